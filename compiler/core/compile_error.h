@@ -1,0 +1,26 @@
+// Compile errors: one exception class carrying a number into the bilingual
+// message table. Nothing else is thrown across a module boundary.
+#pragma once
+
+#include <string>
+
+class CCompilerexception {
+public:
+    explicit CCompilerexception(int number) : m_ErrorNumber(number) {}
+
+    int m_ErrorNumber = 1;
+    int m_LineNumber = -1; // -1 while not known
+    int m_FileIndex = 0;
+    std::string m_FileName;
+    std::string m_LineText;
+
+    // The text of m_ErrorNumber in the language of g_LanguageEnglish.
+    std::string GetMessageText() const;
+};
+
+// Throws a CCompilerexception with `number` and no position; never returns.
+[[noreturn]] void RaiseCompileError(int number);
+
+// The table itself: German or English text of an error number ("" when unknown).
+const char* CompileErrorText(int number, bool english);
+int CompileErrorCount();

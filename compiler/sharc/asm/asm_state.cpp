@@ -1,0 +1,3 @@
+#include "asm_state.h"
+
+void ResetAsmState_adsp() {}

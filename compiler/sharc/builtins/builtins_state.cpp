@@ -1,0 +1,3 @@
+#include "builtins_state.h"
+
+void ResetBuiltinsState_adsp() {}

@@ -1,0 +1,5 @@
+// Per-build globals of this stage.
+#pragma once
+
+// Empties every global of this stage.
+void ResetBuiltinsState_adsp();

@@ -1,0 +1,3 @@
+#include "expr_state.h"
+
+void ResetExprState_adsp() {}

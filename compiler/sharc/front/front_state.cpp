@@ -1,0 +1,3 @@
+#include "front_state.h"
+
+void ResetFrontState_adsp() {}

@@ -1,0 +1,3 @@
+#include "image_state.h"
+
+void ResetImageState_adsp() {}

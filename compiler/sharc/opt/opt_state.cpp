@@ -1,0 +1,3 @@
+#include "opt_state.h"
+
+void ResetOptState_adsp() {}

@@ -1,0 +1,3 @@
+#include "stmt_state.h"
+
+void ResetStmtState_adsp() {}

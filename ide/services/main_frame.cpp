@@ -1,0 +1,36 @@
+#include "main_frame.h"
+
+namespace {
+CMainFrame g_headlessFrame;
+CMainFrame* g_frame = &g_headlessFrame;
+} // namespace
+
+int CMainFrame::ReportCompileError(const std::string& message, const std::string& lineText,
+                                   const std::string& fileName, int lineNumber, int errorNumber) {
+    BuildMessage m{BuildMessage::Error, message, lineText, fileName, lineNumber, errorNumber};
+    m_messages.push_back(m);
+    ++m_errors;
+    OnMessage(m_messages.back());
+    return m_errors >= 100 ? 1 : 0;
+}
+
+void CMainFrame::ReportCompileWarning(const std::string& message, const std::string& lineText,
+                                      const std::string& fileName, int lineNumber) {
+    m_messages.push_back({BuildMessage::Warning, message, lineText, fileName, lineNumber, -1});
+    ++m_warnings;
+    OnMessage(m_messages.back());
+}
+
+void CMainFrame::ReportInfo(const std::string& text) {
+    m_messages.push_back({BuildMessage::Info, text, {}, {}, -1, -1});
+    OnMessage(m_messages.back());
+}
+
+void CMainFrame::BeginBuild() {
+    m_messages.clear();
+    m_errors = 0;
+    m_warnings = 0;
+}
+
+CMainFrame& MainFrame() { return *g_frame; }
+void SetMainFrame(CMainFrame* frame) { g_frame = frame ? frame : &g_headlessFrame; }

@@ -1,0 +1,397 @@
+#include "port.h"
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <locale.h>
+#include <system_error>
+
+namespace port {
+
+std::string ToUpperAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+std::string ToLowerAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+bool EqualsNoCaseAscii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+bool ReadFileBytes(const std::filesystem::path& path, std::string& out) {
+    out.clear();
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    in.seekg(0, std::ios::beg);
+    out.resize(static_cast<size_t>(size));
+    if (size > 0 && !in.read(out.data(), size)) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+bool WriteFileBytes(const std::filesystem::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out.flush());
+}
+
+namespace {
+// Code points of 0x80..0x9F in Windows-1252; the five holes keep their C1 value.
+constexpr std::array<char16_t, 32> kCp1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+} // namespace
+
+std::string Cp1252ToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    for (unsigned char b : bytes) {
+        if (b < 0x80)
+            out += static_cast<char>(b);
+        else if (b < 0xA0)
+            AppendUtf8(out, kCp1252High[b - 0x80]);
+        else
+            AppendUtf8(out, b);
+    }
+    return out;
+}
+
+std::string Utf8ToCp1252(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    size_t i = 0;
+    while (i < utf8.size()) {
+        unsigned char b = static_cast<unsigned char>(utf8[i]);
+        uint32_t cp;
+        size_t len;
+        if (b < 0x80) {
+            cp = b, len = 1;
+        } else if ((b & 0xE0) == 0xC0) {
+            cp = b & 0x1F, len = 2;
+        } else if ((b & 0xF0) == 0xE0) {
+            cp = b & 0x0F, len = 3;
+        } else if ((b & 0xF8) == 0xF0) {
+            cp = b & 0x07, len = 4;
+        } else {
+            out += '?';
+            ++i;
+            continue;
+        }
+        if (i + len > utf8.size()) {
+            out += '?';
+            break;
+        }
+        bool ok = true;
+        for (size_t k = 1; k < len; ++k) {
+            unsigned char c = static_cast<unsigned char>(utf8[i + k]);
+            if ((c & 0xC0) != 0x80) ok = false;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        i += ok ? len : 1;
+        if (!ok) {
+            out += '?';
+            continue;
+        }
+        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+            out += static_cast<char>(cp);
+            continue;
+        }
+        char mapped = '?';
+        for (size_t k = 0; k < kCp1252High.size(); ++k)
+            if (kCp1252High[k] == cp) mapped = static_cast<char>(0x80 + k);
+        out += mapped;
+    }
+    return out;
+}
+
+std::optional<std::filesystem::path> ResolvePathNoCase(std::string_view name,
+                                                       const std::filesystem::path& base) {
+    namespace fs = std::filesystem;
+    std::string text(name);
+    for (char& c : text)
+        if (c == '\\') c = '/';
+    if (text.empty()) return std::nullopt;
+    fs::path wanted(text);
+    std::error_code ec;
+    fs::path start = wanted.is_absolute() ? fs::path("/") : (base.empty() ? fs::path(".") : base);
+    fs::path direct = wanted.is_absolute() ? wanted : start / wanted;
+    if (fs::exists(direct, ec)) return direct;
+
+    fs::path current = start;
+    for (const fs::path& element : wanted.relative_path()) {
+        std::string part = element.string();
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            current /= "..";
+            continue;
+        }
+        fs::path exact = current / part;
+        if (fs::exists(exact, ec)) {
+            current = exact;
+            continue;
+        }
+        bool found = false;
+        for (fs::directory_iterator it(current, ec), end; !ec && it != end; it.increment(ec)) {
+            std::string candidate = it->path().filename().string();
+            if (EqualsNoCaseAscii(candidate, part)) {
+                current = it->path();
+                found = true;
+                break;
+            }
+        }
+        if (!found) return std::nullopt;
+    }
+    return current;
+}
+
+namespace {
+// Decimal digits of |value| rounded to `digits` significant digits (at most 17
+// are real; the old run time filled the rest with zeros) and the position of
+// the decimal point relative to the first digit (value = 0.d1d2... * 10^decpt).
+struct Digits {
+    std::string text;
+    int decpt = 0;
+};
+
+Digits SignificantDigits(double value, int digits) {
+    Digits d;
+    if (digits < 1) digits = 1;
+    int real = digits > 17 ? 17 : digits;
+    if (value == 0.0) {
+        d.text.assign(static_cast<size_t>(digits), '0');
+        d.decpt = 1;
+        return d;
+    }
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*e", real - 1, std::fabs(value));
+    // buf: d.dddde[+-]xx
+    const char* e = std::strchr(buf, 'e');
+    for (const char* p = buf; p < e; ++p)
+        if (*p != '.') d.text += *p;
+    d.decpt = std::atoi(e + 1) + 1;
+    d.text.resize(static_cast<size_t>(digits), '0');
+    return d;
+}
+
+void StripFractionZeros(std::string& s) {
+    size_t dot = s.find('.');
+    if (dot == std::string::npos) return;
+    size_t exp = s.find('e', dot);
+    size_t mantissaEnd = exp == std::string::npos ? s.size() : exp;
+    size_t last = mantissaEnd;
+    while (last > dot + 1 && s[last - 1] == '0') --last;
+    s.erase(last, mantissaEnd - last);
+}
+
+std::string ExponentText(int exponent) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "e%c%03d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
+    return buf;
+}
+} // namespace
+
+std::string FormatGcvt(double value, int digits) {
+    if (std::isnan(value)) return "-1.#IND";
+    if (std::isinf(value)) return value < 0 ? "-1.#INF" : "1.#INF";
+    if (digits < 1) digits = 1;
+    Digits d = SignificantDigits(value, digits);
+    int magnitude = d.decpt - 1;
+    std::string out;
+    if (std::signbit(value) && value != 0.0) out += '-';
+    if (magnitude < -1 || magnitude > digits - 1) {
+        out += d.text[0];
+        out += '.';
+        out.append(d.text, 1, std::string::npos);
+        out += ExponentText(magnitude);
+    } else if (d.decpt <= 0) {
+        // magnitude -1: 0.ddd with `digits` significant digits
+        out += "0.";
+        out += d.text;
+    } else {
+        out.append(d.text, 0, static_cast<size_t>(d.decpt));
+        if (static_cast<size_t>(d.decpt) < d.text.size()) {
+            out += '.';
+            out.append(d.text, static_cast<size_t>(d.decpt), std::string::npos);
+        }
+    }
+    StripFractionZeros(out);
+    return out;
+}
+
+std::string FormatPrintfG(double value, int precision) {
+    if (precision < 0) precision = 6;
+    if (precision == 0) precision = 1;
+    if (std::isnan(value)) return "-1.#IND";
+    if (std::isinf(value)) return value < 0 ? "-1.#INF" : "1.#INF";
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.*g", precision > 400 ? 400 : precision, value);
+    std::string s(buf);
+    size_t e = s.find('e');
+    if (e != std::string::npos) {
+        int exponent = std::atoi(s.c_str() + e + 1);
+        s.erase(e);
+        s += ExponentText(exponent);
+    }
+    return s;
+}
+
+namespace {
+int DigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+    return 99;
+}
+
+// Shared scanner of strtol/strtoul: magnitude saturated to 64 bits of room.
+struct Scanned {
+    bool negative = false;
+    bool overflow = false; // magnitude above 0xFFFFFFFF
+    uint64_t magnitude = 0;
+    size_t used = 0;
+};
+
+Scanned ScanInteger(std::string_view t, int base) {
+    Scanned s;
+    size_t i = 0;
+    while (i < t.size() && (t[i] == ' ' || (t[i] >= '\t' && t[i] <= '\r'))) ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) s.negative = t[i++] == '-';
+    if ((base == 0 || base == 16) && i + 1 < t.size() && t[i] == '0' && (t[i + 1] == 'x' || t[i + 1] == 'X') &&
+        i + 2 < t.size() && DigitValue(t[i + 2]) < 16) {
+        i += 2;
+        base = 16;
+    } else if (base == 0) {
+        base = (i < t.size() && t[i] == '0') ? 8 : 10;
+    }
+    if (base < 2 || base > 36) return s;
+    size_t first = i;
+    while (i < t.size() && DigitValue(t[i]) < base) {
+        if (!s.overflow) {
+            s.magnitude = s.magnitude * static_cast<uint64_t>(base) + static_cast<uint64_t>(DigitValue(t[i]));
+            if (s.magnitude > 0xFFFFFFFFull) s.overflow = true;
+        }
+        ++i;
+    }
+    s.used = i == first ? 0 : i;
+    return s;
+}
+} // namespace
+
+uint32_t StrToUL32(std::string_view text, int base, size_t* end) {
+    Scanned s = ScanInteger(text, base);
+    if (end) *end = s.used;
+    if (s.used == 0) return 0;
+    if (s.overflow) return 0xFFFFFFFFu;
+    uint32_t v = static_cast<uint32_t>(s.magnitude);
+    return s.negative ? 0u - v : v;
+}
+
+int32_t StrToL32(std::string_view text, int base, size_t* end) {
+    Scanned s = ScanInteger(text, base);
+    if (end) *end = s.used;
+    if (s.used == 0) return 0;
+    if (s.negative) {
+        if (s.overflow || s.magnitude > 0x80000000ull) return INT32_MIN;
+        return static_cast<int32_t>(0u - static_cast<uint32_t>(s.magnitude));
+    }
+    if (s.overflow || s.magnitude > 0x7FFFFFFFull) return INT32_MAX;
+    return static_cast<int32_t>(s.magnitude);
+}
+
+int32_t Atoi32(std::string_view text) { return StrToL32(text, 10); }
+
+double StrToDouble(std::string_view text, size_t* end) {
+    static locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+    // Only the old run time's form: [blanks][sign]digits[.digits][(e|E|d|D)[sign]digits];
+    // no hex floats, no "inf" or "nan" words.
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    size_t numberStart = i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    size_t mantissa = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++mantissa;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++mantissa;
+    }
+    if (mantissa == 0) {
+        if (end) *end = 0;
+        return 0.0;
+    }
+    std::string copy(text.substr(numberStart, i - numberStart));
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
+        size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+        size_t expDigits = j;
+        while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
+        if (j > expDigits) {
+            copy += 'e';
+            copy.append(text.substr(i + 1, j - i - 1));
+            i = j;
+        }
+    }
+    if (end) *end = i;
+    return strtod_l(copy.c_str(), nullptr, cLocale);
+}
+
+int32_t WrapDiv(int32_t a, int32_t b) {
+    if (b == 0) return 0;
+    if (a == INT32_MIN && b == -1) return INT32_MIN;
+    return a / b;
+}
+
+int32_t WrapMod(int32_t a, int32_t b) {
+    if (b == 0) return 0;
+    if (b == -1) return 0;
+    return a % b;
+}
+
+std::string HexZero(uint32_t value) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0%x", value);
+    return buf;
+}
+
+} // namespace port

@@ -1,0 +1,69 @@
+// Porting helpers: the behaviour of the old 32-bit Windows C run time that
+// generated texts and files depend on, and the byte/encoding rules of sources.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace port {
+
+// ASCII-only case mapping: Windows-1252 letters above 0x7F stay as they are.
+std::string ToUpperAscii(std::string_view text);
+std::string ToLowerAscii(std::string_view text);
+bool EqualsNoCaseAscii(std::string_view a, std::string_view b);
+
+// Reads a whole file as bytes. Returns false (and leaves `out` empty) when it
+// cannot be opened or read.
+bool ReadFileBytes(const std::filesystem::path& path, std::string& out);
+// Writes bytes; false on failure.
+bool WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
+
+// Windows-1252 <-> UTF-8 at the edges (terminal, GUI). Bytes that have no
+// character in 1252 (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 controls;
+// characters 1252 cannot hold become '?'.
+std::string Cp1252ToUtf8(std::string_view bytes);
+std::string Utf8ToCp1252(std::string_view utf8);
+
+// Finds a file named in a source (IMPORT, #INCLUDE): '\' separates elements
+// like '/', and every element is matched case-insensitively when the exact
+// name does not exist. Relative names are taken against `base`.
+std::optional<std::filesystem::path> ResolvePathNoCase(std::string_view name,
+                                                       const std::filesystem::path& base = {});
+
+// _gcvt of the old run time: `digits` significant digits; fixed notation when
+// the decimal exponent lies in [-1, digits-1], else d.ddde+XXX; trailing zeros
+// are removed but the decimal point stays ("6.", "0.25", "1.e+010").
+// Infinity is "1.#INF", NaN "-1.#IND" (test with std::isnan, not the text).
+std::string FormatGcvt(double value, int digits);
+
+// printf("%.*g") of the old run time: three exponent digits ("1e+008").
+std::string FormatPrintfG(double value, int precision);
+
+// strtoul/strtol on a 32-bit long: leading blanks, optional sign, base 0
+// (0x.., 0.., decimal) or 2..36; saturating at 0xFFFFFFFF, INT32_MAX and
+// INT32_MIN. `end` receives the number of characters used (0 when none).
+uint32_t StrToUL32(std::string_view text, int base, size_t* end = nullptr);
+int32_t StrToL32(std::string_view text, int base, size_t* end = nullptr);
+// atoi of the old run time (decimal, saturating like strtol).
+int32_t Atoi32(std::string_view text);
+// strtod in the C locale, whatever the process locale is.
+double StrToDouble(std::string_view text, size_t* end = nullptr);
+
+// 32-bit two's complement arithmetic, wrapping as the target does.
+inline int32_t WrapAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+inline int32_t WrapSub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
+inline int32_t WrapMul(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
+inline int32_t WrapNeg(int32_t a) { return static_cast<int32_t>(0u - static_cast<uint32_t>(a)); }
+// Division truncating toward zero; INT32_MIN / -1 wraps to INT32_MIN.
+// The caller rejects a zero divisor before.
+int32_t WrapDiv(int32_t a, int32_t b);
+int32_t WrapMod(int32_t a, int32_t b);
+
+// Lower-case hexadecimal with a leading "0", as generated code writes numbers
+// (255 -> "0ff", 0 -> "00").
+std::string HexZero(uint32_t value);
+
+} // namespace port

@@ -1,0 +1,124 @@
+#include "port.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <limits>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+TEST(Port, UpperCaseIsAsciiOnly) {
+    // 0xE4 is a-umlaut in Windows-1252 and must not be touched.
+    EXPECT_EQ(port::ToUpperAscii("par_1 = x\xe4z"), "PAR_1 = X\xe4Z");
+    EXPECT_TRUE(port::EqualsNoCaseAscii("Test.Bas", "TEST.BAS"));
+    EXPECT_FALSE(port::EqualsNoCaseAscii("\xe4", "\xc4"));
+}
+
+TEST(Port, Cp1252RoundTrip) {
+    std::string bytes = "Me\xdftechnik \x80 \xe4\xf6\xfc";
+    std::string utf8 = port::Cp1252ToUtf8(bytes);
+    EXPECT_EQ(utf8, "Me\xc3\x9ftechnik \xe2\x82\xac \xc3\xa4\xc3\xb6\xc3\xbc");
+    EXPECT_EQ(port::Utf8ToCp1252(utf8), bytes);
+    EXPECT_EQ(port::Utf8ToCp1252("\xe2\x98\x83"), "?"); // snowman has no 1252 byte
+    EXPECT_EQ(port::Utf8ToCp1252("a\xc3"), "a?");       // truncated sequence
+}
+
+TEST(Port, GcvtTable) {
+    struct Case {
+        double value;
+        int digits;
+        const char* text;
+    } cases[] = {
+        {6.0, 8, "6."},         {0.25, 8, "0.25"},        {1.0, 8, "1."},
+        {-2.5, 8, "-2.5"},      {0.0, 8, "0."},           {1e10, 8, "1.e+010"},
+        {1e10, 90, "10000000000."}, {0.001, 8, "1.e-003"}, {0.05, 7, "5.e-002"},
+        {12345678.0, 8, "12345678"}, {123456789.0, 8, "1.2345679e+008"},
+        {0.1, 50, "0.10000000000000001"}, {100.0, 3, "100"}, {1000.0, 3, "1.e+003"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(port::FormatGcvt(c.value, c.digits), c.text) << c.value;
+    EXPECT_EQ(port::FormatGcvt(std::numeric_limits<double>::infinity(), 8), "1.#INF");
+    // Any long text must read back as the same double.
+    double third = 1.0 / 3.0;
+    EXPECT_EQ(port::StrToDouble(port::FormatGcvt(third, 90)), third);
+}
+
+TEST(Port, PrintfGHasThreeExponentDigits) {
+    EXPECT_EQ(port::FormatPrintfG(100000000.0, 6), "1e+008");
+    EXPECT_EQ(port::FormatPrintfG(0.00001, 6), "1e-005");
+    EXPECT_EQ(port::FormatPrintfG(7.0, 6), "7");
+    EXPECT_EQ(port::FormatPrintfG(0.0001, 6), "0.0001");
+}
+
+TEST(Port, IntegerParsingSaturatesAs32BitLong) {
+    struct Case {
+        const char* text;
+        int base;
+        uint32_t ul;
+        int32_t l;
+        size_t used;
+    } cases[] = {
+        {"0FF", 16, 255u, 255, 3},
+        {"FFFFFFFF", 16, 0xFFFFFFFFu, INT32_MAX, 8},
+        {"1FFFFFFFF", 16, 0xFFFFFFFFu, INT32_MAX, 9},
+        {"  -12xyz", 10, 0xFFFFFFF4u, -12, 5},
+        {"-2147483649", 10, 0x7FFFFFFFu, INT32_MIN, 11},
+        {"0x10", 0, 16u, 16, 4},
+        {"010", 0, 8u, 8, 3},
+        {"zz", 10, 0u, 0, 0},
+        {"", 16, 0u, 0, 0},
+    };
+    for (const Case& c : cases) {
+        size_t used = 99;
+        EXPECT_EQ(port::StrToUL32(c.text, c.base, &used), c.ul) << c.text;
+        EXPECT_EQ(used, c.used) << c.text;
+        EXPECT_EQ(port::StrToL32(c.text, c.base), c.l) << c.text;
+    }
+    EXPECT_EQ(port::Atoi32("99999999999"), INT32_MAX);
+}
+
+TEST(Port, DoubleParsingIgnoresLocaleAndOddForms) {
+    setlocale(LC_ALL, "de_DE.UTF-8"); // may not exist; the parser must not care
+    size_t used = 0;
+    EXPECT_EQ(port::StrToDouble("1.5", &used), 1.5);
+    EXPECT_EQ(used, 3u);
+    EXPECT_EQ(port::StrToDouble("2.5E3x", &used), 2500.0);
+    EXPECT_EQ(used, 5u);
+    EXPECT_EQ(port::StrToDouble("1D2", &used), 100.0);
+    EXPECT_EQ(port::StrToDouble("1E", &used), 1.0);
+    EXPECT_EQ(used, 1u);
+    EXPECT_EQ(port::StrToDouble("inf", &used), 0.0);
+    EXPECT_EQ(used, 0u);
+    EXPECT_EQ(port::StrToDouble("0x10", &used), 0.0);
+    EXPECT_EQ(used, 1u);
+    setlocale(LC_ALL, "C");
+}
+
+TEST(Port, WrappingArithmetic) {
+    EXPECT_EQ(port::WrapAdd(INT32_MAX, 1), INT32_MIN);
+    EXPECT_EQ(port::WrapMul(0x10000, 0x10000), 0);
+    EXPECT_EQ(port::WrapDiv(INT32_MIN, -1), INT32_MIN);
+    EXPECT_EQ(port::WrapMod(INT32_MIN, -1), 0);
+    EXPECT_EQ(port::WrapDiv(-7, 2), -3);
+    EXPECT_EQ(port::HexZero(255), "0ff");
+    EXPECT_EQ(port::HexZero(0x80000000u), "080000000");
+}
+
+TEST(Port, ResolvesSourceNamesCaseInsensitively) {
+    fs::path dir = fs::temp_directory_path() / ("tarvo_port_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "Lib" / "Sub");
+    port::WriteFileBytes(dir / "Lib" / "Sub" / "double.li9", "x");
+    auto hit = port::ResolvePathNoCase("LIB\\SUB\\DOUBLE.LI9", dir);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->filename(), "double.li9");
+    auto absolute = port::ResolvePathNoCase((dir / "LIB/sub/Double.LI9").string());
+    ASSERT_TRUE(absolute.has_value());
+    EXPECT_FALSE(port::ResolvePathNoCase("LIB\\NONE.LI9", dir).has_value());
+    std::string bytes;
+    EXPECT_TRUE(port::ReadFileBytes(*hit, bytes));
+    EXPECT_EQ(bytes, "x");
+    EXPECT_FALSE(port::ReadFileBytes(dir / "missing", bytes));
+    EXPECT_FALSE(port::ReadFileBytes(dir, bytes));
+    fs::remove_all(dir);
+}
