@@ -1,5 +1,11 @@
-// Per-build globals of this stage.
+// Per-build globals of the back end, and the sizes the Compile command shows.
 #pragma once
+
+// Sizes of the last successful build: code bytes, internal data-memory words,
+// context-and-stack words. They outlive the build.
+extern int g_ReportCodeSize;
+extern int g_ReportWorkspaceSize;
+extern int g_ReportStackSize;
 
 // Empties every global of this stage.
 void ResetImageState_adsp();

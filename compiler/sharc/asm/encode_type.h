@@ -1,0 +1,28 @@
+// Condition and instruction-type encoding: every field of the 48-bit word
+// outside the compute field.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// 5-bit condition code, -1 when the text begins with no condition name.
+int EncodeCondition_adsp(const std::string& condition);
+
+// Fills the fields of `word` (six bytes, most significant first) that belong
+// to the instruction type, after the compute encoder ran. Raises compile
+// error 1 for an unknown type, a condition code outside 0..31 or a malformed
+// operand.
+void EncodeInstructionType_adsp(int conditionCode, int type, const std::string& line, uint8_t* word,
+                                int processorCode);
+
+// 4-bit register code of the BIT instruction.
+int SystemRegisterBitCode_adsp(const std::string& name, int processorCode);
+// Universal-register code (system registers exact, else by first letter).
+int UniversalRegisterCode_adsp(const std::string& name, int processorCode);
+int IndexRegisterNumber_adsp(const std::string& name);
+int ModifyRegisterNumber_adsp(const std::string& name);
+int DataRegisterNumber_adsp(const std::string& name);
+
+// Optional "-", then hexadecimal digits up to the first other character, as an
+// unsigned 32-bit number saturating at 0xFFFFFFFF, negated after a "-".
+int HexTextToInt(const std::string& text);
