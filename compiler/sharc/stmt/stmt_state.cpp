@@ -1,3 +1,15 @@
 #include "stmt_state.h"
 
-void ResetStmtState_adsp() {}
+std::vector<int> g_IfBlockIndexStack;
+std::vector<int> g_IfElseSeenStack;
+std::string g_StringAssignTarget;
+int g_TargetExternal21160 = 0;
+int g_TargetMemoryU21160 = 0;
+
+void ResetStmtState_adsp() {
+    g_IfBlockIndexStack.clear();
+    g_IfElseSeenStack.clear();
+    g_StringAssignTarget.clear();
+    g_TargetExternal21160 = 0;
+    g_TargetMemoryU21160 = 0;
+}
