@@ -21,37 +21,51 @@ struct TraceSettings {
     int reserved = 0;
 };
 
-// The process settings a source document carries in its options header.
+// The process settings a source document carries in its options header, with
+// the values of a new document.
 struct ProcessSettings {
-    int processNumber = 1;
-    int delay = 1000;        // event delay (timer ticks)
-    int eventSource = 0;     // 0 timer, 1 external
-    int loops = 0;           // number of loops, 0 = endless
-    int loopsSet = 0;        // the loops flag of the header
-    int priority = 0;        // 0 low, 1 high
-    int level = 1;           // priority level of a low-priority process
-    std::string version;
+    int processNumber = 1; // 1..255 (8 bits in the header)
+    int delay = 1000;      // event delay (timer ticks); 3000 is the TigerSHARC default
+    int eventSource = 0;   // 0 timer, 1 external, 2 none
+    int noEvent = 0;       // 1 when the event source is 2 (set by the process options)
+    int loops = 0;         // number of loops, 0 = endless
+    int loopsSet = 0;      // loops > 0
+    int priority = 0;      // 0 high, 1 low
+    int level = 1;         // priority level of a low-priority process
+    int version = 1;
     int fastStop = 0;
     int atsram = 0;
-    int optLevel = 1;        // OPT_LEVEL 0..2
+    int optLevel = 1; // OPT_LEVEL 0..2
     int saveCompil = 0;
+    // Co-processor external event (Zentrel only; Orvel's header does not carry them).
+    int extEventSource = 256;
+    int extEventMask = 1;
+    int extEventValue = 0;
+    int extEventOption = 1;
 };
 
 enum class BuildKind { Compile, MakeBinFile, MakeLibFile };
 
 struct BuildRequest {
     BuildKind kind = BuildKind::Compile;
-    std::string sourcePath;  // as the user gave it
-    std::string basePath;    // sourcePath without its extension
+    std::string sourcePath; // the file to build, as the user gave it (header included)
+    std::string basePath;   // sourcePath without its extension
     int processorCode = 21062;
     ProcessSettings process;
     TraceSettings* trace = nullptr;
+    int localVariables = 0; // the view's local-variables flag (Compile only)
 };
 
 struct BuildResult {
     bool ok = false;
-    std::string outputFile; // binary or library written (Make Bin/Lib File)
-    int codeSize = 0;       // words
+    // The file the back end wrote: for Make Bin File the process file it was
+    // told to write (base + ".BIN", TigerSHARC base + ".TBT"), for Make Lib
+    // File base + ".BIN". The build command moves it to its final name (the
+    // process image name or the library name, or the /A name in batch mode).
+    // Empty after Compile.
+    std::string outputFile;
+    // The three numbers of the size line, as the line shows them (bytes).
+    int codeSize = 0;
     int workspaceSize = 0;
     int stackSize = 0;
 };
@@ -65,5 +79,12 @@ enum class CompilerFamily { Transputer, Sharc, Sharc21065, Tiger, Mibo };
 void RegisterCompiler(CompilerFamily family, BuildKind kind, BuildFunction fn);
 // Empty function when nothing is registered.
 BuildFunction FindCompiler(CompilerFamily family, BuildKind kind);
-// Family of a processor code (21065 is its own family for Make Bin File).
+// Resets the family's per-build state; the build commands call it after every
+// build, whether it succeeded, reported errors or threw.
+void RegisterCompilerReset(CompilerFamily family, std::function<void()> reset);
+std::function<void()> FindCompilerReset(CompilerFamily family);
+// Name of a family for messages ("SHARC", "TigerSHARC", ...).
+const char* CompilerFamilyName(CompilerFamily family);
+// Family of a processor code: 21065 is its own family (its Make Bin File has a
+// front and back end of its own; its libraries are SHARC ones), 0x9001 Mibo.
 bool FamilyOfProcessor(int processorCode, CompilerFamily& family);

@@ -32,5 +32,9 @@ void CMainFrame::BeginBuild() {
     m_warnings = 0;
 }
 
-CMainFrame& MainFrame() { return *g_frame; }
-void SetMainFrame(CMainFrame* frame) { g_frame = frame ? frame : &g_headlessFrame; }
+CMainFrame& MainFrame() {
+    return *g_frame;
+}
+void SetMainFrame(CMainFrame* frame) {
+    g_frame = frame ? frame : &g_headlessFrame;
+}
