@@ -1,0 +1,199 @@
+#include "data_types.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "compile_error.h"
+#include "front/front_state.h"
+#include "port.h"
+
+int g_IntTempsInUse_adsp = 0;
+int g_FloatTempsInUse_adsp = 0;
+int g_DoubleTempsInUse_adsp = 0;
+int g_IntTempsDeclared_adsp = 0;
+int g_FloatTempsDeclared_adsp = 0;
+int g_DoubleTempsDeclared_adsp = 0;
+
+TempCounters_adsp SaveTempCounters_adsp() {
+    return {g_IntTempsInUse_adsp,    g_FloatTempsInUse_adsp,    g_DoubleTempsInUse_adsp,
+            g_IntTempsDeclared_adsp, g_FloatTempsDeclared_adsp, g_DoubleTempsDeclared_adsp};
+}
+
+void RestoreTempCounters_adsp(const TempCounters_adsp& saved) {
+    g_IntTempsInUse_adsp = saved.intInUse;
+    g_FloatTempsInUse_adsp = saved.floatInUse;
+    g_DoubleTempsInUse_adsp = saved.doubleInUse;
+    g_IntTempsDeclared_adsp = saved.intDeclared;
+    g_FloatTempsDeclared_adsp = saved.floatDeclared;
+    g_DoubleTempsDeclared_adsp = saved.doubleDeclared;
+}
+
+void ResetTempCounters_adsp() {
+    RestoreTempCounters_adsp({0, 0, 0, 0, 0, 0});
+}
+
+int GetSymbolDataType_adsp(const std::string& symbol) {
+    std::string resolved = symbol;
+    bool dataReference = symbol.rfind("@JGD", 0) == 0 || symbol.rfind("@JGB", 0) == 0;
+    if (dataReference) {
+        std::string key = symbol.size() > 8 ? symbol.substr(8) : std::string();
+        size_t close = key.find(']');
+        if (close != std::string::npos) key.erase(close + 1);
+        auto it = g_VariableMap.find(key);
+        if (it == g_VariableMap.end()) RaiseCompileError(16);
+        resolved = it->second;
+    }
+    char letter = resolved.size() > 1 ? resolved[1] : '\0';
+    switch (letter) {
+    case 'J':
+        return 2;
+    case 'I':
+        return 3;
+    case 'L':
+        return 4;
+    case 'K':
+        return 5;
+    case 'D':
+        return 6;
+    case 'S':
+        if (dataReference) return symbol.find("][") != std::string::npos ? 3 : 10;
+        return symbol.find('[', 1) != std::string::npos ? 3 : 10;
+    default:
+        RaiseCompileError(9);
+    }
+}
+
+int GetVariableDataType_adsp(const std::string& name) {
+    std::string key = name, rest;
+    size_t open = name.find('[');
+    if (open != std::string::npos && open > 0) {
+        key = name.substr(0, open);
+        rest = name.substr(open);
+    }
+    auto it = g_VariableMap.find(key);
+    if (it == g_VariableMap.end()) RaiseCompileError(10);
+    return GetSymbolDataType_adsp(it->second + rest);
+}
+
+namespace {
+
+std::string NewTemporary(int& inUse, int& declared, const char* prefix, const char* source,
+                         std::string& declarations) {
+    if (inUse < declared) {
+        ++inUse;
+        return std::string(prefix) + source + std::to_string(inUse);
+    }
+    ++declared;
+    ++inUse;
+    std::string key = source + std::to_string(declared);
+    std::string symbol = prefix + key;
+    g_VariableMap[key] = symbol;
+    declarations += symbol;
+    declarations += ";\n";
+    return symbol;
+}
+
+// Digits of `text` in `base` as the 32-bit strtoul reads them: stops at the
+// first foreign character, saturates at 0xFFFFFFFF; a leading "-" negates
+// modulo 2^32 unless the value saturated.
+uint32_t ReadUnsigned(const std::string& text, int base) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    if (base == 16 && i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X'))
+        i += 2;
+    uint64_t value = 0;
+    bool saturated = false;
+    for (; i < text.size(); ++i) {
+        char c = text[i];
+        int digit = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'z' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'Z' ? c - 'A' + 10
+                                           : 99;
+        if (digit >= base) break;
+        value = value * base + digit;
+        if (value > 0xFFFFFFFFull) {
+            saturated = true;
+            value = 0xFFFFFFFFull;
+        }
+    }
+    uint32_t result = static_cast<uint32_t>(value);
+    if (negative && !saturated) result = 0u - result;
+    return result;
+}
+
+// A hexadecimal literal "...H": the checks and the value (error 8).
+uint32_t ReadHexLiteral(const std::string& literal, bool upperCaseForSign) {
+    if (literal.find('H') != literal.size() - 1) RaiseCompileError(8);
+    if (literal.find_first_of("GIJKLMNOPQRSTUVWXYZ") != std::string::npos) RaiseCompileError(8);
+    if (literal.find('-') != std::string::npos) {
+        std::string text = upperCaseForSign ? port::ToUpperAscii(literal) : literal;
+        size_t first = text.find_first_of("123456789ABCDEF");
+        return ReadUnsigned("-0x" + (first == std::string::npos ? text : text.substr(first)), 16);
+    }
+    return ReadUnsigned("0x" + literal.substr(0, literal.size() - 1), 16);
+}
+
+uint32_t ReadBinaryLiteral(const std::string& literal) {
+    if (literal.find('B') != literal.size() - 1) RaiseCompileError(8);
+    if (literal.find_first_of("23456789ACDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos) RaiseCompileError(8);
+    return ReadUnsigned(literal.substr(0, literal.size() - 1), 2);
+}
+
+int32_t TruncateToInt32(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483648.0)
+        return value >= 4294967296.0 ? INT32_MAX : static_cast<int32_t>(static_cast<uint32_t>(value));
+    if (value <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+} // namespace
+
+std::string NewIntTemporary_adsp(std::string& declarations) {
+    return NewTemporary(g_IntTempsInUse_adsp, g_IntTempsDeclared_adsp, "@ILN@LD@", "@TempInt", declarations);
+}
+
+std::string NewFloatTemporary_adsp(std::string& declarations) {
+    return NewTemporary(g_FloatTempsInUse_adsp, g_FloatTempsDeclared_adsp, "@KLN@LD@", "@TempFloat",
+                        declarations);
+}
+
+std::string NewDoubleTemporary_adsp(std::string& declarations) {
+    return NewTemporary(g_DoubleTempsInUse_adsp, g_DoubleTempsDeclared_adsp, "@DLN@LD@", "@TempDouble",
+                        declarations);
+}
+
+std::string FormatIntegerConstant_adsp(const std::string& literal) {
+    if (literal.find('.') != std::string::npos) return literal;
+    uint32_t value;
+    if (literal.find('H') != std::string::npos) {
+        value = ReadHexLiteral(literal, false);
+    } else if (literal.find('B') != std::string::npos) {
+        value = ReadBinaryLiteral(literal);
+    } else {
+        if (literal.find_first_of("ABCDFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos) RaiseCompileError(8);
+        double d = port::StrToDouble(literal);
+        if (d > 2147483648.0 || d < -2147483648.0) RaiseCompileError(6);
+        value = d >= 2147483648.0 ? 0x80000000u : static_cast<uint32_t>(static_cast<int32_t>(d));
+    }
+    return port::HexZero(value);
+}
+
+int ParseNumberLiteral(const std::string& literal) {
+    if (literal.find('.') != std::string::npos) return TruncateToInt32(port::StrToDouble(literal));
+    if (literal.find('H') != std::string::npos) return static_cast<int32_t>(ReadHexLiteral(literal, true));
+    if (literal.find('B') != std::string::npos) return static_cast<int32_t>(ReadBinaryLiteral(literal));
+    if (literal.find_first_of("ABCDFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos) RaiseCompileError(8);
+    return TruncateToInt32(port::StrToDouble(literal));
+}
+
+int IsFifoDataReference_adsp(const std::string& text) {
+    if (text.rfind("DATA[", 0) != 0) return 0;
+    auto it = g_VariableMap.find(text);
+    return it != g_VariableMap.end() && it->second.size() > 3 && it->second[3] == 'B' ? 1 : 0;
+}
+
+int DiffersFromCharacter(const std::string& text, char c) {
+    return text.size() == 1 && text[0] == c ? 0 : 1;
+}

@@ -1,0 +1,12 @@
+#include "library_callee.h"
+
+#include "builtin_call.h"
+
+CLibCallee_adsp* FindLibraryProcedure_adsp(const std::string&) {
+    return nullptr;
+}
+
+CLibCallee_adsp* FindLibraryFunction_adsp(const std::string& name) {
+    auto it = g_FunctionMap.find(name);
+    return it == g_FunctionMap.end() ? nullptr : dynamic_cast<CLibCallee_adsp*>(it->second);
+}
