@@ -2,8 +2,13 @@
 
 #include "ide_globals.h"
 
-[[noreturn]] void RaiseCompileError(int number) { throw CCompilerexception(number); }
+[[noreturn]] void RaiseCompileError(int number) {
+    throw CCompilerexception(number);
+}
 
 std::string CCompilerexception::GetMessageText() const {
-    return CompileErrorText(m_ErrorNumber, g_LanguageEnglish != 0);
+    const bool english = g_LanguageEnglish != 0;
+    std::string text = CompileErrorText(m_ErrorNumber, english);
+    if (text.empty()) text = (english ? "Compile error " : "Compilerfehler ") + std::to_string(m_ErrorNumber);
+    return text;
 }

@@ -14,13 +14,17 @@ public:
     std::string m_FileName;
     std::string m_LineText;
 
-    // The text of m_ErrorNumber in the language of g_LanguageEnglish.
+    // The text of m_ErrorNumber in the language of g_LanguageEnglish
+    // (Windows-1252 bytes). A number without a text gives "Compile error n".
     std::string GetMessageText() const;
 };
 
 // Throws a CCompilerexception with `number` and no position; never returns.
 [[noreturn]] void RaiseCompileError(int number);
 
-// The table itself: German or English text of an error number ("" when unknown).
+// The table itself: German or English text of an error number ("" when unknown
+// or when the number has no text).
 const char* CompileErrorText(int number, bool english);
+// Orvel's table holds 0..113; the Mibo compiler also raises 114..120.
 int CompileErrorCount();
+int CompileErrorCountZentrel();

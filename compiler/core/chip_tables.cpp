@@ -1,0 +1,132 @@
+#include "chip_tables.h"
+
+#include <cstdio>
+#include <mutex>
+#include <unordered_map>
+
+#define TARVO_HWADDR_DEFINE(name) std::string g_HwAddr##name;
+TARVO_HWADDR_LIST(TARVO_HWADDR_DEFINE)
+#undef TARVO_HWADDR_DEFINE
+
+namespace {
+
+struct HwAddress {
+    std::string* text;
+    uint32_t offset; // below the chip's I/O base 20400000 / 20800000
+};
+
+// clang-format off
+const HwAddress kHwAddresses[] = {
+    {&g_HwAddrMux, 0x000}, {&g_HwAddrStartConv, 0x010}, {&g_HwAddrEoc, 0x020}, {&g_HwAddrAdc1, 0x030},
+    {&g_HwAddrAdc2, 0x040}, {&g_HwAddrAdc12_1, 0x130}, {&g_HwAddrAdc12_2, 0x140},
+    {&g_HwAddrMuxX, 0x008}, {&g_HwAddrStartConvX, 0x018}, {&g_HwAddrEocX, 0x028}, {&g_HwAddrAdc1X, 0x038},
+    {&g_HwAddrAdc2X, 0x048},
+    {&g_HwAddrMuxY, 0x00C}, {&g_HwAddrStartConvY, 0x01C}, {&g_HwAddrEocY, 0x02C}, {&g_HwAddrAdc1Y, 0x03C},
+    {&g_HwAddrAdc2Y, 0x04C},
+    {&g_HwAddrDac1, 0x050}, {&g_HwAddrDac2, 0x060}, {&g_HwAddrDac3, 0x070}, {&g_HwAddrDac4, 0x080},
+    {&g_HwAddrDac5, 0x090}, {&g_HwAddrDac6, 0x0A0}, {&g_HwAddrDac7, 0x190}, {&g_HwAddrDac8, 0x1A0},
+    {&g_HwAddrDacX1, 0x058}, {&g_HwAddrDacX2, 0x068}, {&g_HwAddrDacX3, 0x078}, {&g_HwAddrDacX4, 0x088},
+    {&g_HwAddrDacX5, 0x098}, {&g_HwAddrDacX6, 0x0A8},
+    {&g_HwAddrDacY1, 0x05C}, {&g_HwAddrDacY2, 0x06C}, {&g_HwAddrDacY3, 0x07C}, {&g_HwAddrDacY4, 0x08C},
+    {&g_HwAddrDacY5, 0x09C}, {&g_HwAddrDacY6, 0x0AC},
+    {&g_HwAddrDigIn, 0x0B0}, {&g_HwAddrDigInX, 0x0B8}, {&g_HwAddrDigInY, 0x0BC}, {&g_HwAddrDigIn2, 0x0D0},
+    {&g_HwAddrDigOut, 0x0C0}, {&g_HwAddrDigOutX, 0x0C8}, {&g_HwAddrDigOutY, 0x0CC}, {&g_HwAddrConfDio, 0x1E0},
+    {&g_HwAddrCo4Control, 0x0E0}, {&g_HwAddrCo4Data, 0x0F0}, {&g_HwAddrVr6Clear, 0x004},
+    {&g_HwAddrVr6StartStop, 0x014}, {&g_HwAddrVr6Latch, 0x024}, {&g_HwAddrVr6Mode, 0x034},
+    {&g_HwAddrVr6Read, 0x044},
+    {&g_HwAddrTimer, 0x3F0},
+};
+// The delay-read registers exist on the 21160 only.
+const HwAddress kDelayReads[] = {
+    {&g_HwAddrDelayRead1, 0x302}, {&g_HwAddrDelayRead2, 0x304}, {&g_HwAddrDelayRead3, 0x306},
+    {&g_HwAddrDelayRead4, 0x308}, {&g_HwAddrDelayRead5, 0x30A}, {&g_HwAddrDelayRead6, 0x30C},
+};
+// clang-format on
+
+std::string Hex8(uint32_t v) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%08X", v);
+    return buffer;
+}
+
+} // namespace
+
+void SetHardwareAddresses_adsp(int boardMemorySize, int processorCode) {
+    (void)boardMemorySize; // the I/O layout does not depend on the memory size
+    SetHardwareAddresses_adsp(processorCode);
+}
+
+void SetHardwareAddresses_adsp(int processorCode) {
+    uint32_t base;
+    if (processorCode == 21062)
+        base = 0x20400000;
+    else if (processorCode == 21160)
+        base = 0x20800000;
+    else
+        return;
+    for (const HwAddress& a : kHwAddresses)
+        *a.text = Hex8(base + a.offset);
+    for (const HwAddress& a : kDelayReads)
+        *a.text = processorCode == 21160 ? Hex8(base + a.offset) : std::string();
+}
+
+namespace {
+
+// The system variables of the board's operating software, as offsets from the
+// chip's system area (30000 on the 21062, 50000 on the 21160). DATA at 130 is
+// the DATA pointer table; everything else is this system's own layout.
+std::vector<SystemSymbol_adsp> BuildSystemTable(uint32_t base) {
+    std::vector<SystemSymbol_adsp> t;
+    t.reserve(240);
+    auto add = [&](const char* prefix, const std::string& name, uint32_t offset, bool frame = false) {
+        t.push_back({name, prefix + name, base + offset, frame});
+    };
+    add("@IGN@LD@", "LOKALER_WRKSPC", 0x100, true);
+    add("@IGN@LD@", "LOKALER_WRKSPC_PM", 0x101, true);
+    add("@IGN@LD@", "@PROCESSSTRUKT", 0x102, true);
+    add("@IGN@LD@", "@PROCESSSTRUKTGL", 0x103, true);
+    add("@IGN@LD@", "PROZESS_RUNNING", 0x104);
+    add("@IGN@LD@", "PROZESS_FEHLER", 0x105);
+    add("@IGN@LD@", "SAVE_R7", 0x106);
+    add("@IGN@LD@", "GLOBALDELAY", 0x107);
+    add("@IGN@LD@", "SPRING_HIGH_TIMER", 0x108);
+    add("@IGN@LD@", "INTPRIVREADY", 0x109);
+    add("@IGN@LD@", "MZ_WAR_DA", 0x10A);
+    for (uint32_t n = 0; n <= 16; ++n)
+        add("@IGN@LD@", "PROZESS" + std::to_string(n) + "_RUNNING", 0x10B + n);
+    add("@JGD@LD@", "DATA", 0x130);
+    // PAR_n at array base + n, so that both PAR[n] and PAR_n reach one word.
+    add("@IGA@LD@", "PAR", 0x200);
+    for (uint32_t n = 1; n <= 100; ++n)
+        add("@IGN@LD@", "PAR_" + std::to_string(n), 0x200 + n);
+    add("@KGA@LD@", "FPAR", 0x300);
+    for (uint32_t n = 1; n <= 100; ++n)
+        add("@KGN@LD@", "FPAR_" + std::to_string(n), 0x300 + n);
+    return t;
+}
+
+} // namespace
+
+const std::vector<SystemSymbol_adsp>& SystemSymbolTable_adsp(int processorCode) {
+    static const std::vector<SystemSymbol_adsp> t21062 = BuildSystemTable(0x30000);
+    static const std::vector<SystemSymbol_adsp> t21160 = BuildSystemTable(0x50000);
+    static const std::vector<SystemSymbol_adsp> none;
+    if (processorCode == 21062) return t21062;
+    if (processorCode == 21160) return t21160;
+    return none;
+}
+
+bool SystemSymbolAddress_adsp(const std::string& name, int processorCode, uint32_t& address) {
+    for (const SystemSymbol_adsp& s : SystemSymbolTable_adsp(processorCode))
+        if (s.name == name) {
+            address = s.address;
+            return true;
+        }
+    return false;
+}
+
+std::string SystemAddressText_adsp(uint32_t address) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%X", address);
+    return buffer;
+}

@@ -1,0 +1,61 @@
+// Per-chip address tables of the SHARC boards: the I/O module addresses the
+// generators write into code, and the system variables of the board's
+// operating software that a process reaches by name.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The hardware address texts (8 hex digits, no prefix). One list so that the
+// definitions, the reset and the table stay together.
+#define TARVO_HWADDR_LIST(X)                                                                                 \
+    X(Mux)                                                                                                   \
+    X(StartConv) X(Eoc) X(Adc1) X(Adc2) X(Adc12_1) X(Adc12_2) X(MuxX) X(StartConvX) X(EocX) X(Adc1X)         \
+        X(Adc2X) X(MuxY) X(StartConvY) X(EocY) X(Adc1Y) X(Adc2Y) X(Dac1) X(Dac2) X(Dac3) X(Dac4) X(Dac5)     \
+            X(Dac6) X(Dac7) X(Dac8) X(DacX1) X(DacX2) X(DacX3) X(DacX4) X(DacX5) X(DacX6) X(DacY1) X(DacY2)  \
+                X(DacY3) X(DacY4) X(DacY5) X(DacY6) X(DigIn) X(DigInX) X(DigInY) X(DigIn2) X(DigOut)         \
+                    X(DigOutX) X(DigOutY) X(ConfDio) X(Co4Control) X(Co4Data) X(Vr6Clear) X(Vr6StartStop)    \
+                        X(Vr6Latch) X(Vr6Mode) X(Vr6Read) X(Timer) X(DelayRead1) X(DelayRead2) X(DelayRead3) \
+                            X(DelayRead4) X(DelayRead5) X(DelayRead6)
+
+#define TARVO_HWADDR_DECLARE(name) extern std::string g_HwAddr##name;
+TARVO_HWADDR_LIST(TARVO_HWADDR_DECLARE)
+#undef TARVO_HWADDR_DECLARE
+
+// 21062: the texts beginning "2040"; 21160: the same with "2080" (and the six
+// delay-read addresses, empty on the 21062). Any other code changes nothing.
+void SetHardwareAddresses_adsp(int boardMemorySize, int processorCode);
+void SetHardwareAddresses_adsp(int processorCode);
+
+// One system variable of the SHARC process frame.
+struct SystemSymbol_adsp {
+    std::string name;   // source name, e.g. "PAR_1", "DATA"
+    std::string symbol; // encoded name, e.g. "@IGN@LD@PAR_1"
+    uint32_t address;   // word address on the board
+    bool frameSymbol;   // entered only with flag 1 (local workspace and process structure)
+};
+
+// The whole table for 21062 (addresses 3xxxx) or 21160 (5xxxx); empty for
+// other codes. The simulated device reads the same table, so a parameter the
+// PC writes is the one the process reads.
+const std::vector<SystemSymbol_adsp>& SystemSymbolTable_adsp(int processorCode);
+// Address of a source name in that table; false when it has none.
+bool SystemSymbolAddress_adsp(const std::string& name, int processorCode, uint32_t& address);
+// Address as the global address map holds it: upper-case hex, no prefix.
+std::string SystemAddressText_adsp(uint32_t address);
+
+// Enters the system variables: variableMap[name] = symbol and
+// globalAddressMap[symbol] = address text. The process number has no effect
+// (the board keeps one layout for every process); flag 1 adds the frame
+// symbols. The maps are the SHARC front end's g_VariableMap and
+// g_GlobalAddressMap.
+template <class Map>
+void DefineSystemSymbols_adsp(Map& variableMap, Map& globalAddressMap, int processNumber, int flag,
+                              int processorCode) {
+    for (const SystemSymbol_adsp& s : SystemSymbolTable_adsp(processorCode)) {
+        if (s.frameSymbol && flag != 1) continue;
+        variableMap[s.name] = s.symbol;
+        globalAddressMap[s.symbol] = SystemAddressText_adsp(s.address);
+    }
+}

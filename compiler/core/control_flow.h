@@ -1,0 +1,135 @@
+// Records of pending control flow: jumps and labels of the assemblers, run-time
+// calls the loader patches, open FOR loops and SELECT CASE blocks. Plain data
+// with a few position operations; the passes that use them own them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A jump whose target label is not known yet.
+class CSprung {
+public:
+    CSprung() = default;
+    CSprung(int position, uint8_t kind, std::string target)
+        : m_Position(position), m_Kind(kind), m_Target(std::move(target)) {}
+    virtual ~CSprung() = default;
+
+    // Adds delta when the position is at or after point; returns 1.
+    int ShiftPosition(int point, int delta);
+
+    int m_Position = 0;
+    uint8_t m_Kind = 0; // 0x00 j, 0xA0 cj (transputer)
+    std::string m_Target;
+};
+
+// A label with its code position.
+class CMarke {
+public:
+    CMarke() = default;
+    CMarke(std::string label, int position) : m_Position(position), m_Label(std::move(label)) {}
+    virtual ~CMarke() = default;
+
+    int ShiftPosition(int point, int delta);
+
+    int m_Position = 0;
+    std::string m_Label;
+};
+
+// A jump whose source and target positions are both known.
+class CEndSprung {
+public:
+    CEndSprung() = default;
+    CEndSprung(int source, int kind, int target) : m_Source(source), m_Kind(kind), m_Target(target) {}
+    virtual ~CEndSprung() = default;
+
+    // Source moves when point < source, target when target >= point; returns 1.
+    int ShiftPositions(int point, int delta);
+    // 1 when p lies within the jump: source < p <= target forward (or zero
+    // length), target <= p < source backward.
+    int Spans(int p) const;
+
+    int m_Source = 0;
+    int m_Kind = 0;
+    int m_Target = 0;
+};
+
+// A call of a run-time routine whose address the loader fills in.
+class CCallauswerten {
+public:
+    CCallauswerten() = default;
+    CCallauswerten(int position, int routine) : m_Position(position), m_Routine(routine) {}
+    virtual ~CCallauswerten() = default;
+
+    int ShiftPosition(int point, int delta);
+    // flag != 0: writes position then routine, 32-bit little-endian each;
+    // flag 0: reads them back. Returns false when the stream fails (a
+    // truncated library file); the record is then unchanged.
+    bool ReadWrite(std::iostream& file, int flag);
+    bool Write(std::ostream& file) const;
+    bool Read(std::istream& file);
+
+    int m_Position = 0;
+    int m_Routine = 0;
+};
+
+// An open FOR loop, made by FOR and read by NEXT.
+class CForNext {
+public:
+    CForNext() = default;
+    CForNext(std::string loopLabel, std::string variable, std::string limit, std::string step)
+        : m_LoopLabel(std::move(loopLabel)), m_Variable(std::move(variable)), m_Limit(std::move(limit)),
+          m_Step(std::move(step)) {}
+    virtual ~CForNext() = default;
+
+    std::string m_LoopLabel;
+    std::string m_Variable; // the source name (the encoded name on the transputer)
+    std::string m_Limit;
+    std::string m_Step; // "1" when the statement has no STEP
+};
+
+// An open SELECT CASE block of the SHARC statement generators.
+class CSelectCase {
+public:
+    static constexpr int kValues = 257; // case values 0..256
+
+    CSelectCase() : CSelectCase(0) {}
+    explicit CSelectCase(int selectNumber);
+    virtual ~CSelectCase() = default;
+
+    // "MASELECT" + n + "CASE" + (case count + 1); counts it.
+    std::string NewCaseLabel();
+    // Error 59 the second time; else makes the CASE ELSE label and puts it in
+    // every entry that still holds the end label.
+    std::string SetCaseElse();
+    std::string GetCaseElseLabel() const;
+    int GetMaxValue() const { return m_MaxValue; }
+    // Raises the largest value when 0 <= v <= 256 and v is larger.
+    void SetMaxValue(int v);
+
+    int m_CaseCount = 0;
+    int m_SelectNumber = 0;
+    int m_MaxValue = -1;
+    std::string m_CaseElseLabel;
+    int m_CaseElseSeen = 0;
+    int m_CaseSeen = 0;
+    std::string m_Selector;
+    std::string m_TableName; // "@ILA@LD@CALL" + n
+    std::string m_EndLabel;  // "MASELECT" + n + "ENDE"
+    std::array<std::string, kValues> m_CaseLabels;
+    std::array<int, kValues> m_ValueUsed{};
+};
+
+// Shared stacks of the statement generators; empty at the start of a build.
+extern std::vector<std::unique_ptr<CForNext>> g_ForNextStack;      // newest last
+extern std::deque<std::unique_ptr<CSelectCase>> g_SelectCaseStack; // innermost at the head
+extern std::vector<std::string> g_IfLabelStack;                    // newest last
+extern std::vector<std::string> g_DoLabelStack;                    // newest last
+// Run-time call records of the SHARC, 21065 and transputer back ends.
+extern std::vector<std::unique_ptr<CCallauswerten>> g_RuntimeCallFixups;
+
+void ClearControlFlowStacks();

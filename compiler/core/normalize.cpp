@@ -1,0 +1,5 @@
+#include "normalize.h"
+
+std::string NormalizeSourceLine(const std::string& line) {
+    return line;
+}

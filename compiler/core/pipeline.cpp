@@ -1,0 +1,89 @@
+// The two front doors of the preprocessor: a program and a library source.
+#include "compile_error.h"
+#include "compiler_registry.h"
+#include "ide_globals.h"
+#include "preprocessor.h"
+#include "string_literals.h"
+
+extern void (*g_PreprocessProgressHook)(int position);
+
+namespace {
+
+void SetProgress() {
+    if (g_PreprocessProgressHook) g_PreprocessProgressHook(g_OptimizeEnabled ? 9 : 15);
+}
+
+void StartPreprocessing() {
+    ClearLineTables();
+    g_NeedsFullPreprocessing = 0;
+    g_StringLiteralTable.clear();
+    g_CDefines.clear();
+    g_FunctionTempCounters.clear();
+    g_FunctionResultTypes.clear();
+    g_DeclarationInsertLine = -1;
+}
+
+// An error that left a step without a position gets the one the pipeline
+// knows: no line for a missing #ENDIF, line 0 for the rest.
+void CompleteLeavingError(CCompilerexception& e) {
+    if (e.m_LineText.empty()) {
+        if (e.m_LineNumber == -1 || e.m_ErrorNumber == 104) e.m_LineNumber = e.m_ErrorNumber == 104 ? -1 : 0;
+    } else if (e.m_FileName.empty()) {
+        e.m_FileName = SourceFileName(e.m_FileIndex);
+    }
+}
+
+} // namespace
+
+void PreprocessProgram(const std::string& sourcePath, const std::string& listingPath, int processorCode,
+                       int boardMemorySize, int optLevel, int traceEnabled, int traceOptionWord,
+                       TraceSettings* traceSettings) {
+    (void)traceOptionWord;
+    (void)traceSettings;
+    const int trace = traceEnabled != 0 ? 1 : 0;
+    try {
+        StartPreprocessing();
+        ReleaseRoutineTables();
+        if (trace) g_TracedDefinitions = TracedDefinitions();
+        LoadProgramLines(sourcePath, 0, trace);
+        LoadIncludeFiles(trace, 0);
+        ApplyGlobalDefines();
+        ApplyDefineDirectives(trace, trace ? &g_TracedDefinitions : nullptr, processorCode, 1);
+        EvaluateConditionalDirectives(processorCode, boardMemorySize, optLevel, 0);
+        SetProgress();
+        ExpandTracePoints();
+        SplitSubroutines(processorCode, trace);
+        ApplyDefineDirectives(trace, trace ? &g_TracedDefinitions : nullptr, processorCode, 0);
+        ProcessErrorWarningDirectives();
+        if (g_ExtendedOutput) WritePreprocessListing(listingPath);
+        ReleaseRoutineTables();
+    } catch (CCompilerexception& e) {
+        ReleaseRoutineTables();
+        CompleteLeavingError(e);
+        throw;
+    }
+}
+
+void PreprocessLibrarySource(const std::string& sourcePath, const std::string& dumpPath, int processorCode,
+                             int boardMemorySize, int optLevel, int& systemFileFlag) {
+    systemFileFlag = 0;
+    try {
+        StartPreprocessing();
+        ReleaseRoutineTables();
+        LoadProgramLines(sourcePath, 0, 0, &systemFileFlag);
+        LoadIncludeFiles(0, 0);
+        ApplyGlobalDefines();
+        ApplyDefineDirectives(0, nullptr, processorCode, 1);
+        EvaluateConditionalDirectives(processorCode, boardMemorySize, optLevel, 1);
+        ApplyDefineDirectives(0, nullptr, processorCode, 0);
+        ExtractLibraryRoutines();
+        g_SavedSubTables = g_SubTables;
+        g_SavedFunctionTables = g_FunctionTables;
+        SetProgress();
+        if (g_ExtendedOutput) WritePreprocessListing(dumpPath);
+    } catch (CCompilerexception& e) {
+        ReleaseRoutineTables();
+        CompleteLeavingError(e);
+        throw;
+    }
+}

@@ -1,0 +1,763 @@
+#include "preprocessor.h"
+
+#include "compile_error.h"
+#include "compiler_registry.h"
+#include "ide_globals.h"
+#include "main_frame.h"
+#include "port.h"
+#include "reserved_words.h"
+#include "string_literals.h"
+#include "text_utils.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_map>
+#include <utility>
+
+StringArray g_SourceLines;
+IntArray g_LineNumbers;
+IntArray g_LineFileIndex;
+StringArray g_SourceFileNames;
+
+std::string g_CurrentLineText;
+int g_CurrentLineNumber = 0;
+std::string g_CurrentFileName;
+
+int g_NeedsFullPreprocessing = 0;
+StringArray g_GlobalDefineNames;
+StringArray g_GlobalDefineValues;
+StringMap g_CDefines;
+TracedDefinitions g_TracedDefinitions;
+void (*g_PreprocessProgressHook)(int position) = nullptr;
+
+namespace {
+
+bool StartsWith(const std::string& text, std::string_view prefix) {
+    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+bool Contains(const std::string& text, std::string_view part) {
+    return text.find(part) != std::string::npos;
+}
+
+std::string TrimBoth(std::string text) {
+    size_t start = text.find_first_not_of(' ');
+    if (start == std::string::npos) return std::string();
+    size_t end = text.find_last_not_of(' ');
+    return text.substr(start, end - start + 1);
+}
+
+// Three parallel arrays of one line set, owned here while a step rebuilds them.
+struct Lines {
+    StringArray texts;
+    IntArray numbers;
+    IntArray files;
+
+    size_t size() const { return texts.size(); }
+    void push(std::string text, int number, int file) {
+        texts.push_back(std::move(text));
+        numbers.push_back(number);
+        files.push_back(file);
+    }
+    void reserve(size_t n) {
+        texts.reserve(n);
+        numbers.reserve(n);
+        files.reserve(n);
+    }
+};
+
+Lines TakeGlobalLines() {
+    Lines l;
+    l.texts.swap(g_SourceLines);
+    l.numbers.swap(g_LineNumbers);
+    l.files.swap(g_LineFileIndex);
+    return l;
+}
+
+void PutGlobalLines(Lines& l) {
+    g_SourceLines.swap(l.texts);
+    g_LineNumbers.swap(l.numbers);
+    g_LineFileIndex.swap(l.files);
+}
+
+// Puts the lines back into the global tables however the step ends, so an
+// error leaves the tables as far as the step got.
+struct GlobalLinesScope {
+    Lines in = TakeGlobalLines();
+    Lines out;
+    bool done = false;
+    ~GlobalLinesScope() {
+        if (!done) PutGlobalLines(in);
+    }
+    void Commit() {
+        PutGlobalLines(out);
+        done = true;
+    }
+};
+
+void FillPosition(CCompilerexception& e, const std::string& text, int number, int fileIndex) {
+    if (e.m_LineNumber != -1 || !e.m_LineText.empty()) return; // the raiser knew better
+    e.m_LineText = text;
+    e.m_LineNumber = number;
+    e.m_FileIndex = fileIndex;
+    e.m_FileName = SourceFileName(fileIndex);
+}
+
+} // namespace
+
+std::string SourceFileName(int fileIndex) {
+    if (fileIndex >= 0 && static_cast<size_t>(fileIndex) < g_SourceFileNames.size())
+        return g_SourceFileNames[static_cast<size_t>(fileIndex)];
+    return std::string();
+}
+
+void ClearLineTables() {
+    g_SourceLines.clear();
+    g_LineNumbers.clear();
+    g_LineFileIndex.clear();
+    g_SourceFileNames.clear();
+}
+
+void AppendSourceLine(std::string text, int lineNumber, int fileIndex) {
+    g_SourceLines.push_back(std::move(text));
+    g_LineNumbers.push_back(lineNumber);
+    g_LineFileIndex.push_back(fileIndex);
+}
+
+void InsertSourceLine(size_t index, std::string text, int lineNumber, int fileIndex) {
+    index = std::min(index, g_SourceLines.size());
+    g_SourceLines.insert(g_SourceLines.begin() + static_cast<ptrdiff_t>(index), std::move(text));
+    g_LineNumbers.insert(g_LineNumbers.begin() + static_cast<ptrdiff_t>(index), lineNumber);
+    g_LineFileIndex.insert(g_LineFileIndex.begin() + static_cast<ptrdiff_t>(index), fileIndex);
+}
+
+void RemoveSourceLine(size_t index) {
+    if (index >= g_SourceLines.size()) return;
+    g_SourceLines.erase(g_SourceLines.begin() + static_cast<ptrdiff_t>(index));
+    g_LineNumbers.erase(g_LineNumbers.begin() + static_cast<ptrdiff_t>(index));
+    g_LineFileIndex.erase(g_LineFileIndex.begin() + static_cast<ptrdiff_t>(index));
+}
+
+void CompleteErrorPosition(CCompilerexception& e, size_t index) {
+    if (index >= g_SourceLines.size()) return;
+    FillPosition(e, g_SourceLines[index], g_LineNumbers[index], g_LineFileIndex[index]);
+}
+
+// ---------------------------------------------------------------------------
+// The source-line reader
+
+namespace {
+
+struct Reader {
+    Lines& out;
+    int fileIndex;
+    int traceFlag;
+    const LineReaderRules& rules;
+    int precalc = 0;
+    bool inAsm = false;
+
+    void Store(std::string text, int number, bool program) {
+        if (program && (Contains(text, "#") || Contains(text, "SUB ") || Contains(text, "FUNCTION ")))
+            g_NeedsFullPreprocessing = 1;
+        out.push(std::move(text), number, fileIndex);
+    }
+
+    static bool IsCommentStatement(const std::string& s) {
+        return s.empty() || StartsWith(s, "REM ") || s[0] == '*' || s[0] == '\'';
+    }
+
+    static std::string CutComment(std::string line) {
+        size_t quote = line.find('\'');
+        if (quote != std::string::npos) line = TrimTrailingBlanks(line.substr(0, quote));
+        return line;
+    }
+
+    bool IsPrecalc(const std::string& line) const {
+        if (line == "PRECALC") return true;
+        return rules.precalcWithTrailingBlanks && TrimTrailingBlanks(line) == "PRECALC";
+    }
+
+    void Line(std::string line, int number) {
+        if (precalc == 2) {
+            precalc = 0;
+            out.push("OPT_CALC_OFF", 0, fileIndex);
+        }
+        if (precalc == 1) precalc = 2;
+
+        bool tracePoint = false;
+        if (!line.empty() && line[0] == '?') {
+            line.erase(0, 1);
+            tracePoint = traceFlag != 0;
+        }
+        line = CutComment(std::move(line));
+        line = ExtractStringLiterals(line);
+        line = port::ToUpperAscii(TrimLeadingBlanks(ReplaceTabsWithBlanks(std::move(line))));
+        if (!line.empty()) Statement(std::move(line), number);
+        if (tracePoint) out.push("TRACE_MODE_POINT", 0, fileIndex);
+    }
+
+    void Statement(std::string line, int number) {
+        if (inAsm) {
+            if (Contains(line, "}END_ASM")) {
+                inAsm = false;
+                Store(std::move(line), number, false);
+            } else {
+                Store(TrimTrailingBlanks(std::move(line)), number, false);
+            }
+            return;
+        }
+        if (Contains(line, "ASM{")) {
+            inAsm = true;
+            Store(std::move(line), number, false);
+            return;
+        }
+        line = CutComment(std::move(line));
+        if (IsCommentStatement(line)) return;
+
+        bool split = Contains(line, ":") && !Contains(line, "#INCLUDE") &&
+                     !StartsWith(TrimLeadingBlanks(line), "IMPORT ");
+        if (split && line[0] == '{' && line.find("IMPORT ", 1) != std::string::npos &&
+            line.find('}', 1) != std::string::npos)
+            split = false;
+        if (!split) {
+            if (Contains(line, "#INCLUDE")) g_NeedsFullPreprocessing = 1;
+            if (IsPrecalc(line)) {
+                precalc = 1;
+                Store("OPT_CALC_ON", number, true);
+            } else {
+                Store(std::move(line), number, true);
+            }
+            return;
+        }
+        std::string compact = RemoveBlanks(line);
+        if (StartsWith(compact, "LOWINIT:") || StartsWith(compact, "INIT:") ||
+            StartsWith(compact, "EVENT:") || StartsWith(compact, "FINISH:")) {
+            Store(std::move(line), number, true);
+            return;
+        }
+        size_t pos = 0;
+        while (true) {
+            size_t colon = line.find(':', pos);
+            std::string part = line.substr(pos, colon == std::string::npos ? std::string::npos : colon - pos);
+            part = colon == std::string::npos ? part : TrimTrailingBlanks(std::move(part));
+            part = TrimLeadingBlanks(std::move(part));
+            if (!IsCommentStatement(part)) Store(std::move(part), number, true);
+            if (colon == std::string::npos) break;
+            pos = colon + 1;
+            while (pos < line.size() && line[pos] == ' ')
+                ++pos;
+        }
+    }
+
+    void Finish() {
+        // A PRECALC at the end of a file still gets its closing line.
+        if (precalc != 0) out.push("OPT_CALC_OFF", 0, fileIndex);
+        precalc = 0;
+    }
+};
+
+// Reads one file into `out`; the path is entered in g_SourceFileNames.
+void ReadSourceFile(const std::string& path, int traceFlag, int* systemFileFlag, const LineReaderRules& rules,
+                    Lines& out) {
+    if (systemFileFlag) *systemFileFlag = 0;
+    g_SourceFileNames.push_back(path);
+    const int fileIndex = static_cast<int>(g_SourceFileNames.size() - 1);
+
+    std::string bytes;
+    if (!port::ReadFileBytes(path, bytes)) RaiseCompileError(43);
+
+    Reader reader{out, fileIndex, traceFlag, rules};
+    out.reserve(out.size() + static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+    size_t pos = 0;
+    int number = 0;
+    bool first = true;
+    std::string line;
+    while (pos < bytes.size()) {
+        size_t nl = bytes.find('\n', pos);
+        bool hasNewline = nl != std::string::npos;
+        size_t end = hasNewline ? nl : bytes.size();
+        line.assign(bytes, pos, end - pos);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        pos = hasNewline ? nl + 1 : bytes.size();
+        ++number;
+
+        g_CurrentLineText = line;
+        g_CurrentLineNumber = number;
+        g_CurrentFileName = path;
+        try {
+            if (line.size() + (hasNewline ? 1 : 0) > 255) {
+                line.resize(250);
+                g_CurrentLineText = line;
+                RaiseCompileError(51);
+            }
+            if (first) {
+                first = false;
+                if (!line.empty() && line[0] == '*') {
+                    // The options header: skipped, but its lines are counted.
+                    bool more = true;
+                    while (more && !line.empty() && line[0] == '*') {
+                        if (pos >= bytes.size()) {
+                            more = false;
+                            line.clear();
+                            break;
+                        }
+                        nl = bytes.find('\n', pos);
+                        hasNewline = nl != std::string::npos;
+                        end = hasNewline ? nl : bytes.size();
+                        line.assign(bytes, pos, end - pos);
+                        if (!line.empty() && line.back() == '\r') line.pop_back();
+                        pos = hasNewline ? nl + 1 : bytes.size();
+                        ++number;
+                        g_CurrentLineText = line;
+                        g_CurrentLineNumber = number;
+                        if (line.size() + (hasNewline ? 1 : 0) > 255) {
+                            line.resize(250);
+                            g_CurrentLineText = line;
+                            RaiseCompileError(51);
+                        }
+                    }
+                    if (!more) break;
+                }
+                if (systemFileFlag && StartsWith(line, "'ORVEL-SYSTEM-FILE")) *systemFileFlag = 1;
+            }
+            reader.Line(line, number);
+        } catch (CCompilerexception& e) {
+            FillPosition(e, g_CurrentLineText, number, fileIndex);
+            e.m_FileName = path;
+            throw;
+        }
+    }
+    reader.Finish();
+}
+
+Lines ReadFileAsLines(const std::string& path, int traceFlag, int* systemFileFlag,
+                      const LineReaderRules& rules) {
+    Lines lines;
+    ReadSourceFile(path, traceFlag, systemFileFlag, rules, lines);
+    return lines;
+}
+
+} // namespace
+
+size_t LoadProgramLines(const std::string& path, size_t insertAt, int traceFlag, int* systemFileFlag,
+                        const LineReaderRules& rules) {
+    Lines lines = ReadFileAsLines(path, traceFlag, systemFileFlag, rules);
+    insertAt = std::min(insertAt, g_SourceLines.size());
+    auto at = static_cast<ptrdiff_t>(insertAt);
+    g_SourceLines.insert(g_SourceLines.begin() + at, std::make_move_iterator(lines.texts.begin()),
+                         std::make_move_iterator(lines.texts.end()));
+    g_LineNumbers.insert(g_LineNumbers.begin() + at, lines.numbers.begin(), lines.numbers.end());
+    g_LineFileIndex.insert(g_LineFileIndex.begin() + at, lines.files.begin(), lines.files.end());
+    return lines.size();
+}
+
+// ---------------------------------------------------------------------------
+// Includes
+
+std::string ResolveIncludePath(const std::string& name) {
+    std::string dir = g_IncludeDirectory;
+    if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
+    // "\" and "/" both mark a name with a path.
+    size_t slash = name.find_last_of("\\/");
+    std::string candidate = slash == std::string::npos ? dir + name : name;
+    if (slash != std::string::npos && !port::ResolvePathNoCase(candidate))
+        candidate = dir + name.substr(slash + 1);
+    if (auto found = port::ResolvePathNoCase(candidate)) return found->string();
+    return candidate;
+}
+
+namespace {
+constexpr int kMaxIncludeDepth = 64;
+
+std::string IncludeName(const std::string& line) {
+    std::string name = TrimBoth(ReplaceTabsWithBlanks(line.substr(9)));
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+        name = TrimBoth(name.substr(1, name.size() - 2));
+    return name;
+}
+
+void ExpandIncludes(Lines& in, Lines& out, int traceFlag, int depth) {
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (!StartsWith(in.texts[i], "#INCLUDE ")) {
+            out.push(std::move(in.texts[i]), in.numbers[i], in.files[i]);
+            continue;
+        }
+        try {
+            // A file that includes itself would never end.
+            if (depth >= kMaxIncludeDepth) RaiseCompileError(8);
+            std::string name = IncludeName(in.texts[i]);
+            if (name.empty()) RaiseCompileError(43);
+            std::string path = ResolveIncludePath(name);
+            Lines included = ReadFileAsLines(path, traceFlag, nullptr, LineReaderRules{});
+            ExpandIncludes(included, out, traceFlag, depth + 1);
+        } catch (CCompilerexception& e) {
+            FillPosition(e, in.texts[i], in.numbers[i], in.files[i]);
+            throw;
+        }
+    }
+}
+} // namespace
+
+void LoadIncludeFiles(int traceFlag, int /*unused*/) {
+    GlobalLinesScope scope;
+    scope.out.reserve(scope.in.size());
+    ExpandIncludes(scope.in, scope.out, traceFlag, 0);
+    scope.Commit();
+}
+
+// ---------------------------------------------------------------------------
+// Definitions
+
+namespace {
+
+bool IsDelimiter(char c) {
+    static constexpr std::string_view kDelimiters = " +-*/<>=^(),[]";
+    return kDelimiters.find(c) != std::string_view::npos;
+}
+bool MayPrecede(char c) {
+    static constexpr std::string_view kBefore = " +-*/<>=^(,[";
+    return kBefore.find(c) != std::string_view::npos;
+}
+bool MayFollow(char c) {
+    static constexpr std::string_view kAfter = " +-*/<>=^),[]";
+    return kAfter.find(c) != std::string_view::npos;
+}
+
+// Replaces whole words found in `table` (same boundaries as ReplaceWholeWord),
+// in one pass over the line whatever the number of names.
+bool ReplaceDefinedWords(std::string& text, const StringMap& table) {
+    if (table.empty()) return false;
+    std::string out;
+    bool changed = false;
+    size_t i = 0, copied = 0;
+    while (i < text.size()) {
+        if (IsDelimiter(text[i])) {
+            ++i;
+            continue;
+        }
+        size_t start = i;
+        while (i < text.size() && !IsDelimiter(text[i]))
+            ++i;
+        if (start > 0 && !MayPrecede(text[start - 1])) continue;
+        if (i < text.size() && !MayFollow(text[i])) continue;
+        auto it = table.find(text.substr(start, i - start));
+        if (it == table.end()) continue;
+        if (!changed) out.reserve(text.size() + it->second.size());
+        out.append(text, copied, start - copied);
+        out += it->second;
+        copied = i;
+        changed = true;
+    }
+    if (!changed) return false;
+    out.append(text, copied, std::string::npos);
+    text.swap(out);
+    return true;
+}
+
+bool IsValidDefineName(const std::string& name) {
+    if (name.empty()) return false;
+    char c0 = name[0];
+    if (!((c0 >= 'A' && c0 <= 'Z') || c0 == '_')) return false;
+    for (char c : name)
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
+    return ReservedWordClass(name) == 0;
+}
+
+} // namespace
+
+void ApplyGlobalDefines() {
+    if (!g_BatchMode || g_GlobalDefineNames.empty()) return;
+    StringMap table;
+    for (size_t k = 0; k < g_GlobalDefineNames.size() && k < g_GlobalDefineValues.size(); ++k)
+        table.emplace(port::ToUpperAscii(g_GlobalDefineNames[k]), g_GlobalDefineValues[k]);
+    for (std::string& line : g_SourceLines)
+        ReplaceDefinedWords(line, table);
+}
+
+void ApplyDefineDirectives(int traceFlag, TracedDefinitions* traceData, int processorCode, int mode) {
+    const std::string define = mode == 1 ? "#C_DEFINE " : "#DEFINE ";
+    const std::string undefine = mode == 1 ? "#C_UNDEFINE " : "#UNDEFINE ";
+    StringMap table;
+    GlobalLinesScope scope;
+    Lines& in = scope.in;
+    scope.out.reserve(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+        std::string& text = in.texts[i];
+        try {
+            if (StartsWith(text, define)) {
+                std::string rest = TrimBoth(text.substr(define.size()));
+                size_t blank = rest.find(' ');
+                if (blank == std::string::npos) RaiseCompileError(57);
+                std::string name = rest.substr(0, blank);
+                std::string value = TrimBoth(rest.substr(blank + 1));
+                if (!IsValidDefineName(name)) RaiseCompileError(97);
+                if (value.empty()) RaiseCompileError(57);
+                ReplaceDefinedWords(value, table); // earlier names inside the value
+                if (traceFlag && traceData) {
+                    traceData->names.push_back(name);
+                    traceData->values.push_back(value);
+                }
+                if (mode == 1) g_CDefines[name] = value;
+                table[name] = std::move(value);
+                continue;
+            }
+            if (StartsWith(text, undefine)) {
+                std::string name = TrimBoth(text.substr(undefine.size()));
+                if (!IsValidDefineName(name)) RaiseCompileError(97);
+                table.erase(name);
+                if (mode == 1) g_CDefines.erase(name);
+                continue;
+            }
+            if (ReplaceDefinedWords(text, table) && text.find('"') != std::string::npos && text[0] != '#')
+                text = ExtractStringLiterals(text); // a quoted #C_DEFINE value in program text
+        } catch (CCompilerexception& e) {
+            FillPosition(e, text, in.numbers[i], in.files[i]);
+            throw;
+        }
+        scope.out.push(std::move(text), in.numbers[i], in.files[i]);
+    }
+    (void)processorCode;
+    scope.Commit();
+}
+
+// ---------------------------------------------------------------------------
+// Conditional compilation
+
+namespace {
+
+enum class Cond { False, True, PriorityHigh, PriorityLow };
+
+bool OnOff(const std::string& value, bool on) {
+    if (value == "ON") return on;
+    if (value == "OFF") return !on;
+    RaiseCompileError(41);
+}
+
+Cond Evaluate(const std::string& condition, int code, int memory, int optLevel, int makeLib) {
+    size_t eq = condition.find('=');
+    if (eq == std::string::npos || eq == 0) RaiseCompileError(41);
+    std::string name = TrimBoth(condition.substr(0, eq));
+    std::string value = TrimBoth(condition.substr(eq + 1));
+    if (value.empty()) RaiseCompileError(41);
+    auto is = [](bool b) { return b ? Cond::True : Cond::False; };
+
+    if (name == "PROZESSOR") {
+        static const std::pair<const char*, int> kCodes[] = {
+            {"T2", 200},   {"T4", 400},    {"T5", 450},     {"T8", 800},
+            {"T9", 21062}, {"T10", 21160}, {"T11", 0x6000}, {"MIBO50", 0x9001}};
+        for (const auto& [v, c] : kCodes)
+            if (value == v) return is(code == c);
+        if (value == "TRANSPUTER") return is(IsTransputerCode(code));
+        if (value == "ADSP") return is(IsSharcCode(code));
+        RaiseCompileError(41);
+    }
+    if (name == "MEMORY") {
+        static const std::pair<const char*, int> kSizes[] = {
+            {"1MB", 100000}, {"4MB", 400000}, {"8MB", 800000}, {"64KB", 0}};
+        for (const auto& [v, m] : kSizes)
+            if (value == v) return is(memory == m);
+        RaiseCompileError(41);
+    }
+    if (name == "DEBUG") return is(OnOff(value, g_DebugMode == 1));
+    if (name == "OPTIMIZE") return is(OnOff(value, optLevel >= 1));
+    if (name == "16BIT") return is(OnOff(value, g_TarvoSorelFlag != 1));
+    if (name == "MAKE_LIB") return is(OnOff(value, makeLib != 0));
+    if (name == "PRIORITAET") {
+        if (value == "HIGH") return Cond::PriorityHigh;
+        if (value == "LOW") return Cond::PriorityLow;
+        RaiseCompileError(41);
+    }
+    if (name == "TARVO_SYSTEM") {
+        static const std::pair<const char*, int> kModels[] = {
+            {"TARVO_VEDRA", 1000}, {"TARVO_SOREL", 2000}, {"TARVO_NILO16", 3000}, {"TARVO_DORKA", 4000}};
+        for (const auto& [v, m] : kModels)
+            if (value == v) return is(g_SystemModel == m);
+        RaiseCompileError(41);
+    }
+    // A quoted text: the #C_DEFINE pass has put the value of the name in its
+    // place, or the name is still a #C_DEFINE name.
+    std::string left = name;
+    if (left.empty() || left[0] != '"') {
+        auto it = g_CDefines.find(name);
+        if (it == g_CDefines.end()) RaiseCompileError(41);
+        left = it->second;
+    }
+    if (value.size() < 2 || value.front() != '"' || value.back() != '"') RaiseCompileError(41);
+    return is(left == value);
+}
+
+struct OpenIf {
+    Cond cond;
+    bool parentActive;
+    bool inElse = false;
+    int line, file;
+    std::string text;
+};
+
+} // namespace
+
+void EvaluateConditionalDirectives(int processorCode, int boardMemorySize, int optLevel, int makeLib) {
+    GlobalLinesScope scope;
+    Lines& in = scope.in;
+    Lines& out = scope.out;
+    out.reserve(in.size());
+    std::vector<OpenIf> stack;
+    bool active = true;
+    auto recompute = [&] {
+        const OpenIf& top = stack.back();
+        bool branch = top.cond == Cond::True    ? !top.inElse
+                      : top.cond == Cond::False ? top.inElse
+                                                : true; // a priority block keeps both branches
+        active = top.parentActive && branch;
+    };
+    for (size_t i = 0; i < in.size(); ++i) {
+        std::string& text = in.texts[i];
+        try {
+            if (StartsWith(text, "#IF ")) {
+                OpenIf entry{Cond::False, active, false, in.numbers[i], in.files[i], text};
+                if (active) {
+                    std::string condition = TrimBoth(text.substr(4));
+                    if (condition.size() >= 5 && condition.compare(condition.size() - 5, 5, " THEN") == 0)
+                        condition = TrimBoth(condition.substr(0, condition.size() - 5));
+                    entry.cond = Evaluate(condition, processorCode, boardMemorySize, optLevel, makeLib);
+                }
+                stack.push_back(entry);
+                recompute();
+                if (active && (entry.cond == Cond::PriorityHigh || entry.cond == Cond::PriorityLow))
+                    out.push(entry.cond == Cond::PriorityHigh ? "@TESTPRI_HIGH" : "@TESTPRI_LOW",
+                             in.numbers[i], in.files[i]);
+                continue;
+            }
+            if (StartsWith(text, "#ELSE")) {
+                if (stack.empty() || stack.back().inElse) RaiseCompileError(8);
+                stack.back().inElse = true;
+                recompute();
+                const OpenIf& top = stack.back();
+                if (top.parentActive && (top.cond == Cond::PriorityHigh || top.cond == Cond::PriorityLow)) {
+                    out.push("@TESTPRI_END", in.numbers[i], in.files[i]);
+                    out.push(top.cond == Cond::PriorityHigh ? "@TESTPRI_LOW" : "@TESTPRI_HIGH", in.numbers[i],
+                             in.files[i]);
+                }
+                continue;
+            }
+            if (StartsWith(text, "#ENDIF")) {
+                if (stack.empty()) RaiseCompileError(8);
+                OpenIf top = stack.back();
+                stack.pop_back();
+                if (top.parentActive && (top.cond == Cond::PriorityHigh || top.cond == Cond::PriorityLow))
+                    out.push("@TESTPRI_END", in.numbers[i], in.files[i]);
+                if (stack.empty())
+                    active = true;
+                else
+                    recompute();
+                continue;
+            }
+        } catch (CCompilerexception& e) {
+            FillPosition(e, text, in.numbers[i], in.files[i]);
+            throw;
+        }
+        if (active) out.push(std::move(text), in.numbers[i], in.files[i]);
+    }
+    if (!stack.empty()) RaiseCompileError(104);
+    scope.Commit();
+}
+
+// ---------------------------------------------------------------------------
+// Trace points, #ERROR / #WARNING, listing
+
+void ExpandTracePoints() {
+    GlobalLinesScope scope;
+    Lines& in = scope.in;
+    Lines& out = scope.out;
+    out.reserve(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+        const std::string& text = in.texts[i];
+        size_t then = text.find(" THEN ");
+        bool oneLineIf = StartsWith(text, "IF ") && then != std::string::npos && i + 1 < in.size() &&
+                         in.texts[i + 1] == "TRACE_MODE_POINT" && !TrimBoth(text.substr(then + 6)).empty();
+        if (!oneLineIf) {
+            out.push(std::move(in.texts[i]), in.numbers[i], in.files[i]);
+            continue;
+        }
+        // IF c THEN a [ELSE b]  ->  IF c THEN / a / point [/ ELSE / b / point] / ENDIF / point
+        const int number = in.numbers[i], file = in.files[i];
+        std::string body = TrimBoth(text.substr(then + 6));
+        std::string elsePart;
+        size_t elseAt = body.find(" ELSE ");
+        if (elseAt != std::string::npos) {
+            elsePart = TrimBoth(body.substr(elseAt + 6));
+            body = TrimBoth(body.substr(0, elseAt));
+        }
+        out.push(text.substr(0, then + 5), number, file);
+        out.push(std::move(body), number, file);
+        out.push("TRACE_MODE_POINT", 0, file);
+        if (!elsePart.empty()) {
+            out.push("ELSE", number, file);
+            out.push(std::move(elsePart), number, file);
+            out.push("TRACE_MODE_POINT", 0, file);
+        }
+        out.push("ENDIF", number, file);
+        out.push("TRACE_MODE_POINT", in.numbers[i + 1], in.files[i + 1]);
+        ++i; // the trace point that followed the line
+    }
+    scope.Commit();
+}
+
+namespace {
+// Reports the #ERROR / #WARNING lines of a line set and drops them.
+void HandleErrorWarningLines(Lines& in, Lines& out) {
+    out.reserve(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+        std::string compact = RemoveBlanks(in.texts[i]);
+        bool isError = StartsWith(compact, "#ERROR(");
+        bool isWarning = !isError && StartsWith(compact, "#WARNING(");
+        if (!isError && !isWarning) {
+            out.push(std::move(in.texts[i]), in.numbers[i], in.files[i]);
+            continue;
+        }
+        const std::string& text = in.texts[i];
+        size_t first = text.find('"'), last = text.rfind('"');
+        if (first == std::string::npos || first == last) {
+            CCompilerexception e(8);
+            FillPosition(e, text, in.numbers[i], in.files[i]);
+            throw e;
+        }
+        std::string message = text.substr(first + 1, last - first - 1);
+        std::string file = SourceFileName(in.files[i]);
+        if (isError) {
+            if (MainFrame().ReportCompileError(message, text, file, in.numbers[i]) == 1) {
+                // The hundredth error of the build ends it.
+                CCompilerexception e(1);
+                FillPosition(e, text, in.numbers[i], in.files[i]);
+                throw e;
+            }
+        } else {
+            MainFrame().ReportCompileWarning(message, text, file, in.numbers[i]);
+        }
+    }
+}
+} // namespace
+
+void ProcessErrorWarningDirectives() {
+    GlobalLinesScope scope;
+    HandleErrorWarningLines(scope.in, scope.out);
+    scope.Commit();
+}
+
+void WritePreprocessListing(const std::string& path) {
+    std::string text;
+    size_t total = 0;
+    for (const std::string& line : g_SourceLines)
+        total += line.size() + 40;
+    text.reserve(total);
+    char number[32];
+    for (size_t i = 0; i < g_SourceLines.size(); ++i) {
+        std::snprintf(number, sizeof number, "%6u", static_cast<unsigned>(g_LineNumbers[i]));
+        text += number;
+        text += ':';
+        text += g_SourceLines[i];
+        text += " ' ";
+        text += SourceFileName(g_LineFileIndex[i]);
+        text += '\n';
+    }
+    port::WriteFileBytes(path, text); // a listing that cannot be written is skipped
+}

@@ -1,0 +1,141 @@
+// The shared preprocessor: reads a source and its include files into the line
+// tables, resolves #DEFINE/#C_DEFINE, #IF, "?" trace marks, PRECALC and the
+// SUB/FUNCTION routines (expanded in place at every call), and writes the
+// ".POR" listing. Every step is its own function so that the Mibo front
+// doors can run them in the same order with their own reader.
+#pragma once
+
+#include "core_types.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TraceSettings;
+
+// ---- line tables: one entry per expanded program line ----
+extern StringArray g_SourceLines;
+extern IntArray g_LineNumbers;        // physical line in its file (header included); 0 = generated
+extern IntArray g_LineFileIndex;      // index into g_SourceFileNames
+extern StringArray g_SourceFileNames; // main file first, then includes in reading order
+
+// The line being worked on; warnings are placed with these.
+extern std::string g_CurrentLineText;
+extern int g_CurrentLineNumber;
+extern std::string g_CurrentFileName;
+
+// Set by the reader when a kept line holds "#", "SUB " or "FUNCTION ".
+extern int g_NeedsFullPreprocessing;
+
+// /C name=value pairs of the command line; used in batch mode only.
+extern StringArray g_GlobalDefineNames;
+extern StringArray g_GlobalDefineValues;
+
+// #C_DEFINE names and values of the build (read by the #IF conditions).
+extern StringMap g_CDefines;
+
+// Called with the progress position (9 when optimising, else 15); the IDE
+// points it at its progress dialog.
+extern void (*g_PreprocessProgressHook)(int position);
+
+// Definitions seen while tracing (the trace view shows them).
+struct TracedDefinitions {
+    StringArray names;
+    StringArray values;
+};
+extern TracedDefinitions g_TracedDefinitions;
+
+void ClearLineTables();
+void AppendSourceLine(std::string text, int lineNumber, int fileIndex);
+void InsertSourceLine(size_t index, std::string text, int lineNumber, int fileIndex);
+void RemoveSourceLine(size_t index);
+// Fills in what an error does not know yet from line `index` of the tables.
+void CompleteErrorPosition(class CCompilerexception& e, size_t index);
+// File name from g_SourceFileNames when the index lies inside the table.
+std::string SourceFileName(int fileIndex);
+
+// ---- entry points ----
+// Empties and fills the four line tables with the expanded program. traceSettings
+// may be null (the transputer driver passes none).
+void PreprocessProgram(const std::string& sourcePath, const std::string& listingPath, int processorCode,
+                       int boardMemorySize, int optLevel, int traceEnabled, int traceOptionWord,
+                       TraceSettings* traceSettings);
+// The library variant: routines go into the routine tables and saved copies;
+// systemFileFlag is 1 when the source carries the "'ORVEL-SYSTEM-FILE" line.
+void PreprocessLibrarySource(const std::string& sourcePath, const std::string& dumpPath, int processorCode,
+                             int boardMemorySize, int optLevel, int& systemFileFlag);
+
+// ---- steps, in the order PreprocessProgram runs them ----
+struct LineReaderRules {
+    bool precalcWithTrailingBlanks = true; // the Mibo main reader compares "PRECALC" exactly
+};
+// Reads one file under the line rules and inserts its lines at `insertAt`;
+// appends the path to g_SourceFileNames. Error 43 when it cannot be opened,
+// 51 for a line over 255 characters. Returns the number of lines inserted.
+size_t LoadProgramLines(const std::string& path, size_t insertAt, int traceFlag,
+                        int* systemFileFlag = nullptr, const LineReaderRules& rules = {});
+// Path of an #INCLUDE name: no "\" -> include directory + name; a path that
+// does not exist -> include directory + bare name. Case-insensitive lookup.
+std::string ResolveIncludePath(const std::string& name);
+void LoadIncludeFiles(int traceFlag, int unused = 0);
+void ApplyGlobalDefines();
+// mode 1: #C_DEFINE/#C_UNDEFINE, mode 0: #DEFINE/#UNDEFINE. Error 57 for a
+// malformed definition, 97 for an invalid name.
+void ApplyDefineDirectives(int traceFlag, TracedDefinitions* traceData, int processorCode, int mode);
+// Errors 41 (unknown condition or value) and 104 (unclosed #IF).
+void EvaluateConditionalDirectives(int processorCode, int boardMemorySize, int optLevel, int makeLib);
+void ExpandTracePoints();
+void ProcessErrorWarningDirectives();
+void WritePreprocessListing(const std::string& path);
+
+// ---- routines ----
+struct CPara_Options {
+    int m_ByReference = 0;
+    int m_Array = 0;
+};
+
+constexpr uint32_t kRoutineParamCountMask = 0x1FFF;
+constexpr uint32_t kRoutineHasDim = 0x2000;
+constexpr uint32_t kRoutinePrepared = 0x4000;
+constexpr uint32_t kRoutineRecursionChecked = 0x8000;
+
+// Parallel tables indexed by routine number (order of extraction).
+struct RoutineTables {
+    StringArray names;               // header without blanks, cut before "("
+    StringArray headers;             // the definition line after "SUB " / "FUNCTION "
+    std::vector<StringArray> bodies; // definition line, body, closing line
+    std::vector<IntArray> bodyLineNumbers;
+    std::vector<IntArray> bodyFileIndexes;
+    std::vector<uint32_t> flags;
+    std::vector<std::vector<CPara_Options>> parameters;
+    std::vector<int> callCounts;
+
+    void Clear();
+    size_t Size() const { return names.size(); }
+};
+extern RoutineTables g_SubTables, g_FunctionTables;
+extern RoutineTables g_SavedSubTables, g_SavedFunctionTables;
+extern StringArray& g_SubNames;
+extern StringArray& g_FunctionNames;
+
+extern StringMap g_FunctionTempCounters; // "@"+name -> count of result temporaries
+extern StringMap g_FunctionResultTypes;  // "@"+name -> header text from " AS "
+extern int g_DeclarationInsertLine;
+extern int g_LibraryRoutineMode; // 1 once PrepareLibraryRoutines ran
+
+// Extracts every SUB/FUNCTION and expands every call in place. Calls are
+// recognised as in the Mibo pass; definitions inside assembly blocks count.
+void SplitSubroutines(int processorCode, int traceFlag);
+// Expands the first call of a routine and prepares its body for later calls.
+// kind 0 SUB, 1 FUNCTION. Error 46 beyond a call depth of 100.
+void ExpandRoutineFirstCall(int routine, int lineIndex, int kind, int processorCode, int traceFlag = 0);
+// Expands a later call of a prepared routine.
+void ExpandRoutineCall(int routine, int lineIndex, int kind, int processorCode, int traceFlag = 0);
+void ExtractLibraryRoutines();
+// Restores the saved tables into the working ones, clears bit 0x4000 and
+// sets library mode; with arrays, prepares the routine whose body they hold
+// and leaves its prepared body (parameters as "@@Pk") in them.
+void PrepareLibraryRoutines();
+void PrepareLibraryRoutines(int processorCode, StringArray& lines, IntArray& lineNumbers,
+                            IntArray& fileIndexes);
+void ReleaseRoutineTables();

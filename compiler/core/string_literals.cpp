@@ -1,0 +1,134 @@
+#include "string_literals.h"
+
+#include "compile_error.h"
+#include "ide_globals.h"
+#include "main_frame.h"
+#include "port.h"
+#include "preprocessor.h"
+#include "text_utils.h"
+
+StringArray g_StringLiteralTable;
+StringArray& g_StringLiterals = g_StringLiteralTable;
+
+std::string ExtractStringLiterals(const std::string& line) {
+    if (line.find('"') == std::string::npos) return line;
+
+    // Directives keep their strings (#INCLUDE names, #IF texts); only
+    // #DEFINE values are taken out like program text.
+    std::string compact = TrimLeadingBlanks(RemoveBlanks(line));
+    if (!compact.empty() && compact[0] == '#') {
+        compact = port::ToUpperAscii(compact);
+        if (compact.compare(0, 7, "#DEFINE") != 0) return line;
+    }
+
+    std::string out;
+    out.reserve(line.size());
+    size_t pos = 0;
+    while (true) {
+        size_t open = line.find('"', pos);
+        if (open == std::string::npos) break;
+        size_t close = line.find('"', open + 1);
+        out.append(line, pos, open - pos);
+        if (close == std::string::npos) {
+            // Unterminated: the rest stays, without its opening quote.
+            pos = open + 1;
+            break;
+        }
+        std::string text = WarnLocaleDependentCharacters(line.substr(open + 1, close - open - 1));
+        out += "@TEXT@";
+        out += std::to_string(g_StringLiteralTable.size());
+        g_StringLiteralTable.push_back(std::move(text));
+        pos = close + 1;
+    }
+    out.append(line, pos, std::string::npos);
+    return out;
+}
+
+static int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+std::string WarnLocaleDependentCharacters(const std::string& text) {
+    for (unsigned char c : text) {
+        if (c > 127) {
+            std::string message =
+                g_LanguageEnglish ? "In this string a letter is use, which depends on your systemsettings!"
+                                  : port::Utf8ToCp1252("In diesem String wird ein Zeichen benutzt, das von "
+                                                       "den Ländereinstellungen abhängt!");
+            MainFrame().ReportCompileWarning(message, g_CurrentLineText, g_CurrentFileName,
+                                             g_CurrentLineNumber);
+        }
+    }
+    if (text.find('\\') == std::string::npos) return text;
+
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (i + 1 >= text.size()) RaiseCompileError(8);
+        char e = text[++i];
+        switch (e) {
+        case 'N':
+        case 'n':
+            out += '\n';
+            break;
+        case 'R':
+        case 'r':
+            out += '\r';
+            break;
+        case 'T':
+        case 't':
+            out += '\t';
+            break;
+        case '\\':
+            out += '\\';
+            break;
+        case 'X':
+        case 'x': {
+            int value = 0;
+            int digits = 0;
+            while (digits < 2 && i + 1 < text.size()) {
+                int d = HexDigitValue(text[i + 1]);
+                if (d < 0) RaiseCompileError(8);
+                value = value * 16 + d;
+                ++i;
+                ++digits;
+            }
+            if (digits == 0) RaiseCompileError(8);
+            out += static_cast<char>(value);
+            break;
+        }
+        default:
+            RaiseCompileError(8);
+        }
+    }
+    return out;
+}
+
+int DmOperandMayBeExternal(const std::string& line) {
+    if (line.find("DM(") == std::string::npos) return 0;
+    std::string text = port::ToUpperAscii(RemoveBlanks(line));
+    size_t start = text.find("DM(");
+    if (start == std::string::npos) return 1;
+    text.erase(0, start + 3);
+    size_t close = text.find(')');
+    if (close == std::string::npos) return 1;
+    std::string operand = text.substr(0, close);
+    if (operand.find(',', 1) != std::string::npos) return operand.find("I0") != std::string::npos ? 0 : 1;
+    if (!operand.empty() && operand[0] >= '0' && operand[0] <= '9')
+        return port::StrToUL32(operand, 16) < 0x40000 ? 0 : 1;
+    return operand.size() >= 6 && operand[5] == 'L' ? 0 : 1;
+}
+
+int IsDataNumberFree(int number, const std::vector<int>& declaredDataNumbers) {
+    for (int n : declaredDataNumbers)
+        if (n == number) return 0;
+    return 1;
+}

@@ -1,0 +1,29 @@
+// String literals leave the program text early: each quoted string becomes
+// "@TEXT@n" and its decoded text goes into g_StringLiteralTable, so blank
+// removal, upper-casing and splitting never touch it.
+#pragma once
+
+#include "core_types.h"
+
+#include <string>
+#include <vector>
+
+// Decoded literals of the build; "@TEXT@n" refers to entry n. Emptied at the
+// start of every build.
+extern StringArray g_StringLiteralTable;
+// The same table under the name some generators use.
+extern StringArray& g_StringLiterals;
+
+// The line with each quoted string replaced, left to right. Directive lines
+// other than #DEFINE come back unchanged; an unterminated string only loses
+// its opening quote.
+std::string ExtractStringLiterals(const std::string& line);
+// One warning per character above 127, then decodes \N \R \T \Xhh \\ (either
+// case); a bad escape is error 8.
+std::string WarnLocaleDependentCharacters(const std::string& text);
+
+// 1 when the line's DM( operand may lie in external memory.
+int DmOperandMayBeExternal(const std::string& line);
+// 0 when one of the declared DATA numbers equals `number`, else 1. The caller
+// passes the DATA numbers of its structure table (records 1..count).
+int IsDataNumberFree(int number, const std::vector<int>& declaredDataNumbers);

@@ -1,0 +1,166 @@
+#include "text_utils.h"
+
+#include "port.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+std::string ReplaceTabsWithBlanks(std::string text) {
+    for (char& c : text)
+        if (c == '\t') c = ' ';
+    return text;
+}
+
+static bool IsWhiteSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::string TrimLeadingBlanks(std::string text) {
+    if (text.empty() || text[0] != ' ') return text;
+    size_t i = 0;
+    while (i < text.size() && IsWhiteSpace(text[i]))
+        ++i;
+    text.erase(0, i);
+    return text;
+}
+
+std::string TrimTrailingBlanks(std::string text) {
+    size_t end = text.find_last_not_of(' ');
+    text.erase(end == std::string::npos ? 0 : end + 1);
+    return text;
+}
+
+std::string RemoveBlanks(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    return text;
+}
+
+std::string ReplaceWholeWord(std::string text, std::string_view word, std::string_view replacement) {
+    if (word.empty()) return text;
+    static constexpr std::string_view kBefore = " +-*/<>=^(,[";
+    static constexpr std::string_view kAfter = " +-*/<>=^),[]";
+    std::string out;
+    out.reserve(text.size() + replacement.size());
+    size_t pos = 0;
+    while (true) {
+        size_t hit = text.find(word, pos);
+        if (hit == std::string::npos) break;
+        size_t end = hit + word.size();
+        bool startOk = hit == 0 || kBefore.find(text[hit - 1]) != std::string_view::npos;
+        bool endOk = end == text.size() || kAfter.find(text[end]) != std::string_view::npos;
+        if (startOk && endOk) {
+            out.append(text, pos, hit - pos);
+            out.append(replacement);
+            pos = end;
+        } else {
+            out.append(text, pos, hit + 1 - pos);
+            pos = hit + 1;
+        }
+    }
+    out.append(text, pos, std::string::npos);
+    return out;
+}
+
+int FileExists(const std::string& path) {
+    if (path.empty()) return 0;
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return 0;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return 0;
+    std::fclose(f);
+    return 1;
+}
+
+int IsNotDecimalConstant(std::string sizeText) {
+    size_t bracket = sizeText.find(']');
+    if (bracket != std::string::npos) sizeText.erase(bracket);
+    sizeText = RemoveBlanks(std::move(sizeText));
+    if (sizeText.empty()) return 1;
+    return sizeText.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ+-*/.") != std::string::npos ? 1 : 0;
+}
+
+int g_InternalLabelCounter = 0;
+int g_TempIntCounter = 0;
+int g_TempLongCounter = 0;
+int g_TempDouCounter = 0;
+int g_TempVergCounter = 0;
+int g_TempIndexCounter = 0;
+
+void ResetBuildCounters() {
+    g_InternalLabelCounter = 0;
+    g_TempIntCounter = 0;
+    g_TempLongCounter = 0;
+    g_TempDouCounter = 0;
+    g_TempVergCounter = 0;
+    g_TempIndexCounter = 0;
+}
+
+std::string NewInternalJumpLabel() {
+    return "MASPRUNGINTERN" + std::to_string(g_InternalLabelCounter++);
+}
+
+std::string MakeTempName(int& counter, const char* prefix, const char* source, std::string& key) {
+    ++counter;
+    key = source + std::to_string(counter);
+    return prefix + key;
+}
+
+bool DataReferenceKey(const std::string& name, std::string& key) {
+    if (name.compare(0, 3, "JGD") != 0 && name.compare(0, 3, "JGB") != 0) return false;
+    key = name.substr(3);
+    size_t bracket = key.find(']');
+    if (bracket != std::string::npos) key.erase(bracket + 1);
+    return true;
+}
+
+int DataTypeCodeOfLetter(const std::string& name) {
+    switch (name.empty() ? '\0' : name[0]) {
+    case 'I':
+        return 3;
+    case 'J':
+        return 2;
+    case 'K':
+        return 5;
+    case 'L':
+        return 4;
+    default:
+        RaiseCompileError(9);
+    }
+}
+
+std::string IntegerLiteralToHex(const std::string& literal) {
+    if (literal.find('.') != std::string::npos) return literal;
+    uint32_t value = 0;
+    size_t h = literal.find('H');
+    if (h != std::string::npos) {
+        if (h + 1 != literal.size()) RaiseCompileError(8);
+        if (literal.find_first_of("GIJKLMNOPQRSTUVWXYZ") != std::string::npos) RaiseCompileError(8);
+        std::string digits;
+        if (literal.find('-') != std::string::npos) {
+            size_t first = literal.find_first_of("123456789ABCDEF");
+            digits = "-0x" + (first == std::string::npos ? std::string() : literal.substr(first, h - first));
+        } else {
+            digits = "0x" + literal.substr(0, h);
+        }
+        value = port::StrToUL32(digits, 16);
+    } else if (size_t b = literal.find('B'); b != std::string::npos) {
+        if (b + 1 != literal.size()) RaiseCompileError(8);
+        if (literal.find_first_of("23456789ACDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos)
+            RaiseCompileError(8);
+        value = port::StrToUL32(literal.substr(0, b), 2);
+    } else {
+        if (literal.find_first_of("ABCDFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos) RaiseCompileError(8);
+        double v = std::trunc(port::StrToDouble(literal));
+        if (!std::isfinite(v)) RaiseCompileError(8);
+        // No range check: the value wraps to its low 32 bits.
+        double wrapped = std::fmod(v, 4294967296.0);
+        if (wrapped < 0) wrapped += 4294967296.0;
+        value = static_cast<uint32_t>(wrapped);
+    }
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%x", value);
+    return buffer;
+}
