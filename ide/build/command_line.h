@@ -37,8 +37,10 @@ struct StartupOptions {
     // /SD sets g_TarvoSorelFlag to 1, the other models to 0; -1 when no model switch
     int systemModelSorelFlag = -1;
 
-    // Usage errors (unknown switch, /A or /C without a value, two files).
+    // Usage errors (unknown switch, two files): a batch run stops with exit code 2.
     std::vector<std::string> errors;
+    // Switches that were ignored (/A without a name, /C without name=value).
+    std::vector<std::string> warnings;
     bool ok() const { return errors.empty(); }
 };
 
@@ -49,6 +51,7 @@ StartupOptions ParseCommandLine(int argc, char** argv);
 // Copies what the switches set into the IDE globals (g_DebugMode,
 // g_ProcessorCode, g_TarvoSorelFlag, g_SystemModel, g_TimingAnalyser,
 // g_BatchMode). Called after the settings are loaded, so switches win.
+// (/O and /TRACE+ belong to the document: see OpenStartupDocument.)
 void ApplyStartupOptions(const StartupOptions& options);
 
 // The usage text printed for a usage error.

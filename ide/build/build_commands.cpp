@@ -1,0 +1,421 @@
+#include "build_commands.h"
+
+#include "compile_error.h"
+#include "ide_globals.h"
+#include "port.h"
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+const char* Cancelled() {
+    return BuildText("compilation cancelled!", "\xDC"
+                                               "bersetzung abgebrochen!");
+}
+const char* CancelledLib() {
+    return BuildText("compilation cancelled!!", "\xDC"
+                                                "bersetzung abgebrochen!");
+}
+const char* BinaryNotCreated() {
+    return BuildText("The binary file cannot be created!", "Die Bin\xE4rdatei konnte nicht erstellt werden!");
+}
+
+// Installs the output as the compilers' frame for one command.
+class FrameScope {
+public:
+    explicit FrameScope(BuildOutput& out) : m_previous(&MainFrame()) { SetMainFrame(&out); }
+    ~FrameScope() { SetMainFrame(m_previous); }
+
+private:
+    CMainFrame* m_previous;
+};
+
+// Puts the optimisation switch and the document's level back on every way out.
+class OptimizeScope {
+public:
+    OptimizeScope(SourceDocument& doc, BuildOutput& out) : m_doc(doc), m_level(doc.process.optLevel) {
+        g_OptimizeEnabled = m_level > 0 ? 1 : 0;
+        m_enabled = g_OptimizeEnabled;
+        if (g_DebugMode) {
+            g_OptimizeEnabled = 0;
+            doc.process.optLevel = 0;
+            if (m_enabled)
+                out.AppendOutput(
+                    std::string(BuildText("Debug Mode -> no Optimize.", "Debug Mode -> keine Optimierung.")) +
+                    "\r\n ");
+        }
+    }
+    ~OptimizeScope() {
+        g_OptimizeEnabled = m_enabled;
+        m_doc.process.optLevel = m_level;
+    }
+
+private:
+    SourceDocument& m_doc;
+    int m_level;
+    int m_enabled = 0;
+};
+
+template <typename T> class RestoreScope {
+public:
+    explicit RestoreScope(T& value) : m_ref(value), m_saved(value) {}
+    ~RestoreScope() { m_ref = m_saved; }
+
+private:
+    T& m_ref;
+    T m_saved;
+};
+
+bool ContainsNoCase(const std::string& text, const char* what) {
+    return port::ToUpperAscii(text).find(what) != std::string::npos;
+}
+
+// The path an untitled document is built under.
+std::string BuildPath(const SourceDocument& doc) {
+    if (!doc.path.empty()) return doc.path;
+    if (!g_ExtDefaultName || doc.title.empty()) return "ORVEL.BAS";
+    if (ContainsNoCase(doc.title, ".BAS")) return doc.title;
+    std::string t = doc.title;
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t'))
+        t.pop_back();
+    return t + ".BAS";
+}
+
+void ReportError(const std::string& text, const std::string& file) {
+    MainFrame().ReportCompileError(text, "", file, -1);
+}
+
+// The compiler of the family that builds `kind` for the current processor
+// code; reports plainly when there is none.
+bool FindBuild(BuildKind kind, const std::string& file, CompilerFamily& family, BuildFunction& fn) {
+    char text[200];
+    if (!FamilyOfProcessor(g_ProcessorCode, family)) {
+        std::snprintf(text, sizeof text,
+                      BuildText("Unknown processor code %d.", "Unbekannter Prozessorcode %d."),
+                      g_ProcessorCode);
+        ReportError(text, file);
+        return false;
+    }
+    // Libraries of the 21065 are SHARC libraries.
+    if (kind == BuildKind::MakeLibFile && family == CompilerFamily::Sharc21065)
+        family = CompilerFamily::Sharc;
+    fn = FindCompiler(family, kind);
+    if (fn) return true;
+    std::snprintf(
+        text, sizeof text,
+        BuildText("No compiler for processor code %d (%s) is built into this program yet.",
+                  "F\xFCr den Prozessorcode %d (%s) ist in dieses Programm noch kein Compiler eingebaut."),
+        g_ProcessorCode, CompilerFamilyName(family));
+    ReportError(text, file);
+    return false;
+}
+
+// Runs the compiler; a compile error is reported at its file and line. The
+// family's state is reset on every way out.
+BuildResult CallCompiler(const BuildFunction& fn, CompilerFamily family, const BuildRequest& request,
+                         BuildOutput& out) {
+    struct ResetScope {
+        CompilerFamily family;
+        ~ResetScope() {
+            if (auto reset = FindCompilerReset(family)) reset();
+        }
+    } reset{family};
+    BuildResult result;
+    try {
+        result = fn(request);
+    } catch (CCompilerexception& e) {
+        MainFrame().ReportCompileError(e.GetMessageText(), e.m_LineText, e.m_FileName, e.m_LineNumber,
+                                       e.m_ErrorNumber);
+        result = BuildResult{};
+    } catch (const std::exception& e) {
+        ReportError(std::string("internal error: ") + e.what(), request.sourcePath);
+        result = BuildResult{};
+    }
+    if (out.ErrorCount() > 0) result.ok = false;
+    return result;
+}
+
+// Moves the written file to its final name, replacing an older one.
+bool MoveOutput(const std::string& written, const std::string& final) {
+    std::error_code ec;
+    if (written == final) return true;
+    std::filesystem::remove(final, ec);
+    if (!ec) std::filesystem::rename(written, final, ec);
+    if (ec) {
+        ReportError(BinaryNotCreated(), final);
+        return false;
+    }
+    return true;
+}
+
+void AppendSizeLine(BuildOutput& out, const BuildResult& r, const char* workspaceWord) {
+    std::string line = "\r\n Process compiled. Codesize: ";
+    line += std::to_string(r.codeSize);
+    line += workspaceWord;
+    line += std::to_string(r.workspaceSize);
+    line += " Stacksize: ";
+    line += std::to_string(r.stackSize);
+    line += " Byte";
+    out.AppendOutput(line);
+}
+
+void ShowBox(const BuildHooks& hooks, const std::string& text) {
+    if (hooks.messageBox && !g_BatchMode) hooks.messageBox(text);
+}
+
+// The message box after a build with errors.
+void ShowCancelledBox(const BuildHooks& hooks, const BuildOutput& out, const char* cancelled) {
+    std::string text = cancelled;
+    if (out.ErrorCount() + out.WarningCount() > 1)
+        text += BuildText(
+            "\n\nDoubleclick on error/warning in the Info- window \nwill go to the corresponding line in "
+            "the sourcetext.",
+            "\n\nDoppeltes Klicken auf Fehler/Warnungen im Infofenster markiert den Fehler im "
+            "Editierfenster.");
+    ShowBox(hooks, text);
+}
+
+// A process with an external event must run at high priority.
+bool CheckEventPriority(const SourceDocument& doc, BuildOutput& out) {
+    if (doc.process.priority == 0 || doc.process.eventSource != 1) return true;
+    out.AppendOutput(std::string("\r\n ") +
+                     BuildText("A process with external event must have high priority !",
+                               "Ein Prozess mit externem Event muss hohe Priorit\xE4t haben!"));
+    out.AppendOutput(std::string("\r\n ") + Cancelled());
+    return false;
+}
+
+BuildRequest MakeRequest(BuildKind kind, const std::string& file, SourceDocument& doc) {
+    BuildRequest r;
+    r.kind = kind;
+    r.sourcePath = file;
+    r.basePath = SourceBase(file);
+    r.processorCode = g_ProcessorCode;
+    r.process = doc.process;
+    r.trace = &doc.trace;
+    return r;
+}
+
+// Saves the document for the build; reports when it cannot.
+bool SaveForBuild(const SourceDocument& doc, const std::string& file) {
+    std::string error;
+    if (doc.SaveTo(file, error)) return true;
+    ReportError(error, file);
+    return false;
+}
+
+} // namespace
+
+std::string SourceBase(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
+        dot == (slash == std::string::npos ? 0 : slash + 1))
+        return path;
+    return path.substr(0, dot);
+}
+
+char ProcessCharacter(int n) {
+    if (n >= 1 && n <= 9) return static_cast<char>('0' + n);
+    if (n == 10) return '0';
+    if (n >= 11 && n <= 15) return static_cast<char>('A' + n - 11);
+    return 0;
+}
+
+char ProcessorLetter(int code) {
+    switch (code) {
+    case 200:
+        return '2';
+    case 400:
+        return '4';
+    case 450:
+        return '5';
+    case 800:
+        return '8';
+    case 21062:
+    case 21065:
+        return '9';
+    case 21160:
+        return 'A';
+    case 0x6000:
+        return 'B';
+    default:
+        return 0;
+    }
+}
+
+std::string ProcessImageName(const std::string& base, int code, int processNumber) {
+    if (code == 0x9001) return base + ".TTI";
+    char letter = ProcessorLetter(code), process = ProcessCharacter(processNumber);
+    if (!letter || !process) return {};
+    return base + ".T" + letter + process;
+}
+
+std::string LibraryFileName(const std::string& base, int code) {
+    if (code == 0x9001) return base + ".LIT";
+    char letter = ProcessorLetter(code);
+    return letter ? base + ".LI" + letter : std::string();
+}
+
+BuildCommandResult RunCompile(SourceDocument& doc, BuildOutput& out, const BuildHooks& hooks) {
+    FrameScope frame(out);
+    BuildCommandResult res;
+    out.ClearOutput();
+    OptimizeScope optimize(doc, out);
+    out.AppendOutput(std::string(BuildText("Compile : ", "Kompiliere : ")) + doc.path);
+
+    if (doc.path.empty()) doc.path = BuildPath(doc);
+    const std::string scratch = "ORVEL.BAS";
+    res.builtFile = scratch;
+    out.SetDefaultFile(scratch);
+    std::error_code ec;
+    std::filesystem::remove(scratch, ec);
+    g_HighPriorityProcess = doc.process.priority == 0 ? 1 : 0;
+    g_NopsDisabled = doc.noNops;
+
+    CompilerFamily family;
+    BuildFunction fn;
+    BuildResult result;
+    bool built = false;
+    if (!CheckEventPriority(doc, out)) return res;
+    if (SaveForBuild(doc, scratch) && FindBuild(BuildKind::Compile, scratch, family, fn)) {
+        doc.trace.lowInitLine = doc.trace.initLine = doc.trace.eventLine = doc.trace.finishLine = -1;
+        result = CallCompiler(fn, family, MakeRequest(BuildKind::Compile, scratch, doc), out);
+        built = result.ok;
+    }
+    if (!built) {
+        out.AppendOutput(std::string("\r\n ") + Cancelled());
+        out.AppendMessageCount();
+        ShowCancelledBox(hooks, out, Cancelled());
+        return res;
+    }
+    out.AppendMessageCount();
+    AppendSizeLine(out, result, " Workspacesize: ");
+    res.ok = true;
+    return res;
+}
+
+BuildCommandResult RunMakeBinFile(SourceDocument& doc, BuildOutput& out, const std::string& outputName,
+                                  const BuildHooks& hooks) {
+    FrameScope frame(out);
+    BuildCommandResult res;
+    if (doc.modified && hooks.confirmSave && !hooks.confirmSave()) {
+        ShowBox(hooks, BuildText("Bin-File can not be created.", "Bin-File konnte nicht erstellt werden."));
+        return res;
+    }
+    out.ClearOutput();
+    if (!doc.path.empty() && IsReadOnlyFile(doc.path)) {
+        const char* text = BuildText("The file is readonly.Bin-File can not be created.",
+                                     "Datei ist schreibgesch\xFCtzt.Bin-File konnte nicht erstellt werden. ");
+        ShowBox(hooks, text);
+        ReportError(text, doc.path);
+        return res;
+    }
+    OptimizeScope optimize(doc, out);
+    RestoreScope<int> device(g_DeviceNumber);
+    g_DeviceNumber = 0;
+    out.AppendOutput(std::string(BuildText("Make Bin File : ", "Erzeuge Bin Datei : ")) + doc.path);
+
+    doc.path = BuildPath(doc);
+    res.builtFile = doc.path;
+    out.SetDefaultFile(doc.path);
+    const std::string base = SourceBase(doc.path);
+    g_HighPriorityProcess = doc.process.priority == 0 ? 1 : 0;
+    g_NopsDisabled = doc.noNops;
+
+    CompilerFamily family;
+    BuildFunction fn;
+    BuildResult result;
+    const std::string image =
+        ProcessImageName(outputName.empty() ? base : outputName, g_ProcessorCode, doc.process.processNumber);
+    if (!CheckEventPriority(doc, out)) {
+        if (g_BatchMode) out.WriteMessageFiles(base);
+        return res;
+    }
+    if (!SaveForBuild(doc, doc.path)) {
+    } else if (image.empty() && ProcessorLetter(g_ProcessorCode)) {
+        char text[120];
+        std::snprintf(text, sizeof text,
+                      BuildText("Process number %d is out of range (1 to 15).",
+                                "Prozessnummer %d liegt au\xDF"
+                                "erhalb des Bereichs 1 bis 15."),
+                      doc.process.processNumber);
+        ReportError(text, doc.path);
+    } else if (FindBuild(BuildKind::MakeBinFile, doc.path, family, fn)) {
+        result = CallCompiler(fn, family, MakeRequest(BuildKind::MakeBinFile, doc.path, doc), out);
+    }
+    if (!result.ok) {
+        out.AppendOutput(std::string("\r\n ") + Cancelled());
+        out.AppendMessageCount();
+        if (g_BatchMode) out.WriteMessageFiles(base);
+        ShowCancelledBox(hooks, out, Cancelled());
+        return res;
+    }
+    const std::string written = result.outputFile.empty() ? base + ".BIN" : result.outputFile;
+    bool moved = MoveOutput(written, image);
+    out.AppendMessageCount();
+    AppendSizeLine(out, result, " Wkspcsize: ");
+    if (g_BatchMode) out.WriteMessageFiles(base);
+    res.ok = moved && out.ErrorCount() == 0;
+    if (moved) res.outputFile = image;
+    return res;
+}
+
+BuildCommandResult RunMakeLibFile(SourceDocument& doc, BuildOutput& out, const std::string& outputName,
+                                  const BuildHooks& hooks) {
+    FrameScope frame(out);
+    BuildCommandResult res;
+    if (doc.modified && hooks.confirmSave && !hooks.confirmSave()) {
+        ShowBox(hooks, BuildText("Library can not be created.", "Library konnte nicht erstellt werden."));
+        return res;
+    }
+    RestoreScope<int> priority(g_HighPriorityProcess);
+    out.ClearOutput();
+    out.AppendOutput(std::string(BuildText("Make Lib File : ", "Erzeuge Lib Datei : ")) + doc.path);
+
+    const std::string path = BuildPath(doc);
+    const std::string base = SourceBase(path);
+    out.SetDefaultFile(path);
+    auto cancel = [&] {
+        out.AppendOutput(std::string("\r\n ") + CancelledLib());
+        out.AppendMessageCount();
+        if (g_BatchMode)
+            out.WriteMessageFiles(base);
+        else
+            ShowBox(hooks, CancelledLib());
+        return res;
+    };
+    if (g_DebugMode) {
+        out.AppendOutput(std::string("\r\n") +
+                         BuildText("Debug mode is on, but libraries are not able to support the debug mode.",
+                                   "Debug Mode ist aktiv, dies wird aber nicht unterst\xFCtzt."));
+        return cancel();
+    }
+    doc.path = path;
+    res.builtFile = path;
+    g_OptimizeEnabled = doc.process.optLevel > 0 ? 1 : 0;
+    g_NopsDisabled = doc.noNops;
+    if (!SaveForBuild(doc, path)) return cancel();
+    if (base == path || !port::EqualsNoCaseAscii(path.substr(base.size()), ".BAS")) {
+        ReportError(BuildText("Filename must end with .BAS.", "Dateiname mu\xDF Endung .BAS haben."), "");
+        return cancel();
+    }
+
+    CompilerFamily family;
+    BuildFunction fn;
+    if (!FindBuild(BuildKind::MakeLibFile, path, family, fn)) return cancel();
+    BuildResult result = CallCompiler(fn, family, MakeRequest(BuildKind::MakeLibFile, path, doc), out);
+    if (!result.ok) return cancel();
+
+    const std::string library = LibraryFileName(outputName.empty() ? base : outputName, g_ProcessorCode);
+    const std::string written = result.outputFile.empty() ? base + ".BIN" : result.outputFile;
+    bool moved = MoveOutput(written, library);
+    out.AppendMessageCount();
+    if (g_BatchMode) out.WriteMessageFiles(base);
+    res.ok = moved && out.ErrorCount() == 0;
+    if (moved) res.outputFile = library;
+    return res;
+}

@@ -1,0 +1,54 @@
+// Compile, Make Bin File and Make Lib File without a window. Each command
+// takes a source document with its process settings, dispatches on
+// g_ProcessorCode to the compiler registered for the family (FindCompiler),
+// reports through the BuildOutput it is given (installed as MainFrame() for
+// the build), moves the written file to its final name and always resets the
+// compiler state afterwards. The window calls the same commands.
+#pragma once
+
+#include "build_output.h"
+#include "compiler_registry.h"
+#include "source_document.h"
+
+#include <functional>
+#include <string>
+
+// What the window adds to a command; without it the commands run headless.
+struct BuildHooks {
+    // "Save changes?" for a modified document: true for Yes. Unset means Yes.
+    std::function<bool()> confirmSave;
+    // A message box; never called in batch mode (g_BatchMode).
+    std::function<void(const std::string&)> messageBox;
+};
+
+struct BuildCommandResult {
+    bool ok = false;        // built, and no error was reported
+    std::string builtFile;  // the file the compiler read ("ORVEL.BAS" for Compile)
+    std::string outputFile; // process image or library written (Make Bin / Lib File)
+};
+
+// Compile: builds the scratch copy "ORVEL.BAS" in the current folder; the
+// compiler loads the process when g_DeviceNumber is above 0.
+BuildCommandResult RunCompile(SourceDocument& doc, BuildOutput& out, const BuildHooks& hooks = {});
+// Make Bin File: saves and builds the document's own file with
+// g_DeviceNumber 0 and leaves the process image beside it (or under
+// `outputName` + its extension, the /A name of a batch build).
+BuildCommandResult RunMakeBinFile(SourceDocument& doc, BuildOutput& out, const std::string& outputName = {},
+                                  const BuildHooks& hooks = {});
+// Make Lib File: builds a library of the document's routines.
+BuildCommandResult RunMakeLibFile(SourceDocument& doc, BuildOutput& out, const std::string& outputName = {},
+                                  const BuildHooks& hooks = {});
+
+// File-name letters: the process character ('1'..'9' for processes 1 to 9,
+// '0' for 10, 'A'..'E' for 11 to 15; 0 for any other number) and the
+// processor letter (2, 4, 5, 8, 9 for 21062 and 21065, A for 21160, B for the
+// TigerSHARC; 0 for any other code).
+char ProcessCharacter(int processNumber);
+char ProcessorLetter(int processorCode);
+// base + ".T" + processor letter + process character ("x.T91"); the Mibo
+// image is base + ".TTI". Empty when a letter is missing.
+std::string ProcessImageName(const std::string& base, int processorCode, int processNumber);
+// base + ".LI" + processor letter ("x.LI9"); Mibo base + ".LIT".
+std::string LibraryFileName(const std::string& base, int processorCode);
+// The path up to the last "." of its file name.
+std::string SourceBase(const std::string& path);

@@ -1,0 +1,62 @@
+// A source document on disk: the program text preceded by the 13-line options
+// header that carries its process settings. The header is written in front of
+// the text on every save and taken off on load. Sources are Windows-1252
+// bytes; the header's "ß" and "ä" are the bytes 0xDF and 0xE4.
+#pragma once
+
+#include "compiler_registry.h"
+
+#include <string>
+
+// Orvel writes "Prozeßnummer = n"; Zentrel adds " Mibo" after the number,
+// writes the external-event parameters on the event-source line and reads
+// four more lines (EventSource, EventMask, EventValue, EventOption).
+enum class HeaderFlavor { Orvel, Zentrel };
+
+// Number of header lines: compiler line numbers count them, so the first
+// program line of a source with a header is line 14.
+inline constexpr int kOptionsHeaderLines = 13;
+
+// The 13 header lines, "\r\n" after each.
+std::string WriteOptionsHeader(const ProcessSettings& settings, HeaderFlavor flavor = HeaderFlavor::Orvel);
+
+// Takes the header off the front of `text` and reads it into `settings`.
+// Returns false, changing neither, when the text does not begin with the star
+// line or when one of the five fixed lines (process number, delay, event
+// source, loops, priority) is missing: program lines are never taken for
+// header lines. Lines after the fixed ones that are not header lines stay in
+// the text; the closing star line is removed.
+bool ReadOptionsHeader(std::string& text, ProcessSettings& settings,
+                       HeaderFlavor flavor = HeaderFlavor::Orvel);
+
+// True when the first 80 bytes of the file name the co-processor ("Mibo"):
+// such a source belongs to Zentrel.
+bool IsCoprocessorSource(const std::string& path);
+
+// The document a build command works on.
+struct SourceDocument {
+    std::string path;        // as the user gave it; empty for an untitled document
+    std::string title;       // of an untitled document
+    std::string text;        // program text without the header
+    ProcessSettings process; // from the header, or the defaults of a new document
+    TraceSettings trace;
+    int noNops = 0;         // the view's "No Nops" flag
+    bool hadHeader = false; // the file began with an options header
+    bool modified = false;
+    HeaderFlavor flavor = HeaderFlavor::Orvel;
+
+    // Reads the file; on failure returns false with a message and changes nothing.
+    bool Load(const std::string& file, std::string& error);
+    // Header and text as a save writes them.
+    std::string Serialize() const;
+    // Writes header and text to `file` (the document keeps its own path).
+    // Refuses a read-only file. Leaves a file that already holds exactly
+    // these bytes untouched.
+    bool SaveTo(const std::string& file, std::string& error) const;
+};
+
+// A new document's settings for the processor code (delay 3000 on the TigerSHARC).
+ProcessSettings NewDocumentSettings(int processorCode);
+
+// True when the file exists and cannot be written.
+bool IsReadOnlyFile(const std::string& path);

@@ -1,0 +1,263 @@
+#include "build_commands.h"
+
+#include "compile_error.h"
+#include "ide_globals.h"
+#include "port.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Each test works in a fresh folder with a SHARC process "x.bas".
+class BuildCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/tarvo-build-XXXXXX";
+        dir = mkdtemp(tmpl);
+        old = fs::current_path();
+        fs::current_path(dir);
+        source = (dir / "x.bas").string();
+        ASSERT_TRUE(port::WriteFileBytes(source, "INIT:\r\n  PAR_1 = 1\r\n"));
+        std::string error;
+        ASSERT_TRUE(doc.Load(source, error));
+        g_ProcessorCode = 21062;
+        g_DebugMode = 0;
+        g_BatchMode = 1;
+        g_LanguageEnglish = 1;
+        g_DeviceNumber = 336;
+        resets = 0;
+        RegisterCompilerReset(CompilerFamily::Sharc, [this] { ++resets; });
+    }
+    void TearDown() override {
+        for (BuildKind k : {BuildKind::Compile, BuildKind::MakeBinFile, BuildKind::MakeLibFile})
+            RegisterCompiler(CompilerFamily::Sharc, k, {});
+        RegisterCompilerReset(CompilerFamily::Sharc, {});
+        g_BatchMode = 0;
+        fs::current_path(old);
+        fs::remove_all(dir);
+    }
+    // A compiler that writes base + ".BIN" and notes what it saw.
+    void RegisterWriter(BuildKind kind) {
+        RegisterCompiler(CompilerFamily::Sharc, kind, [this](const BuildRequest& r) {
+            seenDevice = g_DeviceNumber;
+            seenPriority = g_HighPriorityProcess;
+            seenOptimize = g_OptimizeEnabled;
+            seen = r;
+            MainFrame().ReportCompileWarning("unused variable", "DIM A AS INTEGER", r.sourcePath, 15);
+            port::WriteFileBytes(r.basePath + ".BIN", "image");
+            BuildResult res;
+            res.ok = true;
+            res.codeSize = 60;
+            res.workspaceSize = 8;
+            res.stackSize = 16;
+            return res;
+        });
+    }
+    std::string Read(const std::string& f) {
+        std::string s;
+        port::ReadFileBytes(f, s);
+        return s;
+    }
+
+    fs::path dir, old;
+    std::string source;
+    SourceDocument doc;
+    BuildOutput out;
+    BuildRequest seen;
+    int seenDevice = -1, seenPriority = -1, seenOptimize = -1, resets = 0;
+};
+
+TEST_F(BuildCommandsTest, MakeBinFileWritesTheProcessImage) {
+    RegisterWriter(BuildKind::MakeBinFile);
+    ASSERT_TRUE(port::WriteFileBytes(dir / "x.T92", "older image")); // replaced below
+    doc.process.processNumber = 2;
+    doc.process.priority = 0;
+    BuildCommandResult r = RunMakeBinFile(doc, out);
+    ASSERT_TRUE(r.ok) << out.Text();
+    EXPECT_EQ(r.outputFile, (dir / "x.T92").string());
+    EXPECT_EQ(Read(r.outputFile), "image");
+    EXPECT_FALSE(fs::exists(dir / "x.BIN"));
+    EXPECT_EQ(seenDevice, 0);
+    EXPECT_EQ(g_DeviceNumber, 336);
+    EXPECT_EQ(seenPriority, 1);
+    EXPECT_EQ(seenOptimize, 1);
+    EXPECT_EQ(seen.basePath, (dir / "x").string());
+    EXPECT_EQ(seen.process.processNumber, 2);
+    EXPECT_EQ(resets, 1);
+    // The source now carries its header; the compiler counts it.
+    EXPECT_EQ(Read(source).rfind(std::string(40, '*'), 0), 0u);
+    EXPECT_NE(out.Text().find("Make Bin File : " + source), std::string::npos);
+    EXPECT_NE(out.Text().find("\r\n 0 error(s), 1 warning(s)\r\n Process compiled. Codesize: 60 Wkspcsize: 8 "
+                              "Stacksize: 16 Byte"),
+              std::string::npos);
+    // Batch mode: the warning goes to x.WRN, and no .ERR is left.
+    EXPECT_EQ(Read((dir / "x.WRN").string()), source + ":15: warning: unused variable\n");
+    EXPECT_FALSE(fs::exists(dir / "x.ERR"));
+
+    // With /A the image takes the given name.
+    r = RunMakeBinFile(doc, out, (dir / "OUT").string());
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(fs::exists(dir / "OUT.T92"));
+}
+
+TEST_F(BuildCommandsTest, CompileErrorsAreReportedAtTheirLine) {
+    RegisterCompiler(CompilerFamily::Sharc, BuildKind::MakeBinFile, [](const BuildRequest& r) -> BuildResult {
+        CCompilerexception e(2);
+        e.m_LineNumber = 15;
+        e.m_FileName = r.sourcePath;
+        e.m_LineText = "PAR_1 = ";
+        throw e;
+    });
+    ASSERT_TRUE(port::WriteFileBytes(dir / "x.ERR", "stale"));
+    BuildCommandResult r = RunMakeBinFile(doc, out);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(resets, 1);
+    ASSERT_EQ(out.ErrorCount(), 1);
+    const BuildMessage& m = out.Messages()[0];
+    EXPECT_EQ(m.lineNumber, 15);
+    EXPECT_EQ(m.errorNumber, 2);
+    const std::string line = FormatMessageLine(m);
+    EXPECT_EQ(line.rfind(source + ":15: error 2: ", 0), 0u) << line;
+    EXPECT_NE(out.Text().find("\r\n compilation cancelled!\r\n 1 error(s), 0 warning(s)"), std::string::npos);
+    EXPECT_EQ(Read((dir / "x.ERR").string()), port::Cp1252ToUtf8(line) + "\n");
+    EXPECT_EQ(g_DeviceNumber, 336);
+}
+
+TEST_F(BuildCommandsTest, NoCompilerAndRefusedBuilds) {
+    // No compiler for the family: said plainly, counted as an error.
+    BuildCommandResult r = RunMakeBinFile(doc, out);
+    EXPECT_FALSE(r.ok);
+    ASSERT_EQ(out.ErrorCount(), 1);
+    EXPECT_NE(out.Messages()[0].text.find("No compiler for processor code 21062 (SHARC)"), std::string::npos);
+    g_ProcessorCode = 1234;
+    RunMakeBinFile(doc, out);
+    EXPECT_NE(out.Messages()[0].text.find("Unknown processor code 1234"), std::string::npos);
+    g_ProcessorCode = 21062;
+
+    // A low-priority process with an external event is refused before the compiler runs.
+    RegisterWriter(BuildKind::MakeBinFile);
+    doc.process.priority = 1;
+    doc.process.eventSource = 1;
+    EXPECT_FALSE(RunMakeBinFile(doc, out).ok);
+    EXPECT_NE(out.Text().find("A process with external event must have high priority !"), std::string::npos);
+    EXPECT_EQ(seenDevice, -1);
+    doc.process.eventSource = 0;
+
+    // A read-only source.
+    fs::permissions(source, fs::perms::owner_read);
+    if (access(source.c_str(), W_OK) != 0) { // root can write anyway
+        EXPECT_FALSE(RunMakeBinFile(doc, out).ok);
+        EXPECT_NE(out.Messages()[0].text.find("The file is readonly."), std::string::npos);
+    }
+    fs::permissions(source, fs::perms::owner_read | fs::perms::owner_write);
+
+    // Make Lib File: Debug Mode and a name without .BAS are refused.
+    RegisterWriter(BuildKind::MakeLibFile);
+    g_DebugMode = 1;
+    EXPECT_FALSE(RunMakeLibFile(doc, out).ok);
+    EXPECT_NE(
+        out.Text().find("libraries are not able to support the debug mode.\r\n compilation cancelled!!"),
+        std::string::npos);
+    g_DebugMode = 0;
+    SourceDocument inc = doc;
+    inc.path = (dir / "mylib.inc").string();
+    EXPECT_FALSE(RunMakeLibFile(inc, out).ok);
+    EXPECT_EQ(out.Messages()[0].text, "Filename must end with .BAS.");
+
+    // A lower-case .bas is accepted; the library takes the processor letter.
+    g_ProcessorCode = 21160;
+    r = RunMakeLibFile(doc, out);
+    ASSERT_TRUE(r.ok) << out.Text();
+    EXPECT_EQ(r.outputFile, (dir / "x.LIA").string());
+    EXPECT_EQ(g_HighPriorityProcess, 0); // put back after the build
+}
+
+TEST_F(BuildCommandsTest, CompileUsesTheScratchFileAndGermanTexts) {
+    RegisterWriter(BuildKind::Compile);
+    g_LanguageEnglish = 0;
+    g_DebugMode = 1;
+    doc.process.optLevel = 2;
+    BuildCommandResult r = RunCompile(doc, out);
+    ASSERT_TRUE(r.ok) << out.Text();
+    EXPECT_EQ(seen.sourcePath, "ORVEL.BAS");
+    EXPECT_EQ(seen.basePath, "ORVEL");
+    EXPECT_EQ(seenDevice, 336);
+    EXPECT_EQ(seenOptimize, 0);
+    EXPECT_EQ(seen.process.optLevel, 0);
+    EXPECT_EQ(doc.process.optLevel, 2); // put back
+    EXPECT_TRUE(fs::exists(dir / "ORVEL.BAS"));
+    EXPECT_EQ(doc.path, source);
+    EXPECT_NE(out.Text().find("Debug Mode -> keine Optimierung.\r\n Kompiliere : "), std::string::npos);
+    EXPECT_NE(
+        out.Text().find("\r\n 0 Fehler, 1 Warnungen\r\n Process compiled. Codesize: 60 Workspacesize: 8"),
+        std::string::npos);
+}
+
+TEST(BuildOutput, HundredthErrorStopsTheBuild) {
+    BuildOutput out;
+    out.ClearOutput();
+    int answer = 0;
+    for (int i = 1; i <= 99; ++i)
+        answer |= out.ReportCompileError("e", "", "x.bas", i, 3);
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(out.ReportCompileError("e", "", "x.bas", 100, 3), 1);
+    EXPECT_EQ(out.ReportCompileError("e", "", "x.bas", 101, 3), 1);
+    out.ClearOutput();
+    EXPECT_EQ(out.ErrorCount(), 0);
+    EXPECT_EQ(out.ReportCompileError("e", "", "x.bas", 1, 3), 0);
+}
+
+TEST(BuildOutput, MessageLines) {
+    struct Case {
+        BuildMessage m;
+        std::string line;
+        std::string file;
+        int lineNumber;
+    } cases[] = {
+        {{BuildMessage::Error, "Syntax error", "", "/src/a:b.bas", 14, 2},
+         "/src/a:b.bas:14: error 2: Syntax error",
+         "/src/a:b.bas",
+         14},
+        {{BuildMessage::Warning, "w: x", "", "x.bas", -1, -1}, "x.bas: warning: w: x", "x.bas", -1},
+        {{BuildMessage::Error, "The binary file cannot be created!", "", "x.T91", -1, -1},
+         "x.T91: error: The binary file cannot be created!",
+         "x.T91",
+         -1},
+        {{BuildMessage::Error, "no file", "", "", 3, 7}, "def.bas:3: error 7: no file", "def.bas", 3},
+    };
+    for (const Case& c : cases) {
+        const std::string line = FormatMessageLine(c.m, "def.bas");
+        EXPECT_EQ(line, c.line);
+        std::string file;
+        int n = 0;
+        ASSERT_TRUE(ParseMessageLine(line, file, n)) << line;
+        EXPECT_EQ(file, c.file);
+        EXPECT_EQ(n, c.lineNumber);
+    }
+    std::string file;
+    int n;
+    EXPECT_FALSE(ParseMessageLine(" 1 error(s), 0 warning(s)", file, n));
+    EXPECT_FALSE(ParseMessageLine("Make Bin File : x.bas", file, n));
+}
+
+TEST(BuildNames, ImagesAndLibraries) {
+    EXPECT_EQ(ProcessImageName("x", 21062, 1), "x.T91");
+    EXPECT_EQ(ProcessImageName("x", 21160, 10), "x.TA0");
+    EXPECT_EQ(ProcessImageName("x", 0x6000, 11), "x.TBA");
+    EXPECT_EQ(ProcessImageName("x", 800, 15), "x.T8E");
+    EXPECT_EQ(ProcessImageName("x", 0x9001, 1), "x.TTI");
+    EXPECT_EQ(ProcessImageName("x", 21062, 16), "");
+    EXPECT_EQ(LibraryFileName("x", 21062), "x.LI9");
+    EXPECT_EQ(LibraryFileName("x", 0x6000), "x.LIB");
+    EXPECT_EQ(SourceBase("dir.v2/prog.bas"), "dir.v2/prog");
+    EXPECT_EQ(SourceBase("dir.v2/prog"), "dir.v2/prog");
+    EXPECT_EQ(SourceBase(".hidden"), ".hidden");
+}
+
+} // namespace

@@ -1,0 +1,195 @@
+#include "source_document.h"
+
+#include "port.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+const std::string kStars(40, '*');
+
+std::string Header(const std::vector<std::string>& lines) {
+    std::string out = kStars + "\r\n";
+    for (const auto& l : lines)
+        out += "*\t " + l + "\r\n";
+    return out + kStars + "\r\n";
+}
+
+TEST(OptionsHeader, WritesTheThirteenLines) {
+    ProcessSettings s;
+    s.processNumber = 3;
+    s.priority = 1;
+    s.level = 2;
+    s.eventSource = 1;
+    const std::string h = WriteOptionsHeader(s);
+    EXPECT_EQ(h, kStars +
+                     "\r\n"
+                     "*\t Proze\xDFnummer = 3\r\n"
+                     "*\t Delay = 1000\r\n"
+                     "*\t Eventsource = 1\r\n"
+                     "*\t Number of Loops = 0\r\n"
+                     "*\t Priorit\xE4t = 1\tLevel 2\r\n"
+                     "*\t Version = 1\r\n"
+                     "*\t FastStop = 0\r\n"
+                     "*\t OrvelVersion = 4000001\r\n"
+                     "*\t ATSRAM = 0\r\n"
+                     "*\t OPT_LEVEL = 1\r\n"
+                     "*\t SAVECOMPIL = 0\r\n" +
+                     kStars + "\r\n");
+    // Zentrel's form: " Mibo" and the event parameters with event source 1.
+    s.extEventSource = 256;
+    const std::string z = WriteOptionsHeader(s, HeaderFlavor::Zentrel);
+    EXPECT_NE(z.find("*\t Proze\xDFnummer = 3 Mibo\r\n"), std::string::npos);
+    EXPECT_NE(z.find("*\t Eventsource = 1\tSource=256\tMask=1\tValue=0\tOption=1\r\n"), std::string::npos);
+}
+
+TEST(OptionsHeader, RoundTrip) {
+    ProcessSettings s;
+    s.processNumber = 12;
+    s.delay = -5;
+    s.eventSource = 2;
+    s.loops = 7;
+    s.priority = 1;
+    s.level = 3;
+    s.version = 2;
+    s.fastStop = 1;
+    s.atsram = 1;
+    s.optLevel = 2;
+    s.saveCompil = 1;
+    const std::string program = "INIT:\r\n  PAR_1 = 0\r\n" + kStars + "\r\n";
+    std::string text = WriteOptionsHeader(s) + program;
+    ProcessSettings r;
+    ASSERT_TRUE(ReadOptionsHeader(text, r));
+    EXPECT_EQ(text, program);
+    EXPECT_EQ(WriteOptionsHeader(r), WriteOptionsHeader(s));
+    EXPECT_EQ(r.loopsSet, 1);
+
+    // The level is read only with priority 1's "\tLevel ".
+    s.priority = 0;
+    text = WriteOptionsHeader(s);
+    r = ProcessSettings{};
+    ASSERT_TRUE(ReadOptionsHeader(text, r));
+    EXPECT_EQ(r.level, 1);
+    EXPECT_TRUE(text.empty());
+}
+
+struct EdgeCase {
+    const char* what;
+    std::string input;
+    bool header;
+    std::string text; // left as program text
+    int processNumber;
+    int optLevel;
+    int fastStop;
+};
+
+TEST(OptionsHeader, EdgeCases) {
+    const std::vector<std::string> fixed = {"Proze\xDFnummer = 0", "Delay = 200", "Eventsource = 0",
+                                            "Number of Loops = 0", "Priorit\xE4t = 0"};
+    auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> l = fixed;
+        l.insert(l.end(), more.begin(), more.end());
+        return l;
+    };
+    std::vector<std::string> big = fixed;
+    big[0] = "Proze\xDFnummer = 300";
+    std::vector<std::string> missingDelay = fixed;
+    missingDelay.erase(missingDelay.begin() + 1);
+    std::vector<std::string> unix = with({"Version = 1"});
+    std::string unixText = Header(unix);
+    for (size_t p; (p = unixText.find("\r\n")) != std::string::npos;)
+        unixText.erase(p, 1);
+    std::vector<std::string> utf8 = with({"Version = 1"});
+    utf8[0] = "Proze\xC3\x9Fnummer = 5";
+    utf8[4] = "Priorit\xC3\xA4t = 0";
+
+    const EdgeCase cases[] = {
+        {"process 0 loads as 1", Header(with({"Version = 1"})) + "END\r\n", true, "END\r\n", 1, 1, 0},
+        {"process 300 loads as 44", Header(big), true, "", 44, 1, 0},
+        {"without Version the later lines stay", Header(with({"FastStop = 1", "OPT_LEVEL = 0"})) + "X\r\n",
+         true, "*\t FastStop = 1\r\n*\t OPT_LEVEL = 0\r\nX\r\n", 1, 1, 0},
+        {"a missing optional line is skipped", Header(with({"Version = 1", "OPT_LEVEL = 2"})), true, "", 1, 2,
+         0},
+        {"other lines after the fixed ones stay", Header(with({"Version = 1", "FastStop = 1", "Comment"})),
+         true, "*\t Comment\r\n", 1, 1, 1},
+        {"no star line at the start", "INIT:\r\n" + Header(fixed), false, "INIT:\r\n" + Header(fixed), 9, 1,
+         0},
+        {"a fixed line missing keeps everything", Header(missingDelay) + "END\r\n", false,
+         Header(missingDelay) + "END\r\n", 9, 1, 0},
+        {"line feeds alone", unixText + "END\n", true, "END\n", 1, 1, 0},
+        {"a header in UTF-8", Header(utf8), true, "", 5, 1, 0},
+        {"forty-one stars are no star line", std::string(41, '*') + "\r\nEND\r\n", false,
+         std::string(41, '*') + "\r\nEND\r\n", 9, 1, 0},
+        {"empty file", "", false, "", 9, 1, 0},
+    };
+    for (const EdgeCase& c : cases) {
+        std::string text = c.input;
+        ProcessSettings s;
+        s.processNumber = 9;
+        EXPECT_EQ(ReadOptionsHeader(text, s), c.header) << c.what;
+        EXPECT_EQ(text, c.text) << c.what;
+        EXPECT_EQ(s.processNumber, c.processNumber) << c.what;
+        EXPECT_EQ(s.optLevel, c.optLevel) << c.what;
+        EXPECT_EQ(s.fastStop, c.fastStop) << c.what;
+    }
+}
+
+TEST(OptionsHeader, ZentrelEventParameters) {
+    ProcessSettings view;
+    view.extEventMask = 9;
+    // Event source 1 without parameters keeps the view's values.
+    std::string text =
+        Header({"Proze\xDFnummer = 1 Mibo", "Delay = 1", "Eventsource = 1", "Number of Loops = 0",
+                "Priorit\xE4t = 0", "Version = 1", "SAVECOMPIL = 0", "EventMask = 4"});
+    ProcessSettings s = view;
+    ASSERT_TRUE(ReadOptionsHeader(text, s, HeaderFlavor::Zentrel));
+    EXPECT_EQ(s.extEventMask, 4); // the separate line wins
+    EXPECT_EQ(s.extEventSource, 256);
+    // Orvel does not read the separate lines: they stay in the text.
+    text = Header({"Proze\xDFnummer = 1", "Delay = 1", "Eventsource = 1\tSource=3\tMask=5",
+                   "Number of Loops = 0", "Priorit\xE4t = 0", "Version = 1", "EventMask = 4"});
+    std::string zt = text;
+    s = view;
+    ASSERT_TRUE(ReadOptionsHeader(text, s));
+    EXPECT_EQ(s.extEventMask, 9);
+    EXPECT_EQ(text, "*\t EventMask = 4\r\n");
+    s = view;
+    ASSERT_TRUE(ReadOptionsHeader(zt, s, HeaderFlavor::Zentrel));
+    EXPECT_EQ(s.extEventSource, 3);
+    EXPECT_EQ(s.extEventMask, 4);
+    EXPECT_EQ(s.extEventValue, 0);
+}
+
+TEST(SourceDocument, LoadSaveAndHandOffCheck) {
+    const auto dir = std::filesystem::temp_directory_path() / "tarvo-doc-test";
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "x.bas").string();
+    ASSERT_TRUE(port::WriteFileBytes(file, "INIT:\n  PAR_1 = 1\n"));
+    SourceDocument doc;
+    std::string error;
+    ASSERT_TRUE(doc.Load(file, error));
+    EXPECT_FALSE(doc.hadHeader);
+    EXPECT_EQ(doc.text, "INIT:\n  PAR_1 = 1\n");
+    doc.process.processNumber = 2;
+    ASSERT_TRUE(doc.SaveTo(file, error));
+    SourceDocument again;
+    ASSERT_TRUE(again.Load(file, error));
+    EXPECT_TRUE(again.hadHeader);
+    EXPECT_EQ(again.text, doc.text);
+    EXPECT_EQ(again.process.processNumber, 2);
+    EXPECT_FALSE(IsCoprocessorSource(file));
+
+    SourceDocument z;
+    z.flavor = HeaderFlavor::Zentrel;
+    ASSERT_TRUE(z.SaveTo((dir / "z.bas").string(), error));
+    EXPECT_TRUE(IsCoprocessorSource((dir / "z.bas").string()));
+
+    EXPECT_FALSE(again.Load((dir / "missing.bas").string(), error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(again.process.processNumber, 2); // nothing changed
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
