@@ -1,0 +1,155 @@
+#include "asm/branch_targets.h"
+
+#include "compile_error.h"
+#include "control_flow.h"
+#include "front/front_state.h"
+#include "text_utils.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+bool StartsWith(const std::string& s, const char* prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
+
+// Lower-case hexadecimal of the 32-bit two's complement, no prefix.
+std::string Hex(long long value) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%x", static_cast<unsigned>(static_cast<uint32_t>(value)));
+    return buffer;
+}
+
+// Generated labels begin with "MA" (user and internal labels) or "@CALL@LIB"
+// (library routines); anything else is an address written as a number.
+bool IsLabelName(const std::string& target) {
+    return StartsWith(target, "MA") || StartsWith(target, "@CALL@LIB");
+}
+
+bool LookupLabel(const std::string& name, long long& address) {
+    auto it = g_LabelAddressMap.find(name);
+    if (it == g_LabelAddressMap.end() || it->second.empty()) return false;
+    address = std::strtoll(it->second.c_str(), nullptr, 10);
+    return true;
+}
+
+// A label that must resolve: error 44 when it is not defined.
+bool ResolveOrFail(const std::string& target, long long& address) {
+    if (LookupLabel(target, address)) return true;
+    if (IsLabelName(target)) RaiseCompileError(44);
+    return false;
+}
+
+// "JUMP @CALL_ADDRESS@n": the target becomes 0 and the call is recorded.
+std::string RewriteRuntimeCall(const std::string& line, size_t marker, int wordAddress) {
+    std::string head = line.substr(0, marker);
+    std::string text = TrimLeadingBlanks(line.substr(marker + 14));
+    size_t digits = 0;
+    while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits])))
+        ++digits;
+    int routine = digits ? std::atoi(text.substr(0, digits).c_str()) : 0;
+    // The tail starts behind the number, so a modifier group such as "(DB)"
+    // survives whether or not a blank stands before it.
+    std::string tail = text.substr(digits);
+    g_RuntimeCallFixups.push_back(std::make_unique<CCallauswerten>(wordAddress, routine));
+    return head + " 0 " + tail;
+}
+
+// Steps 1 and 3: JUMP or CALL followed by a blank.
+bool ResolveJumpOrCall(std::string& line, const char* keyword, int wordAddress) {
+    size_t at = line.find(keyword);
+    if (at == std::string::npos) return false;
+    size_t marker = line.find("@CALL_ADDRESS@");
+    if (marker != std::string::npos && marker > 0) {
+        line = RewriteRuntimeCall(line, marker, wordAddress);
+        return true;
+    }
+    if (RemoveBlanks(line).find("(PC,") != std::string::npos)
+        line = ResolveRelativeLabel_adsp(line, static_cast<int>(at + 6), 1, wordAddress);
+    else
+        line = ResolveRelativeLabel_adsp(line, static_cast<int>(at + 5), 0, wordAddress);
+    return false;
+}
+
+} // namespace
+
+std::string ResolveRelativeLabel_adsp(const std::string& line, int position, int relative, int wordAddress) {
+    size_t pos = std::min(static_cast<size_t>(position < 0 ? 0 : position), line.size());
+    std::string head = line.substr(0, pos);
+    std::string rest = line.substr(pos);
+
+    size_t until = rest.find(" UNTIL ");
+    if (line.find(" UNTIL ") != std::string::npos && until != std::string::npos) {
+        std::string tail = rest.substr(until);
+        std::string target = RemoveBlanks(rest.substr(0, until));
+        if (StartsWith(target, "(PC,")) {
+            head += "( PC , ";
+            tail = " ) " + tail;
+            target = target.substr(4);
+            if (!target.empty()) target.pop_back();
+        }
+        long long address;
+        if (!ResolveOrFail(target, address)) return line;
+        // The loop end is the loop's last instruction; its label stands behind it.
+        return head + Hex(address - wordAddress - 1) + tail;
+    }
+
+    std::string bare = RemoveBlanks(rest);
+    if (relative == 1) {
+        if (bare.size() > 1 && bare[1] == 'M') return line; // register-indirect target
+        size_t pc = bare.find("PC,");
+        if (pc == std::string::npos) return line;
+        size_t close = bare.find(')', pc + 3);
+        std::string target =
+            bare.substr(pc + 3, close == std::string::npos ? std::string::npos : close - pc - 3);
+        std::string tail = close == std::string::npos ? std::string() : bare.substr(close);
+        long long address;
+        if (!ResolveOrFail(target, address)) return line;
+        return head + bare.substr(0, pc + 3) + Hex(address - wordAddress) + tail;
+    }
+
+    // An absolute branch to a label cannot be loaded at any address: only
+    // PC-relative branches reach labels.
+    std::string target = bare.substr(0, bare.find('('));
+    if (IsLabelName(target)) RaiseCompileError(8);
+    return line;
+}
+
+std::string ResolveBranchTargets_adsp(const std::string& input, int wordAddress) {
+    std::string line = input;
+    if (line.find("JUMP ") != std::string::npos && ResolveJumpOrCall(line, "JUMP ", wordAddress)) return line;
+
+    size_t at = line.find("JUMPR(");
+    if (at != std::string::npos)
+        line = ResolveRelativeLabel_adsp(line, static_cast<int>(at + 6), 1, wordAddress);
+
+    if (line.find("CALL ") != std::string::npos && ResolveJumpOrCall(line, "CALL ", wordAddress)) return line;
+
+    at = line.find("CALLR(");
+    if (at != std::string::npos)
+        line = ResolveRelativeLabel_adsp(line, static_cast<int>(at + 6), 1, wordAddress);
+
+    if (line.find(" UNTIL ") != std::string::npos) {
+        size_t doAt = line.find("DO ");
+        if (doAt != std::string::npos)
+            line = ResolveRelativeLabel_adsp(line, static_cast<int>(doAt + 3), 1, wordAddress);
+    }
+
+    // Label loads: "R4 = MASELECT3" (jump tables, computed jumps).
+    std::string bare = RemoveBlanks(line);
+    size_t eq = bare.find('=');
+    std::string after = eq == std::string::npos ? bare : bare.substr(eq + 1);
+    if (after.size() >= 3 && StartsWith(after, "MA")) {
+        std::string left = eq == std::string::npos ? std::string() : bare.substr(0, eq + 1);
+        long long address;
+        if (LookupLabel(after, address)) {
+            if (StartsWith(line, "R") && StartsWith(after, "MASELECT")) return left + "0" + Hex(address);
+            // A leading 0 keeps the offset a number when its first digit is a letter.
+            return left + "0" + Hex(address - wordAddress - 1);
+        }
+        if (StartsWith(line, "I")) RaiseCompileError(44);
+    }
+    return line;
+}

@@ -1,0 +1,699 @@
+#include "asm/encode_type.h"
+
+#include "compile_error.h"
+#include "text_utils.h"
+
+#include <cctype>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using Word48 = uint64_t;
+
+bool StartsWith(const std::string& s, const char* prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
+bool Contains(const std::string& s, const char* part) {
+    return s.find(part) != std::string::npos;
+}
+// A modifier word counts at any position after the first character.
+bool HasWord(const std::string& s, const char* word) {
+    size_t p = s.find(word);
+    return p != std::string::npos && p > 0;
+}
+
+std::string Between(const std::string& s, const char* from, const char* to) {
+    size_t a = s.find(from);
+    if (a == std::string::npos) return std::string();
+    a += std::strlen(from);
+    size_t b = s.find(to, a);
+    return s.substr(a, b == std::string::npos ? std::string::npos : b - a);
+}
+
+// Places `value` in bits hi..lo, cut to the field's width.
+void SetField(Word48& w, int hi, int lo, int64_t value) {
+    uint64_t mask = (uint64_t{1} << (hi - lo + 1)) - 1;
+    w |= (static_cast<uint64_t>(value) & mask) << lo;
+}
+void SetBit(Word48& w, int bit, bool on) {
+    if (on) w |= uint64_t{1} << bit;
+}
+
+Word48 Load(const uint8_t* word) {
+    Word48 w = 0;
+    for (int i = 0; i < 6; ++i)
+        w = (w << 8) | word[i];
+    return w;
+}
+void Store(Word48 w, uint8_t* word) {
+    for (int i = 5; i >= 0; --i) {
+        word[i] = static_cast<uint8_t>(w & 0xFF);
+        w >>= 8;
+    }
+}
+
+// Decimal number behind the register letter; error 1 unless it is 0..15.
+int RegisterIndex(const std::string& name, char letter) {
+    if (name.size() < 2 || name[0] != letter) RaiseCompileError(1);
+    std::string digits = name.substr(1);
+    if (digits.size() > 2 || !std::isdigit(static_cast<unsigned char>(digits[0])) ||
+        (digits.size() == 2 && !std::isdigit(static_cast<unsigned char>(digits[1]))))
+        RaiseCompileError(1);
+    int n = std::stoi(digits);
+    if (n > 15) RaiseCompileError(1);
+    return n;
+}
+
+// A data register named R or F.
+int DataRegisterOf(std::string name) {
+    if (!name.empty() && name[0] == 'F') name[0] = 'R';
+    return DataRegisterNumber_adsp(name);
+}
+
+// Pieces of a text between commas outside parentheses.
+std::vector<std::string> Pieces(const std::string& text) {
+    std::vector<std::string> pieces;
+    int depth = 0;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '(')
+            ++depth;
+        else if (text[i] == ')')
+            --depth;
+        else if (text[i] == ',' && depth == 0) {
+            pieces.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    pieces.push_back(text.substr(start));
+    return pieces;
+}
+
+// Drops "IF [NOT ]cond " from the front of a text.
+std::string WithoutCondition(std::string text) {
+    text = TrimLeadingBlanks(text);
+    if (!StartsWith(text, "IF ")) return text;
+    text = TrimLeadingBlanks(" " + text.substr(3));
+    if (StartsWith(text, "NOT ")) text = TrimLeadingBlanks(" " + text.substr(4));
+    size_t blank = text.find(' ');
+    return blank == std::string::npos ? std::string() : TrimLeadingBlanks(text.substr(blank));
+}
+
+// A memory reference (Ia, Mb) or (Mb, Ia) of DAG registers.
+struct DagPair {
+    int i = 0;        // 0..15
+    int m = 0;        // 0..15
+    bool post = true; // (Ia, Mb): post-modify
+};
+
+// The two operands inside the parentheses behind "M(" of a blank-free move.
+void MemoryOperands(const std::string& move, std::string& first, std::string& second) {
+    std::string inside = Between(move, "M(", ")");
+    size_t comma = inside.find(',');
+    if (comma == std::string::npos) RaiseCompileError(1);
+    first = inside.substr(0, comma);
+    second = inside.substr(comma + 1);
+}
+
+DagPair ParseDagPair(const std::string& move, bool allowPreModify) {
+    std::string first, second;
+    MemoryOperands(move, first, second);
+    DagPair pair;
+    if (StartsWith(first, "I")) {
+        pair.i = IndexRegisterNumber_adsp(first);
+        pair.m = ModifyRegisterNumber_adsp(second);
+    } else if (allowPreModify && StartsWith(first, "M")) {
+        pair.post = false;
+        pair.m = ModifyRegisterNumber_adsp(first);
+        pair.i = IndexRegisterNumber_adsp(second);
+    } else {
+        RaiseCompileError(1);
+    }
+    return pair;
+}
+
+// A PC-relative offset or an indirect (Md, Ic) target of JUMPR/CALLR, bits 32..27.
+void SetRelativeTarget(Word48& w, const std::string& inside, bool& relative) {
+    if (StartsWith(inside, "PC,")) {
+        relative = true;
+        int offset = HexTextToInt(inside.substr(3));
+        if (offset < -32 || offset > 31) RaiseCompileError(1);
+        SetField(w, 32, 27, offset);
+        return;
+    }
+    relative = false;
+    size_t comma = inside.find(',');
+    if (comma == std::string::npos) RaiseCompileError(1);
+    int m = ModifyRegisterNumber_adsp(inside.substr(0, comma));
+    int i = IndexRegisterNumber_adsp(inside.substr(comma + 1));
+    // An indirect branch goes through the PM address generator.
+    if (m < 8 || i < 8) RaiseCompileError(1);
+    SetField(w, 32, 30, i - 8);
+    SetField(w, 29, 27, m - 8);
+}
+
+// The branch part of a blank-free JUMPR/CALLR line: the text inside the
+// parentheses behind `keyword` and the modifier group that follows them.
+void BranchParts(const std::string& bare, const char* keyword, std::string& inside, std::string& modifiers) {
+    size_t start = bare.find(keyword);
+    if (start == std::string::npos) RaiseCompileError(1);
+    start += std::strlen(keyword);
+    size_t close = bare.find(')', start);
+    if (close == std::string::npos) RaiseCompileError(1);
+    inside = bare.substr(start, close - start);
+    std::string rest = bare.substr(close + 1);
+    modifiers = Pieces(rest)[0];
+}
+
+// Modifier words inside the parentheses of a group such as "(DB,LA)".
+bool GroupHas(const std::string& group, const char* word) {
+    return !group.empty() && group[0] == '(' && HasWord(group, word);
+}
+
+void EncodeJumpOrCall(Word48& w, int cond, const std::string& line, bool call) {
+    const char* keyword = call ? " CALL" : " JUMP";
+    size_t at = line.find(keyword);
+    std::string text =
+        at != std::string::npos ? line.substr(at + 5) : (line.size() > 4 ? line.substr(4) : "");
+    text = RemoveBlanks(text);
+    if (!call && StartsWith(text, "R")) text.erase(0, 1);
+    std::string modifiers;
+    bool relative = StartsWith(text, "(");
+    int64_t target;
+    if (relative) {
+        if (!StartsWith(text, "(PC,")) RaiseCompileError(1); // indirect targets have no such form
+        size_t close = text.find(')');
+        target = HexTextToInt(text.substr(4));
+        modifiers = close == std::string::npos ? std::string() : text.substr(close + 1);
+    } else {
+        size_t open = text.find('(');
+        target = HexTextToInt(text.substr(0, open));
+        // Only the group behind the address holds modifiers: "2DB4" is no DB.
+        modifiers = open == std::string::npos ? std::string() : text.substr(open);
+    }
+    SetField(w, 47, 40, relative ? 0x07 : 0x06);
+    SetField(w, 37, 33, cond);
+    SetBit(w, 26, GroupHas(modifiers, "DB"));
+    if (call) {
+        SetBit(w, 39, true);
+    } else {
+        SetBit(w, 38, GroupHas(modifiers, "LA"));
+        SetBit(w, 24, GroupHas(modifiers, "CI"));
+    }
+    SetField(w, 23, 0, target);
+}
+
+// The address of a DO loop, also written "( PC , n )" by the label resolver.
+int64_t DoAddress(const std::string& text) {
+    std::string address = RemoveBlanks(text);
+    if (StartsWith(address, "(PC,")) address = address.substr(4);
+    return HexTextToInt(address);
+}
+
+} // namespace
+
+int HexTextToInt(const std::string& text) {
+    size_t i = 0;
+    bool negative = !text.empty() && text[0] == '-';
+    if (negative) i = 1;
+    uint64_t value = 0;
+    for (; i < text.size(); ++i) {
+        char c = text[i];
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else
+            break;
+        value = value * 16 + static_cast<uint64_t>(digit);
+        if (value > 0xFFFFFFFFull) value = 0xFFFFFFFFull;
+    }
+    uint32_t v = static_cast<uint32_t>(value);
+    return static_cast<int>(negative ? 0u - v : v);
+}
+
+int EncodeCondition_adsp(const std::string& condition) {
+    static const struct {
+        const char* name;
+        int code;
+    } kConditions[] = {
+        {"EQ", 0},
+        {"LT", 1},
+        {"LE", 2},
+        {"AC", 3},
+        {"AV", 4},
+        {"MV", 5},
+        {"MS", 6},
+        {"SV", 7},
+        {"SZ", 8},
+        {"FLAG0_IN", 9},
+        {"FLAG1_IN", 10},
+        {"FLAG2_IN", 11},
+        {"FLAG3_IN", 12},
+        {"TF", 13},
+        {"BM", 14},
+        {"LCE", 15},
+        {"NOT LCE", 15},
+        {"NE", 16},
+        {"GE", 17},
+        {"GT", 18},
+        {"NOT AC", 19},
+        {"NOT AV", 20},
+        {"NOT MV", 21},
+        {"NOT MS", 22},
+        {"NOT SV", 23},
+        {"NOT SZ", 24},
+        {"NOT FLAG0_IN", 25},
+        {"NOT FLAG1_IN", 26},
+        {"NOT FLAG2_IN", 27},
+        {"NOT FLAG3_IN", 28},
+        {"NOT TF", 29},
+        {"NBM", 30},
+        {"FOREVER", 31},
+        {"TRUE", 31},
+    };
+    for (const auto& c : kConditions)
+        if (StartsWith(condition, c.name)) return c.code;
+    return -1;
+}
+
+int IndexRegisterNumber_adsp(const std::string& name) {
+    return RegisterIndex(name, 'I');
+}
+int ModifyRegisterNumber_adsp(const std::string& name) {
+    return RegisterIndex(name, 'M');
+}
+int DataRegisterNumber_adsp(const std::string& name) {
+    return RegisterIndex(name, 'R');
+}
+
+int UniversalRegisterCode_adsp(const std::string& name, int processorCode) {
+    static const struct {
+        const char* name;
+        int code2106x; // -1: not a register of the 2106x
+        int code21160; // -1: not a register of the 21160
+    } kRegisters[] = {
+        {"FADDR", 0x60, 0x60},  {"DADDR", 0x61, 0x61},   {"PC", 0x63, 0x63},       {"PCSTK", 0x64, 0x64},
+        {"PCSTKP", 0x65, 0x65}, {"LADDR", 0x66, 0x66},   {"CURLCNTR", 0x67, 0x67}, {"LCNTR", 0x68, 0x68},
+        {"EMUCLK", -1, 0x69},   {"EMUCLK2", -1, 0x6A},   {"PX", 0xDB, 0x6B},       {"PX1", 0xDC, 0x6C},
+        {"PX2", 0xDD, 0x6D},    {"TPERIOD", 0xDE, 0x6E}, {"TCOUNT", 0xDF, 0x6F},   {"USTAT1", 0x70, 0x70},
+        {"USTAT2", 0x71, 0x71}, {"MODE1", 0x7B, 0x72},   {"MMASK", -1, 0x73},      {"MODE2", 0x7A, 0x74},
+        {"FLAGS", -1, 0x75},    {"ASTATX", -1, 0x76},    {"ASTATY", -1, 0x77},     {"ASTAT", 0x7C, 0x76},
+        {"STKYX", -1, 0x78},    {"STKYY", -1, 0x79},     {"STKY", 0x7E, 0x78},     {"IRPTL", 0x79, 0x7A},
+        {"IMASK", 0x7D, 0x7B},  {"IMASKP", 0x7F, 0x7C},  {"LRPTL", -1, 0x7D},      {"USTAT3", -1, 0x7E},
+        {"USTAT4", -1, 0x7F},
+    };
+    bool is2106x = processorCode == 21062 || processorCode == 21065;
+    if (is2106x || processorCode == 21160) {
+        for (const auto& r : kRegisters) {
+            if (name != r.name) continue;
+            int code = is2106x ? r.code2106x : r.code21160;
+            if (code >= 0) return code;
+        }
+    }
+    static const char kLetters[] = "RFIMLBS";
+    static const int kBases[] = {0, 0, 16, 32, 48, 64, 80};
+    const char* letter = name.empty() ? nullptr : std::strchr(kLetters, name[0]);
+    if (!letter || !*letter) RaiseCompileError(1);
+    return kBases[letter - kLetters] + RegisterIndex(name, name[0]);
+}
+
+int SystemRegisterBitCode_adsp(const std::string& name, int processorCode) {
+    static const char* const k2106x[16] = {"USTAT1", "USTAT2", nullptr, nullptr, nullptr, nullptr,
+                                           nullptr,  nullptr,  nullptr, "IRPTL", "MODE2", "MODE1",
+                                           "ASTAT",  "IMASK",  "STKY",  "IMASKP"};
+    static const char* const k21160[16] = {"USTAT1", "USTAT2", "MODE1",  "MMASK", "MODE2", "FLAGS",
+                                           "ASTATX", "ASTATY", "STKYX",  "STKYY", "IRPTL", "IMASK",
+                                           "IMASKP", "LRPTL",  "USTAT3", "USTAT4"};
+    const char* const* table = nullptr;
+    if (processorCode == 21062 || processorCode == 21065)
+        table = k2106x;
+    else if (processorCode == 21160)
+        table = k21160;
+    else
+        return 0;
+    for (int code = 0; code < 16; ++code)
+        if (table[code] && name == table[code]) return code;
+    RaiseCompileError(1);
+}
+
+void EncodeInstructionType_adsp(int cond, int type, const std::string& line, uint8_t* word,
+                                int processorCode) {
+    if (cond < 0 || cond > 31) RaiseCompileError(1);
+    const Word48 computeField = Load(word) & 0x7FFFFFull;
+    const std::string bare = RemoveBlanks(line);
+    Word48 w = 0;
+
+    switch (type) {
+    case 1:
+    case 2:
+        EncodeJumpOrCall(w, cond, line, type == 2);
+        break;
+
+    case 3: {
+        std::string count = RemoveBlanks(Between(line, "=", ","));
+        int64_t address = DoAddress(Between(line, " DO ", " UNTIL "));
+        if (!count.empty() && std::isdigit(static_cast<unsigned char>(count[0]))) {
+            SetField(w, 47, 40, 0x0C);
+            SetField(w, 39, 24, HexTextToInt(count));
+        } else {
+            SetField(w, 47, 40, 0x0D);
+            SetField(w, 39, 32, UniversalRegisterCode_adsp(count, processorCode));
+        }
+        SetField(w, 23, 0, address);
+        break;
+    }
+
+    case 4:
+        SetField(w, 47, 40, 0x0E);
+        // The termination condition sits where every other condition does.
+        SetField(w, 37, 33, cond);
+        SetField(w, 23, 0, DoAddress(Between(line, "DO ", " UNTIL ")));
+        break;
+
+    case 10: {
+        w = computeField | (Load(word) & (0xFull << 27));
+        std::string move = RemoveBlanks(Pieces(line).back());
+        if (Contains(move, "DM(I") || Contains(move, "PM(I")) {
+            SetField(w, 47, 45, 0x4);
+            DagPair dag = ParseDagPair(move, false);
+            bool read = StartsWith(move, "R") || StartsWith(move, "F");
+            size_t eq = move.find('=');
+            if (eq == std::string::npos) RaiseCompileError(1);
+            int reg = DataRegisterOf(read ? move.substr(0, eq) : move.substr(eq + 1));
+            SetField(w, 43, 41, dag.i & 7);
+            SetField(w, 40, 38, dag.m & 7);
+            SetBit(w, 32, dag.i > 7);
+            SetBit(w, 31, !read);
+            SetField(w, 26, 23, reg);
+        } else {
+            SetField(w, 47, 40, 0x02);
+        }
+        SetField(w, 37, 33, cond);
+        break;
+    }
+
+    case 11: {
+        w = computeField;
+        std::vector<std::string> pieces = Pieces(bare);
+        const std::string& pm = pieces.back();
+        std::string dm;
+        for (size_t i = 0; i + 1 < pieces.size(); ++i) {
+            if (Contains(pieces[i], "M(I")) {
+                dm = pieces[i];
+                break;
+            }
+        }
+        if (dm.empty()) RaiseCompileError(1);
+        auto move = [&](const std::string& text, int& i, int& m, int& reg) {
+            DagPair dag = ParseDagPair(text, false);
+            bool read = StartsWith(text, "R") || StartsWith(text, "F");
+            size_t eq = text.find('=');
+            if (eq == std::string::npos) RaiseCompileError(1);
+            reg = DataRegisterOf(read ? text.substr(0, eq) : text.substr(eq + 1));
+            i = dag.i;
+            m = dag.m;
+            return !read;
+        };
+        int dmI, dmM, dmReg, pmI, pmM, pmReg;
+        bool dmWrite = move(dm, dmI, dmM, dmReg);
+        bool pmWrite = move(pm, pmI, pmM, pmReg);
+        SetField(w, 47, 45, 0x1);
+        SetBit(w, 44, dmWrite);
+        SetField(w, 43, 41, dmI);
+        SetField(w, 40, 38, dmM);
+        SetBit(w, 37, pmWrite);
+        SetField(w, 36, 33, dmReg);
+        SetField(w, 32, 30, pmI - 8);
+        SetField(w, 29, 27, pmM - 8);
+        SetField(w, 26, 23, pmReg);
+        break;
+    }
+
+    case 12:
+        w = computeField;
+        SetField(w, 47, 40, 0x01);
+        SetField(w, 37, 33, cond);
+        break;
+
+    case 13:
+    case 14: {
+        w = computeField;
+        std::vector<std::string> pieces = Pieces(line);
+        size_t k = 0;
+        const char* memory = Contains(bare, "DM(") ? "DM(" : "PM(";
+        while (k + 1 < pieces.size() && !Contains(pieces[k], memory))
+            ++k;
+        std::string move = RemoveBlanks(WithoutCondition(pieces[k]));
+        size_t eq = move.find('=');
+        size_t comma = move.find(',');
+        if (eq == std::string::npos) RaiseCompileError(1);
+        if (type == 13) {
+            bool read = comma == std::string::npos || eq < comma;
+            DagPair dag = ParseDagPair(move, true);
+            std::string reg = read ? move.substr(0, eq) : move.substr(eq + 1);
+            SetField(w, 47, 45, 0x2);
+            SetBit(w, 44, dag.post);
+            SetField(w, 43, 41, dag.i & 7);
+            SetField(w, 40, 38, dag.m & 7);
+            SetField(w, 37, 33, cond);
+            SetBit(w, 32, dag.i > 7);
+            SetBit(w, 31, !read);
+            SetField(w, 30, 23, UniversalRegisterCode_adsp(reg, processorCode));
+        } else {
+            bool read = StartsWith(move, "R") || StartsWith(move, "F");
+            std::string first, second;
+            MemoryOperands(move, first, second);
+            bool post = StartsWith(first, "I");
+            int i = IndexRegisterNumber_adsp(post ? first : second);
+            int data = HexTextToInt(post ? second : first);
+            if (data < -32 || data > 31) RaiseCompileError(1);
+            int reg = DataRegisterOf(read ? move.substr(0, eq) : move.substr(eq + 1));
+            SetField(w, 47, 44, 0x6);
+            SetField(w, 43, 41, i & 7);
+            SetBit(w, 40, i > 7);
+            SetBit(w, 39, !read);
+            SetBit(w, 38, post);
+            SetField(w, 37, 33, cond);
+            SetField(w, 32, 27, data);
+            SetField(w, 26, 23, reg);
+        }
+        break;
+    }
+
+    case 15: {
+        w = computeField;
+        std::string move = RemoveBlanks(WithoutCondition(Pieces(line).back()));
+        size_t eq = move.find('=');
+        if (eq == std::string::npos) RaiseCompileError(1);
+        bool is2106x = processorCode == 21062 || processorCode == 21065;
+        if (!is2106x && processorCode != 21160) break;
+        int destination = UniversalRegisterCode_adsp(move.substr(0, eq), processorCode);
+        int source = UniversalRegisterCode_adsp(move.substr(eq + 1), processorCode);
+        SetField(w, 47, 44, 0x7);
+        if (is2106x) {
+            SetField(w, 43, 36, source);
+            SetField(w, 35, 31, cond);
+        } else {
+            SetField(w, 42, 38, source >> 2);
+            SetField(w, 37, 33, cond);
+            SetField(w, 32, 31, source & 3);
+        }
+        SetField(w, 30, 23, destination);
+        break;
+    }
+
+    case 16: {
+        w = computeField;
+        std::string inside = Between(bare, "MODIFY(", ")");
+        size_t comma = inside.find(',');
+        if (comma == std::string::npos) RaiseCompileError(1);
+        int i = IndexRegisterNumber_adsp(inside.substr(0, comma));
+        int m = ModifyRegisterNumber_adsp(inside.substr(comma + 1));
+        // Ia and Mb must belong to the same address generator.
+        if ((i > 7) != (m > 7)) RaiseCompileError(1);
+        SetField(w, 47, 40, 0x04);
+        SetBit(w, 38, i > 7);
+        SetField(w, 37, 33, cond);
+        SetField(w, 32, 30, i & 7);
+        SetField(w, 29, 27, m & 7);
+        break;
+    }
+
+    case 17:
+    case 18: {
+        w = computeField;
+        std::string inside, modifiers;
+        BranchParts(bare, type == 17 ? "JUMPR(" : "CALLR(", inside, modifiers);
+        bool relative = false;
+        SetRelativeTarget(w, inside, relative);
+        SetField(w, 47, 40, relative ? 0x09 : 0x08);
+        SetField(w, 37, 33, cond);
+        SetBit(w, 26, GroupHas(modifiers, "DB"));
+        SetBit(w, 25, HasWord(bare, ",ELSE"));
+        if (type == 17) {
+            SetBit(w, 38, GroupHas(modifiers, "LA"));
+            SetBit(w, 24, GroupHas(modifiers, "CI"));
+        } else {
+            SetBit(w, 39, true);
+        }
+        break;
+    }
+
+    case 19: {
+        w = computeField;
+        std::string inside, modifiers;
+        BranchParts(bare, "JUMPR(", inside, modifiers);
+        bool relative = false;
+        SetRelativeTarget(w, inside, relative);
+        std::string move = Pieces(bare).back();
+        if (!Contains(move, "M(I")) RaiseCompileError(1);
+        DagPair dag = ParseDagPair(move, false);
+        bool read = StartsWith(move, "R") || StartsWith(move, "F");
+        size_t eq = move.find('=');
+        if (eq == std::string::npos) RaiseCompileError(1);
+        int reg = DataRegisterOf(read ? move.substr(0, eq) : move.substr(eq + 1));
+        SetField(w, 47, 45, relative ? 0x7 : 0x6);
+        SetBit(w, 44, !read);
+        SetField(w, 43, 41, dag.i);
+        SetField(w, 40, 38, dag.m);
+        SetField(w, 37, 33, cond);
+        SetField(w, 26, 23, reg);
+        break;
+    }
+
+    case 20:
+    case 21: {
+        w = computeField;
+        const char* keyword = type == 20 ? "RTS(" : "RTI(";
+        std::string group = Contains(bare, keyword) ? Between(bare, keyword, ")") : std::string();
+        SetField(w, 47, 40, type == 20 ? 0x0A : 0x0B);
+        SetField(w, 37, 33, cond);
+        SetBit(w, 26, Contains(group, "DB"));
+        if (type == 20) {
+            SetBit(w, 25, HasWord(bare, ",ELSE"));
+            SetBit(w, 24, Contains(group, "LR"));
+        }
+        break;
+    }
+
+    case 50:
+    case 51: {
+        size_t open = bare.find('(');
+        size_t eq = bare.find('=');
+        if (open == std::string::npos || eq == std::string::npos) RaiseCompileError(1);
+        bool write = open < eq;
+        std::string reg = write ? bare.substr(eq + 1) : bare.substr(0, eq);
+        size_t mem = bare.find("M(");
+        if (mem == 0 || mem == std::string::npos) RaiseCompileError(1);
+        bool dm = bare[mem - 1] == 'D';
+        std::string inside = Between(bare, "M(", ")");
+        if (type == 50) {
+            SetField(w, 47, 40, (dm ? 0x10 : 0x12) + (write ? 1 : 0));
+            SetField(w, 31, 0, HexTextToInt(inside));
+        } else {
+            size_t comma = inside.find(',');
+            if (comma == std::string::npos) RaiseCompileError(1);
+            int i = IndexRegisterNumber_adsp(inside.substr(comma + 1));
+            SetField(w, 47, 40, ((dm ? 0xA0 : 0xB0) + (write ? 1 : 0)) | (i * 2));
+            SetField(w, 31, 0, HexTextToInt(inside.substr(0, comma)));
+        }
+        SetField(w, 39, 32, UniversalRegisterCode_adsp(reg, processorCode));
+        break;
+    }
+
+    case 52: {
+        std::string inside = bare.size() > 3 ? bare.substr(3) : std::string();
+        size_t comma = inside.find(',');
+        size_t close = inside.find(')');
+        if (comma == std::string::npos || close == std::string::npos || close < comma) RaiseCompileError(1);
+        int i = IndexRegisterNumber_adsp(inside.substr(0, comma));
+        int m = ModifyRegisterNumber_adsp(inside.substr(comma + 1, close - comma - 1));
+        bool pm = i > 7;
+        if (pm) {
+            i -= 8;
+            m -= 8;
+        }
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) RaiseCompileError(1);
+        SetField(w, 47, 44, 0x9);
+        SetField(w, 43, 41, i);
+        SetField(w, 40, 38, m);
+        SetBit(w, 37, pm);
+        SetField(w, 31, 0, HexTextToInt(RemoveBlanks(line.substr(eq + 1))));
+        break;
+    }
+
+    case 53: {
+        size_t eq = bare.find('=');
+        if (eq == std::string::npos) RaiseCompileError(1);
+        SetField(w, 47, 40, 0x0F);
+        SetField(w, 39, 32, UniversalRegisterCode_adsp(bare.substr(0, eq), processorCode));
+        SetField(w, 31, 0, HexTextToInt(bare.substr(eq + 1)));
+        break;
+    }
+
+    case 100: {
+        std::string operation = line.size() > 4 ? line.substr(4, 4) : std::string();
+        int op = 0;
+        if (operation == "CLR ")
+            op = 1;
+        else if (operation == "TGL ")
+            op = 2;
+        else if (operation == "TST ")
+            op = 4;
+        else if (operation == "XOR ")
+            op = 5;
+        std::string rest = line.size() > 8 ? TrimLeadingBlanks(" " + line.substr(8)) : std::string();
+        size_t blank = rest.find(' ');
+        std::string reg = rest.substr(0, blank);
+        std::string data = blank == std::string::npos ? std::string() : RemoveBlanks(rest.substr(blank));
+        SetField(w, 47, 40, 0x14);
+        SetField(w, 39, 37, op);
+        SetField(w, 35, 32, SystemRegisterBitCode_adsp(reg, processorCode));
+        SetField(w, 31, 0, HexTextToInt(data));
+        break;
+    }
+
+    case 101:
+    case 102: {
+        size_t open = bare.find('(');
+        if (open == std::string::npos) RaiseCompileError(1);
+        size_t comma = bare.find(',', open);
+        if (comma == std::string::npos) RaiseCompileError(1);
+        int i = IndexRegisterNumber_adsp(bare.substr(open + 1, comma - open - 1));
+        SetField(w, 47, 40, 0x16);
+        SetBit(w, 39, type == 102);
+        SetBit(w, 38, i > 7);
+        SetField(w, 34, 32, i & 7);
+        SetField(w, 31, 0, HexTextToInt(bare.substr(comma + 1)));
+        break;
+    }
+
+    case 103:
+        SetField(w, 47, 40, 0x17);
+        SetBit(w, 39, Contains(line, "PUSH LOOP"));
+        SetBit(w, 38, Contains(line, "POP LOOP"));
+        SetBit(w, 37, Contains(line, "PUSH STS"));
+        SetBit(w, 36, Contains(line, "POP STS"));
+        SetBit(w, 35, Contains(line, "PUSH PCSTK"));
+        SetBit(w, 34, Contains(line, "POP PCSTK"));
+        SetBit(w, 33, Contains(line, "FLUSH CACHE"));
+        break;
+
+    case 104:
+        break;
+
+    case 105:
+        SetBit(w, 39, true);
+        break;
+
+    default:
+        RaiseCompileError(1);
+    }
+    Store(w, word);
+}

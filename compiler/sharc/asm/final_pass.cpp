@@ -1,0 +1,171 @@
+#include "asm/final_pass.h"
+
+#include "asm/asm_state.h"
+#include "front/front_state.h"
+#include "ide_globals.h"
+#include "main_frame.h"
+#include "port.h"
+#include "text_utils.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+bool HasMemoryAccess(const std::string& bare) {
+    return bare.find("DM(") != std::string::npos || bare.find("PM(") != std::string::npos;
+}
+
+// Index of the flag that the last digit of an index-register name selects, -1 when none.
+int FlagOf(const std::string& name) {
+    if (name.empty() || !std::isdigit(static_cast<unsigned char>(name.back()))) return -1;
+    return name.back() - '0';
+}
+
+void InsertNopsOrWarn() {
+    if (g_NopsDisabled == 0) {
+        InsertExternalAccessNops_adsp();
+    } else {
+        MainFrame().ReportCompileWarning(
+            g_LanguageEnglish ? "Nops are disabled!" : "Nops sind ausgeschaltet!", "", "", 0);
+    }
+}
+
+} // namespace
+
+void SplitLinesForFinalPass_adsp() {
+    for (int& flag : g_IRegPointsInternal)
+        flag = 0;
+    for (const std::string& element : g_AsmLines) {
+        if (element.empty()) continue;
+        std::string text = port::ToUpperAscii(element);
+        size_t brace = text.find('{');
+        if (brace != std::string::npos) text.resize(brace);
+        text += '\n';
+        size_t start = 0;
+        for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+            std::string piece = TrimLeadingBlanks(text.substr(start, end - start));
+            if (!piece.empty()) g_FinalPassLines.push_back(std::move(piece));
+            start = end + 1;
+        }
+    }
+    g_AsmLines.clear();
+}
+
+void RecordIndexRegisterTarget_adsp(const std::string& line, int) {
+    std::string bare = RemoveBlanks(line);
+    size_t eq = bare.find('=');
+    if (eq == std::string::npos) return;
+    int flag = FlagOf(bare.substr(0, eq));
+    if (flag < 0) return;
+    auto loadsFrom = [&](const char* what) {
+        size_t p = bare.find(what);
+        return p != std::string::npos && p > 0;
+    };
+    g_IRegPointsInternal[flag] = loadsFrom("=DM(@IGN@LD@@PROCESSSTRUKT)") ||
+                                 loadsFrom("=DM(@IGN@LD@LOKALER_WRKSPC)") ||
+                                 loadsFrom("=DM(@IGN@LD@SPRING_HIGH_TIMER)");
+}
+
+bool NeedsExternalAccessNop_adsp(const std::string& bare, int lineIndex) {
+    if (!bare.empty() && bare[0] == 'I' && bare.find('=') != std::string::npos)
+        RecordIndexRegisterTarget_adsp(bare, lineIndex);
+    size_t m = bare.find("M(");
+    if (m == std::string::npos) return false;
+    size_t open = m + 1;
+    size_t close = bare.find(')', open);
+    std::string reference = bare.substr(open, close == std::string::npos ? std::string::npos : close - open);
+
+    size_t index = reference.find("(I");
+    if (index == std::string::npos) index = reference.find(",I");
+    if (index == std::string::npos) {
+        std::string address = reference.substr(1);
+        if (address.find('@') == std::string::npos)
+            return std::strtoull(address.c_str(), nullptr, 16) > 0x0FFFFFFFull;
+        // Symbols of internal data memory carry "LD" as their data part.
+        return !(address.size() > 5 && address[5] == 'L');
+    }
+    std::string name = reference.substr(index + 2);
+    name = name.substr(0, name.find(','));
+    int flag = FlagOf(name);
+    return flag < 0 || g_IRegPointsInternal[flag] == 0;
+}
+
+void InsertExternalAccessNops_adsp() {
+    bool previousExternal = false;
+    for (size_t i = 0; i < g_FinalPassLines.size(); ++i) {
+        std::string bare = RemoveBlanks(g_FinalPassLines[i]);
+        if (bare.empty()) continue;
+        int index = static_cast<int>(i);
+        if (previousExternal) {
+            if (bare.find(':') != std::string::npos) continue; // a label between the two accesses
+            if (!HasMemoryAccess(bare)) {
+                previousExternal = false;
+            } else if (NeedsExternalAccessNop_adsp(bare, index)) {
+                g_FinalPassLines.insert(g_FinalPassLines.begin() + index, "nop;\n");
+                ++i;
+            } else {
+                previousExternal = false;
+            }
+            continue;
+        }
+        if (bare[0] == 'I' && bare.find('=') != std::string::npos)
+            RecordIndexRegisterTarget_adsp(bare, index);
+        if (HasMemoryAccess(bare)) previousExternal = NeedsExternalAccessNop_adsp(bare, index);
+    }
+}
+
+void PadConversionWait_adsp() {
+    for (size_t i = 0; i < g_FinalPassLines.size(); ++i) {
+        if (RemoveBlanks(g_FinalPassLines[i]).find("DM(20400010)=") == std::string::npos) continue;
+        for (size_t d = 1; d <= 10 && i + d < g_FinalPassLines.size(); ++d) {
+            if (RemoveBlanks(g_FinalPassLines[i + d]).find("=DM(20400020)") == std::string::npos) continue;
+            int count = 0;
+            const char* filler = "jumpr(pc,1);\n";
+            if (d >= 2 && d <= 4)
+                count = 3;
+            else if (d >= 5 && d <= 7)
+                count = 2;
+            else if (d >= 8 && d <= 9)
+                count = 1;
+            else if (d == 10) {
+                count = 1;
+                filler = "nop;\n";
+            }
+            g_FinalPassLines.insert(g_FinalPassLines.begin() + static_cast<long>(i) + 1, count, filler);
+            i += count;
+            break;
+        }
+    }
+}
+
+void RunFinalPassOnLines_adsp() {
+    SplitLinesForFinalPass_adsp();
+    InsertNopsOrWarn();
+    if (g_System16Bit != 1) PadConversionWait_adsp();
+}
+
+void RunFinalPass_adsp(int processorCode) {
+    SplitLinesForFinalPass_adsp();
+    if (processorCode == 21062) InsertNopsOrWarn();
+    if (g_System16Bit != 1) PadConversionWait_adsp();
+    g_AsmLines.reserve(g_FinalPassLines.size());
+    for (std::string& line : g_FinalPassLines)
+        g_AsmLines.push_back(std::move(line));
+    g_FinalPassLines.clear();
+    if (g_ExtendedOutput) {
+        // A listing that cannot be written never fails the build.
+        std::ofstream listing("ORVEL.ende", std::ios::binary | std::ios::trunc);
+        for (const std::string& line : g_AsmLines)
+            listing << line << '\n';
+    }
+}
+
+void RunLibraryFinalPassOnCode_adsp(std::vector<std::string>& code) {
+    g_AsmLines = code;
+    RunFinalPassOnLines_adsp();
+    code.swap(g_FinalPassLines);
+    g_FinalPassLines.clear();
+    g_AsmLines.clear();
+}
