@@ -1,0 +1,537 @@
+#include "simulator.h"
+
+#include "port.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace tarvo32sim {
+
+namespace {
+
+constexpr uint32_t kFirstFreeAddress = 0x00400000;
+constexpr uint16_t kDefaultDevice = 336;
+constexpr int64_t kMaxMemoryWords = 64 * 1024 * 1024;
+
+std::string UpperFileName(const std::string& path) {
+    return port::ToUpperAscii(std::filesystem::path(path).filename().string());
+}
+
+MemoryUse UseOfImage(const ProcessImage& image) {
+    MemoryUse use;
+    switch (image.family) {
+    case Family::Sharc:
+    case Family::Sharc21065:
+        use.pm = int64_t(image.codeWords) + image.pmLocal;
+        use.dm = int64_t(image.dmLocal) + image.contextWords;
+        use.dx = int64_t(image.dramExtern) + image.sramExtern;
+        break;
+    case Family::Transputer:
+        use.dx = image.memoryNeed;
+        break;
+    default:
+        use.dx = (int64_t(image.code.size()) + 3) / 4;
+        break;
+    }
+    return use;
+}
+
+void AddUse(MemoryUse& use, int16_t memoryClass, int64_t words) {
+    if (memoryClass == 0)
+        use.dm += words;
+    else if (memoryClass == 1)
+        use.pm += words;
+    else
+        use.dx += words;
+}
+
+} // namespace
+
+int32_t& LastError() {
+    thread_local int32_t code = 0;
+    return code;
+}
+
+ValueRef ResolveValueNumber(int32_t number) {
+    auto processValue = [](ValueRef::Kind kind, int n) {
+        return n >= 1 && n <= kProcessCount ? ValueRef{kind, n} : ValueRef{};
+    };
+    if (number == 1) return {ValueRef::TimingErrors, 0};
+    if (number >= 901 && number <= 910) return processValue(ValueRef::Status, number - 900);
+    if (number >= 911 && number <= 920) return processValue(ValueRef::Delay, number - 910);
+    if (number >= 921 && number <= 930) return processValue(ValueRef::Loops, number - 920);
+    if (number >= 951 && number <= 960) return processValue(ValueRef::RuntimeError, number - 950);
+    if (number >= 5901 && number <= 5905) return processValue(ValueRef::Status, number - 5890);
+    if (number >= 5911 && number <= 5915) return processValue(ValueRef::Delay, number - 5900);
+    if (number >= 5921 && number <= 5925) return processValue(ValueRef::Loops, number - 5910);
+    if (number >= 5951 && number <= 5955) return processValue(ValueRef::RuntimeError, number - 5940);
+    if (number >= 1001 && number <= 1000 + kParameterCount) return {ValueRef::Par, number - 1000};
+    if (number >= 1101 && number <= 1100 + kParameterCount) return {ValueRef::FPar, number - 1100};
+    return {};
+}
+
+int16_t ProcessorType(int32_t processorCode) {
+    switch (processorCode) {
+    case 200:
+        return 2;
+    case 400:
+        return 4;
+    case 450:
+        return 146;
+    case 800:
+        return 8;
+    case 21062:
+        return 1000;
+    case 21160:
+        return 1010;
+    case 0x6000:
+        return 1011;
+    case 21065:
+        return 1065;
+    default:
+        return 0;
+    }
+}
+
+int32_t ProcessorOfBootFile(const std::string& path) {
+    const std::string name = UpperFileName(path);
+    static const struct {
+        const char* name;
+        int32_t code;
+    } kBootFiles[] = {{"TARVO2.BTL", 200},     {"TARVO4.BTL", 400},   {"TARVO5.BTL", 450},
+                      {"TARVO8.BTL", 800},     {"TARVO9.BTL", 21062}, {"TARVO10.BTL", 21160},
+                      {"TARVO11.BTL", 0x6000}, {"TARVO65.BTL", 21065}};
+    for (const auto& f : kBootFiles)
+        if (name == f.name) return f.code;
+    return 0;
+}
+
+Simulator& Simulator::Instance() {
+    static Simulator instance;
+    return instance;
+}
+
+Simulator::Simulator() {
+    Reset();
+}
+
+void Simulator::ReleaseSlot(std::optional<ScriptSlot>& slot) {
+    if (slot && slot->releaseWithProcess && slot->script.onRelease) slot->script.onRelease(slot->script.user);
+    slot.reset();
+}
+
+void Simulator::Reset() {
+    std::lock_guard lock(mutex);
+    for (auto& [number, device] : devices_)
+        for (auto& p : device->processes)
+            ReleaseSlot(p.script);
+    for (auto& [name, script] : scripts_)
+        if (script.onRelease) script.onRelease(script.user);
+    scripts_.clear();
+    devices_.clear();
+    AddDevice(kDefaultDevice);
+    faults.clear();
+    callCounts.clear();
+    totalCalls = 0;
+    now = 0;
+    autoAdvance = 0;
+    language = 1;
+    bootDirectory.clear();
+}
+
+Device* Simulator::FindDevice(uint16_t number) {
+    auto it = devices_.find(number);
+    return it == devices_.end() ? nullptr : it->second.get();
+}
+
+Device& Simulator::AddDevice(uint16_t number) {
+    auto& slot = devices_[number];
+    if (!slot) {
+        slot = std::make_unique<Device>();
+        slot->number = number;
+        slot->nextAddress = kFirstFreeAddress;
+    }
+    return *slot;
+}
+
+bool Simulator::RemoveDevice(uint16_t number) {
+    auto it = devices_.find(number);
+    if (it == devices_.end()) return false;
+    for (auto& p : it->second->processes)
+        ReleaseSlot(p.script);
+    devices_.erase(it);
+    return true;
+}
+
+std::vector<uint16_t> Simulator::KnownDevices() const {
+    std::vector<uint16_t> numbers;
+    numbers.reserve(devices_.size());
+    for (const auto& [number, device] : devices_)
+        numbers.push_back(number);
+    return numbers;
+}
+
+uint32_t Simulator::Allocate(Device& d, uint32_t words) {
+    const uint32_t at = d.nextAddress;
+    d.nextAddress += std::max<uint32_t>(words, 1);
+    return at;
+}
+
+void Simulator::Boot(Device& d, int32_t processorCode) {
+    for (int n = 1; n <= kProcessCount; ++n) {
+        ReleaseSlot(d.processes[n].script);
+        d.processes[n] = Process{};
+    }
+    d.data.clear();
+    d.memoryWords.clear();
+    d.par.fill(0);
+    d.fparBits.fill(0);
+    d.timingErrors = 0;
+    d.nextAddress = kFirstFreeAddress;
+    if (processorCode != 0) d.processorCode = processorCode;
+    d.booted = true;
+    const Family family = FamilyOfProcessor(d.processorCode);
+    if (family == Family::Sharc || family == Family::Tiger) {
+        // The operating system's timing record: minimum and maximum hold their
+        // "nothing measured yet" values until a process reports.
+        DataDeclaration timing{kTimingDataNumber, 3, kTimingElements + 1, 2, 0};
+        DeclareData(d, timing, 0);
+        DataArray& a = d.data[kTimingDataNumber];
+        for (int p = 1; p <= 10; ++p) {
+            a.words[15 * p] = 0x7FFFFFFF;
+            a.words[15 * p + 1] = 0x80000000;
+        }
+    }
+}
+
+MemoryUse Simulator::Used(const Device& d) const {
+    MemoryUse use;
+    for (int n = 1; n <= kProcessCount; ++n) {
+        const Process& p = d.processes[n];
+        if (!p.loaded) continue;
+        use.pm += p.use.pm;
+        use.dm += p.use.dm;
+        use.dx += p.use.dx;
+    }
+    for (const auto& [number, a] : d.data)
+        AddUse(use, a.memoryClass, a.elementCount);
+    return use;
+}
+
+MemoryUse Simulator::Free(const Device& d) const {
+    const MemoryUse used = Used(d);
+    return {std::max<int64_t>(0, d.pmWords - used.pm), std::max<int64_t>(0, d.dmWords - used.dm),
+            std::max<int64_t>(0, d.dxWords - used.dx)};
+}
+
+DataArray* Simulator::FindData(Device& d, int16_t number) {
+    auto it = d.data.find(number);
+    return it == d.data.end() ? nullptr : &it->second;
+}
+
+bool Simulator::DeclareData(Device& d, const DataDeclaration& decl, int owner) {
+    if (decl.number < 1 || decl.number > 32767 || decl.elementCount < 1 ||
+        decl.elementCount > kMaxMemoryWords)
+        return false;
+    const int16_t number = static_cast<int16_t>(decl.number);
+    DataArray* old = FindData(d, number);
+    if (old && old->elementCount == decl.elementCount && old->type == decl.type &&
+        old->fifo == (decl.fifo != 0) && old->memoryClass == decl.memoryClass) {
+        old->owner = owner;
+        return true; // same shape: the contents stay
+    }
+    MemoryUse need;
+    AddUse(need, decl.memoryClass, decl.elementCount);
+    MemoryUse free = Free(d);
+    if (old) AddUse(free, old->memoryClass, old->elementCount);
+    if (need.pm > free.pm || need.dm > free.dm || need.dx > free.dx) return false;
+    DataArray a;
+    a.type = decl.type;
+    a.elementCount = decl.elementCount;
+    a.fifo = decl.fifo != 0;
+    a.memoryClass = decl.memoryClass;
+    a.owner = owner;
+    a.words.assign(static_cast<size_t>(decl.elementCount), 0);
+    a.address = Allocate(d, static_cast<uint32_t>(decl.elementCount));
+    d.data[number] = std::move(a);
+    return true;
+}
+
+void Simulator::RemoveData(Device& d, int16_t number) {
+    d.data.erase(number);
+}
+
+int Simulator::LoadImage(Device& d, const ProcessImage& source, const std::string& fileName) {
+    ProcessImage image = source;
+    // Transputer rows may name a global parameter instead of a number or a length.
+    for (DataDeclaration& decl : image.data) {
+        if (decl.number < 0) decl.number = -decl.number <= kParameterCount ? d.par[-decl.number] : 0;
+        if (decl.elementCount < 0)
+            decl.elementCount = -decl.elementCount <= kParameterCount ? d.par[-decl.elementCount] + 1 : 0;
+        if (decl.number < 1 || decl.number > 32767 || decl.elementCount < 1 ||
+            decl.elementCount > kMaxMemoryWords) {
+            LastError() = TARVO_ERR_IMAGE;
+            return 0;
+        }
+    }
+    const int n = image.process;
+    Process& slot = d.processes[n];
+
+    // What the load needs beyond what it gives back (the slot's old process
+    // and arrays it re-declares in another shape).
+    MemoryUse free = Free(d);
+    if (slot.loaded) {
+        free.pm += slot.use.pm;
+        free.dm += slot.use.dm;
+        free.dx += slot.use.dx;
+    }
+    MemoryUse need = UseOfImage(image);
+    for (const DataDeclaration& decl : image.data) {
+        const DataArray* old = FindData(d, static_cast<int16_t>(decl.number));
+        if (old && old->elementCount == decl.elementCount && old->type == decl.type &&
+            old->fifo == (decl.fifo != 0) && old->memoryClass == decl.memoryClass)
+            continue;
+        if (old) AddUse(free, old->memoryClass, old->elementCount);
+        AddUse(need, decl.memoryClass, decl.elementCount);
+    }
+    int answer = 1;
+    if (need.dx > free.dx || need.pm > free.pm || need.dm > free.dm) {
+        // Internal memory short: process 2 may move out of it to make room.
+        Process& two = d.processes[2];
+        const bool internalShort = need.pm > free.pm || need.dm > free.dm;
+        if (internalShort && n != 2 && two.loaded && (two.use.pm > 0 || two.use.dm > 0)) {
+            const int64_t moved = two.use.pm + two.use.dm;
+            if (need.pm <= free.pm + two.use.pm && need.dm <= free.dm + two.use.dm &&
+                need.dx + moved <= free.dx) {
+                two.use.dx += moved;
+                two.use.pm = two.use.dm = 0;
+                answer = 3;
+            }
+        }
+        if (answer != 3) {
+            LastError() = TARVO_ERR_MEMORY;
+            return 2;
+        }
+    }
+
+    ReleaseSlot(slot.script);
+    const int32_t keptDelay = slot.delay, keptLoops = slot.loops;
+    slot = Process{};
+    slot.loaded = true;
+    slot.image = std::move(image);
+    slot.fileName = fileName;
+    slot.use = UseOfImage(slot.image);
+    slot.delay = slot.image.hasSettings ? slot.image.delay : keptDelay;
+    slot.loops = slot.image.hasSettings ? slot.image.loops : keptLoops;
+    slot.descriptorAddress = Allocate(d, 8);
+    slot.locals.assign(static_cast<size_t>(std::max(0, slot.image.dmLocal)), 0);
+    slot.localAddress = Allocate(d, static_cast<uint32_t>(slot.locals.size()));
+    for (const DataDeclaration& decl : slot.image.data)
+        DeclareData(d, decl, n);
+    if (!fileName.empty()) {
+        auto it = scripts_.find(UpperFileName(fileName));
+        if (it != scripts_.end()) slot.script = ScriptSlot{it->second, false};
+    }
+    if (slot.script && slot.script->script.onLoad)
+        slot.script->script.onLoad(slot.script->script.user, d.number, n);
+    return answer;
+}
+
+void Simulator::ClearProcess(Device& d, int process) {
+    StopProcess(d, process);
+    Process& p = d.processes[process];
+    ReleaseSlot(p.script);
+    p = Process{};
+}
+
+bool Simulator::StartProcess(Device& d, int process) {
+    Process& p = d.processes[process];
+    if (!p.loaded) return false;
+    if (!p.running) {
+        p.running = true;
+        p.runtimeError = 0;
+        if (p.script && p.script->script.onStart)
+            p.script->script.onStart(p.script->script.user, d.number, process);
+    }
+    return true;
+}
+
+void Simulator::StopProcess(Device& d, int process) {
+    Process& p = d.processes[process];
+    if (!p.running) return;
+    p.running = false;
+    if (p.script && p.script->script.onStop)
+        p.script->script.onStop(p.script->script.user, d.number, process);
+}
+
+int32_t Simulator::PollStatus(Device& d, int process) {
+    Process& p = d.processes[process];
+    if (p.stayRunningPolls > 0) {
+        if (--p.stayRunningPolls == 0) StopProcess(d, process);
+        return 1;
+    }
+    return p.running ? 1 : 0;
+}
+
+int32_t Simulator::WriteValue(Device& d, int32_t number, int32_t value) {
+    const ValueRef ref = ResolveValueNumber(number);
+    switch (ref.kind) {
+    case ValueRef::TimingErrors:
+        d.timingErrors = value;
+        return TARVO_OK;
+    case ValueRef::Status:
+        if (value == 0) {
+            d.processes[ref.index].stayRunningPolls = 0;
+            StopProcess(d, ref.index);
+            return TARVO_OK;
+        }
+        return StartProcess(d, ref.index) ? TARVO_OK : TARVO_ERR_PROCESS_NOT_LOADED;
+    case ValueRef::Delay:
+        d.processes[ref.index].delay = value;
+        return TARVO_OK;
+    case ValueRef::Loops:
+        d.processes[ref.index].loops = value;
+        return TARVO_OK;
+    case ValueRef::RuntimeError:
+        d.processes[ref.index].runtimeError = value;
+        return TARVO_OK;
+    case ValueRef::Par:
+        d.par[ref.index] = value;
+        return TARVO_OK;
+    case ValueRef::FPar:
+        d.fparBits[ref.index] = static_cast<uint32_t>(value);
+        return TARVO_OK;
+    default:
+        return TARVO_ERR_VALUE_NUMBER;
+    }
+}
+
+int32_t Simulator::ReadValue(Device& d, int32_t number, int32_t& value, bool poll) {
+    const ValueRef ref = ResolveValueNumber(number);
+    switch (ref.kind) {
+    case ValueRef::TimingErrors:
+        value = d.timingErrors;
+        return TARVO_OK;
+    case ValueRef::Status: {
+        const Process& p = d.processes[ref.index];
+        value = poll ? PollStatus(d, ref.index) : (p.running || p.stayRunningPolls > 0) ? 1 : 0;
+        return TARVO_OK;
+    }
+    case ValueRef::Delay:
+        value = d.processes[ref.index].delay;
+        return TARVO_OK;
+    case ValueRef::Loops:
+        value = d.processes[ref.index].loops;
+        return TARVO_OK;
+    case ValueRef::RuntimeError:
+        value = d.processes[ref.index].runtimeError;
+        return TARVO_OK;
+    case ValueRef::Par:
+        value = d.par[ref.index];
+        return TARVO_OK;
+    case ValueRef::FPar:
+        value = static_cast<int32_t>(d.fparBits[ref.index]);
+        return TARVO_OK;
+    default:
+        return TARVO_ERR_VALUE_NUMBER;
+    }
+}
+
+uint32_t Simulator::DescriptorTableBase(const Device& d) const {
+    if (d.processorCode == 21062) return 0x30000;
+    if (d.processorCode == 21160) return 0x50000;
+    return 0;
+}
+
+uint32_t Simulator::DataPointerBase(const Device& d) const {
+    if (d.processorCode == 21062) return 0x30130;
+    if (d.processorCode == 21160) return 0x50130;
+    if (d.processorCode == 0x6000) return 0x10022C;
+    return 0;
+}
+
+uint32_t Simulator::ReadWord(Device& d, uint32_t address) {
+    if (const uint32_t base = DescriptorTableBase(d);
+        base && address > base && address <= base + kProcessCount) {
+        const Process& p = d.processes[address - base];
+        return p.loaded ? p.descriptorAddress : 0;
+    }
+    if (const uint32_t base = DataPointerBase(d); base && address > base && address <= base + 255) {
+        const DataArray* a = FindData(d, static_cast<int16_t>(address - base));
+        return a ? a->address : 0;
+    }
+    if (address >= kFirstFreeAddress) {
+        for (int n = 1; n <= kProcessCount; ++n) {
+            const Process& p = d.processes[n];
+            if (!p.loaded) continue;
+            if (address >= p.descriptorAddress && address < p.descriptorAddress + 8) {
+                const uint32_t word = address - p.descriptorAddress;
+                return word == 0 ? uint32_t(n) : word == 4 ? p.localAddress : 0;
+            }
+            if (address >= p.localAddress && address - p.localAddress < p.locals.size())
+                return p.locals[address - p.localAddress];
+        }
+        for (const auto& [number, a] : d.data)
+            if (address >= a.address && address - a.address < a.words.size())
+                return a.words[address - a.address];
+    }
+    auto it = d.memoryWords.find(address);
+    return it == d.memoryWords.end() ? 0 : it->second;
+}
+
+void Simulator::Advance(int64_t ms) {
+    if (ms <= 0) return;
+    now += ms;
+    // Collect first: a script may start or stop processes while it runs.
+    std::vector<std::pair<uint16_t, int>> ticking;
+    for (const auto& [number, device] : devices_)
+        for (int n = 1; n <= kProcessCount; ++n) {
+            const Process& p = device->processes[n];
+            if (p.running && p.script && p.script->script.onTick) ticking.emplace_back(number, n);
+        }
+    for (const auto& [number, n] : ticking) {
+        Device* d = FindDevice(number);
+        if (!d) continue;
+        Process& p = d->processes[n];
+        if (p.running && p.script && p.script->script.onTick)
+            p.script->script.onTick(p.script->script.user, number, n, now);
+    }
+}
+
+void Simulator::RegisterScript(const std::string& fileName, const TarvoSimScript* script) {
+    const std::string key = UpperFileName(fileName);
+    auto it = scripts_.find(key);
+    if (it != scripts_.end()) {
+        // Processes that run the old script stop using it.
+        for (auto& [number, device] : devices_)
+            for (auto& p : device->processes)
+                if (p.script && !p.script->releaseWithProcess && p.script->script.user == it->second.user)
+                    p.script.reset();
+        if (it->second.onRelease) it->second.onRelease(it->second.user);
+        scripts_.erase(it);
+    }
+    if (script) scripts_[key] = *script;
+}
+
+void Simulator::AttachScript(Device& d, int process, const ScriptSlot& slot) {
+    Process& p = d.processes[process];
+    ReleaseSlot(p.script);
+    p.script = slot;
+}
+
+std::optional<Fault> Simulator::CountCall(const char* entry) {
+    ++totalCalls;
+    ++callCounts[entry];
+    std::optional<Fault> hit;
+    for (auto it = faults.begin(); it != faults.end();) {
+        if ((it->entry.empty() || it->entry == entry) && --it->remaining <= 0) {
+            if (!hit) hit = *it;
+            it = faults.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return hit;
+}
+
+} // namespace tarvo32sim

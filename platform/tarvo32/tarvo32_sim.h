@@ -1,0 +1,116 @@
+/* Control of the simulated Tarvo device inside libtarvo32.so: set-up, fault
+ * injection, a deterministic clock and scripted device-side processes. Tests
+ * and scripts call these; the programs never do. None of them touches the
+ * calling thread's last error code, and none counts as a device call.
+ */
+#ifndef TARVO32_SIM_H
+#define TARVO32_SIM_H
+
+#include "tarvo32.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Processor codes of the simulated devices (the IDE's codes). */
+enum {
+    TARVO_SIM_T2 = 200,
+    TARVO_SIM_T4 = 400,
+    TARVO_SIM_T5 = 450,
+    TARVO_SIM_T8 = 800,
+    TARVO_SIM_21062 = 21062,
+    TARVO_SIM_21160 = 21160,
+    TARVO_SIM_21065 = 21065,
+    TARVO_SIM_TIGER = 0x6000
+};
+
+/* Back to the start state: one device 336 (link adapter, ADSP-21062, not
+ * booted), English texts, no faults, no scripts, clock 0. */
+TARVO32_API void TarvoSim_Reset(void);
+
+/* Devices. memory is the size Tarvoboot answers (and the DX words). */
+TARVO32_API int32_t TarvoSim_AddDevice(uint16_t device, int32_t connectionType, int32_t processorCode,
+                                       int32_t memory);
+TARVO32_API int32_t TarvoSim_SetProcessor(uint16_t device, int32_t processorCode);
+/* Words per memory kind: PM (48-bit), DM and DX (32-bit). */
+TARVO32_API int32_t TarvoSim_SetMemory(uint16_t device, int32_t pmWords, int32_t dmWords, int32_t dxWords);
+/* Boots without a boot file (processor stays as set). */
+TARVO32_API int32_t TarvoSim_SetBooted(uint16_t device, int32_t booted);
+TARVO32_API int32_t TarvoSim_SetWorkload(uint16_t device, int32_t percent);
+TARVO32_API int32_t TarvoSim_SetAdc(uint16_t device, int16_t channel, int32_t value);
+TARVO32_API int32_t TarvoSim_GetDac(uint16_t device, int16_t channel);
+TARVO32_API int32_t TarvoSim_SetDigin(uint16_t device, int32_t value);
+/* Folder that Get_Btl_Directory answers (default: "btl/" beside the library). */
+TARVO32_API void TarvoSim_SetBootDirectory(const char* folder);
+
+/* Fault injection. */
+/* The nth call from now (1 = the next) of the named entry (null: of any
+ * entry) fails with the error code; with useAnswer it answers `answer`,
+ * otherwise the entry's own failure value. */
+TARVO32_API void TarvoSim_FailCall(const char* entry, int32_t nth, int32_t code, int32_t useAnswer,
+                                   int32_t answer);
+/* A device that never answers: every call fails with "timeout to link". */
+TARVO32_API int32_t TarvoSim_SetAnswering(uint16_t device, int32_t answers);
+/* The next `polls` status queries of the process report it running; then it
+ * has stopped. */
+TARVO32_API int32_t TarvoSim_StayRunning(uint16_t device, int16_t process, int32_t polls);
+TARVO32_API void TarvoSim_ClearFaults(void);
+/* Calls of an entry (null: all) since the last reset. */
+TARVO32_API int64_t TarvoSim_CallCount(const char* entry);
+
+/* Clock in milliseconds. Advancing it ticks the scripts of running processes;
+ * with auto advance every device call moves it by msPerCall. */
+TARVO32_API int64_t TarvoSim_Now(void);
+TARVO32_API void TarvoSim_AdvanceClock(int64_t ms);
+TARVO32_API void TarvoSim_SetAutoAdvance(int32_t msPerCall);
+
+/* A scripted device-side process. The callbacks run on the calling thread
+ * with the simulator locked; they may call every TarvoSim_ function. */
+typedef struct TarvoSimScript {
+    void* user;
+    void (*onLoad)(void* user, uint16_t device, int16_t process);
+    void (*onStart)(void* user, uint16_t device, int16_t process);
+    void (*onStop)(void* user, uint16_t device, int16_t process);
+    void (*onTick)(void* user, uint16_t device, int16_t process, int64_t nowMs);
+    /* Called once when the script is replaced or the simulator reset. */
+    void (*onRelease)(void* user);
+} TarvoSimScript;
+/* Every later file load of a process file with this name (no folder, any
+ * letter case) runs the script. Null script: forget the name. */
+TARVO32_API int32_t TarvoSim_RegisterScript(const char* processFileName, const TarvoSimScript* script);
+/* Attaches a script to a loaded process directly. */
+TARVO32_API int32_t TarvoSim_AttachScript(uint16_t device, int16_t process, const TarvoSimScript* script);
+
+/* The device side of the store, for scripts and tests. All answer 1 on
+ * success, 0 on failure. */
+TARVO32_API int32_t TarvoSim_DeclareData(uint16_t device, int16_t number, int16_t type, int32_t elementCount,
+                                         int32_t fifo);
+TARVO32_API int32_t TarvoSim_WriteData(uint16_t device, int16_t number, int32_t first, int32_t count,
+                                       const int32_t* words);
+TARVO32_API int32_t TarvoSim_ReadData(uint16_t device, int16_t number, int32_t first, int32_t count,
+                                      int32_t* words);
+/* The process puts values into a FIFO (for the PC) / takes what the PC put. */
+TARVO32_API int32_t TarvoSim_FifoPut(uint16_t device, int16_t number, int32_t count, const int32_t* words);
+TARVO32_API int32_t TarvoSim_FifoTake(uint16_t device, int16_t number, int32_t count, int32_t* words);
+TARVO32_API int32_t TarvoSim_SetValue(uint16_t device, int32_t valueNumber, int32_t value);
+TARVO32_API int32_t TarvoSim_GetValue(uint16_t device, int32_t valueNumber, int32_t* value);
+TARVO32_API int32_t TarvoSim_WriteMemory(uint16_t device, int32_t address, int32_t value);
+TARVO32_API int32_t TarvoSim_SetRunning(uint16_t device, int16_t process, int32_t running);
+
+typedef struct TarvoSimProcessInfo {
+    int32_t loaded, running;
+    int32_t codeWords; /* SHARC words, or code bytes on a transputer */
+    int32_t dataCount, fixupCount;
+    int32_t contextWords, timerFlag, priority, location, version;
+    int32_t initHigh, event, finish, saveContext, restoreContext;
+    int32_t dmLocal, pmLocal, dramExtern, sramExtern;
+    int32_t delay, loops, runtimeError;
+    char fileName[260]; /* empty for a load from memory */
+} TarvoSimProcessInfo;
+TARVO32_API int32_t TarvoSim_GetProcessInfo(uint16_t device, int16_t process, TarvoSimProcessInfo* info);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* TARVO32_SIM_H */

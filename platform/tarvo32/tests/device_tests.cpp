@@ -1,0 +1,525 @@
+// Every entry of libtarvo32 against the simulated device.
+#include "image_builder.h"
+#include "tarvo32_sim.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr uint16_t kDev = 336;
+
+class Device : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TarvoSim_Reset();
+        boot9_ = WriteTempFile("Tarvo9.BTL", "boot");
+        ASSERT_EQ(Tarvoboot(boot9_.c_str(), kDev, 100000, 0), 0x200000);
+    }
+    void TearDown() override { TarvoSim_Reset(); }
+
+    // Loads a SHARC image file; answers the load entry's result.
+    int16_t LoadSpec(const SharcImageSpec& spec, const std::string& name = "proc.T91") {
+        return TarvoOrd61_LoadProcess(WriteTempFile(name, BuildSharcImage(spec)).c_str(), kDev, 0);
+    }
+    int32_t Value(int32_t number) {
+        int32_t v = -12345;
+        EXPECT_NE(TarvoOrd404_GetValue(kDev, number, &v), 0) << number;
+        return v;
+    }
+    std::string boot9_;
+};
+
+TEST_F(Device, BootFileChoosesTheProcessor) {
+    const struct {
+        const char* file;
+        int16_t type;
+    } cases[] = {{"Tarvo2.BTL", 2},    {"TARVO4.btl", 4},     {"Tarvo5.BTL", 146},  {"Tarvo8.BTL", 8},
+                 {"Tarvo9.BTL", 1000}, {"Tarvo10.BTL", 1010}, {"Tarvo11.BTL", 1011}};
+    for (const auto& c : cases) {
+        const std::string path = WriteTempFile(c.file, "boot");
+        EXPECT_GT(TarvoOrd60_Boot(path.c_str(), kDev, 100000), 1000) << c.file;
+        EXPECT_EQ(TarvoProzessorTyp(kDev), c.type) << c.file;
+        EXPECT_EQ(TarvoTest_Version(kDev, 0), 0);
+        EXPECT_EQ(TarvoGetErrorCode(), 0);
+    }
+    // Another name keeps the processor; the answer is the memory size either way.
+    const std::string other = WriteTempFile("mine.btl", "boot");
+    EXPECT_EQ(TarvoOrd208_Boot(other.c_str(), kDev, 100000), 0x200000);
+    EXPECT_EQ(TarvoProzessorTyp(kDev), 1011);
+}
+
+TEST_F(Device, BootFailures) {
+    EXPECT_EQ(Tarvoboot("/nonexistent/Tarvo9.BTL", kDev, 100000, 1), 0);
+    EXPECT_EQ(TarvoGetErrorCode(), TARVO_ERR_BOOTFILE);
+    EXPECT_EQ(Tarvoboot(nullptr, kDev, 100000, 1), 0);
+    EXPECT_EQ(TarvoGetErrorCode(), TARVO_ERR_BOOTFILE);
+    EXPECT_EQ(Tarvoboot(WriteTempFile("Tarvo9.BTL", "").c_str(), kDev, 100000, 1), 0);
+    EXPECT_EQ(Tarvoboot(boot9_.c_str(), 999, 100000, 1), 0);
+    EXPECT_EQ(TarvoGetErrorCode(), TARVO_ERR_LINK_UNKNOWN);
+    // A device that is not booted asks to be booted and refuses process calls.
+    TarvoSim_SetBooted(kDev, 0);
+    EXPECT_NE(TarvoOrd62_TestBoot(kDev, 0), 0);
+    EXPECT_NE(TarvoTest_Version(kDev, 0), 0);
+    EXPECT_EQ(TarvoGetErrorCode(), TARVO_ERR_NOT_BOOTED);
+    EXPECT_EQ(Orvel_Start(1, kDev), 255);
+    EXPECT_EQ(TarvoGetErrorCode(), TARVO_ERR_NOT_BOOTED);
+}
+
+TEST_F(Device, FileLoadStartAndStop) {
+    SharcImageSpec spec;
+    spec.process = 3;
+    spec.delay = 4000;
+    spec.loops = 7;
+    spec.data = {{5, 3, 11, 2, 0}};
+    ASSERT_EQ(LoadSpec(spec, "proc.T93"), 1);
+    TarvoSimProcessInfo info;
+    ASSERT_EQ(TarvoSim_GetProcessInfo(kDev, 3, &info), 1);
+    EXPECT_TRUE(info.loaded);
+    EXPECT_FALSE(info.running);
+    EXPECT_EQ(info.codeWords, 3);
+    EXPECT_EQ(Value(913), 4000);
+    EXPECT_EQ(Value(923), 7);
+    EXPECT_EQ(Get_Data_Length(5, kDev), 10);
+
+    EXPECT_EQ(Value(903), 0);
+    TarvoOrd400_StartProcessCode(kDev, 2 * 3 + 99);
+    EXPECT_EQ(Value(903), 1);
+    EXPECT_EQ(Get_OrvelPar(3 - 100, kDev), 1);
+    EXPECT_EQ(TarvoOrd68_StopProcess(3, kDev), 0);
+    EXPECT_EQ(Value(903), 0);
+    EXPECT_EQ(Orvel_Start(3, kDev), 0);
+    EXPECT_EQ(Orvel_Stop(3, kDev), 0);
+    // Start of an empty slot, and process numbers outside 1..15.
+    EXPECT_EQ(TarvoOrd67_StartProcess(4, kDev), 255);
+    EXPECT_EQ(TarvoGetErrorCode(), TARVO_ERR_PROCESS_NOT_LOADED);
+    EXPECT_EQ(TarvoOrd68_StopProcess(16, kDev), 255);
+    EXPECT_EQ(TarvoGetErrorCode(), TARVO_ERR_PROCESS_NUMBER);
+    TarvoOrd400_StartProcessCode(kDev, 100);
+    EXPECT_EQ(TarvoGetErrorCode(), TARVO_ERR_PROCESS_NUMBER);
+    // Clear process removes it.
+    EXPECT_EQ(TarvoOrd602_ClearProcess(3, kDev), 0);
+    ASSERT_EQ(TarvoSim_GetProcessInfo(kDev, 3, &info), 1);
+    EXPECT_FALSE(info.loaded);
+}
+
+TEST_F(Device, MalformedFileIsRefusedWholeAndTheOldProcessStays) {
+    SharcImageSpec spec;
+    ASSERT_EQ(LoadSpec(spec), 1);
+    std::string bad = BuildSharcImage(spec);
+    bad.resize(bad.size() - 3);
+    EXPECT_EQ(Orvelload(WriteTempFile("bad.T91", bad).c_str(), kDev, 0), 0);
+    EXPECT_EQ(TarvoGetErrorCode(), TARVO_ERR_IMAGE);
+    EXPECT_EQ(TarvoOrd61_LoadProcess("/nonexistent/x.T91", kDev, 1), 0);
+    EXPECT_EQ(TarvoGetErrorCode(), TARVO_ERR_PROCESSFILE);
+    EXPECT_EQ(TarvoOrd61_LoadProcess(nullptr, kDev, 1), 0);
+    // A file for the 21160 on a 21062.
+    EXPECT_EQ(LoadSpec(spec, "proc.TA1"), 0);
+    EXPECT_EQ(TarvoGetErrorCode(), TARVO_ERR_IMAGE_PROCESSOR);
+    TarvoSimProcessInfo info;
+    ASSERT_EQ(TarvoSim_GetProcessInfo(kDev, 1, &info), 1);
+    EXPECT_TRUE(info.loaded);
+    EXPECT_NE(std::strstr(info.fileName, "proc.T91"), nullptr);
+}
+
+TEST_F(Device, SharcLoadFromMemory) {
+    const std::vector<SharcDataRecord> records = {{239, 3, 101, 2, 0}, {2, 5, 21, 0, 1}};
+    const std::vector<uint8_t> table = SharcDataTable(records);
+    const std::string code = SharcWordBytes(1) + SharcWordBytes(2) + SharcWordBytes(3) + SharcWordBytes(4);
+    const int32_t fixups[] = {2, 17, 0, 0};
+    auto load = [&](int16_t process, const void* t, const void* c, int32_t words, int32_t event,
+                    int16_t timer) {
+        return TarvoOrd409_LoadSharc(process, 40, 2, t, words, c, 1, fixups, kDev, timer, 1, 0, event, 3, 0,
+                                     0, 6, 0, 0, 0, 0);
+    };
+    ASSERT_EQ(load(11, table.data(), code.data(), 4, 1, 1), 1);
+    TarvoSimProcessInfo info;
+    ASSERT_EQ(TarvoSim_GetProcessInfo(kDev, 11, &info), 1);
+    EXPECT_EQ(info.codeWords, 4);
+    EXPECT_EQ(info.dataCount, 2);
+    EXPECT_EQ(info.fixupCount, 1);
+    EXPECT_EQ(info.finish, 3);
+    EXPECT_EQ(Get_Data_Length(239, kDev), 100);
+    EXPECT_EQ(Ist_Data_Fifo(2, kDev), 1);
+    EXPECT_EQ(GetDataTyp(2, kDev), 5);
+
+    // Refused whole: null pointers, entries outside the code, bad flags.
+    EXPECT_EQ(load(12, nullptr, code.data(), 4, 1, 1), 0);
+    EXPECT_EQ(TarvoGetErrorCode(), TARVO_ERR_ARGUMENT);
+    EXPECT_EQ(load(12, table.data(), nullptr, 4, 1, 1), 0);
+    EXPECT_EQ(load(12, table.data(), code.data(), 4, 9, 1), 0);
+    EXPECT_EQ(TarvoGetErrorCode(), TARVO_ERR_IMAGE);
+    EXPECT_EQ(load(12, table.data(), code.data(), 4, 1, 3), 0);
+    EXPECT_EQ(load(0, table.data(), code.data(), 4, 1, 1), 0);
+    EXPECT_EQ(load(12, table.data(), code.data(), -4, 1, 1), 0);
+    ASSERT_EQ(TarvoSim_GetProcessInfo(kDev, 12, &info), 1);
+    EXPECT_FALSE(info.loaded);
+    // The transputer load is refused on a SHARC.
+    EXPECT_EQ(TarvoOrd408_LoadTransputer(200, 100, 0, nullptr, 0, nullptr, 0, nullptr, kDev, 0, 1, 0), 0);
+    EXPECT_EQ(TarvoGetErrorCode(), TARVO_ERR_IMAGE_PROCESSOR);
+}
+
+TEST_F(Device, LoadWithoutMemoryAnswersTwoAndLeavesNothing) {
+    TarvoSim_SetMemory(kDev, 40000, 65536, 500);
+    SharcImageSpec spec;
+    spec.process = 4;
+    spec.dramExtern = 600;
+    EXPECT_EQ(LoadSpec(spec, "big.T94"), 0);
+    EXPECT_EQ(TarvoOrd611_LastError(), TARVO_ERR_MEMORY);
+    const std::string code = SharcWordBytes(1);
+    EXPECT_EQ(TarvoOrd409_LoadSharc(4, 0, 0, nullptr, 1, code.data(), 0, nullptr, kDev, 1, 1, 0, 0, 0, 0, 0,
+                                    2, 0, 600, 0, 0),
+              2);
+    EXPECT_EQ(TarvoOrd611_LastError(), TARVO_ERR_MEMORY);
+    TarvoSimProcessInfo info;
+    TarvoSim_GetProcessInfo(kDev, 4, &info);
+    EXPECT_FALSE(info.loaded);
+    // The download still sets delay and loops before it looks at the answer.
+    EXPECT_EQ(TarvoOrd402_SetValue(kDev, 914, 2000), 1);
+    EXPECT_EQ(TarvoOrd402_SetValue(kDev, 924, 5), 1);
+}
+
+TEST_F(Device, ProcessTwoLeavesInternalMemory) {
+    TarvoSim_SetMemory(kDev, 10, 65536, 100000);
+    const std::string code = SharcWordBytes(1) + SharcWordBytes(2) + SharcWordBytes(3) + SharcWordBytes(4) +
+                             SharcWordBytes(5) + SharcWordBytes(6);
+    auto load = [&](int16_t process, int32_t words) {
+        return TarvoOrd409_LoadSharc(process, 0, 0, nullptr, words, code.data(), 0, nullptr, kDev, 1, 1, 0, 0,
+                                     0, 0, 0, 2, 0, 0, 0, 0);
+    };
+    ASSERT_EQ(load(2, 6), 1);
+    EXPECT_EQ(load(1, 6), 3);
+    EXPECT_EQ(TarvoOrd650_FreeMemoryKind(1, kDev), 4);
+    EXPECT_EQ(load(5, 6), 2);
+}
+
+TEST_F(Device, SystemValues) {
+    struct Case {
+        int32_t number;
+        int32_t value;
+    };
+    for (const Case& c : {Case{1, 3}, Case{911, 40}, Case{920, 41}, Case{5911, 42}, Case{921, 43},
+                          Case{5925, 44}, Case{951, 2}, Case{5955, 20}, Case{1001, -5}, Case{1090, 1},
+                          Case{1100, 77}, Case{1101, 0x40490FDB}, Case{1200, 9}}) {
+        EXPECT_EQ(TarvoOrd402_SetValue(kDev, c.number, c.value), 1) << c.number;
+        EXPECT_EQ(Value(c.number), c.value) << c.number;
+    }
+    // Fenrik's index is the value number minus 1000.
+    EXPECT_EQ(Get_OrvelPar(5 - 90, kDev), 0);
+    EXPECT_EQ(Set_OrvelPar(1 - 90, 1234, kDev), 1);
+    EXPECT_EQ(Value(911), 1234);
+    EXPECT_EQ(Set_OrvelPar(7, 99, kDev), 1);
+    EXPECT_EQ(Value(1007), 99);
+    EXPECT_EQ(Get_OrvelPar(90, kDev), 1);
+    EXPECT_EQ(TarvoOrd403_SetFloatValue(kDev, 1102, 2.5f), 1);
+    EXPECT_FLOAT_EQ(Get_OrvelFPar(2, kDev), 2.5f);
+    EXPECT_EQ(Set_OrvelFPar(3, -1.25f, kDev), 1);
+    EXPECT_EQ(TarvoOrd403_SetFloatValue(kDev, 1003, 7.9f), 1);
+    EXPECT_EQ(Value(1003), 7);
+    // Unknown numbers and a null destination fail with an error code.
+    for (int32_t bad : {0, 900, 931, 961, 5900, 5906, 1201, -1}) {
+        int32_t v;
+        EXPECT_EQ(TarvoOrd404_GetValue(kDev, bad, &v), 0) << bad;
+        EXPECT_EQ(TarvoGetErrorCode(), TARVO_ERR_VALUE_NUMBER);
+        EXPECT_EQ(TarvoOrd402_SetValue(kDev, bad, 1), 0) << bad;
+    }
+    EXPECT_EQ(TarvoOrd404_GetValue(kDev, 1001, nullptr), 0);
+    EXPECT_EQ(TarvoGetErrorCode(), TARVO_ERR_ARGUMENT);
+    EXPECT_EQ(Set_OrvelFPar(0, 1.0f, kDev), 0);
+}
+
+TEST_F(Device, ParameterBlocks) {
+    for (int k = 1; k <= 14; ++k)
+        TarvoOrd402_SetValue(kDev, 1000 + k, k * 10);
+    for (int k = 1; k <= 9; ++k)
+        TarvoOrd403_SetFloatValue(kDev, 1100 + k, k * 0.5f);
+    int32_t par[14] = {};
+    float fpar[9] = {};
+    ASSERT_EQ(TarvoOrd410_GetParBlock(1, 14, par, kDev), 0);
+    ASSERT_EQ(TarvoOrd411_GetFParBlock(1, 9, fpar, kDev), 0);
+    EXPECT_EQ(par[13], 140);
+    EXPECT_FLOAT_EQ(fpar[8], 4.5f);
+    int32_t all[100];
+    EXPECT_EQ(Get_OrvelPar_All(1, 100, all, kDev), 0);
+    EXPECT_EQ(all[0], 10);
+    EXPECT_NE(Get_OrvelPar_All(95, 10, all, kDev), 0);
+    EXPECT_NE(TarvoOrd410_GetParBlock(0, 14, par, kDev), 0);
+    EXPECT_NE(TarvoOrd410_GetParBlock(1, 14, nullptr, kDev), 0);
+    EXPECT_NE(Get_OrvelFPar_All(1, -1, fpar, kDev), 0);
+}
+
+TEST_F(Device, DataArrays) {
+    ASSERT_EQ(TarvoSim_DeclareData(kDev, 7, 3, 11, 0), 1);
+    const int32_t out[3] = {1, -2, 3};
+    EXPECT_EQ(TarvoOrd29_SetData(out, 2, 7, 8, 3, kDev), 0);
+    int32_t in[3] = {};
+    EXPECT_EQ(Get_Data(in, 2, 7, 8, 3, kDev), 0);
+    EXPECT_EQ(std::vector<int32_t>(in, in + 3), std::vector<int32_t>(out, out + 3));
+    int16_t packed[3] = {};
+    EXPECT_EQ(Get_Data_packed(packed, 2, 7, 8, 3, kDev), 0);
+    EXPECT_EQ(packed[1], -2);
+    EXPECT_EQ(Set_Data(nullptr, 2, 7, 1, 0, kDev), 0); // nothing to move
+
+    struct Case {
+        const char* what;
+        void* buffer;
+        int16_t type, number;
+        int32_t first, count;
+        int32_t error;
+    };
+    int32_t big[20];
+    const Case cases[] = {
+        {"count beyond the array", big, 2, 7, 1, 11, TARVO_ERR_DATA_TOO_SMALL},
+        {"last element plus one", big, 2, 7, 10, 2, TARVO_ERR_DATA_TOO_SMALL},
+        {"element 0", big, 2, 7, 0, 1, TARVO_ERR_DATA_TOO_SMALL},
+        {"negative count", big, 2, 7, 1, -1, TARVO_ERR_ARGUMENT},
+        {"null buffer", nullptr, 2, 7, 1, 1, TARVO_ERR_ARGUMENT},
+        {"undeclared", big, 2, 8, 1, 1, TARVO_ERR_DATA_UNKNOWN},
+        {"number 0", big, 2, 0, 1, 1, TARVO_ERR_DATA_NUMBER},
+        {"type 7", big, 7, 7, 1, 1, TARVO_ERR_DATA_TYPE},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TarvoOrd24_GetData(c.buffer, c.type, c.number, c.first, c.count, kDev), 255) << c.what;
+        EXPECT_EQ(TarvoGetErrorCode(), c.error) << c.what;
+        EXPECT_EQ(Set_Data(c.buffer, c.type, c.number, c.first, c.count, kDev), 255) << c.what;
+    }
+    // Clear data: the array is gone; an absent one is no failure.
+    EXPECT_EQ(TarvoOrd406_ClearData(7, kDev), 1);
+    EXPECT_EQ(Get_Data_Length(7, kDev), -1);
+    EXPECT_EQ(TarvoOrd406_ClearData(7, kDev), 1);
+    EXPECT_EQ(TarvoOrd406_ClearData(0, kDev), 0);
+    // The timing record is there after a boot, marked "nothing measured".
+    int32_t timing[165];
+    ASSERT_EQ(TarvoOrd24_GetData(timing, 2, 250, 1, 165, kDev), 0);
+    EXPECT_EQ(timing[14], 0x7FFFFFFF);
+    EXPECT_EQ(timing[0], 0);
+}
+
+TEST_F(Device, Fifos) {
+    ASSERT_EQ(TarvoSim_DeclareData(kDev, 3, 3, 5, 1), 1);
+    EXPECT_EQ(Get_Fifo_Empty(3, kDev), 4);
+    const int32_t four[4] = {1, 2, 3, 4};
+    EXPECT_EQ(Set_Fifo(four, 2, 3, 3, kDev), 0);
+    EXPECT_EQ(Get_Fifo_Count(3, kDev), 3);
+    EXPECT_EQ(Set_Fifo(four, 2, 3, 2, kDev), 255);
+    EXPECT_EQ(TarvoGetErrorCode(), TARVO_ERR_FIFO_TOO_SMALL);
+    int32_t got[4] = {};
+    EXPECT_EQ(Get_Fifo(got, 2, 3, 4, kDev), 255);
+    EXPECT_EQ(TarvoGetErrorCode(), TARVO_ERR_FIFO_TOO_LESS);
+    EXPECT_EQ(Get_Fifo(got, 2, 3, 2, kDev), 0);
+    EXPECT_EQ(got[1], 2);
+    const int32_t fromProcess[1] = {9};
+    EXPECT_EQ(TarvoSim_FifoPut(kDev, 3, 1, fromProcess), 1);
+    EXPECT_EQ(Get_Fifo(got, 2, 3, 2, kDev), 0);
+    EXPECT_EQ(got[0], 3);
+    EXPECT_EQ(got[1], 9);
+    EXPECT_EQ(Set_Fifo(four, 2, 3, 2, kDev), 0);
+    EXPECT_EQ(Clear_Fifo(3, kDev), 0);
+    EXPECT_EQ(Get_Fifo_Count(3, kDev), 0);
+    ASSERT_EQ(TarvoSim_DeclareData(kDev, 4, 3, 5, 0), 1);
+    EXPECT_EQ(Get_Fifo_Count(4, kDev), -1);
+    EXPECT_EQ(TarvoGetErrorCode(), TARVO_ERR_NOT_FIFO);
+    EXPECT_EQ(Get_Fifo(nullptr, 2, 3, 1, kDev), 255);
+}
+
+TEST_F(Device, Strings) {
+    ASSERT_EQ(TarvoSim_DeclareData(kDev, 9, 3, 19, 0), 1);
+    EXPECT_EQ(Set_Data_String("hello", 9, kDev), 0);
+    EXPECT_EQ(Get_Data_String_Length(9, kDev), 5);
+    char text[16];
+    EXPECT_EQ(Get_Data_String(text, sizeof text, 9, kDev), 5);
+    EXPECT_STREQ(text, "hello");
+    EXPECT_EQ(Get_Data_String(text, 5, 9, kDev), -1);
+    EXPECT_EQ(text[0], 0);
+    EXPECT_EQ(Set_Data_String("this text is far too long", 9, kDev), 255);
+    EXPECT_EQ(Set_Data_String(nullptr, 9, kDev), 255);
+    EXPECT_EQ(Get_Data_String(nullptr, 4, 9, kDev), -1);
+}
+
+TEST_F(Device, MemoryTablesTheIdeReads) {
+    SharcImageSpec spec;
+    spec.process = 2;
+    spec.dmLocal = 6;
+    spec.data = {{239, 3, 101, 2, 0}};
+    ASSERT_EQ(LoadSpec(spec, "p.T92"), 1);
+    int32_t descriptor = 0, local = 0;
+    ASSERT_EQ(TarvoOrd699_ReadMemory(0x30000 + 2, 1, &descriptor, kDev), 0);
+    ASSERT_NE(descriptor, 0);
+    ASSERT_EQ(TarvoOrd699_ReadMemory(descriptor + 4, 1, &local, kDev), 0);
+    ASSERT_NE(local, 0);
+    ASSERT_EQ(TarvoSim_WriteMemory(kDev, local + 3, -3), 1);
+    int32_t locals[6];
+    ASSERT_EQ(TarvoOrd699_ReadMemory(local, 6, locals, kDev), 0);
+    EXPECT_EQ(locals[3], -3);
+    // The DATA pointer table leads to the array's words.
+    int32_t array = 0;
+    ASSERT_EQ(TarvoOrd699_ReadMemory(0x30130 + 239, 1, &array, kDev), 0);
+    const int32_t words[2] = {55, 66};
+    ASSERT_EQ(TarvoSim_WriteData(kDev, 239, 1, 2, words), 1);
+    int32_t seen[2];
+    ASSERT_EQ(TarvoOrd699_ReadMemory(array + 1, 2, seen, kDev), 0);
+    EXPECT_EQ(seen[1], 66);
+    int32_t empty = -1;
+    ASSERT_EQ(TarvoOrd699_ReadMemory(0x30000 + 5, 1, &empty, kDev), 0);
+    EXPECT_EQ(empty, 0);
+    EXPECT_NE(TarvoOrd699_ReadMemory(0x30000, 0, seen, kDev), 0);
+    EXPECT_NE(TarvoOrd699_ReadMemory(0x30000, 1, nullptr, kDev), 0);
+}
+
+TEST_F(Device, DeviceListAndConnectionTypes) {
+    ASSERT_EQ(Write_Device_DescriptorV2(0x8001, 1, "usb0"), 1);
+    int32_t count = 0;
+    EXPECT_EQ(TarvoOrd555_KnownDevices(nullptr, &count), 2);
+    EXPECT_EQ(count, 2);
+    std::vector<int16_t> numbers(static_cast<size_t>(count));
+    EXPECT_EQ(Get_Known_Deviceno(numbers.data(), &count), 1);
+    EXPECT_EQ(numbers[0], 336);
+    EXPECT_EQ(static_cast<uint16_t>(numbers[1]), 0x8001);
+    EXPECT_EQ(TarvoGetConnectionTyp(336), 0);
+    EXPECT_EQ(TarvoGetConnectionTyp(0x8001), 1);
+    EXPECT_EQ(TarvoGetConnectionTyp(77), -1);
+    EXPECT_EQ(Change_Device_DescriptorV2(0x8001, 0x8002, 2, "host"), 1);
+    EXPECT_EQ(TarvoGetConnectionTyp(0x8002), 2);
+    EXPECT_EQ(Delete_Device_Descriptor(0x8002), 1);
+    EXPECT_EQ(Delete_Device_Descriptor(0x8002), 0);
+    EXPECT_EQ(Get_Known_Deviceno(nullptr, nullptr), 0);
+    EXPECT_EQ(TarvoGetErrorCode(), TARVO_ERR_ARGUMENT);
+}
+
+TEST_F(Device, QueriesAndIo) {
+    int32_t type = 0, memory = 0, version = 0;
+    EXPECT_NE(TarvoOrd407_QueryDevice(&type, &memory, &version, kDev), 0);
+    EXPECT_EQ(type, 1000);
+    EXPECT_EQ(memory, 0x200000);
+    EXPECT_EQ(TarvoOrd407_QueryDevice(nullptr, &memory, &version, kDev), 0);
+    EXPECT_EQ(TarvoOrd407_QueryDevice(&type, &memory, &version, 5), 0);
+    TarvoSim_SetWorkload(kDev, 37);
+    EXPECT_EQ(TarvoOrd129_Workload(kDev), 37);
+    EXPECT_EQ(Tarvo_Auslastung(kDev), 37);
+    EXPECT_EQ(TarvoOrd650_FreeMemoryKind(1, kDev), 40000);
+    EXPECT_EQ(Get_Memory_dsp(4, kDev) + 166, Tarvo_Memory_all(kDev)); // the timing record is in DX
+    EXPECT_EQ(TarvoOrd130_FreeMemory(kDev), Tarvo_Memory(kDev));
+    EXPECT_EQ(TarvoOrd650_FreeMemoryKind(2, kDev), 0);
+    EXPECT_EQ(TarvoGetErrorCode(), TARVO_ERR_ARGUMENT);
+    EXPECT_EQ(Set_DAC(2, 1234, kDev), 0);
+    EXPECT_EQ(TarvoSim_GetDac(kDev, 2), 1234);
+    TarvoSim_SetAdc(kDev, 1, 777);
+    EXPECT_EQ(Get_ADC(1, kDev), 777);
+    EXPECT_EQ(Set_Digout(0x55, kDev), 0);
+    EXPECT_EQ(Get_Digout(kDev), 0x55);
+    TarvoSim_SetDigin(kDev, 9);
+    EXPECT_EQ(Get_Digin(kDev), 9);
+    EXPECT_GT(Tarvo_Version(kDev), 0);
+    EXPECT_EQ(GETRETRY(), 0);
+    char folder[256];
+    int32_t size = 255;
+    EXPECT_EQ(Get_Btl_Directory(folder, &size), 1);
+    EXPECT_EQ(size, static_cast<int32_t>(std::strlen(folder)));
+    EXPECT_EQ(folder[size - 1], '/');
+    size = 2;
+    EXPECT_EQ(Get_Btl_Directory(folder, &size), 0);
+}
+
+TEST_F(Device, ErrorTextsInBothLanguages) {
+    char text[200];
+    const struct {
+        int32_t code;
+        const char* english;
+        const char* german;
+    } cases[] = {{1, "timeout to link", "timeout zum link"},
+                 {102, "to less data in fifo", "zu wenig daten im fifo"},
+                 {3000, "unknown usb device", "unbekanntes usb ger\xE4t"},
+                 {150, "not enough memory", "nicht gen\xFCgend speicher"},
+                 {4711, "unknown", "unbekannt"}};
+    for (const auto& c : cases) {
+        TarvoSetLanguage(1);
+        TarvoGetErrorText(c.code, text, sizeof text);
+        EXPECT_STREQ(text, c.english);
+        TarvoOrd614_SetLanguage(2);
+        TarvoGetErrorText(c.code, text, sizeof text);
+        EXPECT_STREQ(text, c.german);
+    }
+    TarvoSetLanguage(1);
+    TarvoGetErrorText(1, text, 5);
+    EXPECT_STREQ(text, "time");
+    TarvoGetErrorText(1, nullptr, 10); // no crash
+    // Every code the library sets has a text of its own.
+    for (int32_t code : {11, 20, 21, 30, 31, 40, 41, 42, 50, 100, 101, 103, 104, 105, 106, 110, 1004}) {
+        TarvoGetErrorText(code, text, sizeof text);
+        EXPECT_STRNE(text, "unknown") << code;
+    }
+}
+
+TEST_F(Device, RemoteConnectIsRefusedClearly) {
+    EXPECT_EQ(TarvoOrd320_NetConnect("ncacn_ip_tcp", "server", "4711", "secret", 1), 0);
+    EXPECT_EQ(TarvoGetErrorCode(), TARVO_ERR_NET_UNSUPPORTED);
+    EXPECT_NE(TarvoOrd321_NetDisconnect(), 0);
+    EXPECT_EQ(TarvoGetErrorCode(), 0);
+}
+
+TEST_F(Device, EachThreadHasItsOwnLastError) {
+    std::atomic<int> wrong{0};
+    std::thread failing([&] {
+        for (int i = 0; i < 2000; ++i) {
+            TarvoProzessorTyp(999);
+            if (TarvoGetErrorCode() != TARVO_ERR_LINK_UNKNOWN) ++wrong;
+        }
+    });
+    std::thread working([&] {
+        int32_t v;
+        for (int i = 0; i < 2000; ++i) {
+            TarvoOrd404_GetValue(kDev, 1001, &v);
+            if (TarvoOrd611_LastError() != 0) ++wrong;
+        }
+    });
+    failing.join();
+    working.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST_F(Device, FaultInjection) {
+    ASSERT_EQ(TarvoSim_DeclareData(kDev, 1, 3, 11, 0), 1);
+    int32_t w[2];
+    // The second Get_Data fails with the given code; other entries do not count.
+    TarvoSim_FailCall("Get_Data", 2, 2, 0, 0);
+    EXPECT_EQ(Get_Data(w, 2, 1, 1, 2, kDev), 0);
+    EXPECT_EQ(Get_OrvelPar(1, kDev), 0);
+    EXPECT_EQ(TarvoGetErrorCode(), 0);
+    EXPECT_EQ(Get_Data(w, 2, 1, 1, 2, kDev), 255);
+    EXPECT_EQ(TarvoGetErrorCode(), 2);
+    EXPECT_EQ(Get_Data(w, 2, 1, 1, 2, kDev), 0);
+    // Any entry, with an answer of its own.
+    TarvoSim_FailCall(nullptr, 1, 150, 1, 2);
+    const std::string code = SharcWordBytes(1);
+    EXPECT_EQ(TarvoOrd409_LoadSharc(1, 0, 0, nullptr, 1, code.data(), 0, nullptr, kDev, 1, 1, 0, 0, 0, 0, 0,
+                                    2, 0, 0, 0, 0),
+              2);
+    EXPECT_EQ(TarvoOrd611_LastError(), 150);
+    // A device that never answers.
+    TarvoSim_SetAnswering(kDev, 0);
+    EXPECT_EQ(TarvoTest_Version(kDev, 0), 1);
+    EXPECT_EQ(TarvoGetErrorCode(), TARVO_ERR_TIMEOUT_TO_LINK);
+    EXPECT_EQ(TarvoOrd402_SetValue(kDev, 1001, 1), 0);
+    EXPECT_EQ(TarvoOrd68_StopProcess(1, kDev), 255);
+    EXPECT_EQ(TarvoOrd406_ClearData(1, kDev), 0);
+    EXPECT_NE(TarvoOrd602_ClearProcess(1, kDev), 0);
+    EXPECT_NE(TarvoOrd24_GetData(w, 2, 1, 1, 1, kDev), 0);
+    EXPECT_EQ(TarvoOrd407_QueryDevice(w, w, w, kDev), 0);
+    TarvoSim_ClearFaults();
+    EXPECT_EQ(TarvoTest_Version(kDev, 0), 0);
+    // A process that stays running for three polls after its stop.
+    ASSERT_EQ(LoadSpec(SharcImageSpec{}), 1);
+    Orvel_Start(1, kDev);
+    TarvoSim_StayRunning(kDev, 1, 3);
+    Orvel_Stop(1, kDev);
+    EXPECT_EQ(Value(901), 1);
+    EXPECT_EQ(Value(901), 1);
+    EXPECT_EQ(Get_OrvelPar(1 - 100, kDev), 1);
+    EXPECT_EQ(Value(901), 0);
+    EXPECT_GE(TarvoSim_CallCount("TarvoOrd404_GetValue"), 3);
+}
+
+} // namespace

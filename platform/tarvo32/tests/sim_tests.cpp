@@ -1,0 +1,134 @@
+// The simulator's clock and scripted device-side processes.
+#include "image_builder.h"
+#include "tarvo32_sim.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint16_t kDev = 336;
+
+// A device process that counts up DATA_1 by one word per 10 ms while it runs.
+struct Counter {
+    std::vector<std::string> events;
+    int64_t lastTick = 0;
+    int32_t written = 0;
+    int released = 0;
+
+    static TarvoSimScript Script(Counter* c) {
+        TarvoSimScript s{};
+        s.user = c;
+        s.onLoad = [](void* u, uint16_t, int16_t p) {
+            Self(u).events.push_back("load " + std::to_string(p));
+        };
+        s.onStart = [](void* u, uint16_t dev, int16_t p) {
+            Self(u).events.push_back("start " + std::to_string(p));
+            Self(u).lastTick = TarvoSim_Now();
+            TarvoSim_SetValue(dev, 1001, 2); // PAR_1 = 2: ready
+        };
+        s.onStop = [](void* u, uint16_t, int16_t p) {
+            Self(u).events.push_back("stop " + std::to_string(p));
+        };
+        s.onTick = [](void* u, uint16_t dev, int16_t, int64_t now) {
+            Counter& c = Self(u);
+            while (c.lastTick + 10 <= now) {
+                c.lastTick += 10;
+                ++c.written;
+                TarvoSim_WriteData(dev, 1, c.written, 1, &c.written);
+            }
+        };
+        s.onRelease = [](void* u) { ++Self(u).released; };
+        return s;
+    }
+    static Counter& Self(void* u) { return *static_cast<Counter*>(u); }
+};
+
+class Scripts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TarvoSim_Reset();
+        TarvoSim_SetBooted(kDev, 1);
+    }
+    void TearDown() override { TarvoSim_Reset(); }
+    std::string RingFile() {
+        SharcImageSpec spec;
+        spec.data = {{1, 3, 1001, 2, 0}};
+        return WriteTempFile("ring.t91", BuildSharcImage(spec));
+    }
+};
+
+TEST_F(Scripts, ScriptKeyedByFileNameRunsOnTheTestClock) {
+    Counter counter;
+    const TarvoSimScript script = Counter::Script(&counter);
+    ASSERT_EQ(TarvoSim_RegisterScript("RING.T91", &script), 1);
+    ASSERT_EQ(Orvelload(RingFile().c_str(), kDev, 0), 1);
+    EXPECT_EQ(Orvel_Start(1, kDev), 0);
+    EXPECT_EQ(Get_OrvelPar(1, kDev), 2);
+
+    TarvoSim_AdvanceClock(35);
+    int32_t words[4] = {};
+    ASSERT_EQ(Get_Data(words, 2, 1, 1, 4, kDev), 0);
+    EXPECT_EQ(words[0], 1);
+    EXPECT_EQ(words[2], 3);
+    EXPECT_EQ(words[3], 0);
+    EXPECT_EQ(TarvoSim_Now(), 35);
+
+    // Every device call moves the clock with auto advance.
+    TarvoSim_SetAutoAdvance(5);
+    Get_OrvelPar(1, kDev);
+    Get_OrvelPar(1, kDev);
+    EXPECT_EQ(TarvoSim_Now(), 45);
+    EXPECT_EQ(counter.written, 4);
+    TarvoSim_SetAutoAdvance(0);
+
+    // A stopped process is not ticked.
+    Orvel_Stop(1, kDev);
+    TarvoSim_AdvanceClock(100);
+    EXPECT_EQ(counter.written, 4);
+    EXPECT_EQ(counter.events, (std::vector<std::string>{"load 1", "start 1", "stop 1"}));
+    TarvoSim_Reset();
+    EXPECT_EQ(counter.released, 1);
+}
+
+TEST_F(Scripts, OtherFilesDoNotRunTheScriptAndAttachWorksOnLoadedProcesses) {
+    Counter counter;
+    const TarvoSimScript script = Counter::Script(&counter);
+    TarvoSim_RegisterScript("other.T91", &script);
+    ASSERT_EQ(Orvelload(RingFile().c_str(), kDev, 0), 1);
+    Orvel_Start(1, kDev);
+    TarvoSim_AdvanceClock(50);
+    EXPECT_EQ(counter.written, 0);
+    EXPECT_TRUE(counter.events.empty());
+
+    Counter attached;
+    const TarvoSimScript direct = Counter::Script(&attached);
+    ASSERT_EQ(TarvoSim_AttachScript(kDev, 1, &direct), 1);
+    EXPECT_EQ(TarvoSim_AttachScript(kDev, 2, &direct), 0); // nothing loaded there
+    Orvel_Stop(1, kDev);
+    Orvel_Start(1, kDev);
+    TarvoSim_AdvanceClock(20);
+    EXPECT_EQ(attached.written, 2);
+    // Clearing the process releases a script attached to it.
+    Clear_Process(1, kDev);
+    EXPECT_EQ(attached.released, 1);
+    EXPECT_EQ(counter.released, 0);
+}
+
+TEST_F(Scripts, BootEndsScriptedProcesses) {
+    Counter counter;
+    const TarvoSimScript script = Counter::Script(&counter);
+    TarvoSim_RegisterScript("ring.T91", &script);
+    ASSERT_EQ(Orvelload(RingFile().c_str(), kDev, 0), 1);
+    Orvel_Start(1, kDev);
+    TarvoSim_SetBooted(kDev, 1);
+    TarvoSim_AdvanceClock(50);
+    EXPECT_EQ(counter.written, 0);
+    int32_t running = -1;
+    ASSERT_EQ(TarvoSim_GetValue(kDev, 901, &running), 1);
+    EXPECT_EQ(running, 0);
+}
+
+} // namespace
