@@ -1,5 +1,151 @@
 #include "normalize.h"
 
+#include <string_view>
+
+namespace {
+
+bool StartsWith(const std::string& text, std::string_view prefix) {
+    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+constexpr char kNotEqual = '\xA7';
+
+// Characters that stand alone with one blank on each side. The one-character
+// forms of the comparisons and of AND/OR/XOR are among them, so a second pass
+// over a normalised line changes nothing.
+bool IsOperator(char c) {
+    static constexpr std::string_view kOperators = "()+-*/=<>^$#&|%\xA7";
+    return kOperators.find(c) != std::string_view::npos;
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool EndsWord(char c) {
+    return IsBlank(c) || IsOperator(c) || c == '[' || c == ']' || c == ',';
+}
+
+class Normaliser {
+public:
+    explicit Normaliser(const std::string& code) : m_In(code) {
+        m_Out.reserve(code.size() + code.size() / 2 + 8);
+    }
+
+    std::string Run() {
+        size_t i = 0;
+        while (i < m_In.size()) {
+            char c = m_In[i];
+            if (IsBlank(c)) {
+                m_Blank = true;
+                ++i;
+            } else if (c == '[') {
+                TrimOut();
+                m_Out += '[';
+                m_Blank = false;
+                ++i;
+                while (i < m_In.size() && IsBlank(m_In[i]))
+                    ++i;
+            } else if (c == ']') {
+                TrimOut();
+                m_Out += ']';
+                m_Blank = false;
+                ++i;
+            } else if (c == ',') {
+                TrimOut();
+                m_Out += ',';
+                ++i;
+            } else if (IsOperator(c)) {
+                char op = c;
+                char next = i + 1 < m_In.size() ? m_In[i + 1] : '\0';
+                if (c == '<' && next == '>') op = kNotEqual;
+                if (c == '<' && next == '=') op = '$';
+                if (c == '>' && next == '=') op = '#';
+                i += op == c ? 1 : 2;
+                Separate();
+                m_Out += op;
+                m_Blank = true;
+            } else {
+                i = Word(i);
+            }
+        }
+        TrimOut();
+        return m_Out;
+    }
+
+private:
+    void TrimOut() {
+        while (!m_Out.empty() && m_Out.back() == ' ')
+            m_Out.pop_back();
+    }
+    // One blank before the next token, unless it opens the line or follows "[".
+    void Separate() {
+        TrimOut();
+        if (!m_Out.empty() && m_Out.back() != '[') m_Out += ' ';
+        m_Blank = false;
+    }
+
+    size_t Word(size_t start) {
+        size_t end = start;
+        while (end < m_In.size() && !EndsWord(m_In[end]))
+            ++end;
+        // An exponent keeps its sign: 1.5E-3 is one number.
+        if (end + 1 < m_In.size() && IsDigit(m_In[start]) && m_In[end - 1] == 'E' &&
+            (m_In[end] == '+' || m_In[end] == '-') && IsDigit(m_In[end + 1])) {
+            end += 1;
+            while (end < m_In.size() && !EndsWord(m_In[end]))
+                ++end;
+        }
+        std::string word = m_In.substr(start, end - start);
+
+        char before = m_Out.empty() ? ' ' : m_Out.back();
+        bool afterSeparator = m_Blank || before == ' ' || before == ']' || IsOperator(before);
+        char after = end < m_In.size() ? m_In[end] : '\0';
+        bool operatorWord = word == "AND" || word == "OR" || word == "XOR";
+        if (operatorWord && !m_Out.empty() && afterSeparator && (IsBlank(after) || IsOperator(after))) {
+            Separate();
+            m_Out += word == "AND" ? '&' : word == "OR" ? '|' : '%';
+            m_Blank = true;
+            return end;
+        }
+
+        if (m_Blank || (!m_Out.empty() && IsOperator(m_Out.back()))) Separate();
+        m_Blank = false;
+        if (StartsWith(word, "DATA_") && word.size() > 5 &&
+            word.find_first_not_of("0123456789", 5) == std::string::npos) {
+            m_Out += "DATA[";
+            m_Out.append(word, 5, std::string::npos);
+            m_Out += ']';
+        } else {
+            if (word[0] == '.' && word.size() > 1 && IsDigit(word[1])) m_Out += '0';
+            m_Out += word;
+        }
+        return end;
+    }
+
+    const std::string& m_In;
+    std::string m_Out;
+    bool m_Blank = false;
+};
+
+} // namespace
+
 std::string NormalizeSourceLine(const std::string& line) {
-    return line;
+    if (StartsWith(line, "@asm@")) return line;
+    if (line.empty() || line[0] == '#' || line[0] == '*' || line == "REM" || StartsWith(line, "REM "))
+        return line;
+
+    std::string code = line;
+    std::string comment;
+    size_t quote = line.find('\'');
+    if (quote != std::string::npos) {
+        code = line.substr(0, quote);
+        comment = line.substr(quote + 1);
+    }
+    std::string out = Normaliser(code).Run();
+    if (StartsWith(out, "DIM ") && out.find(" DATA[") != std::string::npos) out = "GLOBAL " + out.substr(4);
+    if (quote != std::string::npos) out = out.empty() ? "REM " + comment : out + " : REM " + comment;
+    return out;
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <unordered_map>
 #include <utility>
 
@@ -269,9 +270,10 @@ void ReadSourceFile(const std::string& path, int traceFlag, int* systemFileFlag,
     out.reserve(out.size() + static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
     size_t pos = 0;
     int number = 0;
-    bool first = true;
     std::string line;
-    while (pos < bytes.size()) {
+    // Takes the next physical line (CR LF as in text mode) and counts it; a
+    // line of more than 255 characters with its line feed is error 51.
+    auto next = [&] {
         size_t nl = bytes.find('\n', pos);
         bool hasNewline = nl != std::string::npos;
         size_t end = hasNewline ? nl : bytes.size();
@@ -279,52 +281,39 @@ void ReadSourceFile(const std::string& path, int traceFlag, int* systemFileFlag,
         if (!line.empty() && line.back() == '\r') line.pop_back();
         pos = hasNewline ? nl + 1 : bytes.size();
         ++number;
-
         g_CurrentLineText = line;
         g_CurrentLineNumber = number;
         g_CurrentFileName = path;
-        try {
-            if (line.size() + (hasNewline ? 1 : 0) > 255) {
-                line.resize(250);
-                g_CurrentLineText = line;
-                RaiseCompileError(51);
-            }
+        if (line.size() + (hasNewline ? 1 : 0) > 255) {
+            line.resize(250);
+            g_CurrentLineText = line;
+            RaiseCompileError(51);
+        }
+    };
+    try {
+        bool first = true;
+        while (pos < bytes.size()) {
+            next();
             if (first) {
                 first = false;
-                if (!line.empty() && line[0] == '*') {
-                    // The options header: skipped, but its lines are counted.
-                    bool more = true;
-                    while (more && !line.empty() && line[0] == '*') {
-                        if (pos >= bytes.size()) {
-                            more = false;
-                            line.clear();
-                            break;
-                        }
-                        nl = bytes.find('\n', pos);
-                        hasNewline = nl != std::string::npos;
-                        end = hasNewline ? nl : bytes.size();
-                        line.assign(bytes, pos, end - pos);
-                        if (!line.empty() && line.back() == '\r') line.pop_back();
-                        pos = hasNewline ? nl + 1 : bytes.size();
-                        ++number;
-                        g_CurrentLineText = line;
-                        g_CurrentLineNumber = number;
-                        if (line.size() + (hasNewline ? 1 : 0) > 255) {
-                            line.resize(250);
-                            g_CurrentLineText = line;
-                            RaiseCompileError(51);
-                        }
+                // The options header: skipped, but its lines are counted.
+                bool headerOnly = false;
+                while (!line.empty() && line[0] == '*') {
+                    if (pos >= bytes.size()) {
+                        headerOnly = true;
+                        break;
                     }
-                    if (!more) break;
+                    next();
                 }
+                if (headerOnly) break;
                 if (systemFileFlag && StartsWith(line, "'ORVEL-SYSTEM-FILE")) *systemFileFlag = 1;
             }
             reader.Line(line, number);
-        } catch (CCompilerexception& e) {
-            FillPosition(e, g_CurrentLineText, number, fileIndex);
-            e.m_FileName = path;
-            throw;
         }
+    } catch (CCompilerexception& e) {
+        FillPosition(e, g_CurrentLineText, number, fileIndex);
+        if (e.m_FileName.empty()) e.m_FileName = path;
+        throw;
     }
     reader.Finish();
 }
@@ -540,23 +529,30 @@ Cond Evaluate(const std::string& condition, int code, int memory, int optLevel, 
     if (value.empty()) RaiseCompileError(41);
     auto is = [](bool b) { return b ? Cond::True : Cond::False; };
 
+    using Table = std::initializer_list<std::pair<const char*, int>>;
+    // The value names one entry of the table; the condition holds when the
+    // entry's number is the actual one.
+    auto match = [&](Table table, int actual) {
+        for (const auto& [v, n] : table)
+            if (value == v) return is(actual == n);
+        RaiseCompileError(41);
+    };
+
     if (name == "PROZESSOR") {
-        static const std::pair<const char*, int> kCodes[] = {
-            {"T2", 200},   {"T4", 400},    {"T5", 450},     {"T8", 800},
-            {"T9", 21062}, {"T10", 21160}, {"T11", 0x6000}, {"MIBO50", 0x9001}};
-        for (const auto& [v, c] : kCodes)
-            if (value == v) return is(code == c);
         if (value == "TRANSPUTER") return is(IsTransputerCode(code));
         if (value == "ADSP") return is(IsSharcCode(code));
-        RaiseCompileError(41);
+        return match({{"T2", 200},
+                      {"T4", 400},
+                      {"T5", 450},
+                      {"T8", 800},
+                      {"T9", 21062},
+                      {"T10", 21160},
+                      {"T11", 0x6000},
+                      {"MIBO50", 0x9001}},
+                     code);
     }
-    if (name == "MEMORY") {
-        static const std::pair<const char*, int> kSizes[] = {
-            {"1MB", 100000}, {"4MB", 400000}, {"8MB", 800000}, {"64KB", 0}};
-        for (const auto& [v, m] : kSizes)
-            if (value == v) return is(memory == m);
-        RaiseCompileError(41);
-    }
+    if (name == "MEMORY")
+        return match({{"1MB", 100000}, {"4MB", 400000}, {"8MB", 800000}, {"64KB", 0}}, memory);
     if (name == "DEBUG") return is(OnOff(value, g_DebugMode == 1));
     if (name == "OPTIMIZE") return is(OnOff(value, optLevel >= 1));
     if (name == "16BIT") return is(OnOff(value, g_TarvoSorelFlag != 1));
@@ -566,13 +562,10 @@ Cond Evaluate(const std::string& condition, int code, int memory, int optLevel, 
         if (value == "LOW") return Cond::PriorityLow;
         RaiseCompileError(41);
     }
-    if (name == "TARVO_SYSTEM") {
-        static const std::pair<const char*, int> kModels[] = {
-            {"TARVO_VEDRA", 1000}, {"TARVO_SOREL", 2000}, {"TARVO_NILO16", 3000}, {"TARVO_DORKA", 4000}};
-        for (const auto& [v, m] : kModels)
-            if (value == v) return is(g_SystemModel == m);
-        RaiseCompileError(41);
-    }
+    if (name == "TARVO_SYSTEM")
+        return match(
+            {{"TARVO_VEDRA", 1000}, {"TARVO_SOREL", 2000}, {"TARVO_NILO16", 3000}, {"TARVO_DORKA", 4000}},
+            g_SystemModel);
     // A quoted text: the #C_DEFINE pass has put the value of the name in its
     // place, or the name is still a #C_DEFINE name.
     std::string left = name;
@@ -702,45 +695,46 @@ void ExpandTracePoints() {
     scope.Commit();
 }
 
-namespace {
-// Reports the #ERROR / #WARNING lines of a line set and drops them.
-void HandleErrorWarningLines(Lines& in, Lines& out) {
-    out.reserve(in.size());
-    for (size_t i = 0; i < in.size(); ++i) {
-        std::string compact = RemoveBlanks(in.texts[i]);
+void HandleErrorWarningDirectives(StringArray& lines, IntArray& lineNumbers, IntArray& fileIndexes) {
+    StringArray texts;
+    IntArray numbers, files;
+    texts.reserve(lines.size());
+    numbers.reserve(lines.size());
+    files.reserve(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string compact = RemoveBlanks(lines[i]);
         bool isError = StartsWith(compact, "#ERROR(");
-        bool isWarning = !isError && StartsWith(compact, "#WARNING(");
-        if (!isError && !isWarning) {
-            out.push(std::move(in.texts[i]), in.numbers[i], in.files[i]);
+        if (!isError && !StartsWith(compact, "#WARNING(")) {
+            texts.push_back(std::move(lines[i]));
+            numbers.push_back(lineNumbers[i]);
+            files.push_back(fileIndexes[i]);
             continue;
         }
-        const std::string& text = in.texts[i];
+        const std::string& text = lines[i];
         size_t first = text.find('"'), last = text.rfind('"');
-        if (first == std::string::npos || first == last) {
-            CCompilerexception e(8);
-            FillPosition(e, text, in.numbers[i], in.files[i]);
+        // The hundredth error of the build ends it.
+        int stop = 0;
+        if (first != std::string::npos && first != last) {
+            std::string message = text.substr(first + 1, last - first - 1);
+            std::string file = SourceFileName(fileIndexes[i]);
+            if (isError)
+                stop = MainFrame().ReportCompileError(message, text, file, lineNumbers[i]) == 1 ? 1 : 0;
+            else
+                MainFrame().ReportCompileWarning(message, text, file, lineNumbers[i]);
+        }
+        if (first == std::string::npos || first == last || stop) {
+            CCompilerexception e(stop ? 1 : 8);
+            FillPosition(e, text, lineNumbers[i], fileIndexes[i]);
             throw e;
         }
-        std::string message = text.substr(first + 1, last - first - 1);
-        std::string file = SourceFileName(in.files[i]);
-        if (isError) {
-            if (MainFrame().ReportCompileError(message, text, file, in.numbers[i]) == 1) {
-                // The hundredth error of the build ends it.
-                CCompilerexception e(1);
-                FillPosition(e, text, in.numbers[i], in.files[i]);
-                throw e;
-            }
-        } else {
-            MainFrame().ReportCompileWarning(message, text, file, in.numbers[i]);
-        }
     }
+    lines.swap(texts);
+    lineNumbers.swap(numbers);
+    fileIndexes.swap(files);
 }
-} // namespace
 
 void ProcessErrorWarningDirectives() {
-    GlobalLinesScope scope;
-    HandleErrorWarningLines(scope.in, scope.out);
-    scope.Commit();
+    HandleErrorWarningDirectives(g_SourceLines, g_LineNumbers, g_LineFileIndex);
 }
 
 void WritePreprocessListing(const std::string& path) {

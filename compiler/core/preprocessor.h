@@ -86,6 +86,9 @@ void ApplyDefineDirectives(int traceFlag, TracedDefinitions* traceData, int proc
 void EvaluateConditionalDirectives(int processorCode, int boardMemorySize, int optLevel, int makeLib);
 void ExpandTracePoints();
 void ProcessErrorWarningDirectives();
+// The same over any line set: reports each "#ERROR(" / "#WARNING(" line with
+// the text between its first and last quote and drops it; no quotes is error 8.
+void HandleErrorWarningDirectives(StringArray& lines, IntArray& lineNumbers, IntArray& fileIndexes);
 void WritePreprocessListing(const std::string& path);
 
 // ---- routines ----

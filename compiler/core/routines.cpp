@@ -687,34 +687,7 @@ void PrepareLibraryRoutines(int processorCode, StringArray& lines, IntArray& lin
     PrepareLibraryRoutines();
     if (lineNumbers.size() != lines.size() || fileIndexes.size() != lines.size()) RaiseCompileError(1);
     WarnKeywordNames(lines, lineNumbers, fileIndexes);
-    // #ERROR / #WARNING lines of the block are reported and dropped.
-    {
-        StringArray texts;
-        IntArray numbers, files;
-        for (size_t i = 0; i < lines.size(); ++i) {
-            std::string compact = RemoveBlanks(lines[i]);
-            bool isError = StartsWith(compact, "#ERROR(");
-            if (!isError && !StartsWith(compact, "#WARNING(")) {
-                texts.push_back(std::move(lines[i]));
-                numbers.push_back(lineNumbers[i]);
-                files.push_back(fileIndexes[i]);
-                continue;
-            }
-            size_t q1 = lines[i].find('"'), q2 = lines[i].rfind('"');
-            if (q1 == std::string::npos || q1 == q2) RaiseAt(8, lines[i], lineNumbers[i], fileIndexes[i]);
-            std::string message = lines[i].substr(q1 + 1, q2 - q1 - 1);
-            std::string file = SourceFileName(fileIndexes[i]);
-            if (isError) {
-                if (MainFrame().ReportCompileError(message, lines[i], file, lineNumbers[i]) == 1)
-                    RaiseAt(1, lines[i], lineNumbers[i], fileIndexes[i]);
-            } else {
-                MainFrame().ReportCompileWarning(message, lines[i], file, lineNumbers[i]);
-            }
-        }
-        lines.swap(texts);
-        lineNumbers.swap(numbers);
-        fileIndexes.swap(files);
-    }
+    HandleErrorWarningDirectives(lines, lineNumbers, fileIndexes);
     if (lines.size() < 2 || (g_SubTables.Size() == 0 && g_FunctionTables.Size() == 0)) return;
     Expander expander;
     expander.processorCode = processorCode;

@@ -1,0 +1,340 @@
+#include "compile_error.h"
+#include "compiler_state.h"
+#include "ide_globals.h"
+#include "port.h"
+#include "preprocessor.h"
+#include "string_literals.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Preprocessor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetCompilerState();
+        g_IncludeDirectory = dir.Dir().string();
+        g_ExtendedOutput = 0;
+        g_BatchMode = 0;
+        g_DebugMode = 0;
+        g_LanguageEnglish = 1;
+        g_SystemModel = 1000;
+        g_GlobalDefineNames.clear();
+        g_GlobalDefineValues.clear();
+    }
+    void TearDown() override { ResetCompilerState(); }
+
+    // Preprocesses `body` behind the options header for a 21062 build.
+    void Run(const std::string& body, int trace = 0, int code = 21062, int optLevel = 1) {
+        std::string path = dir.Write("TEST.BAS", OptionsHeader() + body);
+        PreprocessProgram(path, dir.Path("TEST.POR"), code, 0, optLevel, trace, 0, nullptr);
+    }
+    CCompilerexception RunFails(const std::string& body, int code = 21062) {
+        try {
+            Run(body, 0, code);
+        } catch (const CCompilerexception& e) {
+            return e;
+        }
+        ADD_FAILURE() << "no error for:\n" << body;
+        return CCompilerexception(-1);
+    }
+    static std::string Lines() {
+        std::string all;
+        for (const std::string& l : g_SourceLines)
+            all += l + "\n";
+        return all;
+    }
+
+    ScratchDir dir;
+    RecordingFrame frame;
+};
+
+TEST_F(Preprocessor, ReaderLineRules) {
+    Run("A = 1 : B = 2 : ' note\r\n"
+        "INIT : A=1\r\n"
+        "\tx = \"Text\" ' comment\r\n"
+        "REM dropped\r\n"
+        "\r\n"
+        "ASM{\r\n"
+        "  r0 = dm(i0,m5); ' c\r\n"
+        "}END_ASM\r\n");
+    EXPECT_EQ(Lines(), "A = 1\nB = 2\nINIT : A=1\nX = @TEXT@0\nASM{\nR0 = DM(I0,M5);\n}END_ASM\n");
+    EXPECT_EQ(g_LineNumbers, (IntArray{14, 14, 15, 16, 19, 20, 21}));
+    EXPECT_EQ(g_StringLiteralTable, (StringArray{"Text"}));
+    EXPECT_EQ(g_LineFileIndex.size(), g_SourceLines.size());
+}
+
+TEST_F(Preprocessor, LineLengthLimit) {
+    Run(std::string(254, 'A') + "\n");
+    EXPECT_EQ(g_SourceLines.size(), 1u);
+    CCompilerexception e = RunFails("B = 1\n" + std::string(255, 'A') + "\n");
+    EXPECT_EQ(e.m_ErrorNumber, 51);
+    EXPECT_EQ(e.m_LineNumber, 15);
+    EXPECT_EQ(e.m_LineText, std::string(250, 'A'));
+}
+
+TEST_F(Preprocessor, TraceMarksAndPrecalc) {
+    Run("? X = 1\nPRECALC\nY = Y * 2\nZ = 3\nPRECALC  \nW = 1\n", 0);
+    EXPECT_EQ(Lines(),
+              "X = 1\nOPT_CALC_ON\nY = Y * 2\nOPT_CALC_OFF\nZ = 3\nOPT_CALC_ON\nW = 1\nOPT_CALC_OFF\n");
+    Run("? X = 1\nY = 2\n", 1);
+    EXPECT_EQ(Lines(), "X = 1\nTRACE_MODE_POINT\nY = 2\n");
+    EXPECT_EQ(g_LineNumbers, (IntArray{14, 0, 15}));
+}
+
+TEST_F(Preprocessor, OneLineIfIsOpenedForTracing) {
+    Run("? IF A = 1 THEN B = 2 ELSE B = 3\n", 1);
+    EXPECT_EQ(
+        Lines(),
+        "IF A = 1 THEN\nB = 2\nTRACE_MODE_POINT\nELSE\nB = 3\nTRACE_MODE_POINT\nENDIF\nTRACE_MODE_POINT\n");
+}
+
+TEST_F(Preprocessor, NestedIncludesKeepFileAndLine) {
+    g_IncludeDirectory = (TestData() / "includes" / "inc").string();
+    PreprocessProgram((TestData() / "includes" / "main.bas").string(), dir.Path("M.POR"), 21062, 0, 0, 0, 0,
+                      nullptr);
+    EXPECT_EQ(Lines(), "Z = 3\nW = 4\nY = 2\nINIT:\nX = 1\n");
+    EXPECT_EQ(g_LineNumbers, (IntArray{1, 3, 3, 15, 16}));
+    ASSERT_EQ(g_SourceFileNames.size(), 3u);
+    EXPECT_EQ(g_LineFileIndex, (IntArray{2, 2, 1, 0, 0}));
+    EXPECT_NE(g_SourceFileNames[2].find("b.inc"), std::string::npos);
+}
+
+TEST_F(Preprocessor, ErrorInIncludeFileReportsThatFileAndLine) {
+    g_IncludeDirectory = (TestData() / "includes" / "inc").string();
+    try {
+        PreprocessProgram((TestData() / "includes" / "broken.bas").string(), dir.Path("B.POR"), 21062, 0, 0,
+                          0, 0, nullptr);
+        ADD_FAILURE();
+    } catch (const CCompilerexception& e) {
+        EXPECT_EQ(e.m_ErrorNumber, 57);
+        EXPECT_EQ(e.m_LineNumber, 4);
+        EXPECT_EQ(e.m_LineText, "#DEFINE BROKEN");
+        EXPECT_NE(e.m_FileName.find("c.inc"), std::string::npos);
+    }
+}
+
+TEST_F(Preprocessor, MissingIncludeIsError43AtTheIncludeLine) {
+    CCompilerexception e = RunFails("A = 1\n#INCLUDE NOWHERE.INC\n");
+    EXPECT_EQ(e.m_ErrorNumber, 43);
+    EXPECT_EQ(e.m_LineNumber, 15);
+    EXPECT_EQ(e.m_LineText, "#INCLUDE NOWHERE.INC");
+    EXPECT_NE(e.m_FileName.find("TEST.BAS"), std::string::npos);
+
+    try {
+        PreprocessProgram(dir.Path("NONE.BAS"), dir.Path("NONE.POR"), 21062, 0, 0, 0, 0, nullptr);
+        ADD_FAILURE();
+    } catch (const CCompilerexception& x) {
+        EXPECT_EQ(x.m_ErrorNumber, 43);
+    }
+}
+
+TEST_F(Preprocessor, SelfIncludeEndsWithAnError) {
+    dir.Write("SELF.INC", "#INCLUDE SELF.INC\n");
+    EXPECT_EQ(RunFails("#INCLUDE SELF.INC\n").m_ErrorNumber, 8);
+}
+
+TEST_F(Preprocessor, Definitions) {
+    Run("#C_DEFINE BOARD \"SOREL\"\n"
+        "#IF BOARD = \"SOREL\" THEN\n"
+        "A = 1\n"
+        "#ELSE\n"
+        "A = 2\n"
+        "#ENDIF\n"
+        "#DEFINE N 10\n"
+        "#DEFINE M N+1\n"
+        "X = N*M + NN\n"
+        "#UNDEFINE N\n"
+        "Y = N\n");
+    EXPECT_EQ(Lines(), "A = 1\nX = 10*10+1 + NN\nY = N\n");
+    EXPECT_EQ(g_CDefines["BOARD"], "\"SOREL\"");
+}
+
+TEST_F(Preprocessor, DefinitionErrors) {
+    struct Case {
+        const char* body;
+        int error;
+    } cases[] = {
+        {"#DEFINE ONLYNAME\n", 57},
+        {"#DEFINE 1X 2\n", 97},
+        {"#DEFINE FOR 2\n", 97},
+        {"#C_DEFINE A-B 1\n", 97},
+    };
+    for (const Case& c : cases) {
+        CCompilerexception e = RunFails(c.body);
+        EXPECT_EQ(e.m_ErrorNumber, c.error) << c.body;
+        EXPECT_EQ(e.m_LineNumber, 14) << c.body;
+    }
+}
+
+TEST_F(Preprocessor, GlobalDefinesOnlyInBatchMode) {
+    g_GlobalDefineNames = {"LIMIT"};
+    g_GlobalDefineValues = {"5"};
+    Run("X = LIMIT + LIMITS\n");
+    EXPECT_EQ(Lines(), "X = LIMIT + LIMITS\n");
+    g_BatchMode = 1;
+    Run("X = LIMIT + LIMITS\n");
+    EXPECT_EQ(Lines(), "X = 5 + LIMITS\n");
+}
+
+TEST_F(Preprocessor, ProcessorConditions) {
+    const std::string body = "#IF PROZESSOR = T9 THEN\nA = 9\n#ELSE\nA = 0\n#ENDIF\n"
+                             "#IF PROZESSOR = ADSP THEN\nB = 1\n#ENDIF\n"
+                             "#IF OPTIMIZE = ON THEN\nC = 1\n#ENDIF\n";
+    Run(body, 0, 21062, 1);
+    EXPECT_EQ(Lines(), "A = 9\nB = 1\nC = 1\n");
+    EXPECT_EQ(g_LineNumbers, (IntArray{15, 20, 23}));
+    Run(body, 0, 21160, 0);
+    EXPECT_EQ(Lines(), "A = 0\nB = 1\n");
+    Run(body, 0, 800, 0);
+    EXPECT_EQ(Lines(), "A = 0\n");
+}
+
+TEST_F(Preprocessor, PriorityBlockKeepsBothBranches) {
+    Run("#IF PRIORITAET = HIGH THEN\nA = 1\n#ELSE\nA = 2\n#ENDIF\nB = 3\n");
+    EXPECT_EQ(Lines(), "@TESTPRI_HIGH\nA = 1\n@TESTPRI_END\n@TESTPRI_LOW\nA = 2\n@TESTPRI_END\nB = 3\n");
+    Run("#IF PRIORITAET = LOW THEN\nA = 1\n#ENDIF\n");
+    EXPECT_EQ(Lines(), "@TESTPRI_LOW\nA = 1\n@TESTPRI_END\n");
+}
+
+TEST_F(Preprocessor, ConditionErrors) {
+    CCompilerexception open = RunFails("#IF DEBUG = ON THEN\nA = 1\n");
+    EXPECT_EQ(open.m_ErrorNumber, 104);
+    EXPECT_EQ(open.m_LineNumber, -1);
+    struct Case {
+        const char* body;
+        int error;
+    } cases[] = {
+        {"#IF COLOUR = RED THEN\n#ENDIF\n", 41},
+        {"#IF PROZESSOR = T99 THEN\n#ENDIF\n", 41},
+        {"#IF MEMORY = 2MB THEN\n#ENDIF\n", 41},
+        {"#IF DEBUG THEN\n#ENDIF\n", 41},
+        {"#ENDIF\n", 8},
+        {"#IF DEBUG = ON THEN\n#ELSE\n#ELSE\n#ENDIF\n", 8},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RunFails(c.body).m_ErrorNumber, c.error) << c.body;
+    // Conditions inside a dropped block are not looked at.
+    Run("#IF DEBUG = ON THEN\n#IF COLOUR = RED THEN\n#ENDIF\n#ENDIF\nA = 1\n");
+    EXPECT_EQ(Lines(), "A = 1\n");
+}
+
+TEST_F(Preprocessor, SubsAreExpandedInPlace) {
+    Run("DIM X AS INTEGER\n"
+        "DIM Y AS INTEGER\n"
+        "SUB ADDTO(BYREF T, V)\n"
+        "T = T + V\n"
+        "ENDSUB\n"
+        "INIT:\n"
+        "ADDTO X, 5\n"
+        "ADDTO(Y, X)\n");
+    EXPECT_EQ(Lines(), "DIM X AS INTEGER\nDIM Y AS INTEGER\nINIT:\n"
+                       // The checks stand in reverse parameter order.
+                       "AD_TEST_AD_PARA_NORMAL 5\nAD_TEST_AD_PARA_L_VALUE X\nX = X + 5\n"
+                       "AD_TEST_AD_PARA_NORMAL X\nAD_TEST_AD_PARA_L_VALUE Y\nY = Y + X\n");
+    EXPECT_EQ(g_LineNumbers, (IntArray{14, 15, 19, 20, 20, 17, 21, 21, 17}));
+    // The transputer gets no parameter checks.
+    Run("SUB S(A)\nB = A\nENDSUB\nS 1\n", 0, 800);
+    EXPECT_EQ(Lines(), "B = 1\n");
+}
+
+TEST_F(Preprocessor, FunctionsGetAResultTemporary) {
+    Run("DIM Y AS LONG\n"
+        "FUNCTION TWICE(A) AS LONG\n"
+        "TWICE = A * 2\n"
+        "ENDFUNCTION\n"
+        "Y = 1 + TWICE(3)\n"
+        "Y = TWICE(TWICE(Y))\n",
+        0, 800);
+    EXPECT_EQ(Lines(), "DIM TEMP@TWICE3 AS LONG\nDIM TEMP@TWICE2 AS LONG\nDIM TEMP@TWICE1 AS LONG\n"
+                       "DIM @TWICE AS LONG\nDIM Y AS LONG\n"
+                       "@TWICE=0\n@TWICE = 3 * 2\nTEMP@TWICE1=@TWICE\nY = 1 + TEMP@TWICE1 \n"
+                       // The outer call first; the inner one is expanded in its body.
+                       "@TWICE=0\n@TWICE=0\n@TWICE = Y * 2\nTEMP@TWICE3=@TWICE\n@TWICE = TEMP@TWICE3  * 2\n"
+                       "TEMP@TWICE2=@TWICE\nY = TEMP@TWICE2 \n");
+}
+
+TEST_F(Preprocessor, RoutineErrors) {
+    struct Case {
+        const char* body;
+        int error;
+        int line;
+    } cases[] = {
+        {"SUB MYSUB\nENDSUB\n", 39, 14},
+        {"SUB S(A)\nB = A\n", 42, 15},
+        {"FUNCTION F(A) AS LONG\nF = A\n", 47, 15},
+        {"SUB S(A, B)\nC = A\nENDSUB\nS 1\n", 50, 17},
+        {"SUB S(A)\nC = A\nENDSUB\nS 1,\n", 8, 17},
+        {"SUB S(A)\nC = A\nENDSUB\nS (1\n", 11, 17},
+        {"SUB S(A)\nS A\nENDSUB\nS 1\n", 46, 17},
+        {"SUB S(A)\nENDSUB\nSUB S(B)\nENDSUB\n", 112, 16},
+        {"SUB S()\nENDSUB\nS 5\n", 50, 16},
+    };
+    for (const Case& c : cases) {
+        CCompilerexception e = RunFails(c.body);
+        EXPECT_EQ(e.m_ErrorNumber, c.error) << c.body;
+        EXPECT_EQ(e.m_LineNumber, c.line) << c.body;
+    }
+}
+
+TEST_F(Preprocessor, TracedCallsAreMarked) {
+    Run("SUB S(A)\nB = A\nENDSUB\nS 1\n", 1, 800);
+    EXPECT_EQ(Lines(), "@MACROCALL = 17\nTRACE_MODE_POINT\nB = 1\n");
+}
+
+TEST_F(Preprocessor, ErrorAndWarningDirectives) {
+    Run("#WARNING(\"check this\")\nA = 1\n#ERROR(\"stop\")\n");
+    EXPECT_EQ(Lines(), "A = 1\n");
+    ASSERT_EQ(frame.warnings.size(), 1u);
+    EXPECT_EQ(frame.warnings[0].text, "CHECK THIS");
+    EXPECT_EQ(frame.warnings[0].lineNumber, 14);
+    ASSERT_EQ(frame.errors.size(), 1u);
+    EXPECT_EQ(frame.errors[0].text, "STOP");
+    EXPECT_EQ(RunFails("#ERROR(no quotes)\n").m_ErrorNumber, 8);
+}
+
+TEST_F(Preprocessor, ListingFormat) {
+    g_ExtendedOutput = 1;
+    Run("A = 1\n");
+    std::string listing;
+    ASSERT_TRUE(port::ReadFileBytes(dir.Path("TEST.POR"), listing));
+    EXPECT_EQ(listing, "    14:A = 1 ' " + dir.Path("TEST.BAS") + "\n");
+}
+
+TEST_F(Preprocessor, LibrarySourceKeepsRoutinesAndMarksSystemFiles) {
+    std::string path =
+        dir.Write("LIB.BAS", OptionsHeader() + "'ORVEL-SYSTEM-FILE\n"
+                                               "#IF MAKE_LIB = ON THEN\nSUB HELP(A)\nB = A\nENDSUB\n#ENDIF\n"
+                                               "LIB_SUB X(BYVAL V AS INTEGER)\nHELP V\nLIB_ENDSUB\n");
+    int system = 0;
+    PreprocessLibrarySource(path, dir.Path("LIB.POR"), 21062, 0, 0, system);
+    EXPECT_EQ(system, 1);
+    EXPECT_EQ(Lines(), "LIB_SUB X(BYVAL V AS INTEGER)\nHELP V\nLIB_ENDSUB\n");
+    ASSERT_EQ(g_SavedSubTables.Size(), 1u);
+
+    StringArray block{"LIB_SUB X(BYVAL V AS INTEGER)", "DIM FOR AS INTEGER", "HELP V", "LIB_ENDSUB"};
+    IntArray numbers{21, 22, 23, 24}, files{0, 0, 0, 0};
+    PrepareLibraryRoutines(21062, block, numbers, files);
+    EXPECT_EQ(block, (StringArray{"LIB_SUB X(BYVAL V AS INTEGER)", "DIM FOR AS INTEGER",
+                                  "AD_TEST_AD_PARA_NORMAL V", "B = V", "LIB_ENDSUB"}));
+    EXPECT_EQ(frame.warnings.size(), 1u);
+    EXPECT_EQ(g_LibraryRoutineMode, 1);
+    ReleaseRoutineTables();
+    EXPECT_EQ(g_SavedSubTables.Size(), 0u);
+
+    std::string plain = dir.Write("PLAIN.BAS", OptionsHeader() + "A = 1\n");
+    PreprocessLibrarySource(plain, dir.Path("P.POR"), 21062, 0, 0, system);
+    EXPECT_EQ(system, 0);
+}
+
+TEST_F(Preprocessor, ResetIsSafeTwice) {
+    Run("A = \"x\"\n");
+    ResetCompilerState();
+    ResetCompilerState();
+    EXPECT_TRUE(g_SourceLines.empty());
+    EXPECT_TRUE(g_SourceFileNames.empty());
+    EXPECT_TRUE(g_StringLiteralTable.empty());
+}
+
+} // namespace

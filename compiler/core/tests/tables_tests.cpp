@@ -1,0 +1,113 @@
+#include "chip_tables.h"
+#include "compile_error.h"
+#include "ide_globals.h"
+#include "reserved_words.h"
+
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+TEST(ErrorTable, EveryRaisedNumberHasBothTexts) {
+    // Never raised: 0, 2, 14, 28, 56, 64.
+    for (int n = 1; n <= 120; ++n) {
+        if (n == 2 || n == 14 || n == 28 || n == 56 || n == 64) continue;
+        EXPECT_STRNE(CompileErrorText(n, true), "") << n;
+        EXPECT_STRNE(CompileErrorText(n, false), "") << n;
+        EXPECT_STRNE(CompileErrorText(n, true), CompileErrorText(n, false)) << n;
+    }
+    EXPECT_EQ(CompileErrorCount(), 114);
+    EXPECT_EQ(CompileErrorCountZentrel(), 121);
+    EXPECT_STREQ(CompileErrorText(121, true), "");
+    EXPECT_STREQ(CompileErrorText(-1, false), "");
+}
+
+TEST(ErrorTable, LanguageAndCodePage) {
+    CCompilerexception e(43);
+    g_LanguageEnglish = 1;
+    EXPECT_EQ(e.GetMessageText(), "The file could not be found.");
+    g_LanguageEnglish = 0;
+    EXPECT_EQ(e.GetMessageText(), "Die Datei konnte nicht gefunden werden.");
+    // German texts are Windows-1252 bytes like every message.
+    EXPECT_EQ(CCompilerexception(37).GetMessageText(), "Es fehlt ein g\xFCltiger Vergleichsoperator.");
+    EXPECT_EQ(CCompilerexception(14).GetMessageText(), "Compilerfehler 14");
+    g_LanguageEnglish = 1;
+    EXPECT_EQ(CCompilerexception(104).GetMessageText(), "#ENDIF missing.");
+    try {
+        RaiseCompileError(8);
+    } catch (const CCompilerexception& x) {
+        EXPECT_EQ(x.m_ErrorNumber, 8);
+        EXPECT_EQ(x.m_LineNumber, -1);
+        EXPECT_EQ(x.m_FileIndex, 0);
+        EXPECT_TRUE(x.m_FileName.empty() && x.m_LineText.empty());
+    }
+}
+
+TEST(ChipTables, HardwareAddressesPerChip) {
+    SetHardwareAddresses_adsp(0, 21062);
+    EXPECT_EQ(g_HwAddrMux, "20400000");
+    EXPECT_EQ(g_HwAddrMuxY, "2040000C");
+    EXPECT_EQ(g_HwAddrDac6, "204000A0");
+    EXPECT_EQ(g_HwAddrDacY6, "204000AC");
+    EXPECT_EQ(g_HwAddrDac8, "204001A0");
+    EXPECT_EQ(g_HwAddrTimer, "204003F0");
+    EXPECT_EQ(g_HwAddrDelayRead1, "");
+    SetHardwareAddresses_adsp(21160);
+    EXPECT_EQ(g_HwAddrMux, "20800000");
+    EXPECT_EQ(g_HwAddrConfDio, "208001E0");
+    EXPECT_EQ(g_HwAddrDelayRead1, "20800302");
+    EXPECT_EQ(g_HwAddrDelayRead6, "2080030C");
+    SetHardwareAddresses_adsp(0, 0x6000); // other codes change nothing
+    EXPECT_EQ(g_HwAddrMux, "20800000");
+}
+
+TEST(ChipTables, SystemSymbols) {
+    std::map<std::string, std::string> variables, addresses;
+    DefineSystemSymbols_adsp(variables, addresses, 1, 1, 21062);
+    EXPECT_EQ(variables["DATA"], "@JGD@LD@DATA");
+    EXPECT_EQ(addresses["@JGD@LD@DATA"], "30130");
+    EXPECT_EQ(variables["PAR_1"], "@IGN@LD@PAR_1");
+    EXPECT_EQ(variables["FPAR_100"], "@KGN@LD@FPAR_100");
+    EXPECT_EQ(variables["PAR"], "@IGA@LD@PAR");
+    EXPECT_EQ(variables["FPAR"], "@KGA@LD@FPAR");
+    EXPECT_EQ(variables["LOKALER_WRKSPC"], "@IGN@LD@LOKALER_WRKSPC");
+    EXPECT_EQ(variables["PROZESS16_RUNNING"], "@IGN@LD@PROZESS16_RUNNING");
+    for (const auto& [symbol, address] : addresses)
+        EXPECT_EQ(address[0], '3') << symbol;
+    // Every name has its own word.
+    std::map<std::string, std::string> seen;
+    for (const auto& [symbol, address] : addresses)
+        EXPECT_TRUE(seen.emplace(address, symbol).second) << symbol << " and " << seen[address];
+
+    std::map<std::string, std::string> v2, a2;
+    DefineSystemSymbols_adsp(v2, a2, 1, 0, 21160);
+    EXPECT_EQ(a2["@JGD@LD@DATA"], "50130");
+    EXPECT_EQ(v2.count("LOKALER_WRKSPC"), 0u);
+    EXPECT_EQ(v2.count("PAR_50"), 1u);
+    for (const auto& [symbol, address] : a2)
+        EXPECT_EQ(address[0], '5') << symbol;
+
+    uint32_t address = 0;
+    ASSERT_TRUE(SystemSymbolAddress_adsp("PAR_1", 21062, address));
+    EXPECT_EQ(SystemAddressText_adsp(address), addresses["@IGN@LD@PAR_1"]);
+    EXPECT_FALSE(SystemSymbolAddress_adsp("PAR_1", 0x6000, address));
+}
+
+TEST(ReservedWords, OneTableOfClasses) {
+    int count = 0;
+    const ReservedWord* table = ReservedWordTable(count);
+    EXPECT_EQ(count, 248);
+    int classOne = 0;
+    for (int i = 0; i < count; ++i)
+        classOne += table[i].wordClass == 1;
+    EXPECT_EQ(classOne, 1);
+    EXPECT_EQ(ReservedWordClass("REM"), 1);
+    EXPECT_EQ(ReservedWordClass("SELECTCASE"), 2);
+    EXPECT_EQ(ReservedWordClass("#INCLUDE"), 2);
+    EXPECT_EQ(ReservedWordClass("MYVAR"), 0);
+    FillReservedWords();
+    EXPECT_EQ(g_ReservedWords.size(), 248u);
+    EXPECT_EQ(g_ReservedWords.count("FOR"), 1u);
+}
+
+} // namespace

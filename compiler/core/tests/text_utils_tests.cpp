@@ -1,0 +1,109 @@
+#include "compile_error.h"
+#include "test_support.h"
+#include "text_utils.h"
+
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+int ErrorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const CCompilerexception& e) {
+        return e.m_ErrorNumber;
+    }
+    return -1;
+}
+
+TEST(TextHelpers, BlanksAndTabs) {
+    struct Case {
+        std::string (*fn)(std::string);
+        std::string in, out;
+    } cases[] = {
+        {TrimLeadingBlanks, " \tX", "X"},     {TrimLeadingBlanks, "\tX", "\tX"},
+        {TrimLeadingBlanks, "", ""},          {TrimLeadingBlanks, "  \r\n\v\fA B", "A B"},
+        {TrimTrailingBlanks, "X \t", "X \t"}, {TrimTrailingBlanks, "   ", ""},
+        {TrimTrailingBlanks, "A B  ", "A B"}, {RemoveBlanks, "A = 1", "A=1"},
+        {RemoveBlanks, "A\t= 1", "A\t=1"},    {ReplaceTabsWithBlanks, "\tA\t\tB", " A  B"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.fn(c.in), c.out) << '"' << c.in << '"';
+}
+
+TEST(TextHelpers, ReplaceWholeWordOnlyStandAloneWords) {
+    struct Case {
+        const char *text, *word, *replacement, *out;
+    } cases[] = {
+        {"A = N + 1", "N", "5", "A = 5 + 1"}, {"NN = N*N", "N", "2", "NN = 2*2"},
+        {"X(N,M[N])", "N", "K", "X(K,M[K])"}, {"@@P10 + @@P1", "@@P1", "Y", "@@P10 + Y"},
+        {"A.N = 1", "N", "Z", "A.N = 1"},     {"N", "N", "", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReplaceWholeWord(c.text, c.word, c.replacement), c.out) << c.text;
+}
+
+TEST(TextHelpers, IsNotDecimalConstant) {
+    struct Case {
+        const char* text;
+        int result;
+    } cases[] = {
+        {"100]", 0}, {" 1 0 ]X", 0}, {"", 1}, {"]", 1}, {"N]", 1}, {"10+1]", 1}, {"1.5", 1}, {"10,2]", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsNotDecimalConstant(c.text), c.result) << c.text;
+}
+
+TEST(TextHelpers, FileExistsAndMapCopy) {
+    ScratchDir dir;
+    std::string path = dir.Write("a.bas", "x");
+    EXPECT_NE(FileExists(path), 0);
+    EXPECT_EQ(FileExists(dir.Path("missing.bas")), 0);
+    EXPECT_EQ(FileExists(dir.Dir().string()), 0);
+
+    std::map<std::string, std::string> dest{{"A", "1"}, {"B", "2"}};
+    StringMap src{{"B", "3"}, {"C", "4"}};
+    CopyStringToStringMap(dest, src);
+    EXPECT_EQ(dest, (std::map<std::string, std::string>{{"A", "1"}, {"B", "3"}, {"C", "4"}}));
+}
+
+TEST(Counters, LabelsAndTemporariesStartAfterReset) {
+    ResetBuildCounters();
+    EXPECT_EQ(NewInternalJumpLabel(), "MASPRUNGINTERN0");
+    EXPECT_EQ(NewInternalJumpLabel(), "MASPRUNGINTERN1");
+    StringMap variables;
+    EXPECT_EQ(NewTempIntVariable(variables), "ILN@TempInt1");
+    EXPECT_EQ(variables["@TempInt1"], "ILN@TempInt1");
+    EXPECT_EQ(NewTempDoubleVariable(variables), "KLN@TempDou1");
+    EXPECT_EQ(NewTempIntVariable(variables), "ILN@TempInt2");
+    ResetBuildCounters();
+    EXPECT_EQ(NewInternalJumpLabel(), "MASPRUNGINTERN0");
+    EXPECT_EQ(g_TempIntCounter, 0);
+}
+
+TEST(TransputerHelpers, DataTypeCode) {
+    StringMap variables{{"DATA[3]", "KGD@DATA[3]"}};
+    EXPECT_EQ(GetDataTypeCode("KLN@X", variables), 5);
+    EXPECT_EQ(GetDataTypeCode("ILN@X", variables), 3);
+    EXPECT_EQ(GetDataTypeCode("JLN@X", variables), 2);
+    EXPECT_EQ(GetDataTypeCode("LLN@X", variables), 4);
+    EXPECT_EQ(GetDataTypeCode("JGDDATA[3][5]", variables), 5);
+    EXPECT_EQ(ErrorOf([&] { GetDataTypeCode("JGBDATA[4]", variables); }), 16);
+    EXPECT_EQ(ErrorOf([&] { GetDataTypeCode("XLN@X", variables); }), 9);
+    EXPECT_EQ(ErrorOf([&] { GetDataTypeCode("", variables); }), 9);
+}
+
+TEST(TransputerHelpers, IntegerLiteralToHex) {
+    struct Case {
+        const char *literal, *hex;
+    } cases[] = {
+        {"16", "10"},       {"1FH", "1f"},        {"101B", "5"},       {"2.5", "2.5"}, {"0", "0"},
+        {"-1", "ffffffff"}, {"-10H", "fffffff0"}, {"4294967297", "1"}, {"1E3", "3e8"}, {"255", "ff"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IntegerLiteralToHex(c.literal), c.hex) << c.literal;
+    for (const char* bad : {"1H2", "1GH", "12B1", "2B", "1X", "A"})
+        EXPECT_EQ(ErrorOf([&] { IntegerLiteralToHex(bad); }), 8) << bad;
+}
+
+} // namespace
