@@ -1,3 +1,16 @@
+****************************************
+*	 Prozeﬂnummer = 1
+*	 Delay = 1000
+*	 Eventsource = 0
+*	 Number of Loops = 0
+*	 Priorit‰t = 0
+*	 Version = 1
+*	 FastStop = 0
+*	 OrvelVersion = 4000001
+*	 ATSRAM = 0
+*	 OPT_LEVEL = 1
+*	 SAVECOMPIL = 0
+****************************************
 ' Sample process: counts its events in PAR_1 and keeps a scaled copy in FPAR_1.
 INIT:
   PAR_1 = 0

@@ -130,6 +130,8 @@ void BuildOutput::OnAppend(std::string_view text) {
         }
         out += text[i];
     }
+    // A line the message output already ended needs no second end.
+    if (!m_lineOpen && !out.empty() && out[0] == '\n') out.erase(0, 1);
     if (out.empty()) return;
     std::string utf8 = port::Cp1252ToUtf8(out);
     std::fputs(utf8.c_str(), stdout);

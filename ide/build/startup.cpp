@@ -35,15 +35,14 @@ std::string DirectorySetting(std::string dir) {
     return dir;
 }
 
-// The source as named, or the same name in another letter case.
-std::string ResolveSource(const std::string& file) {
+} // namespace
+
+std::string ResolveSourceName(const std::string& file) {
     std::error_code ec;
-    if (std::filesystem::exists(file, ec)) return file;
+    if (file.empty() || std::filesystem::exists(file, ec)) return file;
     if (auto found = port::ResolvePathNoCase(file)) return found->string();
     return file;
 }
-
-} // namespace
 
 int MapProcessorSetting(int stored, int interfaceT9Enabled) {
     if (stored >= 200) return stored;
@@ -159,7 +158,7 @@ int HandOffToZentrel(const std::string& file) {
 }
 
 bool OpenStartupDocument(const StartupOptions& o, SourceDocument& doc, std::string& error) {
-    const std::string file = ResolveSource(o.file);
+    const std::string file = ResolveSourceName(o.file);
     doc.process = NewDocumentSettings(g_ProcessorCode);
     if (!doc.Load(file, error)) return false;
     if (o.optLevel >= 0 && g_SpecialUserMode) doc.process.optLevel = o.optLevel;

@@ -36,6 +36,10 @@ std::string ZentrelProgramPath();
 // that fails, with the exit code to end with (a message is printed).
 int HandOffToZentrel(const std::string& file);
 
+// The file as named, or the same name in another letter case when only that
+// exists (a lower-case "x.bas" for "X.BAS").
+std::string ResolveSourceName(const std::string& file);
+
 // Opens the source named on the command line for a batch build and applies
 // the document switches (/O in special user mode, /TRACE+). A name that does
 // not exist as given is looked up without letter case. False with a message.

@@ -1,0 +1,49 @@
+// The orvel program: batch builds (/M, /L) run without a window; otherwise
+// the window opens when this build has one.
+#include "build_commands.h"
+#include "command_line.h"
+#include "source_document.h"
+#include "startup.h"
+
+#include <cstdio>
+#include <string>
+
+#ifdef TARVO_HAVE_SHARC
+#include "compiler/sharc/image/sharc_build.h"
+#endif
+#ifdef TARVO_HAVE_GUI
+#include "ide/gui/gui_entry.h"
+#endif
+
+int main(int argc, char** argv) {
+    if (argc == 2) {
+        const std::string a = argv[1];
+        if (a == "--help" || a == "-h" || a == "/?") {
+            std::fputs(CommandLineUsage().c_str(), stdout);
+            return 0;
+        }
+    }
+#ifdef TARVO_HAVE_SHARC
+    RegisterSharcCompiler();
+#endif
+    const StartupOptions options = ParseCommandLine(argc, argv);
+    std::string usage;
+    if (!InitializeOrvel(options, usage)) {
+        std::fprintf(stderr, "%s%s", usage.c_str(), CommandLineUsage().c_str());
+        return 2;
+    }
+
+    // A co-processor source belongs to Zentrel.
+    const std::string file = ResolveSourceName(options.file);
+    if (!file.empty() && IsCoprocessorSource(file)) return HandOffToZentrel(file);
+
+    if (options.batch()) return RunBatchBuild(options);
+#ifdef TARVO_HAVE_GUI
+    return RunOrvelGui(argc, argv, options);
+#else
+    std::fputs("orvel: this build has no window (it was built without Qt 6 Widgets); "
+               "use /M or /L for a batch build\n",
+               stderr);
+    return 1;
+#endif
+}

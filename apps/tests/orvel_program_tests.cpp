@@ -1,0 +1,104 @@
+// Runs the orvel program as a user does: no display, a private profile.
+#include "port.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class OrvelProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* bin = std::getenv("TARVO_BIN");
+        ASSERT_NE(bin, nullptr);
+        orvel = fs::path(bin) / "orvel";
+        char tmpl[] = "/tmp/tarvo-orvel-XXXXXX";
+        dir = mkdtemp(tmpl);
+        ASSERT_TRUE(port::WriteFileBytes(dir / "x.bas", "INIT:\n  PAR_1 = 1\n"));
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void Profile(const std::string& text) {
+        fs::path p = dir / "home" / "Brenholt Meßtechnik GmbH" / "Tarvo.conf";
+        fs::create_directories(p.parent_path());
+        ASSERT_TRUE(port::WriteFileBytes(p, text));
+    }
+    // Runs orvel in `dir`; returns the exit code, output in `out` (stdout and stderr).
+    int Run(const std::string& args, std::string& out) {
+        const std::string cmd = "cd '" + dir.string() +
+                                "' && env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME='" +
+                                (dir / "home").string() + "' XDG_CONFIG_DIRS='" + (dir / "etc").string() +
+                                "' LANG=C '" + orvel.string() + "' " + args + " 2>&1";
+        out.clear();
+        FILE* p = popen(cmd.c_str(), "r");
+        if (!p) return -1;
+        char buf[512];
+        while (size_t n = fread(buf, 1, sizeof buf, p))
+            out.append(buf, n);
+        int status = pclose(p);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    fs::path orvel, dir;
+};
+
+TEST_F(OrvelProgram, UsageErrorsExitWithTwo) {
+    std::string out;
+    EXPECT_EQ(Run("/M", out), 2) << out;
+    EXPECT_NE(out.find("needs a source file"), std::string::npos);
+    EXPECT_EQ(Run("/Q /M x.bas", out), 2) << out;
+    EXPECT_NE(out.find("unknown switch /Q"), std::string::npos);
+    EXPECT_EQ(Run("/M missing", out), 2) << out;
+    EXPECT_NE(out.find("missing.BAS"), std::string::npos);
+    EXPECT_EQ(Run("--help", out), 0);
+    EXPECT_NE(out.find("usage: orvel"), std::string::npos);
+}
+
+TEST_F(OrvelProgram, FailedBatchBuildWritesTheErrorFile) {
+    Profile("[Prozessor]\nProzessor=1234\n");
+    std::string out;
+    // "X" finds x.bas without letter case; the build fails plainly.
+    EXPECT_EQ(Run("/m X", out), 1) << out;
+    EXPECT_NE(out.find("Make Bin File : "), std::string::npos) << out;
+    EXPECT_NE(out.find("x.bas: error: Unknown processor code 1234."), std::string::npos) << out;
+    EXPECT_NE(out.find("compilation cancelled!\n1 error(s), 0 warning(s)"), std::string::npos) << out;
+    std::string err;
+    ASSERT_TRUE(port::ReadFileBytes(dir / "x.ERR", err));
+    EXPECT_NE(err.find("Unknown processor code 1234."), std::string::npos);
+
+    Profile("[Prozessor]\nProzessor=1234\n[Option]\nLanguage=0\n");
+    EXPECT_EQ(Run("x.bas /L", out), 1) << out;
+    EXPECT_NE(out.find("Erzeuge Lib Datei : x.bas"), std::string::npos) << out;
+    EXPECT_NE(out.find("\xC3\x9C"
+                       "bersetzung abgebrochen!"),
+              std::string::npos)
+        << out; // UTF-8 on the terminal
+}
+
+TEST_F(OrvelProgram, MiboSourcesGoToZentrel) {
+    ASSERT_TRUE(
+        port::WriteFileBytes(dir / "m.bas", std::string(40, '*') + "\r\n*\t Proze\xDFnummer = 1 Mibo\r\n"));
+    std::string out;
+    EXPECT_EQ(Run("/M m.bas", out), 1) << out;
+    EXPECT_NE(out.find("belongs to Zentrel"), std::string::npos) << out;
+
+    // A Zentrel named by the machine-wide setting gets the file.
+    const fs::path fake = dir / "fake-zentrel";
+    ASSERT_TRUE(port::WriteFileBytes(fake, "#!/bin/sh\necho \"zentrel got $1\"\nexit 7\n"));
+    fs::permissions(fake, fs::perms::owner_all);
+    fs::path machine = dir / "etc" / "Brenholt Meßtechnik GmbH" / "Tarvo.conf";
+    fs::create_directories(machine.parent_path());
+    ASSERT_TRUE(port::WriteFileBytes(machine, "[Zentrel]\nPath=" + fake.string() + "\n"));
+    EXPECT_EQ(Run("m.bas", out), 7) << out;
+    EXPECT_NE(out.find("zentrel got m.bas"), std::string::npos) << out;
+}
+
+} // namespace
