@@ -1,8 +1,6 @@
 #include "chip_tables.h"
 
 #include <cstdio>
-#include <mutex>
-#include <unordered_map>
 
 #define TARVO_HWADDR_DEFINE(name) std::string g_HwAddr##name;
 TARVO_HWADDR_LIST(TARVO_HWADDR_DEFINE)
@@ -128,5 +126,42 @@ bool SystemSymbolAddress_adsp(const std::string& name, int processorCode, uint32
 std::string SystemAddressText_adsp(uint32_t address) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%X", address);
+    return buffer;
+}
+
+std::vector<SystemSymbol_adsp> SystemSymbolTable_tiger(int processNumber) {
+    const uint32_t base = 0x100000;
+    std::vector<SystemSymbol_adsp> t;
+    t.reserve(260);
+    auto add = [&](const char* prefix, const std::string& name, uint32_t offset, bool frame = false) {
+        t.push_back({name, prefix + name, base + offset, frame});
+    };
+    add("@IGN@2@", "@PROCESSSTRUKT", 0x100, true);
+    add("@IGN@2@", "LOKALER_WRKSPC", 0x101, true);
+    add("@IGN@2@", "NWTIME", 0x102);
+    add("@IGN@2@", "PROZESS_FEHLER", 0x103);
+    add("@IGN@2@", "@RSTART_BITS@", 0x104);
+    add("@IGN@2@", "INTPRIVREADY", 0x105);
+    add("@IGN@2@", "GLOBALDELAY", 0x106);
+    add("@IGN@2@", "TIMING_INFO", 0x108); // two words: buffer base and offset
+    uint32_t own = processNumber >= 0 && processNumber <= 16 ? static_cast<uint32_t>(processNumber) : 0;
+    add("@IGN@2@", "PROZESS_RUNNING", 0x110 + own);
+    for (uint32_t n = 0; n <= 16; ++n)
+        add("@IGN@2@", "PROZESS" + std::to_string(n) + "_RUNNING", 0x110 + n);
+    for (uint32_t n = 0; n <= 16; ++n)
+        add("@IGN@2@", "PROZESS" + std::to_string(n) + "_DELAY", 0x130 + n);
+    add("@JGD@2@", "DATA", 0x22C);
+    add("@IGA@2@", "PAR", 0x300);
+    for (uint32_t n = 1; n <= 100; ++n)
+        add("@IGN@2@", "PAR_" + std::to_string(n), 0x300 + n);
+    add("@FGA@2@", "FPAR", 0x400);
+    for (uint32_t n = 1; n <= 100; ++n)
+        add("@FGN@2@", "FPAR_" + std::to_string(n), 0x400 + n);
+    return t;
+}
+
+std::string SystemAddressText_tiger(uint32_t address) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%x", address);
     return buffer;
 }

@@ -93,6 +93,21 @@ TEST(ChipTables, SystemSymbols) {
     EXPECT_FALSE(SystemSymbolAddress_adsp("PAR_1", 0x6000, address));
 }
 
+TEST(ChipTables, TigerSystemSymbols) {
+    std::map<std::string, std::string> variables, addresses;
+    DefineSystemSymbols_tiger(variables, addresses, 3, 1, 0x6000);
+    EXPECT_EQ(variables["DATA"], "@JGD@2@DATA");
+    EXPECT_EQ(addresses["@JGD@2@DATA"], "10022c");
+    EXPECT_EQ(variables["@PROCESSSTRUKT"], "@IGN@2@@PROCESSSTRUKT");
+    EXPECT_EQ(variables["FPAR_7"], "@FGN@2@FPAR_7");
+    EXPECT_EQ(variables["PAR"], "@IGA@2@PAR");
+    // The running word of the process being compiled is that of process 3.
+    EXPECT_EQ(addresses["@IGN@2@PROZESS_RUNNING"], addresses["@IGN@2@PROZESS3_RUNNING"]);
+    // Parameter n is element n of its array.
+    EXPECT_EQ(std::stoul(addresses["@IGN@2@PAR_5"], nullptr, 16),
+              std::stoul(addresses["@IGA@2@PAR"], nullptr, 16) + 5);
+}
+
 TEST(ReservedWords, OneTableOfClasses) {
     int count = 0;
     const ReservedWord* table = ReservedWordTable(count);
