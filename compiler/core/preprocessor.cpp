@@ -442,6 +442,13 @@ bool ReplaceDefinedWords(std::string& text, const StringMap& table) {
     return true;
 }
 
+// A quoted value put into program text becomes a string literal like any
+// other; directive lines keep their quotes.
+void ReplaceAndExtract(std::string& text, const StringMap& table) {
+    if (ReplaceDefinedWords(text, table) && text.find('"') != std::string::npos && text[0] != '#')
+        text = ExtractStringLiterals(text);
+}
+
 bool IsValidDefineName(const std::string& name) {
     if (name.empty()) return false;
     char c0 = name[0];
@@ -456,10 +463,12 @@ bool IsValidDefineName(const std::string& name) {
 void ApplyGlobalDefines() {
     if (!g_BatchMode || g_GlobalDefineNames.empty()) return;
     StringMap table;
+    // The program text is upper case by now; so are the values put into it.
     for (size_t k = 0; k < g_GlobalDefineNames.size() && k < g_GlobalDefineValues.size(); ++k)
-        table.emplace(port::ToUpperAscii(g_GlobalDefineNames[k]), g_GlobalDefineValues[k]);
+        table.emplace(port::ToUpperAscii(g_GlobalDefineNames[k]),
+                      port::ToUpperAscii(g_GlobalDefineValues[k]));
     for (std::string& line : g_SourceLines)
-        ReplaceDefinedWords(line, table);
+        ReplaceAndExtract(line, table);
 }
 
 void ApplyDefineDirectives(int traceFlag, TracedDefinitions* traceData, int processorCode, int mode) {
@@ -496,8 +505,7 @@ void ApplyDefineDirectives(int traceFlag, TracedDefinitions* traceData, int proc
                 if (mode == 1) g_CDefines.erase(name);
                 continue;
             }
-            if (ReplaceDefinedWords(text, table) && text.find('"') != std::string::npos && text[0] != '#')
-                text = ExtractStringLiterals(text); // a quoted #C_DEFINE value in program text
+            ReplaceAndExtract(text, table);
         } catch (CCompilerexception& e) {
             FillPosition(e, text, in.numbers[i], in.files[i]);
             throw;

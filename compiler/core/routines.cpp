@@ -113,12 +113,14 @@ size_t LocateFunctionCall(const std::string& text, const std::string& name) {
     return std::string::npos;
 }
 
-// The FUNCTION called in the line (the first in table order), or -1.
-int FindFunctionCall(const std::string& text, const std::unordered_map<std::string, int>& functions) {
-    if (functions.empty()) return -1;
+// Calls `f` with the table index of every FUNCTION call in the line: a whole
+// name, not at the line start, followed (after blanks) by "(".
+template <class F>
+void ForEachFunctionCall(const std::string& text, const std::unordered_map<std::string, int>& functions,
+                         F f) {
+    if (functions.empty()) return;
     size_t paren = text.find('(');
-    if (paren == std::string::npos || paren == 0) return -1;
-    int best = -1;
+    if (paren == std::string::npos || paren == 0) return;
     for (size_t i = 0; i < text.size();) {
         if (!IsNameChar(text[i])) {
             ++i;
@@ -133,8 +135,16 @@ int FindFunctionCall(const std::string& text, const std::unordered_map<std::stri
             ++k;
         if (k >= text.size() || text[k] != '(') continue;
         auto it = functions.find(text.substr(start, i - start));
-        if (it != functions.end() && (best < 0 || it->second < best)) best = it->second;
+        if (it != functions.end()) f(it->second);
     }
+}
+
+// The FUNCTION called in the line (the first in table order), or -1.
+int FindFunctionCall(const std::string& text, const std::unordered_map<std::string, int>& functions) {
+    int best = -1;
+    ForEachFunctionCall(text, functions, [&](int r) {
+        if (best < 0 || r < best) best = r;
+    });
     return best;
 }
 
@@ -230,22 +240,13 @@ struct Expander {
         const StringArray& body = TablesOf(kind).bodies[r];
         for (size_t i = 1; i + 1 < body.size(); ++i) {
             if (int s = FindSubCall(body[i], subs); s >= 0) deepest = std::max(deepest, CallDepth(0, s));
-            // Every function the line calls counts.
-            for (const auto& [fname, f] : functions)
-                if (LocateFunctionCallNoThrow(body[i], fname)) deepest = std::max(deepest, CallDepth(1, f));
+            ForEachFunctionCall(body[i], functions,
+                                [&](int f) { deepest = std::max(deepest, CallDepth(1, f)); });
         }
         if (deepest + 1 > kMaxCallDepth) RaiseCompileError(46);
         d[r] = deepest + 1;
         TablesOf(kind).flags[r] |= kRoutineRecursionChecked;
         return d[r];
-    }
-
-    static bool LocateFunctionCallNoThrow(const std::string& text, const std::string& name) {
-        try {
-            return LocateFunctionCall(text, name) != std::string::npos;
-        } catch (CCompilerexception&) {
-            return false;
-        }
     }
 
     // First call: parameters become "@@Pk", the function result variable is
@@ -627,9 +628,8 @@ void ExpandOneCall(int routine, int lineIndex, int kind, int processorCode, int 
 }
 } // namespace
 
+// A routine not yet prepared is prepared by the call it expands.
 void ExpandRoutineFirstCall(int routine, int lineIndex, int kind, int processorCode, int traceFlag) {
-    if (routine >= 0 && static_cast<size_t>(routine) < TablesOf(kind).Size())
-        TablesOf(kind).flags[routine] &= ~kRoutinePrepared;
     ExpandOneCall(routine, lineIndex, kind, processorCode, traceFlag);
 }
 

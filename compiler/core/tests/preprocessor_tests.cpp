@@ -169,13 +169,16 @@ TEST_F(Preprocessor, DefinitionErrors) {
 }
 
 TEST_F(Preprocessor, GlobalDefinesOnlyInBatchMode) {
-    g_GlobalDefineNames = {"LIMIT"};
-    g_GlobalDefineValues = {"5"};
+    g_GlobalDefineNames = {"LIMIT", "board"};
+    g_GlobalDefineValues = {"5", "\"Sorel\""};
+    const std::string body = "X = LIMIT + LIMITS\n#IF BOARD = \"SOREL\" THEN\nS = BOARD\n#ENDIF\n";
     Run("X = LIMIT + LIMITS\n");
     EXPECT_EQ(Lines(), "X = LIMIT + LIMITS\n");
+    EXPECT_EQ(RunFails(body).m_ErrorNumber, 41); // BOARD is nothing without /C
     g_BatchMode = 1;
-    Run("X = LIMIT + LIMITS\n");
-    EXPECT_EQ(Lines(), "X = 5 + LIMITS\n");
+    Run(body);
+    EXPECT_EQ(Lines(), "X = 5 + LIMITS\nS = @TEXT@0\n");
+    EXPECT_EQ(g_StringLiteralTable, (StringArray{"SOREL"}));
 }
 
 TEST_F(Preprocessor, ProcessorConditions) {
