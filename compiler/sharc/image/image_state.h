@@ -7,5 +7,9 @@ extern int g_ReportCodeSize;
 extern int g_ReportWorkspaceSize;
 extern int g_ReportStackSize;
 
+// Called with the back end's progress position (83/92 at its start, 90/96
+// after encoding); the IDE points it at its progress dialog.
+extern void (*g_BackEndProgressHook_adsp)(int position);
+
 // Empties every global of this stage.
 void ResetImageState_adsp();

@@ -1,0 +1,308 @@
+#include "image/back_end.h"
+
+#include "asm/asm_state.h"
+#include "asm/assemble_line.h"
+#include "asm/compute_encoders.h"
+#include "asm/final_pass.h"
+#include "compile_error.h"
+#include "compiler_registry.h"
+#include "control_flow.h"
+#include "front/front_state.h"
+#include "ide_globals.h"
+#include "image/image_state.h"
+#include "image/library_link.h"
+#include "image/process_image.h"
+#include "main_frame.h"
+#include "port.h"
+#include "text_utils.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+constexpr size_t kImageBufferBytes = 500000;
+
+// Local data memories, each counting its next free word.
+struct LocalLayout {
+    int dmLocal = 2;
+    int pmLocal = 0;
+    int dramExtern = 0;
+    int sramExtern = 0;
+};
+
+struct EntryPoints {
+    int initHigh = 0, event = 0, finish = 0, saveContext = 0, restoreContext = 0;
+};
+
+bool IsDeclaration(const std::string& piece) {
+    return piece.size() >= 5 && piece[0] == '@' && std::string("IJKSD").find(piece[1]) != std::string::npos &&
+           (piece[2] == 'L' || piece[2] == 'G') && std::string("NADB").find(piece[3]) != std::string::npos &&
+           piece[4] == '@';
+}
+
+// Decimal value of the text inside the k-th pair of brackets (0 when none or no number).
+int BracketValue(const std::string& text, int k) {
+    size_t open = std::string::npos;
+    size_t from = 0;
+    for (int i = 0; i <= k; ++i) {
+        open = text.find('[', from);
+        if (open == std::string::npos) return 0;
+        from = open + 1;
+    }
+    return std::atoi(text.c_str() + open + 1);
+}
+
+void LayOutLocal(const std::string& declaration, LocalLayout& layout, int processorCode) {
+    if (declaration.size() < 8) RaiseCompileError(1);
+    int* counter = nullptr;
+    if (declaration[6] == 'P')
+        counter = &layout.pmLocal;
+    else if (declaration[5] == 'L')
+        counter = &layout.dmLocal;
+    else if (declaration[5] == 'E')
+        counter = &layout.dramExtern;
+    else if (declaration[5] == 'F')
+        counter = &layout.sramExtern;
+    if (!counter) RaiseCompileError(1); // a memory class the front end never writes
+
+    const std::string symbol = declaration.substr(0, declaration.find('['));
+    char address[16];
+    std::snprintf(address, sizeof address, "0%x", static_cast<unsigned>(*counter));
+    g_LocalAddressMap[symbol] = address;
+
+    const char type = declaration[1];
+    const char kind = declaration[3];
+    int size;
+    if (kind == 'N')
+        size = type == 'D' ? 2 : 1;
+    else if (kind == 'A')
+        size = BracketValue(declaration, 0) + 1 + (type == 'S' ? 2 : 0);
+    else
+        size = (BracketValue(declaration, 0) + 1) * (BracketValue(declaration, 1) + 1);
+    // External DRAM of the 21160 is addressed in half words.
+    if (counter == &layout.dramExtern && processorCode != 21062) size *= 2;
+    *counter += size;
+}
+
+// Step 2 of the run: instructions, labels, entry markers and local layout.
+void CollectInstructions(std::vector<std::string>& instructions, LocalLayout& layout, EntryPoints& entries,
+                         int processorCode) {
+    std::string element;
+    for (std::string& source : g_AsmLines) {
+        element = port::ToUpperAscii(source);
+        source.clear();
+        source.shrink_to_fit();
+        // A comment ends the useful part of the element.
+        while (true) {
+            size_t brace = element.find('{');
+            if (brace == std::string::npos) break;
+            element.resize(brace);
+            size_t close = element.find('}');
+            if (close != std::string::npos) element.erase(0, close + 1);
+        }
+
+        size_t start = 0;
+        while (start < element.size()) {
+            size_t semicolon = element.find(';', start);
+            std::string piece =
+                element.substr(start, semicolon == std::string::npos ? std::string::npos : semicolon - start);
+            start = semicolon == std::string::npos ? element.size() : semicolon + 1;
+            if (semicolon == std::string::npos) {
+                // Text behind the last ";" is an instruction whose ";" is
+                // missing, never silently dropped code; line ends are none.
+                if (piece.find_first_not_of(" \t\r\n") == std::string::npos) break;
+            }
+            piece = TrimLeadingBlanks(piece);
+            while (!piece.empty()) {
+                std::string rest;
+                if (IsDeclaration(piece)) {
+                    std::string declaration = piece.substr(0, piece.find(' '));
+                    if (declaration[2] == 'L') LayOutLocal(declaration, layout, processorCode);
+                } else if (piece.compare(0, 2, "MA") == 0) {
+                    std::string bare = RemoveBlanks(piece);
+                    size_t colon = bare.find(':');
+                    if (colon == std::string::npos || colon == 0) RaiseCompileError(1);
+                    std::string name = bare.substr(0, colon);
+                    std::string address = std::to_string(instructions.size());
+                    auto [it, inserted] = g_LabelAddressMap.emplace(name, address);
+                    // One label at two places makes every jump to it ambiguous.
+                    if (!inserted && it->second != address) RaiseCompileError(1);
+                    // An instruction behind the label's ":" belongs to the next word.
+                    size_t colonInPiece = piece.find(':');
+                    rest = TrimLeadingBlanks(piece.substr(colonInPiece + 1));
+                } else if (piece == "@FINISHPOINTER") {
+                    entries.finish = static_cast<int>(instructions.size());
+                } else if (piece == "@EVENTPOINTER") {
+                    entries.event = static_cast<int>(instructions.size());
+                } else if (piece == "@SAVECONTEXTPOINTER") {
+                    entries.saveContext = static_cast<int>(instructions.size());
+                } else if (piece == "@RESTORECONTEXTPOINTER") {
+                    entries.restoreContext = static_cast<int>(instructions.size());
+                } else if (piece == "@INITHIGH") {
+                    entries.initHigh = static_cast<int>(instructions.size());
+                } else if (piece != "PRI_HIGH" && piece != "PRI_LOW" && piece != "INITEND") {
+                    instructions.push_back(piece);
+                }
+                piece = rest;
+            }
+        }
+    }
+    g_AsmLines.clear();
+    g_AsmLines.shrink_to_fit();
+    g_FinishCodeOffset = entries.finish;
+}
+
+void WriteListing(const std::vector<std::string>& instructions) {
+    // A listing that cannot be written never fails the build.
+    std::ofstream listing("Orvel.Binbefor", std::ios::binary | std::ios::trunc);
+    if (!listing) return;
+    for (const std::string& line : instructions)
+        listing << line << '\n';
+}
+
+std::vector<LibraryRoutine_adsp> ImportedRoutines() {
+    std::vector<LibraryRoutine_adsp> routines;
+    if (!g_LibraryLinkHooks_adsp.routines) return routines;
+    for (CLibrary* library : g_ImportedLibraries)
+        g_LibraryLinkHooks_adsp.routines(library, routines);
+    return routines;
+}
+
+void ReleaseLibraries() {
+    for (CLibrary* library : g_ImportedLibraries)
+        DeleteImportedLibrary_adsp(library);
+    g_ImportedLibraries.clear();
+}
+
+void Progress(int position) {
+    if (g_BackEndProgressHook_adsp) g_BackEndProgressHook_adsp(position);
+}
+
+// Everything a run used, emptied on success and failure alike.
+void CleanUp() {
+    ReleaseLibraries();
+    ReleaseMnemonics_adsp();
+    g_RuntimeCallFixups.clear();
+    g_LabelAddressMap.clear();
+    g_VariableMap.clear();
+    g_LocalAddressMap.clear();
+    g_GlobalAddressMap.clear();
+    g_ArraySizes.clear();
+    g_ArrayDimensions.clear();
+    g_DataTableDimensions.clear();
+    g_AsmLines.clear();
+    g_FinalPassLines.clear();
+}
+
+} // namespace
+
+std::string RunBackEnd_adsp(const std::string& baseName, uint8_t processNumber, int autostart, int noEvent,
+                            int delay, int loops, int priority, int processorCode, int writeFile, int version,
+                            int, int eventSource, int location, int localVariables,
+                            std::map<std::string, std::string>* localSymbols, const TraceSettings* trace) {
+    try {
+        RunFinalPass_adsp(processorCode);
+        g_RegisterVariableRegisters_adsp.clear();
+        Progress(g_OptimizeEnabled ? 92 : 83);
+        RegisterMnemonics_adsp(processorCode);
+
+        std::vector<std::string> instructions;
+        LocalLayout layout;
+        EntryPoints entries;
+        CollectInstructions(instructions, layout, entries, processorCode);
+        if (g_ExtendedOutput) WriteListing(instructions);
+
+        std::vector<LibraryRoutine_adsp> routines = ImportedRoutines();
+        CloseLibraryUse_adsp(routines);
+        std::vector<uint8_t> libraryCode;
+        const int processWords = static_cast<int>(instructions.size());
+        g_StackSize = LinkLibraryRoutines_adsp(routines, processWords, libraryCode);
+        g_ContextAndStackWords_adsp += g_StackSize;
+
+        // Both the code and the image are bounded by the image buffer.
+        if ((static_cast<size_t>(processWords) * 6 + libraryCode.size()) + 2 > kImageBufferBytes)
+            RaiseCompileError(40);
+
+        SharcProcessImage image;
+        image.code.reserve(static_cast<size_t>(processWords) * 6 + libraryCode.size());
+        uint8_t word[6];
+        for (int i = 0; i < processWords; ++i) {
+            if (instructions[i].empty()) continue;
+            AssembleInstruction_adsp(instructions[i], i, processorCode, word);
+            AppendImageWord_adsp(image.code, word);
+            instructions[i].clear();
+            instructions[i].shrink_to_fit();
+        }
+        for (size_t k = 0; k + 6 <= libraryCode.size(); k += 6)
+            AppendImageWord_adsp(image.code, &libraryCode[k]);
+
+        ReleaseLibraries();
+        g_ArrayDimensions.clear();
+        g_DataTableDimensions.clear();
+        g_ArraySizes.clear();
+        Progress(g_OptimizeEnabled ? 96 : 90);
+
+        g_ReportCodeSize = static_cast<int>(image.code.size());
+        g_ReportWorkspaceSize = layout.dmLocal;
+        g_ReportStackSize = g_ContextAndStackWords_adsp;
+
+        image.version = version;
+        image.processNumber = processNumber;
+        image.contextAndStackWords = g_ContextAndStackWords_adsp;
+        image.eventEntry = entries.event;
+        image.finishEntry = entries.finish;
+        image.initHighEntry = entries.initHigh;
+        image.saveContextEntry = entries.saveContext;
+        image.restoreContextEntry = entries.restoreContext;
+        image.timerEvent = eventSource == 1 ? 0 : 1;
+        image.location = location;
+        image.dmLocalWords = layout.dmLocal;
+        image.pmLocalWords = layout.pmLocal;
+        image.dramExternWords = processorCode == 21160 ? layout.dramExtern / 2 : layout.dramExtern;
+        image.sramExternWords = layout.sramExtern;
+        image.priority = priority;
+        for (const auto& fixup : g_RuntimeCallFixups)
+            image.fixups.emplace_back(fixup->m_Position, fixup->m_Routine);
+        for (int k = 1; k <= g_DataStructCount; ++k)
+            image.dataStructs.push_back(g_DataStructTable[k]);
+        image.delay = delay;
+        image.loops = loops;
+
+        if (writeFile == 1 && !WriteProcessImageFile_adsp(baseName + ".BIN", image)) {
+            MainFrame().ReportCompileError(g_LanguageEnglish
+                                               ? "The binary file cannot be created!"
+                                               : "Die Bin\xE4rdatei konnte nicht erstellt werden!",
+                                           "", baseName + ".BIN", -1);
+        }
+
+        ReleaseMnemonics_adsp();
+        g_LabelAddressMap.clear();
+        if (localVariables && localSymbols)
+            for (const auto& [symbol, address] : g_LocalAddressMap)
+                (*localSymbols)[symbol] = address;
+        g_LocalAddressMap.clear();
+        g_VariableMap.clear();
+        g_GlobalAddressMap.clear();
+
+        if (g_DeviceNumber > 0) {
+            int traceOn = trace ? trace->enabled : 0;
+            bool loaded =
+                DownloadProcessImage_adsp(image, g_DeviceNumber, noEvent, autostart, traceOn,
+                                          trace ? trace->dataNumber : 0, trace ? trace->bufferLength : 0);
+            if (!loaded)
+                MainFrame().ReportInfo(g_LanguageEnglish
+                                           ? "Waiting for the process to stop was cancelled: nothing "
+                                             "was loaded."
+                                           : "Das Warten auf das Prozessende wurde abgebrochen: es "
+                                             "wurde nichts geladen.");
+        }
+        CleanUp();
+        return baseName;
+    } catch (...) {
+        CleanUp();
+        throw;
+    }
+}

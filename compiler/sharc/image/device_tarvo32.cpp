@@ -1,0 +1,75 @@
+// The download's device calls bound to tarvo32 through the IDE's ordinal
+// wrappers. The reference is weak, so a program that does not link the
+// device client still links; it then has no device.
+#include "image/process_image.h"
+
+#include "../../../platform/tarvo32/tarvo32.h"
+
+#include <chrono>
+#include <thread>
+
+namespace tarvo32 {
+__attribute__((weak)) void* OrdinalEntry(int ordinal);
+} // namespace tarvo32
+
+namespace {
+
+template <class F> F Entry(int ordinal) {
+    if (!tarvo32::OrdinalEntry) return nullptr;
+    return reinterpret_cast<F>(tarvo32::OrdinalEntry(ordinal));
+}
+
+SharcDeviceCalls BindTarvo32() {
+    SharcDeviceCalls calls;
+    calls.readSystemValue = [](int device, int valueNumber, int32_t* value) -> int {
+        auto f = Entry<decltype(&TarvoOrd404_GetValue)>(404);
+        return f ? f(static_cast<uint16_t>(device), valueNumber, value) : 0;
+    };
+    calls.writeSystemValue = [](int device, int valueNumber, int32_t value) -> int {
+        auto f = Entry<decltype(&TarvoOrd402_SetValue)>(402);
+        return f ? f(static_cast<uint16_t>(device), valueNumber, value) : 0;
+    };
+    calls.loadProcess = [](const SharcProcessImage& image, int device) -> int {
+        auto f = Entry<decltype(&TarvoOrd409_LoadSharc)>(409);
+        if (!f) return 0;
+        // Record 0 of the DATA table holds no structure; the pairs array is
+        // one pair longer than needed, as the library expects.
+        std::vector<DataStructRecord_adsp> table(image.dataStructs.size() + 1);
+        std::copy(image.dataStructs.begin(), image.dataStructs.end(), table.begin() + 1);
+        std::vector<int32_t> pairs(2 * (image.fixups.size() + 1), 0);
+        for (size_t i = 0; i < image.fixups.size(); ++i) {
+            pairs[2 * i] = image.fixups[i].first;
+            pairs[2 * i + 1] = image.fixups[i].second;
+        }
+        return f(static_cast<int16_t>(image.processNumber), image.contextAndStackWords,
+                 static_cast<int16_t>(image.dataStructs.size()), table.data(), image.CodeWords(),
+                 image.code.data(), static_cast<int32_t>(image.fixups.size()), pairs.data(),
+                 static_cast<uint16_t>(device), static_cast<int16_t>(image.timerEvent),
+                 static_cast<int16_t>(image.priority), image.initHighEntry, image.eventEntry,
+                 image.finishEntry, image.saveContextEntry, image.restoreContextEntry, image.dmLocalWords,
+                 image.pmLocalWords, image.dramExternWords, image.sramExternWords, image.location);
+    };
+    calls.prepareTrace = [](int32_t length, int dataNumber, int device) {
+        auto f = Entry<decltype(&TarvoOrd29_SetData)>(29);
+        int32_t copy = length;
+        if (f) f(&copy, 2, static_cast<int16_t>(dataNumber), 1, 1, static_cast<uint16_t>(device));
+    };
+    calls.startProcess = [](int device, int code) {
+        auto f = Entry<decltype(&TarvoOrd400_StartProcessCode)>(400);
+        if (f) f(static_cast<uint16_t>(device), code);
+    };
+    // Without a window: a short pause between two queries, never a busy loop;
+    // after a minute the wait counts as cancelled.
+    calls.waitForStopPoll = [polls = 0]() mutable {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return ++polls > 12000;
+    };
+    return calls;
+}
+
+} // namespace
+
+SharcDeviceCalls& SharcDevice() {
+    static SharcDeviceCalls calls = BindTarvo32();
+    return calls;
+}

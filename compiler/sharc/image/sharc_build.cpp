@@ -1,0 +1,55 @@
+#include "image/sharc_build.h"
+
+#include "compiler_registry.h"
+#include "front/front.h"
+#include "ide_globals.h"
+#include "image/back_end.h"
+#include "image/image_state.h"
+#include "main_frame.h"
+#include "state.h"
+
+namespace {
+
+// The optimiser joins the road here once it exists; the build then runs the
+// back end on the text as the front end left it.
+void OptimizeIfEnabled(int) {}
+
+BuildResult BuildSharcProcess(const BuildRequest& request) {
+    const ProcessSettings& process = request.process;
+    const int processNumber = process.processNumber & 0xFF;
+    const int noEvent = process.noEvent;
+    const int errorsBefore = MainFrame().ErrorCount();
+
+    CompileSource_adsp(request.basePath, static_cast<uint8_t>(processNumber), noEvent, process.loopsSet,
+                       process.eventSource, request.processorCode, 0, g_BoardMemorySize, process.fastStop,
+                       g_TarvoSorelFlag, process.optLevel, g_TimingAnalyser, process.level, request.trace, 0);
+    BuildResult result;
+    // Statement errors are reported without leaving the front end.
+    if (MainFrame().ErrorCount() > errorsBefore) return result;
+
+    if (g_OptimizeEnabled) OptimizeIfEnabled(request.processorCode);
+
+    const bool makeBinFile = request.kind == BuildKind::MakeBinFile;
+    static std::map<std::string, std::string> s_LocalSymbols;
+    s_LocalSymbols.clear();
+    RunBackEnd_adsp(request.basePath, static_cast<uint8_t>(processNumber), g_Autostart, noEvent,
+                    process.delay, process.loops, process.priority, request.processorCode,
+                    makeBinFile ? 1 : 0, process.version, 0, process.eventSource, process.atsram,
+                    makeBinFile ? 0 : request.localVariables, makeBinFile ? nullptr : &s_LocalSymbols,
+                    request.trace);
+    if (MainFrame().ErrorCount() > errorsBefore) return result;
+    result.ok = true;
+    if (makeBinFile) result.outputFile = request.basePath + ".BIN";
+    result.codeSize = g_ReportCodeSize;
+    result.workspaceSize = g_ReportWorkspaceSize;
+    result.stackSize = g_ReportStackSize;
+    return result;
+}
+
+} // namespace
+
+void RegisterSharcCompiler() {
+    RegisterCompiler(CompilerFamily::Sharc, BuildKind::Compile, BuildSharcProcess);
+    RegisterCompiler(CompilerFamily::Sharc, BuildKind::MakeBinFile, BuildSharcProcess);
+    RegisterCompilerReset(CompilerFamily::Sharc, ResetCompilerState_adsp);
+}
