@@ -1,0 +1,111 @@
+#include "child_frame.h"
+
+#include "gui_texts.h"
+#include "orvel_doc.h"
+#include "orvel_view.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace {
+bool g_skipSaveQuestion = false;
+
+QString SourceFilter() {
+    return QStringLiteral("Orvel Files(*.bas *.BAS);;Include Files(*.inc *.INC);;All Files (*)");
+}
+} // namespace
+
+void CChildFrame::SetSkipSaveQuestion(bool skip) {
+    g_skipSaveQuestion = skip;
+}
+
+CChildFrame::CChildFrame(std::unique_ptr<COrvel2Doc> document, QWidget* parent)
+    : QMdiSubWindow(parent), m_document(std::move(document)) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* box = new QWidget(this);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_view = new COrvel2View(m_document.get(), box);
+    m_document->SetView(m_view);
+    auto* status = new QStatusBar(box);
+    status->setSizeGripEnabled(false);
+    m_eventPane = new QLabel(status);
+    m_delayPane = new QLabel(status);
+    m_eventPane->setObjectName(QStringLiteral("EventSourcePane"));
+    m_delayPane->setObjectName(QStringLiteral("DelayPane"));
+    status->addPermanentWidget(m_eventPane);
+    status->addPermanentWidget(m_delayPane);
+    layout->addWidget(m_view, 1);
+    layout->addWidget(status);
+    setWidget(box);
+    connect(m_view->document(), &QTextDocument::modificationChanged, this, [this] { UpdateCaption(); });
+    UpdateCaption();
+    UpdateStatusPanes();
+}
+
+CChildFrame::~CChildFrame() {
+    // The view lives in the widget tree; drop its back pointer first.
+    if (m_document) m_document->SetView(nullptr);
+}
+
+void CChildFrame::UpdateCaption() {
+    QString caption = FromPath(m_document->GetTitle());
+    if (m_document->IsModified()) caption += QStringLiteral(" *");
+    setWindowTitle(caption);
+}
+
+void CChildFrame::UpdateStatusPanes() {
+    const ProcessSettings& s = m_view->Settings();
+    m_eventPane->setText(s.eventSource == 0   ? QStringLiteral(" Timer ")
+                         : s.eventSource == 1 ? QStringLiteral("External")
+                                              : QStringLiteral(" None "));
+    if (s.eventSource == 1 || s.eventSource == 2) {
+        m_delayPane->setText(QStringLiteral(" "));
+    } else {
+        QString d = QString::number(s.delay);
+        int width = m_delayPane->fontMetrics().horizontalAdvance(QStringLiteral("99999999"));
+        while (m_delayPane->fontMetrics().horizontalAdvance(d) < width)
+            d.prepend(QLatin1Char(' '));
+        m_delayPane->setText(d);
+    }
+}
+
+void CChildFrame::closeEvent(QCloseEvent* event) {
+    if (!g_skipSaveQuestion && m_document->IsModified()) {
+        auto answer = QMessageBox::question(
+            this, QStringLiteral("Orvel"),
+            Tr("Save changes to %1?", "Änderungen an %1 speichern?").arg(FromPath(m_document->GetTitle())),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        if (answer == QMessageBox::Cancel ||
+            (answer == QMessageBox::Yes && !DoSave(this, *m_document, false))) {
+            event->ignore();
+            return;
+        }
+    }
+    emit closingFrame(this);
+    QMdiSubWindow::closeEvent(event);
+}
+
+bool DoSave(QWidget* parent, COrvel2Doc& document, bool saveAs) {
+    std::string path = document.GetPathName();
+    if (path.empty() || saveAs) {
+        QString suggested = path.empty() ? FromPath(document.GetTitle()) : FromPath(path);
+        QString chosen =
+            QFileDialog::getSaveFileName(parent, Tr("Save As", "Speichern unter"), suggested, SourceFilter());
+        if (chosen.isEmpty()) return false;
+        if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".BAS");
+        path = ToPath(chosen);
+    }
+    std::string error;
+    if (!document.OnSaveDocument(path, error)) {
+        ShowMessage(parent, FromPath(error), MessageKind::Error);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,23 @@
+// The device commands of the window: Boot, Start and Stop of a process,
+// through the device library. Texts come back in the user's language
+// (Windows-1252 bytes); nothing here opens a window.
+#pragma once
+
+#include <string>
+
+// Boot file of a processor code ("Tarvo9.BTL" for the 21062, ...); empty for
+// an unknown code.
+std::string BootFileName(int processorCode);
+
+struct DeviceResult {
+    bool ok = false;
+    bool skipped = false; // no device configured (g_DeviceNumber 0): nothing was done
+    std::string text;     // status or error text
+};
+
+// Boots the device with g_BootLoaderDirectory + the processor's boot file and
+// g_BoardMemorySize.
+DeviceResult BootTarvo();
+// Start and stop of process 1..15 of g_DeviceNumber.
+DeviceResult StartTarvoProcess(int process);
+DeviceResult StopTarvoProcess(int process);

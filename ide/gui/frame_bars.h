@@ -1,0 +1,90 @@
+// The bars of the main frame: the main dialog bar with the process of the
+// active source, and the left pane that holds the project pane, the
+// processes window and the parameter pane. The online windows fill their
+// places later; here they are the frames they live in.
+#pragma once
+
+#include <QDockWidget>
+#include <QToolBar>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QSplitter;
+class COrvel2View;
+
+// Main dialog bar: process number, delay field (control 1160) and priority.
+class CMyDialogBar : public QToolBar {
+    Q_OBJECT
+public:
+    explicit CMyDialogBar(QWidget* parent = nullptr);
+    // Fills the bar from a view (nullptr empties it).
+    void ShowProcessInfo(const COrvel2View* view, int deviceNumber);
+    void EnableDelayEdit(bool enable);
+    void ShowPolledDelay(const int* delays, int count);
+    QLineEdit* DelayEdit() const { return m_delay; }
+    int ShownProcess() const { return m_process; }
+
+signals:
+    // The user entered a new delay for the shown process.
+    void delayEdited(int process, int delay);
+
+private:
+    QLabel* m_processLabel;
+    QLineEdit* m_delay;
+    QLabel* m_unit;
+    QLabel* m_priority;
+    int m_process = 0;
+    int m_deviceNumber = 0;
+    bool m_editing = false;
+};
+
+// The processes window: one row per process with its state; created and
+// deleted by "Show Processes Window".
+class CProcesseBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit CProcesseBar(int processCount, QWidget* parent = nullptr);
+    int GetReportedHeight() const { return m_reportedHeight; }
+    // Shows the state of process n (1-based): running or stopped.
+    void SetProcessState(int process, bool running);
+    QString StateText(int process) const;
+
+signals:
+    void startRequested(int process);
+    void stopRequested(int process);
+
+private:
+    std::vector<QLabel*> m_states;
+    int m_reportedHeight;
+};
+
+// The "Parameter" pane's place in the left pane.
+class CParaDialogBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit CParaDialogBar(QWidget* parent = nullptr);
+    void ClearDebugMessage(int process);
+    void ClearAllDebugMessages();
+};
+
+// The left pane: project pane on top (height 100), then the processes window
+// when shown, then the parameter pane.
+class CMDILeftToolBar : public QDockWidget {
+    Q_OBJECT
+public:
+    explicit CMDILeftToolBar(QWidget* parent = nullptr);
+    QListWidget* ProjectPane() const { return m_project; }
+    CParaDialogBar* ParameterPane() const { return m_parameter; }
+    CProcesseBar* ProcessesWindow() const { return m_processes; }
+    // Creates the processes window, or deletes it when it exists.
+    void ToggleProcessesWindow(int processCount);
+    void RestoreDefaultLayout();
+
+private:
+    QSplitter* m_splitter;
+    QListWidget* m_project;
+    CProcesseBar* m_processes = nullptr;
+    CParaDialogBar* m_parameter;
+};

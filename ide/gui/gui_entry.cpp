@@ -1,0 +1,47 @@
+#include "gui_entry.h"
+
+#include "child_frame.h"
+#include "gui_texts.h"
+#include "ide_globals.h"
+#include "main_frame_window.h"
+#include "orvel_view.h"
+#include "settings.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+void LoadEditorProfile() {
+    settings::Settings& s = settings::Profile();
+    EditorProfile& p = CurrentEditorProfile();
+    SyntaxColours defaults;
+    p.colours.enabled = s.GetInt("Color", "Enabled", 1);
+    for (int i = 0; i < 10; ++i) {
+        const std::string n = std::to_string(i);
+        p.colours.color[i] =
+            static_cast<uint32_t>(s.GetInt("Color", "Color" + n, static_cast<int>(defaults.color[i])));
+        p.colours.bold[i] = s.GetInt("Color", "Bold" + n, defaults.bold[i]);
+        p.colours.italic[i] = s.GetInt("Color", "Italic" + n, defaults.italic[i]);
+    }
+    p.tabSize = g_TabSize > 0 ? g_TabSize : s.GetInt("Option", "Tabesize", 2);
+}
+
+int RunOrvelGui(int argc, char** argv, const StartupOptions& options) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Orvel"));
+    LoadEditorProfile();
+    COrvelMainFrame frame;
+    if (!options.file.empty()) {
+        QString file = FromPath(options.file);
+        if (!QFileInfo::exists(file))
+            ShowMessage(&frame, Tr("The file %1 does not exist.", "Die Datei %1 existiert nicht.").arg(file),
+                        MessageKind::Error);
+        else
+            frame.OpenDocumentFile(file);
+    }
+    if (frame.Frames().isEmpty()) frame.NewDocument();
+    if (COrvel2View* view = frame.GetActiveSourceView(); view && options.optLevel >= 0)
+        view->Settings().optLevel = options.optLevel;
+    frame.show();
+    if (!frame.Project()) frame.MaximizeActiveChild();
+    return app.exec();
+}

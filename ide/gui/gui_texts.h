@@ -1,0 +1,33 @@
+// Texts of the window side: every message exists in English and German and is
+// chosen by g_LanguageEnglish at the moment it is shown. Sources and compiler
+// messages are Windows-1252 bytes; they become QString only here, at the edge.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <string>
+#include <string_view>
+
+class QWidget;
+
+// English or German by g_LanguageEnglish. Both texts are UTF-8 literals.
+QString Tr(const char* english, const char* german);
+
+// Windows-1252 bytes <-> QString.
+QString FromAnsi(std::string_view bytes);
+std::string ToAnsi(const QString& text);
+// File names are the platform's (UTF-8) bytes.
+QString FromPath(const std::string& path);
+std::string ToPath(const QString& path);
+
+enum class MessageKind { Information, Warning, Error };
+// A message box in the window; in batch mode (g_BatchMode) never a box: the
+// text goes to stderr instead.
+void ShowMessage(QWidget* parent, const QString& text, MessageKind kind = MessageKind::Information);
+// Yes/No question; in batch mode the answer is `batchAnswer`.
+bool AskYesNo(QWidget* parent, const QString& text, bool batchAnswer = true);
+
+// Tests answer the boxes themselves: while a hook is set, ShowMessage and
+// AskYesNo call it instead of opening a box (the result answers a question).
+using MessageHook = std::function<bool(const QString& text, MessageKind kind, bool question)>;
+void SetMessageHook(MessageHook hook);

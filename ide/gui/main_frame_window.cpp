@@ -1,0 +1,747 @@
+#include "main_frame_window.h"
+
+#include "build_bridge.h"
+#include "build_runner.h"
+#include "child_frame.h"
+#include "device_commands.h"
+#include "frame_bars.h"
+#include "gui_texts.h"
+#include "ide_globals.h"
+#include "orvel_doc.h"
+#include "orvel_view.h"
+#include "output_pane.h"
+#include "settings.h"
+#include "source_document.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QThread>
+#include <QToolBar>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+COrvelMainFrame* g_mainFrame = nullptr;
+
+bool IsProjectFile(const QString& path) {
+    return QFileInfo(path).suffix().compare("RUV", Qt::CaseInsensitive) == 0;
+}
+
+std::string CanonicalOrSelf(const std::string& path) {
+    std::error_code ec;
+    fs::path p = fs::weakly_canonical(fs::absolute(path), ec);
+    return ec ? path : p.string();
+}
+
+QString ProcessorName(int code) {
+    static const std::pair<int, const char*> names[] = {
+        {200, "T2"},   {400, "T4"},    {450, "T5"},     {800, "T8"},
+        {21062, "T9"}, {21160, "T10"}, {0x6000, "T11"}, {21065, "Interface T9"}};
+    for (const auto& [c, name] : names)
+        if (c == code) return QString::fromLatin1(name);
+    return QString::number(code);
+}
+} // namespace
+
+COrvelMainFrame* TheMainFrame() {
+    return g_mainFrame;
+}
+
+struct COrvelMainFrame::Actions {
+    QAction *fileNew, *fileOpen, *fileClose, *fileSave, *fileSaveAs, *filePrint, *filePreview, *exit;
+    QAction *projectOpen, *projectSave, *projectClose, *projectAdd;
+    QAction *compile, *makeBin, *makeLib;
+    QAction *boot, *start, *stop;
+    QAction *processes, *toolbar;
+};
+
+COrvelMainFrame::COrvelMainFrame(QWidget* parent)
+    : QMainWindow(parent), m_actions(std::make_unique<Actions>()),
+      m_runner(std::make_unique<CBuildRunner>()) {
+    g_mainFrame = this;
+    setObjectName(QStringLiteral("MainFrame"));
+    setWindowTitle(QStringLiteral("Orvel"));
+    setAcceptDrops(true);
+    m_mdi = new QMdiArea(this);
+    m_mdi->setObjectName(QStringLiteral("MdiArea"));
+    setCentralWidget(m_mdi);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, &COrvelMainFrame::OnActiveFrameChanged);
+    CreateActions();
+    CreateBars();
+    connect(m_runner.get(), &CBuildRunner::finished, this, &COrvelMainFrame::FinishBuild);
+    LoadRecentFileList();
+    UpdateCommandStates();
+    resize(1000, 700);
+    SetMainFrame(this);
+}
+
+COrvelMainFrame::~COrvelMainFrame() {
+    m_runner.reset(); // joins a running build before the frame goes
+    SetMainFrame(nullptr);
+    if (g_mainFrame == this) g_mainFrame = nullptr;
+}
+
+void COrvelMainFrame::CreateActions() {
+    Actions& a = *m_actions;
+    QStyle* st = style();
+    auto make = [this](const QString& text, auto slot, const QKeySequence& key = {}, const QIcon& icon = {}) {
+        auto* act = new QAction(icon, text, this);
+        if (!key.isEmpty()) act->setShortcut(key);
+        connect(act, &QAction::triggered, this, slot);
+        return act;
+    };
+    a.fileNew =
+        make("&New", &COrvelMainFrame::OnFileNew, QKeySequence::New, st->standardIcon(QStyle::SP_FileIcon));
+    a.fileOpen = make("&Open...", &COrvelMainFrame::OnFileOpen, QKeySequence::Open,
+                      st->standardIcon(QStyle::SP_DialogOpenButton));
+    a.fileClose = make("&Close", [this] {
+        if (auto* f = ActiveFrame()) f->close();
+    });
+    a.fileSave = make("&Save", &COrvelMainFrame::OnFileSave, QKeySequence::Save,
+                      st->standardIcon(QStyle::SP_DialogSaveButton));
+    a.fileSaveAs = make("Save &As...", &COrvelMainFrame::OnFileSaveAs);
+    a.filePrint = make("&Print...", &COrvelMainFrame::OnFilePrint, QKeySequence::Print,
+                       st->standardIcon(QStyle::SP_FileDialogDetailedView));
+    a.filePreview = make("Print Pre&view...", &COrvelMainFrame::OnFilePrintPreview);
+    a.exit = make("E&xit", [this] { close(); });
+    a.projectOpen = make("Open Project...", [this] {
+        QString p = QFileDialog::getOpenFileName(this, Tr("Open Project", "Projekt öffnen"), {},
+                                                 QStringLiteral("Orvel Projects (*.ruv *.RUV)"));
+        if (!p.isEmpty()) OpenProject(p);
+    });
+    a.projectSave = make("Save Project", [this] {
+        QString p = m_project && !m_project->Path().empty() ? FromPath(m_project->Path()) : QString();
+        if (p.isEmpty())
+            p = QFileDialog::getSaveFileName(this, Tr("Save Project", "Projekt speichern"), {},
+                                             QStringLiteral("Orvel Projects (*.ruv *.RUV)"));
+        if (!p.isEmpty()) SaveProject(p);
+    });
+    a.projectClose = make("Close Project", &COrvelMainFrame::CloseProject);
+    a.projectAdd = make("Add to Project", &COrvelMainFrame::AddActiveToProject);
+    a.compile = make("Compile", &COrvelMainFrame::OnCompile, QKeySequence(Qt::Key_F5),
+                     st->standardIcon(QStyle::SP_ArrowDown));
+    a.makeBin = make("Make Bin File", &COrvelMainFrame::OnMakeBinFile);
+    a.makeLib = make("Make Lib File", &COrvelMainFrame::OnMakeLibFile);
+    a.boot = make("Boot", &COrvelMainFrame::OnBoot, QKeySequence(Qt::CTRL | Qt::Key_F5),
+                  st->standardIcon(QStyle::SP_ComputerIcon));
+    a.start = make("Start", &COrvelMainFrame::OnStart, QKeySequence(Qt::CTRL | Qt::Key_F8),
+                   st->standardIcon(QStyle::SP_MediaPlay));
+    a.stop = make("Stop", &COrvelMainFrame::OnStop, QKeySequence(Qt::Key_F9),
+                  st->standardIcon(QStyle::SP_MediaStop));
+    a.processes = make("Show Processes Window", &COrvelMainFrame::OnShowProcessesWindow);
+    a.processes->setCheckable(true);
+    for (QAction* act : {a.fileNew, a.fileOpen, a.fileSave, a.compile, a.start, a.stop, a.filePrint, a.boot})
+        act->setObjectName(QStringLiteral("Action") + act->text().remove('&').remove("...").remove(' '));
+
+    QMenu* file = menuBar()->addMenu("&File");
+    file->addActions({a.fileNew, a.fileOpen, a.fileClose, a.fileSave, a.fileSaveAs});
+    file->addSeparator();
+    file->addActions({a.projectOpen, a.projectSave, a.projectClose, a.projectAdd});
+    file->addSeparator();
+    file->addActions({a.filePrint, a.filePreview});
+    file->addSeparator();
+    m_recentMenu = file->addMenu("Recent Files");
+    file->addSeparator();
+    file->addAction(a.exit);
+
+    QMenu* edit = menuBar()->addMenu("&Edit");
+    auto editAction = [this, edit](const QString& text, const QKeySequence& key,
+                                   void (QPlainTextEdit::*fn)()) {
+        QAction* act = edit->addAction(text);
+        act->setShortcut(key);
+        connect(act, &QAction::triggered, this, [this, fn] {
+            if (auto* v = GetActiveSourceView()) (v->*fn)();
+        });
+    };
+    editAction("&Undo", QKeySequence::Undo, &QPlainTextEdit::undo);
+    editAction("&Redo", QKeySequence::Redo, &QPlainTextEdit::redo);
+    edit->addSeparator();
+    editAction("Cu&t", QKeySequence::Cut, &QPlainTextEdit::cut);
+    editAction("&Copy", QKeySequence::Copy, &QPlainTextEdit::copy);
+    editAction("&Paste", QKeySequence::Paste, &QPlainTextEdit::paste);
+    editAction("Select A&ll", QKeySequence::SelectAll, &QPlainTextEdit::selectAll);
+
+    QMenu* view = menuBar()->addMenu("&View");
+    view->addAction(a.processes);
+    m_actions->toolbar = view->addAction("&Toolbar");
+
+    QMenu* build = menuBar()->addMenu("&Build");
+    build->addActions({a.compile, a.makeBin, a.makeLib});
+    QMenu* device = menuBar()->addMenu("&Device");
+    device->addActions({a.boot, a.start, a.stop});
+
+    QMenu* window = menuBar()->addMenu("&Window");
+    window->addAction("&Cascade", m_mdi, &QMdiArea::cascadeSubWindows);
+    window->addAction("&Tile", m_mdi, &QMdiArea::tileSubWindows);
+    QMenu* help = menuBar()->addMenu("&Help");
+    help->addAction("&About Orvel...", this, [this] {
+        ShowMessage(this, Tr("Orvel - development program for Tarvo systems",
+                             "Orvel - Entwicklungsprogramm für Tarvo-Systeme"));
+    });
+    RebuildRecentMenu();
+}
+
+void COrvelMainFrame::CreateBars() {
+    Actions& a = *m_actions;
+    QToolBar* tools = addToolBar(QStringLiteral("Toolbar"));
+    tools->setObjectName(QStringLiteral("Toolbar204"));
+    tools->addActions({a.fileNew, a.fileOpen, a.fileSave});
+    tools->addSeparator();
+    tools->addActions({a.compile, a.start, a.stop});
+    tools->addSeparator();
+    tools->addAction(a.filePrint);
+    tools->addSeparator();
+    tools->addAction(a.boot);
+    a.toolbar->setCheckable(true);
+    a.toolbar->setChecked(true);
+    connect(a.toolbar, &QAction::toggled, tools, &QToolBar::setVisible);
+
+    m_dialogBar = new CMyDialogBar(this);
+    addToolBar(m_dialogBar);
+    connect(m_dialogBar, &CMyDialogBar::delayEdited, this, [this](int, int delay) {
+        if (auto* v = GetActiveSourceView(); v && v->Settings().delay != delay) {
+            v->Settings().delay = delay;
+            v->GetDocument()->SetModifiedFlag(true);
+            if (auto* f = ActiveFrame()) f->UpdateStatusPanes();
+        }
+    });
+
+    m_leftPane = new CMDILeftToolBar(this);
+    addDockWidget(Qt::LeftDockWidgetArea, m_leftPane);
+    connect(m_leftPane->ProjectPane(), &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { OpenDocumentFile(item->data(Qt::UserRole).toString()); });
+
+    auto* outputDock = new QDockWidget(Tr("Output", "Ausgabe"), this);
+    outputDock->setObjectName(QStringLiteral("OutputDock"));
+    m_output = new COutputPane(outputDock);
+    outputDock->setWidget(m_output);
+    addDockWidget(Qt::BottomDockWidgetArea, outputDock);
+    connect(m_output, &COutputPane::messageActivated, this, &COrvelMainFrame::GoToMessage);
+
+    m_caretPane = new QLabel(this);
+    m_caretPane->setObjectName(QStringLiteral("CaretPane"));
+    m_processorPane = new QLabel(this);
+    m_workloadPane = new QLabel(this);
+    statusBar()->addPermanentWidget(m_processorPane);
+    statusBar()->addPermanentWidget(m_workloadPane);
+    statusBar()->addPermanentWidget(m_caretPane);
+    SwitchStatusBarLayout();
+    statusBar()->showMessage(Tr("Ready", "Bereit"));
+}
+
+void COrvelMainFrame::SwitchStatusBarLayout() {
+    int layout = IsTigerCode(g_ProcessorCode) ? 16 : 14;
+    m_processorPane->setText(QStringLiteral(" %1 ").arg(ProcessorName(g_ProcessorCode)));
+    if (layout == m_statusLayout) return;
+    m_statusLayout = layout;
+    m_workloadPane->setText(QStringLiteral("    %"));
+    m_workloadPane->setEnabled(false);
+}
+
+void COrvelMainFrame::ShowStatusText(const QString& text) {
+    statusBar()->showMessage(text);
+}
+
+// --- documents -------------------------------------------------------------
+
+CChildFrame* COrvelMainFrame::AddFrame(std::unique_ptr<COrvel2Doc> document) {
+    auto* frame = new CChildFrame(std::move(document));
+    m_mdi->addSubWindow(frame);
+    COrvel2View* view = frame->View();
+    connect(view, &COrvel2View::caretMoved, this, [this](int line, int column) {
+        m_caretPane->setText(QStringLiteral(" Ln %1, Col %2 ").arg(line).arg(column));
+    });
+    connect(frame, &CChildFrame::closingFrame, this, [this](CChildFrame* f) {
+        if (m_buildFrame == f) m_buildFrame = nullptr;
+        QMetaObject::invokeMethod(
+            this, [this] { UpdateCommandStates(); }, Qt::QueuedConnection);
+    });
+    frame->show();
+    m_mdi->setActiveSubWindow(frame);
+    view->setFocus();
+    return frame;
+}
+
+CChildFrame* COrvelMainFrame::NewDocument() {
+    auto doc = std::make_unique<COrvel2Doc>();
+    doc->SetTitle("Orvel" + std::to_string(++m_untitledCount));
+    CChildFrame* f = AddFrame(std::move(doc));
+    UpdateCommandStates();
+    return f;
+}
+
+CChildFrame* COrvelMainFrame::FindFrame(const std::string& path) const {
+    if (path.empty()) return nullptr;
+    const std::string want = CanonicalOrSelf(path);
+    for (CChildFrame* f : Frames()) {
+        const std::string& p = f->Document()->GetPathName();
+        if (!p.empty() && CanonicalOrSelf(p) == want) return f;
+    }
+    return nullptr;
+}
+
+CChildFrame* COrvelMainFrame::OpenDocumentFile(const QString& path) {
+    if (path.isEmpty()) return nullptr;
+    if (IsProjectFile(path)) return OpenProject(path) ? ActiveFrame() : nullptr;
+    std::string p = ToPath(path);
+    if (CChildFrame* open = FindFrame(p)) {
+        m_mdi->setActiveSubWindow(open);
+        return open;
+    }
+    auto doc = std::make_unique<COrvel2Doc>();
+    CChildFrame* frame = AddFrame(std::move(doc));
+    std::string error;
+    if (!frame->Document()->OnOpenDocument(p, error)) {
+        // Nothing of the failed file stays: the window goes again.
+        CChildFrame::SetSkipSaveQuestion(true);
+        frame->close();
+        CChildFrame::SetSkipSaveQuestion(false);
+        m_recent.Remove(p);
+        RebuildRecentMenu();
+        SaveRecentFileList();
+        ShowMessage(this, FromPath(error), MessageKind::Error);
+        return nullptr;
+    }
+    frame->UpdateCaption();
+    frame->UpdateStatusPanes();
+    UpdateRecent(frame->Document()->GetPathName());
+    OnActiveFrameChanged(frame);
+    return frame;
+}
+
+QList<CChildFrame*> COrvelMainFrame::Frames() const {
+    QList<CChildFrame*> list;
+    for (QMdiSubWindow* w : m_mdi->subWindowList())
+        if (auto* f = qobject_cast<CChildFrame*>(w)) list.push_back(f);
+    return list;
+}
+
+CChildFrame* COrvelMainFrame::ActiveFrame() const {
+    QMdiSubWindow* w = m_mdi->activeSubWindow();
+    if (!w) {
+        // Without focus (offscreen, another window active) the last one counts.
+        QList<QMdiSubWindow*> list = m_mdi->subWindowList(QMdiArea::ActivationHistoryOrder);
+        w = list.isEmpty() ? nullptr : list.back();
+    }
+    return qobject_cast<CChildFrame*>(w);
+}
+
+COrvel2View* COrvelMainFrame::GetActiveSourceView() const {
+    CChildFrame* f = ActiveFrame();
+    return f ? f->View() : nullptr;
+}
+
+void COrvelMainFrame::MaximizeActiveChild() {
+    if (CChildFrame* f = ActiveFrame()) f->showMaximized();
+}
+
+void COrvelMainFrame::OnFileOpen() {
+    QStringList files = QFileDialog::getOpenFileNames(
+        this, Tr("Open", "Öffnen"), {},
+        QStringLiteral(
+            "Orvel Files(*.bas *.BAS);;Include Files(*.inc *.INC);;Orvel Projects (*.ruv *.RUV);;All "
+            "Files (*)"));
+    for (const QString& f : files)
+        OpenDocumentFile(f);
+}
+
+bool COrvelMainFrame::SaveActive(bool saveAs) {
+    CChildFrame* f = ActiveFrame();
+    if (!f) return false;
+    bool ok = DoSave(this, *f->Document(), saveAs);
+    if (ok) {
+        f->UpdateCaption();
+        UpdateRecent(f->Document()->GetPathName());
+    }
+    return ok;
+}
+
+void COrvelMainFrame::OnFilePrint() {
+    COrvel2View* v = GetActiveSourceView();
+    if (!v) return;
+    QPrinter printer;
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted) v->print(&printer);
+}
+
+void COrvelMainFrame::OnFilePrintPreview() {
+    COrvel2View* v = GetActiveSourceView();
+    if (!v) return;
+    QPrintPreviewDialog preview(this);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, v, [v](QPrinter* p) { v->print(p); });
+    preview.exec();
+}
+
+// --- recent files ----------------------------------------------------------
+
+void COrvelMainFrame::LoadRecentFileList() {
+    std::vector<std::string> stored;
+    for (int i = 0; i < m_recent.Size(); ++i)
+        stored.push_back(
+            settings::Profile().GetString(CRecentFileList::kSection, CRecentFileList::EntryName(i), ""));
+    m_recent.SetEntries(stored);
+    RebuildRecentMenu();
+}
+
+void COrvelMainFrame::SaveRecentFileList() const {
+    settings::Settings& s = settings::Profile();
+    for (int i = 0; i < m_recent.Size(); ++i) {
+        const std::string name = CRecentFileList::EntryName(i);
+        if (static_cast<size_t>(i) < m_recent.Entries().size())
+            s.WriteString(CRecentFileList::kSection, name, m_recent.Entries()[static_cast<size_t>(i)]);
+        else if (s.Has(CRecentFileList::kSection, name))
+            s.Remove(CRecentFileList::kSection, name);
+    }
+}
+
+void COrvelMainFrame::UpdateRecent(const std::string& path) {
+    m_recent.Add(path);
+    RebuildRecentMenu();
+    SaveRecentFileList();
+}
+
+void COrvelMainFrame::RebuildRecentMenu() {
+    if (!m_recentMenu) return;
+    m_recentMenu->clear();
+    const auto& entries = m_recent.Entries();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        QString path = FromPath(entries[i]);
+        QAction* act = m_recentMenu->addAction(
+            QStringLiteral("&%1 %2").arg(i + 1).arg(FromPath(m_recent.DisplayName(i))));
+        connect(act, &QAction::triggered, this, [this, path] { OpenDocumentFile(path); });
+    }
+    m_recentMenu->setEnabled(!entries.empty());
+}
+
+// --- projects --------------------------------------------------------------
+
+bool COrvelMainFrame::OpenProject(const QString& path) {
+    auto project = std::make_unique<COrvel2Projekt>();
+    std::string error;
+    if (!project->Load(ToPath(path), error)) {
+        ShowMessage(this, FromPath(error), MessageKind::Error);
+        return false;
+    }
+    m_project = std::move(project);
+    for (const auto& [name, placement] : m_project->Windows()) {
+        if (name == "Frame" && placement.width > 0 && placement.height > 0) {
+            setGeometry(placement.x, placement.y, placement.width, placement.height);
+            if (placement.state == 2) showMaximized();
+        }
+    }
+    for (const ProjectEntry& e : m_project->Entries()) {
+        if (!e.open) continue;
+        if (CChildFrame* f = OpenDocumentFile(FromPath(e.path))) {
+            if (e.placement.width > 0 && e.placement.height > 0)
+                f->setGeometry(e.placement.x, e.placement.y, e.placement.width, e.placement.height);
+            if (e.placement.state == 1)
+                f->showMinimized();
+            else if (e.placement.state == 2)
+                f->showMaximized();
+        }
+    }
+    RefreshProjectPane();
+    return true;
+}
+
+bool COrvelMainFrame::SaveProject(const QString& path) {
+    if (!m_project) m_project = std::make_unique<COrvel2Projekt>();
+    auto placementOf = [](QWidget* w) {
+        WindowPlacement p;
+        QRect r = w->geometry();
+        p = {r.x(), r.y(), r.width(), r.height(), w->isMinimized() ? 1 : w->isMaximized() ? 2 : 0};
+        return p;
+    };
+    m_project->Windows().clear();
+    m_project->Windows().emplace_back("Frame", placementOf(this));
+    for (ProjectEntry& e : m_project->Entries()) {
+        CChildFrame* f = FindFrame(e.path);
+        e.open = f != nullptr;
+        if (f) {
+            e.path = f->Document()->GetPathName();
+            e.placement = placementOf(f);
+        }
+    }
+    std::string error;
+    if (!m_project->Save(ToPath(path), error)) {
+        ShowMessage(this, FromPath(error), MessageKind::Error);
+        return false;
+    }
+    RefreshProjectPane();
+    return true;
+}
+
+void COrvelMainFrame::CloseProject() {
+    m_project.reset();
+    RefreshProjectPane();
+}
+
+void COrvelMainFrame::AddActiveToProject() {
+    CChildFrame* f = ActiveFrame();
+    if (!f) return;
+    if (f->Document()->GetPathName().empty() && !OnFileSave()) return;
+    if (!m_project) m_project = std::make_unique<COrvel2Projekt>();
+    m_project->AddFile(f->Document()->GetPathName());
+    RefreshProjectPane();
+}
+
+void COrvelMainFrame::RefreshProjectPane() {
+    QListWidget* pane = m_leftPane->ProjectPane();
+    pane->clear();
+    if (!m_project) return;
+    for (const std::string& p : m_project->GetFileList()) {
+        auto* item = new QListWidgetItem(QFileInfo(FromPath(p)).fileName(), pane);
+        item->setData(Qt::UserRole, FromPath(p));
+        item->setToolTip(FromPath(p));
+    }
+}
+
+// --- output pane -----------------------------------------------------------
+
+void COrvelMainFrame::AppendPaneText(const QString& text) {
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [this, text] { m_output->AppendOutput(text); }, Qt::QueuedConnection);
+        return;
+    }
+    m_output->AppendOutput(text);
+}
+
+void COrvelMainFrame::ClearOutputPane() {
+    m_output->ClearOutput();
+    if (auto* v = GetActiveSourceView()) {
+        v->m_errorCount = 0;
+        v->m_warningCount = 0;
+    }
+}
+
+void COrvelMainFrame::OnAppend(std::string_view text) {
+    AppendPaneText(FromAnsi(text));
+}
+
+void COrvelMainFrame::OnMessage(const BuildMessage& message) {
+    BuildOutput::OnMessage(message); // keeps the text; info lines come back through OnAppend
+    if (message.kind == BuildMessage::Info) return;
+    // Messages without a file belong to the file the build read.
+    std::string line = "\r\n";
+    line += FormatMessageLine(message, m_buildFile);
+    AppendPaneText(FromAnsi(line));
+}
+
+bool COrvelMainFrame::GoToMessage(const QByteArray& file, int compilerLine) {
+    CChildFrame* frame = nullptr;
+    const std::string name = file.toStdString();
+    // The main file of a build is named by the file the compiler read, which
+    // can be a scratch copy of the document.
+    if (m_buildFrame &&
+        (name.empty() || (!m_buildFile.empty() && CanonicalOrSelf(name) == CanonicalOrSelf(m_buildFile))))
+        frame = m_buildFrame;
+    if (!frame && !name.empty()) {
+        frame = FindFrame(name);
+        std::error_code ec;
+        if (!frame && fs::is_regular_file(name, ec)) frame = OpenDocumentFile(FromPath(name));
+    }
+    if (!frame) return false;
+    m_mdi->setActiveSubWindow(frame);
+    if (compilerLine < 0) return true;
+    // Compiler lines count the 13 lines of the options header.
+    int offset = frame == m_buildFrame || frame->Document()->HadHeader() ? kOptionsHeaderLines : 0;
+    int editorLine = std::max(1, compilerLine - offset);
+    bool ok = frame->View()->GoToLine(editorLine);
+    frame->View()->setFocus();
+    return ok;
+}
+
+// --- builds ----------------------------------------------------------------
+
+bool COrvelMainFrame::IsBuildRunning() const {
+    return m_runner->IsRunning();
+}
+
+void COrvelMainFrame::WaitForBuild() {
+    while (m_runner->IsRunning())
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    QApplication::processEvents();
+}
+
+void COrvelMainFrame::OnCompile() {
+    StartBuild(BuildKind::Compile);
+}
+void COrvelMainFrame::OnMakeBinFile() {
+    StartBuild(BuildKind::MakeBinFile);
+}
+void COrvelMainFrame::OnMakeLibFile() {
+    StartBuild(BuildKind::MakeLibFile);
+}
+
+void COrvelMainFrame::StartBuild(BuildKind kind) {
+    CChildFrame* frame = ActiveFrame();
+    if (!frame || m_runner->IsRunning()) return;
+    COrvel2Doc* doc = frame->Document();
+    COrvel2View* view = frame->View();
+    if (kind != BuildKind::Compile) {
+        // Make Bin File and Make Lib File build the document's own file, so
+        // it is saved first (the command asks before).
+        if (doc->IsModified() && !AskYesNo(this, Tr("Save changes?", "Änderungen speichern?"))) {
+            ShowMessage(this,
+                        kind == BuildKind::MakeBinFile
+                            ? Tr("Bin-File can not be created.", "Bin-File konnte nicht erstellt werden.")
+                            : Tr("Library can not be created.", "Library konnte nicht erstellt werden."));
+            return;
+        }
+        if (doc->GetPathName().empty() && !DoSave(this, *doc, false)) return;
+        frame->UpdateCaption();
+    }
+    auto job = std::make_shared<GuiBuildJob>();
+    job->kind = kind;
+    job->doc = doc->ToSourceDocument();
+    m_buildSavedBytes = job->doc.Serialize();
+    m_buildJob = job;
+    view->ClearErrorHighlight();
+    ClearOutputPane();
+    BeginBuild();
+    m_buildFrame = frame;
+    // The file the compiler reads: messages without a file name belong to it.
+    m_buildFile = kind == BuildKind::Compile ? std::string("ORVEL.BAS") : job->doc.path;
+    ShowStatusText(Tr("Building...", "Übersetze..."));
+    m_runner->Start([this, job] {
+        RunGuiBuild(*job, *this);
+        return job->result.ok;
+    });
+    UpdateCommandStates();
+}
+
+void COrvelMainFrame::FinishBuild(bool ok) {
+    std::shared_ptr<GuiBuildJob> job = std::move(m_buildJob);
+    if (job && !job->result.builtFile.empty()) m_buildFile = job->result.builtFile;
+    if (m_buildFrame && job) {
+        COrvel2View* v = m_buildFrame->View();
+        COrvel2Doc* d = m_buildFrame->Document();
+        v->m_errorCount = ErrorCount();
+        v->m_warningCount = WarningCount();
+        v->Trace() = job->doc.trace;
+        // An untitled document takes the path it was built under.
+        if (d->GetPathName().empty() && !job->doc.path.empty()) {
+            d->SetPathName(job->doc.path);
+            m_buildFrame->UpdateCaption();
+        }
+        // The build saved the document's own file: unchanged text is saved text.
+        if (job->kind != BuildKind::Compile && d->SerializeToBytes() == m_buildSavedBytes) {
+            d->SetModifiedFlag(false);
+            m_buildFrame->UpdateCaption();
+        }
+        v->m_buildPath = d->GetPathName();
+    }
+    ShowStatusText(ok ? Tr("Ready", "Bereit") : Tr("Build failed", "Übersetzung fehlgeschlagen"));
+    UpdateCommandStates();
+    if (ErrorCount() + WarningCount() > 0) m_output->GoToFirstMessage();
+    if (job)
+        for (const std::string& box : job->boxes)
+            ShowMessage(this, FromAnsi(box), ok ? MessageKind::Information : MessageKind::Warning);
+    emit buildFinished(ok);
+}
+
+// --- device ----------------------------------------------------------------
+
+void COrvelMainFrame::OnBoot() {
+    ShowStatusText(Tr("Booting...", "Booten..."));
+    DeviceResult r = BootTarvo();
+    ShowStatusText(FromAnsi(r.text));
+    if (!r.ok && !r.skipped) ShowMessage(this, FromAnsi(r.text), MessageKind::Error);
+}
+
+void COrvelMainFrame::StartOrStop(int process, bool start) {
+    DeviceResult r = start ? StartTarvoProcess(process) : StopTarvoProcess(process);
+    if (r.skipped) return;
+    if (!r.ok) {
+        ShowMessage(this, FromAnsi(r.text), MessageKind::Error);
+        return;
+    }
+    ShowStatusText(QStringLiteral("Process %1 %2").arg(process).arg(start ? "started" : "stopped"));
+    if (auto* bar = m_leftPane->ProcessesWindow()) bar->SetProcessState(process, start);
+}
+
+void COrvelMainFrame::OnStart() {
+    if (COrvel2View* v = GetActiveSourceView()) StartOrStop(v->Settings().processNumber, true);
+}
+
+void COrvelMainFrame::OnStop() {
+    if (COrvel2View* v = GetActiveSourceView()) StartOrStop(v->Settings().processNumber, false);
+}
+
+void COrvelMainFrame::OnShowProcessesWindow() {
+    m_leftPane->ToggleProcessesWindow(10);
+    CProcesseBar* bar = m_leftPane->ProcessesWindow();
+    m_actions->processes->setChecked(bar != nullptr);
+    if (!bar) return;
+    connect(bar, &CProcesseBar::startRequested, this, [this](int p) { StartOrStop(p, true); });
+    connect(bar, &CProcesseBar::stopRequested, this, [this](int p) { StartOrStop(p, false); });
+}
+
+// --- frame -----------------------------------------------------------------
+
+void COrvelMainFrame::UpdateCommandStates() {
+    const bool hasView = ActiveFrame() != nullptr;
+    const bool idle = !m_runner->IsRunning();
+    Actions& a = *m_actions;
+    for (QAction* act : {a.fileClose, a.fileSave, a.fileSaveAs, a.filePrint, a.filePreview, a.projectAdd})
+        act->setEnabled(hasView);
+    for (QAction* act : {a.compile, a.makeBin, a.makeLib, a.start, a.stop})
+        act->setEnabled(hasView && idle);
+    a.boot->setEnabled(idle);
+}
+
+void COrvelMainFrame::OnActiveFrameChanged(QMdiSubWindow* window) {
+    auto* frame = qobject_cast<CChildFrame*>(window);
+    COrvel2View* view = frame ? frame->View() : nullptr;
+    m_dialogBar->ShowProcessInfo(view, g_DeviceNumber);
+    if (view)
+        m_caretPane->setText(
+            QStringLiteral(" Ln %1, Col %2 ").arg(view->CurrentLine()).arg(view->CurrentColumn()));
+    else
+        m_caretPane->clear();
+    UpdateCommandStates();
+}
+
+void COrvelMainFrame::closeEvent(QCloseEvent* event) {
+    if (m_runner->IsRunning()) {
+        ShowMessage(this, Tr("A build is running.", "Eine Übersetzung läuft."));
+        event->ignore();
+        return;
+    }
+    m_mdi->closeAllSubWindows();
+    if (!m_mdi->subWindowList().isEmpty()) {
+        event->ignore();
+        return;
+    }
+    SaveRecentFileList();
+    event->accept();
+}
+
+void COrvelMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void COrvelMainFrame::dropEvent(QDropEvent* event) {
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) OpenDocumentFile(url.toLocalFile());
+    event->acceptProposedAction();
+}

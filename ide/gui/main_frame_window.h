@@ -1,0 +1,136 @@
+// The Orvel main window: MDI area with the source windows, toolbar, main
+// dialog bar, left pane, output pane and status bar. It is the frame the
+// compilers report to while it lives (SetMainFrame).
+#pragma once
+
+#include "build_output.h"
+#include "compiler_registry.h"
+#include "project_file.h"
+#include "recent_files.h"
+
+#include <QMainWindow>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class CChildFrame;
+class CMDILeftToolBar;
+class CMyDialogBar;
+class COrvel2View;
+class COutputPane;
+class CBuildRunner;
+
+class COrvelMainFrame : public QMainWindow, public BuildOutput {
+    Q_OBJECT
+public:
+    explicit COrvelMainFrame(QWidget* parent = nullptr);
+    ~COrvelMainFrame() override;
+
+    // Documents.
+    CChildFrame* NewDocument();
+    // Opens a source (or a project for .RUV); an open file is activated.
+    // nullptr when it failed (the message was shown).
+    CChildFrame* OpenDocumentFile(const QString& path);
+    CChildFrame* FindFrame(const std::string& path) const;
+    CChildFrame* ActiveFrame() const;
+    COrvel2View* GetActiveSourceView() const;
+    QList<CChildFrame*> Frames() const;
+    void MaximizeActiveChild();
+
+    // Projects (.RUV).
+    bool OpenProject(const QString& path);
+    bool SaveProject(const QString& path);
+    void CloseProject();
+    COrvel2Projekt* Project() const { return m_project.get(); }
+    void AddActiveToProject();
+
+    CRecentFileList& RecentFiles() { return m_recent; }
+    void LoadRecentFileList();
+    void SaveRecentFileList() const;
+
+    // Bars and panes.
+    COutputPane* OutputPane() const { return m_output; }
+    CMDILeftToolBar* LeftPane() const { return m_leftPane; }
+    CMyDialogBar* DialogBar() const { return m_dialogBar; }
+    QMdiArea* MdiArea() const { return m_mdi; }
+    QLabel* CaretPane() const { return m_caretPane; }
+    void SwitchStatusBarLayout();
+    void ShowStatusText(const QString& text);
+
+    // Output pane. Safe from the build thread: text is queued to the window.
+    void AppendPaneText(const QString& text);
+    void ClearOutputPane();
+    // Opens the file of a message (its bytes) and puts the caret on its line.
+    bool GoToMessage(const QByteArray& file, int compilerLine);
+
+    // Commands.
+    void OnFileNew() { NewDocument(); }
+    void OnFileOpen();
+    bool OnFileSave() { return SaveActive(false); }
+    bool OnFileSaveAs() { return SaveActive(true); }
+    void OnFilePrint();
+    void OnFilePrintPreview();
+    void OnCompile();
+    void OnMakeBinFile();
+    void OnMakeLibFile();
+    void OnBoot();
+    void OnStart();
+    void OnStop();
+    void OnShowProcessesWindow();
+
+    bool IsBuildRunning() const;
+    // Runs the event loop until the running build has ended (tests, exit).
+    void WaitForBuild();
+
+signals:
+    void buildFinished(bool ok);
+
+protected:
+    void OnMessage(const BuildMessage& message) override;
+    void OnAppend(std::string_view text) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateBars();
+    void RebuildRecentMenu();
+    void UpdateCommandStates();
+    void OnActiveFrameChanged(QMdiSubWindow* window);
+    void RefreshProjectPane();
+    void StartBuild(BuildKind kind);
+    void StartOrStop(int process, bool start);
+    void FinishBuild(bool ok);
+    CChildFrame* AddFrame(std::unique_ptr<class COrvel2Doc> document);
+    void UpdateRecent(const std::string& path);
+    bool SaveActive(bool saveAs);
+
+    QMdiArea* m_mdi = nullptr;
+    COutputPane* m_output = nullptr;
+    CMDILeftToolBar* m_leftPane = nullptr;
+    CMyDialogBar* m_dialogBar = nullptr;
+    QLabel* m_caretPane = nullptr;
+    QLabel* m_processorPane = nullptr;
+    QLabel* m_workloadPane = nullptr;
+    QMenu* m_recentMenu = nullptr;
+    struct Actions;
+    std::unique_ptr<Actions> m_actions;
+    CRecentFileList m_recent;
+    std::unique_ptr<COrvel2Projekt> m_project;
+    std::unique_ptr<CBuildRunner> m_runner;
+    int m_untitledCount = 0;
+    int m_statusLayout = 0;
+    // The document of the running or last build, and the file it was built from.
+    CChildFrame* m_buildFrame = nullptr;
+    std::string m_buildFile;
+    std::shared_ptr<struct GuiBuildJob> m_buildJob;
+    std::string m_buildSavedBytes; // what the build saved of the document
+};
+
+// The one main window while it exists.
+COrvelMainFrame* TheMainFrame();

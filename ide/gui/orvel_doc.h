@@ -1,0 +1,54 @@
+// A source document: the file's path, the editor text without its options
+// header, and the load and save paths. The header is written in front of the
+// text on every save and taken out on load, so the user never sees it.
+#pragma once
+
+#include "compiler_registry.h"
+#include "source_document.h"
+
+#include <string>
+
+class COrvel2View;
+
+class COrvel2Doc {
+public:
+    COrvel2Doc();
+
+    // Untitled documents have no path; their title is "OrvelN".
+    const std::string& GetPathName() const { return m_path; }
+    void SetPathName(const std::string& path);
+    const std::string& GetTitle() const { return m_title; }
+    void SetTitle(const std::string& title) { m_title = title; }
+
+    void SetView(COrvel2View* view) { m_view = view; }
+    COrvel2View* GetView() const { return m_view; }
+
+    bool IsModified() const;
+    void SetModifiedFlag(bool modified);
+
+    // Loads the file into the view: settings from the header, the text
+    // without it. On a fault returns false with a message (UTF-8); nothing changes.
+    bool OnOpenDocument(const std::string& path, std::string& error);
+    // Writes header and text to `path` (the document takes that path
+    // unless `rename` is false). Refuses a read-only file. False with a message.
+    bool OnSaveDocument(const std::string& path, std::string& error, bool rename = true);
+    // The bytes OnSaveDocument writes.
+    std::string SerializeToBytes() const;
+    // The document as the build commands take it (text, settings, path).
+    SourceDocument ToSourceDocument() const;
+
+    // True when the file began with an options header when it was loaded (or
+    // since it was first saved): compiler line numbers then count 13 more.
+    bool HadHeader() const { return m_hadHeader; }
+    // "\r\n" or "\n": the line end of the loaded file, kept when saving.
+    const std::string& LineEnd() const { return m_lineEnd; }
+
+    static bool IsReadOnlyFile(const std::string& path) { return ::IsReadOnlyFile(path); }
+
+private:
+    std::string m_path;
+    std::string m_title;
+    COrvel2View* m_view = nullptr;
+    bool m_hadHeader = false;
+    std::string m_lineEnd = "\r\n";
+};

@@ -1,0 +1,80 @@
+// The editor view of a source window: the text without its options header,
+// the process settings the header carries, and what a build leaves for the
+// view (error line, message counts, build path).
+#pragma once
+
+#include "compiler_registry.h"
+#include "syntax_highlighter.h"
+
+#include <QPlainTextEdit>
+#include <map>
+#include <string>
+#include <vector>
+
+class COrvel2Doc;
+
+// Profile values of the editor: colours, tab size, fonts.
+struct EditorProfile {
+    SyntaxColours colours;
+    int tabSize = 2;
+};
+// The editor settings of this program; read at start-up, changed by Settings.
+EditorProfile& CurrentEditorProfile();
+
+class COrvel2View : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit COrvel2View(COrvel2Doc* document, QWidget* parent = nullptr);
+
+    COrvel2Doc* GetDocument() const { return m_document; }
+    COrvelSyntaxHighlighter* Highlighter() const { return m_highlighter; }
+
+    // Process settings of the source (from its options header).
+    ProcessSettings& Settings() { return m_settings; }
+    const ProcessSettings& Settings() const { return m_settings; }
+    TraceSettings& Trace() { return m_trace; }
+    int m_noNops = 0;     // toggled by "No Nops"
+    int m_errorCount = 0; // of the last build
+    int m_warningCount = 0;
+    std::string m_buildPath; // document path of the last build
+    std::map<std::string, std::string> m_symbolMap;
+
+    // Defaults of a new view (delay 3000 for the TigerSHARC).
+    static ProcessSettings NewViewSettings();
+
+    // Applies the profile: colours, tab size, font.
+    void ApplyProfile(const EditorProfile& profile);
+
+    // Puts the caret on the 1-based editor line and marks the line as the
+    // error line; false when the text has fewer lines.
+    bool GoToLine(int editorLine, bool markError = true);
+    int MarkedErrorLine() const { return m_errorLine; }
+    void ClearErrorHighlight();
+
+    // 1-based line and column of the caret.
+    int CurrentLine() const;
+    int CurrentColumn() const;
+
+    // The code of an editor line (0-based): upper-cased, a leading "?"
+    // removed, tabs as blanks, trimmed; empty for a comment line; cut before a
+    // later comment.
+    std::string GetCodeLine(int index) const;
+
+    // Whole text as Windows-1252 bytes with "\n" line ends.
+    std::string TextBytes() const;
+
+signals:
+    void caretMoved(int line, int column);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void UpdateExtraSelections();
+
+    COrvel2Doc* m_document;
+    COrvelSyntaxHighlighter* m_highlighter;
+    ProcessSettings m_settings;
+    TraceSettings m_trace;
+    int m_errorLine = -1; // 1-based, -1 when none
+};

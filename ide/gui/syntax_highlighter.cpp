@@ -1,0 +1,116 @@
+#include "syntax_highlighter.h"
+
+#include "ide_globals.h"
+
+namespace {
+
+bool IsWordStart(char16_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '#';
+}
+
+bool IsWordChar(char16_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
+}
+
+void Push(std::vector<SyntaxSpan>& out, int start, int length, int cls) {
+    if (length <= 0) return;
+    if (!out.empty() && out.back().cls == cls && out.back().start + out.back().length == start) {
+        out.back().length += length;
+        return;
+    }
+    out.push_back({start, length, cls});
+}
+
+} // namespace
+
+void ClassifyLine(QStringView line, const std::unordered_set<std::string>& reservedWords,
+                  const std::unordered_set<std::string>& libraryWords, std::vector<SyntaxSpan>& out) {
+    out.clear();
+    const int n = static_cast<int>(line.size());
+    std::string word;
+    word.reserve(32);
+    int i = 0;
+    while (i < n) {
+        char16_t c = line[i].unicode();
+        if (c == '\'') {
+            Push(out, i, n - i, SyntaxComment);
+            return;
+        }
+        if (c == '"') {
+            int j = i + 1;
+            while (j < n && line[j].unicode() != '"')
+                ++j;
+            if (j < n) ++j; // the closing quote belongs to the string
+            Push(out, i, j - i, SyntaxString);
+            i = j;
+            continue;
+        }
+        if (IsWordStart(c)) {
+            int j = i + 1;
+            while (j < n && IsWordChar(line[j].unicode()))
+                ++j;
+            word.clear();
+            for (int k = i; k < j; ++k) {
+                char16_t w = line[k].unicode();
+                word.push_back(static_cast<char>(w >= 'a' && w <= 'z' ? w - 32 : w));
+            }
+            if (word == "REM") {
+                Push(out, i, n - i, SyntaxComment);
+                return;
+            }
+            if (reservedWords.count(word))
+                Push(out, i, j - i, SyntaxKeyword);
+            else if (!libraryWords.empty() && libraryWords.count(word))
+                Push(out, i, j - i, SyntaxLibrary);
+            i = j;
+            continue;
+        }
+        if (c >= '0' && c <= '9') {
+            // Skip a whole number so that "1E5" or "0FFh" never reads as a word.
+            while (i < n && IsWordChar(line[i].unicode()))
+                ++i;
+            continue;
+        }
+        ++i;
+    }
+}
+
+QColor ColorFromRgbValue(uint32_t value) {
+    return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+                  static_cast<int>((value >> 16) & 0xFF));
+}
+
+COrvelSyntaxHighlighter::COrvelSyntaxHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {
+    m_spans.reserve(32);
+    BuildFormats();
+}
+
+void COrvelSyntaxHighlighter::BuildFormats() {
+    for (int k = 0; k < 10; ++k) {
+        QTextCharFormat f;
+        f.setForeground(ColorFromRgbValue(m_colours.color[k]));
+        f.setFontWeight(m_colours.bold[k] ? QFont::Bold : QFont::Normal);
+        f.setFontItalic(m_colours.italic[k] != 0);
+        m_formats[k] = f;
+    }
+}
+
+void COrvelSyntaxHighlighter::SetColours(const SyntaxColours& colours) {
+    m_colours = colours;
+    BuildFormats();
+    rehighlight();
+}
+
+void COrvelSyntaxHighlighter::AddLibraryKeywords(const std::vector<std::string>& names) {
+    bool added = false;
+    for (const auto& n : names)
+        added |= m_libraryWords.insert(n).second;
+    if (added) rehighlight();
+}
+
+void COrvelSyntaxHighlighter::highlightBlock(const QString& text) {
+    if (!m_colours.enabled) return;
+    ClassifyLine(text, g_ReservedWords, m_libraryWords, m_spans);
+    for (const auto& s : m_spans)
+        setFormat(s.start, s.length, m_formats[s.cls]);
+}
