@@ -1,5 +1,6 @@
 #include "process_image.h"
 
+#include <algorithm>
 #include <set>
 
 namespace tarvo32sim {
@@ -333,14 +334,141 @@ bool ValidateTransputerImage(const ProcessImage& image, std::string& why) {
     return true;
 }
 
+bool ReadTigerImageFile(std::string_view bytes, int32_t, ProcessImage& image, std::string& why) {
+    image = ProcessImage{};
+    image.family = Family::Tiger;
+    constexpr size_t kHeaderBytes = 116;
+    if (bytes.size() % 4 != 0)
+        return Fail(why, "size " + std::to_string(bytes.size()) + " is no whole number of words");
+    if (bytes.size() >= kMaxTigerImageBytes) return Fail(why, "image of 1048576 bytes or more");
+    if (bytes.size() < kHeaderBytes + 4 * 12)
+        return Fail(why, "truncated: " + std::to_string(bytes.size()) +
+                             " bytes, a TigerSHARC image has at least 164");
+    LeReader in(bytes);
+    auto word = [&](int n) { return in.I32(4 * size_t(n - 1)); }; // header word n, counted from 1
+    if (word(2) != kSharcFormatMarker)
+        return Fail(why, "format marker " + std::to_string(word(2)) + " instead of 3000000");
+    if (word(5) != 0 || word(7) != 1 || word(9) != 2 || word(15) != 2)
+        return Fail(why, "fixed header words are not 0, 1, 2 and 2");
+    for (int n = 24; n <= 28; ++n)
+        if (word(n) != 0) return Fail(why, "header word " + std::to_string(n) + " is not 0");
+    image.version = word(1);
+    image.process = word(3);
+    image.codeWords = word(4);
+    image.stack1 = word(6);
+    image.stack2 = word(8);
+    for (int k = 0; k < 4; ++k)
+        image.segments[k] = word(10 + k);
+    image.constantWords = word(14);
+    image.eventSource = word(16);
+    image.initHigh = word(17);
+    image.event = word(18);
+    image.finish = word(19);
+    image.saveContext = word(20);
+    image.restoreContext = word(21);
+    image.priority = word(22);
+    image.level = word(23);
+    const int32_t fixupCount = word(29);
+    const size_t words = bytes.size() / 4;
+    if (image.codeWords < 0 || image.codeWords % 4 != 0 || size_t(image.codeWords) > words)
+        return Fail(why, "code word count " + std::to_string(image.codeWords) + " out of range");
+    if (image.constantWords < 0 || image.constantWords % 4 != 0 || size_t(image.constantWords) > words)
+        return Fail(why, "constant table size " + std::to_string(image.constantWords) + " out of range");
+    if (fixupCount < 0 || size_t(fixupCount) > words)
+        return Fail(why, "fix-up count " + std::to_string(fixupCount) + " out of range");
+    // Word positions of the parts after the header.
+    const size_t code = 29, fix = code + size_t(image.codeWords), sections = fix + 2 * size_t(fixupCount),
+                 constants = sections + 8, dataCountAt = constants + size_t(image.constantWords);
+    if (dataCountAt + 1 > words) return Fail(why, "truncated before the DATA count");
+    const int32_t dataCount = in.I32(4 * dataCountAt);
+    if (dataCount < 0 || dataCount > kMaxDataStructures)
+        return Fail(why, "DATA count " + std::to_string(dataCount) + " out of range");
+    const size_t expected = 4 * (41 + size_t(image.codeWords) + 2 * size_t(fixupCount) +
+                                 size_t(image.constantWords) + 5 * size_t(dataCount));
+    if (bytes.size() != expected)
+        return Fail(why, std::to_string(bytes.size()) + " bytes where the counts give " +
+                             std::to_string(expected));
+    image.code.assign(bytes.begin() + 4 * code, bytes.begin() + static_cast<std::ptrdiff_t>(4 * fix));
+    for (int32_t k = 0; k < fixupCount; ++k)
+        image.fixups.emplace_back(in.I32(4 * (fix + 2 * size_t(k)) + 4), in.I32(4 * (fix + 2 * size_t(k))));
+    const int32_t lengths[4] = {image.initHigh, image.event - image.initHigh, image.finish - image.event,
+                                image.codeWords - image.finish};
+    for (int k = 0; k < 4; ++k) {
+        if (in.I32(4 * (sections + 2 * size_t(k))) != lengths[k])
+            return Fail(why, "section " + std::to_string(k) + " length does not match the entry addresses");
+        const int32_t memoryClass = in.I32(4 * (sections + 2 * size_t(k)) + 4);
+        if (memoryClass < 0 || memoryClass > 3)
+            return Fail(why, "section memory class " + std::to_string(memoryClass));
+    }
+    for (int32_t k = 0; k < dataCount; ++k) {
+        const size_t at = 4 * (dataCountAt + 1 + 5 * size_t(k));
+        DataDeclaration d;
+        d.number = in.I32(at);
+        d.type = static_cast<int16_t>(std::clamp(in.I32(at + 4), -32768, 32767));
+        d.elementCount = in.I32(at + 8);
+        d.memoryClass = static_cast<int16_t>(std::clamp(in.I32(at + 12), -32768, 32767));
+        d.fifo = in.I32(at + 16);
+        image.data.push_back(d);
+    }
+    const size_t settings = 4 * (dataCountAt + 1 + 5 * size_t(dataCount));
+    image.hasSettings = true;
+    image.delay = in.I32(settings);
+    image.loops = in.I32(settings + 4);
+    if (in.I32(settings + 8) != 1011) return Fail(why, "end word is not 1011");
+    if (!ValidateTigerImage(image, why)) return false;
+    // The device keeps one meaning of memory classes: 0 DM, 1 PM, 2 external.
+    static constexpr int16_t kClassOfTiger[4] = {1, 0, 0, 2};
+    for (DataDeclaration& d : image.data)
+        d.memoryClass = kClassOfTiger[d.memoryClass];
+    return true;
+}
+
+bool ValidateTigerImage(const ProcessImage& image, std::string& why) {
+    if (image.process < 1 || image.process > 15)
+        return Fail(why, "process number " + std::to_string(image.process) + " outside 1..15");
+    if (image.initHigh < 0 || image.event < image.initHigh || image.finish < image.event ||
+        image.finish > image.codeWords)
+        return Fail(why, "entry addresses out of order or outside the code");
+    if (image.saveContext < 0 || image.restoreContext < 0 ||
+        int64_t(image.finish) + std::max(image.saveContext, image.restoreContext) > image.codeWords)
+        return Fail(why, "context entries outside the code");
+    if (image.eventSource != 0 && image.eventSource != 1)
+        return Fail(why, "external-event flag " + std::to_string(image.eventSource));
+    if (image.priority != 0 && image.priority != 1)
+        return Fail(why, "priority " + std::to_string(image.priority));
+    if (image.stack1 < 0 || image.stack2 < 0) return Fail(why, "negative stack usage");
+    for (int32_t s : image.segments)
+        if (s < 0) return Fail(why, "negative data segment size");
+    for (const auto& [address, routine] : image.fixups)
+        if (address < 0 || address >= image.codeWords || routine < 0)
+            return Fail(why, "fix-up (" + std::to_string(address) + ", " + std::to_string(routine) +
+                                 ") outside the code");
+    std::set<int32_t> numbers;
+    for (size_t k = 0; k < image.data.size(); ++k) {
+        const DataDeclaration& d = image.data[k];
+        const std::string record = "DATA record " + std::to_string(k + 1) + ": ";
+        if (d.number < 1 || d.number > 32767 || !numbers.insert(d.number).second)
+            return Fail(why, record + "number " + std::to_string(d.number) + " out of range or twice");
+        if (d.type != 3 && d.type != 4 && d.type != 5 && d.type != 7)
+            return Fail(why, record + "type code " + std::to_string(d.type));
+        if (d.elementCount < 1) return Fail(why, record + "element count " + std::to_string(d.elementCount));
+        if (d.memoryClass < 0 || d.memoryClass > 3)
+            return Fail(why, record + "memory class " + std::to_string(d.memoryClass));
+        if (d.fifo != 0 && d.fifo != 1) return Fail(why, record + "FIFO flag " + std::to_string(d.fifo));
+    }
+    return true;
+}
+
 ImageReader ReaderForFamily(Family family) {
     switch (family) {
     case Family::Sharc:
         return &ReadSharcImageFile;
     case Family::Transputer:
         return &ReadTransputerImageFile;
+    case Family::Tiger:
+        return &ReadTigerImageFile;
     default:
-        return nullptr; // TigerSHARC, ADSP-21065L and Mibo images: no reader yet
+        return nullptr; // ADSP-21065L and Mibo images: no reader yet
     }
 }
 

@@ -34,8 +34,11 @@ struct ProcessImage {
     int32_t initHigh = 0, event = 0, finish = 0, saveContext = 0, restoreContext = 0;
     int32_t dmLocal = 0, pmLocal = 0, dramExtern = 0, sramExtern = 0;
     int32_t timerFlag = 0, location = 0, priority = 0;
-    int32_t eventSource = 0; // transputer
-    int32_t memoryNeed = 0;  // transputer
+    int32_t eventSource = 0;                   // transputer; TigerSHARC: 1 external event
+    int32_t stack1 = 0, stack2 = 0, level = 0; // TigerSHARC
+    int32_t segments[4] = {0, 0, 0, 0};        // TigerSHARC data segments "0", "1", "2", "E"
+    int32_t constantWords = 0;                 // TigerSHARC constant table
+    int32_t memoryNeed = 0;                    // transputer
     bool processTwoInternal = false;
     std::vector<std::pair<int32_t, int32_t>> fixups; // (code address, routine number)
     std::vector<DataDeclaration> data;
@@ -50,9 +53,12 @@ bool ReadSharcImageFile(std::string_view bytes, int32_t processorCode, ProcessIm
 // flag of process 2).
 bool ReadTransputerImageFile(std::string_view bytes, int32_t processorCode, ProcessImage& image,
                              std::string& why);
+// Reads a TigerSHARC process image file (".TBT").
+bool ReadTigerImageFile(std::string_view bytes, int32_t processorCode, ProcessImage& image, std::string& why);
 // Range checks common to a file and a load from memory.
 bool ValidateSharcImage(const ProcessImage& image, std::string& why);
 bool ValidateTransputerImage(const ProcessImage& image, std::string& why);
+bool ValidateTigerImage(const ProcessImage& image, std::string& why);
 
 // Reader of a family's process files; null when the family has none yet.
 using ImageReader = bool (*)(std::string_view bytes, int32_t processorCode, ProcessImage& image,
@@ -62,6 +68,7 @@ ImageReader ReaderForFamily(Family family);
 // The SHARC's largest image, in words (the writer's 500000-byte buffer).
 constexpr int32_t kMaxSharcCodeWords = 500000 / 6;
 constexpr int32_t kMaxTransputerCodeBytes = 500000;
+constexpr size_t kMaxTigerImageBytes = 1048576;
 constexpr int32_t kMaxDataStructures = 254;
 
 } // namespace tarvo32sim

@@ -257,21 +257,7 @@ int32_t TarvoSim_WriteMemory(uint16_t device, int32_t address, int32_t value) {
     Lock lock(Sim().mutex);
     Device* d = Sim().FindDevice(device);
     if (!d) return 0;
-    const uint32_t at = static_cast<uint32_t>(address);
-    // A word inside a process's local area or a DATA array goes there.
-    for (int n = 1; n <= kProcessCount; ++n) {
-        Process& p = d->processes[n];
-        if (p.loaded && at >= p.localAddress && at - p.localAddress < p.locals.size()) {
-            p.locals[at - p.localAddress] = static_cast<uint32_t>(value);
-            return 1;
-        }
-    }
-    for (auto& [number, a] : d->data)
-        if (at >= a.address && at - a.address < a.words.size()) {
-            a.words[at - a.address] = static_cast<uint32_t>(value);
-            return 1;
-        }
-    d->memoryWords[at] = static_cast<uint32_t>(value);
+    Sim().WriteWord(*d, static_cast<uint32_t>(address), static_cast<uint32_t>(value));
     return 1;
 }
 

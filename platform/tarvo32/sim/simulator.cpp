@@ -1,5 +1,6 @@
 #include "simulator.h"
 
+#include "chip_tables.h"
 #include "port.h"
 
 #include <algorithm>
@@ -28,6 +29,12 @@ MemoryUse UseOfImage(const ProcessImage& image) {
         break;
     case Family::Transputer:
         use.dx = image.memoryNeed;
+        break;
+    case Family::Tiger:
+        use.pm = image.codeWords;
+        use.dm =
+            int64_t(image.segments[0]) + image.segments[1] + image.segments[2] + image.stack1 + image.stack2;
+        use.dx = int64_t(image.segments[3]) + image.constantWords;
         break;
     default:
         use.dx = (int64_t(image.code.size()) + 3) / 4;
@@ -373,8 +380,7 @@ int32_t Simulator::PollStatus(Device& d, int process) {
     return p.running ? 1 : 0;
 }
 
-int32_t Simulator::WriteValue(Device& d, int32_t number, int32_t value) {
-    const ValueRef ref = ResolveValueNumber(number);
+int32_t Simulator::WriteValue(Device& d, ValueRef ref, int32_t value) {
     switch (ref.kind) {
     case ValueRef::TimingErrors:
         d.timingErrors = value;
@@ -406,8 +412,7 @@ int32_t Simulator::WriteValue(Device& d, int32_t number, int32_t value) {
     }
 }
 
-int32_t Simulator::ReadValue(Device& d, int32_t number, int32_t& value, bool poll) {
-    const ValueRef ref = ResolveValueNumber(number);
+int32_t Simulator::ReadValue(Device& d, ValueRef ref, int32_t& value, bool poll) {
     switch (ref.kind) {
     case ValueRef::TimingErrors:
         value = d.timingErrors;
@@ -450,6 +455,77 @@ uint32_t Simulator::DataPointerBase(const Device& d) const {
     return 0;
 }
 
+namespace {
+
+// Address -> value of the system variables the compilers place in a process
+// frame, from the compilers' own table, so that both sides mean one word.
+std::map<uint32_t, ValueRef> BuildSystemVariables(const std::vector<SystemSymbol_adsp>& table) {
+    std::map<uint32_t, ValueRef> map;
+    auto number = [](const std::string& text, size_t from, size_t to, int& n) {
+        if (to <= from || to > text.size()) return false;
+        n = 0;
+        for (size_t i = from; i < to; ++i) {
+            if (text[i] < '0' || text[i] > '9') return false;
+            n = n * 10 + (text[i] - '0');
+        }
+        return true;
+    };
+    for (const SystemSymbol_adsp& s : table) {
+        int n = 0;
+        const std::string& name = s.name;
+        if (name.rfind("PAR_", 0) == 0 && number(name, 4, name.size(), n) && n >= 1 && n <= kParameterCount)
+            map[s.address] = {ValueRef::Par, n};
+        else if (name.rfind("FPAR_", 0) == 0 && number(name, 5, name.size(), n) && n >= 1 &&
+                 n <= kParameterCount)
+            map[s.address] = {ValueRef::FPar, n};
+        else if (name.rfind("PROZESS", 0) == 0 && name.size() > 15 &&
+                 name.compare(name.size() - 8, 8, "_RUNNING") == 0 && number(name, 7, name.size() - 8, n) &&
+                 n >= 1 && n <= kProcessCount)
+            map[s.address] = {ValueRef::Status, n};
+        else if (name.rfind("PROZESS", 0) == 0 && name.size() > 13 &&
+                 name.compare(name.size() - 6, 6, "_DELAY") == 0 && number(name, 7, name.size() - 6, n) &&
+                 n >= 1 && n <= kProcessCount)
+            map[s.address] = {ValueRef::Delay, n};
+    }
+    return map;
+}
+
+} // namespace
+
+ValueRef Simulator::SystemVariableAt(const Device& d, uint32_t address) const {
+    static const std::map<uint32_t, ValueRef> k21062 = BuildSystemVariables(SystemSymbolTable_adsp(21062));
+    static const std::map<uint32_t, ValueRef> k21160 = BuildSystemVariables(SystemSymbolTable_adsp(21160));
+    static const std::map<uint32_t, ValueRef> kTiger = BuildSystemVariables(SystemSymbolTable_tiger(0));
+    const std::map<uint32_t, ValueRef>* map = d.processorCode == 21062    ? &k21062
+                                              : d.processorCode == 21160  ? &k21160
+                                              : d.processorCode == 0x6000 ? &kTiger
+                                                                          : nullptr;
+    if (!map) return {};
+    auto it = map->find(address);
+    return it == map->end() ? ValueRef{} : it->second;
+}
+
+void Simulator::WriteWord(Device& d, uint32_t address, uint32_t value) {
+    if (const ValueRef ref = SystemVariableAt(d, address); ref.kind != ValueRef::None) {
+        WriteValue(d, ref, static_cast<int32_t>(value));
+        return;
+    }
+    // A word inside a process's local area or a DATA array goes there.
+    for (int n = 1; n <= kProcessCount; ++n) {
+        Process& p = d.processes[n];
+        if (p.loaded && address >= p.localAddress && address - p.localAddress < p.locals.size()) {
+            p.locals[address - p.localAddress] = value;
+            return;
+        }
+    }
+    for (auto& [number, a] : d.data)
+        if (address >= a.address && address - a.address < a.words.size()) {
+            a.words[address - a.address] = value;
+            return;
+        }
+    d.memoryWords[address] = value;
+}
+
 uint32_t Simulator::ReadWord(Device& d, uint32_t address) {
     if (const uint32_t base = DescriptorTableBase(d);
         base && address > base && address <= base + kProcessCount) {
@@ -457,8 +533,15 @@ uint32_t Simulator::ReadWord(Device& d, uint32_t address) {
         return p.loaded ? p.descriptorAddress : 0;
     }
     if (const uint32_t base = DataPointerBase(d); base && address > base && address <= base + 255) {
-        const DataArray* a = FindData(d, static_cast<int16_t>(address - base));
-        return a ? a->address : 0;
+        // A declared array's slot wins where the slot range overlaps the
+        // system variables: the pointer table is fixed, their layout is ours.
+        if (const DataArray* a = FindData(d, static_cast<int16_t>(address - base))) return a->address;
+        if (SystemVariableAt(d, address).kind == ValueRef::None) return 0;
+    }
+    if (const ValueRef ref = SystemVariableAt(d, address); ref.kind != ValueRef::None) {
+        int32_t value = 0;
+        ReadValue(d, ref, value, false);
+        return static_cast<uint32_t>(value);
     }
     if (address >= kFirstFreeAddress) {
         for (int n = 1; n <= kProcessCount; ++n) {

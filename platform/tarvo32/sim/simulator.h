@@ -117,9 +117,20 @@ public:
     int32_t PollStatus(Device& d, int process);
     // The value store of ordinals 402/403/404 (an FPAR moves its raw bits;
     // writing a status starts or stops the process). Answers an error code.
-    int32_t WriteValue(Device& d, int32_t number, int32_t value);
+    int32_t WriteValue(Device& d, int32_t number, int32_t value) {
+        return WriteValue(d, ResolveValueNumber(number), value);
+    }
+    int32_t WriteValue(Device& d, ValueRef ref, int32_t value);
     // A status read with `poll` counts as a poll of the process.
-    int32_t ReadValue(Device& d, int32_t number, int32_t& value, bool poll);
+    int32_t ReadValue(Device& d, int32_t number, int32_t& value, bool poll) {
+        return ReadValue(d, ResolveValueNumber(number), value, poll);
+    }
+    int32_t ReadValue(Device& d, ValueRef ref, int32_t& value, bool poll);
+    // The value a system-variable address of the process frame stands for
+    // (PAR_n, FPAR_n, PROZESSn_RUNNING, ...); kind None elsewhere.
+    ValueRef SystemVariableAt(const Device& d, uint32_t address) const;
+    // Word memory as a process writes it.
+    void WriteWord(Device& d, uint32_t address, uint32_t value);
 
     // DATA arrays.
     DataArray* FindData(Device& d, int16_t number);

@@ -1,4 +1,5 @@
 // Every entry of libtarvo32 against the simulated device.
+#include "chip_tables.h"
 #include "image_builder.h"
 #include "tarvo32_sim.h"
 
@@ -123,6 +124,34 @@ TEST_F(Device, MalformedFileIsRefusedWholeAndTheOldProcessStays) {
     ASSERT_EQ(TarvoSim_GetProcessInfo(kDev, 1, &info), 1);
     EXPECT_TRUE(info.loaded);
     EXPECT_NE(std::strstr(info.fileName, "proc.T91"), nullptr);
+}
+
+TEST_F(Device, TigerSharcFileTakesItsProcessNumberFromTheImage) {
+    const std::string boot11 = WriteTempFile("TARVO11.BTL", "boot");
+    ASSERT_GT(TarvoOrd60_Boot(boot11.c_str(), kDev, 100000), 1000);
+    TigerImageSpec spec;
+    spec.process = 13;
+    spec.data = {{201, 3, 165, 3, 0}, {202, 3, 21, 3, 0}};
+    ASSERT_EQ(TarvoOrd61_LoadProcess(WriteTempFile("ZentrelDrv.TBC", BuildTigerImage(spec)).c_str(), kDev, 1),
+              1);
+    EXPECT_EQ(TarvoOrd67_StartProcess(13, kDev), 0);
+    EXPECT_EQ(Value(5903), 1);
+    EXPECT_EQ(Get_Data_Length(201, kDev), 164);
+    int32_t pointer = 0;
+    ASSERT_EQ(TarvoOrd699_ReadMemory(0x10022C + 202, 1, &pointer, kDev), 0);
+    EXPECT_NE(pointer, 0);
+    uint32_t running13 = 0;
+    for (const SystemSymbol_adsp& s : SystemSymbolTable_tiger(1))
+        if (s.name == "PROZESS13_RUNNING") running13 = s.address;
+    ASSERT_NE(running13, 0u);
+    int32_t word = 0;
+    ASSERT_EQ(TarvoOrd699_ReadMemory(static_cast<int32_t>(running13), 1, &word, kDev), 0);
+    EXPECT_EQ(word, 1);
+    // A SHARC image is no TigerSHARC image.
+    EXPECT_EQ(
+        TarvoOrd61_LoadProcess(WriteTempFile("p.TB1", BuildSharcImage(SharcImageSpec{})).c_str(), kDev, 1),
+        0);
+    EXPECT_EQ(TarvoGetErrorCode(), TARVO_ERR_IMAGE);
 }
 
 TEST_F(Device, SharcLoadFromMemory) {
@@ -365,6 +394,24 @@ TEST_F(Device, MemoryTablesTheIdeReads) {
     int32_t empty = -1;
     ASSERT_EQ(TarvoOrd699_ReadMemory(0x30000 + 5, 1, &empty, kDev), 0);
     EXPECT_EQ(empty, 0);
+    // The system variables sit where the compilers' table puts them.
+    uint32_t par5 = 0, fpar2 = 0, running2 = 0;
+    ASSERT_TRUE(SystemSymbolAddress_adsp("PAR_5", 21062, par5));
+    ASSERT_TRUE(SystemSymbolAddress_adsp("FPAR_2", 21062, fpar2));
+    ASSERT_TRUE(SystemSymbolAddress_adsp("PROZESS2_RUNNING", 21062, running2));
+    ASSERT_EQ(Set_OrvelPar(5, 77, kDev), 1);
+    ASSERT_EQ(Set_OrvelFPar(2, 1.5f, kDev), 1);
+    Orvel_Start(2, kDev);
+    int32_t word = 0;
+    ASSERT_EQ(TarvoOrd699_ReadMemory(static_cast<int32_t>(par5), 1, &word, kDev), 0);
+    EXPECT_EQ(word, 77);
+    ASSERT_EQ(TarvoOrd699_ReadMemory(static_cast<int32_t>(fpar2), 1, &word, kDev), 0);
+    EXPECT_EQ(word, 0x3FC00000);
+    ASSERT_EQ(TarvoOrd699_ReadMemory(static_cast<int32_t>(running2), 1, &word, kDev), 0);
+    EXPECT_EQ(word, 1);
+    // ... and what the process writes there is what the PC reads.
+    ASSERT_EQ(TarvoSim_WriteMemory(kDev, static_cast<int32_t>(par5), -9), 1);
+    EXPECT_EQ(Get_OrvelPar(5, kDev), -9);
     EXPECT_NE(TarvoOrd699_ReadMemory(0x30000, 0, seen, kDev), 0);
     EXPECT_NE(TarvoOrd699_ReadMemory(0x30000, 1, nullptr, kDev), 0);
 }

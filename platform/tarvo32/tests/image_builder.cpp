@@ -52,6 +52,62 @@ std::string BuildSharcImage(const SharcImageSpec& s) {
     return out;
 }
 
+std::string BuildTigerImage(const TigerImageSpec& s) {
+    std::string out;
+    const int32_t n = static_cast<int32_t>(s.code.size());
+    for (int32_t v : {s.version,
+                      3000000,
+                      s.process,
+                      n,
+                      0,
+                      s.stack1,
+                      1,
+                      s.stack2,
+                      2,
+                      s.segments[0],
+                      s.segments[1],
+                      s.segments[2],
+                      s.segments[3],
+                      static_cast<int32_t>(s.constants.size()),
+                      2,
+                      s.externalEvent,
+                      s.initHigh,
+                      s.event,
+                      s.finish,
+                      s.saveOffset,
+                      s.restoreOffset,
+                      s.priority,
+                      s.level,
+                      0,
+                      0,
+                      0,
+                      0,
+                      0,
+                      static_cast<int32_t>(s.fixups.size())})
+        PutI32(out, v);
+    for (uint32_t w : s.code)
+        for (int i = 3; i >= 0; --i)
+            out.push_back(static_cast<char>((w >> (8 * i)) & 0xFF)); // big-endian
+    for (const auto& [routine, address] : s.fixups) {
+        PutI32(out, routine);
+        PutI32(out, address);
+    }
+    for (int32_t length : {s.initHigh, s.event - s.initHigh, s.finish - s.event, n - s.finish}) {
+        PutI32(out, length);
+        PutI32(out, s.sectionClass);
+    }
+    for (uint32_t c : s.constants)
+        PutI32(out, static_cast<int32_t>(c));
+    PutI32(out, static_cast<int32_t>(s.data.size()));
+    for (const SharcDataRecord& r : s.data)
+        for (int32_t v : {r.number, int32_t(r.type), r.elementCount, int32_t(r.memoryClass), r.fifo})
+            PutI32(out, v);
+    PutI32(out, s.delay);
+    PutI32(out, s.loops);
+    PutI32(out, 1011);
+    return out;
+}
+
 std::vector<uint8_t> SharcDataTable(const std::vector<SharcDataRecord>& records) {
     std::vector<uint8_t> table(20 * (records.size() + 1), 0);
     auto put = [&](size_t at, int32_t v, int bytes) {

@@ -31,6 +31,21 @@ struct SharcImageSpec {
 
 // The image file's bytes.
 std::string BuildSharcImage(const SharcImageSpec& spec);
+
+struct TigerImageSpec {
+    int32_t version = 1, process = 1;
+    std::vector<uint32_t> code = {0xB3C00000u, 1, 2, 3, 4, 5, 6, 7}; // a multiple of 4 words
+    int32_t stack1 = 10, stack2 = 20;
+    int32_t segments[4] = {4, 0, 2, 100};
+    int32_t externalEvent = 0, initHigh = 2, event = 4, finish = 6, saveOffset = 1, restoreOffset = 1;
+    int32_t priority = 1, level = 0;
+    std::vector<std::pair<int32_t, int32_t>> fixups; // (routine, code address)
+    int32_t sectionClass = 2;
+    std::vector<uint32_t> constants;
+    std::vector<SharcDataRecord> data; // same five fields
+    int32_t delay = 1000, loops = 0;
+};
+std::string BuildTigerImage(const TigerImageSpec& spec);
 // A word in image byte order (6 bytes).
 std::string SharcWordBytes(uint64_t word);
 // The 20-byte records of a load call, record 0 empty.

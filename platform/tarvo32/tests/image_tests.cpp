@@ -194,3 +194,78 @@ TEST(TransputerImageReader, ProcessTwoOnT5CarriesTheInternalFlag) {
     // The same bytes on a T4 have no flag byte: the stream no longer parses.
     EXPECT_FALSE(ReadTransputerImageFile(t5, 400, image, why));
 }
+
+TEST(TigerImageReader, ReadsEveryPart) {
+    TigerImageSpec spec;
+    spec.process = 13;
+    spec.fixups = {{7, 5}};
+    spec.constants = {5, 0, 0, 0};
+    spec.data = {{201, 3, 101, 3, 0}, {202, 7, 41, 2, 1}};
+    spec.delay = 3000;
+    spec.loops = 2;
+    const std::string bytes = BuildTigerImage(spec);
+    ASSERT_EQ(bytes.size(), 4u * (41 + 8 + 2 + 4 + 10));
+    EXPECT_EQ(bytes.substr(116, 4), std::string("\xB3\xC0\x00\x00", 4)); // code words are big-endian
+    ProcessImage image;
+    std::string why;
+    ASSERT_TRUE(ReadTigerImageFile(bytes, 0x6000, image, why)) << why;
+    EXPECT_EQ(image.process, 13);
+    EXPECT_EQ(image.codeWords, 8);
+    EXPECT_EQ(image.fixups[0], std::make_pair(5, 7));
+    EXPECT_EQ(image.constantWords, 4);
+    ASSERT_EQ(image.data.size(), 2u);
+    EXPECT_EQ(image.data[1].type, 7);
+    EXPECT_EQ(image.delay, 3000);
+    EXPECT_EQ(image.loops, 2);
+}
+
+TEST(TigerImageReader, RefusesMalformedImages) {
+    struct Case {
+        const char* what;
+        std::function<void(TigerImageSpec&)> spec;
+        std::function<void(std::string&)> bytes;
+    };
+    const Case cases[] = {
+        {"one word short", nullptr, [](std::string& b) { b.resize(b.size() - 4); }},
+        {"one byte too many", nullptr, [](std::string& b) { b.push_back(0); }},
+        {"end word not 1011", nullptr, [](std::string& b) { PatchI32(b, b.size() - 4, 1010); }},
+        {"wrong marker", nullptr, [](std::string& b) { PatchI32(b, 4, 3000001); }},
+        {"stack-1 class not 1", nullptr, [](std::string& b) { PatchI32(b, 24, 2); }},
+        {"reserved word set", nullptr, [](std::string& b) { PatchI32(b, 100, 1); }},
+        {"section length wrong", nullptr, [](std::string& b) { PatchI32(b, 116 + 32, 3); }},
+        {"code count not a multiple of 4",
+         [](TigerImageSpec& s) {
+             s.code.pop_back();
+             s.finish = 6;
+         },
+         nullptr},
+        {"process 16", [](TigerImageSpec& s) { s.process = 16; }, nullptr},
+        {"FINISH beyond the code", [](TigerImageSpec& s) { s.finish = 9; }, nullptr},
+        {"entries out of order", [](TigerImageSpec& s) { s.event = 1; }, nullptr},
+        {"priority 2", [](TigerImageSpec& s) { s.priority = 2; }, nullptr},
+        {"fix-up outside the code",
+         [](TigerImageSpec& s) {
+             s.fixups = {{1, 8}};
+         },
+         nullptr},
+        {"DATA type 6",
+         [](TigerImageSpec& s) {
+             s.data = {{1, 6, 11, 3, 0}};
+         },
+         nullptr},
+        {"constant table not a multiple of 4",
+         [](TigerImageSpec& s) {
+             s.constants = {1, 2};
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        TigerImageSpec spec;
+        if (c.spec) c.spec(spec);
+        std::string bytes = BuildTigerImage(spec);
+        if (c.bytes) c.bytes(bytes);
+        ProcessImage image;
+        std::string why;
+        EXPECT_FALSE(ReadTigerImageFile(bytes, 0x6000, image, why)) << c.what;
+    }
+}

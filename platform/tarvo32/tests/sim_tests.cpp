@@ -53,6 +53,8 @@ protected:
         TarvoSim_SetBooted(kDev, 1);
     }
     void TearDown() override { TarvoSim_Reset(); }
+    // Members, so that they outlive the reset that releases their scripts.
+    Counter counter, attached;
     std::string RingFile() {
         SharcImageSpec spec;
         spec.data = {{1, 3, 1001, 2, 0}};
@@ -61,7 +63,6 @@ protected:
 };
 
 TEST_F(Scripts, ScriptKeyedByFileNameRunsOnTheTestClock) {
-    Counter counter;
     const TarvoSimScript script = Counter::Script(&counter);
     ASSERT_EQ(TarvoSim_RegisterScript("RING.T91", &script), 1);
     ASSERT_EQ(Orvelload(RingFile().c_str(), kDev, 0), 1);
@@ -94,7 +95,6 @@ TEST_F(Scripts, ScriptKeyedByFileNameRunsOnTheTestClock) {
 }
 
 TEST_F(Scripts, OtherFilesDoNotRunTheScriptAndAttachWorksOnLoadedProcesses) {
-    Counter counter;
     const TarvoSimScript script = Counter::Script(&counter);
     TarvoSim_RegisterScript("other.T91", &script);
     ASSERT_EQ(Orvelload(RingFile().c_str(), kDev, 0), 1);
@@ -103,7 +103,6 @@ TEST_F(Scripts, OtherFilesDoNotRunTheScriptAndAttachWorksOnLoadedProcesses) {
     EXPECT_EQ(counter.written, 0);
     EXPECT_TRUE(counter.events.empty());
 
-    Counter attached;
     const TarvoSimScript direct = Counter::Script(&attached);
     ASSERT_EQ(TarvoSim_AttachScript(kDev, 1, &direct), 1);
     EXPECT_EQ(TarvoSim_AttachScript(kDev, 2, &direct), 0); // nothing loaded there
@@ -118,7 +117,6 @@ TEST_F(Scripts, OtherFilesDoNotRunTheScriptAndAttachWorksOnLoadedProcesses) {
 }
 
 TEST_F(Scripts, BootEndsScriptedProcesses) {
-    Counter counter;
     const TarvoSimScript script = Counter::Script(&counter);
     TarvoSim_RegisterScript("ring.T91", &script);
     ASSERT_EQ(Orvelload(RingFile().c_str(), kDev, 0), 1);
