@@ -1,30 +1,437 @@
 #include "expression.h"
 
-std::string CompileExpression_adsp(const std::string&, const std::string&, int, int&) {
-    return {};
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+
+#include "builtin_call.h"
+#include "compile_error.h"
+#include "data_types.h"
+#include "expr_state.h"
+#include "folding.h"
+#include "ide_globals.h"
+#include "main_frame.h"
+#include "port.h"
+#include "reduce.h"
+#include "register_pool.h"
+#include "text_utils.h"
+
+namespace {
+
+constexpr const char* kOperators = "+-*/()&|^%";
+
+bool IsOperatorChar(char c) {
+    return c != '\0' && std::strchr(kOperators, c) != nullptr;
 }
-std::string CompileIntegerExpression_adsp(const std::string&, const std::string&, int) {
-    return {};
+
+std::string RewriteNwtime(const std::string& text) {
+    if (text.find("NWTIME") == std::string::npos) return text;
+    std::string out;
+    out.reserve(text.size() + 8);
+    size_t pos = 0;
+    for (;;) {
+        size_t found = text.find("NWTIME", pos);
+        if (found == std::string::npos) {
+            out.append(text, pos, std::string::npos);
+            return out;
+        }
+        out.append(text, pos, found - pos);
+        size_t after = found + 6;
+        if (after >= text.size()) {
+            out += "NWTIME()";
+            return out;
+        }
+        out += IsOperatorChar(text[after]) ? "NWTIME()" : "NWTIME";
+        pos = after;
+    }
 }
-int CheckIntegerExpression_adsp(const std::string&, int) {
+
+// A built-in or library function call at the start of `text`; appends its
+// token and returns the length of the call text, or sets `direct` when the
+// call is the whole integer expression.
+size_t CompileCall(const std::string& text, const std::string& whole, Cftocken_adsp& function,
+                   const std::string& target, int processorCode, int& dataType, std::string& code,
+                   CAusdruckList_adsp& tokens, bool& direct) {
+    if (text.find(')') == std::string::npos) RaiseCompileError(11);
+    int depth = 0;
+    size_t close = std::string::npos;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '(') {
+            ++depth;
+        } else if (text[i] == ')') {
+            if (depth == 0) RaiseCompileError(8);
+            if (depth == 1) {
+                close = i;
+                break;
+            }
+            --depth;
+        }
+    }
+    if (close == std::string::npos) RaiseCompileError(8);
+    std::string call = text.substr(0, close + 1);
+    int r = function.GetResultType();
+    if ((r == kTypeDouble_adsp) != (dataType == kTypeDouble_adsp)) RaiseCompileError(88);
+    if (call == whole && r == kTypeInteger_adsp && dataType == kTypeInteger_adsp) {
+        code = function.Generate(call, target);
+        direct = true;
+        return close + 1;
+    }
+    if (r == kTypeFloat_adsp) dataType = kTypeFloat_adsp;
+    auto t = std::make_unique<CAusdruck_adsp>(r, processorCode, code);
+    std::string reg = t->GetResultRegister(r);
+    if (dataType == kTypeDouble_adsp) {
+        std::string access, unused;
+        code += t->EmitElementAddress(reg, access, unused);
+        code += access;
+    }
+    std::string g = function.Generate(call, reg);
+    std::string c;
+    if (ExtractLoadedConstant_adsp(g, processorCode, c)) {
+        if (!t->HoldsRegister()) FreeRegister_adsp(reg);
+        t.reset();
+        int type = dataType;
+        std::unique_ptr<CAusdruck_adsp> constant;
+        if (!g.empty() && (g[0] == 'F' || g[0] == 'f')) {
+            uint32_t bits = static_cast<uint32_t>(ParseNumberLiteral(c + "H"));
+            float v;
+            std::memcpy(&v, &bits, sizeof v);
+            bool negative = v < 0;
+            constant =
+                std::make_unique<CAusdruck_adsp>(port::FormatGcvt(negative ? -v : v, 8), type, processorCode);
+            if (negative) constant->NegateConstant();
+        } else {
+            constant = std::make_unique<CAusdruck_adsp>(c + "H", type, processorCode);
+        }
+        tokens.push_back(std::move(constant));
+        return close + 1;
+    }
+    code += g;
+    if (dataType != kTypeDouble_adsp) code += t->EmitStoreFromRegister(dataType, reg);
+    if (!t->HoldsRegister()) FreeRegister_adsp(reg);
+    tokens.push_back(std::move(t));
+    return close + 1;
+}
+
+bool IsOperatorToken(const CAusdruckList_adsp::iterator& it, const CAusdruckList_adsp& list) {
+    return it != list.end() && (*it)->GetKind() == CAusdruck_adsp::kOperator;
+}
+
+void SignPass(CAusdruckList_adsp& tokens, int processorCode, int& dataType, int& slashWarned,
+              int& powerWarned) {
+    for (;;) {
+        WarnMinusAfterOperator_adsp(tokens, slashWarned, powerWarned);
+        auto a = tokens.begin();
+        for (; a != tokens.end(); ++a) {
+            auto b = std::next(a);
+            if (b == tokens.end()) break;
+            int kind = (*a)->GetKind();
+            if ((kind == CAusdruck_adsp::kOperator || kind == CAusdruck_adsp::kOpen) &&
+                IsOperatorToken(b, tokens))
+                break;
+        }
+        if (a == tokens.end() || std::next(a) == tokens.end()) return;
+        auto b = std::next(a);
+        if ((*b)->GetName() != "-") RaiseCompileError(8);
+        auto c = std::next(b);
+        if (c == tokens.end()) RaiseCompileError(8);
+        if ((*c)->GetKind() == CAusdruck_adsp::kConstant) {
+            (*c)->NegateConstant();
+            tokens.erase(b);
+        } else {
+            tokens.erase(b);
+            int type = dataType;
+            auto minusOne = std::make_unique<CAusdruck_adsp>("1", type, processorCode);
+            minusOne->NegateConstant();
+            tokens.insert(c, std::move(minusOne));
+            tokens.insert(c, std::make_unique<CAusdruck_adsp>("*", type, processorCode));
+        }
+    }
+}
+
+// Compiles the innermost parenthesised groups into temporaries.
+void CompileGroups(CAusdruckList_adsp& tokens, int processorCode, int& dataType, std::string& code) {
+    for (;;) {
+        auto open = tokens.end();
+        auto it = tokens.begin();
+        for (; it != tokens.end(); ++it) {
+            int kind = (*it)->GetKind();
+            if (kind == CAusdruck_adsp::kOpen) {
+                if (dataType == kTypeString_adsp) RaiseCompileError(96);
+                open = it;
+            } else if (kind == CAusdruck_adsp::kClose) {
+                if (open == tokens.end()) RaiseCompileError(8);
+                break;
+            }
+        }
+        if (it == tokens.end()) {
+            if (open != tokens.end()) RaiseCompileError(11);
+            return;
+        }
+        if (std::next(open) == it) RaiseCompileError(8);
+        CAusdruckList_adsp group;
+        group.splice(group.end(), tokens, std::next(open), it);
+        auto t = std::make_unique<CAusdruck_adsp>(dataType, processorCode, code);
+        CAusdruck_adsp* result = t.get();
+        tokens.insert(open, std::move(t));
+        tokens.erase(open);
+        tokens.erase(it);
+        std::string reg = result->GetResultRegister(dataType);
+        if (dataType == kTypeDouble_adsp) {
+            std::string access, unused;
+            code += result->EmitElementAddress(reg, access, unused);
+            code += access;
+        }
+        if (dataType != kTypeDouble_adsp && dataType != kTypeString_adsp)
+            FoldConstantTokens_adsp(group, processorCode, dataType, 0);
+        code = ReduceExpressionTokens_adsp(group, reg, std::move(code), processorCode, dataType);
+        if (dataType != kTypeDouble_adsp) code += result->EmitStoreFromRegister(dataType, reg);
+        if (!result->HoldsRegister()) FreeRegister_adsp(reg);
+    }
+}
+
+// The dry-run bracket: counters and pool come back, warnings stay off inside.
+template <class Body> void DryRun(Body body) {
+    TempCounters_adsp saved = SaveTempCounters_adsp();
+    PushRegisterPoolState_adsp();
+    g_WarningsEnabled = 0;
+    try {
+        body();
+    } catch (...) {
+        g_WarningsEnabled = 1;
+        PopRegisterPoolState_adsp();
+        throw;
+    }
+    g_WarningsEnabled = 1;
+    PopRegisterPoolState_adsp();
+    RestoreTempCounters_adsp(saved);
+}
+
+} // namespace
+
+std::string CompileExpression_adsp(const std::string& expression, const std::string& target,
+                                   int processorCode, int& dataType) {
+    std::string whole = RemoveBlanks(TrimTrailingBlanks(TrimLeadingBlanks(expression)));
+    std::string text = RewriteNwtime(whole);
+    std::string code;
+    code.reserve(256);
+    CAusdruckList_adsp tokens;
+    size_t pos = 0;
+    auto append = [&](const std::string& t) {
+        tokens.push_back(std::make_unique<CAusdruck_adsp>(t, dataType, processorCode));
+    };
+    while (pos < text.size()) {
+        size_t p = text.find_first_of(kOperators, pos);
+        if (p == std::string::npos) {
+            append(text.substr(pos));
+            break;
+        }
+        size_t s = text.find_first_of("+-", pos);
+        if (s != std::string::npos && s > pos && s == p && text[s - 1] == 'E' && text[pos] >= '0' &&
+            text[pos] <= '9') {
+            size_t later = text.find_first_of(kOperators, s + 1);
+            if (later == std::string::npos) {
+                append(text.substr(pos));
+                break;
+            }
+            if (s + 1 >= text.size() || text[s + 1] < '0' || text[s + 1] > '9') RaiseCompileError(8);
+            p = later;
+        }
+        std::string operand = text.substr(pos, p - pos);
+        if (operand.find('[') != std::string::npos) {
+            size_t i = pos + operand.find('[') + 1;
+            int depth = 1;
+            for (;;) {
+                while (i < text.size() && depth > 0) {
+                    if (text[i] == ']')
+                        --depth;
+                    else if (text[i] == '[')
+                        ++depth;
+                    ++i;
+                }
+                if (depth == 0 && i < text.size() && text[i] == '[') {
+                    depth = 1;
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+            if (depth > 0) RaiseCompileError(8);
+            operand = text.substr(pos, i - pos);
+            p = i;
+            if (p >= text.size()) {
+                append(operand);
+                break;
+            }
+        }
+        if (text[p] == '(') {
+            auto fn = g_FunctionMap.find(operand);
+            if (fn != g_FunctionMap.end() && fn->second) {
+                bool direct = false;
+                size_t used = CompileCall(text.substr(pos), whole, *fn->second, target, processorCode,
+                                          dataType, code, tokens, direct);
+                if (direct) return code;
+                pos += used;
+                continue;
+            }
+        }
+        if (!operand.empty()) append(operand);
+        append(std::string(1, text[p]));
+        pos = p + 1;
+    }
+    if (tokens.empty()) RaiseCompileError(8);
+    int slashWarned = 0, powerWarned = 0;
+    SignPass(tokens, processorCode, dataType, slashWarned, powerWarned);
+    FoldLeadingMinus_adsp(tokens, processorCode, dataType);
+    FoldMinusConstant_adsp(tokens, processorCode, dataType);
+    if (dataType != kTypeDouble_adsp && dataType != kTypeString_adsp)
+        FoldConstantTokens_adsp(tokens, processorCode, dataType, 1);
+    CompileGroups(tokens, processorCode, dataType, code);
+    if (dataType != kTypeDouble_adsp && dataType != kTypeString_adsp)
+        FoldConstantTokens_adsp(tokens, processorCode, dataType, 0);
+    return ReduceExpressionTokens_adsp(tokens, target, std::move(code), processorCode, dataType);
+}
+
+std::string CompileIntegerExpression_adsp(const std::string& expression, const std::string& target,
+                                          int processorCode) {
+    int dataType = kTypeInteger_adsp;
+    DryRun([&] { CompileExpression_adsp(expression, target, processorCode, dataType); });
+    if (dataType == kTypeFloat_adsp || dataType == kTypeDouble_adsp) {
+        if (target.empty() || target[0] != 'R') RaiseCompileError(8);
+        std::string f = "F" + target.substr(1);
+        std::string code = CompileExpression_adsp(expression, f, processorCode, dataType);
+        code += f + " = RND " + f + " ;\n";
+        code += target + " = TRUNC " + f + " ;\n";
+        return code;
+    }
+    dataType = kTypeInteger_adsp;
+    return CompileExpression_adsp(expression, target, processorCode, dataType);
+}
+
+int CheckIntegerExpression_adsp(const std::string& expression, int processorCode) {
+    int dataType = kTypeInteger_adsp;
+    DryRun([&] {
+        std::string reg = AllocRRegister_adsp(1);
+        CompileExpression_adsp(expression, reg, processorCode, dataType);
+    });
     return 1;
 }
-std::string CompileFloatExpression_adsp(const std::string&, const std::string&, int) {
-    return {};
+
+std::string CompileFloatExpression_adsp(const std::string& expression, const std::string& target,
+                                        int processorCode) {
+    int dataType = kTypeFloat_adsp;
+    std::string code = CompileExpression_adsp(expression, target, processorCode, dataType);
+    code += target + " = RND " + target + " ;\n";
+    return code;
 }
-std::string CompileStringExpression_adsp(const std::string&, const std::string&, int) {
-    return {};
+
+std::string CompileStringExpression_adsp(const std::string& expression, const std::string& target,
+                                         int processorCode) {
+    int dataType = kTypeString_adsp;
+    return CompileExpression_adsp(expression, target, processorCode, dataType);
 }
-std::string CompileDoubleExpression_adsp(const std::string&, const std::string&, int) {
-    return {};
+
+std::string CompileDoubleExpression_adsp(const std::string& expression, const std::string& target,
+                                         int processorCode) {
+    int dataType = kTypeDouble_adsp;
+    return CompileExpression_adsp(expression, target, processorCode, dataType);
 }
-int ExtractLoadedConstant_adsp(const std::string&, int, std::string&) {
-    return 0;
+
+int ExtractLoadedConstant_adsp(const std::string& code, int, std::string& constant) {
+    std::string t = port::ToUpperAscii(RemoveBlanks(code));
+    if (t.empty()) return 0;
+    std::string value, rest;
+    size_t eq = t.find('=');
+    if (eq == std::string::npos || eq == 0) return 0;
+    if (t[0] == 'R') {
+        std::string after = t.substr(eq + 1);
+        size_t semi = after.find(';');
+        if (semi == std::string::npos || semi == 0) return 0;
+        value = after.substr(0, semi);
+        rest = after.substr(semi + 1);
+    } else if (t[0] == 'F') {
+        std::string reg = t.substr(0, eq);
+        std::string pattern = "\n" + reg + "=RND" + reg + ";";
+        std::string after = t.substr(eq + 1);
+        size_t semi = after.find(';');
+        if (semi == std::string::npos || semi == 0) return 0;
+        value = after.substr(0, semi);
+        rest = after.substr(semi + 1);
+        if (rest.rfind(pattern, 0) == 0) rest.erase(0, pattern.size());
+    } else {
+        return 0;
+    }
+    if (rest.find(';') != std::string::npos || !(rest.empty() || rest == "\n")) return 0;
+    if (value.empty()) return 0;
+    std::string digits = value[0] == '-' ? value.substr(1) : value;
+    if (digits.empty() || digits[0] < '0' || digits[0] > '9' ||
+        digits.find_first_of("GHIJKLMNOPQRSTUVWXYZ+-*/^!$%&()=@") != std::string::npos)
+        return 0;
+    constant = value;
+    return 1;
 }
-int IsConstantFloatExpression_adsp(const std::string&, int, const std::string&, std::string&) {
-    return 0;
+
+namespace {
+
+template <class Compile>
+int IsConstantExpression(const std::string& expression, int processorCode, const std::string& target,
+                         std::string& constant, Compile compile) {
+    TempCounters_adsp saved = SaveTempCounters_adsp();
+    std::string code = compile(expression, target, processorCode);
+    int result = ExtractLoadedConstant_adsp(code, processorCode, constant);
+    RestoreTempCounters_adsp(saved);
+    return result;
 }
-int IsConstantIntegerExpression_adsp(const std::string&, int, const std::string&, std::string&) {
-    return 0;
+
+} // namespace
+
+int IsConstantFloatExpression_adsp(const std::string& expression, int processorCode,
+                                   const std::string& target, std::string& constant) {
+    return IsConstantExpression(expression, processorCode, target, constant, CompileFloatExpression_adsp);
 }
-void WarnMinusAfterOperator_adsp(const CAusdruckList_adsp&, int&, int&) {}
+
+int IsConstantIntegerExpression_adsp(const std::string& expression, int processorCode,
+                                     const std::string& target, std::string& constant) {
+    return IsConstantExpression(expression, processorCode, target, constant, CompileIntegerExpression_adsp);
+}
+
+void WarnMinusAfterOperator_adsp(const CAusdruckList_adsp& tokens, int& slashWarned, int& powerWarned) {
+    if (!g_WarningsEnabled) return;
+    auto isOp = [](const CAusdruck_adsp& t) { return t.GetKind() == CAusdruck_adsp::kOperator; };
+    for (auto it = tokens.begin(); it != tokens.end(); ++it) {
+        if (!isOp(**it)) continue;
+        for (;;) {
+            auto next = std::next(it);
+            if (next == tokens.end()) return;
+            std::string name = (*it)->GetName();
+            if (name != "/" && name != "^") break;
+            bool slash = name == "/";
+            if (!isOp(**next)) break;
+            auto after = std::next(next);
+            if (after == tokens.end()) return;
+            if ((*next)->GetName() != "-") {
+                it = next;
+                continue;
+            }
+            if ((*after)->GetKind() == CAusdruck_adsp::kOperand || (*after)->GetName() == "-") {
+                int& flag = slash ? slashWarned : powerWarned;
+                if (!flag) {
+                    flag = 1;
+                    const char* op = slash ? "/" : "^";
+                    std::string message =
+                        g_LanguageEnglish
+                            ? std::string("The operator \"-\" is directly following after the \"") + op +
+                                  "\". Unexpected results may be avoided with parentheses."
+                            : std::string("Die Operatoren \"") + op +
+                                  "\" und \"-\" folgen direkt aufeinander. Mit Klammern k\xF6nnen "
+                                  "unerwartete "
+                                  "Ergebnisse vermieden werden.";
+                    MainFrame().ReportCompileWarning(message, g_CurrentLineText, g_CurrentFileName,
+                                                     g_CurrentLineNumber);
+                }
+                it = next;
+                break;
+            }
+            it = after;
+        }
+    }
+}

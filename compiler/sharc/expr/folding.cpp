@@ -1,5 +1,239 @@
 #include "folding.h"
 
-void FoldLeadingMinus_adsp(CAusdruckList_adsp&, int, int&) {}
-void FoldMinusConstant_adsp(CAusdruckList_adsp&, int, int&) {}
-void FoldConstantTokens_adsp(CAusdruckList_adsp&, int, int&, int) {}
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <vector>
+
+#include "compile_error.h"
+#include "data_types.h"
+#include "port.h"
+
+namespace {
+
+using Iter = CAusdruckList_adsp::iterator;
+
+bool IsOp(const CAusdruckList_adsp& list, Iter it, const char* text) {
+    return it != list.end() && (*it)->GetKind() == CAusdruck_adsp::kOperator && (*it)->GetName() == text;
+}
+bool IsKind(const CAusdruckList_adsp& list, Iter it, int kind) {
+    return it != list.end() && (*it)->GetKind() == kind;
+}
+
+std::unique_ptr<CAusdruck_adsp> Make(const std::string& text, int& dataType, int processorCode) {
+    return std::make_unique<CAusdruck_adsp>(text, dataType, processorCode);
+}
+
+std::unique_ptr<CAusdruck_adsp> MinusOne(int& dataType, int processorCode) {
+    auto one = Make("1", dataType, processorCode);
+    one->NegateConstant();
+    return one;
+}
+
+// Folding C1 OP C2 behind the operator P keeps the left-to-right order only
+// where P (C1 OP C2) equals (P C1) OP C2.
+bool SameLevelAllowsFold(const std::string& p, const std::string& op) {
+    if (p == "+") return op == "+" || op == "-";
+    return p == op && (op == "*" || op == "&" || op == "|" || op == "%");
+}
+
+bool Step1(CAusdruckList_adsp& list, bool& stop) {
+    for (Iter it = list.begin(); it != list.end(); ++it) {
+        if ((*it)->GetKind() != CAusdruck_adsp::kOpen) continue;
+        Iter mid = std::next(it);
+        if (mid == list.end()) break;
+        int kind = (*mid)->GetKind();
+        if (kind != CAusdruck_adsp::kConstant && kind != CAusdruck_adsp::kOperand) continue;
+        Iter close = std::next(mid);
+        if (close == list.end()) {
+            stop = true;
+            return false;
+        }
+        if ((*close)->GetKind() == CAusdruck_adsp::kClose) {
+            list.erase(close);
+            list.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Step2(CAusdruckList_adsp& list, int& dataType) {
+    Iter prev = list.end();
+    for (Iter it = list.begin(); it != list.end(); prev = it, ++it) {
+        Iter op = std::next(it);
+        if (!IsKind(list, it, CAusdruck_adsp::kConstant) || !IsKind(list, op, CAusdruck_adsp::kOperator))
+            continue;
+        Iter c2 = std::next(op);
+        if (!IsKind(list, c2, CAusdruck_adsp::kConstant)) continue;
+        Iter next = std::next(c2);
+        const CAusdruck_adsp& OP = **op;
+        bool allowed = true;
+        if (prev != list.end() && (*prev)->GetKind() != CAusdruck_adsp::kOpen) {
+            const CAusdruck_adsp& P = **prev;
+            std::string o = OP.GetName(), p = P.GetName();
+            if (OP.HasLowerPrecedence(P) || (o == "*" && p == "/") || (o == "/" && (p == "*" || p == "/")) ||
+                (o == "^" && p == "^"))
+                allowed = false;
+            else if (OP.GetPrecedence() == P.GetPrecedence() && !SameLevelAllowsFold(p, o))
+                allowed = false;
+        }
+        if (allowed && next != list.end()) {
+            int kind = (*next)->GetKind();
+            if (kind != CAusdruck_adsp::kClose &&
+                !(kind == CAusdruck_adsp::kOperator && !OP.HasLowerPrecedence(**next)))
+                allowed = false;
+        }
+        if (allowed && dataType != kTypeFloat_adsp) {
+            if (OP.IsIntegerReciprocal() ||
+                (prev != list.end() && (*prev)->GetKind() == CAusdruck_adsp::kOperator &&
+                 (*prev)->IsIntegerReciprocal()))
+                allowed = false;
+        }
+        if (!allowed) continue;
+        auto folded = OP.FoldConstants(**it, **c2, dataType);
+        list.insert(it, std::move(folded));
+        list.erase(it, next);
+        return true;
+    }
+    return false;
+}
+
+// Returns false when nothing more is to be expanded.
+bool Step3(CAusdruckList_adsp& list, int firstCall) {
+    Iter prev = list.end();
+    for (Iter it = list.begin(); it != list.end(); prev = it, ++it) {
+        if (!IsOp(list, it, "^") || prev == list.end() || (*prev)->GetKind() == CAusdruck_adsp::kClose)
+            continue;
+        Iter e = std::next(it);
+        if (!IsKind(list, e, CAusdruck_adsp::kConstant)) continue;
+        std::string exponent = (*e)->GetName();
+        if (exponent != "02" && exponent != "03" && exponent != "04" && exponent != "05") continue;
+        int n = exponent[1] - '0';
+        bool slash = prev != list.begin() && IsOp(list, std::prev(prev), "/");
+        if (slash && firstCall == 0) return false;
+        int processorCode = (*prev)->GetProcessorCode();
+        int dummy = 3;
+        Iter base = prev;
+        Iter after = std::next(e);
+        std::vector<std::unique_ptr<CAusdruck_adsp>> copies;
+        for (int i = 1; i < n; ++i)
+            copies.push_back(std::make_unique<CAusdruck_adsp>(**base));
+        if (n > 2) {
+            (*base)->DetachRegister();
+            for (int i = 0; i + 1 < static_cast<int>(copies.size()); ++i)
+                copies[i]->DetachRegister();
+        }
+        list.erase(it, after);
+        Iter insertAt = std::next(base);
+        for (auto& copy : copies) {
+            list.insert(insertAt, Make("*", dummy, processorCode));
+            list.insert(insertAt, std::move(copy));
+        }
+        if (slash) {
+            list.insert(base, Make("(", dummy, processorCode));
+            list.insert(insertAt, Make(")", dummy, processorCode));
+        }
+        return true;
+    }
+    return false;
+}
+
+// The single-precision reciprocal of an integer divisor, rounded away from
+// zero where 1/c is not exact, so that exact multiples never truncate to one
+// less (x/41 with x = 41 must give 1).
+uint32_t IntegerReciprocalBits(float c) {
+    float magnitude = std::fabs(c);
+    float r = 1.0f / magnitude;
+    if (static_cast<double>(r) * static_cast<double>(magnitude) < 1.0) r = std::nextafter(r, 2.0f);
+    if (c < 0) r = -r;
+    uint32_t bits;
+    std::memcpy(&bits, &r, sizeof bits);
+    return bits;
+}
+
+bool Step4(CAusdruckList_adsp& list, int& dataType) {
+    for (Iter it = list.begin(); it != list.end(); ++it) {
+        if (!IsOp(list, it, "/")) continue;
+        Iter c = std::next(it);
+        if (!IsKind(list, c, CAusdruck_adsp::kConstant)) continue;
+        Iter next = std::next(c);
+        if (next != list.end() && (*next)->GetKind() != CAusdruck_adsp::kClose &&
+            !((*next)->GetKind() == CAusdruck_adsp::kOperator && !(*it)->HasLowerPrecedence(**next)))
+            continue;
+        int processorCode = (*it)->GetProcessorCode();
+        std::string text = (*c)->GetName();
+        std::unique_ptr<CAusdruck_adsp> times, constant;
+        if (dataType == kTypeFloat_adsp) {
+            double value = text.find('.') != std::string::npos
+                               ? port::StrToDouble(text)
+                               : static_cast<double>(ParseNumberLiteral(text + "H"));
+            if (value == 0) RaiseCompileError(99);
+            double r = 1.0 / value;
+            times = Make("*", dataType, processorCode);
+            times->MarkFloatReciprocal();
+            constant = Make(port::FormatGcvt(std::fabs(r), 50), dataType, processorCode);
+            if (r < 0) constant->NegateConstant();
+        } else if (dataType == kTypeInteger_adsp) {
+            float value = static_cast<float>(ParseNumberLiteral(text + "H"));
+            if (std::fabs(value) >= 65536.0f) continue;
+            if (value == 0) RaiseCompileError(99);
+            std::string hex = port::HexZero(IntegerReciprocalBits(value)) + "H";
+            times = Make("*", dataType, processorCode);
+            times->MarkIntegerReciprocal();
+            constant = Make(hex, dataType, processorCode);
+        } else {
+            continue;
+        }
+        list.insert(it, std::move(times));
+        list.insert(it, std::move(constant));
+        list.erase(it, next);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void FoldLeadingMinus_adsp(CAusdruckList_adsp& tokens, int processorCode, int& dataType) {
+    Iter it = tokens.begin();
+    while (it != tokens.end() && (*it)->GetKind() == CAusdruck_adsp::kOpen)
+        ++it;
+    if (it == tokens.end() || (*it)->GetKind() != CAusdruck_adsp::kOperator || std::next(it) == tokens.end())
+        return;
+    if ((*it)->GetName() != "-") RaiseCompileError(8);
+    Iter next = std::next(it);
+    if ((*next)->GetKind() == CAusdruck_adsp::kConstant) {
+        (*next)->NegateConstant();
+        tokens.erase(it);
+        return;
+    }
+    tokens.erase(it);
+    tokens.push_front(Make("*", dataType, processorCode));
+    tokens.push_front(MinusOne(dataType, processorCode));
+}
+
+void FoldMinusConstant_adsp(CAusdruckList_adsp& tokens, int processorCode, int& dataType) {
+    for (Iter it = tokens.begin(); it != tokens.end() && std::next(it) != tokens.end(); ++it) {
+        if (!IsOp(tokens, it, "-")) continue;
+        Iter c = std::next(it);
+        if ((*c)->GetKind() != CAusdruck_adsp::kConstant || IsOp(tokens, std::next(c), "^")) continue;
+        (*c)->NegateConstant();
+        *it = Make("+", dataType, processorCode);
+    }
+}
+
+void FoldConstantTokens_adsp(CAusdruckList_adsp& tokens, int processorCode, int& dataType, int firstCall) {
+    for (;;) {
+        bool stop = false;
+        if (Step1(tokens, stop)) continue;
+        if (stop) return;
+        if (Step2(tokens, dataType)) continue;
+        break;
+    }
+    while (Step3(tokens, firstCall)) {
+    }
+    while (Step4(tokens, dataType)) {
+    }
+}

@@ -1,0 +1,531 @@
+// The arithmetic of operator tokens: plain and bitwise forms, products,
+// division, power (run-time routine 22), DOUBLE library calls and the
+// concatenation of two strings.
+#include "ausdruck.h"
+#include "compile_error.h"
+#include "data_types.h"
+#include "expr_internal.h"
+#include "expr_state.h"
+#include "front/front_state.h"
+#include "ide_globals.h"
+#include "library_callee.h"
+#include "port.h"
+#include "register_pool.h"
+#include "text_utils.h"
+
+std::string CAusdruck_adsp::EmitArithmetic(int wantedType, const std::string& d, const std::string& l,
+                                           const std::string& r) const {
+    char op = m_Text.empty() ? '\0' : m_Text[0];
+    if (std::string("+-*/^&|%").find(op) == std::string::npos || op == '\0') RaiseCompileError(1);
+    bool integer = wantedType == kTypeShort_adsp || wantedType == kTypeInteger_adsp;
+    if (wantedType == kTypeString_adsp) {
+        if (op == '+') return EmitConcatenation(d, l, r);
+        for (const std::string* reg : {&d, &l, &r})
+            if (!reg->empty()) FreeRegister_adsp(*reg);
+        RaiseCompileError(87);
+    }
+    if (wantedType == kTypeDouble_adsp) {
+        switch (op) {
+        case '+':
+            return EmitLibraryCall(wantedType, d, l, r, "DOUBLE_ADD");
+        case '-':
+            return EmitLibraryCall(wantedType, d, l, r, "DOUBLE_SUB");
+        case '*':
+            return EmitLibraryCall(wantedType, d, l, r, "DOUBLE_MUL");
+        case '/':
+            return EmitLibraryCall(wantedType, d, l, r, "DOUBLE_DIV");
+        case '^':
+            return EmitPower(wantedType, d, l, r);
+        default:
+            RaiseCompileError(54);
+        }
+    }
+    switch (op) {
+    case '+':
+        return d + "=" + l + "+" + r + ";\n";
+    case '-':
+        return d + "=" + l + "-" + r + ";\n";
+    case '^':
+        return EmitPower(wantedType, d, l, r);
+    default:
+        break;
+    }
+    if (op == '&' || op == '|' || op == '%') {
+        if (wantedType == kTypeFloat_adsp) RaiseCompileError(54);
+        if (!integer) RaiseCompileError(9);
+        const char* word = op == '&' ? " AND " : op == '|' ? " OR " : " XOR ";
+        return d + "=" + l + word + r + ";\n";
+    }
+    if (!integer && wantedType != kTypeFloat_adsp) RaiseCompileError(9);
+    if (op == '/') return EmitDivision(wantedType, d, l, r);
+    if (wantedType == kTypeFloat_adsp) {
+        std::string code = d + "=" + l + "*" + r + ";\n";
+        if (m_FloatReciprocal) code += d + " = RND " + d + ";\n";
+        return code;
+    }
+    if (!m_IntegerReciprocal) return d + "=" + l + "*" + r + "(SSI);\n";
+    std::string f = AllocFRegister_adsp(1);
+    std::string code = f + " = FLOAT " + l + ";\n";
+    code += f + "=" + f + "*" + FForm_adsp(r) + ";\n";
+    code += f + " = RND " + f + ";\n";
+    code += d + " = TRUNC " + f + ";\n";
+    FreeRegister_adsp(f);
+    return code;
+}
+
+std::string CAusdruck_adsp::EmitDivision(int wantedType, const std::string& d, const std::string& l,
+                                         const std::string& r) const {
+    bool isFloat = wantedType == kTypeFloat_adsp;
+    std::string code, end;
+    if (g_DebugMode) {
+        std::string ok = NewInternalJumpLabel();
+        end = NewInternalJumpLabel();
+        // The zero compared with the divisor must not overwrite an operand.
+        std::string zero = d;
+        std::string scratch;
+        if (RegisterSlot_adsp(d) == RegisterSlot_adsp(l) || RegisterSlot_adsp(d) == RegisterSlot_adsp(r)) {
+            scratch = isFloat ? AllocFRegister_adsp(1) : AllocRRegister_adsp(1);
+            zero = scratch;
+        }
+        code += zero + " = 0 ;\n";
+        code += "comp( " + r + " , " + zero + " ) ;\n";
+        FreeRegister_adsp(scratch);
+        code += "IF NE JUMPR(PC , " + ok + " ) ;\n";
+        code += d + " = 1 ;\n";
+        code += "DM(@IGN@LD@PROZESS_FEHLER)  = " + d + " ;\n";
+        code += d + (isFloat ? " = 0FFFFFFFF ;\n" : " = 7FFFFFFF ;\n");
+        code += "JUMPR(PC , " + end + " ) ;\n";
+        code += ok + ": ;\n";
+    }
+    if (isFloat) {
+        std::string c = AllocFRegister_adsp(1);
+        code += c + " = " + r + " ;\n";
+        std::string two = d, ownTwo;
+        if (d == l || d == r) {
+            ownTwo = AllocFRegister_adsp(1);
+            two = ownTwo;
+        }
+        std::string q = AllocFRegister_adsp(1);
+        std::string s = AllocFRegister_adsp(1);
+        code += two + " = 40000000;\n";
+        code += s + " = RECIPS " + c + " , " + q + " = " + l + ";\n";
+        for (int i = 0; i < 3; ++i) {
+            code += c + " = " + s + " * " + c + ";\n";
+            code += q + " = " + s + " * " + q + ";\n";
+            code += s + " = " + two + " - " + c + ";\n";
+        }
+        code += d + " = " + s + " * " + q + ";\n";
+        FreeRegister_adsp(s);
+        FreeRegister_adsp(q);
+        FreeRegister_adsp(c);
+        FreeRegister_adsp(ownTwo);
+    } else {
+        std::string df = FForm_adsp(d);
+        std::string qr = AllocRRegister_adsp(1);
+        std::string qf = FForm_adsp(qr);
+        std::string two = AllocFRegister_adsp(1);
+        std::string c = AllocFRegister_adsp(1);
+        std::string k = AllocFRegister_adsp(1);
+        code += two + " = 40000000;\n";
+        if (g_HighPriorityProcess == 0) {
+            std::string retry = NewInternalJumpLabel();
+            code += retry + " : ;\n";
+            code += "BIT CLR MODE1 1000;\n";
+            code += "nop;\n";
+            code += "BIT TST MODE1 1000;\n";
+            code += "IF TF JUMPR(PC, " + retry + ");\n";
+        }
+        code += c + " = FLOAT " + r + ";\n";
+        if (!l.empty() && l[0] == 'R') {
+            code += df + " = FLOAT " + l + " , " + k + " = " + c + ";\n";
+        } else {
+            code += df + " = " + l + ";\n";
+            code += k + " = " + c + ";\n";
+        }
+        code += df + " = RECIPS " + c + " , " + qf + " = " + df + ";\n";
+        for (int i = 0; i < 2; ++i) {
+            code += c + " = " + df + " * " + c + ";\n";
+            code += qf + " = " + df + " * " + qf + ";\n";
+            code += df + " = " + two + " - " + c + ";\n";
+        }
+        code += df + " = " + df + " * " + qf + ";\n";
+        code += df + " = RND " + df + ";\n";
+        if (g_HighPriorityProcess == 0) code += "BIT SET MODE1 1000;\n";
+        code += d + " = TRUNC " + df + ";\n";
+        FreeRegister_adsp(qr);
+        FreeRegister_adsp(two);
+        FreeRegister_adsp(c);
+        FreeRegister_adsp(k);
+    }
+    if (!end.empty()) code += end + ": ;\n";
+    return code;
+}
+
+std::string CAusdruck_adsp::EmitPower(int wantedType, const std::string& d, const std::string& l,
+                                      const std::string& r) const {
+    bool integer = wantedType == kTypeShort_adsp || wantedType == kTypeInteger_adsp;
+    std::string code;
+    std::string lR = l, rR = r;
+    std::string scratchL, scratchR;
+    if (integer) {
+        // A register bound to a variable keeps the variable's integer value:
+        // such an operand is converted in a scratch register.
+        auto own = [&](std::string& reg, std::string& scratch) {
+            int slot = RegisterSlot_adsp(reg);
+            if (slot >= 0 && g_RegisterPinned_adsp[slot]) {
+                scratch = AllocRRegister_adsp(1);
+                reg = scratch;
+            }
+        };
+        own(lR, scratchL);
+        if (r == l)
+            rR = lR;
+        else
+            own(rR, scratchR);
+    }
+    std::string lF = integer ? FForm_adsp(lR) : l;
+    std::string rF = integer ? FForm_adsp(rR) : r;
+    std::string dF = integer ? FForm_adsp(d) : d;
+    std::string dR = RForm_adsp(dF), lRv = RForm_adsp(lF), rRv = RForm_adsp(rF);
+    if (integer) {
+        code += lF + " = FLOAT " + l + ";\n";
+        if (rF != lF) code += rF + " = FLOAT " + r + ";\n";
+    }
+    std::string one = NewInternalJumpLabel();
+    std::string done = NewInternalJumpLabel();
+    if (integer) {
+        std::string z = AllocRRegister_adsp(1);
+        code += z + " = 0 ;\n";
+        code += "comp(" + z + " , " + rR + " ) ;\n";
+        FreeRegister_adsp(z);
+    } else {
+        std::string z = AllocFRegister_adsp(1);
+        code += z + " = 0 ;\n";
+        code += "comp(" + z + " , " + rF + " ) ;\n";
+        FreeRegister_adsp(z);
+    }
+    code += "IF EQ JUMPR(PC , " + one + " ) ;\n";
+    static const char* const kSaveList[] = {"R0",  "R1",  "R2", "R3",  "R4",  "R5",  "R6",
+                                            "R7",  "R8",  "R9", "R10", "R11", "R12", "R13",
+                                            "R14", "R15", "I3", "M5",  "M13", "I13"};
+    std::string saved[20];
+    for (int i = 0; i < 20; ++i) {
+        std::string name = kSaveList[i];
+        if (!IsRegisterFree_adsp(name) && name != dR) {
+            std::string a = AllocMRegister_adsp(1);
+            saved[i] = NewIntTemporary_adsp(code);
+            code += a + " = " + saved[i] + " ;\n";
+            if (name[0] == 'I' || name[0] == 'M') {
+                std::string x = "R15";
+                for (const char* candidate : {"R15", "R14", "R13"})
+                    if (candidate != dR && candidate != lRv && candidate != rRv) {
+                        x = candidate;
+                        break;
+                    }
+                code += x + " = " + name + " ;\n";
+                code += "DM( " + a + " ,I0 ) = " + x + " ;\n";
+            } else {
+                code += "DM( " + a + " ,I0 ) = " + name + " ;\n";
+            }
+            FreeRegister_adsp(a);
+        } else {
+            MarkRegisterInUse_adsp(name);
+        }
+    }
+    bool f1Loaded = false;
+    if (lRv != "R0") {
+        if (rRv != "R0") {
+            code += "F0 = " + lF + " ;\n";
+        } else if (lRv != "R1") {
+            code += "F1 = " + rF + " ;\n";
+            code += "F0 = " + lF + " ;\n";
+            f1Loaded = true;
+        } else {
+            code += "F2 = " + lF + " ;\n";
+            code += "F1 = " + rF + " ;\n";
+            code += "F0 = F2;\n";
+            f1Loaded = true;
+        }
+    }
+    if (!f1Loaded && rRv != "R1") code += "F1 = " + rF + " ;\n";
+    code += "M13 = 2;\n";
+    code += "I13 = PC;\n";
+    code += "JUMP @CALL_ADDRESS@22;\n";
+    if (dF != "F0") code += dF + " = F0;\n";
+    for (int i = 0; i < 20; ++i) {
+        std::string name = kSaveList[i];
+        if (!saved[i].empty()) {
+            std::string a = AllocMRegister_adsp(1);
+            code += a + " = " + saved[i] + " ;\n";
+            if (name[0] == 'I' || name[0] == 'M') {
+                std::string y = AllocRRegister_adsp(1);
+                code += y + " = DM( " + a + " ,I0 )  ;\n";
+                code += name + " = " + y + " ;\n";
+                FreeRegister_adsp(y);
+            } else {
+                code += name + " = DM( " + a + " , I0 ) ;\n";
+            }
+            FreeRegister_adsp(a);
+        } else if (name != dR) {
+            FreeRegister_adsp(name);
+        }
+    }
+    if (integer) code += dR + " = FIX " + dF + ";\n";
+    if (wantedType == kTypeFloat_adsp) {
+        std::string u = AllocRRegister_adsp(1);
+        std::string v = AllocRRegister_adsp(1);
+        code += u + " = 0F;\n";
+        code += v + " = " + u + " AND " + dR + ";\n";
+        code += "COMP( " + u + " , " + v + " );\n";
+        code += "IF EQ " + dR + " = " + dR + " + 1;\n";
+        FreeRegister_adsp(u);
+        FreeRegister_adsp(v);
+    }
+    code += "JUMPR(PC , " + done + " ) ;\n";
+    code += one + ": ;\n";
+    code += dR + " = 1 ;\n";
+    if (wantedType == kTypeFloat_adsp) code += dF + " = FLOAT " + dR + " ;\n";
+    code += done + ": ;\n";
+    FreeRegister_adsp(scratchL);
+    FreeRegister_adsp(scratchR);
+    return code;
+}
+
+std::string CAusdruck_adsp::EmitConcatenation(const std::string& d, const std::string& l,
+                                              const std::string& r) const {
+    std::string loop1 = NewInternalJumpLabel();
+    std::string end1 = NewInternalJumpLabel();
+    std::string end2 = NewInternalJumpLabel();
+    std::string m = AllocMRegister_adsp(1);
+    std::string nl = AllocRRegister_adsp(1);
+    std::string t = AllocRRegister_adsp(1);
+    std::string nr = AllocRRegister_adsp(1);
+    std::string code;
+    code += m + " =  1;\n";
+    code += nl + " = DM(" + l + " , " + m + " );\n";
+    code += nr + " = DM(" + r + " , " + m + " );\n";
+    code += t + " = " + nl + " + " + nr + ";\n";
+    code += "DM(" + d + " , " + m + " ) = " + t + " ;\n";
+    code += t + " = 0 ;\n";
+    code += "comp( " + nl + " , " + t + " ) ;\n";
+    code += "IF LE jumpr(PC," + end1 + " );\n";
+    code += loop1 + ":;\n";
+    code += t + " = DM(" + l + " , " + m + " );\n";
+    code += "DM(" + d + " , " + m + " ) = " + t + " ;\n";
+    code += nl + " = " + nl + " - 1;\n";
+    code += "IF NE jumpr(PC, " + loop1 + " );\n";
+    code += end1 + ":;\n";
+    std::string loop2 = NewInternalJumpLabel();
+    code += t + " = 0 ;\n";
+    code += "comp( " + nr + " , " + t + " ) ;\n";
+    code += "IF LE jumpr(PC," + end2 + " );\n";
+    code += loop2 + ":;\n";
+    code += t + " = DM(" + r + " , " + m + " );\n";
+    code += "DM(" + d + " , " + m + " ) = " + t + " ;\n";
+    code += nr + " = " + nr + " - 1;\n";
+    code += "IF NE jumpr(PC, " + loop2 + " );\n";
+    code += end2 + ":;\n";
+    code += t + " = DM(" + r + " , " + m + " );\n";
+    code += "DM(" + d + " , " + m + " ) = " + t + " ;\n";
+    FreeRegister_adsp(nr);
+    FreeRegister_adsp(t);
+    FreeRegister_adsp(nl);
+    FreeRegister_adsp(m);
+    return code;
+}
+
+std::string CAusdruck_adsp::EmitLibraryCall(int, const std::string& dest, const std::string& left,
+                                            const std::string& right, const std::string& name) const {
+    CLibCallee_adsp* routine = FindLibraryProcedure_adsp(name);
+    if (!routine) RaiseCompileError(8);
+    bool high = g_HighPriorityProcess == 1;
+    CLibPrioritySet_adsp& set = routine->PrioritySet(high);
+    set.called = 1;
+    routine->SetArgumentCount(routine->GetParameterCount());
+    int w = set.values[0];
+    int t = high ? set.values[1] : w + 1;
+    bool rts = high && routine->GetRtsFlag();
+    bool direct = high && rts && t == 0;
+    std::string size = port::HexZero(static_cast<uint32_t>(w));
+    std::string code;
+    std::vector<std::string> temporaries(set.registers.size());
+    for (size_t i = 0; i < set.registers.size(); ++i) {
+        const std::string& x = set.registers[i];
+        if ((!high && (x == "I8" || x == "M8")) || IsRegisterFree_adsp(x) || x == "I0") {
+            MarkRegisterUsed_adsp(x);
+            continue;
+        }
+        std::string mx = AllocMRegister_adsp(1);
+        temporaries[i] = NewIntTemporary_adsp(code);
+        code += mx + " = " + temporaries[i] + " ;\n";
+        if (x[0] == 'I' || x[0] == 'M') {
+            std::string rt = AllocRRegister_adsp(1);
+            code += rt + " = " + x + " ;\n";
+            code += "DM( " + mx + " ,I0 ) = " + rt + " ;\n";
+            FreeRegister_adsp(rt);
+        } else {
+            code += "DM( " + mx + " ,I0 ) = " + x + " ;\n";
+        }
+        FreeRegister_adsp(mx);
+    }
+    code += "I7 = " + left + ";\n";
+    code += "I6 = " + right + ";\n";
+    MarkRegisterInUse_adsp("I6");
+    MarkRegisterInUse_adsp("I7");
+    std::string a = AllocRRegister_adsp(1);
+    std::string b, i1Temporary;
+    bool i1Borrowed = false;
+    if (CountFreeIRegisters_adsp() > 0) {
+        b = AllocIRegister_adsp(1);
+    } else {
+        i1Borrowed = true;
+        i1Temporary = NewIntTemporary_adsp(code);
+        code += a + " = I1 ;\n";
+        code += "DM( " + i1Temporary + " ,I0 ) = " + a + " ;\n";
+        b = "I1";
+    }
+    code += b + " = @IGN@LD@@PROCESSSTRUKTGL;\n";
+    code += a + "  = DM( M5 , " + b + " );\n";
+    code += b + "  = " + a + " ;\n";
+    code += a + " = DM( 10 , " + b + " );\n";
+    if (!high) {
+        std::string c = AllocRRegister_adsp(1);
+        code += c + " = " + size + ";\n";
+        code += c + " = " + c + " + " + a + ";\n";
+        code += "DM( 10 , " + b + " ) = " + c + ";\n";
+        FreeRegister_adsp(c);
+    }
+    code += b + " = " + a + ";\n";
+    code += a + " = " + dest + ";\n";
+    code += "DM( 3 , " + b + " ) = " + a + ";\n";
+    if (high) {
+        if (i1Borrowed) {
+            code += a + " = DM( " + i1Temporary + " ,I0 ) ;\n";
+            code += "I1 = " + a + " ;\n";
+        } else {
+            FreeRegister_adsp(b);
+        }
+    }
+    FreeRegister_adsp(a);
+    FreeRegister_adsp("I6");
+    FreeRegister_adsp("I7");
+    const std::string label = "@CALL@LIBPROC@" + routine->GetName();
+    if (!high) {
+        ++g_CallNestingDepth;
+        std::string dr = AllocRRegister_adsp(1);
+        code += dr + " = I0  ;\n";
+        code += "DM( 0 , " + b + ") = " + dr + " ;\n";
+        FreeRegister_adsp(dr);
+        code += "I0 = " + b + " ;\n";
+        code += "DM( 1 , " + b + ") = PC ;\n";
+        code += "JUMP (PC , " + label + "LOW ) ;\n";
+        if (!i1Borrowed) FreeRegister_adsp(b);
+    } else if (w > 1) {
+        ++g_CallNestingDepth;
+        std::string v = AllocRRegister_adsp(1);
+        std::string u = AllocRRegister_adsp(1);
+        std::string delayed = "CALL (PC , " + label + "HIGH ) (DB);\n";
+        if (direct) {
+            code += "CALL (PC , " + label + "HIGH );\n";
+        } else if (g_CallNestingDepth == 1) {
+            code += "I0 = DM( @IGN@LD@@PROCESSSTRUKT );\n";
+            if (w < t) {
+                code += u + " = " + size + " ;\n";
+                code += v + " = DM( 10 , I0 );\n";
+                code += u + " = " + v + " + " + u + " ;\n";
+                if (rts) code += delayed;
+                code += "DM( 10 , I0 ) = " + u + " ;\n";
+            } else {
+                if (rts) code += delayed;
+                code += v + " = DM( 10 , I0 );\n";
+            }
+            code += "I0 = " + v + " ;\n";
+        } else {
+            std::string o = AllocRRegister_adsp(1);
+            code += o + " = I0 ;\n";
+            code += "I0 = @IGN@LD@@PROCESSSTRUKTGL;\n";
+            code += u + " = DM( M5 , I0 );\n";
+            code += "I0 = " + u + " ;\n";
+            if (w < t) code += u + " = " + size + " ;\n";
+            code += v + " = DM( 10 , I0 );\n";
+            if (w < t) {
+                code += u + " = " + v + " + " + u + " ;\n";
+                code += "DM( 10 , I0 ) = " + u + " ;\n";
+            }
+            if (rts) code += delayed;
+            code += "I0 = " + v + " ;\n";
+            code += "DM( 0 , I0 ) = " + o + " ;\n";
+            FreeRegister_adsp(o);
+        }
+        FreeRegister_adsp(v);
+        FreeRegister_adsp(u);
+        if (!rts) {
+            code += "DM( 1 , I0 ) = PC ;\n";
+            code += "JUMP (PC , " + label + "HIGH ) ;\n";
+        }
+    } else if (rts) {
+        // A routine without a frame of its own is still entered.
+        code += "CALL (PC , " + label + "HIGH );\n";
+    } else {
+        code += "DM( 1 , I0 ) = PC ;\n";
+        code += "JUMP (PC , " + label + "HIGH ) ;\n";
+    }
+    if (w > 1) {
+        --g_CallNestingDepth;
+        std::string e = AllocRRegister_adsp(1);
+        if (direct) {
+            // no frame to release
+        } else if (g_CallNestingDepth == 0) {
+            if (w < t) {
+                code += e + " = I0 ;\n";
+                code += "I0 = DM( @IGN@LD@@PROCESSSTRUKT );\n";
+                code += "DM( 10 , I0 ) = " + e + " ;\n";
+            }
+            code += "I0 = DM( @IGN@LD@LOKALER_WRKSPC );\n";
+        } else {
+            std::string g = AllocRRegister_adsp(1);
+            std::string h = AllocRRegister_adsp(1);
+            code += h + " = DM( 0 , I0 );\n";
+            if (w < t) {
+                code += e + " = I0 ;\n";
+                code += "I0 = @IGN@LD@@PROCESSSTRUKTGL;\n";
+                code += g + " = DM( M5 , I0 );\n";
+                code += "I0 = " + g + " ;\n";
+                code += "DM( 10 , I0 ) = " + e + " ;\n";
+            }
+            code += "I0 = " + h + " ;\n";
+            FreeRegister_adsp(g);
+            FreeRegister_adsp(h);
+        }
+        FreeRegister_adsp(e);
+    } else if (!high) {
+        // A routine without a frame of its own: the depth raised for the jump
+        // is given back so that later calls see the right nesting.
+        --g_CallNestingDepth;
+    }
+    if (!high && i1Borrowed) {
+        std::string j = AllocRRegister_adsp(1);
+        code += j + " = DM( " + i1Temporary + " ,I0 ) ;\n";
+        code += "I1 = " + j + " ;\n";
+        FreeRegister_adsp(j);
+    }
+    for (size_t i = 0; i < set.registers.size(); ++i) {
+        const std::string& x = set.registers[i];
+        if (temporaries[i].empty()) {
+            if (x != "I0") FreeRegister_adsp(x);
+            continue;
+        }
+        std::string my = AllocMRegister_adsp(1);
+        code += my + " = " + temporaries[i] + " ;\n";
+        if (x[0] == 'I' || x[0] == 'M') {
+            std::string rw = AllocRRegister_adsp(1);
+            code += rw + " = DM( " + my + " , I0 ) ;\n";
+            code += x + " = " + rw + " ;\n";
+            FreeRegister_adsp(rw);
+        } else {
+            code += x + " = DM( " + my + " , I0 ) ;\n";
+        }
+        FreeRegister_adsp(my);
+    }
+    return code;
+}

@@ -1,0 +1,216 @@
+// Element addressing of variable tokens: string pointers, DOUBLE addresses,
+// array elements with their Debug Mode bounds checks, and scalar loads.
+#include "ausdruck.h"
+
+#include "compile_error.h"
+#include "data_types.h"
+#include "expression.h"
+#include "front/front_state.h"
+#include "ide_globals.h"
+#include "operand_tests.h"
+#include "port.h"
+#include "register_pool.h"
+#include "text_utils.h"
+
+namespace {
+
+char At(const std::string& text, size_t i) {
+    return i < text.size() ? text[i] : '\0';
+}
+
+// ",I0);\n" style base of a data-memory class letter; empty for another letter.
+std::string BaseSuffix(char classLetter) {
+    switch (classLetter) {
+    case 'L':
+        return ",I0);\n";
+    case 'E':
+        return ",I1);\n";
+    case 'F':
+        return ",I2);\n";
+    default:
+        return {};
+    }
+}
+
+std::string BaseRegisterLoad(const std::string& reg, char classLetter) {
+    switch (classLetter) {
+    case 'L':
+        return reg + " = I0;\n";
+    case 'E':
+        return reg + " = I1;\n";
+    case 'F':
+        return reg + " = I2;\n";
+    default:
+        return {};
+    }
+}
+
+std::string RForm(const std::string& reg) {
+    return reg.empty() ? reg : "R" + reg.substr(1);
+}
+
+} // namespace
+
+// The Debug Mode bounds check of a local array index in `r` (bound `count`,
+// scratch `x`): above the bound stores 0C and clamps, below 1 stores 0D.
+std::string EmitArrayBoundsCheck_adsp(const std::string& x, const std::string& r, const std::string& count) {
+    std::string code;
+    std::string l1 = NewInternalJumpLabel();
+    code += x + " = " + count + " ;\n";
+    code += "comp( " + x + " , " + r + " ) ;\n";
+    code += "IF GE JUMPR(PC , " + l1 + " ) ;\n";
+    code += r + " = 0C ;\n";
+    code += "DM(@IGN@LD@PROZESS_FEHLER)  = " + r + " ;\n";
+    code += r + " = " + x + " ;\n";
+    code += l1 + " : ;\n";
+    std::string l2 = NewInternalJumpLabel();
+    code += x + " = 1 ;\n";
+    code += "comp( " + x + " , " + r + " ) ;\n";
+    code += "IF LE JUMPR(PC , " + l2 + " ) ;\n";
+    code += r + " = 0D ;\n";
+    code += "DM(@IGN@LD@PROZESS_FEHLER)  = " + r + " ;\n";
+    code += r + " = " + x + " ;\n";
+    code += l2 + " : ;\n";
+    return code;
+}
+
+std::string CAusdruck_adsp::EmitElementAddress(const std::string& dest, std::string& access,
+                                               std::string& indexRegister) const {
+    int kind = GetSymbolKind();
+    int type = GetDataType();
+    bool external = m_ProcessorCode == 21160 && IsExternalDataOn21160();
+    const std::string& sym = m_Text;
+    std::string code, reg;
+
+    if (kind == 1 && type == kTypeString_adsp && IsRegisterVariable_adsp(sym)) {
+        std::string x = AllocRRegister_adsp(1);
+        if (LookupVariableRegister_adsp(sym, reg))
+            code += x + " = " + reg + ";\n";
+        else
+            code += x + " = DM( " + sym + " , I0 );\n";
+        code += x + " = " + x + " + 1;\n";
+        if (At(sym, 5) == 'U' && m_ProcessorCode == 21160) {
+            std::string y = AllocRRegister_adsp(1);
+            code += y + " = 10800000;\n";
+            code += "COMP( " + x + " , " + y + " ) ;\n";
+            code += "IF GE " + x + " = " + x + " + 1 ;\n";
+            FreeRegister_adsp(y);
+        } else if (external) {
+            code += x + " = " + x + " + 1;\n";
+        }
+        code += dest + " = " + x + " ;\n";
+        FreeRegister_adsp(x);
+        return code;
+    }
+    if (kind == 1 && type == kTypeString_adsp) {
+        if (At(sym, 6) != 'D') RaiseCompileError(1);
+        std::string x = AllocRRegister_adsp(1);
+        std::string y = AllocRRegister_adsp(1);
+        code += BaseRegisterLoad(x, At(sym, 5));
+        code += y + " = " + sym + " ;\n";
+        code += x + " = " + x + " + " + y + " ;\n";
+        code += x + " = " + x + " + 1 ;\n";
+        if (At(sym, 5) == 'E' && m_ProcessorCode == 21160) code += x + " = " + x + " + 1 ;\n";
+        code += dest + " = " + x + " ;\n";
+        FreeRegister_adsp(x);
+        FreeRegister_adsp(y);
+        return code;
+    }
+    if (kind == 1) {
+        size_t open = sym.find('[');
+        if (open == std::string::npos) RaiseCompileError(12);
+        size_t close = sym.rfind(']');
+        if (close == std::string::npos || close < open) RaiseCompileError(13);
+        std::string name = sym.substr(0, open);
+        std::string index = sym.substr(open + 1, close - open - 1);
+        if (RemoveBlanks(index).empty()) RaiseCompileError(79);
+        std::string x = AllocRRegister_adsp(1);
+        std::string r = dest[0] == 'F' ? RForm(dest) : dest;
+        code = CompileIntegerExpression_adsp(index, r, m_ProcessorCode);
+        if (g_DebugMode) {
+            auto it = g_ArrayDimensions.find(name);
+            if (it == g_ArrayDimensions.end()) RaiseCompileError(1);
+            code += EmitArrayBoundsCheck_adsp(x, r, FormatIntegerConstant_adsp(it->second));
+        }
+        std::string c;
+        bool constant = ExtractLoadedConstant_adsp(code, m_ProcessorCode, c) != 0;
+        if (!constant) {
+            code += x + " = " + name + ";\n";
+            if (external) code += r + " = LSHIFT " + r + " BY 1 ;\n";
+            code += r + " = " + r + " + " + x + ";\n";
+        }
+        FreeRegister_adsp(x);
+        bool dataMemory = At(sym, 6) == 'D';
+        std::string m = dataMemory ? AllocMRegister_adsp(1) : AllocDag2MRegister_adsp(1);
+        if (constant) {
+            if (dataMemory && external)
+                c = FormatIntegerConstant_adsp(std::to_string(2ll * ParseNumberLiteral(c + "H")));
+            code = m + " = " + name + " + " + c + ";\n";
+        } else {
+            code += m + " = " + r + ";\n";
+        }
+        if (dataMemory) {
+            std::string suffix = BaseSuffix(At(sym, 5));
+            access = suffix.empty() ? std::string() : dest + " = DM(" + m + suffix;
+        } else {
+            access = dest + " = DM(" + m + ",I9);\n";
+        }
+        if (type != kTypeFloat_adsp && dest[0] == 'F') access += dest + " = FLOAT " + r + " ;\n";
+        indexRegister = m;
+        return code;
+    }
+    if (kind == 2) {
+        if (type != kTypeString_adsp) RaiseCompileError(8);
+        if (IsRegisterVariable_adsp(sym)) {
+            if (LookupVariableRegister_adsp(sym, reg)) return dest + " = " + reg + ";\n";
+            return dest + " = DM( " + sym + " , I0 );\n";
+        }
+        if (At(sym, 2) != 'G') return {};
+        size_t open = sym.find('[');
+        size_t close = open == std::string::npos ? open : sym.find(']', open);
+        if (close == std::string::npos) RaiseCompileError(8);
+        int n = port::Atoi32(sym.substr(open + 1, close - open - 1));
+        std::string x = AllocRRegister_adsp(1);
+        code += x + " = DM(" + DataPointerAddress_adsp(n, m_ProcessorCode) + " );\n";
+        code += x + " = " + x + " + 1;\n";
+        if (external) code += x + " = " + x + " + 1;\n";
+        code += dest + " = " + x + ";\n";
+        FreeRegister_adsp(x);
+        return code;
+    }
+    if (kind == 3) RaiseCompileError(8);
+    // Scalar.
+    if (type == kTypeDouble_adsp && IsRegisterVariable_adsp(sym)) {
+        if (LookupVariableRegister_adsp(sym, reg)) return dest + " = " + reg + " ;\n";
+        std::string x = AllocRRegister_adsp(1);
+        code += x + " = DM( " + sym + " , I0 );\n";
+        code += dest + " = " + x + " ;\n";
+        FreeRegister_adsp(x);
+        return code;
+    }
+    if (type == kTypeDouble_adsp) {
+        std::string x = AllocRRegister_adsp(1);
+        std::string y = AllocRRegister_adsp(1);
+        access = x + " = " + sym + ";\n";
+        access += BaseRegisterLoad(y, At(sym, 5));
+        access += y + " = " + x + " + " + y + ";\n";
+        access += dest + " = " + y + ";\n";
+        FreeRegister_adsp(x);
+        FreeRegister_adsp(y);
+        return {};
+    }
+    if (At(sym, 6) == 'D') {
+        std::string suffix = BaseSuffix(At(sym, 5));
+        if (dest[0] == 'I') {
+            std::string x = AllocRRegister_adsp(1);
+            access = suffix.empty() ? std::string() : x + " = DM(" + sym + suffix + dest + " = " + x + ";\n";
+            FreeRegister_adsp(x);
+        } else {
+            access = suffix.empty() ? std::string() : dest + " = DM(" + sym + suffix;
+        }
+    } else {
+        access = dest + " = DM(" + sym + ",I9);\n";
+    }
+    if (type != kTypeFloat_adsp && dest[0] == 'F') access += dest + " = FLOAT " + RForm(dest) + " ;\n";
+    return {};
+}

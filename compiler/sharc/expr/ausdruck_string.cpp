@@ -1,0 +1,264 @@
+// The string piece emitters of a string assignment built in place: length,
+// forward copy and backward copy (for the target's own occurrences).
+#include "ausdruck.h"
+#include "compile_error.h"
+#include "data_types.h"
+#include "expr_internal.h"
+#include "port.h"
+#include "register_pool.h"
+#include "stmt/stmt_state.h"
+#include "text_utils.h"
+
+namespace {
+
+struct StringClasses {
+    bool p21160, targetE, targetU, sourceE, sourceU;
+};
+
+StringClasses ClassesOf(const CAusdruck_adsp& token) {
+    StringClasses c{};
+    c.p21160 = token.GetProcessorCode() == 21160;
+    if (!c.p21160) return c;
+    c.targetE = g_TargetExternal21160 != 0;
+    c.targetU = !c.targetE && g_TargetMemoryU21160 != 0;
+    if (token.GetKind() == CAusdruck_adsp::kOperand) {
+        c.sourceE = token.IsExternalDataOn21160();
+        c.sourceU = !c.sourceE && token.GetText().size() > 5 && token.GetText()[5] == 'U';
+    }
+    return c;
+}
+
+} // namespace
+
+std::string CAusdruck_adsp::EmitStringLength(const std::string& source,
+                                             const std::string& lengthRegister) const {
+    if (m_Kind == kOperand) {
+        if (GetDataType() != kTypeString_adsp) RaiseCompileError(8);
+        return lengthRegister + " =  DM( 0 , " + source + " ) ;\n";
+    }
+    if (m_Kind == kLiteral)
+        return lengthRegister + " =  " + port::HexZero(static_cast<uint32_t>(m_Text.size())) + " ;\n";
+    RaiseCompileError(8);
+}
+
+std::string CAusdruck_adsp::EmitStringCopyForward(const std::string& target, const std::string& source,
+                                                  const std::string& position) const {
+    if (m_Kind == kLiteral) {
+        StringClasses c = ClassesOf(*this);
+        std::string w = AllocRRegister_adsp(1);
+        std::string md = AllocMRegister_adsp(1);
+        std::string d = AllocIRegister_adsp(1);
+        std::string code;
+        if (c.targetE) {
+            code += md + " = 2;\n";
+        } else if (c.targetU) {
+            std::string x = AllocRRegister_adsp(1);
+            std::string b = AllocRRegister_adsp(1);
+            code += b + " = 10800000;\n";
+            code += x + " = " + target + ";\n";
+            code += w + " = 1;\n";
+            code += "COMP( " + x + " , " + b + " ) ;\n";
+            code += "IF GE " + w + " = " + w + " + 1 ;\n";
+            code += md + " = " + w + " ;\n";
+            FreeRegister_adsp(x);
+            FreeRegister_adsp(b);
+        } else {
+            code += md + " = 1;\n";
+        }
+        code += w + " = " + target + " ;\n";
+        if (c.targetE) {
+            std::string x = AllocRRegister_adsp(1);
+            code += x + " = LSHIFT " + position + " BY 1 ;\n";
+            code += w + " = " + w + " + " + x + " ;\n";
+            FreeRegister_adsp(x);
+        } else if (c.targetU) {
+            std::string x = AllocRRegister_adsp(1);
+            std::string b = AllocRRegister_adsp(1);
+            code += b + " = 10800000;\n";
+            code += x + " = " + target + ";\n";
+            code += w + " = " + w + " + " + position + " ;\n";
+            code += "COMP( " + x + " , " + b + " ) ;\n";
+            code += "IF GE " + w + " = " + w + " + " + position + " ;\n";
+            FreeRegister_adsp(x);
+            FreeRegister_adsp(b);
+        } else {
+            code += w + " = " + w + " + " + position + " ;\n";
+        }
+        code += d + " = " + w + " ;\n";
+        for (unsigned char ch : m_Text)
+            code += "DM( " + d + " , " + md + " ) = " + port::HexZero(ch) + ";\n";
+        FreeRegister_adsp(d);
+        FreeRegister_adsp(md);
+        FreeRegister_adsp(w);
+        return code;
+    }
+    if (m_Kind != kOperand || GetDataType() != kTypeString_adsp) RaiseCompileError(8);
+    StringClasses c = ClassesOf(*this);
+    std::string n = AllocRRegister_adsp(1);
+    std::string w = AllocRRegister_adsp(1);
+    std::string md = AllocMRegister_adsp(1);
+    std::string d = AllocIRegister_adsp(1);
+    std::string loop = NewInternalJumpLabel();
+    std::string done = NewInternalJumpLabel();
+    std::string ms = md, b;
+    std::string code;
+    if (c.p21160) {
+        ms = AllocMRegister_adsp(1);
+        if (c.targetU || c.sourceU) {
+            b = AllocRRegister_adsp(1);
+            code += b + " = 10800000;\n";
+        }
+    }
+    auto runtimeStep = [&](const std::string& step, const std::string& address, const char* one,
+                           const char* change) {
+        code += w + " = " + address + ";\n";
+        code += n + " = " + one + ";\n";
+        code += "COMP( " + w + " , " + b + " ) ;\n";
+        code += "IF GE " + n + " = " + n + change + " ;\n";
+        code += step + " = " + n + " ;\n";
+    };
+    if (c.targetE)
+        code += md + " = 2;\n";
+    else if (c.targetU)
+        runtimeStep(md, target, "1", " + 1");
+    else
+        code += md + " = 1;\n";
+    if (c.p21160) {
+        if (c.sourceE)
+            code += ms + " = 2;\n";
+        else if (c.sourceU)
+            runtimeStep(ms, source, "1", " + 1");
+        else
+            code += ms + " = 1;\n";
+    }
+    code += n + " = " + target + " ;\n";
+    if (c.targetE) {
+        code += n + " = " + n + " + " + position + " ;\n";
+    } else if (c.targetU) {
+        code += w + " = " + target + ";\n";
+        code += "COMP( " + w + " , " + b + " ) ;\n";
+        code += "IF GE " + n + " = " + n + " + " + position + " ;\n";
+    }
+    code += n + " = " + n + " + " + position + " ;\n";
+    code += d + " = " + n + " ;\n";
+    code += n + " =  DM( 0 , " + source + " ) ;\n";
+    code += w + " = 0;\n";
+    code += "COMP( " + n + " , " + w + " );\n";
+    code += "IF EQ JUMPR(PC , " + done + " ) ;\n";
+    code += w + " = " + source + " ;\n";
+    code += w + " = " + w + " + 1 ;\n";
+    if (c.sourceE) {
+        code += w + " = " + w + " + 1 ;\n";
+    } else if (c.sourceU) {
+        std::string x = AllocRRegister_adsp(1);
+        code += x + " = " + source + ";\n";
+        code += "COMP( " + x + " , " + b + " ) ;\n";
+        code += "IF GE " + w + " = " + w + " + 1 ;\n";
+        FreeRegister_adsp(x);
+    }
+    code += source + " = " + w + " ;\n";
+    code += loop + ":;\n";
+    code += w + " =  DM( " + source + " , " + ms + " ) ;\n";
+    code += "DM( " + d + " , " + md + " )  = " + w + " ;\n";
+    code += n + " = " + n + " - 1 ;\n";
+    code += "IF NE JUMPR(PC , " + loop + " ) ;\n";
+    code += done + ":;\n";
+    FreeRegister_adsp(b);
+    if (ms != md) FreeRegister_adsp(ms);
+    FreeRegister_adsp(d);
+    FreeRegister_adsp(md);
+    FreeRegister_adsp(w);
+    FreeRegister_adsp(n);
+    return code;
+}
+
+std::string CAusdruck_adsp::EmitStringCopyBackward(const std::string& target, const std::string& source,
+                                                   const std::string& position) const {
+    if (m_Kind != kOperand || GetDataType() != kTypeString_adsp) RaiseCompileError(8);
+    StringClasses c = ClassesOf(*this);
+    std::string n = AllocRRegister_adsp(1);
+    std::string w = AllocRRegister_adsp(1);
+    std::string md = AllocMRegister_adsp(1);
+    std::string d = AllocIRegister_adsp(1);
+    std::string loop = NewInternalJumpLabel();
+    std::string done = NewInternalJumpLabel();
+    std::string ms = md, b;
+    std::string code;
+    if (c.p21160) {
+        if (c.targetU || c.sourceU) {
+            b = AllocRRegister_adsp(1);
+            code += b + " = 10800000;\n";
+        }
+        ms = AllocMRegister_adsp(1);
+    }
+    auto runtimeStep = [&](const std::string& step, const std::string& address) {
+        code += w + " = " + address + ";\n";
+        code += n + " = -1;\n";
+        code += "COMP( " + w + " , " + b + " ) ;\n";
+        code += "IF GE " + n + " = " + n + " - 1 ;\n";
+        code += step + " = " + n + " ;\n";
+    };
+    if (c.targetE)
+        code += md + " = -2;\n";
+    else if (c.targetU)
+        runtimeStep(md, target);
+    else
+        code += md + " = -1;\n";
+    if (c.p21160) {
+        if (c.sourceE)
+            code += ms + " = -2;\n";
+        else if (c.sourceU)
+            runtimeStep(ms, source);
+        else
+            code += ms + " = -1;\n";
+    }
+    code += n + " = " + target + " ;\n";
+    code += w + " = " + n + " + " + position + " ;\n";
+    if (c.targetE) {
+        code += w + " = " + w + " + " + position + " ;\n";
+        code += w + " = " + w + " - 1 ;\n";
+    } else if (c.targetU) {
+        code += "COMP( " + n + " , " + b + " ) ;\n";
+        code += "IF GE " + w + " = " + w + " + " + position + " ;\n";
+        code += "COMP( " + n + " , " + b + " ) ;\n";
+        code += "IF GE " + w + " = " + w + " - 1 ;\n";
+    }
+    code += w + " = " + w + " - 1 ;\n";
+    code += n + " =  DM( 0 , " + source + " ) ;\n";
+    if (c.targetE) {
+        code += w + " = " + n + " + " + w + " ;\n";
+    } else if (c.targetU) {
+        std::string x = AllocRRegister_adsp(1);
+        code += x + " = " + target + ";\n";
+        code += "COMP( " + x + " , " + b + " ) ;\n";
+        code += "IF GE " + w + " = " + n + " + " + w + " ;\n";
+        FreeRegister_adsp(x);
+    }
+    code += w + " = " + n + " + " + w + " ;\n";
+    code += d + " = " + w + " ;\n";
+    code += w + " = 0;\n";
+    code += "COMP( " + n + " , " + w + " );\n";
+    code += "IF LE JUMPR(PC , " + done + " ) ;\n";
+    code += w + " = " + source + " ;\n";
+    code += w + " = " + n + " + " + w + " ;\n";
+    if (c.sourceE) {
+        code += w + " = " + n + " + " + w + " ;\n";
+    } else if (c.sourceU) {
+        code += "COMP( " + w + " , " + b + " ) ;\n";
+        code += "IF GE " + w + " = " + n + " + " + w + " ;\n";
+    }
+    code += source + " = " + w + " ;\n";
+    code += loop + ":;\n";
+    code += w + " =  DM( " + source + " , " + ms + " ) ;\n";
+    code += "DM( " + d + " , " + md + " )  = " + w + " ;\n";
+    code += n + " = " + n + " - 1 ;\n";
+    code += "IF NE JUMPR(PC , " + loop + " ) ;\n";
+    code += done + ":;\n";
+    FreeRegister_adsp(b);
+    if (ms != md) FreeRegister_adsp(ms);
+    FreeRegister_adsp(d);
+    FreeRegister_adsp(md);
+    FreeRegister_adsp(w);
+    FreeRegister_adsp(n);
+    return code;
+}

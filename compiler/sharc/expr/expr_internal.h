@@ -1,0 +1,19 @@
+// Helpers shared by the emitters of the expression stage (not for other stages).
+#pragma once
+
+#include <string>
+
+class CLibCallee_adsp;
+
+// Debug Mode bounds check of a local array index in `r` against `count`.
+std::string EmitArrayBoundsCheck_adsp(const std::string& x, const std::string& r, const std::string& count);
+// Debug Mode check of a DATA element offset in `m` against the size word below
+// the base in `b`; `doubled` for two addresses per element.
+std::string EmitDataBoundsCheck_adsp(const std::string& m, const std::string& b, bool doubled);
+// "0" + lower-case hex of a 32-bit value (negative values as two's complement).
+std::string HexWord_adsp(long long value);
+// The F or R view of a register name.
+std::string FForm_adsp(const std::string& reg);
+std::string RForm_adsp(const std::string& reg);
+// A DATA index text that is a plain number (decimal, ...H, ...B).
+bool IsConstantIndex_adsp(const std::string& index);
