@@ -784,7 +784,7 @@ int16_t TarvoOrd321_NetDisconnect(void) {
 }
 
 int16_t TarvoOrd400_StartProcessCode(uint16_t device, int32_t code) {
-    const int32_t offset = code - 99;
+    const int64_t offset = int64_t(code) - 99;
     const int16_t process = offset > 0 && offset % 2 == 0 && offset / 2 <= kProcessCount
                                 ? static_cast<int16_t>(offset / 2)
                                 : int16_t(0);

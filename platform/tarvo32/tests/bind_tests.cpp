@@ -38,6 +38,12 @@ TEST(Binding, EveryFenrikNameAndEveryIdeOrdinalIsThere) {
         EXPECT_NE(library.Symbol(name), nullptr) << "ordinal " << ordinal << " " << name;
     }
     EXPECT_EQ(tarvo32::OrdinalName(1), nullptr);
+    // The boot files ship beside the library.
+    char folder[256];
+    int32_t size = 255;
+    ASSERT_EQ(entries.Get_Btl_Directory(folder, &size), 1);
+    for (const char* name : {"Tarvo2.BTL", "Tarvo9.BTL", "Tarvo10.BTL", "Tarvo11.BTL"})
+        EXPECT_TRUE(std::filesystem::exists(std::string(folder) + name)) << folder << name;
     // The helpers linked into the library stay hidden.
     EXPECT_EQ(library.Symbol("_ZN4port12ToUpperAsciiESt17basic_string_viewIcSt11char_traitsIcEE"), nullptr);
 }

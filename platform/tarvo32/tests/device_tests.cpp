@@ -507,6 +507,52 @@ TEST_F(Device, RemoteConnectIsRefusedClearly) {
     EXPECT_EQ(TarvoGetErrorCode(), 0);
 }
 
+TEST_F(Device, BadArgumentsAnswerAnErrorCode) {
+    ASSERT_EQ(TarvoSim_DeclareData(kDev, 1, 3, 11, 0), 1);
+    int32_t w[4] = {};
+    char text[8];
+    // Each call must come back with its failure answer and a non-zero error code.
+    const struct {
+        const char* what;
+        bool failed;
+    } cases[] = {
+        {"Get_Data first INT32_MAX", Get_Data(w, 2, 1, INT32_MAX, INT32_MAX, kDev) == 255},
+        {"Get_Data first INT32_MIN", Get_Data(w, 2, 1, INT32_MIN, 1, kDev) == 255},
+        {"Set_Data count INT32_MIN", Set_Data(w, 2, 1, 1, INT32_MIN, kDev) == 255},
+        {"Get_Data negative number", TarvoOrd24_GetData(w, 2, -5, 1, 1, kDev) == 255},
+        {"Get_Fifo on plain array", Get_Fifo(w, 2, 1, 1, kDev) == 255},
+        {"Set_Fifo undeclared", Set_Fifo(w, 2, 99, 1, kDev) == 255},
+        {"Get_OrvelPar -32768", Get_OrvelPar(INT16_MIN, kDev) == 0},
+        {"Set_OrvelPar 32767", Set_OrvelPar(INT16_MAX, 1, kDev) == 0},
+        {"Get_OrvelFPar 101", Get_OrvelFPar(101, kDev) == 0.0f},
+        {"start code INT32_MIN", TarvoOrd400_StartProcessCode(kDev, INT32_MIN) == 255},
+        {"start code INT32_MAX", TarvoOrd400_StartProcessCode(kDev, INT32_MAX) == 255},
+        {"start process -1", Orvel_Start(-1, kDev) == 255},
+        {"clear process 99", Clear_Process(99, kDev) == 255},
+        {"string buffer size -5", Get_Data_String(text, -5, 1, kDev) == -1},
+        {"par block first -32768", TarvoOrd410_GetParBlock(INT16_MIN, 14, w, kDev) != 0},
+        {"par block count 32767", TarvoOrd410_GetParBlock(1, INT16_MAX, w, kDev) != 0},
+        {"memory read count INT32_MAX", TarvoOrd699_ReadMemory(0, INT32_MAX, w, kDev) != 0},
+        {"known devices without count", TarvoOrd555_KnownDevices(nullptr, nullptr) == 0},
+        {"boot directory without size", Get_Btl_Directory(text, nullptr) == 0},
+        {"load null file", Orvelload(nullptr, kDev, 0) == 0},
+        {"SHARC load process -1", TarvoOrd409_LoadSharc(-1, 0, 0, nullptr, 0, nullptr, 0, nullptr, kDev, 1, 1,
+                                                        0, 0, 0, 0, 0, 2, 0, 0, 0, 0) == 0},
+        {"SHARC load fix-ups without code",
+         TarvoOrd409_LoadSharc(1, 0, 0, nullptr, 0, nullptr, 3, nullptr, kDev, 1, 1, 0, 0, 0, 0, 0, 2, 0, 0,
+                               0, 0) == 0},
+        {"SHARC load INT32_MAX words", TarvoOrd409_LoadSharc(1, 0, 0, nullptr, INT32_MAX, w, 0, nullptr, kDev,
+                                                             1, 1, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0) == 0},
+        {"ADC channel 0", Get_ADC(0, kDev) == 0},
+        {"free memory kind -1", Get_Memory_dsp(-1, kDev) == 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(c.failed) << c.what;
+    TarvoGetErrorText(1, text, 0);
+    TarvoGetErrorText(INT32_MIN, text, sizeof text);
+    EXPECT_STREQ(text, "unknown");
+}
+
 TEST_F(Device, EachThreadHasItsOwnLastError) {
     std::atomic<int> wrong{0};
     std::thread failing([&] {
