@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <initializer_list>
 #include <unordered_map>
 #include <utility>
@@ -343,15 +344,21 @@ size_t LoadProgramLines(const std::string& path, size_t insertAt, int traceFlag,
 // Includes
 
 std::string ResolveIncludePath(const std::string& name) {
+    // Without an include directory the main file's own folder serves.
     std::string dir = g_IncludeDirectory;
+    if (dir.empty() && !g_SourceFileNames.empty())
+        dir = std::filesystem::path(g_SourceFileNames[0]).parent_path().string();
     if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
-    // "\" and "/" both mark a name with a path.
+    // "\" and "/" both mark a name with a path. A path that does not exist is
+    // tried below the include directory, then as its bare name there.
     size_t slash = name.find_last_of("\\/");
-    std::string candidate = slash == std::string::npos ? dir + name : name;
-    if (slash != std::string::npos && !port::ResolvePathNoCase(candidate))
-        candidate = dir + name.substr(slash + 1);
-    if (auto found = port::ResolvePathNoCase(candidate)) return found->string();
-    return candidate;
+    if (slash == std::string::npos) {
+        auto found = port::ResolvePathNoCase(dir + name);
+        return found ? found->string() : dir + name;
+    }
+    for (const std::string& candidate : {name, dir + name, dir + name.substr(slash + 1)})
+        if (auto found = port::ResolvePathNoCase(candidate)) return found->string();
+    return dir + name.substr(slash + 1);
 }
 
 namespace {

@@ -75,7 +75,8 @@ struct LineReaderRules {
 size_t LoadProgramLines(const std::string& path, size_t insertAt, int traceFlag,
                         int* systemFileFlag = nullptr, const LineReaderRules& rules = {});
 // Path of an #INCLUDE name: no "\" -> include directory + name; a path that
-// does not exist -> include directory + bare name. Case-insensitive lookup.
+// does not exist -> include directory + bare name. Case-insensitive lookup;
+// without an include directory setting, the main file's folder.
 std::string ResolveIncludePath(const std::string& name);
 void LoadIncludeFiles(int traceFlag, int unused = 0);
 void ApplyGlobalDefines();

@@ -130,6 +130,16 @@ TEST_F(Preprocessor, MissingIncludeIsError43AtTheIncludeLine) {
     }
 }
 
+TEST_F(Preprocessor, IncludeNamesAnyCaseAndFolder) {
+    dir.Write("Helpers.inc", "H = 1\n");
+    dir.Write("Lib/Sub.Inc", "S = 1\n");
+    Run("#INCLUDE \"c:\\old\\helpers.INC\"\n#INCLUDE LIB\\SUB.INC\n");
+    EXPECT_EQ(Lines(), "H = 1\nS = 1\n");
+    g_IncludeDirectory.clear(); // the source's own folder then
+    Run("#INCLUDE lib\\sub.inc\n");
+    EXPECT_EQ(Lines(), "S = 1\n");
+}
+
 TEST_F(Preprocessor, SelfIncludeEndsWithAnError) {
     dir.Write("SELF.INC", "#INCLUDE SELF.INC\n");
     EXPECT_EQ(RunFails("#INCLUDE SELF.INC\n").m_ErrorNumber, 8);
