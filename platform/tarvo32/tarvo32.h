@@ -141,7 +141,9 @@ TARVO32_API void TarvoGetErrorText(int32_t code, char* text, int32_t size);
 TARVO32_API void TarvoSetLanguage(int32_t language);
 /* Free memory by kind: 1 PM (48-bit words), 3 DM, 4 DX (32-bit words). */
 TARVO32_API int32_t Get_Memory_dsp(int32_t kind, uint16_t device);
-/* STRING arrays: element 0 holds length + 1, elements 1.. one character each. */
+/* STRING arrays: element 0 holds length + 1, elements 1.. one character each.
+ * Get answers the length (-1 on failure, also when the text does not fit into
+ * size - 1 characters), Get_Length the length or -1, Set 0 or 255. */
 TARVO32_API int32_t Get_Data_String(char* text, int32_t size, int16_t number, uint16_t device);
 TARVO32_API int32_t Get_Data_String_Length(int16_t number, uint16_t device);
 TARVO32_API int32_t Set_Data_String(const char* text, int16_t number, uint16_t device);
@@ -218,7 +220,7 @@ TARVO32_API int16_t TarvoOrd410_GetParBlock(int16_t first, int16_t count, int32_
                                             uint16_t device);
 TARVO32_API int16_t TarvoOrd411_GetFParBlock(int16_t first, int16_t count, float* destination,
                                              uint16_t device);
-/* Known device numbers (as Get_Known_Deviceno); answers the count. */
+/* Known device numbers (as Get_Known_Deviceno); answers the count, 0 on failure. */
 TARVO32_API int16_t TarvoOrd555_KnownDevices(int16_t* numbers, int32_t* count);
 /* Stops and removes a process; non-zero = the device did not answer. */
 TARVO32_API int16_t TarvoOrd602_ClearProcess(int16_t process, uint16_t device);

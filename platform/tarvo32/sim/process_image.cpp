@@ -73,6 +73,36 @@ bool FitsInt16(int32_t v) {
     return v >= -32768 && v <= 32767;
 }
 
+bool CheckFixups(const ProcessImage& image, std::string& why) {
+    for (const auto& [address, routine] : image.fixups)
+        if (address < 0 || address >= image.codeWords || routine < 0)
+            return Fail(why, "fix-up (" + std::to_string(address) + ", " + std::to_string(routine) +
+                                 ") outside the code");
+    return true;
+}
+
+// The DATA records of a SHARC or TigerSHARC image: unique numbers, a known
+// type (`isType`), memory class 0..3, FIFO flag 0 or 1.
+bool CheckDataRecords(const ProcessImage& image, bool (*isType)(int16_t), std::string& why) {
+    if (image.data.size() > static_cast<size_t>(kMaxDataStructures))
+        return Fail(why, "more than 254 DATA records");
+    std::set<int32_t> numbers;
+    for (size_t k = 0; k < image.data.size(); ++k) {
+        const DataDeclaration& d = image.data[k];
+        const std::string record = "DATA record " + std::to_string(k + 1) + ": ";
+        if (d.number < 1 || d.number > 32767)
+            return Fail(why, record + "number " + std::to_string(d.number) + " out of range");
+        if (!numbers.insert(d.number).second)
+            return Fail(why, record + "DATA_" + std::to_string(d.number) + " twice");
+        if (!isType(d.type)) return Fail(why, record + "type code " + std::to_string(d.type));
+        if (d.elementCount < 1) return Fail(why, record + "element count " + std::to_string(d.elementCount));
+        if (d.memoryClass < 0 || d.memoryClass > 3)
+            return Fail(why, record + "memory class " + std::to_string(d.memoryClass));
+        if (d.fifo != 0 && d.fifo != 1) return Fail(why, record + "FIFO flag " + std::to_string(d.fifo));
+    }
+    return true;
+}
+
 } // namespace
 
 bool ReadSharcImageFile(std::string_view bytes, int32_t processorCode, ProcessImage& image,
@@ -171,27 +201,9 @@ bool ValidateSharcImage(const ProcessImage& image, std::string& why) {
         return Fail(why, "negative local memory size");
     if (image.timerFlag != 0 && image.timerFlag != 1)
         return Fail(why, "timer-event flag " + std::to_string(image.timerFlag) + " is neither 0 nor 1");
-    for (const auto& [address, routine] : image.fixups)
-        if (address < 0 || address >= image.codeWords || routine < 0)
-            return Fail(why, "fix-up (" + std::to_string(address) + ", " + std::to_string(routine) +
-                                 ") outside the code");
-    if (image.data.size() > static_cast<size_t>(kMaxDataStructures))
-        return Fail(why, "more than 254 DATA records");
-    std::set<int32_t> numbers;
-    for (size_t k = 0; k < image.data.size(); ++k) {
-        const DataDeclaration& d = image.data[k];
-        const std::string record = "DATA record " + std::to_string(k + 1) + ": ";
-        if (d.number < 1 || d.number > 32767)
-            return Fail(why, record + "number " + std::to_string(d.number) + " out of range");
-        if (!numbers.insert(d.number).second)
-            return Fail(why, record + "DATA_" + std::to_string(d.number) + " twice");
-        if (d.type < 3 || d.type > 5) return Fail(why, record + "type code " + std::to_string(d.type));
-        if (d.elementCount < 1) return Fail(why, record + "element count " + std::to_string(d.elementCount));
-        if (d.memoryClass < 0 || d.memoryClass > 3)
-            return Fail(why, record + "memory class " + std::to_string(d.memoryClass));
-        if (d.fifo != 0 && d.fifo != 1) return Fail(why, record + "FIFO flag " + std::to_string(d.fifo));
-    }
-    return true;
+    if (!CheckFixups(image, why)) return false;
+    return CheckDataRecords(
+        image, [](int16_t type) { return type >= 3 && type <= 5; }, why);
 }
 
 namespace {
@@ -315,10 +327,7 @@ bool ValidateTransputerImage(const ProcessImage& image, std::string& why) {
         return Fail(why, "memory need " + std::to_string(image.memoryNeed) + " below the code size");
     if (image.finish < 0 || image.finish > image.codeWords)
         return Fail(why, "FINISH offset " + std::to_string(image.finish) + " outside the code");
-    for (const auto& [offset, routine] : image.fixups)
-        if (offset < 0 || offset >= image.codeWords || routine < 0)
-            return Fail(why, "fix-up (" + std::to_string(offset) + ", " + std::to_string(routine) +
-                                 ") outside the code");
+    if (!CheckFixups(image, why)) return false;
     if (image.data.size() > static_cast<size_t>(kMaxDataStructures))
         return Fail(why, "more than 254 DATA rows");
     for (size_t k = 0; k < image.data.size(); ++k) {
@@ -439,24 +448,9 @@ bool ValidateTigerImage(const ProcessImage& image, std::string& why) {
     if (image.stack1 < 0 || image.stack2 < 0) return Fail(why, "negative stack usage");
     for (int32_t s : image.segments)
         if (s < 0) return Fail(why, "negative data segment size");
-    for (const auto& [address, routine] : image.fixups)
-        if (address < 0 || address >= image.codeWords || routine < 0)
-            return Fail(why, "fix-up (" + std::to_string(address) + ", " + std::to_string(routine) +
-                                 ") outside the code");
-    std::set<int32_t> numbers;
-    for (size_t k = 0; k < image.data.size(); ++k) {
-        const DataDeclaration& d = image.data[k];
-        const std::string record = "DATA record " + std::to_string(k + 1) + ": ";
-        if (d.number < 1 || d.number > 32767 || !numbers.insert(d.number).second)
-            return Fail(why, record + "number " + std::to_string(d.number) + " out of range or twice");
-        if (d.type != 3 && d.type != 4 && d.type != 5 && d.type != 7)
-            return Fail(why, record + "type code " + std::to_string(d.type));
-        if (d.elementCount < 1) return Fail(why, record + "element count " + std::to_string(d.elementCount));
-        if (d.memoryClass < 0 || d.memoryClass > 3)
-            return Fail(why, record + "memory class " + std::to_string(d.memoryClass));
-        if (d.fifo != 0 && d.fifo != 1) return Fail(why, record + "FIFO flag " + std::to_string(d.fifo));
-    }
-    return true;
+    if (!CheckFixups(image, why)) return false;
+    return CheckDataRecords(
+        image, [](int16_t type) { return (type >= 3 && type <= 5) || type == 7; }, why);
 }
 
 ImageReader ReaderForFamily(Family family) {

@@ -259,7 +259,8 @@ bool Simulator::DeclareData(Device& d, const DataDeclaration& decl, int owner) {
     a.memoryClass = decl.memoryClass;
     a.owner = owner;
     a.words.assign(static_cast<size_t>(decl.elementCount), 0);
-    a.address = Allocate(d, static_cast<uint32_t>(decl.elementCount));
+    a.stride = d.processorCode == 21160 && decl.memoryClass >= 2 ? 2 : 1;
+    a.address = Allocate(d, a.stride * static_cast<uint32_t>(decl.elementCount));
     d.data[number] = std::move(a);
     return true;
 }
@@ -519,8 +520,8 @@ void Simulator::WriteWord(Device& d, uint32_t address, uint32_t value) {
         }
     }
     for (auto& [number, a] : d.data)
-        if (address >= a.address && address - a.address < a.words.size()) {
-            a.words[address - a.address] = value;
+        if (uint32_t* word = a.At(address)) {
+            *word = value;
             return;
         }
     d.memoryWords[address] = value;
@@ -554,9 +555,8 @@ uint32_t Simulator::ReadWord(Device& d, uint32_t address) {
             if (address >= p.localAddress && address - p.localAddress < p.locals.size())
                 return p.locals[address - p.localAddress];
         }
-        for (const auto& [number, a] : d.data)
-            if (address >= a.address && address - a.address < a.words.size())
-                return a.words[address - a.address];
+        for (auto& [number, a] : d.data)
+            if (uint32_t* word = a.At(address)) return *word;
     }
     auto it = d.memoryWords.find(address);
     return it == d.memoryWords.end() ? 0 : it->second;

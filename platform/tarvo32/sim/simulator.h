@@ -30,9 +30,16 @@ struct DataArray {
     int16_t memoryClass = 2;
     int owner = 0; // process that declared it; 0 the system
     uint32_t address = 0;
+    uint32_t stride = 1; // address units per element (2 in the 21160's external memory)
     std::vector<uint32_t> words;
     std::deque<uint32_t> queue; // FIFO contents, oldest first
     int32_t Size() const { return elementCount - 1; }
+    // The element at a device address, or null.
+    uint32_t* At(uint32_t at) {
+        if (at < address || (at - address) % stride != 0 || (at - address) / stride >= words.size())
+            return nullptr;
+        return &words[(at - address) / stride];
+    }
 };
 
 struct MemoryUse {

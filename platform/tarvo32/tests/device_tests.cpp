@@ -416,6 +416,24 @@ TEST_F(Device, MemoryTablesTheIdeReads) {
     EXPECT_NE(TarvoOrd699_ReadMemory(0x30000, 1, nullptr, kDev), 0);
 }
 
+TEST_F(Device, ExternalMemoryOfThe21160HoldsAnElementEveryTwoWords) {
+    ASSERT_GT(TarvoOrd60_Boot(WriteTempFile("Tarvo10.BTL", "boot").c_str(), kDev, 100000), 1000);
+    SharcImageSpec spec;
+    spec.data = {{239, 3, 101, 2, 0}, {3, 3, 11, 0, 0}};
+    ASSERT_EQ(LoadSpec(spec, "p.TA1"), 1);
+    const int32_t words[3] = {7, 8, 9};
+    ASSERT_EQ(TarvoSim_WriteData(kDev, 239, 1, 3, words), 1);
+    ASSERT_EQ(TarvoSim_WriteData(kDev, 3, 1, 3, words), 1);
+    int32_t external = 0, internal = 0;
+    ASSERT_EQ(TarvoOrd699_ReadMemory(0x50130 + 239, 1, &external, kDev), 0);
+    ASSERT_EQ(TarvoOrd699_ReadMemory(0x50130 + 3, 1, &internal, kDev), 0);
+    int32_t seen[4];
+    ASSERT_EQ(TarvoOrd699_ReadMemory(external + 2, 4, seen, kDev), 0);
+    EXPECT_EQ(std::vector<int32_t>(seen, seen + 4), (std::vector<int32_t>{7, 0, 8, 0}));
+    ASSERT_EQ(TarvoOrd699_ReadMemory(internal + 1, 3, seen, kDev), 0);
+    EXPECT_EQ(std::vector<int32_t>(seen, seen + 3), (std::vector<int32_t>{7, 8, 9}));
+}
+
 TEST_F(Device, DeviceListAndConnectionTypes) {
     ASSERT_EQ(Write_Device_DescriptorV2(0x8001, 1, "usb0"), 1);
     int32_t count = 0;

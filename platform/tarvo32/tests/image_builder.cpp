@@ -12,6 +12,17 @@ void PutI32(std::string& out, int32_t v) {
         out.push_back(static_cast<char>((u >> (8 * i)) & 0xFF));
 }
 
+// DATA count and records (five words each), delay, loops: the common tail.
+void PutDataAndSettings(std::string& out, const std::vector<SharcDataRecord>& data, int32_t delay,
+                        int32_t loops) {
+    PutI32(out, static_cast<int32_t>(data.size()));
+    for (const SharcDataRecord& r : data)
+        for (int32_t v : {r.number, int32_t(r.type), r.elementCount, int32_t(r.memoryClass), r.fifo})
+            PutI32(out, v);
+    PutI32(out, delay);
+    PutI32(out, loops);
+}
+
 } // namespace
 
 std::string SharcWordBytes(uint64_t word) {
@@ -43,12 +54,7 @@ std::string BuildSharcImage(const SharcImageSpec& s) {
         PutI32(out, routine);
         PutI32(out, address);
     }
-    PutI32(out, static_cast<int32_t>(s.data.size()));
-    for (const SharcDataRecord& r : s.data)
-        for (int32_t v : {r.number, int32_t(r.type), r.elementCount, int32_t(r.memoryClass), r.fifo})
-            PutI32(out, v);
-    PutI32(out, s.delay);
-    PutI32(out, s.loops);
+    PutDataAndSettings(out, s.data, s.delay, s.loops);
     return out;
 }
 
@@ -98,12 +104,7 @@ std::string BuildTigerImage(const TigerImageSpec& s) {
     }
     for (uint32_t c : s.constants)
         PutI32(out, static_cast<int32_t>(c));
-    PutI32(out, static_cast<int32_t>(s.data.size()));
-    for (const SharcDataRecord& r : s.data)
-        for (int32_t v : {r.number, int32_t(r.type), r.elementCount, int32_t(r.memoryClass), r.fifo})
-            PutI32(out, v);
-    PutI32(out, s.delay);
-    PutI32(out, s.loops);
+    PutDataAndSettings(out, s.data, s.delay, s.loops);
     PutI32(out, 1011);
     return out;
 }
