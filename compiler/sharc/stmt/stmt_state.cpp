@@ -5,6 +5,8 @@ std::vector<int> g_IfElseSeenStack;
 std::string g_StringAssignTarget;
 int g_TargetExternal21160 = 0;
 int g_TargetMemoryU21160 = 0;
+int g_SelectCaseCounter = 0;
+int g_BuildingLibrary = 0;
 
 void ResetStmtState_adsp() {
     g_IfBlockIndexStack.clear();
@@ -12,4 +14,6 @@ void ResetStmtState_adsp() {
     g_StringAssignTarget.clear();
     g_TargetExternal21160 = 0;
     g_TargetMemoryU21160 = 0;
+    g_SelectCaseCounter = 0;
+    g_BuildingLibrary = 0;
 }

@@ -19,5 +19,10 @@ extern std::string g_StringAssignTarget;
 extern int g_TargetExternal21160;
 extern int g_TargetMemoryU21160;
 
+// SELECTCASE blocks compiled in the build; the compile driver sets it to 0.
+extern int g_SelectCaseCounter;
+// 1 while Make Lib File compiles a library; 0 at the start of every compile.
+extern int g_BuildingLibrary;
+
 // Empties every global of this stage.
 void ResetStmtState_adsp();

@@ -1,0 +1,117 @@
+// FOR ... TO ... [STEP ...] and NEXT: the start value is stored once, the end
+// and step expressions are compiled again at NEXT and evaluated every pass.
+#include "stmt_common.h"
+
+#include <memory>
+
+namespace {
+
+// The register MAP_REGISTER binds to the loop variable, if any.
+bool PinnedLoopRegister(const std::string& variable, std::string& reg) {
+    auto it = g_VariableMap.find(variable);
+    return it != g_VariableMap.end() && LookupVariableRegister_adsp(it->second, reg);
+}
+
+// A step written as a negative constant counts down: its loop repeats while
+// the variable has not fallen below the end value.
+bool CountsDown(const std::string& step) {
+    return !step.empty() && step[0] == '-' && IsNumericConstant(step) && ParseNumberLiteral(step) < 0;
+}
+
+} // namespace
+
+std::string CForTo_adsp::Generate(std::string line) {
+    line = TrimLeadingBlanks(std::move(line));
+    const size_t blank = line.find(' ');
+    if (blank == std::string::npos) RaiseCompileError(8);
+    std::string rest = TrimLeadingBlanks(line.substr(blank + 1));
+    const size_t equals = rest.find('=');
+    if (equals == std::string::npos) RaiseCompileError(8);
+    const std::string variable = RemoveBlanks(rest.substr(0, equals));
+    auto symbol = g_VariableMap.find(variable);
+    if (symbol == g_VariableMap.end()) RaiseCompileError(!variable.empty() && variable[0] == '(' ? 90 : 5);
+    if (symbol->second.rfind("@ILN@", 0) != 0) RaiseCompileError(45);
+    rest = TrimLeadingBlanks(rest.substr(equals + 1));
+    const size_t to = rest.find(" TO ");
+    if (to == std::string::npos) RaiseCompileError(8);
+    const std::string start = RemoveBlanks(rest.substr(0, to));
+    if (start.empty()) RaiseCompileError(8);
+    rest = TrimLeadingBlanks(rest.substr(to + 4));
+    std::string limit = rest;
+    std::string step = "1";
+    const size_t stepAt = rest.find(" STEP ");
+    if (stepAt != std::string::npos) {
+        step = TrimLeadingBlanks(rest.substr(stepAt + 6));
+        limit = rest.substr(0, stepAt);
+    }
+
+    std::string reg;
+    const bool pinned = LookupVariableRegister_adsp(symbol->second, reg);
+    if (!pinned) reg = AllocRRegister_adsp(1);
+    std::string setup, aux1, aux2;
+    const std::string store = EmitStoreToVariable_adsp(reg, variable, setup, aux1, aux2, m_ProcessorType);
+    std::string code = setup;
+    code += CompileIntegerExpression_adsp(start, reg, m_ProcessorType);
+    code += store;
+    FreeRegister_adsp(aux1);
+    FreeRegister_adsp(aux2);
+    if (!pinned) FreeRegister_adsp(reg);
+    const std::string head = NewInternalJumpLabel();
+    code += head + ":;\n";
+    CheckIntegerExpression_adsp(limit, m_ProcessorType);
+    g_ForNextStack.push_back(std::make_unique<CForNext>(head, variable, limit, step));
+
+    if (g_TraceEnabled && g_TraceThisLoop) {
+        code += "R9 = R9 - 1;\n";
+        const std::string t = AllocRRegister_adsp(1);
+        code += CompileIntegerExpression_adsp(variable, t, m_ProcessorType);
+        code += "IF GT DM(I4,M4) = " + t + ";\n";
+        code += t + " = " + HexConstant_adsp(static_cast<uint32_t>(g_CurrentLineNumber)) + " ;\n";
+        code += "R9 = R9 - 1;\n";
+        code += "IF GT DM(I4,M4) = " + t + ";\n";
+        FreeRegister_adsp(t);
+    }
+    return code;
+}
+
+std::string CNext_adsp::Generate(std::string line) {
+    if (line.empty()) RaiseCompileError(1);
+    if (g_ForNextStack.empty()) RaiseCompileError(20);
+    std::unique_ptr<CForNext> loop = std::move(g_ForNextStack.back());
+    g_ForNextStack.pop_back();
+    try {
+        const bool stepIsOne = loop->m_Step == "1";
+        std::string reg;
+        const bool pinned = PinnedLoopRegister(loop->m_Variable, reg);
+        if (!pinned) reg = AllocRRegister_adsp(1);
+        std::string code = CompileIntegerExpression_adsp(loop->m_Variable, reg, m_ProcessorType);
+        const std::string s = AllocRRegister_adsp(1);
+        if (!stepIsOne) code += CompileIntegerExpression_adsp(loop->m_Step, s, m_ProcessorType);
+        const std::string increment =
+            stepIsOne ? reg + " = " + reg + " + 1 ;\n" : reg + " = " + s + " + " + reg + ";\n";
+        std::string aux1, aux2;
+        if (!pinned) {
+            std::string setup;
+            const std::string store =
+                EmitStoreToVariable_adsp(reg, loop->m_Variable, setup, aux1, aux2, m_ProcessorType);
+            code += setup;
+            code += increment;
+            code += store;
+        } else {
+            code += increment;
+        }
+        FreeRegister_adsp(aux1);
+        FreeRegister_adsp(aux2);
+        code += CompileIntegerExpression_adsp(loop->m_Limit, s, m_ProcessorType);
+        code += "comp( " + reg + " , " + s + " ) ;\n";
+        code +=
+            (CountsDown(loop->m_Step) ? "if GE jump (PC," : "if LE jump (PC,") + loop->m_LoopLabel + ");\n";
+        if (!pinned) FreeRegister_adsp(reg);
+        FreeRegister_adsp(s);
+        return code;
+    } catch (CCompilerexception&) {
+        // A NEXT that fails closes every open loop.
+        g_ForNextStack.clear();
+        throw;
+    }
+}

@@ -1,0 +1,43 @@
+// What the statement generators share: the services of the other stages they
+// call and a few text helpers. Private to stmt/.
+#pragma once
+
+#include "chip_tables.h"
+#include "compile_error.h"
+#include "control_flow.h"
+#include "text_utils.h"
+
+#include "expr/condition.h"
+#include "expr/data_types.h"
+#include "expr/expression.h"
+#include "expr/operand_tests.h"
+#include "expr/register_pool.h"
+#include "expr/store.h"
+#include "front/front_state.h"
+#include "stmt/statements_adsp.h"
+#include "stmt/stmt_state.h"
+
+#include <cstdint>
+#include <string>
+
+// Lower-case hexadecimal digits without prefix (0x3013d -> "3013d").
+std::string HexDigits_adsp(uint32_t value);
+// "0" followed by the lower-case digits (26 -> "01a"), as generated constants are written.
+std::string HexConstant_adsp(uint32_t value);
+
+// A warning at the line being compiled, in the language of the IDE.
+void ReportStatementWarning_adsp(const char* english, const char* german);
+
+// Destination of generated lines once the newest open block is closed: the
+// nearest open block below it, or -1 for the section's line array. Inline IFs
+// (entry -1) do not own a destination, so they are passed over.
+int EnclosingBlockIndex_adsp();
+// Sets g_CurrentBlockIndex and g_InsideBranchBlock to that destination.
+void ReturnToEnclosingDestination_adsp();
+// Opens a new out-of-line block, makes it the destination and notes it on
+// g_IfBlockIndexStack; returns its index.
+int OpenOutOfLineBlock_adsp();
+// The block's line array; error 1 for an index that names none.
+std::vector<std::string>& BlockLines_adsp(int index);
+// The section's line array; error 1 when the front end has not set it.
+std::vector<std::string>& SectionLines_adsp();

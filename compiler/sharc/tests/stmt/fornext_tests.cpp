@@ -1,0 +1,95 @@
+// FOR ... NEXT: the loop head, the increment and test at NEXT, the errors.
+#include "stmt_fixture.h"
+
+namespace {
+
+class ForNextTest : public StmtTest {};
+
+TEST_F(ForNextTest, CountsUpToTheEndValue) {
+    DeclareInt("I");
+    DeclareInt("N");
+    const std::string head = Gen<CForTo_adsp>("FOR I = 1 TO N + 1");
+    EXPECT_TRUE(EndsWith(head, "MASPRUNGINTERN0:;\n")) << head;
+    ASSERT_EQ(g_ForNextStack.size(), 1u);
+    EXPECT_EQ(g_ForNextStack[0]->m_Variable, "I");
+    EXPECT_EQ(g_ForNextStack[0]->m_Limit, "N + 1");
+    EXPECT_EQ(g_ForNextStack[0]->m_Step, "1");
+    EXPECT_TRUE(PoolIsEmpty());
+    const std::string next = Gen<CNext_adsp>("NEXT J");
+    EXPECT_NE(next.find("R0 = R0 + 1 ;\n"), std::string::npos) << next;
+    EXPECT_TRUE(
+        EndsWith(next, Int("N + 1", "R1", {"R0"}) + "comp( R0 , R1 ) ;\nif LE jump (PC,MASPRUNGINTERN0);\n"))
+        << next;
+    EXPECT_TRUE(g_ForNextStack.empty());
+    EXPECT_TRUE(PoolIsEmpty());
+}
+
+TEST_F(ForNextTest, StepsOtherThanOne) {
+    DeclareInt("I");
+    struct {
+        const char* line;
+        const char* step;
+        const char* test;
+    } cases[] = {
+        {"FOR I = 1 TO 10 STEP 2", "2", "if LE jump (PC,"},
+        {"FOR I = 1 TO 10 STEP  (1)", "(1)", "if LE jump (PC,"},
+        {"FOR I = 10 TO 1 STEP -1", "-1", "if GE jump (PC,"}, // counts down until it passes 1
+    };
+    for (const auto& c : cases) {
+        Gen<CForTo_adsp>(c.line);
+        ASSERT_EQ(g_ForNextStack.back()->m_Step, c.step);
+        const std::string next = Gen<CNext_adsp>("NEXT");
+        EXPECT_NE(next.find("R0 = R1 + R0;\n"), std::string::npos) << c.line << "\n" << next;
+        EXPECT_NE(next.find(c.test), std::string::npos) << c.line;
+    }
+}
+
+TEST_F(ForNextTest, MappedLoopVariableCountsInItsRegister) {
+    DeclareInt("I");
+    MapVariableToRegister_adsp("I", "R3");
+    Gen<CForTo_adsp>("FOR I = 0 TO 5");
+    const std::string next = Gen<CNext_adsp>("NEXT");
+    EXPECT_NE(next.find("R3 = R3 + 1 ;\n"), std::string::npos) << next;
+    EXPECT_NE(next.find("comp( R3 , R0 ) ;\n"), std::string::npos) << next;
+    EXPECT_FALSE(IsRegisterFree_adsp("R3"));
+}
+
+TEST_F(ForNextTest, TracedLoopWritesVariableAndLineNumber) {
+    DeclareInt("I");
+    g_TraceEnabled = 1;
+    g_TraceThisLoop = 1;
+    g_CurrentLineNumber = 26;
+    const std::string head = Gen<CForTo_adsp>("FOR I = 1 TO 3");
+    const std::string tail = "MASPRUNGINTERN0:;\nR9 = R9 - 1;\n" + Int("I", "R0") +
+                             "IF GT DM(I4,M4) = R0;\nR0 = 01a ;\nR9 = R9 - 1;\nIF GT DM(I4,M4) = R0;\n";
+    EXPECT_TRUE(EndsWith(head, tail)) << head;
+    g_TraceThisLoop = 0;
+    EXPECT_TRUE(EndsWith(Gen<CForTo_adsp>("FOR I = 1 TO 3"), "MASPRUNGINTERN1:;\n"));
+}
+
+TEST_F(ForNextTest, Errors) {
+    DeclareInt("I");
+    DeclareFloat("X");
+    g_VariableMap["G"] = "@IGN@LD@G";
+    const struct {
+        const char* line;
+        int error;
+    } cases[] = {
+        {"FOR", 8},
+        {"FOR I 1 TO 3", 8},
+        {"FOR I = 1 TO", 8},
+        {"FOR I =  TO 3", 8},
+        {"FOR J = 1 TO 3", 5},
+        {"FOR (J = 1 TO 3", 90},
+        {"FOR X = 1 TO 3", 45},
+        {"FOR G = 1 TO 3", 45},
+        {"FOR I[2] = 1 TO 3", 5},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ErrorOf<CForTo_adsp>(c.line), c.error) << c.line;
+    EXPECT_TRUE(g_ForNextStack.empty());
+    EXPECT_EQ(ErrorOf<CNext_adsp>("NEXT"), 20);
+    EXPECT_EQ(ErrorOf<CNext_adsp>(""), 1);
+}
+
+} // namespace
