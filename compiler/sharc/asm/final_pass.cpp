@@ -93,34 +93,45 @@ bool NeedsExternalAccessNop_adsp(const std::string& bare, int lineIndex) {
 }
 
 void InsertExternalAccessNops_adsp() {
+    // Built into a new array: inserting in place would be quadratic.
+    std::vector<std::string> out;
+    out.reserve(g_FinalPassLines.size() + g_FinalPassLines.size() / 8);
     bool previousExternal = false;
-    for (size_t i = 0; i < g_FinalPassLines.size(); ++i) {
-        std::string bare = RemoveBlanks(g_FinalPassLines[i]);
-        if (bare.empty()) continue;
-        int index = static_cast<int>(i);
-        if (previousExternal) {
-            if (bare.find(':') != std::string::npos) continue; // a label between the two accesses
-            if (!HasMemoryAccess(bare)) {
-                previousExternal = false;
-            } else if (NeedsExternalAccessNop_adsp(bare, index)) {
-                g_FinalPassLines.insert(g_FinalPassLines.begin() + index, "nop;\n");
-                ++i;
+    for (std::string& line : g_FinalPassLines) {
+        std::string bare = RemoveBlanks(line);
+        const int index = static_cast<int>(out.size());
+        if (!bare.empty()) {
+            if (previousExternal) {
+                if (bare.find(':') != std::string::npos) {
+                    // a label between the two accesses keeps the flag
+                } else if (!HasMemoryAccess(bare)) {
+                    previousExternal = false;
+                } else if (NeedsExternalAccessNop_adsp(bare, index)) {
+                    out.emplace_back("nop;\n");
+                } else {
+                    previousExternal = false;
+                }
             } else {
-                previousExternal = false;
+                if (bare[0] == 'I' && bare.find('=') != std::string::npos)
+                    RecordIndexRegisterTarget_adsp(bare, index);
+                if (HasMemoryAccess(bare)) previousExternal = NeedsExternalAccessNop_adsp(bare, index);
             }
-            continue;
         }
-        if (bare[0] == 'I' && bare.find('=') != std::string::npos)
-            RecordIndexRegisterTarget_adsp(bare, index);
-        if (HasMemoryAccess(bare)) previousExternal = NeedsExternalAccessNop_adsp(bare, index);
+        out.push_back(std::move(line));
     }
+    g_FinalPassLines.swap(out);
 }
 
 void PadConversionWait_adsp() {
-    for (size_t i = 0; i < g_FinalPassLines.size(); ++i) {
-        if (RemoveBlanks(g_FinalPassLines[i]).find("DM(20400010)=") == std::string::npos) continue;
-        for (size_t d = 1; d <= 10 && i + d < g_FinalPassLines.size(); ++d) {
-            if (RemoveBlanks(g_FinalPassLines[i + d]).find("=DM(20400020)") == std::string::npos) continue;
+    std::vector<std::string>& lines = g_FinalPassLines;
+    std::vector<std::string> out;
+    out.reserve(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        bool start = RemoveBlanks(lines[i]).find("DM(20400010)=") != std::string::npos;
+        out.push_back(std::move(lines[i]));
+        if (!start) continue;
+        for (size_t d = 1; d <= 10 && i + d < lines.size(); ++d) {
+            if (RemoveBlanks(lines[i + d]).find("=DM(20400020)") == std::string::npos) continue;
             int count = 0;
             const char* filler = "jumpr(pc,1);\n";
             if (d >= 2 && d <= 4)
@@ -133,11 +144,11 @@ void PadConversionWait_adsp() {
                 count = 1;
                 filler = "nop;\n";
             }
-            g_FinalPassLines.insert(g_FinalPassLines.begin() + static_cast<long>(i) + 1, count, filler);
-            i += count;
+            out.insert(out.end(), count, filler);
             break;
         }
     }
+    lines.swap(out);
 }
 
 void RunFinalPassOnLines_adsp() {

@@ -6,13 +6,12 @@
 #include "image/back_end.h"
 #include "image/image_state.h"
 #include "main_frame.h"
+#include "opt/optimizer.h"
 #include "state.h"
 
 namespace {
 
-// The optimiser joins the road here once it exists; the build then runs the
-// back end on the text as the front end left it.
-void OptimizeIfEnabled(int) {}
+std::map<std::string, std::string> g_LocalSymbols;
 
 BuildResult BuildSharcProcess(const BuildRequest& request) {
     const ProcessSettings& process = request.process;
@@ -27,15 +26,15 @@ BuildResult BuildSharcProcess(const BuildRequest& request) {
     // Statement errors are reported without leaving the front end.
     if (MainFrame().ErrorCount() > errorsBefore) return result;
 
-    if (g_OptimizeEnabled) OptimizeIfEnabled(request.processorCode);
+    if (g_OptimizeEnabled)
+        OptimizeAssembly_adsp(request.processorCode, process.priority, process.eventSource, process.optLevel);
 
     const bool makeBinFile = request.kind == BuildKind::MakeBinFile;
-    static std::map<std::string, std::string> s_LocalSymbols;
-    s_LocalSymbols.clear();
+    g_LocalSymbols.clear();
     RunBackEnd_adsp(request.basePath, static_cast<uint8_t>(processNumber), g_Autostart, noEvent,
                     process.delay, process.loops, process.priority, request.processorCode,
                     makeBinFile ? 1 : 0, process.version, 0, process.eventSource, process.atsram,
-                    makeBinFile ? 0 : request.localVariables, makeBinFile ? nullptr : &s_LocalSymbols,
+                    makeBinFile ? 0 : request.localVariables, makeBinFile ? nullptr : &g_LocalSymbols,
                     request.trace);
     if (MainFrame().ErrorCount() > errorsBefore) return result;
     result.ok = true;
@@ -52,4 +51,8 @@ void RegisterSharcCompiler() {
     RegisterCompiler(CompilerFamily::Sharc, BuildKind::Compile, BuildSharcProcess);
     RegisterCompiler(CompilerFamily::Sharc, BuildKind::MakeBinFile, BuildSharcProcess);
     RegisterCompilerReset(CompilerFamily::Sharc, ResetCompilerState_adsp);
+}
+
+const std::map<std::string, std::string>& SharcLocalSymbols() {
+    return g_LocalSymbols;
 }

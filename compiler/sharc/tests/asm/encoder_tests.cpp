@@ -6,6 +6,7 @@
 #include "compile_error.h"
 #include "control_flow.h"
 #include "front/front_state.h"
+#include "tests/asm/error_of.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -39,14 +40,6 @@ protected:
         return (uint32_t{w[3]} << 16) | (uint32_t{w[4]} << 8) | w[5];
     }
     static std::string Pattern(const std::string& compute);
-    static int ErrorOf(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const CCompilerexception& e) {
-            return e.m_ErrorNumber;
-        }
-        return 0;
-    }
 };
 
 } // namespace

@@ -3,23 +3,11 @@
 #include "asm/compute_pattern.h"
 #include "asm/line_split.h"
 #include "compile_error.h"
+#include "tests/asm/error_of.h"
 
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
-
-namespace {
-
-int ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const CCompilerexception& e) {
-        return e.m_ErrorNumber;
-    }
-    return 0;
-}
-
-} // namespace
 
 TEST(ArrayIndices, Table) {
     struct Case {

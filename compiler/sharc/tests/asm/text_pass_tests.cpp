@@ -8,20 +8,12 @@
 #include "front/front_state.h"
 #include "ide_globals.h"
 #include "main_frame.h"
+#include "tests/asm/error_of.h"
 
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace {
-
-int ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const CCompilerexception& e) {
-        return e.m_ErrorNumber;
-    }
-    return 0;
-}
 
 class TextPass : public ::testing::Test {
 protected:

@@ -10,6 +10,7 @@
 #include "image/library_link.h"
 #include "image/process_image.h"
 #include "main_frame.h"
+#include "tests/asm/error_of.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -22,15 +23,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-int ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const CCompilerexception& e) {
-        return e.m_ErrorNumber;
-    }
-    return 0;
-}
 
 int32_t Int32At(const std::vector<uint8_t>& b, size_t offset) {
     return static_cast<int32_t>(b[offset] | (b[offset + 1] << 8) | (b[offset + 2] << 16) |
