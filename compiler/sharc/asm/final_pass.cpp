@@ -4,6 +4,7 @@
 #include "front/front_state.h"
 #include "ide_globals.h"
 #include "main_frame.h"
+#include "opt/optimizer.h"
 #include "port.h"
 #include "text_utils.h"
 
@@ -179,4 +180,15 @@ void RunLibraryFinalPassOnCode_adsp(std::vector<std::string>& code) {
     code.swap(g_FinalPassLines);
     g_FinalPassLines.clear();
     g_AsmLines.clear();
+}
+
+void RunLibraryFinalPass_adsp() {
+    if (!g_CurrentLibrary) return;
+    std::vector<OptLibraryRoutine_adsp> routines;
+    if (g_OptLibraryHooks_adsp.functions) g_OptLibraryHooks_adsp.functions(g_CurrentLibrary, routines);
+    if (g_OptLibraryHooks_adsp.procedures) g_OptLibraryHooks_adsp.procedures(g_CurrentLibrary, routines);
+    for (OptLibraryRoutine_adsp& routine : routines) {
+        if (routine.high) RunLibraryFinalPassOnCode_adsp(*routine.high);
+        if (routine.low) RunLibraryFinalPassOnCode_adsp(*routine.low);
+    }
 }

@@ -8,6 +8,9 @@
 // Works on g_AsmLines; leaves one line per element. With g_ExtendedOutput it
 // also writes "ORVEL.ende" in the current directory.
 void RunFinalPass_adsp(int processorCode);
+// The library variant on every routine of g_CurrentLibrary, reached through
+// the optimiser's library hooks; nothing without them.
+void RunLibraryFinalPass_adsp();
 // Steps split, NOPs (for every processor) and conversion wait on one code
 // array of a library routine, replaced in place; no listing.
 void RunLibraryFinalPassOnCode_adsp(std::vector<std::string>& code);

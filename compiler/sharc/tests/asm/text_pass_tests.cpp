@@ -171,3 +171,12 @@ TEST_F(TextPass, ConversionWaitPadding) {
     g_System16Bit = 1;
     EXPECT_EQ(run(3), 0);
 }
+
+TEST_F(TextPass, LibraryCodeGetsNopsWhateverTheProcessor) {
+    std::vector<std::string> code = {"r0 = dm(i4, m4);\nr1 = dm(i5, m5);", "{ only a comment }"};
+    RunLibraryFinalPassOnCode_adsp(code);
+    std::vector<std::string> expected = {"R0 = DM(I4, M4);", "nop;\n", "R1 = DM(I5, M5);"};
+    EXPECT_EQ(code, expected);
+    EXPECT_TRUE(g_AsmLines.empty());
+    EXPECT_TRUE(g_FinalPassLines.empty());
+}
