@@ -1,5 +1,7 @@
 #include "normalize.h"
 
+#include "compile_error.h"
+
 #include <string_view>
 
 namespace {
@@ -144,6 +146,14 @@ std::string NormalizeSourceLine(const std::string& line) {
         code = line.substr(0, quote);
         comment = line.substr(quote + 1);
     }
+    // Square brackets must pair up: an index without its "]" (13) or a "]"
+    // without its "[" (12) is refused here, before any generator sees it.
+    int depth = 0;
+    for (char c : code) {
+        if (c == '[') ++depth;
+        if (c == ']' && --depth < 0) RaiseCompileError(12);
+    }
+    if (depth > 0) RaiseCompileError(13);
     std::string out = Normaliser(code).Run();
     if (StartsWith(out, "DIM ") && out.find(" DATA[") != std::string::npos) out = "GLOBAL " + out.substr(4);
     if (quote != std::string::npos) out = out.empty() ? "REM " + comment : out + " : REM " + comment;

@@ -1,3 +1,4 @@
+#include "compile_error.h"
 #include "normalize.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,22 @@ TEST(Normalizer, Rules) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(NormalizeSourceLine(c.in), c.out) << c.in;
+}
+
+TEST(Normalizer, UnpairedBracketsAreRefused) {
+    struct Case {
+        const char* line;
+        int error;
+    } cases[] = {{"X = A[1", 13}, {"X = A]1[", 12}, {"X = A[B[1]", 13}};
+    for (const Case& c : cases) {
+        try {
+            NormalizeSourceLine(c.line);
+            ADD_FAILURE() << c.line;
+        } catch (const CCompilerexception& e) {
+            EXPECT_EQ(e.m_ErrorNumber, c.error) << c.line;
+        }
+    }
+    EXPECT_EQ(NormalizeSourceLine("@asm@ X[1"), "@asm@ X[1");
 }
 
 TEST(Normalizer, SecondPassChangesNothing) {
