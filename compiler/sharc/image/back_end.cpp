@@ -266,7 +266,7 @@ std::string RunBackEnd_adsp(const std::string& baseName, uint8_t processNumber, 
         image.priority = priority;
         for (const auto& fixup : g_RuntimeCallFixups)
             image.fixups.emplace_back(fixup->m_Position, fixup->m_Routine);
-        for (int k = 1; k <= g_DataStructCount; ++k)
+        for (int k = 1; k <= g_DataStructCount && k <= kMaxDataStructs_adsp; ++k)
             image.dataStructs.push_back(g_DataStructTable[k]);
         image.delay = delay;
         image.loops = loops;

@@ -1,0 +1,88 @@
+// The whole SHARC road as the build commands call it: front end, optimiser,
+// back end and the process image file.
+#include "compiler_registry.h"
+#include "ide_globals.h"
+#include "image/image_state.h"
+#include "image/sharc_build.h"
+#include "main_frame.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kProcess[] = "INIT:\n"
+                        "  PAR_1 = 0\n"
+                        "EVENT:\n"
+                        "  PAR_1 = PAR_1 + 1\n"
+                        "  FPAR_1 = PAR_1 * 0.5\n"
+                        "FINISH:\n"
+                        "  PAR_2 = PAR_1\n";
+
+int32_t Int32At(const std::string& b, size_t offset) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | static_cast<uint8_t>(b[offset + i]);
+    return static_cast<int32_t>(v);
+}
+
+} // namespace
+
+TEST(SharcBuild, MakeBinFileWritesTheProcessImage) {
+    RegisterSharcCompiler();
+    BuildFunction build = FindCompiler(CompilerFamily::Sharc, BuildKind::MakeBinFile);
+    ASSERT_TRUE(build);
+    ASSERT_TRUE(FindCompiler(CompilerFamily::Sharc, BuildKind::Compile));
+    ASSERT_TRUE(FindCompilerReset(CompilerFamily::Sharc));
+
+    fs::path dir = fs::temp_directory_path() / ("sharc_build_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string base = (dir / "COUNT").string();
+    std::ofstream(base + ".BAS", std::ios::binary) << kProcess;
+
+    const int savedDevice = g_DeviceNumber;
+    g_DeviceNumber = 0;
+    g_ProcessorCode = 21062;
+    MainFrame().BeginBuild();
+    BuildRequest request;
+    request.kind = BuildKind::MakeBinFile;
+    request.sourcePath = base + ".BAS";
+    request.basePath = base;
+    request.processorCode = 21062;
+    request.process.processNumber = 3;
+    request.process.version = 5;
+    request.process.delay = 2500;
+    TraceSettings trace;
+    request.trace = &trace;
+    BuildResult result = build(request);
+    FindCompilerReset(CompilerFamily::Sharc)();
+    g_DeviceNumber = savedDevice;
+
+    for (const BuildMessage& m : MainFrame().Messages())
+        ADD_FAILURE() << m.text << " at " << m.lineNumber << ": " << m.lineText;
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(result.outputFile, base + ".BIN");
+    std::ifstream in(base + ".BIN", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GE(bytes.size(), 85u);
+    const int32_t words = Int32At(bytes, 13);
+    const int32_t fixups = Int32At(bytes, 65);
+    ASSERT_GT(words, 0);
+    const size_t dataAt = 73 + 6 * static_cast<size_t>(words) + 8 * static_cast<size_t>(fixups);
+    ASSERT_GE(bytes.size(), dataAt + 4);
+    const int32_t data = Int32At(bytes, dataAt);
+    EXPECT_EQ(bytes.size(),
+              85 + 6 * static_cast<size_t>(words) + 8 * static_cast<size_t>(fixups) + 20 * data);
+    EXPECT_EQ(Int32At(bytes, 0), 5);
+    EXPECT_EQ(Int32At(bytes, 4), 3000000);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[8]), 3);
+    EXPECT_EQ(Int32At(bytes, bytes.size() - 8), 2500);
+    EXPECT_EQ(result.codeSize, 6 * words);
+    EXPECT_EQ(g_ReportCodeSize, 6 * words);
+    fs::remove_all(dir);
+}
