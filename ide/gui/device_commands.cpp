@@ -146,3 +146,7 @@ DeviceResult StartTarvoProcess(int process) {
 DeviceResult StopTarvoProcess(int process) {
     return ProcessCommand(process, false);
 }
+
+void TellDeviceLanguage() {
+    tarvo32::Ord614_SetLanguage(g_LanguageEnglish ? 1 : 2);
+}

@@ -21,3 +21,7 @@ DeviceResult BootTarvo();
 // Start and stop of process 1..15 of g_DeviceNumber.
 DeviceResult StartTarvoProcess(int process);
 DeviceResult StopTarvoProcess(int process);
+
+// Tells the device library the language of its texts (1 English, 2 German);
+// nothing happens when the library or its entry is missing.
+void TellDeviceLanguage();

@@ -1,11 +1,13 @@
 #include "gui_entry.h"
 
 #include "child_frame.h"
+#include "device_commands.h"
 #include "gui_texts.h"
 #include "ide_globals.h"
 #include "main_frame_window.h"
 #include "orvel_view.h"
 #include "settings.h"
+#include "startup.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -31,7 +33,8 @@ int RunOrvelGui(int argc, char** argv, const StartupOptions& options) {
     LoadEditorProfile();
     COrvelMainFrame frame;
     if (!options.file.empty()) {
-        QString file = FromPath(options.file);
+        // A name that does not exist as given is looked up without letter case.
+        QString file = FromPath(ResolveSourceName(options.file));
         if (!QFileInfo::exists(file))
             ShowMessage(&frame, Tr("The file %1 does not exist.", "Die Datei %1 existiert nicht.").arg(file),
                         MessageKind::Error);
@@ -39,9 +42,13 @@ int RunOrvelGui(int argc, char** argv, const StartupOptions& options) {
             frame.OpenDocumentFile(file);
     }
     if (frame.Frames().isEmpty()) frame.NewDocument();
-    if (COrvel2View* view = frame.GetActiveSourceView(); view && options.optLevel >= 0)
-        view->Settings().optLevel = options.optLevel;
-    frame.show();
+    if (COrvel2View* view = frame.GetActiveSourceView()) {
+        // The document switches of the command line, as in a batch build.
+        if (options.optLevel >= 0 && g_SpecialUserMode) view->Settings().optLevel = options.optLevel;
+        if (options.traceOn) view->Trace().enabled = 1;
+    }
     if (!frame.Project()) frame.MaximizeActiveChild();
+    frame.show();
+    TellDeviceLanguage();
     return app.exec();
 }

@@ -94,6 +94,8 @@ COrvelMainFrame::COrvelMainFrame(QWidget* parent)
 }
 
 COrvelMainFrame::~COrvelMainFrame() {
+    // Closing the child windows reports activations; nobody listens any more.
+    disconnect(m_mdi, nullptr, this, nullptr);
     m_runner.reset(); // joins a running build before the frame goes
     SetMainFrame(nullptr);
     if (g_mainFrame == this) g_mainFrame = nullptr;
@@ -262,8 +264,7 @@ void COrvelMainFrame::ShowStatusText(const QString& text) {
 
 // --- documents -------------------------------------------------------------
 
-CChildFrame* COrvelMainFrame::AddFrame(std::unique_ptr<COrvel2Doc> document) {
-    auto* frame = new CChildFrame(std::move(document));
+CChildFrame* COrvelMainFrame::AddFrame(CChildFrame* frame) {
     m_mdi->addSubWindow(frame);
     COrvel2View* view = frame->View();
     connect(view, &COrvel2View::caretMoved, this, [this](int line, int column) {
@@ -283,7 +284,7 @@ CChildFrame* COrvelMainFrame::AddFrame(std::unique_ptr<COrvel2Doc> document) {
 CChildFrame* COrvelMainFrame::NewDocument() {
     auto doc = std::make_unique<COrvel2Doc>();
     doc->SetTitle("Orvel" + std::to_string(++m_untitledCount));
-    CChildFrame* f = AddFrame(std::move(doc));
+    CChildFrame* f = AddFrame(new CChildFrame(std::move(doc)));
     UpdateCommandStates();
     return f;
 }
@@ -301,19 +302,16 @@ CChildFrame* COrvelMainFrame::FindFrame(const std::string& path) const {
 CChildFrame* COrvelMainFrame::OpenDocumentFile(const QString& path) {
     if (path.isEmpty()) return nullptr;
     if (IsProjectFile(path)) return OpenProject(path) ? ActiveFrame() : nullptr;
-    std::string p = ToPath(path);
+    // Documents keep full paths, so that one file is one window.
+    std::string p = ToPath(QFileInfo(path).absoluteFilePath());
     if (CChildFrame* open = FindFrame(p)) {
         m_mdi->setActiveSubWindow(open);
         return open;
     }
-    auto doc = std::make_unique<COrvel2Doc>();
-    CChildFrame* frame = AddFrame(std::move(doc));
+    // The text goes in before the window is shown: a large file lays out once.
+    auto frame = std::make_unique<CChildFrame>(std::make_unique<COrvel2Doc>());
     std::string error;
     if (!frame->Document()->OnOpenDocument(p, error)) {
-        // Nothing of the failed file stays: the window goes again.
-        CChildFrame::SetSkipSaveQuestion(true);
-        frame->close();
-        CChildFrame::SetSkipSaveQuestion(false);
         m_recent.Remove(p);
         RebuildRecentMenu();
         SaveRecentFileList();
@@ -322,9 +320,10 @@ CChildFrame* COrvelMainFrame::OpenDocumentFile(const QString& path) {
     }
     frame->UpdateCaption();
     frame->UpdateStatusPanes();
-    UpdateRecent(frame->Document()->GetPathName());
-    OnActiveFrameChanged(frame);
-    return frame;
+    CChildFrame* shown = AddFrame(frame.release());
+    UpdateRecent(shown->Document()->GetPathName());
+    OnActiveFrameChanged(shown);
+    return shown;
 }
 
 QList<CChildFrame*> COrvelMainFrame::Frames() const {
@@ -379,12 +378,15 @@ void COrvelMainFrame::OnFilePrint() {
     if (!v) return;
     QPrinter printer;
     QPrintDialog dialog(&printer, this);
-    if (dialog.exec() == QDialog::Accepted) v->print(&printer);
+    if (dialog.exec() != QDialog::Accepted) return;
+    v->Highlighter()->HighlightAll();
+    v->print(&printer);
 }
 
 void COrvelMainFrame::OnFilePrintPreview() {
     COrvel2View* v = GetActiveSourceView();
     if (!v) return;
+    v->Highlighter()->HighlightAll();
     QPrintPreviewDialog preview(this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, v, [v](QPrinter* p) { v->print(p); });
     preview.exec();
@@ -605,6 +607,16 @@ void COrvelMainFrame::StartBuild(BuildKind kind) {
                         kind == BuildKind::MakeBinFile
                             ? Tr("Bin-File can not be created.", "Bin-File konnte nicht erstellt werden.")
                             : Tr("Library can not be created.", "Library konnte nicht erstellt werden."));
+            return;
+        }
+        if (!doc->GetPathName().empty() && COrvel2Doc::IsReadOnlyFile(doc->GetPathName())) {
+            ShowMessage(this,
+                        kind == BuildKind::MakeBinFile
+                            ? Tr("The file is readonly.Bin-File can not be created.",
+                                 "Datei ist schreibgeschützt.Bin-File konnte nicht erstellt werden. ")
+                            : Tr("The file is readonly.Library can not be created.",
+                                 "Datei ist schreibgeschützt.Library konnte nicht erstellt werden. "),
+                        MessageKind::Warning);
             return;
         }
         if (doc->GetPathName().empty() && !DoSave(this, *doc, false)) return;

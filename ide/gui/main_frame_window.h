@@ -106,7 +106,7 @@ private:
     void StartBuild(BuildKind kind);
     void StartOrStop(int process, bool start);
     void FinishBuild(bool ok);
-    CChildFrame* AddFrame(std::unique_ptr<class COrvel2Doc> document);
+    CChildFrame* AddFrame(CChildFrame* frame); // takes ownership
     void UpdateRecent(const std::string& path);
     bool SaveActive(bool saveAs);
 

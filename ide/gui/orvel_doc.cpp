@@ -46,6 +46,16 @@ std::string TitleOf(const std::string& path) {
 
 COrvel2Doc::COrvel2Doc() = default;
 
+bool COrvel2Doc::IsReadOnlyFile(const std::string& path) {
+    if (::IsReadOnlyFile(path)) return true;
+    std::error_code ec;
+    auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) return false;
+    using std::filesystem::perms;
+    return (status.permissions() & (perms::owner_write | perms::group_write | perms::others_write)) ==
+           perms::none;
+}
+
 void COrvel2Doc::SetPathName(const std::string& path) {
     m_path = path;
     if (!path.empty()) m_title = TitleOf(path);
@@ -72,7 +82,7 @@ bool COrvel2Doc::OnOpenDocument(const std::string& path, std::string& error) {
     SetPathName(path);
     if (m_view) {
         m_view->Settings() = source.process;
-        m_view->setPlainText(FromAnsi(ToEditorText(source.text)));
+        m_view->LoadText(FromAnsi(ToEditorText(source.text)));
         m_view->document()->setModified(false);
         m_view->moveCursor(QTextCursor::Start);
     }

@@ -43,7 +43,9 @@ public:
     // "\r\n" or "\n": the line end of the loaded file, kept when saving.
     const std::string& LineEnd() const { return m_lineEnd; }
 
-    static bool IsReadOnlyFile(const std::string& path) { return ::IsReadOnlyFile(path); }
+    // Also a file without any write permission bit, which the super-user
+    // could still write: the read-only attribute of the original.
+    static bool IsReadOnlyFile(const std::string& path);
 
 private:
     std::string m_path;

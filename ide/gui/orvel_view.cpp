@@ -48,6 +48,8 @@ COrvel2View::COrvel2View(COrvel2Doc* document, QWidget* parent)
     m_highlighter->setDocument(QPlainTextEdit::document());
     connect(this, &QPlainTextEdit::cursorPositionChanged, this,
             [this] { emit caretMoved(CurrentLine(), CurrentColumn()); });
+    // Lines left uncoloured by a bulk load are coloured as they are shown.
+    connect(this, &QPlainTextEdit::updateRequest, this, [this] { m_highlighter->HighlightVisible(this); });
 }
 
 void COrvel2View::ApplyProfile(const EditorProfile& profile) {
@@ -143,4 +145,12 @@ void COrvel2View::keyPressEvent(QKeyEvent* event) {
     // Typing removes the error mark, as a new edit invalidates it.
     if (m_errorLine > 0 && !event->text().isEmpty()) ClearErrorHighlight();
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void COrvel2View::LoadText(const QString& text) {
+    m_highlighter->BeginBulkLoad();
+    setUpdatesEnabled(false);
+    setPlainText(text);
+    setUpdatesEnabled(true);
+    m_highlighter->EndBulkLoad();
 }

@@ -60,6 +60,9 @@ public:
     // later comment.
     std::string GetCodeLine(int index) const;
 
+    // Replaces the whole text (a loaded file); colours what is shown first.
+    void LoadText(const QString& text);
+
     // Whole text as Windows-1252 bytes with "\n" line ends.
     std::string TextBytes() const;
 

@@ -2,6 +2,18 @@
 
 #include "ide_globals.h"
 
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
+
+namespace {
+// Marks a line that a bulk load left uncoloured. User data, unlike the block
+// state, does not make the highlighter go on to the next line.
+struct PendingMark : QTextBlockUserData {};
+// Lines coloured at once on a bulk load: more than any window shows.
+constexpr int kBulkLines = 300;
+} // namespace
+
 namespace {
 
 bool IsWordStart(char16_t c) {
@@ -108,7 +120,30 @@ void COrvelSyntaxHighlighter::AddLibraryKeywords(const std::vector<std::string>&
     if (added) rehighlight();
 }
 
+bool COrvelSyntaxHighlighter::IsPending(const QTextBlock& block) {
+    return dynamic_cast<PendingMark*>(block.userData()) != nullptr;
+}
+
+void COrvelSyntaxHighlighter::HighlightVisible(const QPlainTextEdit* view) {
+    if (!view || view->document() != document()) return;
+    const int lines = view->viewport()->height() / std::max(1, view->fontMetrics().lineSpacing()) + 2;
+    QTextBlock b = view->cursorForPosition(QPoint(0, 0)).block();
+    for (int i = 0; b.isValid() && i < lines; b = b.next(), ++i)
+        if (IsPending(b)) rehighlightBlock(b);
+}
+
+void COrvelSyntaxHighlighter::HighlightAll() {
+    if (!document()) return;
+    for (QTextBlock b = document()->firstBlock(); b.isValid(); b = b.next())
+        if (IsPending(b)) rehighlightBlock(b);
+}
+
 void COrvelSyntaxHighlighter::highlightBlock(const QString& text) {
+    if (m_bulk && currentBlock().blockNumber() >= kBulkLines) {
+        setCurrentBlockUserData(new PendingMark);
+        return;
+    }
+    if (currentBlockUserData()) setCurrentBlockUserData(nullptr);
     if (!m_colours.enabled) return;
     ClassifyLine(text, g_ReservedWords, m_libraryWords, m_spans);
     for (const auto& s : m_spans)

@@ -56,6 +56,17 @@ public:
     // Routine names of an imported library (upper-case); coloured as class 3.
     void AddLibraryKeywords(const std::vector<std::string>& names);
 
+    // While a whole text is loaded only its first lines are coloured; the
+    // others are marked and coloured when they come into view, so that a
+    // large source opens at once.
+    void BeginBulkLoad() { m_bulk = true; }
+    void EndBulkLoad() { m_bulk = false; }
+    // Colours the marked lines among the visible ones of the view.
+    void HighlightVisible(const class QPlainTextEdit* view);
+    // Colours every marked line (before printing).
+    void HighlightAll();
+    static bool IsPending(const QTextBlock& block);
+
 protected:
     void highlightBlock(const QString& text) override;
 
@@ -66,4 +77,5 @@ private:
     QTextCharFormat m_formats[10];
     std::unordered_set<std::string> m_libraryWords;
     std::vector<SyntaxSpan> m_spans;
+    bool m_bulk = false;
 };

@@ -1,1 +1,442 @@
+// The Orvel window under the offscreen platform: documents with their
+// options header, a build with errors and the jump to its lines, the device
+// commands against the simulated device, and the window's picture.
+#include "build_output.h"
+#include "child_frame.h"
+#include "frame_bars.h"
+#include "gui_texts.h"
+#include "ide_globals.h"
+#include "main_frame_window.h"
+#include "orvel_doc.h"
+#include "orvel_view.h"
+#include "output_pane.h"
+#include "port.h"
+#include "settings.h"
+#include "tarvo32_client.h"
+#include "tarvo32_sim.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLabel>
+#include <QMdiArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadBytes(const fs::path& p) {
+    std::string bytes;
+    port::ReadFileBytes(p, bytes);
+    return bytes;
+}
+
+fs::path DataDir() {
+    const char* d = std::getenv("TARVO_TEST_DATA");
+    return d ? fs::path(d) : fs::path(TARVO_GUI_TEST_DATA);
+}
+
+// The boxes the window would have shown, and the answer to its questions.
+std::vector<QString> g_boxes;
+bool g_answer = true;
+
+class GuiEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        char tmpl[] = "/tmp/gui_config_XXXXXX";
+        m_config = mkdtemp(tmpl);
+        setenv("XDG_CONFIG_HOME", m_config.c_str(), 1);
+        setenv("XDG_CONFIG_DIRS", (m_config / "machine").c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        static int argc = 1;
+        static char arg0[] = "ide_gui_tests";
+        static char* argv[] = {arg0, nullptr};
+        m_app = std::make_unique<QApplication>(argc, argv);
+        g_ReservedWords = {"REM", "INIT", "EVENT", "FINISH", "PAR_1", "PAR_2", "#INCLUDE", "IF", "THEN"};
+        g_LanguageEnglish = 1;
+        g_BatchMode = 0;
+        SetMessageHook([](const QString& text, MessageKind, bool) {
+            g_boxes.push_back(text);
+            return g_answer;
+        });
+    }
+    void TearDown() override {
+        SetMessageHook({});
+        m_app.reset();
+        std::error_code ec;
+        fs::remove_all(m_config, ec);
+    }
+
+private:
+    fs::path m_config;
+    std::unique_ptr<QApplication> m_app;
+};
+
+[[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+
+// A compiler for the test: every line holding "BAD" is error 12 at its line
+// (header lines counted, as the preprocessor counts them); an #INCLUDE line
+// brings in the include file's lines under its own name.
+int g_compilerCalls = 0;
+
+void ReportBadLines(const std::string& file) {
+    std::string bytes = ReadBytes(file);
+    int line = 0;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) end = bytes.size();
+        std::string text = bytes.substr(start, end - start);
+        start = end + 1;
+        ++line;
+        if (text.find("BAD") != std::string::npos)
+            MainFrame().ReportCompileError("unknown statement", text, file, line, 12);
+        size_t inc = text.find("#INCLUDE \"");
+        if (inc != std::string::npos) {
+            std::string name = text.substr(inc + 10, text.find('"', inc + 10) - inc - 10);
+            ReportBadLines((fs::path(file).parent_path() / name).string());
+        }
+    }
+}
+
+BuildResult FakeBuild(const BuildRequest& request) {
+    ++g_compilerCalls;
+    ReportBadLines(request.sourcePath);
+    BuildResult r;
+    r.ok = MainFrame().ErrorCount() == 0;
+    r.codeSize = 120;
+    r.workspaceSize = 4;
+    r.stackSize = 8;
+    if (r.ok && request.kind == BuildKind::MakeBinFile)
+        port::WriteFileBytes(request.basePath + ".BIN", "image");
+    return r;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/gui_window_XXXXXX";
+        m_dir = mkdtemp(tmpl);
+        m_oldCwd = fs::current_path();
+        fs::current_path(m_dir);
+        fs::copy_file(DataDir() / "prog.bas", m_dir / "prog.bas");
+        fs::copy_file(DataDir() / "part.inc", m_dir / "part.inc");
+        g_boxes.clear();
+        g_answer = true;
+        g_ProcessorCode = 21062;
+        g_DeviceNumber = 0;
+        g_DebugMode = 0;
+        RegisterCompiler(CompilerFamily::Sharc, BuildKind::Compile, FakeBuild);
+        RegisterCompiler(CompilerFamily::Sharc, BuildKind::MakeBinFile, FakeBuild);
+        m_frame = std::make_unique<COrvelMainFrame>();
+        m_frame->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        CChildFrame::SetSkipSaveQuestion(true);
+        m_frame.reset();
+        CChildFrame::SetSkipSaveQuestion(false);
+        fs::current_path(m_oldCwd);
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+
+    CChildFrame* Open(const fs::path& p) {
+        CChildFrame* f = m_frame->OpenDocumentFile(QString::fromStdString(p.string()));
+        QApplication::processEvents();
+        return f;
+    }
+
+    // Double-clicks the first output line that contains `part`.
+    bool DoubleClickOutputLine(const QString& part) {
+        COutputPane* pane = m_frame->OutputPane();
+        for (QTextBlock b = pane->document()->firstBlock(); b.isValid(); b = b.next()) {
+            if (!b.text().contains(part)) continue;
+            QTextCursor c(b);
+            pane->setTextCursor(c);
+            pane->ensureCursorVisible();
+            QApplication::processEvents();
+            QPoint at = pane->cursorRect(c).center() + QPoint(4, 0);
+            QTest::mouseDClick(pane->viewport(), Qt::LeftButton, {}, at);
+            QApplication::processEvents();
+            return true;
+        }
+        return false;
+    }
+
+    fs::path m_dir, m_oldCwd;
+    std::unique_ptr<COrvelMainFrame> m_frame;
+};
+
+} // namespace
+
+TEST_F(WindowTest, OpenHidesHeaderSaveWritesItBackByteExact) {
+    const std::string original = ReadBytes(m_dir / "prog.bas");
+    CChildFrame* f = Open(m_dir / "prog.bas");
+    ASSERT_NE(f, nullptr);
+    COrvel2View* v = f->View();
+    // The header is not in the text; its settings are in the view.
+    QString text = v->toPlainText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("' Counts its events; Größe in PAR_2\nINIT:\n")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("****")));
+    EXPECT_EQ(v->Settings().processNumber, 3);
+    EXPECT_EQ(v->Settings().delay, 2000);
+    EXPECT_EQ(v->Settings().priority, 1);
+    EXPECT_EQ(v->Settings().level, 2);
+    EXPECT_EQ(v->Settings().optLevel, 2);
+    EXPECT_EQ(m_frame->DialogBar()->ShownProcess(), 3);
+    EXPECT_FALSE(f->Document()->IsModified());
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("prog.bas"));
+    // The recent-file list has it first, in the profile too.
+    EXPECT_EQ(m_frame->RecentFiles().Entries().front(), (m_dir / "prog.bas").string());
+    EXPECT_EQ(settings::Profile().GetString("Recent File List", "File1", ""), (m_dir / "prog.bas").string());
+
+    // Save without a change: the same bytes.
+    ASSERT_TRUE(m_frame->OnFileSave());
+    EXPECT_EQ(ReadBytes(m_dir / "prog.bas"), original);
+
+    // An edit in line 3 comes back at its place, header and CRLF unchanged.
+    QTextCursor c(v->document()->findBlockByNumber(2));
+    c.movePosition(QTextCursor::EndOfBlock);
+    c.insertText(QStringLiteral(" ' zero"));
+    EXPECT_TRUE(f->Document()->IsModified());
+    ASSERT_TRUE(m_frame->OnFileSave());
+    std::string expected = original;
+    expected.insert(expected.find("PAR_1 = 0") + 9, " ' zero");
+    EXPECT_EQ(ReadBytes(m_dir / "prog.bas"), expected);
+    EXPECT_FALSE(f->Document()->IsModified());
+
+    // A read-only file is refused and stays as it was.
+    fs::permissions(m_dir / "prog.bas", fs::perms::owner_read | fs::perms::group_read);
+    c.insertText(QStringLiteral("x"));
+    EXPECT_FALSE(m_frame->OnFileSave());
+    ASSERT_FALSE(g_boxes.empty());
+    EXPECT_TRUE(g_boxes.back().contains(QStringLiteral("read-only"))) << g_boxes.back().toStdString();
+    EXPECT_EQ(ReadBytes(m_dir / "prog.bas"), expected);
+    EXPECT_TRUE(f->Document()->IsModified());
+}
+
+TEST_F(WindowTest, OpeningBadFilesLosesNothing) {
+    // A missing file: a message, no window, and the recent list forgets it.
+    m_frame->RecentFiles().Add((m_dir / "gone.bas").string());
+    EXPECT_EQ(Open(m_dir / "gone.bas"), nullptr);
+    EXPECT_TRUE(m_frame->Frames().isEmpty());
+    EXPECT_FALSE(g_boxes.empty());
+    for (const std::string& e : m_frame->RecentFiles().Entries())
+        EXPECT_NE(e, (m_dir / "gone.bas").string());
+    // A file without header keeps the new view's settings and its text whole.
+    port::WriteFileBytes(m_dir / "plain.bas", "INIT:\n  PAR_1 = 5\n");
+    CChildFrame* f = Open(m_dir / "plain.bas");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->View()->toPlainText(), QStringLiteral("INIT:\n  PAR_1 = 5\n"));
+    EXPECT_EQ(f->View()->Settings().processNumber, 1);
+    EXPECT_FALSE(f->Document()->HadHeader());
+    // Opening it again activates the same window.
+    EXPECT_EQ(Open(m_dir / "plain.bas"), f);
+    EXPECT_EQ(m_frame->Frames().size(), 1);
+    // Saving writes the header in front, keeping the file's "\n" line ends.
+    ASSERT_TRUE(m_frame->OnFileSave());
+    std::string saved = ReadBytes(m_dir / "plain.bas");
+    EXPECT_EQ(saved.substr(saved.size() - 18), "INIT:\n  PAR_1 = 5\n");
+    EXPECT_EQ(saved.rfind(std::string(40, '*') + "\r\n", 0), 0u);
+}
+
+TEST_F(WindowTest, BuildWithErrorsFillsOutputAndDoubleClickJumps) {
+    CChildFrame* f = Open(m_dir / "prog.bas");
+    ASSERT_NE(f, nullptr);
+    const int calls = g_compilerCalls;
+    m_frame->OnCompile();
+    EXPECT_TRUE(m_frame->IsBuildRunning() || g_compilerCalls > calls);
+    m_frame->WaitForBuild();
+    EXPECT_EQ(g_compilerCalls, calls + 1);
+    EXPECT_FALSE(m_frame->IsBuildRunning());
+
+    const QString out = m_frame->OutputPane()->toPlainText();
+    EXPECT_TRUE(
+        out.contains(QStringLiteral("Compile : ") + QString::fromStdString((m_dir / "prog.bas").string())))
+        << out.toStdString();
+    // "BAD" stands in editor line 6, which the compiler counts as line 19.
+    EXPECT_TRUE(out.contains(QStringLiteral("ORVEL.BAS:19: error 12: unknown statement")))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("part.inc:2: error 12: unknown statement"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral(" 2 error(s), 0 warning(s)"))) << out.toStdString();
+    // The box after the build, with the double-click hint for two messages.
+    ASSERT_FALSE(g_boxes.empty());
+    EXPECT_TRUE(g_boxes.back().startsWith(QStringLiteral("compilation cancelled!\n\nDoubleclick")));
+
+    // The first message is selected: the caret stands on editor line 6.
+    COrvel2View* v = f->View();
+    EXPECT_EQ(m_frame->GetActiveSourceView(), v);
+    EXPECT_EQ(v->CurrentLine(), 6);
+    EXPECT_EQ(v->MarkedErrorLine(), 6);
+    EXPECT_TRUE(v->textCursor().block().text().contains(QStringLiteral("BAD statement")));
+    // The document keeps its own path; the scratch copy holds the header.
+    EXPECT_EQ(f->Document()->GetPathName(), (m_dir / "prog.bas").string());
+    EXPECT_TRUE(fs::exists(m_dir / "ORVEL.BAS"));
+
+    // A double click on the include's message opens it at its own line 2.
+    v->GoToLine(1, false);
+    ASSERT_TRUE(DoubleClickOutputLine(QStringLiteral("part.inc:2:")));
+    CChildFrame* inc = m_frame->ActiveFrame();
+    ASSERT_NE(inc, nullptr);
+    EXPECT_EQ(inc->Document()->GetPathName(), (m_dir / "part.inc").string());
+    EXPECT_EQ(inc->View()->CurrentLine(), 2);
+    EXPECT_TRUE(inc->View()->textCursor().block().text().contains(QStringLiteral("BAD in include")));
+
+    // And back to the main file's message.
+    ASSERT_TRUE(DoubleClickOutputLine(QStringLiteral("ORVEL.BAS:19:")));
+    EXPECT_EQ(m_frame->ActiveFrame(), f);
+    EXPECT_EQ(v->CurrentLine(), 6);
+}
+
+TEST_F(WindowTest, MakeBinFileWritesTheProcessImage) {
+    CChildFrame* f = Open(m_dir / "prog.bas");
+    ASSERT_NE(f, nullptr);
+    // Remove the faulty lines, so that the build succeeds.
+    COrvel2View* v = f->View();
+    QString text = v->toPlainText();
+    text.replace(QStringLiteral("  BAD statement here\n"), QString());
+    text.replace(QStringLiteral("\t#INCLUDE \"part.inc\"\n"), QString());
+    v->setPlainText(text);
+    f->Document()->SetModifiedFlag(true);
+    const int calls = g_compilerCalls;
+    // "Save changes?" answered No: no build.
+    g_answer = false;
+    m_frame->OnMakeBinFile();
+    EXPECT_FALSE(m_frame->IsBuildRunning());
+    ASSERT_EQ(g_boxes.size(), 2u);
+    EXPECT_EQ(g_boxes[0], QStringLiteral("Save changes?"));
+    EXPECT_EQ(g_boxes[1], QStringLiteral("Bin-File can not be created."));
+    // A read-only source: no build either.
+    g_answer = true;
+    g_boxes.clear();
+    fs::permissions(m_dir / "prog.bas", fs::perms::owner_read);
+    m_frame->OnMakeBinFile();
+    EXPECT_FALSE(m_frame->IsBuildRunning());
+    ASSERT_EQ(g_boxes.size(), 2u);
+    EXPECT_EQ(g_boxes[1], QStringLiteral("The file is readonly.Bin-File can not be created."));
+    EXPECT_EQ(g_compilerCalls, calls);
+    fs::permissions(m_dir / "prog.bas", fs::perms::owner_read | fs::perms::owner_write);
+    g_boxes.clear();
+    m_frame->OnMakeBinFile(); // "Save changes?" answered Yes
+    m_frame->WaitForBuild();
+    const QString out = m_frame->OutputPane()->toPlainText();
+    EXPECT_TRUE(out.contains(QStringLiteral("Make Bin File : "))) << out.toStdString();
+    EXPECT_TRUE(
+        out.contains(QStringLiteral("Process compiled. Codesize: 120 Wkspcsize: 4 Stacksize: 8 Byte")))
+        << out.toStdString();
+    EXPECT_TRUE(fs::exists(m_dir / "prog.T93")); // processor letter 9, process 3
+    EXPECT_FALSE(fs::exists(m_dir / "prog.BIN"));
+    EXPECT_FALSE(f->Document()->IsModified());
+    // The saved file still carries its header.
+    EXPECT_EQ(ReadBytes(m_dir / "prog.bas").rfind(std::string(40, '*'), 0), 0u);
+}
+
+TEST_F(WindowTest, BootStartAndStopReachTheSimulatedDevice) {
+    tarvo32::SetLibraryPath(TARVO32_LIBRARY);
+    tarvo32::Library lib;
+    ASSERT_TRUE(lib.Open(TARVO32_LIBRARY));
+    auto reset = reinterpret_cast<decltype(&TarvoSim_Reset)>(lib.Symbol("TarvoSim_Reset"));
+    auto info = reinterpret_cast<decltype(&TarvoSim_GetProcessInfo)>(lib.Symbol("TarvoSim_GetProcessInfo"));
+    auto testVersion = reinterpret_cast<decltype(&TarvoTest_Version)>(lib.Symbol("TarvoTest_Version"));
+    auto loadSharc = reinterpret_cast<decltype(&TarvoOrd409_LoadSharc)>(lib.Symbol("TarvoOrd409_LoadSharc"));
+    ASSERT_TRUE(reset && info && testVersion && loadSharc);
+    reset();
+    g_DeviceNumber = 336;
+    g_ProcessorCode = 21062;
+    g_BoardMemorySize = 1000000;
+    g_BootLoaderDirectory = TARVO_GUI_BOOT_DIR;
+
+    EXPECT_NE(testVersion(336, 0), 0); // not booted yet
+    m_frame->OnBoot();
+    EXPECT_EQ(testVersion(336, 0), 0) << (g_boxes.empty() ? "" : g_boxes.back().toStdString());
+
+    // A process 3 in the device, as a download leaves it.
+    const unsigned char code[6] = {};
+    ASSERT_EQ(loadSharc(3, 0, 0, nullptr, 1, code, 0, nullptr, 336, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), 1);
+    CChildFrame* f = Open(m_dir / "prog.bas"); // process number 3
+    ASSERT_NE(f, nullptr);
+    m_frame->OnShowProcessesWindow();
+    TarvoSimProcessInfo pi{};
+    g_boxes.clear();
+    m_frame->OnStart();
+    ASSERT_EQ(info(336, 3, &pi), 1);
+    EXPECT_EQ(pi.running, 1);
+    EXPECT_EQ(m_frame->LeftPane()->ProcessesWindow()->StateText(3), QStringLiteral("running"));
+    m_frame->OnStop();
+    ASSERT_EQ(info(336, 3, &pi), 1);
+    EXPECT_EQ(pi.running, 0);
+    EXPECT_EQ(m_frame->LeftPane()->ProcessesWindow()->StateText(3), QStringLiteral("stopped"));
+    EXPECT_TRUE(g_boxes.empty());
+
+    // Starting a process that is not in the device says so.
+    f->View()->Settings().processNumber = 7;
+    m_frame->OnStart();
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_TRUE(g_boxes.back().contains(QStringLiteral("Process 7 cannot be started")));
+
+    // With no device configured nothing is called and nothing is said.
+    g_DeviceNumber = 0;
+    g_boxes.clear();
+    m_frame->OnStart();
+    m_frame->OnStop();
+    EXPECT_TRUE(g_boxes.empty());
+}
+
+TEST_F(WindowTest, MainWindowRendersAndShowsTheCaret) {
+    CChildFrame* f = Open(m_dir / "prog.bas");
+    ASSERT_NE(f, nullptr);
+    m_frame->resize(1000, 700);
+    f->View()->GoToLine(5, false);
+    QApplication::processEvents();
+    EXPECT_EQ(m_frame->CaretPane()->text(), QStringLiteral(" Ln 5, Col 1 "));
+    QImage shot = m_frame->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    std::set<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 4)
+        for (int x = 0; x < shot.width(); x += 4)
+            colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 8u); // bars, text, colours of the keywords: not a blank picture
+    EXPECT_TRUE(shot.save(QString::fromStdString((m_dir / "orvel.png").string())));
+    // Keywords carry the profile's keyword colour (class 2, dark red, bold).
+    QTextBlock init = f->View()->document()->findBlockByNumber(1);
+    ASSERT_FALSE(init.layout()->formats().isEmpty());
+    EXPECT_EQ(init.layout()->formats().front().format.foreground().color(), QColor(0x80, 0, 0));
+}
+
+TEST_F(WindowTest, LargeSourceOpensAndScrolls) {
+    std::string big;
+    big.reserve(100000 * 32);
+    for (int i = 0; i < 100000; ++i)
+        big += "  PAR_1 = PAR_1 + 1 ' line " + std::to_string(i) + "\r\n";
+    port::WriteFileBytes(m_dir / "big.bas", big);
+    QElapsedTimer t;
+    t.start();
+    CChildFrame* f = Open(m_dir / "big.bas");
+    ASSERT_NE(f, nullptr);
+    const qint64 opened = t.elapsed();
+    QScrollBar* bar = f->View()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    f->View()->GoToLine(99999, false);
+    QApplication::processEvents();
+    const qint64 scrolled = t.elapsed() - opened;
+    EXPECT_EQ(f->View()->CurrentLine(), 99999);
+    // Lines far down were left for later and are coloured once they are shown.
+    QTextBlock shown = f->View()->textCursor().block();
+    EXPECT_FALSE(COrvelSyntaxHighlighter::IsPending(shown));
+    ASSERT_FALSE(shown.layout()->formats().isEmpty());
+    EXPECT_EQ(shown.layout()->formats().back().format.foreground().color(),
+              QColor(0, 0x80, 0)); // the comment
+    EXPECT_TRUE(COrvelSyntaxHighlighter::IsPending(f->View()->document()->findBlockByNumber(50000)));
+    std::printf("100000 lines: open %lld ms, scroll %lld ms\n", static_cast<long long>(opened),
+                static_cast<long long>(scrolled));
+}
