@@ -753,7 +753,11 @@ void COrvelMainFrame::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void COrvelMainFrame::dropEvent(QDropEvent* event) {
-    for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile()) OpenDocumentFile(url.toLocalFile());
+    OpenDroppedFiles(event->mimeData()->urls());
     event->acceptProposedAction();
+}
+
+void COrvelMainFrame::OpenDroppedFiles(const QList<QUrl>& urls) {
+    for (const QUrl& url : urls)
+        if (url.isLocalFile()) OpenDocumentFile(url.toLocalFile());
 }

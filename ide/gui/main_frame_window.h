@@ -10,6 +10,7 @@
 
 #include <QMainWindow>
 #include <QStringList>
+#include <QUrl>
 #include <functional>
 #include <memory>
 
@@ -81,6 +82,8 @@ public:
     void OnStart();
     void OnStop();
     void OnShowProcessesWindow();
+    // Files dropped on the frame (sources and projects).
+    void OpenDroppedFiles(const QList<QUrl>& urls);
 
     bool IsBuildRunning() const;
     // Runs the event loop until the running build has ended (tests, exit).

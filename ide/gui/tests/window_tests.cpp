@@ -19,10 +19,12 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QUrl>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -399,6 +401,9 @@ TEST_F(WindowTest, MainWindowRendersAndShowsTheCaret) {
     f->View()->GoToLine(5, false);
     QApplication::processEvents();
     EXPECT_EQ(m_frame->CaretPane()->text(), QStringLiteral(" Ln 5, Col 1 "));
+    // Tab stops at the profile's tab size, in blanks of the editor font.
+    const qreal blank = QFontMetricsF(f->View()->font()).horizontalAdvance(QLatin1Char(' '));
+    EXPECT_DOUBLE_EQ(f->View()->tabStopDistance(), CurrentEditorProfile().tabSize * blank);
     QImage shot = m_frame->grab().toImage();
     ASSERT_FALSE(shot.isNull());
     std::set<QRgb> colours;
@@ -439,4 +444,70 @@ TEST_F(WindowTest, LargeSourceOpensAndScrolls) {
     EXPECT_TRUE(COrvelSyntaxHighlighter::IsPending(f->View()->document()->findBlockByNumber(50000)));
     std::printf("100000 lines: open %lld ms, scroll %lld ms\n", static_cast<long long>(opened),
                 static_cast<long long>(scrolled));
+}
+
+TEST_F(WindowTest, ProjectKeepsItsFilesAndDroppedFilesOpen) {
+    // Files dropped on the frame open, a project dropped opens as a project.
+    m_frame->OpenDroppedFiles({QUrl::fromLocalFile(QString::fromStdString((m_dir / "prog.bas").string())),
+                               QUrl::fromLocalFile(QString::fromStdString((m_dir / "part.inc").string()))});
+    ASSERT_EQ(m_frame->Frames().size(), 2);
+
+    for (CChildFrame* f : m_frame->Frames()) {
+        m_frame->MdiArea()->setActiveSubWindow(f);
+        m_frame->AddActiveToProject();
+    }
+    const QString project = QString::fromStdString((m_dir / "work.RUV").string());
+    ASSERT_TRUE(m_frame->SaveProject(project));
+    EXPECT_EQ(m_frame->LeftPane()->ProjectPane()->count(), 2);
+    std::string text = ReadBytes(m_dir / "work.RUV");
+    EXPECT_EQ(text.rfind("Orvel Project Version 1\nWindow Frame ", 0), 0u) << text;
+    EXPECT_NE(text.find(" prog.bas\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" part.inc\n"), std::string::npos) << text;
+
+    // A new frame opens the project with both windows.
+    CChildFrame::SetSkipSaveQuestion(true);
+    m_frame.reset();
+    m_frame = std::make_unique<COrvelMainFrame>();
+    m_frame->show();
+    m_frame->OpenDroppedFiles({QUrl::fromLocalFile(project)});
+    ASSERT_NE(m_frame->Project(), nullptr);
+    EXPECT_EQ(m_frame->Frames().size(), 2);
+    EXPECT_NE(m_frame->FindFrame((m_dir / "part.inc").string()), nullptr);
+    EXPECT_EQ(m_frame->LeftPane()->ProjectPane()->count(), 2);
+
+    // A broken project file is refused with a message and changes nothing.
+    port::WriteFileBytes(m_dir / "bad.RUV", "Orvel Project Version 1\nFile x\n");
+    g_boxes.clear();
+    EXPECT_FALSE(m_frame->OpenProject(QString::fromStdString((m_dir / "bad.RUV").string())));
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_TRUE(g_boxes[0].contains(QStringLiteral("line 2"))) << g_boxes[0].toStdString();
+    EXPECT_EQ(m_frame->LeftPane()->ProjectPane()->count(), 2);
+}
+
+TEST_F(WindowTest, MessagesFollowTheLanguageAndBatchModeShowsNoBox) {
+    CChildFrame* f = Open(m_dir / "prog.bas");
+    ASSERT_NE(f, nullptr);
+    f->Document()->SetModifiedFlag(true);
+    g_LanguageEnglish = 0;
+    g_answer = false;
+    m_frame->OnMakeBinFile();
+    g_LanguageEnglish = 1;
+    ASSERT_EQ(g_boxes.size(), 2u);
+    EXPECT_EQ(g_boxes[0], QStringLiteral("Änderungen speichern?"));
+    EXPECT_EQ(g_boxes[1], QStringLiteral("Bin-File konnte nicht erstellt werden."));
+
+    // In batch mode a message goes to stderr and a question takes its batch
+    // answer: no box would ever wait for a user.
+    SetMessageHook({});
+    g_BatchMode = 1;
+    testing::internal::CaptureStderr();
+    ShowMessage(m_frame.get(), QStringLiteral("batch text"), MessageKind::Error);
+    EXPECT_FALSE(AskYesNo(m_frame.get(), QStringLiteral("question"), false));
+    std::string err = testing::internal::GetCapturedStderr();
+    g_BatchMode = 0;
+    SetMessageHook([](const QString& text, MessageKind, bool) {
+        g_boxes.push_back(text);
+        return g_answer;
+    });
+    EXPECT_NE(err.find("batch text"), std::string::npos);
 }
