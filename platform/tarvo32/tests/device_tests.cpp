@@ -154,6 +154,51 @@ TEST_F(Device, TigerSharcFileTakesItsProcessNumberFromTheImage) {
     EXPECT_EQ(TarvoGetErrorCode(), TARVO_ERR_IMAGE);
 }
 
+TEST_F(Device, TransputerLoads) {
+    ASSERT_GT(TarvoOrd60_Boot(WriteTempFile("Tarvo8.BTL", "boot").c_str(), kDev, 100000), 1000);
+    // From a file: the example process of the writer.
+    const std::string file = std::string("4000001F") + '\x01' + "3F2043F" + '\x00' + "\x11\x22\x33" +
+                             "0F1000F0F" + '\x00' + 'F' + '\x01' + "F2F2000000";
+    ASSERT_EQ(Orvelload(WriteTempFile("t.T81", file).c_str(), kDev, 0), 1);
+    EXPECT_EQ(Value(911), 1000);
+    EXPECT_EQ(Orvel_Start(1, kDev), 0);
+    // From memory: rows of 12 bytes from row 0; a negative number or length names a parameter.
+    ASSERT_EQ(Set_OrvelPar(4, 50, kDev), 1);
+    ASSERT_EQ(Set_OrvelPar(6, 12, kDev), 1);
+    std::vector<uint8_t> rows(12 * 3, 0);
+    auto put = [&](size_t at, int32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            rows[at + size_t(i)] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+    };
+    put(12, 5, 4), put(16, 4, 2), put(20, -4, 4);   // DATA_5, LONG, PAR_4 elements
+    put(24, -6, 4), put(28, 5, 2), put(32, 101, 4); // DATA_(PAR_6), FLOAT, 100 elements
+    const uint8_t code[8] = {1, 2, 3, 4, 5, 6, 7, 0};
+    const int32_t fixups[4] = {4, 9, 0, 0};
+    EXPECT_EQ(
+        TarvoOrd408_LoadTransputer(2 * 3 + 198, 5000, 2, rows.data(), 8, code, 1, fixups, kDev, 0, 1, 6), 1);
+    EXPECT_EQ(Get_Data_Length(5, kDev), 50);
+    EXPECT_EQ(Get_Data_Length(12, kDev), 100);
+    TarvoSimProcessInfo info;
+    ASSERT_EQ(TarvoSim_GetProcessInfo(kDev, 3, &info), 1);
+    EXPECT_TRUE(info.loaded);
+    EXPECT_EQ(info.codeWords, 8);
+    EXPECT_EQ(info.fixupCount, 1);
+    // Refused: a code that is no process, FINISH beyond the code, not enough memory.
+    EXPECT_EQ(TarvoOrd408_LoadTransputer(199, 5000, 0, nullptr, 8, code, 0, nullptr, kDev, 0, 1, 0), 0);
+    EXPECT_EQ(TarvoOrd408_LoadTransputer(2 * 4 + 198, 5000, 0, nullptr, 8, code, 0, nullptr, kDev, 0, 1, 9),
+              0);
+    EXPECT_EQ(TarvoGetErrorCode(), TARVO_ERR_IMAGE);
+    EXPECT_EQ(
+        TarvoOrd408_LoadTransputer(2 * 4 + 198, 0x7FFFFFF, 0, nullptr, 8, code, 0, nullptr, kDev, 0, 1, 0),
+        2);
+    EXPECT_EQ(TarvoOrd611_LastError(), TARVO_ERR_MEMORY);
+    // The SHARC load is refused on a transputer.
+    EXPECT_EQ(TarvoOrd409_LoadSharc(1, 0, 0, nullptr, 0, nullptr, 0, nullptr, kDev, 1, 1, 0, 0, 0, 0, 0, 2, 0,
+                                    0, 0, 0),
+              0);
+    EXPECT_EQ(TarvoGetErrorCode(), TARVO_ERR_IMAGE_PROCESSOR);
+}
+
 TEST_F(Device, SharcLoadFromMemory) {
     const std::vector<SharcDataRecord> records = {{239, 3, 101, 2, 0}, {2, 5, 21, 0, 1}};
     const std::vector<uint8_t> table = SharcDataTable(records);
