@@ -52,7 +52,8 @@ int BracketValue(const std::string& text, int k) {
         if (open == std::string::npos) return 0;
         from = open + 1;
     }
-    return std::atoi(text.c_str() + open + 1);
+    int32_t value = port::Atoi32(text.substr(open + 1));
+    return value < 0 ? 0 : value;
 }
 
 void LayOutLocal(const std::string& declaration, LocalLayout& layout, int processorCode) {
@@ -75,16 +76,18 @@ void LayOutLocal(const std::string& declaration, LocalLayout& layout, int proces
 
     const char type = declaration[1];
     const char kind = declaration[3];
-    int size;
+    int64_t size;
     if (kind == 'N')
         size = type == 'D' ? 2 : 1;
     else if (kind == 'A')
-        size = BracketValue(declaration, 0) + 1 + (type == 'S' ? 2 : 0);
+        size = int64_t{BracketValue(declaration, 0)} + 1 + (type == 'S' ? 2 : 0);
     else
-        size = (BracketValue(declaration, 0) + 1) * (BracketValue(declaration, 1) + 1);
+        size = (int64_t{BracketValue(declaration, 0)} + 1) * (int64_t{BracketValue(declaration, 1)} + 1);
     // External DRAM of the 21160 is addressed in half words.
     if (counter == &layout.dramExtern && processorCode != 21062) size *= 2;
-    *counter += size;
+    // No memory of the chip holds more; the counter must not wrap.
+    if (*counter + size > 0x7FFFFFFF) RaiseCompileError(52);
+    *counter += static_cast<int>(size);
 }
 
 // Step 2 of the run: instructions, labels, entry markers and local layout.

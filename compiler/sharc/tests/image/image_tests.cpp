@@ -283,6 +283,9 @@ TEST_F(BackEnd, LocalLayoutAndLabels) {
     EXPECT_EQ(locals["@KLN@LP@P"], "00");
     EXPECT_EQ(g_ReportWorkspaceSize, 0x28);
     EXPECT_FALSE(fs::exists(Base() + ".BIN")); // Compile writes no file
+    // A size no memory holds is refused, not wrapped.
+    EXPECT_EQ(ErrorOf([&] { Build({"@ILD@LD@T[99999999][99999999];", "NOP;"}); }), 52);
+    EXPECT_EQ(ErrorOf([&] { Build({"@ILN@XX@BAD;", "NOP;"}); }), 1);
 }
 
 TEST_F(BackEnd, CodeIsNeverSilentlyLost) {
