@@ -68,6 +68,18 @@ int64_t ShiftNumber(std::string text) {
     return negative ? -value : value;
 }
 
+// A register operand that the pattern does not vouch for (the one after BY):
+// it must name R0..R15 or F0..F15, else it would spill into a neighbouring field.
+uint8_t CheckedRegister(const std::string& token) {
+    std::string t = RemoveBlanks(token);
+    if (t.empty() || (t[0] != 'R' && t[0] != 'F') || t.size() < 2 ||
+        !std::isdigit(static_cast<unsigned char>(t[1])))
+        RaiseCompileError(1);
+    uint8_t n = RegisterNumber(t);
+    if (n > 15) RaiseCompileError(1);
+    return n;
+}
+
 void PutComputeBytes(uint8_t* word, uint8_t byte3, uint8_t byte4, uint8_t byte5) {
     word[3] = byte3;
     word[4] = byte4;
@@ -103,7 +115,7 @@ void CADSPComputeBtocken::ParseOperands(std::string s) {
     if (m_OperandCount != 3) return;
     s = From(s, d[3]);
     CutAfter(s, d[4]);
-    m_Ry = RegisterNumber(d[5] ? UpTo(s, d[5]) : s);
+    m_Ry = CheckedRegister(d[5] ? UpTo(s, d[5]) : s);
 }
 
 void CADSPALUBtocken::Encode(std::string operands, uint8_t* word) {
@@ -245,7 +257,7 @@ void CADSPSHFBtocken::ParseOperands(std::string s) {
     CutAfter(s, d[4]);
     s = RemoveBlanks(s);
     if (!s.empty() && s[0] == 'R') {
-        m_Ry = RegisterNumber(d[5] ? UpTo(s, d[5]) : s);
+        m_Ry = CheckedRegister(d[5] ? UpTo(s, d[5]) : s);
     } else if (!s.empty() && std::strchr("-0123456789", s[0])) {
         m_Immediate = 1;
         m_ImmediateText = s;
@@ -295,7 +307,7 @@ public:
         CutAfter(s, 'Y');
         s = RemoveBlanks(s);
         if (!s.empty() && s[0] == 'R') {
-            m_Ry = RegisterNumber(s);
+            m_Ry = CheckedRegister(s);
         } else if (!s.empty() && std::strchr("-0123456789", s[0])) {
             m_Immediate = 1;
             m_ImmediateText = s;

@@ -115,6 +115,10 @@ TEST_F(Encoder, ComputeErrors) {
     EXPECT_EQ(ErrorOf([] { Compute("R1 = LSHIFT R2 BY 80"); }), 1);
     EXPECT_EQ(ErrorOf([] { Compute("R1 = LSHIFT R2 BY Q"); }), 1);
     EXPECT_EQ(ErrorOf([] { Compute("R1 = FDEP R2 BY 40:1"); }), 1);
+    // After BY only R0..R15 fit the field.
+    EXPECT_EQ(ErrorOf([] { Compute("R1 = LSHIFT R2 BY R16"); }), 1);
+    EXPECT_EQ(ErrorOf([] { Compute("R0 = CLIP R1 BY 5"); }), 1);
+    EXPECT_EQ(ErrorOf([] { Compute("BTST R1 BY R20"); }), 1);
     EXPECT_EQ(ErrorOf([] { Compute("R0 = R4 * R5 (SSFR), R8 = R9 + R13"); }), 1);
     // The subtraction must use the addition's operands.
     EXPECT_EQ(ErrorOf([] { Compute("R8 = R9 + R13, R10 = R1 - R2"); }), 1);
