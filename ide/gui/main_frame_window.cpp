@@ -30,6 +30,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QThread>
@@ -236,12 +237,19 @@ void COrvelMainFrame::CreateBars() {
     m_output = new COutputPane(outputDock);
     outputDock->setWidget(m_output);
     addDockWidget(Qt::BottomDockWidgetArea, outputDock);
+    resizeDocks({outputDock}, {150}, Qt::Vertical);
     connect(m_output, &COutputPane::messageActivated, this, &COrvelMainFrame::GoToMessage);
 
     m_caretPane = new QLabel(this);
     m_caretPane->setObjectName(QStringLiteral("CaretPane"));
     m_processorPane = new QLabel(this);
     m_workloadPane = new QLabel(this);
+    m_busy = new QProgressBar(this);
+    m_busy->setObjectName(QStringLiteral("BuildProgress"));
+    m_busy->setRange(0, 0); // busy: the build reports no position to the window
+    m_busy->setMaximumWidth(120);
+    m_busy->hide();
+    statusBar()->addPermanentWidget(m_busy);
     statusBar()->addPermanentWidget(m_processorPane);
     statusBar()->addPermanentWidget(m_workloadPane);
     statusBar()->addPermanentWidget(m_caretPane);
@@ -266,6 +274,8 @@ void COrvelMainFrame::ShowStatusText(const QString& text) {
 
 CChildFrame* COrvelMainFrame::AddFrame(CChildFrame* frame) {
     m_mdi->addSubWindow(frame);
+    const QSize area = m_mdi->viewport()->size();
+    frame->resize(area.width() > 200 && area.height() > 150 ? area * 0.8 : QSize(640, 420));
     COrvel2View* view = frame->View();
     connect(view, &COrvel2View::caretMoved, this, [this](int line, int column) {
         m_caretPane->setText(QStringLiteral(" Ln %1, Col %2 ").arg(line).arg(column));
@@ -634,6 +644,7 @@ void COrvelMainFrame::StartBuild(BuildKind kind) {
     // The file the compiler reads: messages without a file name belong to it.
     m_buildFile = kind == BuildKind::Compile ? std::string("ORVEL.BAS") : job->doc.path;
     ShowStatusText(Tr("Building...", "Übersetze..."));
+    m_busy->show();
     m_runner->Start([this, job] {
         RunGuiBuild(*job, *this);
         return job->result.ok;
@@ -642,6 +653,7 @@ void COrvelMainFrame::StartBuild(BuildKind kind) {
 }
 
 void COrvelMainFrame::FinishBuild(bool ok) {
+    m_busy->hide();
     std::shared_ptr<GuiBuildJob> job = std::move(m_buildJob);
     if (job && !job->result.builtFile.empty()) m_buildFile = job->result.builtFile;
     if (m_buildFrame && job) {
@@ -674,6 +686,8 @@ void COrvelMainFrame::FinishBuild(bool ok) {
 // --- device ----------------------------------------------------------------
 
 void COrvelMainFrame::OnBoot() {
+    // A build owns the device settings while it runs (Make Bin File sets the device number to 0).
+    if (m_runner->IsRunning()) return;
     ShowStatusText(Tr("Booting...", "Booten..."));
     DeviceResult r = BootTarvo();
     ShowStatusText(FromAnsi(r.text));
@@ -681,6 +695,7 @@ void COrvelMainFrame::OnBoot() {
 }
 
 void COrvelMainFrame::StartOrStop(int process, bool start) {
+    if (m_runner->IsRunning()) return;
     DeviceResult r = start ? StartTarvoProcess(process) : StopTarvoProcess(process);
     if (r.skipped) return;
     if (!r.ok) {
@@ -724,7 +739,7 @@ void COrvelMainFrame::UpdateCommandStates() {
 void COrvelMainFrame::OnActiveFrameChanged(QMdiSubWindow* window) {
     auto* frame = qobject_cast<CChildFrame*>(window);
     COrvel2View* view = frame ? frame->View() : nullptr;
-    m_dialogBar->ShowProcessInfo(view, g_DeviceNumber);
+    m_dialogBar->ShowProcessInfo(view, m_runner->IsRunning() ? 0 : g_DeviceNumber);
     if (view)
         m_caretPane->setText(
             QStringLiteral(" Ln %1, Col %2 ").arg(view->CurrentLine()).arg(view->CurrentColumn()));

@@ -120,6 +120,7 @@ private:
     QLabel* m_caretPane = nullptr;
     QLabel* m_processorPane = nullptr;
     QLabel* m_workloadPane = nullptr;
+    class QProgressBar* m_busy = nullptr;
     QMenu* m_recentMenu = nullptr;
     struct Actions;
     std::unique_ptr<Actions> m_actions;

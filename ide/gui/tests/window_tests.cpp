@@ -258,6 +258,8 @@ TEST_F(WindowTest, BuildWithErrorsFillsOutputAndDoubleClickJumps) {
     const int calls = g_compilerCalls;
     m_frame->OnCompile();
     EXPECT_TRUE(m_frame->IsBuildRunning() || g_compilerCalls > calls);
+    // A second build does not start while one runs.
+    m_frame->OnCompile();
     m_frame->WaitForBuild();
     EXPECT_EQ(g_compilerCalls, calls + 1);
     EXPECT_FALSE(m_frame->IsBuildRunning());
@@ -412,6 +414,7 @@ TEST_F(WindowTest, MainWindowRendersAndShowsTheCaret) {
             colours.insert(shot.pixel(x, y));
     EXPECT_GT(colours.size(), 8u); // bars, text, colours of the keywords: not a blank picture
     EXPECT_TRUE(shot.save(QString::fromStdString((m_dir / "orvel.png").string())));
+    if (const char* keep = std::getenv("TARVO_GUI_SCREENSHOT")) shot.save(QString::fromLocal8Bit(keep));
     // Keywords carry the profile's keyword colour (class 2, dark red, bold).
     QTextBlock init = f->View()->document()->findBlockByNumber(1);
     ASSERT_FALSE(init.layout()->formats().isEmpty());
