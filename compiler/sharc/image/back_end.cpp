@@ -121,6 +121,8 @@ void CollectInstructions(std::vector<std::string>& instructions, LocalLayout& la
             piece = TrimLeadingBlanks(piece);
             while (!piece.empty()) {
                 std::string rest;
+                // Markers and section lines compare without trailing blanks.
+                const std::string word = TrimTrailingBlanks(piece);
                 if (IsDeclaration(piece)) {
                     std::string declaration = piece.substr(0, piece.find(' '));
                     if (declaration[2] == 'L') LayOutLocal(declaration, layout, processorCode);
@@ -136,17 +138,17 @@ void CollectInstructions(std::vector<std::string>& instructions, LocalLayout& la
                     // An instruction behind the label's ":" belongs to the next word.
                     size_t colonInPiece = piece.find(':');
                     rest = TrimLeadingBlanks(piece.substr(colonInPiece + 1));
-                } else if (piece == "@FINISHPOINTER") {
+                } else if (word == "@FINISHPOINTER") {
                     entries.finish = static_cast<int>(instructions.size());
-                } else if (piece == "@EVENTPOINTER") {
+                } else if (word == "@EVENTPOINTER") {
                     entries.event = static_cast<int>(instructions.size());
-                } else if (piece == "@SAVECONTEXTPOINTER") {
+                } else if (word == "@SAVECONTEXTPOINTER") {
                     entries.saveContext = static_cast<int>(instructions.size());
-                } else if (piece == "@RESTORECONTEXTPOINTER") {
+                } else if (word == "@RESTORECONTEXTPOINTER") {
                     entries.restoreContext = static_cast<int>(instructions.size());
-                } else if (piece == "@INITHIGH") {
+                } else if (word == "@INITHIGH") {
                     entries.initHigh = static_cast<int>(instructions.size());
-                } else if (piece != "PRI_HIGH" && piece != "PRI_LOW" && piece != "INITEND") {
+                } else if (word != "PRI_HIGH" && word != "PRI_LOW" && word != "INITEND") {
                     instructions.push_back(piece);
                 }
                 piece = rest;

@@ -234,8 +234,9 @@ TEST(Download, Errors) {
 }
 
 TEST_F(BackEnd, SmallProcessGivesTheExpectedFile) {
-    std::vector<uint8_t> b = Build({"@ILN@LD@X;\n", "@EVENTPOINTER;\nR1 = R2 + R3; {comment} R9 = R9;",
-                                    "MASPRUNGINTERN1 : ;\nNOP;", "@FINISHPOINTER;\nIDLE;"});
+    std::vector<uint8_t> b =
+        Build({"PRI_HIGH\n@ILN@LD@X;\nINITEND\n", "@EVENTPOINTER ;\nR1 = R2 + R3; {comment} R9 = R9;",
+               "MASPRUNGINTERN1 : ;\nNOP;", "@FINISHPOINTER;\nIDLE;"});
     ASSERT_EQ(b.size(), 85u + 6 * 3);
     EXPECT_EQ(Int32At(b, 0), 7);
     EXPECT_EQ(Int32At(b, 13), 3); // code words
