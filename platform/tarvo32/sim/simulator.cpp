@@ -105,9 +105,9 @@ int32_t ProcessorOfBootFile(const std::string& path) {
     static const struct {
         const char* name;
         int32_t code;
-    } kBootFiles[] = {{"TARVO2.BTL", 200},     {"TARVO4.BTL", 400},   {"TARVO5.BTL", 450},
-                      {"TARVO8.BTL", 800},     {"TARVO9.BTL", 21062}, {"TARVO10.BTL", 21160},
-                      {"TARVO11.BTL", 0x6000}, {"TARVO65.BTL", 21065}};
+    } kBootFiles[] = {{"TARVO2.BTL", 200},    {"TARVO4.BTL", 400},   {"TARVO5.BTL", 450},
+                      {"TARVO8.BTL", 800},    {"TARVO9.BTL", 21062}, {"TARVO10.BTL", 21160},
+                      {"TARVO11.BTL", 0x6000}};
     for (const auto& f : kBootFiles)
         if (name == f.name) return f.code;
     return 0;
