@@ -1,0 +1,309 @@
+// The most often loaded constants of a high-priority EVENT section get a
+// register of their own, loaded once per event.
+#include "opt/opt_passes.h"
+#include "opt/opt_text.h"
+
+#include "front/front_state.h"
+#include "text_utils.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+using namespace opt;
+
+namespace {
+
+bool IsTokenDelimiter(char c, const char* set) {
+    return c != '\0' && std::strchr(set, c) != nullptr;
+}
+
+// The unsigned value of "0x" + digits, negated after a "-".
+int32_t ReadLoadValue(const std::string& text, size_t at) {
+    bool negative = false;
+    if (at < text.size() && text[at] == '-') {
+        negative = true;
+        ++at;
+    }
+    const uint32_t magnitude =
+        static_cast<uint32_t>(std::strtoul(("0x" + text.substr(at)).c_str(), nullptr, 16));
+    return static_cast<int32_t>(negative ? 0u - magnitude : magnitude);
+}
+
+std::string LoadLine(const std::string& reg, int32_t value) {
+    return reg + " = 0" + HexDigits(static_cast<uint32_t>(value)) + " ;";
+}
+
+// Follows D from the deleted load to the line that overwrites it, renaming
+// every read on the way. False, with nothing changed, when the value of D
+// could be read where the renaming does not reach (a branch, a label, a
+// conditional write, the end of the section).
+bool RenameUses(OptSection_adsp& section, int from, const std::string& dest, const std::string& reg) {
+    OptSection_adsp renamed;
+    int k = from;
+    for (; k < static_cast<int>(section.size()); ++k) {
+        std::string line = section[k];
+        if (IsFlowLine(line)) return false;
+        const bool writes = IsRegisterWritten_adsp(dest, line);
+        if (writes && StartsWith(line, "IF")) return false;
+        if (writes && ContainsAfterFirst(line, "=")) {
+            if (ContainsAfterFirst(line, ",")) {
+                int changed = 0;
+                std::string out = RenameSourceRegisters_adsp(line, dest, reg, changed);
+                if (changed) line = out;
+            } else if (IsRegisterToken_adsp(line, dest)) {
+                const size_t equals = line.find('=');
+                line = line.substr(0, equals + 1) + RenameRegister_adsp(line.substr(equals + 1), dest, reg);
+            }
+            // A read the renaming did not reach would see the deleted load.
+            if (IsRegisterRead_adsp(line, dest)) return false;
+            renamed.push_back(line);
+            break;
+        }
+        if (writes) return false;
+        if (IsRegisterToken_adsp(line, dest)) line = RenameRegister_adsp(line, dest, reg);
+        if (FindWholeName(line, dest) != std::string::npos ||
+            FindWholeName(line, TwinName(dest)) != std::string::npos)
+            return false;
+        renamed.push_back(line);
+    }
+    if (k >= static_cast<int>(section.size())) return false;
+    for (size_t n = 0; n < renamed.size(); ++n)
+        section[from + static_cast<int>(n)] = renamed[n];
+    return true;
+}
+
+bool IsCountdownLoad(const OptSection_adsp& section, int i, const std::string& dest) {
+    const int count = static_cast<int>(section.size());
+    if (i + 4 >= count) return false;
+    const int d = StartsWith(section[i + 3], "IF NE JUMP (PC, MASPRUNGINTERN") ? -1 : 0;
+    if (!StartsWith(section[i + 4 + d], "IF NE JUMP (PC, MASPRUNGINTERN")) return false;
+    if (!StartsWith(section[i + 2 + d], "MASPRUNGINTERN")) return false;
+    // SLEEP and its kin write the clear as "Rb = 0 ;": compare without blanks.
+    if (d == 0 && !ContainsAfterFirst(RemoveBlanks(section[i + 1]), "=0;")) return false;
+    return StartsWith(RemoveBlanks(section[i + 3 + d]), dest + "=" + dest + "-1;");
+}
+
+} // namespace
+
+int IsRegisterToken_adsp(std::string text, std::string reg) {
+    size_t pos = text.find(reg);
+    if (pos == std::string::npos) {
+        if (reg.empty()) return 0;
+        reg = TwinName(reg);
+        pos = text.find(reg);
+        if (pos == std::string::npos) return 0;
+    }
+    while (pos != std::string::npos) {
+        const size_t end = pos + reg.size();
+        const char after = end < text.size() ? text[end] : '\0';
+        if (pos == 0) {
+            if (IsTokenDelimiter(after, " =;),-+*(")) return 1;
+        } else if (IsTokenDelimiter(text[pos - 1], " (=,-+*") && IsTokenDelimiter(after, " ;),-+*(")) {
+            return 1;
+        }
+        // Look on behind this occurrence, for both names of the register.
+        const size_t a = text.find(reg, pos + 1);
+        const size_t b = text.find(TwinName(reg), pos + 1);
+        pos = std::min(a, b);
+        if (pos == b && b != a) reg = TwinName(reg);
+    }
+    return 0;
+}
+
+int ParseConstantLoad_adsp(std::string line, int32_t& value) {
+    if (!line.empty() && line[0] != 'R') return 0;
+    const std::string text = RemoveBlanks(line);
+    if (text.size() <= 2) return 0;
+    const size_t equals = text.find('=');
+    if (equals == std::string::npos || equals < 2 || text[0] != 'R') return 0;
+    size_t at = equals + 1;
+    if (at < text.size() && text[at] == '-') ++at;
+    if (at >= text.size() || !std::isdigit(static_cast<unsigned char>(text[at]))) return 0;
+    // Only a plain load: a register name before "=" and a number behind it.
+    if (HasParallelPart_adsp(text) || !IsNumberText(text.substr(equals + 1, text.find(';') - equals - 1)))
+        return 0;
+    value = ReadLoadValue(text, equals + 1);
+    return 1;
+}
+
+int IsConstantLoadOf_adsp(std::string line, int32_t value) {
+    const std::string text = RemoveBlanks(line);
+    if (text.size() <= 2) return 0;
+    if (StartsWith(text, "MA") && ContainsAfterFirst(text, ":;")) return 0;
+    int32_t loaded = 0;
+    return ParseConstantLoad_adsp(text, loaded) && loaded == value;
+}
+
+std::string RenameRegister_adsp(std::string text, std::string oldReg, std::string newReg) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    const std::string oldTwin = TwinName(oldReg);
+    const std::string newTwin = TwinName(newReg);
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t a = oldReg.empty() ? std::string::npos : text.find(oldReg, pos);
+        size_t b = oldReg.empty() ? std::string::npos : text.find(oldTwin, pos);
+        const size_t at = std::min(a, b);
+        if (at == std::string::npos) break;
+        const bool twin = at == b && a != b;
+        const std::string& name = twin ? oldTwin : oldReg;
+        out.append(text, pos, at - pos);
+        const size_t end = at + name.size();
+        if (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) {
+            out.append(text, at, name.size() + 1);
+            pos = end + 1;
+        } else {
+            out += twin ? newTwin : newReg;
+            pos = end;
+        }
+    }
+    out.append(text, pos, std::string::npos);
+    return out;
+}
+
+std::string RenameSourceRegisters_adsp(std::string line, std::string reg, std::string newReg, int& changed) {
+    const std::string rName = WithFirstLetter(reg, 'R');
+    const std::string fName = WithFirstLetter(reg, 'F');
+    size_t split = line.find(',');
+    if (split != std::string::npos && split >= 1) {
+        const size_t open = line.find('(');
+        if (open != std::string::npos && open < split) {
+            const size_t close = line.find(')');
+            split = close == std::string::npos ? std::string::npos : line.find(',', close);
+        }
+    } else {
+        split = std::string::npos;
+    }
+    std::string rest;
+    std::string part = line;
+    if (split != std::string::npos) {
+        rest = RenameSourceRegisters_adsp(line.substr(split + 1), rName, newReg, changed);
+        part = line.substr(0, split + 1);
+    }
+    const size_t equals = part.find('=');
+    const std::string dest = equals == std::string::npos ? std::string() : part.substr(0, equals);
+    std::string source = equals == std::string::npos ? part : part.substr(equals);
+    bool onlyF = false;
+    size_t from = 0;
+    while (true) {
+        const size_t r = onlyF ? std::string::npos : source.find(rName, from);
+        const size_t f = source.find(fName, from);
+        if (r == std::string::npos && f == std::string::npos) break;
+        const bool useR = r != std::string::npos;
+        if (!useR) onlyF = true;
+        const size_t at = useR ? r : f;
+        const std::string& name = useR ? rName : fName;
+        const size_t end = at + name.size();
+        if (end < source.size() && std::isdigit(static_cast<unsigned char>(source[end]))) break;
+        changed = 1;
+        const std::string replacement = useR ? WithFirstLetter(newReg, 'R') : WithFirstLetter(newReg, 'F');
+        source.replace(at, name.size(), replacement);
+        from = at + replacement.size();
+    }
+    return dest + source + rest;
+}
+
+int AssignsRegisterVariable_adsp(std::string line) {
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos) return 0;
+    std::string dest = RemoveBlanks(line.substr(0, equals));
+    if (dest.empty()) return 0;
+    if (dest[0] == 'F') dest[0] = 'R';
+    for (const std::string& reg : g_RegisterVariableRegisters_adsp)
+        if (RemoveBlanks(reg) == dest || WithFirstLetter(RemoveBlanks(reg), 'R') == dest) return 1;
+    return 0;
+}
+
+void AssignConstantRegisters_adsp(OptSection_adsp& section, int) {
+    const int count = static_cast<int>(section.size());
+    // Step 1: count the loads of each value.
+    std::vector<std::pair<int32_t, int>> counted;
+    int32_t best = 0, second = 0;
+    int bestCount = 0, secondCount = 0;
+    for (int i = 1; i < count; ++i) {
+        int32_t v = 0;
+        if (!ParseConstantLoad_adsp(section[i], v)) continue;
+        bool seen = false;
+        for (const auto& c : counted)
+            seen = seen || c.first == v;
+        if (seen) continue;
+        int n = 1;
+        for (int k = i + 1; k < count; ++k) {
+            int32_t w = 0;
+            if (ParseConstantLoad_adsp(section[k], w) && w == v) ++n;
+        }
+        counted.emplace_back(v, n);
+        if (n > bestCount) {
+            second = best;
+            secondCount = bestCount;
+            best = v;
+            bestCount = n;
+        } else if (n > secondCount) {
+            second = v;
+            secondCount = n;
+        }
+    }
+    const int needed = (bestCount > 5) + (bestCount > 5 && secondCount > 5);
+    if (needed == 0 || count < 8) return;
+
+    // Step 2: registers that no line of the section names in either form, and
+    // that hold no register variable.
+    std::string regs[2];
+    int found = 0;
+    for (int n = 11; n >= 2 && found < needed; --n) {
+        const std::string r = "R" + std::to_string(n);
+        const std::string f = "F" + std::to_string(n);
+        bool used = AssignsRegisterVariable_adsp(r + "=");
+        for (int k = 0; k < count && !used; ++k)
+            used = FindWholeName(section[k], r) != std::string::npos ||
+                   FindWholeName(section[k], f) != std::string::npos;
+        if (!used) regs[found++] = r;
+    }
+    if (found < needed) return;
+    // The loads at index 6 must run before every use: nothing may branch or
+    // be branched to ahead of them, and they may not land in a delay slot.
+    for (int k = 0; k <= 6 && k < count; ++k)
+        if (IsFlowLine(section[k]) && k > 0) return;
+    if (InDelaySlot(section, 6)) return;
+
+    const int32_t values[2] = {best, second};
+    section.insert(section.begin() + 6, LoadLine(regs[0], values[0]));
+    if (needed == 2) section.insert(section.begin() + 6, LoadLine(regs[1], values[1]));
+
+    // Step 4: the loads give way to the constant registers.
+    for (int which = 0; which < needed; ++which) {
+        const std::string& reg = regs[which];
+        for (int i = 9; i < static_cast<int>(section.size()); ++i) {
+            const std::string& line = section[i];
+            if (!IsConstantLoadOf_adsp(line, values[which]) || AssignsRegisterVariable_adsp(line)) continue;
+            const std::string dest = RemoveBlanks(line.substr(0, line.find('=')));
+            if (IsCountdownLoad(section, i, dest) || InDelaySlot(section, i)) continue;
+            if (dest == reg) {
+                section.erase(section.begin() + i);
+                --i;
+                continue;
+            }
+            OptSection_adsp trial = section;
+            trial.erase(trial.begin() + i);
+            if (!RenameUses(trial, i, dest, reg)) continue;
+            section.swap(trial);
+        }
+    }
+
+    // Step 5: run-time routines above 2 do not keep the constant registers.
+    for (int i = 8; i < static_cast<int>(section.size()); ++i) {
+        const std::string& line = section[i];
+        const size_t at = line.find("@CALL_ADDRESS@", 1);
+        if (at == std::string::npos || at == 0) continue;
+        const int routine = std::atoi(line.c_str() + at + 14);
+        if (routine <= 2 || Contains(line, "(DB)")) continue;
+        section.insert(section.begin() + i + 1, LoadLine(regs[0], values[0]));
+        ++i;
+        if (needed == 2) {
+            section.insert(section.begin() + i + 1, LoadLine(regs[1], values[1]));
+            ++i;
+        }
+    }
+}

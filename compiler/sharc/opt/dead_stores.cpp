@@ -1,0 +1,110 @@
+// Assignments to a data register that a later assignment overwrites before
+// anything reads the first value.
+#include "opt/opt_passes.h"
+#include "opt/opt_text.h"
+
+#include "text_utils.h"
+
+#include <cctype>
+
+using namespace opt;
+
+namespace {
+
+bool IsDeadStoreLabel(const std::string& text) {
+    return StartsWith(text, "MA") && ContainsAfterFirst(text, ":;");
+}
+
+} // namespace
+
+int HasParallelPart_adsp(const std::string& text) {
+    int depth = 0;
+    for (char c : text) {
+        if (c == '(')
+            ++depth;
+        else if (c == ')')
+            --depth;
+        else if (c == ',' && depth == 0)
+            return 1;
+    }
+    return 0;
+}
+
+int IsRemovableDefinition_adsp(const std::string& line, const std::string& reg, int, int processorCode) {
+    const std::string text = RemoveBlanks(line);
+    if (text.empty() || HasParallelPart_adsp(text)) return 0;
+    const std::string rForm = WithFirstLetter(reg, 'R');
+    const std::string fForm = WithFirstLetter(reg, 'F');
+    size_t r = text.find(rForm + "=");
+    size_t f = text.find(fForm + "=");
+    // Only the destination itself, not a longer register name ending in it.
+    if (r != std::string::npos && r > 0 && IsNameChar(text[r - 1])) r = std::string::npos;
+    if (f != std::string::npos && f > 0 && IsNameChar(text[f - 1])) f = std::string::npos;
+    const size_t at = std::min(r, f);
+    if (at == std::string::npos) return 0;
+    const std::string right = text.substr(at + rForm.size() + 1);
+    if (Contains(right, rForm) || Contains(right, fForm)) return 0;
+    if (right.size() >= 3 && right.compare(1, 2, "M(") == 0) {
+        const size_t close = right.find(')', 3);
+        if (close == std::string::npos) return 0;
+        const std::string inner = right.substr(3, close - 3);
+        if (inner.empty()) return 0;
+        const size_t comma = inner.find(',');
+        if (comma == std::string::npos) {
+            if (!std::isdigit(static_cast<unsigned char>(inner[0]))) return 1;
+            const int32_t address = static_cast<int32_t>(ParseHexUnsigned(inner));
+            if (processorCode == 21062) return address < 0x20400000;
+            if (processorCode == 21160) return address < 0x20800000;
+            return 0;
+        }
+        // Indexed: only a read relative to the data pointer I0 is free of
+        // side effects; DM(I4,M4) post-modifies I4.
+        const size_t letter = inner.find('I');
+        if (letter == std::string::npos || letter == 0) return 0;
+        return inner.compare(comma + 1, std::string::npos, "I0") == 0;
+    }
+    return 1;
+}
+
+void RemoveDeadRegisterStores_adsp(OptSection_adsp& section, int processorCode) {
+    for (int i = 0; i + 1 < static_cast<int>(section.size()); ++i) {
+        const std::string& line = section[i];
+        if (!ContainsAfterFirst(line, "=")) continue;
+        const std::string pattern = LinePattern(line);
+        if (!StartsWith(pattern, "R=") && !StartsWith(pattern, "F=")) continue;
+        if (HasParallelPart_adsp(line)) continue;
+        const std::string dest = RemoveBlanks(line.substr(0, line.find('=')));
+        const std::string rForm = WithFirstLetter(dest, 'R');
+        const std::string fForm = WithFirstLetter(dest, 'F');
+        if (IsRegisterRead_adsp(line, rForm)) continue;
+
+        int u = -1;
+        for (int k = i - 1; k >= 1; --k) {
+            const std::string text = RemoveBlanks(section[k]);
+            if (IsDeadStoreLabel(text)) break;
+            // A branch between the two may leave for code that reads the
+            // first value; a call may read it as an argument.
+            if (IsFlowLine(section[k])) break;
+            if (Contains(text, rForm) || Contains(text, fForm)) {
+                u = k;
+                break;
+            }
+        }
+        if (u < 0) continue;
+        const std::string mention = RemoveBlanks(section[u]);
+        if (!Contains(mention, rForm + "=") && !Contains(mention, fForm + "=")) continue;
+        if (!IsRemovableDefinition_adsp(section[u], rForm, u, processorCode)) continue;
+        if (InDelaySlot(section, u)) continue;
+        if (SetsFlags(mention) && !FlagsUnused(section, u + 1)) continue;
+
+        bool runtimeCall = false;
+        for (int k = u + 1; k + 1 < static_cast<int>(section.size()); ++k)
+            if (StartsWith(section[k], "JUMP")) {
+                runtimeCall = StartsWith(section[k], "JUMP @CALL_");
+                break;
+            }
+        if (runtimeCall) continue;
+        section.erase(section.begin() + u);
+        i = u - 1; // the walk goes on at the line that followed the deleted one
+    }
+}

@@ -1,0 +1,91 @@
+// Library calls made delayed over the two instructions before them, and runs
+// of three NOPs folded into one relative jump.
+#include "opt/opt_passes.h"
+#include "opt/opt_text.h"
+
+#include "text_utils.h"
+
+using namespace opt;
+
+namespace {
+
+bool IsCallLabelLine(const std::string& text) {
+    return text.size() > 3 && StartsWith(text, "MA") && ContainsAfterFirst(text, ":;");
+}
+
+// An instruction that may run in the delay slot of a call: no branch, no
+// return, no loop, no label, nothing that reads the program counter.
+bool FitsDelaySlot(const std::string& line) {
+    const std::string text = RemoveBlanks(line);
+    if (IsCallLabelLine(text) || IsFlowLine(line)) return false;
+    if (Contains(text, "(DB)") || FindWholeName(text, "PC") != std::string::npos) return false;
+    return !Contains(text, "PUSH") && !Contains(text, "POP");
+}
+
+bool IsNopLine(const std::string& line) {
+    return StartsWith(line, "NOP;");
+}
+
+} // namespace
+
+int IsSymbolDefinitionLine_adsp(const std::string& line) {
+    const std::string text = RemoveBlanks(line);
+    if (text.size() < 5 || text[0] != '@' || text[4] != '@') return 0;
+    return Contains("IJKD", std::string(1, text[1])) && Contains("LGR", std::string(1, text[2])) &&
+           Contains("NADB", std::string(1, text[3]));
+}
+
+void DelayLibraryCalls_adsp(OptSection_adsp& section) {
+    for (int i = 2; i < static_cast<int>(section.size()); ++i) {
+        const std::string call = RemoveBlanks(section[i]);
+        if (!StartsWith(call, "CALL(PC,@CALL@LIB") || Contains(call, "(DB)")) continue;
+        int found[4];
+        int n = 0;
+        for (int k = i - 1; k >= 0 && n < 4; --k)
+            if (!IsSymbolDefinitionLine_adsp(section[k])) found[n++] = k;
+        if (n < 4) continue;
+        const std::string& b = section[found[0]];
+        const std::string& a = section[found[1]];
+        if (!FitsDelaySlot(a) || !FitsDelaySlot(b)) continue;
+        if (ContainsAfterFirst(section[found[2]], "(DB)") || ContainsAfterFirst(section[found[3]], "(DB)"))
+            continue;
+        // The call itself must not already run in someone's delay slot.
+        if (InDelaySlot(section, found[1])) continue;
+        const std::string& stored = section[i];
+        std::string delayed = stored.substr(0, stored.find(';')) + "(DB);";
+        section.erase(section.begin() + i);
+        section.insert(section.begin() + found[1], std::move(delayed));
+    }
+}
+
+void FoldNopTriples_adsp(OptSection_adsp& section) {
+    for (int i = 0; i + 3 < static_cast<int>(section.size());) {
+        if (!IsNopLine(section[i])) {
+            i += 1;
+            continue;
+        }
+        if (!IsNopLine(section[i + 1])) {
+            i += 2;
+            continue;
+        }
+        if (!IsNopLine(section[i + 2])) {
+            i += 3;
+            continue;
+        }
+        // No jump in a delay slot, and none among the last instructions of a
+        // hardware loop.
+        if (InDelaySlot(section, i) || NearLoopEnd(section, i + 3, 3)) {
+            i += 1;
+            continue;
+        }
+        section.erase(section.begin() + i + 1, section.begin() + i + 3);
+        section[i] = "JUMPR(PC,1);";
+        i += 1;
+    }
+}
+
+int SectionCallsLibrary_adsp(const OptSection_adsp& section) {
+    for (const std::string& line : section)
+        if (ContainsAfterFirst(line, "@CALL@LIB@") || ContainsAfterFirst(line, "@CALL@LIBPROC@")) return 1;
+    return 0;
+}

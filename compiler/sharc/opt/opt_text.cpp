@@ -1,0 +1,199 @@
+#include "opt/opt_text.h"
+
+#include "asm/compute_pattern.h"
+#include "text_utils.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+
+namespace opt {
+
+std::string TwinName(const std::string& reg) {
+    if (reg.empty()) return reg;
+    if (reg[0] == 'R') return WithFirstLetter(reg, 'F');
+    if (reg[0] == 'F') return WithFirstLetter(reg, 'R');
+    return reg;
+}
+
+std::string WithFirstLetter(std::string reg, char letter) {
+    if (!reg.empty()) reg[0] = letter;
+    return reg;
+}
+
+bool IsNameChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '@' || c == '.';
+}
+
+size_t FindWholeName(std::string_view text, std::string_view name, size_t from) {
+    if (name.empty()) return std::string_view::npos;
+    for (size_t pos = text.find(name, from); pos != std::string_view::npos; pos = text.find(name, pos + 1)) {
+        const bool before = pos == 0 || !IsNameChar(text[pos - 1]);
+        const size_t end = pos + name.size();
+        const bool after = end >= text.size() || !IsNameChar(text[end]);
+        if (before && after) return pos;
+    }
+    return std::string_view::npos;
+}
+
+bool IsLabelLine(const std::string& line) {
+    return StartsWith(line, "MA") && ContainsAfterFirst(line, ":");
+}
+
+std::string LabelOf(const std::string& line) {
+    return line.substr(0, line.find_first_of(" :,;)"));
+}
+
+bool IsFlowLine(const std::string& line) {
+    const std::string text = RemoveBlanks(line);
+    if (IsLabelLine(text)) return true;
+    // Any other label form (library routine entries and the like).
+    const size_t colon = text.find(':');
+    if (colon != std::string::npos && colon > 0 && text.compare(colon, 2, ":;") == 0) return true;
+    for (const char* word : {"JUMP", "CALL", "RTS", "RTI", "UNTIL", "IDLE"})
+        if (Contains(text, word)) return true;
+    return Contains(line, "DO ");
+}
+
+bool OverwritesRegister(const std::string& line, const std::string& reg) {
+    if (StartsWith(line, "IF")) return false;
+    return IsRegisterWritten_adsp(reg, line) && !IsRegisterRead_adsp(line, reg);
+}
+
+bool IsRegisterDeadAfter(const OptSection_adsp& section, int index, const std::string& reg) {
+    const std::string twin = TwinName(reg);
+    for (size_t k = static_cast<size_t>(index) + 1; k < section.size(); ++k) {
+        const std::string& line = section[k];
+        if (IsFlowLine(line)) return false;
+        if (!Contains(line, reg) && !Contains(line, twin)) continue;
+        return OverwritesRegister(line, reg);
+    }
+    // The next section (or the caller of a routine) may read it.
+    return false;
+}
+
+bool IsLabelReferenced(const OptSection_adsp& section, const std::string& label, int except) {
+    for (size_t k = 0; k < section.size(); ++k) {
+        if (static_cast<int>(k) == except) continue;
+        const std::string& line = section[k];
+        size_t pos = FindWholeName(line, label);
+        // The label's own definition line does not count.
+        if (pos == 0 && IsLabelLine(line) && LabelOf(line) == label) pos = FindWholeName(line, label, 1);
+        if (pos != std::string::npos) return true;
+    }
+    return false;
+}
+
+bool IsNonInstructionLine(const std::string& line) {
+    return StartsWith(line, "@") || IsLabelLine(line);
+}
+
+bool InDelaySlot(const OptSection_adsp& section, int index) {
+    int seen = 0;
+    for (int k = index - 1; k >= 0 && seen < 2; --k) {
+        const std::string& line = section[k];
+        if (IsNonInstructionLine(line)) continue;
+        if (ContainsAfterFirst(line, "(DB)")) return true;
+        ++seen;
+    }
+    return false;
+}
+
+bool NearLoopEnd(const OptSection_adsp& section, int index, int within) {
+    const int last = std::min(static_cast<int>(section.size()) - 1, index + within);
+    for (int k = std::max(index, 0); k <= last; ++k) {
+        if (!IsLabelLine(section[k])) continue;
+        const std::string label = LabelOf(section[k]);
+        for (const std::string& line : section) {
+            const size_t pos = line.find("DO ");
+            if (pos != std::string::npos && FindWholeName(line, label, pos) != std::string::npos) return true;
+        }
+    }
+    return false;
+}
+
+bool IsNumberText(std::string_view text) {
+    if (!text.empty() && text[0] == '-') text.remove_prefix(1);
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return false;
+    for (char c : text)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+namespace {
+// Magnitude of the hexadecimal digits (stopping at the first non-digit),
+// saturating at 2^32 - 1; `negative` tells whether a "-" led.
+uint64_t HexMagnitude(std::string_view text, bool& negative) {
+    negative = !text.empty() && text[0] == '-';
+    if (negative) text.remove_prefix(1);
+    uint64_t value = 0;
+    for (char c : text) {
+        if (!std::isxdigit(static_cast<unsigned char>(c))) break;
+        const int digit =
+            std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (std::toupper(c) - 'A' + 10);
+        value = value * 16 + static_cast<uint64_t>(digit);
+        if (value > 0xFFFFFFFFull) value = 0x100000000ull; // beyond 32 bits
+    }
+    return value;
+}
+} // namespace
+
+uint32_t ParseHexUnsigned(std::string_view text) {
+    bool negative = false;
+    uint64_t value = HexMagnitude(text, negative);
+    if (value > 0xFFFFFFFFull) value = 0xFFFFFFFFull;
+    const uint32_t magnitude = static_cast<uint32_t>(value);
+    return negative ? static_cast<uint32_t>(0u - magnitude) : magnitude;
+}
+
+int32_t ParseHexSigned(std::string_view text) {
+    bool negative = false;
+    const uint64_t value = HexMagnitude(text, negative);
+    if (negative) return value >= 0x80000000ull ? INT32_MIN : -static_cast<int32_t>(value);
+    return value > 0x7FFFFFFFull ? INT32_MAX : static_cast<int32_t>(value);
+}
+
+std::string HexDigits(uint32_t value) {
+    static const char kDigits[] = "0123456789abcdef";
+    if (value == 0) return "0";
+    std::string out;
+    while (value) {
+        out.insert(out.begin(), kDigits[value & 15]);
+        value >>= 4;
+    }
+    return out;
+}
+
+// The right side only moves a value (a number, one register, a memory read):
+// such a line leaves the ALU flags alone.
+static bool IsPlainTransfer(const std::string& right) {
+    std::string value = right.substr(0, right.find(';'));
+    if (IsNumberText(value)) return true;
+    if (StartsWith(value, "DM(") || StartsWith(value, "PM(")) return value.find(')') + 1 == value.size();
+    for (char c : value)
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    return !value.empty();
+}
+
+bool SetsFlags(const std::string& text) {
+    if (StartsWith(text, "COMP")) return true;
+    const size_t equals = text.find('=');
+    return equals != std::string::npos && !IsPlainTransfer(text.substr(equals + 1));
+}
+
+// When the candidate computes (and so sets the flags), no condition may test
+// those flags before another line sets them again.
+bool FlagsUnused(const OptSection_adsp& section, int from) {
+    for (size_t k = static_cast<size_t>(from); k < section.size(); ++k) {
+        const std::string text = RemoveBlanks(section[k]);
+        if (StartsWith(text, "IF") || IsFlowLine(section[k])) return false;
+        if (SetsFlags(text)) return true;
+    }
+    return false;
+}
+
+std::string LinePattern(const std::string& line) {
+    return RemoveBlanks(BuildComputePattern_adsp(line.substr(0, line.find(';')))) + ";";
+}
+
+} // namespace opt

@@ -1,0 +1,410 @@
+// The optimiser passes on small sections: the rewrites they make, and the
+// shapes where a rewrite would change what the program computes.
+#include "opt/optimizer.h"
+
+#include "front/front_state.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Four lines that no pass looks at, so the interesting lines stand where
+// the folding passes start.
+const Lines kPad = {"@EVENTPOINTER;", "I4=0;", "M4=1;", "I5=0;"};
+
+Lines Padded(const Lines& body, const Lines& tail = {"RTS;"}) {
+    Lines out = kPad;
+    out.insert(out.end(), body.begin(), body.end());
+    out.insert(out.end(), tail.begin(), tail.end());
+    return out;
+}
+
+struct PassCase {
+    const char* name;
+    Lines before;
+    Lines after;
+};
+
+void RunCases(const std::vector<PassCase>& cases, void (*pass)(OptSection_adsp&)) {
+    for (const PassCase& c : cases) {
+        Lines section = c.before;
+        pass(section);
+        EXPECT_EQ(section, c.after) << c.name;
+    }
+}
+
+void FoldArithmetic(OptSection_adsp& s) {
+    while (FoldConstantArithmetic_adsp(s)) {
+    }
+}
+void DeadStores(OptSection_adsp& s) {
+    RemoveDeadRegisterStores_adsp(s, 21062);
+}
+
+TEST(OperandTests, ReadAndWriteOfWholeRegisters) {
+    EXPECT_EQ(ContainsOperandToken_adsp("R5=R1+R2;", "R5"), 1);
+    EXPECT_EQ(ContainsOperandToken_adsp("R2=R15;", "R1"), 0);
+    // R1 behind R12 is still read; R12 is not a write of R1.
+    EXPECT_EQ(ContainsOperandToken_adsp("R12=R1+R2;", "R1"), 1);
+    EXPECT_EQ(IsRegisterWritten_adsp("R1", "R12=R1+R2;"), 0);
+    EXPECT_EQ(IsRegisterWritten_adsp("R5", "F5=F1*F2;"), 1);
+    EXPECT_EQ(IsRegisterWritten_adsp("R5", "DM(I0,M1)=R5;"), 0);
+    EXPECT_EQ(IsRegisterWritten_adsp("R5", "R3=R1+R2, R5=DM(I0,M1);"), 1);
+    EXPECT_EQ(IsRegisterRead_adsp("COMP(R5,R1);", "R5"), 1);
+    EXPECT_EQ(IsRegisterRead_adsp("R5=R1+R2;", "R5"), 0);
+    EXPECT_EQ(IsRegisterRead_adsp("R3=R1+R2, DM(I0,M1)=R5;", "R5"), 1);
+    EXPECT_EQ(IsRegisterRead_adsp("R5=R5+1;", "R5"), 1);
+
+    int index = -7;
+    EXPECT_EQ(FindConstantLoad_adsp({"R1=0A;", "R2=R3;"}, "R1", 1, index), 0);
+    EXPECT_EQ(FindConstantLoad_adsp({"NOP;", "R1=0A;", "R2=R3;"}, "R1", 2, index), 1);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(FindConstantLoad_adsp({"NOP;", "R1=-05;", "R2=R3;"}, "R1", 2, index), 1);
+    EXPECT_EQ(FindConstantLoad_adsp({"NOP;", "R1=R2;", "R2=R3;"}, "R1", 2, index), 0);
+    EXPECT_EQ(FindConstantLoad_adsp({"NOP;", "R1=0A;", "MASPRUNGINTERN4:;", "R2=R3;"}, "R1", 3, index), 0);
+    // The float name of the register overwrites it as well.
+    EXPECT_EQ(FindConstantLoad_adsp({"NOP;", "R1=0A;", "F1=F2+F3;", "R2=R3;"}, "R1", 3, index), 0);
+}
+
+TEST(NopTriples, FoldOnlyOutsideDelaySlots) {
+    RunCases({{"three before another line", {"NOP;", "NOP;", "NOP;", "R1=R2;"}, {"JUMPR(PC,1);", "R1=R2;"}},
+              {"four", {"NOP;", "NOP;", "NOP;", "NOP;", "R1=R2;"}, {"JUMPR(PC,1);", "NOP;", "R1=R2;"}},
+              {"two", {"NOP;", "NOP;", "R1=R2;"}, {"NOP;", "NOP;", "R1=R2;"}},
+              {"ending the section", {"R1=R2;", "NOP;", "NOP;", "NOP;"}, {"R1=R2;", "NOP;", "NOP;", "NOP;"}},
+              {"in the slots of a delayed jump",
+               {"JUMP (PC, MAX) (DB);", "NOP;", "NOP;", "NOP;", "R1=R2;"},
+               {"JUMP (PC, MAX) (DB);", "NOP;", "NOP;", "NOP;", "R1=R2;"}},
+              {"at a hardware loop end",
+               {"LCNTR = 05, DO MASPRUNGINTERN2 UNTIL LCE;", "NOP;", "NOP;", "NOP;", "MASPRUNGINTERN2: ;",
+                "R1=R2;"},
+               {"LCNTR = 05, DO MASPRUNGINTERN2 UNTIL LCE;", "NOP;", "NOP;", "NOP;", "MASPRUNGINTERN2: ;",
+                "R1=R2;"}}},
+             FoldNopTriples_adsp);
+}
+
+TEST(JumpThreading, ChainsAndUnreachableJumps) {
+    RunCases(
+        {{"unreachable jump",
+          {"JUMP (PC, MA_A);", "JUMP (PC, MA_B);", "R1=R2;"},
+          {"JUMP (PC, MA_A);", "R1=R2;"}},
+         {"behind a run-time call",
+          {"JUMP @CALL_ADDRESS@10;", "JUMP (PC, MA_B);", "R1=R2;"},
+          {"JUMP @CALL_ADDRESS@10;", "JUMP (PC, MA_B);", "R1=R2;"}},
+         {"chain",
+          {"IF EQ JUMP (PC, MASPRUNGINTERN3);", "IF NE JUMP (PC, MASPRUNGINTERN31);", "MASPRUNGINTERN3:;",
+           "JUMP (PC, MASPRUNGINTERN7);", "MASPRUNGINTERN31:;", "R1=R2;", "MASPRUNGINTERN7:;", "R3=R4;"},
+          {"IF EQ JUMP (PC, MASPRUNGINTERN7);", "IF NE JUMP (PC, MASPRUNGINTERN31);",
+           "JUMP (PC, MASPRUNGINTERN7);", "MASPRUNGINTERN31:;", "R1=R2;", "MASPRUNGINTERN7:;", "R3=R4;"}},
+         {"delayed jump behind the label",
+          {"IF EQ JUMP (PC, MA_P);", "MA_P:;", "JUMP (PC, MA_Q) (DB);", "R1=R2;"},
+          {"IF EQ JUMP (PC, MA_P);", "MA_P:;", "JUMP (PC, MA_Q) (DB);", "R1=R2;"}},
+         // A label P that leads to a jump leaves the longer label PX alone.
+         {"prefix of another label",
+          {"IF EQ JUMP (PC, MA_PX);", "IF NE JUMP (PC, MA_P);", "MA_P:;", "JUMP (PC, MA_Q);", "MA_PX:;",
+           "R1=R2;", "MA_Q:;", "R3=R4;"},
+          {"IF EQ JUMP (PC, MA_PX);", "IF NE JUMP (PC, MA_Q);", "JUMP (PC, MA_Q);", "MA_PX:;", "R1=R2;",
+           "MA_Q:;", "R3=R4;"}},
+         // The jump in the delay slots of a delayed jump still runs.
+         {"jump in a delay slot",
+          {"JUMP (PC, MA_A) (DB);", "JUMP (PC, MA_B);", "JUMP (PC, MA_C);", "R1=R2;"},
+          {"JUMP (PC, MA_A) (DB);", "JUMP (PC, MA_B);", "JUMP (PC, MA_C);", "R1=R2;"}},
+         {"endless loop",
+          {"MA_L:;", "JUMP (PC, MA_L);", "R1=R2;"},
+          {"MA_L:;", "JUMP (PC, MA_L);", "R1=R2;"}}},
+        ThreadJumps_adsp);
+}
+
+TEST(Moves, ReloadsAndRegisterMoves) {
+    RunCases({{"reloads",
+               {"DM(@X,I0)=R1;", "R1=DM(@X,I0);", "R1=DM(@X,I0);", "R2=R1;"},
+               {"DM(@X,I0)=R1;", "R2=R1;"}},
+              {"other register",
+               {"DM(@X,I0)=R1;", "R2=DM(@X,I0);", "R3=R2;"},
+               {"DM(@X,I0)=R1;", "R2=DM(@X,I0);", "R3=R2;"}}},
+             RemoveStoreReload_adsp);
+    RunCases({{"backward",
+               {"NOP;", "R5 = R1 + R2;", "R3 = R5;", "R5 = 0;", "R9=R3;"},
+               {"NOP;", "R3= R1 + R2;", "R5 = 0;", "R9=R3;"}},
+              {"forward",
+               {"NOP;", "R3 = R5;", "R4 = R3 * R2 (SSI);", "R3 = 0;", "R9=R4;"},
+               {"NOP;", "R4 = R5 * R2 (SSI);", "R3 = 0;", "R9=R4;"}},
+              {"source read",
+               {"NOP;", "R3 = R5;", "R4 = R3 + R5;", "R3=0;"},
+               {"NOP;", "R3 = R5;", "R4 = R3 + R5;", "R3=0;"}},
+              {"jump before the overwrite",
+               {"NOP;", "R5 = R1 + R2;", "R3 = R5;", "IF EQ JUMP (PC, MA_X);", "R5 = 0;", "R9=R3;"},
+               {"NOP;", "R5 = R1 + R2;", "R3 = R5;", "IF EQ JUMP (PC, MA_X);", "R5 = 0;", "R9=R3;"}},
+              // R12 = R1 + R2 reads R1: the move's value is still needed.
+              {"longer register name",
+               {"NOP;", "R1=R3+R4;", "R7=R1;", "R12=R1+R2;", "R1=0;", "R9=R7;"},
+               {"NOP;", "R1=R3+R4;", "R7=R1;", "R12=R1+R2;", "R1=0;", "R9=R7;"}},
+              {"float move",
+               {"NOP;", "F3 = F5;", "F4 = F3 * F2;", "F3=0;"},
+               {"NOP;", "F3 = F5;", "F4 = F3 * F2;", "F3=0;"}}},
+             PropagateRegisterMoves_adsp);
+}
+
+TEST(ConstantArithmetic, FoldsAndKeepsLoadsThatAreRead) {
+    RunCases({{"shift", Padded({"R1=0A;", "R2=02;", "R3=LSHIFT R1 BY R2;", "R1=0;", "R2=0;"}),
+               Padded({"R3= 028;", "R1=0;", "R2=0;"})},
+              {"negative shift", Padded({"R1=0A;", "R2=-01;", "R3=LSHIFT R1 BY R2;", "R1=0;", "R2=0;"}),
+               Padded({"R3= 05;", "R1=0;", "R2=0;"})},
+              {"or", Padded({"R1=0F0;", "R2=00F;", "R3=R1 OR R2;", "R1=0;", "R2=0;"}),
+               Padded({"R3= 0ff;", "R1=0;", "R2=0;"})},
+              {"multiply", Padded({"R1=03;", "R2=04;", "R3=R1*R2 (SSI);", "R1=0;", "R2=0;"}),
+               Padded({"R3= 0c;", "R1=0;", "R2=0;"})},
+              {"same register", Padded({"R1=05;", "R3=R1+R1;", "R1=0;"}), Padded({"R3= 0a;", "R1=0;"})},
+              {"negative sum", Padded({"R1=05;", "R2=-07;", "R3=R1+R2;", "R1=0;", "R2=0;"}),
+               Padded({"R3=-02;", "R1=0;", "R2=0;"})},
+              {"chain", Padded({"R1=02;", "R2=03;", "R3=R1+R2;", "R4=R3+R1;", "R1=0;", "R2=0;", "R3=0;"}),
+               Padded({"R4= 07;", "R1=0;", "R2=0;", "R3=0;"})},
+              // Folded, but R1 is read later, so its load stays.
+              {"operand read later", Padded({"R1=0A;", "R2=02;", "R3=LSHIFT R1 BY R2;", "R4=R1;", "R2=0;"}),
+               Padded({"R1=0A;", "R3= 028;", "R4=R1;", "R2=0;"})},
+              {"float", Padded({"F3=F1+F2;"}), Padded({"F3=F1+F2;"})},
+              {"conditional", Padded({"R1=05;", "R2=01;", "IF EQ R3=R1+R2;"}),
+               Padded({"R1=05;", "R2=01;", "IF EQ R3=R1+R2;"})},
+              {"label between", Padded({"R1=05;", "MA_X:;", "R2=01;", "R3=R1+R2;"}),
+               Padded({"R1=05;", "MA_X:;", "R2=01;", "R3=R1+R2;"})},
+              {"among the first four",
+               {"R1=05;", "R2=01;", "R3=R1+R2;", "R1=0;", "R2=0;", "RTS;"},
+               {"R1=05;", "R2=01;", "R3=R1+R2;", "R1=0;", "R2=0;", "RTS;"}}},
+             FoldArithmetic);
+}
+
+TEST(DeadStores, DeletesOnlyWhatNothingCanRead) {
+    RunCases({{"overwritten",
+               {"NOP;", "R3 = R1 + R2;", "R3 = R4 * R5 (SSI);", "RTS;"},
+               {"NOP;", "R3 = R4 * R5 (SSI);", "RTS;"}},
+              {"twin names",
+               {"NOP;", "F3 = F1 + F2;", "R3 = R4 + R5;", "RTS;"},
+               {"NOP;", "R3 = R4 + R5;", "RTS;"}},
+              {"reads itself",
+               {"NOP;", "R3 = R3 + 1;", "R3 = R4 + R5;", "RTS;"},
+               {"NOP;", "R3 = R3 + 1;", "R3 = R4 + R5;", "RTS;"}},
+              {"post-modify",
+               {"NOP;", "R3 = DM(I4,M4);", "R3 = R4;", "RTS;"},
+               {"NOP;", "R3 = DM(I4,M4);", "R3 = R4;", "RTS;"}},
+              {"i/o read",
+               {"NOP;", "R3 = DM(20400010);", "R3 = R4;", "RTS;"},
+               {"NOP;", "R3 = DM(20400010);", "R3 = R4;", "RTS;"}},
+              {"memory read", {"NOP;", "R3 = DM(1000);", "R3 = R4;", "RTS;"}, {"NOP;", "R3 = R4;", "RTS;"}},
+              // The branch target may read R3 before the overwrite.
+              {"conditional jump between",
+               {"NOP;", "R3 = R1 + R2;", "IF EQ JUMP (PC, MA_USE);", "R3 = R4;", "RTS;"},
+               {"NOP;", "R3 = R1 + R2;", "IF EQ JUMP (PC, MA_USE);", "R3 = R4;", "RTS;"}},
+              {"run-time call behind",
+               {"NOP;", "R3 = R1 + R2;", "R3 = R4;", "JUMP @CALL_ADDRESS@12;", "RTS;"},
+               {"NOP;", "R3 = R1 + R2;", "R3 = R4;", "JUMP @CALL_ADDRESS@12;", "RTS;"}},
+              // The flags of the deleted line would be tested.
+              {"flags tested",
+               {"NOP;", "R3 = R1 - R2;", "R3 = R4;", "IF EQ R5 = R6;", "RTS;"},
+               {"NOP;", "R3 = R1 - R2;", "R3 = R4;", "IF EQ R5 = R6;", "RTS;"}}},
+             DeadStores);
+    Lines on21160 = {"NOP;", "R3 = DM(20400010);", "R3 = R4;", "RTS;"};
+    RemoveDeadRegisterStores_adsp(on21160, 21160);
+    EXPECT_EQ(on21160, (Lines{"NOP;", "R3 = R4;", "RTS;"}));
+}
+
+// An IF with a constant compare: compare, IF line, inline code, return
+// label, and later the out-of-line THEN block.
+Lines IfLayout(const char* second) {
+    return {"@EVENTPOINTER;",
+            "R1 = 05;",
+            std::string("R2 = ") + second + ";",
+            "COMP(R1,R2);",
+            "IF EQ JUMP (PC, MASPRUNGINTERN3);",
+            "R7 = 01;",
+            "MASPRUNGINTERN4: ;",
+            "R1 = 0;",
+            "R2 = 0;",
+            "JUMP (PC, MAEND);",
+            "MASPRUNGINTERN3: ;",
+            "@ILN@LD@@TEMPINT1;",
+            "R8 = 02;",
+            "JUMP (PC, MASPRUNGINTERN4);",
+            "MAEND: ;",
+            "RTS;"};
+}
+
+TEST(ConstantCompares, TakenAndUntakenBranches) {
+    RunCases({{"taken",
+               IfLayout("05"),
+               {"@EVENTPOINTER;", "@ILN@LD@@TEMPINT1;", "R8 = 02;", "R1 = 0;", "R2 = 0;", "JUMP (PC, MAEND);",
+                "MAEND: ;", "RTS;"}},
+              {"not taken",
+               IfLayout("06"),
+               {"@EVENTPOINTER;", "R7 = 01;", "R1 = 0;", "R2 = 0;", "JUMP (PC, MAEND);", "MAEND: ;",
+                "@ILN@LD@@TEMPINT1;", "RTS;"}}},
+             FoldConstantCompares_adsp);
+    // The loads stay where the registers are read after the IF.
+    Lines readLater = IfLayout("06");
+    readLater[7] = "R9 = R1;";
+    FoldConstantCompares_adsp(readLater);
+    EXPECT_EQ(readLater[1], "R1 = 05;");
+    EXPECT_EQ(readLater[2], "R7 = 01;");
+    // NE is never folded, nor a float compare.
+    Lines ne = IfLayout("06");
+    ne[4] = "IF NE JUMP (PC, MASPRUNGINTERN3);";
+    Lines before = ne;
+    FoldConstantCompares_adsp(ne);
+    EXPECT_EQ(ne, before);
+}
+
+TEST(ConstantOperands, ImmediateForms) {
+    RunCases(
+        {{"double",
+          {"NOP;", "R2=05;", "R1=R2+R2;", "R9=R1+R2;"},
+          {"NOP;", "R2=05;", "R1 = 0a;", "R9=R1+R2;"}},
+         {"double negative",
+          {"NOP;", "R2=-05;", "R1=R2+R2;", "R9=R1+R2;"},
+          {"NOP;", "R2=-05;", "R1 = 0fffffff6;", "R9=R1+R2;"}},
+         {"increment", {"NOP;", "R3=01;", "R1=R2+R3;", "R9=R1;"}, {"NOP;", "R3=01;", "R1=R2 + 1;", "R9=R1;"}},
+         {"add minus one",
+          {"NOP;", "R3=-01;", "R1=R2+R3;", "R9=R1;"},
+          {"NOP;", "R3=-01;", "R1=R2 - 1;", "R9=R1;"}},
+         {"add two", {"NOP;", "R3=02;", "R1=R2+R3;", "R9=R1;"}, {"NOP;", "R3=02;", "R1=R2+R3;", "R9=R1;"}},
+         {"decrement", {"NOP;", "R3=01;", "R1=R2-R3;", "R9=R1;"}, {"NOP;", "R3=01;", "R1=R2 - 1;", "R9=R1;"}},
+         {"shift",
+          {"NOP;", "R3=04;", "R1 = LSHIFT R2 BY R3;", "R9=R1;"},
+          {"NOP;", "R3=04;", "R1 = LSHIFT R2 BY 04;", "R9=R1;"}},
+         {"shift count too wide",
+          {"NOP;", "R3=0100;", "R1 = LSHIFT R2 BY R3;", "R9=R1;"},
+          {"NOP;", "R3=0100;", "R1 = LSHIFT R2 BY R3;", "R9=R1;"}}},
+        FoldConstantOperands_adsp);
+}
+
+TEST(DelayedCalls, CallMovesOverTwoPlainInstructions) {
+    RunCases(
+        {{"plain",
+          {"R1=R2;", "R3=R4;", "R5=R6;", "R7=R8;", "CALL (PC, @CALL@LIB@SQUARE1);", "RTS;"},
+          {"R1=R2;", "R3=R4;", "CALL (PC, @CALL@LIB@SQUARE1)(DB);", "R5=R6;", "R7=R8;", "RTS;"}},
+         {"definition between",
+          {"R1=R2;", "R3=R4;", "R5=R6;", "R7=R8;", "@ILN@LD@@TEMPINT1;", "CALL (PC, @CALL@LIB@SQUARE1);"},
+          {"R1=R2;", "R3=R4;", "CALL (PC, @CALL@LIB@SQUARE1)(DB);", "R5=R6;", "R7=R8;",
+           "@ILN@LD@@TEMPINT1;"}},
+         {"label before",
+          {"R1=R2;", "R3=R4;", "R5=R6;", "MASPRUNGINTERN4: ;", "CALL (PC, @CALL@LIB@SQUARE1);"},
+          {"R1=R2;", "R3=R4;", "R5=R6;", "MASPRUNGINTERN4: ;", "CALL (PC, @CALL@LIB@SQUARE1);"}},
+         {"delayed jump before",
+          {"JUMP (PC, MAX) (DB);", "R3=R4;", "R5=R6;", "R7=R8;", "CALL (PC, @CALL@LIB@SQ);"},
+          {"JUMP (PC, MAX) (DB);", "R3=R4;", "R5=R6;", "R7=R8;", "CALL (PC, @CALL@LIB@SQ);"}},
+         // A return or a loop start may not run in a delay slot.
+         {"return before",
+          {"R1=R2;", "R3=R4;", "R5=R6;", "RTS (DB);", "CALL (PC, @CALL@LIB@SQ);"},
+          {"R1=R2;", "R3=R4;", "R5=R6;", "RTS (DB);", "CALL (PC, @CALL@LIB@SQ);"}},
+         {"loop before",
+          {"R1=R2;", "R3=R4;", "LCNTR = 05, DO MA_E UNTIL LCE;", "R5=R6;", "CALL (PC, @CALL@LIB@SQ);"},
+          {"R1=R2;", "R3=R4;", "LCNTR = 05, DO MA_E UNTIL LCE;", "R5=R6;", "CALL (PC, @CALL@LIB@SQ);"}},
+         {"run-time routine",
+          {"R1=R2;", "R3=R4;", "R5=R6;", "R7=R8;", "JUMP @CALL_ADDRESS@12;"},
+          {"R1=R2;", "R3=R4;", "R5=R6;", "R7=R8;", "JUMP @CALL_ADDRESS@12;"}}},
+        DelayLibraryCalls_adsp);
+}
+
+TEST(UnusedVariables, WriteOnlyLocalsGo) {
+    g_OptInitLines = {"@ILN@LD@T;", "@ILN@LD@TEMP;", "@ILN@LD@KEEP;", "INITEND", "R1=0;"};
+    g_OptEventLines = {"@EVENTPOINTER;", "R2=01;", "DM(@ILN@LD@TEMP,I0)=R2;", "DM(@ILN@LD@TEMP,I0)=R2;",
+                       "DM(@ILN@LD@KEEP,I0)=R2;", "R3=DM(@ILN@LD@KEEP,I0);",
+                       // The store into the longer name keeps @ILN@LD@T as well.
+                       "R4=R1+R2, DM(@ILN@LD@T,I0)=R2;"};
+    g_OptFinishLines = {"@FINISHPOINTER;"};
+    EXPECT_EQ(RemoveUnusedVariables_adsp(), 1);
+    EXPECT_EQ(g_OptInitLines, (Lines{"@ILN@LD@T;", "@ILN@LD@KEEP;", "INITEND", "R1=0;"}));
+    EXPECT_EQ(g_OptEventLines, (Lines{"@EVENTPOINTER;", "R2=01;", "DM(@ILN@LD@KEEP,I0)=R2;",
+                                      "R3=DM(@ILN@LD@KEEP,I0);", "R4=R1+R2, DM(@ILN@LD@T,I0)=R2;"}));
+    EXPECT_EQ(RemoveUnusedVariables_adsp(), 0);
+    ResetOptState_adsp();
+}
+
+TEST(RenamingTests, TokensLoadsAndRenames) {
+    EXPECT_EQ(IsRegisterToken_adsp("R1 = R12 + R1;", "R1"), 1);
+    EXPECT_EQ(IsRegisterToken_adsp("R1 = R12 + R1;", "R2"), 0);
+    EXPECT_EQ(IsRegisterToken_adsp("DM(I0,M1) = F4;", "R4"), 1);
+    int32_t v = 0;
+    EXPECT_EQ(ParseConstantLoad_adsp("R2 = -0A;", v), 1);
+    EXPECT_EQ(v, -10);
+    EXPECT_EQ(ParseConstantLoad_adsp("R2 = DM(I4,M4);", v), 0);
+    EXPECT_EQ(ParseConstantLoad_adsp("F2 = 01;", v), 0);
+    EXPECT_EQ(RenameRegister_adsp("R12 = R1 + R1;", "R1", "R11"), "R12 = R11 + R11;");
+    EXPECT_EQ(RenameRegister_adsp("F1 = F1 * F3;", "R1", "R9"), "F9 = F9 * F3;");
+    int changed = 0;
+    EXPECT_EQ(RenameSourceRegisters_adsp("R3 = R1 + R2, DM(I0,M1) = R1;", "R1", "R10", changed),
+              "R3 = R10 + R2, DM(I0,M1) = R10;");
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(RenameSourceRegisters_adsp("R1 = R1 + R12;", "R1", "R10", changed), "R1 = R10 + R12;");
+    g_RegisterVariableRegisters_adsp = {"R5"};
+    EXPECT_EQ(AssignsRegisterVariable_adsp("F5 = F2 + F3;"), 1);
+    g_RegisterVariableRegisters_adsp.clear();
+}
+
+// An EVENT section with seven loads of 0A into R1, each read once.
+Lines ConstantEvent(int loads, const std::string& extra = {}) {
+    Lines s = {"@EVENTPOINTER;", "I4=0;", "M4=1;", "I5=0;", "I6=0;", "M6=1;", "I7=0;", "M7=1;", "R9=0;"};
+    for (int n = 0; n < loads; ++n) {
+        s.push_back("R1 = 0A;");
+        s.push_back("DM(I4,M4) = R1;");
+    }
+    if (!extra.empty()) s.push_back(extra);
+    s.push_back("R1 = 0;");
+    s.push_back("RTI;");
+    return s;
+}
+
+TEST(ConstantRegisters, BestValueGetsAFreeRegister) {
+    Lines five = ConstantEvent(5);
+    Lines before = five;
+    AssignConstantRegisters_adsp(five, 21062);
+    EXPECT_EQ(five, before);
+
+    Lines seven = ConstantEvent(7);
+    AssignConstantRegisters_adsp(seven, 21062);
+    EXPECT_EQ(seven[6], "R11 = 0a ;");
+    int loads = 0, stores = 0;
+    for (size_t k = 9; k < seven.size(); ++k) {
+        loads += seven[k] == "R1 = 0A;";
+        stores += seven[k] == "DM(I4,M4) = R11;";
+    }
+    EXPECT_EQ(loads, 0);
+    EXPECT_EQ(stores, 7);
+
+    // R11 named at the start of a line is in use as well.
+    Lines used = ConstantEvent(7, "R11 = R9;");
+    AssignConstantRegisters_adsp(used, 21062);
+    EXPECT_EQ(used[6], "R10 = 0a ;");
+}
+
+TEST(ConstantRegisters, CountdownLoopsAndBranchesKeepTheirLoads) {
+    // SLEEP's countdown writes its clear as "Rb = 0 ;".
+    Lines loop = ConstantEvent(7);
+    const Lines countdown = {"R1 = 0A;", "R3 = 0 ;", "MASPRUNGINTERN7: ;", "R1 = R1 - 1;",
+                             "IF NE JUMP (PC, MASPRUNGINTERN7);"};
+    loop.insert(loop.end() - 2, countdown.begin(), countdown.end());
+    AssignConstantRegisters_adsp(loop, 21062);
+    EXPECT_NE(std::find(loop.begin(), loop.end(), "R1 = 0A;"), loop.end());
+    EXPECT_NE(std::find(loop.begin(), loop.end(), "R1 = R1 - 1;"), loop.end());
+
+    // The value is read behind a label: the load stays.
+    Lines branch = ConstantEvent(7);
+    branch.insert(branch.end() - 2, {"R1 = 0A;", "MA_X: ;", "DM(I4,M4) = R1;"});
+    AssignConstantRegisters_adsp(branch, 21062);
+    auto label = std::find(branch.begin(), branch.end(), "MA_X: ;");
+    ASSERT_NE(label, branch.end());
+    EXPECT_EQ(*(label - 1), "R1 = 0A;");
+    EXPECT_EQ(*(label + 1), "DM(I4,M4) = R1;");
+}
+
+TEST(ConstantRegisters, ReloadAfterRuntimeCalls) {
+    Lines s = ConstantEvent(7, "JUMP @CALL_ADDRESS@12;");
+    s.insert(s.end() - 2, "JUMP @CALL_ADDRESS@2;");
+    AssignConstantRegisters_adsp(s, 21062);
+    auto call12 = std::find(s.begin(), s.end(), "JUMP @CALL_ADDRESS@12;");
+    auto call2 = std::find(s.begin(), s.end(), "JUMP @CALL_ADDRESS@2;");
+    ASSERT_NE(call12, s.end());
+    EXPECT_EQ(*(call12 + 1), "R11 = 0a ;");
+    EXPECT_NE(*(call2 + 1), "R11 = 0a ;");
+}
+
+} // namespace
