@@ -223,7 +223,7 @@ void COrvelMainFrame::CreateBars() {
         if (auto* v = GetActiveSourceView(); v && v->Settings().delay != delay) {
             v->Settings().delay = delay;
             v->GetDocument()->SetModifiedFlag(true);
-            if (auto* f = ActiveFrame()) f->UpdateStatusPanes();
+            v->UpdateProcessBar();
         }
     });
 
@@ -279,6 +279,11 @@ CChildFrame* COrvelMainFrame::AddFrame(CChildFrame* frame) {
     COrvel2View* view = frame->View();
     connect(view, &COrvel2View::caretMoved, this, [this](int line, int column) {
         m_caretPane->setText(QStringLiteral(" Ln %1, Col %2 ").arg(line).arg(column));
+    });
+    connect(view, &COrvel2View::processSettingsChanged, this, [this, frame, view] {
+        frame->UpdateStatusPanes();
+        if (GetActiveSourceView() == view)
+            m_dialogBar->ShowProcessInfo(view, IsBuildRunning() ? 0 : g_DeviceNumber);
     });
     connect(frame, &CChildFrame::closingFrame, this, [this](CChildFrame* f) {
         if (m_buildFrame == f) m_buildFrame = nullptr;

@@ -66,8 +66,13 @@ public:
     // Whole text as Windows-1252 bytes with "\n" line ends.
     std::string TextBytes() const;
 
+    // Refreshes the main dialog bar and the status panes from the settings
+    // (after a dialog changed them).
+    void UpdateProcessBar() { emit processSettingsChanged(); }
+
 signals:
     void caretMoved(int line, int column);
+    void processSettingsChanged();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -7,6 +7,7 @@
 #include "gui_texts.h"
 #include "ide_globals.h"
 #include "main_frame_window.h"
+#include "orvel_app.h"
 #include "orvel_doc.h"
 #include "orvel_view.h"
 #include "output_pane.h"
@@ -117,8 +118,7 @@ BuildResult FakeBuild(const BuildRequest& request) {
     r.codeSize = 120;
     r.workspaceSize = 4;
     r.stackSize = 8;
-    if (r.ok && request.kind == BuildKind::MakeBinFile)
-        port::WriteFileBytes(request.basePath + ".BIN", "image");
+    if (r.ok && request.kind != BuildKind::Compile) port::WriteFileBytes(request.basePath + ".BIN", "image");
     return r;
 }
 
@@ -138,6 +138,7 @@ protected:
         g_DebugMode = 0;
         RegisterCompiler(CompilerFamily::Sharc, BuildKind::Compile, FakeBuild);
         RegisterCompiler(CompilerFamily::Sharc, BuildKind::MakeBinFile, FakeBuild);
+        RegisterCompiler(CompilerFamily::Sharc, BuildKind::MakeLibFile, FakeBuild);
         m_frame = std::make_unique<COrvelMainFrame>();
         m_frame->show();
         QApplication::processEvents();
@@ -196,6 +197,17 @@ TEST_F(WindowTest, OpenHidesHeaderSaveWritesItBackByteExact) {
     EXPECT_EQ(v->Settings().level, 2);
     EXPECT_EQ(v->Settings().optLevel, 2);
     EXPECT_EQ(m_frame->DialogBar()->ShownProcess(), 3);
+    EXPECT_EQ(COrvel2App::GetActiveSourceView(), v);
+    // A dialog that changes the settings refreshes the bars through the view.
+    v->Settings().processNumber = 4;
+    v->Settings().eventSource = 1;
+    v->UpdateProcessBar();
+    EXPECT_EQ(m_frame->DialogBar()->ShownProcess(), 4);
+    EXPECT_EQ(f->findChild<QLabel*>(QStringLiteral("EventSourcePane"))->text(), QStringLiteral("External"));
+    EXPECT_EQ(f->findChild<QLabel*>(QStringLiteral("DelayPane"))->text(), QStringLiteral(" "));
+    v->Settings().processNumber = 3;
+    v->Settings().eventSource = 0;
+    v->UpdateProcessBar();
     EXPECT_FALSE(f->Document()->IsModified());
     EXPECT_EQ(f->windowTitle(), QStringLiteral("prog.bas"));
     // The recent-file list has it first, in the profile too.
@@ -343,6 +355,28 @@ TEST_F(WindowTest, MakeBinFileWritesTheProcessImage) {
     EXPECT_FALSE(f->Document()->IsModified());
     // The saved file still carries its header.
     EXPECT_EQ(ReadBytes(m_dir / "prog.bas").rfind(std::string(40, '*'), 0), 0u);
+
+    // Make Lib File of the same source leaves the SHARC library beside it.
+    m_frame->OnMakeLibFile();
+    m_frame->WaitForBuild();
+    EXPECT_TRUE(fs::exists(m_dir / "prog.LI9")) << m_frame->OutputPane()->toPlainText().toStdString();
+    EXPECT_TRUE(m_frame->OutputPane()->toPlainText().contains(QStringLiteral("Make Lib File : ")));
+}
+
+TEST_F(WindowTest, CodeLinesOfTheEditor) {
+    CChildFrame* f = m_frame->NewDocument();
+    f->View()->setPlainText(QStringLiteral("  par_1 = 1 ' set\n"
+                                           "REM only a comment\n"
+                                           "?\tx = y:REM rest\n"
+                                           "'quote\n"
+                                           "a = b REMARK\n"));
+    const struct {
+        int line;
+        const char* code;
+    } cases[] = {{0, "PAR_1 = 1"}, {1, ""}, {2, "X = Y:"}, {3, ""}, {4, "A = B REMARK"}, {9, ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(f->View()->GetCodeLine(c.line), c.code) << c.line;
+    EXPECT_EQ(f->windowTitle().left(5), QStringLiteral("Orvel"));
 }
 
 TEST_F(WindowTest, BootStartAndStopReachTheSimulatedDevice) {
