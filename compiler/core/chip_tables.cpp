@@ -93,13 +93,14 @@ std::vector<SystemSymbol_adsp> BuildSystemTable(uint32_t base) {
     for (uint32_t n = 0; n <= 16; ++n)
         add("@IGN@LD@", "PROZESS" + std::to_string(n) + "_RUNNING", 0x10B + n);
     add("@JGD@LD@", "DATA", 0x130);
-    // PAR_n at array base + n, so that both PAR[n] and PAR_n reach one word.
-    add("@IGA@LD@", "PAR", 0x200);
+    // PAR_n at array base + n, so that both PAR[n] and PAR_n reach one word;
+    // above the DATA pointer table, which runs to 130 + 255.
+    add("@IGA@LD@", "PAR", 0x240);
     for (uint32_t n = 1; n <= 100; ++n)
-        add("@IGN@LD@", "PAR_" + std::to_string(n), 0x200 + n);
-    add("@KGA@LD@", "FPAR", 0x300);
+        add("@IGN@LD@", "PAR_" + std::to_string(n), 0x240 + n);
+    add("@KGA@LD@", "FPAR", 0x2C0);
     for (uint32_t n = 1; n <= 100; ++n)
-        add("@KGN@LD@", "FPAR_" + std::to_string(n), 0x300 + n);
+        add("@KGN@LD@", "FPAR_" + std::to_string(n), 0x2C0 + n);
     return t;
 }
 
@@ -151,12 +152,13 @@ std::vector<SystemSymbol_adsp> SystemSymbolTable_tiger(int processNumber) {
     for (uint32_t n = 0; n <= 16; ++n)
         add("@IGN@2@", "PROZESS" + std::to_string(n) + "_DELAY", 0x130 + n);
     add("@JGD@2@", "DATA", 0x22C);
-    add("@IGA@2@", "PAR", 0x300);
+    // Above the DATA pointer table, which runs to 22C + 255.
+    add("@IGA@2@", "PAR", 0x340);
     for (uint32_t n = 1; n <= 100; ++n)
-        add("@IGN@2@", "PAR_" + std::to_string(n), 0x300 + n);
-    add("@FGA@2@", "FPAR", 0x400);
+        add("@IGN@2@", "PAR_" + std::to_string(n), 0x340 + n);
+    add("@FGA@2@", "FPAR", 0x440);
     for (uint32_t n = 1; n <= 100; ++n)
-        add("@FGN@2@", "FPAR_" + std::to_string(n), 0x400 + n);
+        add("@FGN@2@", "FPAR_" + std::to_string(n), 0x440 + n);
     return t;
 }
 

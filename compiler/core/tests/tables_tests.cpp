@@ -126,3 +126,28 @@ TEST(ReservedWords, OneTableOfClasses) {
 }
 
 } // namespace
+
+// A parameter written by the PC must not land in a DATA pointer table word
+// (DATA numbers run to 255), nor in another system word.
+TEST(ChipTables, SystemWordsStayOutOfTheDataPointerTable) {
+    struct Chip {
+        std::vector<SystemSymbol_adsp> table;
+        uint32_t dataBase;
+    };
+    std::vector<Chip> chips = {{SystemSymbolTable_adsp(21062), 0x30130},
+                               {SystemSymbolTable_adsp(21160), 0x50130},
+                               {SystemSymbolTable_tiger(1), 0x10022C}};
+    for (const Chip& chip : chips) {
+        ASSERT_FALSE(chip.table.empty());
+        std::map<uint32_t, std::string> owner;
+        for (const SystemSymbol_adsp& s : chip.table) {
+            if (s.name == "DATA") continue;
+            bool inTable = s.address > chip.dataBase && s.address <= chip.dataBase + 255;
+            EXPECT_FALSE(inTable) << s.name << " at " << std::hex << s.address;
+            // PROZESS_RUNNING is the own process's word under a second name.
+            if (s.name == "PROZESS_RUNNING") continue;
+            auto [it, fresh] = owner.emplace(s.address, s.name);
+            EXPECT_TRUE(fresh) << s.name << " and " << it->second << " share " << std::hex << s.address;
+        }
+    }
+}
