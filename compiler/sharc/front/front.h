@@ -1,0 +1,90 @@
+// The SHARC (21062/21160) front end: one build turns the source of a process
+// into the assembly lines of g_AsmLines, which the optimiser and the back end
+// finish.
+#pragma once
+
+#include "front_state.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TraceSettings;
+
+// Texts with their source line numbers and file indexes (into
+// g_SourceFileNames); lines the compiler makes itself carry 0 and 0.
+using LineTexts_adsp = std::vector<std::string>;
+using LineNumbers_adsp = std::vector<int32_t>;
+
+struct CLineSet_adsp {
+    LineTexts_adsp texts;
+    LineNumbers_adsp numbers;
+    LineNumbers_adsp files;
+
+    void Append(std::string text, int32_t number = 0, int32_t file = 0);
+    void Prepend(std::string text, int32_t number = 0, int32_t file = 0);
+    size_t Size() const { return texts.size(); }
+    bool Empty() const { return texts.empty(); }
+    void Clear();
+};
+
+// One build for processor code 21062 or 21160. Compiles basePath + ".BAS";
+// returns basePath. Arguments 3, 4, 7 and 9 are accepted and not used.
+// A compile error is passed on after the clean-up of a failed build; errors
+// that were only reported (statement faults) leave it normally, so the caller
+// looks at the error count before it optimises or downloads.
+std::string CompileSource_adsp(std::string basePath, uint8_t processNumber, int eventSourceIsTwo,
+                               int loopsSet, int eventSource, int processorCode, int unused7,
+                               int boardMemorySize, int fastStop, int tarvoSorelFlag, int optimisationLevel,
+                               int timingAnalyser, int priorityLevel, TraceSettings* traceSettings,
+                               int captionFlag);
+
+// Fills g_StatementMap (82 keywords) and g_FunctionMap (57 keywords) with
+// prototypes built for the processor code.
+void RegisterStatementKeywords_adsp(int processorCode);
+// Deletes every prototype of both maps (library routines removed first) and
+// empties them.
+void ReleaseKeywordRegistries_adsp();
+
+// Line intake: consumes the preprocessor's line tables into the declaration
+// set and the four section sets; then colon splitting and the debug line.
+struct CSectionSets_adsp {
+    CLineSet_adsp declarations;
+    CLineSet_adsp lowInit;
+    CLineSet_adsp init;
+    CLineSet_adsp event;
+    CLineSet_adsp finish;
+    void Clear();
+};
+void TakeInSourceLines_adsp(CSectionSets_adsp& sets, int processorCode);
+void SplitStatementColons_adsp(CSectionSets_adsp& sets);
+
+// Trace and timing-analyser set-up: add lines to the line sets.
+void SetUpTrace_adsp(CSectionSets_adsp& sets, const TraceSettings& trace, int processorCode);
+void SetUpTimingAnalyser_adsp(CSectionSets_adsp& sets, int processNumber, int eventSource, int processorCode);
+// The timing tails of the process frame, after the EVENT block buffers.
+void EmitLowPriorityTimingTail_adsp(std::vector<std::string>& out, int eventSource, int processorCode);
+void EmitHighPriorityTimingTail_adsp(std::vector<std::string>& out);
+
+// Declarations: DIM lines to the local declarations, GLOBAL lines (DATA
+// structures) parsed here.
+void CompileDeclarations_adsp(LineTexts_adsp& lines, LineNumbers_adsp& lineNumbers,
+                              LineNumbers_adsp& fileIndexes, std::vector<std::string>& output,
+                              uint8_t processNumber, int processorCode, int libraryMode);
+void CompileLocalDeclarations_adsp(LineTexts_adsp& lines, LineNumbers_adsp& lineNumbers,
+                                   LineNumbers_adsp& fileIndexes, std::vector<std::string>& output,
+                                   uint8_t processNumber, int processorCode, int lineIndex, int dimPosition,
+                                   int libraryMode);
+
+// Walks the lines of one section (or of a library routine body); the lines
+// may grow by expanded single-line IFs.
+void CompileStatementLines_adsp(LineTexts_adsp& lines, LineNumbers_adsp& lineNumbers,
+                                LineNumbers_adsp& fileIndexes, std::vector<std::string>& output,
+                                int traceSwitch);
+
+// Loop scans for tracing: a "TRACE_MODE_POINT" line inside the loop.
+int LoopHasTracePoint(const LineTexts_adsp& lines, int index, int forFlag);
+int ForLoopHasTracePoint(const LineTexts_adsp& lines, int index);
+
+// Writes g_AsmLines to path (LF line ends); false when it cannot be written.
+bool WriteAsmListing_adsp(const std::string& path);

@@ -1,0 +1,413 @@
+// The statement-line walker: every line of a section goes to the prototype of
+// its first word; inline assembly passes through, single-line IFs are
+// expanded, and trace code is written next to traced statements.
+#include "front.h"
+#include "front_text.h"
+
+#include "compile_error.h"
+#include "expr/data_types.h"
+#include "expr/register_pool.h"
+#include "ide_globals.h"
+#include "main_frame.h"
+#include "port.h"
+#include "preprocessor.h"
+#include "stmt/ctocken_adsp.h"
+#include "text_utils.h"
+
+using front::StartsWith;
+
+std::string front::LineText(long value) {
+    return port::HexZero(static_cast<uint32_t>(value));
+}
+
+namespace {
+
+const char kTracePoint[] = "TRACE_MODE_POINT";
+
+// The walker's view of its three parallel arrays. Expanded IF lines are
+// inserted right behind the current line; a gap kept there makes each
+// insertion cheap, so a section with many single-line IFs stays linear.
+class WalkLines {
+public:
+    WalkLines(LineTexts_adsp& t, LineNumbers_adsp& n, LineNumbers_adsp& f) : m_t(t), m_n(n), m_f(f) {
+        // Parallel arrays of the caller may differ in length; walk the texts.
+        m_n.resize(m_t.size(), 0);
+        m_f.resize(m_t.size(), 0);
+    }
+    ~WalkLines() { Close(); }
+
+    size_t Size() const { return m_t.size() - m_gap; }
+    const std::string& Text(size_t i) const { return m_t[Phys(i)]; }
+    void SetText(size_t i, std::string text) { m_t[Phys(i)] = std::move(text); }
+    int32_t Number(size_t i) const { return m_n[Phys(i)]; }
+    int32_t File(size_t i) const { return m_f[Phys(i)]; }
+    bool TextIs(size_t i, std::string_view text) const { return i < Size() && Text(i) == text; }
+
+    // Inserts at logical position pos (pos >= the gap's position).
+    void Insert(size_t pos, std::string text, int32_t number, int32_t file) {
+        MoveGapTo(pos);
+        if (m_gap == 0) {
+            const size_t grow = 16 + m_t.size() / 2;
+            m_t.insert(m_t.begin() + static_cast<std::ptrdiff_t>(m_start), grow, std::string());
+            m_n.insert(m_n.begin() + static_cast<std::ptrdiff_t>(m_start), grow, 0);
+            m_f.insert(m_f.begin() + static_cast<std::ptrdiff_t>(m_start), grow, 0);
+            m_gap = grow;
+        }
+        m_t[m_start] = std::move(text);
+        m_n[m_start] = number;
+        m_f[m_start] = file;
+        ++m_start;
+        --m_gap;
+    }
+
+    void MoveGapTo(size_t pos) {
+        if (m_gap == 0) {
+            m_start = pos;
+            return;
+        }
+        while (m_start < pos) {
+            m_t[m_start] = std::move(m_t[m_start + m_gap]);
+            m_n[m_start] = m_n[m_start + m_gap];
+            m_f[m_start] = m_f[m_start + m_gap];
+            ++m_start;
+        }
+    }
+
+    void Close() {
+        if (m_gap == 0) return;
+        const size_t size = Size();
+        MoveGapTo(size);
+        m_t.resize(size);
+        m_n.resize(size);
+        m_f.resize(size);
+        m_gap = 0;
+    }
+
+private:
+    size_t Phys(size_t i) const { return i < m_start ? i : i + m_gap; }
+
+    LineTexts_adsp& m_t;
+    LineNumbers_adsp& m_n;
+    LineNumbers_adsp& m_f;
+    size_t m_start = 0; // logical position of the gap
+    size_t m_gap = 0;   // its length
+};
+
+template <class Lines> int ScanBackForTracePoint(const Lines& lines, int k, int forFlag) {
+    int depth = 1;
+    for (int j = k - 1; j >= 0; --j) {
+        const std::string& t = lines(j);
+        if (StartsWith(t, kTracePoint)) return 1;
+        if (forFlag) {
+            if (StartsWith(t, "FOR "))
+                --depth;
+            else if (StartsWith(t, "NEXT ") || t == "NEXT")
+                ++depth;
+        } else {
+            if (StartsWith(t, "DO ") || t == "DO")
+                --depth;
+            else if (StartsWith(t, "UNTIL ") || StartsWith(t, "UNTIL("))
+                ++depth;
+        }
+        if (depth == 0) return 0;
+    }
+    return 0;
+}
+
+template <class Lines> int ScanForwardForTracePoint(const Lines& lines, size_t count, int k) {
+    int depth = 1;
+    for (size_t j = static_cast<size_t>(k) + 1; j < count; ++j) {
+        const std::string& t = lines(j);
+        if (StartsWith(t, kTracePoint)) return 1;
+        if (StartsWith(t, "FOR "))
+            ++depth;
+        else if (StartsWith(t, "NEXT ") || t == "NEXT")
+            --depth;
+        if (depth == 0) return 0;
+    }
+    return 0;
+}
+
+struct BlockState {
+    int inside;
+    int index;
+};
+
+BlockState CurrentBlockState() {
+    return {g_InsideBranchBlock, g_CurrentBlockIndex};
+}
+
+// Appends one element to the block buffer of `state` or to the output; a block
+// state that names no buffer is a fault of the walk (error 8).
+void AppendTo(const BlockState& state, std::vector<std::string>& output, std::string text) {
+    if (!state.inside) {
+        output.push_back(std::move(text));
+        return;
+    }
+    if (state.index < 0 || static_cast<size_t>(state.index) >= g_BlockLabelLists.size() ||
+        !g_BlockLabelLists[static_cast<size_t>(state.index)])
+        RaiseCompileError(8);
+    g_BlockLabelLists[static_cast<size_t>(state.index)]->push_back(std::move(text));
+}
+
+bool IsPlainRegister(std::string_view text, std::string_view letters) {
+    if (text.size() < 2 || text.size() > 3 || letters.find(text[0]) == text.npos) return false;
+    for (size_t k = 1; k < text.size(); ++k)
+        if (text[k] < '0' || text[k] > '9') return false;
+    return true;
+}
+
+std::string_view TrimView(std::string_view s) {
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    return s;
+}
+
+// The store instruction of an assignment trace record, or "" when the
+// statement's last store is no plain register store. The value is the register
+// behind the last "=", on that line only (text behind it, such as a label of a
+// packed SHORT store, is not repeated); when the value is computed (a register
+// target of MAP_REGISTER, "R5 = FIX F0;"), the target register is traced.
+std::string AssignmentTraceStore(const std::string& code) {
+    const size_t eq = code.rfind('=');
+    const size_t tailStart = eq == code.npos ? 0 : eq;
+    size_t lineEnd = code.find('\n', tailStart);
+    const std::string_view tail(code.data() + tailStart,
+                                (lineEnd == code.npos ? code.size() : lineEnd + 1) - tailStart);
+    std::string_view value = tail.substr(eq == code.npos ? 0 : 1);
+    value = TrimView(value.substr(0, value.find('\n')));
+    if (!value.empty() && value.back() == ';') {
+        std::string_view reg = TrimView(value.substr(0, value.size() - 1));
+        if (IsPlainRegister(reg, "RFIM")) {
+            std::string store = "IF GT DM(I4,M4) ";
+            store.append(tail);
+            if (store.back() != '\n') store += '\n';
+            return store;
+        }
+    }
+    if (eq == code.npos) return {};
+    const size_t lineStart = code.rfind('\n', eq);
+    const std::string_view target = TrimView(std::string_view(code).substr(
+        lineStart == code.npos ? 0 : lineStart + 1, eq - (lineStart == code.npos ? 0 : lineStart + 1)));
+    if (IsPlainRegister(target, "RF")) return "IF GT DM(I4,M4) = " + std::string(target) + ";\n";
+    return {};
+}
+
+void ReportUnknownSub(const WalkLines& w, size_t i) {
+    const char* message = g_LanguageEnglish
+                              ? "Could not find a SUB with the specified name."
+                              : "Es konnte keine SUB mit dem angegebenen Namen gefunden werden.";
+    if (MainFrame().ReportCompileError(message, w.Text(i), SourceFileName(w.File(i)), w.Number(i), 102) == 1)
+        RaiseCompileError(102);
+}
+
+// Runs one generator; a statement fault is reported and its text is empty,
+// unless the error limit is reached, when the fault ends the walk.
+std::string RunGenerator(Ctocken_adsp* prototype, const WalkLines& w, size_t i) {
+    g_IntTempsInUse_adsp = 0;
+    g_FloatTempsInUse_adsp = 0;
+    g_DoubleTempsInUse_adsp = 0;
+    try {
+        return prototype->Generate(w.Text(i));
+    } catch (CCompilerexception& e) {
+        ResetRegisterPool_adsp();
+        if (MainFrame().ReportCompileError(e.GetMessageText(), w.Text(i), SourceFileName(w.File(i)),
+                                           w.Number(i), e.m_ErrorNumber) == 1)
+            throw;
+        return {};
+    }
+}
+
+bool TraceHere(const WalkLines& w, size_t i) {
+    return w.File(i) == 0 && g_CurrentLineNumber != 0;
+}
+
+// Loop end (NEXT, UNTIL(...)) whose loop holds a trace point: the line number
+// twice, before the statement's own code.
+void WriteLoopEndTrace(const WalkLines& w, size_t i, std::vector<std::string>& output) {
+    const std::string& line = w.Text(i);
+    const bool loopEnd =
+        StartsWith(line, "NEXT ") || line == "NEXT" || StartsWith(RemoveBlanks(line), "UNTIL(");
+    if (!loopEnd) return;
+    const int forFlag = StartsWith(line, "NEXT") ? 1 : 0;
+    if (!ScanBackForTracePoint([&](int j) -> const std::string& { return w.Text(static_cast<size_t>(j)); },
+                               static_cast<int>(i), forFlag))
+        return;
+    std::string reg;
+    if (TraceHere(w, i)) {
+        reg = AllocRRegister_adsp(1);
+        const BlockState state = CurrentBlockState();
+        const std::string number = front::LineText(g_CurrentLineNumber);
+        AppendTo(state, output, "R9 = R9 - 1;\n");
+        AppendTo(state, output, reg + " = " + number + " ;\n");
+        AppendTo(state, output, (state.inside ? "IF GT DM(I4,M4) =" : "IF GT DM(I4,M4) = ") + reg + ";\n");
+        AppendTo(state, output, "R9 = R9 - 1;\n");
+        AppendTo(state, output, "IF GT DM(I4,M4) = " + reg + ";\n");
+    }
+    FreeRegister_adsp(reg);
+}
+
+void WriteAssignmentTrace(const WalkLines& w, size_t i, const std::string& code, const BlockState& state,
+                          std::vector<std::string>& output) {
+    if (!TraceHere(w, i)) return;
+    const std::string store = AssignmentTraceStore(code);
+    if (store.empty()) return;
+    AppendTo(state, output, "R9 = R9 - 1;\n");
+    AppendTo(state, output, store);
+    const std::string reg = AllocRRegister_adsp(1);
+    AppendTo(state, output, reg + " = " + front::LineText(g_CurrentLineNumber) + " ;\n");
+    AppendTo(state, output, "R9 = R9 - 1;\n");
+    AppendTo(state, output, "IF GT DM(I4,M4) = " + reg + ";\n");
+    FreeRegister_adsp(reg);
+}
+
+void WriteIfRecord(const BlockState& state, std::vector<std::string>& output, const std::string& reg,
+                   const char* value) {
+    AppendTo(state, output, reg + " = " + value + ";\n");
+    AppendTo(state, output, "R9 = R9 - 1;\n");
+    AppendTo(state, output, "IF GT DM(I4,M4) = " + reg + ";\n");
+    AppendTo(state, output, reg + " = " + front::LineText(g_CurrentLineNumber) + " ;\n");
+    AppendTo(state, output, "R9 = R9 - 1;\n");
+    AppendTo(state, output, "IF GT DM(I4,M4) = " + reg + ";\n");
+}
+
+// A single-line IF becomes the head, the statement part and ENDIF.
+void ExpandSingleLineIf(WalkLines& w, size_t i, size_t thenPos, int traceSwitch) {
+    const std::string& line = w.Text(i);
+    std::string part = TrimLeadingBlanks(line.substr(thenPos + 4));
+    w.SetText(i, line.substr(0, thenPos + 4));
+    if (part.empty()) return;
+    const int32_t number = w.Number(i);
+    const int32_t file = w.File(i);
+    if (traceSwitch && w.TextIs(i + 1, kTracePoint)) {
+        w.Insert(i + 2, std::move(part), number, file);
+        w.Insert(i + 3, kTracePoint, number, file);
+        w.Insert(i + 4, "ENDIF", number, file);
+        w.Insert(i + 5, kTracePoint, number, file);
+    } else {
+        w.Insert(i + 1, std::move(part), number, file);
+        w.Insert(i + 2, "ENDIF", number, file);
+    }
+}
+
+Ctocken_adsp* FindStatement(const std::string& key) {
+    auto it = g_StatementMap.find(key);
+    return it == g_StatementMap.end() ? nullptr : it->second;
+}
+
+} // namespace
+
+int LoopHasTracePoint(const LineTexts_adsp& lines, int index, int forFlag) {
+    if (index < 0 || static_cast<size_t>(index) > lines.size()) return 0;
+    return ScanBackForTracePoint([&](int j) -> const std::string& { return lines[static_cast<size_t>(j)]; },
+                                 index, forFlag);
+}
+
+int ForLoopHasTracePoint(const LineTexts_adsp& lines, int index) {
+    if (index < 0) return 0;
+    return ScanForwardForTracePoint([&](size_t j) -> const std::string& { return lines[j]; }, lines.size(),
+                                    index);
+}
+
+void CompileStatementLines_adsp(LineTexts_adsp& lines, LineNumbers_adsp& lineNumbers,
+                                LineNumbers_adsp& fileIndexes, std::vector<std::string>& output,
+                                int traceSwitch) {
+    const bool hadFileIndexes = !fileIndexes.empty();
+    WalkLines w(lines, lineNumbers, fileIndexes);
+    bool generate = true;
+    bool jumpIfFalseSeen = false;
+    size_t i = 0;
+    try {
+        for (; i < w.Size(); ++i) {
+            w.MoveGapTo(i + 1);
+            g_CurrentLineText = w.Text(i);
+            g_CurrentLineNumber = w.Number(i);
+            g_CurrentFileName = SourceFileName(w.File(i));
+
+            // JUMP_IF_FALSE holds for exactly the one line behind it.
+            if (jumpIfFalseSeen) {
+                jumpIfFalseSeen = false;
+                g_JumpIfFalseFlag = 0;
+            }
+            if (g_JumpIfFalseFlag == 1) jumpIfFalseSeen = true;
+
+            if (generate && StartsWith(w.Text(i), "@asm@")) {
+                AppendTo(CurrentBlockState(), output, w.Text(i).substr(5));
+                continue;
+            }
+            if (StartsWith(w.Text(i), "@TESTPRI_END")) {
+                generate = true;
+                continue;
+            }
+            if (StartsWith(w.Text(i), "@TESTPRI_HIGH")) {
+                generate = g_HighPriorityProcess != 0;
+                continue;
+            }
+            if (StartsWith(w.Text(i), "@TESTPRI_LOW")) {
+                generate = g_HighPriorityProcess == 0;
+                continue;
+            }
+            if (StartsWith(w.Text(i), kTracePoint) || !generate) continue;
+
+            bool assignment = w.Text(i).find('=') != std::string::npos;
+            if (StartsWith(w.Text(i), "UNTIL ")) assignment = false;
+            if (StartsWith(w.Text(i), "FOR ")) {
+                assignment = false;
+                g_TraceThisLoop = ScanForwardForTracePoint(
+                    [&](size_t j) -> const std::string& { return w.Text(j); }, w.Size(), static_cast<int>(i));
+            }
+            if (traceSwitch) WriteLoopEndTrace(w, i, output);
+            if (StartsWith(w.Text(i), "IF ")) {
+                assignment = false;
+                // THEN as a word of its own: names such as ATHENS hold no THEN.
+                const size_t thenPos = front::FindWord(w.Text(i), "THEN");
+                g_IfWithoutThen = thenPos == std::string::npos ? 1 : 0;
+                if (thenPos != std::string::npos) ExpandSingleLineIf(w, i, thenPos, traceSwitch);
+            }
+
+            std::string key = "=";
+            if (!assignment) {
+                const std::string& line = w.Text(i);
+                key = line.substr(0, line.find(' '));
+                key = key.substr(0, key.find('('));
+            }
+            Ctocken_adsp* prototype = FindStatement(key);
+            if (!prototype) {
+                ReportUnknownSub(w, i);
+                continue;
+            }
+            const BlockState saved = CurrentBlockState();
+            const std::string code = RunGenerator(prototype, w, i);
+            if (code.empty()) continue;
+            const bool endSelect = !assignment && RemoveBlanks(w.Text(i)) == "ENDSELECT";
+            AppendTo(endSelect ? CurrentBlockState() : saved, output, code);
+            if (!traceSwitch || !w.TextIs(i + 1, kTracePoint)) continue;
+            if (assignment) {
+                WriteAssignmentTrace(w, i, code, saved, output);
+            } else if (key == "IF" && TraceHere(w, i)) {
+                const std::string reg = AllocRRegister_adsp(1);
+                WriteIfRecord(saved, output, reg, "1");
+                WriteIfRecord(CurrentBlockState(), output, reg, "0");
+                FreeRegister_adsp(reg);
+            }
+        }
+    } catch (CCompilerexception& e) {
+        if (i < w.Size()) {
+            e.m_LineText = w.Text(i);
+            e.m_LineNumber = w.Number(i);
+            if (hadFileIndexes) {
+                e.m_FileIndex = w.File(i);
+                if (e.m_FileIndex >= 0 && static_cast<size_t>(e.m_FileIndex) < g_SourceFileNames.size())
+                    e.m_FileName = g_SourceFileNames[static_cast<size_t>(e.m_FileIndex)];
+            }
+        }
+        w.Close();
+        lines.clear();
+        lineNumbers.clear();
+        fileIndexes.clear();
+        output.clear();
+        throw;
+    }
+}

@@ -1,0 +1,3 @@
+DIM A AS INTEGER
+#INCLUDE broken.inc
+EVENT:
