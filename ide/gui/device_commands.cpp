@@ -140,6 +140,22 @@ DeviceResult ProcessCommand(int process, bool start) {
 
 } // namespace
 
+DeviceResult SetTarvoProcessDelay(int process, int delay) {
+    DeviceResult r;
+    if (g_DeviceNumber <= 0) {
+        r.skipped = true;
+        return r;
+    }
+    if (!tarvo32::OrdinalEntry(402)) {
+        r.text = LibraryMissing();
+        return r;
+    }
+    const int32_t value = process <= 10 ? 910 + process : 5900 + process;
+    r.ok = tarvo32::Ord402_SetValue(Device(), value, delay) != 0;
+    if (!r.ok) r.text = Text("The Tarvo-system does not respond,", "Das Tarvo-System meldet sich nicht");
+    return r;
+}
+
 DeviceResult StartTarvoProcess(int process) {
     return ProcessCommand(process, true);
 }

@@ -21,6 +21,9 @@ DeviceResult BootTarvo();
 // Start and stop of process 1..15 of g_DeviceNumber.
 DeviceResult StartTarvoProcess(int process);
 DeviceResult StopTarvoProcess(int process);
+// Sets the delay of a running process (system value 910 + n, 5900 + n from
+// process 11 on).
+DeviceResult SetTarvoProcessDelay(int process, int delay);
 
 // Tells the device library the language of its texts (1 English, 2 German);
 // nothing happens when the library or its entry is missing.

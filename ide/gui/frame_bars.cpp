@@ -1,5 +1,6 @@
 #include "frame_bars.h"
 
+#include "frame_globals.h"
 #include "gui_texts.h"
 #include "orvel_view.h"
 
@@ -53,7 +54,7 @@ void CMyDialogBar::ShowProcessInfo(const COrvel2View* view, int deviceNumber) {
     const ProcessSettings& s = view->Settings();
     m_process = s.processNumber;
     m_processLabel->setText(QStringLiteral(" Process: %1 ").arg(s.processNumber));
-    m_delay->setEnabled(true);
+    m_delay->setEnabled(g_CyclicUpdate != 0);
     if (!m_editing) m_delay->setText(QString::number(s.delay));
     m_unit->setText(QStringLiteral(" ticks "));
     m_priority->setText(s.priority == 0 ? Tr(" Priority: high ", " Priorität: hoch ")
@@ -127,11 +128,16 @@ CMDILeftToolBar::CMDILeftToolBar(QWidget* parent) : QDockWidget(parent) {
     m_project = new QListWidget(m_splitter);
     m_project->setObjectName(QStringLiteral("ProjectPane"));
     m_parameter = new CParaDialogBar(m_splitter);
+    g_ParameterBar = m_parameter;
     m_splitter->addWidget(m_project);
     m_splitter->addWidget(m_parameter);
     setWidget(m_splitter);
     setMinimumWidth(212);
     RestoreDefaultLayout();
+}
+
+CMDILeftToolBar::~CMDILeftToolBar() {
+    if (g_ParameterBar == m_parameter) g_ParameterBar = nullptr;
 }
 
 void CMDILeftToolBar::ToggleProcessesWindow(int processCount) {

@@ -15,6 +15,8 @@ class QSplitter;
 class COrvel2View;
 
 // Main dialog bar: process number, delay field (control 1160) and priority.
+// The delay field is open while cyclic update is on and then sets the
+// running process's delay.
 class CMyDialogBar : public QToolBar {
     Q_OBJECT
 public:
@@ -75,6 +77,7 @@ class CMDILeftToolBar : public QDockWidget {
     Q_OBJECT
 public:
     explicit CMDILeftToolBar(QWidget* parent = nullptr);
+    ~CMDILeftToolBar() override;
     QListWidget* ProjectPane() const { return m_project; }
     CParaDialogBar* ParameterPane() const { return m_parameter; }
     CProcesseBar* ProcessesWindow() const { return m_processes; }

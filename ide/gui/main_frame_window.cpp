@@ -5,6 +5,7 @@
 #include "child_frame.h"
 #include "device_commands.h"
 #include "frame_bars.h"
+#include "frame_globals.h"
 #include "gui_texts.h"
 #include "ide_globals.h"
 #include "orvel_doc.h"
@@ -72,6 +73,7 @@ struct COrvelMainFrame::Actions {
     QAction *compile, *makeBin, *makeLib;
     QAction *boot, *start, *stop;
     QAction *processes, *toolbar;
+    QAction *debugMode, *noNops, *cyclicUpdate;
 };
 
 COrvelMainFrame::COrvelMainFrame(QWidget* parent)
@@ -188,6 +190,20 @@ void COrvelMainFrame::CreateActions() {
 
     QMenu* build = menuBar()->addMenu("&Build");
     build->addActions({a.compile, a.makeBin, a.makeLib});
+    QMenu* options = menuBar()->addMenu("&Options");
+    a.noNops = options->addAction("No Nops", this, [this] {
+        if (COrvel2View* v = GetActiveSourceView()) v->m_noNops = v->m_noNops ? 0 : 1;
+        UpdateCommandStates();
+    });
+    a.noNops->setCheckable(true);
+    // The item exists only when the hidden option asks for it.
+    a.noNops->setVisible(settings::Profile().GetString("ETC", "NONOPS", "Normal") == "Enabled");
+    QMenu* debug = menuBar()->addMenu("&Debug");
+    a.debugMode = debug->addAction("Debug Mode", this, &COrvelMainFrame::OnDebugMode);
+    a.debugMode->setCheckable(true);
+    a.cyclicUpdate = make("Cyclic Update", &COrvelMainFrame::OnCyclicUpdate, {},
+                          st->standardIcon(QStyle::SP_BrowserReload));
+    a.cyclicUpdate->setCheckable(true);
     QMenu* device = menuBar()->addMenu("&Device");
     device->addActions({a.boot, a.start, a.stop});
 
@@ -212,19 +228,18 @@ void COrvelMainFrame::CreateBars() {
     tools->addSeparator();
     tools->addAction(a.filePrint);
     tools->addSeparator();
-    tools->addAction(a.boot);
+    tools->addActions({a.boot, a.cyclicUpdate});
     a.toolbar->setCheckable(true);
     a.toolbar->setChecked(true);
     connect(a.toolbar, &QAction::toggled, tools, &QToolBar::setVisible);
 
     m_dialogBar = new CMyDialogBar(this);
     addToolBar(m_dialogBar);
-    connect(m_dialogBar, &CMyDialogBar::delayEdited, this, [this](int, int delay) {
-        if (auto* v = GetActiveSourceView(); v && v->Settings().delay != delay) {
-            v->Settings().delay = delay;
-            v->GetDocument()->SetModifiedFlag(true);
-            v->UpdateProcessBar();
-        }
+    // The delay field drives the running process while cyclic update is on.
+    connect(m_dialogBar, &CMyDialogBar::delayEdited, this, [this](int process, int delay) {
+        if (!g_CyclicUpdate || IsBuildRunning()) return;
+        DeviceResult r = SetTarvoProcessDelay(process, delay);
+        if (!r.ok && !r.skipped) ShowStatusText(FromAnsi(r.text));
     });
 
     m_leftPane = new CMDILeftToolBar(this);
@@ -252,6 +267,10 @@ void COrvelMainFrame::CreateBars() {
     statusBar()->addPermanentWidget(m_busy);
     statusBar()->addPermanentWidget(m_processorPane);
     statusBar()->addPermanentWidget(m_workloadPane);
+    for (QLabel*& pane : m_memoryPanes) {
+        pane = new QLabel(this);
+        statusBar()->addPermanentWidget(pane);
+    }
     statusBar()->addPermanentWidget(m_caretPane);
     SwitchStatusBarLayout();
     statusBar()->showMessage(Tr("Ready", "Bereit"));
@@ -262,8 +281,7 @@ void COrvelMainFrame::SwitchStatusBarLayout() {
     m_processorPane->setText(QStringLiteral(" %1 ").arg(ProcessorName(g_ProcessorCode)));
     if (layout == m_statusLayout) return;
     m_statusLayout = layout;
-    m_workloadPane->setText(QStringLiteral("    %"));
-    m_workloadPane->setEnabled(false);
+    RefreshDevicePanes();
 }
 
 void COrvelMainFrame::ShowStatusText(const QString& text) {
@@ -739,6 +757,14 @@ void COrvelMainFrame::UpdateCommandStates() {
     for (QAction* act : {a.compile, a.makeBin, a.makeLib, a.start, a.stop})
         act->setEnabled(hasView && idle);
     a.boot->setEnabled(idle);
+    a.debugMode->setChecked(g_DebugMode != 0);
+    a.debugMode->setEnabled(idle);
+    COrvel2View* v = GetActiveSourceView();
+    a.noNops->setEnabled(v != nullptr);
+    a.noNops->setChecked(v && v->m_noNops);
+    // Cyclic update needs a device.
+    a.cyclicUpdate->setEnabled(g_DeviceNumber >= 1 && idle);
+    a.cyclicUpdate->setChecked(g_DeviceNumber >= 1 && g_CyclicUpdate);
 }
 
 void COrvelMainFrame::OnActiveFrameChanged(QMdiSubWindow* window) {
@@ -780,4 +806,31 @@ void COrvelMainFrame::dropEvent(QDropEvent* event) {
 void COrvelMainFrame::OpenDroppedFiles(const QList<QUrl>& urls) {
     for (const QUrl& url : urls)
         if (url.isLocalFile()) OpenDocumentFile(url.toLocalFile());
+}
+
+void COrvelMainFrame::RefreshDevicePanes() {
+    char buffer[16];
+    m_workloadPane->setText(QString::fromLatin1(WorkloadPaneText(g_DeviceWorkload, buffer)));
+    m_workloadPane->setEnabled(g_DeviceWorkload >= 0);
+    for (int i = 0; i < 3; ++i) {
+        m_memoryPanes[i]->setText(QString::fromLatin1(MemoryPaneText(g_DeviceMemoryValues[i], buffer)));
+        m_memoryPanes[i]->setEnabled(g_DeviceMemoryValues[i] >= 0);
+    }
+}
+
+void COrvelMainFrame::RedrawOutputPane() {
+    m_output->viewport()->update();
+}
+
+void COrvelMainFrame::OnDebugMode() {
+    if (IsBuildRunning()) return; // the build reads it
+    g_DebugMode = g_DebugMode ? 0 : 1;
+    settings::Profile().WriteInt("Option", "Save_Compil", g_DebugMode);
+    UpdateCommandStates();
+}
+
+void COrvelMainFrame::OnCyclicUpdate() {
+    g_CyclicUpdate = g_CyclicUpdate ? 0 : 1;
+    m_dialogBar->EnableDelayEdit(g_CyclicUpdate != 0);
+    UpdateCommandStates();
 }

@@ -60,6 +60,9 @@ public:
     QMdiArea* MdiArea() const { return m_mdi; }
     QLabel* CaretPane() const { return m_caretPane; }
     void SwitchStatusBarLayout();
+    // Workload and memory panes from g_DeviceWorkload and g_DeviceMemoryValues.
+    void RefreshDevicePanes();
+    void RedrawOutputPane();
     void ShowStatusText(const QString& text);
 
     // Output pane. Safe from the build thread: text is queued to the window.
@@ -82,6 +85,8 @@ public:
     void OnStart();
     void OnStop();
     void OnShowProcessesWindow();
+    void OnDebugMode();    // toggles g_DebugMode and stores it (Option/Save_Compil)
+    void OnCyclicUpdate(); // toggles g_CyclicUpdate
     // Files dropped on the frame (sources and projects).
     void OpenDroppedFiles(const QList<QUrl>& urls);
 
@@ -120,6 +125,7 @@ private:
     QLabel* m_caretPane = nullptr;
     QLabel* m_processorPane = nullptr;
     QLabel* m_workloadPane = nullptr;
+    QLabel* m_memoryPanes[3] = {};
     class QProgressBar* m_busy = nullptr;
     QMenu* m_recentMenu = nullptr;
     struct Actions;

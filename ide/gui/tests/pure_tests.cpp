@@ -1,6 +1,7 @@
 // Parts of the window side that need no window: line colouring, the
 // recent-file list and project files.
 #include "device_commands.h"
+#include "frame_globals.h"
 #include "project_file.h"
 #include "recent_files.h"
 #include "syntax_highlighter.h"
@@ -169,6 +170,15 @@ TEST(ProjectFile, UnreadableFileKeepsProject) {
     EXPECT_FALSE(p.Load("/nonexistent/dir/p.RUV", error));
     EXPECT_NE(error.find("cannot read"), std::string::npos);
     EXPECT_FALSE(p.Save("/nonexistent/dir/p.RUV", error));
+}
+
+TEST(StatusPanes, DeviceFiguresArePadded) {
+    char b[16];
+    EXPECT_STREQ(WorkloadPaneText(5, b), "  5%");
+    EXPECT_STREQ(WorkloadPaneText(100, b), "100%");
+    EXPECT_STREQ(WorkloadPaneText(-1, b), "");
+    EXPECT_STREQ(MemoryPaneText(4096, b), "    4096");
+    EXPECT_STREQ(MemoryPaneText(-1, b), "");
 }
 
 TEST(DeviceCommands, BootFileOfProcessor) {

@@ -4,6 +4,7 @@
 #include "build_output.h"
 #include "child_frame.h"
 #include "frame_bars.h"
+#include "frame_globals.h"
 #include "gui_texts.h"
 #include "ide_globals.h"
 #include "main_frame_window.h"
@@ -20,9 +21,11 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QUrl>
@@ -363,6 +366,24 @@ TEST_F(WindowTest, MakeBinFileWritesTheProcessImage) {
     EXPECT_TRUE(m_frame->OutputPane()->toPlainText().contains(QStringLiteral("Make Lib File : ")));
 }
 
+TEST_F(WindowTest, DebugModeIsStoredAndLocksNothingWhileIdle) {
+    g_DebugMode = 0;
+    m_frame->OnDebugMode();
+    EXPECT_EQ(g_DebugMode, 1);
+    EXPECT_EQ(settings::Profile().GetInt("Option", "Save_Compil", -1), 1);
+    m_frame->OnDebugMode();
+    EXPECT_EQ(g_DebugMode, 0);
+    EXPECT_EQ(settings::Profile().GetInt("Option", "Save_Compil", -1), 0);
+    // The status panes follow the device figures.
+    g_DeviceWorkload = 42;
+    m_frame->RefreshDevicePanes();
+    bool found = false;
+    for (QLabel* l : m_frame->statusBar()->findChildren<QLabel*>())
+        found |= l->text() == QStringLiteral(" 42%") && l->isEnabled();
+    EXPECT_TRUE(found);
+    g_DeviceWorkload = -1;
+}
+
 TEST_F(WindowTest, CodeLinesOfTheEditor) {
     CChildFrame* f = m_frame->NewDocument();
     f->View()->setPlainText(QStringLiteral("  par_1 = 1 ' set\n"
@@ -415,6 +436,18 @@ TEST_F(WindowTest, BootStartAndStopReachTheSimulatedDevice) {
     EXPECT_EQ(pi.running, 0);
     EXPECT_EQ(m_frame->LeftPane()->ProcessesWindow()->StateText(3), QStringLiteral("stopped"));
     EXPECT_TRUE(g_boxes.empty());
+
+    // With cyclic update on, the delay field sets the running process's delay.
+    m_frame->OnCyclicUpdate();
+    ASSERT_EQ(g_CyclicUpdate, 1);
+    QLineEdit* delay = m_frame->DialogBar()->DelayEdit();
+    EXPECT_TRUE(delay->isEnabled());
+    delay->setText(QStringLiteral("5000"));
+    emit delay->editingFinished();
+    ASSERT_EQ(info(336, 3, &pi), 1);
+    EXPECT_EQ(pi.delay, 5000);
+    m_frame->OnCyclicUpdate();
+    EXPECT_EQ(g_CyclicUpdate, 0);
 
     // Starting a process that is not in the device says so.
     f->View()->Settings().processNumber = 7;
