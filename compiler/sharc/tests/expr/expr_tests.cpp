@@ -12,6 +12,7 @@
 #include "expr/expression.h"
 #include "expr/operand_tests.h"
 #include "expr/store.h"
+#include "expr_fixture.h"
 #include "front/front_state.h"
 #include "ide_globals.h"
 #include "string_literals.h"
@@ -19,26 +20,10 @@
 
 namespace {
 
-int ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const CCompilerexception& e) {
-        return e.m_ErrorNumber;
-    }
-    return 0;
-}
-
 class ExprTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetExprState_adsp();
-        g_VariableMap.clear();
-        g_ArrayDimensions.clear();
-        g_DataTableDimensions.clear();
-        g_StringLiteralTable.clear();
-        g_InternalLabelCounter = 0;
-        g_DebugMode = 0;
-        g_HighPriorityProcess = 1;
+        ResetExpressionGlobals();
         g_VariableMap["A"] = "@IGN@LD@A";
         g_VariableMap["B"] = "@IGN@LD@B";
         g_VariableMap["X"] = "@ILN@LDX";
