@@ -1,0 +1,157 @@
+// Trace and timing-analyser set-up on line sets, and the keyword registries.
+#include "front/front.h"
+
+#include "builtins/cftocken_adsp.h"
+#include "chip_tables.h"
+#include "compiler_registry.h"
+#include "ide_globals.h"
+#include "stmt/ctocken_adsp.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+bool Has(const Lines& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+class SetupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetFrontState_adsp();
+        g_HighPriorityProcess = 0;
+        sets.Clear();
+        sets.init.Append("A = 1", 6, 0);
+        sets.event.Append("A = 2", 8, 0);
+        sets.event.Append("INTERNMAINTENDE");
+        sets.finish.Append("A = 3", 10, 0);
+    }
+    void TearDown() override { g_HighPriorityProcess = 0; }
+    CSectionSets_adsp sets;
+};
+
+TEST_F(SetupTest, TraceStrideAndTableAddressFollowTheChip) {
+    struct Case {
+        int processor;
+        int dmLocal;
+        const char* table;
+        const char* step;
+        const char* lengthWord;
+        int increments;
+    };
+    const Case cases[] = {
+        {21160, 0, "5021f", "@asm@M4 = 2;\n", "@asm@R9 = DM(-4,I4);\n", 2},
+        {21160, 1, "5021f", "@asm@M4 = 1;\n", "@asm@R9 = DM(-2,I4);\n", 1},
+        {21062, 0, "3021f", "@asm@M4 = 1;\n", "@asm@R9 = DM(-2,I4);\n", 1},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        TraceSettings trace;
+        trace.enabled = 1;
+        trace.dmLocal = c.dmLocal;
+        g_InitLine = 5;
+        SetUpTrace_adsp(sets, trace, c.processor);
+        EXPECT_EQ(sets.declarations.texts[0],
+                  std::string("GLOBAL DATA[239][10000] AS INTEGER") + (c.dmLocal ? " AT DM_LOCAL" : ""));
+        const Lines& init = sets.init.texts;
+        EXPECT_EQ(init[2], std::string("@asm@R9 = DM(") + c.table + ");\n");
+        EXPECT_EQ(std::count(init.begin(), init.end(), "@asm@R9 = R9 + 1;\n"), c.increments);
+        EXPECT_TRUE(Has(init, c.step));
+        EXPECT_TRUE(Has(init, c.lengthWord));
+        // The INIT entry record names line 5.
+        EXPECT_TRUE(Has(init, "@asm@R0 = 05;\n"));
+        EXPECT_EQ(init.back(), "@asm@MATRACE_INIT_NO_SAVE:;\n");
+        EXPECT_EQ(sets.event.texts.back(), "@asm@MATRACE_EVENT_NO_SAVE:;\n");
+        // The EVENT record follows the pseudo-statement's position at the end.
+        const auto end = std::find(sets.event.texts.begin(), sets.event.texts.end(), "INTERNMAINTENDE");
+        EXPECT_EQ(*(end + 1), "@asm@R0 = DM(@ILN@LD@TRAC_ENABLED,I0);\n");
+    }
+}
+
+TEST_F(SetupTest, TraceWithoutInitLabelWritesNoEntryRecord) {
+    TraceSettings trace;
+    trace.enabled = 1;
+    SetUpTrace_adsp(sets, trace, 21062);
+    const Lines& init = sets.init.texts;
+    EXPECT_EQ(init[10], "@asm@DM(I4,M4) = R9;\n");
+    EXPECT_EQ(init[11], "A = 1");
+}
+
+TEST_F(SetupTest, TraceWithLowInit) {
+    g_HasLowInit = 1;
+    g_LowInitLine = 3;
+    g_InitLine = 0;
+    sets.lowInit.Append("B = 0", 4, 0);
+    TraceSettings trace;
+    trace.enabled = 1;
+    SetUpTrace_adsp(sets, trace, 21062);
+    EXPECT_EQ(sets.lowInit.texts[11], "@asm@R0 = 03;\n");
+    EXPECT_EQ(sets.lowInit.texts.back(), "@asm@DM( 2,I4) = R0;\n");
+    const Lines reopen = {
+        "@asm@I4 = DM(3021f);\n", "@asm@M4 = 1;\n",        "@asm@R0 = DM(2,I4);\n",
+        "@asm@R9 = DM(1,I4);\n",  "@asm@I4 = R0;\n",       "@asm@R0 = DM(@ILN@LD@TRAC_ENABLED,I0);\n",
+        "@asm@R0 = PASS R0;\n",   "@asm@IF EQ R9 = R0;\n", "@asm@R0 = 00;\n"};
+    EXPECT_TRUE(std::equal(reopen.begin(), reopen.end(), sets.init.texts.begin()));
+}
+
+TEST_F(SetupTest, TimingAnalyserOfProcessTwo) {
+    g_HwAddrTimer = "20400010";
+    SetUpTimingAnalyser_adsp(sets, 2, 0, 21062);
+    EXPECT_EQ(sets.declarations.texts[0], "GLOBAL DATA[250][248] AS INTEGER AT DM_LOCAL");
+    const Lines front = {"@FIRSTTIME = 0", "@TIMER_INFO_POINTER = GLOBAL_ADR_POINTER(DATA[250][30])",
+                         "DATA[250][2] = 012010000H", "A = 1"};
+    EXPECT_EQ(sets.init.texts.size(), 4u + 15u);
+    EXPECT_TRUE(std::equal(front.begin(), front.end(), sets.init.texts.begin()));
+    EXPECT_EQ(sets.event.texts[0], "@STARTTIME = PEEK(20400010H)");
+    // A low-priority process scales the delay and has the HELP_1 test.
+    EXPECT_TRUE(Has(sets.event.texts, "@asm@R10=0FA0;\n"));
+    EXPECT_TRUE(Has(sets.event.texts, "@asm@IF EQ JUMP (PC, MASPRUNGTIMERHELP_1);\n"));
+    EXPECT_EQ(sets.event.texts.back(), "@asm@MASPRUNGTIMERHELP_2: ;\n");
+    Lines tail;
+    EmitLowPriorityTimingTail_adsp(tail, 0, 21160);
+    EXPECT_EQ(tail.size(), 17u);
+    EXPECT_TRUE(Has(tail, "R12=07D0;\n"));
+}
+
+TEST_F(SetupTest, TimingAnalyserWithExternalEvent) {
+    g_HighPriorityProcess = 1;
+    SetUpTimingAnalyser_adsp(sets, 1, 1, 21062);
+    for (const std::string& l : sets.event.texts)
+        EXPECT_EQ(l.find("MASPRUNGTIMERHELP"), std::string::npos) << l;
+    EXPECT_TRUE(Has(sets.event.texts, "@asm@BIT TST IRPTL 80;\n"));
+    const Lines& init = sets.init.texts;
+    const Lines zeroes = {"@asm@R12=0;\n", "@asm@DM(3,I5)=R12;\n", "@asm@DM(4,I5)=R12;\n",
+                          "@asm@DM(2,I5)=R12;\n"};
+    EXPECT_NE(std::search(init.begin(), init.end(), zeroes.begin(), zeroes.end()), init.end());
+}
+
+TEST(RegistryTest, KeywordsOfBothMaps) {
+    ResetFrontState_adsp();
+    RegisterStatementKeywords_adsp(21160);
+    EXPECT_EQ(g_StatementMap.size(), 82u);
+    ASSERT_TRUE(g_StatementMap.count("="));
+    EXPECT_EQ(g_StatementMap["="]->Keyword(), "=");
+    Ctocken_adsp* endSub = g_StatementMap["LIB_ENDSUB"];
+    Ctocken_adsp* endFunction = g_StatementMap["LIB_ENDFUNCTION"];
+    ASSERT_TRUE(endSub && endFunction);
+    EXPECT_NE(endSub, endFunction);
+    EXPECT_EQ(endFunction->Keyword(), "LIB_ENDSUB");
+    EXPECT_EQ(g_StatementMap["DAC"]->ExpectedArgumentCount(), 2);
+    EXPECT_EQ(g_StatementMap.count("dac"), 0u);
+    EXPECT_EQ(g_StatementMap.count("BREAK"), 0u);
+    for (const auto& [key, prototype] : g_StatementMap) {
+        EXPECT_EQ(prototype->ProcessorType(), 21160) << key;
+    }
+    ASSERT_TRUE(g_FunctionMap.count("DAC"));
+    EXPECT_EQ(g_FunctionMap["DAC"]->GetResultType(), 3);
+    EXPECT_TRUE(g_FunctionMap.count("DIGOUT_WORD") && g_StatementMap.count("DIGOUT_WORD"));
+    ReleaseKeywordRegistries_adsp();
+    EXPECT_TRUE(g_StatementMap.empty());
+    EXPECT_TRUE(g_FunctionMap.empty());
+}
+
+} // namespace
