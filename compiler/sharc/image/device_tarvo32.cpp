@@ -1,21 +1,16 @@
 // The download's device calls bound to tarvo32 through the IDE's ordinal
-// wrappers. The reference is weak, so a program that does not link the
-// device client still links; it then has no device.
+// wrappers; a missing library or entry answers 0, which the download reports.
 #include "image/process_image.h"
 
-#include "../../../platform/tarvo32/tarvo32.h"
+#include "tarvo32.h"
+#include "tarvo32_client.h"
 
 #include <chrono>
 #include <thread>
 
-namespace tarvo32 {
-__attribute__((weak)) void* OrdinalEntry(int ordinal);
-} // namespace tarvo32
-
 namespace {
 
 template <class F> F Entry(int ordinal) {
-    if (!tarvo32::OrdinalEntry) return nullptr;
     return reinterpret_cast<F>(tarvo32::OrdinalEntry(ordinal));
 }
 
