@@ -4,6 +4,7 @@
 #include "opt/opt_text.h"
 
 #include "front/front_state.h"
+#include "opt/opt_state.h"
 #include "text_utils.h"
 
 #include <algorithm>
@@ -256,9 +257,15 @@ void AssignConstantRegisters_adsp(OptSection_adsp& section, int) {
         const std::string r = "R" + std::to_string(n);
         const std::string f = "F" + std::to_string(n);
         bool used = AssignsRegisterVariable_adsp(r + "=");
-        for (int k = 0; k < count && !used; ++k)
-            used = FindWholeName(section[k], r) != std::string::npos ||
-                   FindWholeName(section[k], f) != std::string::npos;
+        // The other sections of the process count as well: a register that
+        // INIT sets or the context routines keep is not free in EVENT.
+        for (const OptSection_adsp* lines : {&section, &g_OptInitLines, &g_OptFinishLines, &g_OptTailLines}) {
+            for (const std::string& line : *lines) {
+                if (used) break;
+                used = FindWholeName(line, r) != std::string::npos ||
+                       FindWholeName(line, f) != std::string::npos;
+            }
+        }
         if (!used) regs[found++] = r;
     }
     if (found < needed) return;

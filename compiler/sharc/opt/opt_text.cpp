@@ -149,8 +149,11 @@ uint32_t ParseHexUnsigned(std::string_view text) {
 int32_t ParseHexSigned(std::string_view text) {
     bool negative = false;
     const uint64_t value = HexMagnitude(text, negative);
-    if (negative) return value >= 0x80000000ull ? INT32_MIN : -static_cast<int32_t>(value);
-    return value > 0x7FFFFFFFull ? INT32_MAX : static_cast<int32_t>(value);
+    // Generated constants write negative values as their 32-bit pattern
+    // (0fffffffc is -4), so only a text beyond 32 bits saturates.
+    if (value > 0xFFFFFFFFull) return negative ? INT32_MIN : INT32_MAX;
+    const uint32_t bits = static_cast<uint32_t>(value);
+    return static_cast<int32_t>(negative ? 0u - bits : bits);
 }
 
 std::string HexDigits(uint32_t value) {

@@ -67,7 +67,8 @@ bool IsNumberText(std::string_view text);
 // Reads a hexadecimal constant text: unsigned saturating at 0xFFFFFFFF,
 // a leading "-" negating modulo 2^32.
 uint32_t ParseHexUnsigned(std::string_view text);
-// Signed reading, saturating at the signed range.
+// Signed reading: the 32-bit pattern as two's complement; a text beyond 32
+// bits gives the largest or smallest signed value.
 int32_t ParseHexSigned(std::string_view text);
 // Lower-case digits without leading zeros ("0" for zero).
 std::string HexDigits(uint32_t value);

@@ -1,0 +1,289 @@
+// A differential check of the optimiser: random straight-line integer
+// programs run through a small evaluator before and after optimisation must
+// leave every data register and every memory word with the same value.
+#include "opt/optimizer.h"
+
+#include "front/front_state.h"
+#include "text_utils.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <random>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct Machine {
+    std::array<uint32_t, 16> r{};
+    std::map<std::string, uint32_t> dm;
+    bool operator==(const Machine&) const = default;
+};
+
+// The registers a program names: the ones whose values it keeps. A register
+// the program never names is free, and the constant-register pass may take it.
+Machine Visible(Machine m, const std::vector<std::string>& program) {
+    for (int k = 0; k < 16; ++k) {
+        const std::string r = "R" + std::to_string(k), f = "F" + std::to_string(k);
+        bool named = false;
+        for (const std::string& line : program)
+            for (const std::string& name : {r, f}) {
+                const size_t at = line.find(name);
+                named = named || (at != std::string::npos &&
+                                  (at + name.size() >= line.size() ||
+                                   !std::isdigit(static_cast<unsigned char>(line[at + name.size()]))));
+            }
+        if (!named) m.r[k] = 0;
+    }
+    return m;
+}
+
+bool StartsWith(const std::string& s, const std::string& p) {
+    return s.compare(0, p.size(), p) == 0;
+}
+
+int RegisterNumber(const std::string& name) {
+    if (name.size() < 2 || (name[0] != 'R' && name[0] != 'F')) return -1;
+    for (size_t k = 1; k < name.size(); ++k)
+        if (!std::isdigit(static_cast<unsigned char>(name[k]))) return -1;
+    const int n = std::stoi(name.substr(1));
+    return n < 16 ? n : -1;
+}
+
+bool Operand(const Machine& m, const std::string& text, uint32_t& value) {
+    const int reg = RegisterNumber(text);
+    if (reg >= 0) {
+        value = m.r[reg];
+        return true;
+    }
+    std::string t = text;
+    const bool negative = !t.empty() && t[0] == '-';
+    if (negative) t.erase(0, 1);
+    if (t.empty() || !std::isdigit(static_cast<unsigned char>(t[0]))) return false;
+    const uint32_t magnitude = static_cast<uint32_t>(std::stoul(t, nullptr, 16));
+    value = negative ? 0u - magnitude : magnitude;
+    return true;
+}
+
+// Runs one line of the straight-line subset; false for anything else.
+bool Execute(Machine& m, const std::string& line) {
+    if (line.empty() || line[0] == '@') return true;
+    std::string text = RemoveBlanks(line.substr(0, line.find(';')));
+    if (text == "NOP" || text == "JUMPR(PC,1)") return true;
+    if (StartsWith(text, "DM(")) {
+        const size_t close = text.find(")=");
+        uint32_t v = 0;
+        if (close == std::string::npos || !Operand(m, text.substr(close + 2), v)) return false;
+        m.dm[text.substr(3, close - 3)] = v;
+        return true;
+    }
+    const size_t equals = text.find('=');
+    if (equals == std::string::npos) return false;
+    const int dest = RegisterNumber(text.substr(0, equals));
+    if (dest < 0) return false;
+    std::string rhs = text.substr(equals + 1);
+    // The binary operators, read from the text with its blanks.
+    const std::string spaced = line.substr(line.find('=') + 1, line.find(';') - line.find('=') - 1);
+    uint32_t a = 0, b = 0, result = 0;
+    if (StartsWith(rhs, "DM(")) {
+        result = m.dm[rhs.substr(3, rhs.find(')') - 3)];
+    } else if (StartsWith(rhs, "LSHIFT")) {
+        const size_t by = rhs.find("BY");
+        if (!Operand(m, rhs.substr(6, by - 6), a) || !Operand(m, rhs.substr(by + 2), b)) return false;
+        const int32_t n = static_cast<int32_t>(b);
+        result = n >= 0 ? (n >= 32 ? 0 : a << n) : (-n >= 32 ? 0 : a >> -n);
+    } else if (spaced.find(" OR ") != std::string::npos || spaced.find(" AND ") != std::string::npos) {
+        const bool isOr = spaced.find(" OR ") != std::string::npos;
+        const size_t at = spaced.find(isOr ? " OR " : " AND ");
+        if (!Operand(m, RemoveBlanks(spaced.substr(0, at)), a) ||
+            !Operand(m, RemoveBlanks(spaced.substr(at + (isOr ? 4 : 5))), b))
+            return false;
+        result = isOr ? (a | b) : (a & b);
+    } else if (rhs.find('*') != std::string::npos) {
+        const size_t at = rhs.find('*');
+        const std::string right = rhs.substr(at + 1, rhs.find("(SSI)") - at - 1);
+        if (!Operand(m, rhs.substr(0, at), a) || !Operand(m, right, b)) return false;
+        result = a * b;
+    } else if (const size_t op = rhs.find_first_of("+-", 1); op != std::string::npos) {
+        if (!Operand(m, rhs.substr(0, op), a) || !Operand(m, rhs.substr(op + 1), b)) return false;
+        result = rhs[op] == '+' ? a + b : a - b;
+    } else if (!Operand(m, rhs, result)) {
+        return false;
+    }
+    m.r[dest] = result;
+    return true;
+}
+
+Machine Evaluate(const Lines& program, Machine m) {
+    for (const std::string& line : program) {
+        EXPECT_TRUE(Execute(m, line)) << "the evaluator does not know: " << line;
+    }
+    return m;
+}
+
+// One random program of the shapes the passes rewrite, most loads of one
+// value so that the constant-register pass has work.
+Lines RandomProgram(std::mt19937& rng, int length) {
+    static const char* const kValues[] = {"0A", "0A", "0A", "0A", "01", "02", "05", "-01", "0FF", "00"};
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    auto reg = [&] { return "R" + std::to_string(1 + pick(6)); };
+    auto var = [&] { return "@ILN@LD@V" + std::to_string(pick(3)); };
+    Lines p = {"@EVENTPOINTER;", "NOP;", "NOP;", "NOP;", "NOP;", "NOP;"};
+    for (int n = 0; n < length; ++n) {
+        switch (pick(12)) {
+        case 0:
+        case 1:
+        case 2:
+            p.push_back(reg() + "=" + kValues[pick(10)] + ";");
+            break;
+        case 3:
+            p.push_back(reg() + "=" + reg() + ";");
+            break;
+        case 4:
+            p.push_back(reg() + "=" + reg() + (pick(2) ? "+" : "-") + reg() + ";");
+            break;
+        case 5:
+            p.push_back(reg() + "=" + reg() + (pick(2) ? " OR " : " AND ") + reg() + ";");
+            break;
+        case 6:
+            p.push_back(reg() + "=" + reg() + "*" + reg() + " (SSI);");
+            break;
+        case 7:
+            p.push_back(reg() + "=LSHIFT " + reg() + " BY " + reg() + ";");
+            break;
+        case 8:
+            p.push_back("DM(" + var() + ",I0)=" + reg() + ";");
+            break;
+        case 9:
+            p.push_back(reg() + "=DM(" + var() + ",I0);");
+            break;
+        case 10: {
+            // A store and a reload, of the same register or another one.
+            const std::string v = var(), r = reg();
+            p.push_back("DM(" + v + ",I0)=" + r + ";");
+            p.push_back((pick(2) ? r : reg()) + "=DM(" + v + ",I0);");
+            break;
+        }
+        default:
+            p.push_back("NOP;");
+            break;
+        }
+    }
+    return p;
+}
+
+// Keeps shift counts small: the evaluator and the folding agree only there.
+void LimitShiftCounts(Lines& program) {
+    for (size_t k = 0; k < program.size(); ++k) {
+        const std::string& line = program[k];
+        if (line.find("LSHIFT") == std::string::npos) continue;
+        const std::string count = line.substr(line.find(" BY ") + 4, line.find(';') - line.find(" BY ") - 4);
+        program.insert(program.begin() + static_cast<long>(k), count + "=02;");
+        ++k;
+    }
+}
+
+std::string Listing(const Lines& lines) {
+    std::string out;
+    for (const std::string& line : lines)
+        out += line + "\n";
+    return out;
+}
+
+Lines Optimised(const Lines& program, int level, int priority) {
+    g_AsmLines = program;
+    OptimizeAssembly_adsp(21062, priority, 0, level);
+    Lines out = g_AsmLines;
+    g_AsmLines.clear();
+    return out;
+}
+
+// Each pass alone on the program as one section, then the whole driver.
+struct Treatment {
+    const char* name;
+    std::function<Lines(const Lines&)> apply;
+};
+
+Lines Alone(const Lines& program, void (*pass)(OptSection_adsp&)) {
+    Lines section = program;
+    pass(section);
+    return section;
+}
+
+const std::vector<Treatment>& Treatments() {
+    static const std::vector<Treatment> all = {
+        {"store reload", [](const Lines& p) { return Alone(p, RemoveStoreReload_adsp); }},
+        {"register moves", [](const Lines& p) { return Alone(p, PropagateRegisterMoves_adsp); }},
+        {"constant arithmetic",
+         [](const Lines& p) {
+             Lines s = p;
+             while (FoldConstantArithmetic_adsp(s)) {
+             }
+             return s;
+         }},
+        {"constant operands", [](const Lines& p) { return Alone(p, FoldConstantOperands_adsp); }},
+        {"dead stores",
+         [](const Lines& p) {
+             Lines s = p;
+             RemoveDeadRegisterStores_adsp(s, 21062);
+             return s;
+         }},
+        {"constant registers",
+         [](const Lines& p) {
+             Lines s = p;
+             AssignConstantRegisters_adsp(s, 21062);
+             return s;
+         }},
+        {"nop triples", [](const Lines& p) { return Alone(p, FoldNopTriples_adsp); }},
+        {"level 1", [](const Lines& p) { return Optimised(p, 1, 0); }},
+        {"level 2", [](const Lines& p) { return Optimised(p, 2, 0); }},
+        {"level 2, low priority", [](const Lines& p) { return Optimised(p, 2, 1); }},
+    };
+    return all;
+}
+
+TEST(Differential, RandomStraightLineProgramsKeepTheirValues) {
+    std::mt19937 rng(20261216);
+    std::map<std::string, int> rewrites;
+    for (int round = 0; round < 400; ++round) {
+        Lines program = RandomProgram(rng, 20 + static_cast<int>(rng() % 40));
+        LimitShiftCounts(program);
+        Machine start;
+        for (uint32_t& r : start.r)
+            r = rng();
+        for (int v = 0; v < 3; ++v)
+            start.dm["@ILN@LD@V" + std::to_string(v) + ",I0"] = rng();
+        const Machine expected = Visible(Evaluate(program, start), program);
+        for (const Treatment& t : Treatments()) {
+            const Lines optimised = t.apply(program);
+            rewrites[t.name] += optimised != program;
+            ASSERT_EQ(Visible(Evaluate(optimised, start), program), expected)
+                << t.name << ", round " << round << "\n"
+                << Listing(program) << "--- optimised:\n"
+                << Listing(optimised);
+        }
+    }
+    // The check is only worth something where the passes did rewrite.
+    for (const Treatment& t : Treatments())
+        EXPECT_GT(rewrites[t.name], 20) << t.name;
+}
+
+TEST(Differential, EvaluatorSeesAStaleRead) {
+    // The rewrite the move pass must not make: R12 = R1 + R2 reads R1.
+    const Lines program = {"R1=R3+R4;", "R7=R1;", "R12=R1+R2;", "R1=0;"};
+    const Lines unsafe = {"R7= R3+R4;", "R12=R1+R2;", "R1=0;"};
+    Machine start;
+    for (int k = 0; k < 16; ++k)
+        start.r[k] = static_cast<uint32_t>(k * 7 + 1);
+    EXPECT_NE(Evaluate(unsafe, start), Evaluate(program, start));
+    Lines section = program;
+    section.insert(section.begin(), "NOP;");
+    PropagateRegisterMoves_adsp(section);
+    section.erase(section.begin());
+    EXPECT_EQ(Evaluate(section, start), Evaluate(program, start));
+}
+
+} // namespace
