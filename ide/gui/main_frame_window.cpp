@@ -22,7 +22,9 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -183,6 +185,25 @@ void COrvelMainFrame::CreateActions() {
     editAction("&Copy", QKeySequence::Copy, &QPlainTextEdit::copy);
     editAction("&Paste", QKeySequence::Paste, &QPlainTextEdit::paste);
     editAction("Select A&ll", QKeySequence::SelectAll, &QPlainTextEdit::selectAll);
+    edit->addSeparator();
+    QAction* findAction = edit->addAction("&Find...", this, [this] {
+        COrvel2View* v = GetActiveSourceView();
+        if (!v) return;
+        bool ok = false;
+        QString text = QInputDialog::getText(this, Tr("Find", "Suchen"), Tr("Find what:", "Suchen nach:"),
+                                             QLineEdit::Normal, m_findText, &ok);
+        if (!ok || text.isEmpty()) return;
+        m_findText = text;
+        if (!v->SearchText(text, false, false))
+            ShowStatusText(Tr("Text not found: ", "Text nicht gefunden: ") + text);
+    });
+    findAction->setShortcut(QKeySequence::Find);
+    QAction* findNext = edit->addAction("F&ind Next", this, [this] {
+        COrvel2View* v = GetActiveSourceView();
+        if (v && !m_findText.isEmpty() && !v->SearchText(m_findText, false, false))
+            ShowStatusText(Tr("Text not found: ", "Text nicht gefunden: ") + m_findText);
+    });
+    findNext->setShortcut(QKeySequence(Qt::Key_F3));
 
     QMenu* view = menuBar()->addMenu("&View");
     view->addAction(a.processes);

@@ -134,6 +134,7 @@ private:
     std::unique_ptr<COrvel2Projekt> m_project;
     std::unique_ptr<CBuildRunner> m_runner;
     int m_untitledCount = 0;
+    QString m_findText;
     int m_statusLayout = 0;
     // The document of the running or last build, and the file it was built from.
     CChildFrame* m_buildFrame = nullptr;

@@ -154,3 +154,20 @@ void COrvel2View::LoadText(const QString& text) {
     setUpdatesEnabled(true);
     m_highlighter->EndBulkLoad();
 }
+
+bool COrvel2View::SearchText(const QString& text, bool matchCase, bool wholeWord, bool up) {
+    if (text.isEmpty()) return false;
+    QTextDocument::FindFlags flags;
+    if (matchCase) flags |= QTextDocument::FindCaseSensitively;
+    if (wholeWord) flags |= QTextDocument::FindWholeWords;
+    if (up) flags |= QTextDocument::FindBackward;
+    if (find(text, flags)) return true;
+    // Once round from the other end.
+    QTextCursor saved = textCursor();
+    QTextCursor c(document());
+    c.movePosition(up ? QTextCursor::End : QTextCursor::Start);
+    setTextCursor(c);
+    if (find(text, flags)) return true;
+    setTextCursor(saved);
+    return false;
+}

@@ -63,6 +63,10 @@ public:
     // Replaces the whole text (a loaded file); colours what is shown first.
     void LoadText(const QString& text);
 
+    // Searches from the selection (forward, or backward when `up`), wrapping
+    // to the other end once; selects the match. False when there is none.
+    bool SearchText(const QString& text, bool matchCase, bool wholeWord, bool up = false);
+
     // Whole text as Windows-1252 bytes with "\n" line ends.
     std::string TextBytes() const;
 

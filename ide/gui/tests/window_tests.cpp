@@ -397,6 +397,16 @@ TEST_F(WindowTest, CodeLinesOfTheEditor) {
     } cases[] = {{0, "PAR_1 = 1"}, {1, ""}, {2, "X = Y:"}, {3, ""}, {4, "A = B REMARK"}, {9, ""}};
     for (const auto& c : cases)
         EXPECT_EQ(f->View()->GetCodeLine(c.line), c.code) << c.line;
+    // Search wraps round once and selects the match; case and whole words count.
+    COrvel2View* v = f->View();
+    v->GoToLine(4, false);
+    ASSERT_TRUE(v->SearchText(QStringLiteral("PAR_1"), false, false));
+    EXPECT_EQ(v->CurrentLine(), 1);
+    EXPECT_EQ(v->textCursor().selectedText(), QStringLiteral("par_1"));
+    EXPECT_FALSE(v->SearchText(QStringLiteral("PAR_1"), true, false));
+    EXPECT_FALSE(v->SearchText(QStringLiteral("REMAR"), false, true));
+    EXPECT_TRUE(v->SearchText(QStringLiteral("REMARK"), false, true));
+    EXPECT_EQ(v->CurrentLine(), 5);
     EXPECT_EQ(f->windowTitle().left(5), QStringLiteral("Orvel"));
 }
 
