@@ -682,6 +682,14 @@ void COrvelMainFrame::StartBuild(BuildKind kind) {
     m_buildSavedBytes = job->doc.Serialize();
     m_buildJob = job;
     view->ClearErrorHighlight();
+    if (kind == BuildKind::Compile) {
+        // A compile renews what the local-variable bar and the trace read.
+        view->m_localVariablesValid = false;
+        view->m_symbolMap.clear();
+        view->m_variableSymbols.clear();
+        view->m_defineNames.clear();
+        view->m_defineValues.clear();
+    }
     ClearOutputPane();
     BeginBuild();
     m_buildFrame = frame;

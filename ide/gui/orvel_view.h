@@ -7,6 +7,7 @@
 #include "syntax_highlighter.h"
 
 #include <QPlainTextEdit>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,7 +38,21 @@ public:
     int m_errorCount = 0; // of the last build
     int m_warningCount = 0;
     std::string m_buildPath; // document path of the last build
+
+    // Local-variable data of the last compile, for the local-variable bar:
+    // the symbol map ("@ILN@LD" / "@KLN@LD" + name -> word offset in hex),
+    // whether the last compile produced it, the words of the local area and
+    // the bar's three arrays (element 1 is used).
+    int m_localVariables = 0; // the view's local-variables option
     std::map<std::string, std::string> m_symbolMap;
+    bool m_localVariablesValid = false;
+    int m_localAreaWords = 0;
+    std::vector<std::string> m_localNames, m_localTypes;
+    std::vector<int32_t> m_localOffsets;
+    // Compile symbol tables for the trace annotation: source variable ->
+    // stored symbol, and the #DEFINE names with their replacement texts.
+    std::map<std::string, std::string> m_variableSymbols;
+    std::vector<std::string> m_defineNames, m_defineValues;
 
     // Defaults of a new view (delay 3000 for the TigerSHARC).
     static ProcessSettings NewViewSettings();
