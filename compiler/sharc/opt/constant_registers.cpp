@@ -292,10 +292,8 @@ void AssignConstantRegisters_adsp(OptSection_adsp& section, int) {
                 --i;
                 continue;
             }
-            OptSection_adsp trial = section;
-            trial.erase(trial.begin() + i);
-            if (!RenameUses(trial, i, dest, reg)) continue;
-            section.swap(trial);
+            if (!RenameUses(section, i + 1, dest, reg)) continue;
+            section.erase(section.begin() + i);
         }
     }
 

@@ -3,6 +3,8 @@
 #include "opt/opt_passes.h"
 #include "opt/opt_text.h"
 
+#include "text_utils.h"
+
 #include <algorithm>
 
 using namespace opt;
@@ -22,6 +24,11 @@ std::string JumpTarget(const std::string& line) {
     if (ma == std::string::npos) return {};
     const size_t end = line.find_first_of(" ,;)", ma);
     return line.substr(ma, end == std::string::npos ? std::string::npos : end - ma);
+}
+
+bool IsBareLabel(const std::string& line, const std::string& label) {
+    const std::string rest = RemoveBlanks(line.substr(label.size()));
+    return rest == ":;" || rest == ":" || StartsWith(rest, ":;{");
 }
 
 // Replaces the first whole-name reference of `label` after the first
@@ -65,7 +72,9 @@ void ThreadJumps_adsp(OptSection_adsp& section) {
             const std::string label = LabelOf(section[i]);
             const std::string target = JumpTarget(next);
             // A label that jumps to itself (an endless loop) stays as it is.
-            if (label.empty() || target.empty() || target == label) continue;
+            // A label line that holds an instruction as well keeps its jumps.
+            if (label.empty() || target.empty() || target == label || !IsBareLabel(section[i], label))
+                continue;
             bool redirected = false;
             while (RedirectOneReference(section, i + 1, label, target))
                 redirected = true;

@@ -110,6 +110,9 @@ TEST(JumpThreading, ChainsAndUnreachableJumps) {
          {"jump in a delay slot",
           {"JUMP (PC, MA_A) (DB);", "JUMP (PC, MA_B);", "JUMP (PC, MA_C);", "R1=R2;"},
           {"JUMP (PC, MA_A) (DB);", "JUMP (PC, MA_B);", "JUMP (PC, MA_C);", "R1=R2;"}},
+         {"label line with an instruction",
+          {"IF EQ JUMP (PC, MA_P);", "MA_P: R1=R2;", "JUMP (PC, MA_Q);", "MA_Q:;", "R3=R4;"},
+          {"IF EQ JUMP (PC, MA_P);", "MA_P: R1=R2;", "JUMP (PC, MA_Q);", "MA_Q:;", "R3=R4;"}},
          {"endless loop",
           {"MA_L:;", "JUMP (PC, MA_L);", "R1=R2;"},
           {"MA_L:;", "JUMP (PC, MA_L);", "R1=R2;"}}},
@@ -405,6 +408,116 @@ TEST(ConstantRegisters, ReloadAfterRuntimeCalls) {
     ASSERT_NE(call12, s.end());
     EXPECT_EQ(*(call12 + 1), "R11 = 0a ;");
     EXPECT_NE(*(call2 + 1), "R11 = 0a ;");
+}
+
+} // namespace
+
+namespace {
+
+TEST(ConstantRegisters, TwoValuesTwoRegisters) {
+    Lines s = {"@EVENTPOINTER;", "I4=0;", "M4=1;", "I5=0;", "I6=0;", "M6=1;", "I7=0;", "M7=1;", "R9=0;"};
+    for (int n = 0; n < 7; ++n) {
+        s.push_back("R1 = 0A;");
+        s.push_back("DM(I4,M4) = R1;");
+        if (n < 6) {
+            s.push_back("R2 = 014;");
+            s.push_back("DM(I5,M4) = R2;");
+        }
+    }
+    s.push_back("R1 = 0;");
+    s.push_back("R2 = 0;");
+    s.push_back("RTI;");
+    AssignConstantRegisters_adsp(s, 21062);
+    EXPECT_EQ(s[6], "R10 = 014 ;");
+    EXPECT_EQ(s[7], "R11 = 0a ;");
+    EXPECT_EQ(std::count(s.begin(), s.end(), "DM(I4,M4) = R11;"), 7);
+    EXPECT_EQ(std::count(s.begin(), s.end(), "DM(I5,M4) = R10;"), 6);
+
+    // Every candidate in use (F forms included): nothing changes.
+    Lines full = ConstantEvent(7);
+    for (int n = 2; n <= 11; ++n)
+        full.insert(full.end() - 2, "F" + std::to_string(n) + " = F0;");
+    const Lines before = full;
+    AssignConstantRegisters_adsp(full, 21062);
+    EXPECT_EQ(full, before);
+
+    // A register variable keeps its load.
+    g_RegisterVariableRegisters_adsp = {"R1"};
+    Lines variable = ConstantEvent(7);
+    AssignConstantRegisters_adsp(variable, 21062);
+    EXPECT_EQ(std::count(variable.begin(), variable.end(), "R1 = 0A;"), 7);
+    g_RegisterVariableRegisters_adsp.clear();
+}
+
+TEST(JumpThreading, ThreeLabelChainEndsAtTheLastTarget) {
+    Lines s = {"IF EQ JUMP (PC, MA1);",
+               "R1=R2;",
+               "MA1:;",
+               "JUMP (PC, MA2);",
+               "MA2:;",
+               "JUMP (PC, MA3);",
+               "MA3:;",
+               "JUMP (PC, MA4);",
+               "R5=R6;",
+               "MA4:;",
+               "RTS;"};
+    ThreadJumps_adsp(s);
+    EXPECT_EQ(s[0], "IF EQ JUMP (PC, MA4);");
+    for (const char* gone : {"MA1:;", "MA2:;", "MA3:;"})
+        EXPECT_EQ(std::find(s.begin(), s.end(), gone), s.end()) << gone;
+}
+
+TEST(UnusedVariables, GlobalsArraysAndLateDefinitionsStay) {
+    g_OptInitLines = {"@IGN@LD@X;", "@ILN@LA@ARR[4];", "@ILN@LD@GONE;", "INITEND", "@ILN@LD@LATE;", "R1=0;"};
+    g_OptEventLines = {"@EVENTPOINTER;", "DM(@IGN@LD@X)=R2;", "DM(@ILN@LA@ARR[4],I0)=R2;",
+                       "DM(@ILN@LD@LATE,I0)=R2;", "DM(@ILN@LD@GONE,I0)=R2;"};
+    EXPECT_EQ(RemoveUnusedVariables_adsp(), 1);
+    EXPECT_EQ(g_OptInitLines, (Lines{"@IGN@LD@X;", "@ILN@LA@ARR[4];", "INITEND", "@ILN@LD@LATE;", "R1=0;"}));
+    EXPECT_EQ(g_OptEventLines.size(), 4u);
+    ResetOptState_adsp();
+}
+
+TEST(ConstantCompares, SignedValuesAndOneRegister) {
+    // -05 < 03 signed: the branch is taken.
+    Lines lt = IfLayout("03");
+    lt[1] = "R1 = -05;";
+    lt[4] = "IF LT JUMP (PC, MASPRUNGINTERN3);";
+    FoldConstantCompares_adsp(lt);
+    EXPECT_NE(std::find(lt.begin(), lt.end(), "R8 = 02;"), lt.end());
+    EXPECT_EQ(std::find(lt.begin(), lt.end(), "R7 = 01;"), lt.end());
+
+    // COMP(R1,R1): one load, deleted once.
+    Lines same = IfLayout("05");
+    same[3] = "COMP(R1,R1);";
+    FoldConstantCompares_adsp(same);
+    EXPECT_EQ(same[1], "R2 = 05;");
+    EXPECT_EQ(same[2], "@ILN@LD@@TEMPINT1;");
+
+    // A label inside the out-of-line block: the untaken fold leaves it.
+    Lines labelled = IfLayout("06");
+    labelled.insert(labelled.begin() + 12, "MASPRUNGINTERN9: ;");
+    const Lines before = labelled;
+    FoldConstantCompares_adsp(labelled);
+    EXPECT_EQ(labelled, before);
+
+    // A float compare is left alone.
+    Lines floats = IfLayout("05");
+    floats[3] = "COMP(F1,F2);";
+    const Lines floatBefore = floats;
+    FoldConstantCompares_adsp(floats);
+    EXPECT_EQ(floats, floatBefore);
+}
+
+TEST(Moves, ReloadIntoTheOtherNameStays) {
+    Lines s = {"DM(@X,I0)=R1;", "F1=DM(@X,I0);", "R2=R1;"};
+    const Lines before = s;
+    RemoveStoreReload_adsp(s);
+    EXPECT_EQ(s, before);
+    // A reload with a second part keeps its line.
+    Lines parallel = {"DM(@X,I0)=R1;", "R1=DM(@X,I0), R3=R4+R5;", "R2=R1;"};
+    const Lines parallelBefore = parallel;
+    RemoveStoreReload_adsp(parallel);
+    EXPECT_EQ(parallel, parallelBefore);
 }
 
 } // namespace
