@@ -11,6 +11,7 @@
 #include "orvel_doc.h"
 #include "orvel_view.h"
 #include "output_pane.h"
+#include "port.h"
 #include "settings.h"
 #include "source_document.h"
 
@@ -612,8 +613,16 @@ bool COrvelMainFrame::GoToMessage(const QByteArray& file, int compilerLine) {
         frame = m_buildFrame;
     if (!frame && !name.empty()) {
         frame = FindFrame(name);
-        std::error_code ec;
-        if (!frame && fs::is_regular_file(name, ec)) frame = OpenDocumentFile(FromPath(name));
+        if (!frame) {
+            // Include names are written in any letter case and with "\".
+            std::error_code ec;
+            fs::path base = fs::path(m_buildFile).parent_path();
+            if (auto found = port::ResolvePathNoCase(name, base.empty() ? fs::current_path(ec) : base)) {
+                frame = FindFrame(found->string());
+                if (!frame && fs::is_regular_file(*found, ec))
+                    frame = OpenDocumentFile(FromPath(found->string()));
+            }
+        }
     }
     if (!frame) return false;
     m_mdi->setActiveSubWindow(frame);

@@ -311,6 +311,13 @@ TEST_F(WindowTest, BuildWithErrorsFillsOutputAndDoubleClickJumps) {
     EXPECT_EQ(inc->View()->CurrentLine(), 2);
     EXPECT_TRUE(inc->View()->textCursor().block().text().contains(QStringLiteral("BAD in include")));
 
+    // A message naming the include in another letter case and with "\\"
+    // finds the same window.
+    v->setFocus();
+    EXPECT_TRUE(m_frame->GoToMessage(QByteArray(".\\PART.INC"), 1));
+    EXPECT_EQ(m_frame->ActiveFrame(), inc);
+    EXPECT_EQ(inc->View()->CurrentLine(), 1);
+
     // And back to the main file's message.
     ASSERT_TRUE(DoubleClickOutputLine(QStringLiteral("ORVEL.BAS:19:")));
     EXPECT_EQ(m_frame->ActiveFrame(), f);
