@@ -5,6 +5,7 @@
 #include "compile_error.h"
 #include "ide_globals.h"
 #include "preprocessor.h"
+#include "stmt/ctocken_adsp.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,65 @@ TEST_F(IntakeTest, ImportChecksTheLibraryName) {
     EXPECT_EQ(TakeIn({"{STACKSIZE 40}", "{IMPORT c:\\orvel\\double.li9}"}), 103);
     EXPECT_EQ(g_DoubleLibraryImported, 1);
     EXPECT_EQ(g_StackSize, 40);
+    std::filesystem::remove_all(dir);
+    g_LibraryDirectory.clear();
+}
+
+} // namespace
+
+namespace {
+
+// A stand-in for library support: one library object (never looked into)
+// with a function and a SUB of chosen names.
+int g_fakeLibrary;
+std::string g_fakeSubName;
+int g_released = 0;
+
+class FakeSub : public Ctocken_adsp {
+public:
+    FakeSub() : Ctocken_adsp(21062, "MYSUB", 0) {}
+};
+FakeSub g_fakeSub;
+
+void InstallFakeLibrary() {
+    g_LibraryImportHooks_adsp.read = [](std::FILE*) { return reinterpret_cast<CLibrary*>(&g_fakeLibrary); };
+    g_LibraryImportHooks_adsp.functions = [](CLibrary*,
+                                             std::vector<std::pair<std::string, Cftocken_adsp*>>&) {};
+    g_LibraryImportHooks_adsp.procedures = [](CLibrary*,
+                                              std::vector<std::pair<std::string, Ctocken_adsp*>>& out) {
+        out.emplace_back(g_fakeSubName, &g_fakeSub);
+    };
+    g_LibraryImportHooks_adsp.release = [](CLibrary*) { ++g_released; };
+}
+
+TEST_F(IntakeTest, ImportedSubsJoinTheStatementRegistry) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "front_intake_fake";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "MY.LI9") << "x";
+    g_LibraryDirectory = dir.string() + "/";
+    InstallFakeLibrary();
+    RegisterStatementKeywords_adsp(21062);
+
+    g_fakeSubName = "MYSUB";
+    ASSERT_EQ(TakeIn({"IMPORT MY.LI9"}), 0);
+    EXPECT_EQ(g_StatementMap["MYSUB"], &g_fakeSub);
+    EXPECT_EQ(g_ImportedLibraries.size(), 1u);
+    // The registry's clean-up leaves library routines to their library.
+    ReleaseKeywordRegistries_adsp();
+    EXPECT_TRUE(g_StatementMap.empty());
+
+    // A SUB named like a statement is refused; the library is kept for the
+    // clean-up of the failed build.
+    g_ImportedLibraries.clear();
+    RegisterStatementKeywords_adsp(21062);
+    g_fakeSubName = "DAC";
+    EXPECT_EQ(TakeIn({"IMPORT MY.LI9"}), 70);
+    EXPECT_EQ(g_ImportedLibraries.size(), 1u);
+    EXPECT_NE(g_StatementMap["DAC"], &g_fakeSub);
+    ReleaseKeywordRegistries_adsp();
+
+    g_ImportedLibraries.clear();
+    g_LibraryImportHooks_adsp = {};
     std::filesystem::remove_all(dir);
     g_LibraryDirectory.clear();
 }

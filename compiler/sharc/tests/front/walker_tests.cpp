@@ -358,3 +358,24 @@ TEST_F(WalkerTest, IfTraceWritesBothRecords) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WalkerTest, EndSelectCodeGoesWhereTheBlockStateIsAfterIt) {
+    // An open case block; ENDSELECT closes it, so its code lands outside.
+    g_BlockLabelLists.push_back(std::make_unique<Lines>());
+    g_LastBlockIndex = 0;
+    g_CurrentBlockIndex = 0;
+    g_InsideBranchBlock = 1;
+    Add("ENDSELECT", [](const std::string&) {
+        g_InsideBranchBlock = 0;
+        g_CurrentBlockIndex = -1;
+        return std::string("ENDSELECT;\n");
+    });
+    lines = {"X = 1", "ENDSELECT"};
+    Walk();
+    EXPECT_EQ(*g_BlockLabelLists[0], Lines{"X = 1;\n"});
+    EXPECT_EQ(output, Lines{"ENDSELECT;\n"});
+}
+
+} // namespace
