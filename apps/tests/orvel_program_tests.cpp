@@ -1,53 +1,16 @@
-// Runs the orvel program as a user does: no display, a private profile.
-#include "port.h"
-
-#include <gtest/gtest.h>
-
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
+// The orvel program's exit codes, message files and hand-off.
+#include "orvel_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class OrvelProgram : public ::testing::Test {
+class OrvelProgram : public OrvelRun {
 protected:
     void SetUp() override {
-        const char* bin = std::getenv("TARVO_BIN");
-        ASSERT_NE(bin, nullptr);
-        orvel = fs::path(bin) / "orvel";
-        char tmpl[] = "/tmp/tarvo-orvel-XXXXXX";
-        dir = mkdtemp(tmpl);
+        OrvelRun::SetUp();
         ASSERT_TRUE(port::WriteFileBytes(dir / "x.bas", "INIT:\n  PAR_1 = 1\n"));
     }
-    void TearDown() override { fs::remove_all(dir); }
-
-    void Profile(const std::string& text) {
-        fs::path p = dir / "home" / "Brenholt Meßtechnik GmbH" / "Tarvo.conf";
-        fs::create_directories(p.parent_path());
-        ASSERT_TRUE(port::WriteFileBytes(p, text));
-    }
-    // Runs orvel in `dir`; returns the exit code, output in `out` (stdout and stderr).
-    int Run(const std::string& args, std::string& out) {
-        const std::string cmd = "cd '" + dir.string() +
-                                "' && env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME='" +
-                                (dir / "home").string() + "' XDG_CONFIG_DIRS='" + (dir / "etc").string() +
-                                "' LANG=C '" + orvel.string() + "' " + args + " 2>&1";
-        out.clear();
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p) return -1;
-        char buf[512];
-        while (size_t n = fread(buf, 1, sizeof buf, p))
-            out.append(buf, n);
-        int status = pclose(p);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    fs::path orvel, dir;
 };
 
 TEST_F(OrvelProgram, UsageErrorsExitWithTwo) {

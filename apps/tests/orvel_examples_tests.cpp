@@ -1,0 +1,146 @@
+// The sample processes built through the orvel program, as the README's main
+// command does, for both SHARC processors and every optimisation level; the
+// images must pass the simulated device's reader.
+#include "orvel_run.h"
+#include "process_image.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Example {
+    const char* name;
+    int process;
+};
+
+// Together these use every statement keyword a source can hold and every
+// built-in function but ABSD (which needs the DOUBLE library).
+const Example kExamples[] = {
+    {"blink", 1}, {"pid_control", 1}, {"sequencer", 2}, {"fifo_logger", 3}, {"timing_trace", 4}};
+
+struct Processor {
+    const char* sw;
+    int32_t code;
+    char letter;
+};
+const Processor kProcessors[] = {{"/P9", 21062, '9'}, {"/P10", 21160, 'A'}};
+
+std::string ReadExample(const std::string& name) {
+    std::string text;
+    EXPECT_TRUE(port::ReadFileBytes(fs::path(TARVO_EXAMPLES_DIR) / (name + ".bas"), text)) << name;
+    return text;
+}
+
+// The options header's OPT_LEVEL line set to `level`.
+std::string WithOptLevel(std::string text, int level) {
+    const size_t at = text.find("OPT_LEVEL = ");
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) text[at + 12] = static_cast<char>('0' + level);
+    return text;
+}
+
+class OrvelExamples : public OrvelRun {
+protected:
+    // Builds `name`.bas in the temporary folder and reads the image back
+    // through the device's reader; the image's bytes in `bytes`.
+    void BuildAndRead(const std::string& name, const Processor& p, int process,
+                      tarvo32sim::ProcessImage& image, std::string* bytes = nullptr) {
+        std::string out;
+        ASSERT_EQ(Run(std::string("/M ") + p.sw + " " + name + ".bas", out), 0) << name << " " << p.sw << "\n"
+                                                                                << out;
+        EXPECT_NE(out.find("0 error(s), 0 warning(s)"), std::string::npos) << out;
+        const fs::path file = dir / (name + ".T" + p.letter + static_cast<char>('0' + process));
+        std::string data;
+        ASSERT_TRUE(port::ReadFileBytes(file, data)) << file << "\n" << out;
+        std::string why;
+        ASSERT_TRUE(tarvo32sim::ReadSharcImageFile(data, p.code, image, why)) << file << ": " << why;
+        EXPECT_FALSE(fs::exists(dir / (name + ".ERR")));
+        if (bytes) *bytes = std::move(data);
+    }
+};
+
+TEST_F(OrvelExamples, EveryExampleBuildsForBothProcessorsAtEveryLevel) {
+    for (const Example& e : kExamples) {
+        const std::string source = ReadExample(e.name);
+        for (const Processor& p : kProcessors) {
+            std::vector<uint8_t> atLevel[3];
+            for (int level = 0; level <= 2; ++level) {
+                SCOPED_TRACE(std::string(e.name) + " " + p.sw + " OPT_LEVEL " + std::to_string(level));
+                ASSERT_TRUE(
+                    port::WriteFileBytes(dir / (std::string(e.name) + ".bas"), WithOptLevel(source, level)));
+                tarvo32sim::ProcessImage image;
+                BuildAndRead(e.name, p, e.process, image);
+                if (HasFatalFailure()) return;
+                EXPECT_EQ(image.process, e.process);
+                EXPECT_GT(image.codeWords, 8);
+                EXPECT_EQ(image.code.size(), static_cast<size_t>(image.codeWords) * 6);
+                // The entries lie inside the code.
+                for (int32_t entry : {image.event, image.finish})
+                    EXPECT_TRUE(entry > 0 && entry < image.codeWords) << entry;
+                atLevel[level] = image.code;
+            }
+            // The header's level reaches the optimiser: level 2 changes the code and never lengthens it.
+            if (std::string(e.name) != "blink") {
+                EXPECT_NE(atLevel[2], atLevel[0]) << e.name << " " << p.sw;
+                EXPECT_LE(atLevel[2].size(), atLevel[0].size()) << e.name << " " << p.sw;
+            }
+        }
+    }
+}
+
+// The 48-bit word at `index` of an image's code (three 16-bit halves, low half
+// first, each high byte first).
+uint64_t CodeWord(const std::vector<uint8_t>& code, size_t index) {
+    const uint8_t* b = code.data() + index * 6;
+    auto half = [&](int k) { return static_cast<uint64_t>(b[2 * k]) << 8 | b[2 * k + 1]; };
+    return half(2) << 32 | half(1) << 16 | half(0);
+}
+
+TEST_F(OrvelExamples, BlinkIsBitExact) {
+    ASSERT_TRUE(port::WriteFileBytes(dir / "blink.bas", ReadExample("blink")));
+    tarvo32sim::ProcessImage image;
+    std::string bytes;
+    BuildAndRead("blink", kProcessors[0], 1, image, &bytes);
+    if (HasFatalFailure()) return;
+    // The frame's first instructions, encoded by hand from the chip's formats.
+    ASSERT_GE(image.codeWords, 5);
+    EXPECT_EQ(CodeWord(image.code, 0), 0x142B00001000u); // BIT CLR MODE1 1000
+    EXPECT_EQ(CodeWord(image.code, 1), 0x0F2800000000u); // M8 = 0
+    EXPECT_EQ(CodeWord(image.code, 2), 0x140B000004FCu); // BIT SET MODE1 4FC
+    EXPECT_EQ(CodeWord(image.code, 3), 0u);              // NOP
+    EXPECT_EQ(CodeWord(image.code, 4), 0x101000030100u); // I0 = DM(30100), the local workspace
+    std::string golden;
+    ASSERT_TRUE(port::ReadFileBytes(fs::path(std::getenv("TARVO_TEST_DATA")) / "blink.T91", golden));
+    EXPECT_TRUE(bytes == golden) << "blink.T91 differs from the checked image (" << bytes.size()
+                                 << " against " << golden.size() << " bytes)";
+}
+
+TEST_F(OrvelExamples, ErrorsNameFileAndLine) {
+    // The options header takes 13 lines: the fourth program line is line 17.
+    std::string source = ReadExample("blink");
+    source.resize(source.find("' Sample"));
+    source += "INIT:\n  PAR_1 = 1\nEVENT:\n  PAR_2 = (PAR_1 + 1\nFINISH:\n  PAR_3 = 1\n";
+    ASSERT_TRUE(port::WriteFileBytes(dir / "bad.bas", source));
+    std::string out;
+    for (const Processor& p : kProcessors) {
+        EXPECT_EQ(Run(std::string("/M ") + p.sw + " bad.bas", out), 1) << out;
+        EXPECT_NE(out.find("bad.bas:17: error 11: ) missing"), std::string::npos) << out;
+        EXPECT_FALSE(fs::exists(dir / (std::string("bad.T") + p.letter + "1")));
+        std::string err;
+        EXPECT_TRUE(port::ReadFileBytes(dir / "bad.ERR", err));
+        EXPECT_NE(err.find(":17: error 11"), std::string::npos) << err;
+    }
+    // A source without a header gets one, and its lines count from 14 all the same.
+    ASSERT_TRUE(port::WriteFileBytes(dir / "plain.bas", "INIT:\n  PAR_1 = 1\nEVENT:\n  FOR = 3\n"));
+    EXPECT_EQ(Run("/M /P9 plain.bas", out), 1) << out;
+    EXPECT_NE(out.find("plain.bas:17: error"), std::string::npos) << out;
+    // A missing source is a usage error and builds nothing.
+    EXPECT_EQ(Run("/M /P9 nothere.bas", out), 2) << out;
+    EXPECT_NE(out.find("nothere.bas"), std::string::npos) << out;
+}
+
+} // namespace
