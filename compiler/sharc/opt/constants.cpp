@@ -78,6 +78,8 @@ int FoldConstantArithmetic_adsp(OptSection_adsp& section) {
         int ia = 0, ib = 0;
         if (!FindConstantLoad_adsp(section, a, i - 1, ia) || !FindConstantLoad_adsp(section, b, i - 1, ib))
             continue;
+        // The operation set the flags; the load that replaces it does not.
+        if (!FlagsUnused(section, i + 1)) continue;
         const std::string va = LoadValue(section[ia]);
         const std::string vb = LoadValue(section[ib]);
         uint32_t r = 0;

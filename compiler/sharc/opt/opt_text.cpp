@@ -186,13 +186,28 @@ bool SetsFlags(const std::string& text) {
 
 // When the candidate computes (and so sets the flags), no condition may test
 // those flags before another line sets them again.
+// An ALU operation (or a compare): it sets the AZ and AN flags that EQ, LT
+// and their kin test. Multiplier and shifter results leave them alone.
+static bool SetsAluFlags(const std::string& text) {
+    if (StartsWith(text, "COMP")) return true;
+    const size_t equals = text.find('=');
+    if (equals == std::string::npos || StartsWith(text, "IF")) return false;
+    const std::string right = text.substr(equals + 1);
+    if (IsPlainTransfer(right) || Contains(right, "*") || Contains(right, "SHIFT") || Contains(right, "BY"))
+        return false;
+    return right.find_first_of("+-", 1) != std::string::npos || StartsWith(right, "-") || Contains(right, "OR") ||
+           Contains(right, "AND") || Contains(right, "PASS") || Contains(right, "NOT") || Contains(right, "ABS");
+}
+
 bool FlagsUnused(const OptSection_adsp& section, int from) {
     for (size_t k = static_cast<size_t>(from); k < section.size(); ++k) {
         const std::string text = RemoveBlanks(section[k]);
-        if (StartsWith(text, "IF") || IsFlowLine(section[k])) return false;
-        if (SetsFlags(text)) return true;
+        if (StartsWith(text, "IF")) return false;
+        // Generated code sets the flags again before it tests them behind a
+        // label or a branch.
+        if (IsFlowLine(section[k]) || SetsAluFlags(text)) return true;
     }
-    return false;
+    return true;
 }
 
 std::string LinePattern(const std::string& line) {

@@ -76,8 +76,8 @@ std::string HexDigits(uint32_t value);
 // A compare or a computation (anything but a plain move of a number, a
 // register or a memory word): such a line sets the ALU flags.
 bool SetsFlags(const std::string& text);
-// True when no condition tests the flags from line `from` on before another
-// line sets them again.
+// True when no condition tests the flags from line `from` on before an ALU
+// operation sets them again, a branch or label comes, or the section ends.
 bool FlagsUnused(const OptSection_adsp& section, int from);
 
 // The compute pattern of a line as the passes compare it: the pattern of its

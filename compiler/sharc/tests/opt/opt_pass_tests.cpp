@@ -167,6 +167,9 @@ TEST(ConstantArithmetic, FoldsAndKeepsLoadsThatAreRead) {
               {"operand read later", Padded({"R1=0A;", "R2=02;", "R3=LSHIFT R1 BY R2;", "R4=R1;", "R2=0;"}),
                Padded({"R1=0A;", "R3= 028;", "R4=R1;", "R2=0;"})},
               {"float", Padded({"F3=F1+F2;"}), Padded({"F3=F1+F2;"})},
+              // The subtraction sets the flags the IF tests.
+              {"flags tested", Padded({"R1=05;", "R2=05;", "R3=R1-R2;", "IF EQ R4=R5;"}),
+               Padded({"R1=05;", "R2=05;", "R3=R1-R2;", "IF EQ R4=R5;"})},
               {"conditional", Padded({"R1=05;", "R2=01;", "IF EQ R3=R1+R2;"}),
                Padded({"R1=05;", "R2=01;", "IF EQ R3=R1+R2;"})},
               {"label between", Padded({"R1=05;", "MA_X:;", "R2=01;", "R3=R1+R2;"}),
@@ -201,6 +204,10 @@ TEST(DeadStores, DeletesOnlyWhatNothingCanRead) {
               {"run-time call behind",
                {"NOP;", "R3 = R1 + R2;", "R3 = R4;", "JUMP @CALL_ADDRESS@12;", "RTS;"},
                {"NOP;", "R3 = R1 + R2;", "R3 = R4;", "JUMP @CALL_ADDRESS@12;", "RTS;"}},
+              // A multiplication does not set the flags that EQ tests.
+              {"flags tested behind a multiplication",
+               {"NOP;", "R3 = R1 - R2;", "R3 = R4 * R5 (SSI);", "IF EQ R5 = R6;", "RTS;"},
+               {"NOP;", "R3 = R1 - R2;", "R3 = R4 * R5 (SSI);", "IF EQ R5 = R6;", "RTS;"}},
               // The flags of the deleted line would be tested.
               {"flags tested",
                {"NOP;", "R3 = R1 - R2;", "R3 = R4;", "IF EQ R5 = R6;", "RTS;"},
