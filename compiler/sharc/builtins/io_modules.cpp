@@ -36,7 +36,11 @@ std::string FifoGenerate(Cftocken_adsp& f, const std::string& callText, const st
         text += x + " = " + c + " ;\n";
         text += dst + " = DM( 0 , " + x + " ) ;\n";
     } else {
-        uint32_t word = base + static_cast<uint32_t>(ParseNumberLiteral(f.m_Argument1));
+        // A number outside the pointer table would read some other system word
+        // as the FIFO's descriptor.
+        const int n = ParseNumberLiteral(f.m_Argument1);
+        if (n < 1 || n > kMaxDataStructs_adsp) RaiseCompileError(6);
+        uint32_t word = base + static_cast<uint32_t>(n);
         text += dst + " = DM(" + port::HexZero(word).substr(1) + " ) ;\n";
     }
     text += dst + " = PASS " + dst + " , " + x + " = " + dst + ";\n";

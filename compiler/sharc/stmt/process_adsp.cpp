@@ -55,8 +55,19 @@ std::string CExit_adsp::Generate(std::string line) {
     return text;
 }
 
+namespace {
+// A constant process number must name one of the 16 processes: any other
+// would index past the running flags and touch a foreign USTAT2 bit.
+void CheckConstantProcessNumber(const std::string& number) {
+    if (!IsNumericConstant(number)) return;
+    const int n = ParseNumberLiteral(number);
+    if (n < 1 || n > 16) RaiseCompileError(6);
+}
+} // namespace
+
 std::string CSTART_adsp::Generate(std::string line) {
     if (ParseArguments(line) == 0) RaiseCompileError(1);
+    CheckConstantProcessNumber(Argument(1));
     static const char* const kHighList[] = {"I5", "R0", "R1", "R3", "M0", "M13", "I13"};
     static const char* const kLowList[] = {"I5", "R0", "R1", "R3", "M0", "I15", "M15", "M13", "I13"};
     const bool high = g_HighPriorityProcess != 0;
@@ -111,13 +122,8 @@ std::string CSTART_adsp::Generate(std::string line) {
 
 std::string CSTOP_adsp::Generate(std::string line) {
     if (ParseArguments(line) == 0) RaiseCompileError(1);
-    // A constant process number must name one of the 16 processes: any other
-    // would index past the running flags and clear a foreign USTAT2 bit.
     const std::string& number = Argument(1);
-    if (IsNumericConstant(number)) {
-        const int n = ParseNumberLiteral(number);
-        if (n < 1 || n > 16) RaiseCompileError(6);
-    }
+    CheckConstantProcessNumber(number);
     const std::string p = AllocRRegister_adsp(1);
     const std::string skip = NewInternalJumpLabel();
     std::string text = CompileIntegerExpression_adsp(number, p, m_ProcessorType);

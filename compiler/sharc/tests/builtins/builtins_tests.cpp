@@ -180,6 +180,9 @@ TEST_F(Builtins, ErrorsCarryTheirNumbers) {
         {21062, "DACX(7,5)", "R2", 6},
         {21062, "CAST_LONGTOFLOAT(5)", "R2", 1},
         {21062, "CAST_FLOATTOLONG(5)", "F2", 1},
+        {21062, "FIFO_FULL(300)", "R2", 6},
+        {21160, "FIFO_EMPTY(0)", "R2", 6},
+        {21062, "FIFO_EMPTY(0FFH)", "R2", 6},
     };
     for (const Case& c : cases) {
         Prepare(c.processor);

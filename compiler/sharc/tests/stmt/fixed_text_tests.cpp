@@ -208,6 +208,8 @@ TEST_F(FixedTextTest, ErrorNumbers) {
         {"SLEEP -5", 6, 3},
         {"STOP_PROCESS(17)", 6, 3},
         {"STOP_PROCESS(0)", 6, 3},
+        {"START_PROCESS(99)", 6, 3},
+        {"START_PROCESS 0", 6, 3},
         {"SYSTEMTYP OTHER", 8, 3},
         {"POKE_OFFSET_INT(0FFFFFFFFH, 0, K)", 1, 3},
         {"MAP_REGISTER(K, R16)", 1, 3},
