@@ -155,8 +155,10 @@ std::optional<std::filesystem::path> ResolvePathNoCase(std::string_view name,
     if (text.empty()) return std::nullopt;
     fs::path wanted(text);
     std::error_code ec;
-    fs::path start = wanted.is_absolute() ? fs::path("/") : (base.empty() ? fs::path(".") : base);
-    fs::path direct = wanted.is_absolute() ? wanted : start / wanted;
+    // A relative name without a base stays relative ("x.bas", not "./x.bas"):
+    // it is shown to the user in messages.
+    fs::path start = wanted.is_absolute() ? fs::path("/") : base;
+    fs::path direct = wanted.is_absolute() || base.empty() ? wanted : base / wanted;
     if (fs::exists(direct, ec)) return direct;
 
     fs::path current = start;
@@ -173,10 +175,11 @@ std::optional<std::filesystem::path> ResolvePathNoCase(std::string_view name,
             continue;
         }
         bool found = false;
-        for (fs::directory_iterator it(current, ec), end; !ec && it != end; it.increment(ec)) {
+        for (fs::directory_iterator it(current.empty() ? fs::path(".") : current, ec), end; !ec && it != end;
+             it.increment(ec)) {
             std::string candidate = it->path().filename().string();
             if (EqualsNoCaseAscii(candidate, part)) {
-                current = it->path();
+                current /= candidate;
                 found = true;
                 break;
             }

@@ -115,6 +115,12 @@ TEST(Port, ResolvesSourceNamesCaseInsensitively) {
     auto absolute = port::ResolvePathNoCase((dir / "LIB/sub/Double.LI9").string());
     ASSERT_TRUE(absolute.has_value());
     EXPECT_FALSE(port::ResolvePathNoCase("LIB\\NONE.LI9", dir).has_value());
+    // Relative names stay relative: messages show them as the user wrote them.
+    fs::path previous = fs::current_path();
+    fs::current_path(dir);
+    EXPECT_EQ(port::ResolvePathNoCase("lib/SUB/double.li9")->string(), "Lib/Sub/double.li9");
+    EXPECT_EQ(port::ResolvePathNoCase("Lib/Sub/double.li9")->string(), "Lib/Sub/double.li9");
+    fs::current_path(previous);
     std::string bytes;
     EXPECT_TRUE(port::ReadFileBytes(*hit, bytes));
     EXPECT_EQ(bytes, "x");
