@@ -50,6 +50,8 @@ struct IntakeState {
     Section section = Section::Event;
     bool inAsm = false;
     bool declarationPart = true;
+    size_t asmOpenLine = 0; // index of the line that opened the inline block
+    size_t lineIndex = 0;
 };
 
 CLineSet_adsp& SetOf(CSectionSets_adsp& sets, Section s) {
@@ -190,6 +192,16 @@ bool TakeSectionLabel(IntakeState& st, CSectionSets_adsp& sets, std::string& tex
     return false;
 }
 
+void PlaceError(CCompilerexception& e, const std::string& text, int32_t number, int32_t file) {
+    e.m_LineText = text;
+    e.m_LineNumber = number;
+    if (!g_SourceFileNames.empty()) {
+        e.m_FileIndex = file;
+        if (file >= 0 && static_cast<size_t>(file) < g_SourceFileNames.size())
+            e.m_FileName = g_SourceFileNames[static_cast<size_t>(file)];
+    }
+}
+
 void TakeInLine(IntakeState& st, CSectionSets_adsp& sets, std::string& text, int32_t number, int32_t file,
                 int processorCode) {
     text = TrimLeadingBlanks(ReplaceTabsWithBlanks(std::move(text)));
@@ -199,6 +211,7 @@ void TakeInLine(IntakeState& st, CSectionSets_adsp& sets, std::string& text, int
             const size_t open = text.find("ASM{");
             if (open != std::string::npos && text.find('\'') > open) {
                 st.inAsm = true;
+                st.asmOpenLine = st.lineIndex;
                 return;
             }
         } else {
@@ -298,18 +311,22 @@ void TakeInSourceLines_adsp(CSectionSets_adsp& sets, int processorCode) {
             std::string text = std::move(g_SourceLines[k]);
             const int32_t number = k < g_LineNumbers.size() ? g_LineNumbers[k] : 0;
             const int32_t file = k < g_LineFileIndex.size() ? g_LineFileIndex[k] : 0;
+            st.lineIndex = k;
             try {
                 TakeInLine(st, sets, text, number, file, processorCode);
             } catch (CCompilerexception& e) {
-                e.m_LineText = text;
-                e.m_LineNumber = number;
-                if (!g_SourceFileNames.empty()) {
-                    e.m_FileIndex = file;
-                    if (file >= 0 && static_cast<size_t>(file) < g_SourceFileNames.size())
-                        e.m_FileName = g_SourceFileNames[static_cast<size_t>(file)];
-                }
+                PlaceError(e, text, number, file);
                 throw;
             }
+        }
+        // An inline block that never closes would swallow the rest of the
+        // program: report it at its ASM{ line.
+        if (st.inAsm) {
+            const size_t k = st.asmOpenLine;
+            CCompilerexception e(8);
+            PlaceError(e, "ASM{", k < g_LineNumbers.size() ? g_LineNumbers[k] : 0,
+                       k < g_LineFileIndex.size() ? g_LineFileIndex[k] : 0);
+            throw e;
         }
     } catch (...) {
         g_SourceLines.clear();

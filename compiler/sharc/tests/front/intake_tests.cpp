@@ -109,6 +109,14 @@ TEST_F(IntakeTest, InlineAssemblyKeepsItsText) {
     EXPECT_EQ(sets.event.texts, (Lines{"X = 1", "Y = 2", "INTERNMAINTENDE"}));
 }
 
+TEST_F(IntakeTest, UnclosedInlineBlockIsReportedAtItsStart) {
+    // Without "}END_ASM" the rest of the program would become assembly text.
+    EXPECT_EQ(TakeIn({"DIM A AS INTEGER", "INIT:", "ASM{", "R0 = 1;", "EVENT:", "A = 1"}), 8);
+    EXPECT_EQ(error.m_LineNumber, 3);
+    EXPECT_EQ(error.m_FileName, "MAIN.BAS");
+    EXPECT_EQ(TakeIn({"INIT:", "ASM{", "R0 = 1;", "}END_ASM", "EVENT:"}), 0);
+}
+
 TEST_F(IntakeTest, ColonSplitting) {
     ASSERT_EQ(TakeIn({"DIM A AS INTEGER : DIM B AS FLOAT", "INIT:", "A = 1 : B = 2 :  C = 3"}), 0);
     EXPECT_EQ(sets.declarations.texts, (Lines{"DIM A AS INTEGER ", "DIM B AS FLOAT"}));
