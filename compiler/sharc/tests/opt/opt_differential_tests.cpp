@@ -129,7 +129,9 @@ Machine Evaluate(const Lines& program, Machine m) {
 Lines RandomProgram(std::mt19937& rng, int length) {
     static const char* const kValues[] = {"0A", "0A", "0A", "0A", "01", "02", "05", "-01", "0FF", "00"};
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-    auto reg = [&] { return "R" + std::to_string(1 + pick(6)); };
+    // R12 and R13 share their first characters with R1: whole names matter.
+    static const char* const kRegisters[] = {"R1", "R2", "R3", "R4", "R5", "R6", "R12", "R13"};
+    auto reg = [&] { return std::string(kRegisters[pick(8)]); };
     auto var = [&] { return "@ILN@LD@V" + std::to_string(pick(3)); };
     Lines p = {"@EVENTPOINTER;", "NOP;", "NOP;", "NOP;", "NOP;", "NOP;"};
     for (int n = 0; n < length; ++n) {
@@ -268,6 +270,163 @@ TEST(Differential, RandomStraightLineProgramsKeepTheirValues) {
     }
     // The check is only worth something where the passes did rewrite.
     for (const Treatment& t : Treatments())
+        EXPECT_GT(rewrites[t.name], 20) << t.name;
+}
+
+// ---- programs with IF statements ------------------------------------------
+
+// Runs a section with labels, jumps, compares and conditional jumps: the
+// flags are those of the last compare or ALU operation. False when the
+// program does not end (or holds a line the evaluator does not know).
+struct Flow {
+    Machine m;
+    bool zero = false, negative = false;
+};
+
+bool SetsAluFlags(const std::string& line) {
+    const std::string t = RemoveBlanks(line);
+    if (t.find('*') != std::string::npos || t.find("SHIFT") != std::string::npos) return false;
+    const size_t eq = t.find('=');
+    if (eq == std::string::npos) return false;
+    const std::string right = t.substr(eq + 1);
+    return right.find_first_of("+-", 1) != std::string::npos || line.find(" OR ") != std::string::npos ||
+           line.find(" AND ") != std::string::npos;
+}
+
+bool Holds(const Flow& f, const std::string& condition) {
+    if (condition == "EQ") return f.zero;
+    if (condition == "NE") return !f.zero;
+    if (condition == "LT") return f.negative;
+    if (condition == "LE") return f.negative || f.zero;
+    if (condition == "GT") return !f.negative && !f.zero;
+    if (condition == "GE") return !f.negative;
+    ADD_FAILURE() << "condition " << condition;
+    return false;
+}
+
+std::string JumpLabel(const std::string& line) {
+    const size_t ma = line.find("MA");
+    return line.substr(ma, line.find_first_of(" );", ma) - ma);
+}
+
+bool EvaluateFlow(const Lines& program, Flow& f) {
+    std::map<std::string, size_t> labels;
+    for (size_t k = 0; k < program.size(); ++k)
+        if (StartsWith(program[k], "MA") && program[k].find(':') != std::string::npos)
+            labels[program[k].substr(0, program[k].find(':'))] = k;
+    size_t pc = 0;
+    for (int steps = 0; pc < program.size(); ++steps) {
+        if (steps > 100000) return false;
+        const std::string& line = program[pc];
+        ++pc;
+        if (StartsWith(line, "MA")) continue;
+        if (line == "RTS;") return true;
+        if (StartsWith(line, "JUMP (PC,") ||
+            (StartsWith(line, "IF ") && line.find("JUMP") != std::string::npos)) {
+            if (StartsWith(line, "IF ") && !Holds(f, line.substr(3, 2))) continue;
+            auto it = labels.find(JumpLabel(line));
+            if (it == labels.end()) return false;
+            pc = it->second;
+            continue;
+        }
+        if (StartsWith(line, "COMP(")) {
+            const std::string t = RemoveBlanks(line);
+            uint32_t a = 0, b = 0;
+            const size_t comma = t.find(',');
+            if (!Operand(f.m, t.substr(5, comma - 5), a) ||
+                !Operand(f.m, t.substr(comma + 1, t.find(')') - comma - 1), b))
+                return false;
+            f.zero = a == b;
+            f.negative = static_cast<int32_t>(a) < static_cast<int32_t>(b);
+            continue;
+        }
+        if (!Execute(f.m, line)) return false;
+        if (SetsAluFlags(line)) {
+            const int dest = RegisterNumber(RemoveBlanks(line.substr(0, line.find('='))));
+            f.zero = f.m.r[dest] == 0;
+            f.negative = static_cast<int32_t>(f.m.r[dest]) < 0;
+        }
+    }
+    return true;
+}
+
+// Straight-line code, IF statements in the generators' layout (the THEN
+// blocks out of line behind the main code), labels followed by jumps.
+Lines RandomIfProgram(std::mt19937& rng) {
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    static const char* const kValues[] = {"05", "06", "-05", "03", "00", "0A"};
+    static const char* const kConditions[] = {"EQ", "NE", "LT", "LE", "GT", "GE"};
+    int label = 0;
+    auto newLabel = [&] { return "MASPRUNGINTERN" + std::to_string(label++); };
+    Lines main = {"@EVENTPOINTER;", "NOP;", "NOP;", "NOP;", "NOP;"};
+    Lines blocks;
+    auto chunk = [&](Lines& out, int n) {
+        Lines part = RandomProgram(rng, n);
+        LimitShiftCounts(part);
+        out.insert(out.end(), part.begin() + 6, part.end());
+    };
+    const int statements = 3 + pick(6);
+    for (int n = 0; n < statements; ++n) {
+        chunk(main, 1 + pick(5));
+        const std::string r1 = "R" + std::to_string(1 + pick(6)), r2 = "R" + std::to_string(1 + pick(6));
+        if (pick(3)) main.push_back(r1 + " = " + kValues[pick(6)] + ";");
+        if (pick(3)) main.push_back(r2 + " = " + kValues[pick(6)] + ";");
+        main.push_back("COMP(" + r1 + "," + r2 + ");");
+        const std::string then = newLabel(), back = newLabel();
+        main.push_back(std::string("IF ") + kConditions[pick(6)] + " JUMP (PC, " + then + ");");
+        chunk(main, pick(4)); // the code for a failing condition
+        main.push_back(back + ": ;");
+        if (pick(4) == 0) {
+            // A label that only leads on to another jump.
+            const std::string hop = newLabel(), after = newLabel();
+            main.push_back("JUMP (PC, " + hop + ");");
+            blocks.push_back(hop + ": ;");
+            blocks.push_back("JUMP (PC, " + after + ");");
+            main.push_back(after + ": ;");
+        }
+        blocks.push_back(then + ": ;");
+        chunk(blocks, 1 + pick(4));
+        blocks.push_back("JUMP (PC, " + back + ");");
+    }
+    chunk(main, 1 + pick(5));
+    main.push_back("JUMP (PC, MAEND);");
+    main.insert(main.end(), blocks.begin(), blocks.end());
+    main.push_back("MAEND: ;");
+    main.push_back("RTS;");
+    return main;
+}
+
+TEST(Differential, RandomIfStatementsKeepTheirValues) {
+    std::mt19937 rng(4711);
+    std::map<std::string, int> rewrites;
+    const std::vector<Treatment> flowTreatments = {
+        {"constant compares", [](const Lines& p) { return Alone(p, FoldConstantCompares_adsp); }},
+        {"jump threading", [](const Lines& p) { return Alone(p, ThreadJumps_adsp); }},
+        {"level 2", [](const Lines& p) { return Optimised(p, 2, 0); }},
+    };
+    for (int round = 0; round < 300; ++round) {
+        const Lines program = RandomIfProgram(rng);
+        Flow start;
+        for (uint32_t& r : start.m.r)
+            r = rng() % 8;
+        for (int v = 0; v < 3; ++v)
+            start.m.dm["@ILN@LD@V" + std::to_string(v) + ",I0"] = rng();
+        Flow expected = start;
+        ASSERT_TRUE(EvaluateFlow(program, expected)) << Listing(program);
+        std::vector<Treatment> all = flowTreatments;
+        all.insert(all.end(), Treatments().begin(), Treatments().end());
+        for (const Treatment& t : all) {
+            const Lines optimised = t.apply(program);
+            rewrites[t.name] += optimised != program;
+            Flow got = start;
+            ASSERT_TRUE(EvaluateFlow(optimised, got)) << t.name << "\n" << Listing(optimised);
+            ASSERT_EQ(Visible(got.m, program), Visible(expected.m, program))
+                << t.name << ", round " << round << "\n"
+                << Listing(program) << "--- optimised:\n"
+                << Listing(optimised);
+        }
+    }
+    for (const Treatment& t : flowTreatments)
         EXPECT_GT(rewrites[t.name], 20) << t.name;
 }
 
