@@ -1,6 +1,7 @@
 #include "image/sharc_build.h"
 
 #include "compiler_registry.h"
+#include "compiler_state.h"
 #include "front/front.h"
 #include "ide_globals.h"
 #include "image/back_end.h"
@@ -50,7 +51,10 @@ BuildResult BuildSharcProcess(const BuildRequest& request) {
 void RegisterSharcCompiler() {
     RegisterCompiler(CompilerFamily::Sharc, BuildKind::Compile, BuildSharcProcess);
     RegisterCompiler(CompilerFamily::Sharc, BuildKind::MakeBinFile, BuildSharcProcess);
-    RegisterCompilerReset(CompilerFamily::Sharc, ResetCompilerState_adsp);
+    // After every build: the SHARC state (g_AsmLines first), then the core's
+    // line tables, literals and control-flow stacks.
+    RegisterCompilerStateReset(ResetCompilerState_adsp);
+    RegisterCompilerReset(CompilerFamily::Sharc, ResetCompilerState);
 }
 
 const std::map<std::string, std::string>& SharcLocalSymbols() {

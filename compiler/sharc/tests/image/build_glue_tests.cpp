@@ -1,10 +1,13 @@
 // The whole SHARC road as the build commands call it: front end, optimiser,
 // back end and the process image file.
 #include "compiler_registry.h"
+#include "front/front_state.h"
 #include "ide_globals.h"
 #include "image/image_state.h"
 #include "image/sharc_build.h"
 #include "main_frame.h"
+#include "preprocessor.h"
+#include "string_literals.h"
 
 #include <filesystem>
 #include <fstream>
@@ -16,7 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char kProcess[] = "INIT:\n"
+const char kProcess[] = "DIM S[10] AS STRING\n"
+                        "INIT:\n"
+                        "  S = \"AB\"\n"
                         "  PAR_1 = 0\n"
                         "EVENT:\n"
                         "  PAR_1 = PAR_1 + 1\n"
@@ -62,6 +67,11 @@ TEST(SharcBuild, MakeBinFileWritesTheProcessImage) {
     BuildResult result = build(request);
     FindCompilerReset(CompilerFamily::Sharc)();
     g_DeviceNumber = savedDevice;
+    // Nothing of the build outlives its reset: the core's tables go too.
+    EXPECT_TRUE(g_SourceLines.empty());
+    EXPECT_TRUE(g_SourceFileNames.empty());
+    EXPECT_TRUE(g_AsmLines.empty());
+    EXPECT_TRUE(g_StringLiteralTable.empty());
 
     for (const BuildMessage& m : MainFrame().Messages())
         ADD_FAILURE() << m.text << " at " << m.lineNumber << ": " << m.lineText;
