@@ -223,7 +223,7 @@ std::string BuildOnce(const std::string& base, int processor, int optLevel, int 
     std::string stage = "front end";
     std::string failure;
     try {
-        CompileSource_adsp(base, 1, 0, 0, 0, processor, 0, 0, 0, 1, optLevel, 0, priority, nullptr, 0);
+        CompileSource_adsp(base, 1, 0, 0, 0, processor, 0, 0, 0, 1, optLevel, 0, 1, nullptr, 0);
         if (MainFrame().ErrorCount() == 0) {
             stage = "optimiser";
             if (optLevel > 0) OptimizeAssembly_adsp(processor, priority, 0, optLevel);
