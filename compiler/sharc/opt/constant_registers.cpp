@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 using namespace opt;
 
@@ -219,23 +220,19 @@ int AssignsRegisterVariable_adsp(std::string line) {
 
 void AssignConstantRegisters_adsp(OptSection_adsp& section, int) {
     const int count = static_cast<int>(section.size());
-    // Step 1: count the loads of each value.
+    // Step 1: count the loads of each value, in the order of first loads.
     std::vector<std::pair<int32_t, int>> counted;
-    int32_t best = 0, second = 0;
-    int bestCount = 0, secondCount = 0;
+    std::unordered_map<int32_t, size_t> slot;
     for (int i = 1; i < count; ++i) {
         int32_t v = 0;
         if (!ParseConstantLoad_adsp(section[i], v)) continue;
-        bool seen = false;
-        for (const auto& c : counted)
-            seen = seen || c.first == v;
-        if (seen) continue;
-        int n = 1;
-        for (int k = i + 1; k < count; ++k) {
-            int32_t w = 0;
-            if (ParseConstantLoad_adsp(section[k], w) && w == v) ++n;
-        }
-        counted.emplace_back(v, n);
+        auto [it, added] = slot.emplace(v, counted.size());
+        if (added) counted.emplace_back(v, 0);
+        ++counted[it->second].second;
+    }
+    int32_t best = 0, second = 0;
+    int bestCount = 0, secondCount = 0;
+    for (const auto& [v, n] : counted) {
         if (n > bestCount) {
             second = best;
             secondCount = bestCount;

@@ -15,6 +15,31 @@ bool IsDeadStoreLabel(const std::string& text) {
     return StartsWith(text, "MA") && ContainsAfterFirst(text, ":;");
 }
 
+// The first line beginning with "JUMP" at or behind a position (the last
+// line not counted), remembered so that a long run without jumps is read once.
+class NextJump {
+public:
+    int From(const OptSection_adsp& section, int from) {
+        if (from >= m_from && (m_jump < 0 || from <= m_jump)) return m_jump;
+        m_from = from;
+        m_jump = -1;
+        for (int k = from; k + 1 < static_cast<int>(section.size()); ++k)
+            if (StartsWith(section[k], "JUMP")) {
+                m_jump = k;
+                break;
+            }
+        return m_jump;
+    }
+    void Deleted(int index) {
+        if (index < m_from) --m_from;
+        if (m_jump > index) --m_jump;
+    }
+
+private:
+    int m_from = 1 << 30;
+    int m_jump = -1;
+};
+
 } // namespace
 
 int HasParallelPart_adsp(const std::string& text) {
@@ -67,6 +92,7 @@ int IsRemovableDefinition_adsp(const std::string& line, const std::string& reg, 
 }
 
 void RemoveDeadRegisterStores_adsp(OptSection_adsp& section, int processorCode) {
+    NextJump nextJump;
     for (int i = 0; i + 1 < static_cast<int>(section.size()); ++i) {
         const std::string& line = section[i];
         if (!ContainsAfterFirst(line, "=")) continue;
@@ -97,14 +123,10 @@ void RemoveDeadRegisterStores_adsp(OptSection_adsp& section, int processorCode) 
         if (InDelaySlot(section, u)) continue;
         if (SetsFlags(mention) && !FlagsUnused(section, u + 1)) continue;
 
-        bool runtimeCall = false;
-        for (int k = u + 1; k + 1 < static_cast<int>(section.size()); ++k)
-            if (StartsWith(section[k], "JUMP")) {
-                runtimeCall = StartsWith(section[k], "JUMP @CALL_");
-                break;
-            }
-        if (runtimeCall) continue;
+        const int jump = nextJump.From(section, u + 1);
+        if (jump >= 0 && StartsWith(section[jump], "JUMP @CALL_")) continue;
         section.erase(section.begin() + u);
+        nextJump.Deleted(u);
         i = u - 1; // the walk goes on at the line that followed the deleted one
     }
 }

@@ -195,8 +195,9 @@ static bool SetsAluFlags(const std::string& text) {
     const std::string right = text.substr(equals + 1);
     if (IsPlainTransfer(right) || Contains(right, "*") || Contains(right, "SHIFT") || Contains(right, "BY"))
         return false;
-    return right.find_first_of("+-", 1) != std::string::npos || StartsWith(right, "-") || Contains(right, "OR") ||
-           Contains(right, "AND") || Contains(right, "PASS") || Contains(right, "NOT") || Contains(right, "ABS");
+    return right.find_first_of("+-", 1) != std::string::npos || StartsWith(right, "-") ||
+           Contains(right, "OR") || Contains(right, "AND") || Contains(right, "PASS") ||
+           Contains(right, "NOT") || Contains(right, "ABS");
 }
 
 bool FlagsUnused(const OptSection_adsp& section, int from) {

@@ -440,6 +440,12 @@ TEST(ConstantRegisters, TwoValuesTwoRegisters) {
     EXPECT_EQ(std::count(s.begin(), s.end(), "DM(I4,M4) = R11;"), 7);
     EXPECT_EQ(std::count(s.begin(), s.end(), "DM(I5,M4) = R10;"), 6);
 
+    // The last line counts as well.
+    Lines last = ConstantEvent(7);
+    last.back() = "R11 = R9;";
+    AssignConstantRegisters_adsp(last, 21062);
+    EXPECT_EQ(last[6], "R10 = 0a ;");
+
     // Every candidate in use (F forms included): nothing changes.
     Lines full = ConstantEvent(7);
     for (int n = 2; n <= 11; ++n)
