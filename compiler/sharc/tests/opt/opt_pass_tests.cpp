@@ -139,6 +139,10 @@ TEST(Moves, ReloadsAndRegisterMoves) {
               {"jump before the overwrite",
                {"NOP;", "R5 = R1 + R2;", "R3 = R5;", "IF EQ JUMP (PC, MA_X);", "R5 = 0;", "R9=R3;"},
                {"NOP;", "R5 = R1 + R2;", "R3 = R5;", "IF EQ JUMP (PC, MA_X);", "R5 = 0;", "R9=R3;"}},
+              // R3 may be read behind the jump: the move stays.
+              {"jump before the next write of the destination",
+               {"NOP;", "R3 = R5;", "R4 = R3 * R2 (SSI);", "JUMP (PC, MA_X);", "R3 = 0;"},
+               {"NOP;", "R3 = R5;", "R4 = R3 * R2 (SSI);", "JUMP (PC, MA_X);", "R3 = 0;"}},
               // R12 = R1 + R2 reads R1: the move's value is still needed.
               {"longer register name",
                {"NOP;", "R1=R3+R4;", "R7=R1;", "R12=R1+R2;", "R1=0;", "R9=R7;"},
