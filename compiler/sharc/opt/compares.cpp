@@ -49,9 +49,10 @@ int32_t CompareValue(std::string text) {
 
 // Labels that the fold deletes must have no other reference left, and the
 // symbols defined in deleted lines keep their storage.
-bool LabelsStillReferenced(const OptSection_adsp& after, const std::set<std::string>& removedLabels) {
+bool LabelsStillReferenced(const OptSection_adsp& after, const OptSection_adsp& before,
+                           const std::set<std::string>& removedLabels) {
     for (const std::string& label : removedLabels)
-        if (IsLabelReferenced(after, label)) return true;
+        if (IsLabelReferenced(after, label, -1, &before)) return true;
     return false;
 }
 
@@ -151,7 +152,7 @@ int FoldTakenBranch_adsp(OptSection_adsp& section, int i, int firstLoad, int sec
     result.insert(result.end(), section.begin() + u + 1, section.begin() + l);
     result.insert(result.end(), section.begin() + v + 1, section.end());
     // The return label stays where nothing but this IF referred to it.
-    if (LabelsStillReferenced(result, removed)) return 0;
+    if (LabelsStillReferenced(result, section, removed)) return 0;
     const CompareOperands ops = OperandsOf(section[i]);
     section.swap(result);
     DeleteLoads(section, firstLoad, ops.first, secondLoad, ops.second);
@@ -193,7 +194,7 @@ int FoldUntakenBranch_adsp(OptSection_adsp& section, int i, int firstLoad, int s
         result.push_back(*it);
     if (j + 2 < static_cast<int>(section.size()))
         result.insert(result.end(), section.begin() + j + 2, section.end());
-    if (LabelsStillReferenced(result, {returnLabel, thenLabel})) return 0;
+    if (LabelsStillReferenced(result, section, {returnLabel, thenLabel})) return 0;
     const CompareOperands ops = OperandsOf(section[i]);
     section.swap(result);
     DeleteLoads(section, firstLoad, ops.first, secondLoad, ops.second);

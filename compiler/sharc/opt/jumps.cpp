@@ -80,7 +80,7 @@ void ThreadJumps_adsp(OptSection_adsp& section) {
                 redirected = true;
             if (redirected) changed = true;
             // The label goes only when nothing refers to it any more.
-            if (IsLabelReferenced(section, label, i)) continue;
+            if (IsLabelReferenced(section, label, i, &section)) continue;
             section.erase(section.begin() + i);
             changed = true;
             i = std::max(i - 2, 0);

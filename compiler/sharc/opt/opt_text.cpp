@@ -1,6 +1,7 @@
 #include "opt/opt_text.h"
 
 #include "asm/compute_pattern.h"
+#include "opt/opt_state.h"
 #include "text_utils.h"
 
 #include <algorithm>
@@ -72,7 +73,8 @@ bool IsRegisterDeadAfter(const OptSection_adsp& section, int index, const std::s
     return false;
 }
 
-bool IsLabelReferenced(const OptSection_adsp& section, const std::string& label, int except) {
+namespace {
+bool ReferencedIn(const OptSection_adsp& section, const std::string& label, int except) {
     for (size_t k = 0; k < section.size(); ++k) {
         if (static_cast<int>(k) == except) continue;
         const std::string& line = section[k];
@@ -81,6 +83,17 @@ bool IsLabelReferenced(const OptSection_adsp& section, const std::string& label,
         if (pos == 0 && IsLabelLine(line) && LabelOf(line) == label) pos = FindWholeName(line, label, 1);
         if (pos != std::string::npos) return true;
     }
+    return false;
+}
+} // namespace
+
+bool IsLabelReferenced(const OptSection_adsp& section, const std::string& label, int except,
+                       const OptSection_adsp* replaced) {
+    if (ReferencedIn(section, label, except)) return true;
+    // Another section (the context routines included) may jump here too.
+    for (const OptSection_adsp* other :
+         {&g_OptInitLines, &g_OptEventLines, &g_OptFinishLines, &g_OptTailLines})
+        if (other != &section && other != replaced && ReferencedIn(*other, label, -1)) return true;
     return false;
 }
 

@@ -50,7 +50,10 @@ bool IsRegisterDeadAfter(const OptSection_adsp& section, int index, const std::s
 
 // True when some line of the section, other than line `except`, names the
 // label as a whole name.
-bool IsLabelReferenced(const OptSection_adsp& section, const std::string& label, int except = -1);
+// Also true for a reference from another of the optimiser's section arrays
+// (other than `replaced`, the array that `section` stands in for).
+bool IsLabelReferenced(const OptSection_adsp& section, const std::string& label, int except = -1,
+                       const OptSection_adsp* replaced = nullptr);
 
 // True when line `index` is an instruction in the delay slot of a delayed
 // branch (one of the two instruction lines before it carries "(DB)"):

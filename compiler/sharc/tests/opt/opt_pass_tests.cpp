@@ -538,3 +538,17 @@ TEST(Moves, ReloadIntoTheOtherNameStays) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(JumpThreading, LabelReferencedFromAnotherSectionStays) {
+    g_OptFinishLines = {"@FINISHPOINTER;", "JUMP (PC, MA_P);"};
+    g_OptEventLines = {
+        "@EVENTPOINTER;", "IF EQ JUMP (PC, MA_P);", "MA_P:;", "JUMP (PC, MA_Q);", "MA_Q:;", "RTS;"};
+    ThreadJumps_adsp(g_OptEventLines);
+    EXPECT_EQ(g_OptEventLines, (Lines{"@EVENTPOINTER;", "IF EQ JUMP (PC, MA_Q);", "MA_P:;",
+                                      "JUMP (PC, MA_Q);", "MA_Q:;", "RTS;"}));
+    ResetOptState_adsp();
+}
+
+} // namespace
