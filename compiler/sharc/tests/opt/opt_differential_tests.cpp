@@ -309,24 +309,51 @@ std::string JumpLabel(const std::string& line) {
     return line.substr(ma, line.find_first_of(" );", ma) - ma);
 }
 
+bool IsBranch(const std::string& line) {
+    return StartsWith(line, "JUMP") || StartsWith(line, "CALL") || StartsWith(line, "RTS") ||
+           (StartsWith(line, "IF ") && line.find("JUMP") != std::string::npos);
+}
+
+// A delayed branch ("(DB)") runs the two instructions behind it first; a
+// branch among those two is a fault of the program.
 bool EvaluateFlow(const Lines& program, Flow& f) {
     std::map<std::string, size_t> labels;
     for (size_t k = 0; k < program.size(); ++k)
         if (StartsWith(program[k], "MA") && program[k].find(':') != std::string::npos)
             labels[program[k].substr(0, program[k].find(':'))] = k;
     size_t pc = 0;
+    int slots = 0;     // delay-slot instructions still to run
+    long pending = -1; // where the delayed branch goes, -1 for a call
     for (int steps = 0; pc < program.size(); ++steps) {
         if (steps > 100000) return false;
         const std::string& line = program[pc];
         ++pc;
-        if (StartsWith(line, "MA")) continue;
+        if (StartsWith(line, "MA") || line.empty() || line[0] == '@') continue;
+        if (slots > 0 && IsBranch(line) && line != "NOP;") {
+            ADD_FAILURE() << "branch in a delay slot: " << line;
+            return false;
+        }
+        const bool inSlot = slots > 0;
         if (line == "RTS;") return true;
+        if (StartsWith(line, "CALL (PC, @CALL@LIB")) {
+            // A library routine that changes nothing the check looks at.
+            if (line.find("(DB)") != std::string::npos) {
+                slots = 2;
+                pending = -1;
+            }
+            continue;
+        }
         if (StartsWith(line, "JUMP (PC,") ||
             (StartsWith(line, "IF ") && line.find("JUMP") != std::string::npos)) {
-            if (StartsWith(line, "IF ") && !Holds(f, line.substr(3, 2))) continue;
+            const bool taken = !StartsWith(line, "IF ") || Holds(f, line.substr(3, 2));
             auto it = labels.find(JumpLabel(line));
             if (it == labels.end()) return false;
-            pc = it->second;
+            if (line.find("(DB)") != std::string::npos) {
+                slots = 2;
+                pending = taken ? static_cast<long>(it->second) : -1;
+            } else if (taken) {
+                pc = it->second;
+            }
             continue;
         }
         if (StartsWith(line, "COMP(")) {
@@ -338,13 +365,17 @@ bool EvaluateFlow(const Lines& program, Flow& f) {
                 return false;
             f.zero = a == b;
             f.negative = static_cast<int32_t>(a) < static_cast<int32_t>(b);
-            continue;
+        } else {
+            if (!Execute(f.m, line)) return false;
+            if (SetsAluFlags(line)) {
+                const int dest = RegisterNumber(RemoveBlanks(line.substr(0, line.find('='))));
+                f.zero = f.m.r[dest] == 0;
+                f.negative = static_cast<int32_t>(f.m.r[dest]) < 0;
+            }
         }
-        if (!Execute(f.m, line)) return false;
-        if (SetsAluFlags(line)) {
-            const int dest = RegisterNumber(RemoveBlanks(line.substr(0, line.find('='))));
-            f.zero = f.m.r[dest] == 0;
-            f.negative = static_cast<int32_t>(f.m.r[dest]) < 0;
+        if (inSlot && --slots == 0 && pending >= 0) {
+            pc = static_cast<size_t>(pending);
+            pending = -1;
         }
     }
     return true;
@@ -388,6 +419,36 @@ Lines RandomIfProgram(std::mt19937& rng) {
         chunk(blocks, 1 + pick(4));
         blocks.push_back("JUMP (PC, " + back + ");");
     }
+    chunk(main, 4 + pick(3));
+    switch (pick(4)) {
+    case 0:
+        // A library call with plain instructions before it.
+        main.push_back("CALL (PC, @CALL@LIB@F);");
+        break;
+    case 1: {
+        // A delayed jump over code, its slots filled with NOPs.
+        const std::string over = newLabel();
+        main.push_back("JUMP (PC, " + over + ") (DB);");
+        for (int n = 0; n < 3; ++n)
+            main.push_back("NOP;");
+        chunk(main, 1 + pick(3));
+        main.push_back(over + ": ;");
+        break;
+    }
+    case 2: {
+        // A library call behind the two delay slots of a jump.
+        const std::string over = newLabel();
+        main.push_back("JUMP (PC, " + over + ") (DB);");
+        main.push_back("R1=R2;");
+        main.push_back("R3=R4;");
+        main.push_back("CALL (PC, @CALL@LIB@F);");
+        chunk(main, 1 + pick(3));
+        main.push_back(over + ": ;");
+        break;
+    }
+    default:
+        break;
+    }
     chunk(main, 1 + pick(5));
     main.push_back("JUMP (PC, MAEND);");
     main.insert(main.end(), blocks.begin(), blocks.end());
@@ -402,6 +463,7 @@ TEST(Differential, RandomIfStatementsKeepTheirValues) {
     const std::vector<Treatment> flowTreatments = {
         {"constant compares", [](const Lines& p) { return Alone(p, FoldConstantCompares_adsp); }},
         {"jump threading", [](const Lines& p) { return Alone(p, ThreadJumps_adsp); }},
+        {"delayed calls", [](const Lines& p) { return Alone(p, DelayLibraryCalls_adsp); }},
         {"level 2", [](const Lines& p) { return Optimised(p, 2, 0); }},
     };
     for (int round = 0; round < 300; ++round) {
