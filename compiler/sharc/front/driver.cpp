@@ -170,6 +170,16 @@ void LowInitSection(const FrameArgs& a, CSectionSets_adsp& sets, Lines& output) 
     FlushBlockBuffers("LOWINIT");
 }
 
+// The registers bound to a variable right now, as the pool names them.
+std::vector<std::string> BoundRegisters() {
+    std::vector<std::string> bound;
+    for (const auto& [reg, variable] : g_RegisterToVariable_adsp) {
+        const int slot = RegisterSlot_adsp(reg);
+        if (slot >= 0 && g_RegisterPinned_adsp[slot]) bound.push_back(reg);
+    }
+    return bound;
+}
+
 void InitSection(const FrameArgs& a, CSectionSets_adsp& sets, Lines& output) {
     if (g_HasLowInit) {
         Emit("@INITHIGH;");
@@ -180,6 +190,7 @@ void InitSection(const FrameArgs& a, CSectionSets_adsp& sets, Lines& output) {
     TraceMarks();
     g_CurrentSection = 2;
     g_InitCodeStart = static_cast<int>(g_AsmLines.size());
+    g_InitBoundRegisters_adsp = g_HasLowInit ? BoundRegisters() : std::vector<std::string>();
     CompileSection(sets.init, output, 2);
     BlockChecks();
     if (a.high) {
@@ -301,6 +312,7 @@ void ResetBuildGlobals(const TraceSettings* trace, uint8_t processNumber, int ta
     }
     g_LowInitLine = g_InitLine = g_EventLine = g_FinishLine = 0;
     g_RegisterVariableRegisters_adsp.clear();
+    g_InitBoundRegisters_adsp.clear();
     g_StringLiteralTable.clear();
     // The statement stage's per-build state: block lists, SELECT counter,
     // library flag.

@@ -31,6 +31,7 @@ int g_DramExternUsed = 0;
 int g_SramExternUsed = 0;
 int g_RegisterVariableCount_adsp = 0;
 std::vector<std::string> g_RegisterVariableRegisters_adsp;
+std::vector<std::string> g_InitBoundRegisters_adsp;
 
 int g_TraceEnabled = 0;
 int g_TraceDataNumber = 239;
@@ -136,6 +137,7 @@ void ResetFrontState_adsp() {
     g_DmLocalUsed = g_PmLocalUsed = g_DramExternUsed = g_SramExternUsed = 0;
     g_RegisterVariableCount_adsp = 0;
     g_RegisterVariableRegisters_adsp.clear();
+    g_InitBoundRegisters_adsp.clear();
     g_TraceEnabled = 0;
     g_TraceThisLoop = 0;
     g_VariableMap.clear();

@@ -58,6 +58,10 @@ extern int g_DramExternUsed;
 extern int g_SramExternUsed;
 extern int g_RegisterVariableCount_adsp;
 extern std::vector<std::string> g_RegisterVariableRegisters_adsp;
+// Registers bound to a variable (register variables, MAP_REGISTER) whose value
+// LOWINIT may have set when INIT starts; empty without LOWINIT. Code that runs
+// ahead of the INIT statements keeps these intact.
+extern std::vector<std::string> g_InitBoundRegisters_adsp;
 
 // ---- trace settings of the build ------------------------------------------
 

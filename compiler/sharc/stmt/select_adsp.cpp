@@ -5,6 +5,7 @@
 
 #include "ide_globals.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -134,6 +135,35 @@ std::vector<std::string> TableFillLines(CSelectCase& select) {
     return fill;
 }
 
+bool BoundAtInitStart(const std::string& reg) {
+    const int slot = RegisterSlot_adsp(reg);
+    for (const std::string& bound : g_InitBoundRegisters_adsp)
+        if (RegisterSlot_adsp(bound) == slot) return true;
+    return false;
+}
+
+// The fill runs ahead of the INIT statements, so a register that LOWINIT left
+// holding a bound variable would lose its value to it: such a register waits in
+// a word of the workspace (I0 is its base here) until the fill is done.
+void KeepBoundRegisters(const CSelectCase& select, std::vector<std::string>& fill) {
+    if (g_InitBoundRegisters_adsp.empty()) return;
+    const bool countsInR2 = std::find(fill.begin(), fill.end(), "r2 = r2 - 1;\n") != fill.end();
+    std::vector<std::string> kept;
+    for (const char* reg : {"R0", "R1", "R2", "I5", "M2"})
+        if ((countsInR2 || std::string(reg) != "R2") && BoundAtInitStart(reg)) kept.emplace_back(reg);
+    if (kept.empty()) return;
+    // "@ILA@LD@CALL1" keeps R0 in "@ILN@LD@CALL1R0".
+    const std::string base = "@ILN" + select.m_TableName.substr(4);
+    std::vector<std::string> save;
+    for (const std::string& reg : kept)
+        save.push_back(base + reg + ";\n");
+    for (const std::string& reg : kept)
+        save.push_back("DM(" + base + reg + ",I0) = " + reg + ";\n");
+    fill.insert(fill.begin() + 1, save.begin(), save.end()); // behind the table's declaration
+    for (const std::string& reg : kept)
+        fill.push_back(reg + " = DM(" + base + reg + ",I0);\n");
+}
+
 } // namespace
 
 std::string CBreak_adsp::Generate(std::string line) {
@@ -195,7 +225,8 @@ std::string CEndSelect_adsp::Generate(std::string line) {
     select.m_CaseLabels[m + 1] = caseElse.empty() ? select.m_EndLabel : caseElse;
     select.m_ValueUsed[m + 1] = 1;
 
-    const std::vector<std::string> fill = TableFillLines(select);
+    std::vector<std::string> fill = TableFillLines(select);
+    KeepBoundRegisters(select, fill);
     if (g_InitCodeStart < 0 || static_cast<size_t>(g_InitCodeStart) > g_AsmLines.size()) RaiseCompileError(1);
     g_AsmLines.insert(g_AsmLines.begin() + g_InitCodeStart, fill.begin(), fill.end());
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -288,6 +289,39 @@ TEST_F(DriverTest, MissingSourceIsAnError) {
     EXPECT_NE(Build("nosuch", {}), 0);
     EXPECT_TRUE(g_AsmLines.empty());
     EXPECT_TRUE(g_StatementMap.empty());
+}
+
+// The SELECTCASE table fill runs ahead of the INIT statements. A variable that
+// LOWINIT left in R0 (register variable) or R1 (MAP_REGISTER) keeps its value
+// across it; a process without LOWINIT, or with bindings made in INIT, gets
+// the fill unchanged.
+TEST_F(DriverTest, SelectFillKeepsRegistersOfLowInit) {
+    auto fillOf = [](size_t lineCount) {
+        const auto table = std::find(g_AsmLines.begin(), g_AsmLines.end(), "@ILA@LD@CALL1[2];\n");
+        EXPECT_LE(table + lineCount, g_AsmLines.end());
+        if (table + lineCount > g_AsmLines.end()) return Lines();
+        return Lines(table, table + lineCount);
+    };
+    const Options high{2, 0, 21062, 1, 1};
+    ASSERT_EQ(Build("select_plain", high), 0) << error.m_LineText;
+    const Lines plain = fillOf(17);
+    ASSERT_EQ(plain.size(), 17u);
+    EXPECT_EQ(plain[1], "I5 = DM(@IGN@LD@@PROCESSSTRUKT);\n");
+    EXPECT_EQ(plain[16], "dm(I5,m2) = r1;\n");
+    for (const std::string& line : g_AsmLines)
+        EXPECT_EQ(line.find("@CALL1R"), std::string::npos) << line;
+
+    ASSERT_EQ(Build("select_bound", high), 0) << error.m_LineText;
+    Lines bound = fillOf(23);
+    ASSERT_EQ(bound.size(), 23u);
+    const Lines save = {"@ILN@LD@CALL1R0;\n", "@ILN@LD@CALL1R1;\n", "DM(@ILN@LD@CALL1R0,I0) = R0;\n",
+                        "DM(@ILN@LD@CALL1R1,I0) = R1;\n"};
+    const Lines restore = {"R0 = DM(@ILN@LD@CALL1R0,I0);\n", "R1 = DM(@ILN@LD@CALL1R1,I0);\n"};
+    EXPECT_EQ(Lines(bound.begin() + 1, bound.begin() + 5), save);
+    EXPECT_EQ(Lines(bound.end() - 2, bound.end()), restore);
+    bound.erase(bound.end() - 2, bound.end());
+    bound.erase(bound.begin() + 1, bound.begin() + 5);
+    EXPECT_EQ(bound, plain);
 }
 
 TEST_F(DriverTest, OtherProcessorCodesAreRefused) {

@@ -81,6 +81,57 @@ TEST_F(SelectTest, CaseBlocksJumpToTheEnd) {
     EXPECT_NE(g_AsmLines[0].find("[6]"), std::string::npos);
 }
 
+// Registers that LOWINIT left bound to a variable survive the fill: they wait
+// in workspace words of their own; every other register is left as it was.
+TEST_F(SelectTest, FillKeepsRegistersBoundInLowInit) {
+    struct Case {
+        Lines bound;
+        bool r2Loop; // twelve equal entries: the low-priority fill counts in R2
+        Lines kept;  // in the order the fill saves them
+    };
+    const Case cases[] = {
+        {{}, false, {}},
+        {{}, true, {}},
+        {{"R3", "I4"}, true, {}},
+        {{"R0"}, false, {"R0"}},
+        {{"F1", "R0"}, false, {"R0", "R1"}},
+        {{"R2"}, false, {}},
+        {{"R2"}, true, {"R2"}},
+        {{"M2", "I5", "R1"}, true, {"R1", "I5", "M2"}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        DeclareInt("K");
+        g_InitBoundRegisters_adsp = c.bound;
+        g_AsmLines = {"entry;\n", "init statement;\n"};
+        g_InitCodeStart = 1;
+        if (c.r2Loop)
+            Walk({"SELECTCASE K", "CASE 12", "ENDSELECT"});
+        else
+            Walk({"SELECTCASE K", "CASE 1", "ENDSELECT"});
+        const Lines stores =
+            c.r2Loop ? Join({First("MASELECT1ENDE"),
+                             {"r2 = 0b ;\n", "MASPRUNGINTERN0: ;\n", "dm(I5,m2) = r1;\n", "r2 = r2 - 1;\n",
+                              "IF NE JUMPR(PC , MASPRUNGINTERN0) ;\n"},
+                             First("MASELECT1CASE1"),
+                             First("MASELECT1ENDE")})
+                     : Join({First("MASELECT1ENDE"), First("MASELECT1CASE1"), First("MASELECT1ENDE")});
+        Lines fill = Fill(c.r2Loop ? "13" : "2", stores);
+        Lines save, restore;
+        for (const std::string& reg : c.kept)
+            save.push_back("@ILN@LD@CALL1" + reg + ";\n");
+        for (const std::string& reg : c.kept) {
+            save.push_back("DM(@ILN@LD@CALL1" + reg + ",I0) = " + reg + ";\n");
+            restore.push_back(reg + " = DM(@ILN@LD@CALL1" + reg + ",I0);\n");
+        }
+        fill.insert(fill.begin() + 1, save.begin(), save.end());
+        EXPECT_EQ(g_AsmLines, Join({{"entry;\n"}, fill, restore, {"init statement;\n"}}))
+            << ::testing::PrintToString(c.bound);
+        EXPECT_TRUE(PoolIsEmpty());
+    }
+    g_InitBoundRegisters_adsp.clear();
+}
+
 TEST_F(SelectTest, Errors) {
     DeclareInt("K");
     EXPECT_EQ(ErrorOf<CCase_adsp>("CASE 1"), 59);

@@ -44,6 +44,7 @@ protected:
         g_SelectCaseStack.clear();
         g_AsmLines.clear();
         g_InitCodeStart = 0;
+        g_InitBoundRegisters_adsp.clear();
         g_SectionOutputLines = &m_Section;
         g_HighPriorityProcess = 0;
         g_InInitPart = 0;
