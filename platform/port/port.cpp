@@ -224,7 +224,8 @@ void StripFractionZeros(std::string& s) {
     size_t exp = s.find('e', dot);
     size_t mantissaEnd = exp == std::string::npos ? s.size() : exp;
     size_t last = mantissaEnd;
-    while (last > dot + 1 && s[last - 1] == '0') --last;
+    while (last > dot + 1 && s[last - 1] == '0')
+        --last;
     s.erase(last, mantissaEnd - last);
 }
 
@@ -299,10 +300,11 @@ struct Scanned {
 Scanned ScanInteger(std::string_view t, int base) {
     Scanned s;
     size_t i = 0;
-    while (i < t.size() && (t[i] == ' ' || (t[i] >= '\t' && t[i] <= '\r'))) ++i;
+    while (i < t.size() && (t[i] == ' ' || (t[i] >= '\t' && t[i] <= '\r')))
+        ++i;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) s.negative = t[i++] == '-';
-    if ((base == 0 || base == 16) && i + 1 < t.size() && t[i] == '0' && (t[i + 1] == 'x' || t[i + 1] == 'X') &&
-        i + 2 < t.size() && DigitValue(t[i + 2]) < 16) {
+    if ((base == 0 || base == 16) && i + 1 < t.size() && t[i] == '0' &&
+        (t[i + 1] == 'x' || t[i + 1] == 'X') && i + 2 < t.size() && DigitValue(t[i + 2]) < 16) {
         i += 2;
         base = 16;
     } else if (base == 0) {
@@ -343,21 +345,26 @@ int32_t StrToL32(std::string_view text, int base, size_t* end) {
     return static_cast<int32_t>(s.magnitude);
 }
 
-int32_t Atoi32(std::string_view text) { return StrToL32(text, 10); }
+int32_t Atoi32(std::string_view text) {
+    return StrToL32(text, 10);
+}
 
 double StrToDouble(std::string_view text, size_t* end) {
     static locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
     // Only the old run time's form: [blanks][sign]digits[.digits][(e|E|d|D)[sign]digits];
     // no hex floats, no "inf" or "nan" words.
     size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
     size_t numberStart = i;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
     size_t mantissa = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++mantissa;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+        ++i, ++mantissa;
     if (i < text.size() && text[i] == '.') {
         ++i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++mantissa;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i, ++mantissa;
     }
     if (mantissa == 0) {
         if (end) *end = 0;
@@ -368,7 +375,8 @@ double StrToDouble(std::string_view text, size_t* end) {
         size_t j = i + 1;
         if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
         size_t expDigits = j;
-        while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
+        while (j < text.size() && text[j] >= '0' && text[j] <= '9')
+            ++j;
         if (j > expDigits) {
             copy += 'e';
             copy.append(text.substr(i + 1, j - i - 1));

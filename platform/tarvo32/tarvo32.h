@@ -265,18 +265,20 @@ TARVO32_API int16_t TarvoOrd699_ReadMemory(int32_t address, int32_t count, int32
 /* The 31 entries Fenrik requires, in its binding order, then the 17 optional. */
 #define TARVO32_REQUIRED_NAMES(X)                                                                            \
     X(Tarvoboot)                                                                                             \
-    X(Orvelload) X(TarvoTest_Version) X(TarvoProzessorTyp) X(Tarvo_Auslastung) X(Tarvo_Memory)               \
-        X(Tarvo_Memory_all) X(Get_ADC) X(Set_DAC) X(Set_Digout) X(Get_Digout) X(Get_Digin) X(Orvel_Start)    \
-            X(Orvel_Stop) X(Set_OrvelPar) X(Set_OrvelFPar) X(Get_OrvelPar) X(Get_OrvelFPar) X(Get_Data)      \
-                X(Set_Data) X(Get_Fifo) X(Set_Fifo) X(Get_Data_Length) X(Get_Fifo_Count) X(Get_Fifo_Empty)   \
-                    X(Clear_Fifo) X(TarvoGetErrorCode) X(Tarvo_Version) X(Clear_Process) X(Get_OrvelPar_All) \
+    X(Orvelload)                                                                                             \
+    X(TarvoTest_Version) X(TarvoProzessorTyp) X(Tarvo_Auslastung) X(Tarvo_Memory) X(Tarvo_Memory_all)        \
+        X(Get_ADC) X(Set_DAC) X(Set_Digout) X(Get_Digout) X(Get_Digin) X(Orvel_Start) X(Orvel_Stop)          \
+            X(Set_OrvelPar) X(Set_OrvelFPar) X(Get_OrvelPar) X(Get_OrvelFPar) X(Get_Data) X(Set_Data)        \
+                X(Get_Fifo) X(Set_Fifo) X(Get_Data_Length) X(Get_Fifo_Count) X(Get_Fifo_Empty) X(Clear_Fifo) \
+                    X(TarvoGetErrorCode) X(Tarvo_Version) X(Clear_Process) X(Get_OrvelPar_All)               \
                         X(Get_OrvelFPar_All)
 #define TARVO32_OPTIONAL_NAMES(X)                                                                            \
     X(Get_Btl_Directory)                                                                                     \
-    X(Get_Known_Deviceno) X(Write_Device_DescriptorV2) X(Delete_Device_Descriptor)                           \
-        X(Change_Device_DescriptorV2) X(TarvoGetConnectionTyp) X(TarvoGetErrorText) X(TarvoSetLanguage)      \
-            X(Get_Memory_dsp) X(Get_Data_String) X(Get_Data_String_Length) X(Set_Data_String)                \
-                X(Ist_Data_Fifo) X(Get_Data_packed) X(GETRETRY) X(GetDataTyp)
+    X(Get_Known_Deviceno)                                                                                    \
+    X(Write_Device_DescriptorV2) X(Delete_Device_Descriptor) X(Change_Device_DescriptorV2)                   \
+        X(TarvoGetConnectionTyp) X(TarvoGetErrorText) X(TarvoSetLanguage) X(Get_Memory_dsp)                  \
+            X(Get_Data_String) X(Get_Data_String_Length) X(Set_Data_String) X(Ist_Data_Fifo)                 \
+                X(Get_Data_packed) X(GETRETRY) X(GetDataTyp)
 
 #ifdef __cplusplus
 }
