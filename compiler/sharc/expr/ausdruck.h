@@ -65,10 +65,13 @@ public:
                                 const std::string& right, const std::string& routine) const;
 
     std::string EmitStringLength(const std::string& source, const std::string& lengthRegister) const;
+    // A non-empty `limit` names the register that holds the number of
+    // characters to copy (the operand's length cut to the room left in the
+    // target); it replaces the operand's own length.
     std::string EmitStringCopyForward(const std::string& target, const std::string& source,
-                                      const std::string& position) const;
+                                      const std::string& position, const std::string& limit = {}) const;
     std::string EmitStringCopyBackward(const std::string& target, const std::string& source,
-                                       const std::string& position) const;
+                                       const std::string& position, const std::string& limit = {}) const;
 
 private:
     void ClassifyConstant(int& wantedType);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "asm/array_index.h"
 #include "ausdruck.h"
@@ -15,6 +16,7 @@
 #include "front/front_state.h"
 #include "ide_globals.h"
 #include "library_callee.h"
+#include "main_frame.h"
 #include "operand_tests.h"
 #include "port.h"
 #include "stmt/stmt_state.h"
@@ -412,7 +414,18 @@ std::string CAusdruck_adsp::LoadStringVariable(const std::string& target) const 
             code += source + " = " + count + " ;\n";
         }
     }
+    // A source that may be longer than the destination's declared size is cut
+    // at that size: the length written is the number of characters copied, and
+    // the end word is written as 0 rather than copied.
+    const int capacity = StringTargetCapacity_adsp(target);
+    const int sourceCapacity = StringCapacity_adsp(m_Text);
+    const bool bounded = capacity >= 0 && (sourceCapacity < 0 || sourceCapacity > capacity);
     code += count + " = DM(" + source + " , " + sourceStep + " );\n";
+    if (bounded) {
+        code += word + " = " + port::HexZero(static_cast<uint32_t>(capacity)) + " ;\n";
+        code += "comp( " + count + " , " + word + " ) ;\n";
+        code += "IF GT " + count + " = " + word + " ;\n";
+    }
     code += "DM(" + destination + " , " + destinationStep + " ) = " + count + " ;\n";
     code += word + " = 0 ;\n";
     code += "comp( " + count + " , " + word + " ) ;\n";
@@ -423,7 +436,10 @@ std::string CAusdruck_adsp::LoadStringVariable(const std::string& target) const 
     code += count + " = " + count + " - 1;\n";
     code += "IF NE jumpr(PC, " + loop + " );\n";
     code += end + ":;\n";
-    code += word + " = DM(" + source + " , " + sourceStep + " );\n";
+    if (bounded)
+        code += word + " = 0 ;\n";
+    else
+        code += word + " = DM(" + source + " , " + sourceStep + " );\n";
     code += "DM(" + destination + " , " + destinationStep + " ) = " + word + " ;\n";
     if (atRegister) {
         FreeRegister_adsp(sourceStep);
@@ -705,9 +721,24 @@ std::string CAusdruck_adsp::LoadStringLiteral(const std::string& target) const {
     } else {
         code += m + " = 1;\n";
     }
+    // A constant longer than the destination's declared size is cut at that
+    // size, as a run-time copy would be, and the cut is reported.
+    std::string_view text = m_Text;
+    const int capacity = StringTargetCapacity_adsp(target);
+    if (capacity >= 0 && text.size() > static_cast<size_t>(capacity)) {
+        text = text.substr(0, static_cast<size_t>(capacity));
+        if (g_WarningsEnabled)
+            MainFrame().ReportCompileWarning(
+                g_LanguageEnglish
+                    ? "String constant longer than the string variable: only its first " +
+                          std::to_string(capacity) + " characters are assigned."
+                    : "String-Konstante ist l\xE4nger als die String-Variable: nur die ersten " +
+                          std::to_string(capacity) + " Zeichen werden zugewiesen.",
+                g_CurrentLineText, g_CurrentFileName, g_CurrentLineNumber);
+    }
     std::string store = "DM( " + target + " , " + m + " ) = ";
-    code += store + port::HexZero(static_cast<uint32_t>(m_Text.size())) + ";\n";
-    for (unsigned char c : m_Text)
+    code += store + port::HexZero(static_cast<uint32_t>(text.size())) + ";\n";
+    for (unsigned char c : text)
         code += store + port::HexZero(c) + ";\n";
     code += store + "0;\n";
     FreeRegister_adsp(m);

@@ -42,7 +42,8 @@ std::string CAusdruck_adsp::EmitStringLength(const std::string& source,
 }
 
 std::string CAusdruck_adsp::EmitStringCopyForward(const std::string& target, const std::string& source,
-                                                  const std::string& position) const {
+                                                  const std::string& position,
+                                                  const std::string& limit) const {
     if (m_Kind == kLiteral) {
         StringClasses c = ClassesOf(*this);
         std::string w = AllocRRegister_adsp(1);
@@ -85,8 +86,20 @@ std::string CAusdruck_adsp::EmitStringCopyForward(const std::string& target, con
             code += w + " = " + w + " + " + position + " ;\n";
         }
         code += d + " = " + w + " ;\n";
-        for (unsigned char ch : m_Text)
-            code += "DM( " + d + " , " + md + " ) = " + port::HexZero(ch) + ";\n";
+        if (limit.empty()) {
+            for (unsigned char ch : m_Text)
+                code += "DM( " + d + " , " + md + " ) = " + port::HexZero(ch) + ";\n";
+        } else {
+            // Counts the characters down and stops where the target is full.
+            std::string done = NewInternalJumpLabel();
+            code += w + " = " + limit + " ;\n";
+            for (unsigned char ch : m_Text) {
+                code += w + " = " + w + " - 1 ;\n";
+                code += "IF LT JUMPR(PC , " + done + " ) ;\n";
+                code += "DM( " + d + " , " + md + " ) = " + port::HexZero(ch) + ";\n";
+            }
+            code += done + ":;\n";
+        }
         FreeRegister_adsp(d);
         FreeRegister_adsp(md);
         FreeRegister_adsp(w);
@@ -141,7 +154,7 @@ std::string CAusdruck_adsp::EmitStringCopyForward(const std::string& target, con
     }
     code += n + " = " + n + " + " + position + " ;\n";
     code += d + " = " + n + " ;\n";
-    code += n + " =  DM( 0 , " + source + " ) ;\n";
+    code += limit.empty() ? n + " =  DM( 0 , " + source + " ) ;\n" : n + " = " + limit + " ;\n";
     code += w + " = 0;\n";
     code += "COMP( " + n + " , " + w + " );\n";
     code += "IF EQ JUMPR(PC , " + done + " ) ;\n";
@@ -173,7 +186,8 @@ std::string CAusdruck_adsp::EmitStringCopyForward(const std::string& target, con
 }
 
 std::string CAusdruck_adsp::EmitStringCopyBackward(const std::string& target, const std::string& source,
-                                                   const std::string& position) const {
+                                                   const std::string& position,
+                                                   const std::string& limit) const {
     if (m_Kind != kOperand || GetDataType() != kTypeString_adsp) RaiseCompileError(8);
     StringClasses c = ClassesOf(*this);
     std::string n = AllocRRegister_adsp(1);
@@ -224,7 +238,7 @@ std::string CAusdruck_adsp::EmitStringCopyBackward(const std::string& target, co
         code += "IF GE " + w + " = " + w + " - 1 ;\n";
     }
     code += w + " = " + w + " - 1 ;\n";
-    code += n + " =  DM( 0 , " + source + " ) ;\n";
+    code += limit.empty() ? n + " =  DM( 0 , " + source + " ) ;\n" : n + " = " + limit + " ;\n";
     if (c.targetE) {
         code += w + " = " + n + " + " + w + " ;\n";
     } else if (c.targetU) {

@@ -9,11 +9,13 @@
 #include "data_types.h"
 #include "expr_state.h"
 #include "folding.h"
+#include "front/front_state.h"
 #include "ide_globals.h"
 #include "main_frame.h"
 #include "port.h"
 #include "reduce.h"
 #include "register_pool.h"
+#include "stmt/stmt_state.h"
 #include "text_utils.h"
 
 namespace {
@@ -327,6 +329,14 @@ std::string CompileFloatExpression_adsp(const std::string& expression, const std
 std::string CompileStringExpression_adsp(const std::string& expression, const std::string& target,
                                          int processorCode) {
     int dataType = kTypeString_adsp;
+    // The string an assignment writes has a declared size; the copies into
+    // `target` keep within it.
+    int capacity = -1;
+    if (!g_StringAssignTarget.empty()) {
+        auto it = g_VariableMap.find(g_StringAssignTarget);
+        if (it != g_VariableMap.end()) capacity = StringCapacity_adsp(it->second);
+    }
+    StringTargetScope_adsp scope(target, capacity);
     return CompileExpression_adsp(expression, target, processorCode, dataType);
 }
 

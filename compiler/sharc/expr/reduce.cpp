@@ -1,11 +1,14 @@
 #include "reduce.h"
 
+#include <cstdint>
 #include <iterator>
 #include <vector>
 
 #include "compile_error.h"
 #include "data_types.h"
+#include "expr_state.h"
 #include "operand_tests.h"
+#include "port.h"
 #include "register_pool.h"
 #include "stmt/stmt_state.h"
 
@@ -72,6 +75,8 @@ public:
                     m_Tokens[i]->GetName() == m_Destination)
                     occurrences.push_back(i);
         }
+        m_Capacity = StringTargetCapacity_adsp(m_Target);
+        m_Bounded = m_Capacity >= 0 && MayOverrun();
         if (occurrences.empty())
             FirstMethod();
         else
@@ -79,6 +84,35 @@ public:
     }
 
 private:
+    // True unless the declared sizes of the pieces prove that the joined
+    // string fits the target; a piece of unknown size may not fit.
+    bool MayOverrun() const {
+        int64_t total = 0;
+        for (size_t piece = 0; piece < m_Tokens.size(); piece += 2) {
+            const CAusdruck_adsp& t = *m_Tokens[piece];
+            if (t.GetKind() == CAusdruck_adsp::kLiteral) {
+                total += static_cast<int64_t>(t.GetText().size());
+                continue;
+            }
+            const int capacity =
+                t.GetKind() == CAusdruck_adsp::kOperand ? StringCapacity_adsp(t.GetText()) : -1;
+            if (capacity < 0) return true;
+            total += capacity;
+        }
+        return total > m_Capacity;
+    }
+    // Cuts the piece's length L to the room left from position P on, so that
+    // neither the characters nor the end word pass the target's size.
+    void Clamp() {
+        if (!m_Bounded) return;
+        std::string x = AllocRRegister_adsp(1);
+        m_Code += x + " = " + port::HexZero(static_cast<uint32_t>(m_Capacity) + 1) + " ;\n";
+        m_Code += x + " = " + x + " - " + m_P + " ;\n";
+        m_Code += "COMP( " + m_L + " , " + x + " ) ;\n";
+        m_Code += "IF GT " + m_L + " = " + x + " ;\n";
+        FreeRegister_adsp(x);
+    }
+    std::string Limit() const { return m_Bounded ? m_L : std::string(); }
     void Separator(size_t piece) {
         if (piece + 1 < m_Tokens.size() && DiffersFromCharacter(m_Tokens[piece + 1]->GetName(), '+'))
             RaiseCompileError(87);
@@ -96,7 +130,8 @@ private:
         std::string a = PieceAddress(piece);
         m_Code += m_Tokens[piece]->EmitStringLength(a, m_L);
         if (first) m_Code += m_P + " = 1;\n";
-        m_Code += m_Tokens[piece]->EmitStringCopyForward(m_Target, a, m_P);
+        Clamp();
+        m_Code += m_Tokens[piece]->EmitStringCopyForward(m_Target, a, m_P, Limit());
         FreeRegister_adsp(a);
     }
     void TakeLP() {
@@ -162,6 +197,7 @@ private:
                 Separator(piece);
                 std::string a = PieceAddress(piece);
                 m_Code += m_Tokens[piece]->EmitStringLength(a, m_L);
+                Clamp();
                 Advance();
                 FreeRegister_adsp(a);
             }
@@ -172,7 +208,8 @@ private:
             Separator(occurrence);
             std::string a = PieceAddress(occurrence);
             m_Code += own.EmitStringLength(a, m_L);
-            m_Code += own.EmitStringCopyBackward(m_Target, a, m_P);
+            Clamp();
+            m_Code += own.EmitStringCopyBackward(m_Target, a, m_P, Limit());
             FreeRegister_adsp(a);
             size_t end = firstPass ? m_Tokens.size() : occurrences[j + 1];
             for (size_t piece = occurrence + 2; piece < end; piece += 2)
@@ -197,6 +234,8 @@ private:
     std::vector<CAusdruck_adsp*> m_Tokens;
     std::string m_Target, m_Destination, m_L, m_P;
     int m_ProcessorCode;
+    int m_Capacity = -1;
+    bool m_Bounded = false;
     std::string& m_Code;
 };
 

@@ -5,6 +5,7 @@
 #include "front_text.h"
 
 #include "compile_error.h"
+#include "expr/expr_state.h"
 #include "expr/register_pool.h"
 #include "ide_globals.h"
 #include "main_frame.h"
@@ -58,6 +59,18 @@ int64_t LeadingValue(const std::string& text) {
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
+}
+
+// Records the number of characters a STRING declaration gives (the text up to
+// "]"), so that the string copies can keep within it; a size that is not a
+// plain decimal number leaves the capacity unknown.
+void RecordStringCapacity(const std::string& symbol, const std::string& sizeText) {
+    const std::string digits = RemoveBlanks(sizeText.substr(0, sizeText.find(']')));
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) {
+        g_StringCapacities_adsp.erase(symbol);
+        return;
+    }
+    g_StringCapacities_adsp[symbol] = static_cast<int>(LeadingValue(digits));
 }
 
 // Splits a name list at commas; every name ends at its first blank.
@@ -177,6 +190,7 @@ void LocalDeclarationLine(LineTexts_adsp& lines, LineNumbers_adsp& lineNumbers, 
         if (IsNotDecimalConstant(size)) ReportAt(84, lines, lineNumbers, fileIndexes, i);
         const std::string symbol = LocalSymbol_adsp(letter, 'A', cls.array.substr(1), arrayName);
         g_VariableMap[arrayName] = symbol;
+        if (letter == 'S') RecordStringCapacity(symbol, size);
         output.push_back(LocalSymbol_adsp(letter, 'A', cls.array.substr(1), name) + ";\n");
         g_DramExternUsed = 1;
         if (g_DebugMode) {
@@ -269,6 +283,7 @@ void DeclareDataStructure(const std::string& name, const std::string& type, cons
     }
     prefix += fifo ? 'B' : (twoDimensions ? 'T' : 'D');
     g_VariableMap[source] = prefix + suffix + source;
+    if (isString && !twoDimensions) RecordStringCapacity(g_VariableMap[source], size);
     if (twoDimensions) g_DataTableDimensions[source] = second;
 
     AddDataStructRecord_adsp(static_cast<int>(dataNumber), code,
@@ -340,6 +355,7 @@ void CompileLocalDeclarations_adsp(LineTexts_adsp& lines, LineNumbers_adsp& line
 void CompileDeclarations_adsp(LineTexts_adsp& lines, LineNumbers_adsp& lineNumbers,
                               LineNumbers_adsp& fileIndexes, std::vector<std::string>& output,
                               uint8_t processNumber, int processorCode, int libraryMode) {
+    g_StringCapacities_adsp.clear();
     size_t i = 0;
     try {
         for (; i < lines.size(); ++i) {

@@ -4,6 +4,7 @@
 
 #include "chip_tables.h"
 #include "compile_error.h"
+#include "expr/expr_state.h"
 #include "expr/register_pool.h"
 #include "ide_globals.h"
 #include "main_frame.h"
@@ -310,6 +311,31 @@ TEST_F(DeclarationTest, AtDimLineStandsAnywhere) {
     ASSERT_EQ(Compile({"@DIM X AS INTEGER"}), 0);
     EXPECT_EQ(lines[0], "DIM X AS INTEGER");
     EXPECT_EQ(g_VariableMap["X"], "@ILN@LDX");
+}
+
+// The string copies keep within the declared size, so it is known whether or
+// not Debug Mode is on; a new build forgets the sizes of the last one.
+TEST_F(DeclarationTest, StringCapacitiesAreRecordedAlways) {
+    for (int debug : {0, 1}) {
+        SetUp();
+        g_StringCapacities_adsp["@SLA@EDOLD"] = 9;
+        g_DebugMode = debug;
+        ASSERT_EQ(Compile({"DIM S[20] AS STRING", "DIM T[5] AS STRING AT DM_LOCAL", "DIM B[7] AS INTEGER",
+                           "GLOBAL  DATA[4][16] AS STRING", "GLOBAL  DATA[5][16] AS INTEGER"}),
+                  0)
+            << debug;
+        EXPECT_EQ(StringCapacity_adsp("@SLA@EDS"), 20);
+        EXPECT_EQ(StringCapacity_adsp(g_VariableMap["T"]), 5);
+        EXPECT_EQ(StringCapacity_adsp("@SGD@ED@DATA[4]"), 16);
+        EXPECT_EQ(StringCapacity_adsp("@ILA@EDB"), -1);
+        EXPECT_EQ(StringCapacity_adsp(g_VariableMap["DATA[5]"]), -1);
+        EXPECT_EQ(StringCapacity_adsp("@SLA@EDOLD"), -1);
+        EXPECT_EQ(g_ArrayDimensions.count("@SLA@EDS"), static_cast<size_t>(debug));
+    }
+    // A size that is no plain number leaves the capacity unknown (no guess).
+    SetUp();
+    Compile({"DIM S[N] AS STRING"});
+    EXPECT_EQ(StringCapacity_adsp("@SLA@EDS"), -1);
 }
 
 } // namespace
