@@ -138,6 +138,14 @@ TEST_F(OrvelExamples, ErrorsNameFileAndLine) {
     ASSERT_TRUE(port::WriteFileBytes(dir / "plain.bas", "INIT:\n  PAR_1 = 1\nEVENT:\n  FOR = 3\n"));
     EXPECT_EQ(Run("/M /P9 plain.bas", out), 1) << out;
     EXPECT_NE(out.find("plain.bas:17: error"), std::string::npos) << out;
+    // A jump to a label that is never defined is found by the back end but
+    // reported at the GOTO; an unclosed inline block at its ASM{ line.
+    ASSERT_TRUE(port::WriteFileBytes(dir / "goto.bas", "INIT:\n  PAR_1 = 0\nEVENT:\n  GOTO NOWHERE\n"));
+    EXPECT_EQ(Run("/M /P9 goto.bas", out), 1) << out;
+    EXPECT_NE(out.find("goto.bas:17: error 44"), std::string::npos) << out;
+    ASSERT_TRUE(port::WriteFileBytes(dir / "asm.bas", "INIT:\nASM{\nR0 = 1;\nEVENT:\n  PAR_1 = 1\n"));
+    EXPECT_EQ(Run("/M /P9 asm.bas", out), 1) << out;
+    EXPECT_NE(out.find("asm.bas:15: error 8"), std::string::npos) << out;
     // A missing source is a usage error and builds nothing.
     EXPECT_EQ(Run("/M /P9 nothere.bas", out), 2) << out;
     EXPECT_NE(out.find("nothere.bas"), std::string::npos) << out;

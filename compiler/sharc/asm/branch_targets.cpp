@@ -3,6 +3,7 @@
 #include "compile_error.h"
 #include "control_flow.h"
 #include "front/front_state.h"
+#include "stmt/stmt_state.h"
 #include "text_utils.h"
 
 #include <cctype>
@@ -38,8 +39,15 @@ bool LookupLabel(const std::string& name, long long& address) {
 // A label that must resolve: error 44 when it is not defined.
 bool ResolveOrFail(const std::string& target, long long& address) {
     if (LookupLabel(target, address)) return true;
-    if (IsLabelName(target)) RaiseCompileError(44);
-    return false;
+    if (!IsLabelName(target)) return false;
+    CCompilerexception error(44);
+    auto it = g_GotoPositions_adsp.find(target);
+    if (it != g_GotoPositions_adsp.end()) {
+        error.m_FileName = it->second.fileName;
+        error.m_LineNumber = it->second.lineNumber;
+        error.m_LineText = it->second.lineText;
+    }
+    throw error;
 }
 
 // "JUMP @CALL_ADDRESS@n": the target becomes 0 and the call is recorded.

@@ -146,6 +146,8 @@ std::string Cuntilt_adsp::Generate(std::string line) {
 
 std::string CGoto_adsp::Generate(std::string line) {
     ParseArguments(line);
+    g_GotoPositions_adsp.try_emplace(
+        "MA" + Argument(1), SourcePosition_adsp{g_CurrentFileName, g_CurrentLineNumber, g_CurrentLineText});
     return "JUMP (PC,MA" + Argument(1) + ");\n";
 }
 

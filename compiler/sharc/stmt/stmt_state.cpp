@@ -8,7 +8,10 @@ int g_TargetMemoryU21160 = 0;
 int g_SelectCaseCounter = 0;
 int g_BuildingLibrary = 0;
 
+std::map<std::string, SourcePosition_adsp> g_GotoPositions_adsp;
+
 void ResetStmtState_adsp() {
+    g_GotoPositions_adsp.clear();
     g_IfBlockIndexStack.clear();
     g_IfElseSeenStack.clear();
     g_StringAssignTarget.clear();

@@ -5,6 +5,7 @@
 // flags of a string assignment.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,15 @@ extern int g_TargetMemoryU21160;
 extern int g_SelectCaseCounter;
 // 1 while Make Lib File compiles a library; 0 at the start of every compile.
 extern int g_BuildingLibrary;
+
+// Where a GOTO first named each label ("MA" + name), so that a jump to a label
+// that is never defined is reported at that line.
+struct SourcePosition_adsp {
+    std::string fileName;
+    int lineNumber = -1;
+    std::string lineText;
+};
+extern std::map<std::string, SourcePosition_adsp> g_GotoPositions_adsp;
 
 // Empties every global of this stage.
 void ResetStmtState_adsp();
