@@ -28,6 +28,76 @@ StringClasses ClassesOf(const CAusdruck_adsp& token) {
     return c;
 }
 
+// Registers and labels of a counted word-by-word string copy.
+struct CopyLoop {
+    std::string n, w, md, d, loop, done, ms, b;
+    std::string code;
+};
+
+// Takes the loop's registers; on the 21160 a second step register for the
+// source and, where a memory class is only known at run time, the address
+// bound that tells it. The order of the takes fixes the register names.
+CopyLoop BeginCopyLoop(const StringClasses& c, bool boundFirst) {
+    CopyLoop l;
+    l.n = AllocRRegister_adsp(1);
+    l.w = AllocRRegister_adsp(1);
+    l.md = AllocMRegister_adsp(1);
+    l.d = AllocIRegister_adsp(1);
+    l.loop = NewInternalJumpLabel();
+    l.done = NewInternalJumpLabel();
+    l.ms = l.md;
+    if (c.p21160) {
+        if (!boundFirst) l.ms = AllocMRegister_adsp(1);
+        if (c.targetU || c.sourceU) {
+            l.b = AllocRRegister_adsp(1);
+            l.code += l.b + " = 10800000;\n";
+        }
+        if (boundFirst) l.ms = AllocMRegister_adsp(1);
+    }
+    return l;
+}
+
+// Sets the target and source steps: one word a character, two in external
+// memory, negative for a backward copy.
+void EmitCopySteps(CopyLoop& l, const StringClasses& c, const std::string& target, const std::string& source,
+                   bool backward) {
+    const char* one = backward ? "-1" : "1";
+    const char* two = backward ? "-2" : "2";
+    const char* change = backward ? " - 1" : " + 1";
+    auto step = [&](const std::string& reg, bool external, bool runtime, const std::string& address) {
+        if (external) {
+            l.code += reg + " = " + two + ";\n";
+        } else if (runtime) {
+            l.code += l.w + " = " + address + ";\n";
+            l.code += l.n + " = " + one + ";\n";
+            l.code += "COMP( " + l.w + " , " + l.b + " ) ;\n";
+            l.code += "IF GE " + l.n + " = " + l.n + change + " ;\n";
+            l.code += reg + " = " + l.n + " ;\n";
+        } else {
+            l.code += reg + " = " + one + ";\n";
+        }
+    };
+    step(l.md, c.targetE, c.targetU, target);
+    if (c.p21160) step(l.ms, c.sourceE, c.sourceU, source);
+}
+
+// The copy loop itself, then the release of its registers.
+std::string EndCopyLoop(CopyLoop& l, const std::string& source) {
+    l.code += l.loop + ":;\n";
+    l.code += l.w + " =  DM( " + source + " , " + l.ms + " ) ;\n";
+    l.code += "DM( " + l.d + " , " + l.md + " )  = " + l.w + " ;\n";
+    l.code += l.n + " = " + l.n + " - 1 ;\n";
+    l.code += "IF NE JUMPR(PC , " + l.loop + " ) ;\n";
+    l.code += l.done + ":;\n";
+    FreeRegister_adsp(l.b);
+    if (l.ms != l.md) FreeRegister_adsp(l.ms);
+    FreeRegister_adsp(l.d);
+    FreeRegister_adsp(l.md);
+    FreeRegister_adsp(l.w);
+    FreeRegister_adsp(l.n);
+    return std::move(l.code);
+}
+
 } // namespace
 
 std::string CAusdruck_adsp::EmitStringLength(const std::string& source,
@@ -107,43 +177,10 @@ std::string CAusdruck_adsp::EmitStringCopyForward(const std::string& target, con
     }
     if (m_Kind != kOperand || GetDataType() != kTypeString_adsp) RaiseCompileError(8);
     StringClasses c = ClassesOf(*this);
-    std::string n = AllocRRegister_adsp(1);
-    std::string w = AllocRRegister_adsp(1);
-    std::string md = AllocMRegister_adsp(1);
-    std::string d = AllocIRegister_adsp(1);
-    std::string loop = NewInternalJumpLabel();
-    std::string done = NewInternalJumpLabel();
-    std::string ms = md, b;
-    std::string code;
-    if (c.p21160) {
-        ms = AllocMRegister_adsp(1);
-        if (c.targetU || c.sourceU) {
-            b = AllocRRegister_adsp(1);
-            code += b + " = 10800000;\n";
-        }
-    }
-    auto runtimeStep = [&](const std::string& step, const std::string& address, const char* one,
-                           const char* change) {
-        code += w + " = " + address + ";\n";
-        code += n + " = " + one + ";\n";
-        code += "COMP( " + w + " , " + b + " ) ;\n";
-        code += "IF GE " + n + " = " + n + change + " ;\n";
-        code += step + " = " + n + " ;\n";
-    };
-    if (c.targetE)
-        code += md + " = 2;\n";
-    else if (c.targetU)
-        runtimeStep(md, target, "1", " + 1");
-    else
-        code += md + " = 1;\n";
-    if (c.p21160) {
-        if (c.sourceE)
-            code += ms + " = 2;\n";
-        else if (c.sourceU)
-            runtimeStep(ms, source, "1", " + 1");
-        else
-            code += ms + " = 1;\n";
-    }
+    CopyLoop l = BeginCopyLoop(c, false);
+    EmitCopySteps(l, c, target, source, false);
+    const std::string &n = l.n, &w = l.w, &d = l.d, &done = l.done, &b = l.b;
+    std::string& code = l.code;
     code += n + " = " + target + " ;\n";
     if (c.targetE) {
         code += n + " = " + n + " + " + position + " ;\n";
@@ -170,19 +207,7 @@ std::string CAusdruck_adsp::EmitStringCopyForward(const std::string& target, con
         FreeRegister_adsp(x);
     }
     code += source + " = " + w + " ;\n";
-    code += loop + ":;\n";
-    code += w + " =  DM( " + source + " , " + ms + " ) ;\n";
-    code += "DM( " + d + " , " + md + " )  = " + w + " ;\n";
-    code += n + " = " + n + " - 1 ;\n";
-    code += "IF NE JUMPR(PC , " + loop + " ) ;\n";
-    code += done + ":;\n";
-    FreeRegister_adsp(b);
-    if (ms != md) FreeRegister_adsp(ms);
-    FreeRegister_adsp(d);
-    FreeRegister_adsp(md);
-    FreeRegister_adsp(w);
-    FreeRegister_adsp(n);
-    return code;
+    return EndCopyLoop(l, source);
 }
 
 std::string CAusdruck_adsp::EmitStringCopyBackward(const std::string& target, const std::string& source,
@@ -190,42 +215,10 @@ std::string CAusdruck_adsp::EmitStringCopyBackward(const std::string& target, co
                                                    const std::string& limit) const {
     if (m_Kind != kOperand || GetDataType() != kTypeString_adsp) RaiseCompileError(8);
     StringClasses c = ClassesOf(*this);
-    std::string n = AllocRRegister_adsp(1);
-    std::string w = AllocRRegister_adsp(1);
-    std::string md = AllocMRegister_adsp(1);
-    std::string d = AllocIRegister_adsp(1);
-    std::string loop = NewInternalJumpLabel();
-    std::string done = NewInternalJumpLabel();
-    std::string ms = md, b;
-    std::string code;
-    if (c.p21160) {
-        if (c.targetU || c.sourceU) {
-            b = AllocRRegister_adsp(1);
-            code += b + " = 10800000;\n";
-        }
-        ms = AllocMRegister_adsp(1);
-    }
-    auto runtimeStep = [&](const std::string& step, const std::string& address) {
-        code += w + " = " + address + ";\n";
-        code += n + " = -1;\n";
-        code += "COMP( " + w + " , " + b + " ) ;\n";
-        code += "IF GE " + n + " = " + n + " - 1 ;\n";
-        code += step + " = " + n + " ;\n";
-    };
-    if (c.targetE)
-        code += md + " = -2;\n";
-    else if (c.targetU)
-        runtimeStep(md, target);
-    else
-        code += md + " = -1;\n";
-    if (c.p21160) {
-        if (c.sourceE)
-            code += ms + " = -2;\n";
-        else if (c.sourceU)
-            runtimeStep(ms, source);
-        else
-            code += ms + " = -1;\n";
-    }
+    CopyLoop l = BeginCopyLoop(c, true);
+    EmitCopySteps(l, c, target, source, true);
+    const std::string &n = l.n, &w = l.w, &d = l.d, &done = l.done, &b = l.b;
+    std::string& code = l.code;
     code += n + " = " + target + " ;\n";
     code += w + " = " + n + " + " + position + " ;\n";
     if (c.targetE) {
@@ -262,17 +255,5 @@ std::string CAusdruck_adsp::EmitStringCopyBackward(const std::string& target, co
         code += "IF GE " + w + " = " + n + " + " + w + " ;\n";
     }
     code += source + " = " + w + " ;\n";
-    code += loop + ":;\n";
-    code += w + " =  DM( " + source + " , " + ms + " ) ;\n";
-    code += "DM( " + d + " , " + md + " )  = " + w + " ;\n";
-    code += n + " = " + n + " - 1 ;\n";
-    code += "IF NE JUMPR(PC , " + loop + " ) ;\n";
-    code += done + ":;\n";
-    FreeRegister_adsp(b);
-    if (ms != md) FreeRegister_adsp(ms);
-    FreeRegister_adsp(d);
-    FreeRegister_adsp(md);
-    FreeRegister_adsp(w);
-    FreeRegister_adsp(n);
-    return code;
+    return EndCopyLoop(l, source);
 }
