@@ -74,6 +74,26 @@ std::string EmitArrayBoundsCheck_adsp(const std::string& x, const std::string& r
     return code;
 }
 
+bool EmitLocalArrayIndex_adsp(std::string& code, const std::string& array, const std::string& index,
+                              const std::string& r, const std::string& x, bool doubled, int processorCode,
+                              std::string& constant) {
+    code = CompileIntegerExpression_adsp(index, r, processorCode);
+    if (g_DebugMode) {
+        auto it = g_ArrayDimensions.find(array);
+        if (it == g_ArrayDimensions.end()) RaiseCompileError(1);
+        code += EmitArrayBoundsCheck_adsp(x, r, FormatIntegerConstant_adsp(it->second));
+    }
+    if (ExtractLoadedConstant_adsp(code, processorCode, constant) != 0) return true;
+    code += x + " = " + array + ";\n";
+    if (doubled) code += r + " = LSHIFT " + r + " BY 1 ;\n";
+    code += r + " = " + r + " + " + x + ";\n";
+    return false;
+}
+
+std::string DoubledConstant_adsp(const std::string& constant) {
+    return FormatIntegerConstant_adsp(std::to_string(2ll * ParseNumberLiteral(constant + "H")));
+}
+
 std::string CAusdruck_adsp::EmitElementAddress(const std::string& dest, std::string& access,
                                                std::string& indexRegister) const {
     int kind = GetSymbolKind();
@@ -126,25 +146,13 @@ std::string CAusdruck_adsp::EmitElementAddress(const std::string& dest, std::str
         if (RemoveBlanks(index).empty()) RaiseCompileError(79);
         std::string x = AllocRRegister_adsp(1);
         std::string r = dest[0] == 'F' ? RForm(dest) : dest;
-        code = CompileIntegerExpression_adsp(index, r, m_ProcessorCode);
-        if (g_DebugMode) {
-            auto it = g_ArrayDimensions.find(name);
-            if (it == g_ArrayDimensions.end()) RaiseCompileError(1);
-            code += EmitArrayBoundsCheck_adsp(x, r, FormatIntegerConstant_adsp(it->second));
-        }
         std::string c;
-        bool constant = ExtractLoadedConstant_adsp(code, m_ProcessorCode, c) != 0;
-        if (!constant) {
-            code += x + " = " + name + ";\n";
-            if (external) code += r + " = LSHIFT " + r + " BY 1 ;\n";
-            code += r + " = " + r + " + " + x + ";\n";
-        }
+        bool constant = EmitLocalArrayIndex_adsp(code, name, index, r, x, external, m_ProcessorCode, c);
         FreeRegister_adsp(x);
         bool dataMemory = At(sym, 6) == 'D';
         std::string m = dataMemory ? AllocMRegister_adsp(1) : AllocDag2MRegister_adsp(1);
         if (constant) {
-            if (dataMemory && external)
-                c = FormatIntegerConstant_adsp(std::to_string(2ll * ParseNumberLiteral(c + "H")));
+            if (dataMemory && external) c = DoubledConstant_adsp(c);
             code = m + " = " + name + " + " + c + ";\n";
         } else {
             code += m + " = " + r + ";\n";

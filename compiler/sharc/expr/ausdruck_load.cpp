@@ -799,25 +799,14 @@ std::string CAusdruck_adsp::LoadArrayElement(int wantedType, const std::string& 
     bool external = m_ProcessorCode == 21160 && At(m_Text, 5) == 'E';
     if (RemoveBlanks(index).empty()) RaiseCompileError(79);
     std::string x = AllocRRegister_adsp(1);
-    code += CompileIntegerExpression_adsp(index, r, m_ProcessorCode);
-    if (g_DebugMode) {
-        auto it = g_ArrayDimensions.find(array);
-        if (it == g_ArrayDimensions.end()) RaiseCompileError(1);
-        code += EmitArrayBoundsCheck_adsp(x, r, FormatIntegerConstant_adsp(it->second));
-    }
     std::string c;
-    bool constant = ExtractLoadedConstant_adsp(code, m_ProcessorCode, c) != 0;
-    if (!constant) {
-        code += x + " = " + array + ";\n";
-        if (external) code += r + " = LSHIFT " + r + " BY 1 ;\n";
-        code += r + " = " + r + " + " + x + ";\n";
-    }
+    bool constant = EmitLocalArrayIndex_adsp(code, array, index, r, x, external, m_ProcessorCode, c);
     FreeRegister_adsp(x);
     std::string m;
     if (At(m_Text, 6) == 'D') {
         m = AllocMRegister_adsp(1);
         if (constant) {
-            if (external) c = FormatIntegerConstant_adsp(std::to_string(2ll * ParseNumberLiteral(c + "H")));
+            if (external) c = DoubledConstant_adsp(c);
             code = m + " = " + array + " + " + c + ";\n";
         } else {
             code += m + " = " + r + ";\n";

@@ -142,25 +142,14 @@ std::string ArrayStore(const std::string& v, const std::string& w, const std::st
     std::string j = AllocRRegister_adsp(1);
     std::string t = AllocRRegister_adsp(1);
     if (TrimLeadingBlanks(index).empty()) RaiseCompileError(8);
-    out.setup = CompileIntegerExpression_adsp(index, j, processorCode);
-    if (g_DebugMode) {
-        auto it = g_ArrayDimensions.find(base);
-        if (it == g_ArrayDimensions.end()) RaiseCompileError(1);
-        out.setup += EmitArrayBoundsCheck_adsp(t, j, FormatIntegerConstant_adsp(it->second));
-    }
     std::string k;
-    bool constant = ExtractLoadedConstant_adsp(out.setup, processorCode, k) != 0;
-    if (!constant) {
-        out.setup += t + " = " + base + ";\n";
-        if (doubling) out.setup += j + " = LSHIFT " + j + " BY 1 ;\n";
-        out.setup += j + " = " + j + " + " + t + ";\n";
-    }
+    bool constant = EmitLocalArrayIndex_adsp(out.setup, base, index, j, t, doubling, processorCode, k);
     FreeRegister_adsp(t);
     if (At(s, 6) == 'D') {
         std::string m = AllocMRegister_adsp(1);
         out.a1 = m;
         if (constant) {
-            if (doubling) k = FormatIntegerConstant_adsp(std::to_string(2ll * ParseNumberLiteral(k + "H")));
+            if (doubling) k = DoubledConstant_adsp(k);
             out.setup = m + " = " + base + " + " + k + ";\n";
         } else {
             out.setup += m + " = " + j + ";\n";
