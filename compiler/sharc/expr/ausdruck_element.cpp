@@ -32,19 +32,6 @@ std::string BaseSuffix(char classLetter) {
     }
 }
 
-std::string BaseRegisterLoad(const std::string& reg, char classLetter) {
-    switch (classLetter) {
-    case 'L':
-        return reg + " = I0;\n";
-    case 'E':
-        return reg + " = I1;\n";
-    case 'F':
-        return reg + " = I2;\n";
-    default:
-        return {};
-    }
-}
-
 std::string RForm(const std::string& reg) {
     return reg.empty() ? reg : "R" + reg.substr(1);
 }
@@ -94,6 +81,19 @@ std::string DoubledConstant_adsp(const std::string& constant) {
     return FormatIntegerConstant_adsp(std::to_string(2ll * ParseNumberLiteral(constant + "H")));
 }
 
+std::string BaseRegisterLoad_adsp(const std::string& reg, char classLetter) {
+    switch (classLetter) {
+    case 'L':
+        return reg + " = I0;\n";
+    case 'E':
+        return reg + " = I1;\n";
+    case 'F':
+        return reg + " = I2;\n";
+    default:
+        return {};
+    }
+}
+
 std::string CAusdruck_adsp::EmitElementAddress(const std::string& dest, std::string& access,
                                                std::string& indexRegister) const {
     int kind = GetSymbolKind();
@@ -126,7 +126,7 @@ std::string CAusdruck_adsp::EmitElementAddress(const std::string& dest, std::str
         if (At(sym, 6) != 'D') RaiseCompileError(1);
         std::string x = AllocRRegister_adsp(1);
         std::string y = AllocRRegister_adsp(1);
-        code += BaseRegisterLoad(x, At(sym, 5));
+        code += BaseRegisterLoad_adsp(x, At(sym, 5));
         code += y + " = " + sym + " ;\n";
         code += x + " = " + x + " + " + y + " ;\n";
         code += x + " = " + x + " + 1 ;\n";
@@ -200,7 +200,7 @@ std::string CAusdruck_adsp::EmitElementAddress(const std::string& dest, std::str
         std::string x = AllocRRegister_adsp(1);
         std::string y = AllocRRegister_adsp(1);
         access = x + " = " + sym + ";\n";
-        access += BaseRegisterLoad(y, At(sym, 5));
+        access += BaseRegisterLoad_adsp(y, At(sym, 5));
         access += y + " = " + x + " + " + y + ";\n";
         access += dest + " = " + y + ";\n";
         FreeRegister_adsp(x);

@@ -28,19 +28,6 @@ char At(const std::string& text, size_t i) {
     return i < text.size() ? text[i] : '\0';
 }
 
-std::string BaseRegisterLoad(const std::string& reg, char classLetter) {
-    switch (classLetter) {
-    case 'L':
-        return reg + " = I0;\n";
-    case 'E':
-        return reg + " = I1;\n";
-    case 'F':
-        return reg + " = I2;\n";
-    default:
-        return {};
-    }
-}
-
 // Call of an imported library routine that converts between FLOAT and DOUBLE:
 // saves the live registers of its list, reserves its frame, transfers control
 // and undoes both. `argument` emits the argument lines.
@@ -277,7 +264,7 @@ std::string CAusdruck_adsp::LoadDouble(int wantedType, const std::string& target
         std::string base = AllocRRegister_adsp(1);
         code += modifier + " = 0;\n";
         code += address + " = " + m_Text + " ;\n";
-        code += BaseRegisterLoad(base, At(m_Text, 5));
+        code += BaseRegisterLoad_adsp(base, At(m_Text, 5));
         code += address + " = " + address + " + " + base + " ;\n";
         code += pointer + " = " + address + " ;\n";
         code += address + " = DM( " + modifier + " , " + pointer + " );\n";

@@ -14,6 +14,9 @@ std::string EmitArrayBoundsCheck_adsp(const std::string& x, const std::string& r
 bool EmitLocalArrayIndex_adsp(std::string& code, const std::string& array, const std::string& index,
                               const std::string& r, const std::string& x, bool doubled, int processorCode,
                               std::string& constant);
+// "reg = I0;" style load of the base register of a data-memory class letter;
+// empty for another letter.
+std::string BaseRegisterLoad_adsp(const std::string& reg, char classLetter);
 // A constant element offset doubled, for external memory on the 21160.
 std::string DoubledConstant_adsp(const std::string& constant);
 // Debug Mode check of a DATA element offset in `m` against the size word below
