@@ -348,26 +348,10 @@ std::string CAusdruck_adsp::EmitLibraryCall(int, const std::string& dest, const 
     bool direct = high && rts && t == 0;
     std::string size = port::HexZero(static_cast<uint32_t>(w));
     std::string code;
-    std::vector<std::string> temporaries(set.registers.size());
-    for (size_t i = 0; i < set.registers.size(); ++i) {
-        const std::string& x = set.registers[i];
-        if ((!high && (x == "I8" || x == "M8")) || IsRegisterFree_adsp(x) || x == "I0") {
-            MarkRegisterUsed_adsp(x);
-            continue;
-        }
-        std::string mx = AllocMRegister_adsp(1);
-        temporaries[i] = NewIntTemporary_adsp(code);
-        code += mx + " = " + temporaries[i] + " ;\n";
-        if (x[0] == 'I' || x[0] == 'M') {
-            std::string rt = AllocRRegister_adsp(1);
-            code += rt + " = " + x + " ;\n";
-            code += "DM( " + mx + " ,I0 ) = " + rt + " ;\n";
-            FreeRegister_adsp(rt);
-        } else {
-            code += "DM( " + mx + " ,I0 ) = " + x + " ;\n";
-        }
-        FreeRegister_adsp(mx);
-    }
+    std::vector<std::string> temporaries =
+        SaveRoutineRegisters_adsp(code, set.registers, [&](const std::string& x) {
+            return (!high && (x == "I8" || x == "M8")) || IsRegisterFree_adsp(x) || x == "I0";
+        });
     code += "I7 = " + left + ";\n";
     code += "I6 = " + right + ";\n";
     MarkRegisterInUse_adsp("I6");
@@ -509,23 +493,7 @@ std::string CAusdruck_adsp::EmitLibraryCall(int, const std::string& dest, const 
         code += "I1 = " + j + " ;\n";
         FreeRegister_adsp(j);
     }
-    for (size_t i = 0; i < set.registers.size(); ++i) {
-        const std::string& x = set.registers[i];
-        if (temporaries[i].empty()) {
-            if (x != "I0") FreeRegister_adsp(x);
-            continue;
-        }
-        std::string my = AllocMRegister_adsp(1);
-        code += my + " = " + temporaries[i] + " ;\n";
-        if (x[0] == 'I' || x[0] == 'M') {
-            std::string rw = AllocRRegister_adsp(1);
-            code += rw + " = DM( " + my + " , I0 ) ;\n";
-            code += x + " = " + rw + " ;\n";
-            FreeRegister_adsp(rw);
-        } else {
-            code += x + " = DM( " + my + " , I0 ) ;\n";
-        }
-        FreeRegister_adsp(my);
-    }
+    RestoreRoutineRegisters_adsp(code, set.registers, temporaries,
+                                 [](const std::string& x) { return x == "I0"; });
     return code;
 }

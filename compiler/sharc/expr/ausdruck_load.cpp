@@ -39,27 +39,11 @@ std::string EmitRuntimeRoutineCall(CLibCallee_adsp& routine, const char* prefix,
     set.called = 1;
     routine.SetArgumentCount(routine.GetParameterCount());
     std::string code;
-    std::vector<std::string> temporaries(set.registers.size());
     auto neverSaved = [&](const std::string& name) { return name == "I0" || (keepR15 && name == "R15"); };
-    for (size_t i = 0; i < set.registers.size(); ++i) {
-        const std::string& name = set.registers[i];
-        if (IsRegisterFree_adsp(name) || neverSaved(name)) {
-            MarkRegisterUsed_adsp(name);
-            continue;
-        }
-        std::string m = AllocMRegister_adsp(1);
-        temporaries[i] = NewIntTemporary_adsp(code);
-        code += m + " = " + temporaries[i] + " ;\n";
-        if (name[0] != 'I' && name[0] != 'M') {
-            code += "DM( " + m + " ,I0 ) = " + name + " ;\n";
-        } else {
-            std::string r = AllocRRegister_adsp(1);
-            code += r + " = " + name + " ;\n";
-            code += "DM( " + m + " ,I0 ) = " + r + " ;\n";
-            FreeRegister_adsp(r);
-        }
-        FreeRegister_adsp(m);
-    }
+    std::vector<std::string> temporaries =
+        SaveRoutineRegisters_adsp(code, set.registers, [&](const std::string& name) {
+            return IsRegisterFree_adsp(name) || neverSaved(name);
+        });
     argument(code);
     int words = set.values[0];
     std::string size = port::HexZero(static_cast<uint32_t>(words));
@@ -121,10 +105,44 @@ std::string EmitRuntimeRoutineCall(CLibCallee_adsp& routine, const char* prefix,
             FreeRegister_adsp(outer);
         }
     }
-    for (size_t i = 0; i < set.registers.size(); ++i) {
-        const std::string& name = set.registers[i];
+    RestoreRoutineRegisters_adsp(code, set.registers, temporaries, neverSaved);
+    return code;
+}
+
+} // namespace
+
+std::vector<std::string> SaveRoutineRegisters_adsp(std::string& code, const std::vector<std::string>& names,
+                                                   const std::function<bool(const std::string&)>& unsaved) {
+    std::vector<std::string> temporaries(names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        if (unsaved(name)) {
+            MarkRegisterUsed_adsp(name);
+            continue;
+        }
+        std::string m = AllocMRegister_adsp(1);
+        temporaries[i] = NewIntTemporary_adsp(code);
+        code += m + " = " + temporaries[i] + " ;\n";
+        if (name[0] != 'I' && name[0] != 'M') {
+            code += "DM( " + m + " ,I0 ) = " + name + " ;\n";
+        } else {
+            std::string r = AllocRRegister_adsp(1);
+            code += r + " = " + name + " ;\n";
+            code += "DM( " + m + " ,I0 ) = " + r + " ;\n";
+            FreeRegister_adsp(r);
+        }
+        FreeRegister_adsp(m);
+    }
+    return temporaries;
+}
+
+void RestoreRoutineRegisters_adsp(std::string& code, const std::vector<std::string>& names,
+                                  const std::vector<std::string>& temporaries,
+                                  const std::function<bool(const std::string&)>& kept) {
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
         if (temporaries[i].empty()) {
-            if (!neverSaved(name)) FreeRegister_adsp(name);
+            if (!kept(name)) FreeRegister_adsp(name);
             continue;
         }
         std::string m = AllocMRegister_adsp(1);
@@ -139,10 +157,7 @@ std::string EmitRuntimeRoutineCall(CLibCallee_adsp& routine, const char* prefix,
         }
         FreeRegister_adsp(m);
     }
-    return code;
 }
-
-} // namespace
 
 std::string HexWord_adsp(long long value) {
     return port::HexZero(static_cast<uint32_t>(value));

@@ -1,7 +1,9 @@
 // Helpers shared by the emitters of the expression stage (not for other stages).
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 class CLibCallee_adsp;
 
@@ -17,6 +19,16 @@ bool EmitLocalArrayIndex_adsp(std::string& code, const std::string& array, const
 // "reg = I0;" style load of the base register of a data-memory class letter;
 // empty for another letter.
 std::string BaseRegisterLoad_adsp(const std::string& reg, char classLetter);
+// Saves the registers of a library routine's list that are in use into new
+// temporaries (appended to `code`); a name for which `unsaved` holds is only
+// marked in use. Returns a temporary a name, empty where none was taken.
+std::vector<std::string> SaveRoutineRegisters_adsp(std::string& code, const std::vector<std::string>& names,
+                                                   const std::function<bool(const std::string&)>& unsaved);
+// Reloads what SaveRoutineRegisters_adsp saved and frees the other names,
+// except those for which `kept` holds.
+void RestoreRoutineRegisters_adsp(std::string& code, const std::vector<std::string>& names,
+                                  const std::vector<std::string>& temporaries,
+                                  const std::function<bool(const std::string&)>& kept);
 // A constant element offset doubled, for external memory on the 21160.
 std::string DoubledConstant_adsp(const std::string& constant);
 // Debug Mode check of a DATA element offset in `m` against the size word below
