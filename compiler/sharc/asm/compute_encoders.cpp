@@ -1,6 +1,7 @@
 #include "asm/compute_encoders.h"
 
 #include "asm/asm_state.h"
+#include "asm/encode_type.h"
 #include "compile_error.h"
 #include "text_utils.h"
 
@@ -48,23 +49,9 @@ uint8_t RegisterNumber(const std::string& token) {
 
 // A shift amount: optional "-", then hexadecimal digits up to the first other
 // character. Saturates far outside every field so range tests catch it.
-int64_t ShiftNumber(std::string text) {
+int64_t ShiftNumber(const std::string& text) {
     bool negative = !text.empty() && text[0] == '-';
-    if (negative) text.erase(0, 1);
-    int64_t value = 0;
-    for (char c : text) {
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else
-            break;
-        value = value * 16 + digit;
-        if (value > 0xFFFFFFFFLL) value = 0xFFFFFFFFLL;
-    }
+    int64_t value = HexDigitsValue(text, negative ? 1 : 0);
     return negative ? -value : value;
 }
 

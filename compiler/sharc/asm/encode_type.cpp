@@ -213,12 +213,9 @@ int64_t DoAddress(const std::string& text) {
 
 } // namespace
 
-int HexTextToInt(const std::string& text) {
-    size_t i = 0;
-    bool negative = !text.empty() && text[0] == '-';
-    if (negative) i = 1;
-    uint64_t value = 0;
-    for (; i < text.size(); ++i) {
+int64_t HexDigitsValue(const std::string& text, size_t from) {
+    int64_t value = 0;
+    for (size_t i = from; i < text.size(); ++i) {
         char c = text[i];
         int digit;
         if (c >= '0' && c <= '9')
@@ -229,10 +226,15 @@ int HexTextToInt(const std::string& text) {
             digit = c - 'a' + 10;
         else
             break;
-        value = value * 16 + static_cast<uint64_t>(digit);
-        if (value > 0xFFFFFFFFull) value = 0xFFFFFFFFull;
+        value = value * 16 + digit;
+        if (value > 0xFFFFFFFFLL) value = 0xFFFFFFFFLL;
     }
-    uint32_t v = static_cast<uint32_t>(value);
+    return value;
+}
+
+int HexTextToInt(const std::string& text) {
+    bool negative = !text.empty() && text[0] == '-';
+    uint32_t v = static_cast<uint32_t>(HexDigitsValue(text, negative ? 1 : 0));
     return static_cast<int>(negative ? 0u - v : v);
 }
 

@@ -26,3 +26,6 @@ int DataRegisterNumber_adsp(const std::string& name);
 // Optional "-", then hexadecimal digits up to the first other character, as an
 // unsigned 32-bit number saturating at 0xFFFFFFFF, negated after a "-".
 int HexTextToInt(const std::string& text);
+// The hexadecimal digits from `from` up to the first other character,
+// saturating at 0xFFFFFFFF.
+int64_t HexDigitsValue(const std::string& text, size_t from);
