@@ -46,6 +46,17 @@ template <class Test> void RunParameterTest(int errorNumber, Test test) {
     RestoreTempCounters_adsp(saved);
 }
 
+// Test compilation of a store into `target`, which must be a variable.
+void TestStoreTarget(int errorNumber, const std::string& target, int processorType) {
+    std::string setup, aux1, aux2;
+    RunParameterTest(errorNumber, [&](const std::string& v) {
+        EmitStoreToVariable_adsp(v, target, setup, aux1, aux2, processorType);
+        FreeRegister_adsp(v);
+    });
+    FreeRegister_adsp(aux1);
+    FreeRegister_adsp(aux2);
+}
+
 } // namespace
 
 std::string CTrace_Mode_Pauset_adsp::Generate(std::string line) {
@@ -103,13 +114,7 @@ std::string CTrace_Mode_Resumet_adsp::Generate(std::string line) {
 
 std::string CAD_TEST_AD_PARA_L_VALUE_adsp::Generate(std::string line) {
     if (ParseArguments(line) != 1) RaiseCompileError(1);
-    std::string setup, aux1, aux2;
-    RunParameterTest(65, [&](const std::string& v) {
-        EmitStoreToVariable_adsp(v, Argument(1), setup, aux1, aux2, m_ProcessorType);
-        FreeRegister_adsp(v);
-    });
-    FreeRegister_adsp(aux1);
-    FreeRegister_adsp(aux2);
+    TestStoreTarget(65, Argument(1), m_ProcessorType);
     return {};
 }
 
@@ -141,13 +146,7 @@ std::string CAD_TEST_AD_PARA_ARRAY_adsp::Generate(std::string line) {
             break;
         }
     }
-    std::string setup, aux1, aux2;
-    RunParameterTest(66, [&](const std::string& v) {
-        EmitStoreToVariable_adsp(v, argument, setup, aux1, aux2, m_ProcessorType);
-        FreeRegister_adsp(v);
-    });
-    FreeRegister_adsp(aux1);
-    FreeRegister_adsp(aux2);
+    TestStoreTarget(66, argument, m_ProcessorType);
     return {};
 }
 
