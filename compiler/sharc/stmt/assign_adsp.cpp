@@ -14,9 +14,14 @@ bool IsDelayTarget(const std::string& target) {
     return StartsWith(target, "GLOBALDELAY") || StartsWith(target, "PROCESSDELAY");
 }
 
-const std::string& SymbolOf(const std::string& target) {
+// The symbol of an assignment target; `taken` is given back before the error
+// for an unknown one.
+const std::string& SymbolOf(const std::string& target, const std::string& taken = {}) {
     auto it = g_VariableMap.find(target);
-    if (it == g_VariableMap.end()) RaiseCompileError(8);
+    if (it == g_VariableMap.end()) {
+        if (!taken.empty()) FreeRegister_adsp(taken);
+        RaiseCompileError(8);
+    }
     return it->second;
 }
 
@@ -124,12 +129,7 @@ std::string AssignString(const std::string& target, const std::string& source, i
         own = false;
     } else {
         value = AllocIRegister_adsp(1);
-        auto it = g_VariableMap.find(target);
-        if (it == g_VariableMap.end()) {
-            FreeRegister_adsp(value);
-            RaiseCompileError(8);
-        }
-        const std::string& symbol = it->second;
+        const std::string& symbol = SymbolOf(target, value);
         const std::string a = AllocRRegister_adsp(1);
         const char scope = SymbolLetter(symbol, 2);
         const char memoryClass = SymbolLetter(symbol, 5);
@@ -198,12 +198,7 @@ std::string AssignDouble(const std::string& target, const std::string& source, i
         own = false;
     } else {
         value = AllocIRegister_adsp(1);
-        auto it = g_VariableMap.find(target);
-        if (it == g_VariableMap.end()) {
-            FreeRegister_adsp(value);
-            RaiseCompileError(8);
-        }
-        const std::string& symbol = it->second;
+        const std::string& symbol = SymbolOf(target, value);
         const std::string a = AllocRRegister_adsp(1);
         const char scope = SymbolLetter(symbol, 2);
         if (scope == 'L') {
