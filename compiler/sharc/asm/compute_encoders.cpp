@@ -242,9 +242,12 @@ void CADSPSHFBtocken::ParseOperands(std::string s) {
     m_Rx = RegisterNumber(UpTo(s, d[3]));
     if (m_OperandCount != 3) return;
     CutAfter(s, d[4]);
-    s = RemoveBlanks(s);
+    ParseShiftOperand(RemoveBlanks(s), d[5]);
+}
+
+void CADSPSHFBtocken::ParseShiftOperand(const std::string& s, char end) {
     if (!s.empty() && s[0] == 'R') {
-        m_Ry = CheckedRegister(d[5] ? UpTo(s, d[5]) : s);
+        m_Ry = CheckedRegister(end ? UpTo(s, end) : s);
     } else if (!s.empty() && std::strchr("-0123456789", s[0])) {
         m_Immediate = 1;
         m_ImmediateText = s;
@@ -292,15 +295,7 @@ public:
         CutAfter(s, "BTST");
         m_Rx = RegisterNumber(UpTo(s, 'B'));
         CutAfter(s, 'Y');
-        s = RemoveBlanks(s);
-        if (!s.empty() && s[0] == 'R') {
-            m_Ry = CheckedRegister(s);
-        } else if (!s.empty() && std::strchr("-0123456789", s[0])) {
-            m_Immediate = 1;
-            m_ImmediateText = s;
-        } else {
-            RaiseCompileError(1);
-        }
+        ParseShiftOperand(RemoveBlanks(s), '\0');
     }
 };
 

@@ -60,6 +60,10 @@ public:
     void ParseOperands(std::string operands) override;
 
 protected:
+    // Ry (up to `end`, when given) or an immediate shift amount, from blank-free
+    // text; error 1 for anything else.
+    void ParseShiftOperand(const std::string& s, char end);
+
     int m_Immediate = 0;
     std::string m_ImmediateText;
 };
