@@ -306,25 +306,21 @@ std::string CAusdruck_adsp::EmitConcatenation(const std::string& d, const std::s
     code += nr + " = DM(" + r + " , " + m + " );\n";
     code += t + " = " + nl + " + " + nr + ";\n";
     code += "DM(" + d + " , " + m + " ) = " + t + " ;\n";
-    code += t + " = 0 ;\n";
-    code += "comp( " + nl + " , " + t + " ) ;\n";
-    code += "IF LE jumpr(PC," + end1 + " );\n";
-    code += loop1 + ":;\n";
-    code += t + " = DM(" + l + " , " + m + " );\n";
-    code += "DM(" + d + " , " + m + " ) = " + t + " ;\n";
-    code += nl + " = " + nl + " - 1;\n";
-    code += "IF NE jumpr(PC, " + loop1 + " );\n";
-    code += end1 + ":;\n";
-    std::string loop2 = NewInternalJumpLabel();
-    code += t + " = 0 ;\n";
-    code += "comp( " + nr + " , " + t + " ) ;\n";
-    code += "IF LE jumpr(PC," + end2 + " );\n";
-    code += loop2 + ":;\n";
-    code += t + " = DM(" + r + " , " + m + " );\n";
-    code += "DM(" + d + " , " + m + " ) = " + t + " ;\n";
-    code += nr + " = " + nr + " - 1;\n";
-    code += "IF NE jumpr(PC, " + loop2 + " );\n";
-    code += end2 + ":;\n";
+    // Copies `count` characters from `source` on, none for a count below one.
+    auto copyPart = [&](const std::string& count, const std::string& source, const std::string& loop,
+                        const std::string& end) {
+        code += t + " = 0 ;\n";
+        code += "comp( " + count + " , " + t + " ) ;\n";
+        code += "IF LE jumpr(PC," + end + " );\n";
+        code += loop + ":;\n";
+        code += t + " = DM(" + source + " , " + m + " );\n";
+        code += "DM(" + d + " , " + m + " ) = " + t + " ;\n";
+        code += count + " = " + count + " - 1;\n";
+        code += "IF NE jumpr(PC, " + loop + " );\n";
+        code += end + ":;\n";
+    };
+    copyPart(nl, l, loop1, end1);
+    copyPart(nr, r, NewInternalJumpLabel(), end2);
     code += t + " = DM(" + r + " , " + m + " );\n";
     code += "DM(" + d + " , " + m + " ) = " + t + " ;\n";
     FreeRegister_adsp(nr);
