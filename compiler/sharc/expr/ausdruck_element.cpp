@@ -42,22 +42,18 @@ std::string RForm(const std::string& reg) {
 // scratch `x`): above the bound stores 0C and clamps, below 1 stores 0D.
 std::string EmitArrayBoundsCheck_adsp(const std::string& x, const std::string& r, const std::string& count) {
     std::string code;
-    std::string l1 = NewInternalJumpLabel();
-    code += x + " = " + count + " ;\n";
-    code += "comp( " + x + " , " + r + " ) ;\n";
-    code += "IF GE JUMPR(PC , " + l1 + " ) ;\n";
-    code += r + " = 0C ;\n";
-    code += "DM(@IGN@LD@PROZESS_FEHLER)  = " + r + " ;\n";
-    code += r + " = " + x + " ;\n";
-    code += l1 + " : ;\n";
-    std::string l2 = NewInternalJumpLabel();
-    code += x + " = 1 ;\n";
-    code += "comp( " + x + " , " + r + " ) ;\n";
-    code += "IF LE JUMPR(PC , " + l2 + " ) ;\n";
-    code += r + " = 0D ;\n";
-    code += "DM(@IGN@LD@PROZESS_FEHLER)  = " + r + " ;\n";
-    code += r + " = " + x + " ;\n";
-    code += l2 + " : ;\n";
+    auto clamp = [&](const std::string& bound, const char* inside, const char* error) {
+        std::string label = NewInternalJumpLabel();
+        code += x + " = " + bound + " ;\n";
+        code += "comp( " + x + " , " + r + " ) ;\n";
+        code += "IF " + std::string(inside) + " JUMPR(PC , " + label + " ) ;\n";
+        code += r + " = " + error + " ;\n";
+        code += "DM(@IGN@LD@PROZESS_FEHLER)  = " + r + " ;\n";
+        code += r + " = " + x + " ;\n";
+        code += label + " : ;\n";
+    };
+    clamp(count, "GE", "0C");
+    clamp("1", "LE", "0D");
     return code;
 }
 
@@ -75,6 +71,19 @@ bool EmitLocalArrayIndex_adsp(std::string& code, const std::string& array, const
     if (doubled) code += r + " = LSHIFT " + r + " BY 1 ;\n";
     code += r + " = " + r + " + " + x + ";\n";
     return false;
+}
+
+std::string EmitDataRowOffset_adsp(const std::string& i1, const std::string& i2, const std::string& columns,
+                                   const std::string& x, const std::string& y, bool doubled,
+                                   int processorCode) {
+    std::string code = CompileIntegerExpression_adsp(i1, x, processorCode);
+    code += x + " = " + x + " - 1;\n";
+    code += y + " = " + columns + " ;\n";
+    code += x + " = " + x + " * " + y + " (SSI) ;\n";
+    code += CompileIntegerExpression_adsp(i2, y, processorCode);
+    code += x + " = " + x + " + " + y + " ;\n";
+    if (doubled) code += x + " = LSHIFT " + x + " BY 1 ;\n";
+    return code;
 }
 
 std::string DoubledConstant_adsp(const std::string& constant) {

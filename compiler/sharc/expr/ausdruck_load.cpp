@@ -620,13 +620,8 @@ std::string CAusdruck_adsp::LoadDataElement(int wantedType, const std::string& t
         } else {
             std::string y = AllocRRegister_adsp(1);
             std::string x = AllocRRegister_adsp(1);
-            code += CompileIntegerExpression_adsp(i1, x, m_ProcessorCode);
-            code += x + " = " + x + " - 1;\n";
-            code += y + " = " + FormatIntegerConstant_adsp(dim->second) + " ;\n";
-            code += x + " = " + x + " * " + y + " (SSI) ;\n";
-            code += CompileIntegerExpression_adsp(i2, y, m_ProcessorCode);
-            code += x + " = " + x + " + " + y + " ;\n";
-            if (doubled) code += x + " = LSHIFT " + x + " BY 1 ;\n";
+            code += EmitDataRowOffset_adsp(i1, i2, FormatIntegerConstant_adsp(dim->second), x, y, doubled,
+                                           m_ProcessorCode);
             code += baseLine + m + " = " + x + " ;\n";
             FreeRegister_adsp(x);
             FreeRegister_adsp(y);

@@ -29,6 +29,11 @@ std::vector<std::string> SaveRoutineRegisters_adsp(std::string& code, const std:
 void RestoreRoutineRegisters_adsp(std::string& code, const std::vector<std::string>& names,
                                   const std::vector<std::string>& temporaries,
                                   const std::function<bool(const std::string&)>& kept);
+// Offset of a two-index DATA element, (i1 - 1) * columns + i2, into `x` (`y`
+// as scratch), doubled where `doubled`.
+std::string EmitDataRowOffset_adsp(const std::string& i1, const std::string& i2, const std::string& columns,
+                                   const std::string& x, const std::string& y, bool doubled,
+                                   int processorCode);
 // A constant element offset doubled, for external memory on the 21160.
 std::string DoubledConstant_adsp(const std::string& constant);
 // Debug Mode check of a DATA element offset in `m` against the size word below

@@ -332,13 +332,8 @@ std::string DataStore(const std::string& v, const std::string& w, const std::str
     } else {
         std::string e1 = AllocRRegister_adsp(1);
         std::string m1 = AllocRRegister_adsp(1);
-        std::string c = CompileIntegerExpression_adsp(i1, m1, processorCode);
-        c += m1 + " = " + m1 + " - 1;\n";
-        c += e1 + " = " + FormatIntegerConstant_adsp(dim->second) + " ;\n";
-        c += m1 + " = " + m1 + " * " + e1 + " (SSI) ;\n";
-        c += CompileIntegerExpression_adsp(i2, e1, processorCode);
-        c += m1 + " = " + m1 + " + " + e1 + " ;\n";
-        if (doubled) c += m1 + " = LSHIFT " + m1 + " BY 1 ;\n";
+        std::string c = EmitDataRowOffset_adsp(i1, i2, FormatIntegerConstant_adsp(dim->second), m1, e1,
+                                               doubled, processorCode);
         out.setup = c + baseLine + k + " = " + m1 + " ;\n";
         FreeRegister_adsp(m1);
         FreeRegister_adsp(e1);
