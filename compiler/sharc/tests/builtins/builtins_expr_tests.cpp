@@ -1,57 +1,16 @@
 // Built-ins whose arguments go through the expression compiler.
-#include "builtins/builtins_adsp.h"
-
-#include "chip_tables.h"
-#include "compile_error.h"
-#include "expr/register_pool.h"
-#include "front/front_state.h"
-#include "ide_globals.h"
-#include "state.h"
-#include "text_utils.h"
-
-#include <gtest/gtest.h>
-#include <map>
-#include <memory>
+#include "builtins_fixture.h"
 
 namespace {
 
-class BuiltinsWithExpressions : public ::testing::Test {
+class BuiltinsWithExpressions : public BuiltinsFixture {
 protected:
-    void SetUp() override { Prepare(21062); }
-    void TearDown() override {
-        ResetCompilerState_adsp();
-        g_DebugMode = 0;
-        g_System16Bit = 0;
-    }
-
-    void Prepare(int processor) {
-        ResetCompilerState_adsp();
-        ResetRegisterPool_adsp();
-        ResetBuildCounters();
-        SetHardwareAddresses_adsp(processor);
-        m_Functions.clear();
-        for (auto& [keyword, prototype] : CreateFunctionPrototypes_adsp(processor))
-            m_Functions[keyword] = std::move(prototype);
+    void Prepare(int processor) override {
+        BuiltinsFixture::Prepare(processor);
         g_VariableMap["X"] = "@IGN@LD@X";
         g_VariableMap["Y"] = "@KGN@LD@Y";
         g_VariableMap["ADR"] = "@IGN@LD@ADR";
     }
-
-    std::string Gen(const std::string& call, const std::string& dest) {
-        std::string keyword = call.substr(0, call.find('('));
-        return m_Functions.at(keyword)->Generate(call, dest);
-    }
-
-    int ErrorOf(const std::string& call, const std::string& dest) {
-        try {
-            Gen(call, dest);
-        } catch (const CCompilerexception& e) {
-            return e.m_ErrorNumber;
-        }
-        return -1;
-    }
-
-    std::map<std::string, std::unique_ptr<Cftocken_adsp>> m_Functions;
 };
 
 TEST_F(BuiltinsWithExpressions, ConstantArgumentsFold) {

@@ -1,58 +1,9 @@
-#include "builtins/builtins_adsp.h"
-
-#include "chip_tables.h"
-#include "compile_error.h"
-#include "expr/register_pool.h"
-#include "front/front_state.h"
-#include "ide_globals.h"
-#include "state.h"
+#include "builtins_fixture.h"
 #include "string_literals.h"
-#include "text_utils.h"
-
-#include <gtest/gtest.h>
-#include <map>
-#include <memory>
 
 namespace {
 
-class Builtins : public ::testing::Test {
-protected:
-    void SetUp() override { Prepare(21062); }
-    void TearDown() override {
-        ResetCompilerState_adsp();
-        g_HighPriorityProcess = 0;
-        g_DebugMode = 0;
-    }
-
-    void Prepare(int processor) {
-        ResetCompilerState_adsp();
-        ResetRegisterPool_adsp();
-        SetHardwareAddresses_adsp(processor);
-        m_Processor = processor;
-        m_Functions.clear();
-        for (auto& [keyword, prototype] : CreateFunctionPrototypes_adsp(processor))
-            m_Functions[keyword] = std::move(prototype);
-    }
-
-    std::string Gen(const std::string& call, const std::string& dest) {
-        std::string keyword = call.substr(0, call.find('('));
-        auto it = m_Functions.find(keyword);
-        if (it == m_Functions.end()) ADD_FAILURE() << "no function " << keyword;
-        return it->second->Generate(call, dest);
-    }
-
-    int ErrorOf(const std::string& call, const std::string& dest) {
-        try {
-            Gen(call, dest);
-        } catch (const CCompilerexception& e) {
-            return e.m_ErrorNumber;
-        }
-        return -1;
-    }
-
-    int m_Processor = 21062;
-    std::map<std::string, std::unique_ptr<Cftocken_adsp>> m_Functions;
-};
+using Builtins = BuiltinsFixture;
 
 TEST_F(Builtins, TableHoldsTheKeywordsOfEachRegistry) {
     EXPECT_EQ(m_Functions.size(), 53u); // 57 with the four analogue-input functions
