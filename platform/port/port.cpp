@@ -399,10 +399,14 @@ int32_t WrapMod(int32_t a, int32_t b) {
     return a % b;
 }
 
-std::string HexZero(uint32_t value) {
+std::string HexDigits(uint32_t value) {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "0%x", value);
+    std::snprintf(buf, sizeof buf, "%x", value);
     return buf;
+}
+
+std::string HexZero(uint32_t value) {
+    return "0" + HexDigits(value);
 }
 
 } // namespace port

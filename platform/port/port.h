@@ -70,7 +70,9 @@ inline int32_t WrapNeg(int32_t a) {
 int32_t WrapDiv(int32_t a, int32_t b);
 int32_t WrapMod(int32_t a, int32_t b);
 
-// Lower-case hexadecimal with a leading "0", as generated code writes numbers
+// Lower-case hexadecimal digits without prefix (255 -> "ff").
+std::string HexDigits(uint32_t value);
+// The same with a leading "0", as generated code writes numbers
 // (255 -> "0ff", 0 -> "00").
 std::string HexZero(uint32_t value);
 

@@ -1,4 +1,5 @@
 #include "asm/branch_targets.h"
+#include "port.h"
 
 #include "compile_error.h"
 #include "control_flow.h"
@@ -18,9 +19,7 @@ bool StartsWith(const std::string& s, const char* prefix) {
 
 // Lower-case hexadecimal of the 32-bit two's complement, no prefix.
 std::string Hex(long long value) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%x", static_cast<unsigned>(static_cast<uint32_t>(value)));
-    return buffer;
+    return port::HexDigits(static_cast<uint32_t>(value));
 }
 
 // Generated labels begin with "MA" (user and internal labels) or "@CALL@LIB"

@@ -1,4 +1,5 @@
 #include "asm/symbol_subst.h"
+#include "port.h"
 
 #include "front/front_state.h"
 #include "text_utils.h"
@@ -29,9 +30,7 @@ bool FoldOffset(std::string& address, std::string& tail) {
     if (end < tail.size() && std::isalnum(static_cast<unsigned char>(tail[end]))) return false;
     unsigned long base = std::strtoul(address.c_str(), nullptr, 16);
     unsigned long offset = std::strtoul(tail.substr(start, end - start).c_str(), nullptr, 16);
-    char buffer[24];
-    std::snprintf(buffer, sizeof buffer, "0%x", static_cast<unsigned>(base + offset));
-    address = buffer;
+    address = port::HexZero(static_cast<uint32_t>(base + offset));
     tail.erase(0, end);
     return true;
 }

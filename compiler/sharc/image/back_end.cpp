@@ -70,9 +70,7 @@ void LayOutLocal(const std::string& declaration, LocalLayout& layout, int proces
     if (!counter) RaiseCompileError(1); // a memory class the front end never writes
 
     const std::string symbol = declaration.substr(0, declaration.find('['));
-    char address[16];
-    std::snprintf(address, sizeof address, "0%x", static_cast<unsigned>(*counter));
-    g_LocalAddressMap[symbol] = address;
+    g_LocalAddressMap[symbol] = port::HexZero(static_cast<uint32_t>(*counter));
 
     const char type = declaration[1];
     const char kind = declaration[3];

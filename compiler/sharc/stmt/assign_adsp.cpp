@@ -157,7 +157,7 @@ std::string AssignString(const std::string& target, const std::string& source, i
                 RaiseCompileError(1); // no DATA pointer table known for this processor
             const uint32_t number =
                 static_cast<uint32_t>(port::Atoi32(symbol.substr(open + 1, close - open - 1)));
-            text += a + " = DM(" + HexDigits_adsp(base + number) + " );\n";
+            text += a + " = DM(" + port::HexDigits(base + number) + " );\n";
             text += a + " = " + a + " + 1;\n";
             if (external) text += a + " = " + a + " + 1;\n";
             text += value + " = " + a + ";\n";

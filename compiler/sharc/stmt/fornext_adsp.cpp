@@ -66,7 +66,7 @@ std::string CForTo_adsp::Generate(std::string line) {
         const std::string t = AllocRRegister_adsp(1);
         code += CompileIntegerExpression_adsp(variable, t, m_ProcessorType);
         code += "IF GT DM(I4,M4) = " + t + ";\n";
-        code += t + " = " + HexConstant_adsp(static_cast<uint32_t>(g_CurrentLineNumber)) + " ;\n";
+        code += t + " = " + port::HexZero(static_cast<uint32_t>(g_CurrentLineNumber)) + " ;\n";
         code += "R9 = R9 - 1;\n";
         code += "IF GT DM(I4,M4) = " + t + ";\n";
         FreeRegister_adsp(t);

@@ -34,7 +34,7 @@ std::string PokeOffset(Ctocken_adsp& statement, const std::string& line, bool is
     if (baseConstant && offsetConstant) {
         const int sum = port::WrapAdd(ParseNumberLiteral(base), ParseNumberLiteral(offset));
         if (sum < 0) RaiseCompileError(1);
-        text += "DM( " + HexConstant_adsp(static_cast<uint32_t>(sum)) + " ) = " + v + " ;\n";
+        text += "DM( " + port::HexZero(static_cast<uint32_t>(sum)) + " ) = " + v + " ;\n";
     } else if (baseConstant) {
         const std::string a = AllocIRegister_adsp(1);
         const std::string m = AllocMRegister_adsp(1);
@@ -135,7 +135,7 @@ std::string CFIFOCLEAR_adsp::Generate(std::string line) {
             ReportStatementWarning_adsp("Fifoindex from fifo?", "Fifoindex aus einem Fifo?");
         const std::string t = AllocRRegister_adsp(1);
         text = CompileIntegerExpression_adsp(number, r, m_ProcessorType);
-        text += t + " = " + HexDigits_adsp(base) + ";\n";
+        text += t + " = " + port::HexDigits(base) + ";\n";
         text += t + " = " + t + " + " + r + ";\n";
         text += p + " = " + t + " ;\n";
         text += t + " = DM( 0 , " + p + " ) ;\n";
@@ -150,7 +150,7 @@ std::string CFIFOCLEAR_adsp::Generate(std::string line) {
             mayBeMissing = true;
         }
         const uint32_t entry = base + static_cast<uint32_t>(ParseNumberLiteral(number));
-        text = p + " = DM(" + HexDigits_adsp(entry) + " ) ;\n";
+        text = p + " = DM(" + port::HexDigits(entry) + " ) ;\n";
     }
     std::string exitLabel;
     if (g_DebugMode) {

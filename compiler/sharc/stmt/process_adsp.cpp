@@ -9,7 +9,7 @@ namespace {
 // Clears the USTAT2 bit of process n (1..16); other numbers have none.
 std::string ClearProcessBit(int processNumber) {
     if (processNumber < 1 || processNumber > 16) return {};
-    return "BIT CLR USTAT2 " + HexDigits_adsp(1u << (processNumber - 1)) + ";\n";
+    return "BIT CLR USTAT2 " + port::HexDigits(1u << (processNumber - 1)) + ";\n";
 }
 
 bool IsDataRegister(const std::string& reg) {

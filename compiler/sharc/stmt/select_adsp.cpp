@@ -111,7 +111,7 @@ std::vector<std::string> TableFillLines(CSelectCase& select) {
                 continue;
             }
             const std::string loop = NewInternalJumpLabel();
-            fill.push_back("r2 = " + HexConstant_adsp(static_cast<uint32_t>(run)) + " ;\n");
+            fill.push_back("r2 = " + port::HexZero(static_cast<uint32_t>(run)) + " ;\n");
             fill.push_back(loop + ": ;\n");
             fill.push_back(store);
             fill.push_back("r2 = r2 - 1;\n");
@@ -125,7 +125,7 @@ std::vector<std::string> TableFillLines(CSelectCase& select) {
             // The store of the entry before the run joins the hardware loop.
             fill.pop_back();
             const std::string loop = NewInternalJumpLabel();
-            fill.push_back("LCNTR = " + HexConstant_adsp(static_cast<uint32_t>(run + 1)) + ", DO " + loop +
+            fill.push_back("LCNTR = " + port::HexZero(static_cast<uint32_t>(run + 1)) + ", DO " + loop +
                            " UNTIL LCE;\n");
             fill.push_back(store);
             fill.push_back(loop + ": ;\n");
@@ -235,7 +235,7 @@ std::string CEndSelect_adsp::Generate(std::string line) {
     const std::string z = AllocRRegister_adsp(1);
     std::string text = z + " = 0 ;\n";
     text += CompileIntegerExpression_adsp(select.m_Selector, s, m_ProcessorType);
-    text += b + " = " + HexConstant_adsp(static_cast<uint32_t>(m + 1)) + " ;\n";
+    text += b + " = " + port::HexZero(static_cast<uint32_t>(m + 1)) + " ;\n";
     text += "comp(" + s + " , " + z + ") ;\n";
     FreeRegister_adsp(z);
     text += "IF LT " + s + " = " + b + " ;\n";

@@ -5,16 +5,6 @@
 
 #include <cstdio>
 
-std::string HexDigits_adsp(uint32_t value) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%x", static_cast<unsigned>(value));
-    return buffer;
-}
-
-std::string HexConstant_adsp(uint32_t value) {
-    return "0" + HexDigits_adsp(value);
-}
-
 void ReportStatementWarning_adsp(const char* english, const char* german) {
     MainFrame().ReportCompileWarning(g_LanguageEnglish ? english : german, g_CurrentLineText,
                                      g_CurrentFileName, g_CurrentLineNumber);

@@ -2,6 +2,8 @@
 // call and a few text helpers. Private to stmt/.
 #pragma once
 
+#include "port.h"
+
 #include "chip_tables.h"
 #include "compile_error.h"
 #include "control_flow.h"
@@ -19,11 +21,6 @@
 
 #include <cstdint>
 #include <string>
-
-// Lower-case hexadecimal digits without prefix (0x3013d -> "3013d").
-std::string HexDigits_adsp(uint32_t value);
-// "0" followed by the lower-case digits (26 -> "01a"), as generated constants are written.
-std::string HexConstant_adsp(uint32_t value);
 
 // A warning at the line being compiled, in the language of the IDE.
 void ReportStatementWarning_adsp(const char* english, const char* german);

@@ -7,7 +7,7 @@ namespace {
 // Address of the trace buffer's entry in the DATA pointer table.
 std::string TraceDescriptorAddress(int processor) {
     const uint32_t base = processor == 21160 ? 0x50130 : 0x30130;
-    return HexDigits_adsp(base + static_cast<uint32_t>(g_TraceDataNumber));
+    return port::HexDigits(base + static_cast<uint32_t>(g_TraceDataNumber));
 }
 
 // Form B keeps count and address in words 2 and 4 with step 2 (21160, buffer
@@ -104,7 +104,7 @@ std::string CTrace_Mode_Resumet_adsp::Generate(std::string line) {
     text += s + " = DM(@ILN@LD@TRAC_EVENTCOUNT,I0);\n";
     text += "R9 = R9 - 1;\n";
     text += "IF GT DM(I4,M4) = " + s + ";\n";
-    text += s + " = " + HexConstant_adsp(static_cast<uint32_t>(g_EventLine)) + ";\n";
+    text += s + " = " + port::HexZero(static_cast<uint32_t>(g_EventLine)) + ";\n";
     text += "R9 = R9 - 1;\n";
     text += "IF GT DM(I4,M4) = " + s + ";\n";
     text += done + ":;\n";
