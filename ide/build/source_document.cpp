@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 namespace {
@@ -19,40 +18,231 @@ constexpr const char* kKeyProcessUtf8 = "Proze\xC3\x9Fnummer";
 constexpr const char* kKeyPriority = "Priorit\xE4t";
 constexpr const char* kKeyPriorityUtf8 = "Priorit\xC3\xA4t";
 
-void AppendLine(std::string& out, const char* key, int value, const char* tail = "") {
-    out += "*\t ";
-    out += key;
-    out += " = ";
-    out += std::to_string(value);
-    out += tail;
-    out += "\r\n";
+// Positions of the header lines.
+enum HeaderLine {
+    kOpenStar,
+    kProcess,
+    kDelay,
+    kEventSource,
+    kLoops,
+    kPriority,
+    kVersion,
+    kFastStop,
+    kOrvelVersion,
+    kAtsram,
+    kOptLevel,
+    kSaveCompil,
+    kCloseStar
+};
+
+struct HeaderKey {
+    const char* key;
+    const char* otherSpelling;
+};
+constexpr HeaderKey kKeys[kOptionsHeaderLines] = {
+    {nullptr, nullptr},       {kKeyProcess, kKeyProcessUtf8}, {"Delay", nullptr},
+    {"Eventsource", nullptr}, {"Number of Loops", nullptr},   {kKeyPriority, kKeyPriorityUtf8},
+    {"Version", nullptr},     {"FastStop", nullptr},          {"OrvelVersion", nullptr},
+    {"ATSRAM", nullptr},      {"OPT_LEVEL", nullptr},         {"SAVECOMPIL", nullptr},
+    {nullptr, nullptr}};
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
 }
 
-// The value of a "key = value" line: the decimal number after the first "=",
-// or at the start of the line when there is none.
-int LineValue(std::string_view line) {
-    size_t eq = line.find('=');
-    return port::StrToL32(eq == std::string_view::npos ? line : line.substr(eq + 1), 10);
+// Where the value of a "*\t key = value" line starts (just after "="), or
+// npos when the line is not that key's line: the whole key must stand after
+// the star and blanks, followed by blanks and "=".
+size_t ValueAt(std::string_view line, const char* key) {
+    if (line.empty() || line[0] != '*') return std::string_view::npos;
+    size_t p = 1;
+    while (p < line.size() && IsBlank(line[p]))
+        ++p;
+    const std::string_view k(key);
+    if (line.substr(p, k.size()) != k) return std::string_view::npos;
+    p += k.size();
+    while (p < line.size() && IsBlank(line[p]))
+        ++p;
+    return p < line.size() && line[p] == '=' ? p + 1 : std::string_view::npos;
 }
 
-// Reads lines off a text without copying it.
+size_t ValueAt(std::string_view line, const HeaderKey& key) {
+    size_t at = ValueAt(line, key.key);
+    if (at == std::string_view::npos && key.otherSpelling) at = ValueAt(line, key.otherSpelling);
+    return at;
+}
+
+int ValueOf(std::string_view line, size_t at) {
+    return port::StrToL32(line.substr(at), 10);
+}
+
+// Reads the values of header line `index` (its value starts at `at`).
+void ParseLine(int index, std::string_view line, size_t at, ProcessSettings& s, HeaderFlavor flavor) {
+    const int value = ValueOf(line, at);
+    switch (index) {
+    case kProcess:
+        s.processNumber = value; // as written: the build says when it is out of range
+        break;
+    case kDelay:
+        s.delay = value;
+        break;
+    case kEventSource:
+        s.eventSource = value;
+        if (flavor == HeaderFlavor::Zentrel && value == 1) {
+            int* targets[] = {&s.extEventSource, &s.extEventMask, &s.extEventValue, &s.extEventOption};
+            size_t eq = at - 1;
+            for (int* t : targets) {
+                eq = line.find('=', eq + 1);
+                if (eq == std::string_view::npos) break;
+                *t = port::StrToL32(line.substr(eq + 1), 10);
+            }
+        }
+        break;
+    case kLoops:
+        s.loops = value;
+        s.loopsSet = value > 0 ? 1 : 0;
+        break;
+    case kPriority:
+        s.priority = value;
+        if (size_t lv = line.find("\tLevel ", at); lv != std::string_view::npos)
+            s.level = port::StrToL32(line.substr(lv + 7), 10);
+        break;
+    case kVersion:
+        s.version = value;
+        break;
+    case kFastStop:
+        s.fastStop = value;
+        break;
+    case kAtsram:
+        s.atsram = value;
+        break;
+    case kOptLevel:
+        s.optLevel = value;
+        break;
+    case kSaveCompil:
+        s.saveCompil = value;
+        break;
+    default:
+        break; // OrvelVersion: its value is not used
+    }
+}
+
+std::string KeyLine(const char* key, int value, const std::string& tail = {}) {
+    return "*\t " + std::string(key) + " = " + std::to_string(value) + tail + "\r\n";
+}
+
+// Header line `index` as the program writes it.
+std::string GeneratedLine(int index, const ProcessSettings& s, HeaderFlavor flavor) {
+    const bool mibo = flavor == HeaderFlavor::Zentrel;
+    switch (index) {
+    case kOpenStar:
+    case kCloseStar:
+        return kStarLine + "\r\n";
+    case kProcess:
+        return KeyLine(kKeyProcess, s.processNumber, mibo ? " Mibo" : "");
+    case kDelay:
+        return KeyLine("Delay", s.delay);
+    case kEventSource:
+        if (mibo && s.eventSource == 1)
+            return KeyLine("Eventsource", s.eventSource,
+                           "\tSource=" + std::to_string(s.extEventSource) + "\tMask=" +
+                               std::to_string(s.extEventMask) + "\tValue=" + std::to_string(s.extEventValue) +
+                               "\tOption=" + std::to_string(s.extEventOption));
+        return KeyLine("Eventsource", s.eventSource);
+    case kLoops:
+        return KeyLine("Number of Loops", s.loops);
+    case kPriority:
+        return KeyLine(kKeyPriority, s.priority, s.priority == 1 ? "\tLevel " + std::to_string(s.level) : "");
+    case kVersion:
+        return KeyLine("Version", s.version);
+    case kFastStop:
+        return KeyLine("FastStop", s.fastStop);
+    case kOrvelVersion:
+        return KeyLine("OrvelVersion", 4000001);
+    case kAtsram:
+        return KeyLine("ATSRAM", s.atsram);
+    case kOptLevel:
+        return KeyLine("OPT_LEVEL", s.optLevel);
+    default:
+        return KeyLine("SAVECOMPIL", s.saveCompil);
+    }
+}
+
+// Splits a line end off: "\r\n", "\n" or a lone "\r" (classic Mac files).
+std::string_view WithoutLineEnd(std::string_view line) {
+    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
+// The number of a one-value line.
+int SingleValue(int index, const ProcessSettings& s) {
+    switch (index) {
+    case kProcess:
+        return s.processNumber;
+    case kDelay:
+        return s.delay;
+    case kEventSource:
+        return s.eventSource;
+    case kLoops:
+        return s.loops;
+    case kVersion:
+        return s.version;
+    case kFastStop:
+        return s.fastStop;
+    case kAtsram:
+        return s.atsram;
+    case kOptLevel:
+        return s.optLevel;
+    default:
+        return s.saveCompil;
+    }
+}
+
+// The saved form of header line `index` given the line the file had.
+std::string KeptLine(int index, const std::string& original, const ProcessSettings& s, HeaderFlavor flavor) {
+    std::string generated = GeneratedLine(index, s, flavor);
+    if (original.empty()) return generated;
+    if (index == kOpenStar || index == kCloseStar || index == kOrvelVersion) return original;
+    const std::string_view line = WithoutLineEnd(original);
+    const size_t at = ValueAt(line, kKeys[index]);
+    if (at == std::string_view::npos) return generated;
+    // The co-processor word decides who owns the file: it must match the flavour.
+    if (index == kProcess &&
+        (line.find("Mibo") != std::string_view::npos) != (flavor == HeaderFlavor::Zentrel))
+        return generated;
+    ProcessSettings was = s;
+    ParseLine(index, line, at, was, flavor);
+    if (GeneratedLine(index, was, flavor) == generated) return original;
+    const bool structured = index == kPriority || (index == kEventSource && flavor == HeaderFlavor::Zentrel);
+    if (structured) return generated;
+    // One number: replace it and keep what stands around it.
+    size_t begin = at;
+    while (begin < line.size() && IsBlank(line[begin]))
+        ++begin;
+    size_t end = begin;
+    if (end < line.size() && (line[end] == '-' || line[end] == '+')) ++end;
+    while (end < line.size() && line[end] >= '0' && line[end] <= '9')
+        ++end;
+    return original.substr(0, begin) + std::to_string(SingleValue(index, s)) + original.substr(end);
+}
+
+// Reads lines off a text without copying it; a line ends at "\n", "\r\n" or
+// a lone "\r".
 class LineCursor {
 public:
     explicit LineCursor(const std::string& text, size_t pos) : m_text(text), m_pos(pos) {}
     bool AtEnd() const { return m_pos >= m_text.size(); }
     // The current line without its line end.
-    std::string_view Current() const {
-        size_t nl = m_text.find('\n', m_pos);
-        size_t end = nl == std::string::npos ? m_text.size() : nl;
-        size_t len = end - m_pos;
-        if (len > 0 && m_text[end - 1] == '\r') --len;
-        return std::string_view(m_text).substr(m_pos, len);
+    std::string_view Current() const { return WithoutLineEnd(Whole()); }
+    // The current line with its line end.
+    std::string_view Whole() const {
+        size_t end = m_text.find_first_of("\r\n", m_pos);
+        if (end == std::string::npos) return std::string_view(m_text).substr(m_pos);
+        if (m_text[end] == '\r' && end + 1 < m_text.size() && m_text[end + 1] == '\n') ++end;
+        return std::string_view(m_text).substr(m_pos, end + 1 - m_pos);
     }
-    void Next() {
-        size_t nl = m_text.find('\n', m_pos);
-        m_pos = nl == std::string::npos ? m_text.size() : nl + 1;
-    }
-    bool Holds(const char* key) const { return !AtEnd() && Current().find(key) != std::string_view::npos; }
+    void Next() { m_pos += Whole().size(); }
     size_t Pos() const { return m_pos; }
 
 private:
@@ -60,130 +250,80 @@ private:
     size_t m_pos;
 };
 
-bool IsStarLine(std::string_view line) {
-    return line == kStarLine;
-}
-
 } // namespace
 
-std::string WriteOptionsHeader(const ProcessSettings& s, HeaderFlavor flavor) {
-    const bool mibo = flavor == HeaderFlavor::Zentrel;
+std::string WriteOptionsHeader(const ProcessSettings& s, HeaderFlavor flavor,
+                               const OptionsHeaderLines* original) {
     std::string out;
     out.reserve(512);
-    out += kStarLine;
-    out += "\r\n";
-    AppendLine(out, kKeyProcess, s.processNumber, mibo ? " Mibo" : "");
-    AppendLine(out, "Delay", s.delay);
-    if (mibo && s.eventSource == 1) {
-        std::string tail =
-            "\tSource=" + std::to_string(s.extEventSource) + "\tMask=" + std::to_string(s.extEventMask) +
-            "\tValue=" + std::to_string(s.extEventValue) + "\tOption=" + std::to_string(s.extEventOption);
-        AppendLine(out, "Eventsource", s.eventSource, tail.c_str());
-    } else {
-        AppendLine(out, "Eventsource", s.eventSource);
+    for (int i = 0; i < kOptionsHeaderLines; ++i) {
+        out += original ? KeptLine(i, (*original)[size_t(i)], s, flavor) : GeneratedLine(i, s, flavor);
+        // The last line of a file may have had no line end; the text follows it now.
+        if (out.back() != '\n' && out.back() != '\r') out += "\r\n";
     }
-    AppendLine(out, "Number of Loops", s.loops);
-    if (s.priority == 1)
-        AppendLine(out, kKeyPriority, s.priority, ("\tLevel " + std::to_string(s.level)).c_str());
-    else
-        AppendLine(out, kKeyPriority, s.priority);
-    AppendLine(out, "Version", s.version);
-    AppendLine(out, "FastStop", s.fastStop);
-    AppendLine(out, "OrvelVersion", 4000001);
-    AppendLine(out, "ATSRAM", s.atsram);
-    AppendLine(out, "OPT_LEVEL", s.optLevel);
-    AppendLine(out, "SAVECOMPIL", s.saveCompil);
-    out += kStarLine;
-    out += "\r\n";
     return out;
 }
 
-bool ReadOptionsHeader(std::string& text, ProcessSettings& settings, HeaderFlavor flavor) {
+bool ReadOptionsHeader(std::string& text, ProcessSettings& settings, HeaderFlavor flavor,
+                       OptionsHeaderLines* lines) {
     LineCursor cur(text, 0);
-    if (!IsStarLine(cur.Current()) || text.size() <= kStarLine.size() ||
-        (text[kStarLine.size()] != '\n' && text[kStarLine.size()] != '\r'))
-        return false;
+    if (cur.Current() != kStarLine || cur.Whole().size() == kStarLine.size()) return false;
+    OptionsHeaderLines found;
+    found[kOpenStar] = cur.Whole();
     cur.Next();
 
     ProcessSettings s = settings;
-    // The five fixed lines, in this order.
-    if (!cur.Holds(kKeyProcess) && !cur.Holds(kKeyProcessUtf8)) return false;
-    s.processNumber = LineValue(cur.Current()) & 0xFF;
-    if (s.processNumber == 0) s.processNumber = 1;
-    cur.Next();
-    if (!cur.Holds("Delay")) return false;
-    s.delay = LineValue(cur.Current());
-    cur.Next();
-    if (!cur.Holds("Eventsource")) return false;
-    std::string_view line = cur.Current();
-    s.eventSource = LineValue(line);
-    if (flavor == HeaderFlavor::Zentrel && s.eventSource == 1) {
-        int* targets[] = {&s.extEventSource, &s.extEventMask, &s.extEventValue, &s.extEventOption};
-        size_t at = line.find('=');
-        for (int* t : targets) {
-            at = line.find('=', at + 1);
-            if (at == std::string_view::npos) break;
-            *t = port::StrToL32(line.substr(at + 1), 10);
-        }
-    }
-    cur.Next();
-    if (!cur.Holds("Number of Loops")) return false;
-    s.loops = LineValue(cur.Current());
-    s.loopsSet = s.loops > 0 ? 1 : 0;
-    cur.Next();
-    if (!cur.Holds(kKeyPriority) && !cur.Holds(kKeyPriorityUtf8)) return false;
-    line = cur.Current();
-    s.priority = LineValue(line);
-    if (size_t lv = line.find("\tLevel "); lv != std::string_view::npos && lv > 0)
-        s.level = port::StrToL32(line.substr(lv + 7), 10);
-    cur.Next();
-
-    // The optional lines; a missing one is skipped, a missing Version ends them.
-    if (cur.Holds("Version")) {
-        s.version = LineValue(cur.Current());
+    auto take = [&](int index) {
+        const size_t at = ValueAt(cur.Current(), kKeys[index]);
+        if (at == std::string_view::npos) return false;
+        ParseLine(index, cur.Current(), at, s, flavor);
+        found[size_t(index)] = cur.Whole();
         cur.Next();
-        struct Optional {
-            const char* key;
-            int* target;
-            bool zentrelOnly;
-        } optional[] = {{"FastStop", &s.fastStop, false},
-                        {"OrvelVersion", nullptr, false},
-                        {"ATSRAM", &s.atsram, false},
-                        {"OPT_LEVEL", &s.optLevel, false},
-                        {"SAVECOMPIL", &s.saveCompil, false},
-                        {"EventSource", &s.extEventSource, true},
-                        {"EventMask", &s.extEventMask, true},
-                        {"EventValue", &s.extEventValue, true},
-                        {"EventOption", &s.extEventOption, true}};
-        for (const Optional& o : optional) {
-            if (o.zentrelOnly && flavor != HeaderFlavor::Zentrel) continue;
-            if (!cur.Holds(o.key)) continue;
-            if (o.target) *o.target = LineValue(cur.Current());
-            cur.Next();
+        return true;
+    };
+    // The five fixed lines, in this order.
+    for (int index = kProcess; index <= kPriority; ++index)
+        if (!take(index)) return false;
+    // The optional lines; a missing one is skipped, a missing Version ends them.
+    if (take(kVersion)) {
+        for (int index = kFastStop; index <= kSaveCompil; ++index)
+            take(index);
+        if (flavor == HeaderFlavor::Zentrel) {
+            struct {
+                const char* key;
+                int* target;
+            } extra[] = {{"EventSource", &s.extEventSource},
+                         {"EventMask", &s.extEventMask},
+                         {"EventValue", &s.extEventValue},
+                         {"EventOption", &s.extEventOption}};
+            for (const auto& e : extra) {
+                const size_t at = ValueAt(cur.Current(), e.key);
+                if (at == std::string_view::npos) continue;
+                *e.target = ValueOf(cur.Current(), at);
+                cur.Next();
+            }
         }
     }
 
-    // Lines left between here and the closing star line stay program text.
+    // Other comment lines up to the closing star line stay program text; the
+    // star line counts only where nothing but such lines stands before it.
     std::string rest = text.substr(cur.Pos());
     LineCursor close(rest, 0);
-    while (!close.AtEnd() && !IsStarLine(close.Current()))
+    while (!close.AtEnd() && close.Current() != kStarLine && close.Current().starts_with('*'))
         close.Next();
-    if (!close.AtEnd()) {
-        size_t from = close.Pos();
-        close.Next();
-        rest.erase(from, close.Pos() - from);
+    if (!close.AtEnd() && close.Current() == kStarLine) {
+        found[kCloseStar] = close.Whole();
+        rest.erase(close.Pos(), close.Whole().size());
     }
     text = std::move(rest);
     settings = s;
+    if (lines) *lines = std::move(found);
     return true;
 }
 
 bool IsCoprocessorSource(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    char head[80];
-    in.read(head, sizeof head);
-    return std::string_view(head, static_cast<size_t>(in.gcount())).find("Mibo") != std::string_view::npos;
+    std::string head;
+    return port::ReadFileHead(path, 80, head) && head.find("Mibo") != std::string::npos;
 }
 
 ProcessSettings NewDocumentSettings(int processorCode) {
@@ -199,12 +339,13 @@ bool IsReadOnlyFile(const std::string& path) {
 
 bool SourceDocument::Load(const std::string& file, std::string& error) {
     std::string bytes;
-    std::error_code ec;
-    if (std::filesystem::is_directory(file, ec) || !port::ReadFileBytes(file, bytes)) {
-        error = "cannot read " + file;
+    if (port::FileError e = port::ReadFile(file, bytes, port::kMaxSourceBytes); e != port::FileError::None) {
+        error = "cannot read " + file + ": " + port::FileErrorText(e, port::kMaxSourceBytes);
         return false;
     }
-    hadHeader = ReadOptionsHeader(bytes, process, flavor);
+    OptionsHeaderLines lines;
+    hadHeader = ReadOptionsHeader(bytes, process, flavor, &lines);
+    headerLines = std::move(lines);
     text = std::move(bytes);
     path = file;
     modified = false;
@@ -212,7 +353,7 @@ bool SourceDocument::Load(const std::string& file, std::string& error) {
 }
 
 std::string SourceDocument::Serialize() const {
-    std::string out = WriteOptionsHeader(process, flavor);
+    std::string out = WriteOptionsHeader(process, flavor, &headerLines);
     out.reserve(out.size() + text.size());
     out += text;
     return out;
@@ -225,9 +366,10 @@ bool SourceDocument::SaveTo(const std::string& file, std::string& error) const {
     }
     std::string bytes = Serialize();
     std::string old;
-    if (port::ReadFileBytes(file, old) && old == bytes) return true;
-    if (!port::WriteFileBytes(file, bytes)) {
-        error = "cannot write " + file;
+    if (port::ReadFile(file, old, bytes.size()) == port::FileError::None && old == bytes) return true;
+    std::string why;
+    if (!port::ReplaceFileBytes(file, bytes, &why)) {
+        error = why.empty() ? "cannot write " + file : why;
         return false;
     }
     return true;

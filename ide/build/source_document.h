@@ -6,6 +6,7 @@
 
 #include "compiler_registry.h"
 
+#include <array>
 #include <string>
 
 // Orvel writes "Prozeßnummer = n"; Zentrel adds " Mibo" after the number,
@@ -17,17 +18,28 @@ enum class HeaderFlavor { Orvel, Zentrel };
 // program line of a source with a header is line 14.
 inline constexpr int kOptionsHeaderLines = 13;
 
-// The 13 header lines, "\r\n" after each.
-std::string WriteOptionsHeader(const ProcessSettings& settings, HeaderFlavor flavor = HeaderFlavor::Orvel);
+// The header lines as they stood in the file, by position (0 the first star
+// line, 12 the closing one), each with its line end; empty where the file had
+// none. A save writes a line whose values did not change back as it was, a
+// note after the value included.
+using OptionsHeaderLines = std::array<std::string, kOptionsHeaderLines>;
+
+// The 13 header lines, "\r\n" after each. With `original`, a line that
+// carries the same values as its original is that original, byte for byte;
+// a changed value replaces the number of a one-value line and keeps the rest.
+std::string WriteOptionsHeader(const ProcessSettings& settings, HeaderFlavor flavor = HeaderFlavor::Orvel,
+                               const OptionsHeaderLines* original = nullptr);
 
 // Takes the header off the front of `text` and reads it into `settings`.
-// Returns false, changing neither, when the text does not begin with the star
-// line or when one of the five fixed lines (process number, delay, event
-// source, loops, priority) is missing: program lines are never taken for
-// header lines. Lines after the fixed ones that are not header lines stay in
-// the text; the closing star line is removed.
+// Each line is matched by its position and whole key ("*", blanks, the key,
+// blanks, "="); numbers are taken as written. Returns false, changing
+// neither, when the text does not begin with the star line or when one of
+// the five fixed lines (process number, delay, event source, loops,
+// priority) is missing: program lines are never taken for header lines.
+// Lines starting with "*" after the header lines stay in the text; the
+// closing star line is removed only where it follows them.
 bool ReadOptionsHeader(std::string& text, ProcessSettings& settings,
-                       HeaderFlavor flavor = HeaderFlavor::Orvel);
+                       HeaderFlavor flavor = HeaderFlavor::Orvel, OptionsHeaderLines* lines = nullptr);
 
 // True when the first 80 bytes of the file name the co-processor ("Mibo"):
 // such a source belongs to Zentrel.
@@ -40,18 +52,21 @@ struct SourceDocument {
     std::string text;        // program text without the header
     ProcessSettings process; // from the header, or the defaults of a new document
     TraceSettings trace;
-    int noNops = 0;         // the view's "No Nops" flag
-    bool hadHeader = false; // the file began with an options header
+    int noNops = 0;                 // the view's "No Nops" flag
+    bool hadHeader = false;         // the file began with an options header
+    OptionsHeaderLines headerLines; // as loaded, kept by a save
     bool modified = false;
     HeaderFlavor flavor = HeaderFlavor::Orvel;
 
-    // Reads the file; on failure returns false with a message and changes nothing.
+    // Reads the file (a regular file of at most port::kMaxSourceBytes); on
+    // failure returns false with a message and changes nothing.
     bool Load(const std::string& file, std::string& error);
     // Header and text as a save writes them.
     std::string Serialize() const;
-    // Writes header and text to `file` (the document keeps its own path).
-    // Refuses a read-only file. Leaves a file that already holds exactly
-    // these bytes untouched.
+    // Writes header and text to `file` (the document keeps its own path):
+    // to a new file beside it, renamed over it, so that a failed write leaves
+    // the old file whole. Refuses a read-only file. Leaves a file that
+    // already holds exactly these bytes untouched.
     bool SaveTo(const std::string& file, std::string& error) const;
 };
 

@@ -7,8 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <new>
 #include <system_error>
 
 namespace port {
@@ -38,29 +43,153 @@ bool EqualsNoCaseAscii(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool ReadFileBytes(const std::filesystem::path& path, std::string& out) {
-    out.clear();
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0) return false;
-    in.seekg(0, std::ios::beg);
-    out.resize(static_cast<size_t>(size));
-    if (size > 0 && !in.read(out.data(), size)) {
-        out.clear();
-        return false;
+namespace {
+
+// Opens a regular file without blocking on a named pipe; -1 with errno set
+// (EINVAL for anything that is not a regular file).
+int OpenRegular(const std::filesystem::path& path, int flags, mode_t mode = 0) {
+    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    int fl = ::fcntl(fd, F_GETFL);
+    if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    return fd;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
     }
     return true;
 }
 
+// Reads from `fd` until the end, failing with TooLarge past `maxBytes`.
+FileError ReadAll(int fd, std::string& out, size_t maxBytes, bool stopAtMax) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return FileError::Unreadable;
+    const auto size = static_cast<unsigned long long>(st.st_size > 0 ? st.st_size : 0);
+    if (!stopAtMax && size > maxBytes) return FileError::TooLarge;
+    try {
+        // The size is a hint only: the file may change while it is read.
+        out.reserve(static_cast<size_t>(std::min<unsigned long long>(size, maxBytes)) + 1);
+        char buffer[65536];
+        for (;;) {
+            size_t want = sizeof buffer;
+            if (stopAtMax) want = std::min(want, maxBytes - out.size());
+            if (want == 0) break;
+            ssize_t n = ::read(fd, buffer, want);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return FileError::Unreadable;
+            if (n == 0) break;
+            if (out.size() + static_cast<size_t>(n) > maxBytes) return FileError::TooLarge;
+            out.append(buffer, static_cast<size_t>(n));
+        }
+    } catch (const std::bad_alloc&) {
+        return FileError::TooLarge;
+    }
+    return FileError::None;
+}
+
+} // namespace
+
+FileError ReadFile(const std::filesystem::path& path, std::string& out, size_t maxBytes) {
+    out.clear();
+    int fd = OpenRegular(path, O_RDONLY);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? FileError::NotFound
+               : errno == EINVAL                   ? FileError::NotRegular
+                                                   : FileError::Unreadable;
+    FileError result = ReadAll(fd, out, maxBytes, false);
+    ::close(fd);
+    if (result != FileError::None) std::string().swap(out);
+    return result;
+}
+
+bool ReadFileHead(const std::filesystem::path& path, size_t count, std::string& out) {
+    out.clear();
+    int fd = OpenRegular(path, O_RDONLY);
+    if (fd < 0) return false;
+    FileError result = ReadAll(fd, out, count, true);
+    ::close(fd);
+    return result == FileError::None;
+}
+
+std::string FileErrorText(FileError error, size_t maxBytes) {
+    switch (error) {
+    case FileError::None:
+        return "no error";
+    case FileError::NotFound:
+        return "no such file";
+    case FileError::NotRegular:
+        return "not a regular file";
+    case FileError::TooLarge:
+        return "larger than " + std::to_string(maxBytes >> 20) + " MB";
+    case FileError::Unreadable:
+        break;
+    }
+    return "read error";
+}
+
+bool ReadFileBytes(const std::filesystem::path& path, std::string& out) {
+    return ReadFile(path, out, kMaxSourceBytes) == FileError::None;
+}
+
 bool WriteFileBytes(const std::filesystem::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out.flush());
+    int fd = OpenRegular(path, O_WRONLY | O_CREAT, 0666);
+    if (fd < 0) return false;
+    bool ok = ::ftruncate(fd, 0) == 0 && WriteAll(fd, bytes);
+    return ::close(fd) == 0 && ok;
+}
+
+bool ReplaceFileBytes(const std::filesystem::path& path, std::string_view bytes, std::string* why) {
+    namespace fs = std::filesystem;
+    auto fail = [&](const std::string& text) {
+        if (why) *why = text;
+        return false;
+    };
+    std::error_code ec;
+    fs::path target = path;
+    if (fs::is_symlink(path, ec)) {
+        target = fs::weakly_canonical(path, ec);
+        if (ec) return fail("cannot follow the link " + path.string());
+    }
+    struct stat old {};
+    const bool existed = ::stat(target.c_str(), &old) == 0;
+    if (existed && !S_ISREG(old.st_mode)) return fail(target.string() + " is not a regular file");
+    fs::path folder = target.parent_path();
+    std::string pattern = (folder.empty() ? std::string() : folder.string() + "/") + "." +
+                          target.filename().string() + ".XXXXXX";
+    int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        // A writable file in a folder that is not: only an in-place write can save it.
+        if (existed && (errno == EACCES || errno == EPERM) && WriteFileBytes(target, bytes)) return true;
+        return fail("cannot create a file in the folder of " + target.string());
+    }
+    if (existed) {
+        (void)!::fchown(fd, old.st_uid, old.st_gid); // only the super-user can; the mode matters more
+        ::fchmod(fd, old.st_mode & 07777);
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
+    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || ::rename(pattern.c_str(), target.c_str()) != 0) {
+        const int code = errno;
+        ::unlink(pattern.c_str());
+        return fail("cannot write " + target.string() + ": " + std::strerror(code));
+    }
+    return true;
 }
 
 namespace {

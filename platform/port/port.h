@@ -15,11 +15,35 @@ std::string ToUpperAscii(std::string_view text);
 std::string ToLowerAscii(std::string_view text);
 bool EqualsNoCaseAscii(std::string_view a, std::string_view b);
 
-// Reads a whole file as bytes. Returns false (and leaves `out` empty) when it
-// cannot be opened or read.
+// Largest files of each kind the programs read whole: far above any real
+// one, far below what would exhaust memory.
+inline constexpr size_t kMaxSourceBytes = size_t(64) << 20;   // sources and include files
+inline constexpr size_t kMaxImageBytes = size_t(16) << 20;    // process images, boot files
+inline constexpr size_t kMaxSettingsBytes = size_t(16) << 20; // settings and project files
+
+// Why a file could not be read whole.
+enum class FileError { None, NotFound, NotRegular, TooLarge, Unreadable };
+
+// Reads a whole regular file as bytes, at most `maxBytes` of them. Named
+// pipes, devices and directories are refused without blocking; nothing
+// throws. On failure `out` is empty.
+FileError ReadFile(const std::filesystem::path& path, std::string& out, size_t maxBytes);
+// The first `count` bytes (fewer when the file is shorter) of a regular file.
+bool ReadFileHead(const std::filesystem::path& path, size_t count, std::string& out);
+// A short English reason for a failed read ("not a regular file", "larger than 64 MB").
+std::string FileErrorText(FileError error, size_t maxBytes);
+
+// ReadFile with the source limit. Returns false (and leaves `out` empty) when
+// the file cannot be opened or read.
 bool ReadFileBytes(const std::filesystem::path& path, std::string& out);
-// Writes bytes; false on failure.
+// Writes bytes into a regular file (created when missing); false on failure.
+// A named pipe or a device is refused, never opened for writing.
 bool WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
+// Replaces a file's contents safely: the bytes go to a new file beside it,
+// which is flushed to disk and renamed over the old one, so that a failed
+// write (full disk) leaves the old file as it was. A symbolic link is
+// followed; the old file's permission bits are kept. False with a reason.
+bool ReplaceFileBytes(const std::filesystem::path& path, std::string_view bytes, std::string* why = nullptr);
 
 // Windows-1252 <-> UTF-8 at the edges (terminal, GUI). Bytes that have no
 // character in 1252 (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 controls;

@@ -6,9 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <system_error>
 
 namespace settings {
@@ -23,54 +21,35 @@ std::string Trim(std::string_view s) {
     return std::string(s.substr(b, e - b));
 }
 
+// A value is quoted only when its blanks at either end or a leading quote
+// would be lost otherwise. Inside the quotes every byte is literal: paths
+// hold backslashes.
 bool NeedsQuotes(std::string_view v) {
     if (v.empty()) return false;
-    if (v.front() == ' ' || v.front() == '\t' || v.back() == ' ' || v.back() == '\t' || v.front() == '"')
-        return true;
-    return v.find_first_of("\r\n") != std::string_view::npos;
+    return v.front() == ' ' || v.front() == '\t' || v.back() == ' ' || v.back() == '\t' || v.front() == '"';
 }
 
 std::string Quote(std::string_view v) {
     if (!NeedsQuotes(v)) return std::string(v);
     std::string out;
-    out.reserve(v.size() + 8);
+    out.reserve(v.size() + 2);
     out += '"';
-    for (char c : v) {
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '"':
-            out += "\\\"";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        default:
-            out += c;
-        }
-    }
+    out += v;
     out += '"';
     return out;
 }
 
 std::string Unquote(const std::string& v) {
     if (v.size() < 2 || v.front() != '"' || v.back() != '"') return v;
-    std::string out;
-    out.reserve(v.size());
-    for (size_t i = 1; i + 1 < v.size(); ++i) {
-        char c = v[i];
-        if (c == '\\' && i + 2 < v.size()) {
-            char n = v[++i];
-            out += n == 'n' ? '\n' : n == 'r' ? '\r' : n;
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    return v.substr(1, v.size() - 2);
+}
+
+// What one line can hold and read back as the same name and value.
+bool Storable(std::string_view name, std::string_view value) {
+    if (value.find_first_of("\r\n") != std::string_view::npos) return false;
+    if (name.empty() || name.find_first_of("=\r\n") != std::string_view::npos) return false;
+    if (name.front() == ';' || name.front() == '#' || name.front() == '[') return false;
+    return Trim(name) == name;
 }
 
 std::string EnvOr(const char* name) {
@@ -115,15 +94,20 @@ bool Settings::Load() {
     std::error_code ec;
     if (m_file.empty() || !std::filesystem::exists(m_file, ec)) return true;
     std::string bytes;
-    if (!port::ReadFileBytes(m_file, bytes)) return false;
-    std::istringstream in(bytes);
-    std::string raw;
+    if (port::ReadFile(m_file, bytes, port::kMaxSettingsBytes) != port::FileError::None) return false;
     std::string section;
-    while (std::getline(in, raw)) {
-        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    for (size_t start = 0; start < bytes.size();) {
+        size_t nl = bytes.find('\n', start);
+        size_t end = nl == std::string::npos ? bytes.size() : nl;
         Line line;
-        line.raw = raw;
-        std::string t = Trim(raw);
+        line.end = nl == std::string::npos ? "" : "\n";
+        if (end > start && bytes[end - 1] == '\r') {
+            --end;
+            line.end.insert(0, "\r");
+        }
+        line.raw = bytes.substr(start, end - start);
+        start = end + line.end.size();
+        std::string t = Trim(line.raw);
         if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
             line.kind = Line::Section;
             section = line.section = Trim(std::string_view(t).substr(1, t.size() - 2));
@@ -190,16 +174,24 @@ bool Settings::Remove(std::string_view section, std::string_view name) {
 }
 
 bool Settings::Set(std::string_view section, std::string_view name, std::string_view value) {
+    if (!Storable(name, value)) return false;
     long i = FindLine(section, name);
     if (i >= 0) {
-        m_lines[static_cast<size_t>(i)].value = std::string(value);
+        Line& l = m_lines[static_cast<size_t>(i)];
+        if (l.value != value) {
+            l.value = std::string(value);
+            l.raw = l.name + "=" + Quote(value); // the name as the file spells it
+        }
         return Save();
     }
+    const std::string end = NewLineEnd();
     Line line;
     line.kind = Line::Value;
     line.section = std::string(section);
     line.name = std::string(name);
     line.value = std::string(value);
+    line.raw = line.name + "=" + Quote(value);
+    line.end = end;
     // After the last value of the section, or after its header.
     long at = -1;
     std::string current;
@@ -211,49 +203,40 @@ bool Settings::Set(std::string_view section, std::string_view name, std::string_
     if (at >= 0) {
         m_lines.insert(m_lines.begin() + at + 1, std::move(line));
     } else {
-        if (!m_lines.empty() && !Trim(m_lines.back().raw).empty()) m_lines.push_back(Line{});
+        if (!m_lines.empty() && !Trim(m_lines.back().raw).empty()) {
+            Line blank;
+            blank.end = end;
+            m_lines.push_back(std::move(blank));
+        }
         Line header;
         header.kind = Line::Section;
         header.section = std::string(section);
+        header.raw = "[" + header.section + "]";
+        header.end = end;
         m_lines.push_back(std::move(header));
         m_lines.push_back(std::move(line));
     }
     return Save();
 }
 
+std::string Settings::NewLineEnd() const {
+    // New lines end like the file's first line.
+    return m_lines.empty() || m_lines.front().end.empty() ? "\n" : m_lines.front().end;
+}
+
 bool Settings::Save() const {
     if (m_file.empty()) return false;
     std::string out;
     out.reserve(m_lines.size() * 32);
-    for (const Line& l : m_lines) {
-        switch (l.kind) {
-        case Line::Section:
-            out += '[';
-            out += l.section;
-            out += ']';
-            break;
-        case Line::Value:
-            out += l.name;
-            out += '=';
-            out += Quote(l.value);
-            break;
-        case Line::Other:
-            out += l.raw;
-            break;
-        }
-        out += '\n';
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        const Line& l = m_lines[i];
+        out += l.raw;
+        // A last line without a line end gets one when lines were added after it.
+        out += l.end.empty() && i + 1 < m_lines.size() ? NewLineEnd() : l.end;
     }
     std::error_code ec;
     std::filesystem::create_directories(m_file.parent_path(), ec);
-    std::filesystem::path tmp = m_file;
-    tmp += ".tmp";
-    if (!port::WriteFileBytes(tmp, out)) return false;
-    std::filesystem::rename(tmp, m_file, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        return false;
-    }
-    return true;
+    return port::ReplaceFileBytes(m_file, out);
 }
 
 std::filesystem::path UserConfigDir() {

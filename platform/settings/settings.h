@@ -21,7 +21,7 @@ inline constexpr const char* kProfileName = "Tarvo";
 
 // One INI-backed key. Reads keep the file's lines in memory; every write goes
 // to disk at once (written to a temporary file and renamed), like the
-// registry's write-through. Lines it does not understand are kept as they are.
+// registry's write-through. Lines it did not change are kept byte for byte.
 class Settings {
 public:
     Settings() = default;
@@ -38,14 +38,20 @@ public:
     std::string GetString(std::string_view section, std::string_view name, std::string_view def) const;
     std::optional<std::string> Find(std::string_view section, std::string_view name) const;
 
-    // False when the file cannot be written (the value is kept in memory).
+    // False when the file cannot be written (the value is kept in memory),
+    // and, changing nothing, for what one line cannot hold: a value with a
+    // line break, a name that is empty, holds "=" or starts like a comment
+    // or a section. A quoted value is read literally, backslashes included.
     bool WriteInt(std::string_view section, std::string_view name, int value);
     bool WriteString(std::string_view section, std::string_view name, std::string_view value);
     bool Remove(std::string_view section, std::string_view name);
 
 private:
+    // Every line is written back as `raw` + `end` (its own line end), so
+    // that lines the program did not change stay byte for byte.
     struct Line {
-        std::string raw;     // the line as read, when not a value
+        std::string raw;     // the line without its line end
+        std::string end;     // "\r\n", "\n", or "" for a last line without one
         std::string section; // for a section header
         std::string name;    // for a value
         std::string value;
@@ -55,6 +61,7 @@ private:
     long FindLine(std::string_view section, std::string_view name) const;
     bool Set(std::string_view section, std::string_view name, std::string_view value);
     bool Save() const;
+    std::string NewLineEnd() const;
 
     std::filesystem::path m_file;
     std::vector<Line> m_lines;

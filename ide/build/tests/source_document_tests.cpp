@@ -3,7 +3,11 @@
 #include "port.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 
 namespace {
@@ -101,24 +105,47 @@ TEST(OptionsHeader, EdgeCases) {
     std::string unixText = Header(unix);
     for (size_t p; (p = unixText.find("\r\n")) != std::string::npos;)
         unixText.erase(p, 1);
+    std::vector<std::string> negative = fixed;
+    negative[0] = "Proze\xDFnummer = -1";
+    std::vector<std::string> longer = fixed;
+    longer[1] = "Delayed = 200";
+    std::string noClose = Header(with({"Version = 1", "OPT_LEVEL = 2"}));
+    noClose.erase(noClose.size() - kStars.size() - 2);
+    std::string cut = Header(fixed);
+    cut.erase(cut.size() - kStars.size() - 2);
+    std::string crText = Header(unix);
+    for (size_t p; (p = crText.find("\r\n")) != std::string::npos;)
+        crText.erase(p + 1, 1);
     std::vector<std::string> utf8 = with({"Version = 1"});
     utf8[0] = "Proze\xC3\x9Fnummer = 5";
     utf8[4] = "Priorit\xC3\xA4t = 0";
 
     const EdgeCase cases[] = {
-        {"process 0 loads as 1", Header(with({"Version = 1"})) + "END\r\n", true, "END\r\n", 1, 1, 0},
-        {"process 300 loads as 44", Header(big), true, "", 44, 1, 0},
+        // Numbers are kept as written: the build says when one is out of range.
+        {"process 0 stays 0", Header(with({"Version = 1"})) + "END\r\n", true, "END\r\n", 0, 1, 0},
+        {"process 300 stays 300", Header(big), true, "", 300, 1, 0},
+        {"process -1 stays -1", Header(negative), true, "", -1, 1, 0},
+        // Damaged headers: only header lines go, every program line stays.
+        {"no closing star line: a later banner stays", noClose + "INIT:\r\n" + kStars + "\r\nEND\r\n", true,
+         "INIT:\r\n" + kStars + "\r\nEND\r\n", 0, 2, 0},
+        {"cut after the priority: a program line is no Version line",
+         cut + "' Version 2 of the loop\r\nINIT:\r\n", true, "' Version 2 of the loop\r\nINIT:\r\n", 0, 1, 0},
+        {"OrvelVersion is not Version", Header(with({"OrvelVersion = 4000001", "OPT_LEVEL = 2"})), true,
+         "*\t OrvelVersion = 4000001\r\n*\t OPT_LEVEL = 2\r\n", 0, 1, 0},
+        {"a longer word is not the key", Header(longer) + "END\r\n", false, Header(longer) + "END\r\n", 9, 1,
+         0},
+        {"carriage returns alone", crText + "END\r", true, "END\r", 0, 1, 0},
         {"without Version the later lines stay", Header(with({"FastStop = 1", "OPT_LEVEL = 0"})) + "X\r\n",
-         true, "*\t FastStop = 1\r\n*\t OPT_LEVEL = 0\r\nX\r\n", 1, 1, 0},
-        {"a missing optional line is skipped", Header(with({"Version = 1", "OPT_LEVEL = 2"})), true, "", 1, 2,
+         true, "*\t FastStop = 1\r\n*\t OPT_LEVEL = 0\r\nX\r\n", 0, 1, 0},
+        {"a missing optional line is skipped", Header(with({"Version = 1", "OPT_LEVEL = 2"})), true, "", 0, 2,
          0},
         {"other lines after the fixed ones stay", Header(with({"Version = 1", "FastStop = 1", "Comment"})),
-         true, "*\t Comment\r\n", 1, 1, 1},
+         true, "*\t Comment\r\n", 0, 1, 1},
         {"no star line at the start", "INIT:\r\n" + Header(fixed), false, "INIT:\r\n" + Header(fixed), 9, 1,
          0},
         {"a fixed line missing keeps everything", Header(missingDelay) + "END\r\n", false,
          Header(missingDelay) + "END\r\n", 9, 1, 0},
-        {"line feeds alone", unixText + "END\n", true, "END\n", 1, 1, 0},
+        {"line feeds alone", unixText + "END\n", true, "END\n", 0, 1, 0},
         {"a header in UTF-8", Header(utf8), true, "", 5, 1, 0},
         {"forty-one stars are no star line", std::string(41, '*') + "\r\nEND\r\n", false,
          std::string(41, '*') + "\r\nEND\r\n", 9, 1, 0},
@@ -193,3 +220,125 @@ TEST(SourceDocument, LoadSaveAndHandOffCheck) {
 }
 
 } // namespace
+
+namespace {
+
+struct DocDir {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("tarvo-doc-files-" + std::to_string(::getpid()));
+    DocDir() { std::filesystem::create_directories(path); }
+    ~DocDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string File(const char* name) const { return (path / name).string(); }
+};
+
+} // namespace
+
+TEST(SourceDocument, SaveWritesBackTheHeaderLinesItDidNotChange) {
+    DocDir dir;
+    const std::string file = dir.File("notes.bas");
+    // A hand-kept header: notes after values, process 257 that no build takes,
+    // line feeds alone on two lines.
+    const std::string header = kStars +
+                               "\r\n"
+                               "*\t Proze\xDFnummer = 257\r\n"
+                               "*\t Delay = 1000   ' 1 kHz\r\n"
+                               "*\t Eventsource = 0\n"
+                               "*\t Number of Loops = 0\r\n"
+                               "*\t Priorit\xE4t = 1\tLevel 2 ' slow\r\n"
+                               "*\t Version = 1\r\n"
+                               "*\t FastStop = 0\r\n"
+                               "*\t OrvelVersion = 3999999\r\n"
+                               "*\t ATSRAM = 0\r\n"
+                               "*\t OPT_LEVEL = 2 ' fast\r\n"
+                               "*\t SAVECOMPIL = 0\r\n" +
+                               kStars + "\n";
+    const std::string program = "INIT:\r\n  PAR_1 = 1\r\n";
+    ASSERT_TRUE(port::WriteFileBytes(file, header + program));
+    SourceDocument doc;
+    std::string error;
+    ASSERT_TRUE(doc.Load(file, error)) << error;
+    EXPECT_EQ(doc.process.processNumber, 257);
+    EXPECT_EQ(doc.process.delay, 1000);
+    EXPECT_EQ(doc.process.level, 2);
+    EXPECT_EQ(doc.text, program);
+    EXPECT_EQ(doc.Serialize(), header + program);
+
+    // A changed one-value line keeps its note; a changed structured line is rewritten.
+    doc.process.delay = 250;
+    doc.process.optLevel = 0;
+    doc.process.priority = 0;
+    const std::string saved = doc.Serialize();
+    EXPECT_NE(saved.find("*\t Delay = 250   ' 1 kHz\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("*\t OPT_LEVEL = 0 ' fast\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("*\t Priorit\xE4t = 0\r\n"), std::string::npos) << saved;
+    ASSERT_TRUE(doc.SaveTo(file, error)) << error;
+    SourceDocument again;
+    ASSERT_TRUE(again.Load(file, error));
+    EXPECT_EQ(again.process.delay, 250);
+    EXPECT_EQ(again.process.optLevel, 0);
+    EXPECT_EQ(again.process.priority, 0);
+    EXPECT_EQ(again.text, program);
+
+    // A file that ends with the closing star line and no line end: new text starts on a line of its own.
+    ASSERT_TRUE(port::WriteFileBytes(file, header.substr(0, header.size() - 1)));
+    ASSERT_TRUE(doc.Load(file, error));
+    EXPECT_EQ(doc.text, "");
+    doc.text = program;
+    EXPECT_EQ(doc.Serialize(), header.substr(0, header.size() - 1) + "\r\n" + program);
+
+    // Zentrel owns a file only with its co-processor word: an Orvel line is rewritten.
+    SourceDocument z = again;
+    z.flavor = HeaderFlavor::Zentrel;
+    EXPECT_NE(z.Serialize().find("*\t Proze\xDFnummer = 257 Mibo\r\n"), std::string::npos);
+}
+
+TEST(SourceDocument, AFailedSaveLeavesTheSourceWhole) {
+    DocDir dir;
+    const std::string file = dir.File("prog.bas");
+    const std::string old = "INIT:\r\n" + std::string(3990, 'x') + "\r\n";
+    ASSERT_TRUE(port::WriteFileBytes(file, old));
+    SourceDocument doc;
+    std::string error;
+    ASSERT_TRUE(doc.Load(file, error));
+    doc.text += "' one more line\r\n";
+    // A file-size limit stands in for a full disk.
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 3770;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool ok = doc.SaveTo(file, error);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(ok);
+    EXPECT_NE(error.find("prog.bas"), std::string::npos) << error;
+    std::string bytes;
+    ASSERT_TRUE(port::ReadFileBytes(file, bytes));
+    EXPECT_EQ(bytes, old);
+}
+
+TEST(SourceDocument, RefusesPipesAndHugeFilesAtOnce) {
+    DocDir dir;
+    const std::string pipe = dir.File("pipe.bas"), huge = dir.File("huge.bas");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_TRUE(port::WriteFileBytes(huge, ""));
+    std::filesystem::resize_file(huge, std::uintmax_t(64) << 30); // sparse
+    struct Case {
+        std::string file;
+        const char* reason;
+    } cases[] = {
+        {pipe, "not a regular file"}, {huge, "larger than 64 MB"}, {dir.File("none.bas"), "no such file"}};
+    for (const Case& c : cases) {
+        SourceDocument doc;
+        doc.text = "kept";
+        std::string error;
+        EXPECT_FALSE(doc.Load(c.file, error)) << c.file;
+        EXPECT_EQ(error, "cannot read " + c.file + ": " + c.reason);
+        EXPECT_EQ(doc.text, "kept");
+    }
+    EXPECT_FALSE(IsCoprocessorSource(pipe));
+}

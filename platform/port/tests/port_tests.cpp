@@ -1,10 +1,14 @@
 #include "port.h"
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -137,4 +141,101 @@ TEST(Port, ResolvesSourceNamesCaseInsensitively) {
     EXPECT_FALSE(port::ReadFileBytes(dir / "missing", bytes));
     EXPECT_FALSE(port::ReadFileBytes(dir, bytes));
     fs::remove_all(dir);
+}
+
+namespace {
+
+struct TempDir {
+    fs::path path = fs::temp_directory_path() / ("tarvo_port_files_" + std::to_string(::getpid()));
+    TempDir() { fs::create_directories(path); }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+} // namespace
+
+TEST(PortFiles, ReadsOnlyRegularFilesOfASaneSize) {
+    TempDir dir;
+    const fs::path pipe = dir.path / "pipe.bas", sparse = dir.path / "huge.bas", small = dir.path / "s.bas";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // A sparse file far beyond memory: refused by its size, not by an allocation.
+    {
+        int fd = ::open(sparse.c_str(), O_CREAT | O_WRONLY, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, off_t(64) << 30), 0);
+        ::close(fd);
+    }
+    ASSERT_TRUE(port::WriteFileBytes(small, "0123456789"));
+    struct Case {
+        fs::path file;
+        size_t limit;
+        port::FileError error;
+    } cases[] = {
+        {pipe, port::kMaxSourceBytes, port::FileError::NotRegular}, // must not wait for a writer
+        {dir.path, port::kMaxSourceBytes, port::FileError::NotRegular},
+        {"/dev/zero", port::kMaxSourceBytes, port::FileError::NotRegular},
+        {sparse, port::kMaxSourceBytes, port::FileError::TooLarge},
+        {small, 9, port::FileError::TooLarge},
+        {small, 10, port::FileError::None},
+        {dir.path / "missing", 10, port::FileError::NotFound},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = "stale";
+        EXPECT_EQ(port::ReadFile(c.file, bytes, c.limit), c.error) << c.file;
+        EXPECT_EQ(bytes, c.error == port::FileError::None ? "0123456789" : "") << c.file;
+    }
+    std::string bytes;
+    EXPECT_FALSE(port::ReadFileBytes(sparse, bytes));
+    EXPECT_FALSE(port::ReadFileBytes(pipe, bytes));
+    EXPECT_TRUE(port::ReadFileHead(sparse, 4, bytes));
+    EXPECT_EQ(bytes, std::string(4, '\0'));
+    EXPECT_TRUE(port::ReadFileHead(small, 80, bytes));
+    EXPECT_EQ(bytes, "0123456789");
+    EXPECT_FALSE(port::ReadFileHead(pipe, 80, bytes));
+    EXPECT_EQ(port::FileErrorText(port::FileError::TooLarge, port::kMaxSourceBytes), "larger than 64 MB");
+    // Writing refuses a pipe instead of waiting for a reader.
+    EXPECT_FALSE(port::WriteFileBytes(pipe, "x"));
+    EXPECT_FALSE(port::ReplaceFileBytes(pipe, "x"));
+    EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
+}
+
+TEST(PortFiles, ReplaceKeepsTheOldFileWhenTheWriteFails) {
+    TempDir dir;
+    const fs::path file = dir.path / "prog.bas";
+    const std::string old(4000, 'o');
+    ASSERT_TRUE(port::WriteFileBytes(file, old));
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+
+    // A file-size limit stands in for a full disk: the write stops after 1000 bytes.
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string why;
+    const bool replaced = port::ReplaceFileBytes(file, std::string(5000, 'n'), &why);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(replaced);
+    EXPECT_NE(why.find("prog.bas"), std::string::npos) << why;
+    std::string bytes;
+    ASSERT_TRUE(port::ReadFileBytes(file, bytes));
+    EXPECT_EQ(bytes, old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1); // no temp left
+
+    // A good replace keeps the permission bits and writes through a link.
+    const fs::path link = dir.path / "link.bas";
+    fs::create_symlink(file, link);
+    ASSERT_TRUE(port::ReplaceFileBytes(link, "new", &why)) << why;
+    EXPECT_TRUE(fs::is_symlink(link));
+    ASSERT_TRUE(port::ReadFileBytes(file, bytes));
+    EXPECT_EQ(bytes, "new");
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_TRUE(port::ReplaceFileBytes(dir.path / "fresh.bas", "f"));
+    ASSERT_TRUE(port::ReadFileBytes(dir.path / "fresh.bas", bytes));
+    EXPECT_EQ(bytes, "f");
 }

@@ -54,7 +54,11 @@ TEST_F(SettingsTest, ValuesRoundTripThroughTheFile) {
         ASSERT_TRUE(s.WriteInt("Addressen", "Linkaddresse", 0x150));
         ASSERT_TRUE(s.WriteInt("Option", "Tabesize", -4));
         ASSERT_TRUE(s.WriteString("Directory", "LIB", "/opt/tarvo/lib/"));
-        ASSERT_TRUE(s.WriteString("Directory", "BTL", "  C:\\Tarvo\\ \"q\"\nx"));
+        ASSERT_TRUE(s.WriteString("Directory", "BTL", "  C:\\Tarvo\\ \"q\" "));
+        // One line cannot hold a line break: refused, nothing changes.
+        EXPECT_FALSE(s.WriteString("Directory", "BTL", "a\nb"));
+        EXPECT_FALSE(s.WriteString("Directory", "[x", "b]"));
+        EXPECT_EQ(s.GetString("Directory", "BTL", ""), "  C:\\Tarvo\\ \"q\" ");
         ASSERT_TRUE(s.WriteString("Option", "Language", "1")); // replaces, keeps the section together
         ASSERT_TRUE(s.WriteString("ETC", "USER", ""));
     }
@@ -63,7 +67,7 @@ TEST_F(SettingsTest, ValuesRoundTripThroughTheFile) {
     EXPECT_EQ(r.GetInt("Option", "Tabesize", 2), -4);
     EXPECT_EQ(r.GetInt("Option", "Language", 0), 1);
     EXPECT_EQ(r.GetString("Directory", "LIB", ""), "/opt/tarvo/lib/");
-    EXPECT_EQ(r.GetString("Directory", "BTL", ""), "  C:\\Tarvo\\ \"q\"\nx");
+    EXPECT_EQ(r.GetString("Directory", "BTL", ""), "  C:\\Tarvo\\ \"q\" ");
     EXPECT_TRUE(r.Has("ETC", "USER"));
     EXPECT_EQ(r.GetString("ETC", "USER", "Normal"), "");
     EXPECT_EQ(r.GetString("ETC", "NONOPS", "Normal"), "Normal");
@@ -97,9 +101,49 @@ TEST_F(SettingsTest, HandEditedFilesAreReadAndKept) {
     ASSERT_TRUE(s.WriteInt("Prozessor", "TarvoSorel", 1));
     std::string text;
     ASSERT_TRUE(port::ReadFileBytes(file, text));
-    EXPECT_NE(text.find("; kept comment\n"), std::string::npos);
-    EXPECT_NE(text.find("garbage line\n"), std::string::npos);
-    EXPECT_NE(text.find("TarvoSorel=1\n"), std::string::npos);
+    EXPECT_NE(text.find("; kept comment\r\n"), std::string::npos);
+    EXPECT_NE(text.find("garbage line\r\n"), std::string::npos);
+    EXPECT_NE(text.find("TarvoSorel=1\r\n"), std::string::npos);
+}
+
+TEST_F(SettingsTest, LinesTheProgramDidNotChangeStayByteForByte) {
+    const fs::path file = root / "kept.conf";
+    // A bracket in a quoted value, a Windows path with backslashes, blanks
+    // around "=", mixed line ends and no line end after the last line.
+    const std::string before = "[ETC]\r\n"
+                               "[a=\"b]\"\n"
+                               "Path=\"C:\\new\\btl\"\r\n"
+                               "  Spaced = 1  \n"
+                               "Later=kept\r\n"
+                               "[Option]\n"
+                               "Last=x";
+    ASSERT_TRUE(port::WriteFileBytes(file, before));
+    settings::Settings s(file);
+    EXPECT_EQ(s.GetString("ETC", "[a", ""), "b]");
+    EXPECT_EQ(s.GetString("ETC", "Path", ""), "C:\\new\\btl");
+    EXPECT_EQ(s.GetString("ETC", "Later", ""), "kept");
+    // Writing the value it already has keeps the whole file.
+    ASSERT_TRUE(s.WriteString("Option", "Last", "x"));
+    std::string text;
+    ASSERT_TRUE(port::ReadFileBytes(file, text));
+    EXPECT_EQ(text, before);
+    // An unrelated write changes only its own line and adds the new one.
+    ASSERT_TRUE(s.WriteInt("ETC", "Spaced", 2));
+    ASSERT_TRUE(s.WriteString("Option", "New", "n"));
+    ASSERT_TRUE(port::ReadFileBytes(file, text));
+    EXPECT_EQ(text, "[ETC]\r\n"
+                    "[a=\"b]\"\n"
+                    "Path=\"C:\\new\\btl\"\r\n"
+                    "Spaced=2\n"
+                    "Later=kept\r\n"
+                    "[Option]\n"
+                    "Last=x\r\n"
+                    "New=n\r\n");
+    settings::Settings again(file);
+    EXPECT_EQ(again.GetString("ETC", "[a", ""), "b]");
+    EXPECT_EQ(again.GetString("ETC", "Path", ""), "C:\\new\\btl");
+    EXPECT_EQ(again.GetString("ETC", "Later", ""), "kept");
+    EXPECT_EQ(again.GetInt("ETC", "Spaced", 0), 2);
 }
 
 TEST_F(SettingsTest, MachineWideValuesAndUnwritablePlaces) {
