@@ -3,6 +3,7 @@
 #include "port.h"
 
 #include <charconv>
+#include <cstdio>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -54,6 +55,24 @@ std::string Absolute(const std::string& path, const std::string& folder) {
 std::string FolderOf(const std::string& path) {
     fs::path p = fs::absolute(fs::path(path));
     return p.parent_path().string();
+}
+
+// A name for a message: line breaks and other controls shown as \r, \n, \xNN.
+std::string Visible(std::string_view name) {
+    std::string out;
+    for (unsigned char c : name) {
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c < 0x20) {
+            char b[8];
+            std::snprintf(b, sizeof b, "\\x%02X", c);
+            out += b;
+        } else
+            out += static_cast<char>(c);
+    }
+    return out;
 }
 
 } // namespace
@@ -144,8 +163,8 @@ bool COrvel2Projekt::Parse(const std::string& text, const std::string& folder, s
 
 bool COrvel2Projekt::Load(const std::string& path, std::string& error) {
     std::string text;
-    if (!port::ReadFileBytes(path, text)) {
-        error = "cannot read " + path;
+    if (port::FileError e = port::ReadFile(path, text, port::kMaxSettingsBytes); e != port::FileError::None) {
+        error = "cannot read " + path + ": " + port::FileErrorText(e, port::kMaxSettingsBytes);
         return false;
     }
     std::string lineError;
@@ -158,17 +177,24 @@ bool COrvel2Projekt::Load(const std::string& path, std::string& error) {
 }
 
 bool COrvel2Projekt::Save(const std::string& path, std::string& error) {
-    // Write beside and rename, so that a failed write keeps the old project.
-    std::string temp = path + ".tmp";
-    if (!port::WriteFileBytes(temp, Format(FolderOf(path)))) {
-        error = "cannot write " + path;
-        return false;
-    }
-    std::error_code ec;
-    fs::rename(temp, path, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        error = "cannot write " + path;
+    // Refuse what a line cannot hold, so that the file always loads back the
+    // same entries; the old file then stays as it was.
+    for (const auto& [name, placement] : m_windows)
+        if (name.empty() || name.find_first_of(std::string_view(" \t\r\n\0", 5)) != std::string::npos) {
+            error = "cannot save " + path + ": the window name \"" + Visible(name) +
+                    "\" is empty or holds a blank or a line break";
+            return false;
+        }
+    for (const auto& e : m_entries)
+        if (e.path.empty() || e.path.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+            error = "cannot save " + path + ": the file name \"" + Visible(e.path) +
+                    "\" is empty or holds a line break";
+            return false;
+        }
+    // Written beside and renamed, so that a failed write keeps the old project.
+    std::string why;
+    if (!port::ReplaceFileBytes(path, Format(FolderOf(path)), &why)) {
+        error = why.empty() ? "cannot write " + path : why;
         return false;
     }
     m_path = path;

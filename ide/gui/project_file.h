@@ -34,6 +34,9 @@ public:
     // Reads the file. On a fault returns false with a message that names the
     // line; the project is then left unchanged.
     bool Load(const std::string& path, std::string& error);
+    // Refuses, leaving the old file, an entry whose path is empty or holds a
+    // line break (CR, LF) and a window name that is empty or holds a blank:
+    // a saved project always loads back the same entries.
     bool Save(const std::string& path, std::string& error);
     // The text of the file as Save writes it (paths relative to `folder`).
     std::string Format(const std::string& folder) const;

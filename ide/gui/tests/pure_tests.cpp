@@ -2,6 +2,7 @@
 // recent-file list and project files.
 #include "device_commands.h"
 #include "frame_globals.h"
+#include "port.h"
 #include "project_file.h"
 #include "recent_files.h"
 #include "syntax_highlighter.h"
@@ -162,6 +163,45 @@ TEST(ProjectFile, MalformedFilesAreRefusedWhole) {
     EXPECT_TRUE(ok.Parse("# note\r\nOrvel Project Version 1\r\n\r\nFile 0 0 0 0 0 0 a.bas\r\n", "/x", error))
         << error;
     EXPECT_EQ(ok.GetFileList(), (std::vector<std::string>{"/x/a.bas"}));
+}
+
+TEST(ProjectFile, NamesALineCannotHoldAreRefusedAndTheOldFileStays) {
+    const fs::path dir = fs::temp_directory_path() / ("tarvo-ruv-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string file = (dir / "p.RUV").string();
+    COrvel2Projekt good;
+    good.AddFile((dir / "a.bas").string());
+    std::string error;
+    ASSERT_TRUE(good.Save(file, error)) << error;
+    std::string saved;
+    ASSERT_TRUE(port::ReadFileBytes(file, saved));
+    struct Case {
+        std::string path;
+        std::string window;
+        const char* shown;
+    } cases[] = {
+        {(dir / "two\nlines.bas").string(), "Frame", "two\\nlines.bas"},
+        {(dir / "ends.bas\r").string(), "Frame", "ends.bas\\r"},
+        {(dir / "b.bas").string(), "Out put", "Out put"},
+    };
+    for (const Case& c : cases) {
+        COrvel2Projekt p = good;
+        p.AddFile(c.path);
+        p.Windows().emplace_back(c.window, WindowPlacement{});
+        EXPECT_FALSE(p.Save(file, error)) << c.shown;
+        EXPECT_NE(error.find(c.shown), std::string::npos) << error;
+        std::string now;
+        ASSERT_TRUE(port::ReadFileBytes(file, now));
+        EXPECT_EQ(now, saved);
+    }
+    // Blanks at either end of a path are kept: it is the rest of the line.
+    COrvel2Projekt blanks;
+    blanks.AddFile((dir / " spaced .bas").string());
+    ASSERT_TRUE(blanks.Save(file, error)) << error;
+    COrvel2Projekt back;
+    ASSERT_TRUE(back.Load(file, error)) << error;
+    EXPECT_EQ(back.Entries(), blanks.Entries());
+    fs::remove_all(dir);
 }
 
 TEST(ProjectFile, UnreadableFileKeepsProject) {
