@@ -168,15 +168,30 @@ float FloatOfBits(uint32_t bits) {
     return f;
 }
 
+// An exception (memory exhausted) never leaves a C entry: the call fails
+// with TARVO_ERR_MEMORY instead. For the entries whose work grows with a
+// file or with the caller's counts.
+template <typename T, typename Body> T Guarded(T failure, Body&& body) noexcept {
+    try {
+        return body();
+    } catch (...) {
+        LastError() = TARVO_ERR_MEMORY;
+        return failure;
+    }
+}
+
 int32_t BootCore(const char* entry, const char* bootFile, uint16_t device) {
-    Call call(entry);
-    Device* d = call.Answering(device);
-    if (!d) return call.Failed<int32_t>(0);
-    std::string bytes;
-    if (!bootFile || !*bootFile || !port::ReadFileBytes(bootFile, bytes) || bytes.empty())
-        return call.Fail<int32_t>(TARVO_ERR_BOOTFILE, 0);
-    Sim().Boot(*d, ProcessorOfBootFile(bootFile));
-    return d->memory;
+    return Guarded<int32_t>(0, [&]() -> int32_t {
+        Call call(entry);
+        Device* d = call.Answering(device);
+        if (!d) return call.Failed<int32_t>(0);
+        std::string bytes;
+        if (!bootFile || !*bootFile ||
+            port::ReadFile(bootFile, bytes, port::kMaxImageBytes) != port::FileError::None || bytes.empty())
+            return call.Fail<int32_t>(TARVO_ERR_BOOTFILE, 0);
+        Sim().Boot(*d, ProcessorOfBootFile(bootFile));
+        return d->memory;
+    });
 }
 
 // Processor code of a process file's extension ".T<processor><process>"; 0 when it says nothing.
@@ -215,32 +230,40 @@ int ProcessOfExtension(const std::string& ext) {
 }
 
 int16_t LoadFileCore(const char* entry, const char* processFile, uint16_t device) {
-    Call call(entry);
-    Device* d = call.Booted(device);
-    if (!d) return call.Failed<int16_t>(0);
-    std::string bytes;
-    if (!processFile || !*processFile || !port::ReadFileBytes(processFile, bytes))
-        return call.Fail<int16_t>(TARVO_ERR_PROCESSFILE, 0);
-    const std::string ext = std::filesystem::path(processFile).extension().string();
-    const int32_t named = ProcessorOfExtension(ext);
-    if (named != 0 && named != d->processorCode) return call.Fail<int16_t>(TARVO_ERR_IMAGE_PROCESSOR, 0);
-    const Family family = FamilyOfProcessor(d->processorCode);
-    ProcessImage image;
-    std::string why;
-    if (ImageReader reader = ReaderForFamily(family)) {
-        if (!reader(bytes, d->processorCode, image, why)) return call.Fail<int16_t>(TARVO_ERR_IMAGE, 0);
-    } else {
-        // No reader for this family yet: the file is taken whole, its process
-        // number from the extension.
-        image.family = family;
-        image.process = ProcessOfExtension(ext);
-        if (bytes.empty() || image.process == 0) return call.Fail<int16_t>(TARVO_ERR_IMAGE, 0);
-        image.code.assign(bytes.begin(), bytes.end());
-        image.codeWords = static_cast<int32_t>(std::min<size_t>(bytes.size(), INT32_MAX));
-    }
-    const int answer = Sim().LoadImage(*d, image, processFile);
-    if (answer == 1 || answer == 3) return 1;
-    return call.Failed<int16_t>(0);
+    return Guarded<int16_t>(0, [&]() -> int16_t {
+        Call call(entry);
+        Device* d = call.Booted(device);
+        if (!d) return call.Failed<int16_t>(0);
+        std::string bytes;
+        const port::FileError read = processFile && *processFile
+                                         ? port::ReadFile(processFile, bytes, port::kMaxImageBytes)
+                                         : port::FileError::NotFound;
+        // Larger than any image can be: refused by its size, before it is read.
+        if (read == port::FileError::TooLarge) return call.Fail<int16_t>(TARVO_ERR_IMAGE, 0);
+        if (read != port::FileError::None) return call.Fail<int16_t>(TARVO_ERR_PROCESSFILE, 0);
+        // A SHARC image holds nothing that tells a 21062 image from a 21160
+        // one (the same fields, the same code words): the name is all there is.
+        const std::string ext = std::filesystem::path(processFile).extension().string();
+        const int32_t named = ProcessorOfExtension(ext);
+        if (named != 0 && named != d->processorCode) return call.Fail<int16_t>(TARVO_ERR_IMAGE_PROCESSOR, 0);
+        const Family family = FamilyOfProcessor(d->processorCode);
+        ProcessImage image;
+        std::string why;
+        if (ImageReader reader = ReaderForFamily(family)) {
+            if (!reader(bytes, d->processorCode, image, why)) return call.Fail<int16_t>(TARVO_ERR_IMAGE, 0);
+        } else {
+            // No reader for this family yet: the file is taken whole, its process
+            // number from the extension.
+            image.family = family;
+            image.process = ProcessOfExtension(ext);
+            if (bytes.empty() || image.process == 0) return call.Fail<int16_t>(TARVO_ERR_IMAGE, 0);
+            image.code.assign(bytes.begin(), bytes.end());
+            image.codeWords = static_cast<int32_t>(std::min<size_t>(bytes.size(), INT32_MAX));
+        }
+        const int answer = Sim().LoadImage(*d, image, processFile);
+        if (answer == 1 || answer == 3) return 1;
+        return call.Failed<int16_t>(0);
+    });
 }
 
 int16_t StopCore(const char* entry, int16_t process, uint16_t device) {
@@ -843,44 +866,46 @@ int16_t TarvoOrd408_LoadTransputer(int16_t processCode, int32_t memoryNeed, int1
                                    const void* dataTable, int32_t codeBytes, const void* code,
                                    int32_t fixupCount, const int32_t* fixups, uint16_t device,
                                    int16_t eventSource, int16_t priority, int32_t finishOffset) {
-    Call call("TarvoOrd408_LoadTransputer");
-    Device* d = call.Booted(device);
-    if (!d) return call.Failed<int16_t>(0);
-    if (FamilyOfProcessor(d->processorCode) != Family::Transputer)
-        return call.Fail<int16_t>(TARVO_ERR_IMAGE_PROCESSOR, 0);
-    if (dataCount < 0 || codeBytes < 0 || fixupCount < 0 || (dataCount > 0 && !dataTable) ||
-        (codeBytes > 0 && !code) || (fixupCount > 0 && !fixups))
-        return call.Fail<int16_t>(TARVO_ERR_ARGUMENT, 0);
-    if (codeBytes > kMaxTransputerCodeBytes || dataCount > kMaxDataStructures || fixupCount > codeBytes)
-        return call.Fail<int16_t>(TARVO_ERR_IMAGE, 0);
-    ProcessImage image;
-    image.family = Family::Transputer;
-    const int32_t magnitude = processCode < 0 ? -int32_t(processCode) : processCode;
-    image.processTwoInternal = processCode < 0;
-    image.process = (magnitude - 198) % 2 == 0 ? (magnitude - 198) / 2 : 0;
-    image.memoryNeed = memoryNeed;
-    image.codeWords = codeBytes;
-    image.code.assign(static_cast<const uint8_t*>(code), static_cast<const uint8_t*>(code) + codeBytes);
-    const auto* rows = static_cast<const uint8_t*>(dataTable);
-    for (int k = 1; k <= dataCount; ++k) {
-        const uint8_t* row = rows + 12 * k;
-        DataDeclaration decl;
-        int16_t type;
-        std::memcpy(&decl.number, row, 4);
-        std::memcpy(&type, row + 4, 2);
-        std::memcpy(&decl.elementCount, row + 8, 4);
-        decl.type = type;
-        image.data.push_back(decl);
-    }
-    for (int32_t k = 0; k < fixupCount; ++k)
-        image.fixups.emplace_back(fixups[2 * k], fixups[2 * k + 1]);
-    image.eventSource = eventSource;
-    image.priority = priority;
-    image.finish = finishOffset;
-    std::string why;
-    if (!ValidateTransputerImage(image, why)) return call.Fail<int16_t>(TARVO_ERR_IMAGE, 0);
-    const int answer = Sim().LoadImage(*d, image, "");
-    return answer == 0 ? call.Failed<int16_t>(0) : static_cast<int16_t>(answer);
+    return Guarded<int16_t>(0, [&]() -> int16_t {
+        Call call("TarvoOrd408_LoadTransputer");
+        Device* d = call.Booted(device);
+        if (!d) return call.Failed<int16_t>(0);
+        if (FamilyOfProcessor(d->processorCode) != Family::Transputer)
+            return call.Fail<int16_t>(TARVO_ERR_IMAGE_PROCESSOR, 0);
+        if (dataCount < 0 || codeBytes < 0 || fixupCount < 0 || (dataCount > 0 && !dataTable) ||
+            (codeBytes > 0 && !code) || (fixupCount > 0 && !fixups))
+            return call.Fail<int16_t>(TARVO_ERR_ARGUMENT, 0);
+        if (codeBytes > kMaxTransputerCodeBytes || dataCount > kMaxDataStructures || fixupCount > codeBytes)
+            return call.Fail<int16_t>(TARVO_ERR_IMAGE, 0);
+        ProcessImage image;
+        image.family = Family::Transputer;
+        const int32_t magnitude = processCode < 0 ? -int32_t(processCode) : processCode;
+        image.processTwoInternal = processCode < 0;
+        image.process = (magnitude - 198) % 2 == 0 ? (magnitude - 198) / 2 : 0;
+        image.memoryNeed = memoryNeed;
+        image.codeWords = codeBytes;
+        image.code.assign(static_cast<const uint8_t*>(code), static_cast<const uint8_t*>(code) + codeBytes);
+        const auto* rows = static_cast<const uint8_t*>(dataTable);
+        for (int k = 1; k <= dataCount; ++k) {
+            const uint8_t* row = rows + 12 * k;
+            DataDeclaration decl;
+            int16_t type;
+            std::memcpy(&decl.number, row, 4);
+            std::memcpy(&type, row + 4, 2);
+            std::memcpy(&decl.elementCount, row + 8, 4);
+            decl.type = type;
+            image.data.push_back(decl);
+        }
+        for (int32_t k = 0; k < fixupCount; ++k)
+            image.fixups.emplace_back(fixups[2 * k], fixups[2 * k + 1]);
+        image.eventSource = eventSource;
+        image.priority = priority;
+        image.finish = finishOffset;
+        std::string why;
+        if (!ValidateTransputerImage(image, why)) return call.Fail<int16_t>(TARVO_ERR_IMAGE, 0);
+        const int answer = Sim().LoadImage(*d, image, "");
+        return answer == 0 ? call.Failed<int16_t>(0) : static_cast<int16_t>(answer);
+    });
 }
 
 int16_t TarvoOrd409_LoadSharc(int16_t process, int32_t contextWords, int16_t dataCount, const void* dataTable,
@@ -889,54 +914,56 @@ int16_t TarvoOrd409_LoadSharc(int16_t process, int32_t contextWords, int16_t dat
                               int32_t event, int32_t finish, int32_t saveContext, int32_t restoreContext,
                               int32_t dmLocal, int32_t pmLocal, int32_t dramExtern, int32_t sramExtern,
                               int32_t location) {
-    Call call("TarvoOrd409_LoadSharc");
-    Device* d = call.Booted(device);
-    if (!d) return call.Failed<int16_t>(0);
-    const Family family = FamilyOfProcessor(d->processorCode);
-    if (family != Family::Sharc && family != Family::Sharc21065)
-        return call.Fail<int16_t>(TARVO_ERR_IMAGE_PROCESSOR, 0);
-    if (dataCount < 0 || codeWords < 0 || fixupCount < 0 || (dataCount > 0 && !dataTable) ||
-        (codeWords > 0 && !code) || (fixupCount > 0 && !fixups))
-        return call.Fail<int16_t>(TARVO_ERR_ARGUMENT, 0);
-    if (codeWords > kMaxSharcCodeWords || dataCount > kMaxDataStructures || fixupCount > codeWords)
-        return call.Fail<int16_t>(TARVO_ERR_IMAGE, 0);
-    ProcessImage image;
-    image.family = family;
-    image.process = process;
-    image.contextWords = contextWords;
-    image.codeWords = codeWords;
-    image.code.assign(static_cast<const uint8_t*>(code),
-                      static_cast<const uint8_t*>(code) + 6 * size_t(codeWords));
-    // The table pointer points at record 0, which holds no structure.
-    const auto* records = static_cast<const uint8_t*>(dataTable);
-    for (int k = 1; k <= dataCount; ++k) {
-        const uint8_t* record = records + 20 * k;
-        DataDeclaration decl;
-        std::memcpy(&decl.number, record, 4);
-        std::memcpy(&decl.type, record + 4, 2);
-        std::memcpy(&decl.elementCount, record + 8, 4);
-        std::memcpy(&decl.memoryClass, record + 12, 2);
-        std::memcpy(&decl.fifo, record + 16, 4);
-        image.data.push_back(decl);
-    }
-    for (int32_t k = 0; k < fixupCount; ++k)
-        image.fixups.emplace_back(fixups[2 * k], fixups[2 * k + 1]);
-    image.timerFlag = timerFlag;
-    image.priority = priority;
-    image.initHigh = initHigh;
-    image.event = event;
-    image.finish = finish;
-    image.saveContext = saveContext;
-    image.restoreContext = restoreContext;
-    image.dmLocal = dmLocal;
-    image.pmLocal = pmLocal;
-    image.dramExtern = dramExtern;
-    image.sramExtern = sramExtern;
-    image.location = location;
-    std::string why;
-    if (!ValidateSharcImage(image, why)) return call.Fail<int16_t>(TARVO_ERR_IMAGE, 0);
-    const int answer = Sim().LoadImage(*d, image, "");
-    return answer == 0 ? call.Failed<int16_t>(0) : static_cast<int16_t>(answer);
+    return Guarded<int16_t>(0, [&]() -> int16_t {
+        Call call("TarvoOrd409_LoadSharc");
+        Device* d = call.Booted(device);
+        if (!d) return call.Failed<int16_t>(0);
+        const Family family = FamilyOfProcessor(d->processorCode);
+        if (family != Family::Sharc && family != Family::Sharc21065)
+            return call.Fail<int16_t>(TARVO_ERR_IMAGE_PROCESSOR, 0);
+        if (dataCount < 0 || codeWords < 0 || fixupCount < 0 || (dataCount > 0 && !dataTable) ||
+            (codeWords > 0 && !code) || (fixupCount > 0 && !fixups))
+            return call.Fail<int16_t>(TARVO_ERR_ARGUMENT, 0);
+        if (codeWords > kMaxSharcCodeWords || dataCount > kMaxDataStructures || fixupCount > codeWords)
+            return call.Fail<int16_t>(TARVO_ERR_IMAGE, 0);
+        ProcessImage image;
+        image.family = family;
+        image.process = process;
+        image.contextWords = contextWords;
+        image.codeWords = codeWords;
+        image.code.assign(static_cast<const uint8_t*>(code),
+                          static_cast<const uint8_t*>(code) + 6 * size_t(codeWords));
+        // The table pointer points at record 0, which holds no structure.
+        const auto* records = static_cast<const uint8_t*>(dataTable);
+        for (int k = 1; k <= dataCount; ++k) {
+            const uint8_t* record = records + 20 * k;
+            DataDeclaration decl;
+            std::memcpy(&decl.number, record, 4);
+            std::memcpy(&decl.type, record + 4, 2);
+            std::memcpy(&decl.elementCount, record + 8, 4);
+            std::memcpy(&decl.memoryClass, record + 12, 2);
+            std::memcpy(&decl.fifo, record + 16, 4);
+            image.data.push_back(decl);
+        }
+        for (int32_t k = 0; k < fixupCount; ++k)
+            image.fixups.emplace_back(fixups[2 * k], fixups[2 * k + 1]);
+        image.timerFlag = timerFlag;
+        image.priority = priority;
+        image.initHigh = initHigh;
+        image.event = event;
+        image.finish = finish;
+        image.saveContext = saveContext;
+        image.restoreContext = restoreContext;
+        image.dmLocal = dmLocal;
+        image.pmLocal = pmLocal;
+        image.dramExtern = dramExtern;
+        image.sramExtern = sramExtern;
+        image.location = location;
+        std::string why;
+        if (!ValidateSharcImage(image, why)) return call.Fail<int16_t>(TARVO_ERR_IMAGE, 0);
+        const int answer = Sim().LoadImage(*d, image, "");
+        return answer == 0 ? call.Failed<int16_t>(0) : static_cast<int16_t>(answer);
+    });
 }
 
 int16_t TarvoOrd410_GetParBlock(int16_t first, int16_t count, int32_t* destination, uint16_t device) {

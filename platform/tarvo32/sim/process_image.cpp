@@ -400,8 +400,9 @@ bool ReadTigerImageFile(std::string_view bytes, int32_t, ProcessImage& image, st
     image.code.assign(bytes.begin() + 4 * code, bytes.begin() + static_cast<std::ptrdiff_t>(4 * fix));
     for (int32_t k = 0; k < fixupCount; ++k)
         image.fixups.emplace_back(in.I32(4 * (fix + 2 * size_t(k)) + 4), in.I32(4 * (fix + 2 * size_t(k))));
-    const int32_t lengths[4] = {image.initHigh, image.event - image.initHigh, image.finish - image.event,
-                                image.codeWords - image.finish};
+    // Widened: the entries are not validated yet and may lie anywhere.
+    const int64_t lengths[4] = {image.initHigh, int64_t(image.event) - image.initHigh,
+                                int64_t(image.finish) - image.event, int64_t(image.codeWords) - image.finish};
     for (int k = 0; k < 4; ++k) {
         if (in.I32(4 * (sections + 2 * size_t(k))) != lengths[k])
             return Fail(why, "section " + std::to_string(k) + " length does not match the entry addresses");

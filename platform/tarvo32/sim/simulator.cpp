@@ -272,10 +272,18 @@ void Simulator::RemoveData(Device& d, int16_t number) {
 int Simulator::LoadImage(Device& d, const ProcessImage& source, const std::string& fileName) {
     ProcessImage image = source;
     // Transputer rows may name a global parameter instead of a number or a length.
+    // The parameter's value is checked before it is used; a length one past
+    // the largest int is refused, not wrapped.
     for (DataDeclaration& decl : image.data) {
-        if (decl.number < 0) decl.number = -decl.number <= kParameterCount ? d.par[-decl.number] : 0;
-        if (decl.elementCount < 0)
-            decl.elementCount = -decl.elementCount <= kParameterCount ? d.par[-decl.elementCount] + 1 : 0;
+        if (decl.number < 0) {
+            const int64_t named = -int64_t(decl.number);
+            decl.number = named <= kParameterCount ? d.par[size_t(named)] : 0;
+        }
+        if (decl.elementCount < 0) {
+            const int64_t named = -int64_t(decl.elementCount);
+            const int64_t length = named <= kParameterCount ? int64_t(d.par[size_t(named)]) + 1 : 0;
+            decl.elementCount = length > kMaxMemoryWords ? 0 : static_cast<int32_t>(length);
+        }
         if (decl.number < 1 || decl.number > 32767 || decl.elementCount < 1 ||
             decl.elementCount > kMaxMemoryWords) {
             LastError() = TARVO_ERR_IMAGE;

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -154,6 +158,36 @@ TEST_F(Device, TigerSharcFileTakesItsProcessNumberFromTheImage) {
     EXPECT_EQ(TarvoGetErrorCode(), TARVO_ERR_IMAGE);
 }
 
+TEST_F(Device, FilesThatAreNoImagesFailAtOnce) {
+    // A named pipe and a file far larger than any image or boot file: refused
+    // without waiting for a writer and without reading gigabytes.
+    const std::string pipe = WriteTempFile("pipe.T91", "");
+    std::filesystem::remove(pipe);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string huge = WriteTempFile("huge.T91", ""), hugeBoot = WriteTempFile("Tarvo9.BTL", "");
+    std::filesystem::resize_file(huge, std::uintmax_t(64) << 30);
+    std::filesystem::resize_file(hugeBoot, std::uintmax_t(64) << 30);
+    const struct {
+        const char* what;
+        std::function<int()> call;
+        int32_t error;
+    } cases[] = {
+        {"pipe as process file", [&] { return TarvoOrd61_LoadProcess(pipe.c_str(), kDev, 0); },
+         TARVO_ERR_PROCESSFILE},
+        {"huge process file", [&] { return Orvelload(huge.c_str(), kDev, 0); }, TARVO_ERR_IMAGE},
+        {"pipe as boot file", [&] { return Tarvoboot(pipe.c_str(), kDev, 100000, 0); }, TARVO_ERR_BOOTFILE},
+        {"huge boot file", [&] { return TarvoOrd60_Boot(hugeBoot.c_str(), kDev, 100000); },
+         TARVO_ERR_BOOTFILE},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.call(), 0) << c.what;
+        EXPECT_EQ(TarvoGetErrorCode(), c.error) << c.what;
+    }
+    std::filesystem::remove(huge);
+    std::filesystem::remove(hugeBoot);
+    std::filesystem::remove(pipe);
+}
+
 TEST_F(Device, TransputerLoads) {
     ASSERT_GT(TarvoOrd60_Boot(WriteTempFile("Tarvo8.BTL", "boot").c_str(), kDev, 100000), 1000);
     // From a file: the example process of the writer.
@@ -192,6 +226,13 @@ TEST_F(Device, TransputerLoads) {
         TarvoOrd408_LoadTransputer(2 * 4 + 198, 0x7FFFFFF, 0, nullptr, 8, code, 0, nullptr, kDev, 0, 1, 0),
         2);
     EXPECT_EQ(TarvoOrd611_LastError(), TARVO_ERR_MEMORY);
+    // A length named by a parameter that holds the largest int: refused, not wrapped.
+    ASSERT_EQ(Set_OrvelPar(7, INT32_MAX, kDev), 1);
+    rows.assign(12 * 2, 0);
+    put(12, 7, 4), put(16, 4, 2), put(20, -7, 4);
+    EXPECT_EQ(
+        TarvoOrd408_LoadTransputer(2 * 5 + 198, 5000, 1, rows.data(), 8, code, 0, nullptr, kDev, 0, 1, 6), 0);
+    EXPECT_EQ(TarvoGetErrorCode(), TARVO_ERR_IMAGE);
     // The SHARC load is refused on a transputer.
     EXPECT_EQ(TarvoOrd409_LoadSharc(1, 0, 0, nullptr, 0, nullptr, 0, nullptr, kDev, 1, 1, 0, 0, 0, 0, 0, 2, 0,
                                     0, 0, 0),

@@ -233,6 +233,10 @@ TEST(TigerImageReader, RefusesMalformedImages) {
         {"stack-1 class not 1", nullptr, [](std::string& b) { PatchI32(b, 24, 2); }},
         {"reserved word set", nullptr, [](std::string& b) { PatchI32(b, 100, 1); }},
         {"section length wrong", nullptr, [](std::string& b) { PatchI32(b, 116 + 32, 3); }},
+        // Entries at the ends of the int range: the section lengths must not overflow.
+        {"EVENT at the lowest int", nullptr, [](std::string& b) { PatchI32(b, 4 * 17, INT32_MIN); }},
+        {"FINISH at the lowest int", nullptr, [](std::string& b) { PatchI32(b, 4 * 18, INT32_MIN); }},
+        {"INITHIGH at the highest int", nullptr, [](std::string& b) { PatchI32(b, 4 * 16, INT32_MAX); }},
         {"code count not a multiple of 4",
          [](TigerImageSpec& s) {
              s.code.pop_back();
