@@ -272,20 +272,21 @@ void ReadSourceFile(const std::string& path, int traceFlag, int* systemFileFlag,
     size_t pos = 0;
     int number = 0;
     std::string line;
-    // Takes the next physical line (CR LF as in text mode) and counts it; a
-    // line of more than 255 characters with its line feed is error 51.
+    // Takes the next physical line and counts it. CR LF, LF and a lone CR
+    // (classic Mac files) all end a line; a line of more than 255 characters
+    // with its line end is error 51.
     auto next = [&] {
-        size_t nl = bytes.find('\n', pos);
+        size_t nl = bytes.find_first_of("\r\n", pos);
         bool hasNewline = nl != std::string::npos;
         size_t end = hasNewline ? nl : bytes.size();
         line.assign(bytes, pos, end - pos);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
         pos = hasNewline ? nl + 1 : bytes.size();
+        if (hasNewline && bytes[nl] == '\r' && pos < bytes.size() && bytes[pos] == '\n') ++pos;
         ++number;
         g_CurrentLineText = line;
         g_CurrentLineNumber = number;
         g_CurrentFileName = path;
-        if (line.size() + (hasNewline ? 1 : 0) > 255) {
+        if (line.size() + (hasNewline ? 1 : 0) > kMaxLineLength) {
             line.resize(250);
             g_CurrentLineText = line;
             RaiseCompileError(51);
@@ -371,32 +372,56 @@ std::string IncludeName(const std::string& line) {
     return name;
 }
 
-void ExpandIncludes(Lines& in, Lines& out, int traceFlag, int depth) {
-    for (size_t i = 0; i < in.size(); ++i) {
-        if (!StartsWith(in.texts[i], "#INCLUDE ")) {
-            out.push(std::move(in.texts[i]), in.numbers[i], in.files[i]);
-            continue;
-        }
-        try {
-            // A file that includes itself would never end.
-            if (depth >= kMaxIncludeDepth) RaiseCompileError(8);
-            std::string name = IncludeName(in.texts[i]);
-            if (name.empty()) RaiseCompileError(43);
-            std::string path = ResolveIncludePath(name);
-            Lines included = ReadFileAsLines(path, traceFlag, nullptr, LineReaderRules{});
-            ExpandIncludes(included, out, traceFlag, depth + 1);
-        } catch (CCompilerexception& e) {
-            FillPosition(e, in.texts[i], in.numbers[i], in.files[i]);
-            throw;
+// The expansion of the include lines of one build. Each include file is
+// read once, however often it is included.
+struct IncludeExpander {
+    int traceFlag;
+    Lines& out;
+    size_t bytes = 0;
+    std::unordered_map<std::string, Lines> files;
+    std::unordered_map<std::string, std::string> paths; // include name -> file
+
+    // A line of `in` goes to the output; `owned` lines may be moved.
+    void Put(Lines& in, size_t i, bool owned) {
+        bytes += in.texts[i].size() + 1;
+        // A source whose includes double at every level would fill the memory.
+        if (out.size() >= kMaxProgramLines || bytes > kMaxProgramBytes) RaiseCompileError(40);
+        out.push(owned ? std::move(in.texts[i]) : in.texts[i], in.numbers[i], in.files[i]);
+    }
+
+    void Expand(Lines& in, bool owned, int depth) {
+        for (size_t i = 0; i < in.size(); ++i) {
+            if (!StartsWith(in.texts[i], "#INCLUDE ")) {
+                Put(in, i, owned);
+                continue;
+            }
+            try {
+                // A file that includes itself would never end.
+                if (depth >= kMaxIncludeDepth) RaiseCompileError(8);
+                std::string name = IncludeName(in.texts[i]);
+                if (name.empty()) RaiseCompileError(43);
+                auto known = paths.find(name);
+                if (known == paths.end()) known = paths.emplace(name, ResolveIncludePath(name)).first;
+                const std::string& path = known->second;
+                auto it = files.find(path);
+                if (it == files.end())
+                    it = files.emplace(path, ReadFileAsLines(path, traceFlag, nullptr, LineReaderRules{}))
+                             .first;
+                Expand(it->second, false, depth + 1);
+            } catch (CCompilerexception& e) {
+                FillPosition(e, in.texts[i], in.numbers[i], in.files[i]);
+                throw;
+            }
         }
     }
-}
+};
 } // namespace
 
 void LoadIncludeFiles(int traceFlag, int /*unused*/) {
     GlobalLinesScope scope;
     scope.out.reserve(scope.in.size());
-    ExpandIncludes(scope.in, scope.out, traceFlag, 0);
+    IncludeExpander expander{traceFlag, scope.out, 0, {}, {}};
+    expander.Expand(scope.in, true, 0);
     scope.Commit();
 }
 
@@ -474,8 +499,17 @@ void ApplyGlobalDefines() {
     for (size_t k = 0; k < g_GlobalDefineNames.size() && k < g_GlobalDefineValues.size(); ++k)
         table.emplace(port::ToUpperAscii(g_GlobalDefineNames[k]),
                       port::ToUpperAscii(g_GlobalDefineValues[k]));
-    for (std::string& line : g_SourceLines)
-        ReplaceAndExtract(line, table);
+    for (size_t i = 0; i < g_SourceLines.size(); ++i) {
+        std::string& line = g_SourceLines[i];
+        if (!ReplaceDefinedWords(line, table)) continue;
+        // The substituted line obeys the line limit of the source.
+        if (line.size() > kMaxLineLength) {
+            CCompilerexception e(51);
+            FillPosition(e, line.substr(0, 250), g_LineNumbers[i], g_LineFileIndex[i]);
+            throw e;
+        }
+        if (line.find('"') != std::string::npos && line[0] != '#') line = ExtractStringLiterals(line);
+    }
 }
 
 void ApplyDefineDirectives(int traceFlag, TracedDefinitions* traceData, int processorCode, int mode) {

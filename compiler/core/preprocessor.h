@@ -54,6 +54,14 @@ void CompleteErrorPosition(class CCompilerexception& e, size_t index);
 // File name from g_SourceFileNames when the index lies inside the table.
 std::string SourceFileName(int fileIndex);
 
+// Bounds of the expanded program (include files and routine calls), far
+// above any real process: beyond them the build stops with error 40 at the
+// include or call line that crossed them.
+constexpr size_t kMaxProgramLines = 1000000;
+constexpr size_t kMaxProgramBytes = size_t{64} << 20;
+// The longest program line, also after a /C substitution.
+constexpr size_t kMaxLineLength = 255;
+
 // ---- entry points ----
 // Empties and fills the four line tables with the expanded program. traceSettings
 // may be null (the transputer driver passes none).

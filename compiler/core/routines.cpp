@@ -28,7 +28,6 @@ void RoutineTables::Clear() {
 namespace {
 
 constexpr int kMaxCallDepth = 100;
-constexpr size_t kMaxGeneratedLines = 4000000;
 
 bool StartsWith(const std::string& text, std::string_view prefix) {
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
@@ -443,7 +442,7 @@ struct Expander {
         out.reserve(last - first);
         std::vector<Line> pending; // lines still to examine, the next one last
         size_t next = first;
-        size_t generated = 0;
+        size_t generated = 0, generatedBytes = 0;
         while (true) {
             Line cur;
             if (!pending.empty()) {
@@ -467,8 +466,11 @@ struct Expander {
             }
             std::vector<Line> lines = Expand(kind, r, cur);
             generated += lines.size();
+            for (const Line& l : lines)
+                generatedBytes += l.text.size() + 1;
             // Calls that double at every level would fill the memory.
-            if (generated > kMaxGeneratedLines) RaiseAt(40, cur.text, cur.number, cur.file);
+            if (set.texts.size() + generated > kMaxProgramLines || generatedBytes > kMaxProgramBytes)
+                RaiseAt(40, cur.text, cur.number, cur.file);
             for (auto it = lines.rbegin(); it != lines.rend(); ++it)
                 pending.push_back(std::move(*it));
         }

@@ -74,6 +74,65 @@ TEST_F(Preprocessor, LineLengthLimit) {
     EXPECT_EQ(e.m_LineText, std::string(250, 'A'));
 }
 
+TEST_F(Preprocessor, LineEndsCrLfAndLoneCr) {
+    struct Case {
+        const char* name;
+        const char* eol;
+    } cases[] = {{"LF", "\n"}, {"CR LF", "\r\n"}, {"CR", "\r"}};
+    for (const Case& c : cases) {
+        std::string header = OptionsHeader();
+        std::string text;
+        for (char ch : header)
+            if (ch != '\r') text += ch == '\n' ? std::string(c.eol) : std::string(1, ch);
+        for (const char* line : {"' comment", "A = 1", "", "B = 2"})
+            text += std::string(line) + c.eol;
+        PreprocessProgram(dir.Write("EOL.BAS", text), dir.Path("EOL.POR"), 21062, 0, 1, 0, 0, nullptr);
+        EXPECT_EQ(Lines(), "A = 1\nB = 2\n") << c.name;
+        EXPECT_EQ(g_LineNumbers, (IntArray{15, 17})) << c.name;
+        ResetCompilerState();
+    }
+    // Mixed ends in an include file; a CR right before the LF is one line end.
+    dir.Write("MIX.INC", "C = 3\rD = 4\r\n\r\nE = 5\n");
+    Run("#INCLUDE MIX.INC\n");
+    EXPECT_EQ(Lines(), "C = 3\nD = 4\nE = 5\n");
+    EXPECT_EQ(g_LineNumbers, (IntArray{1, 2, 4}));
+}
+
+TEST_F(Preprocessor, IncludeFilesAreReadOnceAndTheExpansionIsBounded) {
+    // Three levels that each include the next twice: eight lines from three
+    // files, each file read once.
+    for (int k = 0; k < 3; ++k)
+        dir.Write("D" + std::to_string(k) + ".INC", "#INCLUDE D" + std::to_string(k + 1) +
+                                                        ".INC\n#INCLUDE D" + std::to_string(k + 1) +
+                                                        ".INC\n");
+    dir.Write("D3.INC", "X = X + 1\n");
+    Run("#INCLUDE D0.INC\n");
+    EXPECT_EQ(g_SourceLines.size(), 8u);
+    EXPECT_EQ(g_SourceFileNames.size(), 5u);
+    // Twenty-five levels would be 2^25 lines: the build stops at the limit.
+    for (int k = 0; k < 25; ++k)
+        dir.Write("E" + std::to_string(k) + ".INC", "#INCLUDE E" + std::to_string(k + 1) +
+                                                        ".INC\n#INCLUDE E" + std::to_string(k + 1) +
+                                                        ".INC\n");
+    dir.Write("E25.INC", "X = X + 1\n");
+    CCompilerexception e = RunFails("A = 1\n#INCLUDE E0.INC\n");
+    EXPECT_EQ(e.m_ErrorNumber, 40);
+    EXPECT_EQ(e.m_LineText, "#INCLUDE E25.INC");
+    EXPECT_NE(e.m_FileName.find("E24.INC"), std::string::npos);
+}
+
+TEST_F(Preprocessor, RoutineCallsThatDoubleStopAtTheLimit) {
+    std::string body;
+    for (int k = 0; k < 24; ++k)
+        body += "SUB S" + std::to_string(k) + "(A)\nS" + std::to_string(k + 1) + " A\nS" +
+                std::to_string(k + 1) + " A\nENDSUB\n";
+    body += "SUB S24(A)\nX = X + A\nENDSUB\nINIT:\nS0 1\n";
+    CCompilerexception e = RunFails(body);
+    EXPECT_EQ(e.m_ErrorNumber, 40);
+    EXPECT_EQ(e.m_LineText.compare(0, 1, "S"), 0) << e.m_LineText;
+    EXPECT_GT(e.m_LineNumber, 14);
+}
+
 TEST_F(Preprocessor, TraceMarksAndPrecalc) {
     Run("? X = 1\nPRECALC\nY = Y * 2\nZ = 3\nPRECALC  \nW = 1\n", 0);
     EXPECT_EQ(Lines(),
@@ -189,6 +248,19 @@ TEST_F(Preprocessor, GlobalDefinesOnlyInBatchMode) {
     Run(body);
     EXPECT_EQ(Lines(), "X = 5 + LIMITS\nS = @TEXT@0\n");
     EXPECT_EQ(g_StringLiteralTable, (StringArray{"SOREL"}));
+}
+
+TEST_F(Preprocessor, GlobalDefineKeepsTheLineLimit) {
+    g_BatchMode = 1;
+    g_GlobalDefineNames = {"V"};
+    g_GlobalDefineValues = {std::string(240, '1')};
+    Run("X = V\n");
+    EXPECT_EQ(g_SourceLines[0].size(), 244u);
+    g_GlobalDefineValues = {std::string(120000, '1')};
+    CCompilerexception e = RunFails("A = 1\nX = V + V\n");
+    EXPECT_EQ(e.m_ErrorNumber, 51);
+    EXPECT_EQ(e.m_LineNumber, 15);
+    EXPECT_EQ(e.m_LineText.size(), 250u);
 }
 
 TEST_F(Preprocessor, ProcessorConditions) {

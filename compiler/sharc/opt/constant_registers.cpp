@@ -277,35 +277,52 @@ void AssignConstantRegisters_adsp(OptSection_adsp& section, int) {
     if (needed == 2) section.insert(section.begin() + 6, LoadLine(regs[1], values[1]));
 
     // Step 4: the loads give way to the constant registers.
+    // The section is compacted as the walk goes: lines before `kept` are the
+    // ones that stay, the walk reads on at `i`. Every test looks behind the
+    // line only into the kept lines, ahead of it only into the unread ones.
     for (int which = 0; which < needed; ++which) {
         const std::string& reg = regs[which];
-        for (int i = 9; i < static_cast<int>(section.size()); ++i) {
+        const int size = static_cast<int>(section.size());
+        int kept = std::min(9, size);
+        auto keep = [&](int i) {
+            if (kept != i) section[kept] = std::move(section[i]);
+            ++kept;
+        };
+        for (int i = kept; i < size; ++i) {
             const std::string& line = section[i];
-            if (!IsConstantLoadOf_adsp(line, values[which]) || AssignsRegisterVariable_adsp(line)) continue;
-            const std::string dest = RemoveBlanks(line.substr(0, line.find('=')));
-            if (IsCountdownLoad(section, i, dest) || InDelaySlot(section, i)) continue;
-            if (dest == reg) {
-                section.erase(section.begin() + i);
-                --i;
+            if (!IsConstantLoadOf_adsp(line, values[which]) || AssignsRegisterVariable_adsp(line)) {
+                keep(i);
                 continue;
             }
-            if (!RenameUses(section, i + 1, dest, reg)) continue;
-            section.erase(section.begin() + i);
+            const std::string dest = RemoveBlanks(line.substr(0, line.find('=')));
+            if (IsCountdownLoad(section, i, dest) || InDelaySlot(section, kept)) {
+                keep(i);
+                continue;
+            }
+            if (dest == reg) continue;
+            if (!RenameUses(section, i + 1, dest, reg)) {
+                keep(i);
+                continue;
+            }
+            // The walk goes on behind the line that follows the deleted load.
+            if (i + 1 < size) keep(++i);
         }
+        section.resize(static_cast<size_t>(kept));
     }
 
     // Step 5: run-time routines above 2 do not keep the constant registers.
-    for (int i = 8; i < static_cast<int>(section.size()); ++i) {
-        const std::string& line = section[i];
-        const size_t at = line.find("@CALL_ADDRESS@", 1);
+    OptSection_adsp out;
+    out.reserve(section.size() + 16);
+    for (int i = 0; i < static_cast<int>(section.size()); ++i) {
+        out.push_back(std::move(section[i]));
+        const std::string& moved = out.back();
+        if (i < 8) continue;
+        const size_t at = moved.find("@CALL_ADDRESS@", 1);
         if (at == std::string::npos || at == 0) continue;
-        const int routine = std::atoi(line.c_str() + at + 14);
-        if (routine <= 2 || Contains(line, "(DB)")) continue;
-        section.insert(section.begin() + i + 1, LoadLine(regs[0], values[0]));
-        ++i;
-        if (needed == 2) {
-            section.insert(section.begin() + i + 1, LoadLine(regs[1], values[1]));
-            ++i;
-        }
+        const int routine = std::atoi(moved.c_str() + at + 14);
+        if (routine <= 2 || Contains(moved, "(DB)")) continue;
+        out.push_back(LoadLine(regs[0], values[0]));
+        if (needed == 2) out.push_back(LoadLine(regs[1], values[1]));
     }
+    section.swap(out);
 }

@@ -65,10 +65,18 @@ bool IsSymbolStore(const std::string& text) {
 } // namespace
 
 void RemoveStoreReload_adsp(OptSection_adsp& section) {
-    for (int i = 0; i + 1 < static_cast<int>(section.size());) {
+    // Compacted as the walk goes: section[0..i] are the lines that stay, the
+    // candidate reload is read at `next`.
+    const int size = static_cast<int>(section.size());
+    int i = 0;
+    for (int next = 1; next < size; ++next) {
+        auto keep = [&] {
+            ++i;
+            if (i != next) section[i] = std::move(section[next]);
+        };
         const std::string store = RemoveBlanks(section[i]);
         if (!IsSymbolStore(store)) {
-            ++i;
+            keep();
             continue;
         }
         const size_t close = store.find(")=");
@@ -76,17 +84,16 @@ void RemoveStoreReload_adsp(OptSection_adsp& section) {
         const size_t semi = store.find(';', close);
         const std::string reg =
             store.substr(close + 2, semi == std::string::npos ? std::string::npos : semi - close - 2);
-        const std::string reload = RemoveBlanks(section[i + 1]);
+        const std::string reload = RemoveBlanks(section[next]);
         // Only the plain reload "reg=address;" goes: anything more on the line
         // is work that must stay.
         const std::string expected = reg + "=" + address + ";";
         if (!reg.empty() && StartsWith(reload, expected) && !HasParallelPart_adsp(store) &&
-            !InDelaySlot(section, i + 1)) {
-            section.erase(section.begin() + i + 1);
+            !InDelaySlot(section, i + 1))
             continue;
-        }
-        ++i;
+        keep();
     }
+    if (size > 0) section.resize(static_cast<size_t>(i + 1));
 }
 
 void PropagateRegisterMoves_adsp(OptSection_adsp& section) {

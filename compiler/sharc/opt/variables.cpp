@@ -6,6 +6,8 @@
 
 #include "text_utils.h"
 
+#include <algorithm>
+
 using namespace opt;
 
 namespace {
@@ -33,12 +35,12 @@ bool KeepsVariable(const OptSection_adsp& section, size_t from, const std::strin
 }
 
 void DeleteUses(OptSection_adsp& section, size_t from, const std::string& name) {
-    for (size_t k = from; k < section.size();) {
-        if (FindWholeName(RemoveBlanks(section[k]), name) != std::string::npos)
-            section.erase(section.begin() + static_cast<long>(k));
-        else
-            ++k;
-    }
+    section.erase(std::remove_if(section.begin() + static_cast<long>(std::min(from, section.size())),
+                                 section.end(),
+                                 [&name](const std::string& line) {
+                                     return FindWholeName(RemoveBlanks(line), name) != std::string::npos;
+                                 }),
+                  section.end());
 }
 
 } // namespace

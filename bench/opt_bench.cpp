@@ -1,0 +1,66 @@
+// SHARC optimiser speed on the assembly of generated processes (straight
+// code, IF chains, towers of nested IFs). The front end runs once per case;
+// each iteration optimises a fresh copy of its output. The time should grow
+// linearly with the number of lines.
+#include "front/front.h"
+#include "opt/optimizer.h"
+#include "process_gen.h"
+
+#include "ide_globals.h"
+#include "main_frame.h"
+#include "port.h"
+#include "state.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+std::vector<std::string> FrontEndOutput(bench::Shape shape, int lines) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tarvo-opt-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    const std::string base = pattern + "/BENCH";
+    port::WriteFileBytes(base + ".BAS", bench::GenerateProcess(shape, lines, 2));
+    g_HighPriorityProcess = 0;
+    MainFrame().BeginBuild();
+    CompileSource_adsp(base, 1, 0, 0, 0, 21062, 0, 0, 0, 1, 2, 0, 1, nullptr, 0);
+    std::vector<std::string> out = g_AsmLines;
+    ResetCompilerState_adsp();
+    std::filesystem::remove_all(pattern);
+    if (out.empty()) std::abort(); // the generated process must build
+    return out;
+}
+
+void Optimize(benchmark::State& state, bench::Shape shape, int level) {
+    const std::vector<std::string> asmLines = FrontEndOutput(shape, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        g_AsmLines = asmLines;
+        state.ResumeTiming();
+        OptimizeAssembly_adsp(21062, 1, 0, level);
+        benchmark::DoNotOptimize(g_AsmLines.data());
+    }
+    g_AsmLines.clear();
+    state.SetComplexityN(state.range(0));
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+    for (int lines : {10000, 50000, 100000, 200000})
+        b->Arg(lines);
+    b->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+}
+
+BENCHMARK_CAPTURE(Optimize, straight_O1, bench::Shape::Straight, 1)->Apply(Sizes);
+BENCHMARK_CAPTURE(Optimize, straight_O2, bench::Shape::Straight, 2)->Apply(Sizes);
+BENCHMARK_CAPTURE(Optimize, ifchain_O1, bench::Shape::IfChain, 1)->Apply(Sizes);
+BENCHMARK_CAPTURE(Optimize, ifchain_O2, bench::Shape::IfChain, 2)->Apply(Sizes);
+BENCHMARK_CAPTURE(Optimize, nested_O1, bench::Shape::NestedIf, 1)->Apply(Sizes);
+BENCHMARK_CAPTURE(Optimize, nested_O2, bench::Shape::NestedIf, 2)->Apply(Sizes);
+
+} // namespace

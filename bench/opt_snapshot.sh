@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# bench/opt_snapshot.sh ORVEL GEN_PROCESS OUTDIR
+# Builds the sample processes, the test fixtures and generated processes with
+# /P9 and /P10 at OPT_LEVEL 0, 1 and 2 and keeps the generated assembly
+# (.ASM), the optimised assembly (ORVEL.opt), the image and the messages of
+# every build in OUTDIR. Two snapshots, before and after an optimiser change,
+# must be identical: diff -r OLD NEW.
+set -euo pipefail
+orvel=$(realpath "$1")
+gen=$(realpath "$2")
+out=$(realpath -m "$3")
+root=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$out" "$work/conf/Brenholt Meßtechnik GmbH"
+printf '[ETC]\nExtOutput=1\n' >"$work/conf/Brenholt Meßtechnik GmbH/Tarvo.conf"
+export XDG_CONFIG_HOME="$work/conf" XDG_CONFIG_DIRS="$work/none"
+
+mkdir -p "$work/src"
+for f in "$root"/examples/*.bas "$root"/compiler/sharc/tests/data/opt/*.BAS "$root"/compiler/sharc/tests/data/front/*.BAS; do
+    cp "$f" "$work/src/"
+done
+cp "$root"/compiler/sharc/tests/data/front/*.inc "$work/src/" 2>/dev/null || true
+for shape in straight ifchain nested; do
+    "$gen" "$shape" 3000 0 40 >"$work/src/gen_$shape.bas"
+done
+
+cd "$work/src"
+for src in *.bas *.BAS; do
+    [ -e "$src" ] || continue
+    base=${src%.*}
+    for level in 0 1 2; do
+        for proc in P9 P10; do
+            name="${base}_O${level}_${proc}"
+            # The header's OPT_LEVEL line chooses the level (a source without
+            # one builds at its default).
+            sed "s/OPT_LEVEL = [0-9]*/OPT_LEVEL = $level/" "$src" >"$name.bas"
+            rm -f ORVEL.opt
+            set +e
+            "$orvel" "$name.bas" /M "/$proc" >"$out/$name.log" 2>&1
+            echo "exit $?" >>"$out/$name.log"
+            set -e
+            for ext in ASM T91 TA1 ERR WRN; do
+                [ -e "$name.$ext" ] && mv "$name.$ext" "$out/$name.$ext"
+            done
+            [ -e ORVEL.opt ] && mv ORVEL.opt "$out/$name.opt"
+            rm -f "$name".*
+        done
+    done
+done
+echo "snapshot in $out: $(ls "$out" | wc -l) files"

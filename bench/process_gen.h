@@ -1,0 +1,85 @@
+// Generated Orvel processes for the build benchmarks: straight code, chains of
+// IF blocks and deeply nested IF blocks, with the options header in front.
+#pragma once
+
+#include <algorithm>
+#include <string>
+
+namespace bench {
+
+enum class Shape { Straight, IfChain, NestedIf };
+
+inline const char* ShapeName(Shape shape) {
+    switch (shape) {
+    case Shape::Straight:
+        return "straight";
+    case Shape::IfChain:
+        return "ifchain";
+    case Shape::NestedIf:
+        return "nested";
+    }
+    return "";
+}
+
+inline std::string OptionsHeader(int optLevel) {
+    std::string h = "****************************************\n";
+    h += "*\t Proze\xdfnummer = 1\n*\t Delay = 1000\n*\t Eventsource = 0\n*\t Number of Loops = 0\n";
+    h += "*\t Priorit\xe4t = 0\n*\t Version = 1\n*\t FastStop = 0\n*\t OrvelVersion = 4000001\n";
+    h += "*\t ATSRAM = 0\n*\t OPT_LEVEL = " + std::to_string(optLevel) + "\n*\t SAVECOMPIL = 0\n";
+    h += "****************************************\n";
+    return h;
+}
+
+// About `lines` program lines of the given shape. Nested IF blocks come in
+// towers of at most `maxDepth` levels.
+inline std::string GenerateProcess(Shape shape, int lines, int optLevel, int maxDepth = 8000) {
+    std::string t = OptionsHeader(optLevel);
+    t.reserve(static_cast<size_t>(lines) * 24 + 1024);
+    t += "DIM X AS INTEGER\nDIM Y AS INTEGER\nDIM Z AS INTEGER\nDIM W AS INTEGER\nDIM F AS FLOAT\n";
+    t += "INIT:\n  X = 0\n  Y = 1\n  F = 0.5\nEVENT:\n";
+    int n = 0;
+    auto add = [&](const std::string& line) {
+        t += line;
+        t += '\n';
+        ++n;
+    };
+    int i = 0;
+    while (n < lines) {
+        const std::string k = std::to_string(i % 97 + 1);
+        switch (shape) {
+        case Shape::Straight:
+            add("  X = X + " + k);
+            add("  Y = " + k);
+            add("  Z = Y * 2 + X");
+            add("  W = 3 + 4");
+            add("  PAR_1 = Z");
+            add("  F = F * 2.5");
+            break;
+        case Shape::IfChain:
+            add("  IF (X > " + k + ") THEN");
+            add("    X = X - 1");
+            add("  ELSE");
+            add("    Y = Y + " + k);
+            add("  ENDIF");
+            add("  IF (3 > 2) THEN");
+            add("    Z = Z + 1");
+            add("  ENDIF");
+            break;
+        case Shape::NestedIf: {
+            const int depth = std::min(maxDepth, std::max(1, (lines - n) / 3));
+            for (int d = 0; d < depth; ++d) {
+                add("  IF (X > " + std::to_string(d % 97) + ") THEN");
+                add("    X = X + 1");
+            }
+            for (int d = 0; d < depth; ++d)
+                add("  ENDIF");
+            break;
+        }
+        }
+        ++i;
+    }
+    t += "FINISH:\n  PAR_2 = X\n";
+    return t;
+}
+
+} // namespace bench
