@@ -45,7 +45,7 @@ protected:
     // A compiler that writes base + ".BIN" and notes what it saw.
     void RegisterWriter(BuildKind kind) {
         RegisterCompiler(CompilerFamily::Sharc, kind, [this](const BuildRequest& r) {
-            seenDevice = g_DeviceNumber;
+            seenDevice = r.deviceNumber;
             seenPriority = g_HighPriorityProcess;
             seenOptimize = g_OptimizeEnabled;
             seen = r;
