@@ -281,6 +281,16 @@ BuildInputs BuildInputs::FromSettings() {
     return BuildInputs{g_DeviceNumber, g_Autostart};
 }
 
+bool IsReadOnlySource(const std::string& path) {
+    if (IsReadOnlyFile(path)) return true;
+    std::error_code ec;
+    auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) return false;
+    using std::filesystem::perms;
+    return (status.permissions() & (perms::owner_write | perms::group_write | perms::others_write)) ==
+           perms::none;
+}
+
 BuildRefusal ConfirmBuild(BuildKind kind, const SourceDocument& doc, const BuildHooks& hooks) {
     if (kind == BuildKind::Compile) return BuildRefusal::None;
     const bool bin = kind == BuildKind::MakeBinFile;
@@ -290,7 +300,7 @@ BuildRefusal ConfirmBuild(BuildKind kind, const SourceDocument& doc, const Build
                     : BuildText("Library can not be created.", "Library konnte nicht erstellt werden."));
         return BuildRefusal::NotSaved;
     }
-    if (!doc.path.empty() && IsReadOnlyFile(doc.path)) {
+    if (!doc.path.empty() && IsReadOnlySource(doc.path)) {
         ShowBox(hooks, ReadOnlyText(kind));
         return BuildRefusal::ReadOnly;
     }

@@ -43,6 +43,9 @@ enum class BuildRefusal { None, NotSaved, ReadOnly };
 // themselves; the window asks first on its own thread, where it can show a
 // box, and then runs the command with the answer given.
 BuildRefusal ConfirmBuild(BuildKind kind, const SourceDocument& doc, const BuildHooks& hooks);
+// A source the commands refuse to write: the file cannot be written, or it
+// has no write permission at all (which root would ignore).
+bool IsReadOnlySource(const std::string& path);
 
 struct BuildCommandResult {
     bool ok = false;        // built, and no error was reported
