@@ -509,15 +509,22 @@ bool COrvelMainFrame::OpenProject(const QString& path) {
         return false;
     }
     m_project = std::move(project);
+    // A stored placement is that of a normal window: the frame and every
+    // child leave a maximised state before they take it, or they come back
+    // without their frames and over each other.
     for (const auto& [name, placement] : m_project->Windows()) {
         if (name == "Frame" && placement.width > 0 && placement.height > 0) {
+            if (isMaximized() || isMinimized()) showNormal();
             setGeometry(placement.x, placement.y, placement.width, placement.height);
             if (placement.state == 2) showMaximized();
         }
     }
+    for (CChildFrame* f : Frames())
+        if (f->isMaximized()) f->showNormal();
     for (const ProjectEntry& e : m_project->Entries()) {
         if (!e.open) continue;
         if (CChildFrame* f = OpenDocumentFile(FromPath(e.path))) {
+            if (f->isMaximized() || f->isMinimized()) f->showNormal();
             if (e.placement.width > 0 && e.placement.height > 0)
                 f->setGeometry(e.placement.x, e.placement.y, e.placement.width, e.placement.height);
             if (e.placement.state == 1)
@@ -530,7 +537,9 @@ bool COrvelMainFrame::OpenProject(const QString& path) {
     return true;
 }
 
-bool COrvelMainFrame::SaveProject(const QString& path) {
+bool COrvelMainFrame::SaveProject(const QString& chosen) {
+    // Open Project and the command line find projects by their extension.
+    const QString path = QFileInfo(chosen).suffix().isEmpty() ? chosen + QStringLiteral(".RUV") : chosen;
     if (!m_project) m_project = std::make_unique<COrvel2Projekt>();
     auto placementOf = [](QWidget* w) {
         WindowPlacement p;

@@ -613,6 +613,22 @@ TEST_F(WindowTest, ProjectKeepsItsFilesAndDroppedFilesOpen) {
     EXPECT_NE(m_frame->FindFrame((m_dir / "part.inc").string()), nullptr);
     EXPECT_EQ(m_frame->LeftPane()->ProjectPane()->count(), 2);
 
+    // A project saved under a name without extension gets ".RUV"; opened
+    // over maximised windows, the windows come back framed where they were.
+    CChildFrame* first = m_frame->FindFrame((m_dir / "prog.bas").string());
+    ASSERT_NE(first, nullptr);
+    first->showNormal();
+    first->setGeometry(10, 10, 300, 200);
+    ASSERT_TRUE(m_frame->SaveProject(QString::fromStdString((m_dir / "myproj").string())));
+    EXPECT_TRUE(fs::exists(m_dir / "myproj.RUV"));
+    EXPECT_FALSE(fs::exists(m_dir / "myproj"));
+    first->showMaximized();
+    ASSERT_TRUE(m_frame->OpenProject(QString::fromStdString((m_dir / "myproj.RUV").string())));
+    QApplication::processEvents();
+    for (CChildFrame* f : m_frame->Frames())
+        EXPECT_FALSE(f->isMaximized()) << f->windowTitle().toStdString();
+    EXPECT_EQ(first->geometry(), QRect(10, 10, 300, 200));
+
     // A broken project file is refused with a message and changes nothing.
     port::WriteFileBytes(m_dir / "bad.RUV", "Orvel Project Version 1\nFile x\n");
     g_boxes.clear();
