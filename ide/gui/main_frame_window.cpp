@@ -594,12 +594,7 @@ void COrvelMainFrame::RefreshProjectPane() {
 // --- output pane -----------------------------------------------------------
 
 void COrvelMainFrame::AppendPaneText(const QString& text) {
-    if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(
-            this, [this, text] { m_output->AppendOutput(text); }, Qt::QueuedConnection);
-        return;
-    }
-    m_output->AppendOutput(text);
+    m_runner->Post([this, text] { m_output->AppendOutput(text); });
 }
 
 void COrvelMainFrame::ClearOutputPane() {
@@ -787,8 +782,7 @@ bool COrvelMainFrame::WaitForStopPoll(int poll) {
     if (poll == 0) {
         m_waitCancelled = false;
         m_waiting = true;
-        QMetaObject::invokeMethod(
-            this, [this] { ShowWaitDialog(true); }, Qt::QueuedConnection);
+        m_runner->Post([this] { ShowWaitDialog(true); });
     }
     // The window stays responsive meanwhile: it runs on its own thread.
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -797,8 +791,7 @@ bool COrvelMainFrame::WaitForStopPoll(int poll) {
 
 void COrvelMainFrame::EndWaitForStop() {
     m_waiting = false;
-    QMetaObject::invokeMethod(
-        this, [this] { ShowWaitDialog(false); }, Qt::QueuedConnection);
+    m_runner->Post([this] { ShowWaitDialog(false); });
 }
 
 void COrvelMainFrame::ShowWaitDialog(bool show) {
