@@ -166,6 +166,14 @@ void ShowBox(const BuildHooks& hooks, const std::string& text) {
     if (hooks.messageBox && !g_BatchMode) hooks.messageBox(text);
 }
 
+const char* ReadOnlyText(BuildKind kind) {
+    return kind == BuildKind::MakeBinFile
+               ? BuildText("The file is readonly.Bin-File can not be created.",
+                           "Datei ist schreibgesch\xFCtzt.Bin-File konnte nicht erstellt werden. ")
+               : BuildText("The file is readonly.Library can not be created.",
+                           "Datei ist schreibgesch\xFCtzt.Library konnte nicht erstellt werden. ");
+}
+
 // The message box after a build with errors.
 void ShowCancelledBox(const BuildHooks& hooks, const BuildOutput& out, const char* cancelled) {
     std::string text = cancelled;
@@ -188,7 +196,8 @@ bool CheckEventPriority(const SourceDocument& doc, BuildOutput& out) {
     return false;
 }
 
-BuildRequest MakeRequest(BuildKind kind, const std::string& file, SourceDocument& doc) {
+BuildRequest MakeRequest(BuildKind kind, const std::string& file, SourceDocument& doc,
+                         const BuildInputs& inputs) {
     BuildRequest r;
     r.kind = kind;
     r.sourcePath = file;
@@ -196,7 +205,66 @@ BuildRequest MakeRequest(BuildKind kind, const std::string& file, SourceDocument
     r.processorCode = g_ProcessorCode;
     r.process = doc.process;
     r.trace = &doc.trace;
+    r.deviceNumber = inputs.deviceNumber;
+    r.autostart = inputs.autostart;
     return r;
+}
+
+BuildInputs InputsOf(const BuildHooks& hooks) {
+    return hooks.inputs ? *hooks.inputs : BuildInputs::FromSettings();
+}
+
+bool IsBinaryByte(unsigned char c) {
+    // Tabs, line ends, form feeds, ESC and the DOS end-of-file mark occur in sources.
+    return c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f' && c != 0x1A &&
+           c != 0x1B;
+}
+
+// A build writes the header in front of the text and the image beside it:
+// before anything is written, a document that is plainly no source is
+// refused (binary bytes, or the file the build would replace with its
+// output), and a line the compiler would refuse is reported at its line.
+bool CheckSourceBeforeWriting(const SourceDocument& doc, const std::string& builtFile,
+                              const std::string& outputFile) {
+    const std::string name = doc.path.empty() ? doc.title : doc.path;
+    std::error_code ec;
+    if (!doc.path.empty() && !outputFile.empty() && std::filesystem::exists(doc.path, ec) &&
+        std::filesystem::equivalent(doc.path, outputFile, ec)) {
+        ReportError(name + BuildText(" is no source: the build would write its output over it. Nothing was "
+                                     "written.",
+                                     " ist keine Quelldatei: die \xDC"
+                                     "bersetzung w\xFCrde ihre Ausgabe dar\xFC"
+                                     "berschreiben. Es wurde nichts geschrieben."),
+                    name);
+        return false;
+    }
+    for (char c : doc.text) {
+        if (IsBinaryByte(static_cast<unsigned char>(c))) {
+            ReportError(name + BuildText(" is no source: it holds binary bytes. Nothing was written.",
+                                         " ist keine Quelldatei: sie enth\xE4lt Bin\xE4rbytes. Es wurde "
+                                         "nichts geschrieben."),
+                        name);
+            return false;
+        }
+    }
+    // The compiler's limit: 255 characters with the line feed.
+    constexpr size_t kMaxLine = 255;
+    int line = kOptionsHeaderLines;
+    for (size_t pos = 0; pos < doc.text.size();) {
+        size_t nl = doc.text.find('\n', pos);
+        const bool hasNewline = nl != std::string::npos;
+        size_t end = hasNewline ? nl : doc.text.size();
+        ++line;
+        size_t length = end - pos;
+        if (length > 0 && doc.text[end - 1] == '\r') --length;
+        if (length + (hasNewline ? 1 : 0) > kMaxLine) {
+            MainFrame().ReportCompileError(CompileErrorText(51, g_LanguageEnglish != 0),
+                                           doc.text.substr(pos, 250), builtFile, line, 51);
+            return false;
+        }
+        pos = hasNewline ? nl + 1 : end;
+    }
+    return true;
 }
 
 // Saves the document for the build; reports when it cannot.
@@ -208,6 +276,36 @@ bool SaveForBuild(const SourceDocument& doc, const std::string& file) {
 }
 
 } // namespace
+
+BuildInputs BuildInputs::FromSettings() {
+    return BuildInputs{g_DeviceNumber, g_Autostart};
+}
+
+bool IsReadOnlySource(const std::string& path) {
+    if (IsReadOnlyFile(path)) return true;
+    std::error_code ec;
+    auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) return false;
+    using std::filesystem::perms;
+    return (status.permissions() & (perms::owner_write | perms::group_write | perms::others_write)) ==
+           perms::none;
+}
+
+BuildRefusal ConfirmBuild(BuildKind kind, const SourceDocument& doc, const BuildHooks& hooks) {
+    if (kind == BuildKind::Compile) return BuildRefusal::None;
+    const bool bin = kind == BuildKind::MakeBinFile;
+    if (doc.modified && hooks.confirmSave && !hooks.confirmSave()) {
+        ShowBox(hooks,
+                bin ? BuildText("Bin-File can not be created.", "Bin-File konnte nicht erstellt werden.")
+                    : BuildText("Library can not be created.", "Library konnte nicht erstellt werden."));
+        return BuildRefusal::NotSaved;
+    }
+    if (!doc.path.empty() && IsReadOnlySource(doc.path)) {
+        ShowBox(hooks, ReadOnlyText(kind));
+        return BuildRefusal::ReadOnly;
+    }
+    return BuildRefusal::None;
+}
 
 std::string SourceBase(const std::string& path) {
     size_t slash = path.find_last_of('/');
@@ -265,9 +363,11 @@ BuildCommandResult RunCompile(SourceDocument& doc, BuildOutput& out, const Build
     BuildCommandResult res;
     out.ClearOutput();
     OptimizeScope optimize(doc, out);
-    out.AppendOutput(std::string(BuildText("Compile : ", "Kompiliere : ")) + doc.path);
+    out.AppendOutput(std::string(BuildText("Compile : ", "Kompiliere : ")) +
+                     (doc.path.empty() ? doc.title : doc.path));
 
-    if (doc.path.empty()) doc.path = BuildPath(doc);
+    // The scratch copy is the compiler's input only: the document keeps its
+    // own name (none while untitled) and its modified state.
     const std::string scratch = "ORVEL.BAS";
     res.builtFile = scratch;
     out.SetDefaultFile(scratch);
@@ -281,9 +381,11 @@ BuildCommandResult RunCompile(SourceDocument& doc, BuildOutput& out, const Build
     BuildResult result;
     bool built = false;
     if (!CheckEventPriority(doc, out)) return res;
-    if (SaveForBuild(doc, scratch) && FindBuild(BuildKind::Compile, scratch, family, fn)) {
+    if (CheckSourceBeforeWriting(doc, scratch, {}) && SaveForBuild(doc, scratch) &&
+        FindBuild(BuildKind::Compile, scratch, family, fn)) {
         doc.trace.lowInitLine = doc.trace.initLine = doc.trace.eventLine = doc.trace.finishLine = -1;
-        result = CallCompiler(fn, family, MakeRequest(BuildKind::Compile, scratch, doc), out);
+        result =
+            CallCompiler(fn, family, MakeRequest(BuildKind::Compile, scratch, doc, InputsOf(hooks)), out);
         built = result.ok;
     }
     if (!built) {
@@ -302,21 +404,17 @@ BuildCommandResult RunMakeBinFile(SourceDocument& doc, BuildOutput& out, const s
                                   const BuildHooks& hooks) {
     FrameScope frame(out);
     BuildCommandResult res;
-    if (doc.modified && hooks.confirmSave && !hooks.confirmSave()) {
-        ShowBox(hooks, BuildText("Bin-File can not be created.", "Bin-File konnte nicht erstellt werden."));
-        return res;
-    }
+    const BuildRefusal refusal = ConfirmBuild(BuildKind::MakeBinFile, doc, hooks);
+    if (refusal == BuildRefusal::NotSaved) return res;
     out.ClearOutput();
-    if (!doc.path.empty() && IsReadOnlyFile(doc.path)) {
-        const char* text = BuildText("The file is readonly.Bin-File can not be created.",
-                                     "Datei ist schreibgesch\xFCtzt.Bin-File konnte nicht erstellt werden. ");
-        ShowBox(hooks, text);
-        ReportError(text, doc.path);
+    if (refusal == BuildRefusal::ReadOnly) {
+        ReportError(ReadOnlyText(BuildKind::MakeBinFile), doc.path);
         return res;
     }
     OptimizeScope optimize(doc, out);
-    RestoreScope<int> device(g_DeviceNumber);
-    g_DeviceNumber = 0;
+    // Make Bin File never loads into the device.
+    BuildInputs inputs = InputsOf(hooks);
+    inputs.deviceNumber = 0;
     out.AppendOutput(std::string(BuildText("Make Bin File : ", "Erzeuge Bin Datei : ")) + doc.path);
 
     doc.path = BuildPath(doc);
@@ -335,7 +433,7 @@ BuildCommandResult RunMakeBinFile(SourceDocument& doc, BuildOutput& out, const s
         if (g_BatchMode) out.WriteMessageFiles(base);
         return res;
     }
-    if (!SaveForBuild(doc, doc.path)) {
+    if (!CheckSourceBeforeWriting(doc, doc.path, image) || !SaveForBuild(doc, doc.path)) {
     } else if (image.empty() && ProcessorLetter(g_ProcessorCode)) {
         char text[120];
         std::snprintf(text, sizeof text,
@@ -345,7 +443,7 @@ BuildCommandResult RunMakeBinFile(SourceDocument& doc, BuildOutput& out, const s
                       doc.process.processNumber);
         ReportError(text, doc.path);
     } else if (FindBuild(BuildKind::MakeBinFile, doc.path, family, fn)) {
-        result = CallCompiler(fn, family, MakeRequest(BuildKind::MakeBinFile, doc.path, doc), out);
+        result = CallCompiler(fn, family, MakeRequest(BuildKind::MakeBinFile, doc.path, doc, inputs), out);
     }
     if (!result.ok) {
         out.AppendOutput(std::string("\r\n ") + Cancelled());
@@ -368,12 +466,14 @@ BuildCommandResult RunMakeLibFile(SourceDocument& doc, BuildOutput& out, const s
                                   const BuildHooks& hooks) {
     FrameScope frame(out);
     BuildCommandResult res;
-    if (doc.modified && hooks.confirmSave && !hooks.confirmSave()) {
-        ShowBox(hooks, BuildText("Library can not be created.", "Library konnte nicht erstellt werden."));
-        return res;
-    }
+    const BuildRefusal refusal = ConfirmBuild(BuildKind::MakeLibFile, doc, hooks);
+    if (refusal == BuildRefusal::NotSaved) return res;
     RestoreScope<int> priority(g_HighPriorityProcess);
     out.ClearOutput();
+    if (refusal == BuildRefusal::ReadOnly) {
+        ReportError(ReadOnlyText(BuildKind::MakeLibFile), doc.path);
+        return res;
+    }
     out.AppendOutput(std::string(BuildText("Make Lib File : ", "Erzeuge Lib Datei : ")) + doc.path);
 
     const std::string path = BuildPath(doc);
@@ -398,16 +498,19 @@ BuildCommandResult RunMakeLibFile(SourceDocument& doc, BuildOutput& out, const s
     res.builtFile = path;
     g_OptimizeEnabled = doc.process.optLevel > 0 ? 1 : 0;
     g_NopsDisabled = doc.noNops;
-    if (!SaveForBuild(doc, path)) return cancel();
     if (base == path || !port::EqualsNoCaseAscii(path.substr(base.size()), ".BAS")) {
         ReportError(BuildText("Filename must end with .BAS.", "Dateiname mu\xDF Endung .BAS haben."), "");
         return cancel();
     }
+    if (!CheckSourceBeforeWriting(doc, path, LibraryFileName(base, g_ProcessorCode)) ||
+        !SaveForBuild(doc, path))
+        return cancel();
 
     CompilerFamily family;
     BuildFunction fn;
     if (!FindBuild(BuildKind::MakeLibFile, path, family, fn)) return cancel();
-    BuildResult result = CallCompiler(fn, family, MakeRequest(BuildKind::MakeLibFile, path, doc), out);
+    BuildResult result =
+        CallCompiler(fn, family, MakeRequest(BuildKind::MakeLibFile, path, doc, InputsOf(hooks)), out);
     if (!result.ok) return cancel();
 
     const std::string library = LibraryFileName(outputName.empty() ? base : outputName, g_ProcessorCode);

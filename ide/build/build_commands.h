@@ -11,7 +11,18 @@
 #include "source_document.h"
 
 #include <functional>
+#include <optional>
 #include <string>
+
+// What a build takes from the settings. The window reads them on its own
+// thread when the user asks for the build; the build thread reads no global
+// the window may change meanwhile.
+struct BuildInputs {
+    int deviceNumber = 0; // Compile loads the process into it when above 0
+    int autostart = 0;    // 0: the loaded process is started
+    // g_DeviceNumber and g_Autostart as they are now.
+    static BuildInputs FromSettings();
+};
 
 // What the window adds to a command; without it the commands run headless.
 struct BuildHooks {
@@ -19,7 +30,22 @@ struct BuildHooks {
     std::function<bool()> confirmSave;
     // A message box; never called in batch mode (g_BatchMode).
     std::function<void(const std::string&)> messageBox;
+    // The settings of the build; unset: read them when the command starts.
+    std::optional<BuildInputs> inputs;
 };
+
+// Why a command does not build: the user declined to save the document, or
+// its file is read-only.
+enum class BuildRefusal { None, NotSaved, ReadOnly };
+// The questions and refusals before Make Bin File and Make Lib File (Compile
+// asks nothing): "Save changes?" for a modified document, then the refusal of
+// a read-only file, each with its box. The commands ask them again
+// themselves; the window asks first on its own thread, where it can show a
+// box, and then runs the command with the answer given.
+BuildRefusal ConfirmBuild(BuildKind kind, const SourceDocument& doc, const BuildHooks& hooks);
+// A source the commands refuse to write: the file cannot be written, or it
+// has no write permission at all (which root would ignore).
+bool IsReadOnlySource(const std::string& path);
 
 struct BuildCommandResult {
     bool ok = false;        // built, and no error was reported
@@ -28,10 +54,11 @@ struct BuildCommandResult {
 };
 
 // Compile: builds the scratch copy "ORVEL.BAS" in the current folder; the
-// compiler loads the process when g_DeviceNumber is above 0.
+// compiler loads the process when the device number is above 0. The document
+// keeps its own path (none for an untitled one) and its modified state.
 BuildCommandResult RunCompile(SourceDocument& doc, BuildOutput& out, const BuildHooks& hooks = {});
-// Make Bin File: saves and builds the document's own file with
-// g_DeviceNumber 0 and leaves the process image beside it (or under
+// Make Bin File: saves and builds the document's own file with device
+// number 0 and leaves the process image beside it (or under
 // `outputName` + its extension, the /A name of a batch build).
 BuildCommandResult RunMakeBinFile(SourceDocument& doc, BuildOutput& out, const std::string& outputName = {},
                                   const BuildHooks& hooks = {});

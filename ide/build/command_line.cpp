@@ -144,10 +144,21 @@ StartupOptions ParseCommandLine(const std::vector<std::string>& args) {
     if (has("/SV")) o.systemModel = 1000;
     if (has("/SS")) o.systemModel = 2000;
 
-    // A name without an extension means the .BAS source.
+    // A name without an extension means the .BAS source; a file of exactly
+    // that name, or only a project of it, is taken as it is.
     if (!o.file.empty()) {
         std::string leaf = std::filesystem::path(o.file).filename().string();
-        if (leaf.find('.') == std::string::npos) o.file += ".BAS";
+        std::error_code ec;
+        auto exists = [](const std::string& f) {
+            std::error_code e;
+            return std::filesystem::is_regular_file(f, e) || port::ResolvePathNoCase(f).has_value();
+        };
+        if (leaf.find('.') == std::string::npos && !std::filesystem::is_regular_file(o.file, ec)) {
+            if (!exists(o.file + ".BAS") && exists(o.file + ".RUV"))
+                o.file += ".RUV";
+            else
+                o.file += ".BAS";
+        }
     }
     return o;
 }

@@ -105,7 +105,9 @@ void LoadSettingsIntoGlobals(const settings::Settings& p, bool batch) {
     auto machine = [](const char* name) {
         return settings::ReadMachineString(kMachineDirectoryKey, name).value_or("");
     };
-    g_BootLoaderDirectory = DirectorySetting(p.GetString("Directory", "BTL", machine("BTL")));
+    const std::string machineBoot =
+        settings::ReadMachineString(kMachineDirectoryKey, "BTL").value_or(DefaultBootDirectory());
+    g_BootLoaderDirectory = DirectorySetting(p.GetString("Directory", "BTL", machineBoot));
     g_IncludeDirectory = DirectorySetting(p.GetString("Directory", "INCLUDE", machine("INCLUDE")));
     g_LibraryDirectory = DirectorySetting(p.GetString("Directory", "LIB", machine("LIB")));
 
@@ -128,6 +130,19 @@ void LoadSettingsIntoGlobals(const settings::Settings& p, bool batch) {
     g_ProcessorCode = MapProcessorSetting(processor, g_InterfaceT9Enabled);
 
     g_ZentrelPath = ZentrelProgramPath();
+}
+
+std::string DefaultBootDirectory() {
+    // The boot files are installed beside the program, in btl/.
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    std::filesystem::path beside = self.parent_path() / "btl";
+    // Programs of the build tree outside bin/ (tests) find those of bin/.
+    std::filesystem::path bin = self.parent_path().parent_path() / "bin" / "btl";
+    if (!std::filesystem::is_directory(beside, ec) && std::filesystem::is_directory(bin, ec))
+        return bin.string();
+    return beside.string();
 }
 
 std::string ZentrelProgramPath() {

@@ -28,6 +28,10 @@ inline constexpr const char* kSpecialUserWord = "Entwickler";
 // colouring as /M and /L do.
 void LoadSettingsIntoGlobals(const settings::Settings& profile, bool batch);
 
+// The default of the machine-wide boot-file directory ([Directory] BTL):
+// "btl" beside this program, where the build and the installation put them.
+std::string DefaultBootDirectory();
+
 // The program that takes co-processor sources: the machine-wide value
 // "Path" of "SOFTWARE\<company>\Tarvo\Zentrel", else "zentrel" beside this
 // program.

@@ -5,6 +5,7 @@ void RunGuiBuild(GuiBuildJob& job, BuildOutput& out) {
     // The window asked "Save changes?" before the build started.
     hooks.confirmSave = [] { return true; };
     hooks.messageBox = [&job](const std::string& text) { job.boxes.push_back(text); };
+    hooks.inputs = job.inputs;
     switch (job.kind) {
     case BuildKind::Compile:
         job.result = RunCompile(job.doc, out, hooks);

@@ -13,6 +13,7 @@ struct GuiBuildJob {
     BuildKind kind = BuildKind::Compile;
     SourceDocument doc;     // a copy of the document as it is now
     std::string outputName; // /A name (batch only; empty in the window)
+    BuildInputs inputs;     // the settings when the build was asked for
     BuildCommandResult result;
     std::vector<std::string> boxes; // message boxes the command asked for, shown afterwards
 };

@@ -8,7 +8,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMessageBox>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -76,17 +75,19 @@ void CChildFrame::UpdateStatusPanes() {
     }
 }
 
+bool CChildFrame::QuerySave() {
+    if (g_skipSaveQuestion || !m_document->IsModified()) return true;
+    SaveAnswer answer = AskYesNoCancel(
+        this, Tr("Save changes to %1?", "Änderungen an %1 speichern?").arg(FromPath(m_document->GetTitle())));
+    if (answer == SaveAnswer::Cancel || (answer == SaveAnswer::Yes && !DoSave(this, *m_document, false)))
+        return false;
+    return true;
+}
+
 void CChildFrame::closeEvent(QCloseEvent* event) {
-    if (!g_skipSaveQuestion && m_document->IsModified()) {
-        auto answer = QMessageBox::question(
-            this, QStringLiteral("Orvel"),
-            Tr("Save changes to %1?", "Änderungen an %1 speichern?").arg(FromPath(m_document->GetTitle())),
-            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        if (answer == QMessageBox::Cancel ||
-            (answer == QMessageBox::Yes && !DoSave(this, *m_document, false))) {
-            event->ignore();
-            return;
-        }
+    if (!QuerySave()) {
+        event->ignore();
+        return;
     }
     emit closingFrame(this);
     QMdiSubWindow::closeEvent(event);

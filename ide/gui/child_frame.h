@@ -24,6 +24,10 @@ public:
     // Event-source and delay panes from the view's settings.
     void UpdateStatusPanes();
 
+    // "Save changes?" for a modified document, and the save on Yes. False
+    // when the user cancelled (or the save failed): the window stays.
+    bool QuerySave();
+
     // Tests close windows without being asked.
     static void SetSkipSaveQuestion(bool skip);
 

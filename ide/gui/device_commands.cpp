@@ -30,6 +30,12 @@ inline int16_t Ord68_StopProcess(int16_t, uint16_t) {
 inline int32_t Ord611_LastError() {
     return 0;
 }
+inline std::string ErrorText(int32_t) {
+    return {};
+}
+inline int16_t Ord404_GetValue(uint16_t, int32_t, int32_t*) {
+    return 0;
+}
 } // namespace tarvo32
 #endif
 
@@ -42,9 +48,18 @@ std::string Text(const char* english, const char* german) {
     return g_LanguageEnglish ? english : german;
 }
 
+// " (21: bootfile not found or not readable)": the library's number and text.
+std::string ErrorSuffix(int32_t code) {
+    if (!code) return {};
+    const std::string text = tarvo32::ErrorText(code);
+    return " (" + std::to_string(code) + (text.empty() ? "" : ": " + text) + ")";
+}
 std::string LastErrorSuffix() {
-    int32_t code = tarvo32::Ord611_LastError();
-    return code ? " (" + std::to_string(code) + ")" : std::string();
+    return ErrorSuffix(tarvo32::Ord611_LastError());
+}
+std::string NoAnswer() {
+    return Text("The Tarvo-system does not respond,", "Das Tarvo-System meldet sich nicht,") +
+           LastErrorSuffix();
 }
 
 uint16_t Device() {
@@ -133,7 +148,7 @@ DeviceResult ProcessCommand(int process, bool start) {
                      Text(" cannot be started", " kann nicht gestartet werden") + LastErrorSuffix();
     } else {
         r.ok = tarvo32::Ord68_StopProcess(p, Device()) != 255;
-        if (!r.ok) r.text = Text("The Tarvo-system does not respond,", "Das Tarvo-System meldet sich nicht");
+        if (!r.ok) r.text = NoAnswer();
     }
     return r;
 }
@@ -152,8 +167,16 @@ DeviceResult SetTarvoProcessDelay(int process, int delay) {
     }
     const int32_t value = process <= 10 ? 910 + process : 5900 + process;
     r.ok = tarvo32::Ord402_SetValue(Device(), value, delay) != 0;
-    if (!r.ok) r.text = Text("The Tarvo-system does not respond,", "Das Tarvo-System meldet sich nicht");
+    if (!r.ok) r.text = NoAnswer();
     return r;
+}
+
+int QueryProcessRunning(int process) {
+    if (g_DeviceNumber <= 0 || !tarvo32::OrdinalEntry(404)) return -1;
+    int32_t state = 0;
+    const int32_t value = process <= 10 ? 900 + process : 5890 + process;
+    if (!tarvo32::Ord404_GetValue(Device(), value, &state)) return -1;
+    return state != 0 ? 1 : 0;
 }
 
 DeviceResult StartTarvoProcess(int process) {

@@ -21,6 +21,9 @@ DeviceResult BootTarvo();
 // Start and stop of process 1..15 of g_DeviceNumber.
 DeviceResult StartTarvoProcess(int process);
 DeviceResult StopTarvoProcess(int process);
+// 1 when process 1..15 of g_DeviceNumber runs, 0 when not, -1 when there is
+// no device or it does not answer (system value 900 + n, 5890 + n from 11 on).
+int QueryProcessRunning(int process);
 // Sets the delay of a running process (system value 910 + n, 5900 + n from
 // process 11 on).
 DeviceResult SetTarvoProcessDelay(int process, int delay);

@@ -52,6 +52,7 @@ public:
     // Shows the state of process n (1-based): running or stopped.
     void SetProcessState(int process, bool running);
     QString StateText(int process) const;
+    int ProcessCount() const { return static_cast<int>(m_states.size()); }
 
 signals:
     void startRequested(int process);

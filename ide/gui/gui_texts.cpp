@@ -33,7 +33,26 @@ QString Caption() {
     return QStringLiteral("Orvel");
 }
 MessageHook g_hook;
+std::function<SaveAnswer(const QString&)> g_saveHook;
 } // namespace
+
+void SetSaveAnswerHook(std::function<SaveAnswer(const QString& text)> hook) {
+    g_saveHook = std::move(hook);
+}
+
+SaveAnswer AskYesNoCancel(QWidget* parent, const QString& text) {
+    if (g_saveHook) return g_saveHook(text);
+    if (g_BatchMode || !qApp) return SaveAnswer::No;
+    switch (QMessageBox::question(parent, Caption(), text,
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    case QMessageBox::Yes:
+        return SaveAnswer::Yes;
+    case QMessageBox::No:
+        return SaveAnswer::No;
+    default:
+        return SaveAnswer::Cancel;
+    }
+}
 
 void SetMessageHook(MessageHook hook) {
     g_hook = std::move(hook);

@@ -27,7 +27,14 @@ void ShowMessage(QWidget* parent, const QString& text, MessageKind kind = Messag
 // Yes/No question; in batch mode the answer is `batchAnswer`.
 bool AskYesNo(QWidget* parent, const QString& text, bool batchAnswer = true);
 
+enum class SaveAnswer { Yes, No, Cancel };
+// Yes/No/Cancel question (the save question before a document closes); in
+// batch mode No.
+SaveAnswer AskYesNoCancel(QWidget* parent, const QString& text);
+
 // Tests answer the boxes themselves: while a hook is set, ShowMessage and
 // AskYesNo call it instead of opening a box (the result answers a question).
 using MessageHook = std::function<bool(const QString& text, MessageKind kind, bool question)>;
 void SetMessageHook(MessageHook hook);
+// And the Yes/No/Cancel questions, while this hook is set.
+void SetSaveAnswerHook(std::function<SaveAnswer(const QString& text)> hook);

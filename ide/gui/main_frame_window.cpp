@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -35,11 +36,16 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
 #include <QThread>
+#include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -93,6 +99,11 @@ COrvelMainFrame::COrvelMainFrame(QWidget* parent)
     CreateActions();
     CreateBars();
     connect(m_runner.get(), &CBuildRunner::finished, this, &COrvelMainFrame::FinishBuild);
+    // The processes window follows the device, as the online windows do.
+    m_processPoll = new QTimer(this);
+    m_processPoll->setInterval(500);
+    connect(m_processPoll, &QTimer::timeout, this, &COrvelMainFrame::PollProcesses);
+    m_processPoll->start();
     LoadRecentFileList();
     UpdateCommandStates();
     resize(1000, 700);
@@ -498,15 +509,22 @@ bool COrvelMainFrame::OpenProject(const QString& path) {
         return false;
     }
     m_project = std::move(project);
+    // A stored placement is that of a normal window: the frame and every
+    // child leave a maximised state before they take it, or they come back
+    // without their frames and over each other.
     for (const auto& [name, placement] : m_project->Windows()) {
         if (name == "Frame" && placement.width > 0 && placement.height > 0) {
+            if (isMaximized() || isMinimized()) showNormal();
             setGeometry(placement.x, placement.y, placement.width, placement.height);
             if (placement.state == 2) showMaximized();
         }
     }
+    for (CChildFrame* f : Frames())
+        if (f->isMaximized()) f->showNormal();
     for (const ProjectEntry& e : m_project->Entries()) {
         if (!e.open) continue;
         if (CChildFrame* f = OpenDocumentFile(FromPath(e.path))) {
+            if (f->isMaximized() || f->isMinimized()) f->showNormal();
             if (e.placement.width > 0 && e.placement.height > 0)
                 f->setGeometry(e.placement.x, e.placement.y, e.placement.width, e.placement.height);
             if (e.placement.state == 1)
@@ -519,7 +537,9 @@ bool COrvelMainFrame::OpenProject(const QString& path) {
     return true;
 }
 
-bool COrvelMainFrame::SaveProject(const QString& path) {
+bool COrvelMainFrame::SaveProject(const QString& chosen) {
+    // Open Project and the command line find projects by their extension.
+    const QString path = QFileInfo(chosen).suffix().isEmpty() ? chosen + QStringLiteral(".RUV") : chosen;
     if (!m_project) m_project = std::make_unique<COrvel2Projekt>();
     auto placementOf = [](QWidget* w) {
         WindowPlacement p;
@@ -574,12 +594,7 @@ void COrvelMainFrame::RefreshProjectPane() {
 // --- output pane -----------------------------------------------------------
 
 void COrvelMainFrame::AppendPaneText(const QString& text) {
-    if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(
-            this, [this, text] { m_output->AppendOutput(text); }, Qt::QueuedConnection);
-        return;
-    }
-    m_output->AppendOutput(text);
+    m_runner->Post([this, text] { m_output->AppendOutput(text); });
 }
 
 void COrvelMainFrame::ClearOutputPane() {
@@ -597,27 +612,44 @@ void COrvelMainFrame::OnAppend(std::string_view text) {
 void COrvelMainFrame::OnMessage(const BuildMessage& message) {
     BuildOutput::OnMessage(message); // keeps the text; info lines come back through OnAppend
     if (message.kind == BuildMessage::Info) return;
-    // Messages without a file belong to the file the build read.
+    // Messages of the file the build read (or without a file) name the
+    // document and the line the editor shows: the compiler counts the
+    // options header in front of the text.
     std::string line = "\r\n";
-    line += FormatMessageLine(message, m_buildFile);
+    if (message.fileName.empty() || message.fileName == m_buildFile) {
+        BuildMessage shown = message;
+        shown.fileName = m_buildDocName;
+        if (shown.lineNumber >= 0) shown.lineNumber = std::max(1, shown.lineNumber - kOptionsHeaderLines);
+        line += FormatMessageLine(shown);
+    } else {
+        line += FormatMessageLine(message);
+    }
     AppendPaneText(FromAnsi(line));
 }
 
-bool COrvelMainFrame::GoToMessage(const QByteArray& file, int compilerLine) {
-    CChildFrame* frame = nullptr;
+bool COrvelMainFrame::GoToMessage(const QByteArray& file, int line) {
     const std::string name = file.toStdString();
-    // The main file of a build is named by the file the compiler read, which
-    // can be a scratch copy of the document.
-    if (m_buildFrame &&
-        (name.empty() || (!m_buildFile.empty() && CanonicalOrSelf(name) == CanonicalOrSelf(m_buildFile))))
+    CChildFrame* frame = nullptr;
+    // The built document's messages carry editor lines; it is found again by
+    // its window, or by its path after it was closed.
+    const bool builtDocument = name.empty() || name == m_buildDocName;
+    if (builtDocument) {
         frame = m_buildFrame;
-    if (!frame && !name.empty()) {
+        if (!frame && !m_buildDocPath.empty()) {
+            frame = FindFrame(m_buildDocPath);
+            std::error_code ec;
+            if (!frame && fs::is_regular_file(m_buildDocPath, ec))
+                frame = OpenDocumentFile(FromPath(m_buildDocPath));
+        }
+    } else {
         frame = FindFrame(name);
         if (!frame) {
             // Include names are written in any letter case and with "\".
             std::error_code ec;
-            fs::path base = fs::path(m_buildFile).parent_path();
-            if (auto found = port::ResolvePathNoCase(name, base.empty() ? fs::current_path(ec) : base)) {
+            fs::path base = fs::path(m_buildDocPath).parent_path();
+            auto found = port::ResolvePathNoCase(name, base.empty() ? fs::current_path(ec) : base);
+            // The scratch copy is the compiler's input, never a document.
+            if (found && CanonicalOrSelf(found->string()) != CanonicalOrSelf(m_buildFile)) {
                 frame = FindFrame(found->string());
                 if (!frame && fs::is_regular_file(*found, ec))
                     frame = OpenDocumentFile(FromPath(found->string()));
@@ -626,10 +658,10 @@ bool COrvelMainFrame::GoToMessage(const QByteArray& file, int compilerLine) {
     }
     if (!frame) return false;
     m_mdi->setActiveSubWindow(frame);
-    if (compilerLine < 0) return true;
-    // Compiler lines count the 13 lines of the options header.
-    int offset = frame == m_buildFrame || frame->Document()->HadHeader() ? kOptionsHeaderLines : 0;
-    int editorLine = std::max(1, compilerLine - offset);
+    if (line < 0) return true;
+    // An include's lines count its options header, when it has one.
+    int offset = !builtDocument && frame->Document()->HadHeader() ? kOptionsHeaderLines : 0;
+    int editorLine = std::max(1, line - offset);
     bool ok = frame->View()->GoToLine(editorLine);
     frame->View()->setFocus();
     return ok;
@@ -663,31 +695,20 @@ void COrvelMainFrame::StartBuild(BuildKind kind) {
     COrvel2Doc* doc = frame->Document();
     COrvel2View* view = frame->View();
     if (kind != BuildKind::Compile) {
-        // Make Bin File and Make Lib File build the document's own file, so
-        // it is saved first (the command asks before).
-        if (doc->IsModified() && !AskYesNo(this, Tr("Save changes?", "Änderungen speichern?"))) {
-            ShowMessage(this,
-                        kind == BuildKind::MakeBinFile
-                            ? Tr("Bin-File can not be created.", "Bin-File konnte nicht erstellt werden.")
-                            : Tr("Library can not be created.", "Library konnte nicht erstellt werden."));
-            return;
-        }
-        if (!doc->GetPathName().empty() && COrvel2Doc::IsReadOnlyFile(doc->GetPathName())) {
-            ShowMessage(this,
-                        kind == BuildKind::MakeBinFile
-                            ? Tr("The file is readonly.Bin-File can not be created.",
-                                 "Datei ist schreibgeschützt.Bin-File konnte nicht erstellt werden. ")
-                            : Tr("The file is readonly.Library can not be created.",
-                                 "Datei ist schreibgeschützt.Library konnte nicht erstellt werden. "),
-                        MessageKind::Warning);
-            return;
-        }
+        // The build command decides; the window asks its questions here, on
+        // its own thread, before the build starts.
+        BuildHooks ask;
+        ask.confirmSave = [this] { return AskYesNo(this, Tr("Save changes?", "Änderungen speichern?")); };
+        ask.messageBox = [this](const std::string& text) { ShowMessage(this, FromAnsi(text)); };
+        if (ConfirmBuild(kind, doc->ToSourceDocument(), ask) != BuildRefusal::None) return;
+        // Make Bin File and Make Lib File build the document's own file.
         if (doc->GetPathName().empty() && !DoSave(this, *doc, false)) return;
         frame->UpdateCaption();
     }
     auto job = std::make_shared<GuiBuildJob>();
     job->kind = kind;
     job->doc = doc->ToSourceDocument();
+    job->inputs = BuildInputs::FromSettings();
     m_buildSavedBytes = job->doc.Serialize();
     m_buildJob = job;
     view->ClearErrorHighlight();
@@ -702,6 +723,8 @@ void COrvelMainFrame::StartBuild(BuildKind kind) {
     ClearOutputPane();
     BeginBuild();
     m_buildFrame = frame;
+    m_buildDocPath = job->doc.path;
+    m_buildDocName = job->doc.path.empty() ? job->doc.title : job->doc.path;
     // The file the compiler reads: messages without a file name belong to it.
     m_buildFile = kind == BuildKind::Compile ? std::string("ORVEL.BAS") : job->doc.path;
     ShowStatusText(Tr("Building...", "Übersetze..."));
@@ -716,15 +739,15 @@ void COrvelMainFrame::StartBuild(BuildKind kind) {
 void COrvelMainFrame::FinishBuild(bool ok) {
     m_busy->hide();
     std::shared_ptr<GuiBuildJob> job = std::move(m_buildJob);
-    if (job && !job->result.builtFile.empty()) m_buildFile = job->result.builtFile;
     if (m_buildFrame && job) {
         COrvel2View* v = m_buildFrame->View();
         COrvel2Doc* d = m_buildFrame->Document();
         v->m_errorCount = ErrorCount();
         v->m_warningCount = WarningCount();
         v->Trace() = job->doc.trace;
-        // An untitled document takes the path it was built under.
-        if (d->GetPathName().empty() && !job->doc.path.empty()) {
+        // An untitled document takes the path Make Bin File or Make Lib File
+        // saved it under; Compile leaves it untitled.
+        if (job->kind != BuildKind::Compile && d->GetPathName().empty() && !job->doc.path.empty()) {
             d->SetPathName(job->doc.path);
             m_buildFrame->UpdateCaption();
         }
@@ -755,8 +778,61 @@ void COrvelMainFrame::OnBoot() {
     if (!r.ok && !r.skipped) ShowMessage(this, FromAnsi(r.text), MessageKind::Error);
 }
 
+bool COrvelMainFrame::WaitForStopPoll(int poll) {
+    if (poll == 0) {
+        m_waitCancelled = false;
+        m_waiting = true;
+        m_runner->Post([this] { ShowWaitDialog(true); });
+    }
+    // The window stays responsive meanwhile: it runs on its own thread.
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return m_waitCancelled.load();
+}
+
+void COrvelMainFrame::EndWaitForStop() {
+    m_waiting = false;
+    m_runner->Post([this] { ShowWaitDialog(false); });
+}
+
+void COrvelMainFrame::ShowWaitDialog(bool show) {
+    if (show && !m_waiting) return; // the wait ended before the dialog came up
+    if (!m_waitDialog) {
+        m_waitDialog = new QDialog(this);
+        m_waitDialog->setObjectName(QStringLiteral("WaitForStop"));
+        m_waitDialog->setWindowTitle(QStringLiteral("Wait"));
+        auto* layout = new QVBoxLayout(m_waitDialog);
+        auto* label = new QLabel(QStringLiteral("Wait for stop"), m_waitDialog);
+        label->setAlignment(Qt::AlignCenter);
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"), m_waitDialog);
+        layout->addWidget(label);
+        layout->addWidget(cancel, 0, Qt::AlignCenter);
+        connect(cancel, &QPushButton::clicked, m_waitDialog, &QDialog::reject);
+        // Closing the dialog in any way gives up waiting.
+        connect(m_waitDialog, &QDialog::rejected, this, [this] { m_waitCancelled = true; });
+    }
+    if (show) {
+        m_waitDialog->show();
+        m_waitDialog->raise();
+        ShowStatusText(Tr("Waiting for the process to stop...", "Warte auf das Prozessende..."));
+    } else {
+        m_waitDialog->hide();
+    }
+    UpdateCommandStates();
+}
+
+void COrvelMainFrame::PollProcesses() {
+    CProcesseBar* bar = m_leftPane->ProcessesWindow();
+    if (!bar || g_DeviceNumber <= 0) return;
+    for (int p = 1; p <= bar->ProcessCount(); ++p) {
+        const int running = QueryProcessRunning(p);
+        if (running < 0) return; // no answer: the device is not there
+        bar->SetProcessState(p, running == 1);
+    }
+}
+
 void COrvelMainFrame::StartOrStop(int process, bool start) {
-    if (m_runner->IsRunning()) return;
+    // While a build runs only the Stop that ends its wait for a stop is possible.
+    if (m_runner->IsRunning() && (start || !m_waiting)) return;
     DeviceResult r = start ? StartTarvoProcess(process) : StopTarvoProcess(process);
     if (r.skipped) return;
     if (!r.ok) {
@@ -780,6 +856,7 @@ void COrvelMainFrame::OnShowProcessesWindow() {
     CProcesseBar* bar = m_leftPane->ProcessesWindow();
     m_actions->processes->setChecked(bar != nullptr);
     if (!bar) return;
+    PollProcesses();
     connect(bar, &CProcesseBar::startRequested, this, [this](int p) { StartOrStop(p, true); });
     connect(bar, &CProcesseBar::stopRequested, this, [this](int p) { StartOrStop(p, false); });
 }
@@ -792,8 +869,9 @@ void COrvelMainFrame::UpdateCommandStates() {
     Actions& a = *m_actions;
     for (QAction* act : {a.fileClose, a.fileSave, a.fileSaveAs, a.filePrint, a.filePreview, a.projectAdd})
         act->setEnabled(hasView);
-    for (QAction* act : {a.compile, a.makeBin, a.makeLib, a.start, a.stop})
+    for (QAction* act : {a.compile, a.makeBin, a.makeLib, a.start})
         act->setEnabled(hasView && idle);
+    a.stop->setEnabled(hasView && (idle || m_waiting));
     a.boot->setEnabled(idle);
     a.debugMode->setChecked(g_DebugMode != 0);
     a.debugMode->setEnabled(idle);
@@ -823,13 +901,26 @@ void COrvelMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // Every question first: a Cancel leaves all windows open.
+    if (!QuerySaveAll()) {
+        event->ignore();
+        return;
+    }
+    CChildFrame::SetSkipSaveQuestion(true);
     m_mdi->closeAllSubWindows();
+    CChildFrame::SetSkipSaveQuestion(false);
     if (!m_mdi->subWindowList().isEmpty()) {
         event->ignore();
         return;
     }
     SaveRecentFileList();
     event->accept();
+}
+
+bool COrvelMainFrame::QuerySaveAll() {
+    for (CChildFrame* f : Frames())
+        if (!f->QuerySave()) return false;
+    return true;
 }
 
 void COrvelMainFrame::dragEnterEvent(QDragEnterEvent* event) {

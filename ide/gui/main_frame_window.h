@@ -9,8 +9,10 @@
 #include "recent_files.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <QUrl>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -93,12 +95,23 @@ public:
     bool IsBuildRunning() const;
     // Runs the event loop until the running build has ended (tests, exit).
     void WaitForBuild();
+    // A download waits for its running process to stop: the "Wait for stop"
+    // dialog is shown, and Stop stays usable so that the wait can end.
+    bool IsWaitingForStop() const { return m_waiting.load(); }
+    class QDialog* WaitDialog() const {
+        return m_waitDialog;
+    }
+    // Asks the device for the running flags the processes window shows.
+    void PollProcesses();
 
 signals:
     void buildFinished(bool ok);
 
 protected:
     void OnMessage(const BuildMessage& message) override;
+    // Called on the build thread by the download.
+    bool WaitForStopPoll(int poll) override;
+    void EndWaitForStop() override;
     void OnAppend(std::string_view text) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -114,6 +127,8 @@ private:
     void StartBuild(BuildKind kind);
     void StartOrStop(int process, bool start);
     void FinishBuild(bool ok);
+    void ShowWaitDialog(bool show);
+    bool QuerySaveAll();
     CChildFrame* AddFrame(CChildFrame* frame); // takes ownership
     void UpdateRecent(const std::string& path);
     bool SaveActive(bool saveAs);
@@ -136,9 +151,17 @@ private:
     int m_untitledCount = 0;
     QString m_findText;
     int m_statusLayout = 0;
-    // The document of the running or last build, and the file it was built from.
-    CChildFrame* m_buildFrame = nullptr;
+    // The document of the running or last build, and the file it was built
+    // from (the scratch copy for Compile). Messages of that file name the
+    // document (its path, or its title while untitled) and its editor lines.
+    QPointer<CChildFrame> m_buildFrame;
     std::string m_buildFile;
+    std::string m_buildDocName;
+    std::string m_buildDocPath;
+    std::atomic<bool> m_waiting{false};
+    std::atomic<bool> m_waitCancelled{false};
+    class QDialog* m_waitDialog = nullptr;
+    class QTimer* m_processPoll = nullptr;
     std::shared_ptr<struct GuiBuildJob> m_buildJob;
     std::string m_buildSavedBytes; // what the build saved of the document
 };

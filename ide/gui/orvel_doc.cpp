@@ -1,5 +1,6 @@
 #include "orvel_doc.h"
 
+#include "build_commands.h"
 #include "gui_texts.h"
 #include "orvel_view.h"
 
@@ -47,13 +48,7 @@ std::string TitleOf(const std::string& path) {
 COrvel2Doc::COrvel2Doc() = default;
 
 bool COrvel2Doc::IsReadOnlyFile(const std::string& path) {
-    if (::IsReadOnlyFile(path)) return true;
-    std::error_code ec;
-    auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::exists(status)) return false;
-    using std::filesystem::perms;
-    return (status.permissions() & (perms::owner_write | perms::group_write | perms::others_write)) ==
-           perms::none;
+    return IsReadOnlySource(path);
 }
 
 void COrvel2Doc::SetPathName(const std::string& path) {

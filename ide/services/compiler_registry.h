@@ -54,6 +54,10 @@ struct BuildRequest {
     ProcessSettings process;
     TraceSettings* trace = nullptr;
     int localVariables = 0; // the view's local-variables flag (Compile only)
+    // Taken from the settings when the build is asked for, so that the build
+    // never reads what the window may change meanwhile.
+    int deviceNumber = 0; // Compile loads into this device when it is above 0
+    int autostart = 0;    // a loaded process is started only when this is 0
 };
 
 struct BuildResult {

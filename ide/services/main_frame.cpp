@@ -1,5 +1,8 @@
 #include "main_frame.h"
 
+#include <chrono>
+#include <thread>
+
 namespace {
 CMainFrame g_headlessFrame;
 CMainFrame* g_frame = &g_headlessFrame;
@@ -24,6 +27,12 @@ void CMainFrame::ReportCompileWarning(const std::string& message, const std::str
 void CMainFrame::ReportInfo(const std::string& text) {
     m_messages.push_back({BuildMessage::Info, text, {}, {}, -1, -1});
     OnMessage(m_messages.back());
+}
+
+bool CMainFrame::WaitForStopPoll(int poll) {
+    constexpr int kPollsPerMinute = 12000;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return poll >= kPollsPerMinute;
 }
 
 void CMainFrame::BeginBuild() {

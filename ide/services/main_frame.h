@@ -28,6 +28,14 @@ public:
     // Plain text line of the output pane (progress, sizes).
     virtual void ReportInfo(const std::string& text);
 
+    // Between two status queries while a download waits for a running
+    // process to stop (`poll` counts from 0 in each wait); true when the user
+    // cancelled. Without a window: a short pause, and after a minute of one
+    // wait it counts as cancelled.
+    virtual bool WaitForStopPoll(int poll);
+    // The wait has ended: the process stopped or the user cancelled.
+    virtual void EndWaitForStop() {}
+
     void BeginBuild();
     int ErrorCount() const { return m_errors; }
     int WarningCount() const { return m_warnings; }

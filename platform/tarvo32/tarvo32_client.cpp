@@ -114,15 +114,29 @@ const char* OrdinalName(int ordinal) {
     return nullptr;
 }
 
-void* OrdinalEntry(int ordinal) {
-    const char* name = OrdinalName(ordinal);
-    if (!name) return nullptr;
+namespace {
+// An entry of the IDE's instance, which is opened on first use.
+void* IdeEntry(const char* name) {
     std::lock_guard lock(g_ClientMutex);
     if (!g_IdeLibraryTried) {
         g_IdeLibraryTried = true;
         g_IdeLibrary.Open(g_LibraryPathSetting.empty() ? DefaultLibraryPath() : g_LibraryPathSetting);
     }
     return g_IdeLibrary.Symbol(name);
+}
+} // namespace
+
+void* OrdinalEntry(int ordinal) {
+    const char* name = OrdinalName(ordinal);
+    return name ? IdeEntry(name) : nullptr;
+}
+
+std::string ErrorText(int32_t code) {
+    void* entry = IdeEntry("TarvoGetErrorText");
+    if (!entry) return {};
+    char text[256] = {};
+    reinterpret_cast<decltype(&TarvoGetErrorText)>(entry)(code, text, static_cast<int32_t>(sizeof text));
+    return text;
 }
 
 void UnloadIdeLibrary() {

@@ -52,6 +52,9 @@ const char* OrdinalName(int ordinal);
 // The IDE's shared instance, opened at LibraryPath() on first use (and again
 // after SetLibraryPath). Null entry when the library or the entry is missing.
 void* OrdinalEntry(int ordinal);
+// The library's text of an error code in its language (Windows-1252); empty
+// when the library or its error-text entry is missing.
+std::string ErrorText(int32_t code);
 // Forgets the IDE's instance (the next call loads it again).
 void UnloadIdeLibrary();
 

@@ -378,7 +378,8 @@ std::string CompileSource_adsp(std::string basePath, uint8_t processNumber, int 
                                int /*loopsSet*/, int eventSource, int processorCode, int /*unused7*/,
                                int boardMemorySize, int /*fastStop*/, int tarvoSorelFlag,
                                int optimisationLevel, int timingAnalyser, int priorityLevel,
-                               TraceSettings* traceSettings, int /*captionFlag*/) {
+                               TraceSettings* traceSettings, int /*captionFlag*/,
+                               const std::string& namedSource) {
     CSectionSets_adsp sets;
     Lines output;
     try {
@@ -388,9 +389,13 @@ std::string CompileSource_adsp(std::string basePath, uint8_t processNumber, int 
         g_SectionOutputLines = &output;
         SetHardwareAddresses_adsp(boardMemorySize, processorCode);
 
-        // x.bas is as common on Linux as X.BAS: take the name in any letter case.
-        std::string sourcePath = basePath + ".BAS";
-        if (auto found = port::ResolvePathNoCase(sourcePath)) sourcePath = found->string();
+        // The file named is the one built, whatever its extension; without a
+        // name, x.bas is as common on Linux as X.BAS: any letter case.
+        std::string sourcePath = namedSource;
+        if (sourcePath.empty()) {
+            sourcePath = basePath + ".BAS";
+            if (auto found = port::ResolvePathNoCase(sourcePath)) sourcePath = found->string();
+        }
         const std::string asmPath = basePath + ".ASM";
         const std::string listingPath = basePath + ".POR";
         PreprocessProgram(sourcePath, listingPath, processorCode, boardMemorySize, optimisationLevel,

@@ -28,8 +28,9 @@ struct CLineSet_adsp {
     void Clear();
 };
 
-// One build for processor code 21062 or 21160. Compiles basePath + ".BAS";
-// returns basePath. Arguments 3, 4, 7 and 9 are accepted and not used.
+// One build for processor code 21062 or 21160. Compiles `sourcePath`, the
+// file the user named whatever its extension (without it: basePath + ".BAS"
+// in any letter case); returns basePath. Arguments 3, 4, 7 and 9 are accepted and not used.
 // A compile error is passed on after the clean-up of a failed build; errors
 // that were only reported (statement faults) leave it normally, so the caller
 // looks at the error count before it optimises or downloads.
@@ -37,7 +38,7 @@ std::string CompileSource_adsp(std::string basePath, uint8_t processNumber, int 
                                int loopsSet, int eventSource, int processorCode, int unused7,
                                int boardMemorySize, int fastStop, int tarvoSorelFlag, int optimisationLevel,
                                int timingAnalyser, int priorityLevel, TraceSettings* traceSettings,
-                               int captionFlag);
+                               int captionFlag, const std::string& sourcePath = {});
 
 // Fills g_StatementMap (82 keywords) and g_FunctionMap (57 keywords) with
 // prototypes built for the processor code.

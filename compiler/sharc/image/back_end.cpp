@@ -205,7 +205,8 @@ void CleanUp() {
 std::string RunBackEnd_adsp(const std::string& baseName, uint8_t processNumber, int autostart, int noEvent,
                             int delay, int loops, int priority, int processorCode, int writeFile, int version,
                             int, int eventSource, int location, int localVariables,
-                            std::map<std::string, std::string>* localSymbols, const TraceSettings* trace) {
+                            std::map<std::string, std::string>* localSymbols, const TraceSettings* trace,
+                            int deviceNumber) {
     try {
         RunFinalPass_adsp(processorCode);
         g_RegisterVariableRegisters_adsp.clear();
@@ -290,17 +291,19 @@ std::string RunBackEnd_adsp(const std::string& baseName, uint8_t processNumber, 
         g_VariableMap.clear();
         g_GlobalAddressMap.clear();
 
-        if (g_DeviceNumber > 0) {
+        if (deviceNumber > 0) {
             int traceOn = trace ? trace->enabled : 0;
             bool loaded =
-                DownloadProcessImage_adsp(image, g_DeviceNumber, noEvent, autostart, traceOn,
+                DownloadProcessImage_adsp(image, deviceNumber, noEvent, autostart, traceOn,
                                           trace ? trace->dataNumber : 0, trace ? trace->bufferLength : 0);
+            // A load that did not happen is no successful build.
             if (!loaded)
-                MainFrame().ReportInfo(g_LanguageEnglish
-                                           ? "Waiting for the process to stop was cancelled: nothing "
-                                             "was loaded."
-                                           : "Das Warten auf das Prozessende wurde abgebrochen: es "
-                                             "wurde nichts geladen.");
+                MainFrame().ReportCompileError(g_LanguageEnglish
+                                                   ? "Waiting for the process to stop was cancelled: "
+                                                     "nothing was loaded."
+                                                   : "Das Warten auf das Prozessende wurde abgebrochen: "
+                                                     "es wurde nichts geladen.",
+                                               "", "", -1);
         }
         CleanUp();
         return baseName;

@@ -10,10 +10,12 @@
 struct TraceSettings;
 
 // Runs the final pass and assembles g_AsmLines into the process image; writes
-// base + ".BIN" when writeFile is 1 and downloads when g_DeviceNumber > 0.
+// base + ".BIN" when writeFile is 1 and downloads into `deviceNumber` when
+// it is above 0 (the build request's device; Make Bin File passes 0).
 // Empties every compiler list and map it used, also when a compile error
 // leaves it. Returns the base name.
 std::string RunBackEnd_adsp(const std::string& baseName, uint8_t processNumber, int autostart, int noEvent,
                             int delay, int loops, int priority, int processorCode, int writeFile, int version,
                             int reserved, int eventSource, int location, int localVariables,
-                            std::map<std::string, std::string>* localSymbols, const TraceSettings* trace);
+                            std::map<std::string, std::string>* localSymbols, const TraceSettings* trace,
+                            int deviceNumber = 0);

@@ -2,11 +2,10 @@
 // wrappers; a missing library or entry answers 0, which the download reports.
 #include "image/process_image.h"
 
+#include "main_frame.h"
+
 #include "tarvo32.h"
 #include "tarvo32_client.h"
-
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -53,12 +52,10 @@ SharcDeviceCalls BindTarvo32() {
         auto f = Entry<decltype(&TarvoOrd400_StartProcessCode)>(400);
         if (f) f(static_cast<uint16_t>(device), code);
     };
-    // Without a window: a short pause between two queries, never a busy loop;
-    // after a minute the wait counts as cancelled.
-    calls.waitForStopPoll = [polls = 0]() mutable {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return ++polls > 12000;
-    };
+    // The frame of the build decides how to wait: the window shows its wait
+    // dialog, without one a short pause and a time limit per wait.
+    calls.waitForStopPoll = [](int poll) { return MainFrame().WaitForStopPoll(poll); };
+    calls.endWaitForStop = [] { MainFrame().EndWaitForStop(); };
     return calls;
 }
 

@@ -102,9 +102,15 @@ bool DownloadProcessImage_adsp(const SharcProcessImage& image, int device, int n
         return state != 0;
     };
     if (running()) {
+        struct EndWait {
+            SharcDeviceCalls& calls;
+            ~EndWait() {
+                if (calls.endWaitForStop) calls.endWaitForStop();
+            }
+        } endWait{calls};
         bool cancelled = false;
-        while (!cancelled) {
-            cancelled = calls.waitForStopPoll ? calls.waitForStopPoll() : false;
+        for (int poll = 0; !cancelled; ++poll) {
+            cancelled = calls.waitForStopPoll ? calls.waitForStopPoll(poll) : false;
             if (!running()) break;
         }
         if (cancelled) return false;

@@ -45,9 +45,12 @@ struct SharcDeviceCalls {
     std::function<int(int device, int valueNumber, int32_t value)> writeSystemValue; // 402
     std::function<void(int32_t length, int dataNumber, int device)> prepareTrace;    // 29
     std::function<void(int device, int code)> startProcess;                          // 400
-    // Between two status queries while waiting for the process to stop:
-    // keeps the window responsive and returns true when the user cancelled.
-    std::function<bool()> waitForStopPoll;
+    // Between two status queries while waiting for the process to stop
+    // (`poll` counts from 0 in each wait): keeps the window responsive and
+    // returns true when the user cancelled.
+    std::function<bool(int poll)> waitForStopPoll;
+    // The wait has ended, stopped or cancelled.
+    std::function<void()> endWaitForStop;
 };
 SharcDeviceCalls& SharcDevice();
 

@@ -22,7 +22,8 @@ BuildResult BuildSharcProcess(const BuildRequest& request) {
 
     CompileSource_adsp(request.basePath, static_cast<uint8_t>(processNumber), noEvent, process.loopsSet,
                        process.eventSource, request.processorCode, 0, g_BoardMemorySize, process.fastStop,
-                       g_TarvoSorelFlag, process.optLevel, g_TimingAnalyser, process.level, request.trace, 0);
+                       g_TarvoSorelFlag, process.optLevel, g_TimingAnalyser, process.level, request.trace, 0,
+                       request.sourcePath);
     BuildResult result;
     // Statement errors are reported without leaving the front end.
     if (MainFrame().ErrorCount() > errorsBefore) return result;
@@ -32,11 +33,11 @@ BuildResult BuildSharcProcess(const BuildRequest& request) {
 
     const bool makeBinFile = request.kind == BuildKind::MakeBinFile;
     g_LocalSymbols.clear();
-    RunBackEnd_adsp(request.basePath, static_cast<uint8_t>(processNumber), g_Autostart, noEvent,
+    RunBackEnd_adsp(request.basePath, static_cast<uint8_t>(processNumber), request.autostart, noEvent,
                     process.delay, process.loops, process.priority, request.processorCode,
                     makeBinFile ? 1 : 0, process.version, 0, process.eventSource, process.atsram,
                     makeBinFile ? 0 : request.localVariables, makeBinFile ? nullptr : &g_LocalSymbols,
-                    request.trace);
+                    request.trace, makeBinFile ? 0 : request.deviceNumber);
     if (MainFrame().ErrorCount() > errorsBefore) return result;
     result.ok = true;
     if (makeBinFile) result.outputFile = request.basePath + ".BIN";

@@ -45,7 +45,7 @@ protected:
     // A compiler that writes base + ".BIN" and notes what it saw.
     void RegisterWriter(BuildKind kind) {
         RegisterCompiler(CompilerFamily::Sharc, kind, [this](const BuildRequest& r) {
-            seenDevice = g_DeviceNumber;
+            seenDevice = r.deviceNumber;
             seenPriority = g_HighPriorityProcess;
             seenOptimize = g_OptimizeEnabled;
             seen = r;
@@ -197,6 +197,87 @@ TEST_F(BuildCommandsTest, CompileUsesTheScratchFileAndGermanTexts) {
     EXPECT_NE(
         out.Text().find("\r\n 0 Fehler, 1 Warnungen\r\n Process compiled. Codesize: 60 Workspacesize: 8"),
         std::string::npos);
+}
+
+TEST_F(BuildCommandsTest, TheNamedFileIsBuiltAndWhatIsNoSourceIsNeverWritten) {
+    RegisterWriter(BuildKind::MakeBinFile);
+    // Whatever its extension, the file named is the file built.
+    ASSERT_TRUE(port::WriteFileBytes(dir / "a.txt", "INIT:\r\n  PAR_1 = 2\r\n"));
+    SourceDocument txt;
+    std::string error;
+    ASSERT_TRUE(txt.Load((dir / "a.txt").string(), error));
+    ASSERT_TRUE(RunMakeBinFile(txt, out).ok) << out.Text();
+    EXPECT_EQ(seen.sourcePath, (dir / "a.txt").string());
+    EXPECT_TRUE(fs::exists(dir / "a.T91"));
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        // A process image named as the source: the build would replace it.
+        {"x.T91", "INIT:\r\n", "the build would write its output over it"},
+        {"img.dat", std::string("\x05\0\0\0\x01\0\0\0", 8), "binary bytes"},
+        {"lib.bas", std::string("LIB\0\x02\x7f", 6), "binary bytes"},
+        {"long.bas", "INIT:\r\n" + std::string(300, 'A') + "\r\n", "line"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(port::WriteFileBytes(dir / c.name, c.bytes));
+        SourceDocument d;
+        ASSERT_TRUE(d.Load((dir / c.name).string(), error)) << error;
+        seen = {};
+        EXPECT_FALSE(RunMakeBinFile(d, out).ok);
+        EXPECT_TRUE(seen.sourcePath.empty()); // the compiler never ran
+        EXPECT_EQ(Read((dir / c.name).string()), c.bytes);
+        ASSERT_EQ(out.ErrorCount(), 1) << out.Text();
+        EXPECT_NE(port::ToUpperAscii(out.Messages()[0].text).find(port::ToUpperAscii(c.message)),
+                  std::string::npos)
+            << out.Messages()[0].text;
+    }
+    // The long line is error 51 at its line, the header counted.
+    EXPECT_EQ(out.Messages()[0].errorNumber, 51);
+    EXPECT_EQ(out.Messages()[0].lineNumber, 15);
+}
+
+TEST_F(BuildCommandsTest, CompileKeepsTheDocumentAndTakesTheSettingsOfTheRequest) {
+    RegisterWriter(BuildKind::Compile);
+    SourceDocument untitled;
+    untitled.title = "Orvel1";
+    untitled.text = "INIT:\r\n";
+    untitled.modified = true;
+    BuildHooks hooks;
+    hooks.inputs = BuildInputs{77, 1};
+    ASSERT_TRUE(RunCompile(untitled, out, hooks).ok) << out.Text();
+    EXPECT_TRUE(untitled.path.empty());
+    EXPECT_TRUE(untitled.modified);
+    EXPECT_EQ(seen.sourcePath, "ORVEL.BAS");
+    EXPECT_EQ(seen.deviceNumber, 77);
+    EXPECT_EQ(seen.autostart, 1);
+    EXPECT_NE(out.Text().find("Compile : Orvel1"), std::string::npos) << out.Text();
+    // Make Bin File never loads: device 0 in its request, the setting untouched.
+    RegisterWriter(BuildKind::MakeBinFile);
+    ASSERT_TRUE(RunMakeBinFile(doc, out, {}, hooks).ok);
+    EXPECT_EQ(seen.deviceNumber, 0);
+    EXPECT_EQ(g_DeviceNumber, 336);
+
+    // The questions before a build, asked once in one place.
+    int asked = 0;
+    std::vector<std::string> boxes;
+    BuildHooks ask;
+    g_BatchMode = 0;
+    ask.confirmSave = [&] { return ++asked, false; };
+    ask.messageBox = [&](const std::string& t) { boxes.push_back(t); };
+    SourceDocument modified = doc;
+    modified.modified = true;
+    EXPECT_EQ(ConfirmBuild(BuildKind::Compile, modified, ask), BuildRefusal::None);
+    EXPECT_EQ(ConfirmBuild(BuildKind::MakeLibFile, modified, ask), BuildRefusal::NotSaved);
+    EXPECT_EQ(boxes.back(), "Library can not be created.");
+    fs::permissions(source, fs::perms::owner_read);
+    EXPECT_EQ(ConfirmBuild(BuildKind::MakeBinFile, doc, ask), BuildRefusal::ReadOnly);
+    EXPECT_EQ(boxes.back(), "The file is readonly.Bin-File can not be created.");
+    fs::permissions(source, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(asked, 1);
 }
 
 TEST(BuildOutput, HundredthErrorStopsTheBuild) {

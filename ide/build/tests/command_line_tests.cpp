@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 struct Case {
@@ -105,6 +110,19 @@ TEST(CommandLine, UsageErrors) {
     // An existing folder at the root, or a name with a dot, is a file.
     EXPECT_TRUE(ParseCommandLine({"/tmp"}).ok());
     EXPECT_TRUE(ParseCommandLine({"/x.bas"}).ok());
+}
+
+TEST(CommandLine, ANameWithoutExtensionFindsItsProject) {
+    char tmpl[] = "/tmp/tarvo-cmdline-XXXXXX";
+    const std::filesystem::path dir = mkdtemp(tmpl);
+    const std::string base = (dir / "myproj").string();
+    std::ofstream(base + ".RUV") << "Orvel Project Version 1\n";
+    EXPECT_EQ(ParseCommandLine({base}).file, base + ".RUV"); // only the project exists
+    std::ofstream(base + ".bas") << "INIT:\n";
+    EXPECT_EQ(ParseCommandLine({base}).file, base + ".BAS"); // the source wins
+    std::ofstream(base) << "Orvel Project Version 1\n";
+    EXPECT_EQ(ParseCommandLine({base}).file, base); // a file of exactly that name
+    std::filesystem::remove_all(dir);
 }
 
 TEST(CommandLine, SwitchesGoIntoTheGlobals) {

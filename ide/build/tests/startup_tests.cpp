@@ -47,6 +47,9 @@ TEST_F(StartupTest, FreshProfileDefaults) {
     EXPECT_EQ(g_SpecialUserMode, 0);
     EXPECT_EQ(g_LanguageEnglish, 1);
     EXPECT_EQ(g_LibraryDirectory, "");
+    // Without any setting the boot files are found beside the program.
+    EXPECT_EQ(g_BootLoaderDirectory, DefaultBootDirectory() + "/");
+    EXPECT_TRUE(fs::exists(g_BootLoaderDirectory + "Tarvo9.BTL")) << g_BootLoaderDirectory;
     LoadSettingsIntoGlobals(Profile(), true);
     EXPECT_EQ(g_SyntaxColoring, 0);
 }

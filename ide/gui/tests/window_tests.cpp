@@ -283,9 +283,12 @@ TEST_F(WindowTest, BuildWithErrorsFillsOutputAndDoubleClickJumps) {
     EXPECT_TRUE(
         out.contains(QStringLiteral("Compile : ") + QString::fromStdString((m_dir / "prog.bas").string())))
         << out.toStdString();
-    // "BAD" stands in editor line 6, which the compiler counts as line 19.
-    EXPECT_TRUE(out.contains(QStringLiteral("ORVEL.BAS:19: error 12: unknown statement")))
+    // "BAD" stands in editor line 6, which the compiler counts as line 19 of
+    // the scratch copy: the pane names the document and the editor's line.
+    const QString mainMessage = QString::fromStdString((m_dir / "prog.bas").string() + ":6:");
+    EXPECT_TRUE(out.contains(mainMessage + QStringLiteral(" error 12: unknown statement")))
         << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("ORVEL.BAS"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("part.inc:2: error 12: unknown statement"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral(" 2 error(s), 0 warning(s)"))) << out.toStdString();
     // The box after the build, with the double-click hint for two messages.
@@ -319,9 +322,57 @@ TEST_F(WindowTest, BuildWithErrorsFillsOutputAndDoubleClickJumps) {
     EXPECT_EQ(inc->View()->CurrentLine(), 1);
 
     // And back to the main file's message.
-    ASSERT_TRUE(DoubleClickOutputLine(QStringLiteral("ORVEL.BAS:19:")));
+    ASSERT_TRUE(DoubleClickOutputLine(mainMessage));
     EXPECT_EQ(m_frame->ActiveFrame(), f);
     EXPECT_EQ(v->CurrentLine(), 6);
+
+    // After the document was closed the message opens its file, never the scratch copy.
+    f->close();
+    QApplication::processEvents();
+    ASSERT_EQ(m_frame->FindFrame((m_dir / "prog.bas").string()), nullptr);
+    ASSERT_TRUE(DoubleClickOutputLine(mainMessage));
+    CChildFrame* reopened = m_frame->ActiveFrame();
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->Document()->GetPathName(), (m_dir / "prog.bas").string());
+    EXPECT_EQ(reopened->View()->CurrentLine(), 6);
+    EXPECT_EQ(m_frame->FindFrame((m_dir / "ORVEL.BAS").string()), nullptr);
+}
+
+TEST_F(WindowTest, CompilingAnUntitledDocumentKeepsItUntitled) {
+    CChildFrame* f = m_frame->NewDocument();
+    const QString title = f->windowTitle(); // "Orvel1"
+    f->View()->textCursor().insertText(QStringLiteral("INIT:\n  PAR_1 = 1\n  BAD here\n"));
+    ASSERT_TRUE(f->Document()->IsModified());
+    m_frame->OnCompile();
+    m_frame->WaitForBuild();
+    // The scratch copy was built; the document keeps no name and its changes.
+    EXPECT_TRUE(fs::exists(m_dir / "ORVEL.BAS"));
+    EXPECT_TRUE(f->Document()->GetPathName().empty());
+    EXPECT_TRUE(f->Document()->IsModified());
+    EXPECT_EQ(f->windowTitle(), title + QStringLiteral(" *"));
+    const QString out = m_frame->OutputPane()->toPlainText();
+    const QString message =
+        QString::fromStdString(f->Document()->GetTitle()) + QStringLiteral(":3: error 12");
+    EXPECT_TRUE(out.contains(message)) << out.toStdString();
+    f->View()->GoToLine(1, false);
+    ASSERT_TRUE(DoubleClickOutputLine(message));
+    EXPECT_EQ(m_frame->ActiveFrame(), f);
+    EXPECT_EQ(f->View()->CurrentLine(), 3);
+
+    // Compiling another document overwrites only the scratch copy.
+    CChildFrame* g = Open(m_dir / "prog.bas");
+    ASSERT_NE(g, nullptr);
+    m_frame->OnCompile();
+    m_frame->WaitForBuild();
+    EXPECT_EQ(f->View()->toPlainText(), QStringLiteral("INIT:\n  PAR_1 = 1\n  BAD here\n"));
+    EXPECT_TRUE(f->Document()->IsModified());
+
+    // Exit asks about the modified document first: Cancel closes nothing.
+    SetSaveAnswerHook([](const QString&) { return SaveAnswer::Cancel; });
+    m_frame->close();
+    SetSaveAnswerHook({});
+    EXPECT_EQ(m_frame->Frames().size(), 2);
+    EXPECT_TRUE(m_frame->isVisible());
 }
 
 TEST_F(WindowTest, MakeBinFileWritesTheProcessImage) {
@@ -561,6 +612,22 @@ TEST_F(WindowTest, ProjectKeepsItsFilesAndDroppedFilesOpen) {
     EXPECT_EQ(m_frame->Frames().size(), 2);
     EXPECT_NE(m_frame->FindFrame((m_dir / "part.inc").string()), nullptr);
     EXPECT_EQ(m_frame->LeftPane()->ProjectPane()->count(), 2);
+
+    // A project saved under a name without extension gets ".RUV"; opened
+    // over maximised windows, the windows come back framed where they were.
+    CChildFrame* first = m_frame->FindFrame((m_dir / "prog.bas").string());
+    ASSERT_NE(first, nullptr);
+    first->showNormal();
+    first->setGeometry(10, 10, 300, 200);
+    ASSERT_TRUE(m_frame->SaveProject(QString::fromStdString((m_dir / "myproj").string())));
+    EXPECT_TRUE(fs::exists(m_dir / "myproj.RUV"));
+    EXPECT_FALSE(fs::exists(m_dir / "myproj"));
+    first->showMaximized();
+    ASSERT_TRUE(m_frame->OpenProject(QString::fromStdString((m_dir / "myproj.RUV").string())));
+    QApplication::processEvents();
+    for (CChildFrame* f : m_frame->Frames())
+        EXPECT_FALSE(f->isMaximized()) << f->windowTitle().toStdString();
+    EXPECT_EQ(first->geometry(), QRect(10, 10, 300, 200));
 
     // A broken project file is refused with a message and changes nothing.
     port::WriteFileBytes(m_dir / "bad.RUV", "Orvel Project Version 1\nFile x\n");

@@ -62,10 +62,11 @@ struct FakeDevice {
             calls.push_back("29 " + std::to_string(data) + ":" + std::to_string(length));
         };
         d.startProcess = [this](int device, int code) { calls.push_back("400 " + std::to_string(code)); };
-        d.waitForStopPoll = [this] {
-            calls.push_back("poll");
+        d.waitForStopPoll = [this](int poll) {
+            calls.push_back("poll " + std::to_string(poll));
             return cancel;
         };
+        d.endWaitForStop = [this] { calls.push_back("end"); };
     }
 };
 
@@ -202,17 +203,36 @@ TEST(Download, WaitsForARunningProcessAndHonoursCancel) {
     SharcProcessImage image;
     device.runningPolls = 3;
     EXPECT_TRUE(DownloadProcessImage_adsp(image, 1, 0, 0, 0, 0, 0));
-    std::vector<std::string> expected = {"404 901", "poll",    "404 901", "poll",      "404 901",
-                                         "poll",    "404 901", "409 0",   "402 911=0", "400 101"};
+    std::vector<std::string> expected = {"404 901", "poll 0", "404 901", "poll 1",    "404 901", "poll 2",
+                                         "404 901", "end",    "409 0",   "402 911=0", "400 101"};
     EXPECT_EQ(device.calls, expected);
 
+    // Each wait counts its own polls: an earlier wait never shortens a later one.
     device.calls.clear();
     device.runningPolls = 100;
     device.cancel = true;
     EXPECT_FALSE(DownloadProcessImage_adsp(image, 1, 0, 0, 0, 0, 0));
-    expected = {"404 901", "poll", "404 901"};
+    expected = {"404 901", "poll 0", "404 901", "end"};
     EXPECT_EQ(device.calls, expected);
     SharcDevice() = saved;
+
+    // The device binding hands the wait to the frame of the build.
+    struct WaitFrame : CMainFrame {
+        std::vector<int> polls;
+        int ends = 0;
+        bool WaitForStopPoll(int poll) override {
+            polls.push_back(poll);
+            return poll >= 1;
+        }
+        void EndWaitForStop() override { ++ends; }
+    } frame;
+    SetMainFrame(&frame);
+    EXPECT_FALSE(saved.waitForStopPoll(0));
+    EXPECT_TRUE(saved.waitForStopPoll(1));
+    saved.endWaitForStop();
+    SetMainFrame(nullptr);
+    EXPECT_EQ(frame.polls, (std::vector<int>{0, 1}));
+    EXPECT_EQ(frame.ends, 1);
 }
 
 TEST(Download, Errors) {
@@ -321,13 +341,12 @@ TEST_F(BackEnd, SizeLimit) {
 TEST_F(BackEnd, DownloadsWhenADeviceIsSet) {
     FakeDevice device;
     device.Install();
-    g_DeviceNumber = 336;
     g_AsmLines = {"NOP;", "NOP;"};
     TraceSettings trace;
     trace.enabled = 1;
     trace.dataNumber = 200;
     trace.bufferLength = 64;
-    RunBackEnd_adsp(Base(), 2, 0, 0, 100, 0, 0, 21062, 0, 0, 0, 0, 0, 0, nullptr, &trace);
+    RunBackEnd_adsp(Base(), 2, 0, 0, 100, 0, 0, 21062, 0, 0, 0, 0, 0, 0, nullptr, &trace, 336);
     std::vector<std::string> expected = {"404 902", "409 2", "402 912=100", "29 200:64", "400 103"};
     EXPECT_EQ(device.calls, expected);
 }
