@@ -11,6 +11,9 @@
 #ifdef TARVO_HAVE_SHARC
 #include "compiler/sharc/image/sharc_build.h"
 #endif
+#ifdef TARVO_HAVE_SHARC_LIBRARIES
+#include "compiler/libraries/sharc/import.h"
+#endif
 #ifdef TARVO_HAVE_GUI
 #include "ide/gui/gui_entry.h"
 #endif
@@ -25,6 +28,9 @@ int main(int argc, char** argv) {
     }
 #ifdef TARVO_HAVE_SHARC
     RegisterSharcCompiler();
+#endif
+#ifdef TARVO_HAVE_SHARC_LIBRARIES
+    InstallSharcLibraries();
 #endif
     const StartupOptions options = ParseCommandLine(argc, argv);
     std::string usage;

@@ -126,11 +126,11 @@ extern std::unordered_map<std::string, Cftocken_adsp*> g_FunctionMap;
 extern std::vector<CLibrary*> g_ImportedLibraries;
 
 // What IMPORT needs of library support, installed by it: reading one library
-// file (errors 71, 103 leave as compile errors; the routines' use marks are
-// cleared), its LIB_FUNCTION and LIB_SUB routines in file order, and deleting
+// file for the build's processor code (errors 71, 100, 103 leave as compile
+// errors; the routines' use marks are cleared), its LIB_FUNCTION and LIB_SUB routines in file order, and deleting
 // a library. Without a reader IMPORT is compile error 103.
 struct LibraryImportHooks_adsp {
-    CLibrary* (*read)(std::FILE* file) = nullptr;
+    CLibrary* (*read)(std::FILE* file, int processorCode) = nullptr;
     void (*functions)(CLibrary* library, std::vector<std::pair<std::string, Cftocken_adsp*>>& out) = nullptr;
     void (*procedures)(CLibrary* library, std::vector<std::pair<std::string, Ctocken_adsp*>>& out) = nullptr;
     void (*release)(CLibrary* library) = nullptr;

@@ -131,7 +131,7 @@ void ImportLibrary(const std::string& text, bool braced, int processorCode) {
         ~Closer() { std::fclose(f); }
     } closer{file};
     if (!g_LibraryImportHooks_adsp.read) RaiseCompileError(103);
-    CLibrary* library = g_LibraryImportHooks_adsp.read(file);
+    CLibrary* library = g_LibraryImportHooks_adsp.read(file, processorCode);
     RegisterLibraryRoutines(library);
 }
 

@@ -202,7 +202,7 @@ public:
 FakeSub g_fakeSub;
 
 void InstallFakeLibrary() {
-    g_LibraryImportHooks_adsp.read = [](std::FILE*) { return reinterpret_cast<CLibrary*>(&g_fakeLibrary); };
+    g_LibraryImportHooks_adsp.read = [](std::FILE*, int) { return reinterpret_cast<CLibrary*>(&g_fakeLibrary); };
     g_LibraryImportHooks_adsp.functions = [](CLibrary*,
                                              std::vector<std::pair<std::string, Cftocken_adsp*>>&) {};
     g_LibraryImportHooks_adsp.procedures = [](CLibrary*,

@@ -1,0 +1,87 @@
+#include "lib_stream.h"
+
+#include "compile_error.h"
+
+#include <cstring>
+
+void LibWriter::Int32(int32_t value) {
+    const uint32_t v = static_cast<uint32_t>(value);
+    for (int shift = 0; shift < 32; shift += 8)
+        m_Bytes.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+void LibWriter::String(const std::string& text) {
+    Int32(static_cast<int32_t>(text.size() + 1));
+    m_Bytes.insert(m_Bytes.end(), text.begin(), text.end());
+    m_Bytes.push_back(0);
+}
+
+bool LibWriter::WriteTo(std::FILE* file) const {
+    if (!file) return false;
+    if (!m_Bytes.empty() && std::fwrite(m_Bytes.data(), 1, m_Bytes.size(), file) != m_Bytes.size())
+        return false;
+    return std::fflush(file) == 0;
+}
+
+void LibReader::Need(size_t bytes) const {
+    if (bytes > m_Size - m_Position) RaiseCompileError(103);
+}
+
+int32_t LibReader::Int32() {
+    Need(4);
+    const uint8_t* p = m_Data + m_Position;
+    m_Position += 4;
+    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
+uint8_t LibReader::Byte() {
+    Need(1);
+    return m_Data[m_Position++];
+}
+
+namespace {
+
+std::string TextUpToZero(const uint8_t* p, size_t n) {
+    const void* zero = n ? std::memchr(p, 0, n) : nullptr;
+    const size_t length = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - p) : n;
+    return std::string(reinterpret_cast<const char*>(p), length);
+}
+
+} // namespace
+
+std::string LibReader::String() {
+    const int32_t n = Int32();
+    if (n < 0 || n > 256) RaiseCompileError(103);
+    Need(static_cast<size_t>(n));
+    std::string text = TextUpToZero(m_Data + m_Position, static_cast<size_t>(n));
+    m_Position += static_cast<size_t>(n);
+    return text;
+}
+
+int32_t LibReader::Count(size_t minimumElementBytes) {
+    const int32_t n = Int32();
+    if (n < 0) RaiseCompileError(103);
+    if (minimumElementBytes && static_cast<size_t>(n) > Remaining() / minimumElementBytes)
+        RaiseCompileError(103);
+    return n;
+}
+
+std::string LibReader::Trailer() {
+    const int32_t n = Int32();
+    if (n <= 0) return {};
+    Need(static_cast<size_t>(n));
+    std::string text = TextUpToZero(m_Data + m_Position, static_cast<size_t>(n));
+    m_Position += static_cast<size_t>(n);
+    return text;
+}
+
+bool ReadWholeFile(std::FILE* file, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    if (!file || std::fseek(file, 0, SEEK_SET) != 0) return false;
+    uint8_t chunk[65536];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    return !std::ferror(file);
+}

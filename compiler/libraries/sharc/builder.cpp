@@ -1,0 +1,664 @@
+#include "builder.h"
+
+#include "call_tree.h"
+#include "chip_tables.h"
+#include "compile_error.h"
+#include "compiler_registry.h"
+#include "control_flow.h"
+#include "expr/context.h"
+#include "expr/data_types.h"
+#include "expr/expr_state.h"
+#include "expr/register_pool.h"
+#include "ide_globals.h"
+#include "import.h"
+#include "library.h"
+#include "main_frame.h"
+#include "normalize.h"
+#include "opt/opt_state.h"
+#include "opt/optimizer.h"
+#include "port.h"
+#include "preprocessor.h"
+#include "stmt/stmt_state.h"
+#include "string_literals.h"
+#include "text_utils.h"
+
+#include <fstream>
+
+namespace {
+
+bool StartsWith(const std::string& text, const char* word) {
+    return text.rfind(word, 0) == 0;
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+CCompilerexception PositionedError(const CCompilerexception& e, const std::string& text, int number,
+                                   int file) {
+    CCompilerexception positioned = e;
+    positioned.m_LineText = text;
+    positioned.m_LineNumber = number;
+    positioned.m_FileIndex = file;
+    positioned.m_FileName = SourceFileName(file);
+    return positioned;
+}
+
+[[noreturn]] void RaiseAt(int error, const std::string& text, int number, int file) {
+    throw PositionedError(CCompilerexception(error), text, number, file);
+}
+
+// REM behind a statement needs a colon; a word that merely ends in REM stays.
+void CutRemComment(std::string& line, const std::string& text, int number, int file) {
+    const size_t first = line.find("REM");
+    if (first != std::string::npos && first + 3 == line.size()) line += ' ';
+    const size_t p = line.find("REM ");
+    if (p == std::string::npos || p < 2) return;
+    size_t k = p;
+    while (k > 0 && line[k - 1] == ' ')
+        --k;
+    if (k > 0 && line[k - 1] == ':') {
+        line.resize(k - 1);
+        return;
+    }
+    static const std::string allowed = "ABCDEFGHIJKLMNOPQRSTUVWXYZ_!1234567890@'";
+    if (allowed.find(line[p - 1]) == std::string::npos) RaiseCompileError(8);
+    (void)text;
+    (void)number;
+    (void)file;
+}
+
+// The quoted text of an #ERROR / #WARNING line.
+std::string DirectiveMessage(const std::string& line, int number, int file) {
+    const size_t first = line.find('"');
+    const size_t last = line.rfind('"');
+    if (first == std::string::npos || last == first) RaiseAt(8, line, number, file);
+    return line.substr(first + 1, last - first - 1);
+}
+
+} // namespace
+
+void ReadLibrarySource_adsp(bool first, int processorCode, LibraryRoutineBlocks_adsp& blocks) {
+    bool inAsm = false;
+    bool open = false;
+    CLineSet_adsp block;
+    std::string lastText;
+    int lastNumber = -1, lastFile = 0;
+    const size_t count = g_SourceLines.size();
+    for (size_t index = 0; index < count; ++index) {
+        std::string line = std::move(g_SourceLines[index]);
+        const int number = index < g_LineNumbers.size() ? g_LineNumbers[index] : 0;
+        const int file = index < g_LineFileIndex.size() ? g_LineFileIndex[index] : 0;
+        line = TrimLeadingBlanks(ReplaceTabsWithBlanks(line));
+        if (line.empty()) continue;
+        lastText = line;
+        lastNumber = number;
+        lastFile = file;
+        if (inAsm) {
+            if (line.find("}END_ASM") != std::string::npos) {
+                inAsm = false;
+                continue;
+            }
+            if (!open) RaiseCompileError(1);
+            block.Append("@asm@" + TrimTrailingBlanks(line), number, file);
+            continue;
+        }
+        if (line.find("ASM{") != std::string::npos) {
+            inAsm = true;
+            continue;
+        }
+        line = Upper(line);
+        const size_t quote = line.find('\'');
+        if (quote != std::string::npos) line.resize(quote);
+        if (line.empty()) continue;
+        CutRemComment(line, lastText, number, file);
+        if (line.empty()) continue;
+        if (line[0] == '{' || StartsWith(line, "IMPORT ")) {
+            if (!first) continue;
+            bool braced = false;
+            if (line[0] == '{') {
+                braced = true;
+                line = TrimLeadingBlanks(line.substr(1));
+                if (!StartsWith(line, "IMPORT ") && !StartsWith(line, "STACKSIZE ")) RaiseCompileError(8);
+                if (StartsWith(line, "STACKSIZE ")) continue;
+            }
+            std::string name = TrimLeadingBlanks(line.substr(7));
+            if (braced) {
+                const size_t close = name.find('}');
+                if (close == std::string::npos || close < 1) RaiseCompileError(8);
+                name.resize(close);
+            }
+            ImportLibraryFile_adsp(name, processorCode);
+            continue;
+        }
+        const std::string compact = RemoveBlanks(line);
+        const bool isError = StartsWith(compact, "#ERROR(");
+        const bool isWarning = StartsWith(compact, "#WARNING(");
+        if (!isError && !isWarning) line = NormalizeSourceLine(line);
+        if (line.empty() || StartsWith(line, "REM ") || line[0] == '*' || line[0] == '\'') continue;
+        if (StartsWith(line, "LIB_SUB ") || StartsWith(line, "LIB_FUNCTION ")) {
+            if (open) {
+                if (!first) RaiseCompileError(1);
+                RaiseAt(76, line, number, file);
+            }
+            block.Clear();
+            block.Append(line, number, file);
+            open = true;
+        } else if (StartsWith(line, "LIB_ENDSUB") || StartsWith(line, "LIB_ENDFUNCTION")) {
+            if (!open) {
+                if (!first) RaiseCompileError(1);
+                RaiseAt(77, line, number, file);
+            }
+            block.Append(line, number, file);
+            blocks.push_back(std::move(block));
+            block.Clear();
+            open = false;
+        } else if (isError || isWarning) {
+            const std::string message = DirectiveMessage(line, number, file);
+            if (isError)
+                MainFrame().ReportCompileError(message, line, SourceFileName(file), number);
+            else
+                MainFrame().ReportCompileWarning(message, line, SourceFileName(file), number);
+        } else {
+            if (!open) {
+                if (!first) RaiseCompileError(1);
+                RaiseAt(77, line, number, file);
+            }
+            block.Append(line, number, file);
+        }
+    }
+    g_SourceLines.clear();
+    g_LineNumbers.clear();
+    g_LineFileIndex.clear();
+    if (open) {
+        if (!first) RaiseCompileError(1);
+        RaiseAt(76, lastText, lastNumber, lastFile);
+    }
+}
+
+void PrepareRoutineBlocks_adsp(LibraryRoutineBlocks_adsp& blocks, int processorCode) {
+    for (CLineSet_adsp& block : blocks) {
+        for (size_t i = 0; i < block.texts.size(); ++i) {
+            std::string& line = block.texts[i];
+            const size_t colon = line.find(':');
+            if (colon == std::string::npos || StartsWith(line, "@asm@")) continue;
+            std::string rest = TrimLeadingBlanks(line.substr(colon + 1));
+            line.resize(colon);
+            if (rest.empty()) continue;
+            block.texts.insert(block.texts.begin() + static_cast<long>(i) + 1, std::move(rest));
+            block.numbers.insert(block.numbers.begin() + static_cast<long>(i) + 1, block.numbers[i]);
+            block.files.insert(block.files.begin() + static_cast<long>(i) + 1, block.files[i]);
+        }
+        PrepareLibraryRoutines(processorCode, block.texts, block.numbers, block.files);
+        for (size_t i = 1; i + 1 < block.texts.size(); ++i)
+            block.texts[i] = NormalizeSourceLine(block.texts[i]);
+    }
+    ReleaseRoutineTables();
+}
+
+LibraryHeader_adsp ParseLibraryRoutineHeader_adsp(const std::string& line, bool highPass) {
+    LibraryHeader_adsp h;
+    std::string text;
+    if (StartsWith(line, "LIB_SUB ")) {
+        text = line.substr(8);
+    } else if (StartsWith(line, "LIB_FUNCTION ")) {
+        text = line.substr(13);
+        h.function = true;
+    } else {
+        RaiseCompileError(1);
+    }
+    text = TrimLeadingBlanks(text);
+    if (StartsWith(text, "_INLINE ")) {
+        h.inlineFlag = 1;
+        text = TrimLeadingBlanks(text.substr(8));
+    }
+    size_t p = text.find('(');
+    // A header without "(" names no routine.
+    if (p == std::string::npos) RaiseCompileError(8);
+    h.name = RemoveBlanks(text.substr(0, p));
+    text = TrimLeadingBlanks(text.substr(p + 1));
+    if (h.function) {
+        std::string result;
+        const size_t as = text.find(") AS ");
+        if (as != std::string::npos) {
+            result = text.substr(as + 5);
+            text = text.substr(0, as + 1);
+        } else {
+            const size_t close = text.find(") ");
+            if (close == std::string::npos) RaiseCompileError(75);
+            result = text.substr(close + 1);
+            const size_t word = result.find(" AS ");
+            if (word == std::string::npos) RaiseCompileError(75);
+            result = result.substr(word + 4);
+            text = text.substr(0, close + 1);
+        }
+        result = RemoveBlanks(result);
+        struct Type {
+            const char* word;
+            int code;
+            const char* symbol;
+        };
+        static const Type types[] = {{"SHORT", 2, "@JLN@LD"},
+                                     {"INTEGER", 3, "@ILN@LD"},
+                                     {"LONG", 4, "@ILN@LD"},
+                                     {"FLOAT", 5, "@KLN@LD"}};
+        const Type* found = nullptr;
+        for (const Type& t : types)
+            if (StartsWith(result, t.word)) found = &t;
+        if (!found)
+            RaiseCompileError(StartsWith(result, "DOUBLE") ? 82 : StartsWith(result, "STRING") ? 81 : 80);
+        h.resultType = found->code;
+        g_VariableMap[h.name] = found->symbol + h.name;
+        MapVariableToRegister_adsp(h.name, found->code == 5 ? "F15" : "R15");
+    }
+    h.parameterText = text;
+    (void)highPass;
+    return h;
+}
+
+std::vector<std::string> DeclareLibraryParameters_adsp(std::string text, int processorCode,
+                                                       CLibRoutine_adsp* routine, bool highPass,
+                                                       const CLineSet_adsp& block) {
+    std::vector<std::string> lines;
+    int position = 0, byValCount = 0, byRefCount = 0;
+    while (true) {
+        text = TrimLeadingBlanks(text);
+        const size_t close = text.find(')');
+        if (close == std::string::npos || close == 0) break;
+        ++position;
+        int byValue = 0, isArray = 0, classGiven = 0, memoryClass = 0;
+        if (StartsWith(text, "BYREF ")) {
+            ++byRefCount;
+        } else if (StartsWith(text, "BYVAL ")) {
+            byValue = 1;
+            ++byValCount;
+        } else {
+            RaiseCompileError(74);
+        }
+        text = TrimLeadingBlanks(text.substr(6));
+        const size_t as = text.find(" AS ");
+        if (as == std::string::npos) RaiseCompileError(83);
+        std::string name = text.substr(0, as);
+        if (highPass && TrimTrailingBlanks(TrimLeadingBlanks(name)).find(' ') != std::string::npos)
+            RaiseCompileError(8);
+        name = RemoveBlanks(name);
+        text = TrimLeadingBlanks(text.substr(as + 4));
+        const size_t bracket = name.find('[');
+        if (bracket != std::string::npos) {
+            if (highPass && (name.size() < bracket + 2 || name[bracket + 1] != ']')) RaiseCompileError(8);
+            if (highPass && byValue) RaiseCompileError(78);
+            isArray = 1;
+            name.resize(bracket);
+        }
+        if (highPass && g_ReservedWords.count(name))
+            MainFrame().ReportCompileWarning(
+                g_LanguageEnglish
+                    ? "Variable has same name as Orvel keyword. Syntax color may not be correct."
+                    : "Variable hat gleichen Namen wie Orvel keyword. Syntax color wird nicht "
+                      "korrekt sein.",
+                block.texts.empty() ? std::string() : block.texts[0],
+                SourceFileName(block.files.empty() ? 0 : block.files[0]),
+                block.numbers.empty() ? 0 : block.numbers[0]);
+        const size_t at = text.find(" AT ");
+        const size_t comma = text.find(',');
+        if (at != std::string::npos && (comma == std::string::npos || comma == 0 || at < comma)) {
+            if (!isArray) RaiseCompileError(8);
+            const std::string cls = TrimLeadingBlanks(text.substr(at + 4));
+            if (StartsWith(cls, "DM_LOCAL"))
+                memoryClass = 3;
+            else if (StartsWith(cls, "PM_LOCAL"))
+                memoryClass = 1;
+            else if (StartsWith(cls, "DRAM_EXTERN"))
+                memoryClass = 10;
+            else if (StartsWith(cls, "SRAM_EXTERN"))
+                memoryClass = 20;
+            else
+                RaiseCompileError(8);
+            classGiven = 1;
+        }
+        struct Type {
+            const char* word;
+            int code;
+        };
+        static const Type types[] = {{"SHORT", 2}, {"INTEGER", 3}, {"LONG", 4},
+                                     {"FLOAT", 5}, {"STRING", 10}, {"DOUBLE", 6}};
+        const Type* type = nullptr;
+        for (const Type& t : types)
+            if (!type && StartsWith(text, t.word)) type = &t;
+        if (!type) RaiseCompileError(9);
+        text = text.substr(std::string(type->word).size());
+        if (byValue && type->code == 10) RaiseCompileError(60);
+        if (byValue && type->code == 6) RaiseCompileError(69);
+        std::string classCode = "LD";
+        if (processorCode == 21160) {
+            static const char* const codes[] = {"UD", "LP", "", "LD"};
+            classCode = memoryClass == 10 ? "ED" : memoryClass == 20 ? "FD" : codes[memoryClass];
+        }
+        std::string symbol;
+        const char letter = type->code == 2 ? 'J' : type->code == 5 ? 'K' : 'I';
+        if (type->code == 6)
+            symbol = "@DRN@LD";
+        else if (type->code == 10)
+            symbol = "@SRA@" + classCode;
+        else if (byValue)
+            symbol = std::string("@") + letter + "LN@LD";
+        else if (!isArray)
+            symbol = std::string("@") + letter + "RN@LD";
+        else
+            symbol = std::string("@") + letter + "RA@" + (type->code == 2 ? std::string("LD") : classCode);
+        g_VariableMap[name] = symbol + name;
+        std::string reg;
+        if (byValue && byValCount < 6)
+            reg = (type->code == 5 ? "F" : "R") + std::to_string(15 - byValCount);
+        else if (!byValue && byRefCount < 3)
+            reg = "I" + std::to_string(8 - byRefCount);
+        if (!reg.empty())
+            MapVariableToRegister_adsp(name, reg);
+        else
+            lines.push_back(symbol + name + ";\n");
+        if (routine) {
+            auto parameter = std::make_unique<CLibParameter>(name, position, type->code, byValue, isArray,
+                                                             classGiven, memoryClass);
+            parameter->inRegister = reg.empty() ? 0 : 1;
+            parameter->registerName = reg;
+            routine->parameters.push_back(std::move(parameter));
+        }
+        text = TrimLeadingBlanks(text);
+        const size_t c = text.find(',');
+        if (highPass && c != 0 && !StartsWith(text, ")")) {
+            if (!StartsWith(text, "AT ")) RaiseCompileError(8);
+        }
+        if (c == std::string::npos)
+            text = ")";
+        else
+            text = text.substr(c + 1);
+    }
+    return lines;
+}
+
+namespace {
+
+void ClearBlockLabelLists() {
+    g_BlockLabelLists.clear();
+}
+
+// One routine block into the HIGH (creating the routine) or LOW set.
+void CompileLibraryRoutine_adsp(CLineSet_adsp& block, int processorCode, bool high, int& subCount,
+                                int& functionCount) {
+    g_VariableMap.clear();
+    g_GlobalAddressMap.clear();
+    DefineSystemSymbols_adsp(g_VariableMap, g_GlobalAddressMap, 0, 1, processorCode);
+    ResetRegisterPool_adsp();
+    for (const char* r : {"I0", "I8", "M5", "M8"})
+        MarkRegisterInUse_adsp(r);
+
+    CLineSet_adsp declarations;
+    for (size_t i = 1; i + 1 < block.texts.size();) {
+        if (StartsWith(block.texts[i], "DIM ") || StartsWith(block.texts[i], "@DIM ")) {
+            declarations.Append(block.texts[i], block.numbers[i], block.files[i]);
+            block.texts.erase(block.texts.begin() + static_cast<long>(i));
+            block.numbers.erase(block.numbers.begin() + static_cast<long>(i));
+            block.files.erase(block.files.begin() + static_cast<long>(i));
+        } else {
+            ++i;
+        }
+    }
+    std::vector<std::string> declarationOutput;
+    CompileDeclarations_adsp(declarations.texts, declarations.numbers, declarations.files, declarationOutput,
+                             0, processorCode, 1);
+
+    const std::string header = block.texts.empty() ? std::string() : block.texts[0];
+    const int headerNumber = block.numbers.empty() ? -1 : block.numbers[0];
+    const int headerFile = block.files.empty() ? 0 : block.files[0];
+    CLibRoutine_adsp* routine = nullptr;
+    std::vector<std::string> parameterLines;
+    try {
+        LibraryHeader_adsp h = ParseLibraryRoutineHeader_adsp(header, high);
+        if (high) {
+            if (h.function) {
+                auto fn = std::make_unique<CLibFunction>(h.name, h.inlineFlag, h.resultType, processorCode);
+                fn->resultRegister = h.resultType == 5 ? "F15" : "R15";
+                routine = fn.get();
+                g_CurrentLibrary->functions.push_back(std::move(fn));
+            } else {
+                auto proc = std::make_unique<CLibProcedure>(h.name, h.inlineFlag, processorCode);
+                routine = proc.get();
+                g_CurrentLibrary->procedures.push_back(std::move(proc));
+            }
+        } else {
+            // The n-th header of the second reading fills the n-th routine of its kind.
+            int& n = h.function ? functionCount : subCount;
+            const size_t have =
+                h.function ? g_CurrentLibrary->functions.size() : g_CurrentLibrary->procedures.size();
+            if (static_cast<size_t>(n) >= have) RaiseCompileError(1);
+            routine = h.function ? static_cast<CLibRoutine_adsp*>(g_CurrentLibrary->functions[n].get())
+                                 : g_CurrentLibrary->procedures[n].get();
+            ++n;
+        }
+        CLibRoutineSet_adsp& set = routine->Set(high);
+        set.ownWorkspaceWords() = 0;
+        set.codeLines = std::move(declarationOutput);
+        declarationOutput.clear();
+        parameterLines = DeclareLibraryParameters_adsp(h.parameterText, processorCode,
+                                                       high ? routine : nullptr, high, block);
+    } catch (CCompilerexception& e) {
+        static const int lowPositioned[] = {74, 75, 80, 81, 82, 8};
+        bool positioned = high;
+        for (int n : lowPositioned)
+            positioned = positioned || e.m_ErrorNumber == n;
+        if (positioned) throw PositionedError(e, header, headerNumber, headerFile);
+        throw;
+    }
+    CLibRoutineSet_adsp& set = routine->Set(high);
+    set.codeLines.insert(set.codeLines.begin(), parameterLines.begin(), parameterLines.end());
+    std::vector<std::string> work(parameterLines.size());
+
+    CLineSet_adsp body;
+    for (size_t i = 1; i < block.texts.size(); ++i)
+        body.Append(block.texts[i], block.numbers[i], block.files[i]);
+    g_InsideBranchBlock = 0;
+    g_JumpIfFalseFlag = 0;
+    g_CurrentBlockIndex = g_LastBlockIndex = -1;
+    g_CallNestingDepth = 1;
+    ClearBlockLabelLists();
+    g_IfBlockIndexStack.clear();
+    g_IfElseSeenStack.clear();
+    ResetBuildCounters();
+    ResetTempCounters_adsp();
+    g_SectionOutputLines = &work;
+    CompileStatementLines_adsp(body.texts, body.numbers, body.files, work, 0);
+    g_SectionOutputLines = nullptr;
+    const bool forOpen = !g_ForNextStack.empty(), ifOpen = !g_IfLabelStack.empty(),
+               doOpen = !g_DoLabelStack.empty();
+    g_ForNextStack.clear();
+    g_IfLabelStack.clear();
+    g_DoLabelStack.clear();
+    if (forOpen) RaiseCompileError(34);
+    if (ifOpen) RaiseCompileError(35);
+    if (doOpen) RaiseCompileError(36);
+
+    for (std::string& entry : work)
+        set.codeLines.push_back(std::move(entry));
+    for (auto& list : g_BlockLabelLists)
+        if (list)
+            for (std::string& line : *list)
+                set.codeLines.push_back(std::move(line));
+    ClearBlockLabelLists();
+    set.usedRegisters().clear();
+    ListUsedRegisters_adsp(set.usedRegisters());
+    set.ownWorkspaceWords() = CountLocalDataWords_adsp(set.codeLines);
+    set.called = 0;
+    if (routine->IsFunction())
+        g_FunctionMap[routine->GetName()] = static_cast<CLibFunction*>(routine);
+    else
+        g_StatementMap[routine->GetName()] = static_cast<CLibProcedure*>(routine);
+    const int h = high ? 1 : 0;
+    CollectLibraryCallees_adsp(*routine, h);
+    ComputeCallTreeMax_adsp(*routine, h);
+    UseRtsReturn_adsp(*routine, h);
+    ComputeCallTreeSum_adsp(*routine, h);
+    ClearCalleeList_adsp(*routine, h);
+}
+
+bool IsOwnRoutine(CLibrary* library, const void* prototype) {
+    if (!library) return false;
+    for (auto& fn : library->functions)
+        if (static_cast<const void*>(static_cast<Cftocken_adsp*>(fn.get())) == prototype) return true;
+    for (auto& proc : library->procedures)
+        if (static_cast<const void*>(static_cast<Ctocken_adsp*>(proc.get())) == prototype) return true;
+    return false;
+}
+
+// Takes the routines of `library` out of both maps.
+void UnregisterRoutines(CLibrary* library) {
+    for (auto& fn : library->functions) {
+        auto it = g_FunctionMap.find(fn->GetName());
+        if (it != g_FunctionMap.end() && it->second == fn.get()) g_FunctionMap.erase(it);
+    }
+    for (auto& proc : library->procedures) {
+        auto it = g_StatementMap.find(proc->GetName());
+        if (it != g_StatementMap.end() && it->second == proc.get()) g_StatementMap.erase(it);
+    }
+}
+
+// Deletes the keyword prototypes; routines of libraries stay with them.
+void ReleaseKeywordMaps() {
+    for (CLibrary* library : g_ImportedLibraries)
+        UnregisterRoutines(library);
+    for (auto& [name, prototype] : g_StatementMap)
+        if (!IsOwnRoutine(g_CurrentLibrary, prototype)) delete prototype;
+    g_StatementMap.clear();
+    for (auto& [name, prototype] : g_FunctionMap)
+        if (!IsOwnRoutine(g_CurrentLibrary, prototype)) delete prototype;
+    g_FunctionMap.clear();
+}
+
+void ClearLineTablesAndMaps() {
+    g_LineNumbers.clear();
+    g_SourceFileNames.clear();
+    g_LineFileIndex.clear();
+    g_SourceLines.clear();
+    g_VariableMap.clear();
+}
+
+void WriteListing(const std::string& path) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return;
+    const std::string stars(56, '*');
+    auto write = [&](CLibRoutine_adsp& routine) {
+        for (bool high : {true, false}) {
+            out << stars << '\n' << routine.GetName() << (high ? "HIGH" : "LOW") << '\n';
+            for (const std::string& line : routine.Set(high).codeLines)
+                out << line << '\n';
+            out.flush();
+        }
+    };
+    for (auto& fn : g_CurrentLibrary->functions)
+        write(*fn);
+    for (auto& proc : g_CurrentLibrary->procedures)
+        write(*proc);
+}
+
+} // namespace
+
+std::string BuildLibrary_adsp(const std::string& basePath, int processorCode, int boardMemorySize,
+                              int optLevel, int converterFlag) {
+    LibraryRoutineBlocks_adsp highBlocks, lowBlocks;
+    try {
+        ResetStmtState_adsp();
+        g_BuildingLibrary = 1;
+        g_HighPriorityProcess = 1;
+        g_CallNestingDepth = 1;
+        g_DoubleLibraryImported = 1;
+        g_System16Bit = converterFlag == 1 ? 0 : 1;
+        SetHardwareAddresses_adsp(boardMemorySize, processorCode);
+        ResetRegisterPool_adsp();
+        ReleaseImportedLibraries();
+        g_CurrentLibrary = new CLibrary;
+        g_CurrentLibrary->processorCode = processorCode;
+
+        std::string source = basePath + ".BAS";
+        if (auto found = port::ResolvePathNoCase(source)) source = found->string();
+        const std::string listing = basePath + ".POR";
+        int systemFlag = 0;
+        PreprocessLibrarySource(source, listing, processorCode, boardMemorySize, optLevel, systemFlag);
+        g_CurrentLibrary->systemLibrary = systemFlag;
+        ReadLibrarySource_adsp(true, processorCode, highBlocks);
+        PrepareRoutineBlocks_adsp(highBlocks, processorCode);
+
+        g_HighPriorityProcess = 0;
+        int unused = 0;
+        PreprocessLibrarySource(source, listing, processorCode, boardMemorySize, optLevel, unused);
+        ReadLibrarySource_adsp(false, processorCode, lowBlocks);
+        PrepareRoutineBlocks_adsp(lowBlocks, processorCode);
+
+        g_HighPriorityProcess = 1;
+        RegisterStatementKeywords_adsp(processorCode);
+        int subs = 0, functions = 0;
+        for (CLineSet_adsp& block : highBlocks)
+            CompileLibraryRoutine_adsp(block, processorCode, true, subs, functions);
+        g_HighPriorityProcess = 0;
+        subs = functions = 0;
+        for (CLineSet_adsp& block : lowBlocks)
+            CompileLibraryRoutine_adsp(block, processorCode, false, subs, functions);
+
+        if (g_ExtendedOutput) WriteListing(basePath + ".ASM");
+        ClearLineTablesAndMaps();
+        ReleaseKeywordMaps();
+        g_HighPriorityProcess = 0;
+        return basePath;
+    } catch (CCompilerexception&) {
+        if (g_CurrentLibrary) UnregisterRoutines(g_CurrentLibrary);
+        delete g_CurrentLibrary;
+        g_CurrentLibrary = nullptr;
+        ClearLineTables();
+        g_BlockLabelLists.clear();
+        for (CLibrary* library : g_ImportedLibraries)
+            UnregisterRoutines(library);
+        ReleaseImportedLibraries();
+        for (auto& [name, prototype] : g_StatementMap)
+            delete prototype;
+        g_StatementMap.clear();
+        for (auto& [name, prototype] : g_FunctionMap)
+            delete prototype;
+        g_FunctionMap.clear();
+        ReleaseRoutineTables();
+        g_VariableMap.clear();
+        g_GlobalAddressMap.clear();
+        g_DoLabelStack.clear();
+        g_IfLabelStack.clear();
+        g_ForNextStack.clear();
+        g_SectionOutputLines = nullptr;
+        g_HighPriorityProcess = 0;
+        throw;
+    }
+}
+
+namespace {
+
+BuildResult BuildSharcLibrary(const BuildRequest& request) {
+    const int errorsBefore = MainFrame().ErrorCount();
+    BuildResult result;
+    // The 21065 links the libraries of the 21062.
+    const int processorCode = request.processorCode == 21065 ? 21062 : request.processorCode;
+    BuildLibrary_adsp(request.basePath, processorCode, g_BoardMemorySize, request.process.optLevel,
+                      g_TarvoSorelFlag);
+    // #ERROR lines and statement faults are only reported.
+    if (MainFrame().ErrorCount() > errorsBefore) {
+        ReleaseImportedLibraries();
+        return result;
+    }
+    if (g_OptimizeEnabled) OptimizeLibraryAssembly_adsp(processorCode, request.process.optLevel);
+    AssembleLibrary_adsp(request.basePath, processorCode);
+    result.ok = true;
+    result.outputFile = request.basePath + ".BIN";
+    return result;
+}
+
+} // namespace
+
+void RegisterSharcLibraryBuilder() {
+    RegisterCompiler(CompilerFamily::Sharc, BuildKind::MakeLibFile, BuildSharcLibrary);
+}

@@ -1,0 +1,43 @@
+// Make Lib File for the SHARC: the library source read twice, every routine
+// compiled into its HIGH and LOW code, then assembled and written.
+#pragma once
+
+#include "front/front.h"
+
+#include <string>
+#include <vector>
+
+class CLibRoutine_adsp;
+
+// One LIB_SUB or LIB_FUNCTION block: header first, end line last.
+using LibraryRoutineBlocks_adsp = std::vector<CLineSet_adsp>;
+
+// Compiles basePath + ".BAS" into g_CurrentLibrary; returns basePath. A
+// compile error leaves after the whole build state is released.
+std::string BuildLibrary_adsp(const std::string& basePath, int processorCode, int boardMemorySize,
+                              int optLevel, int converterFlag);
+// Assembles g_CurrentLibrary, writes basePath + ".BIN" and releases the
+// build; returns false when the file could not be written (no file is left).
+bool AssembleLibrary_adsp(const std::string& basePath, int processorCode);
+
+// The readings of the preprocessed lines (first: imports, errors 76/77;
+// second: imports dropped, structure errors are error 1).
+void ReadLibrarySource_adsp(bool firstReading, int processorCode, LibraryRoutineBlocks_adsp& blocks);
+void PrepareRoutineBlocks_adsp(LibraryRoutineBlocks_adsp& blocks, int processorCode);
+
+struct LibraryHeader_adsp {
+    bool function = false;
+    int inlineFlag = 0;
+    std::string name;
+    int resultType = 0;
+    std::string parameterText;
+};
+LibraryHeader_adsp ParseLibraryRoutineHeader_adsp(const std::string& line, bool highPass);
+// Symbols, registers and (routine given) parameter objects; returns the
+// declaration lines of the parameters that get no register.
+std::vector<std::string> DeclareLibraryParameters_adsp(std::string text, int processorCode,
+                                                       CLibRoutine_adsp* routine, bool highPass,
+                                                       const CLineSet_adsp& block);
+
+// Make Lib File's entry for the SHARC family in the compiler registry.
+void RegisterSharcLibraryBuilder();

@@ -1,0 +1,121 @@
+#include "import.h"
+
+#include "builder.h"
+#include "compile_error.h"
+#include "front/front_state.h"
+#include "ide_globals.h"
+#include "image/library_link.h"
+#include "library.h"
+#include "opt/optimizer.h"
+#include "port.h"
+#include "text_utils.h"
+
+#include <memory>
+
+namespace {
+
+void Functions(CLibrary* library, std::vector<std::pair<std::string, Cftocken_adsp*>>& out) {
+    for (auto& fn : library->functions)
+        out.emplace_back(fn->GetName(), fn.get());
+}
+
+void Procedures(CLibrary* library, std::vector<std::pair<std::string, Ctocken_adsp*>>& out) {
+    for (auto& proc : library->procedures)
+        out.emplace_back(proc->GetName(), proc.get());
+}
+
+void Release(CLibrary* library) {
+    delete library;
+}
+
+void LinkCode(const CLibRoutine_adsp& routine, LibraryRoutine_adsp& out) {
+    out.name = routine.GetName();
+    out.isFunction = routine.IsFunction();
+    for (int p = 0; p < 2; ++p) {
+        const CLibRoutineSet_adsp& set = p == 0 ? routine.high : routine.low;
+        LibraryRoutineCode_adsp& code = out.priority[p];
+        code.used = set.called;
+        code.callees = set.calleeNames;
+        code.code = set.machineCode;
+        code.localDataTotal = set.values[1];
+        code.callSiteNames = set.callTargets;
+        code.callSiteOffsets.assign(set.callPositions.begin(), set.callPositions.end());
+        for (const auto& fixup : set.runtimeCallFixups)
+            code.runtimeCalls.emplace_back(fixup->m_Position, fixup->m_Routine);
+    }
+}
+
+void LinkRoutines(CLibrary* library, std::vector<LibraryRoutine_adsp>& out) {
+    for (auto& fn : library->functions)
+        LinkCode(*fn, out.emplace_back());
+    for (auto& proc : library->procedures)
+        LinkCode(*proc, out.emplace_back());
+}
+
+template <class List> void OptRoutines(List& list, std::vector<OptLibraryRoutine_adsp>& out) {
+    for (auto& routine : list)
+        out.push_back({routine->GetName(), &routine->high.codeLines, &routine->low.codeLines});
+}
+
+} // namespace
+
+CLibrary* ReadLibraryForBuild_adsp(std::FILE* file, int processorCode) {
+    auto library = std::make_unique<CLibrary>();
+    library->Read(file);
+    // A renamed file of the other processor would link foreign code.
+    if (LibraryLetter_adsp(library->processorCode) != LibraryLetter_adsp(processorCode))
+        RaiseCompileError(100);
+    return library.release();
+}
+
+void ImportLibraryFile_adsp(const std::string& name, int processorCode) {
+    std::string path;
+    if (name.find('\\') != std::string::npos && FileExists(name)) {
+        path = name;
+    } else {
+        const size_t slash = name.rfind('\\');
+        path = g_LibraryDirectory + (slash == std::string::npos ? name : name.substr(slash + 1));
+    }
+    path = TrimTrailingBlanks(path);
+    std::string opened = path;
+    if (auto resolved = port::ResolvePathNoCase(path)) opened = resolved->string();
+    std::FILE* file = std::fopen(opened.c_str(), "rb");
+    if (!file) RaiseCompileError(43);
+    std::unique_ptr<CLibrary> library;
+    try {
+        library.reset(ReadLibraryForBuild_adsp(file, processorCode));
+    } catch (...) {
+        std::fclose(file);
+        throw;
+    }
+    std::fclose(file);
+    CLibrary* taken = library.release();
+    auto duplicate = [&] {
+        g_ImportedLibraries.push_back(taken);
+        RaiseCompileError(70);
+    };
+    for (auto& fn : taken->functions)
+        if (g_FunctionMap.count(fn->GetName())) duplicate();
+    for (auto& proc : taken->procedures)
+        if (g_StatementMap.count(proc->GetName())) duplicate();
+    for (auto& fn : taken->functions)
+        g_FunctionMap[fn->GetName()] = fn.get();
+    for (auto& proc : taken->procedures)
+        g_StatementMap[proc->GetName()] = proc.get();
+    g_ImportedLibraries.push_back(taken);
+}
+
+void InstallSharcLibraries() {
+    g_LibraryImportHooks_adsp.read = ReadLibraryForBuild_adsp;
+    g_LibraryImportHooks_adsp.functions = Functions;
+    g_LibraryImportHooks_adsp.procedures = Procedures;
+    g_LibraryImportHooks_adsp.release = Release;
+    g_LibraryLinkHooks_adsp.routines = LinkRoutines;
+    g_OptLibraryHooks_adsp.procedures = [](CLibrary* library, std::vector<OptLibraryRoutine_adsp>& out) {
+        OptRoutines(library->procedures, out);
+    };
+    g_OptLibraryHooks_adsp.functions = [](CLibrary* library, std::vector<OptLibraryRoutine_adsp>& out) {
+        OptRoutines(library->functions, out);
+    };
+    RegisterSharcLibraryBuilder();
+}

@@ -1,0 +1,78 @@
+// Make Lib File through the orvel program, and processes that import the
+// libraries it writes, read back by the simulated device's image reader.
+#include "orvel_run.h"
+#include "process_image.h"
+#include "source_header.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kLibrary[] =
+    "LIB_SUB SETPAR(BYVAL A AS INTEGER, BYREF B AS INTEGER)\r\n  PAR_2 = A\r\n  B = A + 1\r\n"
+    "LIB_ENDSUB\r\n"
+    "LIB_FUNCTION TWICE(BYVAL X AS INTEGER) AS INTEGER\r\n  TWICE = X + X\r\nLIB_ENDFUNCTION\r\n";
+
+struct Processor {
+    const char* sw;
+    int32_t code;
+    char letter;
+};
+
+class LibraryProgram : public OrvelRun {
+protected:
+    void Write(const std::string& name, const std::string& body) {
+        ASSERT_TRUE(port::WriteFileBytes(dir / name, std::string(kSourceHeader) + body));
+    }
+    std::string Process(const std::string& library, const std::string& priority) {
+        std::string head = kSourceHeader;
+        head.replace(head.find("Prioritaet = 0"), 14, "Prioritaet = " + priority);
+        return head + "IMPORT " + library +
+               "\r\nDIM K AS INTEGER\r\nDIM M AS INTEGER\r\nINIT:\r\n  PAR_1 = 0\r\n"
+               "EVENT:\r\n  SETPAR(PAR_1, M)\r\n  K = TWICE(PAR_1)\r\n  PAR_3 = K\r\n";
+    }
+};
+
+TEST_F(LibraryProgram, MakeLibFileAndAProcessThatImportsIt) {
+    Profile("[Directory]\nLIB=" + dir.string() + "/\n");
+    Write("mylib.bas", kLibrary);
+    for (const Processor& p : {Processor{"/P9", 21062, '9'}, Processor{"/P10", 21160, 'A'}}) {
+        SCOPED_TRACE(p.sw);
+        std::string out;
+        ASSERT_EQ(Run(std::string("/L mylib.bas ") + p.sw, out), 0) << out;
+        const std::string library = std::string("mylib.LI") + p.letter;
+        ASSERT_TRUE(fs::exists(dir / library)) << out;
+        EXPECT_FALSE(fs::exists(dir / "mylib.BIN"));
+        for (const char* priority : {"0", "1"}) {
+            ASSERT_TRUE(port::WriteFileBytes(dir / "proc.bas", Process(library, priority)));
+            ASSERT_EQ(Run(std::string("/M proc.bas ") + p.sw, out), 0) << out;
+            std::string data;
+            ASSERT_TRUE(port::ReadFileBytes(dir / (std::string("proc.T") + p.letter + "1"), data));
+            tarvo32sim::ProcessImage image;
+            std::string why;
+            ASSERT_TRUE(tarvo32sim::ReadSharcImageFile(data, p.code, image, why)) << why;
+            EXPECT_GT(image.codeWords, 20);
+        }
+        // A library of the other processor under this processor's name is refused.
+        const std::string other = std::string("mylib.LI") + (p.letter == '9' ? 'A' : '9');
+        if (fs::exists(dir / other)) {
+            fs::copy_file(dir / other, dir / "renamed.tmp", fs::copy_options::overwrite_existing);
+            fs::rename(dir / "renamed.tmp", dir / ("wrong.LI" + std::string(1, p.letter)));
+            ASSERT_TRUE(
+                port::WriteFileBytes(dir / "proc.bas", Process("wrong.LI" + std::string(1, p.letter), "0")));
+            EXPECT_EQ(Run(std::string("/M proc.bas ") + p.sw, out), 1) << out;
+            EXPECT_NE(out.find("error 100"), std::string::npos) << out;
+        }
+    }
+}
+
+TEST_F(LibraryProgram, ReportedErrorsLeaveNoLibrary) {
+    Write("bad.bas", "LIB_SUB A()\r\n#ERROR(\"stop here\")\r\nLIB_ENDSUB\r\n");
+    std::string out;
+    EXPECT_EQ(Run("/L bad.bas /P9", out), 1) << out;
+    EXPECT_NE(out.find("STOP HERE"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(dir / "bad.LI9"));
+    EXPECT_FALSE(fs::exists(dir / "bad.BIN"));
+}
+
+} // namespace
