@@ -170,6 +170,45 @@ bool TextToFloat(const std::string& input, double& value) {
     return true;
 }
 
+bool TextToInt(const std::string& t, int32_t& value) {
+    size_t k = 0;
+    bool negative = false;
+    if (k < t.size() && (t[k] == '+' || t[k] == '-')) negative = t[k++] == '-';
+    int base = 10;
+    if (k < t.size() && t[k] == '$') {
+        base = 16;
+        ++k;
+    } else if (k + 1 < t.size() && t[k] == '0' && (t[k + 1] == 'x' || t[k + 1] == 'X')) {
+        base = 16;
+        k += 2;
+    }
+    if (k >= t.size()) return false;
+    int64_t number = 0;
+    for (; k < t.size(); ++k) {
+        const char c = t[k];
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return false;
+        number = number * base + digit;
+        if (number > 0xFFFFFFFFll) return false;
+    }
+    if (base == 16) {
+        const int32_t bits = static_cast<int32_t>(static_cast<uint32_t>(number));
+        value = negative ? port::WrapNeg(bits) : bits;
+        return true;
+    }
+    if (negative) number = -number;
+    if (number < INT32_MIN || number > INT32_MAX) return false;
+    value = static_cast<int32_t>(number);
+    return true;
+}
+
 YAxis* GetYAxisFromCustomIndex(int windowIndex, int32_t customIndex) {
     if (windowIndex < 0 || windowIndex >= int(GConfiguration.DisplayWindows.size())) return nullptr;
     for (YAxis& axis : GConfiguration.DisplayWindows[size_t(windowIndex)].YAxes)

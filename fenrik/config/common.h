@@ -44,6 +44,10 @@ std::string FormatFixed(double value, int decimals, char separator);
 // A float text with '.' or ',' as separator; false when it is none.
 bool TextToFloat(const std::string& text, double& value);
 
+// A 32-bit integer: optional sign, decimal digits or "$" / "0x" and
+// hexadecimal ones (which may fill all 32 bits). False for anything else.
+bool TextToInt(const std::string& text, int32_t& value);
+
 // The Y axis of a display window whose run-time chart axis is `customIndex`;
 // null when none is.
 YAxis* GetYAxisFromCustomIndex(int windowIndex, int32_t customIndex);

@@ -1,5 +1,6 @@
 #include "ini_file.h"
 
+#include "common.h"
 #include "port.h"
 
 namespace fenrik {
@@ -96,43 +97,9 @@ std::string IniFile::ReadString(const std::string& section, const std::string& k
 }
 
 int32_t IniFile::ReadInteger(const std::string& section, const std::string& key, int32_t def) const {
-    const std::string* value = FindValue(section, key);
-    if (!value || value->empty()) return def;
-    const std::string& t = *value;
-    size_t k = 0;
-    bool negative = false;
-    if (t[k] == '+' || t[k] == '-') negative = t[k++] == '-';
-    int base = 10;
-    if (k < t.size() && t[k] == '$') {
-        base = 16;
-        ++k;
-    } else if (k + 1 < t.size() && t[k] == '0' && (t[k + 1] == 'x' || t[k + 1] == 'X')) {
-        base = 16;
-        k += 2;
-    }
-    if (k >= t.size()) return def;
-    int64_t number = 0;
-    for (; k < t.size(); ++k) {
-        const char c = t[k];
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
-            return def;
-        number = number * base + digit;
-        if (number > 0xFFFFFFFFll) return def;
-    }
-    if (base == 16) {
-        const int32_t bits = static_cast<int32_t>(static_cast<uint32_t>(number));
-        return negative ? port::WrapNeg(bits) : bits;
-    }
-    if (negative) number = -number;
-    if (number < INT32_MIN || number > INT32_MAX) return def;
-    return static_cast<int32_t>(number);
+    const std::string* text = FindValue(section, key);
+    int32_t value = def;
+    return text && TextToInt(*text, value) ? value : def;
 }
 
 bool IniFile::ReadBool(const std::string& section, const std::string& key, bool def) const {
