@@ -109,6 +109,17 @@ typedef struct TarvoSimProcessInfo {
 } TarvoSimProcessInfo;
 TARVO32_API int32_t TarvoSim_GetProcessInfo(uint16_t device, int16_t process, TarvoSimProcessInfo* info);
 
+/* The built-in module scan process: every file load of a process named
+ * "vedra_scan.*" (any letter case) runs it. Started, it declares DATA_1 (3),
+ * DATA_2 to DATA_4 (16) and DATA_5 (5), writes the slots' address, class and
+ * type into DATA_2, DATA_3 and DATA_4 and sets PAR_1 to 2 after `ticks`
+ * 100 ms steps of the clock (-1: never; default 3). Without a call a device
+ * has an "AIN 8/16" (class 64, type 2) at address 1 and a "DIO 32" (class 0,
+ * type 1) at 2; address -1 marks an empty slot. */
+TARVO32_API int32_t TarvoSim_SetModules(uint16_t device, const int32_t* address, const int32_t* moduleClass,
+                                        const int32_t* moduleType);
+TARVO32_API int32_t TarvoSim_SetScanTicks(uint16_t device, int32_t ticks);
+
 #ifdef __cplusplus
 }
 #endif

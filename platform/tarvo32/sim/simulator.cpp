@@ -1,4 +1,5 @@
 #include "simulator.h"
+#include "builtin_scripts.h"
 
 #include "chip_tables.h"
 #include "port.h"
@@ -144,6 +145,7 @@ void Simulator::Reset() {
     autoAdvance = 0;
     language = 1;
     bootDirectory.clear();
+    ResetBuiltInScripts();
 }
 
 Device* Simulator::FindDevice(uint16_t number) {
@@ -347,6 +349,7 @@ int Simulator::LoadImage(Device& d, const ProcessImage& source, const std::strin
     if (!fileName.empty()) {
         auto it = scripts_.find(UpperFileName(fileName));
         if (it != scripts_.end()) slot.script = ScriptSlot{it->second, false};
+        if (!slot.script) slot.script = BuiltInScript(fileName);
     }
     if (slot.script && slot.script->script.onLoad)
         slot.script->script.onLoad(slot.script->script.user, d.number, n);
