@@ -13,6 +13,19 @@
 #include <filesystem>
 #include <string>
 
+// Runs a shell command; returns the exit code, stdout (and what the command
+// sends there) in `out`.
+inline int RunShell(const std::string& cmd, std::string& out) {
+    out.clear();
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return -1;
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, p))
+        out.append(buf, n);
+    int status = pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 class OrvelRun : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -36,14 +49,7 @@ protected:
                                 "' && env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME='" +
                                 (dir / "home").string() + "' XDG_CONFIG_DIRS='" + (dir / "etc").string() +
                                 "' LANG=C '" + orvel.string() + "' " + args + " 2>&1";
-        out.clear();
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p) return -1;
-        char buf[512];
-        while (size_t n = fread(buf, 1, sizeof buf, p))
-            out.append(buf, n);
-        int status = pclose(p);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return RunShell(cmd, out);
     }
 
     std::filesystem::path orvel, dir;
