@@ -101,7 +101,7 @@ bool Settings::Load() {
         size_t end = nl == std::string::npos ? bytes.size() : nl;
         Line line;
         line.end = nl == std::string::npos ? "" : "\n";
-        if (end > start && bytes[end - 1] == '\r') {
+        if (nl != std::string::npos && end > start && bytes[end - 1] == '\r') {
             --end;
             line.end.insert(0, "\r");
         }

@@ -144,6 +144,14 @@ TEST_F(SettingsTest, LinesTheProgramDidNotChangeStayByteForByte) {
     EXPECT_EQ(again.GetString("ETC", "Path", ""), "C:\\new\\btl");
     EXPECT_EQ(again.GetString("ETC", "Later", ""), "kept");
     EXPECT_EQ(again.GetInt("ETC", "Spaced", 0), 2);
+
+    // A carriage return alone at the very end is kept, and what follows starts a line of its own.
+    ASSERT_TRUE(port::WriteFileBytes(file, "[ETC]\nA=1\n\r"));
+    settings::Settings cr(file);
+    ASSERT_TRUE(cr.WriteString("Other", "B", "2"));
+    ASSERT_TRUE(port::ReadFileBytes(file, text));
+    EXPECT_EQ(text.substr(0, 12), "[ETC]\nA=1\n\r\n");
+    EXPECT_EQ(settings::Settings(file).GetString("Other", "B", ""), "2");
 }
 
 TEST_F(SettingsTest, MachineWideValuesAndUnwritablePlaces) {
