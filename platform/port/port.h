@@ -22,7 +22,7 @@ inline constexpr size_t kMaxImageBytes = size_t(16) << 20;    // process images,
 inline constexpr size_t kMaxSettingsBytes = size_t(16) << 20; // settings and project files
 
 // Why a file could not be read whole.
-enum class FileError { None, NotFound, NotRegular, TooLarge, Unreadable };
+enum class FileError { None, NotFound, NoPermission, NotRegular, TooLarge, Unreadable };
 
 // Reads a whole regular file as bytes, at most `maxBytes` of them. Named
 // pipes, devices and directories are refused without blocking; nothing
