@@ -58,6 +58,7 @@ TEST_F(SettingsTest, ValuesRoundTripThroughTheFile) {
         // One line cannot hold a line break: refused, nothing changes.
         EXPECT_FALSE(s.WriteString("Directory", "BTL", "a\nb"));
         EXPECT_FALSE(s.WriteString("Directory", "[x", "b]"));
+        EXPECT_FALSE(s.WriteString("Two\nLines", "x", "1"));
         EXPECT_EQ(s.GetString("Directory", "BTL", ""), "  C:\\Tarvo\\ \"q\" ");
         ASSERT_TRUE(s.WriteString("Option", "Language", "1")); // replaces, keeps the section together
         ASSERT_TRUE(s.WriteString("ETC", "USER", ""));
