@@ -134,6 +134,14 @@ bool ReadFileHead(const std::filesystem::path& path, size_t count, std::string& 
     return result == FileError::None;
 }
 
+std::FILE* OpenRegularFile(const std::filesystem::path& path) {
+    int fd = OpenRegular(path, O_RDONLY);
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (!file) ::close(fd);
+    return file;
+}
+
 std::string FileErrorText(FileError error, size_t maxBytes) {
     switch (error) {
     case FileError::None:
