@@ -104,10 +104,21 @@ FileError ReadAll(int fd, std::string& out, size_t maxBytes, bool stopAtMax) {
 FileError ReadFile(const std::filesystem::path& path, std::string& out, size_t maxBytes) {
     out.clear();
     int fd = OpenRegular(path, O_RDONLY);
-    if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR ? FileError::NotFound
-               : errno == EINVAL                   ? FileError::NotRegular
-                                                   : FileError::Unreadable;
+    if (fd < 0) {
+        switch (errno) {
+        case ENOENT:
+        case ENOTDIR:
+            return FileError::NotFound;
+        case EACCES:
+        case EPERM:
+            return FileError::NoPermission;
+        case EINVAL:
+        case ENXIO: // a socket
+            return FileError::NotRegular;
+        default:
+            return FileError::Unreadable;
+        }
+    }
     FileError result = ReadAll(fd, out, maxBytes, false);
     ::close(fd);
     if (result != FileError::None) std::string().swap(out);
@@ -123,12 +134,22 @@ bool ReadFileHead(const std::filesystem::path& path, size_t count, std::string& 
     return result == FileError::None;
 }
 
+std::FILE* OpenRegularFile(const std::filesystem::path& path) {
+    int fd = OpenRegular(path, O_RDONLY);
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (!file) ::close(fd);
+    return file;
+}
+
 std::string FileErrorText(FileError error, size_t maxBytes) {
     switch (error) {
     case FileError::None:
         return "no error";
     case FileError::NotFound:
         return "no such file";
+    case FileError::NoPermission:
+        return "permission denied";
     case FileError::NotRegular:
         return "not a regular file";
     case FileError::TooLarge:

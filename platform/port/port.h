@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,7 +23,7 @@ inline constexpr size_t kMaxImageBytes = size_t(16) << 20;    // process images,
 inline constexpr size_t kMaxSettingsBytes = size_t(16) << 20; // settings and project files
 
 // Why a file could not be read whole.
-enum class FileError { None, NotFound, NotRegular, TooLarge, Unreadable };
+enum class FileError { None, NotFound, NoPermission, NotRegular, TooLarge, Unreadable };
 
 // Reads a whole regular file as bytes, at most `maxBytes` of them. Named
 // pipes, devices and directories are refused without blocking; nothing
@@ -30,6 +31,9 @@ enum class FileError { None, NotFound, NotRegular, TooLarge, Unreadable };
 FileError ReadFile(const std::filesystem::path& path, std::string& out, size_t maxBytes);
 // The first `count` bytes (fewer when the file is shorter) of a regular file.
 bool ReadFileHead(const std::filesystem::path& path, size_t count, std::string& out);
+// fopen(path, "rb") of a regular file only: null for a named pipe, a device
+// or a folder, without blocking. The caller closes it with fclose.
+std::FILE* OpenRegularFile(const std::filesystem::path& path);
 // A short English reason for a failed read ("not a regular file", "larger than 64 MB").
 std::string FileErrorText(FileError error, size_t maxBytes);
 

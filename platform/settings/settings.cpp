@@ -44,9 +44,12 @@ std::string Unquote(const std::string& v) {
     return v.substr(1, v.size() - 2);
 }
 
-// What one line can hold and read back as the same name and value.
-bool Storable(std::string_view name, std::string_view value) {
+// What one line can hold and read back as the same section, name and value.
+bool Storable(std::string_view section, std::string_view name, std::string_view value) {
     if (value.find_first_of("\r\n") != std::string_view::npos) return false;
+    if (section.empty() || section.find_first_of("\r\n") != std::string_view::npos ||
+        Trim(section) != section)
+        return false;
     if (name.empty() || name.find_first_of("=\r\n") != std::string_view::npos) return false;
     if (name.front() == ';' || name.front() == '#' || name.front() == '[') return false;
     return Trim(name) == name;
@@ -101,7 +104,7 @@ bool Settings::Load() {
         size_t end = nl == std::string::npos ? bytes.size() : nl;
         Line line;
         line.end = nl == std::string::npos ? "" : "\n";
-        if (end > start && bytes[end - 1] == '\r') {
+        if (nl != std::string::npos && end > start && bytes[end - 1] == '\r') {
             --end;
             line.end.insert(0, "\r");
         }
@@ -174,7 +177,7 @@ bool Settings::Remove(std::string_view section, std::string_view name) {
 }
 
 bool Settings::Set(std::string_view section, std::string_view name, std::string_view value) {
-    if (!Storable(name, value)) return false;
+    if (!Storable(section, name, value)) return false;
     long i = FindLine(section, name);
     if (i >= 0) {
         Line& l = m_lines[static_cast<size_t>(i)];

@@ -342,3 +342,33 @@ TEST(SourceDocument, RefusesPipesAndHugeFilesAtOnce) {
     }
     EXPECT_FALSE(IsCoprocessorSource(pipe));
 }
+
+TEST(OptionsHeader, EveryValueLoadsBackAsSaved) {
+    const int values[] = {INT32_MIN, -1, 0, 1, 2, 257, INT32_MAX};
+    for (HeaderFlavor flavor : {HeaderFlavor::Orvel, HeaderFlavor::Zentrel})
+        for (int v : values) {
+            ProcessSettings s;
+            for (int* f : {&s.processNumber, &s.delay, &s.loops, &s.level, &s.version, &s.fastStop, &s.atsram,
+                           &s.optLevel, &s.saveCompil, &s.extEventSource, &s.extEventMask, &s.extEventValue,
+                           &s.extEventOption})
+                *f = v;
+            s.eventSource = 1;
+            s.priority = 1;
+            s.loopsSet = v > 0 ? 1 : 0;
+            std::string text = WriteOptionsHeader(s, flavor) + "END\r\n";
+            ProcessSettings r;
+            OptionsHeaderLines lines;
+            ASSERT_TRUE(ReadOptionsHeader(text, r, flavor, &lines)) << v;
+            EXPECT_EQ(text, "END\r\n");
+            EXPECT_EQ(WriteOptionsHeader(r, flavor), WriteOptionsHeader(s, flavor)) << v;
+            EXPECT_EQ(r.loopsSet, s.loopsSet);
+            // Kept lines with new values read back as the new values.
+            ProcessSettings changed = r;
+            changed.delay = v == 1 ? 2 : 1;
+            changed.priority = 0;
+            std::string again = WriteOptionsHeader(changed, flavor, &lines);
+            ProcessSettings back;
+            ASSERT_TRUE(ReadOptionsHeader(again, back, flavor));
+            EXPECT_EQ(WriteOptionsHeader(back, flavor), WriteOptionsHeader(changed, flavor)) << v;
+        }
+}

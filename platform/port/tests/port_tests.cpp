@@ -194,6 +194,14 @@ TEST(PortFiles, ReadsOnlyRegularFilesOfASaneSize) {
     EXPECT_TRUE(port::ReadFileHead(small, 80, bytes));
     EXPECT_EQ(bytes, "0123456789");
     EXPECT_FALSE(port::ReadFileHead(pipe, 80, bytes));
+    EXPECT_EQ(port::OpenRegularFile(pipe), nullptr);
+    EXPECT_EQ(port::OpenRegularFile(dir.path), nullptr);
+    std::FILE* file = port::OpenRegularFile(small);
+    ASSERT_NE(file, nullptr);
+    char head[4] = {};
+    EXPECT_EQ(std::fread(head, 1, 3, file), 3u);
+    EXPECT_STREQ(head, "012");
+    std::fclose(file);
     EXPECT_EQ(port::FileErrorText(port::FileError::TooLarge, port::kMaxSourceBytes), "larger than 64 MB");
     // Writing refuses a pipe instead of waiting for a reader.
     EXPECT_FALSE(port::WriteFileBytes(pipe, "x"));

@@ -58,6 +58,7 @@ TEST_F(SettingsTest, ValuesRoundTripThroughTheFile) {
         // One line cannot hold a line break: refused, nothing changes.
         EXPECT_FALSE(s.WriteString("Directory", "BTL", "a\nb"));
         EXPECT_FALSE(s.WriteString("Directory", "[x", "b]"));
+        EXPECT_FALSE(s.WriteString("Two\nLines", "x", "1"));
         EXPECT_EQ(s.GetString("Directory", "BTL", ""), "  C:\\Tarvo\\ \"q\" ");
         ASSERT_TRUE(s.WriteString("Option", "Language", "1")); // replaces, keeps the section together
         ASSERT_TRUE(s.WriteString("ETC", "USER", ""));
@@ -144,6 +145,14 @@ TEST_F(SettingsTest, LinesTheProgramDidNotChangeStayByteForByte) {
     EXPECT_EQ(again.GetString("ETC", "Path", ""), "C:\\new\\btl");
     EXPECT_EQ(again.GetString("ETC", "Later", ""), "kept");
     EXPECT_EQ(again.GetInt("ETC", "Spaced", 0), 2);
+
+    // A carriage return alone at the very end is kept, and what follows starts a line of its own.
+    ASSERT_TRUE(port::WriteFileBytes(file, "[ETC]\nA=1\n\r"));
+    settings::Settings cr(file);
+    ASSERT_TRUE(cr.WriteString("Other", "B", "2"));
+    ASSERT_TRUE(port::ReadFileBytes(file, text));
+    EXPECT_EQ(text.substr(0, 12), "[ETC]\nA=1\n\r\n");
+    EXPECT_EQ(settings::Settings(file).GetString("Other", "B", ""), "2");
 }
 
 TEST_F(SettingsTest, MachineWideValuesAndUnwritablePlaces) {

@@ -24,8 +24,15 @@ class Call {
 public:
     explicit Call(const char* entry) : lock_(Sim().mutex) {
         LastError() = 0;
-        fault_ = Sim().CountCall(entry);
-        Sim().Advance(Sim().autoAdvance);
+        // Counting and the clock's scripts allocate: memory exhausted there
+        // fails this call instead of leaving the C entry.
+        try {
+            fault_ = Sim().CountCall(entry);
+            Sim().Advance(Sim().autoAdvance);
+        } catch (...) {
+            fault_ = Fault{};
+            fault_->code = TARVO_ERR_MEMORY;
+        }
     }
 
     // The device when it exists and answers (booted or not); null with the error set.
@@ -508,21 +515,23 @@ int32_t Get_Fifo(void* destination, int16_t type, int16_t number, int32_t count,
 }
 
 int32_t Set_Fifo(const void* source, int16_t type, int16_t number, int32_t count, uint16_t device) {
-    Call call("Set_Fifo");
-    Device* d = call.Booted(device);
-    if (!d) return call.Failed<int32_t>(255);
-    if (!ValidDataType(type)) return call.Fail<int32_t>(TARVO_ERR_DATA_TYPE, 255);
-    if (count < 0 || (count > 0 && !source)) return call.Fail<int32_t>(TARVO_ERR_ARGUMENT, 255);
-    DataArray* a = FindFifo(*d, number);
-    if (!a) return call.Failed<int32_t>(255);
-    if (int64_t(count) > int64_t(a->Size()) - int64_t(a->queue.size()))
-        return call.Fail<int32_t>(TARVO_ERR_FIFO_TOO_SMALL, 255);
-    for (int32_t k = 0; k < count; ++k) {
-        uint32_t word;
-        std::memcpy(&word, static_cast<const char*>(source) + 4 * size_t(k), 4);
-        a->queue.push_back(word);
-    }
-    return 0;
+    return Guarded<int32_t>(255, [&]() -> int32_t {
+        Call call("Set_Fifo");
+        Device* d = call.Booted(device);
+        if (!d) return call.Failed<int32_t>(255);
+        if (!ValidDataType(type)) return call.Fail<int32_t>(TARVO_ERR_DATA_TYPE, 255);
+        if (count < 0 || (count > 0 && !source)) return call.Fail<int32_t>(TARVO_ERR_ARGUMENT, 255);
+        DataArray* a = FindFifo(*d, number);
+        if (!a) return call.Failed<int32_t>(255);
+        if (int64_t(count) > int64_t(a->Size()) - int64_t(a->queue.size()))
+            return call.Fail<int32_t>(TARVO_ERR_FIFO_TOO_SMALL, 255);
+        for (int32_t k = 0; k < count; ++k) {
+            uint32_t word;
+            std::memcpy(&word, static_cast<const char*>(source) + 4 * size_t(k), 4);
+            a->queue.push_back(word);
+        }
+        return 0;
+    });
 }
 
 int32_t Get_Data_Length(int16_t number, uint16_t device) {
