@@ -165,6 +165,8 @@ void COrvelMainFrame::CreateActions() {
                    st->standardIcon(QStyle::SP_MediaPlay));
     a.stop = make("Stop", &COrvelMainFrame::OnStop, QKeySequence(Qt::Key_F9),
                   st->standardIcon(QStyle::SP_MediaStop));
+    // F9 also from the "Wait for stop" dialog, whose wait it ends.
+    a.stop->setShortcutContext(Qt::ApplicationShortcut);
     a.processes = make("Show Processes Window", &COrvelMainFrame::OnShowProcessesWindow);
     a.processes->setCheckable(true);
     for (QAction* act : {a.fileNew, a.fileOpen, a.fileSave, a.compile, a.start, a.stop, a.filePrint, a.boot})
@@ -800,6 +802,7 @@ void COrvelMainFrame::ShowWaitDialog(bool show) {
         m_waitDialog = new QDialog(this);
         m_waitDialog->setObjectName(QStringLiteral("WaitForStop"));
         m_waitDialog->setWindowTitle(QStringLiteral("Wait"));
+        m_waitDialog->setMinimumSize(250, 90);
         auto* layout = new QVBoxLayout(m_waitDialog);
         auto* label = new QLabel(QStringLiteral("Wait for stop"), m_waitDialog);
         label->setAlignment(Qt::AlignCenter);
