@@ -113,7 +113,8 @@ COrvelMainFrame::COrvelMainFrame(QWidget* parent)
 COrvelMainFrame::~COrvelMainFrame() {
     // Closing the child windows reports activations; nobody listens any more.
     disconnect(m_mdi, nullptr, this, nullptr);
-    m_runner.reset(); // joins a running build before the frame goes
+    m_waitCancelled = true; // a build waiting for a stop gives up
+    m_runner->Shutdown();   // joins a running build before the frame goes
     SetMainFrame(nullptr);
     if (g_mainFrame == this) g_mainFrame = nullptr;
 }
@@ -731,6 +732,7 @@ void COrvelMainFrame::StartBuild(BuildKind kind) {
     m_buildFile = kind == BuildKind::Compile ? std::string("ORVEL.BAS") : job->doc.path;
     ShowStatusText(Tr("Building...", "Übersetze..."));
     m_busy->show();
+    m_waitCancelled = false;
     m_runner->Start([this, job] {
         RunGuiBuild(*job, *this);
         return job->result.ok;
@@ -782,7 +784,6 @@ void COrvelMainFrame::OnBoot() {
 
 bool COrvelMainFrame::WaitForStopPoll(int poll) {
     if (poll == 0) {
-        m_waitCancelled = false;
         m_waiting = true;
         m_runner->Post([this] { ShowWaitDialog(true); });
     }
