@@ -46,6 +46,28 @@ TEST_F(OrvelProgram, FailedBatchBuildWritesTheErrorFile) {
         << out; // UTF-8 on the terminal
 }
 
+TEST_F(OrvelProgram, TheFileNamedIsBuiltAndAnImageIsNeverRewritten) {
+    std::string out;
+    // Beside a faulty twin, the file named builds, whatever its extension.
+    ASSERT_TRUE(port::WriteFileBytes(dir / "a.bas", "INIT:\n  PAR_1 = = 1\n"));
+    ASSERT_TRUE(port::WriteFileBytes(dir / "a.txt", "INIT:\n  PAR_1 = 1\n"));
+    EXPECT_EQ(Run("a.txt /M /P9", out), 0) << out;
+    EXPECT_TRUE(fs::exists(dir / "a.T91"));
+    EXPECT_EQ(Run("a.bas /M /P9", out), 1) << out;
+    EXPECT_NE(out.find("a.bas:15: error"), std::string::npos) << out;
+    // x.bas is built, not its upper-case twin.
+    ASSERT_TRUE(port::WriteFileBytes(dir / "X.BAS", "INIT:\n  PAR_1 = = 2\n"));
+    EXPECT_EQ(Run("x.bas /M /P9", out), 0) << out;
+    // A process image named as the source stays as it is.
+    std::string image;
+    ASSERT_TRUE(port::ReadFileBytes(dir / "a.T91", image));
+    EXPECT_EQ(Run("a.T91 /M /P9", out), 1) << out;
+    std::string after;
+    ASSERT_TRUE(port::ReadFileBytes(dir / "a.T91", after));
+    EXPECT_EQ(after, image);
+    EXPECT_NE(out.find("is no source"), std::string::npos) << out;
+}
+
 TEST_F(OrvelProgram, MiboSourcesGoToZentrel) {
     ASSERT_TRUE(
         port::WriteFileBytes(dir / "m.bas", std::string(40, '*') + "\r\n*\t Proze\xDFnummer = 1 Mibo\r\n"));

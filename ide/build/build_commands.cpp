@@ -238,14 +238,19 @@ bool CheckSourceBeforeWriting(const SourceDocument& doc, const std::string& buil
                     name);
         return false;
     }
+    // A NUL never stands in a source; a stray control byte may, many do not.
+    size_t controls = 0;
+    bool nul = false;
     for (char c : doc.text) {
-        if (IsBinaryByte(static_cast<unsigned char>(c))) {
-            ReportError(name + BuildText(" is no source: it holds binary bytes. Nothing was written.",
-                                         " ist keine Quelldatei: sie enth\xE4lt Bin\xE4rbytes. Es wurde "
-                                         "nichts geschrieben."),
-                        name);
-            return false;
-        }
+        nul |= c == 0;
+        controls += IsBinaryByte(static_cast<unsigned char>(c)) ? 1 : 0;
+    }
+    if (nul || controls * 100 > doc.text.size()) {
+        ReportError(name + BuildText(" is no source: it holds binary bytes. Nothing was written.",
+                                     " ist keine Quelldatei: sie enth\xE4lt Bin\xE4rbytes. Es wurde "
+                                     "nichts geschrieben."),
+                    name);
+        return false;
     }
     // The compiler's limit: 255 characters with the line feed.
     constexpr size_t kMaxLine = 255;

@@ -6,7 +6,15 @@ CBuildRunner::CBuildRunner() : m_windowThread(std::this_thread::get_id()) {
 }
 
 CBuildRunner::~CBuildRunner() {
+    Shutdown();
+}
+
+void CBuildRunner::Shutdown() {
+    m_timer.stop();
     if (m_thread.joinable()) m_thread.join();
+    std::lock_guard lock(m_mutex);
+    m_inbox.clear();
+    m_running = false;
 }
 
 bool CBuildRunner::Start(Job job) {

@@ -26,6 +26,9 @@ public:
     // Runs `work` on the window's thread: at once when called there, else
     // from the inbox, in the order posted and before `finished`.
     void Post(std::function<void()> work);
+    // Waits for a running build to end and drops what it posted (the window
+    // goes); Post stays usable meanwhile.
+    void Shutdown();
 
 signals:
     void finished(bool ok);

@@ -113,7 +113,8 @@ COrvelMainFrame::COrvelMainFrame(QWidget* parent)
 COrvelMainFrame::~COrvelMainFrame() {
     // Closing the child windows reports activations; nobody listens any more.
     disconnect(m_mdi, nullptr, this, nullptr);
-    m_runner.reset(); // joins a running build before the frame goes
+    m_waitCancelled = true; // a build waiting for a stop gives up
+    m_runner->Shutdown();   // joins a running build before the frame goes
     SetMainFrame(nullptr);
     if (g_mainFrame == this) g_mainFrame = nullptr;
 }
@@ -165,6 +166,8 @@ void COrvelMainFrame::CreateActions() {
                    st->standardIcon(QStyle::SP_MediaPlay));
     a.stop = make("Stop", &COrvelMainFrame::OnStop, QKeySequence(Qt::Key_F9),
                   st->standardIcon(QStyle::SP_MediaStop));
+    // F9 also from the "Wait for stop" dialog, whose wait it ends.
+    a.stop->setShortcutContext(Qt::ApplicationShortcut);
     a.processes = make("Show Processes Window", &COrvelMainFrame::OnShowProcessesWindow);
     a.processes->setCheckable(true);
     for (QAction* act : {a.fileNew, a.fileOpen, a.fileSave, a.compile, a.start, a.stop, a.filePrint, a.boot})
@@ -729,6 +732,7 @@ void COrvelMainFrame::StartBuild(BuildKind kind) {
     m_buildFile = kind == BuildKind::Compile ? std::string("ORVEL.BAS") : job->doc.path;
     ShowStatusText(Tr("Building...", "Übersetze..."));
     m_busy->show();
+    m_waitCancelled = false;
     m_runner->Start([this, job] {
         RunGuiBuild(*job, *this);
         return job->result.ok;
@@ -780,7 +784,6 @@ void COrvelMainFrame::OnBoot() {
 
 bool COrvelMainFrame::WaitForStopPoll(int poll) {
     if (poll == 0) {
-        m_waitCancelled = false;
         m_waiting = true;
         m_runner->Post([this] { ShowWaitDialog(true); });
     }
@@ -800,6 +803,7 @@ void COrvelMainFrame::ShowWaitDialog(bool show) {
         m_waitDialog = new QDialog(this);
         m_waitDialog->setObjectName(QStringLiteral("WaitForStop"));
         m_waitDialog->setWindowTitle(QStringLiteral("Wait"));
+        m_waitDialog->setMinimumSize(250, 90);
         auto* layout = new QVBoxLayout(m_waitDialog);
         auto* label = new QLabel(QStringLiteral("Wait for stop"), m_waitDialog);
         label->setAlignment(Qt::AlignCenter);

@@ -219,6 +219,7 @@ TEST_F(BuildCommandsTest, TheNamedFileIsBuiltAndWhatIsNoSourceIsNeverWritten) {
         {"x.T91", "INIT:\r\n", "the build would write its output over it"},
         {"img.dat", std::string("\x05\0\0\0\x01\0\0\0", 8), "binary bytes"},
         {"lib.bas", std::string("LIB\0\x02\x7f", 6), "binary bytes"},
+        {"noise.bas", std::string("INIT:\x01\x02\x03\x04\x05\x06", 11), "binary bytes"},
         {"long.bas", "INIT:\r\n" + std::string(300, 'A') + "\r\n", "line"},
     };
     for (const Case& c : cases) {
@@ -235,6 +236,13 @@ TEST_F(BuildCommandsTest, TheNamedFileIsBuiltAndWhatIsNoSourceIsNeverWritten) {
                   std::string::npos)
             << out.Messages()[0].text;
     }
+    // One stray control byte in a real program is no reason to refuse it.
+    ASSERT_TRUE(port::WriteFileBytes(dir / "bell.bas", "INIT:\r\n  PAR_1 = 1 ' \x07 rings\r\n" +
+                                                           std::string(200, ' ') + "\r\n"));
+    SourceDocument bell;
+    ASSERT_TRUE(bell.Load((dir / "bell.bas").string(), error));
+    BuildOutput bellOut;
+    EXPECT_TRUE(RunMakeBinFile(bell, bellOut).ok) << bellOut.Text();
     // The long line is error 51 at its line, the header counted.
     EXPECT_EQ(out.Messages()[0].errorNumber, 51);
     EXPECT_EQ(out.Messages()[0].lineNumber, 15);

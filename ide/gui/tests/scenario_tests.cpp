@@ -203,6 +203,18 @@ TEST_F(ScenarioTest, BootCompileReloadWhileRunningAndStop) {
     // The window stays untouched by the builds: the document is the user's.
     EXPECT_EQ(f->Document()->GetPathName(), (m_dir / "blink.bas").string());
     EXPECT_FALSE(f->Document()->IsModified());
+
+    // A window that goes while its build waits for a stop ends the wait.
+    m_frame->OnStart();
+    ASSERT_EQ(Running(1), 1);
+    m_frame->OnCompile();
+    ASSERT_TRUE(ProcessUntil([&] { return m_frame->IsWaitingForStop(); }, 20000));
+    QElapsedTimer gone;
+    gone.start();
+    CChildFrame::SetSkipSaveQuestion(true);
+    m_frame.reset();
+    CChildFrame::SetSkipSaveQuestion(false);
+    EXPECT_LT(gone.elapsed(), 1000);
 }
 
 TEST_F(ScenarioTest, DeviceErrorsShowTheLibraryText) {
