@@ -175,6 +175,8 @@ Storage DefaultStorage();
 // The system's language id (1031 German variants ...); the program and tests
 // may set it, else it comes from LC_ALL / LC_MESSAGES / LANG.
 int32_t SystemLanguageId();
+// "de_CH" -> 2055, any locale not German -> 1033.
+int32_t LanguageIdOfLocaleName(const std::string& name);
 void SetSystemLanguageId(int32_t id);
 
 } // namespace fenrik

@@ -503,7 +503,7 @@ int32_t TTarvo::GetData(void* destination, int16_t type, int16_t number, int32_t
 
 void TTarvo::GetData_Long(int16_t number, int32_t* destination, size_t length, int32_t start, int32_t count) {
     LoadDeviceLibrary();
-    if (count < 0 || size_t(count) > length) {
+    if (int64_t(count) > int64_t(length)) {
         ReportError(4000, "array is too small", "GetData_Long");
         return;
     }

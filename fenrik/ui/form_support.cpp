@@ -1,10 +1,12 @@
 #include "form_support.h"
 
 #include "common.h"
+#include "configuration.h"
 #include "port.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPainter>
 #include <QStylePainter>
@@ -23,6 +25,13 @@ QString ToQ(const std::string& bytes) {
 
 std::string FromQ(const QString& text) {
     return port::Utf8ToCp1252(text.toStdString());
+}
+
+void UseSystemLocale() {
+    const QLocale system = QLocale::system();
+    const QString point = system.decimalPoint();
+    SetDecimalSeparator(point == "," ? ',' : '.');
+    SetSystemLanguageId(LanguageIdOfLocaleName(system.name().toStdString()));
 }
 
 MessageAnswer QtMessageService::Show(MessageIcon icon, MessageButtons buttons, const std::string& text) {

@@ -25,6 +25,10 @@ namespace fenrik {
 QString ToQ(const std::string& bytes);
 std::string FromQ(const QString& text);
 
+// The decimal separator and the system language from the system's locale
+// (the C library's locale is never consulted).
+void UseSystemLocale();
+
 // Message boxes with QMessageBox, parented to the active window.
 class QtMessageService : public MessageService {
 public:
@@ -66,7 +70,8 @@ public:
     // The text the edit had when it was entered.
     const QString& Remembered() const { return remembered_; }
     void Remember() { remembered_ = edit_->text(); }
-    // True while an error box is waiting or shown.
+    // True while an error box is waiting or shown: a button click that moved
+    // the focus away from the refused edit is dropped, as the box takes it.
     static bool Busy();
 
 protected:

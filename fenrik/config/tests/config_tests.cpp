@@ -94,6 +94,10 @@ TEST_F(ConfigFiles, GermanSystemsGetGermanHelp) {
         EXPECT_EQ(TConfiguration::LanguageFromId(0), expected) << id;
         EXPECT_EQ(TConfiguration::LanguageFromId(id), expected) << id;
     }
+    EXPECT_EQ(LanguageIdOfLocaleName("de_CH.UTF-8"), 2055);
+    EXPECT_EQ(LanguageIdOfLocaleName("de_LU"), 4103);
+    EXPECT_EQ(LanguageIdOfLocaleName("en_GB"), 1033);
+    EXPECT_EQ(LanguageIdOfLocaleName("C"), 1033);
 }
 
 TEST_F(ConfigFiles, LoadTable) {
