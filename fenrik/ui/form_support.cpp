@@ -109,6 +109,11 @@ FieldCheck::FieldCheck(QLineEdit* edit, Check check, bool recheck)
     edit_->installEventFilter(this);
 }
 
+FieldCheck::~FieldCheck() {
+    // A box that will never come must not hold the other forms.
+    if (pending_) g_CheckBusy = false;
+}
+
 bool FieldCheck::Busy() {
     return g_CheckBusy;
 }
@@ -126,10 +131,12 @@ void FieldCheck::Leave() {
     const std::optional<std::string> error = check_(edit_->text());
     if (!error) return;
     g_CheckBusy = true;
+    pending_ = true;
     QPointer<QLineEdit> edit = edit_;
     const std::string text = *error;
     QTimer::singleShot(0, this, [this, edit, text] {
         ShowError(text);
+        pending_ = false;
         if (edit) {
             edit->setText(remembered_);
             edit->setFocus();

@@ -65,6 +65,7 @@ class FieldCheck : public QObject {
 public:
     using Check = std::function<std::optional<std::string>(const QString& text)>;
     FieldCheck(QLineEdit* edit, Check check, bool recheck);
+    ~FieldCheck() override;
     // The leave handler, as the focus change calls it.
     void Leave();
     // The text the edit had when it was entered.
@@ -81,6 +82,7 @@ private:
     QLineEdit* edit_;
     Check check_;
     bool recheck_;
+    bool pending_ = false;
     QString remembered_;
 };
 

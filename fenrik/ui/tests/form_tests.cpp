@@ -234,6 +234,19 @@ TEST_F(Forms, LeavingARefusedEditKeepsTheFocus) {
     EXPECT_EQ(messages.boxes.size(), 2u);
 }
 
+TEST_F(Forms, AFormClosedBeforeItsBoxLeavesOthersFree) {
+    {
+        TConfigForm3 form;
+        form.FormShow();
+        form.EDDataNumber->setText("0");
+        form.EDDataNumberExit();
+        EXPECT_TRUE(FieldCheck::Busy());
+    }
+    EXPECT_FALSE(FieldCheck::Busy());
+    Settle();
+    EXPECT_TRUE(messages.boxes.empty());
+}
+
 TEST_F(Forms, LoadStartsTheProcessWithItsDelay) {
     std::string image;
     ASSERT_TRUE(port::ReadFileBytes(std::string(FENRIK_SCAN_DIR) + "/vedra_scan.T91", image));
