@@ -175,6 +175,8 @@ TEST_F(TarvoComponent, DeviceListItemsAndSelection) {
 
     EXPECT_EQ(TarvoValidateDeviceNo(2), 2);
     EXPECT_EQ(TarvoValidateDeviceNo(0x999), 0xA000);
+    list.SetItems({" 02", " 0zz"});
+    EXPECT_EQ(TarvoValidateDeviceNo(5), 2);
 
     // A device the list does not show takes the selected item's number.
     TDeviceNoList other;
