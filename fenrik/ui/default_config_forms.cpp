@@ -203,6 +203,11 @@ TDefaultConfigLoadForm::TDefaultConfigLoadForm(QWidget* parent) : QDialog(parent
         true);
 }
 
+TDefaultConfigLoadForm::~TDefaultConfigLoadForm() {
+    rateCheck_->Detach();
+    delayCheck_->Detach();
+}
+
 void TDefaultConfigLoadForm::showEvent(QShowEvent* event) {
     FormShow();
     QDialog::showEvent(event);

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPainter>
@@ -118,16 +119,29 @@ bool FieldCheck::Busy() {
     return g_CheckBusy;
 }
 
+void FieldCheck::Detach() {
+    detached_ = true;
+    edit_->removeEventFilter(this);
+}
+
 bool FieldCheck::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == edit_) {
-        if (event->type() == QEvent::FocusIn && !g_CheckBusy) Remember();
-        if (event->type() == QEvent::FocusOut && !g_CheckBusy) Leave();
+    if (watched == edit_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        // Only a move of the focus inside the window enters or leaves an
+        // edit; another window or a menu coming up does not.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool inside = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+        if (inside && !g_CheckBusy) {
+            if (event->type() == QEvent::FocusIn)
+                Remember();
+            else
+                Leave();
+        }
     }
     return QObject::eventFilter(watched, event);
 }
 
 void FieldCheck::Leave() {
-    if (g_CheckBusy) return;
+    if (g_CheckBusy || detached_) return;
     const std::optional<std::string> error = check_(edit_->text());
     if (!error) return;
     g_CheckBusy = true;

@@ -71,6 +71,8 @@ public:
     // The text the edit had when it was entered.
     const QString& Remembered() const { return remembered_; }
     void Remember() { remembered_ = edit_->text(); }
+    // No more checks (the form is going away: its hiding moves the focus).
+    void Detach();
     // True while an error box is waiting or shown: a button click that moved
     // the focus away from the refused edit is dropped, as the box takes it.
     static bool Busy();
@@ -83,6 +85,7 @@ private:
     Check check_;
     bool recheck_;
     bool pending_ = false;
+    bool detached_ = false;
     QString remembered_;
 };
 

@@ -232,6 +232,12 @@ TConfigForm3::TConfigForm3(QWidget* parent) : QDialog(parent) {
         false);
 }
 
+TConfigForm3::~TConfigForm3() {
+    for (FieldCheck* check :
+         {sampleRateCheck_, delayCheck_, samplesCheck_, timeCheck_, dataCheck_, numberCheck_})
+        check->Detach();
+}
+
 int32_t TConfigForm3::Int(QLineEdit* edit) const {
     int32_t value = 0;
     return TextToInt(FromQ(edit->text()), value) ? value : 0;
