@@ -445,7 +445,11 @@ bool TConfiguration::LoadFromFile(std::string& FileName) {
     if (!existed) FileName = ProgramPath() + ".ads";
     IniFile ini;
     const bool fileThere = ini.Load(FileName);
+    LoadFromIni(ini, fileThere);
+    return !existed;
+}
 
+void TConfiguration::LoadFromIni(const IniFile& ini, bool fileThere) {
     std::string versionText = ini.ReadString("Version", "Version", "1.0");
     std::replace(versionText.begin(), versionText.end(), ',', '.');
     if (fileThere && versionText != "1.0" && versionText != "1.1" && versionText != "1.2") {
@@ -641,7 +645,6 @@ bool TConfiguration::LoadFromFile(std::string& FileName) {
     if (std::find(std::begin(kFormats), std::end(kFormats), st.ASCIIFormat) == std::end(kFormats))
         st.ASCIIFormat = "0.0000";
     CalcRecordThread = false;
-    return !existed;
 }
 
 void TConfiguration::BuildFileName(const std::string& Name, bool IsDefault, std::string& FileName) {

@@ -147,6 +147,8 @@ public:
     // True when the given file did not exist (FileName then names the
     // program's ".ads", read when it exists).
     bool LoadFromFile(std::string& FileName);
+    // The reading itself; `fileThere` tells whether a version text counts.
+    void LoadFromIni(const IniFile& ini, bool fileThere);
     // True when written. Written to a temporary file first: a failed save
     // keeps the old file.
     bool SaveToFile(const std::string& FileName, bool IsDefault);
