@@ -484,7 +484,10 @@ int32_t TTarvo::Get_Par(int32_t index) {
 }
 
 bool TTarvo::Process_Status(int32_t number) {
-    return Get_Par(number - 100) == 1;
+    const uint16_t device = static_cast<uint16_t>(DeviceNo());
+    return Call(Timing::Fast, "Process_Status", [&](const tarvo32::NamedEntries& e) {
+               return e.Get_OrvelPar(static_cast<int16_t>(number - 100), device);
+           }) == 1;
 }
 
 int32_t TTarvo::Set_Globaldelay(int32_t number, int32_t delay) {
