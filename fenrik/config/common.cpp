@@ -297,9 +297,8 @@ int32_t TarvoValidateDeviceNo(int32_t deviceNo) {
     if (!GTarvo || !GTarvo->DeviceNoComboBox()) return deviceNo;
     int32_t number = deviceNo;
     for (const std::string& item : GTarvo->DeviceNoComboBox()->Items()) {
-        if (!TDeviceNoList::ItemDeviceNo(item, number))
-            throw std::invalid_argument("'" + item + "' is not a valid device number");
-        if (number == deviceNo) break;
+        // An item without a number is passed over (the list is ours).
+        if (TDeviceNoList::ItemDeviceNo(item, number) && number == deviceNo) break;
     }
     return number;
 }

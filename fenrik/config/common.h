@@ -70,7 +70,7 @@ int32_t ProcessDelayToSampleRate(int32_t delay, const std::string& cpu);
 void CalcXWidth(int32_t rate, WidthTP& width, double widthTime);
 
 // The given number when the device list of GTarvo shows it, else the number
-// of its last item; unchanged when there is no list or it is empty.
+// of its last readable item; unchanged when there is no list or it is empty.
 int32_t TarvoValidateDeviceNo(int32_t deviceNo);
 
 } // namespace fenrik

@@ -31,7 +31,9 @@ int32_t Count(const IniFile& ini, const std::string& section, const std::string&
 }
 std::atomic<int32_t> g_SystemLanguage{kNoSystemLanguage};
 
-int32_t LanguageOfLocaleName(const std::string& name) {
+} // namespace
+
+int32_t LanguageIdOfLocaleName(const std::string& name) {
     const std::string n = name.substr(0, 5);
     if (n == "de_DE") return 1031;
     if (n == "de_CH") return 2055;
@@ -40,6 +42,8 @@ int32_t LanguageOfLocaleName(const std::string& name) {
     if (n == "de_LI") return 5127;
     return 1033;
 }
+
+namespace {
 
 // Writes keys under a section with the conditions of the file format.
 class Writer {
@@ -78,7 +82,7 @@ int32_t SystemLanguageId() {
     if (set != kNoSystemLanguage) return set;
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(var);
-        if (value && *value) return LanguageOfLocaleName(value);
+        if (value && *value) return LanguageIdOfLocaleName(value);
     }
     return 1033;
 }
@@ -441,7 +445,11 @@ bool TConfiguration::LoadFromFile(std::string& FileName) {
     if (!existed) FileName = ProgramPath() + ".ads";
     IniFile ini;
     const bool fileThere = ini.Load(FileName);
+    LoadFromIni(ini, fileThere);
+    return !existed;
+}
 
+void TConfiguration::LoadFromIni(const IniFile& ini, bool fileThere) {
     std::string versionText = ini.ReadString("Version", "Version", "1.0");
     std::replace(versionText.begin(), versionText.end(), ',', '.');
     if (fileThere && versionText != "1.0" && versionText != "1.1" && versionText != "1.2") {
@@ -637,7 +645,6 @@ bool TConfiguration::LoadFromFile(std::string& FileName) {
     if (std::find(std::begin(kFormats), std::end(kFormats), st.ASCIIFormat) == std::end(kFormats))
         st.ASCIIFormat = "0.0000";
     CalcRecordThread = false;
-    return !existed;
 }
 
 void TConfiguration::BuildFileName(const std::string& Name, bool IsDefault, std::string& FileName) {

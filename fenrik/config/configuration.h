@@ -147,6 +147,8 @@ public:
     // True when the given file did not exist (FileName then names the
     // program's ".ads", read when it exists).
     bool LoadFromFile(std::string& FileName);
+    // The reading itself; `fileThere` tells whether a version text counts.
+    void LoadFromIni(const IniFile& ini, bool fileThere);
     // True when written. Written to a temporary file first: a failed save
     // keeps the old file.
     bool SaveToFile(const std::string& FileName, bool IsDefault);
@@ -175,6 +177,8 @@ Storage DefaultStorage();
 // The system's language id (1031 German variants ...); the program and tests
 // may set it, else it comes from LC_ALL / LC_MESSAGES / LANG.
 int32_t SystemLanguageId();
+// "de_CH" -> 2055, any locale not German -> 1033.
+int32_t LanguageIdOfLocaleName(const std::string& name);
 void SetSystemLanguageId(int32_t id);
 
 } // namespace fenrik

@@ -484,7 +484,10 @@ int32_t TTarvo::Get_Par(int32_t index) {
 }
 
 bool TTarvo::Process_Status(int32_t number) {
-    return Get_Par(number - 100) == 1;
+    const uint16_t device = static_cast<uint16_t>(DeviceNo());
+    return Call(Timing::Fast, "Process_Status", [&](const tarvo32::NamedEntries& e) {
+               return e.Get_OrvelPar(static_cast<int16_t>(number - 100), device);
+           }) == 1;
 }
 
 int32_t TTarvo::Set_Globaldelay(int32_t number, int32_t delay) {
@@ -503,7 +506,7 @@ int32_t TTarvo::GetData(void* destination, int16_t type, int16_t number, int32_t
 
 void TTarvo::GetData_Long(int16_t number, int32_t* destination, size_t length, int32_t start, int32_t count) {
     LoadDeviceLibrary();
-    if (count < 0 || size_t(count) > length) {
+    if (int64_t(count) > int64_t(length)) {
         ReportError(4000, "array is too small", "GetData_Long");
         return;
     }

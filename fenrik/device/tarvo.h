@@ -163,7 +163,7 @@ private:
 
     std::atomic<int32_t> deviceNo_{-1};
     TDeviceNoList* combo_ = nullptr;
-    bool learnTiming_ = false;
+    std::atomic<bool> learnTiming_{false};
     mutable std::mutex timesMutex_;
     std::vector<int32_t> fastTimes_, dataTimes_;
 };

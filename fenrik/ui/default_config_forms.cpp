@@ -161,10 +161,18 @@ TDefaultConfigLoadForm::TDefaultConfigLoadForm(QWidget* parent) : QDialog(parent
     buttons->addWidget(BStartCom);
     layout->addLayout(buttons);
 
-    connect(BBoot, &QPushButton::clicked, this, [this] { BBootClick(); });
-    connect(BLoad, &QPushButton::clicked, this, [this] { BLoadClick(); });
-    connect(BOK, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
-    connect(BStartCom, &QPushButton::clicked, this, [this] { done(StartCommunication); });
+    connect(BBoot, &QPushButton::clicked, this, [this] {
+        if (!FieldCheck::Busy()) BBootClick();
+    });
+    connect(BLoad, &QPushButton::clicked, this, [this] {
+        if (!FieldCheck::Busy()) BLoadClick();
+    });
+    connect(BOK, &QPushButton::clicked, this, [this] {
+        if (!FieldCheck::Busy()) done(QDialog::Accepted);
+    });
+    connect(BStartCom, &QPushButton::clicked, this, [this] {
+        if (!FieldCheck::Busy()) done(StartCommunication);
+    });
 
     rateCheck_ = new FieldCheck(
         EDSampleRate,
@@ -193,6 +201,11 @@ TDefaultConfigLoadForm::TDefaultConfigLoadForm(QWidget* parent) : QDialog(parent
             return error;
         },
         true);
+}
+
+TDefaultConfigLoadForm::~TDefaultConfigLoadForm() {
+    rateCheck_->Detach();
+    delayCheck_->Detach();
 }
 
 void TDefaultConfigLoadForm::showEvent(QShowEvent* event) {

@@ -40,6 +40,7 @@ public:
     static constexpr int StartCommunication = 2;
 
     explicit TDefaultConfigLoadForm(QWidget* parent = nullptr);
+    ~TDefaultConfigLoadForm() override;
     void FormShow();
     void RBCpuClick();
     void EDSampleRateExit();

@@ -1,10 +1,13 @@
 #include "form_support.h"
 
 #include "common.h"
+#include "configuration.h"
 #include "port.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPainter>
 #include <QStylePainter>
@@ -23,6 +26,13 @@ QString ToQ(const std::string& bytes) {
 
 std::string FromQ(const QString& text) {
     return port::Utf8ToCp1252(text.toStdString());
+}
+
+void UseSystemLocale() {
+    const QLocale system = QLocale::system();
+    const QString point = system.decimalPoint();
+    SetDecimalSeparator(point == "," ? ',' : '.');
+    SetSystemLanguageId(LanguageIdOfLocaleName(system.name().toStdString()));
 }
 
 MessageAnswer QtMessageService::Show(MessageIcon icon, MessageButtons buttons, const std::string& text) {
@@ -100,27 +110,47 @@ FieldCheck::FieldCheck(QLineEdit* edit, Check check, bool recheck)
     edit_->installEventFilter(this);
 }
 
+FieldCheck::~FieldCheck() {
+    // A box that will never come must not hold the other forms.
+    if (pending_) g_CheckBusy = false;
+}
+
 bool FieldCheck::Busy() {
     return g_CheckBusy;
 }
 
+void FieldCheck::Detach() {
+    detached_ = true;
+    edit_->removeEventFilter(this);
+}
+
 bool FieldCheck::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == edit_) {
-        if (event->type() == QEvent::FocusIn && !g_CheckBusy) Remember();
-        if (event->type() == QEvent::FocusOut && !g_CheckBusy) Leave();
+    if (watched == edit_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        // Only a move of the focus inside the window enters or leaves an
+        // edit; another window or a menu coming up does not.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool inside = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+        if (inside && !g_CheckBusy) {
+            if (event->type() == QEvent::FocusIn)
+                Remember();
+            else
+                Leave();
+        }
     }
     return QObject::eventFilter(watched, event);
 }
 
 void FieldCheck::Leave() {
-    if (g_CheckBusy) return;
+    if (g_CheckBusy || detached_) return;
     const std::optional<std::string> error = check_(edit_->text());
     if (!error) return;
     g_CheckBusy = true;
+    pending_ = true;
     QPointer<QLineEdit> edit = edit_;
     const std::string text = *error;
     QTimer::singleShot(0, this, [this, edit, text] {
         ShowError(text);
+        pending_ = false;
         if (edit) {
             edit->setText(remembered_);
             edit->setFocus();

@@ -25,6 +25,10 @@ namespace fenrik {
 QString ToQ(const std::string& bytes);
 std::string FromQ(const QString& text);
 
+// The decimal separator and the system language from the system's locale
+// (the C library's locale is never consulted).
+void UseSystemLocale();
+
 // Message boxes with QMessageBox, parented to the active window.
 class QtMessageService : public MessageService {
 public:
@@ -61,12 +65,16 @@ class FieldCheck : public QObject {
 public:
     using Check = std::function<std::optional<std::string>(const QString& text)>;
     FieldCheck(QLineEdit* edit, Check check, bool recheck);
+    ~FieldCheck() override;
     // The leave handler, as the focus change calls it.
     void Leave();
     // The text the edit had when it was entered.
     const QString& Remembered() const { return remembered_; }
     void Remember() { remembered_ = edit_->text(); }
-    // True while an error box is waiting or shown.
+    // No more checks (the form is going away: its hiding moves the focus).
+    void Detach();
+    // True while an error box is waiting or shown: a button click that moved
+    // the focus away from the refused edit is dropped, as the box takes it.
     static bool Busy();
 
 protected:
@@ -76,6 +84,8 @@ private:
     QLineEdit* edit_;
     Check check_;
     bool recheck_;
+    bool pending_ = false;
+    bool detached_ = false;
     QString remembered_;
 };
 

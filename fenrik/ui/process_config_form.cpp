@@ -140,11 +140,21 @@ TConfigForm3::TConfigForm3(QWidget* parent) : QDialog(parent) {
     BOk->setAutoDefault(false);
     BCancel->setAutoDefault(false);
 
-    connect(BBoot, &QPushButton::clicked, this, [this] { BBootClick(); });
-    connect(BChooseFile, &QPushButton::clicked, this, [this] { BChooseFileClick(); });
-    connect(BLoad, &QPushButton::clicked, this, [this] { BLoadClick(); });
-    connect(BSetProcessDelay, &QPushButton::clicked, this, [this] { BSetProcessDelayClick(); });
-    connect(BOk, &QPushButton::clicked, this, [this] { BOkClick(); });
+    connect(BBoot, &QPushButton::clicked, this, [this] {
+        if (!FieldCheck::Busy()) BBootClick();
+    });
+    connect(BChooseFile, &QPushButton::clicked, this, [this] {
+        if (!FieldCheck::Busy()) BChooseFileClick();
+    });
+    connect(BLoad, &QPushButton::clicked, this, [this] {
+        if (!FieldCheck::Busy()) BLoadClick();
+    });
+    connect(BSetProcessDelay, &QPushButton::clicked, this, [this] {
+        if (!FieldCheck::Busy()) BSetProcessDelayClick();
+    });
+    connect(BOk, &QPushButton::clicked, this, [this] {
+        if (!FieldCheck::Busy()) BOkClick();
+    });
     connect(BCancel, &QPushButton::clicked, this, [this] { BCancelClick(); });
 
     ChooseFile = [this](const QString& start, const QString& filter) {
@@ -220,6 +230,12 @@ TConfigForm3::TConfigForm3(QWidget* parent) : QDialog(parent) {
                                 "The process number must be between 1 and 10.");
         },
         false);
+}
+
+TConfigForm3::~TConfigForm3() {
+    for (FieldCheck* check :
+         {sampleRateCheck_, delayCheck_, samplesCheck_, timeCheck_, dataCheck_, numberCheck_})
+        check->Detach();
 }
 
 int32_t TConfigForm3::Int(QLineEdit* edit) const {

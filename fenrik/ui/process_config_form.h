@@ -18,6 +18,7 @@ namespace fenrik {
 class TConfigForm3 : public QDialog {
 public:
     explicit TConfigForm3(QWidget* parent = nullptr);
+    ~TConfigForm3() override;
 
     // Handlers, named after control and event.
     void FormShow();

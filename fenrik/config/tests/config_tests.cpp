@@ -1,4 +1,5 @@
 #include "common.h"
+#include "config_fuzz.h"
 #include "configuration.h"
 #include "ini_file.h"
 #include "message_service.h"
@@ -94,6 +95,10 @@ TEST_F(ConfigFiles, GermanSystemsGetGermanHelp) {
         EXPECT_EQ(TConfiguration::LanguageFromId(0), expected) << id;
         EXPECT_EQ(TConfiguration::LanguageFromId(id), expected) << id;
     }
+    EXPECT_EQ(LanguageIdOfLocaleName("de_CH.UTF-8"), 2055);
+    EXPECT_EQ(LanguageIdOfLocaleName("de_LU"), 4103);
+    EXPECT_EQ(LanguageIdOfLocaleName("en_GB"), 1033);
+    EXPECT_EQ(LanguageIdOfLocaleName("C"), 1033);
 }
 
 TEST_F(ConfigFiles, LoadTable) {
@@ -315,6 +320,22 @@ TEST_F(ConfigFiles, FailedSaveKeepsTheOldFile) {
     EXPECT_EQ(Read(path), "[Version]\r\nVersion=1.1\r\n");
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"File " + path + " can not be written."});
     EXPECT_FALSE(c.SaveToFile((folder / "no/such/folder/x.ads").string(), false));
+}
+
+// The fuzzer's seeds: odd and old files read without harm, and what is saved
+// reads back to the same text.
+TEST(ConfigurationReader, SeedsSurviveALoadAndSave) {
+    const fs::path seeds = fs::path(std::getenv("TARVO_TEST_DATA")) / "fuzz";
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(seeds)) {
+        std::string bytes;
+        ASSERT_TRUE(port::ReadFileBytes(entry.path(), bytes));
+        EXPECT_TRUE(FuzzConfigurationOnce(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
+            << entry.path();
+        ++count;
+    }
+    EXPECT_GE(count, 2);
+    EXPECT_TRUE(FuzzConfigurationOnce(nullptr, 0));
 }
 
 TEST(IniFileText, KeepsOrderAndReplacesInPlace) {

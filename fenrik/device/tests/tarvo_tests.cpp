@@ -83,9 +83,12 @@ TEST_F(TarvoComponent, ErrorReports) {
     tarvo.Raise_Exception = false;
     TarvoSim_FailCall("Get_OrvelPar", 1, 2000, 0, 0);
     tarvo.Get_Par(1);
-    EXPECT_EQ(events, (std::vector<std::pair<std::string, int32_t>>{{"Get_Par", 2000}}));
-    EXPECT_EQ(tarvo.LastErrorCode(), 2000);
-    EXPECT_EQ(tarvo.LastErrorText(), "tcp/ip error");
+    TarvoSim_FailCall("Get_OrvelPar", 1, 3, 0, 0);
+    tarvo.Process_Status(1);
+    EXPECT_EQ(events,
+              (std::vector<std::pair<std::string, int32_t>>{{"Get_Par", 2000}, {"Process_Status", 3}}));
+    EXPECT_EQ(tarvo.LastErrorCode(), 3);
+    EXPECT_EQ(tarvo.LastErrorText(), "timeout fast to link");
     tarvo.Raise_Exception = true;
     {
         TTarvo::QuietScope quiet;
@@ -175,6 +178,8 @@ TEST_F(TarvoComponent, DeviceListItemsAndSelection) {
 
     EXPECT_EQ(TarvoValidateDeviceNo(2), 2);
     EXPECT_EQ(TarvoValidateDeviceNo(0x999), 0xA000);
+    list.SetItems({" 02", " 0zz"});
+    EXPECT_EQ(TarvoValidateDeviceNo(5), 2);
 
     // A device the list does not show takes the selected item's number.
     TDeviceNoList other;

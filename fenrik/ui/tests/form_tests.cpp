@@ -222,9 +222,29 @@ TEST_F(Forms, LeavingARefusedEditKeepsTheFocus) {
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"The data number must be between 1 and 200."});
     EXPECT_EQ(form.EDDataNumber->text(), "180");
     EXPECT_TRUE(form.EDDataNumber->hasFocus());
-    // The process number edit was never really entered: no second box.
-    form.BCancelClick();
-    EXPECT_EQ(messages.boxes.size(), 1u);
+    // A click on OK that leaves a refused edit is taken by its box.
+    form.EDSampleRate->setFocus();
+    Settle();
+    form.EDSampleRate->setText("abc");
+    QTest::mouseClick(form.BOk, Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(messages.Texts().back(), "Please enter a valid samplerate.");
+    EXPECT_EQ(form.EDSampleRate->text(), "4000");
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    EXPECT_EQ(messages.boxes.size(), 2u);
+}
+
+TEST_F(Forms, AFormClosedBeforeItsBoxLeavesOthersFree) {
+    {
+        TConfigForm3 form;
+        form.FormShow();
+        form.EDDataNumber->setText("0");
+        form.EDDataNumberExit();
+        EXPECT_TRUE(FieldCheck::Busy());
+    }
+    EXPECT_FALSE(FieldCheck::Busy());
+    Settle();
+    EXPECT_TRUE(messages.boxes.empty());
 }
 
 TEST_F(Forms, LoadStartsTheProcessWithItsDelay) {

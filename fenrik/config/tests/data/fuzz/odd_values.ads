@@ -1,0 +1,16 @@
+[Version]
+Version=9,9
+[Process]
+CPU=T11
+DeviceNo=$FFFF
+ProcessDelay=-5
+[Storage]
+Seperator=7
+Separator=1
+ASCIIFormat=
+[Datalogger]
+Channels=-2
+HelpLanguage=3079
+[
+]x
+=
