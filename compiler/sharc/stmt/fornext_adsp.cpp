@@ -17,9 +17,10 @@ enum class Direction { Up, Down, AtRunTime };
 // A constant step (after folding: "-1", "- 3", "(-3)", "-03") counts down
 // when it is negative: its loop repeats while the variable has not fallen
 // below the end value. Any other step decides its direction on every pass.
-Direction StepDirection(const std::string& step, const std::string& reg, int processorType) {
+// `stepCode` is the compiled step: one constant load for a constant.
+Direction StepDirection(const std::string& stepCode, int processorType) {
     std::string constant;
-    if (!IsConstantIntegerExpression_adsp(step, processorType, reg, constant)) return Direction::AtRunTime;
+    if (!ExtractLoadedConstant_adsp(stepCode, processorType, constant)) return Direction::AtRunTime;
     return static_cast<int32_t>(static_cast<uint32_t>(ParseNumberLiteral(constant + "H"))) < 0
                ? Direction::Down
                : Direction::Up;
@@ -93,9 +94,10 @@ std::string CNext_adsp::Generate(std::string line) {
         if (!pinned) reg = AllocRRegister_adsp(1);
         std::string code = CompileIntegerExpression_adsp(loop->m_Variable, reg, m_ProcessorType);
         const std::string s = AllocRRegister_adsp(1);
-        const Direction direction =
-            stepIsOne ? Direction::Up : StepDirection(loop->m_Step, s, m_ProcessorType);
-        if (!stepIsOne) code += CompileIntegerExpression_adsp(loop->m_Step, s, m_ProcessorType);
+        const std::string stepCode =
+            stepIsOne ? std::string() : CompileIntegerExpression_adsp(loop->m_Step, s, m_ProcessorType);
+        const Direction direction = stepIsOne ? Direction::Up : StepDirection(stepCode, m_ProcessorType);
+        code += stepCode;
         // A step known only at run time: all ones when it is negative. Both
         // sides of the test are inverted with it, which turns LE into GE
         // without a branch and without overflow.
