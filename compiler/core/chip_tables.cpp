@@ -92,6 +92,9 @@ std::vector<SystemSymbol_adsp> BuildSystemTable(uint32_t base) {
     add("@IGN@LD@", "MZ_WAR_DA", 0x10A);
     for (uint32_t n = 0; n <= 16; ++n)
         add("@IGN@LD@", "PROZESS" + std::to_string(n) + "_RUNNING", 0x10B + n);
+    // The delay of the process being compiled, in the first free word behind
+    // the running flags.
+    add("@IGN@LD@", "PROCESSDELAY", 0x11C);
     add("@JGD@LD@", "DATA", 0x130);
     // PAR_n at array base + n, so that both PAR[n] and PAR_n reach one word;
     // above the DATA pointer table, which runs to 130 + 255.

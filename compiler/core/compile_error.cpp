@@ -10,5 +10,6 @@ std::string CCompilerexception::GetMessageText() const {
     const bool english = g_LanguageEnglish != 0;
     std::string text = CompileErrorText(m_ErrorNumber, english);
     if (text.empty()) text = (english ? "Compile error " : "Compilerfehler ") + std::to_string(m_ErrorNumber);
+    if (!m_Detail.empty()) text += "\n" + m_Detail;
     return text;
 }

@@ -13,6 +13,8 @@ public:
     int m_FileIndex = 0;
     std::string m_FileName;
     std::string m_LineText;
+    // Said after the table's text, on a line of its own (empty: nothing).
+    std::string m_Detail;
 
     // The text of m_ErrorNumber in the language of g_LanguageEnglish
     // (Windows-1252 bytes). A number without a text gives "Compile error n".

@@ -7,10 +7,13 @@
 #include "asm/line_split.h"
 #include "asm/symbol_subst.h"
 #include "compile_error.h"
+#include "front/front_state.h"
+#include "ide_globals.h"
 #include "text_utils.h"
 
-void AssembleInstruction_adsp(const std::string& instruction, int wordAddress, int processorCode,
-                              uint8_t* word) {
+namespace {
+
+void EncodeInstruction(const std::string& instruction, int wordAddress, int processorCode, uint8_t* word) {
     for (int i = 0; i < 6; ++i)
         word[i] = 0;
     std::string text = TrimTrailingBlanks(TrimLeadingBlanks(instruction));
@@ -29,4 +32,35 @@ void AssembleInstruction_adsp(const std::string& instruction, int wordAddress, i
         it->second->Encode(line.GetComputePart(), word);
     }
     EncodeInstructionType_adsp(conditionCode, line.GetInstructionType(), text, word, processorCode);
+}
+
+} // namespace
+
+void PlaceAssemblerError_adsp(CCompilerexception& e, const std::string& instruction) {
+    if (e.m_LineNumber != -1 || !e.m_LineText.empty()) return; // the raiser knew better
+    const std::string text = TrimTrailingBlanks(TrimLeadingBlanks(instruction));
+    const AsmLineOrigin_adsp* origin = FindAsmLineOrigin_adsp(text);
+    if (origin && origin->inlineAsm) {
+        e.m_Detail = text;
+    } else {
+        // The compiler wrote a line its own assembler refuses.
+        e.m_Detail =
+            g_LanguageEnglish
+                ? "Internal error: the generated line \"" + text + "\" cannot be assembled."
+                : "Interner Fehler: die erzeugte Zeile \"" + text + "\" kann nicht assembliert werden.";
+    }
+    if (!origin) return;
+    e.m_FileName = origin->fileName;
+    e.m_LineNumber = origin->lineNumber;
+    e.m_LineText = origin->lineText;
+}
+
+void AssembleInstruction_adsp(const std::string& instruction, int wordAddress, int processorCode,
+                              uint8_t* word) {
+    try {
+        EncodeInstruction(instruction, wordAddress, processorCode, word);
+    } catch (CCompilerexception& e) {
+        PlaceAssemblerError_adsp(e, instruction);
+        throw;
+    }
 }

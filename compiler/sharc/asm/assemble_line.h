@@ -9,3 +9,9 @@
 // condition and instruction type. Needs RegisterMnemonics_adsp before.
 void AssembleInstruction_adsp(const std::string& instruction, int wordAddress, int processorCode,
                               uint8_t* word);
+
+class CCompilerexception;
+// Gives an assembler error without a position the source line of the
+// instruction (g_AsmLineOrigins_adsp) and the instruction text; a line the
+// compiler generated itself is called an internal error.
+void PlaceAssemblerError_adsp(CCompilerexception& e, const std::string& instruction);

@@ -343,6 +343,13 @@ int SystemRegisterBitCode_adsp(const std::string& name, int processorCode) {
     RaiseCompileError(1);
 }
 
+// Keep in step with the cases below.
+const std::vector<int>& InstructionTypes_adsp() {
+    static const std::vector<int> kTypes = {1,  2,  3,  4,  10, 11, 12, 13,  14,  15,  16,  17,  18,
+                                            19, 20, 21, 50, 51, 52, 53, 100, 101, 102, 103, 104, 105};
+    return kTypes;
+}
+
 void EncodeInstructionType_adsp(int cond, int type, const std::string& line, uint8_t* word,
                                 int processorCode) {
     if (cond < 0 || cond > 31) RaiseCompileError(1);

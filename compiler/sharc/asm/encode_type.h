@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // 5-bit condition code, -1 when the text begins with no condition name.
 int EncodeCondition_adsp(const std::string& condition);
@@ -14,6 +15,8 @@ int EncodeCondition_adsp(const std::string& condition);
 // operand.
 void EncodeInstructionType_adsp(int conditionCode, int type, const std::string& line, uint8_t* word,
                                 int processorCode);
+// The instruction-type numbers EncodeInstructionType_adsp encodes.
+const std::vector<int>& InstructionTypes_adsp();
 
 // 4-bit register code of the BIT instruction.
 int SystemRegisterBitCode_adsp(const std::string& name, int processorCode);

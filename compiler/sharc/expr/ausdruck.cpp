@@ -142,8 +142,8 @@ CAusdruck_adsp::CAusdruck_adsp(int wantedType, int processorCode, std::string& d
 
 CAusdruck_adsp::CAusdruck_adsp(const CAusdruck_adsp& other)
     : m_Text(other.m_Text), m_Kind(other.m_Kind), m_ProcessorCode(other.m_ProcessorCode),
-      m_HoldsRegister(other.m_HoldsRegister), m_IntegerReciprocal(other.m_IntegerReciprocal),
-      m_FloatReciprocal(other.m_FloatReciprocal) {}
+      m_HoldsRegister(other.m_HoldsRegister), m_ConstantDivisor(other.m_ConstantDivisor),
+      m_Divisor(other.m_Divisor), m_FloatReciprocal(other.m_FloatReciprocal) {}
 
 CAusdruck_adsp::~CAusdruck_adsp() {
     if (m_HoldsRegister && !m_Detached) FreeRegister_adsp(m_Text);
@@ -161,14 +161,15 @@ bool CAusdruck_adsp::IsNotDetached() const {
     return !(m_HoldsRegister && m_Detached);
 }
 
-void CAusdruck_adsp::MarkIntegerReciprocal() {
-    if (m_Kind != kOperator) RaiseCompileError(1);
-    m_IntegerReciprocal = 1;
+void CAusdruck_adsp::MarkConstantDivisor(int32_t divisor) {
+    if (m_Kind != kOperator || divisor == 0) RaiseCompileError(1);
+    m_ConstantDivisor = 1;
+    m_Divisor = divisor;
 }
 
-bool CAusdruck_adsp::IsIntegerReciprocal() const {
+bool CAusdruck_adsp::IsConstantDivisor() const {
     if (m_Kind != kOperator) RaiseCompileError(1);
-    return m_IntegerReciprocal != 0;
+    return m_ConstantDivisor != 0;
 }
 
 void CAusdruck_adsp::MarkFloatReciprocal() {

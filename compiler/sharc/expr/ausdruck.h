@@ -3,6 +3,7 @@
 // token list; a token that holds a pool register returns it when destroyed.
 #pragma once
 
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
@@ -31,8 +32,10 @@ public:
     void DetachRegister();
     bool IsNotDetached() const;
 
-    void MarkIntegerReciprocal();
-    bool IsIntegerReciprocal() const;
+    // An integer "/" whose right operand is the multiplier (or mask) of the
+    // exact division by `divisor` (PlanConstantDivision_adsp).
+    void MarkConstantDivisor(int32_t divisor);
+    bool IsConstantDivisor() const;
     void MarkFloatReciprocal();
     bool IsFloatReciprocal() const;
 
@@ -87,6 +90,7 @@ private:
     std::string LoadArrayElement(int wantedType, const std::string& target) const;
     bool TryLoadFifo(int wantedType, const std::string& target, std::string& code) const;
     bool TryLoadMapped(const std::string& target, std::string& code) const;
+    std::string EmitConstantDivision(const std::string& d, const std::string& l, const std::string& r) const;
     std::string EmitDivision(int wantedType, const std::string& d, const std::string& l,
                              const std::string& r) const;
     std::string EmitPower(int wantedType, const std::string& d, const std::string& l,
@@ -97,7 +101,8 @@ private:
     int m_Kind = 0;
     int m_ProcessorCode = 0;
     int m_HoldsRegister = 0;
-    int m_IntegerReciprocal = 0;
+    int m_ConstantDivisor = 0;
+    int32_t m_Divisor = 0;
     int m_FloatReciprocal = 0;
     int m_Detached = 0;
 };

@@ -57,19 +57,98 @@ std::string CAusdruck_adsp::EmitArithmetic(int wantedType, const std::string& d,
         return d + "=" + l + word + r + ";\n";
     }
     if (!integer && wantedType != kTypeFloat_adsp) RaiseCompileError(9);
+    if (op == '/' && m_ConstantDivisor && integer) return EmitConstantDivision(d, l, r);
     if (op == '/') return EmitDivision(wantedType, d, l, r);
     if (wantedType == kTypeFloat_adsp) {
         std::string code = d + "=" + l + "*" + r + ";\n";
         if (m_FloatReciprocal) code += d + " = RND " + d + ";\n";
         return code;
     }
-    if (!m_IntegerReciprocal) return d + "=" + l + "*" + r + "(SSI);\n";
-    std::string f = AllocFRegister_adsp(1);
-    std::string code = f + " = FLOAT " + l + ";\n";
-    code += f + "=" + f + "*" + FForm_adsp(r) + ";\n";
-    code += f + " = RND " + f + ";\n";
-    code += d + " = TRUNC " + f + ";\n";
-    FreeRegister_adsp(f);
+    return d + "=" + l + "*" + r + "(SSI);\n";
+}
+
+ConstantDivision_adsp PlanConstantDivision_adsp(int32_t divisor) {
+    ConstantDivision_adsp plan;
+    const uint32_t magnitude =
+        divisor < 0 ? 0u - static_cast<uint32_t>(divisor) : static_cast<uint32_t>(divisor);
+    if ((magnitude & (magnitude - 1)) == 0) {
+        plan.powerOfTwo = true;
+        plan.multiplier = magnitude - 1;
+        while ((1u << plan.shift) != magnitude)
+            ++plan.shift;
+        plan.negate = divisor < 0;
+        return plan;
+    }
+    // The smallest p >= 32 for which 2^p / |divisor|, rounded up, is a
+    // multiplier whose error stays below one for every 32-bit X.
+    const uint32_t two31 = 0x80000000u;
+    const uint32_t t = two31 + (static_cast<uint32_t>(divisor) >> 31);
+    const uint32_t anc = t - 1 - t % magnitude;
+    int p = 31;
+    uint32_t q1 = two31 / anc, r1 = two31 - q1 * anc;
+    uint32_t q2 = two31 / magnitude, r2 = two31 - q2 * magnitude;
+    uint32_t delta = 0;
+    do {
+        ++p;
+        q1 *= 2;
+        r1 *= 2;
+        if (r1 >= anc) {
+            ++q1;
+            r1 -= anc;
+        }
+        q2 *= 2;
+        r2 *= 2;
+        if (r2 >= magnitude) {
+            ++q2;
+            r2 -= magnitude;
+        }
+        delta = magnitude - r2;
+    } while (q1 < delta || (q1 == delta && r1 == 0));
+    plan.multiplier = q2 + 1;
+    if (divisor < 0) plan.multiplier = 0u - plan.multiplier;
+    plan.shift = p - 32;
+    const bool multiplierNegative = (plan.multiplier & two31) != 0;
+    if (divisor > 0 && multiplierNegative) plan.correction = 1;
+    if (divisor < 0 && !multiplierNegative) plan.correction = -1;
+    return plan;
+}
+
+// `r` holds the plan's multiplier. Only the scratch register and MR are
+// written before the result, so `d` may be `l` or `r`.
+std::string CAusdruck_adsp::EmitConstantDivision(const std::string& d, const std::string& l,
+                                                 const std::string& r) const {
+    const ConstantDivision_adsp plan = PlanConstantDivision_adsp(m_Divisor);
+    // The scratch register must not be the result register, which the pool
+    // may still count as free.
+    const bool reserveResult = IsRegisterFree_adsp(d) != 0;
+    if (reserveResult) MarkRegisterInUse_adsp(d);
+    const std::string t = AllocRRegister_adsp(1);
+    if (reserveResult) FreeRegister_adsp(d);
+    std::string code;
+    if (plan.powerOfTwo) {
+        // A negative X is raised by |divisor| - 1 so that the shift rounds toward zero.
+        code += t + " = ASHIFT " + l + " BY -1F;\n";
+        code += t + " = " + t + " AND " + r + ";\n";
+        code += t + " = " + t + " + " + l + ";\n";
+        if (plan.negate) {
+            if (plan.shift > 0) code += t + " = ASHIFT " + t + " BY -" + port::HexDigits(plan.shift) + ";\n";
+            code += d + " = -" + t + ";\n";
+        } else {
+            code += d + " = ASHIFT " + t + " BY -" + port::HexDigits(plan.shift) + ";\n";
+        }
+    } else {
+        MarkRegisterInUse_adsp("MRF");
+        code += "MRF = " + l + " * " + r + " (SSI);\n";
+        code += t + " = MR1F;\n";
+        FreeRegister_adsp("MRF");
+        if (plan.correction > 0) code += t + " = " + t + " + " + l + ";\n";
+        if (plan.correction < 0) code += t + " = " + t + " - " + l + ";\n";
+        if (plan.shift > 0) code += t + " = ASHIFT " + t + " BY -" + port::HexDigits(plan.shift) + ";\n";
+        // A negative quotient is one too small before its sign bit is added.
+        code += d + " = LSHIFT " + t + " BY -1F;\n";
+        code += d + " = " + d + " + " + t + ";\n";
+    }
+    FreeRegister_adsp(t);
     return code;
 }
 

@@ -1,6 +1,7 @@
 // Helpers shared by the emitters of the expression stage (not for other stages).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -46,3 +47,17 @@ std::string FForm_adsp(const std::string& reg);
 std::string RForm_adsp(const std::string& reg);
 // A DATA index text that is a plain number (decimal, ...H, ...B).
 bool IsConstantIndex_adsp(const std::string& index);
+
+// Exact signed division by a constant: q = X / divisor truncated toward zero
+// for every 32-bit X. A power of two (in magnitude) adds divisor-1 to a
+// negative X and shifts; any other divisor takes the high word of
+// X * multiplier, corrected by X, shifted, plus its sign bit.
+struct ConstantDivision_adsp {
+    bool powerOfTwo = false;
+    uint32_t multiplier = 0; // the power-of-two case: |divisor| - 1
+    int shift = 0;
+    int correction = 0;  // +1: add X to the high word; -1: subtract it
+    bool negate = false; // the power-of-two case of a negative divisor
+};
+// divisor must not be 0.
+ConstantDivision_adsp PlanConstantDivision_adsp(int32_t divisor);

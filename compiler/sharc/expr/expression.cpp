@@ -1,5 +1,6 @@
 #include "expression.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -97,6 +98,8 @@ size_t CompileCall(const std::string& text, const std::string& whole, Cftocken_a
             uint32_t bits = static_cast<uint32_t>(ParseNumberLiteral(c + "H"));
             float v;
             std::memcpy(&v, &bits, sizeof v);
+            // The value travels on as text, which has no form for these.
+            if (std::isnan(v) || std::isinf(v)) RaiseCompileError(99);
             bool negative = v < 0;
             constant =
                 std::make_unique<CAusdruck_adsp>(port::FormatGcvt(negative ? -v : v, 8), type, processorCode);

@@ -8,7 +8,9 @@
 
 #include "compile_error.h"
 #include "data_types.h"
+#include "expr_internal.h"
 #include "port.h"
+#include "register_pool.h"
 
 namespace {
 
@@ -86,9 +88,9 @@ bool Step2(CAusdruckList_adsp& list, int& dataType) {
                 allowed = false;
         }
         if (allowed && dataType != kTypeFloat_adsp) {
-            if (OP.IsIntegerReciprocal() ||
+            if (OP.IsConstantDivisor() ||
                 (prev != list.end() && (*prev)->GetKind() == CAusdruck_adsp::kOperator &&
-                 (*prev)->IsIntegerReciprocal()))
+                 (*prev)->IsConstantDivisor()))
                 allowed = false;
         }
         if (!allowed) continue;
@@ -140,22 +142,9 @@ bool Step3(CAusdruckList_adsp& list, int firstCall) {
     return false;
 }
 
-// The single-precision reciprocal of an integer divisor, rounded away from
-// zero where 1/c is not exact, so that exact multiples never truncate to one
-// less (x/41 with x = 41 must give 1).
-uint32_t IntegerReciprocalBits(float c) {
-    float magnitude = std::fabs(c);
-    float r = 1.0f / magnitude;
-    if (static_cast<double>(r) * static_cast<double>(magnitude) < 1.0) r = std::nextafter(r, 2.0f);
-    if (c < 0) r = -r;
-    uint32_t bits;
-    std::memcpy(&bits, &r, sizeof bits);
-    return bits;
-}
-
 bool Step4(CAusdruckList_adsp& list, int& dataType) {
     for (Iter it = list.begin(); it != list.end(); ++it) {
-        if (!IsOp(list, it, "/")) continue;
+        if (!IsOp(list, it, "/") || (*it)->IsConstantDivisor()) continue;
         Iter c = std::next(it);
         if (!IsKind(list, c, CAusdruck_adsp::kConstant)) continue;
         Iter next = std::next(c);
@@ -176,13 +165,14 @@ bool Step4(CAusdruckList_adsp& list, int& dataType) {
             constant = Make(port::FormatGcvt(std::fabs(r), 50), dataType, processorCode);
             if (r < 0) constant->NegateConstant();
         } else if (dataType == kTypeInteger_adsp) {
-            float value = static_cast<float>(ParseNumberLiteral(text + "H"));
-            if (std::fabs(value) >= 65536.0f) continue;
-            if (value == 0) RaiseCompileError(99);
-            std::string hex = port::HexZero(IntegerReciprocalBits(value)) + "H";
-            times = Make("*", dataType, processorCode);
-            times->MarkIntegerReciprocal();
-            constant = Make(hex, dataType, processorCode);
+            // The exact sequence needs MR; one the program holds keeps the run-time division.
+            if (!IsMRFree_adsp()) continue;
+            const auto divisor = static_cast<int32_t>(static_cast<uint32_t>(ParseNumberLiteral(text + "H")));
+            if (divisor == 0) RaiseCompileError(99);
+            times = Make("/", dataType, processorCode);
+            times->MarkConstantDivisor(divisor);
+            constant = Make(port::HexZero(PlanConstantDivision_adsp(divisor).multiplier) + "H", dataType,
+                            processorCode);
         } else {
             continue;
         }

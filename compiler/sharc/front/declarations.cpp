@@ -363,6 +363,15 @@ void CompileDeclarations_adsp(LineTexts_adsp& lines, LineNumbers_adsp& lineNumbe
             g_CurrentLineNumber = i < lineNumbers.size() ? lineNumbers[i] : 0;
             g_CurrentFileName = SourceFileName(i < fileIndexes.size() ? fileIndexes[i] : 0);
             if (StartsWith(lines[i], "@DIM")) lines[i].erase(0, 1);
+            const size_t generated = output.size();
+            // Whatever the line generated, the assembler can trace back to it.
+            auto recordOrigins = [&] {
+                // A failed DIM line may have emptied the lines.
+                if (i >= lines.size()) return;
+                const AsmLineOrigin_adsp origin{g_CurrentFileName, g_CurrentLineNumber, lines[i], false};
+                for (size_t k = generated; k < output.size(); ++k)
+                    RecordAsmLineOrigins_adsp(output[k], origin);
+            };
             if (StartsWith(lines[i], "DIM")) {
                 try {
                     CompileLocalDeclarations_adsp(lines, lineNumbers, fileIndexes, output, processNumber,
@@ -372,10 +381,12 @@ void CompileDeclarations_adsp(LineTexts_adsp& lines, LineNumbers_adsp& lineNumbe
                                                        e.m_LineNumber, e.m_ErrorNumber) != 0)
                         throw;
                 }
+                recordOrigins();
                 continue;
             }
             if (!StartsWith(lines[i], "GLOBAL")) RaiseCompileError(8);
             GlobalDeclarationLine(lines, lineNumbers, fileIndexes, i, output, processorCode);
+            recordOrigins();
         }
     } catch (CCompilerexception& e) {
         CompletePosition(e, lines, lineNumbers, fileIndexes, i);

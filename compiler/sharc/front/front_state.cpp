@@ -118,8 +118,61 @@ std::string DataPointerAddress_adsp(int number, int processorCode) {
     return hex.size() > 1 ? hex.substr(1) : hex;
 }
 
+std::unordered_map<std::string, AsmLineOrigin_adsp> g_AsmLineOrigins_adsp;
+
+namespace {
+
+char UpperAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+void EnterOrigin(std::string& key, const AsmLineOrigin_adsp& origin) {
+    if (key.empty()) return;
+    auto [it, fresh] = g_AsmLineOrigins_adsp.try_emplace(key, origin);
+    if (!fresh && origin.inlineAsm && !it->second.inlineAsm) it->second = origin;
+    key.clear();
+}
+
+} // namespace
+
+std::string AsmOriginKey_adsp(const std::string& instruction) {
+    std::string key;
+    key.reserve(instruction.size());
+    for (char c : instruction) {
+        if (c == ';') break;
+        if (!IsBlank(c)) key += UpperAscii(c);
+    }
+    return key;
+}
+
+void RecordAsmLineOrigins_adsp(const std::string& code, const AsmLineOrigin_adsp& origin) {
+    std::string key;
+    bool comment = false;
+    for (char c : code) {
+        if (comment) {
+            comment = c != '}';
+        } else if (c == '{') {
+            comment = true;
+        } else if (c == ';' || c == '\n') {
+            EnterOrigin(key, origin);
+        } else if (!IsBlank(c)) {
+            key += UpperAscii(c);
+        }
+    }
+    EnterOrigin(key, origin);
+}
+
+const AsmLineOrigin_adsp* FindAsmLineOrigin_adsp(const std::string& instruction) {
+    auto it = g_AsmLineOrigins_adsp.find(AsmOriginKey_adsp(instruction));
+    return it == g_AsmLineOrigins_adsp.end() ? nullptr : &it->second;
+}
+
 void ResetFrontState_adsp() {
     g_AsmLines.clear();
+    g_AsmLineOrigins_adsp.clear();
     g_SectionOutputLines = nullptr;
     g_ProcessNumber = 0;
     g_CurrentSection = 0;

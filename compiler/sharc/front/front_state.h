@@ -26,6 +26,26 @@ extern std::vector<std::string> g_AsmLines;
 // compiled; ENDIF appends its label lines here directly.
 extern std::vector<std::string>* g_SectionOutputLines;
 
+// Where a generated instruction came from, so that the assembler can name the
+// source line of one it cannot encode: the first statement that generated the
+// text, or the inline assembly line that holds it.
+struct AsmLineOrigin_adsp {
+    std::string fileName;
+    int lineNumber = -1;
+    std::string lineText;
+    bool inlineAsm = false;
+};
+// Keyed by AsmOriginKey_adsp of the instruction; filled by the front end.
+extern std::unordered_map<std::string, AsmLineOrigin_adsp> g_AsmLineOrigins_adsp;
+// The instruction as the table knows it: upper case, no blanks, no ";".
+std::string AsmOriginKey_adsp(const std::string& instruction);
+// Enters every instruction of `code` (lines and ";"-separated pieces; brace
+// comments dropped). An inline line wins over a generated one.
+void RecordAsmLineOrigins_adsp(const std::string& code, const AsmLineOrigin_adsp& origin);
+// The origin of one instruction, nullptr when the front end did not write it
+// (frame lines, optimiser rewrites).
+const AsmLineOrigin_adsp* FindAsmLineOrigin_adsp(const std::string& instruction);
+
 // The line being compiled (g_CurrentLineText, g_CurrentLineNumber,
 // g_CurrentFileName) is the core's, shared by every target: preprocessor.h.
 

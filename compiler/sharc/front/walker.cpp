@@ -334,7 +334,11 @@ void CompileStatementLines_adsp(LineTexts_adsp& lines, LineNumbers_adsp& lineNum
             if (g_JumpIfFalseFlag == 1) jumpIfFalseSeen = true;
 
             if (generate && StartsWith(w.Text(i), "@asm@")) {
-                AppendTo(CurrentBlockState(), output, w.Text(i).substr(5));
+                const std::string text = w.Text(i).substr(5);
+                // Lines the compiler puts into the program itself carry line 0.
+                RecordAsmLineOrigins_adsp(
+                    text, {g_CurrentFileName, w.Number(i), TrimLeadingBlanks(text), w.Number(i) > 0});
+                AppendTo(CurrentBlockState(), output, text);
                 continue;
             }
             if (StartsWith(w.Text(i), "@TESTPRI_END")) {
@@ -381,6 +385,7 @@ void CompileStatementLines_adsp(LineTexts_adsp& lines, LineNumbers_adsp& lineNum
             const BlockState saved = CurrentBlockState();
             const std::string code = RunGenerator(prototype, w, i);
             if (code.empty()) continue;
+            RecordAsmLineOrigins_adsp(code, {g_CurrentFileName, w.Number(i), w.Text(i), false});
             const bool endSelect = !assignment && RemoveBlanks(w.Text(i)) == "ENDSELECT";
             AppendTo(endSelect ? CurrentBlockState() : saved, output, code);
             if (!traceSwitch || !w.TextIs(i + 1, kTracePoint)) continue;

@@ -12,10 +12,18 @@ bool PinnedLoopRegister(const std::string& variable, std::string& reg) {
     return it != g_VariableMap.end() && LookupVariableRegister_adsp(it->second, reg);
 }
 
-// A step written as a negative constant counts down: its loop repeats while
-// the variable has not fallen below the end value.
-bool CountsDown(const std::string& step) {
-    return !step.empty() && step[0] == '-' && IsNumericConstant(step) && ParseNumberLiteral(step) < 0;
+enum class Direction { Up, Down, AtRunTime };
+
+// A constant step (after folding: "-1", "- 3", "(-3)", "-03") counts down
+// when it is negative: its loop repeats while the variable has not fallen
+// below the end value. Any other step decides its direction on every pass.
+// `stepCode` is the compiled step: one constant load for a constant.
+Direction StepDirection(const std::string& stepCode, int processorType) {
+    std::string constant;
+    if (!ExtractLoadedConstant_adsp(stepCode, processorType, constant)) return Direction::AtRunTime;
+    return static_cast<int32_t>(static_cast<uint32_t>(ParseNumberLiteral(constant + "H"))) < 0
+               ? Direction::Down
+               : Direction::Up;
 }
 
 } // namespace
@@ -86,7 +94,18 @@ std::string CNext_adsp::Generate(std::string line) {
         if (!pinned) reg = AllocRRegister_adsp(1);
         std::string code = CompileIntegerExpression_adsp(loop->m_Variable, reg, m_ProcessorType);
         const std::string s = AllocRRegister_adsp(1);
-        if (!stepIsOne) code += CompileIntegerExpression_adsp(loop->m_Step, s, m_ProcessorType);
+        const std::string stepCode =
+            stepIsOne ? std::string() : CompileIntegerExpression_adsp(loop->m_Step, s, m_ProcessorType);
+        const Direction direction = stepIsOne ? Direction::Up : StepDirection(stepCode, m_ProcessorType);
+        code += stepCode;
+        // A step known only at run time: all ones when it is negative. Both
+        // sides of the test are inverted with it, which turns LE into GE
+        // without a branch and without overflow.
+        std::string sign;
+        if (direction == Direction::AtRunTime) {
+            sign = AllocRRegister_adsp(1);
+            code += sign + " = ASHIFT " + s + " BY -1F;\n";
+        }
         const std::string increment =
             stepIsOne ? reg + " = " + reg + " + 1 ;\n" : reg + " = " + s + " + " + reg + ";\n";
         std::string aux1, aux2;
@@ -103,11 +122,18 @@ std::string CNext_adsp::Generate(std::string line) {
         FreeRegister_adsp(aux1);
         FreeRegister_adsp(aux2);
         code += CompileIntegerExpression_adsp(loop->m_Limit, s, m_ProcessorType);
-        code += "comp( " + reg + " , " + s + " ) ;\n";
-        code +=
-            (CountsDown(loop->m_Step) ? "if GE jump (PC," : "if LE jump (PC,") + loop->m_LoopLabel + ");\n";
+        if (direction == Direction::AtRunTime) {
+            code += s + " = " + s + " XOR " + sign + ";\n";
+            code += sign + " = " + reg + " XOR " + sign + ";\n";
+            code += "comp( " + sign + " , " + s + " ) ;\n";
+        } else {
+            code += "comp( " + reg + " , " + s + " ) ;\n";
+        }
+        code += (direction == Direction::Down ? "if GE jump (PC," : "if LE jump (PC,") + loop->m_LoopLabel +
+                ");\n";
         if (!pinned) FreeRegister_adsp(reg);
         FreeRegister_adsp(s);
+        if (!sign.empty()) FreeRegister_adsp(sign);
         return code;
     } catch (CCompilerexception&) {
         // A NEXT that fails closes every open loop.

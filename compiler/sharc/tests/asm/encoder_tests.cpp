@@ -6,6 +6,7 @@
 #include "compile_error.h"
 #include "control_flow.h"
 #include "front/front_state.h"
+#include "ide_globals.h"
 #include "tests/asm/error_of.h"
 
 #include <functional>
@@ -203,4 +204,34 @@ TEST(HexText, Table) {
     EXPECT_EQ(EncodeCondition_adsp("TRUE"), 31);
     EXPECT_EQ(EncodeCondition_adsp("NOT FLAG2_IN"), 27);
     EXPECT_EQ(EncodeCondition_adsp("XX"), -1);
+}
+
+// An instruction that does not encode is reported where it came from.
+TEST_F(Encoder, RefusedInstructionsNameTheirOrigin) {
+    g_LanguageEnglish = 1;
+    g_AsmLineOrigins_adsp.clear();
+    RecordAsmLineOrigins_adsp("R0 = R1 +* R2;", {"A.BAS", 20, "R0 = R1 +* R2;", true});
+    RecordAsmLineOrigins_adsp("R3=R4;\nR0 = R1 ** R2 ; {comment}\n", {"A.BAS", 31, "X = Y ** 2", false});
+    struct Case {
+        const char* line;
+        int lineNumber;
+        const char* detail;
+    } cases[] = {
+        {"R0 = R1 +* R2", 20, "R0 = R1 +* R2"},
+        {"R0=R1**R2", 31, "Internal error: the generated line \"R0=R1**R2\" cannot be assembled."},
+        {"R5 = R6 ++ R7", -1, "Internal error: the generated line \"R5 = R6 ++ R7\" cannot be assembled."},
+    };
+    for (const Case& c : cases) {
+        try {
+            Word(c.line);
+            ADD_FAILURE() << c.line << " encoded";
+        } catch (const CCompilerexception& e) {
+            EXPECT_EQ(e.m_ErrorNumber, 1) << c.line;
+            EXPECT_EQ(e.m_LineNumber, c.lineNumber) << c.line;
+            EXPECT_EQ(e.m_FileName, c.lineNumber < 0 ? "" : "A.BAS") << c.line;
+            EXPECT_EQ(e.m_Detail, c.detail) << c.line;
+            EXPECT_NE(e.GetMessageText().find(std::string("\n") + c.detail), std::string::npos);
+        }
+    }
+    g_AsmLineOrigins_adsp.clear();
 }

@@ -377,11 +377,27 @@ TEST_F(EmitterTest, ArithmeticForms) {
     CAusdruck_adsp floatReciprocal("*", w, 21062);
     floatReciprocal.MarkFloatReciprocal();
     EXPECT_EQ(floatReciprocal.EmitArithmetic(5, "F2", "F0", "F1"), "F2=F0*F1;\nF2 = RND F2;\n");
-    CAusdruck_adsp integerReciprocal("*", w, 21062);
-    integerReciprocal.MarkIntegerReciprocal();
-    EXPECT_EQ(integerReciprocal.EmitArithmetic(3, "R2", "R0", "R1"),
-              "F3 = FLOAT R0;\nF3=F3*F1;\nF3 = RND F3;\nR2 = TRUNC F3;\n");
-    EXPECT_EQ(IsRegisterFree_adsp("R3"), 1);
+    // Division by a constant: R1 holds the multiplier, or the mask of a power of two.
+    struct Divisor {
+        int32_t divisor;
+        const char* code;
+    } divisors[] = {
+        {3, "MRF = R0 * R1 (SSI);\nR3 = MR1F;\nR2 = LSHIFT R3 BY -1F;\nR2 = R2 + R3;\n"},
+        {7, "MRF = R0 * R1 (SSI);\nR3 = MR1F;\nR3 = R3 + R0;\nR3 = ASHIFT R3 BY -2;\nR2 = LSHIFT R3 BY "
+            "-1F;\nR2 = R2 + R3;\n"},
+        {-7, "MRF = R0 * R1 (SSI);\nR3 = MR1F;\nR3 = R3 - R0;\nR3 = ASHIFT R3 BY -2;\nR2 = LSHIFT R3 BY "
+             "-1F;\nR2 = R2 + R3;\n"},
+        {4, "R3 = ASHIFT R0 BY -1F;\nR3 = R3 AND R1;\nR3 = R3 + R0;\nR2 = ASHIFT R3 BY -2;\n"},
+        {-16, "R3 = ASHIFT R0 BY -1F;\nR3 = R3 AND R1;\nR3 = R3 + R0;\nR3 = ASHIFT R3 BY -4;\nR2 = -R3;\n"},
+    };
+    for (const Divisor& c : divisors) {
+        int type = 3;
+        CAusdruck_adsp division("/", type, 21062);
+        division.MarkConstantDivisor(c.divisor);
+        EXPECT_EQ(division.EmitArithmetic(3, "R2", "R0", "R1"), c.code) << c.divisor;
+        EXPECT_EQ(IsRegisterFree_adsp("R3"), 1);
+        EXPECT_EQ(IsMRFree_adsp(), 1);
+    }
     struct Bad {
         const char* op;
         int type, error;

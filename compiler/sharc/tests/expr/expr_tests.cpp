@@ -216,21 +216,6 @@ TEST_F(ExprTest, IntegerExpressionsCompileToExactText) {
     EXPECT_EQ(CountFreeRRegisters_adsp(), 15);
 }
 
-TEST_F(ExprTest, IntegerReciprocalTruncatesExactMultiplesCorrectly) {
-    for (int c : {3, 41, 47, 55, 61, 82, 83, 1000, 65535}) {
-        ResetExprState_adsp();
-        std::string code = CompileIntegerExpression_adsp("A/" + std::to_string(c), "R2", 21062);
-        size_t p = code.find("R1=0");
-        ASSERT_NE(p, std::string::npos) << code;
-        uint32_t bits =
-            static_cast<uint32_t>(std::stoul(code.substr(p + 4, code.find(';', p) - p - 4), nullptr, 16));
-        float r;
-        std::memcpy(&r, &bits, sizeof r);
-        for (int x : {c, 2 * c, 7 * c, c - 1, 12345, -c, -3 * c})
-            EXPECT_EQ(static_cast<int>(std::trunc(static_cast<float>(x) * r)), x / c) << x << "/" << c;
-    }
-}
-
 TEST_F(ExprTest, IntegerDivisionSequence) {
     int w = 3;
     CAusdruck_adsp op("/", w, 21062);

@@ -1,6 +1,9 @@
 // FOR ... NEXT: the loop head, the increment and test at NEXT, the errors.
 #include "stmt_fixture.h"
 
+#include "../sharc_text_machine.h"
+#include "port.h"
+
 namespace {
 
 class ForNextTest : public StmtTest {};
@@ -41,6 +44,40 @@ TEST_F(ForNextTest, StepsOtherThanOne) {
         const std::string next = Gen<CNext_adsp>("NEXT");
         EXPECT_NE(next.find("R0 = R1 + R0;\n"), std::string::npos) << c.line << "\n" << next;
         EXPECT_NE(next.find(c.test), std::string::npos) << c.line;
+    }
+}
+
+// The loop run on the text machine: the sum of the values the variable took.
+TEST_F(ForNextTest, LoopsCountInTheDirectionOfTheirStep) {
+    DeclareInt("I");
+    DeclareInt("S");
+    DeclareInt("N");
+    const struct {
+        const char* range;
+        int32_t n; // the run-time step N
+        uint32_t sum;
+    } cases[] = {
+        {"10 TO 1 STEP -3", 0, 22},    {"10 TO 1 STEP - 3", 0, 22}, {"10 TO 1 STEP (-3)", 0, 22},
+        {"10 TO 1 STEP -03", 0, 22},   {"10 TO 1 STEP -1", 0, 55},  {"10 TO 1 STEP 2-3", 0, 55},
+        {"1 TO 10 STEP 3", 0, 22},     {"1 TO 10", 0, 55},          {"1 TO 10 STEP (1)", 0, 55},
+        {"10 TO 1 STEP N", -3, 22},    {"10 TO 1 STEP N", -1, 55},  {"1 TO 10 STEP N", 3, 22},
+        {"1 TO 10 STEP N * 1", 1, 55}, {"-5 TO 5 STEP N", 5, 0},    {"5 TO -5 STEP N", -5, 0},
+        {"10 TO 1 STEP N", 1, 10}, // counts up past the end: one pass
+    };
+    for (const auto& c : cases) {
+        ResetRegisterPool_adsp();
+        g_ForNextStack.clear();
+        std::vector<std::string> code = {"R0 = " + port::HexZero(static_cast<uint32_t>(c.n)) + ";\n",
+                                         "DM(@ILN@LDN,I0) = R0;\n", Gen<Cgleicht_adsp>("S = 0")};
+        code.push_back(Gen<CForTo_adsp>(std::string("FOR I = ") + c.range));
+        code.push_back(Gen<Cgleicht_adsp>("S = S + I"));
+        code.push_back(Gen<CNext_adsp>("NEXT I"));
+        SharcTextMachine m;
+        std::string unknown;
+        ASSERT_TRUE(m.Load(code, unknown)) << c.range << ": " << unknown;
+        ASSERT_TRUE(m.Run()) << c.range << ": the loop does not end";
+        EXPECT_EQ(m.dm["@ILN@LDS"], c.sum) << c.range << " with N = " << c.n;
+        EXPECT_TRUE(PoolIsEmpty()) << c.range;
     }
 }
 
