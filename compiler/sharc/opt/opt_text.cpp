@@ -61,13 +61,17 @@ bool OverwritesRegister(const std::string& line, const std::string& reg) {
     return IsRegisterWritten_adsp(reg, line) && !IsRegisterRead_adsp(line, reg);
 }
 
+int RegisterDeadStep(const std::string& line, const std::string& reg, const std::string& twin) {
+    if (IsFlowLine(line)) return 0;
+    if (!Contains(line, reg) && !Contains(line, twin)) return -1;
+    return OverwritesRegister(line, reg) ? 1 : 0;
+}
+
 bool IsRegisterDeadAfter(const OptSection_adsp& section, int index, const std::string& reg) {
     const std::string twin = TwinName(reg);
     for (size_t k = static_cast<size_t>(index) + 1; k < section.size(); ++k) {
-        const std::string& line = section[k];
-        if (IsFlowLine(line)) return false;
-        if (!Contains(line, reg) && !Contains(line, twin)) continue;
-        return OverwritesRegister(line, reg);
+        const int step = RegisterDeadStep(section[k], reg, twin);
+        if (step >= 0) return step == 1;
     }
     // The next section (or the caller of a routine) may read it.
     return false;

@@ -47,6 +47,9 @@ bool OverwritesRegister(const std::string& line, const std::string& reg);
 // True when the value the data register holds behind line `index` is
 // certainly overwritten before anything could read it.
 bool IsRegisterDeadAfter(const OptSection_adsp& section, int index, const std::string& reg);
+// One line of that test: 1 dead, 0 maybe read, -1 the line leaves the
+// register alone. `twin` is TwinName(reg).
+int RegisterDeadStep(const std::string& line, const std::string& reg, const std::string& twin);
 
 // True when some line of the section, other than line `except`, names the
 // label as a whole name.
