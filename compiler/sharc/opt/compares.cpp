@@ -65,16 +65,18 @@ CompareOperands OperandsOf(const std::string& compare) {
 
 // The pass over one section. The lines sit in a linked list; a fold deletes
 // and moves lines without copying the section. After a fold the walk would
-// start again at the top: only the compares whose outcome the fold can have
-// changed are tried again (those with constant operands that did not fold,
-// and those whose next line changed), then the walk goes on at the fold.
+// start again at the top; here a compare that did not fold keeps that
+// outcome until a fold changes one of the lines it read (or a label it
+// looked up): only those are tried again, in order, before the walk goes on
+// at the fold.
 class CompareFolder {
 public:
     explicit CompareFolder(OptSection_adsp& section)
         : m_section(section), m_others(NamesOfOtherSections(section)), m_lines(section) {
         const int n = m_lines.Size();
         m_removing.assign(n, 0);
-        m_failed.assign(n, 0);
+        m_valid.assign(n, 0);
+        m_watchers.resize(n);
         m_pattern.resize(n);
         for (int k = m_lines.Head(); k >= 0; k = m_lines.Next(k)) {
             const std::string& text = m_lines.Text(k);
@@ -96,25 +98,21 @@ public:
     }
 
 private:
-    // Tries the compares before the fold that may fold now, in order; returns
-    // where the walk goes on.
+    // Tries the compares before the fold whose outcome may have changed, in
+    // order; returns where the walk goes on.
     int AfterFold() {
         while (true) {
             const int resume = m_resume;
             std::vector<int> candidates;
-            for (int k : m_failedList)
-                if (m_lines.Alive(k) && m_failed[k]) candidates.push_back(k);
-            m_failedList = candidates;
-            for (int k : m_changedNext)
-                if (m_lines.Alive(k)) candidates.push_back(k);
-            m_changedNext.clear();
+            for (int k : m_invalidated)
+                if (m_lines.Alive(k) && (resume < 0 || m_lines.Before(k, resume))) candidates.push_back(k);
+            m_invalidated.clear();
             std::sort(candidates.begin(), candidates.end(),
                       [&](int a, int b) { return m_lines.Before(a, b); });
             candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
             bool folded = false;
             for (int k : candidates) {
-                if (resume >= 0 && !m_lines.Before(k, resume)) break;
-                if (m_lines.Next(k) < 0) continue;
+                if (k == m_lines.Head() || m_lines.Next(k) < 0) continue;
                 if (Evaluate(k)) {
                     folded = true;
                     break;
@@ -129,15 +127,118 @@ private:
         return m_pattern[k];
     }
 
+    // ---- what an attempt reads ----
+
+    int See(int k) {
+        if (k >= 0) m_seen.push_back(k);
+        return k;
+    }
+    void SeeName(const std::string& name) {
+        if (AllNameChars(name))
+            m_seenNames.push_back(name);
+        else
+            m_seenAll = true; // looked up by reading every line
+    }
+    int SeeForward(int k, int steps) {
+        for (; k >= 0 && steps > 0; --steps)
+            k = See(m_lines.Next(k));
+        return k;
+    }
+    bool InDelaySlot(int k) {
+        int seen = 0;
+        for (int j = See(m_lines.Prev(k)); j >= 0 && seen < 2; j = See(m_lines.Prev(j))) {
+            if (IsNonInstructionLine(m_lines.Text(j))) continue;
+            if (ContainsAfterFirst(m_lines.Text(j), "(DB)")) return true;
+            ++seen;
+        }
+        return false;
+    }
+
+    // The attempt at line i failed: its outcome holds until a fold changes
+    // what it read.
+    void Failed(int i) {
+        m_valid[i] = 1;
+        for (int k : m_seen)
+            m_watchers[k].push_back(i);
+        for (const std::string& name : m_seenNames)
+            m_nameWatchers[name].push_back(i);
+        if (m_seenAll) m_allWatchers.push_back(i);
+    }
+
+    // ---- what a fold changes ----
+
+    void Touch(int k) {
+        if (k < 0) return;
+        m_valid[k] = 0;
+        m_invalidated.push_back(k);
+        for (int w : m_watchers[k]) {
+            m_valid[w] = 0;
+            m_invalidated.push_back(w);
+        }
+        m_watchers[k].clear();
+    }
+    void TouchNames(int k) {
+        ForEachName(m_lines.Text(k), [&](size_t pos, size_t end) {
+            auto it = m_nameWatchers.find(m_lines.Text(k).substr(pos, end - pos));
+            if (it == m_nameWatchers.end()) return;
+            for (int w : it->second) {
+                m_valid[w] = 0;
+                m_invalidated.push_back(w);
+            }
+            it->second.clear();
+        });
+    }
+    void Erase(int k) {
+        Touch(k);
+        Touch(m_lines.Prev(k));
+        Touch(m_lines.Next(k));
+        TouchNames(k);
+        m_lines.Erase(k);
+    }
+    void MoveBehind(int first, int last, int after) {
+        Touch(m_lines.Prev(first));
+        Touch(m_lines.Next(last));
+        Touch(after);
+        Touch(m_lines.Next(after));
+        for (int k = first;; k = m_lines.Next(k)) {
+            Touch(k);
+            TouchNames(k);
+            if (k == last) break;
+        }
+        m_lines.MoveBehind(first, last, after);
+    }
+    void EndFold(int anchor) {
+        while (anchor >= 0 && !m_lines.Alive(anchor))
+            anchor = m_lines.Prev(anchor);
+        Touch(anchor);
+        for (int w : m_allWatchers) {
+            m_valid[w] = 0;
+            m_invalidated.push_back(w);
+        }
+        m_allWatchers.clear();
+        m_resume = anchor >= 0 ? m_lines.Next(anchor) : m_lines.Head();
+    }
+
     // True when the compare at line i folded.
     bool Evaluate(int i) {
+        if (m_valid[i]) return false;
+        m_seen.clear();
+        m_seenNames.clear();
+        m_seenAll = false;
+        See(i);
         const std::string& line = m_lines.Text(i);
-        if (!Contains(line, "COMP") || !StartsWith(Pattern(i), "COMP(R,R)")) return false;
-        const std::string& branch = m_lines.Text(m_lines.Next(i));
-        if (!StartsWith(branch, "IF") || !Contains(branch, "JUMP")) return false;
+        if (!Contains(line, "COMP") || !StartsWith(Pattern(i), "COMP(R,R)")) {
+            m_valid[i] = 1; // the text alone decides
+            return false;
+        }
+        const std::string& branch = m_lines.Text(See(m_lines.Next(i)));
         const CompareOperands ops = OperandsOf(line);
         int a = 0, b = 0;
-        if (!ConstantLoad(ops.first, i, a) || !ConstantLoad(ops.second, i, b)) return false;
+        if (!StartsWith(branch, "IF") || !Contains(branch, "JUMP") || !ConstantLoad(ops.first, i, a) ||
+            !ConstantLoad(ops.second, i, b)) {
+            Failed(i);
+            return false;
+        }
         const int32_t x = CompareValue(LoadValueText(m_lines.Text(a)));
         const int32_t y = CompareValue(LoadValueText(m_lines.Text(b)));
         struct Condition {
@@ -146,27 +247,19 @@ private:
         };
         const Condition conditions[] = {
             {" EQ ", x == y}, {" LT ", x < y}, {" LE ", x <= y}, {" GT ", x > y}, {" GE ", x >= y}};
-        bool tried = false;
         for (const Condition& c : conditions) {
             if (!ContainsAfterFirst(branch, c.word)) continue;
-            tried = true;
-            if (c.taken ? FoldTaken(i, a, b) : FoldUntaken(i, a, b)) {
-                m_failed[i] = 0;
-                return true;
-            }
+            if (c.taken ? FoldTaken(i, a, b) : FoldUntaken(i, a, b)) return true;
         }
-        if (tried && !m_failed[i]) {
-            m_failed[i] = 1;
-            m_failedList.push_back(i);
-        }
+        Failed(i);
         return false;
     }
 
     // The load of a number into reg that line i reads (line 0 never examined).
-    bool ConstantLoad(const std::string& reg, int i, int& index) const {
+    bool ConstantLoad(const std::string& reg, int i, int& index) {
         if (reg.empty()) return false;
         const std::string twin = TwinName(reg);
-        for (int k = m_lines.Prev(i); k >= 0 && k != m_lines.Head(); k = m_lines.Prev(k)) {
+        for (int k = See(m_lines.Prev(i)); k >= 0 && k != m_lines.Head(); k = See(m_lines.Prev(k))) {
             const int step = ConstantLoadStep_adsp(m_lines.Text(k), reg, twin);
             if (step < 0) continue;
             if (step == 1) index = k;
@@ -176,25 +269,27 @@ private:
     }
 
     // The first definition line of the label at or behind line `start`.
-    int FindLabelLine(int start, const std::string& label) const {
+    int FindLabelLine(int start, const std::string& label) {
         if (start < 0) return -1;
         const std::string prefix = label + ":";
         if (label.find(':') != std::string::npos) {
+            m_seenAll = true;
             for (int k = start; k >= 0; k = m_lines.Next(k))
                 if (StartsWith(m_lines.Text(k), prefix)) return k;
             return -1;
         }
+        SeeName(label);
         auto it = m_definitions.find(label);
         if (it == m_definitions.end()) return -1;
         int best = -1;
         for (int k : it->second)
             if (m_lines.Alive(k) && !m_lines.Before(k, start) && (best < 0 || m_lines.Before(k, best)))
                 best = k;
-        return best;
+        return See(best);
     }
 
-    std::string FindReturnLabel(int start, int& labelIndex) const {
-        for (int k = start; k >= 0; k = m_lines.Next(k)) {
+    std::string FindReturnLabel(int start, int& labelIndex) {
+        for (int k = See(start); k >= 0; k = See(m_lines.Next(k))) {
             const std::string& line = m_lines.Text(k);
             if (IsCompareLabelLine(line)) {
                 labelIndex = k;
@@ -209,6 +304,7 @@ private:
     // go with the fold).
     bool StillReferenced(const std::vector<std::string>& labels) {
         for (const std::string& label : labels) {
+            SeeName(label);
             for (int k : m_lines.Lines(label))
                 if (!m_removing[k] && NamesLabel(m_lines.Text(k), label)) return true;
             if (AllNameChars(label) ? m_others.count(label) != 0
@@ -218,33 +314,22 @@ private:
         return false;
     }
 
-    void Mark(const std::vector<int>& lines, char value) {
-        for (int k : lines)
-            m_removing[k] = value;
-    }
-
-    // Erases the lines; the line before each one has a new next line.
-    void EraseAll(const std::vector<int>& lines) {
-        for (int k : lines) {
-            m_changedNext.push_back(LiveBefore(k));
-            m_lines.Erase(k);
-        }
-    }
-
-    int LiveBefore(int k) const {
-        k = m_lines.Prev(k);
-        while (k >= 0 && !m_lines.Alive(k))
-            k = m_lines.Prev(k);
-        return k;
+    bool Referenced(const std::vector<int>& removed, const std::vector<std::string>& labels) {
+        for (int k : removed)
+            m_removing[k] = 1;
+        const bool referenced = StillReferenced(labels);
+        for (int k : removed)
+            m_removing[k] = 0;
+        return referenced;
     }
 
     int FoldTaken(int i, int firstLoad, int secondLoad) {
         const std::string thenLabel = LabelInJump(m_lines.Text(m_lines.Next(i)), false);
         if (thenLabel.empty()) return 0;
-        const int l = FindLabelLine(m_lines.Forward(i, 3), thenLabel);
+        const int l = FindLabelLine(SeeForward(i, 3), thenLabel);
         if (l < 0) return 0;
         int v = -1;
-        for (int k = m_lines.Next(l); k >= 0; k = m_lines.Next(k)) {
+        for (int k = See(m_lines.Next(l)); k >= 0; k = See(m_lines.Next(k))) {
             const std::string& text = m_lines.Text(k);
             if (StartsWith(text, "JUMP") && ContainsAfterFirst(text, "MA") &&
                 !LabelInJump(text, true).empty()) {
@@ -254,19 +339,19 @@ private:
         }
         if (v < 0) return 0;
         const std::string returnLabel = LabelInJump(m_lines.Text(v), true);
-        const int u = FindLabelLine(m_lines.Forward(i, 2), returnLabel);
+        const int u = FindLabelLine(SeeForward(i, 2), returnLabel);
         // The layout of an IF: compare, IF line, inline code, return label, and
         // the out-of-line block behind it; a body with labels of its own is cut
         // at a jump that is not its end, so it stays unfolded.
         if (u < 0 || !m_lines.Before(u, l)) return 0;
         for (int k = m_lines.Next(l); k != v; k = m_lines.Next(k))
             if (IsCompareLabelLine(m_lines.Text(k)) || ContainsAfterFirst(m_lines.Text(k), "JUMP")) return 0;
-        if (m_lines.InDelaySlot(i)) return 0;
+        if (InDelaySlot(i)) return 0;
 
         // Symbols defined in the inline code keep their storage.
         std::vector<int> removed;
         std::vector<std::string> labels;
-        for (int k = i;; k = m_lines.Next(k)) {
+        for (int k = i;; k = See(m_lines.Next(k))) {
             const std::string& text = m_lines.Text(k);
             if (IsCompareLabelLine(text)) labels.push_back(CompareLabelOf(text));
             if (!IsDefinitionForCompare(text)) removed.push_back(k);
@@ -276,35 +361,33 @@ private:
         removed.push_back(l);
         removed.push_back(v);
         // The return label stays where nothing but this IF referred to it.
-        Mark(removed, 1);
-        const bool referenced = StillReferenced(labels);
-        Mark(removed, 0);
-        if (referenced) return 0;
+        if (Referenced(removed, labels)) return 0;
 
         const CompareOperands ops = OperandsOf(m_lines.Text(i));
         const int anchor = m_lines.Prev(i);
         const int afterInline = m_lines.Next(u);
         removed.resize(removed.size() - 2);
-        EraseAll(removed);
+        for (int k : removed)
+            Erase(k);
         // The body of the out-of-line block takes the place of the inline code.
-        if (m_lines.Next(l) != v)
-            m_lines.MoveBehind(m_lines.Next(l), m_lines.Prev(v), m_lines.Prev(afterInline));
-        EraseAll({l, v});
+        if (m_lines.Next(l) != v) MoveBehind(m_lines.Next(l), m_lines.Prev(v), m_lines.Prev(afterInline));
+        Erase(l);
+        Erase(v);
         DeleteLoads(firstLoad, ops.first, secondLoad, ops.second);
-        Resume(anchor);
+        EndFold(anchor);
         return 1;
     }
 
     int FoldUntaken(int i, int firstLoad, int secondLoad) {
         int u = -1;
-        const std::string returnLabel = FindReturnLabel(m_lines.Forward(i, 2), u);
+        const std::string returnLabel = FindReturnLabel(SeeForward(i, 2), u);
         if (returnLabel.empty()) return 0;
         const std::string thenLabel = LabelInJump(m_lines.Text(m_lines.Next(i)), false);
         if (thenLabel.empty()) return 0;
-        const int h = FindLabelLine(m_lines.Forward(i, 3), thenLabel);
+        const int h = FindLabelLine(SeeForward(i, 3), thenLabel);
         if (h < 0 || !m_lines.Before(u, h)) return 0;
         int j = -1;
-        for (int k = m_lines.Next(h); k >= 0; k = m_lines.Next(k)) {
+        for (int k = See(m_lines.Next(h)); k >= 0; k = See(m_lines.Next(k))) {
             const std::string& line = m_lines.Text(k);
             if (IsCompareLabelLine(line)) return 0;
             if (StartsWith(line, "JUMP")) {
@@ -314,7 +397,7 @@ private:
             }
             if (ContainsAfterFirst(line, "JUMP")) return 0;
         }
-        if (j < 0 || m_lines.InDelaySlot(i)) return 0;
+        if (j < 0 || InDelaySlot(i)) return 0;
 
         // The out-of-line block goes; its symbol definitions stay behind it.
         std::vector<int> removed = {i, m_lines.Next(i), u};
@@ -323,39 +406,25 @@ private:
             (IsDefinitionForCompare(m_lines.Text(k)) ? definitions : removed).push_back(k);
             if (k == j) break;
         }
-        Mark(removed, 1);
-        const bool referenced = StillReferenced({returnLabel, thenLabel});
-        Mark(removed, 0);
-        if (referenced) return 0;
+        if (Referenced(removed, {returnLabel, thenLabel})) return 0;
 
         const CompareOperands ops = OperandsOf(m_lines.Text(i));
         const int anchor = m_lines.Prev(i);
         const int behind = m_lines.Next(j);
-        EraseAll(removed);
+        for (int k : removed)
+            Erase(k);
         // In reverse order behind the line that followed the block (at the
         // end of the section when none did).
         if (!definitions.empty()) {
-            int after = behind >= 0 ? behind : LiveBefore(definitions.front());
-            if (behind < 0) m_changedNext.push_back(after);
+            int after = behind >= 0 ? behind : m_lines.Prev(definitions.front());
             for (auto it = definitions.rbegin(); it != definitions.rend(); ++it) {
-                if (*it != after) {
-                    m_changedNext.push_back(LiveBefore(*it));
-                    m_lines.MoveBehind(*it, *it, after);
-                }
+                if (*it != after) MoveBehind(*it, *it, after);
                 after = *it;
             }
-            m_changedNext.push_back(behind);
         }
         DeleteLoads(firstLoad, ops.first, secondLoad, ops.second);
-        Resume(anchor);
+        EndFold(anchor);
         return 1;
-    }
-
-    void Resume(int anchor) {
-        while (anchor >= 0 && !m_lines.Alive(anchor))
-            anchor = m_lines.Prev(anchor);
-        m_changedNext.push_back(anchor);
-        m_resume = anchor >= 0 ? m_lines.Next(anchor) : m_lines.Head();
     }
 
     bool DeadAfter(int index, const std::string& reg) const {
@@ -376,17 +445,23 @@ private:
         auto removable = [&](int index, const std::string& reg) {
             return DeadAfter(index, reg) && !m_lines.InDelaySlot(index);
         };
-        if (removable(high, highReg)) EraseAll({high});
-        if (low != high && removable(low, lowReg)) EraseAll({low});
+        if (removable(high, highReg)) Erase(high);
+        if (low != high && removable(low, lowReg)) Erase(low);
     }
 
     OptSection_adsp& m_section;
     const std::unordered_set<std::string> m_others;
     LineList m_lines;
     std::unordered_map<std::string, std::vector<int>> m_definitions;
-    std::vector<char> m_removing, m_failed;
+    std::vector<char> m_removing, m_valid;
     std::vector<std::string> m_pattern;
-    std::vector<int> m_failedList, m_changedNext;
+    // Who read a line, who looked up a name, who read every line.
+    std::vector<std::vector<int>> m_watchers;
+    std::unordered_map<std::string, std::vector<int>> m_nameWatchers;
+    std::vector<int> m_allWatchers;
+    std::vector<int> m_seen, m_invalidated;
+    std::vector<std::string> m_seenNames;
+    bool m_seenAll = false;
     int m_resume = -1;
 };
 
