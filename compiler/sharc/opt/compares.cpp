@@ -134,7 +134,7 @@ private:
         return k;
     }
     void SeeName(const std::string& name) {
-        if (AllNameChars(name))
+        if (IsIndexedName(name))
             m_seenNames.push_back(name);
         else
             m_seenAll = true; // looked up by reading every line
@@ -179,6 +179,7 @@ private:
     }
     void TouchNames(int k) {
         ForEachName(m_lines.Text(k), [&](size_t pos, size_t end) {
+            if (!IsIndexedName(m_lines.Text(k), pos, end)) return;
             auto it = m_nameWatchers.find(m_lines.Text(k).substr(pos, end - pos));
             if (it == m_nameWatchers.end()) return;
             for (int w : it->second) {
@@ -307,8 +308,8 @@ private:
             SeeName(label);
             for (int k : m_lines.Lines(label))
                 if (!m_removing[k] && NamesLabel(m_lines.Text(k), label)) return true;
-            if (AllNameChars(label) ? m_others.count(label) != 0
-                                    : IsLabelReferenced(OptSection_adsp(), label, -1, &m_section))
+            if (IsIndexedName(label) ? m_others.count(label) != 0
+                                     : IsLabelReferenced(OptSection_adsp(), label, -1, &m_section))
                 return true;
         }
         return false;

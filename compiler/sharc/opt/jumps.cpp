@@ -63,7 +63,7 @@ bool Referenced(LineList& lines, const std::string& label, int except) {
 void ThreadJumps_adsp(OptSection_adsp& section) {
     const std::unordered_set<std::string> otherNames = NamesOfOtherSections(section);
     auto referencedElsewhere = [&](const std::string& label) {
-        if (AllNameChars(label)) return otherNames.count(label) != 0;
+        if (IsIndexedName(label)) return otherNames.count(label) != 0;
         const OptSection_adsp none;
         return IsLabelReferenced(none, label, -1, &section);
     };

@@ -11,8 +11,8 @@ namespace {
 constexpr uint64_t kKeyStep = uint64_t{1} << 32;
 }
 
-bool AllNameChars(const std::string& name) {
-    return std::all_of(name.begin(), name.end(), IsNameChar);
+bool IsIndexedName(const std::string& name) {
+    return StartsWith(name, "MA") && std::all_of(name.begin(), name.end(), IsNameChar);
 }
 
 std::unordered_set<std::string> NamesOfOtherSections(const OptSection_adsp& section) {
@@ -23,6 +23,7 @@ std::unordered_set<std::string> NamesOfOtherSections(const OptSection_adsp& sect
         for (const std::string& line : *other) {
             const std::string own = IsLabelLine(line) ? LabelOf(line) : std::string();
             ForEachName(line, [&](size_t pos, size_t end) {
+                if (!IsIndexedName(line, pos, end)) return;
                 if (pos != 0 || own.size() != end || line.compare(0, end, own) != 0)
                     names.insert(line.substr(pos, end - pos));
             });
@@ -48,8 +49,9 @@ LineList::LineList(OptSection_adsp& section) : m_text(std::move(section)) {
         m_prev[k] = k - 1;
         m_next[k] = k + 1 < n ? k + 1 : -1;
         m_key[k] = static_cast<uint64_t>(k + 1) * kKeyStep;
-        ForEachName(m_text[k],
-                    [&](size_t pos, size_t end) { m_names[m_text[k].substr(pos, end - pos)].push_back(k); });
+        ForEachName(m_text[k], [&](size_t pos, size_t end) {
+            if (IsIndexedName(m_text[k], pos, end)) m_names[m_text[k].substr(pos, end - pos)].push_back(k);
+        });
     }
     m_head = n > 0 ? 0 : -1;
     m_size = n;
@@ -126,7 +128,7 @@ bool LineList::InDelaySlot(int k) const {
 
 std::vector<int> LineList::Lines(const std::string& name) {
     std::vector<int> found;
-    if (!AllNameChars(name)) {
+    if (!IsIndexedName(name)) {
         for (int k = m_head; k >= 0; k = m_next[k])
             found.push_back(k);
         return found;

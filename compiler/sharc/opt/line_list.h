@@ -30,10 +30,15 @@ template <class Fn> void ForEachName(const std::string& line, Fn fn) {
     }
 }
 
-bool AllNameChars(const std::string& name);
+// Label names ("MA..." and one name) are indexed; any other name is looked
+// up by reading every line.
+bool IsIndexedName(const std::string& name);
+inline bool IsIndexedName(const std::string& line, size_t pos, size_t end) {
+    return end - pos >= 2 && line[pos] == 'M' && line[pos + 1] == 'A';
+}
 
-// The names that the optimiser's section arrays other than `section` refer
-// to (a label's own definition not counted).
+// The label names that the optimiser's section arrays other than `section`
+// refer to (a label's own definition not counted).
 std::unordered_set<std::string> NamesOfOtherSections(const OptSection_adsp& section);
 
 // True when the line names the label, its own definition not counted.

@@ -1,6 +1,7 @@
 // Whether a line reads or writes a register, and where a register was last
 // loaded with a number. A name counts only as a whole name: R1 is not found
 // inside R12, so a line that reads R1 behind an R12 still reads R1.
+#include "opt/gap_lines.h"
 #include "opt/opt_passes.h"
 #include "opt/opt_text.h"
 
@@ -121,14 +122,5 @@ int ConstantLoadStep_adsp(const std::string& text, const std::string& reg, const
 }
 
 int FindConstantLoad_adsp(const OptSection_adsp& section, const std::string& reg, int start, int& index) {
-    if (reg.empty()) return 0;
-    const std::string twin = TwinName(reg);
-    if (start >= static_cast<int>(section.size())) start = static_cast<int>(section.size()) - 1;
-    for (int b = start; b >= 1; --b) {
-        const int step = ConstantLoadStep_adsp(section[b], reg, twin);
-        if (step < 0) continue;
-        if (step == 1) index = b;
-        return step;
-    }
-    return 0;
+    return FindConstantLoadIn(section, reg, start, index);
 }

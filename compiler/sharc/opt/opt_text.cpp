@@ -1,5 +1,7 @@
 #include "opt/opt_text.h"
 
+#include "opt/gap_lines.h"
+
 #include "asm/compute_pattern.h"
 #include "opt/opt_state.h"
 #include "text_utils.h"
@@ -68,13 +70,7 @@ int RegisterDeadStep(const std::string& line, const std::string& reg, const std:
 }
 
 bool IsRegisterDeadAfter(const OptSection_adsp& section, int index, const std::string& reg) {
-    const std::string twin = TwinName(reg);
-    for (size_t k = static_cast<size_t>(index) + 1; k < section.size(); ++k) {
-        const int step = RegisterDeadStep(section[k], reg, twin);
-        if (step >= 0) return step == 1;
-    }
-    // The next section (or the caller of a routine) may read it.
-    return false;
+    return IsRegisterDeadAfterIn(section, index, reg);
 }
 
 namespace {
@@ -106,14 +102,7 @@ bool IsNonInstructionLine(const std::string& line) {
 }
 
 bool InDelaySlot(const OptSection_adsp& section, int index) {
-    int seen = 0;
-    for (int k = index - 1; k >= 0 && seen < 2; --k) {
-        const std::string& line = section[k];
-        if (IsNonInstructionLine(line)) continue;
-        if (ContainsAfterFirst(line, "(DB)")) return true;
-        ++seen;
-    }
-    return false;
+    return InDelaySlotIn(section, index);
 }
 
 bool NearLoopEnd(const OptSection_adsp& section, int index, int within) {
@@ -217,15 +206,17 @@ static bool SetsAluFlags(const std::string& text) {
            Contains(right, "NOT") || Contains(right, "ABS");
 }
 
+int FlagsStep(const std::string& line) {
+    const std::string text = RemoveBlanks(line);
+    if (StartsWith(text, "IF")) return 0;
+    // Generated code sets the flags again before it tests them behind a
+    // label or a branch.
+    if (IsFlowLine(line) || SetsAluFlags(text)) return 1;
+    return -1;
+}
+
 bool FlagsUnused(const OptSection_adsp& section, int from) {
-    for (size_t k = static_cast<size_t>(from); k < section.size(); ++k) {
-        const std::string text = RemoveBlanks(section[k]);
-        if (StartsWith(text, "IF")) return false;
-        // Generated code sets the flags again before it tests them behind a
-        // label or a branch.
-        if (IsFlowLine(section[k]) || SetsAluFlags(text)) return true;
-    }
-    return true;
+    return FlagsUnusedIn(section, from);
 }
 
 std::string LinePattern(const std::string& line) {

@@ -85,6 +85,8 @@ bool SetsFlags(const std::string& text);
 // True when no condition tests the flags from line `from` on before an ALU
 // operation sets them again, a branch or label comes, or the section ends.
 bool FlagsUnused(const OptSection_adsp& section, int from);
+// One line of that test: 1 unused, 0 tested, -1 the test goes on.
+int FlagsStep(const std::string& line);
 
 // The compute pattern of a line as the passes compare it: the pattern of its
 // text before the first ";", blanks removed, ";" appended.
