@@ -21,6 +21,7 @@ std::unordered_set<std::string> NamesOfOtherSections(const OptSection_adsp& sect
          {&g_OptInitLines, &g_OptEventLines, &g_OptFinishLines, &g_OptTailLines}) {
         if (other == &section) continue;
         for (const std::string& line : *other) {
+            if (line.find("MA") == std::string::npos) continue;
             const std::string own = IsLabelLine(line) ? LabelOf(line) : std::string();
             ForEachName(line, [&](size_t pos, size_t end) {
                 if (!IsIndexedName(line, pos, end)) return;
@@ -49,6 +50,7 @@ LineList::LineList(OptSection_adsp& section) : m_text(std::move(section)) {
         m_prev[k] = k - 1;
         m_next[k] = k + 1 < n ? k + 1 : -1;
         m_key[k] = static_cast<uint64_t>(k + 1) * kKeyStep;
+        if (m_text[k].find("MA") == std::string::npos) continue;
         ForEachName(m_text[k], [&](size_t pos, size_t end) {
             if (IsIndexedName(m_text[k], pos, end)) m_names[m_text[k].substr(pos, end - pos)].push_back(k);
         });

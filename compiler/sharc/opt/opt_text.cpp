@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <unordered_map>
 
 namespace opt {
 
@@ -220,7 +221,15 @@ bool FlagsUnused(const OptSection_adsp& section, int from) {
 }
 
 std::string LinePattern(const std::string& line) {
-    return RemoveBlanks(BuildComputePattern_adsp(line.substr(0, line.find(';')))) + ";";
+    // Generated code repeats its lines: each text is analysed once.
+    thread_local std::unordered_map<std::string, std::string> known;
+    const std::string head = line.substr(0, line.find(';'));
+    auto it = known.find(head);
+    if (it != known.end()) return it->second;
+    if (known.size() > 100000) known.clear();
+    std::string pattern = RemoveBlanks(BuildComputePattern_adsp(head)) + ";";
+    known.emplace(head, pattern);
+    return pattern;
 }
 
 } // namespace opt
