@@ -72,7 +72,7 @@ CompareOperands OperandsOf(const std::string& compare) {
 class CompareFolder {
 public:
     explicit CompareFolder(OptSection_adsp& section)
-        : m_section(section), m_others(NamesOfOtherSections(section)), m_lines(section) {
+        : m_section(section), m_others(section), m_lines(section) {
         const int n = m_lines.Size();
         m_removing.assign(n, 0);
         m_valid.assign(n, 0);
@@ -308,9 +308,7 @@ private:
             SeeName(label);
             for (int k : m_lines.Lines(label))
                 if (!m_removing[k] && NamesLabel(m_lines.Text(k), label)) return true;
-            if (IsIndexedName(label) ? m_others.count(label) != 0
-                                     : IsLabelReferenced(OptSection_adsp(), label, -1, &m_section))
-                return true;
+            if (m_others.Refer(label)) return true;
         }
         return false;
     }
@@ -451,7 +449,7 @@ private:
     }
 
     OptSection_adsp& m_section;
-    const std::unordered_set<std::string> m_others;
+    OtherSections m_others;
     LineList m_lines;
     std::unordered_map<std::string, std::vector<int>> m_definitions;
     std::vector<char> m_removing, m_valid;
@@ -469,5 +467,9 @@ private:
 } // namespace
 
 void FoldConstantCompares_adsp(OptSection_adsp& section) {
+    // Without a compare there is nothing to fold.
+    if (std::none_of(section.begin(), section.end(),
+                     [](const std::string& line) { return Contains(line, "COMP"); }))
+        return;
     CompareFolder(section).Run();
 }

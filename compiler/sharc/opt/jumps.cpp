@@ -61,12 +61,7 @@ bool Referenced(LineList& lines, const std::string& label, int except) {
 } // namespace
 
 void ThreadJumps_adsp(OptSection_adsp& section) {
-    const std::unordered_set<std::string> otherNames = NamesOfOtherSections(section);
-    auto referencedElsewhere = [&](const std::string& label) {
-        if (IsIndexedName(label)) return otherNames.count(label) != 0;
-        const OptSection_adsp none;
-        return IsLabelReferenced(none, label, -1, &section);
-    };
+    OtherSections others(section);
     LineList lines(section);
     bool changed = true;
     while (changed) {
@@ -96,7 +91,7 @@ void ThreadJumps_adsp(OptSection_adsp& section) {
             if (label.empty() || target.empty() || target == label || !IsBareLabel(line, label)) continue;
             if (Redirect(lines, nextLine, label, target)) changed = true;
             // The label goes only when nothing refers to it any more.
-            if (Referenced(lines, label, i) || referencedElsewhere(label)) continue;
+            if (Referenced(lines, label, i) || others.Refer(label)) continue;
             const int before = lines.Prev(i);
             lines.Erase(i);
             changed = true;

@@ -15,7 +15,16 @@ bool IsIndexedName(const std::string& name) {
     return StartsWith(name, "MA") && std::all_of(name.begin(), name.end(), IsNameChar);
 }
 
-std::unordered_set<std::string> NamesOfOtherSections(const OptSection_adsp& section) {
+bool OtherSections::Refer(const std::string& label) {
+    if (!IsIndexedName(label)) return IsLabelReferenced(OptSection_adsp(), label, -1, &m_section);
+    if (!m_read) {
+        m_names = NamesOf(m_section);
+        m_read = true;
+    }
+    return m_names.count(label) != 0;
+}
+
+std::unordered_set<std::string> OtherSections::NamesOf(const OptSection_adsp& section) {
     std::unordered_set<std::string> names;
     for (const OptSection_adsp* other :
          {&g_OptInitLines, &g_OptEventLines, &g_OptFinishLines, &g_OptTailLines}) {

@@ -37,9 +37,21 @@ inline bool IsIndexedName(const std::string& line, size_t pos, size_t end) {
     return end - pos >= 2 && line[pos] == 'M' && line[pos + 1] == 'A';
 }
 
-// The label names that the optimiser's section arrays other than `section`
-// refer to (a label's own definition not counted).
-std::unordered_set<std::string> NamesOfOtherSections(const OptSection_adsp& section);
+// Whether the optimiser's section arrays other than `section` refer to a
+// label (its own definition not counted). They do not change while a pass
+// runs over `section`: their label names are read once, when first asked.
+class OtherSections {
+public:
+    explicit OtherSections(const OptSection_adsp& section) : m_section(section) {}
+    bool Refer(const std::string& label);
+
+private:
+    static std::unordered_set<std::string> NamesOf(const OptSection_adsp& section);
+
+    const OptSection_adsp& m_section;
+    bool m_read = false;
+    std::unordered_set<std::string> m_names;
+};
 
 // True when the line names the label, its own definition not counted.
 bool NamesLabel(const std::string& line, const std::string& label);
