@@ -1,4 +1,5 @@
-// Writes a generated process to stdout: gen_process straight|ifchain|nested LINES [OPT_LEVEL [MAXDEPTH]]
+// Writes a generated process to stdout: gen_process straight|ifchain|nested|mixed LINES [OPT_LEVEL
+// [MAXDEPTH]]
 #include "process_gen.h"
 
 #include <cstdio>
@@ -7,7 +8,8 @@
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: gen_process straight|ifchain|nested LINES [OPT_LEVEL [MAXDEPTH]]\n");
+        std::fprintf(stderr,
+                     "usage: gen_process straight|ifchain|nested|mixed LINES [OPT_LEVEL [MAXDEPTH]]\n");
         return 2;
     }
     bench::Shape shape = bench::Shape::Straight;
@@ -15,6 +17,8 @@ int main(int argc, char** argv) {
         shape = bench::Shape::IfChain;
     else if (std::strcmp(argv[1], "nested") == 0)
         shape = bench::Shape::NestedIf;
+    else if (std::strcmp(argv[1], "mixed") == 0)
+        shape = bench::Shape::Mixed;
     else if (std::strcmp(argv[1], "straight") != 0)
         return 2;
     const int lines = std::atoi(argv[2]);

@@ -7,7 +7,7 @@
 
 namespace bench {
 
-enum class Shape { Straight, IfChain, NestedIf };
+enum class Shape { Straight, IfChain, NestedIf, Mixed };
 
 inline const char* ShapeName(Shape shape) {
     switch (shape) {
@@ -17,6 +17,8 @@ inline const char* ShapeName(Shape shape) {
         return "ifchain";
     case Shape::NestedIf:
         return "nested";
+    case Shape::Mixed:
+        return "mixed";
     }
     return "";
 }
@@ -65,6 +67,32 @@ inline std::string GenerateProcess(Shape shape, int lines, int optLevel, int max
             add("    Z = Z + 1");
             add("  ENDIF");
             break;
+        case Shape::Mixed: {
+            // Constant conditions, taken and not, nested, with ELSE, labels
+            // and loops inside: every shape the compare folding meets.
+            const std::string j = std::to_string(i % 5);
+            add("  IF (" + j + " > 2) THEN");
+            add("    IF (1 = 1) THEN");
+            add("      W = W + " + k);
+            add("    ELSE");
+            add("      W = W - 1");
+            add("    ENDIF");
+            add("  ELSE");
+            add("    IF (X < " + k + ") THEN");
+            add("      GOTO L" + std::to_string(i));
+            add("    ENDIF");
+            add("    X = X + 2");
+            add("    LABEL L" + std::to_string(i));
+            add("  ENDIF");
+            add("  FOR Z = 1 TO 3");
+            add("    IF (2 >= 3) THEN Y = Y + 1");
+            add("    Y = Y * 2");
+            add("  NEXT Z");
+            add("  IF (4 <= " + j + ") THEN");
+            add("    PAR_3 = 7 + 8");
+            add("  ENDIF");
+            break;
+        }
         case Shape::NestedIf: {
             const int depth = std::min(maxDepth, std::max(1, (lines - n) / 3));
             for (int d = 0; d < depth; ++d) {

@@ -1,12 +1,15 @@
 // IF statements whose compare has two constant operands: the branch is
 // decided at compile time and the code that can no longer run goes.
+#include "opt/line_list.h"
 #include "opt/opt_passes.h"
 #include "opt/opt_text.h"
 
 #include "text_utils.h"
 
 #include <algorithm>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 using namespace opt;
 
@@ -47,28 +50,6 @@ int32_t CompareValue(std::string text) {
     return ParseHexSigned(text);
 }
 
-// Labels that the fold deletes must have no other reference left, and the
-// symbols defined in deleted lines keep their storage.
-bool LabelsStillReferenced(const OptSection_adsp& after, const OptSection_adsp& before,
-                           const std::set<std::string>& removedLabels) {
-    for (const std::string& label : removedLabels)
-        if (IsLabelReferenced(after, label, -1, &before)) return true;
-    return false;
-}
-
-// The load registers of the compare: gone when nobody reads them any more.
-void DeleteLoads(OptSection_adsp& section, int first, const std::string& r1, int second,
-                 const std::string& r2) {
-    const int high = std::max(first, second), low = std::min(first, second);
-    const std::string highReg = high == first ? r1 : r2;
-    const std::string lowReg = high == first ? r2 : r1;
-    auto removable = [&](int index, const std::string& reg) {
-        return IsRegisterDeadAfter(section, index, reg) && !InDelaySlot(section, index);
-    };
-    if (removable(high, highReg)) section.erase(section.begin() + high);
-    if (low != high && removable(low, lowReg)) section.erase(section.begin() + low);
-}
-
 struct CompareOperands {
     std::string first, second;
 };
@@ -82,138 +63,185 @@ CompareOperands OperandsOf(const std::string& compare) {
     return {text.substr(open + 1, comma - open - 1), text.substr(comma + 1, close - comma - 1)};
 }
 
-void CollectLabels(const OptSection_adsp& section, int from, int to, std::set<std::string>& labels) {
-    for (int k = from; k <= to; ++k)
-        if (IsCompareLabelLine(section[k])) labels.insert(CompareLabelOf(section[k]));
-}
-
-} // namespace
-
-int FindLabelLine_adsp(const OptSection_adsp& section, int start, const std::string& label) {
-    for (int k = std::max(start, 0); k < static_cast<int>(section.size()); ++k)
-        if (StartsWith(section[k], label + ":")) return k;
-    return -1;
-}
-
-std::string FindReturnLabel_adsp(const OptSection_adsp& section, int start, int& labelIndex) {
-    for (int k = std::max(start, 0); k < static_cast<int>(section.size()); ++k) {
-        const std::string& line = section[k];
-        if (IsCompareLabelLine(line)) {
-            labelIndex = k;
-            return CompareLabelOf(line);
+// The pass over one section. The lines sit in a linked list; a fold deletes
+// and moves lines without copying the section. After a fold the walk would
+// start again at the top; here a compare that did not fold keeps that
+// outcome until a fold changes one of the lines it read (or a label it
+// looked up): only those are tried again, in order, before the walk goes on
+// at the fold.
+class CompareFolder {
+public:
+    explicit CompareFolder(OptSection_adsp& section)
+        : m_section(section), m_others(section), m_lines(section) {
+        const int n = m_lines.Size();
+        m_removing.assign(n, 0);
+        m_valid.assign(n, 0);
+        m_watchers.resize(n);
+        m_pattern.resize(n);
+        for (int k = m_lines.Head(); k >= 0; k = m_lines.Next(k)) {
+            const std::string& text = m_lines.Text(k);
+            const size_t colon = text.find(':');
+            if (colon != std::string::npos) m_definitions[text.substr(0, colon)].push_back(k);
         }
-        if (Contains(line, "JUMP")) return {};
     }
-    return {};
-}
 
-void CopySymbolDefinitions_adsp(OptSection_adsp& section, int insertIndex, int first, int end) {
-    std::vector<std::string> copies;
-    for (int k = first; k < end && k < static_cast<int>(section.size()); ++k)
-        if (!section[k].empty() && IsDefinitionForCompare(section[k])) copies.push_back(section[k]);
-    insertIndex = std::min(insertIndex, static_cast<int>(section.size()));
-    for (const std::string& copy : copies)
-        section.insert(section.begin() + insertIndex, copy);
-}
-
-int FoldTakenBranch_adsp(OptSection_adsp& section, int i, int firstLoad, int secondLoad) {
-    const std::string thenLabel = LabelInJump(section[i + 1], false);
-    if (thenLabel.empty()) return 0;
-    const int l = FindLabelLine_adsp(section, i + 3, thenLabel);
-    if (l < 0) return 0;
-    int v = -1;
-    for (int k = l + 1; k < static_cast<int>(section.size()); ++k)
-        if (StartsWith(section[k], "JUMP") && ContainsAfterFirst(section[k], "MA") &&
-            !LabelInJump(section[k], true).empty()) {
-            v = k;
-            break;
+    void Run() {
+        int pos = m_lines.Next(m_lines.Head());
+        while (pos >= 0 && m_lines.Next(pos) >= 0) {
+            if (!Evaluate(pos)) {
+                pos = m_lines.Next(pos);
+                continue;
+            }
+            pos = AfterFold();
         }
-    if (v < 0) return 0;
-    const std::string returnLabel = LabelInJump(section[v], true);
-    const int u = FindLabelLine_adsp(section, i + 2, returnLabel);
-    // The layout of an IF: compare, IF line, inline code, return label, and
-    // the out-of-line block behind it; a body with labels of its own is cut
-    // at a jump that is not its end, so it stays unfolded.
-    if (u < 0 || u >= l) return 0;
-    for (int k = l + 1; k < v; ++k)
-        if (IsCompareLabelLine(section[k]) || (ContainsAfterFirst(section[k], "JUMP"))) return 0;
-    if (InDelaySlot(section, i)) return 0;
-
-    std::set<std::string> removed;
-    CollectLabels(section, i, u, removed);
-    removed.insert(thenLabel);
-    OptSection_adsp result;
-    result.reserve(section.size());
-    result.insert(result.end(), section.begin(), section.begin() + i);
-    // Symbols defined in the inline code keep their storage.
-    for (int k = i; k <= u; ++k)
-        if (IsDefinitionForCompare(section[k])) result.push_back(section[k]);
-    result.insert(result.end(), section.begin() + l + 1, section.begin() + v);
-    result.insert(result.end(), section.begin() + u + 1, section.begin() + l);
-    result.insert(result.end(), section.begin() + v + 1, section.end());
-    // The return label stays where nothing but this IF referred to it.
-    if (LabelsStillReferenced(result, section, removed)) return 0;
-    const CompareOperands ops = OperandsOf(section[i]);
-    section.swap(result);
-    DeleteLoads(section, firstLoad, ops.first, secondLoad, ops.second);
-    return 1;
-}
-
-int FoldUntakenBranch_adsp(OptSection_adsp& section, int i, int firstLoad, int secondLoad) {
-    int u = -1;
-    const std::string returnLabel = FindReturnLabel_adsp(section, i + 2, u);
-    if (returnLabel.empty()) return 0;
-    const std::string thenLabel = LabelInJump(section[i + 1], false);
-    if (thenLabel.empty()) return 0;
-    const int h = FindLabelLine_adsp(section, i + 3, thenLabel);
-    if (h < 0 || h <= u) return 0;
-    int j = -1;
-    for (int k = h + 1; k < static_cast<int>(section.size()); ++k) {
-        const std::string& line = section[k];
-        if (IsCompareLabelLine(line)) return 0;
-        if (StartsWith(line, "JUMP")) {
-            if (LabelInJump(line, false) != returnLabel) return 0;
-            j = k;
-            break;
-        }
-        if (ContainsAfterFirst(line, "JUMP")) return 0;
+        m_lines.MoveTo(m_section);
     }
-    if (j < 0 || InDelaySlot(section, i)) return 0;
 
-    OptSection_adsp result;
-    result.reserve(section.size());
-    result.insert(result.end(), section.begin(), section.begin() + i);
-    result.insert(result.end(), section.begin() + i + 2, section.begin() + u);
-    result.insert(result.end(), section.begin() + u + 1, section.begin() + h);
-    // The out-of-line block goes; its symbol definitions stay behind it.
-    std::vector<std::string> definitions;
-    for (int k = h; k <= j; ++k)
-        if (IsDefinitionForCompare(section[k])) definitions.push_back(section[k]);
-    if (j + 1 < static_cast<int>(section.size())) result.push_back(section[j + 1]);
-    for (auto it = definitions.rbegin(); it != definitions.rend(); ++it)
-        result.push_back(*it);
-    if (j + 2 < static_cast<int>(section.size()))
-        result.insert(result.end(), section.begin() + j + 2, section.end());
-    if (LabelsStillReferenced(result, section, {returnLabel, thenLabel})) return 0;
-    const CompareOperands ops = OperandsOf(section[i]);
-    section.swap(result);
-    DeleteLoads(section, firstLoad, ops.first, secondLoad, ops.second);
-    return 1;
-}
+private:
+    // Tries the compares before the fold whose outcome may have changed, in
+    // order; returns where the walk goes on.
+    int AfterFold() {
+        while (true) {
+            const int resume = m_resume;
+            std::vector<int> candidates;
+            for (int k : m_invalidated)
+                if (m_lines.Alive(k) && (resume < 0 || m_lines.Before(k, resume))) candidates.push_back(k);
+            m_invalidated.clear();
+            std::sort(candidates.begin(), candidates.end(),
+                      [&](int a, int b) { return m_lines.Before(a, b); });
+            candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+            bool folded = false;
+            for (int k : candidates) {
+                if (k == m_lines.Head() || m_lines.Next(k) < 0) continue;
+                if (Evaluate(k)) {
+                    folded = true;
+                    break;
+                }
+            }
+            if (!folded) return resume;
+        }
+    }
 
-void FoldConstantCompares_adsp(OptSection_adsp& section) {
-    for (int i = 1; i + 1 < static_cast<int>(section.size()); ++i) {
-        const std::string& line = section[i];
-        if (!Contains(line, "COMP") || !StartsWith(LinePattern(line), "COMP(R,R)")) continue;
-        const std::string& branch = section[i + 1];
-        if (!StartsWith(branch, "IF") || !Contains(branch, "JUMP")) continue;
+    const std::string& Pattern(int k) {
+        if (m_pattern[k].empty()) m_pattern[k] = LinePattern(m_lines.Text(k));
+        return m_pattern[k];
+    }
+
+    // ---- what an attempt reads ----
+
+    int See(int k) {
+        if (k >= 0) m_seen.push_back(k);
+        return k;
+    }
+    void SeeName(const std::string& name) {
+        if (IsIndexedName(name))
+            m_seenNames.push_back(name);
+        else
+            m_seenAll = true; // looked up by reading every line
+    }
+    int SeeForward(int k, int steps) {
+        for (; k >= 0 && steps > 0; --steps)
+            k = See(m_lines.Next(k));
+        return k;
+    }
+    bool InDelaySlot(int k) {
+        int seen = 0;
+        for (int j = See(m_lines.Prev(k)); j >= 0 && seen < 2; j = See(m_lines.Prev(j))) {
+            if (IsNonInstructionLine(m_lines.Text(j))) continue;
+            if (ContainsAfterFirst(m_lines.Text(j), "(DB)")) return true;
+            ++seen;
+        }
+        return false;
+    }
+
+    // The attempt at line i failed: its outcome holds until a fold changes
+    // what it read.
+    void Failed(int i) {
+        m_valid[i] = 1;
+        for (int k : m_seen)
+            m_watchers[k].push_back(i);
+        for (const std::string& name : m_seenNames)
+            m_nameWatchers[name].push_back(i);
+        if (m_seenAll) m_allWatchers.push_back(i);
+    }
+
+    // ---- what a fold changes ----
+
+    void Touch(int k) {
+        if (k < 0) return;
+        m_valid[k] = 0;
+        m_invalidated.push_back(k);
+        for (int w : m_watchers[k]) {
+            m_valid[w] = 0;
+            m_invalidated.push_back(w);
+        }
+        m_watchers[k].clear();
+    }
+    void TouchNames(int k) {
+        ForEachName(m_lines.Text(k), [&](size_t pos, size_t end) {
+            if (!IsIndexedName(m_lines.Text(k), pos, end)) return;
+            auto it = m_nameWatchers.find(m_lines.Text(k).substr(pos, end - pos));
+            if (it == m_nameWatchers.end()) return;
+            for (int w : it->second) {
+                m_valid[w] = 0;
+                m_invalidated.push_back(w);
+            }
+            it->second.clear();
+        });
+    }
+    void Erase(int k) {
+        Touch(k);
+        Touch(m_lines.Prev(k));
+        Touch(m_lines.Next(k));
+        TouchNames(k);
+        m_lines.Erase(k);
+    }
+    void MoveBehind(int first, int last, int after) {
+        Touch(m_lines.Prev(first));
+        Touch(m_lines.Next(last));
+        Touch(after);
+        Touch(m_lines.Next(after));
+        for (int k = first;; k = m_lines.Next(k)) {
+            Touch(k);
+            TouchNames(k);
+            if (k == last) break;
+        }
+        m_lines.MoveBehind(first, last, after);
+    }
+    void EndFold(int anchor) {
+        while (anchor >= 0 && !m_lines.Alive(anchor))
+            anchor = m_lines.Prev(anchor);
+        Touch(anchor);
+        for (int w : m_allWatchers) {
+            m_valid[w] = 0;
+            m_invalidated.push_back(w);
+        }
+        m_allWatchers.clear();
+        m_resume = anchor >= 0 ? m_lines.Next(anchor) : m_lines.Head();
+    }
+
+    // True when the compare at line i folded.
+    bool Evaluate(int i) {
+        if (m_valid[i]) return false;
+        m_seen.clear();
+        m_seenNames.clear();
+        m_seenAll = false;
+        See(i);
+        const std::string& line = m_lines.Text(i);
+        if (!Contains(line, "COMP") || !StartsWith(Pattern(i), "COMP(R,R)")) {
+            m_valid[i] = 1; // the text alone decides
+            return false;
+        }
+        const std::string& branch = m_lines.Text(See(m_lines.Next(i)));
         const CompareOperands ops = OperandsOf(line);
         int a = 0, b = 0;
-        if (!FindConstantLoad_adsp(section, ops.first, i - 1, a) ||
-            !FindConstantLoad_adsp(section, ops.second, i - 1, b))
-            continue;
-        const int32_t x = CompareValue(LoadValueText(section[a]));
-        const int32_t y = CompareValue(LoadValueText(section[b]));
+        if (!StartsWith(branch, "IF") || !Contains(branch, "JUMP") || !ConstantLoad(ops.first, i, a) ||
+            !ConstantLoad(ops.second, i, b)) {
+            Failed(i);
+            return false;
+        }
+        const int32_t x = CompareValue(LoadValueText(m_lines.Text(a)));
+        const int32_t y = CompareValue(LoadValueText(m_lines.Text(b)));
         struct Condition {
             const char* word;
             bool taken;
@@ -222,12 +250,226 @@ void FoldConstantCompares_adsp(OptSection_adsp& section) {
             {" EQ ", x == y}, {" LT ", x < y}, {" LE ", x <= y}, {" GT ", x > y}, {" GE ", x >= y}};
         for (const Condition& c : conditions) {
             if (!ContainsAfterFirst(branch, c.word)) continue;
-            const int folded =
-                c.taken ? FoldTakenBranch_adsp(section, i, a, b) : FoldUntakenBranch_adsp(section, i, a, b);
-            if (folded) {
-                i = 0; // start again at line 1
+            if (c.taken ? FoldTaken(i, a, b) : FoldUntaken(i, a, b)) return true;
+        }
+        Failed(i);
+        return false;
+    }
+
+    // The load of a number into reg that line i reads (line 0 never examined).
+    bool ConstantLoad(const std::string& reg, int i, int& index) {
+        if (reg.empty()) return false;
+        const std::string twin = TwinName(reg);
+        for (int k = See(m_lines.Prev(i)); k >= 0 && k != m_lines.Head(); k = See(m_lines.Prev(k))) {
+            const int step = ConstantLoadStep_adsp(m_lines.Text(k), reg, twin);
+            if (step < 0) continue;
+            if (step == 1) index = k;
+            return step == 1;
+        }
+        return false;
+    }
+
+    // The first definition line of the label at or behind line `start`.
+    int FindLabelLine(int start, const std::string& label) {
+        if (start < 0) return -1;
+        const std::string prefix = label + ":";
+        if (label.find(':') != std::string::npos) {
+            m_seenAll = true;
+            for (int k = start; k >= 0; k = m_lines.Next(k))
+                if (StartsWith(m_lines.Text(k), prefix)) return k;
+            return -1;
+        }
+        SeeName(label);
+        auto it = m_definitions.find(label);
+        if (it == m_definitions.end()) return -1;
+        int best = -1;
+        for (int k : it->second)
+            if (m_lines.Alive(k) && !m_lines.Before(k, start) && (best < 0 || m_lines.Before(k, best)))
+                best = k;
+        return See(best);
+    }
+
+    std::string FindReturnLabel(int start, int& labelIndex) {
+        for (int k = See(start); k >= 0; k = See(m_lines.Next(k))) {
+            const std::string& line = m_lines.Text(k);
+            if (IsCompareLabelLine(line)) {
+                labelIndex = k;
+                return CompareLabelOf(line);
+            }
+            if (Contains(line, "JUMP")) return {};
+        }
+        return {};
+    }
+
+    // A line that stays names one of the labels (lines marked in m_removing
+    // go with the fold).
+    bool StillReferenced(const std::vector<std::string>& labels) {
+        for (const std::string& label : labels) {
+            SeeName(label);
+            for (int k : m_lines.Lines(label))
+                if (!m_removing[k] && NamesLabel(m_lines.Text(k), label)) return true;
+            if (m_others.Refer(label)) return true;
+        }
+        return false;
+    }
+
+    bool Referenced(const std::vector<int>& removed, const std::vector<std::string>& labels) {
+        for (int k : removed)
+            m_removing[k] = 1;
+        const bool referenced = StillReferenced(labels);
+        for (int k : removed)
+            m_removing[k] = 0;
+        return referenced;
+    }
+
+    int FoldTaken(int i, int firstLoad, int secondLoad) {
+        const std::string thenLabel = LabelInJump(m_lines.Text(m_lines.Next(i)), false);
+        if (thenLabel.empty()) return 0;
+        const int l = FindLabelLine(SeeForward(i, 3), thenLabel);
+        if (l < 0) return 0;
+        int v = -1;
+        for (int k = See(m_lines.Next(l)); k >= 0; k = See(m_lines.Next(k))) {
+            const std::string& text = m_lines.Text(k);
+            if (StartsWith(text, "JUMP") && ContainsAfterFirst(text, "MA") &&
+                !LabelInJump(text, true).empty()) {
+                v = k;
                 break;
             }
         }
+        if (v < 0) return 0;
+        const std::string returnLabel = LabelInJump(m_lines.Text(v), true);
+        const int u = FindLabelLine(SeeForward(i, 2), returnLabel);
+        // The layout of an IF: compare, IF line, inline code, return label, and
+        // the out-of-line block behind it; a body with labels of its own is cut
+        // at a jump that is not its end, so it stays unfolded.
+        if (u < 0 || !m_lines.Before(u, l)) return 0;
+        for (int k = m_lines.Next(l); k != v; k = m_lines.Next(k))
+            if (IsCompareLabelLine(m_lines.Text(k)) || ContainsAfterFirst(m_lines.Text(k), "JUMP")) return 0;
+        if (InDelaySlot(i)) return 0;
+
+        // Symbols defined in the inline code keep their storage.
+        std::vector<int> removed;
+        std::vector<std::string> labels;
+        for (int k = i;; k = See(m_lines.Next(k))) {
+            const std::string& text = m_lines.Text(k);
+            if (IsCompareLabelLine(text)) labels.push_back(CompareLabelOf(text));
+            if (!IsDefinitionForCompare(text)) removed.push_back(k);
+            if (k == u) break;
+        }
+        labels.push_back(thenLabel);
+        removed.push_back(l);
+        removed.push_back(v);
+        // The return label stays where nothing but this IF referred to it.
+        if (Referenced(removed, labels)) return 0;
+
+        const CompareOperands ops = OperandsOf(m_lines.Text(i));
+        const int anchor = m_lines.Prev(i);
+        const int afterInline = m_lines.Next(u);
+        removed.resize(removed.size() - 2);
+        for (int k : removed)
+            Erase(k);
+        // The body of the out-of-line block takes the place of the inline code.
+        if (m_lines.Next(l) != v) MoveBehind(m_lines.Next(l), m_lines.Prev(v), m_lines.Prev(afterInline));
+        Erase(l);
+        Erase(v);
+        DeleteLoads(firstLoad, ops.first, secondLoad, ops.second);
+        EndFold(anchor);
+        return 1;
     }
+
+    int FoldUntaken(int i, int firstLoad, int secondLoad) {
+        int u = -1;
+        const std::string returnLabel = FindReturnLabel(SeeForward(i, 2), u);
+        if (returnLabel.empty()) return 0;
+        const std::string thenLabel = LabelInJump(m_lines.Text(m_lines.Next(i)), false);
+        if (thenLabel.empty()) return 0;
+        const int h = FindLabelLine(SeeForward(i, 3), thenLabel);
+        if (h < 0 || !m_lines.Before(u, h)) return 0;
+        int j = -1;
+        for (int k = See(m_lines.Next(h)); k >= 0; k = See(m_lines.Next(k))) {
+            const std::string& line = m_lines.Text(k);
+            if (IsCompareLabelLine(line)) return 0;
+            if (StartsWith(line, "JUMP")) {
+                if (LabelInJump(line, false) != returnLabel) return 0;
+                j = k;
+                break;
+            }
+            if (ContainsAfterFirst(line, "JUMP")) return 0;
+        }
+        if (j < 0 || InDelaySlot(i)) return 0;
+
+        // The out-of-line block goes; its symbol definitions stay behind it.
+        std::vector<int> removed = {i, m_lines.Next(i), u};
+        std::vector<int> definitions;
+        for (int k = h;; k = m_lines.Next(k)) {
+            (IsDefinitionForCompare(m_lines.Text(k)) ? definitions : removed).push_back(k);
+            if (k == j) break;
+        }
+        if (Referenced(removed, {returnLabel, thenLabel})) return 0;
+
+        const CompareOperands ops = OperandsOf(m_lines.Text(i));
+        const int anchor = m_lines.Prev(i);
+        const int behind = m_lines.Next(j);
+        for (int k : removed)
+            Erase(k);
+        // In reverse order behind the line that followed the block (at the
+        // end of the section when none did).
+        if (!definitions.empty()) {
+            int after = behind >= 0 ? behind : m_lines.Prev(definitions.front());
+            for (auto it = definitions.rbegin(); it != definitions.rend(); ++it) {
+                if (*it != after) MoveBehind(*it, *it, after);
+                after = *it;
+            }
+        }
+        DeleteLoads(firstLoad, ops.first, secondLoad, ops.second);
+        EndFold(anchor);
+        return 1;
+    }
+
+    bool DeadAfter(int index, const std::string& reg) const {
+        const std::string twin = TwinName(reg);
+        for (int k = m_lines.Next(index); k >= 0; k = m_lines.Next(k)) {
+            const int step = RegisterDeadStep(m_lines.Text(k), reg, twin);
+            if (step >= 0) return step == 1;
+        }
+        return false;
+    }
+
+    // The load registers of the compare: gone when nobody reads them any more.
+    void DeleteLoads(int first, const std::string& r1, int second, const std::string& r2) {
+        const bool firstHigh = !m_lines.Before(first, second);
+        const int high = firstHigh ? first : second, low = firstHigh ? second : first;
+        const std::string& highReg = firstHigh ? r1 : r2;
+        const std::string& lowReg = firstHigh ? r2 : r1;
+        auto removable = [&](int index, const std::string& reg) {
+            return DeadAfter(index, reg) && !m_lines.InDelaySlot(index);
+        };
+        if (removable(high, highReg)) Erase(high);
+        if (low != high && removable(low, lowReg)) Erase(low);
+    }
+
+    OptSection_adsp& m_section;
+    OtherSections m_others;
+    LineList m_lines;
+    std::unordered_map<std::string, std::vector<int>> m_definitions;
+    std::vector<char> m_removing, m_valid;
+    std::vector<std::string> m_pattern;
+    // Who read a line, who looked up a name, who read every line.
+    std::vector<std::vector<int>> m_watchers;
+    std::unordered_map<std::string, std::vector<int>> m_nameWatchers;
+    std::vector<int> m_allWatchers;
+    std::vector<int> m_seen, m_invalidated;
+    std::vector<std::string> m_seenNames;
+    bool m_seenAll = false;
+    int m_resume = -1;
+};
+
+} // namespace
+
+void FoldConstantCompares_adsp(OptSection_adsp& section) {
+    // Without a compare there is nothing to fold.
+    if (std::none_of(section.begin(), section.end(),
+                     [](const std::string& line) { return Contains(line, "COMP"); }))
+        return;
+    CompareFolder(section).Run();
 }

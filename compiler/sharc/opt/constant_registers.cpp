@@ -1,5 +1,6 @@
 // The most often loaded constants of a high-priority EVENT section get a
 // register of their own, loaded once per event.
+#include "opt/line_list.h"
 #include "opt/opt_passes.h"
 #include "opt/opt_text.h"
 
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 using namespace opt;
 
@@ -248,21 +250,21 @@ void AssignConstantRegisters_adsp(OptSection_adsp& section, int) {
 
     // Step 2: registers that no line of the section names in either form, and
     // that hold no register variable.
+    // The other sections of the process count as well: a register that
+    // INIT sets or the context routines keep is not free in EVENT.
+    std::unordered_set<std::string> named;
+    for (const OptSection_adsp* lines : {&section, &g_OptInitLines, &g_OptFinishLines, &g_OptTailLines})
+        for (const std::string& line : *lines)
+            ForEachName(line, [&](size_t pos, size_t end) {
+                if (end - pos <= 3 && (line[pos] == 'R' || line[pos] == 'F'))
+                    named.insert(line.substr(pos, end - pos));
+            });
     std::string regs[2];
     int found = 0;
     for (int n = 11; n >= 2 && found < needed; --n) {
         const std::string r = "R" + std::to_string(n);
         const std::string f = "F" + std::to_string(n);
-        bool used = AssignsRegisterVariable_adsp(r + "=");
-        // The other sections of the process count as well: a register that
-        // INIT sets or the context routines keep is not free in EVENT.
-        for (const OptSection_adsp* lines : {&section, &g_OptInitLines, &g_OptFinishLines, &g_OptTailLines}) {
-            for (const std::string& line : *lines) {
-                if (used) break;
-                used = FindWholeName(line, r) != std::string::npos ||
-                       FindWholeName(line, f) != std::string::npos;
-            }
-        }
+        const bool used = AssignsRegisterVariable_adsp(r + "=") || named.count(r) || named.count(f);
         if (!used) regs[found++] = r;
     }
     if (found < needed) return;

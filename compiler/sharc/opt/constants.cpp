@@ -1,5 +1,6 @@
 // Integer operations whose operands were loaded with numbers just before:
 // folded into a load of the result, or rewritten into their immediate form.
+#include "opt/gap_lines.h"
 #include "opt/opt_passes.h"
 #include "opt/opt_text.h"
 
@@ -18,8 +19,8 @@ std::string LoadValue(const std::string& loadLine) {
     return text.substr(equals + 1, semi == std::string::npos ? std::string::npos : semi - equals - 1);
 }
 
-bool RemovableLoad(const OptSection_adsp& section, int index, const std::string& reg) {
-    return IsRegisterDeadAfter(section, index, reg) && !InDelaySlot(section, index);
+template <class Lines> bool RemovableLoad(const Lines& section, int index, const std::string& reg) {
+    return IsRegisterDeadAfterIn(section, index, reg) && !InDelaySlotIn(section, index);
 }
 
 } // namespace
@@ -50,7 +51,8 @@ int ClassifyFoldableOperation_adsp(const std::string& line, int& kind) {
     return 1;
 }
 
-int FoldConstantArithmetic_adsp(OptSection_adsp& section) {
+int FoldConstantArithmetic_adsp(OptSection_adsp& lines) {
+    GapLines section(lines);
     int result = 0;
     for (int i = 4; i + 1 < static_cast<int>(section.size()); ++i) {
         const std::string line = section[i];
@@ -76,10 +78,10 @@ int FoldConstantArithmetic_adsp(OptSection_adsp& section) {
             if (kind >= 4 && (a.empty() || b.empty() || a[0] != 'R' || b[0] != 'R')) continue;
         }
         int ia = 0, ib = 0;
-        if (!FindConstantLoad_adsp(section, a, i - 1, ia) || !FindConstantLoad_adsp(section, b, i - 1, ib))
+        if (!FindConstantLoadIn(section, a, i - 1, ia) || !FindConstantLoadIn(section, b, i - 1, ib))
             continue;
         // The operation set the flags; the load that replaces it does not.
-        if (!FlagsUnused(section, i + 1)) continue;
+        if (!FlagsUnusedIn(section, i + 1)) continue;
         const std::string va = LoadValue(section[ia]);
         const std::string vb = LoadValue(section[ib]);
         uint32_t r = 0;
@@ -112,11 +114,11 @@ int FoldConstantArithmetic_adsp(OptSection_adsp& section) {
         const std::string highReg = high == ia ? a : b;
         const std::string lowReg = high == ia ? b : a;
         if (RemovableLoad(section, high, highReg)) {
-            section.erase(section.begin() + high);
+            section.erase(static_cast<size_t>(high));
             --i;
         }
         if (low != high && RemovableLoad(section, low, lowReg)) {
-            section.erase(section.begin() + low);
+            section.erase(static_cast<size_t>(low));
             --i;
         }
     }

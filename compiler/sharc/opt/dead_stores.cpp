@@ -1,5 +1,6 @@
 // Assignments to a data register that a later assignment overwrites before
 // anything reads the first value.
+#include "opt/gap_lines.h"
 #include "opt/opt_passes.h"
 #include "opt/opt_text.h"
 
@@ -19,7 +20,7 @@ bool IsDeadStoreLabel(const std::string& text) {
 // line not counted), remembered so that a long run without jumps is read once.
 class NextJump {
 public:
-    int From(const OptSection_adsp& section, int from) {
+    template <class Lines> int From(const Lines& section, int from) {
         if (from >= m_from && (m_jump < 0 || from <= m_jump)) return m_jump;
         m_from = from;
         m_jump = -1;
@@ -91,7 +92,8 @@ int IsRemovableDefinition_adsp(const std::string& line, const std::string& reg, 
     return 1;
 }
 
-void RemoveDeadRegisterStores_adsp(OptSection_adsp& section, int processorCode) {
+void RemoveDeadRegisterStores_adsp(OptSection_adsp& lines, int processorCode) {
+    GapLines section(lines);
     NextJump nextJump;
     for (int i = 0; i + 1 < static_cast<int>(section.size()); ++i) {
         const std::string& line = section[i];
@@ -120,12 +122,12 @@ void RemoveDeadRegisterStores_adsp(OptSection_adsp& section, int processorCode) 
         const std::string mention = RemoveBlanks(section[u]);
         if (!Contains(mention, rForm + "=") && !Contains(mention, fForm + "=")) continue;
         if (!IsRemovableDefinition_adsp(section[u], rForm, u, processorCode)) continue;
-        if (InDelaySlot(section, u)) continue;
-        if (SetsFlags(mention) && !FlagsUnused(section, u + 1)) continue;
+        if (InDelaySlotIn(section, u)) continue;
+        if (SetsFlags(mention) && !FlagsUnusedIn(section, u + 1)) continue;
 
         const int jump = nextJump.From(section, u + 1);
         if (jump >= 0 && StartsWith(section[jump], "JUMP @CALL_")) continue;
-        section.erase(section.begin() + u);
+        section.erase(static_cast<size_t>(u));
         nextJump.Deleted(u);
         i = u - 1; // the walk goes on at the line that followed the deleted one
     }

@@ -1,5 +1,6 @@
 // Reloads of a value just stored from the same register, and register moves
 // that the instruction before or behind them can do without.
+#include "opt/gap_lines.h"
 #include "opt/opt_passes.h"
 #include "opt/opt_text.h"
 
@@ -19,7 +20,8 @@ std::string ReplaceWholeNames(std::string text, const std::string& from, const s
 
 // The line before the move computes S, which only the move reads: let it
 // compute D directly.
-bool MergeIntoPrevious(OptSection_adsp& section, int i, const std::string& dest, const std::string& source) {
+template <class Lines>
+bool MergeIntoPrevious(Lines& section, int i, const std::string& dest, const std::string& source) {
     if (i <= 0) return false;
     const std::string& previous = section[i - 1];
     const size_t equals = previous.find('=');
@@ -28,14 +30,15 @@ bool MergeIntoPrevious(OptSection_adsp& section, int i, const std::string& dest,
     if (IsFlowLine(previous)) return false;
     // Another parallel part writing D would make two writes of D.
     if (HasParallelPart_adsp(previous) && IsRegisterWritten_adsp(dest, previous)) return false;
-    if (!IsRegisterDeadAfter(section, i, source)) return false;
+    if (!IsRegisterDeadAfterIn(section, i, source)) return false;
     section[i - 1] = dest + previous.substr(equals);
-    section.erase(section.begin() + i);
+    section.erase(static_cast<size_t>(i));
     return true;
 }
 
 // The line behind the move reads D: let it read S, when D is not needed after.
-bool MergeIntoNext(OptSection_adsp& section, int i, const std::string& dest, const std::string& source) {
+template <class Lines>
+bool MergeIntoNext(Lines& section, int i, const std::string& dest, const std::string& source) {
     const std::string& next = section[i + 1];
     if (IsFlowLine(next)) return false;
     const size_t equals = next.find('=', 1);
@@ -52,9 +55,9 @@ bool MergeIntoNext(OptSection_adsp& section, int i, const std::string& dest, con
     const bool writesDest = IsRegisterWritten_adsp(dest, next);
     if (writesDest && HasParallelPart_adsp(next)) return false;
     const bool killsDest = writesDest && !StartsWith(next, "IF");
-    if (!killsDest && !IsRegisterDeadAfter(section, i + 1, dest)) return false;
+    if (!killsDest && !IsRegisterDeadAfterIn(section, i + 1, dest)) return false;
     section[i + 1] = head + ReplaceWholeNames(right, dest, source);
-    section.erase(section.begin() + i);
+    section.erase(static_cast<size_t>(i));
     return true;
 }
 
@@ -96,7 +99,8 @@ void RemoveStoreReload_adsp(OptSection_adsp& section) {
     if (size > 0) section.resize(static_cast<size_t>(i + 1));
 }
 
-void PropagateRegisterMoves_adsp(OptSection_adsp& section) {
+void PropagateRegisterMoves_adsp(OptSection_adsp& lines) {
+    GapLines section(lines);
     for (int i = 0; i + 1 < static_cast<int>(section.size()); ++i) {
         const std::string& line = section[i];
         if (!ContainsAfterFirst(line, "=") || LinePattern(line) != "R=R;") continue;
@@ -104,7 +108,7 @@ void PropagateRegisterMoves_adsp(OptSection_adsp& section) {
         const size_t equals = text.find('=');
         const std::string dest = text.substr(0, equals);
         const std::string source = text.substr(equals + 1, text.find(';', equals) - equals - 1);
-        if (dest == source || InDelaySlot(section, i)) continue;
+        if (dest == source || InDelaySlotIn(section, i)) continue;
         if (MergeIntoPrevious(section, i, dest, source)) continue;
         MergeIntoNext(section, i, dest, source);
     }

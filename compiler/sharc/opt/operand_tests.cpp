@@ -1,6 +1,7 @@
 // Whether a line reads or writes a register, and where a register was last
 // loaded with a number. A name counts only as a whole name: R1 is not found
 // inside R12, so a line that reads R1 behind an R12 still reads R1.
+#include "opt/gap_lines.h"
 #include "opt/opt_passes.h"
 #include "opt/opt_text.h"
 
@@ -103,28 +104,23 @@ int IsOperandRead_adsp(const std::string& text, const std::string& reg) {
     return ReadByText(text, reg, std::string());
 }
 
-int FindConstantLoad_adsp(const OptSection_adsp& section, const std::string& reg, int start, int& index) {
-    if (reg.empty()) return 0;
-    const std::string twin = TwinName(reg);
-    if (start >= static_cast<int>(section.size())) start = static_cast<int>(section.size()) - 1;
-    for (int b = start; b >= 1; --b) {
-        const std::string line = RemoveBlanks(section[b]);
-        if (line.size() < 3) continue;
-        if (StartsWith(line, "MA") && ContainsAfterFirst(line, ":;")) return 0;
-        // A call or a branch target between the load and its use may change
-        // the register without naming it.
-        if (IsFlowLine(section[b])) return 0;
-        if (StartsWith(line, reg) && line.size() > reg.size() && line[reg.size()] == '=') {
-            const size_t semi = line.find(';', reg.size() + 1);
-            const std::string_view value = std::string_view(line).substr(
-                reg.size() + 1, semi == std::string::npos ? std::string::npos : semi - reg.size() - 1);
-            if (IsNumberText(value)) {
-                index = b;
-                return 1;
-            }
-            return 0;
-        }
-        if (Contains(line, reg) || Contains(line, twin)) return 0;
+int ConstantLoadStep_adsp(const std::string& text, const std::string& reg, const std::string& twin) {
+    const std::string line = RemoveBlanks(text);
+    if (line.size() < 3) return -1;
+    if (StartsWith(line, "MA") && ContainsAfterFirst(line, ":;")) return 0;
+    // A call or a branch target between the load and its use may change
+    // the register without naming it.
+    if (IsFlowLine(text)) return 0;
+    if (StartsWith(line, reg) && line.size() > reg.size() && line[reg.size()] == '=') {
+        const size_t semi = line.find(';', reg.size() + 1);
+        const std::string_view value = std::string_view(line).substr(
+            reg.size() + 1, semi == std::string::npos ? std::string::npos : semi - reg.size() - 1);
+        return IsNumberText(value) ? 1 : 0;
     }
-    return 0;
+    if (Contains(line, reg) || Contains(line, twin)) return 0;
+    return -1;
+}
+
+int FindConstantLoad_adsp(const OptSection_adsp& section, const std::string& reg, int start, int& index) {
+    return FindConstantLoadIn(section, reg, start, index);
 }

@@ -26,6 +26,9 @@ int IsOperandRead_adsp(const std::string& text, const std::string& reg);
 // 1 with the index of the load when the register was last loaded with a
 // number at or before `start` (line 0 never examined).
 int FindConstantLoad_adsp(const OptSection_adsp& section, const std::string& reg, int start, int& index);
+// One step of that search, on the line before: 1 the load of a number, 0 the
+// search ends without one, -1 the search goes on. `twin` is TwinName(reg).
+int ConstantLoadStep_adsp(const std::string& line, const std::string& reg, const std::string& twin);
 
 // ---- jump threading ------------------------------------------------------
 
@@ -54,11 +57,6 @@ int HasParallelPart_adsp(const std::string& text);
 // ---- constant compare and branch -------------------------------------------
 
 void FoldConstantCompares_adsp(OptSection_adsp& section);
-int FoldTakenBranch_adsp(OptSection_adsp& section, int compare, int firstLoad, int secondLoad);
-int FoldUntakenBranch_adsp(OptSection_adsp& section, int compare, int firstLoad, int secondLoad);
-std::string FindReturnLabel_adsp(const OptSection_adsp& section, int start, int& labelIndex);
-int FindLabelLine_adsp(const OptSection_adsp& section, int start, const std::string& label);
-void CopySymbolDefinitions_adsp(OptSection_adsp& section, int insertIndex, int first, int end);
 
 // ---- constant operands -----------------------------------------------------
 

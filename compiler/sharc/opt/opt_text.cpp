@@ -1,5 +1,7 @@
 #include "opt/opt_text.h"
 
+#include "opt/gap_lines.h"
+
 #include "asm/compute_pattern.h"
 #include "opt/opt_state.h"
 #include "text_utils.h"
@@ -7,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <unordered_map>
 
 namespace opt {
 
@@ -61,16 +64,14 @@ bool OverwritesRegister(const std::string& line, const std::string& reg) {
     return IsRegisterWritten_adsp(reg, line) && !IsRegisterRead_adsp(line, reg);
 }
 
+int RegisterDeadStep(const std::string& line, const std::string& reg, const std::string& twin) {
+    if (IsFlowLine(line)) return 0;
+    if (!Contains(line, reg) && !Contains(line, twin)) return -1;
+    return OverwritesRegister(line, reg) ? 1 : 0;
+}
+
 bool IsRegisterDeadAfter(const OptSection_adsp& section, int index, const std::string& reg) {
-    const std::string twin = TwinName(reg);
-    for (size_t k = static_cast<size_t>(index) + 1; k < section.size(); ++k) {
-        const std::string& line = section[k];
-        if (IsFlowLine(line)) return false;
-        if (!Contains(line, reg) && !Contains(line, twin)) continue;
-        return OverwritesRegister(line, reg);
-    }
-    // The next section (or the caller of a routine) may read it.
-    return false;
+    return IsRegisterDeadAfterIn(section, index, reg);
 }
 
 namespace {
@@ -102,14 +103,7 @@ bool IsNonInstructionLine(const std::string& line) {
 }
 
 bool InDelaySlot(const OptSection_adsp& section, int index) {
-    int seen = 0;
-    for (int k = index - 1; k >= 0 && seen < 2; --k) {
-        const std::string& line = section[k];
-        if (IsNonInstructionLine(line)) continue;
-        if (ContainsAfterFirst(line, "(DB)")) return true;
-        ++seen;
-    }
-    return false;
+    return InDelaySlotIn(section, index);
 }
 
 bool NearLoopEnd(const OptSection_adsp& section, int index, int within) {
@@ -213,19 +207,29 @@ static bool SetsAluFlags(const std::string& text) {
            Contains(right, "NOT") || Contains(right, "ABS");
 }
 
+int FlagsStep(const std::string& line) {
+    const std::string text = RemoveBlanks(line);
+    if (StartsWith(text, "IF")) return 0;
+    // Generated code sets the flags again before it tests them behind a
+    // label or a branch.
+    if (IsFlowLine(line) || SetsAluFlags(text)) return 1;
+    return -1;
+}
+
 bool FlagsUnused(const OptSection_adsp& section, int from) {
-    for (size_t k = static_cast<size_t>(from); k < section.size(); ++k) {
-        const std::string text = RemoveBlanks(section[k]);
-        if (StartsWith(text, "IF")) return false;
-        // Generated code sets the flags again before it tests them behind a
-        // label or a branch.
-        if (IsFlowLine(section[k]) || SetsAluFlags(text)) return true;
-    }
-    return true;
+    return FlagsUnusedIn(section, from);
 }
 
 std::string LinePattern(const std::string& line) {
-    return RemoveBlanks(BuildComputePattern_adsp(line.substr(0, line.find(';')))) + ";";
+    // Generated code repeats its lines: each text is analysed once.
+    thread_local std::unordered_map<std::string, std::string> known;
+    const std::string head = line.substr(0, line.find(';'));
+    auto it = known.find(head);
+    if (it != known.end()) return it->second;
+    if (known.size() > 100000) known.clear();
+    std::string pattern = RemoveBlanks(BuildComputePattern_adsp(head)) + ";";
+    known.emplace(head, pattern);
+    return pattern;
 }
 
 } // namespace opt

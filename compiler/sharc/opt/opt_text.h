@@ -47,6 +47,9 @@ bool OverwritesRegister(const std::string& line, const std::string& reg);
 // True when the value the data register holds behind line `index` is
 // certainly overwritten before anything could read it.
 bool IsRegisterDeadAfter(const OptSection_adsp& section, int index, const std::string& reg);
+// One line of that test: 1 dead, 0 maybe read, -1 the line leaves the
+// register alone. `twin` is TwinName(reg).
+int RegisterDeadStep(const std::string& line, const std::string& reg, const std::string& twin);
 
 // True when some line of the section, other than line `except`, names the
 // label as a whole name.
@@ -82,6 +85,8 @@ bool SetsFlags(const std::string& text);
 // True when no condition tests the flags from line `from` on before an ALU
 // operation sets them again, a branch or label comes, or the section ends.
 bool FlagsUnused(const OptSection_adsp& section, int from);
+// One line of that test: 1 unused, 0 tested, -1 the test goes on.
+int FlagsStep(const std::string& line);
 
 // The compute pattern of a line as the passes compare it: the pattern of its
 // text before the first ";", blanks removed, ";" appended.

@@ -1,0 +1,167 @@
+#include "opt/line_list.h"
+
+#include "opt/opt_state.h"
+#include "opt/opt_text.h"
+
+#include <algorithm>
+
+namespace opt {
+
+namespace {
+constexpr uint64_t kKeyStep = uint64_t{1} << 32;
+}
+
+bool IsIndexedName(const std::string& name) {
+    return StartsWith(name, "MA") && std::all_of(name.begin(), name.end(), IsNameChar);
+}
+
+bool OtherSections::Refer(const std::string& label) {
+    if (!IsIndexedName(label)) return IsLabelReferenced(OptSection_adsp(), label, -1, &m_section);
+    if (!m_read) {
+        m_names = NamesOf(m_section);
+        m_read = true;
+    }
+    return m_names.count(label) != 0;
+}
+
+std::unordered_set<std::string> OtherSections::NamesOf(const OptSection_adsp& section) {
+    std::unordered_set<std::string> names;
+    for (const OptSection_adsp* other :
+         {&g_OptInitLines, &g_OptEventLines, &g_OptFinishLines, &g_OptTailLines}) {
+        if (other == &section) continue;
+        for (const std::string& line : *other) {
+            if (line.find("MA") == std::string::npos) continue;
+            const std::string own = IsLabelLine(line) ? LabelOf(line) : std::string();
+            ForEachName(line, [&](size_t pos, size_t end) {
+                if (!IsIndexedName(line, pos, end)) return;
+                if (pos != 0 || own.size() != end || line.compare(0, end, own) != 0)
+                    names.insert(line.substr(pos, end - pos));
+            });
+        }
+    }
+    return names;
+}
+
+bool NamesLabel(const std::string& line, const std::string& label) {
+    size_t pos = FindWholeName(line, label);
+    if (pos == 0 && IsLabelLine(line) && LabelOf(line) == label) pos = FindWholeName(line, label, 1);
+    return pos != std::string::npos;
+}
+
+LineList::LineList(OptSection_adsp& section) : m_text(std::move(section)) {
+    section.clear();
+    const int n = static_cast<int>(m_text.size());
+    m_prev.resize(n);
+    m_next.resize(n);
+    m_key.resize(n);
+    m_alive.assign(n, 1);
+    for (int k = 0; k < n; ++k) {
+        m_prev[k] = k - 1;
+        m_next[k] = k + 1 < n ? k + 1 : -1;
+        m_key[k] = static_cast<uint64_t>(k + 1) * kKeyStep;
+        if (m_text[k].find("MA") == std::string::npos) continue;
+        ForEachName(m_text[k], [&](size_t pos, size_t end) {
+            if (IsIndexedName(m_text[k], pos, end)) m_names[m_text[k].substr(pos, end - pos)].push_back(k);
+        });
+    }
+    m_head = n > 0 ? 0 : -1;
+    m_size = n;
+}
+
+int LineList::Forward(int k, int steps) const {
+    for (; k >= 0 && steps > 0; --steps)
+        k = m_next[k];
+    return k;
+}
+
+void LineList::Erase(int k) {
+    m_alive[k] = 0;
+    if (m_prev[k] >= 0)
+        m_next[m_prev[k]] = m_next[k];
+    else
+        m_head = m_next[k];
+    if (m_next[k] >= 0) m_prev[m_next[k]] = m_prev[k];
+    --m_size;
+}
+
+void LineList::MoveBehind(int first, int last, int after) {
+    // Unlink first..last.
+    const int before = m_prev[first], behind = m_next[last];
+    if (before >= 0)
+        m_next[before] = behind;
+    else
+        m_head = behind;
+    if (behind >= 0) m_prev[behind] = before;
+    // Link it in behind `after`.
+    const int follow = m_next[after];
+    m_next[after] = first;
+    m_prev[first] = after;
+    m_next[last] = follow;
+    if (follow >= 0) m_prev[follow] = last;
+    // New keys between `after` and `follow`.
+    int count = 0;
+    for (int k = first;; k = m_next[k]) {
+        ++count;
+        if (k == last) break;
+    }
+    const uint64_t low = m_key[after];
+    const uint64_t high = follow >= 0 ? m_key[follow] : low + kKeyStep * static_cast<uint64_t>(count + 1);
+    const uint64_t step = (high - low) / static_cast<uint64_t>(count + 1);
+    if (step == 0) {
+        Renumber();
+        return;
+    }
+    uint64_t key = low;
+    for (int k = first;; k = m_next[k]) {
+        key += step;
+        m_key[k] = key;
+        if (k == last) break;
+    }
+}
+
+void LineList::Renumber() {
+    uint64_t key = 0;
+    for (int k = m_head; k >= 0; k = m_next[k]) {
+        key += kKeyStep;
+        m_key[k] = key;
+    }
+}
+
+bool LineList::InDelaySlot(int k) const {
+    int seen = 0;
+    for (int j = m_prev[k]; j >= 0 && seen < 2; j = m_prev[j]) {
+        if (IsNonInstructionLine(m_text[j])) continue;
+        if (ContainsAfterFirst(m_text[j], "(DB)")) return true;
+        ++seen;
+    }
+    return false;
+}
+
+std::vector<int> LineList::Lines(const std::string& name) {
+    std::vector<int> found;
+    if (!IsIndexedName(name)) {
+        for (int k = m_head; k >= 0; k = m_next[k])
+            found.push_back(k);
+        return found;
+    }
+    auto it = m_names.find(name);
+    if (it == m_names.end()) return found;
+    std::vector<int>& lines = it->second;
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    size_t kept = 0;
+    for (int k : lines)
+        if (m_alive[k] && FindWholeName(m_text[k], name) != std::string::npos) lines[kept++] = k;
+    lines.resize(kept);
+    found = lines;
+    return found;
+}
+
+void LineList::MoveTo(OptSection_adsp& section) {
+    section.clear();
+    section.reserve(static_cast<size_t>(m_size));
+    for (int k = m_head; k >= 0; k = m_next[k])
+        section.push_back(std::move(m_text[k]));
+}
+
+} // namespace opt
