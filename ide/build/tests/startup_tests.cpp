@@ -46,7 +46,9 @@ TEST_F(StartupTest, FreshProfileDefaults) {
     EXPECT_EQ(g_ExtendedOutput, 0);
     EXPECT_EQ(g_SpecialUserMode, 0);
     EXPECT_EQ(g_LanguageEnglish, 1);
-    EXPECT_EQ(g_LibraryDirectory, "");
+    // No LIB setting: the lib folder beside the program.
+    EXPECT_EQ(g_LibraryDirectory,
+              (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "lib").string() + "/");
     LoadSettingsIntoGlobals(Profile(), true);
     EXPECT_EQ(g_SyntaxColoring, 0);
 }
