@@ -45,16 +45,17 @@ struct Outcome {
 // One call of a routine's HIGH or LOW code with the frame of the callers:
 // I7 and I6 point at the operands, word 3 of the workspace at the result,
 // F14 holds a FLOAT argument, word 1 the return address.
-Outcome Call(const CLibRoutineSet_adsp& set, int processorCode, uint64_t a, uint64_t b, uint32_t f14) {
-    SharcExecutor x(set.machineCode, processorCode);
+Outcome Call(SharcExecutor& x, uint64_t a, uint64_t b, uint32_t f14) {
     x.i[7] = kA;
     x.i[6] = kB;
     x.i[0] = kWorkspace;
     x.r[14] = f14;
+    x.r[15] = 0xDEADBEEFu;
     x.dm[kA] = static_cast<uint32_t>(a >> 32);
     x.dm[kA + 1] = static_cast<uint32_t>(a);
     x.dm[kB] = static_cast<uint32_t>(b >> 32);
     x.dm[kB + 1] = static_cast<uint32_t>(b);
+    x.dm[kR] = x.dm[kR + 1] = 0xDEADBEEFu;
     x.dm[kWorkspace + 1] = SharcExecutor::kReturn - 2;
     x.dm[kWorkspace + 3] = kR;
     Outcome out;
@@ -62,9 +63,6 @@ Outcome Call(const CLibRoutineSet_adsp& set, int processorCode, uint64_t a, uint
     out.error = x.error;
     out.steps = x.steps;
     out.result = uint64_t{x.dm[kR]} << 32 | x.dm[kR + 1];
-    if (set.machineCode.empty()) out.ok = false;
-    out.result = (uint64_t{x.dm[kR]} << 32 | x.dm[kR + 1]);
-    if (x.dm[kR] == 0xDEADBEEFu) out.result = (uint64_t{0xDEADBEEFu} << 32) | x.r[15];
     return out;
 }
 
@@ -162,11 +160,11 @@ TEST_P(DoubleLibrary, ArithmeticIsBitExact) {
     for (const Binary& op : ops) {
         CLibRoutine_adsp& routine = Routine(op.name);
         for (bool high : {true, false}) {
-            const CLibRoutineSet_adsp& set = routine.Set(high);
+            SharcExecutor x(routine.Set(high).machineCode, processorCode);
             std::mt19937_64 rng(20261217);
             int failures = 0;
             auto check = [&](double a, double b) {
-                const Outcome out = Call(set, processorCode, Bits(a), Bits(b), 0);
+                const Outcome out = Call(x, Bits(a), Bits(b), 0);
                 const double want = op.host(a, b);
                 if (!out.ok || !SameDouble(out.result, want)) {
                     if (++failures <= 5)
@@ -191,8 +189,8 @@ TEST_P(DoubleLibrary, ArithmeticIsBitExact) {
 TEST_P(DoubleLibrary, ConversionsAndComparisons) {
     std::mt19937_64 rng(7);
     for (bool high : {true, false}) {
-        const CLibRoutineSet_adsp& toDouble = Routine("FLOAT_TO_DOUBLE").Set(high);
-        const CLibRoutineSet_adsp& toFloat = Routine("DOUBLE_TO_FLOAT").Set(high);
+        SharcExecutor toDouble(Routine("FLOAT_TO_DOUBLE").Set(high).machineCode, processorCode);
+        SharcExecutor toFloat(Routine("DOUBLE_TO_FLOAT").Set(high).machineCode, processorCode);
         int failures = 0;
         auto fail = [&](const std::string& what) {
             if (++failures <= 5) ADD_FAILURE() << (high ? "HIGH " : "LOW ") << what;
@@ -203,15 +201,12 @@ TEST_P(DoubleLibrary, ConversionsAndComparisons) {
         for (double d : values) {
             // FLOAT_TO_DOUBLE is exact; the result goes through I7.
             const float f = static_cast<float>(d);
-            SharcExecutor x(toDouble.machineCode, processorCode);
-            x.i[0] = kWorkspace;
-            x.i[7] = kA;
-            x.r[14] = std::bit_cast<uint32_t>(f);
-            x.dm[kWorkspace + 1] = SharcExecutor::kReturn - 2;
-            if (!x.Run() || !SameDouble(uint64_t{x.dm[kA]} << 32 | x.dm[kA + 1], static_cast<double>(f)))
-                fail("FLOAT_TO_DOUBLE " + std::to_string(f) + " " + x.error);
-            const Outcome out = Call(toFloat, processorCode, Bits(d), 0, 0);
-            const uint32_t got = static_cast<uint32_t>(out.result);
+            Call(toDouble, 0, 0, std::bit_cast<uint32_t>(f));
+            if (!toDouble.error.empty() ||
+                !SameDouble(uint64_t{toDouble.dm[kA]} << 32 | toDouble.dm[kA + 1], static_cast<double>(f)))
+                fail("FLOAT_TO_DOUBLE " + std::to_string(f) + " " + toDouble.error);
+            const Outcome out = Call(toFloat, Bits(d), 0, 0);
+            const uint32_t got = toFloat.r[15];
             if (!out.ok ||
                 (std::isnan(f) ? !std::isnan(std::bit_cast<float>(got)) : got != std::bit_cast<uint32_t>(f)))
                 fail("DOUBLE_TO_FLOAT " + std::to_string(d) + " " + out.error);
@@ -223,10 +218,10 @@ TEST_P(DoubleLibrary, ConversionsAndComparisons) {
                         {"DOUBLE_GT", [](double a, double b) { return a > b; }},
                         {"DOUBLE_GE", [](double a, double b) { return a >= b; }}};
         for (const auto& c : compares) {
-            const CLibRoutineSet_adsp& set = Routine(c.name).Set(high);
+            SharcExecutor x(Routine(c.name).Set(high).machineCode, processorCode);
             auto check = [&](double a, double b) {
-                const Outcome out = Call(set, processorCode, Bits(a), Bits(b), 0);
-                if (!out.ok || static_cast<uint32_t>(out.result) != (c.host(a, b) ? 1u : 0u))
+                const Outcome out = Call(x, Bits(a), Bits(b), 0);
+                if (!out.ok || x.r[15] != (c.host(a, b) ? 1u : 0u))
                     fail(std::string(c.name) + " " + std::to_string(a) + " " + std::to_string(b) + " " +
                          out.error);
             };

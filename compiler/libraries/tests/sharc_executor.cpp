@@ -10,7 +10,7 @@ uint64_t Bits(uint64_t w, int hi, int lo) {
 
 int32_t SignExtend(uint64_t value, int bits) {
     const uint64_t sign = uint64_t{1} << (bits - 1);
-    return static_cast<int32_t>(static_cast<int64_t>((value ^ sign)) - static_cast<int64_t>(sign));
+    return static_cast<int32_t>(static_cast<int64_t>(value ^ sign) - static_cast<int64_t>(sign));
 }
 
 std::string Hex(uint64_t w) {
@@ -19,15 +19,87 @@ std::string Hex(uint64_t w) {
     return text;
 }
 
+uint32_t LogicalShift(uint32_t v, int n) {
+    if (n >= 32 || n <= -32) return 0;
+    return n >= 0 ? v << n : v >> -n;
+}
+
 } // namespace
 
-SharcExecutor::SharcExecutor(const std::vector<uint8_t>& code, int processorCode)
-    : m_ProcessorCode(processorCode) {
+uint32_t* SharcExecutor::Ureg(int code) {
+    if (code < 16) return &r[code];
+    if (code < 32) return &i[code - 16];
+    if (code < 48) return &m[code - 32];
+    return nullptr;
+}
+
+SharcExecutor::SharcExecutor(const std::vector<uint8_t>& code, int processorCode) {
     for (size_t k = 0; k + 6 <= code.size(); k += 6) {
         uint64_t w = 0;
         for (size_t b = 0; b < 6; ++b)
             w = (w << 8) | code[k + b];
-        m_Words.push_back(w);
+        Decoded d;
+        const int b0 = static_cast<int>(Bits(w, 47, 40));
+        d.cond = static_cast<uint8_t>(Bits(w, 37, 33));
+        d.why = "word " + Hex(w) + " at " + std::to_string(k / 6);
+        auto compute = [&](uint64_t field) {
+            d.unit = static_cast<uint8_t>(Bits(field, 21, 20));
+            d.opcode = static_cast<uint8_t>(Bits(field, 19, 12));
+            d.rn = static_cast<uint8_t>(Bits(field, 11, 8));
+            d.rx = static_cast<uint8_t>(Bits(field, 7, 4));
+            d.ry = static_cast<uint8_t>(Bits(field, 3, 0));
+        };
+        if (w == 0) {
+            d.kind = Kind::Nop;
+        } else if (b0 == 0x01) {
+            d.kind = Kind::Compute;
+            compute(Bits(w, 22, 0));
+        } else if (b0 == 0x02) {
+            d.kind = Kind::ShiftImmediate;
+            d.unit = 2;
+            d.opcode = static_cast<uint8_t>(Bits(w, 23, 16) * 4);
+            d.value = static_cast<int8_t>(Bits(w, 15, 8));
+            d.rn = static_cast<uint8_t>(Bits(w, 7, 4));
+            d.rx = static_cast<uint8_t>(Bits(w, 3, 0));
+        } else if (b0 == 0x0F) {
+            d.kind = Kind::LoadImmediate;
+            d.cond = 31;
+            d.reg = Ureg(static_cast<int>(Bits(w, 39, 32)));
+            d.value = static_cast<int32_t>(Bits(w, 31, 0));
+        } else if (b0 >= 0xA0 && b0 <= 0xAF) {
+            d.kind = Kind::Memory;
+            d.cond = 31;
+            d.flag = (b0 & 1) != 0;
+            d.source = &i[(b0 >> 1) & 7];
+            d.reg = Ureg(static_cast<int>(Bits(w, 39, 32)));
+            d.value = static_cast<int32_t>(Bits(w, 31, 0));
+        } else if ((b0 >> 4) == 0x7 && Bits(w, 22, 0) == 0) {
+            int source;
+            if (processorCode == 21160) {
+                source = static_cast<int>(Bits(w, 42, 38) << 2 | Bits(w, 32, 31));
+            } else {
+                source = static_cast<int>(Bits(w, 43, 36));
+                d.cond = static_cast<uint8_t>(Bits(w, 35, 31));
+            }
+            d.kind = Kind::Move;
+            d.source = Ureg(source);
+            d.reg = Ureg(static_cast<int>(Bits(w, 30, 23)));
+        } else if ((b0 == 0x06 || b0 == 0x07) && !Bits(w, 26, 26)) {
+            d.kind = Kind::Branch;
+            d.flag = Bits(w, 39, 39) != 0;
+            d.value = b0 == 0x07 ? static_cast<int32_t>(k / 6) + SignExtend(Bits(w, 23, 0), 24)
+                                 : static_cast<int32_t>(Bits(w, 23, 0));
+        } else if (b0 == 0x0A && !Bits(w, 26, 26)) {
+            d.kind = Kind::Return;
+        } else if (b0 == 0x08 && !Bits(w, 26, 26) && !Bits(w, 39, 39)) {
+            d.kind = Kind::Indirect;
+            d.rx = static_cast<uint8_t>(8 + Bits(w, 32, 30));
+            d.ry = static_cast<uint8_t>(8 + Bits(w, 29, 27));
+        }
+        if ((d.kind == Kind::LoadImmediate || d.kind == Kind::Memory || d.kind == Kind::Move) &&
+            (!d.reg || (d.kind == Kind::Move && !d.source)))
+            d.kind = Kind::Bad;
+        m_Program.push_back(std::move(d));
     }
 }
 
@@ -36,14 +108,13 @@ bool SharcExecutor::Fail(const std::string& why) {
     return false;
 }
 
-void SharcExecutor::Flags(uint32_t result, bool carry, bool overflow) {
+void SharcExecutor::Flags(uint32_t result, bool carry) {
     az = result == 0;
     an = (result >> 31) != 0;
     ac = carry;
-    av = overflow;
 }
 
-bool SharcExecutor::Condition(int code, bool& holds) {
+bool SharcExecutor::Holds(int code, bool& holds) {
     switch (code) {
     case 0:
         holds = az;
@@ -77,80 +148,53 @@ bool SharcExecutor::Condition(int code, bool& holds) {
     }
 }
 
-uint32_t& SharcExecutor::Ureg(int code, bool& ok) {
-    ok = true;
-    if (code < 16) return r[code];
-    if (code < 32) return i[code - 16];
-    if (code < 48) return reinterpret_cast<uint32_t&>(m[code - 32]);
-    ok = false;
-    return m_Scratch;
-}
-
-bool SharcExecutor::Shift(uint32_t field, int amount, bool immediate) {
-    // Register form: opcode in bits 19..12; immediate form: bits 23..16 hold opcode / 4.
-    const int opcode =
-        immediate ? static_cast<int>(Bits(field, 23, 16)) * 4 : static_cast<int>(Bits(field, 19, 12));
-    const int rn = immediate ? static_cast<int>(Bits(field, 7, 4)) : static_cast<int>(Bits(field, 11, 8));
-    const int rx = immediate ? static_cast<int>(Bits(field, 3, 0)) : static_cast<int>(Bits(field, 7, 4));
-    if (!immediate) amount = static_cast<int8_t>(r[Bits(field, 3, 0)] & 0xFF);
-    const uint32_t x = r[rx];
-    auto lshift = [](uint32_t v, int n) -> uint32_t {
-        if (n >= 32 || n <= -32) return 0;
-        return n >= 0 ? v << n : v >> -n;
-    };
-    switch (opcode) {
+bool SharcExecutor::Shift(const Decoded& d, int amount) {
+    const uint32_t x = r[d.rx];
+    switch (d.opcode) {
     case 0x00:
-        r[rn] = lshift(x, amount);
+        r[d.rn] = LogicalShift(x, amount);
         return true;
     case 0x20:
-        r[rn] |= lshift(x, amount);
+        r[d.rn] |= LogicalShift(x, amount);
         return true;
     case 0x04: {
         const int32_t v = static_cast<int32_t>(x);
-        r[rn] = amount >= 0 ? lshift(x, amount)
-                            : static_cast<uint32_t>(amount <= -32 ? (v < 0 ? -1 : 0) : v >> -amount);
+        r[d.rn] = amount >= 0 ? LogicalShift(x, amount)
+                              : static_cast<uint32_t>(amount <= -32 ? (v < 0 ? -1 : 0) : v >> -amount);
         return true;
     }
     case 0x88: {
-        if (immediate) break;
         int n = 0;
         while (n < 32 && !(x & (0x80000000u >> n)))
             ++n;
-        r[rn] = static_cast<uint32_t>(n);
+        r[d.rn] = static_cast<uint32_t>(n);
         return true;
     }
     default:
-        break;
+        return Fail("shifter opcode " + std::to_string(d.opcode));
     }
-    return Fail("shifter opcode " + std::to_string(opcode));
 }
 
-bool SharcExecutor::Compute(uint32_t field) {
-    if (field == 0) return true;
-    const int unit = static_cast<int>(Bits(field, 21, 20));
-    const int opcode = static_cast<int>(Bits(field, 19, 12));
-    const int rn = static_cast<int>(Bits(field, 11, 8));
-    const uint32_t x = r[Bits(field, 7, 4)], y = r[Bits(field, 3, 0)];
-    if (unit == 2) return Shift(field, 0, false);
-    if (unit == 1) {
-        if (opcode != 0x40) return Fail("multiplier opcode " + std::to_string(opcode));
-        r[rn] = static_cast<uint32_t>(static_cast<uint64_t>(x) * y);
+bool SharcExecutor::Compute(const Decoded& d) {
+    const uint32_t x = r[d.rx], y = r[d.ry];
+    if (d.unit == 2) return Shift(d, static_cast<int8_t>(y & 0xFF));
+    if (d.unit == 1) {
+        if (d.opcode != 0x40) return Fail("multiplier opcode " + std::to_string(d.opcode));
+        r[d.rn] = static_cast<uint32_t>(static_cast<uint64_t>(x) * y);
         return true;
     }
-    if (unit != 0) return Fail("compute unit");
+    if (d.unit != 0) return Fail("compute unit");
     const uint64_t cin = ac ? 1 : 0;
     auto add = [&](uint64_t a, uint64_t b, uint64_t c) {
         const uint64_t sum = a + b + c;
-        const uint32_t result = static_cast<uint32_t>(sum);
-        const bool overflow = ((~(a ^ b) & (a ^ result)) & 0x80000000u) != 0;
-        Flags(result, (sum >> 32) != 0, overflow);
-        r[rn] = result;
+        Flags(static_cast<uint32_t>(sum), (sum >> 32) != 0);
+        r[d.rn] = static_cast<uint32_t>(sum);
     };
     auto logic = [&](uint32_t result) {
-        Flags(result, false, false);
-        r[rn] = result;
+        Flags(result, false);
+        r[d.rn] = result;
     };
-    switch (opcode) {
+    switch (d.opcode) {
     case 0x01:
         add(x, y, 0);
         return true;
@@ -166,7 +210,7 @@ bool SharcExecutor::Compute(uint32_t field) {
     case 0x0A:
         az = x == y;
         an = static_cast<int32_t>(x) < static_cast<int32_t>(y);
-        ac = av = false;
+        ac = false;
         return true;
     case 0x21:
         logic(x);
@@ -196,7 +240,7 @@ bool SharcExecutor::Compute(uint32_t field) {
         logic(~x);
         return true;
     default:
-        return Fail("ALU opcode " + std::to_string(opcode));
+        return Fail("ALU opcode " + std::to_string(d.opcode));
     }
 }
 
@@ -205,74 +249,53 @@ bool SharcExecutor::Run(long limit) {
     m_PcStack.assign(1, kReturn);
     for (steps = 0; steps < limit; ++steps) {
         if (pc == kReturn) return true;
-        if (pc >= m_Words.size()) return Fail("stray branch to " + std::to_string(pc));
-        const uint64_t w = m_Words[pc];
-        const int b0 = static_cast<int>(Bits(w, 47, 40));
-        const uint32_t compute = static_cast<uint32_t>(Bits(w, 22, 0));
-        bool holds = true, ok = true;
+        if (pc >= m_Program.size()) return Fail("stray branch to " + std::to_string(pc));
+        const Decoded& d = m_Program[pc];
+        bool holds = true;
+        if (d.kind != Kind::Bad && !Holds(d.cond, holds)) return false;
         uint32_t next = pc + 1;
-        if (w == 0) {
-            // NOP
-        } else if (b0 == 0x01 || b0 == 0x02) {
-            if (!Condition(static_cast<int>(Bits(w, 37, 33)), holds)) return false;
-            if (holds && !(b0 == 0x01 ? Compute(compute)
-                                      : Shift(static_cast<uint32_t>(Bits(w, 23, 0)),
-                                              static_cast<int8_t>(Bits(w, 15, 8)), true)))
-                return false;
-        } else if (b0 == 0x0F) {
-            uint32_t& reg = Ureg(static_cast<int>(Bits(w, 39, 32)), ok);
-            if (!ok) return Fail("register code in " + Hex(w));
-            reg = static_cast<uint32_t>(Bits(w, 31, 0));
-        } else if (b0 >= 0xA0 && b0 <= 0xAF) {
-            const bool write = (b0 & 1) != 0;
-            const uint32_t address = i[(b0 >> 1) & 7] + static_cast<uint32_t>(Bits(w, 31, 0));
-            uint32_t& reg = Ureg(static_cast<int>(Bits(w, 39, 32)), ok);
-            if (!ok) return Fail("register code in " + Hex(w));
+        switch (d.kind) {
+        case Kind::Nop:
+            break;
+        case Kind::Compute:
+            if (holds && !Compute(d)) return false;
+            break;
+        case Kind::ShiftImmediate:
+            if (holds && !Shift(d, d.value)) return false;
+            break;
+        case Kind::LoadImmediate:
+            *d.reg = static_cast<uint32_t>(d.value);
+            break;
+        case Kind::Memory: {
+            const uint32_t address = *d.source + static_cast<uint32_t>(d.value);
             if (address >= kMemoryWords) return Fail("memory address " + std::to_string(address));
-            if (write)
-                dm[address] = reg;
+            if (d.flag)
+                dm[address] = *d.reg;
             else
-                reg = dm[address];
-        } else if ((b0 >> 4) == 0x7) {
-            int source, cond;
-            if (m_ProcessorCode == 21160) {
-                source = static_cast<int>(Bits(w, 42, 38) << 2 | Bits(w, 32, 31));
-                cond = static_cast<int>(Bits(w, 37, 33));
-            } else {
-                source = static_cast<int>(Bits(w, 43, 36));
-                cond = static_cast<int>(Bits(w, 35, 31));
-            }
-            if (!Condition(cond, holds)) return false;
-            if (compute) return Fail("move with compute " + Hex(w));
-            bool okSource = true;
-            const uint32_t value = Ureg(source, okSource);
-            uint32_t& destination = Ureg(static_cast<int>(Bits(w, 30, 23)), ok);
-            if (!ok || !okSource) return Fail("register code in " + Hex(w));
-            if (holds) destination = value;
-        } else if (b0 == 0x06 || b0 == 0x07) {
-            if (Bits(w, 26, 26)) return Fail("delayed branch");
-            if (!Condition(static_cast<int>(Bits(w, 37, 33)), holds)) return false;
-            const uint32_t target = b0 == 0x07 ? pc + static_cast<uint32_t>(SignExtend(Bits(w, 23, 0), 24))
-                                               : static_cast<uint32_t>(Bits(w, 23, 0));
+                *d.reg = dm[address];
+            break;
+        }
+        case Kind::Move:
+            if (holds) *d.reg = *d.source;
+            break;
+        case Kind::Branch:
             if (holds) {
-                if (Bits(w, 39, 39)) m_PcStack.push_back(next);
-                next = target;
+                if (d.flag) m_PcStack.push_back(next);
+                next = static_cast<uint32_t>(d.value);
             }
-        } else if (b0 == 0x0A) {
-            if (Bits(w, 26, 26)) return Fail("delayed return");
-            if (!Condition(static_cast<int>(Bits(w, 37, 33)), holds)) return false;
+            break;
+        case Kind::Return:
             if (holds) {
                 if (m_PcStack.empty()) return Fail("RTS with an empty stack");
                 next = m_PcStack.back();
                 m_PcStack.pop_back();
             }
-        } else if (b0 == 0x08) {
-            if (Bits(w, 26, 26) || Bits(w, 39, 39)) return Fail("indirect call or delayed jump");
-            if (!Condition(static_cast<int>(Bits(w, 37, 33)), holds)) return false;
-            const int ix = 8 + static_cast<int>(Bits(w, 32, 30)), mx = 8 + static_cast<int>(Bits(w, 29, 27));
-            if (holds) next = i[ix] + static_cast<uint32_t>(m[mx]);
-        } else {
-            return Fail("unknown word " + Hex(w) + " at " + std::to_string(pc));
+            break;
+        case Kind::Indirect:
+            if (holds) next = i[d.rx] + m[d.ry];
+            break;
+        case Kind::Bad:
+            return Fail("unknown " + d.why);
         }
         pc = next;
     }
