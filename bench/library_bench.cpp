@@ -8,7 +8,7 @@
 #include "sharc/builder.h"
 #include "sharc/library.h"
 
-#include "tests/sharc_executor.h"
+#include "tests/executor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 // The DOUBLE system library as built with the project, run word by word by
 // the test executor, against the host's IEEE binary64 arithmetic.
 #include "error_of.h"
+#include "executor.h"
 #include "port.h"
 #include "sharc/library.h"
-#include "sharc_executor.h"
 
 #include <gtest/gtest.h>
 

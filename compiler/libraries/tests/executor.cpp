@@ -1,4 +1,4 @@
-#include "sharc_executor.h"
+#include "executor.h"
 
 #include <cstdio>
 
