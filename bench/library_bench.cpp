@@ -8,7 +8,12 @@
 #include "sharc/builder.h"
 #include "sharc/library.h"
 
+#include "tests/executor.h"
+
 #include <benchmark/benchmark.h>
+
+#include <bit>
+#include <random>
 
 #include <cstdlib>
 #include <filesystem>
@@ -99,6 +104,60 @@ void BM_ReadLibraryFile(benchmark::State& state) {
     state.counters["MB"] = static_cast<double>(bytes.size()) / 1e6;
 }
 BENCHMARK(BM_ReadLibraryFile)->Unit(benchmark::kMillisecond);
+
+// Instructions the executor runs per DOUBLE operation of the installed
+// library (beside this program in lib/), over random operand pairs.
+void BM_DoubleInstructions(benchmark::State& state, const char* routineName, bool high) {
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    std::string bytes;
+    if (ec || !port::ReadFileBytes(self.parent_path() / "lib" / "DOUBLE.LI9", bytes)) {
+        state.SkipWithError("lib/DOUBLE.LI9 not built");
+        return;
+    }
+    CLibrary library;
+    library.Read(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    const CLibRoutineSet_adsp* set = nullptr;
+    for (auto& p : library.procedures)
+        if (p->GetName() == routineName) set = &p->Set(high);
+    if (!set) {
+        state.SkipWithError("routine missing");
+        return;
+    }
+    SharcExecutor x(set->machineCode, 21062);
+    std::mt19937_64 rng(1);
+    long total = 0, worst = 0, runs = 0;
+    for (auto _ : state) {
+        const uint64_t a = (rng() & 0x800FFFFFFFFFFFFFull) | ((1000 + rng() % 48) << 52);
+        const uint64_t b = (rng() & 0x800FFFFFFFFFFFFFull) | ((1000 + rng() % 48) << 52);
+        x.i[7] = 0x1000;
+        x.i[6] = 0x1010;
+        x.i[0] = 0x2000;
+        x.dm[0x1000] = static_cast<uint32_t>(a >> 32);
+        x.dm[0x1001] = static_cast<uint32_t>(a);
+        x.dm[0x1010] = static_cast<uint32_t>(b >> 32);
+        x.dm[0x1011] = static_cast<uint32_t>(b);
+        x.dm[0x2001] = SharcExecutor::kReturn - 2;
+        x.dm[0x2003] = 0x1020;
+        if (!x.Run()) {
+            state.SkipWithError(x.error.c_str());
+            return;
+        }
+        total += x.steps;
+        worst = std::max(worst, x.steps);
+        ++runs;
+    }
+    state.counters["mean"] = runs ? static_cast<double>(total) / static_cast<double>(runs) : 0;
+    state.counters["worst"] = static_cast<double>(worst);
+}
+BENCHMARK_CAPTURE(BM_DoubleInstructions, ADD_HIGH, "DOUBLE_ADD", true);
+BENCHMARK_CAPTURE(BM_DoubleInstructions, ADD_LOW, "DOUBLE_ADD", false);
+BENCHMARK_CAPTURE(BM_DoubleInstructions, SUB_HIGH, "DOUBLE_SUB", true);
+BENCHMARK_CAPTURE(BM_DoubleInstructions, SUB_LOW, "DOUBLE_SUB", false);
+BENCHMARK_CAPTURE(BM_DoubleInstructions, MUL_HIGH, "DOUBLE_MUL", true);
+BENCHMARK_CAPTURE(BM_DoubleInstructions, MUL_LOW, "DOUBLE_MUL", false);
+BENCHMARK_CAPTURE(BM_DoubleInstructions, DIV_HIGH, "DOUBLE_DIV", true);
+BENCHMARK_CAPTURE(BM_DoubleInstructions, DIV_LOW, "DOUBLE_DIV", false);
 
 } // namespace
 

@@ -110,6 +110,12 @@ void LoadSettingsIntoGlobals(const settings::Settings& p, bool batch) {
     g_BootLoaderDirectory = DirectorySetting(p.GetString("Directory", "BTL", machineBoot));
     g_IncludeDirectory = DirectorySetting(p.GetString("Directory", "INCLUDE", machine("INCLUDE")));
     g_LibraryDirectory = DirectorySetting(p.GetString("Directory", "LIB", machine("LIB")));
+    // Without a setting the system libraries built with the program are found.
+    if (g_LibraryDirectory.empty()) {
+        std::error_code ec;
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+        if (!ec) g_LibraryDirectory = (self.parent_path() / "lib").string() + "/";
+    }
 
     // Device settings.
     g_RememberDeviceNumber = p.GetInt("Option", "Remember_devicno", 1);

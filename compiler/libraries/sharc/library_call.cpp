@@ -4,6 +4,7 @@
 #include "compile_error.h"
 #include "expr/data_types.h"
 #include "expr/expression.h"
+#include "expr/library_callee.h"
 #include "expr/operand_tests.h"
 #include "expr/register_pool.h"
 #include "front/front_state.h"
@@ -12,6 +13,7 @@
 #include "port.h"
 #include "text_utils.h"
 
+#include <cctype>
 #include <cstdlib>
 
 namespace {
@@ -125,7 +127,38 @@ private:
     int m_NextSlot = 3;
     std::vector<std::string> m_PendingParameters, m_PendingValues;
     int m_PlainCall = 0, m_UseCall = 0, m_AdvanceLimit = 0;
+    size_t m_CurrentArgument = 0;
+    // HIGH set: the block got a frame of its own because an argument still to
+    // be compiled calls a library routine that would take the same words.
+    bool m_OwnFrame = false;
+    bool ArgumentsTakeAFrame() const;
 };
+
+// A library FUNCTION call or a DOUBLE conversion in the arguments from the
+// current one on.
+bool LibraryCall::ArgumentsTakeAFrame() const {
+    for (size_t j = m_CurrentArgument; j < m_Arguments.size(); ++j) {
+        const std::string& text = m_Arguments[j];
+        for (size_t k = 0; k < text.size();) {
+            const unsigned char c = static_cast<unsigned char>(text[k]);
+            if (!(std::isalpha(c) || c == '_')) {
+                ++k;
+                continue;
+            }
+            size_t end = k;
+            while (end < text.size() &&
+                   (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_'))
+                ++end;
+            const std::string name = text.substr(k, end - k);
+            if (At(text, end) == '(' && FindLibraryFunction_adsp(name)) return true;
+            auto it = g_VariableMap.find(name);
+            const bool passedByAddress = !Parameter(j).byValue && text == name;
+            if (it != g_VariableMap.end() && At(it->second, 1) == 'D' && !passedByAddress) return true;
+            k = end;
+        }
+    }
+    return false;
+}
 
 void LibraryCall::MarkCallees() {
     const char* suffix = m_High ? "HIGH" : "LOW";
@@ -207,7 +240,8 @@ void LibraryCall::OpenArgumentBlock(const std::string& s) {
     m_Code += s + "  = DM( M5 , " + b + " );\n";
     m_Code += b + "  = " + s + " ;\n";
     m_Code += s + " = DM( 10 , " + b + " );\n";
-    if (!m_High) {
+    if (m_High && ArgumentsTakeAFrame()) m_OwnFrame = true;
+    if (!m_High || m_OwnFrame) {
         std::string n = AllocRRegister_adsp(1);
         m_Code += n + " = " + Hex(m_Set.ownWorkspaceWords()) + ";\n";
         m_Code += n + " = " + n + " + " + s + ";\n";
@@ -582,15 +616,19 @@ void LibraryCall::DataElement(size_t i, const std::string& name, const std::stri
 void LibraryCall::EmitCall() {
     const int own = m_Set.ownWorkspaceWords();
     const std::string w = Hex(own);
-    if (!m_High && m_BlockOpen) {
+    if ((!m_High || m_OwnFrame) && m_BlockOpen) {
         ++g_CallNestingDepth;
         std::string s = AllocRRegister_adsp(1);
         m_Code += s + " = I0  ;\n";
         m_Code += "DM( 0 , " + m_Block + ") = " + s + " ;\n";
         FreeRegister_adsp(s);
         m_Code += "I0 = " + m_Block + " ;\n";
-        m_Code += "DM( 1 , " + m_Block + ") = PC ;\n";
-        m_Code += "JUMP (PC , " + Label("LOW") + " ) ;\n";
+        if (m_High && m_UseCall) {
+            m_Code += "CALL (PC , " + Label("HIGH") + " );\n";
+        } else {
+            m_Code += "DM( 1 , " + m_Block + ") = PC ;\n";
+            m_Code += "JUMP (PC , " + Label(m_High ? "HIGH" : "LOW") + " ) ;\n";
+        }
         FreeRegister_adsp(m_Block);
         return;
     }
@@ -645,7 +683,7 @@ void LibraryCall::EmitCall() {
 void LibraryCall::ReleaseWorkspace() {
     const int own = m_Set.ownWorkspaceWords();
     if (own <= 1) return;
-    const bool advance = own < m_AdvanceLimit;
+    const bool advance = own < m_AdvanceLimit || m_OwnFrame;
     --g_CallNestingDepth;
     std::string a = AllocRRegister_adsp(1);
     if (g_CallNestingDepth == 0 && !m_PlainCall) {
@@ -687,6 +725,7 @@ std::string LibraryCall::Generate() {
     SplitLibraryCallArguments(m_CallText, m_Arguments, static_cast<int>(count), m_Name, m_Function ? 0 : 1);
     SaveRegisters();
     for (size_t i = 0; i < count; ++i) {
+        m_CurrentArgument = i;
         if (Parameter(i).byValue)
             ByVal(i);
         else

@@ -75,4 +75,28 @@ TEST_F(LibraryProgram, ReportedErrorsLeaveNoLibrary) {
     EXPECT_FALSE(fs::exists(dir / "bad.BIN"));
 }
 
+TEST_F(LibraryProgram, DoubleProcessesUseTheInstalledSystemLibrary) {
+    // No LIB setting: the DOUBLE library beside the program is found.
+    const std::string body =
+        "DIM D AS DOUBLE\r\nDIM E AS DOUBLE\r\nDIM X AS FLOAT\r\nINIT:\r\n  D = 1.5\r\n"
+        "  E = 2.25\r\nEVENT:\r\n  D = D + E\r\n  D = D - E\r\n  D = D * E\r\n"
+        "  D = D / E\r\n  X = D\r\n  E = X\r\n  IF (D > E) THEN\r\n    PAR_1 = 1\r\n"
+        "  ENDIF\r\n  IF (D = E) THEN\r\n    PAR_2 = 1\r\n  ENDIF\r\n  IF (D <= E) THEN\r\n"
+        "    PAR_3 = 1\r\n  ENDIF\r\n  FPAR_1 = D\r\n";
+    for (const Processor& p : {Processor{"/P9", 21062, '9'}, Processor{"/P10", 21160, 'A'}}) {
+        SCOPED_TRACE(p.sw);
+        Write("dbl.bas", std::string("IMPORT DOUBLE.LI") + p.letter + "\r\n" + body);
+        std::string out;
+        ASSERT_EQ(Run(std::string("/M dbl.bas ") + p.sw, out), 0) << out;
+        std::string data;
+        ASSERT_TRUE(port::ReadFileBytes(dir / (std::string("dbl.T") + p.letter + "1"), data));
+        tarvo32sim::ProcessImage image;
+        std::string why;
+        ASSERT_TRUE(tarvo32sim::ReadSharcImageFile(data, p.code, image, why)) << why;
+        Write("dbl.bas", body);
+        EXPECT_EQ(Run(std::string("/M dbl.bas ") + p.sw, out), 1) << out;
+        EXPECT_NE(out.find("error 9:"), std::string::npos) << out;
+    }
+}
+
 } // namespace

@@ -311,7 +311,20 @@ TEST_F(LibrarySources, StructureErrorsAtTheirLines) {
         {"IMPORT NOWHERE.LI9\r\nLIB_SUB A()\r\nLIB_ENDSUB\r\n", 43, -1},
         {"LIB_SUB A()\r\nDIM I AS INTEGER\r\nFOR I = 1 TO 2\r\nLIB_ENDSUB\r\n", 34, -1},
         {"LIB_SUB A(BYVAL X AS WORD)\r\nLIB_ENDSUB\r\n", 9, 14},
+        // Only the LOW pass sees the open FOR.
+        {"LIB_SUB A()\r\nDIM I AS INTEGER\r\n#IF PRIORITAET = LOW\r\nFOR I = 1 TO "
+         "2\r\n#ENDIF\r\nLIB_ENDSUB\r\n",
+         34, -1},
+        {"IMPORT L1.LI9\r\nIMPORT L2.LI9\r\nLIB_SUB A()\r\nLIB_ENDSUB\r\n", 70, -1},
     };
+    // Two libraries that both hold a LIB_SUB named TWIN.
+    for (const char* file : {"L1.LI9", "L2.LI9"}) {
+        CLibrary twin;
+        twin.procedures.push_back(std::make_unique<CLibProcedure>("TWIN", 0, 21062));
+        const std::vector<uint8_t> bytes = twin.Serialize();
+        ASSERT_TRUE(port::WriteFileBytes(dir / file, std::string(bytes.begin(), bytes.end())));
+    }
+    g_LibraryDirectory = dir.string() + "/";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
         const CCompilerexception e = Fails(Write("bad", c.body));
@@ -321,6 +334,7 @@ TEST_F(LibrarySources, StructureErrorsAtTheirLines) {
         }
         ExpectNothingLeft();
     }
+    g_LibraryDirectory.clear();
 }
 
 TEST_F(LibrarySources, RoutinesGetBothSetsAndTheHighReturnByRts) {

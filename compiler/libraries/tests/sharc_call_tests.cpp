@@ -173,4 +173,34 @@ TEST_F(LibraryCallText, NestedCallsDeferParameterRegisters) {
     EXPECT_EQ(g_CallNestingDepth, 1);
 }
 
+TEST_F(LibraryCallText, HighBlockGetsItsOwnFrameWhenALaterArgumentCallsALibraryFunction) {
+    CLibFunction inner("INNER", 0, 3, 21062);
+    inner.resultRegister = "R15";
+    Words(inner, 4, 4);
+    AddParameter(inner, "Q", 3, 1, 0, "");
+    g_FunctionMap["INNER"] = &inner;
+    CLibProcedure foo("FOO", 0, 21062);
+    Words(foo, 5, 5);
+    AddParameter(foo, "A", 3, 1, 0, "");
+    AddParameter(foo, "B", 3, 1, 0, "");
+    g_VariableMap["X"] = "@ILN@LDX";
+    const std::string text = foo.Generate("FOO X, INNER(X)");
+    g_FunctionMap.erase("INNER");
+    // The block moves the free pointer behind FOO's words before INNER takes
+    // its frame, and the call enters FOO with the block as its workspace.
+    const size_t advance = text.find("R1 = 05;\nR1 = R1 + R0;\nDM( 10 , I1 ) = R1;\n");
+    ASSERT_NE(advance, std::string::npos) << text;
+    EXPECT_LT(advance, text.find("@CALL@LIB@INNERHIGH")) << text;
+    EXPECT_NE(text.find("I0 = I1 ;\nDM( 1 , I1) = PC ;\nJUMP (PC , @CALL@LIBPROC@FOOHIGH ) ;\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.rfind("DM( 10 , I0 ) = R0 ;\nI0 = DM( @IGN@LD@LOKALER_WRKSPC );\n"), std::string::npos)
+        << text;
+    // Without such an argument the HIGH text is unchanged: no advance.
+    CLibProcedure bar("BAR", 0, 21062);
+    Words(bar, 5, 5);
+    AddParameter(bar, "A", 3, 1, 0, "");
+    EXPECT_EQ(bar.Generate("BAR X").find("+ R0;"), std::string::npos);
+}
+
 } // namespace

@@ -46,7 +46,9 @@ TEST_F(StartupTest, FreshProfileDefaults) {
     EXPECT_EQ(g_ExtendedOutput, 0);
     EXPECT_EQ(g_SpecialUserMode, 0);
     EXPECT_EQ(g_LanguageEnglish, 1);
-    EXPECT_EQ(g_LibraryDirectory, "");
+    // No LIB setting: the lib folder beside the program.
+    EXPECT_EQ(g_LibraryDirectory,
+              (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "lib").string() + "/");
     // Without any setting the boot files are found beside the program.
     EXPECT_EQ(g_BootLoaderDirectory, DefaultBootDirectory() + "/");
     EXPECT_TRUE(fs::exists(g_BootLoaderDirectory + "Tarvo9.BTL")) << g_BootLoaderDirectory;
