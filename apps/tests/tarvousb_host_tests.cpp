@@ -76,7 +76,7 @@ TEST_F(TarvousbHost, ControlCodes) {
                  "GET_LAST_USBD_STATUS: 0x00000000 information 4 output 04 00 00 C0\n",
                  "transfer 265 request 0x00 value 0x0000 index 0x0000 status 0x00000000\n  urb 0x000B "
                  "GET_DESCRIPTOR length 80 pipe 0x0 endpoint 0x00 flags 0 transfer 300",
-                 "GET_REMOVAL_STATE: 0x00000000 information 4 output 00 00 00 00\n",
+                 "GET_REMOVAL_STATE: 0x00000000 information 4 output AA BB CC DD\n",
                  "remove board 0: 0x00000000\n  urb 0x0002 ABORT_PIPE length 24",
                  "GET_VERSION: 0xC0000056 information 0\n",
                  "pool Wdm live 0\n",

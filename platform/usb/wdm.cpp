@@ -165,6 +165,7 @@ NTSTATUS Kernel::IoDeleteSymbolicLink(const std::string& link) {
 }
 
 DeviceObject* Kernel::IoAttachDeviceToDeviceStack(DeviceObject* source, DeviceObject* target) {
+    if (failAttach_.exchange(false)) return nullptr;
     std::lock_guard lock(m_);
     DeviceObject* top = target;
     while (top->AttachedDevice)

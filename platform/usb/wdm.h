@@ -265,6 +265,8 @@ public:
     // The system address of an MDL's pages, or null when mapping fails.
     uint8_t* MmGetSystemAddressForMdl(MDL* mdl);
     void FailMdlMapping(bool fail) { failMapping_ = fail; }
+    // The next attach to a device stack fails (returns null).
+    void FailNextAttach() { failAttach_ = true; }
     // What USBD_GetUSBDIVersion reports.
     uint32_t UsbdiVersion() const { return usbdiVersion_; }
     void SetUsbdiVersion(uint32_t v) { usbdiVersion_ = v; }
@@ -285,6 +287,7 @@ private:
     std::map<std::string, std::string> links_;
     std::set<IRP*> built_; // requests built here and not yet freed
     std::atomic<bool> failMapping_{false};
+    std::atomic<bool> failAttach_{false};
     std::atomic<uint32_t> usbdiVersion_{0x500};
     std::atomic<int64_t> live_{0};
 };

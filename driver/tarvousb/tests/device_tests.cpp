@@ -31,6 +31,18 @@ TEST(Units, NamesAreNumberedAndReused) {
     EXPECT_EQ(host.Fdo(ninth), nullptr);
 }
 
+TEST(Units, AFailedAttachLeavesNoDeviceBehind) {
+    Host host;
+    int board = -1;
+    host.Kernel().FailNextAttach();
+    EXPECT_EQ(host.Attach(board), STATUS_UNSUCCESSFUL);
+    EXPECT_TRUE(host.Kernel().Names().empty());
+    EXPECT_TRUE(host.Kernel().Links().empty());
+    EXPECT_EQ(host.Fdo(board), nullptr);
+    ASSERT_EQ(host.Attach(board), STATUS_SUCCESS);
+    EXPECT_EQ(host.Fdo(board)->Name, "\\Device\\Tarvousb-0");
+}
+
 TEST(Units, OpenWaitsForAStart) {
     Host host;
     int board = -1, handle = -1;
@@ -230,6 +242,28 @@ TEST(Removal, AbortEndsAWaitingReadBeforeTheDeviceGoes) {
                   STATUS_DELETE_PENDING);
         EXPECT_EQ(host.Kernel().GetPool().Live(kWdm), 0);
     }
+}
+
+TEST(PipeTable, ARequestKeepsTheTableItStartedWith) {
+    Host host(std::make_shared<SystemClock>());
+    int board = -1, handle = -1;
+    ASSERT_EQ(host.Attach(board), STATUS_SUCCESS);
+    ASSERT_EQ(host.Start(board), STATUS_SUCCESS);
+    ASSERT_EQ(host.TarvousbOpen("Tarvousb-0", handle), STATUS_SUCCESS);
+    usb::sim::Board& b = host.BoardAt(board);
+    IoctlResult read;
+    std::thread reader([&] { read = host.TarvousbIoctl(handle, IOCTL_TARVOUSB_BULK_READ, Word32(1), 64); });
+    while (b.PendingTransfers() == 0)
+        std::this_thread::yield();
+    // The new table replaces the old one while the read still holds it:
+    // descriptor, both tables and the read's URB.
+    EXPECT_EQ(host.TarvousbIoctl(handle, IOCTL_TARVOUSB_SELECT_INTERFACE, {0, 1}, 0).status, STATUS_SUCCESS);
+    EXPECT_EQ(host.Kernel().GetPool().Live(kWdm), 4);
+    EXPECT_EQ(host.TarvousbIoctl(handle, IOCTL_TARVOUSB_GET_PIPE_INFO, {}, 96).information, 96u);
+    EXPECT_EQ(host.TarvousbIoctl(handle, IOCTL_TARVOUSB_ABORT_PIPE, Word32(1), 0).status, STATUS_SUCCESS);
+    reader.join();
+    EXPECT_EQ(read.status, STATUS_CANCELLED);
+    EXPECT_EQ(host.Kernel().GetPool().Live(kWdm), 2);
 }
 
 TEST_F(Started, RequestsAfterRemovalBeganArePending) {
