@@ -176,9 +176,9 @@ bool StreamBytes(SednaEnv env, int16_t base, ports::BinaryFile& file, uint64_t f
     return true;
 }
 
-// The board configuration whose first identification byte is `x1`: its boot
-// data is streamed and the common part's offset returned; nothing when a
-// wait failed (message written) or no entry matched.
+// Streams the boot data of the configuration whose first identification byte
+// is `x1` and gives the common part's offset in `common`. Failed: a wait timed
+// out (its message is written); NoMatch: no entry fits or the list is damaged.
 enum class Choice { Streamed, Failed, NoMatch };
 
 Choice StreamConfiguration(SednaEnv env, int16_t base, ports::BinaryFile& file, uint8_t x1,

@@ -211,59 +211,69 @@ TEST_F(Started, RequestAllocationFailures) {
     EXPECT_EQ(host.Kernel().GetPool().Live(kWdm), 2);
 }
 
+// A started unit in real time with a bulk read on pipe 1 waiting in another
+// thread; the test ends the read and joins.
+struct WaitingRead {
+    explicit WaitingRead(uint32_t usbdiVersion = 0x500) : host(std::make_shared<SystemClock>()) {
+        host.Kernel().SetUsbdiVersion(usbdiVersion);
+        ok = host.Attach(board) == STATUS_SUCCESS && host.Start(board) == STATUS_SUCCESS &&
+             host.TarvousbOpen("Tarvousb-0", handle) == STATUS_SUCCESS;
+        if (!ok) return;
+        reader = std::thread(
+            [this] { read = host.TarvousbIoctl(handle, IOCTL_TARVOUSB_BULK_READ, Word32(1), 64); });
+        while (host.BoardAt(board).PendingTransfers() == 0)
+            std::this_thread::yield();
+    }
+    ~WaitingRead() {
+        // A test that stopped early: the removal's abort ends the read.
+        if (reader.joinable()) {
+            host.Remove(board);
+            reader.join();
+        }
+    }
+    Host host;
+    int board = -1, handle = -1;
+    bool ok = false;
+    IoctlResult read;
+    std::thread reader;
+};
+
 TEST(Removal, AbortEndsAWaitingReadBeforeTheDeviceGoes) {
     for (uint32_t version : {0x100u, 0x101u}) {
-        Host host(std::make_shared<SystemClock>());
-        host.Kernel().SetUsbdiVersion(version);
-        int board = -1, handle = -1;
-        ASSERT_EQ(host.Attach(board), STATUS_SUCCESS);
-        ASSERT_EQ(host.Start(board), STATUS_SUCCESS);
-        ASSERT_EQ(host.TarvousbOpen("Tarvousb-0", handle), STATUS_SUCCESS);
-        usb::sim::Board& b = host.BoardAt(board);
-        IoctlResult read;
-        std::thread reader(
-            [&] { read = host.TarvousbIoctl(handle, IOCTL_TARVOUSB_BULK_READ, Word32(1), 64); });
-        while (b.PendingTransfers() == 0)
-            std::this_thread::yield();
-        EXPECT_EQ(host.Remove(board), STATUS_SUCCESS);
-        reader.join();
-        EXPECT_EQ(read.status, STATUS_CANCELLED);
-        EXPECT_EQ(read.information, 0u);
-        EXPECT_EQ(host.Fdo(board), nullptr);
+        WaitingRead w(version);
+        ASSERT_TRUE(w.ok);
+        EXPECT_EQ(w.host.Remove(w.board), STATUS_SUCCESS);
+        w.reader.join();
+        EXPECT_EQ(w.read.status, STATUS_CANCELLED);
+        EXPECT_EQ(w.read.information, 0u);
+        EXPECT_EQ(w.host.Fdo(w.board), nullptr);
         int aborts = 0;
-        for (const auto& u : b.Urbs())
+        for (const auto& u : w.host.BoardAt(w.board).Urbs())
             if (u.function == usb::URB_FUNCTION_ABORT_PIPE) {
                 ++aborts;
                 EXPECT_EQ(u.length, version == 0x100 ? 20 : 24);
             }
         EXPECT_EQ(aborts, 2);
         // The handle outlives the unit and gets the delete-pending answer.
-        EXPECT_EQ(host.TarvousbIoctl(handle, IOCTL_TARVOUSB_GET_VERSION, {}, 6).status,
+        EXPECT_EQ(w.host.TarvousbIoctl(w.handle, IOCTL_TARVOUSB_GET_VERSION, {}, 6).status,
                   STATUS_DELETE_PENDING);
-        EXPECT_EQ(host.Kernel().GetPool().Live(kWdm), 0);
+        EXPECT_EQ(w.host.Kernel().GetPool().Live(kWdm), 0);
     }
 }
 
 TEST(PipeTable, ARequestKeepsTheTableItStartedWith) {
-    Host host(std::make_shared<SystemClock>());
-    int board = -1, handle = -1;
-    ASSERT_EQ(host.Attach(board), STATUS_SUCCESS);
-    ASSERT_EQ(host.Start(board), STATUS_SUCCESS);
-    ASSERT_EQ(host.TarvousbOpen("Tarvousb-0", handle), STATUS_SUCCESS);
-    usb::sim::Board& b = host.BoardAt(board);
-    IoctlResult read;
-    std::thread reader([&] { read = host.TarvousbIoctl(handle, IOCTL_TARVOUSB_BULK_READ, Word32(1), 64); });
-    while (b.PendingTransfers() == 0)
-        std::this_thread::yield();
+    WaitingRead w;
+    ASSERT_TRUE(w.ok);
     // The new table replaces the old one while the read still holds it:
     // descriptor, both tables and the read's URB.
-    EXPECT_EQ(host.TarvousbIoctl(handle, IOCTL_TARVOUSB_SELECT_INTERFACE, {0, 1}, 0).status, STATUS_SUCCESS);
-    EXPECT_EQ(host.Kernel().GetPool().Live(kWdm), 4);
-    EXPECT_EQ(host.TarvousbIoctl(handle, IOCTL_TARVOUSB_GET_PIPE_INFO, {}, 96).information, 96u);
-    EXPECT_EQ(host.TarvousbIoctl(handle, IOCTL_TARVOUSB_ABORT_PIPE, Word32(1), 0).status, STATUS_SUCCESS);
-    reader.join();
-    EXPECT_EQ(read.status, STATUS_CANCELLED);
-    EXPECT_EQ(host.Kernel().GetPool().Live(kWdm), 2);
+    EXPECT_EQ(w.host.TarvousbIoctl(w.handle, IOCTL_TARVOUSB_SELECT_INTERFACE, {0, 1}, 0).status,
+              STATUS_SUCCESS);
+    EXPECT_EQ(w.host.Kernel().GetPool().Live(kWdm), 4);
+    EXPECT_EQ(w.host.TarvousbIoctl(w.handle, IOCTL_TARVOUSB_GET_PIPE_INFO, {}, 96).information, 96u);
+    EXPECT_EQ(w.host.TarvousbIoctl(w.handle, IOCTL_TARVOUSB_ABORT_PIPE, Word32(1), 0).status, STATUS_SUCCESS);
+    w.reader.join();
+    EXPECT_EQ(w.read.status, STATUS_CANCELLED);
+    EXPECT_EQ(w.host.Kernel().GetPool().Live(kWdm), 2);
 }
 
 TEST_F(Started, RequestsAfterRemovalBeganArePending) {
