@@ -43,7 +43,8 @@ TEST(SharcBuild, MakeBinFileWritesTheProcessImage) {
     BuildFunction build = FindCompiler(CompilerFamily::Sharc, BuildKind::MakeBinFile);
     ASSERT_TRUE(build);
     ASSERT_TRUE(FindCompiler(CompilerFamily::Sharc, BuildKind::Compile));
-    ASSERT_TRUE(FindCompilerReset(CompilerFamily::Sharc));
+    ASSERT_EQ(FindTargetByProcessor(21160), FindTarget(CompilerFamily::Sharc));
+    ASSERT_TRUE(FindTarget(CompilerFamily::Sharc)->reset);
 
     fs::path dir = fs::temp_directory_path() / ("sharc_build_" + std::to_string(::getpid()));
     fs::create_directories(dir);
@@ -65,7 +66,7 @@ TEST(SharcBuild, MakeBinFileWritesTheProcessImage) {
     TraceSettings trace;
     request.trace = &trace;
     BuildResult result = build(request);
-    FindCompilerReset(CompilerFamily::Sharc)();
+    FindTarget(CompilerFamily::Sharc)->reset();
     g_DeviceNumber = savedDevice;
     // Nothing of the build outlives its reset: the core's tables go too.
     EXPECT_TRUE(g_SourceLines.empty());
