@@ -112,7 +112,18 @@ TEST_F(LibraryCallText, ByRefArgumentErrors) {
         AddParameter(foo, "P", 3, 0, c.isArray, "I7");
         EXPECT_EQ(LibErrorOf([&] { foo.Generate(c.call); }), c.error);
     }
-    EXPECT_STREQ(CompileErrorText(91, true), "Array must be passed without an index.");
+    const struct {
+        int error;
+        const char* text;
+    } texts[] = {{65, "The passed parameter must be a variable or an array element."},
+                 {72, "Data types must match if you pass them ByRef."},
+                 {91, "Array must be passed without an index."},
+                 {66, "The passed parameter is not an array."},
+                 {79, "Array index missing."},
+                 {73, "The variable is not an array."},
+                 {13, "] missing"}};
+    for (const auto& t : texts)
+        EXPECT_STREQ(CompileErrorText(t.error, true), t.text) << t.error;
 }
 
 TEST_F(LibraryCallText, DataArraysReadTheTableWord) {
