@@ -1,6 +1,7 @@
 #include "sharc_call_fixture.h"
 #include "source_header.h"
 
+#include "main_frame.h"
 #include "opt/opt_state.h"
 #include "port.h"
 #include "preprocessor.h"
@@ -88,6 +89,18 @@ TEST_F(LibraryBuilder, RegistersRunOutAfterFiveByValAndTwoByRef) {
     EXPECT_EQ(RegisterOf("E"), "R10");
     EXPECT_EQ(RegisterOf("Q"), "I6");
     EXPECT_EQ(lines, (std::vector<std::string>{"@ILN@LDF;\n", "@KRN@LDR;\n", "@JRA@LDT;\n", "@DRN@LDU;\n"}));
+}
+
+TEST_F(LibraryBuilder, ParameterNamedLikeAKeywordIsDeclaredWithAWarning) {
+    g_ReservedWords.insert("COUNT");
+    const int before = MainFrame().WarningCount();
+    auto routine = Declare("LIB_SUB S(BYVAL COUNT AS INTEGER)", 21062);
+    g_ReservedWords.erase("COUNT");
+    EXPECT_EQ(MainFrame().WarningCount(), before + 1);
+    ASSERT_FALSE(MainFrame().Messages().empty());
+    EXPECT_EQ(MainFrame().Messages().back().lineNumber, 14);
+    EXPECT_EQ(g_VariableMap["COUNT"], "@ILN@LDCOUNT");
+    EXPECT_EQ(routine->parameters.size(), 1u);
 }
 
 TEST_F(LibraryBuilder, HeaderErrors) {
