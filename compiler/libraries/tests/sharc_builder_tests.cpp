@@ -26,7 +26,7 @@ protected:
     // Header and parameters of one routine in the HIGH pass.
     std::unique_ptr<CLibRoutine_adsp> Declare(const std::string& header, int processorCode,
                                               std::vector<std::string>* lines = nullptr) {
-        LibraryHeader_adsp h = ParseLibraryRoutineHeader_adsp(header, true);
+        LibraryHeader_adsp h = ParseLibraryRoutineHeader_adsp(header);
         std::unique_ptr<CLibRoutine_adsp> routine;
         if (h.function) {
             auto fn = std::make_unique<CLibFunction>(h.name, h.inlineFlag, h.resultType, processorCode);
