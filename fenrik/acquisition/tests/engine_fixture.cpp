@@ -2,6 +2,7 @@
 
 #include "math_channels.h"
 #include "record.h"
+#include "tarvo32_sim.h"
 
 #include <algorithm>
 #include <ctime>
@@ -90,6 +91,36 @@ std::vector<std::string> EngineTest::Lines(const std::string& file) const {
         lines.push_back(text.substr(start, end - start));
     if (start < text.size()) lines.push_back(text.substr(start));
     return lines;
+}
+
+int64_t SimClock::NowMs() {
+    return base + TarvoSim_Now();
+}
+void SimClock::SleepMs(int ms) {
+    TarvoSim_AdvanceClock(ms);
+}
+
+namespace {
+void AdvanceSim(int ms) {
+    TarvoSim_AdvanceClock(ms);
+}
+} // namespace
+
+void SimulatedDeviceTest::SetUp() {
+    EngineTest::SetUp();
+    TTarvo::SetLibraryFile(TARVO32_LIBRARY);
+    TarvoSim_Reset();
+    tarvo.SetDeviceNo(336);
+    GTarvo = &tarvo;
+    SetClock(&simClock);
+    SetSleeper(&AdvanceSim);
+}
+
+void SimulatedDeviceTest::TearDown() {
+    EngineTest::TearDown();
+    GTarvo = nullptr;
+    SetSleeper(nullptr);
+    TarvoSim_Reset();
 }
 
 } // namespace fenrik::test

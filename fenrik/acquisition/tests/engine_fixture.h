@@ -5,7 +5,9 @@
 
 #include "buffers.h"
 #include "configuration.h"
+#include "message_service.h"
 #include "status.h"
+#include "tarvo.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +42,26 @@ protected:
     std::filesystem::path dir;
     TestClock clock;
     StatusQueue status;
+};
+
+// Wall time moves with the simulator's clock; waits advance it.
+class SimClock : public EngineClock {
+public:
+    int64_t base = LocalMs(2024, 5, 1);
+    int64_t NowMs() override;
+    void SleepMs(int ms) override;
+};
+
+// The engine on the simulated device 336 of libtarvo32.so, boxes recorded.
+class SimulatedDeviceTest : public EngineTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    TTarvo tarvo;
+    SimClock simClock;
+    MessageRecorder boxes;
+    ScopedMessageService scope{&boxes};
 };
 
 } // namespace fenrik::test

@@ -18,29 +18,11 @@ namespace {
 constexpr uint16_t kDevice = 336;
 constexpr int16_t kProcess = 9;
 
-// Wall time moves with the simulator's clock; waits advance it.
-class SimClock : public EngineClock {
-public:
-    int64_t base = LocalMs(2024, 5, 1);
-    int64_t NowMs() override { return base + TarvoSim_Now(); }
-    void SleepMs(int ms) override { TarvoSim_AdvanceClock(ms); }
-};
-
-void AdvanceSim(int ms) {
-    TarvoSim_AdvanceClock(ms);
-}
-
-class Transfer : public EngineTest {
+class Transfer : public SimulatedDeviceTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        TTarvo::SetLibraryFile(TARVO32_LIBRARY);
-        TarvoSim_Reset();
+        SimulatedDeviceTest::SetUp();
         TarvoSim_SetBooted(kDevice, 1);
-        tarvo.SetDeviceNo(kDevice);
-        GTarvo = &tarvo;
-        SetClock(&simClock);
-        SetSleeper(&AdvanceSim);
         SetLogFolder(dir.string());
         GDeviceStopRequest = false;
         Process& p = GConfiguration.Process;
@@ -51,11 +33,8 @@ protected:
         GSampleRate = 1000;
     }
     void TearDown() override {
-        EngineTest::TearDown();
+        SimulatedDeviceTest::TearDown();
         CloseProtocolLog();
-        GTarvo = nullptr;
-        SetSleeper(nullptr);
-        TarvoSim_Reset();
     }
     // A running, frozen ring of `ring` words; the reader will start at index/lap.
     void Ring(int32_t ring, int32_t wordsPerScan, int32_t checked, int32_t bufferSamples, int32_t index,
@@ -84,11 +63,6 @@ protected:
             if (line.find("GetData") != std::string::npos) lines.push_back(line);
         return lines;
     }
-
-    TTarvo tarvo;
-    SimClock simClock;
-    MessageRecorder boxes;
-    ScopedMessageService scope{&boxes};
 };
 
 } // namespace
