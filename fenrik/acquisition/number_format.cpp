@@ -88,6 +88,24 @@ void AppendFloatPattern(std::string& out, double value, const std::string& patte
         out += value < 0 ? "-INF" : "INF";
     } else {
         const double a = std::fabs(value);
+        static constexpr double kPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+        const double scaled = f.decimals < 10 ? std::round(a * kPow10[f.decimals]) : 0;
+        if (!f.exponent && f.decimals < 10 && scaled < 9e15) {
+            // The common case: whole digits of the value scaled in double precision.
+            char digits[24];
+            const int n = std::snprintf(digits, sizeof digits, "%llu", (unsigned long long)scaled);
+            const int width = std::max(f.decimals + f.intDigits, n);
+            std::string body(size_t(width - n), '0');
+            body.append(digits, size_t(n));
+            if (scaled != 0 && value < 0) out.push_back('-');
+            out.append(body, 0, size_t(width - f.decimals));
+            if (f.decimals > 0) {
+                out.push_back(separator);
+                out.append(body, size_t(width - f.decimals), size_t(f.decimals));
+            }
+            out += f.suffix;
+            return;
+        }
         Decimal d = a == 0 ? Decimal{"0", 1} : ToDecimal(a);
         int exp10 = 0;
         const int intDigits = f.exponent ? std::max(1, f.intDigits) : f.intDigits;

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 using namespace fenrik;
@@ -21,7 +22,7 @@ class EndToEnd : public SimulatedDeviceTest {
 protected:
     // The user's configuration file: the four words of the sample process
     // and three hand-edited maths channels that cannot be computed.
-    std::string WriteAds(const std::string& format) {
+    std::string WriteAds(const std::string& format, bool calcThread) {
         TConfiguration c;
         c.SetDefaults();
         c.SetChannelCount(7);
@@ -47,15 +48,16 @@ protected:
         c.Process.ProcessNumber = 9;
         c.Process.ProcessFile = FENRIK_MEASURE_IMAGE;
         c.Process.ProcessDelay = 4000;
-        c.Process.BufferSamples = 100000;
+        c.Process.BufferSamples = calcThread ? 1000000 : 100000;
+        c.CalcRecordThread = calcThread;
         const std::string file = (dir / "measure.ads").string();
         EXPECT_TRUE(c.SaveToFile(file, false));
         return file;
     }
     // Boots, loads and starts the process, transfers and records for
     // `seconds` of device time, then stops as the main window does.
-    void Run(const std::string& format, int64_t seconds) {
-        std::string file = WriteAds(format);
+    void Run(const std::string& format, int64_t seconds, bool calcThread = false) {
+        std::string file = WriteAds(format, calcThread);
         GConfiguration = TConfiguration();
         GConfiguration.LoadFromFile(file);
         const Process& p = GConfiguration.Process;
@@ -70,12 +72,19 @@ protected:
         ReleaseAllBuffers();
         ASSERT_EQ(PrepareTransferBuffers(), "");
         TCommunicationThread transfer;
+        std::optional<TCalcRecordThread> calc;
+        if (GConfiguration.CalcRecordThread) calc.emplace();
         transfer.Start();
+        if (calc) calc->Start();
         GRecordRequested = true;
         const int64_t end = TarvoSim_Now() + seconds * 1000;
         while (TarvoSim_Now() < end && transfer.Running())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        GRecordRequested = false; // stop: the recording, then the threads
+        GRecordRequested = false; // stop: the recording, then the calc thread, then the transfer
+        if (calc) {
+            calc->Terminate();
+            calc->WaitFor();
+        }
         transfer.Terminate();
         transfer.WaitFor();
         EXPECT_EQ(GTransferError.load(), 0);
@@ -120,6 +129,22 @@ TEST_F(EndToEnd, AsciiRecordingCarriesTheScanCounterWithoutAGap) {
         const int64_t counter = std::stoll(line.substr(a, line.find(';', a) - a));
         if (previous >= 0) {
             ASSERT_EQ(counter, previous + 1) << line;
+        }
+        previous = counter;
+    }
+}
+
+TEST_F(EndToEnd, ACalcRecordThreadOfItsOwnRecordsTheSame) {
+    Run("Binary", 2, true);
+    const std::string bytes = Read("Data-0.bin");
+    constexpr size_t record = 4 + 7 * 4;
+    ASSERT_GT(bytes.size() / record, 10000u);
+    int32_t previous = 0;
+    for (size_t i = 0; i < bytes.size() / record; ++i) {
+        int32_t counter;
+        std::memcpy(&counter, bytes.data() + i * record + 4, 4);
+        if (i > 0) {
+            ASSERT_EQ(counter, previous + 1) << "record " << i;
         }
         previous = counter;
     }
