@@ -1,0 +1,39 @@
+// TarvoSetup: the product CD's launcher, working on a sandbox machine folder.
+#include "forms.h"
+#include "launcher.h"
+#include "qt_platform.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    const setup::CommandWord word = setup::ParseCommandWord(argc, argv);
+    const std::filesystem::path machine = installer::MachineRoot();
+    if (word == setup::CommandWord::Clean) {
+        setup::Clean(machine);
+        return 0;
+    }
+    // The command words run beside a launcher; a second launcher does not.
+    installer::InstanceLock lock;
+    if (word == setup::CommandWord::None && !lock.Acquire()) return 0;
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(setup::kProgramName);
+    QApplication::setApplicationVersion(setup::kProgramVersion);
+    QApplication::setQuitOnLastWindowClosed(false);
+    setup::QtPlatform platform;
+    if (word == setup::CommandWord::Restore) {
+        setup::Restore(machine, platform);
+        return 0;
+    }
+
+    const installer::Registry registry(machine);
+    setup::TForm1 form1(platform, registry);
+    setup::TForm2 form2(platform, registry, form1, installer::ApplicationDir());
+    form1.SetMenu(&form2);
+    if (!form2.Create()) return 0;
+    setup::TDlgWarning1 dlgWarning1(platform, registry);
+    setup::TDlgWarning2 dlgWarning2;
+    form2.SetDialogs(&dlgWarning1, &dlgWarning2);
+    form1.showMaximized();
+    return QApplication::exec();
+}
