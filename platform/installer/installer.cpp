@@ -86,8 +86,9 @@ std::string Capture(const std::vector<std::string>& argv) {
     if (rc == 0) {
         char buf[4096];
         ssize_t n;
-        while ((n = read(fds[0], buf, sizeof buf)) > 0 && out.size() < 65536)
-            out.append(buf, static_cast<size_t>(n));
+        // Read to the end, so that a talkative child never blocks; keep the start.
+        while ((n = read(fds[0], buf, sizeof buf)) > 0)
+            if (out.size() < 65536) out.append(buf, static_cast<size_t>(n));
         int status = 0;
         waitpid(pid, &status, 0);
     }

@@ -385,7 +385,8 @@ bool TForm2::Create() {
 void TForm2::keyPressEvent(QKeyEvent* event) {
     // Only keys pressed while the form itself holds the focus; keys a
     // button leaves unused come here too and do not count.
-    if (QApplication::focusWidget() != this) {
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && focus != this) {
         QWidget::keyPressEvent(event);
         return;
     }

@@ -51,7 +51,7 @@ protected:
     void SetUp() override {
         char tmpl[] = "/tmp/tarvo-setup-ui-XXXXXX";
         root = mkdtemp(tmpl);
-        cd = root / "cd";
+        cd = root / "my cd"; // paths with blanks
         fs::create_directories(root / "fake");
         setenv("TARVOSETUP_FAKE_DIR", (root / "fake").c_str(), 1);
         platform.groups = {"Administrators"};
