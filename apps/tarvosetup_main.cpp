@@ -5,6 +5,19 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+bool HaveDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (const char* v = std::getenv(name); v && *v) return true;
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     const setup::CommandWord word = setup::ParseCommandWord(argc, argv);
     const std::filesystem::path machine = installer::MachineRoot();
@@ -15,6 +28,17 @@ int main(int argc, char** argv) {
     // The command words run beside a launcher; a second launcher does not.
     installer::InstanceLock lock;
     if (word == setup::CommandWord::None && !lock.Acquire()) return 0;
+
+    // Without a display, RESTORE says its result on stderr and the menu cannot open.
+    if (!HaveDisplay()) {
+        if (word == setup::CommandWord::Restore) {
+            installer::LinuxPlatform platform;
+            setup::Restore(machine, platform);
+            return 0;
+        }
+        std::fprintf(stderr, "tarvosetup: no display to show the setup menu on (DISPLAY is not set)\n");
+        return 1;
+    }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(setup::kProgramName);

@@ -83,6 +83,20 @@ TEST_F(TarvoSetupRun, CleanWorksWithoutADisplayAndSaysNothing) {
               "[Software\\Microsoft\\Windows\\CurrentVersion\\SharedDlls]\n");
 }
 
+TEST_F(TarvoSetupRun, WithoutADisplayRestoreSaysItOnStderrAndTheMenuRefuses) {
+    std::string out;
+    EXPECT_EQ(Run("RESTORE", out), 0);
+    EXPECT_EQ(out, "Information: Could not find any saved Tarvo-Driver !\n");
+    const fs::path win = dir / "machine" / "Windows";
+    Touch(win / "Tarvosave" / "Sorbel.DLX", "saved");
+    EXPECT_EQ(Run("restore", out), 0);
+    EXPECT_EQ(out, "Information: Old Tarvo-Driver restored !\n");
+    EXPECT_EQ(Read(win / "Sorbel.dll"), "saved");
+    EXPECT_FALSE(fs::exists(win / "Tarvosave"));
+    EXPECT_EQ(Run("", out), 1);
+    EXPECT_NE(out.find("no display"), std::string::npos) << out;
+}
+
 TEST_F(TarvoSetupRun, OneLauncherPerLoginAndCleanBesideIt) {
     // "CLEANUP" is no command word: it starts the launcher.
     const std::string env = "TARVOSETUP_ROOT=" + (dir / "machine").string(),

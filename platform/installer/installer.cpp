@@ -436,9 +436,11 @@ bool LinuxPlatform::OpenProgram(std::string_view program, std::string_view param
     return SpawnDetached({std::string(program), std::string(parameters)});
 }
 
-int LinuxPlatform::MessageBox(std::string_view text, std::string_view caption, unsigned) {
-    std::fprintf(stderr, "%.*s: %.*s\n", int(caption.size()), caption.data(), int(text.size()), text.data());
-    return kIdOk;
+int LinuxPlatform::MessageBox(std::string_view text, std::string_view caption, unsigned flags) {
+    std::string lines(text);
+    std::replace(lines.begin(), lines.end(), '\r', '\n');
+    std::fprintf(stderr, "%.*s: %s\n", int(caption.size()), caption.data(), lines.c_str());
+    return (flags & 0xF) == kMbYesNo ? kIdNo : kIdOk;
 }
 
 std::optional<WindowId> LinuxPlatform::FindWindow(std::string_view) {

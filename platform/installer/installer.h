@@ -153,7 +153,8 @@ public:
 
 // The Linux services: the NT family 6.0, groups from getgroups, "sudo" as the
 // Administrators alias, processes by posix_spawn, associations from xdg-mime.
-// It finds no windows and shows no boxes: the Qt layer adds those.
+// It finds no windows, and its message boxes are lines on stderr answered
+// with OK (or No): the Qt layer adds the windows.
 class LinuxPlatform : public Platform {
 public:
     VersionInfo GetVersion() override;
