@@ -1,5 +1,7 @@
 #include "installer.h"
 
+#include "desktop_fuzz.h"
+
 #include "port.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +144,23 @@ TEST(Desktop, ExecLineGivesTheProgram) {
                   "[Desktop Action x]\nExec=/bin/no\n[Desktop Entry]\nTryExec=/bin/no\nExec = /bin/yes %U\n"),
               "/bin/yes");
     EXPECT_EQ(installer::ExecProgram("[Desktop Entry]\nName=V\n"), "");
+}
+
+// The fuzzer's seeds, and a few hostile inputs, read without harm.
+TEST(Fuzz, SeedsReadWithoutHarm) {
+    const fs::path seeds = fs::path(std::getenv("TARVO_TEST_DATA")) / "fuzz";
+    int n = 0;
+    for (const auto& entry : fs::directory_iterator(seeds)) {
+        std::string bytes;
+        ASSERT_TRUE(port::ReadFileBytes(entry.path(), bytes));
+        EXPECT_TRUE(installer::FuzzDesktopOnce(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
+            << entry.path();
+        ++n;
+    }
+    EXPECT_GE(n, 2);
+    for (std::string odd :
+         {std::string(), std::string("\0\0*?[", 5), std::string(4000, '*') + "x", std::string("\"\"\"")})
+        EXPECT_TRUE(installer::FuzzDesktopOnce(reinterpret_cast<const uint8_t*>(odd.data()), odd.size()));
 }
 
 } // namespace
