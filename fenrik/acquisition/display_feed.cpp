@@ -57,9 +57,10 @@ void DisplayFeed::Configure() {
 
 bool DisplayFeed::Setup() {
     Configure();
+    buffers_.assign(valTypes_.size(), nullptr);
     for (int32_t ch = 1; ch < int32_t(valTypes_.size()); ++ch) {
-        if (!GChannelBuffers[ch]) GChannelBuffers[ch] = GetChannelBuffer(ch);
-        if (!GChannelBuffers[ch]) {
+        buffers_[size_t(ch)] = GetChannelBuffer(ch);
+        if (!buffers_[size_t(ch)]) {
             PostStatus(kStatusError, 6008, ch);
             return false;
         }
@@ -68,10 +69,10 @@ bool DisplayFeed::Setup() {
 }
 
 double DisplayFeed::Value(int32_t channel, int64_t scan) const {
-    if (channel < 1 || channel >= int32_t(valTypes_.size()) || !GChannelBuffers[channel] ||
+    if (channel < 1 || channel >= int32_t(buffers_.size()) || !buffers_[size_t(channel)] ||
         bufferSamples_ < 1 || scan < 0)
         return 0;
-    return DecodeSample(GChannelBuffers[channel][scan % bufferSamples_], valTypes_[size_t(channel)]);
+    return DecodeSample(buffers_[size_t(channel)][scan % bufferSamples_], valTypes_[size_t(channel)]);
 }
 
 // Readers stay clear of the slots the calculation step may be rewriting:
@@ -299,14 +300,14 @@ std::optional<DisplayUpdate> DisplayFeed::Pass() {
 bool ExtraFeed::Setup(std::string& errorText) {
     bufferSamples_ = GConfiguration.Process.BufferSamples;
     for (int32_t ch = 1; ch <= std::min(GConfiguration.ChannelCount, kMaxChannels); ++ch) {
-        if (!GChannelBuffers[ch]) GChannelBuffers[ch] = GetChannelBuffer(ch);
-        if (!GChannelBuffers[ch]) {
+        buffers_[size_t(ch)] = GetChannelBuffer(ch);
+        if (!buffers_[size_t(ch)]) {
             PostStatus(kStatusError, 6008, ch);
             errorText = "Error: Terminated";
             return false;
         }
     }
-    if (GConfiguration.ChannelCount < 4 || !GChannelBuffers[3] || !GChannelBuffers[4]) {
+    if (GConfiguration.ChannelCount < 4 || !buffers_[3] || !buffers_[4]) {
         errorText = "Error: the extra window plots channel 3 against channel 4; the configuration has " +
                     std::to_string(GConfiguration.ChannelCount) + " channels";
         return false;
@@ -326,8 +327,8 @@ std::optional<ExtraUpdate> ExtraFeed::Pass() {
     u.pointCount = points_;
     const int64_t newest = done - 1;
     if (newest - drawn_ > 2000) drawn_ = newest - 2000;
-    const uint32_t* y = GChannelBuffers[3];
-    const uint32_t* x = GChannelBuffers[4];
+    const uint32_t* y = buffers_[3];
+    const uint32_t* x = buffers_[4];
     while (newest - 1000 >= drawn_ && x && y && bufferSamples_ > 0) {
         for (int64_t s = drawn_; s < drawn_ + 1000; ++s) {
             const int64_t p = s % bufferSamples_;

@@ -219,6 +219,7 @@ bool TCommunicationThread::Begin() {
         ReadStatus(100, 2);
         ReadIndex = status_[0];
         ReadLap = status_[1];
+        if (ReadIndex < 1 || ReadIndex > GDeviceRingSize) throw TCommunicationException(2);
         checked_ = (status_[4] & 1) != 0;
         if (cfg.StartStopSignal) Device().Set_Par(1, 1);
         previousEnd_ = clock.NowMs();
@@ -244,6 +245,8 @@ void TCommunicationThread::Pass() {
         if (GLogEnabled) ProtocolLine("T: " + Now() + " (" + std::to_string(retries_) + ")");
         DeviceIndex = status_[0];
         DeviceLap = status_[1];
+        // A write index outside the ring is a failed status read.
+        if (DeviceIndex < 1 || DeviceIndex > GDeviceRingSize + 1) throw TCommunicationException(3);
         const int64_t ring = GDeviceRingSize, size = GMainBufferSize;
         {
             const int64_t a = int64_t(ReadLap) * ring + ReadIndex;

@@ -102,11 +102,11 @@ TEST_F(Transfer, ACopyStopsAtTheEndOfTheMainBuffer) {
     EXPECT_EQ(t.MainLaps, 1);
 }
 
-TEST_F(Transfer, CheckedModeLapErrors) {
+TEST_F(Transfer, LapErrorsAndABadWriteIndex) {
     struct Case {
         int32_t index, lap, code;
     };
-    for (const Case c : {Case{100, 6, 8}, Case{900, 5, 5}}) {
+    for (const Case c : {Case{100, 6, 8}, Case{900, 5, 5}, Case{5000, 4, 3}, Case{0, 5, 3}}) {
         Ring(1000, 1, 1, 10000, 900, 4);
         TCommunicationThread t;
         ASSERT_TRUE(t.Begin());
