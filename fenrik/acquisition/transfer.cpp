@@ -158,7 +158,10 @@ void TCommunicationThread::Overload() {
             PostStatus(kStatusError, 6005, 0);
         }
     }
-    if (GLogEnabled) ProtocolLine("T: Transfer Overload (" + std::to_string(jump) + " words skipped)");
+    if (GLogEnabled) {
+        ProtocolLine("T: Transfer Overload");
+        ProtocolLine("T: Skipped words: " + std::to_string(jump));
+    }
 }
 
 bool TCommunicationThread::Begin() {

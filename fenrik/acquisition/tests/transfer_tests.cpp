@@ -145,6 +145,8 @@ TEST_F(Transfer, OverloadJumpsByWholeScansAndCountsTheLoss) {
         if (e.Code == 6004 || e.Code == 6005) overloads.push_back(e.Code);
     EXPECT_EQ(overloads, (std::vector<int32_t>{6005, 6004}));
     EXPECT_EQ(status.Events().back().Code, kLostWordsCode);
+    const auto log = Lines(std::filesystem::path(ProtocolLogName()).filename().string());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "T: Transfer Overload"), 3);
 }
 
 TEST_F(Transfer, UncheckedRingLappedByTheDeviceIsAnOverload) {
