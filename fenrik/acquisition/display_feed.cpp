@@ -110,6 +110,14 @@ void DisplayFeed::Append(DisplayUpdate& u, int64_t from, int64_t to, double x) {
     drawn_ = to + 1;
 }
 
+void DisplayFeed::AppendAt(DisplayUpdate& u, int64_t scan, double x) {
+    for (size_t g = 0; g < graphSources_.size(); ++g)
+        u.points[g].emplace_back(x, Value(graphSources_[g], scan) + graphOffsets_[g]);
+    ++points_;
+    xs_.push_back(x);
+    lastDrawnScan_ = scan;
+}
+
 std::string DisplayFeed::PositionText(double ms, int64_t scan) const {
     char text[96];
     const int32_t format = settings_.XAxis.Format;
@@ -197,7 +205,48 @@ void DisplayFeed::TimePass(DisplayUpdate& u, int64_t newest) {
     if (from <= to) Append(u, from, to, x + double(from - drawn_));
 }
 
+// With a trigger channel: an upward crossing of 0 before the visible part
+// starts a standing picture at its X value. True when one was drawn.
+bool DisplayFeed::XTrigger(DisplayUpdate& u, int64_t newest) {
+    const int32_t sync = settings_.XAxis.SyncChannel;
+    const double newestX = Value(xChannel_, newest);
+    const double start = newestX - xWidth_;
+    const int64_t oldest = std::max(oldestUnsearched_, OldestSafe(newest));
+    if (!(start > 0)) {
+        oldestUnsearched_ = std::max<int64_t>(0, newest - int64_t(std::nearbyint(2 * xWidth_)));
+        return false;
+    }
+    int64_t visible = newest;
+    while (visible > oldest && Value(xChannel_, visible) > start)
+        --visible;
+    for (int64_t j = visible; j - 1 >= oldest; --j) {
+        const double later = Value(sync, j), earlier = Value(sync, j - 1);
+        if (!(later > 0 && later > earlier && !(earlier > 0))) continue;
+        const int64_t trigger = j - 1;
+        const double origin = Value(xChannel_, trigger);
+        Clear(u);
+        rangeMin_ = 0, rangeMax_ = xWidth_;
+        double last = -INFINITY;
+        for (int64_t s = trigger; s <= newest && points_ <= maxPoints_; ++s) {
+            const double x = Value(xChannel_, s) - origin;
+            if (x > xWidth_) break;
+            if (x < last) continue;
+            AppendAt(u, s, x);
+            last = x;
+        }
+        lastX_ = Value(xChannel_, lastDrawnScan_);
+        oldestUnsearched_ = visible;
+        triggerCount_ = foundLast_ ? triggerCount_ + 1 : 1;
+        return true;
+    }
+    oldestUnsearched_ = visible;
+    return false;
+}
+
 void DisplayFeed::XPass(DisplayUpdate& u, int64_t newest) {
+    const bool trigger = settings_.XAxis.SyncChannel > 0 && XTrigger(u, newest);
+    foundLast_ = triggered_ = trigger;
+    if (trigger) return;
     const double newestX = Value(xChannel_, newest);
     const double start = newestX - xWidth_;
     const bool restart = start > rangeMax_;
@@ -229,12 +278,8 @@ void DisplayFeed::XPass(DisplayUpdate& u, int64_t newest) {
             limited = true;
             break;
         }
-        for (size_t g = 0; g < graphSources_.size(); ++g)
-            u.points[g].emplace_back(x, Value(graphSources_[g], s) + graphOffsets_[g]);
-        ++points_;
-        xs_.push_back(x);
+        AppendAt(u, s, x);
         lastX_ = x;
-        lastDrawnScan_ = s;
     }
     if (limited != limited_) {
         limited_ = limited;

@@ -57,7 +57,9 @@ private:
     int64_t OldestSafe(int64_t newest) const;
     void TimePass(DisplayUpdate& u, int64_t newest);
     void XPass(DisplayUpdate& u, int64_t newest);
+    bool XTrigger(DisplayUpdate& u, int64_t newest);
     void Append(DisplayUpdate& u, int64_t from, int64_t to, double x);
+    void AppendAt(DisplayUpdate& u, int64_t scan, double x); // one point of X-channel mode
     void Drop(DisplayUpdate& u, int32_t n);
     void Clear(DisplayUpdate& u);
     std::string PositionText(double ms, int64_t scan) const;
