@@ -185,7 +185,12 @@ bool TCommunicationThread::Begin() {
     GTransferError = 0;
     try {
         GMainView = GetBufferView();
-        if (!GMainView.load()) {
+        // Sizes that do not describe a ring of whole scans give no usable view either.
+        const bool sizesUsable = GDeviceRingSize > 0 && GDeviceChannelCount > 0 &&
+                                 GMainBufferSize >= GDeviceChannelCount &&
+                                 GMainBufferSize % GDeviceChannelCount == 0;
+        if (!GMainView.load() || !sizesUsable) {
+            GMainView = nullptr;
             PostStatus(kStatusError, 6002);
             return false;
         }

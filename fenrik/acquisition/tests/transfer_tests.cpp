@@ -196,3 +196,12 @@ TEST_F(Transfer, StartStopHandshake) {
     EXPECT_EQ(tarvo.Get_Par(1), 0);
     EXPECT_GT(GTotalWritten.load(), 0); // the ring ran once PAR_1 was 1
 }
+
+TEST_F(Transfer, NoMainBufferEndsAtOnceWith6002) {
+    Ring(1000, 1, 0, 1000, 1, 0);
+    ReleaseAllBuffers();
+    TCommunicationThread t;
+    EXPECT_FALSE(t.Begin());
+    t.End();
+    EXPECT_EQ(status.Codes(), std::vector<int32_t>{6002});
+}
