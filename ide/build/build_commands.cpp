@@ -196,6 +196,19 @@ bool CheckEventPriority(const SourceDocument& doc, BuildOutput& out) {
     return false;
 }
 
+// A process number without a process character has no image name and no
+// device slot; the compilers would wrap it into one.
+bool ReportProcessNumberRange(const SourceDocument& doc, const std::string& file) {
+    if (ProcessCharacter(doc.process.processNumber) || !ProcessorLetter(g_ProcessorCode)) return false;
+    char text[120];
+    std::snprintf(text, sizeof text,
+                  BuildText("Process number %d is out of range (1 to 15).", "Prozessnummer %d liegt au\xDF"
+                                                                            "erhalb des Bereichs 1 bis 15."),
+                  doc.process.processNumber);
+    ReportError(text, file);
+    return true;
+}
+
 BuildRequest MakeRequest(BuildKind kind, const std::string& file, SourceDocument& doc,
                          const BuildInputs& inputs) {
     BuildRequest r;
@@ -386,8 +399,9 @@ BuildCommandResult RunCompile(SourceDocument& doc, BuildOutput& out, const Build
     BuildResult result;
     bool built = false;
     if (!CheckEventPriority(doc, out)) return res;
-    if (CheckSourceBeforeWriting(doc, scratch, {}) && SaveForBuild(doc, scratch) &&
-        FindBuild(BuildKind::Compile, scratch, family, fn)) {
+    if (ReportProcessNumberRange(doc, scratch)) {
+    } else if (CheckSourceBeforeWriting(doc, scratch, {}) && SaveForBuild(doc, scratch) &&
+               FindBuild(BuildKind::Compile, scratch, family, fn)) {
         doc.trace.lowInitLine = doc.trace.initLine = doc.trace.eventLine = doc.trace.finishLine = -1;
         result =
             CallCompiler(fn, family, MakeRequest(BuildKind::Compile, scratch, doc, InputsOf(hooks)), out);
@@ -440,13 +454,7 @@ BuildCommandResult RunMakeBinFile(SourceDocument& doc, BuildOutput& out, const s
     }
     if (!CheckSourceBeforeWriting(doc, doc.path, image) || !SaveForBuild(doc, doc.path)) {
     } else if (image.empty() && ProcessorLetter(g_ProcessorCode)) {
-        char text[120];
-        std::snprintf(text, sizeof text,
-                      BuildText("Process number %d is out of range (1 to 15).",
-                                "Prozessnummer %d liegt au\xDF"
-                                "erhalb des Bereichs 1 bis 15."),
-                      doc.process.processNumber);
-        ReportError(text, doc.path);
+        ReportProcessNumberRange(doc, doc.path);
     } else if (FindBuild(BuildKind::MakeBinFile, doc.path, family, fn)) {
         result = CallCompiler(fn, family, MakeRequest(BuildKind::MakeBinFile, doc.path, doc, inputs), out);
     }

@@ -242,6 +242,22 @@ TEST_F(WindowTest, OpenHidesHeaderSaveWritesItBackByteExact) {
     EXPECT_TRUE(f->Document()->IsModified());
 }
 
+TEST_F(WindowTest, NotesAfterHeaderValuesSurviveASaveFromTheWindow) {
+    std::string original = ReadBytes(m_dir / "prog.bas");
+    const std::string delayLine = "Delay = 2000";
+    original.insert(original.find(delayLine) + delayLine.size(), "  ' ms, slow sensor");
+    port::WriteFileBytes((m_dir / "notes.bas").string(), original);
+    CChildFrame* f = Open(m_dir / "notes.bas");
+    ASSERT_NE(f, nullptr);
+    // A changed process number rewrites its own line only.
+    f->View()->Settings().processNumber = 5;
+    f->Document()->SetModifiedFlag(true);
+    ASSERT_TRUE(m_frame->OnFileSave());
+    const std::string saved = ReadBytes(m_dir / "notes.bas");
+    EXPECT_NE(saved.find("Delay = 2000  ' ms, slow sensor\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find(" = 5\r\n"), std::string::npos) << saved;
+}
+
 TEST_F(WindowTest, OpeningBadFilesLosesNothing) {
     // A missing file: a message, no window, and the recent list forgets it.
     m_frame->RecentFiles().Add((m_dir / "gone.bas").string());
