@@ -3,6 +3,8 @@
 #include "compile_error.h"
 #include "ide_globals.h"
 #include "port.h"
+#include "preprocessor.h"
+#include "progress_dialog.h"
 
 #include <cstdio>
 #include <exception>
@@ -123,6 +125,15 @@ BuildResult CallCompiler(const BuildFunction& fn, CompilerFamily family, const B
             if (auto reset = FindCompilerReset(family)) reset();
         }
     } reset{family};
+    // The window's progress dialog, when there is one: the compile builds
+    // name their kind, and the preprocessor reports its stage.
+    struct ProgressScope {
+        void (*old)(int) = g_PreprocessProgressHook;
+        ProgressScope() { g_PreprocessProgressHook = SetBuildProgress; }
+        ~ProgressScope() { g_PreprocessProgressHook = old; }
+    } progress;
+    if (request.kind != BuildKind::MakeLibFile) SelectBuildCaption(request.kind == BuildKind::MakeBinFile);
+    SetBuildProgress(0);
     BuildResult result;
     try {
         result = fn(request);
@@ -135,6 +146,7 @@ BuildResult CallCompiler(const BuildFunction& fn, CompilerFamily family, const B
         result = BuildResult{};
     }
     if (out.ErrorCount() > 0) result.ok = false;
+    if (result.ok) SetBuildProgress(100);
     return result;
 }
 
