@@ -17,8 +17,11 @@
 #include <QTabWidget>
 
 CDebugMeldungen* COrvelMainFrame::DebugMessages() {
-    if (!m_debugMessages) m_debugMessages = new CDebugMeldungen;
-    return m_debugMessages;
+    return m_leftPane->ParameterPane()->DebugMessages();
+}
+
+bool COrvelMainFrame::HasDebugMessages() const {
+    return m_leftPane->ParameterPane()->HasDebugMessages();
 }
 
 void COrvelMainFrame::OnCompilerOptions() {
@@ -63,7 +66,8 @@ void COrvelMainFrame::OnCompilerOptions() {
     p.WriteInt("Addressen", "Linkaddresse", g_DeviceNumber);
 
     // The windows that read the old device go.
-    if (g_DeviceNumber != oldDevice && m_debugMessages && m_debugMessages->IsOpen()) m_debugMessages->Close();
+    if (g_DeviceNumber != oldDevice && HasDebugMessages() && DebugMessages()->IsOpen())
+        DebugMessages()->Close();
     (void)oldCode; // the parameter window follows the family once it exists
     SwitchStatusBarLayout();
     if (view) view->UpdateProcessBar();

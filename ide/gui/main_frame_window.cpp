@@ -121,7 +121,6 @@ COrvelMainFrame::~COrvelMainFrame() {
     g_ProgressDialog = nullptr;
     delete m_progress;
     delete m_waitDialog;
-    delete m_debugMessages;
     SetMainFrame(nullptr);
     if (g_mainFrame == this) g_mainFrame = nullptr;
 }
@@ -268,6 +267,10 @@ void COrvelMainFrame::CreateActions() {
         ShowMessage(this, Tr("Orvel - development program for Tarvo systems",
                              "Orvel - Entwicklungsprogramm für Tarvo-Systeme"));
     });
+    // Menu items follow the program's state when they are shown, as the
+    // processor code can change under them.
+    for (QAction* menu : menuBar()->actions())
+        connect(menu->menu(), &QMenu::aboutToShow, this, &COrvelMainFrame::UpdateCommandStates);
     RebuildRecentMenu();
 }
 
@@ -356,6 +359,9 @@ CChildFrame* COrvelMainFrame::AddFrame(CChildFrame* frame) {
         if (GetActiveSourceView() == view)
             m_dialogBar->ShowProcessInfo(view, IsBuildRunning() ? 0 : g_DeviceNumber);
     });
+    // The Resource window has a page per source while it is open.
+    connect(frame, &QObject::destroyed, this,
+            [this] { QTimer::singleShot(0, this, [this] { RefreshResourcePages(); }); });
     connect(frame, &CChildFrame::closingFrame, this, [this](CChildFrame* f) {
         if (m_buildFrame == f) m_buildFrame = nullptr;
         QMetaObject::invokeMethod(
@@ -750,8 +756,8 @@ void COrvelMainFrame::StartBuild(BuildKind kind) {
     ShowStatusText(Tr("Building...", "Übersetze..."));
     m_busy->show();
     m_waitCancelled = false;
-    // A compile or start clears the stored runtime messages of the process.
-    if (m_debugMessages) m_debugMessages->ClearProcessMessage(job->doc.process.processNumber);
+    // A compile clears the stored runtime messages of its process.
+    m_leftPane->ParameterPane()->ClearDebugMessage(job->doc.process.processNumber);
     // The window holds the frame disabled for the build; the build thread
     // reaches it through the inbox only. Batch builds never get here.
     delete m_progress;
@@ -806,6 +812,7 @@ void COrvelMainFrame::OnBoot() {
     // A build owns the device settings while it runs (Make Bin File sets the device number to 0).
     if (m_runner->IsRunning()) return;
     ShowStatusText(Tr("Booting...", "Booten..."));
+    m_leftPane->ParameterPane()->ClearAllDebugMessages();
     DeviceResult r = BootTarvo();
     ShowStatusText(FromAnsi(r.text));
     if (!r.ok && !r.skipped) ShowMessage(this, FromAnsi(r.text), MessageKind::Error);
@@ -862,6 +869,7 @@ void COrvelMainFrame::PollProcesses() {
 void COrvelMainFrame::StartOrStop(int process, bool start) {
     // While a build runs only the Stop that ends its wait for a stop is possible.
     if (m_runner->IsRunning() && (start || !m_waiting)) return;
+    if (start) m_leftPane->ParameterPane()->ClearDebugMessage(process);
     DeviceResult r = start ? StartTarvoProcess(process) : StopTarvoProcess(process);
     if (r.skipped) return;
     if (!r.ok) {
@@ -914,7 +922,7 @@ void COrvelMainFrame::UpdateCommandStates() {
     for (QAction* act : {a.compilerOptions, a.settings, a.connect, a.clearData})
         act->setEnabled(idle);
     a.clearProcess->setEnabled(idle && (IsSharcCode(g_ProcessorCode) || IsTigerCode(g_ProcessorCode)));
-    a.debugWindow->setEnabled(g_DebugMode != 0 && m_debugMessages && !m_debugMessages->IsOpen());
+    a.debugWindow->setEnabled(g_DebugMode != 0 && HasDebugMessages() && !DebugMessages()->IsOpen());
     a.cyclicUpdate->setChecked(g_DeviceNumber >= 1 && g_CyclicUpdate);
 }
 

@@ -101,6 +101,7 @@ public:
     void OnShowDebugWindow();
     // The debug-errors window of the parameter pane (made on first need).
     class CDebugMeldungen* DebugMessages();
+    bool HasDebugMessages() const;
     class QDockWidget* ResourceWindow() const {
         return m_resourceDock;
     }
@@ -180,7 +181,6 @@ private:
     std::atomic<bool> m_waitCancelled{false};
     class CWaitforStop* m_waitDialog = nullptr;
     class CProgressDlgWindow* m_progress = nullptr;
-    class CDebugMeldungen* m_debugMessages = nullptr;
     class QDockWidget* m_resourceDock = nullptr;
     void RefreshResourcePages();
     class QTimer* m_processPoll = nullptr;
