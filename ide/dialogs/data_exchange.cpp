@@ -100,13 +100,21 @@ void DDX_CBStringExact(CDataExchange& dx, QComboBox* combo, std::string& value) 
     if (found < 0 && combo->isEditable()) combo->setEditText(QString::fromStdString(value));
 }
 
+bool ReadHexField(const QLineEdit* edit, int32_t* value) {
+    return ReadHexText(edit->text().toStdString(), *value);
+}
+
+void WriteHexField(QLineEdit* edit, int32_t value) {
+    edit->setText(QString::fromStdString(WriteHexText(value)));
+}
+
 void DDX_Hex(CDataExchange& dx, QLineEdit* edit, int32_t& value) {
     if (dx.failed) return;
     if (!dx.m_bSaveAndValidate) {
-        edit->setText(QString::fromStdString(WriteHexText(value)));
+        WriteHexField(edit, value);
         return;
     }
-    if (!ReadHexText(edit->text().toStdString(), value))
+    if (!ReadHexField(edit, &value))
         dx.Fail(edit, Tr("Please enter a hexadecimal number.", "Bitte eine Hexadezimalzahl eingeben."));
 }
 

@@ -36,6 +36,10 @@ void DDX_CBString(CDataExchange& dx, QComboBox* combo, std::string& value);
 void DDX_CBStringExact(CDataExchange& dx, QComboBox* combo, std::string& value);
 // Hexadecimal field: "0000001FH".
 void DDX_Hex(CDataExchange& dx, QLineEdit* edit, int32_t& value);
+// The two conversions on an edit of their own (the parameter windows): false
+// for an empty field, the value unchanged.
+bool ReadHexField(const QLineEdit* edit, int32_t* value);
+void WriteHexField(QLineEdit* edit, int32_t value);
 
 // A dialog of the window with the framework's exchange: the load runs when
 // the dialog is first shown (OnInitDialog), the save on OK.

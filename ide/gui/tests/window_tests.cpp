@@ -344,6 +344,27 @@ TEST_F(WindowTest, DialogCommandsAreOffered) {
     m_frame->OnDebugMode();
 }
 
+TEST_F(WindowTest, TheParameterPaneFeedsTheDebugErrorsOnce) {
+    CParaDialogBar* pane = m_frame->LeftPane()->ParameterPane();
+    for (int poll = 0; poll < 3; ++poll)
+        pane->ReportProcessMessage("Division by zero", 2);
+    CDebugMeldungen* d = m_frame->DebugMessages();
+    EXPECT_TRUE(d->IsOpen());
+    EXPECT_EQ(d->History(), "Process 2:Division by zero");
+    // Compiled or started again: a still-present error is reported again.
+    pane->ClearDebugMessage(2);
+    pane->ReportProcessMessage("Division by zero", 2);
+    pane->ReportProcessMessage("Overflow", 3);
+    EXPECT_EQ(d->History(), "Process 2:Division by zero\r\nProcess 2:Division by zero\r\nProcess 3:Overflow");
+    d->Close();
+    m_frame->OnBoot(); // no device: nothing booted, the messages are cleared all the same
+    EXPECT_EQ(d->GetProcessMessage(3), "");
+    pane->ReportProcessMessage("Overflow", 3);
+    EXPECT_TRUE(d->IsOpen());
+    pane->ReportProcessMessage("Out of range", 40); // no slot: nothing
+    EXPECT_EQ(d->History().substr(d->History().rfind('\n') + 1), "Process 3:Overflow");
+}
+
 TEST_F(WindowTest, TheFrameIsDisabledWhileABuildRunsOnEveryRoad) {
     port::WriteFileBytes((m_dir / "hold.bas").string(), "INIT:\r\n  ' HOLD\r\n");
     CChildFrame* f = Open(m_dir / "hold.bas");
