@@ -120,6 +120,34 @@ TARVO32_API int32_t TarvoSim_SetModules(uint16_t device, const int32_t* address,
                                         const int32_t* moduleType);
 TARVO32_API int32_t TarvoSim_SetScanTicks(uint16_t device, int32_t ticks);
 
+/* The data logger's sample measurement process: every file load of a process
+ * named "fenrik_measure.*" runs it. Started, it declares the ring DATA_n and
+ * the status array DATA_(n+1) (100 long: write index, laps, ring words, words
+ * per scan, checked mode) and on every clock step writes the whole scans due
+ * at the rate of its process delay (40 MHz / delay on the SHARCs, 300 MHz on
+ * the TigerSHARC, 1 MHz on transputers). Word 1 of a scan is the scan
+ * counter, words 2.. the signals chosen here, in turn. With followPar1 it
+ * writes nothing until PAR_1 is 1; at stopAtMs (-1: never) it sets PAR_1 to
+ * -1. Without a call: DATA_180, 40000 words, 4 words per scan, unchecked. */
+enum {
+    TARVO_SIM_SIGNAL_SINE = 0,          /* integer digits around 32768 */
+    TARVO_SIM_SIGNAL_RAMP = 1,          /* scan mod 1000 */
+    TARVO_SIM_SIGNAL_PACKED = 2,        /* scan in the upper half, 3 x scan in the lower */
+    TARVO_SIM_SIGNAL_FLOAT_COUNTER = 3, /* the scan counter as single-float bits */
+    TARVO_SIM_SIGNAL_ZERO = 4,
+    TARVO_SIM_RING_SIGNALS = 16
+};
+TARVO32_API int32_t TarvoSim_SetRing(uint16_t device, int16_t process, int32_t dataNumber, int32_t ringWords,
+                                     int32_t wordsPerScan, int32_t checked, int32_t followPar1, int64_t stopAtMs,
+                                     const int32_t* signalKinds, int32_t signalCount);
+/* A frozen ring writes nothing, so that tests can place the positions with
+ * TarvoSim_WriteData; thawed it goes on from the status array's position. */
+TARVO32_API int32_t TarvoSim_FreezeRing(uint16_t device, int16_t process, int32_t frozen);
+/* Wall-clock mode: every device call first moves the clock by the real time
+ * since the previous one. On when the library is loaded (the programs never
+ * call TarvoSim_ functions), off after TarvoSim_Reset. */
+TARVO32_API void TarvoSim_SetWallClock(int32_t on);
+
 #ifdef __cplusplus
 }
 #endif

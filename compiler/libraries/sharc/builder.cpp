@@ -51,7 +51,7 @@ CCompilerexception PositionedError(const CCompilerexception& e, const std::strin
 }
 
 // REM behind a statement needs a colon; a word that merely ends in REM stays.
-void CutRemComment(std::string& line, const std::string& text, int number, int file) {
+void CutRemComment(std::string& line) {
     const size_t first = line.find("REM");
     if (first != std::string::npos && first + 3 == line.size()) line += ' ';
     const size_t p = line.find("REM ");
@@ -65,9 +65,6 @@ void CutRemComment(std::string& line, const std::string& text, int number, int f
     }
     static const std::string allowed = "ABCDEFGHIJKLMNOPQRSTUVWXYZ_!1234567890@'";
     if (allowed.find(line[p - 1]) == std::string::npos) RaiseCompileError(8);
-    (void)text;
-    (void)number;
-    (void)file;
 }
 
 // The quoted text of an #ERROR / #WARNING line.
@@ -113,7 +110,7 @@ void ReadLibrarySource_adsp(bool first, int processorCode, LibraryRoutineBlocks_
         const size_t quote = line.find('\'');
         if (quote != std::string::npos) line.resize(quote);
         if (line.empty()) continue;
-        CutRemComment(line, lastText, number, file);
+        CutRemComment(line);
         if (line.empty()) continue;
         if (line[0] == '{' || StartsWith(line, "IMPORT ")) {
             if (!first) continue;
@@ -198,7 +195,7 @@ void PrepareRoutineBlocks_adsp(LibraryRoutineBlocks_adsp& blocks, int processorC
     ReleaseRoutineTables();
 }
 
-LibraryHeader_adsp ParseLibraryRoutineHeader_adsp(const std::string& line, bool highPass) {
+LibraryHeader_adsp ParseLibraryRoutineHeader_adsp(const std::string& line) {
     LibraryHeader_adsp h;
     std::string text;
     if (StartsWith(line, "LIB_SUB ")) {
@@ -254,7 +251,6 @@ LibraryHeader_adsp ParseLibraryRoutineHeader_adsp(const std::string& line, bool 
         MapVariableToRegister_adsp(h.name, found->code == 5 ? "F15" : "R15");
     }
     h.parameterText = text;
-    (void)highPass;
     return h;
 }
 
@@ -415,7 +411,7 @@ void CompileLibraryRoutine_adsp(CLineSet_adsp& block, int processorCode, bool hi
     CLibRoutine_adsp* routine = nullptr;
     std::vector<std::string> parameterLines;
     try {
-        LibraryHeader_adsp h = ParseLibraryRoutineHeader_adsp(header, high);
+        LibraryHeader_adsp h = ParseLibraryRoutineHeader_adsp(header);
         if (high) {
             if (h.function) {
                 auto fn = std::make_unique<CLibFunction>(h.name, h.inlineFlag, h.resultType, processorCode);

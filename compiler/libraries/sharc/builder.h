@@ -32,7 +32,9 @@ struct LibraryHeader_adsp {
     int resultType = 0;
     std::string parameterText;
 };
-LibraryHeader_adsp ParseLibraryRoutineHeader_adsp(const std::string& line, bool highPass);
+// Kind, inline flag, name, result type (with the result's symbol and its
+// register R15 / F15) and the parameter text of a routine header.
+LibraryHeader_adsp ParseLibraryRoutineHeader_adsp(const std::string& line);
 // Symbols, registers and (routine given) parameter objects; returns the
 // declaration lines of the parameters that get no register.
 std::vector<std::string> DeclareLibraryParameters_adsp(std::string text, int processorCode,

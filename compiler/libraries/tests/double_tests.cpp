@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -235,6 +236,29 @@ TEST_P(DoubleLibrary, ConversionsAndComparisons) {
         }
         EXPECT_EQ(failures, 0);
     }
+}
+
+// A caller saves only the listed registers it holds live, so every register
+// the code writes must be listed (the frame registers I0 and M5 are never written).
+TEST_P(DoubleLibrary, EveryWrittenRegisterIsListed) {
+    auto check = [&](CLibRoutine_adsp& routine) {
+        for (bool high : {true, false}) {
+            const CLibRoutineSet_adsp& set = routine.Set(high);
+            SharcExecutor x(set.machineCode, processorCode);
+            const std::vector<std::string>& used = set.registers;
+            for (const std::string& reg : x.WrittenRegisters()) {
+                if (reg == "R15" && routine.IsFunction()) continue; // the function value
+                EXPECT_NE(std::find(used.begin(), used.end(), reg), used.end())
+                    << routine.GetName() << (high ? " HIGH " : " LOW ") << reg;
+                EXPECT_NE(reg, "I0");
+                EXPECT_NE(reg, "M5");
+            }
+        }
+    };
+    for (auto& p : library->procedures)
+        check(*p);
+    for (auto& f : library->functions)
+        check(*f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Installed, DoubleLibrary, ::testing::Values("DOUBLE.LI9", "DOUBLE.LIA"));

@@ -99,8 +99,26 @@ SharcExecutor::SharcExecutor(const std::vector<uint8_t>& code, int processorCode
         if ((d.kind == Kind::LoadImmediate || d.kind == Kind::Memory || d.kind == Kind::Move) &&
             (!d.reg || (d.kind == Kind::Move && !d.source)))
             d.kind = Kind::Bad;
+        const bool compare = d.kind == Kind::Compute && d.unit == 0 && d.opcode == 0x0A;
+        if ((d.kind == Kind::Compute && !compare) || d.kind == Kind::ShiftImmediate)
+            NoteWritten(&r[d.rn]);
+        else if (d.kind == Kind::LoadImmediate || d.kind == Kind::Move || (d.kind == Kind::Memory && !d.flag))
+            NoteWritten(d.reg);
         m_Program.push_back(std::move(d));
     }
+}
+
+void SharcExecutor::NoteWritten(const uint32_t* reg) {
+    std::string name;
+    if (reg >= r && reg < r + 16)
+        name = "R" + std::to_string(reg - r);
+    else if (reg >= i && reg < i + 16)
+        name = "I" + std::to_string(reg - i);
+    else if (reg >= m && reg < m + 16)
+        name = "M" + std::to_string(reg - m);
+    for (const std::string& known : m_Written)
+        if (known == name) return;
+    if (!name.empty()) m_Written.push_back(name);
 }
 
 bool SharcExecutor::Fail(const std::string& why) {

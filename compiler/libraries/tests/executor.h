@@ -28,6 +28,8 @@ public:
     std::string error;
 
     static constexpr uint32_t kReturn = 0x100000;
+    // Names of the registers some word of the code writes ("R3", "I5", ...).
+    const std::vector<std::string>& WrittenRegisters() const { return m_Written; }
 
     enum class Kind : uint8_t {
         Nop,
@@ -60,7 +62,9 @@ private:
     void Flags(uint32_t result, bool carry);
     bool Fail(const std::string& why);
 
+    void NoteWritten(const uint32_t* reg);
     std::vector<Decoded> m_Program;
+    std::vector<std::string> m_Written;
     bool az = false, an = false, ac = false;
     std::vector<uint32_t> m_PcStack;
 };

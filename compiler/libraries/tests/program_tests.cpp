@@ -35,7 +35,10 @@ protected:
 
 TEST_F(LibraryProgram, MakeLibFileAndAProcessThatImportsIt) {
     Profile("[Directory]\nLIB=" + dir.string() + "/\n");
-    Write("mylib.bas", kLibrary);
+    // The library optimiser runs over the routines.
+    std::string librarySource = std::string(kSourceHeader) + kLibrary;
+    librarySource[librarySource.find("OPT_LEVEL = ") + 12] = '2';
+    ASSERT_TRUE(port::WriteFileBytes(dir / "mylib.bas", librarySource));
     for (const Processor& p : {Processor{"/P9", 21062, '9'}, Processor{"/P10", 21160, 'A'}}) {
         SCOPED_TRACE(p.sw);
         std::string out;
@@ -43,16 +46,20 @@ TEST_F(LibraryProgram, MakeLibFileAndAProcessThatImportsIt) {
         const std::string library = std::string("mylib.LI") + p.letter;
         ASSERT_TRUE(fs::exists(dir / library)) << out;
         EXPECT_FALSE(fs::exists(dir / "mylib.BIN"));
-        for (const char* priority : {"0", "1"}) {
-            ASSERT_TRUE(port::WriteFileBytes(dir / "proc.bas", Process(library, priority)));
-            ASSERT_EQ(Run(std::string("/M proc.bas ") + p.sw, out), 0) << out;
-            std::string data;
-            ASSERT_TRUE(port::ReadFileBytes(dir / (std::string("proc.T") + p.letter + "1"), data));
-            tarvo32sim::ProcessImage image;
-            std::string why;
-            ASSERT_TRUE(tarvo32sim::ReadSharcImageFile(data, p.code, image, why)) << why;
-            EXPECT_GT(image.codeWords, 20);
-        }
+        for (const char* priority : {"0", "1"})
+            for (char level : {'0', '1', '2'}) {
+                SCOPED_TRACE(std::string("priority ") + priority + " OPT_LEVEL " + level);
+                std::string source = Process(library, priority);
+                source[source.find("OPT_LEVEL = ") + 12] = level;
+                ASSERT_TRUE(port::WriteFileBytes(dir / "proc.bas", source));
+                ASSERT_EQ(Run(std::string("/M proc.bas ") + p.sw, out), 0) << out;
+                std::string data;
+                ASSERT_TRUE(port::ReadFileBytes(dir / (std::string("proc.T") + p.letter + "1"), data));
+                tarvo32sim::ProcessImage image;
+                std::string why;
+                ASSERT_TRUE(tarvo32sim::ReadSharcImageFile(data, p.code, image, why)) << why;
+                EXPECT_GT(image.codeWords, 20);
+            }
         // A library of the other processor under this processor's name is refused.
         const std::string other = std::string("mylib.LI") + (p.letter == '9' ? 'A' : '9');
         if (fs::exists(dir / other)) {

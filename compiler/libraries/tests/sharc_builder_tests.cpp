@@ -1,6 +1,7 @@
 #include "sharc_call_fixture.h"
 #include "source_header.h"
 
+#include "main_frame.h"
 #include "opt/opt_state.h"
 #include "port.h"
 #include "preprocessor.h"
@@ -25,7 +26,7 @@ protected:
     // Header and parameters of one routine in the HIGH pass.
     std::unique_ptr<CLibRoutine_adsp> Declare(const std::string& header, int processorCode,
                                               std::vector<std::string>* lines = nullptr) {
-        LibraryHeader_adsp h = ParseLibraryRoutineHeader_adsp(header, true);
+        LibraryHeader_adsp h = ParseLibraryRoutineHeader_adsp(header);
         std::unique_ptr<CLibRoutine_adsp> routine;
         if (h.function) {
             auto fn = std::make_unique<CLibFunction>(h.name, h.inlineFlag, h.resultType, processorCode);
@@ -88,6 +89,76 @@ TEST_F(LibraryBuilder, RegistersRunOutAfterFiveByValAndTwoByRef) {
     EXPECT_EQ(RegisterOf("E"), "R10");
     EXPECT_EQ(RegisterOf("Q"), "I6");
     EXPECT_EQ(lines, (std::vector<std::string>{"@ILN@LDF;\n", "@KRN@LDR;\n", "@JRA@LDT;\n", "@DRN@LDU;\n"}));
+}
+
+TEST_F(LibraryBuilder, ParameterNamedLikeAKeywordIsDeclaredWithAWarning) {
+    g_ReservedWords.insert("COUNT");
+    const int before = MainFrame().WarningCount();
+    auto routine = Declare("LIB_SUB S(BYVAL COUNT AS INTEGER)", 21062);
+    g_ReservedWords.erase("COUNT");
+    EXPECT_EQ(MainFrame().WarningCount(), before + 1);
+    ASSERT_FALSE(MainFrame().Messages().empty());
+    EXPECT_EQ(MainFrame().Messages().back().lineNumber, 14);
+    EXPECT_EQ(g_VariableMap["COUNT"], "@ILN@LDCOUNT");
+    EXPECT_EQ(routine->parameters.size(), 1u);
+}
+
+class SourceReading : public LibraryBuilder {
+protected:
+    // The lines as the preprocessor leaves them, numbered from 14.
+    void Lines(std::initializer_list<const char*> lines) {
+        ClearLineTables();
+        int number = 14;
+        for (const char* line : lines) {
+            g_SourceLines.push_back(line);
+            g_LineNumbers.push_back(number++);
+            g_LineFileIndex.push_back(0);
+        }
+    }
+};
+
+TEST_F(SourceReading, AssemblyBlocksCommentsAndStructure) {
+    Lines({"LIB_SUB A()", "  ASM{", "    R0 = R1 + R2;   ", "", "    MAX: R1 = 2;", "  }END_ASM", "  asm{",
+           "  X = 1 : REM the rest", "  FOOREM 1", "  Y = 2 ' comment", "LIB_ENDFUNCTION"});
+    LibraryRoutineBlocks_adsp blocks;
+    ReadLibrarySource_adsp(true, 21062, blocks);
+    ASSERT_EQ(blocks.size(), 1u);
+    const std::vector<std::string>& t = blocks[0].texts;
+    ASSERT_EQ(t.size(), 8u);
+    EXPECT_EQ(t[1], "@asm@R0 = R1 + R2;");
+    EXPECT_EQ(t[2], "@asm@MAX: R1 = 2;");
+    EXPECT_EQ(t[3].substr(0, 4), "ASM{");
+    EXPECT_EQ(t[4].rfind("X = 1", 0), 0u) << t[4];
+    EXPECT_EQ(t[5].rfind("FOOREM", 0), 0u) << t[5];
+    EXPECT_EQ(t[6].find('\''), std::string::npos) << t[6];
+    EXPECT_EQ(blocks[0].numbers[2], 18);
+    EXPECT_TRUE(g_SourceLines.empty());
+
+    struct Case {
+        std::initializer_list<const char*> lines;
+        bool first;
+        int error;
+    };
+    const Case cases[] = {
+        {{"ASM{", "R0 = 1;", "}END_ASM"}, true, 1},
+        {{"LIB_SUB A()", "X = 1 REM no colon", "LIB_ENDSUB"}, true, 8},
+        {{"{ PRINT X }"}, true, 8},
+        {{"{ IMPORT X.LI9"}, true, 8},
+        {{"#ERROR(NO QUOTE)"}, true, 8},
+        {{"X = 1"}, false, 1},
+        {{"LIB_SUB A()"}, false, 1},
+    };
+    for (const Case& c : cases) {
+        Lines(c.lines);
+        LibraryRoutineBlocks_adsp none;
+        EXPECT_EQ(LibErrorOf([&] { ReadLibrarySource_adsp(c.first, 21062, none); }), c.error)
+            << *c.lines.begin();
+    }
+    // The second reading drops imports and stack sizes unread.
+    Lines({"IMPORT NOWHERE.LI9", "{ STACKSIZE 10 }", "LIB_SUB A()", "LIB_ENDSUB"});
+    LibraryRoutineBlocks_adsp second;
+    ReadLibrarySource_adsp(false, 21062, second);
+    EXPECT_EQ(second.size(), 1u);
 }
 
 TEST_F(LibraryBuilder, HeaderErrors) {

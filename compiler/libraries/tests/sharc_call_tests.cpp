@@ -112,7 +112,18 @@ TEST_F(LibraryCallText, ByRefArgumentErrors) {
         AddParameter(foo, "P", 3, 0, c.isArray, "I7");
         EXPECT_EQ(LibErrorOf([&] { foo.Generate(c.call); }), c.error);
     }
-    EXPECT_STREQ(CompileErrorText(91, true), "Array must be passed without an index.");
+    const struct {
+        int error;
+        const char* text;
+    } texts[] = {{65, "The passed parameter must be a variable or an array element."},
+                 {72, "Data types must match if you pass them ByRef."},
+                 {91, "Array must be passed without an index."},
+                 {66, "The passed parameter is not an array."},
+                 {79, "Array index missing."},
+                 {73, "The variable is not an array."},
+                 {13, "] missing"}};
+    for (const auto& t : texts)
+        EXPECT_STREQ(CompileErrorText(t.error, true), t.text) << t.error;
 }
 
 TEST_F(LibraryCallText, DataArraysReadTheTableWord) {
@@ -201,6 +212,37 @@ TEST_F(LibraryCallText, HighBlockGetsItsOwnFrameWhenALaterArgumentCallsALibraryF
     Words(bar, 5, 5);
     AddParameter(bar, "A", 3, 1, 0, "");
     EXPECT_EQ(bar.Generate("BAR X").find("+ R0;"), std::string::npos);
+}
+
+TEST_F(LibraryCallText, ElementAddressesOfDataAndParameterArraysOnThe21160) {
+    g_VariableMap["DATA"] = "@JGD@LD@DATA";
+    g_VariableMap["DATA[3]"] = "@IGA@ED@DATA[3]";
+    g_VariableMap["K"] = "@IGN@LD@K";
+    CLibProcedure foo("FOO", 0, 21160);
+    Words(foo, 3, 0);
+    foo.returnsByRts = 1;
+    AddParameter(foo, "P", 3, 0, 0, "I7");
+    const std::string data = foo.Generate("FOO DATA[3][K]");
+    // The index, the table word 050133, the doubling for external memory, the sum.
+    const size_t table = data.find("R1 = DM(050133 ) ;\n");
+    ASSERT_NE(table, std::string::npos) << data;
+    EXPECT_NE(data.find("R0 = LSHIFT R0 BY 1 ;\nR1 = R0 + R1 ;\nI7 = R1 ;\n", table), std::string::npos)
+        << data;
+
+    // An array parameter of the routine being compiled without a memory
+    // class: the index is doubled when the array lies at or above 10800000H.
+    g_CallNestingDepth = 1;
+    g_VariableMap["BUF"] = "@IRA@UDBUF";
+    MapVariableToRegister_adsp("BUF", "I6");
+    const std::string element = foo.Generate("FOO BUF[2]");
+    EXPECT_NE(element.find("R1 = I6;\nR2 = 10800000H ;\nCOMP( R1 , R2 );\nIF GE R0 = LSHIFT R0 BY 1 ;\n"
+                           "R1 = R1 + R0;\nR2 = R1 ;\n"),
+              std::string::npos)
+        << element;
+    EXPECT_NE(element.find("I7 = R2 ;\n"), std::string::npos) << element;
+    // A local array without a class has no address on the 21160.
+    g_VariableMap["LOC"] = "@ILA@UDLOC";
+    EXPECT_EQ(LibErrorOf([&] { foo.Generate("FOO LOC[1]"); }), 1);
 }
 
 } // namespace

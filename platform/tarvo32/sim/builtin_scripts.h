@@ -14,4 +14,14 @@ std::optional<ScriptSlot> BuiltInScript(const std::string& fileName);
 // Back to the default module set and timing of every device.
 void ResetBuiltInScripts();
 
+// The file name without folder and extension is upperBase (any letter case).
+bool ProcessFileIs(const std::string& fileName, const char* upperBase);
+
+// The data logger's sample measurement process "fenrik_measure.*".
+std::optional<ScriptSlot> MeasureRingScript(const std::string& fileName);
+// Forgets the ring settings and ends the wall-clock mode.
+void ResetMeasureRing();
+// In wall-clock mode: moves the clock by the real time since the last call.
+void AdvanceWallClock();
+
 } // namespace tarvo32sim

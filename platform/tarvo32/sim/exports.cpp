@@ -1,4 +1,5 @@
 // The C entries of libtarvo32.so on top of the simulator.
+#include "builtin_scripts.h"
 #include "simulator.h"
 
 #include "port.h"
@@ -28,6 +29,7 @@ public:
         // fails this call instead of leaving the C entry.
         try {
             fault_ = Sim().CountCall(entry);
+            AdvanceWallClock();
             Sim().Advance(Sim().autoAdvance);
         } catch (...) {
             fault_ = Fault{};

@@ -98,23 +98,12 @@ void OnStop(void*, uint16_t device, int16_t process) {
     State().started.erase({device, process});
 }
 
-bool IsScanFile(const std::string& fileName) {
-    const size_t slash = fileName.find_last_of("/\\");
-    std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-    const size_t dot = name.find('.');
-    if (dot == std::string::npos) return false;
-    name.resize(dot);
-    for (char& c : name)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return name == "VEDRA_SCAN";
-}
-
 } // namespace
 
 namespace tarvo32sim {
 
 std::optional<ScriptSlot> BuiltInScript(const std::string& fileName) {
-    if (!IsScanFile(fileName)) return std::nullopt;
+    if (!ProcessFileIs(fileName, "VEDRA_SCAN")) return MeasureRingScript(fileName);
     TarvoSimScript script{};
     script.onStart = &OnStart;
     script.onStop = &OnStop;
@@ -125,6 +114,7 @@ std::optional<ScriptSlot> BuiltInScript(const std::string& fileName) {
 void ResetBuiltInScripts() {
     State().modules.clear();
     State().started.clear();
+    ResetMeasureRing();
 }
 
 } // namespace tarvo32sim

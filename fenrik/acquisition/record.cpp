@@ -1,0 +1,677 @@
+#include "record.h"
+
+#include "buffers.h"
+#include "common.h"
+#include "configuration.h"
+#include "math_channels.h"
+#include "number_format.h"
+#include "status.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+namespace fenrik {
+
+std::atomic<bool> GRecordRequested{false}, GRecording{false}, GRecordInitPending{true}, GRecordPaused{false};
+
+namespace {
+
+constexpr size_t kBufferBytes = 524288;
+const char kSeparators[] = {'\t', ' ', ';', ':', '-', '_'};
+
+struct StoredChannel {
+    int32_t channel;
+    int32_t valType;
+    std::string format;
+};
+
+struct Recorder {
+    // Set up by RecordSetup.
+    int32_t bufferSamples = 0;
+    int32_t xChannel = 0, xValType = 0, syncChannel = 0, syncValType = 0;
+    std::vector<StoredChannel> stored;
+    // One recording.
+    Storage storage;
+    bool isDiadem = false, isASCII = false, header = false;
+    char separator = ';', decimal = '.';
+    std::string numberFormat;
+    size_t recordSize = 0;
+    bool blockActive = false, triggered = false;
+    bool limitFinal = false; // with an X channel: the end of the limited block was seen
+    int64_t segmentStart = 0;
+    int64_t pretriggerCount = 0, limitCount = 0, recordedCount = 0;
+    int64_t recordStartMs = 0, recordStartTime = 0;
+    double xStart = 0;
+    // Output.
+    std::FILE* file = nullptr;
+    std::string fileName;
+    std::string buffer;
+    int64_t lineCount = 0, byteCount = 0, totalBytes = 0;
+    int64_t xCounter = 0, diademStart = 0;
+    int32_t fileCounter = 0;
+    int64_t fileCounterDay = 0;
+    std::deque<std::string> overwriteNames;
+    int32_t filesOpened = 0;
+    // Status.
+    int64_t lastStatusTime = 0, lastStatusBytes = 0;
+};
+
+Recorder R;
+std::mutex gTextsMutex;
+RecordTexts gTexts;
+
+void SetText(std::string RecordTexts::*field, const std::string& text, int32_t code) {
+    {
+        std::lock_guard lock(gTextsMutex);
+        gTexts.*field = text;
+    }
+    PostStatus(code < 8000 ? kStatusError : kStatusText, code, 0, text);
+}
+
+std::string Printf(const char* format, auto... args) {
+    char text[160];
+    std::snprintf(text, sizeof text, format, args...);
+    return text;
+}
+
+double ValueOf(int32_t channel, int32_t valType, int64_t scan) {
+    const uint32_t* block = channel >= 1 && channel <= kMaxChannels ? GChannelBuffers[channel] : nullptr;
+    if (!block || R.bufferSamples < 1) return 0;
+    return DecodeSample(block[scan % R.bufferSamples], valType);
+}
+
+// The oldest scan the channel buffers still hold while EndScan is the newest.
+int64_t OldestReadable(int64_t EndScan) {
+    return std::max<int64_t>(0, EndScan - R.bufferSamples);
+}
+
+void WriteBuffer() {
+    if (!R.file || R.buffer.empty()) return;
+    const size_t size = R.buffer.size();
+    const size_t written = std::fwrite(R.buffer.data(), 1, size, R.file);
+    R.buffer.clear();
+    if (written != size) throw std::runtime_error("Write error in " + R.fileName);
+}
+
+void CloseFile() {
+    if (!R.file) return;
+    std::FILE* f = R.file;
+    R.file = nullptr;
+    const bool failed = std::fclose(f) != 0;
+    if (failed) throw std::runtime_error("Write error in " + R.fileName);
+}
+
+void FlushAndClose() {
+    if (!R.file) return;
+    const size_t size = R.buffer.size();
+    const size_t written = size ? std::fwrite(R.buffer.data(), 1, size, R.file) : 0;
+    R.buffer.clear();
+    const bool failed = written != size;
+    CloseFile();
+    if (failed) throw std::runtime_error("Write error in " + R.fileName);
+}
+
+void WriteDiademHeaderOfFile() {
+    if (R.isDiadem && !R.fileName.empty())
+        CreateDiademHeaderFile(R.fileName, R.lineCount, R.storage.XFormat, R.diademStart);
+    R.diademStart += R.lineCount;
+}
+
+double ScanTimeMs(int64_t scan) {
+    if (R.xChannel != 0) {
+        const double x = ValueOf(R.xChannel, R.xValType, scan);
+        return R.storage.ResetXAxis ? x - R.xStart : x;
+    }
+    const int32_t rate = GSampleRate.load();
+    if (rate <= 0) return 0;
+    const double n = R.storage.ResetXAxis ? double(R.xCounter) : double(scan);
+    return std::round(n * 1000000.0 / rate) / 1000.0;
+}
+
+void AppendXColumn(std::string& out, int64_t scan) {
+    const int32_t format = R.storage.XFormat;
+    if (format == 0) {
+        out += std::to_string(R.xCounter);
+        return;
+    }
+    const double ms = ScanTimeMs(scan);
+    if (format == 1) {
+        AppendFloatPattern(out, ms, "0.000 ms", R.decimal);
+        return;
+    }
+    const double whole = std::trunc(ms);
+    const int32_t micro = int32_t(std::trunc((ms - whole) * 1000));
+    const int64_t wholeMs = int64_t(whole);
+    int32_t d, h, m, s, z;
+    if (format == 2) {
+        MillisToTimeVars(wholeMs, h, m, s, z);
+        out += Printf("%.2d:%.2d:%.2d.%.3d.%.3d", h, m, s, z, micro);
+    } else if (R.storage.RealDate) {
+        const CivilTime t = ToCivil(GTransferStartTime.load() + wholeMs);
+        out += Printf("%.2d.%.2d.%.4d %.2d:%.2d:%.2d.%.3d.%.3d", t.Day, t.Month, t.Year, t.Hour, t.Minute,
+                      t.Second, t.Millisecond, micro);
+    } else {
+        MillisToDateVars(wholeMs, d, h, m, s, z);
+        out += Printf("%dd %.2d:%.2d:%.2d.%.3d.%.3d", d, h, m, s, z, micro);
+    }
+}
+
+void ChangeFile();
+
+// After every line or record: counters, buffer and the size limit.
+void LineDone(size_t bytes) {
+    ++R.lineCount;
+    ++R.xCounter;
+    R.byteCount += int64_t(bytes);
+    R.totalBytes += int64_t(bytes);
+    if (R.isASCII ? R.buffer.size() >= kBufferBytes : R.buffer.size() > kBufferBytes) WriteBuffer();
+    const bool full = (R.storage.MaximumFilesize == 1 && R.lineCount == R.storage.MaximumLines) ||
+                      (R.storage.MaximumFilesize == 2 && R.byteCount > int64_t(R.storage.MaximumKB) * 1024);
+    if (full) ChangeFile();
+}
+
+void WriteASCIIHeader() {
+    const size_t before = R.buffer.size();
+    R.buffer += "Number";
+    for (const StoredChannel& c : R.stored) {
+        R.buffer.push_back(R.separator);
+        R.buffer += GConfiguration.Channels[c.channel - 1].Name;
+    }
+    R.buffer += "\r\n";
+    LineDone(R.buffer.size() - before);
+}
+
+void PutWord(std::string& out, uint32_t w) {
+    const char bytes[4] = {char(w & 0xFF), char((w >> 8) & 0xFF), char((w >> 16) & 0xFF), char(w >> 24)};
+    out.append(bytes, 4);
+}
+
+void StoreToFile(int64_t FromScan, int64_t ToScan) {
+    for (int64_t scan = FromScan; scan < ToScan; ++scan) {
+        if (!R.file) return; // a failed file change leaves nothing to write into
+        const size_t before = R.buffer.size();
+        const int64_t p = R.bufferSamples > 0 ? scan % R.bufferSamples : 0;
+        if (R.isASCII) {
+            AppendXColumn(R.buffer, scan);
+            for (const StoredChannel& c : R.stored) {
+                R.buffer.push_back(R.separator);
+                const uint32_t* block = GChannelBuffers[c.channel];
+                const uint32_t w = block ? block[p] : 0;
+                if (c.valType == 0)
+                    AppendFloatPattern(R.buffer, std::bit_cast<float>(w), c.format, R.decimal);
+                else
+                    R.buffer += std::to_string(int32_t(w));
+            }
+            R.buffer += "\r\n";
+        } else {
+            if (!R.isDiadem) PutWord(R.buffer, uint32_t(uint64_t(R.xCounter))); // low 32 bits
+            for (const StoredChannel& c : R.stored) {
+                const uint32_t* block = GChannelBuffers[c.channel];
+                uint32_t w = block ? block[p] : 0;
+                if (R.isDiadem && c.valType != 0) w = std::bit_cast<uint32_t>(float(int32_t(w)));
+                PutWord(R.buffer, w);
+            }
+        }
+        LineDone(R.buffer.size() - before);
+    }
+}
+
+void ChangeFile() {
+    if (R.file) {
+        FlushAndClose();
+        PostStatus(kStatusText, 8000);
+        WriteDiademHeaderOfFile();
+    }
+    if (R.storage.OverwriteFiles && !R.overwriteNames.empty()) {
+        const std::string oldest = R.overwriteNames.front();
+        R.overwriteNames.pop_front();
+        if (!oldest.empty()) {
+            std::error_code ec;
+            std::filesystem::remove(oldest, ec);
+            if (R.isDiadem) {
+                std::filesystem::path header(oldest);
+                std::filesystem::remove(header.replace_extension(".dat"), ec);
+            }
+        }
+    }
+    std::string directory = MapStoragePath(R.storage.Directory);
+    if (!directory.empty() && directory.back() != '/') directory.push_back('/');
+    std::filesystem::path base(directory + R.storage.Filename);
+    if (R.isDiadem)
+        base.replace_extension(".r32");
+    else if (R.storage.UseDefaultFileExt)
+        base.replace_extension("." + (R.isASCII ? R.storage.ASCIIDefaultExt : R.storage.BinaryDefaultExt));
+    const std::string extension = base.extension().string();
+    const std::string stem = (base.parent_path() / base.stem()).string();
+    std::string name;
+    const int64_t now = Clock().NowMs();
+    if (R.storage.ExtendFilename) {
+        if (LocalDay(now) > R.fileCounterDay) {
+            R.fileCounter = 0;
+            R.fileCounterDay = LocalDay(now);
+        }
+        const CivilTime t = ToCivil(now);
+        name = stem + Printf("-%.4d-%.2d-%.2d-", t.Year, t.Month, t.Day) + std::to_string(R.fileCounter) +
+               extension;
+    } else {
+        name = stem + "-" + std::to_string(R.fileCounter) + extension;
+    }
+    GenerateUniqueFileName(name, R.fileName);
+    ++R.fileCounter;
+    R.lineCount = 0;
+    R.byteCount = 0;
+    R.file = std::fopen(R.fileName.c_str(), "wb");
+    if (!R.file) throw std::runtime_error("Cannot create " + R.fileName + ": " + std::strerror(errno));
+    ++R.filesOpened;
+    {
+        std::lock_guard lock(gTextsMutex);
+        gTexts.RecordFileName = R.fileName;
+    }
+    PostStatus(kStatusText, 8000, 0, R.fileName);
+    if (R.storage.OverwriteFiles) R.overwriteNames.push_back(R.fileName);
+    if (R.isASCII && R.header) WriteASCIIHeader();
+}
+
+int64_t PretriggerFromX(int64_t StartScan, int64_t EndScan) {
+    const double limit = R.xStart - R.storage.PretriggerRecordingTime;
+    int64_t count = 0;
+    for (int64_t s = StartScan; s >= OldestReadable(EndScan) && count < R.bufferSamples; --s) {
+        ++count;
+        if (ValueOf(R.xChannel, R.xValType, s) < limit) break;
+    }
+    return count;
+}
+
+void StartRecording(int64_t StartScan, int64_t EndScan, int64_t PassTimeMs) {
+    R.storage = GConfiguration.Storage;
+    GRecordInitPending = false;
+    R.lastStatusTime = PassTimeMs;
+    R.lastStatusBytes = 0;
+    R.fileCounterDay = LocalDay(Clock().NowMs());
+    GRecording = true;
+    R.blockActive = false;
+    R.triggered = false;
+    R.fileCounter = 0;
+    R.recordedCount = 0;
+    R.overwriteNames.clear();
+    if (R.storage.OverwriteFiles)
+        R.overwriteNames.assign(size_t(std::max(0, R.storage.OverwriteFilesCount)), "");
+    R.isDiadem = R.storage.Format == "Diadem";
+    R.isASCII = R.storage.Format == "ASCII";
+    R.numberFormat = R.storage.ASCIIFormat;
+    for (StoredChannel& c : R.stored)
+        c.format = GConfiguration.RecordFormat && !GConfiguration.Channels[c.channel - 1].RecordFormat.empty()
+                       ? GConfiguration.Channels[c.channel - 1].RecordFormat
+                       : R.numberFormat;
+    const int32_t sep = R.storage.Separator;
+    R.separator = sep >= 0 && sep < 6 ? kSeparators[sep] : ';';
+    R.decimal = GConfiguration.FormatSettings.DecimalSeparator;
+    R.header = R.storage.ASCIIHeader;
+    R.recordSize = 4 * R.stored.size() + (R.isASCII || R.isDiadem ? 0 : 4);
+    R.buffer.clear();
+    R.buffer.reserve(kBufferBytes + 4096);
+    R.totalBytes = 0;
+    const int32_t rate = GSampleRate.load();
+    R.pretriggerCount = 0;
+    R.limitCount = 0;
+    if (R.xChannel == 0) {
+        R.recordStartMs = rate > 0 ? StartScan * 1000 / rate : 0;
+        R.recordStartTime = PassTimeMs;
+        if (R.storage.PretriggerRecording && R.storage.PretriggerRecordingTime > 0)
+            R.pretriggerCount = int64_t(std::nearbyint(rate * R.storage.PretriggerRecordingTime / 1000));
+        if (R.storage.LimitedRecording && R.storage.LimitedRecordingTime > 0)
+            R.limitCount = int64_t(std::nearbyint(rate * R.storage.LimitedRecordingTime / 1000));
+    } else {
+        R.xStart = ValueOf(R.xChannel, R.xValType, StartScan);
+        R.recordStartTime = PassTimeMs;
+        if (R.storage.PretriggerRecording && R.storage.PretriggerRecordingTime > 0)
+            R.pretriggerCount = PretriggerFromX(StartScan, EndScan);
+    }
+    // The channel rings hold BufferSamples scans, a pass of them still arriving.
+    R.pretriggerCount =
+        std::min<int64_t>(R.pretriggerCount, std::max<int64_t>(0, R.bufferSamples - (EndScan - StartScan)));
+    std::string start;
+    const XAxis& axis =
+        GConfiguration.DisplayWindows.empty() ? XAxis{} : GConfiguration.DisplayWindows[0].XAxis;
+    const int64_t startMs = R.xChannel == 0 ? R.recordStartMs : int64_t(R.xStart);
+    int32_t d, h, m, s, z;
+    if (axis.Format == 2) {
+        MillisToTimeVars(startMs, h, m, s, z);
+        start = Printf("%.2d:%.2d:%.2d.%.3d", h, m, s, z);
+    } else if (axis.Format == 3 && axis.RealDate) {
+        const CivilTime t = ToCivil(GTransferStartTime.load() + startMs);
+        start = Printf("%.2d.%.2d.%.4d %.2d:%.2d:%.2d.%.3d", t.Day, t.Month, t.Year, t.Hour, t.Minute,
+                       t.Second, t.Millisecond);
+    } else if (axis.Format == 3) {
+        MillisToDateVars(startMs, d, h, m, s, z);
+        start = Printf("%dd %.2d:%.2d:%.2d.%.3d", d, h, m, s, z);
+    } else if (R.xChannel == 0) {
+        start = Printf("%lld ms", (long long)R.recordStartMs);
+    } else {
+        start = Printf("%.3f ms", R.xStart);
+    }
+    SetText(&RecordTexts::RecordStart, " Record Start: " + start, 8012);
+    R.xCounter = R.storage.ResetXAxis ? 0 : StartScan;
+    R.diademStart = R.xCounter;
+}
+
+// Counts the scans of a limited block with an X channel from `from` on.
+void CountLimitByX(int64_t from, int64_t EndScan) {
+    for (int64_t s = from; s < EndScan; ++s) {
+        ++R.limitCount;
+        if (ValueOf(R.xChannel, R.xValType, s) > R.xStart + R.storage.LimitedRecordingTime) {
+            R.limitCount = -R.limitCount; // found: marks the count final
+            return;
+        }
+    }
+}
+
+// Opens a block at `from` (its first scan); returns the block end.
+int64_t OpenBlock(int64_t blockStart, int64_t StartScan, int64_t EndScan, bool clearRequest) {
+    int64_t blockEnd = EndScan;
+    if (!R.storage.LimitedRecording) {
+        R.blockActive = true;
+        return blockEnd;
+    }
+    int64_t limit = R.limitCount;
+    if (R.xChannel != 0) {
+        R.limitCount = 0;
+        CountLimitByX(StartScan, EndScan);
+        if (R.limitCount < 0) {
+            R.limitCount = -R.limitCount;
+            R.limitFinal = true;
+        } else {
+            R.limitCount = std::max<int64_t>(0, R.limitCount - 1);
+            R.limitFinal = false;
+        }
+        limit = R.limitCount;
+    }
+    blockEnd = std::min(blockStart + limit, EndScan);
+    R.recordedCount = blockEnd - blockStart;
+    R.blockActive = R.recordedCount < limit || (R.xChannel != 0 && !R.limitFinal);
+    if (!R.blockActive && clearRequest) GRecordRequested = false;
+    return blockEnd;
+}
+
+// Continues an open block; returns its end and closes it when complete.
+int64_t ContinueBlock(int64_t StartScan, int64_t EndScan, bool& completed) {
+    completed = false;
+    if (!R.storage.LimitedRecording) return EndScan;
+    if (R.xChannel != 0 && !R.limitFinal) {
+        int64_t count = R.limitCount;
+        R.limitCount = 0;
+        CountLimitByX(StartScan, EndScan);
+        if (R.limitCount < 0) {
+            R.limitCount = count - R.limitCount;
+            R.limitFinal = true;
+        } else {
+            R.limitCount += count;
+        }
+    }
+    const int64_t blockEnd = std::min(StartScan + R.limitCount - R.recordedCount, EndScan);
+    R.recordedCount += std::max<int64_t>(0, blockEnd - StartScan);
+    if (R.recordedCount >= R.limitCount && (R.xChannel == 0 || R.limitFinal)) {
+        R.blockActive = false;
+        completed = true;
+    }
+    return std::max(blockEnd, StartScan);
+}
+
+void UpdateStatusTexts(int64_t EndScan, int64_t PassTimeMs) {
+    const int64_t elapsed = PassTimeMs - R.lastStatusTime;
+    if (elapsed <= 100) return;
+    double recordMs = R.xChannel == 0 ? double(PassTimeMs - R.recordStartTime)
+                                      : ValueOf(R.xChannel, R.xValType, EndScan - 1) - R.xStart;
+    int32_t d, h, m, s, z;
+    MillisToDateVars(recordMs < 0 ? 0.0 : recordMs, d, h, m, s, z);
+    if (R.storage.XFormat == 3)
+        SetText(&RecordTexts::RecordTime, " Record Time: " + Printf("%dd %.2d:%.2d:%.2d.%.3d", d, h, m, s, z),
+                8013);
+    else
+        SetText(&RecordTexts::RecordTime,
+                " Record Time: " + Printf("%.2d:%.2d:%.2d.%.3d", d * 24 + h, m, s, z), 8013);
+    const double rate = double(R.totalBytes - R.lastStatusBytes) * 1000.0 / double(elapsed);
+    std::string text = rate > 1048576 ? Printf(" Datarate: %3.2f MB/s", rate / 1048576)
+                       : rate > 1024  ? Printf(" Datarate: %3.2f kB/s", rate / 1024)
+                                      : Printf(" Datarate: %f B/s", rate);
+    SetText(&RecordTexts::DataRate, text, 8006);
+    const double size = double(R.byteCount);
+    text = size > 1048576 ? Printf(" Filesize: %3.2f MB", size / 1048576)
+           : size > 1024  ? Printf(" Filesize: %3.2f kB", size / 1024)
+                          : Printf(" Filesize: %d B", int32_t(size));
+    SetText(&RecordTexts::FileSize, text, 8007);
+    R.lastStatusTime = PassTimeMs;
+    R.lastStatusBytes = R.totalBytes;
+}
+
+bool Triggered(int64_t scan) {
+    return ValueOf(R.syncChannel, R.syncValType, scan) > 0;
+}
+
+void RecordTriggered(int64_t StartScan, int64_t EndScan) {
+    if (R.syncChannel < 1 || R.syncChannel > GConfiguration.ChannelCount) return;
+    const int64_t oldest = OldestReadable(EndScan);
+    if (R.storage.TriggerMode == 1) {
+        for (int64_t i = StartScan; i < EndScan; ++i) {
+            const bool on = Triggered(i);
+            if (on && !R.triggered) {
+                R.triggered = true;
+                R.segmentStart = i;
+                ChangeFile();
+                SetText(&RecordTexts::TriggerStatus, " Triggered recording active", 8011);
+                StoreToFile(std::max({int64_t(0), oldest, i - R.pretriggerCount}), i);
+            } else if (!on && R.triggered) {
+                R.triggered = false;
+                StoreToFile(R.segmentStart, i);
+                SetText(&RecordTexts::TriggerStatus, " Triggered recording prepared", 8014);
+            }
+        }
+        if (R.triggered) {
+            StoreToFile(R.segmentStart, EndScan);
+            R.segmentStart = EndScan;
+        }
+        return;
+    }
+    int64_t i = StartScan;
+    while (i < EndScan) {
+        if (!R.blockActive) {
+            if (!Triggered(i)) {
+                ++i;
+                continue;
+            }
+            SetText(&RecordTexts::TriggerStatus, " Triggered recording active", 8011);
+            ChangeFile();
+            const int64_t blockStart = std::max({int64_t(0), oldest, i - R.pretriggerCount});
+            const int64_t blockEnd = OpenBlock(blockStart, i, EndScan, false);
+            StoreToFile(blockStart, blockEnd);
+            if (!R.blockActive) SetText(&RecordTexts::TriggerStatus, " Triggered recording prepared", 8014);
+            i = std::max(blockEnd, i + 1);
+        } else {
+            bool completed = false;
+            const int64_t blockEnd = ContinueBlock(i, EndScan, completed);
+            StoreToFile(i, blockEnd);
+            if (completed) SetText(&RecordTexts::TriggerStatus, " Triggered recording prepared", 8014);
+            i = std::max(blockEnd, i + 1);
+        }
+    }
+}
+
+} // namespace
+
+RecordTexts GetRecordTexts() {
+    std::lock_guard lock(gTextsMutex);
+    return gTexts;
+}
+
+void RecordSetup(int32_t BufferSamples) {
+    R.bufferSamples = BufferSamples;
+    const TConfiguration& c = GConfiguration;
+    const int32_t count =
+        std::min<int32_t>(std::min<int32_t>(c.ChannelCount, int32_t(c.Channels.size())), kMaxChannels);
+    auto valType = [&](int32_t ch) { return ch >= 1 && ch <= count ? c.Channels[ch - 1].ValType : 0; };
+    R.xChannel = c.XChannel >= 1 && c.XChannel <= count ? c.XChannel : 0;
+    R.xValType = valType(R.xChannel);
+    R.syncChannel = c.Storage.SyncChannel;
+    R.syncValType = valType(R.syncChannel);
+    R.stored.clear();
+    for (int32_t ch = 1; ch <= count; ++ch)
+        if (c.Channels[ch - 1].Store)
+            R.stored.push_back({ch, c.Channels[ch - 1].ValType, c.Storage.ASCIIFormat});
+    GRecording = false;
+}
+
+void RecordArm() {
+    GRecordRequested = false;
+    GRecordInitPending = true;
+    R.filesOpened = 0;
+}
+
+int32_t RecordFilesOpened() {
+    return R.filesOpened;
+}
+
+void CleanFileBuffer() {
+    try {
+        FlushAndClose();
+    } catch (const std::exception&) {
+        // The recording has already ended; the data is gone either way.
+    }
+    R.buffer.clear();
+}
+
+void FinishRecording() {
+    if (!GRecording) return;
+    GRecording = false;
+    GRecordInitPending = true;
+    if (R.file) {
+        try {
+            FlushAndClose();
+        } catch (const std::exception& e) {
+            SetText(&RecordTexts::RecordError, e.what(), 6029);
+        }
+        PostStatus(kStatusText, 8000);
+        WriteDiademHeaderOfFile();
+    }
+    PostStatus(kStatusError, 6022);
+}
+
+void RecordExecute(int64_t StartScan, int64_t EndScan, int64_t PassTimeMs) {
+    if (!GRecordRequested) {
+        FinishRecording();
+        return;
+    }
+    if (GRecordInitPending) {
+        std::error_code ec;
+        const std::string directory = MapStoragePath(GConfiguration.Storage.Directory);
+        std::filesystem::create_directories(directory, ec);
+        if (!std::filesystem::is_directory(directory, ec)) {
+            PostStatus(kStatusError, 6025);
+            PostStatus(kStatusError, 6022);
+            GRecordRequested = false;
+            return;
+        }
+        StartRecording(StartScan, EndScan, PassTimeMs);
+    }
+    try {
+        if (GRecordPaused) {
+            if (R.storage.RecordingMode == 2) R.blockActive = false;
+        } else if (R.storage.RecordingMode == 2) {
+            RecordTriggered(StartScan, EndScan);
+        } else if (!R.blockActive) {
+            ChangeFile();
+            const int64_t blockStart =
+                std::max({int64_t(0), OldestReadable(EndScan), StartScan - R.pretriggerCount});
+            const int64_t blockEnd = OpenBlock(blockStart, StartScan, EndScan, true);
+            StoreToFile(blockStart, blockEnd);
+        } else {
+            bool completed = false;
+            const int64_t blockEnd = ContinueBlock(StartScan, EndScan, completed);
+            if (completed) GRecordRequested = false;
+            StoreToFile(StartScan, blockEnd);
+        }
+    } catch (const std::exception& e) {
+        SetText(&RecordTexts::RecordError, e.what(), 6029);
+        PostStatus(kStatusError, 6022);
+        GRecordRequested = false;
+    }
+    UpdateStatusTexts(EndScan, PassTimeMs);
+}
+
+bool CreateDiademHeaderFile(const std::string& DataFileName, int64_t RecordCount, int32_t XFormat,
+                            int64_t StartSample) {
+    std::filesystem::path path(DataFileName);
+    path.replace_extension(".dat");
+    const int64_t now = Clock().NowMs();
+    const CivilTime t = ToCivil(now);
+    std::string text;
+    auto line = [&](const std::string& s) { text += s + "\r\n"; };
+    line("DIAEXTENDED  {@:ENGLISH");
+    line("");
+    line("#BEGINGLOBALHEADER");
+    line("  1,WINDOWS");
+    line("  2,{@R:800 {@V:8.1.1262 {@F:4.00");
+    line("101,file written with Fenrik");
+    line("104," + Printf("%.2d.%.2d.%.4d", t.Day, t.Month, t.Year));
+    line("105," + Printf("%.2d:%.2d:%.2d", t.Hour, t.Minute, t.Second));
+    line("#ENDGLOBALHEADER");
+    const std::string records = std::to_string(RecordCount);
+    if (R.xChannel == 0) {
+        line("");
+        line("#BEGINCHANNELHEADER");
+        line("200,Zeitachse");
+        line(XFormat != 0 ? "201,t (ms)" : "201,t (Samples)");
+        line(XFormat != 0 ? "202,ms" : "202,Samples");
+        line("210,IMPLICIT");
+        line("220," + records);
+        if (XFormat != 0) {
+            const int32_t rate = GSampleRate.load();
+            const double start = StartSample < 1 || rate <= 0 ? 0.0 : double(StartSample) * 1000.0 / rate;
+            std::string a, b;
+            FloatStr(a, start, '.');
+            FloatStr(b, rate > 0 ? 1000.0 / rate : 0.0, '.');
+            line("240," + a);
+            line("241," + b);
+        } else {
+            line("240," + std::to_string(StartSample));
+            line("241,1");
+        }
+        line("252,No");
+        line("253,increasing");
+        line("260,Numeric");
+        line("#ENDCHANNELHEADER");
+    }
+    const std::string n = std::to_string(R.stored.size());
+    int k = 0;
+    for (const StoredChannel& c : R.stored) {
+        const Channel& ch = GConfiguration.Channels[c.channel - 1];
+        line("");
+        line("#BEGINCHANNELHEADER");
+        line("200," + ch.Name);
+        if (c.channel == R.xChannel) line("201,Zeitachse");
+        line("202," + ch.Unit);
+        line("210,EXPLICIT");
+        line("211," + std::filesystem::path(DataFileName).filename().string());
+        line("213,BLOCK");
+        line("214,REAL32");
+        line("220," + records);
+        line("221," + std::to_string(++k));
+        line("222," + n);
+        line("252,No");
+        line("253,not monotone");
+        line("260,Numeric");
+        line("#ENDCHANNELHEADER");
+    }
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+} // namespace fenrik

@@ -1,0 +1,37 @@
+// The recorder: decides by mode, trigger and limits which new scans go to
+// the data files, opens, splits, rotates and closes them, and writes the
+// ASCII, plain binary and DIAdem layouts through a 512 KiB buffer.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace fenrik {
+
+extern std::atomic<bool> GRecordRequested, GRecording, GRecordInitPending, GRecordPaused;
+
+// Status texts of the last event of each code (also carried in the event).
+struct RecordTexts {
+    std::string RecordFileName, RecordStart, RecordTime, DataRate, FileSize, TriggerStatus, RecordError;
+};
+RecordTexts GetRecordTexts();
+
+void RecordSetup(int32_t BufferSamples);
+// Records the scans StartScan .. EndScan - 1; PassTimeMs is the calling
+// pass's wall time (ms since 1970).
+void RecordExecute(int64_t StartScan, int64_t EndScan, int64_t PassTimeMs);
+void FinishRecording();
+void CleanFileBuffer();
+// Arms the recorder for a new recording (the transfer thread's creation).
+void RecordArm();
+// Words lost to overload jumps during the recording are not the recorder's;
+// this is the number of files it opened since RecordArm.
+int32_t RecordFilesOpened();
+
+// The DIAdem header of a data file (".dat" beside it). False when it cannot
+// be written.
+bool CreateDiademHeaderFile(const std::string& DataFileName, int64_t RecordCount, int32_t XFormat,
+                            int64_t StartSample);
+
+} // namespace fenrik

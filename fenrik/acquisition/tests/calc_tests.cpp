@@ -1,0 +1,153 @@
+#include "calc_record.h"
+#include "engine_fixture.h"
+#include "math_channels.h"
+#include "record.h"
+
+#include <bit>
+
+using namespace fenrik;
+using namespace fenrik::test;
+
+namespace {
+
+class CalcStep : public EngineTest {
+protected:
+    // `channels` channels on words 1.., scans of `words` words, rings of `scans` scans.
+    void Rig(int channels, int32_t words, int32_t scans) {
+        std::vector<std::string> names;
+        for (int k = 1; k <= channels; ++k)
+            names.push_back("C" + std::to_string(k));
+        Channels(names, scans);
+        GDeviceChannelCount = words;
+        GMainBufferHandle = CreateMainBuffer(0, words * scans);
+        GMainView = GetBufferView();
+        GTotalWritten = 0;
+        GLostWords = 0;
+        GOverloadReported = false;
+        for (Channel& c : GConfiguration.Channels)
+            c.Gain = 1, c.DigitOffset = 0, c.Store = false;
+    }
+    Channel& ch(int n) { return GConfiguration.Channels[n - 1]; }
+    uint32_t* Main() { return GMainView.load(); }
+    // Writes scan s's words with `word(s, k)` and publishes them.
+    void Deliver(int64_t from, int64_t to, uint32_t (*word)(int64_t, int)) {
+        for (int64_t s = from; s < to; ++s)
+            for (int k = 0; k < GDeviceChannelCount; ++k)
+                Main()[(s * GDeviceChannelCount + k) % GMainBufferSize] = word(s, k);
+        GTotalWritten = to * GDeviceChannelCount;
+    }
+    double Value(int c, int64_t scan) {
+        return DecodeSample(GChannelBuffers[c][scan % GConfiguration.Process.BufferSamples], ch(c).ValType);
+    }
+    std::atomic<bool> reload{false};
+};
+
+uint32_t ScanTimesTenPlusWord(int64_t s, int k) {
+    return uint32_t(s * 10 + k);
+}
+
+} // namespace
+
+TEST_F(CalcStep, ConversionsByTypeAndPack) {
+    struct Case {
+        const char* what;
+        uint32_t raw;
+        int32_t transType, pack, valType, digitOffset;
+        double gain, offset;
+        double expected;
+    };
+    const Case cases[] = {
+        {"offset and gain", 40000, 1, 0, 0, -32768, 20.0 / 65536, 0, 2.20703125},
+        {"upper half", 0x12345678, 1, 1, 1, 0, 1, 0, 4660},
+        {"lower half", 0x12345678, 1, 2, 1, 0, 1, 0, 22136},
+        {"whole word", 0x12345678, 1, 0, 1, 0, 1, 0, 0x12345678},
+        {"integer gain 2.5", 10, 1, 0, 1, 0, 2.5, 0, 20},
+        {"integer gain 3.5", 10, 1, 0, 1, 0, 3.5, 0, 40},
+        {"float in, single out", std::bit_cast<uint32_t>(1.5f), 0, 0, 0, 2, 2, 1, 8},
+        {"float in, integer out", std::bit_cast<uint32_t>(2.5f), 0, 0, 1, 0, 1, 0, 2},
+        {"float in beyond the integer range", std::bit_cast<uint32_t>(1e20f), 0, 0, 1, 0, 1, 0, 2147483647},
+    };
+    for (const Case& c : cases) {
+        Rig(1, 1, 10);
+        ch(1).TransType = c.transType, ch(1).Pack = c.pack, ch(1).ValType = c.valType;
+        ch(1).DigitOffset = c.digitOffset, ch(1).Gain = c.gain, ch(1).Offset = c.offset;
+        CalcRecordSetup();
+        Main()[0] = c.raw;
+        GTotalWritten = 1;
+        EXPECT_EQ(CalcRecordExecute(reload, 0), 1) << c.what;
+        EXPECT_EQ(Value(1, 0), c.expected) << c.what;
+    }
+}
+
+TEST_F(CalcStep, PartialScansWaitAndTheRingWraps) {
+    Rig(16, 16, 100);
+    for (int k = 1; k <= 16; ++k)
+        ch(k).Index = k;
+    ch(3).ValType = 1;
+    CalcRecordSetup();
+    EXPECT_EQ(CalcRecordExecute(reload, 0), 0); // nothing new
+    EXPECT_EQ(GScansDone.load(), 0);
+    Deliver(0, 1, ScanTimesTenPlusWord);
+    GTotalWritten = 8; // half a scan
+    EXPECT_EQ(CalcRecordExecute(reload, 0), 8);
+    EXPECT_EQ(GScansDone.load(), 0);
+    Deliver(0, 63, ScanTimesTenPlusWord);
+    GTotalWritten = 1008;
+    EXPECT_EQ(CalcRecordExecute(reload, 0), 1000);
+    EXPECT_EQ(GScansDone.load(), 63);
+    EXPECT_EQ(Value(3, 62), 622);
+    Deliver(63, 98, ScanTimesTenPlusWord);
+    GTotalWritten = 98 * 16;
+    CalcRecordExecute(reload, 0);
+    Deliver(98, 102, ScanTimesTenPlusWord);
+    EXPECT_EQ(CalcRecordExecute(reload, 0), 4 * 16);
+    for (int64_t s = 98; s < 102; ++s)
+        EXPECT_EQ(Value(3, s), double(s * 10 + 2)) << s;
+}
+
+TEST_F(CalcStep, XChannelResetShiftsByTheFirstRawValue) {
+    Rig(2, 2, 10);
+    ch(1).Index = 1, ch(2).Index = 2, ch(1).ValType = 1;
+    GConfiguration.XChannel = 1;
+    GConfiguration.XChannelReset = true;
+    CalcRecordSetup();
+    Deliver(0, 2, [](int64_t s, int) { return uint32_t(1000 + s * 5); });
+    CalcRecordExecute(reload, 0);
+    Deliver(2, 3, [](int64_t s, int) { return uint32_t(1000 + s * 5); });
+    CalcRecordExecute(reload, 0);
+    EXPECT_EQ(Value(1, 0), 0);
+    EXPECT_EQ(Value(1, 1), 5);
+    EXPECT_EQ(Value(1, 2), 10);
+    GConfiguration.XChannel = 0;
+}
+
+TEST_F(CalcStep, FallingAWholeBufferBehindSkipsToIntactScans) {
+    Rig(3, 3, 100);
+    for (int k = 1; k <= 3; ++k)
+        ch(k).Index = k, ch(k).ValType = 1;
+    CalcRecordSetup();
+    Deliver(0, 250, ScanTimesTenPlusWord);
+    CalcRecordExecute(reload, 0);
+    EXPECT_GT(GLostWords.load(), 0);
+    EXPECT_EQ(GLostWords.load() % 3, 0);
+    EXPECT_EQ(GScansDone.load(), 250);
+    for (int64_t s = 200; s < 250; ++s)
+        EXPECT_EQ(Value(2, s), double(s * 10 + 1)) << s;
+    EXPECT_EQ(status.Codes(), std::vector<int32_t>{6005});
+    EXPECT_EQ(status.Events()[0].Param, 1);
+}
+
+TEST_F(CalcStep, ReloadTakesTheNewChannelSet) {
+    Rig(1, 2, 10);
+    ch(1).Index = 1, ch(1).ValType = 1;
+    CalcRecordSetup();
+    GConfiguration.SetChannelCount(2);
+    GConfiguration.Channels[1] = GConfiguration.Channels[0];
+    GConfiguration.Channels[1].Index = 2;
+    reload = true;
+    Deliver(0, 1, ScanTimesTenPlusWord);
+    CalcRecordExecute(reload, 0);
+    EXPECT_FALSE(reload);
+    ASSERT_NE(GChannelBuffers[2], nullptr);
+    EXPECT_EQ(Value(2, 0), 1);
+}

@@ -1,0 +1,223 @@
+#include "engine_fixture.h"
+#include "number_format.h"
+#include "record.h"
+
+#include <cstring>
+
+using namespace fenrik;
+using namespace fenrik::test;
+
+TEST(NumberFormat, PatternsRoundHalfAwayFromZero) {
+    struct Case {
+        double value;
+        const char* pattern;
+        char sep;
+        const char* text;
+    };
+    const Case cases[] = {
+        {2.5, "0", '.', "3"},
+        {-2.5, "0", '.', "-3"},
+        {0.00005, "0.0000", '.', "0.0001"},
+        {1.23456, "0.0000", ',', "1,2346"},
+        {-0.00001, "0.000", '.', "0.000"},
+        {1000, "0.000 ms", '.', "1000.000 ms"},
+        {1234.5, "0.0E+", '.', "1.2E+3"},
+        {0.000125, "0.0E+", '.', "1.3E-4"},
+        {0, "0.0E+", '.', "0.0E+0"},
+        {9.96, "0.0", '.', "10.0"},
+        {-7.25, "0.000000", '.', "-7.250000"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatFloatPattern(c.value, c.pattern, c.sep), c.text) << c.value;
+}
+
+TEST(NumberFormat, DriveFoldersMapToHome) {
+    setenv("HOME", "/home/tester", 1);
+    EXPECT_EQ(MapStoragePath("C:\\"), "/home/tester/");
+    EXPECT_EQ(MapStoragePath("D:\\Runs\\May"), "/home/tester/Runs/May");
+    EXPECT_EQ(MapStoragePath("/tmp/x"), "/tmp/x");
+}
+
+namespace {
+
+class FileFormats : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        Channels({"U1", "I1"});
+        Storage& s = GConfiguration.Storage;
+        s.ExtendFilename = false;
+        s.MaximumFilesize = 0;
+        s.Format = "ASCII";
+        s.ResetXAxis = true;
+        s.ASCIIHeader = true;
+    }
+    // Records scans from .. to - 1 in one pass and finishes.
+    void Record(int64_t from, int64_t to) {
+        RecordSetup(GConfiguration.Process.BufferSamples);
+        RecordArm();
+        GRecordRequested = true;
+        RecordExecute(from, to, clock.now);
+        GRecordRequested = false;
+        RecordExecute(to, to, clock.now);
+    }
+};
+
+} // namespace
+
+TEST_F(FileFormats, AsciiHeaderAndXColumns) {
+    PutRamp(1, 0, 10, 0.5, 1);
+    PutRamp(2, 0, 10, -1, 0);
+    struct Case {
+        bool header;
+        int32_t xFormat;
+        int32_t separator;
+        int line; // index into the file's lines
+        const char* text;
+    };
+    const Case cases[] = {
+        {true, 0, 2, 0, "Number;U1;I1"},        {true, 0, 2, 1, "1;0.5000;-1.0000"},
+        {false, 0, 2, 0, "0;0.5000;-1.0000"},   {false, 1, 2, 2, "1.000 ms;2.5000;-1.0000"},
+        {false, 0, 0, 1, "1\t1.5000\t-1.0000"},
+    };
+    for (const Case& c : cases) {
+        GConfiguration.Storage.ASCIIHeader = c.header;
+        GConfiguration.Storage.XFormat = c.xFormat;
+        GConfiguration.Storage.Separator = c.separator;
+        GSampleRate = c.xFormat == 1 ? 2000 : 1000;
+        Record(0, 5);
+        ASSERT_EQ(Files().size(), 1u);
+        const auto lines = Lines(Files()[0]);
+        ASSERT_GT(lines.size(), size_t(c.line));
+        EXPECT_EQ(lines[c.line], c.text);
+        EXPECT_EQ(Read(Files()[0]).substr(Read(Files()[0]).size() - 2), "\r\n");
+        std::filesystem::remove(dir / Files()[0]);
+    }
+}
+
+TEST_F(FileFormats, TimeColumnAndCommaSeparator) {
+    GConfiguration.Storage.ResetXAxis = false;
+    GConfiguration.Storage.ASCIIHeader = false;
+    GConfiguration.Storage.XFormat = 2;
+    GConfiguration.FormatSettings.DecimalSeparator = ',';
+    GSampleRate = 2000;
+    const int64_t scan = 7446009; // 3723004.5 ms at 2000 Hz
+    Put(1, scan, 1.25);
+    Put(2, scan, 2);
+    Record(scan, scan + 1);
+    EXPECT_EQ(Lines(Files()[0])[0], "01:02:03.004.500;1,2500;2,0000");
+}
+
+TEST_F(FileFormats, MaximumLinesCountsTheHeader) {
+    GConfiguration.Storage.MaximumFilesize = 1;
+    GConfiguration.Storage.MaximumLines = 10;
+    PutRamp(1, 0, 30);
+    Record(0, 27);
+    // The file changes at its limit: the fourth holds only its header.
+    const auto files = Files();
+    ASSERT_EQ(files.size(), 4u);
+    EXPECT_EQ(Lines(files[3]), std::vector<std::string>{"Number;U1;I1"});
+    for (int k = 0; k < 3; ++k) {
+        const auto lines = Lines(files[k]);
+        ASSERT_EQ(lines.size(), 10u) << files[k];
+        EXPECT_EQ(lines[9].substr(0, 3), k == 0 ? "9;8" : k == 1 ? "19;" : "29;");
+        EXPECT_EQ(lines[0], "Number;U1;I1");
+    }
+}
+
+TEST_F(FileFormats, BinaryRecordsCarryTheXCounterAndRawWords) {
+    GConfiguration.Storage.Format = "Binary";
+    GConfiguration.Channels[1].ValType = 1;
+    Put(1, 0, 1.5), Put(2, 0, -5);
+    Put(1, 1, 2.5), Put(2, 1, 7);
+    Record(0, 2);
+    ASSERT_EQ(Files(), std::vector<std::string>{"Data-0.bin"});
+    const std::string bytes = Read("Data-0.bin");
+    ASSERT_EQ(bytes.size(), 24u);
+    int32_t words[6];
+    std::memcpy(words, bytes.data(), 24);
+    EXPECT_EQ(words[0], 0);
+    EXPECT_EQ(words[3], 1);
+    float f;
+    std::memcpy(&f, &words[1], 4);
+    EXPECT_EQ(f, 1.5f);
+    EXPECT_EQ(words[2], -5);
+}
+
+TEST_F(FileFormats, DiademDataAndHeaderFiles) {
+    GConfiguration.Storage.Format = "Diadem";
+    GConfiguration.Storage.XFormat = 1;
+    GConfiguration.Storage.MaximumFilesize = 1;
+    GConfiguration.Storage.MaximumLines = 64000;
+    GConfiguration.Channels[1].ValType = 1;
+    GConfiguration.Channels[1].Unit = "A";
+    Channels({"U1", "I1"}, 70000);
+    GConfiguration.Channels[1].ValType = 1;
+    GConfiguration.Channels[1].Unit = "A";
+    Put(2, 0, -5);
+    Record(0, 64010);
+    ASSERT_EQ(Files(), (std::vector<std::string>{"Data-0.dat", "Data-0.r32", "Data-1.dat", "Data-1.r32"}));
+    const std::string data = Read("Data-0.r32");
+    ASSERT_EQ(data.size(), 64000u * 8);
+    float minusFive;
+    std::memcpy(&minusFive, data.data() + 4, 4);
+    EXPECT_EQ(minusFive, -5.0f);
+    auto header = Lines("Data-1.dat");
+    ASSERT_GT(header.size(), 20u);
+    EXPECT_EQ(header[6].substr(0, 4), "104,");
+    EXPECT_EQ(header[7].substr(0, 4), "105,");
+    header[6] = "104,", header[7] = "105,";
+    const std::vector<std::string> expected = {"DIAEXTENDED  {@:ENGLISH",
+                                               "",
+                                               "#BEGINGLOBALHEADER",
+                                               "  1,WINDOWS",
+                                               "  2,{@R:800 {@V:8.1.1262 {@F:4.00",
+                                               "101,file written with Fenrik",
+                                               "104,",
+                                               "105,",
+                                               "#ENDGLOBALHEADER",
+                                               "",
+                                               "#BEGINCHANNELHEADER",
+                                               "200,Zeitachse",
+                                               "201,t (ms)",
+                                               "202,ms",
+                                               "210,IMPLICIT",
+                                               "220,10",
+                                               "240,64000.0",
+                                               "241,1.0",
+                                               "252,No",
+                                               "253,increasing",
+                                               "260,Numeric",
+                                               "#ENDCHANNELHEADER",
+                                               "",
+                                               "#BEGINCHANNELHEADER",
+                                               "200,U1",
+                                               "202,V",
+                                               "210,EXPLICIT",
+                                               "211,Data-1.r32",
+                                               "213,BLOCK",
+                                               "214,REAL32",
+                                               "220,10",
+                                               "221,1",
+                                               "222,2",
+                                               "252,No",
+                                               "253,not monotone",
+                                               "260,Numeric",
+                                               "#ENDCHANNELHEADER",
+                                               "",
+                                               "#BEGINCHANNELHEADER",
+                                               "200,I1",
+                                               "202,A",
+                                               "210,EXPLICIT",
+                                               "211,Data-1.r32",
+                                               "213,BLOCK",
+                                               "214,REAL32",
+                                               "220,10",
+                                               "221,2",
+                                               "222,2",
+                                               "252,No",
+                                               "253,not monotone",
+                                               "260,Numeric",
+                                               "#ENDCHANNELHEADER"};
+    EXPECT_EQ(header, expected);
+}

@@ -1,0 +1,170 @@
+#include "engine_fixture.h"
+#include "record.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace fenrik;
+using namespace fenrik::test;
+
+namespace {
+
+class Recording : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        Channels({"Scan", "Trig"}, 4000);
+        Storage& s = GConfiguration.Storage;
+        s.ExtendFilename = false;
+        s.MaximumFilesize = 0;
+        s.Format = "ASCII";
+        s.ASCIIHeader = false;
+        s.ResetXAxis = false;
+        GConfiguration.Channels[0].ValType = 1;
+        GConfiguration.Channels[1].ValType = 1;
+        PutRamp(1, 0, 4000);
+    }
+    void Start() {
+        RecordSetup(GConfiguration.Process.BufferSamples);
+        RecordArm();
+        GRecordRequested = true;
+    }
+    // Passes of `step` scans from `from` to `to`.
+    void Passes(int64_t from, int64_t to, int64_t step) {
+        for (int64_t s = from; s < to; s += step) {
+            clock.now += step;
+            RecordExecute(s, std::min(s + step, to), clock.now);
+        }
+    }
+    void Stop() {
+        GRecordRequested = false;
+        RecordExecute(0, 0, clock.now);
+    }
+    // The scan numbers a file holds (the "Scan" channel carries them).
+    std::vector<int64_t> Scans(const std::string& file) {
+        std::vector<int64_t> scans;
+        for (const auto& line : Lines(file)) {
+            const size_t a = line.find(';') + 1;
+            scans.push_back(std::stoll(line.substr(a, line.find(';', a) - a)));
+        }
+        return scans;
+    }
+    std::vector<int32_t> ErrorCodes() {
+        std::vector<int32_t> codes;
+        for (const auto& e : status.Events())
+            if (e.Message == kStatusError) codes.push_back(e.Code);
+        return codes;
+    }
+};
+
+} // namespace
+
+TEST_F(Recording, LimitedRecordingFillsOneFileThenEnds) {
+    GConfiguration.Storage.RecordingMode = 1;
+    GConfiguration.Storage.LimitedRecording = true;
+    GConfiguration.Storage.LimitedRecordingTime = 1000;
+    Start();
+    Passes(0, 1200, 200);
+    EXPECT_FALSE(GRecordRequested);
+    EXPECT_FALSE(GRecording);
+    ASSERT_EQ(Files(), std::vector<std::string>{"Data-0.csv"});
+    const auto scans = Scans("Data-0.csv");
+    ASSERT_EQ(scans.size(), 1000u);
+    EXPECT_EQ(scans.front(), 0);
+    EXPECT_EQ(scans.back(), 999);
+    EXPECT_EQ(ErrorCodes(), std::vector<int32_t>{6022});
+}
+
+TEST_F(Recording, PretriggerStartsEarlyButNeverBeforeScanZero) {
+    GConfiguration.Storage.PretriggerRecording = true;
+    GConfiguration.Storage.PretriggerRecordingTime = 50;
+    for (int64_t start : {200, 20}) {
+        Start();
+        Passes(start, start + 100, 100);
+        Stop();
+        const auto files = Files();
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_EQ(Scans(files[0]).front(), std::max<int64_t>(0, start - 50));
+        std::filesystem::remove(dir / files[0]);
+    }
+}
+
+TEST_F(Recording, RecordOnlyWhileTriggered) {
+    GConfiguration.Storage.RecordingMode = 2;
+    GConfiguration.Storage.TriggerMode = 1;
+    GConfiguration.Storage.SyncChannel = 2;
+    GConfiguration.Storage.PretriggerRecording = true;
+    GConfiguration.Storage.PretriggerRecordingTime = 10;
+    for (int64_t s = 0; s < 400; ++s)
+        Put(2, s, s >= 100 && s < 150 ? 1 : 0);
+    Start();
+    Passes(0, 400, 64);
+    Stop();
+    ASSERT_EQ(Files().size(), 1u);
+    const auto scans = Scans(Files()[0]);
+    ASSERT_EQ(scans.size(), 60u);
+    EXPECT_EQ(scans.front(), 90);
+    EXPECT_EQ(scans.back(), 149);
+    std::vector<std::string> trigger;
+    for (const auto& e : status.Events())
+        if (e.Code == 8011 || e.Code == 8014) trigger.push_back(e.Text);
+    EXPECT_EQ(trigger,
+              (std::vector<std::string>{" Triggered recording active", " Triggered recording prepared"}));
+}
+
+TEST_F(Recording, StartOnRisingEdgeOpensAFilePerLimitedBlock) {
+    GConfiguration.Storage.RecordingMode = 2;
+    GConfiguration.Storage.TriggerMode = 0;
+    GConfiguration.Storage.SyncChannel = 2;
+    GConfiguration.Storage.LimitedRecording = true;
+    GConfiguration.Storage.LimitedRecordingTime = 30;
+    for (int64_t s = 0; s < 400; ++s)
+        Put(2, s, (s >= 100 && s < 110) || (s >= 300 && s < 310) ? 1 : 0);
+    Start();
+    Passes(0, 400, 64);
+    EXPECT_TRUE(GRecordRequested);
+    Stop();
+    ASSERT_EQ(Files(), (std::vector<std::string>{"Data-0.csv", "Data-1.csv"}));
+    EXPECT_EQ(Scans("Data-0.csv").front(), 100);
+    EXPECT_EQ(Scans("Data-0.csv").size(), 30u);
+    EXPECT_EQ(Scans("Data-1.csv").front(), 300);
+}
+
+TEST_F(Recording, ExtendedNamesAndOverwrittenFiles) {
+    GConfiguration.Storage.ExtendFilename = true;
+    GConfiguration.Storage.UseDefaultFileExt = false;
+    GConfiguration.Storage.MaximumFilesize = 1;
+    GConfiguration.Storage.MaximumLines = 10;
+    Start();
+    Passes(0, 15, 15);
+    Stop();
+    EXPECT_EQ(Files(), (std::vector<std::string>{"Data-2024-05-01-0.dat", "Data-2024-05-01-1.dat"}));
+    for (const auto& f : Files())
+        std::filesystem::remove(dir / f);
+
+    GConfiguration.Storage.ExtendFilename = false;
+    GConfiguration.Storage.OverwriteFiles = true;
+    GConfiguration.Storage.OverwriteFilesCount = 3;
+    Start();
+    Passes(0, 65, 65);
+    Stop();
+    EXPECT_EQ(Files(), (std::vector<std::string>{"Data-4.dat", "Data-5.dat", "Data-6.dat"}));
+}
+
+TEST_F(Recording, AnUnwritableDirectoryWritesNothing) {
+    if (geteuid() == 0) {
+        // root writes anywhere: a file where the folder should be cannot be entered either way
+        std::FILE* f = std::fopen((dir / "blocked").c_str(), "wb");
+        std::fclose(f);
+        GConfiguration.Storage.Directory = (dir / "blocked" / "sub").string();
+    } else {
+        chmod(dir.c_str(), 0500);
+        GConfiguration.Storage.Directory = (dir / "sub").string();
+    }
+    Start();
+    Passes(0, 100, 100);
+    chmod(dir.c_str(), 0700);
+    EXPECT_EQ(ErrorCodes(), (std::vector<int32_t>{6025, 6022}));
+    EXPECT_FALSE(GRecordRequested);
+    EXPECT_FALSE(std::filesystem::exists(dir / "sub"));
+}
