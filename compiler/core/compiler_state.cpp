@@ -14,6 +14,8 @@ void ResetCoreState() {
     g_FunctionTempCounters.clear();
     g_FunctionResultTypes.clear();
     g_CDefines.clear();
+    g_TracedDefinitions = TracedDefinitions();
+    g_LibraryRoutineMode = 0;
     g_NeedsFullPreprocessing = 0;
     g_DeclarationInsertLine = -1;
     g_CurrentLineText.clear();
