@@ -1,5 +1,6 @@
 // The optimiser passes on small sections: the rewrites they make, and the
 // shapes where a rewrite would change what the program computes.
+#include "opt/gap_lines.h"
 #include "opt/optimizer.h"
 
 #include "front/front_state.h"
@@ -549,6 +550,31 @@ TEST(JumpThreading, LabelReferencedFromAnotherSectionStays) {
     EXPECT_EQ(g_OptEventLines, (Lines{"@EVENTPOINTER;", "IF EQ JUMP (PC, MA_Q);", "MA_P:;",
                                       "JUMP (PC, MA_Q);", "MA_Q:;", "RTS;"}));
     ResetOptState_adsp();
+}
+
+} // namespace
+
+namespace {
+
+// The gap the deleting passes walk with: deletions behind, at and ahead of
+// the last one, and writes through it, leave the lines in order.
+TEST(GapLines, DeletesAnywhereAndKeepsTheOrder) {
+    Lines section = {"A", "B", "C", "D", "E", "F", "G"};
+    {
+        opt::GapLines lines(section);
+        lines.erase(2); // C
+        EXPECT_EQ(lines[2], "D");
+        lines.erase(4); // F, ahead of the gap
+        lines.erase(0); // A, behind it
+        lines[1] = "d";
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_EQ(lines[3], "G");
+        lines.erase(3); // the last line
+    }
+    EXPECT_EQ(section, (Lines{"B", "d", "E"}));
+    Lines untouched = {"X", "Y"};
+    { opt::GapLines lines(untouched); }
+    EXPECT_EQ(untouched, (Lines{"X", "Y"}));
 }
 
 } // namespace
