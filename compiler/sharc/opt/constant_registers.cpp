@@ -116,7 +116,7 @@ int IsRegisterToken_adsp(std::string text, std::string reg) {
     return 0;
 }
 
-int ParseConstantLoad_adsp(std::string line, int32_t& value) {
+int ParseConstantLoad_adsp(const std::string& line, int32_t& value) {
     if (!line.empty() && line[0] != 'R') return 0;
     const std::string text = RemoveBlanks(line);
     if (text.size() <= 2) return 0;
@@ -132,7 +132,10 @@ int ParseConstantLoad_adsp(std::string line, int32_t& value) {
     return 1;
 }
 
-int IsConstantLoadOf_adsp(std::string line, int32_t value) {
+int IsConstantLoadOf_adsp(const std::string& line, int32_t value) {
+    // Only "R..." lines load a constant.
+    const size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos || line[first] != 'R') return 0;
     const std::string text = RemoveBlanks(line);
     if (text.size() <= 2) return 0;
     if (StartsWith(text, "MA") && ContainsAfterFirst(text, ":;")) return 0;

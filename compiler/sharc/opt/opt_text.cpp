@@ -49,7 +49,12 @@ std::string LabelOf(const std::string& line) {
 }
 
 bool IsFlowLine(const std::string& line) {
-    const std::string text = RemoveBlanks(line);
+    // Called for nearly every line a pass reads: the blank-free copy reuses
+    // one buffer.
+    thread_local std::string text;
+    text.clear();
+    for (char c : line)
+        if (c != ' ') text += c;
     if (IsLabelLine(text)) return true;
     // Any other label form (library routine entries and the like).
     const size_t colon = text.find(':');
