@@ -44,11 +44,17 @@ std::string LoadLine(const std::string& reg, int32_t value) {
 // could be read where the renaming does not reach (a branch, a label, a
 // conditional write, the end of the section).
 bool RenameUses(OptSection_adsp& section, int from, const std::string& dest, const std::string& reg) {
-    OptSection_adsp renamed;
+    std::vector<std::pair<int, std::string>> renamed;
+    const std::string twin = TwinName(dest);
+    std::string bare;
     int k = from;
     for (; k < static_cast<int>(section.size()); ++k) {
+        if (IsFlowLine(section[k])) return false;
+        // A line that names neither form of D stays as it is.
+        bare.assign(section[k]);
+        bare.erase(std::remove(bare.begin(), bare.end(), ' '), bare.end());
+        if (!Contains(bare, dest) && !Contains(bare, twin)) continue;
         std::string line = section[k];
-        if (IsFlowLine(line)) return false;
         const bool writes = IsRegisterWritten_adsp(dest, line);
         if (writes && StartsWith(line, "IF")) return false;
         if (writes && ContainsAfterFirst(line, "=")) {
@@ -62,19 +68,18 @@ bool RenameUses(OptSection_adsp& section, int from, const std::string& dest, con
             }
             // A read the renaming did not reach would see the deleted load.
             if (IsRegisterRead_adsp(line, dest)) return false;
-            renamed.push_back(line);
+            renamed.emplace_back(k, std::move(line));
             break;
         }
         if (writes) return false;
         if (IsRegisterToken_adsp(line, dest)) line = RenameRegister_adsp(line, dest, reg);
-        if (FindWholeName(line, dest) != std::string::npos ||
-            FindWholeName(line, TwinName(dest)) != std::string::npos)
+        if (FindWholeName(line, dest) != std::string::npos || FindWholeName(line, twin) != std::string::npos)
             return false;
-        renamed.push_back(line);
+        renamed.emplace_back(k, std::move(line));
     }
     if (k >= static_cast<int>(section.size())) return false;
-    for (size_t n = 0; n < renamed.size(); ++n)
-        section[from + static_cast<int>(n)] = renamed[n];
+    for (auto& [index, line] : renamed)
+        section[index] = std::move(line);
     return true;
 }
 

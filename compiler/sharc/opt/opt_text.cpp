@@ -227,13 +227,17 @@ bool FlagsUnused(const OptSection_adsp& section, int from) {
 
 std::string LinePattern(const std::string& line) {
     // Generated code repeats its lines: each text is analysed once.
-    thread_local std::unordered_map<std::string, std::string> known;
-    const std::string head = line.substr(0, line.find(';'));
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    thread_local std::unordered_map<std::string, std::string, Hash, std::equal_to<>> known;
+    const std::string_view head = std::string_view(line).substr(0, line.find(';'));
     auto it = known.find(head);
     if (it != known.end()) return it->second;
     if (known.size() > 100000) known.clear();
-    std::string pattern = RemoveBlanks(BuildComputePattern_adsp(head)) + ";";
-    known.emplace(head, pattern);
+    std::string pattern = RemoveBlanks(BuildComputePattern_adsp(std::string(head))) + ";";
+    known.emplace(std::string(head), pattern);
     return pattern;
 }
 
