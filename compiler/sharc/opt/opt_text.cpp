@@ -26,7 +26,10 @@ std::string WithFirstLetter(std::string reg, char letter) {
 }
 
 bool IsNameChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '@' || c == '.';
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 0x80) return std::isalnum(u) != 0;
+    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || c == '_' ||
+           c == '@' || c == '.';
 }
 
 size_t FindWholeName(std::string_view text, std::string_view name, size_t from) {
