@@ -92,12 +92,8 @@ void DeclareLine(const Place& at, std::vector<std::string>& output) {
     if (names.size() > kMaxNames) RaiseCompileError(8);
 
     for (const std::string& name : names)
-        if (g_ReservedWords.count(RemoveBlanks(name.substr(0, name.find('[')))))
-            MainFrame().ReportCompileWarning(
-                g_LanguageEnglish
-                    ? "Variable has same name as Orvel keyword. Syntax color may not be correct."
-                    : "Variable hat gleichen Namen wie Orvel keyword. Syntax color wird nicht korrekt sein.",
-                at.Text(), at.File(), at.Number());
+        WarnReservedName_adsp(RemoveBlanks(name.substr(0, name.find('['))), at.Text(), at.File(),
+                              at.Number());
 
     char letter = 0;
     if (type == "INTEGER" || type == "LONG")

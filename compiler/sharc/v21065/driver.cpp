@@ -133,35 +133,9 @@ void EmitProcess(CSectionSets_adsp& sets, Lines& output, int processNumber, int 
     g_ContextAndStackWords_adsp = 4;
 }
 
+// The SHARC driver's reset, and the maps and counters it clears later.
 void ResetBuildGlobals(uint8_t processNumber, int tarvoSorelFlag) {
-    g_TraceEnabled = 0;
-    g_LowInitLine = g_InitLine = g_EventLine = g_FinishLine = 0;
-    g_RegisterVariableRegisters_adsp.clear();
-    g_InitBoundRegisters_adsp.clear();
-    g_StringLiteralTable.clear();
-    ResetStmtState_adsp();
-    g_System16Bit = tarvoSorelFlag == 1 ? 0 : 1;
-    g_WarningsEnabled = 1;
-    g_DoubleTypeUsed = 0;
-    g_DoubleLibraryImported = 0;
-    g_InitCodeStart = -1;
-    g_HasLowInit = 0;
-    g_ProcessNumber = processNumber;
-    g_CallNestingDepth = 0;
-    g_StackSizeGiven = 0;
-    g_StackSize = 0;
-    g_DmLocalUsed = g_DramExternUsed = g_SramExternUsed = g_PmLocalUsed = 0;
-    g_JumpIfFalseFlag = 0;
-    g_IfWithoutThen = 0;
-    g_InsideBranchBlock = 0;
-    g_CurrentBlockIndex = -1;
-    g_LastBlockIndex = -1;
-    g_IfBlockIndexStack.clear();
-    g_IfElseSeenStack.clear();
-    g_BlockLabelLists.clear();
-    g_RegisterVariableCount_adsp = 0;
-    g_ImportSeen_adsp = 0;
-    ResetRegisterPool_adsp();
+    ResetFrontBuildState_adsp(nullptr, processNumber, tarvoSorelFlag);
     g_DataStructCount = 0;
     g_VariableMap.clear();
     g_LocalAddressMap.clear();
@@ -180,27 +154,6 @@ void ClearControlFlow() {
     g_SelectCaseStack.clear();
     g_IfBlockIndexStack.clear();
     g_IfElseSeenStack.clear();
-}
-
-void CleanUpFailedBuild(CSectionSets_adsp& sets, Lines& output) {
-    g_BlockLabelLists.clear();
-    ReleaseKeywordRegistries_adsp();
-    for (CLibrary* library : g_ImportedLibraries)
-        DeleteImportedLibrary_adsp(library);
-    g_ImportedLibraries.clear();
-    ClearLineTables();
-    ClearControlFlow();
-    g_VariableMap.clear();
-    g_LocalAddressMap.clear();
-    g_GlobalAddressMap.clear();
-    g_LabelAddressMap.clear();
-    sets.Clear();
-    output.clear();
-    g_AsmLines.clear();
-    g_ArraySizes.clear();
-    g_ArrayDimensions.clear();
-    g_DataTableDimensions.clear();
-    g_SectionOutputLines = nullptr;
 }
 
 } // namespace
@@ -259,7 +212,7 @@ std::string CompileSource_21065(std::string basePath, uint8_t processNumber, int
         sets.Clear();
         g_SectionOutputLines = nullptr;
     } catch (CCompilerexception&) {
-        CleanUpFailedBuild(sets, output);
+        CleanUpFailedFrontBuild_adsp(sets, output);
         throw;
     }
     return basePath;
