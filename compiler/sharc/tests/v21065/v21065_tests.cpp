@@ -4,6 +4,7 @@
 
 #include "compile_error.h"
 #include "compiler_registry.h"
+#include "front/front_state.h"
 #include "ide_globals.h"
 #include "image/process_image.h"
 #include "image/sharc_build.h"
@@ -215,11 +216,20 @@ protected:
         std::ofstream(base + ".BAS", std::ios::binary) << source;
         MainFrame().BeginBuild();
         TraceSettings trace;
-        CompileSource_21065(base, 3, 0, 0, eventSource, 21065, 0, 1000000, 0, 0, 1, 0, 1, &trace, delay, 0);
+        error = 0;
+        try {
+            CompileSource_21065(base, 3, 0, 0, eventSource, 21065, 0, 1000000, 0, 0, 1, 0, 1, &trace, delay,
+                                0);
+        } catch (const CCompilerexception& e) {
+            error = e.m_ErrorNumber;
+            return {};
+        }
         std::vector<std::string> lines = g_AsmLines;
+        stackSize = g_StackSize;
         ResetCompilerState_adsp();
         return lines;
     }
+    int stackSize = 0, error = 0;
 };
 
 TEST_F(Front21065, DeclarationsAndTheTimerWait) {
@@ -246,6 +256,43 @@ TEST_F(Front21065, DeclarationsAndTheTimerWait) {
         all += l;
     EXPECT_NE(all.find("4d2"), std::string::npos) << "DELAY = 1234 in hex";
     EXPECT_NE(all.find("R0 = DM( 02a );\n"), std::string::npos) << all.substr(0, 4000);
+}
+
+// A library that the front end only registers: no routines of its own.
+int g_emptyLibrary;
+
+TEST_F(Front21065, ImportsTakeTheStackSizeAndTheProcessNumberInM5) {
+    const LibraryImportHooks_adsp saved = g_LibraryImportHooks_adsp;
+    g_LibraryImportHooks_adsp.read = [](std::FILE*, int) {
+        return reinterpret_cast<CLibrary*>(&g_emptyLibrary);
+    };
+    g_LibraryImportHooks_adsp.functions = nullptr;
+    g_LibraryImportHooks_adsp.procedures = nullptr;
+    g_LibraryImportHooks_adsp.release = [](CLibrary*) {};
+    std::ofstream(dir / "MY.LI9") << "x";
+    std::ofstream(dir / "MY.LIA") << "x";
+    g_LibraryDirectory = dir.string() + "/";
+    struct Case {
+        const char* head;
+        int stack;
+        int error;
+    } cases[] = {
+        {"IMPORT MY.LI9\n", 100, 0},
+        {"{STACKSIZE 500}\nIMPORT MY.LI9\n", 500, 0},
+        {"IMPORT MY.LI9\n{STACKSIZE 500}\n", 500, 0},
+        {"", 0, 0},
+        {"IMPORT MY.LIA\n", 0, 100},
+        {"IMPORT NONE.LI9\n", 0, 43},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> lines =
+            Front(std::string(c.head) + "DIM A AS INTEGER\nEVENT:\nA = 1\n", 1);
+        EXPECT_EQ(error, c.error) << c.head;
+        if (c.error) continue;
+        EXPECT_EQ(stackSize, c.stack) << c.head;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "M5 = 3;\n"), c.stack ? 3 : 0) << c.head;
+    }
+    g_LibraryImportHooks_adsp = saved;
 }
 
 } // namespace
