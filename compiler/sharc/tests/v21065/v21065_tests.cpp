@@ -6,6 +6,7 @@
 #include "compiler_registry.h"
 #include "front/front_state.h"
 #include "ide_globals.h"
+#include "image/back_end.h"
 #include "image/process_image.h"
 #include "image/sharc_build.h"
 #include "main_frame.h"
@@ -199,6 +200,36 @@ TEST_F(Build21065, ErrorsOfTheSmallProcess) {
     EXPECT_EQ(unknown.errors[0].text, "Syntax error. Please check your spelling.");
 }
 
+TEST_F(Build21065, OptimisedBuildsAndCompileRefusesTheProcessor) {
+    const std::string source = "DIM A, B AS INTEGER\nEVENT:\nA = A + 1\nB = A\nIF (A > 3) THEN A = 0\n";
+    Outcome plain = Build(source);
+    ASSERT_TRUE(plain.errors.empty()) << plain.errors[0].text;
+    g_OptimizeEnabled = 1;
+    Outcome optimised = Build(source);
+    g_OptimizeEnabled = 0;
+    ASSERT_TRUE(optimised.errors.empty()) << optimised.errors[0].text;
+    EXPECT_FALSE(optimised.image.empty());
+
+    // Only Make Bin File has a 21065 road; Compile goes to the SHARC driver, which refuses it.
+    const std::string base = (dir / "X").string();
+    BuildRequest request;
+    request.kind = BuildKind::Compile;
+    request.sourcePath = base + ".BAS";
+    request.basePath = base;
+    request.processorCode = 21065;
+    TraceSettings trace;
+    request.trace = &trace;
+    MainFrame().BeginBuild();
+    int error = 0;
+    try {
+        FindCompiler(CompilerFamily::Sharc21065, BuildKind::Compile)(request);
+    } catch (const CCompilerexception& e) {
+        error = e.m_ErrorNumber;
+    }
+    FindCompilerReset(CompilerFamily::Sharc21065)();
+    EXPECT_EQ(error, 1);
+}
+
 TEST_F(Build21065, TooLargeForTheKernelsCount) {
     Outcome out = Build("DIM A AS INTEGER\nEVENT:\n" + Repeat("A = A + 1\n", 25000));
     ASSERT_FALSE(out.errors.empty());
@@ -256,6 +287,23 @@ TEST_F(Front21065, DeclarationsAndTheTimerWait) {
         all += l;
     EXPECT_NE(all.find("4d2"), std::string::npos) << "DELAY = 1234 in hex";
     EXPECT_NE(all.find("R0 = DM( 02a );\n"), std::string::npos) << all.substr(0, 4000);
+}
+
+TEST_F(Front21065, LocalsAreLaidOutFromTheirCounters) {
+    const std::string base = (dir / "L").string();
+    std::ofstream(base + ".BAS", std::ios::binary) << "DIM A, B AS INTEGER\nDIM P AS FLOAT AT PM_LOCAL\nDIM "
+                                                      "S[5] AS STRING\nDIM C AS INTEGER\nEVENT:\nA = 1\n";
+    MainFrame().BeginBuild();
+    TraceSettings trace;
+    CompileSource_21065(base, 1, 0, 0, 1, 21065, 0, 1000000, 0, 0, 1, 0, 1, &trace, 0, 0);
+    std::map<std::string, std::string> symbols;
+    RunBackEnd_adsp(base, 1, 1, 0, 0, 0, 1, 21065, 0, 1, 0, 1, 0, 1, &symbols, nullptr, 0);
+    ResetCompilerState_adsp();
+    EXPECT_EQ(symbols["@ILN@LDA"], "02");
+    EXPECT_EQ(symbols["@ILN@LDB"], "03");
+    EXPECT_EQ(symbols["@KLN@LPP"], "00");
+    EXPECT_EQ(symbols["@SLA@LDS"], "04");
+    EXPECT_EQ(symbols["@ILN@LDC"], "0c") << "a STRING of 5 takes 8 words";
 }
 
 // A library that the front end only registers: no routines of its own.
