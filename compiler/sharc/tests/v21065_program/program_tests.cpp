@@ -64,6 +64,15 @@ TEST_F(Program21065, BootImageWithAndWithoutLibraries) {
     EXPECT_NE(out.find("error 100"), std::string::npos) << out;
     EXPECT_FALSE(fs::exists(dir / "proc.T91"));
 
+    // A library routine calling into a library the process does not import: error 98 at line 0.
+    Write("outer.bas", Header(0) + "IMPORT mylib.LI9\r\nLIB_FUNCTION QUAD(BYVAL X AS INTEGER) AS INTEGER\r\n"
+                                   "  QUAD = TWICE(X) + 1\r\nLIB_ENDFUNCTION\r\n");
+    ASSERT_EQ(Run("/L outer.bas /P9", out), 0) << out;
+    const std::string quad = "DIM K AS INTEGER\r\nEVENT:\r\n  K = QUAD(K)\r\n";
+    ASSERT_NE(Make("IMPORT outer.LI9\r\n" + quad, 0, out), 0);
+    EXPECT_NE(out.find("proc.bas:0: error 98"), std::string::npos) << out;
+    EXPECT_EQ(Make("IMPORT mylib.LI9\r\nIMPORT outer.LI9\r\n" + quad, 0, out), 0) << out;
+
     // Without a library: no kernel below 256 words.
     ASSERT_EQ(Make("DIM A AS INTEGER\r\nEVENT:\r\n  A = A + 1\r\n", 0, out), 0) << out;
     EXPECT_EQ(fs::file_size(dir / "proc.T91") % 6, 0u);
