@@ -71,6 +71,44 @@ TEST(BootImage21065, KernelOnlyAboveTheSmallLimitAndWordOrder) {
     }
 }
 
+TEST(Dispatch21065, LinesAndTheirGenerators) {
+    ResetCompilerState_adsp();
+    RegisterStatementKeywords_21065(21065);
+    g_VariableMap["A"] = "@ILN@LDA";
+    g_LanguageEnglish = 0;
+    MainFrame().BeginBuild();
+    LineTexts_adsp lines = {"IF (A > 0) THEN A = 1", "@TESTPRI_LOW", "A = 2",
+                            "@asm@R5 = R6;",         "@TESTPRI_END", "TRACE_MODE_POINT",
+                            "@asm@R0 = R1;",         "FOO(1, 2)",    "A = 3"};
+    LineNumbers_adsp numbers = {10, 11, 12, 13, 14, 15, 16, 17, 18};
+    LineNumbers_adsp files(lines.size(), 0);
+    std::vector<std::string> output;
+    g_SectionOutputLines = &output; // as the driver has it
+    CompileStatementLines_21065(lines, numbers, files, output, 1, 1, 3);
+    g_SectionOutputLines = nullptr;
+    // The single-line IF stays expanded in the caller's lists.
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "IF (A > 0) THEN");
+    EXPECT_EQ(lines[1], "A = 1");
+    EXPECT_EQ(lines[2], "ENDIF");
+    EXPECT_EQ(numbers[2], 10);
+    EXPECT_EQ(lines.size(), 11u);
+    std::string all;
+    for (const std::string& o : output)
+        all += o;
+    EXPECT_EQ(all.find("R5 = R6;"), std::string::npos) << "low-priority code is dropped";
+    EXPECT_NE(all.find("R0 = R1;"), std::string::npos);
+    EXPECT_NE(all.find("03"), std::string::npos) << all;
+    EXPECT_EQ(all.find("R2 = 2"), std::string::npos) << all;
+    ASSERT_EQ(MainFrame().ErrorCount(), 1);
+    EXPECT_EQ(MainFrame().Messages().back().text, "Syntax Fehler. Bitte \xFC"
+                                                  "berpr\xFC"
+                                                  "fen Sie die Schreibweise.");
+    EXPECT_EQ(MainFrame().Messages().back().lineNumber, 17);
+    g_LanguageEnglish = 1;
+    ResetCompilerState_adsp();
+}
+
 // Whole Make Bin File builds of X.BAS through the registered 21065 road.
 class Build21065 : public ::testing::Test {
 protected:
