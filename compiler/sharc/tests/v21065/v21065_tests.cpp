@@ -106,6 +106,7 @@ TEST(Dispatch21065, LinesAndTheirGenerators) {
                                                   "fen Sie die Schreibweise.");
     EXPECT_EQ(MainFrame().Messages().back().lineNumber, 17);
     g_LanguageEnglish = 1;
+    ReleaseKeywordRegistries_adsp();
     ResetCompilerState_adsp();
 }
 
