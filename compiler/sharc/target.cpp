@@ -25,6 +25,21 @@ CompilerTarget SharcTarget() {
     return target;
 }
 
+// The 21065L: its Make Bin File has a road of its own; Compile goes to the
+// SHARC driver, which refuses the processor. Its libraries are SHARC ones.
+CompilerTarget Sharc21065Target() {
+    CompilerTarget target;
+    target.name = "ADSP-21065L";
+    target.family = CompilerFamily::Sharc21065;
+    target.processorCodes = {21065};
+    target.build = [](const BuildRequest& request) {
+        return request.kind == BuildKind::MakeBinFile ? Build21065(request) : BuildSharcProcess(request);
+    };
+    target.reset = ResetSharcTarget;
+    return target;
+}
+
 void RegisterSharcCompiler() {
     RegisterTarget(SharcTarget());
+    RegisterSharc21065Compiler();
 }

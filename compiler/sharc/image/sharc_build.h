@@ -6,9 +6,10 @@
 #include <map>
 #include <string>
 
-// The SHARC descriptor (compiler/sharc/target.cpp) and its registration in
-// the core's target table.
+// The SHARC and 21065L descriptors (compiler/sharc/target.cpp) and their
+// registration in the core's target table.
 CompilerTarget SharcTarget();
+CompilerTarget Sharc21065Target();
 void RegisterSharcCompiler();
 // Compile and Make Bin File: front end, optimiser, back end.
 BuildResult BuildSharcProcess(const BuildRequest& request);

@@ -375,3 +375,27 @@ TEST(BuildNames, ImagesAndLibraries) {
 }
 
 } // namespace
+
+// The 21065L's Make Bin File loads the process in the window, never in a batch build.
+TEST_F(BuildCommandsTest, Only21065MakeBinFileInTheWindowKeepsTheDevice) {
+    int device = -1;
+    RegisterCompiler(CompilerFamily::Sharc21065, BuildKind::MakeBinFile, [&](const BuildRequest& r) {
+        device = r.deviceNumber;
+        port::WriteFileBytes(r.basePath + ".BIN", "image");
+        BuildResult res;
+        res.ok = true;
+        return res;
+    });
+    BuildHooks hooks;
+    hooks.inputs = BuildInputs{77, 1};
+    hooks.messageBox = [](const std::string&) {};
+    g_ProcessorCode = 21065;
+    for (int batch : {1, 0}) {
+        g_BatchMode = batch;
+        device = -1;
+        ASSERT_TRUE(RunMakeBinFile(doc, out, {}, hooks).ok) << out.Text();
+        EXPECT_EQ(device, batch ? 0 : 77) << "batch " << batch;
+        EXPECT_TRUE(fs::exists(dir / "x.T91"));
+    }
+    RegisterCompiler(CompilerFamily::Sharc21065, BuildKind::MakeBinFile, {});
+}
