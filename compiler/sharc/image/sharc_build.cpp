@@ -8,6 +8,7 @@
 #include "image/image_state.h"
 #include "main_frame.h"
 #include "opt/optimizer.h"
+#include "progress_dialog.h"
 #include "state.h"
 #include "v21065/v21065.h"
 
@@ -51,6 +52,8 @@ BuildResult BuildSharcProcess(const BuildRequest& request) {
 } // namespace
 
 void RegisterSharcCompiler() {
+    // The back end reports its stages to the window's progress dialog, when one is open.
+    g_BackEndProgressHook_adsp = SetBuildProgress;
     RegisterCompiler(CompilerFamily::Sharc, BuildKind::Compile, BuildSharcProcess);
     RegisterCompiler(CompilerFamily::Sharc, BuildKind::MakeBinFile, BuildSharcProcess);
     // After every build: the SHARC state (g_AsmLines first), then the core's
