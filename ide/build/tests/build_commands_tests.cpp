@@ -3,6 +3,7 @@
 #include "compile_error.h"
 #include "ide_globals.h"
 #include "port.h"
+#include "progress_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +202,29 @@ TEST_F(BuildCommandsTest, ProcessNumbersWithoutASlotAreRefusedByEveryBuild) {
     }
     doc.process.processNumber = 15;
     EXPECT_TRUE(RunCompile(doc, out).ok) << out.Text();
+}
+
+TEST_F(BuildCommandsTest, BuildsReportTheirProgressWhenAWindowShowsIt) {
+    struct Recorder : CProgressDlg {
+        std::vector<int> positions, captions;
+        int SetPos(int p) override {
+            positions.push_back(p);
+            return 0;
+        }
+        void SelectCaption(int makeBin) override { captions.push_back(makeBin); }
+    } recorder;
+    RegisterWriter(BuildKind::Compile);
+    RegisterWriter(BuildKind::MakeBinFile);
+    RegisterWriter(BuildKind::MakeLibFile);
+    // Without a window (a batch build) nobody is told.
+    ASSERT_TRUE(RunCompile(doc, out).ok);
+    g_ProgressDialog = &recorder;
+    ASSERT_TRUE(RunCompile(doc, out).ok);
+    ASSERT_TRUE(RunMakeBinFile(doc, out).ok);
+    ASSERT_TRUE(RunMakeLibFile(doc, out).ok);
+    g_ProgressDialog = nullptr;
+    EXPECT_EQ(recorder.captions, (std::vector<int>{0, 1})); // a library build keeps "Compile"
+    EXPECT_EQ(recorder.positions, (std::vector<int>{0, 100, 0, 100, 0, 100}));
 }
 
 TEST_F(BuildCommandsTest, CompileUsesTheScratchFileAndGermanTexts) {
