@@ -1,15 +1,15 @@
-#include "main_frame.h"
+#include "diagnostics.h"
 
 #include <chrono>
 #include <thread>
 
 namespace {
-CMainFrame g_headlessFrame;
-CMainFrame* g_frame = &g_headlessFrame;
+CDiagnostics g_headlessFrame;
+CDiagnostics* g_frame = &g_headlessFrame;
 } // namespace
 
-int CMainFrame::ReportCompileError(const std::string& message, const std::string& lineText,
-                                   const std::string& fileName, int lineNumber, int errorNumber) {
+int CDiagnostics::ReportCompileError(const std::string& message, const std::string& lineText,
+                                     const std::string& fileName, int lineNumber, int errorNumber) {
     BuildMessage m{BuildMessage::Error, message, lineText, fileName, lineNumber, errorNumber};
     m_messages.push_back(m);
     ++m_errors;
@@ -17,33 +17,33 @@ int CMainFrame::ReportCompileError(const std::string& message, const std::string
     return m_errors >= 100 ? 1 : 0;
 }
 
-void CMainFrame::ReportCompileWarning(const std::string& message, const std::string& lineText,
-                                      const std::string& fileName, int lineNumber) {
+void CDiagnostics::ReportCompileWarning(const std::string& message, const std::string& lineText,
+                                        const std::string& fileName, int lineNumber) {
     m_messages.push_back({BuildMessage::Warning, message, lineText, fileName, lineNumber, -1});
     ++m_warnings;
     OnMessage(m_messages.back());
 }
 
-void CMainFrame::ReportInfo(const std::string& text) {
+void CDiagnostics::ReportInfo(const std::string& text) {
     m_messages.push_back({BuildMessage::Info, text, {}, {}, -1, -1});
     OnMessage(m_messages.back());
 }
 
-bool CMainFrame::WaitForStopPoll(int poll) {
+bool CDiagnostics::WaitForStopPoll(int poll) {
     constexpr int kPollsPerMinute = 12000;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return poll >= kPollsPerMinute;
 }
 
-void CMainFrame::BeginBuild() {
+void CDiagnostics::BeginBuild() {
     m_messages.clear();
     m_errors = 0;
     m_warnings = 0;
 }
 
-CMainFrame& MainFrame() {
+CDiagnostics& MainFrame() {
     return *g_frame;
 }
-void SetMainFrame(CMainFrame* frame) {
+void SetMainFrame(CDiagnostics* frame) {
     g_frame = frame ? frame : &g_headlessFrame;
 }
