@@ -1,7 +1,7 @@
 // The simulated device's image check, for every processor family, on both
 // roads the programs take: a process file (Orvelload, ordinal 61) and a load
 // from memory (ordinals 408 and 409). Input: byte 0 the processor, byte 1 the
-// road and process number, byte 2 where the second load differs; then the file
+// road and process number, byte 2 how the second load differs; then the file
 // bytes, or the load call's arguments (little-endian fields, then the tables).
 // The image is loaded, then a variant of it; a refused load must leave every
 // process slot, DATA array and free-memory figure as it was.
@@ -149,7 +149,8 @@ bool Load(const Family& family, uint8_t road, std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;
-    const Family& family = kFamilies[data[0] % 8];
+    const size_t index = data[0] % 8;
+    const Family& family = kFamilies[index];
     const uint8_t road = data[1];
     const uint8_t change = data[2];
     const std::string bytes(reinterpret_cast<const char*>(data) + 3, size - 3);
@@ -158,19 +159,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TarvoSim_SetProcessor(kDevice, family.processor);
     TarvoSim_SetBooted(kDevice, 1);
 
-    Snapshot before = Take();
-    if (!Load(family, road, bytes)) FUZZ_CHECK(Take() == before);
-
-    // The same image once more with one byte changed or its end cut off, on top of what is loaded.
-    std::string variant = bytes;
-    if (!variant.empty()) {
-        const size_t at = change * variant.size() / 256;
-        if (change & 1)
-            variant.resize(at);
-        else
-            variant[at] = static_cast<char>(variant[at] ^ 0xFF);
+    // A fresh device looks the same every time: taken once per family.
+    static Snapshot fresh[8];
+    static bool taken[8] = {};
+    if (!taken[index]) {
+        fresh[index] = Take();
+        taken[index] = true;
     }
-    before = Take();
+    if (!Load(family, road, bytes)) FUZZ_CHECK(Take() == fresh[index]);
+
+    // The same image once more, on top of what is loaded: odd `change` cuts
+    // change / 2 bytes off its end, even flips one byte.
+    std::string variant = bytes;
+    if (change & 1) {
+        variant.resize(variant.size() - std::min<size_t>(change / 2, variant.size()));
+    } else if (!variant.empty()) {
+        const size_t at = change * variant.size() / 256;
+        variant[at] = static_cast<char>(variant[at] ^ 0xFF);
+    }
+    const Snapshot before = Take();
     if (!Load(family, road, variant)) FUZZ_CHECK(Take() == before);
     return 0;
 }

@@ -39,8 +39,7 @@ dict_of() {
   case "$1" in
     preprocessor|batch_build) echo orvel ;;
     sharc_assembler) echo sharc_asm ;;
-    settings|project_file|options_header) echo "$1" ;;
-    *) echo "" ;;
+    *) echo "$1" ;;
   esac
 }
 
@@ -63,7 +62,7 @@ fuzz_one() {
   local args=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 -print_funcs=0
               -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$dir/artifacts/")
   d=$(dict_of "$h")
-  [ -z "$d" ] || args+=(-dict="$root/fuzz/dict/$d.dict")
+  [ ! -f "$root/fuzz/dict/$d.dict" ] || args+=(-dict="$root/fuzz/dict/$d.dict")
   # The fork's own temporary files stay in the harness's folder.
   (cd "$dir" && TMPDIR="$dir" "$bin" "${args[@]}" "$dir/corpus" "$root/fuzz/corpus/$h" >"$dir/log" 2>&1) || true
 }
