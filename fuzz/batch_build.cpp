@@ -23,8 +23,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                     "[ETC]\nUSER=Entwickler\n[Option]\nRemember_devicno=0\nLanguage=1\n");
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     setenv("XDG_CONFIG_DIRS", (fuzz::ScratchDir() / "machine").c_str(), 1);
-    // Listings a build writes into the current folder stay in the scratch folder.
-    std::filesystem::current_path(fuzz::ScratchDir());
     RegisterSharcCompiler();
     return 0;
 }
