@@ -2,6 +2,8 @@
 // broken property into a crash the fuzzer keeps, and splitting an input into parts.
 #pragma once
 
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,14 +24,27 @@ namespace fuzz {
         }                                                                                                    \
     } while (0)
 
-// One folder per fuzzing process, in memory when the machine has /dev/shm.
+// One folder per fuzzing process: under $TARVO_FUZZ_SCRATCH when set, else in
+// memory when the machine has /dev/shm. libFuzzer leaves without running exit
+// handlers, so each process first removes the folders of processes that are gone.
 inline const std::filesystem::path& ScratchDir() {
     static const std::filesystem::path dir = [] {
-        std::filesystem::path base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-        std::filesystem::path d = base / ("tarvo-fuzz-" + std::to_string(getpid()));
-        std::filesystem::remove_all(d);
+        const char* scratch = std::getenv("TARVO_FUZZ_SCRATCH");
+        std::filesystem::path base = scratch && *scratch                         ? scratch
+                                     : std::filesystem::is_directory("/dev/shm") ? "/dev/shm"
+                                                                                 : "/tmp";
+        const std::string prefix = "tarvo-fuzz-";
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(base, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(prefix, 0) != 0) continue;
+            const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+            if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+                std::filesystem::remove_all(entry.path(), ec);
+        }
+        std::filesystem::path d = base / (prefix + std::to_string(getpid()));
+        std::filesystem::remove_all(d, ec);
         std::filesystem::create_directories(d);
-        std::atexit([] { std::filesystem::remove_all(ScratchDir()); });
         return d;
     }();
     return dir;

@@ -1,9 +1,9 @@
 // The simulated device's image check, for every processor family, on both
 // roads the programs take: a process file (Orvelload, ordinal 61) and a load
 // from memory (ordinals 408 and 409). Input: byte 0 the processor, byte 1 the
-// road and process number, byte 2 how the second load differs; then the file
+// road and process number, byte 2 how the later loads differ; then the file
 // bytes, or the load call's arguments (little-endian fields, then the tables).
-// The image is loaded, then a variant of it; a refused load must leave every
+// The image is loaded, then two variants of it; a refused load must leave every
 // process slot, DATA array and free-memory figure as it was.
 #include "fuzz_support.h"
 #include "tarvo32.h"
@@ -97,7 +97,7 @@ int LoadSharcCall(std::string_view args) {
     const int32_t contextWords = r.Take<int32_t>();
     const int16_t dataCount = static_cast<int16_t>(Bounded(r.Take<int16_t>(), 300));
     const int32_t codeWords = Bounded(r.Take<int32_t>(), 90000);
-    const int32_t fixupCount = Bounded(r.Take<int32_t>(), 100000);
+    const int32_t fixupCount = Bounded(r.Take<int32_t>(), std::max(codeWords, 0) + 1);
     const int16_t timerFlag = r.Take<int16_t>(), priority = r.Take<int16_t>();
     int32_t f[10];
     for (int32_t& v : f)
@@ -114,7 +114,8 @@ int LoadTransputerCall(std::string_view args) {
     const int32_t memoryNeed = r.Take<int32_t>();
     const int16_t dataCount = static_cast<int16_t>(Bounded(r.Take<int16_t>(), 300));
     const int32_t codeBytes = Bounded(r.Take<int32_t>(), 500001);
-    const int32_t fixupCount = Bounded(r.Take<int32_t>(), 100000);
+    // More fix-ups than code bytes are refused before they are read.
+    const int32_t fixupCount = Bounded(r.Take<int32_t>(), std::max(codeBytes, 0) + 1);
     const int16_t eventSource = r.Take<int16_t>(), priority = r.Take<int16_t>();
     const int32_t finish = r.Take<int32_t>();
     CallTables t(r, 12, dataCount, size_t(std::max<int32_t>(codeBytes, 0)), fixupCount);
@@ -166,18 +167,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fresh[index] = Take();
         taken[index] = true;
     }
-    if (!Load(family, road, bytes)) FUZZ_CHECK(Take() == fresh[index]);
+    Snapshot state = fresh[index];
+    if (Load(family, road, bytes))
+        state = Take();
+    else
+        FUZZ_CHECK(Take() == state);
 
-    // The same image once more, on top of what is loaded: odd `change` cuts
-    // change / 2 bytes off its end, even flips one byte.
-    std::string variant = bytes;
-    if (change & 1) {
-        variant.resize(variant.size() - std::min<size_t>(change / 2, variant.size()));
-    } else if (!variant.empty()) {
-        const size_t at = change * variant.size() / 256;
-        variant[at] = static_cast<char>(variant[at] ^ 0xFF);
+    // The same image again on top of what is loaded: cut short by change / 2 + 1
+    // bytes, and with the byte at change / 256 of its length flipped.
+    std::string cut = bytes.substr(0, bytes.size() - std::min<size_t>(change / 2 + 1, bytes.size()));
+    std::string flipped = bytes;
+    if (!flipped.empty()) flipped[change * flipped.size() / 256] ^= static_cast<char>(0xFF);
+    for (const std::string* variant : {&cut, &flipped}) {
+        if (Load(family, road, *variant))
+            state = Take();
+        else
+            FUZZ_CHECK(Take() == state);
     }
-    const Snapshot before = Take();
-    if (!Load(family, road, variant)) FUZZ_CHECK(Take() == before);
     return 0;
 }

@@ -51,6 +51,12 @@ cmake --build "$build" -j"${TARVO_JOBS:-$(nproc)}" --target tarvo_fuzzers
 build=$(realpath "$build")
 work="$build/fuzz-work"
 mkdir -p "$work"
+# The files the harnesses write for every input, in memory where it can be.
+scratch_base=$work
+[ ! -d /dev/shm ] || scratch_base=/dev/shm
+export TARVO_FUZZ_SCRATCH="$scratch_base/tarvo-fuzz-run-$$"
+mkdir -p "$TARVO_FUZZ_SCRATCH"
+trap 'rm -rf "$TARVO_FUZZ_SCRATCH"' EXIT
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
