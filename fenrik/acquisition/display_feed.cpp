@@ -57,9 +57,10 @@ void DisplayFeed::Configure() {
 
 bool DisplayFeed::Setup() {
     Configure();
+    buffers_.assign(valTypes_.size(), nullptr);
     for (int32_t ch = 1; ch < int32_t(valTypes_.size()); ++ch) {
-        if (!GChannelBuffers[ch]) GChannelBuffers[ch] = GetChannelBuffer(ch);
-        if (!GChannelBuffers[ch]) {
+        buffers_[size_t(ch)] = GetChannelBuffer(ch);
+        if (!buffers_[size_t(ch)]) {
             PostStatus(kStatusError, 6008, ch);
             return false;
         }
@@ -68,10 +69,10 @@ bool DisplayFeed::Setup() {
 }
 
 double DisplayFeed::Value(int32_t channel, int64_t scan) const {
-    if (channel < 1 || channel >= int32_t(valTypes_.size()) || !GChannelBuffers[channel] ||
+    if (channel < 1 || channel >= int32_t(buffers_.size()) || !buffers_[size_t(channel)] ||
         bufferSamples_ < 1 || scan < 0)
         return 0;
-    return DecodeSample(GChannelBuffers[channel][scan % bufferSamples_], valTypes_[size_t(channel)]);
+    return DecodeSample(buffers_[size_t(channel)][scan % bufferSamples_], valTypes_[size_t(channel)]);
 }
 
 // Readers stay clear of the slots the calculation step may be rewriting:
@@ -107,6 +108,14 @@ void DisplayFeed::Append(DisplayUpdate& u, int64_t from, int64_t to, double x) {
         lastDrawnScan_ = s;
     }
     drawn_ = to + 1;
+}
+
+void DisplayFeed::AppendAt(DisplayUpdate& u, int64_t scan, double x) {
+    for (size_t g = 0; g < graphSources_.size(); ++g)
+        u.points[g].emplace_back(x, Value(graphSources_[g], scan) + graphOffsets_[g]);
+    ++points_;
+    xs_.push_back(x);
+    lastDrawnScan_ = scan;
 }
 
 std::string DisplayFeed::PositionText(double ms, int64_t scan) const {
@@ -196,7 +205,48 @@ void DisplayFeed::TimePass(DisplayUpdate& u, int64_t newest) {
     if (from <= to) Append(u, from, to, x + double(from - drawn_));
 }
 
+// With a trigger channel: an upward crossing of 0 before the visible part
+// starts a standing picture at its X value. True when one was drawn.
+bool DisplayFeed::XTrigger(DisplayUpdate& u, int64_t newest) {
+    const int32_t sync = settings_.XAxis.SyncChannel;
+    const double newestX = Value(xChannel_, newest);
+    const double start = newestX - xWidth_;
+    const int64_t oldest = std::max(oldestUnsearched_, OldestSafe(newest));
+    if (!(start > 0)) {
+        oldestUnsearched_ = std::max<int64_t>(0, newest - int64_t(std::nearbyint(2 * xWidth_)));
+        return false;
+    }
+    int64_t visible = newest;
+    while (visible > oldest && Value(xChannel_, visible) > start)
+        --visible;
+    for (int64_t j = visible; j - 1 >= oldest; --j) {
+        const double later = Value(sync, j), earlier = Value(sync, j - 1);
+        if (!(later > 0 && later > earlier && !(earlier > 0))) continue;
+        const int64_t trigger = j - 1;
+        const double origin = Value(xChannel_, trigger);
+        Clear(u);
+        rangeMin_ = 0, rangeMax_ = xWidth_;
+        double last = -INFINITY;
+        for (int64_t s = trigger; s <= newest && points_ <= maxPoints_; ++s) {
+            const double x = Value(xChannel_, s) - origin;
+            if (x > xWidth_) break;
+            if (x < last) continue;
+            AppendAt(u, s, x);
+            last = x;
+        }
+        lastX_ = Value(xChannel_, lastDrawnScan_);
+        oldestUnsearched_ = visible;
+        triggerCount_ = foundLast_ ? triggerCount_ + 1 : 1;
+        return true;
+    }
+    oldestUnsearched_ = visible;
+    return false;
+}
+
 void DisplayFeed::XPass(DisplayUpdate& u, int64_t newest) {
+    const bool trigger = settings_.XAxis.SyncChannel > 0 && XTrigger(u, newest);
+    foundLast_ = triggered_ = trigger;
+    if (trigger) return;
     const double newestX = Value(xChannel_, newest);
     const double start = newestX - xWidth_;
     const bool restart = start > rangeMax_;
@@ -228,12 +278,8 @@ void DisplayFeed::XPass(DisplayUpdate& u, int64_t newest) {
             limited = true;
             break;
         }
-        for (size_t g = 0; g < graphSources_.size(); ++g)
-            u.points[g].emplace_back(x, Value(graphSources_[g], s) + graphOffsets_[g]);
-        ++points_;
-        xs_.push_back(x);
+        AppendAt(u, s, x);
         lastX_ = x;
-        lastDrawnScan_ = s;
     }
     if (limited != limited_) {
         limited_ = limited;
@@ -299,14 +345,14 @@ std::optional<DisplayUpdate> DisplayFeed::Pass() {
 bool ExtraFeed::Setup(std::string& errorText) {
     bufferSamples_ = GConfiguration.Process.BufferSamples;
     for (int32_t ch = 1; ch <= std::min(GConfiguration.ChannelCount, kMaxChannels); ++ch) {
-        if (!GChannelBuffers[ch]) GChannelBuffers[ch] = GetChannelBuffer(ch);
-        if (!GChannelBuffers[ch]) {
+        buffers_[size_t(ch)] = GetChannelBuffer(ch);
+        if (!buffers_[size_t(ch)]) {
             PostStatus(kStatusError, 6008, ch);
             errorText = "Error: Terminated";
             return false;
         }
     }
-    if (GConfiguration.ChannelCount < 4 || !GChannelBuffers[3] || !GChannelBuffers[4]) {
+    if (GConfiguration.ChannelCount < 4 || !buffers_[3] || !buffers_[4]) {
         errorText = "Error: the extra window plots channel 3 against channel 4; the configuration has " +
                     std::to_string(GConfiguration.ChannelCount) + " channels";
         return false;
@@ -326,8 +372,8 @@ std::optional<ExtraUpdate> ExtraFeed::Pass() {
     u.pointCount = points_;
     const int64_t newest = done - 1;
     if (newest - drawn_ > 2000) drawn_ = newest - 2000;
-    const uint32_t* y = GChannelBuffers[3];
-    const uint32_t* x = GChannelBuffers[4];
+    const uint32_t* y = buffers_[3];
+    const uint32_t* x = buffers_[4];
     while (newest - 1000 >= drawn_ && x && y && bufferSamples_ > 0) {
         for (int64_t s = drawn_; s < drawn_ + 1000; ++s) {
             const int64_t p = s % bufferSamples_;

@@ -6,6 +6,7 @@
 
 #include "configuration.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -56,7 +57,9 @@ private:
     int64_t OldestSafe(int64_t newest) const;
     void TimePass(DisplayUpdate& u, int64_t newest);
     void XPass(DisplayUpdate& u, int64_t newest);
+    bool XTrigger(DisplayUpdate& u, int64_t newest);
     void Append(DisplayUpdate& u, int64_t from, int64_t to, double x);
+    void AppendAt(DisplayUpdate& u, int64_t scan, double x); // one point of X-channel mode
     void Drop(DisplayUpdate& u, int32_t n);
     void Clear(DisplayUpdate& u);
     std::string PositionText(double ms, int64_t scan) const;
@@ -66,6 +69,7 @@ private:
     DisplayWindow settings_;
     int32_t bufferSamples_ = 0, rate_ = 0, xChannel_ = 0, maxPoints_ = 0;
     std::vector<int32_t> valTypes_;
+    std::vector<const uint32_t*> buffers_; // the feed's own table, by channel number
     std::vector<int32_t> graphSources_;
     std::vector<double> graphOffsets_;
     std::vector<int32_t> digitalSources_;
@@ -98,6 +102,7 @@ public:
 
 private:
     bool started_ = false;
+    std::array<const uint32_t*, 257> buffers_{};
     int64_t drawn_ = 0, passes_ = 0;
     int32_t points_ = 0, bufferSamples_ = 0;
 };

@@ -158,7 +158,10 @@ void TCommunicationThread::Overload() {
             PostStatus(kStatusError, 6005, 0);
         }
     }
-    if (GLogEnabled) ProtocolLine("T: Transfer Overload (" + std::to_string(jump) + " words skipped)");
+    if (GLogEnabled) {
+        ProtocolLine("T: Transfer Overload");
+        ProtocolLine("T: Skipped words: " + std::to_string(jump));
+    }
 }
 
 bool TCommunicationThread::Begin() {
@@ -182,7 +185,12 @@ bool TCommunicationThread::Begin() {
     GTransferError = 0;
     try {
         GMainView = GetBufferView();
-        if (!GMainView.load()) {
+        // Sizes that do not describe a ring of whole scans give no usable view either.
+        const bool sizesUsable = GDeviceRingSize > 0 && GDeviceChannelCount > 0 &&
+                                 GMainBufferSize >= GDeviceChannelCount &&
+                                 GMainBufferSize % GDeviceChannelCount == 0;
+        if (!GMainView.load() || !sizesUsable) {
+            GMainView = nullptr;
             PostStatus(kStatusError, 6002);
             return false;
         }
@@ -219,6 +227,7 @@ bool TCommunicationThread::Begin() {
         ReadStatus(100, 2);
         ReadIndex = status_[0];
         ReadLap = status_[1];
+        if (ReadIndex < 1 || ReadIndex > GDeviceRingSize) throw TCommunicationException(2);
         checked_ = (status_[4] & 1) != 0;
         if (cfg.StartStopSignal) Device().Set_Par(1, 1);
         previousEnd_ = clock.NowMs();
@@ -244,6 +253,8 @@ void TCommunicationThread::Pass() {
         if (GLogEnabled) ProtocolLine("T: " + Now() + " (" + std::to_string(retries_) + ")");
         DeviceIndex = status_[0];
         DeviceLap = status_[1];
+        // A write index outside the ring is a failed status read.
+        if (DeviceIndex < 1 || DeviceIndex > GDeviceRingSize + 1) throw TCommunicationException(3);
         const int64_t ring = GDeviceRingSize, size = GMainBufferSize;
         {
             const int64_t a = int64_t(ReadLap) * ring + ReadIndex;

@@ -3,6 +3,8 @@
 #include "compile_error.h"
 #include "ide_globals.h"
 #include "port.h"
+#include "preprocessor.h"
+#include "progress_dialog.h"
 
 #include <cstdio>
 #include <exception>
@@ -123,6 +125,15 @@ BuildResult CallCompiler(const BuildFunction& fn, CompilerFamily family, const B
             if (auto reset = FindCompilerReset(family)) reset();
         }
     } reset{family};
+    // The window's progress dialog, when there is one: the compile builds
+    // name their kind, and the preprocessor reports its stage.
+    struct ProgressScope {
+        void (*old)(int) = g_PreprocessProgressHook;
+        ProgressScope() { g_PreprocessProgressHook = SetBuildProgress; }
+        ~ProgressScope() { g_PreprocessProgressHook = old; }
+    } progress;
+    if (request.kind != BuildKind::MakeLibFile) SelectBuildCaption(request.kind == BuildKind::MakeBinFile);
+    SetBuildProgress(0);
     BuildResult result;
     try {
         result = fn(request);
@@ -135,6 +146,7 @@ BuildResult CallCompiler(const BuildFunction& fn, CompilerFamily family, const B
         result = BuildResult{};
     }
     if (out.ErrorCount() > 0) result.ok = false;
+    if (result.ok) SetBuildProgress(100);
     return result;
 }
 
@@ -194,6 +206,19 @@ bool CheckEventPriority(const SourceDocument& doc, BuildOutput& out) {
                                "Ein Prozess mit externem Event muss hohe Priorit\xE4t haben!"));
     out.AppendOutput(std::string("\r\n ") + Cancelled());
     return false;
+}
+
+// A process number without a process character has no image name and no
+// device slot; the compilers would wrap it into one.
+bool ReportProcessNumberRange(const SourceDocument& doc, const std::string& file) {
+    if (ProcessCharacter(doc.process.processNumber) || !ProcessorLetter(g_ProcessorCode)) return false;
+    char text[120];
+    std::snprintf(text, sizeof text,
+                  BuildText("Process number %d is out of range (1 to 15).", "Prozessnummer %d liegt au\xDF"
+                                                                            "erhalb des Bereichs 1 bis 15."),
+                  doc.process.processNumber);
+    ReportError(text, file);
+    return true;
 }
 
 BuildRequest MakeRequest(BuildKind kind, const std::string& file, SourceDocument& doc,
@@ -386,8 +411,9 @@ BuildCommandResult RunCompile(SourceDocument& doc, BuildOutput& out, const Build
     BuildResult result;
     bool built = false;
     if (!CheckEventPriority(doc, out)) return res;
-    if (CheckSourceBeforeWriting(doc, scratch, {}) && SaveForBuild(doc, scratch) &&
-        FindBuild(BuildKind::Compile, scratch, family, fn)) {
+    if (ReportProcessNumberRange(doc, scratch)) {
+    } else if (CheckSourceBeforeWriting(doc, scratch, {}) && SaveForBuild(doc, scratch) &&
+               FindBuild(BuildKind::Compile, scratch, family, fn)) {
         doc.trace.lowInitLine = doc.trace.initLine = doc.trace.eventLine = doc.trace.finishLine = -1;
         result =
             CallCompiler(fn, family, MakeRequest(BuildKind::Compile, scratch, doc, InputsOf(hooks)), out);
@@ -440,13 +466,7 @@ BuildCommandResult RunMakeBinFile(SourceDocument& doc, BuildOutput& out, const s
     }
     if (!CheckSourceBeforeWriting(doc, doc.path, image) || !SaveForBuild(doc, doc.path)) {
     } else if (image.empty() && ProcessorLetter(g_ProcessorCode)) {
-        char text[120];
-        std::snprintf(text, sizeof text,
-                      BuildText("Process number %d is out of range (1 to 15).",
-                                "Prozessnummer %d liegt au\xDF"
-                                "erhalb des Bereichs 1 bis 15."),
-                      doc.process.processNumber);
-        ReportError(text, doc.path);
+        ReportProcessNumberRange(doc, doc.path);
     } else if (FindBuild(BuildKind::MakeBinFile, doc.path, family, fn)) {
         result = CallCompiler(fn, family, MakeRequest(BuildKind::MakeBinFile, doc.path, doc, inputs), out);
     }

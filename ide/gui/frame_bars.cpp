@@ -1,5 +1,7 @@
 #include "frame_bars.h"
 
+#include "dialogs.h"
+
 #include "frame_globals.h"
 #include "gui_texts.h"
 #include "orvel_view.h"
@@ -116,9 +118,29 @@ CParaDialogBar::CParaDialogBar(QWidget* parent) : QWidget(parent) {
     layout->addStretch(1);
 }
 
-// The process messages window does not exist yet; nothing to clear.
-void CParaDialogBar::ClearDebugMessage(int) {}
-void CParaDialogBar::ClearAllDebugMessages() {}
+CParaDialogBar::~CParaDialogBar() {
+    delete m_debug;
+}
+
+CDebugMeldungen* CParaDialogBar::DebugMessages() {
+    if (!m_debug) m_debug = new CDebugMeldungen;
+    return m_debug;
+}
+
+void CParaDialogBar::ClearDebugMessage(int process) {
+    if (m_debug) m_debug->ClearProcessMessage(process);
+}
+
+void CParaDialogBar::ClearAllDebugMessages() {
+    if (m_debug) m_debug->ClearAllProcessMessages();
+}
+
+void CParaDialogBar::ReportProcessMessage(const std::string& message, int process) {
+    CDebugMeldungen* d = DebugMessages();
+    if (d->GetProcessMessage(process) == message) return;
+    if (!d->IsOpen()) d->Open();
+    d->AddProcessMessage(message, process);
+}
 
 CMDILeftToolBar::CMDILeftToolBar(QWidget* parent) : QDockWidget(parent) {
     setObjectName(QStringLiteral("LeftPane"));

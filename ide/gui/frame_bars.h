@@ -63,13 +63,27 @@ private:
     int m_reportedHeight;
 };
 
-// The "Parameter" pane's place in the left pane.
+class CDebugMeldungen;
+
+// The "Parameter" pane's place in the left pane. It owns the debug-errors
+// window and feeds it with the runtime messages of the processes.
 class CParaDialogBar : public QWidget {
     Q_OBJECT
 public:
     explicit CParaDialogBar(QWidget* parent = nullptr);
+    ~CParaDialogBar() override;
+    // A process was compiled or started, or the device booted: its stored
+    // messages go, so that a still-present error is reported again.
     void ClearDebugMessage(int process);
     void ClearAllDebugMessages();
+    // A runtime message of a process: a new one opens the window and enters
+    // the history; one that repeats on every poll is added once.
+    void ReportProcessMessage(const std::string& message, int process);
+    CDebugMeldungen* DebugMessages(); // made on first need
+    bool HasDebugMessages() const { return m_debug != nullptr; }
+
+private:
+    CDebugMeldungen* m_debug = nullptr;
 };
 
 // The left pane: project pane on top (height 100), then the processes window

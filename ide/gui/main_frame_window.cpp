@@ -4,6 +4,7 @@
 #include "build_runner.h"
 #include "child_frame.h"
 #include "device_commands.h"
+#include "dialogs.h"
 #include "frame_bars.h"
 #include "frame_globals.h"
 #include "gui_texts.h"
@@ -83,6 +84,8 @@ struct COrvelMainFrame::Actions {
     QAction *boot, *start, *stop;
     QAction *processes, *toolbar;
     QAction *debugMode, *noNops, *cyclicUpdate;
+    QAction *compilerOptions, *processOptions, *settings, *connect, *clearData, *clearProcess, *traceSetup,
+        *resources, *debugWindow;
 };
 
 COrvelMainFrame::COrvelMainFrame(QWidget* parent)
@@ -115,6 +118,9 @@ COrvelMainFrame::~COrvelMainFrame() {
     disconnect(m_mdi, nullptr, this, nullptr);
     m_waitCancelled = true; // a build waiting for a stop gives up
     m_runner->Shutdown();   // joins a running build before the frame goes
+    g_ProgressDialog = nullptr;
+    delete m_progress;
+    delete m_waitDialog;
     SetMainFrame(nullptr);
     if (g_mainFrame == this) g_mainFrame = nullptr;
 }
@@ -222,6 +228,7 @@ void COrvelMainFrame::CreateActions() {
 
     QMenu* view = menuBar()->addMenu("&View");
     view->addAction(a.processes);
+    a.resources = view->addAction("Show Resources", this, &COrvelMainFrame::OnShowResources);
     m_actions->toolbar = view->addAction("&Toolbar");
 
     QMenu* build = menuBar()->addMenu("&Build");
@@ -234,14 +241,23 @@ void COrvelMainFrame::CreateActions() {
     a.noNops->setCheckable(true);
     // The item exists only when the hidden option asks for it.
     a.noNops->setVisible(settings::Profile().GetString("ETC", "NONOPS", "Normal") == "Enabled");
+    a.compilerOptions = options->addAction("Compiler...", this, &COrvelMainFrame::OnCompilerOptions);
+    a.processOptions = options->addAction("Process...", this, &COrvelMainFrame::OnProcessOptions);
+    a.settings = options->addAction("Settings...", this, &COrvelMainFrame::OnSettings);
+    a.traceSetup = options->addAction("Trace Setup...", this, &COrvelMainFrame::OnTraceSetup);
     QMenu* debug = menuBar()->addMenu("&Debug");
     a.debugMode = debug->addAction("Debug Mode", this, &COrvelMainFrame::OnDebugMode);
     a.debugMode->setCheckable(true);
     a.cyclicUpdate = make("Cyclic Update", &COrvelMainFrame::OnCyclicUpdate, {},
                           st->standardIcon(QStyle::SP_BrowserReload));
     a.cyclicUpdate->setCheckable(true);
+    a.debugWindow = debug->addAction("Show Debug Window", this, &COrvelMainFrame::OnShowDebugWindow);
     QMenu* device = menuBar()->addMenu("&Device");
     device->addActions({a.boot, a.start, a.stop});
+    device->addSeparator();
+    a.connect = device->addAction("Connect...", this, &COrvelMainFrame::OnConnect);
+    a.clearData = device->addAction("Clear Data...", this, &COrvelMainFrame::OnClearData);
+    a.clearProcess = device->addAction("Clear Process...", this, &COrvelMainFrame::OnClearProcess);
 
     QMenu* window = menuBar()->addMenu("&Window");
     window->addAction("&Cascade", m_mdi, &QMdiArea::cascadeSubWindows);
@@ -251,6 +267,10 @@ void COrvelMainFrame::CreateActions() {
         ShowMessage(this, Tr("Orvel - development program for Tarvo systems",
                              "Orvel - Entwicklungsprogramm für Tarvo-Systeme"));
     });
+    // Menu items follow the program's state when they are shown, as the
+    // processor code can change under them.
+    for (QAction* menu : menuBar()->actions())
+        connect(menu->menu(), &QMenu::aboutToShow, this, &COrvelMainFrame::UpdateCommandStates);
     RebuildRecentMenu();
 }
 
@@ -339,6 +359,9 @@ CChildFrame* COrvelMainFrame::AddFrame(CChildFrame* frame) {
         if (GetActiveSourceView() == view)
             m_dialogBar->ShowProcessInfo(view, IsBuildRunning() ? 0 : g_DeviceNumber);
     });
+    // The Resource window has a page per source while it is open.
+    connect(frame, &QObject::destroyed, this,
+            [this] { QTimer::singleShot(0, this, [this] { RefreshResourcePages(); }); });
     connect(frame, &CChildFrame::closingFrame, this, [this](CChildFrame* f) {
         if (m_buildFrame == f) m_buildFrame = nullptr;
         QMetaObject::invokeMethod(
@@ -733,6 +756,14 @@ void COrvelMainFrame::StartBuild(BuildKind kind) {
     ShowStatusText(Tr("Building...", "Übersetze..."));
     m_busy->show();
     m_waitCancelled = false;
+    // A compile clears the stored runtime messages of its process.
+    m_leftPane->ParameterPane()->ClearDebugMessage(job->doc.process.processNumber);
+    // The window holds the frame disabled for the build; the build thread
+    // reaches it through the inbox only. Batch builds never get here.
+    delete m_progress;
+    m_progress = new CProgressDlgWindow(0, [this](std::function<void()> w) { m_runner->Post(std::move(w)); });
+    m_progress->Create(this);
+    g_ProgressDialog = m_progress;
     m_runner->Start([this, job] {
         RunGuiBuild(*job, *this);
         return job->result.ok;
@@ -742,6 +773,10 @@ void COrvelMainFrame::StartBuild(BuildKind kind) {
 
 void COrvelMainFrame::FinishBuild(bool ok) {
     m_busy->hide();
+    // The build thread has ended: the progress window goes, the frame comes back.
+    g_ProgressDialog = nullptr;
+    delete m_progress;
+    m_progress = nullptr;
     std::shared_ptr<GuiBuildJob> job = std::move(m_buildJob);
     if (m_buildFrame && job) {
         COrvel2View* v = m_buildFrame->View();
@@ -777,6 +812,7 @@ void COrvelMainFrame::OnBoot() {
     // A build owns the device settings while it runs (Make Bin File sets the device number to 0).
     if (m_runner->IsRunning()) return;
     ShowStatusText(Tr("Booting...", "Booten..."));
+    m_leftPane->ParameterPane()->ClearAllDebugMessages();
     DeviceResult r = BootTarvo();
     ShowStatusText(FromAnsi(r.text));
     if (!r.ok && !r.skipped) ShowMessage(this, FromAnsi(r.text), MessageKind::Error);
@@ -797,20 +833,16 @@ void COrvelMainFrame::EndWaitForStop() {
     m_runner->Post([this] { ShowWaitDialog(false); });
 }
 
+QDialog* COrvelMainFrame::WaitDialog() const {
+    return m_waitDialog;
+}
+
 void COrvelMainFrame::ShowWaitDialog(bool show) {
     if (show && !m_waiting) return; // the wait ended before the dialog came up
     if (!m_waitDialog) {
-        m_waitDialog = new QDialog(this);
-        m_waitDialog->setObjectName(QStringLiteral("WaitForStop"));
-        m_waitDialog->setWindowTitle(QStringLiteral("Wait"));
-        m_waitDialog->setMinimumSize(250, 90);
-        auto* layout = new QVBoxLayout(m_waitDialog);
-        auto* label = new QLabel(QStringLiteral("Wait for stop"), m_waitDialog);
-        label->setAlignment(Qt::AlignCenter);
-        auto* cancel = new QPushButton(QStringLiteral("Cancel"), m_waitDialog);
-        layout->addWidget(label);
-        layout->addWidget(cancel, 0, Qt::AlignCenter);
-        connect(cancel, &QPushButton::clicked, m_waitDialog, &QDialog::reject);
+        m_waitDialog = new CWaitforStop;
+        // F9 from the dialog too: the frame is disabled while the build runs.
+        m_waitDialog->addAction(m_actions->stop);
         // Closing the dialog in any way gives up waiting.
         connect(m_waitDialog, &QDialog::rejected, this, [this] { m_waitCancelled = true; });
     }
@@ -837,6 +869,7 @@ void COrvelMainFrame::PollProcesses() {
 void COrvelMainFrame::StartOrStop(int process, bool start) {
     // While a build runs only the Stop that ends its wait for a stop is possible.
     if (m_runner->IsRunning() && (start || !m_waiting)) return;
+    if (start) m_leftPane->ParameterPane()->ClearDebugMessage(process);
     DeviceResult r = start ? StartTarvoProcess(process) : StopTarvoProcess(process);
     if (r.skipped) return;
     if (!r.ok) {
@@ -884,6 +917,12 @@ void COrvelMainFrame::UpdateCommandStates() {
     a.noNops->setChecked(v && v->m_noNops);
     // Cyclic update needs a device.
     a.cyclicUpdate->setEnabled(g_DeviceNumber >= 1 && idle);
+    for (QAction* act : {a.processOptions, a.traceSetup})
+        act->setEnabled(v != nullptr && idle);
+    for (QAction* act : {a.compilerOptions, a.settings, a.connect, a.clearData})
+        act->setEnabled(idle);
+    a.clearProcess->setEnabled(idle && (IsSharcCode(g_ProcessorCode) || IsTigerCode(g_ProcessorCode)));
+    a.debugWindow->setEnabled(g_DebugMode != 0 && HasDebugMessages() && !DebugMessages()->IsOpen());
     a.cyclicUpdate->setChecked(g_DeviceNumber >= 1 && g_CyclicUpdate);
 }
 

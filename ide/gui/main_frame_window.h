@@ -87,7 +87,28 @@ public:
     void OnStart();
     void OnStop();
     void OnShowProcessesWindow();
-    void OnDebugMode();    // toggles g_DebugMode and stores it (Option/Save_Compil)
+    void OnDebugMode(); // toggles g_DebugMode and stores it (Option/Save_Compil)
+    // The dialog commands: each loads the settings, runs its dialog and
+    // stores what OK returned.
+    void OnCompilerOptions();
+    void OnProcessOptions();
+    void OnSettings();
+    void OnConnect();
+    void OnClearData();
+    void OnClearProcess();
+    void OnTraceSetup();
+    void OnShowResources();
+    void OnShowDebugWindow();
+    // The debug-errors window of the parameter pane (made on first need).
+    class CDebugMeldungen* DebugMessages();
+    bool HasDebugMessages() const;
+    class QDockWidget* ResourceWindow() const {
+        return m_resourceDock;
+    }
+    // The build's progress window while a build runs.
+    class CProgressDlgWindow* ProgressDialog() const {
+        return m_progress;
+    }
     void OnCyclicUpdate(); // toggles g_CyclicUpdate
     // Files dropped on the frame (sources and projects).
     void OpenDroppedFiles(const QList<QUrl>& urls);
@@ -98,9 +119,7 @@ public:
     // A download waits for its running process to stop: the "Wait for stop"
     // dialog is shown, and Stop stays usable so that the wait can end.
     bool IsWaitingForStop() const { return m_waiting.load(); }
-    class QDialog* WaitDialog() const {
-        return m_waitDialog;
-    }
+    class QDialog* WaitDialog() const;
     // Asks the device for the running flags the processes window shows.
     void PollProcesses();
 
@@ -160,7 +179,10 @@ private:
     std::string m_buildDocPath;
     std::atomic<bool> m_waiting{false};
     std::atomic<bool> m_waitCancelled{false};
-    class QDialog* m_waitDialog = nullptr;
+    class CWaitforStop* m_waitDialog = nullptr;
+    class CProgressDlgWindow* m_progress = nullptr;
+    class QDockWidget* m_resourceDock = nullptr;
+    void RefreshResourcePages();
     class QTimer* m_processPoll = nullptr;
     std::shared_ptr<struct GuiBuildJob> m_buildJob;
     std::string m_buildSavedBytes; // what the build saved of the document

@@ -73,6 +73,7 @@ bool COrvel2Doc::OnOpenDocument(const std::string& path, std::string& error) {
         return false;
     }
     m_hadHeader = source.hadHeader;
+    m_headerLines = source.headerLines;
     m_lineEnd = DetectLineEnd(source.text);
     SetPathName(path);
     if (m_view) {
@@ -89,6 +90,7 @@ SourceDocument COrvel2Doc::ToSourceDocument() const {
     source.path = m_path;
     source.title = m_title;
     source.hadHeader = m_hadHeader;
+    source.headerLines = m_headerLines;
     source.modified = IsModified();
     if (m_view) {
         source.text = FromEditorText(m_view->TextBytes(), m_lineEnd);

@@ -53,4 +53,5 @@ private:
     COrvel2View* m_view = nullptr;
     bool m_hadHeader = false;
     std::string m_lineEnd = "\r\n";
+    OptionsHeaderLines m_headerLines; // as loaded: notes after unchanged values stay
 };

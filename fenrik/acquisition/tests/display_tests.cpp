@@ -118,6 +118,25 @@ TEST_F(Display, AnXChannelBeyondTheGraphPointLimit) {
     GConfiguration.XChannel = 0;
 }
 
+TEST_F(Display, AnXChannelTriggerStartsAPictureAtItsXValue) {
+    GConfiguration.XChannel = 1;
+    GConfiguration.DisplayWindows[0].XAxis.SyncChannel = 2;
+    for (int64_t s = 0; s < 10000; ++s)
+        Put(2, s, s >= 500 ? 1 : -1);
+    DisplayFeed feed(0, controls);
+    ASSERT_TRUE(feed.Setup());
+    At(feed, 2);
+    auto u = At(feed, 1000);
+    ASSERT_TRUE(u);
+    EXPECT_TRUE(u->triggered);
+    EXPECT_TRUE(u->clear);
+    ASSERT_EQ(u->points[0].size(), 101u);
+    EXPECT_EQ(u->points[0].front(), (ChartPoint{0, 499}));
+    EXPECT_EQ(u->xMin, 0);
+    EXPECT_EQ(u->xMax, 100);
+    GConfiguration.XChannel = 0;
+}
+
 TEST_F(Display, DigitalValuesOfTheLastDrawnScan) {
     GConfiguration.DisplayWindows[0].DigitalDisplays = {DefaultDigitalDisplay(0)};
     GConfiguration.DisplayWindows[0].DigitalDisplays[0].Source = 1;

@@ -102,11 +102,11 @@ TEST_F(Transfer, ACopyStopsAtTheEndOfTheMainBuffer) {
     EXPECT_EQ(t.MainLaps, 1);
 }
 
-TEST_F(Transfer, CheckedModeLapErrors) {
+TEST_F(Transfer, LapErrorsAndABadWriteIndex) {
     struct Case {
         int32_t index, lap, code;
     };
-    for (const Case c : {Case{100, 6, 8}, Case{900, 5, 5}}) {
+    for (const Case c : {Case{100, 6, 8}, Case{900, 5, 5}, Case{5000, 4, 3}, Case{0, 5, 3}}) {
         Ring(1000, 1, 1, 10000, 900, 4);
         TCommunicationThread t;
         ASSERT_TRUE(t.Begin());
@@ -145,6 +145,8 @@ TEST_F(Transfer, OverloadJumpsByWholeScansAndCountsTheLoss) {
         if (e.Code == 6004 || e.Code == 6005) overloads.push_back(e.Code);
     EXPECT_EQ(overloads, (std::vector<int32_t>{6005, 6004}));
     EXPECT_EQ(status.Events().back().Code, kLostWordsCode);
+    const auto log = Lines(std::filesystem::path(ProtocolLogName()).filename().string());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "T: Transfer Overload"), 3);
 }
 
 TEST_F(Transfer, UncheckedRingLappedByTheDeviceIsAnOverload) {
@@ -193,4 +195,13 @@ TEST_F(Transfer, StartStopHandshake) {
     EXPECT_TRUE(GDeviceStopRequest);
     EXPECT_EQ(tarvo.Get_Par(1), 0);
     EXPECT_GT(GTotalWritten.load(), 0); // the ring ran once PAR_1 was 1
+}
+
+TEST_F(Transfer, NoMainBufferEndsAtOnceWith6002) {
+    Ring(1000, 1, 0, 1000, 1, 0);
+    ReleaseAllBuffers();
+    TCommunicationThread t;
+    EXPECT_FALSE(t.Begin());
+    t.End();
+    EXPECT_EQ(status.Codes(), std::vector<int32_t>{6002});
 }

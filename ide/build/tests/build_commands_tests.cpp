@@ -178,6 +178,28 @@ TEST_F(BuildCommandsTest, NoCompilerAndRefusedBuilds) {
     EXPECT_EQ(g_HighPriorityProcess, 0); // put back after the build
 }
 
+TEST_F(BuildCommandsTest, ProcessNumbersWithoutASlotAreRefusedByEveryBuild) {
+    RegisterWriter(BuildKind::Compile);
+    RegisterWriter(BuildKind::MakeBinFile);
+    for (int number : {0, 16, 257, -1}) {
+        doc.process.processNumber = number;
+        seenDevice = -1;
+        const std::string expected =
+            "Process number " + std::to_string(number) + " is out of range (1 to 15).";
+        // 257 would otherwise be built and loaded as process 1.
+        EXPECT_FALSE(RunCompile(doc, out).ok) << number;
+        ASSERT_EQ(out.ErrorCount(), 1) << number;
+        EXPECT_EQ(out.Messages()[0].text, expected);
+        EXPECT_EQ(seenDevice, -1) << "the compiler ran for " << number;
+        EXPECT_FALSE(RunMakeBinFile(doc, out).ok) << number;
+        ASSERT_EQ(out.ErrorCount(), 1) << number;
+        EXPECT_EQ(out.Messages()[0].text, expected);
+        EXPECT_EQ(seenDevice, -1) << "the compiler ran for " << number;
+    }
+    doc.process.processNumber = 15;
+    EXPECT_TRUE(RunCompile(doc, out).ok) << out.Text();
+}
+
 TEST_F(BuildCommandsTest, CompileUsesTheScratchFileAndGermanTexts) {
     RegisterWriter(BuildKind::Compile);
     g_LanguageEnglish = 0;

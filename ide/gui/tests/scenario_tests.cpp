@@ -234,3 +234,47 @@ TEST_F(ScenarioTest, DeviceErrorsShowTheLibraryText) {
         << g_boxes[0].toStdString();
     EXPECT_TRUE(g_boxes[0].contains(QStringLiteral(": "))) << g_boxes[0].toStdString();
 }
+
+TEST_F(ScenarioTest, TheWaitForStopFollowsTheDeviceWhileTheFrameIsHeld) {
+    auto stayRunning =
+        reinterpret_cast<decltype(&TarvoSim_StayRunning)>(m_lib.Symbol("TarvoSim_StayRunning"));
+    ASSERT_NE(stayRunning, nullptr);
+    CChildFrame* f = m_frame->OpenDocumentFile(QString::fromStdString((m_dir / "blink.bas").string()));
+    ASSERT_NE(f, nullptr);
+    m_frame->OnBoot();
+    CompileAndWait();
+    ASSERT_EQ(Running(1), 1);
+
+    // A stopped process is loaded without any wait.
+    m_frame->OnStop();
+    ASSERT_EQ(Running(1), 0);
+    bool waited = false;
+    m_frame->OnCompile();
+    EXPECT_FALSE(m_frame->isEnabled());
+    ASSERT_TRUE(ProcessUntil(
+        [&] {
+            waited = waited || m_frame->IsWaitingForStop();
+            return !m_frame->IsBuildRunning();
+        },
+        20000));
+    EXPECT_FALSE(waited);
+    EXPECT_TRUE(m_frame->WaitDialog() == nullptr || !m_frame->WaitDialog()->isVisible());
+    EXPECT_TRUE(m_frame->isEnabled());
+    EXPECT_EQ(Running(1), 1);
+
+    // A process that stops by itself: the dialog comes, goes, and the load follows.
+    stayRunning(336, 1, 40);
+    m_frame->OnCompile();
+    ASSERT_TRUE(
+        ProcessUntil([&] { return m_frame->WaitDialog() && m_frame->WaitDialog()->isVisible(); }, 20000));
+    QDialog* wait = m_frame->WaitDialog();
+    EXPECT_EQ(wait->windowTitle(), QStringLiteral("Wait"));
+    EXPECT_EQ(wait->parentWidget(), nullptr); // usable while the frame is disabled
+    EXPECT_TRUE(wait->isEnabled());
+    EXPECT_FALSE(m_frame->isEnabled());
+    ASSERT_TRUE(ProcessUntil([&] { return !m_frame->IsBuildRunning(); }, 20000));
+    EXPECT_FALSE(wait->isVisible());
+    EXPECT_TRUE(m_frame->isEnabled());
+    EXPECT_TRUE(Output().contains(QStringLiteral("Process compiled."))) << Output().toStdString();
+    EXPECT_EQ(Status(), QStringLiteral("Ready"));
+}

@@ -3,6 +3,7 @@
 // commands against the simulated device, and the window's picture.
 #include "build_output.h"
 #include "child_frame.h"
+#include "dialogs.h"
 #include "frame_bars.h"
 #include "frame_globals.h"
 #include "gui_texts.h"
@@ -13,26 +14,42 @@
 #include "orvel_view.h"
 #include "output_pane.h"
 #include "port.h"
+#include "progress_dialog.h"
 #include "settings.h"
+#include "source_document.h"
+#include "startup.h"
 #include "tarvo32_client.h"
 #include "tarvo32_sim.h"
 
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDockWidget>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 #include <QUrl>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <set>
+#include <stdexcept>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -113,8 +130,19 @@ void ReportBadLines(const std::string& file) {
     }
 }
 
+// A source holding "HOLD" reports 35% and waits until the test lets it go;
+// one holding "THROW" ends its build with an exception.
+std::atomic<bool> g_holdBuild{false};
+
 BuildResult FakeBuild(const BuildRequest& request) {
     ++g_compilerCalls;
+    const std::string bytes = ReadBytes(request.sourcePath);
+    if (bytes.find("HOLD") != std::string::npos) {
+        SetBuildProgress(35);
+        for (int i = 0; i < 500 && g_holdBuild; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (bytes.find("THROW") != std::string::npos) throw std::runtime_error("compiler broke");
     ReportBadLines(request.sourcePath);
     BuildResult r;
     r.ok = MainFrame().ErrorCount() == 0;
@@ -240,6 +268,279 @@ TEST_F(WindowTest, OpenHidesHeaderSaveWritesItBackByteExact) {
     EXPECT_TRUE(g_boxes.back().contains(QStringLiteral("read-only"))) << g_boxes.back().toStdString();
     EXPECT_EQ(ReadBytes(m_dir / "prog.bas"), expected);
     EXPECT_TRUE(f->Document()->IsModified());
+}
+
+TEST_F(WindowTest, NotesAfterHeaderValuesSurviveASaveFromTheWindow) {
+    std::string original = ReadBytes(m_dir / "prog.bas");
+    const std::string delayLine = "Delay = 2000";
+    original.insert(original.find(delayLine) + delayLine.size(), "  ' ms, slow sensor");
+    port::WriteFileBytes((m_dir / "notes.bas").string(), original);
+    CChildFrame* f = Open(m_dir / "notes.bas");
+    ASSERT_NE(f, nullptr);
+    // A changed process number rewrites its own line only.
+    f->View()->Settings().processNumber = 5;
+    f->Document()->SetModifiedFlag(true);
+    ASSERT_TRUE(m_frame->OnFileSave());
+    const std::string saved = ReadBytes(m_dir / "notes.bas");
+    EXPECT_NE(saved.find("Delay = 2000  ' ms, slow sensor\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find(" = 5\r\n"), std::string::npos) << saved;
+}
+
+// Runs `answer` on the modal dialog that the next command opens.
+void AnswerDialog(std::function<void(QDialog*)> answer) {
+    QTimer::singleShot(0, [answer] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr) << "no dialog";
+        answer(d);
+    });
+}
+
+template <class W> W* Control(QWidget* dialog, int id) {
+    W* w = dialog->findChild<W*>(QStringLiteral("c%1").arg(id));
+    EXPECT_NE(w, nullptr) << "control " << id;
+    return w;
+}
+
+void Pick(QComboBox* combo, const QString& text) {
+    const int i = combo->findText(text);
+    ASSERT_GE(i, 0) << text.toStdString();
+    combo->setCurrentIndex(i);
+    emit combo->activated(i);
+}
+
+TEST_F(WindowTest, DialogCommandsAreOffered) {
+    QStringList texts;
+    for (QAction* menu : m_frame->menuBar()->actions())
+        for (QAction* a : menu->menu()->actions())
+            texts << a->text();
+    for (const char* item : {"Compiler...", "Process...", "Settings...", "Connect...", "Clear Data...",
+                             "Clear Process...", "Trace Setup...", "Show Resources", "Show Debug Window"})
+        EXPECT_TRUE(texts.contains(QString::fromLatin1(item))) << item;
+    auto action = [&](const char* text) {
+        for (QAction* menu : m_frame->menuBar()->actions())
+            for (QAction* a : menu->menu()->actions())
+                if (a->text() == QString::fromLatin1(text)) return a;
+        return static_cast<QAction*>(nullptr);
+    };
+    // Clear Process only for the signal processors and the TigerSHARC.
+    Open(m_dir / "prog.bas");
+    EXPECT_TRUE(action("Clear Process...")->isEnabled());
+    g_ProcessorCode = 800;
+    for (QAction* menu : m_frame->menuBar()->actions())
+        emit menu->menu()->aboutToShow();
+    EXPECT_FALSE(action("Clear Process...")->isEnabled());
+    g_ProcessorCode = 21062;
+    // The debug window: in Debug Mode once the parameter pane has it, while it is closed.
+    EXPECT_FALSE(action("Show Debug Window")->isEnabled());
+    m_frame->OnDebugMode();
+    m_frame->DebugMessages();
+    m_frame->OnDebugMode();
+    m_frame->OnDebugMode();
+    EXPECT_TRUE(action("Show Debug Window")->isEnabled());
+    action("Show Debug Window")->trigger();
+    EXPECT_TRUE(m_frame->DebugMessages()->IsOpen());
+    EXPECT_FALSE(action("Show Debug Window")->isEnabled());
+    m_frame->DebugMessages()->Close();
+    m_frame->OnDebugMode();
+}
+
+TEST_F(WindowTest, TheParameterPaneFeedsTheDebugErrorsOnce) {
+    CParaDialogBar* pane = m_frame->LeftPane()->ParameterPane();
+    for (int poll = 0; poll < 3; ++poll)
+        pane->ReportProcessMessage("Division by zero", 2);
+    CDebugMeldungen* d = m_frame->DebugMessages();
+    EXPECT_TRUE(d->IsOpen());
+    EXPECT_EQ(d->History(), "Process 2:Division by zero");
+    // Compiled or started again: a still-present error is reported again.
+    pane->ClearDebugMessage(2);
+    pane->ReportProcessMessage("Division by zero", 2);
+    pane->ReportProcessMessage("Overflow", 3);
+    EXPECT_EQ(d->History(), "Process 2:Division by zero\r\nProcess 2:Division by zero\r\nProcess 3:Overflow");
+    d->Close();
+    m_frame->OnBoot(); // no device: nothing booted, the messages are cleared all the same
+    EXPECT_EQ(d->GetProcessMessage(3), "");
+    pane->ReportProcessMessage("Overflow", 3);
+    EXPECT_TRUE(d->IsOpen());
+    pane->ReportProcessMessage("Out of range", 40); // no slot: nothing
+    EXPECT_EQ(d->History().substr(d->History().rfind('\n') + 1), "Process 3:Overflow");
+}
+
+TEST_F(WindowTest, TheFrameIsDisabledWhileABuildRunsOnEveryRoad) {
+    port::WriteFileBytes((m_dir / "hold.bas").string(), "INIT:\r\n  ' HOLD\r\n");
+    CChildFrame* f = Open(m_dir / "hold.bas");
+    ASSERT_NE(f, nullptr);
+    g_holdBuild = true;
+    m_frame->OnCompile();
+    EXPECT_FALSE(m_frame->isEnabled());
+    CProgressDlgWindow* progress = m_frame->ProgressDialog();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->windowTitle(), QStringLiteral("Compile"));
+    QElapsedTimer t;
+    t.start();
+    while (progress->PercentLabel()->text() != QStringLiteral("35%") && t.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(progress->PercentLabel()->text(), QStringLiteral("35%"));
+    EXPECT_FALSE(m_frame->isEnabled());
+    g_holdBuild = false;
+    m_frame->WaitForBuild();
+    EXPECT_TRUE(m_frame->isEnabled());
+    EXPECT_EQ(m_frame->ProgressDialog(), nullptr);
+    EXPECT_EQ(g_ProgressDialog.load(), nullptr);
+
+    // Make Bin File names itself; errors and exceptions give the frame back too.
+    for (const char* text : {"INIT:\r\n  BAD\r\n", "INIT:\r\n  ' THROW\r\n"}) {
+        f->View()->setPlainText(QString::fromLatin1(text));
+        m_frame->OnMakeBinFile();
+        ASSERT_NE(m_frame->ProgressDialog(), nullptr);
+        EXPECT_FALSE(m_frame->isEnabled());
+        m_frame->WaitForBuild();
+        EXPECT_TRUE(m_frame->isEnabled()) << text;
+        EXPECT_TRUE(m_frame->OutputPane()->toPlainText().contains(QStringLiteral("cancelled")));
+    }
+    // A frame disabled before stays disabled.
+    m_frame->setEnabled(false);
+    m_frame->OnCompile();
+    m_frame->WaitForBuild();
+    EXPECT_FALSE(m_frame->isEnabled());
+    m_frame->setEnabled(true);
+}
+
+TEST_F(WindowTest, CompilerOptionsAreStoredAndShownAgainAfterARestart) {
+    g_ProcessorCode = 21062;
+    g_SystemModel = 1000;
+    g_DeviceNumber = 336;
+    g_BoardMemorySize = 1000000;
+    g_Autostart = 0;
+    g_BootMode = 1;
+    g_RememberDeviceNumber = 1;
+    AnswerDialog([](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Compiler Options"));
+        Pick(Control<QComboBox>(d, 1185), QStringLiteral("Tarvo-Dorka"));
+        Pick(Control<QComboBox>(d, 1086), QStringLiteral("T8"));
+        Control<QComboBox>(d, 1043)->setCurrentIndex(3); // 2 MB
+        Control<QComboBox>(d, 1045)->setCurrentIndex(Control<QComboBox>(d, 1045)->findText("NONE"));
+        Control<QRadioButton>(d, 1021)->setChecked(true); // autostart "No"
+        d->accept();
+    });
+    m_frame->OnCompilerOptions();
+    auto expectChoices = [] {
+        EXPECT_EQ(g_ProcessorCode, 800);
+        EXPECT_EQ(g_SystemModel, 4000);
+        EXPECT_EQ(g_TarvoSorelFlag, 1);
+        EXPECT_EQ(g_BoardMemorySize, 200000);
+        EXPECT_EQ(g_DeviceNumber, 0);
+        EXPECT_EQ(g_Autostart, 1);
+        EXPECT_EQ(g_BootMode, 0); // a transputer loads the standard processes
+        EXPECT_EQ(g_RememberDeviceNumber, 1);
+    };
+    expectChoices();
+    settings::Settings& p = settings::Profile();
+    EXPECT_EQ(p.GetString("Prozessor", "IBOARDSIZE", ""), "200000");
+
+    // A restart reads the same choices.
+    g_ProcessorCode = g_SystemModel = g_BoardMemorySize = g_Autostart = 0;
+    g_DeviceNumber = 77;
+    LoadSettingsIntoGlobals(p, false);
+    g_LanguageEnglish = 1;
+    expectChoices();
+    AnswerDialog([](QDialog* d) {
+        EXPECT_EQ(Control<QComboBox>(d, 1185)->currentText(), QStringLiteral("Tarvo-Dorka"));
+        EXPECT_EQ(Control<QComboBox>(d, 1086)->currentText(), QStringLiteral("T8"));
+        EXPECT_EQ(Control<QComboBox>(d, 1043)->currentText(), QStringLiteral("2 MB"));
+        EXPECT_EQ(Control<QComboBox>(d, 1045)->currentText(), QStringLiteral("NONE"));
+        EXPECT_TRUE(Control<QRadioButton>(d, 1021)->isChecked());
+        d->reject();
+    });
+    m_frame->OnCompilerOptions();
+    g_ProcessorCode = 21062;
+    g_DeviceNumber = 0;
+}
+
+TEST_F(WindowTest, ProcessOptionsReachTheHeaderOfTheSavedFile) {
+    CChildFrame* f = Open(m_dir / "prog.bas");
+    ASSERT_NE(f, nullptr);
+    // Cancel changes nothing.
+    AnswerDialog([](QDialog* d) { d->reject(); });
+    m_frame->OnProcessOptions();
+    EXPECT_FALSE(f->Document()->IsModified());
+    AnswerDialog([](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Process Options"));
+        EXPECT_TRUE(Control<QRadioButton>(d, 1024)->isChecked()); // process 3
+        EXPECT_EQ(Control<QComboBox>(d, 1161)->currentText(), QStringLiteral("2"));
+        Control<QRadioButton>(d, 1051)->setChecked(true);
+        Control<QLineEdit>(d, 1005)->setText(QStringLiteral("2500"));
+        Control<QComboBox>(d, 1161)->setCurrentIndex(Control<QComboBox>(d, 1161)->findText("3"));
+        Control<QRadioButton>(d, 1068)->setChecked(true); // no optimisation
+        d->accept();
+    });
+    m_frame->OnProcessOptions();
+    EXPECT_TRUE(f->Document()->IsModified());
+    EXPECT_EQ(m_frame->DialogBar()->ShownProcess(), 5);
+    ASSERT_TRUE(m_frame->OnFileSave());
+    std::string bytes = ReadBytes(m_dir / "prog.bas");
+    ProcessSettings s;
+    ASSERT_TRUE(ReadOptionsHeader(bytes, s));
+    EXPECT_EQ(s.processNumber, 5);
+    EXPECT_EQ(s.delay, 2500);
+    EXPECT_EQ(s.level, 3);
+    EXPECT_EQ(s.optLevel, 0);
+    EXPECT_EQ(s.priority, 1);
+}
+
+TEST_F(WindowTest, TraceSetupSettingsAndResources) {
+    CChildFrame* f = Open(m_dir / "prog.bas");
+    ASSERT_NE(f, nullptr);
+    const TraceSettings before = f->View()->Trace();
+    AnswerDialog([](QDialog* d) {
+        Control<QLineEdit>(d, 1170)->setText(QStringLiteral("12"));
+        d->reject();
+    });
+    m_frame->OnTraceSetup();
+    EXPECT_EQ(f->View()->Trace().dataNumber, before.dataNumber);
+    AnswerDialog([](QDialog* d) {
+        Control<QLineEdit>(d, 1170)->setText(QStringLiteral("12"));
+        Control<QCheckBox>(d, 1172)->setChecked(true);
+        d->accept();
+    });
+    m_frame->OnTraceSetup();
+    EXPECT_EQ(f->View()->Trace().dataNumber, 12);
+    EXPECT_EQ(f->View()->Trace().enabled, 1);
+
+    // Settings: the values reach the program and the profile.
+    const std::string include = g_IncludeDirectory;
+    AnswerDialog([this](QDialog* d) {
+        Control<QLineEdit>(d, 1031)->setText(QStringLiteral("5"));
+        Control<QLineEdit>(d, 1013)->setText(QString::fromStdString((m_dir / "inc").string() + "   "));
+        d->accept();
+    });
+    m_frame->OnSettings();
+    EXPECT_EQ(g_TabSize, 5);
+    EXPECT_EQ(settings::Profile().GetInt("Option", "Tabesize", 0), 5);
+    EXPECT_EQ(g_IncludeDirectory, (m_dir / "inc").string() + "/");
+    EXPECT_EQ(settings::Profile().GetString("Directory", "INCLUDE", ""), g_IncludeDirectory);
+    g_IncludeDirectory = include;
+    g_TabSize = 2;
+
+    // Resources: a page per source and "Shared"; a closed source loses its page.
+    m_frame->OnShowResources();
+    auto* sheet = m_frame->ResourceWindow()->findChild<QTabWidget*>(QStringLiteral("ResourceSheet"));
+    ASSERT_NE(sheet, nullptr);
+    auto tabs = [&] {
+        QStringList t;
+        for (int i = 0; i < sheet->count(); ++i)
+            t << sheet->tabText(i);
+        return t;
+    };
+    EXPECT_EQ(tabs(), (QStringList{"prog.bas", "Shared"}));
+    CChildFrame* inc = Open(m_dir / "part.inc");
+    EXPECT_EQ(tabs(), (QStringList{"prog.bas", "part.inc", "Shared"}));
+    auto* page = static_cast<CPropPageProc*>(sheet->widget(0));
+    EXPECT_EQ(page->InnerSheet()->tabText(0), QStringLiteral("Par"));
+    EXPECT_EQ(page->InnerSheet()->widget(0)->findChildren<QLabel*>().size(), 80);
+    inc->close();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(tabs(), (QStringList{"prog.bas", "Shared"}));
 }
 
 TEST_F(WindowTest, OpeningBadFilesLosesNothing) {

@@ -25,7 +25,7 @@ enum class MessageKind { Information, Warning, Error };
 // text goes to stderr instead.
 void ShowMessage(QWidget* parent, const QString& text, MessageKind kind = MessageKind::Information);
 // Yes/No question; in batch mode the answer is `batchAnswer`.
-bool AskYesNo(QWidget* parent, const QString& text, bool batchAnswer = true);
+bool AskYesNo(QWidget* parent, const QString& text, bool batchAnswer = true, bool defaultNo = false);
 
 enum class SaveAnswer { Yes, No, Cancel };
 // Yes/No/Cancel question (the save question before a document closes); in

@@ -80,9 +80,9 @@ void ShowMessage(QWidget* parent, const QString& text, MessageKind kind) {
     }
 }
 
-bool AskYesNo(QWidget* parent, const QString& text, bool batchAnswer) {
+bool AskYesNo(QWidget* parent, const QString& text, bool batchAnswer, bool defaultNo) {
     if (g_hook) return g_hook(text, MessageKind::Information, true);
     if (g_BatchMode || !qApp) return batchAnswer;
-    return QMessageBox::question(parent, Caption(), text, QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
+    return QMessageBox::question(parent, Caption(), text, QMessageBox::Yes | QMessageBox::No,
+                                 defaultNo ? QMessageBox::No : QMessageBox::Yes) == QMessageBox::Yes;
 }

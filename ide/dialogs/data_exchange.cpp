@@ -1,0 +1,146 @@
+#include "data_exchange.h"
+
+#include "dialog_logic.h"
+#include "gui_texts.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+bool CDataExchange::Fail(QWidget* field, const QString& text) {
+    failed = true;
+    failText = text;
+    failField = field;
+    return false;
+}
+
+void DDX_Text(CDataExchange& dx, QLineEdit* edit, int32_t& value) {
+    DDX_Text(dx, edit, value, 0, 0);
+}
+
+void DDX_Text(CDataExchange& dx, QLineEdit* edit, int32_t& value, int low, int high) {
+    if (dx.failed) return;
+    if (!dx.m_bSaveAndValidate) {
+        edit->setText(QString::number(value));
+        return;
+    }
+    int32_t v = 0;
+    if (!ParseDialogInt(edit->text().toStdString(), v)) {
+        dx.Fail(edit, QString::fromUtf8(kEnterIntegerText));
+        return;
+    }
+    if (low < high && (v < low || v > high)) {
+        dx.Fail(edit, QString::fromStdString(IntegerRangeText(low, high)));
+        return;
+    }
+    value = v;
+}
+
+void DDX_Text(CDataExchange& dx, QLineEdit* edit, std::string& value) {
+    if (dx.failed) return;
+    if (dx.m_bSaveAndValidate)
+        value = edit->text().toStdString();
+    else
+        edit->setText(QString::fromStdString(value));
+}
+
+void DDX_Radio(CDataExchange& dx, QButtonGroup* group, int& value) {
+    if (dx.failed) return;
+    if (dx.m_bSaveAndValidate) {
+        value = group->checkedId();
+        return;
+    }
+    // No radio stays checked for a value the group does not have.
+    group->setExclusive(false);
+    for (QAbstractButton* b : group->buttons())
+        b->setChecked(group->id(b) == value);
+    group->setExclusive(true);
+}
+
+void DDX_Check(CDataExchange& dx, QCheckBox* box, int& value) {
+    if (dx.failed) return;
+    if (dx.m_bSaveAndValidate)
+        value = box->isChecked() ? 1 : 0;
+    else
+        box->setChecked(value != 0);
+}
+
+void DDX_CBIndex(CDataExchange& dx, QComboBox* combo, int& value) {
+    if (dx.failed) return;
+    if (dx.m_bSaveAndValidate)
+        value = combo->currentIndex();
+    else
+        combo->setCurrentIndex(value >= 0 && value < combo->count() ? value : -1);
+}
+
+void DDX_CBString(CDataExchange& dx, QComboBox* combo, std::string& value) {
+    if (dx.failed) return;
+    if (dx.m_bSaveAndValidate) {
+        value = combo->currentText().toStdString();
+        return;
+    }
+    const QString text = QString::fromStdString(value);
+    int found = -1;
+    for (int i = 0; i < combo->count() && found < 0 && !text.isEmpty(); ++i)
+        if (combo->itemText(i).startsWith(text, Qt::CaseInsensitive)) found = i;
+    combo->setCurrentIndex(found);
+    if (found < 0 && combo->isEditable()) combo->setEditText(text);
+}
+
+void DDX_CBStringExact(CDataExchange& dx, QComboBox* combo, std::string& value) {
+    if (dx.failed) return;
+    if (dx.m_bSaveAndValidate) {
+        value = combo->currentText().toStdString();
+        return;
+    }
+    const int found = combo->findText(QString::fromStdString(value), Qt::MatchExactly);
+    combo->setCurrentIndex(found);
+    if (found < 0 && combo->isEditable()) combo->setEditText(QString::fromStdString(value));
+}
+
+bool ReadHexField(const QLineEdit* edit, int32_t* value) {
+    return ReadHexText(edit->text().toStdString(), *value);
+}
+
+void WriteHexField(QLineEdit* edit, int32_t value) {
+    edit->setText(QString::fromStdString(WriteHexText(value)));
+}
+
+void DDX_Hex(CDataExchange& dx, QLineEdit* edit, int32_t& value) {
+    if (dx.failed) return;
+    if (!dx.m_bSaveAndValidate) {
+        WriteHexField(edit, value);
+        return;
+    }
+    if (!ReadHexField(edit, &value))
+        dx.Fail(edit, Tr("Please enter a hexadecimal number.", "Bitte eine Hexadezimalzahl eingeben."));
+}
+
+COrvelDialog::COrvelDialog(QWidget* parent) : QDialog(parent) {}
+
+bool COrvelDialog::UpdateData(bool save) {
+    CDataExchange dx;
+    dx.m_bSaveAndValidate = save;
+    DoDataExchange(dx);
+    if (!dx.failed) return true;
+    ShowMessage(this, dx.failText, MessageKind::Warning);
+    if (dx.failField) {
+        dx.failField->setFocus();
+        if (auto* edit = qobject_cast<QLineEdit*>(dx.failField)) edit->selectAll();
+    }
+    return false;
+}
+
+void COrvelDialog::accept() {
+    if (UpdateData(true)) OnOK();
+}
+
+void COrvelDialog::showEvent(QShowEvent* event) {
+    if (!m_initialised) {
+        m_initialised = true;
+        OnInitDialog();
+    }
+    QDialog::showEvent(event);
+}
