@@ -9,9 +9,11 @@
 #include "process_config_form.h"
 #include "program_folder.h"
 #include "record.h"
+#include "service_forms.h"
 #include "settings.h"
 #include "transfer.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -159,6 +161,23 @@ void TMainForm::BuildMenus() {
         if (OpenProcessConfiguration) OpenProcessConfiguration();
     });
 
+    // The service command has no visible menu; its shortcut works all the same.
+    auto* service = new QAction("Display debug information", this);
+    service->setShortcut(QKeySequence("Ctrl+Shift+F12"));
+    connect(service, &QAction::triggered, this, [this] { MErrorClick(); });
+    addAction(service);
+    QMenu* help = menuBar()->addMenu("?");
+    help->addAction("About...", this, [this] { OpenAboutExecute(); });
+    help->addAction("Online help...", this, [this] { ActHelpExecute(); });
+    auto* languages = new QActionGroup(this);
+    MHelpEnglish = help->addAction("Online help english", this, [this] { SetHelpLanguage(1033); });
+    MHelpGerman = help->addAction("Online help deutsch", this, [this] { SetHelpLanguage(1031); });
+    for (QAction* a : {MHelpEnglish, MHelpGerman}) {
+        a->setCheckable(true);
+        languages->addAction(a);
+    }
+    MHelpEnglish->setChecked(true);
+
     QToolBar* bar = addToolBar("Tools");
     bar->setMovable(false);
     bar->addAction(ActTransferStart);
@@ -178,6 +197,9 @@ void TMainForm::BuildMenus() {
     TBUnzoom->setToolTip("Unzoom");
     TBData = bar->addAction("Data", this, [this] { ActShowDataExecute(); });
     TBData->setToolTip("Show Digital Data");
+    addToolBarBreak();
+    bar = addToolBar("Record status");
+    bar->setMovable(false);
     TBPanel1 = new QLabel(bar);
     QFont bold = TBPanel1->font();
     bold.setBold(true);
@@ -194,12 +216,22 @@ void TMainForm::BuildMenus() {
 }
 
 void TMainForm::BuildStatusBar() {
+    // Panels of fixed widths side by side; what does not fit is cut at the
+    // right edge instead of squeezing the texts into each other.
     const int widths[11] = {155, 110, 110, 110, 110, 145, 145, 50, 50, 70, 70};
+    auto* strip = new QWidget(statusBar());
+    strip->setMinimumSize(0, 20);
+    QFont small = strip->font();
+    small.setPointSize(std::max(7, small.pointSize() - 1));
+    strip->setFont(small);
+    int x = 0;
     for (int i = 0; i < 11; ++i) {
-        Panels[size_t(i)] = new QLabel(statusBar());
-        Panels[size_t(i)]->setFixedWidth(widths[i]);
-        statusBar()->addWidget(Panels[size_t(i)]);
+        Panels[size_t(i)] = new QLabel(strip);
+        Panels[size_t(i)]->setGeometry(x, 0, widths[i] - 2, 20);
+        Panels[size_t(i)]->setFrameShape(QFrame::StyledPanel);
+        x += widths[i];
     }
+    statusBar()->addWidget(strip, 1);
     Panels[5]->setText(" Datarate:");
     Panels[6]->setText(" Filesize:");
 }
@@ -233,12 +265,12 @@ void TMainForm::Startup(const QStringList& args) {
             notFound = true;
         }
     }
-    ActExtra->setVisible(GConfiguration.Extra);
-    ActTable->setVisible(GConfiguration.Table);
-    ActOPC->setVisible(GConfiguration.OPC);
+    UpdateOptionalMenus();
     DefaultConfigLoaded = false;
     ApplyConfiguration(false);
     RestoreWindowLayout();
+    HelpFile = HelpFileName(GConfiguration.HelpLanguage);
+    (GConfiguration.HelpLanguage == 1031 ? MHelpGerman : MHelpEnglish)->setChecked(true);
     DeviceStartup(!notFound);
 }
 
@@ -699,6 +731,39 @@ void TMainForm::ActHoldDisplayExecute() {
 void TMainForm::ActShowDataExecute() {
     const bool shown = DataForm->ToggleDigital();
     TBData->setToolTip(shown ? "Hide Digital Data" : "Show Digital Data");
+}
+
+void TMainForm::UpdateOptionalMenus() {
+    ActExtra->setVisible(GConfiguration.Extra);
+    ActTable->setVisible(GConfiguration.Table);
+    ActOPC->setVisible(GConfiguration.OPC);
+}
+
+void TMainForm::MErrorClick() {
+    TPasswordForm password(this);
+    if (password.exec() == QDialog::Accepted) {
+        TDebugForm debug(this);
+        debug.OnOptionsChanged = [this] { UpdateOptionalMenus(); };
+        debug.exec();
+    }
+    UpdateOptionalMenus();
+}
+
+void TMainForm::OpenAboutExecute() {
+    TAboutForm about(this);
+    about.setWindowTitle("About Fenrik");
+    about.exec();
+}
+
+void TMainForm::ActHelpExecute() {
+    if (!Help().Open(HelpFile, 500))
+        Messages().Show(MessageIcon::Error, MessageButtons::Ok, "HelpResult False: " + HelpFile);
+}
+
+void TMainForm::SetHelpLanguage(int32_t language) {
+    GConfiguration.HelpLanguage = language;
+    HelpFile = HelpFileName(language);
+    (language == 1031 ? MHelpGerman : MHelpEnglish)->setChecked(true);
 }
 
 void TMainForm::FormClose() {

@@ -79,6 +79,15 @@ public:
     void ActHoldDisplayExecute();
     void ActShowDataExecute();
 
+    // Service, about and help.
+    void MErrorClick();
+    void OpenAboutExecute();
+    void ActHelpExecute();
+    void SetHelpLanguage(int32_t language);
+    void UpdateOptionalMenus();
+    QAction *MHelpEnglish, *MHelpGerman;
+    std::string HelpFile = "Fenrik_ger.chm";
+
     // The program end: stops, saves the configuration and the last file.
     void FormClose();
 

@@ -133,6 +133,8 @@ int CurvePixels(const QImage& image, QRect r) {
 
 TEST_F(Window, FirstRunBootsLoadsShowsCurvesRecordsStopsAndSaves) {
     const std::string ads = Demo();
+    if (const char* shots = std::getenv("TARVO_GUI_SCREENSHOT_DIR"))
+        fs::copy_file(ads, fs::path(shots) / "fenrik-demo.ads", fs::copy_options::overwrite_existing);
     auto w = std::make_unique<TMainForm>(true);
     w->resize(908, 651);
     w->show();
