@@ -5,6 +5,7 @@
 #include "common.h"
 #include "common_methods.h"
 #include "configuration.h"
+#include "extra_forms.h"
 #include "message_service.h"
 #include "process_config_form.h"
 #include "program_folder.h"
@@ -72,6 +73,8 @@ TMainForm::TMainForm(bool firstInstance)
     Tarvo1.Raise_Exception = true;
     GTarvo = &Tarvo1;
     DataForm = new TDataForm(0, this);
+    ExtraForm = new TExtraForm(this);
+    TableForm = new TTableForm(this);
     DataForm->OnStatusText = [this](int panel, const QString& text) {
         Panels[panel == 0 ? 0 : 4]->setText(text);
     };
@@ -149,8 +152,11 @@ void TMainForm::BuildMenus() {
     ActSetup = menuBar()->addAction("Setup...");
     ActOPC = menuBar()->addAction("OPC...");
     menuBar()->addAction("Display...");
-    ActExtra = menuBar()->addAction("Extra...");
-    ActTable = menuBar()->addAction("Table...");
+    ActExtra = menuBar()->addAction("Extra...", this, [this] { ActExtraExecute(); });
+    ActTable = menuBar()->addAction("Table...", this, [this] {
+        TableForm->show();
+        TableForm->raise();
+    });
     ActRecord = menuBar()->addAction("Record...");
     QMenu* process = menuBar()->addMenu("Process");
     ActTransferStart = process->addAction("Start communication", this, [this] { ActTransferStartExecute(); });
@@ -476,6 +482,14 @@ void TMainForm::ActTransferStartExecute() {
             if (switched) windows_[size_t(n)]->BuildChart();
             windows_[size_t(n)]->StartDisplay();
         }
+    if (GConfiguration.Extra) ExtraForm->StartExtra();
+}
+
+void TMainForm::ActExtraExecute() {
+    ExtraForm->show();
+    ExtraForm->raise();
+    if (GConfiguration.Extra && DataForm->DisplayRunning() && !ExtraForm->ExtraRunning())
+        ExtraForm->StartExtra();
 }
 
 void TMainForm::ActTransferStopExecute() {
@@ -507,6 +521,12 @@ void TMainForm::StopAllThreads() {
     for (int n = 1; n <= 8; ++n)
         stopWindow(windows_[size_t(n)], std::to_string(n));
     stopWindow(DataForm, "0");
+    if (ExtraForm->HasThread()) {
+        ExtraForm->RequestStop();
+        WaitWhile([this] { return ExtraForm->ExtraRunning(); });
+        ExtraForm->FinishStop();
+        StopLog.push_back("extra");
+    }
     if (calcRecord_) {
         calcRecord_->Terminate();
         calcRecord_->WaitFor();

@@ -22,6 +22,8 @@
 namespace fenrik {
 
 class TCommunicationThread;
+class TExtraForm;
+class TTableForm;
 class TCalcRecordThread;
 
 // Hands the threads' events to the main window as queued calls: no worker
@@ -78,6 +80,11 @@ public:
     // View commands of window 0.
     void ActHoldDisplayExecute();
     void ActShowDataExecute();
+
+    // The extra and table windows.
+    void ActExtraExecute();
+    TExtraForm* ExtraForm;
+    TTableForm* TableForm;
 
     // Service, about and help.
     void MErrorClick();
