@@ -4,6 +4,7 @@
 #include "common.h"
 #include "form_support.h"
 #include "number_format.h"
+#include "print_preview.h"
 #include "record.h"
 #include "status.h"
 
@@ -99,6 +100,7 @@ TDataForm::TDataForm(int windowNo, QWidget* parent) : QWidget(parent), windowNo_
         holdAction = bar->addAction("Hold", this, [this] { ToggleHold(); });
         holdAction->setToolTip("Display Hold");
         bar->addAction("Unzoom", this, [this] { Unzoom(); })->setToolTip("Unzoom");
+        bar->addAction("Print", this, [this] { ActPrintExecute(); })->setToolTip("Print");
         bar->addAction("Data", this, [this] { ToggleDigital(); })->setToolTip("Show Digital Data");
         bar->addAction("Config", this, [this] {
             if (OnConfig) OnConfig();
@@ -414,6 +416,27 @@ void TDataForm::FinishStop() {
     thread_->WaitFor();
     thread_.reset();
     displayRunning_ = false;
+}
+
+QImage TDataForm::ChartImage() {
+    chart_->setBackground(QBrush(Qt::white));
+    QImage image = chart_->toPixmap().toImage();
+    chart_->setBackground(QBrush(ColorOf(Settings().BackColor)));
+    return image;
+}
+
+std::vector<std::string> TDataForm::DigitalTexts() const {
+    std::vector<std::string> texts;
+    for (const QLabel* l : values_)
+        texts.push_back(FromQ(l->text()));
+    return texts;
+}
+
+void TDataForm::ActPrintExecute() {
+    TPrintPreviewForm preview(this);
+    preview.Prepare(windowNo_, FromQ(StatusText(0)), !dPanel_->isHidden(), !chart_->isHidden(),
+                    DigitalTexts(), chart_->isHidden() ? QImage() : ChartImage());
+    preview.exec();
 }
 
 void TDataForm::ToggleHold() {

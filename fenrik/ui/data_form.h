@@ -83,6 +83,10 @@ public:
     DisplayControls& Controls() { return controls_; }
 
     // Commands.
+    // The chart drawn on white for the print page, and the digital texts.
+    QImage ChartImage();
+    std::vector<std::string> DigitalTexts() const;
+    void ActPrintExecute();
     void ToggleHold();
     bool ToggleDigital();
 

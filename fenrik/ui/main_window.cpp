@@ -7,6 +7,7 @@
 #include "configuration.h"
 #include "extra_forms.h"
 #include "message_service.h"
+#include "print_preview.h"
 #include "process_config_form.h"
 #include "program_folder.h"
 #include "record.h"
@@ -201,6 +202,15 @@ void TMainForm::BuildMenus() {
     TBHold->setToolTip("Display Hold");
     TBUnzoom = bar->addAction("Unzoom", this, [this] { DataForm->Unzoom(); });
     TBUnzoom->setToolTip("Unzoom");
+    bar->addAction("Print", this,
+                   [this] {
+                       TPrintPreviewForm preview(this);
+                       preview.Prepare(0, FromQ(Panels[0]->text()), !DataForm->DigitalPanel()->isHidden(),
+                                       !DataForm->Chart()->isHidden(), DataForm->DigitalTexts(),
+                                       DataForm->Chart()->isHidden() ? QImage() : DataForm->ChartImage());
+                       preview.exec();
+                   })
+        ->setToolTip("Print");
     TBData = bar->addAction("Data", this, [this] { ActShowDataExecute(); });
     TBData->setToolTip("Show Digital Data");
     addToolBarBreak();
