@@ -101,6 +101,10 @@ TDataForm::TDataForm(int windowNo, QWidget* parent) : QWidget(parent), windowNo_
         holdAction->setToolTip("Display Hold");
         bar->addAction("Unzoom", this, [this] { Unzoom(); })->setToolTip("Unzoom");
         bar->addAction("Print", this, [this] { ActPrintExecute(); })->setToolTip("Print");
+        cursorAction = bar->addAction("Cursor", this, [this] {
+            if (OnCursor) OnCursor();
+        });
+        cursorAction->setToolTip("Show Cursor");
         bar->addAction("Data", this, [this] { ToggleDigital(); })->setToolTip("Show Digital Data");
         bar->addAction("Config", this, [this] {
             if (OnConfig) OnConfig();
@@ -190,6 +194,7 @@ void TDataForm::BuildChart() {
     chart_->clearGraphs();
     graphs_.clear();
     graphAxis_.clear();
+    graphNumbers_.clear();
     QCPAxisRect* frame = chart_->axisRect();
     for (QCPAxisRect* rect : bandRects_)
         frame->insetLayout()->remove(rect); // the legend stays in the same layout
@@ -244,7 +249,8 @@ void TDataForm::BuildChart() {
             yAxisObjects_.push_back(axis);
             auto_.emplace_back();
         }
-        for (const Graph& g : d.Graphs) {
+        for (size_t j = 0; j < d.Graphs.size(); ++j) {
+            const Graph& g = d.Graphs[j];
             if (!g.Active || g.Source > GConfiguration.ChannelCount || g.Source < 1 || yAxisObjects_.empty())
                 continue;
             const int axis = g.YAxis >= 0 && size_t(g.YAxis) < yAxisObjects_.size() ? g.YAxis : 0;
@@ -255,6 +261,7 @@ void TDataForm::BuildChart() {
             graph->setAdaptiveSampling(true);
             graphs_.push_back(graph);
             graphAxis_.push_back(axis);
+            graphNumbers_.push_back(int(j) + 1);
         }
         dPanel_->setMaximumWidth(QWIDGETSIZE_MAX);
     }

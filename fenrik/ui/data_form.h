@@ -95,6 +95,8 @@ public:
     QWidget* CommentPanel() const { return cPanel_; }
     const std::vector<QLabel*>& ValuePanels() const { return values_; }
     const std::vector<QCPGraph*>& Graphs() const { return graphs_; }
+    // Per chart line, the graph's number in the window's list (from 1).
+    const std::vector<int>& GraphNumbers() const { return graphNumbers_; }
     const std::vector<QCPAxisRect*>& Bands() const { return bandRects_; }
     const std::vector<AutoRange>& AutoRanges() const { return auto_; }
     QString StatusText(int panel) const;
@@ -104,6 +106,8 @@ public:
     // the X width through code 8005).
     std::function<void(int panel, const QString& text)> OnStatusText;
     std::function<void()> OnConfig; // code 6026 with the window number
+    std::function<void()> OnCursor;
+    QAction* cursorAction = nullptr;
     QAction* holdAction = nullptr;
 
 protected:
@@ -123,7 +127,7 @@ private:
     std::vector<QCPAxis*> yAxisObjects_;
     std::vector<AutoRange> auto_;
     std::vector<QCPGraph*> graphs_;
-    std::vector<int> graphAxis_;
+    std::vector<int> graphAxis_, graphNumbers_;
     std::vector<QLabel*> values_, labels_;
     std::vector<std::string> formats_;
     QSharedPointer<FenrikTicker> ticker_;

@@ -5,6 +5,7 @@
 #include "common.h"
 #include "common_methods.h"
 #include "configuration.h"
+#include "cursor_form.h"
 #include "extra_forms.h"
 #include "message_service.h"
 #include "print_preview.h"
@@ -76,6 +77,7 @@ TMainForm::TMainForm(bool firstInstance)
     DataForm = new TDataForm(0, this);
     ExtraForm = new TExtraForm(this);
     TableForm = new TTableForm(this);
+    CursorForm = new TCursorForm(this);
     DataForm->OnStatusText = [this](int panel, const QString& text) {
         Panels[panel == 0 ? 0 : 4]->setText(text);
     };
@@ -211,6 +213,8 @@ void TMainForm::BuildMenus() {
                        preview.exec();
                    })
         ->setToolTip("Print");
+    TBCursor = bar->addAction("Cursor", this, [this] { OpenCursorExecute(0); });
+    TBCursor->setToolTip("Show Cursor");
     TBData = bar->addAction("Data", this, [this] { ActShowDataExecute(); });
     TBData->setToolTip("Show Digital Data");
     addToolBarBreak();
@@ -379,6 +383,7 @@ TDataForm* TMainForm::GetDisplayWindow(int n) {
     if (!windows_[size_t(n)]) {
         windows_[size_t(n)] = new TDataForm(n, this);
         windows_[size_t(n)]->OnConfig = [this, n] { StatusMessage(6026, n); };
+        windows_[size_t(n)]->OnCursor = [this, n] { OpenCursorExecute(n); };
         windows_[size_t(n)]->BuildChart();
     }
     return windows_[size_t(n)];
@@ -445,6 +450,7 @@ void TMainForm::ActTransferStartExecute() {
         if (OpenProcessConfiguration) OpenProcessConfiguration();
         return;
     }
+    if (CursorForm->isVisible()) CursorForm->close();
     std::string cpu;
     if (!TarvoGetProcessorType(0, cpu)) return;
     GConfiguration.Process.CPU = cpu;
@@ -493,6 +499,23 @@ void TMainForm::ActTransferStartExecute() {
             windows_[size_t(n)]->StartDisplay();
         }
     if (GConfiguration.Extra) ExtraForm->StartExtra();
+}
+
+void TMainForm::OpenCursorExecute(int n) {
+    TDataForm* form = n == 0 ? DataForm : windows_[size_t(n)];
+    if (!form || form->Chart()->isHidden()) return;
+    if (CursorForm->isVisible()) {
+        const bool same = CursorForm->Form() == form;
+        CursorForm->close();
+        if (same) return;
+    }
+    CursorForm->ShowForChart(form, n == 0 ? TBCursor : form->cursorAction);
+    QWidget* owner = n == 0 ? static_cast<QWidget*>(this) : form;
+    const QRect screen = owner->screen() ? owner->screen()->availableGeometry() : QRect(0, 0, 1920, 1080);
+    QPoint at(owner->frameGeometry().right() + 1, owner->y());
+    if (at.x() > screen.width()) at = QPoint(0, 0);
+    CursorForm->move(at);
+    CursorForm->show();
 }
 
 void TMainForm::ActExtraExecute() {

@@ -24,6 +24,7 @@ namespace fenrik {
 class TCommunicationThread;
 class TExtraForm;
 class TTableForm;
+class TCursorForm;
 class TCalcRecordThread;
 
 // Hands the threads' events to the main window as queued calls: no worker
@@ -80,6 +81,11 @@ public:
     // View commands of window 0.
     void ActHoldDisplayExecute();
     void ActShowDataExecute();
+
+    // The cursor window for window n with its button.
+    void OpenCursorExecute(int n);
+    TCursorForm* CursorForm;
+    QAction* TBCursor;
 
     // The extra and table windows.
     void ActExtraExecute();
