@@ -414,6 +414,11 @@ void TDataForm::StartDisplay() {
     thread_ = std::make_unique<TDisplayThread>(this);
 }
 
+void TDataForm::Rebuild() {
+    BuildChart();
+    controls_.ReconfigureRequested = true;
+}
+
 void TDataForm::RequestStop() {
     if (thread_) thread_->Terminate();
 }

@@ -77,6 +77,8 @@ public:
     // The display thread.
     void StartDisplay();
     void RequestStop();
+    // A running display rebuilds its chart after a configuration change.
+    void Rebuild();
     void FinishStop(); // joins; the running flag is clear
     bool DisplayRunning() const { return displayRunning_; }
     void DisplayThreadTerminated() { displayRunning_ = false; }

@@ -6,6 +6,7 @@
 #include "common_methods.h"
 #include "configuration.h"
 #include "cursor_form.h"
+#include "default_config_forms.h"
 #include "extra_forms.h"
 #include "message_service.h"
 #include "print_preview.h"
@@ -96,8 +97,10 @@ TMainForm::TMainForm(bool firstInstance)
     };
     OpenProcessConfiguration = [this] {
         TConfigForm3 form(this);
-        form.exec();
+        if (form.exec() == QDialog::Accepted) ProcessSetupConfirmed();
     };
+    RunDefaultConfigSave = [](TDefaultConfigSaveForm& form) { return form.exec() == QDialog::Accepted; };
+    RunDefaultConfigLoad = [](TDefaultConfigLoadForm& form) { return form.exec(); };
 }
 
 TMainForm::~TMainForm() {
@@ -109,42 +112,7 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::BuildMenus() {
-    QMenu* file = menuBar()->addMenu("File");
-    file->addAction("New configuration", this,
-                    [this] {
-                        GConfiguration.SetDefaults();
-                        ApplyConfiguration(true);
-                    })
-        ->setShortcut(QKeySequence("Ctrl+N"));
-    file->addAction("Load configuration...", this, [this] {
-        const QString name = AskOpenFile(ToQ(GConfigFileName));
-        if (name.isEmpty()) return;
-        StopAllThreads();
-        GConfigFileName = FromQ(name);
-        GConfiguration.LoadFromFile(GConfigFileName);
-        DefaultConfigLoaded = false;
-        ApplyConfiguration(true);
-    });
-    file->addAction("Save configuration", this,
-                    [this] {
-                        StoreWindowLayout();
-                        if (!GConfiguration.SaveToFile(GConfigFileName, false))
-                            ShowError("Configuration file could not be saved.");
-                    })
-        ->setShortcut(QKeySequence("Ctrl+S"));
-    file->addAction("Save configuration as...", this, [this] {
-        const QString name = AskSaveFile(ToQ(GConfigFileName));
-        if (name.isEmpty()) return;
-        StoreWindowLayout();
-        if (GConfiguration.SaveToFile(FromQ(name), false)) {
-            GConfigFileName = FromQ(name);
-            UpdateCaption();
-        } else {
-            ShowError("Configuration file could not be saved.");
-        }
-    });
-    file->addSeparator();
-    file->addAction("Exit", this, [this] { close(); })->setShortcut(QKeySequence("Alt+F4"));
+    BuildConfigMenu(menuBar()->addMenu("File"));
 
     QMenu* windows = menuBar()->addMenu("Windows");
     for (int n = 1; n <= 8; ++n) {
@@ -152,15 +120,23 @@ void TMainForm::BuildMenus() {
                                                     [this, n] { OpenDisplayWindow(n); });
         WindowItems[size_t(n)]->setEnabled(false);
     }
-    ActSetup = menuBar()->addAction("Setup...");
-    ActOPC = menuBar()->addAction("OPC...");
-    menuBar()->addAction("Display...");
+    ActSetup = menuBar()->addAction("Setup...", this, [this] {
+        if (RunChannelSetup && RunChannelSetup()) ChannelSetupConfirmed();
+    });
+    ActOPC = menuBar()->addAction("OPC...", this, [this] {
+        QDialog opc(this);
+        opc.setWindowTitle("OPC");
+        opc.exec();
+    });
+    menuBar()->addAction("Display...", this, [this] { OpenDisplayConfiguration(0, false); });
     ActExtra = menuBar()->addAction("Extra...", this, [this] { ActExtraExecute(); });
     ActTable = menuBar()->addAction("Table...", this, [this] {
         TableForm->show();
         TableForm->raise();
     });
-    ActRecord = menuBar()->addAction("Record...");
+    ActRecord = menuBar()->addAction("Record...", this, [this] {
+        if (RunRecordSetup && RunRecordSetup()) RecordSetupConfirmed();
+    });
     QMenu* process = menuBar()->addMenu("Process");
     ActTransferStart = process->addAction("Start communication", this, [this] { ActTransferStartExecute(); });
     ActTransferStart->setShortcut(QKeySequence("Ctrl+P"));
@@ -287,10 +263,12 @@ void TMainForm::Startup(const QStringList& args) {
     }
     UpdateOptionalMenus();
     DefaultConfigLoaded = false;
+    initialSize_ = size();
     ApplyConfiguration(false);
     RestoreWindowLayout();
     HelpFile = HelpFileName(GConfiguration.HelpLanguage);
     (GConfiguration.HelpLanguage == 1031 ? MHelpGerman : MHelpEnglish)->setChecked(true);
+    ActBuildDefaultConfigListExecute();
     DeviceStartup(!notFound);
 }
 

@@ -25,6 +25,8 @@ class TCommunicationThread;
 class TExtraForm;
 class TTableForm;
 class TCursorForm;
+class TDefaultConfigSaveForm;
+class TDefaultConfigLoadForm;
 class TCalcRecordThread;
 
 // Hands the threads' events to the main window as queued calls: no worker
@@ -82,6 +84,33 @@ public:
     void ActHoldDisplayExecute();
     void ActShowDataExecute();
 
+    // Configuration commands.
+    bool ConfirmStop();
+    void ActNewExecute();
+    void ActLoadConfigExecute();
+    void ActSaveConfigExecute();
+    void ActSaveConfigAsExecute();
+    void ActSaveAsDefaultConfigExecute();
+    void ActBuildDefaultConfigListExecute();
+    void MDefaultConfigEntryClick(int tag);
+    // After the configuration dialogs were confirmed.
+    void ChannelSetupConfirmed();
+    void OpenDisplayConfiguration(int startWindow, bool openDigital);
+    void ProcessSetupConfirmed();
+    void RecordSetupConfirmed();
+    // The configuration dialogs (channels, display windows, recording): true
+    // for OK. Unset, their menu items do nothing.
+    std::function<bool()> RunChannelSetup, RunRecordSetup;
+    std::function<bool(int startWindow, bool openDigital)> RunDisplaySetup;
+    // The default-configuration dialogs; the load answers its result.
+    std::function<bool(TDefaultConfigSaveForm&)> RunDefaultConfigSave;
+    std::function<int(TDefaultConfigLoadForm&)> RunDefaultConfigLoad;
+    QMenu* DefaultConfigMenu;
+    QAction* N8;
+    std::array<QMenu*, 4> GroupMenus{};
+    std::vector<std::string> DefaultConfigFiles;
+    std::unique_ptr<TDefaultConfigSaveForm> DefaultConfigSaveForm;
+
     // The cursor window for window n with its button.
     void OpenCursorExecute(int n);
     TCursorForm* CursorForm;
@@ -132,6 +161,8 @@ protected:
 
 private:
     void BuildMenus();
+    void BuildConfigMenu(QMenu* file);
+    void ApplyLoaded();
     void BuildStatusBar();
     void DeviceStartup(bool fileFound);
     void SetRecordPanel(const char* text, QColor color);
@@ -146,6 +177,7 @@ private:
     QTimer timer1_;
     bool pauseShown_ = false;
     QColor recordColor_;
+    QSize initialSize_;
 };
 
 } // namespace fenrik
