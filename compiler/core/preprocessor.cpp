@@ -191,8 +191,10 @@ struct Reader {
             tracePoint = traceFlag != 0;
         }
         line = CutComment(std::move(line));
-        line = ExtractStringLiterals(line);
-        line = port::ToUpperAscii(TrimLeadingBlanks(ReplaceTabsWithBlanks(std::move(line))));
+        if (line.find('"') != std::string::npos) line = ExtractStringLiterals(line);
+        line = TrimLeadingBlanks(ReplaceTabsWithBlanks(std::move(line)));
+        for (char& c : line)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         if (!line.empty()) Statement(std::move(line), number);
         if (tracePoint) out.push("TRACE_MODE_POINT", 0, fileIndex);
     }
@@ -310,7 +312,7 @@ void ReadSourceFile(const std::string& path, int traceFlag, int* systemFileFlag,
                 if (headerOnly) break;
                 if (systemFileFlag && StartsWith(line, "'ORVEL-SYSTEM-FILE")) *systemFileFlag = 1;
             }
-            reader.Line(line, number);
+            reader.Line(std::move(line), number);
         }
     } catch (CCompilerexception& e) {
         FillPosition(e, g_CurrentLineText, number, fileIndex);

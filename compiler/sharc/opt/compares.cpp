@@ -196,6 +196,20 @@ private:
         TouchNames(k);
         m_lines.Erase(k);
     }
+    // A moved line keeps its references; only where a label is defined
+    // changes for the lookups.
+    void TouchDefinition(int k) {
+        const std::string& text = m_lines.Text(k);
+        const size_t colon = text.find(':');
+        if (colon == std::string::npos) return;
+        auto it = m_nameWatchers.find(text.substr(0, colon));
+        if (it == m_nameWatchers.end()) return;
+        for (int w : it->second) {
+            m_valid[w] = 0;
+            m_invalidated.push_back(w);
+        }
+        it->second.clear();
+    }
     void MoveBehind(int first, int last, int after) {
         Touch(m_lines.Prev(first));
         Touch(m_lines.Next(last));
@@ -203,7 +217,7 @@ private:
         Touch(m_lines.Next(after));
         for (int k = first;; k = m_lines.Next(k)) {
             Touch(k);
-            TouchNames(k);
+            TouchDefinition(k);
             if (k == last) break;
         }
         m_lines.MoveBehind(first, last, after);
@@ -368,8 +382,21 @@ private:
         removed.resize(removed.size() - 2);
         for (int k : removed)
             Erase(k);
-        // The body of the out-of-line block takes the place of the inline code.
-        if (m_lines.Next(l) != v) MoveBehind(m_lines.Next(l), m_lines.Prev(v), m_lines.Prev(afterInline));
+        // The body of the out-of-line block takes the place of the inline code:
+        // the lines between the two (from afterInline up to l) change places
+        // with it. The shorter of the two moves.
+        const int body = m_lines.Next(l);
+        if (afterInline != l && body != v) {
+            int a = afterInline, b = body;
+            while (a != l && b != v) {
+                a = m_lines.Next(a);
+                b = m_lines.Next(b);
+            }
+            if (a == l)
+                MoveBehind(afterInline, m_lines.Prev(l), m_lines.Prev(v));
+            else
+                MoveBehind(body, m_lines.Prev(v), m_lines.Prev(afterInline));
+        }
         Erase(l);
         Erase(v);
         DeleteLoads(firstLoad, ops.first, secondLoad, ops.second);

@@ -44,11 +44,17 @@ std::string LoadLine(const std::string& reg, int32_t value) {
 // could be read where the renaming does not reach (a branch, a label, a
 // conditional write, the end of the section).
 bool RenameUses(OptSection_adsp& section, int from, const std::string& dest, const std::string& reg) {
-    OptSection_adsp renamed;
+    std::vector<std::pair<int, std::string>> renamed;
+    const std::string twin = TwinName(dest);
+    std::string bare;
     int k = from;
     for (; k < static_cast<int>(section.size()); ++k) {
+        if (IsFlowLine(section[k])) return false;
+        // A line that names neither form of D stays as it is.
+        bare.assign(section[k]);
+        bare.erase(std::remove(bare.begin(), bare.end(), ' '), bare.end());
+        if (!Contains(bare, dest) && !Contains(bare, twin)) continue;
         std::string line = section[k];
-        if (IsFlowLine(line)) return false;
         const bool writes = IsRegisterWritten_adsp(dest, line);
         if (writes && StartsWith(line, "IF")) return false;
         if (writes && ContainsAfterFirst(line, "=")) {
@@ -62,19 +68,18 @@ bool RenameUses(OptSection_adsp& section, int from, const std::string& dest, con
             }
             // A read the renaming did not reach would see the deleted load.
             if (IsRegisterRead_adsp(line, dest)) return false;
-            renamed.push_back(line);
+            renamed.emplace_back(k, std::move(line));
             break;
         }
         if (writes) return false;
         if (IsRegisterToken_adsp(line, dest)) line = RenameRegister_adsp(line, dest, reg);
-        if (FindWholeName(line, dest) != std::string::npos ||
-            FindWholeName(line, TwinName(dest)) != std::string::npos)
+        if (FindWholeName(line, dest) != std::string::npos || FindWholeName(line, twin) != std::string::npos)
             return false;
-        renamed.push_back(line);
+        renamed.emplace_back(k, std::move(line));
     }
     if (k >= static_cast<int>(section.size())) return false;
-    for (size_t n = 0; n < renamed.size(); ++n)
-        section[from + static_cast<int>(n)] = renamed[n];
+    for (auto& [index, line] : renamed)
+        section[index] = std::move(line);
     return true;
 }
 
@@ -116,7 +121,7 @@ int IsRegisterToken_adsp(std::string text, std::string reg) {
     return 0;
 }
 
-int ParseConstantLoad_adsp(std::string line, int32_t& value) {
+int ParseConstantLoad_adsp(const std::string& line, int32_t& value) {
     if (!line.empty() && line[0] != 'R') return 0;
     const std::string text = RemoveBlanks(line);
     if (text.size() <= 2) return 0;
@@ -132,7 +137,10 @@ int ParseConstantLoad_adsp(std::string line, int32_t& value) {
     return 1;
 }
 
-int IsConstantLoadOf_adsp(std::string line, int32_t value) {
+int IsConstantLoadOf_adsp(const std::string& line, int32_t value) {
+    // Only "R..." lines load a constant.
+    const size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos || line[first] != 'R') return 0;
     const std::string text = RemoveBlanks(line);
     if (text.size() <= 2) return 0;
     if (StartsWith(text, "MA") && ContainsAfterFirst(text, ":;")) return 0;

@@ -6,6 +6,7 @@
 
 #include "text_utils.h"
 
+#include <algorithm>
 #include <cctype>
 
 using namespace opt;
@@ -95,6 +96,7 @@ int IsRemovableDefinition_adsp(const std::string& line, const std::string& reg, 
 void RemoveDeadRegisterStores_adsp(OptSection_adsp& lines, int processorCode) {
     GapLines section(lines);
     NextJump nextJump;
+    std::string text; // one buffer for the blank-free lines of the walk back
     for (int i = 0; i + 1 < static_cast<int>(section.size()); ++i) {
         const std::string& line = section[i];
         if (!ContainsAfterFirst(line, "=")) continue;
@@ -108,7 +110,8 @@ void RemoveDeadRegisterStores_adsp(OptSection_adsp& lines, int processorCode) {
 
         int u = -1;
         for (int k = i - 1; k >= 1; --k) {
-            const std::string text = RemoveBlanks(section[k]);
+            text.assign(section[k]);
+            text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
             if (IsDeadStoreLabel(text)) break;
             // A branch between the two may leave for code that reads the
             // first value; a call may read it as an argument.

@@ -59,10 +59,6 @@ LineList::LineList(OptSection_adsp& section) : m_text(std::move(section)) {
         m_prev[k] = k - 1;
         m_next[k] = k + 1 < n ? k + 1 : -1;
         m_key[k] = static_cast<uint64_t>(k + 1) * kKeyStep;
-        if (m_text[k].find("MA") == std::string::npos) continue;
-        ForEachName(m_text[k], [&](size_t pos, size_t end) {
-            if (IsIndexedName(m_text[k], pos, end)) m_names[m_text[k].substr(pos, end - pos)].push_back(k);
-        });
     }
     m_head = n > 0 ? 0 : -1;
     m_size = n;
@@ -144,6 +140,7 @@ std::vector<int> LineList::Lines(const std::string& name) {
             found.push_back(k);
         return found;
     }
+    if (!m_indexed) Index();
     auto it = m_names.find(name);
     if (it == m_names.end()) return found;
     std::vector<int>& lines = it->second;
@@ -155,6 +152,17 @@ std::vector<int> LineList::Lines(const std::string& name) {
     lines.resize(kept);
     found = lines;
     return found;
+}
+
+// Built when a pass first looks a name up; AddName keeps it current.
+void LineList::Index() {
+    m_indexed = true;
+    for (int k = m_head; k >= 0; k = m_next[k]) {
+        if (m_text[k].find("MA") == std::string::npos) continue;
+        ForEachName(m_text[k], [&](size_t pos, size_t end) {
+            if (IsIndexedName(m_text[k], pos, end)) m_names[m_text[k].substr(pos, end - pos)].push_back(k);
+        });
+    }
 }
 
 void LineList::MoveTo(OptSection_adsp& section) {

@@ -83,18 +83,22 @@ public:
     // order (every line for a name that is not one token).
     std::vector<int> Lines(const std::string& name);
     // Registers `name` for line k after its text changed.
-    void AddName(int k, const std::string& name) { m_names[name].push_back(k); }
+    void AddName(int k, const std::string& name) {
+        if (m_indexed) m_names[name].push_back(k);
+    }
 
     void MoveTo(OptSection_adsp& section);
 
 private:
     void Renumber();
+    void Index();
 
     std::vector<std::string> m_text;
     std::vector<int> m_prev, m_next;
     std::vector<uint64_t> m_key;
     std::vector<char> m_alive;
     std::unordered_map<std::string, std::vector<int>> m_names;
+    bool m_indexed = false;
     int m_head = -1;
     int m_size = 0;
 };

@@ -1,9 +1,14 @@
 // Library calls made delayed over the two instructions before them, and runs
 // of three NOPs folded into one relative jump.
+#include "opt/gap_lines.h"
+#include "opt/line_list.h"
 #include "opt/opt_passes.h"
 #include "opt/opt_text.h"
 
 #include "text_utils.h"
+
+#include <algorithm>
+#include <vector>
 
 using namespace opt;
 
@@ -51,14 +56,46 @@ void DelayLibraryCalls_adsp(OptSection_adsp& section) {
             continue;
         // The call itself must not already run in someone's delay slot.
         if (InDelaySlot(section, found[1])) continue;
-        const std::string& stored = section[i];
-        std::string delayed = stored.substr(0, stored.find(';')) + "(DB);";
-        section.erase(section.begin() + i);
-        section.insert(section.begin() + found[1], std::move(delayed));
+        std::string& stored = section[i];
+        stored = stored.substr(0, stored.find(';')) + "(DB);";
+        // The call moves up in front of the two instructions it now delays.
+        std::rotate(section.begin() + found[1], section.begin() + i, section.begin() + i + 1);
     }
 }
 
-void FoldNopTriples_adsp(OptSection_adsp& section) {
+void FoldNopTriples_adsp(OptSection_adsp& lines) {
+    // Hardware loops end at these labels. The folding deletes NOP lines only,
+    // so the DO lines stay as they are (unless a NOP line holds one).
+    std::vector<std::string> loopEnds;
+    bool fixed = true;
+    for (const std::string& line : lines) {
+        const size_t pos = line.find("DO ");
+        if (pos == std::string::npos) continue;
+        if (IsNopLine(line)) fixed = false;
+        ForEachName(line, [&](size_t at, size_t end) {
+            if (at >= pos) loopEnds.push_back(line.substr(at, end - at));
+        });
+    }
+    std::sort(loopEnds.begin(), loopEnds.end());
+    GapLines section(lines);
+    // A label line from `index` to `index + within` that a DO line names.
+    auto nearLoopEnd = [&](int index, int within) {
+        const int last = std::min(static_cast<int>(section.size()) - 1, index + within);
+        for (int k = std::max(index, 0); k <= last; ++k) {
+            if (!IsLabelLine(section[k])) continue;
+            const std::string label = LabelOf(section[k]);
+            if (fixed && std::all_of(label.begin(), label.end(), IsNameChar)) {
+                if (std::binary_search(loopEnds.begin(), loopEnds.end(), label)) return true;
+                continue;
+            }
+            for (size_t j = 0; j < section.size(); ++j) {
+                const size_t pos = section[j].find("DO ");
+                if (pos != std::string::npos && FindWholeName(section[j], label, pos) != std::string::npos)
+                    return true;
+            }
+        }
+        return false;
+    };
     for (int i = 0; i + 3 < static_cast<int>(section.size());) {
         if (!IsNopLine(section[i])) {
             i += 1;
@@ -74,11 +111,12 @@ void FoldNopTriples_adsp(OptSection_adsp& section) {
         }
         // No jump in a delay slot, and none among the last instructions of a
         // hardware loop.
-        if (InDelaySlot(section, i) || NearLoopEnd(section, i + 3, 3)) {
+        if (InDelaySlotIn(section, i) || nearLoopEnd(i + 3, 3)) {
             i += 1;
             continue;
         }
-        section.erase(section.begin() + i + 1, section.begin() + i + 3);
+        section.erase(static_cast<size_t>(i) + 1);
+        section.erase(static_cast<size_t>(i) + 1);
         section[i] = "JUMPR(PC,1);";
         i += 1;
     }

@@ -65,8 +65,8 @@ void FoldConstantOperands_adsp(OptSection_adsp& section);
 // ---- register operand matching and renaming -------------------------------
 
 int IsRegisterToken_adsp(std::string text, std::string reg);
-int ParseConstantLoad_adsp(std::string line, int32_t& value);
-int IsConstantLoadOf_adsp(std::string line, int32_t value);
+int ParseConstantLoad_adsp(const std::string& line, int32_t& value);
+int IsConstantLoadOf_adsp(const std::string& line, int32_t value);
 std::string RenameRegister_adsp(std::string text, std::string oldReg, std::string newReg);
 std::string RenameSourceRegisters_adsp(std::string line, std::string reg, std::string newReg, int& changed);
 int AssignsRegisterVariable_adsp(std::string line);

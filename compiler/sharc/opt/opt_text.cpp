@@ -26,7 +26,10 @@ std::string WithFirstLetter(std::string reg, char letter) {
 }
 
 bool IsNameChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '@' || c == '.';
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 0x80) return std::isalnum(u) != 0;
+    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || c == '_' ||
+           c == '@' || c == '.';
 }
 
 size_t FindWholeName(std::string_view text, std::string_view name, size_t from) {
@@ -49,7 +52,12 @@ std::string LabelOf(const std::string& line) {
 }
 
 bool IsFlowLine(const std::string& line) {
-    const std::string text = RemoveBlanks(line);
+    // Called for nearly every line a pass reads: the blank-free copy reuses
+    // one buffer.
+    thread_local std::string text;
+    text.clear();
+    for (char c : line)
+        if (c != ' ') text += c;
     if (IsLabelLine(text)) return true;
     // Any other label form (library routine entries and the like).
     const size_t colon = text.find(':');
@@ -222,13 +230,17 @@ bool FlagsUnused(const OptSection_adsp& section, int from) {
 
 std::string LinePattern(const std::string& line) {
     // Generated code repeats its lines: each text is analysed once.
-    thread_local std::unordered_map<std::string, std::string> known;
-    const std::string head = line.substr(0, line.find(';'));
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    thread_local std::unordered_map<std::string, std::string, Hash, std::equal_to<>> known;
+    const std::string_view head = std::string_view(line).substr(0, line.find(';'));
     auto it = known.find(head);
     if (it != known.end()) return it->second;
     if (known.size() > 100000) known.clear();
-    std::string pattern = RemoveBlanks(BuildComputePattern_adsp(head)) + ";";
-    known.emplace(head, pattern);
+    std::string pattern = RemoveBlanks(BuildComputePattern_adsp(std::string(head))) + ";";
+    known.emplace(std::string(head), pattern);
     return pattern;
 }
 

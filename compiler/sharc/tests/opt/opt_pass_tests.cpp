@@ -1,5 +1,6 @@
 // The optimiser passes on small sections: the rewrites they make, and the
 // shapes where a rewrite would change what the program computes.
+#include "opt/gap_lines.h"
 #include "opt/optimizer.h"
 
 #include "front/front_state.h"
@@ -333,6 +334,41 @@ TEST(UnusedVariables, WriteOnlyLocalsGo) {
     ResetOptState_adsp();
 }
 
+TEST(UnusedVariables, ManyVariablesGoTheSameWay) {
+    // Forty more write-only locals: the pass looks the names up in an index.
+    Lines init = {"@ILN@LD@T;", "@ILN@LD@TEMP;", "@ILN@LD@KEEP;"};
+    Lines event = {"@EVENTPOINTER;",          "R2=01;",
+                   "DM(@ILN@LD@TEMP,I0)=R2;", "DM(@ILN@LD@KEEP,I0)=R2;",
+                   "R3=DM(@ILN@LD@KEEP,I0);", "R4=R1+R2, DM(@ILN@LD@T,I0)=R2;"};
+    for (int k = 0; k < 40; ++k) {
+        init.push_back("@ILN@LD@P" + std::to_string(k) + ";");
+        event.push_back("DM(@ILN@LD@P" + std::to_string(k) + ",I0)=R2;");
+    }
+    // Read: P7 stays, and so does P1, a prefix of P10 to P19 that stay too.
+    event.push_back("R5=DM(@ILN@LD@P7,I0);");
+    event.push_back("R6=DM(@ILN@LD@P1X,I0);");
+    for (int k = 10; k < 20; ++k)
+        event.push_back("R7=DM(@ILN@LD@P" + std::to_string(k) + ",I0);");
+    init.push_back("INITEND");
+    init.push_back("R1=0;");
+    g_OptInitLines = init;
+    g_OptEventLines = event;
+    g_OptFinishLines = {"@FINISHPOINTER;"};
+    while (RemoveUnusedVariables_adsp()) {
+    }
+    Lines kept;
+    for (const std::string& line : g_OptInitLines)
+        if (line.compare(0, 9, "@ILN@LD@P") == 0) kept.push_back(line);
+    Lines expected = {"@ILN@LD@P1;", "@ILN@LD@P7;"};
+    for (int k = 10; k < 20; ++k)
+        expected.push_back("@ILN@LD@P" + std::to_string(k) + ";");
+    EXPECT_EQ(kept, expected);
+    EXPECT_EQ(std::count(g_OptInitLines.begin(), g_OptInitLines.end(), "@ILN@LD@TEMP;"), 0);
+    EXPECT_EQ(std::count(g_OptInitLines.begin(), g_OptInitLines.end(), "@ILN@LD@T;"), 1);
+    EXPECT_EQ(g_OptEventLines.size(), 5u + 12u + 12u); // TEMP and 28 P stores went
+    ResetOptState_adsp();
+}
+
 TEST(RenamingTests, TokensLoadsAndRenames) {
     EXPECT_EQ(IsRegisterToken_adsp("R1 = R12 + R1;", "R1"), 1);
     EXPECT_EQ(IsRegisterToken_adsp("R1 = R12 + R1;", "R2"), 0);
@@ -549,6 +585,31 @@ TEST(JumpThreading, LabelReferencedFromAnotherSectionStays) {
     EXPECT_EQ(g_OptEventLines, (Lines{"@EVENTPOINTER;", "IF EQ JUMP (PC, MA_Q);", "MA_P:;",
                                       "JUMP (PC, MA_Q);", "MA_Q:;", "RTS;"}));
     ResetOptState_adsp();
+}
+
+} // namespace
+
+namespace {
+
+// The gap the deleting passes walk with: deletions behind, at and ahead of
+// the last one, and writes through it, leave the lines in order.
+TEST(GapLines, DeletesAnywhereAndKeepsTheOrder) {
+    Lines section = {"A", "B", "C", "D", "E", "F", "G"};
+    {
+        opt::GapLines lines(section);
+        lines.erase(2); // C
+        EXPECT_EQ(lines[2], "D");
+        lines.erase(4); // F, ahead of the gap
+        lines.erase(0); // A, behind it
+        lines[1] = "d";
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_EQ(lines[3], "G");
+        lines.erase(3); // the last line
+    }
+    EXPECT_EQ(section, (Lines{"B", "d", "E"}));
+    Lines untouched = {"X", "Y"};
+    { opt::GapLines lines(untouched); }
+    EXPECT_EQ(untouched, (Lines{"X", "Y"}));
 }
 
 } // namespace
