@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QShortcut>
 #include <QTimer>
 
 namespace fenrik {
@@ -234,6 +235,19 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->restore();
 }
 
+void WidthItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
+    const bool selected = option.state & QStyle::State_Selected;
+    painter->save();
+    painter->fillRect(option.rect, selected ? option.palette.highlight() : option.palette.base());
+    int32_t width = 1;
+    if (!TextToInt(FromQ(index.data().toString()), width)) width = 1;
+    painter->setPen(QPen(selected ? Qt::white : Qt::black, width));
+    const QRect r = option.rect;
+    painter->drawLine(r.left() + 4, r.top() + 6, r.right() - 4, r.top() + 6);
+    painter->restore();
+}
+
 void MakeDialogButtons(QDialog* form, int32_t helpContext, QPushButton*& help, QPushButton*& ok,
                        QPushButton*& cancel) {
     help = new QPushButton("?", form);
@@ -243,6 +257,8 @@ void MakeDialogButtons(QDialog* form, int32_t helpContext, QPushButton*& help, Q
     for (QPushButton* b : {help, ok, cancel})
         b->setAutoDefault(false);
     QObject::connect(help, &QPushButton::clicked, form, [helpContext] { ShowHelpContext(helpContext); });
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), form);
+    QObject::connect(f1, &QShortcut::activated, form, [helpContext] { ShowHelpContext(helpContext); });
     QObject::connect(cancel, &QPushButton::clicked, form, &QDialog::reject);
 }
 

@@ -75,10 +75,18 @@ private:
     std::map<int, CellLook> looks_;
 };
 
-// The help, OK and Cancel buttons of a form: help asks for `helpContext`,
+// The help, OK and Cancel buttons of a form: help (and F1) asks for `helpContext`,
 // Cancel (like Escape) closes writing nothing.
 void MakeDialogButtons(QDialog* form, int32_t helpContext, QPushButton*& help, QPushButton*& ok,
                        QPushButton*& cancel);
+
+// The items of the line-width list, each drawn as a line of its width.
+class WidthItemDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+};
 
 // A decimal RGB text (red in the low byte) as a colour, and back.
 QColor ColorOfText(const std::string& text, int fallback);

@@ -3,6 +3,7 @@
 #include "common.h"
 #include "help_service.h"
 
+#include <QAbstractItemView>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -170,6 +171,8 @@ TConfigForm2::TConfigForm2(QWidget* parent) : QDialog(parent) {
                            BColorReset, BNewWindow, BDeleteWindow})
         b->setAutoDefault(false);
 
+    widthItems_ = new WidthItemDelegate(this);
+    plainItems_ = LineEditors->ComboBoxSG->view()->itemDelegate();
     ConfigDigitalForm = new TConfigDigitalForm(this);
     EditDigital = [this](DisplayWindow& w) {
         if (!ConfigDigitalForm->Execute(w)) return false;
@@ -461,6 +464,8 @@ void TConfigForm2::CellClick(QTableWidget* grid, int row, int column) {
     const TConfiguration& c = GConfiguration;
     if (grid == SG2) {
         if (GraphCount == 0) return;
+        // The list's own delegate stays with it; only the width list draws lines.
+        LineEditors->ComboBoxSG->view()->setItemDelegate(plainItems_);
         switch (col) {
         case kLColor: {
             int32_t fallback = 0;
@@ -485,8 +490,9 @@ void TConfigForm2::CellClick(QTableWidget* grid, int row, int column) {
             break;
         }
         case kLWidth:
+            LineEditors->ComboBoxSG->view()->setItemDelegate(widthItems_);
             LineEditors->Open(r, col, CellEditors::Kind::List, Numbers(1, 8), Find(Numbers(1, 8), text));
-            break;
+            return;
         case kLYAxis: {
             const std::vector<std::string> items = Numbers(1, SG3->rowCount());
             const int at = Find(items, text);

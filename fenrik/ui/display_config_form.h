@@ -81,6 +81,8 @@ private:
     bool OpenDigitalOnShow = false;
     int32_t background_ = kDefaultBackColor;
     std::vector<FieldCheck*> checks_;
+    WidthItemDelegate* widthItems_;
+    QAbstractItemDelegate* plainItems_;
 };
 
 } // namespace fenrik

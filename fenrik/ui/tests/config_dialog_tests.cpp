@@ -6,8 +6,10 @@
 #include "configuration.h"
 #include "digital_config_form.h"
 #include "display_config_form.h"
+#include "help_service.h"
 #include "recording_config_form.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QTest>
 
@@ -99,6 +101,25 @@ TEST_F(Dialogs, CancelAndEscapeLeaveTheConfigurationAsSaved) {
         form.BCancel->click();
     }
     EXPECT_EQ(GConfiguration.SaveText(false), saved);
+}
+
+struct HelpRecorder : HelpService {
+    void ShowContext(int32_t context) override { contexts.push_back(context); }
+    std::vector<int32_t> contexts;
+};
+
+TEST_F(Dialogs, HelpButtonsAskForTheirContexts) {
+    HelpRecorder help;
+    SetHelpService(&help);
+    TConfigForm1 channels;
+    TConfigForm2 display;
+    TConfigForm4 recording;
+    TConfigMathForm maths;
+    TConfigDigitalForm digital;
+    for (QPushButton* b : {channels.BHelp, display.BHelp, recording.BHelp, maths.BHelp, digital.BHelp})
+        b->click();
+    SetHelpService(nullptr);
+    EXPECT_EQ(help.contexts, (std::vector<int32_t>{2000, 3000, 4000, 6000, 8000}));
 }
 
 TEST_F(Dialogs, MathDialogRefusesOneBoxAtATimeAndChecksAtOk) {
@@ -315,6 +336,22 @@ TEST_F(Dialogs, DisplayFormLinesAxesAndWindows) {
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Not defined channels will be deactivated."});
     EXPECT_EQ(form.TabControl1->currentIndex(), 0);
     EXPECT_FALSE(form.Windows()[0].Graphs[2].Active);
+
+    // The width list offers 1 to 8, each drawn as a line; the choice goes in.
+    form.CellClick(form.SG2, 1, 4);
+    ASSERT_TRUE(form.LineEditors->ComboBoxSG->isVisible());
+    EXPECT_EQ(form.LineEditors->ComboBoxSG->count(), 8);
+    EXPECT_NE(dynamic_cast<WidthItemDelegate*>(form.LineEditors->ComboBoxSG->view()->itemDelegate()),
+              nullptr);
+    form.LineEditors->ComboBoxSG->setCurrentIndex(4);
+    form.SG2->setFocus();
+    Settle();
+    EXPECT_EQ(CellText(form.SG2, 0, 3), "5");
+    form.CellClick(form.SG2, 1, 2);
+    EXPECT_EQ(dynamic_cast<WidthItemDelegate*>(form.LineEditors->ComboBoxSG->view()->itemDelegate()),
+              nullptr);
+    form.SG2->setFocus();
+    Settle();
 
     // Width and pretrigger.
     TypeAndLeave(form.EDWidthTime, "0.09");
