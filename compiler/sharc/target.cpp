@@ -1,9 +1,7 @@
 // The SHARC targets (ADSP-21062/21160 and ADSP-21065L) in the core's target table.
 #include "target.h"
 #include "compiler_state.h"
-#include "image/image_state.h"
 #include "image/sharc_build.h"
-#include "progress_dialog.h"
 #include "state.h"
 #include "v21065/v21065.h"
 
@@ -43,8 +41,6 @@ CompilerTarget Sharc21065Target() {
 }
 
 void RegisterSharcCompiler() {
-    // The back end reports its stages to the window's progress dialog, when one is open.
-    g_BackEndProgressHook_adsp = SetBuildProgress;
     RegisterTarget(SharcTarget());
     RegisterSharc21065Compiler();
 }
