@@ -71,6 +71,17 @@ CellEditors::CellEditors(QTableWidget* grid, Commit commit, int maxLength)
     ComboBoxSG->hide();
     EditSG->installEventFilter(this);
     ComboBoxSG->installEventFilter(this);
+    edit_ = EditSG;
+    combo_ = ComboBoxSG;
+}
+
+CellEditors::~CellEditors() {
+    // A box that will never come must not hold the other forms.
+    if (pending_) g_CellBusy = false;
+}
+
+bool CellEditors::Alive() const {
+    return qobject_cast<const QLineEdit*>(edit_.data()) && qobject_cast<const QComboBox*>(combo_.data());
 }
 
 bool CellEditors::Busy() {
@@ -119,6 +130,7 @@ void CellEditors::Open(int row, int column, Kind kind, const std::vector<std::st
         ComboBoxSG->addItem(ToQ(item));
     ComboBoxSG->setCurrentIndex(selection);
     if (kind == Kind::EditableList && ComboBoxSG->lineEdit()) {
+        comboEdit_ = ComboBoxSG->lineEdit();
         ComboBoxSG->lineEdit()->installEventFilter(this);
         ComboBoxSG->lineEdit()->selectAll();
     }
@@ -126,11 +138,13 @@ void CellEditors::Open(int row, int column, Kind kind, const std::vector<std::st
 }
 
 bool CellEditors::CommitEditor() {
+    if (!Alive()) return true;
     QWidget* editor = Shown();
     if (!editor || g_CellBusy) return !g_CellBusy;
     std::string text = FromQ(EditorText());
     if (CheckResult error = commit_(row_, column_, text)) {
         g_CellBusy = true;
+        pending_ = true;
         QPointer<QWidget> shown = editor;
         const std::string message = *error;
         // The box after the focus change: a modal box inside it would run
@@ -147,6 +161,7 @@ bool CellEditors::CommitEditor() {
                 shown->setFocus();
             }
             g_CellBusy = false;
+            pending_ = false;
         });
         return false;
     }
@@ -157,7 +172,8 @@ bool CellEditors::CommitEditor() {
 }
 
 bool CellEditors::eventFilter(QObject* watched, QEvent* event) {
-    const bool ours = watched == EditSG || watched == ComboBoxSG || watched == ComboBoxSG->lineEdit();
+    if (!Alive()) return false;
+    const bool ours = watched == EditSG || watched == ComboBoxSG || (comboEdit_ && watched == comboEdit_);
     if (ours && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
