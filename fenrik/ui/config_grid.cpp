@@ -2,7 +2,6 @@
 
 #include "common.h"
 #include "form_support.h"
-#include "help_service.h"
 #include "message_service.h"
 
 #include <QApplication>
@@ -20,6 +19,15 @@ namespace fenrik {
 
 namespace {
 bool g_CellBusy = false;
+std::function<void(int32_t)> g_FormHelp;
+} // namespace
+
+void SetFormHelp(std::function<void(int32_t context)> help) {
+    g_FormHelp = std::move(help);
+}
+
+void ShowFormHelp(int32_t context) {
+    if (g_FormHelp) g_FormHelp(context);
 }
 
 QTableWidget* MakeGrid(QWidget* parent, const std::vector<std::pair<std::string, int>>& columns) {
@@ -272,9 +280,9 @@ void MakeDialogButtons(QDialog* form, int32_t helpContext, QPushButton*& help, Q
     cancel = new QPushButton("&Cancel", form);
     for (QPushButton* b : {help, ok, cancel})
         b->setAutoDefault(false);
-    QObject::connect(help, &QPushButton::clicked, form, [helpContext] { ShowHelpContext(helpContext); });
+    QObject::connect(help, &QPushButton::clicked, form, [helpContext] { ShowFormHelp(helpContext); });
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), form);
-    QObject::connect(f1, &QShortcut::activated, form, [helpContext] { ShowHelpContext(helpContext); });
+    QObject::connect(f1, &QShortcut::activated, form, [helpContext] { ShowFormHelp(helpContext); });
     QObject::connect(cancel, &QPushButton::clicked, form, &QDialog::reject);
 }
 

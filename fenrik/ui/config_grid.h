@@ -82,6 +82,11 @@ private:
     std::map<int, CellLook> looks_;
 };
 
+// How the configuration forms ask for help at a context number; the main
+// window sets it to its help binding. Unset, a request does nothing.
+void SetFormHelp(std::function<void(int32_t context)> help);
+void ShowFormHelp(int32_t context);
+
 // The help, OK and Cancel buttons of a form: help (and F1) asks for `helpContext`,
 // Cancel (like Escape) closes writing nothing.
 void MakeDialogButtons(QDialog* form, int32_t helpContext, QPushButton*& help, QPushButton*& ok,
