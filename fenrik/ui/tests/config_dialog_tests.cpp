@@ -388,6 +388,16 @@ TEST_F(Dialogs, DisplayFormLinesAxesAndWindows) {
     EXPECT_FALSE(form.BDeleteWindow->isEnabled());
     form.BOkClick();
     EXPECT_EQ(GConfiguration.DisplayWindowCount, 2);
+    EXPECT_EQ(GConfiguration.DisplayWindows[0].Graphs[1].Source, 1);
+}
+
+TEST_F(Dialogs, DisplayFormTriggerChannelBeyondTheListShowsNone) {
+    TConfigForm2 form;
+    for (const auto& [sync, shown] : {std::pair{4, 4}, std::pair{5, 0}}) {
+        GConfiguration.DisplayWindows[0].XAxis.SyncChannel = sync;
+        form.Prepare(0, false);
+        EXPECT_EQ(form.CBSynchronize->currentIndex(), shown) << sync;
+    }
 }
 
 TEST_F(Dialogs, DisplayFormOpensTheDigitalDialogOnceWhenAsked) {
