@@ -1,7 +1,9 @@
 #include "timing_window.h"
 
+#include "gui_texts.h"
 #include "image_builder.h"
 #include "local_bar.h"
+#include "parameter_window.h"
 
 #include "ide_globals.h"
 #include "tarvo32_client.h"
@@ -26,7 +28,8 @@ struct Sim {
         ok = ok && Bind(reset, "TarvoSim_Reset") && Bind(setBooted, "TarvoSim_SetBooted") &&
              Bind(setTiming, "TarvoSim_SetTiming") && Bind(failCall, "TarvoSim_FailCall") &&
              Bind(callCount, "TarvoSim_CallCount") && Bind(writeLocal, "TarvoSim_WriteLocal") &&
-             Bind(readLocal, "TarvoSim_ReadLocal") && Bind(setProcessor, "TarvoSim_SetProcessor");
+             Bind(readLocal, "TarvoSim_ReadLocal") && Bind(setProcessor, "TarvoSim_SetProcessor") &&
+             Bind(setValue, "TarvoSim_SetValue") && Bind(getValue, "TarvoSim_GetValue");
         if (ok) reset();
     }
     template <class F> bool Bind(F& f, const char* name) {
@@ -43,7 +46,22 @@ struct Sim {
     decltype(&TarvoSim_WriteLocal) writeLocal = nullptr;
     decltype(&TarvoSim_ReadLocal) readLocal = nullptr;
     decltype(&TarvoSim_SetProcessor) setProcessor = nullptr;
+    decltype(&TarvoSim_SetValue) setValue = nullptr;
+    decltype(&TarvoSim_GetValue) getValue = nullptr;
 };
+
+// Loads a small SHARC process into its slot of device 336.
+std::string LoadProcess(int process, int dmLocal) {
+    SharcImageSpec spec;
+    spec.process = uint8_t(process);
+    spec.dmLocal = dmLocal;
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("online_p" + std::to_string(process) + ".T9" + std::to_string(process % 10)))
+                                 .string();
+    std::ofstream(file, std::ios::binary) << BuildSharcImage(spec);
+    EXPECT_EQ(tarvo32::Ord61_LoadProcess(file.c_str(), 336, 0), 1);
+    return file;
+}
 
 class OnlineWindowTest : public ::testing::Test {
 protected:
@@ -183,6 +201,100 @@ TEST_F(OnlineWindowTest, LocalBarShowsTheTypedLocalOfTheRunningProcess) {
     EXPECT_EQ(bar.View(), nullptr);
     EXPECT_EQ(sim.callCount(nullptr), calls);
     std::filesystem::remove(file);
+}
+
+TEST_F(OnlineWindowTest, ParameterWindowFollowsTheDeviceAndSendsWhatWasEdited) {
+    QStringList boxes;
+    SetMessageHook([&](const QString& text, MessageKind, bool) {
+        boxes << text;
+        return true;
+    });
+    const std::string file = LoadProcess(1, 2);
+    sim.setValue(336, 1003, 9);
+    sim.setValue(336, 911, 4000);
+    CParameter w;
+    int32_t viewDelay = 1234;
+    g_ParameterWindowOpen = 1;
+    w.ShowForProcess(1, &viewDelay, 21062, 0);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Parameter Pr.:1"));
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("c1046"))->text(), QStringLiteral("in 25 ns"));
+    EXPECT_TRUE(w.TimerRunning());
+    QTRY_COMPARE_WITH_TIMEOUT(w.ParField(3)->text(), QStringLiteral("9"), 1000);
+    w.Logic().tick = 0;
+    for (int tick = 1; tick <= 4; ++tick)
+        w.OnTimer();
+    EXPECT_EQ(w.Field(1043)->text(), QStringLiteral("0"));
+    w.OnTimer();
+    EXPECT_NE(w.Field(1043)->text(), QStringLiteral("0"));
+    EXPECT_EQ(w.Field(1035)->text(), QStringLiteral("4000"));
+
+    // A field with the focus keeps its text and stays yellow until a Send.
+    w.activateWindow();
+    w.ParField(2)->setFocus();
+    QApplication::processEvents();
+    w.ParField(2)->setText(QStringLiteral("ffh"));
+    w.Logic().hex[1] = 1;
+    sim.setValue(336, 1002, 5);
+    w.OnTimer();
+    EXPECT_EQ(w.ParField(2)->text(), QStringLiteral("ffh"));
+    EXPECT_EQ(w.ParField(2)->palette().color(QPalette::Base), QColor(255, 255, 0));
+    const auto sets = sim.callCount("TarvoOrd402_SetValue");
+    const auto floats = sim.callCount("TarvoOrd403_SetFloatValue");
+    w.OnSend();
+    int32_t value = 0;
+    sim.getValue(336, 1002, &value);
+    EXPECT_EQ(value, 255);
+    EXPECT_EQ(sim.callCount("TarvoOrd402_SetValue"), sets + 1);
+    EXPECT_EQ(sim.callCount("TarvoOrd403_SetFloatValue"), floats);
+    w.OnTimer();
+    EXPECT_EQ(w.ParField(2)->text(), QStringLiteral("000000FFH"));
+    EXPECT_EQ(w.ParField(2)->palette().color(QPalette::Base), QColor(255, 255, 255));
+
+    // A marked delay keeps following the device, so Send writes back the delay shown.
+    w.Logic().edited[kDelayMark] = 1;
+    sim.setValue(336, 911, 5000);
+    w.OnTimer();
+    EXPECT_EQ(w.Field(1035)->text(), QStringLiteral("5000"));
+
+    // A running build freezes the values.
+    w.Logic().m_PollingEnabled = 0;
+    sim.setValue(336, 1003, 10);
+    w.OnTimer();
+    EXPECT_EQ(w.ParField(3)->text(), QStringLiteral("9"));
+    w.Logic().m_PollingEnabled = 1;
+
+    // SHARC: closing leaves the view's delay alone.
+    w.OnCancel();
+    EXPECT_EQ(viewDelay, 1234);
+    EXPECT_EQ(g_ParameterWindowOpen, 0);
+
+    // A device that stops answering closes the window with a message.
+    w.ShowForProcess(1, &viewDelay, 21062, 0);
+    sim.failCall("TarvoOrd404_GetValue", 1, 255, 0, 0);
+    w.OnTimer();
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("The Tarvo-system does not respond,")});
+    EXPECT_FALSE(w.IsCreated());
+    EXPECT_FALSE(w.isVisible());
+    SetMessageHook({});
+    std::filesystem::remove(file);
+}
+
+TEST_F(OnlineWindowTest, ParameterWindowOfATransputerHasNoFloatsAndWritesTheDelayBack) {
+    sim.setProcessor(336, 200);
+    sim.setBooted(336, 1);
+    CParameter w;
+    int32_t viewDelay = 100;
+    w.ShowForProcess(1, &viewDelay, 200, 1);
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("c1046"))->text(), QString::fromUtf8("in 64 \xC2\xB5s"));
+    EXPECT_FALSE(w.FParField(1)->isEnabled());
+    EXPECT_FALSE(w.Field(1043)->isVisible());
+    EXPECT_TRUE(w.Field(1042)->isVisible());
+    const auto reads = sim.callCount("TarvoOrd411_GetFParBlock");
+    w.OnTimer();
+    EXPECT_EQ(sim.callCount("TarvoOrd411_GetFParBlock"), reads);
+    w.Logic().delay = 77;
+    w.OnCancel();
+    EXPECT_EQ(viewDelay, 77);
 }
 
 } // namespace
