@@ -9,6 +9,7 @@
 #include "main_frame.h"
 #include "opt/optimizer.h"
 #include "state.h"
+#include "v21065/v21065.h"
 
 namespace {
 
@@ -56,6 +57,11 @@ void RegisterSharcCompiler() {
     // line tables, literals and control-flow stacks.
     RegisterCompilerStateReset(ResetCompilerState_adsp);
     RegisterCompilerReset(CompilerFamily::Sharc, ResetCompilerState);
+    // The 21065L: its Make Bin File has a road of its own; Compile goes to
+    // this driver, which refuses the processor.
+    RegisterCompiler(CompilerFamily::Sharc21065, BuildKind::Compile, BuildSharcProcess);
+    RegisterSharc21065Compiler();
+    RegisterCompilerReset(CompilerFamily::Sharc21065, ResetCompilerState);
 }
 
 const std::map<std::string, std::string>& SharcLocalSymbols() {
