@@ -13,6 +13,7 @@
 #include <QTimer>
 
 int g_ParameterWindowOpen = 0;
+CParameter* g_ParameterDialog = nullptr;
 
 namespace {
 

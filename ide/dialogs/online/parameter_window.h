@@ -14,6 +14,8 @@ class QTimer;
 
 // 1 while the Parameter window is open.
 extern int g_ParameterWindowOpen;
+// The one Parameter window of the main frame (null without one).
+extern class CParameter* g_ParameterDialog;
 
 class CParameter : public QDialog {
     Q_OBJECT

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QTimer>
 
+CTimingInfo* g_TimingInfoDialog = nullptr;
+
 namespace {
 
 // Control ids per process, in TimingField order.

@@ -10,6 +10,10 @@
 class QLineEdit;
 class QTimer;
 
+class CTimingInfo;
+// The one Timing Information window of the main frame (null without one).
+extern CTimingInfo* g_TimingInfoDialog;
+
 class CTimingInfo : public QDialog {
     Q_OBJECT
 public:
