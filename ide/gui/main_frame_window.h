@@ -201,6 +201,7 @@ private:
     QPointer<class COrvel2View> m_parameterView;
     std::map<std::string, std::string> m_localSymbols; // the bar's copy of the bound view's symbols
     LocalVariableSource m_localSource;
+    std::string m_colouredPath; // the source whose used parameters the pane shows
 };
 
 // The one main window while it exists.

@@ -2,9 +2,12 @@
 // the timing analyser switch and the local-variable bar.
 #include "main_frame_window.h"
 
+#include "frame_bars.h"
 #include "ide_globals.h"
 #include "local_bar.h"
+#include "orvel_doc.h"
 #include "orvel_view.h"
+#include "parameter_rows.h"
 #include "parameter_window.h"
 #include "timing_window.h"
 
@@ -48,6 +51,14 @@ void COrvelMainFrame::UpdateOnlineCommands() {
     m_timingAnalyserAction->setChecked(g_TimingAnalyser != 0);
     m_timingInfoAction->setEnabled(g_TimingAnalyser != 0 && g_TimingInfoDialog &&
                                    !g_TimingInfoDialog->IsOpen());
+    COrvel2View* active = GetActiveSourceView();
+    const std::string path = active ? active->GetDocument()->GetPathName() : std::string();
+    if (path != m_colouredPath) {
+        m_colouredPath = path;
+        const ProcessSettings& s = active ? active->Settings() : ProcessSettings{};
+        const int level = g_OptimizeEnabled && !g_DebugMode ? s.optLevel : 0;
+        m_leftPane->ParameterPane()->Rows()->ColourUsedRows(path, level);
+    }
     if (!m_localBar) return;
     // The bar reads the focused view's last compile; it keeps a copy, as the
     // view may close between two polls.
@@ -64,6 +75,7 @@ void COrvelMainFrame::UpdateOnlineCommands() {
 
 void COrvelMainFrame::SetOnlinePolling(bool on) {
     if (g_ParameterDialog) g_ParameterDialog->Logic().m_PollingEnabled = on ? 1 : 0;
+    if (on) m_colouredPath.assign(1, '\n'); // a build may have changed the source: colour again
 }
 
 void COrvelMainFrame::DestroyOnlineWindows() {

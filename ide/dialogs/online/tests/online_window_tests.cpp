@@ -3,6 +3,7 @@
 #include "gui_texts.h"
 #include "image_builder.h"
 #include "local_bar.h"
+#include "parameter_rows.h"
 #include "parameter_window.h"
 
 #include "ide_globals.h"
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -295,6 +297,30 @@ TEST_F(OnlineWindowTest, ParameterWindowOfATransputerHasNoFloatsAndWritesTheDela
     w.Logic().delay = 77;
     w.OnCancel();
     EXPECT_EQ(viewDelay, 77);
+}
+
+TEST_F(OnlineWindowTest, ParameterPaneColoursUsedRowsAndReportsRuntimeErrors) {
+    const std::string file = LoadProcess(1, 2);
+    CParameterRows rows;
+    rows.show();
+    std::vector<std::pair<std::string, int>> reports;
+    rows.report = [&](const std::string& message, int process) { reports.emplace_back(message, process); };
+    const std::string source = (std::filesystem::temp_directory_path() / "online_rows.bas").string();
+    std::ofstream(source) << "X = PAR_3 + FPAR_12\nY = PAR_80 + PAR_81\n";
+    rows.ColourUsedRows(source, 0);
+    EXPECT_NE(rows.item(2, 0)->background(), QBrush());
+    EXPECT_NE(rows.item(11, 1)->background(), QBrush());
+    EXPECT_NE(rows.item(79, 0)->background(), QBrush());
+    EXPECT_EQ(rows.item(3, 0)->background(), QBrush());
+    EXPECT_EQ(rows.item(2, 1)->background(), QBrush());
+
+    sim.setValue(336, 1080, 17);
+    sim.setValue(336, 951, 1);
+    rows.OnTimer();
+    EXPECT_EQ(rows.item(79, 0)->text(), QStringLiteral("17"));
+    EXPECT_EQ(reports, (std::vector<std::pair<std::string, int>>{{"Division by zero", 1}}));
+    std::filesystem::remove(source);
+    std::filesystem::remove(file);
 }
 
 } // namespace
