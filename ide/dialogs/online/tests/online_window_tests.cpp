@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -58,7 +59,8 @@ std::string LoadProcess(int process, int dmLocal) {
     spec.process = uint8_t(process);
     spec.dmLocal = dmLocal;
     const std::string file = (std::filesystem::temp_directory_path() /
-                              ("online_p" + std::to_string(process) + ".T9" + std::to_string(process % 10)))
+                              ("online_p" + std::to_string(::getpid()) + "_" + std::to_string(process) +
+                               ".T9" + std::to_string(process % 10)))
                                  .string();
     std::ofstream(file, std::ios::binary) << BuildSharcImage(spec);
     EXPECT_EQ(tarvo32::Ord61_LoadProcess(file.c_str(), 336, 0), 1);
@@ -161,7 +163,9 @@ TEST_F(OnlineWindowTest, LocalBarShowsTheTypedLocalOfTheRunningProcess) {
     SharcImageSpec spec;
     spec.process = 2;
     spec.dmLocal = 2;
-    const std::string file = (std::filesystem::temp_directory_path() / "online_locals.T92").string();
+    const std::string file =
+        (std::filesystem::temp_directory_path() / ("online_locals" + std::to_string(::getpid()) + ".T92"))
+            .string();
     { std::ofstream(file, std::ios::binary) << BuildSharcImage(spec); }
     ASSERT_EQ(tarvo32::Ord61_LoadProcess(file.c_str(), 336, 0), 1);
     const float b = 1.5f;
@@ -305,7 +309,9 @@ TEST_F(OnlineWindowTest, ParameterPaneColoursUsedRowsAndReportsRuntimeErrors) {
     rows.show();
     std::vector<std::pair<std::string, int>> reports;
     rows.report = [&](const std::string& message, int process) { reports.emplace_back(message, process); };
-    const std::string source = (std::filesystem::temp_directory_path() / "online_rows.bas").string();
+    const std::string source =
+        (std::filesystem::temp_directory_path() / ("online_rows" + std::to_string(::getpid()) + ".bas"))
+            .string();
     std::ofstream(source) << "X = PAR_3 + FPAR_12\nY = PAR_80 + PAR_81\n";
     rows.ColourUsedRows(source, 0);
     EXPECT_NE(rows.item(2, 0)->background(), QBrush());
