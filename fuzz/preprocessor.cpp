@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const CCompilerexception&) {
         // A compile error is the answer to a bad source.
     }
-    ResetCompilerState();
+    ResetCoreState();
     SetMainFrame(nullptr);
     return 0;
 }

@@ -138,7 +138,12 @@ bool COrvel2Projekt::Parse(const std::string& text, const std::string& folder, s
             size_t pos = nameEnd;
             WindowPlacement p;
             if (!ReadPlacement(line, pos, p) || pos != line.size()) return fail("bad window placement");
-            windows.emplace_back(std::string(line.substr(7, nameEnd - 7)), p);
+            const std::string_view name = line.substr(7, nameEnd - 7);
+            // What a save would refuse is refused here too, so that a loaded
+            // project always saves back.
+            if (name.find_first_of(std::string_view("\t\r\0", 3)) != std::string_view::npos)
+                return fail("bad window name");
+            windows.emplace_back(std::string(name), p);
         } else if (line.substr(0, 5) == "File ") {
             if (line.size() < 6 || (line[5] != '0' && line[5] != '1')) return fail("bad open flag");
             ProjectEntry e;
@@ -146,7 +151,10 @@ bool COrvel2Projekt::Parse(const std::string& text, const std::string& folder, s
             size_t pos = 6;
             if (!ReadPlacement(line, pos, e.placement) || pos + 1 >= line.size() || line[pos] != ' ')
                 return fail("bad file entry");
-            e.path = Absolute(std::string(line.substr(pos + 1)), folder);
+            const std::string_view path = line.substr(pos + 1);
+            if (path.find_first_of(std::string_view("\r\0", 2)) != std::string_view::npos)
+                return fail("bad file entry");
+            e.path = Absolute(std::string(path), folder);
             entries.push_back(std::move(e));
         } else {
             return fail("unknown line \"" + std::string(line.substr(0, 40)) + "\"");

@@ -147,6 +147,10 @@ TEST(ProjectFile, MalformedFilesAreRefusedWhole) {
         {"Orvel Project Version 1\nFile 1 0 0 10 a.bas\n", "line 2: bad file entry"},
         {"Orvel Project Version 1\nWindow Frame 1 2 3 4 7\n", "line 2: bad window placement"},
         {"Orvel Project Version 1\nGarbage\n", "line 2: unknown line"},
+        // A name a save would refuse: a CR left after the line's own CR.
+        {"Orvel Project Version 1\r\nFile 1 0 0 10 10 0 a.bas\r\r\n", "line 2: bad file entry"},
+        {"Orvel Project Version 1\nFile 1 0 0 10 10 0 \r\n", "line 2: bad file entry"},
+        {"Orvel Project Version 1\nWindow Fr\rame 1 2 3 4 0\n", "line 2: bad window name"},
     };
     for (const Case& c : cases) {
         COrvel2Projekt p;
