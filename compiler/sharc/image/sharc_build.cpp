@@ -8,6 +8,7 @@
 #include "image/image_state.h"
 #include "main_frame.h"
 #include "opt/optimizer.h"
+#include "preprocessor.h"
 #include "progress_dialog.h"
 #include "state.h"
 #include "v21065/v21065.h"
@@ -42,6 +43,11 @@ BuildResult BuildSharcProcess(const BuildRequest& request) {
                     request.trace, makeBinFile ? 0 : request.deviceNumber);
     if (MainFrame().ErrorCount() > errorsBefore) return result;
     result.ok = true;
+    if (!makeBinFile && request.trace && request.trace->enabled) {
+        result.traceVariables = g_TraceVariableMap;
+        result.defineNames = g_GlobalDefineNames;
+        result.defineValues = g_GlobalDefineValues;
+    }
     if (makeBinFile) result.outputFile = request.basePath + ".BIN";
     result.codeSize = g_ReportCodeSize;
     result.workspaceSize = g_ReportWorkspaceSize;
