@@ -3,7 +3,7 @@
 // value texts and the text report. The widgets only render this.
 #pragma once
 
-#include "compiler_registry.h"
+#include "build_request.h"
 
 #include <cstdint>
 #include <map>
