@@ -119,6 +119,7 @@ COrvelMainFrame::~COrvelMainFrame() {
     disconnect(m_mdi, nullptr, this, nullptr);
     m_waitCancelled = true; // a build waiting for a stop gives up
     m_runner->Shutdown();   // joins a running build before the frame goes
+    DestroyOnlineWindows();
     g_ProgressDialog = nullptr;
     delete m_progress;
     delete m_waitDialog;
@@ -256,6 +257,7 @@ void COrvelMainFrame::CreateActions() {
     a.showTrace = debug->addAction("Show Trace", this, &COrvelMainFrame::OnShowTrace);
     connect(this, &COrvelMainFrame::deviceNumberChanged, this, &COrvelMainFrame::CloseTraceWindows);
     connect(this, &COrvelMainFrame::processorFamilyChanged, this, &COrvelMainFrame::CloseTraceWindows);
+    CreateOnlineCommands(view, debug);
     QMenu* device = menuBar()->addMenu("&Device");
     device->addActions({a.boot, a.start, a.stop});
     device->addSeparator();
@@ -759,6 +761,7 @@ void COrvelMainFrame::StartBuild(BuildKind kind) {
     }
     ClearOutputPane();
     BeginBuild();
+    SetOnlinePolling(false);
     m_buildFrame = frame;
     m_buildDocPath = job->doc.path;
     m_buildDocName = job->doc.path.empty() ? job->doc.title : job->doc.path;
@@ -784,6 +787,7 @@ void COrvelMainFrame::StartBuild(BuildKind kind) {
 
 void COrvelMainFrame::FinishBuild(bool ok) {
     m_busy->hide();
+    SetOnlinePolling(true);
     // The build thread has ended: the progress window goes, the frame comes back.
     g_ProgressDialog = nullptr;
     delete m_progress;
@@ -945,6 +949,7 @@ void COrvelMainFrame::UpdateCommandStates() {
     a.debugWindow->setEnabled(g_DebugMode != 0 && HasDebugMessages() && !DebugMessages()->IsOpen());
     a.showTrace->setEnabled(idle && v && v->Trace().enabled && !v->m_traceWindow);
     a.cyclicUpdate->setChecked(g_DeviceNumber >= 1 && g_CyclicUpdate);
+    UpdateOnlineCommands();
 }
 
 void COrvelMainFrame::OnActiveFrameChanged(QMdiSubWindow* window) {
