@@ -4,7 +4,9 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 // Trace settings of a view, as the compile drivers read and write them.
 struct TraceSettings {
@@ -75,6 +77,10 @@ struct BuildResult {
     int codeSize = 0;
     int workspaceSize = 0;
     int stackSize = 0;
+    // What the trace window reads after a traced Compile: source variable ->
+    // stored symbol, and the #DEFINE names with their texts.
+    std::map<std::string, std::string> traceVariables;
+    std::vector<std::string> defineNames, defineValues;
 };
 
 // One whole build (front end, optimiser, back end); reports through

@@ -436,6 +436,7 @@ BuildCommandResult RunCompile(SourceDocument& doc, BuildOutput& out, const Build
     out.AppendMessageCount();
     AppendSizeLine(out, result, " Workspacesize: ");
     res.ok = true;
+    res.compiled = std::move(result);
     return res;
 }
 

@@ -11,6 +11,7 @@
 #include "orvel_view.h"
 #include "output_pane.h"
 #include "settings.h"
+#include "trace_window.h"
 
 #include <QDockWidget>
 #include <QMdiArea>
@@ -27,6 +28,10 @@ bool COrvelMainFrame::HasDebugMessages() const {
 void COrvelMainFrame::OnCompilerOptions() {
     if (IsBuildRunning()) return; // the build reads these
     COrvel2View* view = GetActiveSourceView();
+    if (view && view->m_traceWindow) {
+        view->m_traceWindow->ReleaseTraceData();
+        view->m_traceWindow->Dismiss();
+    }
     CompilerOptionsRecord r;
     r.processor = ProcessorNameOf(g_ProcessorCode, g_InterfaceT9Enabled);
     r.autostart = g_Autostart;

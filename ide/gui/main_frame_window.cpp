@@ -15,6 +15,7 @@
 #include "port.h"
 #include "settings.h"
 #include "source_document.h"
+#include "trace_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -85,7 +86,7 @@ struct COrvelMainFrame::Actions {
     QAction *processes, *toolbar;
     QAction *debugMode, *noNops, *cyclicUpdate;
     QAction *compilerOptions, *processOptions, *settings, *connect, *clearData, *clearProcess, *traceSetup,
-        *resources, *debugWindow;
+        *resources, *debugWindow, *showTrace;
 };
 
 COrvelMainFrame::COrvelMainFrame(QWidget* parent)
@@ -253,6 +254,9 @@ void COrvelMainFrame::CreateActions() {
                           st->standardIcon(QStyle::SP_BrowserReload));
     a.cyclicUpdate->setCheckable(true);
     a.debugWindow = debug->addAction("Show Debug Window", this, &COrvelMainFrame::OnShowDebugWindow);
+    a.showTrace = debug->addAction("Show Trace", this, &COrvelMainFrame::OnShowTrace);
+    connect(this, &COrvelMainFrame::deviceNumberChanged, this, &COrvelMainFrame::CloseTraceWindows);
+    connect(this, &COrvelMainFrame::processorFamilyChanged, this, &COrvelMainFrame::CloseTraceWindows);
     CreateOnlineCommands(view, debug);
     QMenu* device = menuBar()->addMenu("&Device");
     device->addActions({a.boot, a.start, a.stop});
@@ -747,6 +751,13 @@ void COrvelMainFrame::StartBuild(BuildKind kind) {
         view->m_variableSymbols.clear();
         view->m_defineNames.clear();
         view->m_defineValues.clear();
+        // The window closes for the compile and opens again where it was.
+        m_traceReopen = {};
+        if (view->m_traceWindow) {
+            m_traceReopen = view->m_traceWindow->geometry();
+            view->m_traceWindow->ReleaseTraceData();
+            view->m_traceWindow->Dismiss();
+        }
     }
     ClearOutputPane();
     BeginBuild();
@@ -788,6 +799,15 @@ void COrvelMainFrame::FinishBuild(bool ok) {
         v->m_errorCount = ErrorCount();
         v->m_warningCount = WarningCount();
         v->Trace() = job->doc.trace;
+        if (job->kind == BuildKind::Compile && job->result.ok) {
+            v->m_variableSymbols = job->result.compiled.traceVariables;
+            v->m_defineNames = job->result.compiled.defineNames;
+            v->m_defineValues = job->result.compiled.defineValues;
+        }
+        if (job->kind == BuildKind::Compile && m_traceReopen.isValid() && v->Trace().enabled) {
+            OpenTraceWindow(v, m_traceReopen);
+        }
+        m_traceReopen = {};
         // An untitled document takes the path Make Bin File or Make Lib File
         // saved it under; Compile leaves it untitled.
         if (job->kind != BuildKind::Compile && d->GetPathName().empty() && !job->doc.path.empty()) {
@@ -927,6 +947,7 @@ void COrvelMainFrame::UpdateCommandStates() {
         act->setEnabled(idle);
     a.clearProcess->setEnabled(idle && (IsSharcCode(g_ProcessorCode) || IsTigerCode(g_ProcessorCode)));
     a.debugWindow->setEnabled(g_DebugMode != 0 && HasDebugMessages() && !DebugMessages()->IsOpen());
+    a.showTrace->setEnabled(idle && v && v->Trace().enabled && !v->m_traceWindow);
     a.cyclicUpdate->setChecked(g_DeviceNumber >= 1 && g_CyclicUpdate);
     UpdateOnlineCommands();
 }

@@ -11,6 +11,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QRect>
 #include <QStringList>
 #include <QUrl>
 #include <atomic>
@@ -98,6 +99,11 @@ public:
     void OnClearData();
     void OnClearProcess();
     void OnTraceSetup();
+    void OnShowTrace();
+    // Trace windows close when the device or the processor family changes.
+    void CloseTraceWindows();
+    // Opens the view's trace window (at `geometry` when it is valid).
+    void OpenTraceWindow(COrvel2View* view, const QRect& geometry = {});
     void OnShowResources();
     void OnShowDebugWindow();
     // The debug-errors window of the parameter pane (made on first need).
@@ -179,6 +185,7 @@ private:
     // from (the scratch copy for Compile). Messages of that file name the
     // document (its path, or its title while untitled) and its editor lines.
     QPointer<CChildFrame> m_buildFrame;
+    QRect m_traceReopen; // where a Compile closed the build view's trace window
     std::string m_buildFile;
     std::string m_buildDocName;
     std::string m_buildDocPath;

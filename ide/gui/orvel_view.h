@@ -7,12 +7,14 @@
 #include "syntax_highlighter.h"
 
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
 class COrvel2Doc;
+class CTraceWindow;
 
 // Profile values of the editor: colours, tab size, fonts.
 struct EditorProfile {
@@ -53,6 +55,7 @@ public:
     // stored symbol, and the #DEFINE names with their replacement texts.
     std::map<std::string, std::string> m_variableSymbols;
     std::vector<std::string> m_defineNames, m_defineValues;
+    QPointer<CTraceWindow> m_traceWindow; // the view's trace window while it is open
 
     // Defaults of a new view (delay 3000 for the TigerSHARC).
     static ProcessSettings NewViewSettings();

@@ -78,6 +78,11 @@ typedef struct TarvoSimScript {
 /* Every later file load of a process file with this name (no folder, any
  * letter case) runs the script. Null script: forget the name. */
 TARVO32_API int32_t TarvoSim_RegisterScript(const char* processFileName, const TarvoSimScript* script);
+/* Every later load into this process slot of the device (from a file or
+ * from memory) runs the script, unless a script registered for the file's
+ * name does. Null script: forget the slot. */
+TARVO32_API int32_t TarvoSim_RegisterProcessScript(uint16_t device, int16_t process,
+                                                   const TarvoSimScript* script);
 /* Attaches a script to a loaded process directly. */
 TARVO32_API int32_t TarvoSim_AttachScript(uint16_t device, int16_t process, const TarvoSimScript* script);
 

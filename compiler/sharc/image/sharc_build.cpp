@@ -3,9 +3,11 @@
 #include "build_settings.h"
 #include "diagnostics.h"
 #include "front/front.h"
+#include "front/front_state.h"
 #include "image/back_end.h"
 #include "image/image_state.h"
 #include "opt/optimizer.h"
+#include "preprocessor.h"
 
 namespace {
 std::map<std::string, std::string> g_LocalSymbols;
@@ -37,6 +39,11 @@ BuildResult BuildSharcProcess(const BuildRequest& request) {
                     request.trace, makeBinFile ? 0 : request.deviceNumber);
     if (MainFrame().ErrorCount() > errorsBefore) return result;
     result.ok = true;
+    if (!makeBinFile && request.trace && request.trace->enabled) {
+        result.traceVariables = g_TraceVariableMap;
+        result.defineNames = g_GlobalDefineNames;
+        result.defineValues = g_GlobalDefineValues;
+    }
     if (makeBinFile) result.outputFile = request.basePath + ".BIN";
     result.codeSize = g_ReportCodeSize;
     result.workspaceSize = g_ReportWorkspaceSize;

@@ -20,6 +20,7 @@
 #include "startup.h"
 #include "tarvo32_client.h"
 #include "tarvo32_sim.h"
+#include "trace_window.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -342,6 +343,38 @@ TEST_F(WindowTest, DialogCommandsAreOffered) {
     EXPECT_FALSE(action("Show Debug Window")->isEnabled());
     m_frame->DebugMessages()->Close();
     m_frame->OnDebugMode();
+}
+
+// Show Trace: while tracing is on, one window per view; a new device number
+// or processor family closes it.
+TEST_F(WindowTest, ShowTraceOpensOneWindowThatADeviceChangeCloses) {
+    auto showTrace = [&] {
+        for (QAction* menu : m_frame->menuBar()->actions()) {
+            emit menu->menu()->aboutToShow();
+            for (QAction* a : menu->menu()->actions())
+                if (a->text() == QStringLiteral("Show Trace")) return a;
+        }
+        return static_cast<QAction*>(nullptr);
+    };
+    COrvel2View* v = Open(m_dir / "prog.bas")->View();
+    ASSERT_NE(showTrace(), nullptr);
+    EXPECT_FALSE(showTrace()->isEnabled());
+    v->Trace().enabled = 1;
+    ASSERT_TRUE(showTrace()->isEnabled());
+    showTrace()->trigger();
+    ASSERT_TRUE(v->m_traceWindow);
+    EXPECT_TRUE(v->m_traceWindow->isVisible());
+    EXPECT_EQ(v->Trace().traceWindow, 1);
+    EXPECT_FALSE(showTrace()->isEnabled());
+    emit m_frame->deviceNumberChanged(336, 337);
+    QApplication::processEvents();
+    EXPECT_FALSE(v->m_traceWindow);
+    EXPECT_EQ(v->Trace().traceWindow, 0);
+    showTrace()->trigger();
+    ASSERT_TRUE(v->m_traceWindow);
+    emit m_frame->processorFamilyChanged(21062, 800);
+    QApplication::processEvents();
+    EXPECT_FALSE(v->m_traceWindow);
 }
 
 TEST_F(WindowTest, TheParameterPaneFeedsTheDebugErrorsOnce) {

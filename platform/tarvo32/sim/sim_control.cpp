@@ -168,6 +168,13 @@ int32_t TarvoSim_RegisterScript(const char* processFileName, const TarvoSimScrip
     return 1;
 }
 
+int32_t TarvoSim_RegisterProcessScript(uint16_t device, int16_t process, const TarvoSimScript* script) {
+    Lock lock(Sim().mutex);
+    if (!ValidProcess(process)) return 0;
+    Sim().RegisterProcessScript(device, process, script);
+    return 1;
+}
+
 int32_t TarvoSim_AttachScript(uint16_t device, int16_t process, const TarvoSimScript* script) {
     Lock lock(Sim().mutex);
     Device* d = Sim().FindDevice(device);

@@ -136,6 +136,9 @@ void Simulator::Reset() {
     for (auto& [name, script] : scripts_)
         if (script.onRelease) script.onRelease(script.user);
     scripts_.clear();
+    for (auto& [slot, script] : slotScripts_)
+        if (script.onRelease) script.onRelease(script.user);
+    slotScripts_.clear();
     devices_.clear();
     AddDevice(kDefaultDevice);
     faults.clear();
@@ -351,6 +354,9 @@ int Simulator::LoadImage(Device& d, const ProcessImage& source, const std::strin
         if (it != scripts_.end()) slot.script = ScriptSlot{it->second, false};
         if (!slot.script) slot.script = BuiltInScript(fileName);
     }
+    if (!slot.script)
+        if (auto it = slotScripts_.find({d.number, n}); it != slotScripts_.end())
+            slot.script = ScriptSlot{it->second, false};
     if (slot.script && slot.script->script.onLoad)
         slot.script->script.onLoad(slot.script->script.user, d.number, n);
     return answer;
@@ -605,6 +611,20 @@ void Simulator::RegisterScript(const std::string& fileName, const TarvoSimScript
         scripts_.erase(it);
     }
     if (script) scripts_[key] = *script;
+}
+
+void Simulator::RegisterProcessScript(uint16_t device, int process, const TarvoSimScript* script) {
+    auto it = slotScripts_.find({device, process});
+    if (it != slotScripts_.end()) {
+        if (Device* d = FindDevice(device)) {
+            Process& p = d->processes[process];
+            if (p.script && !p.script->releaseWithProcess && p.script->script.user == it->second.user)
+                p.script.reset();
+        }
+        if (it->second.onRelease) it->second.onRelease(it->second.user);
+        slotScripts_.erase(it);
+    }
+    if (script) slotScripts_[{device, process}] = *script;
 }
 
 void Simulator::AttachScript(Device& d, int process, const ScriptSlot& slot) {

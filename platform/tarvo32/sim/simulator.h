@@ -159,6 +159,8 @@ public:
     void Advance(int64_t ms);
     void RegisterScript(const std::string& fileName, const TarvoSimScript* script);
     void AttachScript(Device& d, int process, const ScriptSlot& slot);
+    // Every later load into the slot (also from memory) runs the script.
+    void RegisterProcessScript(uint16_t device, int process, const TarvoSimScript* script);
 
     // Calls and faults.
     std::vector<Fault> faults;
@@ -176,6 +178,7 @@ private:
     uint32_t Allocate(Device& d, uint32_t words);
     std::map<uint16_t, std::unique_ptr<Device>> devices_;
     std::map<std::string, TarvoSimScript> scripts_; // key: upper-case file name
+    std::map<std::pair<uint16_t, int>, TarvoSimScript> slotScripts_;
 };
 
 // Fenrik's processor type of a processor code.

@@ -1,0 +1,17 @@
+DIM I AS INTEGER
+DIM K AS INTEGER
+DIM X AS FLOAT
+INIT:
+?  X = 0.5
+EVENT:
+?  FOR I = 1 TO 2
+?    K = K + I
+?  NEXT I
+?  IF (K > 3) THEN K = 0
+?  X = X * 2469134
+?  BUMP
+FINISH:
+	K = 0
+SUB BUMP
+?  K = K + 1
+ENDSUB

@@ -1,0 +1,236 @@
+#include "trace_fixture.h"
+#include "trace_model.h"
+#include "trace_steps.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+TraceBuffer FixtureBuffer(int processorCode = 21062) {
+    const auto records = FixtureRecords();
+    const int step = processorCode == kTraceTigerCode ? 4 : 2;
+    const int length = processorCode == kTraceTigerCode ? 200 : 100;
+    std::vector<int32_t> words(static_cast<size_t>(length), 0);
+    int at = 2;
+    for (auto [value, line] : records) {
+        words[static_cast<size_t>(at)] = value;
+        words[static_cast<size_t>(at + step / 2)] = line;
+        at += step;
+    }
+    words[0] = length - at + 2; // free words
+    TraceBuffer buffer;
+    buffer.Accept(words, length);
+    return buffer;
+}
+
+class FakeDevice : public TraceDevice {
+public:
+    std::vector<int32_t> data = std::vector<int32_t>(100, 0);
+    int32_t running = 1;
+    int status = 0;
+    std::vector<int> valuesRead;
+    std::vector<std::vector<int32_t>> writes;
+    int32_t GetValue(int number) override {
+        valuesRead.push_back(number);
+        return running;
+    }
+    int ReadData(int, int count, int32_t* destination) override {
+        for (int i = 0; i < count; ++i)
+            destination[i] = i < static_cast<int>(data.size()) ? data[static_cast<size_t>(i)] : 0;
+        return status;
+    }
+    void WriteData(int, int first, int count, const int32_t* source) override {
+        std::vector<int32_t> write{first};
+        write.insert(write.end(), source, source + count);
+        writes.push_back(write);
+    }
+    int32_t ReadMemory(int32_t address) override { return address * 2; }
+};
+
+} // namespace
+
+TEST(TraceReport, FixtureWhileFillingLeavesOutTheLastRecord) {
+    TraceViewData view = FixtureView();
+    std::string expected = ReadFixtureFile("fixture_report.txt");
+    expected.replace(0, expected.find('\n'), view.documentPath);
+    std::string crlf;
+    for (char c : expected)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    bool found = false;
+    EXPECT_EQ(TraceReportText(view, FixtureBuffer(), &found), crlf);
+    EXPECT_TRUE(found);
+    // The same records in four-word records read the same on the TigerSHARC.
+    view.processorCode = kTraceTigerCode;
+    view.trace.bufferLength = 200;
+    view.variableSymbols["X"] = "@ILN@LDX";
+    const std::string tiger = TraceReportText(view, FixtureBuffer(kTraceTigerCode), nullptr);
+    EXPECT_NE(tiger.find("    6              1 ?  FOR I = 1 TO 2\r\n"), std::string::npos);
+    EXPECT_NE(tiger.find("   10     1234613304 ?  X"), std::string::npos);
+}
+
+TEST(TraceReport, NoSectionKeepsTheHeaderAndStrangeLinesStayBounded) {
+    TraceViewData view = FixtureView();
+    view.trace.initLine = view.trace.eventLine = view.trace.finishLine = 0;
+    bool found = true;
+    const std::string header = TraceReportText(view, FixtureBuffer(), &found);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(std::count(header.begin(), header.end(), '\n'), 4);
+
+    // A record of another version of the program names a line past the source.
+    view = FixtureView();
+    TraceBuffer buffer = FixtureBuffer();
+    buffer.words[3] = 500;
+    const std::string report = TraceReportText(view, buffer, nullptr);
+    EXPECT_NE(report.find("\r\n  486 " + std::string(15, ' ') + "\r\n"), std::string::npos);
+}
+
+TEST(TraceBuffer, FilledEndIsBoundedByWhatWasRead) {
+    struct Case {
+        int32_t freeWords;
+        int filledEnd;
+        bool incomplete;
+    } cases[] = {
+        {58, 44, true}, {2, 100, false}, {-50, 100, false}, {1000, 2, true}, {INT32_MIN, 100, false}};
+    for (const Case& c : cases) {
+        TraceBuffer buffer;
+        std::vector<int32_t> words(100, 0);
+        words[0] = c.freeWords;
+        buffer.Accept(words, 100);
+        EXPECT_EQ(buffer.filledEnd, c.filledEnd) << c.freeWords;
+        EXPECT_EQ(buffer.incomplete, c.incomplete) << c.freeWords;
+    }
+}
+
+TEST(TraceDevice, FetchNewValuesAndFailedRead) {
+    TraceViewData view = FixtureView();
+    FakeDevice device;
+    device.data[0] = 98;
+    TraceBuffer buffer;
+    ASSERT_TRUE(FetchTraceBuffer(device, view, buffer));
+    EXPECT_TRUE(buffer.incomplete);
+    EXPECT_EQ(buffer.filledEnd, 4);
+    device.data[0] = 2;
+    ASSERT_TRUE(FetchTraceBuffer(device, view, buffer));
+    EXPECT_FALSE(buffer.incomplete);
+    const size_t reads = device.valuesRead.size();
+    EXPECT_TRUE(FetchTraceBuffer(device, view, buffer)); // full: nothing read
+    EXPECT_EQ(device.valuesRead.size(), reads);
+
+    // New Values re-arms elements 1 and 2, then opens the free count.
+    ASSERT_TRUE(RearmTraceBuffer(device, view, buffer));
+    ASSERT_EQ(device.writes.size(), 2u);
+    EXPECT_EQ(device.writes[0], (std::vector<int32_t>{1, 0, (0x30130 + 239) * 2 + 3}));
+    EXPECT_EQ(device.writes[1], (std::vector<int32_t>{1, 99}));
+    EXPECT_TRUE(buffer.incomplete);
+    // Processes from 11 on are asked by their running value, not their delay.
+    view.process.processNumber = 12;
+    device.valuesRead.clear();
+    RearmTraceBuffer(device, view, buffer);
+    EXPECT_EQ(device.valuesRead, std::vector<int>{5902});
+    // A processor without a known DATA table, or a stopped process: no write.
+    device.writes.clear();
+    view.processorCode = 0x800;
+    EXPECT_FALSE(RearmTraceBuffer(device, view, buffer));
+    view.processorCode = 21062;
+    device.running = 0;
+    EXPECT_FALSE(RearmTraceBuffer(device, view, buffer));
+    EXPECT_TRUE(device.writes.empty());
+
+    device.status = 3;
+    EXPECT_FALSE(FetchTraceBuffer(device, view, buffer));
+    EXPECT_FALSE(buffer.dataValid);
+}
+
+TEST(TraceValues, FloatTextsAndTypes) {
+    const std::pair<double, const char*> floats[] = {{0.00001, "1E-05"},
+                                                     {100000000, "1E+008"},
+                                                     {0.0001, "0.0001"},
+                                                     {1234567, "1.23457E+006"},
+                                                     {1.5e-5, "1.5E-05"}};
+    for (auto [value, text] : floats)
+        EXPECT_EQ(TraceWindowFloatText(value), text);
+    EXPECT_EQ(TraceReportFloatText(1234567), "1.23457e+006");
+    EXPECT_DOUBLE_EQ(TraceTigerDouble(0x40000000, 0x3F800000), 1.5);
+    EXPECT_DOUBLE_EQ(TraceTigerDouble(static_cast<int32_t>(0x80000000u), 0x40000000), -2.0);
+
+    TraceViewData view;
+    view.variableSymbols = {
+        {"A", "@KLN@LDA"},       {"@B", "@ILGB"}, {"@SUB1@C", "@DLN@C"},      {"S", "@SGS"},
+        {"DATA[3]", "@JLDATA3"}, {"T", "@FGT"},   {"@JGD", "@JGD0000ST[2]X"}, {"ST[2]", "@SGST"}};
+    view.defineNames = {"ALIAS", ""};
+    view.defineValues = {"A", "X"};
+    const std::pair<const char*, int> types[] = {{"A", 5},     {"B", 3},      {"C", 6}, {"S", 10},
+                                                 {"S[2]", 3},  {"DATA_3", 2}, {"T", 0}, {"IF(Q", -1},
+                                                 {"NONE", -1}, {"ALIAS", 5}};
+    for (auto [text, type] : types)
+        EXPECT_EQ(TraceVariableType(view, text, false), type) << text;
+    EXPECT_EQ(TraceVariableType(view, "T", true), 7);
+}
+
+TEST(TraceDisplayBuild, MainProgramOnlyPaddedAndMapped) {
+    TraceViewData view = FixtureView();
+    const TraceDisplay display = BuildTraceDisplay(view);
+    ASSERT_EQ(display.lines.size(), 56u);
+    EXPECT_EQ(display.lines.back(), std::string(17, ' '));
+    EXPECT_EQ(display.programLines, 14);
+    EXPECT_EQ(display.routineBoundary, 28);
+    ASSERT_EQ(display.subs.size(), 1u);
+    EXPECT_EQ(display.subs[0].name, "BUMP");
+    EXPECT_EQ(display.subs[0].last, 16);
+    EXPECT_TRUE(display.IsRoutineHeaderLine(28));
+    EXPECT_EQ(display.lines[6], std::string(14, ' ') + "  FOR I = 1 TO 2");
+    EXPECT_TRUE(display.traced[6]);
+    EXPECT_FALSE(display.traced[5]);
+    EXPECT_EQ(display.SourceToDisplay(20), 6);
+    EXPECT_EQ(display.DisplayToSource(6), 20);
+    EXPECT_EQ(display.SourceToDisplay(9999), 0);
+
+    // A program that starts with its EVENT label gets a blank first line.
+    view.editorLines = {"EVENT:", "?  K = 1"};
+    view.trace = {};
+    view.trace.eventLine = 14;
+    const TraceDisplay event = BuildTraceDisplay(view);
+    EXPECT_EQ(event.lines[0], std::string(15, ' '));
+    EXPECT_EQ(event.SourceToDisplay(14), 1);
+    EXPECT_EQ(event.SourceToDisplay(15), 2);
+}
+
+TEST(TraceStepping, EventsLoopsAndTheValueColumn) {
+    TraceViewData view = FixtureView();
+    TraceDisplay display = BuildTraceDisplay(view);
+    TraceBuffer buffer = FixtureBuffer();
+    TraceSteps steps;
+    steps.Build(view, display);
+    steps.Match(buffer);
+    steps.Annotate(display);
+    auto column = [&](int line) { return display.lines[static_cast<size_t>(line)].substr(0, 13); };
+    EXPECT_EQ(steps.EventCount(), 2);
+    EXPECT_EQ(column(4), "          0.5");
+    EXPECT_EQ(column(6), "            1");
+    EXPECT_EQ(column(7), "            1");
+    EXPECT_EQ(column(8), std::string(13, ' '));
+    EXPECT_EQ(column(9), "        FALSE");
+    EXPECT_EQ(column(10), " 1.23457E+006");
+
+    ASSERT_TRUE(steps.SelectLoopAtLine(6));
+    EXPECT_FALSE(steps.SelectLoopAtLine(7));
+    EXPECT_EQ(steps.LoopCount(), 2);
+    steps.SelectLoop(2);
+    steps.Annotate(display);
+    EXPECT_EQ(column(7), "            3");
+    EXPECT_EQ(column(10), " 1.23457E+006");
+
+    steps.SelectEvent(2);
+    steps.Annotate(display);
+    EXPECT_EQ(steps.CurrentLoop(), 1);
+    EXPECT_EQ(column(7), "            5");
+    EXPECT_EQ(column(9), "            0");       // the assignment after THEN
+    EXPECT_EQ(column(10), std::string(13, ' ')); // the last record is not complete yet
+    EXPECT_EQ(column(4), "          0.5");
+    steps.SelectEvent(7);
+    EXPECT_EQ(steps.CurrentEvent(), 2);
+}

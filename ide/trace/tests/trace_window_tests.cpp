@@ -1,0 +1,155 @@
+#include "gui_texts.h"
+#include "trace_fixture.h"
+#include "trace_window.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// The device plays the fixture's records; `shown` of them are written so far.
+struct PlayerDevice : TraceDevice {
+    std::vector<std::pair<int32_t, int32_t>> records = FixtureRecords();
+    size_t shown = 21;
+    int rearmed = 0;
+    int32_t GetValue(int) override { return 1; }
+    int ReadData(int, int count, int32_t* out) override {
+        std::fill(out, out + count, 0);
+        const size_t n = std::min(shown, records.size());
+        for (size_t i = 0; i < n; ++i) {
+            out[2 + 2 * i] = records[i].first;
+            out[3 + 2 * i] = records[i].second;
+        }
+        out[0] = count - static_cast<int>(2 * n);
+        return 0;
+    }
+    void WriteData(int, int first, int count, const int32_t* source) override {
+        if (first == 1 && count == 1 && source[0] > 0) {
+            ++rearmed;
+            shown = 0;
+        }
+    }
+    int32_t ReadMemory(int32_t) override { return 0x1000; }
+};
+
+struct App {
+    App() {
+        static int argc = 1;
+        static char name[] = "trace_window_tests";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance()) new QApplication(argc, argv);
+    }
+};
+
+std::string Column(const CTraceWindow& w, int line) {
+    return w.DisplayEdit()->document()->findBlockByNumber(line).text().left(13).toStdString();
+}
+
+QPoint LinePoint(const CTraceWindow& w, int line) {
+    QTextCursor cursor(w.DisplayEdit()->document()->findBlockByNumber(line));
+    cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 16);
+    return w.DisplayEdit()->cursorRect(cursor).center();
+}
+
+} // namespace
+
+TEST(TraceWindow, FixtureStepsByEventAndLoop) {
+    App app;
+    auto device = std::make_unique<PlayerDevice>();
+    CTraceWindow w(FixtureView(), std::move(device), QFont("Monospace"));
+    w.show();
+    QTextDocument* doc = w.DisplayEdit()->document();
+    EXPECT_EQ(doc->blockCount(), 56);
+    EXPECT_EQ(Column(w, 4), "          0.5");
+    EXPECT_EQ(Column(w, 6), "            1");
+    EXPECT_EQ(Column(w, 7), "            1");
+    EXPECT_EQ(Column(w, 9), "        FALSE");
+    EXPECT_EQ(Column(w, 10), " 1.23457E+006");
+    EXPECT_EQ(w.m_eventNumber->text(), "1");
+    EXPECT_FALSE(w.m_firstEvent->isEnabled());
+    EXPECT_FALSE(w.m_previousEvent->isEnabled());
+    EXPECT_TRUE(w.m_nextEvent->isEnabled());
+    // Traced lines lose their mark and show black; the others grey.
+    const QTextBlock traced = doc->findBlockByNumber(6), plain = doc->findBlockByNumber(5);
+    EXPECT_EQ(traced.text().mid(14).toStdString(), "  FOR I = 1 TO 2");
+    auto colourAt = [](const QTextBlock& block) {
+        QTextCursor c(block);
+        c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 15);
+        return c.charFormat().foreground().color();
+    };
+    EXPECT_EQ(colourAt(traced), QColor(Qt::black));
+    EXPECT_EQ(colourAt(plain), QColor(200, 200, 200));
+
+    QTest::mouseClick(w.DisplayEdit()->viewport(), Qt::LeftButton, {}, LinePoint(w, 6));
+    EXPECT_EQ(w.m_loopNumber->text(), "1");
+    ASSERT_TRUE(w.m_nextLoop->isEnabled());
+    w.m_nextLoop->click();
+    EXPECT_EQ(Column(w, 7), "            3");
+    EXPECT_FALSE(w.m_nextLoop->isEnabled());
+    w.m_nextEvent->click();
+    EXPECT_EQ(w.m_eventNumber->text(), "2");
+    EXPECT_EQ(Column(w, 7), "            5");
+    EXPECT_FALSE(w.m_nextEvent->isEnabled());
+    EXPECT_FALSE(w.m_lastEvent->isEnabled());
+    EXPECT_TRUE(w.m_firstEvent->isEnabled());
+}
+
+TEST(TraceWindow, PollsWhileFillingAndNewValuesRearms) {
+    App app;
+    auto owned = std::make_unique<PlayerDevice>();
+    PlayerDevice* device = owned.get();
+    device->shown = 3;
+    CTraceWindow w(FixtureView(), std::move(owned), QFont("Monospace"));
+    EXPECT_TRUE(w.IsPolling());
+    EXPECT_EQ(w.Steps().EventCount(), 0);
+    device->shown = 21;
+    QTest::qWait(300);
+    EXPECT_EQ(w.Steps().EventCount(), 2);
+    device->records.resize(49, {1, 21}); // fills all 100 words
+    device->shown = 49;
+    QTest::qWait(300);
+    EXPECT_FALSE(w.IsPolling());
+    w.m_newValues->click();
+    EXPECT_EQ(device->rearmed, 1);
+    EXPECT_TRUE(w.IsPolling());
+    EXPECT_EQ(w.Steps().EventCount(), 0);
+}
+
+TEST(TraceWindow, SaveAndPrint) {
+    App app;
+    std::vector<QString> boxes;
+    SetMessageHook([&](const QString& text, MessageKind, bool) {
+        boxes.push_back(text);
+        return true;
+    });
+    CTraceWindow w(FixtureView(), std::make_unique<PlayerDevice>(), QFont("Monospace"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("TarvoTrace.txt");
+    ASSERT_TRUE(w.SaveReportTo(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray report = file.readAll();
+    EXPECT_TRUE(report.startsWith("/data/fixture.bas\r\nOrvel Version 4.20.10\r\n"));
+    EXPECT_TRUE(report.endsWith("    9              0 ?  IF (K > 3) THEN K = 0\r\n"));
+    EXPECT_FALSE(w.SaveReportTo(dir.filePath("missing/TarvoTrace.txt")));
+    ASSERT_EQ(boxes.size(), 1u);
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("trace.pdf"));
+    EXPECT_TRUE(w.PrintTo(printer));
+    EXPECT_GT(QFile(dir.filePath("trace.pdf")).size(), 1000);
+    SetMessageHook(nullptr);
+}
