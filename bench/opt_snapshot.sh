@@ -21,7 +21,7 @@ for f in "$root"/examples/*.bas "$root"/compiler/sharc/tests/data/opt/*.BAS "$ro
     cp "$f" "$work/src/"
 done
 cp "$root"/compiler/sharc/tests/data/front/*.inc "$work/src/" 2>/dev/null || true
-for shape in straight ifchain nested mixed; do
+for shape in straight ifchain nested mixed consttower; do
     "$gen" "$shape" 3000 0 40 >"$work/src/gen_$shape.bas"
 done
 
