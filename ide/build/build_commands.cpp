@@ -443,9 +443,10 @@ BuildCommandResult RunMakeBinFile(SourceDocument& doc, BuildOutput& out, const s
         return res;
     }
     OptimizeScope optimize(doc, out);
-    // Make Bin File never loads into the device.
+    // Make Bin File loads into the device only for the 21065L, and only in
+    // the window: a batch build writes files.
     BuildInputs inputs = InputsOf(hooks);
-    inputs.deviceNumber = 0;
+    if (g_ProcessorCode != 21065 || g_BatchMode) inputs.deviceNumber = 0;
     out.AppendOutput(std::string(BuildText("Make Bin File : ", "Erzeuge Bin Datei : ")) + doc.path);
 
     doc.path = BuildPath(doc);

@@ -65,10 +65,13 @@ void COrvelMainFrame::OnCompilerOptions() {
     p.WriteInt("Option", "Remember_devicno", g_RememberDeviceNumber);
     p.WriteInt("Addressen", "Linkaddresse", g_DeviceNumber);
 
-    // The windows that read the old device go.
-    if (g_DeviceNumber != oldDevice && HasDebugMessages() && DebugMessages()->IsOpen())
-        DebugMessages()->Close();
-    (void)oldCode; // the parameter window follows the family once it exists
+    // The windows that read the old device or family go.
+    if (g_DeviceNumber != oldDevice) {
+        if (HasDebugMessages() && DebugMessages()->IsOpen()) DebugMessages()->Close();
+        emit deviceNumberChanged(oldDevice, g_DeviceNumber);
+    }
+    const auto family = [](int code) { return IsSharcCode(code) ? 1 : IsTigerCode(code) ? 2 : 0; };
+    if (family(g_ProcessorCode) != family(oldCode)) emit processorFamilyChanged(oldCode, g_ProcessorCode);
     SwitchStatusBarLayout();
     if (view) view->UpdateProcessBar();
     UpdateCommandStates();

@@ -125,6 +125,10 @@ public:
 
 signals:
     void buildFinished(bool ok);
+    // Compiler options changed the device number or the processor family:
+    // the windows that read the old device or family close on these.
+    void deviceNumberChanged(int oldDevice, int newDevice);
+    void processorFamilyChanged(int oldCode, int newCode);
 
 protected:
     void OnMessage(const BuildMessage& message) override;

@@ -138,6 +138,28 @@ TARVO_BUILTIN_CLASS(CCo4_Read_adsp, "CO4_READ", 1, 3)
 TARVO_BUILTIN_CLASS(CVr6_Read_adsp, "VR6_READ", 1, 3)
 TARVO_BUILTIN_CLASS(CVr6_Read_Poor_adsp, "VR6_READLATCH", 1, 3)
 
+// ADC, ADC12, ADCX and ADCY: one conversion on the analogue-input block
+// that the class names; the variants differ in their converter items.
+struct AnalogInputKind_adsp;
+class CAnalogInput_adsp : public Cftocken_adsp {
+public:
+    CAnalogInput_adsp(const char* keyword, const AnalogInputKind_adsp& kind, int processorCode)
+        : Cftocken_adsp(keyword, 1, processorCode, 3), m_Kind(kind) {}
+    std::string Generate(const std::string& callText, const std::string& dest) override;
+
+private:
+    const AnalogInputKind_adsp& m_Kind;
+};
+#define TARVO_ANALOG_CLASS(Class)                                                                            \
+    class Class : public CAnalogInput_adsp {                                                                 \
+    public:                                                                                                  \
+        explicit Class(int processorCode);                                                                   \
+    };
+TARVO_ANALOG_CLASS(CRAdc_adsp)
+TARVO_ANALOG_CLASS(CRAdc12_adsp)
+TARVO_ANALOG_CLASS(CRAdcX_adsp)
+TARVO_ANALOG_CLASS(CRAdcY_adsp)
+
 #include "front/function_table.h"
 // The 18 keywords an ADSP-21065L build knows as functions.
 FunctionPrototypes_adsp CreateFunctionPrototypes_21065(int processorCode);

@@ -15,9 +15,11 @@ template <class T> std::unique_ptr<Cftocken_adsp> Make(int processorCode) {
     return std::make_unique<T>(processorCode);
 }
 
-// ADC, ADC12, ADCX and ADCY head this table once the analogue-input
-// generators exist.
 const FunctionEntry kFunctions[] = {
+    {"ADC", false, Make<CRAdc_adsp>},
+    {"ADC12", false, Make<CRAdc12_adsp>},
+    {"ADCX", false, Make<CRAdcX_adsp>},
+    {"ADCY", false, Make<CRAdcY_adsp>},
     {"PEEK", true, Make<CPook_adsp>},
     {"PEEKFAST", true, Make<CPookfast_adsp>},
     {"DIGIN", false, Make<CGetinput_adsp>},

@@ -18,6 +18,16 @@
 using front::Contains;
 using front::StartsWith;
 
+void WarnReservedName_adsp(const std::string& name, const std::string& lineText, const std::string& fileName,
+                           int lineNumber) {
+    if (!g_ReservedWords.count(name)) return;
+    MainFrame().ReportCompileWarning(
+        g_LanguageEnglish
+            ? "Variable has same name as Orvel keyword. Syntax color may not be correct."
+            : "Variable hat gleichen Namen wie Orvel keyword. Syntax color wird nicht korrekt sein.",
+        lineText, fileName, lineNumber);
+}
+
 namespace {
 // The memory-class clause whose word the AT word begins with; none is error 8.
 template <class Clause, size_t N>
@@ -135,14 +145,8 @@ void LocalDeclarationLine(LineTexts_adsp& lines, LineNumbers_adsp& lineNumbers, 
 
     for (const std::string& name : names) {
         const std::string plain = RemoveBlanks(name.substr(0, name.find('[')));
-        if (g_ReservedWords.count(plain))
-            MainFrame().ReportCompileWarning(
-                g_LanguageEnglish
-                    ? "Variable has same name as Orvel keyword. Syntax color may not be correct."
-                    : "Variable hat gleichen Namen wie Orvel keyword. Syntax color wird nicht korrekt "
-                      "sein.",
-                lines[i], SourceFileName(i < fileIndexes.size() ? fileIndexes[i] : 0),
-                i < lineNumbers.size() ? lineNumbers[i] : 0);
+        WarnReservedName_adsp(plain, lines[i], SourceFileName(i < fileIndexes.size() ? fileIndexes[i] : 0),
+                              i < lineNumbers.size() ? lineNumbers[i] : 0);
         if (plain.find_first_of(";()+-*/^.&|%$\xA7#") != std::string::npos)
             ReportAt(97, lines, lineNumbers, fileIndexes, i);
     }

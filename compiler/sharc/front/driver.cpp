@@ -304,7 +304,9 @@ void ClearFrontControlFlow() {
     g_SelectCaseStack.clear();
 }
 
-void ResetBuildGlobals(const TraceSettings* trace, uint8_t processNumber, int tarvoSorelFlag) {
+} // namespace
+
+void ResetFrontBuildState_adsp(const TraceSettings* trace, uint8_t processNumber, int tarvoSorelFlag) {
     g_TraceEnabled = trace && trace->enabled ? 1 : 0;
     if (g_TraceEnabled) {
         g_TraceDataNumber = trace->dataNumber;
@@ -341,7 +343,7 @@ void ResetBuildGlobals(const TraceSettings* trace, uint8_t processNumber, int ta
     ResetRegisterPool_adsp();
 }
 
-void CleanUpFailedBuild(CSectionSets_adsp& sets, Lines& output) {
+void CleanUpFailedFrontBuild_adsp(CSectionSets_adsp& sets, std::vector<std::string>& output) {
     ClearBlockState();
     ReleaseKeywordRegistries_adsp();
     for (CLibrary* library : g_ImportedLibraries)
@@ -361,8 +363,6 @@ void CleanUpFailedBuild(CSectionSets_adsp& sets, Lines& output) {
     g_DataTableDimensions.clear();
     g_SectionOutputLines = nullptr;
 }
-
-} // namespace
 
 bool WriteAsmListing_adsp(const std::string& path) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -385,7 +385,7 @@ std::string CompileSource_adsp(std::string basePath, uint8_t processNumber, int 
     try {
         // A process number outside 1..16 has no scheduler bit to test.
         if (processNumber < 1 || processNumber > 16) RaiseCompileError(1);
-        ResetBuildGlobals(traceSettings, processNumber, tarvoSorelFlag);
+        ResetFrontBuildState_adsp(traceSettings, processNumber, tarvoSorelFlag);
         g_SectionOutputLines = &output;
         SetHardwareAddresses_adsp(boardMemorySize, processorCode);
 
@@ -454,7 +454,7 @@ std::string CompileSource_adsp(std::string basePath, uint8_t processNumber, int 
         sets.Clear();
         g_SectionOutputLines = nullptr;
     } catch (CCompilerexception&) {
-        CleanUpFailedBuild(sets, output);
+        CleanUpFailedFrontBuild_adsp(sets, output);
         throw;
     }
     return basePath;

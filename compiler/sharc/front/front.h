@@ -40,6 +40,12 @@ std::string CompileSource_adsp(std::string basePath, uint8_t processNumber, int 
                                int timingAnalyser, int priorityLevel, TraceSettings* traceSettings,
                                int captionFlag, const std::string& sourcePath = {});
 
+// The per-build state that a SHARC driver resets at its start, and the
+// clean-up of a build that a compile error ends (the 21065L's driver too).
+void ResetFrontBuildState_adsp(const TraceSettings* trace, uint8_t processNumber, int tarvoSorelFlag);
+struct CSectionSets_adsp;
+void CleanUpFailedFrontBuild_adsp(CSectionSets_adsp& sets, std::vector<std::string>& output);
+
 // Fills g_StatementMap (82 keywords) and g_FunctionMap (57 keywords) with
 // prototypes built for the processor code.
 void RegisterStatementKeywords_adsp(int processorCode);
@@ -72,6 +78,9 @@ void EmitHighPriorityTimingTail_adsp(std::vector<std::string>& out);
 void CompileDeclarations_adsp(LineTexts_adsp& lines, LineNumbers_adsp& lineNumbers,
                               LineNumbers_adsp& fileIndexes, std::vector<std::string>& output,
                               uint8_t processNumber, int processorCode, int libraryMode);
+// The warning for a variable named like a keyword (the declaration goes on).
+void WarnReservedName_adsp(const std::string& name, const std::string& lineText, const std::string& fileName,
+                           int lineNumber);
 void CompileLocalDeclarations_adsp(LineTexts_adsp& lines, LineNumbers_adsp& lineNumbers,
                                    LineNumbers_adsp& fileIndexes, std::vector<std::string>& output,
                                    uint8_t processNumber, int processorCode, int lineIndex, int dimPosition,

@@ -116,15 +116,18 @@ void ImportLibrary(const std::string& text, bool braced, int processorCode) {
         path = g_LibraryDirectory + (slash == std::string::npos ? name : name.substr(slash + 1));
     }
     path = TrimTrailingBlanks(path);
+    // The 21065L links the libraries of the 21062 (letter 9).
+    const bool letterNine = processorCode == 21062 || processorCode == 21065;
     if (!path.empty() &&
-        ((processorCode == 21062 && path.back() != '9') || (processorCode == 21160 && path.back() != 'A')))
+        ((letterNine && path.back() != '9') || (processorCode == 21160 && path.back() != 'A')))
         RaiseCompileError(100);
-    if (path.empty() && (processorCode == 21062 || processorCode == 21160)) RaiseCompileError(100);
+    if (path.empty() && (letterNine || processorCode == 21160)) RaiseCompileError(100);
 
     // The name may use "\" and any letter case.
     std::string opened = path;
     if (auto resolved = port::ResolvePathNoCase(path)) opened = resolved->string();
-    std::FILE* file = std::fopen(opened.c_str(), "rb");
+    // Only a regular file: a named pipe would block the build.
+    std::FILE* file = port::OpenRegularFile(opened);
     if (!file) RaiseCompileError(43);
     struct Closer {
         std::FILE* f;
@@ -148,7 +151,8 @@ void TakeStackSize(const std::string& text) {
 
 // Section label: the line's blank-free text begins with the label and its
 // colon. Whatever follows the colon stays a line of the new section.
-bool TakeSectionLabel(IntakeState& st, CSectionSets_adsp& sets, std::string& text, int32_t number) {
+bool TakeSectionLabel(IntakeState& st, CSectionSets_adsp& sets, std::string& text, int32_t number,
+                      int processorCode) {
     struct Label {
         const char* word;
         Section section;
@@ -170,7 +174,8 @@ bool TakeSectionLabel(IntakeState& st, CSectionSets_adsp& sets, std::string& tex
             st.section = Section::LowInit;
             g_HasLowInit = 1;
             g_LowInitLine = number;
-            if (g_HighPriorityProcess == 0) RaiseCompileError(8);
+            // The 21065L has no LOWINIT section at all.
+            if (g_HighPriorityProcess == 0 || processorCode == 21065) RaiseCompileError(8);
             break;
         case Section::Init:
             st.section = Section::Init;
@@ -262,7 +267,7 @@ void TakeInLine(IntakeState& st, CSectionSets_adsp& sets, std::string& text, int
         return;
     }
     st.declarationPart = false;
-    if (TakeSectionLabel(st, sets, text, number) && text.empty()) return;
+    if (TakeSectionLabel(st, sets, text, number, processorCode) && text.empty()) return;
     SetOf(sets, st.section).Append(text, number, file);
 }
 

@@ -82,7 +82,7 @@ void LayOutLocal(const std::string& declaration, LocalLayout& layout, int proces
     else
         size = (int64_t{BracketValue(declaration, 0)} + 1) * (int64_t{BracketValue(declaration, 1)} + 1);
     // External DRAM of the 21160 is addressed in half words.
-    if (counter == &layout.dramExtern && processorCode != 21062) size *= 2;
+    if (counter == &layout.dramExtern && processorCode == 21160) size *= 2;
     // No memory of the chip holds more; the counter must not wrap.
     if (*counter + size > 0x7FFFFFFF) RaiseCompileError(52);
     *counter += static_cast<int>(size);
@@ -206,7 +206,7 @@ std::string RunBackEnd_adsp(const std::string& baseName, uint8_t processNumber, 
                             int delay, int loops, int priority, int processorCode, int writeFile, int version,
                             int, int eventSource, int location, int localVariables,
                             std::map<std::string, std::string>* localSymbols, const TraceSettings* trace,
-                            int deviceNumber) {
+                            int deviceNumber, const ImageFileVariant_adsp* variant) {
     try {
         RunFinalPass_adsp(processorCode);
         g_RegisterVariableRegisters_adsp.clear();
@@ -228,6 +228,8 @@ std::string RunBackEnd_adsp(const std::string& baseName, uint8_t processNumber, 
 
         // Both the code and the image are bounded by the image buffer.
         if ((static_cast<size_t>(processWords) * 6 + libraryCode.size()) + 2 > kImageBufferBytes)
+            RaiseCompileError(40);
+        if (variant && processWords + static_cast<int>(libraryCode.size() / 6) > variant->maxCodeWords)
             RaiseCompileError(40);
 
         SharcProcessImage image;
@@ -275,7 +277,9 @@ std::string RunBackEnd_adsp(const std::string& baseName, uint8_t processNumber, 
         image.delay = delay;
         image.loops = loops;
 
-        if (writeFile == 1 && !WriteProcessImageFile_adsp(baseName + ".BIN", image)) {
+        if (writeFile == 1 && variant) {
+            variant->write(baseName + ".BIN", image);
+        } else if (writeFile == 1 && !WriteProcessImageFile_adsp(baseName + ".BIN", image)) {
             MainFrame().ReportCompileError(g_LanguageEnglish
                                                ? "The binary file cannot be created!"
                                                : "Die Bin\xE4rdatei konnte nicht erstellt werden!",

@@ -8,6 +8,14 @@
 #include <unordered_map>
 
 struct TraceSettings;
+struct SharcProcessImage;
+
+// A build whose image file is not the process file (the 21065L's boot
+// image): its word limit, checked before anything is written, and its writer.
+struct ImageFileVariant_adsp {
+    int maxCodeWords = 0;
+    void (*write)(const std::string& path, const SharcProcessImage& image) = nullptr;
+};
 
 // Runs the final pass and assembles g_AsmLines into the process image; writes
 // base + ".BIN" when writeFile is 1 and downloads into `deviceNumber` when
@@ -18,4 +26,4 @@ std::string RunBackEnd_adsp(const std::string& baseName, uint8_t processNumber, 
                             int delay, int loops, int priority, int processorCode, int writeFile, int version,
                             int reserved, int eventSource, int location, int localVariables,
                             std::map<std::string, std::string>* localSymbols, const TraceSettings* trace,
-                            int deviceNumber = 0);
+                            int deviceNumber = 0, const ImageFileVariant_adsp* variant = nullptr);

@@ -8,7 +8,9 @@
 #include "image/image_state.h"
 #include "main_frame.h"
 #include "opt/optimizer.h"
+#include "progress_dialog.h"
 #include "state.h"
+#include "v21065/v21065.h"
 
 namespace {
 
@@ -50,12 +52,19 @@ BuildResult BuildSharcProcess(const BuildRequest& request) {
 } // namespace
 
 void RegisterSharcCompiler() {
+    // The back end reports its stages to the window's progress dialog, when one is open.
+    g_BackEndProgressHook_adsp = SetBuildProgress;
     RegisterCompiler(CompilerFamily::Sharc, BuildKind::Compile, BuildSharcProcess);
     RegisterCompiler(CompilerFamily::Sharc, BuildKind::MakeBinFile, BuildSharcProcess);
     // After every build: the SHARC state (g_AsmLines first), then the core's
     // line tables, literals and control-flow stacks.
     RegisterCompilerStateReset(ResetCompilerState_adsp);
     RegisterCompilerReset(CompilerFamily::Sharc, ResetCompilerState);
+    // The 21065L: its Make Bin File has a road of its own; Compile goes to
+    // this driver, which refuses the processor.
+    RegisterCompiler(CompilerFamily::Sharc21065, BuildKind::Compile, BuildSharcProcess);
+    RegisterSharc21065Compiler();
+    RegisterCompilerReset(CompilerFamily::Sharc21065, ResetCompilerState);
 }
 
 const std::map<std::string, std::string>& SharcLocalSymbols() {

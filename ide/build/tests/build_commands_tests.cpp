@@ -3,6 +3,7 @@
 #include "compile_error.h"
 #include "ide_globals.h"
 #include "port.h"
+#include "progress_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,29 @@ TEST_F(BuildCommandsTest, ProcessNumbersWithoutASlotAreRefusedByEveryBuild) {
     EXPECT_TRUE(RunCompile(doc, out).ok) << out.Text();
 }
 
+TEST_F(BuildCommandsTest, BuildsReportTheirProgressWhenAWindowShowsIt) {
+    struct Recorder : CProgressDlg {
+        std::vector<int> positions, captions;
+        int SetPos(int p) override {
+            positions.push_back(p);
+            return 0;
+        }
+        void SelectCaption(int makeBin) override { captions.push_back(makeBin); }
+    } recorder;
+    RegisterWriter(BuildKind::Compile);
+    RegisterWriter(BuildKind::MakeBinFile);
+    RegisterWriter(BuildKind::MakeLibFile);
+    // Without a window (a batch build) nobody is told.
+    ASSERT_TRUE(RunCompile(doc, out).ok);
+    g_ProgressDialog = &recorder;
+    ASSERT_TRUE(RunCompile(doc, out).ok);
+    ASSERT_TRUE(RunMakeBinFile(doc, out).ok);
+    ASSERT_TRUE(RunMakeLibFile(doc, out).ok);
+    g_ProgressDialog = nullptr;
+    EXPECT_EQ(recorder.captions, (std::vector<int>{0, 1})); // a library build keeps "Compile"
+    EXPECT_EQ(recorder.positions, (std::vector<int>{0, 100, 0, 100, 0, 100}));
+}
+
 TEST_F(BuildCommandsTest, CompileUsesTheScratchFileAndGermanTexts) {
     RegisterWriter(BuildKind::Compile);
     g_LanguageEnglish = 0;
@@ -372,3 +396,27 @@ TEST(BuildNames, ImagesAndLibraries) {
 }
 
 } // namespace
+
+// The 21065L's Make Bin File loads the process in the window, never in a batch build.
+TEST_F(BuildCommandsTest, Only21065MakeBinFileInTheWindowKeepsTheDevice) {
+    int device = -1;
+    RegisterCompiler(CompilerFamily::Sharc21065, BuildKind::MakeBinFile, [&](const BuildRequest& r) {
+        device = r.deviceNumber;
+        port::WriteFileBytes(r.basePath + ".BIN", "image");
+        BuildResult res;
+        res.ok = true;
+        return res;
+    });
+    BuildHooks hooks;
+    hooks.inputs = BuildInputs{77, 1};
+    hooks.messageBox = [](const std::string&) {};
+    g_ProcessorCode = 21065;
+    for (int batch : {1, 0}) {
+        g_BatchMode = batch;
+        device = -1;
+        ASSERT_TRUE(RunMakeBinFile(doc, out, {}, hooks).ok) << out.Text();
+        EXPECT_EQ(device, batch ? 0 : 77) << "batch " << batch;
+        EXPECT_TRUE(fs::exists(dir / "x.T91"));
+    }
+    RegisterCompiler(CompilerFamily::Sharc21065, BuildKind::MakeBinFile, {});
+}

@@ -150,6 +150,18 @@ TEST(ProcessOptionsValues, LoadAndStore) {
     v.optimiseChoice = 1;
     StoreProcessOptions(v, s, false);
     EXPECT_EQ(s.optLevel, 0);
+
+    // Transputer: loops and the long-delay control; any non-zero control is "Yes".
+    s = ProcessSettings{};
+    s.fastStop = 7;
+    v = LoadProcessOptions(s, 800, 0, raised);
+    EXPECT_EQ(v.longDelayChoice, 1);
+    v.loops = 25;
+    v.longDelayChoice = 0;
+    EXPECT_TRUE(StoreProcessOptions(v, s, true));
+    EXPECT_EQ(s.loops, 25);
+    EXPECT_EQ(s.loopsSet, 1);
+    EXPECT_EQ(s.fastStop, 0);
 }
 
 TEST(DialogTables, DirectoriesAndProtocols) {

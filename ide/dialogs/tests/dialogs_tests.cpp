@@ -192,6 +192,21 @@ TEST_F(DialogTest, CompilerOptionsListsTheDevicesAndFollowsSystemAndProcessor) {
     EXPECT_EQ(sorel.m_processorName, "T9");
     EXPECT_EQ(sorel.m_deviceText, "150 Hex");
 
+    // An optimised source: the controls are loaded again from the record when
+    // shown, and Debug Mode is "No" and locked.
+    r.processor = "T8";
+    r.systemModel = 4000;
+    r.bootMode = 1;
+    r.debugMode = 1;
+    r.optimisation = 1;
+    CCompilerOptions optimised;
+    optimised.LoadSettings(r);
+    optimised.show();
+    EXPECT_TRUE(Checked(&optimised, 1186));
+    EXPECT_TRUE(Checked(&optimised, 1066));
+    EXPECT_FALSE(Enabled(&optimised, 1065) || Enabled(&optimised, 1066));
+    r.optimisation = r.bootMode = r.debugMode = 0;
+
     // T9 on the Vedra: no memory, "No" locked; the interface T9 only while enabled.
     for (int interfaceT9 : {0, 1}) {
         g_InterfaceT9Enabled = interfaceT9;

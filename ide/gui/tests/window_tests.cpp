@@ -422,7 +422,17 @@ TEST_F(WindowTest, CompilerOptionsAreStoredAndShownAgainAfterARestart) {
         Control<QRadioButton>(d, 1021)->setChecked(true); // autostart "No"
         d->accept();
     });
+    std::vector<int> signalled;
+    QObject::connect(m_frame.get(), &COrvelMainFrame::deviceNumberChanged, [&](int from, int to) {
+        signalled.insert(signalled.end(), {from, to});
+    });
+    QObject::connect(m_frame.get(), &COrvelMainFrame::processorFamilyChanged, [&](int from, int to) {
+        signalled.insert(signalled.end(), {from, to});
+    });
+    m_frame->DebugMessages()->Open();
     m_frame->OnCompilerOptions();
+    EXPECT_EQ(signalled, (std::vector<int>{336, 0, 21062, 800}));
+    EXPECT_FALSE(m_frame->DebugMessages()->IsOpen()); // it read the old device
     auto expectChoices = [] {
         EXPECT_EQ(g_ProcessorCode, 800);
         EXPECT_EQ(g_SystemModel, 4000);
@@ -452,6 +462,7 @@ TEST_F(WindowTest, CompilerOptionsAreStoredAndShownAgainAfterARestart) {
         d->reject();
     });
     m_frame->OnCompilerOptions();
+    EXPECT_EQ(signalled.size(), 4u); // Cancel changes nothing
     g_ProcessorCode = 21062;
     g_DeviceNumber = 0;
 }

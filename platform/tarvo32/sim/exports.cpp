@@ -254,12 +254,18 @@ int16_t LoadFileCore(const char* entry, const char* processFile, uint16_t device
         // one (the same fields, the same code words): the name is all there is.
         const std::string ext = std::filesystem::path(processFile).extension().string();
         const int32_t named = ProcessorOfExtension(ext);
-        if (named != 0 && named != d->processorCode) return call.Fail<int16_t>(TARVO_ERR_IMAGE_PROCESSOR, 0);
+        // Letter 9 names the 21062 and the 21065L alike.
+        const bool fits = named == d->processorCode || (named == 21062 && d->processorCode == 21065);
+        if (named != 0 && !fits) return call.Fail<int16_t>(TARVO_ERR_IMAGE_PROCESSOR, 0);
         const Family family = FamilyOfProcessor(d->processorCode);
         ProcessImage image;
         std::string why;
         if (ImageReader reader = ReaderForFamily(family)) {
             if (!reader(bytes, d->processorCode, image, why)) return call.Fail<int16_t>(TARVO_ERR_IMAGE, 0);
+            if (family == Family::Sharc21065) {
+                image.process = ProcessOfExtension(ext);
+                if (image.process == 0) return call.Fail<int16_t>(TARVO_ERR_IMAGE, 0);
+            }
         } else {
             // No reader for this family yet: the file is taken whole, its process
             // number from the extension.

@@ -454,16 +454,53 @@ bool ValidateTigerImage(const ProcessImage& image, std::string& why) {
         image, [](int16_t type) { return (type >= 3 && type <= 5) || type == 7; }, why);
 }
 
+bool ReadSharc21065ImageFile(std::string_view bytes, int32_t processorCode, ProcessImage& image,
+                             std::string& why) {
+    (void)processorCode;
+    image = ProcessImage{};
+    image.family = Family::Sharc21065;
+    size_t codeAt = 0;
+    if (bytes.size() <= kBoot21065SmallLimit) {
+        if (bytes.empty() || bytes.size() % 6 != 0)
+            return Fail(why, std::to_string(bytes.size()) + " bytes: not whole instruction words");
+    } else {
+        // The boot kernel comes first: a count in its entry 246 and fixed
+        // zeros around the loader instructions.
+        if (bytes.size() < kBoot21065KernelBytes + 6 * 256 || (bytes.size() - kBoot21065KernelBytes) % 6 != 0)
+            return Fail(why, std::to_string(bytes.size()) + " bytes: neither plain code nor kernel and code");
+        const size_t words = (bytes.size() - kBoot21065KernelBytes) / 6;
+        auto value = [&](size_t entry) {
+            return static_cast<uint32_t>(static_cast<uint8_t>(bytes[2 * entry]) << 8 |
+                                         static_cast<uint8_t>(bytes[2 * entry + 1]));
+        };
+        if (words + 2 > 0xFFFF || value(246) != words + 2)
+            return Fail(why, "kernel entry 246 holds " + std::to_string(value(246)) + " for " +
+                                 std::to_string(words) + " words");
+        for (size_t entry = 0; entry < 768; ++entry) {
+            const bool fixedZero = entry < 3 * 4 || entry >= 3 * 94;
+            if (fixedZero && value(entry) != 0)
+                return Fail(why, "kernel instruction " + std::to_string(entry / 3) + " is not zero");
+        }
+        codeAt = kBoot21065KernelBytes;
+    }
+    image.codeWords = static_cast<int32_t>((bytes.size() - codeAt) / 6);
+    if (image.codeWords > kMaxSharcCodeWords) return Fail(why, "more code words than the device holds");
+    image.code.assign(bytes.begin() + static_cast<std::ptrdiff_t>(codeAt), bytes.end());
+    return true;
+}
+
 ImageReader ReaderForFamily(Family family) {
     switch (family) {
     case Family::Sharc:
         return &ReadSharcImageFile;
+    case Family::Sharc21065:
+        return &ReadSharc21065ImageFile;
     case Family::Transputer:
         return &ReadTransputerImageFile;
     case Family::Tiger:
         return &ReadTigerImageFile;
     default:
-        return nullptr; // ADSP-21065L and Mibo images: no reader yet
+        return nullptr; // Mibo images: no reader yet
     }
 }
 

@@ -55,6 +55,13 @@ bool ReadTransputerImageFile(std::string_view bytes, int32_t processorCode, Proc
                              std::string& why);
 // Reads a TigerSHARC process image file (".TBT").
 bool ReadTigerImageFile(std::string_view bytes, int32_t processorCode, ProcessImage& image, std::string& why);
+// Reads an ADSP-21065L boot image (no header): up to 255 instruction words
+// alone, or the 1,536-byte boot kernel followed by 256 words or more. The
+// process number is not in the file; the caller takes it from the name.
+bool ReadSharc21065ImageFile(std::string_view bytes, int32_t processorCode, ProcessImage& image,
+                             std::string& why);
+constexpr size_t kBoot21065SmallLimit = 6 * 255;
+constexpr size_t kBoot21065KernelBytes = 1536;
 // Range checks common to a file and a load from memory.
 bool ValidateSharcImage(const ProcessImage& image, std::string& why);
 bool ValidateTransputerImage(const ProcessImage& image, std::string& why);

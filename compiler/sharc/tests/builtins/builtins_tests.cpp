@@ -6,7 +6,7 @@ namespace {
 using Builtins = BuiltinsFixture;
 
 TEST_F(Builtins, TableHoldsTheKeywordsOfEachRegistry) {
-    EXPECT_EQ(m_Functions.size(), 53u); // 57 with the four analogue-input functions
+    EXPECT_EQ(m_Functions.size(), 57u);
     auto small = CreateFunctionPrototypes_21065(21065);
     EXPECT_EQ(small.size(), 18u);
     for (auto& [keyword, prototype] : small) {

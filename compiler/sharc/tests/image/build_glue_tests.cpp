@@ -7,8 +7,10 @@
 #include "image/sharc_build.h"
 #include "main_frame.h"
 #include "preprocessor.h"
+#include "progress_dialog.h"
 #include "string_literals.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -64,9 +66,22 @@ TEST(SharcBuild, MakeBinFileWritesTheProcessImage) {
     request.process.delay = 2500;
     TraceSettings trace;
     request.trace = &trace;
+    // The back end's stages reach the window's progress dialog.
+    struct Recorder : CProgressDlg {
+        std::vector<int> positions;
+        int SetPos(int p) override {
+            positions.push_back(p);
+            return 0;
+        }
+        void SelectCaption(int) override {}
+    } progress;
+    g_ProgressDialog = &progress;
     BuildResult result = build(request);
+    g_ProgressDialog = nullptr;
     FindCompilerReset(CompilerFamily::Sharc)();
     g_DeviceNumber = savedDevice;
+    EXPECT_NE(std::find(progress.positions.begin(), progress.positions.end(), 83), progress.positions.end());
+    EXPECT_NE(std::find(progress.positions.begin(), progress.positions.end(), 90), progress.positions.end());
     // Nothing of the build outlives its reset: the core's tables go too.
     EXPECT_TRUE(g_SourceLines.empty());
     EXPECT_TRUE(g_SourceFileNames.empty());

@@ -1,0 +1,41 @@
+// The 21065 Make Bin File as the IDE's build commands call it.
+#include "v21065.h"
+
+#include "compiler_registry.h"
+#include "ide_globals.h"
+#include "image/image_state.h"
+#include "main_frame.h"
+#include "opt/optimizer.h"
+
+namespace {
+
+BuildResult Build21065(const BuildRequest& request) {
+    const ProcessSettings& process = request.process;
+    const auto processNumber = static_cast<uint8_t>(process.processNumber & 0xFF);
+    const int errorsBefore = MainFrame().ErrorCount();
+    BuildResult result;
+    CompileSource_21065(request.basePath, processNumber, process.noEvent, process.loopsSet,
+                        process.eventSource, request.processorCode, 0, g_BoardMemorySize, process.fastStop,
+                        g_TarvoSorelFlag, process.optLevel, 0, process.level, request.trace, process.delay, 0,
+                        request.sourcePath);
+    // Statement errors are reported without leaving the front end.
+    if (MainFrame().ErrorCount() > errorsBefore) return result;
+    if (g_OptimizeEnabled)
+        OptimizeAssembly_adsp(request.processorCode, process.priority, process.eventSource, process.optLevel);
+    RunBackEnd_21065(request.basePath, processNumber, request.autostart, process.noEvent, process.delay,
+                     process.loops, process.priority, request.processorCode, 1, process.version, 0,
+                     process.eventSource, process.atsram, 0, 0, request.deviceNumber);
+    if (MainFrame().ErrorCount() > errorsBefore) return result;
+    result.ok = true;
+    result.outputFile = request.basePath + ".BIN";
+    result.codeSize = g_ReportCodeSize;
+    result.workspaceSize = g_ReportWorkspaceSize;
+    result.stackSize = g_ReportStackSize;
+    return result;
+}
+
+} // namespace
+
+void RegisterSharc21065Compiler() {
+    RegisterCompiler(CompilerFamily::Sharc21065, BuildKind::MakeBinFile, Build21065);
+}

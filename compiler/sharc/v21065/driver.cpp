@@ -1,0 +1,219 @@
+// The 21065 compile driver: source pass, the fixed start-up frame, the timer
+// wait of a timer-driven process, declarations and the three sections.
+#include "v21065.h"
+
+#include "compile_error.h"
+#include "control_flow.h"
+#include "expr/context.h"
+#include "expr/expr_state.h"
+#include "expr/register_pool.h"
+#include "ide_globals.h"
+#include "port.h"
+#include "preprocessor.h"
+#include "stmt/stmt_state.h"
+#include "string_literals.h"
+#include "text_utils.h"
+
+#include <fstream>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+void Emit(std::string line) {
+    g_AsmLines.push_back(std::move(line));
+}
+
+void MoveOutput(Lines& output) {
+    for (std::string& line : output)
+        g_AsmLines.push_back(std::move(line));
+    output.clear();
+}
+
+void FlushBlockTexts() {
+    for (auto& list : g_BlockLabelLists)
+        if (list)
+            for (std::string& line : *list)
+                g_AsmLines.push_back(std::move(line));
+    g_BlockLabelLists.clear();
+    g_CurrentBlockIndex = -1;
+    g_LastBlockIndex = -1;
+}
+
+void BlockChecks() {
+    if (!g_SelectCaseStack.empty()) RaiseCompileError(62);
+    if (!g_ForNextStack.empty()) RaiseCompileError(34);
+    if (!g_IfLabelStack.empty()) RaiseCompileError(35);
+    if (!g_DoLabelStack.empty()) RaiseCompileError(36);
+}
+
+void LibraryLine(int processNumber) {
+    if (!g_ImportSeen_adsp) return;
+    MarkRegisterInUse_adsp("M5");
+    const std::string hex = port::HexZero(static_cast<uint32_t>(processNumber));
+    Emit("M5 = " + (processNumber > 9 ? hex : hex.substr(1)) + ";\n");
+}
+
+void OptimiserMark(const char* section) {
+    if (g_OptimizeEnabled) Emit(std::string("{ ") + section + " IF-BEREICH };\n");
+}
+
+void Section(CLineSet_adsp& set, Lines& output, int processNumber, int section) {
+    g_CurrentSection = section;
+    CompileStatementLines_21065(set.texts, set.numbers, set.files, output,
+                                static_cast<uint8_t>(processNumber), 0, section);
+    MoveOutput(output);
+}
+
+// A timer-driven process waits in its EVENT section until the timer (word
+// 2A) has reached the next start time.
+void AddTimerWait(CSectionSets_adsp& sets, int delay) {
+    sets.declarations.Append("DIM STARTTIME,DELAY AS INTEGER");
+    sets.init.Prepend("DELAY = " + std::to_string(delay));
+    sets.init.Append("STARTTIME = PEEK(02AH)");
+    sets.event.Prepend("UNTIL( STARTTIME - PEEK(02AH) $ 0)");
+    sets.event.Prepend("DO");
+    sets.event.Prepend("STARTTIME = STARTTIME + DELAY");
+}
+
+void EmitProcess(CSectionSets_adsp& sets, Lines& output, int processNumber, int eventSource, int delay,
+                 int processorCode) {
+    g_CurrentSection = 1;
+    g_InInitPart = 1;
+    for (const std::string& line : ProcessFrame_21065())
+        Emit(line);
+    if (eventSource == 0) AddTimerWait(sets, delay);
+
+    CompileDeclarations_21065(sets.declarations.texts, sets.declarations.numbers, sets.declarations.files,
+                              output, static_cast<uint8_t>(processNumber), processorCode, 0);
+    MoveOutput(output);
+    if (g_OptimizeEnabled) Emit("InitEnd\n");
+    OptimiserMark("LOWINIT");
+    FlushBlockTexts();
+
+    MarkRegisterInUse_adsp("I0");
+    Emit("I0 = 0C000;\n");
+    LibraryLine(processNumber);
+    g_CurrentSection = 2;
+    g_InitCodeStart = static_cast<int>(g_AsmLines.size()); // where ENDSELECT puts its tables
+    Section(sets.init, output, processNumber, 2);
+    BlockChecks();
+    Emit("R0 = 0;\n");
+    Emit("DM(2000010) = R0;\n");
+    Emit("JUMP (PC, MA@Event);\n");
+    g_InInitPart = 0;
+    OptimiserMark("INIT");
+    FlushBlockTexts();
+
+    Emit("@EventPOINTER;\n");
+    Emit("MA@Event:;\n");
+    g_CurrentSection = 3;
+    LibraryLine(processNumber);
+    Section(sets.event, output, processNumber, 3);
+    BlockChecks();
+    Emit("JUMP (PC, MA@Event);\n");
+    g_CurrentSection = 4;
+    ClearRegisterUsedFlags_adsp();
+    OptimiserMark("EVENT");
+    FlushBlockTexts();
+
+    Emit("@FINISHPOINTER;");
+    LibraryLine(processNumber);
+    MarkRegisterInUse_adsp("I0");
+    if (g_PmLocalUsed) {
+        MarkRegisterInUse_adsp("I9");
+        Emit("I9 = DM(@IGN@LD@LOKALER_WRKSPC_PM);\n");
+    }
+    Section(sets.finish, output, processNumber, 4);
+    Emit("MAFERTIG:;\n");
+    Emit("JUMP (PC, MAFERTIG);\n");
+    OptimiserMark("FINISH");
+    FlushBlockTexts();
+    BlockChecks();
+    g_ContextAndStackWords_adsp = 4;
+}
+
+// The SHARC driver's reset, and the maps and counters it clears later.
+void ResetBuildGlobals(uint8_t processNumber, int tarvoSorelFlag) {
+    ResetFrontBuildState_adsp(nullptr, processNumber, tarvoSorelFlag);
+    g_DataStructCount = 0;
+    g_VariableMap.clear();
+    g_LocalAddressMap.clear();
+    g_GlobalAddressMap.clear();
+    g_LabelAddressMap.clear();
+    g_ArraySizes.clear();
+    g_DataTableDimensions.clear();
+    ResetBuildCounters();
+    ResetTempCounters_adsp();
+}
+
+void ClearControlFlow() {
+    g_DoLabelStack.clear();
+    g_IfLabelStack.clear();
+    g_ForNextStack.clear();
+    g_SelectCaseStack.clear();
+    g_IfBlockIndexStack.clear();
+    g_IfElseSeenStack.clear();
+}
+
+} // namespace
+
+const std::vector<std::string>& ProcessFrame_21065() {
+    static const std::vector<std::string> frame = [] {
+        std::vector<std::string> f;
+        f.insert(f.end(), 7, "NOP;\n");
+        f.emplace_back("JUMPR(PC,MAINITSYSTEM);\n");
+        f.insert(f.end(), 8, "NOP;\n");
+        f.insert(f.end(), 52, "RTI;\n");
+        for (const char* line :
+             {"MAINITSYSTEM:;\n",  "FLUSH CACHE;\n",    "mode1 = 18000;\n", "R0 = 21AD003A;\n",
+              "DM(2) = R0;\n",     "R0 = 39E;\n",       "DM(20) = R0;\n",   "nop;\n",
+              "R0 = 02A4E98FF;\n", "DM(2E) = R0;\n",    "nop;\n",           "nop;\n",
+              "R0 = 0AA9B28FF;\n", "DM(2E) = R0;\n",    "nop;\n",           "R0 = DM(0);\n",
+              "R1 = 07FD;\n",      "R0 = R0 AND R1;\n", "DM(0) = R0;\n",    "R0 = 0FFFFFFFF;\n",
+              "DM(28) = R0;\n",    "R0 = 080000000;\n", "DM(29) = R0;\n",   "mode2 = 78020;\n",
+              "m8 = 0;\n"})
+            f.emplace_back(line);
+        for (const char* reg : {"L", "B"})
+            for (int n = 0; n < 16; ++n)
+                f.push_back(std::string(reg) + std::to_string(n) + " = 0;\n");
+        return f;
+    }();
+    return frame;
+}
+
+std::string CompileSource_21065(std::string basePath, uint8_t processNumber, int /*eventSourceIsTwo*/,
+                                int /*loopsSet*/, int eventSource, int processorCode, int /*unused7*/,
+                                int boardMemorySize, int /*fastStop*/, int tarvoSorelFlag,
+                                int optimisationLevel, int /*timingAnalyser*/, int /*priorityLevel*/,
+                                TraceSettings* traceSettings, int delay, int /*captionFlag*/,
+                                const std::string& namedSource) {
+    CSectionSets_adsp sets;
+    Lines output;
+    try {
+        ResetBuildGlobals(processNumber, tarvoSorelFlag);
+        g_SectionOutputLines = &output;
+        std::string sourcePath = namedSource;
+        if (sourcePath.empty()) {
+            sourcePath = basePath + ".BAS";
+            if (auto found = port::ResolvePathNoCase(sourcePath)) sourcePath = found->string();
+        }
+        PreprocessProgram(sourcePath, basePath + ".POR", processorCode, boardMemorySize, optimisationLevel, 0,
+                          0, traceSettings);
+        RegisterStatementKeywords_21065(processorCode);
+        TakeInSourceLines_adsp(sets, processorCode);
+        SplitStatementColons_adsp(sets);
+        EmitProcess(sets, output, processNumber, eventSource, delay, processorCode);
+        if (g_ExtendedOutput) WriteAsmListing_adsp(basePath + ".ASM");
+
+        ClearLineTables();
+        ReleaseKeywordRegistries_adsp();
+        ClearControlFlow();
+        sets.Clear();
+        g_SectionOutputLines = nullptr;
+    } catch (CCompilerexception&) {
+        CleanUpFailedFrontBuild_adsp(sets, output);
+        throw;
+    }
+    return basePath;
+}

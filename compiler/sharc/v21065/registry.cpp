@@ -1,0 +1,13 @@
+// The keyword registries of a 21065 build: the SHARC generators that this
+// processor has.
+#include "v21065.h"
+
+#include "builtins/builtins_adsp.h"
+#include "stmt/ctocken_adsp.h"
+#include "stmt/statement_table.h"
+
+void RegisterStatementKeywords_21065(int processorCode) {
+    FillStatementMap_adsp(g_StatementMap, processorCode, true);
+    for (auto& [keyword, prototype] : CreateFunctionPrototypes_21065(processorCode))
+        g_FunctionMap[keyword] = prototype.release();
+}

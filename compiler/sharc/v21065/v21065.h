@@ -1,0 +1,67 @@
+// The ADSP-21065L build: its own front end (registry, frame, declarations,
+// statement dispatch) around the SHARC generators, and a back end that writes
+// a boot image instead of a process file.
+#pragma once
+
+#include "front/front.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TraceSettings;
+
+// One Make Bin File front end run for processor code 21065: fills g_AsmLines
+// and returns basePath. Arguments 3, 4, 7, 9, 12 and 13 are accepted and not
+// used. A compile error is passed on after the clean-up of a failed build.
+std::string CompileSource_21065(std::string basePath, uint8_t processNumber, int eventSourceIsTwo,
+                                int loopsSet, int eventSource, int processorCode, int unused7,
+                                int boardMemorySize, int fastStop, int tarvoSorelFlag, int optimisationLevel,
+                                int timingAnalyser, int priorityLevel, TraceSettings* traceSettings,
+                                int delay, int captionFlag, const std::string& sourcePath = {});
+
+// Fills g_StatementMap (43 keywords) and g_FunctionMap (18 keywords).
+void RegisterStatementKeywords_21065(int processorCode);
+
+// The 125 fixed elements that begin every 21065 process.
+const std::vector<std::string>& ProcessFrame_21065();
+
+// Declaration pass: DIM lines only; a faulty DIM line is reported and ends
+// the pass; any other line is error 8.
+void CompileDeclarations_21065(LineTexts_adsp& lines, LineNumbers_adsp& lineNumbers,
+                               LineNumbers_adsp& fileIndexes, std::vector<std::string>& output,
+                               uint8_t processNumber, int processorCode, int modeFlag);
+// One DIM line: DM_LOCAL, PM_LOCAL or REGISTER variables of INTEGER, LONG,
+// SHORT, FLOAT or STRING.
+void CompileLocalDeclarations_21065(LineTexts_adsp& lines, LineNumbers_adsp& lineNumbers,
+                                    LineNumbers_adsp& fileIndexes, std::vector<std::string>& output,
+                                    int lineIndex, int keywordPosition);
+
+// Walks the lines of one section (the lines may grow by expanded single-line
+// IFs). Faulty lines are reported; the hundredth error ends the walk.
+void CompileStatementLines_21065(LineTexts_adsp& lines, LineNumbers_adsp& lineNumbers,
+                                 LineNumbers_adsp& fileIndexes, std::vector<std::string>& output,
+                                 uint8_t processNumber, int traceSwitch, int section);
+
+// The boot kernel: 256 instructions, three 16-bit values each (least
+// significant first). Entry 246 receives the word count before every use.
+constexpr int kBootKernelValues_21065 = 768;
+constexpr int kBootKernelCountEntry_21065 = 246;
+extern uint16_t g_BootKernel_21065[kBootKernelValues_21065];
+// Largest process: entry 246 holds words + 2 in 16 bits.
+constexpr int kMaxBootWords_21065 = 0xFFFF - 2;
+// The boot image of code words already in image byte order: the kernel (only
+// above 255 words) and the words.
+std::vector<uint8_t> BootImageBytes_21065(const std::vector<uint8_t>& code);
+
+// Assembles g_AsmLines, writes base + ".BIN" when writeFile is 1 and loads
+// the process into `deviceNumber` when it is above 0. Arguments 10, 11, 14
+// and 15 are accepted and not used. A compile error leaves the compiler state
+// empty and carries line 0.
+std::string RunBackEnd_21065(const std::string& baseName, uint8_t processNumber, int autostart,
+                             int eventSourceIsTwo, int delay, int loops, int priority, int processorCode,
+                             int writeFile, int version, int unused11, int eventSource, int atsram,
+                             int unused14, int unused15, int deviceNumber);
+
+// Registers the 21065 Make Bin File with the compiler registry.
+void RegisterSharc21065Compiler();
