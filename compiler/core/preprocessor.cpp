@@ -1,12 +1,12 @@
 #include "preprocessor.h"
 
+#include "build_settings.h"
 #include "compile_error.h"
-#include "compiler_registry.h"
-#include "ide_globals.h"
-#include "main_frame.h"
+#include "diagnostics.h"
 #include "port.h"
 #include "reserved_words.h"
 #include "string_literals.h"
+#include "target.h"
 #include "text_utils.h"
 
 #include <algorithm>
@@ -33,13 +33,6 @@ TracedDefinitions g_TracedDefinitions;
 void (*g_PreprocessProgressHook)(int position) = nullptr;
 
 namespace {
-
-bool StartsWith(const std::string& text, std::string_view prefix) {
-    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
-bool Contains(const std::string& text, std::string_view part) {
-    return text.find(part) != std::string::npos;
-}
 
 std::string TrimBoth(std::string text) {
     size_t start = text.find_first_not_of(' ');
