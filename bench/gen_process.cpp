@@ -1,4 +1,4 @@
-// Writes a generated process to stdout: gen_process straight|ifchain|nested|mixed LINES [OPT_LEVEL
+// Writes a generated process to stdout: gen_process straight|ifchain|nested|mixed|consttower LINES [OPT_LEVEL
 // [MAXDEPTH]]
 #include "process_gen.h"
 
@@ -8,8 +8,9 @@
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr,
-                     "usage: gen_process straight|ifchain|nested|mixed LINES [OPT_LEVEL [MAXDEPTH]]\n");
+        std::fprintf(
+            stderr,
+            "usage: gen_process straight|ifchain|nested|mixed|consttower LINES [OPT_LEVEL [MAXDEPTH]]\n");
         return 2;
     }
     bench::Shape shape = bench::Shape::Straight;
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
         shape = bench::Shape::NestedIf;
     else if (std::strcmp(argv[1], "mixed") == 0)
         shape = bench::Shape::Mixed;
+    else if (std::strcmp(argv[1], "consttower") == 0)
+        shape = bench::Shape::ConstTower;
     else if (std::strcmp(argv[1], "straight") != 0)
         return 2;
     const int lines = std::atoi(argv[2]);

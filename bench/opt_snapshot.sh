@@ -24,7 +24,7 @@ done
 cp "$root"/compiler/sharc/tests/data/front/*.inc "$root"/ide/gui/tests/data/*.inc "$work/src/" 2>/dev/null || true
 # The include fixtures keep their folder, as their include lines name it.
 cp -r "$root"/compiler/core/tests/data/includes/. "$work/src/"
-for shape in straight ifchain nested mixed; do
+for shape in straight ifchain nested mixed consttower; do
     "$gen" "$shape" 3000 0 40 >"$work/src/gen_$shape.bas"
 done
 

@@ -1,5 +1,6 @@
 // Generated Orvel processes for the build benchmarks: straight code, chains of
-// IF blocks and deeply nested IF blocks, with the options header in front.
+// IF blocks, deeply nested IF blocks and towers of IF blocks with constant
+// conditions, with the options header in front.
 #pragma once
 
 #include <algorithm>
@@ -7,7 +8,7 @@
 
 namespace bench {
 
-enum class Shape { Straight, IfChain, NestedIf, Mixed };
+enum class Shape { Straight, IfChain, NestedIf, Mixed, ConstTower };
 
 inline const char* ShapeName(Shape shape) {
     switch (shape) {
@@ -19,6 +20,8 @@ inline const char* ShapeName(Shape shape) {
         return "nested";
     case Shape::Mixed:
         return "mixed";
+    case Shape::ConstTower:
+        return "consttower";
     }
     return "";
 }
@@ -91,6 +94,18 @@ inline std::string GenerateProcess(Shape shape, int lines, int optLevel, int max
             add("  IF (4 <= " + j + ") THEN");
             add("    PAR_3 = 7 + 8");
             add("  ENDIF");
+            break;
+        }
+        case Shape::ConstTower: {
+            // Every condition is constant and true: the folds of the inner
+            // blocks keep growing the body of the outer ones.
+            const int depth = std::min(maxDepth, std::max(1, (lines - n) / 3));
+            for (int d = 0; d < depth; ++d) {
+                add("  IF (1 = 1) THEN");
+                add("    X = X + " + std::to_string(d % 97));
+            }
+            for (int d = 0; d < depth; ++d)
+                add("  ENDIF");
             break;
         }
         case Shape::NestedIf: {

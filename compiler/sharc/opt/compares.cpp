@@ -7,6 +7,7 @@
 #include "text_utils.h"
 
 #include <algorithm>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -72,16 +73,22 @@ CompareOperands OperandsOf(const std::string& compare) {
 class CompareFolder {
 public:
     explicit CompareFolder(OptSection_adsp& section)
-        : m_section(section), m_others(section), m_lines(section) {
+        : m_section(section), m_others(section), m_lines(section), m_flow(FlowOrder{&m_lines}) {
         const int n = m_lines.Size();
         m_removing.assign(n, 0);
         m_valid.assign(n, 0);
         m_watchers.resize(n);
+        m_gapWatchers.resize(n);
         m_pattern.resize(n);
+        m_isFlow.assign(n, 0);
         for (int k = m_lines.Head(); k >= 0; k = m_lines.Next(k)) {
             const std::string& text = m_lines.Text(k);
             const size_t colon = text.find(':');
             if (colon != std::string::npos) m_definitions[text.substr(0, colon)].push_back(k);
+            if (IsFlowLine(text)) {
+                m_isFlow[k] = 1;
+                m_flow.insert(m_flow.end(), k);
+            }
         }
     }
 
@@ -194,6 +201,10 @@ private:
         Touch(m_lines.Prev(k));
         Touch(m_lines.Next(k));
         TouchNames(k);
+        if (m_isFlow[k]) {
+            m_flow.erase(k);
+            m_gapWatchers[k].clear();
+        }
         m_lines.Erase(k);
     }
     // A moved line keeps its references; only where a label is defined
@@ -215,12 +226,30 @@ private:
         Touch(m_lines.Next(last));
         Touch(after);
         Touch(m_lines.Next(after));
+        std::vector<int> flow;
         for (int k = first;; k = m_lines.Next(k)) {
             Touch(k);
             TouchDefinition(k);
+            if (m_isFlow[k]) {
+                m_flow.erase(k);
+                m_gapWatchers[k].clear();
+                flow.push_back(k);
+            }
             if (k == last) break;
         }
         m_lines.MoveBehind(first, last, after);
+        // A flow line that lands in a run of other lines changes what the
+        // next flow line behind a line is.
+        for (int k : flow) {
+            const auto it = m_flow.insert(k).first;
+            const auto next = std::next(it);
+            if (next == m_flow.end()) continue;
+            for (int w : m_gapWatchers[*next]) {
+                m_valid[w] = 0;
+                m_invalidated.push_back(w);
+            }
+            m_gapWatchers[*next].clear();
+        }
     }
     void EndFold(int anchor) {
         while (anchor >= 0 && !m_lines.Alive(anchor))
@@ -303,6 +332,23 @@ private:
         return See(best);
     }
 
+    // The "JUMP ... MA...);" that closes the out-of-line block at line l, -1
+    // when a label or another jump comes first (or none follows). The
+    // attempt at line i then holds until a flow line lands in the run it
+    // passed.
+    int ClosingJump(int i, int l) {
+        for (auto it = m_flow.upper_bound(l); it != m_flow.end(); ++it) {
+            const int k = See(*it);
+            m_gapWatchers[k].push_back(i);
+            const std::string& text = m_lines.Text(k);
+            if (StartsWith(text, "JUMP") && ContainsAfterFirst(text, "MA") &&
+                !LabelInJump(text, true).empty())
+                return k;
+            if (IsCompareLabelLine(text) || ContainsAfterFirst(text, "JUMP")) return -1;
+        }
+        return -1;
+    }
+
     std::string FindReturnLabel(int start, int& labelIndex) {
         for (int k = See(start); k >= 0; k = See(m_lines.Next(k))) {
             const std::string& line = m_lines.Text(k);
@@ -341,24 +387,15 @@ private:
         if (thenLabel.empty()) return 0;
         const int l = FindLabelLine(SeeForward(i, 3), thenLabel);
         if (l < 0) return 0;
-        int v = -1;
-        for (int k = See(m_lines.Next(l)); k >= 0; k = See(m_lines.Next(k))) {
-            const std::string& text = m_lines.Text(k);
-            if (StartsWith(text, "JUMP") && ContainsAfterFirst(text, "MA") &&
-                !LabelInJump(text, true).empty()) {
-                v = k;
-                break;
-            }
-        }
+        // The layout of an IF: compare, IF line, inline code, return label, and
+        // the out-of-line block behind it, up to the first jump back; a body
+        // with labels of its own is cut at a jump that is not its end, so it
+        // stays unfolded. Only the flow lines of the body are read.
+        const int v = ClosingJump(i, l);
         if (v < 0) return 0;
         const std::string returnLabel = LabelInJump(m_lines.Text(v), true);
         const int u = FindLabelLine(SeeForward(i, 2), returnLabel);
-        // The layout of an IF: compare, IF line, inline code, return label, and
-        // the out-of-line block behind it; a body with labels of its own is cut
-        // at a jump that is not its end, so it stays unfolded.
         if (u < 0 || !m_lines.Before(u, l)) return 0;
-        for (int k = m_lines.Next(l); k != v; k = m_lines.Next(k))
-            if (IsCompareLabelLine(m_lines.Text(k)) || ContainsAfterFirst(m_lines.Text(k), "JUMP")) return 0;
         if (InDelaySlot(i)) return 0;
 
         // Symbols defined in the inline code keep their storage.
@@ -475,9 +512,21 @@ private:
         if (low != high && removable(low, lowReg)) Erase(low);
     }
 
+    // Labels and jumps, the lines that end a run of plain code.
+    static bool IsFlowLine(const std::string& line) {
+        return StartsWith(line, "JUMP") || ContainsAfterFirst(line, "JUMP") || IsCompareLabelLine(line);
+    }
+    struct FlowOrder {
+        const LineList* lines;
+        bool operator()(int a, int b) const { return lines->Before(a, b); }
+    };
+
     OptSection_adsp& m_section;
     OtherSections m_others;
     LineList m_lines;
+    std::set<int, FlowOrder> m_flow;
+    std::vector<char> m_isFlow;
+    std::vector<std::vector<int>> m_gapWatchers;
     std::unordered_map<std::string, std::vector<int>> m_definitions;
     std::vector<char> m_removing, m_valid;
     std::vector<std::string> m_pattern;

@@ -104,7 +104,7 @@ void LineList::MoveBehind(int first, int last, int after) {
     const uint64_t high = follow >= 0 ? m_key[follow] : low + kKeyStep * static_cast<uint64_t>(count + 1);
     const uint64_t step = (high - low) / static_cast<uint64_t>(count + 1);
     if (step == 0) {
-        Renumber();
+        RenumberAround(first, last);
         return;
     }
     uint64_t key = low;
@@ -113,6 +113,45 @@ void LineList::MoveBehind(int first, int last, int after) {
         m_key[k] = key;
         if (k == last) break;
     }
+}
+
+// The keys run out where many moves land at one place: new keys for a run
+// of lines around first..last, twice as long each time, until the run's key
+// range leaves a wide step for every line in it; the whole list when none
+// does.
+void LineList::RenumberAround(int first, int last) {
+    constexpr uint64_t kWideStep = uint64_t{1} << 20;
+    int lo = first, hi = last;
+    uint64_t count = 1;
+    for (int k = first; k != last; k = m_next[k])
+        ++count;
+    for (int grow = 1;; grow *= 2) {
+        for (int g = 0; g < grow && m_prev[lo] >= 0; ++g, ++count)
+            lo = m_prev[lo];
+        for (int g = 0; g < grow && m_next[hi] >= 0; ++g, ++count)
+            hi = m_next[hi];
+        const int below = m_prev[lo], above = m_next[hi];
+        if (below < 0 && above < 0) break;
+        const uint64_t low = below >= 0 ? m_key[below] : 0;
+        if (above < 0) {
+            // Nothing behind: the keys may grow past the last one.
+            uint64_t key = low;
+            for (int k = lo;; k = m_next[k]) {
+                key += kKeyStep;
+                m_key[k] = key;
+                if (k == hi) return;
+            }
+        }
+        const uint64_t step = (m_key[above] - low) / (count + 1);
+        if (step < kWideStep) continue;
+        uint64_t key = low;
+        for (int k = lo;; k = m_next[k]) {
+            key += step;
+            m_key[k] = key;
+            if (k == hi) return;
+        }
+    }
+    Renumber();
 }
 
 void LineList::Renumber() {

@@ -91,6 +91,7 @@ public:
 
 private:
     void Renumber();
+    void RenumberAround(int first, int last);
     void Index();
 
     std::vector<std::string> m_text;

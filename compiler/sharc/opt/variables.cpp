@@ -7,7 +7,9 @@
 #include "text_utils.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 using namespace opt;
@@ -25,9 +27,9 @@ bool IsRemovableUse(const std::string& text, const std::string& name) {
 }
 
 // The four section arrays while the pass runs. Lines that go are marked and
-// leave at the end. With many variables an index of the names that begin
-// with "@" tells which lines can name a variable; with few, every line is
-// read for each one.
+// leave at the end. An index of the names that begin with "@" tells which
+// lines can name a variable, so the sections are read once, not once per
+// variable.
 class VariableLines {
 public:
     VariableLines() {
@@ -39,11 +41,21 @@ public:
             m_dead[s].assign(lines.size(), 0);
         }
         m_lastLive = static_cast<int>(m_bare[0].size()) - 1;
+        Index();
     }
 
-    // Builds the name index: every run of name characters from an "@" on.
+    // Builds the name index of the variables the INIT section defines: the
+    // lines where a run of name characters from an "@" begins with the name,
+    // in order, per section.
     void Index() {
-        m_indexed = true;
+        for (const std::string& text : m_bare[0]) {
+            if (StartsWith(text, "INITEND")) break;
+            if (!StartsWith(text, "@")) continue;
+            const std::string_view name = std::string_view(text).substr(0, text.find(';'));
+            if (m_index.try_emplace(name).second) m_lengths.push_back(name.size());
+        }
+        std::sort(m_lengths.begin(), m_lengths.end());
+        m_lengths.erase(std::unique(m_lengths.begin(), m_lengths.end()), m_lengths.end());
         for (int s = 0; s < 4; ++s)
             for (size_t k = 0; k < m_bare[s].size(); ++k) {
                 const std::string& text = m_bare[s][k];
@@ -51,11 +63,17 @@ public:
                     size_t end = at;
                     while (end < text.size() && IsNameChar(text[end]))
                         ++end;
-                    m_index.push_back({std::string_view(text).substr(at, end - at), s, static_cast<int>(k)});
+                    const std::string_view run = std::string_view(text).substr(at, end - at);
+                    for (size_t length : m_lengths) {
+                        if (length > run.size()) break;
+                        auto it = m_index.find(run.substr(0, length));
+                        if (it == m_index.end()) continue;
+                        std::vector<int>& lines = it->second[s];
+                        if (lines.empty() || lines.back() != static_cast<int>(k))
+                            lines.push_back(static_cast<int>(k));
+                    }
                 }
             }
-        std::sort(m_index.begin(), m_index.end(),
-                  [](const Entry& a, const Entry& b) { return a.name < b.name; });
     }
 
     const std::string& Bare(int s, int k) const { return m_bare[s][k]; }
@@ -66,15 +84,15 @@ public:
     // The live lines from `from` on whose text contains the name, in order.
     std::vector<int> Naming(int s, int from, const std::string& name) const {
         std::vector<int> found;
-        if (m_indexed && StartsWith(name, "@") && std::all_of(name.begin(), name.end(), IsNameChar)) {
+        if (StartsWith(name, "@") && std::all_of(name.begin(), name.end(), IsNameChar)) {
             // A line contains the name where a run from an "@" begins with it.
-            auto it = std::lower_bound(m_index.begin(), m_index.end(), std::string_view(name),
-                                       [](const Entry& e, std::string_view n) { return e.name < n; });
-            for (; it != m_index.end() && StartsWith(it->name, name); ++it)
-                if (it->section == s && it->line >= from && Alive(s, it->line)) found.push_back(it->line);
-            std::sort(found.begin(), found.end());
-            found.erase(std::unique(found.begin(), found.end()), found.end());
-            return found;
+            auto it = m_index.find(std::string_view(name));
+            if (it != m_index.end()) {
+                const std::vector<int>& lines = it->second[s];
+                for (auto k = std::lower_bound(lines.begin(), lines.end(), from); k != lines.end(); ++k)
+                    if (Alive(s, *k)) found.push_back(*k);
+                return found;
+            }
         }
         for (int k = from; k < Size(s); ++k)
             if (Alive(s, k) && Contains(m_bare[s][k], name)) found.push_back(k);
@@ -116,17 +134,12 @@ public:
     }
 
 private:
-    struct Entry {
-        std::string_view name;
-        int section;
-        int line;
-    };
     static inline OptSection_adsp* const kSections[4] = {&g_OptInitLines, &g_OptEventLines, &g_OptFinishLines,
                                                          &g_OptTailLines};
     std::vector<std::string> m_bare[4];
     std::vector<char> m_dead[4];
-    std::vector<Entry> m_index;
-    bool m_indexed = false;
+    std::unordered_map<std::string_view, std::array<std::vector<int>, 4>> m_index;
+    std::vector<size_t> m_lengths;
     int m_lastLive = -1;
 };
 
@@ -146,17 +159,10 @@ void DeleteUses(VariableLines& lines, int s, int from, const std::string& name) 
         if (FindWholeName(lines.Bare(s, k), name) != std::string::npos) lines.Kill(s, k);
 }
 
-// Above this many candidates the lines are indexed by name.
-constexpr int kIndexFrom = 32;
-
 } // namespace
 
 int RemoveUnusedVariables_adsp() {
     VariableLines lines;
-    int candidates = 0;
-    for (int d = 0; d < lines.Size(0) && !StartsWith(lines.Bare(0, d), "INITEND"); ++d)
-        candidates += StartsWith(lines.Bare(0, d), "@");
-    if (candidates > kIndexFrom) lines.Index();
 
     int result = 0;
     for (int d = 0; d < lines.Size(0); ++d) {

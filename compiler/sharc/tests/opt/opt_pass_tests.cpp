@@ -1,6 +1,7 @@
 // The optimiser passes on small sections: the rewrites they make, and the
 // shapes where a rewrite would change what the program computes.
 #include "opt/gap_lines.h"
+#include "opt/line_list.h"
 #include "opt/optimizer.h"
 
 #include "front/front_state.h"
@@ -610,6 +611,26 @@ TEST(GapLines, DeletesAnywhereAndKeepsTheOrder) {
     Lines untouched = {"X", "Y"};
     { opt::GapLines lines(untouched); }
     EXPECT_EQ(untouched, (Lines{"X", "Y"}));
+}
+
+// A thousand moves that land at one place use up the order keys there many
+// times over: "is it behind" must still follow the list.
+TEST(LineList, MovesToOnePlaceKeepTheOrder) {
+    Lines section;
+    for (int k = 0; k < 2000; ++k)
+        section.push_back("L" + std::to_string(k));
+    opt::LineList list(section);
+    for (int k = 1999; k >= 1000; --k)
+        list.MoveBehind(k, k, 0);
+    Lines expected = {"L0"};
+    for (int k = 1000; k < 2000; ++k)
+        expected.push_back("L" + std::to_string(k));
+    for (int k = 1; k < 1000; ++k)
+        expected.push_back("L" + std::to_string(k));
+    for (int k = list.Head(); list.Next(k) >= 0; k = list.Next(k))
+        ASSERT_TRUE(list.Before(k, list.Next(k))) << list.Text(k);
+    list.MoveTo(section);
+    EXPECT_EQ(section, expected);
 }
 
 } // namespace
