@@ -1,0 +1,167 @@
+// Golden lines of the encoder families, text -> code words: one per
+// registered pattern at least. A pattern without a golden line fails the
+// coverage test, so that a new or changed table row cannot pass unnoticed.
+#include "asm/pattern.h"
+#include "tests/asm/asm_fixture.h"
+
+#include <set>
+
+namespace {
+
+struct Golden {
+    const char* text;
+    std::vector<uint32_t> words;
+};
+
+const Golden kGoldens[] = {
+    // Fixed-point ALU
+    {"XR5=R3+R4", {0x24001464}},
+    {"R5=R3-R4", {0x2C021464}},
+    {"YLR1:0=R3:2+R5:4", {0x28300045}},
+    {"XR5=ABS(R3+R4)", {0x24041464}},
+    {"XR5=ABS(R3-R4)", {0x24061464}},
+    {"XR5=(R3+R4)/2(T)", {0x24089464}},
+    {"XR5=(R3-R4)/2", {0x240A1464}},
+    {"XR5=MAX(R3,R4)", {0x240C1464}},
+    {"XR5=MIN(R3,R4)", {0x240E1464}},
+    {"XR5=R3+R4+CI", {0x24101464}},
+    {"XR5=R3-R4+CI-1", {0x24121464}},
+    {"XR5=INC R3", {0x24141460}},
+    {"XR5=DEC R3", {0x24161460}},
+    {"XCOMP(R3,R4)", {0x24180064}},
+    {"XLCOMP(R1:0,R3:2)", {0x24480003}},
+    {"XR5=CLIP R3 BY R4", {0x241A1464}},
+    {"XR5=PASS R3", {0x241A9460}},
+    {"XR5=ABS R3", {0x241B1460}},
+    {"XR5=-R3", {0x241B9460}},
+    {"XR5=R3 AND R4", {0x241C1464}},
+    {"XR5=R3 OR R4", {0x241C9464}},
+    {"XR5=R3 XOR R4", {0x241D1464}},
+    {"XR5=NOT R3", {0x241D9460}},
+    {"XR5=VMAX(R3,R4)", {0x241C1464}},
+    {"XR5=VMIN(R3,R4)", {0x241E1464}},
+    {"XR5=R3+CI", {0x241E1460}},
+    {"XR5=R3+CI-1", {0x241E9460}},
+    {"XR5=R3 AND NOT R4", {0x241F9464}},
+    {"XR5=R3+R4,XR6=R3-R4", {0x24231464}},
+    // Floating-point ALU
+    {"XFR5=R3+R4", {0x25401464}},
+    {"XFR1:0=R3:2+R5:4", {0x25408044}},
+    {"XFR5=R3+R4(T)", {0x25411464}},
+    {"XFR5=R3-R4", {0x25421464}},
+    {"XFR5=(R3+R4)/2", {0x25441464}},
+    {"XFR5=(R3-R4)/2", {0x25461464}},
+    {"XFR5=ABS(R3+R4)", {0x25481464}},
+    {"XFR5=ABS(R3-R4)", {0x254A1464}},
+    {"XFR5=FLOAT R3 BY R4", {0x254C1464}},
+    {"XR5=FIX FR3 BY R4", {0x254E1464}},
+    {"XR5=FIX FR3:2 BY R4", {0x254E9444}},
+    {"XFR5=CLIP R3 BY R4", {0x25501464}},
+    {"XFR5=R3 COPYSIGN R4", {0x25511464}},
+    {"XFR5=SCALB FR3 BY R4", {0x25521464}},
+    {"XFR5=FLOAT R3", {0x25541460}},
+    {"XFR5=ABS R3", {0x25541461}},
+    {"XR5=MANT FR3", {0x25541462}},
+    {"XFR5=PASS R3", {0x25541463}},
+    {"XFR5=-R3", {0x25541464}},
+    {"XFR5=RECIPS R3", {0x25541465}},
+    {"XFR5=RSQRTS R3", {0x25541466}},
+    {"XR5=FIX R3", {0x25541467}},
+    {"XR5=LOGB FR3", {0x25541468}},
+    {"XFR1:0=EXTD R2", {0x25548049}},
+    {"XFR5=SNGL R1:0", {0x2554140A}},
+    {"XFR5=MAX(R3,R4)", {0x25561464}},
+    {"XFR5=MIN(R3,R4)", {0x25571464}},
+    {"XFCOMP(R3,R4)", {0x25580064}},
+    {"XFCOMP(R1:0,R3:2)", {0x25588002}},
+    {"FCOMP(R3,R4)", {0x2D580064}},
+    {"XFR5=R3+R4,XFR6=R3-R4", {0x25631464}},
+    {"XFR1:0=R3:2+R5:4,XFR7:6=R3:2-R5:4", {0x25730044}},
+    // Control flow
+    {"IF XAEQ", {0x33500000}},
+    {"IF NKLE", {0x33060000}},
+    {"CJMP (ABS)", {0x73088000}},
+    {"CJMP_CALL (ABS)", {0x7308A000}},
+    {".C_ALLIGN(4)", {}},
+    {"RTI (ABS)", {0x73084040}},
+    {"RETI", {0x73084000}},
+    {"JUMP 12345678 (NP)", {0x31085678, 0x33801234}},
+    {"CALL 10 (NP)", {0x31880010}},
+    {"NOP", {0x33C00000}},
+    {"IDLE (LP)", {0x33C40001}},
+    {"BTBINV", {0x33C80000}},
+    {"TRAP (33)", {0x33D00001}},
+    {"EMUTRAP", {0x33E00000}},
+    // Register moves and immediate loads
+    {"XR5 = YR6", {0x0846000A}},
+    {"SYSCON = XR5", {0x08052400}},
+    {"XR5 = SYSCON", {0x0880008A}},
+    {"XR3:0 = YR3:0", {0x08404001}},
+    {"J0 = 12345678", {0x0980D678, 0x32123400}},
+    {"J0 = 3FFF", {0x0980BFFF}},
+    // Memory accesses
+    {"[J0+J1]=XR5", {0x04050002}},
+    {"[J0+=J1]=XR5", {0x04058002}},
+    {"[J0+80]=XR0", {0x04002080, 0x32000000}},
+    {"[J0+-81]=XR0", {0x0400207F, 0x32FFFFFF}},
+    {"Q[J3+=4]=XR3:0", {0x0400E305}},
+    {"XR5=[J0+J1]", {0x00050002}},
+    {"XR5=[J0+=J1]", {0x00058002}},
+    {"XR5=[K2+10]", {0x10052210}},
+    {"XR5=[J0+=4]", {0x0005A004}},
+    // J and K arithmetic
+    {"J5 = J3 + J4", {0x0C050308}},
+    {"K5 = K3 + 10", {0x1C052310}},
+    {"J0 = J1 + 80", {0x0C002180, 0x32000000}},
+    {"J4 = J4 + -1", {0x0C0424FF}},
+    {"J5 = J3 - J4", {0x0C250308}},
+    {"K5 = K3 - 10", {0x1C252310}},
+    {"J1 = (J2 + J3)/2", {0x0D410206}},
+    {"J1 = (J2 + 3)/2", {0x0D412203}},
+    {"J1 = (J2 - J3)/2", {0x0D610206}},
+    {"J1 = (J2 - 3)/2", {0x0D612203}},
+    {"COMP(J3, J4)", {0x0D800308}},
+    {"COMP(K3, K4)", {0x1D800308}},
+    {"COMP(J3, 5)", {0x0D802305}},
+    {"J5 = MIN(J3, J4)", {0x0DC50308}},
+    {"J5 = MIN(J3, 5)", {0x0DC52305}},
+    {"J5 = MAX(J3, J4)", {0x0DE50308}},
+    {"J5 = MAX(J3, 5)", {0x0DE52305}},
+    {"J5 = J3 + J4 + JC", {0x0E050308}},
+    {"J5 = J3 + 4 + JC", {0x0E052304}},
+    {"J1 = J2 - J3 + JC - 1", {0x0E210206}},
+    {"J1 = J2 - 3 + JC - 1", {0x0E212203}},
+    {"J5 = J3 OR J4", {0x0E450308}},
+    {"J5 = J3 OR 4", {0x0E452304}},
+    {"J5 = J3 AND J4", {0x0E650308}},
+    {"K0 = K1 AND 200", {0x1E602100, 0x72000002}},
+    {"J5 = J3 XOR J4", {0x0E850308}},
+    {"J5 = J3 XOR 4", {0x0E852304}},
+    {"J5 = J3 AND NOT J4", {0x0EA50308}},
+    {"J5 = J3 AND NOT 4", {0x0EA52304}},
+    {"J5 = NOT J3", {0x0F050006}},
+    {"J5 = ABS J3", {0x0F250006}},
+    {"J5 = ASHIFTR J3", {0x0F450006}},
+    {"J5 = LSHIFTR J3", {0x0F650006}},
+    {"J2 = ROTR J7", {0x0F82000E}},
+    {"J5 = ROTL J3", {0x0FA50006}},
+};
+
+TEST_F(TigerAsm, GoldenLinesEncode) {
+    for (const Golden& g : kGoldens) {
+        std::vector<uint32_t> words;
+        int error = ErrorOf([&] { words = EncodeOne(g.text); });
+        EXPECT_EQ(error, 0) << g.text << " pattern " << BuildInstructionPattern_tiger(g.text);
+        EXPECT_EQ(words, g.words) << g.text;
+    }
+}
+
+TEST_F(TigerAsm, EveryRegisteredPatternHasAGoldenLine) {
+    std::set<std::string> covered;
+    for (const Golden& g : kGoldens)
+        covered.insert(BuildInstructionPattern_tiger(g.text));
+    for (const auto& [pattern, encoder] : g_AsmState_tiger.StatementMap)
+        EXPECT_TRUE(covered.count(pattern)) << "no golden line for " << pattern;
+}
+
+} // namespace
