@@ -58,7 +58,7 @@ void MakeBinFile21065(benchmark::State& state) {
             ok = FindCompiler(CompilerFamily::Sharc21065, BuildKind::MakeBinFile)(request).ok;
         } catch (const CCompilerexception&) {
         }
-        FindCompilerReset(CompilerFamily::Sharc21065)();
+        FindTarget(CompilerFamily::Sharc21065)->reset();
         if (!ok) {
             state.SkipWithError("the generated process did not build");
             break;

@@ -2,8 +2,8 @@
 # bench/opt_snapshot.sh ORVEL GEN_PROCESS OUTDIR
 # Builds the sample processes, the test fixtures and generated processes with
 # /P9 and /P10 at OPT_LEVEL 0, 1 and 2 and keeps the generated assembly
-# (.ASM), the optimised assembly (ORVEL.opt), the image and the messages of
-# every build in OUTDIR. Two snapshots, before and after an optimiser change,
+# (.ASM), the preprocessed listing (.POR), the optimised assembly
+# (ORVEL.opt), the image and the messages of every build in OUTDIR. Two snapshots, before and after an optimiser change,
 # must be identical: diff -r OLD NEW.
 set -euo pipefail
 orvel=$(realpath "$1")
@@ -17,10 +17,13 @@ printf '[ETC]\nExtOutput=1\n' >"$work/conf/Brenholt Meßtechnik GmbH/Tarvo.conf"
 export XDG_CONFIG_HOME="$work/conf" XDG_CONFIG_DIRS="$work/none"
 
 mkdir -p "$work/src"
-for f in "$root"/examples/*.bas "$root"/compiler/sharc/tests/data/opt/*.BAS "$root"/compiler/sharc/tests/data/front/*.BAS; do
+for f in "$root"/examples/*.bas "$root"/compiler/sharc/tests/data/opt/*.BAS "$root"/compiler/sharc/tests/data/front/*.BAS \
+    "$root"/ide/gui/tests/data/*.bas; do
     cp "$f" "$work/src/"
 done
-cp "$root"/compiler/sharc/tests/data/front/*.inc "$work/src/" 2>/dev/null || true
+cp "$root"/compiler/sharc/tests/data/front/*.inc "$root"/ide/gui/tests/data/*.inc "$work/src/" 2>/dev/null || true
+# The include fixtures keep their folder, as their include lines name it.
+cp -r "$root"/compiler/core/tests/data/includes/. "$work/src/"
 for shape in straight ifchain nested mixed; do
     "$gen" "$shape" 3000 0 40 >"$work/src/gen_$shape.bas"
 done
@@ -40,11 +43,12 @@ for src in *.bas *.BAS; do
             "$orvel" "$name.bas" /M "/$proc" >"$out/$name.log" 2>&1
             echo "exit $?" >>"$out/$name.log"
             set -e
-            for ext in ASM T91 TA1 ERR WRN; do
-                [ -e "$name.$ext" ] && mv "$name.$ext" "$out/$name.$ext"
+            # Everything the build wrote beside its source: listings, image, messages.
+            for f in "$name".*; do
+                [ "$f" = "$name.bas" ] || mv "$f" "$out/$f"
             done
             [ -e ORVEL.opt ] && mv ORVEL.opt "$out/$name.opt"
-            rm -f "$name".*
+            rm -f "$name.bas"
         done
     done
 done

@@ -52,7 +52,7 @@ void BM_PreprocessProgram(benchmark::State& state) {
     for (auto _ : state) {
         PreprocessProgram(s.main, (s.dir / "MAIN.POR").string(), 21062, 0, 1, 0, 0, nullptr);
         benchmark::DoNotOptimize(g_SourceLines.size());
-        ResetCompilerState();
+        ResetCoreState();
     }
     state.SetComplexityN(state.range(0));
     std::filesystem::remove_all(s.dir);

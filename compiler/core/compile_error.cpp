@@ -1,6 +1,6 @@
 #include "compile_error.h"
 
-#include "ide_globals.h"
+#include "build_settings.h"
 
 [[noreturn]] void RaiseCompileError(int number) {
     throw CCompilerexception(number);

@@ -1,12 +1,7 @@
-// The per-build reset shared by every target. Each target registers the reset
-// of its own state (its g_AsmLines first); ResetCompilerState runs those and
-// then empties the core's tables. Safe to call twice; called after every build.
+// The core's own per-build state: line tables, string literals, counters,
+// routine tables, control-flow stacks, #C_DEFINE table. A target's reset (its
+// descriptor in target.h) empties its own state first, then calls this.
+// Safe to call twice.
 #pragma once
 
-#include <functional>
-
-void RegisterCompilerStateReset(void (*reset)());
-void ResetCompilerState();
-// The core's own per-build state: line tables, string literals, counters,
-// routine tables, control-flow stacks, #C_DEFINE table.
 void ResetCoreState();

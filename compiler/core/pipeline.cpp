@@ -1,9 +1,9 @@
 // The two front doors of the preprocessor: a program and a library source.
+#include "build_settings.h"
 #include "compile_error.h"
-#include "compiler_registry.h"
-#include "ide_globals.h"
 #include "preprocessor.h"
 #include "string_literals.h"
+#include "target.h"
 
 extern void (*g_PreprocessProgressHook)(int position);
 

@@ -1,12 +1,12 @@
 #include "preprocessor.h"
 
+#include "build_settings.h"
 #include "compile_error.h"
-#include "compiler_registry.h"
-#include "ide_globals.h"
-#include "main_frame.h"
+#include "diagnostics.h"
 #include "port.h"
 #include "reserved_words.h"
 #include "string_literals.h"
+#include "target.h"
 #include "text_utils.h"
 
 #include <algorithm>

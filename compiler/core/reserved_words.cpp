@@ -1,6 +1,6 @@
 #include "reserved_words.h"
 
-#include "ide_globals.h"
+#include "build_settings.h"
 
 #include <unordered_map>
 

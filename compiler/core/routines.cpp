@@ -1,12 +1,13 @@
 // SUB and FUNCTION routines of a program are expanded in place at every call,
 // like macros: the definitions leave the program, each call is replaced by
 // the routine's body with the arguments put in for the parameters.
+#include "build_settings.h"
 #include "compile_error.h"
-#include "ide_globals.h"
-#include "main_frame.h"
+#include "diagnostics.h"
 #include "port.h"
 #include "preprocessor.h"
 #include "reserved_words.h"
+#include "target.h"
 #include "text_utils.h"
 
 #include <algorithm>

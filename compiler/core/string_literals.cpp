@@ -1,8 +1,8 @@
 #include "string_literals.h"
 
+#include "build_settings.h"
 #include "compile_error.h"
-#include "ide_globals.h"
-#include "main_frame.h"
+#include "diagnostics.h"
 #include "port.h"
 #include "preprocessor.h"
 #include "text_utils.h"

@@ -66,12 +66,9 @@ std::string ReplaceWholeWord(std::string text, std::string_view word, std::strin
 
 int FileExists(const std::string& path) {
     if (path.empty()) return 0;
+    // A regular file only: opening a named pipe to test it would block.
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return 0;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return 0;
-    std::fclose(f);
-    return 1;
+    return std::filesystem::is_regular_file(path, ec) ? 1 : 0;
 }
 
 int IsNotDecimalConstant(std::string sizeText) {

@@ -32,7 +32,7 @@ public:
     ~FrameScope() { SetMainFrame(m_previous); }
 
 private:
-    CMainFrame* m_previous;
+    CDiagnostics* m_previous;
 };
 
 // Puts the optimisation switch and the document's level back on every way out.
@@ -90,10 +90,11 @@ void ReportError(const std::string& text, const std::string& file) {
     MainFrame().ReportCompileError(text, "", file, -1);
 }
 
-// The compiler of the family that builds `kind` for the current processor
-// code; reports plainly when there is none.
-bool FindBuild(BuildKind kind, const std::string& file, CompilerFamily& family, BuildFunction& fn) {
+// The target that builds `kind` for the current processor code and its
+// build; reports plainly when there is none.
+bool FindBuild(BuildKind kind, const std::string& file, const CompilerTarget*& target, BuildFunction& fn) {
     char text[200];
+    CompilerFamily family;
     if (!FamilyOfProcessor(g_ProcessorCode, family)) {
         std::snprintf(text, sizeof text,
                       BuildText("Unknown processor code %d.", "Unbekannter Prozessorcode %d."),
@@ -102,10 +103,14 @@ bool FindBuild(BuildKind kind, const std::string& file, CompilerFamily& family, 
         return false;
     }
     // Libraries of the 21065 are SHARC libraries.
-    if (kind == BuildKind::MakeLibFile && family == CompilerFamily::Sharc21065)
+    if (kind == BuildKind::MakeLibFile && family == CompilerFamily::Sharc21065) {
         family = CompilerFamily::Sharc;
-    fn = FindCompiler(family, kind);
-    if (fn) return true;
+        target = FindTarget(family);
+    } else {
+        target = FindTargetByProcessor(g_ProcessorCode);
+    }
+    if (target) fn = kind == BuildKind::MakeLibFile ? target->buildLibrary : target->build;
+    if (target && fn) return true;
     std::snprintf(
         text, sizeof text,
         BuildText("No compiler for processor code %d (%s) is built into this program yet.",
@@ -116,15 +121,15 @@ bool FindBuild(BuildKind kind, const std::string& file, CompilerFamily& family, 
 }
 
 // Runs the compiler; a compile error is reported at its file and line. The
-// family's state is reset on every way out.
-BuildResult CallCompiler(const BuildFunction& fn, CompilerFamily family, const BuildRequest& request,
+// target's state is reset on every way out.
+BuildResult CallCompiler(const BuildFunction& fn, const CompilerTarget& target, const BuildRequest& request,
                          BuildOutput& out) {
     struct ResetScope {
-        CompilerFamily family;
+        const CompilerTarget& target;
         ~ResetScope() {
-            if (auto reset = FindCompilerReset(family)) reset();
+            if (target.reset) target.reset();
         }
-    } reset{family};
+    } reset{target};
     // The window's progress dialog, when there is one: the compile builds
     // name their kind, and the preprocessor reports its stage.
     struct ProgressScope {
@@ -232,6 +237,9 @@ BuildRequest MakeRequest(BuildKind kind, const std::string& file, SourceDocument
     r.trace = &doc.trace;
     r.deviceNumber = inputs.deviceNumber;
     r.autostart = inputs.autostart;
+    r.boardMemorySize = g_BoardMemorySize;
+    r.tarvoSorelFlag = g_TarvoSorelFlag;
+    r.timingAnalyser = g_TimingAnalyser;
     return r;
 }
 
@@ -406,17 +414,17 @@ BuildCommandResult RunCompile(SourceDocument& doc, BuildOutput& out, const Build
     g_HighPriorityProcess = doc.process.priority == 0 ? 1 : 0;
     g_NopsDisabled = doc.noNops;
 
-    CompilerFamily family;
+    const CompilerTarget* target = nullptr;
     BuildFunction fn;
     BuildResult result;
     bool built = false;
     if (!CheckEventPriority(doc, out)) return res;
     if (ReportProcessNumberRange(doc, scratch)) {
     } else if (CheckSourceBeforeWriting(doc, scratch, {}) && SaveForBuild(doc, scratch) &&
-               FindBuild(BuildKind::Compile, scratch, family, fn)) {
+               FindBuild(BuildKind::Compile, scratch, target, fn)) {
         doc.trace.lowInitLine = doc.trace.initLine = doc.trace.eventLine = doc.trace.finishLine = -1;
         result =
-            CallCompiler(fn, family, MakeRequest(BuildKind::Compile, scratch, doc, InputsOf(hooks)), out);
+            CallCompiler(fn, *target, MakeRequest(BuildKind::Compile, scratch, doc, InputsOf(hooks)), out);
         built = result.ok;
     }
     if (!built) {
@@ -456,7 +464,7 @@ BuildCommandResult RunMakeBinFile(SourceDocument& doc, BuildOutput& out, const s
     g_HighPriorityProcess = doc.process.priority == 0 ? 1 : 0;
     g_NopsDisabled = doc.noNops;
 
-    CompilerFamily family;
+    const CompilerTarget* target = nullptr;
     BuildFunction fn;
     BuildResult result;
     const std::string image =
@@ -468,8 +476,8 @@ BuildCommandResult RunMakeBinFile(SourceDocument& doc, BuildOutput& out, const s
     if (!CheckSourceBeforeWriting(doc, doc.path, image) || !SaveForBuild(doc, doc.path)) {
     } else if (image.empty() && ProcessorLetter(g_ProcessorCode)) {
         ReportProcessNumberRange(doc, doc.path);
-    } else if (FindBuild(BuildKind::MakeBinFile, doc.path, family, fn)) {
-        result = CallCompiler(fn, family, MakeRequest(BuildKind::MakeBinFile, doc.path, doc, inputs), out);
+    } else if (FindBuild(BuildKind::MakeBinFile, doc.path, target, fn)) {
+        result = CallCompiler(fn, *target, MakeRequest(BuildKind::MakeBinFile, doc.path, doc, inputs), out);
     }
     if (!result.ok) {
         out.AppendOutput(std::string("\r\n ") + Cancelled());
@@ -532,11 +540,11 @@ BuildCommandResult RunMakeLibFile(SourceDocument& doc, BuildOutput& out, const s
         !SaveForBuild(doc, path))
         return cancel();
 
-    CompilerFamily family;
+    const CompilerTarget* target = nullptr;
     BuildFunction fn;
-    if (!FindBuild(BuildKind::MakeLibFile, path, family, fn)) return cancel();
+    if (!FindBuild(BuildKind::MakeLibFile, path, target, fn)) return cancel();
     BuildResult result =
-        CallCompiler(fn, family, MakeRequest(BuildKind::MakeLibFile, path, doc, InputsOf(hooks)), out);
+        CallCompiler(fn, *target, MakeRequest(BuildKind::MakeLibFile, path, doc, InputsOf(hooks)), out);
     if (!result.ok) return cancel();
 
     const std::string library = LibraryFileName(outputName.empty() ? base : outputName, g_ProcessorCode);

@@ -1,9 +1,9 @@
 // Compile, Make Bin File and Make Lib File without a window. Each command
-// takes a source document with its process settings, dispatches on
-// g_ProcessorCode to the compiler registered for the family (FindCompiler),
+// takes a source document with its process settings, finds the compiler
+// target of g_ProcessorCode (FindTargetByProcessor),
 // reports through the BuildOutput it is given (installed as MainFrame() for
-// the build), moves the written file to its final name and always resets the
-// compiler state afterwards. The window calls the same commands.
+// the build), moves the written file to its final name and always calls the
+// target's reset afterwards. The window calls the same commands.
 #pragma once
 
 #include "build_output.h"

@@ -1,49 +1,26 @@
-// The IDE settings that the compilers read during a build. Loaded from the
-// settings at start-up (and by the command line); nothing here needs a window.
+// The IDE's settings, loaded from the settings at start-up (and by the command
+// line); those the compilers read stand in the core (build_settings.h).
+// Nothing here needs a window.
 #pragma once
 
-#include <string>
-#include <unordered_set>
+#include "build_settings.h"
+#include "target.h"
 
-extern int g_LanguageEnglish; // 1 English, 0 German
-extern int g_DebugMode;       // exactly 0 or 1; forced to 0 by /M and /L
-extern int g_ExtendedOutput;  // ETC/ExtOutput: write listing files beside the source
-extern std::string g_LibraryDirectory;
-extern std::string g_IncludeDirectory;
+#include <string>
+
 extern std::string g_BootLoaderDirectory;
 extern int g_ProcessorCode; // 200, 400, 450, 800, 21062, 21160, 21065, 0x6000
-extern int g_BoardMemorySize;
-extern int g_TarvoSorelFlag;
-extern int g_TimingAnalyser;
-extern int g_DeviceNumber;        // default 336
-extern int g_Autostart;           // a loaded process is started only when this is 0
-extern int g_OptimizeEnabled;     // set by the build command from the document
-extern int g_HighPriorityProcess; // set by the build command from the document
-extern int g_NopsDisabled;        // set by the build command from the document
-extern int g_TabSize;             // Option/Tabesize, default 2
+extern int g_DeviceNumber;  // default 336
+extern int g_Autostart;     // a loaded process is started only when this is 0
+extern int g_TabSize;       // Option/Tabesize, default 2
 extern int g_InterfaceT9Enabled;
 extern int g_SpecialUserMode;
-extern int g_SystemModel; // 1000 Vedra, 2000 Sorel, 3000 Nilo16, 4000 Dorka
 extern int g_BootMode;
 extern int g_RememberDeviceNumber;
 extern int g_ExtDefaultName;      // Option/ExtDefaultName: dated names for untitled documents
-extern int g_BatchMode;           // 1 while /M or /L runs: no message boxes
 extern int g_SyntaxColoring;      // Color/Enabled; 0 in batch mode
 extern int g_SyntaxColors[10];    // Color/Color0..9 (RGB)
 extern int g_SyntaxBold[10];      // Color/Bold0..9
 extern int g_SyntaxItalic[10];    // Color/Italic0..9
 extern int g_NoNopsCommand;       // ETC/NONOPS is "Enabled": the "No Nops" menu item is offered
 extern std::string g_ZentrelPath; // program started for co-processor sources
-// Reserved words of the language; a lookup by exact text.
-extern std::unordered_set<std::string> g_ReservedWords;
-
-// A processor code is SHARC when (code & 0x5000) == 0x5000.
-inline bool IsSharcCode(int code) {
-    return (code & 0x5000) == 0x5000;
-}
-inline bool IsTigerCode(int code) {
-    return code == 0x6000;
-}
-inline bool IsTransputerCode(int code) {
-    return code == 200 || code == 400 || code == 450 || code == 800;
-}

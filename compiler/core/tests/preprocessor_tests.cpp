@@ -1,6 +1,6 @@
+#include "build_settings.h"
 #include "compile_error.h"
 #include "compiler_state.h"
-#include "ide_globals.h"
 #include "port.h"
 #include "preprocessor.h"
 #include "string_literals.h"
@@ -13,7 +13,7 @@ namespace {
 class Preprocessor : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetCompilerState();
+        ResetCoreState();
         g_IncludeDirectory = dir.Dir().string();
         g_ExtendedOutput = 0;
         g_BatchMode = 0;
@@ -23,7 +23,7 @@ protected:
         g_GlobalDefineNames.clear();
         g_GlobalDefineValues.clear();
     }
-    void TearDown() override { ResetCompilerState(); }
+    void TearDown() override { ResetCoreState(); }
 
     // Preprocesses `body` behind the options header for a 21062 build.
     void Run(const std::string& body, int trace = 0, int code = 21062, int optLevel = 1) {
@@ -89,7 +89,7 @@ TEST_F(Preprocessor, LineEndsCrLfAndLoneCr) {
         PreprocessProgram(dir.Write("EOL.BAS", text), dir.Path("EOL.POR"), 21062, 0, 1, 0, 0, nullptr);
         EXPECT_EQ(Lines(), "A = 1\nB = 2\n") << c.name;
         EXPECT_EQ(g_LineNumbers, (IntArray{15, 17})) << c.name;
-        ResetCompilerState();
+        ResetCoreState();
     }
     // Mixed ends in an include file; a CR right before the LF is one line end.
     dir.Write("MIX.INC", "C = 3\rD = 4\r\n\r\nE = 5\n");
@@ -415,8 +415,8 @@ TEST_F(Preprocessor, LibrarySourceKeepsRoutinesAndMarksSystemFiles) {
 
 TEST_F(Preprocessor, ResetIsSafeTwice) {
     Run("A = \"x\"\n");
-    ResetCompilerState();
-    ResetCompilerState();
+    ResetCoreState();
+    ResetCoreState();
     EXPECT_TRUE(g_SourceLines.empty());
     EXPECT_TRUE(g_SourceFileNames.empty());
     EXPECT_TRUE(g_StringLiteralTable.empty());

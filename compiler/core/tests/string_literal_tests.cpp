@@ -1,5 +1,5 @@
+#include "build_settings.h"
 #include "compile_error.h"
-#include "ide_globals.h"
 #include "port.h"
 #include "preprocessor.h"
 #include "string_literals.h"

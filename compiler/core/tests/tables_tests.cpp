@@ -1,6 +1,6 @@
+#include "build_settings.h"
 #include "chip_tables.h"
 #include "compile_error.h"
-#include "ide_globals.h"
 #include "reserved_words.h"
 
 #include <gtest/gtest.h>

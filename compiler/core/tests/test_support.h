@@ -2,13 +2,13 @@
 // directory for source files.
 #pragma once
 
-#include "main_frame.h"
+#include "diagnostics.h"
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-class RecordingFrame : public CMainFrame {
+class RecordingFrame : public CDiagnostics {
 public:
     RecordingFrame() { SetMainFrame(this); }
     ~RecordingFrame() override { SetMainFrame(nullptr); }

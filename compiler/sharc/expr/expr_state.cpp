@@ -1,12 +1,13 @@
 #include "expr_state.h"
 
-int g_WarningsEnabled = 1;
-int g_DoubleOperandSeen = 0;
-std::map<std::string, int> g_StringCapacities_adsp;
+ExprState_adsp& ExprState() {
+    static ExprState_adsp state;
+    return state;
+}
 
 namespace {
-std::string g_StringTargetRegister;
-int g_StringTargetCapacity = -1;
+auto& g_StringTargetRegister = ExprState().stringTargetRegister;
+auto& g_StringTargetCapacity = ExprState().stringTargetCapacity;
 } // namespace
 
 int StringCapacity_adsp(const std::string& symbol) {
@@ -32,9 +33,5 @@ StringTargetScope_adsp::~StringTargetScope_adsp() {
 void ResetExprState_adsp() {
     ResetRegisterPool_adsp();
     ResetTempCounters_adsp();
-    g_WarningsEnabled = 1;
-    g_DoubleOperandSeen = 0;
-    g_StringCapacities_adsp.clear();
-    g_StringTargetRegister.clear();
-    g_StringTargetCapacity = -1;
+    ExprState() = ExprState_adsp{};
 }

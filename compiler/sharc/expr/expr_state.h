@@ -8,12 +8,22 @@
 #include <map>
 #include <string>
 
-extern int g_WarningsEnabled;   // 0 while a dry run compiles
-extern int g_DoubleOperandSeen; // set by the token constructor for a DOUBLE variable
+struct ExprState_adsp {
+    int warningsEnabled = 1;   // 0 while a dry run compiles
+    int doubleOperandSeen = 0; // set by the token constructor for a DOUBLE variable
+    // Declared number of characters of each STRING variable and DATA string, by
+    // encoded symbol; the string copies never write past it.
+    std::map<std::string, int> stringCapacities;
+    // The register that addresses the string being assigned, and its capacity.
+    std::string stringTargetRegister;
+    int stringTargetCapacity = -1;
+    bool operator==(const ExprState_adsp&) const = default;
+};
+ExprState_adsp& ExprState();
 
-// Declared number of characters of each STRING variable and DATA string, by
-// encoded symbol; the string copies never write past it.
-extern std::map<std::string, int> g_StringCapacities_adsp;
+inline auto& g_WarningsEnabled = ExprState().warningsEnabled;
+inline auto& g_DoubleOperandSeen = ExprState().doubleOperandSeen;
+inline auto& g_StringCapacities_adsp = ExprState().stringCapacities;
 // The capacity of a symbol, -1 when none was declared.
 int StringCapacity_adsp(const std::string& symbol);
 // The capacity of the string a string assignment writes when `targetRegister`
@@ -35,5 +45,6 @@ private:
     int m_SavedCapacity;
 };
 
-// Empties every global of this stage.
+// Every global of this stage (the register pool and the temporaries
+// counters too) back to its value before the first build.
 void ResetExprState_adsp();

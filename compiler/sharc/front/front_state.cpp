@@ -212,4 +212,7 @@ void ResetFrontState_adsp() {
     g_StatementMap.clear();
     g_FunctionMap.clear();
     g_ImportedLibraries.clear();
+    // The last traced build's settings are no default for the next one.
+    g_TraceDataNumber = 239;
+    g_TraceDmLocal = 0;
 }

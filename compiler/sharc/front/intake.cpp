@@ -126,7 +126,8 @@ void ImportLibrary(const std::string& text, bool braced, int processorCode) {
     // The name may use "\" and any letter case.
     std::string opened = path;
     if (auto resolved = port::ResolvePathNoCase(path)) opened = resolved->string();
-    std::FILE* file = std::fopen(opened.c_str(), "rb");
+    // Only a regular file: a named pipe would block the build.
+    std::FILE* file = port::OpenRegularFile(opened);
     if (!file) RaiseCompileError(43);
     struct Closer {
         std::FILE* f;

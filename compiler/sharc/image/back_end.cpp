@@ -14,6 +14,7 @@
 #include "image/process_image.h"
 #include "main_frame.h"
 #include "port.h"
+#include "preprocessor.h"
 #include "text_utils.h"
 
 #include <cctype>
@@ -180,8 +181,13 @@ void ReleaseLibraries() {
     g_ImportedLibraries.clear();
 }
 
+// Without a hook of its own the back end reports where the build commands
+// listen for the whole build's progress.
 void Progress(int position) {
-    if (g_BackEndProgressHook_adsp) g_BackEndProgressHook_adsp(position);
+    if (g_BackEndProgressHook_adsp)
+        g_BackEndProgressHook_adsp(position);
+    else if (g_PreprocessProgressHook)
+        g_PreprocessProgressHook(position);
 }
 
 // Everything a run used, emptied on success and failure alike.

@@ -1,19 +1,15 @@
 #include "image/sharc_build.h"
 
-#include "compiler_registry.h"
-#include "compiler_state.h"
+#include "build_settings.h"
+#include "diagnostics.h"
 #include "front/front.h"
-#include "ide_globals.h"
 #include "image/back_end.h"
 #include "image/image_state.h"
-#include "main_frame.h"
 #include "opt/optimizer.h"
-#include "state.h"
-#include "v21065/v21065.h"
 
 namespace {
-
 std::map<std::string, std::string> g_LocalSymbols;
+} // namespace
 
 BuildResult BuildSharcProcess(const BuildRequest& request) {
     const ProcessSettings& process = request.process;
@@ -22,9 +18,9 @@ BuildResult BuildSharcProcess(const BuildRequest& request) {
     const int errorsBefore = MainFrame().ErrorCount();
 
     CompileSource_adsp(request.basePath, static_cast<uint8_t>(processNumber), noEvent, process.loopsSet,
-                       process.eventSource, request.processorCode, 0, g_BoardMemorySize, process.fastStop,
-                       g_TarvoSorelFlag, process.optLevel, g_TimingAnalyser, process.level, request.trace, 0,
-                       request.sourcePath);
+                       process.eventSource, request.processorCode, 0, request.boardMemorySize,
+                       process.fastStop, request.tarvoSorelFlag, process.optLevel, request.timingAnalyser,
+                       process.level, request.trace, 0, request.sourcePath);
     BuildResult result;
     // Statement errors are reported without leaving the front end.
     if (MainFrame().ErrorCount() > errorsBefore) return result;
@@ -46,22 +42,6 @@ BuildResult BuildSharcProcess(const BuildRequest& request) {
     result.workspaceSize = g_ReportWorkspaceSize;
     result.stackSize = g_ReportStackSize;
     return result;
-}
-
-} // namespace
-
-void RegisterSharcCompiler() {
-    RegisterCompiler(CompilerFamily::Sharc, BuildKind::Compile, BuildSharcProcess);
-    RegisterCompiler(CompilerFamily::Sharc, BuildKind::MakeBinFile, BuildSharcProcess);
-    // After every build: the SHARC state (g_AsmLines first), then the core's
-    // line tables, literals and control-flow stacks.
-    RegisterCompilerStateReset(ResetCompilerState_adsp);
-    RegisterCompilerReset(CompilerFamily::Sharc, ResetCompilerState);
-    // The 21065L: its Make Bin File has a road of its own; Compile goes to
-    // this driver, which refuses the processor.
-    RegisterCompiler(CompilerFamily::Sharc21065, BuildKind::Compile, BuildSharcProcess);
-    RegisterSharc21065Compiler();
-    RegisterCompilerReset(CompilerFamily::Sharc21065, ResetCompilerState);
 }
 
 const std::map<std::string, std::string>& SharcLocalSymbols() {

@@ -1,12 +1,18 @@
 // The SHARC (ADSP-21062/21160) build road as the IDE's build commands call it.
 #pragma once
 
+#include "target.h"
+
 #include <map>
 #include <string>
 
-// Registers the SHARC Compile and Make Bin File builds with the compiler
-// registry of the IDE services.
+// The SHARC and 21065L descriptors (compiler/sharc/target.cpp) and their
+// registration in the core's target table.
+CompilerTarget SharcTarget();
+CompilerTarget Sharc21065Target();
 void RegisterSharcCompiler();
+// Compile and Make Bin File: front end, optimiser, back end.
+BuildResult BuildSharcProcess(const BuildRequest& request);
 
 // The local symbols (encoded symbol -> address text) of the last Compile run
 // with the local-variables flag, for the local-variables window.

@@ -9,30 +9,42 @@
 #include <string>
 #include <vector>
 
-// Per open IF or open case: the block its code fills, -1 for none (newest last).
-extern std::vector<int> g_IfBlockIndexStack;
-// Per open IF: 0 until its ELSE, then 1 (newest last).
-extern std::vector<int> g_IfElseSeenStack;
-
-// Target of the string assignment being compiled (empty otherwise).
-extern std::string g_StringAssignTarget;
-// The string assignment's target lies in memory class E / U on the 21160.
-extern int g_TargetExternal21160;
-extern int g_TargetMemoryU21160;
-
-// SELECTCASE blocks compiled in the build; the compile driver sets it to 0.
-extern int g_SelectCaseCounter;
-// 1 while Make Lib File compiles a library; 0 at the start of every compile.
-extern int g_BuildingLibrary;
-
 // Where a GOTO first named each label ("MA" + name), so that a jump to a label
 // that is never defined is reported at that line.
 struct SourcePosition_adsp {
     std::string fileName;
     int lineNumber = -1;
     std::string lineText;
+    bool operator==(const SourcePosition_adsp&) const = default;
 };
-extern std::map<std::string, SourcePosition_adsp> g_GotoPositions_adsp;
 
-// Empties every global of this stage.
+struct StmtState_adsp {
+    // Per open IF or open case: the block its code fills, -1 for none (newest last).
+    std::vector<int> ifBlockIndexStack;
+    // Per open IF: 0 until its ELSE, then 1 (newest last).
+    std::vector<int> ifElseSeenStack;
+    // Target of the string assignment being compiled (empty otherwise).
+    std::string stringAssignTarget;
+    // The string assignment's target lies in memory class E / U on the 21160.
+    int targetExternal21160 = 0;
+    int targetMemoryU21160 = 0;
+    // SELECTCASE blocks compiled in the build; the compile driver sets it to 0.
+    int selectCaseCounter = 0;
+    // 1 while Make Lib File compiles a library; 0 at the start of every compile.
+    int buildingLibrary = 0;
+    std::map<std::string, SourcePosition_adsp> gotoPositions;
+    bool operator==(const StmtState_adsp&) const = default;
+};
+StmtState_adsp& StmtState();
+
+inline auto& g_IfBlockIndexStack = StmtState().ifBlockIndexStack;
+inline auto& g_IfElseSeenStack = StmtState().ifElseSeenStack;
+inline auto& g_StringAssignTarget = StmtState().stringAssignTarget;
+inline auto& g_TargetExternal21160 = StmtState().targetExternal21160;
+inline auto& g_TargetMemoryU21160 = StmtState().targetMemoryU21160;
+inline auto& g_SelectCaseCounter = StmtState().selectCaseCounter;
+inline auto& g_BuildingLibrary = StmtState().buildingLibrary;
+inline auto& g_GotoPositions_adsp = StmtState().gotoPositions;
+
+// Every global of this stage back to its value before the first build.
 void ResetStmtState_adsp();

@@ -1,13 +1,11 @@
 // The 21065 Make Bin File as the IDE's build commands call it.
 #include "v21065.h"
 
-#include "compiler_registry.h"
 #include "ide_globals.h"
 #include "image/image_state.h"
+#include "image/sharc_build.h"
 #include "main_frame.h"
 #include "opt/optimizer.h"
-
-namespace {
 
 BuildResult Build21065(const BuildRequest& request) {
     const ProcessSettings& process = request.process;
@@ -15,9 +13,9 @@ BuildResult Build21065(const BuildRequest& request) {
     const int errorsBefore = MainFrame().ErrorCount();
     BuildResult result;
     CompileSource_21065(request.basePath, processNumber, process.noEvent, process.loopsSet,
-                        process.eventSource, request.processorCode, 0, g_BoardMemorySize, process.fastStop,
-                        g_TarvoSorelFlag, process.optLevel, 0, process.level, request.trace, process.delay, 0,
-                        request.sourcePath);
+                        process.eventSource, request.processorCode, 0, request.boardMemorySize,
+                        process.fastStop, request.tarvoSorelFlag, process.optLevel, 0, process.level,
+                        request.trace, process.delay, 0, request.sourcePath);
     // Statement errors are reported without leaving the front end.
     if (MainFrame().ErrorCount() > errorsBefore) return result;
     if (g_OptimizeEnabled)
@@ -34,8 +32,6 @@ BuildResult Build21065(const BuildRequest& request) {
     return result;
 }
 
-} // namespace
-
 void RegisterSharc21065Compiler() {
-    RegisterCompiler(CompilerFamily::Sharc21065, BuildKind::MakeBinFile, Build21065);
+    RegisterTarget(Sharc21065Target());
 }

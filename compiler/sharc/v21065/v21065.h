@@ -4,6 +4,7 @@
 #pragma once
 
 #include "front/front.h"
+#include "target.h"
 
 #include <cstdint>
 #include <string>
@@ -65,3 +66,5 @@ std::string RunBackEnd_21065(const std::string& baseName, uint8_t processNumber,
 
 // Registers the 21065 Make Bin File with the compiler registry.
 void RegisterSharc21065Compiler();
+// Make Bin File for the 21065 (the SHARC Compile road refuses the processor).
+BuildResult Build21065(const BuildRequest& request);

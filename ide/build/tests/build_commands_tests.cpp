@@ -33,12 +33,15 @@ protected:
         g_LanguageEnglish = 1;
         g_DeviceNumber = 336;
         resets = 0;
-        RegisterCompilerReset(CompilerFamily::Sharc, [this] { ++resets; });
+        CompilerTarget target;
+        target.name = "SHARC";
+        target.family = CompilerFamily::Sharc;
+        target.processorCodes = {21062, 21160};
+        target.reset = [this] { ++resets; };
+        RegisterTarget(target);
     }
     void TearDown() override {
-        for (BuildKind k : {BuildKind::Compile, BuildKind::MakeBinFile, BuildKind::MakeLibFile})
-            RegisterCompiler(CompilerFamily::Sharc, k, {});
-        RegisterCompilerReset(CompilerFamily::Sharc, {});
+        UnregisterTarget(CompilerFamily::Sharc);
         g_BatchMode = 0;
         fs::current_path(old);
         fs::remove_all(dir);

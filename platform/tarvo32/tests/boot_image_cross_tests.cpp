@@ -70,7 +70,7 @@ protected:
         } catch (const CCompilerexception& e) {
             error = e.m_ErrorNumber;
         }
-        FindCompilerReset(family)();
+        FindTarget(family)->reset();
         for (const BuildMessage& m : MainFrame().Messages())
             if (m.kind == BuildMessage::Error && error == 0) error = m.errorNumber;
         std::ifstream in(base + ".BIN", std::ios::binary);

@@ -54,7 +54,7 @@ protected:
             errors.push_back({BuildMessage::Error, e.GetMessageText(), e.m_LineText, e.m_FileName,
                               e.m_LineNumber, e.m_ErrorNumber});
         }
-        FindCompilerReset(CompilerFamily::Sharc)();
+        FindTarget(CompilerFamily::Sharc)->reset();
         for (const BuildMessage& m : MainFrame().Messages())
             if (m.kind == BuildMessage::Error) errors.push_back(m);
         return errors;

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -175,6 +177,10 @@ TEST_F(IntakeTest, ImportChecksTheLibraryName) {
     EXPECT_EQ(TakeIn({"IMPORT MATH.LIA"}), 100);
     EXPECT_EQ(TakeIn({"IMPORT NOSUCH.LI9"}), 43);
     EXPECT_EQ(g_StackSize, 100); // an import gives the default stack
+    // A named pipe is no library: refused at once instead of blocking the build.
+    std::filesystem::remove(dir / "PIPE.LI9");
+    ASSERT_EQ(::mkfifo((dir / "PIPE.LI9").c_str(), 0600), 0);
+    EXPECT_EQ(TakeIn({"IMPORT PIPE.LI9"}), 43);
     EXPECT_EQ(TakeIn({"{IMPORT NOSUCH.LI9"}), 8);
     std::ofstream(dir / "DOUBLE.LI9") << "x";
     // Without library support linked, reading is a format error.
@@ -202,7 +208,9 @@ public:
 FakeSub g_fakeSub;
 
 void InstallFakeLibrary() {
-    g_LibraryImportHooks_adsp.read = [](std::FILE*, int) { return reinterpret_cast<CLibrary*>(&g_fakeLibrary); };
+    g_LibraryImportHooks_adsp.read = [](std::FILE*, int) {
+        return reinterpret_cast<CLibrary*>(&g_fakeLibrary);
+    };
     g_LibraryImportHooks_adsp.functions = [](CLibrary*,
                                              std::vector<std::pair<std::string, Cftocken_adsp*>>&) {};
     g_LibraryImportHooks_adsp.procedures = [](CLibrary*,

@@ -9,6 +9,7 @@
 #include "preprocessor.h"
 #include "string_literals.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -43,7 +44,8 @@ TEST(SharcBuild, MakeBinFileWritesTheProcessImage) {
     BuildFunction build = FindCompiler(CompilerFamily::Sharc, BuildKind::MakeBinFile);
     ASSERT_TRUE(build);
     ASSERT_TRUE(FindCompiler(CompilerFamily::Sharc, BuildKind::Compile));
-    ASSERT_TRUE(FindCompilerReset(CompilerFamily::Sharc));
+    ASSERT_EQ(FindTargetByProcessor(21160), FindTarget(CompilerFamily::Sharc));
+    ASSERT_TRUE(FindTarget(CompilerFamily::Sharc)->reset);
 
     fs::path dir = fs::temp_directory_path() / ("sharc_build_" + std::to_string(::getpid()));
     fs::create_directories(dir);
@@ -64,8 +66,15 @@ TEST(SharcBuild, MakeBinFileWritesTheProcessImage) {
     request.process.delay = 2500;
     TraceSettings trace;
     request.trace = &trace;
+    // The back end's stages reach whoever follows the build's progress.
+    static std::vector<int> positions;
+    positions.clear();
+    g_PreprocessProgressHook = [](int p) { positions.push_back(p); };
     BuildResult result = build(request);
-    FindCompilerReset(CompilerFamily::Sharc)();
+    g_PreprocessProgressHook = nullptr;
+    EXPECT_NE(std::find(positions.begin(), positions.end(), 83), positions.end());
+    EXPECT_NE(std::find(positions.begin(), positions.end(), 90), positions.end());
+    FindTarget(CompilerFamily::Sharc)->reset();
     g_DeviceNumber = savedDevice;
     // Nothing of the build outlives its reset: the core's tables go too.
     EXPECT_TRUE(g_SourceLines.empty());

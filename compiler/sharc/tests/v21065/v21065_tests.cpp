@@ -160,7 +160,7 @@ protected:
         // A thrown error leaves nothing behind; reported ones leave it to the command's reset.
         stateAfter = g_AsmLines.size() + g_StatementMap.size() + g_FunctionMap.size() +
                      g_ImportedLibraries.size() + g_VariableMap.size() + g_LabelAddressMap.size();
-        FindCompilerReset(CompilerFamily::Sharc21065)();
+        FindTarget(CompilerFamily::Sharc21065)->reset();
         for (const BuildMessage& m : MainFrame().Messages())
             if (m.kind == BuildMessage::Error) out.errors.push_back(m);
         std::ifstream in(base + ".BIN", std::ios::binary);
@@ -265,7 +265,7 @@ TEST_F(Build21065, OptimisedBuildsAndCompileRefusesTheProcessor) {
     } catch (const CCompilerexception& e) {
         error = e.m_ErrorNumber;
     }
-    FindCompilerReset(CompilerFamily::Sharc21065)();
+    FindTarget(CompilerFamily::Sharc21065)->reset();
     EXPECT_EQ(error, 1);
 }
 

@@ -1,0 +1,82 @@
+// What a build is asked to do and what it gives back. The build commands fill
+// the request on their thread; a compiler reads its inputs from it and from
+// nothing the window may change meanwhile.
+#pragma once
+
+#include <functional>
+#include <string>
+
+// Trace settings of a view, as the compile drivers read and write them.
+struct TraceSettings {
+    int enabled = 0;
+    int traceWindow = 0;
+    int optionWord = 0;
+    int dmLocal = 0;
+    int dataNumber = 239;
+    int bufferLength = 10000;
+    int lowInitLine = 0;
+    int initLine = 0;
+    int eventLine = 0;
+    int finishLine = 0;
+    int reserved = 0;
+};
+
+// The process settings a source document carries in its options header, with
+// the values of a new document.
+struct ProcessSettings {
+    int processNumber = 1; // 1..255 (8 bits in the header)
+    int delay = 1000;      // event delay (timer ticks); 3000 is the TigerSHARC default
+    int eventSource = 0;   // 0 timer, 1 external, 2 none
+    int noEvent = 0;       // 1 when the event source is 2 (set by the process options)
+    int loops = 0;         // number of loops, 0 = endless
+    int loopsSet = 0;      // loops > 0
+    int priority = 0;      // 0 high, 1 low
+    int level = 1;         // priority level of a low-priority process
+    int version = 1;
+    int fastStop = 0;
+    int atsram = 0;
+    int optLevel = 1; // OPT_LEVEL 0..2
+    int saveCompil = 0;
+    // Co-processor external event (Zentrel only; Orvel's header does not carry them).
+    int extEventSource = 256;
+    int extEventMask = 1;
+    int extEventValue = 0;
+    int extEventOption = 1;
+};
+
+enum class BuildKind { Compile, MakeBinFile, MakeLibFile };
+
+struct BuildRequest {
+    BuildKind kind = BuildKind::Compile;
+    std::string sourcePath; // the file to build, as the user gave it (header included)
+    std::string basePath;   // sourcePath without its extension
+    int processorCode = 21062;
+    ProcessSettings process;
+    TraceSettings* trace = nullptr;
+    int localVariables = 0; // the view's local-variables flag (Compile only)
+    // Taken from the settings when the build is asked for, so that the build
+    // never reads what the window may change meanwhile.
+    int deviceNumber = 0; // Compile loads into this device when it is above 0
+    int autostart = 0;    // a loaded process is started only when this is 0
+    int boardMemorySize = 1000000;
+    int tarvoSorelFlag = 0;
+    int timingAnalyser = 0;
+};
+
+struct BuildResult {
+    bool ok = false;
+    // The file the back end wrote: for Make Bin File the process file it was
+    // told to write (base + ".BIN", TigerSHARC base + ".TBT"), for Make Lib
+    // File base + ".BIN". The build command moves it to its final name (the
+    // process image name or the library name, or the /A name in batch mode).
+    // Empty after Compile.
+    std::string outputFile;
+    // The three numbers of the size line, as the line shows them (bytes).
+    int codeSize = 0;
+    int workspaceSize = 0;
+    int stackSize = 0;
+};
+
+// One whole build (front end, optimiser, back end); reports through
+// MainFrame(); throws only CCompilerexception.
+using BuildFunction = std::function<BuildResult(const BuildRequest&)>;

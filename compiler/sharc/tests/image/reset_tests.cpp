@@ -1,0 +1,76 @@
+// After any build the target's one reset leaves the state of a fresh
+// program: the next build sees nothing of the last one.
+#include "compile_error.h"
+#include "diagnostics.h"
+#include "image/sharc_build.h"
+#include "preprocessor.h"
+#include "state.h"
+#include "string_literals.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path ExamplesDir() {
+    const char* data = std::getenv("TARVO_TEST_DATA");
+    return fs::path(data ? data : "compiler/sharc/tests/data") / ".." / ".." / ".." / ".." / "examples";
+}
+
+TEST(SharcReset, EveryStageIsFreshAfterEverySample) {
+    const CompilerTarget target = SharcTarget();
+    ASSERT_TRUE(target.reset);
+    const fs::path dir = fs::temp_directory_path() / ("sharc_reset_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    int built = 0;
+    for (const auto& entry : fs::directory_iterator(ExamplesDir())) {
+        if (entry.path().extension() != ".bas") continue;
+        const fs::path source = dir / entry.path().filename();
+        fs::copy_file(entry.path(), source, fs::copy_options::overwrite_existing);
+        std::ifstream in(source, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const bool lowInit = text.find("LOWINIT:") != std::string::npos;
+        for (int processor : {21062, 21160}) {
+            SCOPED_TRACE(source.string() + " " + std::to_string(processor));
+            MainFrame().BeginBuild();
+            BuildRequest request;
+            request.kind = BuildKind::MakeBinFile;
+            request.sourcePath = source.string();
+            request.basePath = (dir / source.stem()).string();
+            request.processorCode = processor;
+            // Traced builds (a traced process has no LOWINIT) with settings of
+            // their own, which must not stay.
+            TraceSettings trace;
+            trace.enabled = lowInit ? 0 : 1;
+            trace.dataNumber = 100;
+            trace.dmLocal = 1;
+            request.trace = &trace;
+            // A build that stops at an error must leave nothing either.
+            try {
+                if (target.build(request).ok) ++built;
+            } catch (const CCompilerexception&) {
+            }
+            target.reset();
+            EXPECT_TRUE(StmtState() == StmtState_adsp{});
+            EXPECT_TRUE(ExprState() == ExprState_adsp{});
+            EXPECT_TRUE(g_SourceLines.empty());
+            EXPECT_TRUE(g_StringLiteralTable.empty());
+            EXPECT_TRUE(g_AsmLines.empty());
+            EXPECT_EQ(g_TraceDataNumber, 239);
+            EXPECT_EQ(g_TraceDmLocal, 0);
+            EXPECT_EQ(g_LibraryRoutineMode, 0);
+            EXPECT_TRUE(g_TracedDefinitions.names.empty());
+        }
+    }
+    fs::remove_all(dir);
+    EXPECT_GE(built, 8);
+}
+
+} // namespace

@@ -1,0 +1,142 @@
+// A display window: the chart of one display-window record with its Y-axis
+// bands, the digital displays and the comment line, fed by its display
+// thread through queued calls. Window 0 sits in the main window.
+#pragma once
+
+#include "display_feed.h"
+#include "display_logic.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QWidget>
+
+#include <qcustomplot.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+class QAction;
+
+namespace fenrik {
+
+// The chart; reports the end of a zoom rectangle.
+class FenrikPlot : public QCustomPlot {
+public:
+    using QCustomPlot::QCustomPlot;
+    std::function<void()> OnRectZoom;
+
+protected:
+    void processRectZoom(QRect rect, QMouseEvent* event) override;
+};
+
+// Bottom-axis labels in milliseconds, time of day or date.
+class FenrikTicker : public QCPAxisTicker {
+public:
+    std::function<bool(double, QString&)> Label;
+
+protected:
+    QString getTickLabel(double tick, const QLocale& locale, QChar formatChar, int precision) override;
+};
+
+class TDataForm;
+
+// The display thread of one window: passes of its feed every 50 ms, each
+// update handed to the window by a queued call.
+class TDisplayThread {
+public:
+    explicit TDisplayThread(TDataForm* form);
+    ~TDisplayThread();
+    TDisplayThread(const TDisplayThread&) = delete;
+    TDisplayThread& operator=(const TDisplayThread&) = delete;
+    void Terminate() { terminated_ = true; }
+    void WaitFor();
+
+private:
+    void Execute(TDataForm* form, DisplayControls* controls, int window);
+    std::atomic<bool> terminated_{false};
+    std::thread thread_;
+};
+
+class TDataForm : public QWidget {
+public:
+    // Windows 1..8 are top-level with their own tool bar and status bar.
+    TDataForm(int windowNo, QWidget* parent = nullptr);
+    ~TDataForm() override;
+
+    int WindowNo() const { return windowNo_; }
+    DisplayWindow& Settings();
+    void BuildChart();
+    void ApplyUpdate(const DisplayUpdate& u);
+    void UpdateAutoScale();
+    void Unzoom();
+    void ApplyZoom();
+
+    // The display thread.
+    void StartDisplay();
+    void RequestStop();
+    // A running display rebuilds its chart after a configuration change.
+    void Rebuild();
+    void FinishStop(); // joins; the running flag is clear
+    bool DisplayRunning() const { return displayRunning_; }
+    void DisplayThreadTerminated() { displayRunning_ = false; }
+    DisplayControls& Controls() { return controls_; }
+
+    // Commands.
+    // The chart drawn on white for the print page, and the digital texts.
+    QImage ChartImage();
+    std::vector<std::string> DigitalTexts() const;
+    void ActPrintExecute();
+    void ToggleHold();
+    bool ToggleDigital();
+
+    FenrikPlot* Chart() const { return chart_; }
+    QWidget* DigitalPanel() const { return dPanel_; }
+    QWidget* CommentPanel() const { return cPanel_; }
+    const std::vector<QLabel*>& ValuePanels() const { return values_; }
+    const std::vector<QCPGraph*>& Graphs() const { return graphs_; }
+    // Per chart line, the graph's number in the window's list (from 1).
+    const std::vector<int>& GraphNumbers() const { return graphNumbers_; }
+    const std::vector<QCPAxisRect*>& Bands() const { return bandRects_; }
+    const std::vector<AutoRange>& AutoRanges() const { return auto_; }
+    QString StatusText(int panel) const;
+    double XMin = 0, XMax = 0;
+
+    // Window 0 writes its status texts into the main window (panel 0, and
+    // the X width through code 8005).
+    std::function<void(int panel, const QString& text)> OnStatusText;
+    std::function<void()> OnConfig; // code 6026 with the window number
+    std::function<void()> OnCursor;
+    QAction* cursorAction = nullptr;
+    QAction* holdAction = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void SetStatus(int panel, const QString& text);
+    void BuildDigital();
+    int windowNo_;
+    FenrikPlot* chart_;
+    QWidget* dPanel_;
+    QWidget* cPanel_;
+    QLineEdit* edComment_;
+    std::vector<QLabel*> status_;
+    std::vector<QCPAxisRect*> bandRects_;
+    std::vector<QCPAxis*> yAxisObjects_;
+    std::vector<AutoRange> auto_;
+    std::vector<QCPGraph*> graphs_;
+    std::vector<int> graphAxis_, graphNumbers_;
+    std::vector<QLabel*> values_, labels_;
+    std::vector<std::string> formats_;
+    QSharedPointer<FenrikTicker> ticker_;
+    bool zooming_ = false;
+    DisplayControls controls_;
+    std::unique_ptr<TDisplayThread> thread_;
+    std::atomic<bool> displayRunning_{false};
+};
+
+} // namespace fenrik

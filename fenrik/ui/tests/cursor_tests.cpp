@@ -1,0 +1,76 @@
+// The cursor window on a display window's chart.
+#include "buffers.h"
+#include "configuration.h"
+#include "cursor_form.h"
+#include "data_form.h"
+#include "status.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace fenrik;
+
+namespace {
+
+class Cursor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "fenrik_cursor_tests";
+        static char* argv[] = {name, nullptr};
+        if (!qApp) new QApplication(argc, argv);
+        GConfiguration = TConfiguration();
+        GConfiguration.SetDefaults();
+        GConfiguration.SetChannelCount(2);
+        DisplayWindow& d = GConfiguration.DisplayWindows[0];
+        d.Graphs = {DefaultGraph(0), DefaultGraph(1), DefaultGraph(2)};
+        d.Graphs[0].Source = 1, d.Graphs[1].Source = 9, d.Graphs[2].Source = 2;
+        for (Graph& g : d.Graphs)
+            g.Active = true, g.YAxis = 0;
+        d.GraphsSize = 3;
+        GSampleRate = 1000;
+    }
+};
+
+} // namespace
+
+TEST_F(Cursor, RowsValuesAndTheButton) {
+    TDataForm form(0);
+    form.BuildChart();
+    form.Graphs()[0]->addData({0, 1, 2}, {0.5, 1.5, 2.5});
+    form.Graphs()[1]->addData({0, 1, 2}, {7, 8, 9});
+    QAction button("Cursor");
+    TCursorForm cursor;
+    cursor.ShowForChart(&form, &button);
+    cursor.show();
+    EXPECT_EQ(button.toolTip().toStdString(), "Hide Cursor");
+    // The graph on the undefined channel 9 has no row; the rows keep their list numbers.
+    ASSERT_EQ(cursor.Rows.size(), 2u);
+    EXPECT_EQ(cursor.RowLabels[1]->text().toStdString(), "3");
+    cursor.CursorChange(1.2);
+    EXPECT_EQ(cursor.EDX->text().toStdString(), "1,200 ms");
+    EXPECT_EQ(cursor.Rows[0]->text().toStdString(), "1.500000");
+    EXPECT_EQ(cursor.Rows[1]->text().toStdString(), "8.000000");
+    cursor.CursorChange(-0.5);
+    EXPECT_EQ(cursor.EDX->text().toStdString(), "1,200 ms");
+    QTest::keyClick(&cursor, Qt::Key_Escape);
+    EXPECT_FALSE(cursor.isVisible());
+    EXPECT_EQ(button.toolTip().toStdString(), "Show Cursor");
+}
+
+TEST_F(Cursor, ARealDateTakesTwoLines) {
+    XAxis x = DefaultXAxis();
+    x.Format = 3, x.SyncChannel = 0, x.RelativeXValues = false;
+    x.RealDate = true;
+    const auto [date, time] = CursorXTexts(1500, x, false, 1000, 0);
+    EXPECT_EQ(date.size(), 10u) << date;
+    ASSERT_EQ(time.size(), 16u) << time;
+    EXPECT_EQ(time.substr(6), "01.500.000");
+    x.RealDate = false;
+    const auto [elapsed, none] = CursorXTexts(1500, x, false, 1000, 0);
+    EXPECT_EQ(elapsed, "0d 00:00:01.500.000");
+    EXPECT_TRUE(none.empty());
+}

@@ -1,0 +1,77 @@
+// The data table viewer and the extra window.
+#include "configuration.h"
+#include "extra_forms.h"
+#include "message_service.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+using namespace fenrik;
+
+namespace {
+
+class Table : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "fenrik_table_tests";
+        static char* argv[] = {name, nullptr};
+        if (!qApp) new QApplication(argc, argv);
+        file = std::filesystem::temp_directory_path() / ("fenrik-table-" + std::to_string(getpid()) + ".csv");
+        GConfiguration = TConfiguration();
+        GConfiguration.SetDefaults();
+        GConfiguration.SetChannelCount(3);
+        GConfiguration.Storage.ASCIIFormat = "0.00";
+        GConfiguration.FormatSettings.DecimalSeparator = '.';
+    }
+    void TearDown() override { std::filesystem::remove(file); }
+    void Write(const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+    std::filesystem::path file;
+    MessageRecorder boxes;
+    ScopedMessageService scope{&boxes};
+};
+
+} // namespace
+
+TEST_F(Table, EveryLineIsOneRowWhateverItHolds) {
+    // Three channels, then five: row i stays line i.
+    for (const char* text : {"0;1.5;2.5;3.5\r\n1;4;5;6\r\n", "0;1.5;2.5;3.5;9;9\r\n1;4;5;6;9;9\r\n"}) {
+        Write(text);
+        TTableForm form;
+        form.Load(QString::fromStdString(file.string()));
+        ASSERT_EQ(form.Model.rowCount(), 2) << text;
+        EXPECT_EQ(form.Model.data(form.Model.index(1, 0), Qt::DisplayRole).toInt(), 1);
+        EXPECT_EQ(form.Model.data(form.Model.index(0, 1), Qt::DisplayRole).toString().toStdString(), "1.50");
+        EXPECT_EQ(form.Model.data(form.Model.index(1, 3), Qt::DisplayRole).toString().toStdString(), "6.00");
+        EXPECT_EQ(form.Model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString().toStdString(), "X");
+        EXPECT_TRUE(boxes.boxes.empty());
+    }
+}
+
+TEST_F(Table, TheValueBlockGrowsAndAHeaderLineStopsTheLoad) {
+    std::string text;
+    for (int i = 0; i < 60000; ++i)
+        text += std::to_string(i) + ";1;2;3\r\n";
+    Write(text);
+    TTableForm form;
+    form.Load(QString::fromStdString(file.string()));
+    EXPECT_EQ(form.Panels[1]->text().toStdString(), "4");
+    EXPECT_EQ(form.Model.rowCount(), 60000);
+
+    Write("0;1;2;3\r\nNumber;A;B;C\r\n2;1;2;3\r\n");
+    form.Load(QString::fromStdString(file.string()));
+    EXPECT_EQ(form.Model.rowCount(), 1);
+    EXPECT_EQ(boxes.Texts(),
+              std::vector<std::string>{"Line 2: 'Number' is not a valid floating point value."});
+}
+
+TEST_F(Table, AnExtraWindowWithoutTransferOnlyShows) {
+    TExtraForm form;
+    form.show();
+    EXPECT_FALSE(form.HasThread());
+}

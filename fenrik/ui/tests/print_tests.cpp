@@ -1,0 +1,88 @@
+// The print page of a display window, on an image and in a PDF.
+#include "configuration.h"
+#include "main_window.h"
+#include "print_preview.h"
+
+#include <QApplication>
+#include <QPdfWriter>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+using namespace fenrik;
+
+namespace {
+
+class PrintPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "fenrik_print_tests";
+        static char* argv[] = {name, nullptr};
+        if (!qApp) new QApplication(argc, argv);
+        GConfiguration = TConfiguration();
+        GConfiguration.SetDefaults();
+        GConfiguration.SetChannelCount(3);
+        DisplayWindow& d = GConfiguration.DisplayWindows[0];
+        d.DigitalDisplayColumns = 3;
+        d.DigitalDisplays = {DefaultDigitalDisplay(0), DefaultDigitalDisplay(1)};
+        for (DigitalDisplay& dd : d.DigitalDisplays)
+            dd.Active = true, dd.Source = 1;
+        d.DigitalDisplaySize = 2;
+        GConfigFileName = "/tmp/demo.ads";
+    }
+};
+
+} // namespace
+
+TEST_F(PrintPage, TitleChartAndDigitalColumns) {
+    TPrintPreviewForm form;
+    QImage chart(200, 100, QImage::Format_RGB32);
+    chart.fill(Qt::red);
+    form.Prepare(0, "00:00:01", true, true, {"1.0", "2.0"}, chart);
+    EXPECT_TRUE(QRegularExpression(R"(^Fenrik \d\d\.\d\d\.\d{4} \d\d\.\d\d\.\d\d\.\d{3} /tmp/demo\.ads$)")
+                    .match(form.Edit1->text())
+                    .hasMatch())
+        << form.Edit1->text().toStdString();
+    const PageLayout& l = form.Layout();
+    // Three columns reserve 9.1 x 10 mm (4 pixels a millimetre) at the right.
+    EXPECT_EQ(l.area.right() - l.chart.right(), 364);
+    EXPECT_TRUE(l.chartDrawn);
+    EXPECT_EQ(l.valueBoxes.size(), 2u);
+    EXPECT_EQ(form.Page().pixelColor(l.chart.center()), QColor(Qt::red));
+
+    // An unchanged title is not rebuilt; a changed one is.
+    const int builds = form.Builds();
+    form.Edit1Exit();
+    EXPECT_EQ(form.Builds(), builds);
+    form.Edit1->setText("Run 7");
+    form.Edit1Exit();
+    EXPECT_EQ(form.Builds(), builds + 1);
+}
+
+TEST_F(PrintPage, AHiddenChartDrawsNoBitmapAndAPdfGetsThePage) {
+    TPrintPreviewForm form;
+    form.Prepare(0, "", false, false, {}, QImage());
+    EXPECT_FALSE(form.Layout().chartDrawn);
+    EXPECT_EQ(form.Layout().chart.right(), form.Layout().area.right());
+
+    const auto pdf =
+        std::filesystem::temp_directory_path() / ("fenrik-print-" + std::to_string(getpid()) + ".pdf");
+    {
+        QPdfWriter writer(QString::fromStdString(pdf.string()));
+        writer.setPageOrientation(QPageLayout::Landscape);
+        QPainter p(&writer);
+        QImage chart(50, 50, QImage::Format_RGB32);
+        chart.fill(Qt::blue);
+        PrintJob job = form.Job();
+        job.printChart = true;
+        job.chart = chart;
+        const double perMm = writer.resolution() / 25.4;
+        EXPECT_TRUE(PaintPage(p, QRect(0, 0, writer.width(), writer.height()), perMm, perMm, job).chartDrawn);
+    }
+    EXPECT_GT(std::filesystem::file_size(pdf), 500u);
+    std::filesystem::remove(pdf);
+}

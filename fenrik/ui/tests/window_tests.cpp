@@ -1,0 +1,261 @@
+// The program's windows on the simulated device: the user's first run end
+// to end, the status events, and the arithmetic of the display windows.
+#include "buffers.h"
+#include "common.h"
+#include "configuration.h"
+#include "display_logic.h"
+#include "main_window.h"
+#include "message_service.h"
+#include "program_folder.h"
+#include "record.h"
+#include "settings.h"
+#include "tarvo32_sim.h"
+#include "transfer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <tuple>
+#include <unistd.h>
+
+using namespace fenrik;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+QApplication* App() {
+    static int argc = 1;
+    static char name[] = "fenrik_window_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return app;
+}
+
+template <typename F> bool WaitFor(F done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+class Window : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App();
+        dir = fs::temp_directory_path() / ("fenrik-window-" + std::to_string(getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "config");
+        setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+        setenv("XDG_CONFIG_DIRS", (dir / "config").c_str(), 1);
+        SetProgramFolder(dir.string());
+        TTarvo::SetLibraryFile(TARVO32_LIBRARY);
+        TarvoSim_Reset();
+        TarvoSim_SetWallClock(1);
+    }
+    void TearDown() override {
+        GRecordRequested = false;
+        ReleaseAllBuffers();
+        TarvoSim_Reset();
+        fs::remove_all(dir);
+    }
+    // The configuration of a first run: boot, load the sample process,
+    // start; two left axes of 50 % with a graph in each.
+    std::string Demo(bool start = true) {
+        TConfiguration c;
+        c.SetDefaults();
+        c.SetChannelCount(4);
+        for (int k = 0; k < 4; ++k) {
+            Channel& ch = c.Channels[size_t(k)];
+            ch = DefaultChannel(k + 1);
+            ch.Index = k + 1;
+            ch.ValType = 1;
+            ch.Gain = 1;
+            ch.DigitOffset = 0;
+        }
+        Process& p = c.Process;
+        p.DeviceNo = 336;
+        p.CPU = "ADSP";
+        p.Initialize = p.LoadProcess = true;
+        p.StartMeasurement = start;
+        p.ProcessFile = FENRIK_MEASURE_IMAGE;
+        p.ProcessDelay = 4000;
+        p.ProcessNumber = 9;
+        p.DataNumber = 180;
+        p.BufferSamples = 100000;
+        c.Storage.Directory = (dir / "data").string();
+        c.Storage.Format = "Binary";
+        c.Storage.ExtendFilename = false;
+        DisplayWindow& w = c.DisplayWindows[0];
+        w.YAxes = {DefaultYAxis(), DefaultYAxis()};
+        w.YAxes[0].Percent = w.YAxes[1].Percent = 50;
+        w.YAxes[0].AutoScale = w.YAxes[1].AutoScale = 0;
+        w.YAxisNewSize = 2;
+        w.Graphs = {DefaultGraph(0), DefaultGraph(1)};
+        w.Graphs[0].Source = 2, w.Graphs[0].YAxis = 0, w.Graphs[0].Active = true;
+        w.Graphs[1].Source = 3, w.Graphs[1].YAxis = 1, w.Graphs[1].Active = true;
+        w.GraphsSize = 2;
+        const std::string file = (dir / "demo.ads").string();
+        EXPECT_TRUE(c.SaveToFile(file, false));
+        return file;
+    }
+    fs::path dir;
+    MessageRecorder boxes;
+    ScopedMessageService scope{&boxes};
+};
+
+// Pixels of a curve colour (not white, grey or the frame) inside a rectangle.
+int CurvePixels(const QImage& image, QRect r) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const int spread =
+                std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()});
+            if (spread > 80) ++n;
+        }
+    return n;
+}
+
+} // namespace
+
+TEST_F(Window, FirstRunBootsLoadsShowsCurvesRecordsStopsAndSaves) {
+    const std::string ads = Demo();
+    if (const char* shots = std::getenv("TARVO_GUI_SCREENSHOT_DIR"))
+        fs::copy_file(ads, fs::path(shots) / "fenrik-demo.ads", fs::copy_options::overwrite_existing);
+    auto w = std::make_unique<TMainForm>(true);
+    w->resize(908, 651);
+    w->show();
+    w->Startup({QString::fromStdString(ads)});
+    ASSERT_TRUE(w->Transferring()) << (boxes.Texts().empty() ? "" : boxes.Texts().front());
+    EXPECT_EQ(w->Panels[1]->text().toStdString(), " 10000 Samples/s");
+    EXPECT_EQ(w->Panels[2]->text().toStdString(), " 160.00 kB/s");
+    EXPECT_EQ(w->windowTitle().toStdString(), "Fenrik (" + ads + ")");
+
+    // Live curves in each band within 2 s.
+    TDataForm* d = w->DataForm;
+    ASSERT_EQ(d->Bands().size(), 2u);
+    QImage image;
+    const bool drawn = WaitFor(
+        [&] {
+            if (d->Graphs()[0]->dataCount() < 100 || d->Graphs()[1]->dataCount() < 100) return false;
+            d->Chart()->replot();
+            image = d->Chart()->grab().toImage();
+            for (QCPAxisRect* band : d->Bands())
+                if (CurvePixels(image, band->rect()) < 50) return false;
+            return true;
+        },
+        2000);
+    ASSERT_TRUE(drawn) << d->Graphs()[0]->dataCount() << " " << d->Graphs()[1]->dataCount() << " "
+                       << CurvePixels(image, d->Bands()[0]->rect()) << " "
+                       << CurvePixels(image, d->Bands()[1]->rect()) << " " << d->Bands()[0]->rect().height()
+                       << " " << d->Chart()->xAxis->range().lower << " " << d->Chart()->xAxis->range().upper;
+    if (const char* shots = std::getenv("TARVO_GUI_SCREENSHOT_DIR"))
+        w->grab().save(QString(shots) + "/fenrik.png");
+
+    // Record: the file grows and the caption names it.
+    w->ActRecordStartExecute();
+    EXPECT_EQ(w->TBPanel1->text().toStdString(), " File recording active");
+    const fs::path data = dir / "data" / "Data-0.bin";
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(data) && fs::file_size(data) > 0; }, 3000));
+    const auto first = fs::file_size(data);
+    ASSERT_TRUE(WaitFor([&] { return fs::file_size(data) > first; }, 3000));
+    ASSERT_TRUE(WaitFor(
+        [&] { return w->windowTitle().endsWith(" (Record: " + QString::fromStdString(data.string()) + ")"); },
+        2000))
+        << w->windowTitle().toStdString();
+
+    // Stop: the threads end in their order; the record controls go idle.
+    w->ActTransferStopExecute();
+    EXPECT_FALSE(w->Transferring());
+    EXPECT_EQ(w->StopLog, (std::vector<std::string>{"0", "transfer"}));
+    EXPECT_TRUE(w->ActTransferStart->isEnabled());
+    EXPECT_FALSE(w->ActTransferStop->isEnabled());
+    EXPECT_TRUE(WaitFor([&] { return w->Panels[5]->text() == " Datarate: "; }, 1000));
+    // Record start after the transfer has ended does nothing.
+    w->ActRecordStartExecute();
+    EXPECT_FALSE(GRecordRequested.load());
+
+    // Exit: the file is saved and remembered.
+    fs::remove(ads);
+    w->close();
+    EXPECT_TRUE(fs::exists(ads));
+    settings::Settings last(LastConfigurationSettingsFile());
+    ASSERT_TRUE(last.Load());
+    EXPECT_EQ(last.GetString(kLastConfigSection, "Last configuration", ""), ads);
+    for (const std::string& t : boxes.Texts())
+        ADD_FAILURE() << "box: " << t;
+}
+
+TEST(DisplayLogic, YAxisBandsStackEachSideByItsPercentages) {
+    TYAxisArray two(2, DefaultYAxis());
+    two[0].Percent = two[1].Percent = 50;
+    two[0].Side = two[1].Side = 0;
+    const auto bands = YAxisBands(two);
+    ASSERT_EQ(bands.size(), 2u);
+    EXPECT_NEAR(bands[0].start, 0, 1e-9);
+    EXPECT_NEAR(bands[0].end, 46.30, 0.005);
+    EXPECT_NEAR(bands[1].start, 53.70, 0.005);
+    EXPECT_NEAR(bands[1].end, 100, 1e-9);
+    TYAxisArray one(1, DefaultYAxis());
+    one[0].Percent = 100;
+    EXPECT_NEAR(YAxisBands(one)[0].end, 100, 1e-9);
+    // A right axis does not move the left stack.
+    two[1].Side = 1;
+    EXPECT_NEAR(YAxisBands(two)[1].start, 0, 1e-9);
+}
+
+TEST(DisplayLogic, AutoMinimumHoldsUntilTheDataComesBackToHalf) {
+    AutoRange r;
+    r.Update(-10, 10);
+    EXPECT_EQ(r.min, -10);
+    for (double lo : {-9.0, -7.0, -5.1}) {
+        r.Update(lo, 10);
+        EXPECT_EQ(r.min, -10) << lo;
+    }
+    r.Update(-5, 10);
+    EXPECT_EQ(r.min, -5);
+    r.Update(-12, 10);
+    EXPECT_EQ(r.min, -12);
+}
+
+TEST(DisplayLogic, ZoomSnapsToTheStepTable) {
+    // Samples: fewer than 10 give exactly 10 from a rounded start.
+    auto [a, b] = SnapZoom(103.4, 108.9, 0, false, 10000);
+    EXPECT_EQ(a, 103);
+    EXPECT_EQ(b, 113);
+    // Time: 3300 us become 4000 from a multiple of 1000 us (10 kHz: 100 us a sample).
+    std::tie(a, b) = SnapZoom(12.3, 12.3 + 33, 1, false, 10000);
+    EXPECT_NEAR(b - a, 40, 1e-9);
+    EXPECT_NEAR(std::fmod(a * 100, 1000), 0, 1e-6);
+}
+
+TEST(DisplayLogic, TimeLabelsCarryMicrosecondsOnlyWhenThereAreSome) {
+    XAxis x = DefaultXAxis();
+    x.Format = 2;
+    x.SyncChannel = 0, x.RelativeXValues = false;
+    std::string t;
+    ASSERT_TRUE(AxisLabel(15000, x, false, 10000, 0, t)); // 1.5 s at 10 kHz
+    EXPECT_EQ(t, "00:00:01.500");
+    ASSERT_TRUE(AxisLabel(1500250, x, false, 1000000, 0, t));
+    EXPECT_EQ(t, "00:00:01.500.250");
+    x.Format = 0;
+    EXPECT_FALSE(AxisLabel(5, x, false, 1000, 0, t));
+}
+
+TEST(DisplayLogic, DataRateIsComputedIn64Bits) {
+    EXPECT_EQ(DataRateText(ProcessDelayToSampleRate(1, "ADSP_T11"), 16, '.'), " 19200000.00 kB/s");
+    EXPECT_EQ(SampleRateText(10000), " 10000 Samples/s");
+}

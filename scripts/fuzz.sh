@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# scripts/fuzz.sh [seconds] [--known FILE] [harness...]
+# Builds the libFuzzer harnesses of fuzz/ with clang in build-fuzz/ and runs
+# each for `seconds` (default 60; every harness when none is named), then
+# prints per harness the executions, the coverage and the findings.
+#
+# A run goes on after a crash, a timeout (10 s per input) or running out of
+# memory (2 GB): every input that failed is run once more on its own and put
+# into a class ("<harness>: <what> in <function>"). With --known FILE the
+# classes listed there (one a line, "#" comments) are reported but do not
+# count; the script fails when a class outside the list turns up. New inputs
+# of a class are copied to build-fuzz/fuzz-work/new-findings/<harness>/.
+#
+# Environment: TARVO_FUZZ_BUILD (build folder), TARVO_FUZZ_PARALLEL (harnesses
+# run at once, default the number of cores), TARVO_JOBS (build jobs).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+# Every reader of outside input. Still to come with their modules:
+# library_file (.LI9/.LIA/.LIB reader) and fenrik_config (Fenrik's configuration).
+all=(preprocessor batch_build sharc_assembler image_load settings project_file options_header)
+
+seconds=60
+known=""
+only=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --known) known=$(realpath "$2"); shift 2 ;;
+    --known=*) known=$(realpath "${1#--known=}"); shift ;;
+    [0-9]*) seconds=$1; shift ;;
+    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
+    *) only+=("$1"); shift ;;
+  esac
+done
+[ ${#only[@]} -gt 0 ] || only=("${all[@]}")
+
+dict_of() {
+  case "$1" in
+    preprocessor|batch_build) echo orvel ;;
+    sharc_assembler) echo sharc_asm ;;
+    *) echo "$1" ;;
+  esac
+}
+
+"$root/scripts/deps.sh"
+build=${TARVO_FUZZ_BUILD:-build-fuzz}
+cmake -S . -B "$build" -G Ninja -DTARVO_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DTARVO_GUI=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j"${TARVO_JOBS:-$(nproc)}" --target tarvo_fuzzers
+build=$(realpath "$build")
+work="$build/fuzz-work"
+mkdir -p "$work"
+# The files the harnesses write for every input, in memory where it can be.
+scratch_base=$work
+[ ! -d /dev/shm ] || scratch_base=/dev/shm
+export TARVO_FUZZ_SCRATCH="$scratch_base/tarvo-fuzz-run-$$"
+mkdir -p "$TARVO_FUZZ_SCRATCH"
+trap 'rm -rf "$TARVO_FUZZ_SCRATCH"' EXIT
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+fuzz_one() {
+  local h=$1 bin="$build/fuzz/fuzz_$1" dir="$work/$1" d
+  rm -rf "$dir/artifacts"
+  mkdir -p "$dir/corpus" "$dir/artifacts"
+  local args=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 -print_funcs=0
+              -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$dir/artifacts/")
+  d=$(dict_of "$h")
+  [ ! -f "$root/fuzz/dict/$d.dict" ] || args+=(-dict="$root/fuzz/dict/$d.dict")
+  # The fork's own temporary files stay in the harness's folder.
+  (cd "$dir" && TMPDIR="$dir" "$bin" "${args[@]}" "$dir/corpus" "$root/fuzz/corpus/$h" >"$dir/log" 2>&1) || true
+}
+
+# The class of one failing input, from a run of it on its own.
+classify() {
+  local h=$1 input=$2 out kind func
+  out=$(timeout 60 "$build/fuzz/fuzz_$h" -timeout=10 -rss_limit_mb=2048 "$input" 2>&1 || true)
+  if grep -q "property broken:" <<<"$out"; then
+    echo "$h: property $(grep -m1 -o 'property broken: .*' <<<"$out" | sed 's/^property broken: //')"
+    return
+  fi
+  if grep -q "libFuzzer: timeout" <<<"$out"; then echo "$h: timeout"; return; fi
+  if grep -qE "out-of-memory|malloc\(.*\) exceeds limit" <<<"$out"; then echo "$h: out-of-memory"; return; fi
+  kind=$(grep -m1 -oE 'AddressSanitizer: [a-z-]+|LeakSanitizer|runtime error: [^:,0-9]+|uncaught exception|libFuzzer: deadly signal' <<<"$out" |
+         sed -e 's/^runtime error: //' -e 's/ *$//' || true)
+  [ -n "$kind" ] || kind="no failure on its own"
+  # The first frame in the project's code outside the harness, else the harness's.
+  func=$(grep -E '^ *#[0-9]+ 0x[0-9a-f]+ in ' <<<"$out" | grep -F " $root/" | grep -vF " $root/fuzz/" | head -1 || true)
+  [ -n "$func" ] || func=$(grep -E '^ *#[0-9]+ 0x[0-9a-f]+ in ' <<<"$out" | grep -F " $root/" | head -1 || true)
+  func=$(sed -E -e 's/^ *#[0-9]+ 0x[0-9a-f]+ in //' -e 's/\(anonymous namespace\)/{anon}/g' -e 's/ \/.*$//' \
+                -e 's/\[abi:[a-z0-9]+\]//g' -e 's/\(.*$//' <<<"$func")
+  echo "$h: $kind in ${func:-?}"
+}
+
+is_known() {
+  [ -n "$known" ] && grep -qxF -- "$1" "$known"
+}
+
+# Harnesses run side by side, one core each.
+parallel=${TARVO_FUZZ_PARALLEL:-$(nproc)}
+echo "fuzzing ${#only[@]} harnesses for $seconds s each, $parallel at a time"
+for h in "${only[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n || true; done
+  fuzz_one "$h" &
+done
+wait
+
+status=0
+new_total=0
+for h in "${only[@]}"; do
+  dir="$work/$h"
+  last=$(grep -E '^#[0-9]+: cov:' "$dir/log" | tail -1 || true)
+  execs=$(sed -nE 's/^#([0-9]+):.*/\1/p' <<<"$last")
+  cov=$(sed -nE 's/.* cov: ([0-9]+).*/\1/p' <<<"$last")
+  ft=$(sed -nE 's/.* ft: ([0-9]+).*/\1/p' <<<"$last")
+  corp=$(find "$dir/corpus" -type f | wc -l)
+  fails=$(sed -nE 's/.*oom\/timeout\/crash: ([0-9]+\/[0-9]+\/[0-9]+).*/\1/p' <<<"$last")
+  printf '%-16s %10s runs  cov %6s  ft %6s  corpus %5s  oom/timeout/crash %s\n' \
+    "$h" "${execs:-0}" "${cov:-?}" "${ft:-?}" "$corp" "${fails:-0/0/0}"
+  # Smallest inputs first; timeouts are slow to repeat, so only a few of them.
+  declare -A seen=()
+  mapfile -t inputs < <( { find "$dir/artifacts" -type f \( -name 'crash-*' -o -name 'leak-*' \) -printf '%s %p\n' | sort -n | head -40;
+                           find "$dir/artifacts" -type f \( -name 'timeout-*' -o -name 'oom-*' \) -printf '%s %p\n' | sort -n | head -3; } |
+                         cut -d' ' -f2-)
+  for input in "${inputs[@]}"; do
+    [ -n "$input" ] || continue
+    class=$(classify "$h" "$input")
+    [ -z "${seen[$class]:-}" ] || continue
+    seen[$class]=1
+    if is_known "$class"; then
+      echo "    known: $class"
+    else
+      mkdir -p "$work/new-findings/$h"
+      cp "$input" "$work/new-findings/$h/"
+      echo "    NEW:   $class   ($work/new-findings/$h/$(basename "$input"))"
+      new_total=$((new_total + 1))
+      status=1
+    fi
+  done
+  unset seen
+done
+echo "new finding classes: $new_total"
+exit $status
