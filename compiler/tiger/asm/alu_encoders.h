@@ -11,3 +11,6 @@ public:
 };
 
 const std::vector<EncoderRow_tiger>& AluEncoderRows_tiger();
+const std::vector<EncoderRow_tiger>& MultiplierEncoderRows_tiger();
+const std::vector<EncoderRow_tiger>& SpecialEncoderRows_tiger();
+const std::vector<EncoderRow_tiger>& ShifterEncoderRows_tiger();

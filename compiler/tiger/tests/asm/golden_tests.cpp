@@ -5,6 +5,7 @@
 #include "tests/asm/asm_fixture.h"
 
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -44,6 +45,23 @@ const Golden kGoldens[] = {
     {"XR5=R3+CI-1", {0x241E9460}},
     {"XR5=R3 AND NOT R4", {0x241F9464}},
     {"XR5=R3+R4,XR6=R3-R4", {0x24231464}},
+    // Special ALU operations
+    {"XR1:0=EXPAND R4+R5", {0x25008085}},
+    {"XR1:0=EXPAND R4-R5", {0x25088085}},
+    {"XR1:0=EXPAND R2", {0x250E8040}},
+    {"XR1:0=EXPAND R2(IU)", {0x250F8040}},
+    {"XR5=COMPACT R1:0+R3:2", {0x25149402}},
+    {"XR5=COMPACT R1:0+R3:2(T)", {0x25169402}},
+    {"XR5=COMPACT R1:0-R3:2", {0x25149403}},
+    {"XR5=COMPACT R1:0", {0x251C9400}},
+    {"XR1:0=MERGE R2,R3", {0x25200043}},
+    {"XR5=SUM R2", {0x25221443}},
+    {"XR5=ONES XR2", {0x25221444}},
+    {"XR1:0=PR0", {0x25220006}},
+    {"XR5=BFOINC XR3:2", {0x25241440}},
+    {"PR0+=ABS(XR2-XR3)", {0x2D320043}},
+    {"PR1+=SUM XR2", {0x2D340046}},
+    {"PR0=XR3:2", {0x2D340048}},
     // Floating-point ALU
     {"XFR5=R3+R4", {0x25401464}},
     {"XFR1:0=R3:2+R5:4", {0x25408044}},
@@ -77,6 +95,56 @@ const Golden kGoldens[] = {
     {"FCOMP(R3,R4)", {0x2D580064}},
     {"XFR5=R3+R4,XFR6=R3-R4", {0x25631464}},
     {"XFR1:0=R3:2+R5:4,XFR7:6=R3:2-R5:4", {0x25730044}},
+    // Multiplier
+    {"XR5=R2*R3", {0x27001443}},
+    {"XR5=R2*R3(I)", {0x27041443}},
+    {"XR1:0=XR2*XR3", {0x27100043}},
+    {"XR5=MR1:0,MR1:0+=XR2*XR3", {0x27459443}},
+    {"XR5=MR1:0,MR1:0+=XR2**XR3", {0x27859443}},
+    {"XR5=MR1:0,MR1:0+=XR2**XR3(J)", {0x27A59443}},
+    {"MR1:0+=XR2*XR3", {0x2FD48443}},
+    {"MR1:0-=XR2*XR3", {0x2FD48C43}},
+    {"MR1:0+=XR2**XR3", {0x2FD4A043}},
+    {"MR1:0+=XR2**XR3(J)", {0x2FD4A843}},
+    {"MR1:0=XR2", {0x2FD03C40}},
+    {"XR5=MR4", {0x27E014A0}},
+    {"XR5=COMPACT MR1:0", {0x27E514E0}},
+    {"XFR5=R2*R3", {0x27F01443}},
+    // Shifter
+    {"XR5 = LSHIFT R2 BY R3", {0x26001462}},
+    {"XR5 = LSHIFT R2 BY 1C", {0x26021782}},
+    {"XR5 = ASHIFT R2 BY R3", {0x26041462}},
+    {"XR5 = ASHIFT R2 BY 1C", {0x26061782}},
+    {"XR5 = ROT R2 BY R3", {0x26101462}},
+    {"XR5 = ROT R2 BY 1C", {0x26121782}},
+    {"XR5 = FEXT R2 BY R3", {0x26141462}},
+    {"XR5 = FEXT R2 BY R3:2", {0x26161442}},
+    {"XR5 += FDEP R2 BY R3", {0x26201462}},
+    {"XR5 += MASK R2 BY R3", {0x26241462}},
+    {"XR1:0 = GETBITS R3:2 BY R4", {0x26580044}},
+    {"XR1:0 += PUTBITS R3:2 BY R4", {0x26680044}},
+    {"XBITEST R31 BY R2", {0x26BC005F}},
+    {"XBITEST R31 BY 1C", {0x26BE039F}},
+    {"XR5 = BCLR R2 BY R3", {0x26B01462}},
+    {"XR5 = BCLR R2 BY 1C", {0x26B21782}},
+    {"XR5 = BSET R2 BY R3", {0x26B41462}},
+    {"XR5 = BSET R2 BY 1C", {0x26B61782}},
+    {"XR5 = BTGL R2 BY R3", {0x26B81462}},
+    {"XR5 = BTGL R2 BY 1C", {0x26BA1782}},
+    {"XR5 = LD0 R2", {0x26C01440}},
+    {"XR5 = LD1 R2", {0x26C09440}},
+    {"XR5 = EXP R2", {0x26C21440}},
+    {"XSTAT = R2", {0x26C40040}},
+    {"YSTAT = R2", {0x2AC40040}},
+    {"STAT = R2", {0x2EC40040}},
+    {"XR5 = XSTAT", {0x26C49400}},
+    {"XR5 = YSTAT", {0x26C49400}},
+    {"XR5 = STAT", {0x26C49400}},
+    {"XSTATL = R2", {0x26C70040}},
+    {"YSTATL = R2", {0x2AC70040}},
+    {"XBKFPT R2, R3", {0x26C78043}},
+    {"XR5 = BFOTMP", {0x26C51400}},
+    {"XBFOTMP = R2", {0x26C58040}},
     // Control flow
     {"IF XAEQ", {0x33500000}},
     {"IF NKLE", {0x33060000}},
@@ -153,6 +221,23 @@ TEST_F(TigerAsm, GoldenLinesEncode) {
         int error = ErrorOf([&] { words = EncodeOne(g.text); });
         EXPECT_EQ(error, 0) << g.text << " pattern " << BuildInstructionPattern_tiger(g.text);
         EXPECT_EQ(words, g.words) << g.text;
+    }
+}
+
+// Texts that reach their encoder only by their pattern's prototype (the
+// mnemonic glued to its register hides the register from the pattern stage).
+TEST_F(TigerAsm, GoldenLinesOfPrototypesDirectly) {
+    const std::tuple<const char*, const char*, uint32_t> cases[] = {
+        {"R=MERGER,R", "XR1:0=MERGER2,R3", 0x25200043},
+        {"R=COMPACTR+R", "XR5=COMPACTR1:0+R3:2", 0x25149402},
+        {"R=EXPANDR", "XR1:0=EXPANDR2", 0x250E8040},
+    };
+    for (const auto& [pattern, text, word] : cases) {
+        uint32_t words[2] = {};
+        int count = 1;
+        g_AsmState_tiger.StatementMap.at(pattern)->Encode(text, words, &count, nullptr);
+        EXPECT_EQ(count, 1) << text;
+        EXPECT_EQ(words[0], word) << text;
     }
 }
 
