@@ -235,13 +235,7 @@ public:
 } // namespace
 
 const std::vector<EncoderRow_tiger>& AluEncoderRows_tiger() {
-    static const std::vector<EncoderRow_tiger> rows = [] {
-        std::vector<EncoderRow_tiger> r;
-        for (const AluRow& row : kAluRows)
-            r.push_back({row.pattern, [&row] { return std::make_unique<FixedAluEncoder>(row); }});
-        for (const FloatRow& row : kFloatRows)
-            r.push_back({row.pattern, [&row] { return std::make_unique<FloatAluEncoder>(row); }});
-        return r;
-    }();
+    static const std::vector<EncoderRow_tiger> rows =
+        RowsFromTable<FloatAluEncoder>(kFloatRows, RowsFromTable<FixedAluEncoder>(kAluRows));
     return rows;
 }

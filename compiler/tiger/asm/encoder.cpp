@@ -63,24 +63,23 @@ void CTIGERBtocken::ParseOperands(const std::string& text) {
     OperandRegisters[0] = ParseRegisterNumber_tiger(OperandTexts[0]);
     if (OperandCount == 1) return;
     w = CutAfter(w, d[2]);
-    auto dropFirst = [](const std::string& s) { return s.empty() ? s : s.substr(1); };
     if (d[3]) {
         p = w.find(d[3]);
         OperandTexts[1] = RemoveBlanks(p == std::string::npos ? std::string() : w.substr(0, p));
-        OperandRegisters[1] = ParseRegisterNumber_tiger(dropFirst(OperandTexts[1]));
+        OperandRegisters[1] = ParseRegisterNumber_tiger(DropFirst(OperandTexts[1]));
         if (OperandCount == 3) {
             w = p == std::string::npos ? std::string() : w.substr(p);
             w = CutAfter(w, d[4]);
             size_t e = d[5] ? w.find(d[5]) : std::string::npos;
             OperandTexts[2] = RemoveBlanks(d[5] && e != std::string::npos ? w.substr(0, e) : (d[5] ? "" : w));
-            OperandRegisters[2] = ParseRegisterNumber_tiger(dropFirst(OperandTexts[2]));
+            OperandRegisters[2] = ParseRegisterNumber_tiger(DropFirst(OperandTexts[2]));
         }
         return;
     }
     OperandTexts[1] = RemoveBlanks(w);
-    std::string r = dropFirst(OperandTexts[1]);
+    std::string r = DropFirst(OperandTexts[1]);
     size_t again = r.find(d[2]);
-    if (again != std::string::npos && again > 0) r = dropFirst(RemoveBlanks(r.substr(again + 1)));
+    if (again != std::string::npos && again > 0) r = DropFirst(RemoveBlanks(r.substr(again + 1)));
     OperandRegisters[1] = ParseRegisterNumber_tiger(r);
 }
 

@@ -61,5 +61,16 @@ void SetDelimiters(CTIGERBtocken& encoder, const char* row);
 int LeadingDecimal_tiger(const std::string& text);
 // Long form: the line-end bit moves from the main word to the extension word.
 void MoveLineEndToExtension(uint32_t* words);
+// Text before the first d (all of it when none); from the first d on (empty when none).
+inline std::string Before(const std::string& s, char d) {
+    return s.substr(0, s.find(d));
+}
+inline std::string From(const std::string& s, char d) {
+    size_t p = s.find(d);
+    return p == std::string::npos ? std::string() : s.substr(p);
+}
+inline std::string DropFirst(const std::string& s) {
+    return s.empty() ? s : s.substr(1);
+}
 // The text after the first `mark` (all of it when there is none).
 std::string CutAfter(const std::string& text, char mark);

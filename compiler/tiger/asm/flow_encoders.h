@@ -23,4 +23,12 @@ struct EncoderRow_tiger {
     std::function<std::unique_ptr<CTIGERBtocken>()> make;
 };
 
+// One registry row per table row: pattern -> a new Encoder made from the row.
+template <class Encoder, class Row, size_t N>
+std::vector<EncoderRow_tiger> RowsFromTable(const Row (&table)[N], std::vector<EncoderRow_tiger> rows = {}) {
+    for (const Row& row : table)
+        rows.push_back({row.pattern, [&row] { return std::make_unique<Encoder>(row); }});
+    return rows;
+}
+
 const std::vector<EncoderRow_tiger>& FlowEncoderRows_tiger();

@@ -300,7 +300,6 @@ public:
         SetDelimiters(*this, row.delimiters);
     }
     static int Decimal(const std::string& s) { return LeadingDecimal_tiger(s); }
-    static std::string Before(const std::string& s, char d) { return d ? s.substr(0, s.find(d)) : s; }
     static std::string From(const std::string& s, char d) {
         size_t p = s.find(d);
         return p == std::string::npos ? std::string() : s.substr(p);

@@ -216,11 +216,6 @@ public:
 } // namespace
 
 const std::vector<EncoderRow_tiger>& MultiplierEncoderRows_tiger() {
-    static const std::vector<EncoderRow_tiger> rows = [] {
-        std::vector<EncoderRow_tiger> r;
-        for (const MulRow& row : kMulRows)
-            r.push_back({row.pattern, [&row] { return std::make_unique<MultiplierEncoder>(row); }});
-        return r;
-    }();
+    static const std::vector<EncoderRow_tiger> rows = RowsFromTable<MultiplierEncoder>(kMulRows);
     return rows;
 }

@@ -131,12 +131,6 @@ public:
         OperandCount = row.operands;
         SetDelimiters(*this, row.delimiters);
     }
-    static std::string Before(const std::string& s, char d) { return s.substr(0, s.find(d)); }
-    static std::string From(const std::string& s, char d) {
-        size_t p = s.find(d);
-        return p == std::string::npos ? std::string() : s.substr(p);
-    }
-    static std::string DropFirst(const std::string& s) { return s.empty() ? s : s.substr(1); }
     // The family's own parser. The default parser's second search for the
     // skip mark inside operand 2 is left out: for LD0/LD1 it would read the
     // number from a part of the register name.
@@ -195,13 +189,7 @@ public:
 } // namespace
 
 const std::vector<EncoderRow_tiger>& ShifterEncoderRows_tiger() {
-    static const std::vector<EncoderRow_tiger> rows = [] {
-        std::vector<EncoderRow_tiger> r;
-        for (const SizedRow& row : kSizedRows)
-            r.push_back({row.pattern, [&row] { return std::make_unique<SizedShifterEncoder>(row); }});
-        for (const SingleRow& row : kSingleRows)
-            r.push_back({row.pattern, [&row] { return std::make_unique<SingleShifterEncoder>(row); }});
-        return r;
-    }();
+    static const std::vector<EncoderRow_tiger> rows =
+        RowsFromTable<SingleShifterEncoder>(kSingleRows, RowsFromTable<SizedShifterEncoder>(kSizedRows));
     return rows;
 }

@@ -153,11 +153,6 @@ public:
 } // namespace
 
 const std::vector<EncoderRow_tiger>& SpecialEncoderRows_tiger() {
-    static const std::vector<EncoderRow_tiger> rows = [] {
-        std::vector<EncoderRow_tiger> r;
-        for (const SpecialRow& row : kSpecialRows)
-            r.push_back({row.pattern, [&row] { return std::make_unique<SpecialAluEncoder>(row); }});
-        return r;
-    }();
+    static const std::vector<EncoderRow_tiger> rows = RowsFromTable<SpecialAluEncoder>(kSpecialRows);
     return rows;
 }
