@@ -14,3 +14,4 @@ const std::vector<EncoderRow_tiger>& AluEncoderRows_tiger();
 const std::vector<EncoderRow_tiger>& MultiplierEncoderRows_tiger();
 const std::vector<EncoderRow_tiger>& SpecialEncoderRows_tiger();
 const std::vector<EncoderRow_tiger>& ShifterEncoderRows_tiger();
+const std::vector<EncoderRow_tiger>& CommsEncoderRows_tiger();

@@ -6,9 +6,9 @@
 
 std::vector<const EncoderRow_tiger*> AllEncoderRows_tiger() {
     std::vector<const EncoderRow_tiger*> rows;
-    for (const auto* family :
-         {&AluEncoderRows_tiger(), &SpecialEncoderRows_tiger(), &MultiplierEncoderRows_tiger(),
-          &ShifterEncoderRows_tiger(), &IaluEncoderRows_tiger(), &FlowEncoderRows_tiger()})
+    for (const auto* family : {&AluEncoderRows_tiger(), &SpecialEncoderRows_tiger(),
+                               &MultiplierEncoderRows_tiger(), &ShifterEncoderRows_tiger(),
+                               &IaluEncoderRows_tiger(), &FlowEncoderRows_tiger(), &CommsEncoderRows_tiger()})
         for (const auto& row : *family)
             rows.push_back(&row);
     return rows;

@@ -145,6 +145,36 @@ const Golden kGoldens[] = {
     {"XBKFPT R2, R3", {0x26C78043}},
     {"XR5 = BFOTMP", {0x26C51400}},
     {"XBFOTMP = R2", {0x26C58040}},
+    // Communications logic
+    {"XR5=TR3", {0x25EA1409}},
+    {"YR5=TR3", {0x29EA1409}},
+    {"XR5:4=TR3:2", {0x25EA1011}},
+    {"YR3:0=TR7:4", {0x29EA001A}},
+    {"R5=TR3", {0x2DEA1411}},
+    {"XR5=TR3(U)", {0x25EA1409}},
+    {"XTR3=XR5", {0x26EA00A8}},
+    {"XTR3=R5", {0x26EA00B0}},
+    {"XR2=THR3", {0x25FA0809}},
+    {"XTHR3=XR1", {0x26FA0028}},
+    {"XTHR1:0=XR3:2(I)", {0x26F80054}},
+    {"XTR1:0=MAX(TR3:2+XR7:6,TR5:4+XR5:4)", {0x25EC1091}},
+    {"XSTR1:0=MAX(TR3:2+XR7:6,TR5:4+XR5:4)", {0x25EC0091}},
+    {"XTR1:0=MAX(TR3:2-XR7:6,TR5:4-XR5:4)", {0x25CC1091}},
+    {"XTR1:0=TMAX(TR3:2+XR7:6,TR5:4+XR5:4)", {0x25FC1091}},
+    {"XTR1:0=TMAX(TR3:2-XR7:6,TR5:4-XR5:4)", {0x25DC1091}},
+    {"XR4=TMAX(TR3,TR6)", {0x25BC10B9}},
+    {"XSR4=TMAX(TR3,TR6)", {0x25BC1039}},
+    {"XTR1:0=ACS(TR3:2,TR5:4,R6)", {0x25E800D1}},
+    {"XTR1:0=ACS(TR3:2,TR5:4,R6)(TMAX)", {0x25F800D1}},
+    {"XSTR1:0=ACS(TR3:2,TR5:4,R6)", {0x25C800D1}},
+    {"XR7:4=TR7:4,TR1:0=ACS(TR3:2,TR5:4,R6)", {0x25E210D1}},
+    {"XTR5=DESPREAD(R7:4,THR1:0)+TR6", {0x258480B8}},
+    {"XTR5=DESPREAD(R7:4,THR3:2)+TR6", {0x258480B8}},
+    {"XR3=TR5,TR5=DESPREAD(R7:4,THR1:0)", {0x25808CA0}},
+    {"XR3=TR5,XTR5=DESPREAD(R7:4,THR1:0)", {0x25808CA0}},
+    {"XR3:2=TR5,TR5=DESPREAD(R7:4,THR1:0)", {0x258288A0}},
+    {"XR7:4=PERMUTE(R1:0,-R1:0,R9)", {0x25CA1009}},
+    {"XR3:2=PERMUTE(R1:0,R9)", {0x25CA8809}},
     // Control flow
     {"IF XAEQ", {0x33500000}},
     {"IF NKLE", {0x33060000}},
@@ -239,6 +269,14 @@ TEST_F(TigerAsm, GoldenLinesOfPrototypesDirectly) {
         EXPECT_EQ(count, 1) << text;
         EXPECT_EQ(words[0], word) << text;
     }
+}
+
+TEST_F(TigerAsm, RegistryHoldsEveryPatternOnce) {
+    EXPECT_EQ(g_AsmState_tiger.StatementMap.size(), 182u);
+    EXPECT_EQ(AllEncoderRows_tiger().size(), 182u); // no pattern twice
+    auto& map = g_AsmState_tiger.StatementMap;
+    EXPECT_NE(map.at("XSTAT=R").get(), map.at("YSTAT=R").get());
+    EXPECT_EQ(map.count("r=r+r") + map.count("R=R+R "), 0u);
 }
 
 TEST_F(TigerAsm, EveryRegisteredPatternHasAGoldenLine) {
