@@ -3,6 +3,7 @@
 #include "compiler_state.h"
 #include "image/sharc_build.h"
 #include "state.h"
+#include "v21065/v21065.h"
 
 namespace {
 
