@@ -97,3 +97,47 @@ TEST_F(TigerAsm, RegisterLookup) {
 }
 
 } // namespace
+
+namespace {
+
+// Malformed text ends in error 1 or encodes; it never reads outside its text.
+TEST_F(TigerAsm, MalformedLinesNeverCrash) {
+    const char* lines[] = {"",
+                           ";;",
+                           ";",
+                           ":",
+                           "JUMP;;",
+                           "JUMP(;;",
+                           "CALL (ABS);;",
+                           "IF ;;",
+                           "IF N;;",
+                           "IF X, NOP;;",
+                           "TRAP(;;",
+                           "[;;",
+                           "Q[;;",
+                           "XR5=[;;",
+                           "[J0+;;",
+                           "XR5=;;",
+                           "=;;",
+                           "XTR1:0=MAX(;;",
+                           "XR5=PERMUTE(;;",
+                           "XR3=TR5,TR5=DESPREAD(;;",
+                           "XR5=MR1:0,;;",
+                           "MR+=;;",
+                           "XR5 = LSHIFT;;",
+                           "XBITEST;;",
+                           "J5 = J;;",
+                           "COMP(;;",
+                           "XR:=R:+R:;;",
+                           "@@;;",
+                           "XR5 = @IGN@;;",
+                           "ELSE,;;",
+                           "DO;;",
+                           "\xff\xfe;;"};
+    for (const char* line : lines) {
+        int error = ErrorOf([&] { Assemble({line}); });
+        EXPECT_TRUE(error == 0 || error == 1) << line;
+    }
+}
+
+} // namespace
