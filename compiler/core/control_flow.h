@@ -161,3 +161,11 @@ public:
     int m_Align = 0;
     int m_SizeState = 0;
 };
+
+// TigerSHARC twin of CCallauswerten: the same fields and file form, but a
+// position moves only when it lies after the insertion point.
+class CCallauswerten_tiger : public CCallauswerten {
+public:
+    using CCallauswerten::CCallauswerten;
+    int ShiftPosition(int point, int delta);
+};
