@@ -1,14 +1,11 @@
 #include "normalize.h"
+#include "text_utils.h"
 
 #include "compile_error.h"
 
 #include <string_view>
 
 namespace {
-
-bool StartsWith(const std::string& text, std::string_view prefix) {
-    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
 
 constexpr char kNotEqual = '\xA7';
 

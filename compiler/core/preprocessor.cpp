@@ -34,13 +34,6 @@ void (*g_PreprocessProgressHook)(int position) = nullptr;
 
 namespace {
 
-bool StartsWith(const std::string& text, std::string_view prefix) {
-    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
-bool Contains(const std::string& text, std::string_view part) {
-    return text.find(part) != std::string::npos;
-}
-
 std::string TrimBoth(std::string text) {
     size_t start = text.find_first_not_of(' ');
     if (start == std::string::npos) return std::string();

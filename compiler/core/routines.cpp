@@ -30,10 +30,6 @@ namespace {
 
 constexpr int kMaxCallDepth = 100;
 
-bool StartsWith(const std::string& text, std::string_view prefix) {
-    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
-
 std::string Trim(std::string text) {
     size_t start = text.find_first_not_of(' ');
     if (start == std::string::npos) return std::string();

@@ -8,6 +8,18 @@
 #include <string>
 #include <string_view>
 
+// The text tests every stage uses (std::string_view has starts_with and
+// ends_with; contains comes only with C++23).
+inline bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.starts_with(prefix);
+}
+inline bool EndsWith(std::string_view text, std::string_view suffix) {
+    return text.ends_with(suffix);
+}
+inline bool Contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
 // One blank per tab.
 std::string ReplaceTabsWithBlanks(std::string text);
 // Only when the first character is a blank: drops all leading white space

@@ -1,4 +1,4 @@
-// The SHARC (ADSP-21062/21160) target in core's target table.
+// The SHARC targets (ADSP-21062/21160 and ADSP-21065L) in the core's target table.
 #include "target.h"
 #include "compiler_state.h"
 #include "image/sharc_build.h"

@@ -1,7 +1,6 @@
 #include "channel_config_form.h"
 
 #include "common.h"
-#include "help_service.h"
 #include "setup_negotiation.h"
 
 #include <QGroupBox>

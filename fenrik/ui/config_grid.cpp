@@ -2,7 +2,6 @@
 
 #include "common.h"
 #include "form_support.h"
-#include "help_service.h"
 #include "message_service.h"
 
 #include <QApplication>
@@ -20,6 +19,15 @@ namespace fenrik {
 
 namespace {
 bool g_CellBusy = false;
+std::function<void(int32_t)> g_FormHelp;
+} // namespace
+
+void SetFormHelp(std::function<void(int32_t context)> help) {
+    g_FormHelp = std::move(help);
+}
+
+void ShowFormHelp(int32_t context) {
+    if (g_FormHelp) g_FormHelp(context);
 }
 
 QTableWidget* MakeGrid(QWidget* parent, const std::vector<std::pair<std::string, int>>& columns) {
@@ -71,6 +79,17 @@ CellEditors::CellEditors(QTableWidget* grid, Commit commit, int maxLength)
     ComboBoxSG->hide();
     EditSG->installEventFilter(this);
     ComboBoxSG->installEventFilter(this);
+    edit_ = EditSG;
+    combo_ = ComboBoxSG;
+}
+
+CellEditors::~CellEditors() {
+    // A box that will never come must not hold the other forms.
+    if (pending_) g_CellBusy = false;
+}
+
+bool CellEditors::Alive() const {
+    return qobject_cast<const QLineEdit*>(edit_.data()) && qobject_cast<const QComboBox*>(combo_.data());
 }
 
 bool CellEditors::Busy() {
@@ -119,6 +138,7 @@ void CellEditors::Open(int row, int column, Kind kind, const std::vector<std::st
         ComboBoxSG->addItem(ToQ(item));
     ComboBoxSG->setCurrentIndex(selection);
     if (kind == Kind::EditableList && ComboBoxSG->lineEdit()) {
+        comboEdit_ = ComboBoxSG->lineEdit();
         ComboBoxSG->lineEdit()->installEventFilter(this);
         ComboBoxSG->lineEdit()->selectAll();
     }
@@ -126,11 +146,13 @@ void CellEditors::Open(int row, int column, Kind kind, const std::vector<std::st
 }
 
 bool CellEditors::CommitEditor() {
+    if (!Alive()) return true;
     QWidget* editor = Shown();
     if (!editor || g_CellBusy) return !g_CellBusy;
     std::string text = FromQ(EditorText());
     if (CheckResult error = commit_(row_, column_, text)) {
         g_CellBusy = true;
+        pending_ = true;
         QPointer<QWidget> shown = editor;
         const std::string message = *error;
         // The box after the focus change: a modal box inside it would run
@@ -147,6 +169,7 @@ bool CellEditors::CommitEditor() {
                 shown->setFocus();
             }
             g_CellBusy = false;
+            pending_ = false;
         });
         return false;
     }
@@ -157,7 +180,8 @@ bool CellEditors::CommitEditor() {
 }
 
 bool CellEditors::eventFilter(QObject* watched, QEvent* event) {
-    const bool ours = watched == EditSG || watched == ComboBoxSG || watched == ComboBoxSG->lineEdit();
+    if (!Alive()) return false;
+    const bool ours = watched == EditSG || watched == ComboBoxSG || (comboEdit_ && watched == comboEdit_);
     if (ours && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -256,9 +280,9 @@ void MakeDialogButtons(QDialog* form, int32_t helpContext, QPushButton*& help, Q
     cancel = new QPushButton("&Cancel", form);
     for (QPushButton* b : {help, ok, cancel})
         b->setAutoDefault(false);
-    QObject::connect(help, &QPushButton::clicked, form, [helpContext] { ShowHelpContext(helpContext); });
+    QObject::connect(help, &QPushButton::clicked, form, [helpContext] { ShowFormHelp(helpContext); });
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), form);
-    QObject::connect(f1, &QShortcut::activated, form, [helpContext] { ShowHelpContext(helpContext); });
+    QObject::connect(f1, &QShortcut::activated, form, [helpContext] { ShowFormHelp(helpContext); });
     QObject::connect(cancel, &QPushButton::clicked, form, &QDialog::reject);
 }
 

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QObject>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -35,6 +36,7 @@ public:
     // shows. An error refuses the entry.
     using Commit = std::function<CheckResult(int row, int column, std::string& text)>;
     CellEditors(QTableWidget* grid, Commit commit, int maxLength = 64);
+    ~CellEditors() override;
 
     void Open(int row, int column, Kind kind, const std::vector<std::string>& items = {}, int selection = -1);
     bool Visible() const;
@@ -56,11 +58,16 @@ protected:
 private:
     void Place(QWidget* editor);
     QWidget* Shown() const;
+    // False while the editors are being destroyed (their hiding moves the focus).
+    bool Alive() const;
     QString EditorText() const;
     QTableWidget* grid_;
     Commit commit_;
     int row_ = -1, column_ = -1;
     QString restore_;
+    bool pending_ = false;
+    // Held as plain objects: they are looked at while being destroyed.
+    QPointer<QObject> edit_, comboEdit_, combo_;
 };
 
 // How a column is drawn.
@@ -74,6 +81,11 @@ public:
 private:
     std::map<int, CellLook> looks_;
 };
+
+// How the configuration forms ask for help at a context number; the main
+// window sets it to its help binding. Unset, a request does nothing.
+void SetFormHelp(std::function<void(int32_t context)> help);
+void ShowFormHelp(int32_t context);
 
 // The help, OK and Cancel buttons of a form: help (and F1) asks for `helpContext`,
 // Cancel (like Escape) closes writing nothing.

@@ -3,7 +3,6 @@
 #include "config_grid.h"
 
 #include "common.h"
-#include "help_service.h"
 
 #include <QGroupBox>
 

@@ -1,7 +1,6 @@
 #include "digital_config_form.h"
 
 #include "common.h"
-#include "help_service.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

@@ -1,7 +1,6 @@
 #include "display_config_form.h"
 
 #include "common.h"
-#include "help_service.h"
 
 #include <QAbstractItemView>
 #include <QGridLayout>

@@ -2,7 +2,6 @@
 
 #include "common.h"
 #include "config_grid.h"
-#include "help_service.h"
 
 #include <QButtonGroup>
 #include <QFileDialog>

@@ -1,5 +1,7 @@
 #include "frame_bars.h"
 
+#include "parameter_rows.h"
+
 #include "dialogs.h"
 
 #include "frame_globals.h"
@@ -115,7 +117,9 @@ CParaDialogBar::CParaDialogBar(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(new QLabel(QStringLiteral("Parameter"), this));
-    layout->addStretch(1);
+    m_rows = new CParameterRows(this);
+    m_rows->report = [this](const std::string& message, int process) { ReportProcessMessage(message, process); };
+    layout->addWidget(m_rows, 1);
 }
 
 CParaDialogBar::~CParaDialogBar() {

@@ -81,9 +81,11 @@ public:
     void ReportProcessMessage(const std::string& message, int process);
     CDebugMeldungen* DebugMessages(); // made on first need
     bool HasDebugMessages() const { return m_debug != nullptr; }
+    class CParameterRows* Rows() const { return m_rows; }
 
 private:
     CDebugMeldungen* m_debug = nullptr;
+    class CParameterRows* m_rows;
 };
 
 // The left pane: project pane on top (height 100), then the processes window

@@ -118,6 +118,7 @@ COrvelMainFrame::~COrvelMainFrame() {
     disconnect(m_mdi, nullptr, this, nullptr);
     m_waitCancelled = true; // a build waiting for a stop gives up
     m_runner->Shutdown();   // joins a running build before the frame goes
+    DestroyOnlineWindows();
     g_ProgressDialog = nullptr;
     delete m_progress;
     delete m_waitDialog;
@@ -252,6 +253,7 @@ void COrvelMainFrame::CreateActions() {
                           st->standardIcon(QStyle::SP_BrowserReload));
     a.cyclicUpdate->setCheckable(true);
     a.debugWindow = debug->addAction("Show Debug Window", this, &COrvelMainFrame::OnShowDebugWindow);
+    CreateOnlineCommands(view, debug);
     QMenu* device = menuBar()->addMenu("&Device");
     device->addActions({a.boot, a.start, a.stop});
     device->addSeparator();
@@ -748,6 +750,7 @@ void COrvelMainFrame::StartBuild(BuildKind kind) {
     }
     ClearOutputPane();
     BeginBuild();
+    SetOnlinePolling(false);
     m_buildFrame = frame;
     m_buildDocPath = job->doc.path;
     m_buildDocName = job->doc.path.empty() ? job->doc.title : job->doc.path;
@@ -773,6 +776,7 @@ void COrvelMainFrame::StartBuild(BuildKind kind) {
 
 void COrvelMainFrame::FinishBuild(bool ok) {
     m_busy->hide();
+    SetOnlinePolling(true);
     // The build thread has ended: the progress window goes, the frame comes back.
     g_ProgressDialog = nullptr;
     delete m_progress;
@@ -924,6 +928,7 @@ void COrvelMainFrame::UpdateCommandStates() {
     a.clearProcess->setEnabled(idle && (IsSharcCode(g_ProcessorCode) || IsTigerCode(g_ProcessorCode)));
     a.debugWindow->setEnabled(g_DebugMode != 0 && HasDebugMessages() && !DebugMessages()->IsOpen());
     a.cyclicUpdate->setChecked(g_DeviceNumber >= 1 && g_CyclicUpdate);
+    UpdateOnlineCommands();
 }
 
 void COrvelMainFrame::OnActiveFrameChanged(QMdiSubWindow* window) {

@@ -5,6 +5,7 @@
 
 #include "build_output.h"
 #include "compiler_registry.h"
+#include "local_variables.h"
 #include "project_file.h"
 #include "recent_files.h"
 
@@ -190,6 +191,17 @@ private:
     class QTimer* m_processPoll = nullptr;
     std::shared_ptr<struct GuiBuildJob> m_buildJob;
     std::string m_buildSavedBytes; // what the build saved of the document
+    // Online windows (online_commands.cpp).
+    void CreateOnlineCommands(class QMenu* view, class QMenu* debug);
+    void UpdateOnlineCommands();
+    void SetOnlinePolling(bool on);
+    void DestroyOnlineWindows();
+    class QAction *m_timingInfoAction = nullptr, *m_timingAnalyserAction = nullptr;
+    class CDebugLovalVars* m_localBar = nullptr;
+    QPointer<class COrvel2View> m_parameterView;
+    std::map<std::string, std::string> m_localSymbols; // the bar's copy of the bound view's symbols
+    LocalVariableSource m_localSource;
+    std::string m_colouredPath; // the source whose used parameters the pane shows
 };
 
 // The one main window while it exists.

@@ -148,6 +148,24 @@ TARVO32_API int32_t TarvoSim_FreezeRing(uint16_t device, int16_t process, int32_
  * call TarvoSim_ functions), off after TarvoSim_Reset. */
 TARVO32_API void TarvoSim_SetWallClock(int32_t on);
 
+/* The operating system's timing record of process 1..10 (DATA_250 after a
+ * SHARC or TigerSHARC boot): marks the status word valid and writes the
+ * block; null marks it invalid. Times in 25 ns. */
+typedef struct TarvoSimTiming {
+    int32_t minLength, maxLength;
+    float averageLength;
+    int32_t minLatency, maxLatency;
+    int32_t overDelay; /* events longer than the process delay */
+    int32_t maxLatencyPlusLength;
+    int32_t critical;
+} TarvoSimTiming;
+TARVO32_API int32_t TarvoSim_SetTiming(uint16_t device, int16_t process, const TarvoSimTiming* timing);
+/* Words of a loaded process's local area (the one its descriptor points at). */
+TARVO32_API int32_t TarvoSim_WriteLocal(uint16_t device, int16_t process, int32_t wordOffset, int32_t count,
+                                        const int32_t* words);
+TARVO32_API int32_t TarvoSim_ReadLocal(uint16_t device, int16_t process, int32_t wordOffset, int32_t count,
+                                       int32_t* words);
+
 #ifdef __cplusplus
 }
 #endif

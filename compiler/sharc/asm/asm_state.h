@@ -12,17 +12,26 @@ class CADSPComputeBtocken;
 // g_LabelAddressMap and g_LocalAddressMap are the front end's (front_state.h),
 // g_RuntimeCallFixups the core's (control_flow.h).
 
-// Code address of the "@FINISHPOINTER" marker.
-extern int g_FinishCodeOffset;
-// Compute pattern -> encoder prototype, filled by RegisterMnemonics_adsp for
-// one back-end run (kept apart from the statement map, whose values are
-// statement generators).
-extern std::unordered_map<std::string, std::unique_ptr<CADSPComputeBtocken>> g_MnemonicMap_adsp;
-// Working lines of the final pass; empty before and after it.
-extern std::vector<std::string> g_FinalPassLines;
-// Per last digit of an index register name: 1 when it was last loaded from
-// internal memory (process structure, local workspace, timer block).
-extern int g_IRegPointsInternal[16];
+struct AsmState_adsp {
+    // Code address of the "@FINISHPOINTER" marker.
+    int finishCodeOffset = 0;
+    // Compute pattern -> encoder prototype, filled by RegisterMnemonics_adsp for
+    // one back-end run (kept apart from the statement map, whose values are
+    // statement generators).
+    std::unordered_map<std::string, std::unique_ptr<CADSPComputeBtocken>> mnemonicMap;
+    // Working lines of the final pass; empty before and after it.
+    std::vector<std::string> finalPassLines;
+    // Per last digit of an index register name: 1 when it was last loaded from
+    // internal memory (process structure, local workspace, timer block).
+    int iRegPointsInternal[16] = {};
+    bool operator==(const AsmState_adsp&) const = default;
+};
+AsmState_adsp& AsmState();
 
-// Empties every global of this stage.
+inline auto& g_FinishCodeOffset = AsmState().finishCodeOffset;
+inline auto& g_MnemonicMap_adsp = AsmState().mnemonicMap;
+inline auto& g_FinalPassLines = AsmState().finalPassLines;
+inline auto& g_IRegPointsInternal = AsmState().iRegPointsInternal;
+
+// Every global of this stage back to its value before the first build.
 void ResetAsmState_adsp();

@@ -13,10 +13,6 @@
 
 namespace {
 
-bool StartsWith(const std::string& s, const char* prefix) {
-    return s.rfind(prefix, 0) == 0;
-}
-
 // Lower-case hexadecimal of the 32-bit two's complement, no prefix.
 std::string Hex(long long value) {
     return port::HexDigits(static_cast<uint32_t>(value));

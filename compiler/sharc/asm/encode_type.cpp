@@ -11,12 +11,6 @@ namespace {
 
 using Word48 = uint64_t;
 
-bool StartsWith(const std::string& s, const char* prefix) {
-    return s.rfind(prefix, 0) == 0;
-}
-bool Contains(const std::string& s, const char* part) {
-    return s.find(part) != std::string::npos;
-}
 // A modifier word counts at any position after the first character.
 bool HasWord(const std::string& s, const char* word) {
     size_t p = s.find(word);

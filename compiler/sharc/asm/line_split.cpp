@@ -10,13 +10,6 @@
 
 namespace {
 
-bool StartsWith(const std::string& s, const char* prefix) {
-    return s.rfind(prefix, 0) == 0;
-}
-bool Contains(const std::string& s, const char* part) {
-    return s.find(part) != std::string::npos;
-}
-
 std::string LeftTrim(const std::string& s) {
     size_t p = s.find_first_not_of(" \t\r\n\v\f");
     return p == std::string::npos ? std::string() : s.substr(p);

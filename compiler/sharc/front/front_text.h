@@ -1,18 +1,15 @@
 // Small text tests of the front end's own passes.
 #pragma once
 
+#include "text_utils.h"
+
 #include <string>
 #include <string_view>
 
 namespace front {
 
-inline bool StartsWith(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
-
-inline bool Contains(std::string_view text, std::string_view part) {
-    return text.find(part) != text.npos;
-}
+using ::Contains;
+using ::StartsWith;
 
 // Letters, digits, "_" and "@": the characters of a name.
 inline bool IsNameChar(char c) {

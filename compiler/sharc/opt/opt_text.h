@@ -4,17 +4,15 @@
 
 #include "opt/opt_passes.h"
 
+#include "text_utils.h"
+
 #include <string>
 #include <string_view>
 
 namespace opt {
 
-inline bool StartsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
-inline bool Contains(std::string_view text, std::string_view part) {
-    return text.find(part) != std::string_view::npos;
-}
+using ::Contains;
+using ::StartsWith;
 // Found at a position after the first character.
 inline bool ContainsAfterFirst(std::string_view text, std::string_view part) {
     return text.size() > 1 && text.find(part, 1) != std::string_view::npos;

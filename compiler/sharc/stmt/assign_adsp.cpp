@@ -1,14 +1,11 @@
 // The assignment statement: target = expression, by the target's data type.
 #include "stmt_common.h"
+#include "text_utils.h"
 
 #include "ide_globals.h"
 #include "port.h"
 
 namespace {
-
-bool StartsWith(const std::string& text, const char* prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
 
 bool IsDelayTarget(const std::string& target) {
     return StartsWith(target, "GLOBALDELAY") || StartsWith(target, "PROCESSDELAY");

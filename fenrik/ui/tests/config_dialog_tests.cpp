@@ -6,7 +6,6 @@
 #include "configuration.h"
 #include "digital_config_form.h"
 #include "display_config_form.h"
-#include "help_service.h"
 #include "recording_config_form.h"
 
 #include <QAbstractItemView>
@@ -103,14 +102,9 @@ TEST_F(Dialogs, CancelAndEscapeLeaveTheConfigurationAsSaved) {
     EXPECT_EQ(GConfiguration.SaveText(false), saved);
 }
 
-struct HelpRecorder : HelpService {
-    void ShowContext(int32_t context) override { contexts.push_back(context); }
-    std::vector<int32_t> contexts;
-};
-
 TEST_F(Dialogs, HelpButtonsAskForTheirContexts) {
-    HelpRecorder help;
-    SetHelpService(&help);
+    std::vector<int32_t> contexts;
+    SetFormHelp([&contexts](int32_t context) { contexts.push_back(context); });
     TConfigForm1 channels;
     TConfigForm2 display;
     TConfigForm4 recording;
@@ -118,8 +112,8 @@ TEST_F(Dialogs, HelpButtonsAskForTheirContexts) {
     TConfigDigitalForm digital;
     for (QPushButton* b : {channels.BHelp, display.BHelp, recording.BHelp, maths.BHelp, digital.BHelp})
         b->click();
-    SetHelpService(nullptr);
-    EXPECT_EQ(help.contexts, (std::vector<int32_t>{2000, 3000, 4000, 6000, 8000}));
+    SetFormHelp(nullptr);
+    EXPECT_EQ(contexts, (std::vector<int32_t>{2000, 3000, 4000, 6000, 8000}));
 }
 
 TEST_F(Dialogs, MathDialogRefusesOneBoxAtATimeAndChecksAtOk) {
@@ -394,6 +388,16 @@ TEST_F(Dialogs, DisplayFormLinesAxesAndWindows) {
     EXPECT_FALSE(form.BDeleteWindow->isEnabled());
     form.BOkClick();
     EXPECT_EQ(GConfiguration.DisplayWindowCount, 2);
+    EXPECT_EQ(GConfiguration.DisplayWindows[0].Graphs[1].Source, 1);
+}
+
+TEST_F(Dialogs, DisplayFormTriggerChannelBeyondTheListShowsNone) {
+    TConfigForm2 form;
+    for (const auto& [sync, shown] : {std::pair{4, 4}, std::pair{5, 0}}) {
+        GConfiguration.DisplayWindows[0].XAxis.SyncChannel = sync;
+        form.Prepare(0, false);
+        EXPECT_EQ(form.CBSynchronize->currentIndex(), shown) << sync;
+    }
 }
 
 TEST_F(Dialogs, DisplayFormOpensTheDigitalDialogOnceWhenAsked) {

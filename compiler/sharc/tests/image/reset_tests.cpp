@@ -1,5 +1,6 @@
 // After any build the target's one reset leaves the state of a fresh
 // program: the next build sees nothing of the last one.
+#include "asm/compute_encoders.h"
 #include "compile_error.h"
 #include "diagnostics.h"
 #include "image/sharc_build.h"
@@ -60,6 +61,7 @@ TEST(SharcReset, EveryStageIsFreshAfterEverySample) {
             target.reset();
             EXPECT_TRUE(StmtState() == StmtState_adsp{});
             EXPECT_TRUE(ExprState() == ExprState_adsp{});
+            EXPECT_TRUE(AsmState() == AsmState_adsp{});
             EXPECT_TRUE(g_SourceLines.empty());
             EXPECT_TRUE(g_StringLiteralTable.empty());
             EXPECT_TRUE(g_AsmLines.empty());

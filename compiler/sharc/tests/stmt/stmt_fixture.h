@@ -18,6 +18,8 @@
 #include "stmt/statements_adsp.h"
 #include "stmt/stmt_state.h"
 
+#include "image/sharc_build.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,22 +29,8 @@
 class StmtTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetRegisterPool_adsp();
-        ResetTempCounters_adsp();
-        ResetStmtState_adsp();
-        g_InternalLabelCounter = 0;
-        g_VariableMap.clear();
-        g_BlockLabelLists.clear();
-        g_CurrentBlockIndex = -1;
-        g_LastBlockIndex = -1;
-        g_InsideBranchBlock = 0;
-        g_JumpIfFalseFlag = 0;
-        g_IfWithoutThen = 0;
-        g_IfLabelStack.clear();
-        g_DoLabelStack.clear();
-        g_ForNextStack.clear();
-        g_SelectCaseStack.clear();
-        g_AsmLines.clear();
+        // The target's one reset, then what a statement test starts from.
+        SharcTarget().reset();
         g_InitCodeStart = 0;
         g_InitBoundRegisters_adsp.clear();
         g_SectionOutputLines = &m_Section;

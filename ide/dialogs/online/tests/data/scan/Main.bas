@@ -1,0 +1,11 @@
+*	 OPT_LEVEL = 2
+*	 OTHER = 1
+#INCLUDE Lib.inc
+#INCLUDE c:\somewhere\Helpers.INC
+X = SPEEDLIB + 1
+Y = HELP(2)
+HELPSUB
+Z = FPAR_2
+#IF OPTIMIZE = ON
+W = PAR_11
+#ENDIF

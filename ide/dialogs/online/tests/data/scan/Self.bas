@@ -1,0 +1,2 @@
+#INCLUDE self.bas
+PAR_8 = 1

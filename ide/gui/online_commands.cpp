@@ -1,0 +1,86 @@
+// The frame's commands of the online windows: Parameter, Timing Information,
+// the timing analyser switch and the local-variable bar.
+#include "main_frame_window.h"
+
+#include "frame_bars.h"
+#include "ide_globals.h"
+#include "local_bar.h"
+#include "orvel_doc.h"
+#include "orvel_view.h"
+#include "parameter_rows.h"
+#include "parameter_window.h"
+#include "timing_window.h"
+
+#include <QAction>
+#include <QMenu>
+
+void COrvelMainFrame::CreateOnlineCommands(QMenu* view, QMenu* debug) {
+    g_ParameterDialog = new CParameter;
+    g_TimingInfoDialog = new CTimingInfo;
+    view->addAction("Parameter", this, [this] {
+        COrvel2View* v = GetActiveSourceView();
+        if (!v) return;
+        // The window writes the delay back into the view it is bound to:
+        // a view that goes is released first.
+        if (m_parameterView != v)
+            connect(v, &QObject::destroyed, g_ParameterDialog, [this, v] {
+                if (m_parameterView == v) g_ParameterDialog->ReleaseView();
+            });
+        m_parameterView = v;
+        g_ParameterWindowOpen = 1;
+        ProcessSettings& s = v->Settings();
+        g_ParameterDialog->ShowForProcess(s.processNumber, &s.delay, g_ProcessorCode, s.priority);
+    });
+    view->addAction("Show local varialbes", this, [this] {
+        if (!m_localBar) {
+            m_localBar = new CDebugLovalVars(this);
+            addDockWidget(Qt::RightDockWidgetArea, m_localBar);
+        }
+        m_localBar->show();
+        UpdateOnlineCommands();
+    });
+    m_timingAnalyserAction =
+        debug->addAction("Enable Timing Analyser", this, [] { g_TimingAnalyser = !g_TimingAnalyser; });
+    m_timingAnalyserAction->setCheckable(true);
+    m_timingInfoAction =
+        debug->addAction("Show Timing Information", this, [] { g_TimingInfoDialog->CreateWithToolTips(); });
+}
+
+void COrvelMainFrame::UpdateOnlineCommands() {
+    if (!m_timingInfoAction) return;
+    m_timingAnalyserAction->setChecked(g_TimingAnalyser != 0);
+    m_timingInfoAction->setEnabled(g_TimingAnalyser != 0 && g_TimingInfoDialog &&
+                                   !g_TimingInfoDialog->IsOpen());
+    COrvel2View* active = GetActiveSourceView();
+    const std::string path = active ? active->GetDocument()->GetPathName() : std::string();
+    if (path != m_colouredPath) {
+        m_colouredPath = path;
+        const ProcessSettings& s = active ? active->Settings() : ProcessSettings{};
+        const int level = g_OptimizeEnabled && !g_DebugMode ? s.optLevel : 0;
+        m_leftPane->ParameterPane()->Rows()->ColourUsedRows(path, level);
+    }
+    if (!m_localBar) return;
+    // The bar reads the focused view's last compile; it keeps a copy, as the
+    // view may close between two polls.
+    COrvel2View* v = GetActiveSourceView();
+    if (v && m_localBar->isVisible()) v->m_localVariables = 1; // the bar needs the compile's local symbols
+    if (!v || !v->m_localVariablesValid) {
+        m_localBar->SetView(nullptr);
+        return;
+    }
+    m_localSymbols = v->m_symbolMap;
+    m_localSource = {v->Settings().processNumber, g_ProcessorCode, &m_localSymbols, v->m_localAreaWords};
+    m_localBar->SetView(&m_localSource);
+}
+
+void COrvelMainFrame::SetOnlinePolling(bool on) {
+    if (g_ParameterDialog) g_ParameterDialog->Logic().m_PollingEnabled = on ? 1 : 0;
+    if (on) m_colouredPath.assign(1, '\n'); // a build may have changed the source: colour again
+}
+
+void COrvelMainFrame::DestroyOnlineWindows() {
+    delete g_ParameterDialog;
+    g_ParameterDialog = nullptr;
+    delete g_TimingInfoDialog;
+    g_TimingInfoDialog = nullptr;
+}
