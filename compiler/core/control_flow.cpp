@@ -106,3 +106,13 @@ void ClearControlFlowStacks() {
     g_DoLabelStack.clear();
     g_RuntimeCallFixups.clear();
 }
+
+void CSprung_tiger::ShiftPositions(int point, int delta) {
+    if (point < m_Position) m_Position += delta;
+    if (point < m_Target) m_Target += delta;
+}
+
+int CCallauswerten_tiger::ShiftPosition(int point, int delta) {
+    if (point < m_Position) m_Position += delta;
+    return 1;
+}

@@ -133,3 +133,39 @@ extern std::vector<std::string> g_DoLabelStack;                    // newest las
 extern std::vector<std::unique_ptr<CCallauswerten>> g_RuntimeCallFixups;
 
 void ClearControlFlowStacks();
+
+// TigerSHARC: an instruction whose label operand or alignment the jump pass
+// settles. The token is the shared prototype encoder (not owned); none for a
+// constant-table entry.
+class CSprung_tiger {
+public:
+    CSprung_tiger(int position, const void* token, std::string targetLabel, std::string text, int tableIndex)
+        : m_Token(token), m_Position(position), m_TargetLabel(std::move(targetLabel)),
+          m_Text(std::move(text)), m_TableIndex(tableIndex),
+          m_Fixed(token == nullptr || m_Text == "CONST_TABELLE" ? 1 : 0) {}
+    virtual ~CSprung_tiger() = default;
+
+    // Position moves when point < position, target when point < target.
+    void ShiftPositions(int point, int delta);
+
+    const void* m_Token = nullptr;
+    int m_Position = 0;
+    std::string m_TargetLabel;
+    std::string m_Text;
+    int m_Target = 0;
+    int m_TableIndex = 0;
+    int m_Fixed = 0;
+    int m_Extra = 0;
+    int m_Grown = 0;
+    int m_Labelled = 0;
+    int m_Align = 0;
+    int m_SizeState = 0;
+};
+
+// TigerSHARC twin of CCallauswerten: the same fields and file form, but a
+// position moves only when it lies after the insertion point.
+class CCallauswerten_tiger : public CCallauswerten {
+public:
+    using CCallauswerten::CCallauswerten;
+    int ShiftPosition(int point, int delta);
+};

@@ -1,0 +1,200 @@
+#include "asm/line.h"
+
+#include "asm/encoder.h"
+#include "asm/pattern.h"
+#include "compile_error.h"
+#include "state.h"
+#include "text_utils.h"
+
+void CSource_Btocken_tiger::NormalizeText() {
+    Text = SubstituteSymbolAddresses_tiger(Text);
+}
+void CSource_Btocken_tiger::BuildPattern() {
+    Pattern = BuildInstructionPattern_tiger(Text);
+}
+
+void CSource_Btocken_tiger::MarkLineUsesJIalu() {
+    if (!Line) RaiseCompileError(1);
+    for (auto& i : *Line)
+        i->JIaluUsed = 1;
+}
+
+void CSource_Btocken_tiger::MarkLineUsesKIalu() {
+    if (!Line) RaiseCompileError(1);
+    for (auto& i : *Line)
+        i->KIaluUsed = 1;
+}
+
+static std::string DropPrefix(const std::string& t) {
+    size_t c = t.find(',');
+    return TrimLeadingBlanks(c == std::string::npos ? t : t.substr(c + 1));
+}
+
+// A jump record, with what the jump pass asks of the encoder settled now: a
+// target the encoder refuses (a run-time call without "(ABS)") is error 1 here.
+static void AddJumpRecord(int position, CTIGERBtocken* encoder, const std::string& target,
+                          const std::string& text) {
+    auto record = std::make_unique<CSprung_tiger>(position, encoder, target, text, 0);
+    record->m_Labelled = encoder->HasLabelTarget(text) ? 1 : 0;
+    record->m_Align = encoder->CreatesJumpRecord(text) ? 1 : 0;
+    g_AsmState_tiger.JumpRecords.push_back(std::move(record));
+}
+
+int CSource_Btocken_tiger::Encode(uint32_t* words, int* wordCount, int wordAddress) {
+    *wordCount = IsTwoWord ? 2 : 1;
+    if (!Encoder) return 0;
+    std::string t = Text;
+    bool mark = false;
+    if (StartsWith(t, "ELSE")) {
+        t = DropPrefix(t);
+        mark = true;
+    }
+    if (StartsWith(t, "DO")) {
+        t = DropPrefix(t);
+        mark = true;
+    }
+    Encoder->Encode(t, words, wordCount, this);
+    if (*wordCount >= 1) {
+        int main = 0;
+        if (*wordCount == 2 && Position >= 2) {
+            if (Position == 4) RaiseCompileError(1);
+            if (Position == 2) {
+                std::swap(words[0], words[1]);
+            } else {
+                // (previous, main, extension) -> (extension, previous, main)
+                uint32_t previous = words[-1], mainWord = words[0], extension = words[1];
+                words[-1] = extension;
+                words[0] = previous;
+                words[1] = mainWord;
+            }
+            main = 1;
+        }
+        if (Encoder->CreatesJumpRecord(Text)) AddJumpRecord(wordAddress + main, Encoder, "", Text);
+        if (mark) words[main] |= 0x40000000;
+        if (IsLastInLine) words[main == 1 ? 1 : *wordCount - 1] |= 0x80000000;
+        return 1;
+    }
+    std::string target = Encoder->OpenTargetText(t);
+    if (target.empty()) {
+        if (Pattern != ".C_ALLIGN(IMM)") RaiseCompileError(1);
+        AddJumpRecord(wordAddress, Encoder, "", Text);
+        return 1;
+    }
+    if (!g_AsmState_tiger.LabelAddressMap.count(target) && !StartsWith(target, "@CALL_ADDRESS@") &&
+        !StartsWith(target, "@CALL@LIB"))
+        RaiseCompileError(1);
+    AddJumpRecord(wordAddress, Encoder, target, Text);
+    if (*wordCount < 0) *wordCount = -*wordCount;
+    if (*wordCount > 0) {
+        if (mark) words[0] |= 0x40000000;
+        if (IsLastInLine) words[*wordCount - 1] |= 0x80000000;
+    }
+    return 1;
+}
+
+std::string TakeLabelDefinition_tiger(const std::string& line, int wordAddress) {
+    if (line.find(';') != std::string::npos) return line;
+    size_t colon = line.find(':');
+    if (colon == std::string::npos || colon == 0) return line;
+    std::string name = RemoveBlanks(line);
+    name = name.substr(0, name.find(':'));
+    auto& labels = g_AsmState_tiger.LabelAddressMap;
+    auto it = labels.find(name);
+    if (it == labels.end() || !it->second.empty()) return line;
+    it->second = std::to_string(wordAddress);
+    g_AsmState_tiger.LabelRecords.push_back(std::make_unique<CMarke>(name, wordAddress));
+    return "";
+}
+
+int SplitInstructionLine_tiger(InstructionLine_tiger& instructions, std::string line) {
+    instructions.clear();
+    int n = 1;
+    auto find = [&](const char* s) {
+        size_t p = line.find(s);
+        return p == std::string::npos ? -1L : static_cast<long>(p);
+    };
+    long e = find(";;"), s = find(";");
+    while (s < e) {
+        instructions.push_back(std::make_unique<CSource_Btocken_tiger>(line.substr(0, s), n));
+        line.erase(0, s + 1);
+        e = find(";;");
+        s = find(";");
+        ++n;
+    }
+    instructions.push_back(
+        std::make_unique<CSource_Btocken_tiger>(e < 0 ? line : line.substr(0, static_cast<size_t>(e)), n));
+    return n;
+}
+
+int MarkLongImmediates_tiger(InstructionLine_tiger& instructions) {
+    if (instructions.size() > 4) return 0;
+    for (auto& i : instructions)
+        if (Holds(i->Pattern, "IMM") && i->Encoder && i->Encoder->NeedsLongForm(i->Text)) i->IsTwoWord = 1;
+    return 1;
+}
+
+int CheckIaluUnits_tiger(InstructionLine_tiger& instructions) {
+    bool j = false, k = false;
+    for (auto& i : instructions) {
+        if (!i->Encoder) continue;
+        if (i->Encoder->UsesJIalu(i->Text) == 1) {
+            if (j) return 0;
+            j = true;
+        }
+        if (i->Encoder->UsesKIalu(i->Text) == 1) {
+            if (k) return 0;
+            k = true;
+        }
+    }
+    for (auto& i : instructions) {
+        if (j) i->JIaluUsed = 1;
+        if (k) i->KIaluUsed = 1;
+    }
+    return 1;
+}
+
+int CheckTwoWordInstructions_tiger(InstructionLine_tiger& instructions) {
+    if (instructions.size() > 4) return 0;
+    int two = 0;
+    for (auto& i : instructions)
+        two += i->IsTwoWord ? 1 : 0;
+    if (two > 1) return 0;
+    if (two == 1 && instructions.size() > 3) return 0;
+    return 1;
+}
+
+void AssembleLine_tiger(const std::string& line, std::vector<uint32_t>& code) {
+    int address = static_cast<int>(code.size());
+    std::string rest = TakeLabelDefinition_tiger(line, address);
+    if (rest.empty()) return;
+    InstructionLine_tiger instructions;
+    SplitInstructionLine_tiger(instructions, rest);
+    auto& map = g_AsmState_tiger.StatementMap;
+    for (auto& i : instructions) {
+        i->Line = &instructions;
+        i->NormalizeText();
+        i->BuildPattern();
+        auto it = map.find(i->GetPattern());
+        if (it == map.end()) RaiseCompileError(1);
+        i->Encoder = it->second.get();
+    }
+    if (!MarkLongImmediates_tiger(instructions) || !CheckIaluUnits_tiger(instructions) ||
+        !CheckTwoWordInstructions_tiger(instructions))
+        RaiseCompileError(1);
+    instructions.back()->IsLastInLine = 1;
+    // Four words at most; two spare so that an encoder writing past the line
+    // is caught below instead of running over the buffer.
+    uint32_t words[6] = {};
+    int k = 0;
+    for (auto& i : instructions) {
+        if (k > 3) RaiseCompileError(1);
+        int count = 0;
+        // A two-word instruction at position 3 rotates with the previous word;
+        // when the earlier instructions wrote none it is encoded unrotated.
+        if (i->Position == 3 && k == 0) i->Position = 1;
+        if (!i->Encode(words + k, &count, address + k)) RaiseCompileError(1);
+        k += count;
+        if (k > 4) RaiseCompileError(1);
+    }
+    code.insert(code.end(), words, words + k);
+}

@@ -1,0 +1,292 @@
+#include "asm/pattern.h"
+
+#include "asm/encoder.h"
+#include "state.h"
+#include "text_utils.h"
+
+#include <cctype>
+#include <cstdio>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool IsLabel(const std::string& name) {
+    return g_AsmState_tiger.LabelAddressMap.count(name) != 0;
+}
+
+// Replaces the first occurrence of `from` by `to`.
+void ReplaceFirst(std::string& text, const std::string& from, const std::string& to) {
+    size_t p = text.find(from);
+    if (p != std::string::npos) text.replace(p, from.size(), to);
+}
+
+} // namespace
+
+std::string SubstituteSymbolAddresses_tiger(const std::string& text) {
+    size_t at = text.find('@');
+    if (at == std::string::npos) return text;
+    std::string head = text.substr(0, at);
+    std::string rest = text.substr(at + 1);
+    if (rest.find('@') == std::string::npos) return text;
+    std::string symbol = "@" + rest;
+    std::string tail;
+    size_t end = symbol.find_first_of(") ,]");
+    if (end != std::string::npos) {
+        tail = symbol.substr(end);
+        symbol = symbol.substr(0, end);
+    }
+    if (symbol.size() < 4) return text;
+    char scope = symbol[2], kind = symbol[3];
+    if (kind != 'N' && kind != 'A') return text;
+    const std::unordered_map<std::string, std::string>* map = nullptr;
+    if (scope == 'G')
+        map = &g_AsmState_tiger.GlobalAddressMap;
+    else if (scope == 'L' || scope == 'R' || scope == 'S')
+        map = &g_AsmState_tiger.LocalAddressMap;
+    else
+        return text;
+    auto it = map->find(symbol);
+    if (it == map->end()) return text;
+    std::string address = it->second;
+    std::string t = RemoveBlanks(tail);
+    if (!t.empty() && t[0] == '+') {
+        t.erase(0, 1);
+        size_t b = t.find(']');
+        std::string number = (b != std::string::npos && b > 0) ? t.substr(0, b) : t;
+        std::string after = (b != std::string::npos && b > 0) ? t.substr(b) : std::string();
+        if (IsNumericConstant_tiger(number)) {
+            uint32_t sum = static_cast<uint32_t>(std::strtoul(address.c_str(), nullptr, 16)) +
+                           static_cast<uint32_t>(ParseImmediateValue_tiger(number));
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "0%x", sum);
+            address = buf;
+            tail = after;
+        }
+    }
+    return head + address + tail;
+}
+
+std::string ReplaceRegisterName_tiger(const std::string& text, const std::string& name,
+                                      const std::string& cls) {
+    std::string out;
+    std::string rest = text;
+    // Iterative form of the left-to-right scan: each round handles one
+    // occurrence and continues on the rest of the text as a text of its own.
+    for (;;) {
+        if (rest.size() <= 1) return out + rest;
+        size_t p = rest.find(name);
+        if (p == std::string::npos || p + name.size() >= rest.size()) return out + rest;
+        size_t start = p; // token start, prefix included
+        bool accepted = p == 0 || std::string(" =(,-+[*").find(rest[p - 1]) != std::string::npos;
+        bool jk = name == "J" || name == "K";
+        if (!accepted && !jk) {
+            auto block = [](char c) { return c == 'X' || c == 'Y'; };
+            auto size = [](char c) { return c == 'L' || c == 'B' || c == 'S'; };
+            char c1 = rest[p - 1];
+            if (block(c1) || size(c1)) {
+                accepted = true;
+                start = p - 1;
+                if (p >= 2) {
+                    char c2 = rest[p - 2];
+                    if ((block(c2) && size(c1)) || (size(c2) && block(c1))) start = p - 2;
+                }
+            }
+        }
+        size_t q = p + name.size();
+        if (accepted && IsDigit(rest[q])) {
+            if (q + 1 == rest.size()) return out + rest.substr(0, start) + cls;
+            auto readNumber = [&](size_t i) {
+                char d = rest[i];
+                if ((d == '1' || d == '2') && i + 1 < rest.size() && IsDigit(rest[i + 1])) return i + 2;
+                if (d == '3' && i + 1 < rest.size() && (rest[i + 1] == '0' || rest[i + 1] == '1'))
+                    return i + 2;
+                return i + 1;
+            };
+            size_t e = readNumber(q);
+            if (e + 1 < rest.size() && rest[e] == ':' && IsDigit(rest[e + 1])) {
+                if (e + 2 == rest.size())
+                    e = e + 2;
+                else
+                    e = readNumber(e + 1);
+            }
+            if (e >= rest.size()) return out + rest.substr(0, start) + cls;
+            if (std::string(" ,)-+(]=*").find(rest[e]) != std::string::npos)
+                out += rest.substr(0, start) + cls;
+            else
+                out += rest.substr(0, e);
+            rest = rest.substr(e);
+            continue;
+        }
+        size_t i = p + 1;
+        while (i < rest.size() - 1 && rest[i] == name[0])
+            ++i;
+        if (i >= rest.size() - 1) return out + rest;
+        out += rest.substr(0, i + 1);
+        rest = rest.substr(i + 1);
+    }
+}
+
+std::string GeneraliseRegisterNames_tiger(std::string text) {
+    static const std::pair<const char*, const char*> pairs[] = {{"R", "R"},   {"FR", "FR"},  {"J", "J"},
+                                                                {"K", "J"},   {"MR", "MR"},  {"PR", "PR"},
+                                                                {"TR", "TR"}, {"THR", "THR"}};
+    for (const auto& [name, cls] : pairs)
+        text = ReplaceRegisterName_tiger(text, name, cls);
+    return text;
+}
+
+std::string StripConditionPrefix_tiger(std::string text) {
+    text = TrimLeadingBlanks(text);
+    if (StartsWith(text, "IF ")) {
+        size_t c = text.find(',');
+        text = c == std::string::npos ? "IF" : text.substr(c + 1);
+    }
+    for (const char* prefix : {"DO", "ELSE"}) {
+        size_t c = text.find(',');
+        if (StartsWith(text, prefix) && c != std::string::npos && c >= 1) text = text.substr(c + 1);
+    }
+    return text;
+}
+
+std::string StripAccessWidthLetter_tiger(std::string text) {
+    ReplaceFirst(text, "Q[", " [");
+    ReplaceFirst(text, "L[", " [");
+    return text;
+}
+
+std::string RemoveInstructionOptions_tiger(std::string text) {
+    static const char* options[] = {"(ABS)", "(NP)", "(LP)", "(TMAX)", "(I)",
+                                    "(T)",   "(U)",  "(IU)", "(IS)",   "(ISU)"};
+    for (;;) {
+        size_t paren = text.find('(');
+        if (paren == std::string::npos || paren == 0) return text;
+        bool removed = false;
+        for (const char* option : options) {
+            size_t p = text.find(option);
+            if (p != std::string::npos && p >= 1) {
+                text.erase(p, std::char_traits<char>::length(option));
+                removed = true;
+                break;
+            }
+        }
+        if (!removed) return text;
+    }
+}
+
+std::string GeneraliseImmediates_tiger(const std::string& text) {
+    static const std::string delimiters = " []()+,=/-";
+    std::string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        if (delimiters.find(text[i]) != std::string::npos) {
+            out += text[i++];
+            continue;
+        }
+        size_t e = text.find_first_of(delimiters, i);
+        std::string token = text.substr(i, e == std::string::npos ? std::string::npos : e - i);
+        bool immediate;
+        if (e != std::string::npos)
+            immediate = (token != "J" && token != "R" && IsNumericConstant_tiger(token)) || IsLabel(token) ||
+                        StartsWith(token, "@CALL_ADDRESS@");
+        else
+            immediate = IsNumericConstant_tiger(token) || IsLabel(token) ||
+                        StartsWith(token, "@CALL_ADDRESS@") || StartsWith(token, "@CALL@LIB");
+        out += immediate ? std::string("IMM") : token;
+        if (e == std::string::npos) break;
+        i = e;
+    }
+    out = RemoveBlanks(out);
+    if (Holds(out, "-IMM")) {
+        ReplaceFirst(out, "+-IMM", "+IMM");
+        ReplaceFirst(out, "=-IMM", "=IMM");
+        if (out == "JUMP-IMM")
+            out = "JUMPIMM";
+        else if (out == "R=LSHIFTRBY-IMM")
+            out = "R=LSHIFTRBYIMM";
+        else if (out == "R=ASHIFTRBY-IMM")
+            out = "R=ASHIFTRBYIMM";
+    }
+    return out;
+}
+
+std::string MapSystemRegisterShape_tiger(const std::string& pattern) {
+    struct Shape {
+        const char* result;
+        std::vector<const char*> sources;
+    };
+    static const std::vector<Shape> shapes = {
+        {"UREG=UREG",
+         {"SDRCON=R",  "R=SDRCON",  "IVIRQ0=R",  "R=IVIRQ0",  "IVIRQ1=R",  "R=IVIRQ1",  "IVIRQ2=R",
+          "R=IVIRQ2",  "IVIRQ3=R",  "R=IVIRQ3",  "BUSLK=R",   "R=EMUSTAT", "R=IDCODE",  "R=SQSTAT",
+          "R=EMUCTL",  "EMUCTL=R",  "R=PRFM",    "PRFM=R",    "SYSCON=R",  "R=SYSCON",  "LCTL2=R",
+          "R=LCTL2",   "R=LSTAT1",  "R=LSTATC1", "R=LSTAT2",  "R=LSTATC2", "SYSTAT=R",  "R=SYSTAT",
+          "R=CCNT0",   "CCNT0=R",   "R=CCNT1",   "CCNT1=R",   "J=CCNT0",   "CCNT0=J",   "J=CCNT1",
+          "CCNT1=J",   "SQCTLCL=R", "SQCTLST=R", "R=SQCTL",   "SQCTL=R",   "DC12=R",    "DC13=R",
+          "DCS0=R",    "DCD0=R",    "DCS1=R",    "DCD1=R",    "DCS2=R",    "DCD2=R",    "DCS3=R",
+          "DCD3=R",    "R=DSTAT",   "R=DSTATC",  "DCNTCL=R",  "DCNTST=R",  "R=DCNT",    "TMRIN0L=R",
+          "TMRIN0H=R", "TMRIN1L=R", "TMRIN1H=R", "R=TMRIN0L", "R=TMRIN0H", "R=TMRIN1L", "R=TMRIN1H",
+          "R=TIMER0L", "R=TIMER0H", "R=TIMER1L", "R=TIMER1H", "CJMP=R",    "R=R",       "R=FR",
+          "R=J",       "R=CJMP",    "FR=R",      "FR=FR",     "FR=J",      "J=R",       "J=FR",
+          "J=J",       "LC0=R",     "LC1=R",     "LC0=J",     "LC1=J"}},
+        {"UREG=IMM",
+         {"SQCTLCL=IMM", "SQCTLST=IMM", "SQCTL=IMM", "DCNTCL=IMM", "DCNTST=IMM", "TMRIN0L=IMM", "TMRIN0H=IMM",
+          "TMRIN1L=IMM", "TMRIN1H=IMM", "R=IMM", "FR=IMM", "J=IMM", "LC0=IMM", "LC1=IMM"}},
+        {"[J+J]=UREG", {"[J+J]=CCNT0", "[J+J]=R", "[J+J]=FR", "[J+J]=J"}},
+        {"[J+IMM]=UREG", {"[J+IMM]=CCNT0", "[J+IMM]=CJMP", "[J+IMM]=R", "[J+IMM]=FR", "[J+IMM]=J"}},
+        {"[J+=J]=UREG", {"[J+=J]=R", "[J+=J]=FR", "[J+=J]=J"}},
+        {"[J+=IMM]=UREG", {"[J+=IMM]=CJMP", "[J+=IMM]=R", "[J+=IMM]=FR", "[J+=IMM]=J"}},
+        {"UREG=[J+J]", {"R=[J+J]", "FR=[J+J]", "J=[J+J]"}},
+        {"UREG=[J+IMM]", {"CJMP=[J+IMM]", "R=[J+IMM]", "FR=[J+IMM]", "J=[J+IMM]"}},
+        {"UREG=[J+=J]", {"R=[J+=J]", "FR=[J+=J]", "J=[J+=J]"}},
+        {"UREG=[J+=IMM]", {"R=[J+=IMM]", "FR=[J+=IMM]", "J=[J+=IMM]"}},
+    };
+    static const std::unordered_map<std::string, std::string> exact = [] {
+        std::unordered_map<std::string, std::string> m;
+        for (const auto& s : shapes)
+            for (const char* p : s.sources)
+                m.emplace(p, s.result);
+        return m;
+    }();
+    auto it = exact.find(pattern);
+    if (it != exact.end()) return it->second;
+    for (const char* prefix : {"IMASKH=R", "IMASKL=R", "R=IMASKH", "R=IMASKL", "R=ILATH", "R=ILATL"})
+        if (StartsWith(pattern, prefix)) return "UREG=UREG";
+    return pattern;
+}
+
+std::string BuildInstructionPattern_tiger(const std::string& input) {
+    std::string text = input;
+    if (StartsWith(text, "ELSE") && text.size() > 5) {
+        if (text[4] == ',' || text[4] == ' ') text.erase(0, 5);
+        text = TrimLeadingBlanks(text);
+        if (!text.empty() && text[0] == ',') text.erase(0, 1);
+    }
+    text = GeneraliseRegisterNames_tiger(text);
+    text = StripConditionPrefix_tiger(text);
+    text = TrimLeadingBlanks(text);
+    text = StripAccessWidthLetter_tiger(text);
+    text = RemoveInstructionOptions_tiger(text);
+    text = GeneraliseImmediates_tiger(text);
+    text = RemoveBlanks(text);
+    text = MapSystemRegisterShape_tiger(text);
+    if (StartsWith(text, "XCOMP(") || StartsWith(text, "YCOMP(") || StartsWith(text, "LCOMP("))
+        text.erase(0, 1);
+    if (StartsWith(text, "XFCOMP(") || StartsWith(text, "YFCOMP(")) text.erase(0, 1);
+    if (StartsWith(text, "XLCOMP(") || StartsWith(text, "YLCOMP(")) text.erase(0, 2);
+    for (const char* prefix : {"XBITEST", "YBITEST", "XBKFPT", "YBKFPT", "XBFOTMP", "YBFOTMP"})
+        if (StartsWith(text, prefix)) {
+            text.erase(0, 1);
+            break;
+        }
+    if (text == "JUMP(IMM)")
+        text = "JUMPIMM";
+    else if (text == "CALL(IMM)")
+        text = "CALLIMM";
+    return text;
+}

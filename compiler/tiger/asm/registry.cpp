@@ -1,0 +1,20 @@
+#include "asm/registry.h"
+
+#include "asm/alu_encoders.h"
+#include "asm/ialu_encoders.h"
+#include "state.h"
+
+std::vector<const EncoderRow_tiger*> AllEncoderRows_tiger() {
+    std::vector<const EncoderRow_tiger*> rows;
+    for (const auto* family : {&AluEncoderRows_tiger(), &SpecialEncoderRows_tiger(),
+                               &MultiplierEncoderRows_tiger(), &ShifterEncoderRows_tiger(),
+                               &IaluEncoderRows_tiger(), &FlowEncoderRows_tiger(), &CommsEncoderRows_tiger()})
+        for (const auto& row : *family)
+            rows.push_back(&row);
+    return rows;
+}
+
+void RegisterMnemonics_tiger(int) {
+    for (const EncoderRow_tiger* row : AllEncoderRows_tiger())
+        g_AsmState_tiger.StatementMap[row->pattern] = row->make();
+}

@@ -1,0 +1,143 @@
+// Lines: labels, the split, the line rules, word placement and the faults.
+#include "asm/ialu_encoders.h"
+#include "asm/pattern.h"
+#include "tests/asm/asm_fixture.h"
+
+namespace {
+
+TEST_F(TigerAsm, LinesSplitAtSemicolonsWithBlanksKept) {
+    InstructionLine_tiger line;
+    EXPECT_EQ(SplitInstructionLine_tiger(line, "CJMP = XR1;STAT = R0;;"), 2);
+    EXPECT_EQ(line[0]->GetText(), "CJMP = XR1");
+    EXPECT_EQ(line[1]->GetText(), "STAT = R0");
+    EXPECT_EQ(line[1]->Position, 2);
+    EXPECT_EQ(SplitInstructionLine_tiger(line, "IF NKLE;do, L[K15 += 2] = K13 ;;"), 2);
+    EXPECT_EQ(line[0]->GetText(), "IF NKLE");
+    EXPECT_EQ(line[1]->GetText(), "do, L[K15 += 2] = K13 ");
+}
+
+TEST_F(TigerAsm, LabelsAreDefinedOnceAtTheNextWord) {
+    std::vector<uint32_t> code = Assemble({"NOP;;"});
+    EXPECT_EQ(TakeLabelDefinition_tiger("LABEL1:", 1), "");
+    EXPECT_EQ(g_AsmState_tiger.LabelAddressMap["LABEL1"], "1");
+    ASSERT_EQ(g_AsmState_tiger.LabelRecords.size(), 1u);
+    EXPECT_EQ(g_AsmState_tiger.LabelRecords[0]->m_Position, 1);
+    EXPECT_EQ(TakeLabelDefinition_tiger("LABEL1:", 5), "LABEL1:");
+    EXPECT_EQ(TakeLabelDefinition_tiger("OTHER:", 5), "OTHER:");
+    EXPECT_EQ(TakeLabelDefinition_tiger(":X", 5), ":X");
+}
+
+TEST_F(TigerAsm, ExtensionWordLandsInTheSecondWordOfTheLine) {
+    // position 1: (main, extension); 2: (A, extension, main); 3: (A, extension, B, main)
+    EXPECT_EQ(Assemble({"J0 = 12345678;;"}), (std::vector<uint32_t>{0x0980D678, 0xB2123400}));
+    EXPECT_EQ(Assemble({"NOP;J0 = 12345678;;"}), (std::vector<uint32_t>{0x33C00000, 0x32123400, 0x8980D678}));
+    EXPECT_EQ(Assemble({"NOP;XR5=R3+R4;J0 = 12345678;;"}),
+              (std::vector<uint32_t>{0x33C00000, 0x32123400, 0x24001464, 0x8980D678}));
+    // The second immediate load of a line runs on the K-IALU.
+    EXPECT_EQ(Assemble({"J1 = J2 + J3;J0 = 12345678;;"}),
+              (std::vector<uint32_t>{0x0C010206, 0x72123400, 0x9980D678}));
+    // The rotation takes the word before it, whichever instruction wrote it...
+    EXPECT_EQ(Assemble({".C_ALLIGN(4);NOP;J0 = 12345678;;"}),
+              (std::vector<uint32_t>{0x32123400, 0x33C00000, 0x8980D678}));
+    // ...and with no word before it the long form stays (main, extension).
+    EXPECT_EQ(Assemble({".C_ALLIGN(4);.C_ALLIGN(4);J0 = 12345678;;"}),
+              (std::vector<uint32_t>{0x0980D678, 0xB2123400}));
+}
+
+TEST_F(TigerAsm, ElseAndDoSetBitThirtyOnTheMainWord) {
+    EXPECT_EQ(Assemble({"IF XAEQ;ELSE, XR5=R3+R4;;"}), (std::vector<uint32_t>{0x33500000, 0xE4001464}));
+    EXPECT_EQ(Assemble({"IF XAEQ;DO, XR5=R3+R4;;"}), (std::vector<uint32_t>{0x33500000, 0xE4001464}));
+    // The pieces of a line are not trimmed: a blank after ";" hides the block letter.
+    EXPECT_EQ(Assemble({"NOP; XR5=R3+R4;;"}), (std::vector<uint32_t>{0x33C00000, 0xAC001464}));
+}
+
+TEST_F(TigerAsm, JumpsToLabelsLeaveARecord) {
+    EXPECT_EQ(Assemble({"JUMP LABEL1;;"}), (std::vector<uint32_t>{0xF1080000}));
+    ASSERT_EQ(g_AsmState_tiger.JumpRecords.size(), 1u);
+    EXPECT_EQ(g_AsmState_tiger.JumpRecords[0]->m_TargetLabel, "LABEL1");
+    EXPECT_EQ(Assemble({".C_ALLIGN(4);;"}), (std::vector<uint32_t>{}));
+    ASSERT_EQ(g_AsmState_tiger.JumpRecords.size(), 2u);
+    EXPECT_EQ(g_AsmState_tiger.JumpRecords[1]->m_TargetLabel, "");
+    EXPECT_EQ(Assemble({"CALL @CALL_ADDRESS@22 (ABS);;"}), (std::vector<uint32_t>{0xF0880000}));
+    EXPECT_EQ(g_AsmState_tiger.JumpRecords.back()->m_TargetLabel, "@CALL_ADDRESS@22");
+}
+
+TEST_F(TigerAsm, LineRuleFaultsAreErrorOne) {
+    const char* bad[] = {
+        "NOP; NOP; NOP; NOP; NOP;;",         // five instructions
+        "NOP; NOP; NOP; J0 = 12345678;;",    // two words at position 4
+        "J0 = 12345678; J1 = 12345678;;",    // two long forms
+        "J1 = J2 + J3; J4 = J5 + J6;;",      // the J-IALU twice
+        "XR5 = YR6; XR6 = YR7; XR7 = YR8;;", // no unit left for the third move
+        "XR1:0 = YR3:0;;",                   // widths differ
+        "IF JGT, JUMP LABEL1;;",             // no such J condition
+        "IF KNE, JUMP LABEL1;;",             // nor K condition
+        "CALL @CALL_ADDRESS@22;;",           // run-time call without (ABS)
+        "XR0 = Q[J0 + 4];;",                 // single register, quad access
+        "Q[J0 + J1] = XR0;;",
+        "L[J0 + 4] = XR3:0;;",
+        "NOP; NOP; [J0+80]=XR0; [J0+80]=XR1;;", // would need six words
+    };
+    for (const char* line : bad)
+        EXPECT_EQ(ErrorOf([&] { Assemble({line}); }), 1) << line;
+}
+
+TEST_F(TigerAsm, RegisterLookup) {
+    int g = -1, n = -1;
+    EXPECT_TRUE(ParseUregOperand_tiger("XR1:0", &g, &n));
+    EXPECT_EQ(g * 100 + n, 0);
+    EXPECT_TRUE(ParseUregOperand_tiger("J31:28", &g, &n));
+    EXPECT_EQ(g * 100 + n, 1228);
+    EXPECT_TRUE(ParseUregOperand_tiger("FXR5", &g, &n));
+    EXPECT_EQ(g * 100 + n, 5);
+    EXPECT_TRUE(ParseUregOperand_tiger("IVTIMER1P", &g, &n));
+    EXPECT_EQ(g * 100 + n, 5721);
+    for (const char* none : {"XR32", "J32", "J05", "XR", "X5", "FR5", "IVTIMER01P"})
+        EXPECT_FALSE(ParseUregOperand_tiger(none, &g, &n)) << none;
+}
+
+} // namespace
+
+namespace {
+
+// Malformed text ends in error 1 or encodes; it never reads outside its text.
+TEST_F(TigerAsm, MalformedLinesNeverCrash) {
+    const char* lines[] = {"",
+                           ";;",
+                           ";",
+                           ":",
+                           "JUMP;;",
+                           "JUMP(;;",
+                           "CALL (ABS);;",
+                           "IF ;;",
+                           "IF N;;",
+                           "IF X, NOP;;",
+                           "TRAP(;;",
+                           "[;;",
+                           "Q[;;",
+                           "XR5=[;;",
+                           "[J0+;;",
+                           "XR5=;;",
+                           "=;;",
+                           "XTR1:0=MAX(;;",
+                           "XR5=PERMUTE(;;",
+                           "XR3=TR5,TR5=DESPREAD(;;",
+                           "XR5=MR1:0,;;",
+                           "MR+=;;",
+                           "XR5 = LSHIFT;;",
+                           "XBITEST;;",
+                           "J5 = J;;",
+                           "COMP(;;",
+                           "XR:=R:+R:;;",
+                           "@@;;",
+                           "XR5 = @IGN@;;",
+                           "ELSE,;;",
+                           "DO;;",
+                           "\xff\xfe;;"};
+    for (const char* line : lines) {
+        int error = ErrorOf([&] { Assemble({line}); });
+        EXPECT_TRUE(error == 0 || error == 1) << line;
+    }
+}
+
+} // namespace
