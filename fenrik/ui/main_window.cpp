@@ -302,8 +302,9 @@ void TMainForm::DeviceStartup(bool fileFound) {
                     if (Messages().Show(MessageIcon::Confirmation, MessageButtons::YesNo, text) ==
                         MessageAnswer::No) {
                         load = false;
-                        // The delay parameter of the process that runs.
-                        p.ProcessDelay = Tarvo1.Get_Par(n - 90);
+                        // The delay of the process that runs, the one the file names.
+                        if (const int32_t delay = TarvoGetProcessDelay(0, n); delay != -1)
+                            p.ProcessDelay = delay;
                     }
                 }
                 if (load) {
