@@ -302,21 +302,26 @@ TEST_F(Window, RecordingModesPauseAndTheStopOrderOfAllThreads) {
     w.show();
     w.Startup({QString::fromStdString(ads)});
     ASSERT_TRUE(w.Transferring());
-    // The calc/record thread is a service option that a load switches off.
-    GConfiguration.CalcRecordThread = true;
-    w.ActTransferStopExecute();
-    w.ActTransferStartExecute();
     EXPECT_EQ(w.TBPanel1->text().toStdString(), " Triggered recording prepared");
     EXPECT_EQ(w.RecordPanelColor(), QColor(0, 0, 255));
     w.ActRecordPauseExecute();
     EXPECT_EQ(w.TBPanel1->text().toStdString(), " Triggered recording paused");
     EXPECT_EQ(w.RecordPanelColor(), QColor(0, 0, 128));
+    // The settings change only while stopped. The calc/record thread is a
+    // service option that a load switches off.
+    w.ActTransferStopExecute();
     GConfiguration.Storage.RecordingMode = 0;
-    w.ActRecordPauseExecute();
+    GConfiguration.CalcRecordThread = true;
+    w.ActTransferStartExecute();
+    ASSERT_TRUE(w.Transferring());
+    w.ActRecordStartExecute();
     EXPECT_EQ(w.TBPanel1->text().toStdString(), " File recording active");
     EXPECT_EQ(w.RecordPanelColor(), QColor(255, 0, 0));
     w.ActRecordPauseExecute();
     EXPECT_EQ(w.TBPanel1->text().toStdString(), " File recording paused");
+    EXPECT_EQ(w.RecordPanelColor(), QColor(0, 0, 128));
+    w.ActRecordPauseExecute();
+    EXPECT_EQ(w.TBPanel1->text().toStdString(), " File recording active");
     // Window 2 opened while running gets its thread at once; "Extra..." starts no second one.
     w.OpenDisplayWindow(2);
     EXPECT_TRUE(w.ExistingDisplayWindow(2)->DisplayRunning());
