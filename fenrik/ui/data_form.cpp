@@ -12,7 +12,6 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QPointer>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -47,7 +46,7 @@ QString FenrikTicker::getTickLabel(double tick, const QLocale& locale, QChar for
 }
 
 TDisplayThread::TDisplayThread(TDataForm* form) {
-    thread_ = std::thread(&TDisplayThread::Execute, this, form, &form->Controls(), form->WindowNo());
+    thread_ = std::thread(&TDisplayThread::Execute, this, &form->Controls(), form->WindowNo());
 }
 
 TDisplayThread::~TDisplayThread() {
@@ -59,31 +58,27 @@ void TDisplayThread::WaitFor() {
     if (thread_.joinable()) thread_.join();
 }
 
-void TDisplayThread::Execute(TDataForm* form, DisplayControls* controls, int window) {
-    QPointer<TDataForm> target(form);
+std::vector<DisplayUpdate> TDisplayThread::Take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(updates_, {});
+}
+
+void TDisplayThread::Execute(DisplayControls* controls, int window) {
     {
         DisplayFeed feed(window, *controls);
         if (feed.Setup()) {
             while (!terminated_) {
-                if (auto u = feed.Pass(); u && !u->Empty())
-                    QMetaObject::invokeMethod(
-                        form,
-                        [target, update = std::move(*u)] {
-                            if (target) target->ApplyUpdate(update);
-                        },
-                        Qt::QueuedConnection);
+                if (auto u = feed.Pass(); u && !u->Empty()) {
+                    std::lock_guard lock(mutex_);
+                    updates_.push_back(std::move(*u));
+                }
                 if (GTransferError.load() != 0) break;
                 for (int i = 0; i < 5 && !terminated_; ++i)
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         }
     }
-    QMetaObject::invokeMethod(
-        form,
-        [target] {
-            if (target) target->DisplayThreadTerminated();
-        },
-        Qt::QueuedConnection);
+    Ended = true;
 }
 
 TDataForm::TDataForm(int windowNo, QWidget* parent) : QWidget(parent), windowNo_(windowNo) {
@@ -142,6 +137,13 @@ TDataForm::TDataForm(int windowNo, QWidget* parent) : QWidget(parent), windowNo_
     dPanel_->hide();
     row->addWidget(dPanel_);
     outer->addLayout(row, 1);
+    connect(&drain_, &QTimer::timeout, this, [this] {
+        if (!thread_) return;
+        const bool ended = thread_->Ended.load();
+        for (const DisplayUpdate& u : thread_->Take())
+            ApplyUpdate(u);
+        if (ended) DisplayThreadTerminated();
+    });
     if (windowNo_ > 0) {
         auto* bar = new QStatusBar(this);
         for (int w : {155, 110, 110}) {
@@ -412,6 +414,7 @@ void TDataForm::StartDisplay() {
     controls_.DigitalDisplaysOn = dPanel_->isVisibleTo(this) && !values_.empty();
     displayRunning_ = true;
     thread_ = std::make_unique<TDisplayThread>(this);
+    drain_.start(20);
 }
 
 void TDataForm::Rebuild() {
@@ -427,6 +430,7 @@ void TDataForm::FinishStop() {
     if (!thread_) return;
     thread_->WaitFor();
     thread_.reset();
+    drain_.stop();
     displayRunning_ = false;
 }
 

@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QWidget>
 
 #include <qcustomplot.h>
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -44,7 +46,8 @@ protected:
 class TDataForm;
 
 // The display thread of one window: passes of its feed every 50 ms, each
-// update handed to the window by a queued call.
+// update queued under a lock for the window, which takes them in its own
+// thread on a short timer.
 class TDisplayThread {
 public:
     explicit TDisplayThread(TDataForm* form);
@@ -55,7 +58,15 @@ public:
     void WaitFor();
 
 private:
-    void Execute(TDataForm* form, DisplayControls* controls, int window);
+    void Execute(DisplayControls* controls, int window);
+
+public:
+    std::vector<DisplayUpdate> Take();
+    std::atomic<bool> Ended{false};
+
+private:
+    std::mutex mutex_;
+    std::vector<DisplayUpdate> updates_;
     std::atomic<bool> terminated_{false};
     std::thread thread_;
 };
@@ -137,6 +148,7 @@ private:
     DisplayControls controls_;
     std::unique_ptr<TDisplayThread> thread_;
     std::atomic<bool> displayRunning_{false};
+    QTimer drain_;
 };
 
 } // namespace fenrik

@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenuBar>
-#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolBar>
@@ -24,8 +23,8 @@
 
 namespace fenrik {
 
-TExtraThread::TExtraThread(TExtraForm* form) {
-    thread_ = std::thread(&TExtraThread::Execute, this, form);
+TExtraThread::TExtraThread(TExtraForm*) {
+    thread_ = std::thread(&TExtraThread::Execute, this);
 }
 
 TExtraThread::~TExtraThread() {
@@ -37,29 +36,25 @@ void TExtraThread::WaitFor() {
     if (thread_.joinable()) thread_.join();
 }
 
-void TExtraThread::Execute(TExtraForm* form) {
-    QPointer<TExtraForm> target(form);
+std::vector<ExtraUpdate> TExtraThread::Take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(updates_, {});
+}
+
+void TExtraThread::Execute() {
     ExtraFeed feed;
     std::string error;
     if (feed.Setup(error)) {
         while (!terminated_ && GTransferError.load() == 0) {
-            if (auto u = feed.Pass())
-                QMetaObject::invokeMethod(
-                    form,
-                    [target, update = std::move(*u)] {
-                        if (target) target->ApplyUpdate(update);
-                    },
-                    Qt::QueuedConnection);
+            if (auto u = feed.Pass()) {
+                std::lock_guard lock(mutex_);
+                updates_.push_back(std::move(*u));
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
-    QMetaObject::invokeMethod(
-        form,
-        [target, error] {
-            if (!error.empty()) GLastErrorText = error;
-            if (target) target->ExtraThreadTerminated();
-        },
-        Qt::QueuedConnection);
+    Error = error;
+    Ended = true;
 }
 
 TExtraForm::TExtraForm(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -96,6 +91,16 @@ TExtraForm::TExtraForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     row->addWidget(left);
     v->addLayout(row, 1);
     v->addWidget(new QStatusBar(this));
+    connect(&drain_, &QTimer::timeout, this, [this] {
+        if (!thread_) return;
+        const bool ended = thread_->Ended.load();
+        for (const ExtraUpdate& u : thread_->Take())
+            ApplyUpdate(u);
+        if (ended) {
+            if (!thread_->Error.empty()) GLastErrorText = thread_->Error;
+            ExtraThreadTerminated();
+        }
+    });
 }
 
 TExtraForm::~TExtraForm() {
@@ -129,6 +134,7 @@ void TExtraForm::StartExtra() {
     thread_.reset();
     running_ = true;
     thread_ = std::make_unique<TExtraThread>(this);
+    drain_.start(20);
 }
 
 void TExtraForm::RequestStop() {
@@ -139,6 +145,7 @@ void TExtraForm::FinishStop() {
     if (!thread_) return;
     thread_->WaitFor();
     thread_.reset();
+    drain_.stop();
     running_ = false;
 }
 

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTimer>
 #include <QWidget>
 
 #include <qcustomplot.h>
@@ -16,6 +17,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,7 +36,16 @@ public:
     void WaitFor();
 
 private:
-    void Execute(TExtraForm* form);
+    void Execute();
+
+public:
+    std::vector<ExtraUpdate> Take();
+    std::atomic<bool> Ended{false};
+    std::string Error; // read after Ended
+
+private:
+    std::mutex mutex_;
+    std::vector<ExtraUpdate> updates_;
     std::atomic<bool> terminated_{false};
     std::thread thread_;
 };
@@ -57,6 +68,7 @@ public:
 private:
     std::unique_ptr<TExtraThread> thread_;
     std::atomic<bool> running_{false};
+    QTimer drain_;
 };
 
 // A recorded ASCII file as rows: row i is line i (X and the first three

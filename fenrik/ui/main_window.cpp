@@ -54,12 +54,14 @@ const char* const kConfigFilter = "Config files (*.ads);;All files (*)";
 std::string GConfigFileName, GLastErrorText;
 
 StatusBridge::StatusBridge(QObject* context, std::function<void(const StatusEvent&)> handler)
-    : context_(context), handler_(std::move(handler)) {}
+    : handler_(std::move(handler)) {
+    QObject::connect(&timer_, &QTimer::timeout, context, [this] { Drain(); });
+    timer_.start(10);
+}
 
-void StatusBridge::Post(const StatusEvent& event) {
-    auto* handler = &handler_;
-    QMetaObject::invokeMethod(
-        context_, [handler, event] { (*handler)(event); }, Qt::QueuedConnection);
+void StatusBridge::Drain() {
+    for (const StatusEvent& e : queue_.Take())
+        handler_(e);
 }
 
 std::string LastConfigurationSettingsFile() {
@@ -302,8 +304,9 @@ void TMainForm::DeviceStartup(bool fileFound) {
                     if (Messages().Show(MessageIcon::Confirmation, MessageButtons::YesNo, text) ==
                         MessageAnswer::No) {
                         load = false;
-                        // The delay parameter of the process that runs.
-                        p.ProcessDelay = Tarvo1.Get_Par(n - 90);
+                        // The delay of the process that runs, the one the file names.
+                        if (const int32_t delay = TarvoGetProcessDelay(0, n); delay != -1)
+                            p.ProcessDelay = delay;
                     }
                 }
                 if (load) {
@@ -519,6 +522,9 @@ void TMainForm::ActTransferStopExecute() {
 }
 
 void TMainForm::StopAllThreads() {
+    // The waits below run the timers; a stop must not start inside a stop.
+    if (stopping_) return;
+    stopping_ = true;
     auto stopWindow = [this](TDataForm* w, const std::string& name) {
         if (!w || !w->DisplayRunning()) {
             if (w) w->FinishStop();
@@ -551,6 +557,8 @@ void TMainForm::StopAllThreads() {
         StopLog.push_back("transfer");
         CommunicationThreadTerminated();
     }
+    bridge_.Drain();
+    stopping_ = false;
     QCoreApplication::processEvents();
 }
 
@@ -612,6 +620,7 @@ void TMainForm::ActRecordStopExecute() {
 }
 
 void TMainForm::Timer1Timer() {
+    if (stopping_) return;
     if (GDeviceStopRequest.exchange(false)) {
         ActTransferStopExecute();
         return;

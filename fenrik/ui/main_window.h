@@ -29,16 +29,18 @@ class TDefaultConfigSaveForm;
 class TDefaultConfigLoadForm;
 class TCalcRecordThread;
 
-// Hands the threads' events to the main window as queued calls: no worker
-// ever waits for the window.
+// Keeps the threads' events under a lock; the main window takes them in
+// its own thread on a short timer, so no worker ever waits for the window.
 class StatusBridge : public StatusSink {
 public:
     StatusBridge(QObject* context, std::function<void(const StatusEvent&)> handler);
-    void Post(const StatusEvent& event) override;
+    void Post(const StatusEvent& event) override { queue_.Post(event); }
+    void Drain();
 
 private:
-    QObject* context_;
+    StatusQueue queue_;
     std::function<void(const StatusEvent&)> handler_;
+    QTimer timer_;
 };
 
 extern std::string GConfigFileName, GLastErrorText;
@@ -170,6 +172,7 @@ private:
 
     bool firstInstance_;
     bool closed_ = false;
+    bool stopping_ = false;
     std::array<TDataForm*, 9> windows_{};
     std::unique_ptr<TCommunicationThread> communication_;
     std::unique_ptr<TCalcRecordThread> calcRecord_;

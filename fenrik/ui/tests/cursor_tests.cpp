@@ -74,3 +74,29 @@ TEST_F(Cursor, ARealDateTakesTwoLines) {
     EXPECT_EQ(elapsed, "0d 00:00:01.500.000");
     EXPECT_TRUE(none.empty());
 }
+
+TEST_F(Cursor, AGraphBeyondTheLastAxisAndAWindowWithoutGraphs) {
+    DisplayWindow& d = GConfiguration.DisplayWindows[0];
+    d.Graphs[0].YAxis = 5;
+    TDataForm form(0);
+    form.BuildChart();
+    ASSERT_EQ(form.Bands().size(), 1u);
+    EXPECT_EQ(form.Graphs()[0]->valueAxis()->axisRect(), form.Bands()[0]);
+
+    d.GraphsSize = 0;
+    d.Graphs.clear();
+    d.DigitalDisplays = {DefaultDigitalDisplay(0)};
+    d.DigitalDisplays[0].Source = 1, d.DigitalDisplays[0].Active = true;
+    d.DigitalDisplaySize = 1;
+    d.DigitalDisplayState = false;
+    form.resize(500, 300);
+    form.show();
+    form.BuildChart();
+    EXPECT_TRUE(form.Chart()->isHidden());
+    EXPECT_FALSE(form.DigitalPanel()->isHidden());
+    EXPECT_TRUE(d.DigitalDisplayState);
+    // The panel is the whole window and stays.
+    EXPECT_TRUE(form.ToggleDigital());
+    QApplication::processEvents();
+    EXPECT_GT(form.DigitalPanel()->width(), 400);
+}

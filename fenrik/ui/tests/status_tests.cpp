@@ -96,3 +96,26 @@ TEST_F(StatusEvents, ACaptionWithADefaultConfiguration) {
     w->UpdateCaption();
     EXPECT_EQ(w->windowTitle().toStdString(), "Fenrik: Sorel - Lab (/tmp/x.ads)");
 }
+
+TEST_F(StatusEvents, StoredWindowPlacesAndTheWindowMenu) {
+    GConfiguration.SetDisplayWindowCount(3);
+    for (int n : {1, 2}) {
+        GConfiguration.DisplayWindows[size_t(n)].Graphs = {DefaultGraph(0)};
+        GConfiguration.DisplayWindows[size_t(n)].YAxes = {DefaultYAxis()};
+    }
+    GConfiguration.DisplayWindows[2].TitleText = "Pressure";
+    w->ApplyConfiguration(false);
+    EXPECT_EQ(w->WindowItems[2]->text().toStdString(), "Window 2 (Pressure)...");
+    EXPECT_FALSE(w->WindowItems[3]->isEnabled());
+    DisplayWindow& one = GConfiguration.DisplayWindows[1];
+    one.WindowX = 0, one.WindowY = 50, one.WindowW = 300, one.WindowH = 200;
+    w->OpenDisplayWindow(1);
+    EXPECT_EQ(w->ExistingDisplayWindow(1)->width(), 541); // an X of 0 is not applied
+    DisplayWindow& two = GConfiguration.DisplayWindows[2];
+    two.WindowX = -1, two.WindowY = 10, two.WindowW = 300, two.WindowH = 200;
+    w->OpenDisplayWindow(2);
+    TDataForm* f = w->ExistingDisplayWindow(2);
+    const QRect screen = f->screen()->availableGeometry();
+    EXPECT_LE(std::abs(f->geometry().center().x() - screen.center().x()), 2);
+    EXPECT_EQ(f->windowTitle().toStdString(), "Window 2 (Pressure)");
+}

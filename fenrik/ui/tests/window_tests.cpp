@@ -2,6 +2,7 @@
 // to end, the status events, and the arithmetic of the display windows.
 #include "buffers.h"
 #include "common.h"
+#include "common_methods.h"
 #include "configuration.h"
 #include "display_logic.h"
 #include "main_window.h"
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <tuple>
 #include <unistd.h>
 
@@ -73,7 +75,7 @@ protected:
     }
     // The configuration of a first run: boot, load the sample process,
     // start; two left axes of 50 % with a graph in each.
-    std::string Demo(bool start = true) {
+    std::string Demo(bool start = true, const std::function<void(TConfiguration&)>& edit = {}) {
         TConfiguration c;
         c.SetDefaults();
         c.SetChannelCount(4);
@@ -107,6 +109,7 @@ protected:
         w.Graphs[0].Source = 2, w.Graphs[0].YAxis = 0, w.Graphs[0].Active = true;
         w.Graphs[1].Source = 3, w.Graphs[1].YAxis = 1, w.Graphs[1].Active = true;
         w.GraphsSize = 2;
+        if (edit) edit(c);
         const std::string file = (dir / "demo.ads").string();
         EXPECT_TRUE(c.SaveToFile(file, false));
         return file;
@@ -258,4 +261,157 @@ TEST(DisplayLogic, TimeLabelsCarryMicrosecondsOnlyWhenThereAreSome) {
 TEST(DisplayLogic, DataRateIsComputedIn64Bits) {
     EXPECT_EQ(DataRateText(ProcessDelayToSampleRate(1, "ADSP_T11"), 16, '.'), " 19200000.00 kB/s");
     EXPECT_EQ(SampleRateText(10000), " 10000 Samples/s");
+}
+
+namespace {
+
+// Answers Yes/No questions from a list and keeps a 6005 box open a while.
+class SlowBoxes : public MessageRecorder {
+public:
+    int64_t before = -1, after = -1;
+    MessageAnswer Show(MessageIcon icon, MessageButtons buttons, const std::string& text) override {
+        if (text.find("at that datarate! (") != std::string::npos) {
+            before = GTotalWritten.load();
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 400)
+                QApplication::processEvents(QEventLoop::AllEvents, 20);
+            after = GTotalWritten.load();
+        }
+        return MessageRecorder::Show(icon, buttons, text);
+    }
+};
+
+} // namespace
+
+TEST_F(Window, RecordingModesPauseAndTheStopOrderOfAllThreads) {
+    const std::string ads = Demo(true, [](TConfiguration& c) {
+        c.Storage.RecordingMode = 2;
+        c.CalcRecordThread = true;
+        c.Extra = true;
+        c.SetDisplayWindowCount(3);
+        DisplayWindow& d = c.DisplayWindows[2];
+        d.Graphs = {DefaultGraph(0)};
+        d.Graphs[0].Source = 2, d.Graphs[0].Active = true;
+        d.GraphsSize = 1;
+        d.YAxes = {DefaultYAxis()};
+        d.YAxisNewSize = 1;
+        d.XAxis = DefaultXAxis();
+    });
+    TMainForm w(true);
+    w.show();
+    w.Startup({QString::fromStdString(ads)});
+    ASSERT_TRUE(w.Transferring());
+    EXPECT_EQ(w.TBPanel1->text().toStdString(), " Triggered recording prepared");
+    EXPECT_EQ(w.RecordPanelColor(), QColor(0, 0, 255));
+    w.ActRecordPauseExecute();
+    EXPECT_EQ(w.TBPanel1->text().toStdString(), " Triggered recording paused");
+    EXPECT_EQ(w.RecordPanelColor(), QColor(0, 0, 128));
+    // The settings change only while stopped. The calc/record thread is a
+    // service option that a load switches off.
+    w.ActTransferStopExecute();
+    GConfiguration.Storage.RecordingMode = 0;
+    GConfiguration.CalcRecordThread = true;
+    w.ActTransferStartExecute();
+    ASSERT_TRUE(w.Transferring());
+    w.ActRecordStartExecute();
+    EXPECT_EQ(w.TBPanel1->text().toStdString(), " File recording active");
+    EXPECT_EQ(w.RecordPanelColor(), QColor(255, 0, 0));
+    w.ActRecordPauseExecute();
+    EXPECT_EQ(w.TBPanel1->text().toStdString(), " File recording paused");
+    EXPECT_EQ(w.RecordPanelColor(), QColor(0, 0, 128));
+    w.ActRecordPauseExecute();
+    EXPECT_EQ(w.TBPanel1->text().toStdString(), " File recording active");
+    // Window 2 opened while running gets its thread at once; "Extra..." starts no second one.
+    w.OpenDisplayWindow(2);
+    EXPECT_TRUE(w.ExistingDisplayWindow(2)->DisplayRunning());
+    w.ActExtraExecute();
+    w.ActTransferStopExecute();
+    EXPECT_EQ(w.StopLog, (std::vector<std::string>{"2", "0", "extra", "calc/record", "transfer"}));
+}
+
+TEST_F(Window, UndefinedChannelsOneWarningAndAnOpenOverloadBoxStopsNothing) {
+    SlowBoxes slow;
+    ScopedMessageService slowScope(&slow);
+    const std::string ads = Demo(true, [](TConfiguration& c) {
+        c.DisplayWindows[0].Graphs[1].Source = 7;
+        c.DisplayWindows[0].DigitalDisplays = {DefaultDigitalDisplay(0)};
+        c.DisplayWindows[0].DigitalDisplays[0].Source = 9;
+        c.DisplayWindows[0].DigitalDisplays[0].Active = true;
+        c.DisplayWindows[0].DigitalDisplaySize = 1;
+    });
+    TMainForm w(true);
+    w.show();
+    w.Startup({QString::fromStdString(ads)});
+    ASSERT_TRUE(w.Transferring());
+    EXPECT_EQ(slow.Texts(), std::vector<std::string>{
+                                "Please check that all graphs and digital displays use defined channels."});
+    EXPECT_FALSE(GConfiguration.DisplayWindows[0].Graphs[1].Active);
+    EXPECT_FALSE(GConfiguration.DisplayWindows[0].DigitalDisplays[0].Active);
+    ASSERT_TRUE(WaitFor([] { return GTotalWritten.load() > 0; }, 2000));
+    PostStatus(kStatusError, 6005, 0);
+    ASSERT_TRUE(WaitFor([&] { return slow.after >= 0; }, 2000));
+    EXPECT_GT(slow.after, slow.before);
+    EXPECT_EQ(slow.Texts().back(),
+              "The data cannot be transferred continously from the Tarvo system at that datarate! (0)");
+    w.close();
+}
+
+TEST_F(Window, TheStartStopSignalAndADeviceThatAsksToStop) {
+    const std::string ads = Demo(true, [](TConfiguration& c) { c.StartStopSignal = true; });
+    TMainForm w(true);
+    w.show();
+    w.Startup({QString::fromStdString(ads)});
+    ASSERT_TRUE(w.Transferring());
+    ASSERT_TRUE(GConfiguration.StartStopSignal);
+    ASSERT_TRUE(WaitFor([&] { return w.Tarvo1.Get_Par(1) == 1; }, 1000)); // the transfer's start signal
+    w.ActTransferStopExecute();
+    EXPECT_EQ(w.Tarvo1.Get_Par(1), 0);
+    w.ActTransferStartExecute();
+    ASSERT_TRUE(w.Transferring());
+    ASSERT_TRUE(WaitFor([&] { return w.Tarvo1.Get_Par(1) == 1; }, 1000));
+    w.Tarvo1.Set_Par(1, -1); // as the device process does
+    EXPECT_TRUE(WaitFor([&] { return !w.Transferring(); }, 3000));
+    EXPECT_TRUE(w.ActTransferStart->isEnabled());
+}
+
+TEST_F(Window, StartUpAsksWhatTheDeviceAlreadyDoes) {
+    const std::string ads = Demo(false);
+    {
+        TMainForm w(true);
+        w.Startup({QString::fromStdString(ads)});
+        EXPECT_TRUE(boxes.Texts().empty());
+        ASSERT_TRUE(TarvoSetProcessDelay(0, 2000, 9, false));
+        w.close();
+    }
+    // Booted and running: No and No keep both, and the running process's delay is taken.
+    boxes.answers = {MessageAnswer::No, MessageAnswer::No};
+    {
+        TMainForm w(true);
+        w.Startup({QString::fromStdString(ads)});
+        ASSERT_EQ(boxes.Texts().size(), 2u);
+        EXPECT_EQ(boxes.Texts()[0],
+                  "Tarvo system with Device No. 150h already booted.\r\n\r\nReboot system?");
+        EXPECT_EQ(boxes.Texts()[1], "Tarvo system Device No. 150h - process no. 9 already active.\r\n\r\n"
+                                    "Load process no. 9?");
+        EXPECT_EQ(GConfiguration.Process.ProcessDelay, 2000);
+        w.close();
+    }
+}
+
+TEST_F(Window, ASecondInstanceAsksForItsFile) {
+    Demo(true);
+    TMainForm w(false);
+    QString preset = "none";
+    w.AskOpenFile = [&](const QString& p) {
+        preset = p;
+        return QString();
+    };
+    w.Startup({});
+    EXPECT_EQ(preset.toStdString(), ProgramPath() + ".ads");
+    EXPECT_EQ(GConfigFileName, ProgramPath() + ".ads");
+    EXPECT_FALSE(w.Transferring());
+    EXPECT_TRUE(boxes.Texts().empty());
+    TTarvo::QuietScope quiet;
+    EXPECT_NE(w.Tarvo1.Test_Version(), 0); // nothing was booted
 }
