@@ -2,17 +2,20 @@
 
 #include "buffers.h"
 #include "calc_record.h"
+#include "channel_config_form.h"
 #include "common.h"
 #include "common_methods.h"
 #include "configuration.h"
 #include "cursor_form.h"
 #include "default_config_forms.h"
+#include "display_config_form.h"
 #include "extra_forms.h"
 #include "message_service.h"
 #include "print_preview.h"
 #include "process_config_form.h"
 #include "program_folder.h"
 #include "record.h"
+#include "recording_config_form.h"
 #include "service_forms.h"
 #include "settings.h"
 #include "transfer.h"
@@ -101,6 +104,19 @@ TMainForm::TMainForm(bool firstInstance)
         TConfigForm3 form(this);
         if (form.exec() == QDialog::Accepted) ProcessSetupConfirmed();
     };
+    RunChannelSetup = [this] {
+        if (!ChannelForm) ChannelForm = new TConfigForm1(this);
+        return ChannelForm->Execute();
+    };
+    RunDisplaySetup = [this](int startWindow, bool openDigital) {
+        if (!DisplayForm) DisplayForm = new TConfigForm2(this);
+        return DisplayForm->ShowForWindow(startWindow, openDigital);
+    };
+    RunRecordSetup = [this] {
+        if (!RecordForm) RecordForm = new TConfigForm4(this);
+        return RecordForm->Execute();
+    };
+    SetFormHelp([this](int32_t context) { OpenHelp(context); });
     RunDefaultConfigSave = [](TDefaultConfigSaveForm& form) { return form.exec() == QDialog::Accepted; };
     RunDefaultConfigLoad = [](TDefaultConfigLoadForm& form) { return form.exec(); };
 }
@@ -110,6 +126,7 @@ TMainForm::~TMainForm() {
     StopAllThreads();
     SetStatusSink(nullptr);
     SetFormHost(nullptr);
+    SetFormHelp(nullptr);
     if (GTarvo == &Tarvo1) GTarvo = nullptr;
 }
 
@@ -796,7 +813,11 @@ void TMainForm::OpenAboutExecute() {
 }
 
 void TMainForm::ActHelpExecute() {
-    if (!Help().Open(HelpFile, 500))
+    OpenHelp(500);
+}
+
+void TMainForm::OpenHelp(int32_t context) {
+    if (!Help().Open(HelpFile, context))
         Messages().Show(MessageIcon::Error, MessageButtons::Ok, "HelpResult False: " + HelpFile);
 }
 

@@ -28,6 +28,9 @@ class TCursorForm;
 class TDefaultConfigSaveForm;
 class TDefaultConfigLoadForm;
 class TCalcRecordThread;
+class TConfigForm1;
+class TConfigForm2;
+class TConfigForm4;
 
 // Keeps the threads' events under a lock; the main window takes them in
 // its own thread on a short timer, so no worker ever waits for the window.
@@ -104,6 +107,10 @@ public:
     // for OK. Unset, their menu items do nothing.
     std::function<bool()> RunChannelSetup, RunRecordSetup;
     std::function<bool(int startWindow, bool openDigital)> RunDisplaySetup;
+    // The dialogs behind them, made at their first opening.
+    TConfigForm1* ChannelForm = nullptr;
+    TConfigForm2* DisplayForm = nullptr;
+    TConfigForm4* RecordForm = nullptr;
     // The default-configuration dialogs; the load answers its result.
     std::function<bool(TDefaultConfigSaveForm&)> RunDefaultConfigSave;
     std::function<int(TDefaultConfigLoadForm&)> RunDefaultConfigLoad;
@@ -127,6 +134,8 @@ public:
     void MErrorClick();
     void OpenAboutExecute();
     void ActHelpExecute();
+    // Opens the help file at a context; a box when it cannot.
+    void OpenHelp(int32_t context);
     void SetHelpLanguage(int32_t language);
     void UpdateOptionalMenus();
     QAction *MHelpEnglish, *MHelpGerman;

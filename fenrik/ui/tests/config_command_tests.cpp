@@ -1,13 +1,18 @@
 // The configuration commands of the main window: the default-configuration
-// menu, loading a default configuration, fewer display windows.
+// menu, loading a default configuration, fewer display windows, the
+// channel and recording dialogs behind Setup... and Record... .
+#include "channel_config_form.h"
 #include "configuration.h"
 #include "default_config_forms.h"
 #include "main_window.h"
 #include "message_service.h"
 #include "program_folder.h"
+#include "recording_config_form.h"
+#include "service_forms.h"
 
 #include <QApplication>
 #include <QMenu>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -113,4 +118,78 @@ TEST_F(ConfigCommands, FewerDisplayWindowsCloseTheSurplus) {
     EXPECT_TRUE(w->WindowItems[1]->isEnabled());
     EXPECT_FALSE(w->WindowItems[2]->isEnabled());
     EXPECT_FALSE(w->WindowItems[3]->isEnabled());
+}
+
+namespace {
+
+struct ContextHelp : HelpService {
+    std::vector<std::pair<std::string, int>> calls;
+    bool Open(const std::string& file, int context) override {
+        calls.emplace_back(file, context);
+        return true;
+    }
+};
+
+// Triggers the menu item and runs `inDialog` once its modal dialog is up.
+void WhileOpen(QAction* item, const std::function<void()>& inDialog) {
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        ran = true;
+        inDialog();
+        // A failed check must not leave the test waiting on the dialog.
+        if (QWidget* open = QApplication::activeModalWidget()) open->close();
+    });
+    item->trigger();
+    EXPECT_TRUE(ran);
+}
+
+} // namespace
+
+TEST_F(ConfigCommands, SetupAndRecordWriteOnlyOnOkAndThenApply) {
+    ContextHelp help;
+    SetHelpService(&help);
+    const std::string saved = GConfiguration.SaveText(false);
+    const int32_t channels = GConfiguration.ChannelCount;
+    w->DefaultConfigLoaded = true;
+
+    // Cancel after a change: nothing is written, nothing applied.
+    WhileOpen(w->ActSetup, [&] {
+        ASSERT_TRUE(w->ChannelForm && w->ChannelForm->isVisible());
+        w->ChannelForm->BNewChannelClick();
+        w->ChannelForm->BHelp->click();
+        w->ChannelForm->BCancel->click();
+    });
+    EXPECT_EQ(GConfiguration.SaveText(false), saved);
+    EXPECT_TRUE(w->DefaultConfigLoaded);
+    ASSERT_EQ(help.calls.size(), 1u);
+    EXPECT_EQ(help.calls[0], std::make_pair(w->HelpFile, 2000));
+
+    // The same dialog again, reloaded: OK writes and the window applies it.
+    TConfigForm1* form = w->ChannelForm;
+    WhileOpen(w->ActSetup, [&] {
+        EXPECT_EQ(w->ChannelForm, form);
+        EXPECT_EQ(form->ChannelRows(), channels);
+        form->BNewChannelClick();
+        form->BOk->click();
+    });
+    EXPECT_EQ(GConfiguration.ChannelCount, channels + 1);
+    EXPECT_FALSE(w->DefaultConfigLoaded);
+
+    const std::string beforeRecord = GConfiguration.SaveText(false);
+    w->DefaultConfigLoaded = true;
+    WhileOpen(w->ActRecord, [&] {
+        ASSERT_TRUE(w->RecordForm && w->RecordForm->isVisible());
+        w->RecordForm->EDFilename->setText("bench");
+        w->RecordForm->BCancel->click();
+    });
+    EXPECT_EQ(GConfiguration.SaveText(false), beforeRecord);
+    EXPECT_TRUE(w->DefaultConfigLoaded);
+    WhileOpen(w->ActRecord, [&] {
+        EXPECT_NE(w->RecordForm->EDFilename->text(), "bench");
+        w->RecordForm->EDFilename->setText("bench");
+        w->RecordForm->BOk->click();
+    });
+    EXPECT_EQ(GConfiguration.Storage.Filename, "bench");
+    EXPECT_FALSE(w->DefaultConfigLoaded);
+    SetHelpService(nullptr);
 }
