@@ -93,4 +93,18 @@ inline std::vector<std::string_view> Lines(std::string_view text) {
     return lines;
 }
 
+// The lines of a source as the compiler reads them: CR, LF and CR LF all end a line.
+inline std::vector<std::string_view> SourceLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        size_t end = text.find_first_of("\r\n");
+        lines.push_back(text.substr(0, end));
+        if (end == std::string_view::npos) break;
+        const size_t next =
+            text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? end + 2 : end + 1;
+        text.remove_prefix(next);
+    }
+    return lines;
+}
+
 } // namespace fuzz

@@ -35,8 +35,8 @@ SourceDocument LoadOrDie(const std::filesystem::path& file) {
 
 // The loaded text is a tail of the file's lines, less at most one star line.
 void CheckTail(std::string_view file, std::string_view text) {
-    const std::vector<std::string_view> all = fuzz::Lines(file);
-    const std::vector<std::string_view> kept = fuzz::Lines(text);
+    const std::vector<std::string_view> all = fuzz::SourceLines(file);
+    const std::vector<std::string_view> kept = fuzz::SourceLines(text);
     FUZZ_CHECK(kept.size() <= all.size());
     size_t a = all.size(), k = kept.size();
     bool starTaken = false;

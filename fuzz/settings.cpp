@@ -48,6 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path file = fuzz::ScratchDir() / "Tarvo.conf";
     fuzz::WriteFile(file, original);
     settings::Settings s(file);
+    // A value one line cannot hold is refused, and the file stays as it was.
+    if (value.find_first_of("\r\n") != std::string::npos) {
+        FUZZ_CHECK(!s.WriteString(section, name, value));
+        std::string unchanged;
+        FUZZ_CHECK(port::ReadFileBytes(file, unchanged) && unchanged == original);
+        return 0;
+    }
     FUZZ_CHECK(s.WriteString(section, name, value));
     FUZZ_CHECK(s.Find(section, name) == value);
 

@@ -234,8 +234,12 @@ bool Settings::Save() const {
     for (size_t i = 0; i < m_lines.size(); ++i) {
         const Line& l = m_lines[i];
         out += l.raw;
-        // A last line without a line end gets one when lines were added after it.
-        out += l.end.empty() && i + 1 < m_lines.size() ? NewLineEnd() : l.end;
+        // A last line without a line end gets one when lines were added after
+        // it; one that stops on a CR gets only the LF, so its bytes stay.
+        if (l.end.empty() && i + 1 < m_lines.size())
+            out += !l.raw.empty() && l.raw.back() == '\r' ? "\n" : NewLineEnd();
+        else
+            out += l.end;
     }
     std::error_code ec;
     std::filesystem::create_directories(m_file.parent_path(), ec);

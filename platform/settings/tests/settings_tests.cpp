@@ -153,6 +153,11 @@ TEST_F(SettingsTest, LinesTheProgramDidNotChangeStayByteForByte) {
     ASSERT_TRUE(port::ReadFileBytes(file, text));
     EXPECT_EQ(text.substr(0, 12), "[ETC]\nA=1\n\r\n");
     EXPECT_EQ(settings::Settings(file).GetString("Other", "B", ""), "2");
+    // In a CRLF file too: the CR completes to CR LF instead of gaining a second CR.
+    ASSERT_TRUE(port::WriteFileBytes(file, "\r\n\t\r"));
+    ASSERT_TRUE(settings::Settings(file).WriteString("Option", "Language", "1"));
+    ASSERT_TRUE(port::ReadFileBytes(file, text));
+    EXPECT_EQ(text.substr(0, 5), "\r\n\t\r\n");
 }
 
 TEST_F(SettingsTest, MachineWideValuesAndUnwritablePlaces) {
