@@ -1,9 +1,9 @@
 // Preprocessor speed on generated sources: includes, definitions, a
 // conditional block and routine calls in every 100 lines. The time should grow
 // linearly with the number of lines.
+#include "build_settings.h"
 #include "compile_error.h"
 #include "compiler_state.h"
-#include "ide_globals.h"
 #include "port.h"
 #include "preprocessor.h"
 
