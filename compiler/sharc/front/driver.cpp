@@ -90,32 +90,13 @@ void TraceMarks() {
 
 void FlushBlockBuffers(const char* section) {
     if (g_OptimizeEnabled) Emit(std::string("{ ") + section + " IF-BEREICH };\n");
-    for (auto& buffer : g_BlockLabelLists)
-        if (buffer)
-            for (std::string& line : *buffer)
-                g_AsmLines.push_back(std::move(line));
-    g_BlockLabelLists.clear();
-    g_CurrentBlockIndex = -1;
-    g_LastBlockIndex = -1;
-}
-
-void BlockChecks() {
-    if (!g_SelectCaseStack.empty()) RaiseCompileError(62);
-    if (!g_ForNextStack.empty()) RaiseCompileError(34);
-    if (!g_IfLabelStack.empty()) RaiseCompileError(35);
-    if (!g_DoLabelStack.empty()) RaiseCompileError(36);
-}
-
-void MoveOutput(Lines& output) {
-    for (std::string& line : output)
-        g_AsmLines.push_back(std::move(line));
-    output.clear();
+    FlushBlockLabelLists_adsp();
 }
 
 void CompileSection(CLineSet_adsp& set, Lines& output, int section) {
     g_CurrentSection = section;
     CompileStatementLines_adsp(set.texts, set.numbers, set.files, output, g_TraceEnabled);
-    MoveOutput(output);
+    MoveSectionOutput_adsp(output);
 }
 
 void HighPriorityStart(int eventSource) {
@@ -192,7 +173,7 @@ void InitSection(const FrameArgs& a, CSectionSets_adsp& sets, Lines& output) {
     g_InitCodeStart = static_cast<int>(g_AsmLines.size());
     g_InitBoundRegisters_adsp = g_HasLowInit ? BoundRegisters() : std::vector<std::string>();
     CompileSection(sets.init, output, 2);
-    BlockChecks();
+    CheckOpenBlocks_adsp();
     if (a.high) {
         if (a.eventSource == 0) {
             Emit("M0 = " + ProcessText(a.p) + ";\n");
@@ -220,7 +201,7 @@ void EventSection(const FrameArgs& a, CSectionSets_adsp& sets, Lines& output) {
     PointerBlock(false);
     TraceMarks();
     CompileSection(sets.event, output, 3);
-    BlockChecks();
+    CheckOpenBlocks_adsp();
     if (a.high) {
         if (a.eventSource == 0)
             Emit({"BIT TST USTAT1 80000000;\n", "IF TF JUMP @CALL_ADDRESS@1;\n"});
@@ -288,7 +269,7 @@ void FinishSection(const FrameArgs& a, CSectionSets_adsp& sets, Lines& output) {
           "rti(DB);\n", "BIT SET MODE1 1000;\n"});
     Emit(IrptlLine(a.pc));
     FlushBlockBuffers("FINISH");
-    BlockChecks();
+    CheckOpenBlocks_adsp();
 }
 
 void ClearBlockState() {
@@ -433,7 +414,7 @@ std::string CompileSource_adsp(std::string basePath, uint8_t processNumber, int 
 
         CompileDeclarations_adsp(sets.declarations.texts, sets.declarations.numbers, sets.declarations.files,
                                  output, processNumber, processorCode, 0);
-        MoveOutput(output);
+        MoveSectionOutput_adsp(output);
         if (g_OptimizeEnabled) Emit("InitEnd\n");
         PriorityLevel(frame);
 
@@ -458,4 +439,27 @@ std::string CompileSource_adsp(std::string basePath, uint8_t processNumber, int 
         throw;
     }
     return basePath;
+}
+
+void MoveSectionOutput_adsp(std::vector<std::string>& output) {
+    for (std::string& line : output)
+        g_AsmLines.push_back(std::move(line));
+    output.clear();
+}
+
+void FlushBlockLabelLists_adsp() {
+    for (auto& buffer : g_BlockLabelLists)
+        if (buffer)
+            for (std::string& line : *buffer)
+                g_AsmLines.push_back(std::move(line));
+    g_BlockLabelLists.clear();
+    g_CurrentBlockIndex = -1;
+    g_LastBlockIndex = -1;
+}
+
+void CheckOpenBlocks_adsp() {
+    if (!g_SelectCaseStack.empty()) RaiseCompileError(62);
+    if (!g_ForNextStack.empty()) RaiseCompileError(34);
+    if (!g_IfLabelStack.empty()) RaiseCompileError(35);
+    if (!g_DoLabelStack.empty()) RaiseCompileError(36);
 }

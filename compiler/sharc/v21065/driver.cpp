@@ -24,29 +24,6 @@ void Emit(std::string line) {
     g_AsmLines.push_back(std::move(line));
 }
 
-void MoveOutput(Lines& output) {
-    for (std::string& line : output)
-        g_AsmLines.push_back(std::move(line));
-    output.clear();
-}
-
-void FlushBlockTexts() {
-    for (auto& list : g_BlockLabelLists)
-        if (list)
-            for (std::string& line : *list)
-                g_AsmLines.push_back(std::move(line));
-    g_BlockLabelLists.clear();
-    g_CurrentBlockIndex = -1;
-    g_LastBlockIndex = -1;
-}
-
-void BlockChecks() {
-    if (!g_SelectCaseStack.empty()) RaiseCompileError(62);
-    if (!g_ForNextStack.empty()) RaiseCompileError(34);
-    if (!g_IfLabelStack.empty()) RaiseCompileError(35);
-    if (!g_DoLabelStack.empty()) RaiseCompileError(36);
-}
-
 void LibraryLine(int processNumber) {
     if (!g_ImportSeen_adsp) return;
     MarkRegisterInUse_adsp("M5");
@@ -62,7 +39,7 @@ void Section(CLineSet_adsp& set, Lines& output, int processNumber, int section) 
     g_CurrentSection = section;
     CompileStatementLines_21065(set.texts, set.numbers, set.files, output,
                                 static_cast<uint8_t>(processNumber), 0, section);
-    MoveOutput(output);
+    MoveSectionOutput_adsp(output);
 }
 
 // A timer-driven process waits in its EVENT section until the timer (word
@@ -86,10 +63,10 @@ void EmitProcess(CSectionSets_adsp& sets, Lines& output, int processNumber, int 
 
     CompileDeclarations_21065(sets.declarations.texts, sets.declarations.numbers, sets.declarations.files,
                               output, static_cast<uint8_t>(processNumber), processorCode, 0);
-    MoveOutput(output);
+    MoveSectionOutput_adsp(output);
     if (g_OptimizeEnabled) Emit("InitEnd\n");
     OptimiserMark("LOWINIT");
-    FlushBlockTexts();
+    FlushBlockLabelLists_adsp();
 
     MarkRegisterInUse_adsp("I0");
     Emit("I0 = 0C000;\n");
@@ -97,25 +74,25 @@ void EmitProcess(CSectionSets_adsp& sets, Lines& output, int processNumber, int 
     g_CurrentSection = 2;
     g_InitCodeStart = static_cast<int>(g_AsmLines.size()); // where ENDSELECT puts its tables
     Section(sets.init, output, processNumber, 2);
-    BlockChecks();
+    CheckOpenBlocks_adsp();
     Emit("R0 = 0;\n");
     Emit("DM(2000010) = R0;\n");
     Emit("JUMP (PC, MA@Event);\n");
     g_InInitPart = 0;
     OptimiserMark("INIT");
-    FlushBlockTexts();
+    FlushBlockLabelLists_adsp();
 
     Emit("@EventPOINTER;\n");
     Emit("MA@Event:;\n");
     g_CurrentSection = 3;
     LibraryLine(processNumber);
     Section(sets.event, output, processNumber, 3);
-    BlockChecks();
+    CheckOpenBlocks_adsp();
     Emit("JUMP (PC, MA@Event);\n");
     g_CurrentSection = 4;
     ClearRegisterUsedFlags_adsp();
     OptimiserMark("EVENT");
-    FlushBlockTexts();
+    FlushBlockLabelLists_adsp();
 
     Emit("@FINISHPOINTER;");
     LibraryLine(processNumber);
@@ -128,8 +105,8 @@ void EmitProcess(CSectionSets_adsp& sets, Lines& output, int processNumber, int 
     Emit("MAFERTIG:;\n");
     Emit("JUMP (PC, MAFERTIG);\n");
     OptimiserMark("FINISH");
-    FlushBlockTexts();
-    BlockChecks();
+    FlushBlockLabelLists_adsp();
+    CheckOpenBlocks_adsp();
     g_ContextAndStackWords_adsp = 4;
 }
 
