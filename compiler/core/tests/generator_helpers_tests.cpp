@@ -1,0 +1,54 @@
+#include "arguments.h"
+#include "compile_error.h"
+#include "number_literals.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+int ErrorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const CCompilerexception& e) {
+        return e.m_ErrorNumber;
+    }
+    return -1;
+}
+
+using Args = std::vector<std::string>;
+
+TEST(ArgumentLists, StatementAndCallFormsCutAtTopLevelCommas) {
+    EXPECT_EQ(SplitStatementArguments("DAC(1, (A+B))", "DAC", 2), (Args{"1", "A+B"}));
+    EXPECT_EQ(SplitStatementArguments("DAC 1,F(X,Y)", "DAC", 2), (Args{"1", "F(X,Y)"}));
+    EXPECT_EQ(SplitStatementArguments("WAIT", "WAIT", 0), Args{});
+    // A call keeps the blanks behind an argument and its parentheses.
+    EXPECT_EQ(SplitCallArguments("PEEK( (ADR) +4 ,\t2)", "PEEK", 2), (Args{"(ADR) +4 ", "2"}));
+    EXPECT_EQ(ArgumentKind("0FFH"), 0);
+    EXPECT_EQ(ArgumentKind("1+2"), 1);
+    EXPECT_EQ(ArgumentKind("X"), 1);
+}
+
+TEST(ArgumentLists, MalformedListsRaiseTheirErrors) {
+    EXPECT_EQ(ErrorOf([] { SplitStatementArguments("DACX", "DAC", 1); }), 11);
+    EXPECT_EQ(ErrorOf([] { SplitStatementArguments("DAC(1,)", "DAC", 2); }), 8);
+    EXPECT_EQ(ErrorOf([] { SplitStatementArguments("DAC(1,2", "DAC", 2); }), 8);
+    EXPECT_EQ(ErrorOf([] { SplitStatementArguments("DAC(1,2,3,4)", "DAC", 4); }), 1);
+    EXPECT_EQ(ErrorOf([] { SplitCallArguments("ABS(1)", "PEEK", 1); }), 1);
+    EXPECT_EQ(ErrorOf([] { SplitCallArguments("PEEK(F(1)", "PEEK", 1); }), 8);
+}
+
+TEST(NumberLiterals, ValuesAndErrors) {
+    EXPECT_EQ(ParseNumberLiteral("0FFH"), 255);
+    EXPECT_EQ(ParseNumberLiteral("-10H"), -16);
+    EXPECT_EQ(ParseNumberLiteral("101B"), 5);
+    EXPECT_EQ(ParseNumberLiteral("1E10"), INT32_MAX);
+    EXPECT_EQ(ParseNumberLiteral("1FFFFFFFFH"), -1);
+    EXPECT_EQ(ErrorOf([] { ParseNumberLiteral("0FH1"); }), 8);
+    EXPECT_EQ(ErrorOf([] { ParseNumberLiteral("12X"); }), 8);
+    EXPECT_EQ(IsNumericConstant("-0FFH"), 1);
+    EXPECT_EQ(IsNumericConstant("1+2"), 0);
+    EXPECT_EQ(IsNumericConstant(""), 0);
+}
+
+} // namespace
