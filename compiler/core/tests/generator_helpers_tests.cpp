@@ -1,20 +1,13 @@
 #include "arguments.h"
 #include "compile_error.h"
 #include "number_literals.h"
+#include "test_support.h"
+#include "trace_points.h"
 
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace {
-
-int ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const CCompilerexception& e) {
-        return e.m_ErrorNumber;
-    }
-    return -1;
-}
 
 using Args = std::vector<std::string>;
 
@@ -49,6 +42,22 @@ TEST(NumberLiterals, ValuesAndErrors) {
     EXPECT_EQ(IsNumericConstant("-0FFH"), 1);
     EXPECT_EQ(IsNumericConstant("1+2"), 0);
     EXPECT_EQ(IsNumericConstant(""), 0);
+}
+
+TEST(TracePoints, ScansStopAtTheLoopsOwnEnds) {
+    const Args nested = {"DO", "FOR I = 1 TO 2", "TRACE_MODE_POINT", "NEXT I", "UNTIL X", "TRACE_MODE_POINT"};
+    EXPECT_EQ(LoopHasTracePoint(nested, 4, 0), 1);
+    EXPECT_EQ(LoopHasTracePointForward(nested, 1, 0), 1);
+    EXPECT_EQ(LoopHasTracePoint(nested, 3, 1), 1);
+    const Args inner = {"DO", "DO", "TRACE_MODE_POINT", "UNTIL(X)", "UNTIL Y", "TRACE_MODE_POINT"};
+    // The outer loop holds the inner one's trace point; the scan from behind the
+    // inner DO stops at its UNTIL before the outer loop's end.
+    EXPECT_EQ(LoopHasTracePointForward(inner, 1, 0), 1);
+    const Args after = {"DO", "DO", "UNTIL(X)", "TRACE_MODE_POINT", "UNTIL Y"};
+    EXPECT_EQ(LoopHasTracePointForward(after, 2, 0), 0);
+    EXPECT_EQ(LoopHasTracePoint(after, 2, 0), 0);
+    EXPECT_EQ(LoopHasTracePoint(after, 9, 0), 0);
+    EXPECT_EQ(LoopHasTracePointForward(after, -1, 0), 0);
 }
 
 } // namespace
