@@ -1,5 +1,7 @@
 #include "arguments.h"
+#include "asm_text.h"
 #include "compile_error.h"
+#include "encoded_symbols.h"
 #include "number_literals.h"
 #include "test_support.h"
 #include "trace_points.h"
@@ -58,6 +60,31 @@ TEST(TracePoints, ScansStopAtTheLoopsOwnEnds) {
     EXPECT_EQ(LoopHasTracePoint(after, 2, 0), 0);
     EXPECT_EQ(LoopHasTracePoint(after, 9, 0), 0);
     EXPECT_EQ(LoopHasTracePointForward(after, -1, 0), 0);
+}
+
+TEST(AssemblyText, SectionsSplitAtTheirMarkersAndJoinInOrder) {
+    std::vector<std::string> program = {"a = 1;\n  b = 2;\n\n", "", "@EVT;\nc;", "d;\n@FIN;", "e;"};
+    std::vector<std::string> first = {"stale"}, second, third;
+    SplitAssemblySections(program, {"@EVT;", "@FIN;"}, {&first, &second, &third});
+    EXPECT_TRUE(program.empty());
+    EXPECT_EQ(first, (Args{"A = 1;", "B = 2;"}));
+    EXPECT_EQ(second, (Args{"@EVT;", "C;", "D;"}));
+    EXPECT_EQ(third, (Args{"@FIN;", "E;"}));
+    JoinAssemblySections(program, {&first, &second, &third});
+    EXPECT_EQ(program, (Args{"A = 1;", "B = 2;", "@EVT;", "C;", "D;", "@FIN;", "E;"}));
+    EXPECT_TRUE(first.empty() && second.empty() && third.empty());
+}
+
+TEST(EncodedSymbols, BuiltAndReplacedByTheirAddresses) {
+    EXPECT_EQ(LocalSymbol('I', 'N', "LD", "COUNT"), "@ILN@LDCOUNT");
+    EXPECT_EQ(GlobalSymbol('K', 'D', "ED", "DATA[3]"), "@KGD@ED@DATA[3]");
+    EXPECT_TRUE(IsEncodedSymbol("@ILN@LDX"));
+    EXPECT_FALSE(IsEncodedSymbol("@ILN@LD"));
+    const SymbolAddressMap globals = {{"@IGN@LD@X", "030130"}};
+    const SymbolAddressMap locals = {{"@ILA@LDARR", "0100"}};
+    EXPECT_EQ(SubstituteSymbolAddresses("R0 = DM(@IGN@LD@X + 2);", globals, locals), "R0 = DM(030132);");
+    EXPECT_EQ(SubstituteSymbolAddresses("I4 = @ILA@LDARR ;", globals, locals), "I4 = 0100 ;");
+    EXPECT_EQ(SubstituteSymbolAddresses("R0 = DM(@IGN@LD@Y);", globals, locals), "R0 = DM(@IGN@LD@Y);");
 }
 
 } // namespace

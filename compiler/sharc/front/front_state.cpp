@@ -1,6 +1,7 @@
 #include "front_state.h"
 
 #include "compile_error.h"
+#include "encoded_symbols.h"
 #include "port.h"
 
 std::vector<std::string> g_AsmLines;
@@ -69,35 +70,16 @@ int g_IfWithoutThen = 0;
 
 std::string LocalSymbol_adsp(char typeLetter, char kindLetter, const std::string& classPair,
                              const std::string& name) {
-    std::string s;
-    s.reserve(7 + name.size());
-    s += '@';
-    s += typeLetter;
-    s += 'L';
-    s += kindLetter;
-    s += '@';
-    s += classPair;
-    s += name;
-    return s;
+    return LocalSymbol(typeLetter, kindLetter, classPair, name);
 }
 
 std::string GlobalSymbol_adsp(char typeLetter, char kindLetter, const std::string& classPair,
                               const std::string& name) {
-    std::string s;
-    s.reserve(8 + name.size());
-    s += '@';
-    s += typeLetter;
-    s += 'G';
-    s += kindLetter;
-    s += '@';
-    s += classPair;
-    s += '@';
-    s += name;
-    return s;
+    return GlobalSymbol(typeLetter, kindLetter, classPair, name);
 }
 
 bool IsEncodedSymbol_adsp(const std::string& text) {
-    return text.size() >= 8 && text[0] == '@' && text[4] == '@';
+    return IsEncodedSymbol(text);
 }
 
 void AddDataStructRecord_adsp(int number, int type, int elementCount, int memoryClass, int fifo) {
