@@ -16,10 +16,6 @@ protected:
             if (l.back() == ':') g_AsmState_tiger.LabelAddressMap[l.substr(0, l.size() - 1)] = "";
         return Assemble(lines);
     }
-    void Fresh() {
-        TearDown();
-        SetUp();
-    }
     static void Fill(std::vector<uint32_t>& code, size_t words) { code.resize(words, kNopEnd); }
     static int Resolve(std::vector<uint32_t>& code) { return ResolveJumps_tiger(code, 0, nullptr, nullptr); }
 };
