@@ -3,6 +3,7 @@
 #include "compile_error.h"
 #include "encoded_symbols.h"
 #include "number_literals.h"
+#include "register_allocator.h"
 #include "test_support.h"
 #include "trace_points.h"
 
@@ -85,6 +86,39 @@ TEST(EncodedSymbols, BuiltAndReplacedByTheirAddresses) {
     EXPECT_EQ(SubstituteSymbolAddresses("R0 = DM(@IGN@LD@X + 2);", globals, locals), "R0 = DM(030132);");
     EXPECT_EQ(SubstituteSymbolAddresses("I4 = @ILA@LDARR ;", globals, locals), "I4 = 0100 ;");
     EXPECT_EQ(SubstituteSymbolAddresses("R0 = DM(@IGN@LD@Y);", globals, locals), "R0 = DM(@IGN@LD@Y);");
+}
+
+TEST(RegisterPools, TableNamesSlotsAndClassesHandThemOut) {
+    // A small table: XR0-XR3 in slots 0-3, an accumulator named ACC in slot 4.
+    const auto slot = [](const std::string& name) {
+        return RegisterSlotIn({{"ACC", 4, 0}, {"XR", 0, 4}}, name);
+    };
+    EXPECT_EQ(slot("XR3"), 3);
+    EXPECT_EQ(slot("XR4"), -1);
+    EXPECT_EQ(slot("XRA"), -1);
+    EXPECT_EQ(slot("ACC"), 4);
+    EXPECT_EQ(slot("Y1"), -1);
+    RegisterPool<5> pool;
+    const RegisterClass upper{2, 3, 0, "XR"};
+    EXPECT_EQ(pool.Allocate(upper, 1), "XR2");
+    EXPECT_EQ(pool.Allocate(upper, 0), "XR3");
+    EXPECT_EQ(pool.CountFree(upper), 1);
+    pool.Push();
+    EXPECT_EQ(pool.Allocate(upper, 1), "XR3");
+    EXPECT_EQ(ErrorOf([&] { pool.Allocate(upper, 1); }), 1);
+    pool.Pop();
+    EXPECT_EQ(pool.CountFree(upper), 1);
+    EXPECT_EQ(ErrorOf([&] { pool.Pop(); }), 1);
+    pool.Bind("COUNT", "XR0", 0);
+    std::string reg, variable;
+    EXPECT_TRUE(pool.RegisterOf("@ILN@LDCOUNT", reg));
+    EXPECT_EQ(reg, "XR0");
+    EXPECT_TRUE(pool.VariableOf("XR0", variable));
+    EXPECT_EQ(variable, "COUNT");
+    EXPECT_EQ(pool.pinned[0], 1);
+    pool.Reset();
+    EXPECT_FALSE(pool.RegisterOf("COUNT", reg));
+    EXPECT_EQ(pool.inUse[2], 0);
 }
 
 } // namespace
