@@ -1,6 +1,7 @@
 #include "arguments.h"
 #include "asm_text.h"
 #include "compile_error.h"
+#include "download.h"
 #include "encoded_symbols.h"
 #include "number_literals.h"
 #include "register_allocator.h"
@@ -119,6 +120,45 @@ TEST(RegisterPools, TableNamesSlotsAndClassesHandThemOut) {
     pool.Reset();
     EXPECT_FALSE(pool.RegisterOf("COUNT", reg));
     EXPECT_EQ(pool.inUse[2], 0);
+}
+
+TEST(Download, WaitsLoadsSetsAndStartsInOrder) {
+    std::vector<std::string> log;
+    int running = 2;
+    DownloadDeviceCalls calls;
+    calls.readSystemValue = [&](int, int number, int32_t* value) {
+        log.push_back("read " + std::to_string(number));
+        *value = running > 0 ? running-- : 0;
+        return 1;
+    };
+    calls.writeSystemValue = [&](int, int number, int32_t value) {
+        log.push_back("write " + std::to_string(number) + "=" + std::to_string(value));
+        return 1;
+    };
+    calls.startProcess = [&](int, int code) { log.push_back("start " + std::to_string(code)); };
+    calls.waitForStopPoll = [&](int poll) {
+        log.push_back("poll " + std::to_string(poll));
+        return false;
+    };
+    DownloadRequest request;
+    request.processNumber = 12;
+    request.delay = 7;
+    request.loops = 3;
+    EXPECT_TRUE(RunDownload(calls, request, [&] {
+        log.push_back("load");
+        return 1;
+    }));
+    EXPECT_EQ(log, (Args{"read 5902", "poll 0", "read 5902", "poll 1", "read 5902", "load", "write 5912=7",
+                         "write 5922=3", "start 123"}));
+    // A refused load sets nothing; a device without a write call fails the download.
+    log.clear();
+    EXPECT_EQ(ErrorOf([&] { RunDownload(calls, request, [] { return 3; }); }), 53);
+    EXPECT_EQ(log, Args{"read 5902"});
+    calls.writeSystemValue = nullptr;
+    EXPECT_EQ(ErrorOf([&] { RunDownload(calls, request, [] { return 1; }); }), 18);
+    calls.waitForStopPoll = [](int) { return true; };
+    running = 1;
+    EXPECT_FALSE(RunDownload(calls, request, [] { return 1; }));
 }
 
 } // namespace
