@@ -27,7 +27,8 @@ std::vector<std::string> Process(int blocks) {
         t.push_back("XR5=R3+R4;J1 = J2 + 4;K0 = 12345678;;\n");
         t.push_back("XFR5=R3*R4;[J0+=1]=XR5;;\n");
         t.push_back("XR5 = LSHIFT R2 BY 1C;XR1:0=XR2*XR3;;\n");
-        t.push_back("IF NXAEQ, JUMP " + label + " (NP);;\n");
+        // Every other branch is quad-aligned: NOP words go in front of it.
+        t.push_back("IF NXAEQ, JUMP " + label + (i % 2 ? ";;\n" : " (NP);;\n"));
     }
     for (const char* l : {".C_ALLIGN(4);;\n", "@FINISHPOINTER:\n", "NOP;;\n", "@SAVECONTEXTPOINTER:\n",
                           "NOP;;\n", "@RESTORECONTEXTPOINTER:\n", "NOP;;\n"})
@@ -80,6 +81,6 @@ void BM_AssemblerAlone(benchmark::State& state) {
 
 } // namespace
 
-// About 1,500, 15,000 and 135,000 lines; the largest some 243,000 code words.
-BENCHMARK(BM_BackEnd)->Arg(300)->Arg(3000)->Arg(27000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AssemblerAlone)->Arg(300)->Arg(3000)->Arg(27000)->Unit(benchmark::kMillisecond);
+// About 1,500, 15,000 and 120,000 lines; the largest some 240,000 code words.
+BENCHMARK(BM_BackEnd)->Arg(300)->Arg(3000)->Arg(24000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AssemblerAlone)->Arg(300)->Arg(3000)->Arg(24000)->Unit(benchmark::kMillisecond);
