@@ -107,12 +107,121 @@ void ClearControlFlowStacks() {
     g_RuntimeCallFixups.clear();
 }
 
+CSprung_tiger::CSprung_tiger(int position, CJumpEncoder_tiger* token, std::string targetLabel,
+                             std::string text, int tableIndex)
+    : m_Token(token), m_Position(position), m_TargetLabel(std::move(targetLabel)), m_Text(std::move(text)),
+      m_TableIndex(tableIndex), m_Fixed(token == nullptr || m_Text == "CONST_TABELLE" ? 1 : 0) {
+    m_Align = m_Fixed ? 0 : (m_Token->CreatesJumpRecord(m_Text) ? 1 : 0);
+    m_Labelled = m_Fixed ? 1 : (m_Token->HasLabelTarget(m_Text) ? 1 : 0);
+    m_Extra = (m_Align ? 3 : 0) + (m_Labelled ? 1 : 0);
+    m_SizeState = m_Labelled && !m_Fixed ? 2 : 0;
+}
+
 void CSprung_tiger::ShiftPositions(int point, int delta) {
     if (point < m_Position) m_Position += delta;
     if (point < m_Target) m_Target += delta;
 }
 
+int CSprung_tiger::LiesInSpan(int source, int target) const {
+    if (source <= target) return source < m_Position && m_Position <= target ? 1 : 0;
+    return target <= m_Position && m_Position < source ? 1 : 0;
+}
+
+void CSprung_tiger::Bounds(const JumpRecords_tiger& all, int* smallest, int* largest) const {
+    int a, c;
+    if (IsForward()) {
+        a = m_Target - m_Position;
+        c = a + 1; // its own extension word
+    } else {
+        a = m_Position - m_Target;
+        c = a + (m_Align ? 3 : 0);
+    }
+    for (const auto& q : all) {
+        if (!q || q.get() == this || !q->LiesInSpan(m_Position, m_Target)) continue;
+        c += q->m_Extra;
+        a += q->m_Grown;
+    }
+    *smallest = a;
+    *largest = c;
+}
+
+int CSprung_tiger::TryDecideSize(const JumpRecords_tiger& all) {
+    if (m_SizeState != 2) return 0;
+    int a, c;
+    Bounds(all, &a, &c);
+    const int d = m_Token ? m_Token->MaxShortImmediate() : 0;
+    if (c > d && a > d) {
+        m_SizeState = 1;
+        ++m_Grown;
+        return 1;
+    }
+    // One word of the largest distance may be its own extension word.
+    if (c <= d || (IsForward() && c == d + 1)) {
+        m_SizeState = 0;
+        --m_Extra;
+        return 1;
+    }
+    return 0;
+}
+
+int CSprung_tiger::ForceLongForm(const JumpRecords_tiger& all) {
+    if (m_SizeState != 2) return 0;
+    int a, c;
+    Bounds(all, &a, &c);
+    const int d = m_Token ? m_Token->MaxShortImmediate() : 0;
+    if (!(a <= d && d < c)) return 0;
+    m_SizeState = 1;
+    ++m_Grown;
+    return 1;
+}
+
+int CSprung_tiger::GetDistance(const JumpRecords_tiger& all) {
+    if (m_SizeState == 2) TryDecideSize(all);
+    if (m_SizeState == 2) RaiseCompileError(1);
+    const bool forward = IsForward();
+    int distance = m_Target - m_Position + (forward && m_SizeState == 1 ? 1 : 0);
+    for (const auto& q : all) {
+        if (!q || q.get() == this || !q->LiesInSpan(m_Position, m_Target)) continue;
+        if (q->IsUnsettled()) RaiseCompileError(1);
+        if (q->m_SizeState == 1) distance += forward ? 1 : -1;
+    }
+    return distance;
+}
+
+int CSprung_tiger::IsAlignmentReady(const JumpRecords_tiger& all, int* pending) const {
+    *pending = 0;
+    if (m_Align != 1) return 0;
+    for (const auto& q : all) {
+        if (!q || q.get() == this || !q->LiesBefore(m_Position)) continue;
+        if (q->IsUnsettled()) return 0;
+        if (q->m_SizeState == 1) ++*pending;
+    }
+    return 1;
+}
+
+int CSprung_tiger::IsReadyToPatch(const JumpRecords_tiger& all) const {
+    const bool forward = IsForward();
+    if (!forward && m_Align) return 0;
+    for (const auto& q : all) {
+        if (!q || q.get() == this) continue;
+        bool relevant = forward ? q->LiesInSpan(m_Position, m_Target) : q->LiesBefore(m_Position);
+        if (relevant && q->IsUnsettled()) return 0;
+    }
+    return 1;
+}
+
+void CSprung_tiger::AlignmentDone() {
+    if (m_Align == 0) RaiseCompileError(1);
+    m_Align = 0;
+    m_Extra -= 3;
+}
+
 int CCallauswerten_tiger::ShiftPosition(int point, int delta) {
     if (point < m_Position) m_Position += delta;
     return 1;
+}
+
+CSelectCase_tiger::CSelectCase_tiger(int selectNumber) : CSelectCase(selectNumber) {
+    m_TableName = "@ILA@C@CALL" + std::to_string(selectNumber);
+    m_StartLabel = "MASELECT" + std::to_string(selectNumber) + "START";
 }

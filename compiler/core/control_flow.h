@@ -65,7 +65,7 @@ public:
     CCallauswerten(int position, int routine) : m_Position(position), m_Routine(routine) {}
     virtual ~CCallauswerten() = default;
 
-    int ShiftPosition(int point, int delta);
+    virtual int ShiftPosition(int point, int delta);
     // flag != 0: writes position then routine, 32-bit little-endian each;
     // flag 0: reads them back. Returns false when the stream fails (a
     // truncated library file); the record is then unchanged.
@@ -134,32 +134,66 @@ extern std::vector<std::unique_ptr<CCallauswerten>> g_RuntimeCallFixups;
 
 void ClearControlFlowStacks();
 
+// What the TigerSHARC jump pass asks of an instruction's encoder.
+class CJumpEncoder_tiger {
+public:
+    virtual ~CJumpEncoder_tiger() = default;
+    // 1 when the instruction must start on a quad-word boundary.
+    virtual int CreatesJumpRecord(const std::string& text) = 0;
+    // 1 when the operand is a label whose distance is filled in later.
+    virtual int HasLabelTarget(const std::string& text) = 0;
+    // The largest distance the one-word form holds.
+    virtual int MaxShortImmediate() = 0;
+    // Puts value into words (wordCount 1 or 2); 0 when it does not fit.
+    virtual int PatchImmediate(int value, uint32_t* words, int wordCount) = 0;
+};
+
+class CSprung_tiger;
+using JumpRecords_tiger = std::vector<std::unique_ptr<CSprung_tiger>>;
+
 // TigerSHARC: an instruction whose label operand or alignment the jump pass
 // settles. The token is the shared prototype encoder (not owned); none for a
 // constant-table entry.
 class CSprung_tiger {
 public:
-    CSprung_tiger(int position, const void* token, std::string targetLabel, std::string text, int tableIndex)
-        : m_Token(token), m_Position(position), m_TargetLabel(std::move(targetLabel)),
-          m_Text(std::move(text)), m_TableIndex(tableIndex),
-          m_Fixed(token == nullptr || m_Text == "CONST_TABELLE" ? 1 : 0) {}
+    CSprung_tiger(int position, CJumpEncoder_tiger* token, std::string targetLabel, std::string text,
+                  int tableIndex);
     virtual ~CSprung_tiger() = default;
 
     // Position moves when point < position, target when point < target.
     void ShiftPositions(int point, int delta);
+    // Whether this position lies within the distance from source to target.
+    int LiesInSpan(int source, int target) const;
+    int LiesBefore(int x) const { return m_Position < x ? 1 : 0; }
 
-    const void* m_Token = nullptr;
+    // The others are the whole list; this record is skipped in it.
+    int TryDecideSize(const JumpRecords_tiger& all);
+    int ForceLongForm(const JumpRecords_tiger& all);
+    int GetDistance(const JumpRecords_tiger& all);
+    int IsAlignmentReady(const JumpRecords_tiger& all, int* pending) const;
+    int IsReadyToPatch(const JumpRecords_tiger& all) const;
+    void AlignmentDone();
+
+    bool IsForward() const { return m_Position <= m_Target; }
+    // Undecided, or still to be aligned: nothing behind it can be placed yet.
+    bool IsUnsettled() const { return m_SizeState == 2 || m_Align == 1; }
+
+    CJumpEncoder_tiger* m_Token = nullptr;
     int m_Position = 0;
     std::string m_TargetLabel;
     std::string m_Text;
     int m_Target = 0;
     int m_TableIndex = 0;
     int m_Fixed = 0;
-    int m_Extra = 0;
-    int m_Grown = 0;
-    int m_Labelled = 0;
-    int m_Align = 0;
-    int m_SizeState = 0;
+    int m_Extra = 0;     // words it may still add: 3 alignment NOPs, 1 extension word
+    int m_Grown = 0;     // words it will certainly add
+    int m_Labelled = 0;  // a distance is filled in
+    int m_Align = 0;     // still to be moved to a quad-word boundary
+    int m_SizeState = 0; // 2 undecided, 1 long (extension still to insert), 0 settled
+
+private:
+    // Smallest and largest distance the record can still get.
+    void Bounds(const JumpRecords_tiger& all, int* smallest, int* largest) const;
 };
 
 // TigerSHARC twin of CCallauswerten: the same fields and file form, but a
@@ -167,5 +201,16 @@ public:
 class CCallauswerten_tiger : public CCallauswerten {
 public:
     using CCallauswerten::CCallauswerten;
-    int ShiftPosition(int point, int delta);
+    int ShiftPosition(int point, int delta) override;
+};
+
+// An open SELECT CASE block of the TigerSHARC statement generators.
+class CSelectCase_tiger : public CSelectCase {
+public:
+    CSelectCase_tiger() : CSelectCase_tiger(0) {}
+    explicit CSelectCase_tiger(int selectNumber);
+
+    std::vector<const void*> m_EndSelectItems; // read by ENDSELECT, not owned
+    std::string m_StartLabel;                  // "MASELECT" + n + "START"
+    std::string m_Registers[3];                // allocated by SELECTCASE
 };

@@ -3,6 +3,8 @@
 // finish.
 #pragma once
 
+#include "trace_points.h"
+
 #include "front_state.h"
 
 #include <cstdint>
@@ -92,8 +94,9 @@ void CompileStatementLines_adsp(LineTexts_adsp& lines, LineNumbers_adsp& lineNum
                                 LineNumbers_adsp& fileIndexes, std::vector<std::string>& output,
                                 int traceSwitch);
 
-// Loop scans for tracing: a "TRACE_MODE_POINT" line inside the loop.
-int LoopHasTracePoint(const LineTexts_adsp& lines, int index, int forFlag);
+// Loop scans for tracing (LoopHasTracePoint and LoopHasTracePointForward
+// come from trace_points.h): a "TRACE_MODE_POINT" line inside the FOR loop
+// that the line `index` opens.
 int ForLoopHasTracePoint(const LineTexts_adsp& lines, int index);
 
 // Section end helpers shared by the 21062/21160 and 21065 drivers:

@@ -1,12 +1,14 @@
 // After any build the target's one reset leaves the state of a fresh
 // program: the next build sees nothing of the last one.
 #include "asm/compute_encoders.h"
+#include "chip_tables.h"
 #include "compile_error.h"
 #include "diagnostics.h"
 #include "image/sharc_build.h"
 #include "preprocessor.h"
 #include "state.h"
 #include "string_literals.h"
+#include "v21065/v21065.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -62,6 +64,12 @@ TEST(SharcReset, EveryStageIsFreshAfterEverySample) {
             EXPECT_TRUE(StmtState() == StmtState_adsp{});
             EXPECT_TRUE(ExprState() == ExprState_adsp{});
             EXPECT_TRUE(AsmState() == AsmState_adsp{});
+            EXPECT_TRUE(FrontState() == FrontState_adsp{});
+            EXPECT_TRUE(OptState() == OptState_adsp{});
+            EXPECT_TRUE(ImageState() == ImageState_adsp{});
+            EXPECT_TRUE(State21065() == State_21065{});
+            EXPECT_TRUE(g_HwAddrMux.empty());
+            EXPECT_TRUE(g_HwAddrDelayRead6.empty());
             EXPECT_TRUE(g_SourceLines.empty());
             EXPECT_TRUE(g_StringLiteralTable.empty());
             EXPECT_TRUE(g_AsmLines.empty());
