@@ -126,14 +126,20 @@ int CBtocken::EncodeGlobalArrayOperand(Bytes& out) {
     size_t close = 0;
     if (!Bracketed(s, open, index, close)) RaiseCompileError(13);
     const std::string symbol = s.substr(0, open);
-    const int32_t a = LookupNumber(g_GlobalAddressMap, symbol, 10);
+    // A LONG array (the T2's PAR) is two one-word halves per element, named
+    // by the suffix: U the low word, O the high word.
+    const bool halves = s[0] == 'L';
+    const std::string base = halves ? symbol + (s.back() == 'O' ? "O" : "U") : symbol;
+    const int32_t a = LookupNumber(g_GlobalAddressMap, base, 10);
     if (symbol.size() < 3 || !g_VariableMap.count(symbol.substr(3))) RaiseCompileError(16);
+    const int32_t stride = halves ? 2 : 1;
     if (IsConstantIndex(index)) {
-        EncodeTransputerInstruction(out, a + ReadAutoBase(index), FunctionByte());
+        EncodeTransputerInstruction(out, a + stride * ReadAutoBase(index), FunctionByte());
         return 1;
     }
     const int32_t slot = LookupNumber(g_LocalAddressMap, EncodedIndex(index, 10), 10);
     EncodeTransputerInstruction(out, slot, kLdl);
+    if (halves) Append(out, {0x41, 0x24, 0xF1});
     out.push_back(0xF0);
     EncodeTransputerInstruction(out, a, kLdnlp);
     Append(out, {0xFA, FunctionByte()});
