@@ -162,7 +162,6 @@ Bytes AssembleListing(int processorCode, int& counter) {
             } else {
                 WarnDroppedLine(line);
             }
-            if (body.size() > size_t(kImageLimit)) RaiseCompileError(40);
         });
         std::string().swap(element);
     }
