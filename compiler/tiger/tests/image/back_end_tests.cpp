@@ -152,4 +152,23 @@ TEST_F(TigerBackEnd, CodeIsPaddedToQuadWordsAndLimited) {
     }
 }
 
+TEST_F(TigerBackEnd, AnImageOfOneMegabyteIsDeletedWithError111) {
+    // 4 x (41 + n + 2 f + k + 5 d) bytes: with f = d = 1, n + k = 262096 gives
+    // exactly 1048576.
+    args.dataStructs.push_back({1, 3, 5, 3, 0});
+    ASSERT_EQ(Build(Process()), 0);
+    const int n = g_ImageState_tiger.ReportCodeSize / 4;
+    for (int k : {262096 - n, 262092 - n}) {
+        Fresh();
+        auto text = Process();
+        text.insert(text.begin(), "@ILA@CT[" + std::to_string(k - 1) + "];\n");
+        const bool tooLarge = n + k == 262096;
+        EXPECT_EQ(Build(text), tooLarge ? 111 : 0) << k;
+        EXPECT_EQ(fs::exists(File()), !tooLarge) << k;
+        if (!tooLarge) {
+            EXPECT_EQ(fs::file_size(File()), 1048560u);
+        }
+    }
+}
+
 } // namespace
