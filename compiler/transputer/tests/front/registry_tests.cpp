@@ -1,3 +1,4 @@
+#include "recording_generator.h"
 #include "transputer_fixture.h"
 
 #include "front/registry.h"
@@ -9,13 +10,6 @@ using namespace transputer;
 using namespace transputer_test;
 
 namespace {
-
-// Stands in for a generator: says which keyword got which line.
-class Recording : public Ctocken {
-public:
-    using Ctocken::Ctocken;
-    std::string Generate(const std::string& line) override { return m_Keyword + ":" + line; }
-};
 
 std::unique_ptr<Ctocken> MakeRecording(const StatementRow& row, int code) {
     return std::make_unique<Recording>(row.keyword, row.arguments, code);
