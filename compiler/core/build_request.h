@@ -81,6 +81,10 @@ struct BuildResult {
     // stored symbol, and the #DEFINE names with their texts.
     std::map<std::string, std::string> traceVariables;
     std::vector<std::string> defineNames, defineValues;
+    // What the local-variable bar reads after a Compile with the
+    // local-variables flag: encoded local symbol -> its word offset (hex) in
+    // the process's local area, which is workspaceSize words long.
+    std::map<std::string, std::string> localSymbols;
 };
 
 // One whole build (front end, optimiser, back end); reports through

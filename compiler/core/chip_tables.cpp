@@ -68,6 +68,12 @@ void SetHardwareAddresses_adsp(int processorCode) {
         *a.text = processorCode == 21160 ? Hex8(base + a.offset) : std::string();
 }
 
+void ResetHardwareAddresses_adsp() {
+#define TARVO_HWADDR_RESET(name) g_HwAddr##name.clear();
+    TARVO_HWADDR_LIST(TARVO_HWADDR_RESET)
+#undef TARVO_HWADDR_RESET
+}
+
 namespace {
 
 // The system variables of the board's operating software, as offsets from the

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -65,7 +66,7 @@ public:
     CCallauswerten(int position, int routine) : m_Position(position), m_Routine(routine) {}
     virtual ~CCallauswerten() = default;
 
-    int ShiftPosition(int point, int delta);
+    virtual int ShiftPosition(int point, int delta);
     // flag != 0: writes position then routine, 32-bit little-endian each;
     // flag 0: reads them back. Returns false when the stream fails (a
     // truncated library file); the record is then unchanged.
@@ -134,38 +135,129 @@ extern std::vector<std::unique_ptr<CCallauswerten>> g_RuntimeCallFixups;
 
 void ClearControlFlowStacks();
 
+// What the TigerSHARC jump pass asks of an instruction's encoder.
+class CJumpEncoder_tiger {
+public:
+    virtual ~CJumpEncoder_tiger() = default;
+    // 1 when the instruction must start on a quad-word boundary.
+    virtual int CreatesJumpRecord(const std::string& text) = 0;
+    // 1 when the operand is a label whose distance is filled in later.
+    virtual int HasLabelTarget(const std::string& text) = 0;
+    // The largest distance the one-word form holds.
+    virtual int MaxShortImmediate() = 0;
+    // Puts value into words (wordCount 1 or 2); 0 when it does not fit.
+    virtual int PatchImmediate(int value, uint32_t* words, int wordCount) = 0;
+};
+
+class CSprung_tiger;
+using JumpRecords_tiger = std::vector<std::unique_ptr<CSprung_tiger>>;
+class JumpRecordView_tiger;
+
 // TigerSHARC: an instruction whose label operand or alignment the jump pass
 // settles. The token is the shared prototype encoder (not owned); none for a
 // constant-table entry.
 class CSprung_tiger {
 public:
-    CSprung_tiger(int position, const void* token, std::string targetLabel, std::string text, int tableIndex)
-        : m_Token(token), m_Position(position), m_TargetLabel(std::move(targetLabel)),
-          m_Text(std::move(text)), m_TableIndex(tableIndex),
-          m_Fixed(token == nullptr || m_Text == "CONST_TABELLE" ? 1 : 0) {}
+    CSprung_tiger(int position, CJumpEncoder_tiger* token, std::string targetLabel, std::string text,
+                  int tableIndex);
     virtual ~CSprung_tiger() = default;
 
     // Position moves when point < position, target when point < target.
     void ShiftPositions(int point, int delta);
+    // Whether this position lies within the distance from source to target.
+    int LiesInSpan(int source, int target) const;
+    int LiesBefore(int x) const { return m_Position < x ? 1 : 0; }
 
-    const void* m_Token = nullptr;
+    // The others are the records of the view; this one is skipped in it.
+    int TryDecideSize(const JumpRecordView_tiger& all);
+    int ForceLongForm(const JumpRecordView_tiger& all);
+    int GetDistance(const JumpRecordView_tiger& all);
+    int IsAlignmentReady(const JumpRecordView_tiger& all, int* pending) const;
+    int IsReadyToPatch(const JumpRecordView_tiger& all) const;
+    void AlignmentDone();
+    // Finished: from now on it adds nothing and holds nothing up.
+    void Finish();
+
+    bool IsForward() const { return m_Position <= m_Target; }
+    // Undecided, or still to be aligned: nothing behind it can be placed yet.
+    bool IsUnsettled() const { return m_SizeState == 2 || m_Align == 1; }
+
+    CJumpEncoder_tiger* m_Token = nullptr;
     int m_Position = 0;
     std::string m_TargetLabel;
     std::string m_Text;
     int m_Target = 0;
     int m_TableIndex = 0;
     int m_Fixed = 0;
-    int m_Extra = 0;
-    int m_Grown = 0;
-    int m_Labelled = 0;
-    int m_Align = 0;
-    int m_SizeState = 0;
+    int m_Extra = 0;     // words it may still add: 3 alignment NOPs, 1 extension word
+    int m_Grown = 0;     // words it will certainly add
+    int m_Labelled = 0;  // a distance is filled in
+    int m_Align = 0;     // still to be moved to a quad-word boundary
+    int m_SizeState = 0; // 2 undecided, 1 long (extension still to insert), 0 settled
+    bool m_Finished = false;
+
+private:
+    // Smallest and largest distance the record can still get.
+    void Bounds(const JumpRecordView_tiger& all, int* smallest, int* largest) const;
 };
+
+// The records as the jump pass asks about them. The list is in code order
+// (the constant-table entries last), and insertions keep that order, so the
+// records within a distance are found by position instead of by a walk over
+// every record; a list out of that order is walked whole.
+class JumpRecordView_tiger {
+public:
+    explicit JumpRecordView_tiger(const JumpRecords_tiger& records) : m_Records(records) { Rebuild(); }
+    // After records were removed from the list.
+    void Rebuild();
+    // f(q) for every other record lying in self's distance.
+    template <class F> void ForEachInSpan(const CSprung_tiger& self, F f) const;
+    // Over the records lying before x: false when one is unsettled; *longCount
+    // counts those in the long form.
+    bool SettledBefore(int x, int* longCount) const;
+    // Within a work pass the records already handled keep their state, so
+    // the records before x are summed once as x grows.
+    void BeginWorkPass() const;
+    void EndWorkPass() const { m_InWorkPass = false; }
+
+private:
+    void SpanIn(const std::vector<const CSprung_tiger*>& sorted, const CSprung_tiger& self,
+                const std::function<void(const CSprung_tiger&)>& f) const;
+
+    const JumpRecords_tiger& m_Records;
+    bool m_Ordered = false;
+    std::vector<const CSprung_tiger*> m_Code;  // non-constant records, by position
+    std::vector<const CSprung_tiger*> m_Fixed; // constant-table entries, by position
+    mutable bool m_InWorkPass = false;
+    mutable size_t m_Cursor = 0;
+    mutable int m_UnsettledBefore = 0, m_LongBefore = 0, m_LastX = 0;
+};
+
+template <class F> void JumpRecordView_tiger::ForEachInSpan(const CSprung_tiger& self, F f) const {
+    if (!m_Ordered) {
+        for (const auto& q : m_Records)
+            if (q.get() != &self && q->LiesInSpan(self.m_Position, self.m_Target)) f(*q);
+        return;
+    }
+    SpanIn(m_Code, self, f);
+    SpanIn(m_Fixed, self, f);
+}
 
 // TigerSHARC twin of CCallauswerten: the same fields and file form, but a
 // position moves only when it lies after the insertion point.
 class CCallauswerten_tiger : public CCallauswerten {
 public:
     using CCallauswerten::CCallauswerten;
-    int ShiftPosition(int point, int delta);
+    int ShiftPosition(int point, int delta) override;
+};
+
+// An open SELECT CASE block of the TigerSHARC statement generators.
+class CSelectCase_tiger : public CSelectCase {
+public:
+    CSelectCase_tiger() : CSelectCase_tiger(0) {}
+    explicit CSelectCase_tiger(int selectNumber);
+
+    std::vector<const void*> m_EndSelectItems; // read by ENDSELECT, not owned
+    std::string m_StartLabel;                  // "MASELECT" + n + "START"
+    std::string m_Registers[3];                // allocated by SELECTCASE
 };

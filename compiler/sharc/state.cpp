@@ -1,11 +1,21 @@
 #include "state.h"
 
+#include "chip_tables.h"
+#include "compiler_state.h"
+#include "v21065/v21065.h"
+
 void ResetCompilerState_adsp() {
-    ResetFrontState_adsp(); // holds g_AsmLines, emptied first
+    ResetFrontState_adsp();
     ResetExprState_adsp();
     ResetStmtState_adsp();
-    ResetBuiltinsState_adsp();
     ResetAsmState_adsp();
     ResetOptState_adsp();
     ResetImageState_adsp();
+    ResetState_21065();
+    ResetHardwareAddresses_adsp();
+}
+
+void ResetSharcTarget() {
+    ResetCompilerState_adsp();
+    ResetCoreState();
 }

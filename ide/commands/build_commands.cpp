@@ -235,6 +235,7 @@ BuildRequest MakeRequest(BuildKind kind, const std::string& file, SourceDocument
     r.processorCode = g_ProcessorCode;
     r.process = doc.process;
     r.trace = &doc.trace;
+    r.localVariables = kind == BuildKind::Compile ? doc.localVariables : 0;
     r.deviceNumber = inputs.deviceNumber;
     r.autostart = inputs.autostart;
     r.boardMemorySize = g_BoardMemorySize;

@@ -51,7 +51,7 @@ struct BuildCommandResult {
     bool ok = false;        // built, and no error was reported
     std::string builtFile;  // the file the compiler read ("ORVEL.BAS" for Compile)
     std::string outputFile; // process image or library written (Make Bin / Lib File)
-    BuildResult compiled;   // Compile: what the compiler left for the trace window
+    BuildResult compiled;   // Compile: what the compiler left for the trace window and the local-variable bar
 };
 
 // Compile: builds the scratch copy "ORVEL.BAS" in the current folder; the

@@ -53,6 +53,7 @@ struct SourceDocument {
     ProcessSettings process; // from the header, or the defaults of a new document
     TraceSettings trace;
     int noNops = 0;                 // the view's "No Nops" flag
+    int localVariables = 0;         // the view's local-variables flag (Compile only)
     bool hadHeader = false;         // the file began with an options header
     OptionsHeaderLines headerLines; // as loaded, kept by a save
     bool modified = false;

@@ -104,6 +104,7 @@ void COrvelMainFrame::OnProcessOptions() {
     }
     if (!ok) return;
     if (StoreProcessOptions(values, s, transputer)) frame->Document()->SetModifiedFlag(true);
+    if (view == m_parameterView) FollowParameterWindow(view);
     view->UpdateProcessBar();
     frame->UpdateCaption();
 }

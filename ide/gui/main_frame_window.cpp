@@ -737,6 +737,8 @@ void COrvelMainFrame::StartBuild(BuildKind kind) {
         if (doc->GetPathName().empty() && !DoSave(this, *doc, false)) return;
         frame->UpdateCaption();
     }
+    // The bar needs the local symbols of the compile; no other command sets the option.
+    if (kind == BuildKind::Compile) view->m_localVariables = LocalBarShown() ? 1 : 0;
     auto job = std::make_shared<GuiBuildJob>();
     job->kind = kind;
     job->doc = doc->ToSourceDocument();
@@ -803,6 +805,11 @@ void COrvelMainFrame::FinishBuild(bool ok) {
             v->m_variableSymbols = job->result.compiled.traceVariables;
             v->m_defineNames = job->result.compiled.defineNames;
             v->m_defineValues = job->result.compiled.defineValues;
+            if (job->doc.localVariables) {
+                v->m_symbolMap = std::move(job->result.compiled.localSymbols);
+                v->m_localAreaWords = job->result.compiled.workspaceSize;
+                v->m_localVariablesValid = true;
+            }
         }
         if (job->kind == BuildKind::Compile && m_traceReopen.isValid() && v->Trace().enabled) {
             OpenTraceWindow(v, m_traceReopen);
@@ -961,6 +968,7 @@ void COrvelMainFrame::OnActiveFrameChanged(QMdiSubWindow* window) {
             QStringLiteral(" Ln %1, Col %2 ").arg(view->CurrentLine()).arg(view->CurrentColumn()));
     else
         m_caretPane->clear();
+    if (view != m_parameterView) FollowParameterWindow(view);
     UpdateCommandStates();
 }
 

@@ -203,6 +203,11 @@ private:
     void UpdateOnlineCommands();
     void SetOnlinePolling(bool on);
     void DestroyOnlineWindows();
+    bool LocalBarShown() const;
+    void ShowParameterWindow(class COrvel2View* v);
+    // An open parameter window follows the focused view and its process options.
+    void FollowParameterWindow(class COrvel2View* v);
+    QMetaObject::Connection m_parameterViewGone;
     class QAction *m_timingInfoAction = nullptr, *m_timingAnalyserAction = nullptr;
     class CDebugLovalVars* m_localBar = nullptr;
     QPointer<class COrvel2View> m_parameterView;

@@ -18,18 +18,7 @@ void COrvelMainFrame::CreateOnlineCommands(QMenu* view, QMenu* debug) {
     g_ParameterDialog = new CParameter;
     g_TimingInfoDialog = new CTimingInfo;
     view->addAction("Parameter", this, [this] {
-        COrvel2View* v = GetActiveSourceView();
-        if (!v) return;
-        // The window writes the delay back into the view it is bound to:
-        // a view that goes is released first.
-        if (m_parameterView != v)
-            connect(v, &QObject::destroyed, g_ParameterDialog, [this, v] {
-                if (m_parameterView == v) g_ParameterDialog->ReleaseView();
-            });
-        m_parameterView = v;
-        g_ParameterWindowOpen = 1;
-        ProcessSettings& s = v->Settings();
-        g_ParameterDialog->ShowForProcess(s.processNumber, &s.delay, g_ProcessorCode, s.priority);
+        if (COrvel2View* v = GetActiveSourceView()) ShowParameterWindow(v);
     });
     view->addAction("Show local varialbes", this, [this] {
         if (!m_localBar) {
@@ -44,6 +33,38 @@ void COrvelMainFrame::CreateOnlineCommands(QMenu* view, QMenu* debug) {
     m_timingAnalyserAction->setCheckable(true);
     m_timingInfoAction =
         debug->addAction("Show Timing Information", this, [] { g_TimingInfoDialog->CreateWithToolTips(); });
+    // "Compiler...": the timing window read the old device; the parameter
+    // window of the other family has another layout, so it opens afresh.
+    connect(this, &COrvelMainFrame::deviceNumberChanged, this, [] {
+        if (g_TimingInfoDialog->IsOpen()) g_TimingInfoDialog->Close();
+    });
+    connect(this, &COrvelMainFrame::processorFamilyChanged, this, [this] {
+        if (!g_ParameterDialog->IsCreated()) return;
+        g_ParameterDialog->Dismiss();
+        if (COrvel2View* v = m_parameterView ? m_parameterView.data() : GetActiveSourceView())
+            ShowParameterWindow(v);
+    });
+}
+
+void COrvelMainFrame::ShowParameterWindow(COrvel2View* v) {
+    // The window writes the delay back into the view it is bound to: a view
+    // that goes is released first. Only the bound view's connection lives
+    // (its QPointer is already null when it signals).
+    if (m_parameterView != v) {
+        disconnect(m_parameterViewGone);
+        m_parameterViewGone =
+            connect(v, &QObject::destroyed, g_ParameterDialog, [] { g_ParameterDialog->ReleaseView(); });
+    }
+    m_parameterView = v;
+    g_ParameterWindowOpen = 1;
+    ProcessSettings& s = v->Settings();
+    g_ParameterDialog->ShowForProcess(s.processNumber, &s.delay, g_ProcessorCode, s.priority,
+                                      [v] { v->UpdateProcessBar(); });
+}
+
+void COrvelMainFrame::FollowParameterWindow(COrvel2View* v) {
+    if (v && g_ParameterWindowOpen && g_ParameterDialog && g_ParameterDialog->IsCreated())
+        ShowParameterWindow(v);
 }
 
 void COrvelMainFrame::UpdateOnlineCommands() {
@@ -63,14 +84,20 @@ void COrvelMainFrame::UpdateOnlineCommands() {
     // The bar reads the focused view's last compile; it keeps a copy, as the
     // view may close between two polls.
     COrvel2View* v = GetActiveSourceView();
-    if (v && m_localBar->isVisible()) v->m_localVariables = 1; // the bar needs the compile's local symbols
     if (!v || !v->m_localVariablesValid) {
         m_localBar->SetView(nullptr);
         return;
     }
-    m_localSymbols = v->m_symbolMap;
+    const bool renewed = !m_localBar->View() || m_localSymbols != v->m_symbolMap;
+    if (renewed) m_localSymbols = v->m_symbolMap;
     m_localSource = {v->Settings().processNumber, g_ProcessorCode, &m_localSymbols, v->m_localAreaWords};
     m_localBar->SetView(&m_localSource);
+    // Another view or a new compile: the typed name may have moved.
+    if (renewed) m_localBar->Renew();
+}
+
+bool COrvelMainFrame::LocalBarShown() const {
+    return m_localBar && !m_localBar->isHidden();
 }
 
 void COrvelMainFrame::SetOnlinePolling(bool on) {

@@ -97,6 +97,7 @@ SourceDocument COrvel2Doc::ToSourceDocument() const {
         source.process = m_view->Settings();
         source.trace = m_view->Trace();
         source.noNops = m_view->m_noNops;
+        source.localVariables = m_view->m_localVariables;
     }
     return source;
 }

@@ -2,9 +2,11 @@
 // directory for source files.
 #pragma once
 
+#include "compile_error.h"
 #include "diagnostics.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,3 +44,13 @@ private:
 std::string OptionsHeader();
 // The fixture directory of these tests.
 std::filesystem::path TestData();
+
+// The error number f raises, -1 when it raises none.
+inline int ErrorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const CCompilerexception& e) {
+        return e.m_ErrorNumber;
+    }
+    return -1;
+}

@@ -7,15 +7,6 @@
 
 namespace {
 
-int ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const CCompilerexception& e) {
-        return e.m_ErrorNumber;
-    }
-    return -1;
-}
-
 TEST(TextHelpers, BlanksAndTabs) {
     struct Case {
         std::string (*fn)(std::string);

@@ -1,7 +1,7 @@
 // PEEK, PEEKFAST, PEEK_OFFSET_INT, PEEK_OFFSET_FLOAT and GLOBAL_ADR_POINTER.
 #include "builtins_adsp.h"
 
-#include "asm/array_index.h"
+#include "arguments.h"
 #include "compile_error.h"
 #include "expr/data_types.h"
 #include "expr/expression.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "asm/array_index.h"
+#include "arguments.h"
 #include "ausdruck.h"
 #include "compile_error.h"
 #include "data_types.h"

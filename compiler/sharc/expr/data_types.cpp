@@ -1,10 +1,10 @@
 #include "data_types.h"
 
-#include <cmath>
 #include <cstdint>
 
 #include "compile_error.h"
 #include "front/front_state.h"
+#include "number_literals.h"
 #include "port.h"
 
 int g_IntTempsInUse_adsp = 0;
@@ -93,61 +93,6 @@ std::string NewTemporary(int& inUse, int& declared, const char* prefix, const ch
     return symbol;
 }
 
-// Digits of `text` in `base` as the 32-bit strtoul reads them: stops at the
-// first foreign character, saturates at 0xFFFFFFFF; a leading "-" negates
-// modulo 2^32 unless the value saturated.
-uint32_t ReadUnsigned(const std::string& text, int base) {
-    size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    if (base == 16 && i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X'))
-        i += 2;
-    uint64_t value = 0;
-    bool saturated = false;
-    for (; i < text.size(); ++i) {
-        char c = text[i];
-        int digit = c >= '0' && c <= '9'   ? c - '0'
-                    : c >= 'a' && c <= 'z' ? c - 'a' + 10
-                    : c >= 'A' && c <= 'Z' ? c - 'A' + 10
-                                           : 99;
-        if (digit >= base) break;
-        value = value * base + digit;
-        if (value > 0xFFFFFFFFull) {
-            saturated = true;
-            value = 0xFFFFFFFFull;
-        }
-    }
-    uint32_t result = static_cast<uint32_t>(value);
-    if (negative && !saturated) result = 0u - result;
-    return result;
-}
-
-// A hexadecimal literal "...H": the checks and the value (error 8).
-uint32_t ReadHexLiteral(const std::string& literal, bool upperCaseForSign) {
-    if (literal.find('H') != literal.size() - 1) RaiseCompileError(8);
-    if (literal.find_first_of("GIJKLMNOPQRSTUVWXYZ") != std::string::npos) RaiseCompileError(8);
-    if (literal.find('-') != std::string::npos) {
-        std::string text = upperCaseForSign ? port::ToUpperAscii(literal) : literal;
-        size_t first = text.find_first_of("123456789ABCDEF");
-        return ReadUnsigned("-0x" + (first == std::string::npos ? text : text.substr(first)), 16);
-    }
-    return ReadUnsigned("0x" + literal.substr(0, literal.size() - 1), 16);
-}
-
-uint32_t ReadBinaryLiteral(const std::string& literal) {
-    if (literal.find('B') != literal.size() - 1) RaiseCompileError(8);
-    if (literal.find_first_of("23456789ACDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos) RaiseCompileError(8);
-    return ReadUnsigned(literal.substr(0, literal.size() - 1), 2);
-}
-
-int32_t TruncateToInt32(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 2147483648.0)
-        return value >= 4294967296.0 ? INT32_MAX : static_cast<int32_t>(static_cast<uint32_t>(value));
-    if (value <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
-
 } // namespace
 
 std::string NewIntTemporary_adsp(std::string& declarations) {
@@ -172,20 +117,12 @@ std::string FormatIntegerConstant_adsp(const std::string& literal) {
     } else if (literal.find('B') != std::string::npos) {
         value = ReadBinaryLiteral(literal);
     } else {
-        if (literal.find_first_of("ABCDFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos) RaiseCompileError(8);
+        CheckDecimalLiteral(literal);
         double d = port::StrToDouble(literal);
         if (d > 2147483648.0 || d < -2147483648.0) RaiseCompileError(6);
         value = d >= 2147483648.0 ? 0x80000000u : static_cast<uint32_t>(static_cast<int32_t>(d));
     }
     return port::HexZero(value);
-}
-
-int ParseNumberLiteral(const std::string& literal) {
-    if (literal.find('.') != std::string::npos) return TruncateToInt32(port::StrToDouble(literal));
-    if (literal.find('H') != std::string::npos) return static_cast<int32_t>(ReadHexLiteral(literal, true));
-    if (literal.find('B') != std::string::npos) return static_cast<int32_t>(ReadBinaryLiteral(literal));
-    if (literal.find_first_of("ABCDFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos) RaiseCompileError(8);
-    return TruncateToInt32(port::StrToDouble(literal));
 }
 
 int IsFifoDataReference_adsp(const std::string& text) {

@@ -2,6 +2,8 @@
 // code generators.
 #pragma once
 
+#include "number_literals.h"
+
 #include <string>
 
 // Data-type codes shared by every SHARC generator.
@@ -41,8 +43,6 @@ std::string NewDoubleTemporary_adsp(std::string& declarations);
 // Integer literal (decimal, ...H, ...B) as assembler text "0" + hex digits;
 // a literal with "." comes back unchanged. Errors 6 and 8.
 std::string FormatIntegerConstant_adsp(const std::string& literal);
-// 32-bit value of a number literal (no range check). Error 8.
-int ParseNumberLiteral(const std::string& literal);
 
 int IsFifoDataReference_adsp(const std::string& text);
 int DiffersFromCharacter(const std::string& text, char c);

@@ -1,10 +1,10 @@
 // Two small tests on operand texts that code generators of all targets use.
 #pragma once
 
+#include "number_literals.h"
+
 #include <string>
 
-// 1 when the text is a plain number (blanks ignored, one leading "-").
-int IsNumericConstant(const std::string& text);
 // 1 when the variable (source name, optionally indexed, or encoded symbol)
 // has scope letter R.
 int IsRegisterVariable_adsp(const std::string& name);

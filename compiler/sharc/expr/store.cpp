@@ -1,6 +1,6 @@
 #include "store.h"
 
-#include "asm/array_index.h"
+#include "arguments.h"
 #include "compile_error.h"
 #include "data_types.h"
 #include "expr_internal.h"

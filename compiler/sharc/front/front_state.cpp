@@ -1,103 +1,32 @@
 #include "front_state.h"
 
 #include "compile_error.h"
+#include "encoded_symbols.h"
 #include "port.h"
 
-std::vector<std::string> g_AsmLines;
-std::vector<std::string>* g_SectionOutputLines = nullptr;
+FrontState_adsp& FrontState() {
+    static FrontState_adsp state;
+    return state;
+}
 
-int g_ProcessNumber = 0;
-int g_CurrentSection = 0;
-int g_InInitPart = 0;
-int g_InitCodeStart = -1;
-int g_HasLowInit = 0;
-int g_LowInitLine = 0;
-int g_InitLine = 0;
-int g_EventLine = 0;
-int g_FinishLine = 0;
-int g_StackSize = 0;
-int g_StackSizeGiven = 0;
-int g_DoubleLibraryImported = 0;
-int g_DoubleTypeUsed = 0;
-int g_System16Bit = 0;
-int g_Process2Internal = 0;
-int g_CallNestingDepth = 0;
-int g_ContextAndStackWords_adsp = 0;
-int g_ImportSeen_adsp = 0;
-
-int g_DmLocalUsed = 0;
-int g_PmLocalUsed = 0;
-int g_DramExternUsed = 0;
-int g_SramExternUsed = 0;
-int g_RegisterVariableCount_adsp = 0;
-std::vector<std::string> g_RegisterVariableRegisters_adsp;
-std::vector<std::string> g_InitBoundRegisters_adsp;
-
-int g_TraceEnabled = 0;
-int g_TraceDataNumber = 239;
-int g_TraceDmLocal = 0;
-int g_TraceThisLoop = 0;
-
-SymbolMap_adsp g_VariableMap;
-SymbolMap_adsp g_GlobalAddressMap;
-SymbolMap_adsp g_LocalAddressMap;
-SymbolMap_adsp g_LabelAddressMap;
-SymbolMap_adsp g_ArraySizes;
-SymbolMap_adsp g_ArrayDimensions;
-SymbolMap_adsp g_DataTableDimensions;
-SymbolMap_adsp g_TraceVariableMap;
-
-uint8_t g_DataStructCount = 0;
-DataStructRecord_adsp g_DataStructTable[kMaxDataStructs_adsp + 1];
-
-std::unordered_map<std::string, Ctocken_adsp*> g_StatementMap;
-std::unordered_map<std::string, Cftocken_adsp*> g_FunctionMap;
-std::vector<CLibrary*> g_ImportedLibraries;
 LibraryImportHooks_adsp g_LibraryImportHooks_adsp;
 
 void DeleteImportedLibrary_adsp(CLibrary* library) {
     if (library && g_LibraryImportHooks_adsp.release) g_LibraryImportHooks_adsp.release(library);
 }
 
-std::vector<std::unique_ptr<std::vector<std::string>>> g_BlockLabelLists;
-int g_CurrentBlockIndex = -1;
-int g_LastBlockIndex = -1;
-int g_InsideBranchBlock = 0;
-
-int g_JumpIfFalseFlag = 0;
-int g_IfWithoutThen = 0;
-
 std::string LocalSymbol_adsp(char typeLetter, char kindLetter, const std::string& classPair,
                              const std::string& name) {
-    std::string s;
-    s.reserve(7 + name.size());
-    s += '@';
-    s += typeLetter;
-    s += 'L';
-    s += kindLetter;
-    s += '@';
-    s += classPair;
-    s += name;
-    return s;
+    return LocalSymbol(typeLetter, kindLetter, classPair, name);
 }
 
 std::string GlobalSymbol_adsp(char typeLetter, char kindLetter, const std::string& classPair,
                               const std::string& name) {
-    std::string s;
-    s.reserve(8 + name.size());
-    s += '@';
-    s += typeLetter;
-    s += 'G';
-    s += kindLetter;
-    s += '@';
-    s += classPair;
-    s += '@';
-    s += name;
-    return s;
+    return GlobalSymbol(typeLetter, kindLetter, classPair, name);
 }
 
 bool IsEncodedSymbol_adsp(const std::string& text) {
-    return text.size() >= 8 && text[0] == '@' && text[4] == '@';
+    return IsEncodedSymbol(text);
 }
 
 void AddDataStructRecord_adsp(int number, int type, int elementCount, int memoryClass, int fifo) {
@@ -117,8 +46,6 @@ std::string DataPointerAddress_adsp(int number, int processorCode) {
     // HexZero writes a leading "0"; the pointer-table address has none.
     return hex.size() > 1 ? hex.substr(1) : hex;
 }
-
-std::unordered_map<std::string, AsmLineOrigin_adsp> g_AsmLineOrigins_adsp;
 
 namespace {
 
@@ -171,48 +98,5 @@ const AsmLineOrigin_adsp* FindAsmLineOrigin_adsp(const std::string& instruction)
 }
 
 void ResetFrontState_adsp() {
-    g_AsmLines.clear();
-    g_AsmLineOrigins_adsp.clear();
-    g_SectionOutputLines = nullptr;
-    g_ProcessNumber = 0;
-    g_CurrentSection = 0;
-    g_InInitPart = 0;
-    g_InitCodeStart = -1;
-    g_HasLowInit = 0;
-    g_LowInitLine = g_InitLine = g_EventLine = g_FinishLine = 0;
-    g_StackSize = g_StackSizeGiven = 0;
-    g_DoubleLibraryImported = g_DoubleTypeUsed = 0;
-    g_System16Bit = 0;
-    g_Process2Internal = 0;
-    g_CallNestingDepth = 0;
-    g_ContextAndStackWords_adsp = 0;
-    g_ImportSeen_adsp = 0;
-    g_DmLocalUsed = g_PmLocalUsed = g_DramExternUsed = g_SramExternUsed = 0;
-    g_RegisterVariableCount_adsp = 0;
-    g_RegisterVariableRegisters_adsp.clear();
-    g_InitBoundRegisters_adsp.clear();
-    g_TraceEnabled = 0;
-    g_TraceThisLoop = 0;
-    g_VariableMap.clear();
-    g_GlobalAddressMap.clear();
-    g_LocalAddressMap.clear();
-    g_LabelAddressMap.clear();
-    g_ArraySizes.clear();
-    g_ArrayDimensions.clear();
-    g_DataTableDimensions.clear();
-    g_DataStructCount = 0;
-    g_BlockLabelLists.clear();
-    g_CurrentBlockIndex = -1;
-    g_LastBlockIndex = -1;
-    g_InsideBranchBlock = 0;
-    g_JumpIfFalseFlag = 0;
-    g_IfWithoutThen = 0;
-    // The registries and the imported libraries are released by the driver
-    // and by ReleaseImportedLibraries; whatever is left here is only unlinked.
-    g_StatementMap.clear();
-    g_FunctionMap.clear();
-    g_ImportedLibraries.clear();
-    // The last traced build's settings are no default for the next one.
-    g_TraceDataNumber = 239;
-    g_TraceDmLocal = 0;
+    FrontState() = FrontState_adsp{};
 }

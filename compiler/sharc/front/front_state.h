@@ -1,6 +1,8 @@
 // Per-build globals of the SHARC front end: the generated lines, the current
 // line, the section state, the symbol tables, the DATA structure table, the
-// keyword registries and the block buffers of IF and SELECT blocks.
+// keyword registries and the block buffers of IF and SELECT blocks. They live
+// in one struct, so that the target's reset (a fresh struct) empties all of
+// them; the names stay as references into it.
 #pragma once
 
 #include "preprocessor.h"
@@ -18,14 +20,6 @@ class Ctocken_adsp;  // statement generators (stmt/)
 class Cftocken_adsp; // built-in function generators (builtins/)
 class CLibrary;      // imported library (library support)
 
-// ---- generated text -------------------------------------------------------
-
-// The assembly lines of the build; one element may hold several lines.
-extern std::vector<std::string> g_AsmLines;
-// The driver's section output array while a section or the declarations are
-// compiled; ENDIF appends its label lines here directly.
-extern std::vector<std::string>* g_SectionOutputLines;
-
 // Where a generated instruction came from, so that the assembler can name the
 // source line of one it cannot encode: the first statement that generated the
 // text, or the inline assembly line that holds it.
@@ -34,10 +28,169 @@ struct AsmLineOrigin_adsp {
     int lineNumber = -1;
     std::string lineText;
     bool inlineAsm = false;
+    bool operator==(const AsmLineOrigin_adsp&) const = default;
 };
-// Keyed by AsmOriginKey_adsp of the instruction; filled by the front end.
-extern std::unordered_map<std::string, AsmLineOrigin_adsp> g_AsmLineOrigins_adsp;
-// The instruction as the table knows it: upper case, no blanks, no ";".
+
+using SymbolMap_adsp = std::map<std::string, std::string>;
+
+struct DataStructRecord_adsp {
+    int32_t number = 0;       // n of DATA_n
+    int16_t type = 0;         // 3 INTEGER (also STRING), 4 LONG, 5 FLOAT
+    int32_t elementCount = 0; // size + 1 (two dimensions: a*b + 1; STRING + 2)
+    int16_t memoryClass = 0;  // 0 DM_LOCAL, 1 PM_LOCAL, 2 DRAM_EXTERN, 3 SRAM_EXTERN
+    int32_t fifo = 0;         // 1 for AS FIFO
+    bool operator==(const DataStructRecord_adsp&) const = default;
+};
+constexpr int kMaxDataStructs_adsp = 254;
+
+struct FrontState_adsp {
+    // ---- generated text ---------------------------------------------------
+    // The assembly lines of the build; one element may hold several lines.
+    std::vector<std::string> asmLines;
+    // The driver's section output array while a section or the declarations
+    // are compiled; ENDIF appends its label lines here directly.
+    std::vector<std::string>* sectionOutputLines = nullptr;
+    // Keyed by AsmOriginKey_adsp of the instruction; filled by the front end.
+    std::unordered_map<std::string, AsmLineOrigin_adsp> asmLineOrigins;
+
+    // ---- process and section state ----------------------------------------
+    int processNumber = 0;
+    int currentSection = 0; // 1 LOWINIT, 2 INIT, 3 EVENT, 4 FINISH
+    int inInitPart = 0;     // 1 until the end of INIT
+    int initCodeStart = -1; // index into asmLines where the INIT code starts, -1 before
+    int hasLowInit = 0;
+    int lowInitLine = 0;
+    int initLine = 0;
+    int eventLine = 0;
+    int finishLine = 0;
+    int stackSize = 0;
+    int stackSizeGiven = 0;
+    int doubleLibraryImported = 0;
+    int doubleTypeUsed = 0;
+    int system16Bit = 0;
+    int process2Internal = 0;
+    int callNestingDepth = 0;
+    int contextAndStackWords = 0; // words of the context save area
+    int importSeen = 0;           // an IMPORT line was taken in: the frame loads M5
+
+    // ---- workspaces and register variables (local declarations) -----------
+    int dmLocalUsed = 0;
+    int pmLocalUsed = 0;
+    int dramExternUsed = 0;
+    int sramExternUsed = 0;
+    int registerVariableCount = 0;
+    std::vector<std::string> registerVariableRegisters;
+    // Registers bound to a variable (register variables, MAP_REGISTER) whose
+    // value LOWINIT may have set when INIT starts; empty without LOWINIT. Code
+    // that runs ahead of the INIT statements keeps these intact.
+    std::vector<std::string> initBoundRegisters;
+
+    // ---- trace settings of the build --------------------------------------
+    int traceEnabled = 0;
+    int traceDataNumber = 239;
+    int traceDmLocal = 0;
+    int traceThisLoop = 0;
+    // The variable map of a traced build, handed to the build's result (the
+    // trace window names values by it).
+    SymbolMap_adsp traceVariableMap;
+
+    // ---- symbol tables ------------------------------------------------------
+    // source name -> encoded symbol (@ILN@LDCOUNT, @KGD@ED@DATA[3], ...)
+    SymbolMap_adsp variableMap;
+    // global symbol -> address as hexadecimal text (30130)
+    SymbolMap_adsp globalAddressMap;
+    // local symbol -> address (filled by the back end)
+    SymbolMap_adsp localAddressMap;
+    SymbolMap_adsp labelAddressMap;
+    SymbolMap_adsp arraySizes; // not written on the SHARC
+    // local array symbol -> element count (Debug Mode bounds checks)
+    SymbolMap_adsp arrayDimensions;
+    // DATA[n] of a two-dimensional structure -> its second length
+    SymbolMap_adsp dataTableDimensions;
+
+    // ---- DATA structure table -----------------------------------------------
+    // Records in slots 1..dataStructCount; slot 0 is never used.
+    uint8_t dataStructCount = 0;
+    DataStructRecord_adsp dataStructTable[kMaxDataStructs_adsp + 1] = {};
+
+    // ---- keyword registries -------------------------------------------------
+    // keyword -> prototype; the maps own the prototypes for one front-end
+    // pass, except the imported library routines, which belong to their
+    // library. The driver and ReleaseImportedLibraries release them; a reset
+    // only unlinks what is left.
+    std::unordered_map<std::string, Ctocken_adsp*> statementMap;
+    std::unordered_map<std::string, Cftocken_adsp*> functionMap;
+    // Libraries read for the build (IMPORT), kept for the back end.
+    std::vector<CLibrary*> importedLibraries;
+
+    // ---- block buffers of IF and SELECT blocks ------------------------------
+    // One buffer per block opened in the current section, indexed by block index.
+    std::vector<std::unique_ptr<std::vector<std::string>>> blockLabelLists;
+    int currentBlockIndex = -1; // innermost open block, -1 when none
+    int lastBlockIndex = -1;    // highest block index used in the section, -1 when none
+    int insideBranchBlock = 0;  // 1 while code goes into a block buffer
+
+    // ---- walker flags shared with the IF and JUMP_IF_FALSE generators -------
+    int jumpIfFalseFlag = 0;
+    int ifWithoutThen = 0;
+
+    bool operator==(const FrontState_adsp&) const = default;
+};
+FrontState_adsp& FrontState();
+
+inline auto& g_AsmLines = FrontState().asmLines;
+inline auto& g_SectionOutputLines = FrontState().sectionOutputLines;
+inline auto& g_AsmLineOrigins_adsp = FrontState().asmLineOrigins;
+inline auto& g_ProcessNumber = FrontState().processNumber;
+inline auto& g_CurrentSection = FrontState().currentSection;
+inline auto& g_InInitPart = FrontState().inInitPart;
+inline auto& g_InitCodeStart = FrontState().initCodeStart;
+inline auto& g_HasLowInit = FrontState().hasLowInit;
+inline auto& g_LowInitLine = FrontState().lowInitLine;
+inline auto& g_InitLine = FrontState().initLine;
+inline auto& g_EventLine = FrontState().eventLine;
+inline auto& g_FinishLine = FrontState().finishLine;
+inline auto& g_StackSize = FrontState().stackSize;
+inline auto& g_StackSizeGiven = FrontState().stackSizeGiven;
+inline auto& g_DoubleLibraryImported = FrontState().doubleLibraryImported;
+inline auto& g_DoubleTypeUsed = FrontState().doubleTypeUsed;
+inline auto& g_System16Bit = FrontState().system16Bit;
+inline auto& g_Process2Internal = FrontState().process2Internal;
+inline auto& g_CallNestingDepth = FrontState().callNestingDepth;
+inline auto& g_ContextAndStackWords_adsp = FrontState().contextAndStackWords;
+inline auto& g_ImportSeen_adsp = FrontState().importSeen;
+inline auto& g_DmLocalUsed = FrontState().dmLocalUsed;
+inline auto& g_PmLocalUsed = FrontState().pmLocalUsed;
+inline auto& g_DramExternUsed = FrontState().dramExternUsed;
+inline auto& g_SramExternUsed = FrontState().sramExternUsed;
+inline auto& g_RegisterVariableCount_adsp = FrontState().registerVariableCount;
+inline auto& g_RegisterVariableRegisters_adsp = FrontState().registerVariableRegisters;
+inline auto& g_InitBoundRegisters_adsp = FrontState().initBoundRegisters;
+inline auto& g_TraceEnabled = FrontState().traceEnabled;
+inline auto& g_TraceDataNumber = FrontState().traceDataNumber;
+inline auto& g_TraceDmLocal = FrontState().traceDmLocal;
+inline auto& g_TraceThisLoop = FrontState().traceThisLoop;
+inline auto& g_TraceVariableMap = FrontState().traceVariableMap;
+inline auto& g_VariableMap = FrontState().variableMap;
+inline auto& g_GlobalAddressMap = FrontState().globalAddressMap;
+inline auto& g_LocalAddressMap = FrontState().localAddressMap;
+inline auto& g_LabelAddressMap = FrontState().labelAddressMap;
+inline auto& g_ArraySizes = FrontState().arraySizes;
+inline auto& g_ArrayDimensions = FrontState().arrayDimensions;
+inline auto& g_DataTableDimensions = FrontState().dataTableDimensions;
+inline auto& g_DataStructCount = FrontState().dataStructCount;
+inline auto& g_DataStructTable = FrontState().dataStructTable;
+inline auto& g_StatementMap = FrontState().statementMap;
+inline auto& g_FunctionMap = FrontState().functionMap;
+inline auto& g_ImportedLibraries = FrontState().importedLibraries;
+inline auto& g_BlockLabelLists = FrontState().blockLabelLists;
+inline auto& g_CurrentBlockIndex = FrontState().currentBlockIndex;
+inline auto& g_LastBlockIndex = FrontState().lastBlockIndex;
+inline auto& g_InsideBranchBlock = FrontState().insideBranchBlock;
+inline auto& g_JumpIfFalseFlag = FrontState().jumpIfFalseFlag;
+inline auto& g_IfWithoutThen = FrontState().ifWithoutThen;
+
+// The instruction as the origin table knows it: upper case, no blanks, no ";".
 std::string AsmOriginKey_adsp(const std::string& instruction);
 // Enters every instruction of `code` (lines and ";"-separated pieces; brace
 // comments dropped). An inline line wins over a generated one.
@@ -49,63 +202,6 @@ const AsmLineOrigin_adsp* FindAsmLineOrigin_adsp(const std::string& instruction)
 // The line being compiled (g_CurrentLineText, g_CurrentLineNumber,
 // g_CurrentFileName) is the core's, shared by every target: preprocessor.h.
 
-// ---- process and section state --------------------------------------------
-
-extern int g_ProcessNumber;
-extern int g_CurrentSection; // 1 LOWINIT, 2 INIT, 3 EVENT, 4 FINISH
-extern int g_InInitPart;     // 1 until the end of INIT
-extern int g_InitCodeStart;  // index into g_AsmLines where the INIT code starts, -1 before
-extern int g_HasLowInit;
-extern int g_LowInitLine;
-extern int g_InitLine;
-extern int g_EventLine;
-extern int g_FinishLine;
-extern int g_StackSize;
-extern int g_StackSizeGiven;
-extern int g_DoubleLibraryImported;
-extern int g_DoubleTypeUsed;
-extern int g_System16Bit;
-extern int g_Process2Internal;
-extern int g_CallNestingDepth;
-extern int g_ContextAndStackWords_adsp; // words of the context save area
-extern int g_ImportSeen_adsp;           // an IMPORT line was taken in: the frame loads M5
-
-// ---- workspaces and register variables (local declarations) ---------------
-
-extern int g_DmLocalUsed;
-extern int g_PmLocalUsed;
-extern int g_DramExternUsed;
-extern int g_SramExternUsed;
-extern int g_RegisterVariableCount_adsp;
-extern std::vector<std::string> g_RegisterVariableRegisters_adsp;
-// Registers bound to a variable (register variables, MAP_REGISTER) whose value
-// LOWINIT may have set when INIT starts; empty without LOWINIT. Code that runs
-// ahead of the INIT statements keeps these intact.
-extern std::vector<std::string> g_InitBoundRegisters_adsp;
-
-// ---- trace settings of the build ------------------------------------------
-
-extern int g_TraceEnabled;
-extern int g_TraceDataNumber;
-extern int g_TraceDmLocal;
-extern int g_TraceThisLoop;
-
-// ---- symbol tables ---------------------------------------------------------
-
-using SymbolMap_adsp = std::map<std::string, std::string>;
-// source name -> encoded symbol (@ILN@LDCOUNT, @KGD@ED@DATA[3], ...)
-extern SymbolMap_adsp g_VariableMap;
-// global symbol -> address as hexadecimal text (30130)
-extern SymbolMap_adsp g_GlobalAddressMap;
-// local symbol -> address (filled by the back end)
-extern SymbolMap_adsp g_LocalAddressMap;
-extern SymbolMap_adsp g_LabelAddressMap;
-extern SymbolMap_adsp g_ArraySizes; // not written on the SHARC
-// local array symbol -> element count (Debug Mode bounds checks)
-extern SymbolMap_adsp g_ArrayDimensions;
-// DATA[n] of a two-dimensional structure -> its second length
-extern SymbolMap_adsp g_DataTableDimensions;
-
 // Building encoded symbols: "@" type letter, scope, kind, "@", class pair, name.
 // LocalSymbol_adsp('I', 'N', "LD", "COUNT") gives "@ILN@LDCOUNT".
 std::string LocalSymbol_adsp(char typeLetter, char kindLetter, const std::string& classPair,
@@ -116,39 +212,16 @@ std::string GlobalSymbol_adsp(char typeLetter, char kindLetter, const std::strin
 // True for a text of at least eight characters with "@" at positions 0 and 4.
 bool IsEncodedSymbol_adsp(const std::string& text);
 
-// ---- DATA structure table --------------------------------------------------
-
-struct DataStructRecord_adsp {
-    int32_t number = 0;       // n of DATA_n
-    int16_t type = 0;         // 3 INTEGER (also STRING), 4 LONG, 5 FLOAT
-    int32_t elementCount = 0; // size + 1 (two dimensions: a*b + 1; STRING + 2)
-    int16_t memoryClass = 0;  // 0 DM_LOCAL, 1 PM_LOCAL, 2 DRAM_EXTERN, 3 SRAM_EXTERN
-    int32_t fifo = 0;         // 1 for AS FIFO
-};
-constexpr int kMaxDataStructs_adsp = 254;
-// Records in slots 1..g_DataStructCount; slot 0 is never used.
-extern uint8_t g_DataStructCount;
-extern DataStructRecord_adsp g_DataStructTable[kMaxDataStructs_adsp + 1];
-
 // Adds a record (error 31 past 254 structures).
 void AddDataStructRecord_adsp(int number, int type, int elementCount, int memoryClass, int fifo);
 // Address text of entry n of the DATA pointer table (3013a for n 10 on the 21062).
 std::string DataPointerAddress_adsp(int number, int processorCode);
 
-// ---- keyword registries ----------------------------------------------------
-
-// keyword -> prototype; the maps own the prototypes for one front-end pass,
-// except the imported library routines, which belong to their library.
-extern std::unordered_map<std::string, Ctocken_adsp*> g_StatementMap;
-extern std::unordered_map<std::string, Cftocken_adsp*> g_FunctionMap;
-
-// Libraries read for the build (IMPORT), kept for the back end.
-extern std::vector<CLibrary*> g_ImportedLibraries;
-
-// What IMPORT needs of library support, installed by it: reading one library
-// file for the build's processor code (errors 71, 100, 103 leave as compile
-// errors; the routines' use marks are cleared), its LIB_FUNCTION and LIB_SUB routines in file order, and deleting
-// a library. Without a reader IMPORT is compile error 103.
+// What IMPORT needs of library support, installed by it (not per-build state):
+// reading one library file for the build's processor code (errors 71, 100, 103
+// leave as compile errors; the routines' use marks are cleared), its
+// LIB_FUNCTION and LIB_SUB routines in file order, and deleting a library.
+// Without a reader IMPORT is compile error 103.
 struct LibraryImportHooks_adsp {
     CLibrary* (*read)(std::FILE* file, int processorCode) = nullptr;
     void (*functions)(CLibrary* library, std::vector<std::pair<std::string, Cftocken_adsp*>>& out) = nullptr;
@@ -159,21 +232,6 @@ extern LibraryImportHooks_adsp g_LibraryImportHooks_adsp;
 // Deletes a library through the hooks (nothing without them).
 void DeleteImportedLibrary_adsp(CLibrary* library);
 
-// ---- block buffers of IF and SELECT blocks --------------------------------
-
-// One buffer per block opened in the current section, indexed by block index.
-extern std::vector<std::unique_ptr<std::vector<std::string>>> g_BlockLabelLists;
-extern int g_CurrentBlockIndex; // innermost open block, -1 when none
-extern int g_LastBlockIndex;    // highest block index used in the section, -1 when none
-extern int g_InsideBranchBlock; // 1 while code goes into a block buffer
-
-// ---- walker flags shared with the IF and JUMP_IF_FALSE generators ---------
-
-extern int g_JumpIfFalseFlag;
-extern int g_IfWithoutThen;
-
-// Variable map of the last traced build (the trace window names values by it).
-extern SymbolMap_adsp g_TraceVariableMap;
-
-// Empties every global of this stage (g_AsmLines first).
+// Every global of this stage back to its value before the first build
+// (g_AsmLines emptied first).
 void ResetFrontState_adsp();

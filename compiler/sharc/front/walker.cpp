@@ -13,6 +13,7 @@
 #include "preprocessor.h"
 #include "stmt/ctocken_adsp.h"
 #include "text_utils.h"
+#include "trace_points.h"
 
 using front::StartsWith;
 
@@ -21,8 +22,6 @@ std::string front::LineText(long value) {
 }
 
 namespace {
-
-const char kTracePoint[] = "TRACE_MODE_POINT";
 
 // The walker's view of its three parallel arrays. Expanded IF lines are
 // inserted right behind the current line; a gap kept there makes each
@@ -41,6 +40,9 @@ public:
     void SetText(size_t i, std::string text) { m_t[Phys(i)] = std::move(text); }
     int32_t Number(size_t i) const { return m_n[Phys(i)]; }
     int32_t File(size_t i) const { return m_f[Phys(i)]; }
+    auto TextAt() const {
+        return [this](size_t i) -> const std::string& { return Text(i); };
+    }
     bool TextIs(size_t i, std::string_view text) const { return i < Size() && Text(i) == text; }
 
     // Inserts at logical position pos (pos >= the gap's position).
@@ -92,41 +94,6 @@ private:
     size_t m_start = 0; // logical position of the gap
     size_t m_gap = 0;   // its length
 };
-
-template <class Lines> int ScanBackForTracePoint(const Lines& lines, int k, int forFlag) {
-    int depth = 1;
-    for (int j = k - 1; j >= 0; --j) {
-        const std::string& t = lines(j);
-        if (StartsWith(t, kTracePoint)) return 1;
-        if (forFlag) {
-            if (StartsWith(t, "FOR "))
-                --depth;
-            else if (StartsWith(t, "NEXT ") || t == "NEXT")
-                ++depth;
-        } else {
-            if (StartsWith(t, "DO ") || t == "DO")
-                --depth;
-            else if (StartsWith(t, "UNTIL ") || StartsWith(t, "UNTIL("))
-                ++depth;
-        }
-        if (depth == 0) return 0;
-    }
-    return 0;
-}
-
-template <class Lines> int ScanForwardForTracePoint(const Lines& lines, size_t count, int k) {
-    int depth = 1;
-    for (size_t j = static_cast<size_t>(k) + 1; j < count; ++j) {
-        const std::string& t = lines(j);
-        if (StartsWith(t, kTracePoint)) return 1;
-        if (StartsWith(t, "FOR "))
-            ++depth;
-        else if (StartsWith(t, "NEXT ") || t == "NEXT")
-            --depth;
-        if (depth == 0) return 0;
-    }
-    return 0;
-}
 
 struct BlockState {
     int inside;
@@ -232,9 +199,7 @@ void WriteLoopEndTrace(const WalkLines& w, size_t i, std::vector<std::string>& o
         StartsWith(line, "NEXT ") || line == "NEXT" || StartsWith(RemoveBlanks(line), "UNTIL(");
     if (!loopEnd) return;
     const int forFlag = StartsWith(line, "NEXT") ? 1 : 0;
-    if (!ScanBackForTracePoint([&](int j) -> const std::string& { return w.Text(static_cast<size_t>(j)); },
-                               static_cast<int>(i), forFlag))
-        return;
+    if (!LoopHasTracePointAt(w.TextAt(), w.Size(), static_cast<int>(i), forFlag)) return;
     std::string reg;
     if (TraceHere(w, i)) {
         reg = AllocRRegister_adsp(1);
@@ -281,11 +246,11 @@ void ExpandSingleLineIf(WalkLines& w, size_t i, size_t thenPos, int traceSwitch)
     if (part.empty()) return;
     const int32_t number = w.Number(i);
     const int32_t file = w.File(i);
-    if (traceSwitch && w.TextIs(i + 1, kTracePoint)) {
+    if (traceSwitch && w.TextIs(i + 1, kTracePointLine)) {
         w.Insert(i + 2, std::move(part), number, file);
-        w.Insert(i + 3, kTracePoint, number, file);
+        w.Insert(i + 3, kTracePointLine, number, file);
         w.Insert(i + 4, "ENDIF", number, file);
-        w.Insert(i + 5, kTracePoint, number, file);
+        w.Insert(i + 5, kTracePointLine, number, file);
     } else {
         w.Insert(i + 1, std::move(part), number, file);
         w.Insert(i + 2, "ENDIF", number, file);
@@ -299,16 +264,8 @@ Ctocken_adsp* FindStatement(const std::string& key) {
 
 } // namespace
 
-int LoopHasTracePoint(const LineTexts_adsp& lines, int index, int forFlag) {
-    if (index < 0 || static_cast<size_t>(index) > lines.size()) return 0;
-    return ScanBackForTracePoint([&](int j) -> const std::string& { return lines[static_cast<size_t>(j)]; },
-                                 index, forFlag);
-}
-
 int ForLoopHasTracePoint(const LineTexts_adsp& lines, int index) {
-    if (index < 0) return 0;
-    return ScanForwardForTracePoint([&](size_t j) -> const std::string& { return lines[j]; }, lines.size(),
-                                    index);
+    return index < 0 ? 0 : LoopHasTracePointForward(lines, index + 1, 1);
 }
 
 void CompileStatementLines_adsp(LineTexts_adsp& lines, LineNumbers_adsp& lineNumbers,
@@ -353,14 +310,14 @@ void CompileStatementLines_adsp(LineTexts_adsp& lines, LineNumbers_adsp& lineNum
                 generate = g_HighPriorityProcess == 0;
                 continue;
             }
-            if (StartsWith(w.Text(i), kTracePoint) || !generate) continue;
+            if (StartsWith(w.Text(i), kTracePointLine) || !generate) continue;
 
             bool assignment = w.Text(i).find('=') != std::string::npos;
             if (StartsWith(w.Text(i), "UNTIL ")) assignment = false;
             if (StartsWith(w.Text(i), "FOR ")) {
                 assignment = false;
-                g_TraceThisLoop = ScanForwardForTracePoint(
-                    [&](size_t j) -> const std::string& { return w.Text(j); }, w.Size(), static_cast<int>(i));
+                g_TraceThisLoop =
+                    LoopHasTracePointForwardAt(w.TextAt(), w.Size(), static_cast<int>(i) + 1, 1);
             }
             if (traceSwitch) WriteLoopEndTrace(w, i, output);
             if (StartsWith(w.Text(i), "IF ")) {
@@ -388,7 +345,7 @@ void CompileStatementLines_adsp(LineTexts_adsp& lines, LineNumbers_adsp& lineNum
             RecordAsmLineOrigins_adsp(code, {g_CurrentFileName, w.Number(i), w.Text(i), false});
             const bool endSelect = !assignment && RemoveBlanks(w.Text(i)) == "ENDSELECT";
             AppendTo(endSelect ? CurrentBlockState() : saved, output, code);
-            if (!traceSwitch || !w.TextIs(i + 1, kTracePoint)) continue;
+            if (!traceSwitch || !w.TextIs(i + 1, kTracePointLine)) continue;
             if (assignment) {
                 WriteAssignmentTrace(w, i, code, saved, output);
             } else if (key == "IF" && TraceHere(w, i)) {

@@ -1,9 +1,12 @@
 #include "image/image_state.h"
 
-int g_ReportCodeSize = 0;
-int g_ReportWorkspaceSize = 0;
-int g_ReportStackSize = 0;
+ImageState_adsp& ImageState() {
+    static ImageState_adsp state;
+    return state;
+}
+
 void (*g_BackEndProgressHook_adsp)(int position) = nullptr;
 
-// The report sizes outlive a build, so nothing is emptied here.
-void ResetImageState_adsp() {}
+void ResetImageState_adsp() {
+    ImageState() = ImageState_adsp{};
+}

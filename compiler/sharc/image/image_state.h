@@ -1,15 +1,23 @@
-// Per-build globals of the back end, and the sizes the Compile command shows.
+// Per-build globals of the back end: the sizes of the size line, which the
+// build hands to its result (BuildResult) before the reset.
 #pragma once
 
-// Sizes of the last successful build: code bytes, internal data-memory words,
-// context-and-stack words. They outlive the build.
-extern int g_ReportCodeSize;
-extern int g_ReportWorkspaceSize;
-extern int g_ReportStackSize;
+struct ImageState_adsp {
+    // Code bytes, internal data-memory words, context-and-stack words.
+    int reportCodeSize = 0;
+    int reportWorkspaceSize = 0;
+    int reportStackSize = 0;
+    bool operator==(const ImageState_adsp&) const = default;
+};
+ImageState_adsp& ImageState();
+
+inline auto& g_ReportCodeSize = ImageState().reportCodeSize;
+inline auto& g_ReportWorkspaceSize = ImageState().reportWorkspaceSize;
+inline auto& g_ReportStackSize = ImageState().reportStackSize;
 
 // Called with the back end's progress position (83/92 at its start, 90/96
-// after encoding); the IDE points it at its progress dialog.
+// after encoding); the IDE points it at its progress dialog. Not per-build.
 extern void (*g_BackEndProgressHook_adsp)(int position);
 
-// Empties every global of this stage.
+// Every global of this stage back to its value before the first build.
 void ResetImageState_adsp();

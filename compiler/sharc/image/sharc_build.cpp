@@ -44,6 +44,7 @@ BuildResult BuildSharcProcess(const BuildRequest& request) {
         result.defineNames = g_GlobalDefineNames;
         result.defineValues = g_GlobalDefineValues;
     }
+    if (!makeBinFile && request.localVariables) result.localSymbols = g_LocalSymbols;
     if (makeBinFile) result.outputFile = request.basePath + ".BIN";
     result.codeSize = g_ReportCodeSize;
     result.workspaceSize = g_ReportWorkspaceSize;

@@ -7,20 +7,28 @@
 
 class CLibrary;
 
-// INIT: every line before the EVENT marker.
-extern std::vector<std::string> g_OptInitLines;
-// EVENT: from "@EVENTPOINTER;" up to the FINISH marker; also the routine
-// lines of the library variant.
-extern std::vector<std::string> g_OptEventLines;
-// FINISH: from "@FINISHPOINTER;" up to the context marker.
-extern std::vector<std::string> g_OptFinishLines;
-// The context routines from "@SAVECONTEXTPOINTER;" on; no pass touches them.
-extern std::vector<std::string> g_OptTailLines;
+struct OptState_adsp {
+    // INIT: every line before the EVENT marker.
+    std::vector<std::string> initLines;
+    // EVENT: from "@EVENTPOINTER;" up to the FINISH marker; also the routine
+    // lines of the library variant.
+    std::vector<std::string> eventLines;
+    // FINISH: from "@FINISHPOINTER;" up to the context marker.
+    std::vector<std::string> finishLines;
+    // The context routines from "@SAVECONTEXTPOINTER;" on; no pass touches them.
+    std::vector<std::string> tailLines;
+    // The library that Make Lib File builds for a SHARC target; set by the
+    // library builder before the optimiser runs.
+    CLibrary* currentLibrary = nullptr;
+    bool operator==(const OptState_adsp&) const = default;
+};
+OptState_adsp& OptState();
 
-// The library that Make Lib File builds for a SHARC target; set by the
-// library builder before the optimiser runs. Defined here until library
-// support exists.
-extern CLibrary* g_CurrentLibrary;
+inline auto& g_OptInitLines = OptState().initLines;
+inline auto& g_OptEventLines = OptState().eventLines;
+inline auto& g_OptFinishLines = OptState().finishLines;
+inline auto& g_OptTailLines = OptState().tailLines;
+inline auto& g_CurrentLibrary = OptState().currentLibrary;
 
-// Empties every global of this stage.
+// Every global of this stage back to its value before the first build.
 void ResetOptState_adsp();

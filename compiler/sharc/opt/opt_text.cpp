@@ -25,32 +25,6 @@ std::string WithFirstLetter(std::string reg, char letter) {
     return reg;
 }
 
-bool IsNameChar(char c) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u >= 0x80) return std::isalnum(u) != 0;
-    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || c == '_' ||
-           c == '@' || c == '.';
-}
-
-size_t FindWholeName(std::string_view text, std::string_view name, size_t from) {
-    if (name.empty()) return std::string_view::npos;
-    for (size_t pos = text.find(name, from); pos != std::string_view::npos; pos = text.find(name, pos + 1)) {
-        const bool before = pos == 0 || !IsNameChar(text[pos - 1]);
-        const size_t end = pos + name.size();
-        const bool after = end >= text.size() || !IsNameChar(text[end]);
-        if (before && after) return pos;
-    }
-    return std::string_view::npos;
-}
-
-bool IsLabelLine(const std::string& line) {
-    return StartsWith(line, "MA") && ContainsAfterFirst(line, ":");
-}
-
-std::string LabelOf(const std::string& line) {
-    return line.substr(0, line.find_first_of(" :,;)"));
-}
-
 bool IsFlowLine(const std::string& line) {
     // Called for nearly every line a pass reads: the blank-free copy reuses
     // one buffer.
@@ -125,61 +99,6 @@ bool NearLoopEnd(const OptSection_adsp& section, int index, int within) {
         }
     }
     return false;
-}
-
-bool IsNumberText(std::string_view text) {
-    if (!text.empty() && text[0] == '-') text.remove_prefix(1);
-    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return false;
-    for (char c : text)
-        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-    return true;
-}
-
-namespace {
-// Magnitude of the hexadecimal digits (stopping at the first non-digit),
-// saturating at 2^32 - 1; `negative` tells whether a "-" led.
-uint64_t HexMagnitude(std::string_view text, bool& negative) {
-    negative = !text.empty() && text[0] == '-';
-    if (negative) text.remove_prefix(1);
-    uint64_t value = 0;
-    for (char c : text) {
-        if (!std::isxdigit(static_cast<unsigned char>(c))) break;
-        const int digit =
-            std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (std::toupper(c) - 'A' + 10);
-        value = value * 16 + static_cast<uint64_t>(digit);
-        if (value > 0xFFFFFFFFull) value = 0x100000000ull; // beyond 32 bits
-    }
-    return value;
-}
-} // namespace
-
-uint32_t ParseHexUnsigned(std::string_view text) {
-    bool negative = false;
-    uint64_t value = HexMagnitude(text, negative);
-    if (value > 0xFFFFFFFFull) value = 0xFFFFFFFFull;
-    const uint32_t magnitude = static_cast<uint32_t>(value);
-    return negative ? static_cast<uint32_t>(0u - magnitude) : magnitude;
-}
-
-int32_t ParseHexSigned(std::string_view text) {
-    bool negative = false;
-    const uint64_t value = HexMagnitude(text, negative);
-    // Generated constants write negative values as their 32-bit pattern
-    // (0fffffffc is -4), so only a text beyond 32 bits saturates.
-    if (value > 0xFFFFFFFFull) return negative ? INT32_MIN : INT32_MAX;
-    const uint32_t bits = static_cast<uint32_t>(value);
-    return static_cast<int32_t>(negative ? 0u - bits : bits);
-}
-
-std::string HexDigits(uint32_t value) {
-    static const char kDigits[] = "0123456789abcdef";
-    if (value == 0) return "0";
-    std::string out;
-    while (value) {
-        out.insert(out.begin(), kDigits[value & 15]);
-        value >>= 4;
-    }
-    return out;
 }
 
 // The right side only moves a value (a number, one register, a memory read):

@@ -4,6 +4,8 @@
 
 #include "opt/opt_passes.h"
 
+#include "asm_text.h"
+#include "port.h"
 #include "text_utils.h"
 
 #include <string>
@@ -13,26 +15,21 @@ namespace opt {
 
 using ::Contains;
 using ::StartsWith;
-// Found at a position after the first character.
-inline bool ContainsAfterFirst(std::string_view text, std::string_view part) {
-    return text.size() > 1 && text.find(part, 1) != std::string_view::npos;
-}
+// The generic line tests of asm_text.h.
+using ::ContainsAfterFirst;
+using ::FindWholeName;
+using ::IsLabelLine;
+using ::IsNameChar;
+using ::IsNumberText;
+using ::LabelOf;
+using ::ParseHexSigned;
+using ::ParseHexUnsigned;
+using port::HexDigits;
 
 // R5 <-> F5; other names come back unchanged.
 std::string TwinName(const std::string& reg);
 // The name with its first letter set to `letter`.
 std::string WithFirstLetter(std::string reg, char letter);
-
-// A character that can be part of a register, label or symbol name.
-bool IsNameChar(char c);
-// Position of the first occurrence of `name` at or after `from` that is a
-// whole name (no name character on either side), npos when none.
-size_t FindWholeName(std::string_view text, std::string_view name, size_t from = 0);
-
-// "MA...:" label lines.
-bool IsLabelLine(const std::string& line);
-// The label of a label line: its text up to the first of blank : , ; ).
-std::string LabelOf(const std::string& line);
 
 // A line after which (or across which) the values of the data registers
 // cannot be followed by reading the text: branches, calls, returns,
@@ -65,17 +62,6 @@ bool InDelaySlot(const OptSection_adsp& section, int index);
 bool NearLoopEnd(const OptSection_adsp& section, int index, int within);
 // Lines that produce no instruction word: labels and "@" definitions.
 bool IsNonInstructionLine(const std::string& line);
-
-// -?[0-9][0-9A-Fa-f]* exactly.
-bool IsNumberText(std::string_view text);
-// Reads a hexadecimal constant text: unsigned saturating at 0xFFFFFFFF,
-// a leading "-" negating modulo 2^32.
-uint32_t ParseHexUnsigned(std::string_view text);
-// Signed reading: the 32-bit pattern as two's complement; a text beyond 32
-// bits gives the largest or smallest signed value.
-int32_t ParseHexSigned(std::string_view text);
-// Lower-case digits without leading zeros ("0" for zero).
-std::string HexDigits(uint32_t value);
 
 // A compare or a computation (anything but a plain move of a number, a
 // register or a memory word): such a line sets the ALU flags.

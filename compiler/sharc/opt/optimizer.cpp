@@ -1,5 +1,6 @@
 #include "opt/optimizer.h"
 
+#include "asm_text.h"
 #include "front/front_state.h"
 #include "ide_globals.h"
 #include "port.h"
@@ -10,28 +11,6 @@
 OptLibraryHooks_adsp g_OptLibraryHooks_adsp;
 
 namespace {
-
-enum class Section { Init, Event, Finish, Tail };
-
-// Cuts every element of g_AsmLines into section lines and hands each to
-// `place`; g_AsmLines is empty afterwards.
-template <class Place> void CutProgramText(Place place) {
-    std::string line;
-    for (const std::string& element : g_AsmLines) {
-        if (element.empty()) continue;
-        const std::string upper = port::ToUpperAscii(element);
-        size_t start = 0;
-        while (start <= upper.size()) {
-            size_t end = upper.find('\n', start);
-            if (end == std::string::npos) end = upper.size();
-            line.assign(upper, start, end - start);
-            line = TrimLeadingBlanks(std::move(line));
-            if (!line.empty()) place(std::move(line));
-            start = end + 1;
-        }
-    }
-    g_AsmLines.clear();
-}
 
 void ClearSections() {
     g_OptInitLines.clear();
@@ -63,41 +42,17 @@ std::vector<OptLibraryRoutine_adsp> LibraryRoutines(bool functions) {
 } // namespace
 
 void SplitIntoSections_adsp() {
-    ClearSections();
-    Section current = Section::Init;
-    CutProgramText([&current](std::string line) {
-        switch (current) {
-        case Section::Init:
-            if (line.find("@EVENTPOINTER;") != std::string::npos) current = Section::Event;
-            break;
-        case Section::Event:
-            if (line.find("@FINISHPOINTER;") != std::string::npos) current = Section::Finish;
-            break;
-        case Section::Finish:
-            if (line.find("@SAVECONTEXTPOINTER;") != std::string::npos) current = Section::Tail;
-            break;
-        case Section::Tail:
-            break;
-        }
-        std::vector<std::string>* target[] = {&g_OptInitLines, &g_OptEventLines, &g_OptFinishLines,
-                                              &g_OptTailLines};
-        target[static_cast<int>(current)]->push_back(std::move(line));
-    });
+    SplitAssemblySections(g_AsmLines, {"@EVENTPOINTER;", "@FINISHPOINTER;", "@SAVECONTEXTPOINTER;"},
+                          {&g_OptInitLines, &g_OptEventLines, &g_OptFinishLines, &g_OptTailLines});
 }
 
 void LoadRoutineSection_adsp() {
-    ClearSections();
-    CutProgramText([](std::string line) { g_OptEventLines.push_back(std::move(line)); });
+    SplitAssemblySections(g_AsmLines, {},
+                          {&g_OptEventLines, &g_OptInitLines, &g_OptFinishLines, &g_OptTailLines});
 }
 
 void JoinSections_adsp() {
-    g_AsmLines.reserve(g_AsmLines.size() + g_OptInitLines.size() + g_OptEventLines.size() +
-                       g_OptFinishLines.size() + g_OptTailLines.size());
-    for (std::vector<std::string>* section :
-         {&g_OptInitLines, &g_OptEventLines, &g_OptFinishLines, &g_OptTailLines})
-        for (std::string& line : *section)
-            g_AsmLines.push_back(std::move(line));
-    ClearSections();
+    JoinAssemblySections(g_AsmLines, {&g_OptInitLines, &g_OptEventLines, &g_OptFinishLines, &g_OptTailLines});
 }
 
 void OptimizeAssembly_adsp(int processorCode, int priority, int eventSource, int optLevel) {

@@ -8,16 +8,6 @@ namespace {
 
 constexpr int kCountInstruction = 82;
 
-struct KernelInit {
-    KernelInit() {
-        for (uint16_t& v : g_BootKernel_21065)
-            v = 0;
-        // Instruction 82: R0 = <count>; a universal-register load of 32
-        // bits (0F and the code of R0 in the top half, the value below).
-        g_BootKernel_21065[3 * kCountInstruction + 2] = 0x0F00;
-    }
-} kernelInit;
-
 void AppendValue(std::vector<uint8_t>& out, uint16_t value) {
     out.push_back(static_cast<uint8_t>(value >> 8));
     out.push_back(static_cast<uint8_t>(value & 0xFF));
@@ -25,7 +15,22 @@ void AppendValue(std::vector<uint8_t>& out, uint16_t value) {
 
 } // namespace
 
-uint16_t g_BootKernel_21065[kBootKernelValues_21065];
+std::array<uint16_t, kBootKernelValues_21065> FreshBootKernel_21065() {
+    std::array<uint16_t, kBootKernelValues_21065> kernel{};
+    // Instruction 82: R0 = <count>; a universal-register load of 32 bits (0F
+    // and the code of R0 in the top half, the value below).
+    kernel[3 * kCountInstruction + 2] = 0x0F00;
+    return kernel;
+}
+
+State_21065& State21065() {
+    static State_21065 state;
+    return state;
+}
+
+void ResetState_21065() {
+    State21065() = State_21065{};
+}
 
 std::vector<uint8_t> BootImageBytes_21065(const std::vector<uint8_t>& code) {
     const size_t words = code.size() / 6;

@@ -6,6 +6,7 @@
 #include "front/front.h"
 #include "target.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -48,7 +49,18 @@ void CompileStatementLines_21065(LineTexts_adsp& lines, LineNumbers_adsp& lineNu
 // significant first). Entry 246 receives the word count before every use.
 constexpr int kBootKernelValues_21065 = 768;
 constexpr int kBootKernelCountEntry_21065 = 246;
-extern uint16_t g_BootKernel_21065[kBootKernelValues_21065];
+// The kernel as every build starts with it (the count entry still empty).
+std::array<uint16_t, kBootKernelValues_21065> FreshBootKernel_21065();
+
+// Per-build state of the 21065 back end; the front end's is the SHARC one.
+struct State_21065 {
+    std::array<uint16_t, kBootKernelValues_21065> bootKernel = FreshBootKernel_21065();
+    bool operator==(const State_21065&) const = default;
+};
+State_21065& State21065();
+inline auto& g_BootKernel_21065 = State21065().bootKernel;
+// Every global of the 21065 stages back to its value before the first build.
+void ResetState_21065();
 // Largest process: entry 246 holds words + 2 in 16 bits.
 constexpr int kMaxBootWords_21065 = 0xFFFF - 2;
 // The boot image of code words already in image byte order: the kernel (only

@@ -2,28 +2,28 @@
 // shared by every instruction of that pattern for the whole build.
 #pragma once
 
+#include "control_flow.h"
+
 #include <cstdint>
 #include <string>
 
 class CSource_Btocken_tiger;
 
-class CTIGERBtocken {
+class CTIGERBtocken : public CJumpEncoder_tiger {
 public:
-    virtual ~CTIGERBtocken() = default;
-
     // words: the instruction's first word and room for an extension word.
     // wordCount: preset 1 (2 when marked two-word); set to the words written,
     // 0 for a directive, -1 for one word whose label immediate is left open.
     virtual void Encode(std::string text, uint32_t* words, int* wordCount,
                         CSource_Btocken_tiger* instruction);
-    virtual int PatchImmediate(int value, uint32_t* words, int wordCount);
+    int PatchImmediate(int value, uint32_t* words, int wordCount) override;
     virtual int NeedsLongForm(const std::string& text);
-    virtual int CreatesJumpRecord(const std::string& text);
-    virtual int HasLabelTarget(const std::string& text);
+    int CreatesJumpRecord(const std::string& text) override;
+    int HasLabelTarget(const std::string& text) override;
     virtual int UsesJIalu(const std::string& text);
     virtual int UsesKIalu(const std::string& text);
     virtual std::string OpenTargetText(const std::string& text);
-    virtual int MaxShortImmediate();
+    int MaxShortImmediate() override;
     virtual void ParseOperands(const std::string& text);
 
     int OperationCode = 0;

@@ -30,14 +30,12 @@ static std::string DropPrefix(const std::string& t) {
     return TrimLeadingBlanks(c == std::string::npos ? t : t.substr(c + 1));
 }
 
-// A jump record, with what the jump pass asks of the encoder settled now: a
+// A jump record; what the jump pass asks of the encoder is settled now, so a
 // target the encoder refuses (a run-time call without "(ABS)") is error 1 here.
 static void AddJumpRecord(int position, CTIGERBtocken* encoder, const std::string& target,
                           const std::string& text) {
-    auto record = std::make_unique<CSprung_tiger>(position, encoder, target, text, 0);
-    record->m_Labelled = encoder->HasLabelTarget(text) ? 1 : 0;
-    record->m_Align = encoder->CreatesJumpRecord(text) ? 1 : 0;
-    g_AsmState_tiger.JumpRecords.push_back(std::move(record));
+    g_AsmState_tiger.JumpRecords.push_back(
+        std::make_unique<CSprung_tiger>(position, encoder, target, text, 0));
 }
 
 int CSource_Btocken_tiger::Encode(uint32_t* words, int* wordCount, int wordAddress) {

@@ -303,6 +303,7 @@ TEST_F(BuildCommandsTest, CompileKeepsTheDocumentAndTakesTheSettingsOfTheRequest
     untitled.title = "Orvel1";
     untitled.text = "INIT:\r\n";
     untitled.modified = true;
+    untitled.localVariables = 1;
     BuildHooks hooks;
     hooks.inputs = BuildInputs{77, 1};
     ASSERT_TRUE(RunCompile(untitled, out, hooks).ok) << out.Text();
@@ -311,12 +312,17 @@ TEST_F(BuildCommandsTest, CompileKeepsTheDocumentAndTakesTheSettingsOfTheRequest
     EXPECT_EQ(seen.sourcePath, "ORVEL.BAS");
     EXPECT_EQ(seen.deviceNumber, 77);
     EXPECT_EQ(seen.autostart, 1);
+    EXPECT_EQ(seen.localVariables, 1);
     EXPECT_NE(out.Text().find("Compile : Orvel1"), std::string::npos) << out.Text();
-    // Make Bin File never loads: device 0 in its request, the setting untouched.
+    // Make Bin File never loads: device 0 in its request, the setting
+    // untouched; it leaves no local symbols either.
     RegisterWriter(BuildKind::MakeBinFile);
+    doc.localVariables = 1;
     ASSERT_TRUE(RunMakeBinFile(doc, out, {}, hooks).ok);
     EXPECT_EQ(seen.deviceNumber, 0);
+    EXPECT_EQ(seen.localVariables, 0);
     EXPECT_EQ(g_DeviceNumber, 336);
+    doc.localVariables = 0;
 
     // The questions before a build, asked once in one place.
     int asked = 0;

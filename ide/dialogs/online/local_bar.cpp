@@ -55,6 +55,10 @@ void CDebugLovalVars::OnNameChange() {
     Show();
 }
 
+void CDebugLovalVars::Renew() {
+    if (m_watch.Named()) OnNameChange();
+}
+
 void CDebugLovalVars::OnTimer() {
     if (!m_view || g_DeviceNumber <= 0) return;
     if (m_watch.Poll(*m_view, g_DeviceNumber)) Show();

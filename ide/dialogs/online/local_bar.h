@@ -21,6 +21,9 @@ public:
     const LocalVariableSource* View() const { return m_view; }
 
     void OnNameChange();
+    // The bound view compiled again, or another view is bound: the typed
+    // name is looked up anew.
+    void Renew();
     // One tick of the 500 ms timer (the tests call it directly).
     void OnTimer();
 

@@ -88,7 +88,9 @@ CParameter::CParameter(ParameterDevice* device)
     grid->addWidget(m_dm, 10, 3);
     grid->addWidget(m_dxLabel, 10, 4);
     grid->addWidget(m_dx, 10, 5);
-    grid->addWidget(new QLabel(QStringLiteral("Status:")), 11, 0);
+    m_statusLabel = new QLabel(QStringLiteral("Status:"));
+    m_statusLabel->setObjectName(QStringLiteral("StatusLabel"));
+    grid->addWidget(m_statusLabel, 11, 0);
     grid->addWidget(m_status, 11, 1, 1, 5);
     m_send = new QPushButton(QStringLiteral("Send"));
     m_send->setObjectName(QStringLiteral("c1009"));
@@ -129,6 +131,7 @@ void CParameter::ShowForProcess(int process, int32_t* delay, int processorCode, 
         w->setVisible(sharc);
     for (QWidget* w : std::initializer_list<QWidget*>{m_free, m_freeLabel, m_percent})
         w->setVisible(!sharc);
+    m_statusLabel->setText(sharc ? QStringLiteral("Sta:") : QStringLiteral("Status:"));
     m_logic.edited.fill(0);
     m_logic.tick = 0;
     if (g_DeviceNumber != 0) {
@@ -250,7 +253,10 @@ void CParameter::Failure() {
 }
 
 void CParameter::OnCancel() {
-    if (!IsSharcCode(m_logic.processorCode) && m_delayPointer) *m_delayPointer = m_logic.delay;
+    if (!IsSharcCode(m_logic.processorCode) && m_delayPointer) {
+        *m_delayPointer = m_logic.delay;
+        if (m_updateProcessBar) m_updateProcessBar();
+    }
     g_ParameterWindowOpen = 0;
     m_created = 0;
     m_timer->stop();

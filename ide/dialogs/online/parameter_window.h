@@ -60,6 +60,6 @@ private:
     std::array<QLineEdit*, kParCount> m_par{};
     std::array<QLineEdit*, kFParCount> m_fpar{};
     QLineEdit *m_delay, *m_busy, *m_status, *m_free, *m_pm, *m_dm, *m_dx;
-    QLabel *m_unit, *m_percent, *m_freeLabel, *m_pmLabel, *m_dmLabel, *m_dxLabel;
+    QLabel *m_unit, *m_percent, *m_freeLabel, *m_pmLabel, *m_dmLabel, *m_dxLabel, *m_statusLabel;
     QPushButton* m_send;
 };

@@ -1,13 +1,17 @@
 // The window's main loop as a new user meets it, with the SHARC compiler and
 // the simulated device: no settings file, Boot, F5 (compile, load, start),
 // F5 again while the process runs (the wait for its stop, ended by Stop or
-// given up with Cancel), the processes window following the device, Stop.
+// given up with Cancel), the processes window following the device, Stop;
+// the local-variable bar after a Compile.
 #include "child_frame.h"
+#include "dialogs.h"
 #include "frame_bars.h"
 #include "gui_texts.h"
 #include "ide_globals.h"
+#include "local_bar.h"
 #include "main_frame_window.h"
 #include "orvel_doc.h"
+#include "orvel_view.h"
 #include "output_pane.h"
 #include "port.h"
 #include "settings.h"
@@ -21,9 +25,14 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTest>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -277,4 +286,109 @@ TEST_F(ScenarioTest, TheWaitForStopFollowsTheDeviceWhileTheFrameIsHeld) {
     EXPECT_TRUE(m_frame->isEnabled());
     EXPECT_TRUE(Output().contains(QStringLiteral("Process compiled."))) << Output().toStdString();
     EXPECT_EQ(Status(), QStringLiteral("Ready"));
+}
+
+// "Show local varialbes", then F5 of a source with an integer and a float
+// local: the bar finds the names typed in any case among the locals of that
+// compile and shows what the loaded process holds in its local area.
+TEST_F(ScenarioTest, TheLocalBarShowsTheLocalsOfTheCompiledProcess) {
+    std::string source;
+    ASSERT_TRUE(port::ReadFileBytes(m_dir / "blink.bas", source));
+    source.erase(source.find("' Sample"));
+    source +=
+        "DIM A AS INTEGER\r\nDIM B AS FLOAT\r\nINIT:\r\n  A = 0\r\n  B = 0.0\r\nEVENT:\r\n  PAR_1 = A\r\n";
+    ASSERT_TRUE(port::WriteFileBytes((m_dir / "locals.bas").string(), source));
+    CChildFrame* f = m_frame->OpenDocumentFile(QString::fromStdString((m_dir / "locals.bas").string()));
+    ASSERT_NE(f, nullptr);
+    m_frame->OnBoot();
+    QAction* show = nullptr;
+    for (QAction* menu : m_frame->menuBar()->actions())
+        for (QAction* a : menu->menu()->actions())
+            if (a->text() == QStringLiteral("Show local varialbes")) show = a;
+    ASSERT_NE(show, nullptr);
+    show->trigger();
+    auto* bar = m_frame->findChild<CDebugLovalVars*>();
+    ASSERT_NE(bar, nullptr);
+    CompileAndWait();
+    ASSERT_TRUE(Output().contains(QStringLiteral("Process compiled."))) << Output().toStdString();
+    ASSERT_EQ(Running(1), 1);
+
+    // What the process holds: its local area as the compile laid it out.
+    const COrvel2View* v = f->View();
+    ASSERT_TRUE(v->m_localVariablesValid);
+    ASSERT_TRUE(v->m_symbolMap.count("@ILN@LDA") && v->m_symbolMap.count("@KLN@LDB"));
+    const auto a = static_cast<int32_t>(port::StrToUL32(v->m_symbolMap.at("@ILN@LDA"), 16));
+    const auto b = static_cast<int32_t>(port::StrToUL32(v->m_symbolMap.at("@KLN@LDB"), 16));
+    ASSERT_LT(std::max(a, b), v->m_localAreaWords);
+    auto writeLocal = reinterpret_cast<decltype(&TarvoSim_WriteLocal)>(m_lib.Symbol("TarvoSim_WriteLocal"));
+    auto callCount = reinterpret_cast<decltype(&TarvoSim_CallCount)>(m_lib.Symbol("TarvoSim_CallCount"));
+    ASSERT_TRUE(writeLocal && callCount);
+    const int32_t minusThree = -3;
+    const float oneAndAHalf = 1.5f;
+    int32_t bits = 0;
+    std::memcpy(&bits, &oneAndAHalf, 4);
+    ASSERT_EQ(writeLocal(336, 1, a, 1, &minusThree), 1);
+    ASSERT_EQ(writeLocal(336, 1, b, 1, &bits), 1);
+
+    auto* name = bar->findChild<QLineEdit*>(QStringLiteral("c1167"));
+    auto* type = bar->findChild<QLabel*>(QStringLiteral("c1168"));
+    auto* value = bar->findChild<QLabel*>(QStringLiteral("c1169"));
+    ASSERT_TRUE(name && type && value);
+    QTest::keyClicks(name, "a");
+    EXPECT_EQ(type->text(), QStringLiteral("Integer"));
+    ASSERT_TRUE(ProcessUntil([&] { return value->text() == QStringLiteral("-3"); }, 2000))
+        << value->text().toStdString();
+    name->setText(QStringLiteral("b"));
+    EXPECT_EQ(type->text(), QStringLiteral("Float"));
+    bar->OnTimer();
+    EXPECT_EQ(value->text(), QStringLiteral("1.5"));
+    Shot("4-local-bar");
+    name->setText(QStringLiteral("c"));
+    bar->OnTimer();
+    EXPECT_EQ(type->text(), QStringLiteral("Unknown"));
+    EXPECT_EQ(value->text(), QStringLiteral("1.5"));
+
+    // The 21065, a transputer and the TigerSHARC: the bar reads nothing.
+    name->setText(QStringLiteral("a"));
+    const int64_t calls = callCount(nullptr);
+    for (int code : {21065, 800, 0x6000}) {
+        g_ProcessorCode = code;
+        for (QAction* menu : m_frame->menuBar()->actions())
+            emit menu->menu()->aboutToShow(); // the frame binds the bar again
+        bar->OnTimer();
+    }
+    EXPECT_EQ(callCount(nullptr), calls);
+    g_ProcessorCode = 21062;
+}
+
+// The frame's panes follow the device on their own timers: the processes
+// window shows a process the device runs, and a runtime error of the
+// parameter pane's polls reaches Debug Errors once.
+TEST_F(ScenarioTest, ThePanesFollowTheDevice) {
+    CChildFrame* f = m_frame->OpenDocumentFile(QString::fromStdString((m_dir / "blink.bas").string()));
+    ASSERT_NE(f, nullptr);
+    m_frame->OnBoot();
+    f->View()->Settings().processNumber = 3;
+    CompileAndWait(); // loaded and started
+    m_frame->OnStop();
+    auto setRunning = reinterpret_cast<decltype(&TarvoSim_SetRunning)>(m_lib.Symbol("TarvoSim_SetRunning"));
+    auto setValue = reinterpret_cast<decltype(&TarvoSim_SetValue)>(m_lib.Symbol("TarvoSim_SetValue"));
+    ASSERT_TRUE(setRunning && setValue);
+    m_frame->OnShowProcessesWindow();
+    CProcesseBar* bar = m_frame->LeftPane()->ProcessesWindow();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->StateText(3), QStringLiteral("stopped"));
+    ASSERT_EQ(setRunning(336, 3, 1), 1);
+    EXPECT_TRUE(ProcessUntil([&] { return bar->StateText(3) == QStringLiteral("running"); }, 5000));
+    setRunning(336, 3, 0);
+    EXPECT_TRUE(ProcessUntil([&] { return bar->StateText(3) == QStringLiteral("stopped"); }, 5000));
+
+    ASSERT_EQ(setValue(336, 951, 1), 1);
+    ASSERT_TRUE(ProcessUntil(
+        [&] { return m_frame->HasDebugMessages() && m_frame->DebugMessages()->IsOpen(); }, 5000));
+    // Two more polls of the pane: the same error is not added again.
+    QElapsedTimer t;
+    t.start();
+    ProcessUntil([&] { return t.elapsed() > 1200; }, 2000);
+    EXPECT_EQ(m_frame->DebugMessages()->History(), "Process 1:Division by zero");
 }

@@ -8,11 +8,13 @@
 #include "frame_globals.h"
 #include "gui_texts.h"
 #include "ide_globals.h"
+#include "local_bar.h"
 #include "main_frame_window.h"
 #include "orvel_app.h"
 #include "orvel_doc.h"
 #include "orvel_view.h"
 #include "output_pane.h"
+#include "parameter_window.h"
 #include "port.h"
 #include "progress_dialog.h"
 #include "settings.h"
@@ -20,6 +22,7 @@
 #include "startup.h"
 #include "tarvo32_client.h"
 #include "tarvo32_sim.h"
+#include "timing_window.h"
 #include "trace_window.h"
 
 #include <QApplication>
@@ -131,6 +134,11 @@ void ReportBadLines(const std::string& file) {
     }
 }
 
+// The local-variables flag of the last Compile's request; whether its
+// locals hold A.
+std::atomic<int> g_lastLocalVariables{-1};
+std::atomic<bool> g_localA{true};
+
 // A source holding "HOLD" reports 35% and waits until the test lets it go;
 // one holding "THROW" ends its build with an exception.
 std::atomic<bool> g_holdBuild{false};
@@ -147,6 +155,11 @@ BuildResult FakeBuild(const BuildRequest& request) {
     ReportBadLines(request.sourcePath);
     BuildResult r;
     r.ok = MainFrame().ErrorCount() == 0;
+    if (request.kind == BuildKind::Compile) g_lastLocalVariables = request.localVariables;
+    if (request.localVariables) {
+        r.localSymbols = {{"@KLN@LDB", "00000003"}};
+        if (g_localA) r.localSymbols["@ILN@LDA"] = "00000002";
+    }
     r.codeSize = 120;
     r.workspaceSize = 4;
     r.stackSize = 8;
@@ -375,6 +388,144 @@ TEST_F(WindowTest, ShowTraceOpensOneWindowThatADeviceChangeCloses) {
     emit m_frame->processorFamilyChanged(21062, 800);
     QApplication::processEvents();
     EXPECT_FALSE(v->m_traceWindow);
+}
+
+// The online windows' menu items: each opens its window, the items follow
+// the windows, and "Compiler..." closes or renews what read the old device
+// or family.
+TEST_F(WindowTest, OnlineMenuItemsOpenTheirWindowsAndFollowTheSettings) {
+    auto action = [&](const char* text) {
+        for (QAction* menu : m_frame->menuBar()->actions()) {
+            emit menu->menu()->aboutToShow();
+            for (QAction* a : menu->menu()->actions())
+                if (a->text() == QString::fromUtf8(text)) return a;
+        }
+        ADD_FAILURE() << "no menu item " << text;
+        return static_cast<QAction*>(nullptr);
+    };
+    std::string clean = ReadBytes(m_dir / "prog.bas");
+    clean.erase(clean.find("  BAD"));
+    port::WriteFileBytes((m_dir / "clean.bas").string(), clean);
+    fs::copy_file(m_dir / "prog.bas", m_dir / "second.bas");
+    CChildFrame* first = Open(m_dir / "clean.bas");
+    CChildFrame* second = Open(m_dir / "second.bas");
+    ASSERT_TRUE(first && second);
+    second->View()->Settings().processNumber = 7;
+
+    // The local-variable bar: shown, the next Compile asks for the local
+    // symbols and the bar is bound to them; hidden, a Compile asks for none.
+    m_frame->findChild<QMdiArea*>()->setActiveSubWindow(first);
+    action("Show local varialbes")->trigger();
+    auto* bar = m_frame->findChild<CDebugLovalVars*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->View(), nullptr);
+    m_frame->OnCompile();
+    m_frame->WaitForBuild();
+    EXPECT_EQ(g_lastLocalVariables, 1);
+    COrvel2View* v = first->View();
+    EXPECT_TRUE(v->m_localVariablesValid);
+    EXPECT_EQ(v->m_localAreaWords, 4);
+    EXPECT_EQ(v->m_symbolMap.at("@KLN@LDB"), "00000003");
+    ASSERT_NE(bar->View(), nullptr);
+    EXPECT_EQ(bar->View()->localAreaWords, 4);
+    // The typed name is looked up again in the next compile's locals.
+    auto* type = bar->findChild<QLabel*>(QStringLiteral("c1168"));
+    QTest::keyClicks(bar->findChild<QLineEdit*>(QStringLiteral("c1167")), "a");
+    EXPECT_EQ(type->text(), QStringLiteral("Integer"));
+    g_localA = false;
+    m_frame->OnCompile();
+    m_frame->WaitForBuild();
+    g_localA = true;
+    EXPECT_EQ(type->text(), QStringLiteral("Unknown"));
+    bar->hide();
+    m_frame->OnCompile();
+    m_frame->WaitForBuild();
+    EXPECT_EQ(g_lastLocalVariables, 0);
+    EXPECT_FALSE(v->m_localVariablesValid);
+    EXPECT_TRUE(v->m_symbolMap.empty());
+
+    // Parameter: the window of the focused source's process, and it follows the focus.
+    ASSERT_TRUE(g_ParameterDialog);
+    m_frame->findChild<QMdiArea*>()->setActiveSubWindow(second);
+    action("Parameter")->trigger();
+    EXPECT_TRUE(g_ParameterDialog->isVisible());
+    EXPECT_EQ(g_ParameterWindowOpen, 1);
+    EXPECT_EQ(g_ParameterDialog->windowTitle(), QStringLiteral("Parameter Pr.:7"));
+    m_frame->findChild<QMdiArea*>()->setActiveSubWindow(first);
+    QApplication::processEvents();
+    EXPECT_EQ(g_ParameterDialog->windowTitle(),
+              QStringLiteral("Parameter Pr.:%1").arg(first->View()->Settings().processNumber));
+    EXPECT_FALSE(g_ParameterDialog->Field(1043)->isHidden()); // PM of a SHARC
+
+    // Timing information: only while the analyser is on and the window closed.
+    g_TimingAnalyser = 0;
+    EXPECT_FALSE(action("Show Timing Information")->isEnabled());
+    action("Enable Timing Analyser")->trigger();
+    EXPECT_EQ(g_TimingAnalyser, 1);
+    EXPECT_TRUE(action("Enable Timing Analyser")->isChecked());
+    ASSERT_TRUE(action("Show Timing Information")->isEnabled());
+    action("Show Timing Information")->trigger();
+    EXPECT_TRUE(g_TimingInfoDialog->IsOpen());
+    EXPECT_FALSE(action("Show Timing Information")->isEnabled());
+
+    // A new device closes the timing window; the parameter window stays.
+    const int model = g_SystemModel, sorel = g_TarvoSorelFlag;
+    std::string device;
+    AnswerDialog([&device](QDialog* d) {
+        auto* devices = Control<QComboBox>(d, 1045);
+        for (int i = 0; i < devices->count() && device.empty(); ++i)
+            if (devices->itemText(i) != QStringLiteral("NONE")) device = devices->itemText(i).toStdString();
+        Pick(devices, QString::fromStdString(device));
+        d->accept();
+    });
+    m_frame->OnCompilerOptions();
+    ASSERT_FALSE(device.empty());
+    EXPECT_EQ(g_DeviceNumber, DeviceNumberOfText(device));
+    EXPECT_GT(g_DeviceNumber, 0);
+    EXPECT_FALSE(g_TimingInfoDialog->IsOpen());
+    EXPECT_TRUE(action("Show Timing Information")->isEnabled());
+    EXPECT_TRUE(g_ParameterDialog->IsCreated());
+
+    // A transputer: the parameter window opens again with the free-memory
+    // field instead of PM/DM/DX, bound to the same view.
+    AnswerDialog([](QDialog* d) {
+        Pick(Control<QComboBox>(d, 1185), QStringLiteral("Tarvo-Dorka"));
+        Pick(Control<QComboBox>(d, 1086), QStringLiteral("T8"));
+        Pick(Control<QComboBox>(d, 1045), QStringLiteral("NONE"));
+        d->accept();
+    });
+    m_frame->OnCompilerOptions();
+    ASSERT_EQ(g_ProcessorCode, 800);
+    EXPECT_TRUE(g_ParameterDialog->IsCreated());
+    EXPECT_TRUE(g_ParameterDialog->isVisible());
+    EXPECT_EQ(g_ParameterWindowOpen, 1);
+    EXPECT_TRUE(g_ParameterDialog->Field(1043)->isHidden());
+    EXPECT_FALSE(g_ParameterDialog->Field(1042)->isHidden());
+    EXPECT_EQ(g_ParameterDialog->Logic().processorCode, 800);
+
+    // Closed, it no longer follows the focus; open again, it follows it, and
+    // the views that go are released (a transputer window writes its delay
+    // back on Close: to no view then).
+    g_ParameterDialog->OnCancel();
+    m_frame->findChild<QMdiArea*>()->setActiveSubWindow(second);
+    QApplication::processEvents();
+    EXPECT_FALSE(g_ParameterDialog->isVisible());
+    action("Parameter")->trigger();
+    EXPECT_EQ(g_ParameterDialog->windowTitle(), QStringLiteral("Parameter Pr.:7"));
+    CChildFrame::SetSkipSaveQuestion(true);
+    second->close();
+    QApplication::processEvents();
+    EXPECT_EQ(g_ParameterDialog->windowTitle(),
+              QStringLiteral("Parameter Pr.:%1").arg(first->View()->Settings().processNumber));
+    first->close();
+    QApplication::processEvents();
+    CChildFrame::SetSkipSaveQuestion(false);
+    g_ParameterDialog->OnCancel();
+    g_ProcessorCode = 21062;
+    g_SystemModel = model;
+    g_TarvoSorelFlag = sorel;
+    g_TimingAnalyser = 0;
 }
 
 TEST_F(WindowTest, TheParameterPaneFeedsTheDebugErrorsOnce) {

@@ -1,5 +1,5 @@
 // Line analysis: array indices, compute patterns and the splitter.
-#include "asm/array_index.h"
+#include "arguments.h"
 #include "asm/compute_pattern.h"
 #include "asm/line_split.h"
 #include "compile_error.h"

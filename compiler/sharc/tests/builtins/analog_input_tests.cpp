@@ -183,6 +183,9 @@ TEST_F(AnalogInput, ErrorsAndTheirOrder) {
     Prepare(21065);
     EXPECT_EQ(Error("ADC(3)"), 1);
     EXPECT_EQ(Error("ADCX(X)"), 1);
+    // The 21065 has no I/O address table (the reset empties the last one):
+    // the high-priority protocol is compared with the 21062's addresses.
+    SetHardwareAddresses_adsp(21062);
     std::string high = Call("ADC(3)", 1);
     Prepare(21062);
     EXPECT_EQ(Call("ADC(3)", 1), high);

@@ -101,7 +101,8 @@ TEST(SharcBuild, MakeBinFileWritesTheProcessImage) {
     EXPECT_EQ(Int32At(bytes, 4), 3000000);
     EXPECT_EQ(static_cast<uint8_t>(bytes[8]), 3);
     EXPECT_EQ(Int32At(bytes, bytes.size() - 8), 2500);
+    // The size report outlives the build in its result, not in the stage.
     EXPECT_EQ(result.codeSize, 6 * words);
-    EXPECT_EQ(g_ReportCodeSize, 6 * words);
+    EXPECT_EQ(g_ReportCodeSize, 0);
     fs::remove_all(dir);
 }

@@ -1,12 +1,14 @@
 // After any build the target's one reset leaves the state of a fresh
 // program: the next build sees nothing of the last one.
 #include "asm/compute_encoders.h"
+#include "chip_tables.h"
 #include "compile_error.h"
 #include "diagnostics.h"
 #include "image/sharc_build.h"
 #include "preprocessor.h"
 #include "state.h"
 #include "string_literals.h"
+#include "v21065/v21065.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -26,8 +28,9 @@ fs::path ExamplesDir() {
 }
 
 TEST(SharcReset, EveryStageIsFreshAfterEverySample) {
-    const CompilerTarget target = SharcTarget();
-    ASSERT_TRUE(target.reset);
+    const CompilerTarget sharc = SharcTarget(), sharc21065 = Sharc21065Target();
+    ASSERT_TRUE(sharc.reset);
+    ASSERT_TRUE(sharc21065.reset);
     const fs::path dir = fs::temp_directory_path() / ("sharc_reset_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     int built = 0;
@@ -38,7 +41,10 @@ TEST(SharcReset, EveryStageIsFreshAfterEverySample) {
         std::ifstream in(source, std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const bool lowInit = text.find("LOWINIT:") != std::string::npos;
-        for (int processor : {21062, 21160}) {
+        // The 21065L's own road after each SHARC build: nothing of the
+        // SHARC build may reach it, nothing of it the next SHARC build.
+        for (int processor : {21062, 21160, 21065}) {
+            const CompilerTarget& target = processor == 21065 ? sharc21065 : sharc;
             SCOPED_TRACE(source.string() + " " + std::to_string(processor));
             MainFrame().BeginBuild();
             BuildRequest request;
@@ -62,6 +68,12 @@ TEST(SharcReset, EveryStageIsFreshAfterEverySample) {
             EXPECT_TRUE(StmtState() == StmtState_adsp{});
             EXPECT_TRUE(ExprState() == ExprState_adsp{});
             EXPECT_TRUE(AsmState() == AsmState_adsp{});
+            EXPECT_TRUE(FrontState() == FrontState_adsp{});
+            EXPECT_TRUE(OptState() == OptState_adsp{});
+            EXPECT_TRUE(ImageState() == ImageState_adsp{});
+            EXPECT_TRUE(State21065() == State_21065{});
+            EXPECT_TRUE(g_HwAddrMux.empty());
+            EXPECT_TRUE(g_HwAddrDelayRead6.empty());
             EXPECT_TRUE(g_SourceLines.empty());
             EXPECT_TRUE(g_StringLiteralTable.empty());
             EXPECT_TRUE(g_AsmLines.empty());

@@ -20,6 +20,10 @@ protected:
         g_AsmState_tiger.LabelAddressMap["LABEL1"] = "";
     }
     void TearDown() override { ResetAsmState_tiger(); }
+    void Fresh() {
+        TearDown();
+        SetUp();
+    }
 
     // One instruction as the only one of its line, without the end-of-line bit.
     static std::vector<uint32_t> EncodeOne(const std::string& text) {

@@ -224,6 +224,7 @@ TEST_F(OnlineWindowTest, ParameterWindowFollowsTheDeviceAndSendsWhatWasEdited) {
     w.ShowForProcess(1, &viewDelay, 21062, 0);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Parameter Pr.:1"));
     EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("c1046"))->text(), QStringLiteral("in 25 ns"));
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("StatusLabel"))->text(), QStringLiteral("Sta:"));
     EXPECT_TRUE(w.TimerRunning());
     QTRY_COMPARE_WITH_TIMEOUT(w.ParField(3)->text(), QStringLiteral("9"), 1000);
     w.Logic().tick = 0;
@@ -290,17 +291,20 @@ TEST_F(OnlineWindowTest, ParameterWindowOfATransputerHasNoFloatsAndWritesTheDela
     sim.setBooted(336, 1);
     CParameter w;
     int32_t viewDelay = 100;
-    w.ShowForProcess(1, &viewDelay, 200, 1);
+    int barUpdates = 0;
+    w.ShowForProcess(1, &viewDelay, 200, 1, [&] { ++barUpdates; });
     EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("c1046"))->text(), QString::fromUtf8("in 64 \xC2\xB5s"));
     EXPECT_FALSE(w.FParField(1)->isEnabled());
     EXPECT_FALSE(w.Field(1043)->isVisible());
     EXPECT_TRUE(w.Field(1042)->isVisible());
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("StatusLabel"))->text(), QStringLiteral("Status:"));
     const auto reads = sim.callCount("TarvoOrd411_GetFParBlock");
     w.OnTimer();
     EXPECT_EQ(sim.callCount("TarvoOrd411_GetFParBlock"), reads);
     w.Logic().delay = 77;
     w.OnCancel();
     EXPECT_EQ(viewDelay, 77);
+    EXPECT_EQ(barUpdates, 1); // the process bar shows the delay written back
 }
 
 TEST_F(OnlineWindowTest, ParameterPaneColoursUsedRowsAndReportsRuntimeErrors) {

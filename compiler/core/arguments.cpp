@@ -1,0 +1,165 @@
+#include "arguments.h"
+
+#include "compile_error.h"
+#include "text_utils.h"
+
+namespace {
+
+// The position of `delimiter` in `text` at parenthesis depth 0; error 8 when
+// there is none.
+size_t DelimiterOutsideParentheses(const std::string& text, char delimiter) {
+    int depth = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == delimiter && depth == 0) return i;
+        if (text[i] == '(')
+            ++depth;
+        else if (text[i] == ')')
+            --depth;
+    }
+    RaiseCompileError(8);
+}
+
+// The text up to the last ']' (all of it when there is none).
+std::string UpToLastClose(const std::string& s) {
+    size_t p = s.rfind(']');
+    return p == std::string::npos ? s : s.substr(0, p);
+}
+
+} // namespace
+
+std::string CutArgument(const std::string& text, char delimiter, std::string& argument) {
+    size_t d = text.find(delimiter);
+    if (d == std::string::npos || d == 0) RaiseCompileError(8);
+    argument = text.substr(0, d);
+    // The delimiter found may lie inside parentheses: find the first one at depth 0.
+    if (argument.find('(') != std::string::npos) {
+        d = DelimiterOutsideParentheses(text, delimiter);
+        argument = text.substr(0, d);
+    }
+    for (char& c : argument)
+        if (c == '\t') c = ' ';
+    return text.substr(d + 1);
+}
+
+int ArgumentKind(const std::string& argument) {
+    if (argument.empty() || argument[0] < '0' || argument[0] > '9') return 1;
+    return argument.find_first_of("IJKLMNOPQRSTUVWXYZ+-*/&|%()") == std::string::npos ? 0 : 1;
+}
+
+std::string StripArgument(std::string arg) {
+    for (;;) {
+        size_t b = 0;
+        while (b < arg.size() && arg[b] == ' ')
+            ++b;
+        size_t e = arg.size();
+        while (e > b && arg[e - 1] == ' ')
+            --e;
+        arg = arg.substr(b, e - b);
+        if (arg.empty() || arg[0] != '(') return arg;
+        size_t close = arg.find(')');
+        if (close != arg.size() - 1) return arg;
+        arg = arg.substr(1, arg.size() - 2);
+    }
+}
+
+std::vector<std::string> SplitStatementArguments(std::string line, const std::string& keyword, int count) {
+    if (count == 0) return {};
+    const size_t keywordPos = line.find(keyword);
+    size_t p = line.find('(');
+    const size_t keyLength = keyword.size();
+    if (p == std::string::npos || p > keyLength + 1) {
+        if (line.size() <= keyLength || line[keyLength] != ' ') RaiseCompileError(11);
+        line.insert(line.begin() + static_cast<std::ptrdiff_t>(keyLength), '(');
+        line += ")";
+        p = line.find('(');
+    }
+    if (keywordPos == std::string::npos) RaiseCompileError(1);
+    if (count > 3) RaiseCompileError(1);
+    std::string rest = line.substr(p + 1);
+    std::vector<std::string> arguments(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        rest = CutArgument(rest, i + 1 == count ? ')' : ',', arguments[static_cast<size_t>(i)]);
+        arguments[static_cast<size_t>(i)] = StripArgument(std::move(arguments[static_cast<size_t>(i)]));
+        if (arguments[static_cast<size_t>(i)].empty()) RaiseCompileError(8);
+    }
+    return arguments;
+}
+
+std::vector<std::string> SplitCallArguments(const std::string& callText, const std::string& keyword,
+                                            int count) {
+    if (callText.find(keyword) == std::string::npos) RaiseCompileError(1);
+    if (count < 0 || count > 3) RaiseCompileError(1);
+    size_t open = callText.find('(');
+    std::string rest = open == std::string::npos ? callText : callText.substr(open + 1);
+    std::vector<std::string> arguments(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        std::string& argument = arguments[static_cast<size_t>(i)];
+        rest = CutArgument(rest, i + 1 == count ? ')' : ',', argument);
+        if (!argument.empty() && argument[0] == ' ') argument = TrimLeadingBlanks(std::move(argument));
+        if (argument.empty()) RaiseCompileError(8);
+    }
+    return arguments;
+}
+
+void SplitArrayIndices(const std::string& text, std::string& first, std::string& second, std::string& third) {
+    first.clear();
+    second.clear();
+    third.clear();
+
+    size_t open = text.find('[');
+    std::string rest = open == std::string::npos ? text : text.substr(open + 1);
+
+    size_t nextOpen = rest.find('[');
+    if (nextOpen == std::string::npos) {
+        size_t close = rest.find(']');
+        first = close == std::string::npos ? rest : rest.substr(0, close);
+        return;
+    }
+
+    std::string before = rest.substr(0, nextOpen);
+    std::string group = rest.substr(nextOpen + 1);
+    size_t close = before.find(']');
+    if (close == std::string::npos) {
+        first = before;
+        second = group;
+        return;
+    }
+    first = before.substr(0, close);
+
+    std::string thirdGroup;
+    bool hasThird = false;
+    size_t groupOpen = group.find('[');
+    size_t groupClose = group.find(']');
+    if (groupOpen == std::string::npos) {
+        second = UpToLastClose(group);
+        return;
+    }
+    if (groupClose != std::string::npos && groupClose < groupOpen) {
+        // A plain second index followed by a third group.
+        thirdGroup = group.substr(groupOpen + 1);
+        second = UpToLastClose(group.substr(0, groupOpen));
+        hasThird = true;
+    } else {
+        // The second index holds brackets of its own; the depth starts at 1 for
+        // the group's own opening bracket.
+        int depth = 1;
+        size_t end = std::string::npos;
+        for (size_t i = groupOpen; i < group.size(); ++i) {
+            if (group[i] == '[') {
+                ++depth;
+            } else if (group[i] == ']') {
+                if (--depth == 0) {
+                    end = i;
+                    break;
+                }
+            }
+        }
+        if (end == std::string::npos) RaiseCompileError(8);
+        second = group.substr(0, end);
+        if (end + 2 <= group.size()) {
+            thirdGroup = group.substr(end + 2);
+            hasThird = true;
+        }
+    }
+    if (hasThird) third = UpToLastClose(thirdGroup);
+}

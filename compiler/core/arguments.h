@@ -1,0 +1,34 @@
+// Argument lists of statements and built-in calls, and the index groups of
+// a DATA reference: the cutting rules every code generator shares.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Cuts the first argument off `text` at `delimiter`; once the plain cut holds
+// a "(" the delimiter counts only outside parentheses. Tabs of the argument
+// become blanks. Returns the rest behind the delimiter; error 8 when there
+// is no delimiter or the text starts with it.
+std::string CutArgument(const std::string& text, char delimiter, std::string& argument);
+// 0 for a plain number (a digit first, no letter from I on, no operator or
+// parenthesis), 1 otherwise.
+int ArgumentKind(const std::string& argument);
+// Blanks trimmed, then one enclosing pair of parentheses dropped, repeated
+// while the first ")" closes the opening "(": "(A+B)" -> "A+B", "(A)+(B)" stays.
+std::string StripArgument(std::string argument);
+
+// The statement form: "KEY(a,b)" or "KEY a,b" (a blank right behind the
+// keyword), `count` arguments of at most 3, each stripped. Errors 11 (neither
+// parenthesis nor blank behind the keyword), 1 (keyword missing, count
+// above 3) and 8 (argument missing or empty). No arguments for count 0.
+std::vector<std::string> SplitStatementArguments(std::string line, const std::string& keyword, int count);
+// The call form "F(a,b)": `count` arguments of at most 3, leading blanks
+// dropped. Errors 1 (keyword missing, count above 3) and 8.
+std::vector<std::string> SplitCallArguments(const std::string& callText, const std::string& keyword,
+                                            int count);
+
+// first = DATA number, second = first index, third = second index (all three
+// cleared first) of a reference such as X[5][I+1][J]. An index may itself
+// hold brackets. Raises compile error 8 when the brackets of the second group
+// do not close.
+void SplitArrayIndices(const std::string& text, std::string& first, std::string& second, std::string& third);

@@ -1,0 +1,119 @@
+#include "asm_text.h"
+
+#include "port.h"
+#include "text_utils.h"
+
+#include <cctype>
+
+void CutAssemblyLines(const std::vector<std::string>& program,
+                      const std::function<void(std::string)>& place) {
+    std::string line;
+    for (const std::string& element : program) {
+        if (element.empty()) continue;
+        const std::string upper = port::ToUpperAscii(element);
+        size_t start = 0;
+        while (start <= upper.size()) {
+            size_t end = upper.find('\n', start);
+            if (end == std::string::npos) end = upper.size();
+            line.assign(upper, start, end - start);
+            line = TrimLeadingBlanks(std::move(line));
+            if (!line.empty()) place(std::move(line));
+            start = end + 1;
+        }
+    }
+}
+
+void SplitAssemblySections(std::vector<std::string>& program, std::initializer_list<std::string_view> markers,
+                           std::initializer_list<std::vector<std::string>*> sections) {
+    for (std::vector<std::string>* section : sections)
+        section->clear();
+    size_t current = 0;
+    CutAssemblyLines(program, [&](std::string line) {
+        if (current < markers.size() && line.find(markers.begin()[current]) != std::string::npos) ++current;
+        sections.begin()[current]->push_back(std::move(line));
+    });
+    program.clear();
+}
+
+void JoinAssemblySections(std::vector<std::string>& program,
+                          std::initializer_list<std::vector<std::string>*> sections) {
+    size_t total = program.size();
+    for (const std::vector<std::string>* section : sections)
+        total += section->size();
+    program.reserve(total);
+    for (std::vector<std::string>* section : sections) {
+        for (std::string& line : *section)
+            program.push_back(std::move(line));
+        section->clear();
+    }
+}
+
+bool IsNameChar(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 0x80) return std::isalnum(u) != 0;
+    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || c == '_' ||
+           c == '@' || c == '.';
+}
+
+size_t FindWholeName(std::string_view text, std::string_view name, size_t from) {
+    if (name.empty()) return std::string_view::npos;
+    for (size_t pos = text.find(name, from); pos != std::string_view::npos; pos = text.find(name, pos + 1)) {
+        const bool before = pos == 0 || !IsNameChar(text[pos - 1]);
+        const size_t end = pos + name.size();
+        const bool after = end >= text.size() || !IsNameChar(text[end]);
+        if (before && after) return pos;
+    }
+    return std::string_view::npos;
+}
+
+bool IsLabelLine(const std::string& line) {
+    return StartsWith(line, "MA") && ContainsAfterFirst(line, ":");
+}
+
+std::string LabelOf(const std::string& line) {
+    return line.substr(0, line.find_first_of(" :,;)"));
+}
+
+bool IsNumberText(std::string_view text) {
+    if (!text.empty() && text[0] == '-') text.remove_prefix(1);
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return false;
+    for (char c : text)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+namespace {
+// Magnitude of the hexadecimal digits (stopping at the first non-digit),
+// saturating at 2^32 - 1; `negative` tells whether a "-" led.
+uint64_t HexMagnitude(std::string_view text, bool& negative) {
+    negative = !text.empty() && text[0] == '-';
+    if (negative) text.remove_prefix(1);
+    uint64_t value = 0;
+    for (char c : text) {
+        if (!std::isxdigit(static_cast<unsigned char>(c))) break;
+        const int digit =
+            std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (std::toupper(c) - 'A' + 10);
+        value = value * 16 + static_cast<uint64_t>(digit);
+        if (value > 0xFFFFFFFFull) value = 0x100000000ull; // beyond 32 bits
+    }
+    return value;
+}
+} // namespace
+
+uint32_t ParseHexUnsigned(std::string_view text) {
+    bool negative = false;
+    uint64_t value = HexMagnitude(text, negative);
+    if (value > 0xFFFFFFFFull) value = 0xFFFFFFFFull;
+    const uint32_t magnitude = static_cast<uint32_t>(value);
+    return negative ? static_cast<uint32_t>(0u - magnitude) : magnitude;
+}
+
+int32_t ParseHexSigned(std::string_view text) {
+    bool negative = false;
+    const uint64_t value = HexMagnitude(text, negative);
+    // Generated constants write negative values as their 32-bit pattern
+    // (0fffffffc is -4), so only a text beyond 32 bits saturates.
+    if (value > 0xFFFFFFFFull) return negative ? INT32_MIN : INT32_MAX;
+    const uint32_t bits = static_cast<uint32_t>(value);
+    return static_cast<int32_t>(negative ? 0u - bits : bits);
+}

@@ -1,0 +1,47 @@
+// Assembly text as the optimisers and back ends of every target read it:
+// the program cut into lines and sections and joined again, and the tests
+// on names, labels and numbers of a line.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Every element of `program` cut at LF into lines, upper case, leading
+// blanks dropped (TrimLeadingBlanks), empty lines dropped; each goes to `place`.
+void CutAssemblyLines(const std::vector<std::string>& program, const std::function<void(std::string)>& place);
+// Cuts `program` into the sections: lines go to sections[0] until a line
+// holds markers[0], from that line on to sections[1] until one holds
+// markers[1], and so on (one marker fewer than sections). The sections are
+// emptied first, `program` afterwards.
+void SplitAssemblySections(std::vector<std::string>& program, std::initializer_list<std::string_view> markers,
+                           std::initializer_list<std::vector<std::string>*> sections);
+// Appends the sections in their order to `program` and empties them.
+void JoinAssemblySections(std::vector<std::string>& program,
+                          std::initializer_list<std::vector<std::string>*> sections);
+
+// A character that can be part of a register, label or symbol name.
+bool IsNameChar(char c);
+// Position of the first occurrence of `name` at or after `from` that is a
+// whole name (no name character on either side), npos when none.
+size_t FindWholeName(std::string_view text, std::string_view name, size_t from = 0);
+// Found at a position after the first character.
+inline bool ContainsAfterFirst(std::string_view text, std::string_view part) {
+    return text.size() > 1 && text.find(part, 1) != std::string_view::npos;
+}
+// "MA...:" label lines (jump labels of the source and internal labels).
+bool IsLabelLine(const std::string& line);
+// The label of a label line: its text up to the first of blank : , ; ).
+std::string LabelOf(const std::string& line);
+
+// -?[0-9][0-9A-Fa-f]* exactly.
+bool IsNumberText(std::string_view text);
+// Reads a hexadecimal constant text: unsigned saturating at 0xFFFFFFFF,
+// a leading "-" negating modulo 2^32.
+uint32_t ParseHexUnsigned(std::string_view text);
+// Signed reading: the 32-bit pattern as two's complement; a text beyond 32
+// bits gives the largest or smallest signed value.
+int32_t ParseHexSigned(std::string_view text);

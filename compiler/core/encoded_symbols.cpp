@@ -1,0 +1,103 @@
+#include "encoded_symbols.h"
+
+#include "port.h"
+
+#include <cctype>
+#include <cstdlib>
+
+namespace {
+
+std::string Symbol(char typeLetter, char scope, char kindLetter, const std::string& classPair, bool global,
+                   const std::string& name) {
+    std::string s;
+    s.reserve(8 + name.size());
+    s += '@';
+    s += typeLetter;
+    s += scope;
+    s += kindLetter;
+    s += '@';
+    s += classPair;
+    // Only a global symbol has the second "@" before its name.
+    if (global) s += '@';
+    s += name;
+    return s;
+}
+
+} // namespace
+
+std::string LocalSymbol(char typeLetter, char kindLetter, const std::string& classPair,
+                        const std::string& name) {
+    return Symbol(typeLetter, 'L', kindLetter, classPair, false, name);
+}
+
+std::string GlobalSymbol(char typeLetter, char kindLetter, const std::string& classPair,
+                         const std::string& name) {
+    return Symbol(typeLetter, 'G', kindLetter, classPair, true, name);
+}
+
+bool IsEncodedSymbol(const std::string& text) {
+    return text.size() >= 8 && text[0] == '@' && text[4] == '@';
+}
+
+namespace {
+
+bool IsSymbolEnd(char c) {
+    return c == ')' || c == ' ' || c == ',' || c == '+';
+}
+bool IsHexDigit(char c) {
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+// Folds a "+offset" (hexadecimal) behind a symbol into its address. On success
+// `tail` loses the offset and `address` becomes "0" + the sum.
+bool FoldOffset(std::string& address, std::string& tail) {
+    size_t p = tail.find_first_not_of(' ');
+    if (p == std::string::npos || tail[p] != '+') return false;
+    size_t start = tail.find_first_not_of(' ', p + 1);
+    if (start == std::string::npos || !std::isdigit(static_cast<unsigned char>(tail[start]))) return false;
+    size_t end = start;
+    while (end < tail.size() && IsHexDigit(tail[end]))
+        ++end;
+    // "+3X" or "+2R" is no constant offset.
+    if (end < tail.size() && std::isalnum(static_cast<unsigned char>(tail[end]))) return false;
+    unsigned long base = std::strtoul(address.c_str(), nullptr, 16);
+    unsigned long offset = std::strtoul(tail.substr(start, end - start).c_str(), nullptr, 16);
+    address = port::HexZero(static_cast<uint32_t>(base + offset));
+    tail.erase(0, end);
+    return true;
+}
+
+} // namespace
+
+std::string SubstituteSymbolAddresses(const std::string& input, const SymbolAddressMap& globals,
+                                      const SymbolAddressMap& locals) {
+    std::string line = input;
+    size_t search = 0;
+    while (true) {
+        size_t at = line.find('@', search);
+        if (at == std::string::npos || line.find('@', at + 1) == std::string::npos) break;
+        size_t end = at + 1;
+        while (end < line.size() && !IsSymbolEnd(line[end]))
+            ++end;
+        std::string symbol = line.substr(at, end - at);
+        search = end;
+        if (symbol.size() < 4) continue;
+        char scope = symbol[2];
+        char kind = symbol[3];
+        if (kind != 'N' && kind != 'A') continue;
+        const SymbolAddressMap* map = nullptr;
+        if (scope == 'G')
+            map = &globals;
+        else if (scope == 'L' || scope == 'R')
+            map = &locals;
+        if (!map) continue;
+        auto it = map->find(symbol);
+        if (it == map->end()) continue;
+        std::string address = it->second;
+        std::string tail = line.substr(end);
+        FoldOffset(address, tail);
+        line = line.substr(0, at) + address + tail;
+        search = at + address.size();
+    }
+    return line;
+}

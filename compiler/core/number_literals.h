@@ -1,0 +1,23 @@
+// Number literals of the source language as every code generator reads
+// them: decimal, "...H" hexadecimal and "...B" binary.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// 32-bit value of a number literal (no range check). Error 8.
+int ParseNumberLiteral(const std::string& literal);
+// 1 when the text is a plain number (blanks ignored, one leading "-").
+int IsNumericConstant(const std::string& text);
+
+// The pieces a target's own literal formatting builds on.
+// A hexadecimal literal "...H": the checks (error 8) and the 32-bit value.
+// With `upperCaseForSign` a negative literal's digits are found after
+// upper-casing it.
+uint32_t ReadHexLiteral(const std::string& literal, bool upperCaseForSign);
+// A binary literal "...B": the checks (error 8) and the value.
+uint32_t ReadBinaryLiteral(const std::string& literal);
+// A decimal literal with no letter but "E": error 8 otherwise.
+void CheckDecimalLiteral(const std::string& literal);
+// C-style truncation to 32 bits that saturates instead of being undefined.
+int32_t TruncateToInt32(double value);

@@ -1,0 +1,164 @@
+#include "arguments.h"
+#include "asm_text.h"
+#include "compile_error.h"
+#include "download.h"
+#include "encoded_symbols.h"
+#include "number_literals.h"
+#include "register_allocator.h"
+#include "test_support.h"
+#include "trace_points.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(ArgumentLists, StatementAndCallFormsCutAtTopLevelCommas) {
+    EXPECT_EQ(SplitStatementArguments("DAC(1, (A+B))", "DAC", 2), (Args{"1", "A+B"}));
+    EXPECT_EQ(SplitStatementArguments("DAC 1,F(X,Y)", "DAC", 2), (Args{"1", "F(X,Y)"}));
+    EXPECT_EQ(SplitStatementArguments("WAIT", "WAIT", 0), Args{});
+    // A call keeps the blanks behind an argument and its parentheses.
+    EXPECT_EQ(SplitCallArguments("PEEK( (ADR) +4 ,\t2)", "PEEK", 2), (Args{"(ADR) +4 ", "2"}));
+    EXPECT_EQ(ArgumentKind("0FFH"), 0);
+    EXPECT_EQ(ArgumentKind("1+2"), 1);
+    EXPECT_EQ(ArgumentKind("X"), 1);
+}
+
+TEST(ArgumentLists, MalformedListsRaiseTheirErrors) {
+    EXPECT_EQ(ErrorOf([] { SplitStatementArguments("DACX", "DAC", 1); }), 11);
+    EXPECT_EQ(ErrorOf([] { SplitStatementArguments("DAC(1,)", "DAC", 2); }), 8);
+    EXPECT_EQ(ErrorOf([] { SplitStatementArguments("DAC(1,2", "DAC", 2); }), 8);
+    EXPECT_EQ(ErrorOf([] { SplitStatementArguments("DAC(1,2,3,4)", "DAC", 4); }), 1);
+    EXPECT_EQ(ErrorOf([] { SplitCallArguments("ABS(1)", "PEEK", 1); }), 1);
+    EXPECT_EQ(ErrorOf([] { SplitCallArguments("PEEK(F(1)", "PEEK", 1); }), 8);
+}
+
+TEST(NumberLiterals, ValuesAndErrors) {
+    EXPECT_EQ(ParseNumberLiteral("0FFH"), 255);
+    EXPECT_EQ(ParseNumberLiteral("-10H"), -16);
+    EXPECT_EQ(ParseNumberLiteral("101B"), 5);
+    EXPECT_EQ(ParseNumberLiteral("1E10"), INT32_MAX);
+    EXPECT_EQ(ParseNumberLiteral("1FFFFFFFFH"), -1);
+    EXPECT_EQ(ErrorOf([] { ParseNumberLiteral("0FH1"); }), 8);
+    EXPECT_EQ(ErrorOf([] { ParseNumberLiteral("12X"); }), 8);
+    EXPECT_EQ(IsNumericConstant("-0FFH"), 1);
+    EXPECT_EQ(IsNumericConstant("1+2"), 0);
+    EXPECT_EQ(IsNumericConstant(""), 0);
+}
+
+TEST(TracePoints, ScansStopAtTheLoopsOwnEnds) {
+    const Args nested = {"DO", "FOR I = 1 TO 2", "TRACE_MODE_POINT", "NEXT I", "UNTIL X", "TRACE_MODE_POINT"};
+    EXPECT_EQ(LoopHasTracePoint(nested, 4, 0), 1);
+    EXPECT_EQ(LoopHasTracePointForward(nested, 1, 0), 1);
+    EXPECT_EQ(LoopHasTracePoint(nested, 3, 1), 1);
+    const Args inner = {"DO", "DO", "TRACE_MODE_POINT", "UNTIL(X)", "UNTIL Y", "TRACE_MODE_POINT"};
+    // The outer loop holds the inner one's trace point; the scan from behind the
+    // inner DO stops at its UNTIL before the outer loop's end.
+    EXPECT_EQ(LoopHasTracePointForward(inner, 1, 0), 1);
+    const Args after = {"DO", "DO", "UNTIL(X)", "TRACE_MODE_POINT", "UNTIL Y"};
+    EXPECT_EQ(LoopHasTracePointForward(after, 2, 0), 0);
+    EXPECT_EQ(LoopHasTracePoint(after, 2, 0), 0);
+    EXPECT_EQ(LoopHasTracePoint(after, 9, 0), 0);
+    EXPECT_EQ(LoopHasTracePointForward(after, -1, 0), 0);
+}
+
+TEST(AssemblyText, SectionsSplitAtTheirMarkersAndJoinInOrder) {
+    std::vector<std::string> program = {"a = 1;\n  b = 2;\n\n", "", "@EVT;\nc;", "d;\n@FIN;", "e;"};
+    std::vector<std::string> first = {"stale"}, second, third;
+    SplitAssemblySections(program, {"@EVT;", "@FIN;"}, {&first, &second, &third});
+    EXPECT_TRUE(program.empty());
+    EXPECT_EQ(first, (Args{"A = 1;", "B = 2;"}));
+    EXPECT_EQ(second, (Args{"@EVT;", "C;", "D;"}));
+    EXPECT_EQ(third, (Args{"@FIN;", "E;"}));
+    JoinAssemblySections(program, {&first, &second, &third});
+    EXPECT_EQ(program, (Args{"A = 1;", "B = 2;", "@EVT;", "C;", "D;", "@FIN;", "E;"}));
+    EXPECT_TRUE(first.empty() && second.empty() && third.empty());
+}
+
+TEST(EncodedSymbols, BuiltAndReplacedByTheirAddresses) {
+    EXPECT_EQ(LocalSymbol('I', 'N', "LD", "COUNT"), "@ILN@LDCOUNT");
+    EXPECT_EQ(GlobalSymbol('K', 'D', "ED", "DATA[3]"), "@KGD@ED@DATA[3]");
+    EXPECT_TRUE(IsEncodedSymbol("@ILN@LDX"));
+    EXPECT_FALSE(IsEncodedSymbol("@ILN@LD"));
+    const SymbolAddressMap globals = {{"@IGN@LD@X", "030130"}};
+    const SymbolAddressMap locals = {{"@ILA@LDARR", "0100"}};
+    EXPECT_EQ(SubstituteSymbolAddresses("R0 = DM(@IGN@LD@X + 2);", globals, locals), "R0 = DM(030132);");
+    EXPECT_EQ(SubstituteSymbolAddresses("I4 = @ILA@LDARR ;", globals, locals), "I4 = 0100 ;");
+    EXPECT_EQ(SubstituteSymbolAddresses("R0 = DM(@IGN@LD@Y);", globals, locals), "R0 = DM(@IGN@LD@Y);");
+}
+
+TEST(RegisterPools, TableNamesSlotsAndClassesHandThemOut) {
+    // A small table: XR0-XR3 in slots 0-3, an accumulator named ACC in slot 4.
+    const auto slot = [](const std::string& name) {
+        return RegisterSlotIn({{"ACC", 4, 0}, {"XR", 0, 4}}, name);
+    };
+    EXPECT_EQ(slot("XR3"), 3);
+    EXPECT_EQ(slot("XR4"), -1);
+    EXPECT_EQ(slot("XRA"), -1);
+    EXPECT_EQ(slot("ACC"), 4);
+    EXPECT_EQ(slot("Y1"), -1);
+    RegisterPool<5> pool;
+    const RegisterClass upper{2, 3, 0, "XR"};
+    EXPECT_EQ(pool.Allocate(upper, 1), "XR2");
+    EXPECT_EQ(pool.Allocate(upper, 0), "XR3");
+    EXPECT_EQ(pool.CountFree(upper), 1);
+    pool.Push();
+    EXPECT_EQ(pool.Allocate(upper, 1), "XR3");
+    EXPECT_EQ(ErrorOf([&] { pool.Allocate(upper, 1); }), 1);
+    pool.Pop();
+    EXPECT_EQ(pool.CountFree(upper), 1);
+    EXPECT_EQ(ErrorOf([&] { pool.Pop(); }), 1);
+    pool.Bind("COUNT", "XR0", 0);
+    std::string reg, variable;
+    EXPECT_TRUE(pool.RegisterOf("@ILN@LDCOUNT", reg));
+    EXPECT_EQ(reg, "XR0");
+    EXPECT_TRUE(pool.VariableOf("XR0", variable));
+    EXPECT_EQ(variable, "COUNT");
+    EXPECT_EQ(pool.pinned[0], 1);
+    pool.Reset();
+    EXPECT_FALSE(pool.RegisterOf("COUNT", reg));
+    EXPECT_EQ(pool.inUse[2], 0);
+}
+
+TEST(Download, WaitsLoadsSetsAndStartsInOrder) {
+    std::vector<std::string> log;
+    int running = 2;
+    DownloadDeviceCalls calls;
+    calls.readSystemValue = [&](int, int number, int32_t* value) {
+        log.push_back("read " + std::to_string(number));
+        *value = running > 0 ? running-- : 0;
+        return 1;
+    };
+    calls.writeSystemValue = [&](int, int number, int32_t value) {
+        log.push_back("write " + std::to_string(number) + "=" + std::to_string(value));
+        return 1;
+    };
+    calls.startProcess = [&](int, int code) { log.push_back("start " + std::to_string(code)); };
+    calls.waitForStopPoll = [&](int poll) {
+        log.push_back("poll " + std::to_string(poll));
+        return false;
+    };
+    DownloadRequest request;
+    request.processNumber = 12;
+    request.delay = 7;
+    request.loops = 3;
+    EXPECT_TRUE(RunDownload(calls, request, [&] {
+        log.push_back("load");
+        return 1;
+    }));
+    EXPECT_EQ(log, (Args{"read 5902", "poll 0", "read 5902", "poll 1", "read 5902", "load", "write 5912=7",
+                         "write 5922=3", "start 123"}));
+    // A refused load sets nothing; a device without a write call fails the download.
+    log.clear();
+    EXPECT_EQ(ErrorOf([&] { RunDownload(calls, request, [] { return 3; }); }), 53);
+    EXPECT_EQ(log, Args{"read 5902"});
+    calls.writeSystemValue = nullptr;
+    EXPECT_EQ(ErrorOf([&] { RunDownload(calls, request, [] { return 1; }); }), 18);
+    calls.waitForStopPoll = [](int) { return true; };
+    running = 1;
+    EXPECT_FALSE(RunDownload(calls, request, [] { return 1; }));
+}
+
+} // namespace

@@ -1,3 +1,0 @@
-#include "builtins_state.h"
-
-void ResetBuiltinsState_adsp() {}

@@ -1,5 +1,0 @@
-// Per-build globals of this stage.
-#pragma once
-
-// Empties every global of this stage.
-void ResetBuiltinsState_adsp();

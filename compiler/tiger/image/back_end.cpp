@@ -1,0 +1,163 @@
+#include "image/back_end.h"
+
+#include "asm/line.h"
+#include "asm/registry.h"
+#include "back/jumps.h"
+#include "build_settings.h"
+#include "compile_error.h"
+#include "control_flow.h"
+#include "diagnostics.h"
+#include "image/text_prep.h"
+#include "state.h"
+#include "text_utils.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace {
+
+constexpr uint32_t kNopEnd = 0xB3C00000;
+
+void WriteListing(const std::vector<std::string>& lines) {
+    std::ofstream out("Orvel.Binbefor", std::ios::trunc);
+    if (!out) return;
+    for (const auto& l : lines)
+        out << l << '\n';
+}
+
+int SectionAddress(const char* label, bool required) {
+    const auto& labels = g_AsmState_tiger.LabelAddressMap;
+    auto it = labels.find(label);
+    if (it == labels.end() || it->second.empty()) {
+        if (required) RaiseCompileError(1);
+        return 0;
+    }
+    return static_cast<int>(std::strtol(it->second.c_str(), nullptr, 10));
+}
+
+// The symbol state of the build; the local addresses go to the view's map
+// first when it asked for them (none after a failure).
+void ReleaseSymbols(const TigerBackEndArgs* args) {
+    auto& a = g_AsmState_tiger;
+    a.StatementMap.clear();
+    g_ImageState_tiger.ConstTableTexts.clear();
+    a.LabelRecords.clear();
+    a.JumpRecords.clear();
+    a.LabelAddressMap.clear();
+    if (args && args->localVariables && args->localMap)
+        CopyStringToStringMap(*args->localMap, a.LocalAddressMap);
+    a.LocalAddressMap.clear();
+    a.GlobalAddressMap.clear();
+}
+
+void ReleaseAll() {
+    ReleaseSymbols(nullptr);
+    g_RuntimeCallFixups.clear();
+}
+
+bool RemoveFile(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::remove(path, ec) || !std::filesystem::exists(path, ec);
+}
+
+void Build(std::vector<std::string>& asmLines, TigerBackEndArgs& args, const std::string& file) {
+    auto& image = g_ImageState_tiger;
+    // Stage 3.
+    for (int& c : image.SegmentWords)
+        c = 0;
+    image.ConstTableSize = 0;
+    image.InitHighAddress = 0;
+    if (args.externalMemory)
+        for (int& c : args.sectionMemoryClass)
+            if (c == 0) c = 3;
+    // Stages 4 to 10.
+    RegisterMnemonics_tiger(args.processorCode);
+    std::vector<std::string> lines;
+    PrepareAssemblyText_tiger(asmLines, lines);
+    if (g_ExtendedOutput) WriteListing(lines);
+    // Stage 11.
+    std::vector<uint32_t> code;
+    code.reserve(lines.size() + lines.size() / 2);
+    for (auto& element : lines) {
+        if (element.empty()) continue;
+        AssembleLine_tiger(TrimTrailingBlanks(TrimLeadingBlanks(element)), code);
+        std::string().swap(element);
+    }
+    lines.clear();
+    // Stage 12.
+    image.FinishPointerAddress = SectionAddress("@FINISHPOINTER", true);
+    image.EventPointerAddress = SectionAddress("@EVENTPOINTER", true);
+    image.SaveContextPointerAddress = SectionAddress("@SAVECONTEXTPOINTER", true);
+    image.RestoreContextPointerAddress = SectionAddress("@RESTORECONTEXTPOINTER", true);
+    image.InitHighAddress = SectionAddress("@INITHIGH", false);
+    // Stages 13, 14.
+    BuildConstTableWords_tiger();
+    if (!ResolveJumps_tiger(code, 0, nullptr, nullptr)) RaiseCompileError(1);
+    // Stage 15.
+    while (code.size() % 4)
+        code.push_back(kNopEnd);
+    if (code.size() > static_cast<size_t>(kMaxCodeWords_tiger)) RaiseCompileError(40);
+    image.ReportCodeSize = static_cast<int>(code.size() * 4);
+    image.ReportWorkspaceSize = image.SegmentWords[2];
+    image.ReportStackSize = args.stack1MaxUsage;
+    // Stage 16.
+    TigerImageFields fields;
+    fields.version = args.version;
+    fields.processNumber = args.processNumber;
+    fields.stack1 = args.stack1MaxUsage;
+    fields.stack2 = args.stack2MaxUsage;
+    fields.eventSource = args.eventSource;
+    fields.priority = args.priority;
+    fields.level = args.level;
+    for (int k = 0; k < 4; ++k)
+        fields.sectionMemoryClass[k] = args.sectionMemoryClass[k];
+    fields.dataStructs = args.dataStructs;
+    fields.delay = args.delay;
+    fields.loops = args.loops;
+    if (!WriteProcessImage_tiger(file, code, fields))
+        MainFrame().ReportCompileError(g_LanguageEnglish ? "The binary file cannot be created!"
+                                                         : "Die Bin\xE4rdatei konnte nicht erstellt werden!",
+                                       "", file, -1);
+    code.clear();
+    // Stage 17.
+    ReleaseSymbols(&args);
+    // Stage 18.
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec) &&
+        std::filesystem::file_size(file, ec) >= static_cast<uintmax_t>(kMaxImageBytes_tiger)) {
+        RemoveFile(file);
+        RaiseCompileError(111);
+    }
+    // Stage 19.
+    if (args.deviceNumber > 0) {
+        if (!args.download) RaiseCompileError(1);
+        args.download(file, args);
+    }
+    // Stage 20.
+    if (!args.makeBinFile && !RemoveFile(file)) RaiseCompileError(1);
+    g_RuntimeCallFixups.clear();
+}
+
+} // namespace
+
+std::string RunBackEnd_tiger(std::vector<std::string>& asmLines, TigerBackEndArgs& args) {
+    const std::string file = args.baseName + ".TBT";
+    try {
+        Build(asmLines, args, file);
+    } catch (CCompilerexception& e) {
+        ReleaseAll();
+        asmLines.clear();
+        if (!args.makeBinFile) RemoveFile(file);
+        e.m_LineNumber = 0;
+        e.m_LineText.assign(1, ' '); // GCC 12 warns falsely on = " " here
+        throw;
+    } catch (...) {
+        ReleaseAll();
+        asmLines.clear();
+        if (!args.makeBinFile) RemoveFile(file);
+        throw;
+    }
+    return args.baseName;
+}

@@ -1,0 +1,99 @@
+#include "image/process_image.h"
+
+#include "control_flow.h"
+#include "port.h"
+#include "state.h"
+
+#include <filesystem>
+
+namespace {
+
+void PutLE(std::vector<uint8_t>& out, int64_t value) {
+    uint32_t v = static_cast<uint32_t>(value);
+    for (int k = 0; k < 4; ++k)
+        out.push_back(static_cast<uint8_t>(v >> (8 * k)));
+}
+void PutBE(std::vector<uint8_t>& out, uint32_t v) {
+    for (int k = 3; k >= 0; --k)
+        out.push_back(static_cast<uint8_t>(v >> (8 * k)));
+}
+
+} // namespace
+
+std::vector<uint8_t> TigerImageBytes(const std::vector<uint32_t>& code, const TigerImageFields& f) {
+    const auto& s = g_ImageState_tiger;
+    const size_t n = code.size();
+    std::vector<uint8_t> out;
+    out.reserve(
+        4 * (41 + n + 2 * g_RuntimeCallFixups.size() + s.ConstTableWords.size() + 5 * f.dataStructs.size()));
+    const int64_t header[29] = {f.version,
+                                3000000,
+                                f.processNumber,
+                                static_cast<int64_t>(n),
+                                0,
+                                f.stack1,
+                                1,
+                                f.stack2,
+                                2,
+                                s.SegmentWords[0],
+                                s.SegmentWords[1],
+                                s.SegmentWords[2],
+                                s.SegmentWords[3],
+                                static_cast<int64_t>(s.ConstTableWords.size()),
+                                2,
+                                f.eventSource == 1 ? 1 : 0,
+                                s.InitHighAddress,
+                                s.EventPointerAddress,
+                                s.FinishPointerAddress,
+                                int64_t(s.SaveContextPointerAddress) - s.FinishPointerAddress,
+                                int64_t(s.RestoreContextPointerAddress) - s.FinishPointerAddress,
+                                f.priority,
+                                f.level,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                static_cast<int64_t>(g_RuntimeCallFixups.size())};
+    for (int64_t w : header)
+        PutLE(out, w);
+    for (uint32_t w : code)
+        PutBE(out, w);
+    for (const auto& fixup : g_RuntimeCallFixups) {
+        PutLE(out, fixup->m_Routine);
+        PutLE(out, fixup->m_Position);
+    }
+    const int64_t lengths[4] = {s.InitHighAddress, int64_t(s.EventPointerAddress) - s.InitHighAddress,
+                                int64_t(s.FinishPointerAddress) - s.EventPointerAddress,
+                                static_cast<int64_t>(n) - s.FinishPointerAddress};
+    for (int k = 0; k < 4; ++k) {
+        PutLE(out, lengths[k]);
+        PutLE(out, f.sectionMemoryClass[k]);
+    }
+    for (uint32_t w : s.ConstTableWords)
+        PutLE(out, w);
+    PutLE(out, static_cast<int64_t>(f.dataStructs.size()));
+    for (const auto& d : f.dataStructs) {
+        PutLE(out, d.number);
+        PutLE(out, d.type);
+        PutLE(out, d.size);
+        PutLE(out, d.memoryClass);
+        PutLE(out, d.fifo);
+    }
+    PutLE(out, f.delay);
+    PutLE(out, f.loops);
+    PutLE(out, 1011);
+    return out;
+}
+
+bool WriteProcessImage_tiger(const std::string& path, const std::vector<uint32_t>& code,
+                             const TigerImageFields& fields) {
+    const std::vector<uint8_t> bytes = TigerImageBytes(code, fields);
+    if (port::WriteFileBytes(path,
+                             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
+        return true;
+    // A truncated image must not be loaded.
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    return false;
+}

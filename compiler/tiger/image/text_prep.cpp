@@ -1,0 +1,271 @@
+#include "image/text_prep.h"
+
+#include "asm/encoder.h"
+#include "compile_error.h"
+#include "control_flow.h"
+#include "state.h"
+#include "text_utils.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+std::string Trim(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && IsSpace(s[b]))
+        ++b;
+    while (e > b && IsSpace(s[e - 1]))
+        --e;
+    return s.substr(b, e - b);
+}
+std::string TrimEnd(std::string s) {
+    while (!s.empty() && IsSpace(s.back()))
+        s.pop_back();
+    return s;
+}
+// Leading blanks removed; then a leading line feed dropped and blanks removed again.
+std::string DropLeading(std::string s) {
+    s = TrimLeadingBlanks(std::move(s));
+    if (!s.empty() && s[0] == '\n') s = TrimLeadingBlanks(s.substr(1));
+    return s;
+}
+std::string Upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+int Decimal(const std::string& s) {
+    return static_cast<int>(std::strtol(s.c_str(), nullptr, 10));
+}
+
+int& SegmentCounter(char letter) {
+    if (letter == 'C') return g_ImageState_tiger.ConstTableSize;
+    int k = SegmentIndex_tiger(letter);
+    if (k < 0) RaiseCompileError(1);
+    return g_ImageState_tiger.SegmentWords[k];
+}
+
+bool IsTypeLetter(char c) {
+    return c && std::string_view("HIJKSDF").find(c) != std::string_view::npos;
+}
+bool IsDeclaration(const std::string& p) {
+    return p.size() >= 6 && p[0] == '@' && IsTypeLetter(p[1]) && (p[2] == 'L' || p[2] == 'G') &&
+           (p[3] == 'N' || p[3] == 'A' || p[3] == 'D' || p[3] == 'B') && p[4] == '@';
+}
+int WordUnit(char type) {
+    return type == 'D' || type == 'H' || type == 'F' ? 2 : 1;
+}
+// The decimal number inside the k-th pair of brackets (k from 0).
+int Dimension(const std::string& p, int k) {
+    size_t open = std::string::npos;
+    for (int i = 0; i <= k; ++i) {
+        open = p.find('[', open == std::string::npos ? 0 : open + 1);
+        if (open == std::string::npos) RaiseCompileError(1);
+    }
+    size_t close = p.find(']', open);
+    if (close == std::string::npos) RaiseCompileError(1);
+    return Decimal(p.substr(open + 1, close - open - 1));
+}
+
+void LayOutLocal(const std::string& p) {
+    const char type = p[1], kind = p[3], segment = p[5];
+    int& c = SegmentCounter(segment);
+    const int u = WordUnit(type);
+    std::string symbol;
+    int address;
+    if (kind == 'N') {
+        symbol = p;
+        address = c;
+        c += u;
+    } else {
+        symbol = p.substr(0, p.find('['));
+        address = segment == 'C' ? c : c - u;
+        const int n = Dimension(p, 0);
+        if (kind == 'A') {
+            c += n + 1 + (type == 'S' ? 2 : 0) + (u == 2 ? n + 1 : 0);
+        } else {
+            const int m = Dimension(p, 1);
+            c += (n + 1) * (m + 1) * u;
+        }
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "0%x", static_cast<unsigned>(address));
+    g_AsmState_tiger.LocalAddressMap[symbol] = text;
+}
+
+void TreatPiece(const std::string& piece, const std::string& separator, std::vector<std::string>& lines) {
+    if (piece.empty()) return;
+    if (StartsWith(piece, ".V_ALLIGN(4,")) {
+        int& c = SegmentCounter(piece.size() > 12 ? piece[12] : '\0');
+        c = (c + 3) / 4 * 4;
+        return;
+    }
+    if (IsDeclaration(piece)) {
+        std::string declaration = piece.substr(0, piece.find(' '));
+        if (declaration[2] == 'L') LayOutLocal(declaration);
+        return;
+    }
+    lines.push_back(piece + separator);
+}
+
+void SplitElement(const std::string& element, std::vector<std::string>& lines) {
+    std::string c = Upper(element);
+    if (c.find(';') == std::string::npos && !c.empty()) {
+        size_t colon = c.find(':');
+        if (colon != std::string::npos && colon > 0) {
+            std::string t = TrimEnd(c);
+            if (t.find(':') == t.size() - 1) lines.push_back(TrimLeadingBlanks(t));
+        }
+    }
+    while (c.find(';') != std::string::npos) {
+        size_t p = c.find(';');
+        // An element whose last ";" has no line feed after it ends there.
+        size_t n = c.find('\n');
+        if (n == std::string::npos) n = c.size();
+        std::string separator;
+        if (p < n) {
+            separator = c.compare(p, 2, ";;") == 0 ? ";;" : ";";
+        } else {
+            p = n;
+        }
+        std::string piece = DropLeading(c.substr(0, p));
+        c = p < c.size() ? c.substr(p + 1) : std::string();
+        if (c.find(';') == std::string::npos && !c.empty()) {
+            c = DropLeading(c);
+            if (!c.empty() && c.back() == '\n') {
+                c = TrimEnd(c.substr(0, c.size() - 1));
+                if (!piece.empty()) RaiseCompileError(1);
+                piece = c;
+                separator.clear();
+            }
+            c.clear();
+        }
+        TreatPiece(piece, separator, lines);
+    }
+}
+
+// "CONST_TABELLE(element,value)" -> the table text; false when the line has
+// not that form and stays.
+bool TakeConstTableLine(const std::string& line) {
+    std::string t = RemoveBlanks(line.substr(14));
+    size_t p = t.find(',');
+    if (p == std::string::npos || p == 0) return false;
+    std::string e = t.substr(0, p), r = t.substr(p + 1);
+    size_t q = r.find(')');
+    if (q == std::string::npos || q == 0) return false;
+    std::string v = r.substr(0, q);
+    if (e.size() < 6 || e[0] != '@' || !IsTypeLetter(e[1]) || e[2] != 'L' ||
+        (e[3] != 'N' && e[3] != 'A' && e[3] != 'D') || e[4] != '@' || e[5] != 'C')
+        RaiseCompileError(1);
+    const auto& locals = g_AsmState_tiger.LocalAddressMap;
+    size_t bracket = e.find('[', 1);
+    long a;
+    if (bracket == std::string::npos) {
+        if (e[3] != 'N') RaiseCompileError(1);
+        auto it = locals.find(e);
+        if (it == locals.end()) RaiseCompileError(1);
+        a = ParseImmediateValue_tiger(it->second);
+    } else {
+        if (e[3] == 'N') RaiseCompileError(1);
+        auto it = locals.find(e.substr(0, bracket));
+        if (it == locals.end()) RaiseCompileError(1);
+        a = static_cast<long>(ParseImmediateValue_tiger(it->second)) + Dimension(e, 0);
+    }
+    auto& texts = g_ImageState_tiger.ConstTableTexts;
+    if (a < 0 || static_cast<size_t>(a) >= texts.size()) RaiseCompileError(1);
+    texts[static_cast<size_t>(a)] = v;
+    return true;
+}
+
+} // namespace
+
+int SegmentIndex_tiger(char letter) {
+    switch (letter) {
+    case '0':
+        return 0;
+    case '1':
+        return 1;
+    case '2':
+        return 2;
+    case 'E':
+        return 3;
+    default:
+        return -1;
+    }
+}
+
+void PrepareAssemblyText_tiger(std::vector<std::string>& asmLines, std::vector<std::string>& lines) {
+    // Stage 5: comments; an element left empty goes.
+    std::vector<std::string> kept;
+    kept.reserve(asmLines.size());
+    for (auto& element : asmLines) {
+        std::string t = Trim(element);
+        size_t comment = t.find("//");
+        if (comment != std::string::npos) {
+            t = Trim(t.substr(0, comment));
+            element = t + "\n";
+        }
+        if (!Trim(element).empty() || element.find(';') != std::string::npos)
+            kept.push_back(std::move(element));
+    }
+    asmLines.clear();
+    // Stage 6: pieces, data layout.
+    std::vector<std::string> pieces;
+    pieces.reserve(kept.size());
+    for (auto& element : kept) {
+        SplitElement(element, pieces);
+        std::string().swap(element);
+    }
+    kept.clear();
+    // Stage 7.
+    g_AsmState_tiger.GlobalAddressMap["@IGA@AMIBOMEM"] = "32FFFFFF";
+    // Stage 8: constant-table lines leave the list for the table.
+    auto& texts = g_ImageState_tiger.ConstTableTexts;
+    if (g_ImageState_tiger.ConstTableSize > 0) {
+        texts.assign(static_cast<size_t>(g_ImageState_tiger.ConstTableSize), "0");
+        std::erase_if(pieces, [](const std::string& l) {
+            return StartsWith(l, "CONST_TABELLE(") && TakeConstTableLine(l);
+        });
+    }
+    // Stage 9: pieces back into lines; labels entered for the assembly.
+    lines.reserve(lines.size() + pieces.size());
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        std::string line = std::move(pieces[k]);
+        size_t semicolon = line.find(';');
+        if (semicolon != std::string::npos && semicolon > 0) {
+            while (line.find(";;") == std::string::npos && k + 1 < pieces.size())
+                line += pieces[++k];
+        } else {
+            g_AsmState_tiger.LabelAddressMap[line.substr(0, line.find(':'))] = "";
+        }
+        lines.push_back(std::move(line));
+    }
+}
+
+void BuildConstTableWords_tiger() {
+    auto& s = g_ImageState_tiger;
+    s.ConstTableWords.assign(s.ConstTableTexts.size(), 0);
+    for (size_t j = 0; j < s.ConstTableTexts.size(); ++j) {
+        const std::string& text = s.ConstTableTexts[j];
+        if (text.empty() || text[0] != 'M') {
+            s.ConstTableWords[j] = static_cast<uint32_t>(Decimal(text));
+            continue;
+        }
+        size_t p = text.find('-');
+        if (p == std::string::npos || p == 0) RaiseCompileError(1);
+        std::string from = RemoveBlanks(text.substr(0, p)), to = RemoveBlanks(text.substr(p + 1));
+        auto it = g_AsmState_tiger.LabelAddressMap.find(to);
+        if (it == g_AsmState_tiger.LabelAddressMap.end() || it->second.empty()) RaiseCompileError(44);
+        g_AsmState_tiger.JumpRecords.push_back(std::make_unique<CSprung_tiger>(
+            Decimal(it->second), nullptr, from, "CONST_TABELLE", static_cast<int>(j)));
+    }
+    s.ConstTableSize = static_cast<int>(s.ConstTableWords.size());
+    while (s.ConstTableWords.size() % 4)
+        s.ConstTableWords.push_back(0);
+    s.ConstTableSize = static_cast<int>(s.ConstTableWords.size());
+}

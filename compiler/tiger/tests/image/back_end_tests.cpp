@@ -1,0 +1,155 @@
+// The whole back end on hand-written process text, read back by the
+// simulated device's reader.
+#include "../asm/asm_fixture.h"
+#include "image/back_end.h"
+#include "process_image.h"
+#include "text_utils.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Process(const std::vector<std::string>& event = {"NOP;;\n"}, bool initHigh = true,
+                                 bool restore = true) {
+    std::vector<std::string> t = {"@ILN@2COUNT;\n", "NOP;;\n", ".C_ALLIGN(4);;\n"};
+    if (initHigh) t.insert(t.end(), {"@INITHIGH:\n", "J0 = 5;;\n", ".C_ALLIGN(4);;\n"});
+    t.insert(t.end(), {"@EVENTPOINTER:\n", "LOOP1:\n", "NOP; NOP;;\n"});
+    t.insert(t.end(), event.begin(), event.end());
+    t.insert(t.end(), {"JUMP LOOP1;;\n", "CALL @CALL_ADDRESS@5 (ABS);;\n", ".C_ALLIGN(4);;\n",
+                       "@FINISHPOINTER:\n", "NOP;;\n", "@SAVECONTEXTPOINTER:\n", "NOP;;\n"});
+    if (restore) t.push_back("@RESTORECONTEXTPOINTER:\n");
+    t.push_back("NOP;;\n");
+    return t;
+}
+
+class TigerBackEnd : public TigerAsm {
+protected:
+    void SetUp() override {
+        TigerAsm::SetUp();
+        dir = fs::temp_directory_path() / ("tiger_back_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        args.baseName = (dir / "P").string();
+        args.makeBinFile = 1;
+        args.processNumber = 3;
+        args.delay = 913;
+        args.loops = 7;
+        args.priority = 1;
+        args.stack1MaxUsage = 4;
+    }
+    void TearDown() override {
+        fs::remove_all(dir);
+        g_RuntimeCallFixups.clear();
+        TigerAsm::TearDown();
+    }
+    std::string File() const { return args.baseName + ".TBT"; }
+    std::string Bytes() const {
+        std::ifstream in(File(), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    int Build(std::vector<std::string> text) {
+        return ErrorOf([&] { RunBackEnd_tiger(text, args); });
+    }
+    static uint32_t Word(const std::string& b, size_t n) { // header word n from 1, little-endian
+        uint32_t v = 0;
+        for (int k = 3; k >= 0; --k)
+            v = v << 8 | static_cast<uint8_t>(b[4 * (n - 1) + k]);
+        return v;
+    }
+    fs::path dir;
+    TigerBackEndArgs args;
+};
+
+TEST_F(TigerBackEnd, AProcessBecomesAnImageTheDeviceAccepts) {
+    args.dataStructs.push_back({1, 5, 11, 3, 0});
+    ASSERT_EQ(Build(Process()), 0);
+    std::string bytes = Bytes();
+    tarvo32sim::ProcessImage image;
+    std::string why;
+    ASSERT_TRUE(tarvo32sim::ReadTigerImageFile(bytes, 0x6000, image, why)) << why;
+    EXPECT_EQ(Word(bytes, 2), 3000000u);
+    EXPECT_EQ(image.process, 3);
+    EXPECT_EQ(image.codeWords % 4, 0);
+    EXPECT_EQ(image.priority, 1);
+    EXPECT_EQ(image.segments[2], 1) << "COUNT in segment 2";
+    ASSERT_EQ(image.fixups.size(), 1u);
+    EXPECT_EQ(image.fixups[0].second, 5);
+    EXPECT_EQ(image.delay, 913);
+    EXPECT_EQ(image.loops, 7);
+    EXPECT_EQ(image.data.size(), 1u);
+    EXPECT_EQ(bytes.size(), 4 * (41 + size_t(image.codeWords) + 2 + 5));
+    // The NOP is stored big-endian; the labels moved with the alignment.
+    EXPECT_EQ(bytes.substr(116, 4), std::string("\xB3\xC0\x00\x00", 4));
+    EXPECT_EQ(image.initHigh % 4, 0);
+    EXPECT_EQ(image.event % 4, 0);
+    EXPECT_EQ(g_ImageState_tiger.ReportCodeSize, 4 * image.codeWords);
+    EXPECT_EQ(g_ImageState_tiger.ReportWorkspaceSize, 1);
+    EXPECT_EQ(g_ImageState_tiger.ReportStackSize, 4);
+    EXPECT_TRUE(g_AsmState_tiger.StatementMap.empty());
+    EXPECT_TRUE(g_AsmState_tiger.LabelAddressMap.empty());
+    // The tail: d, the records, delay, loops, 1011.
+    const size_t end = bytes.size() / 4;
+    EXPECT_EQ(Word(bytes, end), 1011u);
+}
+
+TEST_F(TigerBackEnd, SectionsAndFileOutcomes) {
+    // Without @INITHIGH word 17 is 0; without @RESTORECONTEXTPOINTER error 1,
+    // shown without a source line.
+    ASSERT_EQ(Build(Process({"NOP;;\n"}, false)), 0);
+    std::string bytes = Bytes();
+    EXPECT_EQ(Word(bytes, 17), 0u);
+    tarvo32sim::ProcessImage image;
+    std::string why;
+    EXPECT_TRUE(tarvo32sim::ReadTigerImageFile(bytes, 0x6000, image, why)) << why;
+    try {
+        auto text = Process({"NOP;;\n"}, true, false);
+        RunBackEnd_tiger(text, args);
+        ADD_FAILURE();
+    } catch (const CCompilerexception& e) {
+        EXPECT_EQ(e.m_ErrorNumber, 1);
+        EXPECT_EQ(e.m_LineNumber, 0);
+        EXPECT_EQ(e.m_LineText, " ");
+    }
+    EXPECT_TRUE(g_AsmState_tiger.JumpRecords.empty());
+    // A Compile without a device writes, checks and deletes the file.
+    args.makeBinFile = 0;
+    ASSERT_EQ(Build(Process()), 0);
+    EXPECT_FALSE(fs::exists(File()));
+    // A device needs a load step; with one it gets the written file.
+    args.deviceNumber = 1;
+    EXPECT_EQ(Build(Process()), 1);
+    std::string loaded;
+    args.download = [&](const std::string& file, const TigerBackEndArgs&) {
+        loaded = Bytes(), loaded += file;
+    };
+    ASSERT_EQ(Build(Process()), 0);
+    EXPECT_TRUE(EndsWith(loaded, "P.TBT"));
+    EXPECT_FALSE(fs::exists(File()));
+}
+
+TEST_F(TigerBackEnd, CodeIsPaddedToQuadWordsAndLimited) {
+    // Up to 249996 words pass; four more NOP lines pad to 250000: error 40.
+    for (int extra : {0, 4}) {
+        Fresh();
+        auto text = Process();
+        size_t base = 0;
+        {
+            auto probe = text;
+            ASSERT_EQ(Build(probe), 0);
+            base = static_cast<size_t>(g_ImageState_tiger.ReportCodeSize / 4);
+        }
+        Fresh();
+        text.insert(text.end() - 1, 249996 - base + extra, "NOP;;\n");
+        EXPECT_EQ(Build(text), extra ? 40 : 0) << extra;
+        if (!extra) {
+            EXPECT_EQ(g_ImageState_tiger.ReportCodeSize, 4 * 249996);
+        }
+    }
+}
+
+} // namespace
