@@ -5,3 +5,8 @@
 #pragma once
 
 void ResetCoreState();
+// The preprocessor's own tables (line tables, literals, #C_DEFINE table,
+// function temporaries, declaration insert line): the part of the core's
+// reset that every preprocessing run starts with. A library build
+// preprocesses twice in one build, so this is not the whole reset.
+void ResetPreprocessorTables();

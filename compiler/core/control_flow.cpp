@@ -2,6 +2,8 @@
 
 #include "compile_error.h"
 
+#include <algorithm>
+
 #include <istream>
 #include <ostream>
 
@@ -127,7 +129,7 @@ int CSprung_tiger::LiesInSpan(int source, int target) const {
     return target <= m_Position && m_Position < source ? 1 : 0;
 }
 
-void CSprung_tiger::Bounds(const JumpRecords_tiger& all, int* smallest, int* largest) const {
+void CSprung_tiger::Bounds(const JumpRecordView_tiger& all, int* smallest, int* largest) const {
     int a, c;
     if (IsForward()) {
         a = m_Target - m_Position;
@@ -136,16 +138,15 @@ void CSprung_tiger::Bounds(const JumpRecords_tiger& all, int* smallest, int* lar
         a = m_Position - m_Target;
         c = a + (m_Align ? 3 : 0);
     }
-    for (const auto& q : all) {
-        if (!q || q.get() == this || !q->LiesInSpan(m_Position, m_Target)) continue;
-        c += q->m_Extra;
-        a += q->m_Grown;
-    }
+    all.ForEachInSpan(*this, [&](const CSprung_tiger& q) {
+        c += q.m_Extra;
+        a += q.m_Grown;
+    });
     *smallest = a;
     *largest = c;
 }
 
-int CSprung_tiger::TryDecideSize(const JumpRecords_tiger& all) {
+int CSprung_tiger::TryDecideSize(const JumpRecordView_tiger& all) {
     if (m_SizeState != 2) return 0;
     int a, c;
     Bounds(all, &a, &c);
@@ -164,7 +165,7 @@ int CSprung_tiger::TryDecideSize(const JumpRecords_tiger& all) {
     return 0;
 }
 
-int CSprung_tiger::ForceLongForm(const JumpRecords_tiger& all) {
+int CSprung_tiger::ForceLongForm(const JumpRecordView_tiger& all) {
     if (m_SizeState != 2) return 0;
     int a, c;
     Bounds(all, &a, &c);
@@ -175,39 +176,93 @@ int CSprung_tiger::ForceLongForm(const JumpRecords_tiger& all) {
     return 1;
 }
 
-int CSprung_tiger::GetDistance(const JumpRecords_tiger& all) {
+int CSprung_tiger::GetDistance(const JumpRecordView_tiger& all) {
     if (m_SizeState == 2) TryDecideSize(all);
     if (m_SizeState == 2) RaiseCompileError(1);
     const bool forward = IsForward();
     int distance = m_Target - m_Position + (forward && m_SizeState == 1 ? 1 : 0);
-    for (const auto& q : all) {
-        if (!q || q.get() == this || !q->LiesInSpan(m_Position, m_Target)) continue;
-        if (q->IsUnsettled()) RaiseCompileError(1);
-        if (q->m_SizeState == 1) distance += forward ? 1 : -1;
-    }
+    all.ForEachInSpan(*this, [&](const CSprung_tiger& q) {
+        if (q.IsUnsettled()) RaiseCompileError(1);
+        if (q.m_SizeState == 1) distance += forward ? 1 : -1;
+    });
     return distance;
 }
 
-int CSprung_tiger::IsAlignmentReady(const JumpRecords_tiger& all, int* pending) const {
+int CSprung_tiger::IsAlignmentReady(const JumpRecordView_tiger& all, int* pending) const {
     *pending = 0;
     if (m_Align != 1) return 0;
-    for (const auto& q : all) {
-        if (!q || q.get() == this || !q->LiesBefore(m_Position)) continue;
-        if (q->IsUnsettled()) return 0;
-        if (q->m_SizeState == 1) ++*pending;
-    }
-    return 1;
+    return all.SettledBefore(m_Position, pending) ? 1 : 0;
 }
 
-int CSprung_tiger::IsReadyToPatch(const JumpRecords_tiger& all) const {
-    const bool forward = IsForward();
-    if (!forward && m_Align) return 0;
-    for (const auto& q : all) {
-        if (!q || q.get() == this) continue;
-        bool relevant = forward ? q->LiesInSpan(m_Position, m_Target) : q->LiesBefore(m_Position);
-        if (relevant && q->IsUnsettled()) return 0;
+int CSprung_tiger::IsReadyToPatch(const JumpRecordView_tiger& all) const {
+    if (IsForward()) {
+        bool ready = true;
+        all.ForEachInSpan(*this, [&](const CSprung_tiger& q) { ready = ready && !q.IsUnsettled(); });
+        return ready ? 1 : 0;
     }
-    return 1;
+    if (m_Align) return 0;
+    int longCount = 0;
+    return all.SettledBefore(m_Position, &longCount) ? 1 : 0;
+}
+
+void CSprung_tiger::Finish() {
+    m_Finished = true;
+    m_Extra = m_Grown = m_Align = m_SizeState = 0;
+}
+
+void JumpRecordView_tiger::Rebuild() {
+    m_Code.clear();
+    m_Fixed.clear();
+    m_Ordered = true;
+    for (const auto& q : m_Records) {
+        if (q->m_Fixed) {
+            m_Fixed.push_back(q.get());
+            continue;
+        }
+        if (!m_Fixed.empty() || (!m_Code.empty() && m_Code.back()->m_Position > q->m_Position))
+            m_Ordered = false;
+        m_Code.push_back(q.get());
+    }
+    // Insertions move every position behind a point alike, so this order holds.
+    std::stable_sort(m_Fixed.begin(), m_Fixed.end(), [](const CSprung_tiger* x, const CSprung_tiger* y) {
+        return x->m_Position < y->m_Position;
+    });
+}
+
+void JumpRecordView_tiger::SpanIn(const std::vector<const CSprung_tiger*>& sorted, const CSprung_tiger& self,
+                                  const std::function<void(const CSprung_tiger&)>& f) const {
+    const int source = self.m_Position, target = self.m_Target;
+    const int low = source <= target ? source : target;
+    auto it = std::lower_bound(sorted.begin(), sorted.end(), low,
+                               [](const CSprung_tiger* q, int x) { return q->m_Position < x; });
+    for (; it != sorted.end() && (*it)->m_Position <= (source <= target ? target : source); ++it)
+        if (*it != &self && (*it)->LiesInSpan(source, target)) f(**it);
+}
+
+void JumpRecordView_tiger::BeginWorkPass() const {
+    m_InWorkPass = m_Ordered;
+    m_Cursor = 0;
+    m_UnsettledBefore = m_LongBefore = 0;
+    m_LastX = 0;
+}
+
+bool JumpRecordView_tiger::SettledBefore(int x, int* longCount) const {
+    if (m_InWorkPass && x >= m_LastX) {
+        m_LastX = x;
+        for (; m_Cursor < m_Code.size() && m_Code[m_Cursor]->m_Position < x; ++m_Cursor) {
+            m_UnsettledBefore += m_Code[m_Cursor]->IsUnsettled() ? 1 : 0;
+            m_LongBefore += m_Code[m_Cursor]->m_SizeState == 1 ? 1 : 0;
+        }
+        *longCount = m_LongBefore;
+        return m_UnsettledBefore == 0;
+    }
+    *longCount = 0;
+    for (const auto& q : m_Records) {
+        if (!q->LiesBefore(x)) continue;
+        if (q->IsUnsettled()) return false;
+        if (q->m_SizeState == 1) ++*longCount;
+    }
+    return true;
 }
 
 void CSprung_tiger::AlignmentDone() {

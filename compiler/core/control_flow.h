@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -150,6 +151,7 @@ public:
 
 class CSprung_tiger;
 using JumpRecords_tiger = std::vector<std::unique_ptr<CSprung_tiger>>;
+class JumpRecordView_tiger;
 
 // TigerSHARC: an instruction whose label operand or alignment the jump pass
 // settles. The token is the shared prototype encoder (not owned); none for a
@@ -166,13 +168,15 @@ public:
     int LiesInSpan(int source, int target) const;
     int LiesBefore(int x) const { return m_Position < x ? 1 : 0; }
 
-    // The others are the whole list; this record is skipped in it.
-    int TryDecideSize(const JumpRecords_tiger& all);
-    int ForceLongForm(const JumpRecords_tiger& all);
-    int GetDistance(const JumpRecords_tiger& all);
-    int IsAlignmentReady(const JumpRecords_tiger& all, int* pending) const;
-    int IsReadyToPatch(const JumpRecords_tiger& all) const;
+    // The others are the records of the view; this one is skipped in it.
+    int TryDecideSize(const JumpRecordView_tiger& all);
+    int ForceLongForm(const JumpRecordView_tiger& all);
+    int GetDistance(const JumpRecordView_tiger& all);
+    int IsAlignmentReady(const JumpRecordView_tiger& all, int* pending) const;
+    int IsReadyToPatch(const JumpRecordView_tiger& all) const;
     void AlignmentDone();
+    // Finished: from now on it adds nothing and holds nothing up.
+    void Finish();
 
     bool IsForward() const { return m_Position <= m_Target; }
     // Undecided, or still to be aligned: nothing behind it can be placed yet.
@@ -190,11 +194,54 @@ public:
     int m_Labelled = 0;  // a distance is filled in
     int m_Align = 0;     // still to be moved to a quad-word boundary
     int m_SizeState = 0; // 2 undecided, 1 long (extension still to insert), 0 settled
+    bool m_Finished = false;
 
 private:
     // Smallest and largest distance the record can still get.
-    void Bounds(const JumpRecords_tiger& all, int* smallest, int* largest) const;
+    void Bounds(const JumpRecordView_tiger& all, int* smallest, int* largest) const;
 };
+
+// The records as the jump pass asks about them. The list is in code order
+// (the constant-table entries last), and insertions keep that order, so the
+// records within a distance are found by position instead of by a walk over
+// every record; a list out of that order is walked whole.
+class JumpRecordView_tiger {
+public:
+    explicit JumpRecordView_tiger(const JumpRecords_tiger& records) : m_Records(records) { Rebuild(); }
+    // After records were removed from the list.
+    void Rebuild();
+    // f(q) for every other record lying in self's distance.
+    template <class F> void ForEachInSpan(const CSprung_tiger& self, F f) const;
+    // Over the records lying before x: false when one is unsettled; *longCount
+    // counts those in the long form.
+    bool SettledBefore(int x, int* longCount) const;
+    // Within a work pass the records already handled keep their state, so
+    // the records before x are summed once as x grows.
+    void BeginWorkPass() const;
+    void EndWorkPass() const { m_InWorkPass = false; }
+
+private:
+    void SpanIn(const std::vector<const CSprung_tiger*>& sorted, const CSprung_tiger& self,
+                const std::function<void(const CSprung_tiger&)>& f) const;
+
+    const JumpRecords_tiger& m_Records;
+    bool m_Ordered = false;
+    std::vector<const CSprung_tiger*> m_Code;  // non-constant records, by position
+    std::vector<const CSprung_tiger*> m_Fixed; // constant-table entries, by position
+    mutable bool m_InWorkPass = false;
+    mutable size_t m_Cursor = 0;
+    mutable int m_UnsettledBefore = 0, m_LongBefore = 0, m_LastX = 0;
+};
+
+template <class F> void JumpRecordView_tiger::ForEachInSpan(const CSprung_tiger& self, F f) const {
+    if (!m_Ordered) {
+        for (const auto& q : m_Records)
+            if (q.get() != &self && q->LiesInSpan(self.m_Position, self.m_Target)) f(*q);
+        return;
+    }
+    SpanIn(m_Code, self, f);
+    SpanIn(m_Fixed, self, f);
+}
 
 // TigerSHARC twin of CCallauswerten: the same fields and file form, but a
 // position moves only when it lies after the insertion point.

@@ -1,6 +1,7 @@
 // The two front doors of the preprocessor: a program and a library source.
 #include "build_settings.h"
 #include "compile_error.h"
+#include "compiler_state.h"
 #include "preprocessor.h"
 #include "string_literals.h"
 #include "target.h"
@@ -14,13 +15,7 @@ void SetProgress() {
 }
 
 void StartPreprocessing() {
-    ClearLineTables();
-    g_NeedsFullPreprocessing = 0;
-    g_StringLiteralTable.clear();
-    g_CDefines.clear();
-    g_FunctionTempCounters.clear();
-    g_FunctionResultTypes.clear();
-    g_DeclarationInsertLine = -1;
+    ResetPreprocessorTables();
 }
 
 // An error that left a step without a position gets the one the pipeline

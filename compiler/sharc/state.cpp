@@ -1,6 +1,7 @@
 #include "state.h"
 
 #include "chip_tables.h"
+#include "compiler_state.h"
 #include "v21065/v21065.h"
 
 void ResetCompilerState_adsp() {
@@ -12,4 +13,9 @@ void ResetCompilerState_adsp() {
     ResetImageState_adsp();
     ResetState_21065();
     ResetHardwareAddresses_adsp();
+}
+
+void ResetSharcTarget() {
+    ResetCompilerState_adsp();
+    ResetCoreState();
 }

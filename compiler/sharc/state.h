@@ -14,3 +14,7 @@
 // Every stage's state and the hardware-address table back to their values
 // before the first build.
 void ResetCompilerState_adsp();
+// The SHARC targets' one reset: every stage's state, then the core's tables.
+// Every place that empties the state calls it, after releasing what it owns
+// (keyword prototypes, libraries); safe to call twice.
+void ResetSharcTarget();

@@ -1,20 +1,8 @@
 // The SHARC targets (ADSP-21062/21160 and ADSP-21065L) in the core's target table.
 #include "target.h"
-#include "compiler_state.h"
 #include "image/sharc_build.h"
 #include "state.h"
 #include "v21065/v21065.h"
-
-namespace {
-
-// Every stage's state (g_AsmLines first), then the core's line tables,
-// literals and control-flow stacks.
-void ResetSharcTarget() {
-    ResetCompilerState_adsp();
-    ResetCoreState();
-}
-
-} // namespace
 
 CompilerTarget SharcTarget() {
     CompilerTarget target;

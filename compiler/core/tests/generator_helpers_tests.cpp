@@ -1,8 +1,10 @@
 #include "arguments.h"
 #include "asm_text.h"
 #include "compile_error.h"
+#include "download.h"
 #include "encoded_symbols.h"
 #include "number_literals.h"
+#include "register_allocator.h"
 #include "test_support.h"
 #include "trace_points.h"
 
@@ -85,6 +87,78 @@ TEST(EncodedSymbols, BuiltAndReplacedByTheirAddresses) {
     EXPECT_EQ(SubstituteSymbolAddresses("R0 = DM(@IGN@LD@X + 2);", globals, locals), "R0 = DM(030132);");
     EXPECT_EQ(SubstituteSymbolAddresses("I4 = @ILA@LDARR ;", globals, locals), "I4 = 0100 ;");
     EXPECT_EQ(SubstituteSymbolAddresses("R0 = DM(@IGN@LD@Y);", globals, locals), "R0 = DM(@IGN@LD@Y);");
+}
+
+TEST(RegisterPools, TableNamesSlotsAndClassesHandThemOut) {
+    // A small table: XR0-XR3 in slots 0-3, an accumulator named ACC in slot 4.
+    const auto slot = [](const std::string& name) {
+        return RegisterSlotIn({{"ACC", 4, 0}, {"XR", 0, 4}}, name);
+    };
+    EXPECT_EQ(slot("XR3"), 3);
+    EXPECT_EQ(slot("XR4"), -1);
+    EXPECT_EQ(slot("XRA"), -1);
+    EXPECT_EQ(slot("ACC"), 4);
+    EXPECT_EQ(slot("Y1"), -1);
+    RegisterPool<5> pool;
+    const RegisterClass upper{2, 3, 0, "XR"};
+    EXPECT_EQ(pool.Allocate(upper, 1), "XR2");
+    EXPECT_EQ(pool.Allocate(upper, 0), "XR3");
+    EXPECT_EQ(pool.CountFree(upper), 1);
+    pool.Push();
+    EXPECT_EQ(pool.Allocate(upper, 1), "XR3");
+    EXPECT_EQ(ErrorOf([&] { pool.Allocate(upper, 1); }), 1);
+    pool.Pop();
+    EXPECT_EQ(pool.CountFree(upper), 1);
+    EXPECT_EQ(ErrorOf([&] { pool.Pop(); }), 1);
+    pool.Bind("COUNT", "XR0", 0);
+    std::string reg, variable;
+    EXPECT_TRUE(pool.RegisterOf("@ILN@LDCOUNT", reg));
+    EXPECT_EQ(reg, "XR0");
+    EXPECT_TRUE(pool.VariableOf("XR0", variable));
+    EXPECT_EQ(variable, "COUNT");
+    EXPECT_EQ(pool.pinned[0], 1);
+    pool.Reset();
+    EXPECT_FALSE(pool.RegisterOf("COUNT", reg));
+    EXPECT_EQ(pool.inUse[2], 0);
+}
+
+TEST(Download, WaitsLoadsSetsAndStartsInOrder) {
+    std::vector<std::string> log;
+    int running = 2;
+    DownloadDeviceCalls calls;
+    calls.readSystemValue = [&](int, int number, int32_t* value) {
+        log.push_back("read " + std::to_string(number));
+        *value = running > 0 ? running-- : 0;
+        return 1;
+    };
+    calls.writeSystemValue = [&](int, int number, int32_t value) {
+        log.push_back("write " + std::to_string(number) + "=" + std::to_string(value));
+        return 1;
+    };
+    calls.startProcess = [&](int, int code) { log.push_back("start " + std::to_string(code)); };
+    calls.waitForStopPoll = [&](int poll) {
+        log.push_back("poll " + std::to_string(poll));
+        return false;
+    };
+    DownloadRequest request;
+    request.processNumber = 12;
+    request.delay = 7;
+    request.loops = 3;
+    EXPECT_TRUE(RunDownload(calls, request, [&] {
+        log.push_back("load");
+        return 1;
+    }));
+    EXPECT_EQ(log, (Args{"read 5902", "poll 0", "read 5902", "poll 1", "read 5902", "load", "write 5912=7",
+                         "write 5922=3", "start 123"}));
+    // A refused load sets nothing; a device without a write call fails the download.
+    log.clear();
+    EXPECT_EQ(ErrorOf([&] { RunDownload(calls, request, [] { return 3; }); }), 53);
+    EXPECT_EQ(log, Args{"read 5902"});
+    calls.writeSystemValue = nullptr;
+    EXPECT_EQ(ErrorOf([&] { RunDownload(calls, request, [] { return 1; }); }), 18);
+    calls.waitForStopPoll = [](int) { return true; };
+    running = 1;
+    EXPECT_FALSE(RunDownload(calls, request, [] { return 1; }));
 }
 
 } // namespace

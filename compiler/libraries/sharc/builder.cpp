@@ -18,6 +18,7 @@
 #include "opt/optimizer.h"
 #include "port.h"
 #include "preprocessor.h"
+#include "state.h"
 #include "stmt/stmt_state.h"
 #include "string_literals.h"
 #include "text_utils.h"
@@ -563,15 +564,14 @@ std::string BuildLibrary_adsp(const std::string& basePath, int processorCode, in
                               int optLevel, int converterFlag) {
     LibraryRoutineBlocks_adsp highBlocks, lowBlocks;
     try {
-        ResetStmtState_adsp();
+        ReleaseImportedLibraries();
+        ResetSharcTarget();
         g_BuildingLibrary = 1;
         g_HighPriorityProcess = 1;
         g_CallNestingDepth = 1;
         g_DoubleLibraryImported = 1;
         g_System16Bit = converterFlag == 1 ? 0 : 1;
         SetHardwareAddresses_adsp(boardMemorySize, processorCode);
-        ResetRegisterPool_adsp();
-        ReleaseImportedLibraries();
         g_CurrentLibrary = new CLibrary;
         g_CurrentLibrary->processorCode = processorCode;
 
@@ -606,27 +606,18 @@ std::string BuildLibrary_adsp(const std::string& basePath, int processorCode, in
         g_HighPriorityProcess = 0;
         return basePath;
     } catch (CCompilerexception&) {
+        // What the build owns goes first, then the target's one reset.
         if (g_CurrentLibrary) UnregisterRoutines(g_CurrentLibrary);
         delete g_CurrentLibrary;
         g_CurrentLibrary = nullptr;
-        ClearLineTables();
-        g_BlockLabelLists.clear();
         for (CLibrary* library : g_ImportedLibraries)
             UnregisterRoutines(library);
         ReleaseImportedLibraries();
         for (auto& [name, prototype] : g_StatementMap)
             delete prototype;
-        g_StatementMap.clear();
         for (auto& [name, prototype] : g_FunctionMap)
             delete prototype;
-        g_FunctionMap.clear();
-        ReleaseRoutineTables();
-        g_VariableMap.clear();
-        g_GlobalAddressMap.clear();
-        g_DoLabelStack.clear();
-        g_IfLabelStack.clear();
-        g_ForNextStack.clear();
-        g_SectionOutputLines = nullptr;
+        ResetSharcTarget();
         g_HighPriorityProcess = 0;
         throw;
     }

@@ -1,88 +1,49 @@
 #include "register_pool.h"
 
-#include <cstdlib>
-
 #include "compile_error.h"
 
-RegisterFlags_adsp g_RegisterInUse_adsp{};
-RegisterFlags_adsp g_RegisterUsed_adsp{};
-RegisterFlags_adsp g_RegisterPinned_adsp{};
-std::map<std::string, std::string> g_VariableToRegister_adsp;
-std::map<std::string, std::string> g_RegisterToVariable_adsp;
-std::vector<RegisterFlags_adsp> g_RegisterInUseStack_adsp;
-std::vector<RegisterFlags_adsp> g_RegisterUsedStack_adsp;
-std::vector<RegisterFlags_adsp> g_RegisterPinnedStack_adsp;
+RegisterPool_adsp g_RegisterPool_adsp;
 
 namespace {
 
-struct RegisterRange {
-    int first; // first slot handed out
-    int last;  // last slot handed out
-    int base;  // slot of register number 0 of the class
-    char letter;
-};
-
-constexpr RegisterRange kR{0, 15, 0, 'R'};
-constexpr RegisterRange kF{0, 15, 0, 'F'};
-constexpr RegisterRange kI{16, 23, 16, 'I'};
-constexpr RegisterRange kI2{25, 31, 16, 'I'};
-constexpr RegisterRange kM{32, 39, 32, 'M'};
-constexpr RegisterRange kM2{41, 47, 32, 'M'};
-constexpr RegisterRange kL{49, 56, 49, 'L'};
-constexpr RegisterRange kL2{57, 64, 49, 'L'};
-constexpr RegisterRange kB{65, 72, 65, 'B'};
-constexpr RegisterRange kB2{73, 80, 65, 'B'};
-
-std::string Allocate(const RegisterRange& range, int reserve) {
-    for (int slot = range.first; slot <= range.last; ++slot) {
-        if (g_RegisterInUse_adsp[slot]) continue;
-        if (reserve) {
-            g_RegisterInUse_adsp[slot] = 1;
-            g_RegisterUsed_adsp[slot] = 1;
-        }
-        return std::string(1, range.letter) + std::to_string(slot - range.base);
-    }
-    RaiseCompileError(1);
+// The SHARC register table: the banks that name the slots (MR before the
+// M registers) and the ranges the allocators hand out.
+int SlotOf(const std::string& name) {
+    return RegisterSlotIn({{"MR", 48, 0},
+                           {"R", 0, 16},
+                           {"F", 0, 16},
+                           {"I", 16, 16},
+                           {"M", 32, 16},
+                           {"L", 49, 16},
+                           {"B", 65, 16}},
+                          name);
 }
 
-int CountFree(const RegisterRange& range) {
-    int count = 0;
-    for (int slot = range.first; slot <= range.last; ++slot)
-        count += g_RegisterInUse_adsp[slot] == 0;
-    return count;
+constexpr int kMRSlot = 48;
+
+constexpr RegisterClass kR{0, 15, 0, "R"};
+constexpr RegisterClass kF{0, 15, 0, "F"};
+constexpr RegisterClass kI{16, 23, 16, "I"};
+constexpr RegisterClass kI2{25, 31, 16, "I"};
+constexpr RegisterClass kM{32, 39, 32, "M"};
+constexpr RegisterClass kM2{41, 47, 32, "M"};
+constexpr RegisterClass kL{49, 56, 49, "L"};
+constexpr RegisterClass kL2{57, 64, 49, "L"};
+constexpr RegisterClass kB{65, 72, 65, "B"};
+constexpr RegisterClass kB2{73, 80, 65, "B"};
+
+std::string Allocate(const RegisterClass& c, int reserve) {
+    return g_RegisterPool_adsp.Allocate(c, reserve);
+}
+
+int CountFree(const RegisterClass& c) {
+    return g_RegisterPool_adsp.CountFree(c);
 }
 
 } // namespace
 
 int RegisterSlot_adsp(const std::string& name) {
-    if (name.size() < 2) return -1;
-    if (name[0] == 'M' && name[1] == 'R') return 48;
-    int base = 0, count = 16;
-    switch (name[0]) {
-    case 'R':
-    case 'F':
-        base = 0;
-        break;
-    case 'I':
-        base = 16;
-        break;
-    case 'M':
-        base = 32;
-        break;
-    case 'L':
-        base = 49;
-        break;
-    case 'B':
-        base = 65;
-        break;
-    default:
-        return -1;
-    }
-    if (name[1] < '0' || name[1] > '9') return -1;
-    // Leading digits, as the standard text-to-int conversion reads them.
-    int number = std::atoi(name.c_str() + 1);
-    if (number < 0 || number >= count) return -1;
-    return base + number;
+    return SlotOf(name);
 }
 
 std::string AllocRRegister_adsp(int reserve) {
@@ -151,14 +112,12 @@ int IsRegisterFree_adsp(const std::string& name) {
 }
 
 int IsMRFree_adsp() {
-    return g_RegisterInUse_adsp[48] == 0 ? 1 : 0;
+    return g_RegisterInUse_adsp[kMRSlot] == 0 ? 1 : 0;
 }
 
 void MarkRegisterInUse_adsp(const std::string& name) {
     int slot = RegisterSlot_adsp(name);
-    if (slot < 0) return;
-    g_RegisterInUse_adsp[slot] = 1;
-    g_RegisterUsed_adsp[slot] = 1;
+    if (slot >= 0) g_RegisterPool_adsp.MarkInUse(slot);
 }
 
 void MarkRegisterUsed_adsp(const std::string& name) {
@@ -166,41 +125,24 @@ void MarkRegisterUsed_adsp(const std::string& name) {
     if (slot >= 0) g_RegisterUsed_adsp[slot] = 1;
 }
 
+// MR is never held by a binding.
 void FreeRegister_adsp(const std::string& name) {
     int slot = RegisterSlot_adsp(name);
     if (slot < 0) return;
-    if (slot != 48 && g_RegisterPinned_adsp[slot]) return;
-    g_RegisterInUse_adsp[slot] = 0;
-    g_RegisterUsed_adsp[slot] = 1;
+    if (slot != kMRSlot && g_RegisterPinned_adsp[slot]) return;
+    g_RegisterPool_adsp.Release(slot);
 }
 
 void PushRegisterPoolState_adsp() {
-    g_RegisterInUseStack_adsp.push_back(g_RegisterInUse_adsp);
-    g_RegisterUsedStack_adsp.push_back(g_RegisterUsed_adsp);
-    g_RegisterPinnedStack_adsp.push_back(g_RegisterPinned_adsp);
+    g_RegisterPool_adsp.Push();
 }
 
 void PopRegisterPoolState_adsp() {
-    if (g_RegisterInUseStack_adsp.empty() || g_RegisterUsedStack_adsp.empty() ||
-        g_RegisterPinnedStack_adsp.empty())
-        RaiseCompileError(1);
-    g_RegisterInUse_adsp = g_RegisterInUseStack_adsp.back();
-    g_RegisterUsed_adsp = g_RegisterUsedStack_adsp.back();
-    g_RegisterPinned_adsp = g_RegisterPinnedStack_adsp.back();
-    g_RegisterInUseStack_adsp.pop_back();
-    g_RegisterUsedStack_adsp.pop_back();
-    g_RegisterPinnedStack_adsp.pop_back();
+    g_RegisterPool_adsp.Pop();
 }
 
 void ResetRegisterPool_adsp() {
-    g_RegisterInUse_adsp.fill(0);
-    g_RegisterUsed_adsp.fill(0);
-    g_RegisterPinned_adsp.fill(0);
-    g_VariableToRegister_adsp.clear();
-    g_RegisterToVariable_adsp.clear();
-    g_RegisterInUseStack_adsp.clear();
-    g_RegisterUsedStack_adsp.clear();
-    g_RegisterPinnedStack_adsp.clear();
+    g_RegisterPool_adsp.Reset();
 }
 
 void ClearRegisterUsedFlags_adsp() {
@@ -209,11 +151,7 @@ void ClearRegisterUsedFlags_adsp() {
 
 void MapVariableToRegister_adsp(const std::string& variable, const std::string& reg) {
     int slot = RegisterSlot_adsp(reg);
-    if (slot < 0) return;
-    g_VariableToRegister_adsp[variable] = reg;
-    g_RegisterToVariable_adsp[reg] = variable;
-    MarkRegisterInUse_adsp(reg);
-    g_RegisterPinned_adsp[slot] = 1;
+    if (slot >= 0) g_RegisterPool_adsp.Bind(variable, reg, slot);
 }
 
 void UnmapRegister_adsp(const std::string& reg) {
@@ -221,27 +159,13 @@ void UnmapRegister_adsp(const std::string& reg) {
     if (slot < 0) return;
     g_RegisterPinned_adsp[slot] = 0;
     FreeRegister_adsp(reg);
-    auto it = g_RegisterToVariable_adsp.find(reg);
-    std::string variable = it != g_RegisterToVariable_adsp.end() ? it->second : std::string();
-    g_VariableToRegister_adsp.erase(variable);
-    g_RegisterToVariable_adsp.erase(reg);
+    g_RegisterPool_adsp.Unbind(reg);
 }
 
 bool LookupVariableRegister_adsp(const std::string& variable, std::string& reg) {
-    std::string name = variable;
-    if (name.size() > 7 && name[0] == '@' && name[4] == '@') {
-        name.erase(0, 7);
-        if (!name.empty() && name[0] == '@') name.erase(0, 1);
-    }
-    auto it = g_VariableToRegister_adsp.find(name);
-    if (it == g_VariableToRegister_adsp.end()) return false;
-    reg = it->second;
-    return true;
+    return g_RegisterPool_adsp.RegisterOf(variable, reg);
 }
 
 bool LookupRegisterVariable_adsp(const std::string& reg, std::string& variable) {
-    auto it = g_RegisterToVariable_adsp.find(reg);
-    if (it == g_RegisterToVariable_adsp.end()) return false;
-    variable = it->second;
-    return true;
+    return g_RegisterPool_adsp.VariableOf(reg, variable);
 }

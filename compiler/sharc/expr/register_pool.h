@@ -4,25 +4,31 @@
 // Registers travel as their assembly names ("R3", "F3", "I9", "M2", "MR", "B15").
 #pragma once
 
+#include "register_allocator.h"
+
 #include <array>
 #include <map>
 #include <string>
 #include <vector>
 
 constexpr int kRegisterSlots_adsp = 81;
-using RegisterFlags_adsp = std::array<int, kRegisterSlots_adsp>;
+using RegisterPool_adsp = RegisterPool<kRegisterSlots_adsp>;
+using RegisterFlags_adsp = RegisterPool_adsp::Flags;
+
+// The pool of the SHARC register table; the names below are its parts.
+extern RegisterPool_adsp g_RegisterPool_adsp;
 
 // Slots: 0-15 R/F, 16-31 I, 32-47 M, 48 MR, 49-64 L, 65-80 B.
-extern RegisterFlags_adsp g_RegisterInUse_adsp;
-extern RegisterFlags_adsp g_RegisterUsed_adsp;
-extern RegisterFlags_adsp g_RegisterPinned_adsp;
+inline RegisterFlags_adsp& g_RegisterInUse_adsp = g_RegisterPool_adsp.inUse;
+inline RegisterFlags_adsp& g_RegisterUsed_adsp = g_RegisterPool_adsp.used;
+inline RegisterFlags_adsp& g_RegisterPinned_adsp = g_RegisterPool_adsp.pinned;
 
-extern std::map<std::string, std::string> g_VariableToRegister_adsp;
-extern std::map<std::string, std::string> g_RegisterToVariable_adsp;
+inline std::map<std::string, std::string>& g_VariableToRegister_adsp = g_RegisterPool_adsp.variableToRegister;
+inline std::map<std::string, std::string>& g_RegisterToVariable_adsp = g_RegisterPool_adsp.registerToVariable;
 
-extern std::vector<RegisterFlags_adsp> g_RegisterInUseStack_adsp;
-extern std::vector<RegisterFlags_adsp> g_RegisterUsedStack_adsp;
-extern std::vector<RegisterFlags_adsp> g_RegisterPinnedStack_adsp;
+inline std::vector<RegisterFlags_adsp>& g_RegisterInUseStack_adsp = g_RegisterPool_adsp.inUseStack;
+inline std::vector<RegisterFlags_adsp>& g_RegisterUsedStack_adsp = g_RegisterPool_adsp.usedStack;
+inline std::vector<RegisterFlags_adsp>& g_RegisterPinnedStack_adsp = g_RegisterPool_adsp.pinnedStack;
 
 // Slot of a register name, or -1 when the name is not one of the 81 registers.
 int RegisterSlot_adsp(const std::string& name);

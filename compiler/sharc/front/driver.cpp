@@ -14,6 +14,7 @@
 #include "ide_globals.h"
 #include "port.h"
 #include "preprocessor.h"
+#include "state.h"
 #include "stmt/stmt_state.h"
 #include "string_literals.h"
 #include "text_utils.h"
@@ -272,12 +273,6 @@ void FinishSection(const FrameArgs& a, CSectionSets_adsp& sets, Lines& output) {
     CheckOpenBlocks_adsp();
 }
 
-void ClearBlockState() {
-    g_IfBlockIndexStack.clear();
-    g_IfElseSeenStack.clear();
-    g_BlockLabelLists.clear();
-}
-
 void ClearFrontControlFlow() {
     g_DoLabelStack.clear();
     g_IfLabelStack.clear();
@@ -288,61 +283,23 @@ void ClearFrontControlFlow() {
 } // namespace
 
 void ResetFrontBuildState_adsp(const TraceSettings* trace, uint8_t processNumber, int tarvoSorelFlag) {
+    ResetSharcTarget();
     g_TraceEnabled = trace && trace->enabled ? 1 : 0;
     if (g_TraceEnabled) {
         g_TraceDataNumber = trace->dataNumber;
         g_TraceDmLocal = trace->dmLocal;
     }
-    g_LowInitLine = g_InitLine = g_EventLine = g_FinishLine = 0;
-    g_RegisterVariableRegisters_adsp.clear();
-    g_InitBoundRegisters_adsp.clear();
-    g_StringLiteralTable.clear();
-    // The statement stage's per-build state: block lists, SELECT counter,
-    // library flag.
-    ResetStmtState_adsp();
     g_System16Bit = tarvoSorelFlag == 1 ? 0 : 1;
-    g_WarningsEnabled = 1;
-    g_DoubleTypeUsed = 0;
-    g_DoubleLibraryImported = 0;
-    g_InitCodeStart = -1;
-    g_HasLowInit = 0;
     g_ProcessNumber = processNumber;
-    g_CallNestingDepth = 0;
-    g_StackSizeGiven = 0;
-    g_StackSize = 0;
-    g_DmLocalUsed = g_DramExternUsed = g_SramExternUsed = g_PmLocalUsed = 0;
-    g_JumpIfFalseFlag = 0;
-    g_IfWithoutThen = 0;
-    g_InsideBranchBlock = 0;
-    g_CurrentBlockIndex = -1;
-    g_LastBlockIndex = -1;
-    ClearBlockState();
-    g_RegisterVariableCount_adsp = 0;
-    g_Process2Internal = 0;
-    g_ImportSeen_adsp = 0;
-    g_TraceThisLoop = 0;
-    ResetRegisterPool_adsp();
 }
 
 void CleanUpFailedFrontBuild_adsp(CSectionSets_adsp& sets, std::vector<std::string>& output) {
-    ClearBlockState();
     ReleaseKeywordRegistries_adsp();
     for (CLibrary* library : g_ImportedLibraries)
         DeleteImportedLibrary_adsp(library);
-    g_ImportedLibraries.clear();
-    ClearLineTables();
-    ClearFrontControlFlow();
-    g_VariableMap.clear();
-    g_LocalAddressMap.clear();
-    g_GlobalAddressMap.clear();
-    g_LabelAddressMap.clear();
     sets.Clear();
     output.clear();
-    g_AsmLines.clear();
-    g_ArraySizes.clear();
-    g_ArrayDimensions.clear();
-    g_DataTableDimensions.clear();
-    g_SectionOutputLines = nullptr;
+    ResetSharcTarget();
 }
 
 bool WriteAsmListing_adsp(const std::string& path) {
@@ -382,13 +339,6 @@ std::string CompileSource_adsp(std::string basePath, uint8_t processNumber, int 
         PreprocessProgram(sourcePath, listingPath, processorCode, boardMemorySize, optimisationLevel,
                           g_TraceEnabled, traceSettings ? traceSettings->optionWord : 0, traceSettings);
 
-        g_DataStructCount = 0;
-        g_VariableMap.clear();
-        g_LocalAddressMap.clear();
-        g_GlobalAddressMap.clear();
-        g_LabelAddressMap.clear();
-        g_ArraySizes.clear();
-        g_DataTableDimensions.clear();
         DefineSystemSymbols_adsp(g_VariableMap, g_GlobalAddressMap, processNumber, 1, processorCode);
         ResetBuildCounters();
         ResetTempCounters_adsp();

@@ -42,8 +42,10 @@ std::string CompileSource_adsp(std::string basePath, uint8_t processNumber, int 
                                int timingAnalyser, int priorityLevel, TraceSettings* traceSettings,
                                int captionFlag, const std::string& sourcePath = {});
 
-// The per-build state that a SHARC driver resets at its start, and the
-// clean-up of a build that a compile error ends (the 21065L's driver too).
+// The start of a SHARC build (the 21065L's driver too): the target's one
+// reset, then the build's trace settings, process number and converter flag.
+// The clean-up of a build that a compile error ends: the keyword prototypes
+// and imported libraries are released, then the one reset.
 void ResetFrontBuildState_adsp(const TraceSettings* trace, uint8_t processNumber, int tarvoSorelFlag);
 struct CSectionSets_adsp;
 void CleanUpFailedFrontBuild_adsp(CSectionSets_adsp& sets, std::vector<std::string>& output);

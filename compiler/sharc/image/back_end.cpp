@@ -15,6 +15,7 @@
 #include "main_frame.h"
 #include "port.h"
 #include "preprocessor.h"
+#include "state.h"
 #include "text_utils.h"
 
 #include <cctype>
@@ -190,10 +191,16 @@ void Progress(int position) {
         g_PreprocessProgressHook(position);
 }
 
-// Everything a run used, emptied on success and failure alike.
-void CleanUp() {
+// What a run owns, released on success and failure alike.
+void ReleaseOwned() {
     ReleaseLibraries();
     ReleaseMnemonics_adsp();
+}
+
+// A run that succeeded frees its tables at once; the sizes and the trace
+// map stay for the build's result until the target's reset.
+void FreeTables() {
+    ReleaseOwned();
     g_RuntimeCallFixups.clear();
     g_LabelAddressMap.clear();
     g_VariableMap.clear();
@@ -315,10 +322,11 @@ std::string RunBackEnd_adsp(const std::string& baseName, uint8_t processNumber, 
                                                      "es wurde nichts geladen.",
                                                "", "", -1);
         }
-        CleanUp();
+        FreeTables();
         return baseName;
     } catch (...) {
-        CleanUp();
+        ReleaseOwned();
+        ResetSharcTarget();
         throw;
     }
 }

@@ -82,51 +82,28 @@ bool WriteProcessImageFile_adsp(const std::string& path, const SharcProcessImage
 }
 
 int RunningValueNumber_adsp(int n) {
-    return n <= 10 ? 900 + n : 5890 + n;
+    return ProcessRunningValueNumber(n);
 }
 int DelayValueNumber_adsp(int n) {
-    return n <= 10 ? 910 + n : 5900 + n;
+    return ProcessDelayValueNumber(n);
 }
 int LoopsValueNumber_adsp(int n) {
-    return n <= 10 ? 920 + n : 5910 + n;
+    return ProcessLoopsValueNumber(n);
 }
 
 bool DownloadProcessImage_adsp(const SharcProcessImage& image, int device, int noEvent, int autostart,
                                int traceEnabled, int traceDataNumber, int traceLength) {
-    SharcDeviceCalls& calls = SharcDevice();
-    const int n = image.processNumber;
-    auto running = [&]() {
-        int32_t state = 0;
-        if (!calls.readSystemValue || !calls.readSystemValue(device, RunningValueNumber_adsp(n), &state))
-            RaiseCompileError(18);
-        return state != 0;
-    };
-    if (running()) {
-        struct EndWait {
-            SharcDeviceCalls& calls;
-            ~EndWait() {
-                if (calls.endWaitForStop) calls.endWaitForStop();
-            }
-        } endWait{calls};
-        bool cancelled = false;
-        for (int poll = 0; !cancelled; ++poll) {
-            cancelled = calls.waitForStopPoll ? calls.waitForStopPoll(poll) : false;
-            if (!running()) break;
-        }
-        if (cancelled) return false;
-    }
-
-    int answer = calls.loadProcess ? calls.loadProcess(image, device) : 0;
-    // The device keeps nothing of a refused load, so the settings follow a
-    // successful load only.
-    if (answer == 2) RaiseCompileError(52);
-    if (answer == 3) RaiseCompileError(53);
-    if (answer != 1) RaiseCompileError(18);
-    if (noEvent == 0 && !calls.writeSystemValue(device, DelayValueNumber_adsp(n), image.delay))
-        RaiseCompileError(18);
-    if (image.loops > 0 && !calls.writeSystemValue(device, LoopsValueNumber_adsp(n), image.loops))
-        RaiseCompileError(18);
-    if (traceEnabled && calls.prepareTrace) calls.prepareTrace(traceLength, traceDataNumber, device);
-    if (autostart == 0 && calls.startProcess) calls.startProcess(device, 2 * n + 99);
-    return true;
+    const SharcDeviceCalls& calls = SharcDevice();
+    DownloadRequest request;
+    request.device = device;
+    request.processNumber = image.processNumber;
+    request.delay = image.delay;
+    request.loops = image.loops;
+    request.noEvent = noEvent;
+    request.autostart = autostart;
+    request.traceEnabled = traceEnabled;
+    request.traceDataNumber = traceDataNumber;
+    request.traceLength = traceLength;
+    return RunDownload(calls, request,
+                       [&] { return calls.loadProcess ? calls.loadProcess(image, device) : 0; });
 }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "download.h"
 #include "front/front_state.h"
 
 // Everything of an encoded process that the file and the download carry.
@@ -37,20 +38,10 @@ std::vector<uint8_t> SerializeProcessImage_adsp(const SharcProcessImage& image);
 // written completely.
 bool WriteProcessImageFile_adsp(const std::string& path, const SharcProcessImage& image);
 
-// The device calls of the download; bound to tarvo32 by default, replaceable
-// for tests. Each returns what the device library answers.
-struct SharcDeviceCalls {
-    std::function<int(int device, int valueNumber, int32_t* value)> readSystemValue; // 404
-    std::function<int(const SharcProcessImage& image, int device)> loadProcess;      // 409
-    std::function<int(int device, int valueNumber, int32_t value)> writeSystemValue; // 402
-    std::function<void(int32_t length, int dataNumber, int device)> prepareTrace;    // 29
-    std::function<void(int device, int code)> startProcess;                          // 400
-    // Between two status queries while waiting for the process to stop
-    // (`poll` counts from 0 in each wait): keeps the window responsive and
-    // returns true when the user cancelled.
-    std::function<bool(int poll)> waitForStopPoll;
-    // The wait has ended, stopped or cancelled.
-    std::function<void()> endWaitForStop;
+// The device calls of the download: the generic ones and the SHARC load;
+// bound to tarvo32 by default, replaceable for tests.
+struct SharcDeviceCalls : DownloadDeviceCalls {
+    std::function<int(const SharcProcessImage& image, int device)> loadProcess; // 409
 };
 SharcDeviceCalls& SharcDevice();
 

@@ -110,18 +110,9 @@ void EmitProcess(CSectionSets_adsp& sets, Lines& output, int processNumber, int 
     g_ContextAndStackWords_adsp = 4;
 }
 
-// The SHARC driver's reset, and the maps and counters it clears later.
+// The start of a 21065 build: the SHARC front end's.
 void ResetBuildGlobals(uint8_t processNumber, int tarvoSorelFlag) {
     ResetFrontBuildState_adsp(nullptr, processNumber, tarvoSorelFlag);
-    g_DataStructCount = 0;
-    g_VariableMap.clear();
-    g_LocalAddressMap.clear();
-    g_GlobalAddressMap.clear();
-    g_LabelAddressMap.clear();
-    g_ArraySizes.clear();
-    g_DataTableDimensions.clear();
-    ResetBuildCounters();
-    ResetTempCounters_adsp();
 }
 
 void ClearControlFlow() {

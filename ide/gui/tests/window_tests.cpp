@@ -134,8 +134,10 @@ void ReportBadLines(const std::string& file) {
     }
 }
 
-// The local-variables flag of the last Compile's request.
+// The local-variables flag of the last Compile's request; whether its
+// locals hold A.
 std::atomic<int> g_lastLocalVariables{-1};
+std::atomic<bool> g_localA{true};
 
 // A source holding "HOLD" reports 35% and waits until the test lets it go;
 // one holding "THROW" ends its build with an exception.
@@ -154,7 +156,10 @@ BuildResult FakeBuild(const BuildRequest& request) {
     BuildResult r;
     r.ok = MainFrame().ErrorCount() == 0;
     if (request.kind == BuildKind::Compile) g_lastLocalVariables = request.localVariables;
-    if (request.localVariables) r.localSymbols = {{"@ILN@LDA", "00000002"}, {"@KLN@LDB", "00000003"}};
+    if (request.localVariables) {
+        r.localSymbols = {{"@KLN@LDB", "00000003"}};
+        if (g_localA) r.localSymbols["@ILN@LDA"] = "00000002";
+    }
     r.codeSize = 120;
     r.workspaceSize = 4;
     r.stackSize = 8;
@@ -424,6 +429,15 @@ TEST_F(WindowTest, OnlineMenuItemsOpenTheirWindowsAndFollowTheSettings) {
     EXPECT_EQ(v->m_symbolMap.at("@KLN@LDB"), "00000003");
     ASSERT_NE(bar->View(), nullptr);
     EXPECT_EQ(bar->View()->localAreaWords, 4);
+    // The typed name is looked up again in the next compile's locals.
+    auto* type = bar->findChild<QLabel*>(QStringLiteral("c1168"));
+    QTest::keyClicks(bar->findChild<QLineEdit*>(QStringLiteral("c1167")), "a");
+    EXPECT_EQ(type->text(), QStringLiteral("Integer"));
+    g_localA = false;
+    m_frame->OnCompile();
+    m_frame->WaitForBuild();
+    g_localA = true;
+    EXPECT_EQ(type->text(), QStringLiteral("Unknown"));
     bar->hide();
     m_frame->OnCompile();
     m_frame->WaitForBuild();

@@ -20,16 +20,14 @@ class BuiltinsFixture : public ::testing::Test {
 protected:
     void SetUp() override { Prepare(21062); }
     void TearDown() override {
-        ResetCompilerState_adsp();
+        ResetSharcTarget();
         g_HighPriorityProcess = 0;
         g_DebugMode = 0;
         g_System16Bit = 0;
     }
 
     virtual void Prepare(int processor) {
-        ResetCompilerState_adsp();
-        ResetRegisterPool_adsp();
-        ResetBuildCounters();
+        ResetSharcTarget();
         SetHardwareAddresses_adsp(processor);
         m_Processor = processor;
         m_Functions.clear();

@@ -12,6 +12,7 @@
 #include "expr/library_callee.h"
 #include "front/front_state.h"
 #include "ide_globals.h"
+#include "state.h"
 #include "stmt/ctocken_adsp.h"
 #include "stmt/stmt_state.h"
 #include "string_literals.h"
@@ -27,20 +28,11 @@ inline int ErrorOf(const std::function<void()>& f) {
     return 0;
 }
 
+// The target's one reset, then the settings an expression test starts from.
 inline void ResetExpressionGlobals() {
-    ResetExprState_adsp();
-    g_VariableMap.clear();
-    g_ArrayDimensions.clear();
-    g_DataTableDimensions.clear();
-    g_StringLiteralTable.clear();
-    g_InternalLabelCounter = 0;
+    ResetSharcTarget();
     g_DebugMode = 0;
     g_HighPriorityProcess = 1;
-    g_CallNestingDepth = 0;
-    g_TargetExternal21160 = 0;
-    g_TargetMemoryU21160 = 0;
-    g_StringAssignTarget.clear();
-    g_WarningsEnabled = 1;
 }
 
 // An imported LIB_SUB or LIB_FUNCTION as the generated calls see it.

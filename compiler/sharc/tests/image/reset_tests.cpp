@@ -28,8 +28,9 @@ fs::path ExamplesDir() {
 }
 
 TEST(SharcReset, EveryStageIsFreshAfterEverySample) {
-    const CompilerTarget target = SharcTarget();
-    ASSERT_TRUE(target.reset);
+    const CompilerTarget sharc = SharcTarget(), sharc21065 = Sharc21065Target();
+    ASSERT_TRUE(sharc.reset);
+    ASSERT_TRUE(sharc21065.reset);
     const fs::path dir = fs::temp_directory_path() / ("sharc_reset_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     int built = 0;
@@ -40,7 +41,10 @@ TEST(SharcReset, EveryStageIsFreshAfterEverySample) {
         std::ifstream in(source, std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const bool lowInit = text.find("LOWINIT:") != std::string::npos;
-        for (int processor : {21062, 21160}) {
+        // The 21065L's own road after each SHARC build: nothing of the
+        // SHARC build may reach it, nothing of it the next SHARC build.
+        for (int processor : {21062, 21160, 21065}) {
+            const CompilerTarget& target = processor == 21065 ? sharc21065 : sharc;
             SCOPED_TRACE(source.string() + " " + std::to_string(processor));
             MainFrame().BeginBuild();
             BuildRequest request;

@@ -46,13 +46,7 @@ protected:
         SetHardwareAddresses_adsp(21062);
         MainFrame().BeginBuild();
     }
-    void TearDown() override {
-        g_SectionOutputLines = nullptr;
-        g_BlockLabelLists.clear();
-        g_ForNextStack.clear();
-        g_SelectCaseStack.clear();
-        g_AsmLines.clear();
-    }
+    void TearDown() override { SharcTarget().reset(); }
 
     // Local integer, float and string scalars as the declarations enter them.
     void DeclareInt(const std::string& name) { g_VariableMap[name] = "@ILN@LD" + name; }

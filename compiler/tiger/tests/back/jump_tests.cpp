@@ -2,6 +2,8 @@
 #include "../asm/asm_fixture.h"
 #include "back/jumps.h"
 
+#include <random>
+
 namespace {
 
 constexpr uint32_t kNopEnd = 0xB3C00000, kNop = 0x33C00000;
@@ -88,7 +90,8 @@ TEST_F(TigerJumps, ABackwardBranchWaitsForItsAlignmentAndThenStaysShort) {
     AssembleLine_tiger("JUMP LABEL1;;", code); // at 8000: 7FFF behind, aligned already
     auto& r = *g_AsmState_tiger.JumpRecords.back();
     ResolveJumpLabels_tiger();
-    EXPECT_EQ(r.TryDecideSize(g_AsmState_tiger.JumpRecords), 0) << "its pad may still grow it";
+    EXPECT_EQ(r.TryDecideSize(JumpRecordView_tiger(g_AsmState_tiger.JumpRecords)), 0)
+        << "its pad may still grow it";
     ASSERT_EQ(Resolve(code), 1);
     EXPECT_EQ(code.size(), 0x8001u);
     EXPECT_EQ(code[0x8000], kJump | 0x8001);
@@ -127,6 +130,73 @@ TEST_F(TigerJumps, AnUndefinedLabelIsError44AndAPaddingWithoutALineEndError1) {
     code = Code({"NOP;;", "JUMP LABEL1;;", "LABEL1:", "NOP;;"});
     code[0] &= 0x7FFFFFFF;
     EXPECT_EQ(ErrorOf([&] { Resolve(code); }), 1);
+}
+
+// The search by position must settle every record as a walk over the whole
+// list does: a constant-table entry in front puts the list out of code order
+// (so it is walked) and lies far behind the code, within no distance.
+TEST_F(TigerJumps, RecordsFoundByPositionGiveWhatTheWalkGives) {
+    std::mt19937 random(27);
+    for (int round = 0; round < 40; ++round) {
+        std::vector<std::string> lines;
+        const int labels = 12;
+        for (int k = 0; k < 300; ++k) {
+            switch (random() % 6) {
+            case 0:
+                lines.push_back("L" + std::to_string(random() % labels) + ":");
+                break;
+            case 1:
+                lines.push_back("NOP;NOP;;");
+                break;
+            case 2:
+                lines.push_back("NOP;NOP;NOP;;");
+                break;
+            case 3:
+                lines.push_back("JUMP L" + std::to_string(random() % labels) + ";;");
+                break;
+            case 4:
+                lines.push_back("JUMP L" + std::to_string(random() % labels) + " (NP);;");
+                break;
+            default:
+                lines.push_back(random() % 8 ? "NOP;;" : "FAR");
+                break;
+            }
+        }
+        for (int l = 0; l < labels; ++l)
+            lines.push_back("L" + std::to_string(l) + ":");
+        std::vector<uint32_t> results[2];
+        std::vector<std::pair<int, int>> fixups[2];
+        for (int walked = 0; walked < 2; ++walked) {
+            Fresh();
+            for (int l = 0; l < labels; ++l)
+                g_AsmState_tiger.LabelAddressMap["L" + std::to_string(l)] = "";
+            std::vector<uint32_t> code;
+            for (const auto& l : lines) {
+                if (l == "FAR") {
+                    Fill(code, code.size() + 0x3000);
+                    continue;
+                }
+                if (l.back() == ':' && !g_AsmState_tiger.LabelAddressMap[l.substr(0, l.size() - 1)].empty())
+                    continue;
+                AssembleLine_tiger(l, code);
+            }
+            AssembleLine_tiger("CALL @CALL_ADDRESS@3 (ABS);;", code);
+            if (walked) {
+                g_AsmState_tiger.LabelAddressMap["FARAWAY"] = "100000000";
+                g_ImageState_tiger.ConstTableWords.assign(4, 0);
+                auto& records = g_AsmState_tiger.JumpRecords;
+                records.insert(records.begin(), std::make_unique<CSprung_tiger>(100000000, nullptr, "FARAWAY",
+                                                                                "CONST_TABELLE", 0));
+            }
+            ASSERT_EQ(Resolve(code), 1);
+            results[walked] = code;
+            for (const auto& f : g_RuntimeCallFixups)
+                fixups[walked].emplace_back(f->m_Position, f->m_Routine);
+            g_RuntimeCallFixups.clear();
+        }
+        ASSERT_EQ(results[0], results[1]) << round;
+        EXPECT_EQ(fixups[0], fixups[1]) << round;
+    }
 }
 
 TEST(TigerSelectCase, NamesItsTableAndLabelsAfterTheSelectNumber) {

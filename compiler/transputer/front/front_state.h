@@ -1,0 +1,56 @@
+// Per-build state the transputer front end leaves for the optimiser and the
+// back end: the generated lines, the symbol tables and the DATA table. A
+// reset assigns a fresh struct; the g_ names refer into it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace transputer {
+
+// One row of the DATA structure table as the load call takes it (12 bytes,
+// little-endian): number, element type, element count.
+struct DataTableRow {
+    int32_t number = 0;
+    int16_t type = 0;
+    int16_t reserved = 0;
+    int32_t elementCount = 0;
+};
+static_assert(sizeof(DataTableRow) == 12);
+
+struct FrontState {
+    // Assembly text; one element may hold several lines.
+    std::vector<std::string> AsmLines;
+    // Source name -> encoded name.
+    std::unordered_map<std::string, std::string> VariableMap;
+    // Encoded global name -> word offset in the global block (decimal text).
+    std::unordered_map<std::string, std::string> GlobalAddressMap;
+    // Array name (without its type letters) -> row length of a 2-D local array.
+    std::unordered_map<std::string, std::string> ArraySizes;
+    std::unordered_map<std::string, std::string> ArrayDimensions;
+    // Encoded DATA table name -> its row length.
+    std::unordered_map<std::string, std::string> DataTableDimensions;
+    // Row 0 unused; rows 1..DataStructCount are the DATA structures.
+    std::vector<DataTableRow> DataTable = std::vector<DataTableRow>(1);
+    int DataStructCount = 0;
+    int Process2Internal = 0;
+};
+
+extern FrontState g_FrontState;
+
+inline std::vector<std::string>& g_AsmLines = g_FrontState.AsmLines;
+inline std::unordered_map<std::string, std::string>& g_VariableMap = g_FrontState.VariableMap;
+inline std::unordered_map<std::string, std::string>& g_GlobalAddressMap = g_FrontState.GlobalAddressMap;
+inline std::unordered_map<std::string, std::string>& g_ArraySizes = g_FrontState.ArraySizes;
+inline std::unordered_map<std::string, std::string>& g_ArrayDimensions = g_FrontState.ArrayDimensions;
+inline std::unordered_map<std::string, std::string>& g_DataTableDimensions = g_FrontState.DataTableDimensions;
+inline std::vector<DataTableRow>& g_DataTable = g_FrontState.DataTable;
+inline int& g_DataStructCount = g_FrontState.DataStructCount;
+inline int& g_Process2Internal = g_FrontState.Process2Internal;
+
+void ResetFrontState();
+
+} // namespace transputer

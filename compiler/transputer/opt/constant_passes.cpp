@@ -1,0 +1,319 @@
+// Constant folding in calculation regions, constants carried to their next
+// load, and the small rewrites: index temporaries, rev, compares with 0.
+#include "asm/operand_text.h"
+#include "front/front_state.h"
+#include "opt/line_list.h"
+#include "opt/optimizer.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace transputer {
+
+namespace {
+
+std::string_view OperandOf(const std::string& line) {
+    const size_t blank = line.find(' ');
+    return blank == std::string::npos ? std::string_view() : std::string_view(line).substr(blank + 1);
+}
+
+bool LoadsPlain(const std::string& line) {
+    return line.starts_with("ldc ") || line.starts_with("ldl ");
+}
+
+bool MovableLdnl(const std::string& line) {
+    const std::string_view operand = OperandOf(line);
+    return line.starts_with("ldnl ") && operand.find("JGD") == std::string_view::npos &&
+           operand.find("JGT") == std::string_view::npos;
+}
+
+// One fold as the instruction computes it in a word of `bits` bits; false
+// when the result is not certain (a shift by the word length or more).
+bool FoldInWord(const std::string& op, int32_t c1, int32_t c2, int bits, int32_t& result) {
+    const uint32_t mask = bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
+    const uint32_t a = static_cast<uint32_t>(c1) & mask, b = static_cast<uint32_t>(c2) & mask;
+    uint32_t r = 0;
+    if (op.starts_with("sum"))
+        r = a + b;
+    else if (op.starts_with("diff"))
+        r = a - b;
+    else if (op.starts_with("prod"))
+        r = a * b;
+    else if (op.starts_with("or"))
+        r = a | b;
+    else if (op.starts_with("and"))
+        r = a & b;
+    else if (op.starts_with("shl") || op.starts_with("shr")) {
+        if (b >= static_cast<uint32_t>(bits)) return false;
+        r = op.starts_with("shl") ? a << b : a >> b;
+    } else {
+        return false;
+    }
+    r &= mask;
+    // The word as the ldc that loads it: sign-extended from its width.
+    if (bits < 32 && (r & (1u << (bits - 1)))) r |= ~mask;
+    result = static_cast<int32_t>(r);
+    return true;
+}
+
+bool IsFoldable(const std::string& line) {
+    for (const char* op : {"sum", "diff", "shl", "shr", "or", "and", "prod"})
+        if (line.starts_with(op)) return true;
+    return false;
+}
+
+} // namespace
+
+int32_t ParseLdcValue(const std::string& line) {
+    std::string_view operand = OperandOf(line);
+    const bool negative = !operand.empty() && operand[0] == '-';
+    if (negative) operand.remove_prefix(1);
+    const uint32_t value = ReadHexPrefix(operand);
+    return static_cast<int32_t>(negative ? 0u - value : value);
+}
+
+std::string FormatLdcLine(int32_t value) {
+    char text[24];
+    const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    std::snprintf(text, sizeof text, "ldc %s%x", value < 0 ? "-" : "", magnitude);
+    return text;
+}
+
+void FoldCalcConstants(int processorCode) {
+    const int bits = processorCode == 200 ? 16 : 32;
+    std::vector<std::string> out;
+    out.reserve(g_AsmLines.size());
+    bool inRegion = false;
+    int n = 0;
+    for (size_t j = 0; j < g_AsmLines.size(); ++j) {
+        std::string& line = g_AsmLines[j];
+        if (j < 5 || line.empty()) {
+            out.push_back(std::move(line));
+            continue;
+        }
+        if (line.starts_with("opt_calc_off")) {
+            inRegion = false;
+        } else if (inRegion && n >= 2 && IsFoldable(line)) {
+            int32_t result = 0;
+            if (FoldInWord(line, ParseLdcValue(out[out.size() - 2]), ParseLdcValue(out.back()), bits,
+                           result)) {
+                out.pop_back();
+                out.back() = FormatLdcLine(result);
+                g_CalcRegionSeen = 1;
+                // Scanning the region again from its start would meet the
+                // same lines up to here: one ldc fewer in the run.
+                n -= 1;
+                continue;
+            }
+            n = 0;
+        } else if (inRegion) {
+            n = line.starts_with("ldc ") ? n + 1 : 0;
+        }
+        if (line.starts_with("opt_calc_on")) {
+            inRegion = true;
+            n = 0;
+            g_CalcRegionSeen = 1;
+        }
+        out.push_back(std::move(line));
+    }
+    g_AsmLines = std::move(out);
+}
+
+void PropagateCalcConstants(int extraSweeps) {
+    LineList l(std::move(g_AsmLines));
+    bool changed = true;
+    for (int sweep = 0; sweep <= extraSweeps && changed; ++sweep) {
+        changed = false;
+        // Whether each line lies inside a region, as a forward scan sees it.
+        std::vector<char> inside;
+        {
+            bool region = false;
+            for (int n = l.ScanStart(); n >= 0; n = l.Next(n)) {
+                if (l.StartsWith(n, "opt_calc_off"))
+                    region = false;
+                else if (l.StartsWith(n, "opt_calc_on"))
+                    region = true;
+                if (static_cast<size_t>(n) >= inside.size()) inside.resize(size_t(n) + 1, 0);
+                inside[size_t(n)] = region ? 1 : 0;
+            }
+        }
+        auto inRegion = [&](int n) { return size_t(n) < inside.size() && inside[size_t(n)] != 0; };
+        int j = l.ScanStart();
+        while (j >= 0 && l.Next(j) >= 0) {
+            const std::string& text = l.Text(j);
+            if (text.size() < 3 || !(text[0] == 'I' || text[0] == 'J' || text[0] == 'K' || text[0] == 'L') ||
+                text[2] != 'N' || text.find("ILN@REGSAV") != std::string::npos) {
+                j = l.Next(j);
+                continue;
+            }
+            const std::vector<int> refs = l.References(j, text.substr(3));
+            if (refs.size() == 2 && inRegion(refs[0]) && inRegion(refs[1]) && l.StartsWith(refs[0], "stl ") &&
+                l.StartsWith(refs[1], "ldl ") && l.StartsWith(l.Prev(refs[0]), "ldc ")) {
+                const int before = l.Prev(j), load = l.Prev(refs[0]);
+                l.SetText(refs[1], l.Text(load));
+                l.Remove(refs[0]);
+                l.Remove(load);
+                l.Remove(j);
+                changed = true;
+                j = l.Next(before);
+                continue;
+            }
+            for (size_t m = 0; refs.size() >= 2 && m + 1 < refs.size(); ++m) {
+                const int r = refs[m], next = refs[m + 1], load = l.Prev(r);
+                if (!inRegion(r) || !l.StartsWith(r, "stl ") || !l.StartsWith(load, "ldc ")) continue;
+                if (l.StartsWith(next, "ldl ")) {
+                    l.SetText(next, l.Text(load));
+                } else if (l.StartsWith(next, "stl ")) {
+                    l.Remove(r);
+                    l.Remove(load);
+                } else {
+                    continue;
+                }
+                changed = true;
+                break;
+            }
+            j = l.Next(j);
+        }
+    }
+    g_AsmLines = l.Take();
+}
+
+void FoldFloatZeroLoads() {
+    std::vector<std::string> out;
+    out.reserve(g_AsmLines.size());
+    const size_t count = g_AsmLines.size();
+    for (size_t k = 0; k < count; ++k) {
+        std::string& line = g_AsmLines[k];
+        const size_t o = out.size();
+        const size_t remaining = count - k; // this line included
+        // Only slot 0 itself: "stl 0A" writes another local and must stay.
+        if (o >= 8 && line.starts_with("fpi32tor32") && out[o - 3] == "ldc 0" && out[o - 2] == "stl 0" &&
+            out[o - 1] == "ldlp 0" && o - 3 + 5 < o + remaining) {
+            out.resize(o - 3);
+            out.emplace_back("fpldzerosn");
+            continue;
+        }
+        out.push_back(std::move(line));
+    }
+    g_AsmLines = std::move(out);
+}
+
+void InlineIndexTemporaries() {
+    LineList l(std::move(g_AsmLines));
+    // Index temporaries are named by their token; a line holds "@TempIndex12",
+    // which is no use of "@TempIndex1".
+    std::unordered_map<std::string, std::vector<int>> uses;
+    for (int n = l.ScanStart(); n >= 0; n = l.Next(n)) {
+        const std::string& text = l.Text(n);
+        for (size_t at = text.find("@TempIndex"); at != std::string::npos;
+             at = text.find("@TempIndex", at + 1)) {
+            size_t end = at + 10;
+            while (end < text.size() && IsDecimalDigit(text[end]))
+                ++end;
+            uses[text.substr(at, end - at)].push_back(n);
+        }
+    }
+    int i = l.ScanStart();
+    while (i >= 0) {
+        const std::string declaration = l.Text(i);
+        const int set = l.Next(i), store = l.Step(i, 2);
+        if (!declaration.starts_with("ILN@TempIndex") || store < 0 || l.Text(store) != "stl " + declaration ||
+            !(l.StartsWith(set, "ldc ") || l.StartsWith(set, "ldl "))) {
+            i = l.Next(i);
+            continue;
+        }
+        const std::string name = declaration.substr(3);
+        const std::string& setText = l.Text(set);
+        const std::string replacement = setText.starts_with("ldc ")
+                                            ? std::to_string(ReadHexPrefix(OperandOf(setText)))
+                                            : std::string(OperandOf(setText).substr(3));
+        int use = -1;
+        for (int n : uses[name]) {
+            if (n == i || n == set || n == store) continue;
+            const std::string& text = l.Text(n);
+            const size_t at = text.find(name);
+            if (at != std::string::npos &&
+                (at + name.size() >= text.size() || !IsDecimalDigit(text[at + name.size()]))) {
+                use = n;
+                break;
+            }
+        }
+        if (use >= 0) {
+            std::string text = l.Text(use);
+            const size_t at = text.find(name);
+            const size_t close = text.find(']', at);
+            text.replace(at, close == std::string::npos ? std::string::npos : close + 1 - at,
+                         replacement + "]");
+            l.SetText(use, std::move(text));
+        }
+        const int next = l.Next(store);
+        l.Remove(store);
+        l.Remove(set);
+        l.Remove(i);
+        i = next;
+    }
+    g_AsmLines = l.Take();
+}
+
+void RemoveRevInstructions() {
+    std::vector<std::string> out;
+    out.reserve(g_AsmLines.size());
+    for (size_t k = 0; k < g_AsmLines.size(); ++k) {
+        std::string& line = g_AsmLines[k];
+        const size_t o = out.size();
+        if (o >= 5 && line.starts_with("rev")) {
+            if (LoadsPlain(out[o - 1]) && LoadsPlain(out[o - 2])) {
+                std::swap(out[o - 1], out[o - 2]);
+                continue;
+            }
+            if (o >= 3 && LoadsPlain(out[o - 1]) && MovableLdnl(out[o - 2])) {
+                std::rotate(out.begin() + std::ptrdiff_t(o - 3), out.begin() + std::ptrdiff_t(o - 1),
+                            out.end());
+                continue;
+            }
+            if (o >= 3 && MovableLdnl(out[o - 1]) && LoadsPlain(out[o - 3])) {
+                std::rotate(out.begin() + std::ptrdiff_t(o - 3), out.begin() + std::ptrdiff_t(o - 2),
+                            out.end());
+                continue;
+            }
+        }
+        out.push_back(std::move(line));
+    }
+    g_AsmLines = std::move(out);
+}
+
+void FoldCompareWithConstant() {
+    std::vector<std::string> out;
+    out.reserve(g_AsmLines.size());
+    for (size_t k = 0; k < g_AsmLines.size(); ++k) {
+        std::string& line = g_AsmLines[k];
+        const size_t o = out.size();
+        if (o >= 5 && line == "eqc 0" && out[o - 1].starts_with("diff") && o >= 2) {
+            if (out[o - 2].starts_with("ldc ")) {
+                const std::string eqc = "eqc " + std::string(OperandOf(out[o - 2]));
+                out.resize(o - 2);
+                out.push_back(eqc);
+                continue;
+            }
+            if (o >= 3 && out[o - 2].starts_with("ldl ") && out[o - 3].starts_with("ldc ")) {
+                const std::string eqc = "eqc " + std::string(OperandOf(out[o - 3]));
+                out[o - 3] = std::move(out[o - 2]);
+                out.resize(o - 2);
+                out.push_back(eqc);
+                continue;
+            }
+            if (o >= 4 && MovableLdnl(out[o - 2]) && out[o - 4].starts_with("ldc ")) {
+                const std::string eqc = "eqc " + std::string(OperandOf(out[o - 4]));
+                out[o - 4] = std::move(out[o - 3]);
+                out[o - 3] = std::move(out[o - 2]);
+                out.resize(o - 2);
+                out.push_back(eqc);
+                continue;
+            }
+        }
+        out.push_back(std::move(line));
+    }
+    g_AsmLines = std::move(out);
+}
+
+} // namespace transputer

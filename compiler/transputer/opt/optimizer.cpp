@@ -1,0 +1,279 @@
+// The optimiser driver, the reference test and the passes that remove dead
+// variables and temporaries.
+#include "opt/optimizer.h"
+
+#include "asm/operand_text.h"
+#include "front/front_state.h"
+#include "opt/line_list.h"
+
+#include "progress_dialog.h"
+
+namespace transputer {
+
+OptState g_OptState;
+
+void ResetOptState() {
+    g_OptState = OptState{};
+}
+
+namespace {
+
+bool IsScalarDeclaration(const std::string& line) {
+    return line.size() >= 3 && (line[0] == 'I' || line[0] == 'J' || line[0] == 'K' || line[0] == 'L') &&
+           line[2] == 'N';
+}
+
+bool Contains(const std::string& text, std::string_view part) {
+    return text.find(part) != std::string::npos;
+}
+
+// The operand of R after `open` up to its "]", when there is one.
+bool IndexName(std::string_view r, std::string_view& name) {
+    const size_t close = r.find(']');
+    if (close == std::string_view::npos) return false;
+    name = r.substr(0, close);
+    return true;
+}
+
+// R: the operand without its three type letters; empty when the line has no
+// operand as the test reads it.
+bool OperandTail(const std::string& line, std::string_view& r) {
+    std::string_view text = line;
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    const size_t blank = text.find(' ');
+    if (blank == std::string_view::npos || blank < 2) return false;
+    std::string_view operand = text.substr(blank + 1);
+    r = operand.size() > 3 ? operand.substr(3) : std::string_view();
+    return true;
+}
+
+} // namespace
+
+std::vector<std::string> ReferencedNames(const std::string& line) {
+    std::vector<std::string> names;
+    std::string_view r;
+    if (!OperandTail(line, r)) return names;
+    size_t open = r.find('[');
+    if (open == std::string_view::npos) {
+        names.emplace_back(r);
+        return names;
+    }
+    names.emplace_back(r.substr(0, open));
+    for (int k = 0; k < 3 && open != std::string_view::npos; ++k) {
+        r = r.substr(open + 1);
+        std::string_view name;
+        if (IndexName(r, name)) names.emplace_back(name);
+        open = r.find('[');
+    }
+    return names;
+}
+
+int LineReferencesSymbol(const std::string& line, const std::string& name) {
+    for (const std::string& n : ReferencedNames(line))
+        if (n == name) return 1;
+    return 0;
+}
+
+void SplitAssemblyLines() {
+    std::vector<std::string> lines;
+    lines.reserve(g_AsmLines.size());
+    for (std::string& element : g_AsmLines) {
+        ForEachLine(element, [&](std::string_view line) {
+            while (!line.empty() && line[0] == ' ')
+                line.remove_prefix(1);
+            if (!line.empty()) lines.emplace_back(line);
+        });
+        std::string().swap(element);
+    }
+    g_AsmLines = std::move(lines);
+}
+
+void RemoveDeadInitialisations() {
+    for (size_t i = 5; i + 1 < g_AsmLines.size(); ++i) {
+        if (g_AsmLines[i].starts_with("InitEnd")) {
+            g_AsmLines.erase(g_AsmLines.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+    }
+}
+
+namespace {
+
+bool LoadsPlain(const LineList& l, int node) {
+    return l.StartsWith(node, "ldc ") || l.StartsWith(node, "ldl ");
+}
+
+// An ldnl the rules may move: not of a DATA structure.
+bool MovableLdnl(const LineList& l, int node) {
+    if (!l.StartsWith(node, "ldnl ")) return false;
+    const std::string& text = l.Text(node);
+    const std::string_view operand = std::string_view(text).substr(text.find(' ') + 1);
+    return operand.find("JGD") == std::string_view::npos && operand.find("JGT") == std::string_view::npos;
+}
+
+void RemoveAll(LineList& l, std::initializer_list<int> nodes) {
+    for (int n : nodes)
+        l.Remove(n);
+}
+
+// Integer temporaries: T1 to T4 on the first pair of references that fits.
+bool IntegerTemporaryRules(LineList& l, const std::vector<int>& refs) {
+    for (size_t k = 0; k + 1 < refs.size(); ++k) {
+        const int a = refs[k], b = refs[k + 1];
+        const bool storeLoad = l.StartsWith(a, "stl ") && l.StartsWith(b, "ldl ");
+        if (l.Next(a) == b && storeLoad) {
+            RemoveAll(l, {b, a});
+            return true;
+        }
+        if (l.Step(a, 2) == b && storeLoad) {
+            const int after = l.Next(b);
+            if (l.StartsWith(after, "sum") || l.StartsWith(after, "prod")) {
+                RemoveAll(l, {b, a});
+                return true;
+            }
+            if (l.StartsWith(after, "diff") || l.StartsWith(after, "gt")) {
+                l.SetText(b, "rev");
+                l.Remove(a);
+                return true;
+            }
+        }
+        if (l.Step(a, 3) == b && l.StartsWith(b, "ldl ") && MovableLdnl(l, l.Prev(b)) &&
+            l.StartsWith(a, "stl ") && LoadsPlain(l, l.Prev(a))) {
+            const int load = l.Prev(a);
+            l.SetText(b, l.Text(load));
+            RemoveAll(l, {a, load});
+            return true;
+        }
+        const int a1 = l.Prev(a), a2 = l.Step(a, -2), a3 = l.Step(a, -3), b1 = l.Prev(b), after = l.Next(b);
+        if (storeLoad && (l.StartsWith(after, "sum") || l.StartsWith(after, "diff")) &&
+            (l.StartsWith(a1, "prod") || l.StartsWith(a1, "div")) &&
+            (LoadsPlain(l, b1) || l.StartsWith(b1, "sum") || l.StartsWith(b1, "diff")) && LoadsPlain(l, a2) &&
+            LoadsPlain(l, a3)) {
+            l.SetText(b, l.Text(a1));
+            l.InsertBefore(b, l.Text(a3));
+            l.InsertBefore(b, l.Text(a2));
+            RemoveAll(l, {a, a1, a2, a3});
+            return true;
+        }
+    }
+    return false;
+}
+
+// Float temporaries: K1 and K2.
+bool FloatTemporaryRules(LineList& l, int declaration, const std::vector<int>& refs) {
+    for (size_t k = 0; k + 1 < refs.size(); ++k) {
+        const int a = refs[k], b = refs[k + 1], p = k == 0 ? declaration : refs[k - 1];
+        if (l.Step(a, 2) == b && l.StartsWith(a, "ldlp ") && l.StartsWith(b, "ldlp ") &&
+            l.StartsWith(l.Next(a), "fpstnlsn") && l.StartsWith(l.Next(b), "fpldnlsn") &&
+            (k + 2 == refs.size() || l.StartsWith(l.Next(refs[k + 2]), "fpstnlsn"))) {
+            RemoveAll(l, {l.Next(b), b, l.Next(a), a});
+            return true;
+        }
+        if (!(l.StartsWith(a, "ldlp ") && l.StartsWith(l.Next(a), "fpldnlsn") && l.StartsWith(p, "ldlp ") &&
+              l.StartsWith(l.Next(p), "fpstnlsn")))
+            continue;
+        auto back = [&](int steps) { return l.Step(p, -steps); };
+        if (l.StartsWith(back(2), "fpdup") && l.StartsWith(back(3), "fpldnlsn") && back(4) >= 0) {
+            const int p1 = back(1), p2 = back(2), p3 = back(3), p4 = back(4), pn = l.Next(p);
+            l.SetText(l.Next(a), l.Text(p1));
+            l.SetText(a, l.Text(p2));
+            l.InsertBefore(a, l.Text(p4));
+            l.InsertBefore(a, l.Text(p3));
+            RemoveAll(l, {pn, p, p1, p2, p3, p4});
+            return true;
+        }
+        if (l.StartsWith(back(2), "fpldnlsn") && l.StartsWith(back(3), "ldnlp ") &&
+            l.StartsWith(back(5), "fpi32tor32") && l.StartsWith(back(6), "ldlp ")) {
+            const int p1 = back(1), p2 = back(2), p3 = back(3), p4 = back(4), p5 = back(5), p6 = back(6);
+            const int pn = l.Next(p);
+            l.SetText(l.Next(a), l.Text(p1));
+            l.SetText(a, l.Text(p2));
+            for (int moved : {p6, p5, p4, p3})
+                l.InsertBefore(a, l.Text(moved));
+            RemoveAll(l, {pn, p, p1, p2, p3, p4, p5, p6});
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void RemoveDeadVariablesAndTemporaries() {
+    LineList l(std::move(g_AsmLines));
+    bool repeat = true;
+    while (repeat) {
+        repeat = false;
+        int i = l.ScanStart();
+        while (i >= 0 && l.Next(i) >= 0) {
+            const std::string& text = l.Text(i);
+            if (!IsScalarDeclaration(text) || Contains(text, "ILN@REGSAV")) {
+                i = l.Next(i);
+                continue;
+            }
+            const std::string name = text.substr(3);
+            const std::vector<int> refs = l.References(i, name);
+            const int before = l.Prev(i);
+            auto removedDeclaration = [&](std::initializer_list<int> nodes) {
+                RemoveAll(l, nodes);
+                l.Remove(i);
+                i = before >= 0 ? l.Next(before) : l.ScanStart();
+            };
+            if (refs.empty()) {
+                removedDeclaration({});
+                continue;
+            }
+            if (refs.size() == 1) {
+                const int r = refs[0], r1 = l.Prev(r), r2 = l.Step(r, -2);
+                if (l.StartsWith(r, "stl ") && LoadsPlain(l, r1)) {
+                    removedDeclaration({r, r1});
+                    continue;
+                }
+                if (l.StartsWith(r, "stl ") && l.StartsWith(r1, "ldnl ") && LoadsPlain(l, r2)) {
+                    removedDeclaration({r, r1, r2});
+                    continue;
+                }
+                if (l.StartsWith(r, "ldlp ") && l.StartsWith(l.Next(r), "fpstnlsn")) {
+                    removedDeclaration({l.Next(r), r});
+                    continue;
+                }
+                i = l.Next(i);
+                continue;
+            }
+            if ((Contains(text, "ILN@Temp") || Contains(text, "ILNTEMP@")) &&
+                !Contains(text, "ILN@TempIndex"))
+                repeat = IntegerTemporaryRules(l, refs) || repeat;
+            else if (Contains(text, "KLN@Temp"))
+                repeat = FloatTemporaryRules(l, i, refs) || repeat;
+            i = l.Next(i);
+        }
+    }
+    g_AsmLines = l.Take();
+}
+
+void OptimizeAssembly(int processorCode) {
+    SplitAssemblyLines();
+    RemoveDeadInitialisations();
+    g_CalcRegionSeen = 0;
+    FoldCalcConstants(processorCode);
+    if (g_CalcRegionSeen) {
+        PropagateCalcConstants(0);
+        FoldCalcConstants(processorCode);
+    }
+    FoldFloatZeroLoads();
+    SetBuildProgress(56);
+    RemoveDeadVariablesAndTemporaries();
+    SetBuildProgress(90);
+    if (processorCode != 200) InlineIndexTemporaries();
+    RemoveRevInstructions();
+    FoldCompareWithConstant();
+    RemoveDeadVariablesAndTemporaries();
+    if (g_CalcRegionSeen) {
+        FoldCalcConstants(processorCode);
+        PropagateCalcConstants(1);
+        RemoveDeadVariablesAndTemporaries();
+    }
+}
+
+} // namespace transputer

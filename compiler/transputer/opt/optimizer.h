@@ -1,0 +1,39 @@
+// The transputer assembly optimiser: text rules on the lines of g_AsmLines
+// between the front end and the back end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace transputer {
+
+struct OptState {
+    int CalcRegionSeen = 0; // a calculation region was met or folded
+};
+extern OptState g_OptState;
+inline int& g_CalcRegionSeen = g_OptState.CalcRegionSeen;
+void ResetOptState();
+
+void OptimizeAssembly(int processorCode);
+
+// 1 when `line`'s operand names the bare name (scalar, array, or an index).
+int LineReferencesSymbol(const std::string& line, const std::string& name);
+// The names LineReferencesSymbol answers 1 for (at most four).
+std::vector<std::string> ReferencedNames(const std::string& line);
+
+int32_t ParseLdcValue(const std::string& line);
+std::string FormatLdcLine(int32_t value);
+
+// The passes, in the driver's order.
+void SplitAssemblyLines();
+void RemoveDeadInitialisations();
+void FoldCalcConstants(int processorCode);
+void PropagateCalcConstants(int extraSweeps);
+void FoldFloatZeroLoads();
+void RemoveDeadVariablesAndTemporaries();
+void InlineIndexTemporaries();
+void RemoveRevInstructions();
+void FoldCompareWithConstant();
+
+} // namespace transputer

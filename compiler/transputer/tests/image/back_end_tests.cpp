@@ -1,0 +1,327 @@
+#include "transputer_fixture.h"
+
+#include "asm/operand_text.h"
+#include "image/image_state.h"
+#include "process_image.h"
+#include "transputer_target.h"
+
+#include "diagnostics.h"
+#include "port.h"
+
+#include <filesystem>
+
+using namespace transputer;
+using namespace transputer_test;
+
+namespace {
+
+std::vector<std::string> ReservedLocals() {
+    return {"ILNNWTIME", "ILNGLOBALHEAP", "ILNLOCALHEAP", "ILNALTERHEAP"};
+}
+
+// Records what the back end asks of the device.
+struct RecordingDevice {
+    std::vector<std::string> calls;
+    int loadAnswer = 1;
+    int startAnswer = 1;
+    Bytes loadedCode;
+    int16_t processCode = 0;
+    TransputerDeviceCalls saved;
+
+    RecordingDevice() : saved(TransputerDevice()) {
+        TransputerDevice().setValue = [this](int device, int32_t parameter, int32_t value) {
+            calls.push_back("402 " + std::to_string(device) + " " + std::to_string(parameter) + " " +
+                            std::to_string(value));
+            return 1;
+        };
+        TransputerDevice().loadProcess = [this](int16_t code, int32_t, int16_t, const void*, int32_t bytes,
+                                                const void* image, int32_t, const int32_t*, int device,
+                                                int16_t, int16_t, int32_t) {
+            processCode = code;
+            const auto* p = static_cast<const uint8_t*>(image);
+            loadedCode.assign(p, p + bytes);
+            calls.push_back("408 " + std::to_string(code) + " " + std::to_string(device));
+            return loadAnswer;
+        };
+        TransputerDevice().startProcess = [this](int device, int32_t code) {
+            calls.push_back("400 " + std::to_string(device) + " " + std::to_string(code));
+            return startAnswer;
+        };
+    }
+    ~RecordingDevice() { TransputerDevice() = saved; }
+};
+
+class BackEndTest : public TransputerTest {
+protected:
+    BackEndArguments Args(int processorCode = 800, int process = 1) {
+        BackEndArguments args;
+        args.baseName = (std::filesystem::temp_directory_path() / "transputer_back_end_test").string();
+        args.processorCode = processorCode;
+        args.processNumber = process;
+        return args;
+    }
+    // Image bytes of a listing with the reserved locals plus `extraWords`.
+    Bytes Image(int processorCode, int process, int extraWords, std::vector<std::string> body = {"rev"}) {
+        std::vector<std::string> lines = ReservedLocals();
+        if (extraWords > 0) lines.push_back("ILAPAD[" + std::to_string(extraWords - 1) + "]");
+        lines.insert(lines.end(), body.begin(), body.end());
+        g_AsmLines = lines;
+        BackEndArguments args = Args(processorCode, process);
+        args.writeFile = 1;
+        RunBackEnd(args);
+        std::string file;
+        EXPECT_TRUE(port::ReadFileBytes(args.baseName + ".BIN", file));
+        tarvo32sim::ProcessImage image;
+        std::string why;
+        EXPECT_TRUE(tarvo32sim::ReadTransputerImageFile(file, processorCode, image, why)) << why;
+        std::filesystem::remove(args.baseName + ".BIN");
+        return image.code;
+    }
+};
+
+TEST_F(BackEndTest, PrologueAndEpilogueOfTheReservedLocals) {
+    const Bytes code = Image(800, 3, 0);
+    // W = 5: ajw -6 ... ldtimer, stl 1, then the body (rev), then ajw 6, ret.
+    EXPECT_EQ(Hex(code), "60 BA 77 30 D2 77 D3 72 20 20 D5 78 D8 22 F2 D1 F0 B6 22 F0");
+    EXPECT_EQ(g_CodeSize, 20);
+    EXPECT_EQ(g_WorkspaceSize, 20 + 5 * 8 + 2000);
+    const Bytes t2 = Image(200, 1, 0);
+    EXPECT_EQ(Hex(t2), "60 BA 77 30 D2 77 D3 72 D5 78 D8 22 F2 D1 F0 B6 22 F0");
+    EXPECT_EQ(g_WorkspaceSize, 18 + 2 * 8 + 1000);
+}
+
+TEST_F(BackEndTest, SlotSizes) {
+    g_AsmLines = {"ILNA", "KLNB", "LLNC", "KLAX[9]", "KLDM[2][3]", "LLDM2[2][3]", "ILNLAST", "IGNGLOBAL"};
+    int counter = 0;
+    AssembleListing(800, counter);
+    EXPECT_EQ(counter, 1 + 1 + 2 + 2 + 20 + 12 + 24 + 1);
+    // A T2 LONG is two adjacent one-word halves.
+    g_AsmLines = {"LLNXU", "LLNXO", "ILNY"};
+    AssembleListing(200, counter);
+    EXPECT_EQ(g_LocalAddressMap.at("LLNXU"), "1");
+    EXPECT_EQ(g_LocalAddressMap.at("LLNXO"), "2");
+    EXPECT_EQ(g_LocalAddressMap.at("ILNY"), "3");
+}
+
+TEST_F(BackEndTest, ProcessOneSwitchesToInternalMemoryWhenItFits) {
+    const std::string gajw = "23 FC";
+    // (W + 3) * 4 = 2000: W = 497, 492 words beyond the reserved ones.
+    std::string fits = Hex(Image(800, 1, 492));
+    EXPECT_NE(fits.find("72 26 28 37 23 FC D4"), std::string::npos);
+    EXPECT_NE(fits.find("74 23 FC"), std::string::npos);
+    EXPECT_EQ(g_WorkspaceSize, 2000);
+    EXPECT_EQ(Hex(Image(800, 1, 493)).find(gajw), std::string::npos);
+    EXPECT_EQ(Hex(Image(200, 1, 0)).find(gajw), std::string::npos);
+    // T5 process 2 with its internal flag switches only while word 687 says so.
+    g_Process2Internal = 1;
+    std::vector<std::string> lines = ReservedLocals();
+    lines.push_back("rev");
+    g_AsmLines = lines;
+    g_Process2Internal = 1;
+    int counter = 0;
+    const Bytes body = AssembleListing(450, counter);
+    const std::string prologue = Hex(BuildPrologue(counter, 450, 2, 1));
+    EXPECT_NE(prologue.find("72 26 28 37 C1 21 A2"), std::string::npos) << prologue;
+    EXPECT_NE(prologue.find("72 26 28 38 23 FC"), std::string::npos);
+    EXPECT_EQ(Hex(BuildEpilogue(counter, 450, 2, 1)), "72 26 28 37 C1 A3 74 23 FC B6 22 F0");
+    EXPECT_EQ(Hex(BuildEpilogue(counter, 450, 2, 0)), "B6 22 F0");
+}
+
+TEST_F(BackEndTest, ImageLimitAndErrorsBelongToNoLine) {
+    // Prologue 16 + body + epilogue 3 = 500000 - 2 passes.
+    auto sized = [&](int bodyBytes) {
+        ResetTransputerState();
+        std::vector<std::string> lines = ReservedLocals();
+        lines.insert(lines.end(), static_cast<size_t>(bodyBytes), "rev");
+        g_AsmLines = std::move(lines);
+        BackEndArguments args = Args(800, 3);
+        return ErrorOf([&] { RunBackEnd(args); });
+    };
+    EXPECT_EQ(sized(500000 - 2 - 19), 0);
+    EXPECT_EQ(g_CodeSize, 500000 - 2);
+    EXPECT_EQ(sized(500000 - 2 - 18), 40);
+
+    g_AsmLines = {"ILNNWTIME", "ldl ILNUNKNOWN"};
+    g_VariableMap["X"] = "ILNX";
+    try {
+        RunBackEnd(Args());
+        FAIL();
+    } catch (const CCompilerexception& e) {
+        EXPECT_EQ(e.m_ErrorNumber, 10);
+        EXPECT_EQ(e.m_LineNumber, 0);
+        EXPECT_EQ(e.m_LineText, " ");
+    }
+    EXPECT_TRUE(g_AsmLines.empty());
+    EXPECT_TRUE(g_VariableMap.empty());
+    EXPECT_TRUE(g_LocalAddressMap.empty());
+    EXPECT_TRUE(g_StatementMap.empty());
+    EXPECT_TRUE(g_RuntimeCallFixups.empty());
+}
+
+TEST_F(BackEndTest, DroppedLinesAreWarnedMarkersAreNot) {
+    MainFrame().BeginBuild();
+    g_AsmLines = {"PRI_HIGH\nInitEnd\nopt_calc_on\nopt_calc_off\nPRI_LOW", "IGNGLOBAL", "ldk 5", "X = 1",
+                  "rev"};
+    RunBackEnd(Args());
+    EXPECT_EQ(MainFrame().WarningCount(), 2);
+}
+
+TEST_F(BackEndTest, ProcessFileByteForByte) {
+    TransputerImage image;
+    image.code = {0x11, 0x22, 0x33};
+    image.memoryNeed = 2043;
+    image.finishOffset = 2;
+    BackEndArguments args = Args(800, 1);
+    args.version = 4000001;
+    args.delay = 1000;
+    args.priority = 1;
+    EXPECT_EQ(SerializeTransputerProcessFile(image, args), std::string("4000001F\x01"
+                                                                       "3F2043F\x00\x11\x22\x33"
+                                                                       "0F1000F0F\x00"
+                                                                       "F\x01"
+                                                                       "F2F2000000",
+                                                                       42));
+    // T5 process 2 carries the internal byte; T4, T8 and T5 process 1 not.
+    for (const auto& [code, process, extra] :
+         {std::tuple{450, 2, 1u}, {400, 2, 0u}, {800, 2, 0u}, {450, 1, 0u}}) {
+        args.processorCode = code;
+        args.processNumber = process;
+        EXPECT_EQ(SerializeTransputerProcessFile(image, args).size(), 42 + extra) << code << " " << process;
+    }
+    args.processorCode = 800;
+    args.processNumber = 1;
+    image.dataTable.push_back({40000, 3, 0, 11});
+    const std::string withData = SerializeTransputerProcessFile(image, args);
+    EXPECT_NE(withData.find(std::string("\x01-25536F\x03"
+                                        "F11F",
+                                        12)),
+              std::string::npos);
+    tarvo32sim::ProcessImage read;
+    std::string why;
+    ASSERT_TRUE(tarvo32sim::ReadTransputerImageFile(withData, 800, read, why)) << why;
+    EXPECT_EQ(read.data.at(0).number, 40000);
+    EXPECT_EQ(read.finish, 2);
+    EXPECT_EQ(read.delay, 1000);
+}
+
+TEST_F(BackEndTest, DownloadSequenceAndAnswers) {
+    RecordingDevice device;
+    TransputerImage image;
+    image.code = {1, 2, 3, 4, 5, 6, 7};
+    image.memoryNeed = 100;
+    BackEndArguments args = Args(800, 1);
+    args.deviceNumber = 336;
+    args.loops = 5;
+    DownloadTransputerProcess(image, args);
+    EXPECT_EQ(device.calls,
+              (std::vector<std::string>{"402 336 911 1000", "402 336 921 5", "408 200 336", "400 336 101"}));
+    EXPECT_EQ(Hex(device.loadedCode), "01 02 03 04 05 06 07 00");
+
+    device.calls.clear();
+    args.loops = 0;
+    args.eventSource2 = 1;
+    args.autostart = 1;
+    args.processorCode = 450;
+    args.processNumber = 2;
+    image.processorCode = 450;
+    image.process2Internal = 1;
+    DownloadTransputerProcess(image, args);
+    EXPECT_EQ(device.calls, (std::vector<std::string>{"408 -202 336"}));
+
+    args.autostart = 0;
+    for (const auto& [answer, error] : {std::pair{2, 52}, {3, 53}, {0, 18}, {7, 18}}) {
+        device.calls.clear();
+        device.loadAnswer = answer;
+        EXPECT_EQ(ErrorOf([&] { DownloadTransputerProcess(image, args); }), error);
+        EXPECT_EQ(device.calls.size(), 1u) << "no start after a refused load";
+    }
+    // A start the device refuses is said, not hidden.
+    device.loadAnswer = 1;
+    device.startAnswer = 0;
+    MainFrame().BeginBuild();
+    DownloadTransputerProcess(image, args);
+    EXPECT_EQ(MainFrame().WarningCount(), 1);
+}
+
+TEST_F(BackEndTest, AFileThatCannotBeWrittenFailsTheBuild) {
+    MainFrame().BeginBuild();
+    g_AsmLines = {"rev"};
+    BackEndArguments args = Args();
+    args.baseName = "/nonexistent-directory/x";
+    args.writeFile = 1;
+    EXPECT_FALSE(RunBackEnd(args).ok);
+    EXPECT_EQ(MainFrame().ErrorCount(), 1);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> ReadListing(const std::string& name) {
+    const char* dir = std::getenv("TARVO_TEST_DATA");
+    std::string text;
+    EXPECT_TRUE(dir && port::ReadFileBytes(std::filesystem::path(dir) / name, text)) << name;
+    std::vector<std::string> lines;
+    ForEachLine(text, [&](std::string_view line) { lines.emplace_back(line); });
+    return lines;
+}
+
+TEST_F(BackEndTest, ListingBecomesTheGoldenProcessFile) {
+    const std::string golden = std::string(std::getenv("TARVO_TEST_DATA")) + "/t8_listing.BIN";
+    struct Form {
+        int code;
+        const char* call;
+        bool pfixPair;
+    };
+    for (const Form& form : {Form{800, "6F 20 20 20 20 90", true}, Form{400, "6F 20 20 20 20 90", true},
+                             Form{450, "6F 20 20 20 20 20 90", true}, Form{200, "6F 20 20 90", false}}) {
+        ResetTransputerState();
+        g_GlobalAddressMap["IGNPROZESS_FEHLER"] = "1778";
+        g_AsmLines = ReadListing("t8_listing.asm");
+        BackEndArguments args = Args(form.code, 3);
+        args.writeFile = 1;
+        args.version = 4000001;
+        const BackEndResult result = RunBackEnd(args);
+        ASSERT_TRUE(result.ok);
+        std::string file;
+        ASSERT_TRUE(port::ReadFileBytes(args.baseName + ".BIN", file));
+        std::filesystem::remove(args.baseName + ".BIN");
+        tarvo32sim::ProcessImage image;
+        std::string why;
+        ASSERT_TRUE(tarvo32sim::ReadTransputerImageFile(file, form.code, image, why)) << why;
+        const std::string code = Hex(image.code);
+        EXPECT_NE(code.find(form.call), std::string::npos) << form.code;
+        EXPECT_EQ(code.find("D3 72 20 20") != std::string::npos, form.pfixPair) << form.code;
+        ASSERT_EQ(image.fixups.size(), 1u);
+        EXPECT_EQ(image.fixups[0].second, 3);
+        EXPECT_EQ(Hex(Bytes(image.code.begin() + image.fixups[0].first,
+                            image.code.begin() + image.fixups[0].first + 2)),
+                  "6F 20");
+        // FINISH stands on the ldtimer after the loop.
+        EXPECT_EQ(Hex(Bytes(image.code.begin() + image.finish, image.code.begin() + image.finish + 2)),
+                  "22 F2");
+        if (form.code == 800) {
+            std::string expected;
+            if (std::getenv("TARVO_WRITE_GOLDEN")) {
+                ASSERT_TRUE(port::WriteFileBytes(golden, file));
+            }
+            ASSERT_TRUE(port::ReadFileBytes(golden, expected));
+            EXPECT_EQ(file, expected);
+        }
+    }
+}
+
+TEST_F(BackEndTest, TargetDescriptorCoversTheFourCodes) {
+    const CompilerTarget target = TransputerTarget();
+    EXPECT_EQ(target.family, CompilerFamily::Transputer);
+    EXPECT_EQ(target.processorCodes, (std::vector<int>{200, 400, 450, 800}));
+    EXPECT_FALSE(target.buildLibrary);
+    g_AsmLines = {"rev"};
+    g_VariableMap["X"] = "ILNX";
+    target.reset();
+    target.reset();
+    EXPECT_TRUE(g_AsmLines.empty());
+    EXPECT_TRUE(g_VariableMap.empty());
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+#include "transputer_fixture.h"
+
+#include "opt/optimizer.h"
+
+using namespace transputer;
+using namespace transputer_test;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const Lines kHead = {"PRI_HIGH", "ILNNWTIME", "ILNGLOBALHEAP", "ILNLOCALHEAP", "ILNALTERHEAP"};
+
+Lines WithHead(const Lines& body) {
+    Lines lines = kHead;
+    lines.insert(lines.end(), body.begin(), body.end());
+    return lines;
+}
+
+class OptimizerTest : public TransputerTest {
+protected:
+    template <class Pass> Lines Run(const Lines& body, Pass pass) {
+        g_AsmLines = WithHead(body);
+        pass();
+        Lines out(g_AsmLines.begin() + 5, g_AsmLines.end());
+        EXPECT_EQ(Lines(g_AsmLines.begin(), g_AsmLines.begin() + 5), kHead);
+        return out;
+    }
+};
+
+TEST_F(OptimizerTest, ReferenceTest) {
+    const struct {
+        const char* line;
+        const char* name;
+        int refers;
+    } cases[] = {
+        {"ldl ILN@Temp1", "@Temp1", 1},
+        {"ldl ILN@Temp12", "@Temp1", 0},
+        {"ldl ILAF[@Temp4]", "@Temp4", 1},
+        {"ldl ILAF[@Temp4]", "F", 1},
+        {"ldl ILDM[1][J]", "J", 1},
+        {"ldl ILDM[1][J]", "1", 1},
+        {"ldnl IGDDATA[1][I][K]", "K", 1},
+        {"ldl ILAF[@Temp4]", "@Temp", 0},
+        {"stl ILNX   ", "X", 1},
+        {"rev", "", 0},
+        {"j MA1", "1", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LineReferencesSymbol(c.line, c.name), c.refers) << c.line << " / " << c.name;
+}
+
+TEST_F(OptimizerTest, DeadVariablesAndTemporaries) {
+    const struct {
+        Lines in, out;
+    } cases[] = {
+        // T1, then the declaration goes on the next sweep.
+        {{"ILN@Temp1", "ldl ILNA", "stl ILN@Temp1", "ldl ILN@Temp1", "stl ILNA"}, {"ldl ILNA", "stl ILNA"}},
+        // A zero-initialised local never used again.
+        {{"ILNX", "ILNA", "ldc 0", "stl ILNX", "ldl ILNA", "stl ILNA"}, {"ILNA", "ldl ILNA", "stl ILNA"}},
+        // T2' around diff.
+        {{"ILN@Temp2", "ILNA", "ldl ILNA", "stl ILN@Temp2", "ldl ILNA", "ldl ILN@Temp2", "diff", "stl ILNA"},
+         {"ILNA", "ldl ILNA", "ldl ILNA", "rev", "diff", "stl ILNA"}},
+        // REGSAV stays even unused.
+        {{"ILN@REGSAV", "rev", "rev"}, {"ILN@REGSAV", "rev", "rev"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Run(c.in, RemoveDeadVariablesAndTemporaries), c.out);
+}
+
+TEST_F(OptimizerTest, FloatZeroLoads) {
+    const Lines tail = {"rev", "rev", "rev"};
+    auto with = [&](Lines body) {
+        body.insert(body.end(), tail.begin(), tail.end());
+        return body;
+    };
+    EXPECT_EQ(Run(with({"rev", "rev", "rev", "ldc 0", "stl 0", "ldlp 0", "fpi32tor32"}), FoldFloatZeroLoads),
+              with({"rev", "rev", "rev", "fpldzerosn"}));
+    for (const char* first : {"ldc 0B", "ldc 0"}) {
+        const std::string store = std::string(first) == "ldc 0" ? "stl 0A" : "stl 0";
+        const Lines kept = with({"rev", "rev", "rev", first, store, "ldlp 0", "fpi32tor32"});
+        EXPECT_EQ(Run(kept, FoldFloatZeroLoads), kept) << first << " " << store;
+    }
+}
+
+TEST_F(OptimizerTest, CalcRegionsFoldAsTheWordComputes) {
+    const struct {
+        int code;
+        Lines in, out;
+    } cases[] = {
+        {800,
+         {"opt_calc_on", "ldc 3", "ldc 4", "prod", "opt_calc_off"},
+         {"opt_calc_on", "ldc c", "opt_calc_off"}},
+        {800, {"opt_calc_on", "ldc 10", "ldc 3", "diff"}, {"opt_calc_on", "ldc d"}},
+        {800, {"opt_calc_on", "ldc 1", "ldc 5", "diff"}, {"opt_calc_on", "ldc -4"}},
+        {800, {"opt_calc_on", "ldc -10", "ldc 4", "shr"}, {"opt_calc_on", "ldc fffffff"}},
+        // The T2 shifts a 16-bit word.
+        {200, {"opt_calc_on", "ldc -10", "ldc 4", "shr"}, {"opt_calc_on", "ldc fff"}},
+        {200, {"opt_calc_on", "ldc 7fff", "ldc 1", "sum"}, {"opt_calc_on", "ldc -8000"}},
+        // A shift by the word length or more is left to the processor.
+        {800, {"opt_calc_on", "ldc 1", "ldc 21", "shl"}, {"opt_calc_on", "ldc 1", "ldc 21", "shl"}},
+        {800, {"opt_calc_on", "ldc 1", "ldc 2", "ldc 3", "sum", "sum"}, {"opt_calc_on", "ldc 6"}},
+        {800, {"ldc 3", "ldc 4", "prod"}, {"ldc 3", "ldc 4", "prod"}},
+        {800, {"opt_calc_on", "ldc 80000000", "ldc 0", "sum"}, {"opt_calc_on", "ldc -80000000"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Run(c.in, [&] { FoldCalcConstants(c.code); }), c.out) << c.in.back();
+}
+
+TEST_F(OptimizerTest, ConstantsCarriedToTheirLoad) {
+    EXPECT_EQ(Run({"ILNX", "opt_calc_on", "ldc 5", "stl ILNX", "ldl ILNX", "stl ILNA", "opt_calc_off", "rev"},
+                  [] { PropagateCalcConstants(0); }),
+              (Lines{"opt_calc_on", "ldc 5", "stl ILNA", "opt_calc_off", "rev"}));
+    // Outside a region nothing moves.
+    const Lines outside = {"ILNX", "ldc 5", "stl ILNX", "ldl ILNX", "stl ILNA", "rev"};
+    EXPECT_EQ(Run(outside, [] { PropagateCalcConstants(0); }), outside);
+}
+
+TEST_F(OptimizerTest, PeepholeRewrites) {
+    EXPECT_EQ(Run({"ldl ILNA", "ldl ILNB", "rev"}, RemoveRevInstructions), (Lines{"ldl ILNB", "ldl ILNA"}));
+    EXPECT_EQ(Run({"ldl ILNGLOBALHEAP", "ldnl IGNX", "ldl ILNA", "rev"}, RemoveRevInstructions),
+              (Lines{"ldl ILNA", "ldl ILNGLOBALHEAP", "ldnl IGNX"}));
+    const Lines data = {"ldl ILNGLOBALHEAP", "ldnl JGDDATA[1][2]", "ldl ILNA", "rev"};
+    EXPECT_EQ(Run(data, RemoveRevInstructions), data);
+    EXPECT_EQ(Run({"ldl ILNA", "ldc 7", "diff", "eqc 0"}, FoldCompareWithConstant),
+              (Lines{"ldl ILNA", "eqc 7"}));
+    EXPECT_EQ(Run({"ldc 7", "ldl ILNA", "diff", "eqc 0"}, FoldCompareWithConstant),
+              (Lines{"ldl ILNA", "eqc 7"}));
+    const Lines kept = {"ldl ILNA", "ldc 7", "diff", "eqc 07"};
+    EXPECT_EQ(Run(kept, FoldCompareWithConstant), kept);
+}
+
+TEST_F(OptimizerTest, IndexTemporariesAreInlinedExceptOnTheT2) {
+    const Lines in = {"ILN@TempIndex1", "ldc 0A", "stl ILN@TempIndex1", "ldl ILAX[@TempIndex1]"};
+    EXPECT_EQ(Run(in, InlineIndexTemporaries), (Lines{"ldl ILAX[10]"}));
+    g_AsmLines = WithHead(in);
+    OptimizeAssembly(200);
+    EXPECT_NE(std::find(g_AsmLines.begin(), g_AsmLines.end(), "ldl ILAX[@TempIndex1]"), g_AsmLines.end());
+    // The use of temporary 12 is no use of temporary 1.
+    EXPECT_EQ(Run({"ILN@TempIndex1", "ldl ILNI", "stl ILN@TempIndex1", "ldl ILAX[@TempIndex12]",
+                   "ldl ILAX[@TempIndex1]"},
+                  InlineIndexTemporaries),
+              (Lines{"ldl ILAX[@TempIndex12]", "ldl ILAX[I]"}));
+}
+
+TEST_F(OptimizerTest, DriverSplitsAndKeepsTheHead) {
+    g_AsmLines = {"PRI_HIGH\nILNNWTIME\n  ILNGLOBALHEAP",
+                  "ILNLOCALHEAP\nILNALTERHEAP",
+                  "InitEnd",
+                  "ILN@Temp1",
+                  "ldl ILNNWTIME\nstl ILN@Temp1\nldl ILN@Temp1\nstl ILNNWTIME",
+                  "rev"};
+    OptimizeAssembly(800);
+    EXPECT_EQ(g_AsmLines, WithHead({"ldl ILNNWTIME", "stl ILNNWTIME", "rev"}));
+}
+
+} // namespace

@@ -1,0 +1,205 @@
+// A test-only evaluator of transputer code: 16-bit (T2) or 32-bit words, the
+// three-register stack, the direct functions, the integer and long
+// operations the compilers emit, and calls of run-time routines as stubs.
+// It runs a body until it falls off its end or returns.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <vector>
+
+namespace transputer_test {
+
+class Evaluator {
+public:
+    explicit Evaluator(int processorCode) : bits_(processorCode == 200 ? 16 : 32) {}
+
+    uint32_t Mask() const { return bits_ == 32 ? 0xFFFFFFFFu : (1u << bits_) - 1; }
+    uint32_t BytesPerWord() const { return static_cast<uint32_t>(bits_ / 8); }
+    int32_t Signed(uint32_t v) const {
+        v &= Mask();
+        if (bits_ < 32 && (v & (1u << (bits_ - 1)))) v |= ~Mask();
+        return static_cast<int32_t>(v);
+    }
+
+    // Word at a byte address.
+    uint32_t& Word(uint32_t address) { return memory_[address & Mask()]; }
+    uint32_t& Local(int slot) { return Word(workspace + static_cast<uint32_t>(slot) * BytesPerWord()); }
+
+    uint32_t workspace = 0x1000;
+    uint32_t a = 0, b = 0, c = 0;
+    std::function<void(int position)> onCall; // a run-time routine (stub)
+    std::vector<int> calls;
+
+    // Runs `code` from offset 0; at most `limit` instructions.
+    void Run(const std::vector<uint8_t>& code, int limit = 1000000) {
+        size_t ip = 0;
+        for (int steps = 0; ip < code.size(); ++steps) {
+            if (steps >= limit) throw std::runtime_error("step limit");
+            const size_t start = ip;
+            uint32_t operand = 0;
+            uint8_t byte = 0;
+            for (;;) {
+                byte = code[ip++];
+                operand |= byte & 0xF;
+                if ((byte & 0xF0) == 0x20)
+                    operand <<= 4;
+                else if ((byte & 0xF0) == 0x60)
+                    operand = ~operand << 4;
+                else
+                    break;
+                if (ip >= code.size()) throw std::runtime_error("prefix at the end");
+            }
+            const int32_t n = static_cast<int32_t>(operand);
+            const uint32_t bpw = BytesPerWord();
+            switch (byte & 0xF0) {
+            case 0x00:
+                ip = static_cast<size_t>(int64_t(ip) + n);
+                break; // j
+            case 0x10:
+                Push(workspace + operand * bpw);
+                break; // ldlp
+            case 0x30:
+                a = Word(a + operand * bpw);
+                break; // ldnl
+            case 0x40:
+                Push(operand);
+                break; // ldc
+            case 0x50:
+                a = (a + operand * bpw) & Mask();
+                break; // ldnlp
+            case 0x70:
+                Push(Local(n));
+                break; // ldl
+            case 0x80:
+                a = (a + operand) & Mask();
+                break; // adc
+            case 0x90: // call: a run-time routine
+                calls.push_back(static_cast<int>(start));
+                if (onCall) onCall(static_cast<int>(start));
+                break;
+            case 0xA0: // cj
+                if ((a & Mask()) == 0)
+                    ip = static_cast<size_t>(int64_t(ip) + n);
+                else
+                    Pop();
+                break;
+            case 0xB0:
+                workspace = (workspace + operand * bpw) & Mask();
+                break; // ajw
+            case 0xC0:
+                a = (a & Mask()) == (operand & Mask()) ? 1 : 0;
+                break; // eqc
+            case 0xD0:
+                Local(n) = a & Mask();
+                Pop();
+                break; // stl
+            case 0xE0:
+                Word(a + operand * bpw) = b & Mask();
+                Pop();
+                Pop();
+                break; // stnl
+            case 0xF0:
+                if (Operate(operand)) return;
+                break;
+            }
+        }
+    }
+
+private:
+    void Push(uint32_t v) {
+        c = b;
+        b = a;
+        a = v & Mask();
+    }
+    void Pop() {
+        a = b;
+        b = c;
+    }
+    void Binary(uint32_t v) {
+        a = v & Mask();
+        b = c;
+    }
+    // True when the code returns.
+    bool Operate(uint32_t op) {
+        const uint32_t m = Mask();
+        const uint32_t bits = static_cast<uint32_t>(bits_);
+        switch (op) {
+        case 0x00:
+            std::swap(a, b);
+            break; // rev
+        case 0x02:
+            Binary(a + b);
+            break; // bsub
+        case 0x04:
+            Binary(b - a);
+            break; // diff
+        case 0x05:
+            Binary(b + a);
+            break; // add
+        case 0x08:
+            Binary(b * a);
+            break; // prod
+        case 0x09:
+            Binary(Signed(b) > Signed(a) ? 1 : 0);
+            break; // gt
+        case 0x0A:
+            Binary(a + b * BytesPerWord());
+            break; // wsub
+        case 0x0C:
+            Binary(b - a);
+            break; // sub
+        case 0x1F:
+            Binary(static_cast<uint32_t>(Signed(b) % Signed(a)));
+            break; // rem
+        case 0x20:
+            return true; // ret
+        case 0x22:
+            Push(0);
+            break; // ldtimer
+        case 0x2C:
+            Binary(static_cast<uint32_t>(Signed(b) / Signed(a)));
+            break; // div
+        case 0x32:
+            a = ~a & m;
+            break; // not
+        case 0x33:
+            Binary(b ^ a);
+            break; // xor
+        case 0x40:
+            Binary((a & m) >= bits ? 0 : (b & m) >> (a & m));
+            break; // shr
+        case 0x41:
+            Binary((a & m) >= bits ? 0 : (b & m) << (a & m));
+            break; // shl
+        case 0x42:
+            Push(1u << (bits - 1));
+            break; // mint
+        case 0x46:
+            Binary(b & a);
+            break; // and
+        case 0x4B:
+            Binary(b | a);
+            break; // or
+        case 0x52:
+            Binary(b + a);
+            break; // sum
+        case 0x53:
+            Binary(b * a);
+            break; // mul
+        case 0x5A:
+            Push(a);
+            break; // dup
+        default:
+            throw std::runtime_error("operation not evaluated: " + std::to_string(op));
+        }
+        return false;
+    }
+
+    int bits_;
+    std::map<uint32_t, uint32_t> memory_;
+};
+
+} // namespace transputer_test

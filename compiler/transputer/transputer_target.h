@@ -1,0 +1,6 @@
+// The transputer target (processor codes 200, 400, 450 and 800).
+#pragma once
+
+#include "target.h" // the core's descriptor table
+
+CompilerTarget TransputerTarget();
