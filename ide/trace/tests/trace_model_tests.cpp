@@ -339,3 +339,48 @@ TEST(TraceCalls, WhatCountsAsACall) {
     EXPECT_EQ(TraceCode("  BUMP ' bump it"), "BUMP");
     EXPECT_EQ(TraceCode("LOREM = 1"), "LOREM = 1");
 }
+
+TEST(TraceCalls, ExpandingKeepsTheSelectedEventAndPass) {
+    TraceViewData view = FixtureView();
+    TraceDisplay display = BuildTraceDisplay(view);
+    const TraceBuffer buffer = FixtureBuffer();
+    TraceSteps steps;
+    steps.Build(view, display);
+    steps.Match(buffer);
+    steps.SelectEvent(2);
+    ASSERT_TRUE(steps.SelectLoopAtLine(6));
+    steps.SelectLoop(2);
+    const TraceDisplay::CallPath loop = display.PathOf(6);
+    ASSERT_TRUE(ToggleCallExpansion(view, display, 11));
+    steps.Rebuild(view, display, buffer, loop);
+    EXPECT_EQ(steps.CurrentEvent(), 2);
+    EXPECT_EQ(steps.LoopHeadLine(), 6);
+    EXPECT_EQ(steps.CurrentLoop(), 2);
+    steps.Annotate(display);
+    EXPECT_EQ(display.lines[7].substr(0, 13), "            7");
+}
+
+TEST(TraceStepping, ALoopWithoutARecordOnItsNextLineHasOnePass) {
+    TraceViewData view;
+    view.editorLines = {"EVENT:", "?  FOR I = 1 TO 3", "?    K = I", "  NEXT I", "FINISH:"};
+    view.trace.eventLine = 14;
+    view.trace.finishLine = 18;
+    TraceDisplay display = BuildTraceDisplay(view);
+    std::vector<int32_t> words(40, 0);
+    const int32_t records[][2] = {{1, 14}, {1, 15}, {1, 16}, {2, 16}, {3, 16}, {0, 18}};
+    int at = 2;
+    for (const auto& r : records) {
+        words[static_cast<size_t>(at++)] = r[0];
+        words[static_cast<size_t>(at++)] = r[1];
+    }
+    words[0] = 40 - at + 2;
+    TraceBuffer buffer;
+    buffer.Accept(words, 40);
+    TraceSteps steps;
+    steps.Build(view, display);
+    steps.Match(buffer);
+    ASSERT_TRUE(steps.SelectLoopAtLine(display.SourceToDisplay(15)));
+    EXPECT_EQ(steps.LoopCount(), 1);
+    steps.Annotate(display);
+    EXPECT_EQ(display.lines[static_cast<size_t>(display.SourceToDisplay(16))].substr(0, 13), "            3");
+}
