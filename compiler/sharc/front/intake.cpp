@@ -4,8 +4,8 @@
 #include "front.h"
 #include "front_text.h"
 
+#include "build_settings.h"
 #include "compile_error.h"
-#include "ide_globals.h"
 #include "normalize.h"
 #include "port.h"
 #include "preprocessor.h"

@@ -2,11 +2,11 @@
 // of its first word; no trace code, no SUB calls by name.
 #include "v21065.h"
 
+#include "build_settings.h"
 #include "compile_error.h"
+#include "diagnostics.h"
 #include "expr/expr_state.h"
 #include "expr/register_pool.h"
-#include "ide_globals.h"
-#include "main_frame.h"
 #include "preprocessor.h"
 #include "statement_walk.h"
 #include "stmt/ctocken_adsp.h"
