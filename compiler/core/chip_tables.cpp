@@ -148,12 +148,19 @@ std::vector<SystemSymbol_adsp> SystemSymbolTable_tiger(int processNumber) {
     };
     add("@IGN@2@", "@PROCESSSTRUKT", 0x100, true);
     add("@IGN@2@", "LOKALER_WRKSPC", 0x101, true);
-    add("@IGN@2@", "NWTIME", 0x102);
     add("@IGN@2@", "PROZESS_FEHLER", 0x103);
     add("@IGN@2@", "@RSTART_BITS@", 0x104);
     add("@IGN@2@", "INTPRIVREADY", 0x105);
+    // The timer EVENT loads (delay, next-event time) as one pair from
+    // GLOBALDELAY and writes the next time back as NWTIME: NWTIME is the
+    // word after GLOBALDELAY. The frame's high-priority counters sit in the
+    // free words after TIMING_INFO; the process table 100080 + 8n ends at
+    // 1000FF, below this table.
     add("@IGN@2@", "GLOBALDELAY", 0x106);
+    add("@IGN@2@", "NWTIME", 0x107);
     add("@IGN@2@", "TIMING_INFO", 0x108); // two words: buffer base and offset
+    add("@IGN@2@", "ANZAHL_PROCESS_H", 0x10A);
+    add("@IGN@2@", "LAST_IN_TIME_HIGH", 0x10B);
     uint32_t own = processNumber >= 0 && processNumber <= 16 ? static_cast<uint32_t>(processNumber) : 0;
     add("@IGN@2@", "PROZESS_RUNNING", 0x110 + own);
     for (uint32_t n = 0; n <= 16; ++n)
