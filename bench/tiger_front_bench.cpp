@@ -64,5 +64,5 @@ void BM_TigerFrontEnd(benchmark::State& state) {
 
 } // namespace
 
-// About 3 000, 30 000 and 300 000 source lines.
+// About 5 000, 50 000 and 500 000 source lines.
 BENCHMARK(BM_TigerFrontEnd)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -8,13 +8,13 @@
 #include "regs/regs_state.h"
 
 #include "build_settings.h"
-#include "chip_tables.h"
 #include "compile_error.h"
 #include "compiler_state.h"
 #include "control_flow.h"
 #include "port.h"
 #include "preprocessor.h"
 #include "string_literals.h"
+#include "system_symbols.h"
 #include "text_utils.h"
 
 #include <fstream>
@@ -111,7 +111,7 @@ void SelectMemoryClass(int section, const char* externBase) {
 }
 
 void CompileSection(SectionLineSet_tiger& set, std::vector<std::string>& output, const Frame& f) {
-    CompileStatementLines_tiger(set.texts, set.lineNumbers, set.fileIndexes, output, f.traced ? 1 : 0);
+    CompileStatementLines_tiger(set.texts, set.numbers, set.files, output, f.traced ? 1 : 0);
     MoveSectionOutput(output);
 }
 
@@ -267,8 +267,8 @@ void LowInitBlock(const Frame& f, SectionLineSets_tiger& sets, std::vector<std::
     g_HighPriorityProcess = 0;
     SelectMemoryClass(0, "J16");
     try {
-        CompileStatementLines_tiger(sets.lowInit.texts, sets.lowInit.lineNumbers, sets.lowInit.fileIndexes,
-                                    output, f.traced ? 1 : 0);
+        CompileStatementLines_tiger(sets.lowInit.texts, sets.lowInit.numbers, sets.lowInit.files, output,
+                                    f.traced ? 1 : 0);
     } catch (...) {
         g_HighPriorityProcess = 1;
         throw;
@@ -505,8 +505,8 @@ std::string CompileSource_tiger(const CompileSettings_tiger& s) {
         const Frame frame = MakeFrame(s, g_TraceEnabled_tiger != 0);
         g_CurrentSection_tiger = 1;
         g_InitPhase_tiger = 1;
-        CompileDeclarations_tiger(sets.declarations.texts, sets.declarations.lineNumbers,
-                                  sets.declarations.fileIndexes, output, s.processNumber, s.processorCode, 0);
+        CompileDeclarations_tiger(sets.declarations.texts, sets.declarations.numbers, sets.declarations.files,
+                                  output, s.processNumber, s.processorCode, 0);
         g_VariableMap_tiger["@MIBOMEM"] = "@IGA@AMIBOMEM";
         MoveSectionOutput(output);
         if (g_OptimizeEnabled) Emit("InitEnd\n");

@@ -4,21 +4,14 @@
 #pragma once
 
 #include "build_request.h"
+#include "statement_walk.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 // One line set: parallel texts, source line numbers and file indexes.
-struct SectionLineSet_tiger {
-    std::vector<std::string> texts;
-    std::vector<int32_t> lineNumbers;
-    std::vector<int32_t> fileIndexes;
-    void Append(std::string text, int32_t lineNumber, int32_t fileIndex);
-    void Insert(size_t at, std::string text, int32_t lineNumber, int32_t fileIndex);
-    void Clear();
-    size_t Size() const { return texts.size(); }
-};
+using SectionLineSet_tiger = LineSet;
 
 struct SectionLineSets_tiger {
     SectionLineSet_tiger declarations, lowInit, init, event, finish;

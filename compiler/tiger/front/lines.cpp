@@ -16,24 +16,6 @@
 #include <cctype>
 #include <cstdio>
 
-void SectionLineSet_tiger::Append(std::string text, int32_t lineNumber, int32_t fileIndex) {
-    texts.push_back(std::move(text));
-    lineNumbers.push_back(lineNumber);
-    fileIndexes.push_back(fileIndex);
-}
-
-void SectionLineSet_tiger::Insert(size_t at, std::string text, int32_t lineNumber, int32_t fileIndex) {
-    texts.insert(texts.begin() + static_cast<std::ptrdiff_t>(at), std::move(text));
-    lineNumbers.insert(lineNumbers.begin() + static_cast<std::ptrdiff_t>(at), lineNumber);
-    fileIndexes.insert(fileIndexes.begin() + static_cast<std::ptrdiff_t>(at), fileIndex);
-}
-
-void SectionLineSet_tiger::Clear() {
-    texts.clear();
-    lineNumbers.clear();
-    fileIndexes.clear();
-}
-
 void SectionLineSets_tiger::Clear() {
     declarations.Clear();
     lowInit.Clear();
@@ -209,12 +191,12 @@ void SplitColons(SectionLineSet_tiger& set, bool section) {
         for (;;) {
             const size_t colon = line.find(':');
             if ((section && Contains(line, "@asm@")) || colon == std::string::npos) {
-                out.Append(std::move(line), set.lineNumbers[i], set.fileIndexes[i]);
+                out.Append(std::move(line), set.numbers[i], set.files[i]);
                 break;
             }
             std::string rest = TrimLeadingBlanks(" " + line.substr(colon + 1));
             line.resize(colon);
-            out.Append(std::move(line), set.lineNumbers[i], set.fileIndexes[i]);
+            out.Append(std::move(line), set.numbers[i], set.files[i]);
             if (rest.empty()) break;
             line = std::move(rest);
         }

@@ -11,6 +11,7 @@
 #include "compile_error.h"
 #include "diagnostics.h"
 #include "preprocessor.h"
+#include "statement_walk.h"
 #include "text_utils.h"
 
 namespace {
@@ -24,24 +25,21 @@ std::vector<std::string>& Destination(int branch, int block, std::vector<std::st
 }
 
 // IF ... THEN statement becomes IF ... THEN, the statement and ENDIF.
-void SplitSingleLineIf_tiger(std::vector<std::string>& lines, std::vector<int32_t>& numbers,
-                             std::vector<int32_t>& files, size_t i, size_t then, int traceOn) {
-    std::string statement = TrimLeadingBlanks(lines[i].substr(then + 4));
-    lines[i].resize(then + 4);
+void SplitSingleLineIf_tiger(StatementLines& lines, size_t i, size_t then, int traceOn) {
+    std::string statement = TrimLeadingBlanks(lines.Text(i).substr(then + 4));
+    lines.SetText(i, lines.Text(i).substr(0, then + 4));
     if (statement.empty()) return;
-    std::vector<std::string> inserted;
+    const int32_t number = lines.Number(i), file = lines.File(i);
     size_t at = i + 1;
-    if (traceOn && at < lines.size() && lines[at] == "TRACE_MODE_POINT") {
+    std::vector<std::string> inserted;
+    if (traceOn && lines.TextIs(at, "TRACE_MODE_POINT")) {
         inserted = {statement, "TRACE_MODE_POINT", "ENDIF", "TRACE_MODE_POINT"};
         ++at;
     } else {
         inserted = {statement, "ENDIF"};
     }
-    const auto offset = static_cast<std::ptrdiff_t>(at);
-    lines.insert(lines.begin() + offset, inserted.begin(), inserted.end());
-    const int32_t number = numbers[i], file = files[i];
-    numbers.insert(numbers.begin() + offset, inserted.size(), number);
-    files.insert(files.begin() + offset, inserted.size(), file);
+    for (std::string& text : inserted)
+        lines.Insert(at++, std::move(text), number, file);
 }
 
 void RecoverAllocator(bool assignment) {
@@ -69,19 +67,21 @@ std::string LineKey(const std::string& line, int assignment) {
 
 } // namespace
 
-void CompileStatementLines_tiger(std::vector<std::string>& lines, std::vector<int32_t>& numbers,
+void CompileStatementLines_tiger(std::vector<std::string>& texts, std::vector<int32_t>& numbers,
                                  std::vector<int32_t>& files, std::vector<std::string>& output, int traceOn) {
     ResetStackDepth_tiger();
     int enabled = 1;
     int pendingSeen = 0;
     size_t i = 0;
     try {
-        for (; i < lines.size(); ++i) {
+        StatementLines lines(texts, numbers, files);
+        for (; i < lines.Size(); ++i) {
             ++g_AllocationStamp_tiger;
-            const std::string& line = lines[i];
+            const std::string line = lines.Text(i);
+            const std::string fileName = SourceFileName(lines.File(i));
             g_CurrentLineText = line;
-            g_CurrentLineNumber = numbers[i];
-            g_CurrentFileName = SourceFileName(files[i]);
+            g_CurrentLineNumber = lines.Number(i);
+            g_CurrentFileName = fileName;
             if (pendingSeen) {
                 pendingSeen = 0;
                 g_JumpIfFalsePending_tiger = 0;
@@ -116,15 +116,13 @@ void CompileStatementLines_tiger(std::vector<std::string>& lines, std::vector<in
                 if (then == std::string::npos)
                     g_IfWithoutThen_tiger = 1;
                 else
-                    SplitSingleLineIf_tiger(lines, numbers, files, i, then, traceOn);
+                    SplitSingleLineIf_tiger(lines, i, then, traceOn);
             }
-            const std::string text = lines[i]; // the split may have moved the line
+            const std::string text = lines.Text(i); // the split may have cut the line
             const std::string key = LineKey(text, assignment);
             auto found = g_StatementMap_tiger.find(key);
             if (found == g_StatementMap_tiger.end() || !found->second) {
-                CCompilerexception e(8);
-                if (MainFrame().ReportCompileError(e.GetMessageText(), text, SourceFileName(files[i]),
-                                                   numbers[i], 8))
+                if (ReportStatementFault(CCompilerexception(8), text, fileName, lines.Number(i)))
                     RaiseCompileError(8);
                 continue;
             }
@@ -134,27 +132,26 @@ void CompileStatementLines_tiger(std::vector<std::string>& lines, std::vector<in
             const int savedBlock = g_CurrentBlockIndex_tiger;
             g_Stack1Usage_tiger = 0;
             g_Stack2Usage_tiger = 0;
-            std::string code;
-            try {
-                ArgumentList_tiger arguments;
-                try {
-                    code = found->second->EvaluateArguments(text, arguments);
-                    code += found->second->Generate(text, arguments);
-                } catch (const CCompilerexception&) {
-                    for (const auto& argument : arguments) {
-                        if (argument && g_TigerRegisterAllocator)
-                            g_TigerRegisterAllocator->ReleaseRegister(argument->registerText);
+            Ctocken_tiger* prototype = found->second;
+            const std::string code = GenerateStatement(
+                [&] {
+                    ArgumentList_tiger arguments;
+                    try {
+                        std::string generated = prototype->EvaluateArguments(text, arguments);
+                        return generated + prototype->Generate(text, arguments);
+                    } catch (const CCompilerexception&) {
+                        // The argument registers of the interrupted generator.
+                        for (const auto& argument : arguments)
+                            if (argument && g_TigerRegisterAllocator)
+                                g_TigerRegisterAllocator->ReleaseRegister(argument->registerText);
+                        throw;
                     }
-                    throw;
-                }
-            } catch (CCompilerexception& e) {
-                g_SkipCodeGeneration_tiger = 0;
-                RecoverAllocator(key == "=");
-                if (MainFrame().ReportCompileError(e.GetMessageText(), text, SourceFileName(files[i]),
-                                                   numbers[i], e.m_ErrorNumber))
-                    throw;
-                code.clear();
-            }
+                },
+                [&] {
+                    g_SkipCodeGeneration_tiger = 0;
+                    RecoverAllocator(key == "=");
+                },
+                text, fileName, lines.Number(i));
             if (g_Stack1Usage_tiger && g_Stack1Usage_tiger > g_Stack1MaxUsage_tiger)
                 g_Stack1MaxUsage_tiger = g_Stack1Usage_tiger;
             if (g_Stack2Usage_tiger && g_Stack2Usage_tiger > g_Stack2MaxUsage_tiger)
@@ -166,14 +163,15 @@ void CompileStatementLines_tiger(std::vector<std::string>& lines, std::vector<in
                 Destination(savedBranch, savedBlock, output).push_back(code);
         }
     } catch (CCompilerexception& e) {
-        if (i < lines.size()) {
-            e.m_LineText = lines[i];
+        // The lines are whole again once the walk's view of them is gone.
+        if (i < texts.size()) {
+            e.m_LineText = texts[i];
             e.m_LineNumber = numbers[i];
             e.m_FileIndex = files[i];
             if (files[i] >= 0 && static_cast<size_t>(files[i]) < g_SourceFileNames.size())
                 e.m_FileName = g_SourceFileNames[static_cast<size_t>(files[i])];
         }
-        lines.clear();
+        texts.clear();
         numbers.clear();
         files.clear();
         output.clear();

@@ -1,7 +1,7 @@
 // DIM and GLOBAL lines: symbols, declaration lines, addresses and records.
 #include "front_fixture.h"
 
-#include "chip_tables.h"
+#include "system_symbols.h"
 
 namespace {
 

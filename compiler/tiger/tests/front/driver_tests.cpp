@@ -69,7 +69,7 @@ TEST_F(TigerFront, ColonsCommentsAndSectionClasses) {
     // The normaliser drops the blank the comment left; the split keeps the
     // one before the colon.
     EXPECT_EQ(sets.event.texts, (Lines{"A = 1", "A = 1 ", "B = 2", "PREMIUM = 2"}));
-    EXPECT_EQ(sets.event.lineNumbers, (std::vector<int32_t>{1, 2, 2, 3}));
+    EXPECT_EQ(sets.event.numbers, (std::vector<int32_t>{1, 2, 2, 3}));
     EXPECT_EQ(sets.init.texts, (Lines{"PAR_1 = INITVALUE", "@asm@R0 = R1;; x: y", "LOOP1"}));
     EXPECT_EQ(g_SectionMemoryClass_tiger[1], 2);
     EXPECT_EQ(g_InitLine_tiger, 4);

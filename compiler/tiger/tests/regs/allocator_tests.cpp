@@ -5,7 +5,7 @@
 #include "regs/regs_state.h"
 
 #include "build_settings.h"
-#include "chip_tables.h"
+#include "system_symbols.h"
 #include "compile_error.h"
 #include "tests/test_support.h"
 
