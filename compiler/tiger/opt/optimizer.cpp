@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <set>
+#include <unordered_map>
+#include <utility>
 
 AsmPart_tiger g_OptimizerParts_tiger[4];
 
@@ -170,24 +173,75 @@ int IsLibraryVariableDefinition_tiger(const std::string& line) {
 
 int RemoveWriteOnlyVariables_tiger() {
     auto& parts = g_OptimizerParts_tiger;
+    // The lines without blanks, once; deleted lines are marked and dropped at the end.
+    std::vector<std::string> flat[3];
+    std::vector<char> gone[3];
+    for (int p = 0; p < 3; ++p) {
+        flat[p].reserve(parts[p].size());
+        for (const auto& l : parts[p])
+            flat[p].push_back(RemoveBlanks(l));
+        gone[p].assign(parts[p].size(), 0);
+    }
+    // Definitions ahead of INITEND, then the lines that hold each of them:
+    // a symbol begins with "@", so only there.
+    size_t stop = 0;
+    std::unordered_map<std::string, std::vector<std::pair<int, size_t>>> uses;
+    std::set<size_t> lengths;
+    for (; stop < flat[0].size() && !StartsWith(flat[0][stop], "INITEND"); ++stop) {
+        const std::string& f = flat[0][stop];
+        if (!StartsWith(f, "@") || Contains(f, "[")) continue;
+        std::string symbol = f.substr(0, f.find(';'));
+        lengths.insert(symbol.size());
+        uses.emplace(std::move(symbol), std::vector<std::pair<int, size_t>>());
+    }
+    for (int p = 0; p < 3; ++p)
+        for (size_t i = 0; i < flat[p].size(); ++i)
+            for (size_t at = flat[p][i].find('@'); at != std::string::npos; at = flat[p][i].find('@', at + 1))
+                for (size_t n : lengths) {
+                    if (at + n > flat[p][i].size()) break;
+                    auto it = uses.find(flat[p][i].substr(at, n));
+                    if (it != uses.end() && (it->second.empty() || it->second.back() != std::pair(p, i)))
+                        it->second.emplace_back(p, i);
+                }
     int result = 0;
-    for (size_t k = 0; k + 1 < parts[0].size(); ++k) {
-        const std::string flat = RemoveBlanks(parts[0][k]);
-        if (StartsWith(flat, "INITEND")) break;
-        if (!StartsWith(flat, "@") || Contains(flat, "[")) continue;
-        const std::string s = flat.substr(0, flat.find(';'));
-        bool written = true;
-        for (int p = 0; p < 3 && written; ++p)
-            for (size_t i = p == 0 ? k : 0; i < parts[p].size() && written; ++i)
-                written = OnlyWritten(s, RemoveBlanks(parts[p][i]), p == 0);
-        if (!written) continue;
-        size_t gone =
-            DeleteHolding(parts[0], k, s) + DeleteHolding(parts[1], 0, s) + DeleteHolding(parts[2], 0, s);
-        if (gone) {
-            result = 1;
-            // The line that took the definition's place is looked at next.
-            --k;
+    size_t live = flat[0].size(), liveBefore = 0;
+    for (size_t k = 0; k < stop; ++k) {
+        if (gone[0][k]) continue;
+        if (liveBefore + 1 >= live) break;
+        const std::string& f = flat[0][k];
+        if (StartsWith(f, "@") && !Contains(f, "[")) {
+            const std::string symbol = f.substr(0, f.find(';'));
+            const auto& lines = uses[symbol];
+            auto counts = [&](const std::pair<int, size_t>& u) {
+                return !gone[u.first][u.second] && (u.first > 0 || u.second >= k);
+            };
+            bool written = true;
+            for (const auto& u : lines)
+                if (counts(u) && !OnlyWritten(symbol, flat[u.first][u.second], u.first == 0)) {
+                    written = false;
+                    break;
+                }
+            if (written) {
+                for (const auto& u : lines)
+                    if (counts(u)) {
+                        gone[u.first][u.second] = 1;
+                        live -= u.first == 0 ? 1 : 0;
+                        result = 1;
+                    }
+                // The definition went too; the next line takes its place.
+                if (gone[0][k]) continue;
+            }
         }
+        ++liveBefore;
+    }
+    for (int p = 0; p < 3; ++p) {
+        size_t kept = 0;
+        for (size_t i = 0; i < parts[p].size(); ++i)
+            if (!gone[p][i]) {
+                if (kept != i) parts[p][kept] = std::move(parts[p][i]);
+                ++kept;
+            }
+        parts[p].resize(kept);
     }
     return result;
 }

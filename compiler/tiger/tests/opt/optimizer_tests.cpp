@@ -2,11 +2,13 @@
 #include "opt/optimizer.h"
 
 #include "build_settings.h"
+#include "text_utils.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace {
@@ -84,6 +86,82 @@ TEST(TigerOptimizer, TheListingHoldsWhatTheBackEndGets) {
     std::filesystem::remove_all(dir);
     EXPECT_EQ(s.str(), "NOP;;\nJUMP MA1;;\n");
     EXPECT_EQ(out, (Lines{"NOP;;\n", "JUMP MA1;;\n"}));
+}
+
+} // namespace
+
+namespace {
+
+// The sweep as a walk over every line for every definition.
+int NaiveSweep(Lines parts[3]) {
+    int result = 0;
+    for (size_t k = 0; k + 1 < parts[0].size(); ++k) {
+        const std::string flat = RemoveBlanks(parts[0][k]);
+        if (StartsWith(flat, "INITEND")) break;
+        if (!StartsWith(flat, "@") || Contains(flat, "[")) continue;
+        const std::string s = flat.substr(0, flat.find(';'));
+        bool written = true;
+        for (int p = 0; p < 3 && written; ++p)
+            for (size_t i = p == 0 ? k : 0; i < parts[p].size() && written; ++i) {
+                const std::string f = RemoveBlanks(parts[p][i]);
+                size_t q = f.find(s);
+                if (q == std::string::npos || (p == 0 && f == s + ";\n")) continue;
+                written = IsSymbolWritten_tiger(s, f) &&
+                          (q == 0 || (f[q - 1] == '+' && q + s.size() < f.size() && f[q + s.size()] == ']'));
+            }
+        if (!written) continue;
+        for (int p = 0; p < 3; ++p)
+            for (size_t i = p == 0 ? k : 0; i < parts[p].size();)
+                if (Contains(RemoveBlanks(parts[p][i]), s)) {
+                    parts[p].erase(parts[p].begin() + static_cast<std::ptrdiff_t>(i));
+                    result = 1;
+                } else {
+                    ++i;
+                }
+        --k;
+    }
+    return result;
+}
+
+TEST(TigerOptimizer, TheIndexedSweepDeletesWhatAWalkOverEveryLineDeletes) {
+    std::mt19937 random(11);
+    const char* names[] = {"@IGN@2@A", "@IGN@2@AB", "@ILN@0@C", "@IGN@E@D"};
+    for (int round = 0; round < 200; ++round) {
+        Lines parts[3];
+        for (int p = 0; p < 3; ++p)
+            for (int n = 0; n < 12; ++n) {
+                const std::string s = names[random() % 4];
+                switch (random() % 6) {
+                case 0:
+                    parts[p].push_back(s + ";\n");
+                    break;
+                case 1:
+                    parts[p].push_back("[J31 + " + s + "] = XR5;;\n");
+                    break;
+                case 2:
+                    parts[p].push_back("XR5 = [J31 + " + s + "];;\n");
+                    break;
+                case 3:
+                    parts[p].push_back(s + " = XR1;;\n");
+                    break;
+                case 4:
+                    parts[p].push_back(random() % 4 ? "NOP;;\n" : "INITEND:\n");
+                    break;
+                default:
+                    parts[p].push_back("[J31+" + s + "]=XR5;[J0+" + names[random() % 4] + "]=XR6;;\n");
+                    break;
+                }
+            }
+        Lines expected[3] = {parts[0], parts[1], parts[2]};
+        const int naive = NaiveSweep(expected);
+        for (int p = 0; p < 3; ++p)
+            g_OptimizerParts_tiger[p] = parts[p];
+        EXPECT_EQ(RemoveWriteOnlyVariables_tiger(), naive) << round;
+        for (int p = 0; p < 3; ++p) {
+            EXPECT_EQ(g_OptimizerParts_tiger[p], expected[p]) << round << " part " << p;
+            g_OptimizerParts_tiger[p].clear();
+        }
+    }
 }
 
 } // namespace
