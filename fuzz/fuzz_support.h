@@ -79,6 +79,12 @@ inline std::vector<std::string_view> Split(std::string_view input, std::string_v
     return parts;
 }
 
+// The SHARC processor that the first byte of an input chooses: 21062, 21160 or 21065.
+inline int SharcProcessor(uint8_t choice) {
+    constexpr int kProcessors[] = {21062, 21160, 21065};
+    return kProcessors[choice % 3];
+}
+
 // Lines without their "\n" (and "\r" before it).
 inline std::vector<std::string_view> Lines(std::string_view text) {
     std::vector<std::string_view> lines;

@@ -14,15 +14,9 @@
 
 #include <cstdint>
 
-namespace {
-
-constexpr int kProcessors[] = {21062, 21160, 21065};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    const int processor = kProcessors[data[0] % 3];
+    const int processor = fuzz::SharcProcessor(data[0]);
     std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
 
     std::vector<std::string> instructions;

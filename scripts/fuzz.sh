@@ -11,15 +11,16 @@
 # count; the script fails when a class outside the list turns up. New inputs
 # of a class are copied to build-fuzz/fuzz-work/new-findings/<harness>/.
 #
-# Environment: TARVO_FUZZ_BUILD (build folder), TARVO_FUZZ_PARALLEL (harnesses
-# run at once, default the number of cores), TARVO_JOBS (build jobs).
+# Environment: TARVO_FUZZ_BUILD (build folder; one set up with -DTARVO_FUZZ=ON is
+# used as it is), TARVO_FUZZ_PARALLEL (harnesses run at once, default the number
+# of cores), TARVO_JOBS (build jobs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-# Every reader of outside input. Still to come with their modules:
-# library_file (.LI9/.LIA/.LIB reader) and fenrik_config (Fenrik's configuration).
-all=(preprocessor batch_build sharc_assembler image_load settings project_file options_header)
+# Every reader of outside input; the last four harnesses live with their modules.
+all=(preprocessor batch_build sharc_assembler image_load settings project_file options_header library_file
+     fenrik_config process_file card_file installer_desktop)
 
 seconds=60
 known=""
@@ -35,6 +36,16 @@ while [ $# -gt 0 ]; do
 done
 [ ${#only[@]} -gt 0 ] || only=("${all[@]}")
 
+corpus_of() {
+  case "$1" in
+    fenrik_config) echo "$root/fenrik/config/tests/data/fuzz" ;;
+    process_file) echo "$root/dos/tests/data/fuzz" ;;
+    card_file) echo "$root/platform/ports/tests/data/fuzz" ;;
+    installer_desktop) echo "$root/platform/installer/tests/data/fuzz" ;;
+    *) echo "$root/fuzz/corpus/$1" ;;
+  esac
+}
+
 dict_of() {
   case "$1" in
     preprocessor|batch_build) echo orvel ;;
@@ -45,8 +56,11 @@ dict_of() {
 
 "$root/scripts/deps.sh"
 build=${TARVO_FUZZ_BUILD:-build-fuzz}
-cmake -S . -B "$build" -G Ninja -DTARVO_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DTARVO_GUI=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
+# A tree already set up for fuzzing (CI's sanitizer tree) is taken as it is.
+if ! grep -qx 'TARVO_FUZZ:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
+  cmake -S . -B "$build" -G Ninja -DTARVO_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DTARVO_GUI=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
 cmake --build "$build" -j"${TARVO_JOBS:-$(nproc)}" --target tarvo_fuzzers
 build=$(realpath "$build")
 work="$build/fuzz-work"
@@ -70,7 +84,7 @@ fuzz_one() {
   d=$(dict_of "$h")
   [ ! -f "$root/fuzz/dict/$d.dict" ] || args+=(-dict="$root/fuzz/dict/$d.dict")
   # The fork's own temporary files stay in the harness's folder.
-  (cd "$dir" && TMPDIR="$dir" "$bin" "${args[@]}" "$dir/corpus" "$root/fuzz/corpus/$h" >"$dir/log" 2>&1) || true
+  (cd "$dir" && TMPDIR="$dir" "$bin" "${args[@]}" "$dir/corpus" "$(corpus_of "$h")" >"$dir/log" 2>&1) || true
 }
 
 # The class of one failing input, from a run of it on its own.

@@ -526,6 +526,9 @@ void ApplyDefineDirectives(int traceFlag, TracedDefinitions* traceData, int proc
                 if (!IsValidDefineName(name)) RaiseCompileError(97);
                 if (value.empty()) RaiseCompileError(57);
                 ReplaceDefinedWords(value, table); // earlier names inside the value
+                // A value is no longer than the line it stands for: values that
+                // name earlier ones twice would double at every definition.
+                if (value.size() > kMaxLineLength) RaiseCompileError(51);
                 if (traceFlag && traceData) {
                     traceData->names.push_back(name);
                     traceData->values.push_back(value);

@@ -237,6 +237,23 @@ TEST_F(Preprocessor, DefinitionErrors) {
     }
 }
 
+// Each value names the one before twice: its length doubles at every line. A
+// value of a whole line (255) is taken, the next is error 51 at its definition,
+// long before a chain of forty would fill the memory.
+TEST_F(Preprocessor, DefinitionValueKeepsTheLineLimit) {
+    std::string body = "#DEFINE A0 X+X\n";
+    for (int k = 1; k <= 40; ++k)
+        body += "#DEFINE A" + std::to_string(k) + " A" + std::to_string(k - 1) + "+A" +
+                std::to_string(k - 1) + "\n";
+    Run(body.substr(0, body.find("#DEFINE A7 ")) + "Y = A6\n");
+    ASSERT_EQ(g_SourceLines.size(), 1u);
+    EXPECT_EQ(g_SourceLines[0].size(), 4u + 255u);
+    CCompilerexception e = RunFails(body + "Y = A40\n");
+    EXPECT_EQ(e.m_ErrorNumber, 51);
+    EXPECT_EQ(e.m_LineNumber, 14 + 7);
+    EXPECT_EQ(e.m_LineText, "#DEFINE A7 A6+A6");
+}
+
 TEST_F(Preprocessor, GlobalDefinesOnlyInBatchMode) {
     g_GlobalDefineNames = {"LIMIT", "board"};
     g_GlobalDefineValues = {"5", "\"Sorel\""};

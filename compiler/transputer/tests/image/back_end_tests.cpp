@@ -5,6 +5,8 @@
 #include "process_image.h"
 #include "transputer_target.h"
 
+#include "process_file.h"
+
 #include "diagnostics.h"
 #include "port.h"
 
@@ -322,6 +324,48 @@ TEST_F(BackEndTest, TargetDescriptorCoversTheFourCodes) {
     target.reset();
     EXPECT_TRUE(g_AsmLines.empty());
     EXPECT_TRUE(g_VariableMap.empty());
+}
+
+} // namespace
+
+namespace {
+
+// The DOS loader reads the file the back end writes, field by field.
+TEST_F(BackEndTest, OrvelloadReadsTheProcessFile) {
+    for (const auto& [code, process] : {std::pair{450, 2}, {800, 1}, {800, 2}}) {
+        TransputerImage image;
+        image.code = {0x60, 0xBA, 0x22, 0xF0, 0x6F, 0x20, 0x20, 0x20, 0x20, 0x20, 0x90};
+        image.memoryNeed = 3000;
+        image.process2Internal = 1;
+        image.fixups = {{4, 3}};
+        image.finishOffset = 2;
+        image.dataTable.push_back({40000, 2, 0, 101});
+        image.dataTable.push_back({7, 5, 0, -4});
+        BackEndArguments args = Args(code, process);
+        args.delay = 1234;
+        args.loops = 5;
+        args.eventSource = 1;
+        args.priority = 1;
+        const std::string file = SerializeTransputerProcessFile(image, args);
+        const auto header = dos::ParseProcessHeader(file, false, code == 450);
+        ASSERT_TRUE(header) << code << " " << process;
+        EXPECT_EQ(header->processNumber, process);
+        EXPECT_EQ(header->internalFlag, code == 450 && process == 2 ? 1 : -1);
+        EXPECT_EQ(header->codeSize, 11);
+        EXPECT_EQ(header->memoryNeed, 3000);
+        ASSERT_EQ(header->rows.size(), 2u);
+        EXPECT_EQ(header->rows[0].number, -25536); // the low 16 bits of 40000
+        EXPECT_EQ(header->rows[1].count, -4);
+        EXPECT_EQ(file.substr(header->codeStart, 11), std::string(image.code.begin(), image.code.end()));
+        const auto trailer = dos::ParseProcessTrailer(file.substr(header->codeStart + 11), 2000000);
+        ASSERT_TRUE(trailer);
+        EXPECT_EQ(trailer->fixups, (std::vector<std::pair<int32_t, int32_t>>{{4, 3}}));
+        EXPECT_EQ(trailer->delay, 1234);
+        EXPECT_EQ(trailer->loops, 5);
+        EXPECT_EQ(trailer->eventSource, 1);
+        EXPECT_EQ(trailer->priority, 1);
+        EXPECT_EQ(trailer->finishOffset, 2);
+    }
 }
 
 } // namespace
