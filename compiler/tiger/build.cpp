@@ -4,6 +4,7 @@
 #include "front/front.h"
 #include "front/front_state.h"
 #include "image/back_end.h"
+#include "opt/optimizer.h"
 #include "state.h"
 
 #include "build_settings.h"
@@ -73,6 +74,9 @@ BuildResult BuildTigerProcess(const BuildRequest& request) {
     if (MainFrame().ErrorCount() > errorsBefore) return result;
     if (request.trace && request.trace->enabled) result.traceVariables = g_VariableMap_tiger;
 
+    if (g_OptimizeEnabled)
+        OptimizeAssembly_tiger(g_AsmLines_tiger, request.processorCode, request.process.priority,
+                               request.process.eventSource, request.process.optLevel);
     // The fixed addresses of the system symbols and LOCATE arrays.
     g_AsmState_tiger.GlobalAddressMap.insert(g_GlobalAddressMap_tiger.begin(),
                                              g_GlobalAddressMap_tiger.end());
