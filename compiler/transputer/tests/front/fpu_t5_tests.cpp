@@ -87,6 +87,13 @@ TEST_F(FpuT5Test, LoadAndStoreFormsRewriteTheirAddressLines) {
          [](int k) { return ExpandFpLoad(k, "fpi32tor32", 450, ""); },
          {"ldc 4f000000"},
          -3},
+        {"zero into slot 2",
+         {"a", "fpldzerosn"},
+         1,
+         [](int k) { return ExpandFpLoad(k, "fpldzerosn", 450, "2"); },
+         {"a", "ldc 0", "ldc 0", "stl ILN@NEG2", "ldc 0", "stl ILN@WERT2O", "unpacksn", "stl ILN@WERT2",
+          "stl ILN@POT2"},
+         7},
         {"store to a local drops its line",
          {"ldl P", "ldnl 0", "ldlp X", "fpstnlsn"},
          3,
@@ -106,6 +113,21 @@ TEST_F(FpuT5Test, LoadAndStoreFormsRewriteTheirAddressLines) {
         EXPECT_EQ(c.run(c.index), c.count);
         EXPECT_EQ(g_AsmLines, c.expected);
     }
+}
+
+TEST_F(FpuT5Test, StoreThroughAnOffsetPacksAboveTheBasePointer) {
+    g_AsmLines = {"x", "ldl P", "ldnlp 2", "fpstnlsn"};
+    EXPECT_EQ(ExpandFpStore(3, "fpstnlsn", 450, "1"), 19);
+    ASSERT_EQ(g_AsmLines.size(), 23u);
+    EXPECT_EQ(g_AsmLines[1], "ldc 0");
+    EXPECT_EQ(g_AsmLines[20], "MASPRUNGINTERNCOP2");
+    EXPECT_EQ(Lines(g_AsmLines.end() - 2, g_AsmLines.end()), (Lines{"ldl P", "stnl 2"}));
+    // "ldlp 0" without the constant pattern is converted from what it loads.
+    g_AsmLines = {"a", "b", "ldlp 0", "fpi32tor32"};
+    EXPECT_EQ(ExpandFpLoad(3, "fpi32tor32", 450, ""), 34);
+    EXPECT_EQ(g_AsmLines[2], "ldlp 0");
+    EXPECT_EQ(g_AsmLines[3], "stl ILN@WERT1");
+    EXPECT_EQ(g_AsmLines.back(), "MASPRUNGINTERNCOP5");
 }
 
 TEST_F(FpuT5Test, RoutinesGrowTheTextByTheirCount) {
