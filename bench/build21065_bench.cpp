@@ -55,7 +55,7 @@ void MakeBinFile21065(benchmark::State& state) {
         MainFrame().BeginBuild();
         bool ok = false;
         try {
-            ok = FindCompiler(CompilerFamily::Sharc21065, BuildKind::MakeBinFile)(request).ok;
+            ok = FindTarget(CompilerFamily::Sharc21065)->build(request).ok;
         } catch (const CCompilerexception&) {
         }
         FindTarget(CompilerFamily::Sharc21065)->reset();

@@ -65,6 +65,8 @@ struct BuildRequest {
     int timingAnalyser = 0;
 };
 
+// What must outlive a build. A target's reset empties every stage's state
+// after the build, so the windows read what they need from here only.
 struct BuildResult {
     bool ok = false;
     // The file the back end wrote: for Make Bin File the process file it was

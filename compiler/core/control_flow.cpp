@@ -229,17 +229,13 @@ void JumpRecordView_tiger::Rebuild() {
     });
 }
 
-void JumpRecordView_tiger::SpanIn(const std::vector<const CSprung_tiger*>& sorted, const CSprung_tiger& self,
-                                  const std::function<void(const CSprung_tiger&)>& f) const {
-    const int source = self.m_Position, target = self.m_Target;
-    const int low = source <= target ? source : target;
-    auto it = std::lower_bound(sorted.begin(), sorted.end(), low,
-                               [](const CSprung_tiger* q, int x) { return q->m_Position < x; });
-    for (; it != sorted.end() && (*it)->m_Position <= (source <= target ? target : source); ++it)
-        if (*it != &self && (*it)->LiesInSpan(source, target)) f(**it);
+void JumpRecordView_tiger::EndWorkPass() const {
+    m_InWorkPass = false;
+    SetLag(0, 0, false);
 }
 
 void JumpRecordView_tiger::BeginWorkPass() const {
+    SetLag(0, 0, false);
     m_InWorkPass = m_Ordered;
     m_Cursor = 0;
     m_UnsettledBefore = m_LongBefore = 0;
@@ -249,7 +245,7 @@ void JumpRecordView_tiger::BeginWorkPass() const {
 bool JumpRecordView_tiger::SettledBefore(int x, int* longCount) const {
     if (m_InWorkPass && x >= m_LastX) {
         m_LastX = x;
-        for (; m_Cursor < m_Code.size() && m_Code[m_Cursor]->m_Position < x; ++m_Cursor) {
+        for (; m_Cursor < m_Code.size() && PositionAt(false, m_Cursor) < x; ++m_Cursor) {
             m_UnsettledBefore += m_Code[m_Cursor]->IsUnsettled() ? 1 : 0;
             m_LongBefore += m_Code[m_Cursor]->m_SizeState == 1 ? 1 : 0;
         }
@@ -257,10 +253,21 @@ bool JumpRecordView_tiger::SettledBefore(int x, int* longCount) const {
         return m_UnsettledBefore == 0;
     }
     *longCount = 0;
-    for (const auto& q : m_Records) {
-        if (!q->LiesBefore(x)) continue;
-        if (q->IsUnsettled()) return false;
-        if (q->m_SizeState == 1) ++*longCount;
+    auto before = [&](const CSprung_tiger& q, int position) {
+        if (position >= x) return true;
+        if (q.IsUnsettled()) return false;
+        if (q.m_SizeState == 1) ++*longCount;
+        return true;
+    };
+    if (!m_Ordered) {
+        for (const auto& q : m_Records)
+            if (!before(*q, q->m_Position)) return false;
+        return true;
+    }
+    for (bool fixed : {false, true}) {
+        const auto& v = fixed ? m_Fixed : m_Code;
+        for (size_t k = 0; k < v.size(); ++k)
+            if (!before(*v[k], PositionAt(fixed, k))) return false;
     }
     return true;
 }

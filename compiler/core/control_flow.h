@@ -3,6 +3,7 @@
 // with a few position operations; the passes that use them own them.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -218,11 +219,23 @@ public:
     // Within a work pass the records already handled keep their state, so
     // the records before x are summed once as x grows.
     void BeginWorkPass() const;
-    void EndWorkPass() const { m_InWorkPass = false; }
+    void EndWorkPass() const;
+    bool IsOrdered() const { return m_Ordered; }
+    // In an ordered work pass the positions of the records from code index
+    // `from` on (and of the constant-table entries while `fixedToo`) lag
+    // `delta` words behind the words inserted so far.
+    void SetLag(size_t from, int delta, bool fixedToo) const {
+        m_LagFrom = from;
+        m_Lag = delta;
+        m_FixedLag = fixedToo;
+    }
 
 private:
-    void SpanIn(const std::vector<const CSprung_tiger*>& sorted, const CSprung_tiger& self,
-                const std::function<void(const CSprung_tiger&)>& f) const;
+    template <class F> void SpanIn(bool fixed, const CSprung_tiger& self, F f) const;
+    int PositionAt(bool fixed, size_t k) const {
+        const auto& v = fixed ? m_Fixed : m_Code;
+        return v[k]->m_Position + ((fixed ? m_FixedLag : k >= m_LagFrom) ? m_Lag : 0);
+    }
 
     const JumpRecords_tiger& m_Records;
     bool m_Ordered = false;
@@ -231,7 +244,30 @@ private:
     mutable bool m_InWorkPass = false;
     mutable size_t m_Cursor = 0;
     mutable int m_UnsettledBefore = 0, m_LongBefore = 0, m_LastX = 0;
+    mutable size_t m_LagFrom = 0;
+    mutable int m_Lag = 0;
+    mutable bool m_FixedLag = false;
 };
+
+template <class F> void JumpRecordView_tiger::SpanIn(bool fixed, const CSprung_tiger& self, F f) const {
+    const auto& v = fixed ? m_Fixed : m_Code;
+    const int source = self.m_Position, target = self.m_Target;
+    const int low = std::min(source, target), high = std::max(source, target);
+    size_t lo = 0, hi = v.size();
+    while (lo < hi) {
+        size_t mid = (lo + hi) / 2;
+        if (PositionAt(fixed, mid) < low)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    for (; lo < v.size(); ++lo) {
+        const int p = PositionAt(fixed, lo);
+        if (p > high) break;
+        const bool inSpan = source <= target ? source < p && p <= target : target <= p && p < source;
+        if (v[lo] != &self && inSpan) f(*v[lo]);
+    }
+}
 
 template <class F> void JumpRecordView_tiger::ForEachInSpan(const CSprung_tiger& self, F f) const {
     if (!m_Ordered) {
@@ -239,8 +275,8 @@ template <class F> void JumpRecordView_tiger::ForEachInSpan(const CSprung_tiger&
             if (q.get() != &self && q->LiesInSpan(self.m_Position, self.m_Target)) f(*q);
         return;
     }
-    SpanIn(m_Code, self, f);
-    SpanIn(m_Fixed, self, f);
+    SpanIn(false, self, f);
+    SpanIn(true, self, f);
 }
 
 // TigerSHARC twin of CCallauswerten: the same fields and file form, but a

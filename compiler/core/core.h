@@ -1,7 +1,6 @@
 // Everything the compilers use of the core services.
 #pragma once
 
-#include "chip_tables.h"
 #include "compile_error.h"
 #include "compiler_state.h"
 #include "control_flow.h"
@@ -10,4 +9,5 @@
 #include "preprocessor.h"
 #include "reserved_words.h"
 #include "string_literals.h"
+#include "system_symbols.h"
 #include "text_utils.h"

@@ -42,18 +42,6 @@ const CompilerTarget* FindTargetByProcessor(int processorCode) {
     return FamilyOfProcessor(processorCode, family) ? FindTarget(family) : nullptr;
 }
 
-void RegisterCompiler(CompilerFamily family, BuildKind kind, BuildFunction fn) {
-    auto& slot = Targets()[family];
-    slot.family = family;
-    (kind == BuildKind::MakeLibFile ? slot.buildLibrary : slot.build) = std::move(fn);
-}
-
-BuildFunction FindCompiler(CompilerFamily family, BuildKind kind) {
-    const CompilerTarget* target = FindTarget(family);
-    if (!target) return {};
-    return kind == BuildKind::MakeLibFile ? target->buildLibrary : target->build;
-}
-
 bool FamilyOfProcessor(int code, CompilerFamily& family) {
     if (IsTransputerCode(code))
         family = CompilerFamily::Transputer;

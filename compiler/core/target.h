@@ -52,8 +52,3 @@ inline bool IsTigerCode(int code) {
 inline bool IsTransputerCode(int code) {
     return code == 200 || code == 400 || code == 450 || code == 800;
 }
-
-// The build of a family and kind through its descriptor; empty when there is
-// none. Kept for callers that register or look up one kind at a time.
-void RegisterCompiler(CompilerFamily family, BuildKind kind, BuildFunction fn);
-BuildFunction FindCompiler(CompilerFamily family, BuildKind kind);

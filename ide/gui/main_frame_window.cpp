@@ -86,7 +86,7 @@ struct COrvelMainFrame::Actions {
     QAction *processes, *toolbar;
     QAction *debugMode, *noNops, *cyclicUpdate;
     QAction *compilerOptions, *processOptions, *settings, *connect, *clearData, *clearProcess, *traceSetup,
-        *resources, *debugWindow, *showTrace;
+        *resources, *debugWindow, *showTrace, *traceOption;
 };
 
 COrvelMainFrame::COrvelMainFrame(QWidget* parent)
@@ -255,6 +255,8 @@ void COrvelMainFrame::CreateActions() {
     a.cyclicUpdate->setCheckable(true);
     a.debugWindow = debug->addAction("Show Debug Window", this, &COrvelMainFrame::OnShowDebugWindow);
     a.showTrace = debug->addAction("Show Trace", this, &COrvelMainFrame::OnShowTrace);
+    a.traceOption = debug->addAction("Trace Option", this, &COrvelMainFrame::OnTraceOption);
+    a.traceOption->setCheckable(true);
     connect(this, &COrvelMainFrame::deviceNumberChanged, this, &COrvelMainFrame::CloseTraceWindows);
     connect(this, &COrvelMainFrame::processorFamilyChanged, this, &COrvelMainFrame::CloseTraceWindows);
     CreateOnlineCommands(view, debug);
@@ -955,6 +957,8 @@ void COrvelMainFrame::UpdateCommandStates() {
     a.clearProcess->setEnabled(idle && (IsSharcCode(g_ProcessorCode) || IsTigerCode(g_ProcessorCode)));
     a.debugWindow->setEnabled(g_DebugMode != 0 && HasDebugMessages() && !DebugMessages()->IsOpen());
     a.showTrace->setEnabled(idle && v && v->Trace().enabled && !v->m_traceWindow);
+    a.traceOption->setEnabled(idle && v && v->Trace().enabled);
+    a.traceOption->setChecked(v && v->Trace().optionWord);
     a.cyclicUpdate->setChecked(g_DeviceNumber >= 1 && g_CyclicUpdate);
     UpdateOnlineCommands();
 }

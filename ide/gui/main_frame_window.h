@@ -100,6 +100,8 @@ public:
     void OnClearProcess();
     void OnTraceSetup();
     void OnShowTrace();
+    // The second trace option, handed to the compile drivers.
+    void OnTraceOption();
     // Trace windows close when the device or the processor family changes.
     void CloseTraceWindows();
     // Opens the view's trace window (at `geometry` when it is valid).

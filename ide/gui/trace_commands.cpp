@@ -57,6 +57,13 @@ void COrvelMainFrame::OnShowTrace() {
     OpenTraceWindow(view);
 }
 
+void COrvelMainFrame::OnTraceOption() {
+    COrvel2View* view = GetActiveSourceView();
+    if (!view || IsBuildRunning() || !view->Trace().enabled) return;
+    view->Trace().optionWord = view->Trace().optionWord ? 0 : 1;
+    UpdateCommandStates();
+}
+
 void COrvelMainFrame::CloseTraceWindows() {
     for (CChildFrame* frame : Frames())
         if (COrvel2View* view = frame->View(); view && view->m_traceWindow) {

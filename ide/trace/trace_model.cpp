@@ -181,6 +181,19 @@ int TraceVariableType(const TraceViewData& view, std::string text, bool tiger) {
     }
 }
 
+std::string TraceCode(const std::string& statement) {
+    auto trim = [](std::string text) { return TrimTrailingBlanks(TrimLeadingBlanks(" " + text)); };
+    std::string code = trim(Upper(ReplaceTabsWithBlanks(statement)));
+    if (code.starts_with("REM ") || code.starts_with("'")) return {};
+    for (size_t at = code.find("REM ", 1); at != std::string::npos; at = code.find("REM ", at + 1))
+        if (code[at - 1] == ' ' || code[at - 1] == ':') {
+            code.resize(at);
+            break;
+        }
+    code.resize(std::min(code.size(), code.find('\'')));
+    return trim(code);
+}
+
 int TraceDisplay::SourceToDisplay(int line) const {
     return line >= 0 && line < static_cast<int>(sourceToDisplay.size()) ? sourceToDisplay[line] : 0;
 }
@@ -189,58 +202,163 @@ int TraceDisplay::DisplayToSource(int line) const {
     return line >= 0 && line < static_cast<int>(displayToSource.size()) ? displayToSource[line] : 0;
 }
 
-bool TraceDisplay::IsRoutineHeaderLine(int line) const {
-    for (const auto* table : {&subs, &functions})
-        for (const Routine& routine : *table)
-            if (routine.first + kTraceLineOffset == line) return true;
-    return false;
+int TraceDisplay::RoutineOfHeader(int line) const {
+    for (int i = 0; i < RoutineCount(); ++i)
+        if (RoutineAt(i).first + kTraceLineOffset == line) return i;
+    return -1;
 }
 
-TraceDisplay BuildTraceDisplay(const TraceViewData& view) {
+bool TraceDisplay::IsRoutineHeaderLine(int line) const {
+    return RoutineOfHeader(line) >= 0;
+}
+
+const TraceDisplay::Routine& TraceDisplay::RoutineAt(int index) const {
+    const size_t i = static_cast<size_t>(index);
+    return i < subs.size() ? subs[i] : functions[i - subs.size()];
+}
+
+int TraceDisplay::CalledRoutine(const std::string& code) const {
+    int found = -1;
+    for (size_t i = 0; i < subs.size() && found < 0; ++i) {
+        const std::string& name = subs[i].name;
+        if (!name.empty() && code.starts_with(name) &&
+            (code.size() == name.size() || code[name.size()] == ' ' || code[name.size()] == '('))
+            found = static_cast<int>(i);
+    }
+    // A FUNCTION is called inside an expression, never as part of a longer name.
+    const std::string compact = RemoveBlanks(code);
+    const std::string_view identifier = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789@_";
+    for (size_t i = 0; i < functions.size(); ++i) {
+        const std::string& name = functions[i].name;
+        const size_t at = name.empty() ? std::string::npos : compact.find(name + "(");
+        if (at != std::string::npos && at > 0 && identifier.find(compact[at - 1]) == std::string_view::npos)
+            found = static_cast<int>(subs.size() + i);
+    }
+    return found;
+}
+
+TraceDisplay::CallPath TraceDisplay::PathOf(int displayLine) const {
+    const int o = displayLine >= 0 && displayLine < static_cast<int>(owner.size())
+                      ? owner[static_cast<size_t>(displayLine)]
+                      : -1;
+    CallPath path = o >= 0 ? expansions[static_cast<size_t>(o)].path : CallPath{};
+    path.push_back(DisplayToSource(displayLine));
+    return path;
+}
+
+int TraceDisplay::FindExpansion(int parent, int callLine) const {
+    for (size_t i = 0; i < expansions.size(); ++i)
+        if (expansions[i].parent == parent && expansions[i].path.back() == callLine)
+            return static_cast<int>(i);
+    return -1;
+}
+
+namespace {
+
+std::string StatementOf(const std::string& displayLine) {
+    return displayLine.size() > static_cast<size_t>(kTraceValueColumn) ? displayLine.substr(kTraceValueColumn)
+                                                                       : std::string();
+}
+
+// A routine line shown inside an expanded call: its trace mark becomes a
+// blank, an unmarked line gets one in front.
+std::string InsertedLine(std::string text) {
+    const size_t at = text.find_first_not_of(" \t");
+    if (at != std::string::npos && text[at] == '?')
+        text[at] = ' ';
+    else
+        text.insert(0, 1, ' ');
+    return std::string(kTraceValueColumn, ' ') + text;
+}
+
+} // namespace
+
+TraceDisplay BuildTraceDisplay(const TraceViewData& view, const std::set<TraceDisplay::CallPath>& expanded) {
     TraceDisplay display;
+    display.expanded = expanded;
     const int count = static_cast<int>(view.editorLines.size());
     display.routineBoundary = count + kTraceLineOffset;
     display.sourceToDisplay.assign(static_cast<size_t>(count + kTraceLineOffset + 1), -1);
     const int limit = view.trace.finishLine >= 1 ? view.trace.finishLine : view.trace.eventLine;
-    auto show = [&](std::string text, bool traced, int sourceLine) {
-        if (sourceLine >= 0)
+    // The routine tables first: a call may come before its routine.
+    std::vector<bool> routineLine(static_cast<size_t>(count), false);
+    for (int j = 0; j < count; ++j) {
+        std::string code = PreparedLine(view.editorLines[static_cast<size_t>(j)]);
+        if (code.starts_with("?")) code.erase(0, 1);
+        const bool isSub = code.starts_with("SUB ");
+        if (!isSub && !code.starts_with("FUNCTION ")) continue;
+        if (limit < j + kTraceLineOffset && j + kTraceLineOffset < display.routineBoundary)
+            display.routineBoundary = j + kTraceLineOffset;
+        std::string name = RemoveBlanks(code.substr(isSub ? 3 : 8));
+        name = name.substr(0, name.find('('));
+        const int first = j;
+        while (j + 1 < count) {
+            const std::string end = Upper(view.editorLines[static_cast<size_t>(j)]);
+            if (end.find("ENDSUB") != std::string::npos ||
+                (!isSub && end.find("ENDFUNCTION") != std::string::npos))
+                break;
+            ++j;
+        }
+        for (int k = first; k <= j; ++k)
+            routineLine[static_cast<size_t>(k)] = true;
+        (isSub ? display.subs : display.functions).push_back({name, first, j});
+    }
+    auto show = [&](std::string text, bool traced, int sourceLine, int owner) {
+        if (sourceLine >= 0 && owner < 0)
             display.sourceToDisplay[static_cast<size_t>(sourceLine)] = static_cast<int>(display.lines.size());
         display.displayToSource.push_back(sourceLine);
+        display.owner.push_back(owner);
         display.lines.push_back(std::move(text));
         display.traced.push_back(traced);
     };
-    for (int j = 0; j < count; ++j) {
-        const std::string& line = view.editorLines[static_cast<size_t>(j)];
-        std::string code = PreparedLine(line);
-        const bool marked = code.starts_with("?");
-        if (marked) code.erase(0, 1);
-        const bool isSub = code.starts_with("SUB ");
-        if (isSub || code.starts_with("FUNCTION ")) {
-            if (limit < j + kTraceLineOffset && j + kTraceLineOffset < display.routineBoundary)
-                display.routineBoundary = j + kTraceLineOffset;
-            std::string name = RemoveBlanks(code.substr(isSub ? 3 : 8));
-            name = name.substr(0, name.find('('));
-            const int first = j;
-            while (j + 1 < count) {
-                const std::string end = Upper(view.editorLines[static_cast<size_t>(j)]);
-                if (end.find("ENDSUB") != std::string::npos ||
-                    (!isSub && end.find("ENDFUNCTION") != std::string::npos))
-                    break;
-                ++j;
-            }
-            (isSub ? display.subs : display.functions).push_back({name, first, j});
-            continue;
+    // An expanded call shows its routine above the calling line, and the
+    // calls expanded inside it above theirs.
+    auto expand = [&](auto& self, const TraceDisplay::CallPath& path, int parent, int routine) -> void {
+        if (routine < 0 || !expanded.contains(path)) return;
+        const int index = static_cast<int>(display.expansions.size());
+        display.expansions.push_back({path, routine, static_cast<int>(display.lines.size()), parent});
+        const TraceDisplay::Routine r = display.RoutineAt(routine);
+        for (int k = r.first; k <= r.last && k < count; ++k) {
+            std::string text = InsertedLine(view.editorLines[static_cast<size_t>(k)]);
+            TraceDisplay::CallPath inner = path;
+            inner.push_back(k + kTraceLineOffset);
+            self(self, inner, index, display.CalledRoutine(TraceCode(StatementOf(text))));
+            show(std::move(text), true, k + kTraceLineOffset, index);
         }
+    };
+    for (int j = 0; j < count; ++j) {
+        if (routineLine[static_cast<size_t>(j)]) continue;
+        const std::string& line = view.editorLines[static_cast<size_t>(j)];
         if (display.lines.empty() && PreparedLine(line).starts_with("EVENT:"))
-            show(std::string(15, ' '), true, j + kTraceLineOffset);
+            show(std::string(15, ' '), true, j + kTraceLineOffset, -1);
         const bool traced = !line.empty() && line[0] == '?';
-        show(std::string(14, ' ') + (traced ? line.substr(1) : line), traced, j + kTraceLineOffset);
+        std::string text = std::string(14, ' ') + (traced ? line.substr(1) : line);
+        expand(expand, {j + kTraceLineOffset}, -1, display.CalledRoutine(TraceCode(StatementOf(text))));
+        show(std::move(text), traced, j + kTraceLineOffset, -1);
     }
     display.programLines = static_cast<int>(display.lines.size());
     while (display.lines.size() < 55)
-        show(std::string(16, ' '), true, 0);
-    show(std::string(17, ' '), true, 0);
+        show(std::string(16, ' '), true, 0, -1);
+    show(std::string(17, ' '), true, 0, -1);
     return display;
+}
+
+bool ToggleCallExpansion(const TraceViewData& view, TraceDisplay& display, int displayLine) {
+    if (displayLine < 0 || displayLine >= display.programLines) return false;
+    if (display.CalledRoutine(TraceCode(StatementOf(display.lines[static_cast<size_t>(displayLine)]))) < 0)
+        return false;
+    const TraceDisplay::CallPath path = display.PathOf(displayLine);
+    std::set<TraceDisplay::CallPath> expanded = display.expanded;
+    if (expanded.contains(path)) {
+        // Collapsing removes the calls expanded inside it too.
+        std::erase_if(expanded, [&](const TraceDisplay::CallPath& p) {
+            return p.size() >= path.size() && std::equal(path.begin(), path.end(), p.begin());
+        });
+    } else {
+        expanded.insert(path);
+    }
+    display = BuildTraceDisplay(view, expanded);
+    return true;
 }
 
 void SetValueColumn(std::string& displayLine, const std::string& text) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -81,24 +82,53 @@ double TraceTigerDouble(int32_t first, int32_t second);
 // -1 when the view's map does not know it); `tiger` adds 7 and 8.
 int TraceVariableType(const TraceViewData& view, std::string text, bool tiger);
 
+// The code of a statement as the block structure reads it: upper-cased,
+// tabs as blanks, trimmed, without REM and ' comments.
+std::string TraceCode(const std::string& statement);
+
 // The display of the main program: one line per entry, value column first.
+// Routine calls the user expanded show the routine's lines above the call.
 struct TraceDisplay {
     struct Routine {
         std::string name;
         int first = 0, last = 0; // editor indexes of the header and closing line
     };
+    // Calls, outermost first, by the source line of each calling line.
+    using CallPath = std::vector<int>;
+    struct Expansion {
+        CallPath path;
+        int routine = 0; // index into subs, or subs.size() + index into functions
+        int first = 0;   // display line of the routine's header line
+        int parent = -1; // the expansion the calling line belongs to; -1 the main program
+    };
     std::vector<std::string> lines;   // without line ends; the last one is the 17 blanks
     std::vector<bool> traced;         // black (traced) or grey, per display line
-    std::vector<int> sourceToDisplay; // by source line number; -1 not shown
+    std::vector<int> sourceToDisplay; // by source line number of the main program; -1 not shown
     std::vector<int> displayToSource; // by display line
+    std::vector<int> owner;           // by display line: its expansion, -1 the main program
     std::vector<Routine> subs, functions;
+    std::vector<Expansion> expansions;
+    std::set<CallPath> expanded;
     int routineBoundary = 0; // source lines at or above belong to routines
     int programLines = 0;    // display lines before the padding
     int SourceToDisplay(int line) const;
     int DisplayToSource(int line) const;
     bool IsRoutineHeaderLine(int line) const;
+    // The routine whose header stands on a source line, or -1.
+    int RoutineOfHeader(int line) const;
+    const Routine& RoutineAt(int index) const;
+    int RoutineCount() const { return static_cast<int>(subs.size() + functions.size()); }
+    // The routine a statement's code calls, or -1.
+    int CalledRoutine(const std::string& code) const;
+    // The calls that lead to a display line, then its own source line.
+    CallPath PathOf(int displayLine) const;
+    int FindExpansion(int parent, int callLine) const;
 };
-TraceDisplay BuildTraceDisplay(const TraceViewData& view);
+TraceDisplay BuildTraceDisplay(const TraceViewData& view,
+                               const std::set<TraceDisplay::CallPath>& expanded = {});
+// Expands the call on a display line, or collapses it with the calls
+// expanded inside it; false when the line calls no routine.
+bool ToggleCallExpansion(const TraceViewData& view, TraceDisplay& display, int displayLine);
 
 // Writes `text` right-aligned into the value column of a display line.
 void SetValueColumn(std::string& displayLine, const std::string& text);

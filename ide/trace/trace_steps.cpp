@@ -13,8 +13,8 @@ std::string Upper(const std::string& text) {
 
 std::string DisplayCode(const TraceDisplay& display, int line) {
     const std::string& text = display.lines[static_cast<size_t>(line)];
-    return text.size() > 14 ? Upper(TrimLeadingBlanks(" " + ReplaceTabsWithBlanks(text.substr(14))))
-                            : std::string();
+    return text.size() > static_cast<size_t>(kTraceValueColumn) ? TraceCode(text.substr(kTraceValueColumn))
+                                                                : std::string();
 }
 
 bool IsNext(const std::string& code) {
@@ -78,6 +78,34 @@ void TraceSteps::Build(const TraceViewData& view, const TraceDisplay& display) {
     const TraceSettings& t = view.trace;
     m_eventHead = t.eventLine > 0 ? display.SourceToDisplay(t.eventLine) : -1;
     m_eventLast = t.finishLine > 0 ? display.SourceToDisplay(t.finishLine) - 1 : display.programLines - 1;
+    // The head lines of the blocks: sections, loops and calls.
+    m_heads.assign(static_cast<size_t>(display.programLines), false);
+    for (int line : {t.lowInitLine, t.initLine, t.eventLine, t.finishLine})
+        if (line > 0 && display.SourceToDisplay(line) >= 0 &&
+            display.SourceToDisplay(line) < display.programLines)
+            m_heads[static_cast<size_t>(display.SourceToDisplay(line))] = true;
+    for (const Loop& loop : m_loops)
+        m_heads[static_cast<size_t>(loop.first)] = true;
+    for (int d = 0; d < display.programLines; ++d)
+        if (display.CalledRoutine(DisplayCode(display, d)) >= 0) m_heads[static_cast<size_t>(d)] = true;
+}
+
+void TraceSteps::Rebuild(const TraceViewData& view, const TraceDisplay& display, const TraceBuffer& buffer,
+                         const TraceDisplay::CallPath& loopHead) {
+    const int event = m_event, pass = CurrentLoop();
+    Build(view, display);
+    Match(buffer);
+    if (event <= EventCount()) SelectEvent(event);
+    for (int d = 0; d < display.programLines && !loopHead.empty(); ++d)
+        if (display.PathOf(d) == loopHead && SelectLoopAtLine(d)) {
+            if (pass <= LoopCount()) SelectLoop(pass);
+            break;
+        }
+}
+
+bool TraceSteps::IsBlockHead(int displayLine) const {
+    return displayLine >= 0 && displayLine < static_cast<int>(m_heads.size()) &&
+           m_heads[static_cast<size_t>(displayLine)];
 }
 
 void TraceSteps::Match(const TraceBuffer& buffer) {
@@ -88,15 +116,69 @@ void TraceSteps::Match(const TraceBuffer& buffer) {
     const int code = m_view->processorCode;
     const int step = buffer.RecordStep(code);
     const int filled = std::min<int>(buffer.filledEnd, static_cast<int>(buffer.words.size()));
+    const TraceDisplay& display = *m_display;
+    // The calls being traced: a record on a routine's header line opens a
+    // call and names the calling line; a record of a line outside the
+    // innermost routine leaves it. Expansion -2: the call is not shown.
+    struct Frame {
+        int routine, expansion;
+    };
+    std::vector<Frame> calls;
+    std::vector<int> headerOf(display.sourceToDisplay.size(), -1); // by source line
+    for (int i = 0; i < display.RoutineCount(); ++i)
+        if (const size_t at = static_cast<size_t>(display.RoutineAt(i).first + kTraceLineOffset);
+            at < headerOf.size())
+            headerOf[at] = i;
+    auto inRoutine = [&](const Frame& f, int line) {
+        const TraceDisplay::Routine& r = display.RoutineAt(f.routine);
+        return line - kTraceLineOffset >= r.first && line - kTraceLineOffset <= r.last;
+    };
+    auto leaveUntil = [&](int line) {
+        while (!calls.empty() && !inRoutine(calls.back(), line))
+            calls.pop_back();
+    };
     // The last record of the buffer may still be half written.
     for (int r = 2; r + 2 * step <= filled; r += step) {
         const int line = buffer.words[static_cast<size_t>(TraceBuffer::LineWord(r, code))];
-        const int display = line < m_display->routineBoundary ? m_display->SourceToDisplay(line) : -1;
+        Record record{r, -1, false};
+        if (line < display.routineBoundary) {
+            calls.clear();
+            record.display = display.SourceToDisplay(line);
+        } else if (const int routine =
+                       line < static_cast<int>(headerOf.size()) ? headerOf[static_cast<size_t>(line)] : -1;
+                   routine >= 0) {
+            const int caller = buffer.words[static_cast<size_t>(r)];
+            int parent = -2;
+            if (caller < display.routineBoundary) {
+                calls.clear();
+                parent = -1;
+            } else {
+                leaveUntil(caller);
+                if (!calls.empty()) parent = calls.back().expansion;
+            }
+            const int expansion = parent == -2 ? -2 : display.FindExpansion(parent, caller);
+            calls.push_back({routine, expansion < 0 ? -2 : expansion});
+            record.call = true;
+            if (expansion >= 0) record.display = display.expansions[static_cast<size_t>(expansion)].first;
+        } else {
+            leaveUntil(line);
+            if (!calls.empty() && calls.back().expansion >= 0) {
+                const TraceDisplay::Expansion& e =
+                    display.expansions[static_cast<size_t>(calls.back().expansion)];
+                record.display = e.first + line - kTraceLineOffset - display.RoutineAt(e.routine).first;
+            }
+        }
         if (line == m_view->trace.eventLine && m_view->trace.eventLine > 0)
             m_events.push_back(m_records.size());
-        m_records.push_back({r, display});
+        m_records.push_back(record);
     }
     m_event = std::clamp(m_event, 1, std::max(1, EventCount()));
+}
+
+uint32_t TraceSteps::EventValue() const {
+    if (m_events.empty() || !m_buffer) return 0;
+    const int r = m_records[m_events[static_cast<size_t>(m_event - 1)]].index;
+    return static_cast<uint32_t>(m_buffer->words[static_cast<size_t>(r)]);
 }
 
 void TraceSteps::SelectEvent(int n) {
@@ -181,7 +263,8 @@ void TraceSteps::Annotate(TraceDisplay& display) const {
         if (line > 0) heads.push_back(display.SourceToDisplay(line));
     auto write = [&](const Record& record) {
         const int d = record.display;
-        if (d <= 0 || d >= display.programLines || std::count(heads.begin(), heads.end(), d)) return;
+        if (record.call || d <= 0 || d >= display.programLines || std::count(heads.begin(), heads.end(), d))
+            return;
         for (const Loop& loop : m_loops)
             if (loop.last == d) return;
         const int r = record.index;

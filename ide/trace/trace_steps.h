@@ -11,6 +11,12 @@ class TraceSteps {
 public:
     // Finds the loops of the display and the sections of the view.
     void Build(const TraceViewData& view, const TraceDisplay& display);
+    // Builds again after a call was expanded or collapsed, keeping the
+    // selected event and the pass of the loop whose head was `loopHead`.
+    void Rebuild(const TraceViewData& view, const TraceDisplay& display, const TraceBuffer& buffer,
+                 const TraceDisplay::CallPath& loopHead);
+    // Head lines of the blocks (sections, loops, calls) are drawn as such.
+    bool IsBlockHead(int displayLine) const;
     // Splits the buffer's records into events; keeps the selections in range.
     void Match(const TraceBuffer& buffer);
     // Clears the value column of the program lines and writes the values of
@@ -21,6 +27,8 @@ public:
     int CurrentEvent() const { return m_event; }
     void SelectEvent(int n);
     int EventHeadLine() const { return m_eventHead; }
+    // The event number the process recorded for the selected event.
+    uint32_t EventValue() const;
 
     // Selects the loop whose FOR/DO line is `displayLine`; false when none.
     bool SelectLoopAtLine(int displayLine);
@@ -36,8 +44,9 @@ private:
         int current = 1;
     };
     struct Record {
-        int index = 0;   // buffer index
-        int display = 0; // display line of its source line, -1 for routine lines
+        int index = 0;     // buffer index
+        int display = 0;   // display line of its source line, -1 for lines not shown
+        bool call = false; // opens a call: its value is the calling line
     };
     // Walks the records of the selected event; `visit` gets each record with
     // whether the selected passes show it.
@@ -53,4 +62,5 @@ private:
     int m_event = 1;
     int m_loop = -1;
     int m_eventHead = -1, m_eventLast = -1;
+    std::vector<bool> m_heads;
 };

@@ -18,6 +18,7 @@
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTextOption>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -81,6 +82,8 @@ CTraceWindow::CTraceWindow(TraceViewData view, std::unique_ptr<TraceDevice> devi
     top->addStretch();
     m_edit = new QTextEdit(this);
     m_edit->setReadOnly(true);
+    // The right button expands calls; it opens no menu.
+    m_edit->setContextMenuPolicy(Qt::NoContextMenu);
     m_edit->setLineWrapMode(QTextEdit::NoWrap);
     QFont shown = font;
     shown.setPixelSize(13);
@@ -175,16 +178,19 @@ void CTraceWindow::Render() {
     const int eventHead = m_steps.EventHeadLine(), loopHead = m_steps.LoopHeadLine();
     for (size_t d = 0; d < m_display.lines.size(); ++d) {
         const std::string& line = m_display.lines[d];
+        const int at = static_cast<int>(d);
         if (d > 0) cursor.insertBlock();
         QTextCharFormat text;
-        text.setForeground(m_display.traced[d] ? QColor(Qt::black) : kUntraced);
-        if (static_cast<int>(d) == eventHead || static_cast<int>(d) == loopHead)
-            text.setBackground(kHeadBack);
-        const bool program = static_cast<int>(d) < m_display.programLines;
-        const size_t split = program ? std::min<size_t>(kTraceValueColumn, line.size()) : 0;
+        // Routine lines of an expanded call and the block heads are blue.
+        const bool block = m_display.owner[d] >= 0 || m_steps.IsBlockHead(at);
+        text.setForeground(block ? kBlockText : m_display.traced[d] ? QColor(Qt::black) : kUntraced);
+        if (at == eventHead || at == loopHead) text.setBackground(kHeadBack);
+        // The value column is grey down to the last line, padding included.
+        const size_t split = std::min<size_t>(kTraceValueColumn, line.size());
         cursor.insertText(FromAnsi(line.substr(0, split)), value);
         cursor.insertText(FromAnsi(line.substr(split)), text);
     }
+    cursor.setCharFormat(QTextCharFormat());
     m_edit->moveCursor(QTextCursor::Start);
     m_edit->verticalScrollBar()->setValue(scroll);
     m_busy = false;
@@ -193,13 +199,13 @@ void CTraceWindow::Render() {
 
 void CTraceWindow::UpdateStepControls() {
     const int events = m_steps.EventCount(), event = m_steps.CurrentEvent();
-    m_eventNumber->setText(events > 0 ? QString::number(event) : QString());
+    m_eventNumber->setText(events > 0 ? QString::number(m_steps.EventValue()) : QString("0"));
     m_firstEvent->setEnabled(events > 0 && event > 1);
     m_previousEvent->setEnabled(events > 0 && event > 1);
     m_nextEvent->setEnabled(event < events);
     m_lastEvent->setEnabled(event < events);
     const int loops = m_steps.LoopCount(), loop = m_steps.CurrentLoop();
-    m_loopNumber->setText(m_steps.HasLoop() ? QString::number(loop) : QString());
+    m_loopNumber->setText(m_steps.HasLoop() && loops > 0 ? QString::number(loop) : QString("0"));
     m_firstLoop->setEnabled(m_steps.HasLoop() && loop > 1);
     m_previousLoop->setEnabled(m_steps.HasLoop() && loop > 1);
     m_nextLoop->setEnabled(loop < loops);
@@ -231,9 +237,22 @@ bool CTraceWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_edit->viewport() && event->type() == QEvent::MouseButtonPress && !m_busy) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         const int line = DisplayLineAt(mouse->position().toPoint());
-        if (mouse->button() == Qt::LeftButton && m_steps.SelectLoopAtLine(line)) Render();
+        if (mouse->button() == Qt::LeftButton) {
+            // A loop head selects the loop; the EVENT: label the event section.
+            if (m_steps.SelectLoopAtLine(line) || line == m_steps.EventHeadLine()) Render();
+        } else if (mouse->button() == Qt::RightButton) {
+            ToggleCall(line);
+        }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void CTraceWindow::ToggleCall(int displayLine) {
+    const TraceDisplay::CallPath loopHead =
+        m_steps.HasLoop() ? m_display.PathOf(m_steps.LoopHeadLine()) : TraceDisplay::CallPath{};
+    if (!ToggleCallExpansion(m_view, m_display, displayLine)) return;
+    m_steps.Rebuild(m_view, m_display, m_buffer, loopHead);
+    Render();
 }
 
 bool CTraceWindow::SaveReportTo(const QString& path) {
@@ -265,12 +284,20 @@ bool CTraceWindow::PrintTo(QPrinter& printer) {
         ShowMessage(this, "Printer wouldn't initalize", MessageKind::Error);
         return false;
     }
-    painter.setFont(m_edit->font());
+    // The display's 13 pixels are 9.75 points on paper, whatever the
+    // printer's resolution.
+    QFont font = m_edit->font();
+    font.setPointSizeF(9.75);
+    painter.setFont(font);
     const QFontMetrics metrics(painter.font(), &printer);
     const int lineHeight = std::max(1, metrics.lineSpacing());
-    const int perPage =
-        std::max(1, printer.pageLayout().paintRectPixels(printer.resolution()).height() / lineHeight);
-    // Everything up to the start of the last line; pages end at line starts.
+    const QRect page = printer.pageLayout().fullRectPixels(printer.resolution());
+    // A page ends at the start of the line before the last one that fits.
+    const int perPage = std::max(1, page.height() / lineHeight - 1);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTabStopDistance(m_view.tabSize * (metrics.averageCharWidth() + 1));
+    // Everything up to the start of the last line.
     const int count = static_cast<int>(m_display.lines.size()) - 1;
     for (int first = 0; first < count; first += perPage) {
         if (first > 0 && !printer.newPage()) {
@@ -279,8 +306,8 @@ bool CTraceWindow::PrintTo(QPrinter& printer) {
             return false;
         }
         for (int i = first; i < std::min(count, first + perPage); ++i)
-            painter.drawText(0, (i - first) * lineHeight + metrics.ascent(),
-                             FromAnsi(m_display.lines[static_cast<size_t>(i)]));
+            painter.drawText(QRectF(0, (i - first) * lineHeight, page.width(), lineHeight),
+                             FromAnsi(m_display.lines[static_cast<size_t>(i)]), option);
     }
     painter.end();
     return true;

@@ -63,6 +63,8 @@ private:
     void OnNewValues();
     void StepEvent(int n);
     void StepLoop(int n);
+    // Expands the routine called on a display line, or collapses it.
+    void ToggleCall(int displayLine);
 
     TraceViewData m_view;
     std::unique_ptr<TraceDevice> m_device;

@@ -5,6 +5,7 @@
 #include "encoded_symbols.h"
 #include "number_literals.h"
 #include "register_allocator.h"
+#include "statement_walk.h"
 #include "test_support.h"
 #include "trace_points.h"
 
@@ -159,6 +160,33 @@ TEST(Download, WaitsLoadsSetsAndStartsInOrder) {
     calls.waitForStopPoll = [](int) { return true; };
     running = 1;
     EXPECT_FALSE(RunDownload(calls, request, [] { return 1; }));
+}
+
+TEST(StatementWalk, LinesGrowBehindTheCurrentLineAndFaultsAreReported) {
+    std::vector<std::string> texts = {"IF A THEN B", "C"};
+    std::vector<int32_t> numbers = {10}, files = {};
+    {
+        StatementLines lines(texts, numbers, files);
+        lines.MoveGapTo(1);
+        lines.Insert(1, "B", 10, 0);
+        lines.Insert(2, "ENDIF", 10, 0);
+        EXPECT_EQ(lines.Size(), 4u);
+        EXPECT_EQ(lines.Text(3), "C");
+        EXPECT_EQ(lines.Number(3), 0);
+    }
+    EXPECT_EQ(texts, (Args{"IF A THEN B", "B", "ENDIF", "C"}));
+    EXPECT_EQ(numbers, (std::vector<int32_t>{10, 10, 10, 0}));
+
+    RecordingFrame frame;
+    int recovered = 0;
+    const std::string text = GenerateStatement([]() -> std::string { RaiseCompileError(8); },
+                                               [&] { ++recovered; }, "X = ", "A.BAS", 7);
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(recovered, 1);
+    ASSERT_EQ(frame.errors.size(), 1u);
+    EXPECT_EQ(frame.errors[0].lineNumber, 7);
+    EXPECT_EQ(GenerateStatement([] { return std::string("R0 = 1;\n"); }, [] {}, "X = 1", "A.BAS", 8),
+              "R0 = 1;\n");
 }
 
 } // namespace

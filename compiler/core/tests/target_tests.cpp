@@ -54,9 +54,8 @@ TEST(TargetTable, ALibraryBuildOutlivesALaterRegistration) {
     ASSERT_NE(found, nullptr);
     EXPECT_TRUE(found->build);
     EXPECT_TRUE(found->buildLibrary);
-    EXPECT_TRUE(FindCompiler(CompilerFamily::Sharc, BuildKind::MakeLibFile));
     UnregisterTarget(CompilerFamily::Sharc);
-    EXPECT_FALSE(FindCompiler(CompilerFamily::Sharc, BuildKind::MakeLibFile));
+    EXPECT_EQ(FindTarget(CompilerFamily::Sharc), nullptr);
 }
 
 } // namespace

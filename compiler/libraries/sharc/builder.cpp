@@ -1,18 +1,17 @@
 #include "builder.h"
 
+#include "build_settings.h"
 #include "call_tree.h"
 #include "chip_tables.h"
 #include "compile_error.h"
-#include "compiler_registry.h"
 #include "control_flow.h"
+#include "diagnostics.h"
 #include "expr/context.h"
 #include "expr/data_types.h"
 #include "expr/expr_state.h"
 #include "expr/register_pool.h"
-#include "ide_globals.h"
 #include "import.h"
 #include "library.h"
-#include "main_frame.h"
 #include "normalize.h"
 #include "opt/opt_state.h"
 #include "opt/optimizer.h"
@@ -21,6 +20,7 @@
 #include "state.h"
 #include "stmt/stmt_state.h"
 #include "string_literals.h"
+#include "target.h"
 #include "text_utils.h"
 
 #include <fstream>
@@ -647,5 +647,5 @@ BuildResult BuildSharcLibrary(const BuildRequest& request) {
 } // namespace
 
 void RegisterSharcLibraryBuilder() {
-    RegisterCompiler(CompilerFamily::Sharc, BuildKind::MakeLibFile, BuildSharcLibrary);
+    RegisterLibraryBuild(CompilerFamily::Sharc, BuildSharcLibrary);
 }

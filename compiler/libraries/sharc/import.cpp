@@ -1,9 +1,9 @@
 #include "import.h"
 
+#include "build_settings.h"
 #include "builder.h"
 #include "compile_error.h"
 #include "front/front_state.h"
-#include "ide_globals.h"
 #include "image/library_link.h"
 #include "library.h"
 #include "opt/optimizer.h"

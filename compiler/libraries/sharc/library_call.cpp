@@ -1,5 +1,6 @@
 #include "library_call.h"
 
+#include "build_settings.h"
 #include "common/call_arguments.h"
 #include "compile_error.h"
 #include "expr/data_types.h"
@@ -8,7 +9,6 @@
 #include "expr/operand_tests.h"
 #include "expr/register_pool.h"
 #include "front/front_state.h"
-#include "ide_globals.h"
 #include "library.h"
 #include "port.h"
 #include "text_utils.h"

@@ -6,9 +6,9 @@
 #include "asm/encode_type.h"
 #include "asm/line_split.h"
 #include "asm/symbol_subst.h"
+#include "build_settings.h"
 #include "compile_error.h"
 #include "front/front_state.h"
-#include "ide_globals.h"
 #include "text_utils.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "asm/final_pass.h"
 
 #include "asm/asm_state.h"
+#include "build_settings.h"
+#include "diagnostics.h"
 #include "front/front_state.h"
-#include "ide_globals.h"
-#include "main_frame.h"
 #include "opt/optimizer.h"
 #include "port.h"
 #include "text_utils.h"

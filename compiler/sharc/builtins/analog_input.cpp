@@ -5,13 +5,13 @@
 // (the flag MZ_WAR_DA, shared by all four functions).
 #include "builtins_adsp.h"
 
+#include "build_settings.h"
 #include "chip_tables.h"
 #include "compile_error.h"
 #include "expr/data_types.h"
 #include "expr/expression.h"
 #include "expr/register_pool.h"
 #include "front/front_state.h"
-#include "ide_globals.h"
 #include "port.h"
 #include "text_utils.h"
 

@@ -4,11 +4,11 @@
 #include "builtins_adsp.h"
 #include "port.h"
 
+#include "build_settings.h"
 #include "compile_error.h"
 #include "expr/data_types.h"
 #include "expr/expression.h"
 #include "expr/register_pool.h"
-#include "ide_globals.h"
 #include "text_utils.h"
 
 #include <cmath>

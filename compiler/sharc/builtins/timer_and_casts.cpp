@@ -2,12 +2,12 @@
 #include "builtins_adsp.h"
 #include "port.h"
 
+#include "build_settings.h"
 #include "chip_tables.h"
 #include "compile_error.h"
 #include "expr/expression.h"
 #include "expr/register_pool.h"
 #include "front/front_state.h"
-#include "ide_globals.h"
 #include "string_literals.h"
 #include "text_utils.h"
 

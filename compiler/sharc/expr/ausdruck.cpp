@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstdint>
 
+#include "build_settings.h"
 #include "compile_error.h"
 #include "data_types.h"
+#include "diagnostics.h"
 #include "expr_state.h"
 #include "front/front_state.h"
-#include "ide_globals.h"
-#include "main_frame.h"
 #include "operand_tests.h"
 #include "port.h"
 #include "string_literals.h"

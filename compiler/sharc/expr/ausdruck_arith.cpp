@@ -2,12 +2,12 @@
 // division, power (run-time routine 22), DOUBLE library calls and the
 // concatenation of two strings.
 #include "ausdruck.h"
+#include "build_settings.h"
 #include "compile_error.h"
 #include "data_types.h"
 #include "expr_internal.h"
 #include "expr_state.h"
 #include "front/front_state.h"
-#include "ide_globals.h"
 #include "library_callee.h"
 #include "port.h"
 #include "register_pool.h"

@@ -2,11 +2,11 @@
 // array elements with their Debug Mode bounds checks, and scalar loads.
 #include "ausdruck.h"
 
+#include "build_settings.h"
 #include "compile_error.h"
 #include "data_types.h"
 #include "expression.h"
 #include "front/front_state.h"
-#include "ide_globals.h"
 #include "operand_tests.h"
 #include "port.h"
 #include "register_pool.h"

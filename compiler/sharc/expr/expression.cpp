@@ -5,14 +5,14 @@
 #include <cstring>
 #include <iterator>
 
+#include "build_settings.h"
 #include "builtin_call.h"
 #include "compile_error.h"
 #include "data_types.h"
+#include "diagnostics.h"
 #include "expr_state.h"
 #include "folding.h"
 #include "front/front_state.h"
-#include "ide_globals.h"
-#include "main_frame.h"
 #include "port.h"
 #include "reduce.h"
 #include "register_pool.h"

@@ -1,12 +1,12 @@
 #include "store.h"
 
 #include "arguments.h"
+#include "build_settings.h"
 #include "compile_error.h"
 #include "data_types.h"
 #include "expr_internal.h"
 #include "expression.h"
 #include "front/front_state.h"
-#include "ide_globals.h"
 #include "operand_tests.h"
 #include "port.h"
 #include "register_pool.h"

@@ -4,11 +4,11 @@
 #include "front.h"
 #include "front_text.h"
 
+#include "build_settings.h"
 #include "compile_error.h"
+#include "diagnostics.h"
 #include "expr/expr_state.h"
 #include "expr/register_pool.h"
-#include "ide_globals.h"
-#include "main_frame.h"
 #include "preprocessor.h"
 #include "string_literals.h"
 #include "text_utils.h"

@@ -3,20 +3,20 @@
 #include "front.h"
 #include "front_text.h"
 
+#include "build_settings.h"
 #include "chip_tables.h"
 #include "compile_error.h"
-#include "compiler_registry.h"
 #include "control_flow.h"
 #include "expr/context.h"
 #include "expr/data_types.h"
 #include "expr/expr_state.h"
 #include "expr/register_pool.h"
-#include "ide_globals.h"
 #include "port.h"
 #include "preprocessor.h"
 #include "state.h"
 #include "stmt/stmt_state.h"
 #include "string_literals.h"
+#include "target.h"
 #include "text_utils.h"
 
 #include <fstream>

@@ -3,6 +3,7 @@
 // finish.
 #pragma once
 
+#include "statement_walk.h"
 #include "trace_points.h"
 
 #include "front_state.h"
@@ -18,17 +19,7 @@ struct TraceSettings;
 using LineTexts_adsp = std::vector<std::string>;
 using LineNumbers_adsp = std::vector<int32_t>;
 
-struct CLineSet_adsp {
-    LineTexts_adsp texts;
-    LineNumbers_adsp numbers;
-    LineNumbers_adsp files;
-
-    void Append(std::string text, int32_t number = 0, int32_t file = 0);
-    void Prepend(std::string text, int32_t number = 0, int32_t file = 0);
-    size_t Size() const { return texts.size(); }
-    bool Empty() const { return texts.empty(); }
-    void Clear();
-};
+using CLineSet_adsp = LineSet;
 
 // One build for processor code 21062 or 21160. Compiles `sourcePath`, the
 // file the user named whatever its extension (without it: basePath + ".BAS"

@@ -4,8 +4,8 @@
 #include "front.h"
 #include "front_text.h"
 
+#include "build_settings.h"
 #include "compile_error.h"
-#include "ide_globals.h"
 #include "normalize.h"
 #include "port.h"
 #include "preprocessor.h"
@@ -15,24 +15,6 @@
 
 using front::Contains;
 using front::StartsWith;
-
-void CLineSet_adsp::Append(std::string text, int32_t number, int32_t file) {
-    texts.push_back(std::move(text));
-    numbers.push_back(number);
-    files.push_back(file);
-}
-
-void CLineSet_adsp::Prepend(std::string text, int32_t number, int32_t file) {
-    texts.insert(texts.begin(), std::move(text));
-    numbers.insert(numbers.begin(), number);
-    files.insert(files.begin(), file);
-}
-
-void CLineSet_adsp::Clear() {
-    texts.clear();
-    numbers.clear();
-    files.clear();
-}
 
 void CSectionSets_adsp::Clear() {
     declarations.Clear();

@@ -4,9 +4,9 @@
 #include "front.h"
 #include "front_text.h"
 
+#include "build_settings.h"
 #include "chip_tables.h"
-#include "compiler_registry.h"
-#include "ide_globals.h"
+#include "target.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include "front.h"
 #include "front_text.h"
 
+#include "build_settings.h"
 #include "compile_error.h"
+#include "diagnostics.h"
 #include "expr/data_types.h"
 #include "expr/register_pool.h"
-#include "ide_globals.h"
-#include "main_frame.h"
 #include "port.h"
 #include "preprocessor.h"
 #include "stmt/ctocken_adsp.h"
@@ -22,78 +22,6 @@ std::string front::LineText(long value) {
 }
 
 namespace {
-
-// The walker's view of its three parallel arrays. Expanded IF lines are
-// inserted right behind the current line; a gap kept there makes each
-// insertion cheap, so a section with many single-line IFs stays linear.
-class WalkLines {
-public:
-    WalkLines(LineTexts_adsp& t, LineNumbers_adsp& n, LineNumbers_adsp& f) : m_t(t), m_n(n), m_f(f) {
-        // Parallel arrays of the caller may differ in length; walk the texts.
-        m_n.resize(m_t.size(), 0);
-        m_f.resize(m_t.size(), 0);
-    }
-    ~WalkLines() { Close(); }
-
-    size_t Size() const { return m_t.size() - m_gap; }
-    const std::string& Text(size_t i) const { return m_t[Phys(i)]; }
-    void SetText(size_t i, std::string text) { m_t[Phys(i)] = std::move(text); }
-    int32_t Number(size_t i) const { return m_n[Phys(i)]; }
-    int32_t File(size_t i) const { return m_f[Phys(i)]; }
-    auto TextAt() const {
-        return [this](size_t i) -> const std::string& { return Text(i); };
-    }
-    bool TextIs(size_t i, std::string_view text) const { return i < Size() && Text(i) == text; }
-
-    // Inserts at logical position pos (pos >= the gap's position).
-    void Insert(size_t pos, std::string text, int32_t number, int32_t file) {
-        MoveGapTo(pos);
-        if (m_gap == 0) {
-            const size_t grow = 16 + m_t.size() / 2;
-            m_t.insert(m_t.begin() + static_cast<std::ptrdiff_t>(m_start), grow, std::string());
-            m_n.insert(m_n.begin() + static_cast<std::ptrdiff_t>(m_start), grow, 0);
-            m_f.insert(m_f.begin() + static_cast<std::ptrdiff_t>(m_start), grow, 0);
-            m_gap = grow;
-        }
-        m_t[m_start] = std::move(text);
-        m_n[m_start] = number;
-        m_f[m_start] = file;
-        ++m_start;
-        --m_gap;
-    }
-
-    void MoveGapTo(size_t pos) {
-        if (m_gap == 0) {
-            m_start = pos;
-            return;
-        }
-        while (m_start < pos) {
-            m_t[m_start] = std::move(m_t[m_start + m_gap]);
-            m_n[m_start] = m_n[m_start + m_gap];
-            m_f[m_start] = m_f[m_start + m_gap];
-            ++m_start;
-        }
-    }
-
-    void Close() {
-        if (m_gap == 0) return;
-        const size_t size = Size();
-        MoveGapTo(size);
-        m_t.resize(size);
-        m_n.resize(size);
-        m_f.resize(size);
-        m_gap = 0;
-    }
-
-private:
-    size_t Phys(size_t i) const { return i < m_start ? i : i + m_gap; }
-
-    LineTexts_adsp& m_t;
-    LineNumbers_adsp& m_n;
-    LineNumbers_adsp& m_f;
-    size_t m_start = 0; // logical position of the gap
-    size_t m_gap = 0;   // its length
-};
 
 struct BlockState {
     int inside;
@@ -162,7 +90,7 @@ std::string AssignmentTraceStore(const std::string& code) {
     return {};
 }
 
-void ReportUnknownSub(const WalkLines& w, size_t i) {
+void ReportUnknownSub(const StatementLines& w, size_t i) {
     const char* message = g_LanguageEnglish
                               ? "Could not find a SUB with the specified name."
                               : "Es konnte keine SUB mit dem angegebenen Namen gefunden werden.";
@@ -172,28 +100,21 @@ void ReportUnknownSub(const WalkLines& w, size_t i) {
 
 // Runs one generator; a statement fault is reported and its text is empty,
 // unless the error limit is reached, when the fault ends the walk.
-std::string RunGenerator(Ctocken_adsp* prototype, const WalkLines& w, size_t i) {
+std::string RunGenerator(Ctocken_adsp* prototype, const StatementLines& w, size_t i) {
     g_IntTempsInUse_adsp = 0;
     g_FloatTempsInUse_adsp = 0;
     g_DoubleTempsInUse_adsp = 0;
-    try {
-        return prototype->Generate(w.Text(i));
-    } catch (CCompilerexception& e) {
-        ResetRegisterPool_adsp();
-        if (MainFrame().ReportCompileError(e.GetMessageText(), w.Text(i), SourceFileName(w.File(i)),
-                                           w.Number(i), e.m_ErrorNumber) == 1)
-            throw;
-        return {};
-    }
+    return GenerateStatement([&] { return prototype->Generate(w.Text(i)); }, ResetRegisterPool_adsp,
+                             w.Text(i), SourceFileName(w.File(i)), w.Number(i));
 }
 
-bool TraceHere(const WalkLines& w, size_t i) {
+bool TraceHere(const StatementLines& w, size_t i) {
     return w.File(i) == 0 && g_CurrentLineNumber != 0;
 }
 
 // Loop end (NEXT, UNTIL(...)) whose loop holds a trace point: the line number
 // twice, before the statement's own code.
-void WriteLoopEndTrace(const WalkLines& w, size_t i, std::vector<std::string>& output) {
+void WriteLoopEndTrace(const StatementLines& w, size_t i, std::vector<std::string>& output) {
     const std::string& line = w.Text(i);
     const bool loopEnd =
         StartsWith(line, "NEXT ") || line == "NEXT" || StartsWith(RemoveBlanks(line), "UNTIL(");
@@ -214,7 +135,7 @@ void WriteLoopEndTrace(const WalkLines& w, size_t i, std::vector<std::string>& o
     FreeRegister_adsp(reg);
 }
 
-void WriteAssignmentTrace(const WalkLines& w, size_t i, const std::string& code, const BlockState& state,
+void WriteAssignmentTrace(const StatementLines& w, size_t i, const std::string& code, const BlockState& state,
                           std::vector<std::string>& output) {
     if (!TraceHere(w, i)) return;
     const std::string store = AssignmentTraceStore(code);
@@ -239,7 +160,7 @@ void WriteIfRecord(const BlockState& state, std::vector<std::string>& output, co
 }
 
 // A single-line IF becomes the head, the statement part and ENDIF.
-void ExpandSingleLineIf(WalkLines& w, size_t i, size_t thenPos, int traceSwitch) {
+void ExpandSingleLineIf(StatementLines& w, size_t i, size_t thenPos, int traceSwitch) {
     const std::string& line = w.Text(i);
     std::string part = TrimLeadingBlanks(line.substr(thenPos + 4));
     w.SetText(i, line.substr(0, thenPos + 4));
@@ -272,7 +193,7 @@ void CompileStatementLines_adsp(LineTexts_adsp& lines, LineNumbers_adsp& lineNum
                                 LineNumbers_adsp& fileIndexes, std::vector<std::string>& output,
                                 int traceSwitch) {
     const bool hadFileIndexes = !fileIndexes.empty();
-    WalkLines w(lines, lineNumbers, fileIndexes);
+    StatementLines w(lines, lineNumbers, fileIndexes);
     bool generate = true;
     bool jumpIfFalseSeen = false;
     size_t i = 0;

@@ -9,9 +9,7 @@
 #include "opt/optimizer.h"
 #include "preprocessor.h"
 
-namespace {
-std::map<std::string, std::string> g_LocalSymbols;
-} // namespace
+#include <utility>
 
 BuildResult BuildSharcProcess(const BuildRequest& request) {
     const ProcessSettings& process = request.process;
@@ -31,11 +29,11 @@ BuildResult BuildSharcProcess(const BuildRequest& request) {
         OptimizeAssembly_adsp(request.processorCode, process.priority, process.eventSource, process.optLevel);
 
     const bool makeBinFile = request.kind == BuildKind::MakeBinFile;
-    g_LocalSymbols.clear();
+    std::map<std::string, std::string> localSymbols;
     RunBackEnd_adsp(request.basePath, static_cast<uint8_t>(processNumber), request.autostart, noEvent,
                     process.delay, process.loops, process.priority, request.processorCode,
                     makeBinFile ? 1 : 0, process.version, 0, process.eventSource, process.atsram,
-                    makeBinFile ? 0 : request.localVariables, makeBinFile ? nullptr : &g_LocalSymbols,
+                    makeBinFile ? 0 : request.localVariables, makeBinFile ? nullptr : &localSymbols,
                     request.trace, makeBinFile ? 0 : request.deviceNumber);
     if (MainFrame().ErrorCount() > errorsBefore) return result;
     result.ok = true;
@@ -44,14 +42,10 @@ BuildResult BuildSharcProcess(const BuildRequest& request) {
         result.defineNames = g_GlobalDefineNames;
         result.defineValues = g_GlobalDefineValues;
     }
-    if (!makeBinFile && request.localVariables) result.localSymbols = g_LocalSymbols;
+    if (!makeBinFile && request.localVariables) result.localSymbols = std::move(localSymbols);
     if (makeBinFile) result.outputFile = request.basePath + ".BIN";
     result.codeSize = g_ReportCodeSize;
     result.workspaceSize = g_ReportWorkspaceSize;
     result.stackSize = g_ReportStackSize;
     return result;
-}
-
-const std::map<std::string, std::string>& SharcLocalSymbols() {
-    return g_LocalSymbols;
 }

@@ -3,9 +3,6 @@
 
 #include "target.h"
 
-#include <map>
-#include <string>
-
 // The SHARC and 21065L descriptors (compiler/sharc/target.cpp) and their
 // registration in the core's target table.
 CompilerTarget SharcTarget();
@@ -13,7 +10,3 @@ CompilerTarget Sharc21065Target();
 void RegisterSharcCompiler();
 // Compile and Make Bin File: front end, optimiser, back end.
 BuildResult BuildSharcProcess(const BuildRequest& request);
-
-// The local symbols (encoded symbol -> address text) of the last Compile run
-// with the local-variables flag, for the local-variables window.
-const std::map<std::string, std::string>& SharcLocalSymbols();

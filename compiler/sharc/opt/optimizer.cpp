@@ -1,8 +1,8 @@
 #include "opt/optimizer.h"
 
 #include "asm_text.h"
+#include "build_settings.h"
 #include "front/front_state.h"
-#include "ide_globals.h"
 #include "port.h"
 #include "text_utils.h"
 
@@ -29,8 +29,117 @@ void WriteLines(std::FILE* file, const std::vector<std::string>& lines) {
         WriteLine(file, line);
 }
 
-// Each of the three sections a pass runs over, in the order INIT, EVENT, FINISH.
-OptSection_adsp* const kSections[3] = {&g_OptInitLines, &g_OptEventLines, &g_OptFinishLines};
+// The optimiser's passes in the order a schedule runs them. A pass runs over
+// every section its step names, one section after the other.
+enum class Pass {
+    FoldConstantCompares,
+    ThreadJumps,
+    RemoveStoreReload,
+    PropagateRegisterMoves,
+    RemoveUnusedVariables,  // the whole program at once, repeated while it removes
+    FoldConstantArithmetic, // repeated while it folds
+    FoldConstantOperands,
+    RemoveDeadRegisterStores, // sections that call no library routine
+    AssignConstantRegisters,  // a timer-driven high-priority EVENT that calls no library routine
+    DelayLibraryCalls,
+    FoldNopTriples,
+};
+enum class When { Always, Full, HighPriority };
+enum SectionMask : unsigned { kInit = 1, kEvent = 2, kFinish = 4, kAll = 7 };
+struct PassStep {
+    Pass pass;
+    When when;
+    unsigned sections;
+};
+
+// OPT_LEVEL 1 runs the steps marked Always; 2 and above every step.
+constexpr PassStep kProgramSchedule[] = {
+    {Pass::FoldConstantCompares, When::Full, kAll},
+    {Pass::ThreadJumps, When::Always, kInit | kEvent},
+    {Pass::RemoveStoreReload, When::Full, kAll},
+    {Pass::PropagateRegisterMoves, When::Full, kAll},
+    {Pass::RemoveUnusedVariables, When::Full, 0},
+    {Pass::FoldConstantArithmetic, When::Full, kAll},
+    {Pass::FoldConstantOperands, When::Full, kAll},
+    {Pass::RemoveDeadRegisterStores, When::Full, kAll},
+    {Pass::AssignConstantRegisters, When::Full, kEvent},
+    {Pass::DelayLibraryCalls, When::HighPriority, kInit | kEvent},
+    {Pass::FoldNopTriples, When::Always, kAll},
+};
+// A library routine's copy: dead stores go before the operand folding here.
+constexpr PassStep kRoutineSchedule[] = {
+    {Pass::FoldConstantCompares, When::Full, kAll},   {Pass::ThreadJumps, When::Always, kAll},
+    {Pass::RemoveStoreReload, When::Full, kAll},      {Pass::PropagateRegisterMoves, When::Full, kAll},
+    {Pass::FoldConstantArithmetic, When::Full, kAll}, {Pass::RemoveDeadRegisterStores, When::Full, kAll},
+    {Pass::FoldConstantOperands, When::Full, kAll},   {Pass::DelayLibraryCalls, When::HighPriority, kAll},
+    {Pass::FoldNopTriples, When::Always, kAll},
+};
+
+struct PassContext {
+    OptSection_adsp* sections[3]; // INIT, EVENT, FINISH; nullptr where the kind has none
+    int callsLibrary[3];
+    int processorCode;
+    bool full;         // OPT_LEVEL 2 and above
+    bool highPriority; // the program's priority, the routine copy's HIGH flag
+    bool timerEvent;   // the EVENT section runs on the timer
+};
+
+void RunPass(Pass pass, int s, PassContext& c) {
+    OptSection_adsp& section = *c.sections[s];
+    switch (pass) {
+    case Pass::FoldConstantCompares:
+        FoldConstantCompares_adsp(section);
+        break;
+    case Pass::ThreadJumps:
+        ThreadJumps_adsp(section);
+        break;
+    case Pass::RemoveStoreReload:
+        RemoveStoreReload_adsp(section);
+        break;
+    case Pass::PropagateRegisterMoves:
+        PropagateRegisterMoves_adsp(section);
+        break;
+    case Pass::RemoveUnusedVariables:
+        break; // not a section pass
+    case Pass::FoldConstantArithmetic:
+        while (FoldConstantArithmetic_adsp(section)) {
+        }
+        break;
+    case Pass::FoldConstantOperands:
+        FoldConstantOperands_adsp(section);
+        break;
+    case Pass::RemoveDeadRegisterStores:
+        if (!c.callsLibrary[s]) RemoveDeadRegisterStores_adsp(section, c.processorCode);
+        break;
+    case Pass::AssignConstantRegisters:
+        if (c.highPriority && c.timerEvent && !c.callsLibrary[s])
+            AssignConstantRegisters_adsp(section, c.processorCode);
+        break;
+    case Pass::DelayLibraryCalls:
+        DelayLibraryCalls_adsp(section);
+        break;
+    case Pass::FoldNopTriples:
+        FoldNopTriples_adsp(section);
+        break;
+    }
+}
+
+template <size_t N> void RunPassSchedule(const PassStep (&schedule)[N], PassContext& c) {
+    // Whether a section calls a library routine is decided before any pass.
+    for (int s = 0; s < 3; ++s)
+        c.callsLibrary[s] = c.sections[s] ? SectionCallsLibrary_adsp(*c.sections[s]) : 0;
+    for (const PassStep& step : schedule) {
+        if (step.when == When::Full && !c.full) continue;
+        if (step.when == When::HighPriority && !c.highPriority) continue;
+        if (step.pass == Pass::RemoveUnusedVariables) {
+            while (RemoveUnusedVariables_adsp()) {
+            }
+            continue;
+        }
+        for (int s = 0; s < 3; ++s)
+            if ((step.sections & (1u << s)) && c.sections[s]) RunPass(step.pass, s, c);
+    }
+}
 
 std::vector<OptLibraryRoutine_adsp> LibraryRoutines(bool functions) {
     std::vector<OptLibraryRoutine_adsp> routines;
@@ -56,41 +165,14 @@ void JoinSections_adsp() {
 }
 
 void OptimizeAssembly_adsp(int processorCode, int priority, int eventSource, int optLevel) {
-    const bool full = optLevel >= 2;
     SplitIntoSections_adsp();
-
-    int callsLibrary[3];
-    for (int s = 0; s < 3; ++s)
-        callsLibrary[s] = SectionCallsLibrary_adsp(*kSections[s]);
-
-    if (full)
-        for (OptSection_adsp* section : kSections)
-            FoldConstantCompares_adsp(*section);
-    ThreadJumps_adsp(g_OptInitLines);
-    ThreadJumps_adsp(g_OptEventLines);
-    if (full) {
-        for (OptSection_adsp* section : kSections)
-            RemoveStoreReload_adsp(*section);
-        for (OptSection_adsp* section : kSections)
-            PropagateRegisterMoves_adsp(*section);
-        while (RemoveUnusedVariables_adsp()) {
-        }
-        for (OptSection_adsp* section : kSections)
-            while (FoldConstantArithmetic_adsp(*section)) {
-            }
-        for (OptSection_adsp* section : kSections)
-            FoldConstantOperands_adsp(*section);
-        for (int s = 0; s < 3; ++s)
-            if (!callsLibrary[s]) RemoveDeadRegisterStores_adsp(*kSections[s], processorCode);
-        if (priority == 0 && eventSource == 0 && !callsLibrary[1])
-            AssignConstantRegisters_adsp(g_OptEventLines, processorCode);
-    }
-    if (priority == 0) {
-        DelayLibraryCalls_adsp(g_OptInitLines);
-        DelayLibraryCalls_adsp(g_OptEventLines);
-    }
-    for (OptSection_adsp* section : kSections)
-        FoldNopTriples_adsp(*section);
+    PassContext context{{&g_OptInitLines, &g_OptEventLines, &g_OptFinishLines},
+                        {},
+                        processorCode,
+                        optLevel >= 2,
+                        priority == 0,
+                        eventSource == 0};
+    RunPassSchedule(kProgramSchedule, context);
     JoinSections_adsp();
 
     if (g_ExtendedOutput) {
@@ -102,22 +184,11 @@ void OptimizeAssembly_adsp(int processorCode, int priority, int eventSource, int
 }
 
 void OptimizeRoutineAssembly_adsp(int processorCode, int optLevel, int highFlag) {
-    const bool full = optLevel >= 2;
     LoadRoutineSection_adsp();
-    OptSection_adsp& lines = g_OptEventLines;
-    const int callsLibrary = SectionCallsLibrary_adsp(lines);
-    if (full) FoldConstantCompares_adsp(lines);
-    ThreadJumps_adsp(lines);
-    if (full) {
-        RemoveStoreReload_adsp(lines);
-        PropagateRegisterMoves_adsp(lines);
-        while (FoldConstantArithmetic_adsp(lines)) {
-        }
-        if (!callsLibrary) RemoveDeadRegisterStores_adsp(lines, processorCode);
-        FoldConstantOperands_adsp(lines);
-    }
-    if (highFlag) DelayLibraryCalls_adsp(lines);
-    FoldNopTriples_adsp(lines);
+    // A routine is one section, kept in the EVENT array.
+    PassContext context{
+        {nullptr, &g_OptEventLines, nullptr}, {}, processorCode, optLevel >= 2, highFlag != 0, false};
+    RunPassSchedule(kRoutineSchedule, context);
 }
 
 void OptimizeLibraryAssembly_adsp(int processorCode, int optLevel) {

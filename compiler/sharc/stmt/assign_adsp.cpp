@@ -2,7 +2,7 @@
 #include "stmt_common.h"
 #include "text_utils.h"
 
-#include "ide_globals.h"
+#include "build_settings.h"
 #include "port.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // SYSTEMTYP and the return of a library routine.
 #include "stmt_common.h"
 
-#include "ide_globals.h"
+#include "build_settings.h"
 
 namespace {
 

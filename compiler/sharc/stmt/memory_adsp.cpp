@@ -1,7 +1,7 @@
 // POKE, POKE_OFFSET_INT, POKE_OFFSET_FLOAT, INC, DEC and FIFO_CLEAR.
 #include "stmt_common.h"
 
-#include "ide_globals.h"
+#include "build_settings.h"
 #include "port.h"
 
 namespace {

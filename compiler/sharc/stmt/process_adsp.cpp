@@ -2,7 +2,7 @@
 // end label and the critical sections.
 #include "stmt_common.h"
 
-#include "ide_globals.h"
+#include "build_settings.h"
 
 namespace {
 

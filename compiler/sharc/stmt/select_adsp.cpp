@@ -3,7 +3,7 @@
 // per case that jumps back to the end label.
 #include "stmt_common.h"
 
-#include "ide_globals.h"
+#include "build_settings.h"
 
 #include <algorithm>
 #include <memory>

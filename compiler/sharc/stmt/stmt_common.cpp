@@ -1,7 +1,7 @@
 #include "stmt_common.h"
 
-#include "ide_globals.h"
-#include "main_frame.h"
+#include "build_settings.h"
+#include "diagnostics.h"
 
 #include <cstdio>
 

@@ -1,10 +1,10 @@
 // The 21065 Make Bin File as the IDE's build commands call it.
 #include "v21065.h"
 
-#include "ide_globals.h"
+#include "build_settings.h"
+#include "diagnostics.h"
 #include "image/image_state.h"
 #include "image/sharc_build.h"
-#include "main_frame.h"
 #include "opt/optimizer.h"
 
 BuildResult Build21065(const BuildRequest& request) {

@@ -2,11 +2,11 @@
 // or a register); no DATA structures, no DOUBLE, no two-dimensional arrays.
 #include "v21065.h"
 
+#include "build_settings.h"
 #include "compile_error.h"
+#include "diagnostics.h"
 #include "expr/expr_state.h"
 #include "expr/register_pool.h"
-#include "ide_globals.h"
-#include "main_frame.h"
 #include "preprocessor.h"
 #include "text_utils.h"
 

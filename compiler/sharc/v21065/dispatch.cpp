@@ -2,12 +2,13 @@
 // of its first word; no trace code, no SUB calls by name.
 #include "v21065.h"
 
+#include "build_settings.h"
 #include "compile_error.h"
+#include "diagnostics.h"
 #include "expr/expr_state.h"
 #include "expr/register_pool.h"
-#include "ide_globals.h"
-#include "main_frame.h"
 #include "preprocessor.h"
+#include "statement_walk.h"
 #include "stmt/ctocken_adsp.h"
 #include "text_utils.h"
 
@@ -114,16 +115,9 @@ void CompileLine(Walk& w, bool& include, bool& pendingClear) {
     g_DoubleTempsInUse_adsp = 0;
     const int savedInside = g_InsideBranchBlock;
     const int savedIndex = g_CurrentBlockIndex;
-    std::string code;
-    try {
-        code = it->second->Generate(text);
-    } catch (CCompilerexception& e) {
-        ResetRegisterPool_adsp();
-        if (MainFrame().ReportCompileError(e.GetMessageText(), text, w.File(), w.Number(), e.m_ErrorNumber) ==
-            1)
-            throw;
-        return;
-    }
+    Ctocken_adsp* prototype = it->second;
+    std::string code = GenerateStatement([&] { return prototype->Generate(text); }, ResetRegisterPool_adsp,
+                                         text, w.File(), w.Number());
     if (code.empty()) return;
     if (RemoveBlanks(text) == "ENDSELECT")
         w.File(g_InsideBranchBlock != 0, g_CurrentBlockIndex, std::move(code));

@@ -2,12 +2,12 @@
 // wait of a timer-driven process, declarations and the three sections.
 #include "v21065.h"
 
+#include "build_settings.h"
 #include "compile_error.h"
 #include "control_flow.h"
 #include "expr/context.h"
 #include "expr/expr_state.h"
 #include "expr/register_pool.h"
-#include "ide_globals.h"
 #include "port.h"
 #include "preprocessor.h"
 #include "stmt/stmt_state.h"

@@ -5,7 +5,9 @@
 #include "state.h"
 #include "text_utils.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 namespace {
 
@@ -51,15 +53,89 @@ private:
     size_t m_In = 0;
 };
 
-void ShiftAll(JumpRecords_tiger& records, int point, int delta) {
-    ShiftCodePositions_tiger(point, delta);
-    for (auto& r : records)
-        r->ShiftPositions(point, delta);
-}
+// What moves when words are inserted during a work pass. Every record is
+// moved by every insertion behind its position; in a list in code order the
+// pass inserts in code order too, so the records not reached yet all lag by
+// the words inserted so far and are moved when reached, and the targets are
+// moved at the end from a log of the insertions. Otherwise every insertion
+// moves every record at once.
+class PassShifts {
+public:
+    PassShifts(JumpRecords_tiger& records, const JumpRecordView_tiger& view)
+        : m_Records(records), m_View(view), m_Lazy(view.IsOrdered()) {
+        if (!m_Lazy) return;
+        m_OldTargets.reserve(records.size());
+        for (const auto& r : records)
+            m_OldTargets.push_back(r->m_Target);
+        while (m_FirstFixed > 0 && records[m_FirstFixed - 1]->m_Fixed)
+            --m_FirstFixed;
+    }
+    // Before records[i] is handled.
+    void Reach(size_t i) {
+        m_Current = i;
+        if (!m_Lazy) return;
+        CSprung_tiger& r = *m_Records[i];
+        if (!r.m_Fixed) r.m_Position += m_Total;
+        r.m_Target = TargetNow(m_OldTargets[i]);
+        m_View.SetLag(i + 1, m_Total, false);
+    }
+    void Insert(int point, int delta) {
+        ShiftCodePositions_tiger(point, delta);
+        if (m_Lazy) {
+            const int oldPoint = point - m_Total;
+            const bool inOrder = m_Log.empty() || oldPoint >= m_Log.back().first;
+            const bool after =
+                m_Current + 1 >= m_FirstFixed || m_Records[m_Current + 1]->m_Position + m_Total > point;
+            if (!inOrder || !after || m_Current >= m_FirstFixed) Settle();
+        }
+        if (!m_Lazy) {
+            for (auto& r : m_Records)
+                r->ShiftPositions(point, delta);
+            return;
+        }
+        for (size_t k = m_Current + 1; k-- > 0 && m_Records[k]->m_Position > point;)
+            m_Records[k]->m_Position += delta;
+        // Constant-table entries lie anywhere: they move at once.
+        for (size_t k = m_FirstFixed; k < m_Records.size(); ++k)
+            if (point < m_Records[k]->m_Position) m_Records[k]->m_Position += delta;
+        CSprung_tiger& current = *m_Records[m_Current];
+        if (point < current.m_Target) current.m_Target += delta;
+        m_Total += delta;
+        m_Log.emplace_back(point - (m_Total - delta), m_Total);
+        m_View.SetLag(m_Current + 1, m_Total, true);
+    }
+    // Every record where it belongs; from here on insertions move them at once.
+    void Settle() {
+        if (!m_Lazy) return;
+        for (size_t k = 0; k < m_Records.size(); ++k) {
+            CSprung_tiger& r = *m_Records[k];
+            if (k > m_Current && !r.m_Fixed) r.m_Position += m_Total;
+            r.m_Target = TargetNow(m_OldTargets[k]);
+        }
+        m_Lazy = false;
+        m_View.SetLag(0, 0, false);
+    }
+
+private:
+    int TargetNow(int old) const {
+        auto it = std::lower_bound(m_Log.begin(), m_Log.end(), old,
+                                   [](const std::pair<int, int>& e, int x) { return e.first < x; });
+        return it == m_Log.begin() ? old : old + std::prev(it)->second;
+    }
+
+    JumpRecords_tiger& m_Records;
+    const JumpRecordView_tiger& m_View;
+    bool m_Lazy;
+    size_t m_FirstFixed = m_Records.size();
+    size_t m_Current = 0;
+    int m_Total = 0;
+    std::vector<int> m_OldTargets;
+    std::vector<std::pair<int, int>> m_Log; // (insertion point before the pass, words inserted up to it)
+};
 
 // pad NOP words in front of the record at p; they complete the line before
 // when it has room, else they form a line of their own.
-void InsertAlignment(SplicedCode& code, JumpRecords_tiger& records, int p, int pad) {
+void InsertAlignment(SplicedCode& code, PassShifts& shifts, int p, int pad) {
     if (p < 1 || static_cast<size_t>(p) > code.size() || !(code[p - 1] & kLineEnd)) RaiseCompileError(1);
     int k = 1, i = p - 2;
     while (i >= 0 && !(code[i] & kLineEnd)) {
@@ -74,17 +150,17 @@ void InsertAlignment(SplicedCode& code, JumpRecords_tiger& records, int p, int p
     uint32_t words[3] = {kNop, kNop, kNop};
     words[pad - 1] |= kLineEnd;
     code.Insert(static_cast<size_t>(p), words, static_cast<size_t>(pad));
-    ShiftAll(records, p - 1, pad);
+    shifts.Insert(p - 1, pad);
 }
 
 // One record of the work pass; true when it is finished.
-bool Settle(CSprung_tiger& j, SplicedCode& code, JumpRecords_tiger& records, const JumpRecordView_tiger& view,
+bool Settle(CSprung_tiger& j, SplicedCode& code, PassShifts& shifts, const JumpRecordView_tiger& view,
             int libraryMode, std::vector<std::string>* callNames, std::vector<uint32_t>* callPositions,
             bool* changed) {
     int pending = 0;
     if (j.IsAlignmentReady(view, &pending)) {
         int pad = (4 - (j.m_Position + pending) % 4) % 4;
-        if (pad > 0) InsertAlignment(code, records, j.m_Position, pad);
+        if (pad > 0) InsertAlignment(code, shifts, j.m_Position, pad);
         j.AlignmentDone();
         *changed = true;
     }
@@ -117,7 +193,7 @@ bool Settle(CSprung_tiger& j, SplicedCode& code, JumpRecords_tiger& records, con
     }
     if (words == 2) {
         code.Insert(static_cast<size_t>(p) + 1, &buffer[1], 1);
-        ShiftAll(records, p, 1);
+        shifts.Insert(p, 1);
     }
     return true;
 }
@@ -160,12 +236,16 @@ int ResolveJumps_tiger(std::vector<uint32_t>& code, int libraryMode, std::vector
         view.BeginWorkPass();
         {
             SplicedCode spliced(code);
-            for (auto& r : records) {
-                if (Settle(*r, spliced, records, view, libraryMode, callNames, callPositions, &changed)) {
-                    r->Finish();
+            PassShifts shifts(records, view);
+            for (size_t i = 0; i < records.size(); ++i) {
+                shifts.Reach(i);
+                if (Settle(*records[i], spliced, shifts, view, libraryMode, callNames, callPositions,
+                           &changed)) {
+                    records[i]->Finish();
                     changed = true;
                 }
             }
+            shifts.Settle();
         }
         view.EndWorkPass();
         std::erase_if(records, [](const auto& r) { return r->m_Finished; });

@@ -57,11 +57,6 @@ void ReleaseAll() {
     g_RuntimeCallFixups.clear();
 }
 
-bool RemoveFile(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::remove(path, ec) || !std::filesystem::exists(path, ec);
-}
-
 void Build(std::vector<std::string>& asmLines, TigerBackEndArgs& args, const std::string& file) {
     auto& image = g_ImageState_tiger;
     // Stage 3.
@@ -127,16 +122,29 @@ void Build(std::vector<std::string>& asmLines, TigerBackEndArgs& args, const std
     std::error_code ec;
     if (std::filesystem::exists(file, ec) &&
         std::filesystem::file_size(file, ec) >= static_cast<uintmax_t>(kMaxImageBytes_tiger)) {
-        RemoveFile(file);
+        DeleteImageFile_tiger(file);
         RaiseCompileError(111);
     }
     // Stage 19.
     if (args.deviceNumber > 0) {
-        if (!args.download) RaiseCompileError(1);
-        args.download(file, args);
+        DownloadRequest request;
+        request.device = args.deviceNumber;
+        request.processNumber = args.processNumber;
+        request.delay = args.delay;
+        request.loops = args.loops;
+        request.noEvent = args.noEventSource;
+        request.autostart = args.autostart;
+        const TigerDeviceCalls calls = args.deviceCalls ? *args.deviceCalls : BindTarvo32TigerCalls();
+        // A load that did not happen is no successful build.
+        if (!DownloadProcess_tiger(calls, request, file, args.makeBinFile))
+            MainFrame().ReportCompileError(
+                g_LanguageEnglish ? "Waiting for the process to stop was cancelled: nothing was loaded."
+                                  : "Das Warten auf das Prozessende wurde abgebrochen: "
+                                    "es wurde nichts geladen.",
+                "", "", -1);
     }
     // Stage 20.
-    if (!args.makeBinFile && !RemoveFile(file)) RaiseCompileError(1);
+    if (!args.makeBinFile && !DeleteImageFile_tiger(file)) RaiseCompileError(1);
     g_RuntimeCallFixups.clear();
 }
 
@@ -149,14 +157,14 @@ std::string RunBackEnd_tiger(std::vector<std::string>& asmLines, TigerBackEndArg
     } catch (CCompilerexception& e) {
         ReleaseAll();
         asmLines.clear();
-        if (!args.makeBinFile) RemoveFile(file);
+        if (!args.makeBinFile) DeleteImageFile_tiger(file);
         e.m_LineNumber = 0;
         e.m_LineText.assign(1, ' '); // GCC 12 warns falsely on = " " here
         throw;
     } catch (...) {
         ReleaseAll();
         asmLines.clear();
-        if (!args.makeBinFile) RemoveFile(file);
+        if (!args.makeBinFile) DeleteImageFile_tiger(file);
         throw;
     }
     return args.baseName;

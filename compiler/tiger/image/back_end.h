@@ -2,9 +2,9 @@
 // words, the process image file and, with a device, a loaded process.
 #pragma once
 
+#include "image/device_load.h"
 #include "image/process_image.h"
 
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,10 +25,8 @@ struct TigerBackEndArgs {
     int externalMemory = 0; // ATSRAM: sections of class 0 go to DRAM_EXTERN
     int localVariables = 0;
     std::map<std::string, std::string>* localMap = nullptr; // receives the local addresses
-    int deviceNumber = 0;
-    // Loads and starts the written file on deviceNumber; called only when
-    // that is above 0. A device without a load step is error 1.
-    std::function<void(const std::string& file, const TigerBackEndArgs& args)> download;
+    int deviceNumber = 0;                                   // above 0: the file is loaded and started there
+    const TigerDeviceCalls* deviceCalls = nullptr;          // null: tarvo32
     // What the front end leaves: memory class per section (LOWINIT, INIT,
     // EVENT, FINISH), the two stack usages, the DATA structures.
     int sectionMemoryClass[4] = {0, 0, 0, 0};

@@ -15,6 +15,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The family's descriptor with `build` for `kind`, the rest of it kept.
+void SetBuild(CompilerFamily family, BuildKind kind, BuildFunction build) {
+    if (kind == BuildKind::MakeLibFile) return RegisterLibraryBuild(family, std::move(build));
+    CompilerTarget target;
+    if (const CompilerTarget* known = FindTarget(family)) target = *known;
+    target.family = family;
+    target.build = std::move(build);
+    RegisterTarget(std::move(target));
+}
+
 // Each test works in a fresh folder with a SHARC process "x.bas".
 class BuildCommandsTest : public ::testing::Test {
 protected:
@@ -48,7 +58,7 @@ protected:
     }
     // A compiler that writes base + ".BIN" and notes what it saw.
     void RegisterWriter(BuildKind kind) {
-        RegisterCompiler(CompilerFamily::Sharc, kind, [this](const BuildRequest& r) {
+        SetBuild(CompilerFamily::Sharc, kind, [this](const BuildRequest& r) {
             seenDevice = r.deviceNumber;
             seenPriority = g_HighPriorityProcess;
             seenOptimize = g_OptimizeEnabled;
@@ -111,7 +121,7 @@ TEST_F(BuildCommandsTest, MakeBinFileWritesTheProcessImage) {
 }
 
 TEST_F(BuildCommandsTest, CompileErrorsAreReportedAtTheirLine) {
-    RegisterCompiler(CompilerFamily::Sharc, BuildKind::MakeBinFile, [](const BuildRequest& r) -> BuildResult {
+    SetBuild(CompilerFamily::Sharc, BuildKind::MakeBinFile, [](const BuildRequest& r) -> BuildResult {
         CCompilerexception e(2);
         e.m_LineNumber = 15;
         e.m_FileName = r.sourcePath;
@@ -409,7 +419,7 @@ TEST(BuildNames, ImagesAndLibraries) {
 // The 21065L's Make Bin File loads the process in the window, never in a batch build.
 TEST_F(BuildCommandsTest, Only21065MakeBinFileInTheWindowKeepsTheDevice) {
     int device = -1;
-    RegisterCompiler(CompilerFamily::Sharc21065, BuildKind::MakeBinFile, [&](const BuildRequest& r) {
+    SetBuild(CompilerFamily::Sharc21065, BuildKind::MakeBinFile, [&](const BuildRequest& r) {
         device = r.deviceNumber;
         port::WriteFileBytes(r.basePath + ".BIN", "image");
         BuildResult res;
@@ -427,5 +437,5 @@ TEST_F(BuildCommandsTest, Only21065MakeBinFileInTheWindowKeepsTheDevice) {
         EXPECT_EQ(device, batch ? 0 : 77) << "batch " << batch;
         EXPECT_TRUE(fs::exists(dir / "x.T91"));
     }
-    RegisterCompiler(CompilerFamily::Sharc21065, BuildKind::MakeBinFile, {});
+    SetBuild(CompilerFamily::Sharc21065, BuildKind::MakeBinFile, {});
 }

@@ -18,19 +18,26 @@
 #include "startup.h"
 #include "tarvo32_client.h"
 #include "tarvo32_sim.h"
+#include "trace_window.h"
 
 #include "compiler/sharc/image/sharc_build.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTimer>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -53,6 +60,75 @@ bool ProcessUntil(const std::function<bool()>& done, int ms) {
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
+}
+
+// The program after its 13 header lines: editor line j is source line j + 14.
+const char* const kProgram = "DIM K AS INTEGER\n"     // 14
+                             "DIM X AS FLOAT\n"       // 15
+                             "INIT:\n"                // 16
+                             "?  K = 0\n"             // 17
+                             "EVENT:\n"               // 18
+                             "?  K = K + 1\n"         // 19
+                             "?  X = K * 0.5\n"       // 20
+                             "?  BUMP K\n"            // 21
+                             "FINISH:\n"              // 22
+                             "  K = 0\n"              // 23
+                             "SUB BUMP(V)\n"          // 24
+                             "?  PAR_1 = PAR_1 + V\n" // 25
+                             "ENDSUB\n";              // 26
+
+// What the program's trace code writes, played into the trace DATA array on
+// the device's clock: per tick one event, word by word while the free count
+// in element 1 stays above 0 at the address element 2 names; New Values
+// (element 2 back at the start) begins again with event 1.
+struct TracePlayer {
+    tarvo32::Library* lib = nullptr;
+    int16_t number = 239;
+    int event = 0;
+    template <class F> F Get(const char* name) { return reinterpret_cast<F>(lib->Symbol(name)); }
+    int32_t Base(uint16_t device) {
+        int32_t word = 0;
+        tarvo32::Ord699_ReadMemory(0x30130 + number, 1, &word, device);
+        return word;
+    }
+    void Write(uint16_t device, std::initializer_list<int32_t> words) {
+        auto read = Get<decltype(&TarvoSim_ReadData)>("TarvoSim_ReadData");
+        auto write = Get<decltype(&TarvoSim_WriteData)>("TarvoSim_WriteData");
+        int32_t head[2] = {0, 0};
+        if (read(device, number, 1, 2, head) != 1) return;
+        for (int32_t w : words) {
+            if (--head[0] <= 0) {
+                head[0] = 0;
+                break;
+            }
+            write(device, number, head[1] - Base(device), 1, &w);
+            ++head[1];
+        }
+        write(device, number, 1, 2, head);
+    }
+    static void Start(void* user, uint16_t device, int16_t) {
+        auto* p = static_cast<TracePlayer*>(user);
+        const int32_t length = p->Get<decltype(&Get_Data_Length)>("Get_Data_Length")(p->number, device);
+        const int32_t head[2] = {length - 1, p->Base(device) + 3};
+        p->Get<decltype(&TarvoSim_WriteData)>("TarvoSim_WriteData")(device, p->number, 1, 2, head);
+        p->event = 0;
+        p->Write(device, {0, 17});
+    }
+    static void Tick(void* user, uint16_t device, int16_t, int64_t) {
+        auto* p = static_cast<TracePlayer*>(user);
+        int32_t head[2] = {0, 0};
+        p->Get<decltype(&TarvoSim_ReadData)>("TarvoSim_ReadData")(device, p->number, 1, 2, head);
+        if (head[1] == p->Base(device) + 3) p->event = 0; // re-armed
+        const int n = ++p->event;
+        float x = n * 0.5f;
+        int32_t xBits;
+        std::memcpy(&xBits, &x, sizeof xBits);
+        p->Write(device, {n, 18, n, 19, xBits, 20, 21, 24, n, 25});
+    }
+};
+
+std::string Column(CTraceWindow* w, int line) {
+    return w->DisplayEdit()->document()->findBlockByNumber(line).text().left(13).trimmed().toStdString();
 }
 
 class ScenarioTest : public ::testing::Test {
@@ -115,6 +191,16 @@ protected:
                    : -1;
     }
     QString Output() const { return m_frame->OutputPane()->toPlainText(); }
+    template <class F> F Sim(const char* name) { return reinterpret_cast<F>(m_lib.Symbol(name)); }
+    // Moves the device's clock on and lets the window's poll timer run.
+    void Advance(int ms) {
+        for (int t = 0; t < ms; t += 10) // one event per 10 ms
+            Sim<decltype(&TarvoSim_AdvanceClock)>("TarvoSim_AdvanceClock")(10);
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 260)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     QString Status() const { return m_frame->statusBar()->currentMessage(); }
     void Shot(const char* name) {
         if (const char* dir = std::getenv("TARVO_GUI_SCREENSHOT_DIR"))
@@ -391,4 +477,124 @@ TEST_F(ScenarioTest, ThePanesFollowTheDevice) {
     t.start();
     ProcessUntil([&] { return t.elapsed() > 1200; }, 2000);
     EXPECT_EQ(m_frame->DebugMessages()->History(), "Process 1:Division by zero");
+}
+
+// The trace as a user meets it: Trace Setup, a Compile of a traced program,
+// Show Trace, the window filling on the device's clock, New Values, and a
+// second Compile that closes the window and opens it again in place.
+TEST_F(ScenarioTest, TraceSetupCompileShowTraceFillsAndCompileReopensInPlace) {
+    std::string sample;
+    port::ReadFileBytes(m_dir / "blink.bas", sample);
+    size_t header = 0;
+    for (int i = 0; i < 13; ++i)
+        header = sample.find('\n', header) + 1;
+    port::WriteFileBytes(m_dir / "traced.bas", sample.substr(0, header) + kProgram);
+    TracePlayer player;
+    player.lib = &m_lib;
+    TarvoSimScript script{};
+    script.user = &player;
+    script.onStart = &TracePlayer::Start;
+    script.onTick = &TracePlayer::Tick;
+    // Compile loads from memory: the script goes with the process slot.
+    auto registerScript = Sim<decltype(&TarvoSim_RegisterProcessScript)>("TarvoSim_RegisterProcessScript");
+    ASSERT_EQ(registerScript(336, 1, &script), 1);
+    // The player lives on this test's stack: the device forgets it at the end.
+    struct Forget {
+        decltype(&TarvoSim_Reset) reset;
+        ~Forget() { reset(); }
+    } forget{m_reset};
+    g_boxes.clear();
+    CChildFrame* f = m_frame->OpenDocumentFile(QString::fromStdString((m_dir / "traced.bas").string()));
+    ASSERT_NE(f, nullptr);
+    COrvel2View* view = f->View();
+    m_frame->OnBoot();
+    QAction* option = nullptr;
+    for (QAction* a : m_frame->findChildren<QAction*>())
+        if (a->text() == QStringLiteral("Trace Option")) option = a;
+    ASSERT_NE(option, nullptr);
+    EXPECT_FALSE(option->isEnabled()); // only while tracing is on
+    // Trace Setup: tracing on, a buffer of 60 words (six events and the start).
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->findChild<QLineEdit*>(QStringLiteral("c1171"))->setText(QStringLiteral("60"));
+        d->findChild<QCheckBox*>(QStringLiteral("c1172"))->setChecked(true);
+        d->accept();
+    });
+    m_frame->OnTraceSetup();
+    ASSERT_EQ(view->Trace().enabled, 1);
+    ASSERT_EQ(view->Trace().bufferLength, 60);
+    // The second trace option: a check mark, kept by the view for the drivers.
+    ASSERT_TRUE(option->isEnabled());
+    option->trigger();
+    EXPECT_TRUE(option->isChecked());
+    EXPECT_EQ(view->Trace().optionWord, 1);
+    option->trigger();
+    EXPECT_EQ(view->Trace().optionWord, 0);
+    EXPECT_FALSE(option->isChecked());
+    CompileAndWait();
+    ASSERT_TRUE(Output().contains(QStringLiteral("Process compiled."))) << Output().toStdString();
+    EXPECT_EQ(view->Trace().initLine, 16);
+    EXPECT_EQ(view->Trace().eventLine, 18);
+    EXPECT_EQ(view->Trace().finishLine, 22);
+    EXPECT_EQ(view->m_variableSymbols.count("X"), 1u);
+    // The program's DATA array holds the whole buffer from element 1 on.
+    EXPECT_EQ(Sim<decltype(&Get_Data_Length)>("Get_Data_Length")(239, 336), 60);
+
+    m_frame->OnShowTrace();
+    CTraceWindow* w = view->m_traceWindow;
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->IsPolling());
+    EXPECT_EQ(w->Steps().EventCount(), 0);
+    Advance(30); // three events on the device's clock
+    ASSERT_GE(w->Steps().EventCount(), 2);
+    EXPECT_EQ(w->m_eventNumber->text(), "1");
+    EXPECT_EQ(Column(w, 3), "0");   // INIT: K = 0
+    EXPECT_EQ(Column(w, 5), "1");   // K = K + 1
+    EXPECT_EQ(Column(w, 6), "0.5"); // X = K * 0.5
+    w->m_lastEvent->click();
+    EXPECT_EQ(Column(w, 6), QString::number(w->Steps().EventCount() * 0.5).toStdString());
+    w->m_firstEvent->click();
+    // The routine called on line 21 shows its line once expanded.
+    w->resize(700, 500);
+    QTextCursor at(w->DisplayEdit()->document()->findBlockByNumber(7));
+    at.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 16);
+    QTest::mouseClick(w->DisplayEdit()->viewport(), Qt::RightButton, {},
+                      w->DisplayEdit()->cursorRect(at).center());
+    EXPECT_EQ(w->DisplayEdit()->document()->findBlockByNumber(7).text().trimmed(),
+              QStringLiteral("SUB BUMP(V)"));
+    EXPECT_EQ(Column(w, 8), "1");
+    if (const char* dir = std::getenv("TARVO_GUI_SCREENSHOT_DIR"))
+        w->grab().toImage().save(QString::fromLocal8Bit(dir) + "/trace-filling.png");
+
+    for (int i = 0; i < 20 && w->IsPolling(); ++i)
+        Advance(10);
+    EXPECT_FALSE(w->IsPolling()); // full
+    const int full = w->Steps().EventCount();
+    EXPECT_EQ(full, 6); // five whole events and the start of a sixth
+    Advance(50);
+    EXPECT_EQ(w->Steps().EventCount(), full);
+
+    // New Values re-arms the device's buffer and the poll starts again.
+    w->m_newValues->click();
+    EXPECT_TRUE(w->IsPolling());
+    Advance(10);
+    EXPECT_GE(w->Steps().EventCount(), 1);
+    EXPECT_EQ(w->m_eventNumber->text(), "1");
+
+    // Compile closes the window and opens a new one in the same place.
+    w->move(120, 90);
+    const QRect place = w->geometry();
+    QPointer<CTraceWindow> old = w;
+    m_frame->OnStop(); // else the Compile waits for the process to stop
+    CompileAndWait();
+    ASSERT_TRUE(Output().contains(QStringLiteral("Process compiled."))) << Output().toStdString();
+    EXPECT_TRUE(old.isNull());
+    ASSERT_NE(view->m_traceWindow, nullptr);
+    EXPECT_EQ(view->m_traceWindow->geometry(), place);
+    EXPECT_TRUE(view->m_traceWindow->isVisible());
+    EXPECT_EQ(view->Trace().traceWindow, 1);
+    Advance(20);
+    EXPECT_GE(view->m_traceWindow->Steps().EventCount(), 1);
+    EXPECT_TRUE(g_boxes.empty()) << g_boxes.front().toStdString();
 }

@@ -181,9 +181,13 @@ protected:
         g_ProcessorCode = 21062;
         g_DeviceNumber = 0;
         g_DebugMode = 0;
-        RegisterCompiler(CompilerFamily::Sharc, BuildKind::Compile, FakeBuild);
-        RegisterCompiler(CompilerFamily::Sharc, BuildKind::MakeBinFile, FakeBuild);
-        RegisterCompiler(CompilerFamily::Sharc, BuildKind::MakeLibFile, FakeBuild);
+        CompilerTarget fake;
+        fake.name = "SHARC";
+        fake.family = CompilerFamily::Sharc;
+        fake.processorCodes = {21062, 21160};
+        fake.build = FakeBuild;
+        fake.buildLibrary = FakeBuild;
+        RegisterTarget(fake);
         m_frame = std::make_unique<COrvelMainFrame>();
         m_frame->show();
         QApplication::processEvents();

@@ -234,3 +234,153 @@ TEST(TraceStepping, EventsLoopsAndTheValueColumn) {
     steps.SelectEvent(7);
     EXPECT_EQ(steps.CurrentEvent(), 2);
 }
+
+TEST(TraceCalls, ExpandingInsertsTheRoutineAboveTheCallAndCollapsingRemovesIt) {
+    TraceViewData view = FixtureView();
+    const TraceDisplay plain = BuildTraceDisplay(view);
+    TraceDisplay display = plain;
+    TraceBuffer buffer = FixtureBuffer();
+    EXPECT_FALSE(ToggleCallExpansion(view, display, 10)); // no call on the line
+    ASSERT_TRUE(ToggleCallExpansion(view, display, 11));
+    const std::string blanks(13, ' ');
+    EXPECT_EQ(display.programLines, 17);
+    EXPECT_EQ(display.lines[11], blanks + " SUB BUMP");
+    EXPECT_EQ(display.lines[12], blanks + "   K = K + 1");
+    EXPECT_EQ(display.lines[13], blanks + " ENDSUB");
+    EXPECT_EQ(display.lines[14], blanks + "   BUMP");
+    EXPECT_EQ(display.owner[12], 0);
+    EXPECT_EQ(display.owner[14], -1);
+    EXPECT_EQ(display.SourceToDisplay(25), 14);
+    EXPECT_EQ(display.SourceToDisplay(26), 15); // FINISH: moved down
+
+    // The call record opens the call; its routine line shows the value.
+    TraceSteps steps;
+    steps.Build(view, display);
+    steps.Match(buffer);
+    steps.Annotate(display);
+    auto column = [&](int line) { return display.lines[static_cast<size_t>(line)].substr(0, 13); };
+    EXPECT_EQ(column(12), "            4");
+    EXPECT_EQ(column(11), blanks); // the call record's value is the calling line
+    EXPECT_TRUE(steps.IsBlockHead(14));
+    EXPECT_TRUE(steps.IsBlockHead(6));
+    EXPECT_FALSE(steps.IsBlockHead(7));
+    steps.SelectEvent(2);
+    steps.Annotate(display);
+    EXPECT_EQ(column(12), blanks);
+
+    ASSERT_TRUE(ToggleCallExpansion(view, display, 14));
+    EXPECT_EQ(display.lines, plain.lines);
+    EXPECT_EQ(display.sourceToDisplay, plain.sourceToDisplay);
+}
+
+TEST(TraceCalls, RecordsGoToTheCallTheyNameAndNestedCallsExpandInside) {
+    TraceViewData view;
+    view.editorLines = {"EVENT:",        "?  A",  "?  A",         "?  Y = 2 * F(1)",
+                        "FINISH:",       "SUB A", "?  K = K + 1", "ENDSUB",
+                        "FUNCTION F(V)", "?  A",  "ENDFUNCTION"};
+    view.trace.eventLine = 14;
+    view.trace.finishLine = 18;
+    TraceDisplay display = BuildTraceDisplay(view);
+    ASSERT_EQ(display.programLines, 6); // blank, EVENT:, A, A, Y = ..., FINISH:
+    // Event 1: A from line 15 adds 5, A from 16 adds 6, F from 17 calls A (7).
+    std::vector<int32_t> words(100, 0);
+    const std::vector<std::pair<int32_t, int32_t>> records = {{1, 14},  {15, 19}, {5, 20}, {16, 19}, {6, 20},
+                                                              {17, 22}, {23, 19}, {7, 20}, {8, 17},  {2, 14}};
+    int at = 2;
+    for (auto [value, line] : records) {
+        words[static_cast<size_t>(at++)] = value;
+        words[static_cast<size_t>(at++)] = line;
+    }
+    words[0] = 100 - at + 2;
+    TraceBuffer buffer;
+    buffer.Accept(words, 100);
+
+    ASSERT_TRUE(ToggleCallExpansion(view, display, 3)); // the second call
+    ASSERT_TRUE(ToggleCallExpansion(view, display, 2)); // then the first
+    TraceSteps steps;
+    auto column = [&](int line) { return display.lines[static_cast<size_t>(line)].substr(0, 13); };
+    auto annotate = [&] {
+        steps.Build(view, display);
+        steps.Match(buffer);
+        steps.Annotate(display);
+    };
+    annotate();
+    EXPECT_EQ(column(3), "            5");
+    EXPECT_EQ(column(7), "            6");
+    // F's own call of A shows only once A is expanded inside F.
+    const int callOfF = display.SourceToDisplay(17);
+    ASSERT_TRUE(ToggleCallExpansion(view, display, callOfF));
+    const int callInF = display.SourceToDisplay(17) - 2;
+    EXPECT_EQ(display.DisplayToSource(callInF), 23);
+    ASSERT_TRUE(ToggleCallExpansion(view, display, callInF));
+    annotate();
+    const int lineInA = display.SourceToDisplay(17) - 4;
+    EXPECT_EQ(display.DisplayToSource(lineInA), 20);
+    EXPECT_EQ(column(lineInA), "            7");
+    EXPECT_EQ(column(display.SourceToDisplay(17)), "            8");
+    EXPECT_EQ(display.PathOf(lineInA), (TraceDisplay::CallPath{17, 23, 20}));
+    // Collapsing F removes the call expanded inside it with it.
+    ASSERT_TRUE(ToggleCallExpansion(view, display, display.SourceToDisplay(17)));
+    EXPECT_EQ(display.expanded.size(), 2u);
+}
+
+TEST(TraceCalls, WhatCountsAsACall) {
+    TraceDisplay display;
+    display.subs = {{"BUMP", 0, 0}};
+    display.functions = {{"F", 1, 1}};
+    const std::pair<const char*, int> codes[] = {
+        {"BUMP", 0},         {"BUMP(1, 2)", 0}, {"BUMP 3", 0},     {"BUMPX", -1},     {"Y=F(2)", 1},
+        {"Y = 2 * F(1)", 1}, {"Y = XF(2)", -1}, {"Y = @F(2)", -1}, {"Y = _F(2)", -1}, {"F(2)", -1}};
+    for (auto [code, routine] : codes)
+        EXPECT_EQ(display.CalledRoutine(code), routine) << code;
+    EXPECT_EQ(TraceCode("\t  k = 1 REM BUMP"), "K = 1");
+    EXPECT_EQ(TraceCode("k = 1:REM x"), "K = 1:");
+    EXPECT_EQ(TraceCode("REM BUMP"), "");
+    EXPECT_EQ(TraceCode("  BUMP ' bump it"), "BUMP");
+    EXPECT_EQ(TraceCode("LOREM = 1"), "LOREM = 1");
+}
+
+TEST(TraceCalls, ExpandingKeepsTheSelectedEventAndPass) {
+    TraceViewData view = FixtureView();
+    TraceDisplay display = BuildTraceDisplay(view);
+    const TraceBuffer buffer = FixtureBuffer();
+    TraceSteps steps;
+    steps.Build(view, display);
+    steps.Match(buffer);
+    steps.SelectEvent(2);
+    ASSERT_TRUE(steps.SelectLoopAtLine(6));
+    steps.SelectLoop(2);
+    const TraceDisplay::CallPath loop = display.PathOf(6);
+    ASSERT_TRUE(ToggleCallExpansion(view, display, 11));
+    steps.Rebuild(view, display, buffer, loop);
+    EXPECT_EQ(steps.CurrentEvent(), 2);
+    EXPECT_EQ(steps.LoopHeadLine(), 6);
+    EXPECT_EQ(steps.CurrentLoop(), 2);
+    steps.Annotate(display);
+    EXPECT_EQ(display.lines[7].substr(0, 13), "            7");
+}
+
+TEST(TraceStepping, ALoopWithoutARecordOnItsNextLineHasOnePass) {
+    TraceViewData view;
+    view.editorLines = {"EVENT:", "?  FOR I = 1 TO 3", "?    K = I", "  NEXT I", "FINISH:"};
+    view.trace.eventLine = 14;
+    view.trace.finishLine = 18;
+    TraceDisplay display = BuildTraceDisplay(view);
+    std::vector<int32_t> words(40, 0);
+    const int32_t records[][2] = {{1, 14}, {1, 15}, {1, 16}, {2, 16}, {3, 16}, {0, 18}};
+    int at = 2;
+    for (const auto& r : records) {
+        words[static_cast<size_t>(at++)] = r[0];
+        words[static_cast<size_t>(at++)] = r[1];
+    }
+    words[0] = 40 - at + 2;
+    TraceBuffer buffer;
+    buffer.Accept(words, 40);
+    TraceSteps steps;
+    steps.Build(view, display);
+    steps.Match(buffer);
+    ASSERT_TRUE(steps.SelectLoopAtLine(display.SourceToDisplay(15)));
+    EXPECT_EQ(steps.LoopCount(), 1);
+    steps.Annotate(display);
+    EXPECT_EQ(display.lines[static_cast<size_t>(display.SourceToDisplay(16))].substr(0, 13), "            3");
+}

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QPageSize>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,6 +59,27 @@ std::string Column(const CTraceWindow& w, int line) {
     return w.DisplayEdit()->document()->findBlockByNumber(line).text().left(13).toStdString();
 }
 
+QTextCharFormat CharAt(const CTraceWindow& w, int line, int column) {
+    QTextCursor c(w.DisplayEdit()->document()->findBlockByNumber(line));
+    c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, column + 1);
+    return c.charFormat();
+}
+
+QColor TextColour(const CTraceWindow& w, int line) {
+    return CharAt(w, line, 15).foreground().color();
+}
+
+// Page objects of a PDF the printer wrote.
+int PdfPages(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray pdf = file.readAll();
+    int pages = 0;
+    for (qsizetype at = pdf.indexOf("/Type /Page"); at >= 0; at = pdf.indexOf("/Type /Page", at + 1))
+        if (pdf.mid(at + 11, 1) != "s") ++pages;
+    return pages;
+}
+
 QPoint LinePoint(const CTraceWindow& w, int line) {
     QTextCursor cursor(w.DisplayEdit()->document()->findBlockByNumber(line));
     cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 16);
@@ -81,16 +104,18 @@ TEST(TraceWindow, FixtureStepsByEventAndLoop) {
     EXPECT_FALSE(w.m_firstEvent->isEnabled());
     EXPECT_FALSE(w.m_previousEvent->isEnabled());
     EXPECT_TRUE(w.m_nextEvent->isEnabled());
-    // Traced lines lose their mark and show black; the others grey.
-    const QTextBlock traced = doc->findBlockByNumber(6), plain = doc->findBlockByNumber(5);
-    EXPECT_EQ(traced.text().mid(14).toStdString(), "  FOR I = 1 TO 2");
-    auto colourAt = [](const QTextBlock& block) {
-        QTextCursor c(block);
-        c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 15);
-        return c.charFormat().foreground().color();
-    };
-    EXPECT_EQ(colourAt(traced), QColor(Qt::black));
-    EXPECT_EQ(colourAt(plain), QColor(200, 200, 200));
+    // Traced lines lose their mark and show black, the others grey; block
+    // heads (the FOR line, the sections) are blue.
+    EXPECT_EQ(doc->findBlockByNumber(6).text().mid(14).toStdString(), "  FOR I = 1 TO 2");
+    EXPECT_EQ(TextColour(w, 7), QColor(Qt::black));
+    EXPECT_EQ(TextColour(w, 2), QColor(200, 200, 200));
+    EXPECT_EQ(TextColour(w, 6), QColor(0, 0, 255));
+    EXPECT_EQ(TextColour(w, 5), QColor(0, 0, 255));
+    // The value column is red on grey down to the padding and the last line.
+    for (int line : {4, 30, 55}) {
+        EXPECT_EQ(CharAt(w, line, 2).background().color(), QColor(225, 225, 225)) << line;
+        EXPECT_EQ(CharAt(w, line, 2).foreground().color(), QColor(255, 0, 0)) << line;
+    }
 
     QTest::mouseClick(w.DisplayEdit()->viewport(), Qt::LeftButton, {}, LinePoint(w, 6));
     EXPECT_EQ(w.m_loopNumber->text(), "1");
@@ -104,6 +129,39 @@ TEST(TraceWindow, FixtureStepsByEventAndLoop) {
     EXPECT_FALSE(w.m_nextEvent->isEnabled());
     EXPECT_FALSE(w.m_lastEvent->isEnabled());
     EXPECT_TRUE(w.m_firstEvent->isEnabled());
+}
+
+TEST(TraceWindow, RightClickExpandsTheCallAndLabelsSelectOnlyTheEvent) {
+    App app;
+    CTraceWindow w(FixtureView(), std::make_unique<PlayerDevice>(), QFont("Monospace"));
+    w.show();
+    QTextDocument* doc = w.DisplayEdit()->document();
+    const QString before = doc->toPlainText();
+    EXPECT_EQ(w.DisplayEdit()->contextMenuPolicy(), Qt::NoContextMenu);
+    QTest::mouseClick(w.DisplayEdit()->viewport(), Qt::RightButton, {}, LinePoint(w, 11));
+    ASSERT_EQ(doc->blockCount(), 56); // the padding makes room
+    EXPECT_EQ(doc->findBlockByNumber(11).text().toStdString(), std::string(14, ' ') + "SUB BUMP");
+    EXPECT_EQ(doc->findBlockByNumber(13).text().toStdString(), std::string(14, ' ') + "ENDSUB");
+    EXPECT_EQ(doc->findBlockByNumber(14).text().toStdString(), std::string(14, ' ') + "  BUMP");
+    for (int line : {11, 12, 13})
+        EXPECT_EQ(TextColour(w, line), QColor(0, 0, 255)) << line;
+    EXPECT_EQ(Column(w, 12), "            4");
+    EXPECT_EQ(Column(w, 10), " 1.23457E+006");
+    QTest::mouseClick(w.DisplayEdit()->viewport(), Qt::RightButton, {}, LinePoint(w, 14));
+    EXPECT_EQ(doc->toPlainText(), before);
+    // A right click on a line that calls nothing changes nothing.
+    QTest::mouseClick(w.DisplayEdit()->viewport(), Qt::RightButton, {}, LinePoint(w, 10));
+    EXPECT_EQ(doc->toPlainText(), before);
+
+    // The EVENT: label selects the event section (its head stays marked);
+    // the INIT: label selects nothing, and neither selects a loop.
+    QTest::mouseClick(w.DisplayEdit()->viewport(), Qt::LeftButton, {}, LinePoint(w, 5));
+    EXPECT_EQ(CharAt(w, 5, 15).background().color(), QColor(255, 200, 200));
+    QTest::mouseClick(w.DisplayEdit()->viewport(), Qt::LeftButton, {}, LinePoint(w, 3));
+    EXPECT_EQ(w.m_eventNumber->text(), "1");
+    EXPECT_EQ(w.m_loopNumber->text(), "0");
+    EXPECT_FALSE(w.m_nextLoop->isEnabled());
+    EXPECT_NE(CharAt(w, 3, 15).background().color(), QColor(255, 200, 200));
 }
 
 TEST(TraceWindow, PollsWhileFillingAndNewValuesRearms) {
@@ -150,6 +208,26 @@ TEST(TraceWindow, SaveAndPrint) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.filePath("trace.pdf"));
     EXPECT_TRUE(w.PrintTo(printer));
-    EXPECT_GT(QFile(dir.filePath("trace.pdf")).size(), 1000);
+    EXPECT_EQ(PdfPages(dir.filePath("trace.pdf")), 1);
+    // A long program goes on as many pages as its lines need, at a size
+    // that does not shrink with the printer's resolution.
+    TraceViewData longView = FixtureView();
+    longView.editorLines.insert(longView.editorLines.begin() + 5, 300, "  K = K");
+    longView.trace.eventLine += 300;
+    longView.trace.finishLine += 300;
+    CTraceWindow tall(longView, std::make_unique<PlayerDevice>(), QFont("Monospace"));
+    QPrinter paper(QPrinter::HighResolution);
+    paper.setOutputFormat(QPrinter::PdfFormat);
+    paper.setPageSize(QPageSize(QPageSize::A4));
+    paper.setOutputFileName(dir.filePath("long.pdf"));
+    EXPECT_TRUE(tall.PrintTo(paper));
+    const int pages = PdfPages(dir.filePath("long.pdf"));
+    EXPECT_GE(pages, 4);
+    EXPECT_LE(pages, 8);
+    // Without a default printer Print does nothing.
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        w.m_print->click();
+        EXPECT_EQ(boxes.size(), 1u);
+    }
     SetMessageHook(nullptr);
 }

@@ -66,7 +66,7 @@ protected:
         request.trace = &trace;
         int error = 0;
         try {
-            FindCompiler(family, BuildKind::MakeBinFile)(request);
+            FindTarget(family)->build(request);
         } catch (const CCompilerexception& e) {
             error = e.m_ErrorNumber;
         }

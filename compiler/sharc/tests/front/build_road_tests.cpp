@@ -49,7 +49,7 @@ protected:
         request.trace = &trace;
         std::vector<BuildMessage> errors;
         try {
-            FindCompiler(CompilerFamily::Sharc, BuildKind::MakeBinFile)(request);
+            FindTarget(CompilerFamily::Sharc)->build(request);
         } catch (const CCompilerexception& e) {
             errors.push_back({BuildMessage::Error, e.GetMessageText(), e.m_LineText, e.m_FileName,
                               e.m_LineNumber, e.m_ErrorNumber});

@@ -41,9 +41,9 @@ int32_t Int32At(const std::string& b, size_t offset) {
 
 TEST(SharcBuild, MakeBinFileWritesTheProcessImage) {
     RegisterSharcCompiler();
-    BuildFunction build = FindCompiler(CompilerFamily::Sharc, BuildKind::MakeBinFile);
+    BuildFunction build = FindTarget(CompilerFamily::Sharc)->build;
     ASSERT_TRUE(build);
-    ASSERT_TRUE(FindCompiler(CompilerFamily::Sharc, BuildKind::Compile));
+    ASSERT_TRUE(FindTarget(CompilerFamily::Sharc)->build);
     ASSERT_EQ(FindTargetByProcessor(21160), FindTarget(CompilerFamily::Sharc));
     ASSERT_TRUE(FindTarget(CompilerFamily::Sharc)->reset);
 

@@ -151,7 +151,7 @@ protected:
         Outcome out;
         threw = false;
         try {
-            FindCompiler(CompilerFamily::Sharc21065, BuildKind::MakeBinFile)(request);
+            FindTarget(CompilerFamily::Sharc21065)->build(request);
         } catch (const CCompilerexception& e) {
             out.errors.push_back({BuildMessage::Error, e.GetMessageText(), e.m_LineText, e.m_FileName,
                                   e.m_LineNumber, e.m_ErrorNumber});
@@ -261,7 +261,7 @@ TEST_F(Build21065, OptimisedBuildsAndCompileRefusesTheProcessor) {
     MainFrame().BeginBuild();
     int error = 0;
     try {
-        FindCompiler(CompilerFamily::Sharc21065, BuildKind::Compile)(request);
+        FindTarget(CompilerFamily::Sharc21065)->build(request);
     } catch (const CCompilerexception& e) {
         error = e.m_ErrorNumber;
     }

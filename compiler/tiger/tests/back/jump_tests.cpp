@@ -135,6 +135,7 @@ TEST_F(TigerJumps, AnUndefinedLabelIsError44AndAPaddingWithoutALineEndError1) {
 // The search by position must settle every record as a walk over the whole
 // list does: a constant-table entry in front puts the list out of code order
 // (so it is walked) and lies far behind the code, within no distance.
+// Constant-table entries anywhere in the code come last in both.
 TEST_F(TigerJumps, RecordsFoundByPositionGiveWhatTheWalkGives) {
     std::mt19937 random(27);
     for (int round = 0; round < 40; ++round) {
@@ -181,15 +182,22 @@ TEST_F(TigerJumps, RecordsFoundByPositionGiveWhatTheWalkGives) {
                 AssembleLine_tiger(l, code);
             }
             AssembleLine_tiger("CALL @CALL_ADDRESS@3 (ABS);;", code);
+            auto& records = g_AsmState_tiger.JumpRecords;
+            g_ImageState_tiger.ConstTableWords.assign(8, 0);
+            std::mt19937 entries(round);
+            for (int e = 1; e < 8; ++e)
+                records.push_back(std::make_unique<CSprung_tiger>(
+                    static_cast<int>(entries() % code.size()), nullptr,
+                    "L" + std::to_string(entries() % labels), "CONST_TABELLE", e));
             if (walked) {
                 g_AsmState_tiger.LabelAddressMap["FARAWAY"] = "100000000";
-                g_ImageState_tiger.ConstTableWords.assign(4, 0);
-                auto& records = g_AsmState_tiger.JumpRecords;
                 records.insert(records.begin(), std::make_unique<CSprung_tiger>(100000000, nullptr, "FARAWAY",
                                                                                 "CONST_TABELLE", 0));
             }
             ASSERT_EQ(Resolve(code), 1);
             results[walked] = code;
+            results[walked].insert(results[walked].end(), g_ImageState_tiger.ConstTableWords.begin() + 1,
+                                   g_ImageState_tiger.ConstTableWords.end());
             for (const auto& f : g_RuntimeCallFixups)
                 fixups[walked].emplace_back(f->m_Position, f->m_Routine);
             g_RuntimeCallFixups.clear();

@@ -1,6 +1,7 @@
 // The whole back end on hand-written process text, read back by the
 // simulated device's reader.
 #include "../asm/asm_fixture.h"
+#include "diagnostics.h"
 #include "image/back_end.h"
 #include "process_image.h"
 #include "text_utils.h"
@@ -120,15 +121,124 @@ TEST_F(TigerBackEnd, SectionsAndFileOutcomes) {
     args.makeBinFile = 0;
     ASSERT_EQ(Build(Process()), 0);
     EXPECT_FALSE(fs::exists(File()));
-    // A device needs a load step; with one it gets the written file.
-    args.deviceNumber = 1;
-    EXPECT_EQ(Build(Process()), 1);
-    std::string loaded;
-    args.download = [&](const std::string& file, const TigerBackEndArgs&) {
-        loaded = Bytes(), loaded += file;
+}
+
+// A device that logs every call: "404 n", "61", "402 n=v", "400 c", "611".
+struct FakeDevice {
+    int running = 0; // polls the process still runs
+    int readOk = 1, writeOk = 1;
+    int16_t load = 1;
+    int32_t lastError = 0;
+    bool cancel = false;
+    std::vector<std::string> log;
+    std::string loadedBytes;
+    TigerDeviceCalls Calls() {
+        TigerDeviceCalls c;
+        c.download.readSystemValue = [this](int, int n, int32_t* v) {
+            log.push_back("404 " + std::to_string(n));
+            *v = running > 0 ? running-- : 0;
+            return readOk;
+        };
+        c.download.writeSystemValue = [this](int, int n, int32_t v) {
+            log.push_back("402 " + std::to_string(n) + "=" + std::to_string(v));
+            return writeOk;
+        };
+        c.download.startProcess = [this](int, int code) { log.push_back("400 " + std::to_string(code)); };
+        c.download.waitForStopPoll = [this](int) { return cancel; };
+        c.loadFile = [this](const std::string& file, int) {
+            log.push_back("61");
+            std::ifstream in(file, std::ios::binary);
+            std::stringstream s;
+            s << in.rdbuf();
+            loadedBytes = s.str();
+            return load;
+        };
+        c.lastError = [this] {
+            log.push_back("611");
+            return lastError;
+        };
+        return c;
+    }
+};
+
+TEST_F(TigerBackEnd, ACompileLoadsTheFileSendsItsSettingsAndStartsIt) {
+    using Log = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        int process, noEvent, loops, autostart, running;
+        int16_t load;
+        int32_t lastError;
+        bool cancel;
+        int error;
+        Log log;
+    } cases[] = {
+        {"process 10",
+         10,
+         0,
+         7,
+         0,
+         0,
+         1,
+         0,
+         false,
+         0,
+         {"404 910", "61", "402 920=913", "402 930=7", "400 119"}},
+        {"process 11",
+         11,
+         0,
+         7,
+         0,
+         0,
+         1,
+         0,
+         false,
+         0,
+         {"404 5901", "61", "402 5911=913", "402 5921=7", "400 121"}},
+        {"no event source, no loops", 3, 1, 0, 0, 0, 1, 0, false, 0, {"404 903", "61", "400 105"}},
+        {"autostart off", 3, 0, 0, 1, 0, 1, 0, false, 0, {"404 903", "61", "402 913=913"}},
+        {"waits for the stop", 3, 1, 0, 1, 2, 1, 0, false, 0, {"404 903", "404 903", "404 903", "61"}},
+        {"no room", 3, 0, 7, 0, 0, 0, 150, false, 105, {"404 903", "61", "611"}},
+        {"refused", 3, 0, 7, 0, 0, 0, 21, false, 18, {"404 903", "61", "611"}},
+        {"cancelled", 3, 0, 7, 0, 5, 1, 0, true, 0, {"404 903", "404 903"}},
     };
-    ASSERT_EQ(Build(Process()), 0);
-    EXPECT_TRUE(EndsWith(loaded, "P.TBT"));
+    for (const auto& c : cases) {
+        Fresh();
+        FakeDevice device;
+        device.running = c.running;
+        device.load = c.load;
+        device.lastError = c.lastError;
+        device.cancel = c.cancel;
+        const TigerDeviceCalls calls = device.Calls();
+        args.makeBinFile = 0;
+        args.deviceNumber = 1;
+        args.deviceCalls = &calls;
+        args.processNumber = c.process;
+        args.noEventSource = c.noEvent;
+        args.loops = c.loops;
+        args.autostart = c.autostart;
+        MainFrame().BeginBuild();
+        EXPECT_EQ(Build(Process()), c.error) << c.what;
+        EXPECT_EQ(device.log, c.log) << c.what;
+        EXPECT_FALSE(fs::exists(File())) << c.what;
+        const bool said = !MainFrame().Messages().empty() &&
+                          Contains(MainFrame().Messages().back().text, "nothing was loaded");
+        EXPECT_EQ(said, c.cancel) << c.what;
+        if (c.load == 1 && !c.cancel) {
+            tarvo32sim::ProcessImage image;
+            std::string why;
+            EXPECT_TRUE(tarvo32sim::ReadTigerImageFile(device.loadedBytes, 0x6000, image, why)) << why;
+            EXPECT_EQ(image.process, c.process);
+        }
+    }
+    // A status read that fails is error 18, and the file goes too.
+    Fresh();
+    FakeDevice device;
+    device.readOk = 0;
+    const TigerDeviceCalls calls = device.Calls();
+    args.makeBinFile = 0;
+    args.deviceNumber = 1;
+    args.deviceCalls = &calls;
+    EXPECT_EQ(Build(Process()), 18);
     EXPECT_FALSE(fs::exists(File()));
 }
 
@@ -148,6 +258,25 @@ TEST_F(TigerBackEnd, CodeIsPaddedToQuadWordsAndLimited) {
         EXPECT_EQ(Build(text), extra ? 40 : 0) << extra;
         if (!extra) {
             EXPECT_EQ(g_ImageState_tiger.ReportCodeSize, 4 * 249996);
+        }
+    }
+}
+
+TEST_F(TigerBackEnd, AnImageOfOneMegabyteIsDeletedWithError111) {
+    // 4 x (41 + n + 2 f + k + 5 d) bytes: with f = d = 1, n + k = 262096 gives
+    // exactly 1048576.
+    args.dataStructs.push_back({1, 3, 5, 3, 0});
+    ASSERT_EQ(Build(Process()), 0);
+    const int n = g_ImageState_tiger.ReportCodeSize / 4;
+    for (int k : {262096 - n, 262092 - n}) {
+        Fresh();
+        auto text = Process();
+        text.insert(text.begin(), "@ILA@CT[" + std::to_string(k - 1) + "];\n");
+        const bool tooLarge = n + k == 262096;
+        EXPECT_EQ(Build(text), tooLarge ? 111 : 0) << k;
+        EXPECT_EQ(fs::exists(File()), !tooLarge) << k;
+        if (!tooLarge) {
+            EXPECT_EQ(fs::file_size(File()), 1048560u);
         }
     }
 }

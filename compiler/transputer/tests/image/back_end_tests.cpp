@@ -1,9 +1,12 @@
 #include "transputer_fixture.h"
 
 #include "asm/operand_text.h"
+#include "front/registry.h"
 #include "image/image_state.h"
 #include "process_image.h"
 #include "transputer_target.h"
+
+#include "process_file.h"
 
 #include "diagnostics.h"
 #include "port.h"
@@ -322,6 +325,87 @@ TEST_F(BackEndTest, TargetDescriptorCoversTheFourCodes) {
     target.reset();
     EXPECT_TRUE(g_AsmLines.empty());
     EXPECT_TRUE(g_VariableMap.empty());
+}
+
+} // namespace
+
+namespace {
+
+// The DOS loader reads the file the back end writes, field by field.
+TEST_F(BackEndTest, OrvelloadReadsTheProcessFile) {
+    for (const auto& [code, process] : {std::pair{450, 2}, {800, 1}, {800, 2}}) {
+        TransputerImage image;
+        image.code = {0x60, 0xBA, 0x22, 0xF0, 0x6F, 0x20, 0x20, 0x20, 0x20, 0x20, 0x90};
+        image.memoryNeed = 3000;
+        image.process2Internal = 1;
+        image.fixups = {{4, 3}};
+        image.finishOffset = 2;
+        image.dataTable.push_back({40000, 2, 0, 101});
+        image.dataTable.push_back({7, 5, 0, -4});
+        BackEndArguments args = Args(code, process);
+        args.delay = 1234;
+        args.loops = 5;
+        args.eventSource = 1;
+        args.priority = 1;
+        const std::string file = SerializeTransputerProcessFile(image, args);
+        const auto header = dos::ParseProcessHeader(file, false, code == 450);
+        ASSERT_TRUE(header) << code << " " << process;
+        EXPECT_EQ(header->processNumber, process);
+        EXPECT_EQ(header->internalFlag, code == 450 && process == 2 ? 1 : -1);
+        EXPECT_EQ(header->codeSize, 11);
+        EXPECT_EQ(header->memoryNeed, 3000);
+        ASSERT_EQ(header->rows.size(), 2u);
+        EXPECT_EQ(header->rows[0].number, -25536); // the low 16 bits of 40000
+        EXPECT_EQ(header->rows[1].count, -4);
+        EXPECT_EQ(file.substr(header->codeStart, 11), std::string(image.code.begin(), image.code.end()));
+        const auto trailer = dos::ParseProcessTrailer(file.substr(header->codeStart + 11), 2000000);
+        ASSERT_TRUE(trailer);
+        EXPECT_EQ(trailer->fixups, (std::vector<std::pair<int32_t, int32_t>>{{4, 3}}));
+        EXPECT_EQ(trailer->delay, 1234);
+        EXPECT_EQ(trailer->loops, 5);
+        EXPECT_EQ(trailer->eventSource, 1);
+        EXPECT_EQ(trailer->priority, 1);
+        EXPECT_EQ(trailer->finishOffset, 2);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Source to process file through the target, with generators that write nothing.
+TEST_F(BackEndTest, TheTargetBuildsASourceIntoAProcessFile) {
+    for (const StatementRow& row : StatementRows())
+        SetStatementMaker(row.className, [](const StatementRow&, int code) -> std::unique_ptr<Ctocken> {
+            return std::make_unique<CLeer>(code);
+        });
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "transputer_target_build";
+    std::filesystem::create_directories(dir);
+    std::string source;
+    for (int i = 0; i < 13; ++i)
+        source += "* option line\r\n";
+    source += "DIM A, B AS INTEGER\r\nGLOBAL DATA_2[10] AS LONG\r\nINIT:\r\nA = 1\r\nEVENT:\r\nB = A\r\n";
+    ASSERT_TRUE(port::WriteFileBytes(dir / "P.BAS", source));
+    BuildRequest request;
+    request.kind = BuildKind::MakeBinFile;
+    request.sourcePath = (dir / "P.BAS").string();
+    request.basePath = (dir / "P").string();
+    request.processorCode = 800;
+    request.process.processNumber = 2;
+    const BuildResult result = TransputerTarget().build(request);
+    ClearGeneratorMakers();
+    ASSERT_TRUE(result.ok);
+    std::string file;
+    ASSERT_TRUE(port::ReadFileBytes(result.outputFile, file));
+    tarvo32sim::ProcessImage image;
+    std::string why;
+    ASSERT_TRUE(tarvo32sim::ReadTransputerImageFile(file, 800, image, why)) << why;
+    ASSERT_EQ(image.data.size(), 1u);
+    EXPECT_EQ(image.data[0].number, 2);
+    EXPECT_EQ(image.data[0].elementCount, 11);
+    EXPECT_EQ(result.codeSize, image.codeWords);
+    EXPECT_TRUE(g_AsmLines.empty());
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // operating software that a process reaches by name.
 #pragma once
 
+#include "system_symbols.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,12 +20,14 @@
     X(Adc12_1)                                                                                               \
     X(Adc12_2)                                                                                               \
     X(MuxX)                                                                                                  \
-    X(StartConvX) X(EocX) X(Adc1X) X(Adc2X) X(MuxY) X(StartConvY) X(EocY) X(Adc1Y) X(Adc2Y) X(Dac1) X(Dac2)  \
-        X(Dac3) X(Dac4) X(Dac5) X(Dac6) X(Dac7) X(Dac8) X(DacX1) X(DacX2) X(DacX3) X(DacX4) X(DacX5)         \
-            X(DacX6) X(DacY1) X(DacY2) X(DacY3) X(DacY4) X(DacY5) X(DacY6) X(DigIn) X(DigInX) X(DigInY)      \
-                X(DigIn2) X(DigOut) X(DigOutX) X(DigOutY) X(ConfDio) X(Co4Control) X(Co4Data) X(Vr6Clear)    \
-                    X(Vr6StartStop) X(Vr6Latch) X(Vr6Mode) X(Vr6Read) X(Timer) X(DelayRead1) X(DelayRead2)   \
-                        X(DelayRead3) X(DelayRead4) X(DelayRead5) X(DelayRead6)
+    X(StartConvX)                                                                                            \
+    X(EocX)                                                                                                  \
+    X(Adc1X) X(Adc2X) X(MuxY) X(StartConvY) X(EocY) X(Adc1Y) X(Adc2Y) X(Dac1) X(Dac2) X(Dac3) X(Dac4)        \
+        X(Dac5) X(Dac6) X(Dac7) X(Dac8) X(DacX1) X(DacX2) X(DacX3) X(DacX4) X(DacX5) X(DacX6) X(DacY1)       \
+            X(DacY2) X(DacY3) X(DacY4) X(DacY5) X(DacY6) X(DigIn) X(DigInX) X(DigInY) X(DigIn2) X(DigOut)    \
+                X(DigOutX) X(DigOutY) X(ConfDio) X(Co4Control) X(Co4Data) X(Vr6Clear) X(Vr6StartStop)        \
+                    X(Vr6Latch) X(Vr6Mode) X(Vr6Read) X(Timer) X(DelayRead1) X(DelayRead2) X(DelayRead3)     \
+                        X(DelayRead4) X(DelayRead5) X(DelayRead6)
 
 #define TARVO_HWADDR_DECLARE(name) extern std::string g_HwAddr##name;
 TARVO_HWADDR_LIST(TARVO_HWADDR_DECLARE)
@@ -36,14 +40,6 @@ void SetHardwareAddresses_adsp(int processorCode);
 // Empties every address text, as before the first build, so that a build for
 // another processor does not keep the last SHARC build's addresses.
 void ResetHardwareAddresses_adsp();
-
-// One system variable of the SHARC process frame.
-struct SystemSymbol_adsp {
-    std::string name;   // source name, e.g. "PAR_1", "DATA"
-    std::string symbol; // encoded name, e.g. "@IGN@LD@PAR_1"
-    uint32_t address;   // word address on the board
-    bool frameSymbol;   // entered only with flag 1 (local workspace and process structure)
-};
 
 // The whole table for 21062 (addresses 3xxxx) or 21160 (5xxxx); empty for
 // other codes. The simulated device reads the same table, so a parameter the
@@ -62,26 +58,7 @@ std::string SystemAddressText_adsp(uint32_t address);
 template <class Map>
 void DefineSystemSymbols_adsp(Map& variableMap, Map& globalAddressMap, int processNumber, int flag,
                               int processorCode) {
-    for (const SystemSymbol_adsp& s : SystemSymbolTable_adsp(processorCode)) {
-        if (s.frameSymbol && flag != 1) continue;
-        variableMap[s.name] = s.symbol;
-        globalAddressMap[s.symbol] = SystemAddressText_adsp(s.address);
-    }
-}
-
-// The TigerSHARC system variables (addressed relative to j31): the same kind
-// of table, lower-case hex addresses, DATA at 10022c. PROZESS_RUNNING is the
-// running word of the process being compiled (PROZESS0_RUNNING + n).
-std::vector<SystemSymbol_adsp> SystemSymbolTable_tiger(int processNumber);
-std::string SystemAddressText_tiger(uint32_t address);
-
-template <class Map>
-void DefineSystemSymbols_tiger(Map& variableMap, Map& globalAddressMap, int processNumber, int flag,
-                               int processorCode) {
-    (void)processorCode;
-    for (const SystemSymbol_adsp& s : SystemSymbolTable_tiger(processNumber)) {
-        if (s.frameSymbol && flag != 1) continue;
-        variableMap[s.name] = s.symbol;
-        globalAddressMap[s.symbol] = SystemAddressText_tiger(s.address);
-    }
+    (void)processNumber;
+    DefineSystemSymbols(SystemSymbolTable_adsp(processorCode), SystemAddressText_adsp, variableMap,
+                        globalAddressMap, flag);
 }

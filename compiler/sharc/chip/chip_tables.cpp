@@ -80,37 +80,30 @@ namespace {
 // chip's system area (30000 on the 21062, 50000 on the 21160). DATA at 130 is
 // the DATA pointer table; everything else is this system's own layout.
 std::vector<SystemSymbol_adsp> BuildSystemTable(uint32_t base) {
-    std::vector<SystemSymbol_adsp> t;
-    t.reserve(240);
-    auto add = [&](const char* prefix, const std::string& name, uint32_t offset, bool frame = false) {
-        t.push_back({name, prefix + name, base + offset, frame});
-    };
-    add("@IGN@LD@", "LOKALER_WRKSPC", 0x100, true);
-    add("@IGN@LD@", "LOKALER_WRKSPC_PM", 0x101, true);
-    add("@IGN@LD@", "@PROCESSSTRUKT", 0x102, true);
-    add("@IGN@LD@", "@PROCESSSTRUKTGL", 0x103, true);
-    add("@IGN@LD@", "PROZESS_RUNNING", 0x104);
-    add("@IGN@LD@", "PROZESS_FEHLER", 0x105);
-    add("@IGN@LD@", "SAVE_R7", 0x106);
-    add("@IGN@LD@", "GLOBALDELAY", 0x107);
-    add("@IGN@LD@", "SPRING_HIGH_TIMER", 0x108);
-    add("@IGN@LD@", "INTPRIVREADY", 0x109);
-    add("@IGN@LD@", "MZ_WAR_DA", 0x10A);
-    for (uint32_t n = 0; n <= 16; ++n)
-        add("@IGN@LD@", "PROZESS" + std::to_string(n) + "_RUNNING", 0x10B + n);
+    SystemTableBuilder t(base, 240);
+    t.Add("@IGN@LD@", "LOKALER_WRKSPC", 0x100, true);
+    t.Add("@IGN@LD@", "LOKALER_WRKSPC_PM", 0x101, true);
+    t.Add("@IGN@LD@", "@PROCESSSTRUKT", 0x102, true);
+    t.Add("@IGN@LD@", "@PROCESSSTRUKTGL", 0x103, true);
+    t.Add("@IGN@LD@", "PROZESS_RUNNING", 0x104);
+    t.Add("@IGN@LD@", "PROZESS_FEHLER", 0x105);
+    t.Add("@IGN@LD@", "SAVE_R7", 0x106);
+    t.Add("@IGN@LD@", "GLOBALDELAY", 0x107);
+    t.Add("@IGN@LD@", "SPRING_HIGH_TIMER", 0x108);
+    t.Add("@IGN@LD@", "INTPRIVREADY", 0x109);
+    t.Add("@IGN@LD@", "MZ_WAR_DA", 0x10A);
+    t.AddNumbered("@IGN@LD@", "PROZESS", "_RUNNING", 0, 16, 0x10B);
     // The delay of the process being compiled, in the first free word behind
     // the running flags.
-    add("@IGN@LD@", "PROCESSDELAY", 0x11C);
-    add("@JGD@LD@", "DATA", 0x130);
+    t.Add("@IGN@LD@", "PROCESSDELAY", 0x11C);
+    t.Add("@JGD@LD@", "DATA", 0x130);
     // PAR_n at array base + n, so that both PAR[n] and PAR_n reach one word;
     // above the DATA pointer table, which runs to 130 + 255.
-    add("@IGA@LD@", "PAR", 0x240);
-    for (uint32_t n = 1; n <= 100; ++n)
-        add("@IGN@LD@", "PAR_" + std::to_string(n), 0x240 + n);
-    add("@KGA@LD@", "FPAR", 0x2C0);
-    for (uint32_t n = 1; n <= 100; ++n)
-        add("@KGN@LD@", "FPAR_" + std::to_string(n), 0x2C0 + n);
-    return t;
+    t.Add("@IGA@LD@", "PAR", 0x240);
+    t.AddNumbered("@IGN@LD@", "PAR_", "", 1, 100, 0x240);
+    t.Add("@KGA@LD@", "FPAR", 0x2C0);
+    t.AddNumbered("@KGN@LD@", "FPAR_", "", 1, 100, 0x2C0);
+    return t.Take();
 }
 
 } // namespace
@@ -136,43 +129,5 @@ bool SystemSymbolAddress_adsp(const std::string& name, int processorCode, uint32
 std::string SystemAddressText_adsp(uint32_t address) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%X", address);
-    return buffer;
-}
-
-std::vector<SystemSymbol_adsp> SystemSymbolTable_tiger(int processNumber) {
-    const uint32_t base = 0x100000;
-    std::vector<SystemSymbol_adsp> t;
-    t.reserve(260);
-    auto add = [&](const char* prefix, const std::string& name, uint32_t offset, bool frame = false) {
-        t.push_back({name, prefix + name, base + offset, frame});
-    };
-    add("@IGN@2@", "@PROCESSSTRUKT", 0x100, true);
-    add("@IGN@2@", "LOKALER_WRKSPC", 0x101, true);
-    add("@IGN@2@", "NWTIME", 0x102);
-    add("@IGN@2@", "PROZESS_FEHLER", 0x103);
-    add("@IGN@2@", "@RSTART_BITS@", 0x104);
-    add("@IGN@2@", "INTPRIVREADY", 0x105);
-    add("@IGN@2@", "GLOBALDELAY", 0x106);
-    add("@IGN@2@", "TIMING_INFO", 0x108); // two words: buffer base and offset
-    uint32_t own = processNumber >= 0 && processNumber <= 16 ? static_cast<uint32_t>(processNumber) : 0;
-    add("@IGN@2@", "PROZESS_RUNNING", 0x110 + own);
-    for (uint32_t n = 0; n <= 16; ++n)
-        add("@IGN@2@", "PROZESS" + std::to_string(n) + "_RUNNING", 0x110 + n);
-    for (uint32_t n = 0; n <= 16; ++n)
-        add("@IGN@2@", "PROZESS" + std::to_string(n) + "_DELAY", 0x130 + n);
-    add("@JGD@2@", "DATA", 0x22C);
-    // Above the DATA pointer table, which runs to 22C + 255.
-    add("@IGA@2@", "PAR", 0x340);
-    for (uint32_t n = 1; n <= 100; ++n)
-        add("@IGN@2@", "PAR_" + std::to_string(n), 0x340 + n);
-    add("@FGA@2@", "FPAR", 0x440);
-    for (uint32_t n = 1; n <= 100; ++n)
-        add("@FGN@2@", "FPAR_" + std::to_string(n), 0x440 + n);
-    return t;
-}
-
-std::string SystemAddressText_tiger(uint32_t address) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%x", address);
     return buffer;
 }

@@ -1,0 +1,153 @@
+#include "front/registry.h"
+
+#include "build_settings.h"
+#include "compile_error.h"
+#include "preprocessor.h"
+
+#include <deque>
+#include <unordered_map>
+
+namespace transputer {
+
+RegistryState g_RegistryState;
+
+void ResetRegistryState() {
+    g_RegistryState = RegistryState{};
+}
+
+namespace {
+
+#include "front/registry_rows.inc"
+
+std::unique_ptr<Ctocken> MakeLeer(const StatementRow&, int processorCode) {
+    return std::make_unique<CLeer>(processorCode);
+}
+
+std::unordered_map<std::string, StatementMaker>& StatementMakers() {
+    static std::unordered_map<std::string, StatementMaker> makers = {{"CLeer", &MakeLeer}};
+    return makers;
+}
+
+std::unordered_map<std::string, FunctionMaker>& FunctionMakers() {
+    static std::unordered_map<std::string, FunctionMaker> makers;
+    return makers;
+}
+
+struct PendingLine {
+    std::string text;
+    int number = 0;
+    int file = 0;
+};
+
+} // namespace
+
+const std::vector<StatementRow>& StatementRows() {
+    return kStatements;
+}
+const std::vector<FunctionRow>& FunctionRows() {
+    return kFunctions;
+}
+
+void SetStatementMaker(const std::string& className, StatementMaker maker) {
+    StatementMakers()[className] = maker;
+}
+void SetFunctionMaker(const std::string& className, FunctionMaker maker) {
+    FunctionMakers()[className] = maker;
+}
+void ClearGeneratorMakers() {
+    StatementMakers() = {{"CLeer", &MakeLeer}};
+    FunctionMakers().clear();
+}
+
+void RegisterStatementKeywords(int processorCode) {
+    for (const StatementRow& row : kStatements) {
+        auto maker = StatementMakers().find(row.className);
+        if (maker != StatementMakers().end())
+            g_StatementGenerators[row.keyword] = maker->second(row, processorCode);
+    }
+    for (const FunctionRow& row : kFunctions) {
+        auto maker = FunctionMakers().find(row.className);
+        if (maker != FunctionMakers().end()) g_FunctionMap[row.keyword] = maker->second(row, processorCode);
+    }
+}
+
+void CompileStatementLines(StringArray& texts, IntArray& lineNumbers, IntArray& fileIndexes,
+                           StringArray& output) {
+    // A single-line IF adds two lines behind its own; they are taken from
+    // this queue, so the section is never shifted in place.
+    std::deque<PendingLine> pending;
+    StringArray doneTexts;
+    IntArray doneNumbers, doneFiles;
+    doneTexts.reserve(texts.size());
+    bool active = true;
+    size_t next = 0;
+    for (;;) {
+        PendingLine line;
+        if (!pending.empty()) {
+            line = std::move(pending.front());
+            pending.pop_front();
+        } else if (next < texts.size()) {
+            line = {std::move(texts[next]), next < lineNumbers.size() ? lineNumbers[next] : 0,
+                    next < fileIndexes.size() ? fileIndexes[next] : 0};
+            ++next;
+        } else {
+            break;
+        }
+        try {
+            std::string& text = line.text;
+            if (active && text.starts_with("@asm@")) {
+                output.push_back(text.substr(5));
+            } else if (text.starts_with("@TESTPRI_END")) {
+                active = true;
+            } else if (text.starts_with("@TESTPRI_HIGH")) {
+                active = g_HighPriorityProcess != 0;
+            } else if (text.starts_with("@TESTPRI_LOW")) {
+                active = g_HighPriorityProcess == 0;
+            } else if (active) {
+                size_t e = text.find('=');
+                if (text.starts_with("UNTIL ") || text.starts_with("FOR ")) e = std::string::npos;
+                if (text.starts_with("IF ")) {
+                    e = std::string::npos;
+                    const size_t then = text.find("THEN");
+                    if (then == std::string::npos) RaiseCompileError(8);
+                    std::string rest = text.substr(then + 4);
+                    text.resize(then + 4);
+                    const size_t first = rest.find_first_not_of(' ');
+                    if (first != std::string::npos) {
+                        pending.push_front({"ENDIF", line.number, line.file});
+                        pending.push_front({rest.substr(first), line.number, line.file});
+                    }
+                }
+                std::string keyword = "=";
+                if (e == std::string::npos) {
+                    keyword = text.substr(0, text.find(' '));
+                    keyword = keyword.substr(0, keyword.find('('));
+                }
+                auto generator = g_StatementGenerators.find(keyword);
+                if (generator == g_StatementGenerators.end()) RaiseCompileError(8);
+                output.push_back(generator->second->Generate(text));
+            }
+        } catch (CCompilerexception& error) {
+            error.m_LineText = line.text;
+            error.m_LineNumber = line.number;
+            if (!fileIndexes.empty()) {
+                error.m_FileIndex = line.file;
+                if (line.file >= 0 && size_t(line.file) < g_SourceFileNames.size())
+                    error.m_FileName = g_SourceFileNames[size_t(line.file)];
+            }
+            texts.clear();
+            lineNumbers.clear();
+            fileIndexes.clear();
+            output.clear();
+            throw;
+        }
+        doneTexts.push_back(std::move(line.text));
+        doneNumbers.push_back(line.number);
+        doneFiles.push_back(line.file);
+    }
+    texts = std::move(doneTexts);
+    lineNumbers = std::move(doneNumbers);
+    fileIndexes = std::move(doneFiles);
+}
+
+} // namespace transputer
