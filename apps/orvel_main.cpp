@@ -14,6 +14,9 @@
 #ifdef TARVO_HAVE_SHARC_LIBRARIES
 #include "compiler/libraries/sharc/import.h"
 #endif
+#ifdef TARVO_HAVE_TIGER
+#include "compiler/tiger/build.h"
+#endif
 #ifdef TARVO_HAVE_GUI
 #include "ide/gui/gui_entry.h"
 #endif
@@ -31,6 +34,9 @@ int main(int argc, char** argv) {
 #endif
 #ifdef TARVO_HAVE_SHARC_LIBRARIES
     InstallSharcLibraries();
+#endif
+#ifdef TARVO_HAVE_TIGER
+    RegisterTigerCompiler();
 #endif
     const StartupOptions options = ParseCommandLine(argc, argv);
     std::string usage;

@@ -87,3 +87,26 @@ TEST_F(OrvelProgram, MiboSourcesGoToZentrel) {
 }
 
 } // namespace
+
+namespace {
+
+// A TigerSHARC process through the whole build: the listing of the front
+// end's text is the golden one, and the image is written.
+TEST_F(OrvelProgram, TigerSharcProcessIsBuilt) {
+    const char* data = std::getenv("TARVO_TEST_DATA");
+    ASSERT_NE(data, nullptr);
+    std::string source, golden;
+    ASSERT_TRUE(port::ReadFileBytes(fs::path(data) / "tiger_frame.bas", source));
+    ASSERT_TRUE(port::ReadFileBytes(fs::path(data) / "tiger_frame.ASM", golden));
+    ASSERT_TRUE(port::WriteFileBytes(dir / "tiger_frame.bas", source));
+    Profile("[ETC]\nExtOutput=1\n");
+    std::string out;
+    EXPECT_EQ(Run("tiger_frame.bas /M /P11", out), 0) << out;
+    std::string listing;
+    ASSERT_TRUE(port::ReadFileBytes(dir / "tiger_frame.ASM", listing));
+    EXPECT_EQ(listing, golden);
+    EXPECT_TRUE(fs::exists(dir / "tiger_frame.POR"));
+    EXPECT_TRUE(fs::exists(dir / "tiger_frame.TB3"));
+}
+
+} // namespace

@@ -6,12 +6,19 @@ std::vector<SystemSymbol_adsp> SystemSymbolTable_tiger(int processNumber) {
     SystemTableBuilder t(0x100000, 260);
     t.Add("@IGN@2@", "@PROCESSSTRUKT", 0x100, true);
     t.Add("@IGN@2@", "LOKALER_WRKSPC", 0x101, true);
-    t.Add("@IGN@2@", "NWTIME", 0x102);
     t.Add("@IGN@2@", "PROZESS_FEHLER", 0x103);
     t.Add("@IGN@2@", "@RSTART_BITS@", 0x104);
     t.Add("@IGN@2@", "INTPRIVREADY", 0x105);
+    // The timer EVENT loads (delay, next-event time) as one pair from
+    // GLOBALDELAY and writes the next time back as NWTIME: NWTIME is the
+    // word after GLOBALDELAY. The frame's high-priority counters sit in the
+    // free words after TIMING_INFO; the process table 100080 + 8n ends at
+    // 1000FF, below this table.
     t.Add("@IGN@2@", "GLOBALDELAY", 0x106);
+    t.Add("@IGN@2@", "NWTIME", 0x107);
     t.Add("@IGN@2@", "TIMING_INFO", 0x108); // two words: buffer base and offset
+    t.Add("@IGN@2@", "ANZAHL_PROCESS_H", 0x10A);
+    t.Add("@IGN@2@", "LAST_IN_TIME_HIGH", 0x10B);
     uint32_t own = processNumber >= 0 && processNumber <= 16 ? static_cast<uint32_t>(processNumber) : 0;
     t.Add("@IGN@2@", "PROZESS_RUNNING", 0x110 + own);
     t.AddNumbered("@IGN@2@", "PROZESS", "_RUNNING", 0, 16, 0x110);

@@ -2,8 +2,11 @@
 // no library build.
 #include "transputer_target.h"
 
+#include "build_settings.h"
 #include "compiler_state.h"
+#include "front/driver.h"
 #include "image/back_end.h"
+#include "opt/optimizer.h"
 #include "state.h"
 
 namespace {
@@ -13,9 +16,20 @@ void ResetTransputerTarget() {
     ResetCoreState();
 }
 
-// Until the compile driver goes in front of it, a build assembles what
-// g_AsmLines holds.
+// Front end, optimiser while optimisation is on, back end.
 BuildResult BuildTransputerProcess(const BuildRequest& request) {
+    transputer::CompileArguments compile;
+    compile.base = request.basePath;
+    compile.sourcePath = request.sourcePath;
+    compile.processNumber = request.process.processNumber;
+    compile.eventNone = request.process.eventSource == 2 ? 1 : 0;
+    compile.loopsSet = request.process.loops > 0 ? 1 : 0;
+    compile.eventSource = request.process.eventSource;
+    compile.processorCode = request.processorCode;
+    compile.boardMemorySize = request.boardMemorySize;
+    compile.fastStop = request.process.fastStop;
+    transputer::CompileSource(compile);
+    if (g_OptimizeEnabled) transputer::OptimizeAssembly(request.processorCode);
     transputer::BackEndArguments args;
     args.baseName = request.basePath;
     args.processNumber = request.process.processNumber;

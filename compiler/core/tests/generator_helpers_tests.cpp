@@ -3,6 +3,7 @@
 #include "compile_error.h"
 #include "download.h"
 #include "encoded_symbols.h"
+#include "keyword_registry.h"
 #include "number_literals.h"
 #include "register_allocator.h"
 #include "statement_walk.h"
@@ -187,6 +188,31 @@ TEST(StatementWalk, LinesGrowBehindTheCurrentLineAndFaultsAreReported) {
     EXPECT_EQ(frame.errors[0].lineNumber, 7);
     EXPECT_EQ(GenerateStatement([] { return std::string("R0 = 1;\n"); }, [] {}, "X = 1", "A.BAS", 8),
               "R0 = 1;\n");
+}
+
+TEST(KeywordRegistries, OwnedPrototypesAreDeletedLentOnesStayTheirOwners) {
+    struct Generator {
+        explicit Generator(int* alive) : alive(alive) { ++*alive; }
+        ~Generator() { --*alive; }
+        int* alive;
+    };
+    int alive = 0;
+    Generator library(&alive);
+    {
+        KeywordRegistry<Generator> registry;
+        registry.Own("DAC", std::make_unique<Generator>(&alive));
+        registry.Own("DAC", std::make_unique<Generator>(&alive)); // the first one goes
+        EXPECT_EQ(alive, 2);
+        EXPECT_FALSE(registry.Lend("DAC", &library));
+        EXPECT_TRUE(registry.Lend("MYSUB", &library));
+        EXPECT_EQ(registry.Find("MYSUB"), &library);
+        registry.Withdraw("DAC", &library); // not lent under that keyword
+        EXPECT_TRUE(registry.Contains("DAC"));
+        registry.Withdraw("MYSUB", &library);
+        EXPECT_EQ(registry.Find("MYSUB"), nullptr);
+        registry.Lend("MYSUB", &library);
+    }
+    EXPECT_EQ(alive, 1); // only the library's own generator is left
 }
 
 } // namespace

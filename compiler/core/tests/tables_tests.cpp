@@ -56,6 +56,12 @@ TEST(ChipTables, TigerSystemSymbols) {
     // Parameter n is element n of its array.
     EXPECT_EQ(std::stoul(addresses["@IGN@2@PAR_5"], nullptr, 16),
               std::stoul(addresses["@IGA@2@PAR"], nullptr, 16) + 5);
+    // The timer EVENT reads (GLOBALDELAY, next time) as one pair and writes
+    // the next time back as NWTIME.
+    EXPECT_EQ(std::stoul(addresses["@IGN@2@NWTIME"], nullptr, 16),
+              std::stoul(addresses["@IGN@2@GLOBALDELAY"], nullptr, 16) + 1);
+    EXPECT_EQ(addresses["@IGN@2@ANZAHL_PROCESS_H"], "10010a");
+    EXPECT_EQ(addresses["@IGN@2@LAST_IN_TIME_HIGH"], "10010b");
 }
 
 TEST(ReservedWords, OneTableOfClasses) {

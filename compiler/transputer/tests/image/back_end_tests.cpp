@@ -1,6 +1,7 @@
 #include "transputer_fixture.h"
 
 #include "asm/operand_text.h"
+#include "front/registry.h"
 #include "image/image_state.h"
 #include "process_image.h"
 #include "transputer_target.h"
@@ -366,6 +367,45 @@ TEST_F(BackEndTest, OrvelloadReadsTheProcessFile) {
         EXPECT_EQ(trailer->priority, 1);
         EXPECT_EQ(trailer->finishOffset, 2);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Source to process file through the target, with generators that write nothing.
+TEST_F(BackEndTest, TheTargetBuildsASourceIntoAProcessFile) {
+    for (const StatementRow& row : StatementRows())
+        SetStatementMaker(row.className, [](const StatementRow&, int code) -> std::unique_ptr<Ctocken> {
+            return std::make_unique<CLeer>(code);
+        });
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "transputer_target_build";
+    std::filesystem::create_directories(dir);
+    std::string source;
+    for (int i = 0; i < 13; ++i)
+        source += "* option line\r\n";
+    source += "DIM A, B AS INTEGER\r\nGLOBAL DATA_2[10] AS LONG\r\nINIT:\r\nA = 1\r\nEVENT:\r\nB = A\r\n";
+    ASSERT_TRUE(port::WriteFileBytes(dir / "P.BAS", source));
+    BuildRequest request;
+    request.kind = BuildKind::MakeBinFile;
+    request.sourcePath = (dir / "P.BAS").string();
+    request.basePath = (dir / "P").string();
+    request.processorCode = 800;
+    request.process.processNumber = 2;
+    const BuildResult result = TransputerTarget().build(request);
+    ClearGeneratorMakers();
+    ASSERT_TRUE(result.ok);
+    std::string file;
+    ASSERT_TRUE(port::ReadFileBytes(result.outputFile, file));
+    tarvo32sim::ProcessImage image;
+    std::string why;
+    ASSERT_TRUE(tarvo32sim::ReadTransputerImageFile(file, 800, image, why)) << why;
+    ASSERT_EQ(image.data.size(), 1u);
+    EXPECT_EQ(image.data[0].number, 2);
+    EXPECT_EQ(image.data[0].elementCount, 11);
+    EXPECT_EQ(result.codeSize, image.codeWords);
+    EXPECT_TRUE(g_AsmLines.empty());
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -1,0 +1,92 @@
+#include "build.h"
+
+#include "expr/expr_state.h"
+#include "front/front.h"
+#include "front/front_state.h"
+#include "image/back_end.h"
+#include "opt/optimizer.h"
+#include "state.h"
+
+#include "build_settings.h"
+#include "diagnostics.h"
+
+namespace {
+
+CompileSettings_tiger FrontSettings(const BuildRequest& request) {
+    const ProcessSettings& process = request.process;
+    CompileSettings_tiger settings;
+    settings.baseName = request.basePath;
+    settings.sourcePath = request.sourcePath;
+    settings.processNumber = static_cast<uint8_t>(process.processNumber & 0xFF);
+    settings.eventSourceNone = process.noEvent;
+    settings.loopsSet = process.loopsSet;
+    settings.eventSource = process.eventSource;
+    settings.processorCode = request.processorCode;
+    settings.boardMemorySize = request.boardMemorySize;
+    settings.fastStop = process.fastStop;
+    settings.sorelFlag = request.tarvoSorelFlag;
+    settings.optLevel = process.optLevel;
+    settings.timingAnalyser = request.timingAnalyser;
+    settings.level = process.level;
+    settings.traceSettings = request.trace;
+    return settings;
+}
+
+// What the back end takes over from the front end.
+TigerBackEndArgs BackEndArgs(const BuildRequest& request, std::map<std::string, std::string>* localMap) {
+    const ProcessSettings& process = request.process;
+    const bool makeBinFile = request.kind == BuildKind::MakeBinFile;
+    TigerBackEndArgs args;
+    args.baseName = request.basePath;
+    args.processNumber = process.processNumber & 0xFF;
+    args.autostart = request.autostart;
+    args.noEventSource = process.noEvent;
+    args.delay = process.delay;
+    args.loops = process.loops;
+    args.priority = process.priority;
+    args.level = process.level;
+    args.processorCode = request.processorCode;
+    args.makeBinFile = makeBinFile ? 1 : 0;
+    args.version = process.version;
+    args.eventSource = process.eventSource;
+    args.externalMemory = process.atsram;
+    args.localVariables = makeBinFile ? 0 : request.localVariables;
+    args.localMap = localMap;
+    args.deviceNumber = makeBinFile ? 0 : request.deviceNumber;
+    for (size_t k = 0; k < 4; ++k)
+        args.sectionMemoryClass[k] = g_SectionMemoryClass_tiger[k];
+    args.stack1MaxUsage = g_Stack1MaxUsage_tiger;
+    args.stack2MaxUsage = g_Stack2MaxUsage_tiger;
+    for (int i = 1; i <= g_DataStructCount_tiger; ++i) {
+        const DataStructRecord_tiger& r = g_DataStructTable_tiger[static_cast<size_t>(i)];
+        args.dataStructs.push_back({r.number, r.type, r.size, r.memoryCode, r.fifo});
+    }
+    return args;
+}
+
+} // namespace
+
+BuildResult BuildTigerProcess(const BuildRequest& request) {
+    const int errorsBefore = MainFrame().ErrorCount();
+    CompileSource_tiger(FrontSettings(request));
+    BuildResult result;
+    // Statement and declaration errors are reported without leaving the front end.
+    if (MainFrame().ErrorCount() > errorsBefore) return result;
+    if (request.trace && request.trace->enabled) result.traceVariables = g_VariableMap_tiger;
+
+    if (g_OptimizeEnabled)
+        OptimizeAssembly_tiger(g_AsmLines_tiger, request.processorCode, request.process.priority,
+                               request.process.eventSource, request.process.optLevel);
+    // The fixed addresses of the system symbols and LOCATE arrays.
+    g_AsmState_tiger.GlobalAddressMap.insert(g_GlobalAddressMap_tiger.begin(),
+                                             g_GlobalAddressMap_tiger.end());
+    TigerBackEndArgs args = BackEndArgs(request, &result.localSymbols);
+    RunBackEnd_tiger(g_AsmLines_tiger, args);
+    if (MainFrame().ErrorCount() > errorsBefore) return result;
+    result.ok = true;
+    if (args.makeBinFile) result.outputFile = request.basePath + ".TBT";
+    result.codeSize = g_ImageState_tiger.ReportCodeSize;
+    result.workspaceSize = g_ImageState_tiger.ReportWorkspaceSize;
+    result.stackSize = g_ImageState_tiger.ReportStackSize;
+    return result;
+}

@@ -1,0 +1,60 @@
+// Per-build state of the TigerSHARC code-generation helpers: the counters of
+// the temporaries and of the two software stacks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TigerExprState {
+    // Temporaries: handed out in the current line, declared in the build.
+    int intTempsInUse = 0, floatTempsInUse = 0, float40TempsInUse = 0;
+    int intTempsDeclared = 0, floatTempsDeclared = 0, float40TempsDeclared = 0;
+    // Software stacks: stack 1 through K30, stack 2 through J30.
+    std::string stack1Pointer = "K30", stack2Pointer = "J30";
+    int stack1Depth = 0, stack2Depth = 0;
+    int stack1Usage = 0, stack2Usage = 0;
+    int stack1MaxUsage = 0, stack2MaxUsage = 0;
+    int stack1Id = 1, stack2Id = 2;
+    int stack2Used = 0;
+};
+TigerExprState& ExprState_tiger();
+
+inline auto& g_IntTempsInUse_tiger = ExprState_tiger().intTempsInUse;
+inline auto& g_FloatTempsInUse_tiger = ExprState_tiger().floatTempsInUse;
+inline auto& g_Float40TempsInUse_tiger = ExprState_tiger().float40TempsInUse;
+inline auto& g_IntTempsDeclared_tiger = ExprState_tiger().intTempsDeclared;
+inline auto& g_FloatTempsDeclared_tiger = ExprState_tiger().floatTempsDeclared;
+inline auto& g_Float40TempsDeclared_tiger = ExprState_tiger().float40TempsDeclared;
+inline auto& g_Stack1Pointer_tiger = ExprState_tiger().stack1Pointer;
+inline auto& g_Stack2Pointer_tiger = ExprState_tiger().stack2Pointer;
+inline auto& g_Stack1Depth_tiger = ExprState_tiger().stack1Depth;
+inline auto& g_Stack2Depth_tiger = ExprState_tiger().stack2Depth;
+inline auto& g_Stack1Usage_tiger = ExprState_tiger().stack1Usage;
+inline auto& g_Stack2Usage_tiger = ExprState_tiger().stack2Usage;
+inline auto& g_Stack1MaxUsage_tiger = ExprState_tiger().stack1MaxUsage;
+inline auto& g_Stack2MaxUsage_tiger = ExprState_tiger().stack2MaxUsage;
+inline auto& g_Stack1Id_tiger = ExprState_tiger().stack1Id;
+inline auto& g_Stack2Id_tiger = ExprState_tiger().stack2Id;
+inline auto& g_Stack2Used_tiger = ExprState_tiger().stack2Used;
+
+void ResetExprState_tiger();
+
+// Temporaries of the current line; the declaration of a new one is appended
+// to `declarations`.
+std::string NewIntTemporary_tiger(std::string& declarations);
+std::string NewFloatTemporary_tiger(std::string& declarations);
+std::string NewFloat40Temporary_tiger(std::string& declarations);
+// Before each statement line.
+void ResetTemporariesInUse_tiger();
+
+// Software stacks: width 1, 2 ("L") or 4 ("Q"); stack 1 or 2.
+std::string EmitPush_tiger(const std::string& registerText, int width, int stack);
+std::string EmitPop_tiger(const std::string& registerText, int width, int stack);
+void ResetStackDepth_tiger();
+// "0" and the lower-case hexadecimal digits of an offset ("04", "010").
+std::string StackOffsetText_tiger(int offset);
+
+// The register save and restore routines of the process, appended to lines.
+void EmitContextSaveRestore_tiger(std::vector<std::string>& lines, int processorCode, int highPriority,
+                                  int* stack2Words, int* stack1Words, uint8_t processNumber);

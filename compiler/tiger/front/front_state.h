@@ -1,0 +1,129 @@
+// Per-build state of the TigerSHARC front end: symbol maps, the DATA
+// structure table, the keyword registries, the section state and the block
+// lists of IF and SELECT. A reset assigns a fresh struct.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class Ctocken_tiger;
+class Cftocken_tiger;
+
+using SymbolMap_tiger = std::map<std::string, std::string>;
+
+struct DataStructRecord_tiger {
+    int32_t number = 0;
+    int16_t type = 0; // 3 INTEGER or STRING, 4 LONG, 5 FLOAT, 7 INT64
+    int32_t size = 0; // elements + 1
+    int16_t memoryCode = 0;
+    int32_t fifo = 0;
+    bool operator==(const DataStructRecord_tiger&) const = default;
+};
+constexpr int kMaxDataStructs_tiger = 254;
+
+struct TigerFrontState {
+    // The process text, one element per generated piece: the optimiser and
+    // the back end read it after the front end.
+    std::vector<std::string> asmLines;
+    // source name -> symbol; symbol -> fixed address; and the other tables.
+    SymbolMap_tiger variableMap, globalAddressMap, localAddressMap, labelAddressMap, arraySizes,
+        arrayDimensions, dataTableDimensions;
+    uint8_t dataStructCount = 0;
+    std::array<DataStructRecord_tiger, kMaxDataStructs_tiger + 1> dataStructTable{};
+
+    // keyword -> prototype (owned by the registry for one pass).
+    std::unordered_map<std::string, Ctocken_tiger*> statementMap;
+    std::unordered_map<std::string, Cftocken_tiger*> functionMap;
+
+    int processNumber = 0;
+    int eventSource = 0;
+    int hasLowInit = 0;
+    int lowInitLine = 0, initLine = 0, eventLine = 0, finishLine = 0;
+    int currentSection = 0; // 1 LOWINIT (and declarations), 2 INIT, 3 EVENT, 4 FINISH
+    int initPhase = 0;
+    int currentSectionMemoryClass = 0;
+    // LOWINIT, INIT, EVENT, FINISH: 0 PM_LOCAL, 1 EM_LOCAL, 2 DM_LOCAL, 3 DRAM_EXTERN.
+    std::array<int, 4> sectionMemoryClass{};
+    // The base register of a DRAM_EXTERN section (J15 or J16), per section.
+    std::array<std::string, 4> externBaseRegisters;
+
+    int traceEnabled = 0;
+    int traceDataNumber = 239;
+    int traceDmLocal = 0;
+    int skipCodeGeneration = 0;
+    int buildingLibrary = 0;
+    int system16Bit = 1;
+    int doubleTypeUsed = 0;
+    int doubleLibraryImported = 0;
+    int selectCounter = 0;
+    int sectionStartLine = -1;
+
+    // The driver's section output while a section or the declarations compile.
+    std::vector<std::string>* sectionOutput = nullptr;
+    int jumpIfFalsePending = 0;
+    int ifWithoutThen = 0;
+    int insideBranchBlock = 0;
+    int currentBlockIndex = -1;
+    int lastBlockIndex = -1;
+    std::vector<std::unique_ptr<std::vector<std::string>>> blockLabelLists;
+    std::vector<int> ifBlockIndexStack, ifStateStack, ifElseSeenStack;
+};
+TigerFrontState& FrontState_tiger();
+
+inline auto& g_AsmLines_tiger = FrontState_tiger().asmLines;
+inline auto& g_VariableMap_tiger = FrontState_tiger().variableMap;
+inline auto& g_GlobalAddressMap_tiger = FrontState_tiger().globalAddressMap;
+inline auto& g_LocalAddressMap_tiger = FrontState_tiger().localAddressMap;
+inline auto& g_LabelAddressMap_tiger = FrontState_tiger().labelAddressMap;
+inline auto& g_ArraySizes_tiger = FrontState_tiger().arraySizes;
+inline auto& g_ArrayDimensions_tiger = FrontState_tiger().arrayDimensions;
+inline auto& g_DataTableDimensions_tiger = FrontState_tiger().dataTableDimensions;
+inline auto& g_DataStructCount_tiger = FrontState_tiger().dataStructCount;
+inline auto& g_DataStructTable_tiger = FrontState_tiger().dataStructTable;
+inline auto& g_StatementMap_tiger = FrontState_tiger().statementMap;
+inline auto& g_FunctionMap_tiger = FrontState_tiger().functionMap;
+inline auto& g_ProcessNumber_tiger = FrontState_tiger().processNumber;
+inline auto& g_EventSource_tiger = FrontState_tiger().eventSource;
+// One flag under the names the stages use for it.
+inline auto& g_HasLowInit_tiger = FrontState_tiger().hasLowInit;
+inline auto& g_LowInitPresent_tiger = FrontState_tiger().hasLowInit;
+inline auto& g_LowInitLine_tiger = FrontState_tiger().lowInitLine;
+inline auto& g_InitLine_tiger = FrontState_tiger().initLine;
+inline auto& g_EventLine_tiger = FrontState_tiger().eventLine;
+inline auto& g_FinishLine_tiger = FrontState_tiger().finishLine;
+inline auto& g_CurrentSection_tiger = FrontState_tiger().currentSection;
+inline auto& g_InitPhase_tiger = FrontState_tiger().initPhase;
+inline auto& g_CurrentSectionMemoryClass_tiger = FrontState_tiger().currentSectionMemoryClass;
+inline auto& g_SectionMemoryClass_tiger = FrontState_tiger().sectionMemoryClass;
+// The same table is what the back end reads as the section compare register.
+inline auto& g_ExternBaseRegisters_tiger = FrontState_tiger().externBaseRegisters;
+inline auto& g_SectionCompareRegister_tiger = FrontState_tiger().externBaseRegisters;
+inline auto& g_TraceEnabled_tiger = FrontState_tiger().traceEnabled;
+inline auto& g_TraceDataNumber_tiger = FrontState_tiger().traceDataNumber;
+inline auto& g_TraceDmLocal_tiger = FrontState_tiger().traceDmLocal;
+inline auto& g_SkipCodeGeneration_tiger = FrontState_tiger().skipCodeGeneration;
+inline auto& g_BuildingLibrary_tiger = FrontState_tiger().buildingLibrary;
+inline auto& g_System16Bit_tiger = FrontState_tiger().system16Bit;
+inline auto& g_DoubleTypeUsed_tiger = FrontState_tiger().doubleTypeUsed;
+inline auto& g_DoubleLibraryImported_tiger = FrontState_tiger().doubleLibraryImported;
+inline auto& g_SelectCounter_tiger = FrontState_tiger().selectCounter;
+inline auto& g_SectionStartLine_tiger = FrontState_tiger().sectionStartLine;
+inline auto& g_SectionOutput_tiger = FrontState_tiger().sectionOutput;
+inline auto& g_JumpIfFalsePending_tiger = FrontState_tiger().jumpIfFalsePending;
+inline auto& g_IfWithoutThen_tiger = FrontState_tiger().ifWithoutThen;
+inline auto& g_InsideBranchBlock_tiger = FrontState_tiger().insideBranchBlock;
+inline auto& g_CurrentBlockIndex_tiger = FrontState_tiger().currentBlockIndex;
+inline auto& g_LastBlockIndex_tiger = FrontState_tiger().lastBlockIndex;
+inline auto& g_BlockLabelLists_tiger = FrontState_tiger().blockLabelLists;
+inline auto& g_IfBlockIndexStack_tiger = FrontState_tiger().ifBlockIndexStack;
+inline auto& g_IfStateStack_tiger = FrontState_tiger().ifStateStack;
+inline auto& g_IfElseSeenStack_tiger = FrontState_tiger().ifElseSeenStack;
+
+// Deletes the prototypes of both registries and empties them.
+void ReleaseKeywordRegistries_tiger();
+void ResetFrontState_tiger();

@@ -1,0 +1,147 @@
+// The statement and built-in registries: one row per keyword, in the order
+// they are created. A row makes its prototype once its generator class
+// exists.
+#include "front_state.h"
+#include "token.h"
+
+#include "regs/regs_state.h"
+
+const std::vector<StatementRow_tiger>& StatementRows_tiger() {
+    static const std::vector<StatementRow_tiger> rows = {
+        {"=", "Cgleicht_tiger", 1, nullptr},
+        {"INC", "CINCT_tiger", 1, nullptr},
+        {"DEC", "CDECT_tiger", 1, nullptr},
+        {"POKE", "CPoket_tiger", 2, nullptr},
+        {"POKE_FAST_BUS", "CPoke_Fast_Bust_tiger", 2, nullptr},
+        {"NOP", "CNop_tiger", 0, nullptr},
+        {"IF", "CIf_tiger", 0, nullptr},
+        {"ENDIF", "CEndIf_tiger", 0, nullptr},
+        {"ELSE", "CElse_tiger", 0, nullptr},
+        {"JUMP_IF_FALSE", "CJUMPIFFALSE_tiger", 0, nullptr},
+        {"OPT_CALC_OFF", "COPT_CALC_OFF_tiger", 0, nullptr},
+        {"OPT_CALC_ON", "COPT_CALC_ON_tiger", 0, nullptr},
+        {"DO", "CDo_tiger", 0, nullptr},
+        {"UNTIL", "CUntil_tiger", 0, nullptr},
+        {"FOR", "CForTo_tiger", 0, nullptr},
+        {"NEXT", "CNext_tiger", 0, nullptr},
+        {"FIFO_CLEAR", "CFIFOCLEAR_tiger", 1, nullptr},
+        {"BEGIN_CRITICAL_SECTION", "CBEGIN_CRITICALSECTION_tiger", 0, nullptr},
+        {"END_CRITICAL_SECTION", "CEND_CRITICALSECTION_tiger", 0, nullptr},
+        {"END", "CEnd_tiger", 0, nullptr},
+        {"GOTO", "CGoto_tiger", 1, nullptr},
+        {"LABEL", "CLabel_tiger", 1, nullptr},
+        {"STOP_PROCESS", "CStop_Process_tiger", 1, nullptr},
+        {"NOPS", "CNops_tiger", 1, nullptr},
+        {"SLEEPFAST", "CSleepfast_tiger", 1, nullptr},
+        {"SLEEP", "CSleep_tiger", 1, nullptr},
+        {"CPU_SLEEP", "CCPU_Sleep_tiger", 1, nullptr},
+        {"LOCKREGISTER", "CLockRegister_tiger", 1, nullptr},
+        {"FREEREGISTER", "CFreeRegister_tiger", 1, nullptr},
+        {"LIB_ENDSUB", "CLibEndSub_tiger", 0, nullptr},
+        {"LIB_ENDFUNCTION", "CLibEndSub_tiger", 0, nullptr},
+        {"SELECTCASE", "CSelect_tiger", 1, nullptr},
+        {"CASE", "CCase_tiger", 1, nullptr},
+        {"CASEELSE", "CCaseElse_tiger", 0, nullptr},
+        {"BREAK", "CBreak_tiger", 0, nullptr},
+        {"ENDSELECT", "CEndSelect_tiger", 0, nullptr},
+        {"CCASE", "CCcase_tiger", 1, nullptr},
+        {"RESET_REGISTER_VALUES", "CReset_Register_Values_tiger", 0, nullptr},
+        {"MEMCPY", "CMove_tiger", 3, nullptr},
+        {"READ_FAST_BUS", "CRead_NewBus_tiger", 2, nullptr},
+        {"READ_FAST_BUS_UNPACKED", "CRead_Fast_Bus_unpacked_tiger", 2, nullptr},
+        {"READ_FAST_BUS_UNPACKED1", "CRead_Fast_Bus_unpacked1_tiger", 2, nullptr},
+        {"READ_FAST_BUS_UNPACKED2", "CRead_Fast_Bus_unpacked2_tiger", 3, nullptr},
+        {"READ_FAST_BUS_UNPACKED4", "CRead_Fast_Bus_unpacked4_tiger", 5, nullptr},
+        {"READ_FAST_BUS_UNPACKED8", "CRead_Fast_Bus_unpacked8_tiger", 9, nullptr},
+        {"BUS_SLEEP", "CBus_Sleep_tiger", 1, nullptr},
+        {"P1_SLEEP", "CP1_Sleep_tiger", 1, nullptr},
+        {"P2_SLEEP", "CP2_Sleep_tiger", 1, nullptr},
+        {"START_PROCESS", "CStart_Process_tiger", 1, nullptr},
+        {"ACTIVATE_PC", "CACTIVATE_PC_tiger", 0, nullptr},
+        {"BEGIN_CRITICAL_SECTION_LOW", "CBEGIN_CRITICAL_SECTION_LOW_tiger", 0, nullptr},
+        {"END_CRITICAL_SECTION_LOW", "CEND_CRITICAL_SECTION_LOW_tiger", 0, nullptr},
+        {"EXIT", "CEXIT_tiger", 0, nullptr},
+        {"AD_TEST_AD_PARA_ARRAY", "CAD_TEST_AD_PARA_ARRAY_tiger", 1, nullptr},
+        {"AD_TEST_AD_PARA_L_VALUE", "CAD_TEST_AD_PARA_L_VALUE_tiger", 1, nullptr},
+        {"AD_TEST_AD_PARA_NORMAL", "CAD_TEST_AD_PARA_NORMAL_tiger", 1, nullptr},
+        {"TRACE_MODE_PAUSE", "CTrace_Mode_Pauset_tiger", 0, nullptr},
+        {"TRACE_MODE_RESUME", "CTrace_Mode_Resumet_tiger", 0, nullptr},
+        {"RESET_EVENT", "CReset_Event_tiger", 0, nullptr},
+        {"USER_TIMESTAMP", "CUser_Timestamp_tiger", 2, nullptr},
+        {"START_PROCESS_DELAYED", "CStart_Process_Delayed_tiger", 2, nullptr},
+        {"RESTART_PROCESS", "CRestart_Process_tiger", 0, nullptr},
+        {"END_EXIT", "CEND_EXIT_tiger", 0, nullptr},
+        {"WRITE_FAST_BUS", "CWrite_NewBus_tiger", 3, nullptr},
+        {"WRITE_FAST_BUS_PACKED", "CWrite_NewBus_packed_tiger", 4, nullptr},
+    };
+    return rows;
+}
+
+const std::vector<FunctionRow_tiger>& FunctionRows_tiger() {
+    static const std::vector<FunctionRow_tiger> rows = {
+        {"PEEK", "CPeek_tiger", 1, {3, 0}, 3, nullptr},
+        {"ABS", "CAbs_tiger", 1, {7, 0}, 7, nullptr},
+        {"ABSI", "CAbsi_tiger", 1, {3, 0}, 3, nullptr},
+        {"ABSF", "CAbsf_tiger", 1, {7, 0}, 7, nullptr},
+        {"NOT", "CNot_tiger", 1, {3, 0}, 3, nullptr},
+        {"SHIFT_LEFT", "CShift_Left_tiger", 2, {3, 3}, 3, nullptr},
+        {"SHIFT_RIGHT", "CShift_Right_tiger", 2, {3, 3}, 3, nullptr},
+        {"READTIMER", "CREADTIMER_tiger", 0, {0, 0}, 3, nullptr},
+        {"READ_TIMER", "CREAD_TIMER_tiger", 0, {0, 0}, 3, nullptr},
+        {"SQRT", "Csqrt_tiger", 1, {7, 0}, 7, nullptr},
+        {"SIN", "Csin_tiger", 1, {7, 0}, 7, nullptr},
+        {"COS", "Ccos_tiger", 1, {7, 0}, 7, nullptr},
+        {"FIFO_FULL", "CFIFO_FULL_tiger", 1, {3, 0}, 3, nullptr},
+        {"FIFO_EMPTY", "CFIFO_EMPTY_tiger", 1, {3, 0}, 3, nullptr},
+        {"LOG", "Clog_tiger", 1, {7, 0}, 7, nullptr},
+        {"LN", "Cln_tiger", 1, {7, 0}, 7, nullptr},
+        {"EXP", "CExp_tiger", 1, {7, 0}, 7, nullptr},
+        {"TAN", "Ctan_tiger", 1, {7, 0}, 7, nullptr},
+        {"ARCTAN", "Catan_tiger", 1, {7, 0}, 7, nullptr},
+        {"ASC", "CASC_tiger", 1, {10, 0}, 3, nullptr},
+        {"GLOBAL_ADR_POINTER", "CAddr_tiger", 1, {3, 0}, 3, nullptr},
+        {"ARCSIN", "Casin_tiger", 1, {7, 0}, 7, nullptr},
+        {"ARCCOS", "Cacos_tiger", 1, {7, 0}, 7, nullptr},
+        {"CAST_LONGTOFLOAT", "CLongToFloat_tiger", 1, {3, 0}, 7, nullptr},
+        {"CAST_FLOATTOLONG", "CFloatToLong_tiger", 1, {7, 0}, 3, nullptr},
+        {"NWTIME", "CNWtime_tiger", 0, {0, 0}, 3, nullptr},
+    };
+    return rows;
+}
+
+void RegisterStatementKeywords_tiger(int processorCode) {
+    for (const StatementRow_tiger& row : StatementRows_tiger()) {
+        if (!row.make) continue;
+        g_StatementMap_tiger[row.keyword] = row.make(processorCode);
+    }
+    for (const FunctionRow_tiger& row : FunctionRows_tiger()) {
+        if (!row.make) continue;
+        g_FunctionMap_tiger[row.keyword] = row.make(processorCode);
+    }
+}
+
+void Ctocken_tiger::ReleaseArguments(ArgumentList_tiger& arguments) {
+    for (const auto& argument : arguments)
+        if (argument && g_TigerRegisterAllocator)
+            g_TigerRegisterAllocator->ReleaseRegister(argument->registerText);
+    arguments.clear();
+}
+
+void ReleaseKeywordRegistries_tiger() {
+    for (auto& [keyword, prototype] : g_StatementMap_tiger)
+        delete prototype;
+    g_StatementMap_tiger.clear();
+    for (auto& [keyword, prototype] : g_FunctionMap_tiger)
+        delete prototype;
+    g_FunctionMap_tiger.clear();
+}
+
+TigerFrontState& FrontState_tiger() {
+    static TigerFrontState state;
+    return state;
+}
+
+void ResetFrontState_tiger() {
+    ReleaseKeywordRegistries_tiger();
+    FrontState_tiger() = TigerFrontState{};
+}

@@ -1,0 +1,180 @@
+// The statement walk of one section: priority markers, inline assembly, the
+// single-line IF split, then the registered generator of each line.
+#include "front.h"
+#include "front_state.h"
+#include "token.h"
+
+#include "expr/expr_state.h"
+#include "regs/regs_state.h"
+
+#include "build_settings.h"
+#include "compile_error.h"
+#include "diagnostics.h"
+#include "preprocessor.h"
+#include "statement_walk.h"
+#include "text_utils.h"
+
+namespace {
+
+std::vector<std::string>& Destination(int branch, int block, std::vector<std::string>& output) {
+    if (!branch) return output;
+    if (block < 0 || static_cast<size_t>(block) >= g_BlockLabelLists_tiger.size() ||
+        !g_BlockLabelLists_tiger[static_cast<size_t>(block)])
+        RaiseCompileError(8);
+    return *g_BlockLabelLists_tiger[static_cast<size_t>(block)];
+}
+
+// IF ... THEN statement becomes IF ... THEN, the statement and ENDIF.
+void SplitSingleLineIf_tiger(StatementLines& lines, size_t i, size_t then, int traceOn) {
+    std::string statement = TrimLeadingBlanks(lines.Text(i).substr(then + 4));
+    lines.SetText(i, lines.Text(i).substr(0, then + 4));
+    if (statement.empty()) return;
+    const int32_t number = lines.Number(i), file = lines.File(i);
+    size_t at = i + 1;
+    std::vector<std::string> inserted;
+    if (traceOn && lines.TextIs(at, "TRACE_MODE_POINT")) {
+        inserted = {statement, "TRACE_MODE_POINT", "ENDIF", "TRACE_MODE_POINT"};
+        ++at;
+    } else {
+        inserted = {statement, "ENDIF"};
+    }
+    for (std::string& text : inserted)
+        lines.Insert(at++, std::move(text), number, file);
+}
+
+void RecoverAllocator(bool assignment) {
+    CRegisterBelegung_tiger* live = g_TigerRegisterAllocator;
+    if (!live) return;
+    if (assignment && !g_SavedAllocators_tiger.empty()) {
+        auto copy = std::make_unique<CRegisterBelegung_tiger>(*g_SavedAllocators_tiger.back());
+        ReplaceAllocatorInOpenBlock(live, copy.get());
+        InstallAllocator_tiger(std::move(copy));
+    } else {
+        live->Reset();
+        live->ReserveSystemRegisters();
+        if (assignment && g_BuildingLibrary_tiger) live->ReserveCjmp();
+    }
+    g_TigerRegisterAllocator->SetLoopTolerant(1);
+}
+
+std::string LineKey(const std::string& line, int assignment) {
+    if (assignment != -1) return "=";
+    std::string key = line.substr(0, line.find(' '));
+    const size_t paren = key.find('(');
+    if (paren != std::string::npos) key.resize(paren);
+    return key;
+}
+
+} // namespace
+
+void CompileStatementLines_tiger(std::vector<std::string>& texts, std::vector<int32_t>& numbers,
+                                 std::vector<int32_t>& files, std::vector<std::string>& output, int traceOn) {
+    ResetStackDepth_tiger();
+    int enabled = 1;
+    int pendingSeen = 0;
+    size_t i = 0;
+    try {
+        StatementLines lines(texts, numbers, files);
+        for (; i < lines.Size(); ++i) {
+            ++g_AllocationStamp_tiger;
+            const std::string line = lines.Text(i);
+            const std::string fileName = SourceFileName(lines.File(i));
+            g_CurrentLineText = line;
+            g_CurrentLineNumber = lines.Number(i);
+            g_CurrentFileName = fileName;
+            if (pendingSeen) {
+                pendingSeen = 0;
+                g_JumpIfFalsePending_tiger = 0;
+            }
+            if (g_JumpIfFalsePending_tiger) pendingSeen = 1;
+
+            if (enabled && StartsWith(line, "@asm@")) {
+                Destination(g_InsideBranchBlock_tiger, g_CurrentBlockIndex_tiger, output)
+                    .push_back(line.substr(5) + "\n");
+                continue;
+            }
+            if (StartsWith(line, "@TESTPRI")) {
+                bool marker = true;
+                if (StartsWith(line, "@TESTPRI_END"))
+                    enabled = 1;
+                else if (StartsWith(line, "@TESTPRI_HIGH"))
+                    enabled = g_HighPriorityProcess ? 1 : 0;
+                else if (StartsWith(line, "@TESTPRI_LOW"))
+                    enabled = g_HighPriorityProcess ? 0 : 1;
+                else
+                    marker = false;
+                if (marker) continue;
+            }
+            if (StartsWith(line, "TRACE_MODE_POINT") || !enabled) continue;
+
+            int assignment = line.empty() ? -1 : static_cast<int>(line.find('='));
+            if (StartsWith(line, "UNTIL ") || StartsWith(line, "FOR ")) assignment = -1;
+            if (StartsWith(line, "IF ")) {
+                assignment = -1;
+                g_IfWithoutThen_tiger = 0;
+                const size_t then = line.find("THEN");
+                if (then == std::string::npos)
+                    g_IfWithoutThen_tiger = 1;
+                else
+                    SplitSingleLineIf_tiger(lines, i, then, traceOn);
+            }
+            const std::string text = lines.Text(i); // the split may have cut the line
+            const std::string key = LineKey(text, assignment);
+            auto found = g_StatementMap_tiger.find(key);
+            if (found == g_StatementMap_tiger.end() || !found->second) {
+                if (ReportStatementFault(CCompilerexception(8), text, fileName, lines.Number(i)))
+                    RaiseCompileError(8);
+                continue;
+            }
+
+            ResetTemporariesInUse_tiger();
+            const int savedBranch = g_InsideBranchBlock_tiger;
+            const int savedBlock = g_CurrentBlockIndex_tiger;
+            g_Stack1Usage_tiger = 0;
+            g_Stack2Usage_tiger = 0;
+            Ctocken_tiger* prototype = found->second;
+            const std::string code = GenerateStatement(
+                [&] {
+                    ArgumentList_tiger arguments;
+                    try {
+                        std::string generated = prototype->EvaluateArguments(text, arguments);
+                        return generated + prototype->Generate(text, arguments);
+                    } catch (const CCompilerexception&) {
+                        // The argument registers of the interrupted generator.
+                        for (const auto& argument : arguments)
+                            if (argument && g_TigerRegisterAllocator)
+                                g_TigerRegisterAllocator->ReleaseRegister(argument->registerText);
+                        throw;
+                    }
+                },
+                [&] {
+                    g_SkipCodeGeneration_tiger = 0;
+                    RecoverAllocator(key == "=");
+                },
+                text, fileName, lines.Number(i));
+            if (g_Stack1Usage_tiger && g_Stack1Usage_tiger > g_Stack1MaxUsage_tiger)
+                g_Stack1MaxUsage_tiger = g_Stack1Usage_tiger;
+            if (g_Stack2Usage_tiger && g_Stack2Usage_tiger > g_Stack2MaxUsage_tiger)
+                g_Stack2MaxUsage_tiger = g_Stack2Usage_tiger;
+            if (code.empty()) continue;
+            if (RemoveBlanks(text) == "ENDSELECT")
+                Destination(g_InsideBranchBlock_tiger, g_CurrentBlockIndex_tiger, output).push_back(code);
+            else
+                Destination(savedBranch, savedBlock, output).push_back(code);
+        }
+    } catch (CCompilerexception& e) {
+        // The lines are whole again once the walk's view of them is gone.
+        if (i < texts.size()) {
+            e.m_LineText = texts[i];
+            e.m_LineNumber = numbers[i];
+            e.m_FileIndex = files[i];
+            if (files[i] >= 0 && static_cast<size_t>(files[i]) < g_SourceFileNames.size())
+                e.m_FileName = g_SourceFileNames[static_cast<size_t>(files[i])];
+        }
+        texts.clear();
+        numbers.clear();
+        files.clear();
+        output.clear();
+        throw;
+    }
+}

@@ -1,0 +1,288 @@
+#include "opt/optimizer.h"
+
+#include "build_settings.h"
+#include "text_utils.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <set>
+#include <unordered_map>
+#include <utility>
+
+AsmPart_tiger g_OptimizerParts_tiger[4];
+
+namespace {
+
+std::string Upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+// Cuts each element into upper-case lines; `partOf` picks the part of a line.
+template <class F> void SplitLines(std::vector<std::string>& asmLines, F partOf) {
+    for (auto& p : g_OptimizerParts_tiger)
+        p.clear();
+    for (const auto& element : asmLines) {
+        if (element.empty()) continue;
+        const std::string text = Upper(element) + "\n";
+        size_t start = 0;
+        for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+            std::string piece = TrimLeadingBlanks(text.substr(start, end - start));
+            if (piece.empty()) continue;
+            piece += '\n';
+            g_OptimizerParts_tiger[partOf(piece)].push_back(std::move(piece));
+        }
+    }
+    asmLines.clear();
+}
+
+size_t FindOneOf(const std::string& s, const char* set, size_t from = 0) {
+    return s.find_first_of(set, from);
+}
+
+// Every reference to label in the part (not on line `keep`) now names target.
+void RenameLabel(AsmPart_tiger& part, size_t keep, const std::string& label, const std::string& target) {
+    for (size_t i = 0; i < part.size(); ++i) {
+        if (i == keep) continue;
+        std::string& line = part[i];
+        for (;;) {
+            size_t p = line.find(label);
+            if (p == std::string::npos || p == 0) break;
+            size_t after = p + label.size();
+            if (after < line.size() && std::isdigit(static_cast<unsigned char>(line[after]))) break;
+            size_t rest = FindOneOf(line, " ;(", p);
+            std::string rewritten =
+                line.substr(0, p) + target + (rest == std::string::npos ? "" : line.substr(rest));
+            // A target that begins with the label would be rewritten forever.
+            if (rewritten == line) break;
+            line = std::move(rewritten);
+        }
+    }
+}
+
+bool JumpPassOnce(AsmPart_tiger& part) {
+    bool changed = false;
+    for (size_t k = 0; k + 1 < part.size(); ++k) {
+        std::string& line = part[k];
+        const std::string& next = part[k + 1];
+        if (StartsWith(line, "JUMP") && StartsWith(next, "JUMP") && !Contains(line, "JUMP @CALL_")) {
+            part.erase(part.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+            changed = true;
+            continue;
+        }
+        size_t colon = line.find(':');
+        if (!StartsWith(line, "MA") || colon == std::string::npos || colon == 0 ||
+            Contains(line, "MASELECT") || !StartsWith(next, "JUMP") || !Contains(next, "MA"))
+            continue;
+        size_t t0 = next.find("MA"), t1 = FindOneOf(next, " ;(", t0);
+        std::string target = next.substr(t0, t1 == std::string::npos ? std::string::npos : t1 - t0);
+        std::string label = line.substr(0, FindOneOf(line, " :,;)"));
+        if (target == label) continue;
+        RenameLabel(part, k + 1, label, target);
+        part.erase(part.begin() + static_cast<std::ptrdiff_t>(k));
+        changed = true;
+        // Goes on at max(k - 2, 0) + 1.
+        k = k >= 2 ? k - 2 : 0;
+    }
+    return changed;
+}
+
+// S is written by every line that holds it (loads and other uses fail).
+bool OnlyWritten(const std::string& s, const std::string& flat, bool definitionPart) {
+    size_t q = flat.find(s);
+    if (q == std::string::npos) return true;
+    if (definitionPart && flat == s + ";\n") return true;
+    if (!IsSymbolWritten_tiger(s, flat)) return false;
+    if (q > 0) {
+        size_t after = q + s.size();
+        if (flat[q - 1] != '+' || after >= flat.size() || flat[after] != ']') return false;
+    }
+    return true;
+}
+
+// Deletes every line from `from` on that holds s; the number deleted.
+size_t DeleteHolding(AsmPart_tiger& part, size_t from, const std::string& s) {
+    size_t before = part.size();
+    auto first = part.begin() + static_cast<std::ptrdiff_t>(std::min(from, part.size()));
+    part.erase(
+        std::remove_if(first, part.end(), [&](const std::string& l) { return Contains(RemoveBlanks(l), s); }),
+        part.end());
+    return before - part.size();
+}
+
+} // namespace
+
+void SplitProgramParts_tiger(std::vector<std::string>& asmLines) {
+    int current = 0;
+    static const char* const kOpens[3] = {"@EVENTPOINTER:", "@FINISHPOINTER:", "@SAVECONTEXTPOINTER:"};
+    SplitLines(asmLines, [&](const std::string& piece) {
+        if (current < 3 && Contains(piece, kOpens[current])) ++current;
+        return current;
+    });
+}
+
+void JoinProgramParts_tiger(std::vector<std::string>& asmLines) {
+    for (auto& part : g_OptimizerParts_tiger) {
+        for (auto& line : part)
+            asmLines.push_back(std::move(line));
+        part.clear();
+    }
+}
+
+void RemoveJumpChains_tiger(AsmPart_tiger& part) {
+    while (JumpPassOnce(part)) {
+    }
+}
+
+int IsSymbolWritten_tiger(const std::string& symbol, const std::string& line) {
+    std::string t = RemoveBlanks(line);
+    const std::string s = RemoveBlanks(symbol);
+    for (;;) {
+        if (t.find(s) == std::string::npos) return 0;
+        size_t f = t.find('+');
+        if (f != std::string::npos) {
+            size_t open = t.find('['), close = t.find(']');
+            if ((open == std::string::npos || open < f) && close != std::string::npos && close > 0)
+                f = t.find('+', close + 1);
+        }
+        if (f == std::string::npos) {
+            size_t eq = t.find('=');
+            return eq != std::string::npos && t.find(s) < eq ? 1 : 0;
+        }
+        if (IsSymbolWritten_tiger(s, t.substr(0, f))) return 1;
+        t = t.substr(f + 1);
+    }
+}
+
+int IsLibraryVariableDefinition_tiger(const std::string& line) {
+    std::string t = RemoveBlanks(line);
+    size_t end = t.find(";\n");
+    if (end == std::string::npos) return 0;
+    t = Upper(t.substr(0, end));
+    auto in = [](char c, const char* set) {
+        return c && std::string_view(set).find(c) != std::string_view::npos;
+    };
+    return !t.empty() && t.back() != ';' && t.size() >= 9 && t[0] == '@' && in(t[1], "ILHJKFSD") &&
+                   (t[2] == 'L' || t[2] == 'S') && t[3] == 'N' && t[4] == '@' && in(t[5], "012E") &&
+                   (t.compare(6, 5, "TEMP@") == 0 || t[6] == '@')
+               ? 1
+               : 0;
+}
+
+int RemoveWriteOnlyVariables_tiger() {
+    auto& parts = g_OptimizerParts_tiger;
+    // The lines without blanks, once; deleted lines are marked and dropped at the end.
+    std::vector<std::string> flat[3];
+    std::vector<char> gone[3];
+    for (int p = 0; p < 3; ++p) {
+        flat[p].reserve(parts[p].size());
+        for (const auto& l : parts[p])
+            flat[p].push_back(RemoveBlanks(l));
+        gone[p].assign(parts[p].size(), 0);
+    }
+    // Definitions ahead of INITEND, then the lines that hold each of them:
+    // a symbol begins with "@", so only there.
+    size_t stop = 0;
+    std::unordered_map<std::string, std::vector<std::pair<int, size_t>>> uses;
+    std::set<size_t> lengths;
+    for (; stop < flat[0].size() && !StartsWith(flat[0][stop], "INITEND"); ++stop) {
+        const std::string& f = flat[0][stop];
+        if (!StartsWith(f, "@") || Contains(f, "[")) continue;
+        std::string symbol = f.substr(0, f.find(';'));
+        lengths.insert(symbol.size());
+        uses.emplace(std::move(symbol), std::vector<std::pair<int, size_t>>());
+    }
+    for (int p = 0; p < 3; ++p)
+        for (size_t i = 0; i < flat[p].size(); ++i)
+            for (size_t at = flat[p][i].find('@'); at != std::string::npos; at = flat[p][i].find('@', at + 1))
+                for (size_t n : lengths) {
+                    if (at + n > flat[p][i].size()) break;
+                    auto it = uses.find(flat[p][i].substr(at, n));
+                    if (it != uses.end() && (it->second.empty() || it->second.back() != std::pair(p, i)))
+                        it->second.emplace_back(p, i);
+                }
+    int result = 0;
+    size_t live = flat[0].size(), liveBefore = 0;
+    for (size_t k = 0; k < stop; ++k) {
+        if (gone[0][k]) continue;
+        if (liveBefore + 1 >= live) break;
+        const std::string& f = flat[0][k];
+        if (StartsWith(f, "@") && !Contains(f, "[")) {
+            const std::string symbol = f.substr(0, f.find(';'));
+            const auto& lines = uses[symbol];
+            auto counts = [&](const std::pair<int, size_t>& u) {
+                return !gone[u.first][u.second] && (u.first > 0 || u.second >= k);
+            };
+            bool written = true;
+            for (const auto& u : lines)
+                if (counts(u) && !OnlyWritten(symbol, flat[u.first][u.second], u.first == 0)) {
+                    written = false;
+                    break;
+                }
+            if (written) {
+                for (const auto& u : lines)
+                    if (counts(u)) {
+                        gone[u.first][u.second] = 1;
+                        live -= u.first == 0 ? 1 : 0;
+                        result = 1;
+                    }
+                // The definition went too; the next line takes its place.
+                if (gone[0][k]) continue;
+            }
+        }
+        ++liveBefore;
+    }
+    for (int p = 0; p < 3; ++p) {
+        size_t kept = 0;
+        for (size_t i = 0; i < parts[p].size(); ++i)
+            if (!gone[p][i]) {
+                if (kept != i) parts[p][kept] = std::move(parts[p][i]);
+                ++kept;
+            }
+        parts[p].resize(kept);
+    }
+    return result;
+}
+
+int RemoveWriteOnlyLibraryVariables_tiger(AsmPart_tiger& part) {
+    int result = 0;
+    for (size_t k = 0; k + 1 < part.size(); ++k) {
+        const std::string flat = RemoveBlanks(part[k]);
+        if (!IsLibraryVariableDefinition_tiger(part[k]) || Contains(flat, "[")) continue;
+        const std::string s = flat.substr(0, flat.find(';'));
+        bool written = true;
+        for (size_t i = k; i < part.size() && written; ++i)
+            written = OnlyWritten(s, RemoveBlanks(part[i]), true);
+        if (written && DeleteHolding(part, k + 1, s)) result = 1;
+    }
+    return result;
+}
+
+int OptimizeAssembly_tiger(std::vector<std::string>& asmLines, int, int, int, int level) {
+    SplitProgramParts_tiger(asmLines);
+    RemoveJumpChains_tiger(g_OptimizerParts_tiger[0]);
+    RemoveJumpChains_tiger(g_OptimizerParts_tiger[1]);
+    if (level >= 2)
+        while (RemoveWriteOnlyVariables_tiger()) {
+        }
+    JoinProgramParts_tiger(asmLines);
+    if (g_ExtendedOutput) {
+        std::ofstream out("ORVEL.opt", std::ios::binary | std::ios::trunc);
+        for (const auto& line : asmLines)
+            out << line;
+    }
+    return 1;
+}
+
+void OptimizeLibraryRoutine_tiger(std::vector<std::string>& code, int level) {
+    SplitLines(code, [](const std::string&) { return 1; });
+    auto& part = g_OptimizerParts_tiger[1];
+    RemoveJumpChains_tiger(part);
+    if (level >= 1)
+        while (RemoveWriteOnlyLibraryVariables_tiger(part)) {
+        }
+    code = std::move(part);
+    part.clear();
+}

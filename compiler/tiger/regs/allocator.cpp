@@ -1,0 +1,634 @@
+#include "allocator.h"
+
+#include "regs_state.h"
+
+#include "build_settings.h"
+#include "compile_error.h"
+
+#include <cctype>
+#include <cstdlib>
+
+namespace {
+
+const char* const kFileNames[4] = {"XR", "YR", "J", "K"};
+
+int LeadingNumber(const std::string& text) {
+    return std::atoi(text.c_str());
+}
+
+// The files an operand names: X and Y for "R".
+int FirstFileOf(const RegisterDescriptor& d) {
+    if (d.isCompute) return d.isFirstFile || d.isBothBlocks ? 0 : 1;
+    return d.isFirstFile ? 2 : 3;
+}
+
+} // namespace
+
+// ---- operand texts ---------------------------------------------------------
+
+void ParseRegisterName(const std::string& operand, RegisterDescriptor* out) {
+    const size_t at = operand.find_first_of("JKXYR");
+    if (at == std::string::npos) RaiseCompileError(1);
+    std::string text = operand.substr(at);
+    if (text.size() < 2) RaiseCompileError(1);
+    RegisterDescriptor d;
+    switch (text[0]) {
+    case 'J':
+        d.isFirstFile = 1;
+        break;
+    case 'X':
+        d.isCompute = d.isFirstFile = 1;
+        break;
+    case 'Y':
+        d.isCompute = 1;
+        break;
+    case 'R':
+        d.isCompute = d.isBothBlocks = 1;
+        break;
+    default:
+        break;
+    }
+    const bool group = text.find(':', 1) != std::string::npos;
+    text.erase(0, 1);
+    while (text.size() >= 2 && !std::isdigit(static_cast<unsigned char>(text[0])))
+        text.erase(0, 1);
+    if (group) {
+        const size_t colon = text.find(':');
+        d.high = LeadingNumber(text.substr(0, colon));
+        d.low = LeadingNumber(text.substr(colon + 1));
+    } else {
+        d.low = d.high = LeadingNumber(text);
+    }
+    d.count = d.high - d.low + 1;
+    *out = d;
+}
+
+int ParseRegisterFile(const std::string& operand, int* compute, int* firstFile) {
+    for (char c : operand) {
+        switch (c) {
+        case 'J':
+            *compute = 0, *firstFile = 1;
+            return 1;
+        case 'K':
+            *compute = 0, *firstFile = 0;
+            return 1;
+        case 'X':
+            *compute = 1, *firstFile = 1;
+            return 1;
+        case 'Y':
+            *compute = 1, *firstFile = 0;
+            return 1;
+        default:
+            break;
+        }
+    }
+    // No caller passes a text without a file letter.
+    RaiseCompileError(1);
+}
+
+std::string StripRegisterPrefix(std::string operand) {
+    size_t n = 0;
+    while (n < operand.size() && std::string_view("XYLSBF").find(operand[n]) != std::string_view::npos)
+        ++n;
+    return operand.substr(n);
+}
+
+std::string StripSizePrefix(std::string operand) {
+    size_t n = 0;
+    while (n < operand.size() && std::string_view("LSBF").find(operand[n]) != std::string_view::npos)
+        ++n;
+    return operand.substr(n);
+}
+
+std::string RegisterFileName(const RegisterDescriptor& d) {
+    return kFileNames[FirstFileOf(d)];
+}
+
+void SplitRegisterPair(const std::string& pair, std::string* low, std::string* high) {
+    RegisterDescriptor d;
+    ParseRegisterName(pair, &d);
+    if (d.count != 2 || d.isBothBlocks) RaiseCompileError(1);
+    const std::string name = RegisterFileName(d);
+    *low = name + std::to_string(d.low);
+    *high = name + std::to_string(d.high);
+}
+
+void SplitRegisterQuad(const std::string& quad, std::string* lowPair, std::string* highPair) {
+    RegisterDescriptor d;
+    ParseRegisterName(quad, &d);
+    if (d.count != 4 || d.isBothBlocks) RaiseCompileError(1);
+    const std::string name = RegisterFileName(d);
+    *lowPair = name + std::to_string(d.low + 1) + ":" + std::to_string(d.low);
+    *highPair = name + std::to_string(d.high) + ":" + std::to_string(d.low + 2);
+}
+
+void SplitRegisterGroup(const std::string& quad, std::string* r0, std::string* r1, std::string* r2,
+                        std::string* r3) {
+    SplitRegisterQuad(quad, r0, r2);
+    std::string lowPair = *r0, highPair = *r2;
+    SplitRegisterPair(lowPair, r0, r1);
+    SplitRegisterPair(highPair, r2, r3);
+}
+
+int IsSameRegister(std::string a, std::string b) {
+    if (!a.empty() && a[0] == 'F') a.erase(0, 1);
+    if (!b.empty() && b[0] == 'F') b.erase(0, 1);
+    RegisterDescriptor da, db;
+    ParseRegisterName(a, &da);
+    ParseRegisterName(b, &db);
+    if (da.isBothBlocks || db.isBothBlocks) RaiseCompileError(1);
+    if (da.isCompute != db.isCompute || da.isFirstFile != db.isFirstFile) return 0;
+    const bool bInA = db.low >= da.low && db.high <= da.high;
+    const bool aInB = da.low >= db.low && da.high <= db.high;
+    return bInA || aInB ? 1 : 0;
+}
+
+// ---- construction and whole-allocator state --------------------------------
+
+CRegisterBelegung_tiger::CRegisterBelegung_tiger() = default;
+
+CRegisterBelegung_tiger::CRegisterBelegung_tiger(int wholeFiles, int alternateWindow)
+    : m_WholeFiles(wholeFiles), m_AlternateWindow(alternateWindow) {
+    if (alternateWindow == 0) {
+        m_XYLow = 0, m_XYHigh = 15, m_JKLow = 16, m_JKHigh = 30;
+    } else if (wholeFiles == 0) {
+        m_XYLow = 12, m_XYHigh = 31, m_JKLow = 0, m_JKHigh = 15;
+    }
+}
+
+CRegisterBelegung_tiger::CRegisterBelegung_tiger(const CRegisterBelegung_tiger& other)
+    : m_Files(other.m_Files), m_RegisterVariables(other.m_RegisterVariables), m_CjmpCount(other.m_CjmpCount),
+      m_WholeFiles(other.m_WholeFiles), m_AlternateWindow(other.m_AlternateWindow), m_CachingDisabled(0),
+      m_XYLow(other.m_XYLow), m_XYHigh(other.m_XYHigh), m_JKLow(other.m_JKLow), m_JKHigh(other.m_JKHigh),
+      m_LoopDepth(other.m_LoopDepth), m_LoopTolerant(other.m_LoopTolerant) {}
+
+void CRegisterBelegung_tiger::EmptySlot(Slot& s, bool withType) {
+    s.valid = 0;
+    s.key.clear();
+    if (withType) s.type = 0;
+}
+
+void CRegisterBelegung_tiger::PromoteSecond(Register& r, bool withType) {
+    r.value = r.second;
+    EmptySlot(r.second, withType);
+}
+
+void CRegisterBelegung_tiger::MergeState(CRegisterBelegung_tiger* other) {
+    m_WholeFiles = other->m_WholeFiles;
+    m_AlternateWindow = other->m_AlternateWindow;
+    m_XYLow = other->m_XYLow, m_XYHigh = other->m_XYHigh;
+    m_JKLow = other->m_JKLow, m_JKHigh = other->m_JKHigh;
+    if (m_CjmpCount != other->m_CjmpCount) RaiseCompileError(1);
+    for (int file = 0; file < 4; ++file) {
+        for (int n = 0; n < Tracked(file); ++n) {
+            Register& a = Reg(file, n);
+            const Register& b = other->At(file, n);
+            if (a.inUse != b.inUse || a.useCount != b.useCount || a.locked != b.locked) RaiseCompileError(1);
+            a.used = a.used || b.used;
+            if (a.value == b.value) {
+                if (!(a.second == b.second)) EmptySlot(a.second, false);
+            } else if (a.second == b.value) {
+                if (!(a.value == b.second)) {
+                    a.value = a.second;
+                    EmptySlot(a.second, false);
+                }
+            } else if (a.value == b.second) {
+                EmptySlot(a.second, false);
+            } else {
+                EmptySlot(a.value, false);
+                EmptySlot(a.second, false);
+            }
+            if (a.value.valid && b.stamp > a.stamp) a.stamp = b.stamp;
+        }
+    }
+}
+
+void CRegisterBelegung_tiger::Reset() {
+    m_CjmpCount = 0;
+    for (auto& file : m_Files)
+        for (Register& r : file) {
+            r.inUse = r.useCount = 0;
+            EmptySlot(r.value, true);
+            EmptySlot(r.second, true);
+            r.stamp = -1;
+        }
+}
+
+void CRegisterBelegung_tiger::EnterLoop() {
+    ++m_LoopDepth;
+    InvalidateCachedValues();
+}
+
+void CRegisterBelegung_tiger::LeaveLoop() {
+    if (--m_LoopDepth < 0) {
+        if (!m_LoopTolerant) RaiseCompileError(1);
+        m_LoopDepth = 0;
+    }
+}
+
+namespace {
+const char* const kSystemRegisters[] = {"J28", "J29", "J30",  "K28",  "K29",  "K30",
+                                        "J0",  "K0",  "YR30", "YR31", "XR31", "XR30"};
+}
+
+void CRegisterBelegung_tiger::ReserveSystemRegisters() {
+    for (const char* r : kSystemRegisters)
+        ReserveRegister(r);
+}
+
+void CRegisterBelegung_tiger::ReleaseSystemRegisters() {
+    for (const char* r : kSystemRegisters)
+        ReleaseRegister(r);
+}
+
+void CRegisterBelegung_tiger::MergeUsedRegisters(CRegisterBelegung_tiger* other) {
+    if (other->m_CjmpCount > 0) m_CjmpCount = other->m_CjmpCount;
+    for (int file = 0; file < 4; ++file)
+        for (int n = 0; n < Tracked(file); ++n)
+            if (other->At(file, n).used) Reg(file, n).used = 1;
+}
+
+int CRegisterBelegung_tiger::IsRegisterGroupUsed(int compute, int firstFile, int first) const {
+    const int file = FileIndex(compute, firstFile);
+    if (first < 0 || first + 3 >= Tracked(file)) RaiseCompileError(1);
+    for (int n = first; n < first + 4; ++n)
+        if (At(file, n).used) return 1;
+    return 0;
+}
+
+void ReplaceAllocatorInOpenBlock(CRegisterBelegung_tiger* oldAllocator,
+                                 CRegisterBelegung_tiger* newAllocator) {
+    if (!g_SelectAllocators_tiger.empty() && g_SelectAllocators_tiger.front() == oldAllocator)
+        g_SelectAllocators_tiger.front() = newAllocator;
+}
+
+// ---- allocation ------------------------------------------------------------
+
+void CRegisterBelegung_tiger::Window(int file, int& lo, int& hi) const {
+    if (file < 2)
+        lo = m_XYLow, hi = m_XYHigh;
+    else
+        lo = m_JKLow, hi = m_JKHigh;
+}
+
+bool CRegisterBelegung_tiger::IsFree(int file, int n) const {
+    return n < Tracked(file) && !At(file, n).inUse;
+}
+
+// J31 and K31 are not tracked: the partner of J30 and K30 counts as free.
+bool CRegisterBelegung_tiger::PartnerTaken(int file, int n) const {
+    const int partner = n ^ 1;
+    return partner < Tracked(file) && At(file, partner).inUse;
+}
+
+bool CRegisterBelegung_tiger::ReuseAllowed(int file, int n, int width) const {
+    return width != 1 || CountFreePairs(file < 2, file == 0 || file == 2) >= 3 || PartnerTaken(file, n);
+}
+
+bool CRegisterBelegung_tiger::GroupFits(int file, int start, int width) const {
+    return start + width <= Tracked(file);
+}
+
+int CRegisterBelegung_tiger::FindFreeRegisters(std::string* result, int compute, int firstFile, int width,
+                                               int type, const std::string* key, int* reused) {
+    if (width != 1 && width != 2 && width != 4) RaiseCompileError(1);
+    const int file = FileIndex(compute, firstFile);
+    int lo = 0, hi = 0;
+    Window(file, lo, hi);
+    std::vector<int> starts;
+    for (int r = lo; r <= hi; r += width)
+        if (GroupFits(file, r, width)) starts.push_back(r);
+    auto take = [&](int r) {
+        *result = TakeRegisters(compute, firstFile, width, r, key);
+        return 1;
+    };
+
+    if (key && !key->empty()) {
+        for (int r : starts) {
+            const Register& reg = At(file, r);
+            for (const Slot* s : {&reg.value, &reg.second})
+                if (s->valid && s->key == *key && s->type == type && ReuseAllowed(file, r, width)) {
+                    if (reused) *reused = 1;
+                    return take(r);
+                }
+        }
+        if ((*key)[0] == '@') InvalidateAliases(*key);
+    }
+    if (key && reused) *reused = 0;
+
+    const bool manyPairs = CountFreePairs(compute, firstFile) >= 3;
+    auto groupFree = [&](int r, bool bothSlots) {
+        for (int n = r; n < r + width; ++n) {
+            const Register& reg = At(file, n);
+            if (reg.inUse || reg.value.valid || (bothSlots && reg.second.valid)) return false;
+        }
+        return true;
+    };
+    auto allFree = [&](int r) {
+        for (int n = r; n < r + width; ++n)
+            if (At(file, n).inUse) return false;
+        return true;
+    };
+    const int stamp = g_TigerLineStamp;
+    // Steps 2 to 5: registers without a value first, single ones next to a taken partner before pairs.
+    for (bool bothSlots : {true, false}) {
+        if (width == 1)
+            for (int r : starts)
+                if (groupFree(r, bothSlots) && PartnerTaken(file, r)) return take(r);
+        if (width != 1 || manyPairs)
+            for (int r : starts)
+                if (groupFree(r, bothSlots)) return take(r);
+    }
+    // Steps 6 and 7: the oldest value, never one stamped in this line.
+    auto oldest = [&](bool partnerTaken) {
+        int best = -1;
+        for (int r : starts) {
+            if (!allFree(r) || (partnerTaken && !PartnerTaken(file, r))) continue;
+            const int s = At(file, r).stamp;
+            if (s < stamp && (best < 0 || s < At(file, best).stamp)) best = r;
+        }
+        return best;
+    };
+    if (width == 1)
+        if (int r = oldest(true); r >= 0) return take(r);
+    if (int r = oldest(false); r >= 0) return take(r);
+    // Steps 8 and 9: whatever is free.
+    if (width == 1)
+        for (int r : starts)
+            if (allFree(r) && PartnerTaken(file, r)) return take(r);
+    for (int r : starts)
+        if (allFree(r)) return take(r);
+    RaiseCompileError(1);
+}
+
+std::string CRegisterBelegung_tiger::TakeRegisters(int compute, int firstFile, int width, int low,
+                                                   const std::string* key) {
+    const int file = FileIndex(compute, firstFile);
+    for (int i = low; i < low + width; ++i) {
+        Register& r = Reg(file, i);
+        r.used = 1;
+        r.inUse = 1;
+        ++r.useCount;
+        if (key && r.value.key == *key) {
+            r.stamp = g_TigerLineStamp;
+            EmptySlot(r.second, false);
+        } else if (key && r.second.key == *key) {
+            PromoteSecond(r, false);
+            r.stamp = g_TigerLineStamp;
+        } else {
+            EmptySlot(r.value, false);
+            EmptySlot(r.second, false);
+        }
+    }
+    std::string text = compute ? "R" : (firstFile ? "J" : "K");
+    text += std::to_string(low + width - 1);
+    if (width > 1) text += ":" + std::to_string(low);
+    return text;
+}
+
+int CRegisterBelegung_tiger::AllocRegister(std::string* result, int compute, int firstFile, int type,
+                                           const char* variable, int* reused) {
+    std::string key;
+    const std::string* keyPtr = nullptr;
+    if (variable) {
+        key = NormaliseVariableKey(variable, type);
+        keyPtr = &key;
+    }
+    int* reusedPtr = variable ? reused : nullptr;
+    int width = 1;
+    bool floatPrefix = false;
+    switch (type) {
+    case 3:
+        break;
+    case 5:
+        if (!compute) RaiseCompileError(1);
+        floatPrefix = true;
+        break;
+    case 7:
+        if (!compute) RaiseCompileError(1);
+        width = 2, floatPrefix = true;
+        break;
+    case 8:
+        width = 2;
+        break;
+    case 10:
+        if (compute) RaiseCompileError(1);
+        break;
+    case 100:
+        if (!compute) RaiseCompileError(1);
+        width = 4;
+        break;
+    default:
+        RaiseCompileError(1);
+    }
+    std::string found;
+    FindFreeRegisters(&found, compute, firstFile, width, type, keyPtr, reusedPtr);
+    if (compute) found = std::string(floatPrefix ? "F" : "") + (firstFile ? "X" : "Y") + found;
+    *result = found;
+    return 1;
+}
+
+#define TARVO_TIGER_FIND(name, compute, first, width)                                                        \
+    int CRegisterBelegung_tiger::name(std::string* r, int type, const std::string* key, int* reused) {       \
+        return FindFreeRegisters(r, compute, first, width, type, key, reused);                               \
+    }
+TARVO_TIGER_FIND(FindFreeXRegister, 1, 1, 1)
+TARVO_TIGER_FIND(FindFreeXPair, 1, 1, 2)
+TARVO_TIGER_FIND(FindFreeXQuad, 1, 1, 4)
+TARVO_TIGER_FIND(FindFreeYRegister, 1, 0, 1)
+TARVO_TIGER_FIND(FindFreeYPair, 1, 0, 2)
+TARVO_TIGER_FIND(FindFreeYQuad, 1, 0, 4)
+TARVO_TIGER_FIND(FindFreeJRegister, 0, 1, 1)
+TARVO_TIGER_FIND(FindFreeJPair, 0, 1, 2)
+TARVO_TIGER_FIND(FindFreeKRegister, 0, 0, 1)
+TARVO_TIGER_FIND(FindFreeKPair, 0, 0, 2)
+#undef TARVO_TIGER_FIND
+
+int CRegisterBelegung_tiger::FindFreeIaluQuad(std::string* r, int type, int firstFile) {
+    return FindFreeRegisters(r, 0, firstFile, 4, type, nullptr, nullptr);
+}
+
+void CRegisterBelegung_tiger::ForEachNamed(const RegisterDescriptor& d, const std::string&,
+                                           bool allowIaluGroup,
+                                           void (CRegisterBelegung_tiger::*fn)(int file, int number)) {
+    if (!d.isCompute && d.count > 1 && !allowIaluGroup) RaiseCompileError(1);
+    const int first = FirstFileOf(d);
+    for (int n = d.low; n <= d.high; ++n) {
+        (this->*fn)(first, n);
+        if (d.isBothBlocks) (this->*fn)(1, n);
+    }
+}
+
+void CRegisterBelegung_tiger::ReleaseOne(int file, int n) {
+    if (n < 0 || n >= Tracked(file)) RaiseCompileError(1);
+    Register& r = Reg(file, n);
+    if (r.useCount == 0) RaiseCompileError(1);
+    if (--r.useCount == 0) r.inUse = 0;
+}
+
+void CRegisterBelegung_tiger::ClaimOne(int file, int n) {
+    if (n < 0 || n >= Tracked(file)) RaiseCompileError(1);
+    Register& r = Reg(file, n);
+    r.inUse = r.used = 1;
+    ++r.useCount;
+    r.stamp = g_TigerLineStamp;
+}
+
+void CRegisterBelegung_tiger::ReserveOne(int file, int n) {
+    if (n < 0 || n > 31) RaiseCompileError(1);
+    Register& r = Reg(file, n);
+    r.inUse = 1;
+    ++r.useCount;
+    r.stamp = g_TigerLineStamp;
+}
+
+void CRegisterBelegung_tiger::ReleaseRegister(const std::string& operand) {
+    if (operand == "CJMP") {
+        // A release without its reservation is a generator fault.
+        if (m_CjmpCount == 0) RaiseCompileError(1);
+        --m_CjmpCount;
+        return;
+    }
+    const size_t at = operand.find_first_of("JKXYR");
+    if (at == std::string::npos || at + 1 >= operand.size()) return;
+    RegisterDescriptor d;
+    ParseRegisterName(operand, &d);
+    ForEachNamed(d, operand, true, &CRegisterBelegung_tiger::ReleaseOne);
+}
+
+void CRegisterBelegung_tiger::ClaimRegister(const std::string& operand) {
+    const size_t at = operand.find_first_of("JKXYR");
+    if (at == std::string::npos || at + 1 >= operand.size()) return;
+    RegisterDescriptor d;
+    ParseRegisterName(operand, &d);
+    ForEachNamed(d, operand, false, &CRegisterBelegung_tiger::ClaimOne);
+}
+
+void CRegisterBelegung_tiger::ReserveRegister(const std::string& operand) {
+    const size_t at = operand.find_first_of("JKXYR");
+    if (at == std::string::npos || at + 1 >= operand.size()) return;
+    RegisterDescriptor d;
+    ParseRegisterName(operand, &d);
+    ForEachNamed(d, operand, false, &CRegisterBelegung_tiger::ReserveOne);
+}
+
+int CRegisterBelegung_tiger::CountFreeRegisters(int compute, int firstFile) const {
+    const int file = FileIndex(compute, firstFile);
+    int lo = 0, hi = 0, count = 0;
+    Window(file, lo, hi);
+    for (int n = lo; n <= hi; ++n)
+        count += IsFree(file, n);
+    return count;
+}
+
+int CRegisterBelegung_tiger::CountFreePairs(int compute, int firstFile) const {
+    const int file = FileIndex(compute, firstFile);
+    int lo = 0, hi = 0, count = 0;
+    Window(file, lo, hi);
+    for (int n = lo; n < hi; n += 2)
+        count += IsFree(file, n) && IsFree(file, n + 1);
+    return count;
+}
+
+int CRegisterBelegung_tiger::CountFreeQuads(int compute, int firstFile) const {
+    const int file = FileIndex(compute, firstFile);
+    int lo = 0, hi = 0, count = 0;
+    Window(file, lo, hi);
+    for (int n = lo; n < hi - 3; n += 4)
+        count += IsFree(file, n) && IsFree(file, n + 1) && IsFree(file, n + 2) && IsFree(file, n + 3);
+    return count;
+}
+
+int CRegisterBelegung_tiger::CountRegistersWithoutValue(int compute, int firstFile) const {
+    const int file = FileIndex(compute, firstFile);
+    int lo = 0, hi = 0, count = 0;
+    Window(file, lo, hi);
+    for (int n = lo; n <= hi; ++n)
+        count += !At(file, n).value.valid;
+    return count;
+}
+
+std::string CRegisterBelegung_tiger::PickRegisterOutside(const std::string* operands, int count, int compute,
+                                                         int firstFile, int type) const {
+    int lo = 0, hi = 0;
+    if (m_AlternateWindow)
+        compute ? (lo = 0, hi = 29) : (lo = 1, hi = 27);
+    else
+        compute ? (lo = 0, hi = 14) : (lo = 16, hi = 27);
+    std::array<bool, 32> candidate{};
+    for (int n = lo; n <= hi; ++n)
+        candidate[n] = true;
+    for (int i = 0; i < count; ++i) {
+        RegisterDescriptor d;
+        ParseRegisterName(operands[i], &d);
+        if (d.isCompute != compute || d.isFirstFile != firstFile) continue;
+        for (int n = std::max(d.low, 0); n <= d.high && n < 32; ++n)
+            candidate[n] = false;
+    }
+    const std::string name = kFileNames[FileIndex(compute, firstFile)];
+    if (type == 3 || type == 5) {
+        if (type == 5 && !compute) RaiseCompileError(1);
+        for (int n = 0; n < 32; ++n)
+            if (candidate[n]) return (type == 5 ? "F" : "") + name + std::to_string(n);
+    } else if (type == 6 || type == 7) {
+        if (!compute) RaiseCompileError(1);
+        for (int n = 0; n + 1 < 32; n += 2)
+            if (candidate[n] && candidate[n + 1])
+                return "F" + name + std::to_string(n + 1) + ":" + std::to_string(n);
+    }
+    RaiseCompileError(1);
+}
+
+int CRegisterBelegung_tiger::IsRegisterInUse(const std::string& operand) const {
+    RegisterDescriptor d;
+    ParseRegisterName(operand, &d);
+    const int file = FirstFileOf(d);
+    for (int n = d.low; n <= d.high; ++n)
+        if (n >= 0 && n < Tracked(file) && At(file, n).inUse) return 1;
+    return 0;
+}
+
+void CRegisterBelegung_tiger::MarkRegistersUsed(const std::vector<std::string>* operands) {
+    for (const std::string& text : *operands) {
+        RegisterDescriptor d;
+        ParseRegisterName(text, &d);
+        const int file = FirstFileOf(d);
+        for (int n = d.low; n <= d.high; ++n) {
+            if (n < 0 || n >= Tracked(file)) RaiseCompileError(1);
+            Reg(file, n).used = 1;
+            if (d.isBothBlocks) Reg(1, n).used = 1;
+        }
+    }
+}
+
+void CRegisterBelegung_tiger::ListUsedRegisters(std::vector<std::string>* out) const {
+    for (int n = m_XYLow; n <= m_XYHigh; ++n) {
+        if (At(0, n).used) out->push_back("XR" + std::to_string(n));
+        if (At(1, n).used) out->push_back("YR" + std::to_string(n));
+    }
+    for (int n = m_JKLow; n <= m_JKHigh; ++n) {
+        if (At(2, n).used) out->push_back("J" + std::to_string(n));
+        if (At(3, n).used) out->push_back("K" + std::to_string(n));
+    }
+}
+
+// ---- regs_state ------------------------------------------------------------
+
+TigerRegsState& RegsState_tiger() {
+    static TigerRegsState state;
+    return state;
+}
+
+void InstallAllocator_tiger(std::unique_ptr<CRegisterBelegung_tiger> allocator) {
+    RegsState_tiger().live = std::move(allocator);
+    g_TigerRegisterAllocator = RegsState_tiger().live.get();
+}
+
+std::unique_ptr<CRegisterBelegung_tiger> TakeLiveAllocator_tiger() {
+    g_TigerRegisterAllocator = nullptr;
+    return std::move(RegsState_tiger().live);
+}
+
+void ResetRegsState_tiger() {
+    RegsState_tiger() = TigerRegsState{};
+}

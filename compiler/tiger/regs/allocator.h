@@ -1,0 +1,177 @@
+// The TigerSHARC register allocator of one piece of code: which registers of
+// the four files (X, Y compute blocks; J, K integer ALUs) are taken, which
+// the piece has used (the context routines save those), and which variable
+// values the registers still hold.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+struct RegisterDescriptor {
+    int isCompute = 0;
+    int isFirstFile = 0;
+    int isBothBlocks = 0;
+    int low = 0;
+    int high = 0;
+    int count = 0;
+};
+
+class CRegisterBelegung_tiger {
+public:
+    CRegisterBelegung_tiger();
+    CRegisterBelegung_tiger(int wholeFiles, int alternateWindow);
+    CRegisterBelegung_tiger(const CRegisterBelegung_tiger& other);
+    CRegisterBelegung_tiger& operator=(const CRegisterBelegung_tiger&) = delete;
+    virtual ~CRegisterBelegung_tiger() = default;
+
+    // ---- state of the whole allocator ----
+    void MergeState(CRegisterBelegung_tiger* other);
+    void Reset();
+    void EnterLoop();
+    void LeaveLoop();
+    void SetLoopTolerant(int flag) { m_LoopTolerant = flag; }
+    void ReserveSystemRegisters();
+    void ReleaseSystemRegisters();
+    void ReserveCjmp() { ++m_CjmpCount; }
+    int IsCjmpReserved() const { return m_CjmpCount > 0 ? 1 : 0; }
+    void MergeUsedRegisters(CRegisterBelegung_tiger* other);
+    int IsRegisterGroupUsed(int compute, int firstFile, int first) const;
+
+    // ---- allocation ----
+    int AllocRegister(std::string* result, int compute, int firstFile, int type, const char* variable,
+                      int* reused);
+    int FindFreeRegisters(std::string* result, int compute, int firstFile, int width, int type,
+                          const std::string* key, int* reused);
+    int FindFreeXRegister(std::string* r, int type, const std::string* key, int* reused);
+    int FindFreeXPair(std::string* r, int type, const std::string* key, int* reused);
+    int FindFreeXQuad(std::string* r, int type, const std::string* key, int* reused);
+    int FindFreeYRegister(std::string* r, int type, const std::string* key, int* reused);
+    int FindFreeYPair(std::string* r, int type, const std::string* key, int* reused);
+    int FindFreeYQuad(std::string* r, int type, const std::string* key, int* reused);
+    int FindFreeJRegister(std::string* r, int type, const std::string* key, int* reused);
+    int FindFreeJPair(std::string* r, int type, const std::string* key, int* reused);
+    int FindFreeKRegister(std::string* r, int type, const std::string* key, int* reused);
+    int FindFreeKPair(std::string* r, int type, const std::string* key, int* reused);
+    int FindFreeIaluQuad(std::string* r, int type, int firstFile);
+    std::string TakeRegisters(int compute, int firstFile, int width, int low, const std::string* key);
+    void ReleaseRegister(const std::string& operand);
+    void ClaimRegister(const std::string& operand);
+    void ClaimRegisterFromText(const std::string& operand) { ClaimRegister(operand); }
+    void ReserveRegister(const std::string& operand);
+    int CountFreeRegisters(int compute, int firstFile) const;
+    int CountFreePairs(int compute, int firstFile) const;
+    int CountFreeQuads(int compute, int firstFile) const;
+    int CountRegistersWithoutValue(int compute, int firstFile) const;
+    std::string PickRegisterOutside(const std::string* operands, int count, int compute, int firstFile,
+                                    int type) const;
+    int IsRegisterInUse(const std::string& operand) const;
+    void MarkRegistersUsed(const std::vector<std::string>* operands);
+    void ListUsedRegisters(std::vector<std::string>* out) const;
+
+    // ---- saving around run-time calls ----
+    void SaveRegistersAroundCall(const std::string* changed, int count, std::string* saveCode,
+                                 std::string* restoreCode, const std::string& result);
+    void SpillRegistersToStack(const std::string* registers, int count, std::string* saveCode,
+                               std::string* restoreCode);
+
+    // ---- value cache ----
+    int FindCachedVariable(const std::string& reference, int type);
+    void SetRegisterValue(const std::string& reference, const std::string& registerOperand, int type);
+    void SetRegisterSecondValue(const std::string& reference, const std::string& registerOperand, int type);
+    void SetCachingDisabled(int flag) { m_CachingDisabled = flag; }
+    void InvalidateAliases(const std::string& key);
+    void InvalidateVariable(const std::string& reference);
+    void InvalidateArrayElements(const std::string& arrayReference);
+    void InvalidateIndexedByRegister(const std::string& registerOperand, const std::string& reference);
+    void InvalidateCachedValues();
+    void ForgetRegisterValue(const std::string& registerOperand);
+    void LockRegisterToVariable(const std::string& registerOperand, const std::string& reference, int type);
+    int LookupRegisterVariable(const std::string& key, std::string* registerOperand) const;
+    int IsRegisterBoundToVariable(const std::string& registerOperand) const;
+
+    // ---- cache keys ----
+    std::string NormaliseVariableKey(std::string reference, int type);
+    std::string NormaliseIndexKey(const std::string& indexPart);
+    int IsUncacheableVariable(const std::string& encodedName, int hasIndex, std::string indexKey) const;
+    int MayAlias(const std::string& cachedKey, const std::string& storedKey) const;
+
+    // ---- what the tests and the later stages read ----
+    struct Slot {
+        int valid = 0;
+        int type = 0;
+        std::string key;
+        bool operator==(const Slot&) const = default;
+    };
+    struct Register {
+        int inUse = 0;
+        int useCount = 0;
+        int locked = 0;
+        int used = 0;
+        int stamp = -1;
+        Slot value;  // slot 1
+        Slot second; // slot 2
+    };
+    // File 0 X, 1 Y, 2 J, 3 K. J and K track 0-30.
+    const Register& At(int file, int number) const { return m_Files[file][number]; }
+    int CjmpCount() const { return m_CjmpCount; }
+    int LoopDepth() const { return m_LoopDepth; }
+    int XYLow() const { return m_XYLow; }
+    int XYHigh() const { return m_XYHigh; }
+    int JKLow() const { return m_JKLow; }
+    int JKHigh() const { return m_JKHigh; }
+
+private:
+    static int FileIndex(int compute, int firstFile) {
+        return compute ? (firstFile ? 0 : 1) : (firstFile ? 2 : 3);
+    }
+    static int Tracked(int file) { return file < 2 ? 32 : 31; }
+    void Window(int file, int& lo, int& hi) const;
+    Register& Reg(int file, int number) { return m_Files[file][number]; }
+    bool IsFree(int file, int n) const;
+    bool PartnerTaken(int file, int n) const;
+    bool ReuseAllowed(int file, int n, int width) const;
+    bool GroupFits(int file, int start, int width) const;
+    // The files an operand names (X and Y for "R") and its numbers.
+    void ForEachNamed(const RegisterDescriptor& d, const std::string& text, bool allowIaluGroup,
+                      void (CRegisterBelegung_tiger::*fn)(int file, int number));
+    void ReleaseOne(int file, int n);
+    void ClaimOne(int file, int n);
+    void ReserveOne(int file, int n);
+    static void EmptySlot(Slot& s, bool withType);
+    void ForgetWhere(const std::function<bool(const std::string&)>& hit);
+    void RecordValue(const std::string& reference, const std::string& registerOperand, int type,
+                     bool secondSlot);
+    // Slot 2 moves into slot 1 and slot 2 is emptied.
+    static void PromoteSecond(Register& r, bool withType);
+
+    std::array<std::array<Register, 32>, 4> m_Files{};
+    std::map<std::string, std::string> m_RegisterVariables;
+    int m_CjmpCount = 0;
+    int m_WholeFiles = 1;
+    int m_AlternateWindow = 0;
+    int m_CachingDisabled = 0;
+    int m_XYLow = 0, m_XYHigh = 31, m_JKLow = 0, m_JKHigh = 30;
+    int m_LoopDepth = 0;
+    int m_LoopTolerant = 0;
+};
+
+// ParseRegisterName, ParseRegisterFile, the prefix strippers and the splits.
+void ParseRegisterName(const std::string& operand, RegisterDescriptor* out);
+int ParseRegisterFile(const std::string& operand, int* compute, int* firstFile);
+std::string StripRegisterPrefix(std::string operand);
+std::string StripSizePrefix(std::string operand);
+void SplitRegisterPair(const std::string& pair, std::string* low, std::string* high);
+void SplitRegisterQuad(const std::string& quad, std::string* lowPair, std::string* highPair);
+void SplitRegisterGroup(const std::string& quad, std::string* r0, std::string* r1, std::string* r2,
+                        std::string* r3);
+int IsSameRegister(std::string a, std::string b);
+// The file name of a descriptor: "XR", "YR", "J" or "K".
+std::string RegisterFileName(const RegisterDescriptor& d);
+
+// Makes the innermost open SELECT CASE refer to the new allocator when it
+// referred to the old one.
+void ReplaceAllocatorInOpenBlock(CRegisterBelegung_tiger* oldAllocator,
+                                 CRegisterBelegung_tiger* newAllocator);

@@ -1,0 +1,479 @@
+// The value cache of the allocator: which variable each register still holds
+// (two slots per register), its keys and which stores make a value stale.
+#include "allocator.h"
+#include "regs_state.h"
+
+#include "expr/data_types.h"
+#include "front/front_state.h"
+
+#include "build_settings.h"
+#include "compile_error.h"
+#include "number_literals.h"
+#include "text_utils.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+
+namespace {
+
+bool IsEncoded(const std::string& text) {
+    return text.size() > 6 && text[0] == '@' && text[4] == '@';
+}
+
+// The registers a recording operand names: files (X and Y for "R") and range.
+struct ValueOperand {
+    int files[2] = {-1, -1};
+    int low = 0, high = -1;
+};
+
+bool ReadValueOperand(const std::string& operand, ValueOperand& out) {
+    const size_t at = operand.find_first_of("JKXYR");
+    if (at == std::string::npos) return false;
+    std::string text = operand.substr(at);
+    const char letter = text[0];
+    switch (letter) {
+    case 'X':
+        out.files[0] = 0;
+        break;
+    case 'Y':
+        out.files[0] = 1;
+        break;
+    case 'J':
+        out.files[0] = 2;
+        break;
+    case 'K':
+        out.files[0] = 3;
+        break;
+    default:
+        out.files[0] = 0, out.files[1] = 1;
+        break;
+    }
+    const size_t colon = text.find(':');
+    const bool range = colon != std::string::npos && colon > 0;
+    text.erase(0, 1);
+    while (text.size() >= 2 && !std::isdigit(static_cast<unsigned char>(text[0])))
+        text.erase(0, 1);
+    if (range) {
+        if (letter == 'J' || letter == 'K') RaiseCompileError(1);
+        const size_t c = text.find(':');
+        out.high = std::atoi(text.substr(0, c).c_str());
+        out.low = c == std::string::npos ? out.high : std::atoi(text.substr(c + 1).c_str());
+    } else {
+        out.low = out.high = std::atoi(text.c_str());
+    }
+    return true;
+}
+
+int TrackedCount(int file) {
+    return file < 2 ? 32 : 31;
+}
+
+// The value of a numeric index constant ("7", "07", "7H", "111B"), none for
+// other texts.
+std::optional<int> IndexValue(const std::string& index) {
+    if (!IsPlainNumericConstant_tiger(index)) return std::nullopt;
+    try {
+        return ParseNumberLiteral(index);
+    } catch (const CCompilerexception&) {
+        return std::nullopt;
+    }
+}
+
+// Index text of a group: up to its "]".
+std::string GroupText(const std::string& text, size_t from) {
+    const size_t close = text.find(']', from);
+    return text.substr(from, close == std::string::npos ? std::string::npos : close - from);
+}
+
+} // namespace
+
+// ---- keys ------------------------------------------------------------------
+
+std::string CRegisterBelegung_tiger::NormaliseVariableKey(std::string reference, int type) {
+    if (StartsWith(reference, "@KONST@")) return reference;
+    reference = RemoveBlanks(reference);
+    if (IsNumericConstant(reference)) return "@KONST@" + FormatConstant_tiger(reference, type);
+    if (reference.find_first_of("+-*/()&|%<>=") != std::string::npos) return {};
+    const std::string full = reference;
+    int isRegister = 0;
+    reference = GetArrayBaseName_tiger(reference, &isRegister);
+    if (isRegister) return {};
+    std::string indexKey;
+    const size_t bracket = reference.find('[');
+    const bool hasIndex = bracket != std::string::npos && bracket > 0;
+    if (hasIndex) {
+        indexKey = NormaliseIndexKey(reference.substr(bracket));
+        reference.resize(bracket);
+    }
+    if (hasIndex && Contains(full, "DATA[")) {
+        std::string dataKey = IsEncoded(full) && full.size() > 7 ? full.substr(7) : full;
+        const size_t close = dataKey.find(']');
+        if (close != std::string::npos && close > 0) dataKey.resize(close + 1);
+        auto it = g_VariableMap_tiger.find(dataKey);
+        if (it != g_VariableMap_tiger.end()) {
+            if (it->second.size() > 3 && it->second[3] == 'B') return {};
+            reference = it->second;
+        }
+    }
+    if (IsEncoded(reference)) {
+        if (IsUncacheableVariable(reference, hasIndex, indexKey)) return {};
+        if (g_CurrentSectionMemoryClass_tiger == 3 && hasIndex && reference[5] == 'E') return {};
+        return reference + indexKey;
+    }
+    auto it = g_VariableMap_tiger.find(reference);
+    if (it != g_VariableMap_tiger.end()) {
+        if (IsUncacheableVariable(it->second, hasIndex, indexKey)) return {};
+        return it->second + indexKey;
+    }
+    if (reference == "CONST_TABELLE" || reference == "PROCESS_STRUKTUR") return reference;
+    return {};
+}
+
+std::string CRegisterBelegung_tiger::NormaliseIndexKey(const std::string& text) {
+    const size_t open = text.find('[');
+    if (open == std::string::npos) return text;
+    const std::string prefix = text.substr(0, open + 1);
+    size_t close = std::string::npos;
+    int depth = 1;
+    for (size_t i = open + 1; i < text.size(); ++i) {
+        if (text[i] == '[') ++depth;
+        if (text[i] == ']' && --depth == 0) {
+            close = i;
+            break;
+        }
+    }
+    if (close == std::string::npos) RaiseCompileError(13);
+    std::string inner = text.substr(open + 1, close - open - 1);
+    const std::string key = NormaliseVariableKey(inner, 3);
+    if (!key.empty() && !StartsWith(key, "@KONST@")) inner = key;
+    return prefix + inner + "]" + NormaliseIndexKey(text.substr(close + 1));
+}
+
+int CRegisterBelegung_tiger::IsUncacheableVariable(const std::string& name, int hasIndex,
+                                                   std::string indexKey) const {
+    if (g_HighPriorityProcess) return 0;
+    indexKey = RemoveBlanks(indexKey);
+    if (!IsEncoded(name)) RaiseCompileError(1);
+    if (name[2] != 'G') return 0;
+    const size_t twoGroups = indexKey.find("][");
+    switch (name[3]) {
+    case 'N':
+    case 'B':
+        return 1;
+    case 'A':
+        return hasIndex ? 1 : 0;
+    case 'D':
+        return twoGroups != std::string::npos && twoGroups > 0 ? 1 : 0;
+    case 'T':
+        return twoGroups != std::string::npos && twoGroups > 0 &&
+                       indexKey.find("][", twoGroups + 2) != std::string::npos
+                   ? 1
+                   : 0;
+    default:
+        RaiseCompileError(1);
+    }
+}
+
+int CRegisterBelegung_tiger::MayAlias(const std::string& a, const std::string& b) const {
+    if (a == b) return 1;
+    const size_t aOpen = a.find('[');
+    const size_t bOpen = b.find('[');
+    if (aOpen != std::string::npos) {
+        if (Contains(a, "[" + b + "]")) return 1;
+        if (aOpen > 5 && bOpen != std::string::npos && bOpen > 5 && a.compare(0, aOpen, b, 0, bOpen) == 0 &&
+            aOpen == bOpen) {
+            const std::string name = a.substr(0, aOpen);
+            // Constant indexes are compared by value: A[07] is A[7].
+            auto differentConstants = [](const std::string& i, const std::string& j) {
+                const auto vi = IndexValue(i), vj = IndexValue(j);
+                return vi && vj ? *vi != *vj : i != j;
+            };
+            size_t ia = aOpen + 1, ib = bOpen + 1;
+            std::string i = GroupText(a, ia), j = GroupText(b, ib);
+            if (!IsPlainNumericConstant_tiger(i) || !IsPlainNumericConstant_tiger(j)) return 1;
+            if (name[3] == 'A') return differentConstants(i, j) ? 0 : 1;
+            if (differentConstants(i, j)) return 0;
+            const std::string firstIndex = i;
+            for (int group = 2; group <= 3; ++group) {
+                ia += i.size();
+                ib += j.size();
+                if (a.compare(ia, 2, "][") != 0 || b.compare(ib, 2, "][") != 0) return 0;
+                ia += 2, ib += 2;
+                i = GroupText(a, ia), j = GroupText(b, ib);
+                if (!IsPlainNumericConstant_tiger(i) || !IsPlainNumericConstant_tiger(j)) return 1;
+                if (group == 3) return 0;
+                if (StartsWith(name, "@JGD@2@DATA") && !g_VariableMap_tiger.count("DATA[" + firstIndex + "]"))
+                    RaiseCompileError(16);
+                if (differentConstants(i, j)) return 0;
+            }
+            return 0;
+        }
+    } else if (bOpen != std::string::npos) {
+        if (StartsWith(b, "@IGA@2@PAR") && (StartsWith(a, "@IGA@2@PAR") || StartsWith(a, "@IGN@2@PAR")))
+            return 1;
+        if (StartsWith(b, "@FGA@2@FPAR") && (StartsWith(a, "@FGA@2@FPAR") || StartsWith(a, "@FGN@2@FPAR")))
+            return 1;
+    }
+    auto overlay = [&](const char* array, const char* scalar, size_t numberAt) {
+        if (!StartsWith(a, array) || !StartsWith(b, scalar) || aOpen == std::string::npos || aOpen == 0)
+            return -1;
+        const std::string i = GroupText(a, aOpen + 1);
+        if (!IsPlainNumericConstant_tiger(i)) return 1;
+        const auto vi = IndexValue(i);
+        const auto vn = IndexValue(b.size() > numberAt ? b.substr(numberAt) : std::string());
+        return vi && vn && *vi == *vn ? 1 : 0;
+    };
+    if (int r = overlay("@IGA@2@PAR", "@IGN@2@PAR", 11); r >= 0) return r;
+    if (!StartsWith(a, "@IGA@2@PAR"))
+        if (int r = overlay("@FGA@2@FPAR", "@FGN@2@FPAR", 12); r >= 0) return r;
+    return 0;
+}
+
+// ---- recording and forgetting ----------------------------------------------
+
+int CRegisterBelegung_tiger::FindCachedVariable(const std::string& reference, int type) {
+    int width = 0;
+    switch (type) {
+    case 3:
+    case 5:
+    case 10:
+        width = 1;
+        break;
+    case 6:
+    case 7:
+    case 8:
+        width = 2;
+        break;
+    case 100:
+        width = 4;
+        break;
+    default:
+        RaiseCompileError(1);
+    }
+    const std::string key = NormaliseVariableKey(reference, type);
+    int flags = 0;
+    auto scan = [&](int lo, int hi, int first, int firstFlag, int secondFlag) {
+        for (int r = lo; r <= hi; ++r) {
+            const Register& x = At(first, r);
+            const Register& y = At(first + 1, r);
+            const std::pair<const Slot*, int> order[] = {
+                {&x.value, 0}, {&y.value, 1}, {&x.second, 0}, {&y.second, 1}};
+            for (auto [slot, which] : order)
+                if (slot->valid && slot->type == type && slot->key == key &&
+                    ReuseAllowed(first + which, r, width))
+                    flags |= which ? secondFlag : firstFlag;
+        }
+    };
+    scan(m_XYLow, m_XYHigh, 0, 0x10, 0x20);
+    scan(m_JKLow, m_JKHigh, 2, 0x100, 0x200);
+    return flags;
+}
+
+// Slot 1 skips locked registers and records outside the windows too; slot 2
+// records in locked registers and only inside the windows.
+void CRegisterBelegung_tiger::RecordValue(const std::string& reference, const std::string& registerOperand,
+                                          int type, bool secondSlot) {
+    if (m_CachingDisabled) return;
+    const std::string key = NormaliseVariableKey(reference, type);
+    InvalidateAliases(key);
+    if (key.empty()) return;
+    ValueOperand op;
+    if (!ReadValueOperand(registerOperand, op)) return;
+    for (int file : op.files) {
+        if (file < 0) continue;
+        int lo = 0, hi = 0;
+        Window(file, lo, hi);
+        for (int n = op.low; n <= op.high; ++n) {
+            if (secondSlot && (n < lo || n > hi)) RaiseCompileError(1);
+            if (n < 0 || n >= TrackedCount(file)) continue;
+            Register& r = Reg(file, n);
+            if (!secondSlot && r.locked) continue;
+            (secondSlot ? r.second : r.value) = {1, type, key};
+            r.stamp = g_TigerLineStamp;
+        }
+    }
+}
+
+void CRegisterBelegung_tiger::SetRegisterValue(const std::string& reference,
+                                               const std::string& registerOperand, int type) {
+    RecordValue(reference, registerOperand, type, false);
+}
+
+void CRegisterBelegung_tiger::SetRegisterSecondValue(const std::string& reference,
+                                                     const std::string& registerOperand, int type) {
+    RecordValue(reference, registerOperand, type, true);
+}
+
+// Forgets, in the windows, every value whose key `hit` selects: slot 1 of an
+// unlocked register (slot 2 moves up when it survives), then slot 2 of any.
+void CRegisterBelegung_tiger::ForgetWhere(const std::function<bool(const std::string&)>& hit) {
+    auto pass = [&](int lo, int hi, int first) {
+        for (int n = lo; n <= hi; ++n) {
+            for (int file = first; file < first + 2; ++file) {
+                Register& r = Reg(file, n);
+                if (!r.value.valid || r.locked || !hit(r.value.key)) continue;
+                if (r.second.valid && !hit(r.second.key)) {
+                    PromoteSecond(r, false);
+                } else {
+                    EmptySlot(r.value, false);
+                    EmptySlot(r.second, false);
+                    r.stamp = -1;
+                }
+            }
+            for (int file = first; file < first + 2; ++file) {
+                Register& r = Reg(file, n);
+                if (r.second.valid && hit(r.second.key)) EmptySlot(r.second, false);
+            }
+        }
+    };
+    pass(m_XYLow, m_XYHigh, 0);
+    pass(m_JKLow, m_JKHigh, 2);
+}
+
+void CRegisterBelegung_tiger::InvalidateAliases(const std::string& key) {
+    ForgetWhere([&](const std::string& cached) { return MayAlias(cached, key) != 0; });
+}
+
+void CRegisterBelegung_tiger::InvalidateVariable(const std::string& reference) {
+    if (IsNumericConstant(RemoveBlanks(reference))) return;
+    InvalidateAliases(NormaliseVariableKey(reference, 0));
+}
+
+void CRegisterBelegung_tiger::InvalidateArrayElements(const std::string& arrayReference) {
+    const std::string key = NormaliseVariableKey(arrayReference, 3);
+    if (key.size() > 4 && key[3] != 'A' && key[3] != 'D' && key[3] != 'T') return;
+    const std::string prefix = key + "[";
+    ForgetWhere([&](const std::string& cached) { return StartsWith(cached, prefix); });
+}
+
+void CRegisterBelegung_tiger::InvalidateIndexedByRegister(const std::string& registerOperand,
+                                                          const std::string& reference) {
+    std::string text = registerOperand;
+    if (!text.empty() && text[0] == 'F') text.erase(0, 1);
+    int skipFiles[2] = {-1, -1};
+    if (!text.empty()) {
+        switch (text[0]) {
+        case 'X':
+            skipFiles[0] = 0;
+            break;
+        case 'Y':
+            skipFiles[0] = 1;
+            break;
+        case 'J':
+            skipFiles[0] = 2;
+            break;
+        case 'K':
+            skipFiles[0] = 3;
+            break;
+        case 'R':
+            skipFiles[0] = 0, skipFiles[1] = 1;
+            break;
+        default:
+            break;
+        }
+    }
+    size_t digit = text.find_first_of("0123456789");
+    int low = 0, high = -1;
+    if (digit != std::string::npos) {
+        const std::string numbers = text.substr(digit);
+        const size_t colon = numbers.find(':');
+        high = std::atoi(numbers.c_str());
+        low = colon != std::string::npos && colon > 0 ? std::atoi(numbers.c_str() + colon + 1) : high;
+    }
+    const std::string key = NormaliseVariableKey(reference, 3);
+    if (key.empty() || StartsWith(key, "@KONST@")) return;
+    const std::string asIndex = "[" + key + "]";
+    for (int file = 0; file < 4; ++file) {
+        for (int n = 0; n < TrackedCount(file); ++n) {
+            if ((file == skipFiles[0] || file == skipFiles[1]) && n >= low && n <= high) continue;
+            Register& r = Reg(file, n);
+            while (r.value.valid && !r.locked) {
+                const size_t at = r.value.key.find(asIndex);
+                if (r.value.key != key && (at == std::string::npos || at == 0)) break;
+                if (r.second.valid) {
+                    PromoteSecond(r, true);
+                } else {
+                    EmptySlot(r.value, true);
+                    r.stamp = -1;
+                }
+            }
+        }
+    }
+}
+
+void CRegisterBelegung_tiger::InvalidateCachedValues() {
+    auto pass = [&](int lo, int hi, int first) {
+        for (int n = lo; n <= hi; ++n)
+            for (int file = first; file < first + 2; ++file) {
+                Register& r = Reg(file, n);
+                if (r.value.valid && !r.locked) {
+                    EmptySlot(r.value, false);
+                    r.stamp = -1;
+                }
+                if (r.second.valid) {
+                    EmptySlot(r.second, false);
+                    r.stamp = -1;
+                }
+            }
+    };
+    pass(m_XYLow, m_XYHigh, 0);
+    pass(m_JKLow, m_JKHigh, 2);
+}
+
+void CRegisterBelegung_tiger::ForgetRegisterValue(const std::string& registerOperand) {
+    RegisterDescriptor d;
+    ParseRegisterName(registerOperand, &d);
+    auto forget = [&](int file, int n) {
+        if (n < 0 || n >= TrackedCount(file)) RaiseCompileError(1);
+        Register& r = Reg(file, n);
+        if (r.locked) {
+            if (file >= 2 || r.second.valid) RaiseCompileError(1);
+            return;
+        }
+        EmptySlot(r.value, true);
+        EmptySlot(r.second, true);
+        r.stamp = -1;
+    };
+    const int first = d.isCompute ? (d.isFirstFile || d.isBothBlocks ? 0 : 1) : (d.isFirstFile ? 2 : 3);
+    for (int n = d.low; n <= d.high; ++n) {
+        forget(first, n);
+        if (d.isBothBlocks) forget(1, n);
+    }
+}
+
+void CRegisterBelegung_tiger::LockRegisterToVariable(const std::string& registerOperand,
+                                                     const std::string& reference, int type) {
+    const std::string key = NormaliseVariableKey(reference, type);
+    InvalidateAliases(key);
+    RegisterDescriptor d;
+    ParseRegisterName(registerOperand, &d);
+    const int file = d.isCompute ? (d.isFirstFile || d.isBothBlocks ? 0 : 1) : (d.isFirstFile ? 2 : 3);
+    for (int n = d.low; n <= d.high; ++n) {
+        if (n < 0 || n >= TrackedCount(file)) RaiseCompileError(1);
+        Register& r = Reg(file, n);
+        if (r.inUse) RaiseCompileError(1);
+        r.inUse = 1;
+        ++r.useCount;
+        r.stamp = g_TigerLineStamp;
+        r.value = {1, type, key};
+        r.locked = 1;
+        EmptySlot(r.second, true);
+    }
+    m_RegisterVariables[key] = registerOperand;
+}
+
+int CRegisterBelegung_tiger::LookupRegisterVariable(const std::string& key,
+                                                    std::string* registerOperand) const {
+    auto it = m_RegisterVariables.find(key);
+    if (it == m_RegisterVariables.end()) return 0;
+    *registerOperand = it->second;
+    return 1;
+}
+
+int CRegisterBelegung_tiger::IsRegisterBoundToVariable(const std::string& registerOperand) const {
+    for (const auto& [key, reg] : m_RegisterVariables)
+        if (reg == registerOperand) return 1;
+    return 0;
+}

@@ -1,0 +1,41 @@
+// Per-build state of the TigerSHARC register allocation: the live allocator,
+// the allocators each section leaves for the back end, those IF and SELECT
+// CASE blocks saved, and the line stamp the allocator marks registers with.
+#pragma once
+
+#include "allocator.h"
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+struct TigerRegsState {
+    // The allocator of the code being compiled (owned here while it is live).
+    std::unique_ptr<CRegisterBelegung_tiger> live;
+    CRegisterBelegung_tiger* current = nullptr;
+    std::unique_ptr<CRegisterBelegung_tiger> lowInit, init, event, finish;
+    std::vector<std::unique_ptr<CRegisterBelegung_tiger>> saved; // newest last
+    // The allocator each open SELECT CASE recorded, innermost first.
+    std::deque<CRegisterBelegung_tiger*> selectAllocators;
+    // Counts the declaration and statement lines of the build.
+    int lineStamp = 0;
+};
+TigerRegsState& RegsState_tiger();
+
+inline auto& g_TigerRegisterAllocator = RegsState_tiger().current;
+inline auto& g_LowInitAllocator_tiger = RegsState_tiger().lowInit;
+inline auto& g_InitAllocator_tiger = RegsState_tiger().init;
+inline auto& g_EventAllocator_tiger = RegsState_tiger().event;
+inline auto& g_FinishAllocator_tiger = RegsState_tiger().finish;
+inline auto& g_SavedAllocators_tiger = RegsState_tiger().saved;
+inline auto& g_SelectAllocators_tiger = RegsState_tiger().selectAllocators;
+inline auto& g_TigerLineStamp = RegsState_tiger().lineStamp;
+// The front end's name for the same counter.
+inline auto& g_AllocationStamp_tiger = RegsState_tiger().lineStamp;
+
+// Makes `allocator` the live one (the previous live one is deleted).
+void InstallAllocator_tiger(std::unique_ptr<CRegisterBelegung_tiger> allocator);
+// Hands the live allocator over; afterwards there is none.
+std::unique_ptr<CRegisterBelegung_tiger> TakeLiveAllocator_tiger();
+
+void ResetRegsState_tiger();

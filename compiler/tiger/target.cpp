@@ -1,0 +1,34 @@
+// The TigerSHARC target in the core's target table.
+#include "build.h"
+
+#include "compiler_state.h"
+#include "expr/expr_state.h"
+#include "front/front.h"
+#include "front/front_state.h"
+#include "regs/regs_state.h"
+#include "state.h"
+
+void ResetCompilerState_tiger() {
+    ResetFrontState_tiger(); // g_AsmLines_tiger first
+    ResetRegsState_tiger();
+    ResetExprState_tiger();
+    ResetAsmState_tiger();
+}
+
+CompilerTarget TigerTarget() {
+    CompilerTarget target;
+    target.name = "TigerSHARC";
+    target.family = CompilerFamily::Tiger;
+    target.processorCodes = {0x6000};
+    target.build = BuildTigerProcess;
+    // No TigerSHARC libraries yet: Make Lib File has no build.
+    target.reset = [] {
+        ResetCompilerState_tiger();
+        ResetCoreState();
+    };
+    return target;
+}
+
+void RegisterTigerCompiler() {
+    RegisterTarget(TigerTarget());
+}

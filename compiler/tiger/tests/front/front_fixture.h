@@ -1,0 +1,89 @@
+// Builds a source through the TigerSHARC front end in a folder of its own and
+// collects the messages.
+#pragma once
+
+#include "front/front.h"
+#include "front/front_state.h"
+
+#include "build_settings.h"
+#include "compile_error.h"
+#include "compiler_state.h"
+#include "diagnostics.h"
+#include "port.h"
+#include "preprocessor.h"
+#include "tests/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+class TigerFront : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/tarvo-tiger-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        SetMainFrame(&messages);
+        savedHigh = g_HighPriorityProcess;
+        savedOpt = g_OptimizeEnabled;
+        savedExt = g_ExtendedOutput;
+        g_HighPriorityProcess = 1;
+        g_OptimizeEnabled = 0;
+        g_ExtendedOutput = 0;
+        ResetCompilerState_tiger();
+    }
+    void TearDown() override {
+        ResetCompilerState_tiger();
+        SetMainFrame(nullptr);
+        g_HighPriorityProcess = savedHigh;
+        g_OptimizeEnabled = savedOpt;
+        g_ExtendedOutput = savedExt;
+        std::filesystem::remove_all(dir);
+    }
+
+    // Compiles `source` as process `n`; the error number that ended the
+    // build, 0 when it completed.
+    int Build(const std::string& source, int n = 1, int eventSource = 0, int high = 1) {
+        const std::filesystem::path base = dir / "p";
+        EXPECT_TRUE(port::WriteFileBytes(base.string() + ".BAS", source));
+        settings.baseName = base.string();
+        settings.processNumber = static_cast<uint8_t>(n);
+        settings.eventSource = eventSource;
+        g_HighPriorityProcess = high;
+        messages.BeginBuild();
+        const int error = ErrorOf([&] { CompileSource_tiger(settings); });
+        return error < 0 ? 0 : error;
+    }
+    // The text from the element that equals `from` up to (without) the first
+    // that equals `to` after it.
+    static std::vector<std::string> Between(const std::string& from, const std::string& to) {
+        std::vector<std::string> out;
+        bool in = false;
+        for (const std::string& line : g_AsmLines_tiger) {
+            if (in && line == to) break;
+            if (in) out.push_back(line);
+            if (line == from) in = true;
+        }
+        return out;
+    }
+    static bool Has(const std::string& line) {
+        for (const std::string& l : g_AsmLines_tiger)
+            if (l == line) return true;
+        return false;
+    }
+    static size_t IndexOf(const std::string& line) {
+        for (size_t i = 0; i < g_AsmLines_tiger.size(); ++i)
+            if (g_AsmLines_tiger[i] == line) return i;
+        return std::string::npos;
+    }
+
+    class Collector : public CDiagnostics {};
+    Collector messages;
+    CompileSettings_tiger settings;
+    std::filesystem::path dir;
+    int savedHigh = 0, savedOpt = 0, savedExt = 0;
+};

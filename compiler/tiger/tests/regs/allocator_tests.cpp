@@ -1,0 +1,246 @@
+// The register allocator: windows, allocation order, claims and releases,
+// the value cache and its aliasing, saving around calls.
+#include "front/front.h"
+#include "front/front_state.h"
+#include "regs/regs_state.h"
+
+#include "build_settings.h"
+#include "system_symbols.h"
+#include "compile_error.h"
+#include "tests/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+class TigerRegs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetCompilerState_tiger();
+        DefineSystemSymbols_tiger(g_VariableMap_tiger, g_GlobalAddressMap_tiger, 1, 1, 0x6000);
+        g_VariableMap_tiger["A"] = "@ILA@EA";
+        g_VariableMap_tiger["I"] = "@ILN@2I";
+        g_VariableMap_tiger["V"] = "@ILN@2V";
+        saved = g_HighPriorityProcess;
+        g_HighPriorityProcess = 1;
+    }
+    void TearDown() override {
+        g_HighPriorityProcess = saved;
+        ResetCompilerState_tiger();
+    }
+    // A section allocator with the system registers reserved.
+    static CRegisterBelegung_tiger Section() {
+        CRegisterBelegung_tiger a(0, 0);
+        a.ReserveSystemRegisters();
+        return a;
+    }
+    static std::string Alloc(CRegisterBelegung_tiger& a, int compute, int first, int type,
+                             const char* variable = nullptr, int* reused = nullptr) {
+        std::string r;
+        a.AllocRegister(&r, compute, first, type, variable, reused);
+        return r;
+    }
+    int saved = 0;
+};
+
+TEST_F(TigerRegs, WindowsOfTheConstructors) {
+    struct Case {
+        int whole, alternate, xyLow, xyHigh, jkLow, jkHigh;
+    };
+    for (const Case c : {Case{1, 0, 0, 15, 16, 30}, Case{0, 0, 0, 15, 16, 30}, Case{1, 1, 0, 31, 0, 30},
+                         Case{0, 1, 12, 31, 0, 15}}) {
+        CRegisterBelegung_tiger a(c.whole, c.alternate);
+        EXPECT_EQ(a.XYLow(), c.xyLow);
+        EXPECT_EQ(a.XYHigh(), c.xyHigh);
+        EXPECT_EQ(a.JKLow(), c.jkLow);
+        EXPECT_EQ(a.JKHigh(), c.jkHigh);
+    }
+    CRegisterBelegung_tiger whole;
+    EXPECT_EQ(whole.XYHigh(), 31);
+    // Three quads over 0-15: the last one is not counted.
+    EXPECT_EQ(CRegisterBelegung_tiger(0, 0).CountFreeQuads(1, 1), 3);
+}
+
+TEST_F(TigerRegs, AllocationClaimsAndReleases) {
+    CRegisterBelegung_tiger a = Section();
+    EXPECT_EQ(Alloc(a, 1, 1, 3), "XR0");
+    EXPECT_EQ(Alloc(a, 1, 1, 3), "XR1"); // next to its taken partner
+    EXPECT_EQ(Alloc(a, 1, 0, 7), "FYR1:0");
+    EXPECT_EQ(Alloc(a, 0, 1, 3), "J16");
+    EXPECT_EQ(Alloc(a, 1, 1, 100), "XR7:4");
+    for (auto [compute, first, type] : {std::tuple{0, 1, 7}, {1, 1, 10}, {0, 0, 100}, {1, 0, 6}})
+        EXPECT_EQ(ErrorOf([&] { Alloc(a, compute, first, type); }), 1);
+
+    a.ClaimRegister("R9");
+    EXPECT_TRUE(a.At(0, 9).inUse && a.At(1, 9).inUse);
+    a.ReleaseRegister("R9");
+    EXPECT_FALSE(a.At(0, 9).inUse);
+    EXPECT_FALSE(a.At(1, 9).inUse);
+    EXPECT_EQ(ErrorOf([&] { a.ReleaseRegister("R9"); }), 1);
+    EXPECT_EQ(ErrorOf([&] { a.ClaimRegister("J5:4"); }), 1);
+    a.ReserveRegister("J5");
+    a.ReserveRegister("J4");
+    a.ReleaseRegister("J5:4");
+    // CJMP: a release without its reservation is an error like any other.
+    a.ReserveCjmp();
+    a.ReleaseRegister("CJMP");
+    EXPECT_EQ(a.IsCjmpReserved(), 0);
+    EXPECT_EQ(ErrorOf([&] { a.ReleaseRegister("CJMP"); }), 1);
+    EXPECT_EQ(a.CjmpCount(), 0);
+    a.ReleaseRegister("NONE"); // no register letter: nothing
+
+    // Reset frees the registers and keeps the used marks.
+    a.Reset();
+    EXPECT_FALSE(a.At(0, 0).inUse);
+    EXPECT_TRUE(a.At(0, 0).used);
+    EXPECT_FALSE(a.At(2, 30).inUse);
+}
+
+TEST_F(TigerRegs, OperandTexts) {
+    std::string low, high, r0, r1, r2, r3;
+    SplitRegisterQuad("YR7:4", &low, &high);
+    EXPECT_EQ(low, "YR5:4");
+    EXPECT_EQ(high, "YR7:6");
+    SplitRegisterPair("FYR9:8", &low, &high);
+    EXPECT_EQ(low + high, "YR8YR9");
+    SplitRegisterGroup("XR7:4", &r0, &r1, &r2, &r3);
+    EXPECT_EQ(r0 + r1 + r2 + r3, "XR4XR5XR6XR7");
+    EXPECT_EQ(ErrorOf([&] { SplitRegisterPair("XR5", &low, &high); }), 1);
+    EXPECT_EQ(ErrorOf([&] { SplitRegisterQuad("R7:4", &low, &high); }), 1);
+    EXPECT_EQ(IsSameRegister("XR5", "XR5:4"), 1);
+    EXPECT_EQ(IsSameRegister("XR5:4", "XR6:5"), 0);
+    EXPECT_EQ(IsSameRegister("FXR5", "YR5"), 0);
+    EXPECT_EQ(StripRegisterPrefix("LXR5:4"), "R5:4");
+    EXPECT_EQ(StripSizePrefix("FXR5"), "XR5");
+    CRegisterBelegung_tiger a(0, 0);
+    const std::string operands[] = {"XR1:0", "XR2"};
+    EXPECT_EQ(a.PickRegisterOutside(operands, 2, 1, 1, 3), "XR3");
+    EXPECT_EQ(a.PickRegisterOutside(operands, 2, 1, 1, 7), "FXR5:4");
+    EXPECT_EQ(ErrorOf([&] { a.PickRegisterOutside(operands, 2, 0, 1, 5); }), 1);
+}
+
+TEST_F(TigerRegs, CachedValuesAreReusedAndForgotten) {
+    CRegisterBelegung_tiger a = Section();
+    int reused = -1;
+    const std::string r = Alloc(a, 1, 1, 3, "V", &reused);
+    EXPECT_EQ(reused, 0);
+    a.SetRegisterValue("V", r, 3);
+    EXPECT_EQ(Alloc(a, 1, 1, 3, "V", &reused), r);
+    EXPECT_EQ(reused, 1);
+    EXPECT_EQ(a.At(0, 0).useCount, 2);
+    EXPECT_EQ(a.FindCachedVariable("V", 3), 0x10);
+    EXPECT_EQ(a.FindCachedVariable("V", 5), 0);
+    a.ReleaseRegister(r);
+    a.ReleaseRegister(r);
+    EXPECT_FALSE(a.At(0, 0).inUse);
+
+    // Slot 2 survives a new value in slot 1 and comes up when that goes.
+    a.SetRegisterSecondValue("5", "XR0", 3);
+    a.SetRegisterValue("I", "XR0", 3);
+    EXPECT_EQ(a.FindCachedVariable("5", 3), 0x10);
+    a.InvalidateVariable("I");
+    EXPECT_EQ(a.At(0, 0).value.key, "@KONST@05");
+
+    // With caching off nothing is recorded.
+    a.SetCachingDisabled(1);
+    a.SetRegisterValue("V", "XR2", 3);
+    EXPECT_FALSE(a.At(0, 2).value.valid);
+    // A copy records values again.
+    CRegisterBelegung_tiger second(a);
+    second.SetRegisterValue("V", "R3", 3);
+    EXPECT_TRUE(second.At(0, 3).value.valid && second.At(1, 3).value.valid);
+    EXPECT_EQ(ErrorOf([&] { second.SetRegisterValue("V", "J5:4", 3); }), 1);
+}
+
+TEST_F(TigerRegs, StoresForgetWhatTheyMayChange) {
+    struct Case {
+        const char* cached;
+        const char* stored;
+        bool forgotten;
+    };
+    const Case cases[] = {
+        {"PAR[5]", "PAR_5", true},
+        {"PAR[V]", "PAR_5", true},
+        {"PAR[6]", "PAR_5", false},
+        {"PAR_5", "PAR[7]", true},
+        {"PAR_5", "PAR_6", false},
+        // The same element written another way: indexes compare by value.
+        {"A[7]", "A[07]", true},
+        {"A[7]", "A[8]", false},
+        {"A[V]", "A[8]", true},
+        {"A[7]", "A[V]", true},
+        {"A[V]", "V", true},
+        {"A[7]", "V", false},
+        {"V", "V", true},
+        {"I", "V", false},
+    };
+    for (const Case& c : cases) {
+        CRegisterBelegung_tiger a = Section();
+        a.SetRegisterValue(c.cached, "XR0", 3);
+        ASSERT_TRUE(a.At(0, 0).value.valid) << c.cached;
+        a.SetRegisterValue(c.stored, "XR9", 3);
+        EXPECT_EQ(!a.At(0, 0).value.valid, c.forgotten) << c.cached << " after a store into " << c.stored;
+    }
+    CRegisterBelegung_tiger a = Section();
+    EXPECT_EQ(a.MayAlias("@IGA@2@PAR[7H]", "@IGN@2@PAR_7"), 1);
+    EXPECT_EQ(a.MayAlias("@IGA@2@PAR[8]", "@IGN@2@PAR_7"), 0);
+    EXPECT_EQ(a.NormaliseVariableKey("A[ I ][ J ]", 3), a.NormaliseVariableKey("A[I][J]", 3));
+    EXPECT_EQ(a.NormaliseVariableKey("A+1", 3), "");
+    EXPECT_EQ(a.NormaliseVariableKey("CONST_TABELLE", 3), "CONST_TABELLE");
+    EXPECT_EQ(ErrorOf([&] { a.NormaliseVariableKey("A[I", 3); }), 13);
+    g_HighPriorityProcess = 0;
+    EXPECT_EQ(a.NormaliseVariableKey("@IGN@2@PAR_5", 3), "");
+    EXPECT_EQ(a.NormaliseVariableKey("A[I]", 3), "@ILA@EA[@ILN@2I]");
+}
+
+TEST_F(TigerRegs, BranchesJoinAndLoopsNest) {
+    CRegisterBelegung_tiger start = Section();
+    start.SetRegisterValue("V", "XR0", 3);
+    start.SetRegisterSecondValue("I", "XR0", 3);
+    CRegisterBelegung_tiger branch(start);
+    branch.ForgetRegisterValue("XR0");
+    branch.SetRegisterValue("I", "XR0", 3);
+    branch.SetRegisterSecondValue("V", "XR0", 3);
+    branch.MergeState(&start); // the same two values in swapped slots stay
+    EXPECT_TRUE(branch.At(0, 0).value.valid && branch.At(0, 0).second.valid);
+    CRegisterBelegung_tiger claimed(start);
+    claimed.ClaimRegister("XR7");
+    EXPECT_EQ(ErrorOf([&] { claimed.MergeState(&start); }), 1);
+    EXPECT_EQ(ErrorOf([&] { start.LeaveLoop(); }), 1);
+    start.SetLoopTolerant(1);
+    start.LeaveLoop();
+    EXPECT_EQ(start.LoopDepth(), 0);
+    start.EnterLoop();
+    EXPECT_FALSE(start.At(0, 0).value.valid);
+}
+
+TEST_F(TigerRegs, SavingAroundCalls) {
+    g_HighPriorityProcess = 0;
+    CRegisterBelegung_tiger a = Section();
+    a.ClaimRegister("XR4");
+    a.SetRegisterValue("V", "XR1", 3);
+    const std::string changed[] = {"XR1:0", "XR4"};
+    std::string save, restore;
+    a.SaveRegistersAroundCall(changed, 2, &save, &restore, "XR0");
+    EXPECT_EQ(save, "[J30 += 4] = XR4;;\n");
+    EXPECT_EQ(restore, "XR4 = [J30 + -04];;\nJ30 = J30 + -04;;\n");
+    EXPECT_FALSE(a.At(0, 1).value.valid);
+    EXPECT_TRUE(a.At(0, 1).used && a.At(0, 4).used);
+
+    const std::string quad[] = {"YR7:4"};
+    save.clear(), restore.clear();
+    a.ClaimRegister("YR7");
+    a.ClaimRegister("YR5");
+    a.SaveRegistersAroundCall(quad, 1, &save, &restore, "YR6");
+    EXPECT_EQ(save, "[J30 += 4] = YR7;;\nL[J30 += 4] = YR5:4;;\n");
+    EXPECT_EQ(restore, "YR5:4 = L[J30 + -04];;\nYR7 = [J30 + -08];;\nJ30 = J30 + -08;;\n");
+
+    const std::string four[] = {"XR8", "XR9", "XR10", "XR11"};
+    save.clear(), restore.clear();
+    a.SpillRegistersToStack(four, 4, &save, &restore);
+    EXPECT_NE(restore.find("XR8 = [J30 + -010];;\nJ30 = J30 + -010;;\n"), std::string::npos);
+}
+
+} // namespace
