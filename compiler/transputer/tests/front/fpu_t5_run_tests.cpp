@@ -5,6 +5,7 @@
 
 #include "front/fpu_t5.h"
 #include "front/system_variables.h"
+#include "image/post_normalise_t5.h"
 
 #include <bit>
 #include <cmath>
@@ -30,18 +31,22 @@ uint32_t Bits(float f) {
 
 class FpuT5RunTest : public TransputerTest {
 protected:
+    // Low-priority code has postnormsn replaced by the back end.
+    const char* priority = "PRI_HIGH";
+
     // ILNR after running `ops` on X and Y.
     uint32_t Run(const Lines& ops, uint32_t x, uint32_t y) {
         ResetTransputerState();
         g_FpuLabelCounter = 0;
         DefineSystemVariables(1);
-        g_AsmLines = {"PRI_HIGH",     "ILNNWTIME",         "ILNGLOBALHEAP", "ILNLOCALHEAP",
+        g_AsmLines = {priority,       "ILNNWTIME",         "ILNGLOBALHEAP", "ILNLOCALHEAP",
                       "ILNALTERHEAP", "ILN@VERS",          "ILNX",          "ILNY",
                       "ILNR",         "ldc " + HexWord(x), "stl ILNX",      "ldc " + HexWord(y),
                       "stl ILNY"};
         g_AsmLines.insert(g_AsmLines.end(), ops.begin(), ops.end());
         g_AsmLines.insert(g_AsmLines.end(), {"ldl ILNR", "ldl ILNGLOBALHEAP", "stnl IGNPAR_1"});
         ExpandFpuInstructions(450);
+        ExpandFloatSupportInstructions();
         const int32_t offset = std::stoi(g_GlobalAddressMap.at("IGNPAR_1"));
         int counter = 0;
         const Bytes code = AssembleListing(450, counter);
@@ -83,6 +88,8 @@ const std::vector<std::pair<float, float>> kPairs = {
     {kMin, 0.5f},                                    // into the denormals
     {std::ldexp(1.0f, -70), std::ldexp(1.0f, -70)},  // underflow to zero
     {123456.789f, -0.000321f},
+    {1.0f, -0.99f}, // cancellation: a long normalising shift
+    {-3.0f, -3.0f - 8 * kUlp},
 };
 
 TEST_F(FpuT5RunTest, ArithmeticMatchesIeeeSinglePrecision) {
@@ -96,15 +103,17 @@ TEST_F(FpuT5RunTest, ArithmeticMatchesIeeeSinglePrecision) {
         {"fpmul", [](float x, float y) { return x * y; }},
         {"fpdiv", [](float x, float y) { return x / y; }},
     };
-    for (const Op& op : ops)
-        for (const auto& [x, y] : kPairs) {
-            if (std::string(op.name) == "fpdiv" && y == 0.0f) continue;
-            // A zero result is packed as plain 0, whatever its sign.
-            const float r = op.f(x, y);
-            EXPECT_EQ(HexWord(Binary(op.name, x, y)), HexWord(r == 0.0f ? 0u : Bits(r)))
-                << op.name << " " << x << " " << y << " (" << HexWord(Bits(x)) << ", " << HexWord(Bits(y))
-                << ")";
-        }
+    for (const char* pri : {"PRI_HIGH", "PRI_LOW"})
+        for (const Op& op : ops)
+            for (const auto& [x, y] : kPairs) {
+                priority = pri;
+                if (std::string(op.name) == "fpdiv" && y == 0.0f) continue;
+                // A zero result is packed as plain 0, whatever its sign.
+                const float r = op.f(x, y);
+                EXPECT_EQ(HexWord(Binary(op.name, x, y)), HexWord(r == 0.0f ? 0u : Bits(r)))
+                    << pri << " " << op.name << " " << x << " " << y << " (" << HexWord(Bits(x)) << ", "
+                    << HexWord(Bits(y)) << ")";
+            }
 }
 
 // The pack after an operation rounds with a sticky guard bit, since the
