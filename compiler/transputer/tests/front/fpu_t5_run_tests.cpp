@@ -127,6 +127,55 @@ TEST_F(FpuT5RunTest, ExactTiesAfterArithmeticRoundUp) {
     EXPECT_EQ(HexWord(Binary("fpadd", 1.0f, tie * 1.5f)), HexWord(Bits(1.0f + tie * 1.5f)));
 }
 
+// Longer sequences: results normalised in place before the next operation,
+// both slots in use, the one-operand instructions and INTEGER values on
+// either side of the arithmetic.
+TEST_F(FpuT5RunTest, ChainedSequencesMatchTheHost) {
+    struct Chain {
+        const char* name;
+        Lines ops;
+        uint32_t x, y, expected;
+    };
+    const auto f = [](float v) { return Bits(v); };
+    const auto i = [](int32_t v) { return static_cast<uint32_t>(v); };
+    const Lines loads = {"ldlp ILNX", "fpldnlsn", "ldlp ILNY", "fpldnlsn"};
+    const auto with = [&](Lines head, const Lines& tail) {
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    const Chain chains[] = {
+        {"(x + y) * x", with(loads, {"fpadd", "ldlp ILNX", "fpldnlsn", "fpmul", "ldlp ILNR", "fpstnlsn"}),
+         f(1.5f), f(-4.25f), f((1.5f - 4.25f) * 1.5f)},
+        {"x * x via dup",
+         {"ldlp ILNX", "fpldnlsn", "fpdup", "fpmul", "ldlp ILNR", "fpstnlsn"},
+         f(-3.1f),
+         0,
+         f(-3.1f * -3.1f)},
+        {"|x - y|", with(loads, {"fpsub", "fpuabs", "ldlp ILNR", "fpstnlsn"}), f(2.0f), f(7.5f), f(5.5f)},
+        {"(x / y) / 2", with(loads, {"fpdiv", "fpudivby2", "ldlp ILNR", "fpstnlsn"}), f(10.0f), f(3.0f),
+         f(10.0f / 3.0f / 2.0f)},
+        {"y - x via rev", with(loads, {"fprev", "fpsub", "ldlp ILNR", "fpstnlsn"}), f(1.25f), f(100.0f),
+         f(100.0f - 1.25f)},
+        {"INTEGER x * y",
+         {"ldlp ILNX", "fpi32tor32", "ldlp ILNY", "fpldnlsn", "fpmul", "ldlp ILNR", "fpstnlsn"},
+         i(-12),
+         f(0.25f),
+         f(-3.0f)},
+        {"INTEGER of x * y", with(loads, {"fpmul", "ldlp ILNR", "fpstnli32"}), f(2.5f), f(-7.0f), i(-17)},
+        {"INTEGER of x + y", with(loads, {"fpadd", "ldlp ILNR", "fpstnli32"}), f(1e6f), f(0.75f), i(1000000)},
+        {"zero + x",
+         {"fpldzerosn", "ldlp ILNX", "fpldnlsn", "fpadd", "ldlp ILNR", "fpstnlsn"},
+         f(-0.375f),
+         0,
+         f(-0.375f)},
+    };
+    for (const char* pri : {"PRI_HIGH", "PRI_LOW"})
+        for (const Chain& c : chains) {
+            priority = pri;
+            EXPECT_EQ(HexWord(Run(c.ops, c.x, c.y)), HexWord(c.expected)) << pri << " " << c.name;
+        }
+}
+
 TEST_F(FpuT5RunTest, ComparisonsMatchTheHost) {
     for (const auto& [x, y] : kPairs)
         for (const auto& [p, q] : {std::pair{x, y}, std::pair{y, x}}) {
