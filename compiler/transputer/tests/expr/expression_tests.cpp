@@ -4,6 +4,7 @@
 #include "transputer_fixture.h"
 
 #include "expr/expression.h"
+#include "front/fpu_t5.h"
 #include "front/registry.h"
 #include "front/system_variables.h"
 
@@ -224,6 +225,17 @@ TEST_F(ExpressionTest, GroupsAndMinusSigns) {
     }
 }
 
+TEST_F(ExpressionTest, AFifoReadParksThePendingValueAndWrapsItsIndex) {
+    g_VariableMap["FIFO"] = "JGBFIFO";
+    g_VariableMap["FIFO[3]"] = "JGBFIFO[3]";
+    EXPECT_EQ(CompileIntegerExpression("A+FIFO[3]", 800),
+              "ldl ILNA\n\nILN@TempInt1\n\nstl ILN@TempInt1\n\nldl ILNGLOBALHEAP\nldnl IGADATAREAD[3]\n"
+              "adc 1\ndup\nldl ILNGLOBALHEAP\nstnl IGADATAREAD[3]\ndup\nstl ILNBUFFPOINTER_3\n"
+              "ldl ILNBUFFLAENGE_3\ngt\ncj MASPRUNGINTERN0\nldc 1\nldl ILNGLOBALHEAP\nstnl IGADATAREAD[3]\n"
+              "ldc 1\nstl ILNBUFFPOINTER_3\nMASPRUNGINTERN0\nldl ILN@TempInt1\n"
+              "ldl ILNGLOBALHEAP\nldnl JGBFIFO[3]\nsum\n");
+}
+
 TEST_F(ExpressionTest, MalformedExpressionsRaiseTheirErrors) {
     const std::pair<const char*, int> cases[] = {
         {"A*/B", 8},    {"A+*B", 8},     {"(A", 11}, {"A)", 8},    {"()", 8},  {"ADC(1", 11},
@@ -285,6 +297,16 @@ TEST_F(ExpressionTest, DebugDivisionTexts) {
     const std::string t5 = CompileFloatExpression("F/F", 450);
     EXPECT_FALSE(Contains(t5, "fpdup"));
     EXPECT_TRUE(Contains(t5, "MASPRUNGINTERN0\nldlp 0\nfpldnlsn\nfpdiv\nMASPRUNGINTERN1\n"));
+    // The T5 rewriting takes it; the T8 form would overfill its two slots.
+    auto expand = [](const std::string& text) {
+        return ErrorOf([&] {
+            g_AsmLines = {"ILNLOCALHEAP", "ILNGLOBALHEAP", "ILN@VERS", "KLNF", text, "ldlp KLNF", "fpstnlsn"};
+            ExpandFpuInstructions(450);
+        });
+    };
+    EXPECT_EQ(expand(t5), 0);
+    ResetBuildCounters();
+    EXPECT_EQ(expand(CompileFloatExpression("F/F", 800)), 1);
 }
 
 TEST_F(ExpressionTest, IntegerResultsAtRunTime) {
