@@ -30,7 +30,8 @@ function(tarvo_share_test_headers name libs)
   # From a precompiled header GCC 12 no longer treats the standard string code
   # as a system header's and reports its known false bounds and overlap
   # warnings on string concatenation at -O2.
-  target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-restrict)
+  target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread
+                                         -Wno-restrict)
 endfunction()
 
 # tarvo_add_tests(<name> SOURCES <files...> LIBS <libs...>)

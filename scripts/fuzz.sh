@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# scripts/fuzz.sh [seconds] [--known FILE] [harness...]
-# Builds the libFuzzer harnesses of fuzz/ with clang in build-fuzz/ and runs
-# each for `seconds` (default 60; every harness when none is named), then
-# prints per harness the executions, the coverage and the findings.
+# scripts/fuzz.sh [seconds] [--known FILE] [--own] [harness...]
+# Builds the libFuzzer harnesses with clang in build-fuzz/ and runs each for
+# `seconds` (default 60; every harness when none is named, only those of fuzz/
+# with --own), then prints per harness the executions, the coverage and the
+# findings.
 #
 # A run goes on after a crash, a timeout (10 s per input) or running out of
 # memory (2 GB): every input that failed is run once more on its own and put
@@ -18,19 +19,22 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-# Every reader of outside input; the last four harnesses live with their modules.
-all=(preprocessor batch_build sharc_assembler image_load settings project_file options_header library_file
-     fenrik_config process_file card_file installer_desktop)
+# Every reader of outside input: the harnesses of fuzz/, then those that live
+# with their modules (their tests run them over their seeds).
+own=(preprocessor batch_build sharc_assembler image_load settings project_file options_header library_file)
+all=("${own[@]}" fenrik_config process_file card_file installer_desktop tarvousb_ioctl)
 
 seconds=60
+target=tarvo_fuzzers
 known=""
 only=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --known) known=$(realpath "$2"); shift 2 ;;
     --known=*) known=$(realpath "${1#--known=}"); shift ;;
+    --own) all=("${own[@]}"); target=tarvo_own_fuzzers; shift ;;
     [0-9]*) seconds=$1; shift ;;
-    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
     *) only+=("$1"); shift ;;
   esac
 done
@@ -42,6 +46,7 @@ corpus_of() {
     process_file) echo "$root/dos/tests/data/fuzz" ;;
     card_file) echo "$root/platform/ports/tests/data/fuzz" ;;
     installer_desktop) echo "$root/platform/installer/tests/data/fuzz" ;;
+    tarvousb_ioctl) echo "$root/driver/tarvousb/tests/data/fuzz" ;;
     *) echo "$root/fuzz/corpus/$1" ;;
   esac
 }
@@ -61,7 +66,7 @@ if ! grep -qx 'TARVO_FUZZ:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
   cmake -S . -B "$build" -G Ninja -DTARVO_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DTARVO_GUI=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-cmake --build "$build" -j"${TARVO_JOBS:-$(nproc)}" --target tarvo_fuzzers
+cmake --build "$build" -j"${TARVO_JOBS:-$(nproc)}" --target "$target"
 build=$(realpath "$build")
 work="$build/fuzz-work"
 mkdir -p "$work"

@@ -138,7 +138,7 @@ std::string NormalizeSourceLine(const std::string& line) {
 
     std::string code = line;
     std::string comment;
-    size_t quote = line.find('\'');
+    size_t quote = CommentStart(line);
     if (quote != std::string::npos) {
         code = line.substr(0, quote);
         comment = line.substr(quote + 1);

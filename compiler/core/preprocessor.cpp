@@ -161,7 +161,7 @@ struct Reader {
     }
 
     static std::string CutComment(std::string line) {
-        size_t quote = line.find('\'');
+        size_t quote = CommentStart(line);
         if (quote != std::string::npos) line = TrimTrailingBlanks(line.substr(0, quote));
         return line;
     }

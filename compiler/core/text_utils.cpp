@@ -161,3 +161,19 @@ std::string IntegerLiteralToHex(const std::string& literal) {
     std::snprintf(buffer, sizeof buffer, "%x", value);
     return buffer;
 }
+
+void CutRemComment(std::string& line) {
+    const size_t first = line.find("REM");
+    if (first != std::string::npos && first + 3 == line.size()) line += ' ';
+    const size_t p = line.find("REM ");
+    if (p == std::string::npos || p < 2) return;
+    size_t k = p;
+    while (k > 0 && line[k - 1] == ' ')
+        --k;
+    if (k > 0 && line[k - 1] == ':') {
+        line.resize(k - 1);
+        return;
+    }
+    static const std::string allowed = "ABCDEFGHIJKLMNOPQRSTUVWXYZ_!1234567890@'";
+    if (allowed.find(line[p - 1]) == std::string::npos) RaiseCompileError(8);
+}

@@ -20,6 +20,16 @@ inline bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
 
+// Where the comment of a source line starts: its first "'", npos when none.
+inline size_t CommentStart(std::string_view line) {
+    return line.find('\'');
+}
+// The REM rule of an upper-case statement line whose "'" comment is cut: a
+// line that ends in "REM" gets a blank; "REM " behind a statement needs a
+// colon, which goes with the comment; behind a name character (a word that
+// merely ends in REM) the line stays; anything else is compile error 8.
+void CutRemComment(std::string& line);
+
 // One blank per tab.
 std::string ReplaceTabsWithBlanks(std::string text);
 // Only when the first character is a blank: drops all leading white space

@@ -313,7 +313,11 @@ bool ReadOptionsHeader(std::string& text, ProcessSettings& settings, HeaderFlavo
         close.Next();
     if (!close.AtEnd() && close.Current() == kStarLine) {
         found[kCloseStar] = close.Whole();
-        rest.erase(close.Pos(), close.Whole().size());
+        const size_t at = close.Pos();
+        rest.erase(at, close.Whole().size());
+        // A line ended by CR alone before it must not join an LF behind it
+        // into one line end: the empty line after it would be lost.
+        if (at > 0 && rest[at - 1] == '\r' && at < rest.size() && rest[at] == '\n') rest.insert(at, 1, '\n');
     }
     text = std::move(rest);
     settings = s;

@@ -22,6 +22,25 @@ TEST(TextHelpers, BlanksAndTabs) {
         EXPECT_EQ(c.fn(c.in), c.out) << '"' << c.in << '"';
 }
 
+TEST(TextHelpers, RemCommentsNeedAColonBehindAStatement) {
+    struct Case {
+        const char *in, *out;
+        int error; // -1 for none
+    } cases[] = {
+        {"A = 1 : REM SET", "A = 1 ", -1}, {"A = 1:REM", "A = 1", -1},         {"REM X", "REM X", -1},
+        {"LOREM", "LOREM ", -1},           {"B = FOREM X", "B = FOREM X", -1}, {"A = (REM X", "", 8},
+    };
+    for (const Case& c : cases) {
+        std::string line = c.in;
+        EXPECT_EQ(ErrorOf([&] { CutRemComment(line); }), c.error) << c.in;
+        if (c.error < 0) {
+            EXPECT_EQ(line, c.out) << c.in;
+        }
+    }
+    EXPECT_EQ(CommentStart("A = 1 ' x 'y"), 6u);
+    EXPECT_EQ(CommentStart("A = 1"), std::string::npos);
+}
+
 TEST(TextHelpers, ReplaceWholeWordOnlyStandAloneWords) {
     struct Case {
         const char *text, *word, *replacement, *out;

@@ -27,10 +27,6 @@
 
 namespace {
 
-bool StartsWith(const std::string& text, const char* word) {
-    return text.rfind(word, 0) == 0;
-}
-
 std::string Upper(std::string text) {
     for (char& c : text)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -49,23 +45,6 @@ CCompilerexception PositionedError(const CCompilerexception& e, const std::strin
 
 [[noreturn]] void RaiseAt(int error, const std::string& text, int number, int file) {
     throw PositionedError(CCompilerexception(error), text, number, file);
-}
-
-// REM behind a statement needs a colon; a word that merely ends in REM stays.
-void CutRemComment(std::string& line) {
-    const size_t first = line.find("REM");
-    if (first != std::string::npos && first + 3 == line.size()) line += ' ';
-    const size_t p = line.find("REM ");
-    if (p == std::string::npos || p < 2) return;
-    size_t k = p;
-    while (k > 0 && line[k - 1] == ' ')
-        --k;
-    if (k > 0 && line[k - 1] == ':') {
-        line.resize(k - 1);
-        return;
-    }
-    static const std::string allowed = "ABCDEFGHIJKLMNOPQRSTUVWXYZ_!1234567890@'";
-    if (allowed.find(line[p - 1]) == std::string::npos) RaiseCompileError(8);
 }
 
 // The quoted text of an #ERROR / #WARNING line.
@@ -108,7 +87,7 @@ void ReadLibrarySource_adsp(bool first, int processorCode, LibraryRoutineBlocks_
             continue;
         }
         line = Upper(line);
-        const size_t quote = line.find('\'');
+        const size_t quote = CommentStart(line);
         if (quote != std::string::npos) line.resize(quote);
         if (line.empty()) continue;
         CutRemComment(line);

@@ -196,7 +196,7 @@ void TakeInLine(IntakeState& st, CSectionSets_adsp& sets, std::string& text, int
         if (!st.inAsm) {
             // An "ASM{" inside a comment opens no block.
             const size_t open = text.find("ASM{");
-            if (open != std::string::npos && text.find('\'') > open) {
+            if (open != std::string::npos && CommentStart(text) > open) {
                 st.inAsm = true;
                 st.asmOpenLine = st.lineIndex;
                 return;
@@ -212,20 +212,8 @@ void TakeInLine(IntakeState& st, CSectionSets_adsp& sets, std::string& text, int
     }
 
     text = port::ToUpperAscii(text);
-    if (const size_t quote = text.find('\''); quote != std::string::npos) text.resize(quote);
-
-    if (const size_t rem = text.find("REM"); rem != std::string::npos && rem + 3 == text.size()) text += ' ';
-    if (const size_t p = text.find("REM "); p != std::string::npos && p >= 2) {
-        size_t k = p - 1;
-        while (k > 0 && text[k] == ' ')
-            --k;
-        if (text[k] == ':') {
-            text.resize(k);
-        } else {
-            static const std::string allowed = "ABCDEFGHIJKLMNOPQRSTUVWXYZ_!1234567890@'";
-            if (allowed.find(text[p - 1]) == std::string::npos) RaiseCompileError(8);
-        }
-    }
+    if (const size_t quote = CommentStart(text); quote != std::string::npos) text.resize(quote);
+    CutRemComment(text);
     if (text.empty()) return;
 
     if (StartsWith(text, "{") || StartsWith(text, "IMPORT ")) {
@@ -244,7 +232,7 @@ void TakeInLine(IntakeState& st, CSectionSets_adsp& sets, std::string& text, int
     if (StartsWith(text, "REM ") || StartsWith(text, "*") || StartsWith(text, "'")) return;
     if (StartsWith(text, "DIM ") || StartsWith(text, "@DIM ") || StartsWith(text, "GLOBAL ")) {
         if (!st.declarationPart && !StartsWith(text, "@DIM ")) RaiseCompileError(21);
-        if (const size_t quote = text.find('\''); quote != std::string::npos) text.resize(quote);
+        if (const size_t quote = CommentStart(text); quote != std::string::npos) text.resize(quote);
         sets.declarations.Append(text, number, file);
         return;
     }

@@ -15,10 +15,6 @@ namespace {
 constexpr int kMaxRegisterVariables = 5;
 constexpr size_t kMaxNames = 19;
 
-bool StartsWith(const std::string& text, const char* prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
-
 // Fills the position of line i into an error that leaves the pass.
 void CompletePosition(CCompilerexception& e, const LineTexts_adsp& lines, const LineNumbers_adsp& numbers,
                       const LineNumbers_adsp& files, size_t i) {

@@ -16,10 +16,6 @@
 
 namespace {
 
-bool StartsWith(const std::string& text, const char* prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
-
 struct Walk {
     LineTexts_adsp& lines;
     LineNumbers_adsp& numbers;

@@ -2,6 +2,7 @@
 
 #include "asm/line.h"
 #include "asm/registry.h"
+#include "back/final_pass.h"
 #include "back/jumps.h"
 #include "build_settings.h"
 #include "compile_error.h"
@@ -59,6 +60,8 @@ void ReleaseAll() {
 
 void Build(std::vector<std::string>& asmLines, TigerBackEndArgs& args, const std::string& file) {
     auto& image = g_ImageState_tiger;
+    // Stage 1.
+    RunFinalPass_tiger(asmLines, args.processorCode, {args.sectionMemoryClass, args.sectionCompareRegister});
     // Stage 3.
     for (int& c : image.SegmentWords)
         c = 0;

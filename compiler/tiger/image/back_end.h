@@ -30,6 +30,9 @@ struct TigerBackEndArgs {
     // What the front end leaves: memory class per section (LOWINIT, INIT,
     // EVENT, FINISH), the two stack usages, the DATA structures.
     int sectionMemoryClass[4] = {0, 0, 0, 0};
+    // The IALU register a DRAM_EXTERN section's compares go through (same
+    // order, index 4 unused); the final pass empties them.
+    std::string sectionCompareRegister[5];
     int stack1MaxUsage = 0;
     int stack2MaxUsage = 0;
     std::vector<TigerDataStruct> dataStructs;

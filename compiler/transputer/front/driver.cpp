@@ -1,6 +1,7 @@
 #include "front/driver.h"
 
 #include "front/declarations.h"
+#include "front/fpu_t5.h"
 #include "front/frame.h"
 #include "front/front_state.h"
 #include "front/normalize_line.h"
@@ -235,6 +236,7 @@ std::string CompileSource(const CompileArguments& args) {
         if (!g_ForNextStack.empty()) RaiseCompileError(34);
         if (!g_IfLabelStack.empty()) RaiseCompileError(35);
         if (!g_DoLabelStack.empty()) RaiseCompileError(36);
+        if (args.processorCode == 450) ExpandFpuInstructions(args.processorCode);
         SetBuildProgress(optimise ? 45 : 80);
         ClearLineTables();
         ResetRegistryState();

@@ -3,6 +3,7 @@
 #include "asm/asm_state.h"
 #include "asm/operand_text.h"
 #include "image/image_state.h"
+#include "image/post_normalise_t5.h"
 
 #include "build_settings.h"
 #include "compile_error.h"
@@ -177,7 +178,7 @@ Bytes AssembleListing(int processorCode, int& counter) {
 BackEndResult RunBackEnd(const BackEndArguments& args) {
     BackEndResult result;
     try {
-        // The T5's normalise-and-round expansion runs here once it exists.
+        if (args.processorCode == 450) ExpandFloatSupportInstructions();
         SetBuildProgress(g_OptimizeEnabled ? 92 : 83);
         const std::string fileName = args.baseName + ".BIN";
         int counter = 1;

@@ -116,6 +116,8 @@ TEST(OptionsHeader, EdgeCases) {
     std::string crText = Header(unix);
     for (size_t p; (p = crText.find("\r\n")) != std::string::npos;)
         crText.erase(p + 1, 1);
+    std::string loneCr = Header(with({"Version = 1", "Comment"})) + "\nEND\r\n";
+    loneCr.erase(loneCr.find("*\t Comment\r\n") + 11, 1);
     std::vector<std::string> utf8 = with({"Version = 1"});
     utf8[0] = "Proze\xC3\x9Fnummer = 5";
     utf8[4] = "Priorit\xC3\xA4t = 0";
@@ -147,6 +149,8 @@ TEST(OptionsHeader, EdgeCases) {
          Header(missingDelay) + "END\r\n", 9, 1, 0},
         {"line feeds alone", unixText + "END\n", true, "END\n", 0, 1, 0},
         {"a header in UTF-8", Header(utf8), true, "", 5, 1, 0},
+        {"a CR alone before the closing star line keeps the empty line after it", loneCr, true,
+         "*\t Comment\r\n\nEND\r\n", 0, 1, 0},
         {"forty-one stars are no star line", std::string(41, '*') + "\r\nEND\r\n", false,
          std::string(41, '*') + "\r\nEND\r\n", 9, 1, 0},
         {"empty file", "", false, "", 9, 1, 0},

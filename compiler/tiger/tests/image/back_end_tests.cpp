@@ -123,6 +123,13 @@ TEST_F(TigerBackEnd, SectionsAndFileOutcomes) {
     EXPECT_FALSE(fs::exists(File()));
 }
 
+TEST_F(TigerBackEnd, TheFinalPassRunsFirst) {
+    // It splits and strips the text and empties the compare registers.
+    args.sectionCompareRegister[2] = "J16";
+    ASSERT_EQ(Build(Process({"NOP;;\nNOP;; /* two\n", "lines */\n"})), 0);
+    EXPECT_TRUE(args.sectionCompareRegister[2].empty());
+}
+
 // A device that logs every call: "404 n", "61", "402 n=v", "400 c", "611".
 struct FakeDevice {
     int running = 0; // polls the process still runs

@@ -117,6 +117,17 @@ TEST_F(DriverTest, DeferredErrorsAndOpenBlocks) {
     EXPECT_EQ(CompileError("A = 1\r\n", t2), 6);
 }
 
+TEST_F(DriverTest, T5TextLeavesSplitIntoSingleLines) {
+    CompileArguments t5;
+    t5.processorCode = 450;
+    const StringArray out = Compile("DIM A AS INTEGER\r\nINIT:\r\nA = 1\r\n", t5);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out[0], "PRI_LOW");
+    EXPECT_TRUE(Has(out, "ldtimer"));
+    for (const std::string& line : out)
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+}
+
 TEST_F(DriverTest, ProgressAndMarkers) {
     Progress progress;
     g_ProgressDialog = &progress;

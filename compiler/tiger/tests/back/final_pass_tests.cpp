@@ -1,0 +1,311 @@
+// The final pass as text -> text: splitting and block comments, the PASS in
+// front of a bank store, and the compare rewrites and alignment of sections
+// whose code lies in external DRAM.
+#include "back/final_pass.h"
+#include "compile_error.h"
+#include "diagnostics.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct Case {
+    Lines in;
+    Lines out;
+};
+
+// Records the warnings of the pass.
+class Frame : public CDiagnostics {
+public:
+    Frame() { SetMainFrame(this); }
+    ~Frame() override { SetMainFrame(nullptr); }
+    int Warnings() const { return static_cast<int>(Messages().size()); }
+};
+
+template <class F> int ErrorOf(F f) {
+    try {
+        f();
+    } catch (const CCompilerexception& e) {
+        return e.m_ErrorNumber;
+    }
+    return 0;
+}
+
+// The EVENT section around body.
+Lines Event(const Lines& body) {
+    Lines t = {"@EVENTPOINTER:\n"};
+    t.insert(t.end(), body.begin(), body.end());
+    t.push_back("MAINTENDE:\n");
+    return t;
+}
+
+const std::string A = ".C_ALLIGN(4);;\n", N = "NOP;;\n", I1 = "XR1 = R2;;\n", I2 = "XR3 = R4;;\n";
+
+TEST(TigerFinalPass, SplitsTextsAndRemovesBlockComments) {
+    const Case cases[] = {
+        {{"XR1 = XR2;;\nXR3 = XR4;;\n"}, {"XR1 = XR2;;\n", "XR3 = XR4;;\n"}},
+        {{"XR1 = R2;;  \n \t XR3 = R4;;\nNOP;;\n"}, {"XR1 = R2;;\n", "XR3 = R4;;\n", "NOP;;\n"}},
+        {{"\nXR1 = R2;;"}, {"\nXR1 = R2;;"}},
+        {{"XR1 = R2;;\n"}, {"XR1 = R2;;\n"}},
+        {{"XR1 = R2;;\n \t "}, {"XR1 = R2;;\n \t "}},
+        {{"XR1 = XR2;; /* note */\n"}, {"XR1 = XR2;; \n"}},
+        // Opened, then closed three lines later.
+        {{"XR1 = R2;; /* a\n", "b\n", "c\n", "d */ XR3 = R4;;\n"}, {"XR1 = R2;; ", " XR3 = R4;;\n"}},
+        // A "*/" before the opening does not close it.
+        {{"XR1 = R2;; */ x /* c\n", "still */NOP;;\n"}, {"XR1 = R2;; */ x ", "NOP;;\n"}},
+        // ... and does not hide the close that follows in the same line.
+        {{"a */ b /* c */ d\n", "NOP;;\n"}, {"a */ b  d\n", "NOP;;\n"}},
+        {{"NOP; /* x */ NOP; /* y */ NOP;;\n"}, {"NOP;  NOP;  NOP;;\n"}},
+        // Only lines of length 0 go.
+        {{"\n", "/* all */", "NOP;;\n"}, {"\n", "NOP;;\n"}},
+    };
+    for (const auto& c : cases) {
+        Lines t = c.in;
+        SplitLinesAndStripComments_tiger(t);
+        EXPECT_EQ(t, c.out) << c.in[0];
+    }
+}
+
+TEST(TigerFinalPass, PassGoesBetweenASlowBankLoadAndTheStoreOfItsRegister) {
+    const std::string sdram = "XR5 = [J3 + 0];; //@INTERN@DATALESEN@SDRAM_BANK\n";
+    const std::string ext = "XR5 = [J3 + 0];; //@INTERN@LESEN@EXTERNE_BANK\n";
+    const std::string store = "[J4 + 0] = XR5;;\n";
+    const Case cases[] = {
+        {{sdram, store}, {sdram, "XR5 = PASS R5;;\n", store}},
+        {{ext, store}, {ext, "XR5 = PASS R5;;\n", store}},
+        {{"YR2 = [J3 + 0];; //@INTERN@LESEN@EXTERNE_BANK\n", "[J4 + 0] = YR2;;\n"},
+         {"YR2 = [J3 + 0];; //@INTERN@LESEN@EXTERNE_BANK\n", "YR2 = PASS R2;;\n", "[J4 + 0] = YR2;;\n"}},
+        {{"XR5 = [J3 + 0];; //@INTERN@LESEN@INTERNE_BANK\n", store}, {}},
+        {{sdram, "[J4 + 0] = XR6;;\n"}, {}},
+        {{"J5 = [J3 + 0];; //@INTERN@DATALESEN@SDRAM_BANK\n", "[J4 + 0] = J5;;\n"}, {}},
+        {{sdram, "XR5 = R5 + R6;;\n"}, {}},
+        {{sdram, ""}, {}},
+        {{store, sdram}, {}},
+    };
+    for (const auto& c : cases) {
+        Lines t = c.in;
+        InsertPassBeforeBankStore_tiger(t, 0x6000);
+        EXPECT_EQ(t, c.out.empty() ? c.in : c.out) << c.in[0] << c.in[1];
+    }
+}
+
+TEST(TigerFinalPass, LineTests) {
+    struct Row {
+        std::string line;
+        bool jump, label, instruction, aluJump;
+    } rows[] = {
+        {"JUMP MA1;;\n", true, false, true, false},
+        {"IF XAEQ, JUMP MA1;;\n", true, false, true, true},
+        {"  IF NXALE, JUMP MA1;;\n", true, false, true, true},
+        {"IF JEQ, JUMP MA1;;\n", true, false, true, false},
+        {"IF XAEQ,JUMP MA1;;\n", false, false, true, false},
+        {"jump MA1;;\n", false, false, true, false},
+        {"if XAEQ, jump MA1;;\n", false, false, true, false},
+        {"MA12:\n", false, true, false, false},
+        {"LOOP1:\n", false, false, false, false},
+        {":MA\n", false, false, true, false},
+        {A, false, false, false, false},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(IsJumpLine_tiger(r.line), r.jump) << r.line;
+        EXPECT_EQ(IsCompilerLabelLine_tiger(r.line), r.label) << r.line;
+        EXPECT_EQ(IsInstructionLine_tiger(r.line), r.instruction) << r.line;
+        EXPECT_EQ(IsAluConditionJump_tiger(r.line), r.aluJump) << r.line;
+    }
+    struct Pair {
+        std::string compare, jump;
+        bool match;
+    } pairs[] = {
+        {"XCOMP(R1, R2);;\n", "IF XAEQ, JUMP MA1;;\n", true},
+        {"XFCOMP(R1, R2);;\n", "IF NXALT, JUMP MA1;;\n", true},
+        {"YFCOMP(R1, R2);;\n", "IF YALE, JUMP MA1;;\n", true},
+        {"YCOMP(R1, R2);;\n", "IF XALT, JUMP MA1;;\n", false},
+        {"XCOMP(R1, R2);;\n", "IF NYAEQ, JUMP MA1;;\n", false},
+        {"XR1 = R2;;\n", "IF XAEQ, JUMP MA1;;\n", false},
+        {"XCOMP(R1, R2);;\n", "IF ZAEQ, JUMP MA1;;\n", false},
+    };
+    for (const auto& p : pairs)
+        EXPECT_EQ(CompareMatchesCondition_tiger(p.compare, p.jump), p.match) << p.compare << p.jump;
+}
+
+TEST(TigerFinalPass, FloatCompareJumpsTestTheSectionsCompareRegister) {
+    const std::string jump = "IF XALT, JUMP MA7;;\n";
+    const Lines rewritten = {"J16 = 0;;\n", "XFCOMP(R1, R2);;\n", "IF XALT;do, J16 = 1;;\n",
+                             "COMP(J16,1);;\n", "IF JEQ,  JUMP MA7;;\n"};
+    struct Row {
+        Lines body;
+        Lines out; // empty: unchanged
+        int warnings;
+    } rows[] = {
+        {{"XFCOMP(R1, R2);;\n", jump}, rewritten, 0},
+        {{"XFCOMP(R1, R2);;\n", "IF YALT, JUMP MA7;;\n"},
+         {"J16 = 0;;\n", "XFCOMP(R1, R2);;\n", "IF YALT;do, J16 = 1;;\n", "COMP(J16,1);;\n",
+          "IF JEQ,  JUMP MA7;;\n"},
+         1},
+        {{"YCOMP(R1, R2);;\n", jump}, {}, 1},
+        {{"XCOMP(R1, R2);;\n", jump}, {}, 0},
+        {{"YCOMP(R1, R2);;\n", "IF JEQ, JUMP MA7;;\n"}, {}, 0},
+        {{"YCOMP(R1, R2);;\n", "JUMP MA7;;\n"}, {}, 0},
+        {{"XFCOMP(R1, R2);;\n", jump, "XFCOMP(R3, R4);;\n", jump},
+         {"J16 = 0;;\n", "XFCOMP(R1, R2);;\n", "IF XALT;do, J16 = 1;;\n", "COMP(J16,1);;\n",
+          "IF JEQ,  JUMP MA7;;\n", "J16 = 0;;\n", "XFCOMP(R3, R4);;\n", "IF XALT;do, J16 = 1;;\n",
+          "COMP(J16,1);;\n", "IF JEQ,  JUMP MA7;;\n"},
+         0},
+    };
+    for (const auto& r : rows) {
+        Frame frame;
+        Lines t = Event(r.body);
+        RewriteSectionCompares_tiger(t, 3, "J16");
+        EXPECT_EQ(t, Event(r.out.empty() ? r.body : r.out)) << r.body[0] << r.body[1];
+        EXPECT_EQ(frame.Warnings(), r.warnings) << r.body[0] << r.body[1];
+    }
+}
+
+TEST(TigerFinalPass, JumpsAndCompilerLabelsAreAlignedInExternalSections) {
+    const Case cases[] = {
+        {{N, "JUMP MA1;;\n"}, {N, N, A, "JUMP MA1;;\n"}},
+        {{"JUMP MA1;;\n"}, {N, A, "JUMP MA1;;\n"}},
+        {{A, "JUMP MA1;;\n"}, {A, "JUMP MA1;;\n"}},
+        // Directly after the jump: four NOPs, and the label check is satisfied.
+        {{A, "JUMP MA1;;\n", "MA1:\n"}, {A, "JUMP MA1;;\n", N, A, N, N, N, N, "MA1:\n"}},
+        // Two instruction lines later: two NOPs, and one more alignment.
+        {{A, "JUMP MA1;;\n", I1, I2, "MA1:\n"}, {A, "JUMP MA1;;\n", I1, I2, N, A, N, N, A, "MA1:\n"}},
+        // Other labels do not count.
+        {{A, "JUMP MA1;;\n", "LOOP1:\n", I1, "MA1:\n"},
+         {A, "JUMP MA1;;\n", "LOOP1:\n", I1, N, A, N, N, N, A, "MA1:\n"}},
+        // Beyond the look-ahead only the label check applies.
+        {{A, "JUMP MA1;;\n", I1, I2, I1, "MA1:\n"}, {A, "JUMP MA1;;\n", I1, I2, I1, A, "MA1:\n"}},
+        {{A, "JUMP MA1;;\n", I1, "IF JEQ, JUMP MA2;;\n", "MA1:\n"},
+         {A, "JUMP MA1;;\n", I1, N, A, "IF JEQ, JUMP MA2;;\n", N, A, N, N, N, N, "MA1:\n"}},
+        {{I1, A, "MA2:\n"}, {I1, A, "MA2:\n"}},
+        {{I1, A, N, N, N, N, "MA2:\n"}, {I1, A, N, N, N, N, "MA2:\n"}},
+        {{I1, I2, N, N, N, N, "MA2:\n"}, {I1, I2, N, N, N, N, A, "MA2:\n"}},
+        {{I1, "MA2:\n"}, {I1, A, "MA2:\n"}},
+        // The look above never reaches the section's first line.
+        {{"MA2:\n"}, {"MA2:\n"}},
+        {{N, N, "MA2:\n"}, {N, N, "MA2:\n"}},
+        {{N, "jump MA1;;\n"}, {N, "jump MA1;;\n"}},
+    };
+    // Instruction lines at the end keep the look-ahead of the last jump off
+    // "MAINTENDE:", which is a compiler label by its name.
+    const auto event = [&](Lines body) {
+        body.insert(body.end(), {I1, I1, I1});
+        return Event(body);
+    };
+    for (const auto& c : cases) {
+        Lines t = event(c.in);
+        AlignSectionJumps_tiger(t, 3);
+        EXPECT_EQ(t, event(c.out)) << c.in[0] << c.in.back();
+    }
+}
+
+TEST(TigerFinalPass, OnlyExternalSectionsAreTouched) {
+    // INIT, EVENT (both parts), FINISH; LOWINIT before @INITHIGH.
+    const Lines text = {"PRI_LOW\n",
+                        "JUMP MA1;;\n",
+                        N,
+                        N,
+                        N,
+                        N,
+                        "JUMP MA2;;\n",
+                        "@INITHIGH:\n",
+                        "@INITPOINTER:\n",
+                        "JUMP MA3;;\n",
+                        "@EVENTPOINTER:\n",
+                        "JUMP MA4;;\n",
+                        "MAINTENDE:\n",
+                        "@EVENTIFPOINTER:\n",
+                        "JUMP MA5;;\n",
+                        "@FINISHPOINTER:\n",
+                        "JUMP MA6;;\n",
+                        "@SAVECONTEXTPOINTER:\n"};
+    const auto aligned = [&](std::initializer_list<int> targets) {
+        Lines t;
+        for (const auto& l : text) {
+            for (int n : targets)
+                if (l == "JUMP MA" + std::to_string(n) + ";;\n") t.insert(t.end(), {N, A});
+            // The look-ahead of the jump in front of it takes "MAINTENDE:" for a
+            // compiler label.
+            if (l == "MAINTENDE:\n" && std::find(targets.begin(), targets.end(), 4) != targets.end())
+                t.insert(t.end(), {N, A, N, N, N, N});
+            t.push_back(l);
+        }
+        return t;
+    };
+    struct Row {
+        int classes[4];
+        Lines out;
+    } rows[] = {
+        {{0, 1, 2, 0}, text},         {{3, 0, 0, 0}, aligned({1})}, // MA2 is among the last five lines
+        {{0, 3, 0, 0}, aligned({3})}, {{0, 0, 3, 0}, aligned({4, 5})},
+        {{0, 0, 0, 3}, aligned({6})}, {{3, 3, 3, 3}, aligned({1, 3, 4, 5, 6})},
+    };
+    for (const auto& r : rows) {
+        Lines t = text;
+        std::string regs[5];
+        AlignExternalSections_tiger(t, 0x6000, {r.classes, regs});
+        EXPECT_EQ(t, r.out) << r.classes[0] << r.classes[1] << r.classes[2] << r.classes[3];
+    }
+}
+
+TEST(TigerFinalPass, SectionMarkersDecideTheRangeOrAnError) {
+    std::string regs[5];
+    const int event[4] = {0, 0, 3, 0}, lowInit[4] = {3, 0, 0, 0};
+    struct Row {
+        const int* classes;
+        Lines text;
+        int error;
+    } rows[] = {
+        // End marker without a start before it: untouched.
+        {event, {"MAINTENDE:\n", "@EVENTPOINTER:\n", "JUMP MA1;;\n", "@FINISHPOINTER:\n"}, 0},
+        {event, {"@EVENTPOINTER:\n", "JUMP MA1;;\n"}, 1},
+        {event, {"@EVENTPOINTER:\n", "MAINTENDE:\n", "@EVENTIFPOINTER:\n"}, 1},
+        {lowInit, {"PRI_LOW\n", "JUMP MA1;;\n", N, N, "@INITHIGH:\n"}, 1},
+        {lowInit, {"PRI_LOW\n", N, N, N, N, "@INITHIGH:\n"}, 0},
+    };
+    for (const auto& r : rows) {
+        Lines t = r.text;
+        EXPECT_EQ(ErrorOf([&] {
+                      AlignExternalSections_tiger(t, 0x6000, {r.classes, regs});
+                  }),
+                  r.error)
+            << r.text[0] << r.text.size();
+        if (!r.error) {
+            EXPECT_EQ(t, r.text);
+        }
+    }
+}
+
+TEST(TigerFinalPass, TheWholePassRewritesThenAlignsAndEmptiesTheCompareRegisters) {
+    // INIT of a high-priority process compares through J15.
+    const int classes[4] = {0, 3, 0, 0};
+    std::string regs[5] = {"J16", "J15", "J15", "J16", ""};
+    Frame frame;
+    Lines t = {"@INITPOINTER:\n", "XFCOMP(R1, R2);;\nIF XALT, JUMP MA7;; /* out */\n", "@EVENTPOINTER:\n"};
+    RunFinalPass_tiger(t, 0x6000, {classes, regs});
+    const Lines want = {"@INITPOINTER:\n",
+                        "J15 = 0;;\n",
+                        "XFCOMP(R1, R2);;\n",
+                        "IF XALT;do, J15 = 1;;\n",
+                        "COMP(J15,1);;\n",
+                        N,
+                        A,
+                        "IF JEQ,  JUMP MA7;; \n",
+                        "@EVENTPOINTER:\n"};
+    EXPECT_EQ(t, want);
+    EXPECT_EQ(frame.Warnings(), 0);
+    for (const auto& r : regs)
+        EXPECT_TRUE(r.empty());
+    // A failing pass empties them as well.
+    regs[2] = "J16";
+    const int event[4] = {0, 0, 3, 0};
+    Lines broken = {"@EVENTPOINTER:\n", N};
+    EXPECT_EQ(ErrorOf([&] { RunFinalPass_tiger(broken, 0x6000, {event, regs}); }), 1);
+    EXPECT_TRUE(regs[2].empty());
+}
+
+} // namespace

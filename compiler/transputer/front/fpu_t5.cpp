@@ -1,0 +1,597 @@
+#include "front/fpu_t5.h"
+
+#include "front/front_state.h"
+
+#include "compile_error.h"
+#include "core_types.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace transputer {
+
+int g_FpuLabelCounter = 0;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+bool Begins(const std::string& line, const char* text) {
+    return line.rfind(text, 0) == 0;
+}
+
+std::string Operand(const std::string& line) {
+    const size_t blank = line.find(' ');
+    return blank == std::string::npos ? std::string() : line.substr(blank + 1);
+}
+
+std::string Other(const std::string& slot) {
+    return slot == "1" ? "2" : "1";
+}
+
+void Insert(int at, const Lines& lines) {
+    const auto pos = std::clamp<size_t>(static_cast<size_t>(std::max(at, 0)), 0, g_AsmLines.size());
+    g_AsmLines.insert(g_AsmLines.begin() + static_cast<std::ptrdiff_t>(pos), lines.begin(), lines.end());
+}
+
+void Erase(int at) {
+    g_AsmLines.erase(g_AsmLines.begin() + at);
+}
+
+// The line before `index`, or "" at the top of the text.
+const std::string& Previous(int index) {
+    static const std::string none;
+    return index >= 1 ? g_AsmLines[static_cast<size_t>(index - 1)] : none;
+}
+
+std::string& At(int index) {
+    return g_AsmLines[static_cast<size_t>(index)];
+}
+
+Lines Unpack(const std::string& r) {
+    return {"dup", "stl ILN@WERT" + r + "O", "unpacksn", "stl ILN@WERT" + r, "stl ILN@POT" + r};
+}
+
+// Rounds and repacks slot r: the packed value is left in register A.
+Lines PackSequence(const std::string& r) {
+    const std::string l1 = NewFpuLabel(), l2 = NewFpuLabel();
+    return {"ldc 0",
+            "stl 0",
+            "ldl ILN@POT" + r,
+            "stl 0",
+            "ldl ILN@WERT" + r,
+            "eqc 0",
+            "cj " + l1,
+            "ldc 0",
+            "ldc 0",
+            "cj " + l2,
+            "ldc 0",
+            l1,
+            "ldl ILN@WERT" + r,
+            "ldc 1",
+            "norm",
+            "postnormsn",
+            "roundsn",
+            "ldl ILN@NEG" + r,
+            "or",
+            l2};
+}
+
+// Truncates slot r toward zero; the INTEGER is left in register A.
+Lines ConversionSequence(const std::string& r) {
+    const std::string l1 = NewFpuLabel(), l2 = NewFpuLabel(), l3 = NewFpuLabel();
+    return {"ldc 7f",
+            "ldl ILN@POT" + r,
+            "gt",
+            "cj " + l1,
+            "ldc 0",
+            "stl ILN@WERT" + r,
+            "j " + l2,
+            "ldc 0",
+            l1,
+            "ldl ILN@POT" + r,
+            "ldc 7e",
+            "diff",
+            "stl ILN@NEG" + r,
+            "ldc 0",
+            "ldl ILN@WERT" + r,
+            "ldl ILN@NEG" + r,
+            "lshl",
+            "stl ILN@POT" + r,
+            "stl ILN@WERT" + r,
+            "ldc 0",
+            "ldl ILN@WERT" + r + "O",
+            "gt",
+            "cj " + l3,
+            "ldl ILN@WERT" + r,
+            "not",
+            "ldc 1",
+            "sum",
+            "stl ILN@WERT" + r,
+            l3,
+            l2,
+            "ldl ILN@WERT" + r};
+}
+
+// Replaces line k by the first line of `lines` and inserts the rest after it.
+int Rewrite(int k, Lines lines) {
+    At(k) = std::move(lines.front());
+    lines.erase(lines.begin());
+    Insert(k + 1, lines);
+    return static_cast<int>(lines.size());
+}
+
+// The "ldc" operand as a hexadecimal INTEGER, saturated to 32 bits, packed.
+std::string PackedConstant(const std::string& operand) {
+    const std::string text = Begins(operand, "-") ? "-0x" + operand.substr(1) : "0x" + operand;
+    errno = 0;
+    long long value = std::strtoll(text.c_str(), nullptr, 16);
+    value = std::clamp<long long>(value, INT32_MIN, INT32_MAX);
+    const float packed = static_cast<float>(static_cast<int32_t>(value));
+    uint32_t bits = 0;
+    std::memcpy(&bits, &packed, sizeof bits);
+    char hex[12];
+    std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(bits));
+    return hex;
+}
+
+int ConvertInteger(int k, const std::string& slot) {
+    const std::string r = slot.empty() ? "1" : slot;
+    Lines lines = {"stl ILN@WERT" + r, "ldc 0", "stl 0", "ldc 0", "stl ILN@NEG" + r, "ldc 0",
+                   "ldl ILN@WERT" + r, "gt"};
+    const std::string l1 = NewFpuLabel();
+    lines.insert(lines.end(), {"cj " + l1, "ldl ILN@WERT" + r, "not", "ldc 1", "sum", "stl ILN@WERT" + r,
+                               "ldl ILN@MASKE", "stl ILN@NEG" + r, l1, "ldc 9e", "stl 0"});
+    const std::string l2 = NewFpuLabel(), l3 = NewFpuLabel();
+    lines.insert(lines.end(),
+                 {"ldl ILN@WERT" + r, "eqc 0", "cj " + l2, "ldc 0", "ldc 0", "cj " + l3, "ldc 0", l2,
+                  "ldl ILN@WERT" + r, "ldc 1", "norm", "postnormsn", "roundsn", "ldl ILN@NEG" + r, "or", l3});
+    if (!slot.empty()) {
+        const Lines unpack = Unpack(r);
+        lines.insert(lines.end(), unpack.begin(), unpack.end());
+    }
+    return Rewrite(k, std::move(lines));
+}
+
+int LoadInteger(int k, const std::string& slot) {
+    if (k >= 3) {
+        const std::string& prev = At(k - 1);
+        if (Begins(prev, "ldlp 0") && Begins(At(k - 2), "stl 0") && Begins(At(k - 3), "ldc ")) {
+            At(k - 3) = "ldc " + PackedConstant(Operand(At(k - 3)));
+            if (slot.empty()) {
+                g_AsmLines.erase(g_AsmLines.begin() + (k - 2), g_AsmLines.begin() + (k + 1));
+                return -3;
+            }
+            At(k - 2) = "dup";
+            At(k - 1) = "stl ILN@WERT" + slot + "O";
+            At(k) = "unpacksn";
+            Insert(k + 1, {"stl ILN@WERT" + slot, "stl ILN@POT" + slot, "ldc 0", "stl ILN@NEG" + slot});
+            return 4;
+        }
+        if (Begins(prev, "ldlp 0")) {
+        } else if (Begins(prev, "ldlp")) {
+            At(k - 1) = "ldl " + Operand(prev);
+        } else if (Begins(prev, "ldnlp")) {
+            At(k - 1) = "ldnl " + Operand(prev);
+        } else {
+            RaiseCompileError(1);
+        }
+    }
+    return ConvertInteger(k, slot);
+}
+
+int ExpandArithmetic(int k, const std::string& a, const std::string& b, const std::string& r,
+                     const char* op) {
+    Lines lines = {"ldc 0", "stl ILN@NEG" + r, "ldl ILN@POT" + b, "ldl ILN@POT" + a, "gt"};
+    const std::string l1 = NewFpuLabel();
+    // Aligns the fraction of `x` to the exponent of `y`, two bits of headroom.
+    const auto align = [&](const std::string& x, const std::string& y) {
+        lines.insert(lines.end(), {"ldl ILN@WERT" + x, "ldl ILN@POT" + y, "ldl ILN@POT" + x, "diff", "ldc 2",
+                                   "sum", "shr", "ldl ILN@MASKE2", "and", "stl ILN@WERT" + x});
+    };
+    const auto headroom = [&](const std::string& x) {
+        lines.insert(lines.end(),
+                     {"ldl ILN@WERT" + x, "ldc 2", "shr", "ldl ILN@MASKE2", "and", "stl ILN@WERT" + x});
+    };
+    lines.push_back("cj " + l1);
+    align(a, b);
+    headroom(b);
+    const std::string l2 = NewFpuLabel();
+    lines.insert(lines.end(), {"ldl ILN@POT" + b, "stl ILN@POT" + a, "j " + l2, "ldc 0", l1});
+    align(b, a);
+    headroom(a);
+    lines.push_back(l2);
+    // Two's complement of a negative operand's fraction.
+    const auto negate = [&](const std::string& x) {
+        lines.insert(lines.end(), {"ldc 0", "ldl ILN@WERT" + x + "O", "gt"});
+        const std::string l = NewFpuLabel();
+        lines.insert(lines.end(),
+                     {"cj " + l, "ldl ILN@WERT" + x, "not", "ldc 1", "sum", "stl ILN@WERT" + x, l});
+    };
+    negate(a);
+    negate(b);
+    lines.insert(lines.end(), {"ldl ILN@WERT" + a, "ldl ILN@WERT" + b, op, "stl ILN@WERT" + r, "ldc 0",
+                               "ldl ILN@WERT" + r, "gt"});
+    const std::string l5 = NewFpuLabel();
+    lines.insert(lines.end(),
+                 {"cj " + l5, "ldl ILN@MASKE", "stl ILN@NEG" + r, "ldl ILN@WERT" + r, "not", "ldc 1", "sum",
+                  "stl ILN@WERT" + r, l5, "ldl ILN@POT" + a, "ldc 2", "sum", "stl ILN@POT" + r});
+    return Rewrite(k, std::move(lines));
+}
+
+Lines SignOfProduct(const std::string& a, const std::string& b, const std::string& r) {
+    return {"ldl ILN@WERT" + a + "O",
+            "ldl ILN@MASKE",
+            "and",
+            "ldl ILN@WERT" + b + "O",
+            "sum",
+            "ldl ILN@MASKE",
+            "and",
+            "stl ILN@NEG" + r};
+}
+
+int FindFp(int from) {
+    for (size_t i = static_cast<size_t>(std::max(from, 0)); i < g_AsmLines.size(); ++i)
+        if (Begins(g_AsmLines[i], "fp")) return static_cast<int>(i);
+    return -1;
+}
+
+} // namespace
+
+std::string NewFpuLabel() {
+    return "MASPRUNGINTERNCOP" + std::to_string(++g_FpuLabelCounter);
+}
+
+bool IsFpLoadLine(const std::string& line) {
+    return Begins(line, "fpld") || Begins(line, "fpi32tor32");
+}
+bool IsFpStoreLine(const std::string& line) {
+    return Begins(line, "fpstnl");
+}
+bool IsFpOneOperandLine(const std::string& line) {
+    return Begins(line, "fpuabs") || Begins(line, "fpudivby2") || Begins(line, "fpdup");
+}
+bool IsFpTwoOperandLine(const std::string& line) {
+    for (const char* m : {"fprev", "fpadd", "fpsub", "fpmul", "fpdiv", "fpgt", "fpeq"})
+        if (Begins(line, m)) return true;
+    return false;
+}
+bool IsFpCompareLine(const std::string& line) {
+    return Begins(line, "fpgt") || Begins(line, "fpeq");
+}
+
+int ExpandFpLoad(int k, const std::string& line, int, const std::string& slot) {
+    const std::string& r = slot;
+    if (Begins(line, "fpldnlsn")) {
+        const std::string prev = Previous(k);
+        bool addressForm = true;
+        if (Begins(prev, "ldlp"))
+            At(k - 1) = "ldl " + Operand(prev);
+        else if (Begins(prev, "ldnlp"))
+            At(k - 1) = "ldnl " + Operand(prev);
+        else
+            addressForm = false;
+        if (!addressForm) At(k) = "ldnl 0";
+        if (r.empty()) {
+            if (!addressForm) return 0;
+            Erase(k);
+            return -1;
+        }
+        Lines unpack = Unpack(r);
+        unpack.insert(unpack.end(), {"ldc 0", "stl ILN@NEG" + r});
+        if (addressForm) return Rewrite(k, std::move(unpack));
+        Insert(k + 1, unpack);
+        return static_cast<int>(unpack.size());
+    }
+    if (Begins(line, "fpldzerosn")) {
+        At(k) = "ldc 0";
+        if (r.empty()) return 0;
+        Insert(k + 1, {"ldc 0", "stl ILN@NEG" + r, "ldc 0", "stl ILN@WERT" + r + "O", "unpacksn",
+                       "stl ILN@WERT" + r, "stl ILN@POT" + r});
+        return 7;
+    }
+    if (Begins(line, "fpi32tor32")) return LoadInteger(k, r);
+    RaiseCompileError(1);
+}
+
+int ExpandFpStore(int k, const std::string& line, int processorCode, const std::string& slot) {
+    const bool single = Begins(line, "fpstnlsn");
+    if (!single && !Begins(line, "fpstnli32")) RaiseCompileError(1);
+    const std::string prev = Previous(k);
+    int p = k - 1;
+    if (Begins(prev, "ldlp")) {
+        At(k - 1) = "stl " + Operand(prev);
+        Erase(k);
+    } else if (Begins(prev, "ldnlp")) {
+        At(k - 1) = "stnl " + Operand(prev);
+        Erase(k);
+        p = std::max(k - 2, 0);
+    } else {
+        At(k) = "stnl 0";
+        p = std::max(k - 1, 0);
+    }
+    if (single) {
+        if (slot.empty()) return -1;
+        Insert(p, PackSequence(slot));
+        return 19;
+    }
+    if (slot.empty()) {
+        Lines lines = Unpack("1");
+        const Lines convert = ConversionSequence("1");
+        lines.insert(lines.end(), convert.begin(), convert.end());
+        Insert(p, lines);
+        return 35;
+    }
+    ExpandFpNormalise(p, slot, processorCode);
+    Insert(p + 25, ConversionSequence(slot));
+    return 55;
+}
+
+int ExpandFpNormalise(int k, const std::string& t, int) {
+    if (k >= 1 && k < static_cast<int>(g_AsmLines.size()) && Begins(At(k), "fpldnlsn") &&
+        !Begins(At(k - 1), "ldlp") && !Begins(At(k - 1), "ldnlp"))
+        --k;
+    Lines lines = PackSequence(t);
+    const Lines unpack = Unpack(t);
+    lines.insert(lines.end(), unpack.begin(), unpack.end());
+    Insert(k, lines);
+    return 24;
+}
+
+int ExpandFpAbs(int k, const std::string& t, int) {
+    return Rewrite(k, {"ldc 0", "stl ILN@NEG" + t});
+}
+
+int ExpandFpDivBy2(int k, const std::string& t, int) {
+    return Rewrite(k, {"ldl ILN@POT" + t, "ldc 1", "diff", "stl ILN@POT" + t});
+}
+
+int ExpandFpDup(int k, const std::string& t, int) {
+    const std::string u = Other(t);
+    return Rewrite(k, {"ldl ILN@WERT" + t + "O", "stl ILN@WERT" + u + "O", "ldl ILN@WERT" + t,
+                       "stl ILN@WERT" + u, "ldl ILN@NEG" + t, "stl ILN@NEG" + u, "ldl ILN@POT" + t,
+                       "stl ILN@POT" + u});
+}
+
+int ExpandFpEq(int k, const std::string& a, const std::string& b, int) {
+    return Rewrite(k, {"ldl ILN@WERT" + a + "O", "ldl ILN@WERT" + b + "O", "diff", "eqc 0"});
+}
+
+int ExpandFpGt(int k, const std::string& a, const std::string& b, int) {
+    const std::string l1 = NewFpuLabel(), l2 = NewFpuLabel();
+    return Rewrite(k, {"ldl ILN@NEG" + a,
+                       "ldl ILN@NEG" + b,
+                       "diff",
+                       "eqc 0",
+                       "cj " + l1,
+                       "ldc 0",
+                       "ldl ILN@WERT" + b + "O",
+                       "gt",
+                       "cj " + l1,
+                       "ldc 0",
+                       "ldl ILN@WERT" + a + "O",
+                       "gt",
+                       "cj " + l1,
+                       "ldl ILN@WERT" + b + "O",
+                       "ldl ILN@WERT" + a + "O",
+                       "gt",
+                       "ldc 0",
+                       "cj " + l2,
+                       "ldc 0",
+                       l1,
+                       "ldl ILN@WERT" + a + "O",
+                       "ldl ILN@WERT" + b + "O",
+                       "gt",
+                       "ldc 0",
+                       l2,
+                       "stl 0"});
+}
+
+int ExpandFpAdd(int k, const std::string& a, const std::string& b, const std::string& r, int) {
+    return ExpandArithmetic(k, a, b, r, "sum");
+}
+
+int ExpandFpSub(int k, const std::string& a, const std::string& b, const std::string& r, int) {
+    return ExpandArithmetic(k, a, b, r, "diff");
+}
+
+int ExpandFpMul(int k, const std::string& a, const std::string& b, const std::string& r, int) {
+    Lines lines = {"ldc 0", "ldl ILN@WERT" + a, "ldl ILN@WERT" + b, "lmul", "ldc 20",
+                   "lshr",  "stl ILN@WERT" + r};
+    const Lines sign = SignOfProduct(a, b, r);
+    lines.insert(lines.end(), sign.begin(), sign.end());
+    lines.insert(lines.end(),
+                 {"ldl ILN@POT" + a, "ldl ILN@POT" + b, "sum", "ldc 7E", "diff", "stl ILN@POT" + r});
+    return Rewrite(k, std::move(lines));
+}
+
+int ExpandFpDiv(int k, const std::string& a, const std::string& b, const std::string& r, int) {
+    Lines lines = {"ldc 0",
+                   "ldl ILN@WERT" + a,
+                   "ldl ILN@WERT" + b,
+                   "ldiv",
+                   "stl ILN@WERT" + a,
+                   "ldc 0",
+                   "ldl ILN@WERT" + b,
+                   "ldiv",
+                   "stl ILN@WERT" + b,
+                   "ldl ILN@WERT" + a,
+                   "ldl ILN@WERT" + b,
+                   "ldc 2",
+                   "lshr",
+                   "stl ILN@WERT" + r};
+    const Lines sign = SignOfProduct(a, b, r);
+    lines.insert(lines.end(), sign.begin(), sign.end());
+    lines.insert(lines.end(),
+                 {"ldl ILN@POT" + a, "ldl ILN@POT" + b, "diff", "ldc 80", "sum", "stl ILN@POT" + r});
+    return Rewrite(k, std::move(lines));
+}
+
+bool SplitAsmLinesForFpu() {
+    Lines out;
+    out.reserve(g_AsmLines.size());
+    bool any = false;
+    for (std::string& element : g_AsmLines) {
+        if (element.empty()) continue;
+        element.push_back('\n');
+        size_t start = 0;
+        for (size_t end = element.find('\n'); end != std::string::npos;
+             start = end + 1, end = element.find('\n', start)) {
+            std::string piece = element.substr(start, end - start);
+            if (Begins(piece, " ")) piece.erase(0, piece.find_first_not_of(" \t\r\v\f"));
+            if (piece.empty()) continue;
+            any = any || Begins(piece, "fp");
+            out.push_back(std::move(piece));
+        }
+        std::string().swap(element);
+    }
+    g_AsmLines = std::move(out);
+    return any;
+}
+
+void DeclareFpuWorkLocals() {
+    const auto anchor = std::find_if(g_AsmLines.begin(), g_AsmLines.end(),
+                                     [](const std::string& line) { return Begins(line, "ILN@VERS"); });
+    // Every process prologue declares "@VERS"; without it there is no place for the masks.
+    if (anchor == g_AsmLines.end()) RaiseCompileError(1);
+    Insert(static_cast<int>(anchor - g_AsmLines.begin()),
+           {"ILN@MASKE2", "ldc 7FFFFFFF", "stl ILN@MASKE2", "ILN@MASKE", "ldc 80000000", "stl ILN@MASKE",
+            "ILN@WERT1", "ILN@POT1", "ILN@NEG1", "ILN@WERT1O", "ILN@WERT2", "ILN@POT2", "ILN@NEG2",
+            "ILN@WERT2O"});
+}
+
+void RemoveFpuRoundingLines() {
+    std::erase_if(g_AsmLines,
+                  [](const std::string& line) { return Begins(line, "fpurz") || Begins(line, "fpint"); });
+}
+
+int ExpandCallResultStore(int i, const std::string& line, int processorCode) {
+    const std::string number = Operand(line);
+    const long n = std::strtol(number.c_str(), nullptr, 10);
+    if (n < 1 || n > 12 || n == 5 || n == 9) return static_cast<int>(n);
+    const size_t next = static_cast<size_t>(i) + 1;
+    if (next < g_AsmLines.size() && g_AsmLines[next].find("stl ") != std::string::npos)
+        return static_cast<int>(n);
+    for (size_t k = next + 1; k < g_AsmLines.size(); ++k)
+        if (Begins(g_AsmLines[k], "fpstnl"))
+            return ExpandFpStore(static_cast<int>(k), std::string(g_AsmLines[k]), processorCode, "");
+    // The routine's REAL result is never stored.
+    RaiseCompileError(1);
+}
+
+void ExpandFpuSequences(int code) {
+    for (int first = FindFp(0); first >= 0; first = FindFp(0)) {
+        if (!IsFpLoadLine(At(first))) RaiseCompileError(1);
+        int depth = 1, next = first + 1, state = 0, pending = 0;
+        std::string top;
+        while (depth > 0) {
+            const int j = FindFp(next);
+            if (j < 0) RaiseCompileError(1);
+            int s = 0;
+            const std::string line = At(j);
+            const auto openFirst = [&] {
+                const std::string text = At(first);
+                s = ExpandFpLoad(first, text, code, "1");
+                top = "1";
+            };
+            const auto normalisePending = [&] {
+                if (state == 3 || state == 4) s += ExpandFpNormalise(pending, top, code) + 1;
+            };
+            if (IsFpLoadLine(line)) {
+                if (depth == 2) RaiseCompileError(1);
+                ++depth;
+                if (state == 0) openFirst();
+                normalisePending();
+                const std::string t = Other(top);
+                s += ExpandFpLoad(j + s, line, code, t);
+                top = t;
+                next = j + s + 1;
+                state = 1;
+            } else if (IsFpStoreLine(line)) {
+                if (depth == 0) RaiseCompileError(1);
+                --depth;
+                if (state == 0) {
+                    const std::string text = At(first);
+                    s = ExpandFpLoad(first, text, code, "");
+                    s += ExpandFpStore(j + s, line, code, "");
+                } else {
+                    s = ExpandFpStore(j, line, code, top);
+                }
+                top = Other(top);
+                next = j + s + 1;
+                state = 2;
+            } else if (IsFpOneOperandLine(line)) {
+                if (depth == 0) RaiseCompileError(1);
+                if (state == 0) openFirst();
+                normalisePending();
+                if (Begins(line, "fpuabs")) {
+                    s += ExpandFpAbs(j + s, top, code);
+                    state = 3;
+                } else if (Begins(line, "fpudivby2")) {
+                    s += ExpandFpDivBy2(j + s, top, code);
+                    state = 3;
+                } else {
+                    ++depth;
+                    s += ExpandFpDup(j + s, top, code);
+                    state = 1;
+                }
+                next = pending = j + s + 1;
+            } else if (IsFpTwoOperandLine(line)) {
+                if (depth != 2) RaiseCompileError(1);
+                normalisePending();
+                const std::string lower = Other(top);
+                if (IsFpCompareLine(line)) {
+                    depth -= 2;
+                    s += Begins(line, "fpgt") ? ExpandFpGt(j + s, lower, top, code)
+                                              : ExpandFpEq(j + s, lower, top, code);
+                    top = "1";
+                    next = pending = j + s + 1;
+                } else if (Begins(line, "fprev")) {
+                    top = lower;
+                    Erase(j + s);
+                    next = pending = j + s;
+                } else {
+                    --depth;
+                    if (Begins(line, "fpadd"))
+                        s += ExpandFpAdd(j + s, lower, top, "1", code);
+                    else if (Begins(line, "fpsub"))
+                        s += ExpandFpSub(j + s, lower, top, "1", code);
+                    else if (Begins(line, "fpmul"))
+                        s += ExpandFpMul(j + s, lower, top, "1", code);
+                    else
+                        s += ExpandFpDiv(j + s, lower, top, "1", code);
+                    top = "1";
+                    next = pending = j + s + 1;
+                }
+                state = 4;
+            } else {
+                // Double precision and the other T8 forms the T5 cannot emulate.
+                RaiseCompileError(1);
+            }
+        }
+    }
+}
+
+void ExpandFpuInstructions(int processorCode) {
+    try {
+        g_FpuLabelCounter = 0;
+        if (!SplitAsmLinesForFpu()) return;
+        DeclareFpuWorkLocals();
+        RemoveFpuRoundingLines();
+        for (size_t i = 0; i < g_AsmLines.size(); ++i)
+            if (Begins(g_AsmLines[i], "call "))
+                ExpandCallResultStore(static_cast<int>(i), std::string(g_AsmLines[i]), processorCode);
+        ExpandFpuSequences(processorCode);
+    } catch (CCompilerexception& e) {
+        e.m_LineNumber = 0;
+        e.m_LineText = " ";
+        throw;
+    }
+}
+
+} // namespace transputer

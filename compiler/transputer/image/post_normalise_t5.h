@@ -1,0 +1,21 @@
+// The T5's low-priority code cannot use postnormsn: the back end replaces it
+// by integer code there and keeps two integer arithmetic instructions apart.
+#pragma once
+
+#include <string>
+
+namespace transputer {
+
+// 1 after a "PRI_HIGH" line, 0 after a "PRI_LOW" line; kept between runs.
+extern int g_HighPriorityCode;
+extern int g_TemperLocalsDeclared;
+extern int g_TemperLabelCounter;
+
+void ExpandFloatSupportInstructions();
+void TrackPriorityMarker(const std::string& line);
+bool IsIntArithmeticLine(const std::string& line);
+// Replaces the "norm", "postnormsn", "roundsn" triple at `index`.
+void ExpandPostNormalise(int index);
+std::string NewTemperLabel();
+
+} // namespace transputer

@@ -1,0 +1,817 @@
+PRI_LOW
+ILNNWTIME
+ILNGLOBALHEAP
+ILNLOCALHEAP
+ILNALTERHEAP
+ILN@MASKE2
+ldc 7FFFFFFF
+stl ILN@MASKE2
+ILN@MASKE
+ldc 80000000
+stl ILN@MASKE
+ILN@WERT1
+ILN@POT1
+ILN@NEG1
+ILN@WERT1O
+ILN@WERT2
+ILN@POT2
+ILN@NEG2
+ILN@WERT2O
+ILN@VERS
+ILNA
+ILNB
+ILNC
+ILNI
+ldl ILNA
+dup
+stl ILN@WERT1O
+unpacksn
+stl ILN@WERT1
+stl ILN@POT1
+ldc 0
+stl ILN@NEG1
+ldl ILNB
+dup
+stl ILN@WERT2O
+unpacksn
+stl ILN@WERT2
+stl ILN@POT2
+ldc 0
+stl ILN@NEG2
+ldc 0
+ldl ILN@WERT1
+ldl ILN@WERT2
+lmul
+ldc 20
+lshr
+stl ILN@WERT1
+ldl ILN@WERT1O
+ldl ILN@MASKE
+and
+ldl ILN@WERT2O
+sum
+ldl ILN@MASKE
+and
+stl ILN@NEG1
+ldl ILN@POT1
+ldl ILN@POT2
+sum
+ldc 7E
+diff
+stl ILN@POT1
+ldc 0
+stl 0
+ldl ILN@POT1
+stl 0
+ldl ILN@WERT1
+eqc 0
+cj MASPRUNGINTERNCOP1
+ldc 0
+ldc 0
+cj MASPRUNGINTERNCOP2
+ldc 0
+MASPRUNGINTERNCOP1
+ldl ILN@WERT1
+ldc 1
+ILN@TEMPER0
+ILN@TEMPER1
+ILN@TEMPER2
+norm
+stl ILN@TEMPER1
+stl ILN@TEMPER0
+stl ILN@TEMPER2
+ldl ILN@TEMPER2
+ldc 8
+gt
+eqc 0
+cj MA@TEMPERPOST_1
+ldl 0
+ldl ILN@TEMPER2
+sub
+stl ILN@TEMPER2
+j MA@TEMPERPOST_2
+ldc 0
+MA@TEMPERPOST_1
+ldl ILN@TEMPER2
+ldc 20
+rev
+sub
+adc 7E
+stl ILN@TEMPER2
+ldc 0
+MA@TEMPERPOST_2
+ldc 0
+ldl ILN@TEMPER2
+ldl ILN@TEMPER0
+ldl ILN@TEMPER1
+roundsn
+ldl ILN@NEG1
+or
+MASPRUNGINTERNCOP2
+stl ILNC
+ldl ILNA
+dup
+stl ILN@WERT1O
+unpacksn
+stl ILN@WERT1
+stl ILN@POT1
+ldc 0
+stl ILN@NEG1
+ldc 0
+stl ILN@NEG1
+ldc 0
+stl 0
+ldl ILN@POT1
+stl 0
+ldl ILN@WERT1
+eqc 0
+cj MASPRUNGINTERNCOP3
+ldc 0
+ldc 0
+cj MASPRUNGINTERNCOP4
+ldc 0
+MASPRUNGINTERNCOP3
+ldl ILN@WERT1
+ldc 1
+norm
+stl ILN@TEMPER1
+stl ILN@TEMPER0
+stl ILN@TEMPER2
+ldl ILN@TEMPER2
+ldc 8
+gt
+eqc 0
+cj MA@TEMPERPOST_3
+ldl 0
+ldl ILN@TEMPER2
+sub
+stl ILN@TEMPER2
+j MA@TEMPERPOST_4
+ldc 0
+MA@TEMPERPOST_3
+ldl ILN@TEMPER2
+ldc 20
+rev
+sub
+adc 7E
+stl ILN@TEMPER2
+ldc 0
+MA@TEMPERPOST_4
+ldc 0
+ldl ILN@TEMPER2
+ldl ILN@TEMPER0
+ldl ILN@TEMPER1
+roundsn
+ldl ILN@NEG1
+or
+MASPRUNGINTERNCOP4
+dup
+stl ILN@WERT1O
+unpacksn
+stl ILN@WERT1
+stl ILN@POT1
+ldl ILNB
+dup
+stl ILN@WERT2O
+unpacksn
+stl ILN@WERT2
+stl ILN@POT2
+ldc 0
+stl ILN@NEG2
+ldc 0
+stl 0
+ldl ILN@POT1
+stl 0
+ldl ILN@WERT1
+eqc 0
+cj MASPRUNGINTERNCOP5
+ldc 0
+ldc 0
+cj MASPRUNGINTERNCOP6
+ldc 0
+MASPRUNGINTERNCOP5
+ldl ILN@WERT1
+ldc 1
+norm
+stl ILN@TEMPER1
+stl ILN@TEMPER0
+stl ILN@TEMPER2
+ldl ILN@TEMPER2
+ldc 8
+gt
+eqc 0
+cj MA@TEMPERPOST_5
+ldl 0
+ldl ILN@TEMPER2
+sub
+stl ILN@TEMPER2
+j MA@TEMPERPOST_6
+ldc 0
+MA@TEMPERPOST_5
+ldl ILN@TEMPER2
+ldc 20
+rev
+sub
+adc 7E
+stl ILN@TEMPER2
+ldc 0
+MA@TEMPERPOST_6
+ldc 0
+ldl ILN@TEMPER2
+ldl ILN@TEMPER0
+ldl ILN@TEMPER1
+roundsn
+ldl ILN@NEG1
+or
+MASPRUNGINTERNCOP6
+dup
+stl ILN@WERT1O
+unpacksn
+stl ILN@WERT1
+stl ILN@POT1
+ldc 0
+stl ILN@NEG1
+ldl ILN@POT1
+ldl ILN@POT2
+gt
+cj MASPRUNGINTERNCOP7
+ldl ILN@WERT2
+ldl ILN@POT1
+ldl ILN@POT2
+diff
+ldc 2
+sum
+shr
+ldl ILN@MASKE2
+and
+stl ILN@WERT2
+ldl ILN@WERT1
+ldc 2
+shr
+ldl ILN@MASKE2
+and
+stl ILN@WERT1
+ldl ILN@POT1
+stl ILN@POT2
+j MASPRUNGINTERNCOP8
+ldc 0
+MASPRUNGINTERNCOP7
+ldl ILN@WERT1
+ldl ILN@POT2
+ldl ILN@POT1
+diff
+ldc 2
+sum
+shr
+ldl ILN@MASKE2
+and
+stl ILN@WERT1
+ldl ILN@WERT2
+ldc 2
+shr
+ldl ILN@MASKE2
+and
+stl ILN@WERT2
+MASPRUNGINTERNCOP8
+ldc 0
+ldl ILN@WERT2O
+gt
+cj MASPRUNGINTERNCOP9
+ldl ILN@WERT2
+not
+ldc 1
+sum
+stl ILN@WERT2
+MASPRUNGINTERNCOP9
+ldc 0
+ldl ILN@WERT1O
+gt
+cj MASPRUNGINTERNCOP10
+ldl ILN@WERT1
+not
+ldc 1
+sum
+stl ILN@WERT1
+MASPRUNGINTERNCOP10
+ldl ILN@WERT2
+ldl ILN@WERT1
+diff
+stl ILN@WERT1
+ldc 0
+ldl ILN@WERT1
+gt
+cj MASPRUNGINTERNCOP11
+ldl ILN@MASKE
+stl ILN@NEG1
+ldl ILN@WERT1
+not
+ldc 1
+sum
+stl ILN@WERT1
+MASPRUNGINTERNCOP11
+ldl ILN@POT2
+ldc 2
+sum
+stl ILN@POT1
+ldc 0
+stl 0
+ldl ILN@POT1
+stl 0
+ldl ILN@WERT1
+eqc 0
+cj MASPRUNGINTERNCOP12
+ldc 0
+ldc 0
+cj MASPRUNGINTERNCOP13
+ldc 0
+MASPRUNGINTERNCOP12
+ldl ILN@WERT1
+ldc 1
+norm
+stl ILN@TEMPER1
+stl ILN@TEMPER0
+stl ILN@TEMPER2
+ldl ILN@TEMPER2
+ldc 8
+gt
+eqc 0
+cj MA@TEMPERPOST_7
+ldl 0
+ldl ILN@TEMPER2
+sub
+stl ILN@TEMPER2
+j MA@TEMPERPOST_8
+ldc 0
+MA@TEMPERPOST_7
+ldl ILN@TEMPER2
+ldc 20
+rev
+sub
+adc 7E
+stl ILN@TEMPER2
+ldc 0
+MA@TEMPERPOST_8
+ldc 0
+ldl ILN@TEMPER2
+ldl ILN@TEMPER0
+ldl ILN@TEMPER1
+roundsn
+ldl ILN@NEG1
+or
+MASPRUNGINTERNCOP13
+stl ILNC
+ldc 40400000
+dup
+stl ILN@WERT1O
+unpacksn
+stl ILN@WERT1
+stl ILN@POT1
+ldc 0
+stl ILN@NEG1
+ldl ILNB
+dup
+stl ILN@WERT2O
+unpacksn
+stl ILN@WERT2
+stl ILN@POT2
+ldc 0
+stl ILN@NEG2
+ldc 0
+ldl ILN@WERT1
+ldl ILN@WERT2
+ldiv
+stl ILN@WERT1
+ldc 0
+ldl ILN@WERT2
+ldiv
+stl ILN@WERT2
+ldl ILN@WERT1
+ldl ILN@WERT2
+ldc 2
+lshr
+stl ILN@WERT1
+ldl ILN@WERT1O
+ldl ILN@MASKE
+and
+ldl ILN@WERT2O
+sum
+ldl ILN@MASKE
+and
+stl ILN@NEG1
+ldl ILN@POT1
+ldl ILN@POT2
+diff
+ldc 80
+sum
+stl ILN@POT1
+ldc 0
+stl 0
+ldl ILN@POT1
+stl 0
+ldl ILN@WERT1
+eqc 0
+cj MASPRUNGINTERNCOP14
+ldc 0
+ldc 0
+cj MASPRUNGINTERNCOP15
+ldc 0
+MASPRUNGINTERNCOP14
+ldl ILN@WERT1
+ldc 1
+norm
+stl ILN@TEMPER1
+stl ILN@TEMPER0
+stl ILN@TEMPER2
+ldl ILN@TEMPER2
+ldc 8
+gt
+eqc 0
+cj MA@TEMPERPOST_9
+ldl 0
+ldl ILN@TEMPER2
+sub
+stl ILN@TEMPER2
+j MA@TEMPERPOST_10
+ldc 0
+MA@TEMPERPOST_9
+ldl ILN@TEMPER2
+ldc 20
+rev
+sub
+adc 7E
+stl ILN@TEMPER2
+ldc 0
+MA@TEMPERPOST_10
+ldc 0
+ldl ILN@TEMPER2
+ldl ILN@TEMPER0
+ldl ILN@TEMPER1
+roundsn
+ldl ILN@NEG1
+or
+MASPRUNGINTERNCOP15
+stl ILNA
+ldl ILNI
+stl ILN@WERT1
+ldc 0
+stl 0
+ldc 0
+stl ILN@NEG1
+ldc 0
+ldl ILN@WERT1
+gt
+cj MASPRUNGINTERNCOP16
+ldl ILN@WERT1
+not
+ldc 1
+sum
+stl ILN@WERT1
+ldl ILN@MASKE
+stl ILN@NEG1
+MASPRUNGINTERNCOP16
+ldc 9e
+stl 0
+ldl ILN@WERT1
+eqc 0
+cj MASPRUNGINTERNCOP17
+ldc 0
+ldc 0
+cj MASPRUNGINTERNCOP18
+ldc 0
+MASPRUNGINTERNCOP17
+ldl ILN@WERT1
+ldc 1
+norm
+stl ILN@TEMPER1
+stl ILN@TEMPER0
+stl ILN@TEMPER2
+ldl ILN@TEMPER2
+ldc 8
+gt
+eqc 0
+cj MA@TEMPERPOST_11
+ldl 0
+ldl ILN@TEMPER2
+sub
+stl ILN@TEMPER2
+j MA@TEMPERPOST_12
+ldc 0
+MA@TEMPERPOST_11
+ldl ILN@TEMPER2
+ldc 20
+rev
+sub
+adc 7E
+stl ILN@TEMPER2
+ldc 0
+MA@TEMPERPOST_12
+ldc 0
+ldl ILN@TEMPER2
+ldl ILN@TEMPER0
+ldl ILN@TEMPER1
+roundsn
+ldl ILN@NEG1
+or
+MASPRUNGINTERNCOP18
+dup
+stl ILN@WERT1O
+unpacksn
+stl ILN@WERT1
+stl ILN@POT1
+ldl ILN@POT1
+ldc 1
+diff
+stl ILN@POT1
+ldc 0
+stl 0
+ldl ILN@POT1
+stl 0
+ldl ILN@WERT1
+eqc 0
+cj MASPRUNGINTERNCOP19
+ldc 0
+ldc 0
+cj MASPRUNGINTERNCOP20
+ldc 0
+MASPRUNGINTERNCOP19
+ldl ILN@WERT1
+ldc 1
+norm
+stl ILN@TEMPER1
+stl ILN@TEMPER0
+stl ILN@TEMPER2
+ldl ILN@TEMPER2
+ldc 8
+gt
+eqc 0
+cj MA@TEMPERPOST_13
+ldl 0
+ldl ILN@TEMPER2
+sub
+stl ILN@TEMPER2
+j MA@TEMPERPOST_14
+ldc 0
+MA@TEMPERPOST_13
+ldl ILN@TEMPER2
+ldc 20
+rev
+sub
+adc 7E
+stl ILN@TEMPER2
+ldc 0
+MA@TEMPERPOST_14
+ldc 0
+ldl ILN@TEMPER2
+ldl ILN@TEMPER0
+ldl ILN@TEMPER1
+roundsn
+ldl ILN@NEG1
+or
+MASPRUNGINTERNCOP20
+dup
+stl ILN@WERT1O
+unpacksn
+stl ILN@WERT1
+stl ILN@POT1
+ldc 7f
+ldl ILN@POT1
+gt
+cj MASPRUNGINTERNCOP21
+ldc 0
+stl ILN@WERT1
+j MASPRUNGINTERNCOP22
+ldc 0
+MASPRUNGINTERNCOP21
+ldl ILN@POT1
+ldc 7e
+diff
+stl ILN@NEG1
+ldc 0
+ldl ILN@WERT1
+ldl ILN@NEG1
+lshl
+stl ILN@POT1
+stl ILN@WERT1
+ldc 0
+ldl ILN@WERT1O
+gt
+cj MASPRUNGINTERNCOP23
+ldl ILN@WERT1
+not
+ldc 1
+sum
+stl ILN@WERT1
+MASPRUNGINTERNCOP23
+MASPRUNGINTERNCOP22
+ldl ILN@WERT1
+stl ILNI
+ldl ILNA
+dup
+stl ILN@WERT1O
+unpacksn
+stl ILN@WERT1
+stl ILN@POT1
+ldc 0
+stl ILN@NEG1
+ldl ILN@WERT1O
+stl ILN@WERT2O
+ldl ILN@WERT1
+stl ILN@WERT2
+ldl ILN@NEG1
+stl ILN@NEG2
+ldl ILN@POT1
+stl ILN@POT2
+ldc 0
+stl ILN@NEG1
+ldl ILN@POT1
+ldl ILN@POT2
+gt
+cj MASPRUNGINTERNCOP24
+ldl ILN@WERT2
+ldl ILN@POT1
+ldl ILN@POT2
+diff
+ldc 2
+sum
+shr
+ldl ILN@MASKE2
+and
+stl ILN@WERT2
+ldl ILN@WERT1
+ldc 2
+shr
+ldl ILN@MASKE2
+and
+stl ILN@WERT1
+ldl ILN@POT1
+stl ILN@POT2
+j MASPRUNGINTERNCOP25
+ldc 0
+MASPRUNGINTERNCOP24
+ldl ILN@WERT1
+ldl ILN@POT2
+ldl ILN@POT1
+diff
+ldc 2
+sum
+shr
+ldl ILN@MASKE2
+and
+stl ILN@WERT1
+ldl ILN@WERT2
+ldc 2
+shr
+ldl ILN@MASKE2
+and
+stl ILN@WERT2
+MASPRUNGINTERNCOP25
+ldc 0
+ldl ILN@WERT2O
+gt
+cj MASPRUNGINTERNCOP26
+ldl ILN@WERT2
+not
+ldc 1
+sum
+stl ILN@WERT2
+MASPRUNGINTERNCOP26
+ldc 0
+ldl ILN@WERT1O
+gt
+cj MASPRUNGINTERNCOP27
+ldl ILN@WERT1
+not
+ldc 1
+sum
+stl ILN@WERT1
+MASPRUNGINTERNCOP27
+ldl ILN@WERT2
+ldl ILN@WERT1
+sum
+stl ILN@WERT1
+ldc 0
+ldl ILN@WERT1
+gt
+cj MASPRUNGINTERNCOP28
+ldl ILN@MASKE
+stl ILN@NEG1
+ldl ILN@WERT1
+not
+ldc 1
+sum
+stl ILN@WERT1
+MASPRUNGINTERNCOP28
+ldl ILN@POT2
+ldc 2
+sum
+stl ILN@POT1
+ldc 0
+stl 0
+ldl ILN@POT1
+stl 0
+ldl ILN@WERT1
+eqc 0
+cj MASPRUNGINTERNCOP29
+ldc 0
+ldc 0
+cj MASPRUNGINTERNCOP30
+ldc 0
+MASPRUNGINTERNCOP29
+ldl ILN@WERT1
+ldc 1
+norm
+stl ILN@TEMPER1
+stl ILN@TEMPER0
+stl ILN@TEMPER2
+ldl ILN@TEMPER2
+ldc 8
+gt
+eqc 0
+cj MA@TEMPERPOST_15
+ldl 0
+ldl ILN@TEMPER2
+sub
+stl ILN@TEMPER2
+j MA@TEMPERPOST_16
+ldc 0
+MA@TEMPERPOST_15
+ldl ILN@TEMPER2
+ldc 20
+rev
+sub
+adc 7E
+stl ILN@TEMPER2
+ldc 0
+MA@TEMPERPOST_16
+ldc 0
+ldl ILN@TEMPER2
+ldl ILN@TEMPER0
+ldl ILN@TEMPER1
+roundsn
+ldl ILN@NEG1
+or
+MASPRUNGINTERNCOP30
+dup
+stl ILN@WERT1O
+unpacksn
+stl ILN@WERT1
+stl ILN@POT1
+ldl ILNB
+dup
+stl ILN@WERT2O
+unpacksn
+stl ILN@WERT2
+stl ILN@POT2
+ldc 0
+stl ILN@NEG2
+ldl ILN@NEG1
+ldl ILN@NEG2
+diff
+eqc 0
+cj MASPRUNGINTERNCOP31
+ldc 0
+ldl ILN@WERT2O
+gt
+cj MASPRUNGINTERNCOP31
+ldc 0
+ldl ILN@WERT1O
+gt
+cj MASPRUNGINTERNCOP31
+ldl ILN@WERT2O
+ldl ILN@WERT1O
+gt
+ldc 0
+cj MASPRUNGINTERNCOP32
+ldc 0
+MASPRUNGINTERNCOP31
+ldl ILN@WERT1O
+ldl ILN@WERT2O
+gt
+ldc 0
+MASPRUNGINTERNCOP32
+stl 0
+cj MAEND
+ldl ILNC
+dup
+stl ILN@WERT1O
+unpacksn
+stl ILN@WERT1
+stl ILN@POT1
+ldc 0
+stl ILN@NEG1
+ldl ILNA
+dup
+stl ILN@WERT2O
+unpacksn
+stl ILN@WERT2
+stl ILN@POT2
+ldc 0
+stl ILN@NEG2
+ldl ILN@WERT1O
+ldl ILN@WERT2O
+diff
+eqc 0
+cj MAEND
+ldl ILNA
+stl ILNB
+MAEND
