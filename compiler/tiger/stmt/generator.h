@@ -2,19 +2,14 @@
 // compiled argument of one use of a keyword.
 #pragma once
 
+#include "expr/token.h"
+
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-// One token of a compiled expression; the expression compiler derives its
-// tokens from it.
-class CAusdruck_tiger {
-public:
-    virtual ~CAusdruck_tiger() = default;
-};
-using TokenList_tiger = std::vector<std::unique_ptr<CAusdruck_tiger>>;
 // Empties a token list (the tokens go with it).
 void FreeTokenList_tiger(TokenList_tiger& list);
 
@@ -112,6 +107,10 @@ public:
         : CBasetocken_tiger(std::move(keyword)), m_ProcessorCode(processorCode),
           m_ArgumentCount(argumentCount), m_ArgumentTypes(std::move(argumentTypes)),
           m_ResultType(resultType) {}
+
+    int GetResultType() const { return m_ResultType; }
+    // Gives the argument registers of one call back and deletes the records.
+    virtual void ReleaseArguments(ArgumentList_tiger& arguments) { ReleaseArgumentRecords_tiger(arguments); }
 
     int m_ProcessorCode = 0x6000;
     int m_ArgumentCount = 0;
