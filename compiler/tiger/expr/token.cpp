@@ -12,6 +12,7 @@
 #include "compile_error.h"
 #include "diagnostics.h"
 #include "number_literals.h"
+#include "port.h"
 #include "preprocessor.h"
 #include "string_literals.h"
 #include "text_utils.h"
@@ -253,9 +254,7 @@ void CAusdruck_tiger::NegateConstant() {
     switch (m_ConstantType) {
     case 3: {
         // Negation wraps: -(-2147483648) is itself.
-        const uint32_t value = static_cast<uint32_t>(ParseNumberLiteral(m_Text + "H"));
-        const int32_t negated = static_cast<int32_t>(0u - value);
-        m_Text = FormatConstant_tiger(std::to_string(negated), 3);
+        m_Text = FormatConstant_tiger(std::to_string(port::WrapNeg(ParseNumberLiteral(m_Text + "H"))), 3);
         break;
     }
     case 5: {
@@ -319,4 +318,104 @@ int CAusdruck_tiger::IsExternalMemoryOperand() const {
 void CAusdruck_tiger::RejectOperand() const {
     GetSymbolKind();
     RaiseCompileError(1);
+}
+
+CAusdruck_tiger* CAusdruck_tiger::FoldConstantOperation(const CAusdruck_tiger& left,
+                                                        const CAusdruck_tiger& right, int dataType) const {
+    if (m_Kind != kOperator || m_Text.empty()) RaiseCompileError(1);
+    if (dataType != 3 && dataType != 5 && dataType != 7) RaiseCompileError(1);
+    auto operandText = [&](const CAusdruck_tiger& t) {
+        return t.m_ConstantType == dataType ? t.m_Text
+                                            : ConvertConstantType_tiger(t.m_Text, dataType, t.m_ConstantType);
+    };
+    const std::string l = operandText(left), r = operandText(right);
+    const char op = m_Text[0];
+    std::string text;
+    bool negative = false;
+    if (dataType == 3) {
+        const int32_t a = ParseNumberLiteral(l + "H"), b = ParseNumberLiteral(r + "H");
+        int32_t v = 0;
+        switch (op) {
+        case '+':
+            v = port::WrapAdd(a, b);
+            break;
+        case '-':
+            v = port::WrapSub(a, b);
+            break;
+        case '*':
+            v = port::WrapMul(a, b);
+            break;
+        case '/':
+            // No quotient for a zero divisor, nor for the one that overflows.
+            if (b == 0 || (a == INT32_MIN && b == -1)) RaiseCompileError(99);
+            v = a / b;
+            break;
+        case '^': {
+            const double p = std::pow(static_cast<double>(a), static_cast<double>(b));
+            if (p >= 2147483648.0) RaiseCompileError(99);
+            v = p < -2147483648.0 ? INT32_MIN : static_cast<int32_t>(std::trunc(p));
+            break;
+        }
+        case '&':
+            v = a & b;
+            break;
+        case '|':
+            v = a | b;
+            break;
+        case '%':
+            v = a ^ b;
+            break;
+        default:
+            RaiseCompileError(1);
+        }
+        if (v == INT32_MIN) {
+            text = "80000000H";
+        } else {
+            negative = v < 0;
+            text = std::to_string(negative ? -v : v);
+        }
+    } else {
+        auto value = [&](const std::string& t) {
+            if (t.find('.') != std::string::npos) return port::StrToDouble(t);
+            if (dataType == 7) return ParseConstantText_tiger(t + "H");
+            const uint32_t bits = static_cast<uint32_t>(std::strtoul(t.c_str(), nullptr, 16));
+            float f;
+            std::memcpy(&f, &bits, sizeof f);
+            return static_cast<double>(f);
+        };
+        const double a = value(l), b = value(r);
+        double v = 0;
+        switch (op) {
+        case '+':
+            v = a + b;
+            break;
+        case '-':
+            v = a - b;
+            break;
+        case '*':
+            v = a * b;
+            break;
+        case '/':
+            if (b == 0) RaiseCompileError(99);
+            v = a / b;
+            break;
+        case '^':
+            if (a == 0 && b < 0) RaiseCompileError(99);
+            v = std::pow(a, b);
+            break;
+        case '&':
+        case '|':
+        case '%':
+            RaiseCompileError(54);
+        default:
+            RaiseCompileError(1);
+        }
+        if (std::isnan(v) || std::isinf(v)) RaiseCompileError(99);
+        negative = v < 0;
+        text = port::FormatGcvt(negative ? -v : v, 90);
+    }
+    int type = dataType;
+    auto* result = new CAusdruck_tiger(text, type, left.m_ProcessorCode, 0, nullptr);
+    if (negative) result->NegateConstant();
+    return result;
 }

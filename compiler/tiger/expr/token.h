@@ -54,6 +54,10 @@ public:
     int IsExternalMemoryOperand() const;
     [[noreturn]] void RejectOperand() const;
     Cftocken_tiger* GetFunction() const { return m_Function; }
+    // The constant that this operator makes of two constants, computed in
+    // `dataType` (3, 5 or 7); the caller owns it.
+    CAusdruck_tiger* FoldConstantOperation(const CAusdruck_tiger& left, const CAusdruck_tiger& right,
+                                           int dataType) const;
 
     std::string m_Text;
     int m_Kind = kNone;
