@@ -3,6 +3,7 @@
 #include "generator.h"
 
 #include "expr/data_types.h"
+#include "expr/expression.h"
 #include "front/front_state.h"
 #include "regs/regs_state.h"
 
@@ -24,7 +25,9 @@ void ReleaseArgumentRecords_tiger(ArgumentList_tiger& arguments) {
 }
 
 ExpressionPipeline_tiger& TigerExpressionPipeline() {
-    static ExpressionPipeline_tiger pipeline;
+    // The compiler core is in place; the register choice and the load phases
+    // join as they are built.
+    static ExpressionPipeline_tiger pipeline{CompileExpression_tiger, {}, {}, {}, {}, {}, {}};
     return pipeline;
 }
 

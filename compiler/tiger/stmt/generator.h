@@ -44,8 +44,8 @@ using ArgumentList_tiger = std::vector<std::unique_ptr<CParaOpt_tiger>>;
 // empty afterwards, so a second release does nothing.
 void ReleaseArgumentRecords_tiger(ArgumentList_tiger& arguments);
 
-// The expression compiler's entry points the generators call. The expression
-// core installs them; until then a call is an internal error.
+// The expression compiler's entry points the generators call; a step that
+// is not in place yet is an internal error.
 struct ExpressionPipeline_tiger {
     // tokens, text, processor code, expected type (may be raised)
     std::function<void(TokenList_tiger&, const std::string&, int, int&)> compile;
