@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace transputer {
 
@@ -285,6 +286,132 @@ std::string CAusdruck::EmitFloatDivision() const {
     const char* largest = m_ProcessorCode == 200 ? "\nldc 7FFF\n" : "\nldc 7FFFFFFF\n";
     return "fpdup\nldlp 0\nfpstnlsn\nldl 0\neqc 0\ncj " + a + error + largest +
            "stl 0\nldlp 0\nfpi32tor32\nldc 0\ncj " + b + "\n" + a + "\nfpdiv\n" + b + "\n";
+}
+
+} // namespace transputer
+
+namespace transputer {
+
+namespace {
+
+// Addition or subtraction of two loaded LONG operands.
+std::string LongSumTemplate(const std::string& instruction, const std::string& leftLow,
+                            const std::string& rightLow, const std::string& leftHigh,
+                            const std::string& rightHigh, const std::string& high, const std::string& low) {
+    return "stl 0\nldc 0\n" + leftLow + rightLow + instruction + "\nstl " + low + "\n" + leftHigh +
+           rightHigh + (instruction == "lsum" ? "ladd" : instruction) + "\nstl " + high + "\nldl 0\n";
+}
+
+void CheckLongOperator(char op) {
+    if (op != '\0' && std::strchr("%&^|", op)) RaiseCompileError(30);
+    if (op == '\0' || !std::strchr("+-*/", op)) RaiseCompileError(1);
+}
+
+} // namespace
+
+// Eight hexadecimal digits: a negated constant as its 32-bit two's complement.
+void CAusdruck::NormaliseLongConstant() {
+    if (!m_Text.empty() && m_Text[0] == '-') {
+        const uint32_t magnitude = static_cast<uint32_t>(std::strtoull(m_Text.c_str() + 1, nullptr, 16));
+        char digits[12];
+        std::snprintf(digits, sizeof digits, "%x", static_cast<uint32_t>(0u - magnitude));
+        m_Text = digits;
+    }
+    if (m_Text.size() < 8) m_Text.insert(0, 8 - m_Text.size(), '0');
+}
+
+std::string CAusdruck::LongWordLoad(const std::string& word) const {
+    return (m_Kind == kConstant ? "ldc " : "ldl ") + word + "\n";
+}
+
+std::string CAusdruck::EmitLoadStore(const std::string& high, const std::string& low) {
+    if (m_Kind == kConstant) {
+        NormaliseLongConstant();
+        return "ldc " + m_Text.substr(0, 4) + "\nstl " + high + "\nldc " + m_Text.substr(m_Text.size() - 4) +
+               "\nstl " + low + "\n";
+    }
+    const bool global = IsGlobalVariable();
+    const std::string load = global ? "\nldl ILNGLOBALHEAP\nldnl " + m_Text : "\nldl " + m_Text;
+    if (GetDataType() == 4) return load.substr(1) + "O\nstl " + high + load + "U\nstl " + low + "\n";
+    // One word: the low half, its sign extended into the high half.
+    const std::string label = NewInternalJumpLabel();
+    return "ldc 0\nstl " + high + load + "\ndup\nstl " + low + "\nldc 0\nrev\ngt\ncj " + label +
+           "\nldc 0\nnot\nstl " + high + "\n" + label + "\nldc 0\n";
+}
+
+std::string CAusdruck::EmitLongArithmetic(std::string& high, std::string& low, CAusdruck* left,
+                                          CAusdruck* right) {
+    if (m_Kind == kConstant) {
+        NormaliseLongConstant();
+        high = m_Text.substr(0, 4);
+        low = m_Text.substr(m_Text.size() - 4);
+        return "";
+    }
+    if (m_Kind == kVariable) {
+        const bool global = IsGlobalVariable();
+        if (GetDataType() == 4) {
+            const std::string base = global ? "ILNGLOBALHEAP\nldnl " : "";
+            high = base + m_Text + "O";
+            low = base + m_Text + "U";
+            return "";
+        }
+        if (global) {
+            // Zero while the prologue's local stays untouched.
+            high = "ILN@MATEMP3";
+            low = "ILNGLOBALHEAP\nldnl " + m_Text;
+            return "";
+        }
+        const std::string label = NewInternalJumpLabel();
+        const std::string sign = NewTempIntVariable(g_VariableMap);
+        high = sign;
+        low = m_Text;
+        return sign + "\nldc 0\nstl " + sign + "\nldc 0\nldl " + m_Text + "\ngt\ncj " + label +
+               "\nldc 0\nnot\nstl " + sign + "\n" + label + "\n";
+    }
+    if (m_Kind != kOperator) RaiseCompileError(1);
+    std::string code;
+    // An element operand is copied into a LONG temporary first.
+    std::unique_ptr<CAusdruck> copy;
+    if (right && right->m_Kind == kVariable && right->m_Text.size() > 2 &&
+        std::strchr("ADB", right->m_Text[2])) {
+        const std::string name = "@TempLong" + std::to_string(++g_TempLongCounter);
+        g_VariableMap[name] = "LLN" + name;
+        code += "LLN" + name + "O\nLLN" + name + "U\n";
+        code += right->EmitLoadStore("LLN" + name + "O", "LLN" + name + "U");
+        int type = 4;
+        copy = std::make_unique<CAusdruck>(name, &type, 200);
+        right = copy.get();
+    }
+    const char op = m_Text.size() == 1 ? m_Text[0] : '\0';
+    CheckLongOperator(op);
+    if (!left || !right) RaiseCompileError(1);
+    // The quotient code is not part of this stage yet.
+    if (op == '/') RaiseCompileError(1);
+    std::string lh, ll, rh, rl;
+    code += left->EmitLongArithmetic(lh, ll, nullptr, nullptr);
+    code += right->EmitLongArithmetic(rh, rl, nullptr, nullptr);
+    const std::string lLow = left->LongWordLoad(ll), lHigh = left->LongWordLoad(lh);
+    const std::string rLow = right->LongWordLoad(rl), rHigh = right->LongWordLoad(rh);
+    if (op == '+') return code + LongSumTemplate("lsum", lLow, rLow, lHigh, rHigh, high, low);
+    if (op == '-') return code + LongSumTemplate("ldiff", lLow, rLow, lHigh, rHigh, high, low);
+    // The product modulo the double word; high times high is never formed.
+    return code + "stl 0\nldc 0\n" + lLow + rLow + "lmul\nstl " + low + "\n" + lHigh + rLow + "lmul\nstl " +
+           high + "\nldc 0\n" + lLow + rHigh + "lmul\nldl " + high + "\nsum\nstl " + high + "\nldl 0\n";
+}
+
+std::string CAusdruck::EmitLongOperation(const std::string& high, const std::string& low,
+                                         const std::string& accHigh, const std::string& accLow,
+                                         CAusdruck* right) {
+    if (m_Kind != kOperator) RaiseCompileError(1);
+    const char op = m_Text.size() == 1 ? m_Text[0] : '\0';
+    CheckLongOperator(op);
+    if (op != '+' && op != '-') RaiseCompileError(1);
+    if (!right) RaiseCompileError(1);
+    std::string rh, rl;
+    const std::string code = right->EmitLongArithmetic(rh, rl, nullptr, nullptr);
+    return code + LongSumTemplate(op == '+' ? "lsum" : "ldiff", "ldl " + accLow + "\n",
+                                  right->LongWordLoad(rl), "ldl " + accHigh + "\n", right->LongWordLoad(rh),
+                                  high, low);
 }
 
 } // namespace transputer

@@ -343,4 +343,128 @@ TEST_F(ExpressionTest, DebugDivisionByZeroSaturatesAndSetsTheErrorWord) {
     }
 }
 
+TEST_F(ExpressionTest, LongOperandsLoadAsWordPairs) {
+    struct Case {
+        const char* expression;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"524280", "ldc 0007\nstl ILN@MATEMP1\nldc fff8\nstl ILN@MATEMP2\n"},
+        {"-1", "ldc ffff\nstl ILN@MATEMP1\nldc ffff\nstl ILN@MATEMP2\n"},
+        {"-20000000", "ldc fece\nstl ILN@MATEMP1\nldc d300\nstl ILN@MATEMP2\n"},
+        {"L", "ldl LLNLO\nstl ILN@MATEMP1\nldl LLNLU\nstl ILN@MATEMP2\n"},
+        {"L+100000", "stl 0\nldc 0\nldl LLNLU\nldc 86a0\nlsum\nstl ILN@MATEMP2\nldl LLNLO\nldc 0001\nladd\n"
+                     "stl ILN@MATEMP1\nldl 0\n"},
+        // A global INTEGER takes the zero local as its high word.
+        {"L-G", "stl 0\nldc 0\nldl LLNLU\nldl ILNGLOBALHEAP\nldnl IGNG\nldiff\nstl ILN@MATEMP2\nldl LLNLO\n"
+                "ldl ILN@MATEMP3\nldiff\nstl ILN@MATEMP1\nldl 0\n"},
+        // A local INTEGER gets a sign word first.
+        {"L+A",
+         "ILN@TempInt1\nldc 0\nstl ILN@TempInt1\nldc 0\nldl ILNA\ngt\ncj MASPRUNGINTERN0\nldc 0\nnot\n"
+         "stl ILN@TempInt1\nMASPRUNGINTERN0\nstl 0\nldc 0\nldl LLNLU\nldl ILNA\nlsum\nstl ILN@MATEMP2\n"
+         "ldl LLNLO\nldl ILN@TempInt1\nladd\nstl ILN@MATEMP1\nldl 0\n"},
+    };
+    for (const Case& c : cases) {
+        ResetBuildCounters();
+        EXPECT_EQ(CompileLongExpression(c.expression, 200), c.code) << c.expression;
+    }
+    // A single INTEGER operand is sign-extended into the pair.
+    ResetBuildCounters();
+    EXPECT_EQ(CompileLongExpression("A", 200),
+              "ldc 0\nstl ILN@MATEMP1\nldl ILNA\ndup\nstl ILN@MATEMP2\nldc 0\nrev\n"
+              "gt\ncj MASPRUNGINTERN0\nldc 0\nnot\nstl ILN@MATEMP1\n"
+              "MASPRUNGINTERN0\nldc 0\n");
+    // An element on the right is copied into a LONG temporary first.
+    ResetBuildCounters();
+    const std::string copy = CompileLongExpression("L*ARR[2]", 200);
+    EXPECT_EQ(copy.substr(0, 62), "LLN@TempLong1O\nLLN@TempLong1U\nldc 0\nstl LLN@TempLong1O\nldl ILA");
+    EXPECT_TRUE(Contains(copy, "ldl LLNLU\nldl LLN@TempLong1U\nlmul\n")) << copy;
+    EXPECT_EQ(g_VariableMap.at("@TempLong1"), "LLN@TempLong1");
+}
+
+TEST_F(ExpressionTest, LongOperatorsWithoutLongCodeRaiseTheirErrors) {
+    const std::pair<const char*, int> cases[] = {
+        {"L%A", 30},   {"L&A", 30},   {"L^2", 30}, {"L|A", 30},
+        {"L+A&B", 30}, {"A*L%B", 30}, {"L+", 8},   {"L/A", 1},
+    };
+    for (auto [expression, error] : cases) {
+        ResetBuildCounters();
+        EXPECT_EQ(ErrorOf([&] { CompileLongExpression(expression, 200); }), error) << expression;
+    }
+}
+
+class LongExpressionTest : public ExpressionTest {
+protected:
+    static std::string Literal(int32_t value) {
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%s%x", value < 0 ? "-" : "",
+                      static_cast<unsigned>(std::abs(value)));
+        return std::string("ldc ") + digits;
+    }
+    // The T2 LONG value left in the result pair, with the local LONG L and
+    // the INTEGERs A and B preset.
+    int32_t RunLong(const std::string& expression, int32_t l, int32_t a, int32_t b = 0) {
+        ResetTransputerState();
+        ResetBuildCounters();
+        DefineSystemVariablesT2(1);
+        Declare();
+        const std::string text = CompileLongExpression(expression, 200);
+        g_AsmLines = {"PRI_HIGH",     "ILNNWTIME",   "ILNGLOBALHEAP", "ILNLOCALHEAP",
+                      "ILNALTERHEAP", "ILN@MATEMP1", "ILN@MATEMP2",   "ILN@MATEMP3",
+                      "LLNLO",        "LLNLU",       "ILNA",          "ILNB"};
+        const int32_t high = static_cast<int16_t>(static_cast<uint32_t>(l) >> 16);
+        const int32_t low = static_cast<int16_t>(l & 0xFFFF);
+        const std::pair<const char*, int32_t> presets[] = {
+            {"ILN@MATEMP3", 0}, {"LLNLO", high}, {"LLNLU", low}, {"ILNA", a}, {"ILNB", b}};
+        for (auto [name, value] : presets) {
+            g_AsmLines.push_back(Literal(value));
+            g_AsmLines.push_back(std::string("stl ") + name);
+        }
+        g_AsmLines.push_back(text);
+        for (const char* half : {"O", "U"}) {
+            g_AsmLines.push_back(std::string("ldl ILN@MATEMP") + (half[0] == 'O' ? "1" : "2"));
+            g_AsmLines.push_back("ldl ILNGLOBALHEAP");
+            g_AsmLines.push_back(std::string("stnl LGNPAR_1") + half);
+        }
+        const auto word = [](const char* name) { return std::stoi(g_GlobalAddressMap.at(name)); };
+        const uint32_t highOffset = static_cast<uint32_t>(word("LGNPAR_1O"));
+        const uint32_t lowOffset = static_cast<uint32_t>(word("LGNPAR_1U"));
+        int counter = 0;
+        const Bytes bytes = AssembleListing(200, counter);
+        Evaluator e(200);
+        e.Local(2) = globals;
+        e.Run(bytes);
+        const uint32_t h = e.Word(globals + highOffset * e.BytesPerWord());
+        const uint32_t lw = e.Word(globals + lowOffset * e.BytesPerWord());
+        return static_cast<int32_t>((h << 16) | (lw & 0xFFFF));
+    }
+};
+
+TEST_F(LongExpressionTest, LongResultsOnTheT2) {
+    struct Case {
+        const char* expression;
+        int32_t l, a, b, value;
+    };
+    const Case cases[] = {
+        {"L+B", 100000, 0, -5, 99995},
+        {"L+A", 65535, 1, 0, 65536},
+        {"L-A", 65536, 1, 0, 65535},
+        {"L-A", -65536, 1, 0, -65537},
+        {"L*A", 70000, -3, 0, -210000},
+        {"L*1000", -1234, 0, 0, -1234000},
+        {"A+L+B", 65536, -1, 2, 65537},
+        {"L-100000+B", 0, 0, 1, -99999},
+        {"-L+5", 70000, 0, 0, -69995},
+        {"L*2+L*3", 40000, 0, 0, 200000},
+        {"(L+A)*2", 32767, 1, 0, 65536},
+        {"A", 0, -7, 0, -7},
+        {"L*L", 300, 0, 0, 90000},
+        {"B-L", 1, 0, -32768, -32769},
+        {"L-A-B", 200000, 100000 % 32768, 0, 200000 - 100000 % 32768},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RunLong(c.expression, c.l, c.a, c.b), c.value) << c.expression << " L=" << c.l;
+    }
+}
+
 } // namespace
