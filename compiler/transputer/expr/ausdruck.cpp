@@ -302,6 +302,53 @@ std::string LongSumTemplate(const std::string& instruction, const std::string& l
            rightHigh + (instruction == "lsum" ? "ladd" : instruction) + "\nstl " + high + "\nldl 0\n";
 }
 
+// Two's complement of the pair (h, w) in place.
+std::string NegateLong(const std::string& h, const std::string& w) {
+    return "ldl " + h + "\nnot\nstl " + h + "\nldl " + w + "\nnot\nstl " + w + "\nldc 0\nldl " + w +
+           "\nldc 1\nlsum\nstl " + w + "\nldl " + h + "\nldc 0\nladd\nstl " + h + "\n";
+}
+
+// Quotient of magnitudes, truncated toward zero: a divisor wider than one
+// word is shifted down together with the dividend, then the high word is a
+// one-word div and the low word an ldiv of the remainder.
+std::string LongDivision(const std::string& lHigh, const std::string& rHigh, const std::string& lLow,
+                         const std::string& rLow, const std::string& high, const std::string& low) {
+    std::string end, notLow, notHigh;
+    if (g_DebugMode) {
+        end = NewInternalJumpLabel();
+        notLow = NewInternalJumpLabel();
+        notHigh = NewInternalJumpLabel();
+    }
+    const std::string p1 = NewInternalJumpLabel(), p2 = NewInternalJumpLabel(), p3 = NewInternalJumpLabel();
+    const std::string loop = NewInternalJumpLabel();
+    const std::string q = NewTempIntVariable(g_VariableMap);
+    const std::string p4 = NewInternalJumpLabel(), p5 = NewInternalJumpLabel();
+    std::string code = lHigh + rHigh + "stl ILN@MATEMP5\nstl ILN@MATEMP4\n" + lLow + rLow +
+                       "stl ILN@MATEMP7\nstl ILN@MATEMP6\n\n";
+    if (g_DebugMode)
+        code += "ldl ILN@MATEMP7\neqc 0\ncj " + notLow + "\nldl ILN@MATEMP5\neqc 0\ncj " + notHigh +
+                "\nldc 1\nldl ILNGLOBALHEAP\nstnl IGNPROZESS_FEHLER\nldc 7FFF\nstl " + high +
+                "\nldc FFFF\nstl " + low + "\nldc 0\ncj " + end + "\nldc 0\n" + notHigh + "\nldc 0\n" +
+                notLow + "\n";
+    code += "ldc 0\nstl ILN@LEER\nldc 0\nstl " + high + "\n";
+    code += "ldc 0\nldl ILN@MATEMP4\ngt\ncj " + p1 + "\nldc 1\nstl ILN@LEER\n" +
+            NegateLong("ILN@MATEMP4", "ILN@MATEMP6") + p1 + "\n";
+    code += "ldc 0\nldl ILN@MATEMP5\ngt\ncj " + p2 + "\nldl ILN@LEER\nadc 1\nstl ILN@LEER\n" +
+            NegateLong("ILN@MATEMP5", "ILN@MATEMP7") + p2 + "\n";
+    code += "ldl ILN@MATEMP5\nldc 0\ngt\ncj " + p3 + "\nldc 0\n" + loop +
+            "\nldc 0\nldl ILN@MATEMP5\nldl ILN@MATEMP7\nldc 1\nlshr\nstl ILN@MATEMP7\nstl ILN@MATEMP5\n"
+            "ldl ILN@MATEMP4\nldl ILN@MATEMP6\nldc 1\nlshr\nstl ILN@MATEMP6\nstl ILN@MATEMP4\n"
+            "ldl ILN@MATEMP5\nldc 0\ndiff\neqc 0\ncj " +
+            loop + "\nldc 0\n" + p3 + "\n";
+    code += q + "\nldl ILN@MATEMP4\nldl ILN@MATEMP7\ndiv\ndup\nstl " + q + "\nldc 0\ngt\ncj " + p4 +
+            "\nldl " + q + "\nstl " + high + "\n\nldl ILN@MATEMP4\nldl ILN@MATEMP7\nrem\nstl ILN@MATEMP4\n" +
+            p4 + "\n";
+    code += "ldl ILN@MATEMP4\nldl ILN@MATEMP6\nldl ILN@MATEMP7\nldiv\nstl " + low + "\n";
+    code += "ldl ILN@LEER\neqc 1\ncj " + p5 + "\n" + NegateLong(high, low) + p5 + "\nldl 0\n";
+    if (g_DebugMode) code += end + "\nldc 0\n";
+    return code;
+}
+
 void CheckLongOperator(char op) {
     if (op != '\0' && std::strchr("%&^|", op)) RaiseCompileError(30);
     if (op == '\0' || !std::strchr("+-*/", op)) RaiseCompileError(1);
@@ -385,13 +432,13 @@ std::string CAusdruck::EmitLongArithmetic(std::string& high, std::string& low, C
     const char op = m_Text.size() == 1 ? m_Text[0] : '\0';
     CheckLongOperator(op);
     if (!left || !right) RaiseCompileError(1);
-    // The quotient code is not part of this stage yet.
-    if (op == '/') RaiseCompileError(1);
     std::string lh, ll, rh, rl;
+    if (op == '/') code += "\nstl 0\n";
     code += left->EmitLongArithmetic(lh, ll, nullptr, nullptr);
     code += right->EmitLongArithmetic(rh, rl, nullptr, nullptr);
     const std::string lLow = left->LongWordLoad(ll), lHigh = left->LongWordLoad(lh);
     const std::string rLow = right->LongWordLoad(rl), rHigh = right->LongWordLoad(rh);
+    if (op == '/') return code + LongDivision(lHigh, rHigh, lLow, rLow, high, low);
     if (op == '+') return code + LongSumTemplate("lsum", lLow, rLow, lHigh, rHigh, high, low);
     if (op == '-') return code + LongSumTemplate("ldiff", lLow, rLow, lHigh, rHigh, high, low);
     // The product modulo the double word; high times high is never formed.

@@ -48,6 +48,7 @@ protected:
                               {"F", "KLNF"},
                               {"FG", "KGNFG"},
                               {"L", "LLNL"},
+                              {"M", "LLNM"},
                               {"ARR", "ILAARR"},
                               {"PAR_1", "IGNPAR_1"}});
         g_FunctionMap["ADC"] = std::make_unique<FakeBuiltin>("ADC", 3);
@@ -385,7 +386,7 @@ TEST_F(ExpressionTest, LongOperandsLoadAsWordPairs) {
 TEST_F(ExpressionTest, LongOperatorsWithoutLongCodeRaiseTheirErrors) {
     const std::pair<const char*, int> cases[] = {
         {"L%A", 30},   {"L&A", 30},   {"L^2", 30}, {"L|A", 30},
-        {"L+A&B", 30}, {"A*L%B", 30}, {"L+", 8},   {"L/A", 1},
+        {"L+A&B", 30}, {"A*L%B", 30}, {"L+", 8},   {"L/", 8},
     };
     for (auto [expression, error] : cases) {
         ResetBuildCounters();
@@ -401,21 +402,25 @@ protected:
                       static_cast<unsigned>(std::abs(value)));
         return std::string("ldc ") + digits;
     }
+    static int32_t Hi(int32_t v) { return static_cast<int16_t>(static_cast<uint32_t>(v) >> 16); }
+    static int32_t Lo(int32_t v) { return static_cast<int16_t>(v & 0xFFFF); }
     // The T2 LONG value left in the result pair, with the local LONG L and
     // the INTEGERs A and B preset.
-    int32_t RunLong(const std::string& expression, int32_t l, int32_t a, int32_t b = 0) {
+    int32_t RunLong(const std::string& expression, int32_t l, int32_t a, int32_t b = 0, int32_t m = 0) {
         ResetTransputerState();
         ResetBuildCounters();
         DefineSystemVariablesT2(1);
         Declare();
         const std::string text = CompileLongExpression(expression, 200);
-        g_AsmLines = {"PRI_HIGH",     "ILNNWTIME",   "ILNGLOBALHEAP", "ILNLOCALHEAP",
-                      "ILNALTERHEAP", "ILN@MATEMP1", "ILN@MATEMP2",   "ILN@MATEMP3",
-                      "LLNLO",        "LLNLU",       "ILNA",          "ILNB"};
-        const int32_t high = static_cast<int16_t>(static_cast<uint32_t>(l) >> 16);
-        const int32_t low = static_cast<int16_t>(l & 0xFFFF);
+        g_AsmLines = {"PRI_HIGH",    "ILNNWTIME",   "ILNGLOBALHEAP", "ILNLOCALHEAP", "ILNALTERHEAP",
+                      "ILN@MATEMP1", "ILN@MATEMP2", "ILN@MATEMP3",   "ILN@MATEMP4",  "ILN@MATEMP5",
+                      "ILN@MATEMP6", "ILN@MATEMP7", "ILN@LEER",      "LLNLO",        "LLNLU",
+                      "LLNMO",       "LLNMU",       "ILNA",          "ILNB"};
+        const int32_t high = Hi(l);
+        const int32_t low = Lo(l);
         const std::pair<const char*, int32_t> presets[] = {
-            {"ILN@MATEMP3", 0}, {"LLNLO", high}, {"LLNLU", low}, {"ILNA", a}, {"ILNB", b}};
+            {"ILN@MATEMP3", 0}, {"LLNLO", high},  {"LLNLU", low},  {"ILNA", a},
+            {"ILNB", b},        {"LLNMO", Hi(m)}, {"LLNMU", Lo(m)}};
         for (auto [name, value] : presets) {
             g_AsmLines.push_back(Literal(value));
             g_AsmLines.push_back(std::string("stl ") + name);
@@ -436,6 +441,8 @@ protected:
         e.Run(bytes);
         const uint32_t h = e.Word(globals + highOffset * e.BytesPerWord());
         const uint32_t lw = e.Word(globals + lowOffset * e.BytesPerWord());
+        const uint32_t error = static_cast<uint32_t>(word("IGNPROZESS_FEHLER"));
+        errorWord = e.Signed(e.Word(globals + error * e.BytesPerWord()));
         return static_cast<int32_t>((h << 16) | (lw & 0xFFFF));
     }
 };
@@ -465,6 +472,49 @@ TEST_F(LongExpressionTest, LongResultsOnTheT2) {
     for (const Case& c : cases) {
         EXPECT_EQ(RunLong(c.expression, c.l, c.a, c.b), c.value) << c.expression << " L=" << c.l;
     }
+}
+
+TEST_F(ExpressionTest, LongDivisionTexts) {
+    ResetBuildCounters();
+    const std::string plain = CompileLongExpression("L/M", 200);
+    EXPECT_EQ(plain.substr(0, 178),
+              "\nstl 0\nldl LLNLO\nldl LLNMO\nstl ILN@MATEMP5\nstl ILN@MATEMP4\nldl LLNLU\n"
+              "ldl LLNMU\nstl ILN@MATEMP7\nstl ILN@MATEMP6\n\nldc 0\nstl ILN@LEER\nldc 0\n"
+              "stl ILN@MATEMP1\nldc 0\nldl ILN@MATEMP4\ngt\n");
+    EXPECT_TRUE(plain.ends_with("MASPRUNGINTERN5\nldl 0\n")) << plain;
+    EXPECT_TRUE(Contains(plain, "MASPRUNGINTERN2\nILN@TempInt1\nldl ILN@MATEMP4\nldl ILN@MATEMP7\ndiv\n"));
+    ResetBuildCounters();
+    const std::string constant = CompileLongExpression("L/2", 200);
+    EXPECT_TRUE(
+        Contains(constant, "ldl LLNLO\nldc 0000\nstl ILN@MATEMP5\nstl ILN@MATEMP4\nldl LLNLU\nldc 0002\n"));
+    ResetBuildCounters();
+    g_DebugMode = 1;
+    const std::string debug = CompileLongExpression("L/M", 200);
+    EXPECT_TRUE(Contains(debug, "stl ILN@MATEMP6\n\nldl ILN@MATEMP7\neqc 0\ncj MASPRUNGINTERN1\n")) << debug;
+    EXPECT_TRUE(Contains(debug, "ldc 0\ncj MASPRUNGINTERN0\nldc 0\nMASPRUNGINTERN2\nldc 0\nMASPRUNGINTERN1\n"
+                                "ldc 0\nstl ILN@LEER\n"));
+    EXPECT_TRUE(debug.ends_with("ldl 0\nMASPRUNGINTERN0\nldc 0\n")) << debug;
+}
+
+TEST_F(LongExpressionTest, LongQuotientsOnTheT2) {
+    struct Case {
+        int32_t l, m, value;
+    };
+    const Case cases[] = {
+        {-7, 2, -3},           {7, -2, -3},          {-7, -2, 3},          {196608, 2, 98304},
+        {100000, 7, 14285},    {-100000, 300, -333}, {2000000, 40000, 50}, {1000000, 100000, 10},
+        {1234567, 1, 1234567}, {5, 70000, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RunLong("L/M", c.l, 0, 0, c.m), c.value) << c.l << "/" << c.m;
+    }
+    // A quotient inside a sum goes through a LONG temporary.
+    EXPECT_EQ(RunLong("A+L/M", 196608, 5, 0, 2), 98309);
+    g_DebugMode = 1;
+    EXPECT_EQ(RunLong("L/M", 5, 0, 0, 0), 2147483647);
+    EXPECT_EQ(errorWord, 1);
+    EXPECT_EQ(RunLong("L/M", -9, 0, 0, 2), -4);
+    EXPECT_EQ(errorWord, 0);
 }
 
 } // namespace
