@@ -312,7 +312,8 @@ std::string NegateLong(const std::string& h, const std::string& w) {
 // word is shifted down together with the dividend, then the high word is a
 // one-word div and the low word an ldiv of the remainder.
 std::string LongDivision(const std::string& lHigh, const std::string& rHigh, const std::string& lLow,
-                         const std::string& rLow, const std::string& high, const std::string& low) {
+                         const std::string& rLow, const std::string& high, const std::string& low,
+                         bool shortWords) {
     std::string end, notLow, notHigh;
     if (g_DebugMode) {
         end = NewInternalJumpLabel();
@@ -327,9 +328,9 @@ std::string LongDivision(const std::string& lHigh, const std::string& rHigh, con
                        "stl ILN@MATEMP7\nstl ILN@MATEMP6\n\n";
     if (g_DebugMode)
         code += "ldl ILN@MATEMP7\neqc 0\ncj " + notLow + "\nldl ILN@MATEMP5\neqc 0\ncj " + notHigh +
-                "\nldc 1\nldl ILNGLOBALHEAP\nstnl IGNPROZESS_FEHLER\nldc 7FFF\nstl " + high +
-                "\nldc FFFF\nstl " + low + "\nldc 0\ncj " + end + "\nldc 0\n" + notHigh + "\nldc 0\n" +
-                notLow + "\n";
+                "\nldc 1\nldl ILNGLOBALHEAP\nstnl IGNPROZESS_FEHLER\nldc " + (shortWords ? "7FFF" : "0") +
+                "\nstl " + high + "\nldc " + (shortWords ? "FFFF" : "7FFFFFFF") + "\nstl " + low +
+                "\nldc 0\ncj " + end + "\nldc 0\n" + notHigh + "\nldc 0\n" + notLow + "\n";
     code += "ldc 0\nstl ILN@LEER\nldc 0\nstl " + high + "\n";
     code += "ldc 0\nldl ILN@MATEMP4\ngt\ncj " + p1 + "\nldc 1\nstl ILN@LEER\n" +
             NegateLong("ILN@MATEMP4", "ILN@MATEMP6") + p1 + "\n";
@@ -367,15 +368,28 @@ void CAusdruck::NormaliseLongConstant() {
     if (m_Text.size() < 8) m_Text.insert(0, 8 - m_Text.size(), '0');
 }
 
+// Words of 16 bits split the eight digits; a 32-bit word takes them whole
+// under a sign word.
+void CAusdruck::LongConstantWords(std::string& high, std::string& low) {
+    NormaliseLongConstant();
+    if (m_ProcessorCode == 200) {
+        high = m_Text.substr(0, 4);
+        low = m_Text.substr(m_Text.size() - 4);
+        return;
+    }
+    low = m_Text.substr(m_Text.size() - 8);
+    high = std::strchr("89abcdefABCDEF", low[0]) ? "ffffffff" : "0";
+}
+
 std::string CAusdruck::LongWordLoad(const std::string& word) const {
     return (m_Kind == kConstant ? "ldc " : "ldl ") + word + "\n";
 }
 
 std::string CAusdruck::EmitLoadStore(const std::string& high, const std::string& low) {
     if (m_Kind == kConstant) {
-        NormaliseLongConstant();
-        return "ldc " + m_Text.substr(0, 4) + "\nstl " + high + "\nldc " + m_Text.substr(m_Text.size() - 4) +
-               "\nstl " + low + "\n";
+        std::string h, w;
+        LongConstantWords(h, w);
+        return "ldc " + h + "\nstl " + high + "\nldc " + w + "\nstl " + low + "\n";
     }
     const bool global = IsGlobalVariable();
     const std::string load = global ? "\nldl ILNGLOBALHEAP\nldnl " + m_Text : "\nldl " + m_Text;
@@ -389,9 +403,7 @@ std::string CAusdruck::EmitLoadStore(const std::string& high, const std::string&
 std::string CAusdruck::EmitLongArithmetic(std::string& high, std::string& low, CAusdruck* left,
                                           CAusdruck* right) {
     if (m_Kind == kConstant) {
-        NormaliseLongConstant();
-        high = m_Text.substr(0, 4);
-        low = m_Text.substr(m_Text.size() - 4);
+        LongConstantWords(high, low);
         return "";
     }
     if (m_Kind == kVariable) {
@@ -438,7 +450,7 @@ std::string CAusdruck::EmitLongArithmetic(std::string& high, std::string& low, C
     code += right->EmitLongArithmetic(rh, rl, nullptr, nullptr);
     const std::string lLow = left->LongWordLoad(ll), lHigh = left->LongWordLoad(lh);
     const std::string rLow = right->LongWordLoad(rl), rHigh = right->LongWordLoad(rh);
-    if (op == '/') return code + LongDivision(lHigh, rHigh, lLow, rLow, high, low);
+    if (op == '/') return code + LongDivision(lHigh, rHigh, lLow, rLow, high, low, m_ProcessorCode == 200);
     if (op == '+') return code + LongSumTemplate("lsum", lLow, rLow, lHigh, rHigh, high, low);
     if (op == '-') return code + LongSumTemplate("ldiff", lLow, rLow, lHigh, rHigh, high, low);
     // The product modulo the double word; high times high is never formed.

@@ -45,6 +45,7 @@ private:
     std::string EmitIntegerDivision() const;
     std::string EmitFloatDivision() const;
     void NormaliseLongConstant();
+    void LongConstantWords(std::string& high, std::string& low);
     std::string LongWordLoad(const std::string& word) const;
 
     std::string m_Text;

@@ -404,18 +404,27 @@ protected:
     }
     static int32_t Hi(int32_t v) { return static_cast<int16_t>(static_cast<uint32_t>(v) >> 16); }
     static int32_t Lo(int32_t v) { return static_cast<int16_t>(v & 0xFFFF); }
+    // Compiles `expression` as LONG and starts the listing with the locals
+    // that the prologue and the tests declare.
+    std::string Start(const std::string& expression, int code) {
+        ResetTransputerState();
+        ResetBuildCounters();
+        if (code == 200)
+            DefineSystemVariablesT2(1);
+        else
+            DefineSystemVariables(1);
+        Declare();
+        std::string text = CompileLongExpression(expression, code);
+        g_AsmLines = {"PRI_HIGH",    "ILNNWTIME",   "ILNGLOBALHEAP", "ILNLOCALHEAP", "ILNALTERHEAP",
+                      "ILN@MATEMP1", "ILN@MATEMP2", "ILN@MATEMP3",   "ILN@MATEMP4",  "ILN@MATEMP5",
+                      "ILN@MATEMP6", "ILN@MATEMP7", "ILN@LEER",      "ILNA",         "ILNB"};
+        return text;
+    }
     // The T2 LONG value left in the result pair, with the local LONG L and
     // the INTEGERs A and B preset.
     int32_t RunLong(const std::string& expression, int32_t l, int32_t a, int32_t b = 0, int32_t m = 0) {
-        ResetTransputerState();
-        ResetBuildCounters();
-        DefineSystemVariablesT2(1);
-        Declare();
-        const std::string text = CompileLongExpression(expression, 200);
-        g_AsmLines = {"PRI_HIGH",    "ILNNWTIME",   "ILNGLOBALHEAP", "ILNLOCALHEAP", "ILNALTERHEAP",
-                      "ILN@MATEMP1", "ILN@MATEMP2", "ILN@MATEMP3",   "ILN@MATEMP4",  "ILN@MATEMP5",
-                      "ILN@MATEMP6", "ILN@MATEMP7", "ILN@LEER",      "LLNLO",        "LLNLU",
-                      "LLNMO",       "LLNMU",       "ILNA",          "ILNB"};
+        const std::string text = Start(expression, 200);
+        g_AsmLines.insert(g_AsmLines.end(), {"LLNLO", "LLNLU", "LLNMO", "LLNMU"});
         const int32_t high = Hi(l);
         const int32_t low = Lo(l);
         const std::pair<const char*, int32_t> presets[] = {
@@ -445,7 +454,60 @@ protected:
         errorWord = e.Signed(e.Word(globals + error * e.BytesPerWord()));
         return static_cast<int32_t>((h << 16) | (lw & 0xFFFF));
     }
+    // The T8 LONG pair (sign word, 32-bit word) left by an expression of
+    // the local INTEGERs A and B.
+    std::pair<int32_t, int32_t> RunLongT8(const std::string& expression, int32_t a, int32_t b) {
+        const std::string text = Start(expression, 800);
+        const std::pair<const char*, int32_t> presets[] = {{"ILN@MATEMP3", 0}, {"ILNA", a}, {"ILNB", b}};
+        for (auto [name, value] : presets) {
+            g_AsmLines.push_back(Literal(value));
+            g_AsmLines.push_back(std::string("stl ") + name);
+        }
+        g_AsmLines.push_back(text);
+        for (const char* word : {"1", "2"}) {
+            g_AsmLines.push_back(std::string("ldl ILN@MATEMP") + word);
+            g_AsmLines.push_back("ldl ILNGLOBALHEAP");
+            g_AsmLines.push_back(std::string("stnl IGNPAR_") + word);
+        }
+        const auto offset = [](const char* name) {
+            return static_cast<uint32_t>(std::stoi(g_GlobalAddressMap.at(name)));
+        };
+        int counter = 0;
+        const Bytes bytes = AssembleListing(800, counter);
+        Evaluator e(800);
+        e.Local(2) = globals;
+        e.Run(bytes);
+        const auto at = [&](const char* name) {
+            return e.Signed(e.Word(globals + offset(name) * e.BytesPerWord()));
+        };
+        errorWord = at("IGNPROZESS_FEHLER");
+        return {at("IGNPAR_1"), at("IGNPAR_2")};
+    }
 };
+
+TEST_F(LongExpressionTest, LongPairsOfThirtyTwoBitWordsOnTheT8) {
+    struct Case {
+        const char* expression;
+        int32_t a, b, high, low;
+    };
+    const Case cases[] = {
+        {"A+100000", -5, 0, 0, 99995},   {"A-100000", 5, 0, -1, -99995},
+        {"A*B", 70000, -3, -1, -210000}, {"A/B", -7, 2, -1, -3},
+        {"A/B", 7, -2, -1, -3},          {"A/B", -7, -2, 0, 3},
+        {"A/B", 3000000, 7, 0, 428571},  {"-20000000+A", 1, 0, -1, -19999999},
+    };
+    for (const Case& c : cases) {
+        const auto [high, low] = RunLongT8(c.expression, c.a, c.b);
+        EXPECT_EQ(high, c.high) << c.expression << " " << c.a << "," << c.b;
+        EXPECT_EQ(low, c.low) << c.expression << " " << c.a << "," << c.b;
+    }
+    g_DebugMode = 1;
+    EXPECT_EQ(RunLongT8("A/B", 5, 0), std::make_pair(0, 0x7FFFFFFF));
+    EXPECT_EQ(errorWord, 1);
+    // What an INTEGER expression then yields.
+    ResetBuildCounters();
+    EXPECT_TRUE(CompileIntegerExpression("A/B+L", 800).ends_with("ldl ILN@MATEMP2\n"));
+}
 
 TEST_F(LongExpressionTest, LongResultsOnTheT2) {
     struct Case {
