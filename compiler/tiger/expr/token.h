@@ -51,6 +51,11 @@ public:
     // True when the other operator binds tighter than this one.
     int HasLowerPrecedence(const CAusdruck_tiger& other) const;
     int GetSymbolKind() const;
+    // Brings the token's value into a register of the block and file (or
+    // into `target`); the load text goes to `code`, the returned text is
+    // what the caller emits before it.
+    std::string EmitOperandLoad(int computeBlock, int firstFile, std::string& code, int dataType,
+                                std::string target);
     int IsExternalMemoryOperand() const;
     [[noreturn]] void RejectOperand() const;
     Cftocken_tiger* GetFunction() const { return m_Function; }

@@ -111,6 +111,10 @@ public:
     int GetResultType() const { return m_ResultType; }
     // Gives the argument registers of one call back and deletes the records.
     virtual void ReleaseArguments(ArgumentList_tiger& arguments) { ReleaseArgumentRecords_tiger(arguments); }
+    // The load code of a call's arguments; the built-ins that take any
+    // provide it.
+    virtual std::string LoadArguments(std::string text, ArgumentList_tiger* arguments, int computeBlock,
+                                      int firstFile);
 
     int m_ProcessorCode = 0x6000;
     int m_ArgumentCount = 0;
