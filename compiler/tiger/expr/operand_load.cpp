@@ -231,3 +231,42 @@ std::string CAusdruck_tiger::EmitOperandLoad(int computeBlock, int firstFile, st
     }
     return {};
 }
+
+std::string CAusdruck_tiger::GetValueRegister(int dataType, int computeBlock, int firstFile,
+                                              std::string& code, int loadTemporary) {
+    auto& alloc = Allocator();
+    if (m_IsTemporary) {
+        if (m_HasValueRegister) return m_ValueRegister;
+        if (!loadTemporary) {
+            m_LoadRegister = Alloc(computeBlock, firstFile, dataType, nullptr, nullptr);
+            m_HasLoadRegister = 1;
+            return m_LoadRegister;
+        }
+        int reused = 0;
+        const std::string r = Alloc(computeBlock, firstFile, dataType, &m_Text, &reused);
+        if (!reused) {
+            std::string load;
+            code += EmitOperandLoad(computeBlock, firstFile, load, dataType, r);
+            // The load claimed r for the token; the allocation's claim goes back.
+            alloc.ReleaseRegister(r);
+            code += load;
+        }
+        m_HasValueRegister = 1;
+        m_ValueRegister = r;
+        return r;
+    }
+    if (m_HoldsRegister) return m_Text;
+    if (m_Kind == kCall) {
+        if (!m_HasValueRegister) RaiseCompileError(1);
+        return m_ValueRegister;
+    }
+    if (m_Kind != kConstant && m_Kind != kOperand) RaiseCompileError(1);
+    if (m_HasValueRegister) return m_ValueRegister;
+    const int type = m_Kind == kConstant && m_Mark && m_ConstantType == 7 && dataType != 7 ? 7 : dataType;
+    m_LoadRegister = Alloc(computeBlock, firstFile, type, nullptr, nullptr);
+    m_HasLoadRegister = 1;
+    std::string load;
+    code += EmitOperandLoad(computeBlock, firstFile, load, dataType, m_LoadRegister);
+    code += load;
+    return m_LoadRegister;
+}

@@ -56,6 +56,10 @@ public:
     // what the caller emits before it.
     std::string EmitOperandLoad(int computeBlock, int firstFile, std::string& code, int dataType,
                                 std::string target);
+    // A register that holds the token's value, loaded into when needed; a
+    // memory temporary is only given a register when `loadTemporary` is 0.
+    std::string GetValueRegister(int dataType, int computeBlock, int firstFile, std::string& code,
+                                 int loadTemporary);
     int IsExternalMemoryOperand() const;
     [[noreturn]] void RejectOperand() const;
     Cftocken_tiger* GetFunction() const { return m_Function; }

@@ -169,4 +169,39 @@ TEST_F(TigerOperandLoad, ConstantsPairsAndRefusals) {
     EXPECT_EQ(op->m_HasValueRegister, 0);
 }
 
+TEST_F(TigerOperandLoad, ValueRegistersKeepTheirClaimsBalanced) {
+    CRegisterBelegung_tiger& a = *g_TigerRegisterAllocator;
+    const int freeAtStart = a.CountFreeRegisters(1, 1);
+    std::string code;
+    {
+        auto var = Token("A");
+        const std::string r = var->GetValueRegister(3, 1, 1, code, 1);
+        EXPECT_EQ(code, r + " = [J29 + @ILN@2@A];;\n");
+        code.clear();
+        EXPECT_EQ(var->GetValueRegister(3, 1, 1, code, 1), r);
+        EXPECT_EQ(code, "");
+
+        // A memory temporary: a bare register for the caller to fill, or
+        // its value, loaded once and found again in the cache.
+        auto filled = Token("G");
+        filled->m_IsTemporary = 1;
+        const std::string bare = filled->GetValueRegister(3, 1, 1, code, 0);
+        EXPECT_EQ(code, "");
+        EXPECT_EQ(filled->m_LoadRegister, bare);
+        auto loaded = Token("T");
+        loaded->m_IsTemporary = 1;
+        const std::string t = loaded->GetValueRegister(3, 1, 1, code, 1);
+        EXPECT_EQ(code, t + " = [J30 + @ISN@2@T];;\n");
+        code.clear();
+        auto again = Token("T");
+        again->m_IsTemporary = 1;
+        EXPECT_EQ(again->GetValueRegister(3, 1, 1, code, 1), t);
+        EXPECT_EQ(code, "");
+
+        auto op = Token("+");
+        EXPECT_THROW(op->GetValueRegister(3, 1, 1, code, 1), CCompilerexception);
+    }
+    EXPECT_EQ(a.CountFreeRegisters(1, 1), freeAtStart);
+}
+
 } // namespace
