@@ -204,4 +204,27 @@ TEST_F(TigerOperandLoad, ValueRegistersKeepTheirClaimsBalanced) {
     EXPECT_EQ(a.CountFreeRegisters(1, 1), freeAtStart);
 }
 
+TEST_F(TigerOperandLoad, FileChoiceByFreeThenUncachedRegisters) {
+    CRegisterBelegung_tiger& a = *g_TigerRegisterAllocator;
+    auto take = [&](int firstFile) {
+        std::string r;
+        a.AllocRegister(&r, 1, firstFile, 3, nullptr, nullptr);
+        return r;
+    };
+    while (a.CountFreeRegisters(1, 1) > a.CountFreeRegisters(1, 0))
+        take(1);
+    while (a.CountFreeRegisters(1, 0) > a.CountFreeRegisters(1, 1))
+        take(0);
+    EXPECT_EQ(PickRegisterFile_tiger(1), 1); // a complete tie
+    // Equal free counts, but X holds more cached values.
+    const std::string x = take(1), y = take(0);
+    a.ReleaseRegister(x);
+    a.ReleaseRegister(y);
+    a.SetRegisterValue("@ILN@2@A", x, 3);
+    EXPECT_EQ(PickRegisterFile_tiger(1), 0);
+    take(0);
+    take(0);
+    EXPECT_EQ(PickRegisterFile_tiger(1), 1); // more free in X
+}
+
 } // namespace
