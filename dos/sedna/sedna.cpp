@@ -10,7 +10,6 @@ namespace dos {
 
 namespace {
 
-constexpr const char* kNoConnection = "Es konnte keine Verbindung zum Transputer aufgenommen werden.\n";
 constexpr int kInputData = 0, kOutputData = 1, kAnalyse = 17, kReset = 16;
 // Requests of up to 255 payload bytes and their length's high byte.
 constexpr size_t kReceiveBuffer = 256;

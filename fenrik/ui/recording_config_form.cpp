@@ -203,7 +203,7 @@ TConfigForm4::TConfigForm4(QWidget* parent) : QDialog(parent) {
         {EDPosttriggerTime, &CheckPosttriggerRecording}};
     for (const auto& [edit, check] : plain)
         checks_.push_back(new FieldCheck(
-            edit, [check](const QString& text) { return check(FromQ(text)); }, false));
+            edit, [fn = check](const QString& text) { return fn(FromQ(text)); }, false));
 
     ChooseDirectory = [this](const QString& caption, const QString& start) {
         return QFileDialog::getExistingDirectory(this, caption, start);

@@ -87,7 +87,7 @@ TEST(SharcImageReader, RefusesMalformedImages) {
         std::function<void(SharcImageSpec&)> spec;
         std::function<void(std::string&)> bytes;
     };
-    const size_t codeEnd = 69 + 6 * 3;
+    constexpr size_t codeEnd = 69 + 6 * 3;
     const Case cases[] = {
         {"one byte short", nullptr, [](std::string& b) { b.pop_back(); }},
         {"one byte too many", nullptr, [](std::string& b) { b.push_back('\0'); }},
@@ -97,8 +97,8 @@ TEST(SharcImageReader, RefusesMalformedImages) {
         {"code count beyond the file", nullptr, [](std::string& b) { PatchI32(b, 13, 1000); }},
         {"negative code count", nullptr, [](std::string& b) { PatchI32(b, 13, -1); }},
         {"huge fix-up count", nullptr, [](std::string& b) { PatchI32(b, 65, 0x7FFFFFFF); }},
-        {"separator word not 0", nullptr, [codeEnd](std::string& b) { PatchI32(b, codeEnd, 5); }},
-        {"DATA count 255", nullptr, [codeEnd](std::string& b) { PatchI32(b, codeEnd + 4, 255); }},
+        {"separator word not 0", nullptr, [](std::string& b) { PatchI32(b, codeEnd, 5); }},
+        {"DATA count 255", nullptr, [](std::string& b) { PatchI32(b, codeEnd + 4, 255); }},
         {"process 0", [](SharcImageSpec& s) { s.process = 0; }, nullptr},
         {"process 16", [](SharcImageSpec& s) { s.process = 16; }, nullptr},
         {"EVENT entry outside the code", [](SharcImageSpec& s) { s.event = 3; }, nullptr},

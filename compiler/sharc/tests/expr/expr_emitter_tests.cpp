@@ -237,7 +237,7 @@ TEST_F(EmitterTest, DoubleArithmeticHighPriorityForms) {
         EXPECT_EQ(CountFreeRRegisters_adsp(), 16) << c.routine;
     }
     g_StatementMap.erase("DOUBLE_ADD");
-    EXPECT_EQ(ErrorOf([this] { Operator("+", 6, "I3", "I4", "I5"); }), 8);
+    EXPECT_EQ(ErrorOf([] { Operator("+", 6, "I3", "I4", "I5"); }), 8);
 }
 
 TEST_F(EmitterTest, DoubleCallNestedAndWithI1Borrowed) {

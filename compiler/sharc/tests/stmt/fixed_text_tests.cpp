@@ -232,7 +232,9 @@ TEST_F(FixedTextTest, RegisterBindings) {
     DeclareInt("A");
     DeclareInt("B");
     DeclareFloat("X");
-    EXPECT_EQ(Run("MAP_REGISTER(A, R5)"), Int("A", "R5"));
+    // The load of A before the binding makes A a register.
+    const std::string loadA = Int("A", "R5");
+    EXPECT_EQ(Run("MAP_REGISTER(A, R5)"), loadA);
     EXPECT_EQ(Error("MAP_REGISTER(B, R5)"), 1);
     EXPECT_EQ(Error("MAP_REGISTER(X, R3)"), 1);
     ResetRegisterPool_adsp();

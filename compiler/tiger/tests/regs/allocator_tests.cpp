@@ -5,12 +5,13 @@
 #include "regs/regs_state.h"
 
 #include "build_settings.h"
-#include "system_symbols.h"
 #include "compile_error.h"
+#include "system_symbols.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
 namespace {
@@ -70,8 +71,9 @@ TEST_F(TigerRegs, AllocationClaimsAndReleases) {
     EXPECT_EQ(Alloc(a, 1, 0, 7), "FYR1:0");
     EXPECT_EQ(Alloc(a, 0, 1, 3), "J16");
     EXPECT_EQ(Alloc(a, 1, 1, 100), "XR7:4");
-    for (auto [compute, first, type] : {std::tuple{0, 1, 7}, {1, 1, 10}, {0, 0, 100}, {1, 0, 6}})
-        EXPECT_EQ(ErrorOf([&] { Alloc(a, compute, first, type); }), 1);
+    // compute, first, type
+    for (auto c : {std::array{0, 1, 7}, {1, 1, 10}, {0, 0, 100}, {1, 0, 6}})
+        EXPECT_EQ(ErrorOf([&] { Alloc(a, c[0], c[1], c[2]); }), 1);
 
     a.ClaimRegister("R9");
     EXPECT_TRUE(a.At(0, 9).inUse && a.At(1, 9).inUse);
