@@ -155,7 +155,8 @@ TEST_F(ExpressionTest, BadTokensRaiseTheirErrors) {
     for (int code : {200, 400, 800}) {
         for (auto [text, error] : cases) {
             int type = 3;
-            EXPECT_EQ(ErrorOf([&] { CAusdruck token(text, &type, code); }), error) << text << " on " << code;
+            EXPECT_EQ(ErrorOf([&, text = text] { CAusdruck token(text, &type, code); }), error)
+                << text << " on " << code;
         }
     }
     // No floating point on the T2 and T4: a FLOAT constant is refused as a
@@ -246,7 +247,10 @@ TEST_F(ExpressionTest, MalformedExpressionsRaiseTheirErrors) {
     for (auto [expression, error] : cases) {
         int type = 3;
         if (std::string(expression) == "F&1") type = 5;
-        EXPECT_EQ(ErrorOf([&] { CompileExpression(expression, 800, &type, nullptr, nullptr); }), error)
+        EXPECT_EQ(ErrorOf([&, expression = expression] {
+                      CompileExpression(expression, 800, &type, nullptr, nullptr);
+                  }),
+                  error)
             << expression;
     }
 }
@@ -390,7 +394,8 @@ TEST_F(ExpressionTest, LongOperatorsWithoutLongCodeRaiseTheirErrors) {
     };
     for (auto [expression, error] : cases) {
         ResetBuildCounters();
-        EXPECT_EQ(ErrorOf([&] { CompileLongExpression(expression, 200); }), error) << expression;
+        EXPECT_EQ(ErrorOf([&, expression = expression] { CompileLongExpression(expression, 200); }), error)
+            << expression;
     }
 }
 
