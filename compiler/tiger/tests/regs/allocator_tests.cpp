@@ -5,8 +5,8 @@
 #include "regs/regs_state.h"
 
 #include "build_settings.h"
-#include "system_symbols.h"
 #include "compile_error.h"
+#include "system_symbols.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>
