@@ -321,5 +321,5 @@ void SplitStatementColons_adsp(CSectionSets_adsp& sets) {
     SplitColons(sets.init, true);
     SplitColons(sets.event, true);
     SplitColons(sets.finish, true);
-    if (g_DebugMode) (g_HasLowInit ? sets.lowInit : sets.init).Prepend("PROZESS_FEHLER=0", 0, 0);
+    if (g_BuildDebugMode) (g_HasLowInit ? sets.lowInit : sets.init).Prepend("PROZESS_FEHLER=0", 0, 0);
 }

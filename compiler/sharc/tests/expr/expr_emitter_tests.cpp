@@ -342,7 +342,7 @@ TEST_F(EmitterTest, DivisionSequences) {
 }
 
 TEST_F(EmitterTest, DebugModeZeroDivisorTest) {
-    g_DebugMode = 1;
+    g_BuildDebugMode = 1;
     InUse({"R0", "R1", "R2"});
     std::string code = Operator("/", 3, "R2", "R0", "R1");
     EXPECT_EQ(code.substr(0, code.find("F4 = 40000000;")),
@@ -603,7 +603,7 @@ TEST_F(EmitterTest, ArrayElementReads) {
 }
 
 TEST_F(EmitterTest, DebugModeArrayBoundsCheck) {
-    g_DebugMode = 1;
+    g_BuildDebugMode = 1;
     InUse({"R3", "I0"});
     g_VariableMap["LA"] = "@ILA@LDLA";
     g_ArrayDimensions["@ILA@LDLA"] = "10";

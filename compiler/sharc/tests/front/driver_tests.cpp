@@ -47,7 +47,7 @@ protected:
             fs::copy_file(entry.path(), dir / entry.path().filename(), fs::copy_options::overwrite_existing);
         g_IncludeDirectory = dir.string() + "/";
         g_ExtendedOutput = 0;
-        g_DebugMode = 0;
+        g_BuildDebugMode = 0;
         g_TimingAnalyser = 0;
         MainFrame().BeginBuild();
     }

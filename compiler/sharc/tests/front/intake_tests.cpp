@@ -22,13 +22,13 @@ class IntakeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetFrontState_adsp();
-        g_DebugMode = 0;
+        g_BuildDebugMode = 0;
         g_HighPriorityProcess = 1;
         g_SourceFileNames = {"MAIN.BAS", "INC.INC"};
     }
     void TearDown() override {
         ClearLineTables();
-        g_DebugMode = 0;
+        g_BuildDebugMode = 0;
         g_HighPriorityProcess = 0;
     }
     // Takes in the lines (numbered from 1) and splits colons; returns the
@@ -127,7 +127,7 @@ TEST_F(IntakeTest, ColonSplitting) {
 }
 
 TEST_F(IntakeTest, DebugModeClearsTheErrorWord) {
-    g_DebugMode = 1;
+    g_BuildDebugMode = 1;
     ASSERT_EQ(TakeIn({"INIT:", "A = 1"}), 0);
     EXPECT_EQ(sets.init.texts, (Lines{"PROZESS_FEHLER=0", "A = 1"}));
     ASSERT_EQ(TakeIn({"LOWINIT:", "A = 0", "INIT:", "A = 1"}), 0);

@@ -120,11 +120,11 @@ protected:
         g_ProcessorCode = 21065;
         g_LanguageEnglish = 1;
         g_OptimizeEnabled = 0;
-        g_DebugMode = 0;
+        g_BuildDebugMode = 0;
         g_HighPriorityProcess = 1;
     }
     void TearDown() override {
-        g_DebugMode = 0;
+        g_BuildDebugMode = 0;
         g_HighPriorityProcess = 0;
         fs::remove_all(dir);
     }
