@@ -109,4 +109,27 @@ TEST_F(OrvelProgram, TigerSharcProcessIsBuilt) {
     EXPECT_TRUE(fs::exists(dir / "tiger_frame.TB3"));
 }
 
+// An EVENT section in external memory: the final pass rewrites the float
+// compare before its jump with the register the front end reserved there
+// (J15 in the EVENT of a high-priority process).
+TEST_F(OrvelProgram, TigerSharcExternalSectionRewritesItsCompares) {
+    const char* data = std::getenv("TARVO_TEST_DATA");
+    ASSERT_NE(data, nullptr);
+    std::string frame;
+    ASSERT_TRUE(port::ReadFileBytes(fs::path(data) / "tiger_frame.bas", frame));
+    const std::string header = frame.substr(0, frame.find("' TigerSHARC"));
+    ASSERT_TRUE(port::WriteFileBytes(dir / "ext.bas", header + "INIT:\nEVENT: AT DRAM_EXTERN\nASM{\n"
+                                                               "  XFCOMP(R1, R2);;\n  IF XALT, JUMP MA7;;\n"
+                                                               "MA7:\n  XR2 = XR1 + XR0;;\n}END_ASM\n"
+                                                               "FINISH:\n"));
+    Profile("[ETC]\nExtOutput=1\n");
+    std::string out;
+    ASSERT_EQ(Run("ext.bas /M /P11", out), 0) << out;
+    std::string listing;
+    ASSERT_TRUE(port::ReadFileBytes(dir / "ORVEL.ende", listing));
+    EXPECT_NE(listing.find("IF XALT;do, J15 = 1;;"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("COMP(J15,1);;"), std::string::npos) << listing;
+    EXPECT_TRUE(fs::exists(dir / "ext.TB3"));
+}
+
 } // namespace

@@ -53,8 +53,12 @@ TigerBackEndArgs BackEndArgs(const BuildRequest& request, std::map<std::string, 
     args.localVariables = makeBinFile ? 0 : request.localVariables;
     args.localMap = localMap;
     args.deviceNumber = makeBinFile ? 0 : request.deviceNumber;
-    for (size_t k = 0; k < 4; ++k)
+    // The final pass rewrites the compares of external sections with these registers and
+    // empties its copies; the front end's are emptied by the target's reset.
+    for (size_t k = 0; k < 4; ++k) {
         args.sectionMemoryClass[k] = g_SectionMemoryClass_tiger[k];
+        args.sectionCompareRegister[k] = g_SectionCompareRegister_tiger[k];
+    }
     args.stack1MaxUsage = g_Stack1MaxUsage_tiger;
     args.stack2MaxUsage = g_Stack2MaxUsage_tiger;
     for (int i = 1; i <= g_DataStructCount_tiger; ++i) {

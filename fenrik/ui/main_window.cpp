@@ -102,7 +102,12 @@ TMainForm::TMainForm(bool firstInstance)
     };
     OpenProcessConfiguration = [this] {
         TConfigForm3 form(this);
-        if (form.exec() == QDialog::Accepted) ProcessSetupConfirmed();
+        // The device list is the form's while it is shown, scanned afresh.
+        TDeviceNoList* previous = Tarvo1.DeviceNoComboBox();
+        Tarvo1.SetDeviceNoComboBox(&form.CBDeviceNo->List());
+        const bool ok = form.exec() == QDialog::Accepted;
+        Tarvo1.SetDeviceNoComboBox(previous);
+        if (ok) ProcessSetupConfirmed();
     };
     RunChannelSetup = [this] {
         if (!ChannelForm) ChannelForm = new TConfigForm1(this);

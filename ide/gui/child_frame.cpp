@@ -3,6 +3,7 @@
 #include "gui_texts.h"
 #include "orvel_doc.h"
 #include "orvel_view.h"
+#include "trace_window.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -90,6 +91,11 @@ void CChildFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     emit closingFrame(this);
+    // The trace window shows this document: it goes with it.
+    if (m_view->m_traceWindow) {
+        m_view->m_traceWindow->ReleaseTraceData();
+        m_view->m_traceWindow->Dismiss();
+    }
     QMdiSubWindow::closeEvent(event);
 }
 

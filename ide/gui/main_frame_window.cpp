@@ -40,6 +40,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QStyle>
 #include <QThread>
 #include <QTimer>
@@ -337,7 +338,7 @@ void COrvelMainFrame::CreateBars() {
     }
     statusBar()->addPermanentWidget(m_caretPane);
     SwitchStatusBarLayout();
-    statusBar()->showMessage(Tr("Ready", "Bereit"));
+    ShowStatusText(Tr("Ready", "Bereit"));
 }
 
 void COrvelMainFrame::SwitchStatusBarLayout() {
@@ -349,7 +350,17 @@ void COrvelMainFrame::SwitchStatusBarLayout() {
 }
 
 void COrvelMainFrame::ShowStatusText(const QString& text) {
+    m_statusText = text;
     statusBar()->showMessage(text);
+}
+
+bool COrvelMainFrame::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip) {
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        statusBar()->showMessage(tip.isEmpty() ? m_statusText : tip);
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 // --- documents -------------------------------------------------------------
@@ -909,7 +920,9 @@ void COrvelMainFrame::StartOrStop(int process, bool start) {
         ShowMessage(this, FromAnsi(r.text), MessageKind::Error);
         return;
     }
-    ShowStatusText(QStringLiteral("Process %1 %2").arg(process).arg(start ? "started" : "stopped"));
+    ShowStatusText((start ? Tr("Process %1 started", "Prozess %1 gestartet")
+                          : Tr("Process %1 stopped", "Prozess %1 gestoppt"))
+                       .arg(process));
     if (auto* bar = m_leftPane->ProcessesWindow()) bar->SetProcessState(process, start);
 }
 
@@ -995,6 +1008,9 @@ void COrvelMainFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     SaveRecentFileList();
+    // Windows without a parent would keep the program running after its main window.
+    DestroyOnlineWindows();
+    if (HasDebugMessages()) DebugMessages()->Close();
     event->accept();
 }
 

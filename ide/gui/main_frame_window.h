@@ -146,6 +146,9 @@ protected:
     void EndWaitForStop() override;
     void OnAppend(std::string_view text) override;
     void closeEvent(QCloseEvent* event) override;
+    // A menu or tool bar that loses the hover sends an empty status tip: the
+    // last message comes back instead of a blank bar.
+    bool event(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -182,6 +185,7 @@ private:
     std::unique_ptr<CBuildRunner> m_runner;
     int m_untitledCount = 0;
     QString m_findText;
+    QString m_statusText; // the message a status tip gives way to again
     int m_statusLayout = 0;
     // The document of the running or last build, and the file it was built
     // from (the scratch copy for Compile). Messages of that file name the

@@ -7,6 +7,7 @@
 #include "display_logic.h"
 #include "main_window.h"
 #include "message_service.h"
+#include "process_config_form.h"
 #include "program_folder.h"
 #include "record.h"
 #include "settings.h"
@@ -17,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -397,6 +399,29 @@ TEST_F(Window, StartUpAsksWhatTheDeviceAlreadyDoes) {
         EXPECT_EQ(GConfiguration.Process.ProcessDelay, 2000);
         w.close();
     }
+}
+
+// Process configuration... lists the devices there are and selects the
+// configuration's, so that a device can be chosen at all.
+TEST_F(Window, TheProcessConfigurationListsTheDevices) {
+    const std::string ads = Demo(false);
+    TMainForm w(true);
+    w.Startup({QString::fromStdString(ads)});
+    int items = -1;
+    int32_t selected = 0;
+    QTimer::singleShot(0, [&] {
+        if (auto* form = dynamic_cast<TConfigForm3*>(QApplication::activeModalWidget())) {
+            items = form->CBDeviceNo->count();
+            TDeviceNoList& list = form->CBDeviceNo->List();
+            if (list.ItemIndex() >= 0)
+                TDeviceNoList::ItemDeviceNo(list.Items()[size_t(list.ItemIndex())], selected);
+            form->close();
+        }
+    });
+    w.ActProcessConfig->trigger();
+    EXPECT_GE(items, 1);
+    EXPECT_EQ(selected, 336);
+    w.close();
 }
 
 TEST_F(Window, ASecondInstanceAsksForItsFile) {

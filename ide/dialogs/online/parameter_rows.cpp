@@ -38,7 +38,16 @@ void CParameterRows::ColourUsedRows(const std::string& path, int optimisationLev
 }
 
 void CParameterRows::OnTimer() {
-    if (g_DeviceNumber <= 0 || !isVisible()) return;
+    if (!isVisible()) return;
+    if (g_DeviceNumber <= 0) {
+        // No device: the last values would pass for live ones.
+        if (m_showingValues)
+            for (int r = 0; r < kRows; ++r)
+                for (int c = 0; c < 2; ++c)
+                    item(r, c)->setText({});
+        m_showingValues = false;
+        return;
+    }
     const auto dev = uint16_t(g_DeviceNumber);
     std::array<int32_t, kRows> par{};
     std::array<float, kRows> fpar{};
@@ -47,6 +56,7 @@ void CParameterRows::OnTimer() {
     if (tarvo32::Ord410_GetParBlock(1, kRows, par.data(), dev) == 0)
         for (int r = 0; r < kRows; ++r)
             item(r, 0)->setText(QString::number(par[size_t(r)]));
+    m_showingValues = true;
     if (g_ProcessorCode != 200 && tarvo32::Ord411_GetFParBlock(1, kRows, fpar.data(), dev) == 0)
         for (int r = 0; r < kRows; ++r)
             item(r, 1)->setText(QString::fromStdString(port::FormatPrintfG(fpar[size_t(r)], 6)));

@@ -24,4 +24,5 @@ public:
 
 private:
     QTimer* m_timer;
+    bool m_showingValues = false;
 };

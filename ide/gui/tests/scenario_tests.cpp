@@ -13,6 +13,7 @@
 #include "orvel_doc.h"
 #include "orvel_view.h"
 #include "output_pane.h"
+#include "parameter_rows.h"
 #include "port.h"
 #include "settings.h"
 #include "startup.h"
@@ -477,6 +478,17 @@ TEST_F(ScenarioTest, ThePanesFollowTheDevice) {
     t.start();
     ProcessUntil([&] { return t.elapsed() > 1200; }, 2000);
     EXPECT_EQ(m_frame->DebugMessages()->History(), "Process 1:Division by zero");
+
+    // The parameter pane shows the device's values, and none once the device
+    // is set to NONE: old values there would pass for live ones.
+    CParameterRows* rows = m_frame->LeftPane()->ParameterPane()->Rows();
+    ASSERT_EQ(setValue(336, 1001, 42), 1);
+    EXPECT_TRUE(ProcessUntil([&] { return rows->item(0, 0)->text() == QStringLiteral("42"); }, 5000));
+    g_DeviceNumber = 0;
+    EXPECT_TRUE(ProcessUntil([&] { return rows->item(0, 0)->text().isEmpty(); }, 5000))
+        << rows->item(0, 0)->text().toStdString();
+    EXPECT_TRUE(rows->item(0, 1)->text().isEmpty());
+    g_DeviceNumber = 336;
 }
 
 // The trace as a user meets it: Trace Setup, a Compile of a traced program,

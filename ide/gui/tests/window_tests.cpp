@@ -41,6 +41,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
@@ -392,6 +393,40 @@ TEST_F(WindowTest, ShowTraceOpensOneWindowThatADeviceChangeCloses) {
     emit m_frame->processorFamilyChanged(21062, 800);
     QApplication::processEvents();
     EXPECT_FALSE(v->m_traceWindow);
+    // Closing the document closes its trace window too.
+    showTrace()->trigger();
+    QPointer<CTraceWindow> trace = v->m_traceWindow;
+    ASSERT_TRUE(trace && trace->isVisible());
+    ASSERT_TRUE(m_frame->ActiveFrame()->close());
+    QApplication::processEvents();
+    EXPECT_TRUE(!trace || !trace->isVisible());
+}
+
+// Exit leaves no window of the program behind: the trace, timing, parameter
+// and debug-errors windows have no parent and would keep it running.
+TEST_F(WindowTest, ExitLeavesNoWindowOpen) {
+    COrvel2View* v = Open(m_dir / "prog.bas")->View();
+    v->Trace().enabled = 1;
+    m_frame->OnShowTrace();
+    ASSERT_TRUE(v->m_traceWindow && v->m_traceWindow->isVisible());
+    g_TimingAnalyser = 1;
+    for (QAction* menu : m_frame->menuBar()->actions()) {
+        emit menu->menu()->aboutToShow();
+        for (QAction* a : menu->menu()->actions())
+            if (a->text() == QStringLiteral("Show Timing Information") ||
+                a->text() == QStringLiteral("Parameter"))
+                a->trigger();
+    }
+    m_frame->LeftPane()->ParameterPane()->ReportProcessMessage("Division by zero", 2);
+    ASSERT_TRUE(g_TimingInfoDialog && g_TimingInfoDialog->isVisible());
+    ASSERT_TRUE(g_ParameterDialog && g_ParameterDialog->isVisible());
+    ASSERT_TRUE(m_frame->DebugMessages()->IsOpen());
+    g_TimingAnalyser = 0;
+
+    EXPECT_TRUE(m_frame->close());
+    QApplication::processEvents();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible()) << w->metaObject()->className() << " " << w->windowTitle().toStdString();
 }
 
 // The online windows' menu items: each opens its window, the items follow
@@ -986,6 +1021,16 @@ TEST_F(WindowTest, BootStartAndStopReachTheSimulatedDevice) {
     EXPECT_NE(testVersion(336, 0), 0); // not booted yet
     m_frame->OnBoot();
     EXPECT_EQ(testVersion(336, 0), 0) << (g_boxes.empty() ? "" : g_boxes.back().toStdString());
+    // Boot is chosen from a menu, which closes after the command and clears
+    // its hover tip: the boot message must stay, and come back after a tip.
+    const QString booted = m_frame->statusBar()->currentMessage();
+    EXPECT_TRUE(booted.startsWith(QStringLiteral("Tarvo-system booted."))) << booted.toStdString();
+    for (const QString& tip : {QStringLiteral("Boots the device"), QString()}) {
+        QStatusTipEvent hover(tip);
+        QApplication::sendEvent(m_frame.get(), &hover);
+        EXPECT_EQ(m_frame->statusBar()->currentMessage().toStdString(),
+                  (tip.isEmpty() ? booted : tip).toStdString());
+    }
 
     // A process 3 in the device, as a download leaves it.
     const unsigned char code[6] = {};
@@ -1003,6 +1048,14 @@ TEST_F(WindowTest, BootStartAndStopReachTheSimulatedDevice) {
     ASSERT_EQ(info(336, 3, &pi), 1);
     EXPECT_EQ(pi.running, 0);
     EXPECT_EQ(m_frame->LeftPane()->ProcessesWindow()->StateText(3), QStringLiteral("stopped"));
+    EXPECT_EQ(m_frame->statusBar()->currentMessage().toStdString(), "Process 3 stopped");
+    // The status line speaks the user's language.
+    g_LanguageEnglish = 0;
+    m_frame->OnStart();
+    EXPECT_EQ(m_frame->statusBar()->currentMessage().toStdString(), "Prozess 3 gestartet");
+    m_frame->OnStop();
+    EXPECT_EQ(m_frame->statusBar()->currentMessage().toStdString(), "Prozess 3 gestoppt");
+    g_LanguageEnglish = 1;
     EXPECT_TRUE(g_boxes.empty());
 
     // With cyclic update on, the delay field sets the running process's delay.
