@@ -148,9 +148,11 @@ int ConvertInteger(int k, const std::string& slot) {
     lines.insert(lines.end(), {"cj " + l1, "ldl ILN@WERT" + r, "not", "ldc 1", "sum", "stl ILN@WERT" + r,
                                "ldl ILN@MASKE", "stl ILN@NEG" + r, l1, "ldc 9e", "stl 0"});
     const std::string l2 = NewFpuLabel(), l3 = NewFpuLabel();
+    // The INTEGER fits the two words whole: an empty guard word, so that
+    // ties round to even.
     lines.insert(lines.end(),
                  {"ldl ILN@WERT" + r, "eqc 0", "cj " + l2, "ldc 0", "ldc 0", "cj " + l3, "ldc 0", l2,
-                  "ldl ILN@WERT" + r, "ldc 1", "norm", "postnormsn", "roundsn", "ldl ILN@NEG" + r, "or", l3});
+                  "ldl ILN@WERT" + r, "ldc 0", "norm", "postnormsn", "roundsn", "ldl ILN@NEG" + r, "or", l3});
     if (!slot.empty()) {
         const Lines unpack = Unpack(r);
         lines.insert(lines.end(), unpack.begin(), unpack.end());

@@ -43,14 +43,40 @@ void ExpandPostNormalise(int index) {
         lines = {"ILN@TEMPER0", "ILN@TEMPER1", "ILN@TEMPER2"};
         g_TemperLocalsDeclared = 1;
     }
+    // The exponent is workspace 0 less the shift, whatever the shift: a
+    // cancelling sum shifts far too. Below 1 the fraction goes into the
+    // denormal range, as postnormsn does.
     const std::string l1 = NewTemperLabel();
-    lines.insert(lines.end(),
-                 {"norm", "stl ILN@TEMPER1", "stl ILN@TEMPER0", "stl ILN@TEMPER2", "ldl ILN@TEMPER2", "ldc 8",
-                  "gt", "eqc 0", "cj " + l1, "ldl 0", "ldl ILN@TEMPER2", "sub", "stl ILN@TEMPER2"});
-    const std::string l2 = NewTemperLabel();
-    lines.insert(lines.end(), {"j " + l2, "ldc 0", l1, "ldl ILN@TEMPER2", "ldc 20", "rev", "sub", "adc 7E",
-                               "stl ILN@TEMPER2", "ldc 0", l2, "ldc 0", "ldl ILN@TEMPER2", "ldl ILN@TEMPER0",
-                               "ldl ILN@TEMPER1", "roundsn"});
+    lines.insert(lines.end(), {"norm",
+                               "stl ILN@TEMPER1",
+                               "stl ILN@TEMPER0",
+                               "stl ILN@TEMPER2",
+                               "ldl 0",
+                               "ldl ILN@TEMPER2",
+                               "sub",
+                               "stl ILN@TEMPER2",
+                               "ldc 1",
+                               "ldl ILN@TEMPER2",
+                               "gt",
+                               "cj " + l1,
+                               "ldc 1",
+                               "ldl ILN@TEMPER2",
+                               "diff",
+                               "stl ILN@TEMPER2",
+                               "ldl ILN@TEMPER0",
+                               "ldl ILN@TEMPER1",
+                               "ldl ILN@TEMPER2",
+                               "lshr",
+                               "stl ILN@TEMPER1",
+                               "stl ILN@TEMPER0",
+                               "ldc 0",
+                               "stl ILN@TEMPER2",
+                               l1,
+                               "ldc 0",
+                               "ldl ILN@TEMPER2",
+                               "ldl ILN@TEMPER0",
+                               "ldl ILN@TEMPER1",
+                               "roundsn"});
     g_AsmLines.insert(g_AsmLines.begin() + index, lines.begin(), lines.end());
 }
 

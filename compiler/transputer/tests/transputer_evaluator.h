@@ -1,9 +1,11 @@
 // A test-only evaluator of transputer code: 16-bit (T2) or 32-bit words, the
 // three-register stack, the direct functions, the integer and long
-// operations the compilers emit, and calls of run-time routines as stubs.
+// operations the compilers emit, the T4/T5 floating-point support
+// instructions, and calls of run-time routines as stubs.
 // It runs a body until it falls off its end or returns.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -123,9 +125,63 @@ private:
         b = c;
     }
     // True when the code returns.
+    // Double-length values: `high` is the more significant word.
+    uint64_t Long(uint32_t high, uint32_t low) const {
+        return (uint64_t(high & Mask()) << bits_) | (low & Mask());
+    }
+    void SetLong(uint64_t v) { // A low, B high
+        a = static_cast<uint32_t>(v) & Mask();
+        b = static_cast<uint32_t>(v >> bits_) & Mask();
+    }
+    uint64_t ShiftLong(uint64_t v, uint32_t n, bool left) const {
+        if (n >= 2u * static_cast<uint32_t>(bits_)) return 0;
+        const uint64_t whole = bits_ == 32 ? ~uint64_t(0) : (uint64_t(1) << (2 * bits_)) - 1;
+        return (left ? v << n : v >> n) & whole;
+    }
+    // The single-length floating-point support (32-bit words only).
+    void Unpack() {
+        const uint32_t exp = (a >> 23) & 0xFF, frac = a & 0x7FFFFF;
+        uint32_t tag = 1, f = (frac << 8) | 0x80000000u, e = exp;
+        if (exp == 0) {
+            tag = frac == 0 ? 0 : 1;
+            f = frac << 8;
+            e = frac == 0 ? 0 : 1;
+        } else if (exp == 0xFF) {
+            tag = frac == 0 ? 2 : 3;
+        }
+        c = 4 * b + tag;
+        b = e;
+        a = f;
+    }
+    // Exponent from workspace 0 less the normalising shift in C; a result
+    // below the smallest normal exponent is shifted into the denormal range.
+    void PostNormalise() {
+        const int64_t e = int64_t(Signed(Word(workspace))) - int64_t(Signed(c));
+        if (a == 0 && b == 0) {
+            c = 0;
+        } else if (e > 0) {
+            c = static_cast<uint32_t>(e);
+        } else {
+            SetLong(ShiftLong(Long(b, a), static_cast<uint32_t>(std::min<int64_t>(1 - e, 64)), false));
+            c = 0;
+        }
+    }
+    // Guard word in A, fraction in B, exponent in C: rounded to nearest even
+    // and packed (sign bit clear); an exponent of 255 or more gives infinity.
+    void Round() {
+        if (Signed(c) >= 0xFF) {
+            a = 0x7F800000u;
+            return;
+        }
+        uint32_t packed = (c << 23) + ((b >> 8) & 0x7FFFFF);
+        const bool half = b & 0x80, rest = (b & 0x7F) || a, odd = b & 0x100;
+        if (half && (rest || odd)) ++packed;
+        a = packed;
+    }
     bool Operate(uint32_t op) {
         const uint32_t m = Mask();
         const uint32_t bits = static_cast<uint32_t>(bits_);
+        if ((op & m) == (0xFFFFFFC0u & m)) return false; // nop
         switch (op) {
         case 0x00:
             std::swap(a, b);
@@ -150,7 +206,26 @@ private:
             break; // wsub
         case 0x0C:
             Binary(b - a);
-            break; // sub
+            break;   // sub
+        case 0x19: { // norm: B:A shifted left until the top bit of B is set
+            uint64_t v = Long(b, a);
+            uint32_t n = 0;
+            if (v == 0)
+                n = 2 * bits;
+            else
+                while (!(v >> (2 * bits - 1)))
+                    v <<= 1, ++n;
+            SetLong(v);
+            c = n;
+            break;
+        }
+        case 0x1A: { // ldiv: C:B divided by A
+            if ((a & m) == 0 || (c & m) >= (a & m)) throw std::runtime_error("ldiv overflow");
+            const uint64_t v = Long(c, b), d = a & m;
+            a = static_cast<uint32_t>(v / d) & m;
+            b = static_cast<uint32_t>(v % d) & m;
+            break;
+        }
         case 0x1F:
             Binary(static_cast<uint32_t>(Signed(b) % Signed(a)));
             break; // rem
@@ -161,13 +236,24 @@ private:
             break; // ldtimer
         case 0x2C:
             Binary(static_cast<uint32_t>(Signed(b) / Signed(a)));
-            break; // div
+            break;   // div
+        case 0x31: { // lmul: B * A + C
+            const uint64_t v = uint64_t(b & m) * (a & m) + (c & m);
+            SetLong(v);
+            break;
+        }
         case 0x32:
             a = ~a & m;
             break; // not
         case 0x33:
             Binary(b ^ a);
             break; // xor
+        case 0x35: // lshr: C:B shifted right by A
+            SetLong(ShiftLong(Long(c, b), a & m, false));
+            break;
+        case 0x36: // lshl
+            SetLong(ShiftLong(Long(c, b), a & m, true));
+            break;
         case 0x40:
             Binary((a & m) >= bits ? 0 : (b & m) >> (a & m));
             break; // shr
@@ -192,6 +278,15 @@ private:
         case 0x5A:
             Push(a);
             break; // dup
+        case 0x63:
+            Unpack();
+            break; // unpacksn
+        case 0x6C:
+            PostNormalise();
+            break; // postnormsn
+        case 0x6D:
+            Round();
+            break; // roundsn
         default:
             throw std::runtime_error("operation not evaluated: " + std::to_string(op));
         }

@@ -347,7 +347,7 @@ cj MASPRUNGINTERNCOP18
 ldc 0
 MASPRUNGINTERNCOP17
 ldl ILN@WERT1
-ldc 1
+ldc 0
 norm
 postnormsn
 roundsn

@@ -50,17 +50,15 @@ TEST_F(PostNormaliseTest, ArithmeticPairsGetANopInLowPriorityOnly) {
 TEST_F(PostNormaliseTest, TriplesAreReplacedWithOneDeclarationAndRunningLabels) {
     g_AsmLines = {"PRI_LOW", "norm", "postnormsn", "roundsn", "ldc 1", "norm", "postnormsn", "roundsn"};
     ExpandFloatSupportInstructions();
-    ASSERT_EQ(g_AsmLines.size(), 1u + 3 + 29 + 1 + 29);
+    ASSERT_EQ(g_AsmLines.size(), 1u + 3 + 30 + 1 + 30);
     EXPECT_EQ(Lines(g_AsmLines.begin() + 1, g_AsmLines.begin() + 5),
               (Lines{"ILN@TEMPER0", "ILN@TEMPER1", "ILN@TEMPER2", "norm"}));
-    EXPECT_EQ(g_AsmLines[4 + 8], "cj MA@TEMPERPOST_1");
-    EXPECT_EQ(g_AsmLines[4 + 13], "j MA@TEMPERPOST_2");
-    EXPECT_EQ(g_AsmLines[4 + 15], "MA@TEMPERPOST_1");
-    EXPECT_EQ(g_AsmLines[4 + 23], "MA@TEMPERPOST_2");
-    EXPECT_EQ(g_AsmLines[4 + 28], "roundsn");
-    EXPECT_EQ(g_AsmLines[33], "ldc 1");
-    EXPECT_EQ(g_AsmLines[34], "norm");
-    EXPECT_EQ(g_AsmLines[34 + 8], "cj MA@TEMPERPOST_3");
+    EXPECT_EQ(g_AsmLines[4 + 11], "cj MA@TEMPERPOST_1");
+    EXPECT_EQ(g_AsmLines[4 + 24], "MA@TEMPERPOST_1");
+    EXPECT_EQ(g_AsmLines[4 + 29], "roundsn");
+    EXPECT_EQ(g_AsmLines[34], "ldc 1");
+    EXPECT_EQ(g_AsmLines[35], "norm");
+    EXPECT_EQ(g_AsmLines[35 + 11], "cj MA@TEMPERPOST_2");
     EXPECT_EQ(g_AsmLines.back(), "roundsn");
     EXPECT_EQ(std::count(g_AsmLines.begin(), g_AsmLines.end(), "postnormsn"), 0);
     EXPECT_EQ(std::count(g_AsmLines.begin(), g_AsmLines.end(), "ILN@TEMPER0"), 1);
@@ -68,7 +66,7 @@ TEST_F(PostNormaliseTest, TriplesAreReplacedWithOneDeclarationAndRunningLabels) 
     g_AsmLines = {"PRI_LOW", "norm", "postnormsn", "roundsn"};
     ExpandFloatSupportInstructions();
     EXPECT_EQ(g_AsmLines[1], "ILN@TEMPER0");
-    EXPECT_EQ(g_AsmLines[4 + 15], "MA@TEMPERPOST_1");
+    EXPECT_EQ(g_AsmLines[4 + 24], "MA@TEMPERPOST_1");
 }
 
 std::string ReadData(const std::string& name) {

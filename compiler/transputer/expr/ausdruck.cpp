@@ -1,0 +1,290 @@
+#include "expr/ausdruck.h"
+
+#include "front/front_state.h"
+
+#include "build_settings.h"
+#include "compile_error.h"
+#include "text_utils.h"
+
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace transputer {
+
+namespace {
+
+bool IsDigit(char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+// Leading decimal digits, saturated at the largest 32-bit value.
+int64_t LeadingDecimal(const std::string& text) {
+    int64_t value = 0;
+    for (char c : text) {
+        if (!IsDigit(c)) break;
+        value = value * 10 + (c - '0');
+        if (value > INT32_MAX) return INT32_MAX;
+    }
+    return value;
+}
+
+// A FLOAT exponent constant on the T5/T8: "E-" or a value too large for an
+// INTEGER constant.
+bool IsFloatExponentConstant(const std::string& text) {
+    if (text.back() == 'H') return false;
+    const size_t e = text.find('E');
+    if (e == std::string::npos) return false;
+    if (e + 1 < text.size() && text[e + 1] == '-') return true;
+    return static_cast<float>(std::strtod(text.c_str(), nullptr)) > 2000000000.0f;
+}
+
+} // namespace
+
+std::string FloatBitPatternHex(const std::string& text) {
+    const float value = static_cast<float>(std::strtod(text.c_str(), nullptr));
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    char digits[12];
+    std::snprintf(digits, sizeof digits, "%x", bits);
+    return digits;
+}
+
+CAusdruck::CAusdruck(std::string text, int* type, int processorCode)
+    : m_Text(TrimTrailingBlanks(TrimLeadingBlanks(std::move(text)))), m_ProcessorCode(processorCode) {
+    const char c = m_Text.empty() ? '\0' : m_Text[0];
+    if (IsDigit(c)) {
+        m_Kind = kConstant;
+        if (Contains(m_Text, ",")) RaiseCompileError(49);
+        // The T2 and T4 have no floating point: a FLOAT constant would load
+        // the wrong value (or instructions they cannot run).
+        if (processorCode == 200 || processorCode == 400) {
+            if (Contains(m_Text, ".") || (m_Text.back() != 'H' && Contains(m_Text, "E-")))
+                RaiseCompileError(17);
+        }
+        if (processorCode == 200) {
+            if (LeadingDecimal(m_Text) > 0x7FFF) *type = 4;
+            m_Text = IntegerLiteralToHex(m_Text);
+            return;
+        }
+        if (Contains(m_Text, ".")) {
+            *type = 5;
+            return;
+        }
+        if ((processorCode == 800 || processorCode == 450) && IsFloatExponentConstant(m_Text)) {
+            m_Text.insert(m_Text.find('E'), ".");
+            *type = 5;
+            return;
+        }
+        m_Text = IntegerLiteralToHex(m_Text);
+        return;
+    }
+    if (c == '(') {
+        m_Kind = kOpen;
+        return;
+    }
+    if (c == ')') {
+        m_Kind = kClose;
+        return;
+    }
+    if (c != '\0' && std::strchr("+-*/&|^%", c)) {
+        m_Kind = kOperator;
+        return;
+    }
+    m_Kind = kVariable;
+    const size_t blank = m_Text.find(' ');
+    if (blank != std::string::npos) m_Text.erase(blank);
+    std::string suffix;
+    const size_t bracket = m_Text.find('[');
+    if (bracket != std::string::npos) {
+        suffix = m_Text.substr(bracket);
+        m_Text.erase(bracket);
+    }
+    const auto it = g_VariableMap.find(m_Text);
+    if (it == g_VariableMap.end() || it->second.size() < 3) RaiseCompileError(10);
+    m_Text = it->second + suffix;
+    const int d = GetDataTypeCode(m_Text, g_VariableMap);
+    if (d >= 4) *type = d;
+    const char symbolKind = m_Text[2];
+    if (symbolKind == 'A' && !Contains(m_Text, "[")) RaiseCompileError(12);
+    if (symbolKind == 'A' || symbolKind == 'D') {
+        const size_t close = m_Text.rfind(']');
+        if (close == std::string::npos || close + 1 != m_Text.size()) RaiseCompileError(8);
+    }
+}
+
+bool CAusdruck::IsGlobalVariable() const {
+    if (m_Kind != kVariable || m_Text.size() < 2) RaiseCompileError(1);
+    if (m_Text[1] == 'G') return true;
+    if (m_Text[1] == 'L') return false;
+    RaiseCompileError(1);
+}
+
+int CAusdruck::GetDataType() const {
+    if (m_Kind != kVariable) RaiseCompileError(1);
+    return GetDataTypeCode(m_Text, g_VariableMap);
+}
+
+int CAusdruck::GetSymbolKind() const {
+    if (m_Kind != kVariable || m_Text.size() < 3) RaiseCompileError(1);
+    // Scalar, array, DATA (or 2-D local array), FIFO.
+    static const char kKinds[] = "NADB";
+    const char* kind = std::strchr(kKinds, m_Text[2]);
+    if (kind == nullptr || *kind == '\0') RaiseCompileError(1);
+    return static_cast<int>(kind - kKinds);
+}
+
+void CAusdruck::NegateConstant() {
+    if (m_Kind != kConstant) RaiseCompileError(1);
+    m_Text = "-" + m_Text;
+}
+
+std::string CAusdruck::EmitArithmetic(int wantedType) const {
+    switch (m_Kind) {
+    case kVariable:
+        return EmitVariable(wantedType);
+    case kConstant:
+        return EmitConstant(wantedType);
+    case kOperator:
+        return EmitOperator(wantedType);
+    default:
+        RaiseCompileError(1);
+    }
+}
+
+std::string CAusdruck::EmitVariable(int wantedType) const {
+    std::string code;
+    const std::string& name = m_Text;
+    // A FIFO read moves its read index first, wrapping after the length.
+    const auto fifo = g_VariableMap.find(name.substr(3));
+    if (fifo != g_VariableMap.end() && fifo->second.size() > 2 && fifo->second[2] == 'B') {
+        const size_t open = name.find('[');
+        const size_t close = name.rfind(']');
+        if (open == std::string::npos || close == std::string::npos || close < open) RaiseCompileError(8);
+        const std::string suffix = name.substr(open);
+        const std::string number = name.substr(open + 1, close - open - 1);
+        const std::string temp = NewTempIntVariable(g_VariableMap);
+        const std::string label = NewInternalJumpLabel();
+        code += "\n" + temp + "\n";
+        code += "\nstl " + temp + "\n";
+        code += "\nldl ILNGLOBALHEAP\nldnl IGADATAREAD" + suffix + "\n";
+        code += "adc 1\ndup\nldl ILNGLOBALHEAP\nstnl IGADATAREAD" + suffix + "\n";
+        code += "dup\nstl ILNBUFFPOINTER_" + number + "\n";
+        code += "ldl ILNBUFFLAENGE_" + number + "\n";
+        code += "gt\ncj " + label + "\n";
+        code += "ldc 1\nldl ILNGLOBALHEAP\nstnl IGADATAREAD" + suffix + "\n";
+        code += "ldc 1\nstl ILNBUFFPOINTER_" + number + "\n";
+        code += label + "\n";
+        code += "ldl " + temp + "\n";
+    }
+    const bool global = IsGlobalVariable();
+    const int type = GetDataType();
+    if (wantedType != 5) {
+        const std::string word = type == 4 ? name + "U" : name;
+        return code + (global ? "ldl ILNGLOBALHEAP\nldnl " + word + "\n" : "ldl " + word + "\n");
+    }
+    if (m_ProcessorCode <= 400) RaiseCompileError(17);
+    if (type == 5)
+        return code + (global ? "ldl ILNGLOBALHEAP\nldnlp " + name + "\nfpldnlsn\n"
+                              : "ldlp " + name + "\nfpldnlsn\n");
+    if (type == 2 && global) {
+        const std::string temp = NewTempIntVariable(g_VariableMap);
+        return code + "\n" + temp + "\n" + "ldl ILNGLOBALHEAP\nldnl " + name + "\nstl " + temp + "\nldlp " +
+               temp + "\nfpi32tor32\n";
+    }
+    if (type == 2 || type == 3)
+        return code + (global ? "ldl ILNGLOBALHEAP\nldnlp " + name + "\nfpi32tor32\n"
+                              : "ldlp " + name + "\nfpi32tor32\n");
+    RaiseCompileError(9);
+}
+
+std::string CAusdruck::EmitConstant(int wantedType) const {
+    if (wantedType != 5) return "ldc " + m_Text + "\n";
+    if (!Contains(m_Text, ".")) return "ldc " + m_Text + "\nstl 0\nldlp 0\nfpi32tor32\n";
+    return "ldc " + FloatBitPatternHex(m_Text) + "\nstl 0\nldlp 0\nfpldnlsn\n";
+}
+
+std::string CAusdruck::EmitOperator(int wantedType) const {
+    const bool real = wantedType == 5;
+    switch (m_Text.empty() ? '\0' : m_Text[0]) {
+    case '+':
+        return real ? "fpadd\n" : "sum\n";
+    case '-':
+        return real ? "fpsub\n" : "diff \n";
+    case '*':
+        return real ? "fpmul\n" : "prod\n";
+    case '/':
+        return real ? EmitFloatDivision() : EmitIntegerDivision();
+    case '&':
+        if (real) RaiseCompileError(9);
+        return "and\n";
+    case '|':
+        if (real) RaiseCompileError(9);
+        return "or\n";
+    case '%':
+        if (real) RaiseCompileError(9);
+        return "xor\n";
+    case '^': {
+        if (!real) return "\nrev\nldl ILNLOCALHEAP\ncall 5\n";
+        const std::string d1 = NewTempDoubleVariable(g_VariableMap);
+        const std::string d2 = NewTempDoubleVariable(g_VariableMap);
+        return d1 + "\n" + d2 + "\n" + "ldlp " + d1 + "\nfpstnlsn\n" + "ldlp " + d2 + "\nfpstnlsn\n" +
+               "ldl " + d1 + "\nldl " + d2 + "\nldl ILNLOCALHEAP\ncall 6\n";
+    }
+    default:
+        RaiseCompileError(1);
+    }
+}
+
+std::string CAusdruck::EmitIntegerDivision() const {
+    const char* largest = m_ProcessorCode == 200 ? "\nldc 7FFF\n" : "\nldc 7FFFFFFF\n";
+    if (m_ProcessorCode != 450) {
+        if (!g_DebugMode) return "div\n";
+        const std::string a = NewInternalJumpLabel();
+        const std::string b = NewInternalJumpLabel();
+        return "dup\neqc 0\ncj " + a + "\nldc 1\nldl ILNGLOBALHEAP\nstnl IGNPROZESS_FEHLER\n" + largest +
+               "ldc 0\ncj " + b + "\n" + a + "\nstl 0\ndiv\nldc 0\n" + b + "\nrev\n";
+    }
+    // The T5 division rounds a negative dividend the other way: divide its
+    // magnitude and negate the quotient.
+    const std::string t1 = NewTempIntVariable(g_VariableMap);
+    const std::string t2 = NewTempIntVariable(g_VariableMap);
+    const std::string t3 = NewTempIntVariable(g_VariableMap);
+    std::string a, b;
+    if (g_DebugMode) {
+        a = NewInternalJumpLabel();
+        b = NewInternalJumpLabel();
+    }
+    const std::string c = NewInternalJumpLabel();
+    const std::string d = NewInternalJumpLabel();
+    const std::string core = "stl " + t1 + "\nstl " + t2 + "\nstl " + t3 + "\nldc 0\nldl " + t2 +
+                             "\ngt\ncj " + c + "\nldl " + t2 + "\nnot\nldc 1\nsum\nldl " + t1 + "\ndiv\n" +
+                             "not\nldc 1\nsum\nstl " + t1 + "\nj " + d + "\nldc 0\n" + c + "\nldl " + t2 +
+                             "\nldl " + t1 + "\ndiv\nstl " + t1 + "\n" + d + "\nldl " + t3 + "\nldl " + t1 +
+                             "\n";
+    const std::string declarations = t1 + "\n" + t2 + "\n" + t3 + "\n";
+    if (!g_DebugMode) return declarations + core;
+    return declarations + "dup\neqc 0\ncj " + a + "\nldc 1\nldl ILNGLOBALHEAP\nstnl IGNPROZESS_FEHLER\n" +
+           largest + "ldc 0\ncj " + b + "\n" + a + "\nstl 0\n" + core + "ldc 0\n" + b + "\nrev\n";
+}
+
+std::string CAusdruck::EmitFloatDivision() const {
+    if (!g_DebugMode) return "fpdiv\n";
+    const std::string a = NewInternalJumpLabel();
+    const std::string b = NewInternalJumpLabel();
+    const std::string error = "\nldc 1\nldl ILNGLOBALHEAP\nstnl IGNPROZESS_FEHLER\n";
+    if (m_ProcessorCode == 450) {
+        // The T5's emulated stack holds two values: park the divisor in word
+        // 0 instead of duplicating it, and drop the dividend on the zero path.
+        return "ldlp 0\nfpstnlsn\nldl 0\neqc 0\ncj " + a + error +
+               "ldlp 0\nfpstnlsn\nldc 7FFFFFFF\nstl 0\nldlp 0\nfpi32tor32\nldc 0\ncj " + b + "\n" + a +
+               "\nldlp 0\nfpldnlsn\nfpdiv\n" + b + "\n";
+    }
+    const char* largest = m_ProcessorCode == 200 ? "\nldc 7FFF\n" : "\nldc 7FFFFFFF\n";
+    return "fpdup\nldlp 0\nfpstnlsn\nldl 0\neqc 0\ncj " + a + error + largest +
+           "stl 0\nldlp 0\nfpi32tor32\nldc 0\ncj " + b + "\n" + a + "\nfpdiv\n" + b + "\n";
+}
+
+} // namespace transputer

@@ -1,0 +1,46 @@
+// One token of a transputer expression and the code it emits for INTEGER,
+// SHORT and FLOAT expressions.
+#pragma once
+
+#include <string>
+
+namespace transputer {
+
+// Data type codes: 2 SHORT, 3 INTEGER, 4 LONG, 5 FLOAT.
+enum TokenKind { kOpen = 1, kClose = 2, kOperator = 3, kConstant = 4, kVariable = 5 };
+
+class CAusdruck {
+public:
+    CAusdruck() = default; // creation by class name only; never classified
+    // Classifies and normalises `text`; may raise *type (the type of the
+    // whole expression).
+    CAusdruck(std::string text, int* type, int processorCode);
+
+    int GetKind() const { return m_Kind; }
+    std::string GetText() const { return m_Text; }
+    bool IsGlobalVariable() const;
+    int GetDataType() const;
+    int GetSymbolKind() const;
+    void NegateConstant();
+
+    // Load of an operand converted to `wantedType` (2, 3 or 5), or the
+    // instructions of an operator.
+    std::string EmitArithmetic(int wantedType) const;
+
+private:
+    std::string EmitVariable(int wantedType) const;
+    std::string EmitConstant(int wantedType) const;
+    std::string EmitOperator(int wantedType) const;
+    std::string EmitIntegerDivision() const;
+    std::string EmitFloatDivision() const;
+
+    std::string m_Text;
+    int m_Kind = 0;
+    int m_ProcessorCode = 0;
+};
+
+// Digits of the 32-bit IEEE pattern of a decimal text rounded to single
+// precision, lower case, no leading zeros ("0" for 0.0).
+std::string FloatBitPatternHex(const std::string& text);
+
+} // namespace transputer

@@ -1,0 +1,290 @@
+#include "expr/expression.h"
+
+#include "front/front_state.h"
+#include "front/registry.h"
+
+#include "compile_error.h"
+#include "text_utils.h"
+
+#include <cctype>
+#include <vector>
+
+namespace transputer {
+
+namespace {
+
+const char kDelimiters[] = "+-*/()&|^%";
+const std::string kResultHigh = "ILN@MATEMP1";
+const std::string kResultLow = "ILN@MATEMP2";
+
+// A temporary of `type`: its plain name, encoded name and declaration lines.
+struct Temporary {
+    std::string plain;
+    std::string encoded;
+    std::string declaration;
+};
+
+Temporary NewTemporary(int type, int wrongTypeError) {
+    Temporary t;
+    switch (type) {
+    case 2:
+    case 3:
+        t.encoded = NewTempIntVariable(g_VariableMap);
+        t.declaration = t.encoded + "\n";
+        break;
+    case 5:
+        t.encoded = NewTempDoubleVariable(g_VariableMap);
+        t.declaration = t.encoded + "\n";
+        break;
+    case 4:
+        t.plain = "@TempLong" + std::to_string(++g_TempLongCounter);
+        t.encoded = "LLN" + t.plain;
+        g_VariableMap[t.plain] = t.encoded;
+        t.declaration = t.encoded + "O\n" + t.encoded + "U\n";
+        return t;
+    default:
+        RaiseCompileError(wrongTypeError);
+    }
+    t.plain = t.encoded.substr(3);
+    return t;
+}
+
+bool IsOperator(const std::unique_ptr<CAusdruck>& token, const char* text) {
+    return token->GetKind() == kOperator && token->GetText() == text;
+}
+
+bool IsOperand(const std::unique_ptr<CAusdruck>& token) {
+    return token->GetKind() == kConstant || token->GetKind() == kVariable;
+}
+
+std::string Operand(const std::unique_ptr<CAusdruck>& token, int type) {
+    if (!IsOperand(token)) RaiseCompileError(8);
+    return token->EmitArithmetic(type);
+}
+
+std::string Operator(const std::unique_ptr<CAusdruck>& token, int type) {
+    if (token->GetKind() != kOperator) RaiseCompileError(8);
+    return token->EmitArithmetic(type);
+}
+
+// The LONG operand and operator code is not part of this stage yet.
+[[noreturn]] void NoLongCode() {
+    RaiseCompileError(1);
+}
+
+// Reduces every operator of `level` (leftmost first) into a temporary.
+void ReduceLevel(TokenList& tokens, std::string& code, int processorCode, int* type,
+                 std::initializer_list<const char*> level) {
+    for (auto it = tokens.begin(); it != tokens.end(); ++it) {
+        bool match = false;
+        for (const char* op : level)
+            match = match || IsOperator(*it, op);
+        if (!match) continue;
+        auto right = std::next(it);
+        if (right == tokens.end() || it == tokens.begin()) RaiseCompileError(8);
+        auto left = std::prev(it);
+        const Temporary temp = NewTemporary(*type, 9);
+        code += temp.declaration;
+        if (*type == 4) NoLongCode();
+        code += Operand(*left, *type);
+        code += Operand(*right, *type);
+        code += Operator(*it, *type);
+        code += *type == 5 ? "\nldlp " + temp.encoded + "\nfpstnlsn\n" : "\nstl " + temp.encoded + "\n";
+        auto next = tokens.erase(left, std::next(right));
+        it = tokens.insert(next, std::make_unique<CAusdruck>(temp.plain, type, processorCode));
+    }
+}
+
+// The call text from the start of `rest` to the ")" closing its first "(".
+std::string CallText(const std::string& rest) {
+    if (rest.find(')') == std::string::npos) RaiseCompileError(11);
+    int depth = 0;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == ')') {
+            if (depth == 1) return rest.substr(0, i + 1);
+            if (depth == 0) RaiseCompileError(8);
+            --depth;
+        } else if (rest[i] == '(') {
+            ++depth;
+        }
+    }
+    RaiseCompileError(8);
+}
+
+} // namespace
+
+std::string ReduceExpressionTokens(TokenList& tokens, std::string code, int processorCode, int* type,
+                                   const std::string& high, const std::string& low) {
+    (void)high;
+    (void)low;
+    // A leading minus: folded into a constant, else a product with -1.
+    if (tokens.size() > 1 && tokens.front()->GetKind() == kOperator) {
+        if (tokens.front()->GetText() != "-") RaiseCompileError(8);
+        tokens.pop_front();
+        if (tokens.front()->GetKind() == kConstant) {
+            tokens.front()->NegateConstant();
+        } else {
+            tokens.push_front(std::make_unique<CAusdruck>("*", type, processorCode));
+            auto minusOne = std::make_unique<CAusdruck>("1", type, processorCode);
+            minusOne->NegateConstant();
+            tokens.push_front(std::move(minusOne));
+        }
+    }
+    if (tokens.empty() || tokens.size() == 2) RaiseCompileError(8);
+    if (*type == 4) NoLongCode();
+    if (tokens.size() == 1) return code + Operand(tokens.front(), *type);
+    if (tokens.size() == 3) {
+        auto it = tokens.begin();
+        code += Operand(*it, *type);
+        code += Operand(*std::next(it, 2), *type);
+        return code + Operator(*std::next(it), *type);
+    }
+    ReduceLevel(tokens, code, processorCode, type, {"^"});
+    ReduceLevel(tokens, code, processorCode, type, {"*", "/"});
+    auto it = tokens.begin();
+    if (tokens.size() == 1) return code + Operand(*it, *type);
+    auto op = std::next(it);
+    auto right = std::next(op);
+    if (right == tokens.end()) RaiseCompileError(8);
+    code += Operand(*it, *type);
+    code += Operand(*right, *type);
+    code += Operator(*op, *type);
+    for (it = std::next(right); it != tokens.end(); it = std::next(it, 2)) {
+        auto operand = std::next(it);
+        if (operand == tokens.end()) RaiseCompileError(8);
+        code += Operand(*operand, *type);
+        code += Operator(*it, *type);
+    }
+    return code;
+}
+
+std::string CompileExpression(std::string text, int processorCode, int* type, const std::string* high,
+                              const std::string* low) {
+    text = RemoveBlanks(TrimTrailingBlanks(TrimLeadingBlanks(std::move(text))));
+    const std::string whole = text;
+    std::string code;
+    TokenList tokens;
+    auto add = [&](const std::string& t) {
+        tokens.push_back(std::make_unique<CAusdruck>(t, type, processorCode));
+    };
+
+    std::string rest = text;
+    while (!rest.empty()) {
+        size_t p = rest.find_first_of(kDelimiters);
+        if (p == std::string::npos) {
+            add(rest);
+            break;
+        }
+        // The sign of an exponent belongs to its constant (1E-5).
+        if (p > 0 && p == rest.find_first_of("+-") && rest[p - 1] == 'E' &&
+            std::isdigit(static_cast<unsigned char>(rest[0]))) {
+            p = rest.find_first_of(kDelimiters, p + 1);
+            if (p == std::string::npos) {
+                add(rest);
+                break;
+            }
+        }
+        const std::string t = rest.substr(0, p);
+        const char delimiter = rest[p];
+        if (delimiter == '(') {
+            const auto builtin = g_FunctionMap.find(t);
+            if (builtin != g_FunctionMap.end()) {
+                const std::string call = CallText(rest);
+                const int r = builtin->second->m_ResultType;
+                if (call == whole && r == 3 && *type == 3) return code + builtin->second->Generate(call);
+                if (r != 3 && r != 4 && r != 5) RaiseCompileError(1);
+                if (r == 5) *type = 5;
+                const Temporary temp = NewTemporary(r, 1);
+                code += temp.declaration;
+                code += builtin->second->Generate(call);
+                if (r == 3) code += "\nstl ILN" + temp.plain + "\n";
+                if (r == 4) code += "\nstl LLN" + temp.plain + "U\n" + "\nstl LLN" + temp.plain + "O\n";
+                if (r == 5) code += "\nldlp KLN" + temp.plain + "\nfpstnlsn\n";
+                add(temp.plain);
+                rest = TrimLeadingBlanks(rest.substr(call.size()));
+                continue;
+            }
+        }
+        if (!t.empty()) add(t);
+        add(std::string(1, delimiter));
+        rest = TrimLeadingBlanks(rest.substr(p + 1));
+    }
+    if (tokens.empty()) RaiseCompileError(8);
+    // Without result names a LONG value has nowhere to go.
+    if (*type == 4 && (!high || !low)) RaiseCompileError(30);
+
+    // An operator followed by "-": negate a constant, else multiply by -1.
+    for (auto it = tokens.begin(); it != tokens.end(); ++it) {
+        auto second = std::next(it);
+        if ((*it)->GetKind() != kOperator || second == tokens.end() || (*second)->GetKind() != kOperator)
+            continue;
+        if ((*second)->GetText() != "-") RaiseCompileError(8);
+        auto operand = tokens.erase(second);
+        if (operand == tokens.end()) RaiseCompileError(8);
+        if ((*operand)->GetKind() == kConstant) {
+            (*operand)->NegateConstant();
+        } else {
+            auto minusOne = std::make_unique<CAusdruck>("1", type, processorCode);
+            minusOne->NegateConstant();
+            tokens.insert(operand, std::move(minusOne));
+            tokens.insert(operand, std::make_unique<CAusdruck>("*", type, processorCode));
+        }
+    }
+
+    // Parenthesised groups, innermost first (in the order of their ")").
+    std::vector<TokenList::iterator> opens;
+    for (auto it = tokens.begin(); it != tokens.end();) {
+        if ((*it)->GetKind() == kOpen) {
+            opens.push_back(it++);
+            continue;
+        }
+        if ((*it)->GetKind() != kClose) {
+            ++it;
+            continue;
+        }
+        if (opens.empty()) RaiseCompileError(8);
+        const auto open = opens.back();
+        opens.pop_back();
+        if (std::next(open) == it) RaiseCompileError(8);
+        TokenList group;
+        group.splice(group.end(), tokens, std::next(open), it);
+        if (*type == 2) RaiseCompileError(1);
+        const Temporary temp = NewTemporary(*type, 1);
+        code += temp.declaration;
+        tokens.insert(open, std::make_unique<CAusdruck>(temp.plain, type, processorCode));
+        tokens.erase(open);
+        it = tokens.erase(it);
+        code = ReduceExpressionTokens(group, std::move(code), processorCode, type, temp.encoded + "O",
+                                      temp.encoded + "U");
+        if (*type == 3)
+            code += "\nstl " + temp.encoded + "\n";
+        else if (*type == 5)
+            code += "\nldlp " + temp.encoded + "\nfpstnlsn\n";
+        else if (*type != 4)
+            RaiseCompileError(9);
+    }
+    if (!opens.empty()) RaiseCompileError(11);
+    static const std::string none;
+    return ReduceExpressionTokens(tokens, std::move(code), processorCode, type, high ? *high : none,
+                                  low ? *low : none);
+}
+
+std::string CompileIntegerExpression(const std::string& text, int processorCode) {
+    int type = 3;
+    std::string code = CompileExpression(text, processorCode, &type, &kResultHigh, &kResultLow);
+    if (type == 5) code += "\nfpurz\nfpint\nldlp 0\nfpstnli32\nldl 0\n";
+    if (type == 4) code += "ldl " + kResultLow + "\n";
+    return code;
+}
+
+std::string CompileLongExpression(const std::string& text, int processorCode) {
+    int type = 4;
+    return CompileExpression(text, processorCode, &type, &kResultHigh, &kResultLow);
+}
+
+std::string CompileFloatExpression(const std::string& text, int processorCode) {
+    int type = 5;
+    return CompileExpression(text, processorCode, &type, nullptr, nullptr);
+}
+
+} // namespace transputer

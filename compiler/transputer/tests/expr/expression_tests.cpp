@@ -1,0 +1,346 @@
+// Expression tokens, the expression compiler and its reduction, and the
+// INTEGER and FLOAT code they emit.
+#include "transputer_evaluator.h"
+#include "transputer_fixture.h"
+
+#include "expr/expression.h"
+#include "front/fpu_t5.h"
+#include "front/registry.h"
+#include "front/system_variables.h"
+
+#include "build_settings.h"
+#include "text_utils.h"
+
+#include <sstream>
+
+using namespace transputer;
+using namespace transputer_test;
+
+namespace {
+
+// A built-in whose code is its call text in brackets.
+class FakeBuiltin : public Cftocken {
+public:
+    FakeBuiltin(const char* keyword, int resultType) : Cftocken(keyword, 1, resultType, 800) {}
+    std::string Generate(const std::string& call) override { return "<" + call + ">"; }
+};
+
+class ExpressionTest : public TransputerTest {
+protected:
+    void SetUp() override {
+        TransputerTest::SetUp();
+        ResetBuildCounters();
+        g_DebugMode = 0;
+        Declare();
+    }
+    void TearDown() override {
+        g_DebugMode = 0;
+        ResetBuildCounters();
+        TransputerTest::TearDown();
+    }
+    static void Declare() {
+        g_VariableMap.insert({{"A", "ILNA"},
+                              {"B", "ILNB"},
+                              {"C", "ILNC"},
+                              {"G", "IGNG"},
+                              {"S", "JGNS"},
+                              {"SL", "JLNSL"},
+                              {"F", "KLNF"},
+                              {"FG", "KGNFG"},
+                              {"L", "LLNL"},
+                              {"ARR", "ILAARR"},
+                              {"PAR_1", "IGNPAR_1"}});
+        g_FunctionMap["ADC"] = std::make_unique<FakeBuiltin>("ADC", 3);
+        g_FunctionMap["SIN"] = std::make_unique<FakeBuiltin>("SIN", 5);
+        g_FunctionMap["SHL"] = std::make_unique<FakeBuiltin>("SHL", 4);
+    }
+
+    // The value the INTEGER expression leaves, run in the evaluator with the
+    // locals A, B and C preset.
+    int32_t Run(const std::string& expression, int code, int32_t a, int32_t b = 0, int32_t c = 0) {
+        ResetTransputerState();
+        ResetBuildCounters();
+        if (code == 200)
+            DefineSystemVariablesT2(1);
+        else
+            DefineSystemVariables(1);
+        Declare();
+        const std::string text = CompileIntegerExpression(expression, code);
+        g_AsmLines = {"PRI_HIGH",     "ILNNWTIME", "ILNGLOBALHEAP", "ILNLOCALHEAP",
+                      "ILNALTERHEAP", "ILNA",      "ILNB",          "ILNC"};
+        for (auto [name, value] : {std::pair{"ILNA", a}, {"ILNB", b}, {"ILNC", c}}) {
+            char digits[16];
+            std::snprintf(digits, sizeof digits, "%s%x", value < 0 ? "-" : "",
+                          static_cast<unsigned>(std::abs(value)));
+            g_AsmLines.push_back(std::string("ldc ") + digits);
+            g_AsmLines.push_back(std::string("stl ") + name);
+        }
+        g_AsmLines.push_back(text);
+        g_AsmLines.push_back("ldl ILNGLOBALHEAP");
+        g_AsmLines.push_back(code == 200 ? "stnl LGNPAR_1U" : "stnl IGNPAR_1");
+        const std::string par1 = code == 200 ? "LGNPAR_1U" : "IGNPAR_1";
+        const uint32_t offset = static_cast<uint32_t>(std::stoi(g_GlobalAddressMap.at(par1)));
+        errorOffset = static_cast<uint32_t>(std::stoi(g_GlobalAddressMap.at("IGNPROZESS_FEHLER")));
+        int counter = 0;
+        const Bytes bytes = AssembleListing(code, counter);
+        Evaluator e(code);
+        e.Local(2) = globals;
+        // Run-time routine 5: the INTEGER power of Breg to Creg.
+        e.onCall = [&e](int) {
+            int32_t power = 1;
+            for (int32_t i = 0; i < e.Signed(e.c); ++i)
+                power *= e.Signed(e.b);
+            e.a = static_cast<uint32_t>(power) & e.Mask();
+        };
+        e.Run(bytes);
+        errorWord = e.Signed(e.Word(globals + errorOffset * e.BytesPerWord()));
+        return e.Signed(e.Word(globals + offset * e.BytesPerWord()));
+    }
+    const uint32_t globals = 0x4000;
+    uint32_t errorOffset = 0;
+    int32_t errorWord = 0;
+};
+
+struct TokenCase {
+    const char* text;
+    int processorCode;
+    int kind;
+    const char* normalised;
+    int type; // the caller's type afterwards, starting at 3
+};
+
+TEST_F(ExpressionTest, TokensClassifyNormaliseAndRaiseTheType) {
+    const TokenCase cases[] = {
+        {"40000", 200, kConstant, "9c40", 4},
+        {"32767", 200, kConstant, "7fff", 3},
+        {"9C40H", 200, kConstant, "9c40", 3},
+        {"1E5", 800, kConstant, "186a0", 3},
+        {"1E-3", 800, kConstant, "1.E-3", 5},
+        {"3E10", 800, kConstant, "3.E10", 5},
+        {"1E0H", 800, kConstant, "1e0", 3},
+        {"1.5", 800, kConstant, "1.5", 5},
+        {"1E-3", 450, kConstant, "1.E-3", 5},
+        {"3E10", 400, kConstant, "fc23ac00", 3},
+        {"0FFH", 800, kConstant, "ff", 3},
+        {"101B", 800, kConstant, "5", 3},
+        {" 7 ", 800, kConstant, "7", 3},
+        {"(", 800, kOpen, "(", 3},
+        {")", 800, kClose, ")", 3},
+        {"%", 800, kOperator, "%", 3},
+        {"A", 800, kVariable, "ILNA", 3},
+        {"PAR_1 X", 800, kVariable, "IGNPAR_1", 3},
+        {"ARR[1]", 800, kVariable, "ILAARR[1]", 3},
+        {"L", 200, kVariable, "LLNL", 4},
+        {"F", 800, kVariable, "KLNF", 5},
+    };
+    for (const TokenCase& c : cases) {
+        int type = 3;
+        CAusdruck token(c.text, &type, c.processorCode);
+        EXPECT_EQ(token.GetKind(), c.kind) << c.text;
+        EXPECT_EQ(token.GetText(), c.normalised) << c.text << " on " << c.processorCode;
+        EXPECT_EQ(type, c.type) << c.text << " on " << c.processorCode;
+    }
+    // The last LONG or FLOAT token decides.
+    int type = 3;
+    CAusdruck f("F", &type, 800);
+    CAusdruck l("L", &type, 800);
+    EXPECT_EQ(type, 4);
+}
+
+TEST_F(ExpressionTest, BadTokensRaiseTheirErrors) {
+    const std::pair<const char*, int> cases[] = {
+        {"12,5", 49}, {"FFH", 10}, {"NOPE", 10}, {"ARR", 12}, {"ARR[1]X", 8}, {"0FXH", 8},
+    };
+    for (int code : {200, 400, 800}) {
+        for (auto [text, error] : cases) {
+            int type = 3;
+            EXPECT_EQ(ErrorOf([&] { CAusdruck token(text, &type, code); }), error) << text << " on " << code;
+        }
+    }
+    // No floating point on the T2 and T4: a FLOAT constant is refused as a
+    // FLOAT variable is, instead of loading a wrong integer.
+    for (int code : {200, 400}) {
+        for (const char* text : {"10.5", "1E-3", "1.5E2"}) {
+            int type = 3;
+            EXPECT_EQ(ErrorOf([&] { CAusdruck token(text, &type, code); }), 17) << text << " on " << code;
+        }
+    }
+}
+
+TEST_F(ExpressionTest, TokenAccessorsCheckTheKind) {
+    int type = 3;
+    CAusdruck constant("64", &type, 800);
+    constant.NegateConstant();
+    EXPECT_EQ(constant.GetText(), "-40");
+    CAusdruck variable("G", &type, 800);
+    EXPECT_TRUE(variable.IsGlobalVariable());
+    EXPECT_EQ(variable.GetSymbolKind(), 0);
+    EXPECT_EQ(CAusdruck("ARR[2]", &type, 800).GetSymbolKind(), 1);
+    EXPECT_EQ(CAusdruck("S", &type, 800).GetDataType(), 2);
+    EXPECT_EQ(ErrorOf([&] { variable.NegateConstant(); }), 1);
+    EXPECT_EQ(ErrorOf([&] { constant.IsGlobalVariable(); }), 1);
+    EXPECT_EQ(ErrorOf([&] { constant.GetDataType(); }), 1);
+    EXPECT_EQ(ErrorOf([&] { CAusdruck("+", &type, 800).EmitArithmetic(3); }), 0);
+    EXPECT_EQ(ErrorOf([&] { CAusdruck("(", &type, 800).EmitArithmetic(3); }), 1);
+}
+
+TEST_F(ExpressionTest, BuiltInsAndProductsGoIntoTemporaries) {
+    EXPECT_EQ(CompileIntegerExpression("ADC(3) + A * 2", 800),
+              "ILN@TempInt1\n<ADC(3)>\nstl ILN@TempInt1\n"
+              "ILN@TempInt2\nldl ILNA\nldc 2\nprod\n\nstl ILN@TempInt2\n"
+              "ldl ILN@TempInt1\nldl ILN@TempInt2\nsum\n");
+    EXPECT_EQ(g_VariableMap.at("@TempInt2"), "ILN@TempInt2");
+    // A lone INTEGER call is the built-in's text alone.
+    EXPECT_EQ(CompileIntegerExpression("ADC(1)", 800), "<ADC(1)>");
+    EXPECT_EQ(CompileIntegerExpression("ADC(1)+1", 800),
+              "ILN@TempInt3\n<ADC(1)>\nstl ILN@TempInt3\nldl ILN@TempInt3\nldc 1\nsum\n");
+    // A FLOAT built-in turns the expression FLOAT and is converted back.
+    EXPECT_EQ(CompileIntegerExpression("SIN(A)", 800),
+              "KLN@TempDou1\n<SIN(A)>\nldlp KLN@TempDou1\nfpstnlsn\nldlp KLN@TempDou1\nfpldnlsn\n"
+              "\nfpurz\nfpint\nldlp 0\nfpstnli32\nldl 0\n");
+    // No FLOAT conversion of a LONG value exists.
+    EXPECT_EQ(ErrorOf([] { CompileFloatExpression("SHL(A,1)", 800); }), 30);
+    EXPECT_EQ(g_TempLongCounter, 1);
+}
+
+TEST_F(ExpressionTest, GroupsAndMinusSigns) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"(A+B)*C", "ILN@TempInt1\nldl ILNA\nldl ILNB\nsum\n\nstl ILN@TempInt1\n"
+                    "ldl ILN@TempInt1\nldl ILNC\nprod\n"},
+        {"((A))", "ILN@TempInt1\nldl ILNA\n\nstl ILN@TempInt1\nILN@TempInt2\nldl ILN@TempInt1\n"
+                  "\nstl ILN@TempInt2\nldl ILN@TempInt2\n"},
+        {"A*-3", "ldl ILNA\nldc -3\nprod\n"},
+        {"A*-B", "ILN@TempInt1\nldl ILNA\nldc -1\nprod\n\nstl ILN@TempInt1\n"
+                 "ILN@TempInt2\nldl ILN@TempInt1\nldl ILNB\nprod\n\nstl ILN@TempInt2\nldl ILN@TempInt2\n"},
+        {"-5", "ldc -5\n"},
+        {"-A", "ldc -1\nldl ILNA\nprod\n"},
+        {"A-B-C", "ldl ILNA\nldl ILNB\ndiff \nldl ILNC\ndiff \n"},
+        {"A&B|C%1", "ldl ILNA\nldl ILNB\nand\nldl ILNC\nor\nldc 1\nxor\n"},
+    };
+    for (auto [expression, code] : cases) {
+        ResetBuildCounters();
+        int type = 3;
+        EXPECT_EQ(CompileExpression(expression, 800, &type, nullptr, nullptr), code) << expression;
+        EXPECT_EQ(type, 3);
+    }
+}
+
+TEST_F(ExpressionTest, AFifoReadParksThePendingValueAndWrapsItsIndex) {
+    g_VariableMap["FIFO"] = "JGBFIFO";
+    g_VariableMap["FIFO[3]"] = "JGBFIFO[3]";
+    EXPECT_EQ(CompileIntegerExpression("A+FIFO[3]", 800),
+              "ldl ILNA\n\nILN@TempInt1\n\nstl ILN@TempInt1\n\nldl ILNGLOBALHEAP\nldnl IGADATAREAD[3]\n"
+              "adc 1\ndup\nldl ILNGLOBALHEAP\nstnl IGADATAREAD[3]\ndup\nstl ILNBUFFPOINTER_3\n"
+              "ldl ILNBUFFLAENGE_3\ngt\ncj MASPRUNGINTERN0\nldc 1\nldl ILNGLOBALHEAP\nstnl IGADATAREAD[3]\n"
+              "ldc 1\nstl ILNBUFFPOINTER_3\nMASPRUNGINTERN0\nldl ILN@TempInt1\n"
+              "ldl ILNGLOBALHEAP\nldnl JGBFIFO[3]\nsum\n");
+}
+
+TEST_F(ExpressionTest, MalformedExpressionsRaiseTheirErrors) {
+    const std::pair<const char*, int> cases[] = {
+        {"A*/B", 8},    {"A+*B", 8},     {"(A", 11}, {"A)", 8},    {"()", 8},  {"ADC(1", 11},
+        {"ADC(1))", 8}, {"NAME(3)", 10}, {"", 8},    {"  ", 8},    {"A*-", 8}, {"A+", 8},
+        {"*A", 8},      {"A B", 10},     {"F&1", 9}, {"(A+B", 11},
+    };
+    for (auto [expression, error] : cases) {
+        int type = 3;
+        if (std::string(expression) == "F&1") type = 5;
+        EXPECT_EQ(ErrorOf([&] { CompileExpression(expression, 800, &type, nullptr, nullptr); }), error)
+            << expression;
+    }
+}
+
+TEST_F(ExpressionTest, FloatOperandsAndOperators) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"F", "ldlp KLNF\nfpldnlsn\n"},
+        {"FG", "ldl ILNGLOBALHEAP\nldnlp KGNFG\nfpldnlsn\n"},
+        {"2.0", "ldc 40000000\nstl 0\nldlp 0\nfpldnlsn\n"},
+        {"-1.5", "ldc bfc00000\nstl 0\nldlp 0\nfpldnlsn\n"},
+        {"0.0", "ldc 0\nstl 0\nldlp 0\nfpldnlsn\n"},
+        {"A", "ldlp ILNA\nfpi32tor32\n"},
+        {"SL", "ldlp JLNSL\nfpi32tor32\n"},
+        {"S",
+         "\nILN@TempInt1\nldl ILNGLOBALHEAP\nldnl JGNS\nstl ILN@TempInt1\nldlp ILN@TempInt1\nfpi32tor32\n"},
+        {"1E-5*F", "ldc 3727c5ac\nstl 0\nldlp 0\nfpldnlsn\nldlp KLNF\nfpldnlsn\nfpmul\n"},
+        {"(F+1)*F",
+         "KLN@TempDou1\nldlp KLNF\nfpldnlsn\nldc 1\nstl 0\nldlp 0\nfpi32tor32\nfpadd\n"
+         "\nldlp KLN@TempDou1\nfpstnlsn\nldlp KLN@TempDou1\nfpldnlsn\nldlp KLNF\nfpldnlsn\nfpmul\n"},
+        {"F-2", "ldlp KLNF\nfpldnlsn\nldc 2\nstl 0\nldlp 0\nfpi32tor32\nfpsub\n"},
+        {"F^2.0", "ldlp KLNF\nfpldnlsn\nldc 40000000\nstl 0\nldlp 0\nfpldnlsn\n"
+                  "KLN@TempDou1\nKLN@TempDou2\nldlp KLN@TempDou1\nfpstnlsn\nldlp KLN@TempDou2\nfpstnlsn\n"
+                  "ldl KLN@TempDou1\nldl KLN@TempDou2\nldl ILNLOCALHEAP\ncall 6\n"},
+    };
+    for (auto [expression, code] : cases) {
+        ResetBuildCounters();
+        EXPECT_EQ(CompileFloatExpression(expression, 800), code) << expression;
+    }
+    EXPECT_EQ(ErrorOf([] { CompileFloatExpression("F", 400); }), 17);
+    EXPECT_EQ(ErrorOf([] { CompileFloatExpression("A", 200); }), 17);
+    EXPECT_EQ(ErrorOf([] { CompileFloatExpression("F|1", 800); }), 9);
+}
+
+TEST_F(ExpressionTest, DebugDivisionTexts) {
+    g_DebugMode = 1;
+    EXPECT_EQ(
+        CompileIntegerExpression("A/B", 800),
+        "ldl ILNA\nldl ILNB\ndup\neqc 0\ncj MASPRUNGINTERN0\nldc 1\nldl ILNGLOBALHEAP\nstnl "
+        "IGNPROZESS_FEHLER\n\nldc 7FFFFFFF\nldc 0\ncj MASPRUNGINTERN1\nMASPRUNGINTERN0\nstl 0\ndiv\nldc "
+        "0\nMASPRUNGINTERN1\nrev\n");
+    ResetBuildCounters();
+    EXPECT_EQ(
+        CompileFloatExpression("F/F", 800),
+        "ldlp KLNF\nfpldnlsn\nldlp KLNF\nfpldnlsn\nfpdup\nldlp 0\nfpstnlsn\nldl 0\neqc 0\ncj "
+        "MASPRUNGINTERN0\nldc 1\nldl ILNGLOBALHEAP\nstnl IGNPROZESS_FEHLER\n\nldc 7FFFFFFF\nstl 0\nldlp "
+        "0\nfpi32tor32\nldc 0\ncj MASPRUNGINTERN1\nMASPRUNGINTERN0\nfpdiv\nMASPRUNGINTERN1\n");
+    // The T5 keeps at most two values on its emulated stack: no fpdup.
+    ResetBuildCounters();
+    const std::string t5 = CompileFloatExpression("F/F", 450);
+    EXPECT_FALSE(Contains(t5, "fpdup"));
+    EXPECT_TRUE(Contains(t5, "MASPRUNGINTERN0\nldlp 0\nfpldnlsn\nfpdiv\nMASPRUNGINTERN1\n"));
+    // The T5 rewriting takes it; the T8 form would overfill its two slots.
+    auto expand = [](const std::string& text) {
+        return ErrorOf([&] {
+            g_AsmLines = {"ILNLOCALHEAP", "ILNGLOBALHEAP", "ILN@VERS", "KLNF", text, "ldlp KLNF", "fpstnlsn"};
+            ExpandFpuInstructions(450);
+        });
+    };
+    EXPECT_EQ(expand(t5), 0);
+    ResetBuildCounters();
+    EXPECT_EQ(expand(CompileFloatExpression("F/F", 800)), 1);
+}
+
+TEST_F(ExpressionTest, IntegerResultsAtRunTime) {
+    struct Case {
+        const char* expression;
+        int code;
+        int32_t a, b, c, value;
+    };
+    const Case cases[] = {
+        {"A+B*C", 800, 2, 3, 4, 14},    {"A-B-C", 800, 10, 3, 2, 5}, {"(A-B)*C", 200, 10, 3, 2, 14},
+        {"-A+B", 800, 5, 7, 0, 2},      {"A*-B", 800, 3, 4, 0, -12}, {"A/B*C", 800, 12, 4, 3, 9},
+        {"A&B|C", 800, 12, 10, 1, 9},   {"A%B", 800, 12, 10, 0, 6},  {"A^B+C", 800, 2, 10, 1, 1025},
+        {"A+B^C*2", 800, 1, 3, 2, 19},  {"A/B", 450, -7, 2, 0, -3},  {"A/B", 450, 7, 2, 0, 3},
+        {"C+A/B", 450, -7, 2, 100, 97}, {"A/B", 800, -7, 2, 0, -3},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.expression, c.code, c.a, c.b, c.c), c.value) << c.expression << " on " << c.code;
+    }
+}
+
+TEST_F(ExpressionTest, DebugDivisionByZeroSaturatesAndSetsTheErrorWord) {
+    struct Case {
+        int code;
+        int32_t a, b, value, error;
+    };
+    const Case cases[] = {
+        {800, 5, 0, 0x7FFFFFFF, 1}, {200, 5, 0, 0x7FFF, 1}, {450, -7, 0, 0x7FFFFFFF, 1},
+        {800, 9, 2, 4, 0},          {200, -9, 2, -4, 0},    {450, -9, 2, -4, 0},
+    };
+    for (const Case& c : cases) {
+        g_DebugMode = 1;
+        EXPECT_EQ(Run("A/B", c.code, c.a, c.b), c.value) << c.code << " " << c.a << "/" << c.b;
+        EXPECT_EQ(errorWord, c.error) << c.code;
+    }
+}
+
+} // namespace
