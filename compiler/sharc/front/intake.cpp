@@ -64,12 +64,10 @@ void RegisterLibraryRoutines(CLibrary* library) {
         RaiseCompileError(70);
     };
     for (auto& [name, fn] : functions) {
-        if (g_FunctionMap.count(name)) failDuplicate();
-        g_FunctionMap[name] = fn;
+        if (!g_FunctionMap.Lend(name, fn)) failDuplicate();
     }
     for (auto& [name, proc] : procedures) {
-        if (g_StatementMap.count(name)) failDuplicate();
-        g_StatementMap[name] = proc;
+        if (!g_StatementMap.Lend(name, proc)) failDuplicate();
     }
     g_ImportedLibraries.push_back(library);
 }

@@ -48,13 +48,13 @@ protected:
     }
     void TearDown() override {
         for (auto& [name, f] : m_Functions)
-            g_FunctionMap.erase(name);
+            g_FunctionMap.Remove(name);
         ResetExpressionGlobals();
     }
     void AddFunction(const char* name, int resultType, std::string load) {
         auto& f = m_Functions[name];
         f = std::make_unique<FixedBuiltin>(name, resultType, std::move(load));
-        g_FunctionMap[name] = f.get();
+        g_FunctionMap.Lend(name, f.get());
     }
     // Token names of a list made from blank-separated texts, after `pass`.
     static std::string Passed(const char* texts, int type,
@@ -355,7 +355,7 @@ TEST_F(DriverTest, ConditionsCombinedAndTyped) {
 TEST_F(DriverTest, DoubleComparisonCallsTheLibrary) {
     MarkRegisterInUse_adsp("I0");
     LibFunction toFloat("DOUBLE_TO_FLOAT", 1);
-    g_FunctionMap["DOUBLE_TO_FLOAT"] = &toFloat;
+    g_FunctionMap.Lend("DOUBLE_TO_FLOAT", &toFloat);
     AddFunction("DOUBLE_GT", 3, "");
     AddFunction("DOUBLE_EQ", 3, "");
     std::string m;
@@ -374,7 +374,7 @@ TEST_F(DriverTest, DoubleComparisonCallsTheLibrary) {
     EXPECT_EQ(m, "EQ");
     EXPECT_NE(code.find("R1 = 1;\nDOUBLE_EQ(@@TempDouble"), std::string::npos) << code;
     EXPECT_EQ(g_VariableMap["@@TempDouble1"], "@DLN@LD@@TempDouble1");
-    g_FunctionMap.erase("DOUBLE_TO_FLOAT");
+    g_FunctionMap.Remove("DOUBLE_TO_FLOAT");
 }
 
 // ---- target stores ----

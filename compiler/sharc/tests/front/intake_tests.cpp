@@ -230,11 +230,11 @@ TEST_F(IntakeTest, ImportedSubsJoinTheStatementRegistry) {
 
     g_fakeSubName = "MYSUB";
     ASSERT_EQ(TakeIn({"IMPORT MY.LI9"}), 0);
-    EXPECT_EQ(g_StatementMap["MYSUB"], &g_fakeSub);
+    EXPECT_EQ(g_StatementMap.Find("MYSUB"), &g_fakeSub);
     EXPECT_EQ(g_ImportedLibraries.size(), 1u);
     // The registry's clean-up leaves library routines to their library.
     ReleaseKeywordRegistries_adsp();
-    EXPECT_TRUE(g_StatementMap.empty());
+    EXPECT_TRUE(g_StatementMap.Empty());
 
     // A SUB named like a statement is refused; the library is kept for the
     // clean-up of the failed build.
@@ -243,7 +243,7 @@ TEST_F(IntakeTest, ImportedSubsJoinTheStatementRegistry) {
     g_fakeSubName = "DAC";
     EXPECT_EQ(TakeIn({"IMPORT MY.LI9"}), 70);
     EXPECT_EQ(g_ImportedLibraries.size(), 1u);
-    EXPECT_NE(g_StatementMap["DAC"], &g_fakeSub);
+    EXPECT_NE(g_StatementMap.Find("DAC"), &g_fakeSub);
     ReleaseKeywordRegistries_adsp();
 
     g_ImportedLibraries.clear();
