@@ -8,7 +8,9 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QKeyEvent>
+#include <QVBoxLayout>
 
 #include <cmath>
 #include <cstdio>
@@ -51,15 +53,21 @@ TCursorForm::TCursorForm(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Windo
     setWindowTitle("Cursor");
     setFixedWidth(180);
     GBX = new QGroupBox("X Value", this);
+    // Layouts keep the contents below the group title and inside the frame whatever the style's title height.
+    auto* xLayout = new QVBoxLayout(GBX);
+    xLayout->setContentsMargins(6, 2, 6, 6);
+    xLayout->setSpacing(2);
     LBLX = new QLabel(GBX);
-    LBLX->setGeometry(8, 16, 160, 13);
     EDX = new QLineEdit(GBX);
     EDX->setReadOnly(true);
-    EDX->setGeometry(8, 28, 156, 21);
     EDX2 = new QLineEdit(GBX);
     EDX2->setReadOnly(true);
-    EDX2->setGeometry(8, 50, 156, 21);
+    xLayout->addWidget(LBLX), xLayout->addWidget(EDX), xLayout->addWidget(EDX2);
     GBY = new QGroupBox("Y Values", this);
+    auto* yLayout = new QGridLayout(GBY);
+    yLayout->setContentsMargins(6, 2, 6, 6);
+    yLayout->setHorizontalSpacing(4), yLayout->setVerticalSpacing(3);
+    yLayout->setColumnMinimumWidth(0, 60);
     BClose = new QPushButton("&Close", this);
     connect(BClose, &QPushButton::clicked, this, &QWidget::close);
 }
@@ -92,29 +100,24 @@ void TCursorForm::ShowForChart(TDataForm* form, QAction* button) {
     const std::vector<int>& numbers = form->GraphNumbers();
     for (size_t i = 0; i < numbers.size(); ++i) {
         auto* label = new QLabel(QString::number(numbers[i]), GBY);
-        label->setGeometry(8, int(i) * 24 + 20, 60, 17);
         label->setAutoFillBackground(true);
         label->setStyleSheet(QString("background: %1").arg(form->Graphs()[i]->pen().color().name()));
         auto* edit = new QLineEdit(GBY);
         edit->setReadOnly(true);
-        edit->setGeometry(72, int(i) * 24 + 16, 92, 21);
+        auto* grid = static_cast<QGridLayout*>(GBY->layout());
+        grid->addWidget(label, int(i), 0), grid->addWidget(edit, int(i), 1);
         label->show(), edit->show();
         RowLabels.push_back(label);
         Rows.push_back(edit);
     }
-    const int gbyHeight = int(numbers.size()) * 24 + 24;
-    int closeTop;
-    if (twoLines) {
-        GBX->setGeometry(8, 4, 164, 73);
-        EDX2->show();
-        GBY->setGeometry(8, 84, 164, gbyHeight);
-        closeTop = gbyHeight + 88;
-    } else {
-        GBX->setGeometry(8, 4, 164, 49);
-        EDX2->hide();
-        GBY->setGeometry(8, 60, 164, gbyHeight);
-        closeTop = gbyHeight + 64;
-    }
+    EDX2->setVisible(twoLines);
+    GBX->layout()->activate(), GBY->layout()->activate();
+    const int gbxHeight = GBX->sizeHint().height();
+    GBX->setGeometry(8, 4, 164, gbxHeight);
+    const int gbyTop = gbxHeight + 11;
+    const int gbyHeight = GBY->sizeHint().height();
+    GBY->setGeometry(8, gbyTop, 164, gbyHeight);
+    const int closeTop = gbyTop + gbyHeight + 4;
     BClose->setGeometry(50, closeTop, 80, 25);
     setFixedHeight(closeTop + 29);
     QCustomPlot* chart = form->Chart();

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QStatusBar>
@@ -30,6 +31,25 @@ QColor ColorOf(const std::string& text, QColor fallback) {
 
 QColor ColorOf(int32_t c) {
     return QColor(c & 255, (c >> 8) & 255, (c >> 16) & 255);
+}
+
+// Decimal places a float-format pattern always or optionally shows (its first section).
+int FormatDecimals(const std::string& format) {
+    const size_t end = format.find(';');
+    const size_t point = format.find('.');
+    if (point == std::string::npos || point > end) return 0;
+    int n = 0;
+    for (size_t i = point + 1; i < format.size() && i < end && (format[i] == '0' || format[i] == '#'); ++i)
+        ++n;
+    return n;
+}
+
+// Room for the configured number of the widest digits plus sign and decimal separator, border and margin.
+int DigitalValueWidth(const QFontMetrics& fm, int digits) {
+    int widest = 0;
+    for (char ch = '0'; ch <= '9'; ++ch)
+        widest = std::max(widest, fm.horizontalAdvance(QChar(ch)));
+    return std::max(0, digits) * widest + fm.horizontalAdvance("-.,") + 12;
 }
 
 } // namespace
@@ -287,8 +307,19 @@ void TDataForm::BuildDigital() {
     const DisplayWindow& d = Settings();
     if (d.DigitalDisplaySize < 1) return;
     const DigitalMetrics m = DigitalFont(d.DigitalDisplayFont);
+    // The digit count is the integer part; the number formats add their decimals.
+    int decimals = 0;
+    for (const DigitalDisplay& dd : d.DigitalDisplays)
+        if (dd.Active) decimals = std::max(decimals, FormatDecimals(dd.NumberFormat));
+    QFont big = dPanel_->font();
+    big.setBold(true);
+    big.setPointSize(m.fontSize);
+    // The table width fits the original font only; a wider font would cut off leading digits.
+    const int valueWidth = std::max(d.DigitalDisplayWidth * m.charWidth + 48,
+                                    DigitalValueWidth(QFontMetrics(big), d.DigitalDisplayWidth + decimals));
+    const int valueHeight = std::max(m.height, QFontMetrics(big).height() + 4);
     const int columns = std::max(1, d.DigitalDisplayColumns);
-    const int cell = d.DigitalDisplayWidth * m.charWidth + 50;
+    const int cell = valueWidth + 2;
     const int panelWidth = columns * cell + 8;
     if (chart_->isVisible() || !chart_->isHidden())
         dPanel_->setFixedWidth(panelWidth);
@@ -299,18 +330,15 @@ void TDataForm::BuildDigital() {
         if (!dd.Active || dd.Source < 1 || dd.Source > GConfiguration.ChannelCount) continue;
         const QColor color = ColorOf(dd.Color, Qt::black);
         auto* label = new QLabel(dPanel_);
-        label->setGeometry(cell * c + 4, (m.height + 22) * (r - 1) + 6, d.DigitalDisplayWidth * 10 + 48, 13);
+        label->setGeometry(cell * c + 4, (valueHeight + 22) * (r - 1) + 6, d.DigitalDisplayWidth * 10 + 48,
+                           13);
         label->setText(ToQ(dd.Name.empty() ? GConfiguration.Channels[size_t(dd.Source - 1)].Name : dd.Name));
         QFont bold = label->font();
         bold.setBold(true);
         label->setFont(bold);
         label->setStyleSheet(QString("color: %1").arg(color.name()));
         auto* value = new QLabel(dPanel_);
-        value->setGeometry(cell * c + 4, (m.height + 22) * (r - 1) + 22,
-                           d.DigitalDisplayWidth * m.charWidth + 48, m.height);
-        QFont big = value->font();
-        big.setBold(true);
-        big.setPointSize(m.fontSize);
+        value->setGeometry(cell * c + 4, (valueHeight + 22) * (r - 1) + 22, valueWidth, valueHeight);
         value->setFont(big);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         value->setFrameShape(QFrame::Box);

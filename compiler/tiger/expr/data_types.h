@@ -27,3 +27,8 @@ std::string GetArrayBaseName_tiger(const std::string& operand, int* isRegister);
 int GetMemoryClass_tiger(const std::string& line);
 int IsRegisterVariable_tiger(const std::string& name);
 int IsDataStructNumberFree_tiger(int number);
+// 1 for the first file of the kind (X or J), 0 for the second: the one
+// with more free registers, then more without a cached value.
+int PickRegisterFile_tiger(int compute);
+// Non-zero when the variable (source name or symbol) lives in a register.
+int IsBoundToRegister_tiger(const std::string& variable, std::string& registerOperand);

@@ -17,6 +17,8 @@ struct TigerExprState {
     int stack1MaxUsage = 0, stack2MaxUsage = 0;
     int stack1Id = 1, stack2Id = 2;
     int stack2Used = 0;
+    // The warnings of the expression tokens are written.
+    int warningsEnabled = 1;
 };
 TigerExprState& ExprState_tiger();
 
@@ -37,6 +39,7 @@ inline auto& g_Stack2MaxUsage_tiger = ExprState_tiger().stack2MaxUsage;
 inline auto& g_Stack1Id_tiger = ExprState_tiger().stack1Id;
 inline auto& g_Stack2Id_tiger = ExprState_tiger().stack2Id;
 inline auto& g_Stack2Used_tiger = ExprState_tiger().stack2Used;
+inline auto& g_WarningsEnabled_tiger = ExprState_tiger().warningsEnabled;
 
 void ResetExprState_tiger();
 

@@ -120,13 +120,6 @@ void RegisterStatementKeywords_tiger(int processorCode) {
     }
 }
 
-void Ctocken_tiger::ReleaseArguments(ArgumentList_tiger& arguments) {
-    for (const auto& argument : arguments)
-        if (argument && g_TigerRegisterAllocator)
-            g_TigerRegisterAllocator->ReleaseRegister(argument->registerText);
-    arguments.clear();
-}
-
 void ReleaseKeywordRegistries_tiger() {
     for (auto& [keyword, prototype] : g_StatementMap_tiger)
         delete prototype;
@@ -142,6 +135,7 @@ TigerFrontState& FrontState_tiger() {
 }
 
 void ResetFrontState_tiger() {
+    g_SelectCaseStack_tiger.clear();
     ReleaseKeywordRegistries_tiger();
     FrontState_tiger() = TigerFrontState{};
 }

@@ -140,10 +140,8 @@ void CompileStatementLines_tiger(std::vector<std::string>& texts, std::vector<in
                         std::string generated = prototype->EvaluateArguments(text, arguments);
                         return generated + prototype->Generate(text, arguments);
                     } catch (const CCompilerexception&) {
-                        // The argument registers of the interrupted generator.
-                        for (const auto& argument : arguments)
-                            if (argument && g_TigerRegisterAllocator)
-                                g_TigerRegisterAllocator->ReleaseRegister(argument->registerText);
+                        // The argument records of the interrupted generator.
+                        ReleaseArgumentRecords_tiger(arguments);
                         throw;
                     }
                 },

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace transputer {
 
@@ -285,6 +286,191 @@ std::string CAusdruck::EmitFloatDivision() const {
     const char* largest = m_ProcessorCode == 200 ? "\nldc 7FFF\n" : "\nldc 7FFFFFFF\n";
     return "fpdup\nldlp 0\nfpstnlsn\nldl 0\neqc 0\ncj " + a + error + largest +
            "stl 0\nldlp 0\nfpi32tor32\nldc 0\ncj " + b + "\n" + a + "\nfpdiv\n" + b + "\n";
+}
+
+} // namespace transputer
+
+namespace transputer {
+
+namespace {
+
+// Addition or subtraction of two loaded LONG operands.
+std::string LongSumTemplate(const std::string& instruction, const std::string& leftLow,
+                            const std::string& rightLow, const std::string& leftHigh,
+                            const std::string& rightHigh, const std::string& high, const std::string& low) {
+    return "stl 0\nldc 0\n" + leftLow + rightLow + instruction + "\nstl " + low + "\n" + leftHigh +
+           rightHigh + (instruction == "lsum" ? "ladd" : instruction) + "\nstl " + high + "\nldl 0\n";
+}
+
+// Two's complement of the pair (h, w) in place.
+std::string NegateLong(const std::string& h, const std::string& w) {
+    return "ldl " + h + "\nnot\nstl " + h + "\nldl " + w + "\nnot\nstl " + w + "\nldc 0\nldl " + w +
+           "\nldc 1\nlsum\nstl " + w + "\nldl " + h + "\nldc 0\nladd\nstl " + h + "\n";
+}
+
+// Quotient of magnitudes, truncated toward zero: a divisor wider than one
+// word is shifted down together with the dividend, then the high word is a
+// one-word div and the low word an ldiv of the remainder.
+std::string LongDivision(const std::string& lHigh, const std::string& rHigh, const std::string& lLow,
+                         const std::string& rLow, const std::string& high, const std::string& low,
+                         bool shortWords) {
+    std::string end, notLow, notHigh;
+    if (g_DebugMode) {
+        end = NewInternalJumpLabel();
+        notLow = NewInternalJumpLabel();
+        notHigh = NewInternalJumpLabel();
+    }
+    const std::string p1 = NewInternalJumpLabel(), p2 = NewInternalJumpLabel(), p3 = NewInternalJumpLabel();
+    const std::string loop = NewInternalJumpLabel();
+    const std::string q = NewTempIntVariable(g_VariableMap);
+    const std::string p4 = NewInternalJumpLabel(), p5 = NewInternalJumpLabel();
+    std::string code = lHigh + rHigh + "stl ILN@MATEMP5\nstl ILN@MATEMP4\n" + lLow + rLow +
+                       "stl ILN@MATEMP7\nstl ILN@MATEMP6\n\n";
+    if (g_DebugMode)
+        code += "ldl ILN@MATEMP7\neqc 0\ncj " + notLow + "\nldl ILN@MATEMP5\neqc 0\ncj " + notHigh +
+                "\nldc 1\nldl ILNGLOBALHEAP\nstnl IGNPROZESS_FEHLER\nldc " + (shortWords ? "7FFF" : "0") +
+                "\nstl " + high + "\nldc " + (shortWords ? "FFFF" : "7FFFFFFF") + "\nstl " + low +
+                "\nldc 0\ncj " + end + "\nldc 0\n" + notHigh + "\nldc 0\n" + notLow + "\n";
+    code += "ldc 0\nstl ILN@LEER\nldc 0\nstl " + high + "\n";
+    code += "ldc 0\nldl ILN@MATEMP4\ngt\ncj " + p1 + "\nldc 1\nstl ILN@LEER\n" +
+            NegateLong("ILN@MATEMP4", "ILN@MATEMP6") + p1 + "\n";
+    code += "ldc 0\nldl ILN@MATEMP5\ngt\ncj " + p2 + "\nldl ILN@LEER\nadc 1\nstl ILN@LEER\n" +
+            NegateLong("ILN@MATEMP5", "ILN@MATEMP7") + p2 + "\n";
+    code += "ldl ILN@MATEMP5\nldc 0\ngt\ncj " + p3 + "\nldc 0\n" + loop +
+            "\nldc 0\nldl ILN@MATEMP5\nldl ILN@MATEMP7\nldc 1\nlshr\nstl ILN@MATEMP7\nstl ILN@MATEMP5\n"
+            "ldl ILN@MATEMP4\nldl ILN@MATEMP6\nldc 1\nlshr\nstl ILN@MATEMP6\nstl ILN@MATEMP4\n"
+            "ldl ILN@MATEMP5\nldc 0\ndiff\neqc 0\ncj " +
+            loop + "\nldc 0\n" + p3 + "\n";
+    code += q + "\nldl ILN@MATEMP4\nldl ILN@MATEMP7\ndiv\ndup\nstl " + q + "\nldc 0\ngt\ncj " + p4 +
+            "\nldl " + q + "\nstl " + high + "\n\nldl ILN@MATEMP4\nldl ILN@MATEMP7\nrem\nstl ILN@MATEMP4\n" +
+            p4 + "\n";
+    code += "ldl ILN@MATEMP4\nldl ILN@MATEMP6\nldl ILN@MATEMP7\nldiv\nstl " + low + "\n";
+    code += "ldl ILN@LEER\neqc 1\ncj " + p5 + "\n" + NegateLong(high, low) + p5 + "\nldl 0\n";
+    if (g_DebugMode) code += end + "\nldc 0\n";
+    return code;
+}
+
+void CheckLongOperator(char op) {
+    if (op != '\0' && std::strchr("%&^|", op)) RaiseCompileError(30);
+    if (op == '\0' || !std::strchr("+-*/", op)) RaiseCompileError(1);
+}
+
+} // namespace
+
+// Eight hexadecimal digits: a negated constant as its 32-bit two's complement.
+void CAusdruck::NormaliseLongConstant() {
+    if (!m_Text.empty() && m_Text[0] == '-') {
+        const uint32_t magnitude = static_cast<uint32_t>(std::strtoull(m_Text.c_str() + 1, nullptr, 16));
+        char digits[12];
+        std::snprintf(digits, sizeof digits, "%x", static_cast<uint32_t>(0u - magnitude));
+        m_Text = digits;
+    }
+    if (m_Text.size() < 8) m_Text.insert(0, 8 - m_Text.size(), '0');
+}
+
+// Words of 16 bits split the eight digits; a 32-bit word takes them whole
+// under a sign word.
+void CAusdruck::LongConstantWords(std::string& high, std::string& low) {
+    NormaliseLongConstant();
+    if (m_ProcessorCode == 200) {
+        high = m_Text.substr(0, 4);
+        low = m_Text.substr(m_Text.size() - 4);
+        return;
+    }
+    low = m_Text.substr(m_Text.size() - 8);
+    high = std::strchr("89abcdefABCDEF", low[0]) ? "ffffffff" : "0";
+}
+
+std::string CAusdruck::LongWordLoad(const std::string& word) const {
+    return (m_Kind == kConstant ? "ldc " : "ldl ") + word + "\n";
+}
+
+std::string CAusdruck::EmitLoadStore(const std::string& high, const std::string& low) {
+    if (m_Kind == kConstant) {
+        std::string h, w;
+        LongConstantWords(h, w);
+        return "ldc " + h + "\nstl " + high + "\nldc " + w + "\nstl " + low + "\n";
+    }
+    const bool global = IsGlobalVariable();
+    const std::string load = global ? "\nldl ILNGLOBALHEAP\nldnl " + m_Text : "\nldl " + m_Text;
+    if (GetDataType() == 4) return load.substr(1) + "O\nstl " + high + load + "U\nstl " + low + "\n";
+    // One word: the low half, its sign extended into the high half.
+    const std::string label = NewInternalJumpLabel();
+    return "ldc 0\nstl " + high + load + "\ndup\nstl " + low + "\nldc 0\nrev\ngt\ncj " + label +
+           "\nldc 0\nnot\nstl " + high + "\n" + label + "\nldc 0\n";
+}
+
+std::string CAusdruck::EmitLongArithmetic(std::string& high, std::string& low, CAusdruck* left,
+                                          CAusdruck* right) {
+    if (m_Kind == kConstant) {
+        LongConstantWords(high, low);
+        return "";
+    }
+    if (m_Kind == kVariable) {
+        const bool global = IsGlobalVariable();
+        if (GetDataType() == 4) {
+            const std::string base = global ? "ILNGLOBALHEAP\nldnl " : "";
+            high = base + m_Text + "O";
+            low = base + m_Text + "U";
+            return "";
+        }
+        if (global) {
+            // Zero while the prologue's local stays untouched.
+            high = "ILN@MATEMP3";
+            low = "ILNGLOBALHEAP\nldnl " + m_Text;
+            return "";
+        }
+        const std::string label = NewInternalJumpLabel();
+        const std::string sign = NewTempIntVariable(g_VariableMap);
+        high = sign;
+        low = m_Text;
+        return sign + "\nldc 0\nstl " + sign + "\nldc 0\nldl " + m_Text + "\ngt\ncj " + label +
+               "\nldc 0\nnot\nstl " + sign + "\n" + label + "\n";
+    }
+    if (m_Kind != kOperator) RaiseCompileError(1);
+    std::string code;
+    // An element operand is copied into a LONG temporary first.
+    std::unique_ptr<CAusdruck> copy;
+    if (right && right->m_Kind == kVariable && right->m_Text.size() > 2 &&
+        std::strchr("ADB", right->m_Text[2])) {
+        const std::string name = "@TempLong" + std::to_string(++g_TempLongCounter);
+        g_VariableMap[name] = "LLN" + name;
+        code += "LLN" + name + "O\nLLN" + name + "U\n";
+        code += right->EmitLoadStore("LLN" + name + "O", "LLN" + name + "U");
+        int type = 4;
+        copy = std::make_unique<CAusdruck>(name, &type, 200);
+        right = copy.get();
+    }
+    const char op = m_Text.size() == 1 ? m_Text[0] : '\0';
+    CheckLongOperator(op);
+    if (!left || !right) RaiseCompileError(1);
+    std::string lh, ll, rh, rl;
+    if (op == '/') code += "\nstl 0\n";
+    code += left->EmitLongArithmetic(lh, ll, nullptr, nullptr);
+    code += right->EmitLongArithmetic(rh, rl, nullptr, nullptr);
+    const std::string lLow = left->LongWordLoad(ll), lHigh = left->LongWordLoad(lh);
+    const std::string rLow = right->LongWordLoad(rl), rHigh = right->LongWordLoad(rh);
+    if (op == '/') return code + LongDivision(lHigh, rHigh, lLow, rLow, high, low, m_ProcessorCode == 200);
+    if (op == '+') return code + LongSumTemplate("lsum", lLow, rLow, lHigh, rHigh, high, low);
+    if (op == '-') return code + LongSumTemplate("ldiff", lLow, rLow, lHigh, rHigh, high, low);
+    // The product modulo the double word; high times high is never formed.
+    return code + "stl 0\nldc 0\n" + lLow + rLow + "lmul\nstl " + low + "\n" + lHigh + rLow + "lmul\nstl " +
+           high + "\nldc 0\n" + lLow + rHigh + "lmul\nldl " + high + "\nsum\nstl " + high + "\nldl 0\n";
+}
+
+std::string CAusdruck::EmitLongOperation(const std::string& high, const std::string& low,
+                                         const std::string& accHigh, const std::string& accLow,
+                                         CAusdruck* right) {
+    if (m_Kind != kOperator) RaiseCompileError(1);
+    const char op = m_Text.size() == 1 ? m_Text[0] : '\0';
+    CheckLongOperator(op);
+    if (op != '+' && op != '-') RaiseCompileError(1);
+    if (!right) RaiseCompileError(1);
+    std::string rh, rl;
+    const std::string code = right->EmitLongArithmetic(rh, rl, nullptr, nullptr);
+    return code + LongSumTemplate(op == '+' ? "lsum" : "ldiff", "ldl " + accLow + "\n",
+                                  right->LongWordLoad(rl), "ldl " + accHigh + "\n", right->LongWordLoad(rh),
+                                  high, low);
 }
 
 } // namespace transputer

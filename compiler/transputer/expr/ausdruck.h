@@ -27,12 +27,26 @@ public:
     // instructions of an operator.
     std::string EmitArithmetic(int wantedType) const;
 
+    // LONG values travel through pairs of words (high, low). Loads this
+    // operand into the words named high and low.
+    std::string EmitLoadStore(const std::string& high, const std::string& low);
+    // On an operator: left op right into the words high/low. On an operand:
+    // sets high/low to the texts that load its words and returns the code
+    // that must run first.
+    std::string EmitLongArithmetic(std::string& high, std::string& low, CAusdruck* left, CAusdruck* right);
+    // On an operator: the value in accHigh/accLow op right into high/low.
+    std::string EmitLongOperation(const std::string& high, const std::string& low, const std::string& accHigh,
+                                  const std::string& accLow, CAusdruck* right);
+
 private:
     std::string EmitVariable(int wantedType) const;
     std::string EmitConstant(int wantedType) const;
     std::string EmitOperator(int wantedType) const;
     std::string EmitIntegerDivision() const;
     std::string EmitFloatDivision() const;
+    void NormaliseLongConstant();
+    void LongConstantWords(std::string& high, std::string& low);
+    std::string LongWordLoad(const std::string& word) const;
 
     std::string m_Text;
     int m_Kind = 0;

@@ -67,9 +67,10 @@ std::string Operator(const std::unique_ptr<CAusdruck>& token, int type) {
     return token->EmitArithmetic(type);
 }
 
-// The LONG operand and operator code is not part of this stage yet.
-[[noreturn]] void NoLongCode() {
-    RaiseCompileError(1);
+// LONG code: the emitters judge the tokens they get.
+std::string LongArithmetic(const std::unique_ptr<CAusdruck>& op, std::string high, std::string low,
+                           const std::unique_ptr<CAusdruck>& left, const std::unique_ptr<CAusdruck>& right) {
+    return op->EmitLongArithmetic(high, low, left.get(), right.get());
 }
 
 // Reduces every operator of `level` (leftmost first) into a temporary.
@@ -85,11 +86,14 @@ void ReduceLevel(TokenList& tokens, std::string& code, int processorCode, int* t
         auto left = std::prev(it);
         const Temporary temp = NewTemporary(*type, 9);
         code += temp.declaration;
-        if (*type == 4) NoLongCode();
-        code += Operand(*left, *type);
-        code += Operand(*right, *type);
-        code += Operator(*it, *type);
-        code += *type == 5 ? "\nldlp " + temp.encoded + "\nfpstnlsn\n" : "\nstl " + temp.encoded + "\n";
+        if (*type == 4) {
+            code += LongArithmetic(*it, temp.encoded + "O", temp.encoded + "U", *left, *right);
+        } else {
+            code += Operand(*left, *type);
+            code += Operand(*right, *type);
+            code += Operator(*it, *type);
+            code += *type == 5 ? "\nldlp " + temp.encoded + "\nfpstnlsn\n" : "\nstl " + temp.encoded + "\n";
+        }
         auto next = tokens.erase(left, std::next(right));
         it = tokens.insert(next, std::make_unique<CAusdruck>(temp.plain, type, processorCode));
     }
@@ -115,8 +119,6 @@ std::string CallText(const std::string& rest) {
 
 std::string ReduceExpressionTokens(TokenList& tokens, std::string code, int processorCode, int* type,
                                    const std::string& high, const std::string& low) {
-    (void)high;
-    (void)low;
     // A leading minus: folded into a constant, else a product with -1.
     if (tokens.size() > 1 && tokens.front()->GetKind() == kOperator) {
         if (tokens.front()->GetText() != "-") RaiseCompileError(8);
@@ -131,10 +133,15 @@ std::string ReduceExpressionTokens(TokenList& tokens, std::string code, int proc
         }
     }
     if (tokens.empty() || tokens.size() == 2) RaiseCompileError(8);
-    if (*type == 4) NoLongCode();
+    const bool isLong = *type == 4;
+    if (tokens.size() == 1 && isLong) {
+        if (!IsOperand(tokens.front())) RaiseCompileError(8);
+        return code + tokens.front()->EmitLoadStore(high, low);
+    }
     if (tokens.size() == 1) return code + Operand(tokens.front(), *type);
     if (tokens.size() == 3) {
         auto it = tokens.begin();
+        if (isLong) return code + LongArithmetic(*std::next(it), high, low, *it, *std::next(it, 2));
         code += Operand(*it, *type);
         code += Operand(*std::next(it, 2), *type);
         return code + Operator(*std::next(it), *type);
@@ -142,16 +149,28 @@ std::string ReduceExpressionTokens(TokenList& tokens, std::string code, int proc
     ReduceLevel(tokens, code, processorCode, type, {"^"});
     ReduceLevel(tokens, code, processorCode, type, {"*", "/"});
     auto it = tokens.begin();
+    if (tokens.size() == 1 && isLong) {
+        if (!IsOperand(*it)) RaiseCompileError(8);
+        return code + (*it)->EmitLoadStore(high, low);
+    }
     if (tokens.size() == 1) return code + Operand(*it, *type);
     auto op = std::next(it);
     auto right = std::next(op);
     if (right == tokens.end()) RaiseCompileError(8);
-    code += Operand(*it, *type);
-    code += Operand(*right, *type);
-    code += Operator(*op, *type);
+    if (isLong) {
+        code += LongArithmetic(*op, high, low, *it, *right);
+    } else {
+        code += Operand(*it, *type);
+        code += Operand(*right, *type);
+        code += Operator(*op, *type);
+    }
     for (it = std::next(right); it != tokens.end(); it = std::next(it, 2)) {
         auto operand = std::next(it);
         if (operand == tokens.end()) RaiseCompileError(8);
+        if (isLong) {
+            code += (*it)->EmitLongOperation(high, low, high, low, operand->get());
+            continue;
+        }
         code += Operand(*operand, *type);
         code += Operator(*it, *type);
     }

@@ -236,7 +236,22 @@ private:
             break; // ldtimer
         case 0x2C:
             Binary(static_cast<uint32_t>(Signed(b) / Signed(a)));
-            break;   // div
+            break; // div
+        case 0x16: // ladd: B + A + carry C (the error flag is not modelled)
+            Binary((b + a + (c & 1)) & m);
+            break;
+        case 0x37: { // lsum: B + A + carry C, the carry left in B
+            const uint64_t v = uint64_t(b & m) + (a & m) + (c & 1);
+            a = static_cast<uint32_t>(v) & m;
+            b = static_cast<uint32_t>(v >> bits_) & 1;
+            break;
+        }
+        case 0x4F: { // ldiff: B - A - borrow C, the borrow left in B
+            const uint64_t v = uint64_t(b & m) - (a & m) - (c & 1);
+            a = static_cast<uint32_t>(v) & m;
+            b = (v >> 63) & 1;
+            break;
+        }
         case 0x31: { // lmul: B * A + C
             const uint64_t v = uint64_t(b & m) * (a & m) + (c & m);
             SetLong(v);

@@ -100,3 +100,61 @@ TEST_F(Cursor, AGraphBeyondTheLastAxisAndAWindowWithoutGraphs) {
     QApplication::processEvents();
     EXPECT_GT(form.DigitalPanel()->width(), 400);
 }
+
+TEST_F(Cursor, GroupContentsStayBelowTheTitleAndInsideTheFrame) {
+    for (const int format : {1, 3}) {
+        GConfiguration.DisplayWindows[0].XAxis.Format = format;
+        GConfiguration.DisplayWindows[0].XAxis.RealDate = true;
+        TDataForm form(0);
+        form.BuildChart();
+        TCursorForm cursor;
+        cursor.ShowForChart(&form, nullptr);
+        cursor.show();
+        QApplication::processEvents();
+        SCOPED_TRACE(format);
+        const QWidget* last = format == 3 ? static_cast<QWidget*>(cursor.EDX2) : cursor.EDX;
+        EXPECT_GE(cursor.LBLX->y(), cursor.GBX->fontMetrics().height());
+        EXPECT_LE(cursor.LBLX->geometry().bottom(), cursor.EDX->y());
+        EXPECT_LE(last->geometry().bottom(), cursor.GBX->height() - 3);
+        EXPECT_GT(cursor.GBY->y(), cursor.GBX->geometry().bottom());
+        ASSERT_EQ(cursor.Rows.size(), 2u);
+        EXPECT_GE(cursor.RowLabels[0]->y(), cursor.GBY->fontMetrics().height());
+        EXPECT_LE(cursor.RowLabels[0]->geometry().bottom(), cursor.RowLabels[1]->y());
+        EXPECT_LE(cursor.Rows[1]->geometry().bottom(), cursor.GBY->height() - 3);
+        EXPECT_GT(cursor.BClose->y(), cursor.GBY->geometry().bottom());
+        EXPECT_LE(cursor.BClose->geometry().bottom(), cursor.height());
+    }
+}
+
+TEST_F(Cursor, DigitalValuesOfTheFullDigitCountAreNotClipped) {
+    struct Case {
+        int font, digits, columns;
+        const char* format;
+        int decimals;
+    };
+    for (const Case k : {Case{0, 6, 2, "0.0000", 4}, Case{1, 6, 1, "0.0000", 4}, Case{2, 10, 2, "0.00", 2},
+                         Case{0, 1, 1, "0", 0}, Case{0, 3, 1, "#,##0.000##;-0.0", 5}}) {
+        SCOPED_TRACE(testing::Message() << k.font << " " << k.digits);
+        DisplayWindow& d = GConfiguration.DisplayWindows[0];
+        d.DigitalDisplays = {DefaultDigitalDisplay(0), DefaultDigitalDisplay(1)};
+        for (DigitalDisplay& dd : d.DigitalDisplays)
+            dd.Source = 1, dd.Active = true, dd.NumberFormat = k.format;
+        d.DigitalDisplaySize = 2, d.DigitalDisplayState = true;
+        d.DigitalDisplayFont = k.font, d.DigitalDisplayWidth = k.digits, d.DigitalDisplayColumns = k.columns;
+        TDataForm form(0);
+        form.BuildChart();
+        ASSERT_EQ(form.ValuePanels().size(), 2u);
+        const QLabel* value = form.ValuePanels()[0];
+        const QFontMetrics fm(value->font());
+        for (char ch = '0'; ch <= '9'; ++ch)
+            EXPECT_LE(fm.horizontalAdvance("-" + QString(k.digits, QChar(ch)) + "." +
+                                           QString(k.decimals, QChar(ch))),
+                      value->contentsRect().width())
+                << ch;
+        EXPECT_LE(fm.height(), value->contentsRect().height());
+        // Neighbouring boxes and the panel edge do not cut into each other.
+        const QRect a = value->geometry(), b = form.ValuePanels()[1]->geometry();
+        EXPECT_FALSE(a.intersects(b));
+        EXPECT_LE(std::max(a.right(), b.right()), form.DigitalPanel()->width());
+    }
+}

@@ -217,7 +217,7 @@ public:
         auto argument = std::make_unique<CParaOpt_tiger>();
         std::string reg;
         g_TigerRegisterAllocator->AllocRegister(&reg, 1, 1, 3, nullptr, nullptr);
-        argument->registerText = reg;
+        argument->m_Register = reg;
         arguments.push_back(std::move(argument));
         return "";
     }

@@ -48,6 +48,7 @@ protected:
                               {"F", "KLNF"},
                               {"FG", "KGNFG"},
                               {"L", "LLNL"},
+                              {"M", "LLNM"},
                               {"ARR", "ILAARR"},
                               {"PAR_1", "IGNPAR_1"}});
         g_FunctionMap["ADC"] = std::make_unique<FakeBuiltin>("ADC", 3);
@@ -341,6 +342,241 @@ TEST_F(ExpressionTest, DebugDivisionByZeroSaturatesAndSetsTheErrorWord) {
         EXPECT_EQ(Run("A/B", c.code, c.a, c.b), c.value) << c.code << " " << c.a << "/" << c.b;
         EXPECT_EQ(errorWord, c.error) << c.code;
     }
+}
+
+TEST_F(ExpressionTest, LongOperandsLoadAsWordPairs) {
+    struct Case {
+        const char* expression;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"524280", "ldc 0007\nstl ILN@MATEMP1\nldc fff8\nstl ILN@MATEMP2\n"},
+        {"-1", "ldc ffff\nstl ILN@MATEMP1\nldc ffff\nstl ILN@MATEMP2\n"},
+        {"-20000000", "ldc fece\nstl ILN@MATEMP1\nldc d300\nstl ILN@MATEMP2\n"},
+        {"L", "ldl LLNLO\nstl ILN@MATEMP1\nldl LLNLU\nstl ILN@MATEMP2\n"},
+        {"L+100000", "stl 0\nldc 0\nldl LLNLU\nldc 86a0\nlsum\nstl ILN@MATEMP2\nldl LLNLO\nldc 0001\nladd\n"
+                     "stl ILN@MATEMP1\nldl 0\n"},
+        // A global INTEGER takes the zero local as its high word.
+        {"L-G", "stl 0\nldc 0\nldl LLNLU\nldl ILNGLOBALHEAP\nldnl IGNG\nldiff\nstl ILN@MATEMP2\nldl LLNLO\n"
+                "ldl ILN@MATEMP3\nldiff\nstl ILN@MATEMP1\nldl 0\n"},
+        // A local INTEGER gets a sign word first.
+        {"L+A",
+         "ILN@TempInt1\nldc 0\nstl ILN@TempInt1\nldc 0\nldl ILNA\ngt\ncj MASPRUNGINTERN0\nldc 0\nnot\n"
+         "stl ILN@TempInt1\nMASPRUNGINTERN0\nstl 0\nldc 0\nldl LLNLU\nldl ILNA\nlsum\nstl ILN@MATEMP2\n"
+         "ldl LLNLO\nldl ILN@TempInt1\nladd\nstl ILN@MATEMP1\nldl 0\n"},
+    };
+    for (const Case& c : cases) {
+        ResetBuildCounters();
+        EXPECT_EQ(CompileLongExpression(c.expression, 200), c.code) << c.expression;
+    }
+    // A single INTEGER operand is sign-extended into the pair.
+    ResetBuildCounters();
+    EXPECT_EQ(CompileLongExpression("A", 200),
+              "ldc 0\nstl ILN@MATEMP1\nldl ILNA\ndup\nstl ILN@MATEMP2\nldc 0\nrev\n"
+              "gt\ncj MASPRUNGINTERN0\nldc 0\nnot\nstl ILN@MATEMP1\n"
+              "MASPRUNGINTERN0\nldc 0\n");
+    // An element on the right is copied into a LONG temporary first.
+    ResetBuildCounters();
+    const std::string copy = CompileLongExpression("L*ARR[2]", 200);
+    EXPECT_EQ(copy.substr(0, 62), "LLN@TempLong1O\nLLN@TempLong1U\nldc 0\nstl LLN@TempLong1O\nldl ILA");
+    EXPECT_TRUE(Contains(copy, "ldl LLNLU\nldl LLN@TempLong1U\nlmul\n")) << copy;
+    EXPECT_EQ(g_VariableMap.at("@TempLong1"), "LLN@TempLong1");
+}
+
+TEST_F(ExpressionTest, LongOperatorsWithoutLongCodeRaiseTheirErrors) {
+    const std::pair<const char*, int> cases[] = {
+        {"L%A", 30},   {"L&A", 30},   {"L^2", 30}, {"L|A", 30},
+        {"L+A&B", 30}, {"A*L%B", 30}, {"L+", 8},   {"L/", 8},
+    };
+    for (auto [expression, error] : cases) {
+        ResetBuildCounters();
+        EXPECT_EQ(ErrorOf([&] { CompileLongExpression(expression, 200); }), error) << expression;
+    }
+}
+
+class LongExpressionTest : public ExpressionTest {
+protected:
+    static std::string Literal(int32_t value) {
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%s%x", value < 0 ? "-" : "",
+                      static_cast<unsigned>(std::abs(value)));
+        return std::string("ldc ") + digits;
+    }
+    static int32_t Hi(int32_t v) { return static_cast<int16_t>(static_cast<uint32_t>(v) >> 16); }
+    static int32_t Lo(int32_t v) { return static_cast<int16_t>(v & 0xFFFF); }
+    // Compiles `expression` as LONG and starts the listing with the locals
+    // that the prologue and the tests declare.
+    std::string Start(const std::string& expression, int code) {
+        ResetTransputerState();
+        ResetBuildCounters();
+        if (code == 200)
+            DefineSystemVariablesT2(1);
+        else
+            DefineSystemVariables(1);
+        Declare();
+        std::string text = CompileLongExpression(expression, code);
+        g_AsmLines = {"PRI_HIGH",    "ILNNWTIME",   "ILNGLOBALHEAP", "ILNLOCALHEAP", "ILNALTERHEAP",
+                      "ILN@MATEMP1", "ILN@MATEMP2", "ILN@MATEMP3",   "ILN@MATEMP4",  "ILN@MATEMP5",
+                      "ILN@MATEMP6", "ILN@MATEMP7", "ILN@LEER",      "ILNA",         "ILNB"};
+        return text;
+    }
+    // The T2 LONG value left in the result pair, with the local LONG L and
+    // the INTEGERs A and B preset.
+    int32_t RunLong(const std::string& expression, int32_t l, int32_t a, int32_t b = 0, int32_t m = 0) {
+        const std::string text = Start(expression, 200);
+        g_AsmLines.insert(g_AsmLines.end(), {"LLNLO", "LLNLU", "LLNMO", "LLNMU"});
+        const int32_t high = Hi(l);
+        const int32_t low = Lo(l);
+        const std::pair<const char*, int32_t> presets[] = {
+            {"ILN@MATEMP3", 0}, {"LLNLO", high},  {"LLNLU", low},  {"ILNA", a},
+            {"ILNB", b},        {"LLNMO", Hi(m)}, {"LLNMU", Lo(m)}};
+        for (auto [name, value] : presets) {
+            g_AsmLines.push_back(Literal(value));
+            g_AsmLines.push_back(std::string("stl ") + name);
+        }
+        g_AsmLines.push_back(text);
+        for (const char* half : {"O", "U"}) {
+            g_AsmLines.push_back(std::string("ldl ILN@MATEMP") + (half[0] == 'O' ? "1" : "2"));
+            g_AsmLines.push_back("ldl ILNGLOBALHEAP");
+            g_AsmLines.push_back(std::string("stnl LGNPAR_1") + half);
+        }
+        const auto word = [](const char* name) { return std::stoi(g_GlobalAddressMap.at(name)); };
+        const uint32_t highOffset = static_cast<uint32_t>(word("LGNPAR_1O"));
+        const uint32_t lowOffset = static_cast<uint32_t>(word("LGNPAR_1U"));
+        int counter = 0;
+        const Bytes bytes = AssembleListing(200, counter);
+        Evaluator e(200);
+        e.Local(2) = globals;
+        e.Run(bytes);
+        const uint32_t h = e.Word(globals + highOffset * e.BytesPerWord());
+        const uint32_t lw = e.Word(globals + lowOffset * e.BytesPerWord());
+        const uint32_t error = static_cast<uint32_t>(word("IGNPROZESS_FEHLER"));
+        errorWord = e.Signed(e.Word(globals + error * e.BytesPerWord()));
+        return static_cast<int32_t>((h << 16) | (lw & 0xFFFF));
+    }
+    // The T8 LONG pair (sign word, 32-bit word) left by an expression of
+    // the local INTEGERs A and B.
+    std::pair<int32_t, int32_t> RunLongT8(const std::string& expression, int32_t a, int32_t b) {
+        const std::string text = Start(expression, 800);
+        const std::pair<const char*, int32_t> presets[] = {{"ILN@MATEMP3", 0}, {"ILNA", a}, {"ILNB", b}};
+        for (auto [name, value] : presets) {
+            g_AsmLines.push_back(Literal(value));
+            g_AsmLines.push_back(std::string("stl ") + name);
+        }
+        g_AsmLines.push_back(text);
+        for (const char* word : {"1", "2"}) {
+            g_AsmLines.push_back(std::string("ldl ILN@MATEMP") + word);
+            g_AsmLines.push_back("ldl ILNGLOBALHEAP");
+            g_AsmLines.push_back(std::string("stnl IGNPAR_") + word);
+        }
+        const auto offset = [](const char* name) {
+            return static_cast<uint32_t>(std::stoi(g_GlobalAddressMap.at(name)));
+        };
+        int counter = 0;
+        const Bytes bytes = AssembleListing(800, counter);
+        Evaluator e(800);
+        e.Local(2) = globals;
+        e.Run(bytes);
+        const auto at = [&](const char* name) {
+            return e.Signed(e.Word(globals + offset(name) * e.BytesPerWord()));
+        };
+        errorWord = at("IGNPROZESS_FEHLER");
+        return {at("IGNPAR_1"), at("IGNPAR_2")};
+    }
+};
+
+TEST_F(LongExpressionTest, LongPairsOfThirtyTwoBitWordsOnTheT8) {
+    struct Case {
+        const char* expression;
+        int32_t a, b, high, low;
+    };
+    const Case cases[] = {
+        {"A+100000", -5, 0, 0, 99995},   {"A-100000", 5, 0, -1, -99995},
+        {"A*B", 70000, -3, -1, -210000}, {"A/B", -7, 2, -1, -3},
+        {"A/B", 7, -2, -1, -3},          {"A/B", -7, -2, 0, 3},
+        {"A/B", 3000000, 7, 0, 428571},  {"-20000000+A", 1, 0, -1, -19999999},
+    };
+    for (const Case& c : cases) {
+        const auto [high, low] = RunLongT8(c.expression, c.a, c.b);
+        EXPECT_EQ(high, c.high) << c.expression << " " << c.a << "," << c.b;
+        EXPECT_EQ(low, c.low) << c.expression << " " << c.a << "," << c.b;
+    }
+    g_DebugMode = 1;
+    EXPECT_EQ(RunLongT8("A/B", 5, 0), std::make_pair(0, 0x7FFFFFFF));
+    EXPECT_EQ(errorWord, 1);
+    // What an INTEGER expression then yields.
+    ResetBuildCounters();
+    EXPECT_TRUE(CompileIntegerExpression("A/B+L", 800).ends_with("ldl ILN@MATEMP2\n"));
+}
+
+TEST_F(LongExpressionTest, LongResultsOnTheT2) {
+    struct Case {
+        const char* expression;
+        int32_t l, a, b, value;
+    };
+    const Case cases[] = {
+        {"L+B", 100000, 0, -5, 99995},
+        {"L+A", 65535, 1, 0, 65536},
+        {"L-A", 65536, 1, 0, 65535},
+        {"L-A", -65536, 1, 0, -65537},
+        {"L*A", 70000, -3, 0, -210000},
+        {"L*1000", -1234, 0, 0, -1234000},
+        {"A+L+B", 65536, -1, 2, 65537},
+        {"L-100000+B", 0, 0, 1, -99999},
+        {"-L+5", 70000, 0, 0, -69995},
+        {"L*2+L*3", 40000, 0, 0, 200000},
+        {"(L+A)*2", 32767, 1, 0, 65536},
+        {"A", 0, -7, 0, -7},
+        {"L*L", 300, 0, 0, 90000},
+        {"B-L", 1, 0, -32768, -32769},
+        {"L-A-B", 200000, 100000 % 32768, 0, 200000 - 100000 % 32768},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RunLong(c.expression, c.l, c.a, c.b), c.value) << c.expression << " L=" << c.l;
+    }
+}
+
+TEST_F(ExpressionTest, LongDivisionTexts) {
+    ResetBuildCounters();
+    const std::string plain = CompileLongExpression("L/M", 200);
+    EXPECT_EQ(plain.substr(0, 178),
+              "\nstl 0\nldl LLNLO\nldl LLNMO\nstl ILN@MATEMP5\nstl ILN@MATEMP4\nldl LLNLU\n"
+              "ldl LLNMU\nstl ILN@MATEMP7\nstl ILN@MATEMP6\n\nldc 0\nstl ILN@LEER\nldc 0\n"
+              "stl ILN@MATEMP1\nldc 0\nldl ILN@MATEMP4\ngt\n");
+    EXPECT_TRUE(plain.ends_with("MASPRUNGINTERN5\nldl 0\n")) << plain;
+    EXPECT_TRUE(Contains(plain, "MASPRUNGINTERN2\nILN@TempInt1\nldl ILN@MATEMP4\nldl ILN@MATEMP7\ndiv\n"));
+    ResetBuildCounters();
+    const std::string constant = CompileLongExpression("L/2", 200);
+    EXPECT_TRUE(
+        Contains(constant, "ldl LLNLO\nldc 0000\nstl ILN@MATEMP5\nstl ILN@MATEMP4\nldl LLNLU\nldc 0002\n"));
+    ResetBuildCounters();
+    g_DebugMode = 1;
+    const std::string debug = CompileLongExpression("L/M", 200);
+    EXPECT_TRUE(Contains(debug, "stl ILN@MATEMP6\n\nldl ILN@MATEMP7\neqc 0\ncj MASPRUNGINTERN1\n")) << debug;
+    EXPECT_TRUE(Contains(debug, "ldc 0\ncj MASPRUNGINTERN0\nldc 0\nMASPRUNGINTERN2\nldc 0\nMASPRUNGINTERN1\n"
+                                "ldc 0\nstl ILN@LEER\n"));
+    EXPECT_TRUE(debug.ends_with("ldl 0\nMASPRUNGINTERN0\nldc 0\n")) << debug;
+}
+
+TEST_F(LongExpressionTest, LongQuotientsOnTheT2) {
+    struct Case {
+        int32_t l, m, value;
+    };
+    const Case cases[] = {
+        {-7, 2, -3},           {7, -2, -3},          {-7, -2, 3},          {196608, 2, 98304},
+        {100000, 7, 14285},    {-100000, 300, -333}, {2000000, 40000, 50}, {1000000, 100000, 10},
+        {1234567, 1, 1234567}, {5, 70000, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RunLong("L/M", c.l, 0, 0, c.m), c.value) << c.l << "/" << c.m;
+    }
+    // A quotient inside a sum goes through a LONG temporary.
+    EXPECT_EQ(RunLong("A+L/M", 196608, 5, 0, 2), 98309);
+    g_DebugMode = 1;
+    EXPECT_EQ(RunLong("L/M", 5, 0, 0, 0), 2147483647);
+    EXPECT_EQ(errorWord, 1);
+    EXPECT_EQ(RunLong("L/M", -9, 0, 0, 2), -4);
+    EXPECT_EQ(errorWord, 0);
 }
 
 } // namespace

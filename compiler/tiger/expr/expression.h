@@ -1,0 +1,16 @@
+// The expression compiler core: an expression text becomes a reduced list
+// of tokens and the expression's data type. No code is made here.
+#pragma once
+
+#include "expr/token.h"
+
+#include <string>
+
+// Appends the tokens of `text` to `list`; `dataType` is preset by the caller
+// and raised by the expression. On an error the list is left empty.
+void CompileExpression_tiger(TokenList_tiger& list, const std::string& text, int processorCode,
+                             int& dataType);
+int GetExpressionType_tiger(const std::string& text, int processorCode);
+void FoldLeadingMinus_tiger(TokenList_tiger& list, int processorCode, int dataType);
+void StripOuterParentheses_tiger(TokenList_tiger& list);
+void NegateSubtractedConstants_tiger(TokenList_tiger& list, int processorCode, int dataType);

@@ -1,0 +1,272 @@
+// Loading one expression token into a register: constants, scalar, register
+// and bound variables, and the argument code of built-in calls.
+#include "asm/encoder.h"
+#include "expr/data_types.h"
+#include "expr/expr_state.h"
+#include "expr/token.h"
+#include "front/front_state.h"
+#include "regs/allocator.h"
+#include "regs/regs_state.h"
+#include "stmt/generator.h"
+
+#include "compile_error.h"
+
+#include <string>
+
+namespace {
+
+CRegisterBelegung_tiger& Allocator() {
+    if (!g_TigerRegisterAllocator) RaiseCompileError(1);
+    return *g_TigerRegisterAllocator;
+}
+
+std::string Alloc(int compute, int firstFile, int type, const std::string* variable, int* reused) {
+    std::string r;
+    int dummy = 0;
+    if (!Allocator().AllocRegister(&r, compute, firstFile, type, variable ? variable->c_str() : nullptr,
+                                   reused ? reused : &dummy) ||
+        r.empty())
+        RaiseCompileError(1);
+    return r;
+}
+
+std::string WithoutFloatPrefix(const std::string& r) {
+    return !r.empty() && r[0] == 'F' ? r.substr(1) : r;
+}
+
+// High register of a pair "XR5:4" -> "XR5", low -> "XR4".
+std::string PairHigh(const std::string& pair) {
+    const size_t colon = pair.find(':');
+    if (colon == std::string::npos) RaiseCompileError(1);
+    return pair.substr(0, colon);
+}
+std::string PairLow(const std::string& pair) {
+    const size_t colon = pair.find(':');
+    const size_t digit = pair.find_first_of("0123456789");
+    if (colon == std::string::npos || digit == std::string::npos || digit > colon) RaiseCompileError(1);
+    return pair.substr(0, digit) + pair.substr(colon + 1);
+}
+
+std::string StackPointerOf(char memory) {
+    if (memory == '1') return g_Stack1Pointer_tiger;
+    if (memory == '2') return g_Stack2Pointer_tiger;
+    RaiseCompileError(1);
+}
+
+std::string ScalarBase(const std::string& symbol) {
+    if (symbol.size() < 6) RaiseCompileError(1);
+    const char memory = symbol[5];
+    switch (symbol[2]) {
+    case 'G':
+        return "j31";
+    case 'L':
+        switch (memory) {
+        case '0':
+            return "J28";
+        case '1':
+            return "K28";
+        case '2':
+            return "J29";
+        case 'E':
+            return "K29";
+        default:
+            RaiseCompileError(1);
+        }
+    case 'S':
+        return StackPointerOf(memory);
+    default:
+        RaiseCompileError(1);
+    }
+}
+
+} // namespace
+
+int PickRegisterFile_tiger(int compute) {
+    auto& a = Allocator();
+    const int free1 = a.CountFreeRegisters(compute, 1), free0 = a.CountFreeRegisters(compute, 0);
+    if (free1 != free0) return free1 > free0 ? 1 : 0;
+    return a.CountRegistersWithoutValue(compute, 1) >= a.CountRegistersWithoutValue(compute, 0) ? 1 : 0;
+}
+
+int IsBoundToRegister_tiger(const std::string& variable, std::string& registerOperand) {
+    if (!g_TigerRegisterAllocator) return 0;
+    std::string key = variable.substr(0, variable.find('['));
+    while (!key.empty() && key.back() == ' ')
+        key.pop_back();
+    if (key.empty() || key[0] != '@') {
+        const auto found = g_VariableMap_tiger.find(key);
+        if (found == g_VariableMap_tiger.end()) return 0;
+        key = found->second;
+    }
+    return g_TigerRegisterAllocator->LookupRegisterVariable(key, &registerOperand);
+}
+
+std::string CAusdruck_tiger::EmitOperandLoad(int computeBlock, int firstFile, std::string& code, int dataType,
+                                             std::string target) {
+    code.clear();
+    auto& alloc = Allocator();
+    if (m_Kind == kCall) {
+        if (m_ArgumentsLoaded) return {};
+        if (!m_Function) RaiseCompileError(1);
+        std::string text = m_Text;
+        std::string result = m_Function->LoadArguments(text, m_Arguments.get(), computeBlock, firstFile);
+        m_ArgumentsLoaded = 1;
+        return result;
+    }
+    if (m_Kind == kConstant) {
+        if (m_Mark) dataType = m_ConstantType;
+        if (m_ConstantType != dataType) {
+            m_Text = ConvertConstantType_tiger(m_Text, dataType, m_ConstantType);
+            m_ConstantType = dataType;
+        }
+        const std::string key = "@KONST@" + m_Text;
+        std::string r;
+        if (!target.empty()) {
+            r = target;
+            alloc.ClaimRegister(target);
+        } else if (m_Mark) {
+            if (alloc.CountFreePairs(computeBlock, firstFile) < 1) return {};
+            r = Alloc(computeBlock, firstFile, dataType, nullptr, nullptr);
+        } else {
+            int reused = 0;
+            r = Alloc(computeBlock, firstFile, dataType, &key, &reused);
+            if (reused) {
+                m_HasValueRegister = 1;
+                m_ValueRegister = r;
+                return {};
+            }
+        }
+        // From here the register is the token's: a failure below gives it back.
+        m_HasValueRegister = 1;
+        m_ValueRegister = r;
+        const std::string plain = WithoutFloatPrefix(r);
+        if (dataType == 6 || dataType == 7 || dataType == 8) {
+            const size_t tab = m_Text.find('\t');
+            if (tab == std::string::npos || tab == 0) RaiseCompileError(1);
+            code = PairHigh(plain) + " = " + m_Text.substr(0, tab) + ";;\n" + PairLow(plain) + " = " +
+                   m_Text.substr(tab + 1) + ";;\n";
+        } else {
+            code = plain + " = " + m_Text + ";;\n";
+        }
+        alloc.SetRegisterValue(key, r, dataType);
+        return {};
+    }
+    if (m_Kind != kOperand) return {};
+
+    const int own = GetDataType();
+    if (own != dataType && (own != 3 || (dataType != 5 && dataType != 7 && dataType != 8)) &&
+        (own != 5 || dataType != 7))
+        RaiseCompileError(1);
+    std::string v, r;
+    if (!target.empty()) {
+        v = target;
+        alloc.ClaimRegister(target);
+        if (own == dataType) r = v;
+    } else if (own == dataType) {
+        int reused = 0;
+        v = Alloc(computeBlock, firstFile, own, &m_Text, &reused);
+        if (reused && !IsRegisterVariable_tiger(m_Text)) {
+            m_HasValueRegister = 1;
+            m_ValueRegister = v;
+            return {};
+        }
+        r = v;
+    } else {
+        v = Alloc(computeBlock, firstFile, dataType, nullptr, nullptr);
+    }
+    // V is the token's from here, so an error below does not leak it.
+    m_HasValueRegister = 1;
+    m_ValueRegister = v;
+    if (own != dataType) {
+        r = dataType == 5 ? v : PairLow(v);
+    }
+    if (r.empty()) RaiseCompileError(1);
+    const std::string sizeLetter = GetRegisterWordCount_tiger(r) == 2 ? "L" : "";
+    const std::string plain = WithoutFloatPrefix(r);
+
+    std::string bound;
+    if (IsRegisterVariable_tiger(m_Text)) {
+        if (!m_Text.empty() && m_Text[0] == '[') {
+            const size_t close = m_Text.find(']');
+            m_Text = m_Text.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+        }
+        std::string p;
+        bool allocated = false;
+        if (!IsBoundToRegister_tiger(m_Text, p)) {
+            std::string name = m_Text.substr(0, m_Text.find('['));
+            while (!name.empty() && name.back() == ' ')
+                name.pop_back();
+            const int cached = alloc.FindCachedVariable(name, 3);
+            const int file = (cached & 0x300) ? (cached == 0x100 ? 1 : 0) : PickRegisterFile_tiger(0);
+            int reused = 0;
+            p = Alloc(0, file, 3, &name, &reused);
+            allocated = true;
+            if (!reused) {
+                if (name.size() < 6) RaiseCompileError(1);
+                code += p + " = [" + StackPointerOf(name[5]) + " + " + name + "];;\n";
+                alloc.SetRegisterValue(name, p, 3);
+            }
+        }
+        RegisterDescriptor d;
+        ParseRegisterName(p, &d);
+        if (d.isCompute || GetSymbolKind() != 0) {
+            if (allocated) alloc.ReleaseRegister(p);
+            RaiseCompileError(1);
+        }
+        code += plain + " = " + sizeLetter + "[" + (d.isFirstFile ? "J" : "K") + "31 + " + p + "];;\n";
+        if (allocated) alloc.ReleaseRegister(p);
+    } else if (IsBoundToRegister_tiger(m_Text, bound)) {
+        if (plain != bound) code = plain + " = " + bound + ";;\n";
+    } else {
+        // Elements of arrays, DATA and FIFOs are loaded elsewhere.
+        if (GetSymbolKind() != 0) RaiseCompileError(1);
+        code = plain + " = " + sizeLetter + "[" + ScalarBase(m_Text) + " + " + m_Text + "];;\n";
+        if (own == dataType) alloc.SetRegisterValue(m_Text, r, dataType);
+    }
+    if (own != dataType) {
+        if (dataType == 8)
+            code += PairHigh(v) + " = 0;;\n";
+        else
+            code += v + (own == 3 ? " = FLOAT " : " = EXTD ") + StripRegisterPrefix(plain) + ";;\n";
+    }
+    return {};
+}
+
+std::string CAusdruck_tiger::GetValueRegister(int dataType, int computeBlock, int firstFile,
+                                              std::string& code, int loadTemporary) {
+    auto& alloc = Allocator();
+    if (m_IsTemporary) {
+        if (m_HasValueRegister) return m_ValueRegister;
+        if (!loadTemporary) {
+            m_LoadRegister = Alloc(computeBlock, firstFile, dataType, nullptr, nullptr);
+            m_HasLoadRegister = 1;
+            return m_LoadRegister;
+        }
+        int reused = 0;
+        const std::string r = Alloc(computeBlock, firstFile, dataType, &m_Text, &reused);
+        if (!reused) {
+            std::string load;
+            code += EmitOperandLoad(computeBlock, firstFile, load, dataType, r);
+            // The load claimed r for the token; the allocation's claim goes back.
+            alloc.ReleaseRegister(r);
+            code += load;
+        }
+        m_HasValueRegister = 1;
+        m_ValueRegister = r;
+        return r;
+    }
+    if (m_HoldsRegister) return m_Text;
+    if (m_Kind == kCall) {
+        if (!m_HasValueRegister) RaiseCompileError(1);
+        return m_ValueRegister;
+    }
+    if (m_Kind != kConstant && m_Kind != kOperand) RaiseCompileError(1);
+    if (m_HasValueRegister) return m_ValueRegister;
+    const int type = m_Kind == kConstant && m_Mark && m_ConstantType == 7 && dataType != 7 ? 7 : dataType;
+    m_LoadRegister = Alloc(computeBlock, firstFile, type, nullptr, nullptr);
+    m_HasLoadRegister = 1;
+    std::string load;
+    code += EmitOperandLoad(computeBlock, firstFile, load, dataType, m_LoadRegister);
+    code += load;
+    return m_LoadRegister;
+}

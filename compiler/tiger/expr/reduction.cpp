@@ -1,0 +1,238 @@
+// The operator reduction of an expression's token list.
+#include "expr/reduction.h"
+
+#include "expr/data_types.h"
+
+#include "build_settings.h"
+#include "compile_error.h"
+#include "diagnostics.h"
+#include "number_literals.h"
+#include "port.h"
+#include "preprocessor.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+using Token = CAusdruck_tiger;
+
+bool IsOperator(const Token* t, const char* text = nullptr) {
+    return t && t->GetKind() == Token::kOperator && (!text || t->m_Text == text);
+}
+bool IsKind(const Token* t, int kind) {
+    return t && t->GetKind() == kind;
+}
+
+Token* At(TokenList_tiger& list, size_t i) {
+    return i < list.size() ? list[i].get() : nullptr;
+}
+
+std::unique_ptr<Token> Make(const std::string& text, int type, int processorCode) {
+    return std::make_unique<Token>(text, type, processorCode, 0, nullptr);
+}
+
+// "(" operand ")" loses its parentheses; true when the operand now ends the
+// list, which ends the reduction.
+bool StripSingleOperand(TokenList_tiger& list, bool& changed) {
+    for (size_t i = 0; i + 2 < list.size(); ++i) {
+        const int k = list[i + 1]->GetKind();
+        if (!IsKind(At(list, i), Token::kOpen) || (k != 4 && k != 5 && k != 6) || !IsKind(At(list, i + 2), 2))
+            continue;
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i + 2));
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+        changed = true;
+        return i + 1 == list.size();
+    }
+    return false;
+}
+
+// Whether the triple c1 op c2 at `i` may be folded given its neighbours.
+bool MayFold(TokenList_tiger& list, size_t i) {
+    const Token* op = list[i + 1].get();
+    if (list[i]->m_Mark || list[i + 2]->m_Mark) return false;
+    if (i > 0) {
+        const Token* p = list[i - 1].get();
+        if (IsOperator(p)) {
+            const std::string &o = op->m_Text, &q = p->m_Text;
+            if (op->HasLowerPrecedence(*p)) return false;
+            if ((o == "*" && q == "/") || (o == "/" && (q == "*" || q == "/")) || (o == "^" && q == "^") ||
+                ((o == "+" || o == "-") && q == "-"))
+                return false;
+        } else if (!IsKind(p, Token::kOpen)) {
+            RaiseCompileError(1);
+        }
+    }
+    const Token* n = At(list, i + 3);
+    return !n || IsKind(n, Token::kClose) || (IsOperator(n) && !op->HasLowerPrecedence(*n));
+}
+
+bool FoldOneTriple(TokenList_tiger& list, int dataType) {
+    for (size_t i = 0; i + 2 < list.size(); ++i) {
+        if (!IsKind(At(list, i), 4) || !IsOperator(At(list, i + 1)) || !IsKind(At(list, i + 2), 4)) continue;
+        if (!MayFold(list, i)) continue;
+        std::unique_ptr<Token> folded(list[i + 1]->FoldConstantOperation(*list[i], *list[i + 2], dataType));
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                   list.begin() + static_cast<std::ptrdiff_t>(i + 3));
+        list[i] = std::move(folded);
+        return true;
+    }
+    return false;
+}
+
+// The exponent 2 to 5 of a constant text, else 0.
+int SmallExponent(const std::string& text) {
+    static const char* const texts[][2] = {{"02", "040000000\t00"},
+                                           {"03", "040000000\t040000000"},
+                                           {"04", "040800000\t00"},
+                                           {"05", "040800000\t020000000"}};
+    for (int e = 0; e < 4; ++e)
+        if (text == texts[e][0] || text == texts[e][1]) return e + 2;
+    return 0;
+}
+
+// Expands one small power into a product; -1 when a power after "/" must
+// stay (no parentheses allowed), 1 when one was expanded, 0 when none is left.
+int ExpandOnePower(TokenList_tiger& list, int processorCode, int parenthesesAllowed) {
+    for (size_t i = 1; i + 1 < list.size(); ++i) {
+        if (!IsOperator(At(list, i), "^") || !IsKind(At(list, i + 1), 4)) continue;
+        Token* base = list[i - 1].get();
+        if (IsKind(base, Token::kClose) || IsKind(base, Token::kCall)) continue;
+        const int factors = SmallExponent(list[i + 1]->m_Text);
+        if (!factors) continue;
+        const bool divided = i >= 2 && IsOperator(At(list, i - 2), "/");
+        if (divided && !parenthesesAllowed) return -1;
+        TokenList_tiger product;
+        for (int f = 1; f < factors; ++f) {
+            product.push_back(Make("*", 3, processorCode));
+            product.push_back(std::make_unique<Token>(*base));
+        }
+        // Each copy took a claim of its own and gives it back itself: keeping
+        // the registers of all but the last would leave claims behind.
+        if (divided) product.push_back(Make(")", 3, processorCode));
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i),
+                   list.begin() + static_cast<std::ptrdiff_t>(i + 2));
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(i), std::make_move_iterator(product.begin()),
+                    std::make_move_iterator(product.end()));
+        if (divided)
+            list.insert(list.begin() + static_cast<std::ptrdiff_t>(i - 1), Make("(", 3, processorCode));
+        return 1;
+    }
+    return 0;
+}
+
+std::string Digits20(double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.20g", value);
+    return buffer;
+}
+
+bool ReplaceOneDivision(TokenList_tiger& list, int processorCode, int dataType) {
+    for (size_t i = 0; i + 1 < list.size(); ++i) {
+        if (!IsOperator(At(list, i), "/") || !IsKind(At(list, i + 1), 4)) continue;
+        const Token* after = At(list, i + 2);
+        if (after && !IsKind(after, Token::kClose) && !(IsOperator(after) && after->GetPrecedence() <= 100))
+            continue;
+        const Token& c = *list[i + 1];
+        std::unique_ptr<Token> times = Make("*", 3, processorCode), reciprocal;
+        if (dataType == 5 || dataType == 7) {
+            double value = 0;
+            if (c.m_Text.find('.') != std::string::npos) {
+                value = port::StrToDouble(c.m_Text);
+            } else if (c.m_ConstantType == 3) {
+                value = ParseNumberLiteral(c.m_Text + "H");
+            } else if (c.m_ConstantType == 7) {
+                value = ParseConstantText_tiger(c.m_Text + "H");
+            } else if (c.m_ConstantType == 5) {
+                // A single-float constant is its IEEE bit pattern.
+                const uint32_t bits = static_cast<uint32_t>(std::strtoul(c.m_Text.c_str(), nullptr, 16));
+                float f;
+                std::memcpy(&f, &bits, sizeof f);
+                value = f;
+            } else {
+                RaiseCompileError(1);
+            }
+            if (value == 0) RaiseCompileError(99);
+            reciprocal = Make(Digits20(std::fabs(1.0 / value)), dataType, processorCode);
+            if (value < 0) reciprocal->NegateConstant();
+        } else if (dataType == 3) {
+            const int32_t value = ParseNumberLiteral(c.m_Text + "H");
+            if (value <= -65536 || value >= 65536) continue;
+            if (value == 0) RaiseCompileError(99);
+            reciprocal = Make(Digits20(1.0 / value), 7, processorCode);
+            times->SetMark();
+            reciprocal->SetMark();
+            reciprocal->SetMarkText(c.m_Text);
+        } else {
+            continue;
+        }
+        list[i] = std::move(times);
+        list[i + 1] = std::move(reciprocal);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void ReduceOperatorTokens_tiger(TokenList_tiger& list, int processorCode, int& dataType,
+                                int parenthesesAllowed) {
+    for (;;) {
+        bool changed = false;
+        if (StripSingleOperand(list, changed)) return;
+        if (changed) continue;
+        if (!FoldOneTriple(list, dataType)) break;
+    }
+    for (;;) {
+        const int expanded = ExpandOnePower(list, processorCode, parenthesesAllowed);
+        if (expanded != 1) break;
+    }
+    while (ReplaceOneDivision(list, processorCode, dataType)) {
+    }
+}
+
+void WarnOperatorPairs_tiger(const TokenList_tiger& list, int, int& slashWarned, int& caretWarned) {
+    for (size_t i = 0; i + 2 < list.size(); ++i) {
+        const Token* first = list[i].get();
+        if (!IsOperator(list[i + 1].get(), "-")) continue;
+        const Token* third = list[i + 2].get();
+        if (!IsKind(third, Token::kOperand) && !IsOperator(third, "-")) continue;
+        const bool slash = IsOperator(first, "/");
+        if (!slash && !IsOperator(first, "^")) continue;
+        int& flag = slash ? slashWarned : caretWarned;
+        if (flag) continue;
+        flag = 1;
+        const std::string op = slash ? "/" : "^";
+        const std::string text =
+            g_LanguageEnglish
+                ? "The operator \"-\" is directly following after the \"" + op +
+                      "\". Unexpected results may be avoided with parentheses."
+                : "Die Operatoren \"" + op +
+                      "\" und \"-\" folgen direkt aufeinander. Mit Klammern k\xf6nnen unerwartete "
+                      "Ergebnisse vermieden werden.";
+        MainFrame().ReportCompileWarning(text, g_CurrentLineText, g_CurrentFileName, g_CurrentLineNumber);
+    }
+}
+
+void CheckParentheses_tiger(const TokenList_tiger& list) {
+    int depth = 0;
+    for (const auto& t : list)
+        depth += t->GetKind() == Token::kOpen ? 1 : t->GetKind() == Token::kClose ? -1 : 0;
+    if (depth > 0) RaiseCompileError(11);
+    if (depth < 0) RaiseCompileError(39);
+}
+
+bool IsSingleOperandExpression_tiger(const TokenList_tiger& list, int) {
+    return list.size() == 1 && list[0]->GetKind() != Token::kOperand && list[0]->GetKind() != Token::kCall;
+}
+
+std::string GetSingleConstant_tiger(const TokenList_tiger& list, int, int type) {
+    if (list.size() != 1) RaiseCompileError(1);
+    const Token& t = *list[0];
+    if ((t.GetKind() != Token::kConstant && t.GetKind() != Token::kString) || t.GetDataType() != type)
+        RaiseCompileError(1);
+    return t.m_Text;
+}

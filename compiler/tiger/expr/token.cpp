@@ -1,0 +1,421 @@
+// Expression tokens: classification of a piece of an expression, constant
+// negation, precedence and the symbol queries the emitters rely on.
+#include "expr/token.h"
+
+#include "expr/data_types.h"
+#include "expr/expr_state.h"
+#include "front/front_state.h"
+#include "regs/regs_state.h"
+#include "stmt/generator.h"
+
+#include "build_settings.h"
+#include "compile_error.h"
+#include "diagnostics.h"
+#include "number_literals.h"
+#include "port.h"
+#include "preprocessor.h"
+#include "string_literals.h"
+#include "text_utils.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char kOperatorCharacters[] = "+-*/&|^%";
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Up to 90 significant digits; FormatConstant_tiger reads it back exactly.
+std::string FloatText(double value) {
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, "%.90g", value);
+    return buffer;
+}
+
+void Release(const std::string& registerText) {
+    if (!registerText.empty() && g_TigerRegisterAllocator)
+        g_TigerRegisterAllocator->ReleaseRegister(registerText);
+}
+
+} // namespace
+
+CAusdruck_tiger::CAusdruck_tiger() = default;
+
+CAusdruck_tiger::CAusdruck_tiger(std::string text, int& dataType, int processorCode, int isCall,
+                                 Cftocken_tiger* function) {
+    SetFromText(std::move(text), dataType, processorCode, isCall, function);
+}
+
+void CAusdruck_tiger::SetFromText(std::string textIn, int& dataType, int processorCode, int isCall,
+                                  Cftocken_tiger* function) {
+    m_ProcessorCode = processorCode;
+    m_Text = TrimTrailingBlanks(TrimLeadingBlanks(std::move(textIn)));
+    if (isCall) {
+        m_Kind = kCall;
+        m_Function = function;
+        m_Arguments = std::make_unique<ArgumentList_tiger>();
+        if (function && function->GetResultType() == 5) dataType = 5;
+        return;
+    }
+    if (m_Text.empty()) RaiseCompileError(8);
+    const char lead = m_Text[0] == '-' && m_Text.size() > 1 ? m_Text[1] : m_Text[0];
+    if (IsDigit(lead)) {
+        m_Kind = kConstant;
+        if (m_Text.find(',') != std::string::npos) RaiseCompileError(49);
+        if (dataType == 6) {
+            m_ConstantType = 6;
+            return;
+        }
+        auto floating = [&] {
+            dataType = CombineDataTypes_tiger(dataType, 7);
+            m_Text = FormatConstant_tiger(m_Text, dataType);
+            m_ConstantType = dataType;
+        };
+        if (m_Text.find('.') != std::string::npos) return floating();
+        const size_t e = m_Text.find('E');
+        if (m_Text.back() != 'H' && e != std::string::npos && e > 0) {
+            const bool negativeExponent = e + 1 < m_Text.size() && m_Text[e + 1] == '-';
+            const float value = std::strtof(m_Text.c_str(), nullptr);
+            if (negativeExponent || value > 2e9f || value < -2e9f) {
+                m_Text = m_Text.substr(0, e) + "." + m_Text.substr(e);
+                return floating();
+            }
+        }
+        m_ConstantType = dataType;
+        m_Text = FormatConstant_tiger(m_Text, dataType);
+        return;
+    }
+    if (lead == '(' || lead == ')' || std::strchr(kOperatorCharacters, lead)) {
+        m_Kind = lead == '(' ? kOpen : lead == ')' ? kClose : kOperator;
+        return;
+    }
+
+    // A name: a variable, or a string literal.
+    if (const size_t blank = m_Text.find(' '); blank != std::string::npos) m_Text.resize(blank);
+    std::string index;
+    if (const size_t bracket = m_Text.find('['); bracket != std::string::npos) {
+        index = m_Text.substr(bracket);
+        m_Text.resize(bracket);
+    }
+    if (const size_t literal = m_Text.find("@TEXT@"); literal != std::string::npos) {
+        if (literal != 0) RaiseCompileError(8);
+        const std::string digits = m_Text.substr(6);
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos ||
+            digits.size() > 9)
+            RaiseCompileError(8);
+        const size_t number = std::stoul(digits);
+        if (number >= g_StringLiterals.size()) RaiseCompileError(8);
+        const std::string& value = g_StringLiterals[number];
+        if (dataType == 10) {
+            m_Kind = kString;
+            m_Text = value;
+            return;
+        }
+        if (value.size() != 1) RaiseCompileError(8);
+        if (g_WarningsEnabled_tiger)
+            MainFrame().ReportCompileWarning(
+                g_LanguageEnglish ? "Your are using a String as a value! Please use function ASC"
+                                  : "Es wird ein String als Zahlenwert benutzt! Benutzten Sie die "
+                                    "Funktion ASC",
+                g_CurrentLineText, g_CurrentFileName, g_CurrentLineNumber);
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0%x", static_cast<unsigned char>(value[0]));
+        m_Kind = kConstant;
+        m_ConstantType = 3;
+        m_Text = hex;
+        return;
+    }
+    const auto found = g_VariableMap_tiger.find(m_Text);
+    if (found == g_VariableMap_tiger.end()) RaiseCompileError(10);
+    m_Text = found->second + index;
+    m_Kind = kOperand;
+    const int type = GetSymbolDataType_tiger(m_Text);
+    const char kindLetter = m_Text.size() > 3 ? m_Text[3] : ' ';
+    const bool hasIndex = m_Text.find('[') != std::string::npos;
+    if (type == 10 && dataType != 10) {
+        if (kindLetter == 'A' && !hasIndex) RaiseCompileError(87);
+        if (kindLetter == 'D' && m_Text.find("][") == std::string::npos) RaiseCompileError(87);
+    }
+    if (type != 6) dataType = CombineDataTypes_tiger(dataType, type);
+    if (!(dataType == 10 && type != 3)) {
+        if (kindLetter == 'A' && !hasIndex) RaiseCompileError(12);
+        if ((kindLetter == 'A' || kindLetter == 'D') && m_Text.back() != ']') RaiseCompileError(8);
+        if ((kindLetter == 'N' || kindLetter == 'B') && hasIndex) RaiseCompileError(73);
+    }
+    if (IsRegisterVariable_tiger(m_Text) && m_Text.compare(0, 3, "@SR") != 0) m_Text = "[" + m_Text + "]";
+}
+
+CAusdruck_tiger::CAusdruck_tiger(int& dataType, int processorCode, int computeBlock, int firstFile,
+                                 std::string& code) {
+    if (dataType == 10) RaiseCompileError(87);
+    m_Kind = kOperand;
+    m_ProcessorCode = processorCode;
+    if (!g_TigerRegisterAllocator) RaiseCompileError(1);
+    const bool pair = dataType == 6 || dataType == 7 || dataType == 8;
+    const int free = pair ? g_TigerRegisterAllocator->CountFreePairs(computeBlock, firstFile)
+                          : g_TigerRegisterAllocator->CountFreeRegisters(computeBlock, firstFile);
+    if (free >= 5) {
+        if (!g_TigerRegisterAllocator->AllocRegister(&m_Text, computeBlock, firstFile, dataType, nullptr,
+                                                     nullptr))
+            RaiseCompileError(1);
+        m_HoldsRegister = 1;
+        return;
+    }
+    switch (dataType) {
+    case 3:
+        m_Text = NewIntTemporary_tiger(code);
+        break;
+    case 5:
+        m_Text = NewFloatTemporary_tiger(code);
+        break;
+    case 7:
+        m_Text = NewFloat40Temporary_tiger(code);
+        break;
+    default:
+        RaiseCompileError(1);
+    }
+    m_IsTemporary = 1;
+}
+
+CAusdruck_tiger::CAusdruck_tiger(const CAusdruck_tiger& other)
+    : m_Text(other.m_Text), m_Kind(other.m_Kind), m_ProcessorCode(other.m_ProcessorCode),
+      m_HoldsRegister(other.m_HoldsRegister), m_Mark(other.m_Mark),
+      m_HasLoadRegister(other.m_HasLoadRegister), m_LoadRegister(other.m_LoadRegister),
+      m_Function(other.m_Function) {
+    if (other.m_Kind == kConstant) m_ConstantType = other.m_ConstantType;
+    if (other.m_Arguments) m_Arguments = std::make_unique<ArgumentList_tiger>();
+    if (m_HoldsRegister && g_TigerRegisterAllocator) g_TigerRegisterAllocator->ClaimRegister(m_Text);
+}
+
+CAusdruck_tiger::~CAusdruck_tiger() {
+    if (m_HoldsRegister && !m_KeepRegister) Release(m_Text);
+    if (m_HasLoadRegister) Release(m_LoadRegister);
+    if (m_HasValueRegister) Release(m_ValueRegister);
+    if (m_Arguments && !m_Arguments->empty()) {
+        if (m_Function)
+            m_Function->ReleaseArguments(*m_Arguments);
+        else
+            ReleaseArgumentRecords_tiger(*m_Arguments);
+    }
+}
+
+void CAusdruck_tiger::KeepRegister() {
+    if (m_HoldsRegister) m_KeepRegister = 1;
+}
+
+int CAusdruck_tiger::GetDataType() const {
+    switch (m_Kind) {
+    case kConstant:
+        return m_ConstantType;
+    case kString:
+        return 10;
+    case kCall:
+        if (!m_Function) RaiseCompileError(1);
+        return m_Function->GetResultType();
+    case kOperand:
+        if (m_HoldsRegister) {
+            if (!m_Text.empty() && m_Text[0] == 'F') return 7;
+            const size_t colon = m_Text.find(':');
+            return colon != std::string::npos && colon >= 1 ? 8 : 3;
+        }
+        return GetSymbolDataType_tiger(m_Text);
+    default:
+        RaiseCompileError(1);
+    }
+}
+
+int CAusdruck_tiger::IsDoubleVariable() const {
+    return m_Kind == kOperand && !m_HoldsRegister && GetSymbolDataType_tiger(m_Text) == 6 ? 1 : 0;
+}
+
+void CAusdruck_tiger::SetMark() {
+    if (m_Kind != kOperator && m_Kind != kConstant) RaiseCompileError(1);
+    m_Mark = 1;
+}
+
+void CAusdruck_tiger::SetMarkText(const std::string& text) {
+    if (!m_Mark) RaiseCompileError(1);
+    m_MarkText = text;
+}
+
+std::string CAusdruck_tiger::GetMarkText() const {
+    if (m_MarkText.empty()) RaiseCompileError(1);
+    return m_MarkText;
+}
+
+void CAusdruck_tiger::NegateConstant() {
+    if (m_Kind != kConstant) RaiseCompileError(1);
+    switch (m_ConstantType) {
+    case 3: {
+        // Negation wraps: -(-2147483648) is itself.
+        m_Text = FormatConstant_tiger(std::to_string(port::WrapNeg(ParseNumberLiteral(m_Text + "H"))), 3);
+        break;
+    }
+    case 5: {
+        const uint32_t bits = static_cast<uint32_t>(std::strtoul(m_Text.c_str(), nullptr, 16));
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        m_Text = FormatConstant_tiger(FloatText(-static_cast<double>(value)), 5);
+        break;
+    }
+    case 7:
+        m_Text = FormatConstant_tiger(FloatText(-ParseConstantText_tiger(m_Text)), 7);
+        break;
+    default:
+        RaiseCompileError(1);
+    }
+}
+
+int CAusdruck_tiger::GetPrecedence() const {
+    if (m_Kind != kOperator) return -1;
+    if (m_Text == "^") return 1000;
+    if (m_Text == "*" || m_Text == "/") return 100;
+    if (m_Text.size() == 1 && std::strchr("+-&|%", m_Text[0])) return 10;
+    RaiseCompileError(1);
+}
+
+int CAusdruck_tiger::HasLowerPrecedence(const CAusdruck_tiger& other) const {
+    if (m_Kind != kOperator || other.m_Kind != kOperator) RaiseCompileError(1);
+    return GetPrecedence() < other.GetPrecedence() ? 1 : 0;
+}
+
+std::string CAusdruck_tiger::OperandSymbol() const {
+    int isRegister = 0;
+    std::string symbol = GetArrayBaseName_tiger(m_Text, &isRegister);
+    if (symbol.compare(0, 11, "@JGD@2@DATA") == 0) {
+        const size_t close = symbol.find(']');
+        const std::string name =
+            symbol.substr(7, close == std::string::npos ? std::string::npos : close + 1 - 7);
+        const auto found = g_VariableMap_tiger.find(name);
+        if (found == g_VariableMap_tiger.end()) RaiseCompileError(5);
+        symbol = found->second;
+    }
+    return symbol;
+}
+
+int CAusdruck_tiger::GetSymbolKind() const {
+    if (m_Kind != kOperand) RaiseCompileError(1);
+    const std::string symbol = OperandSymbol();
+    // The kind letters in the order of their numbers.
+    static const std::string letters = "NADBT";
+    const size_t kind = symbol.size() > 3 ? letters.find(symbol[3]) : std::string::npos;
+    if (kind == std::string::npos) RaiseCompileError(1);
+    return static_cast<int>(kind);
+}
+
+int CAusdruck_tiger::IsExternalMemoryOperand() const {
+    if (m_Kind != kOperand) return 0;
+    const std::string symbol = OperandSymbol();
+    return symbol.size() > 5 && symbol[5] == 'E' ? 1 : 0;
+}
+
+void CAusdruck_tiger::RejectOperand() const {
+    GetSymbolKind();
+    RaiseCompileError(1);
+}
+
+CAusdruck_tiger* CAusdruck_tiger::FoldConstantOperation(const CAusdruck_tiger& left,
+                                                        const CAusdruck_tiger& right, int dataType) const {
+    if (m_Kind != kOperator || m_Text.empty()) RaiseCompileError(1);
+    if (dataType != 3 && dataType != 5 && dataType != 7) RaiseCompileError(1);
+    auto operandText = [&](const CAusdruck_tiger& t) {
+        return t.m_ConstantType == dataType ? t.m_Text
+                                            : ConvertConstantType_tiger(t.m_Text, dataType, t.m_ConstantType);
+    };
+    const std::string l = operandText(left), r = operandText(right);
+    const char op = m_Text[0];
+    std::string text;
+    bool negative = false;
+    if (dataType == 3) {
+        const int32_t a = ParseNumberLiteral(l + "H"), b = ParseNumberLiteral(r + "H");
+        int32_t v = 0;
+        switch (op) {
+        case '+':
+            v = port::WrapAdd(a, b);
+            break;
+        case '-':
+            v = port::WrapSub(a, b);
+            break;
+        case '*':
+            v = port::WrapMul(a, b);
+            break;
+        case '/':
+            // No quotient for a zero divisor, nor for the one that overflows.
+            if (b == 0 || (a == INT32_MIN && b == -1)) RaiseCompileError(99);
+            v = a / b;
+            break;
+        case '^': {
+            const double p = std::pow(static_cast<double>(a), static_cast<double>(b));
+            if (p >= 2147483648.0) RaiseCompileError(99);
+            v = p < -2147483648.0 ? INT32_MIN : static_cast<int32_t>(std::trunc(p));
+            break;
+        }
+        case '&':
+            v = a & b;
+            break;
+        case '|':
+            v = a | b;
+            break;
+        case '%':
+            v = a ^ b;
+            break;
+        default:
+            RaiseCompileError(1);
+        }
+        if (v == INT32_MIN) {
+            text = "80000000H";
+        } else {
+            negative = v < 0;
+            text = std::to_string(negative ? -v : v);
+        }
+    } else {
+        auto value = [&](const std::string& t) {
+            if (t.find('.') != std::string::npos) return port::StrToDouble(t);
+            if (dataType == 7) return ParseConstantText_tiger(t + "H");
+            const uint32_t bits = static_cast<uint32_t>(std::strtoul(t.c_str(), nullptr, 16));
+            float f;
+            std::memcpy(&f, &bits, sizeof f);
+            return static_cast<double>(f);
+        };
+        const double a = value(l), b = value(r);
+        double v = 0;
+        switch (op) {
+        case '+':
+            v = a + b;
+            break;
+        case '-':
+            v = a - b;
+            break;
+        case '*':
+            v = a * b;
+            break;
+        case '/':
+            if (b == 0) RaiseCompileError(99);
+            v = a / b;
+            break;
+        case '^':
+            if (a == 0 && b < 0) RaiseCompileError(99);
+            v = std::pow(a, b);
+            break;
+        case '&':
+        case '|':
+        case '%':
+            RaiseCompileError(54);
+        default:
+            RaiseCompileError(1);
+        }
+        if (std::isnan(v) || std::isinf(v)) RaiseCompileError(99);
+        negative = v < 0;
+        text = port::FormatGcvt(negative ? -v : v, 90);
+    }
+    int type = dataType;
+    auto* result = new CAusdruck_tiger(text, type, left.m_ProcessorCode, 0, nullptr);
+    if (negative) result->NegateConstant();
+    return result;
+}

@@ -1,0 +1,92 @@
+// One token of a TigerSHARC expression: what it is, its text in the form the
+// assembly needs, and the register claims it owns.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class Cftocken_tiger;
+struct CParaOpt_tiger;
+using ArgumentList_tiger = std::vector<std::unique_ptr<CParaOpt_tiger>>;
+
+class CAusdruck_tiger {
+public:
+    enum Kind {
+        kNone = 0,
+        kOpen = 1,
+        kClose = 2,
+        kOperator = 3,
+        kConstant = 4,
+        kOperand = 5,
+        kCall = 6,
+        kString = 7
+    };
+
+    CAusdruck_tiger();
+    // Classifies one piece of an expression; `dataType` is the running type
+    // of the expression, raised by what the token brings.
+    CAusdruck_tiger(std::string text, int& dataType, int processorCode, int isCall, Cftocken_tiger* function);
+    // An operand that receives an intermediate result: a register of the
+    // block and file, or a memory temporary when the file runs short.
+    CAusdruck_tiger(int& dataType, int processorCode, int computeBlock, int firstFile, std::string& code);
+    CAusdruck_tiger(const CAusdruck_tiger& other);
+    CAusdruck_tiger& operator=(const CAusdruck_tiger&) = delete;
+    virtual ~CAusdruck_tiger();
+
+    void SetFromText(std::string text, int& dataType, int processorCode, int isCall,
+                     Cftocken_tiger* function);
+
+    int GetKind() const { return m_Kind; }
+    std::string GetText() const { return m_Text; }
+    int HoldsRegister() const { return m_HoldsRegister; }
+    void KeepRegister();
+    int GetDataType() const;
+    int IsDoubleVariable() const;
+    void SetMark();
+    void SetMarkText(const std::string& text);
+    std::string GetMarkText() const;
+    void NegateConstant();
+    int GetPrecedence() const;
+    // True when the other operator binds tighter than this one.
+    int HasLowerPrecedence(const CAusdruck_tiger& other) const;
+    int GetSymbolKind() const;
+    // Brings the token's value into a register of the block and file (or
+    // into `target`); the load text goes to `code`, the returned text is
+    // what the caller emits before it.
+    std::string EmitOperandLoad(int computeBlock, int firstFile, std::string& code, int dataType,
+                                std::string target);
+    // A register that holds the token's value, loaded into when needed; a
+    // memory temporary is only given a register when `loadTemporary` is 0.
+    std::string GetValueRegister(int dataType, int computeBlock, int firstFile, std::string& code,
+                                 int loadTemporary);
+    int IsExternalMemoryOperand() const;
+    [[noreturn]] void RejectOperand() const;
+    Cftocken_tiger* GetFunction() const { return m_Function; }
+    // The constant that this operator makes of two constants, computed in
+    // `dataType` (3, 5 or 7); the caller owns it.
+    CAusdruck_tiger* FoldConstantOperation(const CAusdruck_tiger& left, const CAusdruck_tiger& right,
+                                           int dataType) const;
+
+    std::string m_Text;
+    int m_Kind = kNone;
+    int m_ProcessorCode = 0x6000;
+    int m_HoldsRegister = 0;
+    int m_IsTemporary = 0;
+    int m_Mark = 0;
+    int m_KeepRegister = 0;
+    int m_HasLoadRegister = 0;
+    std::string m_LoadRegister;
+    int m_ConstantType = 3;
+    std::string m_MarkText;
+    Cftocken_tiger* m_Function = nullptr;
+    int m_ArgumentsLoaded = 0;
+    std::unique_ptr<ArgumentList_tiger> m_Arguments;
+    int m_HasValueRegister = 0;
+    std::string m_ValueRegister;
+
+private:
+    // The symbol of an operand, a DATA structure element resolved.
+    std::string OperandSymbol() const;
+};
+using TokenList_tiger = std::vector<std::unique_ptr<CAusdruck_tiger>>;

@@ -1,0 +1,156 @@
+// The statement generator base: argument parsing, evaluation of the
+// arguments into registers, their load code and release.
+#include "generator.h"
+
+#include "expr/data_types.h"
+#include "expr/expression.h"
+#include "front/front_state.h"
+#include "regs/regs_state.h"
+
+#include "arguments.h"
+#include "compile_error.h"
+
+void FreeTokenList_tiger(TokenList_tiger& list) {
+    list.clear();
+}
+
+void ReleaseArgumentRecords_tiger(ArgumentList_tiger& arguments) {
+    for (const auto& argument : arguments) {
+        if (!argument) continue;
+        if (!argument->m_Register.empty() && g_TigerRegisterAllocator)
+            g_TigerRegisterAllocator->ReleaseRegister(argument->m_Register);
+        if (argument->m_Tokens) FreeTokenList_tiger(*argument->m_Tokens);
+    }
+    arguments.clear();
+}
+
+ExpressionPipeline_tiger& TigerExpressionPipeline() {
+    // The compiler core is in place; the register choice and the load phases
+    // join as they are built.
+    static ExpressionPipeline_tiger pipeline{CompileExpression_tiger, {}, {}, {}, {}, {}, {}};
+    return pipeline;
+}
+
+std::deque<SelectBlock_tiger>& TigerSelectCaseStack() {
+    static std::deque<SelectBlock_tiger> stack;
+    return stack;
+}
+
+namespace {
+
+// The pipeline step, or the internal error while the expression compiler is
+// missing.
+template <typename F> const F& Step(const F& step) {
+    if (!step) RaiseCompileError(1);
+    return step;
+}
+
+} // namespace
+
+int Ctocken_tiger::ParseArguments(const std::string& lineIn) {
+    if (m_ArgumentCount == 0) return 1;
+    std::string line = lineIn;
+    const size_t keyLength = m_Keyword.size();
+    size_t open = line.find('(');
+    if (open == std::string::npos || open > keyLength + 1) {
+        if (line.size() <= keyLength || line[keyLength] != ' ') RaiseCompileError(11);
+        line[keyLength] = '(';
+        line += ")";
+        open = line.find('(');
+    }
+    if (line.find(m_Keyword) == std::string::npos) RaiseCompileError(1);
+    if (m_ArgumentCount > 3) RaiseCompileError(1);
+    std::string rest = line.substr(open + 1);
+    for (int n = 1; n <= m_ArgumentCount; ++n)
+        rest = ExtractArgument(rest, n == m_ArgumentCount ? ")" : ",", n);
+    return 1;
+}
+
+std::string Ctocken_tiger::ExtractArgument(const std::string& rest, const std::string& separator,
+                                           int number) {
+    if (number < 1 || number > 3 || separator.size() != 1) RaiseCompileError(1);
+    std::string argument;
+    std::string after = CutArgument(rest, separator[0], argument);
+    // Only a pair that encloses the whole argument goes: (A) is A, ((A))
+    // and (A)+(B) stay.
+    for (;;) {
+        const size_t first = argument.find_first_not_of(' ');
+        if (first == std::string::npos) {
+            argument.clear();
+            break;
+        }
+        argument = argument.substr(first, argument.find_last_not_of(' ') - first + 1);
+        if (argument[0] != '(' || argument.find(')') != argument.size() - 1) break;
+        argument = argument.substr(1, argument.size() - 2);
+    }
+    if (argument.empty()) RaiseCompileError(8);
+    m_ArgumentIsExpression[number - 1] = ArgumentKind(argument);
+    m_ArgumentText[number - 1] = std::move(argument);
+    return after;
+}
+
+int Ctocken_tiger::IsAllowedInSelect() const {
+    return g_SelectCaseStack_tiger.empty() || g_SelectCaseStack_tiger.front().inCase ? 1 : 0;
+}
+
+std::string Ctocken_tiger::EvaluateArguments(std::string line, ArgumentList_tiger& arguments) {
+    if (g_SkipCodeGeneration_tiger) return "";
+    if (!IsAllowedInSelect()) RaiseCompileError(8);
+    ParseArguments(line);
+    if (!g_TigerRegisterAllocator) RaiseCompileError(1);
+    std::string code;
+    for (int i = 0; i < m_ArgumentCount; ++i) {
+        if (arguments.size() <= static_cast<size_t>(i)) arguments.resize(static_cast<size_t>(i) + 1);
+        arguments[static_cast<size_t>(i)] = std::make_unique<CParaOpt_tiger>();
+        CParaOpt_tiger& record = *arguments[static_cast<size_t>(i)];
+        const std::string& text = m_ArgumentText[i];
+        int type = m_ArgumentType[i] ? m_ArgumentType[i] : 3;
+        Step(g_ExpressionPipeline_tiger.compile)(*record.m_Tokens, text, m_ProcessorCode, type);
+        record.m_DataType = type;
+
+        if (m_ArgumentMode[i] == 0) {
+            record.m_Compute = 1;
+        } else {
+            const int preference =
+                Step(g_ExpressionPipeline_tiger.chooseBlock)(*record.m_Tokens, m_ProcessorCode, type);
+            record.m_Compute = m_ArgumentMode[i] == 2 ? (preference == 8 ? 1 : 0) : (preference == 4 ? 0 : 1);
+        }
+        record.m_FirstFile = Step(g_ExpressionPipeline_tiger.chooseFile)(*record.m_Tokens, m_ProcessorCode,
+                                                                         record.m_Compute, type);
+
+        // Only single registers of these widths carry an argument; a STRING
+        // lives in the integer ALU.
+        if (type == 6 || (type == 10 && record.m_Compute)) RaiseCompileError(1);
+        const std::string key = IsRegisterVariable_tiger(text) ? "[" + text + "]" : text;
+        g_TigerRegisterAllocator->AllocRegister(&record.m_Register, record.m_Compute, record.m_FirstFile,
+                                                type, key.c_str(), &record.m_Reused);
+        if (record.m_Reused) continue;
+        code += Step(g_ExpressionPipeline_tiger.preload)(*record.m_Tokens, record.m_Register, m_ProcessorCode,
+                                                         type, record.m_Compute, record.m_FirstFile);
+        g_TigerRegisterAllocator->SetRegisterValue(key, record.m_Register, type);
+    }
+    return code;
+}
+
+std::string Ctocken_tiger::Generate(std::string, ArgumentList_tiger& arguments) {
+    if (g_SkipCodeGeneration_tiger) return "";
+    std::string code;
+    for (int i = 0; i < m_ArgumentCount && static_cast<size_t>(i) < arguments.size(); ++i) {
+        CParaOpt_tiger* record = arguments[static_cast<size_t>(i)].get();
+        if (!record || record->m_Reused) continue;
+        for (const auto* phase : {&g_ExpressionPipeline_tiger.functionCalls,
+                                  &g_ExpressionPipeline_tiger.groups, &g_ExpressionPipeline_tiger.flatList})
+            code += Step(*phase)(*record->m_Tokens, record->m_Register, m_ProcessorCode, record->m_DataType,
+                                 record->m_Compute, record->m_FirstFile);
+    }
+    return code;
+}
+
+void Ctocken_tiger::ReleaseArguments(ArgumentList_tiger& arguments) {
+    ReleaseArgumentRecords_tiger(arguments);
+}
+
+std::string Cftocken_tiger::LoadArguments(std::string, ArgumentList_tiger*, int, int) {
+    // A built-in without its own argument loader has none to load.
+    RaiseCompileError(1);
+}
