@@ -82,38 +82,10 @@ bool IsNumberText(std::string_view text) {
     return true;
 }
 
-namespace {
-// Magnitude of the hexadecimal digits (stopping at the first non-digit),
-// saturating at 2^32 - 1; `negative` tells whether a "-" led.
-uint64_t HexMagnitude(std::string_view text, bool& negative) {
-    negative = !text.empty() && text[0] == '-';
-    if (negative) text.remove_prefix(1);
-    uint64_t value = 0;
-    for (char c : text) {
-        if (!std::isxdigit(static_cast<unsigned char>(c))) break;
-        const int digit =
-            std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (std::toupper(c) - 'A' + 10);
-        value = value * 16 + static_cast<uint64_t>(digit);
-        if (value > 0xFFFFFFFFull) value = 0x100000000ull; // beyond 32 bits
-    }
-    return value;
-}
-} // namespace
-
 uint32_t ParseHexUnsigned(std::string_view text) {
-    bool negative = false;
-    uint64_t value = HexMagnitude(text, negative);
-    if (value > 0xFFFFFFFFull) value = 0xFFFFFFFFull;
-    const uint32_t magnitude = static_cast<uint32_t>(value);
-    return negative ? static_cast<uint32_t>(0u - magnitude) : magnitude;
+    return port::StrToUL32(text, 16);
 }
 
 int32_t ParseHexSigned(std::string_view text) {
-    bool negative = false;
-    const uint64_t value = HexMagnitude(text, negative);
-    // Generated constants write negative values as their 32-bit pattern
-    // (0fffffffc is -4), so only a text beyond 32 bits saturates.
-    if (value > 0xFFFFFFFFull) return negative ? INT32_MIN : INT32_MAX;
-    const uint32_t bits = static_cast<uint32_t>(value);
-    return static_cast<int32_t>(negative ? 0u - bits : bits);
+    return static_cast<int32_t>(port::StrToUL32(text, 16));
 }

@@ -39,9 +39,11 @@ std::string LabelOf(const std::string& line);
 
 // -?[0-9][0-9A-Fa-f]* exactly.
 bool IsNumberText(std::string_view text);
-// Reads a hexadecimal constant text: unsigned saturating at 0xFFFFFFFF,
-// a leading "-" negating modulo 2^32.
+// The one reader of generated hexadecimal numbers, with the porting helpers'
+// rule (port::StrToUL32): a leading "-" negates modulo 2^32, a text beyond 32
+// bits saturates at 0xFFFFFFFF whatever its sign.
 uint32_t ParseHexUnsigned(std::string_view text);
-// Signed reading: the 32-bit pattern as two's complement; a text beyond 32
-// bits gives the largest or smallest signed value.
+// The same reading as a signed value: generated constants write negative
+// values as their 32-bit pattern (0fffffffc is -4), so this is the pattern as
+// two's complement, not strtol's clamping.
 int32_t ParseHexSigned(std::string_view text);

@@ -63,6 +63,12 @@ struct BuildRequest {
     int boardMemorySize = 1000000;
     int tarvoSorelFlag = 0;
     int timingAnalyser = 0;
+    // The switches of this build, as the build command decided them: the
+    // compilers read their own copies (BuildFlagsScope), never the window's.
+    int optimize = 0;     // the optimiser runs (OPT_LEVEL above 0, not in debug mode)
+    int highPriority = 0; // the process runs at high priority
+    int noNops = 0;       // the document's "No Nops"
+    int debugMode = 0;    // the window's debug mode when the build was asked for
 };
 
 // What must outlive a build. A target's reset empties every stage's state

@@ -3,21 +3,38 @@
 // per-document ones before a build on the build's own thread.
 #pragma once
 
+#include "build_request.h"
+
 #include <string>
 #include <unordered_set>
 
 extern int g_LanguageEnglish; // 1 English, 0 German
-extern int g_DebugMode;       // exactly 0 or 1; forced to 0 by /M and /L
+extern int g_DebugMode;       // the window's: exactly 0 or 1; forced to 0 by /M and /L
 extern int g_ExtendedOutput;  // ETC/ExtOutput: write listing files beside the source
 extern std::string g_LibraryDirectory;
 extern std::string g_IncludeDirectory;
 extern int g_BoardMemorySize;
 extern int g_TarvoSorelFlag;
 extern int g_TimingAnalyser;
-extern int g_OptimizeEnabled;     // set by the build command from the document
-extern int g_HighPriorityProcess; // set by the build command from the document
-extern int g_NopsDisabled;        // set by the build command from the document
-extern int g_SystemModel;         // 1000 Vedra, 2000 Sorel, 3000 Nilo16, 4000 Dorka
-extern int g_BatchMode;           // 1 while /M or /L runs: no message boxes
+// The compilers' per-build copies of the request's switches (BuildFlagsScope).
+extern int g_OptimizeEnabled;
+extern int g_HighPriorityProcess; // the front ends switch it per section
+extern int g_NopsDisabled;
+extern int g_BuildDebugMode;
+extern int g_SystemModel; // 1000 Vedra, 2000 Sorel, 3000 Nilo16, 4000 Dorka
+extern int g_BatchMode;   // 1 while /M or /L runs: no message boxes
 // Reserved words of the language; a lookup by exact text.
 extern std::unordered_set<std::string> g_ReservedWords;
+
+// Takes the per-build copies from the request for one build and gives the
+// previous values back on every way out.
+class BuildFlagsScope {
+public:
+    explicit BuildFlagsScope(const BuildRequest& request);
+    ~BuildFlagsScope();
+    BuildFlagsScope(const BuildFlagsScope&) = delete;
+    BuildFlagsScope& operator=(const BuildFlagsScope&) = delete;
+
+private:
+    int m_optimize, m_high, m_noNops, m_debug;
+};

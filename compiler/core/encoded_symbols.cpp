@@ -1,9 +1,9 @@
 #include "encoded_symbols.h"
 
+#include "asm_text.h"
 #include "port.h"
 
 #include <cctype>
-#include <cstdlib>
 
 namespace {
 
@@ -60,9 +60,7 @@ bool FoldOffset(std::string& address, std::string& tail) {
         ++end;
     // "+3X" or "+2R" is no constant offset.
     if (end < tail.size() && std::isalnum(static_cast<unsigned char>(tail[end]))) return false;
-    unsigned long base = std::strtoul(address.c_str(), nullptr, 16);
-    unsigned long offset = std::strtoul(tail.substr(start, end - start).c_str(), nullptr, 16);
-    address = port::HexZero(static_cast<uint32_t>(base + offset));
+    address = port::HexZero(ParseHexUnsigned(address) + ParseHexUnsigned(tail.substr(start, end - start)));
     tail.erase(0, end);
     return true;
 }

@@ -36,13 +36,23 @@ public:
     }
     bool Contains(const std::string& keyword) const { return m_entries.count(keyword) != 0; }
     size_t Size() const { return m_entries.size(); }
+    bool Empty() const { return m_entries.empty(); }
+    // Takes the keyword out, lent or owned (an owned prototype is deleted).
+    void Remove(const std::string& keyword) { m_entries.erase(keyword); }
+    // Calls f(keyword, prototype) for every entry, in no particular order.
+    template <class F> void ForEach(F&& f) const {
+        for (const auto& [keyword, entry] : m_entries)
+            f(keyword, entry.prototype);
+    }
     // Deletes the owned prototypes and forgets the lent ones.
     void Clear() { m_entries.clear(); }
+    bool operator==(const KeywordRegistry&) const = default;
 
 private:
     struct Entry {
         std::unique_ptr<Prototype> owned;
         Prototype* prototype = nullptr;
+        bool operator==(const Entry&) const = default;
     };
     std::unordered_map<std::string, Entry> m_entries;
 };

@@ -600,7 +600,7 @@ Cond Evaluate(const std::string& condition, int code, int memory, int optLevel, 
     }
     if (name == "MEMORY")
         return match({{"1MB", 100000}, {"4MB", 400000}, {"8MB", 800000}, {"64KB", 0}}, memory);
-    if (name == "DEBUG") return is(OnOff(value, g_DebugMode == 1));
+    if (name == "DEBUG") return is(OnOff(value, g_BuildDebugMode == 1));
     if (name == "OPTIMIZE") return is(OnOff(value, optLevel >= 1));
     if (name == "16BIT") return is(OnOff(value, g_TarvoSorelFlag != 1));
     if (name == "MAKE_LIB") return is(OnOff(value, makeLib != 0));

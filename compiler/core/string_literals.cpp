@@ -1,5 +1,6 @@
 #include "string_literals.h"
 
+#include "asm_text.h"
 #include "build_settings.h"
 #include "compile_error.h"
 #include "diagnostics.h"
@@ -123,7 +124,7 @@ int DmOperandMayBeExternal(const std::string& line) {
     std::string operand = text.substr(0, close);
     if (operand.find(',', 1) != std::string::npos) return operand.find("I0") != std::string::npos ? 0 : 1;
     if (!operand.empty() && operand[0] >= '0' && operand[0] <= '9')
-        return port::StrToUL32(operand, 16) < 0x40000 ? 0 : 1;
+        return ParseHexUnsigned(operand) < 0x40000 ? 0 : 1;
     return operand.size() >= 6 && operand[5] == 'L' ? 0 : 1;
 }
 

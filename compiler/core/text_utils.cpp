@@ -1,5 +1,6 @@
 #include "text_utils.h"
 
+#include "number_literals.h"
 #include "port.h"
 
 #include <algorithm>
@@ -131,23 +132,10 @@ int DataTypeCodeOfLetter(const std::string& name) {
 std::string IntegerLiteralToHex(const std::string& literal) {
     if (literal.find('.') != std::string::npos) return literal;
     uint32_t value = 0;
-    size_t h = literal.find('H');
-    if (h != std::string::npos) {
-        if (h + 1 != literal.size()) RaiseCompileError(8);
-        if (literal.find_first_of("GIJKLMNOPQRSTUVWXYZ") != std::string::npos) RaiseCompileError(8);
-        std::string digits;
-        if (literal.find('-') != std::string::npos) {
-            size_t first = literal.find_first_of("123456789ABCDEF");
-            digits = "-0x" + (first == std::string::npos ? std::string() : literal.substr(first, h - first));
-        } else {
-            digits = "0x" + literal.substr(0, h);
-        }
-        value = port::StrToUL32(digits, 16);
-    } else if (size_t b = literal.find('B'); b != std::string::npos) {
-        if (b + 1 != literal.size()) RaiseCompileError(8);
-        if (literal.find_first_of("23456789ACDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos)
-            RaiseCompileError(8);
-        value = port::StrToUL32(literal.substr(0, b), 2);
+    if (literal.find('H') != std::string::npos) {
+        value = ReadHexLiteral(literal, false);
+    } else if (literal.find('B') != std::string::npos) {
+        value = ReadBinaryLiteral(literal);
     } else {
         if (literal.find_first_of("ABCDFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos) RaiseCompileError(8);
         double v = std::trunc(port::StrToDouble(literal));

@@ -78,7 +78,7 @@ BuildResult BuildTigerProcess(const BuildRequest& request) {
     if (MainFrame().ErrorCount() > errorsBefore) return result;
     if (request.trace && request.trace->enabled) result.traceVariables = g_VariableMap_tiger;
 
-    if (g_OptimizeEnabled)
+    if (request.optimize)
         OptimizeAssembly_tiger(g_AsmLines_tiger, request.processorCode, request.process.priority,
                                request.process.eventSource, request.process.optLevel);
     // The fixed addresses of the system symbols and LOCATE arrays.

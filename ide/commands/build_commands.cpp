@@ -35,40 +35,24 @@ private:
     CDiagnostics* m_previous;
 };
 
-// Puts the optimisation switch and the document's level back on every way out.
+// Debug mode builds without the optimiser: the document's level reads 0 for
+// the build and is put back on every way out.
 class OptimizeScope {
 public:
     OptimizeScope(SourceDocument& doc, BuildOutput& out) : m_doc(doc), m_level(doc.process.optLevel) {
-        g_OptimizeEnabled = m_level > 0 ? 1 : 0;
-        m_enabled = g_OptimizeEnabled;
         if (g_DebugMode) {
-            g_OptimizeEnabled = 0;
             doc.process.optLevel = 0;
-            if (m_enabled)
+            if (m_level > 0)
                 out.AppendOutput(
                     std::string(BuildText("Debug Mode -> no Optimize.", "Debug Mode -> keine Optimierung.")) +
                     "\r\n ");
         }
     }
-    ~OptimizeScope() {
-        g_OptimizeEnabled = m_enabled;
-        m_doc.process.optLevel = m_level;
-    }
+    ~OptimizeScope() { m_doc.process.optLevel = m_level; }
 
 private:
     SourceDocument& m_doc;
     int m_level;
-    int m_enabled = 0;
-};
-
-template <typename T> class RestoreScope {
-public:
-    explicit RestoreScope(T& value) : m_ref(value), m_saved(value) {}
-    ~RestoreScope() { m_ref = m_saved; }
-
-private:
-    T& m_ref;
-    T m_saved;
 };
 
 bool ContainsNoCase(const std::string& text, const char* what) {
@@ -137,6 +121,7 @@ BuildResult CallCompiler(const BuildFunction& fn, const CompilerTarget& target, 
         ProgressScope() { g_PreprocessProgressHook = SetBuildProgress; }
         ~ProgressScope() { g_PreprocessProgressHook = old; }
     } progress;
+    const BuildFlagsScope flags(request);
     if (request.kind != BuildKind::MakeLibFile) SelectBuildCaption(request.kind == BuildKind::MakeBinFile);
     SetBuildProgress(0);
     BuildResult result;
@@ -241,6 +226,10 @@ BuildRequest MakeRequest(BuildKind kind, const std::string& file, SourceDocument
     r.boardMemorySize = g_BoardMemorySize;
     r.tarvoSorelFlag = g_TarvoSorelFlag;
     r.timingAnalyser = g_TimingAnalyser;
+    r.optimize = doc.process.optLevel > 0 ? 1 : 0; // 0 in debug mode (OptimizeScope)
+    r.highPriority = doc.process.priority == 0 ? 1 : 0;
+    r.noNops = doc.noNops;
+    r.debugMode = g_DebugMode;
     return r;
 }
 
@@ -412,8 +401,6 @@ BuildCommandResult RunCompile(SourceDocument& doc, BuildOutput& out, const Build
     out.SetDefaultFile(scratch);
     std::error_code ec;
     std::filesystem::remove(scratch, ec);
-    g_HighPriorityProcess = doc.process.priority == 0 ? 1 : 0;
-    g_NopsDisabled = doc.noNops;
 
     const CompilerTarget* target = nullptr;
     BuildFunction fn;
@@ -463,8 +450,6 @@ BuildCommandResult RunMakeBinFile(SourceDocument& doc, BuildOutput& out, const s
     res.builtFile = doc.path;
     out.SetDefaultFile(doc.path);
     const std::string base = SourceBase(doc.path);
-    g_HighPriorityProcess = doc.process.priority == 0 ? 1 : 0;
-    g_NopsDisabled = doc.noNops;
 
     const CompilerTarget* target = nullptr;
     BuildFunction fn;
@@ -504,7 +489,6 @@ BuildCommandResult RunMakeLibFile(SourceDocument& doc, BuildOutput& out, const s
     BuildCommandResult res;
     const BuildRefusal refusal = ConfirmBuild(BuildKind::MakeLibFile, doc, hooks);
     if (refusal == BuildRefusal::NotSaved) return res;
-    RestoreScope<int> priority(g_HighPriorityProcess);
     out.ClearOutput();
     if (refusal == BuildRefusal::ReadOnly) {
         ReportError(ReadOnlyText(BuildKind::MakeLibFile), doc.path);
@@ -532,8 +516,6 @@ BuildCommandResult RunMakeLibFile(SourceDocument& doc, BuildOutput& out, const s
     }
     doc.path = path;
     res.builtFile = path;
-    g_OptimizeEnabled = doc.process.optLevel > 0 ? 1 : 0;
-    g_NopsDisabled = doc.noNops;
     if (base == path || !port::EqualsNoCaseAscii(path.substr(base.size()), ".BAS")) {
         ReportError(BuildText("Filename must end with .BAS.", "Dateiname mu\xDF Endung .BAS haben."), "");
         return cancel();

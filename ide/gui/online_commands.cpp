@@ -77,7 +77,8 @@ void COrvelMainFrame::UpdateOnlineCommands() {
     if (path != m_colouredPath) {
         m_colouredPath = path;
         const ProcessSettings& s = active ? active->Settings() : ProcessSettings{};
-        const int level = g_OptimizeEnabled && !g_DebugMode ? s.optLevel : 0;
+        // The window's own copy: a build thread writes the compilers' g_OptimizeEnabled.
+        const int level = g_OptimizeOption && !g_DebugMode ? s.optLevel : 0;
         m_leftPane->ParameterPane()->Rows()->ColourUsedRows(path, level);
     }
     if (!m_localBar) return;

@@ -14,5 +14,6 @@ int g_SyntaxColoring = 1;
 int g_SyntaxColors[10] = {0, 0x8000, 0x80, 0x800080, 0x800000, 0, 0, 0, 0, 0};
 int g_SyntaxBold[10] = {0, 0, 1, 1, 0, 0, 0, 0, 0, 0};
 int g_SyntaxItalic[10] = {};
+int g_OptimizeOption = 0;
 int g_NoNopsCommand = 0;
 std::string g_ZentrelPath;

@@ -22,5 +22,6 @@ extern int g_SyntaxColoring;      // Color/Enabled; 0 in batch mode
 extern int g_SyntaxColors[10];    // Color/Color0..9 (RGB)
 extern int g_SyntaxBold[10];      // Color/Bold0..9
 extern int g_SyntaxItalic[10];    // Color/Italic0..9
+extern int g_OptimizeOption;      // Option/Opti_Compil as the window reads it; never written by a build
 extern int g_NoNopsCommand;       // ETC/NONOPS is "Enabled": the "No Nops" menu item is offered
 extern std::string g_ZentrelPath; // program started for co-processor sources

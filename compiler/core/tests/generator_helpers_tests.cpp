@@ -50,6 +50,23 @@ TEST(NumberLiterals, ValuesAndErrors) {
     EXPECT_EQ(IsNumericConstant(""), 0);
 }
 
+// Generated numbers, source literals and listings read hexadecimal the same
+// way: a "-" negates modulo 2^32, more than 32 bits saturate whatever the sign.
+TEST(NumberLiterals, OneHexadecimalRuleForGeneratedNumbersAndLiterals) {
+    const struct {
+        const char* text;
+        uint32_t value;
+    } cases[] = {{"0FFFFFFFC", 0xFFFFFFFCu}, {"-4", 0xFFFFFFFCu},         {"1F ;", 0x1Fu},
+                 {"1FFFFFFFF", 0xFFFFFFFFu}, {"-1FFFFFFFF", 0xFFFFFFFFu}, {"", 0u}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParseHexUnsigned(c.text), c.value) << c.text;
+        EXPECT_EQ(ParseHexSigned(c.text), static_cast<int32_t>(c.value)) << c.text;
+    }
+    EXPECT_EQ(ParseHexSigned("0FFFFFFFC"), -4); // the pattern, not strtol's clamp
+    EXPECT_EQ(ReadHexLiteral("-1FFFFFFFFH", false), 0xFFFFFFFFu);
+    EXPECT_EQ(ReadHexLiteral("-0H", false), 0u);
+}
+
 TEST(TracePoints, ScansStopAtTheLoopsOwnEnds) {
     const Args nested = {"DO", "FOR I = 1 TO 2", "TRACE_MODE_POINT", "NEXT I", "UNTIL X", "TRACE_MODE_POINT"};
     EXPECT_EQ(LoopHasTracePoint(nested, 4, 0), 1);

@@ -17,7 +17,7 @@ protected:
         g_IncludeDirectory = dir.Dir().string();
         g_ExtendedOutput = 0;
         g_BatchMode = 0;
-        g_DebugMode = 0;
+        g_BuildDebugMode = 0;
         g_LanguageEnglish = 1;
         g_SystemModel = 1000;
         g_GlobalDefineNames.clear();

@@ -356,6 +356,13 @@ std::vector<std::string> DeclareLibraryParameters_adsp(std::string text, int pro
 
 namespace {
 
+// Files the routine under its name in place of whatever stood there.
+template <class Registry, class Prototype>
+void Refile(Registry& registry, const std::string& name, Prototype* routine) {
+    registry.Remove(name);
+    registry.Lend(name, routine);
+}
+
 void ClearBlockLabelLists() {
     g_BlockLabelLists.clear();
 }
@@ -467,9 +474,9 @@ void CompileLibraryRoutine_adsp(CLineSet_adsp& block, int processorCode, bool hi
     set.ownWorkspaceWords() = CountLocalDataWords_adsp(set.codeLines);
     set.called = 0;
     if (routine->IsFunction())
-        g_FunctionMap[routine->GetName()] = static_cast<CLibFunction*>(routine);
+        Refile(g_FunctionMap, routine->GetName(), static_cast<CLibFunction*>(routine));
     else
-        g_StatementMap[routine->GetName()] = static_cast<CLibProcedure*>(routine);
+        Refile(g_StatementMap, routine->GetName(), static_cast<CLibProcedure*>(routine));
     const int h = high ? 1 : 0;
     CollectLibraryCallees_adsp(*routine, h);
     ComputeCallTreeMax_adsp(*routine, h);
@@ -478,37 +485,18 @@ void CompileLibraryRoutine_adsp(CLineSet_adsp& block, int processorCode, bool hi
     ClearCalleeList_adsp(*routine, h);
 }
 
-bool IsOwnRoutine(CLibrary* library, const void* prototype) {
-    if (!library) return false;
-    for (auto& fn : library->functions)
-        if (static_cast<const void*>(static_cast<Cftocken_adsp*>(fn.get())) == prototype) return true;
-    for (auto& proc : library->procedures)
-        if (static_cast<const void*>(static_cast<Ctocken_adsp*>(proc.get())) == prototype) return true;
-    return false;
-}
-
 // Takes the routines of `library` out of both maps.
 void UnregisterRoutines(CLibrary* library) {
-    for (auto& fn : library->functions) {
-        auto it = g_FunctionMap.find(fn->GetName());
-        if (it != g_FunctionMap.end() && it->second == fn.get()) g_FunctionMap.erase(it);
-    }
-    for (auto& proc : library->procedures) {
-        auto it = g_StatementMap.find(proc->GetName());
-        if (it != g_StatementMap.end() && it->second == proc.get()) g_StatementMap.erase(it);
-    }
+    for (auto& fn : library->functions)
+        g_FunctionMap.Withdraw(fn->GetName(), fn.get());
+    for (auto& proc : library->procedures)
+        g_StatementMap.Withdraw(proc->GetName(), proc.get());
 }
 
-// Deletes the keyword prototypes; routines of libraries stay with them.
+// Deletes the built-in prototypes; the routines of libraries are only lent.
 void ReleaseKeywordMaps() {
-    for (CLibrary* library : g_ImportedLibraries)
-        UnregisterRoutines(library);
-    for (auto& [name, prototype] : g_StatementMap)
-        if (!IsOwnRoutine(g_CurrentLibrary, prototype)) delete prototype;
-    g_StatementMap.clear();
-    for (auto& [name, prototype] : g_FunctionMap)
-        if (!IsOwnRoutine(g_CurrentLibrary, prototype)) delete prototype;
-    g_FunctionMap.clear();
+    g_StatementMap.Clear();
+    g_FunctionMap.Clear();
 }
 
 void ClearLineTablesAndMaps() {
@@ -592,10 +580,6 @@ std::string BuildLibrary_adsp(const std::string& basePath, int processorCode, in
         for (CLibrary* library : g_ImportedLibraries)
             UnregisterRoutines(library);
         ReleaseImportedLibraries();
-        for (auto& [name, prototype] : g_StatementMap)
-            delete prototype;
-        for (auto& [name, prototype] : g_FunctionMap)
-            delete prototype;
         ResetSharcTarget();
         g_HighPriorityProcess = 0;
         throw;

@@ -95,13 +95,13 @@ void ImportLibraryFile_adsp(const std::string& name, int processorCode) {
         RaiseCompileError(70);
     };
     for (auto& fn : taken->functions)
-        if (g_FunctionMap.count(fn->GetName())) duplicate();
+        if (g_FunctionMap.Contains(fn->GetName())) duplicate();
     for (auto& proc : taken->procedures)
-        if (g_StatementMap.count(proc->GetName())) duplicate();
+        if (g_StatementMap.Contains(proc->GetName())) duplicate();
     for (auto& fn : taken->functions)
-        g_FunctionMap[fn->GetName()] = fn.get();
+        g_FunctionMap.Lend(fn->GetName(), fn.get());
     for (auto& proc : taken->procedures)
-        g_StatementMap[proc->GetName()] = proc.get();
+        g_StatementMap.Lend(proc->GetName(), proc.get());
     g_ImportedLibraries.push_back(taken);
 }
 

@@ -361,8 +361,8 @@ protected:
     void ExpectNothingLeft() {
         EXPECT_EQ(g_CurrentLibrary, nullptr);
         EXPECT_TRUE(g_ImportedLibraries.empty());
-        EXPECT_TRUE(g_StatementMap.empty());
-        EXPECT_TRUE(g_FunctionMap.empty());
+        EXPECT_TRUE(g_StatementMap.Empty());
+        EXPECT_TRUE(g_FunctionMap.Empty());
         EXPECT_TRUE(g_SourceLines.empty());
         EXPECT_TRUE(g_VariableMap.empty());
     }
@@ -416,7 +416,7 @@ TEST_F(LibrarySources, RoutinesGetBothSetsAndTheHighReturnByRts) {
                       "  SETPAR(X)\r\n  TWICE = X + X\r\nLIB_ENDFUNCTION\r\n");
     EXPECT_EQ(BuildLibrary_adsp(base, 21062, 0, 0, 0), base);
     ASSERT_NE(g_CurrentLibrary, nullptr);
-    EXPECT_TRUE(g_StatementMap.empty());
+    EXPECT_TRUE(g_StatementMap.Empty());
     EXPECT_EQ(g_CurrentLibrary->systemLibrary, 1);
     ASSERT_EQ(g_CurrentLibrary->procedures.size(), 1u);
     ASSERT_EQ(g_CurrentLibrary->functions.size(), 1u);

@@ -189,14 +189,14 @@ TEST_F(LibraryCallText, HighBlockGetsItsOwnFrameWhenALaterArgumentCallsALibraryF
     inner.resultRegister = "R15";
     Words(inner, 4, 4);
     AddParameter(inner, "Q", 3, 1, 0, "");
-    g_FunctionMap["INNER"] = &inner;
+    g_FunctionMap.Lend("INNER", &inner);
     CLibProcedure foo("FOO", 0, 21062);
     Words(foo, 5, 5);
     AddParameter(foo, "A", 3, 1, 0, "");
     AddParameter(foo, "B", 3, 1, 0, "");
     g_VariableMap["X"] = "@ILN@LDX";
     const std::string text = foo.Generate("FOO X, INNER(X)");
-    g_FunctionMap.erase("INNER");
+    g_FunctionMap.Remove("INNER");
     // The block moves the free pointer behind FOO's words before INNER takes
     // its frame, and the call enters FOO with the block as its workspace.
     const size_t advance = text.find("R1 = 05;\nR1 = R1 + R0;\nDM( 10 , I1 ) = R1;\n");

@@ -1,6 +1,7 @@
 #include "asm/final_pass.h"
 
 #include "asm/asm_state.h"
+#include "asm_text.h"
 #include "build_settings.h"
 #include "diagnostics.h"
 #include "front/front_state.h"
@@ -82,8 +83,7 @@ bool NeedsExternalAccessNop_adsp(const std::string& bare, int lineIndex) {
     if (index == std::string::npos) index = reference.find(",I");
     if (index == std::string::npos) {
         std::string address = reference.substr(1);
-        if (address.find('@') == std::string::npos)
-            return std::strtoull(address.c_str(), nullptr, 16) > 0x0FFFFFFFull;
+        if (address.find('@') == std::string::npos) return ParseHexUnsigned(address) > 0x0FFFFFFFu;
         // Symbols of internal data memory carry "LD" as their data part.
         return !(address.size() > 5 && address[5] == 'L');
     }

@@ -22,12 +22,13 @@
     X(MuxX)                                                                                                  \
     X(StartConvX)                                                                                            \
     X(EocX)                                                                                                  \
-    X(Adc1X) X(Adc2X) X(MuxY) X(StartConvY) X(EocY) X(Adc1Y) X(Adc2Y) X(Dac1) X(Dac2) X(Dac3) X(Dac4)        \
-        X(Dac5) X(Dac6) X(Dac7) X(Dac8) X(DacX1) X(DacX2) X(DacX3) X(DacX4) X(DacX5) X(DacX6) X(DacY1)       \
-            X(DacY2) X(DacY3) X(DacY4) X(DacY5) X(DacY6) X(DigIn) X(DigInX) X(DigInY) X(DigIn2) X(DigOut)    \
-                X(DigOutX) X(DigOutY) X(ConfDio) X(Co4Control) X(Co4Data) X(Vr6Clear) X(Vr6StartStop)        \
-                    X(Vr6Latch) X(Vr6Mode) X(Vr6Read) X(Timer) X(DelayRead1) X(DelayRead2) X(DelayRead3)     \
-                        X(DelayRead4) X(DelayRead5) X(DelayRead6)
+    X(Adc1X)                                                                                                 \
+    X(Adc2X) X(MuxY) X(StartConvY) X(EocY) X(Adc1Y) X(Adc2Y) X(Dac1) X(Dac2) X(Dac3) X(Dac4) X(Dac5) X(Dac6) \
+        X(Dac7) X(Dac8) X(DacX1) X(DacX2) X(DacX3) X(DacX4) X(DacX5) X(DacX6) X(DacY1) X(DacY2) X(DacY3)     \
+            X(DacY4) X(DacY5) X(DacY6) X(DigIn) X(DigInX) X(DigInY) X(DigIn2) X(DigOut) X(DigOutX)           \
+                X(DigOutY) X(ConfDio) X(Co4Control) X(Co4Data) X(Vr6Clear) X(Vr6StartStop) X(Vr6Latch)       \
+                    X(Vr6Mode) X(Vr6Read) X(Timer) X(DelayRead1) X(DelayRead2) X(DelayRead3) X(DelayRead4)   \
+                        X(DelayRead5) X(DelayRead6)
 
 #define TARVO_HWADDR_DECLARE(name) extern std::string g_HwAddr##name;
 TARVO_HWADDR_LIST(TARVO_HWADDR_DECLARE)

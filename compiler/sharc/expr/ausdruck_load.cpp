@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "arguments.h"
+#include "asm_text.h"
 #include "ausdruck.h"
 #include "build_settings.h"
 #include "compile_error.h"
@@ -646,7 +647,7 @@ std::string CAusdruck_adsp::LoadDataElement(int wantedType, const std::string& t
             FreeRegister_adsp(x);
         }
     }
-    if (g_DebugMode) code += EmitDataBoundsCheck_adsp(m, b, doubled);
+    if (g_BuildDebugMode) code += EmitDataBoundsCheck_adsp(m, b, doubled);
     code += target + "=DM( " + m + " , " + b + " ) ;\n";
     if (wantedType == kTypeFloat_adsp && GetDataType() == kTypeInteger_adsp)
         code += target + "= FLOAT " + RForm_adsp(target) + ";\n";
@@ -667,12 +668,7 @@ std::string CAusdruck_adsp::LoadConstant(int wantedType, const std::string& targ
     case kTypeFloat_adsp: {
         float value;
         if (m_Text.find('.') == std::string::npos) {
-            std::string digits = m_Text;
-            bool negative = !digits.empty() && digits[0] == '-';
-            if (negative) digits.erase(0, 1);
-            uint32_t bits = port::StrToUL32(digits, 16);
-            int32_t v = static_cast<int32_t>(negative ? 0u - bits : bits);
-            value = static_cast<float>(v);
+            value = static_cast<float>(ParseHexSigned(m_Text));
         } else {
             value = static_cast<float>(port::StrToDouble(m_Text));
         }

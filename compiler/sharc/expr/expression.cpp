@@ -269,11 +269,10 @@ std::string CompileExpression_adsp(const std::string& expression, const std::str
             }
         }
         if (text[p] == '(') {
-            auto fn = g_FunctionMap.find(operand);
-            if (fn != g_FunctionMap.end() && fn->second) {
+            if (Cftocken_adsp* fn = g_FunctionMap.Find(operand)) {
                 bool direct = false;
-                size_t used = CompileCall(text.substr(pos), whole, *fn->second, target, processorCode,
-                                          dataType, code, tokens, direct);
+                size_t used = CompileCall(text.substr(pos), whole, *fn, target, processorCode, dataType, code,
+                                          tokens, direct);
                 if (direct) return code;
                 pos += used;
                 continue;

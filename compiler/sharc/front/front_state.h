@@ -5,7 +5,10 @@
 // them; the names stay as references into it.
 #pragma once
 
+#include "builtins/cftocken_adsp.h"
+#include "keyword_registry.h"
 #include "preprocessor.h"
+#include "stmt/ctocken_adsp.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -16,9 +19,7 @@
 #include <utility>
 #include <vector>
 
-class Ctocken_adsp;  // statement generators (stmt/)
-class Cftocken_adsp; // built-in function generators (builtins/)
-class CLibrary;      // imported library (library support)
+class CLibrary; // imported library (library support)
 
 // Where a generated instruction came from, so that the assembler can name the
 // source line of one it cannot encode: the first statement that generated the
@@ -118,8 +119,9 @@ struct FrontState_adsp {
     // pass, except the imported library routines, which belong to their
     // library. The driver and ReleaseImportedLibraries release them; a reset
     // only unlinks what is left.
-    std::unordered_map<std::string, Ctocken_adsp*> statementMap;
-    std::unordered_map<std::string, Cftocken_adsp*> functionMap;
+    // The built-in generators are owned; library routines are lent.
+    KeywordRegistry<Ctocken_adsp> statementMap;
+    KeywordRegistry<Cftocken_adsp> functionMap;
     // Libraries read for the build (IMPORT), kept for the back end.
     std::vector<CLibrary*> importedLibraries;
 

@@ -64,12 +64,10 @@ void RegisterLibraryRoutines(CLibrary* library) {
         RaiseCompileError(70);
     };
     for (auto& [name, fn] : functions) {
-        if (g_FunctionMap.count(name)) failDuplicate();
-        g_FunctionMap[name] = fn;
+        if (!g_FunctionMap.Lend(name, fn)) failDuplicate();
     }
     for (auto& [name, proc] : procedures) {
-        if (g_StatementMap.count(name)) failDuplicate();
-        g_StatementMap[name] = proc;
+        if (!g_StatementMap.Lend(name, proc)) failDuplicate();
     }
     g_ImportedLibraries.push_back(library);
 }
@@ -321,5 +319,5 @@ void SplitStatementColons_adsp(CSectionSets_adsp& sets) {
     SplitColons(sets.init, true);
     SplitColons(sets.event, true);
     SplitColons(sets.finish, true);
-    if (g_DebugMode) (g_HasLowInit ? sets.lowInit : sets.init).Prepend("PROZESS_FEHLER=0", 0, 0);
+    if (g_BuildDebugMode) (g_HasLowInit ? sets.lowInit : sets.init).Prepend("PROZESS_FEHLER=0", 0, 0);
 }

@@ -179,8 +179,7 @@ void ExpandSingleLineIf(StatementLines& w, size_t i, size_t thenPos, int traceSw
 }
 
 Ctocken_adsp* FindStatement(const std::string& key) {
-    auto it = g_StatementMap.find(key);
-    return it == g_StatementMap.end() ? nullptr : it->second;
+    return g_StatementMap.Find(key);
 }
 
 } // namespace

@@ -30,8 +30,7 @@ int32_t ReadLoadValue(const std::string& text, size_t at) {
         negative = true;
         ++at;
     }
-    const uint32_t magnitude =
-        static_cast<uint32_t>(std::strtoul(("0x" + text.substr(at)).c_str(), nullptr, 16));
+    const uint32_t magnitude = ParseHexUnsigned("0x" + text.substr(at));
     return static_cast<int32_t>(negative ? 0u - magnitude : magnitude);
 }
 

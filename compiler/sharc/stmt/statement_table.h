@@ -19,10 +19,10 @@ StatementPrototypes_adsp CreateStatementPrototypes_adsp(int processorCode, bool 
 // Number of keywords of the table (82) and of its 21065 subset (43).
 int StatementKeywordCount_adsp(bool only21065 = false);
 
-// Files the prototypes of CreateStatementPrototypes_adsp in `map` by its
-// subscript (a key already present gets the new object; nothing is deleted).
-// The map owns the objects from then on.
-template <class Map> void FillStatementMap_adsp(Map& map, int processorCode, bool only21065 = false) {
+// Files the prototypes of CreateStatementPrototypes_adsp in the registry,
+// which owns them from then on (a key already present gets the new object).
+template <class Registry>
+void FillStatementMap_adsp(Registry& registry, int processorCode, bool only21065 = false) {
     for (auto& [keyword, prototype] : CreateStatementPrototypes_adsp(processorCode, only21065))
-        map[keyword] = prototype.release();
+        registry.Own(keyword, std::move(prototype));
 }

@@ -100,8 +100,8 @@ void CompileLine(Walk& w, bool& include, bool& pendingClear) {
         key = text.substr(0, text.find(' '));
         key = key.substr(0, key.find('('));
     }
-    auto it = g_StatementMap.find(key);
-    if (it == g_StatementMap.end()) {
+    Ctocken_adsp* prototype = g_StatementMap.Find(key);
+    if (!prototype) {
         w.SyntaxError();
         return;
     }
@@ -111,7 +111,6 @@ void CompileLine(Walk& w, bool& include, bool& pendingClear) {
     g_DoubleTempsInUse_adsp = 0;
     const int savedInside = g_InsideBranchBlock;
     const int savedIndex = g_CurrentBlockIndex;
-    Ctocken_adsp* prototype = it->second;
     std::string code = GenerateStatement([&] { return prototype->Generate(text); }, ResetRegisterPool_adsp,
                                          text, w.File(), w.Number());
     if (code.empty()) return;

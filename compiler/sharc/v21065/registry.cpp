@@ -9,5 +9,5 @@
 void RegisterStatementKeywords_21065(int processorCode) {
     FillStatementMap_adsp(g_StatementMap, processorCode, true);
     for (auto& [keyword, prototype] : CreateFunctionPrototypes_21065(processorCode))
-        g_FunctionMap[keyword] = prototype.release();
+        g_FunctionMap.Own(keyword, std::move(prototype));
 }

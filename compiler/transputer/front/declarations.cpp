@@ -95,7 +95,7 @@ void DeclareDataStructure(const std::string& name, const std::string& typeWord, 
         count = length < 0 ? length : length + 1;
     }
     const std::string n = std::to_string(number);
-    if (fifo || g_DebugMode) {
+    if (fifo || g_BuildDebugMode) {
         const std::string lengthName = "BUFFLAENGE_" + n;
         g_VariableMap[lengthName] = "ILN" + lengthName;
         output.push_back("ILN" + lengthName + "\n");
@@ -215,7 +215,7 @@ void CompileLocalDeclarations(DeclarationInput& input, StringArray& output, int 
             output.push_back(std::string{letter, 'L', twoDimensional ? 'D' : 'A'} + name);
             const size_t close = name.find(']', open + 1);
             if (!twoDimensional) {
-                if (g_DebugMode) {
+                if (g_BuildDebugMode) {
                     if (close == std::string::npos || close == open + 1) RaiseCompileError(13);
                     g_ArrayDimensions[encoded] = name.substr(open + 1, close - open - 1);
                 }
@@ -223,7 +223,7 @@ void CompileLocalDeclarations(DeclarationInput& input, StringArray& output, int 
             }
             const size_t second = name.find('[', open + 1);
             const size_t secondClose = name.find(']', second + 1);
-            if (g_DebugMode) {
+            if (g_BuildDebugMode) {
                 if (close == std::string::npos || secondClose == std::string::npos) RaiseCompileError(13);
                 const int64_t d1 = ReadDecimalPrefix(name.substr(open + 1, close - open - 1));
                 const int64_t d2 = ReadDecimalPrefix(name.substr(second + 1, secondClose - second - 1));

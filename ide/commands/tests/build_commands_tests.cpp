@@ -60,8 +60,11 @@ protected:
     void RegisterWriter(BuildKind kind) {
         SetBuild(CompilerFamily::Sharc, kind, [this](const BuildRequest& r) {
             seenDevice = r.deviceNumber;
-            seenPriority = g_HighPriorityProcess;
-            seenOptimize = g_OptimizeEnabled;
+            seenPriority = r.highPriority;
+            seenOptimize = r.optimize;
+            // The compiler's own copies are the request's for the build.
+            copiesMatch = g_HighPriorityProcess == r.highPriority && g_OptimizeEnabled == r.optimize &&
+                          g_NopsDisabled == r.noNops && g_BuildDebugMode == r.debugMode;
             seen = r;
             MainFrame().ReportCompileWarning("unused variable", "DIM A AS INTEGER", r.sourcePath, 15);
             port::WriteFileBytes(r.basePath + ".BIN", "image");
@@ -85,6 +88,7 @@ protected:
     BuildOutput out;
     BuildRequest seen;
     int seenDevice = -1, seenPriority = -1, seenOptimize = -1, resets = 0;
+    bool copiesMatch = false;
 };
 
 TEST_F(BuildCommandsTest, MakeBinFileWritesTheProcessImage) {
@@ -101,6 +105,10 @@ TEST_F(BuildCommandsTest, MakeBinFileWritesTheProcessImage) {
     EXPECT_EQ(g_DeviceNumber, 336);
     EXPECT_EQ(seenPriority, 1);
     EXPECT_EQ(seenOptimize, 1);
+    EXPECT_TRUE(copiesMatch);
+    // The compiler's copies are given back: the build wrote nothing lasting.
+    EXPECT_EQ(g_HighPriorityProcess, 0);
+    EXPECT_EQ(g_OptimizeEnabled, 0);
     EXPECT_EQ(seen.basePath, (dir / "x").string());
     EXPECT_EQ(seen.process.processNumber, 2);
     EXPECT_EQ(resets, 1);
@@ -248,6 +256,8 @@ TEST_F(BuildCommandsTest, CompileUsesTheScratchFileAndGermanTexts) {
     EXPECT_EQ(seen.basePath, "ORVEL");
     EXPECT_EQ(seenDevice, 336);
     EXPECT_EQ(seenOptimize, 0);
+    EXPECT_EQ(seen.debugMode, 1);
+    EXPECT_TRUE(copiesMatch);
     EXPECT_EQ(seen.process.optLevel, 0);
     EXPECT_EQ(doc.process.optLevel, 2); // put back
     EXPECT_TRUE(fs::exists(dir / "ORVEL.BAS"));

@@ -48,13 +48,13 @@ protected:
     }
     void TearDown() override {
         for (auto& [name, f] : m_Functions)
-            g_FunctionMap.erase(name);
+            g_FunctionMap.Remove(name);
         ResetExpressionGlobals();
     }
     void AddFunction(const char* name, int resultType, std::string load) {
         auto& f = m_Functions[name];
         f = std::make_unique<FixedBuiltin>(name, resultType, std::move(load));
-        g_FunctionMap[name] = f.get();
+        g_FunctionMap.Lend(name, f.get());
     }
     // Token names of a list made from blank-separated texts, after `pass`.
     static std::string Passed(const char* texts, int type,
@@ -355,7 +355,7 @@ TEST_F(DriverTest, ConditionsCombinedAndTyped) {
 TEST_F(DriverTest, DoubleComparisonCallsTheLibrary) {
     MarkRegisterInUse_adsp("I0");
     LibFunction toFloat("DOUBLE_TO_FLOAT", 1);
-    g_FunctionMap["DOUBLE_TO_FLOAT"] = &toFloat;
+    g_FunctionMap.Lend("DOUBLE_TO_FLOAT", &toFloat);
     AddFunction("DOUBLE_GT", 3, "");
     AddFunction("DOUBLE_EQ", 3, "");
     std::string m;
@@ -374,7 +374,7 @@ TEST_F(DriverTest, DoubleComparisonCallsTheLibrary) {
     EXPECT_EQ(m, "EQ");
     EXPECT_NE(code.find("R1 = 1;\nDOUBLE_EQ(@@TempDouble"), std::string::npos) << code;
     EXPECT_EQ(g_VariableMap["@@TempDouble1"], "@DLN@LD@@TempDouble1");
-    g_FunctionMap.erase("DOUBLE_TO_FLOAT");
+    g_FunctionMap.Remove("DOUBLE_TO_FLOAT");
 }
 
 // ---- target stores ----
@@ -456,7 +456,7 @@ TEST_F(DriverTest, ArrayTargets) {
         EXPECT_EQ(CountFreeRRegisters_adsp(), 15) << c.target;
     }
     // Debug Mode keeps the index computation and checks it; no folding.
-    g_DebugMode = 1;
+    g_BuildDebugMode = 1;
     g_ArrayDimensions["@ILA@LDLA"] = "10";
     std::string setup, a1, a2;
     EXPECT_EQ(ErrorOf([&] { EmitStoreToVariable_adsp("R5", "UA[2]", setup, a1, a2, 21062); }), 1);
@@ -518,7 +518,7 @@ TEST_F(DriverTest, DataAndFifoTargets) {
         "R0 = R0 AND R1 ;\nR5 = R5 OR R0 ;\nDM( M0 , I0 ) = R5;\nMASPRUNGINTERN1:;\n");
     EXPECT_EQ(setup, "M0 = 03 ;\nI0 = DM(30136 ) ;\n");
     // Debug Mode: the index check follows the table load.
-    g_DebugMode = 1;
+    g_BuildDebugMode = 1;
     store("DATA[2][5]", 21062);
     EXPECT_EQ(setup.rfind("M0 = 05 ;\nI0 = DM(30132 ) ;\nR0 = M0 ;\nR1 = 1 ;\ncomp( R0 , R1 ) ;\n", 0), 0u)
         << setup;

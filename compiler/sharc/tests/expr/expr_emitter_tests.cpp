@@ -21,9 +21,9 @@ protected:
     }
     void TearDown() override {
         for (auto& [name, sub] : m_Subs)
-            g_StatementMap.erase(name);
+            g_StatementMap.Remove(name);
         for (auto& [name, function] : m_Functions)
-            g_FunctionMap.erase(name);
+            g_FunctionMap.Remove(name);
         ResetExpressionGlobals();
     }
     LibSub& AddSub(const std::string& name, int words, std::vector<std::string> registers = {}) {
@@ -33,7 +33,7 @@ protected:
             set->registers = registers;
             set->values[0] = words;
         }
-        g_StatementMap[name] = sub.get();
+        g_StatementMap.Lend(name, sub.get());
         return *sub;
     }
     LibFunction& AddFunction(const std::string& name, int words, std::vector<std::string> registers = {}) {
@@ -43,7 +43,7 @@ protected:
             set->registers = registers;
             set->values[0] = words;
         }
-        g_FunctionMap[name] = function.get();
+        g_FunctionMap.Lend(name, function.get());
         return *function;
     }
     static void InUse(std::initializer_list<const char*> names) {
@@ -166,7 +166,7 @@ TEST_F(EmitterTest, DoubleToIntegerAndFloatThroughLibraryFunction) {
     EXPECT_EQ(Load("DV", 5, "F3"), "M0 = @ILN@LD@@TempInt1 ;\nDM( M0 ,I0 ) = R1 ;\n" +
                                        call.substr(call.find('\n') + 1) + restore + "F3 = F15;\n");
     // Without the library the conversions are syntax errors; a STRING is never a DOUBLE.
-    g_FunctionMap.erase("DOUBLE_TO_FLOAT");
+    g_FunctionMap.Remove("DOUBLE_TO_FLOAT");
     EXPECT_EQ(ErrorOf([] { Load("DV", 3, "R3"); }), 8);
     EXPECT_EQ(ErrorOf([] { Load("A", 6, "I5"); }), 8);
     g_VariableMap["SV"] = "@JGN@LD@SV";
@@ -236,7 +236,7 @@ TEST_F(EmitterTest, DoubleArithmeticHighPriorityForms) {
         EXPECT_EQ(g_CallNestingDepth, 0) << c.routine;
         EXPECT_EQ(CountFreeRRegisters_adsp(), 16) << c.routine;
     }
-    g_StatementMap.erase("DOUBLE_ADD");
+    g_StatementMap.Remove("DOUBLE_ADD");
     EXPECT_EQ(ErrorOf([] { Operator("+", 6, "I3", "I4", "I5"); }), 8);
 }
 
@@ -342,7 +342,7 @@ TEST_F(EmitterTest, DivisionSequences) {
 }
 
 TEST_F(EmitterTest, DebugModeZeroDivisorTest) {
-    g_DebugMode = 1;
+    g_BuildDebugMode = 1;
     InUse({"R0", "R1", "R2"});
     std::string code = Operator("/", 3, "R2", "R0", "R1");
     EXPECT_EQ(code.substr(0, code.find("F4 = 40000000;")),
@@ -603,7 +603,7 @@ TEST_F(EmitterTest, ArrayElementReads) {
 }
 
 TEST_F(EmitterTest, DebugModeArrayBoundsCheck) {
-    g_DebugMode = 1;
+    g_BuildDebugMode = 1;
     InUse({"R3", "I0"});
     g_VariableMap["LA"] = "@ILA@LDLA";
     g_ArrayDimensions["@ILA@LDLA"] = "10";

@@ -31,7 +31,7 @@ inline int ErrorOf(const std::function<void()>& f) {
 // The target's one reset, then the settings an expression test starts from.
 inline void ResetExpressionGlobals() {
     ResetSharcTarget();
-    g_DebugMode = 0;
+    g_BuildDebugMode = 0;
     g_HighPriorityProcess = 1;
 }
 

@@ -47,7 +47,7 @@ protected:
             fs::copy_file(entry.path(), dir / entry.path().filename(), fs::copy_options::overwrite_existing);
         g_IncludeDirectory = dir.string() + "/";
         g_ExtendedOutput = 0;
-        g_DebugMode = 0;
+        g_BuildDebugMode = 0;
         g_TimingAnalyser = 0;
         MainFrame().BeginBuild();
     }
@@ -139,7 +139,7 @@ TEST_F(DriverTest, LowPriorityFrame21062) {
     EXPECT_EQ(Frame(), expected);
     EXPECT_EQ(g_HighPriorityProcess, 0);
     EXPECT_EQ(g_InitCodeStart, 6);
-    EXPECT_TRUE(g_StatementMap.empty());
+    EXPECT_TRUE(g_StatementMap.Empty());
     EXPECT_TRUE(g_SourceLines.empty());
 }
 
@@ -259,8 +259,8 @@ TEST_F(DriverTest, IntakeErrorInAnIncludeFile) {
     EXPECT_NE(error.m_FileName.find("broken.inc"), std::string::npos);
     EXPECT_EQ(error.m_LineText, "INIT");
     EXPECT_TRUE(g_AsmLines.empty());
-    EXPECT_TRUE(g_StatementMap.empty());
-    EXPECT_TRUE(g_FunctionMap.empty());
+    EXPECT_TRUE(g_StatementMap.Empty());
+    EXPECT_TRUE(g_FunctionMap.Empty());
     EXPECT_TRUE(g_ImportedLibraries.empty());
     EXPECT_TRUE(g_VariableMap.empty());
 }
@@ -288,7 +288,7 @@ TEST_F(DriverTest, TwoBuildsGiveTheSameTextAndTheListing) {
 TEST_F(DriverTest, MissingSourceIsAnError) {
     EXPECT_NE(Build("nosuch", {}), 0);
     EXPECT_TRUE(g_AsmLines.empty());
-    EXPECT_TRUE(g_StatementMap.empty());
+    EXPECT_TRUE(g_StatementMap.Empty());
 }
 
 // The SELECTCASE table fill runs ahead of the INIT statements. A variable that

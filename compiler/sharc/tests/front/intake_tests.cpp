@@ -22,13 +22,13 @@ class IntakeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetFrontState_adsp();
-        g_DebugMode = 0;
+        g_BuildDebugMode = 0;
         g_HighPriorityProcess = 1;
         g_SourceFileNames = {"MAIN.BAS", "INC.INC"};
     }
     void TearDown() override {
         ClearLineTables();
-        g_DebugMode = 0;
+        g_BuildDebugMode = 0;
         g_HighPriorityProcess = 0;
     }
     // Takes in the lines (numbered from 1) and splits colons; returns the
@@ -127,7 +127,7 @@ TEST_F(IntakeTest, ColonSplitting) {
 }
 
 TEST_F(IntakeTest, DebugModeClearsTheErrorWord) {
-    g_DebugMode = 1;
+    g_BuildDebugMode = 1;
     ASSERT_EQ(TakeIn({"INIT:", "A = 1"}), 0);
     EXPECT_EQ(sets.init.texts, (Lines{"PROZESS_FEHLER=0", "A = 1"}));
     ASSERT_EQ(TakeIn({"LOWINIT:", "A = 0", "INIT:", "A = 1"}), 0);
@@ -230,11 +230,11 @@ TEST_F(IntakeTest, ImportedSubsJoinTheStatementRegistry) {
 
     g_fakeSubName = "MYSUB";
     ASSERT_EQ(TakeIn({"IMPORT MY.LI9"}), 0);
-    EXPECT_EQ(g_StatementMap["MYSUB"], &g_fakeSub);
+    EXPECT_EQ(g_StatementMap.Find("MYSUB"), &g_fakeSub);
     EXPECT_EQ(g_ImportedLibraries.size(), 1u);
     // The registry's clean-up leaves library routines to their library.
     ReleaseKeywordRegistries_adsp();
-    EXPECT_TRUE(g_StatementMap.empty());
+    EXPECT_TRUE(g_StatementMap.Empty());
 
     // A SUB named like a statement is refused; the library is kept for the
     // clean-up of the failed build.
@@ -243,7 +243,7 @@ TEST_F(IntakeTest, ImportedSubsJoinTheStatementRegistry) {
     g_fakeSubName = "DAC";
     EXPECT_EQ(TakeIn({"IMPORT MY.LI9"}), 70);
     EXPECT_EQ(g_ImportedLibraries.size(), 1u);
-    EXPECT_NE(g_StatementMap["DAC"], &g_fakeSub);
+    EXPECT_NE(g_StatementMap.Find("DAC"), &g_fakeSub);
     ReleaseKeywordRegistries_adsp();
 
     g_ImportedLibraries.clear();

@@ -132,26 +132,26 @@ TEST_F(SetupTest, TimingAnalyserWithExternalEvent) {
 TEST(RegistryTest, KeywordsOfBothMaps) {
     ResetFrontState_adsp();
     RegisterStatementKeywords_adsp(21160);
-    EXPECT_EQ(g_StatementMap.size(), 82u);
-    ASSERT_TRUE(g_StatementMap.count("="));
-    EXPECT_EQ(g_StatementMap["="]->Keyword(), "=");
-    Ctocken_adsp* endSub = g_StatementMap["LIB_ENDSUB"];
-    Ctocken_adsp* endFunction = g_StatementMap["LIB_ENDFUNCTION"];
+    EXPECT_EQ(g_StatementMap.Size(), 82u);
+    ASSERT_TRUE(g_StatementMap.Contains("="));
+    EXPECT_EQ(g_StatementMap.Find("=")->Keyword(), "=");
+    Ctocken_adsp* endSub = g_StatementMap.Find("LIB_ENDSUB");
+    Ctocken_adsp* endFunction = g_StatementMap.Find("LIB_ENDFUNCTION");
     ASSERT_TRUE(endSub && endFunction);
     EXPECT_NE(endSub, endFunction);
     EXPECT_EQ(endFunction->Keyword(), "LIB_ENDSUB");
-    EXPECT_EQ(g_StatementMap["DAC"]->ExpectedArgumentCount(), 2);
-    EXPECT_EQ(g_StatementMap.count("dac"), 0u);
-    EXPECT_EQ(g_StatementMap.count("BREAK"), 0u);
-    for (const auto& [key, prototype] : g_StatementMap) {
+    EXPECT_EQ(g_StatementMap.Find("DAC")->ExpectedArgumentCount(), 2);
+    EXPECT_FALSE(g_StatementMap.Contains("dac"));
+    EXPECT_FALSE(g_StatementMap.Contains("BREAK"));
+    g_StatementMap.ForEach([](const std::string& key, const Ctocken_adsp* prototype) {
         EXPECT_EQ(prototype->ProcessorType(), 21160) << key;
-    }
-    ASSERT_TRUE(g_FunctionMap.count("DAC"));
-    EXPECT_EQ(g_FunctionMap["DAC"]->GetResultType(), 3);
-    EXPECT_TRUE(g_FunctionMap.count("DIGOUT_WORD") && g_StatementMap.count("DIGOUT_WORD"));
+    });
+    ASSERT_TRUE(g_FunctionMap.Contains("DAC"));
+    EXPECT_EQ(g_FunctionMap.Find("DAC")->GetResultType(), 3);
+    EXPECT_TRUE(g_FunctionMap.Contains("DIGOUT_WORD") && g_StatementMap.Contains("DIGOUT_WORD"));
     ReleaseKeywordRegistries_adsp();
-    EXPECT_TRUE(g_StatementMap.empty());
-    EXPECT_TRUE(g_FunctionMap.empty());
+    EXPECT_TRUE(g_StatementMap.Empty());
+    EXPECT_TRUE(g_FunctionMap.Empty());
 }
 
 } // namespace

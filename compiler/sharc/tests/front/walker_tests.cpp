@@ -71,8 +71,7 @@ protected:
         g_HighPriorityProcess = 0;
     }
     void Add(const std::string& key, std::function<std::string(const std::string&)> fn = {}) {
-        delete g_StatementMap[key];
-        g_StatementMap[key] = new FakeStatement(&log, key, std::move(fn));
+        g_StatementMap.Own(key, std::make_unique<FakeStatement>(&log, key, std::move(fn)));
     }
     // A new section: no block buffers, empty output.
     void NewSection() {

@@ -4,11 +4,11 @@
 #include "stmt/statements_adsp.h"
 
 #include "compile_error.h"
+#include "keyword_registry.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
-#include <unordered_map>
 
 namespace {
 
@@ -94,25 +94,24 @@ TEST(ParseArguments, NoArgumentsAcceptsAnything) {
 }
 
 TEST(StatementTable, FilesEveryKeywordWithItsClass) {
-    std::unordered_map<std::string, Ctocken_adsp*> map;
+    KeywordRegistry<Ctocken_adsp> map;
     FillStatementMap_adsp(map, 21160);
-    EXPECT_EQ(map.size(), 82u);
+    EXPECT_EQ(map.Size(), 82u);
     EXPECT_EQ(StatementKeywordCount_adsp(), 82);
     EXPECT_EQ(StatementKeywordCount_adsp(true), 43);
-    ASSERT_TRUE(map.count("="));
-    EXPECT_NE(dynamic_cast<Cgleicht_adsp*>(map["="]), nullptr);
-    EXPECT_EQ(map["DAC"]->ExpectedArgumentCount(), 2);
-    EXPECT_EQ(map["POKE_OFFSET_FLOAT"]->ExpectedArgumentCount(), 3);
-    EXPECT_EQ(map["LIB_ENDFUNCTION"]->Keyword(), "LIB_ENDSUB");
-    EXPECT_NE(map["LIB_ENDFUNCTION"], map["LIB_ENDSUB"]);
-    EXPECT_EQ(map.count("BREAK"), 0u);
-    for (auto& [key, p] : map) {
+    ASSERT_TRUE(map.Contains("="));
+    EXPECT_NE(dynamic_cast<Cgleicht_adsp*>(map.Find("=")), nullptr);
+    EXPECT_EQ(map.Find("DAC")->ExpectedArgumentCount(), 2);
+    EXPECT_EQ(map.Find("POKE_OFFSET_FLOAT")->ExpectedArgumentCount(), 3);
+    EXPECT_EQ(map.Find("LIB_ENDFUNCTION")->Keyword(), "LIB_ENDSUB");
+    EXPECT_NE(map.Find("LIB_ENDFUNCTION"), map.Find("LIB_ENDSUB"));
+    EXPECT_FALSE(map.Contains("BREAK"));
+    map.ForEach([](const std::string& key, const Ctocken_adsp* p) {
         EXPECT_EQ(p->ProcessorType(), 21160);
         if (key != "LIB_ENDFUNCTION") {
             EXPECT_EQ(p->Keyword(), key);
         }
-        delete p;
-    }
+    });
 
     std::set<std::string> subset;
     for (auto& [key, p] : CreateStatementPrototypes_adsp(21065, true))

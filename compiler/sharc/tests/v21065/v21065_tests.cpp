@@ -27,14 +27,14 @@ namespace {
 
 TEST(Registry21065, HoldsTheSmallVocabulary) {
     RegisterStatementKeywords_21065(21065);
-    EXPECT_EQ(g_StatementMap.size(), 43u);
-    EXPECT_EQ(g_FunctionMap.size(), 18u);
+    EXPECT_EQ(g_StatementMap.Size(), 43u);
+    EXPECT_EQ(g_FunctionMap.Size(), 18u);
     for (const char* absent : {"START_PROCESS", "DIGOUT", "DAC", "TRACE"})
-        EXPECT_EQ(g_StatementMap.count(absent), 0u) << absent;
+        EXPECT_FALSE(g_StatementMap.Contains(absent)) << absent;
     for (const char* absent : {"ADC", "SIN", "DIGIN", "CAST_FLOATTOLONG"})
-        EXPECT_EQ(g_FunctionMap.count(absent), 0u) << absent;
-    ASSERT_EQ(g_StatementMap.count("LIB_ENDSUB"), 1u);
-    EXPECT_NE(g_StatementMap["LIB_ENDSUB"], g_StatementMap["LIB_ENDFUNCTION"]);
+        EXPECT_FALSE(g_FunctionMap.Contains(absent)) << absent;
+    ASSERT_TRUE(g_StatementMap.Contains("LIB_ENDSUB"));
+    EXPECT_NE(g_StatementMap.Find("LIB_ENDSUB"), g_StatementMap.Find("LIB_ENDFUNCTION"));
     ReleaseKeywordRegistries_adsp();
 }
 
@@ -120,11 +120,11 @@ protected:
         g_ProcessorCode = 21065;
         g_LanguageEnglish = 1;
         g_OptimizeEnabled = 0;
-        g_DebugMode = 0;
+        g_BuildDebugMode = 0;
         g_HighPriorityProcess = 1;
     }
     void TearDown() override {
-        g_DebugMode = 0;
+        g_BuildDebugMode = 0;
         g_HighPriorityProcess = 0;
         fs::remove_all(dir);
     }
@@ -158,7 +158,7 @@ protected:
             threw = true;
         }
         // A thrown error leaves nothing behind; reported ones leave it to the command's reset.
-        stateAfter = g_AsmLines.size() + g_StatementMap.size() + g_FunctionMap.size() +
+        stateAfter = g_AsmLines.size() + g_StatementMap.Size() + g_FunctionMap.Size() +
                      g_ImportedLibraries.size() + g_VariableMap.size() + g_LabelAddressMap.size();
         FindTarget(CompilerFamily::Sharc21065)->reset();
         for (const BuildMessage& m : MainFrame().Messages())

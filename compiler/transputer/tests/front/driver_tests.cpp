@@ -38,7 +38,7 @@ protected:
                                       return std::make_unique<Recording>(r.keyword, r.arguments, code);
                                   });
         g_OptimizeEnabled = 0;
-        g_DebugMode = 0;
+        g_BuildDebugMode = 0;
         dir = std::filesystem::temp_directory_path() / ("transputer_driver_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
     }
