@@ -52,3 +52,34 @@ int IsNumericConstant(const std::string& text) {
     if (t.empty() || t[0] < '0' || t[0] > '9') return 0;
     return t.find_first_of("IJKLMNOPQRSTUVWXYZ+-*/()&|^%") == std::string::npos ? 1 : 0;
 }
+
+double FoldFloatConstants(double a, double b, char op) {
+    double v = 0;
+    switch (op) {
+    case '+':
+        v = a + b;
+        break;
+    case '-':
+        v = a - b;
+        break;
+    case '*':
+        v = a * b;
+        break;
+    case '/':
+        if (b == 0) RaiseCompileError(99);
+        v = a / b;
+        break;
+    case '^':
+        if (a == 0 && b < 0) RaiseCompileError(99);
+        v = std::pow(a, b);
+        break;
+    case '&':
+    case '|':
+    case '%':
+        RaiseCompileError(54);
+    default:
+        RaiseCompileError(1);
+    }
+    if (std::isnan(v) || std::isinf(v)) RaiseCompileError(99);
+    return v;
+}

@@ -19,5 +19,9 @@ uint32_t ReadHexLiteral(const std::string& literal, bool upperCaseForSign);
 uint32_t ReadBinaryLiteral(const std::string& literal);
 // A decimal literal with no letter but "E": error 8 otherwise.
 void CheckDecimalLiteral(const std::string& literal);
+// Folds two float constants of an expression: error 99 when there is no
+// result (a division by zero, 0 to a negative power, not a number or too
+// large), 54 for the integer-only operators "&", "|" and "%", 1 for others.
+double FoldFloatConstants(double a, double b, char op);
 // C-style truncation to 32 bits that saturates instead of being undefined.
 int32_t TruncateToInt32(double value);

@@ -9,6 +9,7 @@
 #include "diagnostics.h"
 #include "expr_state.h"
 #include "front/front_state.h"
+#include "number_literals.h"
 #include "operand_tests.h"
 #include "port.h"
 #include "string_literals.h"
@@ -347,34 +348,7 @@ CAusdruck_adsp::FoldConstants(const CAusdruck_adsp& left, const CAusdruck_adsp& 
             return name.find('.') != std::string::npos ? port::StrToDouble(name)
                                                        : static_cast<double>(ParseNumberLiteral(name + "H"));
         };
-        double l = value(left), r = value(right), v = 0;
-        switch (op) {
-        case '+':
-            v = l + r;
-            break;
-        case '-':
-            v = l - r;
-            break;
-        case '*':
-            v = l * r;
-            break;
-        case '/':
-            if (r == 0) RaiseCompileError(99);
-            v = l / r;
-            break;
-        case '^':
-            if (l == 0 && r < 0) RaiseCompileError(99);
-            v = std::pow(l, r);
-            break;
-        case '&':
-        case '|':
-        case '%':
-            RaiseCompileError(54);
-        default:
-            RaiseCompileError(1);
-        }
-        // Not a number, or too large for any float constant: refused.
-        if (std::isnan(v) || std::isinf(v)) RaiseCompileError(99);
+        const double v = FoldFloatConstants(value(left), value(right), op);
         negative = v < 0;
         text = port::FormatGcvt(negative ? -v : v, 90);
     } else {

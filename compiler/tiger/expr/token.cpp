@@ -383,34 +383,7 @@ CAusdruck_tiger* CAusdruck_tiger::FoldConstantOperation(const CAusdruck_tiger& l
             std::memcpy(&f, &bits, sizeof f);
             return static_cast<double>(f);
         };
-        const double a = value(l), b = value(r);
-        double v = 0;
-        switch (op) {
-        case '+':
-            v = a + b;
-            break;
-        case '-':
-            v = a - b;
-            break;
-        case '*':
-            v = a * b;
-            break;
-        case '/':
-            if (b == 0) RaiseCompileError(99);
-            v = a / b;
-            break;
-        case '^':
-            if (a == 0 && b < 0) RaiseCompileError(99);
-            v = std::pow(a, b);
-            break;
-        case '&':
-        case '|':
-        case '%':
-            RaiseCompileError(54);
-        default:
-            RaiseCompileError(1);
-        }
-        if (std::isnan(v) || std::isinf(v)) RaiseCompileError(99);
+        const double v = FoldFloatConstants(value(l), value(r), op);
         negative = v < 0;
         text = port::FormatGcvt(negative ? -v : v, 90);
     }
