@@ -95,6 +95,10 @@ std::string FormatInteger(const std::string& literal) {
 
 } // namespace
 
+double SingleFloatValue_tiger(const std::string& text) {
+    return FloatOfBits(ReadHexWord(text));
+}
+
 int GetSymbolDataType_tiger(const std::string& symbolIn) {
     int isRegister = 0;
     std::string symbol = GetArrayBaseName_tiger(symbolIn, &isRegister);
@@ -203,7 +207,7 @@ std::string ConvertConstantType_tiger(const std::string& text, int targetType, i
     case 3:
         return FormatConstant_tiger(std::to_string(static_cast<int32_t>(ReadHexWord(text))), targetType);
     case 5:
-        return FormatConstant_tiger(DecimalText(FloatOfBits(ReadHexWord(text))), targetType);
+        return FormatConstant_tiger(DecimalText(SingleFloatValue_tiger(text)), targetType);
     case 7:
         return FormatConstant_tiger(DecimalText(ParseConstantText_tiger(text)), targetType);
     default:
@@ -216,7 +220,7 @@ int32_t ConstantTextToInteger_tiger(const std::string& text, int type) {
     case 3:
         return static_cast<int32_t>(ReadHexWord(text));
     case 5:
-        return TruncateToInt32(FloatOfBits(ReadHexWord(text)));
+        return TruncateToInt32(SingleFloatValue_tiger(text));
     case 7:
         return TruncateToInt32(ParseConstantText_tiger(text));
     default:

@@ -18,6 +18,8 @@ bool IsPlainNumericConstant_tiger(const std::string& text);
 // "040000000\t00"). Errors 1, 6, 8, 99.
 std::string FormatConstant_tiger(std::string literal, int type);
 double ParseConstantText_tiger(const std::string& text);
+// The value of a single-float constant, written as its IEEE bit pattern in hex.
+double SingleFloatValue_tiger(const std::string& text);
 std::string ConvertConstantType_tiger(const std::string& text, int targetType, int sourceType);
 int32_t ConstantTextToInteger_tiger(const std::string& text, int type);
 std::string GetArrayBaseName_tiger(const std::string& operand, int* isRegister);

@@ -148,10 +148,7 @@ bool ReplaceOneDivision(TokenList_tiger& list, int processorCode, int dataType) 
                 value = ParseConstantText_tiger(c.m_Text + "H");
             } else if (c.m_ConstantType == 5) {
                 // A single-float constant is its IEEE bit pattern.
-                const uint32_t bits = static_cast<uint32_t>(std::strtoul(c.m_Text.c_str(), nullptr, 16));
-                float f;
-                std::memcpy(&f, &bits, sizeof f);
-                value = f;
+                value = SingleFloatValue_tiger(c.m_Text);
             } else {
                 RaiseCompileError(1);
             }

@@ -258,10 +258,7 @@ void CAusdruck_tiger::NegateConstant() {
         break;
     }
     case 5: {
-        const uint32_t bits = static_cast<uint32_t>(std::strtoul(m_Text.c_str(), nullptr, 16));
-        float value;
-        std::memcpy(&value, &bits, sizeof value);
-        m_Text = FormatConstant_tiger(FloatText(-static_cast<double>(value)), 5);
+        m_Text = FormatConstant_tiger(FloatText(-SingleFloatValue_tiger(m_Text)), 5);
         break;
     }
     case 7:
@@ -378,10 +375,7 @@ CAusdruck_tiger* CAusdruck_tiger::FoldConstantOperation(const CAusdruck_tiger& l
         auto value = [&](const std::string& t) {
             if (t.find('.') != std::string::npos) return port::StrToDouble(t);
             if (dataType == 7) return ParseConstantText_tiger(t + "H");
-            const uint32_t bits = static_cast<uint32_t>(std::strtoul(t.c_str(), nullptr, 16));
-            float f;
-            std::memcpy(&f, &bits, sizeof f);
-            return static_cast<double>(f);
+            return SingleFloatValue_tiger(t);
         };
         const double v = FoldFloatConstants(value(l), value(r), op);
         negative = v < 0;
