@@ -6,14 +6,15 @@
 
 #include "builtins/builtins.h"
 #include "regs/regs_state.h"
+#include "stmt/device_statements.h"
 
 const std::vector<StatementRow_tiger>& StatementRows_tiger() {
     static const std::vector<StatementRow_tiger> rows = {
         {"=", "Cgleicht_tiger", 1, nullptr},
         {"INC", "CINCT_tiger", 1, nullptr},
         {"DEC", "CDECT_tiger", 1, nullptr},
-        {"POKE", "CPoket_tiger", 2, nullptr},
-        {"POKE_FAST_BUS", "CPoke_Fast_Bust_tiger", 2, nullptr},
+        {"POKE", "CPoket_tiger", 2, MakeStatement_tiger<CPoket_tiger>},
+        {"POKE_FAST_BUS", "CPoke_Fast_Bust_tiger", 2, MakeStatement_tiger<CPoke_Fast_Bust_tiger>},
         {"NOP", "CNop_tiger", 0, nullptr},
         {"IF", "CIf_tiger", 0, nullptr},
         {"ENDIF", "CEndIf_tiger", 0, nullptr},
@@ -25,17 +26,17 @@ const std::vector<StatementRow_tiger>& StatementRows_tiger() {
         {"UNTIL", "CUntil_tiger", 0, nullptr},
         {"FOR", "CForTo_tiger", 0, nullptr},
         {"NEXT", "CNext_tiger", 0, nullptr},
-        {"FIFO_CLEAR", "CFIFOCLEAR_tiger", 1, nullptr},
+        {"FIFO_CLEAR", "CFIFOCLEAR_tiger", 1, MakeStatement_tiger<CFIFOCLEAR_tiger>},
         {"BEGIN_CRITICAL_SECTION", "CBEGIN_CRITICALSECTION_tiger", 0, nullptr},
         {"END_CRITICAL_SECTION", "CEND_CRITICALSECTION_tiger", 0, nullptr},
         {"END", "CEnd_tiger", 0, nullptr},
         {"GOTO", "CGoto_tiger", 1, nullptr},
         {"LABEL", "CLabel_tiger", 1, nullptr},
         {"STOP_PROCESS", "CStop_Process_tiger", 1, nullptr},
-        {"NOPS", "CNops_tiger", 1, nullptr},
-        {"SLEEPFAST", "CSleepfast_tiger", 1, nullptr},
-        {"SLEEP", "CSleep_tiger", 1, nullptr},
-        {"CPU_SLEEP", "CCPU_Sleep_tiger", 1, nullptr},
+        {"NOPS", "CNops_tiger", 1, MakeStatement_tiger<CNops_tiger>},
+        {"SLEEPFAST", "CSleepfast_tiger", 1, MakeStatement_tiger<CSleepfast_tiger>},
+        {"SLEEP", "CSleep_tiger", 1, MakeStatement_tiger<CSleep_tiger>},
+        {"CPU_SLEEP", "CCPU_Sleep_tiger", 1, MakeStatement_tiger<CCPU_Sleep_tiger>},
         {"LOCKREGISTER", "CLockRegister_tiger", 1, nullptr},
         {"FREEREGISTER", "CFreeRegister_tiger", 1, nullptr},
         {"LIB_ENDSUB", "CLibEndSub_tiger", 0, nullptr},
@@ -54,9 +55,9 @@ const std::vector<StatementRow_tiger>& StatementRows_tiger() {
         {"READ_FAST_BUS_UNPACKED2", "CRead_Fast_Bus_unpacked2_tiger", 3, nullptr},
         {"READ_FAST_BUS_UNPACKED4", "CRead_Fast_Bus_unpacked4_tiger", 5, nullptr},
         {"READ_FAST_BUS_UNPACKED8", "CRead_Fast_Bus_unpacked8_tiger", 9, nullptr},
-        {"BUS_SLEEP", "CBus_Sleep_tiger", 1, nullptr},
-        {"P1_SLEEP", "CP1_Sleep_tiger", 1, nullptr},
-        {"P2_SLEEP", "CP2_Sleep_tiger", 1, nullptr},
+        {"BUS_SLEEP", "CBus_Sleep_tiger", 1, MakeStatement_tiger<CBus_Sleep_tiger>},
+        {"P1_SLEEP", "CP1_Sleep_tiger", 1, MakeStatement_tiger<CP1_Sleep_tiger>},
+        {"P2_SLEEP", "CP2_Sleep_tiger", 1, MakeStatement_tiger<CP2_Sleep_tiger>},
         {"START_PROCESS", "CStart_Process_tiger", 1, nullptr},
         {"ACTIVATE_PC", "CACTIVATE_PC_tiger", 0, nullptr},
         {"BEGIN_CRITICAL_SECTION_LOW", "CBEGIN_CRITICAL_SECTION_LOW_tiger", 0, nullptr},
