@@ -62,6 +62,26 @@ public:
                                  int loadTemporary);
     int IsExternalMemoryOperand() const;
     [[noreturn]] void RejectOperand() const;
+    // The code of one token into `destination`: an operand loaded or moved,
+    // a STRING copied, a string literal stored, or an operator applied to
+    // the `left` and `right` registers (`rightToken` is the right operand).
+    std::string EmitTokenCode(int dataType, std::string destination, int computeBlock, int firstFile,
+                              std::string left, std::string right, CAusdruck_tiger* rightToken);
+    // destination = dividend / divisor for types 3, 5 and 7.
+    std::string EmitDivision(int type, const std::string& destination, int computeBlock, int firstFile,
+                             const std::string& dividend, const std::string& divisor);
+    // DOUBLE arithmetic is not generated: always the internal error.
+    [[noreturn]] void EmitDoubleCall(int type, const std::string& destination, const std::string& left,
+                                     const std::string& right, const std::string& routine);
+    // A built-in call emitted so that its value ends in the value register
+    // (in `target` when one is given).
+    std::string EmitFunctionCall(int computeBlock, int firstFile, int dataType, std::string target);
+    // Stores `reg` into the operand: a register move or a memory store.
+    std::string EmitStoreFromRegister(std::string reg);
+    // Gives back the token's value, own and load registers.
+    void ReleaseRegisters();
+    // The token's register moved into a new register of the block and file.
+    std::string MoveToRegisterFile(int computeBlock, int firstFile);
     Cftocken_tiger* GetFunction() const { return m_Function; }
     // The constant that this operator makes of two constants, computed in
     // `dataType` (3, 5 or 7); the caller owns it.
