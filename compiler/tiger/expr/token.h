@@ -61,6 +61,17 @@ public:
     std::string GetValueRegister(int dataType, int computeBlock, int firstFile, std::string& code,
                                  int loadTemporary);
     int IsExternalMemoryOperand() const;
+    // STRING copies: the operand's characters into the string at `base` from
+    // position `offset` + 1 on; the forward copy also takes a literal and
+    // advances `source`, the reverse copy moves the last character first.
+    std::string EmitStringCopyLoop(const std::string& base, const std::string& source,
+                                   const std::string& offset);
+    std::string EmitStringCopyLoopReverse(const std::string& base, const std::string& source,
+                                          const std::string& offset);
+    // The operand's length into `target`.
+    std::string EmitStringLength(const std::string& source, const std::string& target) const;
+    // Moves the token's register into the block (1 compute) and file (1 X or J).
+    std::string MoveToRegisterFile(int compute, int firstFile);
     [[noreturn]] void RejectOperand() const;
     // The code of one token into `destination`: an operand loaded or moved,
     // a STRING copied, a string literal stored, or an operator applied to
@@ -108,5 +119,14 @@ public:
 private:
     // The symbol of an operand, a DATA structure element resolved.
     std::string OperandSymbol() const;
+    // The element half of EmitOperandLoad: `receiving` is the register without
+    // its "F", `sizeLetter` "L" for a pair; the returned text is an address
+    // (STRING elements), the load goes to `code`.
+    std::string EmitElementLoad(const std::string& value, const std::string& receiving,
+                                const std::string& sizeLetter, std::string& code);
+    // An array element through the pointer `pointer` of a register variable.
+    std::string EmitRegisterArrayElementLoad(const std::string& value, const std::string& receiving,
+                                             const std::string& sizeLetter, const std::string& pointer,
+                                             int pointerFile, std::string& code);
 };
 using TokenList_tiger = std::vector<std::unique_ptr<CAusdruck_tiger>>;
