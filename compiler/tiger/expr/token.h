@@ -94,6 +94,17 @@ public:
     // The token's register moved into a new register of the block and file.
     std::string MoveToRegisterFile(int computeBlock, int firstFile);
     Cftocken_tiger* GetFunction() const { return m_Function; }
+    // A built-in call: parses its arguments and becomes a constant when the
+    // function folds them.
+    void FoldFunctionCall();
+    // Emits a call so that its value ends in m_ValueRegister of `dataType`
+    // in the block and file (in `target` when one is given); a result that
+    // finds its file short of registers goes to a memory temporary.
+    std::string EmitFunctionCall(int computeBlock, int firstFile, int dataType, std::string target);
+    // Stores `reg` into this operand: a register move or a memory store.
+    std::string EmitStoreFromRegister(std::string reg);
+    // Gives back the value, held and load registers.
+    void ReleaseRegisters();
     // The constant that this operator makes of two constants, computed in
     // `dataType` (3, 5 or 7); the caller owns it.
     CAusdruck_tiger* FoldConstantOperation(const CAusdruck_tiger& left, const CAusdruck_tiger& right,
