@@ -70,7 +70,8 @@ std::string InterruptMaskEntry_tiger(const std::string& label) {
            "XBITEST R31 By 1C;;\n" + "if NxSEQ, jump " + label + "(NP);;\n";
 }
 
-CStart_Process_tiger::CStart_Process_tiger(int processorCode) : Ctocken_tiger("START_PROCESS", processorCode, 1) {
+CStart_Process_tiger::CStart_Process_tiger(int processorCode)
+    : Ctocken_tiger("START_PROCESS", processorCode, 1) {
     SetIntegerArguments(*this, 2, 0);
 }
 
@@ -122,7 +123,8 @@ std::string CReset_Event_tiger::Generate(std::string line, ArgumentList_tiger& a
     return code;
 }
 
-CStop_Process_tiger::CStop_Process_tiger(int processorCode) : Ctocken_tiger("STOP_PROCESS", processorCode, 1) {
+CStop_Process_tiger::CStop_Process_tiger(int processorCode)
+    : Ctocken_tiger("STOP_PROCESS", processorCode, 1) {
     SetIntegerArguments(*this, 2, 0);
 }
 

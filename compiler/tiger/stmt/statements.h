@@ -30,15 +30,15 @@ template <class T> Ctocken_tiger* MakeStatement_tiger(int processorCode) {
     class Class : public Ctocken_tiger {                                                                     \
     public:                                                                                                  \
         explicit Class(int processorCode = 0x6000) : Ctocken_tiger(Keyword, processorCode, Count) {}         \
-        std::string Generate(std::string line, ArgumentList_tiger& arguments) override;                     \
+        std::string Generate(std::string line, ArgumentList_tiger& arguments) override;                      \
     }
 // A generator with its own EvaluateArguments and Generate.
 #define TIGER_OWN_SLOTS(Class, Keyword, Count)                                                               \
     class Class : public Ctocken_tiger {                                                                     \
     public:                                                                                                  \
         explicit Class(int processorCode = 0x6000) : Ctocken_tiger(Keyword, processorCode, Count) {}         \
-        std::string EvaluateArguments(std::string line, ArgumentList_tiger& arguments) override;            \
-        std::string Generate(std::string line, ArgumentList_tiger& arguments) override;                     \
+        std::string EvaluateArguments(std::string line, ArgumentList_tiger& arguments) override;             \
+        std::string Generate(std::string line, ArgumentList_tiger& arguments) override;                      \
     }
 
 // ---- jump, label and register directives ----

@@ -57,9 +57,9 @@ std::string CTrace_Mode_Pauset_tiger::Generate(std::string line, ArgumentList_ti
     if (g_TraceEnabled_tiger)
         code += TraceSwitch(false, [](const std::string& r, TraceSet t, const std::string& a) {
             const std::string p = t.pointer, c = t.counter;
-            return r + " = " + p + ";;\n" + p + " = [j31 + " + a + "];;\n" + c + " = MAX( " + c + " , 0);;\n" +
-                   "[" + p + " + 1] = " + c + (g_HighPriorityProcess ? ";;\n" : " ;;\n") + "[" + p +
-                   " + 2] = " + r + ";;\n" + c + " = 0;;\n";
+            return r + " = " + p + ";;\n" + p + " = [j31 + " + a + "];;\n" + c + " = MAX( " + c +
+                   " , 0);;\n" + "[" + p + " + 1] = " + c + (g_HighPriorityProcess ? ";;\n" : " ;;\n") + "[" +
+                   p + " + 2] = " + r + ";;\n" + c + " = 0;;\n";
         });
     ReleaseArguments(arguments);
     return code;
@@ -71,9 +71,10 @@ std::string CTrace_Mode_Resumet_tiger::Generate(std::string line, ArgumentList_t
     if (g_TraceEnabled_tiger)
         code += TraceSwitch(true, [](const std::string& r, TraceSet t, const std::string& a) {
             const std::string p = t.pointer, c = t.counter;
-            const std::string store = c + " = " + c + " - 1;;\n" + "IF NKLE;do, [" + p + " += 2] = " + r + ";;\n";
-            return p + " = [j31 + " + a + "];;\n" + c + " = [" + p + " + 1];;\n" + p + " = [" + p + " + 2];;\n" +
-                   r + " = [J29 + @ILN@2@TRAC_EVENTCOUNT];;\n" + store + r + " = " +
+            const std::string store =
+                c + " = " + c + " - 1;;\n" + "IF NKLE;do, [" + p + " += 2] = " + r + ";;\n";
+            return p + " = [j31 + " + a + "];;\n" + c + " = [" + p + " + 1];;\n" + p + " = [" + p +
+                   " + 2];;\n" + r + " = [J29 + @ILN@2@TRAC_EVENTCOUNT];;\n" + store + r + " = " +
                    port::HexZero(static_cast<uint32_t>(g_EventLine_tiger)) + ";;\n" + store;
         });
     ReleaseArguments(arguments);

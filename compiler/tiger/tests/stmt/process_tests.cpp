@@ -101,7 +101,8 @@ TEST_F(TigerStatements, RunTimeCallsKeepAReservedCjmp) {
     Arg("XR3");
     std::string code = Run(delayed, "START_PROCESS_DELAYED 2, 100");
     EXPECT_EQ(code.rfind("[J30 += 4] = CJMP;;\n", 0), 0u) << code;
-    EXPECT_NE(code.find("J16 = J5;;\nXR12 = XR3;;\nK16 = 0;;\nCALL @CALL_ADDRESS@6(ABS);;\n"), std::string::npos)
+    EXPECT_NE(code.find("J16 = J5;;\nXR12 = XR3;;\nK16 = 0;;\nCALL @CALL_ADDRESS@6(ABS);;\n"),
+              std::string::npos)
         << code;
     EXPECT_TRUE(EndsWith(code, "CJMP = [J30+ -4];;\nJ30=J30 + -4;;\n")) << code;
     EXPECT_EQ(Alloc().CjmpCount(), 1);
@@ -127,9 +128,9 @@ TEST_F(TigerStatements, ResetEventAndRestartRefuseTheirSections) {
         int section, source, library, error;
     };
     const std::vector<Case> cases = {
-        {&reset, 2, 0, 0, 109}, {&reset, 2, 1, 1, 95},    {&reset, 3, 1, 0, 107},   {&reset, 4, 1, 0, 108},
-        {&reset, 2, 1, 0, -1},  {&restart, 1, 0, 0, 101}, {&restart, 2, 0, 0, 106}, {&restart, 3, 0, 0, 107},
-        {&restart, 4, 0, 0, -1},
+        {&reset, 2, 0, 0, 109},   {&reset, 2, 1, 1, 95},    {&reset, 3, 1, 0, 107},
+        {&reset, 4, 1, 0, 108},   {&reset, 2, 1, 0, -1},    {&restart, 1, 0, 0, 101},
+        {&restart, 2, 0, 0, 106}, {&restart, 3, 0, 0, 107}, {&restart, 4, 0, 0, -1},
     };
     for (const Case& c : cases) {
         g_CurrentSection_tiger = c.section;
@@ -214,7 +215,8 @@ TEST_F(TigerStatements, EndAndExitBelongToTheirSections) {
     g_BuildingLibrary_tiger = 1;
     EXPECT_EQ(Fails(end, "END"), 95);
     g_BuildingLibrary_tiger = 0;
-    const std::regex shape("XR(\\d+) = -1;;\n\\[j31 \\+ @IGN@2@PROZESS_RUNNING\\] = XR\\1;;\njump MAINTENDE\\(NP\\);;\n");
+    const std::regex shape(
+        "XR(\\d+) = -1;;\n\\[j31 \\+ @IGN@2@PROZESS_RUNNING\\] = XR\\1;;\njump MAINTENDE\\(NP\\);;\n");
     EXPECT_TRUE(std::regex_match(Run(end, "END"), shape));
 
     // END_EXIT is END in EVENT and EXIT elsewhere.
@@ -245,7 +247,8 @@ TEST_F(TigerStatements, ExitRestoresTheContextOrStopsTheProcess) {
     g_HighPriorityProcess = 0;
     code = Run(exit, "EXIT");
     std::smatch m;
-    EXPECT_TRUE(std::regex_search(code, m, std::regex("(MASPRUNGINTERN\\d+):\njump \\1\\(NP\\);;\n$"))) << code;
+    EXPECT_TRUE(std::regex_search(code, m, std::regex("(MASPRUNGINTERN\\d+):\njump \\1\\(NP\\);;\n$")))
+        << code;
     EXPECT_NE(code.find("YR31 = BCLR R31 BY 0;SQCTLST = 1000;;\n"), std::string::npos);
 }
 
@@ -257,7 +260,8 @@ TEST_F(TigerStatements, TraceModeSavesAndRestoresTheTraceState) {
     g_TraceDataNumber_tiger = 5;
     g_EventLine_tiger = 26;
     std::string code = Run(pause, "TRACE_MODE_PAUSE");
-    EXPECT_NE(code.find("K15 = [j31 + 100231];;\nK14 = MAX( K14 , 0);;\n[K15 + 1] = K14;;\n"), std::string::npos)
+    EXPECT_NE(code.find("K15 = [j31 + 100231];;\nK14 = MAX( K14 , 0);;\n[K15 + 1] = K14;;\n"),
+              std::string::npos)
         << code;
     EXPECT_NE(code.find("EQ, JUMP MASPRUNGINTERN"), std::string::npos);
     code = Run(resume, "TRACE_MODE_RESUME");
@@ -283,11 +287,15 @@ TEST_F(TigerStatements, UserTimestampMarksItsRecords) {
         const char* marker;
     };
     const std::vector<Case> cases = {
-        {"USER_TIMESTAMP 5, 1", -1, " = 050000;;\n"},     {"USER_TIMESTAMP 5, 0", -1, " = 080050000;;\n"},
-        {"USER_TIMESTAMP 255, 0", -1, " = 080ff0000;;\n"}, {"USER_TIMESTAMP 0, 3", 6, ""},
-        {"USER_TIMESTAMP 256, 1", 6, ""},                  {"USER_TIMESTAMP X, 1", 8, ""},
+        {"USER_TIMESTAMP 5, 1", -1, " = 050000;;\n"},
+        {"USER_TIMESTAMP 5, 0", -1, " = 080050000;;\n"},
+        {"USER_TIMESTAMP 255, 0", -1, " = 080ff0000;;\n"},
+        {"USER_TIMESTAMP 0, 3", 6, ""},
+        {"USER_TIMESTAMP 256, 1", 6, ""},
+        {"USER_TIMESTAMP X, 1", 8, ""},
     };
-    const int freeBefore = Alloc().CountFreePairs(1, 1) + Alloc().CountFreePairs(1, 0) + Alloc().CountFreePairs(0, 1);
+    const int freeBefore =
+        Alloc().CountFreePairs(1, 1) + Alloc().CountFreePairs(1, 0) + Alloc().CountFreePairs(0, 1);
     for (const Case& c : cases) {
         std::string code;
         EXPECT_EQ(ErrorOf([&] { code = Run(stamp, c.line); }), c.error) << c.line;
@@ -296,7 +304,8 @@ TEST_F(TigerStatements, UserTimestampMarksItsRecords) {
             EXPECT_EQ(code.find("IMASKH"), std::string::npos);
         }
     }
-    EXPECT_EQ(Alloc().CountFreePairs(1, 1) + Alloc().CountFreePairs(1, 0) + Alloc().CountFreePairs(0, 1), freeBefore);
+    EXPECT_EQ(Alloc().CountFreePairs(1, 1) + Alloc().CountFreePairs(1, 0) + Alloc().CountFreePairs(0, 1),
+              freeBefore);
     g_HighPriorityProcess = 0;
     const std::string code = Run(stamp, "USER_TIMESTAMP 7, 2");
     EXPECT_EQ(Count(code, "IMASKH = XR31;;\n"), 2u);
