@@ -101,7 +101,10 @@ void TCursorForm::ShowForChart(TDataForm* form, QAction* button) {
     for (size_t i = 0; i < numbers.size(); ++i) {
         auto* label = new QLabel(QString::number(numbers[i]), GBY);
         label->setAutoFillBackground(true);
-        label->setStyleSheet(QString("background: %1").arg(form->Graphs()[i]->pen().color().name()));
+        // The number stays readable on dark graph colours as on light ones.
+        const QColor back = form->Graphs()[i]->pen().color();
+        const char* text = back.lightnessF() < 0.5 ? "white" : "black";
+        label->setStyleSheet(QString("background: %1; color: %2").arg(back.name(), text));
         auto* edit = new QLineEdit(GBY);
         edit->setReadOnly(true);
         auto* grid = static_cast<QGridLayout*>(GBY->layout());

@@ -61,7 +61,29 @@ public:
     std::string GetValueRegister(int dataType, int computeBlock, int firstFile, std::string& code,
                                  int loadTemporary);
     int IsExternalMemoryOperand() const;
+    // STRING copies: the operand's characters into the string at `base` from
+    // position `offset` + 1 on; the forward copy also takes a literal and
+    // advances `source`, the reverse copy moves the last character first.
+    std::string EmitStringCopyLoop(const std::string& base, const std::string& source,
+                                   const std::string& offset);
+    std::string EmitStringCopyLoopReverse(const std::string& base, const std::string& source,
+                                          const std::string& offset);
+    // The operand's length into `target`.
+    std::string EmitStringLength(const std::string& source, const std::string& target) const;
+    // Moves the token's register into the block (1 compute) and file (1 X or J).
+    std::string MoveToRegisterFile(int compute, int firstFile);
     [[noreturn]] void RejectOperand() const;
+    // The code of one token into `destination`: an operand loaded or moved,
+    // a STRING copied, a string literal stored, or an operator applied to
+    // the `left` and `right` registers (`rightToken` is the right operand).
+    std::string EmitTokenCode(int dataType, std::string destination, int computeBlock, int firstFile,
+                              std::string left, std::string right, CAusdruck_tiger* rightToken);
+    // destination = dividend / divisor for types 3, 5 and 7.
+    std::string EmitDivision(int type, const std::string& destination, int computeBlock, int firstFile,
+                             const std::string& dividend, const std::string& divisor);
+    // DOUBLE arithmetic is not generated: always the internal error.
+    [[noreturn]] void EmitDoubleCall(int type, const std::string& destination, const std::string& left,
+                                     const std::string& right, const std::string& routine);
     Cftocken_tiger* GetFunction() const { return m_Function; }
     // A built-in call: parses its arguments and becomes a constant when the
     // function folds them.
@@ -99,5 +121,14 @@ public:
 private:
     // The symbol of an operand, a DATA structure element resolved.
     std::string OperandSymbol() const;
+    // The element half of EmitOperandLoad: `receiving` is the register without
+    // its "F", `sizeLetter` "L" for a pair; the returned text is an address
+    // (STRING elements), the load goes to `code`.
+    std::string EmitElementLoad(const std::string& value, const std::string& receiving,
+                                const std::string& sizeLetter, std::string& code);
+    // An array element through the pointer `pointer` of a register variable.
+    std::string EmitRegisterArrayElementLoad(const std::string& value, const std::string& receiving,
+                                             const std::string& sizeLetter, const std::string& pointer,
+                                             int pointerFile, std::string& code);
 };
 using TokenList_tiger = std::vector<std::unique_ptr<CAusdruck_tiger>>;

@@ -2,7 +2,7 @@
 // POKE, POKE_FAST_BUS, FIFO_CLEAR, the delays and the bus and port waits.
 #pragma once
 
-#include "stmt/generator.h"
+#include "stmt/statements.h"
 
 #include <string>
 
@@ -25,10 +25,6 @@ TARVO_TIGER_STATEMENT(CCPU_Sleep_tiger, "CPU_SLEEP", 1)
 TARVO_TIGER_STATEMENT(CBus_Sleep_tiger, "BUS_SLEEP", 1)
 TARVO_TIGER_STATEMENT(CP1_Sleep_tiger, "P1_SLEEP", 1)
 TARVO_TIGER_STATEMENT(CP2_Sleep_tiger, "P2_SLEEP", 1)
-
-template <class T> Ctocken_tiger* MakeStatement_tiger(int processorCode) {
-    return new T(processorCode);
-}
 
 // Appends `lines` as a new block of g_BlockLabelLists_tiger, which the frame
 // puts after the section's code.

@@ -61,6 +61,19 @@ TEST_F(Cursor, RowsValuesAndTheButton) {
     EXPECT_EQ(button.toolTip().toStdString(), "Show Cursor");
 }
 
+TEST_F(Cursor, RowNumbersContrastWithTheirGraphColour) {
+    GConfiguration.DisplayWindows[0].Graphs[0].Color = "0";
+    GConfiguration.DisplayWindows[0].Graphs[2].Color = "16777215";
+    TDataForm form(0);
+    form.BuildChart();
+    QAction button("Cursor");
+    TCursorForm cursor;
+    cursor.ShowForChart(&form, &button);
+    ASSERT_EQ(cursor.RowLabels.size(), 2u);
+    EXPECT_NE(cursor.RowLabels[0]->styleSheet().indexOf("color: white"), -1);
+    EXPECT_NE(cursor.RowLabels[1]->styleSheet().indexOf("color: black"), -1);
+}
+
 TEST_F(Cursor, ARealDateTakesTwoLines) {
     XAxis x = DefaultXAxis();
     x.Format = 3, x.SyncChannel = 0, x.RelativeXValues = false;
