@@ -173,6 +173,18 @@ TEST_F(TigerDeviceStatements, HighPriorityWaitsPutTheirChunkLoopOutOfLine) {
     EXPECT_EQ(block[7], "[j31 + 3200FFF0] = XR0;;\n");
 }
 
+TEST_F(TigerDeviceStatements, CpuSleepCountsOnlyInAFastHighPrioritySection) {
+    for (const auto& [high, memoryClass, counted] :
+         std::vector<std::tuple<int, int, bool>>{{1, 0, true}, {1, 2, true}, {1, 3, false}, {0, 0, false}}) {
+        FreshAllocator();
+        g_HighPriorityProcess = high;
+        g_CurrentSectionMemoryClass_tiger = memoryClass;
+        const std::string code = Run("CPU_SLEEP", "CPU_SLEEP 100");
+        EXPECT_EQ(code.find("CCNT0") == std::string::npos, counted) << code;
+    }
+    g_CurrentSectionMemoryClass_tiger = 0;
+}
+
 TEST_F(TigerDeviceStatements, ConstantRegistersAreLoadedOnce) {
     const std::string first = Run("BUS_SLEEP", "BUS_SLEEP X");
     const std::string second = Run("BUS_SLEEP", "BUS_SLEEP X");
