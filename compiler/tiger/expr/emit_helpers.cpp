@@ -9,11 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 
-CRegisterBelegung_tiger& LiveAllocator_tiger() {
-    if (!g_TigerRegisterAllocator) RaiseCompileError(1);
-    return *g_TigerRegisterAllocator;
-}
-
 std::string AllocateRegister_tiger(int compute, int firstFile, int type, const std::string* variable,
                                    int* reused) {
     std::string r;

@@ -7,7 +7,8 @@
 
 #include <string>
 
-// The live allocator; none is the internal error.
+// The live allocator; none is the internal error (defined with the
+// statement directives).
 CRegisterBelegung_tiger& LiveAllocator_tiger();
 // A register of the block, file and type, under `variable` when given;
 // error 1 when none is free.

@@ -3,9 +3,11 @@
 #include "expr/load_phases.h"
 
 #include "expr/block_choice.h"
-#include "expr/element_code.h"
+#include "expr/const_tables.h"
 #include "expr/emit_helpers.h"
 #include "expr/reduction.h"
+#include "expr/store_targets.h"
+#include "expr/strings.h"
 
 #include "compile_error.h"
 

@@ -3,10 +3,12 @@
 #include "expr/store.h"
 
 #include "asm/encoder.h"
+#include "expr/const_tables.h"
 #include "expr/data_types.h"
-#include "expr/element_code.h"
 #include "expr/emit_helpers.h"
 #include "expr/front_ends.h"
+#include "expr/store_targets.h"
+#include "expr/strings.h"
 #include "front/front_state.h"
 
 #include "build_settings.h"
@@ -287,7 +289,7 @@ std::string EmitStoreToVariable_tiger(const std::string& valueRegister, int valu
     case 'B':
     case 'D':
     case 'T':
-        return EmitDataStructureStore_tiger(r.name, r.symbol, addressBase, addressOffset, processorCode);
+        return EmitDataStoreTarget_tiger(r.name, r.symbol, processorCode, addressBase, addressOffset);
     default:
         return {};
     }

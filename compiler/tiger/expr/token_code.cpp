@@ -1,9 +1,11 @@
 // The code of one expression token into a destination register: operands
 // loaded or moved, STRING copies and string literal stores.
+#include "expr/const_tables.h"
 #include "expr/data_types.h"
-#include "expr/element_code.h"
 #include "expr/emit_helpers.h"
 #include "expr/operator_code.h"
+#include "expr/store_targets.h"
+#include "expr/strings.h"
 #include "expr/token.h"
 #include "front/front_state.h"
 

@@ -3,13 +3,15 @@
 #include "stmt/assignment.h"
 
 #include "expr/block_choice.h"
+#include "expr/const_tables.h"
 #include "expr/data_types.h"
-#include "expr/element_code.h"
 #include "expr/emit_helpers.h"
 #include "expr/expr_state.h"
 #include "expr/expression.h"
 #include "expr/load_phases.h"
 #include "expr/store.h"
+#include "expr/store_targets.h"
+#include "expr/strings.h"
 #include "front/front_state.h"
 
 #include "build_settings.h"
