@@ -1,6 +1,8 @@
 // TigerSHARC back end: lines per second from process text to the image file,
 // at three sizes up to near the 249996-word limit, with the assembler alone
-// beside it.
+// beside it; and the front end over built-in calls and device statements.
+#include "tiger_front_run.h"
+
 #include "asm/line.h"
 #include "asm/registry.h"
 #include "image/back_end.h"
@@ -79,8 +81,46 @@ void BM_AssemblerAlone(benchmark::State& state) {
     ResetAsmState_tiger();
 }
 
+// `groups` repetitions of every built-in inside expressions and every device
+// statement in the EVENT of a low-priority process.
+std::string BuiltinProcess(int groups, int& lines) {
+    static const char* const kGroup[] = {
+        "X = PEEK(100H) + PEEK(X + 4) + ABSI(Y) + NOT(Y)",
+        "F = ABS(G) + SQRT(G) + SIN(G) + EXP(G) + ARCTAN(G)",
+        "X = SHIFT_LEFT(Y, 3) + SHIFT_RIGHT(Y, N) + READTIMER()",
+        "X = FIFO_FULL(1) + FIFO_EMPTY(N) + CAST_FLOATTOLONG(F) + NWTIME",
+        "POKE 20000000H, X",
+        "POKE_FAST_BUS X + 1, Y",
+        "FIFO_CLEAR 1",
+        "FIFO_CLEAR N",
+        "NOPS 5",
+        "CPU_SLEEP N",
+        "BUS_SLEEP 6",
+        "P1_SLEEP N",
+        "P2_SLEEP 300",
+    };
+    std::string text =
+        "DIM X, Y, N AS LONG\nDIM F, G AS FLOAT\nGLOBAL DATA[1][100] AS LONG AS FIFO\nEVENT:\n";
+    lines = 4;
+    for (int i = 0; i < groups; ++i)
+        for (const char* line : kGroup) {
+            text += line;
+            text += "\n";
+            ++lines;
+        }
+    return text;
+}
+
+void BM_BuiltinsAndDeviceStatements(benchmark::State& state) {
+    int lines = 0;
+    const std::string source = BuiltinProcess(static_cast<int>(state.range(0)), lines);
+    RunTigerFrontEnd(state, "tarvo_tiger_builtin_bench", source, lines, 0);
+}
+
 } // namespace
 
 // About 1,500, 15,000 and 120,000 lines; the largest some 240,000 code words.
 BENCHMARK(BM_BackEnd)->Arg(300)->Arg(3000)->Arg(24000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AssemblerAlone)->Arg(300)->Arg(3000)->Arg(24000)->Unit(benchmark::kMillisecond);
+// About 1 300, 13 000 and 52 000 source lines.
+BENCHMARK(BM_BuiltinsAndDeviceStatements)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
