@@ -4,6 +4,7 @@
 #include "expr/data_types.h"
 #include "expr/expr_state.h"
 #include "expr/token.h"
+#include "expr/work_registers.h"
 #include "front/front_state.h"
 #include "regs/allocator.h"
 #include "regs/regs_state.h"
@@ -16,18 +17,11 @@
 namespace {
 
 CRegisterBelegung_tiger& Allocator() {
-    if (!g_TigerRegisterAllocator) RaiseCompileError(1);
-    return *g_TigerRegisterAllocator;
+    return LiveAllocator_tiger();
 }
 
 std::string Alloc(int compute, int firstFile, int type, const std::string* variable, int* reused) {
-    std::string r;
-    int dummy = 0;
-    if (!Allocator().AllocRegister(&r, compute, firstFile, type, variable ? variable->c_str() : nullptr,
-                                   reused ? reused : &dummy) ||
-        r.empty())
-        RaiseCompileError(1);
-    return r;
+    return TakeRegister_tiger(compute, firstFile, type, variable, reused);
 }
 
 std::string WithoutFloatPrefix(const std::string& r) {
@@ -47,36 +41,9 @@ std::string PairLow(const std::string& pair) {
     return pair.substr(0, digit) + pair.substr(colon + 1);
 }
 
-std::string StackPointerOf(char memory) {
-    if (memory == '1') return g_Stack1Pointer_tiger;
-    if (memory == '2') return g_Stack2Pointer_tiger;
-    RaiseCompileError(1);
-}
-
 std::string ScalarBase(const std::string& symbol) {
     if (symbol.size() < 6) RaiseCompileError(1);
-    const char memory = symbol[5];
-    switch (symbol[2]) {
-    case 'G':
-        return "j31";
-    case 'L':
-        switch (memory) {
-        case '0':
-            return "J28";
-        case '1':
-            return "K28";
-        case '2':
-            return "J29";
-        case 'E':
-            return "K29";
-        default:
-            RaiseCompileError(1);
-        }
-    case 'S':
-        return StackPointerOf(memory);
-    default:
-        RaiseCompileError(1);
-    }
+    return symbol[2] == 'G' ? "j31" : FrameBaseRegister_tiger(symbol);
 }
 
 } // namespace
@@ -203,7 +170,7 @@ std::string CAusdruck_tiger::EmitOperandLoad(int computeBlock, int firstFile, st
             allocated = true;
             if (!reused) {
                 if (name.size() < 6) RaiseCompileError(1);
-                code += p + " = [" + StackPointerOf(name[5]) + " + " + name + "];;\n";
+                code += p + " = [" + StackPointerRegister_tiger(name[5]) + " + " + name + "];;\n";
                 alloc.SetRegisterValue(name, p, 3);
             }
         }
