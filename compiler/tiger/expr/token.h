@@ -75,7 +75,29 @@ public:
     // Moves the token's register into the block (1 compute) and file (1 X or J).
     std::string MoveToRegisterFile(int compute, int firstFile);
     [[noreturn]] void RejectOperand() const;
+    // The code of one token into `destination`: an operand loaded or moved,
+    // a STRING copied, a string literal stored, or an operator applied to
+    // the `left` and `right` registers (`rightToken` is the right operand).
+    std::string EmitTokenCode(int dataType, std::string destination, int computeBlock, int firstFile,
+                              std::string left, std::string right, CAusdruck_tiger* rightToken);
+    // destination = dividend / divisor for types 3, 5 and 7.
+    std::string EmitDivision(int type, const std::string& destination, int computeBlock, int firstFile,
+                             const std::string& dividend, const std::string& divisor);
+    // DOUBLE arithmetic is not generated: always the internal error.
+    [[noreturn]] void EmitDoubleCall(int type, const std::string& destination, const std::string& left,
+                                     const std::string& right, const std::string& routine);
     Cftocken_tiger* GetFunction() const { return m_Function; }
+    // A built-in call: parses its arguments and becomes a constant when the
+    // function folds them.
+    void FoldFunctionCall();
+    // Emits a call so that its value ends in m_ValueRegister of `dataType`
+    // in the block and file (in `target` when one is given); a result that
+    // finds its file short of registers goes to a memory temporary.
+    std::string EmitFunctionCall(int computeBlock, int firstFile, int dataType, std::string target);
+    // Stores `reg` into this operand: a register move or a memory store.
+    std::string EmitStoreFromRegister(std::string reg);
+    // Gives back the value, held and load registers.
+    void ReleaseRegisters();
     // The constant that this operator makes of two constants, computed in
     // `dataType` (3, 5 or 7); the caller owns it.
     CAusdruck_tiger* FoldConstantOperation(const CAusdruck_tiger& left, const CAusdruck_tiger& right,
