@@ -42,7 +42,9 @@ public:
     // it (cut at the capacity first).
     void Terminate(WorkRegisters_tiger& regs, const std::string& position, const char* bracketEnd) {
         if (m_Capacity >= 0) {
-            const std::string limit = regs.Take(1, PickRegisterFile_tiger(1));
+            RegisterDescriptor d;
+            ParseRegisterName(position, &d);
+            const std::string limit = regs.Take(1, d.isFirstFile);
             m_Result += limit + " = " + port::HexZero(static_cast<uint32_t>(m_Capacity) + 1) + " ;;\n" +
                         position + " = MIN(" + StripRegisterPrefix(position) + ", " +
                         StripRegisterPrefix(limit) + ");;\n";

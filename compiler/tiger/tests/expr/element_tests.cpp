@@ -12,6 +12,7 @@
 #include "build_settings.h"
 #include "compile_error.h"
 #include "compiler_state.h"
+#include "register_counts.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>
@@ -60,16 +61,6 @@ protected:
     RecordingFrame messages;
 };
 
-// The free registers of the four files, to see that a load gives back what
-// it took.
-std::vector<int> FreeRegisters() {
-    std::vector<int> counts;
-    for (int compute : {0, 1})
-        for (int file : {0, 1})
-            counts.push_back(g_TigerRegisterAllocator->CountFreeRegisters(compute, file));
-    return counts;
-}
-
 std::vector<std::string> Lines(const std::string& code) {
     std::vector<std::string> lines;
     for (size_t at = 0; at < code.size();) {
@@ -86,15 +77,15 @@ std::string Written(const std::string& line) {
 }
 
 TEST_F(TigerElements, GlobalArraysLoadInOneLine) {
-    const auto before = FreeRegisters();
+    const auto before = FreeRegisterCounts();
     EXPECT_EQ(Load("A[5]"), "XR3 = [j31 + @IGA@2@A + 05];;\n");
     // Two-word elements: the offset doubles and the pair is read with "L".
     EXPECT_EQ(Load("L[5]", 8, "XR5:4"), "XR5:4 = L[j31 + @HGA@2@L + 0a];;\n");
-    EXPECT_EQ(FreeRegisters(), before);
+    EXPECT_EQ(FreeRegisterCounts(), before);
 }
 
 TEST_F(TigerElements, DataElementsReadThroughTheCachedStructureAddress) {
-    const auto before = FreeRegisters();
+    const auto before = FreeRegisterCounts();
     const auto lines = Lines(Load("DATA[3][7]"));
     ASSERT_EQ(lines.size(), 2u);
     const std::string x = Written(lines[0]);
@@ -106,11 +97,11 @@ TEST_F(TigerElements, DataElementsReadThroughTheCachedStructureAddress) {
     const auto pair = Lines(Load("DATA[6][5]", 8, "XR5:4"));
     ASSERT_EQ(pair.size(), 2u);
     EXPECT_EQ(pair[1], "XR5:4 = L[" + Written(pair[0]) + " + 0a];;//@INTERN@LESEN@INTERNE_BANK");
-    EXPECT_EQ(FreeRegisters(), before);
+    EXPECT_EQ(FreeRegisterCounts(), before);
 }
 
 TEST_F(TigerElements, LocalArraysKeepTheirBaseAndMarkTheBank) {
-    const auto before = FreeRegisters();
+    const auto before = FreeRegisterCounts();
     const auto lines = Lines(Load("LA[3]"));
     ASSERT_EQ(lines.size(), 2u);
     const std::string base = Written(lines[0]);
@@ -121,13 +112,13 @@ TEST_F(TigerElements, LocalArraysKeepTheirBaseAndMarkTheBank) {
     ASSERT_EQ(external.size(), 2u);
     EXPECT_EQ(external[0], Written(external[0]) + " = K29 + @FLA@E@EA;;");
     EXPECT_EQ(external[1], "XR5:4 = L[" + Written(external[0]) + " + 04];;//@INTERN@DATALESEN@SDRAM_BANK");
-    EXPECT_EQ(FreeRegisters(), before);
+    EXPECT_EQ(FreeRegisterCounts(), before);
 }
 
 TEST_F(TigerElements, TablesAddTheRowOffsetOnce) {
     g_VariableMap_tiger["DATA[7]"] = "@IGT@2@DATA[7]";
     g_DataTableDimensions_tiger["DATA[7]"] = "10";
-    const auto before = FreeRegisters();
+    const auto before = FreeRegisterCounts();
     const auto lines = Lines(Load("DATA[7][2][3]"));
     ASSERT_EQ(lines.size(), 4u);
     const std::string x = Written(lines[0]), w = Written(lines[1]);
@@ -138,11 +129,11 @@ TEST_F(TigerElements, TablesAddTheRowOffsetOnce) {
     EXPECT_EQ(Load("DATA[7][2][5]"), "XR3 = [" + w + " + 05];;//@INTERN@LESEN@INTERNE_BANK\n");
     // Row 1 starts at offset 00.
     EXPECT_NE(Load("DATA[7][1][1]").find(" = 00;;\n"), std::string::npos);
-    EXPECT_EQ(FreeRegisters(), before);
+    EXPECT_EQ(FreeRegisterCounts(), before);
 }
 
 TEST_F(TigerElements, FifoReadsAdvanceTheReadPosition) {
-    const auto before = FreeRegisters();
+    const auto before = FreeRegisterCounts();
     const auto lines = Lines(Load("DATA[5]"));
     ASSERT_EQ(lines.size(), 8u);
     const std::string u = Written(lines[0]);
@@ -167,7 +158,7 @@ TEST_F(TigerElements, FifoReadsAdvanceTheReadPosition) {
     g_HighPriorityProcess = 0;
     ASSERT_EQ(again.size(), 8u);
     EXPECT_NE(again[0].find(" + 100231 ];;"), std::string::npos);
-    EXPECT_EQ(FreeRegisters(), before);
+    EXPECT_EQ(FreeRegisterCounts(), before);
 }
 
 TEST_F(TigerElements, StringsGiveTheirAddress) {
@@ -176,7 +167,7 @@ TEST_F(TigerElements, StringsGiveTheirAddress) {
 
 TEST_F(TigerElements, DebugModeChecksArrayIndices) {
     g_DebugMode = 1;
-    const auto before = FreeRegisters();
+    const auto before = FreeRegisterCounts();
     // Known at compile time: the code is stored each time the line runs and
     // the nearest element is read.
     const auto above = Lines(Load("A[12]"));
@@ -190,14 +181,14 @@ TEST_F(TigerElements, DebugModeChecksArrayIndices) {
     EXPECT_EQ(below[0], Written(below[0]) + " = 0D ;;");
     EXPECT_EQ(below[2], "XR3 = [j31 + @IGA@2@A + 01];;");
     EXPECT_EQ(Load("A[5]"), "XR3 = [j31 + @IGA@2@A + 05];;\n");
-    EXPECT_EQ(FreeRegisters(), before);
+    EXPECT_EQ(FreeRegisterCounts(), before);
     g_DebugMode = 0;
     EXPECT_EQ(Load("A[12]"), "XR3 = [j31 + @IGA@2@A + 0c];;\n");
 }
 
 TEST_F(TigerElements, DebugModeChecksDataOffsetsAtRunTime) {
     g_DebugMode = 1;
-    const auto before = FreeRegisters();
+    const auto before = FreeRegisterCounts();
     const auto lines = Lines(Load("DATA[3][7]"));
     ASSERT_EQ(lines.size(), 12u);
     const std::string x = Written(lines[0]), m = Written(lines[1]), z = Written(lines[2]);
@@ -211,15 +202,15 @@ TEST_F(TigerElements, DebugModeChecksDataOffsetsAtRunTime) {
     EXPECT_EQ(lines[11], "XR3 = [" + x + " + " + m + "];;//@INTERN@LESEN@INTERNE_BANK");
     // The register of the constant goes back too, so long lines do not run
     // out of registers.
-    EXPECT_EQ(FreeRegisters(), before);
+    EXPECT_EQ(FreeRegisterCounts(), before);
     for (int i = 0; i < 40; ++i)
         Load("DATA[3][7]");
-    EXPECT_EQ(FreeRegisters(), before);
+    EXPECT_EQ(FreeRegisterCounts(), before);
 }
 
 TEST_F(TigerElements, DebugModeChecksTableAddressesWithJumps) {
     g_DebugMode = 1;
-    const auto before = FreeRegisters();
+    const auto before = FreeRegisterCounts();
     const std::string code = Load("DATA[4][2][3]", 7, "FXR5:4");
     // The two labels of the check, each defined once and each jumped to.
     for (const char* form : {"IF NJLE, jump ", "IF NKLE, jump "})
@@ -229,7 +220,7 @@ TEST_F(TigerElements, DebugModeChecksTableAddressesWithJumps) {
         }
     EXPECT_NE(code.find(" = 0B ;;\n"), std::string::npos);
     EXPECT_NE(code.find(" = 0A ;;\n"), std::string::npos);
-    EXPECT_EQ(FreeRegisters(), before);
+    EXPECT_EQ(FreeRegisterCounts(), before);
 }
 
 TEST_F(TigerElements, ElementLoadErrors) {
@@ -238,7 +229,7 @@ TEST_F(TigerElements, ElementLoadErrors) {
         const char* text;
         int error;
     } cases[] = {{"DATA[5][2]", 113}, {"DATA[8][1][1]", 16}};
-    const auto before = FreeRegisters();
+    const auto before = FreeRegisterCounts();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         try {
@@ -248,7 +239,7 @@ TEST_F(TigerElements, ElementLoadErrors) {
             EXPECT_EQ(e.m_ErrorNumber, c.error);
         }
     }
-    EXPECT_EQ(FreeRegisters(), before);
+    EXPECT_EQ(FreeRegisterCounts(), before);
 }
 
 TEST_F(TigerElements, ElementAddresses) {
