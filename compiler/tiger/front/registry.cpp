@@ -7,6 +7,7 @@
 #include "builtins/builtins.h"
 #include "regs/regs_state.h"
 #include "stmt/assignment.h"
+#include "stmt/device_statements.h"
 #include "stmt/statements.h"
 
 const std::vector<StatementRow_tiger>& StatementRows_tiger() {
@@ -15,8 +16,8 @@ const std::vector<StatementRow_tiger>& StatementRows_tiger() {
          [](int processorCode) -> Ctocken_tiger* { return new Cgleicht_tiger(processorCode); }},
         {"INC", "CINCT_tiger", 1, nullptr},
         {"DEC", "CDECT_tiger", 1, nullptr},
-        {"POKE", "CPoket_tiger", 2, nullptr},
-        {"POKE_FAST_BUS", "CPoke_Fast_Bust_tiger", 2, nullptr},
+        {"POKE", "CPoket_tiger", 2, MakeStatement_tiger<CPoket_tiger>},
+        {"POKE_FAST_BUS", "CPoke_Fast_Bust_tiger", 2, MakeStatement_tiger<CPoke_Fast_Bust_tiger>},
         {"NOP", "CNop_tiger", 0, MakeStatement_tiger<CNop_tiger>},
         {"IF", "CIf_tiger", 0, nullptr},
         {"ENDIF", "CEndIf_tiger", 0, nullptr},
@@ -28,7 +29,7 @@ const std::vector<StatementRow_tiger>& StatementRows_tiger() {
         {"UNTIL", "CUntil_tiger", 0, nullptr},
         {"FOR", "CForTo_tiger", 0, nullptr},
         {"NEXT", "CNext_tiger", 0, nullptr},
-        {"FIFO_CLEAR", "CFIFOCLEAR_tiger", 1, nullptr},
+        {"FIFO_CLEAR", "CFIFOCLEAR_tiger", 1, MakeStatement_tiger<CFIFOCLEAR_tiger>},
         {"BEGIN_CRITICAL_SECTION", "CBEGIN_CRITICALSECTION_tiger", 0,
          MakeStatement_tiger<CBEGIN_CRITICALSECTION_tiger>},
         {"END_CRITICAL_SECTION", "CEND_CRITICALSECTION_tiger", 0,
@@ -37,10 +38,10 @@ const std::vector<StatementRow_tiger>& StatementRows_tiger() {
         {"GOTO", "CGoto_tiger", 1, MakeStatement_tiger<CGoto_tiger>},
         {"LABEL", "CLabel_tiger", 1, MakeStatement_tiger<CLabel_tiger>},
         {"STOP_PROCESS", "CStop_Process_tiger", 1, MakeStatement_tiger<CStop_Process_tiger>},
-        {"NOPS", "CNops_tiger", 1, nullptr},
-        {"SLEEPFAST", "CSleepfast_tiger", 1, nullptr},
-        {"SLEEP", "CSleep_tiger", 1, nullptr},
-        {"CPU_SLEEP", "CCPU_Sleep_tiger", 1, nullptr},
+        {"NOPS", "CNops_tiger", 1, MakeStatement_tiger<CNops_tiger>},
+        {"SLEEPFAST", "CSleepfast_tiger", 1, MakeStatement_tiger<CSleepfast_tiger>},
+        {"SLEEP", "CSleep_tiger", 1, MakeStatement_tiger<CSleep_tiger>},
+        {"CPU_SLEEP", "CCPU_Sleep_tiger", 1, MakeStatement_tiger<CCPU_Sleep_tiger>},
         {"LOCKREGISTER", "CLockRegister_tiger", 1, MakeStatement_tiger<CLockRegister_tiger>},
         {"FREEREGISTER", "CFreeRegister_tiger", 1, MakeStatement_tiger<CFreeRegister_tiger>},
         {"LIB_ENDSUB", "CLibEndSub_tiger", 0, MakeStatement_tiger<CLibEndSub_tiger>},
@@ -60,9 +61,9 @@ const std::vector<StatementRow_tiger>& StatementRows_tiger() {
         {"READ_FAST_BUS_UNPACKED2", "CRead_Fast_Bus_unpacked2_tiger", 3, nullptr},
         {"READ_FAST_BUS_UNPACKED4", "CRead_Fast_Bus_unpacked4_tiger", 5, nullptr},
         {"READ_FAST_BUS_UNPACKED8", "CRead_Fast_Bus_unpacked8_tiger", 9, nullptr},
-        {"BUS_SLEEP", "CBus_Sleep_tiger", 1, nullptr},
-        {"P1_SLEEP", "CP1_Sleep_tiger", 1, nullptr},
-        {"P2_SLEEP", "CP2_Sleep_tiger", 1, nullptr},
+        {"BUS_SLEEP", "CBus_Sleep_tiger", 1, MakeStatement_tiger<CBus_Sleep_tiger>},
+        {"P1_SLEEP", "CP1_Sleep_tiger", 1, MakeStatement_tiger<CP1_Sleep_tiger>},
+        {"P2_SLEEP", "CP2_Sleep_tiger", 1, MakeStatement_tiger<CP2_Sleep_tiger>},
         {"START_PROCESS", "CStart_Process_tiger", 1, MakeStatement_tiger<CStart_Process_tiger>},
         {"ACTIVATE_PC", "CACTIVATE_PC_tiger", 0, MakeStatement_tiger<CACTIVATE_PC_tiger>},
         {"BEGIN_CRITICAL_SECTION_LOW", "CBEGIN_CRITICAL_SECTION_LOW_tiger", 0,
