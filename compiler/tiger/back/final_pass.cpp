@@ -1,8 +1,13 @@
 #include "back/final_pass.h"
 
+#include "asm/encoder.h"
+#include "regs/allocator.h"
+
 #include "build_settings.h"
 #include "compile_error.h"
 #include "diagnostics.h"
+#include "number_literals.h"
+#include "port.h"
 #include "text_utils.h"
 
 #include <algorithm>
@@ -312,15 +317,444 @@ void AlignExternalSections_tiger(std::vector<std::string>& lines, int /*processo
     ForExternalSections(sections, [&](int type) { AlignSectionJumps_tiger(lines, type); });
 }
 
+// ---- the slow-load guard ----
+
+namespace {
+
+constexpr const char* kSdramComment = "//@INTERN@DATALESEN@SDRAM_BANK";
+constexpr const char* kInternalComment = "//@INTERN@LESEN@INTERNE_BANK";
+constexpr int kGuardedClasses = 0x11400;
+
+std::string Upper(std::string_view text) {
+    return port::ToUpperAscii(text);
+}
+
+// Cut before the first ";;" when that stands after the first character.
+std::string CutBeforeClose(const std::string& s) {
+    const size_t p = s.find(";;");
+    return p != std::string::npos && p > 0 ? s.substr(0, p) : s;
+}
+
+// Splits off the text before the next ";" found after the first character;
+// false (and rest moved into piece) when there is none.
+bool TakeInstruction(std::string& rest, std::string& piece) {
+    const size_t p = rest.find(';');
+    if (p == std::string::npos || p == 0) {
+        piece = std::move(rest);
+        rest.clear();
+        return false;
+    }
+    piece = rest.substr(0, p);
+    rest.erase(0, p + 1);
+    return true;
+}
+
+int ClassifyMemoryClassSymbol(const std::string& offset) {
+    if (offset.size() < 6) RaiseCompileError(1);
+    switch (offset[5]) {
+    case '0':
+    case '1':
+    case '2':
+    case 'C':
+        return 0x100;
+    case 'E':
+        return 0x200;
+    case 'U':
+        return 0x300;
+    default:
+        RaiseCompileError(1);
+    }
+}
+
+bool Covers(const RegisterDescriptor& a, const RegisterDescriptor& b) {
+    return a.low <= b.low && a.high >= b.high;
+}
+bool SameFile(const RegisterDescriptor& a, const RegisterDescriptor& b) {
+    return a.isCompute == b.isCompute && a.isFirstFile == b.isFirstFile;
+}
+
+// The block letter of an IF line (upper-case, blank-free), 0 when none.
+char IfBlockLetter(const std::string& s) {
+    if (!Begins(s, "IF") || s.size() < 3) return 0;
+    if (s[2] != 'N') return s[2];
+    return s.size() > 3 ? s[3] : 0;
+}
+
+// Lines with the current one among them: `done` ends with the load being
+// scanned, `ahead` holds the later lines in reverse order, so that the
+// inserts of the guard, which stay a few lines behind the load, move only
+// those few lines and the pass stays linear.
+class GuardLines {
+public:
+    explicit GuardLines(std::vector<std::string>& lines) : m_Lines(lines) {
+        m_Ahead.assign(std::make_move_iterator(lines.rbegin()), std::make_move_iterator(lines.rend()));
+        lines.clear();
+        m_Done.reserve(m_Ahead.size() + m_Ahead.size() / 8);
+    }
+    ~GuardLines() {
+        m_Done.insert(m_Done.end(), std::make_move_iterator(m_Ahead.rbegin()),
+                      std::make_move_iterator(m_Ahead.rend()));
+        m_Lines = std::move(m_Done);
+    }
+    GuardLines(const GuardLines&) = delete;
+    GuardLines& operator=(const GuardLines&) = delete;
+
+    bool Next() {
+        if (m_Ahead.empty()) return false;
+        m_Done.push_back(std::move(m_Ahead.back()));
+        m_Ahead.pop_back();
+        return true;
+    }
+    const std::string& Current() const { return m_Done.back(); }
+    // Line `k` after the current one (k >= 1).
+    bool Has(size_t k) const { return k <= m_Ahead.size(); }
+    std::string& Ahead(size_t k) { return m_Ahead[m_Ahead.size() - k]; }
+    // A new line in front of line `k` after the current one.
+    void InsertBefore(size_t k, std::string line) {
+        m_Ahead.insert(m_Ahead.begin() + static_cast<std::ptrdiff_t>(m_Ahead.size() - k + 1),
+                       std::move(line));
+    }
+
+private:
+    std::vector<std::string>& m_Lines;
+    std::vector<std::string> m_Done;
+    std::vector<std::string> m_Ahead;
+};
+
+bool IfOfBlockAt(GuardLines& lines, size_t k, char block) {
+    return lines.Has(k) && IfBlockLetter(Upper(RemoveBlanks(lines.Ahead(k)))) == block;
+}
+bool SetsFlagsAt(GuardLines& lines, size_t k, int x) {
+    return lines.Has(k) && LineSetsBlockFlags_tiger(Upper(lines.Ahead(k)), x);
+}
+
+// The dummy read of reg in front of line k after the load, or of the line
+// above when the scan stopped at an IF whose flags come from there.
+void InsertRegisterPass(GuardLines& lines, const std::string& reg, size_t k, bool compute) {
+    size_t p = k;
+    if (compute) {
+        const char own = IfBlockLetter(Upper(RemoveBlanks(lines.Ahead(k))));
+        if (own != 0 && own == reg[0]) {
+            p = k - 1;
+        } else if (own != 0) {
+            RegisterDescriptor d;
+            ParseRegisterName(reg, &d);
+            const int x = d.isFirstFile;
+            if (SetsFlagsAt(lines, k, x))
+                p = k;
+            else if (IfOfBlockAt(lines, k + 1, reg[0]))
+                p = k - 1;
+            else if (SetsFlagsAt(lines, k + 1, x))
+                p = k;
+            else if (IfOfBlockAt(lines, k + 2, reg[0]))
+                p = k - 1;
+            else if (SetsFlagsAt(lines, k + 2, x))
+                p = k;
+            else if (IfOfBlockAt(lines, k + 3, reg[0]))
+                p = k - 1;
+        }
+    }
+    // Never in front of the load itself: the loop would meet it again.
+    if (p == 0) p = 1;
+    lines.InsertBefore(p, compute ? reg + " = PASS " + reg.substr(1) + ";; //von P1 eingefuegt\n"
+                                  : reg + " = " + reg + ";;//von P1 eingefuegt\n");
+}
+
+bool HasGuardedLoad(const std::string& s, int processorCode) {
+    std::string t = CutBeforeClose(s);
+    std::string w;
+    if (!TakeInstruction(t, w)) {
+        if (HoldsAfterFirst(s, kSdramComment)) w += std::string(" ") + kSdramComment;
+        if (HoldsAfterFirst(s, kInternalComment)) w += std::string(" ") + kInternalComment;
+    }
+    while (!w.empty()) {
+        if (HoldsAfterFirst(w, "=[") && (ClassifyBankOfLoad_tiger(w, processorCode) & kGuardedClasses) != 0)
+            return true;
+        TakeInstruction(t, w);
+    }
+    return false;
+}
+
+void ScanLoadedRegisterUse(GuardLines& lines, const std::string& destination, int processorCode) {
+    std::string reg = destination;
+    if (reg.size() > 1 && (reg[0] == 'F' || reg[0] == 'L' || reg[0] == 'S' || reg[0] == 'B') &&
+        (reg[1] == 'X' || reg[1] == 'Y'))
+        reg.erase(0, 1);
+    const bool compute = !reg.empty() && (reg[0] == 'X' || reg[0] == 'Y');
+    for (size_t k = 1; lines.Has(k); ++k) {
+        std::string raw = lines.Ahead(k);
+        std::string s = RemoveBlanks(raw);
+        if (HoldsAfterFirst(s, "=[")) {
+            raw = Upper(raw);
+            s = Upper(s);
+            if (HasGuardedLoad(s, processorCode)) {
+                InsertRegisterPass(lines, reg, k, compute);
+                return;
+            }
+        }
+        if (s == "XR31=BSETR31BY1C;;\n" && lines.Has(k + 1) &&
+            Upper(RemoveBlanks(lines.Ahead(k + 1))) == "IMASKH=XR31;;\n") {
+            if (compute)
+                lines.Ahead(k + 1) =
+                    "IMASKH = XR31; " + reg + " = PASS " + reg.substr(1) + ";; //von P1 ange\xE4ngt\n";
+            else
+                lines.Ahead(k) = "XR31 = BSET R31 BY 1C; " + reg + " = " + reg + ";; //von P1 ange\xE4ngt\n";
+            return;
+        }
+        if (Holds(s, "JUMP") || Holds(s, "CJMP") || Holds(s, "CALL")) {
+            InsertRegisterPass(lines, reg, k, compute);
+            return;
+        }
+        if (LineStoresRegister_tiger(s, reg)) {
+            if (compute) InsertRegisterPass(lines, reg, k, compute);
+            return;
+        }
+        if (LineUsesRegister_tiger(raw, reg)) return;
+    }
+}
+
+} // namespace
+
+int ClassifyAbsoluteAddress_tiger(const std::string& offset, int /*processorCode*/) {
+    if (Begins(offset, "@")) return ClassifyMemoryClassSymbol(offset);
+    if (!IsNumericConstant(offset)) return 0x10000;
+    const uint32_t v = static_cast<uint32_t>(ParseImmediateValue_tiger(offset));
+    if (v < 0x4000000u) return 0x100;
+    if (v < 0x8000000u) return 0x200;
+    if (v >= 0x20400000u && v < 0x20500000u) return 0x400;
+    if (v >= 0x30000000u && v < 0x40000000u) return 0x800;
+    return 0x1000;
+}
+
+int ClassifyBankOfLoad_tiger(const std::string& load, int processorCode) {
+    std::string a = load.substr(load.find("=[") + 2);
+    if (HoldsAfterFirst(a, kSdramComment)) return 0x200;
+    if (HoldsAfterFirst(a, kInternalComment)) return 0x100;
+    const size_t plus = a.find('+');
+    if (plus == std::string::npos) RaiseCompileError(1);
+    const std::string base = a.substr(0, plus);
+    a.erase(0, plus + 1);
+    if (Begins(a, "=")) a.erase(0, 1);
+    const size_t close = a.find(']');
+    if (close == std::string::npos) RaiseCompileError(1);
+    const std::string offset = a.substr(0, close);
+    if (base == "J28" || base == "J29" || base == "J30" || base == "K28" || base == "K30") return 0x100;
+    if (base == "K29") return 0x200;
+    if (base == "J31" || base == "K31") return ClassifyAbsoluteAddress_tiger(offset, processorCode);
+    if (Begins(offset, "@")) return ClassifyMemoryClassSymbol(offset);
+    return 0x10000;
+}
+
+bool LineStoresRegister_tiger(const std::string& s, const std::string& reg) {
+    size_t at = s.find("]=");
+    if (at == std::string::npos) return false;
+    RegisterDescriptor b;
+    ParseRegisterName(reg, &b);
+    for (;;) {
+        const size_t from = at + 2;
+        const size_t semicolon = s.find(';', from);
+        RegisterDescriptor a;
+        ParseRegisterName(
+            s.substr(from, semicolon == std::string::npos ? std::string::npos : semicolon - from), &a);
+        if (Covers(b, a) && (a.isBothBlocks || b.isBothBlocks || SameFile(a, b))) return true;
+        if (semicolon == std::string::npos || s.compare(semicolon, 2, ";;") == 0) return false;
+        at = s.find("]=", semicolon);
+        if (at == std::string::npos) return false;
+    }
+}
+
+bool LineUsesRegister_tiger(const std::string& raw, const std::string& reg) {
+    if (raw.size() < 5) return false;
+    RegisterDescriptor d;
+    ParseRegisterName(reg, &d);
+    for (const std::string& t : CollectRegisterOperands_tiger(raw)) {
+        RegisterDescriptor o;
+        ParseRegisterName(t, &o);
+        if (SameFile(o, d) && Covers(o, d)) return true;
+    }
+    return false;
+}
+
+std::vector<std::string> CollectRegisterOperands_tiger(const std::string& text) {
+    std::vector<std::string> list;
+    std::string rest = text, context = text;
+    bool afterSemicolon = false;
+    for (;;) {
+        if (afterSemicolon) {
+            const size_t p = context.find(';');
+            if (p != std::string::npos) {
+                context = context.substr(p + 1);
+                const size_t q = context.find_first_not_of(kWhite);
+                context.erase(0, q == std::string::npos ? context.size() : q);
+            }
+        }
+        const size_t lead = rest.find_first_not_of(kWhite);
+        rest.erase(0, lead == std::string::npos ? rest.size() : lead);
+        const size_t sep = rest.find_first_of(" ,+-*;[]()=");
+        std::string token;
+        if (sep == std::string::npos) {
+            token = RemoveBlanks(rest);
+        } else {
+            token = RemoveBlanks(rest.substr(0, sep));
+            afterSemicolon = rest[sep] == ';';
+            rest.erase(0, sep + 1);
+        }
+        std::string s = token;
+        if (s.size() > 1 && (s[0] == 'F' || s[0] == 'L' || s[0] == 'S' || s[0] == 'B')) s.erase(0, 1);
+        if (s.size() > 1 && std::string_view("XYJKR").find(s[0]) != std::string_view::npos) {
+            if (s[0] == 'X' || s[0] == 'Y') s.erase(0, 1);
+            if (!s.empty() && (s[0] == 'J' || s[0] == 'K' || s[0] == 'R') &&
+                s.find_first_not_of("0123456789:", 1) == std::string::npos) {
+                RegisterDescriptor d;
+                ParseRegisterName(token, &d);
+                if (d.isBothBlocks) {
+                    const size_t q = !context.empty() && std::string_view("FLSB").find(context[0]) !=
+                                                             std::string_view::npos
+                                         ? 1
+                                         : 0;
+                    if (q < context.size() && (context[q] == 'X' || context[q] == 'Y')) {
+                        token.insert(0, 1, context[q]);
+                        ParseRegisterName(token, &d);
+                    }
+                }
+                std::string r0, r1, r2, r3;
+                if (d.isBothBlocks) {
+                    if (d.count == 4) RaiseCompileError(1);
+                    for (const char* block : {"X", "Y"}) {
+                        list.push_back(block + token);
+                        if (d.count == 2) {
+                            SplitRegisterPair(list.back(), &r0, &r1);
+                            list.push_back(r0);
+                            list.push_back(r1);
+                        }
+                    }
+                } else {
+                    list.push_back(token);
+                    if (d.count == 2) {
+                        SplitRegisterPair(token, &r0, &r1);
+                        list.insert(list.end(), {r0, r1});
+                    } else if (d.count == 4) {
+                        SplitRegisterQuad(token, &r0, &r1);
+                        list.insert(list.end(), {r0, r1});
+                        SplitRegisterGroup(token, &r0, &r1, &r2, &r3);
+                        list.insert(list.end(), {r0, r1, r2, r3});
+                    }
+                }
+            }
+        }
+        if (sep == std::string::npos) return list;
+    }
+}
+
+bool InstructionSetsBlockFlags_tiger(const std::string& text, int x) {
+    if (Holds(text, "[")) return false;
+    if (!Holds(text, "=")) {
+        if (Holds(text, "BITEST")) return Holds(text, x ? "XBITEST" : "YBITEST");
+        if (Holds(text, "COMP"))
+            return x ? Holds(text, "XCOMP") || Holds(text, "XFCOMP")
+                     : Holds(text, "YCOMP") || Holds(text, "YFCOMP");
+        return false;
+    }
+    const std::vector<std::string> operands = CollectRegisterOperands_tiger(text);
+    if (operands.empty()) return false;
+    RegisterDescriptor d;
+    ParseRegisterName(operands[0], &d);
+    if (!d.isCompute) return false;
+    if (!d.isBothBlocks && d.isFirstFile != x) return false;
+    if (text.find_first_of("+-*(") != std::string::npos) return true;
+    size_t n = operands.size();
+    if (d.isBothBlocks && n == 2) n = 1;
+    const size_t eq = text.find('=');
+    if (n == 1) {
+        const size_t stat = text.find("STAT");
+        if (stat != std::string::npos && stat < eq) return true;
+        const std::string before = RemoveBlanks(text.substr(0, eq)),
+                          after = RemoveBlanks(text.substr(eq + 1));
+        return before == "PR" || before == "MR" || after == "PR" || after == "MR";
+    }
+    if (n == 2) {
+        std::string after = text.substr(eq + 1);
+        const size_t first = after.find_first_not_of(kWhite);
+        if (first == std::string::npos) return false;
+        after = after.substr(first, after.find_last_not_of(kWhite) - first + 1);
+        return Holds(after, " ");
+    }
+    return true;
+}
+
+bool LineSetsBlockFlags_tiger(const std::string& line, int x) {
+    std::string rest = line, piece;
+    bool more = true;
+    while (more) {
+        more = TakeInstruction(rest, piece);
+        if (InstructionSetsBlockFlags_tiger(piece, x)) return true;
+    }
+    return false;
+}
+
+void GuardSlowLoads_tiger(std::vector<std::string>& text, int processorCode) {
+    GuardLines lines(text);
+    while (lines.Next()) {
+        const std::string s = Upper(RemoveBlanks(lines.Current()));
+        if (!HoldsAfterFirst(s, "=[")) continue;
+        std::string d = CutBeforeClose(s);
+        const size_t intern = s.find("//@INTERN@");
+        const std::string c = intern != std::string::npos && intern > 0 ? s.substr(intern) : std::string();
+        std::string piece;
+        bool more = true;
+        while (more) {
+            more = TakeInstruction(d, piece);
+            if (!more && piece.empty()) break;
+            std::string instruction = piece + c;
+            if (Begins(instruction, "DO,")) instruction.erase(0, 3);
+            if (!HoldsAfterFirst(instruction, "=[")) continue;
+            if ((ClassifyBankOfLoad_tiger(instruction, processorCode) & kGuardedClasses) == 0) continue;
+            const std::string destination = instruction.substr(0, instruction.find('='));
+            if (destination != "CJMP") ScanLoadedRegisterUse(lines, destination, processorCode);
+        }
+    }
+}
+
 void RunLibraryRoutineFinalPass_tiger(std::vector<std::string>& lines, int processorCode) {
     SplitLinesAndStripComments_tiger(lines);
     InsertPassBeforeBankStore_tiger(lines, processorCode);
+    try {
+        GuardSlowLoads_tiger(lines, processorCode);
+    } catch (...) {
+        lines.clear();
+        throw;
+    }
+}
+
+void RunLibraryFinalPass_tiger(const std::vector<TigerLibraryRoutineCode>& subs,
+                               const std::vector<TigerLibraryRoutineCode>& functions, int processorCode) {
+    std::vector<std::string> lines;
+    for (const auto* set : {&subs, &functions})
+        for (const TigerLibraryRoutineCode& routine : *set)
+            for (std::vector<std::string>* code : {routine.high, routine.low}) {
+                lines = *code;
+                RunLibraryRoutineFinalPass_tiger(lines, processorCode);
+                *code = std::move(lines);
+            }
+    if (!g_ExtendedOutput) return;
+    std::ofstream out("ORVEL.ende", std::ios::binary | std::ios::trunc);
+    if (!out) return;
+    for (const auto* set : {&functions, &subs})
+        for (const TigerLibraryRoutineCode& routine : *set) {
+            out << routine.name << "HIGH\n";
+            for (const auto& l : *routine.high)
+                out << l << '\n';
+            out << routine.name << "LOW\n";
+            for (const auto& l : *routine.low)
+                out << l << '\n';
+        }
 }
 
 void RunFinalPass_tiger(std::vector<std::string>& lines, int processorCode, TigerFinalPassSections sections) {
     try {
         SplitLinesAndStripComments_tiger(lines);
         InsertPassBeforeBankStore_tiger(lines, processorCode);
+        GuardSlowLoads_tiger(lines, processorCode);
         RewriteExternalSectionCompares_tiger(lines, processorCode, sections);
         AlignExternalSections_tiger(lines, processorCode, sections);
         if (g_ExtendedOutput) WriteDump(lines);

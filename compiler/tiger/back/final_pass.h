@@ -22,12 +22,40 @@ void RunFinalPass_tiger(std::vector<std::string>& lines, int processorCode, Tige
 // emptied.
 void RunLibraryRoutineFinalPass_tiger(std::vector<std::string>& lines, int processorCode);
 
+// One routine of the library being built: its name and its two code texts.
+struct TigerLibraryRoutineCode {
+    std::string name;
+    std::vector<std::string>* high = nullptr;
+    std::vector<std::string>* low = nullptr;
+};
+// Every code text of the library through the routine pass, LIB_SUBs first;
+// on a compile error the failing text keeps what it held. "ORVEL.ende" with
+// extended output lists functions, then subs.
+void RunLibraryFinalPass_tiger(const std::vector<TigerLibraryRoutineCode>& subs,
+                               const std::vector<TigerLibraryRoutineCode>& functions, int processorCode);
+
 // One element per line, each part of a split text ending with its line feed;
 // block comments removed and lines left empty by that dropped.
 void SplitLinesAndStripComments_tiger(std::vector<std::string>& lines);
 // A marked SDRAM or external-bank load of a compute-block register directly
 // followed by a store of it gets a PASS of the register in between.
 void InsertPassBeforeBankStore_tiger(std::vector<std::string>& lines, int processorCode);
+// The slow-load guard: a load from an address unknown when compiling, or from
+// a slow absolute range, gets its register read before the next jump, call,
+// interrupt re-enabling, store of it or further such load.
+void GuardSlowLoads_tiger(std::vector<std::string>& lines, int processorCode);
+// 0x100 internal, 0x200 SDRAM, 0x300 class "U", 0x400 and 0x1000 slow
+// absolute ranges, 0x800 other absolute, 0x10000 an address known only at
+// run time. Compile error 1 when the address is malformed.
+int ClassifyBankOfLoad_tiger(const std::string& load, int processorCode);
+int ClassifyAbsoluteAddress_tiger(const std::string& offset, int processorCode);
+// s is blank-free.
+bool LineStoresRegister_tiger(const std::string& s, const std::string& reg);
+bool LineUsesRegister_tiger(const std::string& line, const std::string& reg);
+// The register texts of a line, pairs and quads followed by their parts.
+std::vector<std::string> CollectRegisterOperands_tiger(const std::string& text);
+bool LineSetsBlockFlags_tiger(const std::string& line, int xBlock);
+bool InstructionSetsBlockFlags_tiger(const std::string& text, int xBlock);
 void RewriteExternalSectionCompares_tiger(std::vector<std::string>& lines, int processorCode,
                                           TigerFinalPassSections sections);
 void AlignExternalSections_tiger(std::vector<std::string>& lines, int processorCode,

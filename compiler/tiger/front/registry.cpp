@@ -4,6 +4,7 @@
 #include "front_state.h"
 #include "token.h"
 
+#include "builtins/builtins.h"
 #include "regs/regs_state.h"
 #include "stmt/statements.h"
 
@@ -86,32 +87,32 @@ const std::vector<StatementRow_tiger>& StatementRows_tiger() {
 
 const std::vector<FunctionRow_tiger>& FunctionRows_tiger() {
     static const std::vector<FunctionRow_tiger> rows = {
-        {"PEEK", "CPeek_tiger", 1, {3, 0}, 3, nullptr},
-        {"ABS", "CAbs_tiger", 1, {7, 0}, 7, nullptr},
-        {"ABSI", "CAbsi_tiger", 1, {3, 0}, 3, nullptr},
-        {"ABSF", "CAbsf_tiger", 1, {7, 0}, 7, nullptr},
-        {"NOT", "CNot_tiger", 1, {3, 0}, 3, nullptr},
-        {"SHIFT_LEFT", "CShift_Left_tiger", 2, {3, 3}, 3, nullptr},
-        {"SHIFT_RIGHT", "CShift_Right_tiger", 2, {3, 3}, 3, nullptr},
-        {"READTIMER", "CREADTIMER_tiger", 0, {0, 0}, 3, nullptr},
-        {"READ_TIMER", "CREAD_TIMER_tiger", 0, {0, 0}, 3, nullptr},
-        {"SQRT", "Csqrt_tiger", 1, {7, 0}, 7, nullptr},
-        {"SIN", "Csin_tiger", 1, {7, 0}, 7, nullptr},
-        {"COS", "Ccos_tiger", 1, {7, 0}, 7, nullptr},
-        {"FIFO_FULL", "CFIFO_FULL_tiger", 1, {3, 0}, 3, nullptr},
-        {"FIFO_EMPTY", "CFIFO_EMPTY_tiger", 1, {3, 0}, 3, nullptr},
-        {"LOG", "Clog_tiger", 1, {7, 0}, 7, nullptr},
-        {"LN", "Cln_tiger", 1, {7, 0}, 7, nullptr},
-        {"EXP", "CExp_tiger", 1, {7, 0}, 7, nullptr},
-        {"TAN", "Ctan_tiger", 1, {7, 0}, 7, nullptr},
-        {"ARCTAN", "Catan_tiger", 1, {7, 0}, 7, nullptr},
-        {"ASC", "CASC_tiger", 1, {10, 0}, 3, nullptr},
-        {"GLOBAL_ADR_POINTER", "CAddr_tiger", 1, {3, 0}, 3, nullptr},
-        {"ARCSIN", "Casin_tiger", 1, {7, 0}, 7, nullptr},
-        {"ARCCOS", "Cacos_tiger", 1, {7, 0}, 7, nullptr},
-        {"CAST_LONGTOFLOAT", "CLongToFloat_tiger", 1, {3, 0}, 7, nullptr},
-        {"CAST_FLOATTOLONG", "CFloatToLong_tiger", 1, {7, 0}, 3, nullptr},
-        {"NWTIME", "CNWtime_tiger", 0, {0, 0}, 3, nullptr},
+        {"PEEK", "CPeek_tiger", 1, {3, 0}, 3, MakeBuiltin_tiger<CPeek_tiger>},
+        {"ABS", "CAbs_tiger", 1, {7, 0}, 7, MakeBuiltin_tiger<CAbs_tiger>},
+        {"ABSI", "CAbsi_tiger", 1, {3, 0}, 3, MakeBuiltin_tiger<CAbsi_tiger>},
+        {"ABSF", "CAbsf_tiger", 1, {7, 0}, 7, MakeBuiltin_tiger<CAbsf_tiger>},
+        {"NOT", "CNot_tiger", 1, {3, 0}, 3, MakeBuiltin_tiger<CNot_tiger>},
+        {"SHIFT_LEFT", "CShift_Left_tiger", 2, {3, 3}, 3, MakeBuiltin_tiger<CShift_Left_tiger>},
+        {"SHIFT_RIGHT", "CShift_Right_tiger", 2, {3, 3}, 3, MakeBuiltin_tiger<CShift_Right_tiger>},
+        {"READTIMER", "CREADTIMER_tiger", 0, {0, 0}, 3, MakeBuiltin_tiger<CREADTIMER_tiger>},
+        {"READ_TIMER", "CREAD_TIMER_tiger", 0, {0, 0}, 3, MakeBuiltin_tiger<CREAD_TIMER_tiger>},
+        {"SQRT", "Csqrt_tiger", 1, {7, 0}, 7, MakeBuiltin_tiger<Csqrt_tiger>},
+        {"SIN", "Csin_tiger", 1, {7, 0}, 7, MakeBuiltin_tiger<Csin_tiger>},
+        {"COS", "Ccos_tiger", 1, {7, 0}, 7, MakeBuiltin_tiger<Ccos_tiger>},
+        {"FIFO_FULL", "CFIFO_FULL_tiger", 1, {3, 0}, 3, MakeBuiltin_tiger<CFIFO_FULL_tiger>},
+        {"FIFO_EMPTY", "CFIFO_EMPTY_tiger", 1, {3, 0}, 3, MakeBuiltin_tiger<CFIFO_EMPTY_tiger>},
+        {"LOG", "Clog_tiger", 1, {7, 0}, 7, MakeBuiltin_tiger<Clog_tiger>},
+        {"LN", "Cln_tiger", 1, {7, 0}, 7, MakeBuiltin_tiger<Cln_tiger>},
+        {"EXP", "CExp_tiger", 1, {7, 0}, 7, MakeBuiltin_tiger<CExp_tiger>},
+        {"TAN", "Ctan_tiger", 1, {7, 0}, 7, MakeBuiltin_tiger<Ctan_tiger>},
+        {"ARCTAN", "Catan_tiger", 1, {7, 0}, 7, MakeBuiltin_tiger<Catan_tiger>},
+        {"ASC", "CASC_tiger", 1, {10, 0}, 3, MakeBuiltin_tiger<CASC_tiger>},
+        {"GLOBAL_ADR_POINTER", "CAddr_tiger", 1, {3, 0}, 3, MakeBuiltin_tiger<CAddr_tiger>},
+        {"ARCSIN", "Casin_tiger", 1, {7, 0}, 7, MakeBuiltin_tiger<Casin_tiger>},
+        {"ARCCOS", "Cacos_tiger", 1, {7, 0}, 7, MakeBuiltin_tiger<Cacos_tiger>},
+        {"CAST_LONGTOFLOAT", "CLongToFloat_tiger", 1, {3, 0}, 7, MakeBuiltin_tiger<CLongToFloat_tiger>},
+        {"CAST_FLOATTOLONG", "CFloatToLong_tiger", 1, {7, 0}, 3, MakeBuiltin_tiger<CFloatToLong_tiger>},
+        {"NWTIME", "CNWtime_tiger", 0, {0, 0}, 3, MakeBuiltin_tiger<CNWtime_tiger>},
     };
     return rows;
 }

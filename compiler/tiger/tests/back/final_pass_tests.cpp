@@ -308,4 +308,115 @@ TEST(TigerFinalPass, TheWholePassRewritesThenAlignsAndEmptiesTheCompareRegisters
     EXPECT_TRUE(regs[2].empty());
 }
 
+TEST(TigerFinalPass, SlowLoadsGetTheirRegisterReadBeforeTheNextEvent) {
+    const std::string load = "XR5 = [J3 + 0];;\n", jload = "J5 = [J3 + 0];;\n";
+    const std::string xPass = "XR5 = PASS R5;; //von P1 eingefuegt\n",
+                      jPass = "J5 = J5;;//von P1 eingefuegt\n";
+    const std::string bset = "XR31 = BSET R31 BY 1C;;\n", imask = "IMASKH = XR31;;\n";
+    const Case cases[] = {
+        {{load, "JUMP MA1;;\n"}, {load, xPass, "JUMP MA1;;\n"}},
+        {{load, "XR6 = R5 + R1;;\n", "JUMP MA1;;\n"}, {}},
+        {{jload, "CALL MA1;;\n"}, {jload, jPass, "CALL MA1;;\n"}},
+        {{jload, I1, "CJMP = J1;;\n"}, {jload, I1, jPass, "CJMP = J1;;\n"}},
+        // The lower-case jump of the front end is no jump here.
+        {{load, "jump MA1;;\n"}, {}},
+        // Absolute addresses: only the slow ranges are guarded.
+        {{"XR5 = [J31 + 20400010];;\n", "JUMP MA1;;\n"},
+         {"XR5 = [J31 + 20400010];;\n", xPass, "JUMP MA1;;\n"}},
+        {{"XR5 = [J31 + 50000000];;\n", "JUMP MA1;;\n"},
+         {"XR5 = [J31 + 50000000];;\n", xPass, "JUMP MA1;;\n"}},
+        {{"XR5 = [J31 + 100];;\n", "JUMP MA1;;\n"}, {}},
+        {{"XR5 = [J31 + 30000000];;\n", "JUMP MA1;;\n"}, {}},
+        {{"XR5 = [K29 + 4];;\n", "JUMP MA1;;\n"}, {}},
+        {{"XR5 = [J3 + @IGN@E@A];;\n", "JUMP MA1;;\n"}, {}},
+        {{"XR5 = [J3 + 0];; //@INTERN@LESEN@INTERNE_BANK\n", "JUMP MA1;;\n"}, {}},
+        {{"CJMP = [J3 + 0];;\n", "JUMP MA1;;\n"}, {}},
+        {{"J5 = [J3 += 1];;\n", "JUMP MA1;;\n"}, {"J5 = [J3 += 1];;\n", jPass, "JUMP MA1;;\n"}},
+        // FXR5 is XR5; a two-word load is no load here.
+        {{"FXR5 = [J3 + 0];;\n", "JUMP MA1;;\n"}, {"FXR5 = [J3 + 0];;\n", xPass, "JUMP MA1;;\n"}},
+        {{"XR5:4 = L[J3 + 0];;\n", "JUMP MA1;;\n"}, {}},
+        // A read of part of a pair is no read of the pair.
+        {{"XR5:4 = [J3 + 0];;\n", "XR6 = R5 + R1;;\n", "JUMP MA1;;\n"},
+         {"XR5:4 = [J3 + 0];;\n", "XR6 = R5 + R1;;\n", "XR5:4 = PASS R5:4;; //von P1 eingefuegt\n",
+          "JUMP MA1;;\n"}},
+        // Interrupts re-enabled.
+        {{load, bset, imask}, {load, bset, "IMASKH = XR31; XR5 = PASS R5;; //von P1 ange\xE4ngt\n"}},
+        {{jload, bset, imask}, {jload, "XR31 = BSET R31 BY 1C; J5 = J5;; //von P1 ange\xE4ngt\n", imask}},
+        // A store of the register.
+        {{load, "[J4 + 0] = XR5;;\n"}, {load, xPass, "[J4 + 0] = XR5;;\n"}},
+        {{jload, "[J4 + 0] = J5;;\n"}, {}},
+        // A further guarded load.
+        {{load, "XR6 = [J4 + 0];;\n", "XR7 = R6 + R1;;\n"},
+         {load, xPass, "XR6 = [J4 + 0];;\n", "XR7 = R6 + R1;;\n"}},
+        {{load, "XR6 = [J28 + 4];;\n", "XR7 = R5 + R1;;\n"}, {}},
+        // An IF of the register's block: the read goes in front of the compare.
+        {{load, I1, "XCOMP(R1, R2);;\n", "IF XAEQ, JUMP MA1;;\n"},
+         {load, I1, xPass, "XCOMP(R1, R2);;\n", "IF XAEQ, JUMP MA1;;\n"}},
+        // ... even when the compare is the load's own line: never in front of the load.
+        {{load, "IF XAEQ, JUMP MA1;;\n"}, {load, xPass, "IF XAEQ, JUMP MA1;;\n"}},
+        // An IF of the other block stays, and a flag-setting line decides.
+        {{load, I1, "IF YAEQ, JUMP MA1;;\n"}, {load, I1, xPass, "IF YAEQ, JUMP MA1;;\n"}},
+        // Several loads in one line, with the block prefix.
+        {{"XR5 = [J3 + 0]; XR6 = [J4 + 0];;\n", "JUMP MA1;;\n"},
+         {"XR5 = [J3 + 0]; XR6 = [J4 + 0];;\n", xPass, "XR6 = PASS R6;; //von P1 eingefuegt\n",
+          "JUMP MA1;;\n"}},
+        {{"DO, XR5 = [J3 + 0];;\n", "JUMP MA1;;\n"}, {"DO, XR5 = [J3 + 0];;\n", xPass, "JUMP MA1;;\n"}},
+        {{load}, {}},
+    };
+    for (const auto& c : cases) {
+        Lines t = c.in;
+        GuardSlowLoads_tiger(t, 0x6000);
+        EXPECT_EQ(t, c.out.empty() ? c.in : c.out) << c.in[0] << c.in.back();
+    }
+    const std::string bad[] = {"XR5 = [J3];;\n", "XR5 = [J3 + 0;;\n", "XR5 = [J3 + @IG];;\n",
+                               "XR5 = [J3 + @IGN@Q@A];;\n"};
+    for (const auto& b : bad) {
+        Lines t = {b, "JUMP MA1;;\n"};
+        EXPECT_EQ(ErrorOf([&] { GuardSlowLoads_tiger(t, 0x6000); }), 1) << b;
+    }
+}
+
+TEST(TigerFinalPass, RegisterOperandsAndFlagSetters) {
+    struct Row {
+        std::string text;
+        std::vector<std::string> operands;
+    } rows[] = {
+        {"XR5 = R3 + R4;;\n", {"XR5", "XR3", "XR4"}},
+        {"R5 = R3;;\n", {"XR5", "YR5", "XR3", "YR3"}},
+        {"XR1:0 = [J3 + 0];;\n", {"XR1:0", "XR0", "XR1", "J3"}},
+        {"Q[J3 += 4] = XR3:0;;\n", {"J3", "XR3:0", "XR1:0", "XR3:2", "XR0", "XR1", "XR2", "XR3"}},
+        {"XR1 = R2; YR3 = R4;;\n", {"XR1", "XR2", "YR3", "YR4"}},
+        {"JUMP MA1;;\n", {}},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(CollectRegisterOperands_tiger(r.text), r.operands) << r.text;
+    struct Flags {
+        std::string text;
+        int x;
+        bool sets;
+    } flags[] = {
+        {"XCOMP(R1, R2)", 1, true},   {"XCOMP(R1, R2)", 0, false}, {"YFCOMP(R1, R2)", 0, true},
+        {"XBITEST R1 BY 3", 1, true}, {"XR1 = R2 + R3", 1, true},  {"XR1 = R2 + R3", 0, false},
+        {"XR1 = R2", 1, false},       {"XR1 = ABS R2", 1, true},   {"XR1 = [J3 + 0]", 1, false},
+        {"J1 = J2 + J3", 1, false},   {"XSTAT = XR1", 1, true},    {"XR1 = R2; XR3 = R4 + R5", 1, true},
+    };
+    for (const auto& f : flags)
+        EXPECT_EQ(LineSetsBlockFlags_tiger(f.text, f.x), f.sets) << f.text;
+}
+
+TEST(TigerFinalPass, LibraryPassRunsEveryRoutineAndKeepsAFailingText) {
+    Lines high = {"XR5 = [J3 + 0];;\nJUMP MA1;;\n"}, low = {"NOP;;\n"};
+    Lines fHigh = {"XR5 = [J3];;\n"}, fLow = {"NOP;; /* x */\n"};
+    const Lines broken = fHigh;
+    EXPECT_EQ(ErrorOf([&] {
+                  RunLibraryFinalPass_tiger({{"S", &high, &low}}, {{"F", &fHigh, &fLow}}, 0x6000);
+              }),
+              1);
+    EXPECT_EQ(high, (Lines{"XR5 = [J3 + 0];;\n", "XR5 = PASS R5;; //von P1 eingefuegt\n", "JUMP MA1;;\n"}));
+    EXPECT_EQ(fHigh, broken);
+    Lines t = broken;
+    EXPECT_EQ(ErrorOf([&] { RunLibraryRoutineFinalPass_tiger(t, 0x6000); }), 1);
+    EXPECT_TRUE(t.empty());
+}
+
 } // namespace
