@@ -115,15 +115,16 @@ std::string CompileCompound(std::string text, int processorCode, int jumpWhenFal
     const int leftWhenFalse = isAnd ? 1 : 0;
     std::string name;
     int leftConstant = 0, leftJump = 0;
-    std::string code = CompileCondition_tiger(left, processorCode, name, leftWhenFalse, skip, leftConstant,
-                                              leftJump, 1);
+    std::string code =
+        CompileCondition_tiger(left, processorCode, name, leftWhenFalse, skip, leftConstant, leftJump, 1);
     if (leftConstant && leftJump) {
         constantFlag = 1;
         constantJump = direct ? 1 : 0;
         return "";
     }
     int rightConstant = 0, rightJump = 0;
-    code += CompileCondition_tiger(right, processorCode, name, jumpWhenFalse, label, rightConstant, rightJump, 1);
+    code +=
+        CompileCondition_tiger(right, processorCode, name, jumpWhenFalse, label, rightConstant, rightJump, 1);
     if (rightConstant && leftConstant) {
         // Both decided: the right part alone decides the jump.
         constantFlag = 1;
@@ -137,9 +138,9 @@ std::string CompileCompound(std::string text, int processorCode, int jumpWhenFal
 
 } // namespace
 
-std::string CompileCondition_tiger(const std::string& condition, int processorCode, std::string& conditionName,
-                                   int jumpWhenFalse, const std::string& label, int& constantFlag,
-                                   int& constantJump, int cachingOff) {
+std::string CompileCondition_tiger(const std::string& condition, int processorCode,
+                                   std::string& conditionName, int jumpWhenFalse, const std::string& label,
+                                   int& constantFlag, int& constantJump, int cachingOff) {
     constantFlag = 0;
     const std::string text = WithoutOuterParentheses(condition);
     const size_t at = text.find_first_of(kComparisonCharacters);
@@ -159,17 +160,18 @@ std::string CompileCondition_tiger(const std::string& condition, int processorCo
     if (type == 6) RaiseCompileError(1);
     const Relation& relation = RelationOf(op);
     int compute = 0, firstFile = 0, isConstant = 0, result = 0;
-    std::string code = CompileComparison_tiger(left, right, type, processorCode, compute, firstFile, op, isConstant,
-                                               result, cachingOff);
+    std::string code = CompileComparison_tiger(left, right, type, processorCode, compute, firstFile, op,
+                                               isConstant, result, cachingOff);
     if (isConstant) {
         constantFlag = 1;
         constantJump = jumpWhenFalse ? !result : result;
         return "";
     }
     const bool negated = relation.negatedWhenFalse == (jumpWhenFalse != 0);
-    conditionName = std::string(negated ? "N" : "") +
-                    (compute ? std::string(firstFile ? "X" : "Y") + "A" : std::string(firstFile ? "J" : "K")) +
-                    relation.condition;
+    conditionName =
+        std::string(negated ? "N" : "") +
+        (compute ? std::string(firstFile ? "X" : "Y") + "A" : std::string(firstFile ? "J" : "K")) +
+        relation.condition;
     return code + JumpLine(conditionName, label);
 }
 
@@ -237,7 +239,8 @@ std::string CompileComparison_tiger(const std::string& left, const std::string& 
         if (cachingOff) allocator->SetCachingDisabled(1);
         int type = dataType;
         TokenList_tiger& list = lists[side];
-        for (const auto* phase : {&pipeline.preload, &pipeline.functionCalls, &pipeline.groups, &pipeline.flatList})
+        for (const auto* phase :
+             {&pipeline.preload, &pipeline.functionCalls, &pipeline.groups, &pipeline.flatList})
             code += (*phase)(list, registers[side], processorCode, type, compute, firstFile);
         if (cachingOff)
             allocator->SetCachingDisabled(0);
@@ -247,8 +250,8 @@ std::string CompileComparison_tiger(const std::string& left, const std::string& 
 
     if (compute) {
         code += std::string(firstFile ? "X" : "Y") + (dataType == 8 ? "L" : "") +
-                (dataType == 5 || dataType == 7 ? "F" : "") + "COMP(" + StripRegisterPrefix(registers[0]) + "," +
-                StripRegisterPrefix(registers[1]) + ");;\n";
+                (dataType == 5 || dataType == 7 ? "F" : "") + "COMP(" + StripRegisterPrefix(registers[0]) +
+                "," + StripRegisterPrefix(registers[1]) + ");;\n";
     } else {
         code += "COMP(" + registers[0] + "," + registers[1] + ");;\n";
     }

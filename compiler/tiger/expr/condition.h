@@ -10,9 +10,9 @@
 // comparison conditionName receives the name its jump uses ("NXAEQ").
 // cachingOff 1: the code may be skipped at run time, so no register value
 // it loads is remembered.
-std::string CompileCondition_tiger(const std::string& condition, int processorCode, std::string& conditionName,
-                                   int jumpWhenFalse, const std::string& label, int& constantFlag,
-                                   int& constantJump, int cachingOff);
+std::string CompileCondition_tiger(const std::string& condition, int processorCode,
+                                   std::string& conditionName, int jumpWhenFalse, const std::string& label,
+                                   int& constantFlag, int& constantJump, int cachingOff);
 
 // Loads both sides into registers of one block and file and compares them.
 // `compute` and `firstFile` tell which; a comparison of two constants that

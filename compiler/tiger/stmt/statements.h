@@ -6,6 +6,7 @@
 #include "stmt/generator.h"
 
 #include <string>
+#include <vector>
 
 class CRegisterBelegung_tiger;
 // The allocator in force; the internal error when there is none.
@@ -98,3 +99,18 @@ public:
     std::string Generate(std::string line, ArgumentList_tiger& arguments) override;
     void ReleaseArguments(ArgumentList_tiger& arguments) override { arguments.clear(); }
 };
+
+// ---- IF, ELSE, ENDIF ----
+TIGER_OWN_SLOTS(CIf_tiger, "IF", 0);
+TIGER_OWN_SLOTS(CElse_tiger, "ELSE", 0);
+TIGER_OWN_SLOTS(CEndIf_tiger, "ENDIF", 0);
+
+// Parks the allocator in force for a branch and installs a copy of it.
+void ParkAllocatorForBranch_tiger();
+// Opens an out-of-line block; its code list holds `first` when not empty.
+int OpenBranchBlock_tiger(const std::string& first);
+// The code list of block `index`; the internal error when there is none.
+std::vector<std::string>& BranchBlock_tiger(int index);
+// Makes the innermost block of the block-index stack current again (the
+// section's code when there is none).
+void ReturnToEnclosingBlock_tiger();

@@ -67,8 +67,8 @@ TEST_F(TigerConditions, EachOperatorJumpsOnItsCondition) {
         const char* name;
     };
     const std::vector<Case> cases = {
-        {"A = B", 1, "NXAEQ"}, {"A = B", 0, "XAEQ"}, {"A \xA7 B", 1, "XAEQ"}, {"A > B", 1, "XALE"},
-        {"A # B", 1, "XALT"},  {"A $ B", 1, "NXALE"}, {"A < B", 1, "NXALT"}, {"(A < B)", 0, "XALT"},
+        {"A = B", 1, "NXAEQ"}, {"A = B", 0, "XAEQ"},  {"A \xA7 B", 1, "XAEQ"}, {"A > B", 1, "XALE"},
+        {"A # B", 1, "XALT"},  {"A $ B", 1, "NXALE"}, {"A < B", 1, "NXALT"},   {"(A < B)", 0, "XALT"},
     };
     for (const Case& c : cases) {
         const std::string code = Condition(c.condition, c.whenFalse);
@@ -91,7 +91,7 @@ TEST_F(TigerConditions, CompareFormsFollowTheBlockAndType) {
     const std::vector<Case> cases = {
         {2, 1, "F = G", "XFCOMP(R", "NXAEQ"}, {2, 0, "F = G", "YFCOMP(R", "NYAEQ"},
         {2, 1, "H = A", "XLCOMP(R", "NXAEQ"}, {4, 1, "A = B", "COMP(J", "NJEQ"},
-        {4, 0, "A = B", "COMP(K", "NKEQ"},     {0, 1, "A = B", "COMP(J", "NJEQ"},
+        {4, 0, "A = B", "COMP(K", "NKEQ"},    {0, 1, "A = B", "COMP(J", "NJEQ"},
     };
     for (const Case& c : cases) {
         block = c.block;
