@@ -114,3 +114,17 @@ std::vector<std::string>& BranchBlock_tiger(int index);
 // Makes the innermost block of the block-index stack current again (the
 // section's code when there is none).
 void ReturnToEnclosingBlock_tiger();
+
+// ---- loops ----
+TIGER_GENERATE_ONLY(CDo_tiger, "DO", 0);
+TIGER_GENERATE_ONLY(CUntil_tiger, "UNTIL", 0);
+TIGER_GENERATE_ONLY(CForTo_tiger, "FOR", 0);
+TIGER_GENERATE_ONLY(CNext_tiger, "NEXT", 0);
+
+// ---- SELECT CASE ----
+TIGER_OWN_SLOTS(CSelect_tiger, "SELECTCASE", 1);
+TIGER_OWN_SLOTS(CCase_tiger, "CASE", 1);
+TIGER_OWN_SLOTS(CCcase_tiger, "CCASE", 1);
+TIGER_OWN_SLOTS(CCaseElse_tiger, "CASEELSE", 0);
+TIGER_OWN_SLOTS(CBreak_tiger, "BREAK", 0);
+TIGER_OWN_SLOTS(CEndSelect_tiger, "ENDSELECT", 0);

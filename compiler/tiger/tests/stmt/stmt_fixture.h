@@ -25,6 +25,7 @@ class TigerStatements : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetCompilerState_tiger();
+        ClearControlFlowStacks();
         savedHigh = g_HighPriorityProcess;
         g_HighPriorityProcess = 1;
         g_CurrentSection_tiger = 3;
@@ -54,6 +55,7 @@ protected:
         g_HighPriorityProcess = savedHigh;
         g_SectionOutput_tiger = nullptr;
         ResetCompilerState_tiger();
+        ClearControlFlowStacks();
     }
     // The lines through the statement walk with every registered statement;
     // the section's code is in `output`, the blocks in g_BlockLabelLists_tiger.
