@@ -11,8 +11,8 @@
 const std::vector<StatementRow_tiger>& StatementRows_tiger() {
     static const std::vector<StatementRow_tiger> rows = {
         {"=", "Cgleicht_tiger", 1, nullptr},
-        {"INC", "CINCT_tiger", 1, nullptr},
-        {"DEC", "CDECT_tiger", 1, nullptr},
+        {"INC", "CINCT_tiger", 1, MakeStatement_tiger<CINCT_tiger>},
+        {"DEC", "CDECT_tiger", 1, MakeStatement_tiger<CDECT_tiger>},
         {"POKE", "CPoket_tiger", 2, nullptr},
         {"POKE_FAST_BUS", "CPoke_Fast_Bust_tiger", 2, nullptr},
         {"NOP", "CNop_tiger", 0, MakeStatement_tiger<CNop_tiger>},
@@ -68,9 +68,9 @@ const std::vector<StatementRow_tiger>& StatementRows_tiger() {
         {"END_CRITICAL_SECTION_LOW", "CEND_CRITICAL_SECTION_LOW_tiger", 0,
          MakeStatement_tiger<CEND_CRITICAL_SECTION_LOW_tiger>},
         {"EXIT", "CEXIT_tiger", 0, MakeStatement_tiger<CEXIT_tiger>},
-        {"AD_TEST_AD_PARA_ARRAY", "CAD_TEST_AD_PARA_ARRAY_tiger", 1, nullptr},
-        {"AD_TEST_AD_PARA_L_VALUE", "CAD_TEST_AD_PARA_L_VALUE_tiger", 1, nullptr},
-        {"AD_TEST_AD_PARA_NORMAL", "CAD_TEST_AD_PARA_NORMAL_tiger", 1, nullptr},
+        {"AD_TEST_AD_PARA_ARRAY", "CAD_TEST_AD_PARA_ARRAY_tiger", 1, MakeStatement_tiger<CAD_TEST_AD_PARA_ARRAY_tiger>},
+        {"AD_TEST_AD_PARA_L_VALUE", "CAD_TEST_AD_PARA_L_VALUE_tiger", 1, MakeStatement_tiger<CAD_TEST_AD_PARA_L_VALUE_tiger>},
+        {"AD_TEST_AD_PARA_NORMAL", "CAD_TEST_AD_PARA_NORMAL_tiger", 1, MakeStatement_tiger<CAD_TEST_AD_PARA_NORMAL_tiger>},
         {"TRACE_MODE_PAUSE", "CTrace_Mode_Pauset_tiger", 0, MakeStatement_tiger<CTrace_Mode_Pauset_tiger>},
         {"TRACE_MODE_RESUME", "CTrace_Mode_Resumet_tiger", 0, MakeStatement_tiger<CTrace_Mode_Resumet_tiger>},
         {"RESET_EVENT", "CReset_Event_tiger", 0, MakeStatement_tiger<CReset_Event_tiger>},

@@ -128,3 +128,24 @@ TIGER_OWN_SLOTS(CCcase_tiger, "CCASE", 1);
 TIGER_OWN_SLOTS(CCaseElse_tiger, "CASEELSE", 0);
 TIGER_OWN_SLOTS(CBreak_tiger, "BREAK", 0);
 TIGER_OWN_SLOTS(CEndSelect_tiger, "ENDSELECT", 0);
+
+// ---- INC, DEC ----
+// The operation of INC (up) or DEC on the value's register for a variable
+// of `type`: "INC"/"DEC" in the compute block, a float addition of the
+// constant 1 (loaded unless a register holds it), or the IALU's addition.
+std::string StepByOne_tiger(const CParaOpt_tiger& value, int type, bool up);
+class CINCT_tiger : public Ctocken_tiger {
+public:
+    explicit CINCT_tiger(int processorCode = 0x6000);
+    std::string Generate(std::string line, ArgumentList_tiger& arguments) override;
+};
+class CDECT_tiger : public Ctocken_tiger {
+public:
+    explicit CDECT_tiger(int processorCode = 0x6000);
+    std::string Generate(std::string line, ArgumentList_tiger& arguments) override;
+};
+
+// ---- converter parameter tests ----
+TIGER_OWN_SLOTS(CAD_TEST_AD_PARA_ARRAY_tiger, "AD_TEST_AD_PARA_ARRAY", 1);
+TIGER_OWN_SLOTS(CAD_TEST_AD_PARA_L_VALUE_tiger, "AD_TEST_AD_PARA_L_VALUE", 1);
+TIGER_OWN_SLOTS(CAD_TEST_AD_PARA_NORMAL_tiger, "AD_TEST_AD_PARA_NORMAL", 1);
