@@ -261,7 +261,13 @@ void IfAreaComment(const char* section) {
     if (g_OptimizeEnabled) Emit(std::string("// ") + section + " IF-BEREICH;\n");
 }
 
+// The jump tables of a section's SELECTs go in front of it.
+void MarkSectionStart() {
+    g_SectionStartLine_tiger = static_cast<int>(g_AsmLines_tiger.size());
+}
+
 void LowInitBlock(const Frame& f, SectionLineSets_tiger& sets, std::vector<std::string>& output) {
+    MarkSectionStart();
     NewSectionAllocator(0);
     g_TigerRegisterAllocator->ReserveSystemRegisters();
     Emit("PRI_LOW\n");
@@ -286,6 +292,7 @@ void LowInitBlock(const Frame& f, SectionLineSets_tiger& sets, std::vector<std::
 }
 
 void InitBlock(const Frame& f, SectionLineSets_tiger& sets, std::vector<std::string>& output) {
+    MarkSectionStart();
     Emit("@INITPOINTER:\n");
     NewSectionAllocator(g_HighPriorityProcess);
     if (f.high) {
@@ -315,6 +322,7 @@ void InitBlock(const Frame& f, SectionLineSets_tiger& sets, std::vector<std::str
 
 void EventBlock(const Frame& f, SectionLineSets_tiger& sets, std::vector<std::string>& output) {
     NewSectionAllocator(g_HighPriorityProcess);
+    MarkSectionStart();
     Emit({".C_ALLIGN(4);;\n", "@EVENTPOINTER:\n"});
     g_CurrentSection_tiger = 3;
     g_TigerRegisterAllocator->ReserveSystemRegisters();
@@ -359,6 +367,7 @@ void EventBlock(const Frame& f, SectionLineSets_tiger& sets, std::vector<std::st
 }
 
 void FinishBlock(const Frame& f, SectionLineSets_tiger& sets, std::vector<std::string>& output) {
+    MarkSectionStart();
     Emit({".C_ALLIGN(4);;\n", "@FINISHPOINTER:\n"});
     if (!f.high) Emit("MASPRUNGMAINHELP_2:\n");
     g_HighPriorityProcess = 0;
@@ -384,6 +393,7 @@ void ClearStatementStacks() {
     g_IfLabelStack.clear();
     g_ForNextStack.clear();
     g_SelectCaseStack.clear();
+    g_SelectCaseStack_tiger.clear();
 }
 
 void StartBuild(const CompileSettings_tiger& s) {
@@ -408,6 +418,7 @@ void StartBuild(const CompileSettings_tiger& s) {
     g_StringLiterals.clear();
     g_SelectCounter_tiger = 0;
     g_SectionStartLine_tiger = -1;
+    ClearStatementStacks();
     g_Stack1MaxUsage_tiger = g_Stack2MaxUsage_tiger = 0;
     g_Stack1Id_tiger = 1;
     g_Stack2Id_tiger = 2;
