@@ -4,6 +4,7 @@
 #include "front_state.h"
 #include "token.h"
 
+#include "lib/library.h"
 #include "regs/regs_state.h"
 
 const std::vector<StatementRow_tiger>& StatementRows_tiger() {
@@ -121,11 +122,12 @@ void RegisterStatementKeywords_tiger(int processorCode) {
 }
 
 void ReleaseKeywordRegistries_tiger() {
+    // Library routines are only lent to the maps: their library owns them.
     for (auto& [keyword, prototype] : g_StatementMap_tiger)
-        delete prototype;
+        if (!dynamic_cast<CLibObject_tiger*>(prototype)) delete prototype;
     g_StatementMap_tiger.clear();
     for (auto& [keyword, prototype] : g_FunctionMap_tiger)
-        delete prototype;
+        if (!dynamic_cast<CLibObject_tiger*>(prototype)) delete prototype;
     g_FunctionMap_tiger.clear();
 }
 
