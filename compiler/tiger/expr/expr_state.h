@@ -19,6 +19,10 @@ struct TigerExprState {
     int stack2Used = 0;
     // The warnings of the expression tokens are written.
     int warningsEnabled = 1;
+    // String literals become numbered constant tables.
+    int constTableCounter = 0;
+    // The variable that the current string assignment writes, else empty.
+    std::string stringAssignTarget;
 };
 TigerExprState& ExprState_tiger();
 
@@ -40,6 +44,8 @@ inline auto& g_Stack1Id_tiger = ExprState_tiger().stack1Id;
 inline auto& g_Stack2Id_tiger = ExprState_tiger().stack2Id;
 inline auto& g_Stack2Used_tiger = ExprState_tiger().stack2Used;
 inline auto& g_WarningsEnabled_tiger = ExprState_tiger().warningsEnabled;
+inline auto& g_ConstTableCounter_tiger = ExprState_tiger().constTableCounter;
+inline auto& g_StringAssignTarget_tiger = ExprState_tiger().stringAssignTarget;
 
 void ResetExprState_tiger();
 

@@ -101,6 +101,7 @@ void Tokenise(TokenList_tiger& list, std::string text, int processorCode, int& d
                 auto call = std::make_unique<Token>(text.substr(0, close + 1), dataType, processorCode, 1,
                                                     function->second);
                 const int result = function->second ? function->second->GetResultType() : 3;
+                if (function->second) call->FoldFunctionCall();
                 if (result == 5 || result == 7) dataType = result;
                 list.push_back(std::move(call));
                 text.erase(0, close + 1);

@@ -209,19 +209,36 @@ std::string CAusdruck_tiger::EmitOperandLoad(int computeBlock, int firstFile, st
         }
         RegisterDescriptor d;
         ParseRegisterName(p, &d);
-        if (d.isCompute || GetSymbolKind() != 0) {
+        const int kind = d.isCompute ? -1 : GetSymbolKind();
+        if (kind != 0 && kind != 1) {
             if (allocated) alloc.ReleaseRegister(p);
             RaiseCompileError(1);
         }
-        code += plain + " = " + sizeLetter + "[" + (d.isFirstFile ? "J" : "K") + "31 + " + p + "];;\n";
+        // A STRING element returns its address instead of a load.
+        std::string address;
+        if (kind == 1) {
+            try {
+                address = EmitRegisterArrayElementLoad(v, plain, sizeLetter, p, d.isFirstFile, code);
+            } catch (...) {
+                if (allocated) alloc.ReleaseRegister(p);
+                throw;
+            }
+        } else {
+            code += plain + " = " + sizeLetter + "[" + (d.isFirstFile ? "J" : "K") + "31 + " + p + "];;\n";
+        }
         if (allocated) alloc.ReleaseRegister(p);
+        if (!address.empty()) return address;
     } else if (IsBoundToRegister_tiger(m_Text, bound)) {
         if (plain != bound) code = plain + " = " + bound + ";;\n";
     } else {
-        // Elements of arrays, DATA and FIFOs are loaded elsewhere.
-        if (GetSymbolKind() != 0) RaiseCompileError(1);
-        code = plain + " = " + sizeLetter + "[" + ScalarBase(m_Text) + " + " + m_Text + "];;\n";
-        if (own == dataType) alloc.SetRegisterValue(m_Text, r, dataType);
+        if (GetSymbolKind() != 0) {
+            // A STRING element returns its address instead of a load.
+            std::string address = EmitElementLoad(v, plain, sizeLetter, code);
+            if (!address.empty()) return address;
+        } else {
+            code = plain + " = " + sizeLetter + "[" + ScalarBase(m_Text) + " + " + m_Text + "];;\n";
+            if (own == dataType) alloc.SetRegisterValue(m_Text, r, dataType);
+        }
     }
     if (own != dataType) {
         if (dataType == 8)

@@ -61,8 +61,41 @@ public:
     std::string GetValueRegister(int dataType, int computeBlock, int firstFile, std::string& code,
                                  int loadTemporary);
     int IsExternalMemoryOperand() const;
+    // STRING copies: the operand's characters into the string at `base` from
+    // position `offset` + 1 on; the forward copy also takes a literal and
+    // advances `source`, the reverse copy moves the last character first.
+    std::string EmitStringCopyLoop(const std::string& base, const std::string& source,
+                                   const std::string& offset);
+    std::string EmitStringCopyLoopReverse(const std::string& base, const std::string& source,
+                                          const std::string& offset);
+    // The operand's length into `target`.
+    std::string EmitStringLength(const std::string& source, const std::string& target) const;
+    // Moves the token's register into the block (1 compute) and file (1 X or J).
+    std::string MoveToRegisterFile(int compute, int firstFile);
     [[noreturn]] void RejectOperand() const;
+    // The code of one token into `destination`: an operand loaded or moved,
+    // a STRING copied, a string literal stored, or an operator applied to
+    // the `left` and `right` registers (`rightToken` is the right operand).
+    std::string EmitTokenCode(int dataType, std::string destination, int computeBlock, int firstFile,
+                              std::string left, std::string right, CAusdruck_tiger* rightToken);
+    // destination = dividend / divisor for types 3, 5 and 7.
+    std::string EmitDivision(int type, const std::string& destination, int computeBlock, int firstFile,
+                             const std::string& dividend, const std::string& divisor);
+    // DOUBLE arithmetic is not generated: always the internal error.
+    [[noreturn]] void EmitDoubleCall(int type, const std::string& destination, const std::string& left,
+                                     const std::string& right, const std::string& routine);
     Cftocken_tiger* GetFunction() const { return m_Function; }
+    // A built-in call: parses its arguments and becomes a constant when the
+    // function folds them.
+    void FoldFunctionCall();
+    // Emits a call so that its value ends in m_ValueRegister of `dataType`
+    // in the block and file (in `target` when one is given); a result that
+    // finds its file short of registers goes to a memory temporary.
+    std::string EmitFunctionCall(int computeBlock, int firstFile, int dataType, std::string target);
+    // Stores `reg` into this operand: a register move or a memory store.
+    std::string EmitStoreFromRegister(std::string reg);
+    // Gives back the value, held and load registers.
+    void ReleaseRegisters();
     // The constant that this operator makes of two constants, computed in
     // `dataType` (3, 5 or 7); the caller owns it.
     CAusdruck_tiger* FoldConstantOperation(const CAusdruck_tiger& left, const CAusdruck_tiger& right,
@@ -88,5 +121,14 @@ public:
 private:
     // The symbol of an operand, a DATA structure element resolved.
     std::string OperandSymbol() const;
+    // The element half of EmitOperandLoad: `receiving` is the register without
+    // its "F", `sizeLetter` "L" for a pair; the returned text is an address
+    // (STRING elements), the load goes to `code`.
+    std::string EmitElementLoad(const std::string& value, const std::string& receiving,
+                                const std::string& sizeLetter, std::string& code);
+    // An array element through the pointer `pointer` of a register variable.
+    std::string EmitRegisterArrayElementLoad(const std::string& value, const std::string& receiving,
+                                             const std::string& sizeLetter, const std::string& pointer,
+                                             int pointerFile, std::string& code);
 };
 using TokenList_tiger = std::vector<std::unique_ptr<CAusdruck_tiger>>;

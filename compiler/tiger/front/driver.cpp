@@ -2,6 +2,7 @@
 // frame around the four sections.
 #include "front.h"
 #include "front_state.h"
+#include "instrumentation.h"
 #include "token.h"
 
 #include "expr/expr_state.h"
@@ -39,6 +40,7 @@ struct Frame {
     bool high = false;
     bool traced = false;
     bool timeoutCheck = true;
+    bool timing = false;
     std::string a, a4, n1, n2;
 };
 
@@ -49,6 +51,7 @@ Frame MakeFrame(const CompileSettings_tiger& s, bool traced) {
     f.high = g_HighPriorityProcess != 0;
     f.traced = traced;
     f.timeoutCheck = s.eventTimeoutCheck != 0;
+    f.timing = s.timingAnalyser != 0;
     const uint32_t table = 0x100080u + 8u * static_cast<uint32_t>(f.n);
     f.a = Hex(table);
     f.a4 = Hex(table + 4);
@@ -352,6 +355,7 @@ void EventBlock(const Frame& f, SectionLineSets_tiger& sets, std::vector<std::st
     if (f.high && f.timeoutCheck) TimeoutRecord(f);
     if (externEvent) Emit("@EVENTIFPOINTER:\n");
     FlushIfArea();
+    if (f.timing) EmitTimingBlocks_tiger(g_AsmLines_tiger, f.eventSource, f.high);
 }
 
 void FinishBlock(const Frame& f, SectionLineSets_tiger& sets, std::vector<std::string>& output) {
@@ -495,6 +499,8 @@ std::string CompileSource_tiger(const CompileSettings_tiger& s) {
 
         DistributeSourceLines_tiger(sets, s.processorCode);
         SplitStatementColons_tiger(sets);
+        AddErrorWordAndTraceSetup_tiger(sets, g_TraceEnabled_tiger ? trace : nullptr);
+        if (s.timingAnalyser) AddTimingCode_tiger(sets, s.processNumber, s.eventSource);
         if (trace) {
             trace->lowInitLine = g_LowInitLine_tiger;
             trace->initLine = g_InitLine_tiger;

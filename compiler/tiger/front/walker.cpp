@@ -2,6 +2,7 @@
 // single-line IF split, then the registered generator of each line.
 #include "front.h"
 #include "front_state.h"
+#include "instrumentation.h"
 #include "token.h"
 
 #include "expr/expr_state.h"
@@ -13,6 +14,7 @@
 #include "preprocessor.h"
 #include "statement_walk.h"
 #include "text_utils.h"
+#include "trace_points.h"
 
 namespace {
 
@@ -120,6 +122,18 @@ void CompileStatementLines_tiger(std::vector<std::string>& texts, std::vector<in
             }
             const std::string text = lines.Text(i); // the split may have cut the line
             const std::string key = LineKey(text, assignment);
+            const bool tracedLine = traceOn && lines.TextIs(i + 1, "TRACE_MODE_POINT") &&
+                                    lines.File(i) == 0 && lines.Number(i) != 0;
+            if (StartsWith(text, "FOR "))
+                g_TraceThisLoop_tiger =
+                    LoopHasTracePointForwardAt(lines.TextAt(), lines.Size(), static_cast<int>(i + 1), 1);
+            if (traceOn && (StartsWith(text, "NEXT ") || StartsWith(text, "UNTIL ")) && lines.File(i) == 0 &&
+                lines.Number(i) != 0 &&
+                LoopHasTracePointAt(lines.TextAt(), lines.Size(), static_cast<int>(i),
+                                    StartsWith(text, "NEXT ") ? 1 : 0))
+                EmitLoopEndTraceRecord_tiger(
+                    FormatTraceLineNumber_tiger(lines.Number(i)),
+                    Destination(g_InsideBranchBlock_tiger, g_CurrentBlockIndex_tiger, output));
             auto found = g_StatementMap_tiger.find(key);
             if (found == g_StatementMap_tiger.end() || !found->second) {
                 if (ReportStatementFault(CCompilerexception(8), text, fileName, lines.Number(i)))
@@ -155,10 +169,18 @@ void CompileStatementLines_tiger(std::vector<std::string>& texts, std::vector<in
             if (g_Stack2Usage_tiger && g_Stack2Usage_tiger > g_Stack2MaxUsage_tiger)
                 g_Stack2MaxUsage_tiger = g_Stack2Usage_tiger;
             if (code.empty()) continue;
-            if (RemoveBlanks(text) == "ENDSELECT")
+            if (RemoveBlanks(text) == "ENDSELECT") {
                 Destination(g_InsideBranchBlock_tiger, g_CurrentBlockIndex_tiger, output).push_back(code);
-            else
-                Destination(savedBranch, savedBlock, output).push_back(code);
+                continue;
+            }
+            std::vector<std::string>& own = Destination(savedBranch, savedBlock, output);
+            own.push_back(code);
+            if (traceOn && key == "=" && lines.TextIs(i + 1, "TRACE_MODE_POINT"))
+                EmitValueTraceRecord_tiger(code, lines.Number(i), lines.File(i), own);
+            if (tracedLine && key == "IF")
+                EmitConditionTraceRecords_tiger(
+                    FormatTraceLineNumber_tiger(lines.Number(i)), own,
+                    Destination(g_InsideBranchBlock_tiger, g_CurrentBlockIndex_tiger, output));
         }
     } catch (CCompilerexception& e) {
         // The lines are whole again once the walk's view of them is gone.

@@ -149,8 +149,3 @@ std::string Ctocken_tiger::Generate(std::string, ArgumentList_tiger& arguments) 
 void Ctocken_tiger::ReleaseArguments(ArgumentList_tiger& arguments) {
     ReleaseArgumentRecords_tiger(arguments);
 }
-
-std::string Cftocken_tiger::LoadArguments(std::string, ArgumentList_tiger*, int, int) {
-    // A built-in without its own argument loader has none to load.
-    RaiseCompileError(1);
-}

@@ -100,24 +100,47 @@ public:
     std::string m_ArgumentText[3];
 };
 
+// Base of the built-in function generators. One call's state lives in the
+// caller's argument records; the argument texts are scratch of the last
+// split (a nested call of the same keyword overwrites them).
 class Cftocken_tiger : public CBasetocken_tiger {
 public:
     Cftocken_tiger(std::string keyword, int processorCode, int argumentCount, std::vector<int> argumentTypes,
                    int resultType)
         : CBasetocken_tiger(std::move(keyword)), m_ProcessorCode(processorCode),
           m_ArgumentCount(argumentCount), m_ArgumentTypes(std::move(argumentTypes)),
-          m_ResultType(resultType) {}
+          m_ResultType(resultType) {
+        m_ArgumentTypes.resize(3, 0);
+    }
 
     int GetResultType() const { return m_ResultType; }
-    // Gives the argument registers of one call back and deletes the records.
-    virtual void ReleaseArguments(ArgumentList_tiger& arguments) { ReleaseArgumentRecords_tiger(arguments); }
-    // The load code of a call's arguments; the built-ins that take any
-    // provide it.
+    // Splits the call and compiles every argument into a record.
+    virtual void ParseArguments(std::string callText, ArgumentList_tiger& arguments);
+    // The load code of a call's arguments, each placed in a register.
     virtual std::string LoadArguments(std::string text, ArgumentList_tiger* arguments, int computeBlock,
                                       int firstFile);
+    // The call's code with the result in `resultRegister`; the base gives
+    // the remaining argument code.
+    virtual std::string Generate(std::string callText, std::string resultRegister, int computeBlock,
+                                 int firstFile, ArgumentList_tiger& arguments);
+    // Gives the argument registers of one call back and deletes the records.
+    virtual void ReleaseArguments(ArgumentList_tiger& arguments) { ReleaseArgumentRecords_tiger(arguments); }
+    // Non-zero: the call folds to FoldConstant's text.
+    virtual int AreArgumentsConstant(ArgumentList_tiger& arguments);
+    virtual int SupportsIalu() { return m_IaluCapable; }
+    virtual std::string FoldConstant(ArgumentList_tiger& arguments);
+
+    // Fills the argument texts from the call text; errors 1 and 8.
+    int SplitArgumentList(const std::string& callText);
 
     int m_ProcessorCode = 0x6000;
     int m_ArgumentCount = 0;
-    std::vector<int> m_ArgumentTypes;
+    std::vector<int> m_ArgumentTypes; // three slots
     int m_ResultType = 3;
+    int m_IaluCapable = 0;
+    int m_ArgumentIsExpression[3] = {0, 0, 0};
+    // 0 compute block, 1 compute unless IALU preferred, 2 IALU unless compute needed
+    int m_ArgumentMode[3] = {0, 0, 0};
+    int m_ArgumentFollowsResult[3] = {0, 0, 0};
+    std::string m_ArgumentText[3];
 };

@@ -1,5 +1,6 @@
 #include "expr/expression.h"
 
+#include "expr/element_access.h"
 #include "front/front_state.h"
 #include "front/registry.h"
 
@@ -182,6 +183,8 @@ std::string CompileExpression(std::string text, int processorCode, int* type, co
     text = RemoveBlanks(TrimTrailingBlanks(TrimLeadingBlanks(std::move(text))));
     const std::string whole = text;
     std::string code;
+    if (Contains(text, "DATA[")) text = CompileDataElementIndex(std::move(text), code, processorCode, 0);
+    if (Contains(text, "[")) text = ExpandArrayAccesses(std::move(text), code, processorCode);
     TokenList tokens;
     auto add = [&](const std::string& t) {
         tokens.push_back(std::make_unique<CAusdruck>(t, type, processorCode));

@@ -4,10 +4,12 @@
 #include "asm/asm_state.h"
 #include "asm/btocken.h"
 #include "front/front_state.h"
+#include "front/system_variables.h"
 #include "image/back_end.h"
 #include "state.h"
 
 #include "compile_error.h"
+#include "text_utils.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +49,25 @@ template <class F> int ErrorOf(F&& f) {
         return e.m_ErrorNumber;
     }
     return 0;
+}
+
+// "ldc" and the signed hexadecimal digits of `value`.
+inline std::string LoadConstant(int32_t value) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%s%x", value < 0 ? "-" : "",
+                  value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value));
+    return std::string("ldc ") + digits;
+}
+
+// A fresh build of process 1: empty state, counters at 0, the system
+// variables of the processor.
+inline void FreshProcess(int processorCode) {
+    transputer::ResetTransputerState();
+    ResetBuildCounters();
+    if (processorCode == 200)
+        transputer::DefineSystemVariablesT2(1);
+    else
+        transputer::DefineSystemVariables(1);
 }
 
 // `count` one-byte instructions (ldc 0).

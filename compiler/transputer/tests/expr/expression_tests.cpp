@@ -59,21 +59,13 @@ protected:
     // The value the INTEGER expression leaves, run in the evaluator with the
     // locals A, B and C preset.
     int32_t Run(const std::string& expression, int code, int32_t a, int32_t b = 0, int32_t c = 0) {
-        ResetTransputerState();
-        ResetBuildCounters();
-        if (code == 200)
-            DefineSystemVariablesT2(1);
-        else
-            DefineSystemVariables(1);
+        FreshProcess(code);
         Declare();
         const std::string text = CompileIntegerExpression(expression, code);
         g_AsmLines = {"PRI_HIGH",     "ILNNWTIME", "ILNGLOBALHEAP", "ILNLOCALHEAP",
                       "ILNALTERHEAP", "ILNA",      "ILNB",          "ILNC"};
         for (auto [name, value] : {std::pair{"ILNA", a}, {"ILNB", b}, {"ILNC", c}}) {
-            char digits[16];
-            std::snprintf(digits, sizeof digits, "%s%x", value < 0 ? "-" : "",
-                          static_cast<unsigned>(std::abs(value)));
-            g_AsmLines.push_back(std::string("ldc ") + digits);
+            g_AsmLines.push_back(LoadConstant(value));
             g_AsmLines.push_back(std::string("stl ") + name);
         }
         g_AsmLines.push_back(text);
@@ -228,14 +220,14 @@ TEST_F(ExpressionTest, GroupsAndMinusSigns) {
 }
 
 TEST_F(ExpressionTest, AFifoReadParksThePendingValueAndWrapsItsIndex) {
-    g_VariableMap["FIFO"] = "JGBFIFO";
-    g_VariableMap["FIFO[3]"] = "JGBFIFO[3]";
-    EXPECT_EQ(CompileIntegerExpression("A+FIFO[3]", 800),
+    g_VariableMap["DATA"] = "JGDDATA";
+    g_VariableMap["DATA[3]"] = "IGBDATA[3]";
+    EXPECT_EQ(CompileIntegerExpression("A+DATA[3]", 800),
               "ldl ILNA\n\nILN@TempInt1\n\nstl ILN@TempInt1\n\nldl ILNGLOBALHEAP\nldnl IGADATAREAD[3]\n"
               "adc 1\ndup\nldl ILNGLOBALHEAP\nstnl IGADATAREAD[3]\ndup\nstl ILNBUFFPOINTER_3\n"
               "ldl ILNBUFFLAENGE_3\ngt\ncj MASPRUNGINTERN0\nldc 1\nldl ILNGLOBALHEAP\nstnl IGADATAREAD[3]\n"
               "ldc 1\nstl ILNBUFFPOINTER_3\nMASPRUNGINTERN0\nldl ILN@TempInt1\n"
-              "ldl ILNGLOBALHEAP\nldnl JGBFIFO[3]\nsum\n");
+              "ldl ILNGLOBALHEAP\nldnl JGDDATA[3]\nsum\n");
 }
 
 TEST_F(ExpressionTest, MalformedExpressionsRaiseTheirErrors) {
@@ -382,7 +374,8 @@ TEST_F(ExpressionTest, LongOperandsLoadAsWordPairs) {
     // An element on the right is copied into a LONG temporary first.
     ResetBuildCounters();
     const std::string copy = CompileLongExpression("L*ARR[2]", 200);
-    EXPECT_EQ(copy.substr(0, 62), "LLN@TempLong1O\nLLN@TempLong1U\nldc 0\nstl LLN@TempLong1O\nldl ILA");
+    EXPECT_EQ(copy.substr(0, 103), "ILN@TempIndex1\nldc 2\n\nstl ILN@TempIndex1\n"
+                                   "LLN@TempLong1O\nLLN@TempLong1U\nldc 0\nstl LLN@TempLong1O\nldl ILA");
     EXPECT_TRUE(Contains(copy, "ldl LLNLU\nldl LLN@TempLong1U\nlmul\n")) << copy;
     EXPECT_EQ(g_VariableMap.at("@TempLong1"), "LLN@TempLong1");
 }
@@ -401,23 +394,12 @@ TEST_F(ExpressionTest, LongOperatorsWithoutLongCodeRaiseTheirErrors) {
 
 class LongExpressionTest : public ExpressionTest {
 protected:
-    static std::string Literal(int32_t value) {
-        char digits[16];
-        std::snprintf(digits, sizeof digits, "%s%x", value < 0 ? "-" : "",
-                      static_cast<unsigned>(std::abs(value)));
-        return std::string("ldc ") + digits;
-    }
     static int32_t Hi(int32_t v) { return static_cast<int16_t>(static_cast<uint32_t>(v) >> 16); }
     static int32_t Lo(int32_t v) { return static_cast<int16_t>(v & 0xFFFF); }
     // Compiles `expression` as LONG and starts the listing with the locals
     // that the prologue and the tests declare.
     std::string Start(const std::string& expression, int code) {
-        ResetTransputerState();
-        ResetBuildCounters();
-        if (code == 200)
-            DefineSystemVariablesT2(1);
-        else
-            DefineSystemVariables(1);
+        FreshProcess(code);
         Declare();
         std::string text = CompileLongExpression(expression, code);
         g_AsmLines = {"PRI_HIGH",    "ILNNWTIME",   "ILNGLOBALHEAP", "ILNLOCALHEAP", "ILNALTERHEAP",
@@ -436,7 +418,7 @@ protected:
             {"ILN@MATEMP3", 0}, {"LLNLO", high},  {"LLNLU", low},  {"ILNA", a},
             {"ILNB", b},        {"LLNMO", Hi(m)}, {"LLNMU", Lo(m)}};
         for (auto [name, value] : presets) {
-            g_AsmLines.push_back(Literal(value));
+            g_AsmLines.push_back(LoadConstant(value));
             g_AsmLines.push_back(std::string("stl ") + name);
         }
         g_AsmLines.push_back(text);
@@ -465,7 +447,7 @@ protected:
         const std::string text = Start(expression, 800);
         const std::pair<const char*, int32_t> presets[] = {{"ILN@MATEMP3", 0}, {"ILNA", a}, {"ILNB", b}};
         for (auto [name, value] : presets) {
-            g_AsmLines.push_back(Literal(value));
+            g_AsmLines.push_back(LoadConstant(value));
             g_AsmLines.push_back(std::string("stl ") + name);
         }
         g_AsmLines.push_back(text);

@@ -1,0 +1,203 @@
+// Built-in calls inside an expression: folding a call with constant
+// arguments, emitting a call into a register of the wanted block, file and
+// type, and spilling its result when the file runs short.
+#include "expr/expr_state.h"
+#include "expr/token.h"
+#include "regs/regs_state.h"
+#include "stmt/generator.h"
+
+#include "compile_error.h"
+
+namespace {
+
+CRegisterBelegung_tiger& Allocator() {
+    if (!g_TigerRegisterAllocator) RaiseCompileError(1);
+    return *g_TigerRegisterAllocator;
+}
+
+std::string Alloc(int compute, int firstFile, int type, const std::string* key = nullptr,
+                  int* reused = nullptr) {
+    std::string r;
+    int dummy = 0;
+    Allocator().AllocRegister(&r, compute, firstFile, type, key ? key->c_str() : nullptr,
+                              reused ? reused : &dummy);
+    if (r.empty()) RaiseCompileError(1);
+    return r;
+}
+
+bool IsPairType(int type) {
+    return type == 6 || type == 7 || type == 8;
+}
+
+// Free pairs for pair types; free registers otherwise, none when fewer than
+// three pairs are left.
+int FreeWithPairRule(int compute, int firstFile, int type) {
+    auto& a = Allocator();
+    if (IsPairType(type)) return a.CountFreePairs(compute, firstFile);
+    return a.CountFreePairs(compute, firstFile) < 3 ? 0 : a.CountFreeRegisters(compute, firstFile);
+}
+
+} // namespace
+
+void CAusdruck_tiger::FoldFunctionCall() {
+    if (m_Kind != kCall || !m_Function) RaiseCompileError(1);
+    if (!m_Arguments) m_Arguments = std::make_unique<ArgumentList_tiger>();
+    m_Function->ParseArguments(m_Text, *m_Arguments);
+    if (!m_Function->AreArgumentsConstant(*m_Arguments)) return;
+    const std::string folded = m_Function->FoldConstant(*m_Arguments);
+    m_Function->ReleaseArguments(*m_Arguments);
+    m_Arguments.reset();
+    m_Kind = kConstant;
+    m_ConstantType = m_Function->GetResultType();
+    m_Text = folded;
+}
+
+std::string CAusdruck_tiger::EmitFunctionCall(int computeBlock, int firstFile, int dataType,
+                                              std::string target) {
+    if (m_Kind != kCall) return {};
+    auto& alloc = Allocator();
+    std::string code;
+    if (!m_HasValueRegister) {
+        if (!m_Function) RaiseCompileError(1);
+        if (!m_Arguments) m_Arguments = std::make_unique<ArgumentList_tiger>();
+        const int result = m_Function->GetResultType();
+        int f = firstFile;
+        if (!m_ArgumentsLoaded) {
+            if (target.empty() && FreeWithPairRule(computeBlock, f, dataType) < 5) {
+                const int other = IsPairType(dataType) ? alloc.CountFreePairs(computeBlock, 1 - f)
+                                                       : alloc.CountFreeRegisters(computeBlock, 1 - f);
+                if (other > 4) f = 1 - f;
+            }
+            code = m_Function->LoadArguments(m_Text, m_Arguments.get(), computeBlock, f);
+            m_ArgumentsLoaded = 1;
+        }
+        // A failing generator leaves the call without arguments.
+        auto generate = [&](const std::string& into, int file) {
+            try {
+                return m_Function->Generate(m_Text, into, computeBlock, file, *m_Arguments);
+            } catch (const CCompilerexception&) {
+                m_Function->ReleaseArguments(*m_Arguments);
+                m_Arguments.reset();
+                throw;
+            }
+        };
+        if (!target.empty()) {
+            const std::string r = dataType == result ? target : Alloc(computeBlock, firstFile, result);
+            alloc.ClaimRegister(target);
+            m_HasValueRegister = 1;
+            m_ValueRegister = target;
+            code += generate(r, firstFile);
+            if (dataType != result) {
+                if (result == 3 && (dataType == 5 || dataType == 7))
+                    code += target + " = FLOAT " + StripRegisterPrefix(r) + ";;\n";
+                else if ((result == 5 || result == 7) && dataType == 3)
+                    code += target + " = FIX " + StripRegisterPrefix(r) + "(T) ;;\n";
+                else
+                    RaiseCompileError(1);
+                alloc.ReleaseRegister(r);
+            }
+        } else if (!m_Function->AreArgumentsConstant(*m_Arguments)) {
+            m_ValueRegister = Alloc(computeBlock, f, result);
+            m_HasValueRegister = 1;
+            code += generate(m_ValueRegister, f);
+            if (f != firstFile) {
+                const std::string r = Alloc(computeBlock, firstFile, result);
+                code += r + " = " + m_ValueRegister + ";;\n";
+                alloc.ReleaseRegister(m_ValueRegister);
+                m_ValueRegister = r;
+            }
+            if (dataType != result) {
+                if (result != 3 || (dataType != 5 && dataType != 7)) RaiseCompileError(1);
+                const std::string old = m_ValueRegister;
+                m_ValueRegister = Alloc(computeBlock, firstFile, dataType);
+                code += m_ValueRegister + " = FLOAT " + StripRegisterPrefix(old) + ";;\n";
+                alloc.ReleaseRegister(old);
+            }
+        } else {
+            const std::string constant = m_Function->FoldConstant(*m_Arguments) + "H";
+            if (dataType != result) RaiseCompileError(1);
+            int reused = 0;
+            m_ValueRegister = Alloc(computeBlock, f, result, &constant, &reused);
+            m_HasValueRegister = 1;
+            if (!reused) code += generate(m_ValueRegister, f);
+            alloc.SetRegisterValue(constant, m_ValueRegister, result);
+        }
+    }
+    if (FreeWithPairRule(computeBlock, firstFile, dataType) < 5) {
+        switch (dataType) {
+        case 3:
+            m_Text = NewIntTemporary_tiger(code);
+            break;
+        case 5:
+            m_Text = NewFloatTemporary_tiger(code);
+            break;
+        case 7:
+            m_Text = NewFloat40Temporary_tiger(code);
+            break;
+        default:
+            RaiseCompileError(1);
+        }
+        m_IsTemporary = 1;
+        if (m_Arguments) {
+            if (!m_Arguments->empty()) m_Function->ReleaseArguments(*m_Arguments);
+            m_Arguments.reset();
+        }
+        m_Kind = kOperand;
+        code += EmitStoreFromRegister(m_ValueRegister);
+        ReleaseRegisters();
+    }
+    return code;
+}
+
+std::string CAusdruck_tiger::EmitStoreFromRegister(std::string reg) {
+    if (m_Kind != kOperand) RaiseCompileError(1);
+    auto& alloc = Allocator();
+    if (m_Text == reg || m_HoldsRegister) {
+        // The value register is a second claim on the held register.
+        std::string code = m_Text == reg ? "" : m_Text + " = " + reg + ";;\n";
+        if (m_HoldsRegister) alloc.ClaimRegister(m_Text);
+        m_HasValueRegister = 1;
+        m_ValueRegister = m_Text;
+        return code;
+    }
+    if (m_Text.size() < 6) RaiseCompileError(1);
+    const char type = m_Text[1], kind = m_Text[3], memory = m_Text[5];
+    std::string base;
+    if (kind == 'N' && memory == '0')
+        base = "J28";
+    else if (kind == 'N' && memory == '1')
+        base = "K28";
+    else if (kind == 'N' && memory == '2')
+        base = "J29";
+    else if (kind == 'N' && memory == 'E')
+        base = "K29";
+    else if (kind == 'S' && memory == '1')
+        base = g_Stack1Pointer_tiger;
+    else if (kind == 'S' && memory == '2')
+        base = g_Stack2Pointer_tiger;
+    else
+        RaiseCompileError(1);
+    const std::string prefix = type == 'H' || type == 'F' || type == 'D' ? "L" : "";
+    alloc.SetRegisterValue(m_Text, reg, GetDataType());
+    return prefix + "[" + base + " + " + m_Text + "] = " + reg + " ;;\n";
+}
+
+void CAusdruck_tiger::ReleaseRegisters() {
+    auto& alloc = Allocator();
+    if (m_HasValueRegister) {
+        m_HasValueRegister = 0;
+        const std::string r = std::move(m_ValueRegister);
+        m_ValueRegister.clear();
+        alloc.ReleaseRegister(r);
+    }
+    if (m_HoldsRegister) {
+        if (!m_KeepRegister) alloc.ReleaseRegister(m_Text);
+        m_Text.clear();
+    }
+    if (m_HasLoadRegister) {
+        m_HasLoadRegister = 0;
+        const std::string r = std::move(m_LoadRegister);
+        m_LoadRegister.clear();
+        alloc.ReleaseRegister(r);
+    }
+}

@@ -1,0 +1,28 @@
+// Stores of a computed value into a variable: the target's address set-up
+// (base and offset of the store) and the converted store itself.
+#pragma once
+
+#include <string>
+
+// The address code of `target`; `addressBase` and `addressOffset` come in
+// empty and receive the operands of the store. Registers left in them are
+// released by the converted store.
+std::string EmitStoreToVariable_tiger(const std::string& valueRegister, int valueType,
+                                      const std::string& target, std::string& addressBase,
+                                      std::string& addressOffset, int processorCode);
+// The value converted to the target's type and stored through base and
+// offset; `compute` and `firstFile` choose the conversion register's file.
+std::string EmitConvertedStore_tiger(std::string valueRegister, int valueType, int compute, int firstFile,
+                                     std::string target, std::string addressBase, std::string addressOffset);
+// The same, with the "nop;;" a library build or a DRAM_EXTERN section needs.
+std::string EmitConvertedStoreWithNop_tiger(std::string valueRegister, int valueType, int compute,
+                                            int firstFile, std::string target, std::string addressBase,
+                                            std::string addressOffset, int processorCode);
+
+// The address set-up of an element of a DATA array ("D"), a DATA table
+// ("T") or the next slot of a FIFO ("B"): `name` is the DATA family symbol
+// with its bracket groups ("@JGD@2@DATA[3][7]"), `symbol` the structure's
+// own symbol.
+std::string EmitDataStructureStore_tiger(const std::string& name, const std::string& symbol,
+                                         std::string& addressBase, std::string& addressOffset,
+                                         int processorCode);

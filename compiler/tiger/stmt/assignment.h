@@ -1,0 +1,14 @@
+// The "=" statement: the value computed into a register and stored into
+// the target, or the delay of a process reprogrammed.
+#pragma once
+
+#include "stmt/generator.h"
+
+class Cgleicht_tiger : public Ctocken_tiger {
+public:
+    explicit Cgleicht_tiger(int processorCode) : Ctocken_tiger("=", processorCode, 1) {}
+    // The preload code of the value.
+    std::string EvaluateArguments(std::string line, ArgumentList_tiger& arguments) override;
+    // The load code of the value and the store; the arguments are released.
+    std::string Generate(std::string line, ArgumentList_tiger& arguments) override;
+};

@@ -1,0 +1,165 @@
+#include "expr/condition.h"
+
+#include "expr/expression.h"
+#include "front/front_state.h"
+
+#include "compile_error.h"
+#include "text_utils.h"
+
+namespace transputer {
+
+namespace {
+
+const char kComparisons[] = "=<>\xA7$#";
+const std::string kHigh = "ILN@MATEMP1";
+const std::string kLow = "ILN@MATEMP2";
+
+std::string Trim(std::string text) {
+    return TrimTrailingBlanks(TrimLeadingBlanks(std::move(text)));
+}
+
+// A new comparison temporary: "ILN@TempVerg"+n or "KLN@TempVerg"+n.
+std::string NewComparisonTemporary(const char* prefix) {
+    std::string plain;
+    const std::string encoded = MakeTempName(g_TempVergCounter, prefix, "@TempVerg", plain);
+    g_VariableMap[plain] = encoded;
+    return encoded;
+}
+
+std::string CompileCompound(const std::string& text, int processorCode) {
+    std::string whole = Trim(text);
+    if (whole.empty() || whole[0] != '(') RaiseCompileError(11);
+    std::string head, tail;
+    for (;;) {
+        size_t close = std::string::npos;
+        int depth = 1;
+        for (size_t i = 1; i < whole.size(); ++i) {
+            if (whole[i] == '(') ++depth;
+            if (whole[i] == ')' && --depth == 0) {
+                close = i;
+                break;
+            }
+        }
+        if (close == std::string::npos) RaiseCompileError(11);
+        head = whole.substr(0, close + 1);
+        tail = TrimLeadingBlanks(whole.substr(close + 1));
+        if (!tail.empty()) break;
+        // One parenthesised group around the whole: unwrap it.
+        whole = Trim(head.substr(1, head.size() - 2));
+    }
+    const char op = tail[0];
+    if (op != '&' && op != '|') RaiseCompileError(38);
+    tail.erase(0, 1);
+    for (std::string* part : {&head, &tail}) {
+        *part = Trim(std::move(*part));
+        if (!part->empty() && (*part)[0] == '(') {
+            part->erase(0, 1);
+            if (!part->empty() && part->back() == ')') part->pop_back();
+        }
+    }
+    const std::string e = NewComparisonTemporary("ILN");
+    std::string code = e + "\n";
+    code += CompileCondition(head, processorCode);
+    code += "\nstl " + e + "\n";
+    code += CompileCondition(tail, processorCode);
+    code += "\nldl " + e + "\n";
+    code += op == '&' ? "and\n" : "or\n";
+    return code;
+}
+
+// The two halves of a LONG left and right compared with internal jumps: the
+// upper halves as signed words, equal upper halves by the lower halves
+// raised by half the word range, which orders them as unsigned words.
+std::string CompileLongComparison(const std::string& left, char op, const std::string& right,
+                                  int processorCode) {
+    std::string plain;
+    const std::string t = MakeTempName(g_TempLongCounter, "LLN", "@TempLong", plain);
+    g_VariableMap[plain] = t;
+    std::string code = t + "O\n" + t + "U\n";
+    code += CompileLongExpression(left, processorCode);
+    code += "\nldl " + kHigh + "\nstl " + t + "O\nldl " + kLow + "\nstl " + t + "U\n";
+    code += CompileLongExpression(right, processorCode);
+    const std::string l1 = NewInternalJumpLabel();
+    if (op == '=' || op == '\xA7') {
+        code += "\nldl " + kHigh + "\nldl " + t + "O\ndiff\neqc 0\ncj " + l1 + "\nldl " + kLow + "\nldl " +
+                t + "U\ndiff\neqc 0\n" + l1;
+        return code + (op == '=' ? "\nldc 0\nstl " + kHigh + "\n" : "\nnot\nldc 1\nand\n");
+    }
+    const std::string l2 = NewInternalJumpLabel();
+    // 16-bit words on the T2; elsewhere the lower half is a 32-bit word.
+    const std::string bias =
+        processorCode == 200 ? "\nldc 7FFF\nsum\nldc 1\nsum" : "\nldc 7FFFFFFF\nsum\nldc 1\nsum";
+    const bool less = op == '<' || op == '#';
+    const std::string leftLow = "\nldl " + t + "U" + bias;
+    const std::string rightLow = "\nldl " + kLow + bias;
+    code += "\nldl " + t + "O\nldl " + kHigh + "\ndiff\neqc 0\ncj " + l1;
+    code += less ? rightLow + leftLow : leftLow + rightLow;
+    code += "\ngt\nldc 0\ncj " + l2 + "\nldc 0\n" + l1;
+    code += less ? "\nldl " + kHigh + "\nldl " + t + "O" : "\nldl " + t + "O\nldl " + kHigh;
+    code += "\ngt\nldc 1\n" + l2;
+    const bool inverted = op == '#' || op == '$';
+    return code + (inverted ? "\nstl 0\nnot\nldc 1\nand\n" : "\nstl 0\n");
+}
+
+std::string CompileComparison(const std::string& left, const std::string& op, const std::string& right,
+                              int processorCode) {
+    // Trial compilation for the type; the final one gets the same
+    // temporary numbers.
+    const int ints = g_TempIntCounter, longs = g_TempLongCounter, doubles = g_TempDouCounter;
+    int type = 3;
+    CompileExpression(left, processorCode, &type, &kHigh, &kLow);
+    CompileExpression(right, processorCode, &type, &kHigh, &kLow);
+    g_TempIntCounter = ints;
+    g_TempLongCounter = longs;
+    g_TempDouCounter = doubles;
+    if (op.size() != 1 || !Contains(kComparisons, op)) RaiseCompileError(1);
+    const char c = op[0];
+    if (type == 4) return CompileLongComparison(left, c, right, processorCode);
+    if (type != 3 && type != 5) RaiseCompileError(1);
+    const bool swapped = c == '<' || c == '#';
+    std::string code = swapped ? StoreComparisonOperand(right, left, type, processorCode)
+                               : StoreComparisonOperand(left, right, type, processorCode);
+    if (c == '=' || c == '\xA7')
+        code += type == 3 ? "diff\neqc 0\n" : "fpeq\n";
+    else
+        code += type == 3 ? "gt\n" : "fpgt\n";
+    if (c == '\xA7' || c == '$' || c == '#') code += "not\nldc 1\nand\n";
+    return code;
+}
+
+} // namespace
+
+std::string CompileCondition(std::string text, int processorCode) {
+    int balance = 0;
+    for (char c : text)
+        balance += c == '(' ? 1 : c == ')' ? -1 : 0;
+    if (balance < 0) RaiseCompileError(39);
+    if (balance > 0) RaiseCompileError(11);
+    const size_t at = text.find_first_of(kComparisons);
+    if (at == std::string::npos) RaiseCompileError(37);
+    const size_t operand = text.find_first_of(" 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ(-@", at);
+    if (operand == std::string::npos) RaiseCompileError(8);
+    const std::string left = Trim(text.substr(0, at));
+    const std::string op = Trim(text.substr(at, operand - at));
+    const std::string right = Trim(text.substr(operand));
+    if (right.find_first_of(kComparisons) == std::string::npos)
+        return CompileComparison(left, op, right, processorCode);
+    if (right.find_first_of("&|") == std::string::npos) RaiseCompileError(38);
+    return CompileCompound(text, processorCode);
+}
+
+std::string StoreComparisonOperand(std::string a, std::string b, int type, int processorCode) {
+    if (type == 3) {
+        const std::string e = NewComparisonTemporary("ILN");
+        return e + "\n" + CompileIntegerExpression(b, processorCode) + "\nstl " + e + "\n" +
+               CompileIntegerExpression(a, processorCode) + "\nldl " + e + "\n";
+    }
+    if (type == 5) {
+        const std::string e = NewComparisonTemporary("KLN");
+        return e + "\n" + CompileFloatExpression(b, processorCode) + "\nldlp " + e + "\nfpstnlsn\n" +
+               CompileFloatExpression(a, processorCode) + "\nldlp " + e + "\nfpldnlsn\n";
+    }
+    return {};
+}
+
+} // namespace transputer
