@@ -5,6 +5,7 @@
 #include "expr/expr_state.h"
 #include "front/front.h"
 #include "front/front_state.h"
+#include "lib/section_routines.h"
 #include "regs/regs_state.h"
 #include "state.h"
 
@@ -13,6 +14,7 @@ void ResetCompilerState_tiger() {
     ResetRegsState_tiger();
     ResetExprState_tiger();
     ResetAsmState_tiger();
+    ResetLibraryState_tiger(); // after the registries that borrow its routines
 }
 
 CompilerTarget TigerTarget() {

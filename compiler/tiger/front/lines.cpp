@@ -5,6 +5,7 @@
 #include "front_state.h"
 
 #include "expr/data_types.h"
+#include "lib/library.h"
 
 #include "build_settings.h"
 #include "compile_error.h"
@@ -15,6 +16,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <memory>
 
 void SectionLineSets_tiger::Clear() {
     declarations.Clear();
@@ -76,9 +78,29 @@ void ImportLibrary(std::string line, bool braced) {
     // Only a regular file: a named pipe would block the build.
     std::FILE* file = port::OpenRegularFile(opened);
     if (!file) RaiseCompileError(43);
+    auto library = std::make_unique<CLibrary_tiger>();
+    try {
+        library->Read(file);
+    } catch (...) {
+        std::fclose(file);
+        throw;
+    }
     std::fclose(file);
-    // The TigerSHARC library reader is not built yet.
-    RaiseCompileError(103);
+    // A renamed library of another processor would link foreign code.
+    if (library->processorCode != kLibraryProcessor_tiger) RaiseCompileError(100);
+    // Appended first, so that a name clash releases it with the others.
+    CLibrary_tiger* taken = library.release();
+    g_ImportedLibraries_tiger.push_back(taken);
+    for (auto& fn : taken->functions) {
+        fn->high.calledInSection = fn->low.calledInSection = {};
+        if (g_FunctionMap_tiger.count(fn->GetName())) RaiseCompileError(70);
+        g_FunctionMap_tiger[fn->GetName()] = fn.get();
+    }
+    for (auto& proc : taken->procedures) {
+        proc->high.calledInSection = proc->low.calledInSection = {};
+        if (g_StatementMap_tiger.count(proc->GetName())) RaiseCompileError(70);
+        g_StatementMap_tiger[proc->GetName()] = proc.get();
+    }
 }
 
 // First half: assembly blocks, comments, braces and IMPORT. False when the

@@ -1,8 +1,8 @@
 // The routine text of a library routine (pieces, local data on the two
 // stacks, the frame) and its encoding into a padded code set.
+#include "asm/registry.h"
 #include "compile_error.h"
 #include "control_flow.h"
-#include "asm/registry.h"
 #include "expr/expr_state.h"
 #include "lib/assembler.h"
 #include "lib/library.h"
