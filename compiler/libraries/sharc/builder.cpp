@@ -3,6 +3,7 @@
 #include "build_settings.h"
 #include "call_tree.h"
 #include "chip_tables.h"
+#include "common/library_header.h"
 #include "common/source_scan.h"
 #include "compile_error.h"
 #include "control_flow.h"
@@ -42,41 +43,13 @@ void PrepareRoutineBlocks_adsp(LibraryRoutineBlocks_adsp& blocks, int processorC
 
 LibraryHeader_adsp ParseLibraryRoutineHeader_adsp(const std::string& line) {
     LibraryHeader_adsp h;
-    std::string text;
-    if (StartsWith(line, "LIB_SUB ")) {
-        text = line.substr(8);
-    } else if (StartsWith(line, "LIB_FUNCTION ")) {
-        text = line.substr(13);
-        h.function = true;
-    } else {
-        RaiseCompileError(1);
-    }
-    text = TrimLeadingBlanks(text);
-    if (StartsWith(text, "_INLINE ")) {
-        h.inlineFlag = 1;
-        text = TrimLeadingBlanks(text.substr(8));
-    }
-    size_t p = text.find('(');
-    // A header without "(" names no routine.
-    if (p == std::string::npos) RaiseCompileError(8);
-    h.name = RemoveBlanks(text.substr(0, p));
-    text = TrimLeadingBlanks(text.substr(p + 1));
+    LibraryHeaderStart start = ReadLibraryHeaderStart(line);
+    h.function = start.function;
+    h.inlineFlag = start.inlineFlag;
+    h.name = start.name;
+    std::string text = std::move(start.rest);
     if (h.function) {
-        std::string result;
-        const size_t as = text.find(") AS ");
-        if (as != std::string::npos) {
-            result = text.substr(as + 5);
-            text = text.substr(0, as + 1);
-        } else {
-            const size_t close = text.find(") ");
-            if (close == std::string::npos) RaiseCompileError(75);
-            result = text.substr(close + 1);
-            const size_t word = result.find(" AS ");
-            if (word == std::string::npos) RaiseCompileError(75);
-            result = result.substr(word + 4);
-            text = text.substr(0, close + 1);
-        }
-        result = RemoveBlanks(result);
+        const std::string result = CutLibraryResultType(text);
         struct Type {
             const char* word;
             int code;
@@ -133,32 +106,8 @@ std::vector<std::string> DeclareLibraryParameters_adsp(std::string text, int pro
             isArray = 1;
             name.resize(bracket);
         }
-        if (highPass && g_ReservedWords.count(name))
-            MainFrame().ReportCompileWarning(
-                g_LanguageEnglish
-                    ? "Variable has same name as Orvel keyword. Syntax color may not be correct."
-                    : "Variable hat gleichen Namen wie Orvel keyword. Syntax color wird nicht "
-                      "korrekt sein.",
-                block.texts.empty() ? std::string() : block.texts[0],
-                SourceFileName(block.files.empty() ? 0 : block.files[0]),
-                block.numbers.empty() ? 0 : block.numbers[0]);
-        const size_t at = text.find(" AT ");
-        const size_t comma = text.find(',');
-        if (at != std::string::npos && (comma == std::string::npos || comma == 0 || at < comma)) {
-            if (!isArray) RaiseCompileError(8);
-            const std::string cls = TrimLeadingBlanks(text.substr(at + 4));
-            if (StartsWith(cls, "DM_LOCAL"))
-                memoryClass = 3;
-            else if (StartsWith(cls, "PM_LOCAL"))
-                memoryClass = 1;
-            else if (StartsWith(cls, "DRAM_EXTERN"))
-                memoryClass = 10;
-            else if (StartsWith(cls, "SRAM_EXTERN"))
-                memoryClass = 20;
-            else
-                RaiseCompileError(8);
-            classGiven = 1;
-        }
+        if (highPass) WarnReservedLibraryParameter(name, block);
+        memoryClass = ReadLibraryParameterMemoryClass(text, isArray, classGiven);
         struct Type {
             const char* word;
             int code;
@@ -242,17 +191,7 @@ void CompileLibraryRoutine_adsp(CLineSet_adsp& block, int processorCode, bool hi
     for (const char* r : {"I0", "I8", "M5", "M8"})
         MarkRegisterInUse_adsp(r);
 
-    CLineSet_adsp declarations;
-    for (size_t i = 1; i + 1 < block.texts.size();) {
-        if (StartsWith(block.texts[i], "DIM ") || StartsWith(block.texts[i], "@DIM ")) {
-            declarations.Append(block.texts[i], block.numbers[i], block.files[i]);
-            block.texts.erase(block.texts.begin() + static_cast<long>(i));
-            block.numbers.erase(block.numbers.begin() + static_cast<long>(i));
-            block.files.erase(block.files.begin() + static_cast<long>(i));
-        } else {
-            ++i;
-        }
-    }
+    LineSet declarations = TakeLibraryDeclarationLines(block);
     std::vector<std::string> declarationOutput;
     CompileDeclarations_adsp(declarations.texts, declarations.numbers, declarations.files, declarationOutput,
                              0, processorCode, 1);

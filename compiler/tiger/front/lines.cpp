@@ -51,16 +51,6 @@ struct Distribution {
     }
 };
 
-// The library file an IMPORT names: the path as written when it exists,
-// else the file of that name in the library directory.
-std::string ResolveLibraryName(const std::string& name) {
-    if (Contains(name, "\\")) {
-        if (port::ResolvePathNoCase(name)) return name;
-        return g_LibraryDirectory + name.substr(name.rfind('\\') + 1);
-    }
-    return g_LibraryDirectory + name;
-}
-
 void ImportLibrary(std::string line, bool braced) {
     line = TrimLeadingBlanks(line.substr(7));
     if (braced) {
@@ -69,38 +59,11 @@ void ImportLibrary(std::string line, bool braced) {
         line.resize(close);
     }
     if (Contains(line, "DOUBLE.LIB")) g_DoubleLibraryImported_tiger = 1;
-    std::string path = ResolveLibraryName(line);
+    std::string path = ResolveLibraryPath_tiger(line);
     while (!path.empty() && std::isspace(static_cast<unsigned char>(path.back())))
         path.pop_back();
     if (path.empty() || path.back() != 'B') RaiseCompileError(100);
-    std::string opened = path;
-    if (auto found = port::ResolvePathNoCase(path)) opened = found->string();
-    // Only a regular file: a named pipe would block the build.
-    std::FILE* file = port::OpenRegularFile(opened);
-    if (!file) RaiseCompileError(43);
-    auto library = std::make_unique<CLibrary_tiger>();
-    try {
-        library->Read(file);
-    } catch (...) {
-        std::fclose(file);
-        throw;
-    }
-    std::fclose(file);
-    // A renamed library of another processor would link foreign code.
-    if (library->processorCode != kLibraryProcessor_tiger) RaiseCompileError(100);
-    // Appended first, so that a name clash releases it with the others.
-    CLibrary_tiger* taken = library.release();
-    g_ImportedLibraries_tiger.push_back(taken);
-    for (auto& fn : taken->functions) {
-        fn->high.calledInSection = fn->low.calledInSection = {};
-        if (g_FunctionMap_tiger.count(fn->GetName())) RaiseCompileError(70);
-        g_FunctionMap_tiger[fn->GetName()] = fn.get();
-    }
-    for (auto& proc : taken->procedures) {
-        proc->high.calledInSection = proc->low.calledInSection = {};
-        if (g_StatementMap_tiger.count(proc->GetName())) RaiseCompileError(70);
-        g_StatementMap_tiger[proc->GetName()] = proc.get();
-    }
+    ImportLibraryFile_tiger(path);
 }
 
 // First half: assembly blocks, comments, braces and IMPORT. False when the

@@ -1,6 +1,7 @@
 #include "lib/builder.h"
 
 #include "build_settings.h"
+#include "common/library_header.h"
 #include "common/source_scan.h"
 #include "compile_error.h"
 #include "control_flow.h"
@@ -25,14 +26,6 @@
 
 namespace {
 
-constexpr const char* kWhite = " \t\n\v\f\r";
-
-std::string Trim(const std::string& text) {
-    const size_t a = text.find_first_not_of(kWhite);
-    if (a == std::string::npos) return {};
-    return text.substr(a, text.find_last_not_of(kWhite) - a + 1);
-}
-
 std::string HexLower(int value) {
     return LibraryAddressText_tiger(value).substr(1);
 }
@@ -40,37 +33,11 @@ std::string HexLower(int value) {
 // ---- the source scan's IMPORT ----
 
 void ImportLibrary(const std::string& name, const std::string& original, int number, int file) {
-    std::string path;
-    if (name.find('\\') != std::string::npos && port::ResolvePathNoCase(name)) {
-        path = name;
-    } else {
-        const size_t slash = name.rfind('\\');
-        path = g_LibraryDirectory + (slash == std::string::npos ? name : name.substr(slash + 1));
-    }
-    std::string opened = path;
-    if (auto found = port::ResolvePathNoCase(path)) opened = found->string();
-    std::FILE* f = port::OpenRegularFile(opened);
-    if (!f) RaiseLibraryErrorAt(43, original, number, file);
-    auto library = std::make_unique<CLibrary_tiger>();
     try {
-        library->Read(f);
-    } catch (...) {
-        std::fclose(f);
+        ImportLibraryFile_tiger(ResolveLibraryPath_tiger(name));
+    } catch (CCompilerexception& e) {
+        if (e.m_ErrorNumber == 43) throw PositionedLibraryError(e, original, number, file);
         throw;
-    }
-    std::fclose(f);
-    if (library->processorCode != kLibraryProcessor_tiger) RaiseCompileError(100);
-    CLibrary_tiger* taken = library.release();
-    g_ImportedLibraries_tiger.push_back(taken);
-    for (auto& fn : taken->functions) {
-        fn->high.calledInSection = fn->low.calledInSection = {};
-        if (g_FunctionMap_tiger.count(fn->GetName())) RaiseCompileError(70);
-        g_FunctionMap_tiger[fn->GetName()] = fn.get();
-    }
-    for (auto& proc : taken->procedures) {
-        proc->high.calledInSection = proc->low.calledInSection = {};
-        if (g_StatementMap_tiger.count(proc->GetName())) RaiseCompileError(70);
-        g_StatementMap_tiger[proc->GetName()] = proc.get();
     }
 }
 
@@ -113,53 +80,9 @@ template <class Map, class Routine> void Enter(Map& map, const std::string& name
     map[name] = routine;
 }
 
-struct Header {
-    bool function = false;
-    int inlineFlag = 0;
-    std::string name;
-    std::string rest;
-};
-
-Header ReadHeader(const std::string& line) {
-    Header h;
-    std::string text;
-    if (StartsWith(line, "LIB_SUB ")) {
-        text = line.substr(8);
-    } else if (StartsWith(line, "LIB_FUNCTION ")) {
-        text = line.substr(13);
-        h.function = true;
-    } else {
-        RaiseCompileError(1);
-    }
-    text = TrimLeadingBlanks(text);
-    if (StartsWith(text, "_INLINE ")) {
-        h.inlineFlag = 1;
-        text = TrimLeadingBlanks(text.substr(8));
-    }
-    const size_t open = text.find('(');
-    if (open == std::string::npos) RaiseCompileError(8);
-    h.name = RemoveBlanks(text.substr(0, open));
-    h.rest = TrimLeadingBlanks(text.substr(open + 1));
-    return h;
-}
-
 // The result type of a function header; the rest keeps the parameter list.
 const ResultRow& ReadResultType(std::string& rest) {
-    std::string word;
-    const size_t as = rest.find(") AS ");
-    if (as != std::string::npos) {
-        word = rest.substr(as + 5);
-        rest.resize(as + 1);
-    } else {
-        const size_t close = rest.find(") ");
-        if (close == std::string::npos) RaiseCompileError(75);
-        const std::string after = rest.substr(close + 1);
-        const size_t w = after.find(" AS ");
-        if (w == std::string::npos) RaiseCompileError(75);
-        word = after.substr(w + 4);
-        rest.resize(close + 1);
-    }
-    word = RemoveBlanks(word);
+    const std::string word = CutLibraryResultType(rest);
     for (const ResultRow& row : kResults)
         if (StartsWith(word, row.word)) return row;
     RaiseCompileError(StartsWith(word, "DOUBLE") ? 82 : StartsWith(word, "STRING") ? 81 : 80);
@@ -188,7 +111,7 @@ std::vector<std::string> DeclareParameters(std::string text, CLibRoutineSet_tige
         const size_t as = text.find(" AS ");
         if (as == std::string::npos) RaiseCompileError(83);
         std::string name = text.substr(0, as);
-        if (Trim(name).find(' ') != std::string::npos) RaiseCompileError(8);
+        if (TrimWhiteSpace_tiger(name).find(' ') != std::string::npos) RaiseCompileError(8);
         name = RemoveBlanks(name);
         text = TrimLeadingBlanks(text.substr(as + 4));
         int isArray = 0;
@@ -199,33 +122,9 @@ std::vector<std::string> DeclareParameters(std::string text, CLibRoutineSet_tige
             isArray = 1;
             name.resize(bracket);
         }
-        if (g_ReservedWords.count(name))
-            MainFrame().ReportCompileWarning(
-                g_LanguageEnglish
-                    ? "Variable has same name as Orvel keyword. Syntax color may not be correct."
-                    : "Variable hat gleichen Namen wie Orvel keyword. Syntax color wird nicht "
-                      "korrekt sein.",
-                block.texts.empty() ? std::string() : block.texts[0],
-                SourceFileName(block.files.empty() ? 0 : block.files[0]),
-                block.numbers.empty() ? 0 : block.numbers[0]);
-        int classGiven = 0, memoryClass = 0;
-        const size_t at = text.find(" AT ");
-        const size_t comma = text.find(',');
-        if (at != std::string::npos && (comma == std::string::npos || at < comma)) {
-            if (!isArray) RaiseCompileError(8);
-            const std::string cls = TrimLeadingBlanks(text.substr(at + 4));
-            if (StartsWith(cls, "DM_LOCAL"))
-                memoryClass = 3;
-            else if (StartsWith(cls, "PM_LOCAL"))
-                memoryClass = 1;
-            else if (StartsWith(cls, "DRAM_EXTERN"))
-                memoryClass = 10;
-            else if (StartsWith(cls, "SRAM_EXTERN"))
-                memoryClass = 20;
-            else
-                RaiseCompileError(8);
-            classGiven = 1;
-        }
+        WarnReservedLibraryParameter(name, block);
+        int classGiven = 0;
+        const int memoryClass = ReadLibraryParameterMemoryClass(text, isArray, classGiven);
         const ParameterRow* row = nullptr;
         for (const ParameterRow& r : kParameters)
             if (!row && StartsWith(text, r.word)) row = &r;
@@ -314,17 +213,7 @@ void CompileRoutine(LineSet& block, int processorCode, bool high, int& subs, int
     g_TigerRegisterAllocator->ReserveCjmp();
     DefineSystemSymbols_tiger(g_VariableMap_tiger, g_GlobalAddressMap_tiger, 0, 1, processorCode);
 
-    LineSet declarations;
-    for (size_t i = 1; i + 1 < block.texts.size();) {
-        if (StartsWith(block.texts[i], "DIM ") || StartsWith(block.texts[i], "@DIM ")) {
-            declarations.Append(block.texts[i], block.numbers[i], block.files[i]);
-            block.texts.erase(block.texts.begin() + static_cast<long>(i));
-            block.numbers.erase(block.numbers.begin() + static_cast<long>(i));
-            block.files.erase(block.files.begin() + static_cast<long>(i));
-        } else {
-            ++i;
-        }
-    }
+    LineSet declarations = TakeLibraryDeclarationLines(block);
     std::vector<std::string> output;
     CompileDeclarations_tiger(declarations.texts, declarations.numbers, declarations.files, output, 0,
                               processorCode, 1);
@@ -336,7 +225,7 @@ void CompileRoutine(LineSet& block, int processorCode, bool high, int& subs, int
     std::string resultRegister;
     std::vector<std::string> slotLines;
     try {
-        Header h = ReadHeader(header);
+        LibraryHeaderStart h = ReadLibraryHeaderStart(header);
         CLibrary_tiger& library = *g_CurrentLibrary_tiger;
         if (h.function) {
             const ResultRow& result = ReadResultType(h.rest);
@@ -494,9 +383,9 @@ std::vector<std::string> MergeRegisters(const std::vector<std::string>& used) {
 void MeasureRoutineStackWords_tiger(const std::vector<std::string>& code, int& stack1Words,
                                     int& stack2Words) {
     for (const std::string& entry : code) {
-        std::string text = Trim(entry);
+        std::string text = TrimWhiteSpace_tiger(entry);
         const size_t comment = text.find("//");
-        if (comment != std::string::npos) text = Trim(text.substr(0, comment));
+        if (comment != std::string::npos) text = TrimWhiteSpace_tiger(text.substr(0, comment));
         if (text.empty()) continue;
         text = port::ToUpperAscii(text + "\n");
         if (text.find(';') == std::string::npos) continue;
@@ -506,9 +395,9 @@ void MeasureRoutineStackWords_tiger(const std::vector<std::string>& code, int& s
             statements.push_back(rest.substr(0, s));
             rest.erase(0, s + 1);
         }
-        const std::string tail = Trim(rest);
+        const std::string tail = TrimWhiteSpace_tiger(rest);
         if (!tail.empty()) {
-            if (!Trim(statements.back()).empty()) RaiseCompileError(1);
+            if (!TrimWhiteSpace_tiger(statements.back()).empty()) RaiseCompileError(1);
             statements.back() = tail;
         }
         for (std::string statement : statements) {

@@ -1,9 +1,13 @@
 #include "lib/library.h"
 
+#include "build_settings.h"
 #include "common/imported_libraries.h"
 #include "common/library_file.h"
 #include "compile_error.h"
 #include "file/lib_stream.h"
+#include "front/front_state.h"
+#include "port.h"
+#include "preprocessor.h"
 
 namespace {
 
@@ -216,4 +220,43 @@ CLibrary_tiger*& CurrentLibrary_tiger() {
 
 void ReleaseImportedLibraries_tiger() {
     ReleaseImportedLibraryList(g_ImportedLibraries_tiger, g_CurrentLibrary_tiger);
+}
+
+std::string ResolveLibraryPath_tiger(const std::string& name) {
+    if (name.find('\\') != std::string::npos) {
+        if (port::ResolvePathNoCase(name)) return name;
+        return g_LibraryDirectory + name.substr(name.rfind('\\') + 1);
+    }
+    return g_LibraryDirectory + name;
+}
+
+void ImportLibraryFile_tiger(const std::string& path) {
+    std::string opened = path;
+    if (auto found = port::ResolvePathNoCase(path)) opened = found->string();
+    // Only a regular file: a named pipe would block the build.
+    std::FILE* file = port::OpenRegularFile(opened);
+    if (!file) RaiseCompileError(43);
+    auto library = std::make_unique<CLibrary_tiger>();
+    try {
+        library->Read(file);
+    } catch (...) {
+        std::fclose(file);
+        throw;
+    }
+    std::fclose(file);
+    // A renamed library of another processor would link foreign code.
+    if (library->processorCode != kLibraryProcessor_tiger) RaiseCompileError(100);
+    // Appended first, so that a name clash releases it with the others.
+    CLibrary_tiger* taken = library.release();
+    g_ImportedLibraries_tiger.push_back(taken);
+    for (auto& fn : taken->functions) {
+        fn->high.calledInSection = fn->low.calledInSection = {};
+        if (g_FunctionMap_tiger.count(fn->GetName())) RaiseCompileError(70);
+        g_FunctionMap_tiger[fn->GetName()] = fn.get();
+    }
+    for (auto& proc : taken->procedures) {
+        proc->high.calledInSection = proc->low.calledInSection = {};
+        if (g_StatementMap_tiger.count(proc->GetName())) RaiseCompileError(70);
+        g_StatementMap_tiger[proc->GetName()] = proc.get();
+    }
 }

@@ -157,6 +157,14 @@ inline auto& g_ImportedLibraries_tiger = ImportedLibraries_tiger();
 CLibrary_tiger*& CurrentLibrary_tiger();
 inline auto& g_CurrentLibrary_tiger = CurrentLibrary_tiger();
 
+// The file an IMPORT names: the path as written when it has a "\\" and
+// exists, else the file of that name in the library directory.
+std::string ResolveLibraryPath_tiger(const std::string& name);
+// Reads the library file (43 when it cannot be opened, 71 and 103 from the
+// reader, 100 for another processor's), appends it to the imported libraries
+// and lends its routines to the keyword registries (70 for a name taken).
+void ImportLibraryFile_tiger(const std::string& path);
+
 // Deletes the imported libraries, then the library being built; safe to
 // run again.
 void ReleaseImportedLibraries_tiger();

@@ -13,12 +13,6 @@ namespace {
 
 constexpr const char* kWhite = " \t\n\v\f\r";
 
-std::string Trim(const std::string& text) {
-    const size_t a = text.find_first_not_of(kWhite);
-    if (a == std::string::npos) return {};
-    return text.substr(a, text.find_last_not_of(kWhite) - a + 1);
-}
-
 // Leading blanks, then one line feed and the blanks after it.
 std::string DropLeadingBreak(std::string text) {
     text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
@@ -31,12 +25,13 @@ std::string DropLeadingBreak(std::string text) {
 
 // "//" comments to the end of their line.
 std::string StripLineComments(std::string text) {
-    text = Trim(text);
+    text = TrimWhiteSpace_tiger(text);
     for (size_t at; (at = text.find("//")) != std::string::npos;) {
         const std::string after = text.substr(at + 2);
         const size_t n = after.find('\n');
-        const std::string kept = n == std::string::npos ? std::string() : "\n" + Trim(after.substr(n + 1));
-        text = Trim(Trim(text.substr(0, at)) + kept);
+        const std::string kept =
+            n == std::string::npos ? std::string() : "\n" + TrimWhiteSpace_tiger(after.substr(n + 1));
+        text = TrimWhiteSpace_tiger(TrimWhiteSpace_tiger(text.substr(0, at)) + kept);
     }
     return text;
 }
@@ -145,6 +140,12 @@ std::string AdjustLine(const std::string& pointer, int32_t value) {
 }
 
 } // namespace
+
+std::string TrimWhiteSpace_tiger(const std::string& text) {
+    const size_t a = text.find_first_not_of(kWhite);
+    if (a == std::string::npos) return {};
+    return text.substr(a, text.find_last_not_of(kWhite) - a + 1);
+}
 
 std::string LibraryAddressText_tiger(int32_t value) {
     char digits[16];

@@ -1,11 +1,11 @@
 // The routine text of a library routine (pieces, local data on the two
 // stacks, the frame) and its encoding into a padded code set.
 #include "asm/registry.h"
-#include "compile_error.h"
 #include "control_flow.h"
 #include "expr/expr_state.h"
 #include "lib/assembler.h"
 #include "lib/library.h"
+#include "lib_test.h"
 #include "state.h"
 
 #include <gtest/gtest.h>
@@ -16,15 +16,6 @@
 namespace {
 
 using Lines = std::vector<std::string>;
-
-int ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const CCompilerexception& e) {
-        return e.m_ErrorNumber;
-    }
-    return 0;
-}
 
 class TigerLibraryAssembler : public ::testing::Test {
 protected:

@@ -1,11 +1,11 @@
 // Make Lib File's two passes: the calling convention of the headers, the
 // errors of a source, the stack measurement and the save/restore frame.
-#include "compile_error.h"
 #include "diagnostics.h"
 #include "expr/expr_state.h"
 #include "front/front.h"
 #include "lib/builder.h"
 #include "lib/library.h"
+#include "lib_test.h"
 #include "state.h"
 
 #include <gtest/gtest.h>
@@ -16,15 +16,6 @@
 namespace {
 
 using Lines = std::vector<std::string>;
-
-int ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const CCompilerexception& e) {
-        return e.m_ErrorNumber;
-    }
-    return 0;
-}
 
 class Frame : public CDiagnostics {
 public:

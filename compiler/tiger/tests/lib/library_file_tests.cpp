@@ -1,20 +1,11 @@
 // The .LIB file of the TigerSHARC: its layout, the read-back and every fault
 // of a damaged file, and the per-section copy of a routine.
-#include "compile_error.h"
 #include "lib/library.h"
+#include "lib_test.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-int ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const CCompilerexception& e) {
-        return e.m_ErrorNumber;
-    }
-    return 0;
-}
 
 int32_t WordAt(const std::vector<uint8_t>& b, size_t at) {
     return static_cast<int32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 |

@@ -1,23 +1,14 @@
 // Library routines per section: the use marks along the callee lists, the
 // copies, and their linking at the end of the section.
-#include "compile_error.h"
 #include "control_flow.h"
 #include "expr/expr_state.h"
 #include "lib/section_routines.h"
+#include "lib_test.h"
 #include "state.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-int ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const CCompilerexception& e) {
-        return e.m_ErrorNumber;
-    }
-    return 0;
-}
 
 class TigerSectionLibraries : public ::testing::Test {
 protected:
