@@ -6,6 +6,7 @@
 #include "token.h"
 
 #include "expr/expr_state.h"
+#include "lib/section_routines.h"
 #include "regs/regs_state.h"
 
 #include "build_settings.h"
@@ -288,6 +289,7 @@ void LowInitBlock(const Frame& f, SectionLineSets_tiger& sets, std::vector<std::
     IfAreaComment("LOWINIT");
     FlushIfArea();
     g_LowInitAllocator_tiger = TakeLiveAllocator_tiger();
+    CollectSectionLibraryRoutines_tiger(1);
     Emit({".C_ALLIGN(4);;\n", "@INITHIGH:\n", "PRI_HIGH\n"});
 }
 
@@ -318,6 +320,7 @@ void InitBlock(const Frame& f, SectionLineSets_tiger& sets, std::vector<std::str
     IfAreaComment("INIT");
     FlushIfArea();
     g_InitAllocator_tiger = TakeLiveAllocator_tiger();
+    CollectSectionLibraryRoutines_tiger(2);
 }
 
 void EventBlock(const Frame& f, SectionLineSets_tiger& sets, std::vector<std::string>& output) {
@@ -356,6 +359,7 @@ void EventBlock(const Frame& f, SectionLineSets_tiger& sets, std::vector<std::st
     }
     g_CurrentSection_tiger = 4;
     g_EventAllocator_tiger = TakeLiveAllocator_tiger();
+    CollectSectionLibraryRoutines_tiger(3);
     NewSectionAllocator(0);
     g_TigerRegisterAllocator->ReserveSystemRegisters();
     IfAreaComment("EVENT");
@@ -379,6 +383,7 @@ void FinishBlock(const Frame& f, SectionLineSets_tiger& sets, std::vector<std::s
     IfAreaComment("FINISH");
     FlushIfArea();
     g_FinishAllocator_tiger = TakeLiveAllocator_tiger();
+    CollectSectionLibraryRoutines_tiger(4);
     CheckOpenBlocks();
 }
 

@@ -5,6 +5,7 @@
 #include "token.h"
 
 #include "builtins/builtins.h"
+#include "lib/library.h"
 #include "regs/regs_state.h"
 #include "stmt/assignment.h"
 #include "stmt/device_statements.h"
@@ -135,11 +136,12 @@ void RegisterStatementKeywords_tiger(int processorCode) {
 }
 
 void ReleaseKeywordRegistries_tiger() {
+    // Library routines are only lent to the maps: their library owns them.
     for (auto& [keyword, prototype] : g_StatementMap_tiger)
-        delete prototype;
+        if (!dynamic_cast<CLibObject_tiger*>(prototype)) delete prototype;
     g_StatementMap_tiger.clear();
     for (auto& [keyword, prototype] : g_FunctionMap_tiger)
-        delete prototype;
+        if (!dynamic_cast<CLibObject_tiger*>(prototype)) delete prototype;
     g_FunctionMap_tiger.clear();
 }
 
