@@ -62,7 +62,8 @@ std::string StripArgument(std::string arg) {
     }
 }
 
-std::vector<std::string> SplitStatementArguments(std::string line, const std::string& keyword, int count) {
+std::vector<std::string> SplitStatementArguments(std::string line, const std::string& keyword, int count,
+                                                 int maxCount) {
     if (count == 0) return {};
     const size_t keywordPos = line.find(keyword);
     size_t p = line.find('(');
@@ -74,7 +75,7 @@ std::vector<std::string> SplitStatementArguments(std::string line, const std::st
         p = line.find('(');
     }
     if (keywordPos == std::string::npos) RaiseCompileError(1);
-    if (count > 3) RaiseCompileError(1);
+    if (count > maxCount) RaiseCompileError(1);
     std::string rest = line.substr(p + 1);
     std::vector<std::string> arguments(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
