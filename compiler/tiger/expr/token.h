@@ -84,15 +84,6 @@ public:
     // DOUBLE arithmetic is not generated: always the internal error.
     [[noreturn]] void EmitDoubleCall(int type, const std::string& destination, const std::string& left,
                                      const std::string& right, const std::string& routine);
-    // A built-in call emitted so that its value ends in the value register
-    // (in `target` when one is given).
-    std::string EmitFunctionCall(int computeBlock, int firstFile, int dataType, std::string target);
-    // Stores `reg` into the operand: a register move or a memory store.
-    std::string EmitStoreFromRegister(std::string reg);
-    // Gives back the token's value, own and load registers.
-    void ReleaseRegisters();
-    // The token's register moved into a new register of the block and file.
-    std::string MoveToRegisterFile(int computeBlock, int firstFile);
     Cftocken_tiger* GetFunction() const { return m_Function; }
     // A built-in call: parses its arguments and becomes a constant when the
     // function folds them.
