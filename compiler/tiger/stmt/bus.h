@@ -48,6 +48,11 @@ std::string PassLine_tiger(const std::string& reg);
 std::string HexOffset_tiger(int value);
 // Opens a new out-of-line block; its lines go behind the section's code.
 std::vector<std::string>& OpenOutOfLineBlock_tiger();
+// Files the out-of-line block at `entry` that reads the rest of a transfer
+// of `count` words from the bus without storing it (quads, then single
+// words) and jumps to `exit`; `readAhead` words were read already.
+void FileDrainBlock_tiger(const std::string& entry, const std::string& count, const std::string& exit,
+                          int readAhead);
 // The address code of `element` into `target`; error 8 when it cannot be addressed.
 std::string ElementAddressOrError_tiger(const std::string& element, const std::string& target,
                                         int processorCode, int* known, int* alignment, int* external);
@@ -108,7 +113,15 @@ std::string ZeroLine_tiger(const std::string& zero);
 // argument with its text and whether it is a plain number; nothing compiled.
 class CBusStatement_tiger : public Ctocken_tiger {
 public:
-    using Ctocken_tiger::Ctocken_tiger;
+    // Mode 2 and the integer kind for the first three arguments, which the
+    // base class keeps; the bus statements' own operations do not read them.
+    CBusStatement_tiger(std::string keyword, int processorCode, int argumentCount)
+        : Ctocken_tiger(std::move(keyword), processorCode, argumentCount) {
+        for (int i = 0; i < 3 && i < argumentCount; ++i) {
+            m_ArgumentMode[i] = 2;
+            m_ArgumentType[i] = 3;
+        }
+    }
     std::string EvaluateArguments(std::string line, ArgumentList_tiger& arguments) override;
     // Splits the line into the argument texts.
     virtual void SplitArguments(const std::string& line);
@@ -116,6 +129,8 @@ public:
     const std::string& ArgumentText(int n) const;
 
 protected:
+    // Splits with the core's rules for any number of arguments.
+    void SplitAllArguments(const std::string& line, const char* defaultLast = nullptr);
     // Arguments behind the third.
     std::vector<std::string> m_MoreArgumentText;
     // The closing steps: cached values forgotten, the records released.
@@ -172,13 +187,13 @@ public:
 class CWrite_NewBus_tiger : public CBusStatement_tiger {
 public:
     explicit CWrite_NewBus_tiger(int processorCode = 0x6000);
-    void SplitArguments(const std::string& line) override;
+    void SplitArguments(const std::string& line) override { SplitAllArguments(line, "32300000H"); }
     std::string Generate(std::string line, ArgumentList_tiger& arguments) override;
 };
 
 class CWrite_NewBus_packed_tiger : public CBusStatement_tiger {
 public:
     explicit CWrite_NewBus_packed_tiger(int processorCode = 0x6000);
-    void SplitArguments(const std::string& line) override;
+    void SplitArguments(const std::string& line) override { SplitAllArguments(line); }
     std::string Generate(std::string line, ArgumentList_tiger& arguments) override;
 };

@@ -3,24 +3,35 @@
 #include "stmt/bus.h"
 
 #include "expr/data_types.h"
+#include "expr/elements.h"
+#include "expr/front_ends.h"
 #include "front/front_state.h"
 #include "regs/regs_state.h"
 
+#include "arguments.h"
 #include "compile_error.h"
 #include "number_literals.h"
+#include "text_utils.h"
+
+#include <algorithm>
 
 #include <cstdio>
 
 int g_UnpackedTempDeclared = 0;
 
 BusServices_tiger& TigerBusServices() {
-    // The expression stage's element addresses and expression compiler join
-    // here as they are built; until then a call is an internal error.
     static BusServices_tiger services{
-        [](const std::string&, const std::string&, int, int*, int*, int*, int*) -> std::string {
-            RaiseCompileError(1);
+        [](const std::string& element, const std::string& target, int processorCode, int* ok, int* known,
+           int* alignment, int* external) {
+            return EmitArrayElementAddress_tiger(element, target, processorCode, ok, known, alignment,
+                                                 external);
         },
-        [](const std::string&, std::string&, int, int, int, int) -> std::string { RaiseCompileError(1); }};
+        [](const std::string& expression, std::string& reg, int processorCode, int block, int file,
+           int forced) {
+            std::string code;
+            CompileExpressionToRegister_tiger(code, expression, reg, processorCode, block, file, forced);
+            return code;
+        }};
     return services;
 }
 
@@ -74,6 +85,37 @@ std::vector<std::string>& OpenOutOfLineBlock_tiger() {
     return *g_BlockLabelLists_tiger[index];
 }
 
+void FileDrainBlock_tiger(const std::string& entry, const std::string& count, const std::string& exit,
+                          int readAhead) {
+    const std::string drain = AllocComputeRegister_tiger(100);
+    const RegisterQuad_tiger q = SplitQuad_tiger(drain);
+    const std::string strobe = AllocComputeRegister_tiger(3);
+    const int savedIndex = g_CurrentBlockIndex_tiger;
+    std::vector<std::string>& block = OpenOutOfLineBlock_tiger();
+    g_CurrentBlockIndex_tiger = g_LastBlockIndex_tiger;
+    block.push_back(entry + ": \n");
+    const std::string quadLoop = NewInternalJumpLabel(), singles = NewInternalJumpLabel();
+    if (readAhead) block.push_back(count + " = " + count + "+ -" + std::to_string(readAhead) + ";;\n");
+    block.push_back("comp( " + count + ", 4);;\n");
+    block.push_back("IF KLT, JUMP " + singles + " (NP);;\n");
+    block.push_back(quadLoop + ": \n");
+    block.push_back(drain + " = Q[j31 + " + kFastBusWindow_tiger + "];;\n");
+    block.push_back("[j31 + 10000010] = " + strobe + ";" + count + " = " + count + " + -4;;\n");
+    block.push_back("IF NKLE, JUMP " + quadLoop + " (NP);;\n");
+    block.push_back(singles + ": \n");
+    const std::string singleLoop = NewInternalJumpLabel(), done = NewInternalJumpLabel();
+    block.push_back("comp( " + count + ", 1);;\n");
+    block.push_back("IF KLT, JUMP " + exit + " (NP);;\n");
+    block.push_back(singleLoop + ": \n");
+    block.push_back(q.word[0] + " = [j31 + " + kFastBusWindow_tiger + "];;\n");
+    block.push_back("[j31 + 10000010] = " + strobe + ";" + count + " = " + count + " + -1;;\n");
+    block.push_back("IF NKLE, JUMP " + singleLoop + " (NP);;\n");
+    block.push_back(done + ": \n");
+    block.push_back("jump " + exit + "(NP);;\n");
+    g_CurrentBlockIndex_tiger = savedIndex;
+    ReleaseRegisters_tiger({&drain, &strobe});
+}
+
 std::string ElementAddressOrError_tiger(const std::string& element, const std::string& target,
                                         int processorCode, int* known, int* alignment, int* external) {
     int ok = 1, k = 0, a = 0, e = 1;
@@ -97,6 +139,18 @@ std::string CBusStatement_tiger::EvaluateArguments(std::string line, ArgumentLis
         arguments[static_cast<size_t>(i)] = std::move(record);
     }
     return "";
+}
+
+void CBusStatement_tiger::SplitAllArguments(const std::string& line, const char* defaultLast) {
+    const std::vector<std::string> texts =
+        SplitStatementArguments(line, m_Keyword, m_ArgumentCount, 9, defaultLast);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (i < 3) {
+            m_ArgumentText[i] = texts[i];
+            m_ArgumentIsExpression[i] = ArgumentKind(texts[i]);
+        }
+    }
+    m_MoreArgumentText.assign(texts.begin() + std::min<size_t>(3, texts.size()), texts.end());
 }
 
 void CBusStatement_tiger::SplitArguments(const std::string& line) {

@@ -77,31 +77,7 @@ std::string EmitUnpackedBusRead_tiger(const std::vector<std::string>& destinatio
         end = NewInternalJumpLabel();
         static const int modes[9] = {0, 2, 3, 0, 4, 0, 0, 0, 5};
         text += EmitFastBusRangeChecks_tiger(elements, registers, cnt, err, processorCode, modes[n]);
-        const std::string dq = AllocComputeRegister_tiger(100);
-        const RegisterQuad_tiger dqs = SplitQuad_tiger(dq);
-        const std::string dw = AllocComputeRegister_tiger(3);
-        std::vector<std::string>& block = OpenOutOfLineBlock_tiger();
-        block.push_back(err + ": \n");
-        const std::string drLoop = NewInternalJumpLabel(), drEnd = NewInternalJumpLabel();
-        block.push_back(cnt + " = " + cnt + "+ -4;;\n");
-        block.push_back("comp( " + cnt + ", 4);;\n");
-        block.push_back("IF KLT, JUMP " + drEnd + " (NP);;\n");
-        block.push_back(drLoop + ": \n");
-        block.push_back(dq + " = Q[j31 + 33000000];;\n");
-        block.push_back("[j31 + 10000010] = " + dw + ";" + cnt + " = " + cnt + " + -4;;\n");
-        block.push_back("IF NKLE, JUMP " + drLoop + " (NP);;\n");
-        block.push_back(drEnd + ": \n");
-        const std::string drLoop1 = NewInternalJumpLabel(), drEnd1 = NewInternalJumpLabel();
-        block.push_back("comp( " + cnt + ", 1);;\n");
-        block.push_back("IF KLT, JUMP " + end + " (NP);;\n");
-        block.push_back(drLoop1 + ": \n");
-        block.push_back(dqs.word[0] + " = [j31 + 33000000];;\n");
-        block.push_back("[j31 + 10000010] = " + dw + ";" + cnt + " = " + cnt + " + -1;;\n");
-        block.push_back("IF NKLE, JUMP " + drLoop1 + " (NP);;\n");
-        block.push_back(drEnd1 + ": \n");
-        block.push_back("jump " + end + "(NP);;\n");
-        allocator.ReleaseRegister(dq);
-        allocator.ReleaseRegister(dw);
+        FileDrainBlock_tiger(err, cnt, end, 4);
     }
     // A run-time count below 4 leaves at once; otherwise only whole quads of
     // bus words are read, as the loops count in fours.
