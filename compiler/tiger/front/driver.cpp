@@ -8,6 +8,7 @@
 #include "expr/expr_state.h"
 #include "lib/section_routines.h"
 #include "regs/regs_state.h"
+#include "stmt/bus.h"
 
 #include "build_settings.h"
 #include "compile_error.h"
@@ -453,6 +454,7 @@ void DefineBuildSymbols(const CompileSettings_tiger& s) {
     ResetBuildCounters();
     g_IntTempsInUse_tiger = g_FloatTempsInUse_tiger = g_Float40TempsInUse_tiger = 0;
     g_IntTempsDeclared_tiger = g_FloatTempsDeclared_tiger = g_Float40TempsDeclared_tiger = 0;
+    g_UnpackedTempDeclared = 0;
     RegisterStatementKeywords_tiger(s.processorCode);
     g_EventSource_tiger = s.eventSource;
     g_ProcessNumber_tiger = s.processNumber;

@@ -55,13 +55,18 @@ const std::vector<StatementRow_tiger>& StatementRows_tiger() {
         {"CCASE", "CCcase_tiger", 1, MakeStatement_tiger<CCcase_tiger>},
         {"RESET_REGISTER_VALUES", "CReset_Register_Values_tiger", 0,
          MakeStatement_tiger<CReset_Register_Values_tiger>},
-        {"MEMCPY", "CMove_tiger", 3, nullptr},
-        {"READ_FAST_BUS", "CRead_NewBus_tiger", 2, nullptr},
-        {"READ_FAST_BUS_UNPACKED", "CRead_Fast_Bus_unpacked_tiger", 2, nullptr},
-        {"READ_FAST_BUS_UNPACKED1", "CRead_Fast_Bus_unpacked1_tiger", 2, nullptr},
-        {"READ_FAST_BUS_UNPACKED2", "CRead_Fast_Bus_unpacked2_tiger", 3, nullptr},
-        {"READ_FAST_BUS_UNPACKED4", "CRead_Fast_Bus_unpacked4_tiger", 5, nullptr},
-        {"READ_FAST_BUS_UNPACKED8", "CRead_Fast_Bus_unpacked8_tiger", 9, nullptr},
+        {"MEMCPY", "CMove_tiger", 3, MakeStatement_tiger<CMove_tiger>},
+        {"READ_FAST_BUS", "CRead_NewBus_tiger", 2, MakeStatement_tiger<CRead_NewBus_tiger>},
+        {"READ_FAST_BUS_UNPACKED", "CRead_Fast_Bus_unpacked_tiger", 2,
+         MakeStatement_tiger<CRead_Fast_Bus_unpacked_tiger>},
+        {"READ_FAST_BUS_UNPACKED1", "CRead_Fast_Bus_unpacked1_tiger", 2,
+         MakeStatement_tiger<CRead_Fast_Bus_unpacked1_tiger>},
+        {"READ_FAST_BUS_UNPACKED2", "CRead_Fast_Bus_unpacked2_tiger", 3,
+         MakeStatement_tiger<CRead_Fast_Bus_unpacked2_tiger>},
+        {"READ_FAST_BUS_UNPACKED4", "CRead_Fast_Bus_unpacked4_tiger", 5,
+         MakeStatement_tiger<CRead_Fast_Bus_unpacked4_tiger>},
+        {"READ_FAST_BUS_UNPACKED8", "CRead_Fast_Bus_unpacked8_tiger", 9,
+         MakeStatement_tiger<CRead_Fast_Bus_unpacked8_tiger>},
         {"BUS_SLEEP", "CBus_Sleep_tiger", 1, MakeStatement_tiger<CBus_Sleep_tiger>},
         {"P1_SLEEP", "CP1_Sleep_tiger", 1, MakeStatement_tiger<CP1_Sleep_tiger>},
         {"P2_SLEEP", "CP2_Sleep_tiger", 1, MakeStatement_tiger<CP2_Sleep_tiger>},
@@ -86,8 +91,9 @@ const std::vector<StatementRow_tiger>& StatementRows_tiger() {
          MakeStatement_tiger<CStart_Process_Delayed_tiger>},
         {"RESTART_PROCESS", "CRestart_Process_tiger", 0, MakeStatement_tiger<CRestart_Process_tiger>},
         {"END_EXIT", "CEND_EXIT_tiger", 0, MakeStatement_tiger<CEND_EXIT_tiger>},
-        {"WRITE_FAST_BUS", "CWrite_NewBus_tiger", 3, nullptr},
-        {"WRITE_FAST_BUS_PACKED", "CWrite_NewBus_packed_tiger", 4, nullptr},
+        {"WRITE_FAST_BUS", "CWrite_NewBus_tiger", 3, MakeStatement_tiger<CWrite_NewBus_tiger>},
+        {"WRITE_FAST_BUS_PACKED", "CWrite_NewBus_packed_tiger", 4,
+         MakeStatement_tiger<CWrite_NewBus_packed_tiger>},
     };
     return rows;
 }
@@ -153,5 +159,6 @@ TigerFrontState& FrontState_tiger() {
 void ResetFrontState_tiger() {
     g_SelectCaseStack_tiger.clear();
     ReleaseKeywordRegistries_tiger();
+    g_UnpackedTempDeclared = 0;
     FrontState_tiger() = TigerFrontState{};
 }
