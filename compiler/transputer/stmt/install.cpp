@@ -1,0 +1,11 @@
+#include "stmt/statements.h"
+
+namespace transputer {
+
+void InstallStatementGenerators() {
+    InstallAssignmentGenerators();
+    InstallControlFlowGenerators();
+    InstallProcessGenerators();
+}
+
+} // namespace transputer

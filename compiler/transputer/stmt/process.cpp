@@ -1,0 +1,8 @@
+// Timing, priority and process statements.
+#include "stmt/statements.h"
+
+namespace transputer {
+
+void InstallProcessGenerators() {}
+
+} // namespace transputer
