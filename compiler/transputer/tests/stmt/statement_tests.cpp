@@ -190,4 +190,175 @@ TEST_F(StatementTest, FifoWritesMoveTheirPositions) {
     EXPECT_TRUE(Gen("=", "DATA[5][I]=A").ends_with("stnl JGDDATA[5][I]"));
 }
 
+TEST_F(StatementTest, ForNextAndIfElseWorkedExamples) {
+    g_InternalLabelCounter = 7;
+    EXPECT_EQ(Gen("FOR", "FOR I = 1 TO 10"), "ldc 1\n\nstl ILNI\nMASPRUNGINTERN7\n");
+    EXPECT_EQ(Gen("NEXT", "NEXT J"), "ldl ILNI\n\nadc 1\ndup\nstl ILNI\nldc a\n\ngt\ncj MASPRUNGINTERN7\n");
+    g_HighPriorityProcess = 0;
+    g_InternalLabelCounter = 7;
+    EXPECT_EQ(Gen("FOR", "FOR I = 1 TO 10"),
+              "ldc 1\n\nstl ILNI\nMASPRUNGINTERN7\nldc 0\nj MASPRUNGINTERN8\nMASPRUNGINTERN8\nldc 0\n");
+    // Steps: a literal from 1 to 9 is added with adc, anything else with sum.
+    const std::pair<const char*, const char*> steps[] = {{"2", "\nadc 2"},
+                                                         {"10", "\nadc a"},
+                                                         {"0", "ldc 0\n\nsum"},
+                                                         {"-1", "ldc -1\n\nsum"},
+                                                         {"A+1", "ldl ILNA\nldc 1\nsum\n\nsum"}};
+    for (auto [step, code] : steps) {
+        Gen("FOR", std::string("FOR I = 1 TO 10 STEP ") + step);
+        EXPECT_EQ(Gen("NEXT", "NEXT"), std::string("ldl ILNI\n") + code +
+                                           "\ndup\nstl ILNI\nldc a\n\ngt\ncj MASPRUNGINTERN" +
+                                           std::to_string(g_InternalLabelCounter - 2) + "\n")
+            << step;
+    }
+    g_HighPriorityProcess = 1;
+    g_InternalLabelCounter = 3;
+    const std::string condition =
+        "ILN@TempVerg1\nldl ILNB\n\nstl ILN@TempVerg1\nldl ILNA\n\nldl ILN@TempVerg1\ndiff\neqc 0\n";
+    EXPECT_EQ(Gen("IF", "IF (A = B) THEN"), condition + "cj MASPRUNGINTERN3\nldc 0\n");
+    EXPECT_EQ(Gen("ELSE", "ELSE"), "\nldc 0\nj MASPRUNGINTERN4\nldc 0\nMASPRUNGINTERN3\nldc 0\n");
+    EXPECT_EQ(ErrorOf([&] { Gen("ELSE", "ELSE"); }), 25);
+    EXPECT_EQ(Gen("ENDIF", "ENDIF"), "\nldc 0\nMASPRUNGINTERN4\nldc 0\n");
+    // DO in both priorities; UNTIL closes the innermost.
+    g_InternalLabelCounter = 0;
+    EXPECT_EQ(Gen("DO", "DO"), "\nldc 0\nMASPRUNGINTERN0\nldc 0\n");
+    g_HighPriorityProcess = 0;
+    EXPECT_EQ(Gen("DO", "DO"),
+              "\nldc 0\nMASPRUNGINTERN1\nldc 0\n\nj MASPRUNGINTERN2\nMASPRUNGINTERN2\nldc 0\n");
+    EXPECT_TRUE(Gen("UNTIL", "UNTIL (A = B)").ends_with("cj MASPRUNGINTERN1\nldc 0\n"));
+    EXPECT_TRUE(Gen("UNTIL", "UNTIL (A = B)").ends_with("cj MASPRUNGINTERN0\nldc 0\n"));
+    EXPECT_EQ(Gen("GOTO", "GOTO ENDE"), "\nldc 0\ncj MAENDE\n");
+    EXPECT_EQ(Gen("LABEL", "LABEL ENDE"), "\nldc 0\nMAENDE\n");
+    EXPECT_EQ(Gen("END", "END"),
+              "ldc 0\nldl ILNGLOBALHEAP\nstnl IGNPROZESS_RUNNING\nldc 0\ncj MAINTENDE\nldc 0\n");
+    EXPECT_EQ(Gen("INTERNMAINTENDE", "INTERNMAINTENDE"), "\nldc 0\nMAINTENDE\nldc 0\n");
+}
+
+TEST_F(StatementTest, ControlFlowErrors) {
+    const std::pair<const char*, int> cases[] = {
+        {"ELSE", 25},           {"ENDIF", 24},          {"NEXT", 20},          {"UNTIL (A = B)", 89},
+        {"UNTIL A = B", 39},    {"UNTIL (A = B", 11},   {"IF A = B THEN", 11}, {"FOR", 8},
+        {"FOR I 1 TO 2", 8},    {"FOR I = 1TO 2", 8},   {"FOR I =  TO 2", 8},  {"FOR Q = 1 TO 2", 5},
+        {"FOR G = 1 TO 2", 45}, {"FOR F = 1 TO 2", 45}, {"GOTO", 11},          {"IF (A) THEN", 37},
+    };
+    for (auto [line, error] : cases) {
+        ClearControlFlowStacks();
+        const std::string text = line;
+        const std::string keyword = text.substr(0, text.find(' '));
+        EXPECT_EQ(ErrorOf([&] { Gen(keyword, text); }), error) << line;
+    }
+    // An error inside NEXT drops every open FOR.
+    ClearControlFlowStacks();
+    Gen("FOR", "FOR I = 1 TO 10");
+    Gen("FOR", "FOR I = 1 TO NOPE");
+    EXPECT_EQ(ErrorOf([&] { Gen("NEXT", "NEXT"); }), 10);
+    EXPECT_TRUE(g_ForNextStack.empty());
+}
+
+// Runs the lines' code with the locals I, A and B; returns I and A.
+std::pair<int32_t, int32_t> RunLines(const std::vector<std::pair<std::string, std::string>>& lines, int32_t a,
+                                     int32_t b) {
+    std::vector<std::string> code = {
+        "PRI_HIGH", "ILNNWTIME", "ILNGLOBALHEAP", "ILNLOCALHEAP", "ILNALTERHEAP",  "ILN@MATEMP1", "ILNI",
+        "ILNA",     "ILNB",      LoadConstant(a), "stl ILNA",     LoadConstant(b), "stl ILNB"};
+    for (const auto& line : lines)
+        code.push_back(g_StatementGenerators.at(line.first)->Generate(line.second));
+    g_AsmLines = code;
+    int counter = 0;
+    const Bytes bytes = AssembleListing(800, counter);
+    Evaluator e(800);
+    e.Run(bytes);
+    const auto slot = [](const char* name) { return std::stoi(g_LocalAddressMap.at(name)); };
+    return {e.Signed(e.Local(slot("ILNI"))), e.Signed(e.Local(slot("ILNA")))};
+}
+
+TEST_F(StatementTest, LoopsAndBranchesAtRunTime) {
+    // FOR runs its body at least once and leaves the variable one step on.
+    const std::vector<std::pair<std::string, std::string>> down = {
+        {"FOR", "FOR I = 5 TO 1"}, {"=", "A = A + 1"}, {"NEXT", "NEXT I"}};
+    EXPECT_EQ(RunLines(down, 0, 0), std::make_pair(6, 1));
+    for (int high : {1, 0}) {
+        Start(800, high);
+        const std::vector<std::pair<std::string, std::string>> loop = {
+            {"FOR", "FOR I = 1 TO B STEP 2"}, {"=", "A = A + I"}, {"NEXT", "NEXT"}};
+        EXPECT_EQ(RunLines(loop, 0, 9), std::make_pair(11, 1 + 3 + 5 + 7 + 9)) << high;
+        Start(800, high);
+        const std::vector<std::pair<std::string, std::string>> repeat = {
+            {"DO", "DO"}, {"=", "A = A * 2"}, {"=", "I = I + 1"}, {"UNTIL", "UNTIL (A > B)"}};
+        EXPECT_EQ(RunLines(repeat, 1, 100), std::make_pair(7, 128)) << high;
+    }
+    // Each branch of IF ... ELSE ... ENDIF alone.
+    for (int32_t b : {3, 4}) {
+        Start(800);
+        const std::vector<std::pair<std::string, std::string>> branch = {{"IF", "IF (A = B) THEN"},
+                                                                         {"=", "I = 10"},
+                                                                         {"ELSE", "ELSE"},
+                                                                         {"=", "A = 20"},
+                                                                         {"ENDIF", "ENDIF"}};
+        EXPECT_EQ(RunLines(branch, 3, b), b == 3 ? std::make_pair(10, 3) : std::make_pair(0, 20)) << b;
+    }
+}
+
+TEST_F(StatementTest, TimingPriorityAndProcessTexts) {
+    EXPECT_EQ(Gen("WAIT", "WAIT 100"), "ldl ILNNWTIME\nldc 64\n\nsum \ndup \nstl ILNNWTIME\ntin");
+    EXPECT_EQ(Gen("WAIT", "WAIT(A+1)"),
+              "ldl ILNNWTIME\nldl ILNA\nldc 1\nsum\n\nsum \ndup \nstl ILNNWTIME\ntin");
+    const std::string saveWait =
+        "ldl ILNNWTIME\nldc 64\n\nsum\ndup\nstl 0\nldc 4\ndiff\nldtimer\nrev\ndiff\nldc 0\ngt\n"
+        "cj MASPRUNGINTERN0\nldc 14\nldl ILNGLOBALHEAP\nstnl IGNPROZESS_FEHLER\n"
+        "ldl ILNGLOBALHEAP\nldnl IGNPROZESS_TIMERFEHLER_COUNT\nldc 1\nsum\nldl ILNGLOBALHEAP\n"
+        "stnl IGNPROZESS_TIMERFEHLER_COUNT\nldc 8\nldtimer\nsum\nstl 0\nMASPRUNGINTERN0\n"
+        "ldl 0\ndup\nstl ILNNWTIME\ntin";
+    EXPECT_EQ(Gen("SAVE_WAIT", "SAVE_WAIT(100)"), saveWait);
+    // SET_PRI_LOW holds for every later line: SAVE_WAIT re-bases by 1, DO
+    // takes its second label.
+    const std::string low = Gen("SET_PRI_LOW", "SET_PRI_LOW");
+    EXPECT_EQ(
+        low, "\nldpri\neqc 0\ncj MASPRUNGINTERN1\nldc 9\nldpi\nldlp 0\nstnl -1\nldlp 0\nadc 1\nrunp\nldlp 0\n"
+             "endp\nMASPRUNGINTERN1\nPRI_LOW\n");
+    EXPECT_EQ(g_HighPriorityProcess, 0);
+    EXPECT_TRUE(Contains(Gen("SAVE_WAIT", "SAVE_WAIT(100)"), "\nldc 1\nldtimer\n"));
+    EXPECT_TRUE(Contains(Gen("DO", "DO"), "\nj MASPRUNGINTERN4\n"));
+    const std::string high = Gen("SET_PRI_HIGH", "SET_PRI_HIGH");
+    EXPECT_EQ(high, "\nldpri\ncj MASPRUNGINTERN5\nldc 8\nldpi\nldlp 0\nstnl -1\nldlp 0\nrunp\nldlp 0\nendp\n"
+                    "MASPRUNGINTERN5\nPRI_HIGH\n");
+    EXPECT_EQ(g_HighPriorityProcess, 1);
+    // ldpi yields the label's address: the constant is the byte count from
+    // after ldpi to the label, which ends both texts.
+    for (const auto& [text, length] : {std::pair{low, 9u}, {high, 8u}}) {
+        ResetAsmState();
+        g_AsmLines = {"PRI_HIGH", "ILNNWTIME", "ILNGLOBALHEAP", "ILNLOCALHEAP", "ILNALTERHEAP", text};
+        int counter = 0;
+        const Bytes bytes = AssembleListing(800, counter);
+        const uint8_t ldpiBytes[] = {0x21, 0xFB};
+        const auto ldpi = std::search(bytes.begin(), bytes.end(), std::begin(ldpiBytes), std::end(ldpiBytes));
+        ASSERT_NE(ldpi, bytes.end()) << Hex(bytes);
+        EXPECT_EQ(static_cast<size_t>(bytes.end() - ldpi - 2), length) << Hex(bytes);
+    }
+    const std::pair<const char*, const char*> calls[] = {
+        {"START_PROCESS(2)", "\nldl ILNLOCALHEAP\ncall 13\n"},
+        {"STOP_PROCESS 2", "\nldl ILNLOCALHEAP\ncall 14\n"}};
+    for (auto [line, call] : calls) {
+        const std::string text = line;
+        EXPECT_EQ(Gen(text.substr(0, text.find_first_of(" (")), text), "ldc 2\n" + std::string(call)) << line;
+    }
+    EXPECT_EQ(Gen("REDIM", "REDIM(1, A)"), "ldc 1\nldl ILNA\n\nldl ILNLOCALHEAP\ncall 9\n");
+    EXPECT_EQ(Gen("FIFO_CLEAR", "FIFO_CLEAR(3)"), "\nldc 0\nldl ILNGLOBALHEAP\nstnl IGADATAREAD[3]\n"
+                                                  "\nldc 0\nldl ILNGLOBALHEAP\nstnl IGADATAWRITE[3]\n");
+    EXPECT_EQ(Gen("ACTIVATE_PC", "ACTIVATE_PC"), "\nldc 1\nldl ILNGLOBALHEAP\nstnl IGNINTPRIVREADY\n");
+    EXPECT_EQ(Gen("OPT_CALC_ON", "OPT_CALC_ON"), "\nopt_calc_on\n");
+    EXPECT_EQ(Gen("OPT_CALC_OFF", "OPT_CALC_OFF"), "\nopt_calc_off\n");
+    EXPECT_EQ(Gen("NOP", "NOP"), "\nnop\n");
+    EXPECT_EQ(Gen("PROCESS_2_INTERN", "PROCESS_2_INTERN"), "");
+    EXPECT_EQ(g_Process2Internal, 0);
+    EXPECT_EQ(ErrorOf([&] { Gen("REDIM", "REDIM(1)"); }), 8);
+    Start(200);
+    EXPECT_EQ(Gen("START_PROCESS", "START_PROCESS(2)"), "ldc 2\n\nldl ILNLOCALHEAP\ncall 1\n");
+    EXPECT_EQ(Gen("STOP_PROCESS", "STOP_PROCESS(2)"), "ldc 2\n\nldl ILNLOCALHEAP\ncall 2\n");
+    EXPECT_EQ(Gen("REDIM", "REDIM(1, A)"), "ldc 1\nldl ILNA\n\nldl ILNLOCALHEAP\ncall 9\n");
+    Start(450);
+    Gen("PROCESS_2_INTERN", "PROCESS_2_INTERN");
+    EXPECT_EQ(g_Process2Internal, 1);
+}
+
 } // namespace
