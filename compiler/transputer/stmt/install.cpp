@@ -6,6 +6,8 @@ void InstallStatementGenerators() {
     InstallAssignmentGenerators();
     InstallControlFlowGenerators();
     InstallProcessGenerators();
+    InstallAnalogOutputGenerators();
+    InstallConversionGenerators();
 }
 
 } // namespace transputer

@@ -1,9 +1,10 @@
-#include "front/registry.h"
+#include "stmt/statements.h"
 
 #include "compile_error.h"
 #include "text_utils.h"
 
 #include <cctype>
+#include <cstdio>
 
 namespace transputer {
 
@@ -51,6 +52,13 @@ std::string Ctocken::ExtractArgument(const std::string& text, char delimiter, in
         *texts[n - 1] = argument;
     }
     return text.substr(end + 1);
+}
+
+std::string BoardRegisterAddress(int r, int processorCode) {
+    char digits[12];
+    std::snprintf(digits, sizeof digits, "%X",
+                  static_cast<unsigned>(processorCode == 200 ? 0x7F00 + 2 * r : 4 * r));
+    return digits;
 }
 
 } // namespace transputer

@@ -6,6 +6,7 @@
 #include "front/registry.h"
 
 #include <memory>
+#include <string>
 
 namespace transputer {
 
@@ -16,6 +17,12 @@ void InstallStatementGenerators();
 void InstallAssignmentGenerators();
 void InstallControlFlowGenerators();
 void InstallProcessGenerators();
+void InstallAnalogOutputGenerators();
+void InstallConversionGenerators();
+
+// Byte address of board register r in upper-case hexadecimal digits:
+// 7F00 + 2r on the T2, 4r elsewhere.
+std::string BoardRegisterAddress(int r, int processorCode);
 
 // The maker of a generator class that takes keyword, argument count and
 // processor code.

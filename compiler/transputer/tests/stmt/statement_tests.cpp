@@ -255,46 +255,54 @@ TEST_F(StatementTest, ControlFlowErrors) {
     EXPECT_TRUE(g_ForNextStack.empty());
 }
 
-// Runs the lines' code with the locals I, A and B; returns I and A.
-std::pair<int32_t, int32_t> RunLines(const std::vector<std::pair<std::string, std::string>>& lines, int32_t a,
-                                     int32_t b) {
-    std::vector<std::string> code = {
+using Lines = std::vector<std::pair<std::string, std::string>>;
+
+// Runs the lines' code on `code` with the locals I, A and B preset.
+Evaluator RunCode(const Lines& lines, int32_t a, int32_t b, int code = 800) {
+    std::vector<std::string> listing = {
         "PRI_HIGH", "ILNNWTIME", "ILNGLOBALHEAP", "ILNLOCALHEAP", "ILNALTERHEAP",  "ILN@MATEMP1", "ILNI",
         "ILNA",     "ILNB",      LoadConstant(a), "stl ILNA",     LoadConstant(b), "stl ILNB"};
     for (const auto& line : lines)
-        code.push_back(g_StatementGenerators.at(line.first)->Generate(line.second));
-    g_AsmLines = code;
+        listing.push_back(g_StatementGenerators.at(line.first)->Generate(line.second));
+    g_AsmLines = listing;
     int counter = 0;
-    const Bytes bytes = AssembleListing(800, counter);
-    Evaluator e(800);
+    const Bytes bytes = AssembleListing(code, counter);
+    Evaluator e(code);
     e.Run(bytes);
-    const auto slot = [](const char* name) { return std::stoi(g_LocalAddressMap.at(name)); };
-    return {e.Signed(e.Local(slot("ILNI"))), e.Signed(e.Local(slot("ILNA")))};
+    return e;
+}
+
+int32_t LocalValue(Evaluator& e, const char* name) {
+    return e.Signed(e.Local(std::stoi(g_LocalAddressMap.at(name))));
+}
+
+// The values of I and A after the lines.
+std::pair<int32_t, int32_t> RunLines(const Lines& lines, int32_t a, int32_t b) {
+    Evaluator e = RunCode(lines, a, b);
+    return {LocalValue(e, "ILNI"), LocalValue(e, "ILNA")};
 }
 
 TEST_F(StatementTest, LoopsAndBranchesAtRunTime) {
     // FOR runs its body at least once and leaves the variable one step on.
-    const std::vector<std::pair<std::string, std::string>> down = {
-        {"FOR", "FOR I = 5 TO 1"}, {"=", "A = A + 1"}, {"NEXT", "NEXT I"}};
+    const Lines down = {{"FOR", "FOR I = 5 TO 1"}, {"=", "A = A + 1"}, {"NEXT", "NEXT I"}};
     EXPECT_EQ(RunLines(down, 0, 0), std::make_pair(6, 1));
     for (int high : {1, 0}) {
         Start(800, high);
-        const std::vector<std::pair<std::string, std::string>> loop = {
-            {"FOR", "FOR I = 1 TO B STEP 2"}, {"=", "A = A + I"}, {"NEXT", "NEXT"}};
+        const Lines loop = {{"FOR", "FOR I = 1 TO B STEP 2"}, {"=", "A = A + I"}, {"NEXT", "NEXT"}};
         EXPECT_EQ(RunLines(loop, 0, 9), std::make_pair(11, 1 + 3 + 5 + 7 + 9)) << high;
         Start(800, high);
-        const std::vector<std::pair<std::string, std::string>> repeat = {
+        const Lines repeat = {
             {"DO", "DO"}, {"=", "A = A * 2"}, {"=", "I = I + 1"}, {"UNTIL", "UNTIL (A > B)"}};
         EXPECT_EQ(RunLines(repeat, 1, 100), std::make_pair(7, 128)) << high;
     }
     // Each branch of IF ... ELSE ... ENDIF alone.
     for (int32_t b : {3, 4}) {
         Start(800);
-        const std::vector<std::pair<std::string, std::string>> branch = {{"IF", "IF (A = B) THEN"},
-                                                                         {"=", "I = 10"},
-                                                                         {"ELSE", "ELSE"},
-                                                                         {"=", "A = 20"},
-                                                                         {"ENDIF", "ENDIF"}};
+        const Lines branch = {{"IF", "IF (A = B) THEN"},
+                              {"=", "I = 10"},
+                              {"ELSE", "ELSE"},
+                              {"=", "A = 20"},
+                              {"ENDIF", "ENDIF"}};
         EXPECT_EQ(RunLines(branch, 3, b), b == 3 ? std::make_pair(10, 3) : std::make_pair(0, 20)) << b;
     }
 }
@@ -359,6 +367,83 @@ TEST_F(StatementTest, TimingPriorityAndProcessTexts) {
     Start(450);
     Gen("PROCESS_2_INTERN", "PROCESS_2_INTERN");
     EXPECT_EQ(g_Process2Internal, 1);
+}
+
+TEST_F(StatementTest, DacLimitsItsValueAndStartsTheConversion) {
+    struct Case {
+        int32_t value, written;
+    };
+    const Case cases[] = {{5000, 0xFFF}, {-3, 0}, {0, 0}, {4095, 4095}, {4096, 4095}, {17, 17}};
+    for (const Case& c : cases) {
+        Start(800);
+        Evaluator e = RunCode({{"DAC", "DAC(1, A)"}}, c.value, 0);
+        EXPECT_EQ(e.Word(0x50), static_cast<uint32_t>(c.written)) << c.value;
+        EXPECT_EQ(e.Word(0x10), 3u) << c.value;
+    }
+    // A channel expression: 16 bytes (8 on the T2) per channel.
+    Start(400);
+    EXPECT_EQ(RunCode({{"DACX", "DACX B, A"}}, 123, 3, 400).Word(0x78), 123u);
+    Start(200);
+    Evaluator t2 = RunCode({{"DACY", "DACY(B, A)"}}, 99, 2, 200);
+    EXPECT_EQ(t2.Word(0x7F36), 99u);
+    EXPECT_EQ(t2.Word(0x7F0E), 3u);
+    Start(200);
+    const std::string text = Gen("DACX", "DACX(6, A)");
+    EXPECT_TRUE(text.ends_with("\nldc 7F54\nstnl 0\nldc 3\nldc 7F0C\nstnl 0")) << text;
+    EXPECT_TRUE(text.starts_with("ldl ILNA\n\nILN@TempInt1\ndup\nldc FFF\ngt\ncj MASPRUNGINTERN0\n")) << text;
+    EXPECT_EQ(g_InternalLabelCounter, 3);
+    Start(450);
+    EXPECT_TRUE(Gen("DACY", "DACY(6, A)").ends_with("\nldc AC\nstnl 0\nldc 3\nldc 1C\nstnl 0"));
+    // The same text on every 32-bit processor.
+    std::string texts[3];
+    const int codes[] = {400, 450, 800};
+    for (int i = 0; i < 3; ++i) {
+        Start(codes[i]);
+        texts[i] = Gen("DAC", "DAC(B, A)");
+    }
+    EXPECT_EQ(texts[0], texts[1]);
+    EXPECT_EQ(texts[0], texts[2]);
+    EXPECT_TRUE(Contains(texts[0], "\nldc 4\nshl\nadc 40\n"));
+    for (const char* line : {"DAC(0, A)", "DAC(7, A)", "DAC(12, A)", "DAC 9, 1"}) {
+        EXPECT_EQ(ErrorOf([&] { Gen("DAC", line); }), 6) << line;
+    }
+    EXPECT_EQ(ErrorOf([&] { Gen("DAC", "DAC(1)"); }), 8);
+}
+
+TEST_F(StatementTest, ConversionStatementsWriteAndPollTheirRegisters) {
+    const std::string five = CompileIntegerExpression("5", 800);
+    EXPECT_EQ(Gen("SET_MUX", "SET_MUX(5)"),
+              "ldc 1\nldl ILNGLOBALHEAP\nstnl IGNMZ_WAR_DA\n" + five + "\nldc 0\nstnl 0\n");
+    Start(200);
+    EXPECT_TRUE(Gen("SET_MUX", "SET_MUX(5)").ends_with("\nldl ILN@MUX\nstnl 0\n"));
+    EXPECT_TRUE(Gen("SET_MUXY", "SET_MUXY(5)").ends_with("\nldc 7F06\nstnl 0\n"));
+    EXPECT_EQ(Gen("WAIT_EOC", "WAIT_EOC(1)"), "MASPRUNGINTERN0\nldl ILN@EOC\nldnl 0\nnot 0\nldc 1\n\nand 0\n"
+                                              "cj MASPRUNGINTERN0\n");
+    EXPECT_TRUE(Gen("START_CONVX", "START_CONVX(1)").ends_with("\nldc 7F0C\nstnl 0\n"));
+    Start(400);
+    EXPECT_EQ(Gen("START_CONV", "START_CONV(3)"), "MASPRUNGINTERN0\nldc 20\nldnl 0\nnot 0\nldc 3\n\nand 0\n"
+                                                  "cj MASPRUNGINTERN0\n\nldc 4\n\nldc 10\nstnl 0\n");
+    EXPECT_TRUE(Gen("START_CONV", "START_CONV(7)").ends_with("\nldc 0\n\nldc 10\nstnl 0\n"));
+    EXPECT_TRUE(Gen("START_CONVY", "START_CONVY(8)").ends_with("ldc 8\n\nnot\nldc 7\nand\nldc 1C\nstnl 0\n"));
+    const std::pair<const char*, const char*> sixes[] = {{"START_CONV", "START_CONV(8)"},
+                                                         {"START_CONV", "START_CONV(0)"},
+                                                         {"START_CONVX", "START_CONVX(0)"},
+                                                         {"WAIT_EOC", "WAIT_EOC(0)"},
+                                                         {"WAIT_EOCY", "WAIT_EOCY 0H"}};
+    for (auto [keyword, line] : sixes) {
+        EXPECT_EQ(ErrorOf([&, keyword = keyword, line = line] { Gen(keyword, line); }), 6) << line;
+    }
+    // At run time: a free converter (status 0) passes the wait; the start
+    // words are (NOT mask) AND 7.
+    for (const auto& [line, address, word] : {std::tuple{"START_CONVX(3)", 0x18u, 4u},
+                                              {"START_CONVX(8)", 0x18u, 7u},
+                                              {"START_CONV B", 0x10u, 2u},
+                                              {"SET_MUXX(A)", 0x8u, 9u}}) {
+        Start(400);
+        const std::string text = line;
+        Evaluator e = RunCode({{text.substr(0, text.find_first_of(" (")), text}}, 9, 5, 400);
+        EXPECT_EQ(e.Word(address), word) << line;
+    }
 }
 
 } // namespace
