@@ -8,6 +8,7 @@ void InstallStatementGenerators() {
     InstallProcessGenerators();
     InstallAnalogOutputGenerators();
     InstallConversionGenerators();
+    InstallDigitalOutputGenerators();
 }
 
 } // namespace transputer

@@ -19,6 +19,7 @@ void InstallControlFlowGenerators();
 void InstallProcessGenerators();
 void InstallAnalogOutputGenerators();
 void InstallConversionGenerators();
+void InstallDigitalOutputGenerators();
 
 // Byte address of board register r in upper-case hexadecimal digits:
 // 7F00 + 2r on the T2, 4r elsewhere.

@@ -446,4 +446,64 @@ TEST_F(StatementTest, ConversionStatementsWriteAndPollTheirRegisters) {
     }
 }
 
+TEST_F(StatementTest, DigitalOutputAndCounterTexts) {
+    EXPECT_EQ(Gen("SET_DIGOUT", "SET_DIGOUT 0"), "ldc 1\nldc C0\nldnl 0\nor\nldc C0\nstnl 0");
+    EXPECT_EQ(Gen("SET_DIGOUT", "SET_DIGOUT 16"), "ldc 0\nldc C0\nldnl 0\nor\nldc C0\nstnl 0");
+    EXPECT_EQ(Gen("CLEAR_DIGOUT", "CLEAR_DIGOUT 16"), "ldc 0\nldc C0\nldnl 0\nand\nldc C0\nstnl 0");
+    EXPECT_EQ(Gen("SET_DIGOUT", "SET_DIGOUT 03"), "ldc 8\nldc C0\nldnl 0\nor\nldc C0\nstnl 0");
+    EXPECT_EQ(Gen("SET_DIGOUT", "SET_DIGOUT 10"), "ldc 400\nldc C0\nldnl 0\nor\nldc C0\nstnl 0");
+    EXPECT_EQ(Gen("SET_DIGOUTX", "SET_DIGOUTX A"),
+              "ldc 1\nldl ILNA\n\nshl\n\nldc C8\nldnl 0\nor\nldc C8\nstnl 0");
+    for (const char* line : {"SET_DIGOUT 17", "CLEAR_DIGOUTX 99", "SET_DIGOUTY 100000"}) {
+        const std::string text = line;
+        EXPECT_EQ(ErrorOf([&] { Gen(text.substr(0, text.find(' ')), text); }), 6) << line;
+    }
+    const std::string word = Gen("SET_DIGOUT_REGISTER", "SET_DIGOUT_REGISTER(A)");
+    EXPECT_EQ(word, "ldl ILNA\n\nldc C0\nstnl 0");
+    EXPECT_EQ(Gen("SET_DIGOUT_WORD", "SET_DIGOUT_WORD(A)"), word);
+    EXPECT_EQ(Gen("DIGOUT_WORD", "DIGOUT_WORD(A)"), word);
+    EXPECT_EQ(Gen("CLEAR_DIGOUT_WORDY", "CLEAR_DIGOUT_WORDY(A)"),
+              "ldl ILNA\n\nnot\nldc CC\nldnl 0\nand\nldc CC\nstnl 0");
+    EXPECT_EQ(Gen("CLEAR_DIGOUT_REGISTERY", "CLEAR_DIGOUT_REGISTERY(A)"),
+              Gen("CLEAR_DIGOUT_WORDY", "CLEAR_DIGOUT_WORDY(A)"));
+    EXPECT_EQ(Gen("POKE", "POKE 100, 5"), "ldc 5\nldc 64\n\nstnl 0");
+    Start(450);
+    EXPECT_EQ(Gen("CO4_START", "CO4_START"), "ldc 2\nldc E0\nstnl 0\n");
+    EXPECT_EQ(Gen("VR6_SETMODE", "VR6_SETMODE(A)"), "ldl ILNA\n\nldc 34\nstnl 0\n");
+    Start(200);
+    EXPECT_EQ(Gen("CLEAR_DIGOUTY", "CLEAR_DIGOUTY 15"), "ldc 7FFF\nldc 7F66\nldnl 0\nand\nldc 7F66\nstnl 0");
+    EXPECT_EQ(Gen("CO4_START", "CO4_START"), "ldc 2\nldc 7F70\nstnl 0\n");
+    EXPECT_EQ(Gen("CO4_STOP", "CO4_STOP whatever"), "ldc 0\nldc 7F70\nstnl 0\n");
+    EXPECT_EQ(Gen("CO4_CLEAR", "CO4_CLEAR"), "ldc 1\nldc 7F70\nstnl 0\n");
+    EXPECT_EQ(Gen("VR6_STOP", "VR6_STOP(A)"), "ldl ILNA\n\nnot\nldc 7F0A\nstnl 0\n");
+    const std::pair<const char*, const char*> vr6[] = {
+        {"VR6_START", "7F0A"}, {"VR6_CLEAR", "7F02"}, {"VR6_SETMODE", "7F1A"}, {"VR6_LATCH", "7F12"}};
+    for (auto [keyword, address] : vr6) {
+        EXPECT_EQ(Gen(keyword, std::string(keyword) + "(A)"),
+                  "ldl ILNA\n\nldc " + std::string(address) + "\nstnl 0\n");
+    }
+}
+
+TEST_F(StatementTest, DigitalOutputsChangeOnlyTheirBits) {
+    // A plain CLEAR also clears bits 16 to 31 of a 32-bit register word; a
+    // computed one clears only its bit.
+    Start(800);
+    Evaluator e = RunCode({{"DIGOUT_WORD", "DIGOUT_WORD(A)"},
+                           {"SET_DIGOUT", "SET_DIGOUT 4"},
+                           {"CLEAR_DIGOUT", "CLEAR_DIGOUT B"},
+                           {"POKE", "POKE 300H, A"}},
+                          0x10003, 1, 800);
+    EXPECT_EQ(e.Word(0xC0), 0x10011u);
+    EXPECT_EQ(e.Word(0x300), 0x10003u);
+    Start(800);
+    EXPECT_EQ(RunCode({{"DIGOUT_WORD", "DIGOUT_WORD(A)"}, {"CLEAR_DIGOUT", "CLEAR_DIGOUT 0"}}, 0x10003, 0)
+                  .Word(0xC0),
+              0x2u);
+    Start(200);
+    Evaluator t2 =
+        RunCode({{"DIGOUT_WORDX", "DIGOUT_WORDX(A)"}, {"CLEAR_DIGOUT_WORDX", "CLEAR_DIGOUT_WORDX(B)"}}, 0xF0F,
+                0x101, 200);
+    EXPECT_EQ(t2.Word(0x7F64), 0xE0Eu);
+}
+
 } // namespace
