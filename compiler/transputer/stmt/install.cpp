@@ -9,6 +9,7 @@ void InstallStatementGenerators() {
     InstallAnalogOutputGenerators();
     InstallConversionGenerators();
     InstallDigitalOutputGenerators();
+    InstallLinkGenerators();
 }
 
 } // namespace transputer

@@ -20,6 +20,7 @@ void InstallProcessGenerators();
 void InstallAnalogOutputGenerators();
 void InstallConversionGenerators();
 void InstallDigitalOutputGenerators();
+void InstallLinkGenerators();
 
 // Byte address of board register r in upper-case hexadecimal digits:
 // 7F00 + 2r on the T2, 4r elsewhere.

@@ -4,6 +4,7 @@
 #include "transputer_fixture.h"
 
 #include "expr/expression.h"
+#include "front/declarations.h"
 #include "front/registry.h"
 #include "stmt/statements.h"
 
@@ -48,6 +49,7 @@ protected:
                               {"A", "ILNA"},
                               {"B", "ILNB"},
                               {"S", "JLNS"},
+                              {"SG", "JGNSG"},
                               {"G", "IGNG"},
                               {"F", "KLNF"},
                               {"FG", "KGNFG"},
@@ -63,6 +65,10 @@ protected:
     }
     std::string Gen(const std::string& keyword, const std::string& line) {
         return g_StatementGenerators.at(keyword)->Generate(line);
+    }
+    // The line through the generator of its first word.
+    std::string GenLine(const std::string& line) {
+        return Gen(line.substr(0, line.find_first_of(" (")), line);
     }
 };
 
@@ -243,9 +249,7 @@ TEST_F(StatementTest, ControlFlowErrors) {
     };
     for (auto [line, error] : cases) {
         ClearControlFlowStacks();
-        const std::string text = line;
-        const std::string keyword = text.substr(0, text.find(' '));
-        EXPECT_EQ(ErrorOf([&] { Gen(keyword, text); }), error) << line;
+        EXPECT_EQ(ErrorOf([&, line = line] { GenLine(line); }), error) << line;
     }
     // An error inside NEXT drops every open FOR.
     ClearControlFlowStacks();
@@ -347,8 +351,7 @@ TEST_F(StatementTest, TimingPriorityAndProcessTexts) {
         {"START_PROCESS(2)", "\nldl ILNLOCALHEAP\ncall 13\n"},
         {"STOP_PROCESS 2", "\nldl ILNLOCALHEAP\ncall 14\n"}};
     for (auto [line, call] : calls) {
-        const std::string text = line;
-        EXPECT_EQ(Gen(text.substr(0, text.find_first_of(" (")), text), "ldc 2\n" + std::string(call)) << line;
+        EXPECT_EQ(GenLine(line), "ldc 2\n" + std::string(call)) << line;
     }
     EXPECT_EQ(Gen("REDIM", "REDIM(1, A)"), "ldc 1\nldl ILNA\n\nldl ILNLOCALHEAP\ncall 9\n");
     EXPECT_EQ(Gen("FIFO_CLEAR", "FIFO_CLEAR(3)"), "\nldc 0\nldl ILNGLOBALHEAP\nstnl IGADATAREAD[3]\n"
@@ -455,8 +458,7 @@ TEST_F(StatementTest, DigitalOutputAndCounterTexts) {
     EXPECT_EQ(Gen("SET_DIGOUTX", "SET_DIGOUTX A"),
               "ldc 1\nldl ILNA\n\nshl\n\nldc C8\nldnl 0\nor\nldc C8\nstnl 0");
     for (const char* line : {"SET_DIGOUT 17", "CLEAR_DIGOUTX 99", "SET_DIGOUTY 100000"}) {
-        const std::string text = line;
-        EXPECT_EQ(ErrorOf([&] { Gen(text.substr(0, text.find(' ')), text); }), 6) << line;
+        EXPECT_EQ(ErrorOf([&] { GenLine(line); }), 6) << line;
     }
     const std::string word = Gen("SET_DIGOUT_REGISTER", "SET_DIGOUT_REGISTER(A)");
     EXPECT_EQ(word, "ldl ILNA\n\nldc C0\nstnl 0");
@@ -504,6 +506,90 @@ TEST_F(StatementTest, DigitalOutputsChangeOnlyTheirBits) {
         RunCode({{"DIGOUT_WORDX", "DIGOUT_WORDX(A)"}, {"CLEAR_DIGOUT_WORDX", "CLEAR_DIGOUT_WORDX(B)"}}, 0xF0F,
                 0x101, 200);
     EXPECT_EQ(t2.Word(0x7F64), 0xE0Eu);
+}
+
+TEST_F(StatementTest, LinkTransfersAndChannelWords) {
+    const std::string count = "ldc 4\n\nstl ILN@MATEMP7\n";
+    EXPECT_EQ(Gen("LINKIN", "LINKIN(1, X, 4)"), count + "ldlp ILNX\nldc -7fffffec\nldl ILN@MATEMP7\nin\n");
+    EXPECT_EQ(Gen("LINKIN", "LINKIN(1, G, 4)"),
+              count + "ldl ILNGLOBALHEAP\nldnlp IGNG\nldc -7fffffec\nldl ILN@MATEMP7\nin\n");
+    EXPECT_EQ(Gen("LINKIN", "LINKIN(4, X, 4)"), count + "ldlp ILNX\nldc -7fffffe0\nldl ILN@MATEMP7\nin\n");
+    EXPECT_EQ(Gen("LINKIN", "LINKIN(SYNC3, X, 4)"),
+              count + "ldlp ILNX\nldl ILNGLOBALHEAP\nldnlp IGNSYNC3\nldl ILN@MATEMP7\nin\n");
+    EXPECT_EQ(Gen("LINKOUT", "LINKOUT(12, ARR[I], 4)"),
+              count + "ldlp ILAARR[I]\nldc -7ffffffc\nldl ILN@MATEMP7\nout\n");
+    EXPECT_TRUE(Gen("LINKOUT", "LINKOUT(SYNC12, X, 4)").ends_with("ldnlp IGNSYNC1\nldl ILN@MATEMP7\nout\n"));
+    const std::pair<const char*, int> errors[] = {
+        {"LINKOUT(4, X, 4)", 6},    {"LINKIN(5, X, 4)", 6},
+        {"LINKIN(SYNC5, X, 4)", 6}, {"LINKIN(SYNC0, X, 4)", 6},
+        {"LINKIN(SYNC, X, 4)", 6},  {"LINKIN(A, X, 4)", 6},
+        {"LINKIN(9, NOPE, 4)", 5},  {"LINKIN(9, NOPE, *)", 8},
+        {"LINKIN(1, X)", 8},        {"RESET_SYNC(1)", 6},
+        {"RESET_LINK 4", 6},        {"LINKOUTDBL(4, F)", 6},
+        {"MOVE(G, X, 4)", 27},      {"MOVE(NOPE, Q, 4)", 5},
+        {"INC ARR[I+1]", 22},       {"DEC NOPE", 5},
+        {"INC DATA[9][I]", 5},      {"SCSI_WRITE(NOPE, 4)", 5},
+    };
+    for (auto [line, error] : errors) {
+        EXPECT_EQ(ErrorOf([&, line = line] { GenLine(line); }), error) << line;
+    }
+    EXPECT_EQ(Gen("RESET_EVENT", "RESET_EVENT now"), "\nldc -7fffffe0\nresetch\n");
+    EXPECT_EQ(Gen("RESET_SYNC", "RESET_SYNC(SYNC2)"), "\nldl ILNGLOBALHEAP\nldnlp IGNSYNC2\nresetch\n");
+    EXPECT_EQ(Gen("MOVE", "MOVE(A, G, 10)"), "ldl ILNGLOBALHEAP\nldnlp IGNG\nldlp ILNA\nrev\nldc 10\nmove\n");
+    EXPECT_EQ(Gen("INC", "INC S"), "ldl JLNS\nldc 1\nsum\nstl JLNS\n");
+    EXPECT_EQ(Gen("INC", "INC ARR[I]"), "ldlp ILAARR[I]\ndup\nldnl 0\nldc 1\nsum\nrev\nstnl 0\n");
+    EXPECT_EQ(Gen("DEC", "DEC DATA[3][I]"),
+              "ldl ILNGLOBALHEAP\nldnlp JGDDATA[3][I]\ndup\nldnl 0\nldc 1\ndiff\nrev\nstnl 0\n");
+    const std::string scsi = Gen("SCSI_WRITE", "SCSI_WRITE(X, A)");
+    EXPECT_EQ(scsi, "ldc 2\nstl ILN@LSTARTWERT\nldlp ILN@LSTARTWERT\nldl ILN@LINK1OUT\nldc 4\nout\nldl ILNA\n"
+                    "\nstl ILN@LSTARTWERT\nldlp ILN@LSTARTWERT\nldl ILN@LINK1OUT\nldc 4\nout\nldlp ILNX\n"
+                    "ldl ILN@LINK1OUT\nldl ILN@LSTARTWERT\nout\n");
+    const std::string dbl = Gen("LINKOUTDBL", "LINKOUTDBL(2, F)");
+    EXPECT_EQ(dbl, "ILN@TempInt1\nILN@TempInt2\nldl ILN@TempInt1\nldl ILN@TempInt2\nstl ILN@TempInt1\n"
+                   "ldlp KLNF\nfpldnlsn\n\nfpur32tor64\nldlp ILN@TempInt1\nfpstnldb\nldlp ILN@TempInt1\n"
+                   "ldc -7ffffff8\nldc 8\n\nout\n");
+    EXPECT_TRUE(Contains(Gen("LINKOUTDBL", "LINKOUTDBL(0, F)"), "ILN@TempInt3\nILN@TempInt4\n"));
+    for (int code : {200, 400, 450}) {
+        Start(code);
+        EXPECT_EQ(ErrorOf([&] { Gen("LINKOUTDBL", "LINKOUTDBL(9)"); }), 17) << code;
+    }
+    Start(400);
+    EXPECT_TRUE(Gen("LINKOUT", "LINKOUT(0, X, 4)").ends_with("\nldc -80000000\nldl ILN@MATEMP7\nout\n"));
+    EXPECT_EQ(Gen("DEC", "DEC SG"),
+              "ldl ILNGLOBALHEAP\nldnl JGNSG\nldc 1\ndiff\nldl ILNGLOBALHEAP\nstnl JGNSG\n");
+    Start(450);
+    EXPECT_EQ(Gen("RESET_LINK", "RESET_LINK 1"), "\nldc -7fffffec\nresetch\n");
+}
+
+TEST_F(StatementTest, OnTheT2LongsMoveFromTheirLowWord) {
+    Start(200);
+    EXPECT_TRUE(Gen("LINKOUT", "LINKOUT(0, X, 4)").ends_with("\nldc -8000\nldl ILN@MATEMP7\nout\n"));
+    EXPECT_TRUE(Gen("LINKIN", "LINKIN(4, X, 4)").ends_with("\nldc -7ff0\nldl ILN@MATEMP7\nin\n"));
+    EXPECT_EQ(Gen("RESET_EVENT", "RESET_EVENT"), "\nldc -7ff0\nresetch\n");
+    EXPECT_TRUE(Contains(Gen("LINKIN", "LINKIN(1, L, 4)"), "ldlp LLNLU\nldc -7ff6\n"));
+    g_VariableMap["LA"] = "LLALA";
+    EXPECT_TRUE(Contains(Gen("LINKOUT", "LINKOUT(1, LA[2], 4)"), "ldlp LLALA[2]U\nldc -7ffe\n"));
+    EXPECT_TRUE(Gen("MOVE", "MOVE(L, X, 4)").starts_with("ldlp ILNX\nldlp LLNLU\n"));
+    EXPECT_EQ(ErrorOf([&] { Gen("INC", "INC L"); }), 30);
+    EXPECT_EQ(Gen("INC", "INC S"), "ldlp JLNS\ndup\nldnl 0\nldc 1\nsum\nrev\nstnl 0\n");
+    const std::string read = Gen("SCSI_READ", "SCSI_READ(X, 8)");
+    EXPECT_TRUE(
+        read.starts_with("ldc 0\nstl LLN@LSTARTWERTO\nldc 3\nstl LLN@LSTARTWERTU\nldlp LLN@LSTARTWERTU\n"))
+        << read;
+    EXPECT_TRUE(read.ends_with("ldlp ILNX\nldl ILN@LINK1IN\nldl LLN@LSTARTWERTU\nin\n")) << read;
+    // 4 bytes from the low word take the high word with them: the two
+    // halves of a declared LONG lie side by side, low word first.
+    DeclarationInput dim{{"DIM L, @LSTARTWERT AS LONG"}, {1}, {0}};
+    StringArray output;
+    CompileLocalDeclarations(dim, output, 200, 0, 0);
+    g_AsmLines = {"PRI_HIGH", "ILNNWTIME", "ILNGLOBALHEAP", "ILNLOCALHEAP", "ILNALTERHEAP"};
+    g_AsmLines.insert(g_AsmLines.end(), output.begin(), output.end());
+    int counter = 0;
+    AssembleListing(200, counter);
+    for (const char* name : {"LLNL", "LLN@LSTARTWERT"}) {
+        const int low = std::stoi(g_LocalAddressMap.at(std::string(name) + "U"));
+        EXPECT_EQ(std::stoi(g_LocalAddressMap.at(std::string(name) + "O")), low + 1) << name;
+    }
 }
 
 } // namespace
