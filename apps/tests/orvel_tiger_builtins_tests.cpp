@@ -1,8 +1,10 @@
 // Every TigerSHARC built-in function and device statement through the orvel
 // program, as a high- and a low-priority process at every optimisation
-// level; the images must pass the simulated device's reader.
+// level; the images must pass the simulated device's reader and load.
 #include "orvel_run.h"
 #include "process_image.h"
+#include "tarvo32.h"
+#include "tarvo32_sim.h"
 
 #include <string>
 
@@ -45,6 +47,16 @@ TEST_F(OrvelTigerBuiltins, BuildsAtBothPrioritiesAndEveryLevel) {
             ASSERT_TRUE(tarvo32sim::ReadTigerImageFile(bytes, 0x6000, image, why)) << why;
             EXPECT_TRUE(tarvo32sim::ValidateTigerImage(image, why)) << why;
             EXPECT_EQ(image.process, 1);
+            // The simulated device takes the file into process slot 1.
+            TarvoSim_Reset();
+            ASSERT_EQ(TarvoSim_AddDevice(7, 0, TARVO_SIM_TIGER, 0x200000), 1);
+            TarvoSim_SetBooted(7, 1);
+            const std::string file = (dir / "tiger_builtins.TB1").string();
+            EXPECT_EQ(TarvoOrd61_LoadProcess(file.c_str(), 7, 0), 1);
+            TarvoSimProcessInfo info{};
+            ASSERT_EQ(TarvoSim_GetProcessInfo(7, 1, &info), 1);
+            EXPECT_TRUE(info.loaded);
+            EXPECT_EQ(info.codeWords, image.codeWords);
 
             // The FIFO that was never declared is a warning, and its code is made.
             std::string warnings, listing;
