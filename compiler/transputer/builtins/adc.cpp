@@ -96,20 +96,23 @@ std::string CAdcBase::ExpressionChannel() {
         w = NewInternalJumpLabel();
         text = "ldc 0\n" + w + kClearInterlock;
     }
-    text += "\n" + CompileIntegerExpression(m_ArgumentTexts[0], m_ProcessorCode);
+    // A nested call of the same built-in parses into the same fields.
     const bool factor = m_Arguments == 2;
-    if (factor && m_ArgumentFlags[1]) RaiseCompileError(4);
+    const std::string factorText = m_ArgumentTexts[1];
+    const int factorFlag = m_ArgumentFlags[1];
+    text += "\n" + CompileIntegerExpression(m_ArgumentTexts[0], m_ProcessorCode);
+    if (factor && factorFlag) RaiseCompileError(4);
     const std::string q = NewInternalJumpLabel();
     text += "\ndup\nldc 1\nand\ncj " + q;
     // Odd channel: converter 1.
-    if (factor) text += "\nldc " + FactorCode(m_ArgumentTexts[1], {"0", "80", "100", "180"}) + "\nsum\n";
+    if (factor) text += "\nldc " + FactorCode(factorText, {"0", "80", "100", "180"}) + "\nsum\n";
     text += "\nldc 1\nshr\nldc " + mux + "\nstnl 0\n";
     text += Conversion(1, "");
     const std::string p = NewInternalJumpLabel();
     text += "\nldc 0\ncj " + p + "\nldc 0\n" + q;
     // Even channel: converter 2.
     text += "\nstl 0\nldc 2\ndiff\nldc 2\nshl\n";
-    if (factor) text += "\nldc " + FactorCode(m_ArgumentTexts[1], {"0", "100", "200", "300"}) + "\nsum\n";
+    if (factor) text += "\nldc " + FactorCode(factorText, {"0", "100", "200", "300"}) + "\nsum\n";
     text += "ldc " + mux + "\nstnl 0\n" + Conversion(2, "") + "rev\n" + p + "\nrev\n";
     if (!high) text += RepeatWhileInterlocked(w);
     return text;

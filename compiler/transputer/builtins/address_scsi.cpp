@@ -39,6 +39,8 @@ std::string CAddr::Generate(const std::string& call) {
 
 std::string CSCSI_OPENf::Generate(const std::string& call) {
     ParseArguments(call);
+    // A nested call of the same built-in parses into the same fields.
+    const std::string value2 = m_ArgumentTexts[1], value3 = m_ArgumentTexts[2];
     std::string text = Command("1");
     const std::string name = EncodedReference(m_ArgumentTexts[0], 5);
     text +=
@@ -46,12 +48,12 @@ std::string CSCSI_OPENf::Generate(const std::string& call) {
     text += "ldl ILN@LINK1OUT\nldc 0C\nout\n";
     const bool t2 = m_ProcessorCode == 200;
     if (t2)
-        text += CompileLongExpression(m_ArgumentTexts[1], m_ProcessorCode) +
+        text += CompileLongExpression(value2, m_ProcessorCode) +
                 "ldl ILN@MATEMP2\nstl LLN@LSTARTWERTU\nldl ILN@MATEMP1\nstl LLN@LSTARTWERTO\n" + Send();
     else
-        text += Parameter(m_ArgumentTexts[1], false);
+        text += Parameter(value2, false);
     // On the T2 the high half still holds value 2's.
-    return text + Parameter(m_ArgumentTexts[2], t2) + Receive();
+    return text + Parameter(value3, t2) + Receive();
 }
 
 std::string CSCSI_INITf::Generate(const std::string& call) {

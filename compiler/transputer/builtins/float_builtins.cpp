@@ -32,13 +32,15 @@ std::string Csqrt::Generate(const std::string& call) {
     ParseArguments(call);
     const bool debug = g_BuildDebugMode != 0;
     const std::string& a = m_ArgumentTexts[0];
-    std::string text, l1, l2;
+    // The labels follow those the argument draws.
+    std::string text = m_ProcessorCode == 400 ? CompileIntegerExpression(a, m_ProcessorCode)
+                                              : CompileFloatExpression(a, m_ProcessorCode);
+    std::string l1, l2;
     if (debug) {
         l1 = NewInternalJumpLabel();
         l2 = NewInternalJumpLabel();
     }
     if (m_ProcessorCode == 400) {
-        text = CompileIntegerExpression(a, m_ProcessorCode);
         if (debug)
             text += "\ndup\nstl 0\nldc 0\nrev\ngt\ncj " + l1 + "\nldc 0\n" + kSqrtError + "ldc 0\ncj " + l2 +
                     "\n" + l1 + "\nldl 0";
@@ -48,11 +50,9 @@ std::string Csqrt::Generate(const std::string& call) {
         // argument's bit pattern in workspace word 0 with integer code. A
         // negative value other than -0.0 and the negative NaNs lies between
         // 80000001 and FF800000.
-        text = CompileFloatExpression(a, m_ProcessorCode) +
-               "\nldlp 0\nfpstnlsn\nldc -7FFFFF\nldl 0\ngt\ncj " + l1 + "\nldl 0\nmint\ngt\ncj " + l1 + "\n" +
-               kSqrtError + "ldc 0\ncj " + l2 + "\n" + l1 + "\nldl 0" + CallRoutine(7);
+        text += "\nldlp 0\nfpstnlsn\nldc -7FFFFF\nldl 0\ngt\ncj " + l1 + "\nldl 0\nmint\ngt\ncj " + l1 +
+                "\n" + kSqrtError + "ldc 0\ncj " + l2 + "\n" + l1 + "\nldl 0" + CallRoutine(7);
     } else {
-        text = CompileFloatExpression(a, m_ProcessorCode);
         if (debug)
             text += "\nfpdup\nldc 0\nstl 0\nldlp 0\nfpi32tor32\nfprev\nfpgt\ncj " + l1 +
                     "\nldc 0\nstl 0\nldlp 0\nfpi32tor32\n" + kSqrtError + "ldc 0\ncj " + l2 + "\n" + l1;

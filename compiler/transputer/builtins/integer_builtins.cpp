@@ -11,14 +11,16 @@ namespace transputer {
 
 std::string CIntegerTemplate::Generate(const std::string& call) {
     ParseArguments(call);
+    // A nested call of the same built-in parses into the same fields.
+    const std::string second = m_ArgumentTexts[1];
     std::string text = CompileIntegerExpression(m_ArgumentTexts[0], m_ProcessorCode);
-    if (m_Arguments == 2) text += CompileIntegerExpression(m_ArgumentTexts[1], m_ProcessorCode);
+    if (m_Arguments == 2) text += CompileIntegerExpression(second, m_ProcessorCode);
     return text + m_Tail;
 }
 
 std::string CLongShift::Generate(const std::string& call) {
     ParseArguments(call);
-    const std::string& count = m_ArgumentTexts[1];
+    const std::string value = m_ArgumentTexts[0], count = m_ArgumentTexts[1];
     // The LONG value holds Breg and Creg while the count is loaded: a count
     // that needs two registers is computed into a temporary first.
     std::string first, load;
@@ -29,7 +31,7 @@ std::string CLongShift::Generate(const std::string& call) {
         first = t + "\n" + CompileIntegerExpression(count, m_ProcessorCode) + "\nstl " + t + "\n";
         load = "ldl " + t;
     }
-    return first + CompileLongExpression(m_ArgumentTexts[0], m_ProcessorCode) +
+    return first + CompileLongExpression(value, m_ProcessorCode) +
            "ldl ILN@MATEMP1\nldl ILN@MATEMP2\n" + load + "\n" + m_Instruction + "\n";
 }
 

@@ -523,11 +523,17 @@ TEST_F(BuiltinTest, DacLimitsAndWritesAtRunTime) {
         uint32_t channel, start;
     };
     const Case cases[] = {
-        {800, "DAC(1,V)", 5000, 4095, 0x50, 0x10},      {800, "DAC(1,V)", -3, 0, 0x50, 0x10},
-        {800, "DAC(1,V)", 4095, 4095, 0x50, 0x10},      {400, "DAC(1,V)", 0, 0, 0x50, 0x10},
-        {450, "DACX(6,V)", 1234, 1234, 0xA8, 0x18},     {800, "DACY(K,V)", 77, 77, 0x6C, 0x1C},
-        {200, "DAC(2,V)", 5000, 4095, 0x7F30, 0x7F08},  {200, "DAC(K,V)", -3, 0, 0x7F30, 0x7F08},
+        {800, "DAC(1,V)", 5000, 4095, 0x50, 0x10},
+        {800, "DAC(1,V)", -3, 0, 0x50, 0x10},
+        {800, "DAC(1,V)", 4095, 4095, 0x50, 0x10},
+        {400, "DAC(1,V)", 0, 0, 0x50, 0x10},
+        {450, "DACX(6,V)", 1234, 1234, 0xA8, 0x18},
+        {800, "DACY(K,V)", 77, 77, 0x6C, 0x1C},
+        {200, "DAC(2,V)", 5000, 4095, 0x7F30, 0x7F08},
+        {200, "DAC(K,V)", -3, 0, 0x7F30, 0x7F08},
         {200, "DAC(1,V)", 32767, 4095, 0x7F28, 0x7F08},
+        // The inner call's channel does not replace the outer one's.
+        {800, "DAC(3,DAC(K,V))", 5000, 4095, 0x70, 0x10},
     };
     for (const Case& c : cases) {
         Prepare(c.code);
@@ -595,6 +601,10 @@ TEST_F(BuiltinTest, IntegerBuiltInsAtRunTime) {
         {200, "SHIFT_LEFT_LONG(A,K)", 0x4001, 2, 4},
         {200, "SHIFT_RIGHT_LONG(A,K+1)", 0x4000, 1, 0x1000},
         {800, "SHIFT_LEFT_LONG(A,K*2-1)", 3, 2, 24},
+        // A call nested in its own keyword's first argument parses into the
+        // same prototype: the outer call keeps its second argument.
+        {800, "SHIFT_LEFT(SHIFT_LEFT(A,1),K)", 1, 3, 16},
+        {200, "SHIFT_LEFT_LONG(SHIFT_LEFT_LONG(A,1),K)", 1, 3, 16},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Value(c.code, c.expression, {{"ILNA", c.a}, {"ILNK", c.k}}), c.value)
@@ -752,6 +762,35 @@ TEST_F(BuiltinTest, AdcReadsTheConverterAndRepeatsWhileInterlocked) {
     Prepare(800);
     e = Run(800, CompileIntegerExpression("ADC(K,8)", 800) + "\nstl ILNR\n", {{"ILNK", 15}}, board);
     EXPECT_EQ(e.Word(0x0), 0xC7u); // (15 + 180) / 2: input 7, factor code 3
+}
+
+TEST_F(BuiltinTest, AFifoReadWrapsAfterItsLength) {
+    // FIFO 3 of three places holding 10, 20, 30; its table word points at
+    // the places, numbered from 1.
+    for (int code : {800, 200}) {
+        Prepare(code);
+        // The T2 has SHORT DATA structures only.
+        const std::string type = code == 200 ? "SHORT" : "INTEGER";
+        DeclarationInput input{{"GLOBAL  DATA[3][3] AS " + type + " AS FIFO"}, {}, {}};
+        StringArray declared;
+        CompileDeclarations(input, declared, code);
+        std::string body = "ILN@REGSAV\n";
+        for (const std::string& line : declared)
+            body += line + "\n";
+        for (const char* r : {"ILNA", "ILNK", "ILNV", "ILNR"})
+            body += CompileIntegerExpression("DATA[3]", code) + "\nstl " + r + "\n";
+        const uint32_t table = static_cast<uint32_t>(std::stoi(g_GlobalAddressMap.at("JGDDATA")));
+        Evaluator e = Run(code, body, {{"IGADATALAENGE[3]", 3}, {"IGADATAREAD[3]", 0}}, [&](Evaluator& ev) {
+            const uint32_t places = 0x6000, bpw = ev.BytesPerWord();
+            ev.Word(globals + (table + 3) * bpw) = places;
+            for (uint32_t i = 1; i <= 3; ++i)
+                ev.Word(places + i * bpw) = 10 * i;
+        });
+        EXPECT_EQ(e.Local(Slot("ILNA")), 10u) << code;
+        EXPECT_EQ(e.Local(Slot("ILNK")), 20u) << code;
+        EXPECT_EQ(e.Local(Slot("ILNV")), 30u) << code;
+        EXPECT_EQ(e.Local(Slot("ILNR")), 10u) << code;
+    }
 }
 
 } // namespace
