@@ -616,6 +616,11 @@ TEST_F(BuiltinTest, IntegerBuiltInsAtRunTime) {
         CompileLongExpression("ABS(L)", 200) + "ldl ILN@MATEMP1\nstl ILNA\nldl ILN@MATEMP2\nstl ILNR\n";
     Evaluator e = Run(200, "LLNLU\nLLNLO\nldc ee90\nstl LLNLU\nldc fffe\nstl LLNLO\n" + text, {});
     EXPECT_EQ((e.Local(Slot("ILNA")) << 16) | e.Local(Slot("ILNR")), 70000u);
+    // The address of a local, an array element and a global, read back.
+    EXPECT_EQ(Value(800, "PEEK(GLOBAL_ADR_POINTER(A))", {{"ILNA", 1234}}), 1234);
+    EXPECT_EQ(Value(800, "PEEK(GLOBAL_ADR_POINTER(PAR_1))", {{"IGNPAR_1", -77}}), -77);
+    EXPECT_EQ(Value(400, "PEEK(GLOBAL_ADR_POINTER(BUF[3]))", {{"ILABUF[3]", 55}, {"ILABUF[2]", 44}}), 55);
+    EXPECT_EQ(Value(200, "PEEK(GLOBAL_ADR_POINTER(BUF[2]))", {{"ILABUF[3]", 55}, {"ILABUF[2]", 44}}), 44);
     // PEEK reads any address.
     EXPECT_EQ(Value(800, "PEEK(K)", {{"ILNK", 0x600}}, [](Evaluator& ev) { ev.Word(0x600) = 42; }), 42);
 }
@@ -790,6 +795,26 @@ TEST_F(BuiltinTest, AFifoReadWrapsAfterItsLength) {
         EXPECT_EQ(e.Local(Slot("ILNK")), 20u) << code;
         EXPECT_EQ(e.Local(Slot("ILNV")), 30u) << code;
         EXPECT_EQ(e.Local(Slot("ILNR")), 10u) << code;
+    }
+}
+
+TEST_F(BuiltinTest, TheExpressionCompilerTakesThePrototypesText) {
+    const std::string adc3 = Gen(800, "ADC(3)");
+    Prepare(800);
+    EXPECT_EQ(CompileIntegerExpression("ADC(3) + A * 2", 800),
+              "ILN@TempInt1\n" + adc3 +
+                  "\nstl ILN@TempInt1\nILN@TempInt2\nldl ILNA\nldc 2\nprod\n\nstl ILN@TempInt2\n"
+                  "ldl ILN@TempInt1\nldl ILN@TempInt2\nsum\n");
+    const std::string adc1 = Gen(800, "ADC(1)");
+    Prepare(800);
+    EXPECT_EQ(CompileIntegerExpression("ADC(1)", 800), adc1);
+    // A constant argument of SQRT in debug mode, on the T8 and the T5.
+    g_BuildDebugMode = 1;
+    for (int code : {800, 450}) {
+        Prepare(code);
+        Evaluator e = Run(code, CompileFloatExpression("SQRT(-4.0)", code) + "\nldlp KLNY\nfpstnlsn\n", {});
+        EXPECT_EQ(e.Local(Slot("KLNY")), 0u) << code;
+        EXPECT_EQ(ErrorWord(e), 2) << code;
     }
 }
 
