@@ -25,8 +25,7 @@ public:
     int m_ProcessorCode = 0;
 };
 
-// A built-in function generator; the expression compiler calls it. The
-// argument splitting lives with the generators (builtins/).
+// A built-in function generator; the expression compiler calls it.
 class Cftocken {
 public:
     Cftocken(std::string keyword, int arguments, int resultType, int processorCode)
@@ -36,7 +35,8 @@ public:
     virtual std::string Generate(const std::string& call) = 0;
     int GetResultType() const { return m_ResultType; }
 
-    // Fills the argument texts and flags 1 up to m_Arguments from the call.
+    // Fills the argument texts and flags 1 up to m_Arguments from the call
+    // (builtins/builtins.cpp).
     int ParseArguments(const std::string& call);
     // Cuts argument n (1 to 3) off `text` at `delimiter` outside
     // parentheses and returns the rest.
