@@ -5,6 +5,7 @@
 
 #include "front/registry.h"
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -12,6 +13,9 @@ namespace transputer {
 
 // The makers of the 51 built-ins by class name, for the registry.
 std::unordered_map<std::string, FunctionMaker> BuiltinFunctionMakers();
+// A built-in created by its class name alone: no processor code (0) and the
+// fixed result type; null for an unknown name. The compiler never uses it.
+std::unique_ptr<Cftocken> CreateBuiltinByClassName(const std::string& className);
 
 // Byte address text of the board register with word index `word`: 7F00 +
 // 2 * word on the T2, 4 * word on the 32-bit processors ("7F58", "B0").
@@ -163,7 +167,8 @@ public:
 };
 class Csqrt : public Cftocken {
 public:
-    explicit Csqrt(int code) : Cftocken("SQRT", 1, code == 800 || code == 450 ? 5 : 3, code) {}
+    // Without a processor code (created by class name) FLOAT.
+    explicit Csqrt(int code) : Cftocken("SQRT", 1, code == 800 || code == 450 || code == 0 ? 5 : 3, code) {}
     std::string Generate(const std::string& call) override;
 };
 

@@ -31,8 +31,8 @@ std::string CLongShift::Generate(const std::string& call) {
         first = t + "\n" + CompileIntegerExpression(count, m_ProcessorCode) + "\nstl " + t + "\n";
         load = "ldl " + t;
     }
-    return first + CompileLongExpression(value, m_ProcessorCode) +
-           "ldl ILN@MATEMP1\nldl ILN@MATEMP2\n" + load + "\n" + m_Instruction + "\n";
+    return first + CompileLongExpression(value, m_ProcessorCode) + "ldl ILN@MATEMP1\nldl ILN@MATEMP2\n" +
+           load + "\n" + m_Instruction + "\n";
 }
 
 CAbs::CAbs(int code) : Cftocken("ABS", 1, 3, code) {
