@@ -1,14 +1,24 @@
 // TigerSHARC back end: lines per second from process text to the image file,
 // at three sizes up to near the 249996-word limit, with the assembler alone
-// beside it.
+// beside it; the whole /P11 build of a source that uses every kind of
+// statement; and assignment lines through the "=" generator.
 #include "asm/line.h"
 #include "asm/registry.h"
+#include "build.h"
 #include "front/front.h"
 #include "front/front_state.h"
 #include "image/back_end.h"
 #include "regs/regs_state.h"
 #include "state.h"
 #include "stmt/assignment.h"
+#include "stmt/bus.h"
+#include "text_utils.h"
+
+#include "build_settings.h"
+#include "compile_error.h"
+#include "compiler_state.h"
+#include "diagnostics.h"
+#include "port.h"
 
 #include <benchmark/benchmark.h>
 
@@ -83,76 +93,216 @@ void BM_AssemblerAlone(benchmark::State& state) {
     ResetAsmState_tiger();
 }
 
-// Assignments and expressions of every kind the generators make: sums with
-// a group, products, divisions by a constant and by a variable, float
-// arithmetic, conversions, array and parameter stores.
-std::vector<std::string> AssignmentLines(int count) {
-    static const char* const kForms[] = {"I%a = I%b + I%c * 3 - (I%d - 1)",
-                                         "F%a = F%b / F%c + 2.5",
-                                         "I%a = I%b / 7",
-                                         "I%a = F%b",
-                                         "ARR[I%a] = I%b & 255",
-                                         "PAR[%n] = I%c",
-                                         "FPAR[I%a] = F%b * F%c",
-                                         "F%a = I%b ^ 2"};
-    std::vector<std::string> lines;
-    lines.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        std::string line = kForms[i % 8];
-        const auto put = [&](const char* key, int value) {
-            for (size_t at; (at = line.find(key)) != std::string::npos;)
-                line.replace(at, 2, std::to_string(value));
-        };
-        put("%a", i % 8);
-        put("%b", (i / 8) % 8);
-        put("%c", (i / 3) % 8);
-        put("%d", (i / 5) % 8);
-        put("%n", i % 100 + 1);
-        lines.push_back(line);
+// `blocks` groups of source lines, each using every kind of statement once.
+std::string MixedSource(int blocks, int& lines) {
+    std::string text = "****************************************\n*\t Proze\xdfnummer = 2\n*\t Delay = 3000\n"
+                       "*\t Eventsource = 0\n*\t Number of Loops = 0\n*\t Priorit\xe4t = 0\n*\t Version = 1\n"
+                       "*\t FastStop = 0\n*\t OrvelVersion = 4000001\n*\t ATSRAM = 0\n*\t OPT_LEVEL = 1\n"
+                       "*\t SAVECOMPIL = 0\n****************************************\n";
+    lines = 0;
+    auto add = [&](const std::string& line) {
+        text += line + "\n";
+        ++lines;
+    };
+    for (const char* d : {"DIM A AS INTEGER", "DIM B AS INTEGER", "DIM C AS INTEGER", "DIM I AS INTEGER",
+                          "DIM F AS FLOAT", "DIM G AS FLOAT", "INIT:", "  A = 0", "EVENT:"})
+        add(d);
+    for (int k = 1; k <= blocks; ++k) {
+        const std::string label = std::to_string(k);
+        for (const std::string& l : {std::string("  A = B + 1"),
+                                     std::string("  IF (A > 5) THEN"),
+                                     std::string("    INC C"),
+                                     std::string("  ELSE"),
+                                     std::string("    DEC C"),
+                                     std::string("  ENDIF"),
+                                     std::string("  FOR I = 1 TO 3"),
+                                     std::string("    B = B + I"),
+                                     std::string("  NEXT I"),
+                                     std::string("  DO"),
+                                     std::string("    DEC A"),
+                                     std::string("  UNTIL (A < 1)"),
+                                     std::string("  SELECTCASE C"),
+                                     std::string("  CASE 0"),
+                                     std::string("    B = 1"),
+                                     std::string("  CASE 1, 2"),
+                                     std::string("    B = 2"),
+                                     std::string("  CASEELSE"),
+                                     std::string("    B = 3"),
+                                     std::string("  ENDSELECT"),
+                                     "  GOTO " + label,
+                                     std::string("  NOP"),
+                                     "  LABEL " + label,
+                                     std::string("  BEGIN_CRITICAL_SECTION"),
+                                     std::string("  F = ABS(F) + SQRT(G)"),
+                                     std::string("  END_CRITICAL_SECTION"),
+                                     std::string("  START_PROCESS 3"),
+                                     std::string("  STOP_PROCESS 3"),
+                                     std::string("  ACTIVATE_PC"),
+                                     std::string("  USER_TIMESTAMP 5, 1")})
+            add(l);
     }
-    return lines;
+    add("FINISH:");
+    add("  B = 0");
+    return text;
 }
 
-void BM_AssignmentLines(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
-    const std::vector<std::string> lines = AssignmentLines(count);
-    size_t bytes = 0;
+void BM_WholeBuild(benchmark::State& state) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tarvo_tiger_build_bench";
+    std::filesystem::create_directories(dir);
+    int lines = 0;
+    port::WriteFileBytes(dir / "mixed.bas", MixedSource(static_cast<int>(state.range(0)), lines));
+    BuildRequest request;
+    request.kind = BuildKind::MakeBinFile;
+    request.sourcePath = (dir / "mixed.bas").string();
+    request.basePath = (dir / "mixed").string();
+    request.processorCode = 0x6000;
+    request.process.processNumber = 2;
+    request.process.delay = 3000;
+    request.highPriority = 1;
+    request.optimize = 1;
     for (auto _ : state) {
+        BuildResult result;
+        try {
+            BuildFlagsScope flags(request);
+            result = BuildTigerProcess(request);
+        } catch (const CCompilerexception&) {
+            result.ok = false;
+        }
         state.PauseTiming();
+        const bool ok = result.ok;
         ResetCompilerState_tiger();
-        for (int i = 0; i < 8; ++i) {
-            const std::string n = std::to_string(i);
-            g_VariableMap_tiger["I" + n] = "@ILN@2@I" + n;
-            g_VariableMap_tiger["F" + n] = "@FLN@2@F" + n;
-        }
-        g_VariableMap_tiger["ARR"] = "@ILA@2@ARR";
-        g_VariableMap_tiger["PAR"] = "@IGA@2@PAR";
-        g_VariableMap_tiger["FPAR"] = "@FGA@2@FPAR";
-        g_ArrayDimensions_tiger["@ILA@2@ARR"] = "10";
-        InstallAllocator_tiger(std::make_unique<CRegisterBelegung_tiger>(0, 0));
-        g_TigerRegisterAllocator->ReserveSystemRegisters();
-        Cgleicht_tiger assignment(0x6000);
-        std::string code;
-        code.reserve(static_cast<size_t>(count) * 400);
+        ResetCoreState();
+        MainFrame().BeginBuild();
         state.ResumeTiming();
-        for (const std::string& line : lines) {
-            ArgumentList_tiger arguments;
-            code += assignment.EvaluateArguments(line, arguments);
-            code += assignment.Generate(line, arguments);
+        if (!ok) {
+            state.SkipWithError("the build failed");
+            break;
         }
-        bytes = code.size();
-        benchmark::DoNotOptimize(code.data());
     }
     state.counters["lines/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * count, benchmark::Counter::kIsRate);
-    state.counters["code bytes"] = static_cast<double>(bytes);
-    ResetCompilerState_tiger();
+        benchmark::Counter(static_cast<double>(state.iterations()) * lines, benchmark::Counter::kIsRate);
+    std::filesystem::remove_all(dir);
 }
+
+// The code of `blocks` bus transfers (a run-time fast read, a copy from
+// external memory and a fast write, about 150 lines together) in the frame
+// of a process; `lines` receives their number.
+std::vector<std::string> BusProcess(int blocks, long& lines) {
+    ResetCompilerState_tiger();
+    InstallAllocator_tiger(std::make_unique<CRegisterBelegung_tiger>(0, 0));
+    g_TigerRegisterAllocator->ReserveSystemRegisters();
+    const std::string a = AllocRegisterIn_tiger(1, 1, 100), b = AllocRegisterIn_tiger(1, 1, 100);
+    std::vector<std::string> t = {"NOP;;\n", ".C_ALLIGN(4);;\n", "@INITHIGH:\n",
+                                  "NOP;;\n", ".C_ALLIGN(4);;\n", "@EVENTPOINTER:\n"};
+    lines = 0;
+    for (int i = 0; i < blocks; ++i) {
+        const std::string end = NewInternalJumpLabel(), last = NewInternalJumpLabel();
+        std::string text =
+            EmitFastBusReadLoop_tiger("K5", a, b, 1, 0, "K16", end, last, kFastBusWindow_tiger);
+        text += EmitMemcpyPassCopy_tiger(1, "K5", a, b, 0, 0, "J16", "K16", end, last, 0, 0);
+        text += EmitFastBusWriteBlocks_tiger(2, "K5", a, b, "J16", end, last, 0, 0, "032300000");
+        text += last + ":\n" + end + ":\n";
+        for (size_t p = 0, q; (q = text.find('\n', p)) != std::string::npos; p = q + 1, ++lines)
+            t.push_back(text.substr(p, q - p + 1));
+    }
+    for (const char* l : {".C_ALLIGN(4);;\n", "@FINISHPOINTER:\n", "NOP;;\n", "@SAVECONTEXTPOINTER:\n",
+                          "NOP;;\n", "@RESTORECONTEXTPOINTER:\n", "NOP;;\n"})
+        t.push_back(l);
+    return t;
+}
+
+// Bus statement code from the emitters through the back end to the image.
+void BM_BusStatements(benchmark::State& state) {
+    const int blocks = static_cast<int>(state.range(0));
+    const std::string base = (std::filesystem::temp_directory_path() / "tiger_bus_bench").string();
+    long lines = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetAsmState_tiger();
+        state.ResumeTiming();
+        std::vector<std::string> text = BusProcess(blocks, lines);
+        TigerBackEndArgs args;
+        args.baseName = base;
+        RunBackEnd_tiger(text, args);
+    }
+    state.counters["lines/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * static_cast<double>(lines), benchmark::Counter::kIsRate);
+    ResetCompilerState_tiger();
+    ResetAsmState_tiger();
+    // Assignments and expressions of every kind the generators make: sums with
+    // a group, products, divisions by a constant and by a variable, float
+    // arithmetic, conversions, array and parameter stores.
+    std::vector<std::string> AssignmentLines(int count) {
+        static const char* const kForms[] = {"I%a = I%b + I%c * 3 - (I%d - 1)",
+                                             "F%a = F%b / F%c + 2.5",
+                                             "I%a = I%b / 7",
+                                             "I%a = F%b",
+                                             "ARR[I%a] = I%b & 255",
+                                             "PAR[%n] = I%c",
+                                             "FPAR[I%a] = F%b * F%c",
+                                             "F%a = I%b ^ 2"};
+        std::vector<std::string> lines;
+        lines.reserve(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            std::string line = kForms[i % 8];
+            const auto put = [&](const char* key, int value) {
+                for (size_t at; (at = line.find(key)) != std::string::npos;)
+                    line.replace(at, 2, std::to_string(value));
+            };
+            put("%a", i % 8);
+            put("%b", (i / 8) % 8);
+            put("%c", (i / 3) % 8);
+            put("%d", (i / 5) % 8);
+            put("%n", i % 100 + 1);
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    void BM_AssignmentLines(benchmark::State & state) {
+        const int count = static_cast<int>(state.range(0));
+        const std::vector<std::string> lines = AssignmentLines(count);
+        size_t bytes = 0;
+        for (auto _ : state) {
+            state.PauseTiming();
+            ResetCompilerState_tiger();
+            for (int i = 0; i < 8; ++i) {
+                const std::string n = std::to_string(i);
+                g_VariableMap_tiger["I" + n] = "@ILN@2@I" + n;
+                g_VariableMap_tiger["F" + n] = "@FLN@2@F" + n;
+            }
+            g_VariableMap_tiger["ARR"] = "@ILA@2@ARR";
+            g_VariableMap_tiger["PAR"] = "@IGA@2@PAR";
+            g_VariableMap_tiger["FPAR"] = "@FGA@2@FPAR";
+            g_ArrayDimensions_tiger["@ILA@2@ARR"] = "10";
+            InstallAllocator_tiger(std::make_unique<CRegisterBelegung_tiger>(0, 0));
+            g_TigerRegisterAllocator->ReserveSystemRegisters();
+            Cgleicht_tiger assignment(0x6000);
+            std::string code;
+            code.reserve(static_cast<size_t>(count) * 400);
+            state.ResumeTiming();
+            for (const std::string& line : lines) {
+                ArgumentList_tiger arguments;
+                code += assignment.EvaluateArguments(line, arguments);
+                code += assignment.Generate(line, arguments);
+            }
+            bytes = code.size();
+            benchmark::DoNotOptimize(code.data());
+        }
+        state.counters["lines/s"] =
+            benchmark::Counter(static_cast<double>(state.iterations()) * count, benchmark::Counter::kIsRate);
+        state.counters["code bytes"] = static_cast<double>(bytes);
+        ResetCompilerState_tiger();
+    }
 
 } // namespace
 
+// About 900, 9,000 and 90,000 source lines.
+BENCHMARK(BM_WholeBuild)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
 // 1,000, 10,000 and 100,000 assignment lines.
 BENCHMARK(BM_AssignmentLines)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 // About 1,500, 15,000 and 120,000 lines; the largest some 240,000 code words.
 BENCHMARK(BM_BackEnd)->Arg(300)->Arg(3000)->Arg(24000)->Unit(benchmark::kMillisecond);
+// About 1,500, 15,000 and 120,000 lines of bus statement code.
+BENCHMARK(BM_BusStatements)->Arg(10)->Arg(100)->Arg(800)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AssemblerAlone)->Arg(300)->Arg(3000)->Arg(24000)->Unit(benchmark::kMillisecond);

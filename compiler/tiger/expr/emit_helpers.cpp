@@ -2,13 +2,10 @@
 #include "expr/emit_helpers.h"
 
 #include "expr/expr_state.h"
-#include "front/front_state.h"
 #include "regs/regs_state.h"
 
 #include "compile_error.h"
-
-#include <cstdint>
-#include <cstdio>
+#include "port.h"
 
 std::string AllocateRegister_tiger(int compute, int firstFile, int type, const std::string* variable,
                                    int* reused) {
@@ -74,23 +71,13 @@ std::string ScalarBaseRegister_tiger(const std::string& symbol) {
     }
 }
 
-std::string HexConstant_tiger(long long value) {
-    char buffer[24];
-    std::snprintf(buffer, sizeof buffer, "0%x", static_cast<unsigned>(static_cast<uint32_t>(value)));
-    return buffer;
+std::string FrameBaseRegister_tiger(const std::string& symbol) {
+    if (symbol.size() < 6) RaiseCompileError(1);
+    if (symbol[2] == 'S') return StackPointerRegister_tiger(symbol[5]);
+    if (symbol[2] != 'L') RaiseCompileError(1);
+    return FrameBaseRegister_tiger(symbol[5]);
 }
 
-int StringCapacity_tiger(const std::string& symbol) {
-    std::string key = symbol;
-    if (!key.empty() && key[0] == '[') key = key.substr(1);
-    key = key.substr(0, key.find('['));
-    const auto found = g_StringCapacities_tiger.find(key);
-    return found == g_StringCapacities_tiger.end() ? -1 : found->second;
-}
-
-int StringTargetCapacity_tiger() {
-    const std::string name = g_StringAssignTarget_tiger.substr(0, g_StringAssignTarget_tiger.find('['));
-    if (name.empty()) return -1;
-    const auto symbol = g_VariableMap_tiger.find(name);
-    return StringCapacity_tiger(symbol == g_VariableMap_tiger.end() ? name : symbol->second);
+std::string HexConstant_tiger(int64_t value) {
+    return port::HexZero(static_cast<uint32_t>(value));
 }

@@ -24,7 +24,7 @@ struct TigerExprState {
     int constTableCounter = 0;
     // The variable that the current string assignment writes, else empty.
     std::string stringAssignTarget;
-    // The declared number of characters of each STRING variable's symbol.
+    // Declared characters of each STRING variable, by symbol.
     std::map<std::string, int> stringCapacities;
 };
 TigerExprState& ExprState_tiger();
@@ -50,12 +50,6 @@ inline auto& g_WarningsEnabled_tiger = ExprState_tiger().warningsEnabled;
 inline auto& g_ConstTableCounter_tiger = ExprState_tiger().constTableCounter;
 inline auto& g_StringAssignTarget_tiger = ExprState_tiger().stringAssignTarget;
 inline auto& g_StringCapacities_tiger = ExprState_tiger().stringCapacities;
-
-// The declared size of a STRING symbol, -1 when not known.
-int StringCapacity_tiger(const std::string& symbol);
-// The declared size of the STRING assignment's target, -1 when there is
-// none or it is not known: copies and concatenations stop there.
-int StringTargetCapacity_tiger();
 
 void ResetExprState_tiger();
 

@@ -20,6 +20,11 @@
 
 namespace {
 
+// The declared size of the STRING assignment's target, -1 when none.
+int TargetCapacity() {
+    return g_StringAssignTarget_tiger.empty() ? -1 : StringCapacity_tiger(g_StringAssignTarget_tiger);
+}
+
 std::string Move(const std::string& destination, const std::string& source) {
     return destination == source ? std::string() : destination + " = " + source + ";;\n";
 }
@@ -59,7 +64,7 @@ std::string EmitStringCopy(const CAusdruck_tiger& token, const std::string& dest
     const std::string j = firstFile ? "J" : "K";
     // A source that may be longer than the target's declared size is cut
     // there: the length written is the one copied, the end word a 0.
-    const int capacity = StringTargetCapacity_tiger();
+    const int capacity = TargetCapacity();
     const int sourceCapacity = StringCapacity_tiger(text);
     const bool bounded = capacity >= 0 && (sourceCapacity < 0 || sourceCapacity > capacity);
     code += d + " = " + d + " +  1;;\n";
@@ -92,7 +97,7 @@ std::string EmitLiteralStore(const CAusdruck_tiger& token, const std::string& de
     if (token.m_HasValueRegister) RaiseCompileError(1);
     std::string text = token.m_Text;
     // A constant longer than the target's declared size is cut at that size.
-    const int capacity = StringTargetCapacity_tiger();
+    const int capacity = TargetCapacity();
     if (capacity >= 0 && text.size() > static_cast<size_t>(capacity)) {
         text.resize(static_cast<size_t>(capacity));
         if (g_WarningsEnabled_tiger)

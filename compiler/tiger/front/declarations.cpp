@@ -212,7 +212,8 @@ void DeclareLine(const Tables& t, std::vector<std::string>& output, size_t index
         if (IsNotDecimalConstant(size)) t.Report(84, index);
         const std::string symbol = prefix + "A" + p.arrayMark + base;
         g_VariableMap_tiger[base] = symbol;
-        if (letter == 'S') g_StringCapacities_tiger[symbol] = port::Atoi32(size);
+        // String copies never write past the declared size.
+        if (letter == 'S') g_StringCapacities_tiger[symbol] = port::Atoi32(size.substr(0, size.find(']')));
         if (p.locate) {
             g_GlobalAddressMap_tiger[symbol] = p.address;
         } else {
