@@ -5,6 +5,7 @@
 #include "process_image.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -92,23 +93,29 @@ TEST_F(OrvelExamples, EveryExampleBuildsForBothProcessorsAtEveryLevel) {
     }
 }
 
-TEST_F(OrvelExamples, BlinkBuildsForTheTigerSharcAtEveryLevel) {
-    const std::string source = ReadExample("blink");
-    for (int level = 0; level <= 2; ++level) {
-        SCOPED_TRACE("OPT_LEVEL " + std::to_string(level));
-        ASSERT_TRUE(port::WriteFileBytes(dir / "blink.bas", WithOptLevel(source, level)));
-        std::string out;
-        ASSERT_EQ(Run("/M /P11 blink.bas", out), 0) << out;
-        EXPECT_NE(out.find("0 error(s), 0 warning(s)"), std::string::npos) << out;
-        std::string data, why;
-        ASSERT_TRUE(port::ReadFileBytes(dir / "blink.TB1", data)) << out;
-        tarvo32sim::ProcessImage image;
-        ASSERT_TRUE(tarvo32sim::ReadTigerImageFile(data, 0x6000, image, why)) << why;
-        EXPECT_EQ(image.process, 1);
-        EXPECT_GT(image.codeWords, 8);
-        for (int32_t entry : {image.event, image.finish})
-            EXPECT_TRUE(entry > 0 && entry < image.codeWords) << entry;
-        EXPECT_FALSE(fs::exists(dir / "blink.ERR"));
+TEST_F(OrvelExamples, TigerSharcSourcesBuildAtEveryLevel) {
+    // blink, and a test source with assignments and expressions of every kind.
+    const std::string data = std::getenv("TARVO_TEST_DATA");
+    std::string expr;
+    ASSERT_TRUE(port::ReadFileBytes(fs::path(data) / "tiger_expr.bas", expr));
+    for (const auto& [name, source] : {std::pair<std::string, std::string>{"blink", ReadExample("blink")},
+                                       std::pair<std::string, std::string>{"tiger_expr", expr}}) {
+        for (int level = 0; level <= 2; ++level) {
+            SCOPED_TRACE(name + " OPT_LEVEL " + std::to_string(level));
+            ASSERT_TRUE(port::WriteFileBytes(dir / (name + ".bas"), WithOptLevel(source, level)));
+            std::string out;
+            ASSERT_EQ(Run("/M /P11 " + name + ".bas", out), 0) << out;
+            EXPECT_NE(out.find("0 error(s), 0 warning(s)"), std::string::npos) << out;
+            std::string bytes, why;
+            ASSERT_TRUE(port::ReadFileBytes(dir / (name + ".TB1"), bytes)) << out;
+            tarvo32sim::ProcessImage image;
+            ASSERT_TRUE(tarvo32sim::ReadTigerImageFile(bytes, 0x6000, image, why)) << why;
+            EXPECT_EQ(image.process, 1);
+            EXPECT_GT(image.codeWords, 8);
+            for (int32_t entry : {image.event, image.finish})
+                EXPECT_TRUE(entry > 0 && entry < image.codeWords) << entry;
+            EXPECT_FALSE(fs::exists(dir / (name + ".ERR")));
+        }
     }
 }
 

@@ -158,6 +158,9 @@ TEST_F(TigerAssignment, DelaysOfTheOwnAndOtherProcesses) {
         EXPECT_EQ(FreeRegisters(), before);
         EXPECT_EQ(g_TigerRegisterAllocator->IsCjmpReserved(), 0);
     }
+    // The value register ends as 0A: 1000 is loaded again for the next line.
+    const std::string again = Assign("G = 1000");
+    EXPECT_NE(again.find(" = 03e8;;\n"), std::string::npos) << again;
     // A low-priority process, and LOWINIT, store the delay word itself.
     g_HighPriorityProcess = 0;
     ExpectInOrder(Assign("PROCESSDELAY = 1000"), {"", {"[j31 + @IGN@2@PROCESSDELAY] = "}});
