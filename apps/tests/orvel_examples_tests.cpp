@@ -4,6 +4,8 @@
 #include "orvel_run.h"
 #include "process_image.h"
 
+#include <dlfcn.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -115,6 +117,22 @@ TEST_F(OrvelExamples, TigerSharcSourcesBuildAtEveryLevel) {
             for (int32_t entry : {image.event, image.finish})
                 EXPECT_TRUE(entry > 0 && entry < image.codeWords) << entry;
             EXPECT_FALSE(fs::exists(dir / (name + ".ERR")));
+            // The simulated device booted with the TigerSHARC's boot file
+            // takes the image and starts it.
+            const fs::path bin = std::getenv("TARVO_BIN");
+            void* library = dlopen((bin / "libtarvo32.so").c_str(), RTLD_NOW);
+            ASSERT_NE(library, nullptr) << dlerror();
+            using Boot = int32_t (*)(const char*, uint16_t, int32_t);
+            using Load = int16_t (*)(const char*, uint16_t, int16_t);
+            using Start = int16_t (*)(int16_t, uint16_t);
+            const auto boot = reinterpret_cast<Boot>(dlsym(library, "TarvoOrd60_Boot"));
+            const auto load = reinterpret_cast<Load>(dlsym(library, "TarvoOrd61_LoadProcess"));
+            const auto start = reinterpret_cast<Start>(dlsym(library, "TarvoOrd67_StartProcess"));
+            ASSERT_TRUE(boot && load && start);
+            EXPECT_GT(boot((bin / "btl" / "Tarvo11.BTL").c_str(), 336, 100000), 0);
+            EXPECT_EQ(load((dir / (name + ".TB1")).c_str(), 336, 0), 1);
+            EXPECT_EQ(start(1, 336), 0);
+            dlclose(library);
         }
     }
 }
