@@ -1,16 +1,19 @@
 // TigerSHARC back end: lines per second from process text to the image file,
 // at three sizes up to near the 249996-word limit, with the assembler alone
 // beside it; the whole /P11 build of a source that uses every kind of
-// statement; and the front end over built-in calls and device statements.
+// statement; the front end over built-in calls and device statements; and
+// assignment lines through the "=" generator.
 #include "tiger_front_run.h"
 
 #include "asm/line.h"
 #include "asm/registry.h"
 #include "build.h"
 #include "front/front.h"
+#include "front/front_state.h"
 #include "image/back_end.h"
 #include "regs/regs_state.h"
 #include "state.h"
+#include "stmt/assignment.h"
 #include "stmt/bus.h"
 #include "text_utils.h"
 
@@ -267,10 +270,78 @@ void BM_BuiltinsAndDeviceStatements(benchmark::State& state) {
     RunTigerFrontEnd(state, "tarvo_tiger_builtin_bench", source, lines, 0);
 }
 
+// Assignments and expressions of every kind the generators make: sums with
+// a group, products, divisions by a constant and by a variable, float
+// arithmetic, conversions, array and parameter stores.
+std::vector<std::string> AssignmentLines(int count) {
+    static const char* const kForms[] = {"I%a = I%b + I%c * 3 - (I%d - 1)",
+                                         "F%a = F%b / F%c + 2.5",
+                                         "I%a = I%b / 7",
+                                         "I%a = F%b",
+                                         "ARR[I%a] = I%b & 255",
+                                         "PAR[%n] = I%c",
+                                         "FPAR[I%a] = F%b * F%c",
+                                         "F%a = I%b ^ 2"};
+    std::vector<std::string> lines;
+    lines.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        std::string line = kForms[i % 8];
+        const auto put = [&](const char* key, int value) {
+            for (size_t at; (at = line.find(key)) != std::string::npos;)
+                line.replace(at, 2, std::to_string(value));
+        };
+        put("%a", i % 8);
+        put("%b", (i / 8) % 8);
+        put("%c", (i / 3) % 8);
+        put("%d", (i / 5) % 8);
+        put("%n", i % 100 + 1);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+void BM_AssignmentLines(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const std::vector<std::string> lines = AssignmentLines(count);
+    size_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetCompilerState_tiger();
+        for (int i = 0; i < 8; ++i) {
+            const std::string n = std::to_string(i);
+            g_VariableMap_tiger["I" + n] = "@ILN@2@I" + n;
+            g_VariableMap_tiger["F" + n] = "@FLN@2@F" + n;
+        }
+        g_VariableMap_tiger["ARR"] = "@ILA@2@ARR";
+        g_VariableMap_tiger["PAR"] = "@IGA@2@PAR";
+        g_VariableMap_tiger["FPAR"] = "@FGA@2@FPAR";
+        g_ArrayDimensions_tiger["@ILA@2@ARR"] = "10";
+        InstallAllocator_tiger(std::make_unique<CRegisterBelegung_tiger>(0, 0));
+        g_TigerRegisterAllocator->ReserveSystemRegisters();
+        Cgleicht_tiger assignment(0x6000);
+        std::string code;
+        code.reserve(static_cast<size_t>(count) * 400);
+        state.ResumeTiming();
+        for (const std::string& line : lines) {
+            ArgumentList_tiger arguments;
+            code += assignment.EvaluateArguments(line, arguments);
+            code += assignment.Generate(line, arguments);
+        }
+        bytes = code.size();
+        benchmark::DoNotOptimize(code.data());
+    }
+    state.counters["lines/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * count, benchmark::Counter::kIsRate);
+    state.counters["code bytes"] = static_cast<double>(bytes);
+    ResetCompilerState_tiger();
+}
+
 } // namespace
 
 // About 900, 9,000 and 90,000 source lines.
 BENCHMARK(BM_WholeBuild)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
+// 1,000, 10,000 and 100,000 assignment lines.
+BENCHMARK(BM_AssignmentLines)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 // About 1,500, 15,000 and 120,000 lines; the largest some 240,000 code words.
 BENCHMARK(BM_BackEnd)->Arg(300)->Arg(3000)->Arg(24000)->Unit(benchmark::kMillisecond);
 // About 1,500, 15,000 and 120,000 lines of bus statement code.
