@@ -92,6 +92,26 @@ TEST_F(OrvelExamples, EveryExampleBuildsForBothProcessorsAtEveryLevel) {
     }
 }
 
+TEST_F(OrvelExamples, BlinkBuildsForTheTigerSharcAtEveryLevel) {
+    const std::string source = ReadExample("blink");
+    for (int level = 0; level <= 2; ++level) {
+        SCOPED_TRACE("OPT_LEVEL " + std::to_string(level));
+        ASSERT_TRUE(port::WriteFileBytes(dir / "blink.bas", WithOptLevel(source, level)));
+        std::string out;
+        ASSERT_EQ(Run("/M /P11 blink.bas", out), 0) << out;
+        EXPECT_NE(out.find("0 error(s), 0 warning(s)"), std::string::npos) << out;
+        std::string data, why;
+        ASSERT_TRUE(port::ReadFileBytes(dir / "blink.TB1", data)) << out;
+        tarvo32sim::ProcessImage image;
+        ASSERT_TRUE(tarvo32sim::ReadTigerImageFile(data, 0x6000, image, why)) << why;
+        EXPECT_EQ(image.process, 1);
+        EXPECT_GT(image.codeWords, 8);
+        for (int32_t entry : {image.event, image.finish})
+            EXPECT_TRUE(entry > 0 && entry < image.codeWords) << entry;
+        EXPECT_FALSE(fs::exists(dir / "blink.ERR"));
+    }
+}
+
 // The 48-bit word at `index` of an image's code (three 16-bit halves, low half
 // first, each high byte first).
 uint64_t CodeWord(const std::vector<uint8_t>& code, size_t index) {

@@ -181,7 +181,7 @@ std::string CAusdruck_tiger::EmitElementLoad(const std::string& value, const std
         int reused = 0;
         const std::string base = work.Take(0, file, 3, &name, &reused);
         if (!reused) {
-            code += base + " = " + FrameBaseRegister_tiger(symbol) + " + " + name + ";;\n";
+            code += base + " = " + LocalBaseRegister_tiger(symbol) + " + " + name + ";;\n";
             alloc.SetRegisterValue(name, base, 3);
         }
         code += r + " = " + sl + "[" + base + " + " + q + "];;" + MemoryMarker(IsExternalMemoryOperand());
@@ -232,64 +232,8 @@ std::string CAusdruck_tiger::EmitElementLoad(const std::string& value, const std
         const auto dimension = g_DataTableDimensions_tiger.find(k1);
         if (dimension == g_DataTableDimensions_tiger.end()) RaiseCompileError(16);
         const std::string d = dimension->second;
-        const std::string k2 = k1 + "[" + i + "]";
-        const bool columnConstant = IsPlainNumericConstant_tiger(j);
         std::string w;
-        if (const int cached = CachedIaluFile_tiger(k2); cached >= 0) {
-            file = cached;
-            int reused = 0;
-            w = work.Take(0, file, 3, &k2, &reused);
-        } else {
-            std::string x;
-            if (const int cachedBase = CachedIaluFile_tiger(k1); cachedBase >= 0) {
-                file = cachedBase;
-                int reused = 0;
-                x = work.Take(0, file, 3, &k1, &reused);
-            } else {
-                const int columnFile = columnConstant ? -1 : CachedIaluFile_tiger(j);
-                file = columnFile >= 0 ? columnFile : PickRegisterFile_tiger(0);
-                x = work.Take(0, file);
-                code += DataPointerLoad_tiger(x, file, n);
-                alloc.SetRegisterValue(k1, x, 3);
-            }
-            const std::string rowLength = FormatConstant_tiger(d, 3);
-            int c = CachedComputeFile_tiger(i);
-            if (c < 0) c = CachedComputeFile_tiger(d);
-            if (c < 0) c = PickRegisterFile_tiger(0);
-            if (IsPlainNumericConstant_tiger(i)) {
-                int64_t v = (static_cast<int64_t>(ParseNumberLiteral(TrimLeadingBlanks(i))) - 1) *
-                            ParseNumberLiteral(TrimLeadingBlanks(d));
-                if (pair) v *= 2;
-                const std::string constant = HexConstant_tiger(v);
-                const std::string key = "@KONST@" + constant;
-                int reused = 0;
-                w = work.Take(0, file, 3, &key, &reused);
-                if (!reused) code += w + " = " + constant + ";;\n";
-            } else {
-                std::string rowIndex;
-                code += CompileIndexToRegister_tiger(i, rowIndex, m_ProcessorCode, 1, c);
-                work.Adopt(rowIndex);
-                const std::string key = rowLength + "H";
-                int reused = 0;
-                const std::string dr = work.Take(1, c, 3, &key, &reused);
-                if (!reused) {
-                    code += dr + " = " + rowLength + ";;\n";
-                    alloc.SetRegisterValue(d, dr, 3);
-                }
-                const std::string m = work.Take(1, c);
-                code += m + " = DEC " + StripRegisterPrefix(rowIndex) + ";;\n" + m + " = " +
-                        StripRegisterPrefix(dr) + " * " + StripRegisterPrefix(m) + "(I);;\n";
-                work.Release(rowIndex);
-                work.Release(dr);
-                w = work.Take(0, file);
-                if (pair) code += m + " = " + m + " + " + m + ";;\n";
-                code += w + " = " + m + ";;\n";
-                work.Release(m);
-            }
-            code += w + " = " + w + " + " + x + ";;\n";
-            work.Release(x);
-            alloc.SetRegisterValue(k2, w, 3);
-        }
+        code += EmitTableRowAddress_tiger(n, i, j, d, pair, true, m_ProcessorCode, work, w, file);
         std::string q =
             IndexOperandOf(j, DataConstantIndex, pair, m_ProcessorCode, file, work, code, nullptr);
         if (g_DebugMode) code += EmitTableRangeCheck_tiger(q, w, n, pair, file, work);

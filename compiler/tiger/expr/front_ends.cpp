@@ -1,19 +1,186 @@
-// Expression texts compiled into a register in one call.
+// Expression texts compiled into a register in one call: the token list,
+// the block and file choice, the load phases, then a conversion or a move.
 #include "expr/front_ends.h"
+
+#include "expr/block_choice.h"
+#include "expr/data_types.h"
+#include "expr/emit_helpers.h"
+#include "expr/expression.h"
+#include "expr/load_phases.h"
 
 #include "compile_error.h"
 
-std::string CompileExpressionToRegister_tiger(std::string&, const std::string&, std::string&, int, int, int,
-                                              int) {
-    RaiseCompileError(1);
+namespace {
+
+// Free registers of a compute-block file, none while fewer than three
+// pairs are free there.
+int ComputeSupply(int firstFile, int type) {
+    auto& a = LiveAllocator_tiger();
+    if (type == 6 || type == 7 || type == 8) return a.CountFreePairs(1, firstFile);
+    return a.CountFreePairs(1, firstFile) < 3 ? 0 : a.CountFreeRegisters(1, firstFile);
 }
 
-std::string CompileExpressionIntoRegister_tiger(std::string&, const std::string&, const std::string&, int,
-                                                int) {
-    RaiseCompileError(1);
+// The integer ALUs short of registers: the compute block when it has some.
+void BalanceIaluSupply(int& block, int& file) {
+    auto& a = LiveAllocator_tiger();
+    const int own = a.CountFreeRegisters(0, file);
+    if (own >= 3) return;
+    const int otherFile = file ? 0 : 1;
+    const int other = a.CountFreeRegisters(0, otherFile);
+    if (other < own) return;
+    if (other > 2) {
+        file = otherFile;
+        return;
+    }
+    const int f = PickRegisterFile_tiger(1);
+    const int c1 = ComputeSupply(f, 3);
+    if (c1 >= 3) {
+        block = 1, file = f;
+        return;
+    }
+    const int c2 = ComputeSupply(f ? 0 : 1, 3);
+    if (c2 > c1) {
+        block = 1, file = f ? 0 : 1;
+        return;
+    }
+    const int candidates[4][2] = {{0, file}, {0, otherFile}, {1, file}, {1, otherFile}};
+    int best = -1;
+    for (const auto& candidate : candidates) {
+        const int n = a.CountFreeRegisters(candidate[0], candidate[1]);
+        if (n > best) best = n, block = candidate[0], file = candidate[1];
+    }
 }
 
-std::string CompileTestParameterExpression_tiger(std::string&, const std::string&, std::string&, int, int,
-                                                 int, int) {
-    RaiseCompileError(1);
+std::string LoadInto(TokenList_tiger& tokens, const std::string& target, int processorCode, int& type,
+                     int block, int file) {
+    std::string code = PreloadOperands_tiger(tokens, target, processorCode, type, block, file);
+    return code + EmitLoadPhases_tiger(tokens, target, processorCode, type, block, file);
+}
+
+// Frees the list whatever happens to the compilation.
+struct ListGuard {
+    TokenList_tiger& list;
+    ~ListGuard() { FreeTokenList_tiger(list); }
+};
+
+} // namespace
+
+std::string CompileExpressionToRegister_tiger(std::string& result, const std::string& expression,
+                                              std::string& registerText, int processorCode, int wantedBlock,
+                                              int wantedFile, int fileFixed) {
+    result.clear();
+    auto& a = LiveAllocator_tiger();
+    TokenList_tiger tokens;
+    int type = 3;
+    std::string reg;
+    int block = wantedBlock, file = wantedFile;
+    {
+        ListGuard guard{tokens};
+        CompileExpression_tiger(tokens, expression, processorCode, type);
+        const int choice = ChooseExpressionBlock_tiger(tokens, processorCode, type);
+        if (choice == 8 && wantedBlock == 0) {
+            block = 1;
+            file = ChooseRegisterFile_tiger(tokens, processorCode, 1, type);
+        } else {
+            block = wantedBlock;
+            file = fileFixed ? wantedFile : ChooseRegisterFile_tiger(tokens, processorCode, block, type);
+        }
+        if (block == 1) {
+            const int own = ComputeSupply(file, type);
+            if (own < 3 && ComputeSupply(file ? 0 : 1, type) > own) file = file ? 0 : 1;
+        } else {
+            BalanceIaluSupply(block, file);
+        }
+        int reused = 0;
+        reg = AllocateRegister_tiger(block, file, type, &expression, &reused);
+        if (!reused) {
+            try {
+                result += LoadInto(tokens, reg, processorCode, type, block, file);
+            } catch (...) {
+                a.ReleaseRegister(reg);
+                throw;
+            }
+            a.SetRegisterValue(expression, reg, type);
+        }
+    }
+    if (type != 3) {
+        if (type != 5 && type != 7) {
+            a.ReleaseRegister(reg);
+            RaiseCompileError(1);
+        }
+        const std::string converted = AllocateRegister_tiger(block, file, 3);
+        result += converted + " = FIX " + StripRegisterPrefix(reg) + " (T);;\n";
+        a.ReleaseRegister(reg);
+        reg = converted;
+    }
+    if (block != wantedBlock || (fileFixed && file != wantedFile)) {
+        const std::string moved = AllocateRegister_tiger(wantedBlock, wantedFile, 3);
+        result += moved + " = " + StripSizePrefix(reg) + ";;\n";
+        a.ReleaseRegister(reg);
+        reg = moved;
+    }
+    registerText = reg;
+    return result;
+}
+
+std::string CompileExpressionIntoRegister_tiger(std::string& result, const std::string& expression,
+                                                const std::string& target, int wantedType,
+                                                int processorCode) {
+    result.clear();
+    auto& a = LiveAllocator_tiger();
+    int block = 0, file = 0;
+    if (!ParseRegisterFile(target, &block, &file)) RaiseCompileError(1);
+    TokenList_tiger tokens;
+    ListGuard guard{tokens};
+    int type = wantedType;
+    CompileExpression_tiger(tokens, expression, processorCode, type);
+    std::string receiver = target;
+    if (type != wantedType) receiver = AllocateRegister_tiger(block, file, type);
+    try {
+        result += LoadInto(tokens, receiver, processorCode, type, block, file);
+        FreeTokenList_tiger(tokens);
+        if (type != wantedType) {
+            if (wantedType == 3 && type == 7)
+                result += target + " = FIX " + StripRegisterPrefix(receiver) + " (T);;\n";
+            else if (wantedType == 7 && type == 3)
+                result += target + " = FLOAT " + StripRegisterPrefix(receiver) + ";;\n";
+            else
+                RaiseCompileError(1);
+        }
+    } catch (...) {
+        if (receiver != target) a.ReleaseRegister(receiver);
+        throw;
+    }
+    if (receiver != target) a.ReleaseRegister(receiver);
+    return result;
+}
+
+std::string CompileTestParameterExpression_tiger(std::string& result, const std::string& expression,
+                                                 std::string& registerText, int processorCode,
+                                                 int wantedBlock, int wantedFile, int fileFixed) {
+    result.clear();
+    auto& a = LiveAllocator_tiger();
+    TokenList_tiger tokens;
+    ListGuard guard{tokens};
+    int type = 10;
+    CompileExpression_tiger(tokens, expression, processorCode, type);
+    const int block =
+        ChooseExpressionBlock_tiger(tokens, processorCode, type) == 8 && wantedBlock == 0 ? 1 : wantedBlock;
+    const int file = fileFixed ? wantedFile : ChooseRegisterFile_tiger(tokens, processorCode, block, type);
+    int reused = 0;
+    const std::string reg = AllocateRegister_tiger(block, file, type, &expression, &reused);
+    try {
+        if (!reused) {
+            result += LoadInto(tokens, reg, processorCode, type, block, file);
+            a.SetRegisterValue(expression, reg, type);
+        }
+        FreeTokenList_tiger(tokens);
+        if (type != 10) RaiseCompileError(8);
+        if (block != wantedBlock || (fileFixed && file != wantedFile)) RaiseCompileError(1);
+    } catch (...) {
+        a.ReleaseRegister(reg);
+        throw;
+    }
+    registerText = reg;
+    return result;
 }

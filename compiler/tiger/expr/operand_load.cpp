@@ -2,6 +2,7 @@
 // and bound variables, and the argument code of built-in calls.
 #include "asm/encoder.h"
 #include "expr/data_types.h"
+#include "expr/emit_helpers.h"
 #include "expr/expr_state.h"
 #include "expr/token.h"
 #include "expr/work_registers.h"
@@ -16,40 +17,14 @@
 
 namespace {
 
-CRegisterBelegung_tiger& Allocator() {
-    return LiveAllocator_tiger();
-}
-
-std::string Alloc(int compute, int firstFile, int type, const std::string* variable, int* reused) {
-    return TakeRegister_tiger(compute, firstFile, type, variable, reused);
-}
-
 std::string WithoutFloatPrefix(const std::string& r) {
     return !r.empty() && r[0] == 'F' ? r.substr(1) : r;
-}
-
-// High register of a pair "XR5:4" -> "XR5", low -> "XR4".
-std::string PairHigh(const std::string& pair) {
-    const size_t colon = pair.find(':');
-    if (colon == std::string::npos) RaiseCompileError(1);
-    return pair.substr(0, colon);
-}
-std::string PairLow(const std::string& pair) {
-    const size_t colon = pair.find(':');
-    const size_t digit = pair.find_first_of("0123456789");
-    if (colon == std::string::npos || digit == std::string::npos || digit > colon) RaiseCompileError(1);
-    return pair.substr(0, digit) + pair.substr(colon + 1);
-}
-
-std::string ScalarBase(const std::string& symbol) {
-    if (symbol.size() < 6) RaiseCompileError(1);
-    return symbol[2] == 'G' ? "j31" : FrameBaseRegister_tiger(symbol);
 }
 
 } // namespace
 
 int PickRegisterFile_tiger(int compute) {
-    auto& a = Allocator();
+    auto& a = LiveAllocator_tiger();
     const int free1 = a.CountFreeRegisters(compute, 1), free0 = a.CountFreeRegisters(compute, 0);
     if (free1 != free0) return free1 > free0 ? 1 : 0;
     return a.CountRegistersWithoutValue(compute, 1) >= a.CountRegistersWithoutValue(compute, 0) ? 1 : 0;
@@ -71,7 +46,7 @@ int IsBoundToRegister_tiger(const std::string& variable, std::string& registerOp
 std::string CAusdruck_tiger::EmitOperandLoad(int computeBlock, int firstFile, std::string& code, int dataType,
                                              std::string target) {
     code.clear();
-    auto& alloc = Allocator();
+    auto& alloc = LiveAllocator_tiger();
     if (m_Kind == kCall) {
         if (m_ArgumentsLoaded) return {};
         if (!m_Function) RaiseCompileError(1);
@@ -93,10 +68,10 @@ std::string CAusdruck_tiger::EmitOperandLoad(int computeBlock, int firstFile, st
             alloc.ClaimRegister(target);
         } else if (m_Mark) {
             if (alloc.CountFreePairs(computeBlock, firstFile) < 1) return {};
-            r = Alloc(computeBlock, firstFile, dataType, nullptr, nullptr);
+            r = AllocateRegister_tiger(computeBlock, firstFile, dataType, nullptr, nullptr);
         } else {
             int reused = 0;
-            r = Alloc(computeBlock, firstFile, dataType, &key, &reused);
+            r = AllocateRegister_tiger(computeBlock, firstFile, dataType, &key, &reused);
             if (reused) {
                 m_HasValueRegister = 1;
                 m_ValueRegister = r;
@@ -110,8 +85,8 @@ std::string CAusdruck_tiger::EmitOperandLoad(int computeBlock, int firstFile, st
         if (dataType == 6 || dataType == 7 || dataType == 8) {
             const size_t tab = m_Text.find('\t');
             if (tab == std::string::npos || tab == 0) RaiseCompileError(1);
-            code = PairHigh(plain) + " = " + m_Text.substr(0, tab) + ";;\n" + PairLow(plain) + " = " +
-                   m_Text.substr(tab + 1) + ";;\n";
+            code = PairHigh_tiger(plain) + " = " + m_Text.substr(0, tab) + ";;\n" + PairLow_tiger(plain) +
+                   " = " + m_Text.substr(tab + 1) + ";;\n";
         } else {
             code = plain + " = " + m_Text + ";;\n";
         }
@@ -131,7 +106,7 @@ std::string CAusdruck_tiger::EmitOperandLoad(int computeBlock, int firstFile, st
         if (own == dataType) r = v;
     } else if (own == dataType) {
         int reused = 0;
-        v = Alloc(computeBlock, firstFile, own, &m_Text, &reused);
+        v = AllocateRegister_tiger(computeBlock, firstFile, own, &m_Text, &reused);
         if (reused && !IsRegisterVariable_tiger(m_Text)) {
             m_HasValueRegister = 1;
             m_ValueRegister = v;
@@ -139,13 +114,13 @@ std::string CAusdruck_tiger::EmitOperandLoad(int computeBlock, int firstFile, st
         }
         r = v;
     } else {
-        v = Alloc(computeBlock, firstFile, dataType, nullptr, nullptr);
+        v = AllocateRegister_tiger(computeBlock, firstFile, dataType, nullptr, nullptr);
     }
     // V is the token's from here, so an error below does not leak it.
     m_HasValueRegister = 1;
     m_ValueRegister = v;
     if (own != dataType) {
-        r = dataType == 5 ? v : PairLow(v);
+        r = dataType == 5 ? v : PairLow_tiger(v);
     }
     if (r.empty()) RaiseCompileError(1);
     const std::string sizeLetter = GetRegisterWordCount_tiger(r) == 2 ? "L" : "";
@@ -166,7 +141,7 @@ std::string CAusdruck_tiger::EmitOperandLoad(int computeBlock, int firstFile, st
             const int cached = alloc.FindCachedVariable(name, 3);
             const int file = (cached & 0x300) ? (cached == 0x100 ? 1 : 0) : PickRegisterFile_tiger(0);
             int reused = 0;
-            p = Alloc(0, file, 3, &name, &reused);
+            p = AllocateRegister_tiger(0, file, 3, &name, &reused);
             allocated = true;
             if (!reused) {
                 if (name.size() < 6) RaiseCompileError(1);
@@ -203,13 +178,14 @@ std::string CAusdruck_tiger::EmitOperandLoad(int computeBlock, int firstFile, st
             std::string address = EmitElementLoad(v, plain, sizeLetter, code);
             if (!address.empty()) return address;
         } else {
-            code = plain + " = " + sizeLetter + "[" + ScalarBase(m_Text) + " + " + m_Text + "];;\n";
+            code = plain + " = " + sizeLetter + "[" + ScalarBaseRegister_tiger(m_Text) + " + " + m_Text +
+                   "];;\n";
             if (own == dataType) alloc.SetRegisterValue(m_Text, r, dataType);
         }
     }
     if (own != dataType) {
-        if (dataType == 8)
-            code += PairHigh(v) + " = 0;;\n";
+        if (dataType == 8) // the high word carries the sign
+            code += PairHigh_tiger(v) + " = ASHIFT " + StripRegisterPrefix(PairLow_tiger(v)) + " BY -31;;\n";
         else
             code += v + (own == 3 ? " = FLOAT " : " = EXTD ") + StripRegisterPrefix(plain) + ";;\n";
     }
@@ -218,16 +194,16 @@ std::string CAusdruck_tiger::EmitOperandLoad(int computeBlock, int firstFile, st
 
 std::string CAusdruck_tiger::GetValueRegister(int dataType, int computeBlock, int firstFile,
                                               std::string& code, int loadTemporary) {
-    auto& alloc = Allocator();
+    auto& alloc = LiveAllocator_tiger();
     if (m_IsTemporary) {
         if (m_HasValueRegister) return m_ValueRegister;
         if (!loadTemporary) {
-            m_LoadRegister = Alloc(computeBlock, firstFile, dataType, nullptr, nullptr);
+            m_LoadRegister = AllocateRegister_tiger(computeBlock, firstFile, dataType, nullptr, nullptr);
             m_HasLoadRegister = 1;
             return m_LoadRegister;
         }
         int reused = 0;
-        const std::string r = Alloc(computeBlock, firstFile, dataType, &m_Text, &reused);
+        const std::string r = AllocateRegister_tiger(computeBlock, firstFile, dataType, &m_Text, &reused);
         if (!reused) {
             std::string load;
             code += EmitOperandLoad(computeBlock, firstFile, load, dataType, r);
@@ -247,7 +223,7 @@ std::string CAusdruck_tiger::GetValueRegister(int dataType, int computeBlock, in
     if (m_Kind != kConstant && m_Kind != kOperand) RaiseCompileError(1);
     if (m_HasValueRegister) return m_ValueRegister;
     const int type = m_Kind == kConstant && m_Mark && m_ConstantType == 7 && dataType != 7 ? 7 : dataType;
-    m_LoadRegister = Alloc(computeBlock, firstFile, type, nullptr, nullptr);
+    m_LoadRegister = AllocateRegister_tiger(computeBlock, firstFile, type, nullptr, nullptr);
     m_HasLoadRegister = 1;
     std::string load;
     code += EmitOperandLoad(computeBlock, firstFile, load, dataType, m_LoadRegister);

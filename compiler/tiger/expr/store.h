@@ -18,11 +18,3 @@ std::string EmitConvertedStore_tiger(std::string valueRegister, int valueType, i
 std::string EmitConvertedStoreWithNop_tiger(std::string valueRegister, int valueType, int compute,
                                             int firstFile, std::string target, std::string addressBase,
                                             std::string addressOffset, int processorCode);
-
-// The address set-up of an element of a DATA array ("D"), a DATA table
-// ("T") or the next slot of a FIFO ("B"): `name` is the DATA family symbol
-// with its bracket groups ("@JGD@2@DATA[3][7]"), `symbol` the structure's
-// own symbol.
-std::string EmitDataStructureStore_tiger(const std::string& name, const std::string& symbol,
-                                         std::string& addressBase, std::string& addressOffset,
-                                         int processorCode);

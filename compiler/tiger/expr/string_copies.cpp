@@ -159,7 +159,7 @@ std::string CAusdruck_tiger::MoveToRegisterFile(int compute, int firstFile) {
     if (d.isCompute == compute && d.isFirstFile == firstFile) return {};
     // A single float register stays single: a pair would not take its move.
     const int type = isFloat ? (d.count == 2 ? 7 : 5) : d.count == 2 ? 8 : 3;
-    const std::string moved = TakeRegister_tiger(compute, firstFile, type);
+    const std::string moved = AllocateRegister_tiger(compute, firstFile, type);
     const std::string old = m_Text;
     const std::string code = moved + " = " + old + ";;\n";
     m_Text = moved;

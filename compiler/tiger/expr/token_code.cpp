@@ -1,19 +1,154 @@
-// The code of one expression token: operands, strings and operators.
+// The code of one expression token into a destination register: operands
+// loaded or moved, STRING copies and string literal stores.
+#include "expr/const_tables.h"
+#include "expr/data_types.h"
+#include "expr/emit_helpers.h"
+#include "expr/operator_code.h"
+#include "expr/store_targets.h"
+#include "expr/strings.h"
 #include "expr/token.h"
+#include "front/front_state.h"
 
 #include "compile_error.h"
+#include "text_utils.h"
 
-std::string CAusdruck_tiger::EmitTokenCode(int, std::string, int, int, std::string, std::string,
-                                           CAusdruck_tiger*) {
-    RaiseCompileError(1);
+#include <cstdlib>
+
+namespace {
+
+std::string Move(const std::string& destination, const std::string& source) {
+    return destination == source ? std::string() : destination + " = " + source + ";;\n";
 }
 
-std::string CAusdruck_tiger::EmitDivision(int, const std::string&, int, int, const std::string&,
-                                          const std::string&) {
-    RaiseCompileError(1);
+// Length word, characters and terminator of a STRING operand copied into
+// the string whose address is in `destination`.
+std::string EmitStringCopy(const CAusdruck_tiger& token, const std::string& destination, int computeBlock,
+                           int firstFile) {
+    if (token.GetDataType() != 10) RaiseCompileError(54);
+    if (token.GetKind() == CAusdruck_tiger::kConstant) RaiseCompileError(8);
+    const std::string& text = token.m_Text;
+    if (IsRegisterVariable_tiger(text)) RaiseCompileError(1);
+    if (text.size() < 6) RaiseCompileError(1);
+    const std::string loop = NewInternalJumpLabel();
+    const std::string end = NewInternalJumpLabel();
+    auto& a = LiveAllocator_tiger();
+    const std::string s = AllocateRegister_tiger(computeBlock, firstFile, 3);
+    const std::string d = AllocateRegister_tiger(computeBlock, firstFile, 3);
+    const std::string n = AllocateRegister_tiger(computeBlock, firstFile, 3);
+    const std::string w = AllocateRegister_tiger(1, PickRegisterFile_tiger(1), 3);
+    std::string code = d + " = " + destination + ";;\n";
+    const char scope = text[2];
+    if (scope == 'L' || scope == 'S') {
+        const std::string base =
+            scope == 'L' ? FrameBaseRegister_tiger(text[5]) : StackPointerRegister_tiger(text[5]);
+        code += s + " = " + base + ";;\n" + s + " = " + s + " + " + text + " + 1;;\n";
+    } else if (scope == 'G') {
+        const size_t open = text.find('[');
+        const size_t close = open == std::string::npos ? open : text.find(']', open);
+        if (close == std::string::npos) RaiseCompileError(8);
+        const long index = std::strtol(text.substr(open + 1, close - open - 1).c_str(), nullptr, 10);
+        code += s + " = [ j31 + " + HexConstant_tiger(0x10022c + index).substr(1) + "];;\n" + s + " = " + s +
+                " + 1;;\n";
+    } else {
+        RaiseCompileError(1);
+    }
+    const std::string j = firstFile ? "J" : "K";
+    code += d + " = " + d + " +  1;;\n";
+    code += n + " = [" + s + " += 1];;\n";
+    code += "[" + d + " += 1] = " + n + " ;;\n";
+    code += "comp( " + n + " , 0 );;\n";
+    code += "IF " + j + "LE,jump " + end + "(NP);;\n";
+    code += loop + ":\n";
+    code += w + " = [" + s + " += 1];;\n";
+    code += "[" + d + " += 1] = " + w + " ;;\n";
+    code += n + " = " + n + " - 1;;\n";
+    code += "IF N" + j + "LE,jump " + loop + "(NP);;\n";
+    code += end + ":\n";
+    code += w + " = [" + s + " += 1];;\n";
+    code += "[" + d + " += 1] = " + w + " ;;\n";
+    a.ReleaseRegister(s);
+    a.ForgetRegisterValue(s);
+    a.ReleaseRegister(d);
+    a.ReleaseRegister(n);
+    a.ReleaseRegister(w);
+    return code;
 }
 
-void CAusdruck_tiger::EmitDoubleCall(int, const std::string&, const std::string&, const std::string&,
-                                     const std::string&) {
-    RaiseCompileError(1);
+// A string literal written into the string whose address is in `destination`.
+std::string EmitLiteralStore(const CAusdruck_tiger& token, const std::string& destination, int computeBlock) {
+    if (token.m_HasValueRegister) RaiseCompileError(1);
+    const std::string& text = token.m_Text;
+    auto& a = LiveAllocator_tiger();
+    std::string code;
+    if (g_BuildingLibrary_tiger) {
+        const std::string b = AllocateRegister_tiger(computeBlock, PickRegisterFile_tiger(computeBlock), 3);
+        const auto store = [&](long long value) {
+            code +=
+                b + " = " + HexConstant_tiger(value) + ";;\n" + "[" + destination + " += 1] = " + b + ";;\n";
+        };
+        code += destination + " = " + destination + " + 1;;\n";
+        store(static_cast<long long>(text.size()));
+        for (const char c : text)
+            store(static_cast<signed char>(c));
+        code += b + " = 0;;\n[" + destination + " += 1] = " + b + ";;\n";
+        a.ReleaseRegister(b);
+        return code;
+    }
+    std::string name, base;
+    int file = 1;
+    code += EmitConstTableDefinition_tiger(text, name);
+    code += EmitConstTableElementLoad_tiger(base, file);
+    size_t count = text.size() + 2;
+    const std::string s = AllocateRegister_tiger(0, file, 3);
+    code += destination + " = " + destination + " + 1;;\n" + s + " = " + base + " + " + name + ";;\n";
+    // Four words at a time, then a pair, then a single word.
+    struct Step {
+        size_t words;
+        int type;
+        const char *load, *store;
+    };
+    for (const Step step : {Step{4, 100, "Q", "Q"}, Step{2, 8, "L", "L"}, Step{1, 3, "", ""}}) {
+        if (count < step.words) continue;
+        const std::string r =
+            AllocateRegister_tiger(computeBlock, PickRegisterFile_tiger(computeBlock), step.type);
+        const std::string by = std::to_string(step.words);
+        do {
+            count -= step.words;
+            code += r + " = " + step.load + "[" + s + " += " + by + "];;\n" + step.store + "[" + destination +
+                    " += " + by + "]=" + r + ";;\n";
+        } while (step.words == 4 && count >= 4);
+        a.ReleaseRegister(r);
+    }
+    a.ReleaseRegister(s);
+    a.ReleaseRegister(base);
+    return code;
+}
+
+} // namespace
+
+std::string CAusdruck_tiger::EmitTokenCode(int dataType, std::string destination, int computeBlock,
+                                           int firstFile, std::string left, std::string right,
+                                           CAusdruck_tiger* rightToken) {
+    if (m_HoldsRegister) return Move(destination, m_Text);
+    switch (m_Kind) {
+    case kConstant:
+    case kOperand:
+        if (dataType == 10) return EmitStringCopy(*this, destination, computeBlock, firstFile);
+        if (m_HasValueRegister) return Move(destination, m_ValueRegister);
+        {
+            std::string load;
+            std::string code = EmitOperandLoad(computeBlock, firstFile, load, dataType, destination);
+            return code + load;
+        }
+    case kOperator:
+        return EmitOperatorCode_tiger(*this, dataType, destination, computeBlock, firstFile, left, right,
+                                      rightToken);
+    case kCall:
+        if (!m_HasValueRegister) RaiseCompileError(1);
+        return Move(destination, m_ValueRegister);
+    case kString:
+        return EmitLiteralStore(*this, destination, computeBlock);
+    default:
+        return {};
+    }
 }

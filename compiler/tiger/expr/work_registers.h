@@ -3,6 +3,7 @@
 // of a DATA structure's pointer word.
 #pragma once
 
+#include "expr/emit_helpers.h"
 #include "regs/allocator.h"
 #include "regs/regs_state.h"
 
@@ -11,24 +12,6 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-
-inline CRegisterBelegung_tiger& LiveAllocator_tiger() {
-    if (!g_TigerRegisterAllocator) RaiseCompileError(1);
-    return *g_TigerRegisterAllocator;
-}
-
-// A register of the block and file; with a key, `reused` tells whether it
-// already holds that key's value. No register: compile error 1.
-inline std::string TakeRegister_tiger(int compute, int firstFile, int type, const std::string* key = nullptr,
-                                      int* reused = nullptr) {
-    std::string r;
-    int dummy = 0;
-    if (!LiveAllocator_tiger().AllocRegister(&r, compute, firstFile, type, key ? key->c_str() : nullptr,
-                                             reused ? reused : &dummy) ||
-        r.empty())
-        RaiseCompileError(1);
-    return r;
-}
 
 // The claims taken through it are given back, last first, when it goes.
 class WorkRegisters_tiger {
@@ -42,7 +25,7 @@ public:
     }
     std::string Take(int compute, int firstFile, int type = 3, const std::string* key = nullptr,
                      int* reused = nullptr) {
-        m_Taken.push_back(TakeRegister_tiger(compute, firstFile, type, key, reused));
+        m_Taken.push_back(AllocateRegister_tiger(compute, firstFile, type, key, reused));
         return m_Taken.back();
     }
     // A claim taken elsewhere that is given back here.
@@ -80,14 +63,18 @@ int CachedIaluFile_tiger(const std::string& key, int type = 3);
 int CachedComputeFile_tiger(const std::string& key, int type = 3);
 // The register a local (scope L, by memory letter 0, 1, 2, E) or stack
 // variable (scope S, by stack 1 or 2) is addressed from; else error 1.
-std::string FrameBaseRegister_tiger(const std::string& symbol);
-// The pointer of software stack 1 or 2; else error 1.
-std::string StackPointerRegister_tiger(char stack);
-// "0" and the lower-case hexadecimal digits.
-std::string HexConstant_tiger(int64_t value);
+std::string LocalBaseRegister_tiger(const std::string& symbol);
 // The INTEGER value of an index expression in a new register of the block
 // and file (the caller releases it); returns its code.
 std::string CompileIndexToRegister_tiger(const std::string& index, std::string& registerText,
                                          int processorCode, int compute, int firstFile);
 // The process error word that the Debug Mode checks write.
 inline constexpr const char* kProcessErrorStore_tiger = "[j31 + @IGN@2@PROZESS_FEHLER]  = ";
+// The address of row `i` of DATA table `n` (row length `rowLength`, column
+// index `j`) in an IALU register that `work` holds, cached as "DATA[n][i]";
+// `file` gets its file. The row product is written "length * index" with
+// `lengthFirst`, else "index * length".
+std::string EmitTableRowAddress_tiger(const std::string& n, const std::string& i, const std::string& j,
+                                      const std::string& rowLength, bool twoWords, bool lengthFirst,
+                                      int processorCode, WorkRegisters_tiger& work, std::string& row,
+                                      int& file);

@@ -6,11 +6,13 @@
 
 #include "builtins/builtins.h"
 #include "regs/regs_state.h"
+#include "stmt/assignment.h"
 #include "stmt/statements.h"
 
 const std::vector<StatementRow_tiger>& StatementRows_tiger() {
     static const std::vector<StatementRow_tiger> rows = {
-        {"=", "Cgleicht_tiger", 1, nullptr},
+        {"=", "Cgleicht_tiger", 1,
+         [](int processorCode) -> Ctocken_tiger* { return new Cgleicht_tiger(processorCode); }},
         {"INC", "CINCT_tiger", 1, nullptr},
         {"DEC", "CDECT_tiger", 1, nullptr},
         {"POKE", "CPoket_tiger", 2, nullptr},

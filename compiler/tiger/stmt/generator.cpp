@@ -2,8 +2,10 @@
 // arguments into registers, their load code and release.
 #include "generator.h"
 
+#include "expr/block_choice.h"
 #include "expr/data_types.h"
 #include "expr/expression.h"
+#include "expr/load_phases.h"
 #include "front/front_state.h"
 #include "regs/regs_state.h"
 
@@ -25,9 +27,23 @@ void ReleaseArgumentRecords_tiger(ArgumentList_tiger& arguments) {
 }
 
 ExpressionPipeline_tiger& TigerExpressionPipeline() {
-    // The compiler core is in place; the register choice and the load phases
-    // join as they are built.
-    static ExpressionPipeline_tiger pipeline{CompileExpression_tiger, {}, {}, {}, {}, {}, {}};
+    // The load phases fill their result text; the pipeline returns it.
+    using Phase = void (*)(std::string&, TokenList_tiger&, const std::string&, int, int&, int, int);
+    const auto phase = [](Phase run) -> ExpressionPipeline_tiger::Phase {
+        return [run](TokenList_tiger& tokens, const std::string& target, int processorCode, int& type,
+                     int compute, int firstFile) {
+            std::string code;
+            run(code, tokens, target, processorCode, type, compute, firstFile);
+            return code;
+        };
+    };
+    static ExpressionPipeline_tiger pipeline{CompileExpression_tiger,
+                                             ChooseExpressionBlock_tiger,
+                                             ChooseRegisterFile_tiger,
+                                             PreloadOperands_tiger,
+                                             phase(EmitFunctionCallTokens_tiger),
+                                             phase(EmitParenthesisedGroups_tiger),
+                                             phase(EmitTokenListCode_tiger)};
     return pipeline;
 }
 

@@ -274,8 +274,10 @@ TEST_F(TigerFront, BuildsRepeatAndLeaveOnlyWhatTheBackEndReads) {
     ASSERT_EQ(Build(source, 3), 0);
     const Lines first = g_AsmLines_tiger;
     EXPECT_TRUE(g_StatementMap_tiger.empty() && g_FunctionMap_tiger.empty());
-    EXPECT_EQ(messages.ErrorCount(), 2); // the two EVENT statements, one line number
-    EXPECT_EQ(messages.Messages()[0].lineNumber, messages.Messages()[1].lineNumber);
+    // A = 1 compiles; B = 2 stores into an array without index.
+    ASSERT_EQ(messages.ErrorCount(), 1);
+    EXPECT_EQ(messages.Messages()[0].lineNumber, 8);
+    EXPECT_EQ(messages.Messages()[0].errorNumber, 12);
     ASSERT_TRUE(g_InitAllocator_tiger && g_EventAllocator_tiger && g_FinishAllocator_tiger);
     EXPECT_EQ(g_LowInitAllocator_tiger, nullptr);
     EXPECT_EQ(g_TigerRegisterAllocator, nullptr);

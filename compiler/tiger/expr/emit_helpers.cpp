@@ -1,0 +1,80 @@
+// Helpers shared by the expression code emitters.
+#include "expr/emit_helpers.h"
+
+#include "expr/expr_state.h"
+#include "regs/regs_state.h"
+
+#include "compile_error.h"
+
+#include <cstdint>
+#include <cstdio>
+
+std::string AllocateRegister_tiger(int compute, int firstFile, int type, const std::string* variable,
+                                   int* reused) {
+    std::string r;
+    int dummy = 0;
+    if (!LiveAllocator_tiger().AllocRegister(
+            &r, compute, firstFile, type, variable ? variable->c_str() : nullptr, reused ? reused : &dummy) ||
+        r.empty())
+        RaiseCompileError(1);
+    return r;
+}
+
+void ReleaseRegisterText_tiger(const std::string& registerText) {
+    if (!registerText.empty() && g_TigerRegisterAllocator)
+        g_TigerRegisterAllocator->ReleaseRegister(registerText);
+}
+
+std::string PairHigh_tiger(const std::string& pair) {
+    const size_t colon = pair.find(':');
+    if (colon == std::string::npos) RaiseCompileError(1);
+    return pair.substr(0, colon);
+}
+
+std::string PairLow_tiger(const std::string& pair) {
+    const size_t colon = pair.find(':');
+    const size_t digit = pair.find_first_of("0123456789");
+    if (colon == std::string::npos || digit == std::string::npos || digit > colon) RaiseCompileError(1);
+    return pair.substr(0, digit) + pair.substr(colon + 1);
+}
+
+std::string StackPointerRegister_tiger(char stack) {
+    if (stack == '1') return g_Stack1Pointer_tiger;
+    if (stack == '2') return g_Stack2Pointer_tiger;
+    RaiseCompileError(1);
+}
+
+std::string FrameBaseRegister_tiger(char memory) {
+    switch (memory) {
+    case '0':
+        return "J28";
+    case '1':
+        return "K28";
+    case '2':
+        return "J29";
+    case 'E':
+        return "K29";
+    default:
+        RaiseCompileError(1);
+    }
+}
+
+std::string ScalarBaseRegister_tiger(const std::string& symbol) {
+    if (symbol.size() < 6) RaiseCompileError(1);
+    switch (symbol[2]) {
+    case 'G':
+        return "j31";
+    case 'L':
+        return FrameBaseRegister_tiger(symbol[5]);
+    case 'S':
+        return StackPointerRegister_tiger(symbol[5]);
+    default:
+        RaiseCompileError(1);
+    }
+}
+
+std::string HexConstant_tiger(long long value) {
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "0%x", static_cast<unsigned>(static_cast<uint32_t>(value)));
+    return buffer;
+}

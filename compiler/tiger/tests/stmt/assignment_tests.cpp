@@ -1,0 +1,190 @@
+// The "=" statement end to end: value load, address set-up, conversion and
+// store, the delays of processes, and the errors of its lines.
+#include "expr/expr_state.h"
+#include "front/front.h"
+#include "front/front_state.h"
+#include "regs/regs_state.h"
+#include "stmt/assignment.h"
+
+#include "build_settings.h"
+#include "compile_error.h"
+#include "tests/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class TigerAssignment : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetCompilerState_tiger();
+        savedHigh = g_HighPriorityProcess;
+        savedDebug = g_DebugMode;
+        g_HighPriorityProcess = 0;
+        g_DebugMode = 0;
+        g_ProcessNumber_tiger = 2;
+        g_CurrentSection_tiger = 3;
+        g_VariableMap_tiger = {{"A", "@ILN@2@A"},
+                               {"B", "@ILN@2@B"},
+                               {"F", "@KLN@2@F"},
+                               {"E", "@FLN@2@E"},
+                               {"H", "@HLN@2@H"},
+                               {"D", "@DLN@2@D"},
+                               {"G", "@IGN@2@G"},
+                               {"PAR", "@IGA@2@PAR"},
+                               {"FPAR", "@FGA@2@FPAR"},
+                               {"ARR", "@ILA@2@ARR"},
+                               {"EARR", "@FLA@2@EARR"},
+                               {"PAR_1", "@IGN@2@PAR_1"},
+                               {"PROCESSDELAY", "@IGN@2@PROCESSDELAY"},
+                               {"PROZESS3_DELAY", "@IGN@2@PROZESS3_DELAY"},
+                               {"PROZESS2_DELAY", "@IGN@2@PROZESS2_DELAY"}};
+        g_ArrayDimensions_tiger = {{"@ILA@2@ARR", "10"}, {"@FLA@2@EARR", "10"}};
+        InstallAllocator_tiger(std::make_unique<CRegisterBelegung_tiger>(0, 0));
+        g_TigerRegisterAllocator->ReserveSystemRegisters();
+    }
+    void TearDown() override {
+        g_HighPriorityProcess = savedHigh;
+        g_DebugMode = savedDebug;
+        ResetCompilerState_tiger();
+    }
+    // The code of one assignment line, or "error n".
+    std::string Assign(const std::string& line) {
+        Cgleicht_tiger g(0x6000);
+        std::string code;
+        const int error = ErrorOf([&] {
+            ArgumentList_tiger arguments;
+            try {
+                code = g.EvaluateArguments(line, arguments);
+                code += g.Generate(line, arguments);
+            } catch (...) {
+                ReleaseArgumentRecords_tiger(arguments);
+                throw;
+            }
+        });
+        return error >= 0 ? "error " + std::to_string(error) : code;
+    }
+    int FreeRegisters() const {
+        int n = 0;
+        for (int compute = 0; compute < 2; ++compute)
+            for (int file = 0; file < 2; ++file)
+                n += g_TigerRegisterAllocator->CountFreeRegisters(compute, file);
+        return n;
+    }
+    int savedHigh = 0, savedDebug = 0;
+};
+
+// Each case: the line, the texts its code holds in this order (or the error).
+struct Case {
+    const char* line;
+    std::vector<std::string> inOrder;
+    const char* absent = nullptr;
+};
+
+void ExpectInOrder(const std::string& code, const Case& c) {
+    size_t at = 0;
+    for (const std::string& piece : c.inOrder) {
+        const size_t found = code.find(piece, at);
+        ASSERT_NE(found, std::string::npos) << "missing: " << piece << "\nin:\n" << code;
+        at = found + piece.size();
+    }
+    if (c.absent) {
+        EXPECT_EQ(code.find(c.absent), std::string::npos) << code;
+    }
+}
+
+TEST_F(TigerAssignment, StoresEachTargetKind) {
+    const std::vector<Case> cases = {
+        {"A = B + 1", {"[J29 + @ILN@2@B];;", "=R", "+R", ";;\n[J29 + @ILN@2@A] = XR"}},
+        {"G = 7", {" = 07;;\n[j31 + @IGN@2@G] = "}},
+        {"PAR[5] = A", {"[J31 + @IGA@2@PAR + 05] = "}},
+        {"FPAR[3] = E", {"L[J31 + @FGA@2@FPAR + 06] = "}},
+        {"E = F", {" = EXTD R", ";;\nL[J29 + @FLN@2@E] = "}},
+        {"F = E", {" = SNGL R", ";;\n[J29 + @KLN@2@F] = "}},
+        {"A = F", {" = FIX R", " (T);;\n[J29 + @ILN@2@A] = "}},
+        // The high word of an INT64 carries the integer's sign.
+        {"H = A", {"XR0 = [J29 + @ILN@2@A];;\nXR1 = ASHIFT R0 BY -31;;\nL[J29 + @HLN@2@H] = XR1:0;;"}},
+        {"ARR[I] = 1", {"error 10"}},
+        {"ARR[B] = 1", {"[J29 + @ILN@2@B];;", "J29 + @ILA@2@ARR;;", "] = XR"}, "0C"},
+        {"= 5", {"error 8"}},
+        {"A = B + D", {"error 88"}},
+        {"D = 1.5", {"error 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const int before = FreeRegisters();
+        const std::string code = Assign(c.line);
+        ExpectInOrder(code, c);
+        EXPECT_EQ(FreeRegisters(), before);
+        g_TigerRegisterAllocator->InvalidateCachedValues();
+    }
+    const std::string spaced = Assign("A = B + 1");
+    g_TigerRegisterAllocator->InvalidateCachedValues();
+    EXPECT_EQ(Assign("A=B+1"), spaced);
+}
+
+TEST_F(TigerAssignment, LibraryAndExternalSectionsEndStoresWithNop) {
+    const std::string plain = Assign("G = A");
+    EXPECT_EQ(plain.find("nop;;"), std::string::npos);
+    g_BuildingLibrary_tiger = 1;
+    EXPECT_EQ(Assign("G = A").substr(Assign("G = A").size() - 6), "nop;;\n");
+    g_BuildingLibrary_tiger = 0;
+    g_CurrentSectionMemoryClass_tiger = 3;
+    const std::string external = Assign("G = A");
+    EXPECT_EQ(external.substr(external.size() - 6), "nop;;\n");
+    EXPECT_EQ(external.find("nop;;"), external.size() - 6);
+}
+
+TEST_F(TigerAssignment, DelaysOfTheOwnAndOtherProcesses) {
+    g_HighPriorityProcess = 1;
+    const std::vector<Case> cases = {
+        {"PROCESSDELAY = 1000",
+         {" = CCNT0;", " = L[j31 + @IGN@2@GLOBALDELAY];;\n", "[j31 + @IGN@2@GLOBALDELAY] = ", " = 0A;;\n",
+          " = Max(", "tmrin1L = XR"},
+         "@PROCESSDELAY]"},
+        {"PROZESS2_DELAY = 5", {"tmrin1L = "}},
+        {"PROCESSDELAY = F", {"error 8"}},
+        {"PROCESSDELAY = E", {" = Fix R", " (T) ;;\n", "tmrin1L = "}},
+        {"PROZESS3_DELAY = 5",
+         {" = 05;;", "XR0 = XR", "YR0 = 0;;\nJ16 = 03;;\nCALL @CALL_ADDRESS@8(ABS);;\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const int before = FreeRegisters();
+        ExpectInOrder(Assign(c.line), c);
+        EXPECT_EQ(FreeRegisters(), before);
+        EXPECT_EQ(g_TigerRegisterAllocator->IsCjmpReserved(), 0);
+    }
+    // A low-priority process, and LOWINIT, store the delay word itself.
+    g_HighPriorityProcess = 0;
+    ExpectInOrder(Assign("PROCESSDELAY = 1000"), {"", {"[j31 + @IGN@2@PROCESSDELAY] = "}});
+    ExpectInOrder(Assign("PROZESS3_DELAY = 5"), {"", {"YR0 = 1;;\nJ16 = 03;;"}});
+    g_HighPriorityProcess = 1;
+    g_CurrentSection_tiger = 1;
+    ExpectInOrder(Assign("PROCESSDELAY = 1000"), {"", {"[j31 + @IGN@2@PROCESSDELAY] = "}});
+}
+
+TEST_F(TigerAssignment, DebugModeClampsConstantIndicesOfLocalArrays) {
+    g_DebugMode = 1;
+    const std::vector<Case> cases = {
+        {"ARR[12] = 1", {" = 0C ;;\n[j31 + @IGN@2@PROZESS_FEHLER]  = ", "[J", " + 0a] = "}},
+        {"ARR[0] = 1", {" = 0D ;;\n[j31 + @IGN@2@PROZESS_FEHLER]  = ", "[J", " + 01] = "}},
+        {"EARR[12] = 1.5", {" = 0C ;;\n", " + 014] = "}},
+        {"ARR[5] = 1", {" + 05] = "}, "PROZESS_FEHLER"},
+        {"ARR[B] = 1",
+         {"comp( J", " , 0a ) ;;\n", "IF NJLE;do, [j31 + @IGN@2@PROZESS_FEHLER]  = ", " = INC ",
+          "IF JLT;do, J", " = 01 ;;\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const int before = FreeRegisters();
+        ExpectInOrder(Assign(c.line), c);
+        EXPECT_EQ(FreeRegisters(), before);
+        g_TigerRegisterAllocator->InvalidateCachedValues();
+    }
+}
+
+} // namespace
