@@ -131,9 +131,11 @@ std::string MemoryMarker(int external) {
     return external ? "//@INTERN@DATALESEN@SDRAM_BANK\n" : "//@INTERN@LESEN@INTERNE_BANK\n";
 }
 
-// The symbol's source name: what follows "@TSK@m@".
+// The symbol's source name: what follows "@TSK@m" (declared variables) or
+// "@TSK@m@" (the system's symbols).
 std::string SourceName(const std::string& symbol) {
-    return symbol.size() > 7 ? symbol.substr(7) : std::string();
+    if (symbol.size() <= 6) return {};
+    return symbol.substr(symbol[6] == '@' ? 7 : 6);
 }
 
 // An index as its constant text, or compiled into an IALU register of the

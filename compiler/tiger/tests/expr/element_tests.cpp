@@ -145,6 +145,42 @@ TEST_F(TigerElements, FifoReadsAdvanceTheReadPosition) {
 
 TEST_F(TigerElements, StringsGiveTheirAddress) {
     EXPECT_EQ(Load("S", 10, "J3"), "J3 = @SGA@2@S;;\n");
+    // A process's own string, whose symbol has no "@" before the name.
+    g_VariableMap_tiger["PS"] = "@SLA@EPS";
+    EXPECT_EQ(Load("PS", 10, "J3"), "J3 = K29;;\nJ3 = J3 + @SLA@EPS;;\n");
+}
+
+TEST_F(TigerElements, IndexExpressionsAreCompiledIntoTheIndexFile) {
+    g_VariableMap_tiger["I"] = "@IGN@2@I";
+    const auto before = FreeRegisterCounts();
+    const auto global = CodeLines(Load("A[I]"));
+    ASSERT_EQ(global.size(), 2u);
+    const std::string q = global[0].substr(0, global[0].find(' '));
+    EXPECT_EQ(global[0], q + " = [j31 + @IGN@2@I];;");
+    EXPECT_EQ(global[1], "XR3 = [" + q + " + @IGA@2@A];;");
+    // Two-word elements: the index register is doubled before the read.
+    const std::string pair = Load("L[I]", 8, "XR5:4");
+    EXPECT_NE(pair.find(" = L[J"), std::string::npos);
+    const auto pairLines = CodeLines(pair);
+    ASSERT_GE(pairLines.size(), 2u);
+    const std::string doubled = pairLines[pairLines.size() - 2];
+    const std::string d = doubled.substr(0, doubled.find(' '));
+    const std::string index =
+        doubled.substr(doubled.find("= ") + 2, doubled.find(" +") - doubled.find("= ") - 2);
+    EXPECT_EQ(doubled, d + " = " + index + " + " + index + ";;");
+    EXPECT_EQ(pairLines.back(), "XR5:4 = L[" + d + " + @HGA@2@L];;");
+    // A table row given by an expression is multiplied by the row length.
+    const std::string row = Load("DATA[4][I][2]", 7, "FXR5:4");
+    EXPECT_NE(row.find(" = DEC "), std::string::npos);
+    EXPECT_NE(row.find("(I);;\n"), std::string::npos);
+    EXPECT_EQ(FreeRegisterCounts(), before);
+    int element = -1, constant = -1, quad = -1, external = -1;
+    const std::string address =
+        EmitArrayElementAddress_tiger("DATA[3][I]", "J5", 0x6000, &element, &constant, &quad, &external);
+    EXPECT_EQ(CodeLines(address).back().substr(0, 10), "J5 = J5 + ");
+    EXPECT_EQ(element, 1);
+    EXPECT_EQ(constant, 0);
+    EXPECT_EQ(FreeRegisterCounts(), before);
 }
 
 TEST_F(TigerElements, DebugModeChecksArrayIndices) {

@@ -2,6 +2,7 @@
 // string assignment's target.
 #include "expr/data_types.h"
 #include "expr/expr_state.h"
+#include "expr/store.h"
 #include "expr/store_targets.h"
 #include "front/front.h"
 #include "front/front_state.h"
@@ -37,7 +38,9 @@ protected:
                                {"PS", "@SLA@0@PS"},
                                {"SS", "@SSA@1@SS"},
                                {"GS", "@SGA@2@GS"},
-                               {"N", "@ILN@2@N"}};
+                               {"N", "@ILN@2@N"},
+                               {"PAR", "@IGA@2@PAR"},
+                               {"FPAR", "@FGA@2@FPAR"}};
         g_DataTableDimensions_tiger = {{"DATA[4]", "10"}};
     }
     // The store set-up of a DATA target; the registers it leaves in base and
@@ -131,6 +134,34 @@ TEST_F(TigerStoreTargets, DataTables) {
         EXPECT_EQ(e.m_ErrorNumber, 16);
     }
     EXPECT_EQ(FreeRegisterCounts(), before);
+}
+
+TEST_F(TigerStoreTargets, ParameterArraysAndDataThroughTheStoreEntry) {
+    const struct {
+        const char* value;
+        int type;
+        const char* target;
+        const char* base;
+        const char* offset;
+    } cases[] = {{"XR3", 3, "PAR[5]", "J31", "@IGA@2@PAR + 05"},
+                 {"FXR5:4", 7, "FPAR[3]", "J31", "@FGA@2@FPAR + 06"}};
+    for (const auto& c : cases) {
+        std::string base, offset;
+        EXPECT_EQ(EmitStoreToVariable_tiger(c.value, c.type, c.target, base, offset, 0x6000), "") << c.target;
+        EXPECT_EQ(base, c.base);
+        EXPECT_EQ(offset, c.offset);
+    }
+    std::string base, offset;
+    const std::string code = EmitStoreToVariable_tiger("XR3", 3, "DATA[3][7]", base, offset, 0x6000);
+    EXPECT_EQ(code, base + (base[0] == 'J' ? " = [j31 + " : " = [k31 + ") + "10022f ];;\n");
+    EXPECT_EQ(offset, "07");
+    g_TigerRegisterAllocator->ReleaseRegister(base);
+    try {
+        EmitStoreToVariable_tiger("XR3", 3, "DATA[1][2]", base, offset, 0x6000);
+        ADD_FAILURE() << "no error";
+    } catch (const CCompilerexception& e) {
+        EXPECT_EQ(e.m_ErrorNumber, 113);
+    }
 }
 
 TEST_F(TigerStoreTargets, StringTargetAddresses) {
