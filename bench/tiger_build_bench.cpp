@@ -1,10 +1,22 @@
 // TigerSHARC back end: lines per second from process text to the image file,
 // at three sizes up to near the 249996-word limit, with the assembler alone
-// beside it.
+// beside it; and the whole /P11 build of a source that uses every kind of
+// statement.
 #include "asm/line.h"
 #include "asm/registry.h"
+#include "build.h"
+#include "front/front.h"
 #include "image/back_end.h"
+#include "regs/regs_state.h"
 #include "state.h"
+#include "stmt/bus.h"
+#include "text_utils.h"
+
+#include "build_settings.h"
+#include "compile_error.h"
+#include "compiler_state.h"
+#include "diagnostics.h"
+#include "port.h"
 
 #include <benchmark/benchmark.h>
 
@@ -79,8 +91,150 @@ void BM_AssemblerAlone(benchmark::State& state) {
     ResetAsmState_tiger();
 }
 
+// `blocks` groups of source lines, each using every kind of statement once.
+std::string MixedSource(int blocks, int& lines) {
+    std::string text = "****************************************\n*\t Proze\xdfnummer = 2\n*\t Delay = 3000\n"
+                       "*\t Eventsource = 0\n*\t Number of Loops = 0\n*\t Priorit\xe4t = 0\n*\t Version = 1\n"
+                       "*\t FastStop = 0\n*\t OrvelVersion = 4000001\n*\t ATSRAM = 0\n*\t OPT_LEVEL = 1\n"
+                       "*\t SAVECOMPIL = 0\n****************************************\n";
+    lines = 0;
+    auto add = [&](const std::string& line) {
+        text += line + "\n";
+        ++lines;
+    };
+    for (const char* d : {"DIM A AS INTEGER", "DIM B AS INTEGER", "DIM C AS INTEGER", "DIM I AS INTEGER",
+                          "DIM F AS FLOAT", "DIM G AS FLOAT", "INIT:", "  A = 0", "EVENT:"})
+        add(d);
+    for (int k = 1; k <= blocks; ++k) {
+        const std::string label = std::to_string(k);
+        for (const std::string& l : {std::string("  A = B + 1"),
+                                     std::string("  IF (A > 5) THEN"),
+                                     std::string("    INC C"),
+                                     std::string("  ELSE"),
+                                     std::string("    DEC C"),
+                                     std::string("  ENDIF"),
+                                     std::string("  FOR I = 1 TO 3"),
+                                     std::string("    B = B + I"),
+                                     std::string("  NEXT I"),
+                                     std::string("  DO"),
+                                     std::string("    DEC A"),
+                                     std::string("  UNTIL (A < 1)"),
+                                     std::string("  SELECTCASE C"),
+                                     std::string("  CASE 0"),
+                                     std::string("    B = 1"),
+                                     std::string("  CASE 1, 2"),
+                                     std::string("    B = 2"),
+                                     std::string("  CASEELSE"),
+                                     std::string("    B = 3"),
+                                     std::string("  ENDSELECT"),
+                                     "  GOTO " + label,
+                                     std::string("  NOP"),
+                                     "  LABEL " + label,
+                                     std::string("  BEGIN_CRITICAL_SECTION"),
+                                     std::string("  F = ABS(F) + SQRT(G)"),
+                                     std::string("  END_CRITICAL_SECTION"),
+                                     std::string("  START_PROCESS 3"),
+                                     std::string("  STOP_PROCESS 3"),
+                                     std::string("  ACTIVATE_PC"),
+                                     std::string("  USER_TIMESTAMP 5, 1")})
+            add(l);
+    }
+    add("FINISH:");
+    add("  B = 0");
+    return text;
+}
+
+void BM_WholeBuild(benchmark::State& state) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tarvo_tiger_build_bench";
+    std::filesystem::create_directories(dir);
+    int lines = 0;
+    port::WriteFileBytes(dir / "mixed.bas", MixedSource(static_cast<int>(state.range(0)), lines));
+    BuildRequest request;
+    request.kind = BuildKind::MakeBinFile;
+    request.sourcePath = (dir / "mixed.bas").string();
+    request.basePath = (dir / "mixed").string();
+    request.processorCode = 0x6000;
+    request.process.processNumber = 2;
+    request.process.delay = 3000;
+    request.highPriority = 1;
+    request.optimize = 1;
+    for (auto _ : state) {
+        BuildResult result;
+        try {
+            BuildFlagsScope flags(request);
+            result = BuildTigerProcess(request);
+        } catch (const CCompilerexception&) {
+            result.ok = false;
+        }
+        state.PauseTiming();
+        const bool ok = result.ok;
+        ResetCompilerState_tiger();
+        ResetCoreState();
+        MainFrame().BeginBuild();
+        state.ResumeTiming();
+        if (!ok) {
+            state.SkipWithError("the build failed");
+            break;
+        }
+    }
+    state.counters["lines/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * lines, benchmark::Counter::kIsRate);
+    std::filesystem::remove_all(dir);
+}
+
+// The code of `blocks` bus transfers (a run-time fast read, a copy from
+// external memory and a fast write, about 150 lines together) in the frame
+// of a process; `lines` receives their number.
+std::vector<std::string> BusProcess(int blocks, long& lines) {
+    ResetCompilerState_tiger();
+    InstallAllocator_tiger(std::make_unique<CRegisterBelegung_tiger>(0, 0));
+    g_TigerRegisterAllocator->ReserveSystemRegisters();
+    const std::string a = AllocRegisterIn_tiger(1, 1, 100), b = AllocRegisterIn_tiger(1, 1, 100);
+    std::vector<std::string> t = {"NOP;;\n", ".C_ALLIGN(4);;\n", "@INITHIGH:\n",
+                                  "NOP;;\n", ".C_ALLIGN(4);;\n", "@EVENTPOINTER:\n"};
+    lines = 0;
+    for (int i = 0; i < blocks; ++i) {
+        const std::string end = NewInternalJumpLabel(), last = NewInternalJumpLabel();
+        std::string text =
+            EmitFastBusReadLoop_tiger("K5", a, b, 1, 0, "K16", end, last, kFastBusWindow_tiger);
+        text += EmitMemcpyPassCopy_tiger(1, "K5", a, b, 0, 0, "J16", "K16", end, last, 0, 0);
+        text += EmitFastBusWriteBlocks_tiger(2, "K5", a, b, "J16", end, last, 0, 0, "032300000");
+        text += last + ":\n" + end + ":\n";
+        for (size_t p = 0, q; (q = text.find('\n', p)) != std::string::npos; p = q + 1, ++lines)
+            t.push_back(text.substr(p, q - p + 1));
+    }
+    for (const char* l : {".C_ALLIGN(4);;\n", "@FINISHPOINTER:\n", "NOP;;\n", "@SAVECONTEXTPOINTER:\n",
+                          "NOP;;\n", "@RESTORECONTEXTPOINTER:\n", "NOP;;\n"})
+        t.push_back(l);
+    return t;
+}
+
+// Bus statement code from the emitters through the back end to the image.
+void BM_BusStatements(benchmark::State& state) {
+    const int blocks = static_cast<int>(state.range(0));
+    const std::string base = (std::filesystem::temp_directory_path() / "tiger_bus_bench").string();
+    long lines = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetAsmState_tiger();
+        state.ResumeTiming();
+        std::vector<std::string> text = BusProcess(blocks, lines);
+        TigerBackEndArgs args;
+        args.baseName = base;
+        RunBackEnd_tiger(text, args);
+    }
+    state.counters["lines/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * static_cast<double>(lines), benchmark::Counter::kIsRate);
+    ResetCompilerState_tiger();
+    ResetAsmState_tiger();
+}
+
 } // namespace
 
+// About 900, 9,000 and 90,000 source lines.
+BENCHMARK(BM_WholeBuild)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
 // About 1,500, 15,000 and 120,000 lines; the largest some 240,000 code words.
 BENCHMARK(BM_BackEnd)->Arg(300)->Arg(3000)->Arg(24000)->Unit(benchmark::kMillisecond);
+// About 1,500, 15,000 and 120,000 lines of bus statement code.
+BENCHMARK(BM_BusStatements)->Arg(10)->Arg(100)->Arg(800)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AssemblerAlone)->Arg(300)->Arg(3000)->Arg(24000)->Unit(benchmark::kMillisecond);

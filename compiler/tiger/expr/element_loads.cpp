@@ -183,7 +183,7 @@ std::string CAusdruck_tiger::EmitElementLoad(const std::string& value, const std
         int reused = 0;
         const std::string base = work.Take(0, file, 3, &name, &reused);
         if (!reused) {
-            code += base + " = " + LocalBaseRegister_tiger(symbol) + " + " + name + ";;\n";
+            code += base + " = " + FrameBaseRegister_tiger(symbol) + " + " + name + ";;\n";
             alloc.SetRegisterValue(name, base, 3);
         }
         code += r + " = " + sl + "[" + base + " + " + q + "];;" + MemoryMarker(IsExternalMemoryOperand());

@@ -274,7 +274,7 @@ std::string EmitArrayElementAddress_tiger(const std::string& reference, const st
     case 'S': {
         out.Set(out.external, symbol[2] == 'S' ? 0 : (symbol.size() > 5 && symbol[5] == 'E' ? 1 : 0));
         if (symbol.size() < 6) RaiseCompileError(1);
-        std::string code = Line(reg, LocalBaseRegister_tiger(symbol));
+        std::string code = Line(reg, FrameBaseRegister_tiger(symbol));
         if (kind == 'N') return code + reg + " = " + reg + " + " + symbol + kLineEnd;
         if (kind != 'A') RaiseCompileError(1);
         if (indexPart.empty()) {

@@ -230,7 +230,7 @@ std::string EmitDataElementAssignment_tiger(const std::string& addressRegister, 
     case 'A':
         if (symbol[2] != 'L' && symbol[2] != 'S') RaiseCompileError(1);
         if (!indexPart.empty()) RaiseCompileError(8);
-        return addressRegister + " = " + LocalBaseRegister_tiger(symbol) + ";;\n" + addressRegister + " = " +
+        return addressRegister + " = " + FrameBaseRegister_tiger(symbol) + ";;\n" + addressRegister + " = " +
                addressRegister + " + " + encoded + ";;\n";
     case 'D': {
         if (symbol[2] == 'L') RaiseCompileError(1);

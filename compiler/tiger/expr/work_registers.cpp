@@ -37,11 +37,6 @@ int CachedComputeFile_tiger(const std::string& key, int type) {
     return cached == 0x10 ? 1 : 0;
 }
 
-std::string LocalBaseRegister_tiger(const std::string& symbol) {
-    if (symbol.size() < 6 || (symbol[2] != 'L' && symbol[2] != 'S')) RaiseCompileError(1);
-    return ScalarBaseRegister_tiger(symbol);
-}
-
 std::string CompileIndexToRegister_tiger(const std::string& index, std::string& registerText,
                                          int processorCode, int compute, int firstFile) {
     std::string code;

@@ -61,9 +61,6 @@ std::string DataPointerLoad_tiger(const std::string& registerText, int firstFile
 int CachedIaluFile_tiger(const std::string& key, int type = 3);
 // The same for the compute block (X only when nothing else holds it), or -1.
 int CachedComputeFile_tiger(const std::string& key, int type = 3);
-// The register a local (scope L, by memory letter 0, 1, 2, E) or stack
-// variable (scope S, by stack 1 or 2) is addressed from; else error 1.
-std::string LocalBaseRegister_tiger(const std::string& symbol);
 // The INTEGER value of an index expression in a new register of the block
 // and file (the caller releases it); returns its code.
 std::string CompileIndexToRegister_tiger(const std::string& index, std::string& registerText,

@@ -6,7 +6,9 @@
 #include "token.h"
 
 #include "expr/expr_state.h"
+#include "lib/section_routines.h"
 #include "regs/regs_state.h"
+#include "stmt/bus.h"
 
 #include "build_settings.h"
 #include "compile_error.h"
@@ -261,7 +263,13 @@ void IfAreaComment(const char* section) {
     if (g_OptimizeEnabled) Emit(std::string("// ") + section + " IF-BEREICH;\n");
 }
 
+// The jump tables of a section's SELECTs go in front of it.
+void MarkSectionStart() {
+    g_SectionStartLine_tiger = static_cast<int>(g_AsmLines_tiger.size());
+}
+
 void LowInitBlock(const Frame& f, SectionLineSets_tiger& sets, std::vector<std::string>& output) {
+    MarkSectionStart();
     NewSectionAllocator(0);
     g_TigerRegisterAllocator->ReserveSystemRegisters();
     Emit("PRI_LOW\n");
@@ -282,10 +290,12 @@ void LowInitBlock(const Frame& f, SectionLineSets_tiger& sets, std::vector<std::
     IfAreaComment("LOWINIT");
     FlushIfArea();
     g_LowInitAllocator_tiger = TakeLiveAllocator_tiger();
+    CollectSectionLibraryRoutines_tiger(1);
     Emit({".C_ALLIGN(4);;\n", "@INITHIGH:\n", "PRI_HIGH\n"});
 }
 
 void InitBlock(const Frame& f, SectionLineSets_tiger& sets, std::vector<std::string>& output) {
+    MarkSectionStart();
     Emit("@INITPOINTER:\n");
     NewSectionAllocator(g_HighPriorityProcess);
     if (f.high) {
@@ -311,10 +321,12 @@ void InitBlock(const Frame& f, SectionLineSets_tiger& sets, std::vector<std::str
     IfAreaComment("INIT");
     FlushIfArea();
     g_InitAllocator_tiger = TakeLiveAllocator_tiger();
+    CollectSectionLibraryRoutines_tiger(2);
 }
 
 void EventBlock(const Frame& f, SectionLineSets_tiger& sets, std::vector<std::string>& output) {
     NewSectionAllocator(g_HighPriorityProcess);
+    MarkSectionStart();
     Emit({".C_ALLIGN(4);;\n", "@EVENTPOINTER:\n"});
     g_CurrentSection_tiger = 3;
     g_TigerRegisterAllocator->ReserveSystemRegisters();
@@ -348,6 +360,7 @@ void EventBlock(const Frame& f, SectionLineSets_tiger& sets, std::vector<std::st
     }
     g_CurrentSection_tiger = 4;
     g_EventAllocator_tiger = TakeLiveAllocator_tiger();
+    CollectSectionLibraryRoutines_tiger(3);
     NewSectionAllocator(0);
     g_TigerRegisterAllocator->ReserveSystemRegisters();
     IfAreaComment("EVENT");
@@ -359,6 +372,7 @@ void EventBlock(const Frame& f, SectionLineSets_tiger& sets, std::vector<std::st
 }
 
 void FinishBlock(const Frame& f, SectionLineSets_tiger& sets, std::vector<std::string>& output) {
+    MarkSectionStart();
     Emit({".C_ALLIGN(4);;\n", "@FINISHPOINTER:\n"});
     if (!f.high) Emit("MASPRUNGMAINHELP_2:\n");
     g_HighPriorityProcess = 0;
@@ -370,6 +384,7 @@ void FinishBlock(const Frame& f, SectionLineSets_tiger& sets, std::vector<std::s
     IfAreaComment("FINISH");
     FlushIfArea();
     g_FinishAllocator_tiger = TakeLiveAllocator_tiger();
+    CollectSectionLibraryRoutines_tiger(4);
     CheckOpenBlocks();
 }
 
@@ -384,6 +399,7 @@ void ClearStatementStacks() {
     g_IfLabelStack.clear();
     g_ForNextStack.clear();
     g_SelectCaseStack.clear();
+    g_SelectCaseStack_tiger.clear();
 }
 
 void StartBuild(const CompileSettings_tiger& s) {
@@ -408,6 +424,7 @@ void StartBuild(const CompileSettings_tiger& s) {
     g_StringLiterals.clear();
     g_SelectCounter_tiger = 0;
     g_SectionStartLine_tiger = -1;
+    ClearStatementStacks();
     g_Stack1MaxUsage_tiger = g_Stack2MaxUsage_tiger = 0;
     g_Stack1Id_tiger = 1;
     g_Stack2Id_tiger = 2;
@@ -437,6 +454,7 @@ void DefineBuildSymbols(const CompileSettings_tiger& s) {
     ResetBuildCounters();
     g_IntTempsInUse_tiger = g_FloatTempsInUse_tiger = g_Float40TempsInUse_tiger = 0;
     g_IntTempsDeclared_tiger = g_FloatTempsDeclared_tiger = g_Float40TempsDeclared_tiger = 0;
+    g_UnpackedTempDeclared = 0;
     RegisterStatementKeywords_tiger(s.processorCode);
     g_EventSource_tiger = s.eventSource;
     g_ProcessNumber_tiger = s.processNumber;

@@ -6,6 +6,7 @@
 #include "stmt/generator.h"
 
 #include <string>
+#include <vector>
 
 class CRegisterBelegung_tiger;
 // The allocator in force; the internal error when there is none.
@@ -98,3 +99,53 @@ public:
     std::string Generate(std::string line, ArgumentList_tiger& arguments) override;
     void ReleaseArguments(ArgumentList_tiger& arguments) override { arguments.clear(); }
 };
+
+// ---- IF, ELSE, ENDIF ----
+TIGER_OWN_SLOTS(CIf_tiger, "IF", 0);
+TIGER_OWN_SLOTS(CElse_tiger, "ELSE", 0);
+TIGER_OWN_SLOTS(CEndIf_tiger, "ENDIF", 0);
+
+// Parks the allocator in force for a branch and installs a copy of it.
+void ParkAllocatorForBranch_tiger();
+// Opens an out-of-line block; its code list holds `first` when not empty.
+int OpenBranchBlock_tiger(const std::string& first);
+// The code list of block `index`; the internal error when there is none.
+std::vector<std::string>& BranchBlock_tiger(int index);
+// Makes the innermost block of the block-index stack current again (the
+// section's code when there is none).
+void ReturnToEnclosingBlock_tiger();
+
+// ---- loops ----
+TIGER_GENERATE_ONLY(CDo_tiger, "DO", 0);
+TIGER_GENERATE_ONLY(CUntil_tiger, "UNTIL", 0);
+TIGER_GENERATE_ONLY(CForTo_tiger, "FOR", 0);
+TIGER_GENERATE_ONLY(CNext_tiger, "NEXT", 0);
+
+// ---- SELECT CASE ----
+TIGER_OWN_SLOTS(CSelect_tiger, "SELECTCASE", 1);
+TIGER_OWN_SLOTS(CCase_tiger, "CASE", 1);
+TIGER_OWN_SLOTS(CCcase_tiger, "CCASE", 1);
+TIGER_OWN_SLOTS(CCaseElse_tiger, "CASEELSE", 0);
+TIGER_OWN_SLOTS(CBreak_tiger, "BREAK", 0);
+TIGER_OWN_SLOTS(CEndSelect_tiger, "ENDSELECT", 0);
+
+// ---- INC, DEC ----
+// The operation of INC (up) or DEC on the value's register for a variable
+// of `type`: "INC"/"DEC" in the compute block, a float addition of the
+// constant 1 (loaded unless a register holds it), or the IALU's addition.
+std::string StepByOne_tiger(const CParaOpt_tiger& value, int type, bool up);
+class CINCT_tiger : public Ctocken_tiger {
+public:
+    explicit CINCT_tiger(int processorCode = 0x6000);
+    std::string Generate(std::string line, ArgumentList_tiger& arguments) override;
+};
+class CDECT_tiger : public Ctocken_tiger {
+public:
+    explicit CDECT_tiger(int processorCode = 0x6000);
+    std::string Generate(std::string line, ArgumentList_tiger& arguments) override;
+};
+
+// ---- converter parameter tests ----
+TIGER_OWN_SLOTS(CAD_TEST_AD_PARA_ARRAY_tiger, "AD_TEST_AD_PARA_ARRAY", 1);
+TIGER_OWN_SLOTS(CAD_TEST_AD_PARA_L_VALUE_tiger, "AD_TEST_AD_PARA_L_VALUE", 1);
+TIGER_OWN_SLOTS(CAD_TEST_AD_PARA_NORMAL_tiger, "AD_TEST_AD_PARA_NORMAL", 1);

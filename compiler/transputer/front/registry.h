@@ -20,9 +20,26 @@ public:
     virtual ~Ctocken() = default;
     virtual std::string Generate(const std::string& line) = 0;
 
+    // Up to three arguments of the statement into the argument texts and
+    // kinds; a statement without parentheses is bracketed after its
+    // keyword. Returns 1.
+    int ParseArguments(std::string statement);
+    // Argument n (1..3) up to `delimiter` outside parentheses; returns what
+    // follows the delimiter.
+    std::string ExtractArgument(const std::string& text, char delimiter, int n);
+
     std::string m_Keyword;
     int m_Arguments = -1; // -1: none stored
     int m_ProcessorCode = 0;
+    // Scratch of the statement handled last: kind 0 a plain number, 1 an
+    // expression.
+    int m_ArgumentKind1 = 0;
+    int m_ArgumentKind2 = 0;
+    int m_ArgumentKind3 = 0;
+    int m_TargetIsGlobal = 0; // the assignment's target
+    std::string m_ArgumentText1;
+    std::string m_ArgumentText2;
+    std::string m_ArgumentText3;
 };
 
 // A built-in function generator; the expression compiler calls it.
@@ -33,11 +50,21 @@ public:
           m_ProcessorCode(processorCode) {}
     virtual ~Cftocken() = default;
     virtual std::string Generate(const std::string& call) = 0;
+    int GetResultType() const { return m_ResultType; }
+
+    // Fills the argument texts and flags 1 up to m_Arguments from the call
+    // (builtins/builtins.cpp).
+    int ParseArguments(const std::string& call);
+    // Cuts argument n (1 to 3) off `text` at `delimiter` outside
+    // parentheses and returns the rest.
+    std::string ExtractArgument(const std::string& text, const std::string& delimiter, int n);
 
     std::string m_Keyword;
     int m_Arguments = 0;
     int m_ResultType = 3; // 3 INTEGER, 4 LONG, 5 FLOAT
     int m_ProcessorCode = 0;
+    int m_ArgumentFlags[3] = {}; // 0 plain number, 1 expression
+    std::string m_ArgumentTexts[3];
 };
 
 // MAP_REGISTER and FREE_REGISTER: nothing to generate on a transputer.
@@ -68,7 +95,7 @@ using StatementMaker = std::unique_ptr<Ctocken> (*)(const StatementRow& row, int
 using FunctionMaker = std::unique_ptr<Cftocken> (*)(const FunctionRow& row, int processorCode);
 void SetStatementMaker(const std::string& className, StatementMaker maker);
 void SetFunctionMaker(const std::string& className, FunctionMaker maker);
-void ClearGeneratorMakers(); // tests
+void ClearGeneratorMakers(); // tests: back to the built-in makers
 
 struct RegistryState {
     std::map<std::string, std::unique_ptr<Ctocken>> StatementMap;

@@ -241,6 +241,49 @@ TEST_F(TigerElements, DebugModeChecksTableAddressesWithJumps) {
     EXPECT_EQ(FreeRegisterCounts(), before);
 }
 
+TEST_F(TigerElements, DebugModeDoublesTheBoundsOfPairArrays) {
+    g_VariableMap_tiger["I"] = "@IGN@2@I";
+    g_ArrayDimensions_tiger["@HGA@2@L"] = "10";
+    g_DebugMode = 1;
+    const auto before = FreeRegisterCounts();
+    const std::string code = Load("L[I]", 8, "XR5:4");
+    EXPECT_NE(code.find(" , 014 ) ;;\n"), std::string::npos) << code;
+    EXPECT_NE(code.find(" = 02 ;;\n"), std::string::npos) << code;
+    EXPECT_EQ(FreeRegisterCounts(), before);
+}
+
+TEST_F(TigerElements, RegisterVariables) {
+    auto& alloc = *g_TigerRegisterAllocator;
+    g_VariableMap_tiger["RV"] = "@IRA@1@RV";
+    g_VariableMap_tiger["RB"] = "@IRA@2@RB";
+    alloc.LockRegisterToVariable("J7", "@IRA@2@RB", 3);
+    int element = -1;
+    // Bound: the address is the register itself.
+    EXPECT_EQ(EmitArrayElementAddress_tiger("RB", "J7", 0x6000, &element, nullptr, nullptr, nullptr), "");
+    EXPECT_EQ(element, 0);
+    EXPECT_EQ(EmitArrayElementAddress_tiger("RB", "J5", 0x6000, nullptr, nullptr, nullptr, nullptr),
+              "J5 = J7;;\n");
+    // Not bound: read from the stack slot, a constant index added.
+    EXPECT_EQ(EmitArrayElementAddress_tiger("RV[2]", "J5", 0x6000, &element, nullptr, nullptr, nullptr),
+              "J5 = K30;;\nJ5 = [J5 + @IRA@1@RV];;\nJ5 = J5 + 02;;\n");
+    EXPECT_EQ(element, 1);
+    g_VariableMap_tiger["I"] = "@IGN@2@I";
+    try {
+        EmitArrayElementAddress_tiger("RV[I]", "J5", 0x6000, nullptr, nullptr, nullptr, nullptr);
+        ADD_FAILURE() << "no error";
+    } catch (const CCompilerexception& e) {
+        EXPECT_EQ(e.m_ErrorNumber, 1);
+    }
+    // An element load goes through the pointer that the slot holds.
+    const auto before = FreeRegisterCounts();
+    const auto lines = CodeLines(Load("RV[2]"));
+    ASSERT_EQ(lines.size(), 2u);
+    const std::string p = lines[0].substr(0, lines[0].find(' '));
+    EXPECT_EQ(lines[0], p + " = [K30 + @IRA@1@RV];;");
+    EXPECT_EQ(lines[1], "XR3 = [" + p + " + 02];;");
+    EXPECT_EQ(FreeRegisterCounts(), before);
+}
+
 TEST_F(TigerElements, ElementLoadErrors) {
     g_VariableMap_tiger["DATA[8]"] = "@IGT@2@DATA[8]";
     const struct {

@@ -19,21 +19,63 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class TigerStatements : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetCompilerState_tiger();
+        ClearControlFlowStacks();
         savedHigh = g_HighPriorityProcess;
         g_HighPriorityProcess = 1;
         g_CurrentSection_tiger = 3;
         g_EventSource_tiger = 0;
         InstallAllocator_tiger(std::make_unique<CRegisterBelegung_tiger>(0, 0));
         g_TigerRegisterAllocator->ReserveSystemRegisters();
+        g_SectionOutput_tiger = &output;
+        saved = g_ExpressionPipeline_tiger;
+        for (const char* name : {"A", "B", "C", "D", "I"})
+            g_VariableMap_tiger[name] = std::string("@ILN@2@") + name;
+        g_VariableMap_tiger["F"] = "@KLN@2@F";
+        // The expression compiler's tokens; the block choice and the load
+        // phases stand in: every value is loaded by one "load" line.
+        auto& p = g_ExpressionPipeline_tiger;
+        p.chooseBlock = [this](TokenList_tiger&, int, int) { return block; };
+        p.chooseFile = [](TokenList_tiger&, int, int, int) { return 1; };
+        auto none = [](TokenList_tiger&, const std::string&, int, int&, int, int) { return std::string(); };
+        p.preload = none;
+        p.functionCalls = none;
+        p.groups = none;
+        p.flatList = [](TokenList_tiger&, const std::string& reg, int, int&, int, int) {
+            return "load " + reg + ";;\n";
+        };
     }
     void TearDown() override {
+        g_ExpressionPipeline_tiger = saved;
         g_HighPriorityProcess = savedHigh;
+        g_SectionOutput_tiger = nullptr;
         ResetCompilerState_tiger();
+        ClearControlFlowStacks();
+    }
+    // The lines through the statement walk with every registered statement;
+    // the section's code is in `output`, the blocks in g_BlockLabelLists_tiger.
+    void Walk(std::vector<std::string> lines, int traceOn = 0) {
+        if (g_StatementMap_tiger.empty()) RegisterStatementKeywords_tiger(0x6000);
+        std::vector<int32_t> numbers(lines.size()), files(lines.size(), 0);
+        for (size_t i = 0; i < lines.size(); ++i)
+            numbers[i] = static_cast<int32_t>(i + 1);
+        CompileStatementLines_tiger(lines, numbers, files, output, traceOn);
+    }
+    // Every block's code after the section's, as the driver lays them out.
+    std::string Text() const {
+        std::string text;
+        for (const std::string& s : output)
+            text += s;
+        for (const auto& block : g_BlockLabelLists_tiger)
+            if (block)
+                for (const std::string& s : *block)
+                    text += s;
+        return text;
     }
     CRegisterBelegung_tiger& Alloc() { return *g_TigerRegisterAllocator; }
     // An argument whose value already lies in `reg`.
@@ -57,4 +99,7 @@ protected:
     }
     int savedHigh = 0;
     ArgumentList_tiger args;
+    std::vector<std::string> output;
+    ExpressionPipeline_tiger saved;
+    int block = 2;
 };

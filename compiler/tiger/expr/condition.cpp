@@ -1,0 +1,261 @@
+// Conditions and comparisons of the TigerSHARC code generators.
+#include "condition.h"
+
+#include "data_types.h"
+#include "expression.h"
+#include "reduction.h"
+
+#include "regs/regs_state.h"
+#include "stmt/generator.h"
+
+#include "compile_error.h"
+#include "text_utils.h"
+
+namespace {
+
+constexpr const char* kComparisonCharacters = "=<>\xA7$#";
+
+std::string Trimmed(const std::string& text) {
+    return TrimTrailingBlanks(TrimLeadingBlanks(text));
+}
+
+// Drops parentheses that enclose the whole text, as often as they do.
+std::string WithoutOuterParentheses(std::string text) {
+    for (;;) {
+        text = Trimmed(text);
+        int depth = 0, lowest = 1;
+        for (size_t i = 0; i < text.size(); ++i) {
+            depth += text[i] == '(' ? 1 : text[i] == ')' ? -1 : 0;
+            if (i + 1 < text.size() && depth < lowest) lowest = depth;
+        }
+        if (depth < 0) RaiseCompileError(39);
+        if (depth > 0) RaiseCompileError(11);
+        if (text.size() < 2 || text.front() != '(' || text.back() != ')' || lowest < 1) return text;
+        text = text.substr(1, text.size() - 2);
+    }
+}
+
+// Hardware condition of an operator and whether the N prefix goes with
+// jumping when the condition fails (else with jumping when it holds).
+struct Relation {
+    char op;
+    const char* condition;
+    bool negatedWhenFalse;
+};
+constexpr Relation kRelations[] = {{'=', "EQ", true},  {'\xA7', "EQ", false}, {'<', "LT", true},
+                                   {'>', "LE", false}, {'#', "LT", false},    {'$', "LE", true}};
+
+const Relation& RelationOf(const std::string& op) {
+    if (op.size() == 1)
+        for (const Relation& r : kRelations)
+            if (r.op == op[0]) return r;
+    RaiseCompileError(37);
+}
+
+std::string JumpLine(const std::string& name, const std::string& label) {
+    return "IF " + name + ", JUMP " + label + " (NP);;\n";
+}
+
+// The value of a constant side for an ordering comparison.
+int32_t OrderValue(const std::string& text) {
+    return ConstantTextToInteger_tiger(text, 3);
+}
+
+int DecideConstants(const std::string& a, const std::string& b, char op, int type, int& result) {
+    if (op == '=' || op == '\xA7') {
+        result = (a == b) == (op == '=') ? 1 : 0;
+        return 1;
+    }
+    if (type != 3) return 0;
+    const int32_t x = OrderValue(a), y = OrderValue(b);
+    result = op == '<' ? x < y : op == '$' ? x <= y : op == '>' ? x > y : x >= y;
+    return 1;
+}
+
+// Part of a compound condition with its own parentheses removed.
+std::string CompoundPart(std::string part) {
+    part = Trimmed(part);
+    if (!part.empty() && part[0] == '(') {
+        part.erase(0, 1);
+        if (!part.empty() && part.back() == ')') part.pop_back();
+    }
+    return part;
+}
+
+std::string CompileCompound(std::string text, int processorCode, int jumpWhenFalse, const std::string& label,
+                            int& constantFlag, int& constantJump) {
+    if (text.empty() || text[0] != '(') RaiseCompileError(11);
+    std::string rest;
+    size_t close = 0;
+    for (;;) {
+        int depth = 0;
+        close = std::string::npos;
+        for (size_t i = 0; i < text.size(); ++i) {
+            depth += i == 0 ? 1 : text[i] == '(' ? 1 : text[i] == ')' ? -1 : 0;
+            if (depth == 0) {
+                close = i;
+                break;
+            }
+        }
+        if (close == std::string::npos) RaiseCompileError(11);
+        rest = Trimmed(text.substr(close + 1));
+        if (!rest.empty()) break;
+        text = Trimmed(text.substr(1, close - 1));
+        if (text.empty()) RaiseCompileError(11);
+    }
+    if (rest[0] != '&' && rest[0] != '|') RaiseCompileError(38);
+    const bool isAnd = rest[0] == '&';
+    const std::string left = CompoundPart(text.substr(0, close + 1));
+    const std::string right = CompoundPart(rest.substr(1));
+
+    // AND jumping when false and OR jumping when true send both parts to
+    // the label; the other two let the left part skip the right one.
+    const bool direct = isAnd == (jumpWhenFalse != 0);
+    const std::string skip = direct ? label : NewInternalJumpLabel();
+    const int leftWhenFalse = isAnd ? 1 : 0;
+    std::string name;
+    int leftConstant = 0, leftJump = 0;
+    std::string code =
+        CompileCondition_tiger(left, processorCode, name, leftWhenFalse, skip, leftConstant, leftJump, 1);
+    if (leftConstant && leftJump) {
+        constantFlag = 1;
+        constantJump = direct ? 1 : 0;
+        return "";
+    }
+    int rightConstant = 0, rightJump = 0;
+    code +=
+        CompileCondition_tiger(right, processorCode, name, jumpWhenFalse, label, rightConstant, rightJump, 1);
+    if (rightConstant && leftConstant) {
+        // Both decided: the right part alone decides the jump.
+        constantFlag = 1;
+        constantJump = rightJump;
+        return "";
+    }
+    if (rightConstant && rightJump) code += "JUMP " + label + "(NP);;\n";
+    if (!direct) code += skip + ":\n";
+    return code;
+}
+
+} // namespace
+
+std::string CompileCondition_tiger(const std::string& condition, int processorCode,
+                                   std::string& conditionName, int jumpWhenFalse, const std::string& label,
+                                   int& constantFlag, int& constantJump, int cachingOff) {
+    constantFlag = 0;
+    const std::string text = WithoutOuterParentheses(condition);
+    const size_t at = text.find_first_of(kComparisonCharacters);
+    if (at == std::string::npos) RaiseCompileError(37);
+    const size_t rightAt = text.find_first_of(" 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ(-@", at);
+    if (rightAt == std::string::npos) RaiseCompileError(8);
+    const std::string left = Trimmed(text.substr(0, at));
+    const std::string op = Trimmed(text.substr(at, rightAt - at));
+    const std::string right = Trimmed(text.substr(rightAt));
+    if (right.find_first_of(kComparisonCharacters) != std::string::npos) {
+        if (right.find_first_of("&|") == std::string::npos) RaiseCompileError(38);
+        return CompileCompound(text, processorCode, jumpWhenFalse, label, constantFlag, constantJump);
+    }
+
+    int type = CombineDataTypes_tiger(GetExpressionType_tiger(left, processorCode),
+                                      GetExpressionType_tiger(right, processorCode));
+    if (type == 6) RaiseCompileError(1);
+    const Relation& relation = RelationOf(op);
+    int compute = 0, firstFile = 0, isConstant = 0, result = 0;
+    std::string code = CompileComparison_tiger(left, right, type, processorCode, compute, firstFile, op,
+                                               isConstant, result, cachingOff);
+    if (isConstant) {
+        constantFlag = 1;
+        constantJump = jumpWhenFalse ? !result : result;
+        return "";
+    }
+    const bool negated = relation.negatedWhenFalse == (jumpWhenFalse != 0);
+    conditionName =
+        std::string(negated ? "N" : "") +
+        (compute ? std::string(firstFile ? "X" : "Y") + "A" : std::string(firstFile ? "J" : "K")) +
+        relation.condition;
+    return code + JumpLine(conditionName, label);
+}
+
+std::string CompileComparison_tiger(const std::string& left, const std::string& right, int& dataType,
+                                    int processorCode, int& compute, int& firstFile, const std::string& op,
+                                    int& constantFlag, int& constantResult, int cachingOff) {
+    constantFlag = 0;
+    const ExpressionPipeline_tiger& pipeline = g_ExpressionPipeline_tiger;
+    if (!pipeline.compile) RaiseCompileError(1);
+    TokenList_tiger lists[2];
+    dataType = 3;
+    pipeline.compile(lists[0], left, processorCode, dataType);
+    pipeline.compile(lists[1], right, processorCode, dataType);
+    if (dataType == 10) RaiseCompileError(87);
+
+    if (IsSingleOperandExpression_tiger(lists[0], processorCode) &&
+        IsSingleOperandExpression_tiger(lists[1], processorCode)) {
+        const std::string a = GetSingleConstant_tiger(lists[0], processorCode, dataType);
+        const std::string b = GetSingleConstant_tiger(lists[1], processorCode, dataType);
+        if (op.size() == 1 && DecideConstants(a, b, op[0], dataType, constantResult)) {
+            constantFlag = 1;
+            return "";
+        }
+    }
+
+    if (!pipeline.chooseBlock || !pipeline.chooseFile || !pipeline.preload || !pipeline.functionCalls ||
+        !pipeline.groups || !pipeline.flatList)
+        RaiseCompileError(1);
+    int deciding = 0;
+    int choice = pipeline.chooseBlock(lists[0], processorCode, dataType);
+    if (choice == 0) {
+        deciding = 1;
+        choice = pipeline.chooseBlock(lists[1], processorCode, dataType);
+    }
+    switch (choice) {
+    case 0:
+        compute = dataType == 3 ? 0 : 1;
+        break;
+    case 2:
+    case 8:
+        compute = 1;
+        break;
+    case 4: {
+        const int other = deciding ? choice : pipeline.chooseBlock(lists[1], processorCode, dataType);
+        compute = other == 2 || other == 8 ? 1 : 0;
+        break;
+    }
+    default:
+        RaiseCompileError(1);
+    }
+    firstFile = pipeline.chooseFile(lists[deciding], processorCode, compute, dataType);
+    if (!compute && dataType != 3 && dataType != 8) RaiseCompileError(1);
+    if (compute && dataType == 6) RaiseCompileError(1);
+
+    CRegisterBelegung_tiger* allocator = g_TigerRegisterAllocator;
+    if (!allocator) RaiseCompileError(1);
+    std::string code, registers[2];
+    const std::string* texts[2] = {&left, &right};
+    for (int side = 0; side < 2; ++side) {
+        const std::string& text = *texts[side];
+        const std::string key = IsRegisterVariable_tiger(text) ? "[" + text + "]" : text;
+        int reused = 0;
+        allocator->AllocRegister(&registers[side], compute, firstFile, dataType, key.c_str(), &reused);
+        if (reused) continue;
+        if (cachingOff) allocator->SetCachingDisabled(1);
+        int type = dataType;
+        TokenList_tiger& list = lists[side];
+        for (const auto* phase :
+             {&pipeline.preload, &pipeline.functionCalls, &pipeline.groups, &pipeline.flatList})
+            code += (*phase)(list, registers[side], processorCode, type, compute, firstFile);
+        if (cachingOff)
+            allocator->SetCachingDisabled(0);
+        else
+            allocator->SetRegisterValue(key, registers[side], dataType);
+    }
+
+    if (compute) {
+        code += std::string(firstFile ? "X" : "Y") + (dataType == 8 ? "L" : "") +
+                (dataType == 5 || dataType == 7 ? "F" : "") + "COMP(" + StripRegisterPrefix(registers[0]) +
+                "," + StripRegisterPrefix(registers[1]) + ");;\n";
+    } else {
+        code += "COMP(" + registers[0] + "," + registers[1] + ");;\n";
+    }
+    allocator->ReleaseRegister(registers[0]);
+    allocator->ReleaseRegister(registers[1]);
+    return code;
+}
