@@ -43,10 +43,10 @@ protected:
         ResetCompilerState_tiger();
         InstallAllocator_tiger(std::make_unique<CRegisterBelegung_tiger>(0, 0));
         g_TigerRegisterAllocator->ReserveSystemRegisters();
-        g_DebugMode = 0;
+        g_BuildDebugMode = 0;
     }
     void TearDown() override {
-        g_DebugMode = 0;
+        g_BuildDebugMode = 0;
         ResetCompilerState_tiger();
     }
     RecordingFrame messages;

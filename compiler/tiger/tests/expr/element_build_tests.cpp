@@ -53,6 +53,28 @@ TEST_F(TigerElementBuild, ElementsAndStringsCompile) {
     EXPECT_TRUE(contains(" = MIN("));
 }
 
+TEST_F(TigerElementBuild, DebugModeBuildsCheckIndices) {
+    const int saved = g_BuildDebugMode;
+    g_BuildDebugMode = 1;
+    const int error =
+        Build(std::string(kDeclarations) + "INIT:\n  PAR_1 = A[12] + A[I] + DATA[3][I]\nEVENT:\n"
+                                           "  PAR_1 = PAR_1 + 1\n");
+    g_BuildDebugMode = saved;
+    EXPECT_EQ(error, 0);
+    auto count = [](const std::string& part) {
+        int n = 0;
+        for (const std::string& line : g_AsmLines_tiger)
+            for (size_t at = line.find(part); at != std::string::npos; at = line.find(part, at + 1))
+                ++n;
+        return n;
+    };
+    // A[12] is known to be out of range; A[I] and DATA[3][I] are checked when
+    // they run.
+    EXPECT_EQ(count(" = 0C ;;"), 2);
+    EXPECT_EQ(count(" = 0A ;;"), 1);
+    EXPECT_EQ(count(" = INC "), 2);
+}
+
 TEST_F(TigerElementBuild, EachFaultyLineReportsItsError) {
     const std::string source = std::string(kDeclarations) +
                                "INIT:\n"
