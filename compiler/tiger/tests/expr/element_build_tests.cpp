@@ -51,6 +51,8 @@ TEST_F(TigerElementBuild, ElementsAndStringsCompile) {
     EXPECT_TRUE(contains("10022f ];;"));
     EXPECT_TRUE(contains(" = Q[ "));
     EXPECT_TRUE(contains(" = MIN("));
+    // S = T + S rebuilds S in place: its old contents move backwards.
+    EXPECT_TRUE(contains(" += -1];;"));
 }
 
 TEST_F(TigerElementBuild, DebugModeBuildsCheckIndices) {
