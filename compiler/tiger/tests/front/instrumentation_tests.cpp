@@ -212,4 +212,32 @@ TEST_F(TigerInstrumentation, ATracedBuildCarriesTheSetupCode) {
     EXPECT_EQ(trace.eventLine, 2);
 }
 
+TEST_F(TigerInstrumentation, TracedLinesGetTheirRecords) {
+    settings.traceSettings = &trace;
+    ASSERT_EQ(
+        Build("DIM A AS INTEGER\nDIM I AS INTEGER\nEVENT:\n?A = A + 1\n?IF (A > 10) THEN\nA = 0\nENDIF\n"
+              "FOR I = 1 TO 3\n?A = A + I\nNEXT I\nFOR I = 1 TO 2\nNEXT I\n"),
+        0);
+    auto count = [](const std::string& line) {
+        int n = 0;
+        for (const std::string& element : g_AsmLines_tiger)
+            for (size_t at = element.find(line); at != std::string::npos; at = element.find(line, at + 1))
+                ++n;
+        return n;
+    };
+    // Value records of lines 4 and 9, both condition records of line 5,
+    // the loop-variable record of line 8 and the loop end of line 10; the
+    // loop without a trace point has neither.
+    for (const char* record : {"K13 = 04 ;;\n", "K13 = 08 ;;\n", "K13 = 09 ;;\n"})
+        EXPECT_EQ(count(record), 1) << record;
+    EXPECT_EQ(count("K13 = 05 ;\n"), 2);
+    EXPECT_EQ(count("K13 = 0a ;;\n"), 1);
+    EXPECT_EQ(count("K13 = 0b ;;\n") + count("K13 = 0c ;;\n"), 0);
+    // The loop end comes before the NEXT's code.
+    const size_t end = IndexOf("K13 = 0a ;;\n");
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(g_AsmLines_tiger[end - 1], "K14 = K14 - 1;;\n");
+    EXPECT_EQ(g_AsmLines_tiger[end + 1], "IF NKLE;do, L[K15 += 2] = K13 ;;\n");
+}
+
 } // namespace
