@@ -17,6 +17,9 @@
 #ifdef TARVO_HAVE_TIGER
 #include "compiler/tiger/build.h"
 #endif
+#ifdef TARVO_HAVE_TRANSPUTER
+#include "compiler/transputer/transputer_target.h"
+#endif
 #ifdef TARVO_HAVE_GUI
 #include "ide/gui/gui_entry.h"
 #endif
@@ -37,6 +40,9 @@ int main(int argc, char** argv) {
 #endif
 #ifdef TARVO_HAVE_TIGER
     RegisterTigerCompiler();
+#endif
+#ifdef TARVO_HAVE_TRANSPUTER
+    RegisterTransputerCompiler();
 #endif
     const StartupOptions options = ParseCommandLine(argc, argv);
     std::string usage;

@@ -171,4 +171,44 @@ TEST_F(OrvelExamples, ErrorsNameFileAndLine) {
     EXPECT_NE(out.find("nothere.bas"), std::string::npos) << out;
 }
 
+// A transputer process of statements alone, through the program for every
+// transputer processor and optimisation level; the device's reader takes
+// each image with its processor code.
+TEST_F(OrvelExamples, TransputerProcessesBuildForEveryProcessor) {
+    std::string source = ReadExample("blink");
+    source.resize(source.find("' Sample"));
+    source +=
+        "DIM I, A AS INTEGER\nINIT:\n  A = 0\nEVENT:\n  FOR I = 1 TO 10 STEP 2\n    A = A + I\n  NEXT I\n"
+        "  IF (A > 50) THEN\n    A = 50\n  ELSE\n    A = A * 2\n  ENDIF\n  DO\n    A = A - 1\n"
+        "  UNTIL (A < 10)\n  PAR_1 = A\nFINISH:\n  PAR_2 = PAR_1\n";
+    const struct {
+        const char* sw;
+        int32_t code;
+    } processors[] = {{"/P2", 200}, {"/P4", 400}, {"/P5", 450}, {"/P8", 800}};
+    for (const auto& p : processors) {
+        for (int level = 0; level <= 2; ++level) {
+            SCOPED_TRACE(std::string(p.sw) + " OPT_LEVEL " + std::to_string(level));
+            ASSERT_TRUE(port::WriteFileBytes(dir / "loops.bas", WithOptLevel(source, level)));
+            std::string out;
+            ASSERT_EQ(Run(std::string("/M ") + p.sw + " loops.bas", out), 0) << out;
+            EXPECT_NE(out.find("0 error(s), 0 warning(s)"), std::string::npos) << out;
+            const fs::path file = dir / (std::string("loops.T") + p.sw[2] + "1");
+            std::string data;
+            ASSERT_TRUE(port::ReadFileBytes(file, data)) << file << "\n" << out;
+            tarvo32sim::ProcessImage image;
+            std::string why;
+            ASSERT_TRUE(tarvo32sim::ReadTransputerImageFile(data, p.code, image, why)) << why;
+            EXPECT_EQ(image.process, 1);
+            EXPECT_TRUE(image.finish > 0 && image.finish < image.codeWords) << image.finish;
+        }
+    }
+    // A statement error reaches the message file at its line.
+    source.resize(source.find("INIT:"));
+    source += "INIT:\n  A = 0\nEVENT:\n  NEXT I\n";
+    ASSERT_TRUE(port::WriteFileBytes(dir / "bad.bas", source));
+    std::string out;
+    EXPECT_EQ(Run("/M /P8 bad.bas", out), 1) << out;
+    EXPECT_NE(out.find("bad.bas:18: error 20"), std::string::npos) << out;
+}
+
 } // namespace

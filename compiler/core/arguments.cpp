@@ -62,7 +62,8 @@ std::string StripArgument(std::string arg) {
     }
 }
 
-std::vector<std::string> SplitStatementArguments(std::string line, const std::string& keyword, int count) {
+std::vector<std::string> SplitStatementArguments(std::string line, const std::string& keyword, int count,
+                                                 int maxCount, const char* defaultLast) {
     if (count == 0) return {};
     const size_t keywordPos = line.find(keyword);
     size_t p = line.find('(');
@@ -74,10 +75,17 @@ std::vector<std::string> SplitStatementArguments(std::string line, const std::st
         p = line.find('(');
     }
     if (keywordPos == std::string::npos) RaiseCompileError(1);
-    if (count > 3) RaiseCompileError(1);
+    if (count > maxCount) RaiseCompileError(1);
     std::string rest = line.substr(p + 1);
     std::vector<std::string> arguments(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
+        if (defaultLast && i + 2 == count && rest.find(',') == std::string::npos) {
+            const size_t close = rest.find(')');
+            if (close == std::string::npos || close == 0 || rest.find('(') < close) RaiseCompileError(8);
+            rest = rest.substr(0, close) + ")";
+            arguments[static_cast<size_t>(count - 1)] = defaultLast;
+            count = i + 1;
+        }
         rest = CutArgument(rest, i + 1 == count ? ')' : ',', arguments[static_cast<size_t>(i)]);
         arguments[static_cast<size_t>(i)] = StripArgument(std::move(arguments[static_cast<size_t>(i)]));
         if (arguments[static_cast<size_t>(i)].empty()) RaiseCompileError(8);

@@ -18,10 +18,14 @@ int ArgumentKind(const std::string& argument);
 std::string StripArgument(std::string argument);
 
 // The statement form: "KEY(a,b)" or "KEY a,b" (a blank right behind the
-// keyword), `count` arguments of at most 3, each stripped. Errors 11 (neither
-// parenthesis nor blank behind the keyword), 1 (keyword missing, count
-// above 3) and 8 (argument missing or empty). No arguments for count 0.
-std::vector<std::string> SplitStatementArguments(std::string line, const std::string& keyword, int count);
+// keyword), `count` arguments of at most `maxCount`, each stripped. Errors 11
+// (neither parenthesis nor blank behind the keyword), 1 (keyword missing,
+// count above `maxCount`) and 8 (argument missing or empty). No arguments for
+// count 0. Surplus arguments are not detected: they join the last one. With
+// `defaultLast` the list may end one argument early (a ")" and no "," behind
+// the last but one, which then may hold no "("); the last is that text.
+std::vector<std::string> SplitStatementArguments(std::string line, const std::string& keyword, int count,
+                                                 int maxCount = 3, const char* defaultLast = nullptr);
 // The call form "F(a,b)": `count` arguments of at most 3, leading blanks
 // dropped. Errors 1 (keyword missing, count above 3) and 8.
 std::vector<std::string> SplitCallArguments(const std::string& callText, const std::string& keyword,

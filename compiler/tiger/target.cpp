@@ -5,6 +5,8 @@
 #include "expr/expr_state.h"
 #include "front/front.h"
 #include "front/front_state.h"
+#include "lib/builder.h"
+#include "lib/section_routines.h"
 #include "regs/regs_state.h"
 #include "state.h"
 
@@ -13,6 +15,7 @@ void ResetCompilerState_tiger() {
     ResetRegsState_tiger();
     ResetExprState_tiger();
     ResetAsmState_tiger();
+    ResetLibraryState_tiger(); // after the registries that borrow its routines
 }
 
 CompilerTarget TigerTarget() {
@@ -21,7 +24,7 @@ CompilerTarget TigerTarget() {
     target.family = CompilerFamily::Tiger;
     target.processorCodes = {0x6000};
     target.build = BuildTigerProcess;
-    // No TigerSHARC libraries yet: Make Lib File has no build.
+    target.buildLibrary = BuildTigerLibrary;
     target.reset = [] {
         ResetCompilerState_tiger();
         ResetCoreState();

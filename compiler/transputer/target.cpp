@@ -8,6 +8,7 @@
 #include "image/back_end.h"
 #include "opt/optimizer.h"
 #include "state.h"
+#include "stmt/statements.h"
 
 namespace {
 
@@ -62,4 +63,9 @@ CompilerTarget TransputerTarget() {
     target.build = BuildTransputerProcess;
     target.reset = ResetTransputerTarget;
     return target;
+}
+
+void RegisterTransputerCompiler() {
+    transputer::InstallStatementGenerators();
+    RegisterTarget(TransputerTarget());
 }

@@ -4,3 +4,6 @@
 #include "target.h" // the core's descriptor table
 
 CompilerTarget TransputerTarget();
+// Installs the statement generators and adds the descriptor to the core's
+// table.
+void RegisterTransputerCompiler();

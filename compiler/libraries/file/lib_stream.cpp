@@ -85,3 +85,64 @@ bool ReadWholeFile(std::FILE* file, std::vector<uint8_t>& bytes) {
         bytes.insert(bytes.end(), chunk, chunk + got);
     return !std::ferror(file);
 }
+
+void LibField(LibReader* in, LibWriter* out, int32_t& value) {
+    if (in)
+        value = in->Int32();
+    else
+        out->Int32(value);
+}
+
+void LibText(LibReader* in, LibWriter* out, std::string& text) {
+    if (in)
+        text = in->String();
+    else
+        out->String(text);
+}
+
+void LibTextList(LibReader* in, LibWriter* out, std::vector<std::string>& list) {
+    if (!in) {
+        out->Int32(static_cast<int32_t>(list.size()));
+        for (const std::string& text : list)
+            out->String(text);
+        return;
+    }
+    list.clear();
+    const int32_t n = in->Count(4);
+    list.reserve(static_cast<size_t>(n));
+    for (int32_t k = 0; k < n; ++k)
+        list.push_back(in->String());
+}
+
+namespace {
+
+template <class Word> void Words(LibReader* in, LibWriter* out, std::vector<Word>& list) {
+    if (!in) {
+        out->Int32(static_cast<int32_t>(list.size()));
+        for (Word v : list)
+            out->Int32(static_cast<int32_t>(v));
+        return;
+    }
+    list.clear();
+    const int32_t n = in->Count(4);
+    list.reserve(static_cast<size_t>(n));
+    for (int32_t k = 0; k < n; ++k)
+        list.push_back(static_cast<Word>(in->Int32()));
+}
+
+} // namespace
+
+void LibWordList(LibReader* in, LibWriter* out, std::vector<int32_t>& list) {
+    Words(in, out, list);
+}
+
+void LibWordList(LibReader* in, LibWriter* out, std::vector<uint32_t>& list) {
+    Words(in, out, list);
+}
+
+void LibTrailer(LibReader* in, LibWriter* out, std::string& text) {
+    if (in)
+        text = in->Trailer();
+    else
+        out->String(text);
+}

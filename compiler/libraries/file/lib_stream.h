@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,3 +50,39 @@ private:
 
 // The whole file from its first byte; false on a read error.
 bool ReadWholeFile(std::FILE* file, std::vector<uint8_t>& bytes);
+
+// One field of a record, read (in set) or written (out set): the records of
+// every library family go through these, so that reading and writing stay
+// one description.
+void LibField(LibReader* in, LibWriter* out, int32_t& value);
+void LibText(LibReader* in, LibWriter* out, std::string& text);
+// Count and counted strings.
+void LibTextList(LibReader* in, LibWriter* out, std::vector<std::string>& list);
+// Count and 32-bit words.
+void LibWordList(LibReader* in, LibWriter* out, std::vector<int32_t>& list);
+void LibWordList(LibReader* in, LibWriter* out, std::vector<uint32_t>& list);
+// int32 length + 1, the text and one zero byte; read back as LibReader::Trailer.
+void LibTrailer(LibReader* in, LibWriter* out, std::string& text);
+
+// Count and 8-byte records (word position, run-time routine number) of a
+// call fix-up class with those two members and a (position, routine)
+// constructor.
+template <class Record>
+void LibFixupList(LibReader* in, LibWriter* out, std::vector<std::unique_ptr<Record>>& list) {
+    if (!in) {
+        out->Int32(static_cast<int32_t>(list.size()));
+        for (const auto& record : list) {
+            out->Int32(record->m_Position);
+            out->Int32(record->m_Routine);
+        }
+        return;
+    }
+    list.clear();
+    const int32_t n = in->Count(8);
+    list.reserve(static_cast<size_t>(n));
+    for (int32_t k = 0; k < n; ++k) {
+        const int32_t position = in->Int32();
+        const int32_t routine = in->Int32();
+        list.push_back(std::make_unique<Record>(position, routine));
+    }
+}

@@ -3,6 +3,8 @@
 #include "build_settings.h"
 #include "call_tree.h"
 #include "chip_tables.h"
+#include "common/library_header.h"
+#include "common/source_scan.h"
 #include "compile_error.h"
 #include "control_flow.h"
 #include "diagnostics.h"
@@ -25,193 +27,29 @@
 
 #include <fstream>
 
-namespace {
-
-std::string Upper(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
-CCompilerexception PositionedError(const CCompilerexception& e, const std::string& text, int number,
-                                   int file) {
-    CCompilerexception positioned = e;
-    positioned.m_LineText = text;
-    positioned.m_LineNumber = number;
-    positioned.m_FileIndex = file;
-    positioned.m_FileName = SourceFileName(file);
-    return positioned;
-}
-
-[[noreturn]] void RaiseAt(int error, const std::string& text, int number, int file) {
-    throw PositionedError(CCompilerexception(error), text, number, file);
-}
-
-// The quoted text of an #ERROR / #WARNING line.
-std::string DirectiveMessage(const std::string& line, int number, int file) {
-    const size_t first = line.find('"');
-    const size_t last = line.rfind('"');
-    if (first == std::string::npos || last == first) RaiseAt(8, line, number, file);
-    return line.substr(first + 1, last - first - 1);
-}
-
-} // namespace
-
 void ReadLibrarySource_adsp(bool first, int processorCode, LibraryRoutineBlocks_adsp& blocks) {
-    bool inAsm = false;
-    bool open = false;
-    CLineSet_adsp block;
-    std::string lastText;
-    int lastNumber = -1, lastFile = 0;
-    const size_t count = g_SourceLines.size();
-    for (size_t index = 0; index < count; ++index) {
-        std::string line = std::move(g_SourceLines[index]);
-        const int number = index < g_LineNumbers.size() ? g_LineNumbers[index] : 0;
-        const int file = index < g_LineFileIndex.size() ? g_LineFileIndex[index] : 0;
-        line = TrimLeadingBlanks(ReplaceTabsWithBlanks(line));
-        if (line.empty()) continue;
-        lastText = line;
-        lastNumber = number;
-        lastFile = file;
-        if (inAsm) {
-            if (line.find("}END_ASM") != std::string::npos) {
-                inAsm = false;
-                continue;
-            }
-            if (!open) RaiseCompileError(1);
-            block.Append("@asm@" + TrimTrailingBlanks(line), number, file);
-            continue;
-        }
-        if (line.find("ASM{") != std::string::npos) {
-            inAsm = true;
-            continue;
-        }
-        line = Upper(line);
-        const size_t quote = CommentStart(line);
-        if (quote != std::string::npos) line.resize(quote);
-        if (line.empty()) continue;
-        CutRemComment(line);
-        if (line.empty()) continue;
-        if (line[0] == '{' || StartsWith(line, "IMPORT ")) {
-            if (!first) continue;
-            bool braced = false;
-            if (line[0] == '{') {
-                braced = true;
-                line = TrimLeadingBlanks(line.substr(1));
-                if (!StartsWith(line, "IMPORT ") && !StartsWith(line, "STACKSIZE ")) RaiseCompileError(8);
-                if (StartsWith(line, "STACKSIZE ")) continue;
-            }
-            std::string name = TrimLeadingBlanks(line.substr(7));
-            if (braced) {
-                const size_t close = name.find('}');
-                if (close == std::string::npos || close < 1) RaiseCompileError(8);
-                name.resize(close);
-            }
-            ImportLibraryFile_adsp(name, processorCode);
-            continue;
-        }
-        const std::string compact = RemoveBlanks(line);
-        const bool isError = StartsWith(compact, "#ERROR(");
-        const bool isWarning = StartsWith(compact, "#WARNING(");
-        if (!isError && !isWarning) line = NormalizeSourceLine(line);
-        if (line.empty() || StartsWith(line, "REM ") || line[0] == '*' || line[0] == '\'') continue;
-        if (StartsWith(line, "LIB_SUB ") || StartsWith(line, "LIB_FUNCTION ")) {
-            if (open) {
-                if (!first) RaiseCompileError(1);
-                RaiseAt(76, line, number, file);
-            }
-            block.Clear();
-            block.Append(line, number, file);
-            open = true;
-        } else if (StartsWith(line, "LIB_ENDSUB") || StartsWith(line, "LIB_ENDFUNCTION")) {
-            if (!open) {
-                if (!first) RaiseCompileError(1);
-                RaiseAt(77, line, number, file);
-            }
-            block.Append(line, number, file);
-            blocks.push_back(std::move(block));
-            block.Clear();
-            open = false;
-        } else if (isError || isWarning) {
-            const std::string message = DirectiveMessage(line, number, file);
-            if (isError)
-                MainFrame().ReportCompileError(message, line, SourceFileName(file), number);
-            else
-                MainFrame().ReportCompileWarning(message, line, SourceFileName(file), number);
-        } else {
-            if (!open) {
-                if (!first) RaiseCompileError(1);
-                RaiseAt(77, line, number, file);
-            }
-            block.Append(line, number, file);
-        }
-    }
-    g_SourceLines.clear();
-    g_LineNumbers.clear();
-    g_LineFileIndex.clear();
-    if (open) {
-        if (!first) RaiseCompileError(1);
-        RaiseAt(76, lastText, lastNumber, lastFile);
-    }
+    LibrarySourceScan scan;
+    scan.firstReading = first;
+    scan.structureErrorsInternal = !first;
+    scan.import = [processorCode](const std::string& name, const std::string&, int, int) {
+        ImportLibraryFile_adsp(name, processorCode);
+    };
+    ScanLibraryRoutineBlocks(scan, blocks);
 }
 
 void PrepareRoutineBlocks_adsp(LibraryRoutineBlocks_adsp& blocks, int processorCode) {
-    for (CLineSet_adsp& block : blocks) {
-        for (size_t i = 0; i < block.texts.size(); ++i) {
-            std::string& line = block.texts[i];
-            const size_t colon = line.find(':');
-            if (colon == std::string::npos || StartsWith(line, "@asm@")) continue;
-            std::string rest = TrimLeadingBlanks(line.substr(colon + 1));
-            line.resize(colon);
-            if (rest.empty()) continue;
-            block.texts.insert(block.texts.begin() + static_cast<long>(i) + 1, std::move(rest));
-            block.numbers.insert(block.numbers.begin() + static_cast<long>(i) + 1, block.numbers[i]);
-            block.files.insert(block.files.begin() + static_cast<long>(i) + 1, block.files[i]);
-        }
-        PrepareLibraryRoutines(processorCode, block.texts, block.numbers, block.files);
-        for (size_t i = 1; i + 1 < block.texts.size(); ++i)
-            block.texts[i] = NormalizeSourceLine(block.texts[i]);
-    }
-    ReleaseRoutineTables();
+    PrepareLibraryRoutineBlocks(blocks, processorCode);
 }
 
 LibraryHeader_adsp ParseLibraryRoutineHeader_adsp(const std::string& line) {
     LibraryHeader_adsp h;
-    std::string text;
-    if (StartsWith(line, "LIB_SUB ")) {
-        text = line.substr(8);
-    } else if (StartsWith(line, "LIB_FUNCTION ")) {
-        text = line.substr(13);
-        h.function = true;
-    } else {
-        RaiseCompileError(1);
-    }
-    text = TrimLeadingBlanks(text);
-    if (StartsWith(text, "_INLINE ")) {
-        h.inlineFlag = 1;
-        text = TrimLeadingBlanks(text.substr(8));
-    }
-    size_t p = text.find('(');
-    // A header without "(" names no routine.
-    if (p == std::string::npos) RaiseCompileError(8);
-    h.name = RemoveBlanks(text.substr(0, p));
-    text = TrimLeadingBlanks(text.substr(p + 1));
+    LibraryHeaderStart start = ReadLibraryHeaderStart(line);
+    h.function = start.function;
+    h.inlineFlag = start.inlineFlag;
+    h.name = start.name;
+    std::string text = std::move(start.rest);
     if (h.function) {
-        std::string result;
-        const size_t as = text.find(") AS ");
-        if (as != std::string::npos) {
-            result = text.substr(as + 5);
-            text = text.substr(0, as + 1);
-        } else {
-            const size_t close = text.find(") ");
-            if (close == std::string::npos) RaiseCompileError(75);
-            result = text.substr(close + 1);
-            const size_t word = result.find(" AS ");
-            if (word == std::string::npos) RaiseCompileError(75);
-            result = result.substr(word + 4);
-            text = text.substr(0, close + 1);
-        }
-        result = RemoveBlanks(result);
+        const std::string result = CutLibraryResultType(text);
         struct Type {
             const char* word;
             int code;
@@ -268,32 +106,8 @@ std::vector<std::string> DeclareLibraryParameters_adsp(std::string text, int pro
             isArray = 1;
             name.resize(bracket);
         }
-        if (highPass && g_ReservedWords.count(name))
-            MainFrame().ReportCompileWarning(
-                g_LanguageEnglish
-                    ? "Variable has same name as Orvel keyword. Syntax color may not be correct."
-                    : "Variable hat gleichen Namen wie Orvel keyword. Syntax color wird nicht "
-                      "korrekt sein.",
-                block.texts.empty() ? std::string() : block.texts[0],
-                SourceFileName(block.files.empty() ? 0 : block.files[0]),
-                block.numbers.empty() ? 0 : block.numbers[0]);
-        const size_t at = text.find(" AT ");
-        const size_t comma = text.find(',');
-        if (at != std::string::npos && (comma == std::string::npos || comma == 0 || at < comma)) {
-            if (!isArray) RaiseCompileError(8);
-            const std::string cls = TrimLeadingBlanks(text.substr(at + 4));
-            if (StartsWith(cls, "DM_LOCAL"))
-                memoryClass = 3;
-            else if (StartsWith(cls, "PM_LOCAL"))
-                memoryClass = 1;
-            else if (StartsWith(cls, "DRAM_EXTERN"))
-                memoryClass = 10;
-            else if (StartsWith(cls, "SRAM_EXTERN"))
-                memoryClass = 20;
-            else
-                RaiseCompileError(8);
-            classGiven = 1;
-        }
+        if (highPass) WarnReservedLibraryParameter(name, block);
+        memoryClass = ReadLibraryParameterMemoryClass(text, isArray, classGiven);
         struct Type {
             const char* word;
             int code;
@@ -377,17 +191,7 @@ void CompileLibraryRoutine_adsp(CLineSet_adsp& block, int processorCode, bool hi
     for (const char* r : {"I0", "I8", "M5", "M8"})
         MarkRegisterInUse_adsp(r);
 
-    CLineSet_adsp declarations;
-    for (size_t i = 1; i + 1 < block.texts.size();) {
-        if (StartsWith(block.texts[i], "DIM ") || StartsWith(block.texts[i], "@DIM ")) {
-            declarations.Append(block.texts[i], block.numbers[i], block.files[i]);
-            block.texts.erase(block.texts.begin() + static_cast<long>(i));
-            block.numbers.erase(block.numbers.begin() + static_cast<long>(i));
-            block.files.erase(block.files.begin() + static_cast<long>(i));
-        } else {
-            ++i;
-        }
-    }
+    LineSet declarations = TakeLibraryDeclarationLines(block);
     std::vector<std::string> declarationOutput;
     CompileDeclarations_adsp(declarations.texts, declarations.numbers, declarations.files, declarationOutput,
                              0, processorCode, 1);
@@ -431,7 +235,7 @@ void CompileLibraryRoutine_adsp(CLineSet_adsp& block, int processorCode, bool hi
         bool positioned = high;
         for (int n : lowPositioned)
             positioned = positioned || e.m_ErrorNumber == n;
-        if (positioned) throw PositionedError(e, header, headerNumber, headerFile);
+        if (positioned) throw PositionedLibraryError(e, header, headerNumber, headerFile);
         throw;
     }
     CLibRoutineSet_adsp& set = routine->Set(high);

@@ -736,10 +736,14 @@ void RunLibraryFinalPass_tiger(const std::vector<TigerLibraryRoutineCode>& subs,
                 RunLibraryRoutineFinalPass_tiger(lines, processorCode);
                 *code = std::move(lines);
             }
-    if (!g_ExtendedOutput) return;
-    std::ofstream out("ORVEL.ende", std::ios::binary | std::ios::trunc);
+    if (g_ExtendedOutput) WriteLibraryRoutineDump_tiger("ORVEL.ende", functions, subs);
+}
+
+void WriteLibraryRoutineDump_tiger(const std::string& path, const std::vector<TigerLibraryRoutineCode>& first,
+                                   const std::vector<TigerLibraryRoutineCode>& second) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) return;
-    for (const auto* set : {&functions, &subs})
+    for (const auto* set : {&first, &second})
         for (const TigerLibraryRoutineCode& routine : *set) {
             out << routine.name << "HIGH\n";
             for (const auto& l : *routine.high)
@@ -747,6 +751,7 @@ void RunLibraryFinalPass_tiger(const std::vector<TigerLibraryRoutineCode>& subs,
             out << routine.name << "LOW\n";
             for (const auto& l : *routine.low)
                 out << l << '\n';
+            out.flush();
         }
 }
 

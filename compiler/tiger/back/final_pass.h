@@ -33,6 +33,10 @@ struct TigerLibraryRoutineCode {
 // extended output lists functions, then subs.
 void RunLibraryFinalPass_tiger(const std::vector<TigerLibraryRoutineCode>& subs,
                                const std::vector<TigerLibraryRoutineCode>& functions, int processorCode);
+// Each routine's name + "HIGH", its HIGH lines, name + "LOW", its LOW lines,
+// every item followed by a line feed; nothing when the file cannot be opened.
+void WriteLibraryRoutineDump_tiger(const std::string& path, const std::vector<TigerLibraryRoutineCode>& first,
+                                   const std::vector<TigerLibraryRoutineCode>& second);
 
 // One element per line, each part of a split text ending with its line feed;
 // block comments removed and lines left empty by that dropped.

@@ -3,6 +3,8 @@
 #include "builtins/builtins.h"
 #include "builtins/support.h"
 
+#include "expr/elements.h"
+#include "expr/front_ends.h"
 #include "expr/reduction.h"
 
 #include "arguments.h"
@@ -59,7 +61,17 @@ const BuiltinAttributes_tiger& BuiltinAttributes_tiger_of(const std::string& key
 }
 
 BuiltinServices_tiger& TigerBuiltinServices() {
-    static BuiltinServices_tiger services;
+    static BuiltinServices_tiger services{
+        [](std::string& code, const std::string& text, int processorCode, int compute, int file,
+           int keepFile) {
+            std::string r;
+            CompileExpressionToRegister_tiger(code, text, r, processorCode, compute, file, keepFile);
+            return r;
+        },
+        [](const std::string& reference, const std::string& reg, int processorCode) {
+            return EmitArrayElementAddress_tiger(reference, reg, processorCode, nullptr, nullptr, nullptr,
+                                                 nullptr);
+        }};
     return services;
 }
 

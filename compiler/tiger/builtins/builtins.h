@@ -125,9 +125,9 @@ template <class T> Cftocken_tiger* MakeBuiltin_tiger(int processorCode) {
     return new T(processorCode);
 }
 
-// Services of the expression compiler the built-ins call by name: a whole
+// Services of the expression compiler the built-ins call: a whole
 // expression into a new register, and the address of a variable, array
-// element or DATA element. Empty until those stages are in place.
+// element or DATA element. Tests put stand-ins in.
 struct BuiltinServices_tiger {
     // code out, expression, processor code, compute block, first file, keep file -> register
     std::function<std::string(std::string&, const std::string&, int, int, int, int)> expressionToRegister;

@@ -161,9 +161,13 @@ std::string CAusdruck_tiger::EmitStoreFromRegister(std::string reg) {
         return code;
     }
     if (m_Text.size() < 6) RaiseCompileError(1);
-    const char type = m_Text[1], kind = m_Text[3], memory = m_Text[5];
+    // A stack variable (storage letter S, as library temporaries are) goes
+    // through its stack pointer, the others by their memory letter.
+    const char type = m_Text[1], storage = m_Text[2], kind = m_Text[3], memory = m_Text[5];
     std::string base;
-    if (kind == 'N' && memory == '0')
+    if (storage == 'S' && (memory == '1' || memory == '2'))
+        base = memory == '1' ? g_Stack1Pointer_tiger : g_Stack2Pointer_tiger;
+    else if (kind == 'N' && memory == '0')
         base = "J28";
     else if (kind == 'N' && memory == '1')
         base = "K28";
@@ -171,10 +175,6 @@ std::string CAusdruck_tiger::EmitStoreFromRegister(std::string reg) {
         base = "J29";
     else if (kind == 'N' && memory == 'E')
         base = "K29";
-    else if (kind == 'S' && memory == '1')
-        base = g_Stack1Pointer_tiger;
-    else if (kind == 'S' && memory == '2')
-        base = g_Stack2Pointer_tiger;
     else
         RaiseCompileError(1);
     const std::string prefix = type == 'H' || type == 'F' || type == 'D' ? "L" : "";

@@ -5,9 +5,7 @@
 #include "regs/regs_state.h"
 
 #include "compile_error.h"
-
-#include <cstdint>
-#include <cstdio>
+#include "port.h"
 
 std::string AllocateRegister_tiger(int compute, int firstFile, int type, const std::string* variable,
                                    int* reused) {
@@ -73,8 +71,13 @@ std::string ScalarBaseRegister_tiger(const std::string& symbol) {
     }
 }
 
-std::string HexConstant_tiger(long long value) {
-    char buffer[24];
-    std::snprintf(buffer, sizeof buffer, "0%x", static_cast<unsigned>(static_cast<uint32_t>(value)));
-    return buffer;
+std::string FrameBaseRegister_tiger(const std::string& symbol) {
+    if (symbol.size() < 6) RaiseCompileError(1);
+    if (symbol[2] == 'S') return StackPointerRegister_tiger(symbol[5]);
+    if (symbol[2] != 'L') RaiseCompileError(1);
+    return FrameBaseRegister_tiger(symbol[5]);
+}
+
+std::string HexConstant_tiger(int64_t value) {
+    return port::HexZero(static_cast<uint32_t>(value));
 }

@@ -5,6 +5,7 @@
 
 #include "regs/allocator.h"
 
+#include <cstdint>
 #include <string>
 
 // The live allocator; none is the internal error (defined with the
@@ -23,9 +24,12 @@ std::string StackPointerRegister_tiger(char stack);
 // The frame base of a local variable's memory letter ("0" J28, "1" K28,
 // "2" J29, "E" K29).
 std::string FrameBaseRegister_tiger(char memory);
+// The register a local (scope L) or stack variable (scope S) symbol is
+// addressed from; else error 1.
+std::string FrameBaseRegister_tiger(const std::string& symbol);
 // The base register of a scalar symbol: "j31", a frame base or a stack
 // pointer.
 std::string ScalarBaseRegister_tiger(const std::string& symbol);
 // "0" and the lower-case hexadecimal digits of `value` (negative values as
 // their 32-bit pattern).
-std::string HexConstant_tiger(long long value);
+std::string HexConstant_tiger(int64_t value);

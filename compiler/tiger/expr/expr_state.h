@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct TigerExprState {
     int constTableCounter = 0;
     // The variable that the current string assignment writes, else empty.
     std::string stringAssignTarget;
+    // Declared characters of each STRING variable, by symbol.
+    std::map<std::string, int> stringCapacities;
 };
 TigerExprState& ExprState_tiger();
 
@@ -46,6 +49,7 @@ inline auto& g_Stack2Used_tiger = ExprState_tiger().stack2Used;
 inline auto& g_WarningsEnabled_tiger = ExprState_tiger().warningsEnabled;
 inline auto& g_ConstTableCounter_tiger = ExprState_tiger().constTableCounter;
 inline auto& g_StringAssignTarget_tiger = ExprState_tiger().stringAssignTarget;
+inline auto& g_StringCapacities_tiger = ExprState_tiger().stringCapacities;
 
 void ResetExprState_tiger();
 

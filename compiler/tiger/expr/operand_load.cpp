@@ -5,6 +5,7 @@
 #include "expr/emit_helpers.h"
 #include "expr/expr_state.h"
 #include "expr/token.h"
+#include "expr/work_registers.h"
 #include "front/front_state.h"
 #include "regs/allocator.h"
 #include "regs/regs_state.h"

@@ -12,3 +12,6 @@
 // is rebuilt in place. Errors 87 (another operator), 1, 8.
 void EmitStringConcatenation_tiger(std::string& result, const TokenList_tiger& tokens,
                                    const std::string& target, int processorCode, int block, int file);
+// The declared number of characters of a STRING variable (source name or
+// symbol), -1 when none is known.
+int StringCapacity_tiger(const std::string& name);

@@ -64,10 +64,12 @@ public:
     // STRING copies: the operand's characters into the string at `base` from
     // position `offset` + 1 on; the forward copy also takes a literal and
     // advances `source`, the reverse copy moves the last character first.
+    // With a `capacity` of 0 or more nothing is written past that character
+    // of the destination (a longer literal is cut when compiled, with a warning).
     std::string EmitStringCopyLoop(const std::string& base, const std::string& source,
-                                   const std::string& offset);
+                                   const std::string& offset, int capacity = -1);
     std::string EmitStringCopyLoopReverse(const std::string& base, const std::string& source,
-                                          const std::string& offset);
+                                          const std::string& offset, int capacity = -1);
     // The operand's length into `target`.
     std::string EmitStringLength(const std::string& source, const std::string& target) const;
     // Moves the token's register into the block (1 compute) and file (1 X or J).

@@ -4,6 +4,7 @@
 #include "front_state.h"
 
 #include "expr/data_types.h"
+#include "expr/expr_state.h"
 #include "regs/regs_state.h"
 
 #include "build_settings.h"
@@ -211,6 +212,8 @@ void DeclareLine(const Tables& t, std::vector<std::string>& output, size_t index
         if (IsNotDecimalConstant(size)) t.Report(84, index);
         const std::string symbol = prefix + "A" + p.arrayMark + base;
         g_VariableMap_tiger[base] = symbol;
+        // String copies never write past the declared size.
+        if (letter == 'S') g_StringCapacities_tiger[symbol] = port::Atoi32(size.substr(0, size.find(']')));
         if (p.locate) {
             g_GlobalAddressMap_tiger[symbol] = p.address;
         } else {

@@ -6,7 +6,9 @@
 #include "token.h"
 
 #include "expr/expr_state.h"
+#include "lib/section_routines.h"
 #include "regs/regs_state.h"
+#include "stmt/bus.h"
 
 #include "build_settings.h"
 #include "compile_error.h"
@@ -288,6 +290,7 @@ void LowInitBlock(const Frame& f, SectionLineSets_tiger& sets, std::vector<std::
     IfAreaComment("LOWINIT");
     FlushIfArea();
     g_LowInitAllocator_tiger = TakeLiveAllocator_tiger();
+    CollectSectionLibraryRoutines_tiger(1);
     Emit({".C_ALLIGN(4);;\n", "@INITHIGH:\n", "PRI_HIGH\n"});
 }
 
@@ -318,6 +321,7 @@ void InitBlock(const Frame& f, SectionLineSets_tiger& sets, std::vector<std::str
     IfAreaComment("INIT");
     FlushIfArea();
     g_InitAllocator_tiger = TakeLiveAllocator_tiger();
+    CollectSectionLibraryRoutines_tiger(2);
 }
 
 void EventBlock(const Frame& f, SectionLineSets_tiger& sets, std::vector<std::string>& output) {
@@ -356,6 +360,7 @@ void EventBlock(const Frame& f, SectionLineSets_tiger& sets, std::vector<std::st
     }
     g_CurrentSection_tiger = 4;
     g_EventAllocator_tiger = TakeLiveAllocator_tiger();
+    CollectSectionLibraryRoutines_tiger(3);
     NewSectionAllocator(0);
     g_TigerRegisterAllocator->ReserveSystemRegisters();
     IfAreaComment("EVENT");
@@ -379,6 +384,7 @@ void FinishBlock(const Frame& f, SectionLineSets_tiger& sets, std::vector<std::s
     IfAreaComment("FINISH");
     FlushIfArea();
     g_FinishAllocator_tiger = TakeLiveAllocator_tiger();
+    CollectSectionLibraryRoutines_tiger(4);
     CheckOpenBlocks();
 }
 
@@ -448,6 +454,7 @@ void DefineBuildSymbols(const CompileSettings_tiger& s) {
     ResetBuildCounters();
     g_IntTempsInUse_tiger = g_FloatTempsInUse_tiger = g_Float40TempsInUse_tiger = 0;
     g_IntTempsDeclared_tiger = g_FloatTempsDeclared_tiger = g_Float40TempsDeclared_tiger = 0;
+    g_UnpackedTempDeclared = 0;
     RegisterStatementKeywords_tiger(s.processorCode);
     g_EventSource_tiger = s.eventSource;
     g_ProcessNumber_tiger = s.processNumber;

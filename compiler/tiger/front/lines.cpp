@@ -5,6 +5,7 @@
 #include "front_state.h"
 
 #include "expr/data_types.h"
+#include "lib/library.h"
 
 #include "build_settings.h"
 #include "compile_error.h"
@@ -15,6 +16,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <memory>
 
 void SectionLineSets_tiger::Clear() {
     declarations.Clear();
@@ -49,16 +51,6 @@ struct Distribution {
     }
 };
 
-// The library file an IMPORT names: the path as written when it exists,
-// else the file of that name in the library directory.
-std::string ResolveLibraryName(const std::string& name) {
-    if (Contains(name, "\\")) {
-        if (port::ResolvePathNoCase(name)) return name;
-        return g_LibraryDirectory + name.substr(name.rfind('\\') + 1);
-    }
-    return g_LibraryDirectory + name;
-}
-
 void ImportLibrary(std::string line, bool braced) {
     line = TrimLeadingBlanks(line.substr(7));
     if (braced) {
@@ -67,18 +59,11 @@ void ImportLibrary(std::string line, bool braced) {
         line.resize(close);
     }
     if (Contains(line, "DOUBLE.LIB")) g_DoubleLibraryImported_tiger = 1;
-    std::string path = ResolveLibraryName(line);
+    std::string path = ResolveLibraryPath_tiger(line);
     while (!path.empty() && std::isspace(static_cast<unsigned char>(path.back())))
         path.pop_back();
     if (path.empty() || path.back() != 'B') RaiseCompileError(100);
-    std::string opened = path;
-    if (auto found = port::ResolvePathNoCase(path)) opened = found->string();
-    // Only a regular file: a named pipe would block the build.
-    std::FILE* file = port::OpenRegularFile(opened);
-    if (!file) RaiseCompileError(43);
-    std::fclose(file);
-    // The TigerSHARC library reader is not built yet.
-    RaiseCompileError(103);
+    ImportLibraryFile_tiger(path);
 }
 
 // First half: assembly blocks, comments, braces and IMPORT. False when the

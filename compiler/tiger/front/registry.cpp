@@ -5,8 +5,10 @@
 #include "token.h"
 
 #include "builtins/builtins.h"
+#include "lib/library.h"
 #include "regs/regs_state.h"
 #include "stmt/assignment.h"
+#include "stmt/device_statements.h"
 #include "stmt/statements.h"
 
 const std::vector<StatementRow_tiger>& StatementRows_tiger() {
@@ -15,8 +17,8 @@ const std::vector<StatementRow_tiger>& StatementRows_tiger() {
          [](int processorCode) -> Ctocken_tiger* { return new Cgleicht_tiger(processorCode); }},
         {"INC", "CINCT_tiger", 1, MakeStatement_tiger<CINCT_tiger>},
         {"DEC", "CDECT_tiger", 1, MakeStatement_tiger<CDECT_tiger>},
-        {"POKE", "CPoket_tiger", 2, nullptr},
-        {"POKE_FAST_BUS", "CPoke_Fast_Bust_tiger", 2, nullptr},
+        {"POKE", "CPoket_tiger", 2, MakeStatement_tiger<CPoket_tiger>},
+        {"POKE_FAST_BUS", "CPoke_Fast_Bust_tiger", 2, MakeStatement_tiger<CPoke_Fast_Bust_tiger>},
         {"NOP", "CNop_tiger", 0, MakeStatement_tiger<CNop_tiger>},
         {"IF", "CIf_tiger", 0, MakeStatement_tiger<CIf_tiger>},
         {"ENDIF", "CEndIf_tiger", 0, MakeStatement_tiger<CEndIf_tiger>},
@@ -28,7 +30,7 @@ const std::vector<StatementRow_tiger>& StatementRows_tiger() {
         {"UNTIL", "CUntil_tiger", 0, MakeStatement_tiger<CUntil_tiger>},
         {"FOR", "CForTo_tiger", 0, MakeStatement_tiger<CForTo_tiger>},
         {"NEXT", "CNext_tiger", 0, MakeStatement_tiger<CNext_tiger>},
-        {"FIFO_CLEAR", "CFIFOCLEAR_tiger", 1, nullptr},
+        {"FIFO_CLEAR", "CFIFOCLEAR_tiger", 1, MakeStatement_tiger<CFIFOCLEAR_tiger>},
         {"BEGIN_CRITICAL_SECTION", "CBEGIN_CRITICALSECTION_tiger", 0,
          MakeStatement_tiger<CBEGIN_CRITICALSECTION_tiger>},
         {"END_CRITICAL_SECTION", "CEND_CRITICALSECTION_tiger", 0,
@@ -37,10 +39,10 @@ const std::vector<StatementRow_tiger>& StatementRows_tiger() {
         {"GOTO", "CGoto_tiger", 1, MakeStatement_tiger<CGoto_tiger>},
         {"LABEL", "CLabel_tiger", 1, MakeStatement_tiger<CLabel_tiger>},
         {"STOP_PROCESS", "CStop_Process_tiger", 1, MakeStatement_tiger<CStop_Process_tiger>},
-        {"NOPS", "CNops_tiger", 1, nullptr},
-        {"SLEEPFAST", "CSleepfast_tiger", 1, nullptr},
-        {"SLEEP", "CSleep_tiger", 1, nullptr},
-        {"CPU_SLEEP", "CCPU_Sleep_tiger", 1, nullptr},
+        {"NOPS", "CNops_tiger", 1, MakeStatement_tiger<CNops_tiger>},
+        {"SLEEPFAST", "CSleepfast_tiger", 1, MakeStatement_tiger<CSleepfast_tiger>},
+        {"SLEEP", "CSleep_tiger", 1, MakeStatement_tiger<CSleep_tiger>},
+        {"CPU_SLEEP", "CCPU_Sleep_tiger", 1, MakeStatement_tiger<CCPU_Sleep_tiger>},
         {"LOCKREGISTER", "CLockRegister_tiger", 1, MakeStatement_tiger<CLockRegister_tiger>},
         {"FREEREGISTER", "CFreeRegister_tiger", 1, MakeStatement_tiger<CFreeRegister_tiger>},
         {"LIB_ENDSUB", "CLibEndSub_tiger", 0, MakeStatement_tiger<CLibEndSub_tiger>},
@@ -53,16 +55,21 @@ const std::vector<StatementRow_tiger>& StatementRows_tiger() {
         {"CCASE", "CCcase_tiger", 1, MakeStatement_tiger<CCcase_tiger>},
         {"RESET_REGISTER_VALUES", "CReset_Register_Values_tiger", 0,
          MakeStatement_tiger<CReset_Register_Values_tiger>},
-        {"MEMCPY", "CMove_tiger", 3, nullptr},
-        {"READ_FAST_BUS", "CRead_NewBus_tiger", 2, nullptr},
-        {"READ_FAST_BUS_UNPACKED", "CRead_Fast_Bus_unpacked_tiger", 2, nullptr},
-        {"READ_FAST_BUS_UNPACKED1", "CRead_Fast_Bus_unpacked1_tiger", 2, nullptr},
-        {"READ_FAST_BUS_UNPACKED2", "CRead_Fast_Bus_unpacked2_tiger", 3, nullptr},
-        {"READ_FAST_BUS_UNPACKED4", "CRead_Fast_Bus_unpacked4_tiger", 5, nullptr},
-        {"READ_FAST_BUS_UNPACKED8", "CRead_Fast_Bus_unpacked8_tiger", 9, nullptr},
-        {"BUS_SLEEP", "CBus_Sleep_tiger", 1, nullptr},
-        {"P1_SLEEP", "CP1_Sleep_tiger", 1, nullptr},
-        {"P2_SLEEP", "CP2_Sleep_tiger", 1, nullptr},
+        {"MEMCPY", "CMove_tiger", 3, MakeStatement_tiger<CMove_tiger>},
+        {"READ_FAST_BUS", "CRead_NewBus_tiger", 2, MakeStatement_tiger<CRead_NewBus_tiger>},
+        {"READ_FAST_BUS_UNPACKED", "CRead_Fast_Bus_unpacked_tiger", 2,
+         MakeStatement_tiger<CRead_Fast_Bus_unpacked_tiger>},
+        {"READ_FAST_BUS_UNPACKED1", "CRead_Fast_Bus_unpacked1_tiger", 2,
+         MakeStatement_tiger<CRead_Fast_Bus_unpacked1_tiger>},
+        {"READ_FAST_BUS_UNPACKED2", "CRead_Fast_Bus_unpacked2_tiger", 3,
+         MakeStatement_tiger<CRead_Fast_Bus_unpacked2_tiger>},
+        {"READ_FAST_BUS_UNPACKED4", "CRead_Fast_Bus_unpacked4_tiger", 5,
+         MakeStatement_tiger<CRead_Fast_Bus_unpacked4_tiger>},
+        {"READ_FAST_BUS_UNPACKED8", "CRead_Fast_Bus_unpacked8_tiger", 9,
+         MakeStatement_tiger<CRead_Fast_Bus_unpacked8_tiger>},
+        {"BUS_SLEEP", "CBus_Sleep_tiger", 1, MakeStatement_tiger<CBus_Sleep_tiger>},
+        {"P1_SLEEP", "CP1_Sleep_tiger", 1, MakeStatement_tiger<CP1_Sleep_tiger>},
+        {"P2_SLEEP", "CP2_Sleep_tiger", 1, MakeStatement_tiger<CP2_Sleep_tiger>},
         {"START_PROCESS", "CStart_Process_tiger", 1, MakeStatement_tiger<CStart_Process_tiger>},
         {"ACTIVATE_PC", "CACTIVATE_PC_tiger", 0, MakeStatement_tiger<CACTIVATE_PC_tiger>},
         {"BEGIN_CRITICAL_SECTION_LOW", "CBEGIN_CRITICAL_SECTION_LOW_tiger", 0,
@@ -70,9 +77,12 @@ const std::vector<StatementRow_tiger>& StatementRows_tiger() {
         {"END_CRITICAL_SECTION_LOW", "CEND_CRITICAL_SECTION_LOW_tiger", 0,
          MakeStatement_tiger<CEND_CRITICAL_SECTION_LOW_tiger>},
         {"EXIT", "CEXIT_tiger", 0, MakeStatement_tiger<CEXIT_tiger>},
-        {"AD_TEST_AD_PARA_ARRAY", "CAD_TEST_AD_PARA_ARRAY_tiger", 1, MakeStatement_tiger<CAD_TEST_AD_PARA_ARRAY_tiger>},
-        {"AD_TEST_AD_PARA_L_VALUE", "CAD_TEST_AD_PARA_L_VALUE_tiger", 1, MakeStatement_tiger<CAD_TEST_AD_PARA_L_VALUE_tiger>},
-        {"AD_TEST_AD_PARA_NORMAL", "CAD_TEST_AD_PARA_NORMAL_tiger", 1, MakeStatement_tiger<CAD_TEST_AD_PARA_NORMAL_tiger>},
+        {"AD_TEST_AD_PARA_ARRAY", "CAD_TEST_AD_PARA_ARRAY_tiger", 1,
+         MakeStatement_tiger<CAD_TEST_AD_PARA_ARRAY_tiger>},
+        {"AD_TEST_AD_PARA_L_VALUE", "CAD_TEST_AD_PARA_L_VALUE_tiger", 1,
+         MakeStatement_tiger<CAD_TEST_AD_PARA_L_VALUE_tiger>},
+        {"AD_TEST_AD_PARA_NORMAL", "CAD_TEST_AD_PARA_NORMAL_tiger", 1,
+         MakeStatement_tiger<CAD_TEST_AD_PARA_NORMAL_tiger>},
         {"TRACE_MODE_PAUSE", "CTrace_Mode_Pauset_tiger", 0, MakeStatement_tiger<CTrace_Mode_Pauset_tiger>},
         {"TRACE_MODE_RESUME", "CTrace_Mode_Resumet_tiger", 0, MakeStatement_tiger<CTrace_Mode_Resumet_tiger>},
         {"RESET_EVENT", "CReset_Event_tiger", 0, MakeStatement_tiger<CReset_Event_tiger>},
@@ -81,8 +91,9 @@ const std::vector<StatementRow_tiger>& StatementRows_tiger() {
          MakeStatement_tiger<CStart_Process_Delayed_tiger>},
         {"RESTART_PROCESS", "CRestart_Process_tiger", 0, MakeStatement_tiger<CRestart_Process_tiger>},
         {"END_EXIT", "CEND_EXIT_tiger", 0, MakeStatement_tiger<CEND_EXIT_tiger>},
-        {"WRITE_FAST_BUS", "CWrite_NewBus_tiger", 3, nullptr},
-        {"WRITE_FAST_BUS_PACKED", "CWrite_NewBus_packed_tiger", 4, nullptr},
+        {"WRITE_FAST_BUS", "CWrite_NewBus_tiger", 3, MakeStatement_tiger<CWrite_NewBus_tiger>},
+        {"WRITE_FAST_BUS_PACKED", "CWrite_NewBus_packed_tiger", 4,
+         MakeStatement_tiger<CWrite_NewBus_packed_tiger>},
     };
     return rows;
 }
@@ -131,11 +142,12 @@ void RegisterStatementKeywords_tiger(int processorCode) {
 }
 
 void ReleaseKeywordRegistries_tiger() {
+    // Library routines are only lent to the maps: their library owns them.
     for (auto& [keyword, prototype] : g_StatementMap_tiger)
-        delete prototype;
+        if (!dynamic_cast<CLibObject_tiger*>(prototype)) delete prototype;
     g_StatementMap_tiger.clear();
     for (auto& [keyword, prototype] : g_FunctionMap_tiger)
-        delete prototype;
+        if (!dynamic_cast<CLibObject_tiger*>(prototype)) delete prototype;
     g_FunctionMap_tiger.clear();
 }
 
@@ -147,5 +159,6 @@ TigerFrontState& FrontState_tiger() {
 void ResetFrontState_tiger() {
     g_SelectCaseStack_tiger.clear();
     ReleaseKeywordRegistries_tiger();
+    g_UnpackedTempDeclared = 0;
     FrontState_tiger() = TigerFrontState{};
 }

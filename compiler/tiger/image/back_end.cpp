@@ -8,7 +8,9 @@
 #include "compile_error.h"
 #include "control_flow.h"
 #include "diagnostics.h"
+#include "expr/expr_state.h"
 #include "image/text_prep.h"
+#include "lib/section_routines.h"
 #include "state.h"
 #include "text_utils.h"
 
@@ -78,12 +80,27 @@ void Build(std::vector<std::string>& asmLines, TigerBackEndArgs& args, const std
     // Stage 11.
     std::vector<uint32_t> code;
     code.reserve(lines.size() + lines.size() / 2);
-    for (auto& element : lines) {
-        if (element.empty()) continue;
-        AssembleLine_tiger(TrimTrailingBlanks(TrimLeadingBlanks(element)), code);
-        std::string().swap(element);
+    const int stack1 = g_Stack1MaxUsage_tiger, stack2 = g_Stack2MaxUsage_tiger;
+    for (size_t k = 0; k < lines.size(); ++k) {
+        if (lines[k].empty()) continue;
+        const std::string t = TrimTrailingBlanks(TrimLeadingBlanks(lines[k]));
+        // The library routines of a section close it, in front of the
+        // alignment before the next section's label.
+        if (StartsWith(t, ".C_ALLIGN(4);;") && k + 1 < lines.size()) {
+            const std::string& next = lines[k + 1];
+            const int section = StartsWith(next, "@INITHIGH:")             ? 1
+                                : StartsWith(next, "@EVENTPOINTER:")       ? 2
+                                : StartsWith(next, "@FINISHPOINTER:")      ? 3
+                                : StartsWith(next, "@SAVECONTEXTPOINTER:") ? 4
+                                                                           : 0;
+            if (section) LinkSectionLibraryCalls_tiger(code, section);
+        }
+        AssembleLine_tiger(t, code);
+        std::string().swap(lines[k]);
     }
     lines.clear();
+    args.stack1MaxUsage += g_Stack1MaxUsage_tiger - stack1;
+    args.stack2MaxUsage += g_Stack2MaxUsage_tiger - stack2;
     // Stage 12.
     image.FinishPointerAddress = SectionAddress("@FINISHPOINTER", true);
     image.EventPointerAddress = SectionAddress("@EVENTPOINTER", true);

@@ -123,28 +123,33 @@ std::string Ctocken_tiger::EvaluateArguments(std::string line, ArgumentList_tige
         int type = m_ArgumentType[i] ? m_ArgumentType[i] : 3;
         Step(g_ExpressionPipeline_tiger.compile)(*record.m_Tokens, text, m_ProcessorCode, type);
         record.m_DataType = type;
-
-        if (m_ArgumentMode[i] == 0) {
-            record.m_Compute = 1;
-        } else {
-            const int preference =
-                Step(g_ExpressionPipeline_tiger.chooseBlock)(*record.m_Tokens, m_ProcessorCode, type);
-            record.m_Compute = m_ArgumentMode[i] == 2 ? (preference == 8 ? 1 : 0) : (preference == 4 ? 0 : 1);
-        }
-        record.m_FirstFile = Step(g_ExpressionPipeline_tiger.chooseFile)(*record.m_Tokens, m_ProcessorCode,
-                                                                         record.m_Compute, type);
-
-        // Only single registers of these widths carry an argument; a STRING
-        // lives in the integer ALU.
-        if (type == 6 || (type == 10 && record.m_Compute)) RaiseCompileError(1);
-        const std::string key = IsRegisterVariable_tiger(text) ? "[" + text + "]" : text;
-        g_TigerRegisterAllocator->AllocRegister(&record.m_Register, record.m_Compute, record.m_FirstFile,
-                                                type, key.c_str(), &record.m_Reused);
-        if (record.m_Reused) continue;
-        code += Step(g_ExpressionPipeline_tiger.preload)(*record.m_Tokens, record.m_Register, m_ProcessorCode,
-                                                         type, record.m_Compute, record.m_FirstFile);
-        g_TigerRegisterAllocator->SetRegisterValue(key, record.m_Register, type);
+        code += BindArgumentRegister(i, text, record);
     }
+    return code;
+}
+
+std::string Ctocken_tiger::BindArgumentRegister(int i, const std::string& text, CParaOpt_tiger& record) {
+    int type = record.m_DataType;
+    if (m_ArgumentMode[i] == 0) {
+        record.m_Compute = 1;
+    } else {
+        const int preference =
+            Step(g_ExpressionPipeline_tiger.chooseBlock)(*record.m_Tokens, m_ProcessorCode, type);
+        record.m_Compute = m_ArgumentMode[i] == 2 ? (preference == 8 ? 1 : 0) : (preference == 4 ? 0 : 1);
+    }
+    record.m_FirstFile = Step(g_ExpressionPipeline_tiger.chooseFile)(*record.m_Tokens, m_ProcessorCode,
+                                                                     record.m_Compute, type);
+
+    // Only single registers of these widths carry an argument; a STRING
+    // lives in the integer ALU.
+    if (type == 6 || (type == 10 && record.m_Compute)) RaiseCompileError(1);
+    const std::string key = IsRegisterVariable_tiger(text) ? "[" + text + "]" : text;
+    g_TigerRegisterAllocator->AllocRegister(&record.m_Register, record.m_Compute, record.m_FirstFile, type,
+                                            key.c_str(), &record.m_Reused);
+    if (record.m_Reused) return {};
+    std::string code = Step(g_ExpressionPipeline_tiger.preload)(
+        *record.m_Tokens, record.m_Register, m_ProcessorCode, type, record.m_Compute, record.m_FirstFile);
+    g_TigerRegisterAllocator->SetRegisterValue(key, record.m_Register, type);
     return code;
 }
 

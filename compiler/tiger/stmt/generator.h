@@ -88,6 +88,9 @@ public:
     // Cuts argument `number` (1 to 3) off `rest` at `separator`; returns the
     // text behind it.
     std::string ExtractArgument(const std::string& rest, const std::string& separator, int number);
+    // Places compiled argument `index` (tokens and type set) in a register
+    // by its mode; returns the preload code when the value was not there.
+    std::string BindArgumentRegister(int index, const std::string& text, CParaOpt_tiger& record);
     // Outside a SELECT block, or inside one of its CASE branches.
     int IsAllowedInSelect() const;
 

@@ -37,6 +37,8 @@ struct FrontState {
     std::vector<DataTableRow> DataTable = std::vector<DataTableRow>(1);
     int DataStructCount = 0;
     int Process2Internal = 0;
+    // Per open IF block (as deep as the IF label stack): its ELSE has passed.
+    std::vector<char> ElsePassed;
 };
 
 extern FrontState g_FrontState;
@@ -50,6 +52,7 @@ inline std::unordered_map<std::string, std::string>& g_DataTableDimensions = g_F
 inline std::vector<DataTableRow>& g_DataTable = g_FrontState.DataTable;
 inline int& g_DataStructCount = g_FrontState.DataStructCount;
 inline int& g_Process2Internal = g_FrontState.Process2Internal;
+inline std::vector<char>& g_ElsePassed = g_FrontState.ElsePassed;
 
 void ResetFrontState();
 

@@ -20,9 +20,26 @@ public:
     virtual ~Ctocken() = default;
     virtual std::string Generate(const std::string& line) = 0;
 
+    // Up to three arguments of the statement into the argument texts and
+    // kinds; a statement without parentheses is bracketed after its
+    // keyword. Returns 1.
+    int ParseArguments(std::string statement);
+    // Argument n (1..3) up to `delimiter` outside parentheses; returns what
+    // follows the delimiter.
+    std::string ExtractArgument(const std::string& text, char delimiter, int n);
+
     std::string m_Keyword;
     int m_Arguments = -1; // -1: none stored
     int m_ProcessorCode = 0;
+    // Scratch of the statement handled last: kind 0 a plain number, 1 an
+    // expression.
+    int m_ArgumentKind1 = 0;
+    int m_ArgumentKind2 = 0;
+    int m_ArgumentKind3 = 0;
+    int m_TargetIsGlobal = 0; // the assignment's target
+    std::string m_ArgumentText1;
+    std::string m_ArgumentText2;
+    std::string m_ArgumentText3;
 };
 
 // A built-in function generator; the expression compiler calls it.

@@ -133,7 +133,8 @@ Bytes AssembleListing(int processorCode, int& counter) {
     for (std::string& element : g_AsmLines) {
         ForEachLine(element, [&](std::string_view text) {
             const std::string line(text);
-            if (line.empty() || IsKnownMarker(line)) return;
+            // The generators may leave a blank before a line break.
+            if (line.find_first_not_of(' ') == std::string::npos || IsKnownMarker(line)) return;
             if (IsTypeLetter(line[0])) {
                 LocalDeclaration declaration;
                 if (ParseLocalDeclaration(line, declaration)) {

@@ -1,0 +1,77 @@
+// The frame of a library file that every family shares: header, function
+// records, procedure records, trailer. The routine records are the family's
+// own (their ReadWrite).
+#pragma once
+
+#include "compile_error.h"
+#include "file/lib_stream.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct LibraryFileRules {
+    int32_t minimumVersion;
+    int32_t minimumFormat;
+    int32_t zeroProcessor;      // the code a stored 0 stands for
+    size_t minimumRoutineBytes; // bounds the routine counts by the bytes left
+};
+
+// Reads into a fresh library (errors 71, 103); `adopt`(routine) runs for
+// every function, then every procedure, after all are read.
+template <class Library, class Adopt>
+void ReadLibraryImage(Library& library, const std::vector<uint8_t>& bytes, const LibraryFileRules& rules,
+                      Adopt adopt) {
+    LibReader in(bytes);
+    library.version = in.Int32();
+    library.format = in.Int32();
+    if (library.version < rules.minimumVersion || library.format < rules.minimumFormat) RaiseCompileError(71);
+    library.processorCode = in.Int32();
+    if (library.processorCode == 0) library.processorCode = rules.zeroProcessor;
+    library.systemLibrary = in.Int32();
+    const auto readAll = [&](auto& list) {
+        using Routine = typename std::decay_t<decltype(list)>::value_type::element_type;
+        const int32_t n = in.Count(rules.minimumRoutineBytes);
+        for (int32_t k = 0; k < n; ++k) {
+            list.push_back(std::make_unique<Routine>());
+            list.back()->ReadWrite(&in, nullptr, library.format);
+        }
+    };
+    readAll(library.functions);
+    readAll(library.procedures);
+    for (auto& fn : library.functions)
+        adopt(*fn);
+    for (auto& proc : library.procedures)
+        adopt(*proc);
+    library.trailerText = in.Trailer();
+}
+
+template <class Library, class Adopt>
+void ReadLibraryFile(Library& library, std::FILE* file, const LibraryFileRules& rules, Adopt adopt) {
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(file, bytes)) RaiseCompileError(103);
+    ReadLibraryImage(library, bytes, rules, adopt);
+}
+
+template <class Library> void WriteLibraryImage(const Library& library, LibWriter& out) {
+    out.Int32(library.version);
+    out.Int32(library.format);
+    out.Int32(library.processorCode);
+    out.Int32(library.systemLibrary);
+    out.Int32(static_cast<int32_t>(library.functions.size()));
+    for (const auto& fn : library.functions)
+        fn->ReadWrite(nullptr, &out, library.format);
+    out.Int32(static_cast<int32_t>(library.procedures.size()));
+    for (const auto& proc : library.procedures)
+        proc->ReadWrite(nullptr, &out, library.format);
+    out.String(library.trailerText);
+}
+
+// The names of the routines, functions first.
+template <class Library> void AppendRoutineNames(const Library& library, std::vector<std::string>& names) {
+    for (const auto& fn : library.functions)
+        names.push_back(fn->GetName());
+    for (const auto& proc : library.procedures)
+        names.push_back(proc->GetName());
+}

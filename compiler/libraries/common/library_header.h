@@ -1,0 +1,28 @@
+// The parts of a LIB_SUB / LIB_FUNCTION header that read alike for every
+// family; the types, symbols and registers are the family's own.
+#pragma once
+
+#include "statement_walk.h"
+
+#include <string>
+
+struct LibraryHeaderStart {
+    bool function = false;
+    int inlineFlag = 0;
+    std::string name;
+    std::string rest; // behind the "(", leading blanks removed
+};
+// Kind, "_INLINE " and the name; error 1 for another keyword, 8 without "(".
+LibraryHeaderStart ReadLibraryHeaderStart(const std::string& line);
+// Cuts a function's result type word off the rest (the rest keeps its ")");
+// the word has no blanks. Error 75 without " AS " behind the ")".
+std::string CutLibraryResultType(std::string& rest);
+// The memory class of a parameter's " AT " clause (3 DM_LOCAL, 1 PM_LOCAL,
+// 10 DRAM_EXTERN, 20 SRAM_EXTERN; given 1), or 0 (given 0) when the text has
+// none before its first ",". Error 8 on a non-array or an unknown class.
+int ReadLibraryParameterMemoryClass(const std::string& text, int isArray, int& classGiven);
+// The warning for a parameter named like a keyword, at the header line.
+void WarnReservedLibraryParameter(const std::string& name, const LineSet& block);
+// Moves the DIM and "@DIM" lines between the header and the end line out of
+// the block, with their numbers and files.
+LineSet TakeLibraryDeclarationLines(LineSet& block);

@@ -1,0 +1,145 @@
+#include "lib/assembler.h"
+
+#include "asm/line.h"
+#include "asm/registry.h"
+#include "back/final_pass.h"
+#include "back/jumps.h"
+#include "build_settings.h"
+#include "compile_error.h"
+#include "control_flow.h"
+#include "front/front_state.h"
+#include "lib/library.h"
+#include "opt/optimizer.h"
+#include "state.h"
+#include "text_utils.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+constexpr uint32_t kNop = 0xB3C00000u;
+
+// The code texts of the library being built, for the passes over all of them.
+template <class List> std::vector<TigerLibraryRoutineCode> Codes(List& routines) {
+    std::vector<TigerLibraryRoutineCode> codes;
+    for (auto& routine : routines)
+        codes.push_back({routine->GetName(), &routine->high.codeLines, &routine->low.codeLines});
+    return codes;
+}
+
+void ReleaseMaps() {
+    auto& a = g_AsmState_tiger;
+    a.StatementMap.clear();
+    a.LabelRecords.clear();
+    a.LabelAddressMap.clear();
+    a.LocalAddressMap.clear();
+    a.GlobalAddressMap.clear();
+    g_VariableMap_tiger.clear();
+    g_GlobalAddressMap_tiger.clear();
+}
+
+void AssembleSet(CLibObject_tiger& routine, int high, std::vector<std::string>& work) {
+    CLibRoutineSet_tiger& set = routine.Set(high != 0);
+    BuildLibraryRoutineText_tiger(routine, work, high);
+    EnterLibraryCallLabels_tiger(work, high);
+    EncodeLibraryRoutine_tiger(set.machineCode, work, set.callTargets, set.callPositions);
+    TakeRoutineCallFixups_tiger(routine, high);
+}
+
+void AssembleAll(int processorCode) {
+    CLibrary_tiger& library = *g_CurrentLibrary_tiger;
+    RunLibraryFinalPass_tiger(Codes(library.procedures), Codes(library.functions), processorCode);
+    RegisterMnemonics_tiger(processorCode);
+    std::vector<std::string> work;
+    for (int high : {1, 0})
+        for (auto& proc : library.procedures)
+            AssembleSet(*proc, high, work);
+    for (int high : {1, 0})
+        for (auto& fn : library.functions)
+            AssembleSet(*fn, high, work);
+}
+
+} // namespace
+
+void EnterLibraryCallLabels_tiger(const std::vector<std::string>& work, int high) {
+    const std::string at = std::to_string(work.size());
+    auto& labels = g_AsmState_tiger.LabelAddressMap;
+    for (const CLibrary_tiger* library : g_ImportedLibraries_tiger) {
+        for (const auto& fn : library->functions)
+            if (fn->Set(high != 0).calledInSection[0]) labels[fn->GetCallLabel(0, high)] = at;
+        for (const auto& proc : library->procedures)
+            if (proc->Set(high != 0).calledInSection[0]) labels[proc->GetCallLabel(0, high)] = at;
+    }
+}
+
+void EncodeLibraryRoutine_tiger(std::vector<uint32_t>& code, std::vector<std::string>& work,
+                                std::vector<std::string>& externalLabels,
+                                std::vector<int32_t>& externalPositions) {
+    code.clear();
+    for (std::string& entry : work) {
+        if (!entry.empty()) AssembleLine_tiger(TrimTrailingBlanks(TrimLeadingBlanks(entry)), code);
+        std::string().swap(entry);
+    }
+    work.clear();
+    std::vector<uint32_t> positions;
+    if (!ResolveJumps_tiger(code, 1, &externalLabels, &positions)) RaiseCompileError(1);
+    for (uint32_t p : positions)
+        externalPositions.push_back(static_cast<int32_t>(p));
+    while (code.size() % 4)
+        code.push_back(kNop);
+}
+
+void TakeRoutineCallFixups_tiger(CLibObject_tiger& routine, int high) {
+    auto& list = routine.Set(high != 0).runtimeCallFixups;
+    list.clear();
+    list.reserve(g_RuntimeCallFixups.size());
+    for (const auto& fixup : g_RuntimeCallFixups)
+        list.push_back(std::make_unique<CCallauswerten_tiger>(fixup->m_Position, fixup->m_Routine));
+    g_RuntimeCallFixups.clear();
+}
+
+bool AssembleLibrary_tiger(const std::string& basePath, int processorCode) {
+    const std::string file = basePath + ".BIN";
+    try {
+        AssembleAll(processorCode);
+    } catch (CCompilerexception& e) {
+        ReleaseImportedLibraries_tiger();
+        ReleaseMaps();
+        // The fix-ups of the routine that failed belong to no routine.
+        g_RuntimeCallFixups.clear();
+        e.m_LineNumber = 0;
+        e.m_LineText.assign(1, ' ');
+        throw;
+    }
+    // The library being built is never among the imported ones.
+    CLibrary_tiger* library = g_CurrentLibrary_tiger;
+    g_CurrentLibrary_tiger = nullptr;
+    ReleaseImportedLibraries_tiger();
+    g_CurrentLibrary_tiger = library;
+    bool written = false;
+    if (std::FILE* out = std::fopen(file.c_str(), "wb")) {
+        written = library->ReadWrite(out, 1);
+        written = std::fclose(out) == 0 && written;
+        // A file cut short would pass for a library.
+        std::error_code ec;
+        if (!written) std::filesystem::remove(file, ec);
+    }
+    ReleaseMaps();
+    ReleaseImportedLibraries_tiger();
+    return written;
+}
+
+void OptimizeLibraryAssembly_tiger(int /*processorCode*/, int level) {
+    if (!g_CurrentLibrary_tiger) return;
+    CLibrary_tiger& library = *g_CurrentLibrary_tiger;
+    const std::vector<TigerLibraryRoutineCode> subs = Codes(library.procedures),
+                                               functions = Codes(library.functions);
+    for (const auto* list : {&subs, &functions})
+        for (const TigerLibraryRoutineCode& routine : *list) {
+            OptimizeLibraryRoutine_tiger(*routine.high, level);
+            OptimizeLibraryRoutine_tiger(*routine.low, level);
+        }
+    if (g_ExtendedOutput) WriteLibraryRoutineDump_tiger("ORVEL.opt", functions, subs);
+}

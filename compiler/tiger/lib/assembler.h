@@ -1,0 +1,39 @@
+// The last stage of a TigerSHARC Make Lib File: the final pass, the routine
+// texts with their stack-relative local data, the encoding of every routine
+// and priority on its own, and the library file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CLibObject_tiger;
+
+// Writes basePath + ".BIN" and releases the build; false (and no file left)
+// when the file could not be written. Compile errors leave it with line 0
+// and the text " ", after the same release.
+bool AssembleLibrary_tiger(const std::string& basePath, int processorCode);
+
+// The optimiser over every routine's HIGH and LOW code ("ORVEL.opt" with
+// extended output).
+void OptimizeLibraryAssembly_tiger(int processorCode, int level);
+
+// The work lines of one routine and priority: one instruction line (ending
+// ";;") or one label line per entry; local data laid out on the two stacks
+// and given addresses in the local map, the frame adjusted. The set's code
+// lines are consumed.
+void BuildLibraryRoutineText_tiger(CLibObject_tiger& routine, std::vector<std::string>& work, int high);
+// The call labels of the imported routines that the library calls.
+void EnterLibraryCallLabels_tiger(const std::vector<std::string>& work, int high);
+// Encodes the work lines into code (padded with NOPs to a multiple of four
+// words); calls that leave the routine go to the two lists.
+void EncodeLibraryRoutine_tiger(std::vector<uint32_t>& code, std::vector<std::string>& work,
+                                std::vector<std::string>& externalLabels,
+                                std::vector<int32_t>& externalPositions);
+// Hands this assembly's run-time call fix-ups to the routine's set.
+void TakeRoutineCallFixups_tiger(CLibObject_tiger& routine, int high);
+
+// Without white space (blank, tab, line feed, VT, FF, CR) at both ends.
+std::string TrimWhiteSpace_tiger(const std::string& text);
+// "0" + the 32-bit value in lower-case hexadecimal.
+std::string LibraryAddressText_tiger(int32_t value);

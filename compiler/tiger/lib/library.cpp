@@ -1,0 +1,262 @@
+#include "lib/library.h"
+
+#include "build_settings.h"
+#include "common/imported_libraries.h"
+#include "common/library_file.h"
+#include "compile_error.h"
+#include "file/lib_stream.h"
+#include "front/front_state.h"
+#include "port.h"
+#include "preprocessor.h"
+
+namespace {
+
+// Smallest parameter record: eight words and two empty counted strings.
+constexpr size_t kMinimumParameterBytes = 8 * 4 + 2 * 4;
+// Smallest routine record: twenty words, a name, fourteen list counts, a trailer.
+constexpr size_t kMinimumRoutineBytes = 20 * 4 + 4 + 14 * 4 + 4;
+
+LibraryFileRules Rules() {
+    return {kLibraryVersion_tiger, kLibraryFormat_tiger, kLibraryProcessor_tiger, kMinimumRoutineBytes};
+}
+
+void ParameterList(LibReader* in, LibWriter* out, std::vector<std::unique_ptr<CLibParameter_tiger>>& list,
+                   int format) {
+    if (!in) {
+        out->Int32(static_cast<int32_t>(list.size()));
+        for (const auto& parameter : list)
+            parameter->ReadWrite(nullptr, out, format);
+        return;
+    }
+    list.clear();
+    const int32_t n = in->Count(kMinimumParameterBytes);
+    for (int32_t k = 0; k < n; ++k) {
+        list.push_back(std::make_unique<CLibParameter_tiger>());
+        list.back()->ReadWrite(in, nullptr, format);
+    }
+}
+
+} // namespace
+
+CLibParameter_tiger::CLibParameter_tiger(std::string name_, int position_, int dataType_, int byValue_,
+                                         int isArray_, int memoryClassGiven_, int memoryClass_,
+                                         int blockOffset_)
+    : dataType(dataType_), byValue(byValue_), isArray(isArray_), memoryClassGiven(memoryClassGiven_),
+      memoryClass(memoryClass_), position(position_), name(std::move(name_)), blockOffset(blockOffset_) {}
+
+void CLibParameter_tiger::ReadWrite(LibReader* in, LibWriter* out, int /*format*/) {
+    LibField(in, out, position);
+    LibField(in, out, reservedWord);
+    LibField(in, out, dataType);
+    LibField(in, out, inRegister);
+    LibField(in, out, byValue);
+    LibField(in, out, isArray);
+    LibText(in, out, registerName);
+    LibText(in, out, name);
+    LibField(in, out, memoryClassGiven);
+    LibField(in, out, memoryClass);
+}
+
+const char* SectionWord_tiger(int section) {
+    static const char* const words[] = {"", "LOWINIT", "INIT", "EVENT", "FINISH"};
+    return section >= 0 && section <= 4 ? words[section] : "";
+}
+
+std::string CLibObject_tiger::GetCallLabel(int section, int isHigh) const {
+    return std::string(IsFunction() ? "@CALL@LIB@" : "@CALL@LIBPROC@") + GetName() +
+           (isHigh ? "HIGH_" : "LOW_") + SectionWord_tiger(section);
+}
+
+void CLibObject_tiger::CopyForSection(const CLibObject_tiger& other) {
+    inlineFlag = other.inlineFlag;
+    reservedWords = other.reservedWords;
+    for (bool h : {true, false}) {
+        const CLibRoutineSet_tiger& from = other.Set(h);
+        CLibRoutineSet_tiger& to = Set(h);
+        to.calledInSection = from.calledInSection;
+        to.treeStack1Words = from.treeStack1Words;
+        to.treeStack2Words = from.treeStack2Words;
+        to.machineCode = from.machineCode;
+        to.callPositions = from.callPositions;
+        to.callTargets = from.callTargets;
+        // Each record goes to the head of the copy's list.
+        to.runtimeCallFixups.reserve(from.runtimeCallFixups.size());
+        for (auto it = from.runtimeCallFixups.rbegin(); it != from.runtimeCallFixups.rend(); ++it)
+            to.runtimeCallFixups.push_back(
+                std::make_unique<CCallauswerten_tiger>((*it)->m_Position, (*it)->m_Routine));
+    }
+}
+
+void CLibObject_tiger::ReadWriteHead(LibReader* in, LibWriter* out) {
+    LibField(in, out, inlineFlag);
+    for (int32_t& w : reservedWords)
+        LibField(in, out, w);
+    LibField(in, out, high.ownStack1Words);
+    LibField(in, out, high.ownStack2Words);
+    LibField(in, out, low.ownStack1Words);
+    LibField(in, out, low.ownStack2Words);
+    LibField(in, out, high.treeStack1Words);
+    LibField(in, out, high.treeStack2Words);
+    LibField(in, out, low.treeStack1Words);
+    LibField(in, out, low.treeStack2Words);
+    LibField(in, out, high.callDepth);
+    LibField(in, out, low.callDepth);
+    for (int32_t& f : reservedFlags)
+        LibField(in, out, f);
+}
+
+void CLibObject_tiger::ReadWriteTail(LibReader* in, LibWriter* out, std::string& name, int format) {
+    LibText(in, out, name);
+    ParameterList(in, out, high.parameters, format);
+    ParameterList(in, out, low.parameters, format);
+    LibTextList(in, out, high.usedRegisters);
+    LibTextList(in, out, low.usedRegisters);
+    LibWordList(in, out, high.machineCode);
+    LibWordList(in, out, low.machineCode);
+    LibTextList(in, out, high.calleeNames);
+    LibTextList(in, out, low.calleeNames);
+    LibWordList(in, out, high.callPositions);
+    LibWordList(in, out, low.callPositions);
+    LibTextList(in, out, high.callTargets);
+    LibTextList(in, out, low.callTargets);
+    LibFixupList(in, out, high.runtimeCallFixups);
+    LibFixupList(in, out, low.runtimeCallFixups);
+    LibTrailer(in, out, trailerText);
+    if (in) high.calledInSection = low.calledInSection = {};
+}
+
+CLibProcedure_tiger::CLibProcedure_tiger(const std::string& name, int inlineFlag_, int processorCode)
+    : Ctocken_tiger(name, processorCode, 0) {
+    inlineFlag = inlineFlag_;
+}
+
+CLibProcedure_tiger::CLibProcedure_tiger(const CLibProcedure_tiger& other)
+    : Ctocken_tiger(other.m_Keyword, other.m_ProcessorCode, 0), CLibObject_tiger() {
+    CopyForSection(other);
+}
+
+void CLibProcedure_tiger::ReadWrite(LibReader* in, LibWriter* out, int format) {
+    ReadWriteHead(in, out);
+    ReadWriteTail(in, out, m_Keyword, format);
+}
+
+// The two words in front of the keyword are 1 in every library function.
+CLibFunction_tiger::CLibFunction_tiger() : Cftocken_tiger("", kLibraryProcessor_tiger, 0, {}, 3) {
+    m_LibraryFlag = m_VolatileFlag = 1;
+}
+
+CLibFunction_tiger::CLibFunction_tiger(const std::string& name, int inlineFlag_, int resultType,
+                                       int processorCode)
+    : Cftocken_tiger(name, processorCode, 0, {}, resultType) {
+    m_LibraryFlag = m_VolatileFlag = 1;
+    inlineFlag = inlineFlag_;
+}
+
+CLibFunction_tiger::CLibFunction_tiger(const CLibFunction_tiger& other)
+    : Cftocken_tiger(other.m_Keyword, other.m_ProcessorCode, 0, {}, 3), CLibObject_tiger() {
+    m_LibraryFlag = m_VolatileFlag = 1;
+    CopyForSection(other);
+}
+
+void CLibFunction_tiger::ReadWrite(LibReader* in, LibWriter* out, int format) {
+    ReadWriteHead(in, out);
+    int32_t type = m_ResultType;
+    LibField(in, out, type);
+    m_ResultType = type;
+    LibText(in, out, low.resultRegister);
+    LibText(in, out, high.resultRegister);
+    ReadWriteTail(in, out, m_Keyword, format);
+}
+
+void CLibrary_tiger::Read(const std::vector<uint8_t>& bytes) {
+    ReadLibraryImage(*this, bytes, Rules(), [this](auto& routine) {
+        routine.library = this;
+        routine.m_ProcessorCode = processorCode;
+    });
+}
+
+void CLibrary_tiger::Read(std::FILE* file) {
+    ReadLibraryFile(*this, file, Rules(), [this](auto& routine) {
+        routine.library = this;
+        routine.m_ProcessorCode = processorCode;
+    });
+}
+
+void CLibrary_tiger::WriteInto(LibWriter& out) const {
+    WriteLibraryImage(*this, out);
+}
+
+std::vector<uint8_t> CLibrary_tiger::Serialize() const {
+    LibWriter out;
+    WriteInto(out);
+    return out.Bytes();
+}
+
+bool CLibrary_tiger::Write(std::FILE* file) const {
+    LibWriter out;
+    WriteInto(out);
+    return out.WriteTo(file);
+}
+
+bool CLibrary_tiger::ReadWrite(std::FILE* file, int writeFlag) {
+    if (writeFlag) return Write(file);
+    Read(file);
+    return true;
+}
+
+void CLibrary_tiger::GetRoutineNames(std::vector<std::string>& names) const {
+    AppendRoutineNames(*this, names);
+}
+
+std::vector<CLibrary_tiger*>& ImportedLibraries_tiger() {
+    static std::vector<CLibrary_tiger*> libraries;
+    return libraries;
+}
+
+CLibrary_tiger*& CurrentLibrary_tiger() {
+    static CLibrary_tiger* library = nullptr;
+    return library;
+}
+
+void ReleaseImportedLibraries_tiger() {
+    ReleaseImportedLibraryList(g_ImportedLibraries_tiger, g_CurrentLibrary_tiger);
+}
+
+std::string ResolveLibraryPath_tiger(const std::string& name) {
+    if (name.find('\\') != std::string::npos) {
+        if (port::ResolvePathNoCase(name)) return name;
+        return g_LibraryDirectory + name.substr(name.rfind('\\') + 1);
+    }
+    return g_LibraryDirectory + name;
+}
+
+void ImportLibraryFile_tiger(const std::string& path) {
+    std::string opened = path;
+    if (auto found = port::ResolvePathNoCase(path)) opened = found->string();
+    // Only a regular file: a named pipe would block the build.
+    std::FILE* file = port::OpenRegularFile(opened);
+    if (!file) RaiseCompileError(43);
+    auto library = std::make_unique<CLibrary_tiger>();
+    try {
+        library->Read(file);
+    } catch (...) {
+        std::fclose(file);
+        throw;
+    }
+    std::fclose(file);
+    // A renamed library of another processor would link foreign code.
+    if (library->processorCode != kLibraryProcessor_tiger) RaiseCompileError(100);
+    // Appended first, so that a name clash releases it with the others.
+    CLibrary_tiger* taken = library.release();
+    g_ImportedLibraries_tiger.push_back(taken);
+    for (auto& fn : taken->functions) {
+        fn->high.calledInSection = fn->low.calledInSection = {};
+        if (g_FunctionMap_tiger.count(fn->GetName())) RaiseCompileError(70);
+        g_FunctionMap_tiger[fn->GetName()] = fn.get();
+    }
+    for (auto& proc : taken->procedures) {
+        proc->high.calledInSection = proc->low.calledInSection = {};
+        if (g_StatementMap_tiger.count(proc->GetName())) RaiseCompileError(70);
+        g_StatementMap_tiger[proc->GetName()] = proc.get();
+    }
+}

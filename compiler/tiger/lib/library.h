@@ -1,0 +1,174 @@
+// TigerSHARC library objects: a library of LIB_FUNCTIONs and LIB_SUBs with
+// the HIGH and LOW code of every routine, read from and written to the .LIB
+// file. The routines are also the generators of their own calls.
+#pragma once
+
+#include "control_flow.h"
+#include "stmt/generator.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CLibrary_tiger;
+class LibReader;
+class LibWriter;
+
+constexpr int32_t kLibraryVersion_tiger = 3000000;
+constexpr int32_t kLibraryFormat_tiger = 3;
+constexpr int32_t kLibraryProcessor_tiger = 0x6000;
+
+class CLibParameter_tiger {
+public:
+    CLibParameter_tiger() = default;
+    CLibParameter_tiger(std::string name, int position, int dataType, int byValue, int isArray,
+                        int memoryClassGiven, int memoryClass, int blockOffset);
+    void ReadWrite(LibReader* in, LibWriter* out, int format);
+    std::string GetName() const { return name; }
+
+    std::string registerName;
+    int32_t inRegister = 0;
+    int32_t dataType = 0; // 3 SHORT/INTEGER/LONG, 7 FLOAT, 8 INT64, 6 DOUBLE, 10 STRING
+    int32_t byValue = 0;
+    int32_t isArray = 0;
+    int32_t memoryClassGiven = 0;
+    int32_t memoryClass = 0;
+    int32_t position = 0;
+    int32_t reservedWord = static_cast<int32_t>(0x80000001u);
+    std::string name;
+    int32_t blockOffset = 0; // not stored
+};
+
+// One priority (HIGH or LOW) of a routine.
+struct CLibRoutineSet_tiger {
+    std::vector<std::string> calleeNames;
+    std::vector<int32_t> callPositions;
+    std::vector<std::string> callTargets;
+    std::vector<std::string> codeLines; // not stored
+    std::vector<std::unique_ptr<CLibParameter_tiger>> parameters;
+    std::vector<std::string> usedRegisters;
+    std::string resultRegister; // functions only
+    std::vector<uint32_t> machineCode;
+    std::vector<std::unique_ptr<CCallauswerten_tiger>> runtimeCallFixups;
+    int32_t ownStack1Words = 0, ownStack2Words = 0;
+    int32_t treeStack1Words = 0, treeStack2Words = 0;
+    int32_t callDepth = 0;
+    // Per program section (0 while a library is built); not stored.
+    std::array<int32_t, 5> calledInSection{};
+    // Words the save frame keeps on stack 2; not stored.
+    int32_t savedStack2Words = 0;
+};
+
+// What both routine kinds hold besides their generator base.
+class CLibObject_tiger {
+public:
+    CLibObject_tiger() = default;
+    virtual ~CLibObject_tiger() = default;
+
+    virtual std::string GetName() const = 0;
+    virtual bool IsFunction() const = 0;
+    CLibRoutineSet_tiger& Set(bool isHigh) { return isHigh ? high : low; }
+    const CLibRoutineSet_tiger& Set(bool isHigh) const { return isHigh ? high : low; }
+    // "@CALL@LIB@" (functions) or "@CALL@LIBPROC@" + name + "HIGH_"/"LOW_" +
+    // the section word (none for section 0).
+    std::string GetCallLabel(int section, int isHigh) const;
+
+    CLibRoutineSet_tiger high, low;
+    CLibrary_tiger* library = nullptr; // not stored
+    std::string trailerText;
+    int32_t inlineFlag = 0;
+    std::array<int32_t, 4> reservedWords{};
+    std::array<int32_t, 5> reservedFlags{0, 1, 1, 1, 1};
+
+protected:
+    // What the per-section copy takes over (both kinds).
+    void CopyForSection(const CLibObject_tiger& other);
+    void ReadWriteHead(LibReader* in, LibWriter* out);
+    void ReadWriteTail(LibReader* in, LibWriter* out, std::string& name, int format);
+};
+
+class CLibProcedure_tiger : public Ctocken_tiger, public CLibObject_tiger {
+public:
+    CLibProcedure_tiger() : Ctocken_tiger("", kLibraryProcessor_tiger, 0) {}
+    CLibProcedure_tiger(const std::string& name, int inlineFlag, int processorCode);
+    CLibProcedure_tiger(const CLibProcedure_tiger& other);
+    CLibProcedure_tiger& operator=(const CLibProcedure_tiger&) = delete;
+    void ReadWrite(LibReader* in, LibWriter* out, int format);
+
+    std::string GetName() const override { return m_Keyword; }
+    bool IsFunction() const override { return false; }
+
+    std::string EvaluateArguments(std::string line, ArgumentList_tiger& arguments) override;
+    std::string Generate(std::string line, ArgumentList_tiger& arguments) override;
+    void ReleaseArguments(ArgumentList_tiger& arguments) override;
+};
+
+class CLibFunction_tiger : public Cftocken_tiger, public CLibObject_tiger {
+public:
+    CLibFunction_tiger();
+    CLibFunction_tiger(const std::string& name, int inlineFlag, int resultType, int processorCode);
+    CLibFunction_tiger(const CLibFunction_tiger& other);
+    CLibFunction_tiger& operator=(const CLibFunction_tiger&) = delete;
+    void ReadWrite(LibReader* in, LibWriter* out, int format);
+
+    std::string GetName() const override { return m_Keyword; }
+    bool IsFunction() const override { return true; }
+
+    std::string LoadArguments(std::string text, ArgumentList_tiger* arguments, int computeBlock,
+                              int firstFile) override;
+};
+
+class CLibrary_tiger {
+public:
+    CLibrary_tiger() = default;
+
+    // Reads a whole library into this fresh object (errors 71, 103); the
+    // caller closes the file.
+    void Read(std::FILE* file);
+    void Read(const std::vector<uint8_t>& bytes);
+    std::vector<uint8_t> Serialize() const;
+    // False when the file did not take every byte.
+    bool Write(std::FILE* file) const;
+    // flag 1 writes, 0 reads; false only for a failed write.
+    bool ReadWrite(std::FILE* file, int writeFlag);
+
+    void GetRoutineNames(std::vector<std::string>& names) const;
+    int IsSystemLibrary() const { return systemLibrary; }
+
+    int32_t version = kLibraryVersion_tiger;
+    int32_t format = kLibraryFormat_tiger;
+    int32_t processorCode = kLibraryProcessor_tiger;
+    int32_t systemLibrary = 0;
+    std::string trailerText;
+    std::vector<std::unique_ptr<CLibFunction_tiger>> functions;
+    std::vector<std::unique_ptr<CLibProcedure_tiger>> procedures;
+
+private:
+    void WriteInto(LibWriter& out) const;
+};
+
+// The imported libraries of a TigerSHARC build, in import order, and the
+// library being built.
+std::vector<CLibrary_tiger*>& ImportedLibraries_tiger();
+inline auto& g_ImportedLibraries_tiger = ImportedLibraries_tiger();
+CLibrary_tiger*& CurrentLibrary_tiger();
+inline auto& g_CurrentLibrary_tiger = CurrentLibrary_tiger();
+
+// The file an IMPORT names: the path as written when it has a "\\" and
+// exists, else the file of that name in the library directory.
+std::string ResolveLibraryPath_tiger(const std::string& name);
+// Reads the library file (43 when it cannot be opened, 71 and 103 from the
+// reader, 100 for another processor's), appends it to the imported libraries
+// and lends its routines to the keyword registries (70 for a name taken).
+void ImportLibraryFile_tiger(const std::string& path);
+
+// Deletes the imported libraries, then the library being built; safe to
+// run again.
+void ReleaseImportedLibraries_tiger();
+
+// The section word of a call label: "" for 0, "LOWINIT", "INIT", "EVENT",
+// "FINISH" for 1 to 4.
+const char* SectionWord_tiger(int section);

@@ -1,0 +1,79 @@
+// A compile run with the TigerSHARC registries, a fresh allocator and the
+// real expression compiler; the register choice is X or J and every load
+// phase writes one "ld" line, so the generators' own lines stand out.
+#pragma once
+
+#include "builtins/builtins.h"
+#include "front/front.h"
+#include "front/front_state.h"
+#include "front/token.h"
+#include "regs/regs_state.h"
+
+#include "build_settings.h"
+#include "string_literals.h"
+#include "tests/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+class TigerBuiltinFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetCompilerState_tiger();
+        savedHigh = g_HighPriorityProcess;
+        savedDebug = g_DebugMode;
+        g_HighPriorityProcess = 0;
+        g_DebugMode = 0;
+        saved = g_ExpressionPipeline_tiger;
+        savedServices = TigerBuiltinServices();
+        g_VariableMap_tiger = {{"X", "@ILN@2@X"}, {"Y", "@ILN@2@Y"}, {"F", "@FLN@2@F"}, {"S", "@SLN@2@S"}};
+        RegisterStatementKeywords_tiger(0x6000);
+        FreshAllocator();
+        auto& p = g_ExpressionPipeline_tiger;
+        p.chooseBlock = [this](TokenList_tiger&, int, int) { return block; };
+        p.chooseFile = [this](TokenList_tiger&, int, int, int) { return file; };
+        auto none = [](TokenList_tiger&, const std::string&, int, int&, int, int) { return std::string(); };
+        p.preload = none;
+        p.functionCalls = none;
+        p.groups = none;
+        p.flatList = [](TokenList_tiger& tokens, const std::string& reg, int, int&, int, int) {
+            return tokens.empty() ? std::string() : "ld " + reg + "\n";
+        };
+    }
+    void TearDown() override {
+        g_ExpressionPipeline_tiger = saved;
+        TigerBuiltinServices() = savedServices;
+        g_HighPriorityProcess = savedHigh;
+        g_DebugMode = savedDebug;
+        ResetCompilerState_tiger();
+    }
+    static void FreshAllocator() {
+        InstallAllocator_tiger(std::make_unique<CRegisterBelegung_tiger>(0, 0));
+        g_TigerRegisterAllocator->ReserveSystemRegisters();
+    }
+    Cftocken_tiger& Function(const std::string& keyword) { return *g_FunctionMap_tiger.at(keyword); }
+    // Parse, load and generate one call into `result`.
+    std::string Emit(const std::string& call, const std::string& result, int compute, int firstFile) {
+        Cftocken_tiger& f = Function(call.substr(0, call.find('(')));
+        ArgumentList_tiger args;
+        f.ParseArguments(call, args);
+        std::string code = f.LoadArguments(call, &args, compute, firstFile);
+        code += f.Generate(call, result, compute, firstFile, args);
+        EXPECT_TRUE(args.empty());
+        return code;
+    }
+    // A string literal as the preprocessor leaves it.
+    static std::string Literal(const std::string& text) {
+        g_StringLiterals.push_back(text);
+        return "@TEXT@" + std::to_string(g_StringLiterals.size() - 1);
+    }
+    CRegisterBelegung_tiger& Regs() { return *g_TigerRegisterAllocator; }
+
+    int block = 0, file = 1;
+    int savedHigh = 0, savedDebug = 0;
+    ExpressionPipeline_tiger saved;
+    BuiltinServices_tiger savedServices;
+    RecordingFrame messages;
+};

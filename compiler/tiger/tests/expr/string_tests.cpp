@@ -1,0 +1,409 @@
+// STRING code: copies, lengths, register moves, constant tables and
+// concatenations. The concatenation code is run on a small model of the
+// instructions it uses, so the layouts are checked by what they leave in
+// memory.
+#include "expr/const_tables.h"
+#include "expr/data_types.h"
+#include "expr/expr_state.h"
+#include "expr/strings.h"
+#include "expr/token.h"
+#include "front/front.h"
+#include "front/front_state.h"
+#include "regs/allocator.h"
+#include "regs/regs_state.h"
+
+#include "compile_error.h"
+#include "register_counts.h"
+#include "string_literals.h"
+#include "tests/test_support.h"
+#include "text_utils.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Runs the subset of TigerSHARC code that the string emitters write.
+class Machine {
+public:
+    std::map<std::string, int64_t> symbols;
+    std::map<int64_t, int64_t> memory;
+    int64_t constantArea = 5000, processStructure = 4000;
+
+    void Run(const std::string& code) {
+        std::vector<std::string> lines;
+        std::map<std::string, size_t> labels;
+        for (size_t at = 0; at < code.size();) {
+            size_t end = code.find('\n', at);
+            if (end == std::string::npos) end = code.size();
+            std::string line = code.substr(at, end - at);
+            at = end + 1;
+            if (const size_t comment = line.find("//"); comment != std::string::npos) line.resize(comment);
+            line = RemoveBlanks(line);
+            if (line.empty()) continue;
+            if (line.back() == ':')
+                labels[line.substr(0, line.size() - 1)] = lines.size();
+            else
+                lines.push_back(line);
+        }
+        memory[processStructure + 0x14] = constantArea;
+        // The system variable holds the process structure's address.
+        symbols["@IGN@2@@PROCESSSTRUKT"] = 3900;
+        memory[3900] = processStructure;
+        for (size_t pc = 0, steps = 0; pc < lines.size(); ++pc) {
+            ASSERT_LT(++steps, 100000u) << "no end";
+            std::string l = lines[pc];
+            if (l.back() == ';' && l.find('=') == std::string::npos && l.find("];") == l.size() - 2) {
+                // The declaration of a constant table.
+                Symbol(l.substr(0, l.find('[')));
+                continue;
+            }
+            ASSERT_GE(l.size(), 2u);
+            ASSERT_EQ(l.substr(l.size() - 2), ";;") << l;
+            l.resize(l.size() - 2);
+            if (l.rfind(".V_ALLIGN", 0) == 0) continue;
+            if (l.rfind("CONST_TABELLE(", 0) == 0) {
+                const std::string inner = l.substr(14, l.size() - 15);
+                const std::string sym = inner.substr(0, inner.find('['));
+                const int64_t index = std::stoll(inner.substr(inner.find('[') + 1));
+                memory[constantArea + Symbol(sym) + index] = std::stoll(inner.substr(inner.find(',') + 1));
+                continue;
+            }
+            if (l.rfind("IF", 0) == 0) {
+                const bool taken = Condition(l.substr(2, l.find(',') - 2));
+                const size_t jump = l.find("JUMP");
+                ASSERT_NE(jump, std::string::npos) << l;
+                const std::string label = l.substr(jump + 4, l.find('(', jump) - jump - 4);
+                ASSERT_TRUE(labels.count(label)) << label;
+                if (taken) pc = labels[label] - 1;
+                continue;
+            }
+            if (l.rfind("COMP(", 0) == 0) {
+                const std::string inner = l.substr(5, l.size() - 6);
+                const std::string a = inner.substr(0, inner.find(','));
+                flags[a.substr(0, 1)] = Value(a, "") - Value(inner.substr(inner.find(',') + 1), "");
+                continue;
+            }
+            const size_t eq = l.find('=', l[0] == '[' ? l.find(']') : 0);
+            const std::string left = l.substr(0, eq), right = l.substr(eq + 1);
+            if (left[0] == '[') {
+                memory[Address(left.substr(1, left.size() - 2))] = Value(right, "");
+                continue;
+            }
+            const std::string block = left.substr(0, 1);
+            int64_t v = 0;
+            if (right[0] == '[') {
+                v = memory[Address(right.substr(1, right.size() - 2))];
+            } else if (right.rfind("DEC", 0) == 0) {
+                v = Value(right.substr(3), block) - 1;
+            } else if (right.rfind("INC", 0) == 0) {
+                v = Value(right.substr(3), block) + 1;
+            } else if (right.rfind("MIN(", 0) == 0) {
+                const std::string inner = right.substr(4, right.size() - 5);
+                v = std::min(Value(inner.substr(0, inner.find(',')), block),
+                             Value(inner.substr(inner.find(',') + 1), block));
+            } else {
+                v = Sum(right, block);
+            }
+            registers[Name(left, "")] = v;
+            if (block == "J" || block == "K") flags[block] = v;
+        }
+    }
+    // A STRING at `address`: its length word and characters.
+    std::string Text(int64_t address) {
+        std::string s;
+        for (int64_t i = 0; i < memory[address + 1]; ++i)
+            s += static_cast<char>(memory[address + 2 + i]);
+        return s;
+    }
+    void Store(int64_t address, const std::string& text) {
+        memory[address + 1] = static_cast<int64_t>(text.size());
+        for (size_t i = 0; i < text.size(); ++i)
+            memory[address + 2 + static_cast<int64_t>(i)] = text[i];
+        memory[address + 2 + static_cast<int64_t>(text.size())] = 0;
+    }
+
+private:
+    std::map<std::string, int64_t> registers, flags;
+
+    int64_t Symbol(const std::string& name) {
+        if (!symbols.count(name)) symbols[name] = 100 * static_cast<int64_t>(symbols.size() + 1);
+        return symbols[name];
+    }
+    // "R3" inside an X instruction is XR3.
+    static std::string Name(const std::string& r, const std::string& block) {
+        std::string n = r[0] == 'F' ? r.substr(1) : r;
+        if (n[0] == 'R' && !block.empty()) n = block + n;
+        return n;
+    }
+    int64_t Value(const std::string& t, const std::string& block) {
+        if (t[0] == '@') return Symbol(t);
+        if (t[0] == '-' || (t[0] >= '0' && t[0] <= '9')) {
+            // The assembler reads every number as hexadecimal.
+            const bool negative = t[0] == '-';
+            const int64_t v = static_cast<int32_t>(std::stoul(t.substr(negative ? 1 : 0), nullptr, 16));
+            return negative ? -v : v;
+        }
+        const std::string n = Name(t, block);
+        if (n == "J31" || n == "K31" || n == "j31" || n == "k31") return 0;
+        EXPECT_TRUE(registers.count(n)) << "unset " << n;
+        return registers[n];
+    }
+    int64_t Sum(const std::string& expression, const std::string& block) {
+        int64_t total = 0;
+        int sign = 1;
+        size_t start = 0;
+        for (size_t i = 1; i <= expression.size(); ++i)
+            if (i == expression.size() ||
+                ((expression[i] == '+' || expression[i] == '-') && expression[i - 1] != '+')) {
+                std::string part = expression.substr(start, i - start);
+                if (part[0] == '+') part.erase(0, 1);
+                if (part[0] == '-' && start > 0) {
+                    part.erase(0, 1);
+                    total -= Value(part, block);
+                } else {
+                    total += sign * Value(part, block);
+                }
+                start = i;
+            }
+        return total;
+    }
+    // "J3+=1" reads J3 and then adds; "J3+J4" adds without writing back.
+    int64_t Address(const std::string& inside) {
+        if (const size_t modify = inside.find("+="); modify != std::string::npos) {
+            const std::string r = Name(inside.substr(0, modify), "");
+            const int64_t address = registers[r];
+            registers[r] += Value(inside.substr(modify + 2), "");
+            return address;
+        }
+        return Sum(inside, "");
+    }
+    bool Condition(std::string c) {
+        const bool negated = c[0] == 'N';
+        if (negated) c.erase(0, 1);
+        const int64_t v = flags[c.substr(0, 1)];
+        const std::string test = c.substr(1);
+        const bool holds = test == "LE" ? v <= 0 : test == "LT" ? v < 0 : v == 0;
+        return negated ? !holds : holds;
+    }
+};
+
+class TigerStrings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetCompilerState_tiger();
+        g_VariableMap_tiger = {{"S", "@SGA@2@S"}, {"T", "@SGA@2@T"}, {"U", "@SGA@2@U"}, {"I", "@IGN@2@I"}};
+        g_StringCapacities_tiger = {{"@SGA@2@S", 20}, {"@SGA@2@T", 20}, {"@SGA@2@U", 20}};
+        g_StringLiterals.clear();
+        InstallAllocator_tiger(std::make_unique<CRegisterBelegung_tiger>(0, 0));
+        g_TigerRegisterAllocator->ReserveSystemRegisters();
+        machine.symbols = {{"@SGA@2@S", 1000}, {"@SGA@2@T", 2000}, {"@SGA@2@U", 3000}};
+    }
+    void TearDown() override {
+        g_StringLiterals.clear();
+        ResetCompilerState_tiger();
+    }
+    std::unique_ptr<CAusdruck_tiger> Token(const std::string& text) {
+        int type = 10;
+        if (text.size() > 1 && text[0] == '"') {
+            g_StringLiterals.push_back(text.substr(1, text.size() - 2));
+            return std::make_unique<CAusdruck_tiger>("@TEXT@" + std::to_string(g_StringLiterals.size() - 1),
+                                                     type, 0x6000, 0, nullptr);
+        }
+        return std::make_unique<CAusdruck_tiger>(text, type, 0x6000, 0, nullptr);
+    }
+    // Compiles "S = a + b ..." with its target's address in J3 and runs it.
+    std::string Assign(const std::string& target, const std::vector<std::string>& parts) {
+        std::string code;
+        {
+            TokenList_tiger tokens;
+            for (const std::string& part : parts)
+                tokens.push_back(Token(part));
+            g_StringAssignTarget_tiger = target;
+            g_TigerRegisterAllocator->ClaimRegister("J3");
+            code = "J3 = " + g_VariableMap_tiger[target] + ";;\n";
+            EmitStringConcatenation_tiger(code, tokens, "J3", 0x6000, 0, 1);
+            g_TigerRegisterAllocator->ReleaseRegister("J3");
+            g_StringAssignTarget_tiger.clear();
+        }
+        machine.Run(code);
+        return code;
+    }
+    Machine machine;
+    RecordingFrame messages;
+};
+
+TEST_F(TigerStrings, ConstantTables) {
+    std::string symbol;
+    EXPECT_EQ(EmitConstTableDefinition_tiger("AB", symbol),
+              ".V_ALLIGN(4,C);;\n@ILA@C@STRINGKonst_Tab_Nam_1[5];\n"
+              "CONST_TABELLE(@ILA@C@STRINGKonst_Tab_Nam_1[0],2);;\n"
+              "CONST_TABELLE(@ILA@C@STRINGKonst_Tab_Nam_1[1],65);;\n"
+              "CONST_TABELLE(@ILA@C@STRINGKonst_Tab_Nam_1[2],66);;\n"
+              "CONST_TABELLE(@ILA@C@STRINGKonst_Tab_Nam_1[3],0);;\n");
+    EXPECT_EQ(symbol, "@ILA@C@STRINGKonst_Tab_Nam_1");
+    // Empty: three words, the length and the terminator.
+    EXPECT_EQ(EmitConstTableDefinition_tiger("", symbol),
+              ".V_ALLIGN(4,C);;\n@ILA@C@STRINGKonst_Tab_Nam_2[3];\n"
+              "CONST_TABELLE(@ILA@C@STRINGKonst_Tab_Nam_2[0],0);;\n"
+              "CONST_TABELLE(@ILA@C@STRINGKonst_Tab_Nam_2[1],0);;\n");
+    // A character above 127 is its byte taken as signed.
+    EXPECT_NE(EmitConstTableDefinition_tiger("\xE4", symbol).find("[1],-28);;\n"), std::string::npos);
+
+    std::string base;
+    int file = -1;
+    const std::string load = EmitConstTableElementLoad_tiger(base, file);
+    const std::string p = load.substr(0, load.find(' '));
+    EXPECT_EQ(load, p + " = [j31 + @IGN@2@@PROCESSSTRUKT];;\n" + base + " = [" + p + " + 14];;\n");
+    g_TigerRegisterAllocator->ReleaseRegister(base);
+    std::string again;
+    EXPECT_EQ(EmitConstTableElementLoad_tiger(again, file), "");
+    EXPECT_EQ(again, base);
+    g_TigerRegisterAllocator->ReleaseRegister(again);
+    // The process structure still cached: only the base is read again (the
+    // K file is kept busy so that the J file is chosen).
+    g_TigerRegisterAllocator->ForgetRegisterValue(base);
+    for (const char* k : {"K16", "K17", "K18", "K19"})
+        g_TigerRegisterAllocator->ClaimRegister(k);
+    EXPECT_EQ(EmitConstTableElementLoad_tiger(again, file), again + " = [" + p + " + 14];;\n");
+    g_TigerRegisterAllocator->ReleaseRegister(again);
+}
+
+TEST_F(TigerStrings, CopiesAndLengths) {
+    const auto before = FreeRegisterCounts();
+    auto s = Token("S");
+    auto literal = Token("\"abc\"");
+    auto number = Token("I");
+    EXPECT_EQ(s->EmitStringLength("J4", "XR2"), "XR2 =  [J4 + 1 ];;\n");
+    EXPECT_EQ(literal->EmitStringLength("", "XR2"), "XR2 =  03;;\n");
+    EXPECT_EQ(Token("\"0123456789abcdef\"")->EmitStringLength("", "XR2"), "XR2 =  010;;\n");
+    EXPECT_THROW(number->EmitStringLength("J4", "XR2"), CCompilerexception);
+    EXPECT_THROW(literal->EmitStringCopyLoopReverse("J3", "", "XR1"), CCompilerexception);
+
+    // The forward copy of a variable: the source pointer steps over the
+    // length word, an empty source skips the loop.
+    const std::string copy = s->EmitStringCopyLoop("J3", "J4", "XR1");
+    EXPECT_NE(copy.find("J4 = J4 + 1 ;;\n"), std::string::npos);
+    EXPECT_NE(copy.find(" =  [J4 + = 1];;\n"), std::string::npos);
+    EXPECT_NE(copy.find("IF JLE,JUMP "), std::string::npos);
+    EXPECT_NE(copy.find("IF NJLE, JUMP "), std::string::npos);
+    // In a library build a literal's characters are immediates, signed.
+    g_BuildingLibrary_tiger = 1;
+    const std::string immediate = Token("\"\xE4\"")->EmitStringCopyLoop("J3", "", "XR1");
+    EXPECT_NE(immediate.find(" = 0ffffffe4;;\n"), std::string::npos);
+    const std::string empty = Token("\"\"")->EmitStringCopyLoop("J3", "", "XR1");
+    EXPECT_EQ(std::count(empty.begin(), empty.end(), '\n'), 3);
+    g_BuildingLibrary_tiger = 0;
+    EXPECT_EQ(FreeRegisterCounts(), before);
+}
+
+TEST_F(TigerStrings, RegisterMoves) {
+    auto& alloc = *g_TigerRegisterAllocator;
+    auto token = Token("S");
+    token->m_Kind = CAusdruck_tiger::kOperand;
+    token->m_HoldsRegister = 1;
+    token->m_Text = "XR5";
+    alloc.ClaimRegister("XR5");
+    EXPECT_EQ(token->MoveToRegisterFile(1, 1), "");
+    const std::string moved = token->MoveToRegisterFile(1, 0);
+    EXPECT_EQ(moved, token->GetText() + " = XR5;;\n");
+    EXPECT_EQ(token->GetText()[0], 'Y');
+    EXPECT_FALSE(alloc.IsRegisterInUse("XR5"));
+    token->m_Text = "FXR7";
+    alloc.ClaimRegister("XR7");
+    EXPECT_THROW(token->MoveToRegisterFile(0, 1), CCompilerexception);
+    // A single float stays single.
+    EXPECT_EQ(token->MoveToRegisterFile(1, 0).substr(0, 2), "FY");
+    EXPECT_EQ(token->GetText().find(':'), std::string::npos);
+    token->m_Text = "J4";
+    alloc.ClaimRegister("J4");
+    const std::string fromIalu = token->MoveToRegisterFile(1, 1);
+    EXPECT_EQ(fromIalu, token->GetText() + " = J4;;\n");
+    auto bare = Token("S");
+    EXPECT_THROW(bare->MoveToRegisterFile(1, 1), CCompilerexception);
+}
+
+TEST_F(TigerStrings, ConcatenationsLeaveTheirResultInMemory) {
+    const struct {
+        const char* name;
+        std::vector<std::string> parts;
+        const char* expected;
+    } cases[] = {
+        {"plain", {"T", "+", "U"}, "tuvwxy"},
+        {"S = S + L", {"S", "+", "\"lit\""}, "abclit"},
+        {"S = L + S", {"\"lit\"", "+", "S"}, "litabc"},
+        {"S = S + S", {"S", "+", "S"}, "abcabc"},
+        {"S = T + S + U + S", {"T", "+", "S", "+", "U", "+", "S"}, "tuvabcwxyabc"},
+        {"S = S + S + S", {"S", "+", "S", "+", "S"}, "abcabcabc"},
+        {"empty S = S + L", {"S", "+", "\"\"", "+", "S"}, "abcabc"},
+    };
+    for (bool library : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (library ? " (library)" : ""));
+            g_BuildingLibrary_tiger = library;
+            const auto before = FreeRegisterCounts();
+            machine.Store(1000, "abc");
+            machine.Store(2000, "tuv");
+            machine.Store(3000, "wxy");
+            const std::string code = Assign("S", c.parts);
+            EXPECT_EQ(machine.Text(1000), c.expected) << code;
+            EXPECT_EQ(machine.memory[1000 + 2 + machine.memory[1001]], 0) << "terminator";
+            EXPECT_EQ(FreeRegisterCounts(), before);
+        }
+    g_BuildingLibrary_tiger = 0;
+}
+
+TEST_F(TigerStrings, ConcatenationsStopAtTheDeclaredSize) {
+    g_StringCapacities_tiger["@SGA@2@S"] = 5;
+    for (bool library : {false, true}) {
+        g_BuildingLibrary_tiger = library;
+        const struct {
+            std::vector<std::string> parts;
+            const char* expected;
+        } cases[] = {
+            {{"T", "+", "U"}, "tuvwx"},
+            {{"S", "+", "S"}, "abcab"},
+            {{"\"lit\"", "+", "S"}, "litab"},
+            {{"T", "+", "\"long\""}, "tuvlo"},
+            {{"S", "+", "T", "+", "U", "+", "S"}, "abctu"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.expected);
+            machine.Store(1000, "abc");
+            machine.Store(2000, "tuv");
+            machine.Store(3000, "wxy");
+            machine.memory[1000 + 2 + 5] = 77; // the word after the string
+            machine.memory[1000 + 2 + 6] = 77;
+            Assign("S", c.parts);
+            EXPECT_EQ(machine.Text(1000), c.expected);
+            EXPECT_EQ(machine.memory[1000 + 2 + 5], 0) << "terminator";
+            EXPECT_EQ(machine.memory[1000 + 2 + 6], 77) << "written past the string";
+        }
+    }
+    g_BuildingLibrary_tiger = 0;
+    // A literal longer than the whole string is cut when compiled, with a warning.
+    machine.Store(1000, "");
+    Assign("S", {"\"toolong\""});
+    EXPECT_EQ(machine.Text(1000), "toolo");
+    ASSERT_EQ(messages.warnings.size(), 1u);
+}
+
+TEST_F(TigerStrings, OnlyPlusJoinsStrings) {
+    TokenList_tiger tokens;
+    for (const char* part : {"S", "+", "T", "-", "U"})
+        tokens.push_back(Token(part));
+    std::string code;
+    try {
+        EmitStringConcatenation_tiger(code, tokens, "J3", 0x6000, 0, 1);
+        ADD_FAILURE() << "no error";
+    } catch (const CCompilerexception& e) {
+        EXPECT_EQ(e.m_ErrorNumber, 87);
+    }
+}
+
+} // namespace

@@ -1,0 +1,177 @@
+// Make Lib File's two passes: the calling convention of the headers, the
+// errors of a source, the stack measurement and the save/restore frame.
+#include "diagnostics.h"
+#include "expr/expr_state.h"
+#include "front/front.h"
+#include "lib/builder.h"
+#include "lib/library.h"
+#include "lib_test.h"
+#include "state.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class Frame : public CDiagnostics {
+public:
+    Frame() { SetMainFrame(this); }
+    ~Frame() override { SetMainFrame(nullptr); }
+};
+
+class TigerLibraryBuilder : public ::testing::Test {
+protected:
+    void TearDown() override { ResetCompilerState_tiger(); }
+    // Builds the source; the library stays in g_CurrentLibrary_tiger.
+    int Build(const std::string& body) {
+        const std::string base = ::testing::TempDir() + "tiger_builder";
+        std::ofstream(base + ".BAS", std::ios::binary) << body;
+        return ErrorOf([&] { BuildLibrary_tiger(base, 0x6000, 1000000, 0, 0); });
+    }
+    const CLibParameter_tiger& Parameter(bool high, size_t k) {
+        const CLibObject_tiger* r =
+            g_CurrentLibrary_tiger->procedures.empty()
+                ? static_cast<CLibObject_tiger*>(g_CurrentLibrary_tiger->functions[0].get())
+                : g_CurrentLibrary_tiger->procedures[0].get();
+        return *r->Set(high).parameters.at(k);
+    }
+    Frame frame;
+};
+
+TEST_F(TigerLibraryBuilder, HeadersGetTheRegistersOfTheirPass) {
+    ASSERT_EQ(Build("LIB_SUB S(BYVAL A AS LONG, BYREF B[] AS FLOAT)\nLIB_ENDSUB\n"), 0);
+    EXPECT_EQ(Parameter(true, 0).registerName, "YR28");
+    EXPECT_EQ(Parameter(true, 1).registerName, "K15");
+    EXPECT_EQ(Parameter(false, 0).registerName, "YR14");
+    EXPECT_EQ(Parameter(false, 1).registerName, "K27");
+    EXPECT_EQ(Parameter(true, 1).isArray, 1);
+    EXPECT_EQ(Parameter(true, 1).dataType, 7);
+    TearDown();
+    ASSERT_EQ(Build("LIB_FUNCTION F(BYVAL X AS FLOAT) AS FLOAT\nLIB_ENDFUNCTION\n"), 0);
+    EXPECT_EQ(g_CurrentLibrary_tiger->functions[0]->high.resultRegister, "FYR29:28");
+    EXPECT_EQ(g_CurrentLibrary_tiger->functions[0]->low.resultRegister, "FYR15:14");
+    EXPECT_EQ(Parameter(true, 0).registerName, "FXR29:28");
+    TearDown();
+    ASSERT_EQ(Build("LIB_FUNCTION G(BYVAL A AS LONG) AS INT64\nLIB_ENDFUNCTION\n"), 0);
+    EXPECT_EQ(Parameter(true, 0).registerName, "YR27");
+    TearDown();
+    // Six BYVAL and one BYREF: the sixth BYVAL goes to a slot; the quotas are apart.
+    ASSERT_EQ(Build("LIB_SUB Q(BYVAL A AS LONG, BYVAL B AS LONG, BYVAL C AS LONG, BYVAL D AS LONG, "
+                    "BYVAL E AS LONG, BYVAL F AS LONG, BYREF G AS LONG, BYVAL H AS LONG)\nLIB_ENDSUB\n"),
+              0);
+    EXPECT_EQ(Parameter(true, 4).registerName, "YR24");
+    EXPECT_EQ(Parameter(true, 5).inRegister, 0);
+    EXPECT_EQ(Parameter(true, 5).blockOffset, 0);
+    EXPECT_EQ(Parameter(true, 6).registerName, "K15");
+    EXPECT_EQ(Parameter(true, 7).blockOffset, 4);
+    // Two stack parameters pop 8 words with the return.
+    const Lines& code = g_CurrentLibrary_tiger->procedures[0]->high.codeLines;
+    EXPECT_NE(std::find(code.begin(), code.end(), "CJMP(ABS)(NP) ; J30 = J30 + - 08;;\n"), code.end());
+}
+
+TEST_F(TigerLibraryBuilder, SourceFaultsHaveTheirErrors) {
+    const struct Row {
+        const char* source;
+        int error;
+    } rows[] = {
+        {"LIB_SUB S(BYVAL A AS STRING)\nLIB_ENDSUB\n", 60},
+        {"LIB_SUB S(BYVAL A[] AS LONG)\nLIB_ENDSUB\n", 78},
+        {"LIB_SUB S(BYREF D AS DOUBLE)\nLIB_ENDSUB\n", 1},
+        {"LIB_SUB S(BYREF A AS LONG AT DM_LOCAL)\nLIB_ENDSUB\n", 8},
+        {"LIB_SUB S(A AS LONG)\nLIB_ENDSUB\n", 74},
+        {"LIB_SUB S(BYVAL A LONG)\nLIB_ENDSUB\n", 83},
+        {"LIB_SUB S(BYVAL A AS WORD)\nLIB_ENDSUB\n", 9},
+        {"LIB_FUNCTION F() AS DOUBLE\nLIB_ENDFUNCTION\n", 82},
+        {"LIB_FUNCTION F() AS STRING\nLIB_ENDFUNCTION\n", 81},
+        {"LIB_FUNCTION F() AS WORD\nLIB_ENDFUNCTION\n", 80},
+        {"LIB_FUNCTION F()\nLIB_ENDFUNCTION\n", 75},
+        {"LIB_SUB S()\n  NOP REM note\nLIB_ENDSUB\n", 8},
+        {"LIB_SUB S()\n", 76},
+        {"NOP\n", 77},
+        {"LIB_SUB S()\n  NOP : REM note\nLIB_ENDSUB\n", 0},
+        {"LIB_SUB S(BYREF A[] AS LONG AT DM_LOCAL)\nLIB_ENDSUB\n", 0},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(Build(r.source), r.error) << r.source;
+        TearDown();
+    }
+    // An #ERROR line is reported in each pass and stops nothing.
+    ASSERT_EQ(Build("#ERROR(\"Not yet\")\nLIB_SUB S()\nLIB_ENDSUB\n"), 0);
+    EXPECT_EQ(frame.ErrorCount(), 2);
+}
+
+TEST_F(TigerLibraryBuilder, StackDataIsMeasured) {
+    const struct Row {
+        Lines code;
+        int stack1, stack2;
+    } rows[] = {
+        {{"@ISA@1A[10];\n"}, 14, 0},
+        {{"@DSA@1A[10];\n"}, 25, 0},
+        {{"@ISD@1A[2][3];\n"}, 12, 0},
+        {{"@ISN@2A;\n@DSN@2B;\n"}, 0, 3},
+        {{"@ISN@1A;\n@ILN@1B;\n"}, 1, 0},
+        {{"@SSA@1S[10];\n"}, 16, 0},
+        {{"@ISN@1A;\n.V_ALLIGN(4,T);;\n"}, 4, 0},
+    };
+    for (const Row& r : rows) {
+        int s1 = 0, s2 = 0;
+        MeasureRoutineStackWords_tiger(r.code, s1, s2);
+        EXPECT_EQ(s1, r.stack1) << r.code[0];
+        EXPECT_EQ(s2, r.stack2) << r.code[0];
+    }
+    int s1 = 5, s2 = 0;
+    MeasureRoutineStackWords_tiger({".V_ALLIGN(4,T);;\n"}, s1, s2);
+    EXPECT_EQ(s1, 8);
+    EXPECT_EQ(ErrorOf([&] { MeasureRoutineStackWords_tiger({".V_ALLIGN(4,Q);;\n"}, s1, s2); }), 1);
+    EXPECT_EQ(ErrorOf([&] { MeasureRoutineStackWords_tiger({"@ISN@3A;\n"}, s1, s2); }), 1);
+}
+
+TEST_F(TigerLibraryBuilder, TheFrameSavesTheUsedRegistersInPairs) {
+    g_Stack1Pointer_tiger = "K30";
+    g_Stack2Pointer_tiger = "J30";
+    const auto frame = [](Lines used, int function = 0, const std::string& result = "") {
+        CLibProcedure_tiger routine("S", 0, 0x6000);
+        routine.high.usedRegisters = std::move(used);
+        routine.high.codeLines = {"NOP;;\n", "cjmp(ABS)(NP);;\n", "MA1:\n"};
+        EmitSaveRestoreFrame_tiger(1, routine, function, result);
+        struct Made {
+            Lines codeLines;
+            int ownStack1Words, ownStack2Words, savedStack2Words;
+        };
+        return Made{routine.high.codeLines, routine.high.ownStack1Words, routine.high.ownStack2Words,
+                    routine.high.savedStack2Words};
+    };
+    const auto example = frame({"XR0", "XR1", "XR2", "XR3", "YR5"});
+    const Lines want = {"Q[K30 += 4] = XR3:0;[J30 += 4] = YR5;;\n",
+                        "MA_@INTERN@_SAVE_END:\n",
+                        "NOP;;\n",
+                        "MA_@INTERN@_SAVE_RESTORE:\n",
+                        "XR3:0 = Q[K30 + -04];YR5 = [J30 + -04];;\n",
+                        "K30 = K30 + - 04;;\n",
+                        "CJMP(ABS)(NP) ; J30 = J30 + - 04;;\n",
+                        "MA1:\n"};
+    EXPECT_EQ(example.codeLines, want);
+    EXPECT_EQ(example.ownStack1Words, 4);
+    EXPECT_EQ(example.ownStack2Words, 4);
+    EXPECT_EQ(example.savedStack2Words, 4);
+    const auto none = frame({});
+    EXPECT_EQ(none.codeLines, (Lines{"MA_@INTERN@_SAVE_END:\n", "NOP;;\n", "MA_@INTERN@_SAVE_RESTORE:\n",
+                                     "cjmp(ABS)(NP);;\n", "MA1:\n"}));
+    // XR4, XR5, XR6: a pair and a single; XR1 and XR2 do not merge.
+    EXPECT_EQ(frame({"XR4", "XR5", "XR6"}).codeLines[0], "L[J30 += 4] = XR5:4;;\n");
+    EXPECT_EQ(frame({"XR1", "XR2"}).codeLines[1], "[J30 += 4] = XR2;;\n");
+    EXPECT_EQ(frame({"XR2", "XR3"}).codeLines[0], "L[J30 += 4] = XR3:2;;\n");
+    EXPECT_EQ(frame({"J5", "K7"}).codeLines[0], "[K30 += 4] = J5;[J30 += 4] = K7;;\n");
+    EXPECT_EQ(frame({"XR1", "J1"}).codeLines[1], "[J30 += 4] = J1;;\n");
+    // A function's result registers are neither saved nor restored.
+    EXPECT_EQ(frame({"YR28", "YR29", "XR3"}, 1, "FYR29:28").codeLines[0], "[J30 += 4] = XR3;;\n");
+    CLibProcedure_tiger noReturn("S", 0, 0x6000);
+    noReturn.high.codeLines = {"NOP;;\n"};
+    EXPECT_EQ(ErrorOf([&] { EmitSaveRestoreFrame_tiger(1, noReturn, 0, ""); }), 1);
+}
+
+} // namespace
