@@ -212,6 +212,24 @@ TEST_F(TigerInstrumentation, ATracedBuildCarriesTheSetupCode) {
     EXPECT_EQ(trace.eventLine, 2);
 }
 
+TEST_F(TigerInstrumentation, WithoutTheTimingAnalyserData250IsTheProgramsOwn) {
+    settings.timingAnalyser = 0;
+    ASSERT_EQ(Build("GLOBAL DATA[250][10] AS INTEGER\nEVENT:\n"), 0);
+    EXPECT_FALSE(Has("MASPRUNGTIMERHELP_1:\n"));
+    for (const std::string& line : g_AsmLines_tiger)
+        EXPECT_EQ(line.find("TIMER_INFO_POINTER"), std::string::npos) << line;
+}
+
+TEST_F(TigerInstrumentation, TimingBlocksFollowTheEventCode) {
+    settings.timingAnalyser = 1;
+    Build("EVENT:\n", 4, 0, 1);
+    const size_t block = IndexOf("MASPRUNGTIMERHELP_1:\n");
+    ASSERT_NE(block, std::string::npos);
+    EXPECT_LT(IndexOf("MAINTENDE:\n"), block);
+    EXPECT_LT(block, IndexOf("@FINISHPOINTER:\n"));
+    EXPECT_TRUE(Has("MASPRUNGTIMERHELP_5:\n"));
+}
+
 TEST_F(TigerInstrumentation, TracedLinesGetTheirRecords) {
     settings.traceSettings = &trace;
     ASSERT_EQ(
