@@ -234,7 +234,7 @@ TEST_F(TigerInstrumentation, TracedLinesGetTheirRecords) {
     settings.traceSettings = &trace;
     ASSERT_EQ(
         Build("DIM A AS INTEGER\nDIM I AS INTEGER\nEVENT:\n?A = A + 1\n?IF (A > 10) THEN\nA = 0\nENDIF\n"
-              "FOR I = 1 TO 3\n?A = A + I\nNEXT I\nFOR I = 1 TO 2\nNEXT I\n"),
+              "FOR I = 1 TO 3\n?A = A + I\nNEXT I\nFOR I = 1 TO 2\nNEXT I\nDO\n?A = 1\nUNTIL (A = 1)\n"),
         0);
     auto count = [](const std::string& line) {
         int n = 0;
@@ -250,6 +250,7 @@ TEST_F(TigerInstrumentation, TracedLinesGetTheirRecords) {
         EXPECT_EQ(count(record), 1) << record;
     EXPECT_EQ(count("K13 = 05 ;\n"), 2);
     EXPECT_EQ(count("K13 = 0a ;;\n"), 1);
+    EXPECT_EQ(count("K13 = 0f ;;\n"), 1);
     EXPECT_EQ(count("K13 = 0b ;;\n") + count("K13 = 0c ;;\n"), 0);
     // The loop end comes before the NEXT's code.
     const size_t end = IndexOf("K13 = 0a ;;\n");
