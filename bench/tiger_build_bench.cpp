@@ -338,8 +338,8 @@ void BM_AssignmentLines(benchmark::State& state) {
 
 } // namespace
 
-// About 900, 9,000 and 90,000 source lines.
-BENCHMARK(BM_WholeBuild)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
+// About 900, 3,000 and 9,000 source lines (some 35,000 code words).
+BENCHMARK(BM_WholeBuild)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
 // 1,000, 10,000 and 100,000 assignment lines.
 BENCHMARK(BM_AssignmentLines)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 // About 1,500, 15,000 and 120,000 lines; the largest some 240,000 code words.
