@@ -106,12 +106,6 @@ TEST_F(LibraryProgram, DoubleProcessesUseTheInstalledSystemLibrary) {
     }
 }
 
-// MEAN is FILTER's callee; both are linked into every section that calls FILTER.
-const char kTigerLibrary[] =
-    "LIB_FUNCTION MEAN(BYVAL N AS LONG) AS FLOAT\r\n  MEAN = N\r\nLIB_ENDFUNCTION\r\n"
-    "LIB_SUB FILTER(BYREF X AS FLOAT, BYVAL K AS FLOAT)\r\n  X = K * MEAN(3)\r\n"
-    "LIB_ENDSUB\r\n";
-
 TEST_F(LibraryProgram, TigerSharcLibraryAndAProcessThatImportsIt) {
     Profile("[Directory]\nLIB=" + dir.string() + "/\n");
     Write("empty.bas", "' nothing\r\n");
@@ -122,9 +116,17 @@ TEST_F(LibraryProgram, TigerSharcLibraryAndAProcessThatImportsIt) {
               std::string("\xc0\xc6\x2d\x00\x03\x00\x00\x00\x00\x60\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
                           "\x00\x00\x00\x00\x01\x00\x00\x00\x00",
                           29));
-    Write("tiger_lib.bas", kTigerLibrary);
+    // The sample library: MEAN is FILTER's callee, so both are linked into
+    // every section that calls FILTER.
+    const char* samples = std::getenv("TARVO_TEST_DATA");
+    ASSERT_NE(samples, nullptr);
+    ASSERT_TRUE(port::ReadFileBytes(
+        (fs::path(samples) / "../../../../apps/tests/data/tiger_lib.bas").lexically_normal(), data));
+    ASSERT_TRUE(port::WriteFileBytes(dir / "tiger_lib.bas", data));
     ASSERT_EQ(Run("/L tiger_lib.bas /P11", out), 0) << out;
-    EXPECT_TRUE(fs::exists(dir / "tiger_lib.LIB"));
+    ASSERT_TRUE(port::ReadFileBytes(dir / "tiger_lib.LIB", data));
+    EXPECT_EQ(data.substr(0, 12), std::string("\xc0\xc6\x2d\x00\x03\x00\x00\x00\x00\x60\x00\x00", 12));
+    EXPECT_EQ(data[16], 1); // one function
     EXPECT_FALSE(fs::exists(dir / "tiger_lib.BIN"));
     const std::string body = "DIM G AS FLOAT\r\nINIT:\r\n  FILTER(G, 2.0)\r\nEVENT:\r\n  FILTER(G, 3.0)\r\n";
     size_t words[2] = {0, 0};
