@@ -5,7 +5,9 @@
 
 #include "arguments.h"
 #include "front/token.h"
+#include "image/text_prep.h"
 #include "preprocessor.h"
+#include "state.h"
 
 namespace {
 
@@ -271,6 +273,26 @@ TEST_F(BusStatement, UnpackedTemporaryIsDeclaredOncePerBuild) {
     EXPECT_EQ(Count(second, "@ILA@2TEMP1[260];"), 0);
     EXPECT_EQ(Count(second, "J29 + @ILA@2TEMP1;;"), 1);
     ExpectAllReleased();
+}
+
+TEST_F(BusStatement, UnpackedTemporaryStartsItsRegionsOnAQuad) {
+    // One word declared in front puts the segment off a quad boundary; the
+    // copy loops still find TEMP1 + 1 on one.
+    for (const char* before : {"@ILN@2Y;\n", "@ILN@2Y;\n@ILN@2Z;\n", ""}) {
+        g_UnpackedTempDeclared = 0;
+        CRead_Fast_Bus_unpacked1_tiger one;
+        std::vector<std::string> text = {before, Run(one, "READ_FAST_BUS_UNPACKED1(A[1], 8)")};
+        ResetAsmState_tiger();
+        std::vector<std::string> lines;
+        PrepareAssemblyText_tiger(text, lines);
+        const std::string address = g_AsmState_tiger.LocalAddressMap["@ILA@2TEMP1"];
+        ASSERT_FALSE(address.empty()) << before;
+        EXPECT_EQ((static_cast<uint32_t>(std::stoul(address, nullptr, 16)) + 1u) % 4u, 0u)
+            << before << address;
+        // The data behind it starts on a quad boundary again.
+        EXPECT_EQ(g_ImageState_tiger.SegmentWords[SegmentIndex_tiger('2')] % 4, 0) << before;
+    }
+    ResetAsmState_tiger();
 }
 
 TEST_F(BusStatement, WriteShapes) {
