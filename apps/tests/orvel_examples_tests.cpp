@@ -5,6 +5,7 @@
 #include "process_image.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,31 @@ TEST_F(OrvelExamples, BlinkBuildsForTheTigerSharcAtEveryLevel) {
         for (int32_t entry : {image.event, image.finish})
             EXPECT_TRUE(entry > 0 && entry < image.codeWords) << entry;
         EXPECT_FALSE(fs::exists(dir / "blink.ERR"));
+    }
+}
+
+// All nine bus and copy statements with constant, variable and expression
+// counts build for the TigerSHARC and pass the device's reader; the MEMCPY of
+// INTEGER into FLOAT warns at its line.
+TEST_F(OrvelExamples, TigerBusStatementsBuildAtEveryLevel) {
+    std::string source;
+    ASSERT_TRUE(port::ReadFileBytes(fs::path(std::getenv("TARVO_TEST_DATA")) / "tiger_bus.bas", source));
+    for (int level = 0; level <= 2; ++level) {
+        SCOPED_TRACE("OPT_LEVEL " + std::to_string(level));
+        ASSERT_TRUE(port::WriteFileBytes(dir / "tiger_bus.bas", WithOptLevel(source, level)));
+        std::string out;
+        ASSERT_EQ(Run("/M /P11 tiger_bus.bas", out), 0) << out;
+        EXPECT_NE(out.find("0 error(s), 1 warning(s)"), std::string::npos) << out;
+        std::string data, why, warnings;
+        ASSERT_TRUE(port::ReadFileBytes(dir / "tiger_bus.TB2", data)) << out;
+        tarvo32sim::ProcessImage image;
+        ASSERT_TRUE(tarvo32sim::ReadTigerImageFile(data, 0x6000, image, why)) << why;
+        EXPECT_EQ(image.process, 2);
+        ASSERT_TRUE(port::ReadFileBytes(dir / "tiger_bus.WRN", warnings));
+        EXPECT_NE(
+            warnings.find("tiger_bus.bas:35: warning: Data types of source and destination do not match."),
+            std::string::npos)
+            << warnings;
     }
 }
 
