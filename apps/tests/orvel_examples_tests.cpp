@@ -136,6 +136,14 @@ TEST_F(OrvelExamples, TigerBusStatementsBuildAtEveryLevel) {
             std::string::npos)
             << warnings;
     }
+    // A refused statement is reported at its own line.
+    std::string broken = source;
+    broken.insert(broken.find("FINISH:"), "  WRITE_FAST_BUS_PACKED(BUF[1], 4, 2, 32300000H)\n");
+    ASSERT_TRUE(port::WriteFileBytes(dir / "tiger_bus.bas", broken));
+    std::string out, errors;
+    EXPECT_NE(Run("/M /P11 tiger_bus.bas", out), 0);
+    ASSERT_TRUE(port::ReadFileBytes(dir / "tiger_bus.ERR", errors)) << out;
+    EXPECT_NE(errors.find("tiger_bus.bas:46: error 6: "), std::string::npos) << errors;
 }
 
 // The 48-bit word at `index` of an image's code (three 16-bit halves, low half

@@ -361,6 +361,13 @@ TEST_F(BusStatement, EverySkippedStatementIsEmpty) {
 TEST(BusRegistry, EveryRowMakesItsPrototype) {
     ResetCompilerState_tiger();
     RegisterStatementKeywords_tiger(0x6000);
+    // Every row has its prototype now: 65 statements and 26 built-ins.
+    EXPECT_EQ(g_StatementMap_tiger.size(), 65u);
+    EXPECT_EQ(g_FunctionMap_tiger.size(), 26u);
+    for (const auto& entry : g_StatementMap_tiger)
+        EXPECT_EQ(entry.second->m_ProcessorCode, 0x6000) << entry.first;
+    for (const auto& entry : g_FunctionMap_tiger)
+        EXPECT_EQ(entry.second->m_ProcessorCode, 0x6000) << entry.first;
     for (const char* key : {"MEMCPY", "READ_FAST_BUS", "READ_FAST_BUS_UNPACKED", "READ_FAST_BUS_UNPACKED1",
                             "READ_FAST_BUS_UNPACKED2", "READ_FAST_BUS_UNPACKED4", "READ_FAST_BUS_UNPACKED8",
                             "WRITE_FAST_BUS", "WRITE_FAST_BUS_PACKED"}) {
