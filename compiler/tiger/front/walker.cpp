@@ -124,9 +124,11 @@ void CompileStatementLines_tiger(std::vector<std::string>& texts, std::vector<in
             const std::string key = LineKey(text, assignment);
             const bool tracedLine = traceOn && lines.TextIs(i + 1, "TRACE_MODE_POINT") &&
                                     lines.File(i) == 0 && lines.Number(i) != 0;
+            // Only the FOR generator of a traced build reads it.
             if (StartsWith(text, "FOR "))
-                g_TraceThisLoop_tiger =
-                    LoopHasTracePointForwardAt(lines.TextAt(), lines.Size(), static_cast<int>(i + 1), 1);
+                g_TraceThisLoop_tiger = traceOn ? LoopHasTracePointForwardAt(lines.TextAt(), lines.Size(),
+                                                                             static_cast<int>(i + 1), 1)
+                                                : 0;
             if (traceOn && (StartsWith(text, "NEXT ") || StartsWith(text, "UNTIL ")) && lines.File(i) == 0 &&
                 lines.Number(i) != 0 &&
                 LoopHasTracePointAt(lines.TextAt(), lines.Size(), static_cast<int>(i),
