@@ -92,4 +92,21 @@ TEST_F(TigerStatementBuilds, ProcessStatementsCallTheRunTimeSystem) {
     EXPECT_EQ(messages.ErrorCount(), 1);
 }
 
+TEST_F(TigerStatementBuilds, ConverterParameterTestsMakeNoCode) {
+    const std::string head = std::string(Declarations()) + "DIM ARR[10] AS INTEGER\nEVENT:\n";
+    ASSERT_EQ(Build(head), 0);
+    const size_t plain = g_AsmLines_tiger.size();
+    ASSERT_EQ(
+        Build(head +
+              "AD_TEST_AD_PARA_ARRAY ARR\nAD_TEST_AD_PARA_L_VALUE ARR[2]\nAD_TEST_AD_PARA_NORMAL A + 1\n"),
+        0);
+    EXPECT_EQ(messages.ErrorCount(), 0);
+    EXPECT_EQ(g_AsmLines_tiger.size(), plain);
+    Build(head + "AD_TEST_AD_PARA_L_VALUE 5\nAD_TEST_AD_PARA_ARRAY 7\nAD_TEST_AD_PARA_NORMAL NOTHERE\n");
+    std::vector<int> errors;
+    for (const BuildMessage& m : messages.Messages())
+        errors.push_back(m.errorNumber);
+    EXPECT_EQ(errors, (std::vector<int>{65, 66, 67}));
+}
+
 } // namespace
