@@ -149,11 +149,53 @@ std::string MixedSource(int blocks, int& lines) {
     return text;
 }
 
-void BM_WholeBuild(benchmark::State& state) {
+// The reset between two timed builds, outside the timing; false after a
+// failed build.
+bool AfterBuild(benchmark::State& state, bool ok) {
+    state.PauseTiming();
+    ResetCompilerState_tiger();
+    ResetCoreState();
+    MainFrame().BeginBuild();
+    state.ResumeTiming();
+    if (!ok) state.SkipWithError("the build failed");
+    return ok;
+}
+
+void FinishBuilds(benchmark::State& state, int lines, const std::filesystem::path& dir) {
+    state.counters["lines/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * lines, benchmark::Counter::kIsRate);
+    std::filesystem::remove_all(dir);
+}
+
+// The bus and copy statements with run-time and constant counts, in blocks
+// of twelve lines (about a thousand code words a block).
+std::string BusSource(int blocks, int& lines) {
+    int frameLines = 0;
+    std::string text = MixedSource(0, frameLines);
+    text.resize(text.find("FINISH:\n"));
+    text.insert(text.find("INIT:\n"),
+                "DIM BUF[64] AS INTEGER\nDIM HIST[64] AS INTEGER\nGLOBAL DATA[1][100] AS INTEGER\n");
+    lines = frameLines + 3;
+    for (int k = 1; k <= blocks; ++k) {
+        for (const char* l :
+             {"  READ_FAST_BUS(DATA_1[1], 16)", "  READ_FAST_BUS(BUF[2], C)", "  READ_FAST_BUS(BUF[1], 3)",
+              "  MEMCPY(DATA_1[1], BUF[1], 16)", "  MEMCPY(BUF[A], HIST[1], C)",
+              "  READ_FAST_BUS_UNPACKED(BUF[1], 8)", "  READ_FAST_BUS_UNPACKED1(BUF[1], C)",
+              "  READ_FAST_BUS_UNPACKED2(BUF[1], HIST[1], 16)", "  WRITE_FAST_BUS(BUF[1], 4)",
+              "  WRITE_FAST_BUS(BUF[A], C, 32300004H)", "  WRITE_FAST_BUS_PACKED(BUF[1], 4, 0, 32300000H)",
+              "  WRITE_FAST_BUS_PACKED(BUF[1], C, 1, 32300000H)"}) {
+            text += std::string(l) + "\n";
+            ++lines;
+        }
+    }
+    return text + "FINISH:\n  B = 0\n";
+}
+
+// Builds `source` as process 2 in every iteration; `lines` its line count.
+void WholeBuild(benchmark::State& state, const std::string& source, int lines) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tarvo_tiger_build_bench";
     std::filesystem::create_directories(dir);
-    int lines = 0;
-    port::WriteFileBytes(dir / "mixed.bas", MixedSource(static_cast<int>(state.range(0)), lines));
+    port::WriteFileBytes(dir / "mixed.bas", source);
     BuildRequest request;
     request.kind = BuildKind::MakeBinFile;
     request.sourcePath = (dir / "mixed.bas").string();
@@ -171,20 +213,21 @@ void BM_WholeBuild(benchmark::State& state) {
         } catch (const CCompilerexception&) {
             result.ok = false;
         }
-        state.PauseTiming();
-        const bool ok = result.ok;
-        ResetCompilerState_tiger();
-        ResetCoreState();
-        MainFrame().BeginBuild();
-        state.ResumeTiming();
-        if (!ok) {
-            state.SkipWithError("the build failed");
-            break;
-        }
+        if (!AfterBuild(state, result.ok)) break;
     }
-    state.counters["lines/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * lines, benchmark::Counter::kIsRate);
-    std::filesystem::remove_all(dir);
+    FinishBuilds(state, lines, dir);
+}
+
+void BM_WholeBuild(benchmark::State& state) {
+    int lines = 0;
+    const std::string source = MixedSource(static_cast<int>(state.range(0)), lines);
+    WholeBuild(state, source, lines);
+}
+
+void BM_BusWholeBuild(benchmark::State& state) {
+    int lines = 0;
+    const std::string source = BusSource(static_cast<int>(state.range(0)), lines);
+    WholeBuild(state, source, lines);
 }
 
 // The code of `blocks` bus transfers (a run-time fast read, a copy from
@@ -336,16 +379,82 @@ void BM_AssignmentLines(benchmark::State& state) {
     ResetCompilerState_tiger();
 }
 
+// A library of `routines` LIB_SUBs (each calling a LIB_FUNCTION of the same
+// library) and a process that imports it and calls every routine in INIT and
+// EVENT; `lines` receives the source lines of both.
+void WriteLibraryAndProcess(const std::filesystem::path& dir, int routines, int& lines) {
+    std::string library, process = "IMPORT BENCHLIB.LIB\nDIM G AS FLOAT\n";
+    library += "LIB_FUNCTION SCALE(BYVAL N AS LONG) AS FLOAT\n  SCALE = N\nLIB_ENDFUNCTION\n";
+    lines = 5;
+    std::string calls;
+    for (int k = 0; k < routines; ++k) {
+        const std::string name = "FILTER" + std::to_string(k);
+        library +=
+            "LIB_SUB " + name + "(BYREF X AS FLOAT, BYVAL K AS FLOAT)\n  X = K * SCALE(3)\nLIB_ENDSUB\n";
+        calls += "  " + name + "(G, 2.0)\n";
+        lines += 5;
+    }
+    process += "INIT:\n" + calls + "EVENT:\n" + calls;
+    port::WriteFileBytes(dir / "benchlib.bas", library);
+    port::WriteFileBytes(dir / "proc.bas", process);
+}
+
+BuildRequest BenchRequest(const std::filesystem::path& dir, const char* name, BuildKind kind) {
+    BuildRequest request;
+    request.kind = kind;
+    request.sourcePath = (dir / (std::string(name) + ".bas")).string();
+    request.basePath = (dir / name).string();
+    request.processorCode = 0x6000;
+    request.process.processNumber = 2;
+    request.process.delay = 3000;
+    request.highPriority = 1;
+    return request;
+}
+
+// Make Lib File of the library, then the process that imports it.
+void BM_LibraryImport(benchmark::State& state) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tarvo_tiger_library_bench";
+    std::filesystem::create_directories(dir);
+    int lines = 0;
+    WriteLibraryAndProcess(dir, static_cast<int>(state.range(0)), lines);
+    g_LibraryDirectory = dir.string() + "/";
+    const BuildRequest library = BenchRequest(dir, "benchlib", BuildKind::MakeLibFile);
+    const BuildRequest process = BenchRequest(dir, "proc", BuildKind::MakeBinFile);
+    const CompilerTarget target = TigerTarget();
+    for (auto _ : state) {
+        bool ok = false;
+        try {
+            {
+                BuildFlagsScope flags(library);
+                ok = target.buildLibrary(library).ok;
+            }
+            ResetCompilerState_tiger();
+            ResetCoreState();
+            std::filesystem::rename(dir / "benchlib.BIN", dir / "BENCHLIB.LIB");
+            BuildFlagsScope flags(process);
+            ok = ok && BuildTigerProcess(process).ok;
+        } catch (const CCompilerexception&) {
+            ok = false;
+        }
+        if (!AfterBuild(state, ok)) break;
+    }
+    FinishBuilds(state, lines, dir);
+}
+
 } // namespace
 
 // About 900, 3,000 and 9,000 source lines (some 35,000 code words).
 BENCHMARK(BM_WholeBuild)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
+// Some 600, 6,000 and 24,000 lines of bus statements, the largest near the code limit.
+BENCHMARK(BM_BusWholeBuild)->Arg(5)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 // 1,000, 10,000 and 100,000 assignment lines.
 BENCHMARK(BM_AssignmentLines)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 // About 1,500, 15,000 and 120,000 lines; the largest some 240,000 code words.
 BENCHMARK(BM_BackEnd)->Arg(300)->Arg(3000)->Arg(24000)->Unit(benchmark::kMillisecond);
 // About 1,500, 15,000 and 120,000 lines of bus statement code.
 BENCHMARK(BM_BusStatements)->Arg(10)->Arg(100)->Arg(800)->Unit(benchmark::kMillisecond);
+// About 50, 500 and 5,000 lines of library and process.
+BENCHMARK(BM_LibraryImport)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AssemblerAlone)->Arg(300)->Arg(3000)->Arg(24000)->Unit(benchmark::kMillisecond);
 // About 1 300, 13 000 and 52 000 source lines.
 BENCHMARK(BM_BuiltinsAndDeviceStatements)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
