@@ -10,6 +10,7 @@
 
 #include "build_settings.h"
 #include "compile_error.h"
+#include "control_flow.h"
 #include "diagnostics.h"
 #include "preprocessor.h"
 #include "statement_walk.h"
@@ -55,6 +56,10 @@ void RecoverAllocator(bool assignment) {
         live->Reset();
         live->ReserveSystemRegisters();
         if (assignment && g_BuildingLibrary_tiger) live->ReserveCjmp();
+        // Every open SELECT still holds CJMP; without its reservation the
+        // IFs and cases around the line would not join again.
+        for (size_t k = 0; k < g_SelectCaseStack.size(); ++k)
+            live->ReserveCjmp();
     }
     g_TigerRegisterAllocator->SetLoopTolerant(1);
 }

@@ -92,6 +92,15 @@ TEST_F(TigerStatementBuilds, ProcessStatementsCallTheRunTimeSystem) {
     EXPECT_EQ(messages.ErrorCount(), 1);
 }
 
+TEST_F(TigerStatementBuilds, AnErrorInsideAnIfOfACaseIsReportedOnce) {
+    Build(std::string(Declarations()) + "EVENT:\nSELECTCASE A\nCASE 1\nIF (A = 1) THEN\nSTOP_PROCESS "
+                                        "NOTHERE\nENDIF\nCASE 2\nBREAK\nENDSELECT\n");
+    std::vector<std::pair<int, int>> errors;
+    for (const BuildMessage& m : messages.Messages())
+        errors.push_back({m.lineNumber, m.errorNumber});
+    EXPECT_EQ(errors, (std::vector<std::pair<int, int>>{{8, 10}}));
+}
+
 TEST_F(TigerStatementBuilds, ConverterParameterTestsMakeNoCode) {
     const std::string head = std::string(Declarations()) + "DIM ARR[10] AS INTEGER\nEVENT:\n";
     ASSERT_EQ(Build(head), 0);
