@@ -7,22 +7,9 @@
 
 #include "compile_error.h"
 
-#include <cstring>
-
 namespace {
 
 using Token = CAusdruck_tiger;
-
-// The built-ins an integer ALU can compute; library functions cannot.
-bool SupportsIalu(const Cftocken_tiger* function) {
-    if (!function || function->m_LibraryFlag) return false;
-    static const char* const kIalu[] = {"PEEK",       "ABSI",      "NOT",        "READTIMER",
-                                        "READ_TIMER", "FIFO_FULL", "FIFO_EMPTY", "GLOBAL_ADR_POINTER",
-                                        "NWTIME"};
-    for (const char* keyword : kIalu)
-        if (function->m_Keyword == keyword) return true;
-    return false;
-}
 
 std::string CacheKey(const Token& token) {
     return token.GetKind() == Token::kConstant ? "@KONST@" + token.GetText() : token.GetText();
@@ -79,7 +66,7 @@ int ChooseExpressionBlock_tiger(TokenList_tiger& tokens, int, int type) {
             count(a.FindCachedVariable(CacheKey(*token), type));
             break;
         case Token::kCall:
-            if (!SupportsIalu(token->GetFunction())) return 8;
+            if (!token->GetFunction() || !token->GetFunction()->SupportsIalu()) return 8;
             break;
         default:
             break;

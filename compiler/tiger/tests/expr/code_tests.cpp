@@ -9,6 +9,7 @@
 #include "expr/token.h"
 #include "front/front.h"
 #include "front/front_state.h"
+#include "front/token.h"
 #include "regs/regs_state.h"
 
 #include "build_settings.h"
@@ -115,6 +116,16 @@ TEST_F(TigerExpressionCode, BlockChoiceFollowsTypesOperatorsAndCachedOperands) {
         CompileExpression_tiger(tokens, c.text, 0x6000, type);
         EXPECT_EQ(ChooseExpressionBlock_tiger(tokens, 0x6000, c.type), c.expected);
     }
+    // A built-in that an integer ALU cannot compute needs the compute block.
+    FreshAllocator();
+    RegisterStatementKeywords_tiger(0x6000);
+    for (const auto& [text, expected] : {std::pair{"A+SHIFT_LEFT(B,1)", 8}, std::pair{"A+READTIMER()", 0}}) {
+        TokenList_tiger tokens;
+        int type = 3;
+        CompileExpression_tiger(tokens, text, 0x6000, type);
+        EXPECT_EQ(ChooseExpressionBlock_tiger(tokens, 0x6000, 3), expected) << text;
+    }
+    ReleaseKeywordRegistries_tiger();
     TokenList_tiger empty;
     EXPECT_EQ(ErrorOf([&] { ChooseExpressionBlock_tiger(empty, 0x6000, 3); }), 8);
     EXPECT_EQ(ErrorOf([&] { ChooseRegisterFile_tiger(empty, 0x6000, 1, 3); }), 8);
