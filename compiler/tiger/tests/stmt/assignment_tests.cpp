@@ -147,6 +147,14 @@ TEST_F(TigerAssignment, StoreEntryRefusesWhatHasNoConversionOrForm) {
     EXPECT_NE(low.find(" = XR0;;\n[J29 + @ILN@2@A] = XR"), std::string::npos) << low;
 }
 
+TEST_F(TigerAssignment, ATargetBoundToARegisterIsComputedInIt) {
+    g_TigerRegisterAllocator->LockRegisterToVariable("XR20", "@ILN@2@A", 3);
+    EXPECT_EQ(Assign("A = B + 1"), "XR0 = [J29 + @ILN@2@B];;\nXR1 = 01;;\nXR20=R0+R1;;\n");
+    const std::string read = Assign("B = A * 2");
+    EXPECT_EQ(read.find("YR1 = XR20;;\n"), 0u) << read;
+    EXPECT_EQ(read.find("@ILN@2@A"), std::string::npos) << read;
+}
+
 TEST_F(TigerAssignment, LibraryAndExternalSectionsEndStoresWithNop) {
     const std::string plain = Assign("G = A");
     EXPECT_EQ(plain.find("nop;;"), std::string::npos);
