@@ -1,7 +1,10 @@
 // TigerSHARC back end: lines per second from process text to the image file,
 // at three sizes up to near the 249996-word limit, with the assembler alone
 // beside it; the whole /P11 build of a source that uses every kind of
-// statement; and assignment lines through the "=" generator.
+// statement; the front end over built-in calls and device statements; and
+// assignment lines through the "=" generator.
+#include "tiger_front_run.h"
+
 #include "asm/line.h"
 #include "asm/registry.h"
 #include "build.h"
@@ -146,6 +149,24 @@ std::string MixedSource(int blocks, int& lines) {
     return text;
 }
 
+// The reset between two timed builds, outside the timing; false after a
+// failed build.
+bool AfterBuild(benchmark::State& state, bool ok) {
+    state.PauseTiming();
+    ResetCompilerState_tiger();
+    ResetCoreState();
+    MainFrame().BeginBuild();
+    state.ResumeTiming();
+    if (!ok) state.SkipWithError("the build failed");
+    return ok;
+}
+
+void FinishBuilds(benchmark::State& state, int lines, const std::filesystem::path& dir) {
+    state.counters["lines/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * lines, benchmark::Counter::kIsRate);
+    std::filesystem::remove_all(dir);
+}
+
 void BM_WholeBuild(benchmark::State& state) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tarvo_tiger_build_bench";
     std::filesystem::create_directories(dir);
@@ -168,20 +189,9 @@ void BM_WholeBuild(benchmark::State& state) {
         } catch (const CCompilerexception&) {
             result.ok = false;
         }
-        state.PauseTiming();
-        const bool ok = result.ok;
-        ResetCompilerState_tiger();
-        ResetCoreState();
-        MainFrame().BeginBuild();
-        state.ResumeTiming();
-        if (!ok) {
-            state.SkipWithError("the build failed");
-            break;
-        }
+        if (!AfterBuild(state, result.ok)) break;
     }
-    state.counters["lines/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * lines, benchmark::Counter::kIsRate);
-    std::filesystem::remove_all(dir);
+    FinishBuilds(state, lines, dir);
 }
 
 // The code of `blocks` bus transfers (a run-time fast read, a copy from
@@ -229,6 +239,42 @@ void BM_BusStatements(benchmark::State& state) {
         static_cast<double>(state.iterations()) * static_cast<double>(lines), benchmark::Counter::kIsRate);
     ResetCompilerState_tiger();
     ResetAsmState_tiger();
+}
+
+// `groups` repetitions of every built-in inside expressions and every device
+// statement in the EVENT of a low-priority process.
+std::string BuiltinProcess(int groups, int& lines) {
+    static const char* const kGroup[] = {
+        "X = PEEK(100H) + PEEK(X + 4) + ABSI(Y) + NOT(Y)",
+        "F = ABS(G) + SQRT(G) + SIN(G) + EXP(G) + ARCTAN(G)",
+        "X = SHIFT_LEFT(Y, 3) + SHIFT_RIGHT(Y, N) + READTIMER()",
+        "X = FIFO_FULL(1) + FIFO_EMPTY(N) + CAST_FLOATTOLONG(F) + NWTIME",
+        "POKE 20000000H, X",
+        "POKE_FAST_BUS X + 1, Y",
+        "FIFO_CLEAR 1",
+        "FIFO_CLEAR N",
+        "NOPS 5",
+        "CPU_SLEEP N",
+        "BUS_SLEEP 6",
+        "P1_SLEEP N",
+        "P2_SLEEP 300",
+    };
+    std::string text =
+        "DIM X, Y, N AS LONG\nDIM F, G AS FLOAT\nGLOBAL DATA[1][100] AS LONG AS FIFO\nEVENT:\n";
+    lines = 4;
+    for (int i = 0; i < groups; ++i)
+        for (const char* line : kGroup) {
+            text += line;
+            text += "\n";
+            ++lines;
+        }
+    return text;
+}
+
+void BM_BuiltinsAndDeviceStatements(benchmark::State& state) {
+    int lines = 0;
+    const std::string source = BuiltinProcess(static_cast<int>(state.range(0)), lines);
+    RunTigerFrontEnd(state, "tarvo_tiger_builtin_bench", source, lines, 0);
 }
 
 // Assignments and expressions of every kind the generators make: sums with
@@ -297,14 +343,80 @@ void BM_AssignmentLines(benchmark::State& state) {
     ResetCompilerState_tiger();
 }
 
+// A library of `routines` LIB_SUBs (each calling a LIB_FUNCTION of the same
+// library) and a process that imports it and calls every routine in INIT and
+// EVENT; `lines` receives the source lines of both.
+void WriteLibraryAndProcess(const std::filesystem::path& dir, int routines, int& lines) {
+    std::string library, process = "IMPORT BENCHLIB.LIB\nDIM G AS FLOAT\n";
+    library += "LIB_FUNCTION SCALE(BYVAL N AS LONG) AS FLOAT\n  SCALE = N\nLIB_ENDFUNCTION\n";
+    lines = 5;
+    std::string calls;
+    for (int k = 0; k < routines; ++k) {
+        const std::string name = "FILTER" + std::to_string(k);
+        library +=
+            "LIB_SUB " + name + "(BYREF X AS FLOAT, BYVAL K AS FLOAT)\n  X = K * SCALE(3)\nLIB_ENDSUB\n";
+        calls += "  " + name + "(G, 2.0)\n";
+        lines += 5;
+    }
+    process += "INIT:\n" + calls + "EVENT:\n" + calls;
+    port::WriteFileBytes(dir / "benchlib.bas", library);
+    port::WriteFileBytes(dir / "proc.bas", process);
+}
+
+BuildRequest BenchRequest(const std::filesystem::path& dir, const char* name, BuildKind kind) {
+    BuildRequest request;
+    request.kind = kind;
+    request.sourcePath = (dir / (std::string(name) + ".bas")).string();
+    request.basePath = (dir / name).string();
+    request.processorCode = 0x6000;
+    request.process.processNumber = 2;
+    request.process.delay = 3000;
+    request.highPriority = 1;
+    return request;
+}
+
+// Make Lib File of the library, then the process that imports it.
+void BM_LibraryImport(benchmark::State& state) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tarvo_tiger_library_bench";
+    std::filesystem::create_directories(dir);
+    int lines = 0;
+    WriteLibraryAndProcess(dir, static_cast<int>(state.range(0)), lines);
+    g_LibraryDirectory = dir.string() + "/";
+    const BuildRequest library = BenchRequest(dir, "benchlib", BuildKind::MakeLibFile);
+    const BuildRequest process = BenchRequest(dir, "proc", BuildKind::MakeBinFile);
+    const CompilerTarget target = TigerTarget();
+    for (auto _ : state) {
+        bool ok = false;
+        try {
+            {
+                BuildFlagsScope flags(library);
+                ok = target.buildLibrary(library).ok;
+            }
+            ResetCompilerState_tiger();
+            ResetCoreState();
+            std::filesystem::rename(dir / "benchlib.BIN", dir / "BENCHLIB.LIB");
+            BuildFlagsScope flags(process);
+            ok = ok && BuildTigerProcess(process).ok;
+        } catch (const CCompilerexception&) {
+            ok = false;
+        }
+        if (!AfterBuild(state, ok)) break;
+    }
+    FinishBuilds(state, lines, dir);
+}
+
 } // namespace
 
-// About 900, 9,000 and 90,000 source lines.
-BENCHMARK(BM_WholeBuild)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
+// About 900, 3,000 and 9,000 source lines (some 35,000 code words).
+BENCHMARK(BM_WholeBuild)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
 // 1,000, 10,000 and 100,000 assignment lines.
 BENCHMARK(BM_AssignmentLines)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 // About 1,500, 15,000 and 120,000 lines; the largest some 240,000 code words.
 BENCHMARK(BM_BackEnd)->Arg(300)->Arg(3000)->Arg(24000)->Unit(benchmark::kMillisecond);
 // About 1,500, 15,000 and 120,000 lines of bus statement code.
 BENCHMARK(BM_BusStatements)->Arg(10)->Arg(100)->Arg(800)->Unit(benchmark::kMillisecond);
+// About 50, 500 and 5,000 lines of library and process.
+BENCHMARK(BM_LibraryImport)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AssemblerAlone)->Arg(300)->Arg(3000)->Arg(24000)->Unit(benchmark::kMillisecond);
+// About 1 300, 13 000 and 52 000 source lines.
+BENCHMARK(BM_BuiltinsAndDeviceStatements)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);

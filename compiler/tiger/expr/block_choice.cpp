@@ -7,9 +7,15 @@
 
 #include "compile_error.h"
 
+
 namespace {
 
 using Token = CAusdruck_tiger;
+
+// The built-ins an integer ALU can compute; library functions cannot.
+bool SupportsIalu(const Cftocken_tiger* function) {
+    return function && !function->m_LibraryFlag && function->SupportsIalu();
+}
 
 std::string CacheKey(const Token& token) {
     return token.GetKind() == Token::kConstant ? "@KONST@" + token.GetText() : token.GetText();
@@ -66,7 +72,7 @@ int ChooseExpressionBlock_tiger(TokenList_tiger& tokens, int, int type) {
             count(a.FindCachedVariable(CacheKey(*token), type));
             break;
         case Token::kCall:
-            if (!token->GetFunction() || !token->GetFunction()->SupportsIalu()) return 8;
+            if (!SupportsIalu(token->GetFunction())) return 8;
             break;
         default:
             break;
