@@ -93,7 +93,7 @@ std::string EmitStringCopy(const CAusdruck_tiger& token, const std::string& dest
 }
 
 // A string literal written into the string whose address is in `destination`.
-std::string EmitLiteralStore(const CAusdruck_tiger& token, const std::string& destination, int computeBlock) {
+std::string EmitLiteralStore(const CAusdruck_tiger& token, const std::string& destination) {
     if (token.m_HasValueRegister) RaiseCompileError(1);
     std::string text = token.m_Text;
     // A constant longer than the target's declared size is cut at that size.
@@ -112,7 +112,7 @@ std::string EmitLiteralStore(const CAusdruck_tiger& token, const std::string& de
     auto& a = LiveAllocator_tiger();
     std::string code;
     if (g_BuildingLibrary_tiger) {
-        const std::string b = AllocateRegister_tiger(computeBlock, PickRegisterFile_tiger(computeBlock), 3);
+        const std::string b = AllocateRegister_tiger(1, PickRegisterFile_tiger(1), 3);
         const auto store = [&](long long value) {
             code +=
                 b + " = " + HexConstant_tiger(value) + ";;\n" + "[" + destination + " += 1] = " + b + ";;\n";
@@ -140,8 +140,7 @@ std::string EmitLiteralStore(const CAusdruck_tiger& token, const std::string& de
     };
     for (const Step step : {Step{4, 100, "Q", "Q"}, Step{2, 8, "L", "L"}, Step{1, 3, "", ""}}) {
         if (count < step.words) continue;
-        const std::string r =
-            AllocateRegister_tiger(computeBlock, PickRegisterFile_tiger(computeBlock), step.type);
+        const std::string r = AllocateRegister_tiger(1, PickRegisterFile_tiger(1), step.type);
         const std::string by = std::to_string(step.words);
         do {
             count -= step.words;
@@ -178,7 +177,7 @@ std::string CAusdruck_tiger::EmitTokenCode(int dataType, std::string destination
         if (!m_HasValueRegister) RaiseCompileError(1);
         return Move(destination, m_ValueRegister);
     case kString:
-        return EmitLiteralStore(*this, destination, computeBlock);
+        return EmitLiteralStore(*this, destination);
     default:
         return {};
     }

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -332,6 +333,24 @@ TEST_F(TigerExpressionCode, StringOperandsAreCopiedWordByWord) {
     EXPECT_NE(Load("SE", 10, "K9", 0, 0).find(" = K29;;\n"), std::string::npos);
     EXPECT_EQ(Load("S3", 10, "J9", 0, 1), "error 1");
     EXPECT_EQ(Load("A", 10, "J9", 0, 1), "error 54");
+}
+
+TEST_F(TigerExpressionCode, LiteralsAreCopiedFromTheConstantTableInQuadsPairsAndWords) {
+    for (const auto& [text, quads, pairs, words] :
+         {std::tuple{"AB", 1u, 0u, 0u}, std::tuple{"ABC", 1u, 0u, 1u}, std::tuple{"HELLO", 1u, 1u, 1u}}) {
+        FreshAllocator();
+        const int before = FreeRegisters();
+        CAusdruck_tiger literal;
+        literal.m_Kind = CAusdruck_tiger::kString;
+        literal.m_Text = text;
+        const std::string code = literal.EmitTokenCode(10, "J9", 0, 1, {}, {}, nullptr);
+        SCOPED_TRACE(code);
+        EXPECT_NE(code.find("J9 = J9 + 1;;\n"), std::string::npos);
+        EXPECT_EQ(Count(code, "Q[J9 += 4]="), quads);
+        EXPECT_EQ(Count(code, "L[J9 += 2]="), pairs);
+        EXPECT_EQ(Count(code, "\n[J9 += 1]="), words);
+        EXPECT_EQ(FreeRegisters(), before);
+    }
 }
 
 TEST_F(TigerExpressionCode, LiteralsAreStoredAsImmediatesInLibraries) {
