@@ -42,7 +42,10 @@ protected:
                                {"PAR_1", "@IGN@2@PAR_1"},
                                {"PROCESSDELAY", "@IGN@2@PROCESSDELAY"},
                                {"PROZESS3_DELAY", "@IGN@2@PROZESS3_DELAY"},
-                               {"PROZESS2_DELAY", "@IGN@2@PROZESS2_DELAY"}};
+                               {"PROZESS2_DELAY", "@IGN@2@PROZESS2_DELAY"},
+                               {"R", "@IRN@2@R"},
+                               {"RA", "@IRA@2@RA"},
+                               {"GA", "@IGA@2@GA"}};
         g_ArrayDimensions_tiger = {{"@ILA@2@ARR", "10"}, {"@FLA@2@EARR", "10"}};
         InstallAllocator_tiger(std::make_unique<CRegisterBelegung_tiger>(0, 0));
         g_TigerRegisterAllocator->ReserveSystemRegisters();
@@ -109,6 +112,12 @@ TEST_F(TigerAssignment, StoresEachTargetKind) {
         // The high word of an INT64 carries the integer's sign.
         {"H = A", {"XR0 = [J29 + @ILN@2@A];;\nXR1 = ASHIFT R0 BY -31;;\nL[J29 + @HLN@2@H] = XR1:0;;"}},
         {"ARR[I] = 1", {"error 10"}},
+        // Reference variables: the address from the stack slot, then the store through it.
+        {"R = 5", {" = [J30 + @IRN@2@R];;\n", "[J31 + J", "] = XR"}},
+        {"RA[2] = 5", {" = [J30 + @IRA@2@RA];;\n", " + 02] = XR"}},
+        {"RA[B] = 5", {" = [J30 + @IRA@2@RA];;\n", "[J29 + @ILN@2@B];;\n", "[J", " + J"}},
+        {"GA[3] = 5", {"[J31 + @IGA@2@GA + 03] = "}},
+        {"GA[B] = 5", {"error 1"}},
         {"ARR[B] = 1", {"[J29 + @ILN@2@B];;", "J29 + @ILA@2@ARR;;", "] = XR"}, "0C"},
         {"= 5", {"error 8"}},
         {"A = B + D", {"error 88"}},
