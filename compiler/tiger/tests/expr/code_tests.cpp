@@ -194,6 +194,25 @@ TEST_F(TigerExpressionCode, FlatListsAndGroupsInEvaluationOrder) {
     }
 }
 
+TEST_F(TigerExpressionCode, AGroupShortOfRegistersIsComputedInTheOtherFile) {
+    std::vector<std::string> taken;
+    while (Alloc().CountFreeRegisters(1, 1) > 6) {
+        std::string r;
+        Alloc().AllocRegister(&r, 1, 1, 3, nullptr, nullptr);
+        taken.push_back(r);
+    }
+    const int before = FreeRegisters();
+    const std::string code = Load("A*(B+C)");
+    // B + C in Y, then one move into the group's X register.
+    EXPECT_NE(code.find("YR"), std::string::npos) << code;
+    const size_t move = code.find(" = YR");
+    ASSERT_NE(move, std::string::npos) << code;
+    EXPECT_EQ(code[code.rfind('\n', move) + 1], 'X') << code;
+    EXPECT_EQ(FreeRegisters(), before);
+    for (const std::string& r : taken)
+        Alloc().ReleaseRegister(r);
+}
+
 TEST_F(TigerExpressionCode, OperatorsBecomeOneInstruction) {
     struct Case {
         const char* op;
