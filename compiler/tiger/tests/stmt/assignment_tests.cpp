@@ -131,6 +131,13 @@ TEST_F(TigerAssignment, StoresEachTargetKind) {
         EXPECT_EQ(FreeRegisters(), before);
         g_TigerRegisterAllocator->InvalidateCachedValues();
     }
+    // A second A = B finds B still in its register: only the store.
+    g_TigerRegisterAllocator->InvalidateCachedValues();
+    EXPECT_NE(Assign("A = B").find("[J29 + @ILN@2@B]"), std::string::npos);
+    const std::string again = Assign("A = B");
+    EXPECT_EQ(again.find("@ILN@2@B"), std::string::npos) << again;
+    EXPECT_NE(again.find("[J29 + @ILN@2@A] = "), std::string::npos) << again;
+    g_TigerRegisterAllocator->InvalidateCachedValues();
     const std::string spaced = Assign("A = B + 1");
     g_TigerRegisterAllocator->InvalidateCachedValues();
     EXPECT_EQ(Assign("A=B+1"), spaced);
