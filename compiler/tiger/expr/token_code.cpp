@@ -20,9 +20,25 @@
 
 namespace {
 
-// The declared size of the STRING assignment's target, -1 when none.
+// The declared size of the STRING assignment's target, -1 when none: a
+// STRING variable's, or a STRING DATA structure's element count less its
+// length and end words.
 int TargetCapacity() {
-    return g_StringAssignTarget_tiger.empty() ? -1 : StringCapacity_tiger(g_StringAssignTarget_tiger);
+    const std::string& target = g_StringAssignTarget_tiger;
+    if (target.empty()) return -1;
+    const int capacity = StringCapacity_tiger(target);
+    if (capacity >= 0) return capacity;
+    const size_t open = target.find('['), close = target.find(']');
+    if (open == std::string::npos || close == std::string::npos || close < open) return -1;
+    const auto symbol = g_VariableMap_tiger.find(target.substr(0, close + 1));
+    if (symbol == g_VariableMap_tiger.end() || symbol->second.size() < 4 || symbol->second[1] != 'S' ||
+        symbol->second[3] != 'D')
+        return -1;
+    const int number = std::atoi(target.substr(open + 1, close - open - 1).c_str());
+    for (int i = 1; i <= g_DataStructCount_tiger; ++i)
+        if (g_DataStructTable_tiger[static_cast<size_t>(i)].number == number)
+            return g_DataStructTable_tiger[static_cast<size_t>(i)].size - 3;
+    return -1;
 }
 
 std::string Move(const std::string& destination, const std::string& source) {

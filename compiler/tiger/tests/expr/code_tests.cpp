@@ -406,6 +406,17 @@ TEST_F(TigerExpressionCode, StringCopiesStopAtTheTargetsDeclaredSize) {
     EXPECT_NE(code.find("XR0 = [J16 += 1];;\n[J17 += 1] = XR0 ;;\n", code.find("MASPRUNGINTERN3:")),
               std::string::npos)
         << code;
+    // A STRING DATA structure holds its element count less the length and end words.
+    g_VariableMap_tiger["DATA[7]"] = "@SGD@2@DATA[7]";
+    g_DataStructCount_tiger = 1;
+    g_DataStructTable_tiger[1] = {7, 3, 23, 2, 0};
+    g_StringAssignTarget_tiger = "DATA[7]";
+    code = Load("S", 10, "J9", 0, 1);
+    EXPECT_EQ(code.find("comp( J18 , 014 )"), std::string::npos) << code; // S holds only 5
+    g_StringCapacities_tiger.erase("@SLN@0@S");
+    code = Load("S", 10, "J9", 0, 1);
+    EXPECT_NE(code.find("comp( J18 , 014 );;\n"), std::string::npos) << code;
+    g_StringAssignTarget_tiger = "T";
     // A longer constant is cut when compiled, with a warning.
     CAusdruck_tiger literal;
     literal.m_Kind = CAusdruck_tiger::kString;
