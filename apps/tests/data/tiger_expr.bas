@@ -12,7 +12,8 @@
 *	 SAVECOMPIL = 0
 ****************************************
 ' TigerSHARC expressions and assignments: scalars of every type and memory
-' class, local arrays, the parameter arrays, divisions and powers.
+' class, local arrays, the parameter arrays, DATA arrays, tables and FIFOs,
+' strings with concatenation, divisions and powers.
 DIM I AS INTEGER
 DIM L AS LONG AT EM_LOCAL
 DIM F AS FLOAT AT DM_LOCAL
@@ -23,6 +24,12 @@ DIM K AS LONG AT DRAM_EXTERN
 DIM A[10] AS LONG
 DIM B[10] AS FLOAT AT EM_LOCAL
 DIM C[4] AS INT64
+DIM S[10] AS STRING
+DIM T[20] AS STRING AT EM_LOCAL
+GLOBAL DATA[3][100] AS LONG
+GLOBAL DATA[4][10][20] AS INTEGER AT EM_LOCAL
+GLOBAL DATA[5][50] AS FLOAT AS FIFO
+GLOBAL DATA[6][20] AS FLOAT AT DM_LOCAL
 INIT:
   I = 1
   L = 2
@@ -65,6 +72,18 @@ EVENT:
   PAR_1 = A[1]
   FPAR_2 = F / 3
   PAR_3 = PAR_1 + PAR_2 * PAR_4
+  DATA[3][7] = I
+  DATA[3][I] = L * 2
+  DATA[4][2][3] = 5
+  DATA[4][I][I + 1] = DATA[3][I]
+  DATA[5] = F
+  DATA[6][2] = DATA[6][1] / 2
+  PAR_7 = DATA[4][1][2] + DATA[3][7]
+  T = "HELLO"
+  S = T
+  S = S + T
+  S = T + "AB" + S
+  T = S + S
 FINISH:
   PAR_2 = I
   PROZESS2_DELAY = 5

@@ -7,7 +7,6 @@
 
 #include "compile_error.h"
 
-#include <cstring>
 
 namespace {
 

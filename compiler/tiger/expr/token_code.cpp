@@ -20,9 +20,25 @@
 
 namespace {
 
-// The declared size of the STRING assignment's target, -1 when none.
+// The declared size of the STRING assignment's target, -1 when none: a
+// STRING variable's, or a STRING DATA structure's element count less its
+// length and end words.
 int TargetCapacity() {
-    return g_StringAssignTarget_tiger.empty() ? -1 : StringCapacity_tiger(g_StringAssignTarget_tiger);
+    const std::string& target = g_StringAssignTarget_tiger;
+    if (target.empty()) return -1;
+    const int capacity = StringCapacity_tiger(target);
+    if (capacity >= 0) return capacity;
+    const size_t open = target.find('['), close = target.find(']');
+    if (open == std::string::npos || close == std::string::npos || close < open) return -1;
+    const auto symbol = g_VariableMap_tiger.find(target.substr(0, close + 1));
+    if (symbol == g_VariableMap_tiger.end() || symbol->second.size() < 4 || symbol->second[1] != 'S' ||
+        symbol->second[3] != 'D')
+        return -1;
+    const int number = std::atoi(target.substr(open + 1, close - open - 1).c_str());
+    for (int i = 1; i <= g_DataStructCount_tiger; ++i)
+        if (g_DataStructTable_tiger[static_cast<size_t>(i)].number == number)
+            return g_DataStructTable_tiger[static_cast<size_t>(i)].size - 3;
+    return -1;
 }
 
 std::string Move(const std::string& destination, const std::string& source) {
@@ -93,7 +109,7 @@ std::string EmitStringCopy(const CAusdruck_tiger& token, const std::string& dest
 }
 
 // A string literal written into the string whose address is in `destination`.
-std::string EmitLiteralStore(const CAusdruck_tiger& token, const std::string& destination, int computeBlock) {
+std::string EmitLiteralStore(const CAusdruck_tiger& token, const std::string& destination) {
     if (token.m_HasValueRegister) RaiseCompileError(1);
     std::string text = token.m_Text;
     // A constant longer than the target's declared size is cut at that size.
@@ -112,7 +128,7 @@ std::string EmitLiteralStore(const CAusdruck_tiger& token, const std::string& de
     auto& a = LiveAllocator_tiger();
     std::string code;
     if (g_BuildingLibrary_tiger) {
-        const std::string b = AllocateRegister_tiger(computeBlock, PickRegisterFile_tiger(computeBlock), 3);
+        const std::string b = AllocateRegister_tiger(1, PickRegisterFile_tiger(1), 3);
         const auto store = [&](long long value) {
             code +=
                 b + " = " + HexConstant_tiger(value) + ";;\n" + "[" + destination + " += 1] = " + b + ";;\n";
@@ -140,8 +156,7 @@ std::string EmitLiteralStore(const CAusdruck_tiger& token, const std::string& de
     };
     for (const Step step : {Step{4, 100, "Q", "Q"}, Step{2, 8, "L", "L"}, Step{1, 3, "", ""}}) {
         if (count < step.words) continue;
-        const std::string r =
-            AllocateRegister_tiger(computeBlock, PickRegisterFile_tiger(computeBlock), step.type);
+        const std::string r = AllocateRegister_tiger(1, PickRegisterFile_tiger(1), step.type);
         const std::string by = std::to_string(step.words);
         do {
             count -= step.words;
@@ -178,7 +193,7 @@ std::string CAusdruck_tiger::EmitTokenCode(int dataType, std::string destination
         if (!m_HasValueRegister) RaiseCompileError(1);
         return Move(destination, m_ValueRegister);
     case kString:
-        return EmitLiteralStore(*this, destination, computeBlock);
+        return EmitLiteralStore(*this, destination);
     default:
         return {};
     }

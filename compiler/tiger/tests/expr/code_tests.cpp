@@ -9,6 +9,7 @@
 #include "expr/token.h"
 #include "front/front.h"
 #include "front/front_state.h"
+#include "front/token.h"
 #include "regs/regs_state.h"
 
 #include "build_settings.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -115,6 +117,16 @@ TEST_F(TigerExpressionCode, BlockChoiceFollowsTypesOperatorsAndCachedOperands) {
         CompileExpression_tiger(tokens, c.text, 0x6000, type);
         EXPECT_EQ(ChooseExpressionBlock_tiger(tokens, 0x6000, c.type), c.expected);
     }
+    // A built-in that an integer ALU cannot compute needs the compute block.
+    FreshAllocator();
+    RegisterStatementKeywords_tiger(0x6000);
+    for (const auto& [text, expected] : {std::pair{"A+SHIFT_LEFT(B,1)", 8}, std::pair{"A+READTIMER()", 0}}) {
+        TokenList_tiger tokens;
+        int type = 3;
+        CompileExpression_tiger(tokens, text, 0x6000, type);
+        EXPECT_EQ(ChooseExpressionBlock_tiger(tokens, 0x6000, 3), expected) << text;
+    }
+    ReleaseKeywordRegistries_tiger();
     TokenList_tiger empty;
     EXPECT_EQ(ErrorOf([&] { ChooseExpressionBlock_tiger(empty, 0x6000, 3); }), 8);
     EXPECT_EQ(ErrorOf([&] { ChooseRegisterFile_tiger(empty, 0x6000, 1, 3); }), 8);
@@ -180,6 +192,25 @@ TEST_F(TigerExpressionCode, FlatListsAndGroupsInEvaluationOrder) {
         EXPECT_EQ(Load(c.text, c.type, c.type == 10 ? "J9" : "XR9", c.type == 10 ? 0 : 1), c.expected);
         EXPECT_EQ(FreeRegisters(), before);
     }
+}
+
+TEST_F(TigerExpressionCode, AGroupShortOfRegistersIsComputedInTheOtherFile) {
+    std::vector<std::string> taken;
+    while (Alloc().CountFreeRegisters(1, 1) > 6) {
+        std::string r;
+        Alloc().AllocRegister(&r, 1, 1, 3, nullptr, nullptr);
+        taken.push_back(r);
+    }
+    const int before = FreeRegisters();
+    const std::string code = Load("A*(B+C)");
+    // B + C in Y, then one move into the group's X register.
+    EXPECT_NE(code.find("YR"), std::string::npos) << code;
+    const size_t move = code.find(" = YR");
+    ASSERT_NE(move, std::string::npos) << code;
+    EXPECT_EQ(code[code.rfind('\n', move) + 1], 'X') << code;
+    EXPECT_EQ(FreeRegisters(), before);
+    for (const std::string& r : taken)
+        Alloc().ReleaseRegister(r);
 }
 
 TEST_F(TigerExpressionCode, OperatorsBecomeOneInstruction) {
@@ -323,6 +354,24 @@ TEST_F(TigerExpressionCode, StringOperandsAreCopiedWordByWord) {
     EXPECT_EQ(Load("A", 10, "J9", 0, 1), "error 54");
 }
 
+TEST_F(TigerExpressionCode, LiteralsAreCopiedFromTheConstantTableInQuadsPairsAndWords) {
+    for (const auto& [text, quads, pairs, words] :
+         {std::tuple{"AB", 1u, 0u, 0u}, std::tuple{"ABC", 1u, 0u, 1u}, std::tuple{"HELLO", 1u, 1u, 1u}}) {
+        FreshAllocator();
+        const int before = FreeRegisters();
+        CAusdruck_tiger literal;
+        literal.m_Kind = CAusdruck_tiger::kString;
+        literal.m_Text = text;
+        const std::string code = literal.EmitTokenCode(10, "J9", 0, 1, {}, {}, nullptr);
+        SCOPED_TRACE(code);
+        EXPECT_NE(code.find("J9 = J9 + 1;;\n"), std::string::npos);
+        EXPECT_EQ(Count(code, "Q[J9 += 4]="), quads);
+        EXPECT_EQ(Count(code, "L[J9 += 2]="), pairs);
+        EXPECT_EQ(Count(code, "\n[J9 += 1]="), words);
+        EXPECT_EQ(FreeRegisters(), before);
+    }
+}
+
 TEST_F(TigerExpressionCode, LiteralsAreStoredAsImmediatesInLibraries) {
     CAusdruck_tiger literal;
     literal.m_Kind = CAusdruck_tiger::kString;
@@ -357,6 +406,17 @@ TEST_F(TigerExpressionCode, StringCopiesStopAtTheTargetsDeclaredSize) {
     EXPECT_NE(code.find("XR0 = [J16 += 1];;\n[J17 += 1] = XR0 ;;\n", code.find("MASPRUNGINTERN3:")),
               std::string::npos)
         << code;
+    // A STRING DATA structure holds its element count less the length and end words.
+    g_VariableMap_tiger["DATA[7]"] = "@SGD@2@DATA[7]";
+    g_DataStructCount_tiger = 1;
+    g_DataStructTable_tiger[1] = {7, 3, 23, 2, 0};
+    g_StringAssignTarget_tiger = "DATA[7]";
+    code = Load("S", 10, "J9", 0, 1);
+    EXPECT_EQ(code.find("comp( J18 , 014 )"), std::string::npos) << code; // S holds only 5
+    g_StringCapacities_tiger.erase("@SLN@0@S");
+    code = Load("S", 10, "J9", 0, 1);
+    EXPECT_NE(code.find("comp( J18 , 014 );;\n"), std::string::npos) << code;
+    g_StringAssignTarget_tiger = "T";
     // A longer constant is cut when compiled, with a warning.
     CAusdruck_tiger literal;
     literal.m_Kind = CAusdruck_tiger::kString;

@@ -42,7 +42,10 @@ protected:
                                {"PAR_1", "@IGN@2@PAR_1"},
                                {"PROCESSDELAY", "@IGN@2@PROCESSDELAY"},
                                {"PROZESS3_DELAY", "@IGN@2@PROZESS3_DELAY"},
-                               {"PROZESS2_DELAY", "@IGN@2@PROZESS2_DELAY"}};
+                               {"PROZESS2_DELAY", "@IGN@2@PROZESS2_DELAY"},
+                               {"R", "@IRN@2@R"},
+                               {"RA", "@IRA@2@RA"},
+                               {"GA", "@IGA@2@GA"}};
         g_ArrayDimensions_tiger = {{"@ILA@2@ARR", "10"}, {"@FLA@2@EARR", "10"}};
         InstallAllocator_tiger(std::make_unique<CRegisterBelegung_tiger>(0, 0));
         g_TigerRegisterAllocator->ReserveSystemRegisters();
@@ -109,6 +112,12 @@ TEST_F(TigerAssignment, StoresEachTargetKind) {
         // The high word of an INT64 carries the integer's sign.
         {"H = A", {"XR0 = [J29 + @ILN@2@A];;\nXR1 = ASHIFT R0 BY -31;;\nL[J29 + @HLN@2@H] = XR1:0;;"}},
         {"ARR[I] = 1", {"error 10"}},
+        // Reference variables: the address from the stack slot, then the store through it.
+        {"R = 5", {" = [J30 + @IRN@2@R];;\n", "[J31 + J", "] = XR"}},
+        {"RA[2] = 5", {" = [J30 + @IRA@2@RA];;\n", " + 02] = XR"}},
+        {"RA[B] = 5", {" = [J30 + @IRA@2@RA];;\n", "[J29 + @ILN@2@B];;\n", "[J", " + J"}},
+        {"GA[3] = 5", {"[J31 + @IGA@2@GA + 03] = "}},
+        {"GA[B] = 5", {"error 1"}},
         {"ARR[B] = 1", {"[J29 + @ILN@2@B];;", "J29 + @ILA@2@ARR;;", "] = XR"}, "0C"},
         {"= 5", {"error 8"}},
         {"A = B + D", {"error 88"}},
@@ -122,6 +131,13 @@ TEST_F(TigerAssignment, StoresEachTargetKind) {
         EXPECT_EQ(FreeRegisters(), before);
         g_TigerRegisterAllocator->InvalidateCachedValues();
     }
+    // A second A = B finds B still in its register: only the store.
+    g_TigerRegisterAllocator->InvalidateCachedValues();
+    EXPECT_NE(Assign("A = B").find("[J29 + @ILN@2@B]"), std::string::npos);
+    const std::string again = Assign("A = B");
+    EXPECT_EQ(again.find("@ILN@2@B"), std::string::npos) << again;
+    EXPECT_NE(again.find("[J29 + @ILN@2@A] = "), std::string::npos) << again;
+    g_TigerRegisterAllocator->InvalidateCachedValues();
     const std::string spaced = Assign("A = B + 1");
     g_TigerRegisterAllocator->InvalidateCachedValues();
     EXPECT_EQ(Assign("A=B+1"), spaced);
@@ -145,6 +161,14 @@ TEST_F(TigerAssignment, StoreEntryRefusesWhatHasNoConversionOrForm) {
     // An INT64 into an integer takes its low word.
     const std::string low = EmitConvertedStore_tiger("XR1:0", 8, 1, 1, "A", "", "");
     EXPECT_NE(low.find(" = XR0;;\n[J29 + @ILN@2@A] = XR"), std::string::npos) << low;
+}
+
+TEST_F(TigerAssignment, ATargetBoundToARegisterIsComputedInIt) {
+    g_TigerRegisterAllocator->LockRegisterToVariable("XR20", "@ILN@2@A", 3);
+    EXPECT_EQ(Assign("A = B + 1"), "XR0 = [J29 + @ILN@2@B];;\nXR1 = 01;;\nXR20=R0+R1;;\n");
+    const std::string read = Assign("B = A * 2");
+    EXPECT_EQ(read.find("YR1 = XR20;;\n"), 0u) << read;
+    EXPECT_EQ(read.find("@ILN@2@A"), std::string::npos) << read;
 }
 
 TEST_F(TigerAssignment, LibraryAndExternalSectionsEndStoresWithNop) {
