@@ -145,6 +145,16 @@ TEST_F(LibraryProgram, TigerSharcLibraryAndAProcessThatImportsIt) {
     EXPECT_GT(words[1], words[0] + 16);
     // The library code calls no run-time routine: the process keeps its own fix-ups.
     EXPECT_EQ(fixups[1], fixups[0]);
+    // A whole DATA array is passed with its DATA number only.
+    Write("dl.bas", "LIB_SUB TAKE(BYREF A[] AS LONG)\r\n  NOP\r\nLIB_ENDSUB\r\n");
+    ASSERT_EQ(Run("/L dl.bas /P11", out), 0) << out;
+    const std::string data3 =
+        "IMPORT DL.LIB\r\nGLOBAL DATA[3][100] AS LONG\r\nINIT:\r\n  TAKE(DATA[3])\r\nEVENT:\r\n";
+    Write("proc.bas", data3);
+    EXPECT_EQ(Run("/M proc.bas /P11", out), 0) << out;
+    Write("proc.bas", data3 + "  TAKE(DATA[3][1])\r\n");
+    EXPECT_EQ(Run("/M proc.bas /P11", out), 1) << out;
+    EXPECT_NE(out.find("error 91"), std::string::npos) << out;
     // A SHARC library renamed to .LIB, or a library of another processor, is refused.
     Write("mylib.bas", kLibrary);
     ASSERT_EQ(Run("/L mylib.bas /P9", out), 0) << out;
