@@ -167,11 +167,35 @@ void FinishBuilds(benchmark::State& state, int lines, const std::filesystem::pat
     std::filesystem::remove_all(dir);
 }
 
-void BM_WholeBuild(benchmark::State& state) {
+// The bus and copy statements with run-time and constant counts, in blocks
+// of twelve lines (about a thousand code words a block).
+std::string BusSource(int blocks, int& lines) {
+    int frameLines = 0;
+    std::string text = MixedSource(0, frameLines);
+    text.resize(text.find("FINISH:\n"));
+    text.insert(text.find("INIT:\n"),
+                "DIM BUF[64] AS INTEGER\nDIM HIST[64] AS INTEGER\nGLOBAL DATA[1][100] AS INTEGER\n");
+    lines = frameLines + 3;
+    for (int k = 1; k <= blocks; ++k) {
+        for (const char* l :
+             {"  READ_FAST_BUS(DATA_1[1], 16)", "  READ_FAST_BUS(BUF[2], C)", "  READ_FAST_BUS(BUF[1], 3)",
+              "  MEMCPY(DATA_1[1], BUF[1], 16)", "  MEMCPY(BUF[A], HIST[1], C)",
+              "  READ_FAST_BUS_UNPACKED(BUF[1], 8)", "  READ_FAST_BUS_UNPACKED1(BUF[1], C)",
+              "  READ_FAST_BUS_UNPACKED2(BUF[1], HIST[1], 16)", "  WRITE_FAST_BUS(BUF[1], 4)",
+              "  WRITE_FAST_BUS(BUF[A], C, 32300004H)", "  WRITE_FAST_BUS_PACKED(BUF[1], 4, 0, 32300000H)",
+              "  WRITE_FAST_BUS_PACKED(BUF[1], C, 1, 32300000H)"}) {
+            text += std::string(l) + "\n";
+            ++lines;
+        }
+    }
+    return text + "FINISH:\n  B = 0\n";
+}
+
+// Builds `source` as process 2 in every iteration; `lines` its line count.
+void WholeBuild(benchmark::State& state, const std::string& source, int lines) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tarvo_tiger_build_bench";
     std::filesystem::create_directories(dir);
-    int lines = 0;
-    port::WriteFileBytes(dir / "mixed.bas", MixedSource(static_cast<int>(state.range(0)), lines));
+    port::WriteFileBytes(dir / "mixed.bas", source);
     BuildRequest request;
     request.kind = BuildKind::MakeBinFile;
     request.sourcePath = (dir / "mixed.bas").string();
@@ -192,6 +216,18 @@ void BM_WholeBuild(benchmark::State& state) {
         if (!AfterBuild(state, result.ok)) break;
     }
     FinishBuilds(state, lines, dir);
+}
+
+void BM_WholeBuild(benchmark::State& state) {
+    int lines = 0;
+    const std::string source = MixedSource(static_cast<int>(state.range(0)), lines);
+    WholeBuild(state, source, lines);
+}
+
+void BM_BusWholeBuild(benchmark::State& state) {
+    int lines = 0;
+    const std::string source = BusSource(static_cast<int>(state.range(0)), lines);
+    WholeBuild(state, source, lines);
 }
 
 // The code of `blocks` bus transfers (a run-time fast read, a copy from
@@ -409,6 +445,8 @@ void BM_LibraryImport(benchmark::State& state) {
 
 // About 900, 3,000 and 9,000 source lines (some 35,000 code words).
 BENCHMARK(BM_WholeBuild)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
+// Some 600, 6,000 and 24,000 lines of bus statements, the largest near the code limit.
+BENCHMARK(BM_BusWholeBuild)->Arg(5)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 // 1,000, 10,000 and 100,000 assignment lines.
 BENCHMARK(BM_AssignmentLines)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 // About 1,500, 15,000 and 120,000 lines; the largest some 240,000 code words.

@@ -156,6 +156,39 @@ TEST_F(OrvelExamples, TigerSharcAssignmentErrorsNameTheirLinesAndTheWalkGoesOn) 
     EXPECT_EQ(err.find("bad.bas:22:"), std::string::npos) << err;
 }
 
+// All nine bus and copy statements with constant, variable and expression
+// counts build for the TigerSHARC and pass the device's reader; the MEMCPY of
+// INTEGER into FLOAT warns at its line.
+TEST_F(OrvelExamples, TigerBusStatementsBuildAtEveryLevel) {
+    std::string source;
+    ASSERT_TRUE(port::ReadFileBytes(fs::path(std::getenv("TARVO_TEST_DATA")) / "tiger_bus.bas", source));
+    for (int level = 0; level <= 2; ++level) {
+        SCOPED_TRACE("OPT_LEVEL " + std::to_string(level));
+        ASSERT_TRUE(port::WriteFileBytes(dir / "tiger_bus.bas", WithOptLevel(source, level)));
+        std::string out;
+        ASSERT_EQ(Run("/M /P11 tiger_bus.bas", out), 0) << out;
+        EXPECT_NE(out.find("0 error(s), 1 warning(s)"), std::string::npos) << out;
+        std::string data, why, warnings;
+        ASSERT_TRUE(port::ReadFileBytes(dir / "tiger_bus.TB2", data)) << out;
+        tarvo32sim::ProcessImage image;
+        ASSERT_TRUE(tarvo32sim::ReadTigerImageFile(data, 0x6000, image, why)) << why;
+        EXPECT_EQ(image.process, 2);
+        ASSERT_TRUE(port::ReadFileBytes(dir / "tiger_bus.WRN", warnings));
+        EXPECT_NE(
+            warnings.find("tiger_bus.bas:35: warning: Data types of source and destination do not match."),
+            std::string::npos)
+            << warnings;
+    }
+    // A refused statement is reported at its own line.
+    std::string broken = source;
+    broken.insert(broken.find("FINISH:"), "  WRITE_FAST_BUS_PACKED(BUF[1], 4, 2, 32300000H)\n");
+    ASSERT_TRUE(port::WriteFileBytes(dir / "tiger_bus.bas", broken));
+    std::string out, errors;
+    EXPECT_NE(Run("/M /P11 tiger_bus.bas", out), 0);
+    ASSERT_TRUE(port::ReadFileBytes(dir / "tiger_bus.ERR", errors)) << out;
+    EXPECT_NE(errors.find("tiger_bus.bas:46: error 6: "), std::string::npos) << errors;
+}
+
 // The 48-bit word at `index` of an image's code (three 16-bit halves, low half
 // first, each high byte first).
 uint64_t CodeWord(const std::vector<uint8_t>& code, size_t index) {
