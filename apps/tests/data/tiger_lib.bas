@@ -13,10 +13,18 @@
 ****************************************
 ' A TigerSHARC library: MEAN of an array, FILTER scaling by it.
 LIB_FUNCTION MEAN(BYREF A[] AS FLOAT, BYVAL N AS LONG) AS FLOAT
-  MEAN = N
+  DIM I AS LONG
+  DIM S AS FLOAT
+  S = 0.0
+  FOR I = 0 TO N - 1
+    S = S + A[I]
+  NEXT I
+  MEAN = S / N
 LIB_ENDFUNCTION
 
 LIB_SUB FILTER(BYREF X AS FLOAT, BYVAL K AS FLOAT)
   DIM T[4] AS FLOAT
+  T[0] = X
+  T[1] = K
   X = K * MEAN(T, 2)
 LIB_ENDSUB

@@ -129,7 +129,7 @@ TEST_F(LibraryProgram, TigerSharcLibraryAndAProcessThatImportsIt) {
     EXPECT_EQ(data[16], 1); // one function
     EXPECT_FALSE(fs::exists(dir / "tiger_lib.BIN"));
     const std::string body = "DIM G AS FLOAT\r\nINIT:\r\n  FILTER(G, 2.0)\r\nEVENT:\r\n  FILTER(G, 3.0)\r\n";
-    size_t words[2] = {0, 0};
+    size_t words[2] = {0, 0}, fixups[2] = {0, 0};
     for (int imported = 0; imported < 2; ++imported) {
         Write("proc.bas",
               imported ? "IMPORT TIGER_LIB.LIB\r\n" + body : "DIM G AS FLOAT\r\nINIT:\r\nEVENT:\r\n");
@@ -139,9 +139,22 @@ TEST_F(LibraryProgram, TigerSharcLibraryAndAProcessThatImportsIt) {
         std::string why;
         ASSERT_TRUE(tarvo32sim::ReadTigerImageFile(data, 0x6000, image, why)) << why;
         words[imported] = static_cast<size_t>(image.codeWords);
+        fixups[imported] = image.fixups.size();
     }
     // Both routines in both sections.
     EXPECT_GT(words[1], words[0] + 16);
+    // The library code calls no run-time routine: the process keeps its own fix-ups.
+    EXPECT_EQ(fixups[1], fixups[0]);
+    // A whole DATA array is passed with its DATA number only.
+    Write("dl.bas", "LIB_SUB TAKE(BYREF A[] AS LONG)\r\n  NOP\r\nLIB_ENDSUB\r\n");
+    ASSERT_EQ(Run("/L dl.bas /P11", out), 0) << out;
+    const std::string data3 =
+        "IMPORT DL.LIB\r\nGLOBAL DATA[3][100] AS LONG\r\nINIT:\r\n  TAKE(DATA[3])\r\nEVENT:\r\n";
+    Write("proc.bas", data3);
+    EXPECT_EQ(Run("/M proc.bas /P11", out), 0) << out;
+    Write("proc.bas", data3 + "  TAKE(DATA[3][1])\r\n");
+    EXPECT_EQ(Run("/M proc.bas /P11", out), 1) << out;
+    EXPECT_NE(out.find("error 91"), std::string::npos) << out;
     // A SHARC library renamed to .LIB, or a library of another processor, is refused.
     Write("mylib.bas", kLibrary);
     ASSERT_EQ(Run("/L mylib.bas /P9", out), 0) << out;

@@ -235,4 +235,26 @@ TEST_F(TigerLibraryBuilder, TheWrittenLibraryHoldsTheCallTree) {
     }
 }
 
+TEST_F(TigerLibraryBuilder, TheListingShowsEveryRoutineTwice) {
+    const std::string base = ::testing::TempDir() + "tiger_builder";
+    std::filesystem::remove(base + ".ASM");
+    ASSERT_EQ(Build("LIB_SUB S()\nLIB_ENDSUB\n"), 0);
+    EXPECT_FALSE(std::filesystem::exists(base + ".ASM"));
+    TearDown();
+    g_ExtendedOutput = 1;
+    const int error = Build("LIB_SUB S()\nLIB_ENDSUB\nLIB_FUNCTION F() AS LONG\nLIB_ENDFUNCTION\n");
+    g_ExtendedOutput = 0;
+    ASSERT_EQ(error, 0);
+    std::ifstream in(base + ".ASM");
+    std::vector<std::string> names;
+    for (std::string line; std::getline(in, line);)
+        if (line == "FHIGH" || line == "FLOW" || line == "SHIGH" || line == "SLOW" ||
+            line == std::string(56, '*'))
+            names.push_back(line);
+    const std::string stars(56, '*');
+    EXPECT_EQ(names, (Lines{stars, "FHIGH", stars, "FLOW", stars, "SHIGH", stars, "SLOW"}));
+    std::filesystem::remove(base + ".ASM");
+    std::filesystem::remove(base + ".POR");
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // The call of a library routine: the saves around it, its label per section
 // and priority, the marks for the linking and the checks of its arguments.
 #include "build_settings.h"
+#include "expr/data_types.h"
 #include "expr/expr_state.h"
 #include "front/front.h"
 #include "front/front_state.h"
@@ -118,6 +119,25 @@ TEST_F(TigerLibraryCall, ArgumentsAreChecked) {
         Parameter(*filter, true, r.dataType, r.byValue, r.isArray, "K15");
         EXPECT_EQ(ErrorOf([&] { Call(r.line); }), r.error) << r.line;
     }
+}
+
+TEST_F(TigerLibraryCall, AVariableInABoundRegisterGoesThroughATransferTemporary) {
+    g_VariableMap_tiger["V"] = "@ILN@2@V";
+    g_TigerRegisterAllocator->LockRegisterToVariable("J5", "@ILN@2@V", 3);
+    std::string bound;
+    ASSERT_TRUE(IsBoundToRegister_tiger("V", bound));
+    // Passed in memory: the temporary's address is pushed like any other.
+    Parameter(*filter, true, 3, 0, 0, "");
+    const std::string code = Call("FILTER(V)");
+    const size_t store = code.find("[J29 + @ILN@2@@TempUebergabeIntV] = " + bound + ";;\n");
+    const size_t push = code.find("[ J30 += 4] = ");
+    const size_t call = code.find("CALL @CALL@LIBPROC@FILTERHIGH_EVENT(NP);;\n");
+    const size_t back = code.find(bound + " = [J29 + @ILN@2@@TempUebergabeIntV];;\n");
+    EXPECT_NE(store, std::string::npos) << code;
+    EXPECT_LT(store, push) << code;
+    EXPECT_LT(push, call) << code;
+    EXPECT_NE(back, std::string::npos) << code;
+    EXPECT_LT(call, back) << code;
 }
 
 } // namespace
