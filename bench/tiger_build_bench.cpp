@@ -1,8 +1,8 @@
 // TigerSHARC back end: lines per second from process text to the image file,
 // at three sizes up to near the 249996-word limit, with the assembler alone
 // beside it; the whole /P11 build of a source that uses every kind of
-// statement and of the bus statements; the front end over built-in calls and
-// device statements; and assignment lines through the "=" generator.
+// statement; the front end over built-in calls and device statements; and
+// assignment lines through the "=" generator.
 #include "tiger_front_run.h"
 
 #include "asm/line.h"
@@ -444,9 +444,9 @@ void BM_LibraryImport(benchmark::State& state) {
 } // namespace
 
 // About 900, 3,000 and 9,000 source lines (some 35,000 code words).
+BENCHMARK(BM_WholeBuild)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
 // Some 600, 6,000 and 24,000 lines of bus statements, the largest near the code limit.
 BENCHMARK(BM_BusWholeBuild)->Arg(5)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WholeBuild)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
 // 1,000, 10,000 and 100,000 assignment lines.
 BENCHMARK(BM_AssignmentLines)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 // About 1,500, 15,000 and 120,000 lines; the largest some 240,000 code words.

@@ -137,6 +137,25 @@ TEST_F(OrvelExamples, TigerSharcSourcesBuildAtEveryLevel) {
     }
 }
 
+TEST_F(OrvelExamples, TigerSharcAssignmentErrorsNameTheirLinesAndTheWalkGoesOn) {
+    std::string source = ReadExample("blink");
+    source.resize(source.find("' Sample"));
+    source += "INIT:\n  PAR_1 = 1\nEVENT:\n  = 5\n  PAR_2 = PAR_1 + DD\n  PAR_3 = 1\n  PAR_4 = (PAR_1\n"
+              "  PAR_5 = 7 / 0\n  PAR_6 = 2147483647 + 1\nFINISH:\n  PAR_5 = 2\n";
+    ASSERT_TRUE(port::WriteFileBytes(dir / "bad.bas", source));
+    std::string out, err;
+    EXPECT_EQ(Run("/M /P11 bad.bas", out), 1) << out;
+    EXPECT_FALSE(fs::exists(dir / "bad.TB1"));
+    ASSERT_TRUE(port::ReadFileBytes(dir / "bad.ERR", err));
+    size_t at = 0;
+    for (const char* line : {"bad.bas:17: error 8:", "bad.bas:18: error 10:", "bad.bas:20: error 11:",
+                             "bad.bas:21: error 99:"}) {
+        at = err.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << err;
+    }
+    EXPECT_EQ(err.find("bad.bas:22:"), std::string::npos) << err;
+}
+
 // All nine bus and copy statements with constant, variable and expression
 // counts build for the TigerSHARC and pass the device's reader; the MEMCPY of
 // INTEGER into FLOAT warns at its line.
@@ -168,25 +187,6 @@ TEST_F(OrvelExamples, TigerBusStatementsBuildAtEveryLevel) {
     EXPECT_NE(Run("/M /P11 tiger_bus.bas", out), 0);
     ASSERT_TRUE(port::ReadFileBytes(dir / "tiger_bus.ERR", errors)) << out;
     EXPECT_NE(errors.find("tiger_bus.bas:46: error 6: "), std::string::npos) << errors;
-}
-
-TEST_F(OrvelExamples, TigerSharcAssignmentErrorsNameTheirLinesAndTheWalkGoesOn) {
-    std::string source = ReadExample("blink");
-    source.resize(source.find("' Sample"));
-    source += "INIT:\n  PAR_1 = 1\nEVENT:\n  = 5\n  PAR_2 = PAR_1 + DD\n  PAR_3 = 1\n  PAR_4 = (PAR_1\n"
-              "  PAR_5 = 7 / 0\n  PAR_6 = 2147483647 + 1\nFINISH:\n  PAR_5 = 2\n";
-    ASSERT_TRUE(port::WriteFileBytes(dir / "bad.bas", source));
-    std::string out, err;
-    EXPECT_EQ(Run("/M /P11 bad.bas", out), 1) << out;
-    EXPECT_FALSE(fs::exists(dir / "bad.TB1"));
-    ASSERT_TRUE(port::ReadFileBytes(dir / "bad.ERR", err));
-    size_t at = 0;
-    for (const char* line : {"bad.bas:17: error 8:", "bad.bas:18: error 10:", "bad.bas:20: error 11:",
-                             "bad.bas:21: error 99:"}) {
-        at = err.find(line, at);
-        ASSERT_NE(at, std::string::npos) << line << "\n" << err;
-    }
-    EXPECT_EQ(err.find("bad.bas:22:"), std::string::npos) << err;
 }
 
 // The 48-bit word at `index` of an image's code (three 16-bit halves, low half

@@ -2,6 +2,8 @@
 // low-priority sequence repeats while a high-priority one used the module.
 #include "builtins/builtins.h"
 
+#include "stmt/statements.h"
+
 #include "builtins/builtin_text.h"
 #include "expr/expression.h"
 
@@ -42,7 +44,7 @@ std::string FactorCode(const std::string& factor, const char* const (&codes)[4])
 
 std::string CAdcBase::Wait(int converter) const {
     const std::string l = NewInternalJumpLabel();
-    return l + "\nldc " + BoardAddress(m_ProcessorCode, m_Module.eoc) + "\nldnl 0\nnot 0\nldc " +
+    return l + "\nldc " + BoardRegisterAddress(m_Module.eoc, m_ProcessorCode) + "\nldnl 0\nnot 0\nldc " +
            std::to_string(converter) + "\nand 0\ncj " + l + "\n";
 }
 
@@ -68,8 +70,10 @@ std::string CAdcBase::Conversion(int converter, const char* mark) const {
     }
     text += Wait(converter) + Delay();
     if (high) text += v + "\n";
-    text += "ldc 4\nldc " + BoardAddress(m_ProcessorCode, m_Module.stc) + "\nstnl 0\n" + Wait(converter);
-    return text + "ldc " + BoardAddress(m_ProcessorCode, converter == 1 ? m_Module.adc1 : m_Module.adc2) +
+    text +=
+        "ldc 4\nldc " + BoardRegisterAddress(m_Module.stc, m_ProcessorCode) + "\nstnl 0\n" + Wait(converter);
+    return text + "ldc " +
+           BoardRegisterAddress(converter == 1 ? m_Module.adc1 : m_Module.adc2, m_ProcessorCode) +
            "\nldnl 0\n";
 }
 
@@ -88,7 +92,7 @@ std::string CAdcBase::Generate(const std::string& call) {
 
 std::string CAdcBase::ExpressionChannel() {
     const bool high = g_HighPriorityProcess != 0;
-    const std::string mux = BoardAddress(m_ProcessorCode, m_Module.mux);
+    const std::string mux = BoardRegisterAddress(m_Module.mux, m_ProcessorCode);
     std::string text, w;
     if (high) {
         text = kSetInterlock;
@@ -139,7 +143,7 @@ std::string CAdcBase::ConstantChannel() {
                         : FactorCode(m_ArgumentTexts[1], {"0", "100", "200", "300"})) +
                 "\nsum\n";
     }
-    text += "\nldc " + BoardAddress(m_ProcessorCode, m_Module.mux) + "\nstnl 0\n";
+    text += "\nldc " + BoardRegisterAddress(m_Module.mux, m_ProcessorCode) + "\nstnl 0\n";
     // A high-priority process marks the module only when it waits.
     text += Conversion(k, kSetInterlock);
     if (!high) text += RepeatWhileInterlocked(w);

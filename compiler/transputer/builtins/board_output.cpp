@@ -3,6 +3,8 @@
 // DIGOUT_WORD reads are register reads (digital_input.cpp).
 #include "builtins/builtins.h"
 
+#include "stmt/statements.h"
+
 #include "expr/expression.h"
 #include "front/front_state.h"
 
@@ -30,14 +32,15 @@ std::string CDacBase::Generate(const std::string& call) {
         // Channel c at base + 4c words, unchecked.
         text += CompileIntegerExpression(channel, m_ProcessorCode) +
                 (t2 ? "\nldc 3\nshl\nadc " : "\nldc 4\nshl\nadc ") +
-                BoardAddress(m_ProcessorCode, m_Block.channelBase) + "\n";
+                BoardRegisterAddress(m_Block.channelBase, m_ProcessorCode) + "\n";
     } else {
         // Only the first character counts: 12 is channel 1.
         const char c = channel[0];
         if (c < '1' || c > '6') RaiseCompileError(6);
-        text += "ldc " + BoardAddress(m_ProcessorCode, m_Block.channelBase + 4 * (c - '0')) + "\n";
+        text += "ldc " + BoardRegisterAddress(m_Block.channelBase + 4 * (c - '0'), m_ProcessorCode) + "\n";
     }
-    return text + "stnl 0\nldc 3\nldc " + BoardAddress(m_ProcessorCode, m_Block.start) + "\nstnl 0\nldl 0\n";
+    return text + "stnl 0\nldc 3\nldc " + BoardRegisterAddress(m_Block.start, m_ProcessorCode) +
+           "\nstnl 0\nldl 0\n";
 }
 
 } // namespace transputer

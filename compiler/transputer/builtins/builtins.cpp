@@ -4,7 +4,6 @@
 #include "compile_error.h"
 #include "text_utils.h"
 
-#include <cstdio>
 #include <memory>
 
 namespace transputer {
@@ -30,12 +29,6 @@ std::string Cftocken::ExtractArgument(const std::string& text, const std::string
         m_ArgumentTexts[n - 1] = std::move(argument);
     }
     return rest;
-}
-
-std::string BoardAddress(int processorCode, int word) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%X", processorCode == 200 ? 0x7F00 + 2 * word : 4 * word);
-    return text;
 }
 
 namespace {

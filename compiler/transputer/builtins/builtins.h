@@ -17,9 +17,8 @@ std::unordered_map<std::string, FunctionMaker> BuiltinFunctionMakers();
 // fixed result type; null for an unknown name. The compiler never uses it.
 std::unique_ptr<Cftocken> CreateBuiltinByClassName(const std::string& className);
 
-// Byte address text of the board register with word index `word`: 7F00 +
-// 2 * word on the T2, 4 * word on the 32-bit processors ("7F58", "B0").
-std::string BoardAddress(int processorCode, int word);
+// Board registers are given by word index: BoardRegisterAddress
+// (stmt/statements.h) makes their address text.
 
 // ---- analogue input (ADC, ADCX, ADCY) ----
 struct AdcModule {

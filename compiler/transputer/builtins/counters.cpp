@@ -1,6 +1,8 @@
 // CO4_READ, VR6_READ and VR6_READLATCH: the counter modules.
 #include "builtins/builtins.h"
 
+#include "stmt/statements.h"
+
 #include "expr/expression.h"
 
 namespace transputer {
@@ -8,14 +10,14 @@ namespace transputer {
 std::string CCo4_Read::Generate(const std::string& call) {
     ParseArguments(call);
     return CompileIntegerExpression(m_ArgumentTexts[0], m_ProcessorCode) + "\nldc 1\ndiff\nldc " +
-           BoardAddress(m_ProcessorCode, 0x3C) + "\nstnl 0\n" + "ldc " + BoardAddress(m_ProcessorCode, 0x34) +
-           "\nldnl 0\n";
+           BoardRegisterAddress(0x3C, m_ProcessorCode) + "\nstnl 0\n" + "ldc " +
+           BoardRegisterAddress(0x34, m_ProcessorCode) + "\nldnl 0\n";
 }
 
 std::string CVr6Read::Generate(const std::string& call) {
     ParseArguments(call);
     const bool t2 = m_ProcessorCode == 200;
-    const std::string latch = BoardAddress(m_ProcessorCode, 0x9);
+    const std::string latch = BoardRegisterAddress(0x9, m_ProcessorCode);
     std::string text = CompileIntegerExpression(m_ArgumentTexts[0], m_ProcessorCode);
     // Counter n: 1 shifted left by n - 1 into the latch register.
     if (m_Latch) text += "\nstl 0\nldc 1\nldl 0\nldc 1\ndiff\nshl\nldc " + latch + "\nstnl 0\nldl 0";

@@ -2,6 +2,8 @@
 // digital output words read back).
 #include "builtins/builtins.h"
 
+#include "stmt/statements.h"
+
 #include "builtins/builtin_text.h"
 
 #include "compile_error.h"
@@ -18,8 +20,8 @@ std::string CDigitalInputBit::Generate(const std::string& call) {
     if (bit < 0 || bit > 16) RaiseCompileError(6);
     char mask[8];
     std::snprintf(mask, sizeof mask, "%X", bit == 16 ? 0xFFFF : 1 << bit);
-    std::string text =
-        std::string("ldc ") + mask + "\nldc " + BoardAddress(m_ProcessorCode, m_Word) + "\nldnl 0\nand\n";
+    std::string text = std::string("ldc ") + mask + "\nldc " + BoardRegisterAddress(m_Word, m_ProcessorCode) +
+                       "\nldnl 0\nand\n";
     if (bit == 16) return text;
     const std::string label = NewInternalJumpLabel();
     return text + "cj " + label + "\nldc 1\n" + label + "\n";
@@ -27,7 +29,7 @@ std::string CDigitalInputBit::Generate(const std::string& call) {
 
 std::string CRegisterRead::Generate(const std::string& call) {
     ParseArguments(call);
-    return (m_Input ? "\nldc " : "ldc ") + BoardAddress(m_ProcessorCode, m_Word) + "\nldnl 0\n";
+    return (m_Input ? "\nldc " : "ldc ") + BoardRegisterAddress(m_Word, m_ProcessorCode) + "\nldnl 0\n";
 }
 
 } // namespace transputer

@@ -98,6 +98,28 @@ TEST_F(BusStatement, ReadRunTimeCountGoesThroughTheLoop) {
     ExpectAllReleased();
 }
 
+TEST_F(BusStatement, ARegisterVariableCountIsCopiedBeforeTheLoopsChangeIt) {
+    CRead_NewBus_tiger read;
+    CMove_tiger move;
+    CWrite_NewBus_tiger write;
+    CRead_Fast_Bus_unpacked_tiger unpacked;
+    CWrite_NewBus_packed_tiger packed;
+    const std::pair<Ctocken_tiger*, const char*> cases[] = {
+        {&read, "READ_FAST_BUS(A[I], LOCKED)"},
+        {&move, "MEMCPY(A[I], A[J], LOCKED)"},
+        {&write, "WRITE_FAST_BUS(A[I], LOCKED)"},
+        {&unpacked, "READ_FAST_BUS_UNPACKED(A[I], LOCKED)"},
+        {&packed, "WRITE_FAST_BUS_PACKED(A[I], 4, 0, LOCKED)"}};
+    for (const auto& c : cases) {
+        std::string text;
+        EXPECT_EQ(ErrorOf([&] { text = Run(*c.first, c.second); }), -1) << c.second;
+        EXPECT_NE(text.find(" = " + locked + ";;\n"), std::string::npos) << c.second << "\n" << text;
+        EXPECT_EQ(text.find(locked + " = " + locked), std::string::npos) << c.second << "\n" << text;
+        g_TigerRegisterAllocator->Reset();
+        g_TigerRegisterAllocator->ReserveSystemRegisters();
+    }
+}
+
 TEST_F(BusStatement, ReadInDebugModeChecksAndDrainsOutOfLine) {
     g_BuildDebugMode = 1;
     // A literal 1 into a scalar stays inline without checks.

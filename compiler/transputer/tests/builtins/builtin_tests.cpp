@@ -10,12 +10,16 @@
 #include "front/registry.h"
 #include "front/system_variables.h"
 #include "image/post_normalise_t5.h"
+#include "stmt/statements.h"
+#include "transputer_target.h"
 
 #include "build_settings.h"
+#include "port.h"
 #include "text_utils.h"
 
 #include <bit>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -826,6 +830,97 @@ TEST_F(BuiltinTest, TheExpressionCompilerTakesThePrototypesText) {
         Evaluator e = Run(code, CompileFloatExpression("SQRT(-4.0)", code) + "\nldlp KLNY\nfpstnlsn\n", {});
         EXPECT_EQ(e.Local(Slot("KLNY")), 0u) << code;
         EXPECT_EQ(ErrorWord(e), 2) << code;
+    }
+}
+
+// Whole processes with built-ins, from the source to the process file.
+class BuiltinBuildTest : public TransputerTest {
+protected:
+    void SetUp() override {
+        TransputerTest::SetUp();
+        InstallStatementGenerators();
+        dir = std::filesystem::temp_directory_path() / ("transputer_builtins_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override {
+        g_BuildDebugMode = 0;
+        std::filesystem::remove_all(dir);
+        ResetBuildCounters();
+        TransputerTest::TearDown();
+    }
+    BuildResult Build(const std::string& body, int code) {
+        std::string header;
+        for (int i = 0; i < 13; ++i)
+            header += "* option line\r\n";
+        BuildRequest request;
+        request.kind = BuildKind::MakeBinFile;
+        request.basePath = (dir / "P").string();
+        request.sourcePath = request.basePath + ".BAS";
+        request.processorCode = code;
+        EXPECT_TRUE(port::WriteFileBytes(request.sourcePath, header + body));
+        ResetTransputerState();
+        return TransputerTarget().build(request);
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(BuiltinBuildTest, ProcessesWithBuiltInsBuildOnEveryProcessor) {
+    // Debug mode too: its checks pass the T5's floating-point rewriting.
+    for (int debug : {0, 1})
+        for (int code : {200, 400, 450, 800}) {
+            g_BuildDebugMode = debug;
+            const bool fpu = code == 800 || code == 450;
+            std::string body =
+                fpu ? "DIM A, K, X AS INTEGER\r\nDIM F AS FLOAT\r\n" : "DIM A, K, X AS INTEGER\r\n";
+            body += "EVENT:\r\nX = ADC(3) + A * 2 + ADCX(K, 4)\r\n"
+                    "K = DIGIN(3) + DIGIN_WORD() + READADCY(2) + CO4_READ(2) + VR6_READLATCH(K)\r\n"
+                    "A = SHIFT_LEFT(A, 2) + NOT(K) + PEEK(GLOBAL_ADR_POINTER(A)) + READTIMER()\r\n"
+                    "X = DAC(2, X) + DACY(K, 7) + DIGOUT_WORDX()\r\n"
+                    "IF (FIFO_FULL(1) > FIFO_EMPTY(1)) THEN A = SCSI_INIT(1) + SCSI_CLOSE()\r\n";
+            // The T2 reads a converter only by a constant number.
+            if (code != 200) body += "A = READADC(K)\r\n";
+            if (code == 400) body += "A = ABS(K) + SQRT(K)\r\n";
+            if (fpu) body += "F = SIN(F) + SQRT(F) * ABS(F) - ARCTAN(F) / F\r\n";
+            if (code == 800) body += "F = LINKINDBL(1)\r\n";
+            BuildResult result;
+            try {
+                result = Build(body, code);
+            } catch (const CCompilerexception& e) {
+                ADD_FAILURE() << "debug " << debug << ": error " << e.m_ErrorNumber << " at "
+                              << e.m_LineNumber << " " << e.m_LineText << " on " << code;
+                continue;
+            }
+            EXPECT_TRUE(result.ok) << code << " debug " << debug;
+            EXPECT_TRUE(std::filesystem::exists(result.outputFile)) << code;
+        }
+}
+
+TEST_F(BuiltinBuildTest, ABuiltInsErrorCarriesItsStatementsLine) {
+    struct Case {
+        int code;
+        const char* line;
+        int error;
+    };
+    const Case cases[] = {
+        {800, "A = DIGIN(A)", 4},
+        {800, "A = ADC(17)", 6},
+        {400, "A = SIN(A)", 17},
+        {450, "A = LINKINDBL(1)", 17},
+        {800, "A = GLOBAL_ADR_POINTER(5)", 5},
+        {200, "A = SCSI_OPEN(UNDEFINED, 0, 0)", 5},
+        {800, "IF (ADC(3, PAR_1) > 1) THEN A = 1", 4},
+    };
+    for (const Case& c : cases) {
+        CCompilerexception error(0);
+        try {
+            Build(std::string("DIM A AS INTEGER\r\nEVENT:\r\nA = 1\r\n") + c.line + "\r\nA = 2\r\n", c.code);
+            ADD_FAILURE() << c.line << " built";
+            continue;
+        } catch (const CCompilerexception& e) {
+            error = e;
+        }
+        EXPECT_EQ(error.m_ErrorNumber, c.error) << c.line;
+        EXPECT_EQ(error.m_LineNumber, 17) << c.line; // behind the 13-line header
     }
 }
 

@@ -1,0 +1,208 @@
+// Whole processes through the front end with the real statement generators:
+// the frame's own lines, errors at their source lines, and the code of
+// built processes run in the evaluator.
+#include "transputer_evaluator.h"
+#include "transputer_fixture.h"
+
+#include "front/driver.h"
+#include "opt/optimizer.h"
+#include "stmt/statements.h"
+
+#include "build_settings.h"
+#include "control_flow.h"
+#include "port.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+using namespace transputer;
+using namespace transputer_test;
+
+namespace {
+
+class BuildTest : public TransputerTest {
+protected:
+    void SetUp() override {
+        TransputerTest::SetUp();
+        InstallStatementGenerators();
+        g_OptimizeEnabled = 0;
+        g_BuildDebugMode = 0;
+        g_HighPriorityProcess = 1;
+        dir = std::filesystem::temp_directory_path() / ("transputer_build_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override {
+        ClearGeneratorMakers();
+        g_OptimizeEnabled = 0;
+        g_BuildDebugMode = 0;
+        g_HighPriorityProcess = 0;
+        std::filesystem::remove_all(dir);
+        TransputerTest::TearDown();
+    }
+    // Compiles `body` behind a 13-line options header; the generated text.
+    std::string Compile(const std::string& body, CompileArguments args) {
+        std::string header;
+        for (int i = 0; i < 13; ++i)
+            header += "* option line\n";
+        args.base = (dir / "P").string();
+        // The build commands reset after every build.
+        ResetTransputerState();
+        EXPECT_TRUE(port::WriteFileBytes(args.base + ".BAS", header + body));
+        CompileSource(args);
+        std::string text;
+        for (const std::string& entry : g_AsmLines)
+            text += entry + "\n";
+        return text;
+    }
+    static CompileArguments Args(int code, int eventSource = 0) {
+        CompileArguments args;
+        args.processorCode = code;
+        args.eventSource = eventSource;
+        args.eventNone = eventSource == 2 ? 1 : 0;
+        return args;
+    }
+    // The error and its line (counted in the body) of a failing compile.
+    std::pair<int, int> ErrorAt(const std::string& body, int code = 800) {
+        try {
+            Compile(body, Args(code));
+        } catch (const CCompilerexception& e) {
+            return {e.m_ErrorNumber, e.m_LineNumber > 0 ? e.m_LineNumber - 13 : e.m_LineNumber};
+        }
+        return {0, 0};
+    }
+    // Builds `body` without an event wait (optimised or not), runs the code
+    // once through the main loop with PROZESS_RUNNING at `running`, and
+    // gives the evaluator for reading locals and globals.
+    Evaluator Run(const std::string& body, int code, bool optimise, int32_t running = 0,
+                  const std::function<void(Evaluator&)>& preset = {}) {
+        g_OptimizeEnabled = optimise ? 1 : 0;
+        Compile(body, Args(code, 2));
+        if (optimise) OptimizeAssembly(code);
+        globalOffsets = g_GlobalAddressMap;
+        int counter = 0;
+        const Bytes bytes = AssembleListing(code, counter);
+        Evaluator e(code);
+        e.Local(Slot("ILNGLOBALHEAP")) = globals;
+        Global(e, "IGNPROZESS_RUNNING") = static_cast<uint32_t>(running);
+        if (preset) preset(e);
+        e.Run(bytes);
+        return e;
+    }
+    static int Slot(const std::string& local) { return std::stoi(g_LocalAddressMap.at(local)); }
+    uint32_t& Global(Evaluator& e, const std::string& name, int index = 0) {
+        return e.Word(globals +
+                      static_cast<uint32_t>(std::stoi(globalOffsets.at(name)) + index) * e.BytesPerWord());
+    }
+    int32_t Local(Evaluator& e, const std::string& name) { return e.Signed(e.Local(Slot(name))); }
+
+    std::filesystem::path dir;
+    const uint32_t globals = 0x4000;
+    std::unordered_map<std::string, std::string> globalOffsets;
+};
+
+TEST_F(BuildTest, TheFrameCompilesWithItsOwnStatements) {
+    // Timer: the loop waits for the next event; in debug mode with the
+    // lateness check.
+    const std::string timer = Compile("DIM A AS INTEGER\nA = 1\n", Args(800));
+    EXPECT_TRUE(Contains(timer, "\nsum \ndup \nstl ILNNWTIME\ntin")) << timer;
+    EXPECT_TRUE(Contains(timer, "MAINTENDE\n"));
+    EXPECT_TRUE(Contains(timer, "stnl IGNPROZESS_RUNNING") || Contains(timer, "IGNPROZESS_RUNNING"));
+    g_BuildDebugMode = 1;
+    EXPECT_TRUE(
+        Contains(Compile("DIM A AS INTEGER\nA = 1\n", Args(800)), "stnl IGNPROZESS_TIMERFEHLER_COUNT"));
+    g_BuildDebugMode = 0;
+    // None: no wait. External: the event channel.
+    EXPECT_FALSE(Contains(Compile("DIM A AS INTEGER\nA = 1\n", Args(800, 2)), "\ntin"));
+    const std::string external = Compile("DIM A AS INTEGER\nA = 1\n", Args(800, 1));
+    EXPECT_TRUE(Contains(external, "ldlp ILNWERTEVENT\nldc -7fffffe0\nldl ILN@MATEMP7\nin\n")) << external;
+    EXPECT_FALSE(Contains(external, "\ntin"));
+    EXPECT_TRUE(Contains(Compile("DIM A AS INTEGER\nA = 1\n", Args(200, 1)), "\nldc -7ff0\n"));
+    // FINISH: the frame lowers the priority first.
+    EXPECT_FALSE(Contains(Compile("DIM A AS INTEGER\nA = 1\n", Args(800)), "ldpri"));
+    EXPECT_TRUE(Contains(Compile("DIM A AS INTEGER\nEVENT:\nA = 1\nFINISH:\nA = 2\n", Args(800)),
+                         "\nldpri\neqc 0\n"));
+}
+
+TEST_F(BuildTest, ErrorsCarryTheirSourceLines) {
+    struct Case {
+        const char* body;
+        int error, line;
+    };
+    const Case cases[] = {
+        {"DIM A AS INTEGER\nA = 1\nX = 1\n", 5, 3},
+        {"DIM A AS INTEGER\nDAC(0, A)\n", 6, 2},
+        {"DIM A AS INTEGER\nA =\n", 8, 2},
+        {"DIM A AS INTEGER\nWAIT\n", 11, 2},
+        {"DIM A AS INTEGER\nA = 1\nDATA_1 = 1\n", 5, 3},
+        {"DIM A AS INTEGER\nGLOBAL DATA_1[10] AS INTEGER\nA = DATA_1[1\n", 13, 3},
+        {"DIM A AS INTEGER\nNEXT A\n", 20, 2},
+        {"DIM A[5] AS INTEGER\nINC A[A+1]\n", 22, 2},
+        {"DIM A AS INTEGER\nENDIF\n", 24, 2},
+        {"DIM A AS INTEGER\nIF (A = 1) THEN\nELSE\nELSE\nENDIF\n", 25, 4},
+        {"DIM A AS INTEGER\nMOVE(PAR_1, A, 4)\n", 27, 2},
+        {"DIM A AS INTEGER\nUNTIL A = 1\n", 39, 2},
+        {"DIM A AS INTEGER\nFOR PAR_1 = 1 TO 2\nNEXT\n", 45, 2},
+        {"DIM A AS INTEGER\nA = A = 1\n", 48, 2},
+        // Open blocks at the end: FOR before IF before DO.
+        {"DIM A AS INTEGER\nDO\nIF (A = 1) THEN\nFOR A = 1 TO 2\n", 34, -1},
+        {"DIM A AS INTEGER\nDO\nIF (A = 1) THEN\n", 35, -1},
+    };
+    for (const Case& c : cases) {
+        const auto [error, line] = ErrorAt(c.body);
+        EXPECT_EQ(error, c.error) << c.body;
+        if (c.line > 0) {
+            EXPECT_EQ(line, c.line) << c.body;
+        }
+    }
+    EXPECT_EQ(ErrorAt("DIM A AS INTEGER\nDO\n").first, 36);
+    // An UNTIL too many closes the frame's own DO: its UNTIL is the one left over.
+    EXPECT_EQ(ErrorAt("DIM A AS INTEGER\nUNTIL (A = 1)\n").first, 89);
+    EXPECT_EQ(ErrorAt("DIM A AS LONG\nINC A\n", 200), std::make_pair(30, 2));
+    EXPECT_EQ(ErrorAt("DIM A AS INTEGER\nDIM F AS FLOAT\n", 400), std::make_pair(17, 2));
+}
+
+TEST_F(BuildTest, BuiltProcessesComputeTheSameOptimisedOrNot) {
+    for (int code : {800, 200}) {
+        for (bool optimise : {false, true}) {
+            SCOPED_TRACE(std::to_string(code) + (optimise ? " optimised" : ""));
+            // FOR runs its body at least once and leaves the variable a step on.
+            Evaluator once = Run("DIM I, N AS INTEGER\nFOR I = 5 TO 1\nN = N + 1\nNEXT I\n", code, optimise);
+            EXPECT_EQ(Local(once, "ILNI"), 6);
+            EXPECT_EQ(Local(once, "ILNN"), 1);
+            // END leaves the main loop and clears PROZESS_RUNNING.
+            Evaluator end =
+                Run("DIM N AS INTEGER\nN = N + 1\nIF (N > 2) THEN\nEND\nENDIF\n", code, optimise, 1);
+            EXPECT_EQ(Local(end, "ILNN"), 3);
+            EXPECT_EQ(Global(end, "IGNPROZESS_RUNNING"), 0u);
+            Evaluator nested =
+                Run("DIM I, J, S AS INTEGER\nFOR I = 1 TO 3\nFOR J = I TO 3 STEP 2\nS = S * 10 + J\n"
+                    "NEXT J\nNEXT I\nIF ((S > 100) AND (I = 4)) THEN\nS = S - 1\nELSE\nS = 0\nENDIF\n",
+                    code, optimise);
+            EXPECT_EQ(Local(nested, "ILNS"), 1322);
+        }
+    }
+}
+
+TEST_F(BuildTest, FifoWritesAndReadsWrapAfterTheLength) {
+    // Six writes into a FIFO of length 4 keep the newest three (one place
+    // stays free); three reads give them back in order.
+    const char* body = "DIM I, X, S AS INTEGER\nGLOBAL DATA_1[4] AS INTEGER AS FIFO\n"
+                       "FOR I = 1 TO 6\nDATA_1 = I * 10\nNEXT I\n"
+                       "FOR I = 1 TO 3\nX = DATA_1\nS = S * 100 + X / 10\nNEXT I\n";
+    for (bool optimise : {false, true}) {
+        const uint32_t base = 0x8000;
+        Evaluator e = Run(body, 800, optimise, 0, [&](Evaluator& ev) {
+            Global(ev, "IGADATALAENGE", 1) = 4;
+            Global(ev, "JGDDATA", 1) = base;
+        });
+        EXPECT_EQ(Local(e, "ILNS"), 40506) << optimise;
+        EXPECT_EQ(e.Word(base + 4 * 1), 50u);
+        EXPECT_EQ(e.Word(base + 4 * 2), 60u);
+        EXPECT_EQ(Global(e, "IGADATAWRITE", 1), 2u);
+        EXPECT_EQ(Global(e, "IGADATAREAD", 1), 2u);
+    }
+}
+
+} // namespace
