@@ -116,7 +116,10 @@ void FileDrainBlock_tiger(const std::string& entry, const std::string& count, co
     block.push_back(quadLoop + ": \n");
     block.push_back(drain + " = Q[j31 + " + kFastBusWindow_tiger + "];;\n");
     block.push_back("[j31 + 10000010] = " + strobe + ";" + count + " = " + count + " + -4;;\n");
-    block.push_back("IF NKLE, JUMP " + quadLoop + " (NP);;\n");
+    // Quads only while four words are left: the rest goes word by word, so
+    // no word of the next transfer is read.
+    block.push_back("comp( " + count + ", 4);;\n");
+    block.push_back("IF NKLT, JUMP " + quadLoop + " (NP);;\n");
     block.push_back(singles + ": \n");
     const std::string singleLoop = NewInternalJumpLabel(), done = NewInternalJumpLabel();
     block.push_back("comp( " + count + ", 1);;\n");

@@ -132,9 +132,14 @@ TEST_F(BusStatement, ReadInDebugModeChecksAndDrainsOutOfLine) {
     EXPECT_NE(text.find("K19 = K19 + 064;;"), std::string::npos);
     ASSERT_EQ(g_LastBlockIndex_tiger, 0);
     const std::vector<std::string>& block = *g_BlockLabelLists_tiger[0];
-    ASSERT_EQ(block.size(), 16u);
+    ASSERT_EQ(block.size(), 17u);
     EXPECT_EQ(block[0], "MASPRUNGINTERN7: \n");
-    EXPECT_EQ(block[15], "jump MASPRUNGINTERN8(NP);;\n");
+    EXPECT_EQ(block[16], "jump MASPRUNGINTERN8(NP);;\n");
+    // The quad loop repeats only while a whole quad is left (6 words: one
+    // quad, then two single words).
+    EXPECT_EQ(block[6], "comp( K17, 4);;\n");
+    EXPECT_EQ(block[7], "IF NKLT, JUMP MASPRUNGINTERN9 (NP);;\n");
+    EXPECT_EQ(block[14], "IF NKLE, JUMP MASPRUNGINTERN11 (NP);;\n");
     EXPECT_EQ(text.substr(text.size() - 17), "MASPRUNGINTERN8:\n");
     EXPECT_EQ(g_CurrentBlockIndex_tiger, -1);
     ExpectAllReleased();
@@ -340,6 +345,8 @@ TEST_F(BusStatement, WriteShapes) {
 }
 
 TEST_F(BusStatement, WriteScalesATwoWordRunTimeCountToWords) {
+    // A constant count of three DOUBLE elements: six words, the count register too.
+    EXPECT_NE(Write("DD[I], 3").find("(3 -> K16)\nK16 = K16 + K16;;\n"), std::string::npos);
     const std::string text = Write("DD[I], N");
     EXPECT_NE(text.find("(N -> K16)\nK16 = K16 + K16;;\n"), std::string::npos);
     // Unknown alignment: four variants behind the test, rest with its pass line.
