@@ -53,6 +53,10 @@ std::vector<std::string>& OpenOutOfLineBlock_tiger();
 // words) and jumps to `exit`; `readAhead` words were read already.
 void FileDrainBlock_tiger(const std::string& entry, const std::string& count, const std::string& exit,
                           int readAhead);
+// `expression` into an integer ALU register of the given file that the
+// generated code may change: a register locked to a variable is copied first.
+std::string CompileChangeableRegister_tiger(const std::string& expression, std::string& reg,
+                                            int processorCode, int firstFile);
 // The address code of `element` into `target`; error 8 when it cannot be addressed.
 std::string ElementAddressOrError_tiger(const std::string& element, const std::string& target,
                                         int processorCode, int* known, int* alignment, int* external);

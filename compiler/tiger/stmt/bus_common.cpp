@@ -85,6 +85,21 @@ std::vector<std::string>& OpenOutOfLineBlock_tiger() {
     return *g_BlockLabelLists_tiger[index];
 }
 
+std::string CompileChangeableRegister_tiger(const std::string& expression, std::string& reg,
+                                            int processorCode, int firstFile) {
+    std::string code =
+        g_BusServices_tiger.expressionToRegister(expression, reg, processorCode, 0, firstFile, 1);
+    if (Allocator().IsRegisterBoundToVariable(reg)) {
+        const std::string copy = AllocRegisterIn_tiger(0, firstFile, 3);
+        code += copy + " = " + reg + ";;\n";
+        Allocator().ReleaseRegister(reg);
+        reg = copy;
+    }
+    // The transfer counts it down (or ORs into it): its cached value goes.
+    Allocator().ForgetRegisterValue(reg);
+    return code;
+}
+
 void FileDrainBlock_tiger(const std::string& entry, const std::string& count, const std::string& exit,
                           int readAhead) {
     const std::string drain = AllocComputeRegister_tiger(100);
@@ -101,7 +116,10 @@ void FileDrainBlock_tiger(const std::string& entry, const std::string& count, co
     block.push_back(quadLoop + ": \n");
     block.push_back(drain + " = Q[j31 + " + kFastBusWindow_tiger + "];;\n");
     block.push_back("[j31 + 10000010] = " + strobe + ";" + count + " = " + count + " + -4;;\n");
-    block.push_back("IF NKLE, JUMP " + quadLoop + " (NP);;\n");
+    // Quads only while four words are left: the rest goes word by word, so
+    // no word of the next transfer is read.
+    block.push_back("comp( " + count + ", 4);;\n");
+    block.push_back("IF NKLT, JUMP " + quadLoop + " (NP);;\n");
     block.push_back(singles + ": \n");
     const std::string singleLoop = NewInternalJumpLabel(), done = NewInternalJumpLabel();
     block.push_back("comp( " + count + ", 1);;\n");

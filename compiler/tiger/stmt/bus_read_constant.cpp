@@ -95,9 +95,8 @@ private:
         int rest = wordCount - 8;
         if (wordCount >= 20) {
             m_StrobeAddress = AllocRegisterIn_tiger(0, 1, 3);
-            std::string code = g_BusServices_tiger.expressionToRegister(m_CountExpression, m_Count,
-                                                                        m_ProcessorCode, 0, 0, 1);
-            g_TigerRegisterAllocator->ForgetRegisterValue(m_Count);
+            std::string code =
+                CompileChangeableRegister_tiger(m_CountExpression, m_Count, m_ProcessorCode, 0);
             const std::string strobeLine = "[j31 + " + m_StrobeAddress + "] = " + m_Strobe;
             m_Text += m_StrobeAddress + " = 10000010;;\n" + code;
             m_Text += m_Count + " = " + m_Count + "-8;;\n" + loop + ":\n";

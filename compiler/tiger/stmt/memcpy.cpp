@@ -115,8 +115,7 @@ std::string CMove_tiger::Generate(std::string, ArgumentList_tiger& arguments) {
         text += InlineCopy(words, s, d);
     } else if (!countIsConstant || words >= 5) {
         std::string count;
-        text += g_BusServices_tiger.expressionToRegister(countArg.m_ConstantText, count, m_ProcessorCode, 0,
-                                                         0, 1);
+        text += CompileChangeableRegister_tiger(countArg.m_ConstantText, count, m_ProcessorCode, 0);
         if (factor == 2) text += count + " = " + count + " + " + count + ";;\n";
         text +=
             EmitMemcpyRangeChecks_tiger(destinationArg.m_ConstantText, d.reg, count, 0, 1, m_ProcessorCode);

@@ -48,7 +48,7 @@ std::string EmitPackedBusWrite_tiger(const std::string& countText, int countIsCo
         text += cnt + " = " + Hex(static_cast<uint32_t>(n)) + ";;\n" + bus + " = " + bus + " OR " +
                 Hex(size) + ";;\n";
     } else {
-        text += g_BusServices_tiger.expressionToRegister(countText, cnt, processorCode, 0, 0, 1);
+        text += CompileChangeableRegister_tiger(countText, cnt, processorCode, 0);
         const std::string t = AllocRegisterIn_tiger(0, 1, 3), v = AllocRegisterIn_tiger(1, 1, 3);
         text += t + " = " + cnt + ";;\n" + t + " = " + t + " + -1;;\n" + t + " = MAX(" + t + ", 0);;\n";
         text += t + " = MIN(" + t + ", 4);;\n" + v + " = " + t + ";;\n" + v + " = LSHIFT " + v + " BY 14;;\n";

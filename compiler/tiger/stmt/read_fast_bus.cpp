@@ -54,7 +54,7 @@ std::string CRead_NewBus_tiger::Generate(std::string, ArgumentList_tiger& argume
     const CParaOpt_tiger& countArg = *arguments[1];
     const bool literal = countArg.m_IsConstant != 0;
     const int checks = g_BuildDebugMode && !(literal && ParseNumberLiteral(countArg.m_ConstantText) == 1 &&
-                                        destination.find('[') == std::string::npos);
+                                             destination.find('[') == std::string::npos);
     const std::string ptr = AllocRegisterIn_tiger(0, 0, 3);
     int known = 0, alignment = 0;
     auto address = [&] {
@@ -125,8 +125,7 @@ std::string CRead_NewBus_tiger::Generate(std::string, ArgumentList_tiger& argume
     } else {
         text += address();
         std::string count;
-        text += g_BusServices_tiger.expressionToRegister(countArg.m_ConstantText, count, m_ProcessorCode, 0,
-                                                         0, 1);
+        text += CompileChangeableRegister_tiger(countArg.m_ConstantText, count, m_ProcessorCode, 0);
         std::string statementEnd;
         if (g_BuildDebugMode) {
             const std::string discard = NewInternalJumpLabel();
@@ -134,7 +133,6 @@ std::string CRead_NewBus_tiger::Generate(std::string, ArgumentList_tiger& argume
             text += EmitFastBusRangeChecks_tiger({destination}, {ptr}, count, discard, m_ProcessorCode, 1);
             FileDrainBlock_tiger(discard, count, statementEnd, 0);
         }
-        g_TigerRegisterAllocator->ForgetRegisterValue(count);
         const std::string first = AllocComputeRegister_tiger(100);
         const RegisterQuad_tiger q = SplitQuad_tiger(first);
         const std::string second = AllocComputeRegister_tiger(100);

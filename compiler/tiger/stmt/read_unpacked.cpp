@@ -65,8 +65,7 @@ std::string CRead_Fast_Bus_unpacked_tiger::Generate(std::string, ArgumentList_ti
 
     if (g_BuildDebugMode) {
         std::string c;
-        text +=
-            g_BusServices_tiger.expressionToRegister(countArg.m_ConstantText, c, m_ProcessorCode, 0, 0, 1);
+        text += CompileChangeableRegister_tiger(countArg.m_ConstantText, c, m_ProcessorCode, 0);
         text += address();
         const std::string r = NewInternalJumpLabel();
         end = NewInternalJumpLabel();

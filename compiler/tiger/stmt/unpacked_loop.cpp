@@ -52,7 +52,7 @@ std::string EmitUnpackedBusReadLoop_tiger(const std::string& countText, int alig
                                           const std::string& bus) {
     CRegisterBelegung_tiger& allocator = *g_TigerRegisterAllocator;
     UnpackedLoop u{destination, bus, "", NewInternalJumpLabel(), "", 1};
-    std::string text = g_BusServices_tiger.expressionToRegister(countText, u.cnt, processorCode, 0, 0, 1);
+    std::string text = CompileChangeableRegister_tiger(countText, u.cnt, processorCode, 0);
 
     const int nX = allocator.CountFreeQuads(1, 1), nY = allocator.CountFreeQuads(1, 0);
     const bool five = (nX > 2 && nY > 1) || (nY > 2 && nX > 1);

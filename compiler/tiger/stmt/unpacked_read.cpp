@@ -67,7 +67,7 @@ std::string EmitUnpackedBusRead_tiger(const std::vector<std::string>& destinatio
                                         processorCode, nullptr, nullptr, nullptr);
     }
     std::string cnt;
-    text += g_BusServices_tiger.expressionToRegister(countText, cnt, processorCode, 0, 0, 1);
+    text += CompileChangeableRegister_tiger(countText, cnt, processorCode, 0);
 
     std::string end;
     if (g_BuildDebugMode) {

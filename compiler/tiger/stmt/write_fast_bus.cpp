@@ -78,8 +78,7 @@ std::string CWrite_NewBus_tiger::Generate(std::string, ArgumentList_tiger& argum
         }
     } else if (!constant || words > 4) {
         std::string count;
-        text += g_BusServices_tiger.expressionToRegister(countArg.m_ConstantText, count, m_ProcessorCode, 0,
-                                                         0, 1);
+        text += CompileChangeableRegister_tiger(countArg.m_ConstantText, count, m_ProcessorCode, 0);
         // The blocks count words: two-word elements count twice.
         if (twoWord) text += count + " = " + count + " + " + count + ";;\n";
         const std::string qa = AllocComputeRegister_tiger(100), qb = AllocComputeRegister_tiger(100);

@@ -38,8 +38,7 @@ std::string CWrite_NewBus_packed_tiger::Generate(std::string, ArgumentList_tiger
     std::string text =
         ElementAddressOrError_tiger(sourceArg.m_ConstantText, src, m_ProcessorCode, &known, &offset, nullptr);
     std::string bus;
-    text +=
-        g_BusServices_tiger.expressionToRegister(arguments[3]->m_ConstantText, bus, m_ProcessorCode, 0, 1, 1);
+    text += CompileChangeableRegister_tiger(arguments[3]->m_ConstantText, bus, m_ProcessorCode, 1);
 
     const bool constant = countArg.m_IsConstant && !g_BuildDebugMode;
     const int n = constant ? ParseNumberLiteral(countArg.m_ConstantText) : 0;

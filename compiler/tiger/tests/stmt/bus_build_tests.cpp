@@ -52,7 +52,7 @@ TEST_F(BusBuild, EveryStatementBuildsOutsideAndInDebugMode) {
         for (size_t p = all.find("IF NKLE, JUMP "); p != std::string::npos;
              p = all.find("IF NKLE, JUMP ", p + 1))
             ++drains;
-        EXPECT_EQ(drains, debug ? 4 * 2 : 0);
+        EXPECT_EQ(drains, debug ? 4 : 0);
         EXPECT_EQ(all.find("PROZESS_FEHLER]") != std::string::npos, debug == 1);
         EXPECT_EQ(messages.ErrorCount(), 0);
         for (const BuildMessage& m : messages.Messages())

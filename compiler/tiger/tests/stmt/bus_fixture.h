@@ -41,8 +41,16 @@ protected:
             if (external) *external = f.external;
             return "(" + element + " -> " + target + ")\n";
         };
-        g_BusServices_tiger.expressionToRegister = [](const std::string& text, std::string& reg, int,
-                                                      int compute, int firstFile, int) {
+        g_BusServices_tiger.expressionToRegister = [this](const std::string& text, std::string& reg, int,
+                                                          int compute, int firstFile, int) {
+            // A register variable: its register comes back as it is.
+            if (text == "LOCKED") {
+                reg = locked = firstFile ? "J25" : "K25";
+                if (!g_TigerRegisterAllocator->IsRegisterBoundToVariable(reg))
+                    g_TigerRegisterAllocator->LockRegisterToVariable(reg, text, 3);
+                g_TigerRegisterAllocator->ClaimRegister(reg);
+                return std::string();
+            }
             reg = AllocRegisterIn_tiger(compute, firstFile, 3);
             return "(" + text + " -> " + reg + ")\n";
         };
@@ -83,6 +91,7 @@ protected:
     }
 
     std::map<std::string, ElementFlags> elements;
+    std::string locked; // the register the stand-in handed out for LOCKED
     std::array<int, 4> freeBefore{};
     BusServices_tiger savedServices;
     int savedDebug = 0;

@@ -98,6 +98,28 @@ TEST_F(BusStatement, ReadRunTimeCountGoesThroughTheLoop) {
     ExpectAllReleased();
 }
 
+TEST_F(BusStatement, ARegisterVariableCountIsCopiedBeforeTheLoopsChangeIt) {
+    CRead_NewBus_tiger read;
+    CMove_tiger move;
+    CWrite_NewBus_tiger write;
+    CRead_Fast_Bus_unpacked_tiger unpacked;
+    CWrite_NewBus_packed_tiger packed;
+    const std::pair<Ctocken_tiger*, const char*> cases[] = {
+        {&read, "READ_FAST_BUS(A[I], LOCKED)"},
+        {&move, "MEMCPY(A[I], A[J], LOCKED)"},
+        {&write, "WRITE_FAST_BUS(A[I], LOCKED)"},
+        {&unpacked, "READ_FAST_BUS_UNPACKED(A[I], LOCKED)"},
+        {&packed, "WRITE_FAST_BUS_PACKED(A[I], 4, 0, LOCKED)"}};
+    for (const auto& c : cases) {
+        std::string text;
+        EXPECT_EQ(ErrorOf([&] { text = Run(*c.first, c.second); }), -1) << c.second;
+        EXPECT_NE(text.find(" = " + locked + ";;\n"), std::string::npos) << c.second << "\n" << text;
+        EXPECT_EQ(text.find(locked + " = " + locked), std::string::npos) << c.second << "\n" << text;
+        g_TigerRegisterAllocator->Reset();
+        g_TigerRegisterAllocator->ReserveSystemRegisters();
+    }
+}
+
 TEST_F(BusStatement, ReadInDebugModeChecksAndDrainsOutOfLine) {
     g_BuildDebugMode = 1;
     // A literal 1 into a scalar stays inline without checks.
@@ -110,9 +132,14 @@ TEST_F(BusStatement, ReadInDebugModeChecksAndDrainsOutOfLine) {
     EXPECT_NE(text.find("K19 = K19 + 064;;"), std::string::npos);
     ASSERT_EQ(g_LastBlockIndex_tiger, 0);
     const std::vector<std::string>& block = *g_BlockLabelLists_tiger[0];
-    ASSERT_EQ(block.size(), 16u);
+    ASSERT_EQ(block.size(), 17u);
     EXPECT_EQ(block[0], "MASPRUNGINTERN7: \n");
-    EXPECT_EQ(block[15], "jump MASPRUNGINTERN8(NP);;\n");
+    EXPECT_EQ(block[16], "jump MASPRUNGINTERN8(NP);;\n");
+    // The quad loop repeats only while a whole quad is left (6 words: one
+    // quad, then two single words).
+    EXPECT_EQ(block[6], "comp( K17, 4);;\n");
+    EXPECT_EQ(block[7], "IF NKLT, JUMP MASPRUNGINTERN9 (NP);;\n");
+    EXPECT_EQ(block[14], "IF NKLE, JUMP MASPRUNGINTERN11 (NP);;\n");
     EXPECT_EQ(text.substr(text.size() - 17), "MASPRUNGINTERN8:\n");
     EXPECT_EQ(g_CurrentBlockIndex_tiger, -1);
     ExpectAllReleased();
@@ -318,6 +345,8 @@ TEST_F(BusStatement, WriteShapes) {
 }
 
 TEST_F(BusStatement, WriteScalesATwoWordRunTimeCountToWords) {
+    // A constant count of three DOUBLE elements: six words, the count register too.
+    EXPECT_NE(Write("DD[I], 3").find("(3 -> K16)\nK16 = K16 + K16;;\n"), std::string::npos);
     const std::string text = Write("DD[I], N");
     EXPECT_NE(text.find("(N -> K16)\nK16 = K16 + K16;;\n"), std::string::npos);
     // Unknown alignment: four variants behind the test, rest with its pass line.
