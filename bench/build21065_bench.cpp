@@ -1,11 +1,11 @@
 // ADSP-21065L Make Bin File (front end, back end, boot image) of generated
 // processes; lines per second are reported as items per second.
+#include "build_settings.h"
 #include "compile_error.h"
-#include "compiler_registry.h"
-#include "ide_globals.h"
+#include "diagnostics.h"
 #include "image/sharc_build.h"
-#include "main_frame.h"
 #include "port.h"
+#include "target.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,7 +41,6 @@ void MakeBinFile21065(benchmark::State& state) {
     const int lines = static_cast<int>(state.range(0));
     const std::string base = Generate(lines);
     RegisterSharcCompiler();
-    g_ProcessorCode = 21065;
     g_HighPriorityProcess = 1;
     BuildRequest request;
     request.kind = BuildKind::MakeBinFile;

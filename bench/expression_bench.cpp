@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "build_settings.h"
 #include "expr/data_types.h"
 #include "expr/expr_state.h"
 #include "expr/expression.h"
 #include "front/front_state.h"
-#include "ide_globals.h"
 #include "text_utils.h"
 
 namespace {
@@ -35,7 +35,7 @@ size_t CompileProcess(int assignments) {
     ResetExprState_adsp();
     DeclareVariables();
     g_InternalLabelCounter = 0;
-    g_DebugMode = 0;
+    g_BuildDebugMode = 0;
     g_HighPriorityProcess = 1;
     std::string code;
     code.reserve(static_cast<size_t>(assignments) * 400);

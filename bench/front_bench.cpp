@@ -3,8 +3,8 @@
 // with the number of lines.
 #include "front/front.h"
 
-#include "ide_globals.h"
-#include "main_frame.h"
+#include "build_settings.h"
+#include "diagnostics.h"
 #include "port.h"
 #include "state.h"
 

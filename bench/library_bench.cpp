@@ -1,8 +1,8 @@
 // Library speed: Make Lib File of a generated library of many routines, and
 // reading a large library file. Both should grow linearly with their size.
+#include "build_settings.h"
 #include "compile_error.h"
-#include "ide_globals.h"
-#include "main_frame.h"
+#include "diagnostics.h"
 #include "opt/opt_state.h"
 #include "port.h"
 #include "sharc/builder.h"

@@ -7,8 +7,8 @@
 #include "opt/optimizer.h"
 #include "process_gen.h"
 
-#include "ide_globals.h"
-#include "main_frame.h"
+#include "build_settings.h"
+#include "diagnostics.h"
 #include "port.h"
 #include "state.h"
 

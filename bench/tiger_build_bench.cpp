@@ -1,14 +1,19 @@
 // TigerSHARC back end: lines per second from process text to the image file,
 // at three sizes up to near the 249996-word limit, with the assembler alone
-// beside it; and the whole /P11 build of a source that uses every kind of
-// statement.
+// beside it; the whole /P11 build of a source that uses every kind of
+// statement; the front end over built-in calls and device statements; and
+// assignment lines through the "=" generator.
+#include "tiger_front_run.h"
+
 #include "asm/line.h"
 #include "asm/registry.h"
 #include "build.h"
 #include "front/front.h"
+#include "front/front_state.h"
 #include "image/back_end.h"
 #include "regs/regs_state.h"
 #include "state.h"
+#include "stmt/assignment.h"
 #include "stmt/bus.h"
 #include "text_utils.h"
 
@@ -144,11 +149,53 @@ std::string MixedSource(int blocks, int& lines) {
     return text;
 }
 
-void BM_WholeBuild(benchmark::State& state) {
+// The reset between two timed builds, outside the timing; false after a
+// failed build.
+bool AfterBuild(benchmark::State& state, bool ok) {
+    state.PauseTiming();
+    ResetCompilerState_tiger();
+    ResetCoreState();
+    MainFrame().BeginBuild();
+    state.ResumeTiming();
+    if (!ok) state.SkipWithError("the build failed");
+    return ok;
+}
+
+void FinishBuilds(benchmark::State& state, int lines, const std::filesystem::path& dir) {
+    state.counters["lines/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * lines, benchmark::Counter::kIsRate);
+    std::filesystem::remove_all(dir);
+}
+
+// The bus and copy statements with run-time and constant counts, in blocks
+// of twelve lines (about a thousand code words a block).
+std::string BusSource(int blocks, int& lines) {
+    int frameLines = 0;
+    std::string text = MixedSource(0, frameLines);
+    text.resize(text.find("FINISH:\n"));
+    text.insert(text.find("INIT:\n"),
+                "DIM BUF[64] AS INTEGER\nDIM HIST[64] AS INTEGER\nGLOBAL DATA[1][100] AS INTEGER\n");
+    lines = frameLines + 3;
+    for (int k = 1; k <= blocks; ++k) {
+        for (const char* l :
+             {"  READ_FAST_BUS(DATA_1[1], 16)", "  READ_FAST_BUS(BUF[2], C)", "  READ_FAST_BUS(BUF[1], 3)",
+              "  MEMCPY(DATA_1[1], BUF[1], 16)", "  MEMCPY(BUF[A], HIST[1], C)",
+              "  READ_FAST_BUS_UNPACKED(BUF[1], 8)", "  READ_FAST_BUS_UNPACKED1(BUF[1], C)",
+              "  READ_FAST_BUS_UNPACKED2(BUF[1], HIST[1], 16)", "  WRITE_FAST_BUS(BUF[1], 4)",
+              "  WRITE_FAST_BUS(BUF[A], C, 32300004H)", "  WRITE_FAST_BUS_PACKED(BUF[1], 4, 0, 32300000H)",
+              "  WRITE_FAST_BUS_PACKED(BUF[1], C, 1, 32300000H)"}) {
+            text += std::string(l) + "\n";
+            ++lines;
+        }
+    }
+    return text + "FINISH:\n  B = 0\n";
+}
+
+// Builds `source` as process 2 in every iteration; `lines` its line count.
+void WholeBuild(benchmark::State& state, const std::string& source, int lines) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tarvo_tiger_build_bench";
     std::filesystem::create_directories(dir);
-    int lines = 0;
-    port::WriteFileBytes(dir / "mixed.bas", MixedSource(static_cast<int>(state.range(0)), lines));
+    port::WriteFileBytes(dir / "mixed.bas", source);
     BuildRequest request;
     request.kind = BuildKind::MakeBinFile;
     request.sourcePath = (dir / "mixed.bas").string();
@@ -166,20 +213,21 @@ void BM_WholeBuild(benchmark::State& state) {
         } catch (const CCompilerexception&) {
             result.ok = false;
         }
-        state.PauseTiming();
-        const bool ok = result.ok;
-        ResetCompilerState_tiger();
-        ResetCoreState();
-        MainFrame().BeginBuild();
-        state.ResumeTiming();
-        if (!ok) {
-            state.SkipWithError("the build failed");
-            break;
-        }
+        if (!AfterBuild(state, result.ok)) break;
     }
-    state.counters["lines/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * lines, benchmark::Counter::kIsRate);
-    std::filesystem::remove_all(dir);
+    FinishBuilds(state, lines, dir);
+}
+
+void BM_WholeBuild(benchmark::State& state) {
+    int lines = 0;
+    const std::string source = MixedSource(static_cast<int>(state.range(0)), lines);
+    WholeBuild(state, source, lines);
+}
+
+void BM_BusWholeBuild(benchmark::State& state) {
+    int lines = 0;
+    const std::string source = BusSource(static_cast<int>(state.range(0)), lines);
+    WholeBuild(state, source, lines);
 }
 
 // The code of `blocks` bus transfers (a run-time fast read, a copy from
@@ -229,12 +277,184 @@ void BM_BusStatements(benchmark::State& state) {
     ResetAsmState_tiger();
 }
 
+// `groups` repetitions of every built-in inside expressions and every device
+// statement in the EVENT of a low-priority process.
+std::string BuiltinProcess(int groups, int& lines) {
+    static const char* const kGroup[] = {
+        "X = PEEK(100H) + PEEK(X + 4) + ABSI(Y) + NOT(Y)",
+        "F = ABS(G) + SQRT(G) + SIN(G) + EXP(G) + ARCTAN(G)",
+        "X = SHIFT_LEFT(Y, 3) + SHIFT_RIGHT(Y, N) + READTIMER()",
+        "X = FIFO_FULL(1) + FIFO_EMPTY(N) + CAST_FLOATTOLONG(F) + NWTIME",
+        "POKE 20000000H, X",
+        "POKE_FAST_BUS X + 1, Y",
+        "FIFO_CLEAR 1",
+        "FIFO_CLEAR N",
+        "NOPS 5",
+        "CPU_SLEEP N",
+        "BUS_SLEEP 6",
+        "P1_SLEEP N",
+        "P2_SLEEP 300",
+    };
+    std::string text =
+        "DIM X, Y, N AS LONG\nDIM F, G AS FLOAT\nGLOBAL DATA[1][100] AS LONG AS FIFO\nEVENT:\n";
+    lines = 4;
+    for (int i = 0; i < groups; ++i)
+        for (const char* line : kGroup) {
+            text += line;
+            text += "\n";
+            ++lines;
+        }
+    return text;
+}
+
+void BM_BuiltinsAndDeviceStatements(benchmark::State& state) {
+    int lines = 0;
+    const std::string source = BuiltinProcess(static_cast<int>(state.range(0)), lines);
+    RunTigerFrontEnd(state, "tarvo_tiger_builtin_bench", source, lines, 0);
+}
+
+// Assignments and expressions of every kind the generators make: sums with
+// a group, products, divisions by a constant and by a variable, float
+// arithmetic, conversions, array and parameter stores.
+std::vector<std::string> AssignmentLines(int count) {
+    static const char* const kForms[] = {"I%a = I%b + I%c * 3 - (I%d - 1)",
+                                         "F%a = F%b / F%c + 2.5",
+                                         "I%a = I%b / 7",
+                                         "I%a = F%b",
+                                         "ARR[I%a] = I%b & 255",
+                                         "PAR[%n] = I%c",
+                                         "FPAR[I%a] = F%b * F%c",
+                                         "F%a = I%b ^ 2"};
+    std::vector<std::string> lines;
+    lines.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        std::string line = kForms[i % 8];
+        const auto put = [&](const char* key, int value) {
+            for (size_t at; (at = line.find(key)) != std::string::npos;)
+                line.replace(at, 2, std::to_string(value));
+        };
+        put("%a", i % 8);
+        put("%b", (i / 8) % 8);
+        put("%c", (i / 3) % 8);
+        put("%d", (i / 5) % 8);
+        put("%n", i % 100 + 1);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+void BM_AssignmentLines(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const std::vector<std::string> lines = AssignmentLines(count);
+    size_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetCompilerState_tiger();
+        for (int i = 0; i < 8; ++i) {
+            const std::string n = std::to_string(i);
+            g_VariableMap_tiger["I" + n] = "@ILN@2@I" + n;
+            g_VariableMap_tiger["F" + n] = "@FLN@2@F" + n;
+        }
+        g_VariableMap_tiger["ARR"] = "@ILA@2@ARR";
+        g_VariableMap_tiger["PAR"] = "@IGA@2@PAR";
+        g_VariableMap_tiger["FPAR"] = "@FGA@2@FPAR";
+        g_ArrayDimensions_tiger["@ILA@2@ARR"] = "10";
+        InstallAllocator_tiger(std::make_unique<CRegisterBelegung_tiger>(0, 0));
+        g_TigerRegisterAllocator->ReserveSystemRegisters();
+        Cgleicht_tiger assignment(0x6000);
+        std::string code;
+        code.reserve(static_cast<size_t>(count) * 400);
+        state.ResumeTiming();
+        for (const std::string& line : lines) {
+            ArgumentList_tiger arguments;
+            code += assignment.EvaluateArguments(line, arguments);
+            code += assignment.Generate(line, arguments);
+        }
+        bytes = code.size();
+        benchmark::DoNotOptimize(code.data());
+    }
+    state.counters["lines/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * count, benchmark::Counter::kIsRate);
+    state.counters["code bytes"] = static_cast<double>(bytes);
+    ResetCompilerState_tiger();
+}
+
+// A library of `routines` LIB_SUBs (each calling a LIB_FUNCTION of the same
+// library) and a process that imports it and calls every routine in INIT and
+// EVENT; `lines` receives the source lines of both.
+void WriteLibraryAndProcess(const std::filesystem::path& dir, int routines, int& lines) {
+    std::string library, process = "IMPORT BENCHLIB.LIB\nDIM G AS FLOAT\n";
+    library += "LIB_FUNCTION SCALE(BYVAL N AS LONG) AS FLOAT\n  SCALE = N\nLIB_ENDFUNCTION\n";
+    lines = 5;
+    std::string calls;
+    for (int k = 0; k < routines; ++k) {
+        const std::string name = "FILTER" + std::to_string(k);
+        library +=
+            "LIB_SUB " + name + "(BYREF X AS FLOAT, BYVAL K AS FLOAT)\n  X = K * SCALE(3)\nLIB_ENDSUB\n";
+        calls += "  " + name + "(G, 2.0)\n";
+        lines += 5;
+    }
+    process += "INIT:\n" + calls + "EVENT:\n" + calls;
+    port::WriteFileBytes(dir / "benchlib.bas", library);
+    port::WriteFileBytes(dir / "proc.bas", process);
+}
+
+BuildRequest BenchRequest(const std::filesystem::path& dir, const char* name, BuildKind kind) {
+    BuildRequest request;
+    request.kind = kind;
+    request.sourcePath = (dir / (std::string(name) + ".bas")).string();
+    request.basePath = (dir / name).string();
+    request.processorCode = 0x6000;
+    request.process.processNumber = 2;
+    request.process.delay = 3000;
+    request.highPriority = 1;
+    return request;
+}
+
+// Make Lib File of the library, then the process that imports it.
+void BM_LibraryImport(benchmark::State& state) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tarvo_tiger_library_bench";
+    std::filesystem::create_directories(dir);
+    int lines = 0;
+    WriteLibraryAndProcess(dir, static_cast<int>(state.range(0)), lines);
+    g_LibraryDirectory = dir.string() + "/";
+    const BuildRequest library = BenchRequest(dir, "benchlib", BuildKind::MakeLibFile);
+    const BuildRequest process = BenchRequest(dir, "proc", BuildKind::MakeBinFile);
+    const CompilerTarget target = TigerTarget();
+    for (auto _ : state) {
+        bool ok = false;
+        try {
+            {
+                BuildFlagsScope flags(library);
+                ok = target.buildLibrary(library).ok;
+            }
+            ResetCompilerState_tiger();
+            ResetCoreState();
+            std::filesystem::rename(dir / "benchlib.BIN", dir / "BENCHLIB.LIB");
+            BuildFlagsScope flags(process);
+            ok = ok && BuildTigerProcess(process).ok;
+        } catch (const CCompilerexception&) {
+            ok = false;
+        }
+        if (!AfterBuild(state, ok)) break;
+    }
+    FinishBuilds(state, lines, dir);
+}
+
 } // namespace
 
-// About 900, 9,000 and 90,000 source lines.
-BENCHMARK(BM_WholeBuild)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
+// About 900, 3,000 and 9,000 source lines (some 35,000 code words).
+BENCHMARK(BM_WholeBuild)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
+// Some 600, 6,000 and 24,000 lines of bus statements, the largest near the code limit.
+BENCHMARK(BM_BusWholeBuild)->Arg(5)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+// 1,000, 10,000 and 100,000 assignment lines.
+BENCHMARK(BM_AssignmentLines)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 // About 1,500, 15,000 and 120,000 lines; the largest some 240,000 code words.
 BENCHMARK(BM_BackEnd)->Arg(300)->Arg(3000)->Arg(24000)->Unit(benchmark::kMillisecond);
 // About 1,500, 15,000 and 120,000 lines of bus statement code.
 BENCHMARK(BM_BusStatements)->Arg(10)->Arg(100)->Arg(800)->Unit(benchmark::kMillisecond);
+// About 50, 500 and 5,000 lines of library and process.
+BENCHMARK(BM_LibraryImport)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AssemblerAlone)->Arg(300)->Arg(3000)->Arg(24000)->Unit(benchmark::kMillisecond);
+// About 1 300, 13 000 and 52 000 source lines.
+BENCHMARK(BM_BuiltinsAndDeviceStatements)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);

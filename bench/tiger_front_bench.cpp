@@ -1,15 +1,7 @@
 // TigerSHARC front end: lines per second over generated processes of three
 // sizes (declarations, inline assembly blocks, all four sections).
-#include "front/front.h"
+#include "tiger_front_run.h"
 
-#include "build_settings.h"
-#include "compiler_state.h"
-#include "diagnostics.h"
-#include "port.h"
-
-#include <benchmark/benchmark.h>
-
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -41,25 +33,9 @@ std::string Process(int blocks, int& lines) {
 }
 
 void BM_TigerFrontEnd(benchmark::State& state) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tarvo_tiger_bench";
-    std::filesystem::create_directories(dir);
     int lines = 0;
-    port::WriteFileBytes(dir / "p.BAS", Process(static_cast<int>(state.range(0)), lines));
-    CompileSettings_tiger settings;
-    settings.baseName = (dir / "p").string();
-    settings.processNumber = 3;
-    for (auto _ : state) {
-        g_HighPriorityProcess = 1;
-        CompileSource_tiger(settings);
-        state.PauseTiming();
-        ResetCompilerState_tiger();
-        ResetCoreState();
-        MainFrame().BeginBuild();
-        state.ResumeTiming();
-    }
-    state.counters["lines/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * lines, benchmark::Counter::kIsRate);
-    std::filesystem::remove_all(dir);
+    const std::string source = Process(static_cast<int>(state.range(0)), lines);
+    RunTigerFrontEnd(state, "tarvo_tiger_bench", source, lines, 1);
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 #include "orvel_run.h"
 #include "process_image.h"
 
+#include <dlfcn.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -92,24 +95,98 @@ TEST_F(OrvelExamples, EveryExampleBuildsForBothProcessorsAtEveryLevel) {
     }
 }
 
-TEST_F(OrvelExamples, BlinkBuildsForTheTigerSharcAtEveryLevel) {
-    const std::string source = ReadExample("blink");
+TEST_F(OrvelExamples, TigerSharcSourcesBuildAtEveryLevel) {
+    // blink, and a test source with assignments and expressions of every kind.
+    const std::string data = std::getenv("TARVO_TEST_DATA");
+    std::string expr;
+    ASSERT_TRUE(port::ReadFileBytes(fs::path(data) / "tiger_expr.bas", expr));
+    for (const auto& [name, source] : {std::pair<std::string, std::string>{"blink", ReadExample("blink")},
+                                       std::pair<std::string, std::string>{"tiger_expr", expr}}) {
+        for (int level = 0; level <= 2; ++level) {
+            SCOPED_TRACE(name + " OPT_LEVEL " + std::to_string(level));
+            ASSERT_TRUE(port::WriteFileBytes(dir / (name + ".bas"), WithOptLevel(source, level)));
+            std::string out;
+            ASSERT_EQ(Run("/M /P11 " + name + ".bas", out), 0) << out;
+            EXPECT_NE(out.find("0 error(s), 0 warning(s)"), std::string::npos) << out;
+            std::string bytes, why;
+            ASSERT_TRUE(port::ReadFileBytes(dir / (name + ".TB1"), bytes)) << out;
+            tarvo32sim::ProcessImage image;
+            ASSERT_TRUE(tarvo32sim::ReadTigerImageFile(bytes, 0x6000, image, why)) << why;
+            EXPECT_EQ(image.process, 1);
+            EXPECT_GT(image.codeWords, 8);
+            for (int32_t entry : {image.event, image.finish})
+                EXPECT_TRUE(entry > 0 && entry < image.codeWords) << entry;
+            EXPECT_FALSE(fs::exists(dir / (name + ".ERR")));
+            // The simulated device booted with the TigerSHARC's boot file
+            // takes the image and starts it.
+            const fs::path bin = std::getenv("TARVO_BIN");
+            void* library = dlopen((bin / "libtarvo32.so").c_str(), RTLD_NOW);
+            ASSERT_NE(library, nullptr) << dlerror();
+            using Boot = int32_t (*)(const char*, uint16_t, int32_t);
+            using Load = int16_t (*)(const char*, uint16_t, int16_t);
+            using Start = int16_t (*)(int16_t, uint16_t);
+            const auto boot = reinterpret_cast<Boot>(dlsym(library, "TarvoOrd60_Boot"));
+            const auto load = reinterpret_cast<Load>(dlsym(library, "TarvoOrd61_LoadProcess"));
+            const auto start = reinterpret_cast<Start>(dlsym(library, "TarvoOrd67_StartProcess"));
+            ASSERT_TRUE(boot && load && start);
+            EXPECT_GT(boot((bin / "btl" / "Tarvo11.BTL").c_str(), 336, 100000), 0);
+            EXPECT_EQ(load((dir / (name + ".TB1")).c_str(), 336, 0), 1);
+            EXPECT_EQ(start(1, 336), 0);
+            dlclose(library);
+        }
+    }
+}
+
+TEST_F(OrvelExamples, TigerSharcAssignmentErrorsNameTheirLinesAndTheWalkGoesOn) {
+    std::string source = ReadExample("blink");
+    source.resize(source.find("' Sample"));
+    source += "INIT:\n  PAR_1 = 1\nEVENT:\n  = 5\n  PAR_2 = PAR_1 + DD\n  PAR_3 = 1\n  PAR_4 = (PAR_1\n"
+              "  PAR_5 = 7 / 0\n  PAR_6 = 2147483647 + 1\nFINISH:\n  PAR_5 = 2\n";
+    ASSERT_TRUE(port::WriteFileBytes(dir / "bad.bas", source));
+    std::string out, err;
+    EXPECT_EQ(Run("/M /P11 bad.bas", out), 1) << out;
+    EXPECT_FALSE(fs::exists(dir / "bad.TB1"));
+    ASSERT_TRUE(port::ReadFileBytes(dir / "bad.ERR", err));
+    size_t at = 0;
+    for (const char* line : {"bad.bas:17: error 8:", "bad.bas:18: error 10:", "bad.bas:20: error 11:",
+                             "bad.bas:21: error 99:"}) {
+        at = err.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << err;
+    }
+    EXPECT_EQ(err.find("bad.bas:22:"), std::string::npos) << err;
+}
+
+// All nine bus and copy statements with constant, variable and expression
+// counts build for the TigerSHARC and pass the device's reader; the MEMCPY of
+// INTEGER into FLOAT warns at its line.
+TEST_F(OrvelExamples, TigerBusStatementsBuildAtEveryLevel) {
+    std::string source;
+    ASSERT_TRUE(port::ReadFileBytes(fs::path(std::getenv("TARVO_TEST_DATA")) / "tiger_bus.bas", source));
     for (int level = 0; level <= 2; ++level) {
         SCOPED_TRACE("OPT_LEVEL " + std::to_string(level));
-        ASSERT_TRUE(port::WriteFileBytes(dir / "blink.bas", WithOptLevel(source, level)));
+        ASSERT_TRUE(port::WriteFileBytes(dir / "tiger_bus.bas", WithOptLevel(source, level)));
         std::string out;
-        ASSERT_EQ(Run("/M /P11 blink.bas", out), 0) << out;
-        EXPECT_NE(out.find("0 error(s), 0 warning(s)"), std::string::npos) << out;
-        std::string data, why;
-        ASSERT_TRUE(port::ReadFileBytes(dir / "blink.TB1", data)) << out;
+        ASSERT_EQ(Run("/M /P11 tiger_bus.bas", out), 0) << out;
+        EXPECT_NE(out.find("0 error(s), 1 warning(s)"), std::string::npos) << out;
+        std::string data, why, warnings;
+        ASSERT_TRUE(port::ReadFileBytes(dir / "tiger_bus.TB2", data)) << out;
         tarvo32sim::ProcessImage image;
         ASSERT_TRUE(tarvo32sim::ReadTigerImageFile(data, 0x6000, image, why)) << why;
-        EXPECT_EQ(image.process, 1);
-        EXPECT_GT(image.codeWords, 8);
-        for (int32_t entry : {image.event, image.finish})
-            EXPECT_TRUE(entry > 0 && entry < image.codeWords) << entry;
-        EXPECT_FALSE(fs::exists(dir / "blink.ERR"));
+        EXPECT_EQ(image.process, 2);
+        ASSERT_TRUE(port::ReadFileBytes(dir / "tiger_bus.WRN", warnings));
+        EXPECT_NE(
+            warnings.find("tiger_bus.bas:35: warning: Data types of source and destination do not match."),
+            std::string::npos)
+            << warnings;
     }
+    // A refused statement is reported at its own line.
+    std::string broken = source;
+    broken.insert(broken.find("FINISH:"), "  WRITE_FAST_BUS_PACKED(BUF[1], 4, 2, 32300000H)\n");
+    ASSERT_TRUE(port::WriteFileBytes(dir / "tiger_bus.bas", broken));
+    std::string out, errors;
+    EXPECT_NE(Run("/M /P11 tiger_bus.bas", out), 0);
+    ASSERT_TRUE(port::ReadFileBytes(dir / "tiger_bus.ERR", errors)) << out;
+    EXPECT_NE(errors.find("tiger_bus.bas:46: error 6: "), std::string::npos) << errors;
 }
 
 // The 48-bit word at `index` of an image's code (three 16-bit halves, low half

@@ -106,4 +106,55 @@ TEST_F(LibraryProgram, DoubleProcessesUseTheInstalledSystemLibrary) {
     }
 }
 
+TEST_F(LibraryProgram, TigerSharcLibraryAndAProcessThatImportsIt) {
+    Profile("[Directory]\nLIB=" + dir.string() + "/\n");
+    Write("empty.bas", "' nothing\r\n");
+    std::string out, data;
+    ASSERT_EQ(Run("/L empty.bas /P11", out), 0) << out;
+    ASSERT_TRUE(port::ReadFileBytes(dir / "empty.LIB", data));
+    EXPECT_EQ(data,
+              std::string("\xc0\xc6\x2d\x00\x03\x00\x00\x00\x00\x60\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+                          "\x00\x00\x00\x00\x01\x00\x00\x00\x00",
+                          29));
+    // The sample library: MEAN is FILTER's callee, so both are linked into
+    // every section that calls FILTER.
+    const char* samples = std::getenv("TARVO_TEST_DATA");
+    ASSERT_NE(samples, nullptr);
+    ASSERT_TRUE(port::ReadFileBytes(
+        (fs::path(samples) / "../../../../apps/tests/data/tiger_lib.bas").lexically_normal(), data));
+    ASSERT_TRUE(port::WriteFileBytes(dir / "tiger_lib.bas", data));
+    ASSERT_EQ(Run("/L tiger_lib.bas /P11", out), 0) << out;
+    ASSERT_TRUE(port::ReadFileBytes(dir / "tiger_lib.LIB", data));
+    EXPECT_EQ(data.substr(0, 12), std::string("\xc0\xc6\x2d\x00\x03\x00\x00\x00\x00\x60\x00\x00", 12));
+    EXPECT_EQ(data[16], 1); // one function
+    EXPECT_FALSE(fs::exists(dir / "tiger_lib.BIN"));
+    const std::string body = "DIM G AS FLOAT\r\nINIT:\r\n  FILTER(G, 2.0)\r\nEVENT:\r\n  FILTER(G, 3.0)\r\n";
+    size_t words[2] = {0, 0};
+    for (int imported = 0; imported < 2; ++imported) {
+        Write("proc.bas",
+              imported ? "IMPORT TIGER_LIB.LIB\r\n" + body : "DIM G AS FLOAT\r\nINIT:\r\nEVENT:\r\n");
+        ASSERT_EQ(Run("/M proc.bas /P11", out), 0) << out;
+        ASSERT_TRUE(port::ReadFileBytes(dir / "proc.TB1", data));
+        tarvo32sim::ProcessImage image;
+        std::string why;
+        ASSERT_TRUE(tarvo32sim::ReadTigerImageFile(data, 0x6000, image, why)) << why;
+        words[imported] = static_cast<size_t>(image.codeWords);
+    }
+    // Both routines in both sections.
+    EXPECT_GT(words[1], words[0] + 16);
+    // A SHARC library renamed to .LIB, or a library of another processor, is refused.
+    Write("mylib.bas", kLibrary);
+    ASSERT_EQ(Run("/L mylib.bas /P9", out), 0) << out;
+    fs::rename(dir / "mylib.LI9", dir / "wrong.LIB");
+    Write("proc.bas", "IMPORT WRONG.LIB\r\n" + body);
+    EXPECT_EQ(Run("/M proc.bas /P11", out), 1) << out;
+    EXPECT_NE(out.find("error 103"), std::string::npos) << out;
+    ASSERT_TRUE(port::ReadFileBytes(dir / "tiger_lib.LIB", data));
+    data[8] = 0x06;
+    data[9] = 0x52; // 21062
+    ASSERT_TRUE(port::WriteFileBytes(dir / "wrong.LIB", data));
+    EXPECT_EQ(Run("/M proc.bas /P11", out), 1) << out;
+    EXPECT_NE(out.find("error 100"), std::string::npos) << out;
+}
+
 } // namespace

@@ -95,8 +95,13 @@ std::string CAddr_tiger::Generate(std::string, std::string result, int computeBl
                                   ArgumentList_tiger& arguments) {
     const CParaOpt_tiger& r = First(&arguments);
     const std::string address = computeBlock ? Alloc(0, PickRegisterFile_tiger(0), 3) : result;
-    std::string code =
-        Step(TigerBuiltinServices().elementAddress)(r.m_ConstantText, address, m_ProcessorCode);
+    std::string code;
+    try {
+        code = Step(TigerBuiltinServices().elementAddress)(r.m_ConstantText, address, m_ProcessorCode);
+    } catch (const CCompilerexception&) {
+        if (computeBlock) Release(address);
+        throw;
+    }
     if (computeBlock) {
         code += result + " = " + address + ";;\n";
         Release(address);

@@ -15,13 +15,7 @@ using Token = CAusdruck_tiger;
 
 // The built-ins an integer ALU can compute; library functions cannot.
 bool SupportsIalu(const Cftocken_tiger* function) {
-    if (!function || function->m_LibraryFlag) return false;
-    static const char* const kIalu[] = {"PEEK",       "ABSI",      "NOT",        "READTIMER",
-                                        "READ_TIMER", "FIFO_FULL", "FIFO_EMPTY", "GLOBAL_ADR_POINTER",
-                                        "NWTIME"};
-    for (const char* keyword : kIalu)
-        if (function->m_Keyword == keyword) return true;
-    return false;
+    return function && !function->m_LibraryFlag && function->SupportsIalu();
 }
 
 std::string CacheKey(const Token& token) {

@@ -86,7 +86,12 @@ std::string CAusdruck_tiger::EmitFunctionCall(int computeBlock, int firstFile, i
             alloc.ClaimRegister(target);
             m_HasValueRegister = 1;
             m_ValueRegister = target;
-            code += generate(r, firstFile);
+            try {
+                code += generate(r, firstFile);
+            } catch (const CCompilerexception&) {
+                if (r != target) alloc.ReleaseRegister(r);
+                throw;
+            }
             if (dataType != result) {
                 if (result == 3 && (dataType == 5 || dataType == 7))
                     code += target + " = FLOAT " + StripRegisterPrefix(r) + ";;\n";

@@ -131,9 +131,11 @@ std::string MemoryMarker(int external) {
     return external ? "//@INTERN@DATALESEN@SDRAM_BANK\n" : "//@INTERN@LESEN@INTERNE_BANK\n";
 }
 
-// The symbol's source name: what follows "@TSK@m@".
+// The symbol's source name: what follows "@TSK@m" (declared variables) or
+// "@TSK@m@" (the system's symbols).
 std::string SourceName(const std::string& symbol) {
-    return symbol.size() > 7 ? symbol.substr(7) : std::string();
+    if (symbol.size() <= 6) return {};
+    return symbol.substr(symbol[6] == '@' ? 7 : 6);
 }
 
 // An index as its constant text, or compiled into an IALU register of the
@@ -170,7 +172,7 @@ std::string CAusdruck_tiger::EmitElementLoad(const std::string& value, const std
         const std::string key = "2*" + name;
         std::string q =
             IndexOperandOf(index, ArrayConstantIndex, pair, m_ProcessorCode, file, work, code, &key);
-        if (g_DebugMode) code += ArrayIndexCheck(q, name, type, file);
+        if (g_BuildDebugMode) code += ArrayIndexCheck(q, name, type, file);
         if (symbol[2] == 'G') {
             if (IsIaluRegister(q))
                 code += r + " = " + sl + "[" + q + " + " + name + "];;\n";
@@ -220,7 +222,7 @@ std::string CAusdruck_tiger::EmitElementLoad(const std::string& value, const std
         }
         std::string q =
             IndexOperandOf(i, DataConstantIndex, pair, m_ProcessorCode, file, work, code, nullptr);
-        if (g_DebugMode) code += DataIndexCheck(q, x, type, file, work);
+        if (g_BuildDebugMode) code += DataIndexCheck(q, x, type, file, work);
         code += r + " = " + sl + "[" + x + " + " + q + "];;" + MemoryMarker(IsExternalMemoryOperand());
         return {};
     }
@@ -232,67 +234,11 @@ std::string CAusdruck_tiger::EmitElementLoad(const std::string& value, const std
         const auto dimension = g_DataTableDimensions_tiger.find(k1);
         if (dimension == g_DataTableDimensions_tiger.end()) RaiseCompileError(16);
         const std::string d = dimension->second;
-        const std::string k2 = k1 + "[" + i + "]";
-        const bool columnConstant = IsPlainNumericConstant_tiger(j);
         std::string w;
-        if (const int cached = CachedIaluFile_tiger(k2); cached >= 0) {
-            file = cached;
-            int reused = 0;
-            w = work.Take(0, file, 3, &k2, &reused);
-        } else {
-            std::string x;
-            if (const int cachedBase = CachedIaluFile_tiger(k1); cachedBase >= 0) {
-                file = cachedBase;
-                int reused = 0;
-                x = work.Take(0, file, 3, &k1, &reused);
-            } else {
-                const int columnFile = columnConstant ? -1 : CachedIaluFile_tiger(j);
-                file = columnFile >= 0 ? columnFile : PickRegisterFile_tiger(0);
-                x = work.Take(0, file);
-                code += DataPointerLoad_tiger(x, file, n);
-                alloc.SetRegisterValue(k1, x, 3);
-            }
-            const std::string rowLength = FormatConstant_tiger(d, 3);
-            int c = CachedComputeFile_tiger(i);
-            if (c < 0) c = CachedComputeFile_tiger(d);
-            if (c < 0) c = PickRegisterFile_tiger(0);
-            if (IsPlainNumericConstant_tiger(i)) {
-                int64_t v = (static_cast<int64_t>(ParseNumberLiteral(TrimLeadingBlanks(i))) - 1) *
-                            ParseNumberLiteral(TrimLeadingBlanks(d));
-                if (pair) v *= 2;
-                const std::string constant = HexConstant_tiger(v);
-                const std::string key = "@KONST@" + constant;
-                int reused = 0;
-                w = work.Take(0, file, 3, &key, &reused);
-                if (!reused) code += w + " = " + constant + ";;\n";
-            } else {
-                std::string rowIndex;
-                code += CompileIndexToRegister_tiger(i, rowIndex, m_ProcessorCode, 1, c);
-                work.Adopt(rowIndex);
-                const std::string key = rowLength + "H";
-                int reused = 0;
-                const std::string dr = work.Take(1, c, 3, &key, &reused);
-                if (!reused) {
-                    code += dr + " = " + rowLength + ";;\n";
-                    alloc.SetRegisterValue(d, dr, 3);
-                }
-                const std::string m = work.Take(1, c);
-                code += m + " = DEC " + StripRegisterPrefix(rowIndex) + ";;\n" + m + " = " +
-                        StripRegisterPrefix(dr) + " * " + StripRegisterPrefix(m) + "(I);;\n";
-                work.Release(rowIndex);
-                work.Release(dr);
-                w = work.Take(0, file);
-                if (pair) code += m + " = " + m + " + " + m + ";;\n";
-                code += w + " = " + m + ";;\n";
-                work.Release(m);
-            }
-            code += w + " = " + w + " + " + x + ";;\n";
-            work.Release(x);
-            alloc.SetRegisterValue(k2, w, 3);
-        }
+        code += EmitTableRowAddress_tiger(n, i, j, d, pair, true, m_ProcessorCode, work, w, file);
         std::string q =
             IndexOperandOf(j, DataConstantIndex, pair, m_ProcessorCode, file, work, code, nullptr);
-        if (g_DebugMode) code += EmitTableRangeCheck_tiger(q, w, n, pair, file, work);
+        if (g_BuildDebugMode) code += EmitTableRangeCheck_tiger(q, w, n, pair, file, work);
         code += r + " = " + sl + "[" + w + " + " + q + "];;" + MemoryMarker(IsExternalMemoryOperand());
         return {};
     }

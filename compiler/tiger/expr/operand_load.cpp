@@ -129,7 +129,8 @@ std::string CAusdruck_tiger::EmitOperandLoad(int computeBlock, int firstFile, st
     std::string bound;
     if (IsRegisterVariable_tiger(m_Text)) {
         if (!m_Text.empty() && m_Text[0] == '[') {
-            const size_t close = m_Text.find(']');
+            // The outer brackets: an array element keeps its index.
+            const size_t close = m_Text.rfind(']');
             m_Text = m_Text.substr(1, close == std::string::npos ? std::string::npos : close - 1);
         }
         std::string p;

@@ -9,10 +9,10 @@ std::string EmitDataElementAssignment_tiger(const std::string& addressRegister, 
 // Forgets the cached elements of `target`; always returns empty text.
 std::string InvalidateArrayElements_tiger(const std::string& valueRegister, int compute, int firstFile,
                                           const std::string& target, const std::string& extra);
-// The store target in a DATA array (kind D), DATA table (T) or the next slot
-// of a FIFO (B). `name` is "@JGD@2@DATA" with its bracket groups, `symbol`
-// the structure's own symbol (that of "DATA[n]"). Returns the address code;
-// the store goes through "[" base " + " offset "]", whose registers stay
-// allocated for the store. Errors 1, 16, 26.
+// The address set-up of an element of a DATA array ("D"), a DATA table
+// ("T") or the next slot of a FIFO ("B"): `name` is the DATA family symbol
+// with its bracket groups ("@JGD@2@DATA[3][7]"), `symbol` the structure's
+// own symbol. The store goes through "[" base " + " offset "]", whose
+// registers stay allocated for it. Errors 1, 16, 26.
 std::string EmitDataStoreTarget_tiger(const std::string& name, const std::string& symbol, int processorCode,
                                       std::string& addressBase, std::string& addressOffset);

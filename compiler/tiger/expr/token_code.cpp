@@ -3,18 +3,27 @@
 #include "expr/const_tables.h"
 #include "expr/data_types.h"
 #include "expr/emit_helpers.h"
+#include "expr/expr_state.h"
 #include "expr/operator_code.h"
 #include "expr/store_targets.h"
 #include "expr/strings.h"
 #include "expr/token.h"
 #include "front/front_state.h"
 
+#include "build_settings.h"
 #include "compile_error.h"
+#include "diagnostics.h"
+#include "preprocessor.h"
 #include "text_utils.h"
 
 #include <cstdlib>
 
 namespace {
+
+// The declared size of the STRING assignment's target, -1 when none.
+int TargetCapacity() {
+    return g_StringAssignTarget_tiger.empty() ? -1 : StringCapacity_tiger(g_StringAssignTarget_tiger);
+}
 
 std::string Move(const std::string& destination, const std::string& source) {
     return destination == source ? std::string() : destination + " = " + source + ";;\n";
@@ -53,8 +62,17 @@ std::string EmitStringCopy(const CAusdruck_tiger& token, const std::string& dest
         RaiseCompileError(1);
     }
     const std::string j = firstFile ? "J" : "K";
+    // A source that may be longer than the target's declared size is cut
+    // there: the length written is the one copied, the end word a 0.
+    const int capacity = TargetCapacity();
+    const int sourceCapacity = StringCapacity_tiger(text);
+    const bool bounded = capacity >= 0 && (sourceCapacity < 0 || sourceCapacity > capacity);
     code += d + " = " + d + " +  1;;\n";
     code += n + " = [" + s + " += 1];;\n";
+    if (bounded) {
+        const std::string limit = HexConstant_tiger(capacity);
+        code += "comp( " + n + " , " + limit + " );;\nIF N" + j + "LE; do, " + n + " = " + limit + ";;\n";
+    }
     code += "[" + d + " += 1] = " + n + " ;;\n";
     code += "comp( " + n + " , 0 );;\n";
     code += "IF " + j + "LE,jump " + end + "(NP);;\n";
@@ -64,7 +82,7 @@ std::string EmitStringCopy(const CAusdruck_tiger& token, const std::string& dest
     code += n + " = " + n + " - 1;;\n";
     code += "IF N" + j + "LE,jump " + loop + "(NP);;\n";
     code += end + ":\n";
-    code += w + " = [" + s + " += 1];;\n";
+    code += bounded ? w + " = 0;;\n" : w + " = [" + s + " += 1];;\n";
     code += "[" + d + " += 1] = " + w + " ;;\n";
     a.ReleaseRegister(s);
     a.ForgetRegisterValue(s);
@@ -77,7 +95,20 @@ std::string EmitStringCopy(const CAusdruck_tiger& token, const std::string& dest
 // A string literal written into the string whose address is in `destination`.
 std::string EmitLiteralStore(const CAusdruck_tiger& token, const std::string& destination, int computeBlock) {
     if (token.m_HasValueRegister) RaiseCompileError(1);
-    const std::string& text = token.m_Text;
+    std::string text = token.m_Text;
+    // A constant longer than the target's declared size is cut at that size.
+    const int capacity = TargetCapacity();
+    if (capacity >= 0 && text.size() > static_cast<size_t>(capacity)) {
+        text.resize(static_cast<size_t>(capacity));
+        if (g_WarningsEnabled_tiger)
+            MainFrame().ReportCompileWarning(
+                g_LanguageEnglish
+                    ? "String constant longer than the string variable: only its first " +
+                          std::to_string(capacity) + " characters are assigned."
+                    : "String-Konstante ist l\xE4nger als die String-Variable: nur die ersten " +
+                          std::to_string(capacity) + " Zeichen werden zugewiesen.",
+                g_CurrentLineText, g_CurrentFileName, g_CurrentLineNumber);
+    }
     auto& a = LiveAllocator_tiger();
     std::string code;
     if (g_BuildingLibrary_tiger) {

@@ -1,8 +1,13 @@
 #include "expr/work_registers.h"
 
 #include "expr/expr_state.h"
+#include "expr/front_ends.h"
 
+#include "expr/data_types.h"
+
+#include "number_literals.h"
 #include "port.h"
+#include "text_utils.h"
 
 #include <cstdlib>
 
@@ -32,14 +37,74 @@ int CachedComputeFile_tiger(const std::string& key, int type) {
     return cached == 0x10 ? 1 : 0;
 }
 
-// Built with the expression front ends.
-std::string CompileExpressionToRegister_tiger(std::string& result, const std::string& expression,
-                                              std::string& registerText, int processorCode, int wantedBlock,
-                                              int wantedFile, int fileFixed);
-
 std::string CompileIndexToRegister_tiger(const std::string& index, std::string& registerText,
                                          int processorCode, int compute, int firstFile) {
     std::string code;
     CompileExpressionToRegister_tiger(code, index, registerText, processorCode, compute, firstFile, 1);
+    return code;
+}
+
+std::string EmitTableRowAddress_tiger(const std::string& n, const std::string& i, const std::string& j,
+                                      const std::string& rowLength, bool twoWords, bool lengthFirst,
+                                      int processorCode, WorkRegisters_tiger& work, std::string& row,
+                                      int& file) {
+    auto& alloc = LiveAllocator_tiger();
+    const std::string key = "DATA[" + n + "]", rowKey = key + "[" + i + "]";
+    file = CachedIaluFile_tiger(rowKey);
+    if (file >= 0) {
+        int reused = 0;
+        row = work.Take(0, file, 3, &rowKey, &reused);
+        return {};
+    }
+    std::string code, a;
+    file = CachedIaluFile_tiger(key);
+    if (file >= 0) {
+        int reused = 0;
+        a = work.Take(0, file, 3, &key, &reused);
+    } else {
+        const int columnFile = IsPlainNumericConstant_tiger(j) ? -1 : CachedIaluFile_tiger(j);
+        file = columnFile >= 0 ? columnFile : PickRegisterFile_tiger(0);
+        a = work.Take(0, file);
+        code += DataPointerLoad_tiger(a, file, n);
+        alloc.SetRegisterValue(key, a, 3);
+    }
+    const std::string lengthConstant = FormatConstant_tiger(rowLength, 3);
+    int c = CachedComputeFile_tiger(i);
+    if (c < 0) c = CachedComputeFile_tiger(rowLength);
+    if (c < 0) c = PickRegisterFile_tiger(0);
+    if (IsPlainNumericConstant_tiger(i)) {
+        long long v = (static_cast<long long>(ParseNumberLiteral(TrimLeadingBlanks(i))) - 1) *
+                      ParseNumberLiteral(TrimLeadingBlanks(rowLength));
+        if (twoWords) v *= 2;
+        const std::string constant = HexConstant_tiger(v);
+        const std::string constantKey = "@KONST@" + constant;
+        int reused = 0;
+        row = work.Take(0, file, 3, &constantKey, &reused);
+        if (!reused) code += row + " = " + constant + ";;\n";
+    } else {
+        std::string rowIndex;
+        code += CompileIndexToRegister_tiger(i, rowIndex, processorCode, 1, c);
+        work.Adopt(rowIndex);
+        const std::string lengthKey = lengthConstant + "H";
+        int reused = 0;
+        const std::string length = work.Take(1, c, 3, &lengthKey, &reused);
+        if (!reused) {
+            code += length + " = " + lengthConstant + ";;\n";
+            alloc.SetRegisterValue(rowLength, length, 3);
+        }
+        const std::string t = work.Take(1, c);
+        const std::string l = StripRegisterPrefix(length), p = StripRegisterPrefix(t);
+        code += t + " = DEC " + StripRegisterPrefix(rowIndex) + ";;\n" + t + " = " + (lengthFirst ? l : p) +
+                " * " + (lengthFirst ? p : l) + "(I);;\n";
+        if (twoWords) code += t + " = " + t + " + " + t + ";;\n";
+        work.Release(rowIndex);
+        work.Release(length);
+        row = work.Take(0, file);
+        code += row + " = " + t + ";;\n";
+        work.Release(t);
+    }
+    code += row + " = " + row + " + " + a + ";;\n";
+    work.Release(a);
+    alloc.SetRegisterValue(rowKey, row, 3);
     return code;
 }

@@ -67,3 +67,11 @@ std::string CompileIndexToRegister_tiger(const std::string& index, std::string& 
                                          int processorCode, int compute, int firstFile);
 // The process error word that the Debug Mode checks write.
 inline constexpr const char* kProcessErrorStore_tiger = "[j31 + @IGN@2@PROZESS_FEHLER]  = ";
+// The address of row `i` of DATA table `n` (row length `rowLength`, column
+// index `j`) in an IALU register that `work` holds, cached as "DATA[n][i]";
+// `file` gets its file. The row product is written "length * index" with
+// `lengthFirst`, else "index * length".
+std::string EmitTableRowAddress_tiger(const std::string& n, const std::string& i, const std::string& j,
+                                      const std::string& rowLength, bool twoWords, bool lengthFirst,
+                                      int processorCode, WorkRegisters_tiger& work, std::string& row,
+                                      int& file);

@@ -8,6 +8,7 @@
 #include "lib/library.h"
 #include "regs/regs_state.h"
 #include "stmt/assignment.h"
+#include "stmt/bus.h"
 #include "stmt/device_statements.h"
 #include "stmt/statements.h"
 

@@ -117,9 +117,33 @@ public:
     std::string GetName() const override { return m_Keyword; }
     bool IsFunction() const override { return true; }
 
+    void ParseArguments(std::string callText, ArgumentList_tiger& arguments) override;
     std::string LoadArguments(std::string text, ArgumentList_tiger* arguments, int computeBlock,
                               int firstFile) override;
+    std::string Generate(std::string callText, std::string destinationRegister, int computeBlock,
+                         int firstFile, ArgumentList_tiger& arguments) override;
+    void ReleaseArguments(ArgumentList_tiger& arguments) override;
+    // A library call is never folded.
+    int AreArgumentsConstant(ArgumentList_tiger& arguments) override;
 };
+
+// ---- the code of a library call ----
+
+using LibParameters_tiger = std::vector<std::unique_ptr<CLibParameter_tiger>>;
+// Saves the live parameter registers, the result register (when it is not
+// the destination) and a reserved CJMP; the restores go to restoreCode.
+std::string EmitLibraryCallSaves_tiger(const LibParameters_tiger& parameters, int* savedCount,
+                                       std::string* restoreCode, const std::string* resultRegister,
+                                       const std::string* destinationRegister);
+// Every argument into its register or onto stack 2.
+std::string EmitLibraryArguments_tiger(const LibParameters_tiger& parameters,
+                                       const std::vector<std::string>& arguments, int processorCode);
+std::string EmitLibraryArgument_tiger(const CLibParameter_tiger& parameter, const std::string& argument,
+                                      int processorCode, std::vector<std::string>& stackTemporaries,
+                                      std::vector<int>& stackTypes, int useOther, const std::string& other);
+// Reloads the registers of BYREF variables that went through a transfer temporary.
+std::string EmitByRefCopyBack_tiger(const LibParameters_tiger& parameters,
+                                    const std::vector<std::string>& arguments);
 
 class CLibrary_tiger {
 public:

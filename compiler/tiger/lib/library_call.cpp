@@ -1,18 +1,359 @@
+#include "build_settings.h"
+#include "common/call_arguments.h"
+#include "compile_error.h"
+#include "expr/data_types.h"
+#include "expr/elements.h"
+#include "expr/expr_state.h"
+#include "expr/front_ends.h"
+#include "front/front_state.h"
 #include "lib/library.h"
+#include "number_literals.h"
+#include "regs/regs_state.h"
+#include "text_utils.h"
 
-std::string CLibProcedure_tiger::EvaluateArguments(std::string line, ArgumentList_tiger& arguments) {
-    return Ctocken_tiger::EvaluateArguments(std::move(line), arguments);
+namespace {
+
+CRegisterBelegung_tiger& Allocator() {
+    if (!g_TigerRegisterAllocator) RaiseCompileError(1);
+    return *g_TigerRegisterAllocator;
 }
 
-std::string CLibProcedure_tiger::Generate(std::string line, ArgumentList_tiger& arguments) {
-    return Ctocken_tiger::Generate(std::move(line), arguments);
+std::string Alloc(int compute, int type) {
+    std::string r;
+    int reused = 0;
+    Allocator().AllocRegister(&r, compute, PickRegisterFile_tiger(compute), type, nullptr, &reused);
+    if (r.empty()) RaiseCompileError(1);
+    return r;
+}
+
+bool Building() {
+    return g_BuildingLibrary_tiger != 0;
+}
+
+// The frame of an integer temporary: J29 in a process, stack 2 in a library.
+std::string BaseOf(const std::string& temporary) {
+    return temporary.size() > 2 && temporary[2] == 'L' ? "J29" : g_Stack2Pointer_tiger;
+}
+
+std::string WidthPrefix(const std::string& reg) {
+    RegisterDescriptor d;
+    ParseRegisterName(reg, &d);
+    return d.count == 2 ? "L" : d.count == 4 ? "Q" : "";
+}
+
+// The transfer temporary of a BYREF argument: symbol and width prefix.
+struct Transfer {
+    std::string name, symbol, prefix, base;
+};
+Transfer TransferOf(const CLibParameter_tiger& p, const std::string& argument) {
+    Transfer t;
+    t.name = "@TempUebergabeInt" + argument;
+    if (p.dataType == 3)
+        t.symbol = Building() ? "@ISN@2@" : "@ILN@2@";
+    else if (p.dataType == 7)
+        t.symbol = Building() ? "@FSN@2@" : "@FLN@2@";
+    else
+        RaiseCompileError(1);
+    t.symbol += t.name;
+    t.prefix = p.dataType == 7 ? "L" : "";
+    t.base = Building() ? g_Stack2Pointer_tiger : "J29";
+    return t;
+}
+
+// The register of a variable that lives in a register bound to it without
+// being a register variable itself; empty otherwise.
+std::string TransferRegister(const std::string& argument) {
+    std::string reg;
+    if (!IsBoundToRegister_tiger(argument, reg) || IsRegisterVariable_tiger(argument)) return {};
+    return reg;
+}
+
+// The parameter's own register, claimed, or the one given.
+std::string TargetRegister(const CLibParameter_tiger& p, int useOther, const std::string& other, int compute,
+                           int type) {
+    if (!p.inRegister) return Alloc(compute, type);
+    if (useOther) return other;
+    auto& a = Allocator();
+    a.ClaimRegister(p.registerName);
+    if (!a.IsRegisterBoundToVariable(p.registerName)) a.ForgetRegisterValue(p.registerName);
+    return p.registerName;
+}
+
+void PushLater(std::string& code, const std::string& reg, int type, std::vector<std::string>& temporaries,
+               std::vector<int>& types) {
+    const std::string t = NewIntTemporary_tiger(code);
+    temporaries.push_back(t);
+    types.push_back(type);
+    code += std::string(type == 7 || type == 8 ? "L[" : "[") + BaseOf(t) + " + " + t + "] = " + reg + ";;\n";
+    Allocator().ReleaseRegister(reg);
+}
+
+// The routines the set calls are marked for the section too (the first of
+// each name, subs before functions).
+void MarkCallees(const CLibRoutineSet_tiger& set, int section, bool high) {
+    for (const std::string& name : set.calleeNames) {
+        CLibObject_tiger* found = nullptr;
+        for (CLibrary_tiger* library : g_ImportedLibraries_tiger) {
+            for (auto& proc : library->procedures)
+                if (!found && proc->GetName() == name) found = proc.get();
+            for (auto& fn : library->functions)
+                if (!found && fn->GetName() == name) found = fn.get();
+            if (found) break;
+        }
+        if (found) found->Set(high).calledInSection[section] = 1;
+    }
+}
+
+int CheckedSection() {
+    const int section = g_CurrentSection_tiger;
+    if (section < 0 || section > 4) RaiseCompileError(1);
+    // Outside a library build every call stands in a section.
+    if (section == 0 && !Building()) RaiseCompileError(1);
+    return section;
+}
+
+// What both generators do up to the call line; the call line is appended.
+std::string EmitCall(CLibObject_tiger& routine, int processorCode, const std::string& text,
+                     std::vector<std::string>& arguments, int& savedCount, std::string& restore,
+                     const std::string* result, const std::string* destination) {
+    const int section = CheckedSection();
+    const bool high = g_HighPriorityProcess != 0;
+    CLibRoutineSet_tiger& set = routine.Set(high);
+    MarkCallees(set, section, high);
+    const int count = static_cast<int>(set.parameters.size());
+    arguments.assign(static_cast<size_t>(count), std::string());
+    set.calledInSection[section] = 1;
+    SplitLibraryCallArguments(text, arguments, count, routine.GetName(), 0);
+    Allocator().MarkRegistersUsed(&set.usedRegisters);
+    std::string code = EmitLibraryCallSaves_tiger(set.parameters, &savedCount, &restore, result, destination);
+    code += EmitLibraryArguments_tiger(set.parameters, arguments, processorCode);
+    code += "CALL " + routine.GetCallLabel(Building() ? 0 : section, high ? 1 : 0) + "(NP);;\n";
+    return code;
+}
+
+} // namespace
+
+std::string EmitLibraryCallSaves_tiger(const LibParameters_tiger& parameters, int* savedCount,
+                                       std::string* restoreCode, const std::string* resultRegister,
+                                       const std::string* destinationRegister) {
+    auto& a = Allocator();
+    *savedCount = 0;
+    restoreCode->clear();
+    std::string save;
+    std::vector<std::string> saved, temporaries;
+    const auto keep = [&](const std::string& reg) {
+        ++*savedCount;
+        saved.push_back(reg);
+        const std::string t = NewIntTemporary_tiger(save);
+        temporaries.push_back(t);
+        save += WidthPrefix(reg) + "[" + BaseOf(t) + " + " + t + "] = " + reg + ";;\n";
+    };
+    const std::string destination = destinationRegister ? *destinationRegister : std::string();
+    for (const auto& p : parameters)
+        if (p->inRegister && a.IsRegisterInUse(p->registerName) && p->registerName != destination)
+            keep(p->registerName);
+    if (resultRegister && *resultRegister != destination) {
+        if (a.IsRegisterInUse(*resultRegister))
+            keep(*resultRegister);
+        else
+            a.ForgetRegisterValue(*resultRegister);
+    }
+    if (a.IsCjmpReserved()) {
+        ++*savedCount;
+        const std::string t = NewIntTemporary_tiger(save);
+        save += "[" + BaseOf(t) + " + " + t + "] = CJMP;;\n";
+        *restoreCode += "CJMP = [" + BaseOf(t) + " + " + t + "];;\n";
+    }
+    for (size_t k = 0; k < saved.size(); ++k)
+        *restoreCode += saved[k] + " = " + WidthPrefix(saved[k]) + "[" + BaseOf(temporaries[k]) + " + " +
+                        temporaries[k] + "];;\n";
+    return save;
+}
+
+std::string EmitLibraryArgument_tiger(const CLibParameter_tiger& p, const std::string& argument,
+                                      int processorCode, std::vector<std::string>& stackTemporaries,
+                                      std::vector<int>& stackTypes, int useOther, const std::string& other) {
+    auto& a = Allocator();
+    std::string code;
+    if (p.byValue) {
+        if (p.dataType != 3 && p.dataType != 5 && p.dataType != 7 && p.dataType != 8) RaiseCompileError(1);
+        const std::string reg = TargetRegister(p, useOther, other, 1, p.dataType);
+        CompileExpressionIntoRegister_tiger(code, argument, reg, p.dataType, processorCode);
+        if (!p.inRegister) PushLater(code, reg, p.dataType, stackTemporaries, stackTypes);
+        return code;
+    }
+    if (IsNumericConstant(argument)) RaiseCompileError(65);
+    if (GetVariableDataType_tiger(argument) != p.dataType) RaiseCompileError(72);
+    a.InvalidateArrayElements(argument);
+    const std::string reg = TargetRegister(p, useOther, other, 0, 3);
+    const std::string bound = TransferRegister(argument);
+    if (!bound.empty()) {
+        const Transfer t = TransferOf(p, argument);
+        g_VariableMap_tiger[t.name] = t.symbol;
+        code += t.symbol + ";\n" + (Building() ? ".V_ALLIGN(4,S);;\n" : ".V_ALLIGN(4,2);;\n");
+        code += t.prefix + "[" + t.base + " + " + t.symbol + "] = " + bound + ";;\n";
+        code += EmitArrayElementAddress_tiger(t.name, reg, processorCode, nullptr, nullptr, nullptr, nullptr);
+        // Its address goes on the stack like any other memory argument.
+        if (!p.inRegister) PushLater(code, reg, 3, stackTemporaries, stackTypes);
+        a.InvalidateVariable(argument);
+        return code;
+    }
+    if (p.isArray) {
+        std::string name = argument;
+        const size_t bracket = argument.find('[');
+        if (bracket != std::string::npos && bracket > 0) {
+            if (!StartsWith(argument, "DATA[") || Contains(argument, "][")) RaiseCompileError(91);
+            name = argument.substr(0, bracket);
+        }
+        const auto it = g_VariableMap_tiger.find(name);
+        if (it == g_VariableMap_tiger.end()) RaiseCompileError(5);
+        if (it->second.size() > 3 && it->second[3] == 'N') RaiseCompileError(66);
+        code +=
+            EmitArrayElementAddress_tiger(argument, reg, processorCode, nullptr, nullptr, nullptr, nullptr);
+    } else {
+        int element = 1;
+        code +=
+            EmitArrayElementAddress_tiger(argument, reg, processorCode, &element, nullptr, nullptr, nullptr);
+        if (!element) RaiseCompileError(8);
+    }
+    if (!p.inRegister) PushLater(code, reg, 3, stackTemporaries, stackTypes);
+    a.InvalidateVariable(argument);
+    return code;
+}
+
+std::string EmitLibraryArguments_tiger(const LibParameters_tiger& parameters,
+                                       const std::vector<std::string>& arguments, int processorCode) {
+    auto& a = Allocator();
+    std::string code;
+    std::vector<std::string> temporaries;
+    std::vector<int> types;
+    std::vector<size_t> conflicts;
+    std::vector<bool> conflict(parameters.size(), false);
+    for (size_t k = 0; k < parameters.size(); ++k)
+        if (parameters[k]->inRegister && a.IsRegisterBoundToVariable(parameters[k]->registerName)) {
+            conflict[k] = true;
+            conflicts.push_back(k);
+        }
+    const auto argument = [&](size_t k) { return k < arguments.size() ? arguments[k] : std::string(); };
+    for (size_t k = 0; k < parameters.size(); ++k)
+        if (!conflict[k])
+            code += EmitLibraryArgument_tiger(*parameters[k], argument(k), processorCode, temporaries, types,
+                                              0, "");
+    if (conflicts.size() == 1) {
+        code += EmitLibraryArgument_tiger(*parameters[conflicts[0]], argument(conflicts[0]), processorCode,
+                                          temporaries, types, 0, "");
+    } else if (conflicts.size() > 1) {
+        // Every value is computed while the bound variables are intact.
+        std::vector<std::string> moves;
+        for (size_t k : conflicts) {
+            const CLibParameter_tiger& p = *parameters[k];
+            int compute = 0, type = 3;
+            if (p.byValue) {
+                if (p.dataType != 3 && p.dataType != 5 && p.dataType != 7 && p.dataType != 8)
+                    RaiseCompileError(1);
+                compute = 1;
+                type = p.dataType;
+            }
+            moves.push_back(Alloc(compute, type));
+            code +=
+                EmitLibraryArgument_tiger(p, argument(k), processorCode, temporaries, types, 1, moves.back());
+        }
+        for (size_t n = 0; n < conflicts.size(); ++n) {
+            code += parameters[conflicts[n]]->registerName + " = " + moves[n] + ";;\n";
+            a.ReleaseRegister(moves[n]);
+        }
+    }
+    for (size_t k = 0; k < parameters.size(); ++k)
+        if (!conflict[k] && parameters[k]->inRegister) a.ReleaseRegister(parameters[k]->registerName);
+    if (conflicts.size() == 1) a.ReleaseRegister(parameters[conflicts[0]]->registerName);
+    if (temporaries.empty()) return code;
+    std::string base = "J29";
+    if (Building()) {
+        base = Alloc(0, 3);
+        code += base + " = " + g_Stack2Pointer_tiger + ";;\n";
+    }
+    std::string pair;
+    int reused = 0;
+    a.AllocRegister(&pair, 1, PickRegisterFile_tiger(0), 8, nullptr, &reused);
+    if (pair.empty()) RaiseCompileError(1);
+    std::string low, high;
+    SplitRegisterPair(pair, &low, &high);
+    for (size_t k = 0; k < temporaries.size(); ++k) {
+        const std::string& t = temporaries[k];
+        if (types[k] == 3 || types[k] == 5) {
+            code += low + " = [ " + base + " + " + t + "];;\n";
+            code += "[ J30 += 4] = " + low + ";;\n";
+        } else if (types[k] == 7 || types[k] == 8) {
+            code += pair + " = L[ " + base + " +" + t + "];;\n";
+            code += "L[ J30 += 4] = " + pair + ";;\n";
+        } else {
+            RaiseCompileError(1);
+        }
+    }
+    a.ReleaseRegister(pair);
+    if (Building()) a.ReleaseRegister(base);
+    return code;
+}
+
+std::string EmitByRefCopyBack_tiger(const LibParameters_tiger& parameters,
+                                    const std::vector<std::string>& arguments) {
+    std::string code;
+    for (size_t k = 0; k < parameters.size() && k < arguments.size(); ++k) {
+        const CLibParameter_tiger& p = *parameters[k];
+        if (p.byValue) continue;
+        const std::string bound = TransferRegister(arguments[k]);
+        if (bound.empty()) continue;
+        const Transfer t = TransferOf(p, arguments[k]);
+        code += bound + " = " + t.prefix + "[" + t.base + " + " + t.symbol + "];;\n";
+    }
+    return code;
+}
+
+std::string CLibProcedure_tiger::EvaluateArguments(std::string, ArgumentList_tiger&) {
+    return {};
+}
+
+std::string CLibProcedure_tiger::Generate(std::string line, ArgumentList_tiger&) {
+    if (g_SkipCodeGeneration_tiger) return {};
+    std::vector<std::string> arguments;
+    int saved = 0;
+    std::string restore;
+    std::string code = EmitCall(*this, m_ProcessorCode, line, arguments, saved, restore, nullptr, nullptr);
+    m_ArgumentCount = static_cast<int>(arguments.size());
+    if (saved > 0) code += restore;
+    code += EmitByRefCopyBack_tiger(Set(g_HighPriorityProcess != 0).parameters, arguments);
+    return code;
 }
 
 void CLibProcedure_tiger::ReleaseArguments(ArgumentList_tiger& arguments) {
     Ctocken_tiger::ReleaseArguments(arguments);
 }
 
-std::string CLibFunction_tiger::LoadArguments(std::string text, ArgumentList_tiger* arguments,
-                                              int computeBlock, int firstFile) {
-    return Cftocken_tiger::LoadArguments(std::move(text), arguments, computeBlock, firstFile);
+void CLibFunction_tiger::ParseArguments(std::string, ArgumentList_tiger&) {}
+
+std::string CLibFunction_tiger::LoadArguments(std::string, ArgumentList_tiger*, int, int) {
+    return {};
+}
+
+std::string CLibFunction_tiger::Generate(std::string callText, std::string destination, int, int,
+                                         ArgumentList_tiger&) {
+    std::vector<std::string> arguments;
+    int saved = 0;
+    std::string restore;
+    const CLibRoutineSet_tiger& set = Set(g_HighPriorityProcess != 0);
+    const std::string result = set.resultRegister;
+    std::string code =
+        EmitCall(*this, m_ProcessorCode, callText, arguments, saved, restore, &result, &destination);
+    m_ArgumentCount = static_cast<int>(arguments.size());
+    if (destination != result) code += destination + " = " + result + ";;\n";
+    if (saved > 0) code += restore;
+    code += EmitByRefCopyBack_tiger(set.parameters, arguments);
+    if (destination != result) Allocator().ForgetRegisterValue(destination);
+    return code;
+}
+
+void CLibFunction_tiger::ReleaseArguments(ArgumentList_tiger&) {}
+
+int CLibFunction_tiger::AreArgumentsConstant(ArgumentList_tiger&) {
+    return 0;
 }

@@ -158,13 +158,15 @@ void BuildLibraryRoutineText_tiger(CLibObject_tiger& routine, std::vector<std::s
     a.JumpRecords.clear();
     a.LabelAddressMap.clear();
     a.LocalAddressMap.clear();
-    if (g_CurrentLibrary_tiger) {
-        for (const auto& proc : g_CurrentLibrary_tiger->procedures)
-            a.LabelAddressMap[proc->GetCallLabel(0, high)] = "0";
-        for (const auto& fn : g_CurrentLibrary_tiger->functions)
-            a.LabelAddressMap[fn->GetCallLabel(0, high)] = "0";
-    }
     CLibRoutineSet_tiger& set = routine.Set(high != 0);
+    // The call labels of the library's own routines; only those the code can
+    // name (itself and its callees), so that a large library stays linear.
+    const std::string suffix = high ? "HIGH_" : "LOW_";
+    std::vector<std::string> named = set.calleeNames;
+    named.push_back(routine.GetName());
+    for (const std::string& name : named)
+        for (const char* prefix : {"@CALL@LIBPROC@", "@CALL@LIB@"})
+            a.LabelAddressMap[prefix + name + suffix] = "0";
     Areas areas;
     work.clear();
     for (std::string& entry : set.codeLines) {

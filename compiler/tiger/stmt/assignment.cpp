@@ -85,6 +85,8 @@ std::string EmitOwnDelay(const CParaOpt_tiger& record, const std::string& load) 
     code += h + " = Max(" + StripRegisterPrefix(w) + "," + StripRegisterPrefix(h) + ");;\n";
     code += "tmrin1L = " + h + ";;\n";
     auto& a = LiveAllocator_tiger();
+    // W ends as 0A: the value it was loaded with is gone.
+    a.ForgetRegisterValue(w);
     if (type != 3) a.ReleaseRegister(w);
     a.ReleaseRegister(t);
     a.ReleaseRegister(p);

@@ -130,7 +130,7 @@ public:
     virtual void ReleaseArguments(ArgumentList_tiger& arguments) { ReleaseArgumentRecords_tiger(arguments); }
     // Non-zero: the call folds to FoldConstant's text.
     virtual int AreArgumentsConstant(ArgumentList_tiger& arguments);
-    virtual int SupportsIalu() { return m_IaluCapable; }
+    virtual int SupportsIalu() const { return m_IaluCapable; }
     virtual std::string FoldConstant(ArgumentList_tiger& arguments);
 
     // Fills the argument texts from the call text; errors 1 and 8.

@@ -82,7 +82,10 @@ Guard Start(const Destination& d, const std::string& addressRegister, int proces
     g.code = AllocComputeRegister_tiger(3);
     g.end = AllocRegisterIn_tiger(0, g.address.isFirstFile, 3);
     g.bound = AllocRegisterIn_tiger(0, g.address.isFirstFile, 3);
-    text += ElementAddressOrError_tiger(d.arrayText, g.bound, processorCode, nullptr, nullptr, nullptr);
+    // The address of the whole array: no element, so the element flag stays unread.
+    int element = 0, known = 0, alignment = 0;
+    text += g_BusServices_tiger.elementAddress(d.arrayText, g.bound, processorCode, &element, &known,
+                                               &alignment, nullptr);
     text +=
         "COMP( " + addressRegister + " , " + g.bound + ");" + g.code + (d.isData ? " = 0B;;\n" : " = 0D;;\n");
     return g;
@@ -101,7 +104,7 @@ const char* const kReport = "; do, [j31 + @IGN@2@PROZESS_FEHLER]  = ";
 std::string EmitMemcpyRangeChecks_tiger(const std::string& element, const std::string& addressRegister,
                                         const std::string& countRegister, int mustBeZero, int,
                                         int processorCode) {
-    if (!g_DebugMode) return "";
+    if (!g_BuildDebugMode) return "";
     if (mustBeZero != 0) RaiseCompileError(8);
     const Destination d = Resolve(element);
     std::string text;
@@ -138,7 +141,7 @@ std::string EmitFastBusRangeChecks_tiger(const std::vector<std::string>& element
                                          const std::vector<std::string>& addressRegisters,
                                          const std::string& countRegister, const std::string& label,
                                          int processorCode, int mode) {
-    if (!g_DebugMode) return "";
+    if (!g_BuildDebugMode) return "";
     if (mode < 1 || mode > 5 || elements.size() != addressRegisters.size()) RaiseCompileError(1);
     std::string text;
     for (size_t i = 0; i < elements.size(); ++i) {

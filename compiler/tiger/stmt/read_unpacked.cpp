@@ -63,7 +63,7 @@ std::string CRead_Fast_Bus_unpacked_tiger::Generate(std::string, ArgumentList_ti
     };
     std::string text, end;
 
-    if (g_DebugMode) {
+    if (g_BuildDebugMode) {
         std::string c;
         text +=
             g_BusServices_tiger.expressionToRegister(countArg.m_ConstantText, c, m_ProcessorCode, 0, 0, 1);
@@ -123,7 +123,7 @@ std::string CRead_Fast_Bus_unpacked_tiger::Generate(std::string, ArgumentList_ti
         text +=
             EmitUnpackedBusReadLoop_tiger(countArg.m_ConstantText, known, offset, d, m_ProcessorCode, bus);
     }
-    if (g_DebugMode) text += end + ":\n";
+    if (g_BuildDebugMode) text += end + ":\n";
     ReleaseRegisters_tiger({&d});
     Finish(arguments);
     return text;

@@ -41,7 +41,7 @@ std::string CWrite_NewBus_packed_tiger::Generate(std::string, ArgumentList_tiger
     text +=
         g_BusServices_tiger.expressionToRegister(arguments[3]->m_ConstantText, bus, m_ProcessorCode, 0, 1, 1);
 
-    const bool constant = countArg.m_IsConstant && !g_DebugMode;
+    const bool constant = countArg.m_IsConstant && !g_BuildDebugMode;
     const int n = constant ? ParseNumberLiteral(countArg.m_ConstantText) : 0;
     const bool at0 = known && offset == 0, at2 = known && offset == 2;
     auto load = [&](const std::string& reg, const char* op, int word) {

@@ -1,5 +1,7 @@
 #include "front/registry.h"
 
+#include "builtins/builtins.h"
+
 #include "build_settings.h"
 #include "compile_error.h"
 #include "preprocessor.h"
@@ -29,7 +31,7 @@ std::unordered_map<std::string, StatementMaker>& StatementMakers() {
 }
 
 std::unordered_map<std::string, FunctionMaker>& FunctionMakers() {
-    static std::unordered_map<std::string, FunctionMaker> makers;
+    static std::unordered_map<std::string, FunctionMaker> makers = BuiltinFunctionMakers();
     return makers;
 }
 
@@ -56,7 +58,7 @@ void SetFunctionMaker(const std::string& className, FunctionMaker maker) {
 }
 void ClearGeneratorMakers() {
     StatementMakers() = {{"CLeer", &MakeLeer}};
-    FunctionMakers().clear();
+    FunctionMakers() = BuiltinFunctionMakers();
 }
 
 void RegisterStatementKeywords(int processorCode) {

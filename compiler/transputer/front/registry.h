@@ -50,11 +50,21 @@ public:
           m_ProcessorCode(processorCode) {}
     virtual ~Cftocken() = default;
     virtual std::string Generate(const std::string& call) = 0;
+    int GetResultType() const { return m_ResultType; }
+
+    // Fills the argument texts and flags 1 up to m_Arguments from the call
+    // (builtins/builtins.cpp).
+    int ParseArguments(const std::string& call);
+    // Cuts argument n (1 to 3) off `text` at `delimiter` outside
+    // parentheses and returns the rest.
+    std::string ExtractArgument(const std::string& text, const std::string& delimiter, int n);
 
     std::string m_Keyword;
     int m_Arguments = 0;
     int m_ResultType = 3; // 3 INTEGER, 4 LONG, 5 FLOAT
     int m_ProcessorCode = 0;
+    int m_ArgumentFlags[3] = {}; // 0 plain number, 1 expression
+    std::string m_ArgumentTexts[3];
 };
 
 // MAP_REGISTER and FREE_REGISTER: nothing to generate on a transputer.
@@ -85,7 +95,7 @@ using StatementMaker = std::unique_ptr<Ctocken> (*)(const StatementRow& row, int
 using FunctionMaker = std::unique_ptr<Cftocken> (*)(const FunctionRow& row, int processorCode);
 void SetStatementMaker(const std::string& className, StatementMaker maker);
 void SetFunctionMaker(const std::string& className, FunctionMaker maker);
-void ClearGeneratorMakers(); // tests
+void ClearGeneratorMakers(); // tests: back to the built-in makers
 
 struct RegistryState {
     std::map<std::string, std::unique_ptr<Ctocken>> StatementMap;

@@ -1,11 +1,14 @@
 // A test-only evaluator of transputer code: 16-bit (T2) or 32-bit words, the
 // three-register stack, the direct functions, the integer and long
 // operations the compilers emit, the T4/T5 floating-point support
-// instructions, and calls of run-time routines as stubs.
+// instructions, the T8's single-length floating-point instructions, the
+// link instructions through hooks, and calls of run-time routines as stubs.
 // It runs a body until it falls off its end or returns.
 #pragma once
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -34,6 +37,21 @@ public:
     uint32_t a = 0, b = 0, c = 0;
     std::function<void(int position)> onCall; // a run-time routine (stub)
     std::vector<int> calls;
+    // in and out: the channel, the buffer's byte address and the count.
+    std::function<void(uint32_t channel, uint32_t address, uint32_t count)> onIn, onOut;
+    // The T8's floating-point stack, FA last.
+    std::vector<double> fp;
+
+    uint8_t Byte(uint32_t address) {
+        const uint32_t bpw = BytesPerWord();
+        return static_cast<uint8_t>(Word(address - address % bpw) >> (8 * (address % bpw)));
+    }
+    void SetByte(uint32_t address, uint8_t value) {
+        const uint32_t bpw = BytesPerWord(), shift = 8 * (address % bpw);
+        uint32_t& w = Word(address - address % bpw);
+        w = (w & ~(0xFFu << shift)) | (uint32_t(value) << shift);
+    }
+    float FloatAt(uint32_t address) { return std::bit_cast<float>(Word(address)); }
 
     // Runs `code` from offset 0; at most `limit` instructions.
     void Run(const std::vector<uint8_t>& code, int limit = 1000000) {
@@ -293,6 +311,17 @@ private:
         case 0x5A:
             Push(a);
             break; // dup
+        case 0x07:
+        case 0x0B: { // in, out: A count, B channel, C address
+            const uint32_t count = a, channel = b, address = c;
+            Pop();
+            Pop();
+            Pop();
+            auto& hook = op == 0x07 ? onIn : onOut;
+            if (!hook) throw std::runtime_error("no link peer");
+            hook(channel, address, count);
+            break;
+        }
         case 0x63:
             Unpack();
             break; // unpacksn
@@ -303,12 +332,102 @@ private:
             Round();
             break; // roundsn
         default:
-            throw std::runtime_error("operation not evaluated: " + std::to_string(op));
+            if (!FloatOperation(op))
+                throw std::runtime_error("operation not evaluated: " + std::to_string(op));
         }
         return false;
     }
 
+    double PopFloat() {
+        if (fp.empty()) throw std::runtime_error("floating-point stack empty");
+        const double v = fp.back();
+        fp.pop_back();
+        return v;
+    }
+    void PushFloat(double v) {
+        fp.push_back(v);
+        if (fp.size() > 3) fp.erase(fp.begin());
+    }
+    static double Single(double v) { return static_cast<double>(static_cast<float>(v)); }
+    // The T8's floating-point instructions the compilers emit; false for
+    // any other operation.
+    bool FloatOperation(uint32_t op) {
+        switch (op) {
+        case 0x8E: // fpldnlsn
+            PushFloat(FloatAt(a));
+            Pop();
+            return true;
+        case 0x8A: { // fpldnldb: low word first
+            const uint64_t bits = uint64_t(Word(a)) | uint64_t(Word(a + 4)) << 32;
+            PushFloat(std::bit_cast<double>(bits));
+            Pop();
+            return true;
+        }
+        case 0x88: // fpstnlsn
+            Word(a) = std::bit_cast<uint32_t>(static_cast<float>(PopFloat()));
+            Pop();
+            return true;
+        case 0x96: // fpi32tor32
+            PushFloat(Single(static_cast<double>(static_cast<int32_t>(Word(a)))));
+            Pop();
+            return true;
+        case 0x9E: // fpstnli32
+            Word(a) = static_cast<uint32_t>(static_cast<int32_t>(PopFloat()));
+            Pop();
+            return true;
+        case 0xA1: { // fpint
+            const double v = PopFloat();
+            PushFloat(truncate_ ? std::trunc(v) : std::nearbyint(v));
+            truncate_ = false;
+            return true;
+        }
+        case 0xA3: { // fpdup
+            const double v = PopFloat();
+            PushFloat(v);
+            PushFloat(v);
+            return true;
+        }
+        case 0xA4: { // fprev
+            const double x = PopFloat(), y = PopFloat();
+            PushFloat(x);
+            PushFloat(y);
+            return true;
+        }
+        case 0x94:   // fpgt: FB > FA
+        case 0x95: { // fpeq
+            const double x = PopFloat(), y = PopFloat();
+            Push(op == 0x94 ? (y > x ? 1 : 0) : (y == x ? 1 : 0));
+            return true;
+        }
+        case 0x87:
+        case 0x89:
+        case 0x8B:
+        case 0x8C: { // fpadd, fpsub, fpmul, fpdiv: FB op FA
+            const double x = PopFloat(), y = PopFloat();
+            PushFloat(Single(op == 0x87 ? y + x : op == 0x89 ? y - x : op == 0x8B ? y * x : y / x));
+            return true;
+        }
+        case 0xAB: { // fpentry: the function in A
+            const uint32_t f = a;
+            Pop();
+            if (f == 0x6) {
+                truncate_ = true; // fpurz
+            } else if (f == 0xB) {
+                PushFloat(std::fabs(PopFloat())); // fpuabs
+            } else if (f == 0x8) {
+                PushFloat(Single(PopFloat())); // fpur64tor32
+            } else {
+                throw std::runtime_error("fpentry not evaluated: " + std::to_string(f));
+            }
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
     int bits_;
+    bool truncate_ = false;
     std::map<uint32_t, uint32_t> memory_;
 };
 

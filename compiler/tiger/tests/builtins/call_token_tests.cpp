@@ -51,6 +51,22 @@ TEST_F(TigerCallToken, ResultsAreConvertedToTheWantedType) {
     EXPECT_EQ(fix->m_ValueRegister, r);
 }
 
+TEST_F(TigerCallToken, AGeneratorErrorLeavesNoArgumentsAndNoRegisters) {
+    const int freeJ = Regs().CountFreeRegisters(0, 1), freeX = Regs().CountFreeRegisters(1, 1);
+    {
+        // ASC of a variable that is not a STRING.
+        auto asc = Call("ASC(X)");
+        EXPECT_EQ(ErrorOf([&] { asc->EmitFunctionCall(1, 1, 3, ""); }), 8);
+        EXPECT_EQ(asc->m_Arguments, nullptr);
+        TigerBuiltinServices().elementAddress = [](const std::string&, const std::string&,
+                                                   int) -> std::string { RaiseCompileError(10); };
+        auto address = Call("GLOBAL_ADR_POINTER(X)");
+        EXPECT_EQ(ErrorOf([&] { address->EmitFunctionCall(1, 1, 3, ""); }), 10);
+    }
+    EXPECT_EQ(Regs().CountFreeRegisters(0, 1), freeJ);
+    EXPECT_EQ(Regs().CountFreeRegisters(1, 1), freeX);
+}
+
 TEST_F(TigerCallToken, AShortFileSendsTheResultToMemory) {
     // Single registers are free but fewer than three pairs: memory.
     Fill(1, 1, 4);

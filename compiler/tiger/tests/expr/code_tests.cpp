@@ -339,6 +339,39 @@ TEST_F(TigerExpressionCode, LiteralsAreStoredAsImmediatesInLibraries) {
     }
 }
 
+TEST_F(TigerExpressionCode, StringCopiesStopAtTheTargetsDeclaredSize) {
+    g_StringAssignTarget_tiger = "T";
+    g_StringCapacities_tiger = {{"@SLN@2@T", 5}};
+    // A source of unknown or greater size is cut: its length is limited and
+    // the end word written as 0.
+    std::string code = Load("S", 10, "J9", 0, 1);
+    EXPECT_NE(
+        code.find("J18 = [J16 += 1];;\ncomp( J18 , 05 );;\nIF NJLE; do, J18 = 05;;\n[J17 += 1] = J18 ;;\n"),
+        std::string::npos)
+        << code;
+    EXPECT_EQ(code.substr(code.size() - 30), "XR0 = 0;;\n[J17 += 1] = XR0 ;;\n") << code;
+    // One that fits is copied whole, its own end word included.
+    g_StringCapacities_tiger["@SLN@0@S"] = 5;
+    code = Load("S", 10, "J9", 0, 1);
+    EXPECT_EQ(code.find("comp( J18 , 05 )"), std::string::npos) << code;
+    EXPECT_NE(code.find("XR0 = [J16 += 1];;\n[J17 += 1] = XR0 ;;\n", code.find("MASPRUNGINTERN3:")),
+              std::string::npos)
+        << code;
+    // A longer constant is cut when compiled, with a warning.
+    CAusdruck_tiger literal;
+    literal.m_Kind = CAusdruck_tiger::kString;
+    literal.m_Text = "ABCDEFG";
+    g_BuildingLibrary_tiger = 1;
+    code = literal.EmitTokenCode(10, "J9", 1, 1, {}, {}, nullptr);
+    g_BuildingLibrary_tiger = 0;
+    g_StringAssignTarget_tiger.clear();
+    EXPECT_NE(code.find(" = 05;;\n"), std::string::npos) << code;
+    EXPECT_NE(code.find(" = 045;;\n"), std::string::npos) << code;
+    EXPECT_EQ(code.find(" = 046;;\n"), std::string::npos) << code;
+    ASSERT_EQ(messages.warnings.size(), 1u);
+    EXPECT_NE(messages.warnings[0].text.find("only its first 5 characters"), std::string::npos);
+}
+
 TEST_F(TigerExpressionCode, FrontEndsLeaveTheValueWhereTheCallerWantsIt) {
     std::string code, reg;
     // A float value is truncated into an integer register.

@@ -10,9 +10,9 @@
 #include "regs/regs_state.h"
 
 #include "build_settings.h"
+#include "code_test_support.h"
 #include "compile_error.h"
 #include "compiler_state.h"
-#include "register_counts.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +23,10 @@
 
 namespace {
 
-class TigerElements : public ::testing::Test {
+class TigerElements : public TigerCodeTest {
 protected:
     void SetUp() override {
-        ResetCompilerState_tiger();
+        TigerCodeTest::SetUp();
         g_VariableMap_tiger = {{"A", "@IGA@2@A"},
                                {"L", "@HGA@2@L"},
                                {"DA", "@DGA@2@DA"},
@@ -42,13 +42,6 @@ protected:
                                {"DATA[6]", "@HGD@2@DATA[6]"}};
         g_DataTableDimensions_tiger = {{"DATA[4]", "10"}};
         g_ArrayDimensions_tiger = {{"@IGA@2@A", "10"}, {"@ILA@2@LA", "10"}};
-        InstallAllocator_tiger(std::make_unique<CRegisterBelegung_tiger>(0, 0));
-        g_TigerRegisterAllocator->ReserveSystemRegisters();
-        g_DebugMode = 0;
-    }
-    void TearDown() override {
-        g_DebugMode = 0;
-        ResetCompilerState_tiger();
     }
     // The load of one element into XR3 (the returned text first).
     std::string Load(const std::string& text, int dataType = 3, const std::string& target = "XR3") {
@@ -58,18 +51,7 @@ protected:
         const std::string returned = token.EmitOperandLoad(1, 1, code, dataType, target);
         return returned + code;
     }
-    RecordingFrame messages;
 };
-
-std::vector<std::string> Lines(const std::string& code) {
-    std::vector<std::string> lines;
-    for (size_t at = 0; at < code.size();) {
-        const size_t end = code.find('\n', at);
-        lines.push_back(code.substr(at, end - at));
-        at = end == std::string::npos ? code.size() : end + 1;
-    }
-    return lines;
-}
 
 // The IALU register a line writes ("J17 = ..." -> "J17").
 std::string Written(const std::string& line) {
@@ -86,7 +68,7 @@ TEST_F(TigerElements, GlobalArraysLoadInOneLine) {
 
 TEST_F(TigerElements, DataElementsReadThroughTheCachedStructureAddress) {
     const auto before = FreeRegisterCounts();
-    const auto lines = Lines(Load("DATA[3][7]"));
+    const auto lines = CodeLines(Load("DATA[3][7]"));
     ASSERT_EQ(lines.size(), 2u);
     const std::string x = Written(lines[0]);
     EXPECT_TRUE(lines[0] == x + " = [j31 + 10022f ];;" || lines[0] == x + " = [k31 + 10022f ];;") << lines[0];
@@ -94,7 +76,7 @@ TEST_F(TigerElements, DataElementsReadThroughTheCachedStructureAddress) {
     // The next element of the same structure finds its address cached.
     EXPECT_EQ(Load("DATA[3][8]"), "XR3 = [" + x + " + 08];;//@INTERN@LESEN@INTERNE_BANK\n");
     // Two-word elements double the index.
-    const auto pair = Lines(Load("DATA[6][5]", 8, "XR5:4"));
+    const auto pair = CodeLines(Load("DATA[6][5]", 8, "XR5:4"));
     ASSERT_EQ(pair.size(), 2u);
     EXPECT_EQ(pair[1], "XR5:4 = L[" + Written(pair[0]) + " + 0a];;//@INTERN@LESEN@INTERNE_BANK");
     EXPECT_EQ(FreeRegisterCounts(), before);
@@ -102,13 +84,13 @@ TEST_F(TigerElements, DataElementsReadThroughTheCachedStructureAddress) {
 
 TEST_F(TigerElements, LocalArraysKeepTheirBaseAndMarkTheBank) {
     const auto before = FreeRegisterCounts();
-    const auto lines = Lines(Load("LA[3]"));
+    const auto lines = CodeLines(Load("LA[3]"));
     ASSERT_EQ(lines.size(), 2u);
     const std::string base = Written(lines[0]);
     EXPECT_EQ(lines[0], base + " = J29 + @ILA@2@LA;;");
     EXPECT_EQ(lines[1], "XR3 = [" + base + " + 03];;//@INTERN@LESEN@INTERNE_BANK");
     EXPECT_EQ(Load("LA[4]"), "XR3 = [" + base + " + 04];;//@INTERN@LESEN@INTERNE_BANK\n");
-    const auto external = Lines(Load("EA[2]", 7, "FXR5:4"));
+    const auto external = CodeLines(Load("EA[2]", 7, "FXR5:4"));
     ASSERT_EQ(external.size(), 2u);
     EXPECT_EQ(external[0], Written(external[0]) + " = K29 + @FLA@E@EA;;");
     EXPECT_EQ(external[1], "XR5:4 = L[" + Written(external[0]) + " + 04];;//@INTERN@DATALESEN@SDRAM_BANK");
@@ -119,7 +101,7 @@ TEST_F(TigerElements, TablesAddTheRowOffsetOnce) {
     g_VariableMap_tiger["DATA[7]"] = "@IGT@2@DATA[7]";
     g_DataTableDimensions_tiger["DATA[7]"] = "10";
     const auto before = FreeRegisterCounts();
-    const auto lines = Lines(Load("DATA[7][2][3]"));
+    const auto lines = CodeLines(Load("DATA[7][2][3]"));
     ASSERT_EQ(lines.size(), 4u);
     const std::string x = Written(lines[0]), w = Written(lines[1]);
     EXPECT_EQ(lines[1], w + " = 0a;;");
@@ -134,7 +116,7 @@ TEST_F(TigerElements, TablesAddTheRowOffsetOnce) {
 
 TEST_F(TigerElements, FifoReadsAdvanceTheReadPosition) {
     const auto before = FreeRegisterCounts();
-    const auto lines = Lines(Load("DATA[5]"));
+    const auto lines = CodeLines(Load("DATA[5]"));
     ASSERT_EQ(lines.size(), 8u);
     const std::string u = Written(lines[0]);
     EXPECT_TRUE(lines[0] == u + " = [j31 + 100231 ];;" || lines[0] == u + " = [k31 + 100231 ];;") << lines[0];
@@ -154,7 +136,7 @@ TEST_F(TigerElements, FifoReadsAdvanceTheReadPosition) {
     // The pointer of a FIFO is not cached: a second read starts from the
     // pointer table again instead of advancing a stale register.
     g_HighPriorityProcess = 1;
-    const auto again = Lines(Load("DATA[5]"));
+    const auto again = CodeLines(Load("DATA[5]"));
     g_HighPriorityProcess = 0;
     ASSERT_EQ(again.size(), 8u);
     EXPECT_NE(again[0].find(" + 100231 ];;"), std::string::npos);
@@ -163,33 +145,69 @@ TEST_F(TigerElements, FifoReadsAdvanceTheReadPosition) {
 
 TEST_F(TigerElements, StringsGiveTheirAddress) {
     EXPECT_EQ(Load("S", 10, "J3"), "J3 = @SGA@2@S;;\n");
+    // A process's own string, whose symbol has no "@" before the name.
+    g_VariableMap_tiger["PS"] = "@SLA@EPS";
+    EXPECT_EQ(Load("PS", 10, "J3"), "J3 = K29;;\nJ3 = J3 + @SLA@EPS;;\n");
+}
+
+TEST_F(TigerElements, IndexExpressionsAreCompiledIntoTheIndexFile) {
+    g_VariableMap_tiger["I"] = "@IGN@2@I";
+    const auto before = FreeRegisterCounts();
+    const auto global = CodeLines(Load("A[I]"));
+    ASSERT_EQ(global.size(), 2u);
+    const std::string q = global[0].substr(0, global[0].find(' '));
+    EXPECT_EQ(global[0], q + " = [j31 + @IGN@2@I];;");
+    EXPECT_EQ(global[1], "XR3 = [" + q + " + @IGA@2@A];;");
+    // Two-word elements: the index register is doubled before the read.
+    const std::string pair = Load("L[I]", 8, "XR5:4");
+    EXPECT_NE(pair.find(" = L[J"), std::string::npos);
+    const auto pairLines = CodeLines(pair);
+    ASSERT_GE(pairLines.size(), 2u);
+    const std::string doubled = pairLines[pairLines.size() - 2];
+    const std::string d = doubled.substr(0, doubled.find(' '));
+    const std::string index =
+        doubled.substr(doubled.find("= ") + 2, doubled.find(" +") - doubled.find("= ") - 2);
+    EXPECT_EQ(doubled, d + " = " + index + " + " + index + ";;");
+    EXPECT_EQ(pairLines.back(), "XR5:4 = L[" + d + " + @HGA@2@L];;");
+    // A table row given by an expression is multiplied by the row length.
+    const std::string row = Load("DATA[4][I][2]", 7, "FXR5:4");
+    EXPECT_NE(row.find(" = DEC "), std::string::npos);
+    EXPECT_NE(row.find("(I);;\n"), std::string::npos);
+    EXPECT_EQ(FreeRegisterCounts(), before);
+    int element = -1, constant = -1, quad = -1, external = -1;
+    const std::string address =
+        EmitArrayElementAddress_tiger("DATA[3][I]", "J5", 0x6000, &element, &constant, &quad, &external);
+    EXPECT_EQ(CodeLines(address).back().substr(0, 10), "J5 = J5 + ");
+    EXPECT_EQ(element, 1);
+    EXPECT_EQ(constant, 0);
+    EXPECT_EQ(FreeRegisterCounts(), before);
 }
 
 TEST_F(TigerElements, DebugModeChecksArrayIndices) {
-    g_DebugMode = 1;
+    g_BuildDebugMode = 1;
     const auto before = FreeRegisterCounts();
     // Known at compile time: the code is stored each time the line runs and
     // the nearest element is read.
-    const auto above = Lines(Load("A[12]"));
+    const auto above = CodeLines(Load("A[12]"));
     ASSERT_EQ(above.size(), 3u);
     const std::string e = Written(above[0]);
     EXPECT_EQ(above[0], e + " = 0C ;;");
     EXPECT_EQ(above[1], "[j31 + @IGN@2@PROZESS_FEHLER]  = " + e + " ;;");
     EXPECT_EQ(above[2], "XR3 = [j31 + @IGA@2@A + 0a];;");
-    const auto below = Lines(Load("A[0]"));
+    const auto below = CodeLines(Load("A[0]"));
     ASSERT_EQ(below.size(), 3u);
     EXPECT_EQ(below[0], Written(below[0]) + " = 0D ;;");
     EXPECT_EQ(below[2], "XR3 = [j31 + @IGA@2@A + 01];;");
     EXPECT_EQ(Load("A[5]"), "XR3 = [j31 + @IGA@2@A + 05];;\n");
     EXPECT_EQ(FreeRegisterCounts(), before);
-    g_DebugMode = 0;
+    g_BuildDebugMode = 0;
     EXPECT_EQ(Load("A[12]"), "XR3 = [j31 + @IGA@2@A + 0c];;\n");
 }
 
 TEST_F(TigerElements, DebugModeChecksDataOffsetsAtRunTime) {
-    g_DebugMode = 1;
+    g_BuildDebugMode = 1;
     const auto before = FreeRegisterCounts();
-    const auto lines = Lines(Load("DATA[3][7]"));
+    const auto lines = CodeLines(Load("DATA[3][7]"));
     ASSERT_EQ(lines.size(), 12u);
     const std::string x = Written(lines[0]), m = Written(lines[1]), z = Written(lines[2]);
     const std::string f = x.substr(0, 1);
@@ -209,7 +227,7 @@ TEST_F(TigerElements, DebugModeChecksDataOffsetsAtRunTime) {
 }
 
 TEST_F(TigerElements, DebugModeChecksTableAddressesWithJumps) {
-    g_DebugMode = 1;
+    g_BuildDebugMode = 1;
     const auto before = FreeRegisterCounts();
     const std::string code = Load("DATA[4][2][3]", 7, "FXR5:4");
     // The two labels of the check, each defined once and each jumped to.
@@ -220,6 +238,49 @@ TEST_F(TigerElements, DebugModeChecksTableAddressesWithJumps) {
         }
     EXPECT_NE(code.find(" = 0B ;;\n"), std::string::npos);
     EXPECT_NE(code.find(" = 0A ;;\n"), std::string::npos);
+    EXPECT_EQ(FreeRegisterCounts(), before);
+}
+
+TEST_F(TigerElements, DebugModeDoublesTheBoundsOfPairArrays) {
+    g_VariableMap_tiger["I"] = "@IGN@2@I";
+    g_ArrayDimensions_tiger["@HGA@2@L"] = "10";
+    g_BuildDebugMode = 1;
+    const auto before = FreeRegisterCounts();
+    const std::string code = Load("L[I]", 8, "XR5:4");
+    EXPECT_NE(code.find(" , 014 ) ;;\n"), std::string::npos) << code;
+    EXPECT_NE(code.find(" = 02 ;;\n"), std::string::npos) << code;
+    EXPECT_EQ(FreeRegisterCounts(), before);
+}
+
+TEST_F(TigerElements, RegisterVariables) {
+    auto& alloc = *g_TigerRegisterAllocator;
+    g_VariableMap_tiger["RV"] = "@IRA@1@RV";
+    g_VariableMap_tiger["RB"] = "@IRA@2@RB";
+    alloc.LockRegisterToVariable("J7", "@IRA@2@RB", 3);
+    int element = -1;
+    // Bound: the address is the register itself.
+    EXPECT_EQ(EmitArrayElementAddress_tiger("RB", "J7", 0x6000, &element, nullptr, nullptr, nullptr), "");
+    EXPECT_EQ(element, 0);
+    EXPECT_EQ(EmitArrayElementAddress_tiger("RB", "J5", 0x6000, nullptr, nullptr, nullptr, nullptr),
+              "J5 = J7;;\n");
+    // Not bound: read from the stack slot, a constant index added.
+    EXPECT_EQ(EmitArrayElementAddress_tiger("RV[2]", "J5", 0x6000, &element, nullptr, nullptr, nullptr),
+              "J5 = K30;;\nJ5 = [J5 + @IRA@1@RV];;\nJ5 = J5 + 02;;\n");
+    EXPECT_EQ(element, 1);
+    g_VariableMap_tiger["I"] = "@IGN@2@I";
+    try {
+        EmitArrayElementAddress_tiger("RV[I]", "J5", 0x6000, nullptr, nullptr, nullptr, nullptr);
+        ADD_FAILURE() << "no error";
+    } catch (const CCompilerexception& e) {
+        EXPECT_EQ(e.m_ErrorNumber, 1);
+    }
+    // An element load goes through the pointer that the slot holds.
+    const auto before = FreeRegisterCounts();
+    const auto lines = CodeLines(Load("RV[2]"));
+    ASSERT_EQ(lines.size(), 2u);
+    const std::string p = lines[0].substr(0, lines[0].find(' '));
+    EXPECT_EQ(lines[0], p + " = [K30 + @IRA@1@RV];;");
+    EXPECT_EQ(lines[1], "XR3 = [" + p + " + 02];;");
     EXPECT_EQ(FreeRegisterCounts(), before);
 }
 

@@ -12,8 +12,8 @@
 #include "regs/allocator.h"
 #include "regs/regs_state.h"
 
+#include "code_test_support.h"
 #include "compile_error.h"
-#include "register_counts.h"
 #include "string_literals.h"
 #include "tests/test_support.h"
 #include "text_utils.h"

@@ -212,4 +212,51 @@ TEST_F(TigerInstrumentation, ATracedBuildCarriesTheSetupCode) {
     EXPECT_EQ(trace.eventLine, 2);
 }
 
+TEST_F(TigerInstrumentation, WithoutTheTimingAnalyserData250IsTheProgramsOwn) {
+    settings.timingAnalyser = 0;
+    ASSERT_EQ(Build("GLOBAL DATA[250][10] AS INTEGER\nEVENT:\n"), 0);
+    EXPECT_FALSE(Has("MASPRUNGTIMERHELP_1:\n"));
+    for (const std::string& line : g_AsmLines_tiger)
+        EXPECT_EQ(line.find("TIMER_INFO_POINTER"), std::string::npos) << line;
+}
+
+TEST_F(TigerInstrumentation, TimingBlocksFollowTheEventCode) {
+    settings.timingAnalyser = 1;
+    Build("EVENT:\n", 4, 0, 1);
+    const size_t block = IndexOf("MASPRUNGTIMERHELP_1:\n");
+    ASSERT_NE(block, std::string::npos);
+    EXPECT_LT(IndexOf("MAINTENDE:\n"), block);
+    EXPECT_LT(block, IndexOf("@FINISHPOINTER:\n"));
+    EXPECT_TRUE(Has("MASPRUNGTIMERHELP_5:\n"));
+}
+
+TEST_F(TigerInstrumentation, TracedLinesGetTheirRecords) {
+    settings.traceSettings = &trace;
+    ASSERT_EQ(
+        Build("DIM A AS INTEGER\nDIM I AS INTEGER\nEVENT:\n?A = A + 1\n?IF (A > 10) THEN\nA = 0\nENDIF\n"
+              "FOR I = 1 TO 3\n?A = A + I\nNEXT I\nFOR I = 1 TO 2\nNEXT I\nDO\n?A = 1\nUNTIL (A = 1)\n"),
+        0);
+    auto count = [](const std::string& line) {
+        int n = 0;
+        for (const std::string& element : g_AsmLines_tiger)
+            for (size_t at = element.find(line); at != std::string::npos; at = element.find(line, at + 1))
+                ++n;
+        return n;
+    };
+    // Value records of lines 4 and 9, both condition records of line 5,
+    // the loop-variable record of line 8 and the loop end of line 10; the
+    // loop without a trace point has neither.
+    for (const char* record : {"K13 = 04 ;;\n", "K13 = 08 ;;\n", "K13 = 09 ;;\n"})
+        EXPECT_EQ(count(record), 1) << record;
+    EXPECT_EQ(count("K13 = 05 ;\n"), 2);
+    EXPECT_EQ(count("K13 = 0a ;;\n"), 1);
+    EXPECT_EQ(count("K13 = 0f ;;\n"), 1);
+    EXPECT_EQ(count("K13 = 0b ;;\n") + count("K13 = 0c ;;\n"), 0);
+    // The loop end comes before the NEXT's code.
+    const size_t end = IndexOf("K13 = 0a ;;\n");
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(g_AsmLines_tiger[end - 1], "K14 = K14 - 1;;\n");
+    EXPECT_EQ(g_AsmLines_tiger[end + 1], "IF NKLE;do, L[K15 += 2] = K13 ;;\n");
+}
+
 } // namespace

@@ -142,6 +142,7 @@ TEST_F(TigerLibraryAssembler, TheLibraryFileHoldsEveryRoutineAndAFailureLeavesNo
     const std::string base = ::testing::TempDir() + "tiger_assembler";
     g_CurrentLibrary_tiger->functions.push_back(std::make_unique<CLibFunction_tiger>("F", 0, 3, 0x6000));
     routine->high.codeLines = {"NOP;;\n", "CALL @CALL@LIB@FHIGH_ (NP);;\n"};
+    routine->high.calleeNames = {"F"}; // as the call tree collects it
     routine->low.codeLines = {"NOP;;\n"};
     g_CurrentLibrary_tiger->functions[0]->low.codeLines = {"NOP;;\n"};
     ASSERT_TRUE(AssembleLibrary_tiger(base, 0x6000));

@@ -1,8 +1,10 @@
 // Make Lib File's two passes: the calling convention of the headers, the
 // errors of a source, the stack measurement and the save/restore frame.
+#include "build_settings.h"
 #include "diagnostics.h"
 #include "expr/expr_state.h"
 #include "front/front.h"
+#include "lib/assembler.h"
 #include "lib/builder.h"
 #include "lib/library.h"
 #include "lib_test.h"
@@ -172,6 +174,65 @@ TEST_F(TigerLibraryBuilder, TheFrameSavesTheUsedRegistersInPairs) {
     CLibProcedure_tiger noReturn("S", 0, 0x6000);
     noReturn.high.codeLines = {"NOP;;\n"};
     EXPECT_EQ(ErrorOf([&] { EmitSaveRestoreFrame_tiger(1, noReturn, 0, ""); }), 1);
+}
+
+TEST_F(TigerLibraryBuilder, TwoImportedLibrariesWithOneRoutineNameAreError70) {
+    const std::string dir = ::testing::TempDir();
+    for (const char* name : {"TWIN_A.LIB", "TWIN_B.LIB"}) {
+        CLibrary_tiger library;
+        library.procedures.push_back(std::make_unique<CLibProcedure_tiger>("R", 0, 0x6000));
+        std::FILE* f = std::fopen((dir + name).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(library.Write(f));
+        std::fclose(f);
+    }
+    const std::string saved = g_LibraryDirectory;
+    g_LibraryDirectory = dir;
+    EXPECT_EQ(Build("IMPORT TWIN_A.LIB\nLIB_SUB S()\nLIB_ENDSUB\n"), 0);
+    TearDown();
+    EXPECT_EQ(Build("IMPORT TWIN_A.LIB\nIMPORT TWIN_B.LIB\nLIB_SUB S()\nLIB_ENDSUB\n"), 70);
+    EXPECT_TRUE(g_ImportedLibraries_tiger.empty());
+    EXPECT_EQ(g_CurrentLibrary_tiger, nullptr);
+    EXPECT_EQ(Build("IMPORT MISSING.LIB\n"), 43);
+    g_LibraryDirectory = saved;
+    std::filesystem::remove(dir + "TWIN_A.LIB");
+    std::filesystem::remove(dir + "TWIN_B.LIB");
+}
+
+TEST_F(TigerLibraryBuilder, TheWrittenLibraryHoldsTheCallTree) {
+    const std::string base = ::testing::TempDir() + "tiger_builder";
+    ASSERT_EQ(Build("LIB_FUNCTION MEAN(BYVAL N AS LONG) AS FLOAT\n  MEAN = N\nLIB_ENDFUNCTION\n"
+                    "LIB_SUB FILTER(BYREF X AS FLOAT, BYVAL K AS FLOAT)\n  X = K * MEAN(3)\nLIB_ENDSUB\n"),
+              0);
+    ASSERT_TRUE(AssembleLibrary_tiger(base, 0x6000));
+    std::FILE* f = std::fopen((base + ".BIN").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    CLibrary_tiger back;
+    back.Read(f);
+    std::fclose(f);
+    std::filesystem::remove(base + ".BIN");
+    EXPECT_EQ(back.version, 3000000);
+    EXPECT_EQ(back.format, 3);
+    EXPECT_EQ(back.processorCode, 0x6000);
+    ASSERT_EQ(back.functions.size(), 1u);
+    ASSERT_EQ(back.procedures.size(), 1u);
+    const CLibObject_tiger& mean = *back.functions[0];
+    const CLibObject_tiger& filter = *back.procedures[0];
+    for (bool high : {true, false}) {
+        SCOPED_TRACE(high ? "HIGH" : "LOW");
+        EXPECT_EQ(filter.Set(high).calleeNames, (Lines{"MEAN"}));
+        EXPECT_EQ(filter.Set(high).callDepth, 1);
+        EXPECT_EQ(mean.Set(high).callDepth, 0);
+        EXPECT_EQ(filter.Set(high).callTargets,
+                  (Lines{std::string("@CALL@LIB@MEAN") + (high ? "HIGH_" : "LOW_")}));
+        // The tree sums were taken before the data layout added the routine's own areas.
+        EXPECT_GE(filter.Set(high).treeStack1Words, mean.Set(high).treeStack1Words);
+        EXPECT_GE(filter.Set(high).treeStack2Words, mean.Set(high).treeStack2Words);
+        for (const CLibObject_tiger* r : {&mean, &filter}) {
+            EXPECT_FALSE(r->Set(high).machineCode.empty());
+            EXPECT_EQ(r->Set(high).machineCode.size() % 4, 0u);
+        }
+    }
 }
 
 } // namespace

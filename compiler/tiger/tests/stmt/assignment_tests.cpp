@@ -1,6 +1,7 @@
 // The "=" statement end to end: value load, address set-up, conversion and
 // store, the delays of processes, and the errors of its lines.
 #include "expr/expr_state.h"
+#include "expr/store.h"
 #include "front/front.h"
 #include "front/front_state.h"
 #include "regs/regs_state.h"
@@ -126,6 +127,26 @@ TEST_F(TigerAssignment, StoresEachTargetKind) {
     EXPECT_EQ(Assign("A=B+1"), spaced);
 }
 
+TEST_F(TigerAssignment, StoreEntryRefusesWhatHasNoConversionOrForm) {
+    g_VariableMap_tiger["DATA"] = "@JGD@2@DATA";
+    g_VariableMap_tiger["DATA[3]"] = "@IGD@2@DATA_3";
+    g_VariableMap_tiger["DATA[5]"] = "@IGB@2@DATA_5";
+    std::string base, offset;
+    const auto store = [&](const std::string& target) {
+        return ErrorOf([&] { EmitStoreToVariable_tiger("XR5", 3, target, base, offset, 0x6000); });
+    };
+    EXPECT_EQ(store("DATA[3]"), 12);     // a DATA array without its index
+    EXPECT_EQ(store("DATA[5][3]"), 113); // a FIFO takes no index
+    EXPECT_EQ(store("NOTHING[2]"), 10);
+    // A DOUBLE value has no conversion into another type; an INT64 none into a float.
+    EXPECT_EQ(ErrorOf([&] { EmitConvertedStore_tiger("XR1:0", 6, 1, 1, "A", "", ""); }), 54);
+    EXPECT_EQ(ErrorOf([&] { EmitConvertedStore_tiger("XR1:0", 8, 1, 1, "F", "", ""); }), 1);
+    EXPECT_EQ(ErrorOf([&] { EmitConvertedStore_tiger("XR1", 8, 1, 1, "H", "", ""); }), 1);
+    // An INT64 into an integer takes its low word.
+    const std::string low = EmitConvertedStore_tiger("XR1:0", 8, 1, 1, "A", "", "");
+    EXPECT_NE(low.find(" = XR0;;\n[J29 + @ILN@2@A] = XR"), std::string::npos) << low;
+}
+
 TEST_F(TigerAssignment, LibraryAndExternalSectionsEndStoresWithNop) {
     const std::string plain = Assign("G = A");
     EXPECT_EQ(plain.find("nop;;"), std::string::npos);
@@ -158,6 +179,9 @@ TEST_F(TigerAssignment, DelaysOfTheOwnAndOtherProcesses) {
         EXPECT_EQ(FreeRegisters(), before);
         EXPECT_EQ(g_TigerRegisterAllocator->IsCjmpReserved(), 0);
     }
+    // The value register ends as 0A: 1000 is loaded again for the next line.
+    const std::string again = Assign("G = 1000");
+    EXPECT_NE(again.find(" = 03e8;;\n"), std::string::npos) << again;
     // A low-priority process, and LOWINIT, store the delay word itself.
     g_HighPriorityProcess = 0;
     ExpectInOrder(Assign("PROCESSDELAY = 1000"), {"", {"[j31 + @IGN@2@PROCESSDELAY] = "}});

@@ -27,8 +27,8 @@ class BusFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetCompilerState_tiger();
-        savedDebug = g_DebugMode;
-        g_DebugMode = 0;
+        savedDebug = g_BuildDebugMode;
+        g_BuildDebugMode = 0;
         savedServices = g_BusServices_tiger;
         InstallAllocator_tiger(std::make_unique<CRegisterBelegung_tiger>(0, 0));
         g_TigerRegisterAllocator->ReserveSystemRegisters();
@@ -51,7 +51,7 @@ protected:
     }
     void TearDown() override {
         g_BusServices_tiger = savedServices;
-        g_DebugMode = savedDebug;
+        g_BuildDebugMode = savedDebug;
         ResetCompilerState_tiger();
     }
     std::array<int, 4> FreeCounts() const {

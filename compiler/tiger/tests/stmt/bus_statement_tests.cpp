@@ -5,7 +5,9 @@
 
 #include "arguments.h"
 #include "front/token.h"
+#include "image/text_prep.h"
 #include "preprocessor.h"
+#include "state.h"
 
 namespace {
 
@@ -97,7 +99,7 @@ TEST_F(BusStatement, ReadRunTimeCountGoesThroughTheLoop) {
 }
 
 TEST_F(BusStatement, ReadInDebugModeChecksAndDrainsOutOfLine) {
-    g_DebugMode = 1;
+    g_BuildDebugMode = 1;
     // A literal 1 into a scalar stays inline without checks.
     EXPECT_EQ(Lines(Read("X, 1")), 3);
     EXPECT_EQ(g_LastBlockIndex_tiger, -1);
@@ -117,7 +119,7 @@ TEST_F(BusStatement, ReadInDebugModeChecksAndDrainsOutOfLine) {
 }
 
 TEST_F(BusStatement, RangeCheckLengthsAndCodes) {
-    g_DebugMode = 1;
+    g_BuildDebugMode = 1;
     // A one-word scalar destination has the length 01.
     EXPECT_NE(EmitFastBusRangeChecks_tiger({"X"}, {"K3"}, "K4", "L", 0x6000, 1).find(" + 01;;"),
               std::string::npos);
@@ -151,7 +153,7 @@ TEST_F(BusStatement, RangeCheckLengthsAndCodes) {
     EXPECT_EQ(ErrorOf([] { EmitFastBusRangeChecks_tiger({"Q[1]"}, {"K3"}, "K4", "L", 0x6000, 1); }), 10);
     EXPECT_EQ(ErrorOf([] { EmitFastBusRangeChecks_tiger({"A[1]"}, {"XR3"}, "K4", "L", 0x6000, 1); }), 1);
     EXPECT_EQ(ErrorOf([] { EmitMemcpyRangeChecks_tiger("A[1]", "K3", "J4", 0, 1, 0x6000); }), 8);
-    g_DebugMode = 0;
+    g_BuildDebugMode = 0;
     EXPECT_EQ(EmitMemcpyRangeChecks_tiger("A[1]", "K3", "K4", 0, 1, 0x6000), "");
 }
 
@@ -273,6 +275,26 @@ TEST_F(BusStatement, UnpackedTemporaryIsDeclaredOncePerBuild) {
     ExpectAllReleased();
 }
 
+TEST_F(BusStatement, UnpackedTemporaryStartsItsRegionsOnAQuad) {
+    // One word declared in front puts the segment off a quad boundary; the
+    // copy loops still find TEMP1 + 1 on one.
+    for (const char* before : {"@ILN@2Y;\n", "@ILN@2Y;\n@ILN@2Z;\n", ""}) {
+        g_UnpackedTempDeclared = 0;
+        CRead_Fast_Bus_unpacked1_tiger one;
+        std::vector<std::string> text = {before, Run(one, "READ_FAST_BUS_UNPACKED1(A[1], 8)")};
+        ResetAsmState_tiger();
+        std::vector<std::string> lines;
+        PrepareAssemblyText_tiger(text, lines);
+        const std::string address = g_AsmState_tiger.LocalAddressMap["@ILA@2TEMP1"];
+        ASSERT_FALSE(address.empty()) << before;
+        EXPECT_EQ((static_cast<uint32_t>(std::stoul(address, nullptr, 16)) + 1u) % 4u, 0u)
+            << before << address;
+        // The data behind it starts on a quad boundary again.
+        EXPECT_EQ(g_ImageState_tiger.SegmentWords[SegmentIndex_tiger('2')] % 4, 0) << before;
+    }
+    ResetAsmState_tiger();
+}
+
 TEST_F(BusStatement, WriteShapes) {
     elements["A[8]"] = {1, 1, 0, 1};
     const std::string four = Write("A[8], 4");
@@ -339,6 +361,13 @@ TEST_F(BusStatement, EverySkippedStatementIsEmpty) {
 TEST(BusRegistry, EveryRowMakesItsPrototype) {
     ResetCompilerState_tiger();
     RegisterStatementKeywords_tiger(0x6000);
+    // Every row has its prototype now: 65 statements and 26 built-ins.
+    EXPECT_EQ(g_StatementMap_tiger.size(), 65u);
+    EXPECT_EQ(g_FunctionMap_tiger.size(), 26u);
+    for (const auto& entry : g_StatementMap_tiger)
+        EXPECT_EQ(entry.second->m_ProcessorCode, 0x6000) << entry.first;
+    for (const auto& entry : g_FunctionMap_tiger)
+        EXPECT_EQ(entry.second->m_ProcessorCode, 0x6000) << entry.first;
     for (const char* key : {"MEMCPY", "READ_FAST_BUS", "READ_FAST_BUS_UNPACKED", "READ_FAST_BUS_UNPACKED1",
                             "READ_FAST_BUS_UNPACKED2", "READ_FAST_BUS_UNPACKED4", "READ_FAST_BUS_UNPACKED8",
                             "WRITE_FAST_BUS", "WRITE_FAST_BUS_PACKED"}) {

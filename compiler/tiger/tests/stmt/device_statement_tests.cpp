@@ -200,11 +200,18 @@ TEST_F(TigerDeviceStatements, FifoClearWarnsAboutUndeclaredFifosAndForgetsItsPoi
     // 0AH is FIFO 10, which is declared.
     EXPECT_NE(Run("FIFO_CLEAR", "FIFO_CLEAR 0AH").find("[j31 + 100236 ]"), std::string::npos);
     EXPECT_EQ(messages.warnings.size(), 1u);
-    // The pointer was stepped in place: nothing cached may name it.
+    // The structure address was stepped in place: a FIFO_FULL of the same
+    // FIFO reads the table again instead of taking the changed register.
+    // (Only a key the cache takes shows it: DATA 3 without FIFO, high priority.)
     FreshAllocator();
-    Regs().SetRegisterValue("X", "J16", 3);
-    const std::string code = Run("FIFO_CLEAR", "FIFO_CLEAR X");
-    EXPECT_EQ(Regs().FindCachedVariable("X", 3), 0x100) << code;
+    g_VariableMap_tiger["DATA[3]"] = "@IGD@E@DATA[3]";
+    g_HighPriorityProcess = 1;
+    Run("FIFO_CLEAR", "FIFO_CLEAR 3");
+    Cftocken_tiger& full = *g_FunctionMap_tiger.at("FIFO_FULL");
+    ArgumentList_tiger args;
+    full.ParseArguments("FIFO_FULL(3)", args);
+    EXPECT_NE(full.LoadArguments("FIFO_FULL(3)", &args, 0, 1).find("10022f ]"), std::string::npos);
+    ReleaseArgumentRecords_tiger(args);
     const std::string again = Run("FIFO_CLEAR", "FIFO_CLEAR 3");
     EXPECT_NE(again.find("10022f ]"), std::string::npos) << again;
     // The zero pair is still known: no subtraction makes it again.

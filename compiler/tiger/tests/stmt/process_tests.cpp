@@ -108,9 +108,11 @@ TEST_F(TigerStatements, RunTimeCallsKeepAReservedCjmp) {
     EXPECT_EQ(Alloc().CjmpCount(), 1);
 
     g_HighPriorityProcess = 0;
+    Alloc().SetRegisterValue("@ILN@2@B", "K16", 3);
     Arg("J16");
     Arg("XR12");
     code = Run(delayed, "START_PROCESS_DELAYED 2, 100");
+    EXPECT_EQ(Alloc().FindCachedVariable("@ILN@2@B", 3), 0);
     EXPECT_EQ(code.find("J16 = "), std::string::npos);
     EXPECT_EQ(code.find("XR12 = "), std::string::npos);
     EXPECT_NE(code.find("K16 = 1;;\n"), std::string::npos);

@@ -1,0 +1,55 @@
+****************************************
+*	 Prozeﬂnummer = 1
+*	 Delay = 3000
+*	 Eventsource = 0
+*	 Number of Loops = 0
+*	 Priorit‰t = 0
+*	 Version = 1
+*	 FastStop = 0
+*	 OrvelVersion = 4000001
+*	 ATSRAM = 0
+*	 OPT_LEVEL = 1
+*	 SAVECOMPIL = 0
+****************************************
+' TigerSHARC built-in functions and device statements, process 1.
+DIM X, Y, N AS LONG
+DIM F, G AS FLOAT
+DIM S[20] AS STRING
+GLOBAL DATA[1][100] AS LONG AS FIFO
+GLOBAL DATA[3][100] AS LONG AS FIFO
+GLOBAL DATA[5][10] AS LONG
+EVENT:
+X = PEEK(100H) + PEEK(4000000H) + PEEK(X + 4)
+F = ABS(G) + ABSF(G - 1.5) + SQRT(G) + SIN(G) + COS(G)
+F = LOG(G) + LN(G) + EXP(G) + TAN(G) + ARCTAN(G) + ARCSIN(G) + ARCCOS(G)
+X = ABSI(Y) + NOT(Y)
+X = SHIFT_LEFT(Y, 3) + SHIFT_RIGHT(Y, N) + SHIFT_LEFT(Y, N) + SHIFT_RIGHT(Y, 40)
+X = READTIMER() + READ_TIMER()
+X = FIFO_FULL(1) + FIFO_EMPTY(3) + FIFO_FULL(N)
+X = ASC(S) + ASC("A")
+X = GLOBAL_ADR_POINTER(DATA[5][2]) + GLOBAL_ADR_POINTER(X)
+F = CAST_LONGTOFLOAT(Y)
+X = CAST_FLOATTOLONG(F)
+X = NWTIME + 1
+F = SQRT(2) + ABS(-2.5) + SHIFT_LEFT(1, 33)
+POKE 20000000H, X
+POKE X + 1, Y
+POKE_FAST_BUS 20000000H, F
+FIFO_CLEAR 1
+FIFO_CLEAR 3
+FIFO_CLEAR 12
+FIFO_CLEAR N
+NOPS 1
+NOPS 5
+NOPS 8
+SLEEPFAST N
+CPU_SLEEP 9
+CPU_SLEEP N
+BUS_SLEEP 6
+BUS_SLEEP N
+P1_SLEEP 7
+P1_SLEEP 300
+P1_SLEEP N
+P2_SLEEP 14
+P2_SLEEP 300
+P2_SLEEP N

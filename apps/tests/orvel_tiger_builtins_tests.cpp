@@ -1,0 +1,87 @@
+// Every TigerSHARC built-in function and device statement through the orvel
+// program, as a high- and a low-priority process at every optimisation
+// level; the images must pass the simulated device's reader and load.
+#include "orvel_run.h"
+#include "process_image.h"
+#include "tarvo32.h"
+#include "tarvo32_sim.h"
+
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class OrvelTigerBuiltins : public OrvelRun {
+protected:
+    void SetUp() override {
+        OrvelRun::SetUp();
+        Profile("[ETC]\nExtOutput=1\n");
+        const char* data = std::getenv("TARVO_TEST_DATA");
+        ASSERT_NE(data, nullptr);
+        ASSERT_TRUE(port::ReadFileBytes(fs::path(data) / "tiger_builtins.bas", source));
+    }
+    // The header line that starts with `key` set to `value`.
+    static void SetHeader(std::string& text, const std::string& key, char value) {
+        const size_t at = text.find(key);
+        ASSERT_NE(at, std::string::npos) << key;
+        text[text.find('=', at) + 2] = value;
+    }
+    std::string source;
+};
+
+TEST_F(OrvelTigerBuiltins, BuildsAtBothPrioritiesAndEveryLevel) {
+    for (char priority : {'0', '1'}) {
+        for (char level : {'0', '1', '2'}) {
+            SCOPED_TRACE(std::string("priority ") + priority + " OPT_LEVEL " + level);
+            std::string text = source;
+            SetHeader(text, "Priorit\xe4t", priority);
+            SetHeader(text, "OPT_LEVEL", level);
+            ASSERT_TRUE(port::WriteFileBytes(dir / "tiger_builtins.bas", text));
+            std::string out;
+            ASSERT_EQ(Run("/M /P11 tiger_builtins.bas", out), 0) << out;
+            EXPECT_NE(out.find("0 error(s), 1 warning(s)"), std::string::npos) << out;
+            std::string bytes, why;
+            ASSERT_TRUE(port::ReadFileBytes(dir / "tiger_builtins.TB1", bytes)) << out;
+            tarvo32sim::ProcessImage image;
+            ASSERT_TRUE(tarvo32sim::ReadTigerImageFile(bytes, 0x6000, image, why)) << why;
+            EXPECT_TRUE(tarvo32sim::ValidateTigerImage(image, why)) << why;
+            EXPECT_EQ(image.process, 1);
+            // The simulated device takes the file into process slot 1.
+            TarvoSim_Reset();
+            ASSERT_EQ(TarvoSim_AddDevice(7, 0, TARVO_SIM_TIGER, 0x200000), 1);
+            TarvoSim_SetBooted(7, 1);
+            const std::string file = (dir / "tiger_builtins.TB1").string();
+            EXPECT_EQ(TarvoOrd61_LoadProcess(file.c_str(), 7, 0), 1);
+            TarvoSimProcessInfo info{};
+            ASSERT_EQ(TarvoSim_GetProcessInfo(7, 1, &info), 1);
+            EXPECT_TRUE(info.loaded);
+            EXPECT_EQ(info.codeWords, image.codeWords);
+
+            // The FIFO that was never declared is a warning, and its code is made.
+            std::string warnings, listing;
+            ASSERT_TRUE(port::ReadFileBytes(dir / "tiger_builtins.WRN", warnings));
+            EXPECT_NE(warnings.find("A FIFO with such a number was not declared in this program."),
+                      std::string::npos);
+            ASSERT_TRUE(port::ReadFileBytes(dir / "tiger_builtins.ASM", listing));
+            EXPECT_NE(listing.find("100238 ]"), std::string::npos);
+            // A high-priority process puts the chunk loops of P1_SLEEP and
+            // P2_SLEEP after the section's code: their labels end in ": ".
+            const size_t finish = listing.find("@FINISHPOINTER:");
+            size_t lastInline = 0;
+            for (int n = 0; n < 3; ++n)
+                lastInline = listing.find("[j31 + 3200FFF0]", lastInline + 1);
+            if (priority == '0') {
+                ASSERT_NE(lastInline, std::string::npos);
+                const size_t block = listing.find(": \n");
+                EXPECT_LT(lastInline, block);
+                EXPECT_LT(block, finish);
+            } else {
+                EXPECT_EQ(lastInline, std::string::npos);
+                EXPECT_NE(listing.find("[j31 + 10000A10]"), std::string::npos);
+            }
+        }
+    }
+}
+
+} // namespace
