@@ -96,23 +96,36 @@ TEST_F(OrvelExamples, EveryExampleBuildsForBothProcessorsAtEveryLevel) {
 }
 
 TEST_F(OrvelExamples, TigerSharcSourcesBuildAtEveryLevel) {
-    // blink, and a test source with assignments and expressions of every kind.
+    // blink, a test source with assignments and expressions of every kind,
+    // and the TigerSHARC sample, also traced and timed.
     const std::string data = std::getenv("TARVO_TEST_DATA");
     std::string expr;
     ASSERT_TRUE(port::ReadFileBytes(fs::path(data) / "tiger_expr.bas", expr));
-    for (const auto& [name, source] : {std::pair<std::string, std::string>{"blink", ReadExample("blink")},
-                                       std::pair<std::string, std::string>{"tiger_expr", expr}}) {
+    struct TigerSource {
+        std::string name, source;
+        int process;
+        std::string switches;
+    };
+    const std::string filter = ReadExample("tiger_filter");
+    const std::vector<TigerSource> sources = {{"blink", ReadExample("blink"), 1, ""},
+                                              {"tiger_expr", expr, 1, ""},
+                                              {"tiger_filter", filter, 2, ""},
+                                              {"tiger_filter", filter, 2, " /TRACE+"},
+                                              {"tiger_filter", filter, 2, " /T+"}};
+    for (const TigerSource& t : sources) {
+        const std::string& name = t.name;
+        const std::string image_name = name + ".TB" + std::to_string(t.process);
         for (int level = 0; level <= 2; ++level) {
-            SCOPED_TRACE(name + " OPT_LEVEL " + std::to_string(level));
-            ASSERT_TRUE(port::WriteFileBytes(dir / (name + ".bas"), WithOptLevel(source, level)));
+            SCOPED_TRACE(name + t.switches + " OPT_LEVEL " + std::to_string(level));
+            ASSERT_TRUE(port::WriteFileBytes(dir / (name + ".bas"), WithOptLevel(t.source, level)));
             std::string out;
-            ASSERT_EQ(Run("/M /P11 " + name + ".bas", out), 0) << out;
+            ASSERT_EQ(Run("/M /P11" + t.switches + " " + name + ".bas", out), 0) << out;
             EXPECT_NE(out.find("0 error(s), 0 warning(s)"), std::string::npos) << out;
             std::string bytes, why;
-            ASSERT_TRUE(port::ReadFileBytes(dir / (name + ".TB1"), bytes)) << out;
+            ASSERT_TRUE(port::ReadFileBytes(dir / image_name, bytes)) << out;
             tarvo32sim::ProcessImage image;
             ASSERT_TRUE(tarvo32sim::ReadTigerImageFile(bytes, 0x6000, image, why)) << why;
-            EXPECT_EQ(image.process, 1);
+            EXPECT_EQ(image.process, t.process);
             EXPECT_GT(image.codeWords, 8);
             for (int32_t entry : {image.event, image.finish})
                 EXPECT_TRUE(entry > 0 && entry < image.codeWords) << entry;
@@ -130,8 +143,8 @@ TEST_F(OrvelExamples, TigerSharcSourcesBuildAtEveryLevel) {
             const auto start = reinterpret_cast<Start>(dlsym(library, "TarvoOrd67_StartProcess"));
             ASSERT_TRUE(boot && load && start);
             EXPECT_GT(boot((bin / "btl" / "Tarvo11.BTL").c_str(), 336, 100000), 0);
-            EXPECT_EQ(load((dir / (name + ".TB1")).c_str(), 336, 0), 1);
-            EXPECT_EQ(start(1, 336), 0);
+            EXPECT_EQ(load((dir / image_name).c_str(), 336, 0), 1);
+            EXPECT_EQ(start(static_cast<int16_t>(t.process), 336), 0);
             dlclose(library);
         }
     }

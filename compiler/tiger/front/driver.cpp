@@ -21,6 +21,7 @@
 #include "text_utils.h"
 
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -62,12 +63,25 @@ Frame MakeFrame(const CompileSettings_tiger& s, bool traced) {
     return f;
 }
 
+// The section's jump tables in front of its code, the newest first.
+void PlaceSelectTables() {
+    if (g_SelectTables_tiger.empty()) return;
+    if (g_SectionStartLine_tiger < 0 ||
+        static_cast<size_t>(g_SectionStartLine_tiger) > g_AsmLines_tiger.size())
+        RaiseCompileError(1);
+    g_AsmLines_tiger.insert(g_AsmLines_tiger.begin() + g_SectionStartLine_tiger,
+                            std::make_move_iterator(g_SelectTables_tiger.rbegin()),
+                            std::make_move_iterator(g_SelectTables_tiger.rend()));
+    g_SelectTables_tiger.clear();
+}
+
 void MoveSectionOutput(std::vector<std::string>& output) {
     for (std::string& line : output) {
         g_AsmLines_tiger.push_back(std::move(line));
         line.clear();
     }
     output.clear();
+    PlaceSelectTables();
 }
 
 void FlushIfArea() {
@@ -400,6 +414,7 @@ void ClearStatementStacks() {
     g_ForNextStack.clear();
     g_SelectCaseStack.clear();
     g_SelectCaseStack_tiger.clear();
+    g_SelectTables_tiger.clear();
 }
 
 void StartBuild(const CompileSettings_tiger& s) {

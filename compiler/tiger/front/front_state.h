@@ -68,6 +68,9 @@ struct TigerFrontState {
     int jumpIfFalsePending = 0;
     int ifWithoutThen = 0;
     int traceThisLoop = 0; // the FOR line being compiled opens a loop with a trace point
+    // The jump tables of the section's SELECTs, the newest last; they go in
+    // front of the section's code, the newest first.
+    std::vector<std::string> selectTables;
     int insideBranchBlock = 0;
     int currentBlockIndex = -1;
     int lastBlockIndex = -1;
@@ -118,6 +121,7 @@ inline auto& g_SectionOutput_tiger = FrontState_tiger().sectionOutput;
 inline auto& g_JumpIfFalsePending_tiger = FrontState_tiger().jumpIfFalsePending;
 inline auto& g_IfWithoutThen_tiger = FrontState_tiger().ifWithoutThen;
 inline auto& g_TraceThisLoop_tiger = FrontState_tiger().traceThisLoop;
+inline auto& g_SelectTables_tiger = FrontState_tiger().selectTables;
 inline auto& g_InsideBranchBlock_tiger = FrontState_tiger().insideBranchBlock;
 inline auto& g_CurrentBlockIndex_tiger = FrontState_tiger().currentBlockIndex;
 inline auto& g_LastBlockIndex_tiger = FrontState_tiger().lastBlockIndex;

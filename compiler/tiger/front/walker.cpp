@@ -10,6 +10,7 @@
 
 #include "build_settings.h"
 #include "compile_error.h"
+#include "control_flow.h"
 #include "diagnostics.h"
 #include "preprocessor.h"
 #include "statement_walk.h"
@@ -55,6 +56,10 @@ void RecoverAllocator(bool assignment) {
         live->Reset();
         live->ReserveSystemRegisters();
         if (assignment && g_BuildingLibrary_tiger) live->ReserveCjmp();
+        // Every open SELECT still holds CJMP; without its reservation the
+        // IFs and cases around the line would not join again.
+        for (size_t k = 0; k < g_SelectCaseStack.size(); ++k)
+            live->ReserveCjmp();
     }
     g_TigerRegisterAllocator->SetLoopTolerant(1);
 }
@@ -124,9 +129,11 @@ void CompileStatementLines_tiger(std::vector<std::string>& texts, std::vector<in
             const std::string key = LineKey(text, assignment);
             const bool tracedLine = traceOn && lines.TextIs(i + 1, "TRACE_MODE_POINT") &&
                                     lines.File(i) == 0 && lines.Number(i) != 0;
+            // Only the FOR generator of a traced build reads it.
             if (StartsWith(text, "FOR "))
-                g_TraceThisLoop_tiger =
-                    LoopHasTracePointForwardAt(lines.TextAt(), lines.Size(), static_cast<int>(i + 1), 1);
+                g_TraceThisLoop_tiger = traceOn ? LoopHasTracePointForwardAt(lines.TextAt(), lines.Size(),
+                                                                             static_cast<int>(i + 1), 1)
+                                                : 0;
             if (traceOn && (StartsWith(text, "NEXT ") || StartsWith(text, "UNTIL ")) && lines.File(i) == 0 &&
                 lines.Number(i) != 0 &&
                 LoopHasTracePointAt(lines.TextAt(), lines.Size(), static_cast<int>(i),

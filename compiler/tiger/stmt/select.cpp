@@ -259,10 +259,7 @@ std::string CEndSelect_tiger::Generate(std::string line, ArgumentList_tiger&) {
     for (int i = 0; i <= m; ++i)
         table += "CONST_TABELLE(" + select.m_TableName + "[" + std::to_string(i) + "]," +
                  select.m_CaseLabels[static_cast<size_t>(i)] + " - " + select.m_StartLabel + ");;\n";
-    if (g_SectionStartLine_tiger < 0 ||
-        static_cast<size_t>(g_SectionStartLine_tiger) > g_AsmLines_tiger.size())
-        RaiseCompileError(1);
-    g_AsmLines_tiger.insert(g_AsmLines_tiger.begin() + g_SectionStartLine_tiger, std::move(table));
+    g_SelectTables_tiger.push_back(std::move(table));
 
     const std::string& jump = select.m_Registers[2];
     const std::string& base = select.m_Registers[0];

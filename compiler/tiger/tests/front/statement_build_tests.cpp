@@ -66,4 +66,56 @@ TEST_F(TigerStatementBuilds, LoopsTestAtTheirEnd) {
     EXPECT_EQ(Count(" + 1 ;;\n") + Count(" = INC "), 1);
 }
 
+TEST_F(TigerStatementBuilds, IncDecAndSteppedLoops) {
+    ASSERT_EQ(Build(std::string(Declarations()) +
+                    "DIM F AS FLOAT\nEVENT:\nINC A\nDEC B\nINC F\nFOR I = 10 TO 1 STEP -1\nNEXT I\n"
+                    "FOR I = 1 TO 4 STEP 1\nNEXT I\n"),
+              0);
+    // INC A and the NEXT of the loop whose step is exactly 1.
+    EXPECT_EQ(Count(" = INC R") + Count(" + 1;;\n") + Count(" + 1 ;;\n"), 2);
+    EXPECT_EQ(Count(" = DEC R") + Count(" - 1;;\n"), 1);
+    // The float 1 and its addition.
+    EXPECT_EQ(Count(" = 03f800000;;\n"), 1);
+    // A loop with a step register adds it; both jump back on LE.
+    EXPECT_EQ(Count("LE, jump MASPRUNGINTERN"), 2);
+}
+
+TEST_F(TigerStatementBuilds, ProcessStatementsCallTheRunTimeSystem) {
+    ASSERT_EQ(Build(std::string(Declarations()) + "EVENT:\nSTART_PROCESS A\nSTOP_PROCESS 3\nACTIVATE_PC\n"
+                                                  "START_PROCESS_DELAYED 2, B\nUSER_TIMESTAMP 5, 1\nEND\n"),
+              0);
+    EXPECT_EQ(Count("CALL @CALL_ADDRESS@20(ABS)(NP);;\n"), 1);
+    EXPECT_EQ(Count("CALL @CALL_ADDRESS@6(ABS);;\n"), 1);
+    EXPECT_EQ(Count(" + @IGN@2@PROZESS0_RUNNING];;\n"), 1);
+    EXPECT_EQ(Count("jump MAINTENDE(NP);;\n"), 1);
+    EXPECT_EQ(Build(std::string(Declarations()) + "EVENT:\nRESTART_PROCESS\n"), 0);
+    EXPECT_EQ(messages.ErrorCount(), 1);
+}
+
+TEST_F(TigerStatementBuilds, AnErrorInsideAnIfOfACaseIsReportedOnce) {
+    Build(std::string(Declarations()) + "EVENT:\nSELECTCASE A\nCASE 1\nIF (A = 1) THEN\nSTOP_PROCESS "
+                                        "NOTHERE\nENDIF\nCASE 2\nBREAK\nENDSELECT\n");
+    std::vector<std::pair<int, int>> errors;
+    for (const BuildMessage& m : messages.Messages())
+        errors.push_back({m.lineNumber, m.errorNumber});
+    EXPECT_EQ(errors, (std::vector<std::pair<int, int>>{{8, 10}}));
+}
+
+TEST_F(TigerStatementBuilds, ConverterParameterTestsMakeNoCode) {
+    const std::string head = std::string(Declarations()) + "DIM ARR[10] AS INTEGER\nEVENT:\n";
+    ASSERT_EQ(Build(head), 0);
+    const size_t plain = g_AsmLines_tiger.size();
+    ASSERT_EQ(
+        Build(head +
+              "AD_TEST_AD_PARA_ARRAY ARR\nAD_TEST_AD_PARA_L_VALUE ARR[2]\nAD_TEST_AD_PARA_NORMAL A + 1\n"),
+        0);
+    EXPECT_EQ(messages.ErrorCount(), 0);
+    EXPECT_EQ(g_AsmLines_tiger.size(), plain);
+    Build(head + "AD_TEST_AD_PARA_L_VALUE 5\nAD_TEST_AD_PARA_ARRAY 7\nAD_TEST_AD_PARA_NORMAL NOTHERE\n");
+    std::vector<int> errors;
+    for (const BuildMessage& m : messages.Messages())
+        errors.push_back(m.errorNumber);
+    EXPECT_EQ(errors, (std::vector<int>{65, 66, 67}));
+}
+
 } // namespace

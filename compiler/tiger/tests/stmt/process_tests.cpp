@@ -28,6 +28,10 @@ TEST_F(TigerStatements, DirectivesEmitTheirFixedLines) {
     EXPECT_EQ(Run(label, "LABEL 10"), "MA10:\n");
     EXPECT_EQ(Run(end, "LIB_ENDFUNCTION"), "cjmp(ABS)(NP);;\n");
     EXPECT_EQ(Run(off, "OPT_CALC_OFF") + Run(on, "OPT_CALC_ON"), "");
+    g_SkipCodeGeneration_tiger = 1;
+    EXPECT_EQ(Run(jif, "JUMP_IF_FALSE") + Run(nop, "NOP"), "");
+    EXPECT_EQ(g_JumpIfFalsePending_tiger, 0);
+    g_SkipCodeGeneration_tiger = 0;
     EXPECT_EQ(Run(jif, "JUMP_IF_FALSE"), "");
     EXPECT_EQ(g_JumpIfFalsePending_tiger, 1);
     EXPECT_EQ(Fails(jump, "GOTO+10"), 11);

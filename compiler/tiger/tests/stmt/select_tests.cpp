@@ -8,19 +8,14 @@ using Lines = std::vector<std::string>;
 
 class TigerSelect : public TigerStatements {
 protected:
-    void SetUp() override {
-        TigerStatements::SetUp();
-        g_SectionStartLine_tiger = 0;
-    }
-    // SELECTCASE of A: its selector compiles only once the expression
-    // compiler's entry points are in place, so its own error is let pass;
-    // the record stands open either way.
-    void Open() {
-        ErrorOf([&] { Run(select, "SELECTCASE A"); });
+    std::string Open() {
+        std::string code;
+        EXPECT_EQ(ErrorOf([&] { code = Run(select, "SELECTCASE A"); }), -1);
+        return code;
     }
     Lines Table() const {
         Lines entries;
-        const std::string& t = g_AsmLines_tiger.at(0);
+        const std::string& t = g_SelectTables_tiger.at(0);
         for (size_t at = t.find("CONST_TABELLE("); at != std::string::npos;
              at = t.find("CONST_TABELLE(", at + 1))
             entries.push_back(t.substr(t.find(',', at) + 1, t.find(" - ", at) - t.find(',', at) - 1));
@@ -41,7 +36,7 @@ TEST_F(TigerSelect, CasesFillAJumpTableUpToTheLargestValue) {
     const std::string code = Run(end, "ENDSELECT");
     EXPECT_NE(code.find("CJMP_CALL(NP);;\nMASELECT1ENDE:\n"), std::string::npos) << code;
     EXPECT_NE(code.find(" = 03;;\n"), std::string::npos);
-    EXPECT_EQ(g_AsmLines_tiger.at(0).rfind(".V_ALLIGN(4,C);;\n@ILA@C@CALL1[4];\n", 0), 0u);
+    EXPECT_EQ(g_SelectTables_tiger.at(0).rfind(".V_ALLIGN(4,C);;\n@ILA@C@CALL1[4];\n", 0), 0u);
     EXPECT_EQ(Table(), (Lines{"MASELECT1CASE1", "MASELECT1ENDE", "MASELECT1CASE2", "MASELECT1ENDE"}));
     ASSERT_EQ(g_BlockLabelLists_tiger.size(), 2u);
     EXPECT_EQ(*g_BlockLabelLists_tiger[0], (Lines{"MASELECT1CASE1:\n", "CJMP(NP)(ABS);;\n"}));
@@ -52,16 +47,20 @@ TEST_F(TigerSelect, CasesFillAJumpTableUpToTheLargestValue) {
 }
 
 TEST_F(TigerSelect, CaseElseTakesEveryUnclaimedValue) {
-    Open();
+    const std::string first = Open();
+    EXPECT_NE(first.find(" = [j31 + @IGN@2@@PROCESSSTRUKT];;\n"), std::string::npos) << first;
+    EXPECT_NE(first.find(" + 14];;//@INTERN@LESEN@INTERNE_BANK\n"), std::string::npos);
     Run(cases, "CASE 1, 3");
     EXPECT_EQ(Run(ccase, "CCASE 2"), "MASELECT1CASE2:\n");
     Run(caseElse, "CASEELSE");
     Run(end, "ENDSELECT");
     EXPECT_EQ(Table(), (Lines{"MASELECT1CASE3", "MASELECT1CASE1", "MASELECT1CASE2", "MASELECT1CASE1",
                               "MASELECT1CASE3"}));
-    // A SELECT without cases still dispatches, through one entry.
-    g_AsmLines_tiger.clear();
-    Open();
+    // A SELECT without cases still dispatches, through one entry; the
+    // table base is still in its register.
+    g_SelectTables_tiger.clear();
+    const std::string second = Open();
+    EXPECT_EQ(second.find(" + 14]"), std::string::npos) << second;
     Run(end, "ENDSELECT");
     EXPECT_EQ(Table(), (Lines{"MASELECT2ENDE"}));
 }
