@@ -301,4 +301,100 @@ TEST_F(OrvelExamples, TransputerProcessesBuildForEveryProcessor) {
     EXPECT_NE(out.find("bad.bas:18: error 20"), std::string::npos) << out;
 }
 
+struct TransputerExample {
+    const char* name;
+    int process;
+    std::vector<std::pair<const char*, int32_t>> processors; // switch, code
+};
+
+// Together the two samples use every statement keyword of the transputer.
+const TransputerExample kTransputerExamples[] = {
+    {"t8_control", 1, {{"/P8", 800}, {"/P5", 450}}},
+    {"t2_counter", 2, {{"/P2", 200}, {"/P4", 400}, {"/P8", 800}}},
+};
+
+class TransputerExamples : public OrvelExamples {
+protected:
+    // Builds `name`.bas for `sw` and reads the image back with `code`.
+    void Build(const std::string& name, const char* sw, int32_t code, int process,
+               tarvo32sim::ProcessImage& image, std::string* bytes = nullptr) {
+        std::string out;
+        ASSERT_EQ(Run(std::string("/M ") + sw + " " + name + ".bas", out), 0) << name << " " << sw << "\n"
+                                                                              << out;
+        EXPECT_NE(out.find("0 error(s), 0 warning(s)"), std::string::npos) << out;
+        const fs::path file = dir / (name + ".T" + sw[2] + static_cast<char>('0' + process));
+        std::string data;
+        ASSERT_TRUE(port::ReadFileBytes(file, data)) << file << "\n" << out;
+        std::string why;
+        ASSERT_TRUE(tarvo32sim::ReadTransputerImageFile(data, code, image, why)) << file << ": " << why;
+        if (bytes) *bytes = std::move(data);
+    }
+};
+
+TEST_F(TransputerExamples, BothSamplesBuildForTheirProcessorsAtEveryLevel) {
+    for (const TransputerExample& e : kTransputerExamples) {
+        const std::string source = ReadExample(e.name);
+        for (const auto& [sw, code] : e.processors) {
+            for (int level = 0; level <= 2; ++level) {
+                SCOPED_TRACE(std::string(e.name) + " " + sw + " OPT_LEVEL " + std::to_string(level));
+                ASSERT_TRUE(
+                    port::WriteFileBytes(dir / (std::string(e.name) + ".bas"), WithOptLevel(source, level)));
+                tarvo32sim::ProcessImage image;
+                Build(e.name, sw, code, e.process, image);
+                if (HasFatalFailure()) return;
+                EXPECT_EQ(image.process, e.process);
+                EXPECT_EQ(image.version, 1);
+                EXPECT_TRUE(image.finish > 0 && image.finish < image.codeWords) << image.finish;
+                for (const auto& fixup : image.fixups)
+                    EXPECT_TRUE(fixup.first >= 0 && fixup.first < image.codeWords) << fixup.first;
+            }
+        }
+    }
+}
+
+TEST_F(TransputerExamples, TheT8SampleIsByteExact) {
+    ASSERT_TRUE(port::WriteFileBytes(dir / "t8_control.bas", ReadExample("t8_control")));
+    tarvo32sim::ProcessImage image;
+    std::string bytes;
+    Build("t8_control", "/P8", 800, 1, image, &bytes);
+    if (HasFatalFailure()) return;
+    std::string golden;
+    ASSERT_TRUE(port::ReadFileBytes(fs::path(std::getenv("TARVO_TEST_DATA")) / "t8_control.T81", golden));
+    EXPECT_TRUE(bytes == golden) << "t8_control.T81 differs from the checked image (" << bytes.size()
+                                 << " against " << golden.size() << " bytes)";
+}
+
+TEST_F(TransputerExamples, TheT4RefusesTheFloatSampleAtItsFirstFloatDeclaration) {
+    ASSERT_TRUE(port::WriteFileBytes(dir / "t8_control.bas", ReadExample("t8_control")));
+    std::string out;
+    EXPECT_EQ(Run("/M /P4 t8_control.bas", out), 1) << out;
+    EXPECT_NE(out.find("t8_control.bas:19: error 17"), std::string::npos) << out;
+    std::string err;
+    EXPECT_TRUE(port::ReadFileBytes(dir / "t8_control.ERR", err));
+    EXPECT_NE(err.find(":19: error 17"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(dir / "t8_control.T41"));
+}
+
+TEST_F(TransputerExamples, ProcessTwoRunsInternallyOnlyOnTheT5) {
+    std::string source = ReadExample("t2_counter");
+    const size_t at = source.find("  PROCESS_2_INTERN\r\n");
+    ASSERT_NE(at, std::string::npos);
+    std::string without = source;
+    without.erase(at, std::string("  PROCESS_2_INTERN\r\n").size());
+    // The T5 has no SQRT block of the T2, and the sample's INTEGER square
+    // root compiles for it as for the T8.
+    std::string images[2];
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(port::WriteFileBytes(dir / "t2_counter.bas", i == 0 ? source : without));
+        tarvo32sim::ProcessImage image;
+        Build("t2_counter", "/P5", 450, 2, image);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(image.processTwoInternal, i == 0);
+        Build("t2_counter", "/P8", 800, 2, image, &images[i]);
+        if (HasFatalFailure()) return;
+        EXPECT_FALSE(image.processTwoInternal);
+    }
+    EXPECT_TRUE(images[0] == images[1]);
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace transputer {
 
@@ -486,7 +487,31 @@ int ExpandCallResultStore(int i, const std::string& line, int processorCode) {
     RaiseCompileError(1);
 }
 
-void ExpandFpuSequences(int code) {
+namespace {
+
+// The index of the line that closes the sequence opened at `first` (its
+// value stack empty again), by the depth rules of ExpandFpuWindow; the last
+// line when none does.
+size_t SequenceEnd(const Lines& lines, size_t first) {
+    int depth = 1;
+    for (size_t j = first + 1; j < lines.size(); ++j) {
+        const std::string& line = lines[j];
+        if (!Begins(line, "fp")) continue;
+        if (IsFpLoadLine(line) || Begins(line, "fpdup"))
+            ++depth;
+        else if (IsFpStoreLine(line))
+            --depth;
+        else if (IsFpCompareLine(line))
+            depth -= 2;
+        else if (IsFpTwoOperandLine(line) && !Begins(line, "fprev"))
+            --depth;
+        if (depth <= 0) return j;
+    }
+    return lines.empty() ? 0 : lines.size() - 1;
+}
+
+// Expands every sequence of g_AsmLines in place.
+void ExpandFpuWindow(int code) {
     for (int first = FindFp(0); first >= 0; first = FindFp(0)) {
         if (!IsFpLoadLine(At(first))) RaiseCompileError(1);
         int depth = 1, next = first + 1, state = 0, pending = 0;
@@ -577,6 +602,41 @@ void ExpandFpuSequences(int code) {
             }
         }
     }
+}
+
+} // namespace
+
+void ExpandFpuSequences(int code) {
+    // One sequence at a time in a small window (with the lines just before
+    // it, which its expansion may rewrite), so that the insertions never
+    // shift the rest of the process.
+    constexpr size_t kContext = 4;
+    Lines all = std::move(g_AsmLines);
+    Lines out;
+    out.reserve(all.size() * 2);
+    size_t pos = 0;
+    while (pos < all.size()) {
+        size_t first = pos;
+        while (first < all.size() && !Begins(all[first], "fp"))
+            ++first;
+        out.insert(out.end(), std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(pos)),
+                   std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(first)));
+        if (first == all.size()) break;
+        const size_t end = SequenceEnd(all, first);
+        const size_t context = std::min(out.size(), kContext);
+        g_AsmLines.assign(std::make_move_iterator(out.end() - static_cast<std::ptrdiff_t>(context)),
+                          std::make_move_iterator(out.end()));
+        out.resize(out.size() - context);
+        g_AsmLines.insert(g_AsmLines.end(),
+                          std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(first)),
+                          std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(end) + 1));
+        ExpandFpuWindow(code);
+        out.insert(out.end(), std::make_move_iterator(g_AsmLines.begin()),
+                   std::make_move_iterator(g_AsmLines.end()));
+        g_AsmLines.clear();
+        pos = end + 1;
+    }
+    g_AsmLines = std::move(out);
 }
 
 void ExpandFpuInstructions(int processorCode) {

@@ -35,9 +35,10 @@ std::string NewTemperLabel() {
     return "MA@TEMPERPOST_" + std::to_string(++g_TemperLabelCounter);
 }
 
-void ExpandPostNormalise(int index) {
-    const auto at = g_AsmLines.begin() + index;
-    g_AsmLines.erase(at, at + 3);
+namespace {
+
+// The lines that replace one norm, postnormsn, roundsn.
+std::vector<std::string> PostNormaliseLines() {
     std::vector<std::string> lines;
     if (g_TemperLocalsDeclared == 0) {
         lines = {"ILN@TEMPER0", "ILN@TEMPER1", "ILN@TEMPER2"};
@@ -77,27 +78,49 @@ void ExpandPostNormalise(int index) {
                                "ldl ILN@TEMPER0",
                                "ldl ILN@TEMPER1",
                                "roundsn"});
+    return lines;
+}
+
+} // namespace
+
+void ExpandPostNormalise(int index) {
+    const auto at = g_AsmLines.begin() + index;
+    g_AsmLines.erase(at, at + 3);
+    const std::vector<std::string> lines = PostNormaliseLines();
     g_AsmLines.insert(g_AsmLines.begin() + index, lines.begin(), lines.end());
 }
 
 void ExpandFloatSupportInstructions() {
     g_TemperLabelCounter = 0;
     g_TemperLocalsDeclared = 0;
-    // The count is read again each time: the pass inserts as it goes.
+    // Each pass copies into a new list, so that nothing is shifted in place.
+    std::vector<std::string> out;
+    out.reserve(g_AsmLines.size() + g_AsmLines.size() / 4);
     for (size_t i = 0; i < g_AsmLines.size(); ++i) {
-        if (g_AsmLines[i].empty()) continue;
-        TrackPriorityMarker(g_AsmLines[i]);
-        if (g_HighPriorityCode == 0 && IsIntArithmeticLine(g_AsmLines[i]) && i + 1 < g_AsmLines.size() &&
+        out.push_back(std::move(g_AsmLines[i]));
+        const std::string& line = out.back();
+        if (line.empty()) continue;
+        TrackPriorityMarker(line);
+        if (g_HighPriorityCode == 0 && IsIntArithmeticLine(line) && i + 1 < g_AsmLines.size() &&
             IsIntArithmeticLine(g_AsmLines[i + 1]))
-            g_AsmLines.insert(g_AsmLines.begin() + static_cast<std::ptrdiff_t>(i) + 1, "nop");
+            out.push_back("nop");
     }
+    g_AsmLines = std::move(out);
+    out.clear();
+    out.reserve(g_AsmLines.size());
     for (size_t i = 0; i < g_AsmLines.size(); ++i) {
-        if (g_AsmLines[i].empty()) continue;
-        TrackPriorityMarker(g_AsmLines[i]);
-        if (g_HighPriorityCode == 0 && Begins(g_AsmLines[i], "norm") && i + 2 < g_AsmLines.size() &&
-            Begins(g_AsmLines[i + 1], "postnormsn") && Begins(g_AsmLines[i + 2], "roundsn"))
-            ExpandPostNormalise(static_cast<int>(i));
+        const std::string& line = g_AsmLines[i];
+        if (!line.empty()) TrackPriorityMarker(line);
+        if (!line.empty() && g_HighPriorityCode == 0 && Begins(line, "norm") && i + 2 < g_AsmLines.size() &&
+            Begins(g_AsmLines[i + 1], "postnormsn") && Begins(g_AsmLines[i + 2], "roundsn")) {
+            for (std::string& expanded : PostNormaliseLines())
+                out.push_back(std::move(expanded));
+            i += 2;
+            continue;
+        }
+        out.push_back(std::move(g_AsmLines[i]));
     }
+    g_AsmLines = std::move(out);
 }
 
 } // namespace transputer

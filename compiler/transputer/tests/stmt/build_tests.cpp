@@ -205,4 +205,22 @@ TEST_F(BuildTest, FifoWritesAndReadsWrapAfterTheLength) {
     }
 }
 
+TEST_F(BuildTest, TheFloatSampleLeavesNoFloatingPointInstructionOnTheT5) {
+    std::string source;
+    ASSERT_TRUE(port::ReadFileBytes(std::filesystem::path(TARVO_EXAMPLES_DIR) / "t8_control.bas", source));
+    for (int code : {450, 800}) {
+        ResetTransputerState();
+        CompileArguments args = Args(code);
+        args.base = (dir / "T8").string();
+        args.sourcePath = args.base + ".BAS";
+        ASSERT_TRUE(port::WriteFileBytes(args.sourcePath, source));
+        CompileSource(args);
+        std::string text;
+        for (const std::string& entry : g_AsmLines)
+            text += "\n" + entry;
+        EXPECT_EQ(Contains(text, "\nfp"), code == 800) << code;
+        EXPECT_EQ(Contains(text, "\nfpstnldb"), code == 800) << code;
+    }
+}
+
 } // namespace
