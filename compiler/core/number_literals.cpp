@@ -53,6 +53,11 @@ int IsNumericConstant(const std::string& text) {
     return t.find_first_of("IJKLMNOPQRSTUVWXYZ+-*/()&|^%") == std::string::npos ? 1 : 0;
 }
 
+bool SameLevelAllowsFold(const std::string& p, const std::string& op) {
+    if (p == "+") return op == "+" || op == "-";
+    return p == op && (op == "*" || op == "&" || op == "|" || op == "%");
+}
+
 double FoldFloatConstants(double a, double b, char op) {
     double v = 0;
     switch (op) {

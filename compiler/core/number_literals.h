@@ -23,5 +23,8 @@ void CheckDecimalLiteral(const std::string& literal);
 // result (a division by zero, 0 to a negative power, not a number or too
 // large), 54 for the integer-only operators "&", "|" and "%", 1 for others.
 double FoldFloatConstants(double a, double b, char op);
+// Whether C1 OP C2 may be folded behind the operator P of the same level:
+// only where P (C1 OP C2) equals (P C1) OP C2 in the left-to-right chain.
+bool SameLevelAllowsFold(const std::string& p, const std::string& op);
 // C-style truncation to 32 bits that saturates instead of being undefined.
 int32_t TruncateToInt32(double value);

@@ -1,4 +1,5 @@
 #include "folding.h"
+#include "number_literals.h"
 
 #include <cmath>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include "compile_error.h"
 #include "data_types.h"
 #include "expr_internal.h"
+#include "number_literals.h"
 #include "port.h"
 #include "register_pool.h"
 
@@ -31,13 +33,6 @@ std::unique_ptr<CAusdruck_adsp> MinusOne(int& dataType, int processorCode) {
     auto one = Make("1", dataType, processorCode);
     one->NegateConstant();
     return one;
-}
-
-// Folding C1 OP C2 behind the operator P keeps the left-to-right order only
-// where P (C1 OP C2) equals (P C1) OP C2.
-bool SameLevelAllowsFold(const std::string& p, const std::string& op) {
-    if (p == "+") return op == "+" || op == "-";
-    return p == op && (op == "*" || op == "&" || op == "|" || op == "%");
 }
 
 bool Step1(CAusdruckList_adsp& list, bool& stop) {

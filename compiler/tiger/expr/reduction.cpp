@@ -62,6 +62,8 @@ bool MayFold(TokenList_tiger& list, size_t i) {
             if ((o == "*" && q == "/") || (o == "/" && (q == "*" || q == "/")) || (o == "^" && q == "^") ||
                 ((o == "+" || o == "-") && q == "-"))
                 return false;
+            // The chain runs left to right: L & 255 | 16 is (L & 255) | 16, not L & 0ff.
+            if (!p->HasLowerPrecedence(*op) && !SameLevelAllowsFold(q, o)) return false;
         } else if (!IsKind(p, Token::kOpen)) {
             RaiseCompileError(1);
         }

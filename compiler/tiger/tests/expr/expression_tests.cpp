@@ -67,6 +67,11 @@ TEST_F(TigerExpression, TextsBecomeTokenLists) {
         {"X-5^2", 0, "@ILN@2@X - 019", 3},
         {"X-5", 0, "@ILN@2@X + " + C("-5"), 3},
         {"2*3+X", 0, "06 + @ILN@2@X", 3},
+        // Bit operators run left to right with the sums: only a chain of one of them folds.
+        {"X&255|16%3", 0, "@ILN@2@X & 0ff | 010 % 03", 3},
+        {"X+3&1", 0, "@ILN@2@X + 03 & 01", 3},
+        {"X&3&5", 0, "@ILN@2@X & 01", 3},
+        {"X+3-1", 0, "@ILN@2@X + 02", 3},
         {" A + B ", 0, "@ILN@2@A + @ILN@2@B", 3},
         {"1,5", 49, "", 0},
         {"A[1]", 73, "", 0},
