@@ -37,6 +37,9 @@ public:
     uint32_t a = 0, b = 0, c = 0;
     std::function<void(int position)> onCall; // a run-time routine (stub)
     std::vector<int> calls;
+    uint32_t lowPriority = 0; // what ldpri reads; runp sets it
+    // Every word written, by byte address.
+    const std::map<uint32_t, uint32_t>& Memory() const { return memory_; }
     // in and out: the channel, the buffer's byte address and the count.
     std::function<void(uint32_t channel, uint32_t address, uint32_t count)> onIn, onOut;
     // The T8's floating-point stack, FA last.
@@ -55,7 +58,8 @@ public:
 
     // Runs `code` from offset 0; at most `limit` instructions.
     void Run(const std::vector<uint8_t>& code, int limit = 1000000) {
-        size_t ip = 0;
+        ip_ = 0;
+        size_t& ip = ip_;
         for (int steps = 0; ip < code.size(); ++steps) {
             if (steps >= limit) throw std::runtime_error("step limit");
             const size_t start = ip;
@@ -311,6 +315,34 @@ private:
         case 0x5A:
             Push(a);
             break; // dup
+        case 0x1B:
+            a = (a + static_cast<uint32_t>(ip_)) & m;
+            break; // ldpi: relative to the code's start
+        case 0x1E:
+            Push(lowPriority);
+            break; // ldpri
+        case 0x39:
+            lowPriority = a & 1;
+            Pop();
+            break; // runp: the process goes on at the queued priority
+        case 0x03:
+            ip_ = Word(a - BytesPerWord());
+            Pop();
+            break; // endp: resumes at the address in workspace word -1
+        case 0x2B:
+            Pop();
+            break; // tin: the time has always come
+        case 0x12:
+            break;   // resetch
+        case 0x4A: { // move: A bytes from C to B
+            const uint32_t count = a, to = b, from = c;
+            Pop();
+            Pop();
+            Pop();
+            for (uint32_t i = 0; i < count; ++i)
+                SetByte(to + i, Byte(from + i));
+            break;
+        }
         case 0x07:
         case 0x0B: { // in, out: A count, B channel, C address
             const uint32_t count = a, channel = b, address = c;
@@ -357,6 +389,13 @@ private:
             PushFloat(FloatAt(a));
             Pop();
             return true;
+        case 0x84: { // fpstnldb: low word first
+            const uint64_t bits = std::bit_cast<uint64_t>(PopFloat());
+            Word(a) = static_cast<uint32_t>(bits);
+            Word(a + 4) = static_cast<uint32_t>(bits >> 32);
+            Pop();
+            return true;
+        }
         case 0x8A: { // fpldnldb: low word first
             const uint64_t bits = uint64_t(Word(a)) | uint64_t(Word(a + 4)) << 32;
             PushFloat(std::bit_cast<double>(bits));
@@ -416,6 +455,8 @@ private:
                 PushFloat(std::fabs(PopFloat())); // fpuabs
             } else if (f == 0x8) {
                 PushFloat(Single(PopFloat())); // fpur64tor32
+            } else if (f == 0x7) {
+                // fpur32tor64: a single is exact as a double
             } else {
                 throw std::runtime_error("fpentry not evaluated: " + std::to_string(f));
             }
@@ -427,6 +468,7 @@ private:
     }
 
     int bits_;
+    size_t ip_ = 0;
     bool truncate_ = false;
     std::map<uint32_t, uint32_t> memory_;
 };

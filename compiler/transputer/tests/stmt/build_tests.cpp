@@ -14,9 +14,11 @@
 
 #include <unistd.h>
 
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 using namespace transputer;
 using namespace transputer_test;
@@ -80,6 +82,11 @@ protected:
                   const std::function<void(Evaluator&)>& preset = {}) {
         g_OptimizeEnabled = optimise ? 1 : 0;
         Compile(body, Args(code, 2));
+        return RunCompiled(code, optimise, running, preset);
+    }
+    // Optimises (when asked), assembles and runs what the last compile left.
+    Evaluator RunCompiled(int code, bool optimise, int32_t running,
+                          const std::function<void(Evaluator&)>& preset) {
         if (optimise) OptimizeAssembly(code);
         globalOffsets = g_GlobalAddressMap;
         int counter = 0;
@@ -265,6 +272,66 @@ TEST_F(BuildTest, OnTheT2FourByteTransfersTakeBothHalvesOfALong) {
         sent.clear();
         Run("DIM L AS LONG\nL = 70000\nLINKOUT(1, L, 4)\n", 200, optimise, 0, record);
         EXPECT_EQ(sent, (std::vector<uint8_t>{0x70, 0x11, 0x01, 0x00})) << optimise;
+    }
+}
+
+TEST_F(BuildTest, OptimisedAndUnoptimisedSamplesComputeTheSame) {
+    const struct {
+        const char* name;
+        std::vector<int> codes;
+    } samples[] = {{"t8_control", {800, 450}}, {"t2_counter", {200, 400, 800}}};
+    for (const auto& sample : samples) {
+        std::string source;
+        ASSERT_TRUE(port::ReadFileBytes(
+            std::filesystem::path(TARVO_EXAMPLES_DIR) / (std::string(sample.name) + ".bas"), source));
+        for (int code : sample.codes) {
+            SCOPED_TRACE(std::string(sample.name) + " " + std::to_string(code));
+            // What the run leaves outside the workspace: globals, board
+            // registers, link traffic.
+            std::map<uint32_t, uint32_t> left[2];
+            std::vector<uint8_t> sent[2];
+            for (int optimise = 0; optimise < 2; ++optimise) {
+                ResetTransputerState();
+                // The build commands set the priority for every build.
+                g_HighPriorityProcess = 1;
+                g_OptimizeEnabled = optimise;
+                CompileArguments args = Args(code, 2);
+                args.base = (dir / "S").string();
+                args.sourcePath = args.base + ".BAS";
+                args.processNumber = sample.name[1] == '8' ? 1 : 2;
+                ASSERT_TRUE(port::WriteFileBytes(args.sourcePath, source));
+                CompileSource(args);
+                std::map<int, int> routines;
+                Evaluator e = RunCompiled(code, optimise != 0, 0, [&](Evaluator& ev) {
+                    std::vector<uint8_t>& out = sent[optimise];
+                    ev.onOut = [&out, &ev](uint32_t, uint32_t address, uint32_t count) {
+                        for (uint32_t i = 0; i < count; ++i)
+                            out.push_back(ev.Byte(address + i));
+                    };
+                    ev.onIn = [&ev](uint32_t, uint32_t address, uint32_t count) {
+                        for (uint32_t i = 0; i < count; ++i)
+                            ev.SetByte(address + i, i == 0 ? 5 : 0);
+                    };
+                    // The board's floating-point routines leave their result
+                    // on the floating-point stack: a host square root of the
+                    // argument in B stands in for them.
+                    for (const auto& call : g_RuntimeCallFixups)
+                        routines[call->m_Position] = call->m_Routine;
+                    ev.onCall = [&ev, &routines](int position) {
+                        const int routine = routines[position];
+                        if (routine != 5 && routine != 9 && routine != 13 && routine != 14)
+                            ev.fp.push_back(std::sqrt(std::fabs(std::bit_cast<float>(ev.b))));
+                    };
+                });
+                for (const auto& word : e.Memory())
+                    if (word.first < e.workspace - 0x100 || word.first >= globals)
+                        left[optimise].insert(word);
+            }
+            EXPECT_EQ(left[0], left[1]);
+            EXPECT_EQ(sent[0], sent[1]);
+            // Only the T8 sample's LINKOUTDBL sends from the first.
+            EXPECT_EQ(sent[0].empty(), sample.name[1] == '8' && code != 800);
+        }
     }
 }
 
