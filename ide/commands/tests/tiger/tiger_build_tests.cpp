@@ -78,10 +78,12 @@ protected:
 };
 
 TEST_F(TigerBuildTest, CompileLoadsAndStartsTheProcessWithItsDataStructures) {
-    for (int debug : {0, 1}) {
-        SCOPED_TRACE(debug);
-        g_DebugMode = debug;
+    // Debug Mode, and a low-priority process.
+    for (int variant : {0, 1, 2}) {
+        SCOPED_TRACE(variant);
+        g_DebugMode = variant == 1 ? 1 : 0;
         SourceDocument doc = Document(3);
+        doc.process.priority = variant == 2 ? 1 : 0;
         BuildOutput out;
         const BuildCommandResult r = RunCompile(doc, out);
         ASSERT_TRUE(r.ok) << out.Text();
@@ -91,6 +93,7 @@ TEST_F(TigerBuildTest, CompileLoadsAndStartsTheProcessWithItsDataStructures) {
         EXPECT_TRUE(info.loaded);
         EXPECT_TRUE(info.running);
         EXPECT_EQ(info.delay, 2500);
+        EXPECT_EQ(info.priority, doc.process.priority);
         EXPECT_EQ(info.dataCount, 3);
         EXPECT_GT(info.codeWords, 0);
         // The INT64 array is there, and Compile leaves no image behind.
@@ -122,19 +125,27 @@ TEST_F(TigerBuildTest, MakeBinFileNamesTheImageByProcessorAndProcess) {
     }
 }
 
+// A device that is not booted, and one booted for the 21062.
 TEST_F(TigerBuildTest, ALoadThatFailsIsNoBuild) {
-    ASSERT_EQ(TarvoSim_SetBooted(336, 0), 1);
-    SourceDocument doc = Document(2);
-    BuildOutput out;
-    const BuildCommandResult r = RunCompile(doc, out);
-    EXPECT_FALSE(r.ok);
-    EXPECT_NE(out.Text().find("error 18: The Tarvo-system does not respond."), std::string::npos)
-        << out.Text();
-    EXPECT_EQ(out.Text().find("Process compiled."), std::string::npos) << out.Text();
-    EXPECT_FALSE(fs::exists(dir / "ORVEL.TBT"));
-    TarvoSimProcessInfo info{};
-    TarvoSim_GetProcessInfo(336, 2, &info);
-    EXPECT_FALSE(info.loaded);
+    for (const char* boot : {"", "Tarvo9.BTL"}) {
+        SCOPED_TRACE(boot);
+        if (*boot)
+            ASSERT_GT(TarvoOrd208_Boot((std::string(TARVO_BTL_DIR) + "/" + boot).c_str(), 336, 1000000),
+                      1000);
+        else
+            ASSERT_EQ(TarvoSim_SetBooted(336, 0), 1);
+        SourceDocument doc = Document(2);
+        BuildOutput out;
+        const BuildCommandResult r = RunCompile(doc, out);
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(out.Text().find("error 18: The Tarvo-system does not respond."), std::string::npos)
+            << out.Text();
+        EXPECT_EQ(out.Text().find("Process compiled."), std::string::npos) << out.Text();
+        EXPECT_FALSE(fs::exists(dir / "ORVEL.TBT"));
+        TarvoSimProcessInfo info{};
+        TarvoSim_GetProcessInfo(336, 2, &info);
+        EXPECT_FALSE(info.loaded);
+    }
 }
 
 } // namespace
