@@ -15,7 +15,9 @@
 ' samples (1 to 16). PAR_3 chooses what FPAR_2 shows: 0 the mean, 1 its
 ' magnitude, 2 the RMS of the window, any other value 0. PAR_4 counts the
 ' means above FPAR_3, PAR_5 counts down for the others; every mean goes into
-' the FIFO DATA_1 while it has room.
+' the FIFO DATA_1 while it has room. Each event also reads a block of eight
+' words from the fast bus into INBLK, keeps it in the history HIST and writes
+' the mean and FPAR_2 back to the bus.
 DIM DATA_1[1000] AS FLOAT AS FIFO
 DIM BUF[16] AS FLOAT
 DIM I AS INTEGER
@@ -24,6 +26,9 @@ DIM POS AS INTEGER
 DIM SUM AS FLOAT
 DIM SQ AS FLOAT
 DIM MEAN AS FLOAT
+DIM INBLK[8] AS FLOAT
+DIM HIST[8] AS FLOAT
+DIM RESULT[2] AS FLOAT
 INIT:
   FIFO_CLEAR 1
   POS = 1
@@ -31,6 +36,8 @@ INIT:
     BUF[I] = 0.0
   NEXT I
 EVENT:
+  READ_FAST_BUS(INBLK[1], 8)
+  MEMCPY(INBLK[1], HIST[1], 8)
   N = PAR_1
   IF (N < 1) THEN
     N = 1
@@ -72,5 +79,8 @@ EVENT:
   IF (FIFO_EMPTY(1) > 0) THEN
     DATA_1 = MEAN
   ENDIF
+  RESULT[1] = MEAN
+  RESULT[2] = FPAR_2
+  WRITE_FAST_BUS(RESULT[1], 2)
 FINISH:
   FIFO_CLEAR 1

@@ -659,12 +659,14 @@ void COrvelMainFrame::OnMessage(const BuildMessage& message) {
     if (message.kind == BuildMessage::Info) return;
     // Messages of the file the build read (or without a file) name the
     // document and the line the editor shows: the compiler counts the
-    // options header in front of the text.
+    // options header in front of the text. Line 0 is no source line (the
+    // image or the load failed): it names the document alone.
     std::string line = "\r\n";
     if (message.fileName.empty() || message.fileName == m_buildFile) {
         BuildMessage shown = message;
         shown.fileName = m_buildDocName;
-        if (shown.lineNumber >= 0) shown.lineNumber = std::max(1, shown.lineNumber - kOptionsHeaderLines);
+        if (shown.lineNumber == 0) shown.lineNumber = -1;
+        if (shown.lineNumber > 0) shown.lineNumber = std::max(1, shown.lineNumber - kOptionsHeaderLines);
         line += FormatMessageLine(shown);
     } else {
         line += FormatMessageLine(message);

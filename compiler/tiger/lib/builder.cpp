@@ -16,6 +16,7 @@
 #include "port.h"
 #include "preprocessor.h"
 #include "regs/regs_state.h"
+#include "stmt/bus.h"
 #include "system_symbols.h"
 #include "target.h"
 #include "text_utils.h"
@@ -534,6 +535,7 @@ void ScanLibrarySource_tiger(const std::string& sourcePath, const std::string& d
                              int processorCode, int boardMemorySize, int optLevel,
                              LibraryRoutineBlocks_tiger& blocks) {
     g_HighPriorityProcess = highPass;
+    g_UnpackedTempDeclared = 0;
     g_LineNumbers.clear();
     g_SourceLines.clear();
     g_LineFileIndex.clear();
@@ -549,6 +551,8 @@ void ScanLibrarySource_tiger(const std::string& sourcePath, const std::string& d
 
 void CompileLibraryRoutines_tiger(int processorCode, int highPass, LibraryRoutineBlocks_tiger& blocks) {
     g_HighPriorityProcess = highPass;
+    // Each pass's routine text declares its own unpacking buffer.
+    g_UnpackedTempDeclared = 0;
     if (highPass) RegisterStatementKeywords_tiger(processorCode);
     int subs = 0, functions = 0;
     for (LineSet& block : blocks)

@@ -35,14 +35,18 @@ StringArray SqrtBlock(const std::string& a, const std::string& t, bool isLong) {
         "DO",
         x + "=" + x + "-1",
         r + "=" + x + "*" + x,
-        "UNTIL (" + r + "<" + a + ")",
+        // Down to the largest x with x*x <= a: "<" would miss perfect
+        // squares reached from above (SQRT(1) gave 0).
+        "UNTIL (" + r + "$" + a + ")",
         "@MATEMP3=0",
         "ELSE",
         "@MATEMP3=0",
         "DO",
         x + "=" + x + "+1",
         r + "=" + x + "*" + x,
-        "UNTIL (" + r + " >" + a + ")",
+        // A square past the word range turns negative: the loop ends there
+        // too instead of running for ever (a near the largest value).
+        "UNTIL ((" + r + " >" + a + ")|(" + r + "<0))",
         x + "=" + x + "-1",
         "ENDIF",
         "@MATEMP3=0",

@@ -1,5 +1,5 @@
-// The window's main loop as a new user meets it, with the SHARC compiler and
-// the simulated device: no settings file, Boot, F5 (compile, load, start),
+// The window's main loop as a new user meets it, with the SHARC compiler (and
+// the TigerSHARC's) and the simulated device: no settings file, Boot, F5 (compile, load, start),
 // F5 again while the process runs (the wait for its stop, ended by Stop or
 // given up with Cancel), the processes window following the device, Stop;
 // the local-variable bar after a Compile.
@@ -22,10 +22,14 @@
 #include "trace_window.h"
 
 #include "compiler/sharc/image/sharc_build.h"
+#ifdef TARVO_HAVE_TIGER
+#include "compiler/tiger/build.h"
+#endif
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QImage>
@@ -610,3 +614,88 @@ TEST_F(ScenarioTest, TraceSetupCompileShowTraceFillsAndCompileReopensInPlace) {
     EXPECT_GE(view->m_traceWindow->Steps().EventCount(), 1);
     EXPECT_TRUE(g_boxes.empty()) << g_boxes.front().toStdString();
 }
+
+#ifdef TARVO_HAVE_TIGER
+// The TigerSHARC as a user meets it: T11 chosen in the compiler options,
+// Boot (Tarvo11.BTL), F5 loads and starts the process, a warning names the
+// editor's line, and a load that fails names no source line.
+TEST_F(ScenarioTest, TigerSharcBootCompileLoadsAndStartsTheProcess) {
+    RegisterTigerCompiler();
+    struct Restore {
+        ~Restore() {
+            g_ProcessorCode = 21062;
+            settings::SetProfileName(settings::kProfileName); // forget what the dialog stored
+        }
+    } restore;
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        for (const auto& [id, text] : {std::pair{1185, "Tarvo-Vedra"}, std::pair{1086, "T11"}}) {
+            auto* combo = d->findChild<QComboBox*>(QStringLiteral("c%1").arg(id));
+            ASSERT_NE(combo, nullptr) << id;
+            const int i = combo->findText(QString::fromLatin1(text));
+            ASSERT_GE(i, 0) << text;
+            combo->setCurrentIndex(i);
+            emit combo->activated(i);
+        }
+        d->accept();
+    });
+    m_frame->OnCompilerOptions();
+    ASSERT_EQ(g_ProcessorCode, 0x6000);
+    ASSERT_EQ(g_DeviceNumber, 336);
+
+    fs::copy_file(fs::path(TARVO_TIGER_SOURCES_DIR) / "tiger_builtins.bas", m_dir / "tiger_builtins.bas");
+    CChildFrame* f = m_frame->OpenDocumentFile(QString::fromStdString((m_dir / "blink.bas").string()));
+    ASSERT_NE(f, nullptr);
+    m_frame->OnBoot();
+    EXPECT_TRUE(g_boxes.empty()) << g_boxes.front().toStdString();
+    EXPECT_TRUE(Status().startsWith(QStringLiteral("Tarvo-system booted."))) << Status().toStdString();
+
+    auto expectLoadedAndRunning = [&](const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_TRUE(Output().contains(QStringLiteral("Process compiled."))) << Output().toStdString();
+        EXPECT_EQ(Status(), QStringLiteral("Ready"));
+        TarvoSimProcessInfo pi{};
+        ASSERT_EQ(m_info(336, 1, &pi), 1);
+        EXPECT_EQ(pi.loaded, 1);
+        EXPECT_EQ(pi.running, 1);
+        EXPECT_GT(pi.codeWords, 0);
+        // The scratch copy's image, read as a TigerSHARC image.
+        EXPECT_TRUE(
+            QString::fromLatin1(pi.fileName).endsWith(QStringLiteral("ORVEL.TBT"), Qt::CaseInsensitive))
+            << pi.fileName;
+        EXPECT_FALSE(fs::exists(m_dir / "ORVEL.TBT")); // Compile leaves no image behind
+    };
+    CompileAndWait();
+    expectLoadedAndRunning("blink");
+    Shot("tiger-1-blink-running");
+    m_frame->OnStop();
+    ASSERT_EQ(Running(1), 0);
+
+    // Every built-in: loaded too, and its warning names the line the editor shows.
+    CChildFrame* builtins =
+        m_frame->OpenDocumentFile(QString::fromStdString((m_dir / "tiger_builtins.bas").string()));
+    ASSERT_NE(builtins, nullptr);
+    CompileAndWait();
+    expectLoadedAndRunning("built-ins");
+    EXPECT_TRUE(
+        Output().contains(QStringLiteral("tiger_builtins.bas:27: warning: A FIFO with such a number")))
+        << Output().toStdString();
+    EXPECT_TRUE(builtins->View()->document()->findBlockByNumber(26).text().startsWith("FIFO_CLEAR 12"));
+    Shot("tiger-2-builtins-running");
+    m_frame->OnStop();
+
+    // Without a booted device the load fails: the error names the document,
+    // not line 1 of it, and nothing counts as built.
+    m_reset();
+    g_boxes.clear();
+    CompileAndWait();
+    EXPECT_EQ(Status(), QStringLiteral("Build failed"));
+    EXPECT_TRUE(Output().contains(QStringLiteral("tiger_builtins.bas: error 18:"))) << Output().toStdString();
+    EXPECT_FALSE(Output().contains(QStringLiteral("tiger_builtins.bas:1:"))) << Output().toStdString();
+    EXPECT_FALSE(Output().contains(QStringLiteral("Process compiled."))) << Output().toStdString();
+    TarvoSimProcessInfo pi{};
+    m_info(336, 1, &pi);
+    EXPECT_EQ(pi.loaded, 0);
+}
+#endif

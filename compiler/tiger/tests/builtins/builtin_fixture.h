@@ -23,9 +23,9 @@ protected:
     void SetUp() override {
         ResetCompilerState_tiger();
         savedHigh = g_HighPriorityProcess;
-        savedDebug = g_DebugMode;
+        savedDebug = g_BuildDebugMode;
         g_HighPriorityProcess = 0;
-        g_DebugMode = 0;
+        g_BuildDebugMode = 0;
         saved = g_ExpressionPipeline_tiger;
         savedServices = TigerBuiltinServices();
         g_VariableMap_tiger = {{"X", "@ILN@2@X"}, {"Y", "@ILN@2@Y"}, {"F", "@FLN@2@F"}, {"S", "@SLN@2@S"}};
@@ -46,7 +46,7 @@ protected:
         g_ExpressionPipeline_tiger = saved;
         TigerBuiltinServices() = savedServices;
         g_HighPriorityProcess = savedHigh;
-        g_DebugMode = savedDebug;
+        g_BuildDebugMode = savedDebug;
         ResetCompilerState_tiger();
     }
     static void FreshAllocator() {

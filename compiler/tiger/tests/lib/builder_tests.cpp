@@ -235,6 +235,23 @@ TEST_F(TigerLibraryBuilder, TheWrittenLibraryHoldsTheCallTree) {
     }
 }
 
+TEST_F(TigerLibraryBuilder, BothPassesDeclareTheUnpackingBuffer) {
+    const std::string base = ::testing::TempDir() + "tiger_builder";
+    ASSERT_EQ(Build("LIB_SUB R(BYVAL N AS LONG)\n  DIM BUF[16] AS INTEGER\n  DIM HIST[16] AS INTEGER\n  "
+                    "READ_FAST_BUS_UNPACKED2(BUF[1], HIST[1], N)\nLIB_ENDSUB\n"),
+              0);
+    for (bool high : {true, false}) {
+        SCOPED_TRACE(high ? "HIGH" : "LOW");
+        const Lines& code = g_CurrentLibrary_tiger->procedures.at(0)->Set(high).codeLines;
+        int declared = 0;
+        for (const std::string& line : code)
+            declared += line.find("TEMP1[260]") != std::string::npos;
+        EXPECT_EQ(declared, 1);
+    }
+    EXPECT_TRUE(AssembleLibrary_tiger(base, 0x6000));
+    std::filesystem::remove(base + ".BIN");
+}
+
 TEST_F(TigerLibraryBuilder, TheListingShowsEveryRoutineTwice) {
     const std::string base = ::testing::TempDir() + "tiger_builder";
     std::filesystem::remove(base + ".ASM");

@@ -23,9 +23,9 @@ protected:
     void SetUp() override {
         ResetCompilerState_tiger();
         savedHigh = g_HighPriorityProcess;
-        savedDebug = g_DebugMode;
+        savedDebug = g_BuildDebugMode;
         g_HighPriorityProcess = 0;
-        g_DebugMode = 0;
+        g_BuildDebugMode = 0;
         g_ProcessNumber_tiger = 2;
         g_CurrentSection_tiger = 3;
         g_VariableMap_tiger = {{"A", "@ILN@2@A"},
@@ -52,7 +52,7 @@ protected:
     }
     void TearDown() override {
         g_HighPriorityProcess = savedHigh;
-        g_DebugMode = savedDebug;
+        g_BuildDebugMode = savedDebug;
         ResetCompilerState_tiger();
     }
     // The code of one assignment line, or "error n".
@@ -216,7 +216,7 @@ TEST_F(TigerAssignment, DelaysOfTheOwnAndOtherProcesses) {
 }
 
 TEST_F(TigerAssignment, DebugModeClampsConstantIndicesOfLocalArrays) {
-    g_DebugMode = 1;
+    g_BuildDebugMode = 1;
     const std::vector<Case> cases = {
         {"ARR[12] = 1", {" = 0C ;;\n[j31 + @IGN@2@PROZESS_FEHLER]  = ", "[J", " + 0a] = "}},
         {"ARR[0] = 1", {" = 0D ;;\n[j31 + @IGN@2@PROZESS_FEHLER]  = ", "[J", " + 01] = "}},

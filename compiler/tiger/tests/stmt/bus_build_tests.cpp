@@ -78,4 +78,33 @@ TEST_F(BusBuild, EveryStatementBuildsOutsideAndInDebugMode) {
     }
 }
 
+// The sample and the bus statement source build in Debug Mode as the window
+// asks for it.
+TEST_F(BusBuild, SamplesBuildInDebugMode) {
+    const std::filesystem::path root =
+        (std::filesystem::path(std::getenv("TARVO_TEST_DATA")) / "../../../..").lexically_normal();
+    for (const char* source : {"examples/tiger_filter.bas", "apps/tests/data/tiger_bus.bas"}) {
+        SCOPED_TRACE(source);
+        std::string text;
+        ASSERT_TRUE(port::ReadFileBytes(root / source, text));
+        const std::filesystem::path base = dir / "sample";
+        ASSERT_TRUE(port::WriteFileBytes(base.string() + ".bas", text));
+        ResetCompilerState_tiger();
+        messages.BeginBuild();
+        BuildRequest request;
+        request.kind = BuildKind::MakeBinFile;
+        request.sourcePath = base.string() + ".bas";
+        request.basePath = base.string();
+        request.processorCode = 0x6000;
+        request.process.processNumber = 2;
+        request.debugMode = 1;
+        const BuildFlagsScope scope(request);
+        const BuildResult result = BuildTigerProcess(request);
+        EXPECT_TRUE(result.ok);
+        EXPECT_EQ(messages.ErrorCount(), 0);
+        for (const BuildMessage& m : messages.Messages())
+            if (m.kind == BuildMessage::Error) ADD_FAILURE() << m.lineNumber << ": " << m.text;
+    }
+}
+
 } // namespace

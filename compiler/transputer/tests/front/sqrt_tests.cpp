@@ -29,8 +29,8 @@ TEST_F(SqrtTest, IntegerAndLongBlocks) {
     EXPECT_EQ(lines[5], "IF (@REST\xA7"
                         "0) THEN");
     EXPECT_EQ(lines[11], "UNTIL (@MATEMP3 < 2)");
-    EXPECT_EQ(lines[20], "UNTIL (@REST<Y)");
-    EXPECT_EQ(lines[27], "UNTIL (@REST >Y)");
+    EXPECT_EQ(lines[20], "UNTIL (@REST$Y)");
+    EXPECT_EQ(lines[27], "UNTIL ((@REST >Y)|(@REST<0))");
     EXPECT_EQ(lines[31], "X=@STARTWERT");
     EXPECT_EQ(lines[33], "X=0");
     EXPECT_EQ(lines[35], "B = 2");

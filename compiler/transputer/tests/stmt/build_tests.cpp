@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 
@@ -220,6 +221,50 @@ TEST_F(BuildTest, TheFloatSampleLeavesNoFloatingPointInstructionOnTheT5) {
             text += "\n" + entry;
         EXPECT_EQ(Contains(text, "\nfp"), code == 800) << code;
         EXPECT_EQ(Contains(text, "\nfpstnldb"), code == 800) << code;
+    }
+}
+
+TEST_F(BuildTest, TheT2SquareRootBlock) {
+    // The whole-number root, perfect squares reached from above and the
+    // largest values included.
+    std::vector<std::pair<int, int>> cases = {{0, 0},       {-4, 0},      {-32768, 0},
+                                              {32760, 180}, {32761, 181}, {32767, 181}};
+    for (int x = 1; x <= 130; ++x)
+        cases.push_back({x, static_cast<int>(std::sqrt(x))});
+    for (bool optimise : {false, true}) {
+        for (const auto& c : cases) {
+            Evaluator e =
+                Run("DIM X, Y AS INTEGER\nX = " + std::to_string(c.first) + "\nY = SQRT(X)\n", 200, optimise);
+            EXPECT_EQ(Local(e, "ILNY"), c.second) << c.first << (optimise ? " optimised" : "");
+        }
+    }
+    // The LONG variant.
+    for (const auto& c : std::vector<std::pair<int, int>>{{1, 1}, {100000, 316}, {99856, 316}, {0, 0}}) {
+        Evaluator e =
+            Run("DIM L AS LONG\nDIM Y AS INTEGER\nL = " + std::to_string(c.first) + "\nY = SQRT(L)\n", 200,
+                false);
+        EXPECT_EQ(Local(e, "ILNY"), c.second) << c.first << " LONG";
+    }
+}
+
+TEST_F(BuildTest, OnTheT2FourByteTransfersTakeBothHalvesOfALong) {
+    std::vector<uint8_t> sent;
+    const auto record = [&sent](Evaluator& e) {
+        e.onOut = [&sent, &e](uint32_t, uint32_t address, uint32_t count) {
+            for (uint32_t i = 0; i < count; ++i)
+                sent.push_back(e.Byte(address + i));
+        };
+    };
+    for (bool optimise : {false, true}) {
+        // The SCSI command word and count travel as 32-bit numbers with a
+        // zero high half, then the data.
+        sent.clear();
+        Run("DIM B[4] AS INTEGER\nB[1] = 258\nB[2] = 3\nSCSI_WRITE(B[1], 4)\n", 200, optimise, 0, record);
+        EXPECT_EQ(sent, (std::vector<uint8_t>{2, 0, 0, 0, 4, 0, 0, 0, 2, 1, 3, 0})) << optimise;
+        // A LONG goes out whole from its low word.
+        sent.clear();
+        Run("DIM L AS LONG\nL = 70000\nLINKOUT(1, L, 4)\n", 200, optimise, 0, record);
+        EXPECT_EQ(sent, (std::vector<uint8_t>{0x70, 0x11, 0x01, 0x00})) << optimise;
     }
 }
 
