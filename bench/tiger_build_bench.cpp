@@ -443,8 +443,9 @@ void BM_LibraryImport(benchmark::State& state) {
 
 } // namespace
 
-// About 900, 3,000 and 9,000 source lines (some 35,000 code words).
-BENCHMARK(BM_WholeBuild)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
+// About 900, 9,000 and 60,000 source lines; the largest some 234,000 code
+// words, its image just under the 1 MB file limit.
+BENCHMARK(BM_WholeBuild)->Arg(30)->Arg(300)->Arg(2000)->Unit(benchmark::kMillisecond);
 // Some 600, 6,000 and 24,000 lines of bus statements, the largest near the code limit.
 BENCHMARK(BM_BusWholeBuild)->Arg(5)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 // 1,000, 10,000 and 100,000 assignment lines.

@@ -115,7 +115,9 @@ CSprung_tiger::CSprung_tiger(int position, CJumpEncoder_tiger* token, std::strin
       m_TableIndex(tableIndex), m_Fixed(token == nullptr || m_Text == "CONST_TABELLE" ? 1 : 0) {
     m_Align = m_Fixed ? 0 : (m_Token->CreatesJumpRecord(m_Text) ? 1 : 0);
     m_Labelled = m_Fixed ? 1 : (m_Token->HasLabelTarget(m_Text) ? 1 : 0);
-    m_Extra = (m_Align ? 3 : 0) + (m_Labelled ? 1 : 0);
+    // A constant-table entry holds a distance but adds no code words; counting
+    // one for it would leave a jump across a SELECT table undecidable.
+    m_Extra = (m_Align ? 3 : 0) + (m_Labelled && !m_Fixed ? 1 : 0);
     m_SizeState = m_Labelled && !m_Fixed ? 2 : 0;
 }
 
@@ -130,20 +132,16 @@ int CSprung_tiger::LiesInSpan(int source, int target) const {
 }
 
 void CSprung_tiger::Bounds(const JumpRecordView_tiger& all, int* smallest, int* largest) const {
-    int a, c;
+    const JumpSums_tiger span = all.InSpan(*this);
+    int a;
     if (IsForward()) {
         a = m_Target - m_Position;
-        c = a + 1; // its own extension word
+        *largest = a + 1 + span.extra; // its own extension word
     } else {
         a = m_Position - m_Target;
-        c = a + (m_Align ? 3 : 0);
+        *largest = a + (m_Align ? 3 : 0) + span.extra;
     }
-    all.ForEachInSpan(*this, [&](const CSprung_tiger& q) {
-        c += q.m_Extra;
-        a += q.m_Grown;
-    });
-    *smallest = a;
-    *largest = c;
+    *smallest = a + span.grown;
 }
 
 int CSprung_tiger::TryDecideSize(const JumpRecordView_tiger& all) {
@@ -154,15 +152,15 @@ int CSprung_tiger::TryDecideSize(const JumpRecordView_tiger& all) {
     if (c > d && a > d) {
         m_SizeState = 1;
         ++m_Grown;
-        return 1;
-    }
-    // One word of the largest distance may be its own extension word.
-    if (c <= d || (IsForward() && c == d + 1)) {
+    } else if (c <= d || (IsForward() && c == d + 1)) {
+        // One word of the largest distance may be its own extension word.
         m_SizeState = 0;
         --m_Extra;
-        return 1;
+    } else {
+        return 0;
     }
-    return 0;
+    all.Refresh(*this);
+    return 1;
 }
 
 int CSprung_tiger::ForceLongForm(const JumpRecordView_tiger& all) {
@@ -173,6 +171,7 @@ int CSprung_tiger::ForceLongForm(const JumpRecordView_tiger& all) {
     if (!(a <= d && d < c)) return 0;
     m_SizeState = 1;
     ++m_Grown;
+    all.Refresh(*this);
     return 1;
 }
 
@@ -180,102 +179,131 @@ int CSprung_tiger::GetDistance(const JumpRecordView_tiger& all) {
     if (m_SizeState == 2) TryDecideSize(all);
     if (m_SizeState == 2) RaiseCompileError(1);
     const bool forward = IsForward();
-    int distance = m_Target - m_Position + (forward && m_SizeState == 1 ? 1 : 0);
-    all.ForEachInSpan(*this, [&](const CSprung_tiger& q) {
-        if (q.IsUnsettled()) RaiseCompileError(1);
-        if (q.m_SizeState == 1) distance += forward ? 1 : -1;
-    });
-    return distance;
+    const JumpSums_tiger span = all.InSpan(*this);
+    if (span.unsettled) RaiseCompileError(1);
+    return m_Target - m_Position + (forward && m_SizeState == 1 ? 1 : 0) +
+           (forward ? span.longForm : -span.longForm);
 }
 
 int CSprung_tiger::IsAlignmentReady(const JumpRecordView_tiger& all, int* pending) const {
     *pending = 0;
     if (m_Align != 1) return 0;
-    return all.SettledBefore(m_Position, pending) ? 1 : 0;
+    const JumpSums_tiger before = all.Before(m_Position);
+    if (before.unsettled) return 0;
+    *pending = before.longForm;
+    return 1;
 }
 
 int CSprung_tiger::IsReadyToPatch(const JumpRecordView_tiger& all) const {
-    if (IsForward()) {
-        bool ready = true;
-        all.ForEachInSpan(*this, [&](const CSprung_tiger& q) { ready = ready && !q.IsUnsettled(); });
-        return ready ? 1 : 0;
-    }
+    if (IsForward()) return all.InSpan(*this).unsettled ? 0 : 1;
     if (m_Align) return 0;
-    int longCount = 0;
-    return all.SettledBefore(m_Position, &longCount) ? 1 : 0;
+    return all.Before(m_Position).unsettled ? 0 : 1;
 }
 
-void CSprung_tiger::Finish() {
+void CSprung_tiger::Finish(const JumpRecordView_tiger& all) {
     m_Finished = true;
     m_Extra = m_Grown = m_Align = m_SizeState = 0;
+    all.Refresh(*this);
+}
+
+void CSprung_tiger::AlignmentDone(const JumpRecordView_tiger& all) {
+    if (m_Align == 0) RaiseCompileError(1);
+    m_Align = 0;
+    m_Extra -= 3;
+    all.Refresh(*this);
 }
 
 void JumpRecordView_tiger::Rebuild() {
     m_Code.clear();
-    m_Fixed.clear();
+    m_Index.clear();
     m_Ordered = true;
+    bool fixedSeen = false;
     for (const auto& q : m_Records) {
         if (q->m_Fixed) {
-            m_Fixed.push_back(q.get());
+            fixedSeen = true;
             continue;
         }
-        if (!m_Fixed.empty() || (!m_Code.empty() && m_Code.back()->m_Position > q->m_Position))
-            m_Ordered = false;
+        if (fixedSeen || (!m_Code.empty() && m_Code.back()->m_Position > q->m_Position)) m_Ordered = false;
         m_Code.push_back(q.get());
     }
-    // Insertions move every position behind a point alike, so this order holds.
-    std::stable_sort(m_Fixed.begin(), m_Fixed.end(), [](const CSprung_tiger* x, const CSprung_tiger* y) {
-        return x->m_Position < y->m_Position;
-    });
-}
-
-void JumpRecordView_tiger::EndWorkPass() const {
-    m_InWorkPass = false;
-    SetLag(0, 0, false);
-}
-
-void JumpRecordView_tiger::BeginWorkPass() const {
-    SetLag(0, 0, false);
-    m_InWorkPass = m_Ordered;
-    m_Cursor = 0;
-    m_UnsettledBefore = m_LongBefore = 0;
-    m_LastX = 0;
-}
-
-bool JumpRecordView_tiger::SettledBefore(int x, int* longCount) const {
-    if (m_InWorkPass && x >= m_LastX) {
-        m_LastX = x;
-        for (; m_Cursor < m_Code.size() && PositionAt(false, m_Cursor) < x; ++m_Cursor) {
-            m_UnsettledBefore += m_Code[m_Cursor]->IsUnsettled() ? 1 : 0;
-            m_LongBefore += m_Code[m_Cursor]->m_SizeState == 1 ? 1 : 0;
-        }
-        *longCount = m_LongBefore;
-        return m_UnsettledBefore == 0;
+    SetLag(0, 0);
+    m_Counted.clear();
+    m_Tree.clear();
+    if (!m_Ordered) {
+        m_Code.clear();
+        return;
     }
-    *longCount = 0;
-    auto before = [&](const CSprung_tiger& q, int position) {
-        if (position >= x) return true;
-        if (q.IsUnsettled()) return false;
-        if (q.m_SizeState == 1) ++*longCount;
-        return true;
-    };
+    m_Counted.reserve(m_Code.size());
+    m_Tree.assign(m_Code.size() + 1, {});
+    for (size_t k = 0; k < m_Code.size(); ++k) {
+        m_Index.emplace(m_Code[k], k);
+        m_Counted.push_back(m_Code[k]->Sums());
+        // Linear build: each node hands its sum on to its parent.
+        m_Tree[k + 1] += m_Counted[k];
+        const size_t parent = (k + 1) + ((k + 1) & (~(k + 1) + 1));
+        if (parent <= m_Code.size()) m_Tree[parent] += m_Tree[k + 1];
+    }
+}
+
+void JumpRecordView_tiger::Refresh(const CSprung_tiger& r) const {
+    if (!m_Ordered || r.m_Fixed) return;
+    auto it = m_Index.find(&r);
+    if (it == m_Index.end()) return;
+    JumpSums_tiger change = r.Sums();
+    change -= m_Counted[it->second];
+    if (change == JumpSums_tiger{}) return;
+    m_Counted[it->second] += change;
+    for (size_t i = it->second + 1; i < m_Tree.size(); i += i & (~i + 1))
+        m_Tree[i] += change;
+}
+
+JumpSums_tiger JumpRecordView_tiger::Prefix(size_t n) const {
+    JumpSums_tiger sum;
+    for (size_t i = n; i > 0; i -= i & (~i + 1))
+        sum += m_Tree[i];
+    return sum;
+}
+
+size_t JumpRecordView_tiger::FirstFrom(int x, bool after) const {
+    size_t lo = 0, hi = m_Code.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        const int p = PositionAt(mid);
+        if (after ? p <= x : p < x)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+JumpSums_tiger JumpRecordView_tiger::InSpan(const CSprung_tiger& self) const {
+    const int source = self.m_Position, target = self.m_Target;
+    JumpSums_tiger sum;
     if (!m_Ordered) {
         for (const auto& q : m_Records)
-            if (!before(*q, q->m_Position)) return false;
-        return true;
+            if (q.get() != &self && q->LiesInSpan(source, target)) sum += q->Sums();
+        return sum;
     }
-    for (bool fixed : {false, true}) {
-        const auto& v = fixed ? m_Fixed : m_Code;
-        for (size_t k = 0; k < v.size(); ++k)
-            if (!before(*v[k], PositionAt(fixed, k))) return false;
-    }
-    return true;
+    // Forward source < p <= target, backward target <= p < source: self, at
+    // the source, is never inside.
+    const bool forward = source <= target;
+    const size_t from = forward ? FirstFrom(source, true) : FirstFrom(target, false);
+    const size_t to = forward ? FirstFrom(target, true) : FirstFrom(source, false);
+    if (to <= from) return sum;
+    sum = Prefix(to);
+    sum -= Prefix(from);
+    return sum;
 }
 
-void CSprung_tiger::AlignmentDone() {
-    if (m_Align == 0) RaiseCompileError(1);
-    m_Align = 0;
-    m_Extra -= 3;
+JumpSums_tiger JumpRecordView_tiger::Before(int x) const {
+    JumpSums_tiger sum;
+    if (!m_Ordered) {
+        for (const auto& q : m_Records)
+            if (q->LiesBefore(x)) sum += q->Sums();
+        return sum;
+    }
+    return Prefix(FirstFrom(x, false));
 }
 
 int CCallauswerten_tiger::ShiftPosition(int point, int delta) {

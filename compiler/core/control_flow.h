@@ -11,6 +11,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // A jump whose target label is not known yet.
@@ -154,6 +155,30 @@ class CSprung_tiger;
 using JumpRecords_tiger = std::vector<std::unique_ptr<CSprung_tiger>>;
 class JumpRecordView_tiger;
 
+// What a group of records adds to the distances across them.
+struct JumpSums_tiger {
+    int extra = 0;     // words they may still add
+    int grown = 0;     // words they will certainly add
+    int unsettled = 0; // undecided or still to be aligned
+    int longForm = 0;  // in the long form, extension word still to insert
+
+    JumpSums_tiger& operator+=(const JumpSums_tiger& o) {
+        extra += o.extra;
+        grown += o.grown;
+        unsettled += o.unsettled;
+        longForm += o.longForm;
+        return *this;
+    }
+    JumpSums_tiger& operator-=(const JumpSums_tiger& o) {
+        extra -= o.extra;
+        grown -= o.grown;
+        unsettled -= o.unsettled;
+        longForm -= o.longForm;
+        return *this;
+    }
+    bool operator==(const JumpSums_tiger&) const = default;
+};
+
 // TigerSHARC: an instruction whose label operand or alignment the jump pass
 // settles. The token is the shared prototype encoder (not owned); none for a
 // constant-table entry.
@@ -169,19 +194,23 @@ public:
     int LiesInSpan(int source, int target) const;
     int LiesBefore(int x) const { return m_Position < x ? 1 : 0; }
 
-    // The others are the records of the view; this one is skipped in it.
+    // The others are the records of the view; this one is skipped in it. The
+    // operations that change a record tell the view.
     int TryDecideSize(const JumpRecordView_tiger& all);
     int ForceLongForm(const JumpRecordView_tiger& all);
     int GetDistance(const JumpRecordView_tiger& all);
     int IsAlignmentReady(const JumpRecordView_tiger& all, int* pending) const;
     int IsReadyToPatch(const JumpRecordView_tiger& all) const;
-    void AlignmentDone();
+    void AlignmentDone(const JumpRecordView_tiger& all);
     // Finished: from now on it adds nothing and holds nothing up.
-    void Finish();
+    void Finish(const JumpRecordView_tiger& all);
 
     bool IsForward() const { return m_Position <= m_Target; }
     // Undecided, or still to be aligned: nothing behind it can be placed yet.
     bool IsUnsettled() const { return m_SizeState == 2 || m_Align == 1; }
+    JumpSums_tiger Sums() const {
+        return {m_Extra, m_Grown, IsUnsettled() ? 1 : 0, m_SizeState == 1 ? 1 : 0};
+    }
 
     CJumpEncoder_tiger* m_Token = nullptr;
     int m_Position = 0;
@@ -204,80 +233,45 @@ private:
 
 // The records as the jump pass asks about them. The list is in code order
 // (the constant-table entries last), and insertions keep that order, so the
-// records within a distance are found by position instead of by a walk over
-// every record; a list out of that order is walked whole.
+// records within a distance are a range of the code records found by
+// position, summed in a Fenwick tree by list index. Constant-table entries add
+// no words and hold nothing up, so they are left out. A list out of that
+// order is walked whole.
 class JumpRecordView_tiger {
 public:
     explicit JumpRecordView_tiger(const JumpRecords_tiger& records) : m_Records(records) { Rebuild(); }
     // After records were removed from the list.
     void Rebuild();
-    // f(q) for every other record lying in self's distance.
-    template <class F> void ForEachInSpan(const CSprung_tiger& self, F f) const;
-    // Over the records lying before x: false when one is unsettled; *longCount
-    // counts those in the long form.
-    bool SettledBefore(int x, int* longCount) const;
-    // Within a work pass the records already handled keep their state, so
-    // the records before x are summed once as x grows.
-    void BeginWorkPass() const;
-    void EndWorkPass() const;
+    // After r's sizes, alignment or state changed.
+    void Refresh(const CSprung_tiger& r) const;
+    // Over the other records lying in self's distance.
+    JumpSums_tiger InSpan(const CSprung_tiger& self) const;
+    // Over the records lying before x.
+    JumpSums_tiger Before(int x) const;
     bool IsOrdered() const { return m_Ordered; }
-    // In an ordered work pass the positions of the records from code index
-    // `from` on (and of the constant-table entries while `fixedToo`) lag
-    // `delta` words behind the words inserted so far.
-    void SetLag(size_t from, int delta, bool fixedToo) const {
+    // In an ordered work pass the positions of the code records from index
+    // `from` on lag `delta` words behind the words inserted so far.
+    void SetLag(size_t from, int delta) const {
         m_LagFrom = from;
         m_Lag = delta;
-        m_FixedLag = fixedToo;
     }
 
 private:
-    template <class F> void SpanIn(bool fixed, const CSprung_tiger& self, F f) const;
-    int PositionAt(bool fixed, size_t k) const {
-        const auto& v = fixed ? m_Fixed : m_Code;
-        return v[k]->m_Position + ((fixed ? m_FixedLag : k >= m_LagFrom) ? m_Lag : 0);
-    }
+    int PositionAt(size_t k) const { return m_Code[k]->m_Position + (k >= m_LagFrom ? m_Lag : 0); }
+    // The first code record at or behind x (after x when `after`).
+    size_t FirstFrom(int x, bool after) const;
+    // Over the code records [0, n).
+    JumpSums_tiger Prefix(size_t n) const;
 
     const JumpRecords_tiger& m_Records;
     bool m_Ordered = false;
-    std::vector<const CSprung_tiger*> m_Code;  // non-constant records, by position
-    std::vector<const CSprung_tiger*> m_Fixed; // constant-table entries, by position
-    mutable bool m_InWorkPass = false;
-    mutable size_t m_Cursor = 0;
-    mutable int m_UnsettledBefore = 0, m_LongBefore = 0, m_LastX = 0;
+    std::vector<const CSprung_tiger*> m_Code; // non-constant records, in code order
+    std::unordered_map<const CSprung_tiger*, size_t> m_Index;
+    mutable std::vector<JumpSums_tiger> m_Counted; // what each code record adds to the tree
+    mutable std::vector<JumpSums_tiger> m_Tree;    // Fenwick tree over m_Counted, 1-based
     mutable size_t m_LagFrom = 0;
     mutable int m_Lag = 0;
-    mutable bool m_FixedLag = false;
 };
-
-template <class F> void JumpRecordView_tiger::SpanIn(bool fixed, const CSprung_tiger& self, F f) const {
-    const auto& v = fixed ? m_Fixed : m_Code;
-    const int source = self.m_Position, target = self.m_Target;
-    const int low = std::min(source, target), high = std::max(source, target);
-    size_t lo = 0, hi = v.size();
-    while (lo < hi) {
-        size_t mid = (lo + hi) / 2;
-        if (PositionAt(fixed, mid) < low)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    for (; lo < v.size(); ++lo) {
-        const int p = PositionAt(fixed, lo);
-        if (p > high) break;
-        const bool inSpan = source <= target ? source < p && p <= target : target <= p && p < source;
-        if (v[lo] != &self && inSpan) f(*v[lo]);
-    }
-}
-
-template <class F> void JumpRecordView_tiger::ForEachInSpan(const CSprung_tiger& self, F f) const {
-    if (!m_Ordered) {
-        for (const auto& q : m_Records)
-            if (q.get() != &self && q->LiesInSpan(self.m_Position, self.m_Target)) f(*q);
-        return;
-    }
-    SpanIn(false, self, f);
-    SpanIn(true, self, f);
-}
 
 // TigerSHARC twin of CCallauswerten: the same fields and file form, but a
 // position moves only when it lies after the insertion point.

@@ -6,6 +6,7 @@
 #include "text_utils.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <iterator>
 
@@ -53,34 +54,48 @@ private:
     size_t m_In = 0;
 };
 
+// The section addresses that insertions move.
+std::array<int*, 5> SectionAddresses() {
+    auto& s = g_ImageState_tiger;
+    return {&s.FinishPointerAddress, &s.EventPointerAddress, &s.SaveContextPointerAddress,
+            &s.RestoreContextPointerAddress, &s.InitHighAddress};
+}
+
 // What moves when words are inserted during a work pass. Every record is
 // moved by every insertion behind its position; in a list in code order the
-// pass inserts in code order too, so the records not reached yet all lag by
-// the words inserted so far and are moved when reached, and the targets are
-// moved at the end from a log of the insertions. Otherwise every insertion
-// moves every record at once.
+// pass inserts in code order too, so the code records not reached yet all lag
+// by the words inserted so far and are moved when reached, and the targets
+// and the constant-table entries (which lie anywhere) are moved when reached
+// from a log of the insertions, as are the section addresses and the earlier
+// run-time call fix-ups at the end. Otherwise every insertion moves every
+// record at once.
 class PassShifts {
 public:
     PassShifts(JumpRecords_tiger& records, const JumpRecordView_tiger& view)
         : m_Records(records), m_View(view), m_Lazy(view.IsOrdered()) {
         if (!m_Lazy) return;
         m_OldTargets.reserve(records.size());
-        for (const auto& r : records)
+        m_OldPositions.reserve(records.size());
+        for (const auto& r : records) {
             m_OldTargets.push_back(r->m_Target);
+            m_OldPositions.push_back(r->m_Position);
+        }
         while (m_FirstFixed > 0 && records[m_FirstFixed - 1]->m_Fixed)
             --m_FirstFixed;
+        for (const auto& f : g_RuntimeCallFixups)
+            m_OldFixups.push_back(f->m_Position);
+        const auto addresses = SectionAddresses();
+        for (size_t k = 0; k < addresses.size(); ++k)
+            m_OldAddresses[k] = *addresses[k];
     }
     // Before records[i] is handled.
     void Reach(size_t i) {
         m_Current = i;
         if (!m_Lazy) return;
-        CSprung_tiger& r = *m_Records[i];
-        if (!r.m_Fixed) r.m_Position += m_Total;
-        r.m_Target = TargetNow(m_OldTargets[i]);
-        m_View.SetLag(i + 1, m_Total, false);
+        Catch(i);
+        m_View.SetLag(i + 1, m_Total);
     }
     void Insert(int point, int delta) {
-        ShiftCodePositions_tiger(point, delta);
         if (m_Lazy) {
             const int oldPoint = point - m_Total;
             const bool inOrder = m_Log.empty() || oldPoint >= m_Log.back().first;
@@ -89,38 +104,56 @@ public:
             if (!inOrder || !after || m_Current >= m_FirstFixed) Settle();
         }
         if (!m_Lazy) {
+            ShiftCodePositions_tiger(point, delta);
             for (auto& r : m_Records)
                 r->ShiftPositions(point, delta);
             return;
         }
         for (size_t k = m_Current + 1; k-- > 0 && m_Records[k]->m_Position > point;)
             m_Records[k]->m_Position += delta;
-        // Constant-table entries lie anywhere: they move at once.
-        for (size_t k = m_FirstFixed; k < m_Records.size(); ++k)
-            if (point < m_Records[k]->m_Position) m_Records[k]->m_Position += delta;
         CSprung_tiger& current = *m_Records[m_Current];
         if (point < current.m_Target) current.m_Target += delta;
+        // The fix-ups of this pass come in code order.
+        for (size_t k = g_RuntimeCallFixups.size(); k-- > m_OldFixups.size();)
+            if (g_RuntimeCallFixups[k]->m_Position <= point)
+                break;
+            else
+                g_RuntimeCallFixups[k]->ShiftPosition(point, delta);
         m_Total += delta;
         m_Log.emplace_back(point - (m_Total - delta), m_Total);
-        m_View.SetLag(m_Current + 1, m_Total, true);
+        m_View.SetLag(m_Current + 1, m_Total);
     }
     // Every record where it belongs; from here on insertions move them at once.
     void Settle() {
         if (!m_Lazy) return;
-        for (size_t k = 0; k < m_Records.size(); ++k) {
-            CSprung_tiger& r = *m_Records[k];
-            if (k > m_Current && !r.m_Fixed) r.m_Position += m_Total;
-            r.m_Target = TargetNow(m_OldTargets[k]);
-        }
+        for (size_t k = 0; k < m_Records.size(); ++k)
+            if (k > m_Current || m_Records[k]->m_Fixed) {
+                Catch(k);
+            } else {
+                m_Records[k]->m_Target = Now(m_OldTargets[k]);
+            }
+        for (size_t k = 0; k < m_OldFixups.size(); ++k)
+            g_RuntimeCallFixups[k]->m_Position = Now(m_OldFixups[k]);
+        const auto addresses = SectionAddresses();
+        for (size_t k = 0; k < addresses.size(); ++k)
+            *addresses[k] = Now(m_OldAddresses[k]);
         m_Lazy = false;
-        m_View.SetLag(0, 0, false);
+        m_View.SetLag(0, 0);
     }
 
 private:
-    int TargetNow(int old) const {
+    // Where an old position or target lies now: it moved with every insertion
+    // before it.
+    int Now(int old) const {
         auto it = std::lower_bound(m_Log.begin(), m_Log.end(), old,
                                    [](const std::pair<int, int>& e, int x) { return e.first < x; });
         return it == m_Log.begin() ? old : old + std::prev(it)->second;
+    }
+    // Brings a record not reached yet up to date.
+    void Catch(size_t k) {
+        CSprung_tiger& r = *m_Records[k];
+        r.m_Position = r.m_Fixed ? Now(m_OldPositions[k]) : m_OldPositions[k] + m_Total;
+        r.m_Target = Now(m_OldTargets[k]);
     }
 
     JumpRecords_tiger& m_Records;
@@ -129,7 +162,8 @@ private:
     size_t m_FirstFixed = m_Records.size();
     size_t m_Current = 0;
     int m_Total = 0;
-    std::vector<int> m_OldTargets;
+    std::vector<int> m_OldTargets, m_OldPositions, m_OldFixups;
+    std::array<int, 5> m_OldAddresses{};
     std::vector<std::pair<int, int>> m_Log; // (insertion point before the pass, words inserted up to it)
 };
 
@@ -161,7 +195,7 @@ bool Settle(CSprung_tiger& j, SplicedCode& code, PassShifts& shifts, const JumpR
     if (j.IsAlignmentReady(view, &pending)) {
         int pad = (4 - (j.m_Position + pending) % 4) % 4;
         if (pad > 0) InsertAlignment(code, shifts, j.m_Position, pad);
-        j.AlignmentDone();
+        j.AlignmentDone(view);
         *changed = true;
     }
     if (!j.m_Labelled) {
@@ -212,9 +246,7 @@ int ResolveJumpLabels_tiger() {
 }
 
 void ShiftCodePositions_tiger(int point, int delta) {
-    auto& s = g_ImageState_tiger;
-    for (int* address : {&s.FinishPointerAddress, &s.EventPointerAddress, &s.SaveContextPointerAddress,
-                         &s.RestoreContextPointerAddress, &s.InitHighAddress})
+    for (int* address : SectionAddresses())
         if (point < *address) *address += delta;
     for (auto& fixup : g_RuntimeCallFixups)
         fixup->ShiftPosition(point, delta);
@@ -233,7 +265,6 @@ int ResolveJumps_tiger(std::vector<uint32_t>& code, int libraryMode, std::vector
         }
         bool changed = false;
         // Finished records stay in the list, inert, until the pass is over.
-        view.BeginWorkPass();
         {
             SplicedCode spliced(code);
             PassShifts shifts(records, view);
@@ -241,13 +272,12 @@ int ResolveJumps_tiger(std::vector<uint32_t>& code, int libraryMode, std::vector
                 shifts.Reach(i);
                 if (Settle(*records[i], spliced, shifts, view, libraryMode, callNames, callPositions,
                            &changed)) {
-                    records[i]->Finish();
+                    records[i]->Finish(view);
                     changed = true;
                 }
             }
             shifts.Settle();
         }
-        view.EndWorkPass();
         std::erase_if(records, [](const auto& r) { return r->m_Finished; });
         view.Rebuild();
         if (changed) continue;

@@ -122,6 +122,36 @@ TEST_F(TigerJumps, RunTimeCallsLibraryCallsAndConstantEntriesAreFiled) {
     g_RuntimeCallFixups.clear();
 }
 
+// A SELECT's table entries stand at its dispatch label inside the code but
+// add no code words: a jump just short of 7FFF across many of them stays short.
+TEST_F(TigerJumps, TableEntriesWithinADistanceAddNoWordsToIt) {
+    constexpr int kFar = 0x7FF0, kEntries = 40;
+    for (bool forward : {true, false}) {
+        SCOPED_TRACE(forward);
+        Fresh();
+        auto& labels = g_AsmState_tiger.LabelAddressMap;
+        labels["FAR"] = labels["BACK"] = "";
+        std::vector<uint32_t> code;
+        if (forward) AssembleLine_tiger("JUMP FAR (NP);;", code);
+        Fill(code, kFar);
+        if (!forward) AssembleLine_tiger("JUMP BACK (NP);;", code);
+        Fill(code, kFar + 4);
+        labels["FAR"] = std::to_string(kFar);
+        labels["BACK"] = "0";
+        g_ImageState_tiger.ConstTableWords.assign(kEntries, 0);
+        for (int e = 0; e < kEntries; ++e) {
+            const std::string label = "CASE" + std::to_string(e);
+            labels[label] = std::to_string(100 + 2 * e + 3);
+            g_AsmState_tiger.JumpRecords.push_back(
+                std::make_unique<CSprung_tiger>(100 + 2 * e, nullptr, label, "CONST_TABELLE", e));
+        }
+        ASSERT_EQ(Resolve(code), 1);
+        EXPECT_EQ(code.size(), size_t(kFar + 4));
+        EXPECT_EQ(code[forward ? 0 : kFar], kJumpNp | (forward ? kFar : 0x10000 - kFar));
+        EXPECT_EQ(g_ImageState_tiger.ConstTableWords, std::vector<uint32_t>(kEntries, 3));
+    }
+}
+
 TEST_F(TigerJumps, AnUndefinedLabelIsError44AndAPaddingWithoutALineEndError1) {
     auto code = Code({"JUMP LABEL1 (NP);;"});
     EXPECT_EQ(ErrorOf([&] { Resolve(code); }), 44);
@@ -159,7 +189,9 @@ TEST_F(TigerJumps, RecordsFoundByPositionGiveWhatTheWalkGives) {
                 lines.push_back("JUMP L" + std::to_string(random() % labels) + " (NP);;");
                 break;
             default:
-                lines.push_back(random() % 8 ? "NOP;;" : "FAR");
+                lines.push_back(random() % 8   ? "NOP;;"
+                                : random() % 2 ? "FAR"
+                                               : "CALL @CALL_ADDRESS@7 (ABS);;");
                 break;
             }
         }
@@ -185,6 +217,12 @@ TEST_F(TigerJumps, RecordsFoundByPositionGiveWhatTheWalkGives) {
             auto& records = g_AsmState_tiger.JumpRecords;
             g_ImageState_tiger.ConstTableWords.assign(8, 0);
             std::mt19937 entries(round);
+            // Fix-ups and section addresses from before the pass lie anywhere.
+            for (int f = 0; f < 5; ++f)
+                g_RuntimeCallFixups.push_back(
+                    std::make_unique<CCallauswerten_tiger>(static_cast<int>(entries() % code.size()), f));
+            g_ImageState_tiger.FinishPointerAddress = static_cast<int>(entries() % code.size());
+            g_ImageState_tiger.InitHighAddress = static_cast<int>(entries() % code.size());
             for (int e = 1; e < 8; ++e)
                 records.push_back(std::make_unique<CSprung_tiger>(
                     static_cast<int>(entries() % code.size()), nullptr,
@@ -200,6 +238,8 @@ TEST_F(TigerJumps, RecordsFoundByPositionGiveWhatTheWalkGives) {
                                    g_ImageState_tiger.ConstTableWords.end());
             for (const auto& f : g_RuntimeCallFixups)
                 fixups[walked].emplace_back(f->m_Position, f->m_Routine);
+            fixups[walked].emplace_back(g_ImageState_tiger.FinishPointerAddress,
+                                        g_ImageState_tiger.InitHighAddress);
             g_RuntimeCallFixups.clear();
         }
         ASSERT_EQ(results[0], results[1]) << round;
