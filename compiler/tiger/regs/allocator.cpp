@@ -4,7 +4,9 @@
 
 #include "build_settings.h"
 #include "compile_error.h"
+#include "port.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -12,8 +14,10 @@ namespace {
 
 const char* const kFileNames[4] = {"XR", "YR", "J", "K"};
 
+// A register number; held far outside 0..31 so that one written in inline
+// assembly with any number of digits neither overflows nor matches a register.
 int LeadingNumber(const std::string& text) {
-    return std::atoi(text.c_str());
+    return std::clamp(port::Atoi32(text), -1000, 1000);
 }
 
 // The files an operand names: X and Y for "R".

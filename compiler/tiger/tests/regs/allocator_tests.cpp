@@ -121,6 +121,13 @@ TEST_F(TigerRegs, OperandTexts) {
     EXPECT_EQ(a.PickRegisterOutside(operands, 2, 1, 1, 3), "XR3");
     EXPECT_EQ(a.PickRegisterOutside(operands, 2, 1, 1, 7), "FXR5:4");
     EXPECT_EQ(ErrorOf([&] { a.PickRegisterOutside(operands, 2, 0, 1, 5); }), 1);
+    // Numbers as inline assembly may write them: no register, and no overflow.
+    RegisterDescriptor d;
+    ParseRegisterName("XR1:-2147483648", &d);
+    EXPECT_EQ(d.count, 1002);
+    ParseRegisterName("R99999999999", &d);
+    EXPECT_EQ(d.low, 1000);
+    EXPECT_EQ(IsSameRegister("XR4294967301", "XR5"), 0);
 }
 
 TEST_F(TigerRegs, CachedValuesAreReusedAndForgotten) {
