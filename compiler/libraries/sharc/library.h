@@ -5,6 +5,7 @@
 #pragma once
 
 #include "builtins/cftocken_adsp.h"
+#include "common/library_parameter.h"
 #include "control_flow.h"
 #include "expr/library_callee.h"
 #include "stmt/ctocken_adsp.h"
@@ -22,23 +23,13 @@ class LibWriter;
 constexpr int32_t kLibraryVersion = 3000000;
 constexpr int32_t kLibraryFormat = 11;
 
-class CLibParameter {
+// dataType 2 SHORT, 3 INTEGER, 4 LONG, 5 FLOAT, 6 DOUBLE, 10 STRING;
+// memoryClass 3 DM_LOCAL, 1 PM_LOCAL, 10 DRAM_EXTERN, 20 SRAM_EXTERN.
+class CLibParameter : public LibParameterRecord {
 public:
-    CLibParameter() = default;
-    CLibParameter(std::string name, int position, int dataType, int byValue, int isArray,
-                  int memoryClassGiven, int memoryClass);
-    void ReadWrite(LibReader* in, LibWriter* out, int format);
-
-    std::string registerName;
-    int32_t inRegister = 0;
-    int32_t dataType = 0; // 2 SHORT, 3 INTEGER, 4 LONG, 5 FLOAT, 6 DOUBLE, 10 STRING
-    int32_t byValue = 0;
-    int32_t isArray = 0;
-    int32_t memoryClassGiven = 0;
-    int32_t memoryClass = 0; // 3 DM_LOCAL, 1 PM_LOCAL, 10 DRAM_EXTERN, 20 SRAM_EXTERN
-    int32_t position = 0;
-    int32_t reservedWord = static_cast<int32_t>(0x80000001u);
-    std::string name;
+    using LibParameterRecord::LibParameterRecord;
+    // Formats up to 10 have no memory classes.
+    void ReadWrite(LibReader* in, LibWriter* out, int format) { ReadWriteRecord(in, out, format > 10); }
 };
 
 // One priority (HIGH or LOW) of a routine. The shared part carries what the

@@ -20,42 +20,7 @@ LibraryFileRules Rules() {
     return {kLibraryVersion_tiger, kLibraryFormat_tiger, kLibraryProcessor_tiger, kMinimumRoutineBytes};
 }
 
-void ParameterList(LibReader* in, LibWriter* out, std::vector<std::unique_ptr<CLibParameter_tiger>>& list,
-                   int format) {
-    if (!in) {
-        out->Int32(static_cast<int32_t>(list.size()));
-        for (const auto& parameter : list)
-            parameter->ReadWrite(nullptr, out, format);
-        return;
-    }
-    list.clear();
-    const int32_t n = in->Count(kMinimumParameterBytes);
-    for (int32_t k = 0; k < n; ++k) {
-        list.push_back(std::make_unique<CLibParameter_tiger>());
-        list.back()->ReadWrite(in, nullptr, format);
-    }
-}
-
 } // namespace
-
-CLibParameter_tiger::CLibParameter_tiger(std::string name_, int position_, int dataType_, int byValue_,
-                                         int isArray_, int memoryClassGiven_, int memoryClass_,
-                                         int blockOffset_)
-    : dataType(dataType_), byValue(byValue_), isArray(isArray_), memoryClassGiven(memoryClassGiven_),
-      memoryClass(memoryClass_), position(position_), name(std::move(name_)), blockOffset(blockOffset_) {}
-
-void CLibParameter_tiger::ReadWrite(LibReader* in, LibWriter* out, int /*format*/) {
-    LibField(in, out, position);
-    LibField(in, out, reservedWord);
-    LibField(in, out, dataType);
-    LibField(in, out, inRegister);
-    LibField(in, out, byValue);
-    LibField(in, out, isArray);
-    LibText(in, out, registerName);
-    LibText(in, out, name);
-    LibField(in, out, memoryClassGiven);
-    LibField(in, out, memoryClass);
-}
 
 const char* SectionWord_tiger(int section) {
     static const char* const words[] = {"", "LOWINIT", "INIT", "EVENT", "FINISH"};
@@ -107,8 +72,8 @@ void CLibObject_tiger::ReadWriteHead(LibReader* in, LibWriter* out) {
 
 void CLibObject_tiger::ReadWriteTail(LibReader* in, LibWriter* out, std::string& name, int format) {
     LibText(in, out, name);
-    ParameterList(in, out, high.parameters, format);
-    ParameterList(in, out, low.parameters, format);
+    LibRecordList(in, out, high.parameters, kMinimumParameterBytes, format);
+    LibRecordList(in, out, low.parameters, kMinimumParameterBytes, format);
     LibTextList(in, out, high.usedRegisters);
     LibTextList(in, out, low.usedRegisters);
     LibWordList(in, out, high.machineCode);

@@ -3,6 +3,7 @@
 // file. The routines are also the generators of their own calls.
 #pragma once
 
+#include "common/library_parameter.h"
 #include "control_flow.h"
 #include "stmt/generator.h"
 
@@ -21,24 +22,17 @@ constexpr int32_t kLibraryVersion_tiger = 3000000;
 constexpr int32_t kLibraryFormat_tiger = 3;
 constexpr int32_t kLibraryProcessor_tiger = 0x6000;
 
-class CLibParameter_tiger {
+// dataType 3 SHORT/INTEGER/LONG, 7 FLOAT, 8 INT64, 6 DOUBLE, 10 STRING.
+class CLibParameter_tiger : public LibParameterRecord {
 public:
     CLibParameter_tiger() = default;
     CLibParameter_tiger(std::string name, int position, int dataType, int byValue, int isArray,
-                        int memoryClassGiven, int memoryClass, int blockOffset);
-    void ReadWrite(LibReader* in, LibWriter* out, int format);
-    std::string GetName() const { return name; }
+                        int memoryClassGiven, int memoryClass, int blockOffset)
+        : LibParameterRecord(std::move(name), position, dataType, byValue, isArray, memoryClassGiven,
+                             memoryClass),
+          blockOffset(blockOffset) {}
+    void ReadWrite(LibReader* in, LibWriter* out, int /*format*/) { ReadWriteRecord(in, out, true); }
 
-    std::string registerName;
-    int32_t inRegister = 0;
-    int32_t dataType = 0; // 3 SHORT/INTEGER/LONG, 7 FLOAT, 8 INT64, 6 DOUBLE, 10 STRING
-    int32_t byValue = 0;
-    int32_t isArray = 0;
-    int32_t memoryClassGiven = 0;
-    int32_t memoryClass = 0;
-    int32_t position = 0;
-    int32_t reservedWord = static_cast<int32_t>(0x80000001u);
-    std::string name;
     int32_t blockOffset = 0; // not stored
 };
 
