@@ -92,44 +92,11 @@ void CLibFunction::ReadWrite(LibReader* in, LibWriter* out, int format) {
     ReadWriteTail(in, out, m_Keyword, format);
 }
 
-void CLibrary::Read(const std::vector<uint8_t>& bytes) {
-    ReadLibraryImage(*this, bytes, Rules(), [this](CLibRoutine_adsp& routine) {
-        routine.library = this;
-        routine.SetProcessorCode(processorCode);
-    });
-}
+CLibrary::CLibrary() : LibraryFile(kLibraryVersion, kLibraryFormat, 21062, Rules()) {}
 
-void CLibrary::Read(std::FILE* file) {
-    ReadLibraryFile(*this, file, Rules(), [this](CLibRoutine_adsp& routine) {
-        routine.library = this;
-        routine.SetProcessorCode(processorCode);
-    });
-}
-
-void CLibrary::WriteInto(LibWriter& out) const {
-    WriteLibraryImage(*this, out);
-}
-
-std::vector<uint8_t> CLibrary::Serialize() const {
-    LibWriter out;
-    WriteInto(out);
-    return out.Bytes();
-}
-
-bool CLibrary::Write(std::FILE* file) const {
-    LibWriter out;
-    WriteInto(out);
-    return out.WriteTo(file);
-}
-
-bool CLibrary::ReadWrite(std::FILE* file, int writeFlag) {
-    if (writeFlag) return Write(file);
-    Read(file);
-    return true;
-}
-
-void CLibrary::GetRoutineNames(std::vector<std::string>& names) const {
-    AppendRoutineNames(*this, names);
+void CLibrary::Adopt(CLibRoutine_adsp& routine) {
+    routine.library = this;
+    routine.SetProcessorCode(processorCode);
 }
 
 char LibraryLetter_adsp(int processorCode) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "builtins/cftocken_adsp.h"
+#include "common/library_file.h"
 #include "common/library_parameter.h"
 #include "control_flow.h"
 #include "expr/library_callee.h"
@@ -107,34 +108,10 @@ public:
     std::string resultRegister;
 };
 
-class CLibrary {
+class CLibrary : public LibraryFile<CLibrary, CLibFunction, CLibProcedure> {
 public:
-    CLibrary() = default;
-
-    // Reads a whole library from the start of `file` into this fresh object
-    // (errors 71, 103); the caller closes the file.
-    void Read(std::FILE* file);
-    void Read(const std::vector<uint8_t>& bytes);
-    // The file image of the library.
-    std::vector<uint8_t> Serialize() const;
-    // Writes the library; false when the file did not take every byte.
-    bool Write(std::FILE* file) const;
-    // flag 1 writes, 0 reads; false only for a failed write.
-    bool ReadWrite(std::FILE* file, int writeFlag);
-
-    void GetRoutineNames(std::vector<std::string>& names) const;
-    int IsSystemLibrary() const { return systemLibrary; }
-
-    int32_t version = kLibraryVersion;
-    int32_t format = kLibraryFormat;
-    int32_t processorCode = 21062;
-    int32_t systemLibrary = 0;
-    std::string trailerText;
-    std::vector<std::unique_ptr<CLibFunction>> functions;
-    std::vector<std::unique_ptr<CLibProcedure>> procedures;
-
-private:
-    void WriteInto(LibWriter& out) const;
+    CLibrary();
+    void Adopt(CLibRoutine_adsp& routine);
 };
 
 // The letter of a library file for a processor code: '9' for 21062 and

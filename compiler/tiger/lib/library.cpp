@@ -133,45 +133,8 @@ void CLibFunction_tiger::ReadWrite(LibReader* in, LibWriter* out, int format) {
     ReadWriteTail(in, out, m_Keyword, format);
 }
 
-void CLibrary_tiger::Read(const std::vector<uint8_t>& bytes) {
-    ReadLibraryImage(*this, bytes, Rules(), [this](auto& routine) {
-        routine.library = this;
-        routine.m_ProcessorCode = processorCode;
-    });
-}
-
-void CLibrary_tiger::Read(std::FILE* file) {
-    ReadLibraryFile(*this, file, Rules(), [this](auto& routine) {
-        routine.library = this;
-        routine.m_ProcessorCode = processorCode;
-    });
-}
-
-void CLibrary_tiger::WriteInto(LibWriter& out) const {
-    WriteLibraryImage(*this, out);
-}
-
-std::vector<uint8_t> CLibrary_tiger::Serialize() const {
-    LibWriter out;
-    WriteInto(out);
-    return out.Bytes();
-}
-
-bool CLibrary_tiger::Write(std::FILE* file) const {
-    LibWriter out;
-    WriteInto(out);
-    return out.WriteTo(file);
-}
-
-bool CLibrary_tiger::ReadWrite(std::FILE* file, int writeFlag) {
-    if (writeFlag) return Write(file);
-    Read(file);
-    return true;
-}
-
-void CLibrary_tiger::GetRoutineNames(std::vector<std::string>& names) const {
-    AppendRoutineNames(*this, names);
-}
+CLibrary_tiger::CLibrary_tiger()
+    : LibraryFile(kLibraryVersion_tiger, kLibraryFormat_tiger, kLibraryProcessor_tiger, Rules()) {}
 
 std::vector<CLibrary_tiger*>& ImportedLibraries_tiger() {
     static std::vector<CLibrary_tiger*> libraries;
