@@ -52,6 +52,10 @@ struct BuildRequest {
     BuildKind kind = BuildKind::Compile;
     std::string sourcePath; // the file to build, as the user gave it (header included)
     std::string basePath;   // sourcePath without its extension
+    // Where an #INCLUDE is looked for when no include directory is set: the
+    // document's folder (Compile builds a scratch copy elsewhere); empty: the
+    // folder of sourcePath.
+    std::string documentFolder;
     int processorCode = 21062;
     ProcessSettings process;
     TraceSettings* trace = nullptr;

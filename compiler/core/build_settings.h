@@ -21,8 +21,9 @@ extern int g_OptimizeEnabled;
 extern int g_HighPriorityProcess; // the front ends switch it per section
 extern int g_NopsDisabled;
 extern int g_BuildDebugMode;
-extern int g_SystemModel; // 1000 Vedra, 2000 Sorel, 3000 Nilo16, 4000 Dorka
-extern int g_BatchMode;   // 1 while /M or /L runs: no message boxes
+extern std::string g_DocumentFolder; // the request's documentFolder
+extern int g_SystemModel;            // 1000 Vedra, 2000 Sorel, 3000 Nilo16, 4000 Dorka
+extern int g_BatchMode;              // 1 while /M or /L runs: no message boxes
 // Reserved words of the language; a lookup by exact text.
 extern std::unordered_set<std::string> g_ReservedWords;
 
@@ -37,4 +38,5 @@ public:
 
 private:
     int m_optimize, m_high, m_noNops, m_debug;
+    std::string m_folder;
 };

@@ -340,8 +340,9 @@ size_t LoadProgramLines(const std::string& path, size_t insertAt, int traceFlag,
 // Includes
 
 std::string ResolveIncludePath(const std::string& name) {
-    // Without an include directory the main file's own folder serves.
+    // Without an include directory the document's own folder serves.
     std::string dir = g_IncludeDirectory;
+    if (dir.empty()) dir = g_DocumentFolder;
     if (dir.empty() && !g_SourceFileNames.empty())
         dir = std::filesystem::path(g_SourceFileNames[0]).parent_path().string();
     if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';

@@ -217,6 +217,7 @@ BuildRequest MakeRequest(BuildKind kind, const std::string& file, SourceDocument
     r.kind = kind;
     r.sourcePath = file;
     r.basePath = SourceBase(file);
+    if (!doc.path.empty()) r.documentFolder = std::filesystem::path(doc.path).parent_path().string();
     r.processorCode = g_ProcessorCode;
     r.process = doc.process;
     r.trace = &doc.trace;

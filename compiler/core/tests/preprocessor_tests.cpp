@@ -197,6 +197,12 @@ TEST_F(Preprocessor, IncludeNamesAnyCaseAndFolder) {
     g_IncludeDirectory.clear(); // the source's own folder then
     Run("#INCLUDE lib\\sub.inc\n");
     EXPECT_EQ(Lines(), "S = 1\n");
+    // Compile's scratch copy stands elsewhere: the document's folder serves.
+    dir.Write("doc/Part.inc", "P = 1\n");
+    g_DocumentFolder = dir.Path("doc");
+    Run("#INCLUDE part.inc\n");
+    g_DocumentFolder.clear();
+    EXPECT_EQ(Lines(), "P = 1\n");
 }
 
 TEST_F(Preprocessor, SelfIncludeEndsWithAnError) {

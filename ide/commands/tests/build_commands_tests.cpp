@@ -64,7 +64,8 @@ protected:
             seenOptimize = r.optimize;
             // The compiler's own copies are the request's for the build.
             copiesMatch = g_HighPriorityProcess == r.highPriority && g_OptimizeEnabled == r.optimize &&
-                          g_NopsDisabled == r.noNops && g_BuildDebugMode == r.debugMode;
+                          g_NopsDisabled == r.noNops && g_BuildDebugMode == r.debugMode &&
+                          g_DocumentFolder == r.documentFolder;
             seen = r;
             MainFrame().ReportCompileWarning("unused variable", "DIM A AS INTEGER", r.sourcePath, 15);
             port::WriteFileBytes(r.basePath + ".BIN", "image");
@@ -254,6 +255,7 @@ TEST_F(BuildCommandsTest, CompileUsesTheScratchFileAndGermanTexts) {
     ASSERT_TRUE(r.ok) << out.Text();
     EXPECT_EQ(seen.sourcePath, "ORVEL.BAS");
     EXPECT_EQ(seen.basePath, "ORVEL");
+    EXPECT_EQ(seen.documentFolder, dir.string()); // its #INCLUDEs are found beside it
     EXPECT_EQ(seenDevice, 336);
     EXPECT_EQ(seenOptimize, 0);
     EXPECT_EQ(seen.debugMode, 1);
