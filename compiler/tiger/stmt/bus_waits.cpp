@@ -82,6 +82,19 @@ std::string ConstantRegister(int file, const std::string& key, const std::string
     return r;
 }
 
+// target = the count less `bias`: folded for a constant, else through the
+// register holding `value` under `key`.
+void CountLess(const std::string& target, const CParaOpt_tiger& x, int bias, int file, const std::string& key,
+               const std::string& value, std::string& code) {
+    if (x.m_IsConstant) {
+        code += target + " = " + Hex(static_cast<uint32_t>(LiteralValue(x) - bias)) + ";;\n";
+        return;
+    }
+    const std::string r = ConstantRegister(file, key, value, code);
+    code += target + " = " + x.m_Register + " - " + r + ";;\n";
+    Release(r);
+}
+
 std::string FirstOfQuad(const std::string& quad) {
     std::string r0, r1, r2, r3;
     SplitRegisterGroup(quad, &r0, &r1, &r2, &r3);
@@ -189,13 +202,7 @@ std::string CBus_Sleep_tiger::Generate(std::string, ArgumentList_tiger& argument
     if (x.m_IsConstant) CheckRange(LiteralValue(x), 6, 255);
     const std::string q = Alloc(1, w.file, 100);
     const std::string q0 = FirstOfQuad(q);
-    if (x.m_IsConstant) {
-        w.code += q0 + " = " + Hex(static_cast<uint32_t>(LiteralValue(x) - 6)) + ";;\n";
-    } else {
-        const std::string r = ConstantRegister(w.file, "@KONST@06", "6", w.code);
-        w.code += q0 + " = " + x.m_Register + " - " + r + ";;\n";
-        Release(r);
-    }
+    CountLess(q0, x, 6, w.file, "@KONST@06", "6", w.code);
     w.code += kQuadStore + q + ";;\n";
     Release(q);
     ReleaseArguments(arguments);
@@ -219,13 +226,7 @@ std::string CP1_Sleep_tiger::Generate(std::string, ArgumentList_tiger& arguments
     const std::string q = Alloc(1, f, 100);
     const std::string q0 = FirstOfQuad(q);
     const std::string l1 = NewInternalJumpLabel(), l2 = NewInternalJumpLabel(), l3 = NewInternalJumpLabel();
-    if (x.m_IsConstant) {
-        code += q0 + " = " + Hex(static_cast<uint32_t>(LiteralValue(x) - 7)) + ";;\n";
-    } else {
-        const std::string r = ConstantRegister(f, "@KONST@0A", "08", code);
-        code += q0 + " = " + x.m_Register + " - " + r + ";;\n";
-        Release(r);
-    }
+    CountLess(q0, x, 7, f, "@KONST@0A", "08", code);
     const std::string t = Alloc(1, f, 3);
     code += t + " = 0FD;;\n";
     code += "comp(" + q0 + " , " + t + ");;\n";
