@@ -68,6 +68,21 @@ template <class Library> void WriteLibraryImage(const Library& library, LibWrite
     out.String(library.trailerText);
 }
 
+// The call lists of a routine record's two priorities, HIGH first, and the
+// record's trailer.
+template <class Set>
+void LibCallListsAndTrailer(LibReader* in, LibWriter* out, Set& high, Set& low, std::string& trailer) {
+    LibTextList(in, out, high.calleeNames);
+    LibTextList(in, out, low.calleeNames);
+    LibWordList(in, out, high.callPositions);
+    LibWordList(in, out, low.callPositions);
+    LibTextList(in, out, high.callTargets);
+    LibTextList(in, out, low.callTargets);
+    LibFixupList(in, out, high.runtimeCallFixups);
+    LibFixupList(in, out, low.runtimeCallFixups);
+    LibTrailer(in, out, trailer);
+}
+
 // The names of the routines, functions first.
 template <class Library> void AppendRoutineNames(const Library& library, std::vector<std::string>& names) {
     for (const auto& fn : library.functions)

@@ -56,15 +56,7 @@ void CLibRoutine_adsp::ReadWriteTail(LibReader* in, LibWriter* out, std::string&
     LibTextList(in, out, low.usedRegisters());
     ByteList(in, out, high.machineCode);
     ByteList(in, out, low.machineCode);
-    LibTextList(in, out, high.calleeNames);
-    LibTextList(in, out, low.calleeNames);
-    LibWordList(in, out, high.callPositions);
-    LibWordList(in, out, low.callPositions);
-    LibTextList(in, out, high.callTargets);
-    LibTextList(in, out, low.callTargets);
-    LibFixupList(in, out, high.runtimeCallFixups);
-    LibFixupList(in, out, low.runtimeCallFixups);
-    LibTrailer(in, out, trailerText);
+    LibCallListsAndTrailer(in, out, high, low, trailerText);
     if (in) high.called = low.called = 0;
 }
 

@@ -78,15 +78,7 @@ void CLibObject_tiger::ReadWriteTail(LibReader* in, LibWriter* out, std::string&
     LibTextList(in, out, low.usedRegisters);
     LibWordList(in, out, high.machineCode);
     LibWordList(in, out, low.machineCode);
-    LibTextList(in, out, high.calleeNames);
-    LibTextList(in, out, low.calleeNames);
-    LibWordList(in, out, high.callPositions);
-    LibWordList(in, out, low.callPositions);
-    LibTextList(in, out, high.callTargets);
-    LibTextList(in, out, low.callTargets);
-    LibFixupList(in, out, high.runtimeCallFixups);
-    LibFixupList(in, out, low.runtimeCallFixups);
-    LibTrailer(in, out, trailerText);
+    LibCallListsAndTrailer(in, out, high, low, trailerText);
     if (in) high.calledInSection = low.calledInSection = {};
 }
 
