@@ -75,3 +75,51 @@ template <class Library> void AppendRoutineNames(const Library& library, std::ve
     for (const auto& proc : library.procedures)
         names.push_back(proc->GetName());
 }
+
+// A family's library object with its file; `Derived` gives Adopt(routine),
+// which ties each routine read to the library.
+template <class Derived, class Function, class Procedure> class LibraryFile {
+public:
+    // Reads a whole library into this fresh object (errors 71, 103); the
+    // caller closes the file.
+    void Read(std::FILE* file) { ReadLibraryFile(*this, file, m_Rules, Adopter()); }
+    void Read(const std::vector<uint8_t>& bytes) { ReadLibraryImage(*this, bytes, m_Rules, Adopter()); }
+    // The file image of the library.
+    std::vector<uint8_t> Serialize() const {
+        LibWriter out;
+        WriteLibraryImage(*this, out);
+        return out.Bytes();
+    }
+    // Writes the library; false when the file did not take every byte.
+    bool Write(std::FILE* file) const {
+        LibWriter out;
+        WriteLibraryImage(*this, out);
+        return out.WriteTo(file);
+    }
+    // flag 1 writes, 0 reads; false only for a failed write.
+    bool ReadWrite(std::FILE* file, int writeFlag) {
+        if (writeFlag) return Write(file);
+        Read(file);
+        return true;
+    }
+    void GetRoutineNames(std::vector<std::string>& names) const { AppendRoutineNames(*this, names); }
+    int IsSystemLibrary() const { return systemLibrary; }
+
+    int32_t version;
+    int32_t format;
+    int32_t processorCode;
+    int32_t systemLibrary = 0;
+    std::string trailerText;
+    std::vector<std::unique_ptr<Function>> functions;
+    std::vector<std::unique_ptr<Procedure>> procedures;
+
+protected:
+    LibraryFile(int32_t version_, int32_t format_, int32_t processorCode_, const LibraryFileRules& rules)
+        : version(version_), format(format_), processorCode(processorCode_), m_Rules(rules) {}
+
+private:
+    auto Adopter() {
+        return [this](auto& routine) { static_cast<Derived*>(this)->Adopt(routine); };
+    }
+    LibraryFileRules m_Rules;
+};

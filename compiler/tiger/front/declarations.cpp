@@ -14,6 +14,8 @@
 #include "preprocessor.h"
 #include "text_utils.h"
 
+#include <cstdint>
+
 namespace {
 
 // The names of one line: slots 1 to 19 of the original 20-slot table.
@@ -296,14 +298,18 @@ void DeclareGlobalLine(const Tables& t, size_t index) {
         };
         if (!startsWithDigit(number) || !startsWithDigit(dimension)) RaiseCompileError(8);
         const int n = port::Atoi32(number);
-        int size = port::Atoi32(dimension) + 1;
+        // The image's DATA records hold numbers 1..32767.
+        if (n < 1 || n > 32767) RaiseCompileError(8);
+        int64_t count = int64_t{port::Atoi32(dimension)} + 1;
         if (twoDimensions) {
             secondDimension = TrimLeadingBlanks(" " + secondDimension);
             if (secondDimension.find_first_of("0123456789") == std::string::npos) RaiseCompileError(8);
-            const int b = port::Atoi32(secondDimension);
-            size = port::WrapAdd(port::WrapMul(size - 1, b), 1);
+            count = (count - 1) * port::Atoi32(secondDimension) + 1;
             if (fifo) RaiseCompileError(8);
         }
+        // Room for a string's two words and a FIFO's rounding.
+        if (count < 1 || count > INT32_MAX - 8) RaiseCompileError(8);
+        int size = static_cast<int>(count);
         std::string prefix;
         int recordType = 0;
         if (type == "INTEGER")

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -48,6 +49,10 @@ int Decimal(const std::string& s) {
     return static_cast<int>(std::strtol(s.c_str(), nullptr, 10));
 }
 
+// Far beyond any board's memory, with room left in the counter for the
+// scalars and alignments that follow.
+constexpr long long kMaxSegmentWords = INT32_MAX / 2;
+
 int& SegmentCounter(char letter) {
     if (letter == 'C') return g_ImageState_tiger.ConstTableSize;
     int k = SegmentIndex_tiger(letter);
@@ -66,7 +71,7 @@ int WordUnit(char type) {
     return type == 'D' || type == 'H' || type == 'F' ? 2 : 1;
 }
 // The decimal number inside the k-th pair of brackets (k from 0).
-int Dimension(const std::string& p, int k) {
+long long Dimension(const std::string& p, int k) {
     size_t open = std::string::npos;
     for (int i = 0; i <= k; ++i) {
         open = p.find('[', open == std::string::npos ? 0 : open + 1);
@@ -74,7 +79,8 @@ int Dimension(const std::string& p, int k) {
     }
     size_t close = p.find(']', open);
     if (close == std::string::npos) RaiseCompileError(1);
-    return Decimal(p.substr(open + 1, close - open - 1));
+    const long long value = std::strtoll(p.substr(open + 1, close - open - 1).c_str(), nullptr, 10);
+    return std::clamp<long long>(value, INT32_MIN, INT32_MAX);
 }
 
 void LayOutLocal(const std::string& p) {
@@ -90,13 +96,18 @@ void LayOutLocal(const std::string& p) {
     } else {
         symbol = p.substr(0, p.find('['));
         address = segment == 'C' ? c : c - u;
-        const int n = Dimension(p, 0);
+        // Sizes as declared can be anything: the segment must still fit its counter.
+        const long long n = std::max(Dimension(p, 0), -1LL);
+        long long words;
         if (kind == 'A') {
-            c += n + 1 + (type == 'S' ? 2 : 0) + (u == 2 ? n + 1 : 0);
+            words = n + 1 + (type == 'S' ? 2 : 0) + (u == 2 ? n + 1 : 0);
         } else {
-            const int m = Dimension(p, 1);
-            c += (n + 1) * (m + 1) * u;
+            words = (n + 1) * (std::max(Dimension(p, 1), -1LL) + 1);
+            if (words > kMaxSegmentWords) RaiseCompileError(52);
+            words *= u;
         }
+        if (c + words > kMaxSegmentWords) RaiseCompileError(52);
+        c += static_cast<int>(words);
     }
     char text[16];
     std::snprintf(text, sizeof text, "0%x", static_cast<unsigned>(address));

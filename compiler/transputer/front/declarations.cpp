@@ -8,6 +8,9 @@
 #include "preprocessor.h"
 #include "text_utils.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace transputer {
 
 namespace {
@@ -40,9 +43,14 @@ void CompletePosition(CCompilerexception& e, DeclarationInput& input, size_t ind
 // A DATA number or length: a decimal number, or PAR_n as -n.
 int32_t NumberOrParameter(const std::string& text) {
     if (text.empty() || !(IsDecimalDigit(text[0]) || text[0] == 'P')) RaiseCompileError(15);
-    if (IsDecimalDigit(text[0])) return ReadDecimalPrefix(text);
     const size_t underscore = text.find('_');
-    return -ReadDecimalPrefix(underscore == std::string::npos ? text : text.substr(underscore + 1));
+    const std::string digits =
+        IsDecimalDigit(text[0]) || underscore == std::string::npos ? text : text.substr(underscore + 1);
+    // More digits than a 32-bit count holds would wrap into another number.
+    const size_t end = std::min(digits.find_first_not_of("0123456789"), digits.size());
+    if (end > 10 || (end == 10 && digits.compare(0, 10, "2147483647") > 0)) RaiseCompileError(8);
+    const int32_t value = ReadDecimalPrefix(digits);
+    return IsDecimalDigit(text[0]) ? value : -value;
 }
 
 DataTableRow& NewDataRow(int processorCode) {
@@ -85,15 +93,20 @@ void DeclareDataStructure(const std::string& name, const std::string& typeWord, 
     const std::string key = base + "[" + numberText + "]";
     if (!g_GlobalAddressMap.count("JGD" + base)) RaiseCompileError(8);
     const int32_t number = NumberOrParameter(numberText);
+    // The numbers a process file's DATA rows hold; PAR_1..PAR_100 stand for a parameter.
+    if (number == 0 || number < -100 || number > 65535) RaiseCompileError(8);
     const int32_t length = NumberOrParameter(lengthText);
-    int32_t count = 0;
+    int64_t elements = 0;
     if (twoDimensional) {
         if (length < 0 || secondDimension.find_first_of("0123456789") == std::string::npos)
             RaiseCompileError(8);
-        count = length * ReadDecimalPrefix(secondDimension) + 1;
+        elements = int64_t{length} * ReadDecimalPrefix(secondDimension) + 1;
+        if (elements < 1) RaiseCompileError(8);
     } else {
-        count = length < 0 ? length : length + 1;
+        elements = length < 0 ? length : int64_t{length} + 1;
     }
+    if (elements == 0 || elements < -100 || elements > INT32_MAX) RaiseCompileError(8);
+    const int32_t count = static_cast<int32_t>(elements);
     const std::string n = std::to_string(number);
     if (fifo || g_BuildDebugMode) {
         const std::string lengthName = "BUFFLAENGE_" + n;

@@ -54,6 +54,17 @@ void WarnDroppedLine(const std::string& line) {
     MainFrame().ReportCompileWarning(text, line, "", 0);
 }
 
+// A declared size: its leading digits, held at the image limit (more digits
+// than 32 bits hold must not wrap into a small or negative size).
+int64_t DecimalUpToImageLimit(std::string_view text) {
+    int64_t value = 0;
+    for (char c : text) {
+        if (!IsDecimalDigit(c)) break;
+        value = std::min<int64_t>(value * 10 + (c - '0'), kImageLimit);
+    }
+    return value;
+}
+
 // Empties everything the build owned, after success and error alike.
 void ClearBuildState() {
     ResetAsmState();
@@ -76,9 +87,9 @@ bool ParseLocalDeclaration(const std::string& line, LocalDeclaration& declaratio
     declaration.symbol = text.substr(0, open);
     int64_t n = 0, m = 0;
     if (open != std::string::npos) {
-        n = ReadDecimalPrefix(text.substr(open + 1));
+        n = DecimalUpToImageLimit(text.substr(open + 1));
         const size_t second = text.find('[', open + 1);
-        if (second != std::string::npos) m = ReadDecimalPrefix(text.substr(second + 1));
+        if (second != std::string::npos) m = DecimalUpToImageLimit(text.substr(second + 1));
     }
     int64_t words = kind == 'A' ? n + 1 : (n + 1) * (m + 1);
     if (type == 'L' || (kind == 'A' && type == 'K')) words *= 2;

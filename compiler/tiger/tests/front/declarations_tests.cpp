@@ -141,6 +141,23 @@ TEST_F(TigerDeclarations, GlobalLinesAndTheDataTable) {
     EXPECT_EQ(Declare({twenty + " AS LONG"}), 8);
 }
 
+TEST_F(TigerDeclarations, NumbersAndSizesTheImageCannotHoldAreRefused) {
+    struct Case {
+        const char* line;
+        int error;
+    };
+    for (const Case c :
+         {Case{"GLOBAL DATA[0][10] AS LONG", 8}, Case{"GLOBAL DATA[32768][10] AS LONG", 8},
+          Case{"GLOBAL DATA[5][99999999999] AS LONG", 8}, Case{"GLOBAL DATA[5][2147483647] AS STRING", 8},
+          Case{"GLOBAL DATA[5][2147483640] AS LONG AS FIFO", 8},
+          Case{"GLOBAL DATA[5][100000][100000] AS FLOAT", 8}, Case{"GLOBAL DATA[5][10][-3] AS LONG", 8},
+          Case{"GLOBAL DATA[32767][10] AS LONG", 0}, Case{"GLOBAL DATA[5][2000000000] AS LONG AS FIFO", 0}}) {
+        ResetCompilerState_tiger();
+        EXPECT_EQ(Declare({c.line}), c.error) << c.line;
+    }
+    EXPECT_EQ(g_DataStructTable_tiger[1].size, 2000000004);
+}
+
 TEST_F(TigerDeclarations, TheTwoHundredFiftyFifthStructureIsRefused) {
     std::vector<std::string> lines;
     for (int n = 1; n <= 255; ++n)

@@ -69,6 +69,20 @@ TEST_F(TigerText, LocalVariablesGetTheirAddressesAndSegmentsGrow) {
     EXPECT_EQ(ErrorOf([&] { Prepare({"@ILN@SX;\n"}); }), 1);
 }
 
+TEST_F(TigerText, ASegmentPastAnyMemoryIsAnErrorNotAWrappedSize) {
+    // Sizes past 32 bits, two arrays of a billion words each, a table of 2^62.
+    for (const std::vector<std::string>& text :
+         {std::vector<std::string>{"@ILA@1A[999999999999];\n"},
+          std::vector<std::string>{"@ILA@1A[1000000000];\n", "@ILA@1B[1000000000];\n"},
+          std::vector<std::string>{"@ILD@2M[2147483647][2147483647];\n"}}) {
+        Fresh();
+        EXPECT_EQ(ErrorOf([&] { Prepare(text); }), 52) << text[0];
+    }
+    Fresh();
+    Prepare({"@ILA@1A[500000000];\n", "@ILN@1X;\n"});
+    EXPECT_EQ(Seg()[1], 500000002);
+}
+
 TEST_F(TigerText, TheConstantTableTakesValuesAndLabelDistances) {
     auto lines = Prepare({"@ILA@CT[4];\n", "CONST_TABELLE(@ILA@CT[0], 7);;\n",
                           "CONST_TABELLE(@ILA@CT[4],MB-MA);;\n", "MA:\n", "NOP;;\n", "NOP;;\n", "MB:\n"});

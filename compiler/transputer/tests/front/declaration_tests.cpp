@@ -124,6 +124,23 @@ TEST_F(DeclarationTest, StructureLimits) {
     EXPECT_EQ(DeclareError(lines, 800), 31);
 }
 
+TEST_F(DeclarationTest, NumbersAndLengthsAProcessFileCannotHoldAreRefused) {
+    // Numbers 1..65535 or PAR_1..PAR_100; lengths up to 32 bits, never wrapped.
+    for (const char* line : {"GLOBAL  DATA[0][10] AS LONG", "GLOBAL  DATA[65536][10] AS LONG",
+                             "GLOBAL  DATA[PAR_101][10] AS LONG", "GLOBAL  DATA[4294967297][10] AS LONG",
+                             "GLOBAL  DATA[1][999999999999] AS LONG", "GLOBAL  DATA[1][2147483647] AS LONG",
+                             "GLOBAL  DATA[1][PAR_101] AS LONG", "GLOBAL  DATA[1][100000][100000] AS FLOAT",
+                             "GLOBAL  DATA[1][10][4294967295] AS FLOAT"}) {
+        ResetTransputerState();
+        EXPECT_EQ(DeclareError({line}), 8) << line;
+    }
+    ResetTransputerState();
+    Declare({"GLOBAL  DATA[65535][2147483646] AS LONG", "GLOBAL  DATA[PAR_100][PAR_100] AS LONG"});
+    EXPECT_EQ(Row(1).elementCount, 2147483647);
+    EXPECT_EQ(Row(2).number, -100);
+    EXPECT_EQ(Row(2).elementCount, -100);
+}
+
 TEST_F(DeclarationTest, LocalVariables) {
     const struct {
         const char* line;

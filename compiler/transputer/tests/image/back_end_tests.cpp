@@ -104,6 +104,12 @@ TEST_F(BackEndTest, SlotSizes) {
     EXPECT_EQ(g_LocalAddressMap.at("LLNXU"), "1");
     EXPECT_EQ(g_LocalAddressMap.at("LLNXO"), "2");
     EXPECT_EQ(g_LocalAddressMap.at("ILNY"), "3");
+    // Sizes past 32 bits stop at the image limit instead of wrapping below zero.
+    for (const char* big : {"ILAX[999999999999]", "ILDM[4294967295][4294967295]"}) {
+        g_AsmLines = {big, "ILNY"};
+        AssembleListing(800, counter);
+        EXPECT_EQ(counter, 500000) << big;
+    }
 }
 
 TEST_F(BackEndTest, ProcessOneSwitchesToInternalMemoryWhenItFits) {
