@@ -133,3 +133,15 @@ int IsDataNumberFree(int number, const std::vector<int>& declaredDataNumbers) {
         if (n == number) return 0;
     return 1;
 }
+
+size_t CutStringConstantLength(size_t length, int capacity, bool warn) {
+    if (capacity < 0 || length <= static_cast<size_t>(capacity)) return length;
+    if (warn)
+        MainFrame().ReportCompileWarning(
+            g_LanguageEnglish ? "String constant longer than the string variable: only its first " +
+                                    std::to_string(capacity) + " characters are assigned."
+                              : "String-Konstante ist l\xE4nger als die String-Variable: nur die ersten " +
+                                    std::to_string(capacity) + " Zeichen werden zugewiesen.",
+            g_CurrentLineText, g_CurrentFileName, g_CurrentLineNumber);
+    return static_cast<size_t>(capacity);
+}

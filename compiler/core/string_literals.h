@@ -21,6 +21,9 @@ std::string ExtractStringLiterals(const std::string& line);
 // One warning per character above 127, then decodes \N \R \T \Xhh \\ (either
 // case); a bad escape is error 8.
 std::string WarnLocaleDependentCharacters(const std::string& text);
+// The length a string constant of `length` characters keeps in a string
+// of `capacity` (no limit when negative); a cut is reported when `warn`.
+size_t CutStringConstantLength(size_t length, int capacity, bool warn);
 
 // 1 when the line's DM( operand may lie in external memory.
 int DmOperandMayBeExternal(const std::string& line);

@@ -68,6 +68,21 @@ template <class Library> void WriteLibraryImage(const Library& library, LibWrite
     out.String(library.trailerText);
 }
 
+// The call lists of a routine record's two priorities, HIGH first, and the
+// record's trailer.
+template <class Set>
+void LibCallListsAndTrailer(LibReader* in, LibWriter* out, Set& high, Set& low, std::string& trailer) {
+    LibTextList(in, out, high.calleeNames);
+    LibTextList(in, out, low.calleeNames);
+    LibWordList(in, out, high.callPositions);
+    LibWordList(in, out, low.callPositions);
+    LibTextList(in, out, high.callTargets);
+    LibTextList(in, out, low.callTargets);
+    LibFixupList(in, out, high.runtimeCallFixups);
+    LibFixupList(in, out, low.runtimeCallFixups);
+    LibTrailer(in, out, trailer);
+}
+
 // The names of the routines, functions first.
 template <class Library> void AppendRoutineNames(const Library& library, std::vector<std::string>& names) {
     for (const auto& fn : library.functions)
@@ -75,3 +90,51 @@ template <class Library> void AppendRoutineNames(const Library& library, std::ve
     for (const auto& proc : library.procedures)
         names.push_back(proc->GetName());
 }
+
+// A family's library object with its file; `Derived` gives Adopt(routine),
+// which ties each routine read to the library.
+template <class Derived, class Function, class Procedure> class LibraryFile {
+public:
+    // Reads a whole library into this fresh object (errors 71, 103); the
+    // caller closes the file.
+    void Read(std::FILE* file) { ReadLibraryFile(*this, file, m_Rules, Adopter()); }
+    void Read(const std::vector<uint8_t>& bytes) { ReadLibraryImage(*this, bytes, m_Rules, Adopter()); }
+    // The file image of the library.
+    std::vector<uint8_t> Serialize() const {
+        LibWriter out;
+        WriteLibraryImage(*this, out);
+        return out.Bytes();
+    }
+    // Writes the library; false when the file did not take every byte.
+    bool Write(std::FILE* file) const {
+        LibWriter out;
+        WriteLibraryImage(*this, out);
+        return out.WriteTo(file);
+    }
+    // flag 1 writes, 0 reads; false only for a failed write.
+    bool ReadWrite(std::FILE* file, int writeFlag) {
+        if (writeFlag) return Write(file);
+        Read(file);
+        return true;
+    }
+    void GetRoutineNames(std::vector<std::string>& names) const { AppendRoutineNames(*this, names); }
+    int IsSystemLibrary() const { return systemLibrary; }
+
+    int32_t version;
+    int32_t format;
+    int32_t processorCode;
+    int32_t systemLibrary = 0;
+    std::string trailerText;
+    std::vector<std::unique_ptr<Function>> functions;
+    std::vector<std::unique_ptr<Procedure>> procedures;
+
+protected:
+    LibraryFile(int32_t version_, int32_t format_, int32_t processorCode_, const LibraryFileRules& rules)
+        : version(version_), format(format_), processorCode(processorCode_), m_Rules(rules) {}
+
+private:
+    auto Adopter() {
+        return [this](auto& routine) { static_cast<Derived*>(this)->Adopt(routine); };
+    }
+    LibraryFileRules m_Rules;
+};

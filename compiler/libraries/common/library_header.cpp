@@ -48,6 +48,21 @@ std::string CutLibraryResultType(std::string& rest) {
     return RemoveBlanks(word);
 }
 
+std::string ReadLibraryParameterHead(std::string& text, int& byValue) {
+    if (StartsWith(text, "BYREF "))
+        byValue = 0;
+    else if (StartsWith(text, "BYVAL "))
+        byValue = 1;
+    else
+        RaiseCompileError(74);
+    text = TrimLeadingBlanks(text.substr(6));
+    const size_t as = text.find(" AS ");
+    if (as == std::string::npos) RaiseCompileError(83);
+    std::string name = text.substr(0, as);
+    text = TrimLeadingBlanks(text.substr(as + 4));
+    return name;
+}
+
 int ReadLibraryParameterMemoryClass(const std::string& text, int isArray, int& classGiven) {
     classGiven = 0;
     const size_t at = text.find(" AT ");

@@ -17,6 +17,10 @@ LibraryHeaderStart ReadLibraryHeaderStart(const std::string& line);
 // Cuts a function's result type word off the rest (the rest keeps its ")");
 // the word has no blanks. Error 75 without " AS " behind the ")".
 std::string CutLibraryResultType(std::string& rest);
+// "BYREF " or "BYVAL " (else 74; byValue 1 for BYVAL) and the parameter's
+// name as written up to " AS " (else 83); `text` keeps what follows " AS ",
+// leading blanks removed.
+std::string ReadLibraryParameterHead(std::string& text, int& byValue);
 // The memory class of a parameter's " AT " clause (3 DM_LOCAL, 1 PM_LOCAL,
 // 10 DRAM_EXTERN, 20 SRAM_EXTERN; given 1), or 0 (given 0) when the text has
 // none before its first ",". Error 8 on a non-array or an unknown class.

@@ -64,6 +64,25 @@ void LibWordList(LibReader* in, LibWriter* out, std::vector<uint32_t>& list);
 // int32 length + 1, the text and one zero byte; read back as LibReader::Trailer.
 void LibTrailer(LibReader* in, LibWriter* out, std::string& text);
 
+// Count and records read and written by their ReadWrite(in, out, format);
+// each needs at least `minimumBytes`.
+template <class Record>
+void LibRecordList(LibReader* in, LibWriter* out, std::vector<std::unique_ptr<Record>>& list,
+                   size_t minimumBytes, int format) {
+    if (!in) {
+        out->Int32(static_cast<int32_t>(list.size()));
+        for (const auto& record : list)
+            record->ReadWrite(nullptr, out, format);
+        return;
+    }
+    list.clear();
+    const int32_t n = in->Count(minimumBytes);
+    for (int32_t k = 0; k < n; ++k) {
+        list.push_back(std::make_unique<Record>());
+        list.back()->ReadWrite(in, nullptr, format);
+    }
+}
+
 // Count and 8-byte records (word position, run-time routine number) of a
 // call fix-up class with those two members and a (position, routine)
 // constructor.

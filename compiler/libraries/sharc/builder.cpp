@@ -83,22 +83,11 @@ std::vector<std::string> DeclareLibraryParameters_adsp(std::string text, int pro
         if (close == std::string::npos || close == 0) break;
         ++position;
         int byValue = 0, isArray = 0, classGiven = 0, memoryClass = 0;
-        if (StartsWith(text, "BYREF ")) {
-            ++byRefCount;
-        } else if (StartsWith(text, "BYVAL ")) {
-            byValue = 1;
-            ++byValCount;
-        } else {
-            RaiseCompileError(74);
-        }
-        text = TrimLeadingBlanks(text.substr(6));
-        const size_t as = text.find(" AS ");
-        if (as == std::string::npos) RaiseCompileError(83);
-        std::string name = text.substr(0, as);
+        std::string name = ReadLibraryParameterHead(text, byValue);
+        ++(byValue ? byValCount : byRefCount);
         if (highPass && TrimTrailingBlanks(TrimLeadingBlanks(name)).find(' ') != std::string::npos)
             RaiseCompileError(8);
         name = RemoveBlanks(name);
-        text = TrimLeadingBlanks(text.substr(as + 4));
         const size_t bracket = name.find('[');
         if (bracket != std::string::npos) {
             if (highPass && (name.size() < bracket + 2 || name[bracket + 1] != ']')) RaiseCompileError(8);

@@ -36,28 +36,6 @@ LibraryFileRules Rules() {
 
 } // namespace
 
-CLibParameter::CLibParameter(std::string name_, int position_, int dataType_, int byValue_, int isArray_,
-                             int memoryClassGiven_, int memoryClass_)
-    : dataType(dataType_), byValue(byValue_), isArray(isArray_), memoryClassGiven(memoryClassGiven_),
-      memoryClass(memoryClass_), position(position_), name(std::move(name_)) {}
-
-void CLibParameter::ReadWrite(LibReader* in, LibWriter* out, int format) {
-    LibField(in, out, position);
-    LibField(in, out, reservedWord);
-    LibField(in, out, dataType);
-    LibField(in, out, inRegister);
-    LibField(in, out, byValue);
-    LibField(in, out, isArray);
-    LibText(in, out, registerName);
-    LibText(in, out, name);
-    if (format > 10) {
-        LibField(in, out, memoryClassGiven);
-        LibField(in, out, memoryClass);
-    } else if (in) {
-        memoryClassGiven = memoryClass = 0;
-    }
-}
-
 void CLibRoutine_adsp::ReadWriteHead(LibReader* in, LibWriter* out) {
     LibField(in, out, inlineFlag);
     LibField(in, out, high.ownWorkspaceWords());
@@ -73,32 +51,12 @@ void CLibRoutine_adsp::ReadWriteHead(LibReader* in, LibWriter* out) {
 
 void CLibRoutine_adsp::ReadWriteTail(LibReader* in, LibWriter* out, std::string& name, int format) {
     LibText(in, out, name);
-    if (in) {
-        parameters.clear();
-        const int32_t n = in->Count(kMinimumParameterBytes);
-        for (int32_t k = 0; k < n; ++k) {
-            auto parameter = std::make_unique<CLibParameter>();
-            parameter->ReadWrite(in, nullptr, format);
-            parameters.push_back(std::move(parameter));
-        }
-    } else {
-        out->Int32(static_cast<int32_t>(parameters.size()));
-        for (const auto& parameter : parameters)
-            parameter->ReadWrite(nullptr, out, format);
-    }
+    LibRecordList(in, out, parameters, kMinimumParameterBytes, format);
     LibTextList(in, out, high.usedRegisters());
     LibTextList(in, out, low.usedRegisters());
     ByteList(in, out, high.machineCode);
     ByteList(in, out, low.machineCode);
-    LibTextList(in, out, high.calleeNames);
-    LibTextList(in, out, low.calleeNames);
-    LibWordList(in, out, high.callPositions);
-    LibWordList(in, out, low.callPositions);
-    LibTextList(in, out, high.callTargets);
-    LibTextList(in, out, low.callTargets);
-    LibFixupList(in, out, high.runtimeCallFixups);
-    LibFixupList(in, out, low.runtimeCallFixups);
-    LibTrailer(in, out, trailerText);
+    LibCallListsAndTrailer(in, out, high, low, trailerText);
     if (in) high.called = low.called = 0;
 }
 
@@ -126,44 +84,11 @@ void CLibFunction::ReadWrite(LibReader* in, LibWriter* out, int format) {
     ReadWriteTail(in, out, m_Keyword, format);
 }
 
-void CLibrary::Read(const std::vector<uint8_t>& bytes) {
-    ReadLibraryImage(*this, bytes, Rules(), [this](CLibRoutine_adsp& routine) {
-        routine.library = this;
-        routine.SetProcessorCode(processorCode);
-    });
-}
+CLibrary::CLibrary() : LibraryFile(kLibraryVersion, kLibraryFormat, 21062, Rules()) {}
 
-void CLibrary::Read(std::FILE* file) {
-    ReadLibraryFile(*this, file, Rules(), [this](CLibRoutine_adsp& routine) {
-        routine.library = this;
-        routine.SetProcessorCode(processorCode);
-    });
-}
-
-void CLibrary::WriteInto(LibWriter& out) const {
-    WriteLibraryImage(*this, out);
-}
-
-std::vector<uint8_t> CLibrary::Serialize() const {
-    LibWriter out;
-    WriteInto(out);
-    return out.Bytes();
-}
-
-bool CLibrary::Write(std::FILE* file) const {
-    LibWriter out;
-    WriteInto(out);
-    return out.WriteTo(file);
-}
-
-bool CLibrary::ReadWrite(std::FILE* file, int writeFlag) {
-    if (writeFlag) return Write(file);
-    Read(file);
-    return true;
-}
-
-void CLibrary::GetRoutineNames(std::vector<std::string>& names) const {
-    AppendRoutineNames(*this, names);
+void CLibrary::Adopt(CLibRoutine_adsp& routine) {
+    routine.library = this;
+    routine.SetProcessorCode(processorCode);
 }
 
 char LibraryLetter_adsp(int processorCode) {

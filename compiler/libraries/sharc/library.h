@@ -5,6 +5,8 @@
 #pragma once
 
 #include "builtins/cftocken_adsp.h"
+#include "common/library_file.h"
+#include "common/library_parameter.h"
 #include "control_flow.h"
 #include "expr/library_callee.h"
 #include "stmt/ctocken_adsp.h"
@@ -22,23 +24,13 @@ class LibWriter;
 constexpr int32_t kLibraryVersion = 3000000;
 constexpr int32_t kLibraryFormat = 11;
 
-class CLibParameter {
+// dataType 2 SHORT, 3 INTEGER, 4 LONG, 5 FLOAT, 6 DOUBLE, 10 STRING;
+// memoryClass 3 DM_LOCAL, 1 PM_LOCAL, 10 DRAM_EXTERN, 20 SRAM_EXTERN.
+class CLibParameter : public LibParameterRecord {
 public:
-    CLibParameter() = default;
-    CLibParameter(std::string name, int position, int dataType, int byValue, int isArray,
-                  int memoryClassGiven, int memoryClass);
-    void ReadWrite(LibReader* in, LibWriter* out, int format);
-
-    std::string registerName;
-    int32_t inRegister = 0;
-    int32_t dataType = 0; // 2 SHORT, 3 INTEGER, 4 LONG, 5 FLOAT, 6 DOUBLE, 10 STRING
-    int32_t byValue = 0;
-    int32_t isArray = 0;
-    int32_t memoryClassGiven = 0;
-    int32_t memoryClass = 0; // 3 DM_LOCAL, 1 PM_LOCAL, 10 DRAM_EXTERN, 20 SRAM_EXTERN
-    int32_t position = 0;
-    int32_t reservedWord = static_cast<int32_t>(0x80000001u);
-    std::string name;
+    using LibParameterRecord::LibParameterRecord;
+    // Formats up to 10 have no memory classes.
+    void ReadWrite(LibReader* in, LibWriter* out, int format) { ReadWriteRecord(in, out, format > 10); }
 };
 
 // One priority (HIGH or LOW) of a routine. The shared part carries what the
@@ -116,34 +108,10 @@ public:
     std::string resultRegister;
 };
 
-class CLibrary {
+class CLibrary : public LibraryFile<CLibrary, CLibFunction, CLibProcedure> {
 public:
-    CLibrary() = default;
-
-    // Reads a whole library from the start of `file` into this fresh object
-    // (errors 71, 103); the caller closes the file.
-    void Read(std::FILE* file);
-    void Read(const std::vector<uint8_t>& bytes);
-    // The file image of the library.
-    std::vector<uint8_t> Serialize() const;
-    // Writes the library; false when the file did not take every byte.
-    bool Write(std::FILE* file) const;
-    // flag 1 writes, 0 reads; false only for a failed write.
-    bool ReadWrite(std::FILE* file, int writeFlag);
-
-    void GetRoutineNames(std::vector<std::string>& names) const;
-    int IsSystemLibrary() const { return systemLibrary; }
-
-    int32_t version = kLibraryVersion;
-    int32_t format = kLibraryFormat;
-    int32_t processorCode = 21062;
-    int32_t systemLibrary = 0;
-    std::string trailerText;
-    std::vector<std::unique_ptr<CLibFunction>> functions;
-    std::vector<std::unique_ptr<CLibProcedure>> procedures;
-
-private:
-    void WriteInto(LibWriter& out) const;
+    CLibrary();
+    void Adopt(CLibRoutine_adsp& routine);
 };
 
 // The letter of a library file for a processor code: '9' for 21062 and

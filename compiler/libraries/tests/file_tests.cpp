@@ -1,3 +1,4 @@
+#include "common/library_parameter.h"
 #include "error_of.h"
 #include "file/lib_stream.h"
 
@@ -63,6 +64,30 @@ TEST(LibraryStream, ReadsAWholeFileFromItsFirstByte) {
     ASSERT_TRUE(ReadWholeFile(f, bytes));
     std::fclose(f);
     EXPECT_EQ(bytes, w.Bytes());
+}
+
+// Both families store this record; the memory-class words only where the
+// format has them, and a record without them reads back as class 0.
+TEST(LibraryParameterRecord, KeepsItsLayoutWithAndWithoutMemoryClasses) {
+    const std::vector<uint8_t> head = {2, 0, 0, 0, 1, 0, 0, 0x80, 5, 0, 0, 0, 0, 0, 0, 0,   1, 0,
+                                       0, 0, 0, 0, 0, 0, 1, 0,    0, 0, 0, 2, 0, 0, 0, 'X', 0};
+    for (bool classes : {true, false}) {
+        LibParameterRecord p("X", 2, 5, 1, 0, 1, 20);
+        LibWriter out;
+        p.ReadWriteRecord(nullptr, &out, classes);
+        std::vector<uint8_t> expected = head;
+        if (classes) expected.insert(expected.end(), {1, 0, 0, 0, 20, 0, 0, 0});
+        EXPECT_EQ(out.Bytes(), expected) << classes;
+        LibParameterRecord back("", 0, 0, 0, 0, 7, 7);
+        LibReader in(out.Bytes());
+        back.ReadWriteRecord(&in, nullptr, classes);
+        EXPECT_EQ(in.Remaining(), 0u);
+        EXPECT_EQ(back.name, "X");
+        EXPECT_EQ(back.position, 2);
+        EXPECT_EQ(back.dataType, 5);
+        EXPECT_EQ(back.byValue, 1);
+        EXPECT_EQ(back.memoryClass, classes ? 20 : 0);
+    }
 }
 
 } // namespace

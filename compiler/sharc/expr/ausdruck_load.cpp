@@ -21,6 +21,7 @@
 #include "operand_tests.h"
 #include "port.h"
 #include "stmt/stmt_state.h"
+#include "string_literals.h"
 #include "text_utils.h"
 
 namespace {
@@ -717,18 +718,8 @@ std::string CAusdruck_adsp::LoadStringLiteral(const std::string& target) const {
     // A constant longer than the destination's declared size is cut at that
     // size, as a run-time copy would be, and the cut is reported.
     std::string_view text = m_Text;
-    const int capacity = StringTargetCapacity_adsp(target);
-    if (capacity >= 0 && text.size() > static_cast<size_t>(capacity)) {
-        text = text.substr(0, static_cast<size_t>(capacity));
-        if (g_WarningsEnabled)
-            MainFrame().ReportCompileWarning(
-                g_LanguageEnglish
-                    ? "String constant longer than the string variable: only its first " +
-                          std::to_string(capacity) + " characters are assigned."
-                    : "String-Konstante ist l\xE4nger als die String-Variable: nur die ersten " +
-                          std::to_string(capacity) + " Zeichen werden zugewiesen.",
-                g_CurrentLineText, g_CurrentFileName, g_CurrentLineNumber);
-    }
+    text = text.substr(
+        0, CutStringConstantLength(text.size(), StringTargetCapacity_adsp(target), g_WarningsEnabled));
     std::string store = "DM( " + target + " , " + m + " ) = ";
     code += store + port::HexZero(static_cast<uint32_t>(text.size())) + ";\n";
     for (unsigned char c : text)

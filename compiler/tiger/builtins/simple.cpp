@@ -30,6 +30,20 @@ std::string UnaryInto(const std::string& result, const std::string& op, const CP
     return result + " = " + a.m_Register + ";;\n" + result + op + StripRegisterPrefix(result) + ";;\n";
 }
 
+// target = op A for a compute-block A, through a `type` temporary of the
+// result's file when A lies in the other one.
+std::string ConvertInto(const std::string& target, const char* op, const CParaOpt_tiger& a, int computeBlock,
+                        int firstFile, int type) {
+    if (!a.m_Compute) RaiseCompileError(1);
+    if (a.m_FirstFile == firstFile)
+        return target + " = " + op + " " + StripRegisterPrefix(a.m_Register) + ";;\n";
+    const std::string t = Alloc(computeBlock, firstFile, type);
+    const std::string code =
+        t + " = " + a.m_Register + ";;\n" + target + " = " + op + " " + StripRegisterPrefix(t) + ";;\n";
+    Release(t);
+    return code;
+}
+
 } // namespace
 
 std::string CPeek_tiger::LoadArguments(std::string text, ArgumentList_tiger* arguments, int computeBlock,
@@ -131,15 +145,7 @@ std::string CREADTIMER_tiger::Generate(std::string callText, std::string result,
 std::string CLongToFloat_tiger::Generate(std::string callText, std::string result, int computeBlock,
                                          int firstFile, ArgumentList_tiger& arguments) {
     std::string code = Cftocken_tiger::Generate(callText, result, computeBlock, firstFile, arguments);
-    const CParaOpt_tiger& a = First(arguments);
-    if (!a.m_Compute) RaiseCompileError(1);
-    if (a.m_FirstFile != firstFile) {
-        const std::string t = Alloc(computeBlock, firstFile, 3);
-        code += t + " = " + a.m_Register + ";;\n" + result + " = EXTD " + StripRegisterPrefix(t) + ";;\n";
-        Release(t);
-    } else {
-        code += result + " = EXTD " + StripRegisterPrefix(a.m_Register) + ";;\n";
-    }
+    code += ConvertInto(result, "EXTD", First(arguments), computeBlock, firstFile, 3);
     ReleaseArguments(arguments);
     return code;
 }
@@ -147,16 +153,7 @@ std::string CLongToFloat_tiger::Generate(std::string callText, std::string resul
 std::string CFloatToLong_tiger::Generate(std::string callText, std::string result, int computeBlock,
                                          int firstFile, ArgumentList_tiger& arguments) {
     std::string code = Cftocken_tiger::Generate(callText, result, computeBlock, firstFile, arguments);
-    const CParaOpt_tiger& a = First(arguments);
-    if (!a.m_Compute) RaiseCompileError(1);
-    if (a.m_FirstFile != firstFile) {
-        const std::string t = Alloc(computeBlock, firstFile, 7);
-        code +=
-            t + " = " + a.m_Register + ";;\n" + "F" + result + " = SNGL " + StripRegisterPrefix(t) + ";;\n";
-        Release(t);
-    } else {
-        code += "F" + result + " = SNGL " + StripRegisterPrefix(a.m_Register) + ";;\n";
-    }
+    code += ConvertInto("F" + result, "SNGL", First(arguments), computeBlock, firstFile, 7);
     ReleaseArguments(arguments);
     return code;
 }

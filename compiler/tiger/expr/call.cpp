@@ -6,24 +6,14 @@
 #include "regs/regs_state.h"
 #include "stmt/generator.h"
 
+#include "builtins/support.h"
+
 #include "compile_error.h"
 
+using tiger_gen::Alloc;
+using tiger_gen::Allocator;
+
 namespace {
-
-CRegisterBelegung_tiger& Allocator() {
-    if (!g_TigerRegisterAllocator) RaiseCompileError(1);
-    return *g_TigerRegisterAllocator;
-}
-
-std::string Alloc(int compute, int firstFile, int type, const std::string* key = nullptr,
-                  int* reused = nullptr) {
-    std::string r;
-    int dummy = 0;
-    Allocator().AllocRegister(&r, compute, firstFile, type, key ? key->c_str() : nullptr,
-                              reused ? reused : &dummy);
-    if (r.empty()) RaiseCompileError(1);
-    return r;
-}
 
 bool IsPairType(int type) {
     return type == 6 || type == 7 || type == 8;
@@ -129,19 +119,7 @@ std::string CAusdruck_tiger::EmitFunctionCall(int computeBlock, int firstFile, i
         }
     }
     if (FreeWithPairRule(computeBlock, firstFile, dataType) < 5) {
-        switch (dataType) {
-        case 3:
-            m_Text = NewIntTemporary_tiger(code);
-            break;
-        case 5:
-            m_Text = NewFloatTemporary_tiger(code);
-            break;
-        case 7:
-            m_Text = NewFloat40Temporary_tiger(code);
-            break;
-        default:
-            RaiseCompileError(1);
-        }
+        m_Text = NewTemporaryOfType_tiger(dataType, code);
         m_IsTemporary = 1;
         if (m_Arguments) {
             if (!m_Arguments->empty()) m_Function->ReleaseArguments(*m_Arguments);

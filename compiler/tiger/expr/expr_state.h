@@ -58,6 +58,8 @@ void ResetExprState_tiger();
 std::string NewIntTemporary_tiger(std::string& declarations);
 std::string NewFloatTemporary_tiger(std::string& declarations);
 std::string NewFloat40Temporary_tiger(std::string& declarations);
+// The temporary of type 3, 5 or 7 (internal error for another type).
+std::string NewTemporaryOfType_tiger(int dataType, std::string& declarations);
 // Before each statement line.
 void ResetTemporariesInUse_tiger();
 

@@ -12,6 +12,7 @@
 #include "diagnostics.h"
 #include "port.h"
 #include "preprocessor.h"
+#include "string_literals.h"
 #include "text_utils.h"
 
 #include <string>
@@ -31,14 +32,7 @@ std::string CapacityLimit(const std::string& limit, const std::string& base, int
 }
 
 std::string CutLiteral(const std::string& text, int capacity) {
-    if (capacity < 0 || text.size() <= static_cast<size_t>(capacity)) return text;
-    MainFrame().ReportCompileWarning(
-        g_LanguageEnglish ? "String constant longer than the string variable: only its first " +
-                                std::to_string(capacity) + " characters are assigned."
-                          : "String-Konstante ist l\xE4nger als die String-Variable: nur die ersten " +
-                                std::to_string(capacity) + " Zeichen werden zugewiesen.",
-        g_CurrentLineText, g_CurrentFileName, g_CurrentLineNumber);
-    return text.substr(0, static_cast<size_t>(capacity));
+    return text.substr(0, CutStringConstantLength(text.size(), capacity, true));
 }
 
 // The character's byte taken as signed, as the assembler reads a constant.

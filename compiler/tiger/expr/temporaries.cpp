@@ -4,6 +4,8 @@
 
 #include "front/front_state.h"
 
+#include "compile_error.h"
+
 namespace {
 
 std::string NewTemporary(int& inUse, int& declared, const char* processPrefix, const char* libraryPrefix,
@@ -35,6 +37,19 @@ std::string NewFloatTemporary_tiger(std::string& declarations) {
 std::string NewFloat40Temporary_tiger(std::string& declarations) {
     return NewTemporary(g_Float40TempsInUse_tiger, g_Float40TempsDeclared_tiger, "@FLN@2@", "@FSN@2@",
                         "@TempFloat40", declarations);
+}
+
+std::string NewTemporaryOfType_tiger(int dataType, std::string& declarations) {
+    switch (dataType) {
+    case 3:
+        return NewIntTemporary_tiger(declarations);
+    case 5:
+        return NewFloatTemporary_tiger(declarations);
+    case 7:
+        return NewFloat40Temporary_tiger(declarations);
+    default:
+        RaiseCompileError(1);
+    }
 }
 
 void ResetTemporariesInUse_tiger() {

@@ -167,19 +167,7 @@ CAusdruck_tiger::CAusdruck_tiger(int& dataType, int processorCode, int computeBl
         m_HoldsRegister = 1;
         return;
     }
-    switch (dataType) {
-    case 3:
-        m_Text = NewIntTemporary_tiger(code);
-        break;
-    case 5:
-        m_Text = NewFloatTemporary_tiger(code);
-        break;
-    case 7:
-        m_Text = NewFloat40Temporary_tiger(code);
-        break;
-    default:
-        RaiseCompileError(1);
-    }
+    m_Text = NewTemporaryOfType_tiger(dataType, code);
     m_IsTemporary = 1;
 }
 

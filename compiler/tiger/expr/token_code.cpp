@@ -14,6 +14,7 @@
 #include "compile_error.h"
 #include "diagnostics.h"
 #include "preprocessor.h"
+#include "string_literals.h"
 #include "text_utils.h"
 
 #include <cstdlib>
@@ -113,18 +114,7 @@ std::string EmitLiteralStore(const CAusdruck_tiger& token, const std::string& de
     if (token.m_HasValueRegister) RaiseCompileError(1);
     std::string text = token.m_Text;
     // A constant longer than the target's declared size is cut at that size.
-    const int capacity = TargetCapacity();
-    if (capacity >= 0 && text.size() > static_cast<size_t>(capacity)) {
-        text.resize(static_cast<size_t>(capacity));
-        if (g_WarningsEnabled_tiger)
-            MainFrame().ReportCompileWarning(
-                g_LanguageEnglish
-                    ? "String constant longer than the string variable: only its first " +
-                          std::to_string(capacity) + " characters are assigned."
-                    : "String-Konstante ist l\xE4nger als die String-Variable: nur die ersten " +
-                          std::to_string(capacity) + " Zeichen werden zugewiesen.",
-                g_CurrentLineText, g_CurrentFileName, g_CurrentLineNumber);
-    }
+    text.resize(CutStringConstantLength(text.size(), TargetCapacity(), g_WarningsEnabled_tiger));
     auto& a = LiveAllocator_tiger();
     std::string code;
     if (g_BuildingLibrary_tiger) {

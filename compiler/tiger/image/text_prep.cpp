@@ -25,20 +25,24 @@ std::string Trim(const std::string& s) {
         --e;
     return s.substr(b, e - b);
 }
-std::string TrimEnd(std::string s) {
+// The text helpers below work on views into the element, which outlives them.
+std::string_view TrimEndView(std::string_view s) {
     while (!s.empty() && IsSpace(s.back()))
-        s.pop_back();
+        s.remove_suffix(1);
     return s;
+}
+// Only when the first character is a blank: all leading white space goes.
+std::string_view TrimLeadingBlanksView(std::string_view s) {
+    if (s.empty() || s[0] != ' ') return s;
+    size_t i = 0;
+    while (i < s.size() && IsSpace(s[i]))
+        ++i;
+    return s.substr(i);
 }
 // Leading blanks removed; then a leading line feed dropped and blanks removed again.
-std::string DropLeading(std::string s) {
-    s = TrimLeadingBlanks(std::move(s));
-    if (!s.empty() && s[0] == '\n') s = TrimLeadingBlanks(s.substr(1));
-    return s;
-}
-std::string Upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+std::string_view DropLeading(std::string_view s) {
+    s = TrimLeadingBlanksView(s);
+    if (!s.empty() && s[0] == '\n') s = TrimLeadingBlanksView(s.substr(1));
     return s;
 }
 int Decimal(const std::string& s) {
@@ -59,7 +63,7 @@ int& SegmentCounter(char letter) {
 bool IsTypeLetter(char c) {
     return c && std::string_view("HIJKSDF").find(c) != std::string_view::npos;
 }
-bool IsDeclaration(const std::string& p) {
+bool IsDeclaration(std::string_view p) {
     return p.size() >= 6 && p[0] == '@' && IsTypeLetter(p[1]) && (p[2] == 'L' || p[2] == 'G') &&
            (p[3] == 'N' || p[3] == 'A' || p[3] == 'D' || p[3] == 'B') && p[4] == '@';
 }
@@ -110,7 +114,7 @@ void LayOutLocal(const std::string& p) {
     g_AsmState_tiger.LocalAddressMap[symbol] = text;
 }
 
-void TreatPiece(const std::string& piece, const std::string& separator, std::vector<std::string>& lines) {
+void TreatPiece(std::string_view piece, std::string_view separator, std::vector<std::string>& lines) {
     if (piece.empty()) return;
     if (StartsWith(piece, ".V_ALLIGN(4,")) {
         int& c = SegmentCounter(piece.size() > 12 ? piece[12] : '\0');
@@ -118,44 +122,50 @@ void TreatPiece(const std::string& piece, const std::string& separator, std::vec
         return;
     }
     if (IsDeclaration(piece)) {
-        std::string declaration = piece.substr(0, piece.find(' '));
+        const std::string declaration(piece.substr(0, piece.find(' ')));
         if (declaration[2] == 'L') LayOutLocal(declaration);
         return;
     }
-    lines.push_back(piece + separator);
+    std::string line;
+    line.reserve(piece.size() + separator.size());
+    line.append(piece).append(separator);
+    lines.push_back(std::move(line));
 }
 
-void SplitElement(const std::string& element, std::vector<std::string>& lines) {
-    std::string c = Upper(element);
-    if (c.find(';') == std::string::npos && !c.empty()) {
+// Upper-cases `element` in place and cuts it into pieces.
+void SplitElement(std::string& element, std::vector<std::string>& lines) {
+    for (char& ch : element)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    std::string_view c = element;
+    if (c.find(';') == std::string_view::npos && !c.empty()) {
         size_t colon = c.find(':');
-        if (colon != std::string::npos && colon > 0) {
-            std::string t = TrimEnd(c);
-            if (t.find(':') == t.size() - 1) lines.push_back(TrimLeadingBlanks(t));
+        if (colon != std::string_view::npos && colon > 0) {
+            std::string_view t = TrimEndView(c);
+            if (t.find(':') == t.size() - 1) lines.emplace_back(TrimLeadingBlanksView(t));
         }
     }
-    while (c.find(';') != std::string::npos) {
+    while (c.find(';') != std::string_view::npos) {
         size_t p = c.find(';');
         // An element whose last ";" has no line feed after it ends there.
         size_t n = c.find('\n');
-        if (n == std::string::npos) n = c.size();
-        std::string separator;
+        if (n == std::string_view::npos) n = c.size();
+        std::string_view separator;
         if (p < n) {
             separator = c.compare(p, 2, ";;") == 0 ? ";;" : ";";
         } else {
             p = n;
         }
-        std::string piece = DropLeading(c.substr(0, p));
-        c = p < c.size() ? c.substr(p + 1) : std::string();
-        if (c.find(';') == std::string::npos && !c.empty()) {
+        std::string_view piece = DropLeading(c.substr(0, p));
+        c = p < c.size() ? c.substr(p + 1) : std::string_view();
+        if (c.find(';') == std::string_view::npos && !c.empty()) {
             c = DropLeading(c);
             if (!c.empty() && c.back() == '\n') {
-                c = TrimEnd(c.substr(0, c.size() - 1));
+                c = TrimEndView(c.substr(0, c.size() - 1));
                 if (!piece.empty()) RaiseCompileError(1);
                 piece = c;
-                separator.clear();
+                separator = {};
             }
-            c.clear();
+            c = {};
         }
         TreatPiece(piece, separator, lines);
     }
@@ -216,13 +226,10 @@ void PrepareAssemblyText_tiger(std::vector<std::string>& asmLines, std::vector<s
     std::vector<std::string> kept;
     kept.reserve(asmLines.size());
     for (auto& element : asmLines) {
-        std::string t = Trim(element);
-        size_t comment = t.find("//");
-        if (comment != std::string::npos) {
-            t = Trim(t.substr(0, comment));
-            element = t + "\n";
-        }
-        if (!Trim(element).empty() || element.find(';') != std::string::npos)
+        // Blanks hold no "/", so the first "//" of the element is that of its trimmed text.
+        size_t comment = element.find("//");
+        if (comment != std::string::npos) element = Trim(element.substr(0, comment)) + "\n";
+        if (std::any_of(element.begin(), element.end(), [](char c) { return !IsSpace(c); }))
             kept.push_back(std::move(element));
     }
     asmLines.clear();

@@ -100,21 +100,10 @@ std::vector<std::string> DeclareParameters(std::string text, CLibRoutineSet_tige
         if (text.find(')') == std::string::npos || text[0] == ')') break;
         ++position;
         int byValue = 0;
-        if (StartsWith(text, "BYREF ")) {
-            ++c.byReference;
-        } else if (StartsWith(text, "BYVAL ")) {
-            byValue = 1;
-            ++c.byValue;
-        } else {
-            RaiseCompileError(74);
-        }
-        text = TrimLeadingBlanks(text.substr(6));
-        const size_t as = text.find(" AS ");
-        if (as == std::string::npos) RaiseCompileError(83);
-        std::string name = text.substr(0, as);
+        std::string name = ReadLibraryParameterHead(text, byValue);
+        ++(byValue ? c.byValue : c.byReference);
         if (TrimWhiteSpace_tiger(name).find(' ') != std::string::npos) RaiseCompileError(8);
         name = RemoveBlanks(name);
-        text = TrimLeadingBlanks(text.substr(as + 4));
         int isArray = 0;
         const size_t bracket = name.find('[');
         if (bracket != std::string::npos) {

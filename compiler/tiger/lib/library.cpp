@@ -20,42 +20,7 @@ LibraryFileRules Rules() {
     return {kLibraryVersion_tiger, kLibraryFormat_tiger, kLibraryProcessor_tiger, kMinimumRoutineBytes};
 }
 
-void ParameterList(LibReader* in, LibWriter* out, std::vector<std::unique_ptr<CLibParameter_tiger>>& list,
-                   int format) {
-    if (!in) {
-        out->Int32(static_cast<int32_t>(list.size()));
-        for (const auto& parameter : list)
-            parameter->ReadWrite(nullptr, out, format);
-        return;
-    }
-    list.clear();
-    const int32_t n = in->Count(kMinimumParameterBytes);
-    for (int32_t k = 0; k < n; ++k) {
-        list.push_back(std::make_unique<CLibParameter_tiger>());
-        list.back()->ReadWrite(in, nullptr, format);
-    }
-}
-
 } // namespace
-
-CLibParameter_tiger::CLibParameter_tiger(std::string name_, int position_, int dataType_, int byValue_,
-                                         int isArray_, int memoryClassGiven_, int memoryClass_,
-                                         int blockOffset_)
-    : dataType(dataType_), byValue(byValue_), isArray(isArray_), memoryClassGiven(memoryClassGiven_),
-      memoryClass(memoryClass_), position(position_), name(std::move(name_)), blockOffset(blockOffset_) {}
-
-void CLibParameter_tiger::ReadWrite(LibReader* in, LibWriter* out, int /*format*/) {
-    LibField(in, out, position);
-    LibField(in, out, reservedWord);
-    LibField(in, out, dataType);
-    LibField(in, out, inRegister);
-    LibField(in, out, byValue);
-    LibField(in, out, isArray);
-    LibText(in, out, registerName);
-    LibText(in, out, name);
-    LibField(in, out, memoryClassGiven);
-    LibField(in, out, memoryClass);
-}
 
 const char* SectionWord_tiger(int section) {
     static const char* const words[] = {"", "LOWINIT", "INIT", "EVENT", "FINISH"};
@@ -107,21 +72,13 @@ void CLibObject_tiger::ReadWriteHead(LibReader* in, LibWriter* out) {
 
 void CLibObject_tiger::ReadWriteTail(LibReader* in, LibWriter* out, std::string& name, int format) {
     LibText(in, out, name);
-    ParameterList(in, out, high.parameters, format);
-    ParameterList(in, out, low.parameters, format);
+    LibRecordList(in, out, high.parameters, kMinimumParameterBytes, format);
+    LibRecordList(in, out, low.parameters, kMinimumParameterBytes, format);
     LibTextList(in, out, high.usedRegisters);
     LibTextList(in, out, low.usedRegisters);
     LibWordList(in, out, high.machineCode);
     LibWordList(in, out, low.machineCode);
-    LibTextList(in, out, high.calleeNames);
-    LibTextList(in, out, low.calleeNames);
-    LibWordList(in, out, high.callPositions);
-    LibWordList(in, out, low.callPositions);
-    LibTextList(in, out, high.callTargets);
-    LibTextList(in, out, low.callTargets);
-    LibFixupList(in, out, high.runtimeCallFixups);
-    LibFixupList(in, out, low.runtimeCallFixups);
-    LibTrailer(in, out, trailerText);
+    LibCallListsAndTrailer(in, out, high, low, trailerText);
     if (in) high.calledInSection = low.calledInSection = {};
 }
 
@@ -168,45 +125,8 @@ void CLibFunction_tiger::ReadWrite(LibReader* in, LibWriter* out, int format) {
     ReadWriteTail(in, out, m_Keyword, format);
 }
 
-void CLibrary_tiger::Read(const std::vector<uint8_t>& bytes) {
-    ReadLibraryImage(*this, bytes, Rules(), [this](auto& routine) {
-        routine.library = this;
-        routine.m_ProcessorCode = processorCode;
-    });
-}
-
-void CLibrary_tiger::Read(std::FILE* file) {
-    ReadLibraryFile(*this, file, Rules(), [this](auto& routine) {
-        routine.library = this;
-        routine.m_ProcessorCode = processorCode;
-    });
-}
-
-void CLibrary_tiger::WriteInto(LibWriter& out) const {
-    WriteLibraryImage(*this, out);
-}
-
-std::vector<uint8_t> CLibrary_tiger::Serialize() const {
-    LibWriter out;
-    WriteInto(out);
-    return out.Bytes();
-}
-
-bool CLibrary_tiger::Write(std::FILE* file) const {
-    LibWriter out;
-    WriteInto(out);
-    return out.WriteTo(file);
-}
-
-bool CLibrary_tiger::ReadWrite(std::FILE* file, int writeFlag) {
-    if (writeFlag) return Write(file);
-    Read(file);
-    return true;
-}
-
-void CLibrary_tiger::GetRoutineNames(std::vector<std::string>& names) const {
-    AppendRoutineNames(*this, names);
-}
+CLibrary_tiger::CLibrary_tiger()
+    : LibraryFile(kLibraryVersion_tiger, kLibraryFormat_tiger, kLibraryProcessor_tiger, Rules()) {}
 
 std::vector<CLibrary_tiger*>& ImportedLibraries_tiger() {
     static std::vector<CLibrary_tiger*> libraries;

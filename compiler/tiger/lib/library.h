@@ -3,6 +3,8 @@
 // file. The routines are also the generators of their own calls.
 #pragma once
 
+#include "common/library_file.h"
+#include "common/library_parameter.h"
 #include "control_flow.h"
 #include "stmt/generator.h"
 
@@ -21,24 +23,17 @@ constexpr int32_t kLibraryVersion_tiger = 3000000;
 constexpr int32_t kLibraryFormat_tiger = 3;
 constexpr int32_t kLibraryProcessor_tiger = 0x6000;
 
-class CLibParameter_tiger {
+// dataType 3 SHORT/INTEGER/LONG, 7 FLOAT, 8 INT64, 6 DOUBLE, 10 STRING.
+class CLibParameter_tiger : public LibParameterRecord {
 public:
     CLibParameter_tiger() = default;
     CLibParameter_tiger(std::string name, int position, int dataType, int byValue, int isArray,
-                        int memoryClassGiven, int memoryClass, int blockOffset);
-    void ReadWrite(LibReader* in, LibWriter* out, int format);
-    std::string GetName() const { return name; }
+                        int memoryClassGiven, int memoryClass, int blockOffset)
+        : LibParameterRecord(std::move(name), position, dataType, byValue, isArray, memoryClassGiven,
+                             memoryClass),
+          blockOffset(blockOffset) {}
+    void ReadWrite(LibReader* in, LibWriter* out, int /*format*/) { ReadWriteRecord(in, out, true); }
 
-    std::string registerName;
-    int32_t inRegister = 0;
-    int32_t dataType = 0; // 3 SHORT/INTEGER/LONG, 7 FLOAT, 8 INT64, 6 DOUBLE, 10 STRING
-    int32_t byValue = 0;
-    int32_t isArray = 0;
-    int32_t memoryClassGiven = 0;
-    int32_t memoryClass = 0;
-    int32_t position = 0;
-    int32_t reservedWord = static_cast<int32_t>(0x80000001u);
-    std::string name;
     int32_t blockOffset = 0; // not stored
 };
 
@@ -145,33 +140,13 @@ std::string EmitLibraryArgument_tiger(const CLibParameter_tiger& parameter, cons
 std::string EmitByRefCopyBack_tiger(const LibParameters_tiger& parameters,
                                     const std::vector<std::string>& arguments);
 
-class CLibrary_tiger {
+class CLibrary_tiger : public LibraryFile<CLibrary_tiger, CLibFunction_tiger, CLibProcedure_tiger> {
 public:
-    CLibrary_tiger() = default;
-
-    // Reads a whole library into this fresh object (errors 71, 103); the
-    // caller closes the file.
-    void Read(std::FILE* file);
-    void Read(const std::vector<uint8_t>& bytes);
-    std::vector<uint8_t> Serialize() const;
-    // False when the file did not take every byte.
-    bool Write(std::FILE* file) const;
-    // flag 1 writes, 0 reads; false only for a failed write.
-    bool ReadWrite(std::FILE* file, int writeFlag);
-
-    void GetRoutineNames(std::vector<std::string>& names) const;
-    int IsSystemLibrary() const { return systemLibrary; }
-
-    int32_t version = kLibraryVersion_tiger;
-    int32_t format = kLibraryFormat_tiger;
-    int32_t processorCode = kLibraryProcessor_tiger;
-    int32_t systemLibrary = 0;
-    std::string trailerText;
-    std::vector<std::unique_ptr<CLibFunction_tiger>> functions;
-    std::vector<std::unique_ptr<CLibProcedure_tiger>> procedures;
-
-private:
-    void WriteInto(LibWriter& out) const;
+    CLibrary_tiger();
+    template <class Routine> void Adopt(Routine& routine) {
+        routine.library = this;
+        routine.m_ProcessorCode = processorCode;
+    }
 };
 
 // The imported libraries of a TigerSHARC build, in import order, and the

@@ -82,6 +82,19 @@ std::string ConstantRegister(int file, const std::string& key, const std::string
     return r;
 }
 
+// target = the count less `bias`: folded for a constant, else through the
+// register holding `value` under `key`.
+void CountLess(const std::string& target, const CParaOpt_tiger& x, int bias, int file, const std::string& key,
+               const std::string& value, std::string& code) {
+    if (x.m_IsConstant) {
+        code += target + " = " + Hex(static_cast<uint32_t>(LiteralValue(x) - bias)) + ";;\n";
+        return;
+    }
+    const std::string r = ConstantRegister(file, key, value, code);
+    code += target + " = " + x.m_Register + " - " + r + ";;\n";
+    Release(r);
+}
+
 std::string FirstOfQuad(const std::string& quad) {
     std::string r0, r1, r2, r3;
     SplitRegisterGroup(quad, &r0, &r1, &r2, &r3);
@@ -110,6 +123,53 @@ std::string CounterWait(const std::string& a, const std::string& b, const std::s
     code += std::string(g ? "if JLT," : "if KLT,") + " jump " + label + "(NP); " + a + " = CCNT0;;\n";
     code += "BTBINV;;\n";
     return code;
+}
+
+// The low-priority wait: C read from `address` (P2 first polls it until it
+// is set), B = count, then the cycle-counter loop.
+std::string LowPriorityWait(Ctocken_tiger& generator, const CParaOpt_tiger& x, bool poll, const char* address,
+                            const char* offset, ArgumentList_tiger& arguments, std::string& code) {
+    const int g = PickRegisterFile_tiger(0);
+    const int c = PickRegisterFile_tiger(1);
+    const std::string pollLabel = poll ? NewInternalJumpLabel() : std::string();
+    const std::string label = NewInternalJumpLabel();
+    const std::string cr = Alloc(1, c, 3), a = Alloc(0, g, 3), b = Alloc(0, g, 3);
+    if (poll) code += pollLabel + ":\n";
+    code += cr + " = [j31 + " + address + "];;\n";
+    if (poll) {
+        code += cr + " = PASS " + cr + ";;\n";
+        code += std::string(c ? "if NXAEQ," : "if NYAEQ,") + " jump " + pollLabel + "(NP);;\n";
+    }
+    code +=
+        b + " = " + (x.m_IsConstant ? Hex(static_cast<uint32_t>(LiteralValue(x))) : x.m_Register) + ";;\n";
+    code += CounterWait(a, b, label, g, offset, !poll, cr);
+    Release(cr);
+    Release(a);
+    Release(b);
+    generator.ReleaseArguments(arguments);
+    return code;
+}
+
+// The out-of-line loop of a count too large for one store: `value` holds the
+// count, `limit` the largest chunk; `store` is the waiting store.
+void AppendChunkLoop(const std::string& value, const std::string& limit, const char* chunk, const char* bias,
+                     const std::vector<std::string>& store, const std::string& l1, const std::string& l2,
+                     const std::string& l3, const std::string& j, int g) {
+    std::vector<std::string> lines = {
+        l1 + ": \n",
+        j + " = " + value + ";;\n",
+        value + " = " + limit + ";;\n",
+        limit + " = " + chunk + ";;\n",
+        value + " = " + StripRegisterPrefix(value) + " - " + StripRegisterPrefix(limit) + ";" + j + " = " +
+            j + " - " + bias + ";;\n",
+        l2 + ": \n",
+    };
+    lines.insert(lines.end(), store.begin(), store.end());
+    lines.push_back(j + " = " + j + " - 0FA;;\n");
+    lines.push_back("COMP(" + j + " , 0FA);;\n");
+    lines.push_back(std::string(g ? "IF NJLE, jump " : "IF NKLE, jump ") + l2 + "(NP);;\n");
+    lines.push_back("jump " + l3 + "(NP); " + value + " = " + j + ";;\n");
+    AppendOutOfLineBlock_tiger(lines);
 }
 
 void SetWaitShape(Ctocken_tiger& g) {
@@ -142,13 +202,7 @@ std::string CBus_Sleep_tiger::Generate(std::string, ArgumentList_tiger& argument
     if (x.m_IsConstant) CheckRange(LiteralValue(x), 6, 255);
     const std::string q = Alloc(1, w.file, 100);
     const std::string q0 = FirstOfQuad(q);
-    if (x.m_IsConstant) {
-        w.code += q0 + " = " + Hex(static_cast<uint32_t>(LiteralValue(x) - 6)) + ";;\n";
-    } else {
-        const std::string r = ConstantRegister(w.file, "@KONST@06", "6", w.code);
-        w.code += q0 + " = " + x.m_Register + " - " + r + ";;\n";
-        Release(r);
-    }
+    CountLess(q0, x, 6, w.file, "@KONST@06", "6", w.code);
     w.code += kQuadStore + q + ";;\n";
     Release(q);
     ReleaseArguments(arguments);
@@ -167,32 +221,12 @@ std::string CP1_Sleep_tiger::Generate(std::string, ArgumentList_tiger& arguments
     const CParaOpt_tiger& x = *w.record;
     if (x.m_IsConstant) CheckRange(LiteralValue(x), 7, kMaxCount);
     std::string& code = w.code;
-    if (!g_HighPriorityProcess) {
-        const int g = PickRegisterFile_tiger(0);
-        const std::string label = NewInternalJumpLabel();
-        const int c = PickRegisterFile_tiger(1);
-        const std::string cr = Alloc(1, c, 3), a = Alloc(0, g, 3), b = Alloc(0, g, 3);
-        code += cr + " = [j31 + 10000100];;\n";
-        code += b + " = " + (x.m_IsConstant ? Hex(static_cast<uint32_t>(LiteralValue(x))) : x.m_Register) +
-                ";;\n";
-        code += CounterWait(a, b, label, g, "2C", true, cr);
-        Release(cr);
-        Release(a);
-        Release(b);
-        ReleaseArguments(arguments);
-        return code;
-    }
+    if (!g_HighPriorityProcess) return LowPriorityWait(*this, x, false, "10000100", "2C", arguments, code);
     const int f = w.file;
     const std::string q = Alloc(1, f, 100);
     const std::string q0 = FirstOfQuad(q);
     const std::string l1 = NewInternalJumpLabel(), l2 = NewInternalJumpLabel(), l3 = NewInternalJumpLabel();
-    if (x.m_IsConstant) {
-        code += q0 + " = " + Hex(static_cast<uint32_t>(LiteralValue(x) - 7)) + ";;\n";
-    } else {
-        const std::string r = ConstantRegister(f, "@KONST@0A", "08", code);
-        code += q0 + " = " + x.m_Register + " - " + r + ";;\n";
-        Release(r);
-    }
+    CountLess(q0, x, 7, f, "@KONST@0A", "08", code);
     const std::string t = Alloc(1, f, 3);
     code += t + " = 0FD;;\n";
     code += "comp(" + q0 + " , " + t + ");;\n";
@@ -200,20 +234,7 @@ std::string CP1_Sleep_tiger::Generate(std::string, ArgumentList_tiger& arguments
     code += l3 + ":\n" + "nop;;\n" + kQuadStore + q + ";;\n";
     const int g = PickRegisterFile_tiger(0);
     const std::string j = Alloc(0, g, 3);
-    AppendOutOfLineBlock_tiger({
-        l1 + ": \n",
-        j + " = " + q0 + ";;\n",
-        q0 + " = " + t + ";;\n",
-        t + " = 09;;\n",
-        q0 + " = " + StripRegisterPrefix(q0) + " - " + StripRegisterPrefix(t) + ";" + j + " = " + j +
-            " - 03;;\n",
-        l2 + ": \n",
-        std::string(kQuadStore) + q + ";;\n",
-        j + " = " + j + " - 0FA;;\n",
-        "COMP(" + j + " , 0FA);;\n",
-        std::string(g ? "IF NJLE, jump " : "IF NKLE, jump ") + l2 + "(NP);;\n",
-        "jump " + l3 + "(NP); " + q0 + " = " + j + ";;\n",
-    });
+    AppendChunkLoop(q0, t, "09", "03", {std::string(kQuadStore) + q + ";;\n"}, l1, l2, l3, j, g);
     Release(j);
     Release(t);
     Release(q);
@@ -233,22 +254,7 @@ std::string CP2_Sleep_tiger::Generate(std::string, ArgumentList_tiger& arguments
     const CParaOpt_tiger& x = *w.record;
     if (x.m_IsConstant) CheckRange(LiteralValue(x), 14, kNoLimit);
     std::string& code = w.code;
-    if (!g_HighPriorityProcess) {
-        const int g = PickRegisterFile_tiger(0);
-        const int c = PickRegisterFile_tiger(1);
-        const std::string l1 = NewInternalJumpLabel(), l2 = NewInternalJumpLabel();
-        const std::string cr = Alloc(1, c, 3), a = Alloc(0, g, 3), b = Alloc(0, g, 3);
-        code += l1 + ":\n" + cr + " = [j31 + 10000A10];;\n" + cr + " = PASS " + cr + ";;\n";
-        code += std::string(c ? "if NXAEQ," : "if NYAEQ,") + " jump " + l1 + "(NP);;\n";
-        code += b + " = " + (x.m_IsConstant ? Hex(static_cast<uint32_t>(LiteralValue(x))) : x.m_Register) +
-                ";;\n";
-        code += CounterWait(a, b, l2, g, "32", false, cr);
-        Release(cr);
-        Release(a);
-        Release(b);
-        ReleaseArguments(arguments);
-        return code;
-    }
+    if (!g_HighPriorityProcess) return LowPriorityWait(*this, x, true, "10000A10", "32", arguments, code);
     const int f = w.file;
     const std::string v = Alloc(1, f, 3);
     const std::string l1 = NewInternalJumpLabel(), l2 = NewInternalJumpLabel(), l3 = NewInternalJumpLabel();
@@ -267,21 +273,7 @@ std::string CP2_Sleep_tiger::Generate(std::string, ArgumentList_tiger& arguments
     code += l3 + ":\n" + kWait + "[j31 + 3200FFF0] = " + v + ";;\n";
     const int g = PickRegisterFile_tiger(0);
     const std::string j = Alloc(0, g, 3);
-    AppendOutOfLineBlock_tiger({
-        l1 + ": \n",
-        j + " = " + v + ";;\n",
-        v + " = " + t + ";;\n",
-        t + " = 06;;\n",
-        v + " = " + StripRegisterPrefix(v) + " - " + StripRegisterPrefix(t) + ";" + j + " = " + j +
-            " - 02;;\n",
-        l2 + ": \n",
-        kWait,
-        "[j31 + 3200FFF0] = " + v + ";;\n",
-        j + " = " + j + " - 0FA;;\n",
-        "COMP(" + j + " , 0FA);;\n",
-        std::string(g ? "IF NJLE, jump " : "IF NKLE, jump ") + l2 + "(NP);;\n",
-        "jump " + l3 + "(NP); " + v + " = " + j + ";;\n",
-    });
+    AppendChunkLoop(v, t, "06", "02", {kWait, "[j31 + 3200FFF0] = " + v + ";;\n"}, l1, l2, l3, j, g);
     Release(j);
     Release(t);
     Release(v);

@@ -12,25 +12,20 @@
 #include "build_settings.h"
 #include "string_literals.h"
 #include "tests/test_support.h"
+#include "tests/tiger_state_test.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-class TigerBuiltinFixture : public ::testing::Test {
+class TigerBuiltinFixture : public TigerStateTest {
 protected:
     void SetUp() override {
-        ResetCompilerState_tiger();
-        savedHigh = g_HighPriorityProcess;
-        savedDebug = g_BuildDebugMode;
-        g_HighPriorityProcess = 0;
-        g_BuildDebugMode = 0;
-        saved = g_ExpressionPipeline_tiger;
+        StartState(0);
         savedServices = TigerBuiltinServices();
         g_VariableMap_tiger = {{"X", "@ILN@2@X"}, {"Y", "@ILN@2@Y"}, {"F", "@FLN@2@F"}, {"S", "@SLN@2@S"}};
         RegisterStatementKeywords_tiger(0x6000);
-        FreshAllocator();
         auto& p = g_ExpressionPipeline_tiger;
         p.chooseBlock = [this](TokenList_tiger&, int, int) { return block; };
         p.chooseFile = [this](TokenList_tiger&, int, int, int) { return file; };
@@ -43,15 +38,8 @@ protected:
         };
     }
     void TearDown() override {
-        g_ExpressionPipeline_tiger = saved;
         TigerBuiltinServices() = savedServices;
-        g_HighPriorityProcess = savedHigh;
-        g_BuildDebugMode = savedDebug;
-        ResetCompilerState_tiger();
-    }
-    static void FreshAllocator() {
-        InstallAllocator_tiger(std::make_unique<CRegisterBelegung_tiger>(0, 0));
-        g_TigerRegisterAllocator->ReserveSystemRegisters();
+        EndState();
     }
     Cftocken_tiger& Function(const std::string& keyword) { return *g_FunctionMap_tiger.at(keyword); }
     // Parse, load and generate one call into `result`.
@@ -72,8 +60,6 @@ protected:
     CRegisterBelegung_tiger& Regs() { return *g_TigerRegisterAllocator; }
 
     int block = 0, file = 1;
-    int savedHigh = 0, savedDebug = 0;
-    ExpressionPipeline_tiger saved;
     BuiltinServices_tiger savedServices;
     RecordingFrame messages;
 };

@@ -8,21 +8,18 @@
 #include "lib/library.h"
 #include "lib_test.h"
 #include "regs/regs_state.h"
+#include "tests/tiger_state_test.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class TigerLibraryCall : public ::testing::Test {
+class TigerLibraryCall : public TigerStateTest {
 protected:
     void SetUp() override {
-        ResetCompilerState_tiger();
-        savedHigh = g_HighPriorityProcess;
-        g_HighPriorityProcess = 1;
+        StartState(1);
         g_CurrentSection_tiger = 3;
         g_Stack2Pointer_tiger = "J30";
-        InstallAllocator_tiger(std::make_unique<CRegisterBelegung_tiger>(0, 0));
-        g_TigerRegisterAllocator->ReserveSystemRegisters();
         library = new CLibrary_tiger;
         g_ImportedLibraries_tiger.push_back(library);
         library->procedures.push_back(std::make_unique<CLibProcedure_tiger>("FILTER", 0, 0x6000));
@@ -35,9 +32,8 @@ protected:
         }
     }
     void TearDown() override {
-        g_HighPriorityProcess = savedHigh;
         g_BuildingLibrary_tiger = 0;
-        ResetCompilerState_tiger();
+        EndState();
     }
     void Parameter(CLibObject_tiger& r, bool high, int dataType, int byValue, int isArray,
                    const std::string& reg) {
@@ -50,7 +46,6 @@ protected:
         ArgumentList_tiger args;
         return filter->EvaluateArguments(line, args) + filter->Generate(line, args);
     }
-    int savedHigh = 0;
     CLibrary_tiger* library = nullptr;
     CLibProcedure_tiger* filter = nullptr;
     CLibFunction_tiger* mean = nullptr;

@@ -10,6 +10,7 @@
 #include "build_settings.h"
 #include "compile_error.h"
 #include "tests/test_support.h"
+#include "tests/tiger_state_test.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +19,10 @@
 
 namespace {
 
-class TigerAssignment : public ::testing::Test {
+class TigerAssignment : public TigerStateTest {
 protected:
     void SetUp() override {
-        ResetCompilerState_tiger();
-        savedHigh = g_HighPriorityProcess;
-        savedDebug = g_BuildDebugMode;
-        g_HighPriorityProcess = 0;
-        g_BuildDebugMode = 0;
+        StartState(0);
         g_ProcessNumber_tiger = 2;
         g_CurrentSection_tiger = 3;
         g_VariableMap_tiger = {{"A", "@ILN@2@A"},
@@ -47,14 +44,8 @@ protected:
                                {"RA", "@IRA@2@RA"},
                                {"GA", "@IGA@2@GA"}};
         g_ArrayDimensions_tiger = {{"@ILA@2@ARR", "10"}, {"@FLA@2@EARR", "10"}};
-        InstallAllocator_tiger(std::make_unique<CRegisterBelegung_tiger>(0, 0));
-        g_TigerRegisterAllocator->ReserveSystemRegisters();
     }
-    void TearDown() override {
-        g_HighPriorityProcess = savedHigh;
-        g_BuildDebugMode = savedDebug;
-        ResetCompilerState_tiger();
-    }
+    void TearDown() override { EndState(); }
     // The code of one assignment line, or "error n".
     std::string Assign(const std::string& line) {
         Cgleicht_tiger g(0x6000);
@@ -78,7 +69,6 @@ protected:
                 n += g_TigerRegisterAllocator->CountFreeRegisters(compute, file);
         return n;
     }
-    int savedHigh = 0, savedDebug = 0;
 };
 
 // Each case: the line, the texts its code holds in this order (or the error).

@@ -8,6 +8,7 @@
 #include "build_settings.h"
 #include "compile_error.h"
 #include "tests/test_support.h"
+#include "tests/tiger_state_test.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +17,10 @@
 
 namespace {
 
-class TigerStatementBase : public ::testing::Test {
+class TigerStatementBase : public TigerStateTest {
 protected:
     void SetUp() override {
-        ResetCompilerState_tiger();
-        savedHigh = g_HighPriorityProcess;
-        g_HighPriorityProcess = 1;
-        saved = g_ExpressionPipeline_tiger;
-        InstallAllocator_tiger(std::make_unique<CRegisterBelegung_tiger>(0, 0));
-        g_TigerRegisterAllocator->ReserveSystemRegisters();
+        StartState(1);
         // A stand-in expression compiler: "F..." is a float that needs the compute block,
         // "J..." prefers the IALU.
         auto& p = g_ExpressionPipeline_tiger;
@@ -48,18 +44,12 @@ protected:
         p.groups = phase("gr");
         p.flatList = phase("fl");
     }
-    void TearDown() override {
-        g_ExpressionPipeline_tiger = saved;
-        g_HighPriorityProcess = savedHigh;
-        ResetCompilerState_tiger();
-    }
+    void TearDown() override { EndState(); }
     // Parses `line` for a generator of `count` arguments; the error, else 0.
     int Parse(Ctocken_tiger& g, const std::string& line) {
         const int e = ErrorOf([&] { g.ParseArguments(line); });
         return e < 0 ? 0 : e;
     }
-    ExpressionPipeline_tiger saved;
-    int savedHigh = 0;
     std::vector<std::string> compiled;
 };
 

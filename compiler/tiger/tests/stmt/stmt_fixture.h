@@ -13,6 +13,7 @@
 #include "compile_error.h"
 #include "control_flow.h"
 #include "tests/test_support.h"
+#include "tests/tiger_state_test.h"
 #include "text_utils.h"
 
 #include <gtest/gtest.h>
@@ -21,19 +22,14 @@
 #include <string>
 #include <vector>
 
-class TigerStatements : public ::testing::Test {
+class TigerStatements : public TigerStateTest {
 protected:
     void SetUp() override {
-        ResetCompilerState_tiger();
+        StartState(1);
         ClearControlFlowStacks();
-        savedHigh = g_HighPriorityProcess;
-        g_HighPriorityProcess = 1;
         g_CurrentSection_tiger = 3;
         g_EventSource_tiger = 0;
-        InstallAllocator_tiger(std::make_unique<CRegisterBelegung_tiger>(0, 0));
-        g_TigerRegisterAllocator->ReserveSystemRegisters();
         g_SectionOutput_tiger = &output;
-        saved = g_ExpressionPipeline_tiger;
         for (const char* name : {"A", "B", "C", "D", "I"})
             g_VariableMap_tiger[name] = std::string("@ILN@2@") + name;
         g_VariableMap_tiger["F"] = "@KLN@2@F";
@@ -51,10 +47,8 @@ protected:
         };
     }
     void TearDown() override {
-        g_ExpressionPipeline_tiger = saved;
-        g_HighPriorityProcess = savedHigh;
         g_SectionOutput_tiger = nullptr;
-        ResetCompilerState_tiger();
+        EndState();
         ClearControlFlowStacks();
     }
     // The lines through the statement walk with every registered statement;
@@ -97,9 +91,7 @@ protected:
     int Fails(Ctocken_tiger& g, const std::string& line) {
         return ErrorOf([&] { Run(g, line); });
     }
-    int savedHigh = 0;
     ArgumentList_tiger args;
     std::vector<std::string> output;
-    ExpressionPipeline_tiger saved;
     int block = 2;
 };
