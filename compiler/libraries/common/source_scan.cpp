@@ -2,16 +2,11 @@
 
 #include "diagnostics.h"
 #include "normalize.h"
+#include "port.h"
 #include "preprocessor.h"
 #include "text_utils.h"
 
 namespace {
-
-std::string Upper(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
 
 // The quoted text of an #ERROR / #WARNING line.
 std::string DirectiveMessage(const std::string& line, int number, int file) {
@@ -68,7 +63,7 @@ void ScanLibraryRoutineBlocks(const LibrarySourceScan& scan, std::vector<LineSet
             inAsm = true;
             continue;
         }
-        line = Upper(line);
+        line = port::ToUpperAscii(line);
         const size_t quote = CommentStart(line);
         if (quote != std::string::npos) line.resize(quote);
         if (line.empty()) continue;

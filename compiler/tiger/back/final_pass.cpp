@@ -325,10 +325,6 @@ constexpr const char* kSdramComment = "//@INTERN@DATALESEN@SDRAM_BANK";
 constexpr const char* kInternalComment = "//@INTERN@LESEN@INTERNE_BANK";
 constexpr int kGuardedClasses = 0x11400;
 
-std::string Upper(std::string_view text) {
-    return port::ToUpperAscii(text);
-}
-
 // Cut before the first ";;" when that stands after the first character.
 std::string CutBeforeClose(const std::string& s) {
     const size_t p = s.find(";;");
@@ -422,10 +418,10 @@ private:
 };
 
 bool IfOfBlockAt(GuardLines& lines, size_t k, char block) {
-    return lines.Has(k) && IfBlockLetter(Upper(RemoveBlanks(lines.Ahead(k)))) == block;
+    return lines.Has(k) && IfBlockLetter(port::ToUpperAscii(RemoveBlanks(lines.Ahead(k)))) == block;
 }
 bool SetsFlagsAt(GuardLines& lines, size_t k, int x) {
-    return lines.Has(k) && LineSetsBlockFlags_tiger(Upper(lines.Ahead(k)), x);
+    return lines.Has(k) && LineSetsBlockFlags_tiger(port::ToUpperAscii(lines.Ahead(k)), x);
 }
 
 // The dummy read of reg in front of line k after the load, or of the line
@@ -433,7 +429,7 @@ bool SetsFlagsAt(GuardLines& lines, size_t k, int x) {
 void InsertRegisterPass(GuardLines& lines, const std::string& reg, size_t k, bool compute) {
     size_t p = k;
     if (compute) {
-        const char own = IfBlockLetter(Upper(RemoveBlanks(lines.Ahead(k))));
+        const char own = IfBlockLetter(port::ToUpperAscii(RemoveBlanks(lines.Ahead(k))));
         if (own != 0 && own == reg[0]) {
             p = k - 1;
         } else if (own != 0) {
@@ -485,15 +481,15 @@ void ScanLoadedRegisterUse(GuardLines& lines, const std::string& destination, in
         std::string raw = lines.Ahead(k);
         std::string s = RemoveBlanks(raw);
         if (HoldsAfterFirst(s, "=[")) {
-            raw = Upper(raw);
-            s = Upper(s);
+            raw = port::ToUpperAscii(raw);
+            s = port::ToUpperAscii(s);
             if (HasGuardedLoad(s, processorCode)) {
                 InsertRegisterPass(lines, reg, k, compute);
                 return;
             }
         }
         if (s == "XR31=BSETR31BY1C;;\n" && lines.Has(k + 1) &&
-            Upper(RemoveBlanks(lines.Ahead(k + 1))) == "IMASKH=XR31;;\n") {
+            port::ToUpperAscii(RemoveBlanks(lines.Ahead(k + 1))) == "IMASKH=XR31;;\n") {
             if (compute)
                 lines.Ahead(k + 1) =
                     "IMASKH = XR31; " + reg + " = PASS " + reg.substr(1) + ";; //von P1 ange\xE4ngt\n";
@@ -695,7 +691,7 @@ bool LineSetsBlockFlags_tiger(const std::string& line, int x) {
 void GuardSlowLoads_tiger(std::vector<std::string>& text, int processorCode) {
     GuardLines lines(text);
     while (lines.Next()) {
-        const std::string s = Upper(RemoveBlanks(lines.Current()));
+        const std::string s = port::ToUpperAscii(RemoveBlanks(lines.Current()));
         if (!HoldsAfterFirst(s, "=[")) continue;
         std::string d = CutBeforeClose(s);
         const size_t intern = s.find("//@INTERN@");

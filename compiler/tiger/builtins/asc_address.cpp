@@ -46,7 +46,7 @@ std::string CASC_tiger::FoldConstant(ArgumentList_tiger& arguments) {
         text = g_StringLiterals[static_cast<size_t>(number)];
     }
     if (text.empty()) RaiseCompileError(8);
-    return HexConstant(static_cast<unsigned char>(text[0]));
+    return port::HexZero(static_cast<unsigned char>(text[0]));
 }
 
 std::string CASC_tiger::LoadArguments(std::string text, ArgumentList_tiger* arguments, int computeBlock,

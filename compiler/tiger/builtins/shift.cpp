@@ -2,6 +2,7 @@
 // or by a count register; both fold constant arguments.
 #include "builtins/builtins.h"
 #include "builtins/support.h"
+#include "port.h"
 
 #include "expr/data_types.h"
 
@@ -93,11 +94,11 @@ int CShift_Right_tiger::AreArgumentsConstant(ArgumentList_tiger& arguments) {
 
 std::string CShift_Left_tiger::FoldConstant(ArgumentList_tiger& arguments) {
     if (!AreArgumentsConstant(arguments)) RaiseCompileError(1);
-    return HexConstant(ShiftValue(*arguments[0]) << ShiftCount(*arguments[1]));
+    return port::HexZero(ShiftValue(*arguments[0]) << ShiftCount(*arguments[1]));
 }
 std::string CShift_Right_tiger::FoldConstant(ArgumentList_tiger& arguments) {
     if (!AreArgumentsConstant(arguments)) RaiseCompileError(1);
-    return HexConstant(ShiftValue(*arguments[0]) >> ShiftCount(*arguments[1]));
+    return port::HexZero(ShiftValue(*arguments[0]) >> ShiftCount(*arguments[1]));
 }
 
 std::string CShift_Left_tiger::LoadArguments(std::string text, ArgumentList_tiger* arguments,
@@ -115,7 +116,7 @@ std::string CShift_Left_tiger::Generate(std::string callText, std::string result
     CParaOpt_tiger& c = Record(arguments, 1);
     std::string code;
     if (v.m_IsConstant && c.m_IsConstant) {
-        code = result + " = " + HexConstant(ShiftValue(v) << ShiftCount(c)) + ";;\n";
+        code = result + " = " + port::HexZero(ShiftValue(v) << ShiftCount(c)) + ";;\n";
         ReleaseArguments(arguments);
         return code;
     }
@@ -138,7 +139,7 @@ std::string CShift_Left_tiger::Generate(std::string callText, std::string result
         sAllocated = source(s);
         if (!sAllocated) s = v.m_Register;
         const std::string count =
-            c.m_DataType == 7 ? HexConstant(static_cast<uint32_t>(n)) : c.m_ConstantText;
+            c.m_DataType == 7 ? port::HexZero(static_cast<uint32_t>(n)) : c.m_ConstantText;
         code += r + " = LSHIFT " + StripRegisterPrefix(s) + " BY " + count + ";;\n";
     } else {
         code += Cftocken_tiger::Generate(callText, result, computeBlock, firstFile, arguments);
@@ -192,7 +193,7 @@ std::string CShift_Right_tiger::Generate(std::string, std::string result, int co
     const std::string r = own ? result : Alloc(1, f, 3);
     if (c.m_IsConstant) {
         code += r + " = LSHIFT " + StripRegisterPrefix(s) + " BY " +
-                HexConstant(0u - static_cast<uint32_t>(ConstantCount(c))) + ";;\n";
+                port::HexZero(0u - static_cast<uint32_t>(ConstantCount(c))) + ";;\n";
     } else {
         const std::string t = Alloc(1, f, 3);
         if (c.m_Compute == 1 && c.m_FirstFile == f)

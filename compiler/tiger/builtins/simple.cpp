@@ -100,7 +100,7 @@ std::string CAbsi_tiger::FoldConstant(ArgumentList_tiger& arguments) {
     if (!AreArgumentsConstant(arguments)) RaiseCompileError(1);
     const int32_t v = ConstantTextToInteger_tiger(arguments[0]->m_ConstantText, arguments[0]->m_DataType);
     const uint32_t magnitude = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-    return HexConstant(magnitude);
+    return port::HexZero(magnitude);
 }
 
 std::string CAbsi_tiger::Generate(std::string callText, std::string result, int computeBlock, int firstFile,
@@ -122,7 +122,7 @@ std::string CAbsi_tiger::Generate(std::string callText, std::string result, int 
 std::string CNot_tiger::FoldConstant(ArgumentList_tiger& arguments) {
     if (!AreArgumentsConstant(arguments)) RaiseCompileError(1);
     const int32_t v = ConstantTextToInteger_tiger(arguments[0]->m_ConstantText, arguments[0]->m_DataType);
-    return HexConstant(~static_cast<uint32_t>(v));
+    return port::HexZero(~static_cast<uint32_t>(v));
 }
 
 std::string CNot_tiger::Generate(std::string callText, std::string result, int computeBlock, int firstFile,

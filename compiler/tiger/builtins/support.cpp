@@ -38,8 +38,4 @@ int FreeMeasure(int compute, int firstFile, int type) {
                                                : a.CountFreeRegisters(compute, firstFile);
 }
 
-std::string HexConstant(uint32_t value) {
-    return port::HexZero(value);
-}
-
 } // namespace tiger_gen

@@ -22,8 +22,6 @@ void Release(const std::string& registerOperand);
 std::string EmitLoadPhases(CParaOpt_tiger& record, int processorCode);
 // Free pairs for types 6, 7 and 8, free registers otherwise.
 int FreeMeasure(int compute, int firstFile, int type);
-// "0" and the lower-case hexadecimal digits ("00", "0ff").
-std::string HexConstant(uint32_t value);
 // The pipeline step, or the internal error while it is missing.
 template <typename F> const F& Step(const F& step) {
     if (!step) RaiseCompileError(1);

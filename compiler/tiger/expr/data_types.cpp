@@ -19,10 +19,6 @@ bool HasAnyOf(const std::string& text, std::string_view set) {
     return text.find_first_of(set) != std::string::npos;
 }
 
-std::string HexWord(uint32_t value) {
-    return port::HexZero(value);
-}
-
 uint32_t ReadHexWord(const std::string& text) {
     return port::StrToUL32("0x" + text, 16);
 }
@@ -61,7 +57,7 @@ std::string FormatExtendedFloat(std::string literal) {
     }
     uint32_t fractionWord = static_cast<uint32_t>(word);
     if (d < 0) fractionWord |= 0x80000000u;
-    return HexWord(exponentWord) + "\t" + HexWord(fractionWord);
+    return port::HexZero(exponentWord) + "\t" + port::HexZero(fractionWord);
 }
 
 std::string FormatInt64(const std::string& literal) {
@@ -74,7 +70,7 @@ std::string FormatInt64(const std::string& literal) {
     }
     const uint64_t u = static_cast<uint64_t>(value);
     if (value >= 0 && value <= 0xFFFFFFFFll) return "0\t00" + port::HexDigits(static_cast<uint32_t>(u));
-    return HexWord(static_cast<uint32_t>(u >> 32)) + "\t" + HexWord(static_cast<uint32_t>(u));
+    return port::HexZero(static_cast<uint32_t>(u >> 32)) + "\t" + port::HexZero(static_cast<uint32_t>(u));
 }
 
 std::string FormatInteger(const std::string& literal) {
@@ -90,7 +86,7 @@ std::string FormatInteger(const std::string& literal) {
         if (!(d >= -2147483648.0 && d <= 2147483648.0)) RaiseCompileError(6);
         value = static_cast<uint32_t>(static_cast<int64_t>(d));
     }
-    return HexWord(value);
+    return port::HexZero(value);
 }
 
 } // namespace
@@ -178,7 +174,7 @@ std::string FormatConstant_tiger(std::string literal, int type) {
     switch (type) {
     case 5: {
         const float f = static_cast<float>(port::StrToDouble(literal));
-        return HexWord(std::bit_cast<uint32_t>(f));
+        return port::HexZero(std::bit_cast<uint32_t>(f));
     }
     case 7:
         return FormatExtendedFloat(std::move(literal));

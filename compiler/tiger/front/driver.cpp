@@ -33,10 +33,6 @@ void Emit(std::initializer_list<const char*> lines) {
         g_AsmLines_tiger.emplace_back(l);
 }
 
-std::string Hex(uint32_t value) {
-    return port::HexDigits(value);
-}
-
 struct Frame {
     int n = 1;
     int eventSource = 0;
@@ -56,9 +52,9 @@ Frame MakeFrame(const CompileSettings_tiger& s, bool traced) {
     f.timeoutCheck = s.eventTimeoutCheck != 0;
     f.timing = s.timingAnalyser != 0;
     const uint32_t table = 0x100080u + 8u * static_cast<uint32_t>(f.n);
-    f.a = Hex(table);
-    f.a4 = Hex(table + 4);
-    f.n1 = f.n > 9 ? port::HexZero(static_cast<uint32_t>(f.n)) : Hex(static_cast<uint32_t>(f.n));
+    f.a = port::HexDigits(table);
+    f.a4 = port::HexDigits(table + 4);
+    f.n1 = f.n > 9 ? port::HexZero(static_cast<uint32_t>(f.n)) : port::HexDigits(static_cast<uint32_t>(f.n));
     f.n2 = port::HexZero(static_cast<uint32_t>(f.n));
     return f;
 }

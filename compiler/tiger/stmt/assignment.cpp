@@ -16,6 +16,7 @@
 
 #include "build_settings.h"
 #include "compile_error.h"
+#include "text_utils.h"
 
 #include <cstdio>
 
@@ -37,10 +38,6 @@ void SplitAssignment(const std::string& line, std::string& target, std::string& 
     if (equals == std::string::npos || equals == 0) RaiseCompileError(8);
     target = text.substr(0, equals);
     value = text.substr(equals + 1);
-}
-
-bool StartsWith(const std::string& text, const std::string& prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
 }
 
 std::string DelayName(int process) {

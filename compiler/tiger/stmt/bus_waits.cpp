@@ -19,10 +19,6 @@ namespace {
 const char kWait[] = "IF FLAG3_IN, jump 0(NP);;\n";
 const char kQuadStore[] = "Q[j31 + 1F000000] = ";
 
-std::string Hex(uint32_t v) {
-    return port::HexZero(v);
-}
-
 std::string EvaluateWaitArgument(Ctocken_tiger& g, const std::string& line, ArgumentList_tiger& arguments) {
     if (g_SkipCodeGeneration_tiger) return {};
     if (!g.IsAllowedInSelect()) RaiseCompileError(8);
@@ -87,7 +83,7 @@ std::string ConstantRegister(int file, const std::string& key, const std::string
 void CountLess(const std::string& target, const CParaOpt_tiger& x, int bias, int file, const std::string& key,
                const std::string& value, std::string& code) {
     if (x.m_IsConstant) {
-        code += target + " = " + Hex(static_cast<uint32_t>(LiteralValue(x) - bias)) + ";;\n";
+        code += target + " = " + port::HexZero(static_cast<uint32_t>(LiteralValue(x) - bias)) + ";;\n";
         return;
     }
     const std::string r = ConstantRegister(file, key, value, code);
@@ -140,8 +136,8 @@ std::string LowPriorityWait(Ctocken_tiger& generator, const CParaOpt_tiger& x, b
         code += cr + " = PASS " + cr + ";;\n";
         code += std::string(c ? "if NXAEQ," : "if NYAEQ,") + " jump " + pollLabel + "(NP);;\n";
     }
-    code +=
-        b + " = " + (x.m_IsConstant ? Hex(static_cast<uint32_t>(LiteralValue(x))) : x.m_Register) + ";;\n";
+    code += b + " = " +
+            (x.m_IsConstant ? port::HexZero(static_cast<uint32_t>(LiteralValue(x))) : x.m_Register) + ";;\n";
     code += CounterWait(a, b, label, g, offset, !poll, cr);
     Release(cr);
     Release(a);
@@ -258,7 +254,7 @@ std::string CP2_Sleep_tiger::Generate(std::string, ArgumentList_tiger& arguments
     const int f = w.file;
     const std::string v = Alloc(1, f, 3);
     const std::string l1 = NewInternalJumpLabel(), l2 = NewInternalJumpLabel(), l3 = NewInternalJumpLabel();
-    if (x.m_IsConstant) code += v + " = " + Hex(static_cast<uint32_t>(LiteralValue(x))) + ";;\n";
+    if (x.m_IsConstant) code += v + " = " + port::HexZero(static_cast<uint32_t>(LiteralValue(x))) + ";;\n";
     const std::string r = ConstantRegister(f, "@KONST@0C", "0C", code);
     const std::string t = Alloc(1, f, 3), u = Alloc(1, f, 3);
     code += t + " = 0FD;" + u + " = " + StripRegisterPrefix(u) + " - " + StripRegisterPrefix(u) + ";;\n";

@@ -7,6 +7,7 @@
 
 #include "compile_error.h"
 #include "number_literals.h"
+#include "port.h"
 #include "text_utils.h"
 
 #include <algorithm>
@@ -25,15 +26,7 @@ std::string ZeroLine_tiger(const std::string& zero) {
     return zero + " = " + bare + " - " + bare;
 }
 
-namespace {
-
-std::string Hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0%x", value);
-    return text;
-}
-
-} // namespace
+namespace {} // namespace
 
 std::string EmitPackedBusWrite_tiger(const std::string& countText, int countIsConstant, int alignmentKnown,
                                      int offset, const std::string& source, int processorCode, int plain,
@@ -45,8 +38,8 @@ std::string EmitPackedBusWrite_tiger(const std::string& countText, int countIsCo
         cnt = AllocRegisterIn_tiger(0, 0, 3);
         const int n = ParseNumberLiteral(countText);
         const uint32_t size = static_cast<uint32_t>(std::min(std::max(n - 1, 0), 4)) << 20;
-        text += cnt + " = " + Hex(static_cast<uint32_t>(n)) + ";;\n" + bus + " = " + bus + " OR " +
-                Hex(size) + ";;\n";
+        text += cnt + " = " + port::HexZero(static_cast<uint32_t>(n)) + ";;\n" + bus + " = " + bus + " OR " +
+                port::HexZero(size) + ";;\n";
     } else {
         text += CompileChangeableRegister_tiger(countText, cnt, processorCode, 0);
         const std::string t = AllocRegisterIn_tiger(0, 1, 3), v = AllocRegisterIn_tiger(1, 1, 3);
