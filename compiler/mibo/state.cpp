@@ -1,0 +1,21 @@
+#include "state.h"
+
+MiboFrontState g_FrontState_mibo;
+MiboEmitState g_EmitState_mibo;
+MiboExprState g_ExprState_mibo;
+MiboBuiltinState g_BuiltinState_mibo;
+MiboStmtState g_StmtState_mibo;
+MiboAsmState g_AsmState_mibo;
+MiboImageState g_ImageState_mibo;
+MiboLibState g_LibState_mibo;
+
+void ResetCompilerState_mibo() {
+    g_FrontState_mibo = MiboFrontState{};
+    g_EmitState_mibo = MiboEmitState{};
+    g_ExprState_mibo = MiboExprState{};
+    g_BuiltinState_mibo = MiboBuiltinState{};
+    g_StmtState_mibo = MiboStmtState{};
+    g_AsmState_mibo = MiboAsmState{};
+    g_ImageState_mibo = MiboImageState{};
+    g_LibState_mibo = MiboLibState{};
+}
