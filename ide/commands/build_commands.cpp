@@ -7,9 +7,12 @@
 #include "progress_dialog.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+#include <unistd.h>
 
 namespace {
 
@@ -387,6 +390,55 @@ std::string LibraryFileName(const std::string& base, int code) {
     return letter ? base + ".LI" + letter : std::string();
 }
 
+namespace {
+// The folders of program runs that have ended go with the next run's first compile.
+void RemoveFoldersOfEndedRuns(const std::filesystem::path& parent) {
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(parent, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code gone;
+        if (name != std::to_string(getpid()) && !std::filesystem::exists("/proc/" + name, gone))
+            std::filesystem::remove_all(it->path(), gone);
+    }
+}
+
+std::filesystem::path ScratchParent() {
+    // Only absolute folders count, as the XDG rules say.
+    auto absoluteFolder = [](const char* variable) -> std::filesystem::path {
+        const char* value = std::getenv(variable);
+        return value && value[0] == '/' ? std::filesystem::path(value) : std::filesystem::path();
+    };
+    std::error_code ec;
+    std::filesystem::path run = absoluteFolder("XDG_RUNTIME_DIR");
+    if (!run.empty() && std::filesystem::is_directory(run, ec)) return run / "orvel";
+    std::filesystem::path cache = absoluteFolder("XDG_CACHE_HOME");
+    if (cache.empty()) {
+        std::filesystem::path home = absoluteFolder("HOME");
+        if (home.empty()) return {};
+        cache = home / ".cache";
+    }
+    return cache / "orvel";
+}
+} // namespace
+
+std::string CompileScratchFile() {
+    const std::filesystem::path parent = ScratchParent();
+    if (parent.empty()) return {};
+    const std::filesystem::path folder = parent / std::to_string(getpid());
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec || !std::filesystem::is_directory(folder, ec)) return {};
+    // Nobody else reads what the user compiles.
+    using std::filesystem::perms;
+    std::filesystem::permissions(parent, perms::owner_all, ec);
+    std::filesystem::permissions(folder, perms::owner_all, ec);
+    static std::once_flag pruned;
+    std::call_once(pruned, [&] { RemoveFoldersOfEndedRuns(parent); });
+    return (folder / "ORVEL.BAS").string();
+}
+
 BuildCommandResult RunCompile(SourceDocument& doc, BuildOutput& out, const BuildHooks& hooks) {
     FrameScope frame(out);
     BuildCommandResult res;
@@ -397,7 +449,20 @@ BuildCommandResult RunCompile(SourceDocument& doc, BuildOutput& out, const Build
 
     // The scratch copy is the compiler's input only: the document keeps its
     // own name (none while untitled) and its modified state.
-    const std::string scratch = "ORVEL.BAS";
+    const std::string scratch = CompileScratchFile();
+    if (scratch.empty()) {
+        ReportError(
+            BuildText("No folder for the scratch copy of the compile could be made (set XDG_RUNTIME_DIR "
+                      "or HOME).",
+                      "F\xFCr die Arbeitskopie der \xDC"
+                      "bersetzung konnte kein Ordner angelegt werden (XDG_RUNTIME_DIR oder HOME "
+                      "setzen)."),
+            doc.path.empty() ? doc.title : doc.path);
+        out.AppendOutput(std::string("\r\n ") + Cancelled());
+        out.AppendMessageCount();
+        ShowCancelledBox(hooks, out, Cancelled());
+        return res;
+    }
     res.builtFile = scratch;
     out.SetDefaultFile(scratch);
     std::error_code ec;
@@ -412,8 +477,11 @@ BuildCommandResult RunCompile(SourceDocument& doc, BuildOutput& out, const Build
     } else if (CheckSourceBeforeWriting(doc, scratch, {}) && SaveForBuild(doc, scratch) &&
                FindBuild(BuildKind::Compile, scratch, target, fn)) {
         doc.trace.lowInitLine = doc.trace.initLine = doc.trace.eventLine = doc.trace.finishLine = -1;
-        result =
-            CallCompiler(fn, *target, MakeRequest(BuildKind::Compile, scratch, doc, InputsOf(hooks)), out);
+        BuildRequest request = MakeRequest(BuildKind::Compile, scratch, doc, InputsOf(hooks));
+        // The scratch copy stands elsewhere: an untitled document's includes are where the user is.
+        if (request.documentFolder.empty())
+            request.documentFolder = std::filesystem::current_path(ec).string();
+        result = CallCompiler(fn, *target, request, out);
         built = result.ok;
     }
     if (!built) {

@@ -49,14 +49,20 @@ bool IsReadOnlySource(const std::string& path);
 
 struct BuildCommandResult {
     bool ok = false;        // built, and no error was reported
-    std::string builtFile;  // the file the compiler read ("ORVEL.BAS" for Compile)
+    std::string builtFile;  // the file the compiler read (CompileScratchFile() for Compile)
     std::string outputFile; // process image or library written (Make Bin / Lib File)
     BuildResult compiled;   // Compile: what the compiler left for the trace window and the local-variable bar
 };
 
-// Compile: builds the scratch copy "ORVEL.BAS" in the current folder; the
-// compiler loads the process when the device number is above 0. The document
-// keeps its own path (none for an untitled one) and its modified state.
+// The scratch copy "ORVEL.BAS" that Compile builds, in a folder of this
+// program run's own ($XDG_RUNTIME_DIR/orvel/<pid>, else the cache folder's
+// orvel/<pid>), so that it overwrites nothing of the user's. The folder is
+// made when missing; empty when it cannot be.
+std::string CompileScratchFile();
+// Compile: builds the scratch copy; its #INCLUDEs are found beside the
+// document (the current folder for an untitled one). The compiler loads the
+// process when the device number is above 0. The document keeps its own
+// path (none for an untitled one) and its modified state.
 BuildCommandResult RunCompile(SourceDocument& doc, BuildOutput& out, const BuildHooks& hooks = {});
 // Make Bin File: saves and builds the document's own file with device
 // number 0 and leaves the process image beside it (or under

@@ -17,7 +17,8 @@ std::string FormatMessageLine(const BuildMessage& m, std::string_view defaultFil
     std::string_view file = m.fileName.empty() ? defaultFile : std::string_view(m.fileName);
     if (!file.empty()) {
         out += file;
-        if (m.lineNumber >= 0) {
+        // Line 0 is no source line: GNU style names the file alone.
+        if (m.lineNumber > 0) {
             out += ':';
             out += std::to_string(m.lineNumber);
         }

@@ -22,6 +22,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <thread>
 
 #ifndef TARVO_DIALOGS_NO_DEVICE_LIBRARY
@@ -269,8 +270,8 @@ void CCompilerOptions::DoDataExchange(CDataExchange& dx) {
     DDX_CBString(dx, m_system, m_systemName);
     DDX_Radio(dx, m_standard, m_standardChoice);
     DDX_Radio(dx, m_remember, m_rememberChoice);
-    if (!dx.m_bSaveAndValidate && (m_processorName == "T9" || m_processorName == "T10"))
-        m_memory->setCurrentIndex(-1);
+    // Only the transputers have a memory choice; the others show none.
+    if (!dx.m_bSaveAndValidate && !IsTransputerName(m_processorName)) m_memory->setCurrentIndex(-1);
 }
 
 void CCompilerOptions::OnInitDialog() {
@@ -313,7 +314,10 @@ void CCompilerOptions::ShowModel() {
         m_processor->addItem(QString::fromStdString(item));
     m_processor->setCurrentIndex(m_processor->findText(QString::fromStdString(m_model.processor)));
     m_memory->setEnabled(m_model.memoryEnabled);
-    if (m_model.memoryCleared) m_memory->setCurrentIndex(-1);
+    if (m_model.memoryCleared)
+        m_memory->setCurrentIndex(-1);
+    else if (m_memory->currentIndex() < 0) // a transputer again: the stored choice comes back
+        m_memory->setCurrentIndex(std::clamp(m_memoryChoice, 0, static_cast<int>(kMemorySizes.size()) - 1));
     if (m_model.standardChoice >= 0) Check(m_standard, m_model.standardChoice);
     Enable(m_standard, 0, m_model.standardNoEnabled);
     Enable(m_standard, 1, m_model.standardYesEnabled);

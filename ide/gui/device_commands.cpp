@@ -179,6 +179,12 @@ int QueryProcessRunning(int process) {
     return state != 0 ? 1 : 0;
 }
 
+bool QueryProcessDelay(int process, int32_t& delay) {
+    if (g_DeviceNumber <= 0 || !tarvo32::OrdinalEntry(404)) return false;
+    const int32_t value = process <= 10 ? 910 + process : 5900 + process;
+    return tarvo32::Ord404_GetValue(Device(), value, &delay) != 0;
+}
+
 DeviceResult StartTarvoProcess(int process) {
     return ProcessCommand(process, true);
 }

@@ -3,6 +3,7 @@
 // (Windows-1252 bytes); nothing here opens a window.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // Boot file of a processor code ("Tarvo9.BTL" for the 21062, ...); empty for
@@ -24,6 +25,9 @@ DeviceResult StopTarvoProcess(int process);
 // 1 when process 1..15 of g_DeviceNumber runs, 0 when not, -1 when there is
 // no device or it does not answer (system value 900 + n, 5890 + n from 11 on).
 int QueryProcessRunning(int process);
+// The delay of process 1..15 of g_DeviceNumber; false when there is no
+// device or it does not answer.
+bool QueryProcessDelay(int process, int32_t& delay);
 // Sets the delay of a running process (system value 910 + n, 5900 + n from
 // process 11 on).
 DeviceResult SetTarvoProcessDelay(int process, int delay);

@@ -132,6 +132,7 @@ void COrvelMainFrame::OnSettings() {
     if (v.language >= 0 && v.language != g_LanguageEnglish) {
         g_LanguageEnglish = v.language;
         p.WriteInt("Option", "Language", v.language);
+        ApplyLanguage();
     }
     if (v.extDefaultName != g_ExtDefaultName) {
         g_ExtDefaultName = v.extDefaultName;

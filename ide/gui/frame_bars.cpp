@@ -8,6 +8,9 @@
 #include "gui_texts.h"
 #include "orvel_view.h"
 
+#include "port.h"
+
+#include <QEvent>
 #include <QGridLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -15,6 +18,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 CMyDialogBar::CMyDialogBar(QWidget* parent) : QToolBar(parent) {
@@ -78,37 +83,142 @@ CProcesseBar::CProcesseBar(int processCount, QWidget* parent)
     : QWidget(parent), m_reportedHeight(processCount > 4 ? 330 : 170) {
     setObjectName(QStringLiteral("ProcessesWindow"));
     setWindowTitle(QStringLiteral("Processe"));
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(4, 4, 4, 4);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Button);
+    QFont small = font();
+    small.setPointSize(8);
+    m_rows.resize(static_cast<size_t>(std::max(processCount, 0)));
     for (int p = 1; p <= processCount; ++p) {
-        auto* number = new QLabel(QString::number(p), this);
-        auto* start = new QPushButton(QStringLiteral(">"), this);
-        auto* stop = new QPushButton(QStringLiteral("[]"), this);
-        start->setToolTip(QStringLiteral("Start Process %1").arg(p));
-        stop->setToolTip(QStringLiteral("Stop Process %1").arg(p));
-        start->setMaximumWidth(28);
-        stop->setMaximumWidth(28);
-        auto* state = new QLabel(this);
-        m_states.push_back(state);
-        grid->addWidget(number, p - 1, 0);
-        grid->addWidget(start, p - 1, 1);
-        grid->addWidget(stop, p - 1, 2);
-        grid->addWidget(state, p - 1, 3);
-        connect(start, &QPushButton::clicked, this, [this, p] { emit startRequested(p); });
-        connect(stop, &QPushButton::clicked, this, [this, p] { emit stopRequested(p); });
-        SetProcessState(p, false);
+        Row& row = m_rows[static_cast<size_t>(p - 1)];
+        row.number = new QLabel(QStringLiteral("%1:").arg(p, 2), this);
+        row.state = new QLabel(this);
+        row.start = new QToolButton(this);
+        row.stop = new QToolButton(this);
+        row.delay = new QLineEdit(this);
+        row.number->setObjectName(QStringLiteral("ProcessNumber%1").arg(p));
+        row.delay->setObjectName(QStringLiteral("ProcessDelay%1").arg(p));
+        for (QWidget* w : {static_cast<QWidget*>(row.number), static_cast<QWidget*>(row.state),
+                           static_cast<QWidget*>(row.delay)})
+            w->setFont(small);
+        row.start->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+        row.stop->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
+        row.start->setToolTip(QStringLiteral("Start Process %1").arg(p));
+        row.stop->setToolTip(QStringLiteral("Stop Process %1").arg(p));
+        row.delay->setToolTip(QStringLiteral("Processdelay of Process %1").arg(p));
+        row.delay->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        row.delay->installEventFilter(this);
+        connect(row.start, &QToolButton::clicked, this, [this, p] { emit startRequested(p); });
+        connect(row.stop, &QToolButton::clicked, this, [this, p] { emit stopRequested(p); });
+        connect(row.delay, &QLineEdit::returnPressed, this, [this, p] {
+            SetProcessDelay(p);
+            emit sourceViewFocusRequested();
+        });
+        ShowNumberColour(row);
     }
+    m_close = new QToolButton(this);
+    m_close->setObjectName(QStringLiteral("ProcessesWindowClose"));
+    m_close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    m_close->setAutoRaise(true);
+    connect(m_close, &QToolButton::clicked, this, &CProcesseBar::closeRequested);
+    EnableProcessControls(g_CyclicUpdate != 0);
+    setMinimumSize(200, 26 * processCount + 12);
+}
+
+void CProcesseBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const int y = 26 * static_cast<int>(i);
+        Row& row = m_rows[i];
+        row.number->setGeometry(7, y + 12, 18, 13);
+        row.state->setGeometry(25, y + 12, 33, 13);
+        row.start->setGeometry(61, y + 8, 26, 23);
+        row.stop->setGeometry(97, y + 8, 26, 23);
+        row.delay->setGeometry(133, y + 8, 60, 23);
+    }
+    m_close->setGeometry(width() - 15, 1, 14, 14);
+}
+
+bool CProcesseBar::eventFilter(QObject* watched, QEvent* event) {
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        Row& row = m_rows[i];
+        if (watched != row.delay) continue;
+        // Typing into a field stops its refresh; leaving it sends the value.
+        if (event->type() == QEvent::FocusIn) row.editing = true;
+        if (event->type() == QEvent::FocusOut) SetProcessDelay(static_cast<int>(i) + 1);
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+const CProcesseBar::Row* CProcesseBar::RowOf(int process) const {
+    if (process < 1 || process > static_cast<int>(m_rows.size())) return nullptr;
+    return &m_rows[static_cast<size_t>(process - 1)];
+}
+
+void CProcesseBar::ShowNumberColour(Row& row) {
+    QPalette palette = row.number->palette();
+    const QColor colour = !row.present ? QColor(Qt::black)
+                          : row.error  ? QColor(255, 0, 0)
+                                       : QColor(0, 0, 255);
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, colour);
+    row.number->setPalette(palette);
+}
+
+void CProcesseBar::UpdateProcesses(const int16_t* states, const int32_t* delays, const int32_t* errors) {
+    bool repaint = false;
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        Row& row = m_rows[i];
+        const bool present = states[i] != 0;
+        repaint = repaint || present != row.present || errors[i] != row.error;
+        row.present = present;
+        row.error = errors[i];
+        if (states[i] == 0) row.state->setText(QStringLiteral(" --- "));
+        if (states[i] == 1) row.state->setText(QStringLiteral("Stop"));
+        if (states[i] == 2) row.state->setText(QStringLiteral(" Run "));
+        if (!row.editing) row.delay->setText(QString::number(delays[i]));
+        ShowNumberColour(row);
+    }
+    if (repaint) update();
 }
 
 void CProcesseBar::SetProcessState(int process, bool running) {
-    if (process < 1 || process > static_cast<int>(m_states.size())) return;
-    m_states[static_cast<size_t>(process - 1)]->setText(running ? QStringLiteral("running")
-                                                                : QStringLiteral("stopped"));
+    if (!RowOf(process)) return;
+    Row& row = m_rows[static_cast<size_t>(process - 1)];
+    row.state->setText(running ? QStringLiteral(" Run ") : QStringLiteral("Stop"));
+    row.present = true;
+    ShowNumberColour(row);
+}
+
+void CProcesseBar::EnableProcessControls(bool enable) {
+    for (Row& row : m_rows)
+        for (QWidget* w : {static_cast<QWidget*>(row.state), static_cast<QWidget*>(row.start),
+                           static_cast<QWidget*>(row.stop), static_cast<QWidget*>(row.delay)})
+            w->setEnabled(enable);
+}
+
+void CProcesseBar::SetProcessDelay(int process) {
+    if (!RowOf(process)) return;
+    Row& row = m_rows[static_cast<size_t>(process - 1)];
+    row.editing = false;
+    // As atol: leading blanks, a sign and the digits that follow; no digits is 0.
+    const std::string text = row.delay->text().toStdString();
+    emit delayEntered(process, port::Atoi32(text));
 }
 
 QString CProcesseBar::StateText(int process) const {
-    if (process < 1 || process > static_cast<int>(m_states.size())) return {};
-    return m_states[static_cast<size_t>(process - 1)]->text();
+    const Row* row = RowOf(process);
+    return row ? row->state->text() : QString();
+}
+
+QLineEdit* CProcesseBar::DelayEdit(int process) const {
+    const Row* row = RowOf(process);
+    return row ? row->delay : nullptr;
+}
+
+QColor CProcesseBar::NumberColour(int process) const {
+    const Row* row = RowOf(process);
+    return row ? row->number->palette().color(QPalette::WindowText) : QColor();
 }
 
 CParaDialogBar::CParaDialogBar(QWidget* parent) : QWidget(parent) {
@@ -118,7 +228,9 @@ CParaDialogBar::CParaDialogBar(QWidget* parent) : QWidget(parent) {
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(new QLabel(QStringLiteral("Parameter"), this));
     m_rows = new CParameterRows(this);
-    m_rows->report = [this](const std::string& message, int process) { ReportProcessMessage(message, process); };
+    m_rows->report = [this](const std::string& message, int process) {
+        ReportProcessMessage(message, process);
+    };
     layout->addWidget(m_rows, 1);
 }
 

@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QSplitter;
+class QToolButton;
 class COrvel2View;
 
 // Main dialog bar: process number, delay field (control 1160) and priority.
@@ -42,24 +43,55 @@ private:
     bool m_editing = false;
 };
 
-// The processes window: one row per process with its state; created and
-// deleted by "Show Processes Window".
+// The processes window: per process its number (blue while the device knows
+// it, red with an error), its state, Start, Stop and its delay; created and
+// deleted by "Show Processes Window". It does not poll: the frame hands it
+// what the device says.
 class CProcesseBar : public QWidget {
     Q_OBJECT
 public:
     explicit CProcesseBar(int processCount, QWidget* parent = nullptr);
     int GetReportedHeight() const { return m_reportedHeight; }
-    // Shows the state of process n (1-based): running or stopped.
+    int ProcessCount() const { return static_cast<int>(m_rows.size()); }
+    // States per process: 0 no state, 1 stopped, 2 running; a delay field
+    // being typed into keeps its text.
+    void UpdateProcesses(const int16_t* states, const int32_t* delays, const int32_t* errors);
+    // Shows the state of process n (1-based) after a start or a stop.
     void SetProcessState(int process, bool running);
+    void EnableProcessControls(bool enable);
+    // Sends the typed delay of process n (its leading number; none is 0).
+    void SetProcessDelay(int process);
     QString StateText(int process) const;
-    int ProcessCount() const { return static_cast<int>(m_states.size()); }
+    QLineEdit* DelayEdit(int process) const;
+    QColor NumberColour(int process) const;
 
 signals:
     void startRequested(int process);
     void stopRequested(int process);
+    void delayEntered(int process, int delay);
+    void closeRequested();
+    // Enter in a delay field: the source view takes the focus.
+    void sourceViewFocusRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    std::vector<QLabel*> m_states;
+    struct Row {
+        QLabel* number = nullptr;
+        QLabel* state = nullptr;
+        QToolButton* start = nullptr;
+        QToolButton* stop = nullptr;
+        QLineEdit* delay = nullptr;
+        bool editing = false;
+        bool present = false;
+        int error = 0;
+    };
+    const Row* RowOf(int process) const;
+    void ShowNumberColour(Row& row);
+    std::vector<Row> m_rows;
+    QToolButton* m_close;
     int m_reportedHeight;
 };
 
@@ -81,7 +113,9 @@ public:
     void ReportProcessMessage(const std::string& message, int process);
     CDebugMeldungen* DebugMessages(); // made on first need
     bool HasDebugMessages() const { return m_debug != nullptr; }
-    class CParameterRows* Rows() const { return m_rows; }
+    class CParameterRows* Rows() const {
+        return m_rows;
+    }
 
 private:
     CDebugMeldungen* m_debug = nullptr;

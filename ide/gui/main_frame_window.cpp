@@ -261,16 +261,17 @@ void COrvelMainFrame::CreateActions() {
     connect(this, &COrvelMainFrame::deviceNumberChanged, this, &COrvelMainFrame::CloseTraceWindows);
     connect(this, &COrvelMainFrame::processorFamilyChanged, this, &COrvelMainFrame::CloseTraceWindows);
     CreateOnlineCommands(view, debug);
-    QMenu* device = menuBar()->addMenu("&Device");
+    // Every menu has its own access key: Alt+D is Debug alone.
+    QMenu* device = menuBar()->addMenu("Dev&ice");
     device->addActions({a.boot, a.start, a.stop});
     device->addSeparator();
     a.connect = device->addAction("Connect...", this, &COrvelMainFrame::OnConnect);
     a.clearData = device->addAction("Clear Data...", this, &COrvelMainFrame::OnClearData);
     a.clearProcess = device->addAction("Clear Process...", this, &COrvelMainFrame::OnClearProcess);
 
-    QMenu* window = menuBar()->addMenu("&Window");
-    window->addAction("&Cascade", m_mdi, &QMdiArea::cascadeSubWindows);
-    window->addAction("&Tile", m_mdi, &QMdiArea::tileSubWindows);
+    m_windowMenu = menuBar()->addMenu("&Window");
+    connect(m_windowMenu, &QMenu::aboutToShow, this, &COrvelMainFrame::RebuildWindowMenu);
+    RebuildWindowMenu();
     QMenu* help = menuBar()->addMenu("&Help");
     help->addAction("&About Orvel...", this, [this] {
         ShowMessage(this, Tr("Orvel - development program for Tarvo systems",
@@ -312,7 +313,7 @@ void COrvelMainFrame::CreateBars() {
     connect(m_leftPane->ProjectPane(), &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { OpenDocumentFile(item->data(Qt::UserRole).toString()); });
 
-    auto* outputDock = new QDockWidget(Tr("Output", "Ausgabe"), this);
+    auto* outputDock = m_outputDock = new QDockWidget(Tr("Output", "Ausgabe"), this);
     outputDock->setObjectName(QStringLiteral("OutputDock"));
     m_output = new COutputPane(outputDock);
     outputDock->setWidget(m_output);
@@ -760,7 +761,6 @@ void COrvelMainFrame::StartBuild(BuildKind kind) {
     job->inputs = BuildInputs::FromSettings();
     m_buildSavedBytes = job->doc.Serialize();
     m_buildJob = job;
-    view->ClearErrorHighlight();
     if (kind == BuildKind::Compile) {
         // A compile renews what the local-variable bar and the trace read.
         view->m_localVariablesValid = false;
@@ -776,6 +776,10 @@ void COrvelMainFrame::StartBuild(BuildKind kind) {
             view->m_traceWindow->Dismiss();
         }
     }
+    // A new build's messages replace the old ones: no window keeps the
+    // marker of an old message, an include's included.
+    for (CChildFrame* f : Frames())
+        f->View()->ClearErrorHighlight();
     ClearOutputPane();
     BeginBuild();
     SetOnlinePolling(false);
@@ -783,7 +787,7 @@ void COrvelMainFrame::StartBuild(BuildKind kind) {
     m_buildDocPath = job->doc.path;
     m_buildDocName = job->doc.path.empty() ? job->doc.title : job->doc.path;
     // The file the compiler reads: messages without a file name belong to it.
-    m_buildFile = kind == BuildKind::Compile ? std::string("ORVEL.BAS") : job->doc.path;
+    m_buildFile = kind == BuildKind::Compile ? CompileScratchFile() : job->doc.path;
     ShowStatusText(Tr("Building...", "Übersetze..."));
     m_busy->show();
     m_waitCancelled = false;
@@ -904,12 +908,21 @@ void COrvelMainFrame::ShowWaitDialog(bool show) {
 
 void COrvelMainFrame::PollProcesses() {
     CProcesseBar* bar = m_leftPane->ProcessesWindow();
-    if (!bar || g_DeviceNumber <= 0) return;
-    for (int p = 1; p <= bar->ProcessCount(); ++p) {
+    // The toolbar's delay follows the device while cyclic update is on.
+    if ((!bar && !g_CyclicUpdate) || g_DeviceNumber <= 0) return;
+    constexpr int kProcesses = 10;
+    int16_t states[kProcesses] = {};
+    int32_t delays[kProcesses] = {};
+    int32_t errors[kProcesses] = {};
+    for (int p = 1; p <= kProcesses; ++p) {
         const int running = QueryProcessRunning(p);
-        if (running < 0) return; // no answer: the device is not there
-        bar->SetProcessState(p, running == 1);
+        if (running < 0 || !QueryProcessDelay(p, delays[p - 1])) return; // the device is not there
+        states[p - 1] = static_cast<int16_t>(running == 1 ? 2 : 1);
+        // A process with a stored runtime message is in error.
+        errors[p - 1] = HasDebugMessages() && !DebugMessages()->GetProcessMessage(p).empty() ? 1 : 0;
     }
+    if (bar && bar->ProcessCount() <= kProcesses) bar->UpdateProcesses(states, delays, errors);
+    m_dialogBar->ShowPolledDelay(delays, kProcesses);
 }
 
 void COrvelMainFrame::StartOrStop(int process, bool start) {
@@ -944,6 +957,17 @@ void COrvelMainFrame::OnShowProcessesWindow() {
     PollProcesses();
     connect(bar, &CProcesseBar::startRequested, this, [this](int p) { StartOrStop(p, true); });
     connect(bar, &CProcesseBar::stopRequested, this, [this](int p) { StartOrStop(p, false); });
+    connect(bar, &CProcesseBar::delayEntered, this, [this](int process, int delay) {
+        if (IsBuildRunning()) return; // the build sets the delay of what it loads
+        DeviceResult r = SetTarvoProcessDelay(process, delay);
+        if (!r.ok && !r.skipped) ShowStatusText(FromAnsi(r.text));
+    });
+    connect(bar, &CProcesseBar::sourceViewFocusRequested, this, [this] {
+        if (COrvel2View* v = GetActiveSourceView()) v->setFocus();
+    });
+    // The close box deletes the window that sent the click: after it has returned.
+    connect(bar, &CProcesseBar::closeRequested, this, &COrvelMainFrame::OnShowProcessesWindow,
+            Qt::QueuedConnection);
 }
 
 // --- frame -----------------------------------------------------------------
@@ -1060,5 +1084,56 @@ void COrvelMainFrame::OnDebugMode() {
 void COrvelMainFrame::OnCyclicUpdate() {
     g_CyclicUpdate = g_CyclicUpdate ? 0 : 1;
     m_dialogBar->EnableDelayEdit(g_CyclicUpdate != 0);
+    if (CProcesseBar* bar = m_leftPane->ProcessesWindow()) bar->EnableProcessControls(g_CyclicUpdate != 0);
     UpdateCommandStates();
+}
+
+void COrvelMainFrame::ApplyLanguage() {
+    TellDeviceLanguage();
+    m_leftPane->setWindowTitle(Tr("Workspace", "Arbeitsbereich"));
+    m_outputDock->setWindowTitle(Tr("Output", "Ausgabe"));
+    const bool building = IsBuildRunning();
+    m_dialogBar->ShowProcessInfo(GetActiveSourceView(), building ? 0 : g_DeviceNumber);
+    ShowStatusText(building ? Tr("Building...", "Übersetze...") : Tr("Ready", "Bereit"));
+}
+
+void COrvelMainFrame::RebuildWindowMenu() {
+    m_windowMenu->clear();
+    m_windowMenu->addAction("&Cascade", m_mdi, &QMdiArea::cascadeSubWindows);
+    m_windowMenu->addAction("&Tile", m_mdi, &QMdiArea::tileSubWindows);
+    m_windowMenu->addAction("&Arrange Icons", this, &COrvelMainFrame::ArrangeIcons);
+    const QList<CChildFrame*> frames = Frames();
+    if (frames.isEmpty()) return;
+    m_windowMenu->addSeparator();
+    CChildFrame* active = ActiveFrame();
+    int n = 0;
+    for (CChildFrame* f : frames) {
+        ++n;
+        const QString title = f->windowTitle().remove(QStringLiteral("[*]"));
+        QAction* act = m_windowMenu->addAction(n <= 9 ? QStringLiteral("&%1 %2").arg(n).arg(title)
+                                                      : QStringLiteral("%1 %2").arg(n).arg(title));
+        act->setCheckable(true);
+        act->setChecked(f == active);
+        QPointer<CChildFrame> target(f);
+        connect(act, &QAction::triggered, this, [this, target] {
+            if (!target) return;
+            if (target->isMinimized()) target->showNormal();
+            m_mdi->setActiveSubWindow(target);
+        });
+    }
+}
+
+void COrvelMainFrame::ArrangeIcons() {
+    const int bottom = m_mdi->viewport()->height();
+    int x = 0, y = bottom;
+    for (QMdiSubWindow* w : m_mdi->subWindowList()) {
+        if (!w->isMinimized()) continue;
+        const QSize size = w->size();
+        if (x > 0 && x + size.width() > m_mdi->viewport()->width()) {
+            x = 0;
+            y -= size.height();
+        }
+        w->move(x, y - size.height());
+        x += size.width();
+    }
 }

@@ -119,6 +119,11 @@ public:
         return m_progress;
     }
     void OnCyclicUpdate(); // toggles g_CyclicUpdate
+    // The language changed: every text the window shows, and the device
+    // library's messages, follow it at once.
+    void ApplyLanguage();
+    // "Arrange Icons": the minimised source windows in a row along the bottom.
+    void ArrangeIcons();
     // Files dropped on the frame (sources and projects).
     void OpenDroppedFiles(const QList<QUrl>& urls);
 
@@ -178,6 +183,9 @@ private:
     QLabel* m_memoryPanes[3] = {};
     class QProgressBar* m_busy = nullptr;
     QMenu* m_recentMenu = nullptr;
+    QMenu* m_windowMenu = nullptr;
+    class QDockWidget* m_outputDock = nullptr;
+    void RebuildWindowMenu();
     struct Actions;
     std::unique_ptr<Actions> m_actions;
     CRecentFileList m_recent;

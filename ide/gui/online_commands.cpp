@@ -17,6 +17,9 @@
 void COrvelMainFrame::CreateOnlineCommands(QMenu* view, QMenu* debug) {
     g_ParameterDialog = new CParameter;
     g_TimingInfoDialog = new CTimingInfo;
+    // Tool windows of the frame: a click into the editor leaves them above it.
+    for (QWidget* w : {static_cast<QWidget*>(g_ParameterDialog), static_cast<QWidget*>(g_TimingInfoDialog)})
+        w->setParent(this, (w->windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
     view->addAction("Parameter", this, [this] {
         if (COrvel2View* v = GetActiveSourceView()) ShowParameterWindow(v);
     });

@@ -313,14 +313,13 @@ std::string RunBackEnd_adsp(const std::string& baseName, uint8_t processNumber, 
             bool loaded =
                 DownloadProcessImage_adsp(image, deviceNumber, noEvent, autostart, traceOn,
                                           trace ? trace->dataNumber : 0, trace ? trace->bufferLength : 0);
-            // A load that did not happen is no successful build.
+            // A cancelled wait is no error: the build ends, and says that nothing was loaded.
             if (!loaded)
-                MainFrame().ReportCompileError(g_LanguageEnglish
-                                                   ? "Waiting for the process to stop was cancelled: "
-                                                     "nothing was loaded."
-                                                   : "Das Warten auf das Prozessende wurde abgebrochen: "
-                                                     "es wurde nichts geladen.",
-                                               "", "", -1);
+                MainFrame().ReportInfo(g_LanguageEnglish
+                                           ? "Waiting for the process to stop was cancelled: "
+                                             "nothing was loaded."
+                                           : "Das Warten auf das Prozessende wurde abgebrochen: "
+                                             "es wurde nichts geladen.");
         }
         FreeTables();
         return baseName;

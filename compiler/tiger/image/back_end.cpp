@@ -155,13 +155,12 @@ void Build(std::vector<std::string>& asmLines, TigerBackEndArgs& args, const std
         request.noEvent = args.noEventSource;
         request.autostart = args.autostart;
         const TigerDeviceCalls calls = args.deviceCalls ? *args.deviceCalls : BindTarvo32TigerCalls();
-        // A load that did not happen is no successful build.
+        // A cancelled wait is no error: the build ends, and says that nothing was loaded.
         if (!DownloadProcess_tiger(calls, request, file, args.makeBinFile))
-            MainFrame().ReportCompileError(
-                g_LanguageEnglish ? "Waiting for the process to stop was cancelled: nothing was loaded."
-                                  : "Das Warten auf das Prozessende wurde abgebrochen: "
-                                    "es wurde nichts geladen.",
-                "", "", -1);
+            MainFrame().ReportInfo(g_LanguageEnglish
+                                       ? "Waiting for the process to stop was cancelled: nothing was loaded."
+                                       : "Das Warten auf das Prozessende wurde abgebrochen: "
+                                         "es wurde nichts geladen.");
     }
     // Stage 20.
     if (!args.makeBinFile && !DeleteImageFile_tiger(file)) RaiseCompileError(1);

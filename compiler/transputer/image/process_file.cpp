@@ -116,10 +116,8 @@ void DownloadTransputerProcess(const TransputerImage& image, const BackEndArgume
     if (answer == 2) RaiseCompileError(52);
     if (answer == 3) RaiseCompileError(53);
     if (answer != 1) RaiseCompileError(18);
-    if (args.autostart == 0 && (!calls.startProcess || calls.startProcess(device, n * 2 + 99) == 0))
-        MainFrame().ReportCompileWarning(g_LanguageEnglish ? "The process could not be started."
-                                                           : "Der Prozess konnte nicht gestartet werden.",
-                                         "", "", 0);
+    // The start call's answer is not looked at: the processes window shows what runs.
+    if (args.autostart == 0 && calls.startProcess) calls.startProcess(device, n * 2 + 99);
 }
 
 } // namespace transputer

@@ -34,6 +34,8 @@ protected:
         old = fs::current_path();
         fs::current_path(dir);
         source = (dir / "x.bas").string();
+        fs::create_directory(dir / "run");
+        setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
         ASSERT_TRUE(port::WriteFileBytes(source, "INIT:\r\n  PAR_1 = 1\r\n"));
         std::string error;
         ASSERT_TRUE(doc.Load(source, error));
@@ -251,18 +253,24 @@ TEST_F(BuildCommandsTest, CompileUsesTheScratchFileAndGermanTexts) {
     g_LanguageEnglish = 0;
     g_DebugMode = 1;
     doc.process.optLevel = 2;
+    // A file of the user's that has the scratch copy's name is not touched.
+    ASSERT_TRUE(port::WriteFileBytes(dir / "ORVEL.BAS", "mine"));
     BuildCommandResult r = RunCompile(doc, out);
     ASSERT_TRUE(r.ok) << out.Text();
-    EXPECT_EQ(seen.sourcePath, "ORVEL.BAS");
-    EXPECT_EQ(seen.basePath, "ORVEL");
+    const fs::path scratch = dir / "run" / "orvel" / std::to_string(getpid()) / "ORVEL.BAS";
+    EXPECT_EQ(seen.sourcePath, scratch.string());
+    EXPECT_EQ(r.builtFile, scratch.string());
+    EXPECT_EQ(seen.basePath, (scratch.parent_path() / "ORVEL").string());
     EXPECT_EQ(seen.documentFolder, dir.string()); // its #INCLUDEs are found beside it
+    EXPECT_EQ(Read((dir / "ORVEL.BAS").string()), "mine");
+    EXPECT_EQ(fs::status(scratch.parent_path()).permissions(), fs::perms::owner_all);
     EXPECT_EQ(seenDevice, 336);
     EXPECT_EQ(seenOptimize, 0);
     EXPECT_EQ(seen.debugMode, 1);
     EXPECT_TRUE(copiesMatch);
     EXPECT_EQ(seen.process.optLevel, 0);
     EXPECT_EQ(doc.process.optLevel, 2); // put back
-    EXPECT_TRUE(fs::exists(dir / "ORVEL.BAS"));
+    EXPECT_TRUE(fs::exists(scratch));
     EXPECT_EQ(doc.path, source);
     EXPECT_NE(out.Text().find("Debug Mode -> keine Optimierung.\r\n Kompiliere : "), std::string::npos);
     EXPECT_NE(
@@ -331,7 +339,8 @@ TEST_F(BuildCommandsTest, CompileKeepsTheDocumentAndTakesTheSettingsOfTheRequest
     ASSERT_TRUE(RunCompile(untitled, out, hooks).ok) << out.Text();
     EXPECT_TRUE(untitled.path.empty());
     EXPECT_TRUE(untitled.modified);
-    EXPECT_EQ(seen.sourcePath, "ORVEL.BAS");
+    EXPECT_EQ(seen.sourcePath, CompileScratchFile());
+    EXPECT_EQ(seen.documentFolder, dir.string()); // an untitled one's includes: where the user is
     EXPECT_EQ(seen.deviceNumber, 77);
     EXPECT_EQ(seen.autostart, 1);
     EXPECT_EQ(seen.localVariables, 1);
@@ -396,6 +405,11 @@ TEST(BuildOutput, MessageLines) {
          "x.T91",
          -1},
         {{BuildMessage::Error, "no file", "", "", 3, 7}, "def.bas:3: error 7: no file", "def.bas", 3},
+        // The image or the load failed: no source line, as /P9 says it.
+        {{BuildMessage::Error, "Insufficient memory", "", "x.bas", 0, 52},
+         "x.bas: error 52: Insufficient memory",
+         "x.bas",
+         -1},
     };
     for (const Case& c : cases) {
         const std::string line = FormatMessageLine(c.m, "def.bas");

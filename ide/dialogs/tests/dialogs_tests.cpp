@@ -207,6 +207,29 @@ TEST_F(DialogTest, CompilerOptionsListsTheDevicesAndFollowsSystemAndProcessor) {
     EXPECT_FALSE(Enabled(&optimised, 1065) || Enabled(&optimised, 1066));
     r.optimisation = r.bootMode = r.debugMode = 0;
 
+    // Only the transputers have a memory choice: the T11 of an optimised
+    // source shows none, and the Dorka's T2 brings the stored one back.
+    r.processor = "T11";
+    r.systemModel = 1000;
+    r.memory = 400000;
+    r.optimisation = 1;
+    CCompilerOptions tiger;
+    tiger.LoadSettings(r);
+    tiger.show();
+    auto* tigerMemory = Control<QComboBox>(&tiger, 1043);
+    EXPECT_FALSE(tigerMemory->isEnabled());
+    EXPECT_EQ(tigerMemory->currentIndex(), -1) << tigerMemory->currentText().toStdString();
+    auto* systems = Control<QComboBox>(&tiger, 1185);
+    systems->setCurrentIndex(systems->findText(QStringLiteral("Tarvo-Dorka")));
+    emit systems->activated(systems->currentIndex());
+    auto* processors = Control<QComboBox>(&tiger, 1086);
+    processors->setCurrentIndex(processors->findText(QStringLiteral("T2")));
+    emit processors->activated(processors->currentIndex());
+    EXPECT_TRUE(tigerMemory->isEnabled());
+    EXPECT_EQ(tigerMemory->currentText(), QStringLiteral("4 MB"));
+    r.optimisation = 0;
+    r.memory = 123;
+
     // T9 on the Vedra: no memory, "No" locked; the interface T9 only while enabled.
     for (int interfaceT9 : {0, 1}) {
         g_InterfaceT9Enabled = interfaceT9;

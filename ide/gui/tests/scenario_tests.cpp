@@ -158,6 +158,8 @@ protected:
         // A fresh user: no settings file anywhere.
         setenv("XDG_CONFIG_HOME", (m_dir / "config").c_str(), 1);
         setenv("XDG_CONFIG_DIRS", (m_dir / "machine").c_str(), 1);
+        fs::create_directory(m_dir / "run");
+        setenv("XDG_RUNTIME_DIR", (m_dir / "run").c_str(), 1);
         fs::copy_file(fs::path(TARVO_EXAMPLES_DIR) / "blink.bas", m_dir / "blink.bas");
         LoadSettingsIntoGlobals(settings::Profile(), false);
         g_ReservedWords = {"INIT", "EVENT", "FINISH", "PAR_1", "FPAR_1"};
@@ -248,7 +250,7 @@ TEST_F(ScenarioTest, BootCompileReloadWhileRunningAndStop) {
     m_frame->OnShowProcessesWindow();
     CProcesseBar* bar = m_frame->LeftPane()->ProcessesWindow();
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->StateText(1), QStringLiteral("running"));
+    EXPECT_EQ(bar->StateText(1), QStringLiteral(" Run "));
     Shot("1-running");
 
     // F5 again while it runs: the wait for its stop shows, Stop ends it and
@@ -298,7 +300,7 @@ TEST_F(ScenarioTest, BootCompileReloadWhileRunningAndStop) {
     EXPECT_TRUE(g_boxes.empty());
     EXPECT_EQ(Running(1), 0);
     m_frame->PollProcesses();
-    EXPECT_EQ(bar->StateText(1), QStringLiteral("stopped"));
+    EXPECT_EQ(bar->StateText(1), QStringLiteral("Stop"));
     Shot("3-stopped");
     // The window stays untouched by the builds: the document is the user's.
     EXPECT_EQ(f->Document()->GetPathName(), (m_dir / "blink.bas").string());
@@ -468,11 +470,11 @@ TEST_F(ScenarioTest, ThePanesFollowTheDevice) {
     m_frame->OnShowProcessesWindow();
     CProcesseBar* bar = m_frame->LeftPane()->ProcessesWindow();
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->StateText(3), QStringLiteral("stopped"));
+    EXPECT_EQ(bar->StateText(3), QStringLiteral("Stop"));
     ASSERT_EQ(setRunning(336, 3, 1), 1);
-    EXPECT_TRUE(ProcessUntil([&] { return bar->StateText(3) == QStringLiteral("running"); }, 5000));
+    EXPECT_TRUE(ProcessUntil([&] { return bar->StateText(3) == QStringLiteral(" Run "); }, 5000));
     setRunning(336, 3, 0);
-    EXPECT_TRUE(ProcessUntil([&] { return bar->StateText(3) == QStringLiteral("stopped"); }, 5000));
+    EXPECT_TRUE(ProcessUntil([&] { return bar->StateText(3) == QStringLiteral("Stop"); }, 5000));
 
     ASSERT_EQ(setValue(336, 951, 1), 1);
     ASSERT_TRUE(ProcessUntil(

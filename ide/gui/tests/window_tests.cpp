@@ -1,6 +1,7 @@
 // The Orvel window under the offscreen platform: documents with their
 // options header, a build with errors and the jump to its lines, the device
 // commands against the simulated device, and the window's picture.
+#include "build_commands.h"
 #include "build_output.h"
 #include "child_frame.h"
 #include "dialogs.h"
@@ -112,10 +113,11 @@ private:
 
 // A compiler for the test: every line holding "BAD" is error 12 at its line
 // (header lines counted, as the preprocessor counts them); an #INCLUDE line
-// brings in the include file's lines under its own name.
+// brings in the include file's lines under its own name, found in the
+// document's folder as the preprocessor finds it.
 int g_compilerCalls = 0;
 
-void ReportBadLines(const std::string& file) {
+void ReportBadLines(const std::string& file, const std::string& folder) {
     std::string bytes = ReadBytes(file);
     int line = 0;
     size_t start = 0;
@@ -130,7 +132,8 @@ void ReportBadLines(const std::string& file) {
         size_t inc = text.find("#INCLUDE \"");
         if (inc != std::string::npos) {
             std::string name = text.substr(inc + 10, text.find('"', inc + 10) - inc - 10);
-            ReportBadLines((fs::path(file).parent_path() / name).string());
+            const fs::path dir = folder.empty() ? fs::path(file).parent_path() : fs::path(folder);
+            ReportBadLines((dir / name).string(), folder);
         }
     }
 }
@@ -153,7 +156,7 @@ BuildResult FakeBuild(const BuildRequest& request) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (bytes.find("THROW") != std::string::npos) throw std::runtime_error("compiler broke");
-    ReportBadLines(request.sourcePath);
+    ReportBadLines(request.sourcePath, request.documentFolder);
     BuildResult r;
     r.ok = MainFrame().ErrorCount() == 0;
     if (request.kind == BuildKind::Compile) g_lastLocalVariables = request.localVariables;
@@ -177,6 +180,8 @@ protected:
         fs::current_path(m_dir);
         fs::copy_file(DataDir() / "prog.bas", m_dir / "prog.bas");
         fs::copy_file(DataDir() / "part.inc", m_dir / "part.inc");
+        fs::create_directory(m_dir / "run");
+        setenv("XDG_RUNTIME_DIR", (m_dir / "run").c_str(), 1);
         g_boxes.clear();
         g_answer = true;
         g_ProcessorCode = 21062;
@@ -838,7 +843,8 @@ TEST_F(WindowTest, BuildWithErrorsFillsOutputAndDoubleClickJumps) {
     EXPECT_TRUE(v->textCursor().block().text().contains(QStringLiteral("BAD statement")));
     // The document keeps its own path; the scratch copy holds the header.
     EXPECT_EQ(f->Document()->GetPathName(), (m_dir / "prog.bas").string());
-    EXPECT_TRUE(fs::exists(m_dir / "ORVEL.BAS"));
+    EXPECT_TRUE(fs::exists(CompileScratchFile()));
+    EXPECT_FALSE(fs::exists(m_dir / "ORVEL.BAS"));
 
     // A double click on the include's message opens it at its own line 2.
     v->GoToLine(1, false);
@@ -870,7 +876,7 @@ TEST_F(WindowTest, BuildWithErrorsFillsOutputAndDoubleClickJumps) {
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(reopened->Document()->GetPathName(), (m_dir / "prog.bas").string());
     EXPECT_EQ(reopened->View()->CurrentLine(), 6);
-    EXPECT_EQ(m_frame->FindFrame((m_dir / "ORVEL.BAS").string()), nullptr);
+    EXPECT_EQ(m_frame->FindFrame(CompileScratchFile()), nullptr);
 }
 
 TEST_F(WindowTest, CompilingAnUntitledDocumentKeepsItUntitled) {
@@ -881,7 +887,7 @@ TEST_F(WindowTest, CompilingAnUntitledDocumentKeepsItUntitled) {
     m_frame->OnCompile();
     m_frame->WaitForBuild();
     // The scratch copy was built; the document keeps no name and its changes.
-    EXPECT_TRUE(fs::exists(m_dir / "ORVEL.BAS"));
+    EXPECT_TRUE(fs::exists(CompileScratchFile()));
     EXPECT_TRUE(f->Document()->GetPathName().empty());
     EXPECT_TRUE(f->Document()->IsModified());
     EXPECT_EQ(f->windowTitle(), title + QStringLiteral(" *"));
@@ -1043,11 +1049,11 @@ TEST_F(WindowTest, BootStartAndStopReachTheSimulatedDevice) {
     m_frame->OnStart();
     ASSERT_EQ(info(336, 3, &pi), 1);
     EXPECT_EQ(pi.running, 1);
-    EXPECT_EQ(m_frame->LeftPane()->ProcessesWindow()->StateText(3), QStringLiteral("running"));
+    EXPECT_EQ(m_frame->LeftPane()->ProcessesWindow()->StateText(3), QStringLiteral(" Run "));
     m_frame->OnStop();
     ASSERT_EQ(info(336, 3, &pi), 1);
     EXPECT_EQ(pi.running, 0);
-    EXPECT_EQ(m_frame->LeftPane()->ProcessesWindow()->StateText(3), QStringLiteral("stopped"));
+    EXPECT_EQ(m_frame->LeftPane()->ProcessesWindow()->StateText(3), QStringLiteral("Stop"));
     EXPECT_EQ(m_frame->statusBar()->currentMessage().toStdString(), "Process 3 stopped");
     // The status line speaks the user's language.
     g_LanguageEnglish = 0;

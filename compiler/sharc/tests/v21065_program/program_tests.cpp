@@ -64,13 +64,14 @@ TEST_F(Program21065, BootImageWithAndWithoutLibraries) {
     EXPECT_NE(out.find("error 100"), std::string::npos) << out;
     EXPECT_FALSE(fs::exists(dir / "proc.T91"));
 
-    // A library routine calling into a library the process does not import: error 98 at line 0.
+    // A library routine calling into a library the process does not import:
+    // error 98, at no line of the source.
     Write("outer.bas", Header(0) + "IMPORT mylib.LI9\r\nLIB_FUNCTION QUAD(BYVAL X AS INTEGER) AS INTEGER\r\n"
                                    "  QUAD = TWICE(X) + 1\r\nLIB_ENDFUNCTION\r\n");
     ASSERT_EQ(Run("/L outer.bas /P9", out), 0) << out;
     const std::string quad = "DIM K AS INTEGER\r\nEVENT:\r\n  K = QUAD(K)\r\n";
     ASSERT_NE(Make("IMPORT outer.LI9\r\n" + quad, 0, out), 0);
-    EXPECT_NE(out.find("proc.bas:0: error 98"), std::string::npos) << out;
+    EXPECT_NE(out.find("proc.bas: error 98"), std::string::npos) << out;
     EXPECT_EQ(Make("IMPORT mylib.LI9\r\nIMPORT outer.LI9\r\n" + quad, 0, out), 0) << out;
 
     // Without a library: no kernel below 256 words.

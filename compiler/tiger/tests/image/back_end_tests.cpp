@@ -230,6 +230,9 @@ TEST_F(TigerBackEnd, ACompileLoadsTheFileSendsItsSettingsAndStartsIt) {
         const bool said = !MainFrame().Messages().empty() &&
                           Contains(MainFrame().Messages().back().text, "nothing was loaded");
         EXPECT_EQ(said, c.cancel) << c.what;
+        if (c.cancel) {
+            EXPECT_EQ(MainFrame().ErrorCount(), 0) << c.what << ": a cancelled wait is no error";
+        }
         if (c.load == 1 && !c.cancel) {
             tarvo32sim::ProcessImage image;
             std::string why;

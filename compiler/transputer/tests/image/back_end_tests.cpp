@@ -244,12 +244,17 @@ TEST_F(BackEndTest, DownloadSequenceAndAnswers) {
         EXPECT_EQ(ErrorOf([&] { DownloadTransputerProcess(image, args); }), error);
         EXPECT_EQ(device.calls.size(), 1u) << "no start after a refused load";
     }
-    // A start the device refuses is said, not hidden.
+    // The start's answer is not read: 0 is what the device answers for a
+    // started process, and no answer at all is reported either way.
     device.loadAnswer = 1;
-    device.startAnswer = 0;
-    MainFrame().BeginBuild();
-    DownloadTransputerProcess(image, args);
-    EXPECT_EQ(MainFrame().WarningCount(), 1);
+    for (int answer : {0, 1}) {
+        device.calls.clear();
+        device.startAnswer = answer;
+        MainFrame().BeginBuild();
+        DownloadTransputerProcess(image, args);
+        EXPECT_EQ(device.calls.back(), "400 336 103") << answer;
+        EXPECT_EQ(MainFrame().WarningCount() + MainFrame().ErrorCount(), 0) << answer;
+    }
 }
 
 TEST_F(BackEndTest, AFileThatCannotBeWrittenFailsTheBuild) {
