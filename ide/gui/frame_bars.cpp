@@ -107,6 +107,8 @@ CProcesseBar::CProcesseBar(int processCount, QWidget* parent)
         row.delay->setToolTip(QStringLiteral("Processdelay of Process %1").arg(p));
         row.delay->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         row.delay->installEventFilter(this);
+        connect(row.delay, &QLineEdit::textEdited, this,
+                [this, p] { m_rows[static_cast<size_t>(p - 1)].editing = true; });
         connect(row.start, &QToolButton::clicked, this, [this, p] { emit startRequested(p); });
         connect(row.stop, &QToolButton::clicked, this, [this, p] { emit stopRequested(p); });
         connect(row.delay, &QLineEdit::returnPressed, this, [this, p] {
@@ -129,8 +131,8 @@ void CProcesseBar::resizeEvent(QResizeEvent* event) {
     for (size_t i = 0; i < m_rows.size(); ++i) {
         const int y = 26 * static_cast<int>(i);
         Row& row = m_rows[i];
-        row.number->setGeometry(7, y + 12, 18, 13);
-        row.state->setGeometry(25, y + 12, 33, 13);
+        row.number->setGeometry(5, y + 12, 20, 13);
+        row.state->setGeometry(27, y + 12, 32, 13);
         row.start->setGeometry(61, y + 8, 26, 23);
         row.stop->setGeometry(97, y + 8, 26, 23);
         row.delay->setGeometry(133, y + 8, 60, 23);
@@ -163,6 +165,8 @@ void CProcesseBar::ShowNumberColour(Row& row) {
     palette.setColor(QPalette::WindowText, colour);
     palette.setColor(QPalette::Disabled, QPalette::WindowText, colour);
     row.number->setPalette(palette);
+    // On the button-face background a label would draw in the button text's colour.
+    row.number->setForegroundRole(QPalette::WindowText);
 }
 
 void CProcesseBar::UpdateProcesses(const int16_t* states, const int32_t* delays, const int32_t* errors) {

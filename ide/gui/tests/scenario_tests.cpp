@@ -2,7 +2,9 @@
 // the TigerSHARC's) and the simulated device: no settings file, Boot, F5 (compile, load, start),
 // F5 again while the process runs (the wait for its stop, ended by Stop or
 // given up with Cancel), the processes window following the device, Stop;
-// the local-variable bar after a Compile.
+// the local-variable bar after a Compile; the processes window with its
+// delays, the languages, the menus' keys, the scratch copy and the
+// transputers' start.
 #include "child_frame.h"
 #include "dialogs.h"
 #include "frame_bars.h"
@@ -25,6 +27,13 @@
 #ifdef TARVO_HAVE_TIGER
 #include "compiler/tiger/build.h"
 #endif
+#ifdef TARVO_HAVE_TRANSPUTER
+#include "compiler/transputer/transputer_target.h"
+#endif
+#include "build_commands.h"
+#include "build_settings.h"
+#include "frame_globals.h"
+#include "port.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,6 +47,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBlock>
@@ -272,7 +282,8 @@ TEST_F(ScenarioTest, BootCompileReloadWhileRunningAndStop) {
     EXPECT_EQ(Running(1), 1);
 
     // Once more, and this time the user gives up waiting: nothing is
-    // loaded, and the build says so instead of reporting success.
+    // loaded, and the build says so; a cancelled wait is no error.
+    g_boxes.clear();
     m_frame->OnCompile();
     ASSERT_TRUE(ProcessUntil([&] { return m_frame->WaitDialog()->isVisible(); }, 20000));
     QPushButton* cancel = m_frame->WaitDialog()->findChild<QPushButton*>();
@@ -280,9 +291,10 @@ TEST_F(ScenarioTest, BootCompileReloadWhileRunningAndStop) {
     cancel->click();
     ASSERT_TRUE(ProcessUntil([&] { return !m_frame->IsBuildRunning(); }, 5000));
     EXPECT_TRUE(Output().contains(QStringLiteral("nothing was loaded."))) << Output().toStdString();
-    EXPECT_TRUE(Output().contains(QStringLiteral("compilation cancelled!"))) << Output().toStdString();
-    EXPECT_FALSE(Output().contains(QStringLiteral("Process compiled."))) << Output().toStdString();
-    EXPECT_EQ(Status(), QStringLiteral("Build failed"));
+    EXPECT_FALSE(Output().contains(QStringLiteral("compilation cancelled!"))) << Output().toStdString();
+    EXPECT_TRUE(Output().contains(QStringLiteral(" 0 error(s), 0 warning(s)"))) << Output().toStdString();
+    EXPECT_TRUE(g_boxes.empty()) << g_boxes.front().toStdString();
+    EXPECT_EQ(Status(), QStringLiteral("Ready"));
     EXPECT_EQ(Running(1), 1); // the old process runs on
 
     // A later compile of the running process waits again (the wait is not
@@ -699,5 +711,178 @@ TEST_F(ScenarioTest, TigerSharcBootCompileLoadsAndStartsTheProcess) {
     TarvoSimProcessInfo pi{};
     m_info(336, 1, &pi);
     EXPECT_EQ(pi.loaded, 0);
+}
+#endif
+
+// What a user meets in the window besides the main loop: the processes
+// window with the device's delays, a delay typed into it and into nothing
+// else, the menus' keys, German throughout, and a user's own ORVEL.BAS that
+// Compile never touches while its includes and listings still work.
+TEST_F(ScenarioTest, TheProcessesWindowTheLanguageTheMenusAndTheScratchCopy) {
+    // Every menu of the bar has its own access key.
+    std::map<QChar, QString> keys;
+    for (QAction* menu : m_frame->menuBar()->actions()) {
+        const QString text = menu->text();
+        const qsizetype amp = text.indexOf('&');
+        ASSERT_GE(amp, 0) << text.toStdString();
+        const QChar key = text.at(amp + 1).toLower();
+        EXPECT_FALSE(keys.count(key)) << text.toStdString() << " and " << keys[key].toStdString();
+        keys[key] = text;
+    }
+
+    // The user's own ORVEL.BAS beside the source, and an include.
+    ASSERT_TRUE(port::WriteFileBytes(m_dir / "ORVEL.BAS", "' mine\r\n"));
+    ASSERT_TRUE(port::WriteFileBytes(m_dir / "count.inc", "  PAR_3 = PAR_3 + 1\r\n"));
+    std::string source;
+    ASSERT_TRUE(port::ReadFileBytes(m_dir / "blink.bas", source));
+    const size_t event = source.find("EVENT:");
+    ASSERT_NE(event, std::string::npos);
+    source.insert(source.find('\n', event) + 1, "#INCLUDE \"count.inc\"\r\n");
+    ASSERT_TRUE(port::WriteFileBytes(m_dir / "blink.bas", source));
+    CChildFrame* f = m_frame->OpenDocumentFile(QString::fromStdString((m_dir / "blink.bas").string()));
+    ASSERT_NE(f, nullptr);
+    m_frame->OnBoot();
+    const int extended = g_ExtendedOutput;
+    g_ExtendedOutput = 1;
+    CompileAndWait();
+    g_ExtendedOutput = extended;
+    EXPECT_TRUE(Output().contains(QStringLiteral("Process compiled."))) << Output().toStdString();
+    std::string mine;
+    ASSERT_TRUE(port::ReadFileBytes(m_dir / "ORVEL.BAS", mine));
+    EXPECT_EQ(mine, "' mine\r\n");
+    const fs::path scratch = CompileScratchFile();
+    EXPECT_EQ(scratch.parent_path(), m_dir / "run" / "orvel" / std::to_string(getpid()));
+    for (const char* listing : {"ORVEL.POR", "ORVEL.ASM"})
+        EXPECT_TRUE(fs::exists(scratch.parent_path() / listing)) << listing;
+    std::string listing;
+    ASSERT_TRUE(port::ReadFileBytes(scratch.parent_path() / "ORVEL.POR", listing));
+    EXPECT_NE(listing.find("PAR_3"), std::string::npos); // the include beside the document was read
+    EXPECT_EQ(Running(1), 1);
+
+    // The processes window: the device's delays in their fields, the
+    // numbers blue, and a delay typed with Enter reaches the device.
+    m_frame->OnCyclicUpdate();
+    m_frame->OnShowProcessesWindow();
+    CProcesseBar* bar = m_frame->LeftPane()->ProcessesWindow();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->ProcessCount(), 10);
+    m_frame->PollProcesses();
+    EXPECT_EQ(bar->StateText(1), QStringLiteral(" Run "));
+    EXPECT_EQ(bar->DelayEdit(1)->text(), QStringLiteral("1000"));
+    EXPECT_EQ(bar->NumberColour(1), QColor(0, 0, 255));
+    // ...as drawn, not only as set.
+    const QImage number = bar->findChild<QLabel*>(QStringLiteral("ProcessNumber1"))->grab().toImage();
+    bool blue = false;
+    for (int y = 0; y < number.height() && !blue; ++y)
+        for (int x = 0; x < number.width() && !blue; ++x) {
+            const QColor c = number.pixelColor(x, y);
+            blue = c.blue() > 200 && c.red() < 100 && c.green() < 100;
+        }
+    EXPECT_TRUE(blue);
+    EXPECT_TRUE(bar->DelayEdit(1)->isEnabled());
+    bar->DelayEdit(1)->setFocus();
+    QApplication::processEvents();
+    bar->DelayEdit(1)->selectAll();
+    QTest::keyClicks(bar->DelayEdit(1), QStringLiteral("2500"));
+    m_frame->PollProcesses(); // a field being typed into keeps its text
+    EXPECT_EQ(bar->DelayEdit(1)->text(), QStringLiteral("2500"));
+    QTest::keyClick(bar->DelayEdit(1), Qt::Key_Return);
+    TarvoSimProcessInfo pi{};
+    ASSERT_EQ(m_info(336, 1, &pi), 1);
+    EXPECT_EQ(pi.delay, 2500);
+    // The toolbar's delay follows the device, as the parameter window does.
+    ASSERT_TRUE(tarvo32::Ord402_SetValue(336, 911, 4321));
+    m_frame->PollProcesses();
+    EXPECT_EQ(bar->DelayEdit(1)->text(), QStringLiteral("4321"));
+    EXPECT_EQ(m_frame->DialogBar()->DelayEdit()->text(), QStringLiteral("4321"));
+    if (const char* dir = std::getenv("TARVO_GUI_SCREENSHOT_DIR")) {
+        m_frame->grab().toImage().save(QString::fromLocal8Bit(dir) + "/5-processes-window.png");
+        bar->grab().toImage().save(QString::fromLocal8Bit(dir) + "/5-processes-window-delays.png");
+    }
+
+    // German, chosen in Settings...: every text follows at once.
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        auto* german = d->findChild<QRadioButton*>(QStringLiteral("c1000"));
+        ASSERT_NE(german, nullptr);
+        german->click();
+        d->accept();
+    });
+    m_frame->OnSettings();
+    struct English {
+        ~English() {
+            g_LanguageEnglish = 1;
+            settings::SetProfileName(settings::kProfileName); // forget what the dialog stored
+        }
+    } english;
+    ASSERT_EQ(g_LanguageEnglish, 0);
+    EXPECT_EQ(m_frame->LeftPane()->windowTitle(), QStringLiteral("Arbeitsbereich"));
+    EXPECT_EQ(Status(), QStringLiteral("Bereit"));
+    bool priority = false;
+    for (QLabel* label : m_frame->DialogBar()->findChildren<QLabel*>())
+        priority = priority || label->text() == QStringLiteral(" Priorität: hoch ");
+    EXPECT_TRUE(priority);
+    g_boxes.clear();
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->findChild<QLineEdit*>(QStringLiteral("c1008"))->setText(QStringLiteral("remotehost"));
+        d->findChild<QPushButton*>(QStringLiteral("c1011"))->click();
+        d->reject();
+    });
+    m_frame->OnConnect();
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], QStringLiteral("entfernte geräteserver werden nicht unterstützt"));
+    Shot("6-german");
+}
+
+#ifdef TARVO_HAVE_TRANSPUTER
+// A transputer as a user meets it: Dorka and T8 in the compiler options,
+// Boot, F5 on the T8 sample: loaded, started and nothing said against it.
+TEST_F(ScenarioTest, TransputerCompileStartsTheProcessWithoutAWarning) {
+    RegisterTransputerCompiler();
+    struct Restore {
+        ~Restore() {
+            g_ProcessorCode = 21062;
+            settings::SetProfileName(settings::kProfileName);
+        }
+    } restore;
+    for (const char* processor : {"T8", "T2"}) {
+        SCOPED_TRACE(processor);
+        QTimer::singleShot(0, [processor] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            for (const auto& [id, text] : {std::pair{1185, "Tarvo-Dorka"}, std::pair{1086, processor}}) {
+                auto* combo = d->findChild<QComboBox*>(QStringLiteral("c%1").arg(id));
+                ASSERT_NE(combo, nullptr) << id;
+                const int i = combo->findText(QString::fromLatin1(text));
+                ASSERT_GE(i, 0) << text;
+                combo->setCurrentIndex(i);
+                emit combo->activated(i);
+            }
+            d->accept();
+        });
+        m_frame->OnCompilerOptions();
+        const bool t8 = std::string(processor) == "T8";
+        ASSERT_EQ(g_ProcessorCode, t8 ? 800 : 200);
+        const char* sample = t8 ? "t8_control.bas" : "t2_counter.bas";
+        const int process = t8 ? 1 : 2;
+        fs::copy_file(fs::path(TARVO_EXAMPLES_DIR) / sample, m_dir / sample,
+                      fs::copy_options::overwrite_existing);
+        CChildFrame* f = m_frame->OpenDocumentFile(QString::fromStdString((m_dir / sample).string()));
+        ASSERT_NE(f, nullptr);
+        g_boxes.clear();
+        m_frame->OnBoot();
+        ASSERT_TRUE(g_boxes.empty()) << g_boxes.front().toStdString();
+        CompileAndWait();
+        EXPECT_TRUE(Output().contains(QStringLiteral("Process compiled."))) << Output().toStdString();
+        EXPECT_FALSE(Output().contains(QStringLiteral("could not be started"))) << Output().toStdString();
+        EXPECT_TRUE(Output().contains(QStringLiteral(" 0 error(s), 0 warning(s)"))) << Output().toStdString();
+        EXPECT_TRUE(g_boxes.empty()) << g_boxes.front().toStdString();
+        EXPECT_EQ(Running(process), 1);
+        Shot(t8 ? "7-t8-running" : "7-t2-running");
+        m_frame->OnStop();
+    }
 }
 #endif
