@@ -126,6 +126,12 @@ CProcesseBar::CProcesseBar(int processCount, QWidget* parent)
     setMinimumSize(200, 26 * processCount + 12);
 }
 
+CProcesseBar::~CProcesseBar() {
+    // A focused field loses its focus while the window goes: nothing is sent then.
+    for (Row& row : m_rows)
+        row.delay->removeEventFilter(this);
+}
+
 void CProcesseBar::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     for (size_t i = 0; i < m_rows.size(); ++i) {

@@ -51,6 +51,7 @@ class CProcesseBar : public QWidget {
     Q_OBJECT
 public:
     explicit CProcesseBar(int processCount, QWidget* parent = nullptr);
+    ~CProcesseBar() override;
     int GetReportedHeight() const { return m_reportedHeight; }
     int ProcessCount() const { return static_cast<int>(m_rows.size()); }
     // States per process: 0 no state, 1 stopped, 2 running; a delay field

@@ -47,6 +47,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 #include <atomic>
 #include <chrono>
@@ -877,6 +878,127 @@ TEST_F(WindowTest, BuildWithErrorsFillsOutputAndDoubleClickJumps) {
     EXPECT_EQ(reopened->Document()->GetPathName(), (m_dir / "prog.bas").string());
     EXPECT_EQ(reopened->View()->CurrentLine(), 6);
     EXPECT_EQ(m_frame->FindFrame(CompileScratchFile()), nullptr);
+}
+
+// A new build's messages replace the old ones in every window: no include
+// keeps the marker of an old message; a message at no line names its file
+// alone and marks nothing.
+TEST_F(WindowTest, ANewBuildLeavesNoOldMarkerAndLineZeroIsNoLine) {
+    CChildFrame* f = Open(m_dir / "prog.bas");
+    ASSERT_NE(f, nullptr);
+    m_frame->OnCompile();
+    m_frame->WaitForBuild();
+    ASSERT_TRUE(DoubleClickOutputLine(QStringLiteral("part.inc:2:")));
+    CChildFrame* inc = m_frame->ActiveFrame();
+    ASSERT_EQ(inc->Document()->GetPathName(), (m_dir / "part.inc").string());
+    ASSERT_EQ(inc->View()->MarkedErrorLine(), 2);
+
+    CChildFrame* other = m_frame->NewDocument();
+    other->View()->textCursor().insertText(QStringLiteral("INIT:\n  PAR_1 = 1\n"));
+    m_frame->OnCompile();
+    m_frame->WaitForBuild();
+    EXPECT_LE(inc->View()->MarkedErrorLine(), 0);
+    EXPECT_LE(f->View()->MarkedErrorLine(), 0);
+
+    // An include's message at line 0, as the transputers give one.
+    const std::string include = (m_dir / "part.inc").string();
+    MainFrame().ReportCompileError("Insufficient memory for this process.", "", include, 0, 52);
+    QApplication::processEvents();
+    const QString out = m_frame->OutputPane()->toPlainText();
+    EXPECT_TRUE(out.contains(QString::fromStdString(include + ": error 52: Insufficient memory")))
+        << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("part.inc:0"))) << out.toStdString();
+    ASSERT_TRUE(DoubleClickOutputLine(QStringLiteral("part.inc: error 52")));
+    EXPECT_EQ(m_frame->ActiveFrame(), inc);
+    EXPECT_LE(inc->View()->MarkedErrorLine(), 0);
+}
+
+// The Parameter and Timing windows are tool windows of the frame, so that a
+// click into the editor leaves them above it; the Window menu lists the
+// source windows after Cascade, Tile and Arrange Icons.
+TEST_F(WindowTest, ToolWindowsStayAboveAndTheWindowMenuListsTheSources) {
+    for (QWidget* w : {static_cast<QWidget*>(g_ParameterDialog), static_cast<QWidget*>(g_TimingInfoDialog)}) {
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->parentWidget(), m_frame.get());
+        EXPECT_EQ(w->windowType(), Qt::Tool);
+        EXPECT_TRUE(w->isWindow());
+    }
+    CChildFrame* prog = Open(m_dir / "prog.bas");
+    CChildFrame* inc = Open(m_dir / "part.inc");
+    ASSERT_TRUE(prog && inc);
+    QMenu* window = nullptr;
+    for (QAction* menu : m_frame->menuBar()->actions())
+        if (menu->text() == QStringLiteral("&Window")) window = menu->menu();
+    ASSERT_NE(window, nullptr);
+    emit window->aboutToShow();
+    QStringList texts;
+    for (QAction* a : window->actions())
+        if (!a->isSeparator()) texts << a->text();
+    ASSERT_EQ(texts.size(), 5) << texts.join('|').toStdString();
+    EXPECT_EQ(texts.mid(0, 3), (QStringList{"&Cascade", "&Tile", "&Arrange Icons"}));
+    EXPECT_TRUE(texts[3].startsWith(QStringLiteral("&1 ")) && texts[3].contains(QStringLiteral("prog.bas")))
+        << texts[3].toStdString();
+    EXPECT_TRUE(texts[4].startsWith(QStringLiteral("&2 ")) && texts[4].contains(QStringLiteral("part.inc")))
+        << texts[4].toStdString();
+    // Choosing an entry brings its window back, a minimised one too.
+    prog->showMinimized();
+    QApplication::processEvents();
+    QAction* first = nullptr;
+    for (QAction* a : window->actions())
+        if (a->text().startsWith(QStringLiteral("&1 "))) first = a;
+    ASSERT_NE(first, nullptr);
+    first->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(m_frame->ActiveFrame(), prog);
+    EXPECT_FALSE(prog->isMinimized());
+    // Arrange Icons lines the minimised windows up along the bottom.
+    prog->showMinimized();
+    inc->showMinimized();
+    QApplication::processEvents();
+    m_frame->ArrangeIcons();
+    const int bottom = m_frame->MdiArea()->viewport()->height();
+    for (CChildFrame* f : {prog, inc})
+        EXPECT_EQ(f->geometry().bottom() + 1, bottom);
+    EXPECT_NE(prog->geometry().left(), inc->geometry().left());
+}
+
+// The processes window: ten rows, the delay field sends what is typed as
+// atol reads it, the close box closes the window.
+TEST_F(WindowTest, TheProcessesWindowSendsTypedDelaysAndClosesByItsBox) {
+    m_frame->OnShowProcessesWindow();
+    CProcesseBar* bar = m_frame->LeftPane()->ProcessesWindow();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->ProcessCount(), 10);
+    EXPECT_EQ(bar->GetReportedHeight(), 330);
+    // Without cyclic update the controls wait.
+    EXPECT_FALSE(bar->DelayEdit(1)->isEnabled());
+    std::vector<std::pair<int, int>> sent;
+    QObject::connect(bar, &CProcesseBar::delayEntered, [&](int p, int d) { sent.emplace_back(p, d); });
+    const std::pair<const char*, int> cases[] = {{"  1234", 1234}, {"77ab", 77}, {"abc", 0}, {"-5", -5}};
+    for (const auto& [text, value] : cases) {
+        bar->DelayEdit(3)->setText(QString::fromLatin1(text));
+        bar->SetProcessDelay(3);
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back(), std::make_pair(3, value)) << text;
+    }
+    // No device state yet: the numbers are black; with an error red.
+    EXPECT_EQ(bar->NumberColour(2), QColor(Qt::black));
+    int16_t states[10] = {2, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+    int32_t delays[10] = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
+    int32_t errors[10] = {0, 1};
+    bar->UpdateProcesses(states, delays, errors);
+    EXPECT_EQ(bar->NumberColour(1), QColor(0, 0, 255));
+    EXPECT_EQ(bar->NumberColour(2), QColor(255, 0, 0));
+    EXPECT_EQ(bar->NumberColour(3), QColor(Qt::black));
+    EXPECT_EQ(bar->StateText(1), QStringLiteral(" Run "));
+    EXPECT_EQ(bar->StateText(2), QStringLiteral("Stop"));
+    EXPECT_EQ(bar->StateText(3), QStringLiteral(" --- "));
+    EXPECT_EQ(bar->DelayEdit(10)->text(), QStringLiteral("100"));
+    auto* close = bar->findChild<QToolButton*>(QStringLiteral("ProcessesWindowClose"));
+    ASSERT_NE(close, nullptr);
+    close->click();
+    QApplication::processEvents();
+    EXPECT_EQ(m_frame->LeftPane()->ProcessesWindow(), nullptr);
 }
 
 TEST_F(WindowTest, CompilingAnUntitledDocumentKeepsItUntitled) {
