@@ -447,6 +447,16 @@ TEST_F(ScenarioTest, TheLocalBarShowsTheLocalsOfTheCompiledProcess) {
     EXPECT_EQ(type->text(), QStringLiteral("Float"));
     bar->OnTimer();
     EXPECT_EQ(value->text(), QStringLiteral("1.5"));
+    // A denormal keeps its seven significant digits.
+    for (const auto& [word, text] :
+         {std::pair{int32_t(1), "1.401298e-045"}, std::pair{int32_t(0x12345), "1.044878e-040"},
+          std::pair{int32_t(0x807FFFFF), "-1.175494e-038"}}) {
+        ASSERT_EQ(writeLocal(336, 1, b, 1, &word), 1);
+        bar->OnTimer();
+        EXPECT_EQ(value->text(), QString::fromLatin1(text));
+    }
+    ASSERT_EQ(writeLocal(336, 1, b, 1, &bits), 1);
+    bar->OnTimer();
     Shot("4-local-bar");
     name->setText(QStringLiteral("c"));
     bar->OnTimer();
@@ -761,6 +771,9 @@ TEST_F(ScenarioTest, TheProcessesWindowTheLanguageTheMenusAndTheScratchCopy) {
 
     // The processes window: the device's delays in their fields, the
     // numbers blue, and a delay typed with Enter reaches the device.
+    struct CyclicOff {
+        ~CyclicOff() { g_CyclicUpdate = 0; }
+    } cyclicOff;
     m_frame->OnCyclicUpdate();
     m_frame->OnShowProcessesWindow();
     CProcesseBar* bar = m_frame->LeftPane()->ProcessesWindow();
