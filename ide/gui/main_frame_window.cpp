@@ -1109,7 +1109,9 @@ void COrvelMainFrame::RebuildWindowMenu() {
     int n = 0;
     for (CChildFrame* f : frames) {
         ++n;
-        const QString title = f->windowTitle().remove(QStringLiteral("[*]"));
+        // A "&" in a file name is no access key.
+        const QString title =
+            f->windowTitle().remove(QStringLiteral("[*]")).replace('&', QStringLiteral("&&"));
         QAction* act = m_windowMenu->addAction(n <= 9 ? QStringLiteral("&%1 %2").arg(n).arg(title)
                                                       : QStringLiteral("%1 %2").arg(n).arg(title));
         act->setCheckable(true);
