@@ -162,13 +162,19 @@ TEST_F(DeviceBuild, The21065DownloadLoadsSetsAndStarts) {
     EXPECT_EQ(Value(912), 4321);
     EXPECT_EQ(Value(922), 7);
 
-    // A running process is waited for; Cancel loads nothing.
+    // A running process is waited for; Cancel loads nothing and is no
+    // error: the build says so.
     TarvoSim_ClearFaults();
     TarvoSim_SetRunning(kDev, 2, 1);
     const int64_t loads = TarvoSim_CallCount("TarvoOrd409_LoadSharc");
     SharcDevice().waitForStopPoll = [](int) { return true; };
-    EXPECT_NE(Build(source, 21065, process, kDev, 1), 0);
+    EXPECT_EQ(Build(source, 21065, process, kDev, 1), 0);
+    EXPECT_EQ(MainFrame().ErrorCount(), 0);
     EXPECT_EQ(TarvoSim_CallCount("TarvoOrd409_LoadSharc"), loads);
+    bool said = false;
+    for (const BuildMessage& m : MainFrame().Messages())
+        said = said || m.text.find("nothing was loaded") != std::string::npos;
+    EXPECT_TRUE(said);
 }
 
 } // namespace
