@@ -75,7 +75,7 @@ size_t CompileCall(const std::string& text, const std::string& whole, Cftocken_a
     int r = function.GetResultType();
     if ((r == kTypeDouble_adsp) != (dataType == kTypeDouble_adsp)) RaiseCompileError(88);
     if (call == whole && r == kTypeInteger_adsp && dataType == kTypeInteger_adsp) {
-        code = function.Generate(call, target);
+        code = function.GenerateCall(call, target);
         direct = true;
         return close + 1;
     }
@@ -87,7 +87,7 @@ size_t CompileCall(const std::string& text, const std::string& whole, Cftocken_a
         code += t->EmitElementAddress(reg, access, unused);
         code += access;
     }
-    std::string g = function.Generate(call, reg);
+    std::string g = function.GenerateCall(call, reg);
     std::string c;
     if (ExtractLoadedConstant_adsp(g, processorCode, c)) {
         if (!t->HoldsRegister()) FreeRegister_adsp(reg);
