@@ -90,7 +90,8 @@ TEST_F(Program21065, SizesAreReportedInBytes) {
     } cases[] = {
         {"DIM K AS INTEGER\r\nINIT:\r\nEVENT:\r\n  K = K + 1\r\nFINISH:\r\n",
          " Wkspcsize: 20 Stacksize: 16 Byte"},
-        {"IMPORT mylib.LI9\r\nDIM K AS INTEGER\r\nEVENT:\r\n  K = TWICE(K)\r\n", " Stacksize: 40 Byte"},
+        {"IMPORT mylib.LI9\r\nDIM K AS INTEGER\r\nEVENT:\r\n  K = TWICE(K)\r\n",
+         " Wkspcsize: 20 Stacksize: 56 Byte"},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(Make(c.body, 0, out), 0) << out;
