@@ -323,8 +323,13 @@ int CheckIntegerExpression_adsp(const std::string& expression, int processorCode
 std::string CompileFloatExpression_adsp(const std::string& expression, const std::string& target,
                                         int processorCode) {
     int dataType = kTypeFloat_adsp;
+    const int seen = g_DoubleOperandSeen;
+    g_DoubleOperandSeen = 0;
     std::string code = CompileExpression_adsp(expression, target, processorCode, dataType);
-    code += target + " = RND " + target + " ;\n";
+    // A DOUBLE arrives rounded to single by DOUBLE_TO_FLOAT, subnormals
+    // included; RND would flush those to zero.
+    if (g_DoubleOperandSeen != 1) code += target + " = RND " + target + " ;\n";
+    g_DoubleOperandSeen = seen | g_DoubleOperandSeen;
     return code;
 }
 
