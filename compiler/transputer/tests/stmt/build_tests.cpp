@@ -193,6 +193,47 @@ TEST_F(BuildTest, BuiltProcessesComputeTheSameOptimisedOrNot) {
     }
 }
 
+TEST_F(BuildTest, ForCountsInTheDirectionOfItsStep) {
+    // The body runs, then the loop goes on while I has not passed the end in
+    // the step's direction: a constant step decides at compile time, K at
+    // run time by its sign.
+    struct Case {
+        const char* loop;
+        int k;
+        int32_t passes, last;
+    };
+    const Case cases[] = {
+        {"FOR I = 10 TO 1 STEP -1", 0, 10, 0},
+        {"FOR I = 1 TO 10 STEP -1", 0, 1, 0},
+        {"FOR I = 10 TO 1 STEP -3", 0, 4, -2},
+        {"FOR I = 5 TO 5 STEP -1", 0, 1, 4},
+        {"FOR I = 10 TO 1 STEP 0-2", 0, 5, 0},
+        {"FOR I = 10 TO 1 STEP K", -2, 5, 0},
+        {"FOR I = 1 TO 10 STEP K", 3, 4, 13},
+        {"FOR I = 1 TO 10 STEP K", -1, 1, 0},
+        {"FOR I = -3 TO -9 STEP K", -3, 3, -12},
+        {"FOR I = 1 TO 10 STEP 03", 0, 4, 13},
+        {"FOR I = 1 TO 3", 0, 3, 4},
+    };
+    for (int code : {200, 400, 450, 800}) {
+        for (bool optimise : {false, true}) {
+            for (const Case& c : cases) {
+                const std::string body = "DIM I, K, N AS INTEGER\nK = " + std::to_string(c.k) + "\n" +
+                                         c.loop + "\nN = N + 1\nNEXT I\n";
+                Evaluator e = Run(body, code, optimise);
+                EXPECT_EQ(Local(e, "ILNN"), c.passes) << c.loop << " K=" << c.k << " on " << code << optimise;
+                EXPECT_EQ(Local(e, "ILNI"), c.last) << c.loop << " K=" << c.k << " on " << code << optimise;
+            }
+        }
+    }
+    // A constant step compares once; only a step known at run time tests its sign.
+    const std::string down = Compile("DIM I AS INTEGER\nFOR I = 3 TO 1 STEP -1\nNEXT I\n", Args(800));
+    EXPECT_TRUE(Contains(down, "\nrev\ngt\ncj ")) << down;
+    EXPECT_FALSE(Contains(down, "xor")) << down;
+    const std::string up = Compile("DIM I, K AS INTEGER\nFOR I = 1 TO 3 STEP K\nNEXT I\n", Args(800));
+    EXPECT_TRUE(Contains(up, "\nxor\ngt\ncj ")) << up;
+}
+
 TEST_F(BuildTest, FifoWritesAndReadsWrapAfterTheLength) {
     // Six writes into a FIFO of length 4 keep the newest three (one place
     // stays free); three reads give them back in order.
