@@ -353,8 +353,11 @@ TEST_F(ExpressionTest, LongOperandsLoadAsWordPairs) {
         {"L+100000", "stl 0\nldc 0\nldl LLNLU\nldc 86a0\nlsum\nstl ILN@MATEMP2\nldl LLNLO\nldc 0001\nladd\n"
                      "stl ILN@MATEMP1\nldl 0\n"},
         // A global INTEGER takes the zero local as its high word.
-        {"L-G", "stl 0\nldc 0\nldl LLNLU\nldl ILNGLOBALHEAP\nldnl IGNG\nldiff\nstl ILN@MATEMP2\nldl LLNLO\n"
-                "ldl ILN@MATEMP3\nldiff\nstl ILN@MATEMP1\nldl 0\n"},
+        // A one-word global has its sign extended like a local.
+        {"L-G", "ILN@TempInt1\nldc 0\nstl ILN@TempInt1\nldc 0\nldl ILNGLOBALHEAP\nldnl IGNG\ngt\n"
+                "cj MASPRUNGINTERN0\nldc 0\nnot\nstl ILN@TempInt1\nMASPRUNGINTERN0\nstl 0\nldc 0\nldl LLNLU\n"
+                "ldl ILNGLOBALHEAP\nldnl IGNG\nldiff\nstl ILN@MATEMP2\nldl LLNLO\nldl ILN@TempInt1\nldiff\n"
+                "stl ILN@MATEMP1\nldl 0\n"},
         // A local INTEGER gets a sign word first.
         {"L+A",
          "ILN@TempInt1\nldc 0\nstl ILN@TempInt1\nldc 0\nldl ILNA\ngt\ncj MASPRUNGINTERN0\nldc 0\nnot\n"
@@ -530,8 +533,10 @@ TEST_F(ExpressionTest, LongDivisionTexts) {
               "\nstl 0\nldl LLNLO\nldl LLNMO\nstl ILN@MATEMP5\nstl ILN@MATEMP4\nldl LLNLU\n"
               "ldl LLNMU\nstl ILN@MATEMP7\nstl ILN@MATEMP6\n\nldc 0\nstl ILN@LEER\nldc 0\n"
               "stl ILN@MATEMP1\nldc 0\nldl ILN@MATEMP4\ngt\n");
-    EXPECT_TRUE(plain.ends_with("MASPRUNGINTERN5\nldl 0\n")) << plain;
-    EXPECT_TRUE(Contains(plain, "MASPRUNGINTERN2\nILN@TempInt1\nldl ILN@MATEMP4\nldl ILN@MATEMP7\ndiv\n"));
+    EXPECT_TRUE(plain.ends_with("MASPRUNGINTERN4\nldl 0\n")) << plain;
+    // Unsigned magnitudes: the most negative value's is 8000 0000.
+    EXPECT_TRUE(Contains(plain, "ldl ILN@MATEMP5\neqc 0\neqc 0\ncj MASPRUNGINTERN2\n")) << plain;
+    EXPECT_TRUE(Contains(plain, "MASPRUNGINTERN2\nldc 0\nldl ILN@MATEMP4\nldl ILN@MATEMP7\nldiv\n")) << plain;
     ResetBuildCounters();
     const std::string constant = CompileLongExpression("L/2", 200);
     EXPECT_TRUE(
