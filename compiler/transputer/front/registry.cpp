@@ -131,7 +131,9 @@ void CompileStatementLines(StringArray& texts, IntArray& lineNumbers, IntArray& 
                 auto generator = g_StatementGenerators.find(keyword);
                 if (generator == g_StatementGenerators.end()) RaiseCompileError(8);
                 output.push_back(generator->second->Generate(text));
-                NoteSourceLine(output.back(), false, line.number, line.file, text);
+                // The user's labels: GOTO jumps to them, LABEL defines them.
+                if (keyword == "GOTO" || keyword == "LABEL")
+                    NoteSourceLine(output.back(), false, line.number, line.file, text);
             }
         } catch (CCompilerexception& error) {
             error.m_LineText = line.text;
