@@ -40,8 +40,10 @@ void PreprocessProgram(const std::string& sourcePath, const std::string& listing
         StartPreprocessing();
         ReleaseRoutineTables();
         if (trace) g_TracedDefinitions = TracedDefinitions();
-        LoadProgramLines(sourcePath, 0, trace);
-        LoadIncludeFiles(trace, 0);
+        LineReaderRules rules;
+        rules.keepAssemblerCase = IsTransputerCode(processorCode);
+        LoadProgramLines(sourcePath, 0, trace, nullptr, rules);
+        LoadIncludeFiles(trace, 0, rules);
         ApplyGlobalDefines();
         ApplyDefineDirectives(trace, trace ? &g_TracedDefinitions : nullptr, processorCode, 1);
         EvaluateConditionalDirectives(processorCode, boardMemorySize, optLevel, 0);

@@ -186,8 +186,12 @@ struct Reader {
         line = CutComment(std::move(line));
         if (line.find('"') != std::string::npos) line = ExtractStringLiterals(line);
         line = TrimLeadingBlanks(ReplaceTabsWithBlanks(std::move(line)));
-        for (char& c : line)
+        // An assembler block keeps its case where the target asks for it.
+        std::string upper = rules.keepAssemblerCase && inAsm ? line : std::string();
+        std::string& text = upper.empty() ? line : upper;
+        for (char& c : text)
             if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (!upper.empty() && Contains(upper, "}END_ASM")) line = std::move(upper);
         if (!line.empty()) Statement(std::move(line), number);
         if (tracePoint) out.push("TRACE_MODE_POINT", 0, fileIndex);
     }
@@ -376,6 +380,7 @@ struct IncludeExpander {
     size_t bytes = 0;
     std::unordered_map<std::string, Lines> files;
     std::unordered_map<std::string, std::string> paths; // include name -> file
+    LineReaderRules rules{};
 
     // A line of `in` goes to the output; `owned` lines may be moved.
     void Put(Lines& in, size_t i, bool owned) {
@@ -401,8 +406,7 @@ struct IncludeExpander {
                 const std::string& path = known->second;
                 auto it = files.find(path);
                 if (it == files.end())
-                    it = files.emplace(path, ReadFileAsLines(path, traceFlag, nullptr, LineReaderRules{}))
-                             .first;
+                    it = files.emplace(path, ReadFileAsLines(path, traceFlag, nullptr, rules)).first;
                 Expand(it->second, false, depth + 1);
             } catch (CCompilerexception& e) {
                 FillPosition(e, in.texts[i], in.numbers[i], in.files[i]);
@@ -413,10 +417,10 @@ struct IncludeExpander {
 };
 } // namespace
 
-void LoadIncludeFiles(int traceFlag, int /*unused*/) {
+void LoadIncludeFiles(int traceFlag, int /*unused*/, const LineReaderRules& rules) {
     GlobalLinesScope scope;
     scope.out.reserve(scope.in.size());
-    IncludeExpander expander{traceFlag, scope.out, 0, {}, {}};
+    IncludeExpander expander{traceFlag, scope.out, 0, {}, {}, rules};
     expander.Expand(scope.in, true, 0);
     scope.Commit();
 }

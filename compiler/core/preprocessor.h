@@ -76,6 +76,7 @@ void PreprocessLibrarySource(const std::string& sourcePath, const std::string& d
 // ---- steps, in the order PreprocessProgram runs them ----
 struct LineReaderRules {
     bool precalcWithTrailingBlanks = true; // the Mibo main reader compares "PRECALC" exactly
+    bool keepAssemblerCase = false;        // the transputer assembler reads lower-case mnemonics
 };
 // Reads one file under the line rules and inserts its lines at `insertAt`;
 // appends the path to g_SourceFileNames. Error 43 when it cannot be opened,
@@ -86,7 +87,7 @@ size_t LoadProgramLines(const std::string& path, size_t insertAt, int traceFlag,
 // does not exist -> include directory + bare name. Case-insensitive lookup;
 // without an include directory setting, the main file's folder.
 std::string ResolveIncludePath(const std::string& name);
-void LoadIncludeFiles(int traceFlag, int unused = 0);
+void LoadIncludeFiles(int traceFlag, int unused = 0, const LineReaderRules& rules = {});
 void ApplyGlobalDefines();
 // mode 1: #C_DEFINE/#C_UNDEFINE, mode 0: #DEFINE/#UNDEFINE. Error 57 for a
 // malformed definition, 97 for an invalid name.

@@ -3,6 +3,8 @@
 // DIGOUT_WORD reads are register reads (digital_input.cpp).
 #include "builtins/builtins.h"
 
+#include "builtins/builtin_text.h"
+
 #include "stmt/statements.h"
 
 #include "expr/expression.h"
@@ -26,13 +28,18 @@ std::string CDacBase::Generate(const std::string& call) {
     // Every path reaches L2 with 0 in A over the limited value.
     text += "\n" + t + "\ndup\nldc FFF\ngt\ncj " + l1 + "\nldc FFF\nldc 0\ncj " + l2 + "\nldc 0\n" + l1 +
             "\nrev\ndup\nldc 0\nrev\ngt\ncj " + l3 + "\nldc 0\nldc 0\ncj " + l2 + "\nldc 0\n" + l3 +
-            "\nrev\nldc 0\n" + l2 + "\nstl " + t + "\ndup\nstl 0\n";
+            "\nrev\nldc 0\n" + l2 + "\nstl " + t + "\n";
+    // A call in the channel takes the registers and workspace word 0: the
+    // value waits in a temporary of its own.
+    const std::string kept = channelFlag && CallsBuiltin(channel) ? NewTempIntVariable(g_VariableMap) : "0";
+    text += kept == "0" ? "dup\nstl 0\n" : kept + "\nstl " + kept + "\n";
     const bool t2 = m_ProcessorCode == 200;
     if (channelFlag) {
         // Channel c at base + 4c words, unchecked.
         text += CompileIntegerExpression(channel, m_ProcessorCode) +
                 (t2 ? "\nldc 3\nshl\nadc " : "\nldc 4\nshl\nadc ") +
                 BoardRegisterAddress(m_Block.channelBase, m_ProcessorCode) + "\n";
+        if (kept != "0") text += "ldl " + kept + "\nrev\n";
     } else {
         // Only the first character counts: 12 is channel 1.
         const char c = channel[0];
@@ -40,7 +47,7 @@ std::string CDacBase::Generate(const std::string& call) {
         text += "ldc " + BoardRegisterAddress(m_Block.channelBase + 4 * (c - '0'), m_ProcessorCode) + "\n";
     }
     return text + "stnl 0\nldc 3\nldc " + BoardRegisterAddress(m_Block.start, m_ProcessorCode) +
-           "\nstnl 0\nldl 0\n";
+           "\nstnl 0\nldl " + kept + "\n";
 }
 
 } // namespace transputer

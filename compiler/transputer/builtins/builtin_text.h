@@ -16,4 +16,8 @@ inline int LeadingDecimal(const std::string& text) {
     return value;
 }
 
+// True when `text` calls a built-in: its code may take every register of
+// the evaluation stack and workspace word 0.
+bool CallsBuiltin(const std::string& text);
+
 } // namespace transputer

@@ -1,9 +1,12 @@
 #include "builtins/builtins.h"
 
+#include "builtins/builtin_text.h"
+
 #include "arguments.h"
 #include "compile_error.h"
 #include "text_utils.h"
 
+#include <cctype>
 #include <memory>
 
 namespace transputer {
@@ -29,6 +32,17 @@ std::string Cftocken::ExtractArgument(const std::string& text, const std::string
         m_ArgumentTexts[n - 1] = std::move(argument);
     }
     return rest;
+}
+
+bool CallsBuiltin(const std::string& text) {
+    for (size_t open = text.find('('); open != std::string::npos; open = text.find('(', open + 1)) {
+        size_t start = open;
+        while (start > 0 &&
+               (std::isalnum(static_cast<unsigned char>(text[start - 1])) || text[start - 1] == '_'))
+            --start;
+        if (g_FunctionMap.count(text.substr(start, open - start))) return true;
+    }
+    return false;
 }
 
 namespace {

@@ -1,6 +1,8 @@
 // PEEK, NOT, the shifts, ABS and ABSF (the timer reads are in the header).
 #include "builtins/builtins.h"
 
+#include "builtins/builtin_text.h"
+
 #include "expr/expression.h"
 #include "front/front_state.h"
 
@@ -14,7 +16,14 @@ std::string CIntegerTemplate::Generate(const std::string& call) {
     // A nested call of the same built-in parses into the same fields.
     const std::string second = m_ArgumentTexts[1];
     std::string text = CompileIntegerExpression(m_ArgumentTexts[0], m_ProcessorCode);
-    if (m_Arguments == 2) text += CompileIntegerExpression(second, m_ProcessorCode);
+    if (m_Arguments == 2 && CallsBuiltin(second)) {
+        // The call may need every register: the first value waits in a temporary.
+        const std::string t = NewTempIntVariable(g_VariableMap);
+        text = t + "\n" + text + "\nstl " + t + "\n" + CompileIntegerExpression(second, m_ProcessorCode) +
+               "\nldl " + t + "\nrev";
+    } else if (m_Arguments == 2) {
+        text += CompileIntegerExpression(second, m_ProcessorCode);
+    }
     return text + m_Tail;
 }
 

@@ -304,13 +304,14 @@ std::string LongSumTemplate(const std::string& instruction, const std::string& l
 
 // Two's complement of the pair (h, w) in place.
 std::string NegateLong(const std::string& h, const std::string& w) {
+    // The carry goes into the high word unchecked: the magnitude of the
+    // most negative value is its own pattern, read unsigned.
     return "ldl " + h + "\nnot\nstl " + h + "\nldl " + w + "\nnot\nstl " + w + "\nldc 0\nldl " + w +
-           "\nldc 1\nlsum\nstl " + w + "\nldl " + h + "\nldc 0\nladd\nstl " + h + "\n";
+           "\nldc 1\nlsum\nstl " + w + "\nldl " + h + "\nsum\nstl " + h + "\n";
 }
 
-// Quotient of magnitudes, truncated toward zero: a divisor wider than one
-// word is shifted down together with the dividend, then the high word is a
-// one-word div and the low word an ldiv of the remainder.
+// Quotient of magnitudes, truncated toward zero, negated when exactly one
+// operand is negative.
 std::string LongDivision(const std::string& lHigh, const std::string& rHigh, const std::string& lLow,
                          const std::string& rLow, const std::string& high, const std::string& low,
                          bool shortWords) {
@@ -322,8 +323,7 @@ std::string LongDivision(const std::string& lHigh, const std::string& rHigh, con
     }
     const std::string p1 = NewInternalJumpLabel(), p2 = NewInternalJumpLabel(), p3 = NewInternalJumpLabel();
     const std::string loop = NewInternalJumpLabel();
-    const std::string q = NewTempIntVariable(g_VariableMap);
-    const std::string p4 = NewInternalJumpLabel(), p5 = NewInternalJumpLabel();
+    const std::string p5 = NewInternalJumpLabel();
     std::string code = lHigh + rHigh + "stl ILN@MATEMP5\nstl ILN@MATEMP4\n" + lLow + rLow +
                        "stl ILN@MATEMP7\nstl ILN@MATEMP6\n\n";
     if (g_BuildDebugMode)
@@ -336,16 +336,27 @@ std::string LongDivision(const std::string& lHigh, const std::string& rHigh, con
             NegateLong("ILN@MATEMP4", "ILN@MATEMP6") + p1 + "\n";
     code += "ldc 0\nldl ILN@MATEMP5\ngt\ncj " + p2 + "\nldl ILN@LEER\nadc 1\nstl ILN@LEER\n" +
             NegateLong("ILN@MATEMP5", "ILN@MATEMP7") + p2 + "\n";
-    code += "ldl ILN@MATEMP5\nldc 0\ngt\ncj " + p3 + "\nldc 0\n" + loop +
-            "\nldc 0\nldl ILN@MATEMP5\nldl ILN@MATEMP7\nldc 1\nlshr\nstl ILN@MATEMP7\nstl ILN@MATEMP5\n"
-            "ldl ILN@MATEMP4\nldl ILN@MATEMP6\nldc 1\nlshr\nstl ILN@MATEMP6\nstl ILN@MATEMP4\n"
-            "ldl ILN@MATEMP5\nldc 0\ndiff\neqc 0\ncj " +
-            loop + "\nldc 0\n" + p3 + "\n";
-    code += q + "\nldl ILN@MATEMP4\nldl ILN@MATEMP7\ndiv\ndup\nstl " + q + "\nldc 0\ngt\ncj " + p4 +
-            "\nldl " + q + "\nstl " + high + "\n\nldl ILN@MATEMP4\nldl ILN@MATEMP7\nrem\nstl ILN@MATEMP4\n" +
-            p4 + "\n";
+    // The magnitudes are unsigned: the most negative value's is 8000 0000.
+    // A divisor wider than one word leaves a quotient of one word: its bits
+    // from the top, each where the dividend shifted down by i still holds
+    // the divisor (then less the divisor shifted up by i). A narrower one
+    // takes two ldivs, the second of the first's remainder.
+    const std::string i = NewTempIntVariable(g_VariableMap), th = NewTempIntVariable(g_VariableMap),
+                      tl = NewTempIntVariable(g_VariableMap);
+    const std::string skip = NewInternalJumpLabel(), sign = NewInternalJumpLabel(), narrow = p3;
+    code += i + "\n" + th + "\n" + tl + "\nldl ILN@MATEMP5\neqc 0\neqc 0\ncj " + narrow + "\nldc 0\nstl " +
+            low + "\nldc " + (shortWords ? "10" : "20") + "\nstl " + i + "\n" + loop + "\nldl " + i +
+            "\nldc 1\ndiff\nstl " + i + "\nldl ILN@MATEMP4\nldl ILN@MATEMP6\nldl " + i + "\nlshr\nstl " + tl +
+            "\nstl " + th + "\nldc 0\nldl " + tl + "\nldl ILN@MATEMP7\nldiff\nstl 0\nldl " + th +
+            "\nldl ILN@MATEMP5\nldiff\nstl 0\neqc 0\ncj " + skip +
+            "\nldl ILN@MATEMP5\nldl ILN@MATEMP7\nldl " + i + "\nlshl\nstl " + tl + "\nstl " + th +
+            "\nldc 0\nldl ILN@MATEMP6\nldl " + tl + "\nldiff\nstl ILN@MATEMP6\nldl ILN@MATEMP4\nldl " + th +
+            "\nldiff\nstl ILN@MATEMP4\nldc 1\nldl " + i + "\nshl\nldl " + low + "\nor\nstl " + low +
+            "\nldc 0\n" + skip + "\nldl " + i + "\neqc 0\ncj " + loop + "\nldc 0\ncj " + sign + "\nldc 0\n" +
+            narrow + "\n";
+    code += "ldc 0\nldl ILN@MATEMP4\nldl ILN@MATEMP7\nldiv\nstl " + high + "\nstl ILN@MATEMP4\n";
     code += "ldl ILN@MATEMP4\nldl ILN@MATEMP6\nldl ILN@MATEMP7\nldiv\nstl " + low + "\n";
-    code += "ldl ILN@LEER\neqc 1\ncj " + p5 + "\n" + NegateLong(high, low) + p5 + "\nldl 0\n";
+    code += sign + "\nldl ILN@LEER\neqc 1\ncj " + p5 + "\n" + NegateLong(high, low) + p5 + "\nldl 0\n";
     if (g_BuildDebugMode) code += end + "\nldc 0\n";
     return code;
 }
@@ -414,17 +425,13 @@ std::string CAusdruck::EmitLongArithmetic(std::string& high, std::string& low, C
             low = base + m_Text + "U";
             return "";
         }
-        if (global) {
-            // Zero while the prologue's local stays untouched.
-            high = "ILN@MATEMP3";
-            low = "ILNGLOBALHEAP\nldnl " + m_Text;
-            return "";
-        }
+        // A one-word operand, local or global, has its sign extended into a
+        // high word of its own.
         const std::string label = NewInternalJumpLabel();
         const std::string sign = NewTempIntVariable(g_VariableMap);
         high = sign;
-        low = m_Text;
-        return sign + "\nldc 0\nstl " + sign + "\nldc 0\nldl " + m_Text + "\ngt\ncj " + label +
+        low = global ? "ILNGLOBALHEAP\nldnl " + m_Text : m_Text;
+        return sign + "\nldc 0\nstl " + sign + "\nldc 0\nldl " + low + "\ngt\ncj " + label +
                "\nldc 0\nnot\nstl " + sign + "\n" + label + "\n";
     }
     if (m_Kind != kOperator) RaiseCompileError(1);

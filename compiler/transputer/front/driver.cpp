@@ -6,6 +6,7 @@
 #include "front/front_state.h"
 #include "front/normalize_line.h"
 #include "front/registry.h"
+#include "front/source_checks.h"
 #include "front/sqrt_t2.h"
 #include "front/system_variables.h"
 #include "state.h"
@@ -236,6 +237,7 @@ std::string CompileSource(const CompileArguments& args) {
         if (!g_ForNextStack.empty()) RaiseCompileError(34);
         if (!g_IfLabelStack.empty()) RaiseCompileError(35);
         if (!g_DoLabelStack.empty()) RaiseCompileError(36);
+        CheckJumpLabels();
         if (args.processorCode == 450) ExpandFpuInstructions(args.processorCode);
         SetBuildProgress(optimise ? 45 : 80);
         ClearLineTables();

@@ -61,26 +61,26 @@ Lines Unpack(const std::string& r) {
 // Rounds and repacks slot r: the packed value is left in register A.
 Lines PackSequence(const std::string& r) {
     const std::string l1 = NewFpuLabel(), l2 = NewFpuLabel();
-    return {"ldc 0",
-            "stl 0",
-            "ldl ILN@POT" + r,
-            "stl 0",
-            "ldl ILN@WERT" + r,
-            "eqc 0",
-            "cj " + l1,
-            "ldc 0",
-            "ldc 0",
-            "cj " + l2,
-            "ldc 0",
-            l1,
-            "ldl ILN@WERT" + r,
-            "ldc 1",
-            "norm",
-            "postnormsn",
-            "roundsn",
-            "ldl ILN@NEG" + r,
-            "or",
-            l2};
+    return {"ldc 0", "stl 0", "ldl ILN@POT" + r, "stl 0", "ldl ILN@WERT" + r, "eqc 0", "cj " + l1, "ldc 0",
+            "ldc 0", "cj " + l2, "ldc 0", l1,
+            // The bits an operation dropped are kept in the fraction's
+            // lowest bit: an empty guard word rounds exact ties to even.
+            "ldl ILN@WERT" + r, "ldc 0", "norm", "postnormsn", "roundsn", "ldl ILN@NEG" + r, "or", l2};
+}
+
+// Shifts the fraction of slot x right by the count that `count` pushes; a
+// bit shifted out sets the lowest bit (the sticky bit).
+Lines ShiftRightSticky(const std::string& x, std::initializer_list<std::string> count) {
+    Lines lines(count);
+    lines.insert(lines.end(), {"stl 0", "ldl ILN@WERT" + x, "ldl 0", "shr", "ldl ILN@MASKE2", "and", "ldc 1",
+                               "ldl 0", "shl", "ldc 1", "diff", "ldl ILN@WERT" + x, "and", "eqc 0", "eqc 0",
+                               "or", "stl ILN@WERT" + x});
+    return lines;
+}
+
+// 1 when the packed values of slots a and b are both zeros of either sign.
+Lines BothZero(const std::string& a, const std::string& b) {
+    return {"ldl ILN@WERT" + a + "O", "ldl ILN@WERT" + b + "O", "or", "ldl ILN@MASKE2", "and", "eqc 0"};
 }
 
 // Truncates slot r toward zero; the INTEGER is left in register A.
@@ -194,12 +194,13 @@ int ExpandArithmetic(int k, const std::string& a, const std::string& b, const st
     const std::string l1 = NewFpuLabel();
     // Aligns the fraction of `x` to the exponent of `y`, two bits of headroom.
     const auto align = [&](const std::string& x, const std::string& y) {
-        lines.insert(lines.end(), {"ldl ILN@WERT" + x, "ldl ILN@POT" + y, "ldl ILN@POT" + x, "diff", "ldc 2",
-                                   "sum", "shr", "ldl ILN@MASKE2", "and", "stl ILN@WERT" + x});
+        const Lines shift =
+            ShiftRightSticky(x, {"ldl ILN@POT" + y, "ldl ILN@POT" + x, "diff", "ldc 2", "sum"});
+        lines.insert(lines.end(), shift.begin(), shift.end());
     };
     const auto headroom = [&](const std::string& x) {
-        lines.insert(lines.end(),
-                     {"ldl ILN@WERT" + x, "ldc 2", "shr", "ldl ILN@MASKE2", "and", "stl ILN@WERT" + x});
+        const Lines shift = ShiftRightSticky(x, {"ldc 2"});
+        lines.insert(lines.end(), shift.begin(), shift.end());
     };
     lines.push_back("cj " + l1);
     align(a, b);
@@ -361,38 +362,48 @@ int ExpandFpDup(int k, const std::string& t, int) {
                        "stl ILN@POT" + u});
 }
 
+// Equal packed values, or +0 and -0.
 int ExpandFpEq(int k, const std::string& a, const std::string& b, int) {
-    return Rewrite(k, {"ldl ILN@WERT" + a + "O", "ldl ILN@WERT" + b + "O", "diff", "eqc 0"});
+    Lines lines = {"ldl ILN@WERT" + a + "O", "ldl ILN@WERT" + b + "O", "diff", "eqc 0"};
+    const Lines zero = BothZero(a, b);
+    lines.insert(lines.end(), zero.begin(), zero.end());
+    lines.push_back("or");
+    return Rewrite(k, std::move(lines));
 }
 
 int ExpandFpGt(int k, const std::string& a, const std::string& b, int) {
     const std::string l1 = NewFpuLabel(), l2 = NewFpuLabel();
-    return Rewrite(k, {"ldl ILN@NEG" + a,
-                       "ldl ILN@NEG" + b,
-                       "diff",
-                       "eqc 0",
-                       "cj " + l1,
-                       "ldc 0",
-                       "ldl ILN@WERT" + b + "O",
-                       "gt",
-                       "cj " + l1,
-                       "ldc 0",
-                       "ldl ILN@WERT" + a + "O",
-                       "gt",
-                       "cj " + l1,
-                       "ldl ILN@WERT" + b + "O",
-                       "ldl ILN@WERT" + a + "O",
-                       "gt",
-                       "ldc 0",
-                       "cj " + l2,
-                       "ldc 0",
-                       l1,
-                       "ldl ILN@WERT" + a + "O",
-                       "ldl ILN@WERT" + b + "O",
-                       "gt",
-                       "ldc 0",
-                       l2,
-                       "stl 0"});
+    Lines lines = {"ldl ILN@NEG" + a,
+                   "ldl ILN@NEG" + b,
+                   "diff",
+                   "eqc 0",
+                   "cj " + l1,
+                   "ldc 0",
+                   "ldl ILN@WERT" + b + "O",
+                   "gt",
+                   "cj " + l1,
+                   "ldc 0",
+                   "ldl ILN@WERT" + a + "O",
+                   "gt",
+                   "cj " + l1,
+                   "ldl ILN@WERT" + b + "O",
+                   "ldl ILN@WERT" + a + "O",
+                   "gt",
+                   "ldc 0",
+                   "cj " + l2,
+                   "ldc 0",
+                   l1,
+                   "ldl ILN@WERT" + a + "O",
+                   "ldl ILN@WERT" + b + "O",
+                   "gt",
+                   "ldc 0",
+                   l2,
+                   "stl 0"};
+    // +0 is not greater than -0.
+    const Lines zero = BothZero(a, b);
+    lines.insert(lines.end(), zero.begin(), zero.end());
+    lines.insert(lines.end(), {"eqc 0", "and"});
+    return Rewrite(k, std::move(lines));
 }
 
 int ExpandFpAdd(int k, const std::string& a, const std::string& b, const std::string& r, int) {
@@ -404,8 +415,9 @@ int ExpandFpSub(int k, const std::string& a, const std::string& b, const std::st
 }
 
 int ExpandFpMul(int k, const std::string& a, const std::string& b, const std::string& r, int) {
-    Lines lines = {"ldc 0", "ldl ILN@WERT" + a, "ldl ILN@WERT" + b, "lmul", "ldc 20",
-                   "lshr",  "stl ILN@WERT" + r};
+    // The high word of the product; a non-zero low word sets its sticky bit.
+    Lines lines = {"ldc 0", "ldl ILN@WERT" + a, "ldl ILN@WERT" + b, "lmul", "eqc 0", "eqc 0",
+                   "or",    "stl ILN@WERT" + r};
     const Lines sign = SignOfProduct(a, b, r);
     lines.insert(lines.end(), sign.begin(), sign.end());
     lines.insert(lines.end(),
@@ -414,19 +426,11 @@ int ExpandFpMul(int k, const std::string& a, const std::string& b, const std::st
 }
 
 int ExpandFpDiv(int k, const std::string& a, const std::string& b, const std::string& r, int) {
-    Lines lines = {"ldc 0",
-                   "ldl ILN@WERT" + a,
-                   "ldl ILN@WERT" + b,
-                   "ldiv",
-                   "stl ILN@WERT" + a,
-                   "ldc 0",
-                   "ldl ILN@WERT" + b,
-                   "ldiv",
-                   "stl ILN@WERT" + b,
-                   "ldl ILN@WERT" + a,
-                   "ldl ILN@WERT" + b,
-                   "ldc 2",
-                   "lshr",
+    Lines lines = {"ldc 0", "ldl ILN@WERT" + a, "ldl ILN@WERT" + b, "ldiv", "stl ILN@WERT" + a, "ldc 0",
+                   "ldl ILN@WERT" + b, "ldiv", "stl ILN@WERT" + b,
+                   // A remainder or a quotient bit shifted out sets the sticky bit.
+                   "eqc 0", "eqc 0", "ldl ILN@WERT" + b, "ldc 3", "and", "or", "eqc 0", "eqc 0", "stl 0",
+                   "ldl ILN@WERT" + a, "ldl ILN@WERT" + b, "ldc 2", "lshr", "ldl 0", "or",
                    "stl ILN@WERT" + r};
     const Lines sign = SignOfProduct(a, b, r);
     lines.insert(lines.end(), sign.begin(), sign.end());

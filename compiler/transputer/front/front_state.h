@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace transputer {
@@ -20,6 +21,12 @@ struct DataTableRow {
     int32_t elementCount = 0;
 };
 static_assert(sizeof(DataTableRow) == 12);
+
+struct SourcePlace {
+    int line = 0;
+    int file = 0;
+    std::string text;
+};
 
 struct FrontState {
     // Assembly text; one element may hold several lines.
@@ -39,6 +46,12 @@ struct FrontState {
     int Process2Internal = 0;
     // Per open IF block (as deep as the IF label stack): its ELSE has passed.
     std::vector<char> ElsePassed;
+    // Where a source line put a jump or an assembler line, so that its error
+    // names that line: the user's labels defined, the first jump to each
+    // user label, and each inline assembly text's first line.
+    std::unordered_set<std::string> DefinedLabels;
+    std::vector<std::pair<std::string, SourcePlace>> LabelJumps;
+    std::unordered_map<std::string, SourcePlace> AssemblerLines;
 };
 
 extern FrontState g_FrontState;

@@ -1,6 +1,7 @@
 #include "front/registry.h"
 
 #include "builtins/builtins.h"
+#include "front/source_checks.h"
 
 #include "build_settings.h"
 #include "compile_error.h"
@@ -98,7 +99,9 @@ void CompileStatementLines(StringArray& texts, IntArray& lineNumbers, IntArray& 
         try {
             std::string& text = line.text;
             if (active && text.starts_with("@asm@")) {
+                CheckAssemblerLine(text.substr(5));
                 output.push_back(text.substr(5));
+                NoteSourceLine(output.back(), true, line.number, line.file, text);
             } else if (text.starts_with("@TESTPRI_END")) {
                 active = true;
             } else if (text.starts_with("@TESTPRI_HIGH")) {
@@ -128,6 +131,9 @@ void CompileStatementLines(StringArray& texts, IntArray& lineNumbers, IntArray& 
                 auto generator = g_StatementGenerators.find(keyword);
                 if (generator == g_StatementGenerators.end()) RaiseCompileError(8);
                 output.push_back(generator->second->Generate(text));
+                // The user's labels: GOTO jumps to them, LABEL defines them.
+                if (keyword == "GOTO" || keyword == "LABEL")
+                    NoteSourceLine(output.back(), false, line.number, line.file, text);
             }
         } catch (CCompilerexception& error) {
             error.m_LineText = line.text;

@@ -5,6 +5,8 @@
 #include "compile_error.h"
 #include "text_utils.h"
 
+#include <algorithm>
+
 namespace transputer {
 
 namespace {
@@ -14,8 +16,12 @@ StringArray SqrtBlock(const std::string& a, const std::string& t, bool isLong) {
     const std::string x = isLong ? "@LSTARTWERT" : "@STARTWERT";
     const std::string r = isLong ? "@LREST" : "@REST";
     const std::string shift = isLong ? "SHIFT_RIGHT_LONG(" : "SHIFT_RIGHT(";
-    const std::string m = isLong ? "@MATEMP4" : "@MATEMP3";
-    return {
+    // The LONG step is tested as a LONG: a one-word copy of its magnitude
+    // would end the iteration whenever the low half is below 2.
+    const StringArray stop =
+        isLong ? StringArray{"UNTIL ((" + r + " < 2)&(" + r + " > -2))"}
+               : StringArray{"@MATEMP3=ABS(" + r + ")", "UNTIL (@MATEMP3 < 2)", "@MATEMP3=0"};
+    StringArray block = {
         "IF(" + a + ">0) THEN",
         x + "=10",
         r + "=" + shift + x + ",1)",
@@ -25,19 +31,19 @@ StringArray SqrtBlock(const std::string& a, const std::string& t, bool isLong) {
         x + "=" + x + "-" + r,
         r + "=" + shift + x + ",1)",
         r + "=" + r + "-" + a + "/(2*" + x + ")",
-        m + "=ABS(" + r + ")",
-        "UNTIL (" + m + " < 2)",
-        m + "=0",
+        "@STOP",
         "ENDIF",
         x + "=" + x + "-" + r,
         r + "=" + x + "*" + x,
-        "IF (" + r + " > " + a + ") THEN",
+        // A LONG square past the range (the iteration may end at 46341)
+        // turns negative: it is too large, not small enough.
+        isLong ? "IF ((" + r + " > " + a + ")|(" + r + " < 0)) THEN" : "IF (" + r + " > " + a + ") THEN",
         "DO",
         x + "=" + x + "-1",
         r + "=" + x + "*" + x,
         // Down to the largest x with x*x <= a: "<" would miss perfect
         // squares reached from above (SQRT(1) gave 0).
-        "UNTIL (" + r + "$" + a + ")",
+        isLong ? "UNTIL ((" + r + "$" + a + ")&(" + r + "#0))" : "UNTIL (" + r + "$" + a + ")",
         "@MATEMP3=0",
         "ELSE",
         "@MATEMP3=0",
@@ -55,6 +61,9 @@ StringArray SqrtBlock(const std::string& a, const std::string& t, bool isLong) {
         t + "=0",
         "ENDIF",
     };
+    const auto at = std::find(block.begin(), block.end(), "@STOP");
+    block.insert(block.erase(at), stop.begin(), stop.end());
+    return block;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "asm/asm_state.h"
 #include "asm/operand_text.h"
+#include "front/source_checks.h"
 #include "image/image_state.h"
 #include "image/post_normalise_t5.h"
 
@@ -166,7 +167,12 @@ Bytes AssembleListing(int processorCode, int& counter) {
             auto token = g_StatementMap.find(mnemonic);
             if (token != g_StatementMap.end()) {
                 Bytes bytes;
-                token->second->AssembleLine(line, bytes, static_cast<int>(body.size()));
+                try {
+                    token->second->AssembleLine(line, bytes, static_cast<int>(body.size()));
+                } catch (CCompilerexception& error) {
+                    PlaceAssemblerError(error, line);
+                    throw;
+                }
                 body.insert(body.end(), bytes.begin(), bytes.end());
             } else if (line.starts_with("MA")) {
                 DefineLabel(line, static_cast<int>(body.size()));
@@ -246,8 +252,11 @@ BackEndResult RunBackEnd(const BackEndArguments& args) {
         return result;
     } catch (CCompilerexception& error) {
         ClearBuildState();
-        error.m_LineNumber = 0;
-        error.m_LineText.assign(1, ' '); // belongs to no source line
+        // Only an inline assembly line names its source line here.
+        if (error.m_LineNumber <= 0) {
+            error.m_LineNumber = 0;
+            error.m_LineText.assign(1, ' ');
+        }
         throw;
     }
 }

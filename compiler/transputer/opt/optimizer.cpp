@@ -117,6 +117,14 @@ void RemoveAll(LineList& l, std::initializer_list<int> nodes) {
         l.Remove(n);
 }
 
+// True when control reaches `to` from `from` only through the lines between
+// them: no label (another path may join there) and no jump.
+bool StraightLine(const LineList& l, int from, int to) {
+    for (int n = l.Next(from); n != to; n = l.Next(n))
+        if (n < 0 || l.StartsWith(n, "MA") || l.StartsWith(n, "j ") || l.StartsWith(n, "cj ")) return false;
+    return true;
+}
+
 // Integer temporaries: T1 to T4 on the first pair of references that fits.
 bool IntegerTemporaryRules(LineList& l, const std::vector<int>& refs) {
     for (size_t k = 0; k + 1 < refs.size(); ++k) {
@@ -126,7 +134,7 @@ bool IntegerTemporaryRules(LineList& l, const std::vector<int>& refs) {
             RemoveAll(l, {b, a});
             return true;
         }
-        if (l.Step(a, 2) == b && storeLoad) {
+        if (l.Step(a, 2) == b && storeLoad && StraightLine(l, a, b)) {
             const int after = l.Next(b);
             if (l.StartsWith(after, "sum") || l.StartsWith(after, "prod")) {
                 RemoveAll(l, {b, a});
@@ -139,7 +147,7 @@ bool IntegerTemporaryRules(LineList& l, const std::vector<int>& refs) {
             }
         }
         if (l.Step(a, 3) == b && l.StartsWith(b, "ldl ") && MovableLdnl(l, l.Prev(b)) &&
-            l.StartsWith(a, "stl ") && LoadsPlain(l, l.Prev(a))) {
+            l.StartsWith(a, "stl ") && LoadsPlain(l, l.Prev(a)) && StraightLine(l, a, b)) {
             const int load = l.Prev(a);
             l.SetText(b, l.Text(load));
             RemoveAll(l, {a, load});
@@ -149,7 +157,7 @@ bool IntegerTemporaryRules(LineList& l, const std::vector<int>& refs) {
         if (storeLoad && (l.StartsWith(after, "sum") || l.StartsWith(after, "diff")) &&
             (l.StartsWith(a1, "prod") || l.StartsWith(a1, "div")) &&
             (LoadsPlain(l, b1) || l.StartsWith(b1, "sum") || l.StartsWith(b1, "diff")) && LoadsPlain(l, a2) &&
-            LoadsPlain(l, a3)) {
+            LoadsPlain(l, a3) && StraightLine(l, a, b)) {
             l.SetText(b, l.Text(a1));
             l.InsertBefore(b, l.Text(a3));
             l.InsertBefore(b, l.Text(a2));

@@ -131,21 +131,56 @@ public:
     }
 };
 
+enum class Direction { Up, Down, AtRunTime };
+
+// A step compiled to one constant load counts up or down by its sign; any
+// other step decides its direction on every pass.
+Direction StepDirection(const std::string& stepCode) {
+    const size_t first = stepCode.find_first_not_of("\n "), last = stepCode.find_last_not_of("\n ");
+    if (first == std::string::npos) return Direction::AtRunTime;
+    const std::string load = stepCode.substr(first, last - first + 1);
+    if (load.compare(0, 4, "ldc ") != 0) return Direction::AtRunTime;
+    const std::string digits = load.substr(load[4] == '-' ? 5 : 4);
+    if (digits.empty() || digits.find_first_not_of("0123456789ABCDEFabcdef") != std::string::npos)
+        return Direction::AtRunTime;
+    return load[4] == '-' && digits.find_first_not_of('0') != std::string::npos ? Direction::Down
+                                                                                : Direction::Up;
+}
+
 class CNext : public Ctocken {
 public:
     using Ctocken::Ctocken;
+    // The loop goes on while the variable has not passed the end in the
+    // step's direction.
     std::string Generate(const std::string&) override {
         if (g_ForNextStack.empty()) RaiseCompileError(20);
         const std::unique_ptr<CForNext> r = std::move(g_ForNextStack.back());
         g_ForNextStack.pop_back();
         try {
             std::string code = "ldl " + r->m_Variable + "\n";
-            if (!r->m_Step.empty() && r->m_Step[0] >= '1' && r->m_Step[0] <= '9')
+            Direction direction = Direction::Up;
+            std::string sign;
+            if (!r->m_Step.empty() && r->m_Step[0] >= '1' && r->m_Step[0] <= '9') {
                 code += "\nadc " + IntegerLiteralToHex(r->m_Step);
-            else
-                code += CompileIntegerExpression(r->m_Step, m_ProcessorCode) + "\nsum";
+            } else {
+                const std::string step = CompileIntegerExpression(r->m_Step, m_ProcessorCode);
+                direction = StepDirection(step);
+                code += step;
+                if (direction == Direction::AtRunTime) {
+                    sign = NewTempIntVariable(g_VariableMap);
+                    code = sign + "\n" + code + "\ndup\nstl " + sign;
+                }
+                code += "\nsum";
+            }
             code += "\ndup\nstl " + r->m_Variable + "\n";
+            // A step known at run time: all ones when it is negative. Both
+            // sides of the compare inverted with it turn gt around without
+            // an overflow.
+            if (direction == Direction::AtRunTime)
+                code += "ldc 0\nldl " + sign + "\ngt\nnot\nadc 1\ndup\nstl " + sign + "\nxor\n";
             code += CompileIntegerExpression(r->m_Limit, m_ProcessorCode);
+            if (direction == Direction::AtRunTime) code += "\nldl " + sign + "\nxor";
+            if (direction == Direction::Down) code += "\nrev";
             return code + "\ngt\ncj " + r->m_LoopLabel + "\n";
         } catch (...) {
             g_ForNextStack.clear();

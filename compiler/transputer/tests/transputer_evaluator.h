@@ -38,6 +38,7 @@ public:
     std::function<void(int position)> onCall; // a run-time routine (stub)
     std::vector<int> calls;
     uint32_t lowPriority = 0; // what ldpri reads; runp sets it
+    bool errorFlag = false;   // set by the checked long addition
     // Every word written, by byte address.
     const std::map<uint32_t, uint32_t>& Memory() const { return memory_; }
     // in and out: the channel, the buffer's byte address and the count.
@@ -258,10 +259,13 @@ private:
             break; // ldtimer
         case 0x2C:
             Binary(static_cast<uint32_t>(Signed(b) / Signed(a)));
-            break; // div
-        case 0x16: // ladd: B + A + carry C (the error flag is not modelled)
-            Binary((b + a + (c & 1)) & m);
+            break;   // div
+        case 0x16: { // ladd: B + A + carry C; a signed overflow sets the error flag
+            const int64_t sum = int64_t(Signed(b)) + Signed(a) + (c & 1);
+            if (sum != Signed(static_cast<uint32_t>(sum))) errorFlag = true;
+            Binary(static_cast<uint32_t>(sum) & m);
             break;
+        }
         case 0x37: { // lsum: B + A + carry C, the carry left in B
             const uint64_t v = uint64_t(b & m) + (a & m) + (c & 1);
             a = static_cast<uint32_t>(v) & m;

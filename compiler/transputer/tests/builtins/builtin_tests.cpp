@@ -640,6 +640,83 @@ TEST_F(BuiltinTest, IntegerBuiltInsAtRunTime) {
     EXPECT_EQ(Value(800, "PEEK(K)", {{"ILNK", 0x600}}, [](Evaluator& ev) { ev.Word(0x600) = 42; }), 42);
 }
 
+TEST_F(BuiltinTest, EveryBuiltInKeepsItsArgumentsInsideItselfAndInsideAnother) {
+    // The board: a pointer chain for PEEK, the converters' results, the
+    // counter value. Routine stubs: the T4's INTEGER root, FLOAT routines
+    // doubling their argument.
+    int code = 0;
+    const auto board = [&code](Evaluator& e) {
+        e.Word(0x600) = 0x700;
+        e.Word(0x700) = 42;
+        e.Word(0x30) = 3;     // READADC(1), ADC's converter 1
+        e.Word(0x40) = 222;   // ADC's converter 2
+        e.Word(0x50) = 0xABC; // READADC(3)
+        e.Word(0xD0) = 9;     // CO4_READ
+        e.onCall = [&e, code](int) {
+            if (code == 400) {
+                e.a = static_cast<uint32_t>(std::sqrt(static_cast<double>(e.Signed(e.b))));
+            } else if (code == 450) {
+                e.a = std::bit_cast<uint32_t>(2.0f * std::bit_cast<float>(e.b)); // in Areg
+            } else {
+                e.fp.push_back(2.0 * std::bit_cast<float>(e.b));
+            }
+        };
+    };
+    struct Case {
+        int code;
+        const char* expression;
+        int32_t value;
+    };
+    // A = 7, K = 3, V = 2, X = 1.5 (FLOAT where the processor has it).
+    const Case cases[] = {
+        {800, "PEEK(PEEK(1536))", 42},
+        {800, "PEEK(NOT(NOT(1536)))", 0x700},
+        {800, "NOT(NOT(A))", 7},
+        {800, "NOT(A+NOT(A))", 0},
+        {200, "NOT(NOT(A))", 7},
+        {800, "NOT(SHIFT_LEFT(A,1))", -15},
+        {800, "SHIFT_LEFT(SHIFT_LEFT(A,1),2)", 56},
+        {200, "SHIFT_LEFT(SHIFT_LEFT(A,1),2)", 56},
+        {800, "SHIFT_LEFT(1,SHIFT_LEFT(K,1))", 64},
+        {800, "SHIFT_LEFT(V,SHIFT_LEFT(V,K-2))", 32},
+        {800, "SHIFT_RIGHT(SHIFT_RIGHT(224,K),V)", 7},
+        {800, "SHIFT_LEFT(A,SHIFT_LEFT(K,V-1))", 448},
+        {400, "SHIFT_LEFT(A,ABS(K)-1)", 28},
+        {800, "SHIFT_RIGHT(A,SHIFT_RIGHT(A,V))", 3},
+        {400, "ABS(ABS(A)-20)", 13},
+        {200, "ABS(ABS(A)-20)", 13},
+        {800, "ABS(ABS(A)-20)", 13},
+        {400, "ABS(NOT(A))", 8},
+        {400, "NOT(ABS(0-A))", -8},
+        {200, "SHIFT_LEFT_LONG(SHIFT_LEFT_LONG(A,1),K)", 112},
+        {200, "SHIFT_LEFT_LONG(A,SHIFT_LEFT(V,1)-K)", 14},
+        {800, "READADC(READADC(1))", 0xABC},
+        {800, "NOT(READADC(K))", ~0xABC},
+        {800, "CO4_READ(CO4_READ(1)-7)", 9},
+        {800, "ADC(ADC(K)-1)", 222},
+        {800, "ADC(NOT(NOT(V)))", 222},
+        {800, "DAC(DAC(1,V),A)", 7},
+        {200, "DAC(DAC(1,V),A)", 7},
+        {400, "DAC(SHIFT_LEFT(1,NOT(NOT(1))),A)", 7},
+        {800, "DAC(V,DAC(K,A))", 7},
+        {400, "SQRT(SQRT(81))", 3},
+        {400, "SQRT(ABS(0-SQRT(A*7)))", 2},
+        {800, "SIN(SIN(X))", 6},
+        {800, "COS(ABSF(X-4.0))", 5},
+        {800, "ABSF(ABSF(X)-20.0)", 18},
+        {450, "ABS(ABS(A)-20)", 13},
+        {450, "SIN(SIN(X))", 6},
+        {450, "ABSF(ABSF(X)-20.0)", 18},
+    };
+    for (const Case& c : cases) {
+        code = c.code;
+        EXPECT_EQ(
+            Value(c.code, c.expression, {{"ILNA", 7}, {"ILNK", 3}, {"ILNV", 2}, {"KLNX", 0x3FC00000}}, board),
+            c.value)
+            << c.expression << " on " << c.code;
+    }
+}
+
 TEST_F(BuiltinTest, SqrtChecksItsArgumentInDebugMode) {
     // Routine 7 stubbed with the host's square root.
     const auto stub = [](Evaluator& e) {

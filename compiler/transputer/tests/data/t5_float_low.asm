@@ -42,8 +42,9 @@ ldc 0
 ldl ILN@WERT1
 ldl ILN@WERT2
 lmul
-ldc 20
-lshr
+eqc 0
+eqc 0
+or
 stl ILN@WERT1
 ldl ILN@WERT1O
 ldl ILN@MASKE
@@ -72,7 +73,7 @@ cj MASPRUNGINTERNCOP2
 ldc 0
 MASPRUNGINTERNCOP1
 ldl ILN@WERT1
-ldc 1
+ldc 0
 ILN@TEMPER0
 ILN@TEMPER1
 ILN@TEMPER2
@@ -133,7 +134,7 @@ cj MASPRUNGINTERNCOP4
 ldc 0
 MASPRUNGINTERNCOP3
 ldl ILN@WERT1
-ldc 1
+ldc 0
 norm
 stl ILN@TEMPER1
 stl ILN@TEMPER0
@@ -193,7 +194,7 @@ cj MASPRUNGINTERNCOP6
 ldc 0
 MASPRUNGINTERNCOP5
 ldl ILN@WERT1
-ldc 1
+ldc 0
 norm
 stl ILN@TEMPER1
 stl ILN@TEMPER0
@@ -238,42 +239,90 @@ ldl ILN@POT1
 ldl ILN@POT2
 gt
 cj MASPRUNGINTERNCOP7
-ldl ILN@WERT2
 ldl ILN@POT1
 ldl ILN@POT2
 diff
 ldc 2
 sum
+stl 0
+ldl ILN@WERT2
+ldl 0
 shr
 ldl ILN@MASKE2
 and
+ldc 1
+ldl 0
+shl
+ldc 1
+diff
+ldl ILN@WERT2
+and
+eqc 0
+eqc 0
+or
 stl ILN@WERT2
-ldl ILN@WERT1
 ldc 2
+stl 0
+ldl ILN@WERT1
+ldl 0
 shr
 ldl ILN@MASKE2
 and
+ldc 1
+ldl 0
+shl
+ldc 1
+diff
+ldl ILN@WERT1
+and
+eqc 0
+eqc 0
+or
 stl ILN@WERT1
 ldl ILN@POT1
 stl ILN@POT2
 j MASPRUNGINTERNCOP8
 ldc 0
 MASPRUNGINTERNCOP7
-ldl ILN@WERT1
 ldl ILN@POT2
 ldl ILN@POT1
 diff
 ldc 2
 sum
+stl 0
+ldl ILN@WERT1
+ldl 0
 shr
 ldl ILN@MASKE2
 and
+ldc 1
+ldl 0
+shl
+ldc 1
+diff
+ldl ILN@WERT1
+and
+eqc 0
+eqc 0
+or
 stl ILN@WERT1
-ldl ILN@WERT2
 ldc 2
+stl 0
+ldl ILN@WERT2
+ldl 0
 shr
 ldl ILN@MASKE2
 and
+ldc 1
+ldl 0
+shl
+ldc 1
+diff
+ldl ILN@WERT2
+and
+eqc 0
+eqc 0
+or
 stl ILN@WERT2
 MASPRUNGINTERNCOP8
 ldc 0
@@ -329,7 +378,7 @@ cj MASPRUNGINTERNCOP13
 ldc 0
 MASPRUNGINTERNCOP12
 ldl ILN@WERT1
-ldc 1
+ldc 0
 norm
 stl ILN@TEMPER1
 stl ILN@TEMPER0
@@ -389,10 +438,21 @@ ldc 0
 ldl ILN@WERT2
 ldiv
 stl ILN@WERT2
+eqc 0
+eqc 0
+ldl ILN@WERT2
+ldc 3
+and
+or
+eqc 0
+eqc 0
+stl 0
 ldl ILN@WERT1
 ldl ILN@WERT2
 ldc 2
 lshr
+ldl 0
+or
 stl ILN@WERT1
 ldl ILN@WERT1O
 ldl ILN@MASKE
@@ -421,7 +481,7 @@ cj MASPRUNGINTERNCOP15
 ldc 0
 MASPRUNGINTERNCOP14
 ldl ILN@WERT1
-ldc 1
+ldc 0
 norm
 stl ILN@TEMPER1
 stl ILN@TEMPER0
@@ -541,7 +601,7 @@ cj MASPRUNGINTERNCOP20
 ldc 0
 MASPRUNGINTERNCOP19
 ldl ILN@WERT1
-ldc 1
+ldc 0
 norm
 stl ILN@TEMPER1
 stl ILN@TEMPER0
@@ -634,42 +694,90 @@ ldl ILN@POT1
 ldl ILN@POT2
 gt
 cj MASPRUNGINTERNCOP24
-ldl ILN@WERT2
 ldl ILN@POT1
 ldl ILN@POT2
 diff
 ldc 2
 sum
+stl 0
+ldl ILN@WERT2
+ldl 0
 shr
 ldl ILN@MASKE2
 and
+ldc 1
+ldl 0
+shl
+ldc 1
+diff
+ldl ILN@WERT2
+and
+eqc 0
+eqc 0
+or
 stl ILN@WERT2
-ldl ILN@WERT1
 ldc 2
+stl 0
+ldl ILN@WERT1
+ldl 0
 shr
 ldl ILN@MASKE2
 and
+ldc 1
+ldl 0
+shl
+ldc 1
+diff
+ldl ILN@WERT1
+and
+eqc 0
+eqc 0
+or
 stl ILN@WERT1
 ldl ILN@POT1
 stl ILN@POT2
 j MASPRUNGINTERNCOP25
 ldc 0
 MASPRUNGINTERNCOP24
-ldl ILN@WERT1
 ldl ILN@POT2
 ldl ILN@POT1
 diff
 ldc 2
 sum
+stl 0
+ldl ILN@WERT1
+ldl 0
 shr
 ldl ILN@MASKE2
 and
+ldc 1
+ldl 0
+shl
+ldc 1
+diff
+ldl ILN@WERT1
+and
+eqc 0
+eqc 0
+or
 stl ILN@WERT1
-ldl ILN@WERT2
 ldc 2
+stl 0
+ldl ILN@WERT2
+ldl 0
 shr
 ldl ILN@MASKE2
 and
+ldc 1
+ldl 0
+shl
+ldc 1
+diff
+ldl ILN@WERT2
+and
+eqc 0
+eqc 0
+or
 stl ILN@WERT2
 MASPRUNGINTERNCOP25
 ldc 0
@@ -725,7 +833,7 @@ cj MASPRUNGINTERNCOP30
 ldc 0
 MASPRUNGINTERNCOP29
 ldl ILN@WERT1
-ldc 1
+ldc 0
 norm
 stl ILN@TEMPER1
 stl ILN@TEMPER0
@@ -798,6 +906,14 @@ gt
 ldc 0
 MASPRUNGINTERNCOP32
 stl 0
+ldl ILN@WERT1O
+ldl ILN@WERT2O
+or
+ldl ILN@MASKE2
+and
+eqc 0
+eqc 0
+and
 cj MAEND
 ldl ILNC
 dup
@@ -819,6 +935,13 @@ ldl ILN@WERT1O
 ldl ILN@WERT2O
 diff
 eqc 0
+ldl ILN@WERT1O
+ldl ILN@WERT2O
+or
+ldl ILN@MASKE2
+and
+eqc 0
+or
 cj MAEND
 ldl ILNA
 stl ILNB

@@ -353,8 +353,11 @@ TEST_F(ExpressionTest, LongOperandsLoadAsWordPairs) {
         {"L+100000", "stl 0\nldc 0\nldl LLNLU\nldc 86a0\nlsum\nstl ILN@MATEMP2\nldl LLNLO\nldc 0001\nladd\n"
                      "stl ILN@MATEMP1\nldl 0\n"},
         // A global INTEGER takes the zero local as its high word.
-        {"L-G", "stl 0\nldc 0\nldl LLNLU\nldl ILNGLOBALHEAP\nldnl IGNG\nldiff\nstl ILN@MATEMP2\nldl LLNLO\n"
-                "ldl ILN@MATEMP3\nldiff\nstl ILN@MATEMP1\nldl 0\n"},
+        // A one-word global has its sign extended like a local.
+        {"L-G", "ILN@TempInt1\nldc 0\nstl ILN@TempInt1\nldc 0\nldl ILNGLOBALHEAP\nldnl IGNG\ngt\n"
+                "cj MASPRUNGINTERN0\nldc 0\nnot\nstl ILN@TempInt1\nMASPRUNGINTERN0\nstl 0\nldc 0\nldl LLNLU\n"
+                "ldl ILNGLOBALHEAP\nldnl IGNG\nldiff\nstl ILN@MATEMP2\nldl LLNLO\nldl ILN@TempInt1\nldiff\n"
+                "stl ILN@MATEMP1\nldl 0\n"},
         // A local INTEGER gets a sign word first.
         {"L+A",
          "ILN@TempInt1\nldc 0\nstl ILN@TempInt1\nldc 0\nldl ILNA\ngt\ncj MASPRUNGINTERN0\nldc 0\nnot\n"
@@ -530,8 +533,10 @@ TEST_F(ExpressionTest, LongDivisionTexts) {
               "\nstl 0\nldl LLNLO\nldl LLNMO\nstl ILN@MATEMP5\nstl ILN@MATEMP4\nldl LLNLU\n"
               "ldl LLNMU\nstl ILN@MATEMP7\nstl ILN@MATEMP6\n\nldc 0\nstl ILN@LEER\nldc 0\n"
               "stl ILN@MATEMP1\nldc 0\nldl ILN@MATEMP4\ngt\n");
-    EXPECT_TRUE(plain.ends_with("MASPRUNGINTERN5\nldl 0\n")) << plain;
-    EXPECT_TRUE(Contains(plain, "MASPRUNGINTERN2\nILN@TempInt1\nldl ILN@MATEMP4\nldl ILN@MATEMP7\ndiv\n"));
+    EXPECT_TRUE(plain.ends_with("MASPRUNGINTERN4\nldl 0\n")) << plain;
+    // Unsigned magnitudes: the most negative value's is 8000 0000.
+    EXPECT_TRUE(Contains(plain, "ldl ILN@MATEMP5\neqc 0\neqc 0\ncj MASPRUNGINTERN2\n")) << plain;
+    EXPECT_TRUE(Contains(plain, "MASPRUNGINTERN2\nldc 0\nldl ILN@MATEMP4\nldl ILN@MATEMP7\nldiv\n")) << plain;
     ResetBuildCounters();
     const std::string constant = CompileLongExpression("L/2", 200);
     EXPECT_TRUE(
@@ -550,9 +555,27 @@ TEST_F(LongExpressionTest, LongQuotientsOnTheT2) {
         int32_t l, m, value;
     };
     const Case cases[] = {
-        {-7, 2, -3},           {7, -2, -3},          {-7, -2, 3},          {196608, 2, 98304},
-        {100000, 7, 14285},    {-100000, 300, -333}, {2000000, 40000, 50}, {1000000, 100000, 10},
-        {1234567, 1, 1234567}, {5, 70000, 0},
+        {-7, 2, -3},
+        {7, -2, -3},
+        {-7, -2, 3},
+        {196608, 2, 98304},
+        {100000, 7, 14285},
+        {-100000, 300, -333},
+        {2000000, 40000, 50},
+        {1000000, 100000, 10},
+        {1234567, 1, 1234567},
+        {5, 70000, 0},
+        // Divisors wider than a word: the exact quotient.
+        {131072, 65537, 1},
+        {-131072, 65537, -1},
+        {2147483647, 65536, 32767},
+        {2147483647, 65537, 32767},
+        {2147483647, 2147483647, 1},
+        {2147483646, 2147483647, 0},
+        {1000000000, 99999, 10000},
+        {-2147483647 - 1, 65537, -32767},
+        {-2147483647 - 1, -2147483647 - 1, 1},
+        {99999, 100000, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RunLong("L/M", c.l, 0, 0, c.m), c.value) << c.l << "/" << c.m;

@@ -144,8 +144,10 @@ TEST_F(DriverTest, ProgressAndMarkers) {
 
 TEST_F(DriverTest, AnOpenAssemblerBlockIsSaid) {
     MainFrame().BeginBuild();
-    Compile("ASM{\r\nldc 1\r\nA = 1\r\n");
+    Compile("ASM{\r\nldc 1\r\nldc 2\r\n");
     EXPECT_EQ(MainFrame().WarningCount(), 1);
+    // A statement behind it is no instruction: an error at its line.
+    EXPECT_EQ(ErrorOf([&] { Compile("ASM{\r\nldc 1\r\nA = 1\r\n"); }), 8);
 }
 
 } // namespace

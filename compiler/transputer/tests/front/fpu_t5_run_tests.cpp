@@ -116,15 +116,28 @@ TEST_F(FpuT5RunTest, ArithmeticMatchesIeeeSinglePrecision) {
             }
 }
 
-// The pack after an operation rounds with a sticky guard bit, since the
-// alignment, the product and the quotient drop the low bits: an exact tie
-// rounds away from zero.
-TEST_F(FpuT5RunTest, ExactTiesAfterArithmeticRoundUp) {
+// The alignment, the product and the quotient keep the bits they drop in a
+// sticky bit: an exact tie rounds to even, as IEEE single does.
+TEST_F(FpuT5RunTest, ExactTiesAfterArithmeticRoundToEven) {
     const float tie = std::ldexp(1.0f, -24);
-    EXPECT_EQ(HexWord(Binary("fpadd", 1.0f, tie)), "3f800001");
-    EXPECT_EQ(HexWord(Binary("fpsub", 1.0f + kUlp, tie)), "3f800001");
-    EXPECT_EQ(HexWord(Binary("fpadd", 1.0f + kUlp, tie)), "3f800002");
-    EXPECT_EQ(HexWord(Binary("fpadd", 1.0f, tie * 1.5f)), HexWord(Bits(1.0f + tie * 1.5f)));
+    const struct {
+        const char* op;
+        float x, y;
+        float want;
+    } cases[] = {
+        {"fpadd", 1.0f, tie, 1.0f},
+        {"fpsub", 1.0f + kUlp, tie, 1.0f},
+        {"fpadd", 1.0f + kUlp, tie, 1.0f + 2 * kUlp},
+        {"fpadd", 1.0f, tie * 1.5f, 1.0f + tie * 1.5f},
+        {"fpadd", 16777216.0f, 1.0f, 16777216.0f},
+        {"fpadd", 16777218.0f, 1.0f, 16777220.0f},
+        {"fpmul", 4097.0f, 4097.0f, 4097.0f * 4097.0f},
+        {"fpmul", 16777215.0f, 3.0f, 16777215.0f * 3.0f},
+        {"fpdiv", 16777217.0f, 2.0f, 16777217.0f / 2.0f},
+        {"fpdiv", 1.0f, 3.0f, 1.0f / 3.0f},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HexWord(Binary(c.op, c.x, c.y)), HexWord(Bits(c.want))) << c.op << " " << c.x << " " << c.y;
 }
 
 // Longer sequences: results normalised in place before the next operation,

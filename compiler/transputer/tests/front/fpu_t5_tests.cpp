@@ -141,12 +141,12 @@ TEST_F(FpuT5Test, RoutinesGrowTheTextByTheirCount) {
         {"abs", [](int k) { return ExpandFpAbs(k, "1", 450); }, 1, 1},
         {"div by 2", [](int k) { return ExpandFpDivBy2(k, "2", 450); }, 3, 3},
         {"dup", [](int k) { return ExpandFpDup(k, "1", 450); }, 7, 7},
-        {"gt", [](int k) { return ExpandFpGt(k, "2", "1", 450); }, 25, 25},
-        {"eq", [](int k) { return ExpandFpEq(k, "2", "1", 450); }, 3, 3},
-        {"add", [](int k) { return ExpandFpAdd(k, "2", "1", "1", 450); }, 83, 83},
-        {"sub", [](int k) { return ExpandFpSub(k, "2", "1", "1", 450); }, 83, 83},
-        {"mul", [](int k) { return ExpandFpMul(k, "2", "1", "1", 450); }, 20, 20},
-        {"div", [](int k) { return ExpandFpDiv(k, "2", "1", "1", 450); }, 27, 27},
+        {"gt", [](int k) { return ExpandFpGt(k, "2", "1", 450); }, 33, 33},
+        {"eq", [](int k) { return ExpandFpEq(k, "2", "1", 450); }, 10, 10},
+        {"add", [](int k) { return ExpandFpAdd(k, "2", "1", "1", 450); }, 131, 131},
+        {"sub", [](int k) { return ExpandFpSub(k, "2", "1", "1", 450); }, 131, 131},
+        {"mul", [](int k) { return ExpandFpMul(k, "2", "1", "1", 450); }, 21, 21},
+        {"div", [](int k) { return ExpandFpDiv(k, "2", "1", "1", 450); }, 38, 38},
         {"general conversion, slot", [](int k) { return ExpandFpLoad(k, "fpi32tor32", 450, "1"); }, 39, 39},
         {"general conversion, empty slot", [](int k) { return ExpandFpLoad(k, "fpi32tor32", 450, ""); }, 34,
          34},
@@ -163,22 +163,23 @@ TEST_F(FpuT5Test, RoutinesGrowTheTextByTheirCount) {
     }
 }
 
-TEST_F(FpuT5Test, AddAndSubDifferInLine66Only) {
+TEST_F(FpuT5Test, AddAndSubDifferInTheirOperationOnly) {
     g_AsmLines = {"fpadd"};
     ExpandFpAdd(0, "2", "1", "1", 450);
     const Lines add = g_AsmLines;
     g_AsmLines = {"fpsub"};
     g_FpuLabelCounter = 0;
     ExpandFpSub(0, "2", "1", "1", 450);
-    ASSERT_EQ(add.size(), 84u);
+    // The alignments keep the bits they shift out in a sticky bit.
+    ASSERT_EQ(add.size(), 132u);
     for (size_t i = 0; i < add.size(); ++i)
-        if (i != 66) {
+        if (i != 114) {
             EXPECT_EQ(add[i], g_AsmLines[i]) << i;
         }
-    EXPECT_EQ(add[66], "sum");
-    EXPECT_EQ(g_AsmLines[66], "diff");
+    EXPECT_EQ(add[114], "sum");
+    EXPECT_EQ(g_AsmLines[114], "diff");
     EXPECT_EQ(add[5], "cj MASPRUNGINTERNCOP1");
-    EXPECT_EQ(add[79], "MASPRUNGINTERNCOP5");
+    EXPECT_EQ(add[127], "MASPRUNGINTERNCOP5");
 }
 
 TEST_F(FpuT5Test, NormaliseBeforeAPointerLoadGoesAboveItsAddressLine) {

@@ -43,12 +43,16 @@ TEST_F(SqrtTest, IntegerAndLongBlocks) {
     numbers = {1, 2};
     files = {0, 0};
     ExpandSqrtForT2(lines, numbers, files, 200);
-    ASSERT_EQ(lines.size(), 68u);
+    // The LONG step is tested as a LONG, and a square past the range counts
+    // as too large.
+    ASSERT_EQ(lines.size(), 66u);
     EXPECT_EQ(lines[2], "@LREST=SHIFT_RIGHT_LONG(@LSTARTWERT,1)");
-    EXPECT_EQ(lines[9], "@MATEMP4=ABS(@LREST)");
-    EXPECT_EQ(lines[20], "@MATEMP3=0");
-    EXPECT_EQ(lines[30], "PAR_2=@LSTARTWERT");
-    EXPECT_EQ(lines[34], "IF(S>0) THEN");
+    EXPECT_EQ(lines[9], "UNTIL ((@LREST < 2)&(@LREST > -2))");
+    EXPECT_EQ(lines[13], "IF ((@LREST > PAR_1)|(@LREST < 0)) THEN");
+    EXPECT_EQ(lines[17], "UNTIL ((@LREST$PAR_1)&(@LREST#0))");
+    EXPECT_EQ(lines[18], "@MATEMP3=0");
+    EXPECT_EQ(lines[28], "PAR_2=@LSTARTWERT");
+    EXPECT_EQ(lines[32], "IF(S>0) THEN");
 }
 
 TEST_F(SqrtTest, LinesThatStayOrFail) {

@@ -66,10 +66,13 @@ protected:
         args.eventNone = eventSource == 2 ? 1 : 0;
         return args;
     }
-    // The error and its line (counted in the body) of a failing compile.
-    std::pair<int, int> ErrorAt(const std::string& body, int code = 800) {
+    // The error and its line (counted in the body) of a failing compile,
+    // or of the assembly after it.
+    std::pair<int, int> ErrorAt(const std::string& body, int code = 800, bool assemble = false) {
         try {
             Compile(body, Args(code));
+            int counter = 0;
+            if (assemble) AssembleListing(code, counter);
         } catch (const CCompilerexception& e) {
             return {e.m_ErrorNumber, e.m_LineNumber > 0 ? e.m_LineNumber - 13 : e.m_LineNumber};
         }
@@ -193,6 +196,97 @@ TEST_F(BuildTest, BuiltProcessesComputeTheSameOptimisedOrNot) {
     }
 }
 
+TEST_F(BuildTest, ForCountsInTheDirectionOfItsStep) {
+    // The body runs, then the loop goes on while I has not passed the end in
+    // the step's direction: a constant step decides at compile time, K at
+    // run time by its sign.
+    struct Case {
+        const char* loop;
+        int k;
+        int32_t passes, last;
+    };
+    const Case cases[] = {
+        {"FOR I = 10 TO 1 STEP -1", 0, 10, 0},
+        {"FOR I = 1 TO 10 STEP -1", 0, 1, 0},
+        {"FOR I = 10 TO 1 STEP -3", 0, 4, -2},
+        {"FOR I = 5 TO 5 STEP -1", 0, 1, 4},
+        {"FOR I = 10 TO 1 STEP 0-2", 0, 5, 0},
+        {"FOR I = 10 TO 1 STEP K", -2, 5, 0},
+        {"FOR I = 1 TO 10 STEP K", 3, 4, 13},
+        {"FOR I = 1 TO 10 STEP K", -1, 1, 0},
+        {"FOR I = -3 TO -9 STEP K", -3, 3, -12},
+        {"FOR I = 1 TO 10 STEP 03", 0, 4, 13},
+        {"FOR I = 1 TO 3", 0, 3, 4},
+    };
+    for (int code : {200, 400, 450, 800}) {
+        for (bool optimise : {false, true}) {
+            for (const Case& c : cases) {
+                const std::string body = "DIM I, K, N AS INTEGER\nK = " + std::to_string(c.k) + "\n" +
+                                         c.loop + "\nN = N + 1\nNEXT I\n";
+                Evaluator e = Run(body, code, optimise);
+                EXPECT_EQ(Local(e, "ILNN"), c.passes) << c.loop << " K=" << c.k << " on " << code << optimise;
+                EXPECT_EQ(Local(e, "ILNI"), c.last) << c.loop << " K=" << c.k << " on " << code << optimise;
+            }
+        }
+    }
+    // A constant step compares once; only a step known at run time tests its sign.
+    const std::string down = Compile("DIM I AS INTEGER\nFOR I = 3 TO 1 STEP -1\nNEXT I\n", Args(800));
+    EXPECT_TRUE(Contains(down, "\nrev\ngt\ncj ")) << down;
+    EXPECT_FALSE(Contains(down, "xor")) << down;
+    const std::string up = Compile("DIM I, K AS INTEGER\nFOR I = 1 TO 3 STEP K\nNEXT I\n", Args(800));
+    EXPECT_TRUE(Contains(up, "\nxor\ngt\ncj ")) << up;
+}
+
+TEST_F(BuildTest, InlineAssemblyKeepsItsCaseAndRuns) {
+    // Written in lower case as the assembler reads it; the block stores 3F8
+    // into PAR_1 (on the T2 its low half).
+    for (int code : {200, 400, 450, 800}) {
+        const std::string par = code == 200 ? "LGNPAR_1U" : "IGNPAR_1";
+        const std::string body = "DIM A AS INTEGER\nA = 1\nASM{\n  ldc 3F8\nldl ILNGLOBALHEAP\nstnl " + par +
+                                 "   \n}END_ASM\nA = 2\n";
+        for (bool optimise : {false, true}) {
+            Evaluator e = Run(body, code, optimise);
+            EXPECT_EQ(Global(e, par), 0x3F8u) << code << optimise;
+            EXPECT_EQ(Local(e, "ILNA"), 2) << code << optimise;
+        }
+    }
+}
+
+TEST_F(BuildTest, AssemblyAndJumpErrorsNameTheirSourceLines) {
+    struct Case {
+        const char* body;
+        int error, line;
+    };
+    const Case cases[] = {
+        // Inline assembly: no silent drop of an unknown mnemonic.
+        {"DIM A AS INTEGER\nASM{\nldc 1\nldcc 3\n}END_ASM\n", 8, 4},
+        {"DIM A AS INTEGER\nASM{\nLDC 3\n}END_ASM\n", 8, 3},
+        {"DIM A AS INTEGER\nASM{\nldc\n}END_ASM\n", 8, 3},
+        {"DIM A AS INTEGER\nA = 1\nASM{\nldc XF\n}END_ASM\n", 10, 4},
+        // An operand the assembler does not know, found by the back end.
+        {"DIM A AS INTEGER\nA = 1\nASM{\nldl ILNA\nstl ILNNOSUCH\n}END_ASM\n", 10, 5},
+        // Jumps to labels nothing defines.
+        {"DIM A AS INTEGER\nA = 1\nGOTO 99\nA = 2\n", 44, 3},
+        {"DIM A AS INTEGER\nLABEL 98\nIF (A = 1) THEN GOTO 99\n", 44, 3},
+        {"DIM A AS INTEGER\nASM{\nldc 0\ncj MA77\n}END_ASM\n", 44, 4},
+        // Labels defined anywhere in the process, also by a block.
+        {"DIM A AS INTEGER\nGOTO 99\nA = 1\nLABEL 99\n", 0, 0},
+        {"DIM A AS INTEGER\nGOTO 5\nASM{\nMA5\nldc 0\n}END_ASM\n", 0, 0},
+        {"DIM A AS INTEGER\nASM{\nILNX\nldc 1\nstl ILNX\n}END_ASM\n", 0, 0},
+        // A global the processor does not have.
+        {"DIM A AS INTEGER\nA = 1\nASM{\nldc 0\nldl ILNGLOBALHEAP\nstnl IGNPAR_1\n}END_ASM\n", -1, 6},
+    };
+    for (int code : {200, 800}) {
+        for (const Case& c : cases) {
+            // -1: error 10 on the T2 alone.
+            const auto want = c.error >= 0  ? std::make_pair(c.error, c.line)
+                              : code == 200 ? std::make_pair(10, c.line)
+                                            : std::make_pair(0, 0);
+            EXPECT_EQ(ErrorAt(c.body, code, true), want) << c.body << " on " << code;
+        }
+    }
+}
+
 TEST_F(BuildTest, FifoWritesAndReadsWrapAfterTheLength) {
     // Six writes into a FIFO of length 4 keep the newest three (one place
     // stays free); three reads give them back in order.
@@ -246,11 +340,136 @@ TEST_F(BuildTest, TheT2SquareRootBlock) {
         }
     }
     // The LONG variant.
-    for (const auto& c : std::vector<std::pair<int, int>>{{1, 1}, {100000, 316}, {99856, 316}, {0, 0}}) {
-        Evaluator e =
-            Run("DIM L AS LONG\nDIM Y AS INTEGER\nL = " + std::to_string(c.first) + "\nY = SQRT(L)\n", 200,
-                false);
-        EXPECT_EQ(Local(e, "ILNY"), c.second) << c.first << " LONG";
+    for (const auto& c : std::vector<std::pair<int, int>>{{1, 1},
+                                                          {100000, 316},
+                                                          {99856, 316},
+                                                          {0, 0},
+                                                          {123456789, 11111},
+                                                          {1073741824, 32768},
+                                                          {2147395600, 46340},
+                                                          {2147483647, 46340}}) {
+        // Into a LONG: roots from 32768 on fill more than a T2 word.
+        Evaluator e = Run("DIM L, Y AS LONG\nL = " + std::to_string(c.first) + "\nY = SQRT(L)\n", 200, false);
+        const int32_t y =
+            static_cast<int32_t>((e.Local(Slot("LLNYO")) << 16) | (e.Local(Slot("LLNYU")) & 0xFFFF));
+        EXPECT_EQ(y, c.second) << c.first << " LONG";
+    }
+}
+
+TEST_F(BuildTest, T2LongArithmeticOfOneWordOperandsAndTheMostNegativeValue) {
+    // PAR_n are LONG on the T2: read back from their two halves.
+    const auto par = [this](Evaluator& e, int n) {
+        const std::string name = "LGNPAR_" + std::to_string(n);
+        return static_cast<int32_t>((Global(e, name + "O") << 16) | (Global(e, name + "U") & 0xFFFF));
+    };
+    const auto set = [this](Evaluator& e, int n, int32_t v) {
+        const std::string name = "LGNPAR_" + std::to_string(n);
+        Global(e, name + "O") = static_cast<uint32_t>(v) >> 16;
+        Global(e, name + "U") = static_cast<uint32_t>(v) & 0xFFFF;
+    };
+    // A one-word global operand has its sign extended like a local one.
+    const uint32_t base = 0x8000;
+    for (bool optimise : {false, true}) {
+        const char* body = "GLOBAL DATA_1[10] AS SHORT\nDIM I, K AS INTEGER\nI = 3\nK = -4\n"
+                           "DATA_1[3] = -9\nDATA_1[10] = -30\nPAR_3 = DATA_1[10] + DATA_1[I]\n"
+                           "PAR_4 = PROZESS_FEHLER + K\nPAR_5 = PAR_1 - PROZESS_FEHLER\n";
+        Evaluator e = Run(body, 200, optimise, 0, [&](Evaluator& ev) {
+            Global(ev, "JGDDATA", 1) = base;
+            Global(ev, "IGNPROZESS_FEHLER") = 0xFFFB; // -5
+            set(ev, 1, 100000);
+        });
+        EXPECT_EQ(par(e, 3), -39) << optimise;
+        EXPECT_EQ(par(e, 4), -9) << optimise;
+        EXPECT_EQ(par(e, 5), 100005) << optimise;
+    }
+    // Division: truncated toward zero, without the error flag, the most
+    // negative dividend and divisor included.
+    const int32_t least = -2147483647 - 1;
+    const std::pair<int32_t, int32_t> divisions[] = {
+        {least, 1},     {least, -1}, {least, 2},   {least, 7},       {least, -3},  {least, least},
+        {least, 65536}, {7, least},  {-100000, 7}, {100000, -65536}, {1000000, 3}, {-5, 2},
+    };
+    for (bool optimise : {false, true}) {
+        for (const auto& [x, y] : divisions) {
+            Evaluator e = Run("PAR_3 = PAR_1 / PAR_2\n", 200, optimise, 0, [&](Evaluator& ev) {
+                set(ev, 1, x);
+                set(ev, 2, y);
+            });
+            const int32_t want = y == -1 ? static_cast<int32_t>(0u - static_cast<uint32_t>(x)) : x / y;
+            EXPECT_EQ(par(e, 3), want) << x << " / " << y << (optimise ? " optimised" : "");
+            EXPECT_FALSE(e.errorFlag) << x << " / " << y;
+        }
+    }
+}
+
+TEST_F(BuildTest, IntegerQuotientsKeepTheirSignInAnyTerm) {
+    // A = 7, B = -5: the same quotients on the T4, the T5 and the T8.
+    const std::pair<const char*, int32_t> cases[] = {
+        {"0 - B / 2", 2},          {"A * 3 - B / 2", 23}, {"B / 2", -2},    {"A - B / 2 - B / 2", 11},
+        {"(0 - B) / 2", 2},        {"B / 2 * 2", -4},     {"A / B", -1},    {"B / A", 0},
+        {"B * 3 / 2", -7},         {"0 - A / B", 1},      {"B / 2 + A", 5}, {"A - (B / 2)", 9},
+        {"A * 3 - B / 2 - 1", 22},
+    };
+    for (int code : {400, 450, 800}) {
+        for (bool optimise : {false, true}) {
+            for (const auto& [expression, value] : cases) {
+                Evaluator e =
+                    Run(std::string("DIM A, B, R AS INTEGER\nA = 7\nB = -5\nR = ") + expression + "\n", code,
+                        optimise);
+                EXPECT_EQ(Local(e, "ILNR"), value)
+                    << expression << " on " << code << (optimise ? " optimised" : "");
+            }
+        }
+    }
+}
+
+TEST_F(BuildTest, T5FloatingPointRoundsTiesToEvenAndComparesSignedZerosEqual) {
+    // FPAR_1 op FPAR_2 into FPAR_3: the T5's software floating point gives
+    // the IEEE single result of the T8, exact ties included.
+    const auto bitsOf = [](float f) { return std::bit_cast<uint32_t>(f); };
+    const std::pair<float, float> operands[] = {
+        {16777216.0f, 1.0f},   {16777218.0f, 1.0f},   {1.0f, 5.9604645e-8f}, {1.0f, 1.7881393e-7f},
+        {-16777216.0f, -1.0f}, {8388609.0f, 0.5f},    {8388609.0f, -0.5f},   {3.0f, 0.1f},
+        {1.5f, 2.25f},         {100.0f, -0.001f},     {1.0e10f, 3.0f},       {0.3f, 0.7f},
+        {16777215.0f, 0.5f},   {12345.678f, 0.0625f}, {-2.5f, 4.0f},         {1.0f, 3.0f},
+        {4097.0f, 4097.0f},    {16777217.0f, 3.0f},   {2.0f, 3.0f},          {33554435.0f, 1.0f},
+    };
+    const char* ops[] = {"+", "-", "*", "/"};
+    for (int code : {450, 800}) {
+        for (const char* op : ops) {
+            for (const auto& [x, y] : operands) {
+                const float want = op[0] == '+' ? x + y : op[0] == '-' ? x - y : op[0] == '*' ? x * y : x / y;
+                Evaluator e = Run(std::string("FPAR_3 = FPAR_1 ") + op + " FPAR_2\n", code, false, 0,
+                                  [&](Evaluator& ev) {
+                                      Global(ev, "KGNFPAR_1") = bitsOf(x);
+                                      Global(ev, "KGNFPAR_2") = bitsOf(y);
+                                  });
+                EXPECT_EQ(Global(e, "KGNFPAR_3"), bitsOf(want)) << x << op << y << " on " << code;
+            }
+        }
+    }
+    // Comparisons: +0 and -0 are equal and neither is greater.
+    struct Compare {
+        const char* condition;
+        float x, y;
+        int32_t holds;
+    };
+    const Compare compares[] = {
+        {"FPAR_1 = FPAR_2", 0.0f, -0.0f, 1},  {"FPAR_1 > FPAR_2", 0.0f, -0.0f, 0},
+        {"FPAR_2 > FPAR_1", 0.0f, -0.0f, 0},  {"FPAR_1 < FPAR_2", -0.0f, 0.0f, 0},
+        {"FPAR_1 = FPAR_2", 1.0f, -1.0f, 0},  {"FPAR_1 > FPAR_2", 1.0f, -1.0f, 1},
+        {"FPAR_1 > FPAR_2", -0.0f, -1.0f, 1}, {"FPAR_1 = FPAR_2", 2.5f, 2.5f, 1},
+        {"FPAR_1 > FPAR_2", -2.0f, -3.0f, 1}, {"FPAR_1 > FPAR_2", 0.0f, 1.0e-30f, 0},
+    };
+    for (int code : {450, 800}) {
+        for (const Compare& c : compares) {
+            Evaluator e = Run(std::string("DIM R AS INTEGER\nIF (") + c.condition + ") THEN\nR = 1\nENDIF\n",
+                              code, false, 0, [&](Evaluator& ev) {
+                                  Global(ev, "KGNFPAR_1") = bitsOf(c.x);
+                                  Global(ev, "KGNFPAR_2") = bitsOf(c.y);
+                              });
+            EXPECT_EQ(Local(e, "ILNR"), c.holds) << c.condition << " " << c.x << " " << c.y << " on " << code;
+        }
     }
 }
 

@@ -204,16 +204,20 @@ TEST_F(StatementTest, ForNextAndIfElseWorkedExamples) {
     g_InternalLabelCounter = 7;
     EXPECT_EQ(Gen("FOR", "FOR I = 1 TO 10"),
               "ldc 1\n\nstl ILNI\nMASPRUNGINTERN7\nldc 0\nj MASPRUNGINTERN8\nMASPRUNGINTERN8\nldc 0\n");
-    // Steps: a literal from 1 to 9 is added with adc, anything else with sum.
-    const std::pair<const char*, const char*> steps[] = {{"2", "\nadc 2"},
-                                                         {"10", "\nadc a"},
-                                                         {"0", "ldc 0\n\nsum"},
-                                                         {"-1", "ldc -1\n\nsum"},
-                                                         {"A+1", "ldl ILNA\nldc 1\nsum\n\nsum"}};
+    // Steps: a literal from 1 to 9 is added with adc, anything else with sum;
+    // a negative constant turns the compare round, a step known only at run
+    // time inverts both sides by its sign.
+    const std::pair<const char*, const char*> steps[] = {
+        {"2", "ldl ILNI\n\nadc 2\ndup\nstl ILNI\nldc a\n\ngt"},
+        {"10", "ldl ILNI\n\nadc a\ndup\nstl ILNI\nldc a\n\ngt"},
+        {"0", "ldl ILNI\nldc 0\n\nsum\ndup\nstl ILNI\nldc a\n\ngt"},
+        {"-1", "ldl ILNI\nldc -1\n\nsum\ndup\nstl ILNI\nldc a\n\nrev\ngt"},
+        {"A+1", "ILN@TempInt1\nldl ILNI\nldl ILNA\nldc 1\nsum\n\ndup\nstl ILN@TempInt1\nsum\ndup\nstl ILNI\n"
+                "ldc 0\nldl ILN@TempInt1\ngt\nnot\nadc 1\ndup\nstl ILN@TempInt1\nxor\nldc a\n\n"
+                "ldl ILN@TempInt1\nxor\ngt"}};
     for (auto [step, code] : steps) {
         Gen("FOR", std::string("FOR I = 1 TO 10 STEP ") + step);
-        EXPECT_EQ(Gen("NEXT", "NEXT"), std::string("ldl ILNI\n") + code +
-                                           "\ndup\nstl ILNI\nldc a\n\ngt\ncj MASPRUNGINTERN" +
+        EXPECT_EQ(Gen("NEXT", "NEXT"), code + std::string("\ncj MASPRUNGINTERN") +
                                            std::to_string(g_InternalLabelCounter - 2) + "\n")
             << step;
     }
