@@ -179,6 +179,11 @@ function(tarvo_finish_build)
   foreach(t tarvo_sharc tarvo_tiger tarvo_transputer)
     if(TARGET ${t})
       set_target_properties(${t} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+      # A batch is a large unit for GCC's inliner, which would then leave the
+      # small string helpers out of line and the compilers a tenth slower.
+      if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${t} PRIVATE --param=inline-unit-growth=400)
+      endif()
     endif()
   endforeach()
 
