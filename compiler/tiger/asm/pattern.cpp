@@ -156,7 +156,7 @@ std::string GeneraliseRegisterNames_tiger(std::string text) {
 }
 
 std::string StripConditionPrefix_tiger(std::string text) {
-    text = TrimLeadingBlanks(text);
+    text = TrimLeadingBlanks(std::move(text));
     if (StartsWith(text, "IF ")) {
         size_t c = text.find(',');
         text = c == std::string::npos ? "IF" : text.substr(c + 1);
@@ -195,7 +195,8 @@ std::string RemoveInstructionOptions_tiger(std::string text) {
 
 std::string GeneraliseImmediates_tiger(const std::string& text) {
     static const std::string delimiters = " []()+,=/-";
-    std::string out;
+    std::string out, token; // one token buffer for the whole text
+    out.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
         if (delimiters.find(text[i]) != std::string::npos) {
@@ -203,7 +204,7 @@ std::string GeneraliseImmediates_tiger(const std::string& text) {
             continue;
         }
         size_t e = text.find_first_of(delimiters, i);
-        std::string token = text.substr(i, e == std::string::npos ? std::string::npos : e - i);
+        token.assign(text, i, e == std::string::npos ? std::string::npos : e - i);
         bool immediate;
         if (e != std::string::npos)
             immediate = (token != "J" && token != "R" && IsNumericConstant_tiger(token)) || IsLabel(token) ||
@@ -211,11 +212,14 @@ std::string GeneraliseImmediates_tiger(const std::string& text) {
         else
             immediate = IsNumericConstant_tiger(token) || IsLabel(token) ||
                         StartsWith(token, "@CALL_ADDRESS@") || StartsWith(token, "@CALL@LIB");
-        out += immediate ? std::string("IMM") : token;
+        if (immediate)
+            out += "IMM";
+        else
+            out += token;
         if (e == std::string::npos) break;
         i = e;
     }
-    out = RemoveBlanks(out);
+    out = RemoveBlanks(std::move(out));
     if (Holds(out, "-IMM")) {
         ReplaceFirst(out, "+-IMM", "+IMM");
         ReplaceFirst(out, "=-IMM", "=IMM");
@@ -281,13 +285,14 @@ std::string BuildInstructionPattern_tiger(const std::string& input) {
         text = TrimLeadingBlanks(text);
         if (!text.empty() && text[0] == ',') text.erase(0, 1);
     }
-    text = GeneraliseRegisterNames_tiger(text);
-    text = StripConditionPrefix_tiger(text);
-    text = TrimLeadingBlanks(text);
-    text = StripAccessWidthLetter_tiger(text);
-    text = RemoveInstructionOptions_tiger(text);
+    // Each step takes the text over instead of copying it.
+    text = GeneraliseRegisterNames_tiger(std::move(text));
+    text = StripConditionPrefix_tiger(std::move(text));
+    text = TrimLeadingBlanks(std::move(text));
+    text = StripAccessWidthLetter_tiger(std::move(text));
+    text = RemoveInstructionOptions_tiger(std::move(text));
     text = GeneraliseImmediates_tiger(text);
-    text = RemoveBlanks(text);
+    text = RemoveBlanks(std::move(text));
     text = MapSystemRegisterShape_tiger(text);
     if (StartsWith(text, "XCOMP(") || StartsWith(text, "YCOMP(") || StartsWith(text, "LCOMP("))
         text.erase(0, 1);
