@@ -49,6 +49,8 @@ void Optimize(benchmark::State& state, bench::Shape shape, int level) {
     }
     g_AsmLines.clear();
     state.SetComplexityN(state.range(0));
+    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * state.range(0),
+                                                   benchmark::Counter::kIsRate);
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {

@@ -5,22 +5,45 @@
 
 #include <cctype>
 
+namespace {
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+void ToUpperInPlace(std::string& text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
+// The lines of one element, upper-cased straight into their own strings: no
+// copy of the whole element and none per trim, as this runs over every line
+// of a build.
+template <class Place> void CutElement(const std::string& element, Place& place) {
+    size_t start = 0;
+    while (start <= element.size()) {
+        size_t end = element.find('\n', start);
+        if (end == std::string::npos) end = element.size();
+        size_t from = start;
+        // Leading blanks go only where the line starts with a space.
+        if (from < end && element[from] == ' ')
+            while (from < end && IsBlank(element[from]))
+                ++from;
+        if (from < end) {
+            std::string line(element, from, end - from);
+            ToUpperInPlace(line);
+            place(std::move(line));
+        }
+        start = end + 1;
+    }
+}
+
+} // namespace
+
 void CutAssemblyLines(const std::vector<std::string>& program,
                       const std::function<void(std::string)>& place) {
-    std::string line;
-    for (const std::string& element : program) {
-        if (element.empty()) continue;
-        const std::string upper = port::ToUpperAscii(element);
-        size_t start = 0;
-        while (start <= upper.size()) {
-            size_t end = upper.find('\n', start);
-            if (end == std::string::npos) end = upper.size();
-            line.assign(upper, start, end - start);
-            line = TrimLeadingBlanks(std::move(line));
-            if (!line.empty()) place(std::move(line));
-            start = end + 1;
-        }
-    }
+    for (const std::string& element : program)
+        if (!element.empty()) CutElement(element, place);
 }
 
 void SplitAssemblySections(std::vector<std::string>& program, std::initializer_list<std::string_view> markers,
@@ -28,10 +51,20 @@ void SplitAssemblySections(std::vector<std::string>& program, std::initializer_l
     for (std::vector<std::string>* section : sections)
         section->clear();
     size_t current = 0;
-    CutAssemblyLines(program, [&](std::string line) {
+    auto place = [&](std::string line) {
         if (current < markers.size() && line.find(markers.begin()[current]) != std::string::npos) ++current;
         sections.begin()[current]->push_back(std::move(line));
-    });
+    };
+    for (std::string& element : program) {
+        if (element.empty()) continue;
+        // An element that is one line already is moved, not copied.
+        if (element[0] != ' ' && element.find('\n') == std::string::npos) {
+            ToUpperInPlace(element);
+            place(std::move(element));
+        } else {
+            CutElement(element, place);
+        }
+    }
     program.clear();
 }
 

@@ -96,6 +96,22 @@ TEST(AssemblyText, SectionsSplitAtTheirMarkersAndJoinInOrder) {
     EXPECT_TRUE(first.empty() && second.empty() && third.empty());
 }
 
+// One-line elements are taken over whole; they must come out as the cut
+// lines do: upper case, leading blanks gone only behind a leading space.
+TEST(AssemblyText, OneLineElementsSplitLikeCutLines) {
+    const std::vector<std::string> source = {
+        "r0 = dm(@iln@ldcounter, i0);", "\tjump mae;", "   \tnop;", " ", "x;\n", "@evt;"};
+    std::vector<std::string> program = source;
+    std::vector<std::string> first, second;
+    SplitAssemblySections(program, {"@EVT;"}, {&first, &second});
+    EXPECT_EQ(first, (Args{"R0 = DM(@ILN@LDCOUNTER, I0);", "\tJUMP MAE;", "NOP;", "X;"}));
+    EXPECT_EQ(second, (Args{"@EVT;"}));
+    std::vector<std::string> cut;
+    CutAssemblyLines(source, [&](std::string line) { cut.push_back(std::move(line)); });
+    first.insert(first.end(), second.begin(), second.end());
+    EXPECT_EQ(cut, first);
+}
+
 TEST(EncodedSymbols, BuiltAndReplacedByTheirAddresses) {
     EXPECT_EQ(LocalSymbol('I', 'N', "LD", "COUNT"), "@ILN@LDCOUNT");
     EXPECT_EQ(GlobalSymbol('K', 'D', "ED", "DATA[3]"), "@KGD@ED@DATA[3]");

@@ -21,10 +21,6 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-char At(const std::string& text, size_t i) {
-    return i < text.size() ? text[i] : '\0';
-}
-
 } // namespace
 
 CAusdruck_adsp::CAusdruck_adsp(const std::string& text, int& wantedType, int processorCode)

@@ -14,10 +14,6 @@
 
 namespace {
 
-char At(const std::string& text, size_t i) {
-    return i < text.size() ? text[i] : '\0';
-}
-
 // ",I0);\n" style base of a data-memory class letter; empty for another letter.
 std::string BaseSuffix(char classLetter) {
     switch (classLetter) {

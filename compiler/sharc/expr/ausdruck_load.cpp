@@ -26,10 +26,6 @@
 
 namespace {
 
-char At(const std::string& text, size_t i) {
-    return i < text.size() ? text[i] : '\0';
-}
-
 // Call of an imported library routine that converts between FLOAT and DOUBLE:
 // saves the live registers of its list, reserves its frame, transfers control
 // and undoes both. `argument` emits the argument lines.

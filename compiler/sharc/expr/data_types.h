@@ -46,3 +46,7 @@ std::string FormatIntegerConstant_adsp(const std::string& literal);
 
 int IsFifoDataReference_adsp(const std::string& text);
 int DiffersFromCharacter(const std::string& text, char c);
+// The character at `i`, '\0' past the end.
+inline char At(const std::string& text, size_t i) {
+    return i < text.size() ? text[i] : '\0';
+}

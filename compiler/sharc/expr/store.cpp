@@ -14,10 +14,6 @@
 
 namespace {
 
-char At(const std::string& text, size_t i) {
-    return i < text.size() ? text[i] : '\0';
-}
-
 struct StoreOut {
     std::string& setup;
     std::string& a1;

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -74,17 +75,21 @@ std::string SubstituteSymbolAddresses_tiger(const std::string& text) {
 
 std::string ReplaceRegisterName_tiger(const std::string& text, const std::string& name,
                                       const std::string& cls) {
+    // Most instructions name few register kinds: nothing to scan for the others.
+    if (text.find(name) == std::string::npos) return text;
+    static constexpr std::string_view kBefore = " =(,-+[*", kAfter = " ,)-+(]=*";
+    const bool jk = name == "J" || name == "K";
     std::string out;
-    std::string rest = text;
+    out.reserve(text.size());
+    std::string_view rest = text;
     // Iterative form of the left-to-right scan: each round handles one
     // occurrence and continues on the rest of the text as a text of its own.
     for (;;) {
-        if (rest.size() <= 1) return out + rest;
+        if (rest.size() <= 1) break;
         size_t p = rest.find(name);
-        if (p == std::string::npos || p + name.size() >= rest.size()) return out + rest;
+        if (p == std::string::npos || p + name.size() >= rest.size()) break;
         size_t start = p; // token start, prefix included
-        bool accepted = p == 0 || std::string(" =(,-+[*").find(rest[p - 1]) != std::string::npos;
-        bool jk = name == "J" || name == "K";
+        bool accepted = p == 0 || kBefore.find(rest[p - 1]) != std::string::npos;
         if (!accepted && !jk) {
             auto block = [](char c) { return c == 'X' || c == 'Y'; };
             auto size = [](char c) { return c == 'L' || c == 'B' || c == 'S'; };
@@ -100,7 +105,10 @@ std::string ReplaceRegisterName_tiger(const std::string& text, const std::string
         }
         size_t q = p + name.size();
         if (accepted && IsDigit(rest[q])) {
-            if (q + 1 == rest.size()) return out + rest.substr(0, start) + cls;
+            if (q + 1 == rest.size()) {
+                out.append(rest.substr(0, start)).append(cls);
+                return out;
+            }
             auto readNumber = [&](size_t i) {
                 char d = rest[i];
                 if ((d == '1' || d == '2') && i + 1 < rest.size() && IsDigit(rest[i + 1])) return i + 2;
@@ -115,34 +123,40 @@ std::string ReplaceRegisterName_tiger(const std::string& text, const std::string
                 else
                     e = readNumber(e + 1);
             }
-            if (e >= rest.size()) return out + rest.substr(0, start) + cls;
-            if (std::string(" ,)-+(]=*").find(rest[e]) != std::string::npos)
-                out += rest.substr(0, start) + cls;
+            if (e >= rest.size()) {
+                out.append(rest.substr(0, start)).append(cls);
+                return out;
+            }
+            if (kAfter.find(rest[e]) != std::string::npos)
+                out.append(rest.substr(0, start)).append(cls);
             else
-                out += rest.substr(0, e);
-            rest = rest.substr(e);
+                out.append(rest.substr(0, e));
+            rest.remove_prefix(e);
             continue;
         }
         size_t i = p + 1;
         while (i < rest.size() - 1 && rest[i] == name[0])
             ++i;
-        if (i >= rest.size() - 1) return out + rest;
-        out += rest.substr(0, i + 1);
-        rest = rest.substr(i + 1);
+        if (i >= rest.size() - 1) break;
+        out.append(rest.substr(0, i + 1));
+        rest.remove_prefix(i + 1);
     }
+    out.append(rest);
+    return out;
 }
 
 std::string GeneraliseRegisterNames_tiger(std::string text) {
-    static const std::pair<const char*, const char*> pairs[] = {{"R", "R"},   {"FR", "FR"},  {"J", "J"},
+    // Strings made once, not for every instruction.
+    static const std::pair<std::string, std::string> pairs[] = {{"R", "R"},   {"FR", "FR"},  {"J", "J"},
                                                                 {"K", "J"},   {"MR", "MR"},  {"PR", "PR"},
                                                                 {"TR", "TR"}, {"THR", "THR"}};
     for (const auto& [name, cls] : pairs)
-        text = ReplaceRegisterName_tiger(text, name, cls);
+        if (text.find(name) != std::string::npos) text = ReplaceRegisterName_tiger(text, name, cls);
     return text;
 }
 
 std::string StripConditionPrefix_tiger(std::string text) {
-    text = TrimLeadingBlanks(text);
+    text = TrimLeadingBlanks(std::move(text));
     if (StartsWith(text, "IF ")) {
         size_t c = text.find(',');
         text = c == std::string::npos ? "IF" : text.substr(c + 1);
@@ -181,7 +195,8 @@ std::string RemoveInstructionOptions_tiger(std::string text) {
 
 std::string GeneraliseImmediates_tiger(const std::string& text) {
     static const std::string delimiters = " []()+,=/-";
-    std::string out;
+    std::string out, token; // one token buffer for the whole text
+    out.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
         if (delimiters.find(text[i]) != std::string::npos) {
@@ -189,7 +204,7 @@ std::string GeneraliseImmediates_tiger(const std::string& text) {
             continue;
         }
         size_t e = text.find_first_of(delimiters, i);
-        std::string token = text.substr(i, e == std::string::npos ? std::string::npos : e - i);
+        token.assign(text, i, e == std::string::npos ? std::string::npos : e - i);
         bool immediate;
         if (e != std::string::npos)
             immediate = (token != "J" && token != "R" && IsNumericConstant_tiger(token)) || IsLabel(token) ||
@@ -197,11 +212,14 @@ std::string GeneraliseImmediates_tiger(const std::string& text) {
         else
             immediate = IsNumericConstant_tiger(token) || IsLabel(token) ||
                         StartsWith(token, "@CALL_ADDRESS@") || StartsWith(token, "@CALL@LIB");
-        out += immediate ? std::string("IMM") : token;
+        if (immediate)
+            out += "IMM";
+        else
+            out += token;
         if (e == std::string::npos) break;
         i = e;
     }
-    out = RemoveBlanks(out);
+    out = RemoveBlanks(std::move(out));
     if (Holds(out, "-IMM")) {
         ReplaceFirst(out, "+-IMM", "+IMM");
         ReplaceFirst(out, "=-IMM", "=IMM");
@@ -267,13 +285,14 @@ std::string BuildInstructionPattern_tiger(const std::string& input) {
         text = TrimLeadingBlanks(text);
         if (!text.empty() && text[0] == ',') text.erase(0, 1);
     }
-    text = GeneraliseRegisterNames_tiger(text);
-    text = StripConditionPrefix_tiger(text);
-    text = TrimLeadingBlanks(text);
-    text = StripAccessWidthLetter_tiger(text);
-    text = RemoveInstructionOptions_tiger(text);
+    // Each step takes the text over instead of copying it.
+    text = GeneraliseRegisterNames_tiger(std::move(text));
+    text = StripConditionPrefix_tiger(std::move(text));
+    text = TrimLeadingBlanks(std::move(text));
+    text = StripAccessWidthLetter_tiger(std::move(text));
+    text = RemoveInstructionOptions_tiger(std::move(text));
     text = GeneraliseImmediates_tiger(text);
-    text = RemoveBlanks(text);
+    text = RemoveBlanks(std::move(text));
     text = MapSystemRegisterShape_tiger(text);
     if (StartsWith(text, "XCOMP(") || StartsWith(text, "YCOMP(") || StartsWith(text, "LCOMP("))
         text.erase(0, 1);

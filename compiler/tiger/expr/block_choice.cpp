@@ -7,7 +7,6 @@
 
 #include "compile_error.h"
 
-
 namespace {
 
 using Token = CAusdruck_tiger;
@@ -19,10 +18,6 @@ bool SupportsIalu(const Cftocken_tiger* function) {
 
 std::string CacheKey(const Token& token) {
     return token.GetKind() == Token::kConstant ? "@KONST@" + token.GetText() : token.GetText();
-}
-
-bool IsPairType(int type) {
-    return type == 6 || type == 7 || type == 8;
 }
 
 // Free places of a file: pairs for the pair types, else registers, none

@@ -1,6 +1,7 @@
 // Built-in calls inside an expression: folding a call with constant
 // arguments, emitting a call into a register of the wanted block, file and
 // type, and spilling its result when the file runs short.
+#include "expr/data_types.h"
 #include "expr/expr_state.h"
 #include "expr/token.h"
 #include "regs/regs_state.h"
@@ -14,10 +15,6 @@ using tiger_gen::Alloc;
 using tiger_gen::Allocator;
 
 namespace {
-
-bool IsPairType(int type) {
-    return type == 6 || type == 7 || type == 8;
-}
 
 // Free pairs for pair types; free registers otherwise, none when fewer than
 // three pairs are left.

@@ -9,6 +9,10 @@
 int GetSymbolDataType_tiger(const std::string& symbol);
 int GetVariableDataType_tiger(const std::string& name);
 int CombineDataTypes_tiger(int first, int second);
+// The pair types 6, 7 and 8 take two registers.
+inline bool IsPairType(int type) {
+    return type == 6 || type == 7 || type == 8;
+}
 // The numeric-literal test of the code generators (the assembler has its own
 // IsNumericConstant_tiger, which also admits a leading "-").
 // The literal test of the code generators; the assembler keeps its own

@@ -18,10 +18,6 @@
 
 namespace {
 
-bool IsPairType(int type) {
-    return type == 6 || type == 7 || type == 8;
-}
-
 bool IsIaluRegister(const std::string& q) {
     return !q.empty() && (q[0] == 'J' || q[0] == 'K');
 }

@@ -31,7 +31,7 @@ Token* At(TokenList_tiger& list, size_t i) {
     return i < list.size() ? list[i].get() : nullptr;
 }
 
-std::unique_ptr<Token> Make(const std::string& text, int type, int processorCode) {
+std::unique_ptr<Token> NewToken(const std::string& text, int type, int processorCode) {
     return std::make_unique<Token>(text, type, processorCode, 0, nullptr);
 }
 
@@ -109,18 +109,18 @@ int ExpandOnePower(TokenList_tiger& list, int processorCode, int parenthesesAllo
         if (divided && !parenthesesAllowed) return -1;
         TokenList_tiger product;
         for (int f = 1; f < factors; ++f) {
-            product.push_back(Make("*", 3, processorCode));
+            product.push_back(NewToken("*", 3, processorCode));
             product.push_back(std::make_unique<Token>(*base));
         }
         // Each copy took a claim of its own and gives it back itself: keeping
         // the registers of all but the last would leave claims behind.
-        if (divided) product.push_back(Make(")", 3, processorCode));
+        if (divided) product.push_back(NewToken(")", 3, processorCode));
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(i),
                    list.begin() + static_cast<std::ptrdiff_t>(i + 2));
         list.insert(list.begin() + static_cast<std::ptrdiff_t>(i), std::make_move_iterator(product.begin()),
                     std::make_move_iterator(product.end()));
         if (divided)
-            list.insert(list.begin() + static_cast<std::ptrdiff_t>(i - 1), Make("(", 3, processorCode));
+            list.insert(list.begin() + static_cast<std::ptrdiff_t>(i - 1), NewToken("(", 3, processorCode));
         return 1;
     }
     return 0;
@@ -139,7 +139,7 @@ bool ReplaceOneDivision(TokenList_tiger& list, int processorCode, int dataType) 
         if (after && !IsKind(after, Token::kClose) && !(IsOperator(after) && after->GetPrecedence() <= 100))
             continue;
         const Token& c = *list[i + 1];
-        std::unique_ptr<Token> times = Make("*", 3, processorCode), reciprocal;
+        std::unique_ptr<Token> times = NewToken("*", 3, processorCode), reciprocal;
         if (dataType == 5 || dataType == 7) {
             double value = 0;
             if (c.m_Text.find('.') != std::string::npos) {
@@ -155,13 +155,13 @@ bool ReplaceOneDivision(TokenList_tiger& list, int processorCode, int dataType) 
                 RaiseCompileError(1);
             }
             if (value == 0) RaiseCompileError(99);
-            reciprocal = Make(Digits20(std::fabs(1.0 / value)), dataType, processorCode);
+            reciprocal = NewToken(Digits20(std::fabs(1.0 / value)), dataType, processorCode);
             if (value < 0) reciprocal->NegateConstant();
         } else if (dataType == 3) {
             const int32_t value = ParseNumberLiteral(c.m_Text + "H");
             if (value <= -65536 || value >= 65536) continue;
             if (value == 0) RaiseCompileError(99);
-            reciprocal = Make(Digits20(1.0 / value), 7, processorCode);
+            reciprocal = NewToken(Digits20(1.0 / value), 7, processorCode);
             times->SetMark();
             reciprocal->SetMark();
             reciprocal->SetMarkText(c.m_Text);

@@ -2,6 +2,7 @@
 // register helpers, the pass line and the out-of-line blocks.
 #include "stmt/bus.h"
 
+#include "builtins/support.h"
 #include "expr/data_types.h"
 #include "expr/elements.h"
 #include "expr/front_ends.h"
@@ -35,14 +36,7 @@ BusServices_tiger& TigerBusServices() {
     return services;
 }
 
-namespace {
-
-CRegisterBelegung_tiger& Allocator() {
-    if (!g_TigerRegisterAllocator) RaiseCompileError(1);
-    return *g_TigerRegisterAllocator;
-}
-
-} // namespace
+using tiger_gen::Allocator;
 
 RegisterQuad_tiger SplitQuad_tiger(const std::string& quad) {
     RegisterQuad_tiger q;

@@ -2,6 +2,7 @@
 // directives that reserve, free or forget registers.
 #include "statements.h"
 
+#include "builtins/support.h"
 #include "front/front_state.h"
 #include "regs/regs_state.h"
 
@@ -32,11 +33,9 @@ int CachedRegisterFile_tiger(const std::string& key, int* compute, int* firstFil
     }
 }
 
-namespace {
+using tiger_gen::Allocator;
 
-CRegisterBelegung_tiger& Allocator() {
-    return LiveAllocator_tiger();
-}
+namespace {
 
 void RequireSelectBranch(const Ctocken_tiger& statement) {
     if (!statement.IsAllowedInSelect()) RaiseCompileError(8);

@@ -9,6 +9,8 @@
 #include "front/front_state.h"
 #include "regs/regs_state.h"
 
+#include "builtins/support.h"
+
 #include "arguments.h"
 #include "compile_error.h"
 
@@ -52,16 +54,7 @@ std::deque<SelectBlock_tiger>& TigerSelectCaseStack() {
     return stack;
 }
 
-namespace {
-
-// The pipeline step, or the internal error while the expression compiler is
-// missing.
-template <typename F> const F& Step(const F& step) {
-    if (!step) RaiseCompileError(1);
-    return step;
-}
-
-} // namespace
+using tiger_gen::Step;
 
 int Ctocken_tiger::ParseArguments(const std::string& lineIn) {
     if (m_ArgumentCount == 0) return 1;

@@ -7,7 +7,8 @@
 
 #include "compile_error.h"
 
-#include <set>
+#include <numeric>
+#include <vector>
 
 namespace transputer {
 
@@ -119,9 +120,18 @@ void ResolveJumps(Bytes& body) {
     }
 
     Fenwick lengths(count);
-    std::set<size_t> unresolved;
-    for (size_t k = 0; k < count; ++k)
-        unresolved.insert(unresolved.end(), k);
+    // The first unresolved jump at or after an index (count for none): a
+    // forest over the indexes with path halving, flat arrays instead of a
+    // tree of a million nodes.
+    std::vector<size_t> nextUnresolved(count + 1);
+    std::iota(nextUnresolved.begin(), nextUnresolved.end(), size_t{0});
+    auto firstUnresolved = [&](size_t i) {
+        while (nextUnresolved[i] != i) {
+            nextUnresolved[i] = nextUnresolved[nextUnresolved[i]];
+            i = nextUnresolved[i];
+        }
+        return i;
+    };
     auto distance = [&](const PendingJump& j) {
         const int64_t between = lengths.Range(j.from, j.to);
         return int64_t(j.target) - j.position + (j.forward ? between : -between);
@@ -139,7 +149,7 @@ void ResolveJumps(Bytes& body) {
             j.value = static_cast<int32_t>(d - j.length);
         }
         lengths.Add(k, j.length);
-        unresolved.erase(k);
+        nextUnresolved[k] = k + 1;
     };
 
     // A jump is resolved once every jump inside its distance is; jumps that
@@ -147,19 +157,19 @@ void ResolveJumps(Bytes& body) {
     std::vector<char> stuck(count, 0), active(count, 0);
     std::vector<size_t> stack;
     for (size_t root = 0; root < count; ++root) {
-        if (!unresolved.count(root) || stuck[root]) continue;
+        if (firstUnresolved(root) != root || stuck[root]) continue;
         stack.push_back(root);
         active[root] = 1;
         while (!stack.empty()) {
             const size_t k = stack.back();
-            auto inside = unresolved.lower_bound(jumps[k].from);
-            if (inside == unresolved.end() || *inside >= jumps[k].to) {
+            const size_t inside = firstUnresolved(jumps[k].from);
+            if (inside >= count || inside >= jumps[k].to) {
                 resolve(k);
-            } else if (stuck[*inside] || active[*inside]) {
+            } else if (stuck[inside] || active[inside]) {
                 stuck[k] = 1;
             } else {
-                stack.push_back(*inside);
-                active[*inside] = 1;
+                stack.push_back(inside);
+                active[inside] = 1;
                 continue;
             }
             active[k] = 0;
@@ -168,6 +178,9 @@ void ResolveJumps(Bytes& body) {
     }
 
     // The stuck ones all get one common length that holds every distance.
+    std::vector<size_t> unresolved;
+    for (size_t k = firstUnresolved(0); k < count; k = firstUnresolved(k + 1))
+        unresolved.push_back(k);
     if (!unresolved.empty()) {
         int64_t widest = 0;
         for (size_t k : unresolved)

@@ -22,7 +22,7 @@ bool IsDigit(char c) {
 }
 
 // Leading decimal digits, saturated at the largest 32-bit value.
-int64_t LeadingDecimal(const std::string& text) {
+int64_t SaturatedDecimal(const std::string& text) {
     int64_t value = 0;
     for (char c : text) {
         if (!IsDigit(c)) break;
@@ -66,7 +66,7 @@ CAusdruck::CAusdruck(std::string text, int* type, int processorCode)
                 RaiseCompileError(17);
         }
         if (processorCode == 200) {
-            if (LeadingDecimal(m_Text) > 0x7FFF) *type = 4;
+            if (SaturatedDecimal(m_Text) > 0x7FFF) *type = 4;
             m_Text = IntegerLiteralToHex(m_Text);
             return;
         }
