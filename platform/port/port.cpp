@@ -335,6 +335,24 @@ bool ReplaceFileBytes(const std::filesystem::path& path, std::string_view bytes,
     return true;
 }
 
+bool ReplaceFileFromStream(const std::filesystem::path& path, const std::function<bool(std::FILE*)>& write,
+                           std::string* why, LinkMode links) {
+    char* buffer = nullptr;
+    size_t size = 0;
+    std::FILE* memory = ::open_memstream(&buffer, &size);
+    if (!memory) {
+        if (why) *why = "cannot write " + path.string() + ": out of memory";
+        return false;
+    }
+    const bool written = write(memory);
+    const bool closed = std::fclose(memory) == 0;
+    bool ok = written && closed;
+    if (!ok && why) *why = "cannot write " + path.string() + ": out of memory";
+    if (ok) ok = ReplaceFileBytes(path, std::string_view(buffer, size), why, links);
+    std::free(buffer);
+    return ok;
+}
+
 bool ReplaceFileWithCopy(const std::filesystem::path& from, const std::filesystem::path& to,
                          std::string* why) {
     std::string bytes;

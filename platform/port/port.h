@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,6 +59,11 @@ enum class LinkMode {
 // put back when the write fails. False with a reason that names the file.
 bool ReplaceFileBytes(const std::filesystem::path& path, std::string_view bytes, std::string* why = nullptr,
                       LinkMode links = LinkMode::Follow);
+// ReplaceFileBytes with the bytes a stdio writer puts into `file` (a stream
+// in memory); `write` returns false on a fault of its own.
+bool ReplaceFileFromStream(const std::filesystem::path& path,
+                           const std::function<bool(std::FILE* file)>& write, std::string* why = nullptr,
+                           LinkMode links = LinkMode::Replace);
 // A unique file name beside `path` for a temporary of it: ".NAME.XXXXXX".
 // The file is created (mode 0600); empty with errno set when it cannot be.
 std::string CreateTemporaryBeside(const std::filesystem::path& path);
