@@ -138,9 +138,9 @@ TEST_F(WriteSafety, NoWriterLosesTheOldFileOnAFullDiskOrInAFolderThatTakesNoFile
              return std::vector<std::string>{"Tarvo.conf"};
          },
          [&] {
-             Settings settings(dir / "Tarvo.conf");
-             EXPECT_TRUE(settings.Load());
-             EXPECT_FALSE(settings.WriteInt("Option", "Language", 0));
+             settings::Settings profile(dir / "Tarvo.conf");
+             EXPECT_TRUE(profile.Load());
+             EXPECT_FALSE(profile.WriteInt("Option", "Language", 0));
              return std::string();
          },
          false},
@@ -319,6 +319,35 @@ TEST_F(WriteSafety, NoWriterLosesTheOldFileOnAFullDiskOrInAFolderThatTakesNoFile
                 EXPECT_NE(message.find(fs::path(files[0]).filename().string()), std::string::npos)
                     << writer.what << ", " << fault.what << ": " << message;
         }
+}
+
+TEST_F(WriteSafety, ListingsAndMessageFilesReplaceALinkAndNeverAFolder) {
+    const fs::path victim = dir / "victim.txt";
+    ASSERT_TRUE(port::WriteFileBytes(victim, "not a listing"));
+    fs::create_symlink(victim, dir / "ORVEL.opt");
+    ASSERT_TRUE(port::WriteFileBytes(dir / "x.bas", kProcess));
+    g_ExtendedOutput = 1;
+    std::string said;
+    EXPECT_TRUE(Build(BuildKind::MakeBinFile, 21062, "x.bas", said, 2)) << said;
+    std::string bytes;
+    ASSERT_TRUE(port::ReadFileBytes(victim, bytes));
+    EXPECT_EQ(bytes, "not a listing");
+    EXPECT_FALSE(fs::is_symlink(dir / "ORVEL.opt"));
+    ASSERT_TRUE(port::ReadFileBytes(dir / "ORVEL.opt", bytes));
+    EXPECT_FALSE(bytes.empty());
+
+    // A folder of the message file's name stays, with or without messages.
+    fs::create_directory(dir / "x.ERR");
+    ASSERT_TRUE(port::WriteFileBytes(dir / "x.ERR" / "keep", "k"));
+    BuildOutput quiet;
+    EXPECT_TRUE(quiet.WriteMessageFiles((dir / "x").string()));
+    BuildOutput out;
+    out.ReportCompileError("new error", "", "x.bas", 3);
+    EXPECT_FALSE(out.WriteMessageFiles((dir / "x").string()));
+    EXPECT_TRUE(fs::exists(dir / "x.ERR" / "keep"));
+    ASSERT_FALSE(out.Messages().empty());
+    EXPECT_EQ(out.Messages().back().fileName, (dir / "x.ERR").string());
+    EXPECT_NE(out.Messages().back().text.find("folder"), std::string::npos) << out.Messages().back().text;
 }
 
 } // namespace
