@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <unistd.h>
 
 #include <filesystem>
@@ -52,6 +53,7 @@ protected:
         static char name[] = "write_safety_tests";
         static char* argv[] = {name, nullptr};
         if (!QApplication::instance()) new QApplication(argc, argv);
+        ::setenv("TARVO_TEST_DATA", TARVO_TRACE_DATA, 1); // the trace window's fixture
         char tmpl[] = "/tmp/tarvo-write-safety-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
@@ -315,9 +317,10 @@ TEST_F(WriteSafety, NoWriterLosesTheOldFileOnAFullDiskOrInAFolderThatTakesNoFile
                 EXPECT_EQ(after, before[file]) << writer.what << ", " << fault.what << ": " << file;
             }
             // The first file is the one the writer replaces.
-            if (writer.says)
+            if (writer.says) {
                 EXPECT_NE(message.find(fs::path(files[0]).filename().string()), std::string::npos)
                     << writer.what << ", " << fault.what << ": " << message;
+            }
         }
 }
 
