@@ -81,8 +81,9 @@ TEST_F(AssemblerTest, NoShorterChainLoadsTheValue) {
                 const auto v = static_cast<int32_t>(wide);
                 const int length = ShortestChainLength(v);
                 ASSERT_EQ(RunChain(PrefixChain(v, 0x40, length)), v) << v;
-                if (length > (v < 0 ? 2 : 1))
+                if (length > (v < 0 ? 2 : 1)) {
                     EXPECT_NE(RunChain(PrefixChain(v, 0x40, length - 1)), v) << v << " fits " << length - 1;
+                }
             }
 }
 
