@@ -252,7 +252,10 @@ bool RewriteInPlace(const std::filesystem::path& target, std::string_view bytes,
     };
     bool ok = false;
     if (!Reserve(fd, bytes.size())) {
-        why = "cannot write " + target.string() + ": " + ErrnoText(errno) + "; the file is unchanged";
+        const int code = errno;
+        // A reservation that gave up half way may have made the file longer.
+        (void)!::ftruncate(fd, static_cast<off_t>(old.size()));
+        why = "cannot write " + target.string() + ": " + ErrnoText(code) + "; the file is unchanged";
     } else if (writeAt0(bytes)) {
         ok = true;
     } else {
