@@ -22,8 +22,10 @@ int main(int argc, char** argv) {
     const setup::CommandWord word = setup::ParseCommandWord(argc, argv);
     const std::filesystem::path machine = installer::MachineRoot();
     if (word == setup::CommandWord::Clean) {
-        setup::Clean(machine);
-        return 0;
+        std::string failure;
+        if (setup::Clean(machine, &failure)) return 0;
+        std::fprintf(stderr, "tarvosetup: CLEAN: %s\n", failure.c_str());
+        return 1;
     }
     // The command words run beside a launcher; a second launcher does not.
     installer::InstanceLock lock;
@@ -33,8 +35,9 @@ int main(int argc, char** argv) {
     if (!HaveDisplay()) {
         if (word == setup::CommandWord::Restore) {
             installer::LinuxPlatform platform;
-            setup::Restore(machine, platform);
-            return 0;
+            std::string failure;
+            setup::Restore(machine, platform, &failure);
+            return failure.empty() ? 0 : 1;
         }
         std::fprintf(stderr, "tarvosetup: no display to show the setup menu on (DISPLAY is not set)\n");
         return 1;
@@ -46,8 +49,9 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     setup::QtPlatform platform;
     if (word == setup::CommandWord::Restore) {
-        setup::Restore(machine, platform);
-        return 0;
+        std::string failure;
+        setup::Restore(machine, platform, &failure);
+        return failure.empty() ? 0 : 1;
     }
 
     const installer::Registry registry(machine);

@@ -1,6 +1,8 @@
 // The orvel program's exit codes, message files and hand-off.
 #include "orvel_run.h"
 
+#include <map>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -130,6 +132,50 @@ TEST_F(OrvelProgram, TigerSharcExternalSectionRewritesItsCompares) {
     EXPECT_NE(listing.find("IF XALT;do, J15 = 1;;"), std::string::npos) << listing;
     EXPECT_NE(listing.find("COMP(J15,1);;"), std::string::npos) << listing;
     EXPECT_TRUE(fs::exists(dir / "ext.TB3"));
+}
+
+// Each build writes its own temporary and renames it over its image: two
+// builds of one source at once leave what a lone build writes, and neither
+// reports a failure that is none.
+TEST_F(OrvelProgram, TwoBuildsOfOneSourceAtOnceLeaveTheImagesOfLoneBuilds) {
+    std::string source = "INIT:\n";
+    for (int k = 0; k < 400; ++k)
+        source += "  PAR_1 = PAR_1 + " + std::to_string(k) + "\n";
+    const fs::path big = dir / "big.bas";
+    std::string out;
+    std::map<std::string, std::string> lone; // switch -> image
+    for (const char* sw : {"/P9", "/P10"}) {
+        ASSERT_TRUE(port::WriteFileBytes(big, source)); // header-less, so each build saves it
+        ASSERT_EQ(Run(std::string("/M big.bas ") + sw, out), 0) << out;
+        ASSERT_TRUE(port::ReadFileBytes(dir / (sw == std::string("/P9") ? "big.T91" : "big.TA1"), lone[sw]));
+    }
+    const std::pair<const char*, const char*> pairs[] = {{"/P9", "/P10"}, {"/P9", "/P9"}};
+    for (const auto& [first, second] : pairs)
+        for (int round = 0; round < 20; ++round) {
+            ASSERT_TRUE(port::WriteFileBytes(big, source));
+            fs::remove(dir / "big.T91");
+            fs::remove(dir / "big.TA1");
+            const std::string cmd =
+                "cd '" + dir.string() + "' && (" + Command(std::string("/M big.bas ") + first) +
+                " >a.out 2>&1; echo $? >a.rc) & (cd '" + dir.string() + "' && " +
+                Command(std::string("/M big.bas ") + second) + " >b.out 2>&1; echo $? >b.rc) & wait";
+            RunShell(cmd, out);
+            for (const char* run : {"a", "b"}) {
+                std::string rc, text;
+                ASSERT_TRUE(port::ReadFileBytes(dir / (std::string(run) + ".rc"), rc));
+                port::ReadFileBytes(dir / (std::string(run) + ".out"), text);
+                EXPECT_EQ(rc, "0\n") << first << " " << second << " round " << round << ": " << text;
+            }
+            for (const char* sw : {first, second}) {
+                std::string image;
+                ASSERT_TRUE(
+                    port::ReadFileBytes(dir / (sw == std::string("/P9") ? "big.T91" : "big.TA1"), image));
+                EXPECT_EQ(image, lone[sw]) << first << " " << second << " round " << round;
+            }
+        }
+    // No temporary is left behind.
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
 }
 
 } // namespace

@@ -43,13 +43,14 @@ protected:
         std::filesystem::create_directories(p.parent_path());
         ASSERT_TRUE(port::WriteFileBytes(p, text));
     }
+    // The shell command that runs orvel with `args`, to be run in `dir`.
+    std::string Command(const std::string& args) const {
+        return "env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME='" + (dir / "home").string() +
+               "' XDG_CONFIG_DIRS='" + (dir / "etc").string() + "' LANG=C '" + orvel.string() + "' " + args;
+    }
     // Runs orvel in `dir`; returns the exit code, output in `out` (stdout and stderr).
     int Run(const std::string& args, std::string& out) {
-        const std::string cmd = "cd '" + dir.string() +
-                                "' && env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME='" +
-                                (dir / "home").string() + "' XDG_CONFIG_DIRS='" + (dir / "etc").string() +
-                                "' LANG=C '" + orvel.string() + "' " + args + " 2>&1";
-        return RunShell(cmd, out);
+        return RunShell("cd '" + dir.string() + "' && " + Command(args) + " 2>&1", out);
     }
 
     std::filesystem::path orvel, dir;

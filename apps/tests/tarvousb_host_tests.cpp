@@ -138,8 +138,11 @@ TEST_F(TarvousbHost, RamAndTransfers) {
 }
 
 TEST_F(TarvousbHost, BadScriptLines) {
+    // A length beyond the driver's bound is refused before anything is made.
     for (const char* line :
-         {"frobnicate", "start", "ioctl 0", "ioctl 0 GET_VERSION out", "ioctl 0 LOAD_RAM_IMAGE in zz"}) {
+         {"frobnicate", "start", "ioctl 0", "ioctl 0 GET_VERSION out", "ioctl 0 LOAD_RAM_IMAGE in zz",
+          "ioctl 0 GET_PIPE_INFO out -1", "ioctl 0 GET_PIPE_INFO out 65537",
+          "ioctl 0 LOAD_RAM_IMAGE in pattern 4294967295"}) {
         ASSERT_TRUE(port::WriteFileBytes(dir / "bad.txt", std::string("attach\n") + line + "\n"));
         std::string out;
         EXPECT_EQ(Host("'" + (dir / "bad.txt").string() + "'", out), 1) << line;

@@ -73,7 +73,16 @@ struct BuildRequest {
     int highPriority = 0; // the process runs at high priority
     int noNops = 0;       // the document's "No Nops"
     int debugMode = 0;    // the window's debug mode when the build was asked for
+    // Make Bin File and Make Lib File: the file the back end writes, by its
+    // final name (process image, library, /A name); empty: basePath with the
+    // target's extension. The file is replaced whole, never rewritten in place.
+    std::string outputFile;
 };
+
+// The file a back end of this request writes.
+inline std::string OutputFileOf(const BuildRequest& request, const char* extension) {
+    return request.outputFile.empty() ? request.basePath + extension : request.outputFile;
+}
 
 // What must outlive a build. A target's reset empties every stage's state
 // after the build, so the windows read what they need from here only.

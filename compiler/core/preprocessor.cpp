@@ -3,6 +3,7 @@
 #include "build_settings.h"
 #include "compile_error.h"
 #include "diagnostics.h"
+#include "listing_file.h"
 #include "port.h"
 #include "reserved_words.h"
 #include "string_literals.h"
@@ -805,5 +806,5 @@ void WritePreprocessListing(const std::string& path) {
         text += SourceFileName(g_LineFileIndex[i]);
         text += '\n';
     }
-    port::WriteFileBytes(path, text); // a listing that cannot be written is skipped
+    WriteListingFile(path, text); // a listing that cannot be written is a warning
 }

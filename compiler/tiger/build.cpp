@@ -38,6 +38,7 @@ TigerBackEndArgs BackEndArgs(const BuildRequest& request, std::map<std::string, 
     const bool makeBinFile = request.kind == BuildKind::MakeBinFile;
     TigerBackEndArgs args;
     args.baseName = request.basePath;
+    if (makeBinFile) args.imageFile = OutputFileOf(request, ".TBT");
     args.processNumber = process.processNumber & 0xFF;
     args.autostart = request.autostart;
     args.noEventSource = process.noEvent;
@@ -88,7 +89,7 @@ BuildResult BuildTigerProcess(const BuildRequest& request) {
     RunBackEnd_tiger(g_AsmLines_tiger, args);
     if (MainFrame().ErrorCount() > errorsBefore) return result;
     result.ok = true;
-    if (args.makeBinFile) result.outputFile = request.basePath + ".TBT";
+    if (args.makeBinFile) result.outputFile = args.imageFile;
     result.codeSize = g_ImageState_tiger.ReportCodeSize;
     result.workspaceSize = g_ImageState_tiger.ReportWorkspaceSize;
     result.stackSize = g_ImageState_tiger.ReportStackSize;

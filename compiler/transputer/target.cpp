@@ -33,6 +33,7 @@ BuildResult BuildTransputerProcess(const BuildRequest& request) {
     if (g_OptimizeEnabled) transputer::OptimizeAssembly(request.processorCode);
     transputer::BackEndArguments args;
     args.baseName = request.basePath;
+    args.imageFile = OutputFileOf(request, ".BIN");
     args.processNumber = request.process.processNumber;
     args.autostart = request.autostart;
     args.eventSource2 = request.process.eventSource == 2 ? 1 : 0;

@@ -273,6 +273,11 @@ int SednaMain(const std::vector<std::string>& args, SednaEnv env) {
         env.out.Write("Sedna /sb=DATEINAME [/sl=Linkadresse (z.B.: /sl=336)]\n");
         return 2;
     }
+    // Both passes would end at once without a port touched; the user learns why.
+    if (base < 1) {
+        env.out.Write("Die Linkadresse " + std::to_string(base) + " ist ung\xFCltig.\n");
+        return 1;
+    }
     int32_t size = BootCardOverLink(env, file, base, 100000, false);
     return BootCardOverLink(env, file, base, size, true) == 1 ? 1 : 0;
 }

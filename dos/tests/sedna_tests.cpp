@@ -216,10 +216,15 @@ TEST_F(SednaTest, CommandLine) {
     EXPECT_EQ(Main({"/sb=" + File(kBoot), "/sl=0x150"}), 0);
     EXPECT_EQ(io->writes[0].first, 353);
     Card({});
-    EXPECT_EQ(Main({"/sl=0x150", "/sb=" + File(kBoot)}), 1);
-    EXPECT_EQ(out.text, "");
-    EXPECT_TRUE(io->writes.empty());
-    EXPECT_EQ(io->reads, 0u);
+    for (const char* base : {"/sl=0x150", "/sl=0"}) {
+        out.text.clear();
+        const bool first = base[4] == '0' && base[5] == 'x';
+        EXPECT_EQ(first ? Main({base, "/sb=" + File(kBoot)}) : Main({"/sb=" + File(kBoot), base}), 1);
+        // A base below 1 is said once, and no port is touched.
+        EXPECT_EQ(out.text, "Die Linkadresse 0 ist ung\xFCltig.\n") << base;
+        EXPECT_TRUE(io->writes.empty());
+        EXPECT_EQ(io->reads, 0u);
+    }
 }
 
 } // namespace

@@ -154,7 +154,9 @@ NTSTATUS DispatchDeviceControl(DeviceObject* device, IRP* irp) {
     IO_STACK_LOCATION* loc = IoGetCurrentIrpStackLocation(irp);
     const uint32_t code = loc->IoControlCode;
     NTSTATUS status;
-    if (code == IOCTL_TARVOUSB_COMMAND_TRANSACTION) {
+    if (loc->InputBufferLength > kMaxRequestLength || loc->OutputBufferLength > kMaxRequestLength) {
+        status = STATUS_INVALID_PARAMETER;
+    } else if (code == IOCTL_TARVOUSB_COMMAND_TRANSACTION) {
         if (!AcquireRemoveLock(device)) {
             ReleaseRemoveLock(device);
             return CompleteIrp(irp, STATUS_DELETE_PENDING, 0);

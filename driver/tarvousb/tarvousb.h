@@ -19,6 +19,10 @@ using wdm::NTSTATUS;
 
 constexpr uint32_t kPoolTag = wdm::PoolTag('W', 'd', 'm', ' ');
 constexpr int kMaxUnits = 8;
+// The longest input or output of a control request: a unit's whole 16-bit
+// address space, far more than any descriptor (16-bit lengths) or pipe
+// transfer (at most 0xFFFF bytes) needs.
+constexpr uint32_t kMaxRequestLength = 0x10000;
 
 // The selected interface with its pipes, in the layout user programs read.
 // Built once and never changed: a request keeps the table it started with.

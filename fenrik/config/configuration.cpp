@@ -422,17 +422,11 @@ std::string TConfiguration::SaveText(bool IsDefault) const {
 
 bool TConfiguration::SaveToFile(const std::string& FileName, bool IsDefault) {
     const std::string text = SaveText(IsDefault);
-    // A temporary file beside the target, then a rename: a failed write
-    // never costs the old file.
-    const std::string temporary = FileName + ".tmp~";
-    std::error_code ec;
-    bool ok = !FileName.empty() && port::WriteFileBytes(temporary, text);
-    if (ok) {
-        std::filesystem::rename(temporary, FileName, ec);
-        ok = !ec;
-    }
+    // A temporary of a unique name beside the target, then a rename: a
+    // failed write never costs the old file, nor a user's file of that name.
+    const bool ok =
+        !FileName.empty() && port::ReplaceFileBytes(FileName, text, nullptr, port::LinkMode::Replace);
     if (!ok) {
-        std::filesystem::remove(temporary, ec);
         ShowError("File " + FileName + " can not be written.");
         return false;
     }

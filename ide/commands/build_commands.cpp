@@ -147,8 +147,8 @@ BuildResult CallCompiler(const BuildFunction& fn, const CompilerTarget& target, 
 bool MoveOutput(const std::string& written, const std::string& final) {
     std::error_code ec;
     if (written == final) return true;
-    std::filesystem::remove(final, ec);
-    if (!ec) std::filesystem::rename(written, final, ec);
+    // A rename over the old file: there is never a moment without one.
+    std::filesystem::rename(written, final, ec);
     if (ec) {
         ReportError(BinaryNotCreated(), final);
         return false;
@@ -533,7 +533,11 @@ BuildCommandResult RunMakeBinFile(SourceDocument& doc, BuildOutput& out, const s
     } else if (image.empty() && ProcessorLetter(g_ProcessorCode)) {
         ReportProcessNumberRange(doc, doc.path);
     } else if (FindBuild(BuildKind::MakeBinFile, doc.path, target, fn)) {
-        result = CallCompiler(fn, *target, MakeRequest(BuildKind::MakeBinFile, doc.path, doc, inputs), out);
+        BuildRequest request = MakeRequest(BuildKind::MakeBinFile, doc.path, doc, inputs);
+        // Each build writes its image under its final name through a
+        // temporary of its own: two builds of one source never share a file.
+        request.outputFile = image;
+        result = CallCompiler(fn, *target, request, out);
     }
     if (!result.ok) {
         out.AppendOutput(std::string("\r\n ") + Cancelled());
@@ -596,11 +600,12 @@ BuildCommandResult RunMakeLibFile(SourceDocument& doc, BuildOutput& out, const s
     const CompilerTarget* target = nullptr;
     BuildFunction fn;
     if (!FindBuild(BuildKind::MakeLibFile, path, target, fn)) return cancel();
-    BuildResult result =
-        CallCompiler(fn, *target, MakeRequest(BuildKind::MakeLibFile, path, doc, InputsOf(hooks)), out);
+    const std::string library = LibraryFileName(outputName.empty() ? base : outputName, g_ProcessorCode);
+    BuildRequest request = MakeRequest(BuildKind::MakeLibFile, path, doc, InputsOf(hooks));
+    request.outputFile = library;
+    BuildResult result = CallCompiler(fn, *target, request, out);
     if (!result.ok) return cancel();
 
-    const std::string library = LibraryFileName(outputName.empty() ? base : outputName, g_ProcessorCode);
     const std::string written = result.outputFile.empty() ? base + ".BIN" : result.outputFile;
     bool moved = MoveOutput(written, library);
     out.AppendMessageCount();

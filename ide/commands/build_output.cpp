@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 const char* BuildText(const char* english, const char* german) {
     return g_LanguageEnglish ? english : german;
@@ -89,17 +91,24 @@ bool BuildOutput::WriteMessageFiles(const std::string& base) {
         out += port::Cp1252ToUtf8(FormatMessageLine(m, m_defaultFile));
         out += '\n';
     }
-    bool ok = true;
+    std::vector<std::pair<std::string, std::string>> failed; // file, reason
     auto write = [&](const std::string& file, const std::string& bytes) {
         std::error_code ec;
-        if (bytes.empty())
-            std::filesystem::remove(file, ec);
-        else if (!port::WriteFileBytes(file, bytes))
-            ok = false;
+        std::string why;
+        if (bytes.empty()) {
+            // Only a file of an earlier build goes, never a folder of that name.
+            if (!std::filesystem::is_directory(std::filesystem::symlink_status(file, ec)))
+                std::filesystem::remove(file, ec);
+        } else if (!port::ReplaceFileBytes(file, bytes, &why, port::LinkMode::Replace)) {
+            failed.emplace_back(file, why);
+        }
     };
     write(base + ".ERR", errors);
     write(base + ".WRN", warnings);
-    return ok;
+    // Told where the build's messages go, since the file cannot hold them.
+    for (const auto& [file, why] : failed)
+        ReportCompileWarning(why, "", file, -1);
+    return failed.empty();
 }
 
 void BuildOutput::OnMessage(const BuildMessage& m) {

@@ -1,6 +1,7 @@
 #include "trace_window.h"
 
 #include "gui_texts.h"
+#include "port.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -256,15 +257,14 @@ void CTraceWindow::ToggleCall(int displayLine) {
 }
 
 bool CTraceWindow::SaveReportTo(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        ShowMessage(this, "Could not write " + path, MessageKind::Error);
-        return false;
-    }
     bool sections = false;
     const std::string text = TraceReportText(m_view, m_buffer, &sections);
-    file.write(text.data(), static_cast<qint64>(text.size()));
-    file.close();
+    // A report that cannot be written whole leaves the old one as it was.
+    std::string why;
+    if (!port::ReplaceFileBytes(QFile::encodeName(path).toStdString(), text, &why)) {
+        ShowMessage(this, "Could not write " + path + ": " + QString::fromStdString(why), MessageKind::Error);
+        return false;
+    }
     if (!sections) ShowMessage(this, "Error", MessageKind::Error);
     return true;
 }

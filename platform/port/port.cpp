@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 #include <system_error>
 
@@ -61,15 +62,54 @@ int OpenRegular(const std::filesystem::path& path, int flags, mode_t mode = 0) {
     return fd;
 }
 
+std::atomic<long long> g_FaultRoom{-1};
+std::atomic<bool> g_FaultNoNewFile{false};
+
+// write(2) with the test fault: a file takes no byte past the room left.
+ssize_t WriteSome(int fd, const char* data, size_t count) {
+    const long long room = g_FaultRoom.load(std::memory_order_relaxed);
+    if (room >= 0) {
+        const off_t at = ::lseek(fd, 0, SEEK_CUR);
+        const long long left = at < 0 ? 0 : std::max(0LL, room - static_cast<long long>(at));
+        if (left == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        count = static_cast<size_t>(std::min<long long>(static_cast<long long>(count), left));
+    }
+    return ::write(fd, data, count);
+}
+
 bool WriteAll(int fd, std::string_view bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        ssize_t n = WriteSome(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = ENOSPC;
         if (n <= 0) return false;
         done += static_cast<size_t>(n);
     }
     return true;
+}
+
+// Reserves the blocks of a file's first `size` bytes, so that writing them
+// cannot run out of room; errno is set on failure. A file system that
+// cannot reserve is taken as it is: the writes are checked anyway.
+bool Reserve(int fd, size_t size) {
+    const long long room = g_FaultRoom.load(std::memory_order_relaxed);
+    if (room >= 0 && static_cast<long long>(size) > room) {
+        errno = ENOSPC;
+        return false;
+    }
+    if (size == 0) return true;
+    const int code = ::posix_fallocate(fd, 0, static_cast<off_t>(size));
+    if (code == 0 || code == EOPNOTSUPP || code == EINVAL) return true;
+    errno = code;
+    return false;
+}
+
+std::string ErrnoText(int code) {
+    return code == 0 ? std::string("write error") : std::string(std::strerror(code));
 }
 
 // Reads from `fd` until the end, failing with TooLarge past `maxBytes`.
@@ -171,46 +211,160 @@ bool WriteFileBytes(const std::filesystem::path& path, std::string_view bytes) {
     return ::close(fd) == 0 && ok;
 }
 
-bool ReplaceFileBytes(const std::filesystem::path& path, std::string_view bytes, std::string* why) {
+void SetWriteFault(const WriteFault& fault) {
+    g_FaultRoom.store(fault.roomBytes, std::memory_order_relaxed);
+    g_FaultNoNewFile.store(fault.folderTakesNoFile, std::memory_order_relaxed);
+}
+
+std::string CreateTemporaryBeside(const std::filesystem::path& path) {
+    if (g_FaultNoNewFile.load(std::memory_order_relaxed)) {
+        errno = EACCES;
+        return {};
+    }
+    const std::filesystem::path folder = path.parent_path();
+    std::string pattern =
+        (folder.empty() ? std::string() : folder.string() + "/") + "." + path.filename().string() + ".XXXXXX";
+    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return {};
+    ::close(fd);
+    return pattern;
+}
+
+namespace {
+
+// The in-place rewrite of a writable file in a folder that takes no new
+// file: the new size is reserved before a byte changes, and the old bytes
+// go back when a write fails anyway.
+bool RewriteInPlace(const std::filesystem::path& target, std::string_view bytes, std::string& why) {
+    std::string old;
+    if (ReadFile(target, old, kMaxSourceBytes) != FileError::None) {
+        why = "cannot read " + target.string() + " to replace it";
+        return false;
+    }
+    int fd = OpenRegular(target, O_WRONLY);
+    if (fd < 0) {
+        why = "cannot write " + target.string() + ": " + ErrnoText(errno);
+        return false;
+    }
+    auto writeAt0 = [&](std::string_view text) {
+        return ::lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, text) &&
+               ::ftruncate(fd, static_cast<off_t>(text.size())) == 0 && ::fsync(fd) == 0;
+    };
+    bool ok = false;
+    if (!Reserve(fd, bytes.size())) {
+        const int code = errno;
+        // A reservation that gave up half way may have made the file longer.
+        (void)!::ftruncate(fd, static_cast<off_t>(old.size()));
+        why = "cannot write " + target.string() + ": " + ErrnoText(code) + "; the file is unchanged";
+    } else if (writeAt0(bytes)) {
+        ok = true;
+    } else {
+        const int code = errno;
+        const bool restored = writeAt0(old);
+        why = "cannot write " + target.string() + ": " + ErrnoText(code) +
+              (restored ? "; the file is unchanged" : "; the old content could not be put back");
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        why = "cannot write " + target.string() + ": " + ErrnoText(errno);
+    }
+    return ok;
+}
+
+// Writes `bytes` into the fresh temporary `temp` and checks what landed.
+bool FillTemporary(const std::string& temp, std::string_view bytes, const struct stat* old, int& code) {
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        code = errno;
+        return false;
+    }
+    if (old) {
+        (void)!::fchown(fd, old->st_uid, old->st_gid); // only the super-user can; the mode matters more
+        ::fchmod(fd, old->st_mode & 07777);
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
+    struct stat st {};
+    bool ok = Reserve(fd, bytes.size()) && WriteAll(fd, bytes) && ::fsync(fd) == 0 && ::fstat(fd, &st) == 0;
+    code = ok ? 0 : errno;
+    if (ok && static_cast<unsigned long long>(st.st_size) != bytes.size()) ok = false, code = EIO;
+    if (::close(fd) != 0 && ok) ok = false, code = errno;
+    return ok;
+}
+
+} // namespace
+
+bool ReplaceFileBytes(const std::filesystem::path& path, std::string_view bytes, std::string* why,
+                      LinkMode links) {
     namespace fs = std::filesystem;
+    std::string reason;
     auto fail = [&](const std::string& text) {
         if (why) *why = text;
         return false;
     };
     std::error_code ec;
     fs::path target = path;
-    if (fs::is_symlink(path, ec)) {
+    if (links == LinkMode::Follow && fs::is_symlink(path, ec)) {
         target = fs::weakly_canonical(path, ec);
         if (ec) return fail("cannot follow the link " + path.string());
     }
     struct stat old {};
-    const bool existed = ::stat(target.c_str(), &old) == 0;
-    if (existed && !S_ISREG(old.st_mode)) return fail(target.string() + " is not a regular file");
-    fs::path folder = target.parent_path();
-    std::string pattern = (folder.empty() ? std::string() : folder.string() + "/") + "." +
-                          target.filename().string() + ".XXXXXX";
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        // A writable file in a folder that is not: only an in-place write can save it.
-        if (existed && (errno == EACCES || errno == EPERM) && WriteFileBytes(target, bytes)) return true;
-        return fail("cannot create a file in the folder of " + target.string());
-    }
-    if (existed) {
-        (void)!::fchown(fd, old.st_uid, old.st_gid); // only the super-user can; the mode matters more
-        ::fchmod(fd, old.st_mode & 07777);
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
-    }
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(pattern.c_str(), target.c_str()) != 0) {
+    const bool existed = ::lstat(target.c_str(), &old) == 0 && !S_ISLNK(old.st_mode);
+    if (existed && S_ISDIR(old.st_mode)) return fail("cannot write " + target.string() + ": it is a folder");
+    if (existed && !S_ISREG(old.st_mode))
+        return fail("cannot write " + target.string() + ": not a regular file");
+    const std::string temp = CreateTemporaryBeside(target);
+    if (temp.empty()) {
         const int code = errno;
-        ::unlink(pattern.c_str());
-        return fail("cannot write " + target.string() + ": " + std::strerror(code));
+        if (existed && (code == EACCES || code == EPERM) && ::access(target.c_str(), W_OK) == 0) {
+            if (RewriteInPlace(target, bytes, reason)) return true;
+            return fail(reason);
+        }
+        return fail("cannot write " + target.string() + ": the folder takes no new file (" + ErrnoText(code) +
+                    ")");
+    }
+    int code = 0;
+    if (!FillTemporary(temp, bytes, existed ? &old : nullptr, code)) {
+        ::unlink(temp.c_str());
+        return fail("cannot write " + target.string() + ": " + ErrnoText(code));
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        code = errno;
+        ::unlink(temp.c_str());
+        return fail("cannot write " + target.string() + ": " + ErrnoText(code));
     }
     return true;
+}
+
+bool ReplaceFileFromStream(const std::filesystem::path& path, const std::function<bool(std::FILE*)>& write,
+                           std::string* why, LinkMode links) {
+    char* buffer = nullptr;
+    size_t size = 0;
+    std::FILE* memory = ::open_memstream(&buffer, &size);
+    if (!memory) {
+        if (why) *why = "cannot write " + path.string() + ": out of memory";
+        return false;
+    }
+    const bool written = write(memory);
+    const bool closed = std::fclose(memory) == 0;
+    bool ok = written && closed;
+    if (!ok && why) *why = "cannot write " + path.string() + ": out of memory";
+    if (ok) ok = ReplaceFileBytes(path, std::string_view(buffer, size), why, links);
+    std::free(buffer);
+    return ok;
+}
+
+bool ReplaceFileWithCopy(const std::filesystem::path& from, const std::filesystem::path& to,
+                         std::string* why) {
+    std::string bytes;
+    const FileError error = ReadFile(from, bytes, kMaxImageBytes * 8);
+    if (error != FileError::None) {
+        if (why) *why = "cannot read " + from.string() + ": " + FileErrorText(error, kMaxImageBytes * 8);
+        return false;
+    }
+    return ReplaceFileBytes(to, bytes, why, LinkMode::Replace);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,11 +44,49 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string& out);
 // Writes bytes into a regular file (created when missing); false on failure.
 // A named pipe or a device is refused, never opened for writing.
 bool WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
-// Replaces a file's contents safely: the bytes go to a new file beside it,
-// which is flushed to disk and renamed over the old one, so that a failed
-// write (full disk) leaves the old file as it was. A symbolic link is
-// followed; the old file's permission bits are kept. False with a reason.
-bool ReplaceFileBytes(const std::filesystem::path& path, std::string_view bytes, std::string* why = nullptr);
+
+// What ReplaceFileBytes does with a name that is a symbolic link.
+enum class LinkMode {
+    Follow, // the link's target gets the bytes (a source the user keeps elsewhere)
+    Replace // the link itself is replaced by the file (listings, build outputs)
+};
+// Replaces a file's contents safely: the bytes go to a file of a unique name
+// beside it, which is flushed to disk, checked and renamed over the old one,
+// so that a failed write (full disk) leaves the old file as it was and two
+// programs writing one name never mix their bytes. The old file's permission
+// bits are kept. Where the folder takes no new file, a file that is writable
+// is rewritten in place with its new size reserved first and its old bytes
+// put back when the write fails. False with a reason that names the file.
+bool ReplaceFileBytes(const std::filesystem::path& path, std::string_view bytes, std::string* why = nullptr,
+                      LinkMode links = LinkMode::Follow);
+// ReplaceFileBytes with the bytes a stdio writer puts into `file` (a stream
+// in memory); `write` returns false on a fault of its own.
+bool ReplaceFileFromStream(const std::filesystem::path& path,
+                           const std::function<bool(std::FILE* file)>& write, std::string* why = nullptr,
+                           LinkMode links = LinkMode::Replace);
+// A unique file name beside `path` for a temporary of it: ".NAME.XXXXXX".
+// The file is created (mode 0600); empty with errno set when it cannot be.
+std::string CreateTemporaryBeside(const std::filesystem::path& path);
+// Copies a regular file over `to` as ReplaceFileBytes does: `to` is either
+// the old file or a complete copy, never a part. False with a reason.
+bool ReplaceFileWithCopy(const std::filesystem::path& from, const std::filesystem::path& to,
+                         std::string* why = nullptr);
+
+// For tests: writes of this process behave as on a disk that has room for
+// `roomBytes` more bytes per file (-1: no limit), and, with
+// `folderTakesNoFile`, as in a folder where no new file can be created.
+struct WriteFault {
+    long long roomBytes = -1;
+    bool folderTakesNoFile = false;
+};
+void SetWriteFault(const WriteFault& fault);
+class ScopedWriteFault {
+public:
+    explicit ScopedWriteFault(const WriteFault& fault) { SetWriteFault(fault); }
+    ~ScopedWriteFault() { SetWriteFault({}); }
+    ScopedWriteFault(const ScopedWriteFault&) = delete;
+    ScopedWriteFault& operator=(const ScopedWriteFault&) = delete;
+};
 
 // Windows-1252 <-> UTF-8 at the edges (terminal, GUI). Bytes that have no
 // character in 1252 (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 controls;

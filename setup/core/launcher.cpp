@@ -16,9 +16,13 @@ bool IsFile(const fs::path& p) {
     return fs::exists(p, ec) && !fs::is_directory(p, ec);
 }
 
-bool CopyOver(const fs::path& from, const fs::path& to) {
-    std::error_code ec;
-    return fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) && !ec;
+// `to` is either its old self or a whole copy of `from`; the first failure
+// is kept for the caller to tell.
+bool CopyOver(const fs::path& from, const fs::path& to, std::string* failure) {
+    std::string why;
+    if (port::ReplaceFileWithCopy(from, to, &why)) return true;
+    if (failure && failure->empty()) *failure = why;
+    return false;
 }
 
 } // namespace
@@ -39,17 +43,21 @@ std::string SavedCopyName(std::string_view name) {
     return std::string(name.substr(0, dot)) + ".DLX";
 }
 
-void Clean(const fs::path& machine) {
+bool Clean(const fs::path& machine, std::string* failure) {
     const std::string winDir = installer::WinDir(machine), sysDir = installer::SysDir(machine);
     const fs::path saveFolder = winDir + kSaveFolder;
     std::error_code ec;
+    bool ok = true;
     for (const char* name : kOldDriverFiles) {
         if (IsFile(sysDir + name)) fs::remove(sysDir + name, ec);
         const fs::path live = winDir + name;
         if (!IsFile(live)) continue;
         fs::create_directory(saveFolder, ec);
         // The live copy goes only once it is saved.
-        if (CopyOver(live, winDir + kSaveFolder + SavedCopyName(name))) fs::remove(live, ec);
+        if (CopyOver(live, winDir + kSaveFolder + SavedCopyName(name), failure))
+            fs::remove(live, ec);
+        else
+            ok = false;
     }
     installer::Registry registry(machine);
     if (auto key = registry.OpenKey(Hive::LocalMachine, kSharedDllsKey, false)) {
@@ -58,21 +66,30 @@ void Clean(const fs::path& machine) {
         const std::string driver = winDir + "/system32/drivers/tarvo.sys";
         if (key->HasValue(driver)) key->DeleteValue(driver);
     }
+    return ok;
 }
 
-int Restore(const fs::path& machine, installer::Platform& platform) {
+int Restore(const fs::path& machine, installer::Platform& platform, std::string* failure) {
     const std::string winDir = installer::WinDir(machine);
     int restored = 0;
     std::error_code ec;
+    std::string failed;
     for (const char* name : kOldDriverFiles) {
         const fs::path saved = winDir + kSaveFolder + SavedCopyName(name);
         if (!IsFile(saved)) continue;
-        if (CopyOver(saved, winDir + name)) {
+        if (CopyOver(saved, winDir + name, &failed)) {
             fs::remove(saved, ec);
             ++restored;
         }
     }
     fs::remove(winDir + kSaveFolder, ec); // only an empty folder goes
+    if (failure) *failure = failed;
+    // A copy that failed keeps the saved and the live file; it is no "not found".
+    if (!failed.empty()) {
+        platform.MessageBox("Could not restore the saved Tarvo-Driver: " + failed, "Error",
+                            installer::kMbOk | installer::kMbIconWarning | installer::kMbSystemModal);
+        return restored;
+    }
     platform.MessageBox(
         restored > 0 ? "Old Tarvo-Driver restored !" : "Could not find any saved Tarvo-Driver !",
         "Information", installer::kMbOk | installer::kMbIconInformation | installer::kMbSystemModal);

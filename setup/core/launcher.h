@@ -30,11 +30,15 @@ inline constexpr const char* kSaveFolder = "/Tarvosave";
 std::string SavedCopyName(std::string_view name);
 
 // CLEAN: deletes the system folder's copies, moves the Windows folder's
-// copies into the save folder and removes their SharedDlls counters. Silent.
-void Clean(const std::filesystem::path& machine);
+// copies into the save folder and removes their SharedDlls counters. Silent;
+// false, with the first failure, when a copy could not be saved (the live
+// file and an earlier saved copy then stay as they were).
+bool Clean(const std::filesystem::path& machine, std::string* failure = nullptr);
 // RESTORE: puts the saved copies back and says how it went. Gives the
-// number of files restored.
-int Restore(const std::filesystem::path& machine, installer::Platform& platform);
+// number of files restored; a copy that fails leaves both files and is put
+// into `failure`.
+int Restore(const std::filesystem::path& machine, installer::Platform& platform,
+            std::string* failure = nullptr);
 
 // ---- Backdrop ------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include "call_tree.h"
 #include "compile_error.h"
 #include "control_flow.h"
+#include "diagnostics.h"
 #include "front/front_state.h"
 #include "library.h"
 #include "opt/opt_state.h"
@@ -175,8 +176,8 @@ void ReleaseAssemblerState() {
 
 } // namespace
 
-bool AssembleLibrary_adsp(const std::string& basePath, int processorCode) {
-    const std::string binary = basePath + ".BIN";
+bool AssembleLibrary_adsp(const std::string& basePath, int processorCode, const std::string& file) {
+    const std::string binary = file.empty() ? basePath + ".BIN" : file;
     bool written = false;
     try {
         RunLibraryFinalPass_adsp();
@@ -196,12 +197,11 @@ bool AssembleLibrary_adsp(const std::string& basePath, int processorCode) {
         g_CurrentLibrary = nullptr;
         ReleaseImportedLibraries();
         g_CurrentLibrary = current;
-        if (std::FILE* file = std::fopen(binary.c_str(), "wb")) {
-            written = g_CurrentLibrary->Write(file);
-            written = std::fclose(file) == 0 && written;
-            // A half-written file is no library.
-            if (!written) std::remove(binary.c_str());
-        }
+        // The old library stays whole when the new one cannot be written.
+        std::string why;
+        written = port::ReplaceFileFromStream(
+            binary, [&](std::FILE* file) { return g_CurrentLibrary->Write(file); }, &why);
+        if (!written) MainFrame().ReportCompileError(why, "", binary, -1);
         ReleaseAssemblerState();
         ReleaseImportedLibraries();
         return written;

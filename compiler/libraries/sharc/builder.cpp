@@ -14,6 +14,7 @@
 #include "expr/register_pool.h"
 #include "import.h"
 #include "library.h"
+#include "listing_file.h"
 #include "normalize.h"
 #include "opt/opt_state.h"
 #include "opt/optimizer.h"
@@ -301,21 +302,20 @@ void ClearLineTablesAndMaps() {
 }
 
 void WriteListing(const std::string& path) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return;
-    const std::string stars(56, '*');
+    std::vector<std::string> listing;
     auto write = [&](CLibRoutine_adsp& routine) {
         for (bool high : {true, false}) {
-            out << stars << '\n' << routine.GetName() << (high ? "HIGH" : "LOW") << '\n';
-            for (const std::string& line : routine.Set(high).codeLines)
-                out << line << '\n';
-            out.flush();
+            listing.emplace_back(56, '*');
+            listing.push_back(routine.GetName() + (high ? "HIGH" : "LOW"));
+            const auto& lines = routine.Set(high).codeLines;
+            listing.insert(listing.end(), lines.begin(), lines.end());
         }
     };
     for (auto& fn : g_CurrentLibrary->functions)
         write(*fn);
     for (auto& proc : g_CurrentLibrary->procedures)
         write(*proc);
+    WriteListingLines(path, listing);
 }
 
 } // namespace
@@ -394,9 +394,9 @@ BuildResult BuildSharcLibrary(const BuildRequest& request) {
         return result;
     }
     if (g_OptimizeEnabled) OptimizeLibraryAssembly_adsp(processorCode, request.process.optLevel);
-    AssembleLibrary_adsp(request.basePath, processorCode);
+    result.outputFile = OutputFileOf(request, ".BIN");
+    if (!AssembleLibrary_adsp(request.basePath, processorCode, result.outputFile)) return result;
     result.ok = true;
-    result.outputFile = request.basePath + ".BIN";
     return result;
 }
 

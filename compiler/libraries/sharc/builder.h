@@ -16,9 +16,10 @@ using LibraryRoutineBlocks_adsp = std::vector<CLineSet_adsp>;
 // compile error leaves after the whole build state is released.
 std::string BuildLibrary_adsp(const std::string& basePath, int processorCode, int boardMemorySize,
                               int optLevel, int converterFlag);
-// Assembles g_CurrentLibrary, writes basePath + ".BIN" and releases the
-// build; returns false when the file could not be written (no file is left).
-bool AssembleLibrary_adsp(const std::string& basePath, int processorCode);
+// Assembles g_CurrentLibrary, writes `file` (empty: basePath + ".BIN") and
+// releases the build; returns false, with an error that names the file,
+// when it could not be written (an old file of that name stays whole).
+bool AssembleLibrary_adsp(const std::string& basePath, int processorCode, const std::string& file = {});
 
 // The readings of the preprocessed lines (first: imports, errors 76/77;
 // second: imports dropped, structure errors are error 1).

@@ -187,6 +187,53 @@ TEST_P(DoubleLibrary, ArithmeticIsBitExact) {
     }
 }
 
+// The rare roads random operands seldom take: an effective subtraction of
+// two normals that cancels into the subnormal range (the denormalising
+// shift of DOUBLE_ADD and DOUBLE_SUB, with bits in every word of the
+// mantissa), and a subnormal factor whose leading bit sits anywhere in its
+// 52 bits against a factor that brings the product back into range.
+TEST_P(DoubleLibrary, CancellationIntoSubnormalsAndSubnormalFactorsAreBitExact) {
+    std::vector<std::pair<double, double>> sums, products;
+    std::mt19937_64 rng(53);
+    for (int k = 0; k < 4000; ++k) {
+        const uint64_t ea = 1 + rng() % 3, eb = 1 + rng() % 3;
+        const uint64_t ma = rng() & 0xFFFFFFFFFFFFFull, mb = rng() & 0xFFFFFFFFFFFFFull;
+        // Close mantissas cancel most.
+        const uint64_t mc = k % 2 ? mb : (ma ^ (rng() & ((uint64_t{1} << (rng() % 52)) - 1)));
+        sums.emplace_back(Double(ea << 52 | ma), -Double(eb << 52 | mc));
+    }
+    for (int bit = 0; bit < 52; ++bit)
+        for (int k = 0; k < 40; ++k) {
+            const uint64_t sub = (uint64_t{1} << bit) | (rng() & ((uint64_t{1} << bit) - 1));
+            const double large = Double((uint64_t{1000 + rng() % 80} << 52) | (rng() & 0xFFFFFFFFFFFFFull));
+            products.emplace_back(Double(sub), k % 2 ? large : -large);
+            products.emplace_back(large, Double(sub));
+        }
+    const struct {
+        const char* name;
+        std::function<double(double, double)> host;
+        const std::vector<std::pair<double, double>>& cases;
+        bool negateB; // DOUBLE_SUB gets the same operands with b's sign turned
+    } ops[] = {{"DOUBLE_ADD", [](double a, double b) { return a + b; }, sums, false},
+               {"DOUBLE_SUB", [](double a, double b) { return a - b; }, sums, true},
+               {"DOUBLE_MUL", [](double a, double b) { return a * b; }, products, false}};
+    for (const auto& op : ops)
+        for (bool high : {true, false}) {
+            SharcExecutor x(Routine(op.name).Set(high).machineCode, processorCode);
+            int failures = 0;
+            for (auto [a, b] : op.cases) {
+                if (op.negateB) b = -b;
+                const Outcome out = Call(x, Bits(a), Bits(b), 0);
+                const double want = op.host(a, b);
+                if ((!out.ok || !SameDouble(out.result, want)) && ++failures <= 5)
+                    ADD_FAILURE() << op.name << (high ? " HIGH " : " LOW ") << std::hexfloat << a << " , "
+                                  << b << " gives " << Double(out.result) << " want " << want << " "
+                                  << out.error;
+            }
+            EXPECT_EQ(failures, 0) << op.name;
+        }
+}
+
 TEST_P(DoubleLibrary, ConversionsAndComparisons) {
     std::mt19937_64 rng(7);
     for (bool high : {true, false}) {

@@ -5,6 +5,7 @@
 #include "build_settings.h"
 #include "diagnostics.h"
 #include "front/front_state.h"
+#include "listing_file.h"
 #include "opt/optimizer.h"
 #include "port.h"
 #include "text_utils.h"
@@ -166,12 +167,7 @@ void RunFinalPass_adsp(int processorCode) {
     for (std::string& line : g_FinalPassLines)
         g_AsmLines.push_back(std::move(line));
     g_FinalPassLines.clear();
-    if (g_ExtendedOutput) {
-        // A listing that cannot be written never fails the build.
-        std::ofstream listing("ORVEL.ende", std::ios::binary | std::ios::trunc);
-        for (const std::string& line : g_AsmLines)
-            listing << line << '\n';
-    }
+    if (g_ExtendedOutput) WriteListingLines("ORVEL.ende", g_AsmLines);
 }
 
 void RunLibraryFinalPassOnCode_adsp(std::vector<std::string>& code) {

@@ -2,6 +2,7 @@
 // process frame around the four sections, and the clean-up of a build.
 #include "front.h"
 #include "front_text.h"
+#include "listing_file.h"
 
 #include "build_settings.h"
 #include "chip_tables.h"
@@ -303,13 +304,7 @@ void CleanUpFailedFrontBuild_adsp(CSectionSets_adsp& sets, std::vector<std::stri
 }
 
 bool WriteAsmListing_adsp(const std::string& path) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    for (const std::string& line : g_AsmLines) {
-        out << line;
-        out << '\n';
-    }
-    return static_cast<bool>(out);
+    return WriteListingLines(path, g_AsmLines);
 }
 
 std::string CompileSource_adsp(std::string basePath, uint8_t processNumber, int /*eventSourceIsTwo*/,
@@ -374,7 +369,7 @@ std::string CompileSource_adsp(std::string basePath, uint8_t processNumber, int 
         FinishSection(frame, sets, output);
 
         g_ContextAndStackWords_adsp = EmitContextSaveRestore_adsp(g_AsmLines, processorCode);
-        if (g_ExtendedOutput) WriteAsmListing_adsp(asmPath); // a listing that cannot be written is skipped
+        if (g_ExtendedOutput) WriteAsmListing_adsp(asmPath); // a listing that cannot be written is a warning
         if (g_TraceEnabled) g_TraceVariableMap = g_VariableMap;
 
         ClearLineTables();

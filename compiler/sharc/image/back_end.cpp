@@ -12,6 +12,7 @@
 #include "image/image_state.h"
 #include "image/library_link.h"
 #include "image/process_image.h"
+#include "listing_file.h"
 #include "port.h"
 #include "preprocessor.h"
 #include "state.h"
@@ -161,11 +162,7 @@ void CollectInstructions(std::vector<std::string>& instructions, LocalLayout& la
 }
 
 void WriteListing(const std::vector<std::string>& instructions) {
-    // A listing that cannot be written never fails the build.
-    std::ofstream listing("Orvel.Binbefor", std::ios::binary | std::ios::trunc);
-    if (!listing) return;
-    for (const std::string& line : instructions)
-        listing << line << '\n';
+    WriteListingLines("Orvel.Binbefor", instructions);
 }
 
 std::vector<LibraryRoutine_adsp> ImportedRoutines() {
@@ -219,7 +216,8 @@ std::string RunBackEnd_adsp(const std::string& baseName, uint8_t processNumber, 
                             int delay, int loops, int priority, int processorCode, int writeFile, int version,
                             int, int eventSource, int location, int localVariables,
                             std::map<std::string, std::string>* localSymbols, const TraceSettings* trace,
-                            int deviceNumber, const ImageFileVariant_adsp* variant) {
+                            int deviceNumber, const ImageFileVariant_adsp* variant,
+                            const std::string& imageFile) {
     try {
         RunFinalPass_adsp(processorCode);
         g_RegisterVariableRegisters_adsp.clear();
@@ -290,13 +288,14 @@ std::string RunBackEnd_adsp(const std::string& baseName, uint8_t processNumber, 
         image.delay = delay;
         image.loops = loops;
 
+        const std::string file = imageFile.empty() ? baseName + ".BIN" : imageFile;
         if (writeFile == 1 && variant) {
-            variant->write(baseName + ".BIN", image);
-        } else if (writeFile == 1 && !WriteProcessImageFile_adsp(baseName + ".BIN", image)) {
+            variant->write(file, image);
+        } else if (writeFile == 1 && !WriteProcessImageFile_adsp(file, image)) {
             MainFrame().ReportCompileError(g_LanguageEnglish
                                                ? "The binary file cannot be created!"
                                                : "Die Bin\xE4rdatei konnte nicht erstellt werden!",
-                                           "", baseName + ".BIN", -1);
+                                           "", file, -1);
         }
 
         ReleaseMnemonics_adsp();

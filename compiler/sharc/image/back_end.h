@@ -26,4 +26,5 @@ std::string RunBackEnd_adsp(const std::string& baseName, uint8_t processNumber, 
                             int delay, int loops, int priority, int processorCode, int writeFile, int version,
                             int reserved, int eventSource, int location, int localVariables,
                             std::map<std::string, std::string>* localSymbols, const TraceSettings* trace,
-                            int deviceNumber = 0, const ImageFileVariant_adsp* variant = nullptr);
+                            int deviceNumber = 0, const ImageFileVariant_adsp* variant = nullptr,
+                            const std::string& imageFile = {});

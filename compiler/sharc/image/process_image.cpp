@@ -1,6 +1,7 @@
 #include "image/process_image.h"
 
 #include "compile_error.h"
+#include "port.h"
 
 #include <chrono>
 #include <cstdio>
@@ -68,17 +69,11 @@ std::vector<uint8_t> SerializeProcessImage_adsp(const SharcProcessImage& image) 
 }
 
 bool WriteProcessImageFile_adsp(const std::string& path, const SharcProcessImage& image) {
-    std::vector<uint8_t> bytes = SerializeProcessImage_adsp(image);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok) {
-        // Never leave a truncated image behind.
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
-    }
-    return ok;
+    const std::vector<uint8_t> bytes = SerializeProcessImage_adsp(image);
+    // A full disk or a second build of the same image never leaves a part of one.
+    return port::ReplaceFileBytes(path,
+                                  std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                  nullptr, port::LinkMode::Replace);
 }
 
 int RunningValueNumber_adsp(int n) {

@@ -34,7 +34,8 @@ BuildResult BuildSharcProcess(const BuildRequest& request) {
                     process.delay, process.loops, process.priority, request.processorCode,
                     makeBinFile ? 1 : 0, process.version, 0, process.eventSource, process.atsram,
                     makeBinFile ? 0 : request.localVariables, makeBinFile ? nullptr : &localSymbols,
-                    request.trace, makeBinFile ? 0 : request.deviceNumber);
+                    request.trace, makeBinFile ? 0 : request.deviceNumber, nullptr,
+                    OutputFileOf(request, ".BIN"));
     if (MainFrame().ErrorCount() > errorsBefore) return result;
     result.ok = true;
     if (!makeBinFile && request.trace && request.trace->enabled) {
@@ -43,7 +44,7 @@ BuildResult BuildSharcProcess(const BuildRequest& request) {
         result.defineValues = g_GlobalDefineValues;
     }
     if (!makeBinFile && request.localVariables) result.localSymbols = std::move(localSymbols);
-    if (makeBinFile) result.outputFile = request.basePath + ".BIN";
+    if (makeBinFile) result.outputFile = OutputFileOf(request, ".BIN");
     result.codeSize = g_ReportCodeSize;
     result.workspaceSize = g_ReportWorkspaceSize;
     result.stackSize = g_ReportStackSize;

@@ -3,6 +3,7 @@
 #include "asm_text.h"
 #include "build_settings.h"
 #include "front/front_state.h"
+#include "listing_file.h"
 #include "port.h"
 #include "text_utils.h"
 
@@ -17,16 +18,6 @@ void ClearSections() {
     g_OptEventLines.clear();
     g_OptFinishLines.clear();
     g_OptTailLines.clear();
-}
-
-void WriteLine(std::FILE* file, const std::string& line) {
-    std::fwrite(line.data(), 1, line.size(), file);
-    std::fputc('\n', file);
-}
-
-void WriteLines(std::FILE* file, const std::vector<std::string>& lines) {
-    for (const std::string& line : lines)
-        WriteLine(file, line);
 }
 
 // The optimiser's passes in the order a schedule runs them. A pass runs over
@@ -175,12 +166,7 @@ void OptimizeAssembly_adsp(int processorCode, int priority, int eventSource, int
     RunPassSchedule(kProgramSchedule, context);
     JoinSections_adsp();
 
-    if (g_ExtendedOutput) {
-        if (std::FILE* file = std::fopen("ORVEL.opt", "wb")) {
-            WriteLines(file, g_AsmLines);
-            std::fclose(file);
-        }
-    }
+    if (g_ExtendedOutput) WriteListingLines("ORVEL.opt", g_AsmLines);
 }
 
 void OptimizeRoutineAssembly_adsp(int processorCode, int optLevel, int highFlag) {
@@ -215,14 +201,13 @@ void OptimizeLibraryAssembly_adsp(int processorCode, int optLevel) {
     g_AsmLines.clear();
 
     if (!g_ExtendedOutput) return;
-    std::FILE* file = std::fopen("ORVEL.opt", "wb");
-    if (!file) return;
+    std::vector<std::string> listing;
     for (const auto* group : {&functions, &procedures})
         for (const OptLibraryRoutine_adsp& routine : *group) {
-            WriteLine(file, routine.name + "HIGH");
-            if (routine.high) WriteLines(file, *routine.high);
-            WriteLine(file, routine.name + "LOW");
-            if (routine.low) WriteLines(file, *routine.low);
+            listing.push_back(routine.name + "HIGH");
+            if (routine.high) listing.insert(listing.end(), routine.high->begin(), routine.high->end());
+            listing.push_back(routine.name + "LOW");
+            if (routine.low) listing.insert(listing.end(), routine.low->begin(), routine.low->end());
         }
-    std::fclose(file);
+    WriteListingLines("ORVEL.opt", listing);
 }

@@ -134,8 +134,10 @@ public:
     }
 
 private:
-    static inline OptSection_adsp* const kSections[4] = {&g_OptInitLines, &g_OptEventLines, &g_OptFinishLines,
-                                                         &g_OptTailLines};
+    // Taken from the state itself when the pass runs: the section references
+    // of other files may not be bound yet while statics are initialised.
+    OptSection_adsp* const kSections[4] = {&OptState().initLines, &OptState().eventLines,
+                                           &OptState().finishLines, &OptState().tailLines};
     std::vector<std::string> m_bare[4];
     std::vector<char> m_dead[4];
     std::unordered_map<std::string_view, std::array<std::vector<int>, 4>> m_index;

@@ -4,17 +4,16 @@
 #include "compile_error.h"
 #include "image/back_end.h"
 #include "image/process_image.h"
-
-#include <fstream>
+#include "port.h"
 
 namespace {
 
 // A file that cannot be written is skipped; the download still runs.
 void WriteBootImage(const std::string& path, const SharcProcessImage& image) {
     const std::vector<uint8_t> bytes = BootImageBytes_21065(image.code);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out)
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    (void)port::ReplaceFileBytes(path,
+                                 std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                 nullptr, port::LinkMode::Replace);
 }
 
 const ImageFileVariant_adsp kBootImage{kMaxBootWords_21065, WriteBootImage};
@@ -24,11 +23,12 @@ const ImageFileVariant_adsp kBootImage{kMaxBootWords_21065, WriteBootImage};
 std::string RunBackEnd_21065(const std::string& baseName, uint8_t processNumber, int autostart,
                              int eventSourceIsTwo, int delay, int loops, int priority, int processorCode,
                              int writeFile, int version, int /*unused11*/, int eventSource, int atsram,
-                             int /*unused14*/, int /*unused15*/, int deviceNumber) {
+                             int /*unused14*/, int /*unused15*/, int deviceNumber,
+                             const std::string& imageFile) {
     try {
         return RunBackEnd_adsp(baseName, processNumber, autostart, eventSourceIsTwo, delay, loops, priority,
                                processorCode, writeFile, version, 0, eventSource, atsram, 0, nullptr, nullptr,
-                               deviceNumber, &kBootImage);
+                               deviceNumber, &kBootImage, imageFile);
     } catch (CCompilerexception& e) {
         // The assembly lines have no source position any more.
         e.m_LineText.assign(1, ' ');

@@ -22,10 +22,11 @@ BuildResult Build21065(const BuildRequest& request) {
         OptimizeAssembly_adsp(request.processorCode, process.priority, process.eventSource, process.optLevel);
     RunBackEnd_21065(request.basePath, processNumber, request.autostart, process.noEvent, process.delay,
                      process.loops, process.priority, request.processorCode, 1, process.version, 0,
-                     process.eventSource, process.atsram, 0, 0, request.deviceNumber);
+                     process.eventSource, process.atsram, 0, 0, request.deviceNumber,
+                     OutputFileOf(request, ".BIN"));
     if (MainFrame().ErrorCount() > errorsBefore) return result;
     result.ok = true;
-    result.outputFile = request.basePath + ".BIN";
+    result.outputFile = OutputFileOf(request, ".BIN");
     result.codeSize = g_ReportCodeSize;
     // The 21065's message counts bytes: four per data word.
     result.workspaceSize = 4 * g_ReportWorkspaceSize;

@@ -74,7 +74,7 @@ std::vector<uint8_t> BootImageBytes_21065(const std::vector<uint8_t>& code);
 std::string RunBackEnd_21065(const std::string& baseName, uint8_t processNumber, int autostart,
                              int eventSourceIsTwo, int delay, int loops, int priority, int processorCode,
                              int writeFile, int version, int unused11, int eventSource, int atsram,
-                             int unused14, int unused15, int deviceNumber);
+                             int unused14, int unused15, int deviceNumber, const std::string& imageFile = {});
 
 // Registers the 21065 Make Bin File with the compiler registry.
 void RegisterSharc21065Compiler();

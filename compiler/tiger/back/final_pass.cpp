@@ -1,6 +1,7 @@
 #include "back/final_pass.h"
 
 #include "asm/encoder.h"
+#include "listing_file.h"
 #include "regs/allocator.h"
 
 #include "build_settings.h"
@@ -82,10 +83,7 @@ template <class F> void ForExternalSections(TigerFinalPassSections sections, F f
 }
 
 void WriteDump(const std::vector<std::string>& lines) {
-    std::ofstream out("ORVEL.ende", std::ios::binary | std::ios::trunc);
-    if (!out) return;
-    for (const auto& l : lines)
-        out << l;
+    WriteListingLines("ORVEL.ende", lines, "");
 }
 
 } // namespace
@@ -737,18 +735,15 @@ void RunLibraryFinalPass_tiger(const std::vector<TigerLibraryRoutineCode>& subs,
 
 void WriteLibraryRoutineDump_tiger(const std::string& path, const std::vector<TigerLibraryRoutineCode>& first,
                                    const std::vector<TigerLibraryRoutineCode>& second) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return;
+    std::vector<std::string> dump;
     for (const auto* set : {&first, &second})
         for (const TigerLibraryRoutineCode& routine : *set) {
-            out << routine.name << "HIGH\n";
-            for (const auto& l : *routine.high)
-                out << l << '\n';
-            out << routine.name << "LOW\n";
-            for (const auto& l : *routine.low)
-                out << l << '\n';
-            out.flush();
+            dump.push_back(routine.name + "HIGH");
+            dump.insert(dump.end(), routine.high->begin(), routine.high->end());
+            dump.push_back(routine.name + "LOW");
+            dump.insert(dump.end(), routine.low->begin(), routine.low->end());
         }
+    WriteListingLines(path, dump);
 }
 
 void RunFinalPass_tiger(std::vector<std::string>& lines, int processorCode, TigerFinalPassSections sections) {

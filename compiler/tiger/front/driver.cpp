@@ -3,6 +3,7 @@
 #include "front.h"
 #include "front_state.h"
 #include "instrumentation.h"
+#include "listing_file.h"
 #include "token.h"
 
 #include "expr/expr_state.h"
@@ -500,12 +501,8 @@ void CleanUpFailedBuild(SectionLineSets_tiger& sets, std::vector<std::string>& o
 } // namespace
 
 bool WriteAsmListing_tiger(const std::string& path) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
     // Every element already ends its lines.
-    for (const std::string& line : g_AsmLines_tiger)
-        out << line;
-    return static_cast<bool>(out);
+    return WriteListingLines(path, g_AsmLines_tiger, "");
 }
 
 std::string CompileSource_tiger(const CompileSettings_tiger& s) {

@@ -12,6 +12,7 @@
 #include "front/front_state.h"
 #include "image/text_prep.h"
 #include "lib/section_routines.h"
+#include "listing_file.h"
 #include "state.h"
 #include "text_utils.h"
 
@@ -25,10 +26,7 @@ namespace {
 constexpr uint32_t kNopEnd = 0xB3C00000;
 
 void WriteListing(const std::vector<std::string>& lines) {
-    std::ofstream out("Orvel.Binbefor", std::ios::trunc);
-    if (!out) return;
-    for (const auto& l : lines)
-        out << l << '\n';
+    WriteListingLines("Orvel.Binbefor", lines);
 }
 
 int SectionAddress(const char* label, bool required) {
@@ -189,7 +187,7 @@ void Build(std::vector<std::string>& asmLines, TigerBackEndArgs& args, const std
 } // namespace
 
 std::string RunBackEnd_tiger(std::vector<std::string>& asmLines, TigerBackEndArgs& args) {
-    const std::string file = args.baseName + ".TBT";
+    const std::string file = args.imageFile.empty() ? args.baseName + ".TBT" : args.imageFile;
     try {
         Build(asmLines, args, file);
     } catch (AtSourceLine& placed) {

@@ -10,7 +10,8 @@
 #include <vector>
 
 struct TigerBackEndArgs {
-    std::string baseName; // the file is baseName + ".TBT"
+    std::string baseName; // the file is baseName + ".TBT" unless imageFile names it
+    std::string imageFile;
     int processNumber = 1;
     int autostart = 0;
     int noEventSource = 0;

@@ -89,11 +89,8 @@ std::vector<uint8_t> TigerImageBytes(const std::vector<uint32_t>& code, const Ti
 bool WriteProcessImage_tiger(const std::string& path, const std::vector<uint32_t>& code,
                              const TigerImageFields& fields) {
     const std::vector<uint8_t> bytes = TigerImageBytes(code, fields);
-    if (port::WriteFileBytes(path,
-                             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
-        return true;
-    // A truncated image must not be loaded.
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-    return false;
+    // The old image stays whole when the new one cannot be written.
+    return port::ReplaceFileBytes(path,
+                                  std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                  nullptr, port::LinkMode::Replace);
 }

@@ -7,9 +7,11 @@
 #include "build_settings.h"
 #include "compile_error.h"
 #include "control_flow.h"
+#include "diagnostics.h"
 #include "front/front_state.h"
 #include "lib/library.h"
 #include "opt/optimizer.h"
+#include "port.h"
 #include "state.h"
 #include "text_utils.h"
 
@@ -103,8 +105,8 @@ void TakeRoutineCallFixups_tiger(CLibObject_tiger& routine, int high) {
     g_RuntimeCallFixups.clear();
 }
 
-bool AssembleLibrary_tiger(const std::string& basePath, int processorCode) {
-    const std::string file = basePath + ".BIN";
+bool AssembleLibrary_tiger(const std::string& basePath, int processorCode, const std::string& binary) {
+    const std::string file = binary.empty() ? basePath + ".BIN" : binary;
     try {
         AssembleAll(processorCode);
     } catch (CCompilerexception& e) {
@@ -121,14 +123,11 @@ bool AssembleLibrary_tiger(const std::string& basePath, int processorCode) {
     g_CurrentLibrary_tiger = nullptr;
     ReleaseImportedLibraries_tiger();
     g_CurrentLibrary_tiger = library;
-    bool written = false;
-    if (std::FILE* out = std::fopen(file.c_str(), "wb")) {
-        written = library->ReadWrite(out, 1);
-        written = std::fclose(out) == 0 && written;
-        // A file cut short would pass for a library.
-        std::error_code ec;
-        if (!written) std::filesystem::remove(file, ec);
-    }
+    // The old library stays whole when the new one cannot be written.
+    std::string why;
+    const bool written = port::ReplaceFileFromStream(
+        file, [&](std::FILE* out) { return library->ReadWrite(out, 1); }, &why);
+    if (!written) MainFrame().ReportCompileError(why, "", file, -1);
     ReleaseMaps();
     ReleaseImportedLibraries_tiger();
     return written;

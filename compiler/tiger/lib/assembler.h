@@ -9,10 +9,11 @@
 
 class CLibObject_tiger;
 
-// Writes basePath + ".BIN" and releases the build; false (and no file left)
-// when the file could not be written. Compile errors leave it with line 0
-// and the text " ", after the same release.
-bool AssembleLibrary_tiger(const std::string& basePath, int processorCode);
+// Writes `file` (empty: basePath + ".BIN") and releases the build; false,
+// with an error that names the file, when it could not be written (an old
+// file of that name stays whole). Compile errors leave it with line 0 and
+// the text " ", after the same release.
+bool AssembleLibrary_tiger(const std::string& basePath, int processorCode, const std::string& file = {});
 
 // The optimiser over every routine's HIGH and LOW code ("ORVEL.opt" with
 // extended output).

@@ -13,6 +13,7 @@
 #include "lib/assembler.h"
 #include "lib/call_tree.h"
 #include "lib/library.h"
+#include "listing_file.h"
 #include "port.h"
 #include "preprocessor.h"
 #include "regs/regs_state.h"
@@ -551,20 +552,20 @@ void CompileLibraryRoutines_tiger(int processorCode, int highPass, LibraryRoutin
 namespace {
 
 void WriteListing(const std::string& path) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return;
-    const std::string stars(56, '*');
+    std::vector<std::string> listing;
     const auto write = [&](const CLibObject_tiger& routine) {
         for (bool high : {true, false}) {
-            out << stars << '\n' << routine.GetName() << (high ? "HIGH" : "LOW") << '\n';
-            for (const std::string& line : routine.Set(high).codeLines)
-                out << line << '\n';
+            listing.emplace_back(56, '*');
+            listing.push_back(routine.GetName() + (high ? "HIGH" : "LOW"));
+            const auto& lines = routine.Set(high).codeLines;
+            listing.insert(listing.end(), lines.begin(), lines.end());
         }
     };
     for (const auto& fn : g_CurrentLibrary_tiger->functions)
         write(*fn);
     for (const auto& proc : g_CurrentLibrary_tiger->procedures)
         write(*proc);
+    WriteListingLines(path, listing);
 }
 
 // Takes the routines of the library out of both maps.
@@ -649,8 +650,8 @@ BuildResult BuildTigerLibrary(const BuildRequest& request) {
         return result;
     }
     if (g_OptimizeEnabled) OptimizeLibraryAssembly_tiger(request.processorCode, request.process.optLevel);
-    if (!AssembleLibrary_tiger(request.basePath, request.processorCode)) return result;
+    result.outputFile = OutputFileOf(request, ".BIN");
+    if (!AssembleLibrary_tiger(request.basePath, request.processorCode, result.outputFile)) return result;
     result.ok = true;
-    result.outputFile = request.basePath + ".BIN";
     return result;
 }

@@ -1,6 +1,7 @@
 #include "opt/optimizer.h"
 
 #include "build_settings.h"
+#include "listing_file.h"
 #include "text_utils.h"
 
 #include <algorithm>
@@ -268,11 +269,7 @@ int OptimizeAssembly_tiger(std::vector<std::string>& asmLines, int, int, int, in
         while (RemoveWriteOnlyVariables_tiger()) {
         }
     JoinProgramParts_tiger(asmLines);
-    if (g_ExtendedOutput) {
-        std::ofstream out("ORVEL.opt", std::ios::binary | std::ios::trunc);
-        for (const auto& line : asmLines)
-            out << line;
-    }
+    if (g_ExtendedOutput) WriteListingLines("ORVEL.opt", asmLines, "");
     return 1;
 }
 

@@ -198,7 +198,7 @@ BackEndResult RunBackEnd(const BackEndArguments& args) {
     try {
         if (args.processorCode == 450) ExpandFloatSupportInstructions();
         SetBuildProgress(g_OptimizeEnabled ? 92 : 83);
-        const std::string fileName = args.baseName + ".BIN";
+        const std::string fileName = args.imageFile.empty() ? args.baseName + ".BIN" : args.imageFile;
         int counter = 1;
         Bytes body = AssembleListing(args.processorCode, counter);
 
@@ -234,7 +234,8 @@ BackEndResult RunBackEnd(const BackEndArguments& args) {
 
         if (args.writeFile == 1) {
             std::string why;
-            if (port::ReplaceFileBytes(fileName, SerializeTransputerProcessFile(image, args), &why)) {
+            if (port::ReplaceFileBytes(fileName, SerializeTransputerProcessFile(image, args), &why,
+                                       port::LinkMode::Replace)) {
                 result.processFile = fileName;
             } else {
                 result.ok = false;

@@ -15,6 +15,7 @@ namespace transputer {
 
 struct BackEndArguments {
     std::string baseName;
+    std::string imageFile; // the file written; empty: baseName + ".BIN"
     int processNumber = 1;
     int autostart = 0;    // 0: start the process after loading
     int eventSource2 = 0; // 1 when the event source is 2 (no delay is sent)

@@ -70,6 +70,9 @@ wdm::IoctlResult Host::TarvousbIoctl(int handle, uint32_t code, const std::vecto
                                      uint32_t outputLength, const std::vector<uint8_t>& outputInit) {
     if (handle < 0 || static_cast<size_t>(handle) >= handles_.size())
         return {wdm::STATUS_INVALID_PARAMETER, 0, {}};
+    // The driver refuses such a request; its buffers are never made.
+    if (input.size() > tarvousb::kMaxRequestLength || outputLength > tarvousb::kMaxRequestLength)
+        return {wdm::STATUS_INVALID_PARAMETER, 0, {}};
     return user_.Ioctl(handles_[static_cast<size_t>(handle)], code, input, outputLength, outputInit);
 }
 
@@ -187,6 +190,7 @@ void PrintUrbs(usb::sim::Board& board, std::ostream& out) {
 } // namespace
 
 bool RunScript(Host& host, std::istream& in, std::ostream& out) {
+    const std::string limitText = std::to_string(tarvousb::kMaxRequestLength);
     std::string line;
     int number = 0;
     std::vector<uint8_t> lastImage;
@@ -250,6 +254,7 @@ bool RunScript(Host& host, std::istream& in, std::ostream& out) {
                 ++i;
                 if (i + 1 < w.size() && w[i] == "pattern") {
                     if (!Number(w[i + 1], a)) return fail("pattern needs a length");
+                    if (a > tarvousb::kMaxRequestLength) return fail("pattern length above " + limitText);
                     for (uint32_t k = 0; k < a; ++k)
                         input.push_back(static_cast<uint8_t>(k * 31 + 7));
                     lastImage = input;
@@ -264,6 +269,7 @@ bool RunScript(Host& host, std::istream& in, std::ostream& out) {
             std::vector<uint8_t> init;
             if (i < w.size() && w[i] == "out") {
                 if (i + 1 >= w.size() || !Number(w[i + 1], length)) return fail("out needs a length");
+                if (length > tarvousb::kMaxRequestLength) return fail("out length above " + limitText);
                 i += 2;
                 if (i < w.size() && w[i] == "init")
                     for (++i; i < w.size(); ++i) {

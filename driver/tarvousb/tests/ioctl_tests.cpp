@@ -16,6 +16,22 @@ TEST_F(Started, VersionAndUnknownCodes) {
     EXPECT_EQ(Ioctl(IOCTL_TARVOUSB_NO_OPERATION).status, STATUS_SUCCESS);
 }
 
+TEST_F(Started, LengthsBeyondTheBoundAreInvalidParameters) {
+    // Every code, buffered or direct, by its input or its output length.
+    for (uint32_t code :
+         {IOCTL_TARVOUSB_GET_PIPE_INFO, IOCTL_TARVOUSB_GET_CONFIGURATION_DESCRIPTOR,
+          IOCTL_TARVOUSB_LOAD_RAM_IMAGE, IOCTL_TARVOUSB_WRITE_RAM, IOCTL_TARVOUSB_GET_VERSION}) {
+        EXPECT_EQ(Ioctl(code, {}, tarvousb::kMaxRequestLength + 1).status, STATUS_INVALID_PARAMETER) << code;
+        EXPECT_EQ(Ioctl(code, {}, 0xFFFFFFFFu).status, STATUS_INVALID_PARAMETER) << code;
+        EXPECT_EQ(Ioctl(code, std::vector<uint8_t>(tarvousb::kMaxRequestLength + 1), 0).status,
+                  STATUS_INVALID_PARAMETER)
+            << code;
+    }
+    auto atBound = Ioctl(IOCTL_TARVOUSB_GET_PIPE_INFO, {}, tarvousb::kMaxRequestLength);
+    EXPECT_EQ(atBound.status, STATUS_SUCCESS);
+    EXPECT_EQ(atBound.information, 56u);
+}
+
 TEST_F(Started, ThePipeTable) {
     auto r = Ioctl(IOCTL_TARVOUSB_GET_PIPE_INFO, {}, 200);
     ASSERT_EQ(r.status, STATUS_SUCCESS);

@@ -314,10 +314,14 @@ TEST_F(ConfigFiles, FailedSaveKeepsTheOldFile) {
     TConfiguration c;
     c.SetDefaults();
     const std::string path = Write("kept.ads", "[Version]\r\nVersion=1.1\r\n");
-    // The temporary file cannot be made (a folder is in its place).
-    fs::create_directory(path + ".tmp~");
-    EXPECT_FALSE(c.SaveToFile(path, false));
+    // A user's file of the old temporary's name is no temporary of the save.
+    const std::string user = Write("kept.ads.tmp~", "the user's");
+    {
+        port::ScopedWriteFault full({0, false}); // a full disk
+        EXPECT_FALSE(c.SaveToFile(path, false));
+    }
     EXPECT_EQ(Read(path), "[Version]\r\nVersion=1.1\r\n");
+    EXPECT_EQ(Read(user), "the user's");
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"File " + path + " can not be written."});
     EXPECT_FALSE(c.SaveToFile((folder / "no/such/folder/x.ads").string(), false));
 }

@@ -9,6 +9,7 @@
 #include <limits>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -246,4 +247,92 @@ TEST(PortFiles, ReplaceKeepsTheOldFileWhenTheWriteFails) {
     ASSERT_TRUE(port::ReplaceFileBytes(dir.path / "fresh.bas", "f"));
     ASSERT_TRUE(port::ReadFileBytes(dir.path / "fresh.bas", bytes));
     EXPECT_EQ(bytes, "f");
+}
+
+TEST(PortFiles, ReplaceNeverLeavesAFileShorterThanItsOldAndNewContent) {
+    TempDir dir;
+    const fs::path file = dir.path / "big.bas";
+    const std::string old(4096, 'o'), fresh(5000, 'n');
+    struct Case {
+        const char* what;
+        port::WriteFault fault;
+        bool replaced;
+    } cases[] = {
+        {"full disk", {0, false}, false},
+        {"disk full after 4 KB", {4096, false}, false},
+        {"folder takes no new file, full disk", {0, true}, false},
+        {"folder takes no new file, room for part", {4096, true}, false},
+        {"folder takes no new file, room enough", {-1, true}, true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(port::WriteFileBytes(file, old));
+        std::string why;
+        bool replaced;
+        {
+            port::ScopedWriteFault fault(c.fault);
+            replaced = port::ReplaceFileBytes(file, fresh, &why);
+        }
+        EXPECT_EQ(replaced, c.replaced) << c.what;
+        std::string bytes;
+        ASSERT_TRUE(port::ReadFileBytes(file, bytes));
+        EXPECT_EQ(bytes, c.replaced ? fresh : old) << c.what;
+        if (!c.replaced) {
+            EXPECT_NE(why.find(file.string()), std::string::npos) << c.what << ": " << why;
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1) << c.what;
+    }
+}
+
+TEST(PortFiles, ReplaceRefusesAFolderAndCanReplaceALinkItself) {
+    TempDir dir;
+    std::string why;
+    fs::create_directory(dir.path / "x.ERR");
+    EXPECT_FALSE(port::ReplaceFileBytes(dir.path / "x.ERR", "e", &why));
+    EXPECT_NE(why.find("x.ERR: it is a folder"), std::string::npos) << why;
+    EXPECT_TRUE(fs::is_directory(dir.path / "x.ERR"));
+
+    const fs::path victim = dir.path / "victim", link = dir.path / "ORVEL.opt";
+    ASSERT_TRUE(port::WriteFileBytes(victim, "keep"));
+    fs::create_symlink(victim, link);
+    ASSERT_TRUE(port::ReplaceFileBytes(link, "listing", &why, port::LinkMode::Replace)) << why;
+    EXPECT_FALSE(fs::is_symlink(link));
+    std::string bytes;
+    ASSERT_TRUE(port::ReadFileBytes(victim, bytes));
+    EXPECT_EQ(bytes, "keep");
+    ASSERT_TRUE(port::ReadFileBytes(link, bytes));
+    EXPECT_EQ(bytes, "listing");
+
+    // A copy replaces its target whole or not at all.
+    ASSERT_TRUE(port::WriteFileBytes(victim, std::string(9000, 'v')));
+    {
+        port::ScopedWriteFault fault({4096, false});
+        EXPECT_FALSE(port::ReplaceFileWithCopy(victim, link, &why));
+    }
+    EXPECT_NE(why.find("ORVEL.opt"), std::string::npos) << why;
+    ASSERT_TRUE(port::ReadFileBytes(link, bytes));
+    EXPECT_EQ(bytes, "listing");
+    ASSERT_TRUE(port::ReplaceFileWithCopy(victim, link, &why)) << why;
+    ASSERT_TRUE(port::ReadFileBytes(link, bytes));
+    EXPECT_EQ(bytes, std::string(9000, 'v'));
+}
+
+TEST(PortFiles, TwoWritersOfOneNameNeverMixTheirBytes) {
+    TempDir dir;
+    const fs::path file = dir.path / "x.BIN";
+    const std::string a(20000, 'a'), b(30000, 'b');
+    auto writer = [&](const std::string& bytes) {
+        for (int i = 0; i < 100; ++i)
+            EXPECT_TRUE(port::ReplaceFileBytes(file, bytes, nullptr, port::LinkMode::Replace));
+    };
+    std::thread first(writer, a), second(writer, b);
+    std::string seen;
+    for (int i = 0; i < 100; ++i)
+        if (port::ReadFileBytes(file, seen)) {
+            EXPECT_TRUE(seen == a || seen == b) << seen.size();
+        }
+    first.join();
+    second.join();
+    ASSERT_TRUE(port::ReadFileBytes(file, seen));
+    EXPECT_TRUE(seen == a || seen == b);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
 }

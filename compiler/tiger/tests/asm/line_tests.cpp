@@ -44,6 +44,29 @@ TEST_F(TigerAsm, ExtensionWordLandsInTheSecondWordOfTheLine) {
               (std::vector<uint32_t>{0x0980D678, 0xB2123400}));
 }
 
+TEST_F(TigerAsm, ImmediateLoadsTakeTheLongFormJustOutsideFifteenBits) {
+    // The short form holds -0x4000..0x3FFF; one step out needs the extension.
+    const struct {
+        const char* text;
+        int32_t value;
+        size_t words;
+    } cases[] = {
+        {"J0 = 3FFF;;", 0x3FFF, 1},   {"J0 = 4000;;", 0x4000, 2}, {"J0 = -4000;;", -0x4000, 1},
+        {"J0 = -4001;;", -0x4001, 2}, {"J0 = 0;;", 0, 1},         {"J0 = -1;;", -1, 1},
+        {"J0 = 7FFF;;", 0x7FFF, 2},   {"J0 = 8000;;", 0x8000, 2}, {"J0 = -8000;;", -0x8000, 2},
+    };
+    for (const auto& c : cases) {
+        const std::vector<uint32_t> code = Assemble({c.text});
+        ASSERT_EQ(code.size(), c.words) << c.text;
+        int32_t loaded;
+        if (code.size() == 1)
+            loaded = static_cast<int32_t>(code[0] << 17) >> 17; // 15 bits, sign-extended
+        else
+            loaded = static_cast<int32_t>((code[1] & 0xFFFF80u) << 8 | (code[0] & 0x7FFFu));
+        EXPECT_EQ(loaded, c.value) << c.text;
+    }
+}
+
 TEST_F(TigerAsm, ElseAndDoSetBitThirtyOnTheMainWord) {
     EXPECT_EQ(Assemble({"IF XAEQ;ELSE, XR5=R3+R4;;"}), (std::vector<uint32_t>{0x33500000, 0xE4001464}));
     EXPECT_EQ(Assemble({"IF XAEQ;DO, XR5=R3+R4;;"}), (std::vector<uint32_t>{0x33500000, 0xE4001464}));

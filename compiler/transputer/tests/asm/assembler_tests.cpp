@@ -33,21 +33,23 @@ TEST_F(AssemblerTest, ConstantsTakeTheShortestPrefixChain) {
         EXPECT_EQ(Hex(AssembleOne(c.line)), c.bytes) << c.line;
 }
 
+// The operand a chain leaves, run as the processor runs its prefixes.
+int32_t RunChain(const Bytes& chain) {
+    uint32_t operand = 0;
+    for (uint8_t b : chain) {
+        operand |= b & 0xF;
+        if ((b & 0xF0) == 0x20)
+            operand <<= 4;
+        else if ((b & 0xF0) == 0x60)
+            operand = ~operand << 4;
+    }
+    return static_cast<int32_t>(operand);
+}
+
 TEST_F(AssemblerTest, EveryChainLengthLoadsItsValue) {
-    // Running the prefixes as the processor does gives the value back.
     for (int32_t v : {0, 15, 16, 255, 256, -16, -256, -257, -4096, 0x7FFFFFF, -0x10000001, INT32_MIN}) {
-        for (int length = ShortestChainLength(v); length <= 8; ++length) {
-            const Bytes chain = PrefixChain(v, 0x40, length);
-            uint32_t operand = 0;
-            for (uint8_t b : chain) {
-                operand |= b & 0xF;
-                if ((b & 0xF0) == 0x20)
-                    operand <<= 4;
-                else if ((b & 0xF0) == 0x60)
-                    operand = ~operand << 4;
-            }
-            EXPECT_EQ(static_cast<int32_t>(operand), v) << v << " in " << length;
-        }
+        for (int length = ShortestChainLength(v); length <= 8; ++length)
+            EXPECT_EQ(RunChain(PrefixChain(v, 0x40, length)), v) << v << " in " << length;
     }
     EXPECT_EQ(Hex(PrefixChain(5, 0x00, 4)), "20 20 20 05");
     EXPECT_EQ(Hex(PrefixChain(-1, 0xA0, 3)), "60 2F AF");
@@ -57,6 +59,32 @@ TEST_F(AssemblerTest, EveryChainLengthLoadsItsValue) {
     EXPECT_EQ(WriteTransputerInstructionAt(code, 1, 0, 0x00), 1);
     EXPECT_EQ(Hex(code), "11 00 22");
     EXPECT_EQ(ErrorOf([&] { WriteTransputerInstructionAt(code, 0, 0x10000000, 0x00); }), 3);
+}
+
+TEST_F(AssemblerTest, NoShorterChainLoadsTheValue) {
+    // The edges of each length: a negative chain holds one digit less than
+    // a positive one of its length, from -0x100 on.
+    const struct {
+        int32_t value;
+        int length;
+    } edges[] = {{0, 1},        {15, 1},       {16, 2},        {255, 2},      {256, 3},   {-1, 2},
+                 {-16, 2},      {-17, 2},      {-256, 2},      {-257, 3},     {-4096, 3}, {-4097, 4},
+                 {-0x10000, 4}, {-0x10001, 5}, {INT32_MIN, 8}, {INT32_MAX, 8}};
+    for (const auto& e : edges)
+        EXPECT_EQ(ShortestChainLength(e.value), e.length) << e.value;
+    // Around every power of 16, no chain one byte shorter gives the value.
+    for (int shift = 0; shift < 32; shift += 4)
+        for (int64_t base : {int64_t{1} << shift, -(int64_t{1} << shift)})
+            for (int64_t d = -2; d <= 2; ++d) {
+                const int64_t wide = base + d;
+                if (wide < INT32_MIN || wide > INT32_MAX) continue;
+                const auto v = static_cast<int32_t>(wide);
+                const int length = ShortestChainLength(v);
+                ASSERT_EQ(RunChain(PrefixChain(v, 0x40, length)), v) << v;
+                if (length > (v < 0 ? 2 : 1)) {
+                    EXPECT_NE(RunChain(PrefixChain(v, 0x40, length - 1)), v) << v << " fits " << length - 1;
+                }
+            }
 }
 
 TEST_F(AssemblerTest, RegistryHoldsTheSameMnemonicsForEveryProcessor) {
