@@ -491,10 +491,8 @@ bool TConfiguration::SaveToFile(const std::string& FileName, bool IsDefault) {
     return true;
 }
 
-bool TConfiguration::ReadChecked(const std::string& FileName, bool& partial, std::string& why) {
-    partial = false;
-    why.clear();
-    std::string bytes;
+bool TConfiguration::ReadChecked(const std::string& FileName) {
+    std::string why, bytes;
     const port::FileError error = port::ReadFile(FileName, bytes, port::kMaxSettingsBytes);
     IniFile ini;
     if (error == port::FileError::TooLarge) {
@@ -530,8 +528,7 @@ bool TConfiguration::ReadChecked(const std::string& FileName, bool& partial, std
     else if (!ini.FirstCut().empty())
         why = ini.FirstCut() + " is longer than " + std::to_string(IniFile::kMaxValueLength) +
               " characters and was cut to that length";
-    partial = !why.empty();
-    if (!partial) {
+    if (why.empty()) {
         guards_.erase(key);
         return true;
     }
@@ -545,14 +542,12 @@ bool TConfiguration::ReadChecked(const std::string& FileName, bool& partial, std
 bool TConfiguration::LoadFromFile(std::string& FileName) {
     std::error_code ec;
     const bool existed = !FileName.empty() && std::filesystem::is_regular_file(FileName, ec);
-    bool partial = false;
-    std::string why;
-    if (existed && ReadChecked(FileName, partial, why)) return false;
+    if (existed && ReadChecked(FileName)) return false;
     // Missing or refused: the program's own file when it is there and good.
     const std::string own = ProgramPath() + ".ads";
     const bool ownTried = existed && GuardKey(FileName) == GuardKey(own);
     FileName = own;
-    if (!ownTried && std::filesystem::is_regular_file(own, ec) && ReadChecked(own, partial, why)) return true;
+    if (!ownTried && std::filesystem::is_regular_file(own, ec) && ReadChecked(own)) return true;
     LoadFromIni(IniFile(), false);
     return true;
 }

@@ -171,8 +171,8 @@ public:
 
 private:
     std::string Float(double value) const;
-    // Reads and checks one existing file: false when it is refused, with why.
-    bool ReadChecked(const std::string& FileName, bool& partial, std::string& why);
+    // Reads and checks one existing file: false when it is refused.
+    bool ReadChecked(const std::string& FileName);
     // Files of this session that a save must not replace silently: refused
     // ones never, partly read ones only when the user agrees. Keyed by
     // their absolute path.
