@@ -1,10 +1,11 @@
 // Sustained recording through the whole engine on the simulated device:
 // device ring -> main buffer -> channel buffers -> file, one pass of the
 // transfer thread per iteration on virtual time (20 ms of device time per
-// pass, scans at 1 MHz), at 4, 16 and 64 channels. Each run checks
-// afterwards that the file's scan counter has no gap and that no overload
-// was reported, then writes the same bytes in pass-sized blocks with plain
-// fwrite to the same folder; both rates stand in one row.
+// pass, scans at 1 MHz), at 4, 16 and 64 channels, timed in the thread's own
+// CPU time. Each run checks afterwards that the file's scan counter has no
+// gap and that no overload was reported, then writes the same bytes in
+// pass-sized blocks with plain fwrite to the same folder; both rates stand
+// in one row.
 #include "buffers.h"
 #include "calc_record.h"
 #include "common.h"
@@ -19,9 +20,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -148,8 +149,14 @@ struct Rig {
     std::string setupError;
 };
 
-// Seconds that plain fwrite takes for `bytes` in blocks of `block`, through
-// the recorder's 512 KiB buffer.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Thread seconds that plain fwrite takes for `bytes` in blocks of `block`,
+// through the recorder's 512 KiB buffer.
 double FwriteSeconds(int64_t bytes, int64_t block) {
     const std::filesystem::path file = Folder() / "raw.bin";
     std::vector<char> data(size_t(std::max<int64_t>(block, 1)), 'x');
@@ -157,13 +164,13 @@ double FwriteSeconds(int64_t bytes, int64_t block) {
     if (!f) return 0;
     std::vector<char> buffer(524288);
     std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     for (int64_t left = bytes; left > 0; left -= block)
         std::fwrite(data.data(), 1, size_t(std::min(left, block)), f);
-    const auto end = std::chrono::steady_clock::now();
+    const double seconds = ThreadSeconds() - start;
     std::fclose(f);
     std::filesystem::remove(file);
-    return std::chrono::duration<double>(end - start).count();
+    return seconds;
 }
 
 void Record(benchmark::State& state, const std::string& format, const char* file) {
@@ -181,16 +188,18 @@ void Record(benchmark::State& state, const std::string& format, const char* file
     transfer.Pass(); // the first pass only lets the device fill its ring
     GRecordRequested = true;
     const int64_t startWords = GTotalWritten.load();
-    const auto start = std::chrono::steady_clock::now();
+    // The thread's own time, file writes included: the machine's other
+    // work does not count.
+    const double start = ThreadSeconds();
     for (auto _ : state)
         transfer.Pass();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = ThreadSeconds() - start;
     const int64_t scans = (GTotalWritten.load() - startWords) / channels;
     GRecordRequested = false;
     transfer.Pass();
     transfer.End();
     const double samples = double(scans) * channels;
-    state.counters["samples/s"] = benchmark::Counter(samples, benchmark::Counter::kIsRate);
+    state.counters["samples/s"] = seconds > 0 ? samples / seconds : 0;
     state.counters["ns/sample"] = seconds > 0 && samples > 0 ? seconds * 1e9 / samples : 0;
     // Device seconds recorded per wall second: at least 1 keeps up.
     state.counters["x real time"] = seconds > 0 ? double(state.iterations()) * kPassMs / 1000.0 / seconds : 0;
