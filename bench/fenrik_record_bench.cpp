@@ -1,9 +1,11 @@
 // Sustained recording through the whole engine on the simulated device:
 // device ring -> main buffer -> channel buffers -> file, one pass of the
 // transfer thread per iteration on virtual time (20 ms of device time per
-// pass). Each run checks afterwards that the file's scan counter has no gap
-// and that no overload was reported; a plain fwrite of the same bytes to
-// the same folder runs beside it.
+// pass, scans at 1 MHz), at 4, 16 and 64 channels, timed in the thread's own
+// CPU time. Each run checks afterwards that the file's scan counter has no
+// gap and that no overload was reported, then writes the same bytes in
+// pass-sized blocks with plain fwrite to the same folder; both rates stand
+// in one row.
 #include "buffers.h"
 #include "calc_record.h"
 #include "common.h"
@@ -20,6 +22,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -29,9 +32,11 @@ using namespace fenrik;
 
 namespace {
 
-constexpr int kWords = 4;         // words per scan of the sample process
-constexpr int32_t kDelay = 40;    // 1 MHz on the 21062
-constexpr int32_t kRing = 400000; // 100000 scans
+constexpr int32_t kDelay = 40;         // 1 MHz on the 21062
+constexpr int32_t kRingScans = 100000; // device ring
+constexpr int32_t kPassMs = 20;        // device time of one transfer pass
+constexpr int32_t kSignals[4] = {TARVO_SIM_SIGNAL_RAMP, TARVO_SIM_SIGNAL_PACKED,
+                                 TARVO_SIM_SIGNAL_FLOAT_COUNTER, TARVO_SIM_SIGNAL_RAMP};
 
 class SimClock : public EngineClock {
 public:
@@ -56,8 +61,11 @@ struct Rig {
     StatusQueue status;
     MessageRecorder boxes;
     ScopedMessageService scope{&boxes};
+    int words;
 
-    explicit Rig(const std::string& format) {
+    // `words` channels, one per word of the scan: the scan counter, then
+    // the signals of kSignals in turn.
+    Rig(const std::string& format, int channels) : words(channels) {
         TTarvo::SetLibraryFile(TARVO32_LIBRARY);
         TarvoSim_Reset();
         SetClock(&clock);
@@ -65,20 +73,24 @@ struct Rig {
         SetStatusSink(&status);
         tarvo.SetDeviceNo(336);
         GTarvo = &tarvo;
-        const int32_t signals[] = {TARVO_SIM_SIGNAL_RAMP, TARVO_SIM_SIGNAL_PACKED,
-                                   TARVO_SIM_SIGNAL_FLOAT_COUNTER};
-        TarvoSim_SetRing(336, 9, 180, kRing, kWords, 0, 0, -1, signals, 3);
+        // Every signal slot set: an unset one is a sine, which costs the
+        // simulated device more than the recording.
+        int32_t signals[TARVO_SIM_RING_SIGNALS];
+        for (int k = 0; k < TARVO_SIM_RING_SIGNALS; ++k)
+            signals[k] = kSignals[k % 4];
+        TarvoSim_SetRing(336, 9, 180, kRingScans * words, words, 0, 0, -1, signals, TARVO_SIM_RING_SIGNALS);
         TConfiguration& c = GConfiguration;
         c = TConfiguration();
         c.SetDefaults();
-        c.SetChannelCount(kWords);
-        for (int k = 0; k < kWords; ++k) {
-            c.Channels[size_t(k)] = DefaultChannel(k + 1);
-            c.Channels[size_t(k)].ValType = k == 0 ? 1 : 0;
-            c.Channels[size_t(k)].Gain = 1;
-            c.Channels[size_t(k)].DigitOffset = 0;
+        c.SetChannelCount(words);
+        for (int k = 0; k < words; ++k) {
+            Channel& ch = c.Channels[size_t(k)];
+            ch = DefaultChannel(k + 1);
+            ch.ValType = k == 0 ? 1 : 0;
+            ch.Gain = 1;
+            ch.DigitOffset = 0;
+            if (k > 0 && kSignals[(k - 1) % 4] == TARVO_SIM_SIGNAL_FLOAT_COUNTER) ch.TransType = 0;
         }
-        c.Channels[3].TransType = 0;
         c.Storage.Directory = Folder().string();
         c.Storage.Format = format;
         c.Storage.ExtendFilename = false;
@@ -87,6 +99,8 @@ struct Rig {
         c.Process.DataNumber = 180;
         c.Process.ProcessNumber = 9;
         c.Process.BufferSamples = 200000;
+        // Room for a ring of 100000 scans at every width.
+        TarvoSim_SetMemory(336, 40000, 65536, kRingScans * words + 4096);
         TarvoSim_SetBooted(336, 1);
         tarvo.Load_Process(FENRIK_MEASURE_IMAGE);
         TarvoSetProcessDelay(0, kDelay, 9, false);
@@ -95,7 +109,7 @@ struct Rig {
         GSampleRate = ProcessDelayToSampleRate(kDelay, "ADSP");
         GProcessDelay = kDelay;
         ReleaseAllBuffers();
-        if (!PrepareTransferBuffers().empty()) std::abort();
+        setupError = PrepareTransferBuffers();
     }
     ~Rig() {
         GTarvo = nullptr;
@@ -122,8 +136,9 @@ struct Rig {
                 previous = v;
             }
         } else {
-            int32_t record[1 + kWords];
-            while (in.read(reinterpret_cast<char*>(record), sizeof record)) {
+            std::vector<int32_t> record(size_t(1 + words));
+            const std::streamsize size = std::streamsize(record.size() * sizeof(int32_t));
+            while (in.read(reinterpret_cast<char*>(record.data()), size)) {
                 if (previous >= 0 && record[1] != previous + 1)
                     return "gap after " + std::to_string(previous);
                 previous = record[1];
@@ -131,10 +146,40 @@ struct Rig {
         }
         return previous < 0 ? "empty file" : "";
     }
+    std::string setupError;
 };
 
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Thread seconds that plain fwrite takes for `bytes` in blocks of `block`,
+// through the recorder's 512 KiB buffer.
+double FwriteSeconds(int64_t bytes, int64_t block) {
+    const std::filesystem::path file = Folder() / "raw.bin";
+    std::vector<char> data(size_t(std::max<int64_t>(block, 1)), 'x');
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f) return 0;
+    std::vector<char> buffer(524288);
+    std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
+    const double start = ThreadSeconds();
+    for (int64_t left = bytes; left > 0; left -= block)
+        std::fwrite(data.data(), 1, size_t(std::min(left, block)), f);
+    const double seconds = ThreadSeconds() - start;
+    std::fclose(f);
+    std::filesystem::remove(file);
+    return seconds;
+}
+
 void Record(benchmark::State& state, const std::string& format, const char* file) {
-    Rig rig(format);
+    const int channels = int(state.range(0));
+    Rig rig(format, channels);
+    if (!rig.setupError.empty()) {
+        state.SkipWithError(rig.setupError.c_str());
+        return;
+    }
     TCommunicationThread transfer;
     if (!transfer.Begin()) {
         state.SkipWithError("transfer did not begin");
@@ -143,17 +188,35 @@ void Record(benchmark::State& state, const std::string& format, const char* file
     transfer.Pass(); // the first pass only lets the device fill its ring
     GRecordRequested = true;
     const int64_t startWords = GTotalWritten.load();
+    // The thread's own time, file writes included: the machine's other
+    // work does not count.
+    const double start = ThreadSeconds();
     for (auto _ : state)
         transfer.Pass();
-    const int64_t scans = (GTotalWritten.load() - startWords) / kWords;
+    const double seconds = ThreadSeconds() - start;
+    const int64_t scans = (GTotalWritten.load() - startWords) / channels;
     GRecordRequested = false;
     transfer.Pass();
     transfer.End();
-    state.counters["samples/s"] = benchmark::Counter(double(scans * kWords), benchmark::Counter::kIsRate);
-    state.counters["scans/s"] = benchmark::Counter(double(scans), benchmark::Counter::kIsRate);
-    const std::string problem = rig.Check((Folder() / file).string(), format == "ASCII");
-    if (!problem.empty()) state.SkipWithError(problem.c_str());
-    std::filesystem::remove(Folder() / file);
+    const double samples = double(scans) * channels;
+    state.counters["samples/s"] = seconds > 0 ? samples / seconds : 0;
+    state.counters["ns/sample"] = seconds > 0 && samples > 0 ? seconds * 1e9 / samples : 0;
+    // Device seconds recorded per wall second: at least 1 keeps up.
+    state.counters["x real time"] = seconds > 0 ? double(state.iterations()) * kPassMs / 1000.0 / seconds : 0;
+    const std::filesystem::path path = Folder() / file;
+    const std::string problem = rig.Check(path.string(), format == "ASCII");
+    std::error_code ec;
+    const int64_t bytes = int64_t(std::filesystem::file_size(path, ec));
+    std::filesystem::remove(path, ec);
+    if (!problem.empty()) {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    if (scans > 0 && bytes > 0) {
+        const int64_t scansPerPass = int64_t(GSampleRate.load()) * kPassMs / 1000;
+        const double raw = FwriteSeconds(bytes, bytes / scans * scansPerPass);
+        state.counters["fwrite samples/s"] = raw > 0 ? samples / raw : 0;
+    }
 }
 
 void BM_RecordBinary(benchmark::State& state) {
@@ -163,27 +226,15 @@ void BM_RecordAscii(benchmark::State& state) {
     Record(state, "ASCII", "Data-0.csv");
 }
 
-// The bytes one binary pass writes (20 ms at 1 MHz), with plain fwrite.
-void BM_RawFwrite(benchmark::State& state) {
-    const int64_t scansPerPass = int64_t(ProcessDelayToSampleRate(kDelay, "ADSP")) / 50;
-    std::vector<char> bytes(size_t(scansPerPass) * (4 + 4 * kWords), 'x');
-    const std::filesystem::path file = Folder() / "raw.bin";
-    std::FILE* f = std::fopen(file.c_str(), "wb");
-    std::vector<char> buffer(524288);
-    std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
-    for (auto _ : state)
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    std::filesystem::remove(file);
-    const double samples = double(state.iterations()) * double(scansPerPass * kWords);
-    state.counters["samples/s"] = benchmark::Counter(samples, benchmark::Counter::kIsRate);
+// 4, 16 and 64 channels each.
+void Widths(benchmark::internal::Benchmark* b) {
+    b->ArgName("channels")->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->MinTime(2);
 }
 
 } // namespace
 
-BENCHMARK(BM_RecordBinary)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_RecordAscii)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_RawFwrite)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_RecordBinary)->Apply(Widths);
+BENCHMARK(BM_RecordAscii)->Apply(Widths);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -7,6 +7,7 @@
 #include "record.h"
 #include "status.h"
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -153,10 +154,17 @@ int32_t CalcRecordExecute(std::atomic<bool>& ReloadChannels, int64_t PassTimeMs)
             RecordSetup(C.bufferSamples);
             ReloadChannels = false;
         }
-        for (int32_t ch = 1; ch <= C.channelCount; ++ch) {
-            const Channel& c = C.channels[ch];
-            if (!c.Active || c.Index < 1 || c.Index > dcc || !GChannelBuffers[ch]) continue;
-            ConvertChannel(ch, main, firstScan, endScan);
+        // The main buffer holds the scans interleaved: converting a whole
+        // pass channel by channel would read it from memory once per
+        // channel, so the channels go through it in blocks of about 64 KiB.
+        const int64_t blockScans = std::max<int64_t>(64, 16384 / dcc);
+        for (int64_t from = firstScan; from < endScan; from += blockScans) {
+            const int64_t to = std::min(endScan, from + blockScans);
+            for (int32_t ch = 1; ch <= C.channelCount; ++ch) {
+                const Channel& c = C.channels[ch];
+                if (!c.Active || c.Index < 1 || c.Index > dcc || !GChannelBuffers[ch]) continue;
+                ConvertChannel(ch, main, from, to);
+            }
         }
         MathCalc(firstScan, endScan);
         RecordExecute(firstScan, endScan, PassTimeMs);

@@ -368,6 +368,7 @@ std::optional<ExtraUpdate> ExtraFeed::Pass() {
         drawn_ = done - 1;
     }
     ExtraUpdate u;
+    u.first = passes_ == 0;
     u.passCount = ++passes_;
     u.pointCount = points_;
     const int64_t newest = done - 1;

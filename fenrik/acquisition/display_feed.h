@@ -87,8 +87,9 @@ private:
 
 // The extra window: channel 3 against channel 4 in blocks of 1000 scans.
 struct ExtraUpdate {
+    bool first = false;             // the first pass: the chart starts empty
     std::vector<ChartPoint> points; // appended to the first series
-    int32_t dropFront = 0;          // then deleted from its front
+    int32_t dropFront = 0;          // then its oldest deleted
     int64_t passCount = 0;
     int32_t pointCount = 0; // of the first series before this pass
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -80,7 +81,14 @@ Pattern ParsePattern(const std::string& p) {
 } // namespace
 
 void AppendFloatPattern(std::string& out, double value, const std::string& pattern, char separator) {
-    const Pattern f = ParsePattern(pattern);
+    // A recording formats every value with one of a few patterns.
+    thread_local std::string parsedText;
+    thread_local Pattern parsed = ParsePattern(parsedText);
+    if (pattern != parsedText) {
+        parsed = ParsePattern(pattern);
+        parsedText = pattern;
+    }
+    const Pattern& f = parsed;
     out += f.prefix;
     if (std::isnan(value)) {
         out += "NAN";
@@ -91,17 +99,21 @@ void AppendFloatPattern(std::string& out, double value, const std::string& patte
         static constexpr double kPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
         const double scaled = f.decimals < 10 ? std::round(a * kPow10[f.decimals]) : 0;
         if (!f.exponent && f.decimals < 10 && scaled < 9e15) {
-            // The common case: whole digits of the value scaled in double precision.
+            // The common case: whole digits of the value scaled in double
+            // precision, zero-padded to the pattern's digits.
             char digits[24];
-            const int n = std::snprintf(digits, sizeof digits, "%llu", (unsigned long long)scaled);
-            const int width = std::max(f.decimals + f.intDigits, n);
-            std::string body(size_t(width - n), '0');
-            body.append(digits, size_t(n));
+            const int n =
+                int(std::to_chars(digits, digits + sizeof digits, (unsigned long long)scaled).ptr - digits);
+            const int width = std::max(f.decimals + f.intDigits, n), pad = width - n;
+            const int whole = width - f.decimals;
             if (scaled != 0 && value < 0) out.push_back('-');
-            out.append(body, 0, size_t(width - f.decimals));
+            out.append(size_t(std::min(pad, whole)), '0');
+            if (whole > pad) out.append(digits, size_t(whole - pad));
             if (f.decimals > 0) {
                 out.push_back(separator);
-                out.append(body, size_t(width - f.decimals), size_t(f.decimals));
+                const int zeros = std::max(0, pad - whole);
+                out.append(size_t(zeros), '0');
+                out.append(digits + std::max(0, whole - pad), size_t(f.decimals - zeros));
             }
             out += f.suffix;
             return;

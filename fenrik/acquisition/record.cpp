@@ -7,6 +7,7 @@
 #include "number_format.h"
 #include "status.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -53,6 +54,7 @@ struct Recorder {
     std::FILE* file = nullptr;
     std::string fileName;
     std::string buffer;
+    std::vector<uint32_t> stage; // words of a few scans, see Stage
     int64_t lineCount = 0, byteCount = 0, totalBytes = 0;
     int64_t xCounter = 0, diademStart = 0;
     int32_t fileCounter = 0;
@@ -193,33 +195,54 @@ void PutWord(std::string& out, uint32_t w) {
     out.append(bytes, 4);
 }
 
-void StoreToFile(int64_t FromScan, int64_t ToScan) {
-    for (int64_t scan = FromScan; scan < ToScan; ++scan) {
-        if (!R.file) return; // a failed file change leaves nothing to write into
-        const size_t before = R.buffer.size();
-        const int64_t p = R.bufferSamples > 0 ? scan % R.bufferSamples : 0;
-        if (R.isASCII) {
-            AppendXColumn(R.buffer, scan);
-            for (const StoredChannel& c : R.stored) {
-                R.buffer.push_back(R.separator);
-                const uint32_t* block = GChannelBuffers[c.channel];
-                const uint32_t w = block ? block[p] : 0;
-                if (c.valType == 0)
-                    AppendFloatPattern(R.buffer, std::bit_cast<float>(w), c.format, R.decimal);
-                else
-                    R.buffer += std::to_string(int32_t(w));
-            }
-            R.buffer += "\r\n";
-        } else {
-            if (!R.isDiadem) PutWord(R.buffer, uint32_t(uint64_t(R.xCounter))); // low 32 bits
-            for (const StoredChannel& c : R.stored) {
-                const uint32_t* block = GChannelBuffers[c.channel];
-                uint32_t w = block ? block[p] : 0;
-                if (R.isDiadem && c.valType != 0) w = std::bit_cast<uint32_t>(float(int32_t(w)));
-                PutWord(R.buffer, w);
-            }
+// The stored channels' words of `count` scans from `first`, scan by scan.
+// Read channel by channel: a wide scan would otherwise read dozens of
+// buffers at once for every record.
+void Stage(int64_t first, int64_t count) {
+    const size_t n = R.stored.size();
+    R.stage.resize(size_t(count) * n);
+    for (size_t k = 0; k < n; ++k) {
+        const uint32_t* block = GChannelBuffers[R.stored[k].channel];
+        int64_t p = R.bufferSamples > 0 ? first % R.bufferSamples : 0;
+        for (int64_t i = 0; i < count; ++i) {
+            R.stage[size_t(i) * n + k] = block ? block[p] : 0;
+            if (R.bufferSamples > 0 && ++p == R.bufferSamples) p = 0;
         }
-        LineDone(R.buffer.size() - before);
+    }
+}
+
+void StoreToFile(int64_t FromScan, int64_t ToScan) {
+    constexpr int64_t kStageScans = 256;
+    const size_t n = R.stored.size();
+    for (int64_t first = FromScan; first < ToScan; first += kStageScans) {
+        const int64_t count = std::min(kStageScans, ToScan - first);
+        Stage(first, count);
+        for (int64_t i = 0; i < count; ++i) {
+            if (!R.file) return; // a failed file change leaves nothing to write into
+            const size_t before = R.buffer.size();
+            const uint32_t* words = R.stage.data() + size_t(i) * n;
+            if (R.isASCII) {
+                AppendXColumn(R.buffer, first + i);
+                for (size_t k = 0; k < n; ++k) {
+                    const StoredChannel& c = R.stored[k];
+                    R.buffer.push_back(R.separator);
+                    if (c.valType == 0)
+                        AppendFloatPattern(R.buffer, std::bit_cast<float>(words[k]), c.format, R.decimal);
+                    else
+                        R.buffer += std::to_string(int32_t(words[k]));
+                }
+                R.buffer += "\r\n";
+            } else {
+                if (!R.isDiadem) PutWord(R.buffer, uint32_t(uint64_t(R.xCounter))); // low 32 bits
+                for (size_t k = 0; k < n; ++k) {
+                    uint32_t w = words[k];
+                    if (R.isDiadem && R.stored[k].valType != 0)
+                        w = std::bit_cast<uint32_t>(float(int32_t(w)));
+                    PutWord(R.buffer, w);
+                }
+            }
+            LineDone(R.buffer.size() - before);
+        }
     }
 }
 

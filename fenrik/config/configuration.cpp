@@ -75,6 +75,43 @@ std::string FileNamePart(const std::string& name) {
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
+// The same file whatever way its name was written.
+std::string GuardKey(const std::string& name) {
+    std::error_code ec;
+    std::filesystem::path path = std::filesystem::weakly_canonical(name, ec);
+    if (ec) path = std::filesystem::absolute(name, ec).lexically_normal();
+    return path.string();
+}
+
+// A NUL never stands in a configuration, and text has few control bytes.
+bool HoldsBinaryBytes(const std::string& bytes) {
+    size_t controls = 0;
+    for (const char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == 0) return true;
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f' && c != 0x1A)
+            ++controls;
+    }
+    return controls * 100 > bytes.size();
+}
+
+// Every file the program writes has these; a hand-made one at least one.
+bool HasSectionOfThisProgram(const IniFile& ini) {
+    for (const char* name : {"Version", "Datalogger", "Process", "Storage", "Channel1", "DisplayWindow0"})
+        if (ini.HasSection(name)) return true;
+    return false;
+}
+
+std::string VersionText(const IniFile& ini) {
+    std::string text = ini.ReadString("Version", "Version", "1.0");
+    std::replace(text.begin(), text.end(), ',', '.');
+    return text;
+}
+
+bool KnownVersion(const std::string& text) {
+    return text == "1.0" || text == "1.1" || text == "1.2";
+}
+
 } // namespace
 
 int32_t SystemLanguageId() {
@@ -421,6 +458,20 @@ std::string TConfiguration::SaveText(bool IsDefault) const {
 }
 
 bool TConfiguration::SaveToFile(const std::string& FileName, bool IsDefault) {
+    saveDeclined_ = false;
+    const auto guard = FileName.empty() ? guards_.end() : guards_.find(GuardKey(FileName));
+    if (guard != guards_.end()) {
+        saveDeclined_ = true;
+        if (guard->second.refused) {
+            ShowError("File " + FileName + " is not replaced: " + guard->second.why + ".");
+            return false;
+        }
+        if (Messages().Show(MessageIcon::Confirmation, MessageButtons::YesNo,
+                            "File " + FileName + " was not read whole: " + guard->second.why +
+                                ".\r\n\r\nReplace it with the configuration in use?") != MessageAnswer::Yes)
+            return false;
+        saveDeclined_ = false;
+    }
     const std::string text = SaveText(IsDefault);
     // A temporary of a unique name beside the target, then a rename: a
     // failed write never costs the old file, nor a user's file of that name.
@@ -430,27 +481,78 @@ bool TConfiguration::SaveToFile(const std::string& FileName, bool IsDefault) {
         ShowError("File " + FileName + " can not be written.");
         return false;
     }
+    if (guard != guards_.end()) guards_.erase(guard);
+    return true;
+}
+
+bool TConfiguration::ReadChecked(const std::string& FileName) {
+    std::string why, bytes;
+    const port::FileError error = port::ReadFile(FileName, bytes, port::kMaxSettingsBytes);
+    IniFile ini;
+    if (error == port::FileError::TooLarge) {
+        why = "it is " + port::FileErrorText(error, port::kMaxSettingsBytes);
+    } else if (error != port::FileError::None) {
+        why = "it cannot be read (" + port::FileErrorText(error, port::kMaxSettingsBytes) + ")";
+    } else if (bytes.empty()) {
+        why = "it is empty";
+    } else if (HoldsBinaryBytes(bytes)) {
+        why = "it holds binary bytes";
+    } else {
+        ini.Parse(bytes);
+        if (!HasSectionOfThisProgram(ini))
+            why = "it has no [Version], [Datalogger] or other section of a Fenrik configuration";
+        else if (!LoadFromIni(ini, true))
+            why = "its version '" + VersionText(ini) + "' was refused";
+    }
+    const std::string key = GuardKey(FileName);
+    if (!why.empty()) {
+        guards_[key] = Guard{true, why};
+        const std::string own = ProgramPath() + ".ads";
+        std::error_code ec;
+        const std::string next = key == GuardKey(own) ? "the default configuration"
+                                 : std::filesystem::is_regular_file(own, ec)
+                                     ? own
+                                     : "the default configuration, saved as " + own;
+        ShowError("File " + FileName + " is not loaded: " + why +
+                  ".\r\n\r\nIt is left as it is; Fenrik goes on with " + next + ".");
+        return false;
+    }
+    if (bytes.back() != '\n')
+        why = "its last line is cut off";
+    else if (!ini.FirstCut().empty())
+        why = ini.FirstCut() + " is longer than " + std::to_string(IniFile::kMaxValueLength) +
+              " characters and was cut to that length";
+    if (why.empty()) {
+        guards_.erase(key);
+        return true;
+    }
+    guards_[key] = Guard{false, why};
+    Messages().Show(MessageIcon::Warning, MessageButtons::Ok,
+                    "File " + FileName + " was not read whole: " + why +
+                        ".\r\n\r\nWhat it holds is loaded; the first save asks before replacing the file.");
     return true;
 }
 
 bool TConfiguration::LoadFromFile(std::string& FileName) {
     std::error_code ec;
     const bool existed = !FileName.empty() && std::filesystem::is_regular_file(FileName, ec);
-    if (!existed) FileName = ProgramPath() + ".ads";
-    IniFile ini;
-    const bool fileThere = ini.Load(FileName);
-    LoadFromIni(ini, fileThere);
-    return !existed;
+    if (existed && ReadChecked(FileName)) return false;
+    // Missing or refused: the program's own file when it is there and good.
+    const std::string own = ProgramPath() + ".ads";
+    const bool ownTried = existed && GuardKey(FileName) == GuardKey(own);
+    FileName = own;
+    if (!ownTried && std::filesystem::is_regular_file(own, ec) && ReadChecked(own)) return true;
+    LoadFromIni(IniFile(), false);
+    return true;
 }
 
-void TConfiguration::LoadFromIni(const IniFile& ini, bool fileThere) {
-    std::string versionText = ini.ReadString("Version", "Version", "1.0");
-    std::replace(versionText.begin(), versionText.end(), ',', '.');
-    if (fileThere && versionText != "1.0" && versionText != "1.1" && versionText != "1.2") {
-        // Cancel reads on all the same: every caller relies on a filled configuration.
-        AskOkCancel(MessageIcon::Warning, "Configuration version mismatch. Found: '" + versionText +
-                                              "', expected: '1.2'. Proceed anyway?");
-    }
+bool TConfiguration::LoadFromIni(const IniFile& ini, bool fileThere) {
+    const std::string versionText = VersionText(ini);
+    // Cancel refuses the file: the caller goes on with the program's own.
+    if (fileThere && !KnownVersion(versionText) &&
+        !AskOkCancel(MessageIcon::Warning, "Configuration version mismatch. Found: '" + versionText +
+                                               "', expected: '1.2'. Proceed anyway?"))
+        return false;
     double versionValue = 1.0;
     if (!TextToFloat(versionText, versionValue)) versionValue = 1.0;
     const float version = static_cast<float>(versionValue);
@@ -639,6 +741,7 @@ void TConfiguration::LoadFromIni(const IniFile& ini, bool fileThere) {
     if (std::find(std::begin(kFormats), std::end(kFormats), st.ASCIIFormat) == std::end(kFormats))
         st.ASCIIFormat = "0.0000";
     CalcRecordThread = false;
+    return true;
 }
 
 void TConfiguration::BuildFileName(const std::string& Name, bool IsDefault, std::string& FileName) {

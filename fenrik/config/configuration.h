@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -144,14 +145,22 @@ public:
     void SetDefaults();
     void SetChannelCount(int32_t n);
     void SetDisplayWindowCount(int32_t n);
-    // True when the given file did not exist (FileName then names the
-    // program's ".ads", read when it exists).
+    // True when the given file did not exist or was refused (FileName then
+    // names the program's ".ads", read when it exists). A file that is no
+    // configuration (empty, binary bytes, no section of this program, over
+    // the settings limit, unreadable, a version the user refused) is refused
+    // with a message and never saved over; one that was not read whole (its
+    // last line cut off, a value cut at the INI limit) is loaded with a
+    // message, and its first save asks before replacing it.
     bool LoadFromFile(std::string& FileName);
     // The reading itself; `fileThere` tells whether a version text counts.
-    void LoadFromIni(const IniFile& ini, bool fileThere);
+    // False, reading nothing, when the user refused the file's version.
+    bool LoadFromIni(const IniFile& ini, bool fileThere);
     // True when written. Written to a temporary file first: a failed save
     // keeps the old file.
     bool SaveToFile(const std::string& FileName, bool IsDefault);
+    // The last SaveToFile wrote nothing because the user kept the file.
+    bool SaveDeclined() const { return saveDeclined_; }
     void BuildFileName(const std::string& Name, bool IsDefault, std::string& FileName);
     double ReadFloatKey(const IniFile& ini, const std::string& Section, double Default,
                         const std::string& Key) const;
@@ -162,6 +171,17 @@ public:
 
 private:
     std::string Float(double value) const;
+    // Reads and checks one existing file: false when it is refused.
+    bool ReadChecked(const std::string& FileName);
+    // Files of this session that a save must not replace silently: refused
+    // ones never, partly read ones only when the user agrees. Keyed by
+    // their absolute path.
+    struct Guard {
+        bool refused = false;
+        std::string why;
+    };
+    std::map<std::string, Guard> guards_;
+    bool saveDeclined_ = false;
 };
 
 extern TConfiguration GConfiguration;

@@ -19,15 +19,32 @@ std::string Trim(const std::string& text) {
 bool IniFile::Load(const std::string& fileName) {
     std::string bytes;
     sections_.clear();
-    if (!port::ReadFileBytes(fileName, bytes)) return false;
+    index_.clear();
+    firstCut_.clear();
+    if (port::ReadFile(fileName, bytes, port::kMaxSettingsBytes) != port::FileError::None) return false;
     Parse(bytes);
     return true;
 }
 
 void IniFile::Parse(const std::string& bytes) {
     sections_.clear();
+    index_.clear();
+    firstCut_.clear();
     Section* current = nullptr;
     size_t at = 0;
+    // Cuts a name or value that is too long, noting where the first one stood.
+    const auto cut = [this, &current](std::string text, const std::string* key) {
+        if (text.size() <= kMaxValueLength) return text;
+        text.resize(kMaxValueLength);
+        if (!firstCut_.empty()) return text;
+        if (!current)
+            firstCut_ = "the section name [" + text.substr(0, 20) + "...]";
+        else if (!key)
+            firstCut_ = "a key name in [" + current->name + "]";
+        else
+            firstCut_ = "the value of [" + current->name + "] " + *key;
+        return text;
+    };
     while (at < bytes.size()) {
         size_t end = bytes.find('\n', at);
         if (end == std::string::npos) end = bytes.size();
@@ -38,27 +55,19 @@ void IniFile::Parse(const std::string& bytes) {
         if (line.empty() || line[0] == ';') continue;
         if (line[0] == '[') {
             const size_t close = line.find(']');
-            const std::string name =
-                Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1));
-            current = const_cast<Section*>(Find(name));
-            if (!current) {
-                sections_.push_back(Section{name, {}});
-                current = &sections_.back();
-            }
+            current = nullptr;
+            current = &FindOrAdd(cut(
+                Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1)), nullptr));
             continue;
         }
         if (!current) continue;
         const size_t eq = line.find('=');
         if (eq == std::string::npos) continue;
-        const std::string key = Trim(line.substr(0, eq));
-        const std::string value = Trim(line.substr(eq + 1));
-        bool known = false;
-        for (auto& kv : current->keys)
-            if (port::EqualsNoCaseAscii(kv.first, key)) {
-                known = true; // the first one counts, as the profile functions read it
-                break;
-            }
-        if (!known) current->keys.emplace_back(key, value);
+        std::string key = cut(Trim(line.substr(0, eq)), nullptr);
+        std::string value = cut(Trim(line.substr(eq + 1)), &key);
+        // The first one counts, as the profile functions read it.
+        if (current->index.emplace(port::ToUpperAscii(key), current->keys.size()).second)
+            current->keys.emplace_back(std::move(key), std::move(value));
     }
 }
 
@@ -73,17 +82,21 @@ std::string IniFile::Text() const {
 }
 
 const IniFile::Section* IniFile::Find(const std::string& section) const {
-    for (const Section& s : sections_)
-        if (port::EqualsNoCaseAscii(s.name, section)) return &s;
-    return nullptr;
+    const auto it = index_.find(port::ToUpperAscii(section));
+    return it == index_.end() ? nullptr : &sections_[it->second];
+}
+
+IniFile::Section& IniFile::FindOrAdd(const std::string& section) {
+    const auto [it, added] = index_.emplace(port::ToUpperAscii(section), sections_.size());
+    if (added) sections_.push_back(Section{section, {}, {}});
+    return sections_[it->second];
 }
 
 const std::string* IniFile::FindValue(const std::string& section, const std::string& key) const {
     const Section* s = Find(section);
     if (!s) return nullptr;
-    for (const auto& kv : s->keys)
-        if (port::EqualsNoCaseAscii(kv.first, key)) return &kv.second;
-    return nullptr;
+    const auto it = s->index.find(port::ToUpperAscii(key));
+    return it == s->index.end() ? nullptr : &s->keys[it->second].second;
 }
 
 bool IniFile::HasKey(const std::string& section, const std::string& key) const {
@@ -107,17 +120,12 @@ bool IniFile::ReadBool(const std::string& section, const std::string& key, bool 
 }
 
 void IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
-    Section* s = const_cast<Section*>(Find(section));
-    if (!s) {
-        sections_.push_back(Section{section, {}});
-        s = &sections_.back();
-    }
-    for (auto& kv : s->keys)
-        if (port::EqualsNoCaseAscii(kv.first, key)) {
-            kv.second = value;
-            return;
-        }
-    s->keys.emplace_back(key, value);
+    Section& s = FindOrAdd(section);
+    const auto [it, added] = s.index.emplace(port::ToUpperAscii(key), s.keys.size());
+    if (added)
+        s.keys.emplace_back(key, value);
+    else
+        s.keys[it->second].second = value;
 }
 
 void IniFile::WriteInteger(const std::string& section, const std::string& key, int32_t value) {

@@ -24,6 +24,7 @@ TConfigForm1::TConfigForm1(QWidget* parent) : QDialog(parent) {
     layout->addWidget(SG1);
     Editors = new CellEditors(
         SG1, [this](int row, int column, std::string& text) { return Commit(row, column, text); });
+    Editors->Committed = [this](int, int column) { FitColumns(SG1, column); };
     ConfigMathForm = new TConfigMathForm(this);
 
     auto* bottom = new QHBoxLayout;
@@ -133,6 +134,16 @@ void TConfigForm1::WriteChannels(const TChannelArray& channels, int32_t count) {
     RowMaths.assign(count, MathRecord{});
     for (int32_t k = 1; k <= count; ++k)
         SetRow(k, channels[k - 1]);
+    FitTable();
+}
+
+void TConfigForm1::FitTable() {
+    FitColumns(SG1);
+    int columns = 0;
+    for (int c = 0; c < SG1->columnCount(); ++c)
+        columns += SG1->columnWidth(c);
+    // Room for the grid's frame and scroll bar beside the columns.
+    if (columns + 60 > width()) resize(columns + 60, height());
 }
 
 void TConfigForm1::ReadChannelEntry(int row, Channel& channel) const {
@@ -188,6 +199,7 @@ void TConfigForm1::CellClick(int row, int column) {
             std::string text;
             GetMathString(RowMaths[r].FIndex, text);
             SetCellText(SG1, r, c, text);
+            FitColumns(SG1, c);
         }
         return;
     }
@@ -227,6 +239,7 @@ void TConfigForm1::BNewChannelClick() {
     SG1->setRowCount(n + 1);
     RowMaths.emplace_back();
     FillDefaultChannelRow(n + 1);
+    FitTable();
     SG1->setCurrentCell(n, 1);
     BDeleteChannel->setEnabled(true);
     FillXAxisList(false);

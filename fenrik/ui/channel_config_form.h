@@ -55,6 +55,8 @@ private:
     CheckResult Commit(int row, int column, std::string& text);
     void Move(int from, int to);
     void SetRow(int row, const Channel& channel); // row 1..n
+    // Columns wide enough for their texts, the form for its columns.
+    void FitTable();
     std::vector<ChannelColumn> columns_;
     std::vector<MathRecord> RowMaths; // one per row, moving with it
     std::vector<DisplayWindow> ChannelFormWindows;

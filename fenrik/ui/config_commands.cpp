@@ -88,7 +88,12 @@ void TMainForm::ActLoadConfigExecute() {
 
 void TMainForm::ActSaveConfigExecute() {
     StoreWindowLayout();
-    if (!GConfiguration.SaveToFile(GConfigFileName, false))
+    SaveConfiguration();
+}
+
+void TMainForm::SaveConfiguration() {
+    // A file the user chose to keep needs no second box.
+    if (!GConfiguration.SaveToFile(GConfigFileName, false) && !GConfiguration.SaveDeclined())
         ShowError("Configuration file could not be saved.");
 }
 
@@ -101,8 +106,7 @@ void TMainForm::ActSaveConfigAsExecute() {
     GConfiguration.BuildFileName(path.string(), false, name);
     GConfigFileName = name;
     StoreWindowLayout();
-    if (!GConfiguration.SaveToFile(GConfigFileName, false))
-        ShowError("Configuration file could not be saved.");
+    SaveConfiguration();
     UpdateCaption();
 }
 

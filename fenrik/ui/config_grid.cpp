@@ -15,6 +15,8 @@
 #include <QShortcut>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace fenrik {
 
 namespace {
@@ -68,6 +70,14 @@ void SetRows(QTableWidget* grid, int rows, bool blank) {
         SetCellText(grid, r, 0, (blank ? " " : "") + std::to_string(r + 1));
 }
 
+void FitColumns(QTableWidget* grid, int column) {
+    const int first = column < 0 ? 0 : column, last = column < 0 ? grid->columnCount() - 1 : column;
+    const QAbstractItemView* view = grid; // where the hint is public
+    for (int c = first; c <= last; ++c)
+        grid->setColumnWidth(c, std::max({grid->columnWidth(c), view->sizeHintForColumn(c),
+                                          grid->horizontalHeader()->sectionSizeHint(c)}));
+}
+
 CellEditors::CellEditors(QTableWidget* grid, Commit commit, int maxLength)
     : QObject(grid), grid_(grid), commit_(std::move(commit)) {
     QWidget* host = grid->viewport();
@@ -79,8 +89,18 @@ CellEditors::CellEditors(QTableWidget* grid, Commit commit, int maxLength)
     ComboBoxSG->hide();
     EditSG->installEventFilter(this);
     ComboBoxSG->installEventFilter(this);
+    grid->installEventFilter(this);
     edit_ = EditSG;
     combo_ = ComboBoxSG;
+}
+
+void CellEditors::Discard() {
+    if (!Alive()) return;
+    discarding_ = true;
+    EditSG->hide();
+    ComboBoxSG->hide();
+    discarding_ = false;
+    row_ = column_ = -1;
 }
 
 CellEditors::~CellEditors() {
@@ -181,6 +201,9 @@ bool CellEditors::CommitEditor() {
 
 bool CellEditors::eventFilter(QObject* watched, QEvent* event) {
     if (!Alive()) return false;
+    // The form closed (Cancel, Escape): an editor left open would show
+    // again over the next opening.
+    if (watched == grid_ && event->type() == QEvent::Hide && !event->spontaneous()) Discard();
     const bool ours = watched == EditSG || watched == ComboBoxSG || (comboEdit_ && watched == comboEdit_);
     if (ours && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -189,7 +212,7 @@ bool CellEditors::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (ours && event->type() == QEvent::FocusOut && !g_CellBusy) {
+    if (ours && event->type() == QEvent::FocusOut && !g_CellBusy && !discarding_) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
             QWidget* focus = QApplication::focusWidget();

@@ -28,6 +28,9 @@ void SetCellText(QTableWidget* grid, int row, int column, const std::string& tex
 // Sets the row count; new rows get their "No." cell (" " and the number
 // when `blank`, else the number).
 void SetRows(QTableWidget* grid, int rows, bool blank = true);
+// Widens a column (-1: every column) until its header and texts show whole
+// in the desktop's font; the set widths are the least a column keeps.
+void FitColumns(QTableWidget* grid, int column = -1);
 
 class CellEditors : public QObject {
 public:
@@ -40,6 +43,9 @@ public:
 
     void Open(int row, int column, Kind kind, const std::vector<std::string>& items = {}, int selection = -1);
     bool Visible() const;
+    // Hides a shown editor, storing nothing (the form was cancelled). Runs
+    // by itself when the grid's form is closed.
+    void Discard();
     // Commits a shown editor: false when refused (the box follows).
     bool CommitEditor();
     int Row() const { return row_; }
@@ -66,6 +72,7 @@ private:
     int row_ = -1, column_ = -1;
     QString restore_;
     bool pending_ = false;
+    bool discarding_ = false;
     // Held as plain objects: they are looked at while being destroyed.
     QPointer<QObject> edit_, comboEdit_, combo_;
 };

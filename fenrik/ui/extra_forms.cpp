@@ -110,22 +110,26 @@ TExtraForm::~TExtraForm() {
 
 void TExtraForm::ApplyUpdate(const ExtraUpdate& u) {
     QCPGraph* g = Chart1->graph(0);
-    QVector<double> keys, values;
-    for (const ChartPoint& p : u.points)
-        keys.push_back(p.first), values.push_back(p.second);
-    g->addData(keys, values, false);
-    if (u.dropFront > 0) {
-        auto data = g->data();
-        if (u.dropFront >= data->size())
-            data->clear();
-        else
-            data->removeBefore((data->constBegin() + u.dropFront)->key);
+    if (u.first) {
+        points_.clear();
+        g->data()->clear();
+        Chart1->graph(1)->data()->clear();
+        Chart1->xAxis->setRange(0, 720);
     }
+    // The oldest points go, whatever their X: the chart keeps them in X order.
+    points_.insert(points_.end(), u.points.begin(), u.points.end());
+    points_.erase(points_.begin(),
+                  points_.begin() + std::min<ptrdiff_t>(u.dropFront, ptrdiff_t(points_.size())));
+    QVector<double> keys, values;
+    keys.reserve(qsizetype(points_.size()));
+    values.reserve(qsizetype(points_.size()));
+    for (const ChartPoint& p : points_)
+        keys.push_back(p.first), values.push_back(p.second);
+    g->setData(keys, values);
     Edits[0]->setText(QString::number(u.passCount));
     Edits[1]->setText(QString::number(u.pointCount));
     Edits[2]->setText("0");
     Edits[3]->setText("0");
-    Chart1->xAxis->rescale();
     Chart1->replot(QCustomPlot::rpQueuedReplot);
 }
 

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -67,6 +68,7 @@ public:
 
 private:
     std::unique_ptr<TExtraThread> thread_;
+    std::deque<ChartPoint> points_; // of the first series, oldest first
     std::atomic<bool> running_{false};
     QTimer drain_;
 };

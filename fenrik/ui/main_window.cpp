@@ -667,15 +667,15 @@ void TMainForm::HandleStatus(const StatusEvent& e) {
         case 6004:
             Messages().Show(
                 MessageIcon::Warning, MessageButtons::Ok,
-                "The data cannot be transferred continously from the Tarvo system at that datarate! "
+                "The data cannot be transferred continuously from the Tarvo system at that datarate! "
                 "Recording stopped. (" +
                     arg + ")");
             break;
         case 6005:
             Messages().Show(
                 MessageIcon::Warning, MessageButtons::Ok,
-                "The data cannot be transferred continously from the Tarvo system at that datarate! (" + arg +
-                    ")");
+                "The data cannot be transferred continuously from the Tarvo system at that datarate! (" +
+                    arg + ")");
             break;
         case 6006:
             error(e.Param == 1 ? "Start communication failed. Process No. " +

@@ -95,6 +95,7 @@ public:
     void ActLoadConfigExecute();
     void ActSaveConfigExecute();
     void ActSaveConfigAsExecute();
+    void SaveConfiguration();
     void ActSaveAsDefaultConfigExecute();
     void ActBuildDefaultConfigListExecute();
     void MDefaultConfigEntryClick(int tag);

@@ -158,9 +158,13 @@ TEST_F(Display, ExtraWindowBlocksOfAThousand) {
     std::string error;
     ASSERT_TRUE(feed.Setup(error));
     GScansDone = 2;
-    ASSERT_TRUE(feed.Pass());
+    const auto start = feed.Pass();
+    ASSERT_TRUE(start);
+    EXPECT_TRUE(start->first);
     GScansDone = 900;
-    EXPECT_TRUE(feed.Pass()->points.empty());
+    const auto few = feed.Pass();
+    EXPECT_TRUE(few->points.empty());
+    EXPECT_FALSE(few->first);
     GScansDone = 5001;
     const auto u = feed.Pass();
     EXPECT_EQ(u->points.size(), 2000u); // 2000 behind, two blocks

@@ -154,14 +154,72 @@ TEST_F(ConfigFiles, OldFilesKeepDisplayKeysWhereTheyWereWritten) {
     EXPECT_EQ(c.ChannelCount, 256);
 }
 
-TEST_F(ConfigFiles, VersionMismatchAsksAndReadsOn) {
-    messages.answers = {MessageAnswer::Cancel};
-    TConfiguration c = Load("[Version]\nVersion=2.0\n[Process]\nDataNumber=7\n");
+TEST_F(ConfigFiles, VersionMismatchReadsOnOnlyWithOk) {
+    const std::string text = "[Version]\nVersion=2.0\n[Process]\nDataNumber=7\n";
+    TConfiguration c = Load(text);
     ASSERT_EQ(messages.Texts(),
               std::vector<std::string>{
                   "Configuration version mismatch. Found: '2.0', expected: '1.2'. Proceed anyway?"});
     EXPECT_EQ(messages.boxes[0].buttons, MessageButtons::OkCancel);
     EXPECT_EQ(c.Process.DataNumber, 7);
+
+    // Cancel refuses the file: nothing of it is read, and it is never saved over.
+    messages.answers = {MessageAnswer::Cancel};
+    const std::string path = Write("test.ads", text);
+    std::string name = path;
+    TConfiguration refused;
+    EXPECT_TRUE(refused.LoadFromFile(name));
+    EXPECT_EQ(name, (folder / "fenrik.ads").string());
+    EXPECT_EQ(refused.Process.DataNumber, 180);
+    ASSERT_EQ(messages.Texts().size(), 3u);
+    EXPECT_EQ(messages.Texts()[2],
+              "File " + path +
+                  " is not loaded: its version '2.0' was refused.\r\n\r\nIt is left as it "
+                  "is; Fenrik goes on with the default configuration, saved as " +
+                  name + ".");
+    EXPECT_FALSE(refused.SaveToFile(path, false));
+    EXPECT_TRUE(refused.SaveDeclined());
+    EXPECT_EQ(Read(path), text);
+    EXPECT_TRUE(refused.SaveToFile(name, false));
+}
+
+// A file that still parses but was not read whole loads what it holds; its
+// first save asks, and only Yes replaces it.
+TEST_F(ConfigFiles, APartlyReadFileIsReplacedOnlyWhenTheUserAgrees) {
+    const struct {
+        std::string text, why;
+    } cases[] = {
+        {"[Version]\r\nVersion=1.2\r\n[Process]\r\nDataNumber=7\r\nProcessNumber=3",
+         "its last line is cut off"},
+        {"[Process]\r\nDataNumber=7\r\n[Channel1]\r\nName=" + std::string(5000, 'n') + "\r\n",
+         "the value of [Channel1] Name is longer than 2047 characters and was cut to that length"},
+    };
+    for (const auto& k : cases) {
+        messages.boxes.clear();
+        const std::string path = Write("part.ads", k.text);
+        std::string name = path;
+        TConfiguration c;
+        EXPECT_FALSE(c.LoadFromFile(name)) << k.why;
+        EXPECT_EQ(name, path);
+        EXPECT_EQ(c.Process.DataNumber, 7);
+        EXPECT_LE(c.Channels[0].Name.size(), IniFile::kMaxValueLength);
+        ASSERT_EQ(messages.Texts(),
+                  std::vector<std::string>{"File " + path + " was not read whole: " + k.why +
+                                           ".\r\n\r\nWhat it holds is loaded; the first save asks before "
+                                           "replacing the file."});
+        messages.answers = {MessageAnswer::No};
+        EXPECT_FALSE(c.SaveToFile(path, false));
+        EXPECT_TRUE(c.SaveDeclined());
+        EXPECT_EQ(messages.boxes.back().buttons, MessageButtons::YesNo);
+        EXPECT_EQ(Read(path), k.text);
+        messages.answers = {MessageAnswer::Yes};
+        EXPECT_TRUE(c.SaveToFile(path, false));
+        EXPECT_NE(Read(path), k.text);
+        // Agreed once, the next save asks no more.
+        const size_t asked = messages.boxes.size();
+        EXPECT_TRUE(c.SaveToFile(path, false));
+        EXPECT_EQ(messages.boxes.size(), asked);
+    }
 }
 
 TEST_F(ConfigFiles, MissingFileFallsBackToTheProgramsOwn) {

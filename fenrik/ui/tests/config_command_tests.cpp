@@ -4,11 +4,14 @@
 #include "channel_config_form.h"
 #include "configuration.h"
 #include "default_config_forms.h"
+#include "ini_file.h"
 #include "main_window.h"
 #include "message_service.h"
+#include "port.h"
 #include "program_folder.h"
 #include "recording_config_form.h"
 #include "service_forms.h"
+#include "settings.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -16,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -192,4 +196,87 @@ TEST_F(ConfigCommands, SetupAndRecordWriteOnlyOnOkAndThenApply) {
     EXPECT_EQ(GConfiguration.Storage.Filename, "bench");
     EXPECT_FALSE(w->DefaultConfigLoaded);
     SetHelpService(nullptr);
+}
+
+// What a user may open by mistake: refused ones are left alone and Fenrik
+// goes on under its own file; one that was not read whole loads, and the
+// save at Exit asks first. Either way the file is as it was after Exit, and
+// the message names it and why.
+TEST_F(ConfigCommands, AFileThatIsNoConfigurationIsAsItWasAfterExit) {
+    std::string garbage(4096, '\0');
+    uint32_t seed = 12345;
+    for (char& c : garbage)
+        c = char((seed = seed * 1103515245u + 12345u) >> 24);
+    GConfiguration.Process.DataNumber = 7;
+    std::string truncated = GConfiguration.SaveText(false);
+    truncated.resize(truncated.size() * 2 / 3);
+    while (truncated.back() == '\n' || truncated.back() == '\r')
+        truncated.pop_back();
+    std::string recording;
+    for (int i = 0; i < 2000; ++i)
+        recording += std::to_string(i) + ";1,5000;-2,2500;0,0000\r\n";
+    const std::string header = "[Version]\r\nVersion=1.2\r\n[Datalogger]\r\nChannels=1\r\n";
+    const struct {
+        const char* file;
+        std::string bytes;
+        std::string message; // after "File <path> "
+        bool refused;
+        bool fromMenu = false; // else named on the command line
+    } cases[] = {
+        {"empty.ads", "", "is not loaded: it is empty.", true},
+        {"g.ads", garbage, "is not loaded: it holds binary bytes.", true},
+        {"cut.ads", truncated, "was not read whole: its last line is cut off.", false},
+        {"big.ads", header + std::string((16 << 20) + 1, ' '), "is not loaded: it is larger than 16 MB.",
+         true},
+        {"Data-0.csv", recording,
+         "is not loaded: it has no [Version], [Datalogger] or other section of a Fenrik configuration.", true,
+         true},
+        {"v.ads", "[Version]\r\nVersion=9.9\r\n[Datalogger]\r\nChannels=2\r\n",
+         "is not loaded: its version '9.9' was refused.", true},
+        {"name.ads", header + "[Channel1]\r\nName=" + std::string(1 << 20, 'n') + "\r\n",
+         "was not read whole: the value of [Channel1] Name is longer than 2047 characters and was cut to "
+         "that "
+         "length.",
+         false},
+    };
+    const std::string own = ProgramPath() + ".ads";
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.file);
+        const std::string path = (dir / k.file).string();
+        ASSERT_TRUE(port::WriteFileBytes(path, k.bytes));
+        fs::remove(own);
+        fs::remove(LastConfigurationSettingsFile());
+        boxes.boxes.clear();
+        // The version question gets Cancel; after the warning of a partly read
+        // file, the question of the save at Exit gets No.
+        boxes.answers.clear();
+        if (k.message.find("version") != std::string::npos)
+            boxes.answers = {MessageAnswer::Cancel};
+        else if (!k.refused)
+            boxes.answers = {MessageAnswer::Ok, MessageAnswer::No};
+        w = std::make_unique<TMainForm>(true);
+        w->AskSaveFile = [](const QString&) { return QString(); };
+        if (k.fromMenu) {
+            w->Startup({});
+            w->AskOpenFile = [&](const QString&) { return QString::fromStdString(path); };
+            w->ActLoadConfigExecute();
+        } else {
+            w->Startup({QString::fromStdString(path)});
+        }
+        const std::vector<std::string> texts = boxes.Texts();
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
+            return t.rfind("File " + path + " " + k.message, 0) == 0;
+        })) << (texts.empty() ? "no message" : texts.back());
+        EXPECT_EQ(GConfigFileName, k.refused ? own : path);
+        EXPECT_LE(GConfiguration.Channels[0].Name.size(), IniFile::kMaxValueLength);
+        w->FormClose();
+        std::string after;
+        EXPECT_EQ(port::ReadFile(path, after, size_t(32) << 20), port::FileError::None);
+        EXPECT_TRUE(after == k.bytes);
+        // Refused, the defaults went to the program's own file, which is remembered.
+        EXPECT_EQ(fs::exists(own), k.refused);
+        settings::Settings last(LastConfigurationSettingsFile());
+        last.Load();
+        EXPECT_EQ(last.GetString(kLastConfigSection, "Last configuration", ""), GConfigFileName);
+    }
 }

@@ -10,6 +10,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QHeaderView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -240,6 +241,32 @@ TEST_F(Dialogs, ChannelTableEditsChecksAndOk) {
     EXPECT_EQ(c.Source, 0);
     EXPECT_EQ(GConfiguration.Channels[0].Gain, 1.0);
     EXPECT_EQ(GConfiguration.XChannel, 0);
+}
+
+// An editor open when Escape closes the form is gone at the next opening,
+// and every header and cell text shows whole, ten rows and more included.
+TEST_F(Dialogs, ChannelTableEditorEndsWithTheFormAndTextsFit) {
+    Channels(12);
+    TConfigForm1 form;
+    for (int opening = 0; opening < 2; ++opening) {
+        form.FormShow();
+        Show(form);
+        EXPECT_FALSE(form.Editors->ComboBoxSG->isVisible()) << opening;
+        EXPECT_FALSE(form.Editors->EditSG->isVisible()) << opening;
+        const QAbstractItemView* view = form.SG1;
+        for (int c = 0; c < form.SG1->columnCount(); ++c) {
+            EXPECT_GE(form.SG1->columnWidth(c), view->sizeHintForColumn(c)) << c;
+            EXPECT_GE(form.SG1->columnWidth(c), form.SG1->horizontalHeader()->sectionSizeHint(c)) << c;
+        }
+        form.CellClick(1, form.ColumnOf(ChannelColumn::DigitGain) + 1);
+        ASSERT_TRUE(form.Editors->ComboBoxSG->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        Settle();
+        EXPECT_FALSE(form.isVisible());
+    }
+    // Escape stored nothing.
+    EXPECT_EQ(GConfiguration.ChannelCount, 12);
+    EXPECT_TRUE(messages.boxes.empty());
 }
 
 TEST_F(Dialogs, ChannelTableLimitsMovesAndScan) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -74,4 +75,28 @@ TEST_F(Table, AnExtraWindowWithoutTransferOnlyShows) {
     TExtraForm form;
     form.show();
     EXPECT_FALSE(form.HasThread());
+}
+
+// The XY chart keeps X at 0 to 720 and the newest 1000 points by age: a
+// block with smaller X or with the same X as the last one replaces it.
+TEST_F(Table, TheExtraChartKeepsItsAxisAndTheNewestThousandPoints) {
+    TExtraForm form;
+    const auto block = [](double x, double y, bool first) {
+        ExtraUpdate u;
+        u.first = first;
+        u.points.assign(1000, ChartPoint{x, y});
+        u.dropFront = first ? 0 : 1000;
+        return u;
+    };
+    form.Chart1->graph(0)->addData(9999, 9); // left from an earlier run
+    for (const ExtraUpdate& u : {block(700, 1, true), block(5, 2, false), block(5, 3, false)}) {
+        form.ApplyUpdate(u);
+        const auto data = form.Chart1->graph(0)->data();
+        ASSERT_EQ(data->size(), 1000);
+        const double y = u.points.front().second;
+        EXPECT_TRUE(std::all_of(data->constBegin(), data->constEnd(), [y](const QCPGraphData& d) {
+            return d.value == y;
+        })) << y;
+        EXPECT_EQ(form.Chart1->xAxis->range(), QCPRange(0, 720));
+    }
 }

@@ -53,9 +53,9 @@ TEST_F(StatusEvents, BoxesNameTheirCause) {
     } cases[] = {
         {6006, 1, "Start communication failed. Process No. 9 is not active."},
         {6006, 3, "Communication failure. Data transfer stopped."},
-        {6005, 0, "The data cannot be transferred continously from the Tarvo system at that datarate! (0)"},
+        {6005, 0, "The data cannot be transferred continuously from the Tarvo system at that datarate! (0)"},
         {6004, 2,
-         "The data cannot be transferred continously from the Tarvo system at that datarate! Recording "
+         "The data cannot be transferred continuously from the Tarvo system at that datarate! Recording "
          "stopped. (2)"},
         {6002, 4, "Communication thread failed to allocate buffer view. (4)"},
         {6025, 0, "File recording failed. Could not create storage directory."},

@@ -355,7 +355,7 @@ TEST_F(Window, UndefinedChannelsOneWarningAndAnOpenOverloadBoxStopsNothing) {
     ASSERT_TRUE(WaitFor([&] { return slow.after >= 0; }, 2000));
     EXPECT_GT(slow.after, slow.before);
     EXPECT_EQ(slow.Texts().back(),
-              "The data cannot be transferred continously from the Tarvo system at that datarate! (0)");
+              "The data cannot be transferred continuously from the Tarvo system at that datarate! (0)");
     w.close();
 }
 
