@@ -161,7 +161,7 @@ std::string ZentrelProgramPath() {
     return (self.parent_path() / "zentrel").string();
 }
 
-int HandOffToZentrel(const std::string& file) {
+int HandOffToZentrel(const std::string& file, const std::vector<std::string>& args) {
     const std::string program = g_ZentrelPath.empty() ? ZentrelProgramPath() : g_ZentrelPath;
     if (access(program.c_str(), X_OK) != 0) {
         std::fprintf(stderr,
@@ -173,7 +173,10 @@ int HandOffToZentrel(const std::string& file) {
                      file.c_str(), program.c_str());
         return 1;
     }
-    std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(file.c_str()), nullptr};
+    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     execv(program.c_str(), argv.data());
     std::fprintf(stderr, "orvel: cannot start %s: %s\n", program.c_str(), std::strerror(errno));
     return 1;
