@@ -29,6 +29,12 @@ inline constexpr const char* kSpecialUserWord = "Entwickler";
 // colouring as /M and /L do.
 void LoadSettingsIntoGlobals(const settings::Settings& profile, bool batch);
 
+// A directory setting as the compilers use it: trailing blanks cut, a "/"
+// appended, since they put an IMPORT or #INCLUDE name right behind it.
+std::string DirectorySetting(std::string dir);
+// The machine-wide boot-file directory, else DefaultBootDirectory().
+std::string MachineBootDirectory();
+
 // The default of the machine-wide boot-file directory ([Directory] BTL):
 // "btl" beside this program, where the build and the installation put them.
 std::string DefaultBootDirectory();

@@ -1,0 +1,19 @@
+// What differs between the programs built from the shared IDE (Orvel, and
+// Zentrel for the Mibo co-processor): the shared code reads this description
+// instead of knowing either program.
+#pragma once
+
+#include "source_document.h"
+#include "startup.h"
+
+#include <string>
+
+struct IdeVariant {
+    std::string programName = "orvel";                  // prefix of messages on the terminal
+    int defaultProcessorIndex = kDefaultProcessorIndex; // of Prozessor/Prozessor
+    HeaderFlavor headerFlavor = HeaderFlavor::Orvel;
+};
+
+const IdeVariant& CurrentIdeVariant();
+// Set once at start-up, before the settings are read.
+void SetIdeVariant(IdeVariant variant);
