@@ -12,6 +12,10 @@ struct IdeVariant {
     std::string programName = "orvel";                  // prefix of messages on the terminal
     int defaultProcessorIndex = kDefaultProcessorIndex; // of Prozessor/Prozessor
     HeaderFlavor headerFlavor = HeaderFlavor::Orvel;
+    // The window.
+    std::string title = "Orvel"; // caption, application name, untitled documents
+    bool debugCommands = true;   // the Debug and Device popups, Show Resources, Trace Setup
+    bool libraryBuild = true;    // Make Lib File from the window
 };
 
 const IdeVariant& CurrentIdeVariant();

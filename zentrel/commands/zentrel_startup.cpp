@@ -13,6 +13,9 @@ IdeVariant ZentrelVariant() {
     v.programName = "zentrel";
     v.defaultProcessorIndex = 8; // 0x9001
     v.headerFlavor = HeaderFlavor::Zentrel;
+    v.title = "Zentrel";
+    v.debugCommands = false;
+    v.libraryBuild = false; // only /L builds a library
     return v;
 }
 
