@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #ifdef TARVO_HAVE_SHARC
 #include "compiler/sharc/image/sharc_build.h"
@@ -53,7 +54,8 @@ int main(int argc, char** argv) {
 
     // A co-processor source belongs to Zentrel.
     const std::string file = ResolveSourceName(options.file);
-    if (!file.empty() && IsCoprocessorSource(file)) return HandOffToZentrel(file);
+    if (!file.empty() && IsCoprocessorSource(file))
+        return HandOffToZentrel(file, std::vector<std::string>(argv + 1, argv + argc));
 
     if (options.batch()) return RunBatchBuild(options);
 #ifdef TARVO_HAVE_GUI

@@ -73,19 +73,24 @@ TEST_F(OrvelProgram, TheFileNamedIsBuiltAndAnImageIsNeverRewritten) {
 TEST_F(OrvelProgram, MiboSourcesGoToZentrel) {
     ASSERT_TRUE(
         port::WriteFileBytes(dir / "m.bas", std::string(40, '*') + "\r\n*\t Proze\xDFnummer = 1 Mibo\r\n"));
+    // No Zentrel where the machine-wide setting points.
+    fs::path machine = dir / "etc" / "Brenholt Meßtechnik GmbH" / "Tarvo.conf";
+    fs::create_directories(machine.parent_path());
+    ASSERT_TRUE(port::WriteFileBytes(machine, "[Zentrel]\nPath=" + (dir / "none").string() + "\n"));
     std::string out;
     EXPECT_EQ(Run("/M m.bas", out), 1) << out;
     EXPECT_NE(out.find("belongs to Zentrel"), std::string::npos) << out;
 
     // A Zentrel named by the machine-wide setting gets the file.
     const fs::path fake = dir / "fake-zentrel";
-    ASSERT_TRUE(port::WriteFileBytes(fake, "#!/bin/sh\necho \"zentrel got $1\"\nexit 7\n"));
+    ASSERT_TRUE(port::WriteFileBytes(fake, "#!/bin/sh\necho \"zentrel got $*\"\nexit 7\n"));
     fs::permissions(fake, fs::perms::owner_all);
-    fs::path machine = dir / "etc" / "Brenholt Meßtechnik GmbH" / "Tarvo.conf";
-    fs::create_directories(machine.parent_path());
     ASSERT_TRUE(port::WriteFileBytes(machine, "[Zentrel]\nPath=" + fake.string() + "\n"));
     EXPECT_EQ(Run("m.bas", out), 7) << out;
     EXPECT_NE(out.find("zentrel got m.bas"), std::string::npos) << out;
+    // Every argument goes along: the build runs there.
+    EXPECT_EQ(Run("/M m.bas /A OUT", out), 7) << out;
+    EXPECT_NE(out.find("zentrel got /M m.bas /A OUT"), std::string::npos) << out;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "startup.h"
 
+#include "ide_variant.h"
+
 #include "build_commands.h"
 #include "build_output.h"
 #include "ide_globals.h"
@@ -26,16 +28,14 @@ namespace {
 const char* const kMachineDirectoryKey = "SOFTWARE\\Brenholt Me\xC3\x9Ftechnik GmbH\\Tarvo\\Directory";
 const char* const kMachineZentrelKey = "SOFTWARE\\Brenholt Me\xC3\x9Ftechnik GmbH\\Tarvo\\Zentrel";
 
-// The compilers put an IMPORT or #INCLUDE name right behind a directory, so a
-// directory that is set ends in a separator.
+} // namespace
+
 std::string DirectorySetting(std::string dir) {
     while (!dir.empty() && (dir.back() == ' ' || dir.back() == '\t'))
         dir.pop_back();
     if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
     return dir;
 }
-
-} // namespace
 
 std::string ResolveSourceName(const std::string& file) {
     std::error_code ec;
@@ -87,8 +87,8 @@ void LoadSettingsIntoGlobals(const settings::Settings& p, bool batch) {
     // First group, in the order of the start-up.
     g_ExtDefaultName = p.GetInt("Option", "ExtDefaultName", 0);
     g_InterfaceT9Enabled = p.GetString("ETC", "T9I", "") == "Enabled" ? 1 : 0;
-    g_ProcessorCode =
-        MapProcessorSetting(p.GetInt("Prozessor", "Prozessor", kDefaultProcessorIndex), g_InterfaceT9Enabled);
+    g_ProcessorCode = MapProcessorSetting(
+        p.GetInt("Prozessor", "Prozessor", CurrentIdeVariant().defaultProcessorIndex), g_InterfaceT9Enabled);
     g_SyntaxColoring = batch ? 0 : p.GetInt("Color", "Enabled", 1);
     static const int kColors[10] = {0, 0x8000, 0x80, 0x800080, 0x800000, 0, 0, 0, 0, 0};
     static const int kBold[10] = {0, 0, 1, 1, 0, 0, 0, 0, 0, 0};
@@ -105,8 +105,7 @@ void LoadSettingsIntoGlobals(const settings::Settings& p, bool batch) {
     auto machine = [](const char* name) {
         return settings::ReadMachineString(kMachineDirectoryKey, name).value_or("");
     };
-    const std::string machineBoot =
-        settings::ReadMachineString(kMachineDirectoryKey, "BTL").value_or(DefaultBootDirectory());
+    const std::string machineBoot = MachineBootDirectory();
     g_BootLoaderDirectory = DirectorySetting(p.GetString("Directory", "BTL", machineBoot));
     g_IncludeDirectory = DirectorySetting(p.GetString("Directory", "INCLUDE", machine("INCLUDE")));
     g_LibraryDirectory = DirectorySetting(p.GetString("Directory", "LIB", machine("LIB")));
@@ -122,7 +121,7 @@ void LoadSettingsIntoGlobals(const settings::Settings& p, bool batch) {
     g_DeviceNumber = g_RememberDeviceNumber != 0 ? p.GetInt("Addressen", "Linkaddresse", 336) : 0;
 
     // Second group.
-    const int processor = p.GetInt("Prozessor", "Prozessor", kDefaultProcessorIndex);
+    const int processor = p.GetInt("Prozessor", "Prozessor", CurrentIdeVariant().defaultProcessorIndex);
     g_SystemModel = p.GetInt("Prozessor", "TarvoSystem", 2000);
     g_TarvoSorelFlag = p.GetInt("Prozessor", "TarvoSorel", 0);
     g_Autostart = p.GetInt("Autostart", "Autostart", 0);
@@ -137,6 +136,10 @@ void LoadSettingsIntoGlobals(const settings::Settings& p, bool batch) {
     g_ProcessorCode = MapProcessorSetting(processor, g_InterfaceT9Enabled);
 
     g_ZentrelPath = ZentrelProgramPath();
+}
+
+std::string MachineBootDirectory() {
+    return settings::ReadMachineString(kMachineDirectoryKey, "BTL").value_or(DefaultBootDirectory());
 }
 
 std::string DefaultBootDirectory() {
@@ -161,7 +164,7 @@ std::string ZentrelProgramPath() {
     return (self.parent_path() / "zentrel").string();
 }
 
-int HandOffToZentrel(const std::string& file) {
+int HandOffToZentrel(const std::string& file, const std::vector<std::string>& args) {
     const std::string program = g_ZentrelPath.empty() ? ZentrelProgramPath() : g_ZentrelPath;
     if (access(program.c_str(), X_OK) != 0) {
         std::fprintf(stderr,
@@ -173,7 +176,10 @@ int HandOffToZentrel(const std::string& file) {
                      file.c_str(), program.c_str());
         return 1;
     }
-    std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(file.c_str()), nullptr};
+    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     execv(program.c_str(), argv.data());
     std::fprintf(stderr, "orvel: cannot start %s: %s\n", program.c_str(), std::strerror(errno));
     return 1;
@@ -182,6 +188,7 @@ int HandOffToZentrel(const std::string& file) {
 bool OpenStartupDocument(const StartupOptions& o, SourceDocument& doc, std::string& error) {
     const std::string file = ResolveSourceName(o.file);
     doc.process = NewDocumentSettings(g_ProcessorCode);
+    doc.flavor = CurrentIdeVariant().headerFlavor;
     if (!doc.Load(file, error)) return false;
     if (o.optLevel >= 0 && g_SpecialUserMode) doc.process.optLevel = o.optLevel;
     if (o.traceOn) doc.trace.enabled = 1;
@@ -194,22 +201,23 @@ bool InitializeOrvel(const StartupOptions& o, std::string& usageError) {
     ApplyStartupOptions(o);
     usageError.clear();
     for (const std::string& e : o.errors)
-        usageError += "orvel: " + e + "\n";
+        usageError += CurrentIdeVariant().programName + ": " + e + "\n";
     return o.ok();
 }
 
 int RunBatchBuild(const StartupOptions& o) {
+    const char* program = CurrentIdeVariant().programName.c_str();
     for (const std::string& w : o.warnings)
-        std::fprintf(stderr, "orvel: %s\n", w.c_str());
+        std::fprintf(stderr, "%s: %s\n", program, w.c_str());
     if (o.file.empty()) {
-        std::fprintf(stderr, "orvel: %s needs a source file\n%s", o.makeBin ? "/M" : "/L",
+        std::fprintf(stderr, "%s: %s needs a source file\n%s", program, o.makeBin ? "/M" : "/L",
                      CommandLineUsage().c_str());
         return 2;
     }
     SourceDocument doc;
     std::string error;
     if (!OpenStartupDocument(o, doc, error)) {
-        std::fprintf(stderr, "orvel: %s\n", error.c_str());
+        std::fprintf(stderr, "%s: %s\n", program, error.c_str());
         return 2;
     }
     BuildOutput out;

@@ -8,6 +8,7 @@
 #include "source_document.h"
 
 #include <string>
+#include <vector>
 
 // The legacy processor setting: a value of 200 or more is a processor code;
 // a smaller one an index (0 800, 1 400, 2 200, 3 450, 4 21062, 5 21160,
@@ -28,6 +29,12 @@ inline constexpr const char* kSpecialUserWord = "Entwickler";
 // colouring as /M and /L do.
 void LoadSettingsIntoGlobals(const settings::Settings& profile, bool batch);
 
+// A directory setting as the compilers use it: trailing blanks cut, a "/"
+// appended, since they put an IMPORT or #INCLUDE name right behind it.
+std::string DirectorySetting(std::string dir);
+// The machine-wide boot-file directory, else DefaultBootDirectory().
+std::string MachineBootDirectory();
+
 // The default of the machine-wide boot-file directory ([Directory] BTL):
 // "btl" beside this program, where the build and the installation put them.
 std::string DefaultBootDirectory();
@@ -36,9 +43,11 @@ std::string DefaultBootDirectory();
 // "Path" of "SOFTWARE\<company>\Tarvo\Zentrel", else "zentrel" beside this
 // program.
 std::string ZentrelProgramPath();
-// Starts Zentrel with the file in place of this program. Returns only when
-// that fails, with the exit code to end with (a message is printed).
-int HandOffToZentrel(const std::string& file);
+// Starts Zentrel in place of this program with every argument of this one
+// (args without the program name), so that "orvel /M x.bas" builds there
+// too. Returns only when that fails, with the exit code to end with (a
+// message is printed).
+int HandOffToZentrel(const std::string& file, const std::vector<std::string>& args);
 
 // The file as named, or the same name in another letter case when only that
 // exists (a lower-case "x.bas" for "X.BAS").

@@ -1,5 +1,7 @@
 #include "gui_entry.h"
 
+#include "ide_variant.h"
+
 #include "child_frame.h"
 #include "device_commands.h"
 #include "gui_texts.h"
@@ -29,7 +31,7 @@ void LoadEditorProfile() {
 
 int RunOrvelGui(int argc, char** argv, const StartupOptions& options) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Orvel"));
+    QApplication::setApplicationName(QString::fromStdString(CurrentIdeVariant().title));
     LoadEditorProfile();
     COrvelMainFrame frame;
     if (!options.file.empty()) {

@@ -9,6 +9,7 @@
 #include "frame_globals.h"
 #include "gui_texts.h"
 #include "ide_globals.h"
+#include "ide_variant.h"
 #include "orvel_doc.h"
 #include "orvel_view.h"
 #include "output_pane.h"
@@ -95,7 +96,7 @@ COrvelMainFrame::COrvelMainFrame(QWidget* parent)
       m_runner(std::make_unique<CBuildRunner>()) {
     g_mainFrame = this;
     setObjectName(QStringLiteral("MainFrame"));
-    setWindowTitle(QStringLiteral("Orvel"));
+    setWindowTitle(QString::fromStdString(CurrentIdeVariant().title));
     setAcceptDrops(true);
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("MdiArea"));
@@ -273,7 +274,14 @@ void COrvelMainFrame::CreateActions() {
     connect(m_windowMenu, &QMenu::aboutToShow, this, &COrvelMainFrame::RebuildWindowMenu);
     RebuildWindowMenu();
     QMenu* help = menuBar()->addMenu("&Help");
-    help->addAction("&About Orvel...", this, [this] {
+    // What the variant's window has not: its popups stay for the shortcuts and
+    // the toolbar, hidden.
+    const IdeVariant& variant = CurrentIdeVariant();
+    if (!variant.debugCommands) {
+        for (QAction* hidden : {debug->menuAction(), device->menuAction(), a.resources, a.traceSetup})
+            hidden->setVisible(false);
+    }
+    help->addAction(QString::fromStdString("&About " + variant.title + "..."), this, [this] {
         ShowMessage(this, Tr("Orvel - development program for Tarvo systems",
                              "Orvel - Entwicklungsprogramm für Tarvo-Systeme"));
     });
@@ -395,7 +403,7 @@ CChildFrame* COrvelMainFrame::AddFrame(CChildFrame* frame) {
 
 CChildFrame* COrvelMainFrame::NewDocument() {
     auto doc = std::make_unique<COrvel2Doc>();
-    doc->SetTitle("Orvel" + std::to_string(++m_untitledCount));
+    doc->SetTitle(CurrentIdeVariant().title + std::to_string(++m_untitledCount));
     CChildFrame* f = AddFrame(new CChildFrame(std::move(doc)));
     UpdateCommandStates();
     return f;
@@ -980,6 +988,7 @@ void COrvelMainFrame::UpdateCommandStates() {
         act->setEnabled(hasView);
     for (QAction* act : {a.compile, a.makeBin, a.makeLib, a.start})
         act->setEnabled(hasView && idle);
+    if (!CurrentIdeVariant().libraryBuild) a.makeLib->setEnabled(false);
     a.stop->setEnabled(hasView && (idle || m_waiting));
     a.boot->setEnabled(idle);
     a.debugMode->setChecked(g_DebugMode != 0);

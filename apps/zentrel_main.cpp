@@ -1,0 +1,46 @@
+// The zentrel program, the IDE of the Mibo co-processor: batch builds (/M,
+// /L) run without a window; otherwise the window opens when this build has one.
+#include "command_line.h"
+#include "startup.h"
+#include "zentrel_startup.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#ifdef TARVO_HAVE_MIBO
+#include "compiler/mibo/mibo_target.h"
+#endif
+#ifdef TARVO_HAVE_GUI
+#include "ide/gui/gui_entry.h"
+#endif
+
+int main(int argc, char** argv) {
+    if (argc == 2) {
+        const std::string a = argv[1];
+        if (a == "--help" || a == "-h" || a == "/?") {
+            std::fputs(CommandLineUsage().c_str(), stdout);
+            return 0;
+        }
+    }
+#ifdef TARVO_HAVE_MIBO
+    RegisterMiboCompiler();
+#endif
+    const StartupOptions options = ParseZentrelCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    std::string usage;
+    if (!InitializeZentrel(options, usage)) {
+        std::fprintf(stderr, "%s%s", usage.c_str(), CommandLineUsage().c_str());
+        return 2;
+    }
+    if (options.batch()) return RunBatchBuild(options);
+#ifdef TARVO_HAVE_GUI
+    for (const std::string& w : options.warnings)
+        std::fprintf(stderr, "zentrel: %s\n", w.c_str());
+    return RunOrvelGui(argc, argv, options);
+#else
+    std::fputs("zentrel: this build has no window (it was built without Qt 6 Widgets); "
+               "use /M or /L for a batch build\n",
+               stderr);
+    return 1;
+#endif
+}

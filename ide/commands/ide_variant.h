@@ -1,0 +1,23 @@
+// What differs between the programs built from the shared IDE (Orvel, and
+// Zentrel for the Mibo co-processor): the shared code reads this description
+// instead of knowing either program.
+#pragma once
+
+#include "source_document.h"
+#include "startup.h"
+
+#include <string>
+
+struct IdeVariant {
+    std::string programName = "orvel";                  // prefix of messages on the terminal
+    int defaultProcessorIndex = kDefaultProcessorIndex; // of Prozessor/Prozessor
+    HeaderFlavor headerFlavor = HeaderFlavor::Orvel;
+    // The window.
+    std::string title = "Orvel"; // caption, application name, untitled documents
+    bool debugCommands = true;   // the Debug and Device popups, Show Resources, Trace Setup
+    bool libraryBuild = true;    // Make Lib File from the window
+};
+
+const IdeVariant& CurrentIdeVariant();
+// Set once at start-up, before the settings are read.
+void SetIdeVariant(IdeVariant variant);

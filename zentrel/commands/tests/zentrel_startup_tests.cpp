@@ -1,0 +1,171 @@
+#include "zentrel_startup.h"
+
+#include "build_commands.h"
+#include "ide_globals.h"
+#include "mibo_channel.h"
+#include "port.h"
+#include "startup.h"
+#include "target.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ZentrelStartup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/zentrel-startup-XXXXXX";
+        root = mkdtemp(tmpl);
+        setenv("XDG_CONFIG_HOME", (root / "home").c_str(), 1);
+        setenv("XDG_CONFIG_DIRS", (root / "etc").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", root.c_str(), 1);
+        unsetenv("LC_ALL");
+        unsetenv("LC_MESSAGES");
+        setenv("LANG", "en_US.UTF-8", 1);
+        old = fs::current_path();
+        fs::current_path(root);
+        // Until the Mibo compiler lands: a descriptor that writes the image
+        // file the back end is told to write.
+        CompilerTarget target;
+        target.name = "Mibo";
+        target.family = CompilerFamily::Mibo;
+        target.processorCodes = {kMiboProcessorCode};
+        target.build = [](const BuildRequest& r) {
+            BuildResult res;
+            res.ok = true;
+            res.outputFile = r.basePath + ".BIN";
+            if (r.kind != BuildKind::Compile) port::WriteFileBytes(res.outputFile, "mibo image");
+            return res;
+        };
+        target.reset = [] {};
+        RegisterTarget(target);
+        RegisterLibraryBuild(CompilerFamily::Mibo, target.build);
+    }
+    void TearDown() override {
+        UnregisterTarget(CompilerFamily::Mibo);
+        g_BatchMode = 0;
+        fs::current_path(old);
+        fs::remove_all(root);
+    }
+    void WriteProfile(const std::string& text) {
+        const fs::path file = root / "home" / "Brenholt Meßtechnik GmbH" / "Tarvo" / "Mibo.conf";
+        fs::create_directories(file.parent_path());
+        ASSERT_TRUE(port::WriteFileBytes(file, text));
+    }
+    // Zentrel's start-up and, for /M and /L, its batch build; answers the exit code.
+    int Run(const std::vector<std::string>& args, std::string* out = nullptr) {
+        const StartupOptions o = ParseZentrelCommandLine(args);
+        std::string usage;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        int code = InitializeZentrel(o, usage) ? 0 : 2;
+        if (code == 0 && o.batch()) code = RunBatchBuild(o);
+        const std::string text =
+            testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        if (out) *out = usage + text;
+        return code;
+    }
+    fs::path root, old;
+};
+
+TEST_F(ZentrelStartup, FreshAndStoredSettings) {
+    ASSERT_EQ(Run({}), 0);
+    EXPECT_EQ(g_ProcessorCode, kMiboProcessorCode);
+    EXPECT_EQ(g_DeviceNumber, 336);
+    EXPECT_EQ(g_MiboDeviceNumber.load(), 336);
+    EXPECT_EQ(g_MiboCardId.load(), 1);
+    EXPECT_EQ(g_MiboProcessorId.load(), 1);
+    EXPECT_EQ(g_MiboHostSystem, "Tarvo-Vedra T11");
+    EXPECT_EQ(g_SystemModel, 2000);
+    EXPECT_EQ(g_SyntaxColoring, 1);
+    EXPECT_EQ(g_TabSize, 2);
+    EXPECT_EQ(g_DriverDirectory, DefaultBootDirectory() + "/");
+    EXPECT_EQ(CurrentIdeVariant().programName, "zentrel");
+
+    WriteProfile("[Prozessor]\nProzessor=4\nHOST=Tarvo-Sorel T11\n[Directory]\nDRV=/opt/drv  \n"
+                 "[Addressen]\nLinkaddresse=400\nCardId=7\nprozessor_id=3\n");
+    ASSERT_EQ(Run({}), 0);
+    EXPECT_EQ(g_ProcessorCode, 21062);
+    EXPECT_EQ(g_MiboHostSystem, "Tarvo-Sorel T11");
+    EXPECT_EQ(g_DriverDirectory, "/opt/drv/");
+    EXPECT_EQ(g_MiboDeviceNumber.load(), 400);
+    EXPECT_EQ(g_MiboCardId.load(), 7);
+    EXPECT_EQ(g_MiboProcessorId.load(), 3);
+
+    // Not remembered: no device, the ids stay as they were.
+    WriteProfile("[Option]\nRemember_devicno=0\n[Addressen]\nLinkaddresse=400\nCardId=9\nprozessor_id=4\n");
+    ASSERT_EQ(Run({}), 0);
+    EXPECT_EQ(g_DeviceNumber, 0);
+    EXPECT_EQ(g_MiboCardId.load(), 7);
+    EXPECT_EQ(g_MiboProcessorId.load(), 3);
+}
+
+TEST_F(ZentrelStartup, CommandLineSwitches) {
+    WriteProfile("[Prozessor]\nProzessor=4\n");
+    const struct {
+        std::vector<std::string> args;
+        int processor, model, sorel, debug;
+        bool warned;
+    } cases[] = {
+        {{"/PX1"}, kMiboProcessorCode, 2000, 0, 0, false},
+        {{"/P9"}, 21062, 2000, 0, 0, true}, // Orvel's, passed on by a hand-off
+        {{"/px1", "/P11"}, kMiboProcessorCode, 2000, 0, 0, true},
+        {{"/SD", "/SS"}, 21062, 2000, 0, 0, false},
+        {{"/SS", "/SD"}, 21062, 2000, 0, 0, false}, // tested /SD, /SN, /SV, /SS: the last found wins
+        {{"/SD"}, 21062, 4000, 1, 0, false},
+        {{"/B+", "/B-"}, 21062, 2000, 1, 0, false},
+        {{"/B+"}, 21062, 2000, 0, 0, false},
+        {{"/D+"}, 21062, 2000, 0, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        const StartupOptions o = ParseZentrelCommandLine(c.args);
+        EXPECT_TRUE(o.ok());
+        EXPECT_EQ(!o.warnings.empty(), c.warned);
+        ASSERT_EQ(Run(c.args), 0);
+        EXPECT_EQ(g_ProcessorCode, c.processor);
+        EXPECT_EQ(g_SystemModel, c.model);
+        EXPECT_EQ(g_TarvoSorelFlag, c.sorel);
+        EXPECT_EQ(g_DebugMode, c.debug);
+    }
+    // A path that holds "/M" is a file, never a switch.
+    const StartupOptions o = ParseZentrelCommandLine({"/home/me/Mibo/x.bas"});
+    EXPECT_FALSE(o.batch());
+    EXPECT_EQ(o.file, "/home/me/Mibo/x.bas");
+    EXPECT_FALSE(ParseZentrelCommandLine({"/Q", "x.bas"}).ok());
+}
+
+TEST_F(ZentrelStartup, BatchBuildsThroughTheMiboTarget) {
+    ASSERT_TRUE(port::WriteFileBytes(root / "x.bas", "INIT:\r\n  PAR_1 = 1\r\n"));
+    std::string out;
+    EXPECT_EQ(Run({"/M", "x.bas"}, &out), 0) << out;
+    EXPECT_TRUE(fs::exists(root / "x.TTI")) << out;
+    EXPECT_FALSE(fs::exists(root / "x.BIN"));
+    std::string text;
+    ASSERT_TRUE(port::ReadFileBytes(root / "x.bas", text));
+    EXPECT_NE(text.find(" Mibo"), std::string::npos) << text; // the Mibo header of a new view
+    EXPECT_NE(text.find("INIT:"), std::string::npos);
+
+    EXPECT_EQ(Run({"/M", "x.bas", "/A", "OUT"}, &out), 0) << out;
+    EXPECT_TRUE(fs::exists(root / "OUT.TTI")) << out;
+
+    ASSERT_TRUE(port::WriteFileBytes(root / "MYLIB.BAS", "SUB A()\r\nEND SUB\r\n"));
+    EXPECT_EQ(Run({"/L", "MYLIB.BAS"}, &out), 0) << out;
+    EXPECT_TRUE(fs::exists(root / "MYLIB.LIT")) << out;
+
+    ASSERT_TRUE(port::WriteFileBytes(root / "mylib.inc", "SUB B()\r\nEND SUB\r\n"));
+    EXPECT_EQ(Run({"/L", "mylib.inc"}, &out), 1) << out;
+    EXPECT_NE(out.find("Filename must end with .BAS."), std::string::npos) << out;
+    std::string inc;
+    ASSERT_TRUE(port::ReadFileBytes(root / "mylib.inc", inc));
+    EXPECT_EQ(inc, "SUB B()\r\nEND SUB\r\n");
+    EXPECT_FALSE(fs::exists(root / "mylib.LIT"));
+}
+
+} // namespace
