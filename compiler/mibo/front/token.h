@@ -1,0 +1,36 @@
+// The generator prototypes the keyword registry files: a statement
+// generator per statement keyword, a built-in generator per function
+// keyword. Each is made with the build's processor code.
+#pragma once
+
+#include <string>
+
+class Ctocken_mibo {
+public:
+    Ctocken_mibo(std::string keyword, int registryValue, int expectedArguments)
+        : m_Keyword(std::move(keyword)), m_RegistryValue(registryValue),
+          m_ExpectedArguments(expectedArguments) {}
+    virtual ~Ctocken_mibo() = default;
+    // Emits the statement of the whole line (keyword included).
+    virtual void Generate(std::string line) = 0;
+
+    std::string m_Keyword;
+    int m_RegistryValue = 0;
+    int m_ExpectedArguments = 0;
+};
+
+class Cftocken_mibo {
+public:
+    Cftocken_mibo(std::string keyword, int argumentCount, int registryValue, int resultType,
+                  int argumentType1, int argumentType2)
+        : m_Keyword(std::move(keyword)), m_ArgumentCount(argumentCount), m_RegistryValue(registryValue),
+          m_ResultType(resultType), m_ArgumentType1(argumentType1), m_ArgumentType2(argumentType2) {}
+    virtual ~Cftocken_mibo() = default;
+
+    std::string m_Keyword;
+    int m_ArgumentCount = 0;
+    int m_RegistryValue = 0;
+    int m_ResultType = 3;
+    int m_ArgumentType1 = 0;
+    int m_ArgumentType2 = 0;
+};
