@@ -168,7 +168,9 @@ std::string RewriteInlineAsmOperand_mibo(std::string operand, int loopCount, int
             if (written < -32768 || written > 32767) RaiseCompileError(6);
         }
         if (loopCount != 1) return text;
-        const uint32_t next = static_cast<uint32_t>(static_cast<int32_t>(value) + 1);
+        // Behind a "-" the written number is what is subtracted: one less.
+        const int64_t counted = value + 1;
+        const uint32_t next = static_cast<uint32_t>(static_cast<int32_t>(negate ? -counted : counted));
         return FormatConstant_tiger(port::ToUpperAscii("0" + port::HexDigits(next) + "H"), 3);
     }
     const auto found = g_VariableMap_mibo.find(operand);
