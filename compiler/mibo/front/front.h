@@ -40,7 +40,8 @@ void CompileStatementLines_mibo(std::vector<std::string>& lines, std::vector<int
                                 std::vector<int32_t>& fileIndexes);
 
 // Inline assembly: what an "@asm@" line emits. The mnemonic properties come
-// from the mnemonic registry of the assembler.
+// from the mnemonic registry of the assembler; while none is installed, any
+// mnemonic is taken and may carry a constant.
 struct MnemonicConstants_mibo {
     bool acceptsConstant = false;
     bool needsConstant = false;

@@ -125,8 +125,10 @@ void CheckInlineAsmLine_mibo(const std::string& line) {
         mnemonic = line;
     }
     mnemonic = RemoveBlanks(mnemonic);
-    MnemonicConstants_mibo constants;
-    if (mnemonic.empty() || !g_MnemonicLookup || !g_MnemonicLookup(mnemonic, constants)) RaiseCompileError(8);
+    // Without the assembler's mnemonic registry every mnemonic may carry a constant.
+    MnemonicConstants_mibo constants{true, false};
+    if (mnemonic.empty() || (g_MnemonicLookup && !g_MnemonicLookup(mnemonic, constants)))
+        RaiseCompileError(8);
     std::string operand = rest;
     int high = 0, stackMode = 0, jumpMode = 0;
     if (const size_t first = rest.find('('); first != std::string::npos) {
