@@ -1,17 +1,15 @@
 #include "stmt/statements.h"
 
+// The statements still to be built emit nothing.
+
 void Cgleicht_mibo::Generate(std::string) {}
 void CINCT_mibo::Generate(std::string) {}
 void CDECT_mibo::Generate(std::string) {}
-void CGoto_mibo::Generate(std::string) {}
-void CLabel_mibo::Generate(std::string) {}
-void CNop_mibo::Generate(std::string) {}
 void CIf_mibo::Generate(std::string) {}
 void CEndIf_mibo::Generate(std::string) {}
 void CElse_mibo::Generate(std::string) {}
 void CDo_mibo::Generate(std::string) {}
 void CUntil_mibo::Generate(std::string) {}
-void CEnd_mibo::Generate(std::string) {}
 void CForTo_mibo::Generate(std::string) {}
 void CNext_mibo::Generate(std::string) {}
 void CSelect_mibo::Generate(std::string) {}
@@ -23,10 +21,3 @@ void CCcase_mibo::Generate(std::string) {}
 void CAD_TEST_AD_PARA_ARRAY_mibo::Generate(std::string) {}
 void CAD_TEST_AD_PARA_L_VALUE_mibo::Generate(std::string) {}
 void CAD_TEST_AD_PARA_NORMAL_mibo::Generate(std::string) {}
-void CNops_mibo::Generate(std::string) {}
-void CSleep_mibo::Generate(std::string) {}
-void CPoke_mibo::Generate(std::string) {}
-void COut_mibo::Generate(std::string) {}
-void CPassword_mibo::Generate(std::string) {}
-void CLib_Endsub_mibo::Generate(std::string) {}
-void CLib_LoadVar_Intern_mibo::Generate(std::string) {}

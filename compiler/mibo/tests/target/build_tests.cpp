@@ -179,6 +179,14 @@ TEST_F(MiboBuild, BlocksLeftOpen) {
     EXPECT_EQ(Build("A = 1\r\n").m_ErrorNumber, 62);
 }
 
+TEST_F(MiboBuild, ThePasswordDirective) {
+    EXPECT_EQ(Build("A = 1\r\n").m_ErrorNumber, 1);
+    EXPECT_EQ(g_MiboPasswordText, "\r");
+    target->reset();
+    EXPECT_EQ(Build("#MIBO_PW \"abc\"\r\nA = 1\r\n").m_ErrorNumber, 1);
+    EXPECT_EQ(g_MiboPasswordText, "ABC\r");
+}
+
 TEST_F(MiboBuild, ResetAfterAFailedBuildLeavesFreshState) {
     EXPECT_EQ(Build("IMPORT X.LIB\r\nA = 1\r\n").m_ErrorNumber, 100);
     g_IfConstantStack_mibo.push_back(-2);
