@@ -36,6 +36,12 @@ void PruneEqualStates(std::array<std::optional<CRegisterstack_mibo>, 7>& states,
     }
 }
 
+// Whether a load right after `e` may be dropped for a value `e` leaves on
+// top: `e` is no load itself (X*X needs both) and had at most one live value.
+bool MayServeReload(const CAnweisung_mibo& e) {
+    return e.mnemonic != "LDI" && e.mnemonic != "LDC" && e.depthBefore <= 1;
+}
+
 bool IsPlainLoad(std::string_view text) {
     return StartsWith(text, "LDI") && !Contains(text, "LDINDEX") && !Contains(text, "LDIE");
 }
@@ -56,10 +62,7 @@ std::pair<int, bool> CAnweisung_mibo::DefaultStackMode() const {
     // values below it.
     if (keepNop && newer && newer->IsTrackable("LDI") && newer->trackedOperand == trackedOperand)
         return {kModeNop, true};
-    if (!properties) RaiseCompileError(1);
-    int mode = !hasOperand || isHigh ? properties->defaultMode : properties->defaultModeWithOperand;
-    if (mode == kNoMode_mibo) RaiseCompileError(1);
-    return {mode == kModeDown2 ? kModeUp2 : mode, false};
+    return {OrdinaryMode(), false};
 }
 
 int CAnweisung_mibo::StackInputs() const {
@@ -154,13 +157,13 @@ void CAnweisung_mibo::BuildCandidates(CAnweisung_mibo& previous) {
         previous.ApplyStoreAlias(trackedOperand);
     }
     candidatesBuilt = true;
-    const CRegisterstack_mibo before = previous.chosen ? *previous.chosen : CRegisterstack_mibo{};
+    before = previous.chosen ? *previous.chosen : CRegisterstack_mibo{};
     if (hasMode) {
-        auto state = ApplyMode(ExplicitMode(), before, true);
+        auto state = ApplyMode(ExplicitMode(), *before, true);
         chosen = state ? std::move(*state) : CRegisterstack_mibo{};
     } else {
         for (int i = 0; i < 7; ++i)
-            candidate[i] = ApplyMode(i, before, true);
+            candidate[i] = ApplyMode(i, *before, true);
     }
     ApplyResult();
 }
@@ -181,8 +184,46 @@ void CAnweisung_mibo::SetMode(int code) {
 }
 
 void CAnweisung_mibo::MarkDropped() {
+    if (!omitted) {
+        hasModeBeforeDrop = hasMode;
+        modeTextBeforeDrop = modeText;
+    }
     omitted = true;
     SetMode(kModeNop);
+}
+
+void CAnweisung_mibo::UndoDrop() {
+    if (!omitted) return;
+    omitted = false;
+    hasMode = hasModeBeforeDrop;
+    modeText = modeTextBeforeDrop;
+}
+
+int CAnweisung_mibo::OrdinaryMode() const {
+    if (!properties) RaiseCompileError(1);
+    const int mode = !hasOperand || isHigh ? properties->defaultMode : properties->defaultModeWithOperand;
+    if (mode == kNoMode_mibo) RaiseCompileError(1);
+    return mode == kModeDown2 ? kModeUp2 : mode;
+}
+
+bool CAnweisung_mibo::KeepsLiveValues(int mode, bool withDrop) const {
+    if (!properties) return true;
+    const int inputs = StackInputs();
+    const int results = (pushesTop ? 1 : 0) + (pushesSecond ? 1 : 0);
+    const int after = depthBefore - inputs + results;
+    // Counts beyond the ring are the generator's own affair.
+    if (depthBefore > 4 || after > 4 || depthBefore < inputs) return true;
+    if (!withDrop) {
+        for (int p = results; p < after; ++p)
+            if (CRegisterstack_mibo::SourceRegister(mode, p) != p - results + inputs) return false;
+        return true;
+    }
+    // The value on top stands for the dropped load; what lies below must be
+    // what this entry leaves.
+    if (results != 0 || after + 1 > 4) return false;
+    for (int p = 1; p < after + 1; ++p)
+        if (CRegisterstack_mibo::SourceRegister(mode, p) != p - 1 + inputs) return false;
+    return true;
 }
 
 std::string CAnweisung_mibo::Text() const {
@@ -331,8 +372,11 @@ void CAnweisungStack_mibo::AddEntry(const std::string& mnemonic, std::string ope
     } else if (isHigh) {
         e.SetMode(e.DefaultStackMode().first);
     }
+    e.modeGiven = e.hasMode;
 
     if (mnemonic == "CALL") {
+        e.depthBefore = newest ? newest->DepthAfter() : m_Depth;
+        m_Depth = e.DepthAfter();
         FlushInstructions();
         e.chosen = CRegisterstack_mibo{};
         e.ApplyResult();
@@ -342,10 +386,9 @@ void CAnweisungStack_mibo::AddEntry(const std::string& mnemonic, std::string ope
         return;
     }
 
-    if (newest) {
-        e.older = newest;
-        e.depthBefore = newest->DepthAfter();
-    }
+    if (newest) e.older = newest;
+    e.depthBefore = newest ? newest->DepthAfter() : m_Depth;
+    m_Depth = e.DepthAfter();
     InitEntry(e);
     if (newest) newest->newer = &e;
     m_Pending.push_back(std::move(entry));
@@ -359,6 +402,8 @@ void CAnweisungStack_mibo::AddEntry(const std::string& mnemonic, std::string ope
 
 void CAnweisungStack_mibo::AddInlineAsmLine(const std::string& line) {
     FlushInstructions();
+    // What the user's line does to the stack is not known.
+    m_Depth = 0;
     const std::string upper = port::ToUpperAscii(line);
     const bool isLabel = StartsWith(upper, "MA") && upper.find(':', 1) != std::string::npos;
     const bool jumpLike = (!upper.empty() && upper[0] == 'J') || StartsWith(upper, "CALL") ||
@@ -505,7 +550,7 @@ void CAnweisungStack_mibo::TryResolve(CAnweisung_mibo& e, CAnweisung_mibo* succe
             e.SetMode(k);
         }
         CRegisterstack_mibo state = std::move(*e.candidate[k]);
-        Commit(e, successor, std::move(state));
+        Commit(e, std::move(state));
     } else if (count == 0) {
         e.chosen = CRegisterstack_mibo{};
     } else {
@@ -514,25 +559,43 @@ void CAnweisungStack_mibo::TryResolve(CAnweisung_mibo& e, CAnweisung_mibo* succe
     RebuildCandidates();
 }
 
-void CAnweisungStack_mibo::Commit(CAnweisung_mibo& e, CAnweisung_mibo* successor, CRegisterstack_mibo state) {
+void CAnweisungStack_mibo::Commit(CAnweisung_mibo& e, CRegisterstack_mibo state) {
     e.chosen = std::move(state);
     for (auto& c : e.candidate)
         c.reset();
     e.candidatesBuilt = true;
-    if (!successor || !successor->IsTrackableLoad()) return;
-    if (e.mnemonic == "LDI" || e.mnemonic == "LDC" || e.depthBefore > 1) return;
-    if (!e.chosen->TopHolds(successor->trackedOperand)) return;
-    if (successor->hasMode && successor->modeText != "NOP") return;
-    if (successor->combinedWide) {
-        if (e.isHigh && (!e.hasMode || e.modeText == "NOP") && e.mnemonic == "NOP") {
-            e.MarkDropped();
-            successor->MarkDropped();
+    CAnweisung_mibo* next = e.newer;
+    const int mode = e.hasMode ? e.ExplicitMode() : e.OrdinaryMode();
+    if (next && !next->omitted && next->IsTrackableLoad() && MayServeReload(e) &&
+        e.chosen->TopHolds(next->trackedOperand) && (!next->hasMode || next->modeText == "NOP")) {
+        if (next->combinedWide) {
+            // Carrier and low half go together; below them nothing may live.
+            if (e.isHigh && (!e.hasMode || e.modeText == "NOP") && e.mnemonic == "NOP" &&
+                e.depthBefore == 0) {
+                e.MarkDropped();
+                next->MarkDropped();
+            }
+        } else if (e.modeGiven || e.KeepsLiveValues(mode, true)) {
+            next->MarkDropped();
+            // A store that only fed the dropped reload goes too.
+            if (e.keepNop && e.hasMode && e.modeText == "NOP") e.omitted = true;
         }
-        return;
     }
-    successor->MarkDropped();
-    // A store that only fed the dropped reload goes too.
-    if (e.keepNop && e.hasMode && e.modeText == "NOP") e.omitted = true;
+    if (e.omitted || e.modeGiven) return;
+    const bool dropped = next && next->omitted;
+    if (e.KeepsLiveValues(mode, dropped)) return;
+    // The choice would overwrite or displace a live value: the mnemonic's
+    // own mode, and the load stays.
+    if (dropped) {
+        if (next->isHigh && next->mnemonic == "NOP" && next->newer) next->newer->UndoDrop();
+        next->UndoDrop();
+    }
+    e.hasMode = false;
+    e.modeText.clear();
+    CRegisterstack_mibo fallback = e.before ? *e.before : CRegisterstack_mibo{};
+    fallback.Move(e.OrdinaryMode());
+    e.chosen = std::move(fallback);
+    e.ApplyResult();
 }
 
 void CAnweisungStack_mibo::Finalise(CAnweisung_mibo& e, CAnweisung_mibo* successor) {
@@ -586,7 +649,7 @@ void CAnweisungStack_mibo::Finalise(CAnweisung_mibo& e, CAnweisung_mibo* success
     if (e.candidate[code]) {
         if (forced && !e.hasMode) e.SetMode(code);
         CRegisterstack_mibo state = std::move(*e.candidate[code]);
-        Commit(e, successor, std::move(state));
+        Commit(e, std::move(state));
     } else if (e.CandidateCount() == 0) {
         e.chosen = CRegisterstack_mibo{};
     } else {
@@ -595,7 +658,7 @@ void CAnweisungStack_mibo::Finalise(CAnweisung_mibo& e, CAnweisung_mibo* success
             ++k;
         e.SetMode(k);
         CRegisterstack_mibo state = std::move(*e.candidate[k]);
-        Commit(e, successor, std::move(state));
+        Commit(e, std::move(state));
     }
     RebuildCandidates();
 }
@@ -611,16 +674,14 @@ bool CAnweisungStack_mibo::ResolveFirstUnresolved() {
     CAnweisung_mibo* f = e->newer;
     Finalise(*e, f);
     if (f && f->candidatesBuilt && !f->IsResolved())
-        if (CAnweisung_mibo* g = f->newer; g && g->IsTrackableLoad()) DropReloadIfOnTop(*g, *f, g->newer);
+        if (CAnweisung_mibo* g = f->newer; g && g->IsTrackableLoad()) DropReloadIfOnTop(*g, *f);
     return true;
 }
 
-void CAnweisungStack_mibo::DropReloadIfOnTop(CAnweisung_mibo& load, CAnweisung_mibo& p,
-                                             CAnweisung_mibo* successor) {
+void CAnweisungStack_mibo::DropReloadIfOnTop(CAnweisung_mibo& load, CAnweisung_mibo& p) {
     if (p.IsResolved()) return;
-    // As for Commit: a load right after a load of the same value, or a value
-    // on top of others, is not the same as the reload (X*X needs both).
-    if (p.mnemonic == "LDI" || p.mnemonic == "LDC" || p.depthBefore > 1) return;
+    // As for Commit: X*X needs both loads.
+    if (!MayServeReload(p)) return;
     bool any = false;
     for (auto& c : p.candidate)
         any = any || (c && c->TopHolds(load.trackedOperand));
@@ -628,7 +689,7 @@ void CAnweisungStack_mibo::DropReloadIfOnTop(CAnweisung_mibo& load, CAnweisung_m
     for (auto& c : p.candidate)
         if (c && !c->TopHolds(load.trackedOperand)) c.reset();
     if (!load.hasMode || load.modeText == "NOP") load.MarkDropped();
-    TryResolve(p, successor);
+    TryResolve(p, &load);
 }
 
 void CAnweisungStack_mibo::ClearSearchMemos() {

@@ -36,11 +36,16 @@ public:
     bool combinedWide = false;
     std::string trackedOperand;
     std::string modeText;
+    // The suffix before a drop, should the drop be taken back.
+    bool hasModeBeforeDrop = false;
+    std::string modeTextBeforeDrop;
     bool hasMode = false;
     bool keepNop = false;
     bool absolute = false;
     bool omitted = false;
     bool written = false;
+    // The mode was the generator's (or the carrier's), not the optimiser's.
+    bool modeGiven = false;
     LineArray_mibo* output = nullptr;
     CAnweisung_mibo* older = nullptr;
     CAnweisung_mibo* newer = nullptr;
@@ -54,6 +59,8 @@ public:
     std::array<bool, 7> allowed{true, true, true, true, true, true, true};
     bool candidatesBuilt = false;
     std::optional<CRegisterstack_mibo> chosen;
+    // The state the candidates were built from.
+    std::optional<CRegisterstack_mibo> before;
     struct Memo {
         CRegisterstack_mibo state;
         int gain;
@@ -82,6 +89,12 @@ public:
     int CandidateCount() const;
     void SetMode(int code);
     void MarkDropped();
+    void UndoDrop();
+    // The mnemonic's own mode, whatever keepNop says.
+    int OrdinaryMode() const;
+    // Whether `mode` leaves every live value where the generator expects it,
+    // with the next load dropped (`withDrop`) or not.
+    bool KeepsLiveValues(int mode, bool withDrop) const;
 
     // The assembly text of the entry ("" for an omitted one).
     std::string Text() const;
@@ -135,9 +148,9 @@ private:
     void OptimiseOldest(bool onlyWhenFull);
     void ClearSearchMemos();
     void TryResolve(CAnweisung_mibo& entry, CAnweisung_mibo* successor);
-    void Commit(CAnweisung_mibo& entry, CAnweisung_mibo* successor, CRegisterstack_mibo state);
+    void Commit(CAnweisung_mibo& entry, CRegisterstack_mibo state);
     void Finalise(CAnweisung_mibo& entry, CAnweisung_mibo* successor);
-    void DropReloadIfOnTop(CAnweisung_mibo& load, CAnweisung_mibo& previous, CAnweisung_mibo* successor);
+    void DropReloadIfOnTop(CAnweisung_mibo& load, CAnweisung_mibo& previous);
     int Search(CAnweisung_mibo& entry, CRegisterstack_mibo state, int& counter, int score, int window);
     void OptimiseAndResolve(CAnweisung_mibo& entry);
 
@@ -147,4 +160,6 @@ private:
     bool m_StoreBefore = false;
     LineArray_mibo* m_SavedMainOutput = nullptr;
     LineArray_mibo* m_Output = nullptr;
+    // Live values after the newest instruction, carried across barriers.
+    int m_Depth = 0;
 };

@@ -24,7 +24,7 @@ void CRegisterstack_mibo::Refresh() {
     }
 }
 
-void CRegisterstack_mibo::Move(int mode) {
+int CRegisterstack_mibo::SourceRegister(int mode, int position) {
     // The register each new position takes its value from.
     static constexpr int kFrom[7][4] = {
         {0, 1, 2, 3}, // NOP
@@ -36,12 +36,18 @@ void CRegisterstack_mibo::Move(int mode) {
         {2, 3, 0, 1}, // UP2
     };
     if (mode == 7) mode = 6;
+    if (mode < 0 || mode > 6) return position;
+    return kFrom[mode][position];
+}
+
+void CRegisterstack_mibo::Move(int mode) {
+    if (mode == 7) mode = 6;
     if (mode <= 0 || mode > 6) return;
     std::array<std::string, 4> ids;
     std::array<std::string, 4> als;
     for (int i = 0; i < 4; ++i) {
-        ids[i] = identity[kFrom[mode][i]];
-        als[i] = alias[kFrom[mode][i]];
+        ids[i] = identity[SourceRegister(mode, i)];
+        als[i] = alias[SourceRegister(mode, i)];
     }
     identity = std::move(ids);
     alias = std::move(als);

@@ -27,6 +27,9 @@ public:
     void CollectKeys(std::set<std::string>& keys) const;
     bool Equals(const CRegisterstack_mibo& other) const;
 
+    // The register whose content position p holds after a move by `mode`.
+    static int SourceRegister(int mode, int position);
+
     // The character a text contributes to the signature.
     static char SignatureChar(const std::string& text);
 

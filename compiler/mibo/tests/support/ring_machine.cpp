@@ -103,6 +103,7 @@ bool RingMachine_mibo::Execute(const Step& step, std::string& error) {
     }
     if (step.high) {
         m_High = static_cast<uint32_t>(Value(step.operand)) & 0xFFFFu;
+        m_HasHigh = true;
     }
 
     const int32_t r0 = r[0];
