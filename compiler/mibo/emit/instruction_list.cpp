@@ -771,13 +771,11 @@ int CAnweisungStack_mibo::Search(CAnweisung_mibo& y, CRegisterstack_mibo q, int&
 
     // Stop unless some load within the window could be served by a value q
     // holds.
-    std::set<std::string> keys;
-    q.CollectKeys(keys);
     int count = c - 1;
     bool found = false;
     for (CAnweisung_mibo* walk = &y; walk->newer; walk = walk->newer) {
         if (walk->IsTrackableLoad() && walk->older && !walk->older->pushesTop &&
-            keys.count(walk->trackedOperand)) {
+            q.HoldsKnownKey(walk->trackedOperand)) {
             found = true;
             break;
         }

@@ -1,5 +1,6 @@
 #include "emit/register_stack.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -40,17 +41,46 @@ int CRegisterstack_mibo::SourceRegister(int mode, int position) {
     return kFrom[mode][position];
 }
 
+namespace {
+
+// The moves as permutations and copies of the four texts (no string is
+// copied where one can be moved).
+void MoveTexts(std::array<std::string, 4>& t, int mode) {
+    switch (mode) {
+    case 1: // DUP
+        t[3] = std::move(t[2]);
+        t[2] = std::move(t[1]);
+        t[1] = t[0];
+        break;
+    case 2: // DUP2
+        t[3] = t[1];
+        t[2] = std::move(t[1]);
+        t[1] = t[0];
+        break;
+    case 3: // UP
+        std::rotate(t.begin(), t.begin() + 3, t.end());
+        break;
+    case 4: // REV
+        std::swap(t[0], t[1]);
+        break;
+    case 5: // DOWN
+        std::rotate(t.begin(), t.begin() + 1, t.end());
+        break;
+    case 6: // UP2
+        std::rotate(t.begin(), t.begin() + 2, t.end());
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
 void CRegisterstack_mibo::Move(int mode) {
     if (mode == 7) mode = 6;
     if (mode <= 0 || mode > 6) return;
-    std::array<std::string, 4> ids;
-    std::array<std::string, 4> als;
-    for (int i = 0; i < 4; ++i) {
-        ids[i] = identity[SourceRegister(mode, i)];
-        als[i] = alias[SourceRegister(mode, i)];
-    }
-    identity = std::move(ids);
-    alias = std::move(als);
+    MoveTexts(identity, mode);
+    MoveTexts(alias, mode);
     Refresh();
 }
 
@@ -102,6 +132,13 @@ bool CRegisterstack_mibo::HasKnownValue() const {
         if ((!identity[i].empty() && identity[i] != kComputed) ||
             (!alias[i].empty() && alias[i] != kComputed))
             return true;
+    return false;
+}
+
+bool CRegisterstack_mibo::HoldsKnownKey(const std::string& key) const {
+    if (key.empty() || key == kComputed) return false;
+    for (int i = 0; i < 4; ++i)
+        if (identity[i] == key || alias[i] == key) return true;
     return false;
 }
 

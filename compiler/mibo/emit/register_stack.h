@@ -25,6 +25,8 @@ public:
     bool TopHolds(const std::string& key) const { return HoldsAt(key, 0); }
     bool HasKnownValue() const;
     void CollectKeys(std::set<std::string>& keys) const;
+    // Whether `key` is one of the keys CollectKeys would give.
+    bool HoldsKnownKey(const std::string& key) const;
     bool Equals(const CRegisterstack_mibo& other) const;
 
     // The register whose content position p holds after a move by `mode`.
