@@ -2,6 +2,8 @@
 
 #include "compile_error.h"
 
+#include <algorithm>
+
 using Lines = std::vector<std::string>;
 
 namespace {
@@ -174,6 +176,24 @@ TEST_F(InstructionListTest, WaitsForTheWindowBeforeDeciding) {
         EXPECT_EQ(g_InstructionStack->ResolvedCount(), 1u) << l.level;
         Add({"LDI", "@IGN@2@D"});
         EXPECT_LT(g_InstructionStack->PendingCount(), l.window + 4) << l.level;
+    }
+}
+
+TEST_F(InstructionListTest, KeepsTheWindowBoundedOverLongCode) {
+    for (int level = 0; level <= 2; ++level) {
+        Start(level);
+        const size_t limit = 2 * (g_InstructionStack->SearchDepth() + 3) + 1;
+        size_t most = 0;
+        // Explicit modes and computed values leave nothing to search for.
+        for (int i = 0; i < 120; ++i) {
+            Add({"LDI", "@IGN@2@A"});
+            Add({"LDTIMER"});
+            Add({"NOP", "", 0, 0, i % 2 ? "REV" : "UP2"});
+            Add({"ADD"});
+            Add({"STI", "@IGN@2@B"});
+            most = std::max(most, g_InstructionStack->PendingCount());
+        }
+        EXPECT_LE(most, limit) << "level " << level;
     }
 }
 

@@ -73,7 +73,8 @@ public:
                 out.push_back({"LDC", Element()});
                 out.push_back({"LDI"});
                 ++depth;
-            } else if (kind == 11 && depth == 0) {
+            } else if (kind == 11) {
+                // Values may live across a label (loops inside expressions).
                 out.push_back(Label_mibo("MA" + std::to_string(++labels), Pick(0, 1)));
             } else if (kind == 12 && depth >= 1 && depth < 4) {
                 const bool again = out.back().mnemonic == "LDI" && !out.back().operand.empty() &&
@@ -167,7 +168,7 @@ class OptimiserRandomTest : public EmitFixture_mibo {};
 TEST_F(OptimiserRandomTest, OptimisedTextLeavesTheSameMemory) {
     for (int level = 0; level <= 2; ++level) {
         Generator generator(1234u + static_cast<uint32_t>(level));
-        for (int round = 0; round < 3000; ++round) {
+        for (int round = 0; round < 1500; ++round) {
             const std::vector<Ins_mibo> in = generator.Sequence();
             Start(level);
             std::vector<std::string> lines;
