@@ -8,7 +8,6 @@
 #include "text_utils.h"
 
 #include <algorithm>
-#include <set>
 
 namespace {
 
@@ -23,6 +22,7 @@ int PendingLimit(int searchDepth) {
 bool IsPlainStore(std::string_view text) {
     return StartsWith(text, "STI") && !Contains(text, "STINDEX") && !Contains(text, "STIE");
 }
+
 // Among equal states the default mode's stays, then the lowest code.
 void PruneEqualStates(std::array<std::optional<CRegisterstack_mibo>, 7>& states, int defaultMode) {
     const int d = defaultMode;
@@ -122,7 +122,9 @@ std::optional<CRegisterstack_mibo> CAnweisung_mibo::ApplyMode(int mode, const CR
 
 void CAnweisung_mibo::ApplyResult() {
     if (!pushesTop && !pushesSecond) return;
-    const auto [top, second] = ResultKeys();
+    const auto keys = ResultKeys();
+    const std::string& top = keys.first;
+    const std::string& second = keys.second;
     if (!properties->producesValue) return;
     auto apply = [&](CRegisterstack_mibo& state) {
         state.SetTop(top);

@@ -246,6 +246,8 @@ TEST_F(OptimiserRandomTest, TheReportedFaultsStayMended) {
           {"PROD"},
           {"ADD"},
           {"STI", "@IGN@2@B"}}},
+        // A wide X+X: the second constant is no reload of the first.
+        {"wide square alone", {{"LDC", "012345"}, {"LDC", "012345"}, {"ADD"}, {"STI", "@IGN@2@A"}}},
         // T[ABSI(A+B+C)+I] = V: the temporary's store is not reloaded next.
         {"temporary above a held value",
          {{"LDI", "@IGN@2@B"},
@@ -262,9 +264,10 @@ TEST_F(OptimiserRandomTest, TheReportedFaultsStayMended) {
     for (int level = 0; level <= 2; ++level)
         for (const Row& row : rows) {
             Start(level);
-            // The held value V.
+            // The held value V below the row.
             std::vector<Ins_mibo> in = {{"LDI", "@IGN@2@C"}};
             in.insert(in.end(), row.in.begin(), row.in.end());
+            if (Contains(row.name, "alone")) in.erase(in.begin());
             const std::vector<std::string> lines = Emit(in);
             RingMachine_mibo reference, optimised;
             std::string error;
