@@ -4,6 +4,8 @@
 #include "front.h"
 #include "front_state.h"
 
+#include "emit/emit_state.h"
+#include "expr/expr_state.h"
 #include "stmt/stmt_state.h"
 
 #include "build_settings.h"
@@ -24,15 +26,21 @@ void Append(std::string line) {
 
 // Everything written so far moves into the assembly text.
 void CodeOut(std::vector<std::string>& code) {
-    g_InstructionStack_mibo->FlushInstructions();
+    g_InstructionStack->FlushInstructions();
     for (std::string& line : code)
-        Append(std::move(line));
+        Append(std::move(line) + '\n');
     code.clear();
 }
 
+// The side buffers' lines in buffer order; the next section starts without any.
 void BlockCodeOut() {
-    for (std::string& line : g_InstructionStack_mibo->TakeSideBufferLines())
-        Append(std::move(line));
+    if (g_CurrentSideBuffer >= 0) g_InstructionStack->SelectOutputBuffer(-1);
+    for (auto& buffer : g_SideBuffers)
+        if (buffer)
+            for (std::string& line : *buffer)
+                Append(std::move(line) + '\n');
+    g_SideBuffers.clear();
+    g_LastSideBuffer = -1;
 }
 
 void BlockCheck() {
@@ -75,7 +83,7 @@ void Generate(const BuildRequest& request, SectionLines_mibo& sections) {
     code.clear();
     if (g_OptimizeEnabled) Append("//InitEnd\n");
 
-    g_InstructionStack_mibo->SetOutput(&code);
+    g_InstructionStack->SetOutput(&code);
     AddFramePrologue_mibo(p);
     g_CurrentSection_mibo = 2;
     CompileSection(sections.init);
@@ -101,7 +109,7 @@ void Generate(const BuildRequest& request, SectionLines_mibo& sections) {
     BlockCodeOut();
     CreateImportedLibraryObjects_mibo();
     BlockCheck();
-    g_InstructionStack_mibo->SetOutput(nullptr);
+    g_InstructionStack->SetOutput(nullptr);
 }
 
 void WriteAsmListing(const std::string& path) {
@@ -124,7 +132,8 @@ std::string CompileSource_mibo(const BuildRequest& request) {
         g_CurrentProcessDigit_mibo = p.processNumber & 0xFF;
         g_ProcessEventSource_mibo = p.eventSource;
         g_MiboPasswordText = "\r";
-        g_InstructionStack_mibo = std::make_unique<PlainInstructionWriter_mibo>();
+        g_InstructionStack =
+            std::make_unique<CAnweisungStack_mibo>(CAnweisungStack_mibo::SearchDepthForLevel(p.optLevel));
         g_AsmLines_mibo.clear();
         if (request.trace && request.trace->enabled) {
             g_TraceEnabled_mibo = 1;
@@ -134,6 +143,7 @@ std::string CompileSource_mibo(const BuildRequest& request) {
         g_System16Bit_mibo = request.tarvoSorelFlag == 1 ? 0 : 1;
         PreprocessProgram_mibo(request, sourcePath, base + ".POR");
         DefineSystemSymbols_mibo(p.processNumber, 1, request.processorCode);
+        g_InternalLabelCounter_mibo = 0;
         RegisterStatementKeywords_mibo(request.processorCode);
 
         SectionLines_mibo sections;
@@ -150,6 +160,8 @@ std::string CompileSource_mibo(const BuildRequest& request) {
         return base;
     } catch (CCompilerexception&) {
         // The names of the imported routines leave the maps with their libraries.
+        // Pending instructions go with the failed build; their output is gone.
+        g_InstructionStack.reset();
         WithdrawImportedRoutines_mibo();
         g_ImportedLibraries_mibo.clear();
         g_StatementMap_mibo.Clear();

@@ -2,6 +2,8 @@
 #include "front.h"
 #include "front_state.h"
 
+#include "emit/emit_state.h"
+
 #include "port.h"
 
 namespace {
@@ -18,11 +20,11 @@ bool Applies(int when, int source) {
 }
 
 void Add(const char* mnemonic, const std::string& operand, const char* mode = "") {
-    g_InstructionStack_mibo->AddInstruction(mnemonic, operand, 0, 0, mode, 0, 0, 0);
+    g_InstructionStack->AddInstruction(mnemonic, operand, 0, 0, mode, 0, 0, 0);
 }
 
 void Label(const std::string& name) {
-    g_InstructionStack_mibo->AddInstruction("", name, 1, 0, "", 0, 0, 0);
+    g_InstructionStack->AddInstruction("", name, 1, 0, "", 0, 0, 0);
 }
 
 template <size_t N> void AddRows(const FrameRow (&rows)[N], int source) {

@@ -3,7 +3,6 @@
 // section state. The target's reset assigns a fresh one.
 #pragma once
 
-#include "front/emitter.h"
 #include "front/library_use.h"
 #include "front/token.h"
 
@@ -44,7 +43,6 @@ struct MiboFrontState {
     std::vector<std::unique_ptr<CLibProcedure_mibo>> usedLibProcedures;
     int doubleLibraryImported = 0;
 
-    std::unique_ptr<InstructionSink_mibo> instructionStack;
     int processDigit = 0;
     int processEventSource = 0;
     int traceEnabled = 0, traceDataNumber = 0, traceDmLocal = 0;
@@ -57,7 +55,6 @@ struct MiboFrontState {
     int maxStackDepth = 0;
     int insideBranchBlock = 0;
     int ifWithoutThen = 0;
-    int tempIntInUse = 0;
 
     bool operator==(const MiboFrontState&) const = default;
 };
@@ -79,7 +76,6 @@ inline auto& g_ImportedLibraries_mibo = g_FrontState_mibo.importedLibraries;
 inline auto& g_UsedLibFunctions_mibo = g_FrontState_mibo.usedLibFunctions;
 inline auto& g_UsedLibProcedures_mibo = g_FrontState_mibo.usedLibProcedures;
 inline auto& g_DoubleLibraryImported_mibo = g_FrontState_mibo.doubleLibraryImported;
-inline auto& g_InstructionStack_mibo = g_FrontState_mibo.instructionStack;
 inline auto& g_CurrentProcessDigit_mibo = g_FrontState_mibo.processDigit;
 inline auto& g_ProcessEventSource_mibo = g_FrontState_mibo.processEventSource;
 inline auto& g_TraceEnabled_mibo = g_FrontState_mibo.traceEnabled;
@@ -96,4 +92,7 @@ inline auto& g_WarningsEnabled_mibo = g_FrontState_mibo.warningsEnabled;
 inline auto& g_MaxStackDepth_mibo = g_FrontState_mibo.maxStackDepth;
 inline auto& g_InsideBranchBlock_mibo = g_FrontState_mibo.insideBranchBlock;
 inline auto& g_IfWithoutThen_mibo = g_FrontState_mibo.ifWithoutThen;
-inline auto& g_TempIntInUse_mibo = g_FrontState_mibo.tempIntInUse;
+
+// The names the instruction list and the symbol services use.
+inline auto& g_CurrentProcessDigit = g_FrontState_mibo.processDigit;
+inline auto& g_StackLocalsMode = g_FrontState_mibo.stackLocalsMode;

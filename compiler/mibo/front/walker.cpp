@@ -3,6 +3,9 @@
 #include "front.h"
 #include "front_state.h"
 
+#include "emit/emit_state.h"
+#include "emit/mnemonics.h"
+#include "expr/expr_state.h"
 #include "stmt/stmt_state.h"
 
 #include "build_settings.h"
@@ -19,7 +22,16 @@
 
 namespace {
 
-MnemonicLookup_mibo g_MnemonicLookup = nullptr;
+// The constant columns of the co-processor's mnemonic table.
+bool LookUpMnemonic(const std::string& mnemonic, MnemonicConstants_mibo& constants) {
+    const MnemonicProperties_mibo* properties = FindMnemonic_mibo(mnemonic);
+    if (!properties) return false;
+    constants.acceptsConstant = properties->acceptsConstant;
+    constants.needsConstant = properties->needsConstant;
+    return true;
+}
+
+MnemonicLookup_mibo g_MnemonicLookup = LookUpMnemonic;
 
 struct RegisterName {
     const char* name;
@@ -88,7 +100,7 @@ void RestoreSkipFlag() {
 } // namespace
 
 void SetMnemonicLookup_mibo(MnemonicLookup_mibo lookup) {
-    g_MnemonicLookup = lookup;
+    g_MnemonicLookup = lookup ? lookup : LookUpMnemonic;
 }
 
 void CheckInlineAsmOption_mibo(const std::string& option, int& highSeen, int& stackModeSeen,
@@ -226,7 +238,7 @@ void CompileStatementLines_mibo(std::vector<std::string>& lineTexts, std::vector
             if (active && StartsWith(text, "@asm@")) {
                 GenerateStatement(
                     [&] {
-                        g_InstructionStack_mibo->AddInlineAsmLine(RewriteInlineAsmLine_mibo(text.substr(5)));
+                        g_InstructionStack->AddInlineAsmLine(RewriteInlineAsmLine_mibo(text.substr(5)));
                         return std::string();
                     },
                     recover, text, fileName, number);
@@ -278,7 +290,7 @@ void CompileStatementLines_mibo(std::vector<std::string>& lineTexts, std::vector
             }
             GenerateStatement(
                 [&] {
-                    g_TempIntInUse_mibo = 0;
+                    g_IntTempsInUse_mibo = 0;
                     generator->Generate(line);
                     return std::string();
                 },

@@ -5,6 +5,7 @@
 #include "stmt/statements.h"
 #include "stmt/stmt_state.h"
 
+#include "emit/emit_state.h"
 #include "front/front_state.h"
 
 #include "arguments.h"
@@ -17,7 +18,7 @@
 namespace {
 
 void Emit(const std::string& mnemonic, const std::string& operand = "") {
-    g_InstructionStack_mibo->AddInstruction(mnemonic, operand, 0, 0, "", 0, 0, 0);
+    g_InstructionStack->AddInstruction(mnemonic, operand, 0, 0, "", 0, 0, 0);
 }
 
 std::string Hex(uint32_t value) {
@@ -61,7 +62,7 @@ void CGoto_mibo::Generate(std::string line) {
 
 void CLabel_mibo::Generate(std::string line) {
     ParseArguments(line);
-    g_InstructionStack_mibo->AddInstruction("", "MA" + m_Argument[0], 1, 0, "", 0, 0, 0);
+    g_InstructionStack->AddInstruction("", "MA" + m_Argument[0], 1, 0, "", 0, 0, 0);
 }
 
 void CNop_mibo::Generate(std::string line) {

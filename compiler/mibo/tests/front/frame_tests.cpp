@@ -16,44 +16,52 @@ protected:
         p.extEventValue = 0;
         p.extEventOption = 0;
         code.clear();
+        // Each block on a list of its own: no spacing carried over from the last one.
+        g_InstructionStack =
+            std::make_unique<CAnweisungStack_mibo>(CAnweisungStack_mibo::SearchDepthForLevel(0));
+        g_InstructionStack->SetOutput(&code);
         block(p);
+        g_InstructionStack->FlushInstructions();
         return code;
     }
 };
 
 TEST_F(MiboFrame, PrologueByEventSource) {
     EXPECT_EQ(Frame(2, AddFramePrologue_mibo),
-              (Lines{"MA@INITPOINTER:\n", "NOP\n", "LDC 1\n", "STI @IGN@2@PROZESS_RUNNING\n"}));
+              (Lines{"MA@INITPOINTER:", "NOP", "LDC 1", "STI @IGN@2@PROZESS_RUNNING"}));
     EXPECT_EQ(Frame(0, AddFramePrologue_mibo),
-              (Lines{"MA@INITPOINTER:\n", "NOP\n", "LDC MA_@EVENT_KOMM\n", "STREG 114\n", "LDC 1\n",
-                     "STREG 111\n", "LDC 2\n", "STREG 110\n", "LDC 1\n", "STI @ILN@2@ZUSTAND_EXTERN (NOP)\n",
-                     "STI @IGN@2@PROZESS_RUNNING\n", "LDC 03e8\n", "STI @IGN@2@GLOBALDELAY\n",
-                     "LDC MA@EVENTPOINTER\n", "STREG 124\n", "LDC 0\n", "STREG 100\n"}));
+              (Lines{"MA@INITPOINTER:", "NOP", "LDC MA_@EVENT_KOMM", "STREG 114", "LDC 1",
+                     // The list keeps the 1 below the 2 and drops its reload.
+                     "STREG 111", "LDC 2 (NOP)", "STREG 110 (UP)", "STI @ILN@2@ZUSTAND_EXTERN (NOP)",
+                     "STI @IGN@2@PROZESS_RUNNING", "LDC 03e8", "STI @IGN@2@GLOBALDELAY",
+                     "LDC MA@EVENTPOINTER", "STREG 124", "LDC 0", "STREG 100"}));
     const Lines external = Frame(1, AddFramePrologue_mibo);
-    const Lines settings(external.begin() + 10, external.begin() + 18);
-    EXPECT_EQ(settings, (Lines{"LDC 00\n", "STREG 103\n", "LDC 00\n", "STREG 101\n", "LDC 00\n",
-                               "STREG 102\n", "LDC 00\n", "STREG 100\n"}));
+    // One zero serves all four registers: the stores keep it on top.
+    const Lines settings(external.begin() + 10, external.begin() + 15);
+    EXPECT_EQ(settings,
+              (Lines{"LDC 00", "STREG 103 (NOP)", "STREG 101 (NOP)", "STREG 102 (NOP)", "STREG 100"}));
 }
 
 TEST_F(MiboFrame, SectionBlocks) {
     EXPECT_EQ(Frame(0, AddInitEpilogue_mibo),
-              (Lines{"LDI @IGN@2@GLOBALDELAY\n", "STI @ILN@2@ZUSTAND_DELAY (NOP)\n", "STREG 12A (NOP)\n",
-                     "LDTIMER\n", "ADD\n", "STREG 121\n", "LDC 1\n", "STREG 120\n", "NOP\n",
-                     "JMP MA@EVENTPOINTER\n"}));
-    EXPECT_EQ(Frame(2, AddInitEpilogue_mibo), (Lines{"NOP\n", "JMP MA@EVENTPOINTER\n"}));
-    EXPECT_EQ(Frame(1, AddEventHead_mibo), (Lines{"MA@EVENTPOINTER:\n", "ALTWAIT\n"}));
-    EXPECT_EQ(Frame(0, AddEventTail_mibo), (Lines{"MA@ALTWAIT:\n", "ALTWAIT\n"}));
-    EXPECT_EQ(Frame(1, AddEventTail_mibo), (Lines{"JMP MA@EVENTPOINTER\n"}));
+              (Lines{"LDI @IGN@2@GLOBALDELAY", "STI @ILN@2@ZUSTAND_DELAY (NOP)", "STREG 12A (NOP)", "LDTIMER",
+                     "ADD", "STREG 121", "LDC 1", "STREG 120", "NOP", "JMP MA@EVENTPOINTER"}));
+    EXPECT_EQ(Frame(2, AddInitEpilogue_mibo), (Lines{"NOP", "JMP MA@EVENTPOINTER"}));
+    EXPECT_EQ(Frame(1, AddEventHead_mibo), (Lines{"MA@EVENTPOINTER:", "ALTWAIT"}));
+    EXPECT_EQ(Frame(0, AddEventTail_mibo), (Lines{"MA@ALTWAIT:", "ALTWAIT"}));
+    EXPECT_EQ(Frame(1, AddEventTail_mibo), (Lines{"JMP MA@EVENTPOINTER"}));
     EXPECT_TRUE(Frame(2, AddEventTail_mibo).empty());
     // Without events the FINISH part ends after the running flag.
-    EXPECT_EQ(Frame(2, AddFinishEpilogue_mibo), (Lines{"LDC 0\n", "STI @IGN@2@PROZESS_RUNNING\n"}));
+    EXPECT_EQ(Frame(2, AddFinishEpilogue_mibo), (Lines{"LDC 0", "STI @IGN@2@PROZESS_RUNNING"}));
     const Lines timer = Frame(0, AddFinishEpilogue_mibo);
-    ASSERT_EQ(timer.size(), 6u + 18u);
-    EXPECT_EQ(timer[6], "MA_@EVENT_KOMM:\n");
-    EXPECT_EQ(timer.back(), "JE MA@ALTWAIT (DOWN)\n");
+    // 18 rows and the spacing NOPs between the three jumps at the end.
+    ASSERT_EQ(timer.size(), 6u + 20u);
+    EXPECT_EQ(timer[timer.size() - 2], "NOP");
+    EXPECT_EQ(timer[6], "MA_@EVENT_KOMM:");
+    EXPECT_EQ(timer.back(), "JE MA@ALTWAIT (DOWN)");
     const Lines external = Frame(1, AddFinishEpilogue_mibo);
-    EXPECT_EQ(external.size(), 6u + 10u);
-    EXPECT_EQ(external.back(), "JMP MA@EVENTPOINTER\n");
+    EXPECT_EQ(external.size(), 6u + 12u);
+    EXPECT_EQ(external.back(), "JMP MA@EVENTPOINTER");
 }
 
 TEST_F(MiboFrame, FrameConstants) {

@@ -2,6 +2,7 @@
 // instruction list writing into a vector, a scratch folder for sources.
 #pragma once
 
+#include "emit/emit_state.h"
 #include "front/front.h"
 #include "front/front_state.h"
 #include "state.h"
@@ -59,8 +60,9 @@ protected:
         frame.errors.clear();
         frame.warnings.clear();
         code.clear();
-        g_InstructionStack_mibo = std::make_unique<PlainInstructionWriter_mibo>();
-        g_InstructionStack_mibo->SetOutput(&code);
+        g_InstructionStack =
+            std::make_unique<CAnweisungStack_mibo>(CAnweisungStack_mibo::SearchDepthForLevel(0));
+        g_InstructionStack->SetOutput(&code);
     }
     // Error numbers of the reports, in order.
     std::vector<int> Reported() const {

@@ -2,23 +2,7 @@
 // limit, and the checks and rewriting of inline assembly.
 #include "mibo_front_fixture.h"
 
-#include <map>
-
 namespace {
-
-// The constant properties of the mnemonics these tests use.
-bool FakeMnemonics(const std::string& mnemonic, MnemonicConstants_mibo& c) {
-    static const std::map<std::string, MnemonicConstants_mibo> table = {
-        {"LDC", {true, true}},  {"STREG", {true, true}}, {"LDREG", {true, true}},
-        {"LOOP", {true, true}}, {"JMP", {true, false}},  {"CALL", {true, false}},
-        {"ADD", {true, false}}, {"NOP", {false, false}}, {"ALTWAIT", {false, false}},
-        {"STI", {true, true}},
-    };
-    const auto it = table.find(mnemonic);
-    if (it == table.end()) return false;
-    c = it->second;
-    return true;
-}
 
 // Records what the statement map dispatches to.
 class RecordingStatement : public Ctocken_mibo {
@@ -37,10 +21,6 @@ private:
 
 class MiboWalker : public MiboFront {
 protected:
-    void SetUp() override {
-        MiboFront::SetUp();
-        SetMnemonicLookup_mibo(FakeMnemonics);
-    }
     void Own(const std::string& keyword, int failWith = 0) {
         g_StatementMap_mibo.Own(keyword, std::make_unique<RecordingStatement>(seen, failWith));
     }
@@ -100,6 +80,14 @@ TEST_F(MiboWalker, InlineAssemblyLines) {
         {"LDC 5 (HIGH)", nullptr, 115},
         {"LDC", nullptr, 115},
         {"NOP 5", nullptr, 114},
+        // The constant columns of the co-processor's mnemonic table.
+        {"PROD 5", nullptr, 114},
+        {"LDI1 5", nullptr, 114},
+        {"STI", "STI", 0},
+        {"STREG", nullptr, 115},
+        {"JE 5", "JE 05", 0},
+        {"JE", nullptr, 115},
+        {"LDI 1 (HIGH)", "LDI 01(HIGH)", 0},
         {"ADD (REL)", nullptr, 8},
         {"CALL MA_F (REL)", "CALL MA_F (REL)", 0},
         {"ALTWAIT", "ALTWAIT", 0},
@@ -184,7 +172,8 @@ TEST_F(MiboWalker, AFaultIsReportedAndTheWalkGoesOn) {
     Own("NOP");
     EXPECT_EQ(Walk({"A = 1", "NOP", "@asm@LDC 40000", "@asm@LDC 7"}), 0);
     EXPECT_EQ(Reported(), (std::vector<int>{45, 6}));
-    EXPECT_EQ(code, (std::vector<std::string>{"LDC 07\n"}));
+    g_InstructionStack->FlushInstructions();
+    EXPECT_EQ(code, (std::vector<std::string>{"LDC 07"}));
 }
 
 TEST_F(MiboWalker, AfterAReportTheSkipFlagFollowsTheConstantIfs) {

@@ -1,5 +1,6 @@
 // The statements of one fixed pattern, run against the instruction list
 // with a recording expression compiler.
+#include "emit/emit_state.h"
 #include "front/front.h"
 #include "front/front_state.h"
 #include "state.h"
@@ -24,11 +25,12 @@ class MiboStatements : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetCompilerState_mibo();
-        g_InstructionStack_mibo = std::make_unique<PlainInstructionWriter_mibo>();
-        g_InstructionStack_mibo->SetOutput(&code);
+        g_InstructionStack =
+            std::make_unique<CAnweisungStack_mibo>(CAnweisungStack_mibo::SearchDepthForLevel(0));
+        g_InstructionStack->SetOutput(&code);
         RegisterStatementKeywords_mibo(0x9001);
         InstalledExpressionServices_mibo().compileIntegerExpression = [this](const std::string& e, int) {
-            code.push_back("<" + e + ">\n");
+            g_InstructionStack->AppendTextLine("<" + e + ">");
         };
     }
     void TearDown() override {
@@ -39,11 +41,16 @@ protected:
     // The code of one statement line, or its error as "error n".
     Lines Run(const std::string& line) {
         code.clear();
+        // Each line on a list of its own: no spacing carried over from the last one.
+        g_InstructionStack =
+            std::make_unique<CAnweisungStack_mibo>(CAnweisungStack_mibo::SearchDepthForLevel(0));
+        g_InstructionStack->SetOutput(&code);
         const std::string keyword = line.substr(0, line.find_first_of(" ("));
         Ctocken_mibo* generator = g_StatementMap_mibo.Find(keyword);
         if (!generator) return {"no generator"};
         try {
             generator->Generate(line);
+            g_InstructionStack->FlushInstructions();
         } catch (const CCompilerexception& e) {
             return {"error " + std::to_string(e.m_ErrorNumber)};
         }
@@ -62,43 +69,43 @@ using MiboStatementsTable = MiboStatements;
 
 TEST_F(MiboStatementsTable, ArgumentsAndFixedPatterns) {
     Check({
-        {"GOTO L1", {"JMP MAL1\n"}},
-        {"GOTO(L1)", {"JMP MAL1\n"}},
-        {"GOTO  (L1)", {"JMP MAL1\n"}},
-        {"GOTO A,B", {"JMP MAA,B\n"}},
+        {"GOTO L1", {"JMP MAL1"}},
+        {"GOTO(L1)", {"JMP MAL1"}},
+        {"GOTO  (L1)", {"JMP MAL1"}},
+        {"GOTO A,B", {"JMP MAA,B"}},
         {"GOTO", {"error 11"}},
         {"GOTO   ", {"error 8"}},
         {"GOTO ( )", {"error 8"}},
-        {"LABEL L1", {"MAL1:\n"}},
-        {"NOP 7", {"NOP\n"}},
-        {"END", {"LDC 0FFFFFFFF\n", "STI @IGN@2@PROZESS_RUNNING\n", "JMP MAINTENDE\n"}},
-        {"EXIT", {"LDC 0FFFFFFFF\n", "STI @IGN@2@PROZESS_RUNNING\n", "JMP MAINTENDE\n"}},
-        {"LIB_ENDSUB X", {"RET\n"}},
-        {"LIB_ENDFUNCTION", {"RET\n"}},
-        {"@LOADVAR F", {"<F>\n"}},
+        {"LABEL L1", {"MAL1:"}},
+        {"NOP 7", {"NOP"}},
+        {"END", {"LDC 0FFFFFFFF", "STI @IGN@2@PROZESS_RUNNING", "JMP MAINTENDE"}},
+        {"EXIT", {"LDC 0FFFFFFFF", "STI @IGN@2@PROZESS_RUNNING", "JMP MAINTENDE"}},
+        {"LIB_ENDSUB X", {"RET"}},
+        {"LIB_ENDFUNCTION", {"RET"}},
+        {"@LOADVAR F", {"<F>"}},
     });
 }
 
 TEST_F(MiboStatementsTable, Waits) {
     Check({
         {"NOPS 0", {}},
-        {"NOPS 1", {"NOP\n"}},
-        {"NOPS 2", {"WAIT 02\n"}},
-        {"NOPS 20", {"WAIT 014\n"}},
-        {"NOPS -1", {"<-1>\n", "WAIT\n"}},
-        {"NOPS N", {"<N>\n", "WAIT\n"}},
-        {"SLEEP 3", {"WAIT 0f\n"}},
-        {"SLEEP 0", {"WAIT 00\n"}},
-        {"SLEEP(10)", {"WAIT 032\n"}},
-        {"SLEEP 858993459", {"WAIT 0ffffffff\n"}},
+        {"NOPS 1", {"NOP"}},
+        {"NOPS 2", {"WAIT 02"}},
+        {"NOPS 20", {"WAIT 014"}},
+        {"NOPS -1", {"<-1>", "WAIT"}},
+        {"NOPS N", {"<N>", "WAIT"}},
+        {"SLEEP 3", {"WAIT 0f"}},
+        {"SLEEP 0", {"WAIT 00"}},
+        {"SLEEP(10)", {"WAIT 032"}},
+        {"SLEEP 858993459", {"WAIT 0ffffffff"}},
         {"SLEEP 858993460", {"error 6"}}, // 5 x n beyond 32 bits
-        {"SLEEP PAR_1", {"<PAR_1>\n", "LDC 5\n", "PROD\n", "WAIT\n"}},
-        {"POKE 100, X", {"<X>\n", "STI 064\n"}},
-        {"POKE A, 5", {"<5>\n", "<A>\n", "STI\n"}},
+        {"SLEEP PAR_1", {"<PAR_1>", "LDC 5", "PROD", "WAIT"}},
+        {"POKE 100, X", {"<X>", "STI 064"}},
+        {"POKE A, 5", {"<5>", "<A>", "STI"}},
         {"POKE 5", {"error 8"}},
-        {"POKE F(A,B),C", {"<C>\n", "<F(A,B)>\n", "STI\n"}},
-        {"OUT 0FFFFH, 1", {"<1>\n", "OUT 0ffff\n"}},
-        {"OUT 10000H, 1", {"<1>\n", "<10000H>\n", "OUT\n"}},
+        {"POKE F(A,B),C", {"<C>", "<F(A,B)>", "STI"}},
+        {"OUT 0FFFFH, 1", {"<1>", "NOP 00 (HIGH) (NOP)", "OUT 0ffff"}},
+        {"OUT 10000H, 1", {"<1>", "<10000H>", "OUT"}},
     });
 }
 
@@ -108,7 +115,7 @@ TEST_F(MiboStatementsTable, DeadBranches) {
         {
             {"GOTO L1", {}},
             {"NOP", {}},
-            {"LABEL L1", {"MAL1:\n"}},
+            {"LABEL L1", {"MAL1:"}},
             {"END", {}},
             {"NOPS 5", {}},
             {"SLEEP 3", {}},
