@@ -203,3 +203,38 @@ TEST_F(InstructionListTest, DiscardsPendingEntriesWhenDestroyed) {
     g_InstructionStack.reset();
     EXPECT_TRUE(out.empty());
 }
+
+// The process frame's FINISH end and event routine leave more values on the
+// stack than one move can reach; such entries keep their own mode.
+TEST_F(InstructionListTest, HandWrittenCodeDeeperThanOneMove) {
+    const std::vector<Ins_mibo> in = {{"LDC", "0"},
+                                      {"STI", "@ILN@2@ZUSTAND_EXTERN", 0, 0, "NOP"},
+                                      {"STI", "@IGN@2@PROZESS_RUNNING"},
+                                      {"LDC", "0"},
+                                      {"STREG", "120"},
+                                      {"JMP", "MA@ALTWAIT"},
+                                      Label_mibo("MA_@EVENT_KOMM"),
+                                      {"LDC", "0"},
+                                      {"STREG", "11F", 0, 0, "NOP"},
+                                      {"LDI", "@IGN@2@GLOBALDELAY"},
+                                      {"LDI", "@ILN@2@ZUSTAND_DELAY"},
+                                      {"JE", "MA_@EVENT_KOMM_DELAY", 0, 0, "DOWN"},
+                                      {"LDI", "@IGN@2@GLOBALDELAY"},
+                                      {"STI", "@ILN@2@ZUSTAND_DELAY", 0, 0, "NOP"},
+                                      {"STREG", "12A"},
+                                      Label_mibo("MA_@EVENT_KOMM_DELAY"),
+                                      {"LDC", "0"},
+                                      {"LDI", "@IGN@2@PROZESS_RUNNING", 0, 0, "UP"},
+                                      {"LDI", "@ILN@2@ZUSTAND_EXTERN", 0, 0, "UP"},
+                                      {"JE", "MA@ALTWAIT", 0, 0, "DOWN"},
+                                      {"JL", "MA@FINISHPOINTER", 0, 0, "NOP"},
+                                      {"LDC", "01"},
+                                      {"JE", "MA@INITPOINTER"},
+                                      {"JE", "MA@ALTWAIT", 0, 0, "DOWN"}};
+    for (int level : {0, 1, 2}) {
+        Start(level);
+        const Lines written = Emit(in);
+        ASSERT_EQ(written.size(), in.size() + 2) << "OPT_LEVEL " << level;
+        EXPECT_EQ(written[written.size() - 3], "JE MA@INITPOINTER") << "OPT_LEVEL " << level;
+    }
+}
