@@ -1,0 +1,41 @@
+// The keyword registry: one prototype per key, EXIT and LIB_ENDFUNCTION as
+// objects of their own.
+#include "mibo_front_fixture.h"
+
+#include "stmt/statements.h"
+
+#include <typeinfo>
+
+namespace {
+
+using MiboRegistry = MiboFront;
+
+TEST_F(MiboRegistry, OnePrototypePerKeyword) {
+    RegisterStatementKeywords_mibo(0x9001);
+    EXPECT_EQ(g_StatementMap_mibo.Size(), 32u);
+    EXPECT_EQ(g_FunctionMap_mibo.Size(), 9u);
+    Ctocken_mibo* end = g_StatementMap_mibo.Find("END");
+    Ctocken_mibo* exit = g_StatementMap_mibo.Find("EXIT");
+    ASSERT_NE(end, nullptr);
+    ASSERT_NE(exit, nullptr);
+    EXPECT_NE(end, exit);
+    EXPECT_EQ(typeid(*exit), typeid(CEnd_mibo));
+    EXPECT_EQ(exit->m_Keyword, "END");
+    Ctocken_mibo* endFunction = g_StatementMap_mibo.Find("LIB_ENDFUNCTION");
+    ASSERT_NE(endFunction, nullptr);
+    EXPECT_NE(endFunction, g_StatementMap_mibo.Find("LIB_ENDSUB"));
+    EXPECT_EQ(typeid(*endFunction), typeid(CLib_Endsub_mibo));
+    EXPECT_EQ(endFunction->m_Keyword, "LIB_ENDSUB");
+    EXPECT_EQ(g_StatementMap_mibo.Find("POKE")->m_ExpectedArguments, 2);
+    EXPECT_EQ(g_StatementMap_mibo.Find("POKE")->m_RegistryValue, 0x9001);
+    for (const char* absent : {"LOOP", "ENDLOOP", "SET_PTR", "POKE_PTR_INC", "POKE_PTR"})
+        EXPECT_FALSE(g_StatementMap_mibo.Contains(absent)) << absent;
+    const Cftocken_mibo* shift = g_FunctionMap_mibo.Find("SHIFT_LEFT");
+    ASSERT_NE(shift, nullptr);
+    EXPECT_EQ(shift->m_ArgumentCount, 2);
+    EXPECT_EQ(shift->m_ArgumentType2, 3);
+    EXPECT_EQ(g_FunctionMap_mibo.Find("READ_TIMER")->m_ArgumentCount, 0);
+    EXPECT_FALSE(g_FunctionMap_mibo.Contains("PEEK_PTR"));
+}
+
+} // namespace
