@@ -1,6 +1,7 @@
 // Per-build state of the Mibo asm stage; the target's reset assigns a fresh one.
 #pragma once
 
+#include "asm/assembler.h"
 #include "asm/encoder.h"
 #include "asm/fixup.h"
 #include "control_flow.h"
@@ -22,6 +23,8 @@ struct MiboAsmState {
     std::map<std::string, std::string> SymbolExportMap;
     std::vector<std::unique_ptr<CSprung_mibo>> JumpRecords;
     std::vector<int32_t> ConstTableWords;
+    // DATA number -> its descriptor and data.
+    std::map<int, DataPlacement_mibo> DataPlacements;
 };
 
 extern MiboAsmState g_AsmState_mibo;
