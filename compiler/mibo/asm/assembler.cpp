@@ -197,7 +197,7 @@ void SplitAssemblyLines_mibo(const std::string& element, bool finalForm, std::ve
         }
         if (s.empty()) continue;
         if (IsDeclaration_mibo(s))
-            pieces.push_back(s);
+            pieces.push_back(finalForm ? s : s + "\n");
         else
             pieces.push_back(s + separator + (finalForm ? "" : "\n"));
     }
@@ -222,9 +222,12 @@ AsmResult_mibo AssembleProgram_mibo(const AsmInput_mibo& input) {
         pieces.clear();
         SplitAssemblyLines_mibo(element, false, pieces);
         for (const std::string& piece : pieces)
-            if (!IsDeclaration_mibo(piece) || !layout.TakeConstant(piece.substr(0, piece.find(' '))))
+            if (!IsDeclaration_mibo(piece) ||
+                !layout.TakeConstant(TrimWhite(piece.substr(0, piece.find(' ')))))
                 lines.push_back(piece);
     }
+    // The local data follow the constant table.
+    layout.tablePointer += layout.constCount;
     std::vector<std::string> statements;
     for (const std::string& element : lines) {
         pieces.clear();

@@ -77,7 +77,9 @@ std::string RewriteDataAndStackReferences_mibo(const std::string& line, int stac
     const char scope = symbol.size() > 2 ? symbol[2] : 0;
     const char kind = symbol.size() > 3 ? symbol[3] : 0;
     if (scope == 'G') {
-        if (kind == 'D' && StartsWith(suffix, "]") && FindAfterStart(symbol, "@DATA[") != std::string::npos) {
+        // Two-dimensional DATA arrays ("T") are laid out like the others.
+        if ((kind == 'D' || kind == 'T') && StartsWith(suffix, "]") &&
+            FindAfterStart(symbol, "@DATA[") != std::string::npos) {
             const std::string* address = Lookup(g_AsmState_mibo.SymbolExportMap, symbol + "]");
             if (!address) return line;
             suffix.erase(0, 1);
