@@ -203,29 +203,26 @@ void SplitAssemblyLines_mibo(const std::string& element, bool finalForm, std::ve
     }
 }
 
-AsmResult_mibo AssembleProgram_mibo(const AsmInput_mibo& input) {
-    auto& state = g_AsmState_mibo;
-    AsmResult_mibo result;
-    // Comments and empty elements go first.
-    std::vector<std::string> elements;
-    elements.reserve(input.asmLines.size());
-    for (const std::string& element : input.asmLines) {
+std::vector<std::string> SplitAssemblyText_mibo(const std::vector<std::string>& elements) {
+    std::vector<std::string> lines;
+    lines.reserve(elements.size());
+    for (const std::string& element : elements) {
         std::string copy = TrimWhite(element);
         const size_t comment = copy.find("//");
         std::string kept = comment == std::string::npos ? element : TrimWhite(copy.substr(0, comment)) + "\n";
-        if (!kept.empty()) elements.push_back(std::move(kept));
+        if (!kept.empty()) SplitAssemblyLines_mibo(kept, false, lines);
     }
+    return lines;
+}
 
+AsmResult_mibo AssembleProgram_mibo(const AsmInput_mibo& input) {
+    auto& state = g_AsmState_mibo;
+    AsmResult_mibo result;
     Layout layout{input, input.tableStart};
     std::vector<std::string> pieces, lines;
-    for (const std::string& element : elements) {
-        pieces.clear();
-        SplitAssemblyLines_mibo(element, false, pieces);
-        for (const std::string& piece : pieces)
-            if (!IsDeclaration_mibo(piece) ||
-                !layout.TakeConstant(TrimWhite(piece.substr(0, piece.find(' ')))))
-                lines.push_back(piece);
-    }
+    for (const std::string& piece : SplitAssemblyText_mibo(input.asmLines))
+        if (!IsDeclaration_mibo(piece) || !layout.TakeConstant(TrimWhite(piece.substr(0, piece.find(' ')))))
+            lines.push_back(piece);
     // The local data follow the constant table.
     layout.tablePointer += layout.constCount;
     std::vector<std::string> statements;

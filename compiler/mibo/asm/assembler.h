@@ -34,6 +34,9 @@ struct AsmResult_mibo {
 // The statement split of one element of the assembly text (labels, statements
 // and declarations in order). finalForm drops the "\n" after a statement.
 void SplitAssemblyLines_mibo(const std::string& element, bool finalForm, std::vector<std::string>& pieces);
+// "//" comments cut, empty elements dropped, every element split into its
+// statements (each ending in a line feed; a bare label element keeps none).
+std::vector<std::string> SplitAssemblyText_mibo(const std::vector<std::string>& elements);
 // A declaration of a variable, array or DATA array ("@IGN@..." and so on).
 bool IsDeclaration_mibo(const std::string& piece);
 
