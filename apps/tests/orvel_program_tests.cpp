@@ -133,3 +133,29 @@ TEST_F(OrvelProgram, TigerSharcExternalSectionRewritesItsCompares) {
 }
 
 } // namespace
+
+namespace {
+
+// Errors a user acts on: a GOTO to an undefined label and a refused line of
+// inline assembly name their own source lines on both SHARC families (the
+// build puts the 13-line options header in front of the source).
+TEST_F(OrvelProgram, ErrorsNameTheSourceLine) {
+    const struct {
+        const char* source;
+        const char* message;
+    } cases[] = {
+        {"DIM I AS INTEGER\nINIT:\n  I = 0\nEVENT:\n  GOTO 99\n  I = 2\nFINISH:\n  I = 1\n",
+         "err.bas:18: error 44:"},
+        {"DIM I AS INTEGER\nINIT:\n  I = 0\nEVENT:\n  I = 2\n  ASM{\n    XR1 = BOGUS R2;;\n  }END_ASM\n",
+         "err.bas:20: error 1:"},
+    };
+    for (const char* processor : {"/P9", "/P11"})
+        for (const auto& c : cases) {
+            ASSERT_TRUE(port::WriteFileBytes(dir / "err.bas", c.source));
+            std::string out;
+            EXPECT_EQ(Run(std::string("/M err.bas ") + processor, out), 1) << out;
+            EXPECT_NE(out.find(c.message), std::string::npos) << processor << "\n" << out;
+        }
+}
+
+} // namespace

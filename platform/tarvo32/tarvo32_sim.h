@@ -125,6 +125,39 @@ TARVO32_API int32_t TarvoSim_SetModules(uint16_t device, const int32_t* address,
                                         const int32_t* moduleType);
 TARVO32_API int32_t TarvoSim_SetScanTicks(uint16_t device, int32_t ticks);
 
+/* The Mibo communication process: every file load of a process named
+ * "ZentrelDrv.*" or "ZentrelSorelXLDrv.*" (any letter case) runs it and
+ * records which. Started, it declares DATA_201 (164), DATA_202 (20),
+ * DATA_203 and DATA_204 (10001); at the k-th read (ordinal 404) of PAR_90
+ * after the host wrote 1 there it serves the record in DATA_202 (other card
+ * or processor ids: no answer), writes the reply into DATA_201 and sets
+ * PAR_90 to 0 or -1. Defaults: ids 1 and 1, k 1, the password the carriage
+ * return alone. Loads answer 1 for more than 8166 code or 8168 table words,
+ * 2 (program) or 10 (boot loader) for a table not marked 5, 5, 22, 151, -1,
+ * 16 (words 0-5), 128 (22), 4 (151), 10 for another program password. */
+TARVO32_API int32_t TarvoSim_SetMiboIds(uint16_t device, int32_t cardId, int32_t processorId);
+TARVO32_API int32_t TarvoSim_SetMiboPassword(uint16_t device, const char* password);
+TARVO32_API int32_t TarvoSim_SetMiboAckRead(uint16_t device, int32_t k); /* -1: never */
+TARVO32_API int32_t TarvoSim_SetMiboWrongAck(uint16_t device, int32_t wrong);
+TARVO32_API int32_t TarvoSim_SetMiboNextLoadAnswer(uint16_t device, int32_t answer);
+TARVO32_API int32_t TarvoSim_SetMiboRegisters(uint16_t device, const int32_t* words); /* 14 */
+TARVO32_API int32_t TarvoSim_SetMiboStatus(uint16_t device, int32_t status);
+/* Word 0-163 of the value block: 0-79 Par 1-80, 128-131 delays, 136-139 run flags. */
+TARVO32_API int32_t TarvoSim_SetMiboValueWord(uint16_t device, int32_t index, int32_t value);
+typedef struct TarvoSimMiboState {
+    int32_t running;
+    int32_t lastRecord[20];
+    int32_t commandCounts[11];       /* by command code 1-10 */
+    int32_t loadedCode, loadedTable; /* word counts of the last accepted load */
+    int32_t programLoaded;
+    int32_t password[11];
+    int32_t passwordLength;
+    int32_t valueBlock[164];
+    int32_t config55;
+    char driver[32]; /* "ZentrelDrv", "ZentrelSorelXLDrv" or empty */
+} TarvoSimMiboState;
+TARVO32_API int32_t TarvoSim_GetMiboState(uint16_t device, TarvoSimMiboState* state);
+
 /* The data logger's sample measurement process: every file load of a process
  * named "fenrik_measure.*" runs it. Started, it declares the ring DATA_n and
  * the status array DATA_(n+1) (100 long: write index, laps, ring words, words
@@ -143,8 +176,8 @@ enum {
     TARVO_SIM_RING_SIGNALS = 16
 };
 TARVO32_API int32_t TarvoSim_SetRing(uint16_t device, int16_t process, int32_t dataNumber, int32_t ringWords,
-                                     int32_t wordsPerScan, int32_t checked, int32_t followPar1, int64_t stopAtMs,
-                                     const int32_t* signalKinds, int32_t signalCount);
+                                     int32_t wordsPerScan, int32_t checked, int32_t followPar1,
+                                     int64_t stopAtMs, const int32_t* signalKinds, int32_t signalCount);
 /* A frozen ring writes nothing, so that tests can place the positions with
  * TarvoSim_WriteData; thawed it goes on from the status array's position. */
 TARVO32_API int32_t TarvoSim_FreezeRing(uint16_t device, int16_t process, int32_t frozen);

@@ -4,6 +4,20 @@
 #include "compile_error.h"
 #include "text_utils.h"
 
+std::string Cftocken_adsp::GenerateCall(const std::string& callText, const std::string& destRegister) {
+    // Restored by copy, so each member keeps its buffer for the frames that read it.
+    struct Kept {
+        Cftocken_adsp& f;
+        std::string a1 = f.m_Argument1, a2 = f.m_Argument2, a3 = f.m_Argument3;
+        int k1 = f.m_ArgumentKind1, k2 = f.m_ArgumentKind2, k3 = f.m_ArgumentKind3;
+        ~Kept() {
+            f.m_Argument1 = a1, f.m_Argument2 = a2, f.m_Argument3 = a3;
+            f.m_ArgumentKind1 = k1, f.m_ArgumentKind2 = k2, f.m_ArgumentKind3 = k3;
+        }
+    } kept{*this};
+    return Generate(callText, destRegister);
+}
+
 int Cftocken_adsp::ParseArguments(const std::string& callText) {
     const std::vector<std::string> arguments = SplitCallArguments(callText, m_Keyword, m_ArgumentCount);
     std::string* texts[] = {&m_Argument1, &m_Argument2, &m_Argument3};

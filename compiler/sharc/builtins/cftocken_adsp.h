@@ -19,6 +19,10 @@ public:
         (void)destRegister;
         return callText;
     }
+    // Generate for one call of the expression compiler. A call inside its own
+    // argument compiles on this same prototype (the trial compiles too), so
+    // the outer call's arguments are kept across it.
+    std::string GenerateCall(const std::string& callText, const std::string& destRegister);
     int GetResultType() const { return m_ResultType; }
 
     // Fills the arguments from the call text; returns 1 or raises error 1 or 8.

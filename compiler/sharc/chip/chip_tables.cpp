@@ -84,7 +84,10 @@ std::vector<SystemSymbol_adsp> BuildSystemTable(uint32_t base) {
     t.Add("@IGN@LD@", "LOKALER_WRKSPC", 0x100, true);
     t.Add("@IGN@LD@", "LOKALER_WRKSPC_PM", 0x101, true);
     t.Add("@IGN@LD@", "@PROCESSSTRUKT", 0x102, true);
-    t.Add("@IGN@LD@", "@PROCESSSTRUKTGL", 0x103, true);
+    // The process-structure table: the word at its base + n holds process n's
+    // structure address (the device fills it when it loads the process), in
+    // words 1 to 16 that nothing else uses.
+    t.Add("@IGN@LD@", "@PROCESSSTRUKTGL", 0x000, true);
     t.Add("@IGN@LD@", "PROZESS_RUNNING", 0x104);
     t.Add("@IGN@LD@", "PROZESS_FEHLER", 0x105);
     t.Add("@IGN@LD@", "SAVE_R7", 0x106);

@@ -75,7 +75,7 @@ size_t CompileCall(const std::string& text, const std::string& whole, Cftocken_a
     int r = function.GetResultType();
     if ((r == kTypeDouble_adsp) != (dataType == kTypeDouble_adsp)) RaiseCompileError(88);
     if (call == whole && r == kTypeInteger_adsp && dataType == kTypeInteger_adsp) {
-        code = function.Generate(call, target);
+        code = function.GenerateCall(call, target);
         direct = true;
         return close + 1;
     }
@@ -87,7 +87,7 @@ size_t CompileCall(const std::string& text, const std::string& whole, Cftocken_a
         code += t->EmitElementAddress(reg, access, unused);
         code += access;
     }
-    std::string g = function.Generate(call, reg);
+    std::string g = function.GenerateCall(call, reg);
     std::string c;
     if (ExtractLoadedConstant_adsp(g, processorCode, c)) {
         if (!t->HoldsRegister()) FreeRegister_adsp(reg);
@@ -323,8 +323,13 @@ int CheckIntegerExpression_adsp(const std::string& expression, int processorCode
 std::string CompileFloatExpression_adsp(const std::string& expression, const std::string& target,
                                         int processorCode) {
     int dataType = kTypeFloat_adsp;
+    const int seen = g_DoubleOperandSeen;
+    g_DoubleOperandSeen = 0;
     std::string code = CompileExpression_adsp(expression, target, processorCode, dataType);
-    code += target + " = RND " + target + " ;\n";
+    // A DOUBLE arrives rounded to single by DOUBLE_TO_FLOAT, subnormals
+    // included; RND would flush those to zero.
+    if (g_DoubleOperandSeen != 1) code += target + " = RND " + target + " ;\n";
+    g_DoubleOperandSeen = seen | g_DoubleOperandSeen;
     return code;
 }
 

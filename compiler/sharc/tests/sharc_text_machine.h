@@ -1,7 +1,7 @@
 // A small interpreter of generated SHARC text, for tests that check what the
 // generated code computes: the integer subset of the expression and loop
 // generators (constants, data memory by symbol, ALU, shifter, multiplier with
-// MR, COMP, labels and conditional jumps). Numbers are hexadecimal, as the
+// MR, COMP, NOT, ABS, labels and conditional jumps). Numbers are hexadecimal, as the
 // assembler reads them. A program is decoded once and then run many times.
 #pragma once
 
@@ -86,8 +86,17 @@ public:
             case Kind::Negate:
                 Alu(op.d, 0u - x);
                 break;
+            case Kind::Not:
+                Alu(op.d, ~x);
+                break;
+            case Kind::Abs:
+                Alu(op.d, static_cast<int32_t>(x) < 0 ? 0u - x : x);
+                break;
             case Kind::Pass:
                 Alu(op.d, x);
+                break;
+            case Kind::ShiftByRegister: // the count is the low eight bits, signed
+                r[op.d] = Shift(x, static_cast<int8_t>(y & 0xFF), op.value != 0);
                 break;
             case Kind::Ashift:
             case Kind::Lshift:
@@ -133,7 +142,10 @@ private:
         Or,
         Xor,
         Negate,
+        Not,
+        Abs,
         Pass,
+        ShiftByRegister,
         Ashift,
         Lshift,
         MultiplyToMr,
@@ -194,6 +206,8 @@ private:
         static const std::regex kStep(R"(^R(\d+)=R(\d+)(\+|-)1;$)");
         static const std::regex kNegate(R"(^R(\d+)=-R(\d+);$)");
         static const std::regex kPass(R"(^R(\d+)=PASSR(\d+);$)");
+        static const std::regex kNot(R"(^R(\d+)=(NOT|ABS)R(\d+);$)");
+        static const std::regex kShiftByRegister(R"(^R(\d+)=(ASHIFT|LSHIFT)R(\d+)BYR(\d+);$)");
         static const std::regex kShift(R"(^R(\d+)=(ASHIFT|LSHIFT)R(\d+)BY(-?[0-9A-F]+);$)");
         static const std::regex kToMr(R"(^MRF=R(\d+)\*R(\d+)\(SSI\);$)");
         static const std::regex kReadMr(R"(^R(\d+)=MR([01])F;$)");
@@ -231,6 +245,10 @@ private:
             op = Op(Kind::Negate, reg(1), reg(2));
         } else if (std::regex_match(t, m, kPass)) {
             op = Op(Kind::Pass, reg(1), reg(2));
+        } else if (std::regex_match(t, m, kNot)) {
+            op = Op(m[2].str() == "NOT" ? Kind::Not : Kind::Abs, reg(1), reg(3));
+        } else if (std::regex_match(t, m, kShiftByRegister)) {
+            op = Op(Kind::ShiftByRegister, reg(1), reg(3), reg(4), m[2].str() == "ASHIFT" ? 1u : 0u);
         } else if (std::regex_match(t, m, kShift)) {
             op = Op(m[2].str() == "ASHIFT" ? Kind::Ashift : Kind::Lshift, reg(1), reg(3), 0, Hex(m[4].str()));
         } else if (std::regex_match(t, m, kToMr)) {

@@ -27,8 +27,9 @@ BuildResult Build21065(const BuildRequest& request) {
     result.ok = true;
     result.outputFile = request.basePath + ".BIN";
     result.codeSize = g_ReportCodeSize;
-    result.workspaceSize = g_ReportWorkspaceSize;
-    result.stackSize = g_ReportStackSize;
+    // The 21065's message counts bytes: four per data word.
+    result.workspaceSize = 4 * g_ReportWorkspaceSize;
+    result.stackSize = 4 * g_ReportStackSize;
     return result;
 }
 

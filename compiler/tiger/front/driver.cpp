@@ -550,6 +550,14 @@ std::string CompileSource_tiger(const CompileSettings_tiger& s) {
         InitBlock(frame, sets, output);
         EventBlock(frame, sets, output);
         FinishBlock(frame, sets, output);
+        for (const auto& [label, at] : g_GotoPositions_tiger)
+            if (!g_DefinedLabels_tiger.count(label)) {
+                CCompilerexception error(44);
+                error.m_FileName = at.fileName;
+                error.m_LineNumber = at.lineNumber;
+                error.m_LineText = at.lineText;
+                throw error;
+            }
 
         Emit(".C_ALLIGN(4);;\n");
         EmitContextSaveRestore_tiger(g_AsmLines_tiger, s.processorCode, highAtEntry, &g_Stack2MaxUsage_tiger,

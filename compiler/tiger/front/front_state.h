@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -25,6 +26,14 @@ struct DataStructRecord_tiger {
     bool operator==(const DataStructRecord_tiger&) const = default;
 };
 constexpr int kMaxDataStructs_tiger = 254;
+
+// A source line, for errors found after the front end: a GOTO to a label
+// that is never defined, a line of inline assembly the assembler refuses.
+struct SourcePosition_tiger {
+    std::string fileName;
+    int lineNumber = 0;
+    std::string lineText;
+};
 
 struct TigerFrontState {
     // The process text, one element per generated piece: the optimiser and
@@ -76,10 +85,18 @@ struct TigerFrontState {
     int lastBlockIndex = -1;
     std::vector<std::unique_ptr<std::vector<std::string>>> blockLabelLists;
     std::vector<int> ifBlockIndexStack, ifStateStack, ifElseSeenStack;
+    // "MA" + label: the GOTOs' targets and the labels LABEL defined.
+    std::map<std::string, SourcePosition_tiger> gotoPositions;
+    std::set<std::string> definedLabels;
+    // The text of each inline assembly line (trimmed) -> where it first stands.
+    std::map<std::string, SourcePosition_tiger> inlineAsmPositions;
 };
 TigerFrontState& FrontState_tiger();
 
 inline auto& g_AsmLines_tiger = FrontState_tiger().asmLines;
+inline auto& g_GotoPositions_tiger = FrontState_tiger().gotoPositions;
+inline auto& g_DefinedLabels_tiger = FrontState_tiger().definedLabels;
+inline auto& g_InlineAsmPositions_tiger = FrontState_tiger().inlineAsmPositions;
 inline auto& g_VariableMap_tiger = FrontState_tiger().variableMap;
 inline auto& g_GlobalAddressMap_tiger = FrontState_tiger().globalAddressMap;
 inline auto& g_LocalAddressMap_tiger = FrontState_tiger().localAddressMap;

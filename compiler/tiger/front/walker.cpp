@@ -96,6 +96,9 @@ void CompileStatementLines_tiger(std::vector<std::string>& texts, std::vector<in
             if (g_JumpIfFalsePending_tiger) pendingSeen = 1;
 
             if (enabled && StartsWith(line, "@asm@")) {
+                g_InlineAsmPositions_tiger.try_emplace(
+                    TrimTrailingBlanks(TrimLeadingBlanks(line.substr(5))),
+                    SourcePosition_tiger{fileName, lines.Number(i), line.substr(5)});
                 Destination(g_InsideBranchBlock_tiger, g_CurrentBlockIndex_tiger, output)
                     .push_back(line.substr(5) + "\n");
                 continue;

@@ -9,6 +9,7 @@
 #include "control_flow.h"
 #include "diagnostics.h"
 #include "expr/expr_state.h"
+#include "front/front_state.h"
 #include "image/text_prep.h"
 #include "lib/section_routines.h"
 #include "state.h"
@@ -60,6 +61,24 @@ void ReleaseAll() {
     g_RuntimeCallFixups.clear();
 }
 
+// An assembler error on a line of inline assembly, placed at its source line.
+struct AtSourceLine {
+    CCompilerexception error;
+};
+
+void AssembleAtSourceLine(const std::string& text, std::vector<uint32_t>& code) {
+    try {
+        AssembleLine_tiger(text, code);
+    } catch (CCompilerexception& e) {
+        const auto at = g_InlineAsmPositions_tiger.find(text);
+        if (at == g_InlineAsmPositions_tiger.end()) throw;
+        e.m_FileName = at->second.fileName;
+        e.m_LineNumber = at->second.lineNumber;
+        e.m_LineText = at->second.lineText;
+        throw AtSourceLine{e};
+    }
+}
+
 void Build(std::vector<std::string>& asmLines, TigerBackEndArgs& args, const std::string& file) {
     auto& image = g_ImageState_tiger;
     // Stage 1.
@@ -95,7 +114,7 @@ void Build(std::vector<std::string>& asmLines, TigerBackEndArgs& args, const std
                                                                            : 0;
             if (section) LinkSectionLibraryCalls_tiger(code, section);
         }
-        AssembleLine_tiger(t, code);
+        AssembleAtSourceLine(t, code);
         std::string().swap(lines[k]);
     }
     lines.clear();
@@ -173,6 +192,11 @@ std::string RunBackEnd_tiger(std::vector<std::string>& asmLines, TigerBackEndArg
     const std::string file = args.baseName + ".TBT";
     try {
         Build(asmLines, args, file);
+    } catch (AtSourceLine& placed) {
+        ReleaseAll();
+        asmLines.clear();
+        if (!args.makeBinFile) DeleteImageFile_tiger(file);
+        throw placed.error;
     } catch (CCompilerexception& e) {
         ReleaseAll();
         asmLines.clear();

@@ -51,6 +51,9 @@ void AssembleSet(CLibObject_tiger& routine, int high, std::vector<std::string>& 
 void AssembleAll(int processorCode) {
     CLibrary_tiger& library = *g_CurrentLibrary_tiger;
     RunLibraryFinalPass_tiger(Codes(library.procedures), Codes(library.functions), processorCode);
+    // PAR_n, FPAR_n and the other system variables have fixed addresses, as in a process.
+    g_AsmState_tiger.GlobalAddressMap.insert(g_GlobalAddressMap_tiger.begin(),
+                                             g_GlobalAddressMap_tiger.end());
     RegisterMnemonics_tiger(processorCode);
     std::vector<std::string> work;
     for (int high : {1, 0})

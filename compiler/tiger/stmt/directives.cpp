@@ -6,6 +6,7 @@
 #include "regs/regs_state.h"
 
 #include "compile_error.h"
+#include "preprocessor.h"
 
 CRegisterBelegung_tiger& LiveAllocator_tiger() {
     if (!g_TigerRegisterAllocator) RaiseCompileError(1);
@@ -73,6 +74,9 @@ std::string CGoto_tiger::EvaluateArguments(std::string, ArgumentList_tiger&) {
 }
 std::string CGoto_tiger::Generate(std::string line, ArgumentList_tiger&) {
     ParseArguments(line);
+    g_GotoPositions_tiger.try_emplace(
+        "MA" + m_ArgumentText[0],
+        SourcePosition_tiger{g_CurrentFileName, g_CurrentLineNumber, g_CurrentLineText});
     return "JUMP MA" + m_ArgumentText[0] + "(NP);;\n";
 }
 
@@ -84,6 +88,7 @@ std::string CLabel_tiger::Generate(std::string line, ArgumentList_tiger&) {
     ParseArguments(line);
     // Jumps arrive here from anywhere: no register value is known.
     Allocator().InvalidateCachedValues();
+    g_DefinedLabels_tiger.insert("MA" + m_ArgumentText[0]);
     return "MA" + m_ArgumentText[0] + ":\n";
 }
 

@@ -1,10 +1,15 @@
 // DO ... UNTIL and FOR ... NEXT. Both loops test at their end, so the body
 // runs at least once; NEXT evaluates the end value and the step anew at
-// every pass.
+// every pass, and goes on while the variable has not passed the end in the
+// step's direction.
 #include "statements.h"
 
 #include "expr/condition.h"
+#include "expr/data_types.h"
+#include "expr/expression.h"
 #include "expr/front_ends.h"
+#include "expr/load_phases.h"
+#include "expr/reduction.h"
 #include "expr/store.h"
 #include "front/front_state.h"
 #include "regs/regs_state.h"
@@ -114,6 +119,24 @@ std::string CForTo_tiger::Generate(std::string line, ArgumentList_tiger&) {
 
 namespace {
 
+enum class Direction { Up, Down, AtRunTime };
+
+// A constant step (after folding) counts down when it is negative; any
+// other step is tested by its sign on every pass.
+Direction StepDirection(const std::string& step, int processorCode) {
+    TokenList_tiger tokens;
+    struct Guard {
+        TokenList_tiger& list;
+        ~Guard() { FreeTokenList_tiger(list); }
+    } guard{tokens};
+    int type = 3;
+    CompileExpression_tiger(tokens, step, processorCode, type);
+    if (type != 3 || tokens.size() != 1 || tokens[0]->GetKind() != CAusdruck_tiger::kConstant)
+        return Direction::AtRunTime;
+    const int32_t value = ConstantTextToInteger_tiger(GetSingleConstant_tiger(tokens, processorCode, 3), 3);
+    return value < 0 ? Direction::Down : Direction::Up;
+}
+
 std::string NextCode(const CForNext& loop, int processorCode) {
     CRegisterBelegung_tiger& allocator = LiveAllocator_tiger();
     const int found = allocator.FindCachedVariable(loop.m_Variable, 3);
@@ -122,6 +145,7 @@ std::string NextCode(const CForNext& loop, int processorCode) {
     code += CompileExpressionToRegister_tiger(piece, loop.m_Variable, v, processorCode, compute, 0, 0);
     const int firstFile = StartsWith(v, compute ? "X" : "J") ? 1 : 0;
     const bool stepOne = loop.m_Step == "1";
+    const Direction direction = stepOne ? Direction::Up : StepDirection(loop.m_Step, processorCode);
     std::string s;
     if (!stepOne)
         code +=
@@ -134,20 +158,33 @@ std::string NextCode(const CForNext& loop, int processorCode) {
                         : v + " = " + bareV + " + " + StripRegisterPrefix(s) + ";;\n";
     else
         code += stepOne ? v + " = " + v + " + 1 ;;\n" : v + " = " + s + " + " + v + ";;\n";
-    if (!stepOne) allocator.ReleaseRegister(s);
+    if (!stepOne && direction != Direction::AtRunTime) allocator.ReleaseRegister(s);
     code += EmitConvertedStoreWithNop_tiger(v, 3, 0, firstFile, loop.m_Variable, base, offset, processorCode);
     std::string e;
     code += CompileExpressionToRegister_tiger(piece, loop.m_Limit, e, processorCode, compute, firstFile, 1);
-    std::string condition;
-    if (compute) {
-        const char* file = firstFile ? "X" : "Y";
-        code += std::string(file) + "comp( " + bareV + " , " + StripRegisterPrefix(e) + " );;\n";
-        condition = std::string("IF ") + file + "ALE, jump ";
+    const char* file = compute ? (firstFile ? "X" : "Y") : (firstFile ? "J" : "K");
+    const std::string compare =
+        compute ? std::string(file) + "comp( " + bareV + " , " + StripRegisterPrefix(e) + " );;\n"
+                : "comp( " + v + " , " + e + " );;\n";
+    const std::string condition = std::string(file) + (compute ? "A" : "");
+    const std::string back = loop.m_LoopLabel + (g_BuildingLibrary_tiger ? "(NP);;\n" : ";;\n");
+    const std::string up = compare + "IF " + condition + "LE, jump " + back;
+    const std::string down = compare + "IF N" + condition + "LT, jump " + back;
+    if (direction == Direction::AtRunTime) {
+        // The step's sign picks the test; the step register is compared with a zero of its file.
+        std::string zero;
+        code += CompileExpressionToRegister_tiger(piece, "0", zero, processorCode, compute, firstFile, 1);
+        code += compute ? std::string(file) + "comp( " + StripRegisterPrefix(s) + " , " +
+                              StripRegisterPrefix(zero) + " );;\n"
+                        : "comp( " + s + " , " + zero + " );;\n";
+        allocator.ReleaseRegister(zero);
+        allocator.ReleaseRegister(s);
+        const std::string downward = NewInternalJumpLabel(), after = NewInternalJumpLabel();
+        code += "IF " + condition + "LT, jump " + downward + "(NP);;\n";
+        code += up + "jump " + after + "(NP);;\n" + downward + ":\n" + down + after + ":\n";
     } else {
-        code += "comp( " + v + " , " + e + " );;\n";
-        condition = std::string("IF ") + (firstFile ? "J" : "K") + "LE, jump ";
+        code += direction == Direction::Down ? down : up;
     }
-    code += condition + loop.m_LoopLabel + (g_BuildingLibrary_tiger ? "(NP);;\n" : ";;\n");
     allocator.ReleaseRegister(v);
     allocator.ReleaseRegister(e);
     allocator.LeaveLoop();

@@ -19,6 +19,12 @@ bool ProcessFileIs(const std::string& fileName, const char* upperBase);
 
 // The data logger's sample measurement process "fenrik_measure.*".
 std::optional<ScriptSlot> MeasureRingScript(const std::string& fileName);
+// The Mibo communication process "ZentrelDrv.*" / "ZentrelSorelXLDrv.*".
+std::optional<ScriptSlot> MiboCommScript(const std::string& fileName);
+// The host's calls on value numbers that the communication process watches.
+void MiboCommOnHostWrite(Device& d, int32_t valueNumber, int32_t value);
+void MiboCommOnHostRead(Device& d, int32_t valueNumber);
+void ResetMiboComm();
 // Forgets the ring settings and ends the wall-clock mode.
 void ResetMeasureRing();
 // In wall-clock mode: moves the clock by the real time since the last call.

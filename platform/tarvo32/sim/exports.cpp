@@ -835,6 +835,7 @@ int16_t TarvoOrd402_SetValue(uint16_t device, int32_t valueNumber, int32_t value
     Call call("TarvoOrd402_SetValue");
     Device* d = call.Booted(device);
     if (!d || !SetValueCore(*d, valueNumber, value)) return call.Failed<int16_t>(0);
+    MiboCommOnHostWrite(*d, valueNumber, value);
     return 1;
 }
 
@@ -853,6 +854,7 @@ int16_t TarvoOrd404_GetValue(uint16_t device, int32_t valueNumber, int32_t* valu
     Device* d = call.Booted(device);
     if (!d) return call.Failed<int16_t>(0);
     if (!value) return call.Fail<int16_t>(TARVO_ERR_ARGUMENT, 0);
+    MiboCommOnHostRead(*d, valueNumber);
     int32_t v = 0;
     if (!GetValueCore(*d, valueNumber, v)) return call.Failed<int16_t>(0);
     *value = v;

@@ -103,6 +103,7 @@ void OnStop(void*, uint16_t device, int16_t process) {
 namespace tarvo32sim {
 
 std::optional<ScriptSlot> BuiltInScript(const std::string& fileName) {
+    if (auto mibo = MiboCommScript(fileName)) return mibo;
     if (!ProcessFileIs(fileName, "VEDRA_SCAN")) return MeasureRingScript(fileName);
     TarvoSimScript script{};
     script.onStart = &OnStart;
@@ -115,6 +116,7 @@ void ResetBuiltInScripts() {
     State().modules.clear();
     State().started.clear();
     ResetMeasureRing();
+    ResetMiboComm();
 }
 
 } // namespace tarvo32sim

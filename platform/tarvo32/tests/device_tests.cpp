@@ -454,6 +454,27 @@ TEST_F(Device, Strings) {
     EXPECT_EQ(Get_Data_String(nullptr, 4, 9, kDev), -1);
 }
 
+// The process-structure table the compiled code reads: process p's word holds
+// its structure address once it is loaded, and is not its running flag.
+TEST_F(Device, TheProcessStructureTableHoldsEachLoadedProcess) {
+    uint32_t table = 0;
+    ASSERT_TRUE(SystemSymbolAddress_adsp("@PROCESSSTRUKTGL", 21062, table));
+    for (int p : {1, 2, 9}) {
+        SharcImageSpec spec;
+        spec.process = p;
+        spec.dmLocal = 2;
+        ASSERT_EQ(LoadSpec(spec, "proc.T9" + std::to_string(p)), 1) << p;
+        int32_t structure = 0, number = 0;
+        ASSERT_EQ(TarvoOrd699_ReadMemory(static_cast<int32_t>(table) + p, 1, &structure, kDev), 0);
+        ASSERT_NE(structure, 0) << p;
+        ASSERT_EQ(TarvoOrd699_ReadMemory(structure, 1, &number, kDev), 0);
+        EXPECT_EQ(number, p);
+        uint32_t running = 0;
+        ASSERT_TRUE(SystemSymbolAddress_adsp("PROZESS" + std::to_string(p) + "_RUNNING", 21062, running));
+        EXPECT_NE(table + static_cast<uint32_t>(p), running) << p;
+    }
+}
+
 TEST_F(Device, MemoryTablesTheIdeReads) {
     SharcImageSpec spec;
     spec.process = 2;

@@ -37,7 +37,16 @@ int main(int argc, char** argv) {
     TARVO32_REQUIRED_NAMES(TARVO32_CHECK_REQUIRED)
     TARVO32_OPTIONAL_NAMES(TARVO32_CHECK_OPTIONAL)
     TARVO32_ORDINAL_TABLE(TARVO32_CHECK_ORDINAL)
+    // The simulated device's Mibo module, which Zentrel's tests drive; a real
+    // library has none of them.
+    int simulated = 0;
+    for (const char* name :
+         {"TarvoSim_SetMiboIds", "TarvoSim_SetMiboPassword", "TarvoSim_SetMiboAckRead",
+          "TarvoSim_SetMiboWrongAck", "TarvoSim_SetMiboNextLoadAnswer", "TarvoSim_SetMiboRegisters",
+          "TarvoSim_SetMiboStatus", "TarvoSim_SetMiboValueWord", "TarvoSim_GetMiboState"})
+        if (library.Symbol(name)) ++simulated;
     std::printf("%s: %d required and %d optional entries by name, %d ordinals\n", path.c_str(), required,
                 optional, ordinals);
+    if (simulated) std::printf("simulated device: %d of 9 Mibo module entries\n", simulated);
     return missing == 0 ? 0 : 1;
 }

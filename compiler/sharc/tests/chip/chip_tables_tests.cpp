@@ -81,3 +81,22 @@ TEST(ChipTables, SystemWordsStayOutOfTheDataPointerTable) {
         }
     }
 }
+
+// DOUBLE arithmetic and block arguments read process p's structure address
+// at @PROCESSSTRUKTGL + p: every such word is no other system word.
+TEST(ChipTables, EachProcessHasItsOwnStructureWord) {
+    for (int chip : {21062, 21160}) {
+        uint32_t table = 0;
+        ASSERT_TRUE(SystemSymbolAddress_adsp("@PROCESSSTRUKTGL", chip, table)) << chip;
+        std::map<uint32_t, std::string> owner;
+        for (const SystemSymbol_adsp& s : SystemSymbolTable_adsp(chip))
+            owner.emplace(s.address, s.name);
+        for (uint32_t p = 1; p <= 16; ++p) {
+            const auto it = owner.find(table + p);
+            EXPECT_EQ(it, owner.end()) << chip << ": process " << p << "'s entry is " << it->second;
+            uint32_t running = 0;
+            ASSERT_TRUE(SystemSymbolAddress_adsp("PROZESS" + std::to_string(p) + "_RUNNING", chip, running));
+            EXPECT_NE(table + p, running) << chip << " " << p;
+        }
+    }
+}

@@ -377,6 +377,23 @@ TEST_F(DriverTest, DoubleComparisonCallsTheLibrary) {
     g_FunctionMap.Remove("DOUBLE_TO_FLOAT");
 }
 
+// A DOUBLE made FLOAT comes back from DOUBLE_TO_FLOAT rounded to single,
+// subnormals included: no RND follows it, which would flush those to zero.
+TEST_F(DriverTest, ADoubleMadeFloatIsNotRoundedAgain) {
+    MarkRegisterInUse_adsp("I0");
+    LibFunction toFloat("DOUBLE_TO_FLOAT", 1);
+    g_FunctionMap.Lend("DOUBLE_TO_FLOAT", &toFloat);
+    const struct {
+        const char* expression;
+        bool rounded;
+    } cases[] = {{"DV", false}, {"DW", false}, {"F", true}, {"F*2.0", true}};
+    for (const auto& c : cases) {
+        const std::string code = CompileFloatExpression_adsp(c.expression, "F2", 21062);
+        EXPECT_EQ(code.find("RND") != std::string::npos, c.rounded) << c.expression << "\n" << code;
+    }
+    g_FunctionMap.Remove("DOUBLE_TO_FLOAT");
+}
+
 // ---- target stores ----
 
 TEST_F(DriverTest, ReferenceAndUnusualTargets) {

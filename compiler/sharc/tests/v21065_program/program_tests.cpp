@@ -80,4 +80,24 @@ TEST_F(Program21065, BootImageWithAndWithoutLibraries) {
     EXPECT_LE(fs::file_size(dir / "proc.T91"), 1530u);
 }
 
+// The sizes of Make Bin File's message are bytes, four per data word.
+TEST_F(Program21065, SizesAreReportedInBytes) {
+    std::string out;
+    Write("mylib.bas", std::string(Header(0)) + kLibrary);
+    ASSERT_EQ(Run("/L mylib.bas /P9", out), 0) << out;
+    const struct {
+        const char* body;
+        const char* sizes;
+    } cases[] = {
+        {"DIM K AS INTEGER\r\nINIT:\r\nEVENT:\r\n  K = K + 1\r\nFINISH:\r\n",
+         " Wkspcsize: 20 Stacksize: 16 Byte"},
+        {"IMPORT mylib.LI9\r\nDIM K AS INTEGER\r\nEVENT:\r\n  K = TWICE(K)\r\n",
+         " Wkspcsize: 20 Stacksize: 56 Byte"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(Make(c.body, 0, out), 0) << out;
+        EXPECT_NE(out.find(c.sizes), std::string::npos) << out;
+    }
+}
+
 } // namespace

@@ -32,14 +32,7 @@ TEST_F(JumpBuild, AJumpOverManySelectTablesJustShortOfTheLongFormBuilds) {
                   "  START_PROCESS 3\n  STOP_PROCESS 3\n  ACTIVATE_PC\n  USER_TIMESTAMP 5, 1\n";
     }
     source += "FINISH:\n  B = 0\n";
-    const std::filesystem::path base = dir / "mixed";
-    ASSERT_TRUE(port::WriteFileBytes(base.string() + ".BAS", source));
-    BuildRequest request;
-    request.kind = BuildKind::MakeBinFile;
-    request.sourcePath = base.string() + ".BAS";
-    request.basePath = base.string();
-    request.processorCode = 0x6000;
-    request.process.processNumber = 2;
+    BuildRequest request = WholeBuild("mixed", source, 2);
     request.highPriority = 1;
     request.optimize = 1;
     const BuildFlagsScope scope(request);

@@ -5,6 +5,7 @@
 #include "front/front.h"
 #include "front/front_state.h"
 
+#include "build_request.h"
 #include "build_settings.h"
 #include "compile_error.h"
 #include "compiler_state.h"
@@ -79,6 +80,19 @@ protected:
         for (size_t i = 0; i < g_AsmLines_tiger.size(); ++i)
             if (g_AsmLines_tiger[i] == line) return i;
         return std::string::npos;
+    }
+
+    // A Make Bin File request for `source`, written to `name`.BAS in the folder.
+    BuildRequest WholeBuild(const std::string& name, const std::string& source, int n) {
+        const std::filesystem::path base = dir / name;
+        EXPECT_TRUE(port::WriteFileBytes(base.string() + ".BAS", source));
+        BuildRequest request;
+        request.kind = BuildKind::MakeBinFile;
+        request.sourcePath = base.string() + ".BAS";
+        request.basePath = base.string();
+        request.processorCode = 0x6000;
+        request.process.processNumber = n;
+        return request;
     }
 
     class Collector : public CDiagnostics {};

@@ -76,8 +76,10 @@ TEST_F(TigerStatementBuilds, IncDecAndSteppedLoops) {
     EXPECT_EQ(Count(" = DEC R") + Count(" - 1;;\n"), 1);
     // The float 1 and its addition.
     EXPECT_EQ(Count(" = 03f800000;;\n"), 1);
-    // A loop with a step register adds it; both jump back on LE.
-    EXPECT_EQ(Count("LE, jump MASPRUNGINTERN"), 2);
+    // A loop with a step register adds it; the one counting up jumps back on
+    // LE, the one counting down while the variable has not fallen below the end.
+    EXPECT_EQ(Count("LE, jump MASPRUNGINTERN"), 1);
+    EXPECT_EQ(Count("NJLT, jump MASPRUNGINTERN") + Count("NXALT, jump MASPRUNGINTERN"), 1);
 }
 
 TEST_F(TigerStatementBuilds, ProcessStatementsCallTheRunTimeSystem) {

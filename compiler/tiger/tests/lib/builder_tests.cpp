@@ -275,3 +275,24 @@ TEST_F(TigerLibraryBuilder, TheListingShowsEveryRoutineTwice) {
 }
 
 } // namespace
+
+namespace {
+
+// The system variables have fixed addresses: a routine reaches PAR_n and
+// FPAR_n as a process does.
+TEST_F(TigerLibraryBuilder, RoutinesReachTheParameters) {
+    const std::string base = ::testing::TempDir() + "tiger_builder";
+    const char* bodies[] = {
+        "LIB_SUB NOP0()\n  PAR_11 = 1\nLIB_ENDSUB\n",
+        "LIB_SUB COPY()\n  FPAR_2 = FPAR_1 * 2.0\n  PAR_3 = PAR_1 + PAR_2\nLIB_ENDSUB\n",
+        "LIB_FUNCTION GETP(BYVAL N AS LONG) AS LONG\n  GETP = PAR_5 + N\nLIB_ENDFUNCTION\n",
+    };
+    for (const char* body : bodies) {
+        ASSERT_EQ(Build(body), 0) << body;
+        EXPECT_NO_THROW(EXPECT_TRUE(AssembleLibrary_tiger(base, 0x6000))) << body;
+        std::filesystem::remove(base + ".BIN");
+        ResetCompilerState_tiger();
+    }
+}
+
+} // namespace

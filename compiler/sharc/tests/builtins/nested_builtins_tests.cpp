@@ -1,0 +1,128 @@
+// A built-in called inside its own argument, or inside another built-in: the
+// outer call keeps its own arguments while the inner one compiles on the
+// same prototype.
+#include "../expr/expr_fixture.h"
+#include "../sharc_text_machine.h"
+
+#include "chip_tables.h"
+#include "expr/expression.h"
+#include "front/front.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+size_t Count(const std::string& text, const std::string& needle) {
+    size_t n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+        ++n;
+    return n;
+}
+
+class NestedBuiltins : public ::testing::Test {
+protected:
+    void SetUp() override { Prepare(); }
+    void TearDown() override { ReleaseKeywordRegistries_adsp(); }
+    void Prepare() {
+        ReleaseKeywordRegistries_adsp();
+        ResetExpressionGlobals();
+        SetHardwareAddresses_adsp(21062);
+        RegisterStatementKeywords_adsp(21062);
+        g_VariableMap["A"] = "@IGN@LD@A";
+        g_VariableMap["F"] = "@KGN@LD@F";
+        g_VariableMap["D"] = "@DGN@LD@D";
+    }
+    enum Type { Integer, Float, Double };
+    std::string Compile(const std::string& expression, Type type) {
+        Prepare();
+        if (type == Integer) return CompileIntegerExpression_adsp(expression, "R2", 21062);
+        if (type == Float) return CompileFloatExpression_adsp(expression, "F2", 21062);
+        return CompileDoubleExpression_adsp(expression, "I2", 21062);
+    }
+};
+
+// Every call leaves its own mark in the text: the outer one as well as the inner one.
+TEST_F(NestedBuiltins, EveryCallIsCompiled) {
+    struct Case {
+        const char* expression;
+        Type type;
+        const char* mark;
+        size_t count;
+    } cases[] = {
+        {"NOT(NOT(A))", Integer, "NOT R", 2},
+        {"NOT(A+NOT(A))", Integer, "NOT R", 2},
+        {"SHIFT_LEFT(SHIFT_LEFT(A,1),2)", Integer, "LSHIFT", 2},
+        {"SHIFT_RIGHT(SHIFT_RIGHT(A,1),2)", Integer, "LSHIFT", 2},
+        {"ABSI(ABSI(A)-20)", Integer, "ABS R", 2},
+        {"PEEK(PEEK(A))", Integer, "DM( 0 , I", 2},
+        {"PEEKFAST(PEEKFAST(A))", Integer, "DM( 0 , I", 2},
+        {"PEEK_OFFSET_INT(PEEK_OFFSET_INT(A,1),2)", Integer, "DM( 0", 2},
+        {"FIFO_FULL(FIFO_FULL(A))", Integer, "MAX(", 2},
+        {"FIFO_EMPTY(FIFO_EMPTY(A))", Integer, "MAX(", 2},
+        {"CO4_READ(CO4_READ(A))", Integer, "DM( 204000F0 ) =", 2},
+        {"VR6_READ(VR6_READ(A))", Integer, "BSET", 2},
+        {"VR6_READLATCH(VR6_READLATCH(A))", Integer, "OR LSHIFT", 2},
+        {"ADC(ADC(A))", Integer, "DM( 20400030)", 2},
+        {"ADC12(ADC12(A))", Integer, "MZ_WAR_DA", 2},
+        {"ADCX(ADCX(A))", Integer, "MZ_WAR_DA", 2},
+        {"ADCY(ADCY(A))", Integer, "MZ_WAR_DA", 2},
+        {"DAC(DAC(A,1),2)", Integer, "DM( 0,I0 ) =", 2},
+        {"DACX(DACX(A,1),2)", Integer, "DM( 0,I0 ) =", 2},
+        {"DACY(DACY(A,1),2)", Integer, "DM( 0,I0 ) =", 2},
+        {"CAST_FLOATTOLONG(CAST_FLOATTOLONG(F))", Integer, "RND", 2},
+        {"CAST_LONGTOFLOAT(CAST_LONGTOFLOAT(A))", Float, "TRUNC", 1}, // the inner float, made integer
+        {"PEEK_OFFSET_FLOAT(PEEK_OFFSET_FLOAT(A,1),2)", Float, "DM( 0", 2},
+        {"ABS(ABS(F))", Float, "ABS F", 2},
+        {"ABSF(F+ABSF(F))", Float, "ABS F", 2},
+        {"ABSD(ABSD(D))", Double, "BCLR", 2},
+        {"SIN(SIN(F))", Float, "JUMP @CALL_ADDRESS@", 2},
+        {"COS(COS(F))", Float, "JUMP @CALL_ADDRESS@", 2},
+        {"TAN(TAN(F))", Float, "JUMP @CALL_ADDRESS@", 2},
+        {"EXP(EXP(F))", Float, "JUMP @CALL_ADDRESS@", 2},
+        {"LN(LN(F))", Float, "JUMP @CALL_ADDRESS@", 2},
+        {"LOG(LOG(F))", Float, "JUMP @CALL_ADDRESS@", 2},
+        {"ARCSIN(ARCSIN(F))", Float, "JUMP @CALL_ADDRESS@", 2},
+        {"ARCCOS(ARCCOS(F))", Float, "JUMP @CALL_ADDRESS@", 2},
+        {"ARCTAN(ARCTAN(F))", Float, "JUMP @CALL_ADDRESS@", 2},
+        {"SQRT(SQRT(F))", Float, "JUMP @CALL_ADDRESS@", 2},
+        // inside another built-in, which sits inside the first one's argument
+        {"NOT(SHIFT_LEFT(NOT(A),1))", Integer, "NOT R", 2},
+        {"ABSI(NOT(ABSI(A)))", Integer, "ABS R", 2},
+        {"SHIFT_LEFT(ABSI(SHIFT_LEFT(A,1)),3)", Integer, "LSHIFT", 2},
+        {"PEEK(ABSI(PEEK(A)))", Integer, "DM( 0 , I", 2},
+        {"ABSF(SIN(ABSF(F)))", Float, "ABS F", 2},
+        {"SQRT(ABSF(SQRT(F)))", Float, "JUMP @CALL_ADDRESS@", 2},
+    };
+    for (const Case& c : cases) {
+        const std::string text = Compile(c.expression, c.type);
+        EXPECT_EQ(Count(text, c.mark), c.count) << c.expression << "\n" << text;
+    }
+}
+
+// What the integer ones compute, run on the text machine, with A = 7.
+TEST_F(NestedBuiltins, IntegerValues) {
+    struct Case {
+        const char* expression;
+        int32_t value;
+    } cases[] = {
+        {"NOT(NOT(A))", 7},
+        {"SHIFT_LEFT(SHIFT_LEFT(A,1),2)", 56},
+        {"SHIFT_RIGHT(SHIFT_RIGHT(A*16,1),2)", 14},
+        {"ABSI(ABSI(A)-20)", 13},
+        {"NOT(A+NOT(A))", 0},
+        {"ABSI(NOT(ABSI(A)))", 8},
+        {"NOT(SHIFT_LEFT(NOT(A),1))", 15},
+        {"SHIFT_LEFT(ABSI(SHIFT_LEFT(0-A,1)),ABSI(2-A))", 448},
+    };
+    for (const Case& c : cases) {
+        const std::string text = Compile(c.expression, Integer) + "DM(@IGN@LD@Q)=R2;\n";
+        SharcTextMachine m;
+        std::string unknown;
+        ASSERT_TRUE(m.Load({text}, unknown)) << c.expression << ": " << unknown;
+        m.dm["@IGN@LD@A"] = 7;
+        ASSERT_TRUE(m.Run());
+        EXPECT_EQ(static_cast<int32_t>(m.dm["@IGN@LD@Q"]), c.value) << c.expression << "\n" << text;
+    }
+}
+
+} // namespace
