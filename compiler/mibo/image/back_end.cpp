@@ -19,11 +19,13 @@ namespace {
 constexpr int kMaxPasswordCharacters = 10; // the record's 11 argument words, with the carriage return
 constexpr uintmax_t kMaxImageBytes = 0x100000;
 
+int SendThroughChannel(const int32_t* code, int codeCount, const int32_t* table, int tableCount, int command,
+                       int argCount, const int32_t* args) {
+    return SendMiboDataCommand(code, codeCount, table, tableCount, command, argCount, args);
+}
+
 MiboSendData_mibo& SendData() {
-    static MiboSendData_mibo send = [](const int32_t* code, int codeCount, const int32_t* table,
-                                       int tableCount, int command, int argCount, const int32_t* args) {
-        return SendMiboDataCommand(code, codeCount, table, tableCount, command, argCount, args);
-    };
+    static MiboSendData_mibo send = SendThroughChannel;
     return send;
 }
 
@@ -104,7 +106,7 @@ void Download(const MiboBackEndRecord& record, const std::vector<int32_t>& passw
 } // namespace
 
 void SetMiboSendData_mibo(MiboSendData_mibo send) {
-    SendData() = std::move(send);
+    SendData() = send ? std::move(send) : MiboSendData_mibo(SendThroughChannel);
 }
 
 std::vector<int32_t> MiboPasswordWords(const std::string& password) {

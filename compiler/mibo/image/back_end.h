@@ -46,7 +46,7 @@ std::vector<int32_t> MiboPasswordWords(const std::string& password);
 bool WriteMiboImageFile(const std::string& path, int version, const int32_t* code, int codeCount,
                         const int32_t* table, int tableCount, const std::vector<int32_t>& passwordWords);
 
-// The load exchange; replaceable so that a test can answer.
+// The load exchange; replaceable so that a test can answer (empty: the channel).
 using MiboSendData_mibo = std::function<int(const int32_t* code, int codeCount, const int32_t* table,
                                             int tableCount, int command, int argCount, const int32_t* args)>;
 void SetMiboSendData_mibo(MiboSendData_mibo send);
