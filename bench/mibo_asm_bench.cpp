@@ -1,0 +1,97 @@
+// The Mibo final pass, jump optimiser and assembler over generated assembly
+// text: lines per second, which must stay the same as the text grows.
+#include "asm/assembler.h"
+#include "asm/registry.h"
+#include "back/final_pass.h"
+#include "state.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Statement-shaped code with local labels, jumps among them and now and then
+// a label whose first instruction is a jump (an optimiser chain).
+std::vector<std::string> Program(int count) {
+    std::mt19937 random(50);
+    auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    std::vector<std::string> lines;
+    lines.reserve(static_cast<size_t>(count) + 8);
+    int label = 0;
+    while (static_cast<int>(lines.size()) < count) {
+        const std::string here = "MA_1_L" + std::to_string(label);
+        switch (pick(0, 9)) {
+        case 0:
+            lines.push_back(here + ":\n");
+            lines.push_back("JMP MA_1_L" + std::to_string(label + 1) + "\n");
+            ++label;
+            break;
+        case 1:
+            lines.push_back(here + ":\n");
+            ++label;
+            break;
+        case 2:
+            lines.push_back("JE MA_1_L" + std::to_string(label) + "\n");
+            break;
+        case 3:
+            lines.push_back("STI 0b4\n");
+            break;
+        case 4:
+            lines.push_back("LDI 0b5\n");
+            break;
+        case 5:
+            lines.push_back("PROD\n");
+            lines.push_back("LDIE2+\n");
+            break;
+        default:
+            lines.push_back(pick(0, 1) ? "LDC 012345\n" : "ADD 5 (DUP)\n");
+        }
+    }
+    lines.push_back("MA_1_L" + std::to_string(label) + ":\n");
+    lines.push_back("NOP\n");
+    return lines;
+}
+
+void FinalPass(benchmark::State& state) {
+    ResetCompilerState_mibo();
+    RegisterMnemonics_mibo(0);
+    const std::vector<std::string> program = Program(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RunFinalPass_mibo(program, false));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    ResetCompilerState_mibo();
+}
+
+void Optimiser(benchmark::State& state) {
+    const std::vector<std::string> program = Program(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::vector<std::string> lines = program;
+        OptimizeJumps_mibo(lines);
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void Assembler(benchmark::State& state) {
+    ResetCompilerState_mibo();
+    RegisterMnemonics_mibo(0);
+    AsmInput_mibo input;
+    input.asmLines = RunFinalPass_mibo(Program(static_cast<int>(state.range(0))), false);
+    for (auto _ : state) {
+        g_AsmState_mibo.LabelAddressMap.clear();
+        g_AsmState_mibo.LabelRecords.clear();
+        benchmark::DoNotOptimize(AssembleProgram_mibo(input));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    ResetCompilerState_mibo();
+}
+
+} // namespace
+
+BENCHMARK(FinalPass)->Arg(2000)->Arg(8000)->Arg(64000);
+BENCHMARK(Optimiser)->Arg(2000)->Arg(8000)->Arg(64000);
+// Below the code limit of 8166 words.
+BENCHMARK(Assembler)->Arg(1000)->Arg(2000)->Arg(4000);

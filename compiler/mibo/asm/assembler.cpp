@@ -1,0 +1,302 @@
+#include "asm/assembler.h"
+
+#include "asm/fixup.h"
+#include "asm/line.h"
+#include "asm/rewrite.h"
+#include "compile_error.h"
+#include "expr/symbols.h"
+#include "state.h"
+#include "text_utils.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+constexpr const char* kWhite = " \t\r\n\v\f";
+
+std::string TrimWhite(const std::string& s) {
+    size_t a = s.find_first_not_of(kWhite);
+    if (a == std::string::npos) return "";
+    return s.substr(a, s.find_last_not_of(kWhite) - a + 1);
+}
+
+std::string TrimTrailingWhite(const std::string& s) {
+    size_t b = s.find_last_not_of(kWhite);
+    return b == std::string::npos ? "" : s.substr(0, b + 1);
+}
+
+std::string Upper(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Leading blanks, an optional sign, the leading digits (none: 0).
+int LeadingDecimal(const std::string& s) {
+    return std::atoi(s.c_str());
+}
+
+// The k-th bracketed number of a declaration (0 when there is none).
+int BracketNumber(const std::string& s, int k) {
+    size_t open = std::string::npos;
+    for (int i = 0; i <= k; ++i) {
+        open = s.find('[', open == std::string::npos ? 0 : open + 1);
+        if (open == std::string::npos) return 0;
+    }
+    return LeadingDecimal(s.substr(open + 1));
+}
+
+bool TwoWordType(char type) {
+    return type == 'D' || type == 'H' || type == 'F';
+}
+
+// Words of a local declaration: variable, array or two-index DATA.
+int LocalWords(const std::string& s) {
+    const char type = s[1], kind = s[3];
+    const int two = TwoWordType(type) ? 2 : 1;
+    if (kind == 'N') return two;
+    if (kind == 'A') {
+        int n = BracketNumber(s, 0);
+        return (n + 1) * two + (type == 'S' ? 2 : 0);
+    }
+    return (BracketNumber(s, 0) + 1) * (BracketNumber(s, 1) + 1) * two;
+}
+
+std::string KeyOf(const std::string& s) {
+    return s[3] == 'N' ? s : s.substr(0, s.find('['));
+}
+
+struct Layout {
+    const AsmInput_mibo& input;
+    int tablePointer;
+    int externalPointer = 0;
+    int constCount = 0;
+
+    int& Counter(char memory) {
+        if (memory == '2') return tablePointer;
+        if (memory == 'E') return externalPointer;
+        RaiseCompileError(1);
+    }
+
+    // Step 1 of the layout: constant-table declarations leave the text.
+    bool TakeConstant(const std::string& s) {
+        if (s[5] != 'C') return false;
+        if (s[2] == 'L') {
+            g_AsmState_mibo.SymbolExportMap[KeyOf(s)] =
+                AddressText_mibo(static_cast<uint32_t>(input.tableStart + constCount));
+            constCount += LocalWords(s);
+        }
+        return true;
+    }
+
+    void Place(const std::string& s) {
+        const int size = TwoWordType(s[1]) ? 2 : 1;
+        if (s[2] == 'L') {
+            int& counter = Counter(s[5]);
+            const int address = s[3] == 'N' ? counter : counter - size;
+            g_AsmState_mibo.SymbolExportMap[KeyOf(s)] = AddressText_mibo(static_cast<uint32_t>(address));
+            counter += LocalWords(s);
+            return;
+        }
+        // Globals: only DATA arrays, one- or two-dimensional, take storage.
+        if ((s[3] != 'D' && s[3] != 'T') || s.find('[') == std::string::npos ||
+            s.find(']') == std::string::npos)
+            return;
+        const int number = BracketNumber(s, 0);
+        const int count = input.dataElementCount ? input.dataElementCount(number) : -1;
+        if (count < 0) RaiseCompileError(1);
+        int& counter = Counter(s[5]);
+        DataPlacement_mibo& placement = g_AsmState_mibo.DataPlacements[number];
+        placement.descriptorPosition = tablePointer;
+        tablePointer += 4;
+        const int address = counter - size; // after the descriptor when both share the table
+        g_AsmState_mibo.SymbolExportMap[s] = AddressText_mibo(static_cast<uint32_t>(address));
+        placement.startAddress = address;
+        counter += (count + 1) * (TwoWordType(s[1]) ? 2 : 1) + (s[1] == 'S' ? 2 : 0);
+    }
+};
+
+// A malformed line stays for the encoder; a consumed one is removed.
+bool ConsumeTableLine(const std::string& line, int tableStart, std::vector<std::string>& texts) {
+    if (!StartsWith(line, "CONST_TABELLE(")) return false;
+    const std::string t = RemoveBlanks(line.substr(14));
+    const size_t comma = t.find(',');
+    if (comma == std::string::npos || comma == 0) return false;
+    const std::string rest = t.substr(comma + 1);
+    const size_t close = rest.find(')');
+    if (close == std::string::npos || close == 0) return false;
+    const std::string name = t.substr(0, comma);
+    if (name.size() < 6 || name[0] != '@' || name[2] != 'L' ||
+        std::string("NAD").find(name[3]) == std::string::npos || name[4] != '@' || name[5] != 'C')
+        RaiseCompileError(1);
+    const size_t open = name.find('[');
+    const auto& exports = g_AsmState_mibo.SymbolExportMap;
+    auto it = exports.find(open == std::string::npos ? name : name.substr(0, open));
+    if ((open == std::string::npos) != (name[3] == 'N') || it == exports.end()) RaiseCompileError(1);
+    long long address = std::strtoll(it->second.c_str(), nullptr, 16);
+    if (open != std::string::npos) address += LeadingDecimal(name.substr(open + 1));
+    const long long index = address - tableStart;
+    if (index < 0 || index >= static_cast<long long>(texts.size())) RaiseCompileError(1);
+    texts[static_cast<size_t>(index)] = rest.substr(0, close);
+    return true;
+}
+
+// A fault while a line is placed or encoded names the line.
+template <class Step> void AtLine(const std::string& text, Step step) {
+    try {
+        step();
+    } catch (CCompilerexception& e) {
+        e.m_FileName = "Asm";
+        e.m_LineText = text;
+        throw;
+    }
+}
+
+} // namespace
+
+bool IsDeclaration_mibo(const std::string& s) {
+    if (s.size() < 6 || s[0] != '@' || s[4] != '@') return false;
+    if (std::string("HIJKSDF").find(s[1]) == std::string::npos || (s[2] != 'L' && s[2] != 'G')) return false;
+    // A global two-dimensional DATA array is a declaration too.
+    return std::string("NADB").find(s[3]) != std::string::npos || (s[3] == 'T' && s[2] == 'G');
+}
+
+void SplitAssemblyLines_mibo(const std::string& element, bool finalForm, std::vector<std::string>& pieces) {
+    std::string l = Upper(element);
+    if (l.find('\n') == std::string::npos) {
+        const std::string trimmed = TrimTrailingWhite(l);
+        const size_t colon = l.find(':');
+        if (!l.empty() && colon != std::string::npos && colon > 0 && trimmed.find(':') == trimmed.size() - 1)
+            pieces.push_back(TrimLeadingBlanks(trimmed));
+        return;
+    }
+    size_t pos = l.find('\n');
+    while (pos != std::string::npos) {
+        const size_t nl = l.find('\n');
+        std::string separator;
+        if (pos < nl)
+            separator = l.find(";;") == pos ? ";;" : ";";
+        else
+            pos = nl;
+        std::string s = TrimLeadingBlanks(l.substr(0, pos));
+        if (StartsWith(s, "\n")) s = TrimLeadingBlanks(s.substr(1));
+        l = l.substr(pos + 1);
+        pos = l.find(';');
+        if (pos == std::string::npos && !l.empty()) {
+            l = TrimLeadingBlanks(l);
+            if (StartsWith(l, "\n")) l = TrimLeadingBlanks(l.substr(1));
+            if (!l.empty() && EndsWith(l, "\n")) {
+                l = TrimTrailingWhite(l);
+                if (!s.empty()) RaiseCompileError(1);
+                s = l;
+                separator.clear();
+            }
+        }
+        if (s.empty()) continue;
+        if (IsDeclaration_mibo(s))
+            pieces.push_back(finalForm ? s : s + "\n");
+        else
+            pieces.push_back(s + separator + (finalForm ? "" : "\n"));
+    }
+}
+
+std::vector<std::string> SplitAssemblyText_mibo(const std::vector<std::string>& elements) {
+    std::vector<std::string> lines;
+    lines.reserve(elements.size());
+    for (const std::string& element : elements) {
+        std::string copy = TrimWhite(element);
+        const size_t comment = copy.find("//");
+        std::string kept = comment == std::string::npos ? element : TrimWhite(copy.substr(0, comment)) + "\n";
+        if (!kept.empty()) SplitAssemblyLines_mibo(kept, false, lines);
+    }
+    return lines;
+}
+
+AsmResult_mibo AssembleProgram_mibo(const AsmInput_mibo& input) {
+    auto& state = g_AsmState_mibo;
+    AsmResult_mibo result;
+    Layout layout{input, input.tableStart};
+    std::vector<std::string> pieces, lines;
+    for (const std::string& piece : SplitAssemblyText_mibo(input.asmLines))
+        if (!IsDeclaration_mibo(piece) || !layout.TakeConstant(TrimWhite(piece.substr(0, piece.find(' ')))))
+            lines.push_back(piece);
+    // The local data follow the constant table.
+    layout.tablePointer += layout.constCount;
+    std::vector<std::string> statements;
+    for (const std::string& element : lines) {
+        pieces.clear();
+        SplitAssemblyLines_mibo(element, true, pieces);
+        for (const std::string& piece : pieces)
+            if (IsDeclaration_mibo(piece))
+                layout.Place(piece.substr(0, piece.find(' ')));
+            else
+                statements.push_back(piece);
+    }
+
+    std::vector<std::string> tableTexts;
+    if (layout.constCount > 0) {
+        tableTexts.assign(static_cast<size_t>(layout.constCount), "0");
+        std::erase_if(statements, [&](const std::string& line) {
+            return ConsumeTableLine(line, input.tableStart, tableTexts);
+        });
+    }
+    for (const std::string& line : statements) {
+        const size_t colon = line.find(':');
+        if (colon != std::string::npos && colon > 0)
+            state.LabelAddressMap[TrimTrailingBlanks(line.substr(0, colon))] = "";
+    }
+    if (input.extendedOutput) {
+        std::ofstream listing("Orvel.Binbefor", std::ios::binary);
+        for (const std::string& line : statements)
+            listing << line << "\n";
+    }
+
+    // Pass 1.
+    const int stackStart = layout.tablePointer + 1;
+    std::vector<uint32_t>& code = result.code;
+    CSource_Btocken_mibo previous;
+    bool havePrevious = false;
+    for (const std::string& raw : statements) {
+        const std::string line = TrimTrailingBlanks(TrimLeadingBlanks(raw));
+        if (line.empty()) continue;
+        AtLine(line, [&] {
+            int isLabel = 0;
+            if (DefineAsmLabel_mibo(line, static_cast<int>(code.size()), &isLabel).empty()) {
+                havePrevious = false; // a label ends a HIGH pair
+                return;
+            }
+            CSource_Btocken_mibo record =
+                AssembleLine_mibo(line, havePrevious ? &previous : nullptr, stackStart, code);
+            previous = record;
+            havePrevious = true;
+        });
+    }
+    if (input.linkLibraries) input.linkLibraries(code);
+
+    // The constant table: numbers now, label differences in pass 2.
+    state.ConstTableWords.assign(tableTexts.size(), 0);
+    for (size_t i = 0; i < tableTexts.size(); ++i) {
+        const std::string& text = tableTexts[i];
+        if (!StartsWith(text, "M")) {
+            state.ConstTableWords[i] = LeadingDecimal(text);
+            continue;
+        }
+        const size_t minus = text.find('-');
+        if (minus == std::string::npos || minus == 0) RaiseCompileError(1);
+        const std::string left = RemoveBlanks(text.substr(0, minus));
+        const std::string right = RemoveBlanks(text.substr(minus + 1));
+        auto it = state.LabelAddressMap.find(right);
+        if (it == state.LabelAddressMap.end() || it->second.empty()) RaiseCompileError(44);
+        state.JumpRecords.push_back(std::make_unique<CSprung_mibo>(
+            std::atoi(it->second.c_str()), nullptr, left, "CONST_TABELLE", 1, static_cast<int>(i)));
+    }
+    // Pass 2.
+    ResolveJumps_mibo(code);
+    result.tablePointer = layout.tablePointer;
+    result.externalPointer = layout.externalPointer;
+    result.lines = std::move(statements);
+    return result;
+}

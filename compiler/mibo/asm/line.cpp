@@ -1,0 +1,50 @@
+#include "asm/line.h"
+
+#include "asm/encoder.h"
+#include "asm/registry.h"
+#include "asm/rewrite.h"
+#include "compile_error.h"
+#include "state.h"
+#include "text_utils.h"
+
+void CSource_Btocken_mibo::NormalizeText(int stackStart) {
+    text = RewriteDataAndStackReferences_mibo(text, stackStart);
+}
+
+void CSource_Btocken_mibo::BuildPattern() {
+    pattern = BuildMnemonicKey_mibo(text);
+}
+
+int CSource_Btocken_mibo::Encode(uint32_t* words, int* count, int position, std::vector<uint32_t>* code) {
+    if (!token) return 0;
+    wordPosition = position;
+    codeWords = code;
+    token->Encode(text, words, count, previous);
+    hadHighConstant = token->isHigh;
+    if (*count >= 1) return 1;
+    std::string label = token->TargetLabelText(text);
+    if (label.empty()) RaiseCompileError(1);
+    if (!g_AsmState_mibo.LabelAddressMap.count(label) && !StartsWith(label, "@CALL_ADDRESS@") &&
+        !StartsWith(label, "@CALL@LIB"))
+        RaiseCompileError(1);
+    // Asked now, while the prototype still describes this line.
+    g_AsmState_mibo.JumpRecords.push_back(
+        std::make_unique<CSprung_mibo>(wordPosition, token, label, text, token->IsRelativeJump(), 0));
+    *count = 1;
+    return 1;
+}
+
+CSource_Btocken_mibo AssembleLine_mibo(const std::string& line, CSource_Btocken_mibo* previous,
+                                       int stackStart, std::vector<uint32_t>& code) {
+    CSource_Btocken_mibo record(line, previous);
+    record.NormalizeText(stackStart);
+    record.BuildPattern();
+    record.token = FindEncoder_mibo(record.GetPattern());
+    if (!record.token) RaiseCompileError(1);
+    uint32_t words[2] = {0, 0};
+    int count = 0;
+    if (!record.Encode(words, &count, static_cast<int>(code.size()), &code)) RaiseCompileError(1);
+    code.insert(code.end(), words, words + count);
+    record.previous = nullptr; // the caller drops it after this line
+    return record;
+}

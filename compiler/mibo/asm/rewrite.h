@@ -1,0 +1,19 @@
+// Text steps before a Mibo assembly line is encoded: label definitions, the
+// replacement of encoded symbols by addresses, and the encoder key.
+#pragma once
+
+#include <string>
+
+// "" for a line that defines a registered label (which then gets wordAddress),
+// else the line unchanged. Error 117 for a second definition.
+std::string DefineAsmLabel_mibo(const std::string& line, int wordAddress, int* isLabel);
+// The first encoded symbol of the line replaced by its address, a constant
+// "+ offset" folded in; stackStart stands for "@@STACK_POINTER".
+std::string RewriteDataAndStackReferences_mibo(const std::string& line, int stackStart);
+// The key of the line's prototype: mnemonic and fixed operand parts. Error
+// 118 for a jump, call or loop to a label that does not exist.
+std::string BuildMnemonicKey_mibo(const std::string& line);
+std::string StripStackModeSuffixes_mibo(std::string text);
+std::string StripImmediateOperands_mibo(const std::string& text);
+// "0" + lower-case hexadecimal digits, the form of every address text.
+std::string AddressText_mibo(uint32_t address);

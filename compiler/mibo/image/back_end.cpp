@@ -1,0 +1,201 @@
+#include "image/back_end.h"
+
+#include "asm/assembler.h"
+#include "asm/registry.h"
+#include "back/final_pass.h"
+#include "build_settings.h"
+#include "compile_error.h"
+#include "device/mibo_channel.h"
+#include "diagnostics.h"
+#include "state.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace {
+
+constexpr int kMaxPasswordCharacters = 10; // the record's 11 argument words, with the carriage return
+constexpr uintmax_t kMaxImageBytes = 0x100000;
+
+int SendThroughChannel(const int32_t* code, int codeCount, const int32_t* table, int tableCount, int command,
+                       int argCount, const int32_t* args) {
+    return SendMiboDataCommand(code, codeCount, table, tableCount, command, argCount, args);
+}
+
+MiboSendData_mibo& SendData() {
+    static MiboSendData_mibo send = SendThroughChannel;
+    return send;
+}
+
+void RemoveFile(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+}
+
+bool FileThere(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+void ClearBuildState() {
+    FreeMnemonics_mibo();
+    g_AsmState_mibo = MiboAsmState{};
+}
+
+void PutWord(std::ofstream& file, int32_t word) {
+    const uint32_t w = static_cast<uint32_t>(word);
+    const char bytes[4] = {static_cast<char>(w & 0xFF), static_cast<char>(w >> 8 & 0xFF),
+                           static_cast<char>(w >> 16 & 0xFF), static_cast<char>(w >> 24 & 0xFF)};
+    file.write(bytes, 4);
+}
+
+// Steps from the code limit to the constant table: the two blocks.
+void BuildBlocks(MiboBackEndRecord& record, int index, const AsmResult_mibo& assembled, int maxStackDepth) {
+    auto& image = g_ImageState_mibo;
+    const int n = static_cast<int>(assembled.code.size());
+    if (n + 2 > kMiboBlockWords || record.codeBase + n > kMiboBlockWords) RaiseCompileError(40);
+    image.ReportCodeBytes = n * 4;
+    image.ReportWorkspaceWords = assembled.tablePointer;
+    image.ReportStackWords = maxStackDepth;
+    record.codeEnd = record.codeBase + n;
+    record.tableWordCount = assembled.tablePointer + maxStackDepth;
+    for (int i = 0; i < n; ++i)
+        image.CodeWords[static_cast<size_t>(record.codeBase + i)] =
+            static_cast<int32_t>(assembled.code[static_cast<size_t>(i)]);
+    if (record.tableWordCount > kMiboBlockWords) RaiseCompileError(105);
+    auto& table = image.TableWords;
+    if (index == 0) {
+        std::fill(table.begin(), table.begin() + record.tableWordCount, 0);
+        const int32_t fixed[] = {5, 5, 22, 151, -1, 16};
+        std::copy(std::begin(fixed), std::end(fixed), table.begin());
+        std::fill(table.begin() + 6, table.begin() + 22, -1);
+        table[22] = 128;
+        table[151] = 4;
+    }
+    for (const MiboDataArray_mibo& data : record.dataArrays) {
+        auto it = g_AsmState_mibo.DataPlacements.find(data.number);
+        if (data.number < 1 || data.number > 16 || it == g_AsmState_mibo.DataPlacements.end() ||
+            it->second.descriptorPosition < 0)
+            continue; // declared but never laid out: its word stays -1
+        const int d = it->second.descriptorPosition;
+        if (d + 3 >= kMiboBlockWords) RaiseCompileError(105);
+        table[static_cast<size_t>(5 + data.number)] = d;
+        table[static_cast<size_t>(d)] = it->second.startAddress;
+        table[static_cast<size_t>(d + 1)] = static_cast<int16_t>(data.memoryClass);
+        table[static_cast<size_t>(d + 2)] = static_cast<int16_t>(data.typeCode);
+        table[static_cast<size_t>(d + 3)] = data.count;
+    }
+    const auto& constants = g_AsmState_mibo.ConstTableWords;
+    for (size_t i = 0; i < constants.size(); ++i) {
+        if (record.tableStart + static_cast<int>(i) >= kMiboBlockWords) RaiseCompileError(1);
+        table[static_cast<size_t>(record.tableStart) + i] = constants[i];
+    }
+}
+
+void Download(const MiboBackEndRecord& record, const std::vector<int32_t>& password) {
+    const auto& image = g_ImageState_mibo;
+    const int r = SendData()(image.CodeWords.data(), record.codeEnd, image.TableWords.data(),
+                             record.tableWordCount, 1, static_cast<int>(password.size()), password.data());
+    if (r >= 1 && r <= 4) RaiseCompileError(105);
+    if (r == 10) RaiseCompileError(120);
+    if (r != 0) RaiseCompileError(18);
+}
+
+} // namespace
+
+void SetMiboSendData_mibo(MiboSendData_mibo send) {
+    SendData() = send ? std::move(send) : MiboSendData_mibo(SendThroughChannel);
+}
+
+std::vector<int32_t> MiboPasswordWords(const std::string& password) {
+    if (password.size() > kMaxPasswordCharacters) RaiseCompileError(6);
+    std::vector<int32_t> words;
+    for (char c : password)
+        words.push_back(static_cast<int8_t>(c));
+    words.push_back(13);
+    return words;
+}
+
+bool WriteMiboImageFile(const std::string& path, int version, const int32_t* code, int codeCount,
+                        const int32_t* table, int tableCount, const std::vector<int32_t>& passwordWords) {
+    RemoveFile(path);
+    {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        if (!file) return false;
+        for (int32_t word : {static_cast<int32_t>(version), 3000000, codeCount, tableCount})
+            PutWord(file, word);
+        for (int i = 0; i < codeCount; ++i)
+            PutWord(file, code[i]);
+        for (int i = 0; i < tableCount; ++i)
+            PutWord(file, table[i]);
+        PutWord(file, static_cast<int32_t>(passwordWords.size()));
+        for (int32_t word : passwordWords)
+            PutWord(file, word);
+        file.close();
+        if (file) return true;
+    }
+    RemoveFile(path); // a short file is no image
+    return false;
+}
+
+std::string RunBackEnd_mibo(std::vector<MiboBackEndRecord>& records, int index) {
+    if (index < 0 || static_cast<size_t>(index) >= records.size()) RaiseCompileError(1);
+    MiboBackEndRecord& record = records[static_cast<size_t>(index)];
+    const std::string file = record.baseName + ".BIN";
+    AsmResult_mibo assembled;
+    std::vector<int32_t> password;
+    try {
+        RemoveFile(file); // a stale image is never taken for this build's
+        password = MiboPasswordWords(record.password);
+        AsmInput_mibo input;
+        input.asmLines = RunFinalPass_mibo(record.asmLines, record.extendedOutput);
+        input.tableStart = record.tableStart;
+        input.extendedOutput = record.extendedOutput;
+        input.dataElementCount = [&record](int number) {
+            for (const MiboDataArray_mibo& data : record.dataArrays)
+                if (data.number == number) return data.count;
+            return -1;
+        };
+        int maxStackDepth = record.maxStackDepth;
+        if (record.linkLibraries)
+            input.linkLibraries = [&](std::vector<uint32_t>& code) {
+                record.linkLibraries(code, &maxStackDepth);
+            };
+        assembled = AssembleProgram_mibo(input);
+        BuildBlocks(record, index, assembled, maxStackDepth);
+    } catch (...) {
+        ClearBuildState();
+        throw;
+    }
+    const auto& image = g_ImageState_mibo;
+    if (!WriteMiboImageFile(file, record.version, image.CodeWords.data() + record.codeBase,
+                            static_cast<int>(assembled.code.size()), image.TableWords.data(),
+                            record.tableWordCount, password) &&
+        record.writeBinaryFile)
+        MainFrame().ReportCompileError(g_LanguageEnglish ? "The binary file cannot be created!"
+                                                         : "Die Bin\xE4rdatei konnte nicht erstellt werden!",
+                                       "", file, -1);
+    if (record.localVariablesEnabled)
+        for (const auto& [name, address] : g_AsmState_mibo.SymbolExportMap)
+            record.variableAddressMap[name] = address;
+    ClearBuildState();
+    std::error_code ec;
+    if (FileThere(file) && std::filesystem::file_size(file, ec) >= kMaxImageBytes && !ec) {
+        RemoveFile(file);
+        RaiseCompileError(111);
+    }
+    try {
+        if (record.deviceNumber > 0) Download(record, password);
+    } catch (...) {
+        // A Compile leaves no image behind, whatever the device answered.
+        if (!record.writeBinaryFile) RemoveFile(file);
+        throw;
+    }
+    if (!record.writeBinaryFile && FileThere(file)) {
+        std::error_code removeError;
+        if (!std::filesystem::remove(file, removeError)) RaiseCompileError(1);
+    }
+    return record.baseName;
+}

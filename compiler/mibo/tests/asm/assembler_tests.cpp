@@ -1,0 +1,103 @@
+#include "asm_fixture.h"
+
+#include "asm/assembler.h"
+
+class AssemblerTest : public AsmFixture_mibo {
+protected:
+    AsmResult_mibo Run(std::vector<std::string> lines, std::function<int(int)> dataCount = {}) {
+        AsmInput_mibo input;
+        input.asmLines = std::move(lines);
+        input.dataElementCount = std::move(dataCount);
+        return AssembleProgram_mibo(input);
+    }
+    const std::string& Export(const char* key) { return g_AsmState_mibo.SymbolExportMap[key]; }
+};
+
+TEST_F(AssemblerTest, SplitsStatementsLikeTheGenerator) {
+    std::vector<std::string> pieces;
+    SplitAssemblyLines_mibo("ldc 1\nadd 2;;sub 3\n", false, pieces);
+    EXPECT_EQ(pieces, (std::vector<std::string>{"LDC 1\n", "ADD 2;;\n", "SUB 3\n"}));
+    pieces.clear();
+    SplitAssemblyLines_mibo("ldc 1\nadd 2;;sub 3\n", true, pieces);
+    EXPECT_EQ(pieces, (std::vector<std::string>{"LDC 1", "ADD 2;;", "SUB 3"}));
+    pieces.clear();
+    SplitAssemblyLines_mibo("  ma1:  ", true, pieces);
+    SplitAssemblyLines_mibo("no colon", true, pieces);
+    EXPECT_EQ(pieces, (std::vector<std::string>{"MA1:"}));
+    EXPECT_TRUE(IsDeclaration_mibo("@IGT@2@DATA[4]"));
+    EXPECT_FALSE(IsDeclaration_mibo("@IGX@2@X"));
+}
+
+TEST_F(AssemblerTest, LaysOutDeclarations) {
+    AsmResult_mibo r = Run({"@ILN@C@K\n", "@ILA@C@T[3]\n", "@ILN@2@X\n", "@ILA@2@BUF[4]\n", "@DLN@2@D\n",
+                            "@ILA@E@EXT[9]\n", "@IGD@2@DATA[1]\n", "@IGD@E@DATA[2]\n", "NOP\n"},
+                           [](int n) { return n == 1   ? 5
+                                              : n == 2 ? 3
+                                                       : -1; });
+    // Constant table from 180: K, then T's 4 words; the locals after it.
+    EXPECT_EQ(Export("@ILN@C@K"), "0b4");
+    EXPECT_EQ(Export("@ILA@C@T"), "0b5");
+    EXPECT_EQ(Export("@ILN@2@X"), "0b9");
+    EXPECT_EQ(Export("@ILA@2@BUF"), "0b9");
+    EXPECT_EQ(Export("@DLN@2@D"), "0bf");
+    // The external data start at 0, so the first array is at -1.
+    EXPECT_EQ(Export("@ILA@E@EXT"), "0ffffffff");
+    // A table DATA array: descriptor, then its data.
+    EXPECT_EQ(g_AsmState_mibo.DataPlacements[1].descriptorPosition, 0xc1);
+    EXPECT_EQ(Export("@IGD@2@DATA[1]"), "0c4");
+    EXPECT_EQ(g_AsmState_mibo.DataPlacements[2].descriptorPosition, 0xcb);
+    EXPECT_EQ(Export("@IGD@E@DATA[2]"), "09");
+    EXPECT_EQ(r.tablePointer, 0xcf);
+    EXPECT_EQ(r.externalPointer, 10 + 4);
+    EXPECT_EQ(r.code, (std::vector<uint32_t>{0}));
+    // Two pieces without a separator are a malformed element.
+    EXPECT_EQ(ErrorOf_mibo([&] { Run({"@ILN@2@Y\n@ILN@2@Z\n"}); }), 1);
+    EXPECT_EQ(r.lines, (std::vector<std::string>{"NOP"}));
+}
+
+TEST_F(AssemblerTest, LaysOutTwoDimensionalData) {
+    Run({"@IGT@2@DATA[1]\n", "LDC @IGT@2@DATA[1] + 1\n"}, [](int) { return 7; });
+    EXPECT_EQ(g_AsmState_mibo.DataPlacements[1].descriptorPosition, 180);
+    EXPECT_EQ(Export("@IGT@2@DATA[1]"), "0b7");
+}
+
+TEST_F(AssemblerTest, FillsTheConstantTable) {
+    AsmResult_mibo r = Run({"@ILA@C@CALL1[3]\n", "CONST_TABELLE(@ILA@C@CALL1[2],MA_1_CASE - MA_1_START)\n",
+                            "CONST_TABELLE(@ILA@C@CALL1[0],-7)\n", "ma_1_start:\n", "nop\n", "nop\n",
+                            "ma_1_case:\n", "nop\n"},
+                           {});
+    EXPECT_EQ(g_AsmState_mibo.ConstTableWords, (std::vector<int32_t>{-7, 0, 2, 0}));
+    EXPECT_EQ(r.lines.size(), 5u);
+    // A malformed line reaches the encoder, where its key is unknown.
+    ResetCompilerState_mibo();
+    RegisterMnemonics_mibo(0);
+    try {
+        Run({"@ILA@C@CALL1[3]\n", "CONST_TABELLE(broken\n"});
+        FAIL();
+    } catch (const CCompilerexception& e) {
+        EXPECT_EQ(e.m_ErrorNumber, 1);
+        EXPECT_EQ(e.m_LineText, "CONST_TABELLE(BROKEN");
+    }
+}
+
+TEST_F(AssemblerTest, ErrorsNameTheAsmLine) {
+    try {
+        Run({"ma1:\n", "nop\n", "ma1:\n"});
+        FAIL();
+    } catch (const CCompilerexception& e) {
+        EXPECT_EQ(e.m_ErrorNumber, 117);
+        EXPECT_EQ(e.m_FileName, "Asm");
+        EXPECT_EQ(e.m_LineText, "MA1:");
+    }
+    ResetCompilerState_mibo();
+    RegisterMnemonics_mibo(0);
+    EXPECT_EQ(ErrorOf_mibo([&] { Run({"jmp ma_typo\n", "ma_1:\n"}); }), 1);
+    ResetCompilerState_mibo();
+    RegisterMnemonics_mibo(0);
+    EXPECT_EQ(ErrorOf_mibo([&] { Run({"jmp ma_typo (ABS)\n"}); }), 118);
+}
+
+TEST_F(AssemblerTest, AssemblesAProgram) {
+    AsmResult_mibo r = Run({"@ILN@2@X\n", "ma1:\n", "ldc 12345\n", "sti @ILN@2@X\n", "jmp ma1\n"});
+    EXPECT_EQ(r.code, (std::vector<uint32_t>{0x00000001, 0xA0932345, 0x811500B4, 0x5010FFFD}));
+}

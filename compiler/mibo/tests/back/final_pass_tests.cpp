@@ -1,0 +1,77 @@
+#include "../asm/asm_fixture.h"
+
+#include "back/final_pass.h"
+
+using Lines = std::vector<std::string>;
+
+namespace {
+
+// Lines as written, each given its line feed.
+Lines L(std::initializer_list<const char*> texts) {
+    Lines lines;
+    for (const char* t : texts)
+        lines.push_back(std::string(t) + "\n");
+    return lines;
+}
+
+} // namespace
+
+class FinalPassTest : public AsmFixture_mibo {};
+
+TEST_F(FinalPassTest, InsertsTheHazardNops) {
+    struct Row {
+        Lines in, out;
+    };
+    const Row rows[] = {
+        {L({"sti 05", "ma1:", "ldi 06"}), L({"STI 05", "MA1:", "NOP", "LDI 06"})},
+        {L({"STI 05", "LDI"}), L({"STI 05", "LDI"})},
+        {L({"STINDEX1 05", "LDI 06"}), L({"STINDEX1 05", "LDI 06"})},
+        {L({"PROD", "LDIE2+"}), L({"PROD", "NOP", "LDIE2+"})},
+        {L({"ADD", "LDIE2+"}), L({"ADD", "LDIE2+"})},
+        {L({"MA1:", "LDIE2+"}), L({"MA1:", "LDIE2+"})},
+        {L({"JMP MA1", "JE MA2"}), L({"JMP MA1", "NOP", "JE MA2"})},
+        {L({"JE MA1", "MA2:", "JG MA3"}), L({"JE MA1", "MA2:", "NOP", "JG MA3"})},
+        {L({"NOP", "NOP", "JE MA1", "MA2:", "MA3:", "ALTWAIT MA4"}),
+         L({"NOP", "NOP", "JE MA1", "NOP", "MA2:", "MA3:", "ALTWAIT MA4"})},
+        {L({"LOOP MA7", "MA7:"}), L({"LOOP MA7", "NOP", "NOP", "MA7:"})},
+        {L({"LOOP MA7", "ADD", "MA7:"}), L({"LOOP MA7", "ADD", "NOP", "MA7:"})},
+        {L({"LOOP MA1 (DUP)", "MA12:"}), L({"LOOP MA1 (DUP)", "NOP", "NOP", "MA12:"})},
+        // The second LOOP sees the NOP the first one put in.
+        {L({"LOOP MA7", "LOOP MA7", "MA7:"}), L({"LOOP MA7", "LOOP MA7", "NOP", "NOP", "MA7:"})},
+        {{"ldc 05 // load"}, L({"LDC 05"})},
+        {{"\nLDC 05\n"}, L({"LDC 05"})},
+        {{"  ma9:"}, {"MA9:"}},
+        {{"// only a comment", ""}, {}},
+    };
+    for (const Row& row : rows) {
+        Lines out;
+        EXPECT_EQ(ErrorOf_mibo([&] { out = RunFinalPass_mibo(row.in, false); }), 0) << row.in[0];
+        EXPECT_EQ(out, row.out) << row.in[0];
+    }
+    EXPECT_EQ(ErrorOf_mibo([] { RunFinalPass_mibo({"LDC 1\nLDC 2\n"}, false); }), 1);
+    EXPECT_EQ(ErrorOf_mibo([] { RunFinalPass_mibo(L({"FOO", "LDIE2+"}), false); }), 1);
+}
+
+TEST_F(FinalPassTest, ShortCutsJumpChains) {
+    struct Row {
+        Lines in, out;
+    };
+    const Row rows[] = {
+        {L({"JMP MA1", "JMP MA2"}), L({"JMP MA1"})},
+        {L({"JE MA3", "ADD", "MA3:", "JMP MA9", "MA9:"}), L({"JE MA9", "ADD", "JMP MA9", "MA9:"})},
+        {L({"JE MA3", "ADD", "MA3:", "NOP", "JMP MA9", "MA9:"}), L({"JE MA9", "ADD", "JMP MA9", "MA9:"})},
+        {L({"ADD", "MA3:", "JMP MA3"}), L({"ADD", "MA3:", "JMP MA3"})},
+        {L({"JE MA3 (ABS)", "MA3:", "JMP MA9", "MA9:"}), L({"JE MA9 (ABS)", "JMP MA9", "MA9:"})},
+        {L({"JE MA31", "ADD", "MA3:", "JMP MA9", "MA31:"}), L({"JE MA31", "ADD", "JMP MA9", "MA31:"})},
+        {L({"LOOP MA3", "ADD", "MA3:", "JMP MA9"}), L({"LOOP MA3", "ADD", "MA3:", "JMP MA9"})},
+        {L({"ADD", "MA5:", "NOP"}), L({"ADD", "MA5:", "NOP"})},
+        {L({"ADD", "MA1_SELECT1START:", "JMP MA9"}), L({"ADD", "MA1_SELECT1START:", "JMP MA9"})},
+        // A reference ends at its label's end: MAAB is no reference to MAA.
+        {L({"JMP MAAB", "ADD", "MAA:", "JMP MAX", "MAAB:"}), L({"JMP MAAB", "ADD", "JMP MAX", "MAAB:"})},
+    };
+    for (const Row& row : rows) {
+        Lines lines = row.in;
+        OptimizeJumps_mibo(lines);
+        EXPECT_EQ(lines, row.out) << row.in[0];
+    }
+}
