@@ -9,6 +9,7 @@
 #include "number_literals.h"
 #include "port.h"
 #include "preprocessor.h"
+#include "token_list_rules.h"
 
 #include <cmath>
 #include <cstdint>
@@ -194,34 +195,11 @@ void ReduceOperatorTokens_tiger(TokenList_tiger& list, int processorCode, int& d
 }
 
 void WarnOperatorPairs_tiger(const TokenList_tiger& list, int, int& slashWarned, int& caretWarned) {
-    for (size_t i = 0; i + 2 < list.size(); ++i) {
-        const Token* first = list[i].get();
-        if (!IsOperator(list[i + 1].get(), "-")) continue;
-        const Token* third = list[i + 2].get();
-        if (!IsKind(third, Token::kOperand) && !IsOperator(third, "-")) continue;
-        const bool slash = IsOperator(first, "/");
-        if (!slash && !IsOperator(first, "^")) continue;
-        int& flag = slash ? slashWarned : caretWarned;
-        if (flag) continue;
-        flag = 1;
-        const std::string op = slash ? "/" : "^";
-        const std::string text =
-            g_LanguageEnglish
-                ? "The operator \"-\" is directly following after the \"" + op +
-                      "\". Unexpected results may be avoided with parentheses."
-                : "Die Operatoren \"" + op +
-                      "\" und \"-\" folgen direkt aufeinander. Mit Klammern k\xf6nnen unerwartete "
-                      "Ergebnisse vermieden werden.";
-        MainFrame().ReportCompileWarning(text, g_CurrentLineText, g_CurrentFileName, g_CurrentLineNumber);
-    }
+    token_rules::WarnOperatorPairs(list, slashWarned, caretWarned);
 }
 
 void CheckParentheses_tiger(const TokenList_tiger& list) {
-    int depth = 0;
-    for (const auto& t : list)
-        depth += t->GetKind() == Token::kOpen ? 1 : t->GetKind() == Token::kClose ? -1 : 0;
-    if (depth > 0) RaiseCompileError(11);
-    if (depth < 0) RaiseCompileError(39);
+    token_rules::CheckParentheses(list);
 }
 
 bool IsSingleOperandExpression_tiger(const TokenList_tiger& list, int) {
