@@ -132,6 +132,50 @@ inline size_t CloseBracket(const std::string& text, size_t open) {
     RaiseCompileError(8);
 }
 
+// The exponent 2 to 5 of a constant text (integer or extended float), else 0.
+inline int SmallExponent(const std::string& text) {
+    static const char* const texts[][2] = {{"02", "040000000\t00"},
+                                           {"03", "040000000\t040000000"},
+                                           {"04", "040800000\t00"},
+                                           {"05", "040800000\t020000000"}};
+    for (int e = 0; e < 4; ++e)
+        if (text == texts[e][0] || text == texts[e][1]) return e + 2;
+    return 0;
+}
+
+// Expands one small power B^n into B * B ... (copies of B); -1 when a power
+// after "/" must stay (no parentheses allowed), 1 when one was expanded, 0
+// when none is left. With `keepChained` a power next to another "^" (X^2^3)
+// stays for the operator pass, which runs such chains left to right.
+template <class T, class Make>
+int ExpandOnePower(List<T>& list, Make make, int parenthesesAllowed, bool keepChained) {
+    const auto at = [&](size_t i) -> const T* { return i < list.size() ? list[i].get() : nullptr; };
+    for (size_t i = 1; i + 1 < list.size(); ++i) {
+        if (!IsOperator(at(i), "^") || list[i + 1]->GetKind() != kConstant) continue;
+        T* base = list[i - 1].get();
+        if (base->GetKind() == kClose || base->GetKind() == 6) continue;
+        const int factors = SmallExponent(list[i + 1]->m_Text);
+        if (!factors ||
+            (keepChained && (IsOperator(at(i + 2), "^") || (i >= 2 && IsOperator(at(i - 2), "^")))))
+            continue;
+        const bool divided = i >= 2 && IsOperator(at(i - 2), "/");
+        if (divided && !parenthesesAllowed) return -1;
+        List<T> product;
+        for (int f = 1; f < factors; ++f) {
+            product.push_back(make("*"));
+            product.push_back(std::make_unique<T>(*base));
+        }
+        if (divided) product.push_back(make(")"));
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i),
+                   list.begin() + static_cast<std::ptrdiff_t>(i + 2));
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(i), std::make_move_iterator(product.begin()),
+                    std::make_move_iterator(product.end()));
+        if (divided) list.insert(list.begin() + static_cast<std::ptrdiff_t>(i - 1), make("("));
+        return 1;
+    }
+    return 0;
+}
+
 // Cuts a blank-free expression text into tokens: operands (numbers with an
 // exponent sign, elements with their bracket groups), operator characters,
 // parentheses, and calls of the names `isFunction` takes, which `addCall`

@@ -74,44 +74,6 @@ bool FoldOnePair(TokenList_mibo& list, int dataType) {
     return false;
 }
 
-int SmallExponent(const std::string& text) {
-    static const char* const texts[][2] = {{"02", "040000000\t00"},
-                                           {"03", "040000000\t040000000"},
-                                           {"04", "040800000\t00"},
-                                           {"05", "040800000\t020000000"}};
-    for (int e = 0; e < 4; ++e)
-        if (text == texts[e][0] || text == texts[e][1]) return e + 2;
-    return 0;
-}
-
-// 1 when a power was expanded, 0 when none is left, -1 when one after "/"
-// must stay.
-int ExpandOnePower(TokenList_mibo& list, int processorCode, int parenthesesAllowed) {
-    for (size_t i = 1; i + 1 < list.size(); ++i) {
-        if (!IsOperator(At(list, i), "^") || !IsKind(At(list, i + 1), 4)) continue;
-        Token* base = list[i - 1].get();
-        if (IsKind(base, Token::kClose) || IsKind(base, Token::kCall)) continue;
-        const int factors = SmallExponent(list[i + 1]->m_Text);
-        // X^2^3 runs left to right in the operator pass.
-        if (!factors || IsOperator(At(list, i + 2), "^")) continue;
-        const bool divided = i >= 2 && IsOperator(At(list, i - 2), "/");
-        if (divided && !parenthesesAllowed) return -1;
-        int type = 3;
-        TokenList_mibo product;
-        for (int f = 1; f < factors; ++f) {
-            product.push_back(Make("*", type, processorCode));
-            product.push_back(std::make_unique<Token>(*base));
-        }
-        if (divided) product.push_back(Make(")", type, processorCode));
-        list.erase(list.begin() + static_cast<Diff>(i), list.begin() + static_cast<Diff>(i + 2));
-        list.insert(list.begin() + static_cast<Diff>(i), std::make_move_iterator(product.begin()),
-                    std::make_move_iterator(product.end()));
-        if (divided) list.insert(list.begin() + static_cast<Diff>(i - 1), Make("(", type, processorCode));
-        return 1;
-    }
-    return 0;
-}
-
 } // namespace
 
 void FoldConstantTokens_mibo(TokenList_mibo& list, int processorCode, int& dataType, int parenthesesAllowed) {
@@ -121,7 +83,8 @@ void FoldConstantTokens_mibo(TokenList_mibo& list, int processorCode, int& dataT
         if (stripped == 1) continue;
         if (!FoldOnePair(list, dataType)) break;
     }
-    while (ExpandOnePower(list, processorCode, parenthesesAllowed) == 1) {
+    // X^2^3 runs left to right in the operator pass.
+    while (token_rules::ExpandOnePower(list, Maker(processorCode, 3), parenthesesAllowed, true) == 1) {
     }
     if (dataType != 3) return;
     for (size_t i = 0; i + 1 < list.size(); ++i) {

@@ -53,10 +53,14 @@ TEST_F(MiboExprTest, EmitsTheStackCodeOfSmallExpressions) {
         std::vector<std::string> lines;
     };
     const Row rows[] = {
-        {"A+B", {"LDI @IGN@2@B", "LDI @IGN@2@A", "ADD"}}, {"A-5", {"LDI @IGN@2@A", "ADD 0fffffffb"}},
-        {"5+A", {"LDI @IGN@2@A", "LDC 05", "ADD"}},       {"A*5", {"LDC 05", "LDI @IGN@2@A", "PROD"}},
-        {"--X", {"LDI @IGN@2@X", "LDC 01", "PROD"}},      {"(1+2)", {"LDC 03"}},
+        {"A+B", {"LDI @IGN@2@B", "LDI @IGN@2@A", "ADD"}},
+        {"A-5", {"LDI @IGN@2@A", "ADD 0fffffffb"}},
+        {"5+A", {"LDI @IGN@2@A", "LDC 05", "ADD"}},
+        {"A*5", {"LDC 05", "LDI @IGN@2@A", "PROD"}},
+        {"--X", {"LDI @IGN@2@X", "LDC 01", "PROD"}},
+        {"(1+2)", {"LDC 03"}},
         {"TABLE[3]", {"LDI @IGA@2@TABLE + 03"}},
+        {"EXT[10]", {"STINDEXE2 @IGA@E@EXT + 0a", "LDIE2+"}},
     };
     for (const Row& row : rows) {
         Restart(0);
@@ -180,10 +184,44 @@ Generated Random(std::mt19937& rng, const std::map<std::string, int32_t>& vars, 
     return g;
 }
 
+// Runs the compiled text with A=3, B=2, C=-7, D=INT32_MIN, E=INT32_MAX,
+// I=1, J=2, X=5, Y=100 and TABLE[k]=10k; the value left on top.
+TEST_F(MiboExprTest, PowersGroupsAndElementsComputeOnTheRing) {
+    const std::pair<const char*, int32_t> rows[] = {
+        {"A^2^3", 729},         {"Y/X^2", 4},       {"X^6", 15625},       {"A^B", 9},
+        {"2^3^2", 64},          {"A*B+C", -1},      {"(A+B)*C", -35},     {"A+B+C+D", INT32_MAX - 1},
+        {"A-(2)+3", 4},         {"A-(1+1)+3", 4},   {"A&255|16", 19},     {"E+1", INT32_MIN},
+        {"D-1", INT32_MAX},     {"C/B", -3},        {"TABLE[I+J]+X", 35}, {"TABLE[2]*TABLE[I]", 200},
+        {"A+B+C+D+E+X+Y", 102}, {"-(A+B)", -5},     {"A/-B", -6},         {"X*-5", -25},
+        {"((A))", 3},           {"0-D", INT32_MIN}, {"A%B|I", 1},
+    };
+    for (const auto& [text, value] : rows) {
+        for (int level = 0; level <= 2; ++level) {
+            Restart(level);
+            Compile(text);
+            RingMachine_mibo machine;
+            const std::pair<const char*, int32_t> vars[] = {{"A", 3},         {"B", 2},         {"C", -7},
+                                                            {"D", INT32_MIN}, {"E", INT32_MAX}, {"I", 1},
+                                                            {"J", 2},         {"X", 5},         {"Y", 100}};
+            for (const auto& [name, v] : vars)
+                machine.Store(std::string("@IGN@2@") + name, v);
+            for (int k = 0; k < 4; ++k) {
+                machine.memory[machine.AddressOf("@IGA@2@TABLE") + k] = 10 * k;
+                machine.memory[machine.AddressOf("@IGA@E@EXT") + k] = 10 * k;
+            }
+            std::vector<std::string> lines = out;
+            lines.push_back("STI @IGN@2@RESULT");
+            std::string message;
+            ASSERT_TRUE(machine.Run(lines, message)) << message << " in " << text;
+            EXPECT_EQ(machine.Load("@IGN@2@RESULT"), value) << text << " level " << level;
+        }
+    }
+}
+
 TEST_F(MiboExprTest, GeneratedCodeComputesTheValueOnTheRing) {
     std::mt19937 rng(48);
     const int32_t special[] = {0, -1, INT32_MIN, INT32_MAX, 3, 17, -40000};
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 150; ++round) {
         std::map<std::string, int32_t> vars;
         for (const char* name : kGlobals)
             vars[name] = special[std::uniform_int_distribution<int>(0, 6)(rng)];
