@@ -122,6 +122,19 @@ template <class T> void CheckParentheses(const List<T>& list) {
     if (depth < 0) RaiseCompileError(39);
 }
 
+// One token that is neither a value nor a call (kind 6).
+template <class T> bool IsSingleOperandExpression(const List<T>& list) {
+    return list.size() == 1 && list[0]->GetKind() != kValue && list[0]->GetKind() != 6;
+}
+
+// The text of the one constant (or text, kind 7) of the list in `type`; error 1 otherwise.
+template <class T> std::string GetSingleConstant(const List<T>& list, int type) {
+    if (list.size() != 1) RaiseCompileError(1);
+    const T& t = *list[0];
+    if ((t.GetKind() != kConstant && t.GetKind() != 7) || t.GetDataType() != type) RaiseCompileError(1);
+    return t.m_Text;
+}
+
 // The end of the bracket group that opens at `open` (one past its "]").
 inline size_t CloseBracket(const std::string& text, size_t open) {
     int depth = 0;

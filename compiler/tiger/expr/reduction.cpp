@@ -165,13 +165,9 @@ void CheckParentheses_tiger(const TokenList_tiger& list) {
 }
 
 bool IsSingleOperandExpression_tiger(const TokenList_tiger& list, int) {
-    return list.size() == 1 && list[0]->GetKind() != Token::kOperand && list[0]->GetKind() != Token::kCall;
+    return token_rules::IsSingleOperandExpression(list);
 }
 
 std::string GetSingleConstant_tiger(const TokenList_tiger& list, int, int type) {
-    if (list.size() != 1) RaiseCompileError(1);
-    const Token& t = *list[0];
-    if ((t.GetKind() != Token::kConstant && t.GetKind() != Token::kString) || t.GetDataType() != type)
-        RaiseCompileError(1);
-    return t.m_Text;
+    return token_rules::GetSingleConstant(list, type);
 }
