@@ -1,4 +1,4 @@
-#include "support/emit_fixture.h"
+#include "expr/expr_fixture.h"
 #include "support/ring_machine.h"
 
 #include "build_settings.h"
@@ -13,37 +13,14 @@
 
 namespace {
 
-const char* const kGlobals[] = {"A", "B", "C", "D", "E", "I", "J", "X", "Y"};
+const char* const kGlobals[] = {"A", "B", "C", "D", "E", "I", "J", "X", "Y"}; // those the random values use
 
-class MiboExprTest : public EmitFixture_mibo {
+class MiboExprTest : public ExprFixture_mibo {
 protected:
-    void SetUp() override {
-        EmitFixture_mibo::SetUp();
-        Fill();
-    }
-    static void Fill() {
-        g_CurrentProcessDigit = 1;
-        for (const char* name : kGlobals)
-            g_VariableMap_mibo[name] = std::string("@IGN@2@") + name;
-        g_VariableMap_mibo["TABLE"] = "@IGA@2@TABLE";
-        g_VariableMap_mibo["EXT"] = "@IGA@E@EXT";
-    }
-    void Restart(int level) {
-        Start(level);
-        Fill();
-    }
     std::vector<std::string> Compile(const std::string& text) {
         CompileIntegerExpression_mibo(text, 0x9001);
         g_InstructionStack->FlushInstructions();
         return out;
-    }
-    static int ErrorOf(const std::function<void()>& call) {
-        try {
-            call();
-        } catch (const CCompilerexception& e) {
-            return e.m_ErrorNumber;
-        }
-        return 0;
     }
 };
 
@@ -61,6 +38,8 @@ TEST_F(MiboExprTest, EmitsTheStackCodeOfSmallExpressions) {
         {"(1+2)", {"LDC 03"}},
         {"TABLE[3]", {"LDI @IGA@2@TABLE + 03"}},
         {"EXT[10]", {"STINDEXE2 @IGA@E@EXT + 0a", "LDIE2+"}},
+        {"P", {"ADDS [@IRN@2@P]", "LDI", "LDI"}},
+        {"LOCAL", {"ADDS @ISN@2@LOCAL", "LDI"}},
     };
     for (const Row& row : rows) {
         Restart(0);

@@ -1,4 +1,4 @@
-#include "support/emit_fixture.h"
+#include "expr/expr_fixture.h"
 #include "support/ring_machine.h"
 
 #include "compile_error.h"
@@ -10,42 +10,8 @@
 
 namespace {
 
-class MiboExprStoreTest : public EmitFixture_mibo {
+class MiboExprStoreTest : public ExprFixture_mibo {
 protected:
-    void SetUp() override {
-        EmitFixture_mibo::SetUp();
-        Fill();
-    }
-    static void Fill() {
-        g_CurrentProcessDigit = 1;
-        for (const char* name : {"A", "B", "C", "D", "E", "I", "J", "X", "Y", "V", "COUNT"})
-            g_VariableMap_mibo[name] = std::string("@IGN@2@") + name;
-        g_VariableMap_mibo["TABLE"] = "@IGA@2@TABLE";
-        g_VariableMap_mibo["T"] = "@IGA@2@T";
-        g_VariableMap_mibo["EXT"] = "@IGA@E@EXT";
-        g_VariableMap_mibo["FT"] = "@FGA@2@FT";
-        g_VariableMap_mibo["P"] = "@IRN@2@P";
-        g_VariableMap_mibo["LOCAL"] = "@ISN@2@LOCAL";
-        g_VariableMap_mibo["FIFO"] = "@IGB@2@FIFO";
-        g_VariableMap_mibo["DATA"] = "@JGD@2@DATA";
-        g_VariableMap_mibo["DATA[3]"] = "@IGD@2@DATA3";
-    }
-    void Restart(int level) {
-        Start(level);
-        Fill();
-    }
-    std::vector<std::string> Flush() {
-        g_InstructionStack->FlushInstructions();
-        return out;
-    }
-    static int ErrorOf(const std::function<void()>& call) {
-        try {
-            call();
-        } catch (const CCompilerexception& e) {
-            return e.m_ErrorNumber;
-        }
-        return 0;
-    }
     // Runs the text with A=3, B=2, C=3, I=1, J=2, X=5, Y=-4, V=77.
     static RingMachine_mibo Run(std::vector<std::string> lines) {
         RingMachine_mibo machine;
