@@ -201,10 +201,9 @@ void CAusdruck_mibo::EmitLoad(int wantedType) {
         }
         break;
     case 1:
+    case 2:
         EmitElementLoad();
         break;
-    case 2:
-        RaiseCompileError(8); // DATA elements are not built yet
     default:
         RaiseCompileError(8);
     }
@@ -227,9 +226,30 @@ void SplitElement(const std::string& text, std::string& name, std::string& index
 
 } // namespace
 
+void CAusdruck_mibo::ElementParts(std::string& base, std::string& index) const {
+    if (!StartsWith(m_Text, "@JGD@2@DATA")) {
+        SplitElement(m_Text, base, index);
+        return;
+    }
+    // "@JGD@2@DATA[n][index]": the element of DATA array n.
+    const size_t open = m_Text.find('['), close = m_Text.find(']');
+    const auto found = g_VariableMap_mibo.find(m_Text.substr(7, close == std::string::npos ? 0 : close - 6));
+    if (open == std::string::npos || found == g_VariableMap_mibo.end()) RaiseCompileError(12);
+    base = found->second;
+    const std::string brackets = m_Text.substr(open);
+    if (base.size() > 3 && base[3] != 'B' && brackets.find("][") == std::string::npos) RaiseCompileError(12);
+    const size_t second = m_Text.find('[', open + 1);
+    if (second == std::string::npos) RaiseCompileError(12);
+    index = m_Text.substr(second + 1);
+    const size_t last = index.rfind(']');
+    if (last == std::string::npos) RaiseCompileError(13);
+    index.resize(last);
+    if (TrimLeadingBlanks(index).empty()) RaiseCompileError(8);
+}
+
 void CAusdruck_mibo::EmitElementLoad() {
     std::string name, index;
-    SplitElement(m_Text, name, index);
+    ElementParts(name, index);
     const bool external = name.size() > 5 && name[5] == 'E';
     if (IsPlainNumericConstant_tiger(index)) {
         const std::string address = name + " + " + Hex(static_cast<uint32_t>(ParseNumberLiteral(index)));
@@ -354,9 +374,11 @@ int CAusdruck_mibo::TokenStackDepth(int wantedType) {
         case 0:
             depth = 1;
             break;
-        case 1: {
+        case 1:
+        case 2: {
+            // DATA elements count like array elements.
             std::string base, index;
-            SplitElement(m_Text, base, index);
+            ElementParts(base, index);
             depth = IsPlainNumericConstant_tiger(index)
                         ? 1
                         : ExpressionStackDepth_mibo(index, m_ProcessorCode) + 1;

@@ -53,6 +53,8 @@ public:
     int m_Evaluated = 0;
 
 private:
+    // The base symbol (the DATA array's own for a DATA element) and index text.
+    void ElementParts(std::string& base, std::string& index) const;
     void EmitElementLoad();
     void EmitPowerSequence();
 };

@@ -40,6 +40,8 @@ TEST_F(MiboExprTest, EmitsTheStackCodeOfSmallExpressions) {
         {"EXT[10]", {"STINDEXE2 @IGA@E@EXT + 0a", "LDIE2+"}},
         {"P", {"ADDS [@IRN@2@P]", "LDI", "LDI"}},
         {"LOCAL", {"ADDS @ISN@2@LOCAL", "LDI"}},
+        {"DATA[3][2]", {"LDI @IGD@2@DATA3 + 02"}},
+        {"DATA[3][I]", {"LDI @IGN@2@I", "ADD @IGD@2@DATA3", "LDI"}},
     };
     for (const Row& row : rows) {
         Restart(0);
@@ -60,8 +62,9 @@ TEST_F(MiboExprTest, AChainOfFiveUsesTheUp2Exchange) {
 
 TEST_F(MiboExprTest, CountsStackDepths) {
     const std::pair<const char*, int> rows[] = {
-        {"A", 1},   {"5", 1},     {"A+B", 2},         {"5+A", 1},        {"A+5", 2},
-        {"A^B", 4}, {"A+B+C", 5}, {"(A+B)*(C+D)", 6}, {"TABLE[I+J]", 3}, {"TABLE[2]", 1}};
+        {"A", 1},          {"5", 1},        {"A+B", 2},          {"5+A", 1},
+        {"A+5", 2},        {"A^B", 4},      {"A+B+C", 5},        {"(A+B)*(C+D)", 6},
+        {"TABLE[I+J]", 3}, {"TABLE[2]", 1}, {"DATA[3][I+J]", 3}, {"DATA[3][1]", 1}};
     for (const auto& [text, depth] : rows)
         EXPECT_EQ(ExpressionStackDepth_mibo(text, 0x9001), depth) << text;
     EXPECT_EQ(ExpressionDataType_mibo("A+1", 0x9001), 3);
@@ -69,13 +72,13 @@ TEST_F(MiboExprTest, CountsStackDepths) {
 }
 
 TEST_F(MiboExprTest, RejectsBadExpressionsWithTheirNumbers) {
-    const std::pair<const char*, int> rows[] = {{"1,5", 49},     {"A)", 39},    {"(A", 11},
-                                                {"2^31", 99},    {"", 8},       {"*A", 8},
-                                                {"X*-", 8},      {"X*", 8},     {"X/0", 99},
-                                                {"X/(1-1)", 99}, {"5/0", 99},   {"Q", 10},
-                                                {"A[1]", 73},    {"TABLE", 12}, {"TABLE[1+2", 8},
-                                                {"(-3)^21", 99}, {"2E-X*3", 8}, {"(-2147483648)/(-1)", 99},
-                                                {"A(1)", 8}};
+    const std::pair<const char*, int> rows[] = {{"1,5", 49},     {"A)", 39},      {"(A", 11},
+                                                {"2^31", 99},    {"", 8},         {"*A", 8},
+                                                {"X*-", 8},      {"X*", 8},       {"X/0", 99},
+                                                {"X/(1-1)", 99}, {"5/0", 99},     {"Q", 10},
+                                                {"A[1]", 73},    {"TABLE", 12},   {"TABLE[1+2", 8},
+                                                {"(-3)^21", 99}, {"2E-X*3", 8},   {"(-2147483648)/(-1)", 99},
+                                                {"A(1)", 8},     {"DATA[3]", 12}, {"DATA[3][]", 8}};
     for (const auto& [text, number] : rows) {
         EXPECT_EQ(ErrorOf([&] { Compile(text); }), number) << text;
         EXPECT_EQ(ErrorOf([&] { ExpressionStackDepth_mibo(text, 0x9001); }), number) << text;
