@@ -102,6 +102,46 @@ void CheckSingle(const Token& t) {
     if (k != Token::kConstant && k != Token::kValue) RaiseCompileError(8);
 }
 
+// A value whose own code needs more registers than are free where it is
+// loaded is computed now, while nothing is held, and parked in a temporary.
+void ParkIfDeep(TokenList_mibo& list, size_t k, int freeRegisters, int dataType) {
+    Token& t = *list[k];
+    if (t.GetKind() != Token::kValue || t.m_HeldInTemporary) return;
+    if (t.TokenStackDepth(dataType) <= freeRegisters) return;
+    t.EmitLoad(dataType);
+    auto parked = std::make_unique<Token>();
+    parked->m_Kind = Token::kValue;
+    parked->m_ProcessorCode = t.m_ProcessorCode;
+    parked->m_Text = SaveStackTopToTemp_mibo(dataType);
+    parked->m_HeldInTemporary = 1;
+    list[k] = std::move(parked);
+}
+
+// A op B at `op`: B is loaded (or immediate) before A.
+void ParkOperands(TokenList_mibo& list, size_t op, int dataType) {
+    const Token& right = *list[op + 1];
+    const bool immediate = right.GetKind() == Token::kConstant && !IsOperatorText(*list[op], "*", "/") &&
+                           !IsOperatorText(*list[op], "^");
+    ParkIfDeep(list, op + 1, 4, dataType);
+    ParkIfDeep(list, op - 1, immediate ? 4 : 3, dataType);
+}
+
+// The free registers where the chain loads each operand.
+void ParkChainOperands(TokenList_mibo& list, int dataType) {
+    const bool aside = list[2]->GetKind() == Token::kConstant;
+    ParkIfDeep(list, 4, 4, dataType);
+    ParkIfDeep(list, 2, 3, dataType);
+    ParkIfDeep(list, 0, aside ? 3 : 2, dataType);
+    for (size_t k = 5; k + 1 < list.size(); k += 4) {
+        if (k + 2 == list.size()) {
+            ParkIfDeep(list, k + 1, 3, dataType);
+            return;
+        }
+        if (k + 3 < list.size()) ParkIfDeep(list, k + 3, 2, dataType);
+        ParkIfDeep(list, k + 1, 1, dataType);
+    }
+}
+
 } // namespace
 
 void EmitCallTokens_mibo(TokenList_mibo& list, int, int&) {
@@ -134,11 +174,13 @@ void EmitOperatorTokens_mibo(TokenList_mibo& list, int processorCode, int& dataT
     }
     if (n == 3 && dataType != 10) {
         CheckTriple(list);
+        ParkOperands(list, 1, dataType);
         list[1]->EmitOperator(dataType, list[2].get(), list[0].get());
         return;
     }
     for (const bool power : {true, false}) {
         for (size_t i; (i = FindReduction(list, power)) < list.size();) {
+            ParkOperands(list, i, dataType);
             auto result = Token::ConstructFromResult(dataType, processorCode);
             list[i]->EmitOperator(dataType, list[i + 1].get(), list[i - 1].get());
             result->EmitStackOperand(dataType, 1);
@@ -154,6 +196,7 @@ void EmitOperatorTokens_mibo(TokenList_mibo& list, int processorCode, int& dataT
     if (dataType == 10) RaiseCompileError(1);
     if (m == 3) {
         CheckTriple(list);
+        ParkOperands(list, 1, dataType);
         list[1]->EmitOperator(dataType, list[2].get(), list[0].get());
         return;
     }
@@ -163,6 +206,8 @@ void EmitOperatorTokens_mibo(TokenList_mibo& list, int processorCode, int& dataT
         if (k >= list.size()) RaiseCompileError(8);
         return *list[k];
     };
+    at(4);
+    ParkChainOperands(list, dataType);
     at(4).EmitLoad(dataType);
     const bool aside = at(2).GetKind() == Token::kConstant;
     if (!aside) at(2).EmitLoad(dataType);
