@@ -88,3 +88,10 @@ double FoldFloatConstants(double a, double b, char op) {
     if (std::isnan(v) || std::isinf(v)) RaiseCompileError(99);
     return v;
 }
+
+int OperatorPrecedence(const std::string& op) {
+    if (op == "^") return 1000;
+    if (op == "*" || op == "/") return 100;
+    if (op.find_first_of("+-&|%") != std::string::npos) return 10;
+    RaiseCompileError(1);
+}

@@ -26,5 +26,8 @@ double FoldFloatConstants(double a, double b, char op);
 // Whether C1 OP C2 may be folded behind the operator P of the same level:
 // only where P (C1 OP C2) equals (P C1) OP C2 in the left-to-right chain.
 bool SameLevelAllowsFold(const std::string& p, const std::string& op);
+// Binding strength of an expression operator: 1000 for "^", 100 for "*" and
+// "/", 10 for "+", "-", "&", "|" and "%". Error 1 for any other text.
+int OperatorPrecedence(const std::string& op);
 // C-style truncation to 32 bits that saturates instead of being undefined.
 int32_t TruncateToInt32(double value);

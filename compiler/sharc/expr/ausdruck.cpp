@@ -279,10 +279,7 @@ std::string CAusdruck_adsp::GetResultRegister(int wantedType) const {
 
 int CAusdruck_adsp::GetPrecedence() const {
     if (m_Kind != kOperator) return -1;
-    if (m_Text == "^") return 1000;
-    if (m_Text == "*" || m_Text == "/") return 100;
-    if (m_Text.find_first_of("+-&|%") != std::string::npos) return 10;
-    RaiseCompileError(1);
+    return OperatorPrecedence(m_Text);
 }
 
 bool CAusdruck_adsp::HasLowerPrecedence(const CAusdruck_adsp& other) const {

@@ -9,6 +9,7 @@
 #include "build_settings.h"
 #include "compile_error.h"
 #include "text_utils.h"
+#include "token_list_rules.h"
 
 #include <cstring>
 
@@ -20,22 +21,10 @@ const char kSplit[] = "+-*/()&|^%";
 bool IsSplit(char c) {
     return c && std::strchr(kSplit, c);
 }
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 std::unique_ptr<Token> Make(const std::string& text, int& type, int processorCode) {
     return std::make_unique<Token>(text, type, processorCode, 0, nullptr);
 }
-// The constant -1 and "*", which stand in for a unary minus.
-void InsertMinusOne(TokenList_tiger& list, size_t at, int processorCode, int type) {
-    auto one = Make("1", type, processorCode);
-    one->NegateConstant();
-    auto times = Make("*", type, processorCode);
-    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), std::move(times));
-    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), std::move(one));
-}
-
 // A low-priority process reads NWTIME through its built-in call.
 std::string RewriteNwtime(const std::string& text) {
     std::string out;
@@ -48,129 +37,39 @@ std::string RewriteNwtime(const std::string& text) {
     return out + text.substr(from);
 }
 
-// The end of the bracket group that opens at `open` (one past its "]").
-size_t CloseBracket(const std::string& text, size_t open) {
-    int depth = 0;
-    for (size_t i = open; i < text.size(); ++i) {
-        if (text[i] == '[') ++depth;
-        if (text[i] == ']' && --depth == 0) return i + 1;
-    }
-    RaiseCompileError(8);
+void Tokenise(TokenList_tiger& list, const std::string& text, int processorCode, int& dataType) {
+    token_rules::CutExpression(
+        list, text, [&](const std::string& piece) { return Make(piece, dataType, processorCode); },
+        [](const std::string& name) { return g_FunctionMap_tiger.find(name) != g_FunctionMap_tiger.end(); },
+        [&](const std::string& name, const std::string& callText) {
+            Cftocken_tiger* function = g_FunctionMap_tiger.find(name)->second;
+            auto call = std::make_unique<Token>(callText, dataType, processorCode, 1, function);
+            const int result = function ? function->GetResultType() : 3;
+            if (function) call->FoldFunctionCall();
+            if (result == 5 || result == 7) dataType = result;
+            list.push_back(std::move(call));
+        });
 }
 
-void Tokenise(TokenList_tiger& list, std::string text, int processorCode, int& dataType) {
-    while (!text.empty()) {
-        size_t pos = text.find_first_of(kSplit);
-        if (pos == std::string::npos) {
-            list.push_back(Make(text, dataType, processorCode));
-            return;
-        }
-        const size_t sign = text.find_first_of("+-");
-        if (sign == pos && pos > 0 && text[pos - 1] == 'E' && IsDigit(text[0])) {
-            const size_t next = text.find_first_of(kSplit, pos + 1);
-            if (next == std::string::npos) {
-                list.push_back(Make(text, dataType, processorCode));
-                return;
-            }
-            if (!IsDigit(text[pos + 1])) RaiseCompileError(8);
-            pos = next;
-        }
-        std::string operand = text.substr(0, pos);
-        if (const size_t bracket = operand.find('['); bracket != std::string::npos) {
-            size_t end = CloseBracket(text, text.find('['));
-            while (end < text.size() && text[end] == '[')
-                end = CloseBracket(text, end);
-            if (end >= text.size()) {
-                list.push_back(Make(text, dataType, processorCode));
-                return;
-            }
-            pos = end;
-            operand = text.substr(0, pos);
-        }
-        if (text[pos] == '(') {
-            const auto function = g_FunctionMap_tiger.find(operand);
-            if (!operand.empty() && function != g_FunctionMap_tiger.end()) {
-                if (text.find(')') == std::string::npos) RaiseCompileError(11);
-                int depth = 0;
-                size_t close = std::string::npos;
-                for (size_t i = pos; i < text.size() && close == std::string::npos; ++i) {
-                    if (text[i] == '(') ++depth;
-                    if (text[i] == ')' && --depth == 0) close = i;
-                }
-                if (close == std::string::npos) RaiseCompileError(8);
-                auto call = std::make_unique<Token>(text.substr(0, close + 1), dataType, processorCode, 1,
-                                                    function->second);
-                const int result = function->second ? function->second->GetResultType() : 3;
-                if (function->second) call->FoldFunctionCall();
-                if (result == 5 || result == 7) dataType = result;
-                list.push_back(std::move(call));
-                text.erase(0, close + 1);
-                continue;
-            }
-        }
-        if (!operand.empty()) list.push_back(Make(operand, dataType, processorCode));
-        list.push_back(Make(std::string(1, text[pos]), dataType, processorCode));
-        text.erase(0, pos + 1);
-    }
-}
-
-void RewriteUnaryMinus(TokenList_tiger& list, int processorCode, int dataType) {
-    int slashWarned = 0, caretWarned = 0;
-    for (;;) {
-        WarnOperatorPairs_tiger(list, processorCode, slashWarned, caretWarned);
-        if (list.empty()) RaiseCompileError(8);
-        size_t i = 0;
-        for (; i + 1 < list.size(); ++i) {
-            const int k = list[i]->GetKind();
-            if ((k == Token::kOperator || k == Token::kOpen) && list[i + 1]->GetKind() == Token::kOperator)
-                break;
-        }
-        if (i + 1 >= list.size()) return;
-        if (list[i + 1]->m_Text != "-" || i + 2 >= list.size()) RaiseCompileError(8);
-        const bool constant = list[i + 2]->GetKind() == Token::kConstant;
-        if (constant) list[i + 2]->NegateConstant();
-        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i + 1));
-        if (!constant) InsertMinusOne(list, i + 1, processorCode, dataType);
-    }
+// A token of the expression's running type, as the list rewrites make them.
+auto Maker(int processorCode, int dataType) {
+    return [processorCode, type = dataType](const std::string& text) mutable {
+        return Make(text, type, processorCode);
+    };
 }
 
 } // namespace
 
 void StripOuterParentheses_tiger(TokenList_tiger& list) {
-    while (!list.empty() && list.front()->GetKind() == Token::kOpen) {
-        int depth = 1;
-        for (size_t i = 1; i + 1 < list.size(); ++i) {
-            depth += list[i]->GetKind() == Token::kOpen ? 1 : list[i]->GetKind() == Token::kClose ? -1 : 0;
-            if (depth < 1) return;
-        }
-        if (list.size() < 2 || list.back()->GetKind() != Token::kClose) return;
-        list.pop_back();
-        list.erase(list.begin());
-    }
+    token_rules::StripOuterParentheses(list);
 }
 
 void FoldLeadingMinus_tiger(TokenList_tiger& list, int processorCode, int dataType) {
-    size_t i = 0;
-    while (i < list.size() && list[i]->GetKind() == Token::kOpen)
-        ++i;
-    if (i + 1 >= list.size() || list[i]->GetKind() != Token::kOperator) return;
-    if (list[i]->m_Text != "-") RaiseCompileError(8);
-    const bool constant = list[i + 1]->GetKind() == Token::kConstant;
-    if (constant) list[i + 1]->NegateConstant();
-    list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-    if (!constant) InsertMinusOne(list, 0, processorCode, dataType);
+    token_rules::FoldLeadingMinus(list, Maker(processorCode, dataType));
 }
 
 void NegateSubtractedConstants_tiger(TokenList_tiger& list, int processorCode, int dataType) {
-    for (size_t i = 0; i + 1 < list.size(); ++i) {
-        if (list[i]->GetKind() != Token::kOperator || list[i]->m_Text != "-") continue;
-        if (list[i + 1]->GetKind() != Token::kConstant) continue;
-        // -2^2 is -(2^2).
-        if (i + 2 < list.size() && list[i + 2]->GetKind() == Token::kOperator && list[i + 2]->m_Text == "^")
-            continue;
-        list[i + 1]->NegateConstant();
-        list[i] = Make("+", dataType, processorCode);
-    }
+    token_rules::NegateSubtractedConstants(list, Maker(processorCode, dataType));
 }
 
 void CompileExpression_tiger(TokenList_tiger& list, const std::string& textIn, int processorCode,
@@ -179,7 +78,7 @@ void CompileExpression_tiger(TokenList_tiger& list, const std::string& textIn, i
         std::string text = RemoveBlanks(TrimTrailingBlanks(TrimLeadingBlanks(textIn)));
         if (!g_HighPriorityProcess && text.find("NWTIME") != std::string::npos) text = RewriteNwtime(text);
         Tokenise(list, text, processorCode, dataType);
-        RewriteUnaryMinus(list, processorCode, dataType);
+        token_rules::RewriteUnaryMinus(list, Maker(processorCode, dataType));
         StripOuterParentheses_tiger(list);
         FoldLeadingMinus_tiger(list, processorCode, dataType);
         NegateSubtractedConstants_tiger(list, processorCode, dataType);

@@ -9,6 +9,7 @@
 #include "number_literals.h"
 #include "port.h"
 #include "preprocessor.h"
+#include "token_list_rules.h"
 
 #include <cmath>
 #include <cstdint>
@@ -85,47 +86,6 @@ bool FoldOneTriple(TokenList_tiger& list, int dataType) {
     return false;
 }
 
-// The exponent 2 to 5 of a constant text, else 0.
-int SmallExponent(const std::string& text) {
-    static const char* const texts[][2] = {{"02", "040000000\t00"},
-                                           {"03", "040000000\t040000000"},
-                                           {"04", "040800000\t00"},
-                                           {"05", "040800000\t020000000"}};
-    for (int e = 0; e < 4; ++e)
-        if (text == texts[e][0] || text == texts[e][1]) return e + 2;
-    return 0;
-}
-
-// Expands one small power into a product; -1 when a power after "/" must
-// stay (no parentheses allowed), 1 when one was expanded, 0 when none is left.
-int ExpandOnePower(TokenList_tiger& list, int processorCode, int parenthesesAllowed) {
-    for (size_t i = 1; i + 1 < list.size(); ++i) {
-        if (!IsOperator(At(list, i), "^") || !IsKind(At(list, i + 1), 4)) continue;
-        Token* base = list[i - 1].get();
-        if (IsKind(base, Token::kClose) || IsKind(base, Token::kCall)) continue;
-        const int factors = SmallExponent(list[i + 1]->m_Text);
-        if (!factors) continue;
-        const bool divided = i >= 2 && IsOperator(At(list, i - 2), "/");
-        if (divided && !parenthesesAllowed) return -1;
-        TokenList_tiger product;
-        for (int f = 1; f < factors; ++f) {
-            product.push_back(NewToken("*", 3, processorCode));
-            product.push_back(std::make_unique<Token>(*base));
-        }
-        // Each copy took a claim of its own and gives it back itself: keeping
-        // the registers of all but the last would leave claims behind.
-        if (divided) product.push_back(NewToken(")", 3, processorCode));
-        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i),
-                   list.begin() + static_cast<std::ptrdiff_t>(i + 2));
-        list.insert(list.begin() + static_cast<std::ptrdiff_t>(i), std::make_move_iterator(product.begin()),
-                    std::make_move_iterator(product.end()));
-        if (divided)
-            list.insert(list.begin() + static_cast<std::ptrdiff_t>(i - 1), NewToken("(", 3, processorCode));
-        return 1;
-    }
-    return 0;
-}
-
 std::string Digits20(double value) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.20g", value);
@@ -186,7 +146,10 @@ void ReduceOperatorTokens_tiger(TokenList_tiger& list, int processorCode, int& d
         if (!FoldOneTriple(list, dataType)) break;
     }
     for (;;) {
-        const int expanded = ExpandOnePower(list, processorCode, parenthesesAllowed);
+        // Each copy of the base takes a register claim of its own and gives it back itself.
+        const int expanded = token_rules::ExpandOnePower(
+            list, [processorCode](const std::string& text) { return NewToken(text, 3, processorCode); },
+            parenthesesAllowed, false);
         if (expanded != 1) break;
     }
     while (ReplaceOneDivision(list, processorCode, dataType)) {
@@ -194,44 +157,17 @@ void ReduceOperatorTokens_tiger(TokenList_tiger& list, int processorCode, int& d
 }
 
 void WarnOperatorPairs_tiger(const TokenList_tiger& list, int, int& slashWarned, int& caretWarned) {
-    for (size_t i = 0; i + 2 < list.size(); ++i) {
-        const Token* first = list[i].get();
-        if (!IsOperator(list[i + 1].get(), "-")) continue;
-        const Token* third = list[i + 2].get();
-        if (!IsKind(third, Token::kOperand) && !IsOperator(third, "-")) continue;
-        const bool slash = IsOperator(first, "/");
-        if (!slash && !IsOperator(first, "^")) continue;
-        int& flag = slash ? slashWarned : caretWarned;
-        if (flag) continue;
-        flag = 1;
-        const std::string op = slash ? "/" : "^";
-        const std::string text =
-            g_LanguageEnglish
-                ? "The operator \"-\" is directly following after the \"" + op +
-                      "\". Unexpected results may be avoided with parentheses."
-                : "Die Operatoren \"" + op +
-                      "\" und \"-\" folgen direkt aufeinander. Mit Klammern k\xf6nnen unerwartete "
-                      "Ergebnisse vermieden werden.";
-        MainFrame().ReportCompileWarning(text, g_CurrentLineText, g_CurrentFileName, g_CurrentLineNumber);
-    }
+    token_rules::WarnOperatorPairs(list, slashWarned, caretWarned);
 }
 
 void CheckParentheses_tiger(const TokenList_tiger& list) {
-    int depth = 0;
-    for (const auto& t : list)
-        depth += t->GetKind() == Token::kOpen ? 1 : t->GetKind() == Token::kClose ? -1 : 0;
-    if (depth > 0) RaiseCompileError(11);
-    if (depth < 0) RaiseCompileError(39);
+    token_rules::CheckParentheses(list);
 }
 
 bool IsSingleOperandExpression_tiger(const TokenList_tiger& list, int) {
-    return list.size() == 1 && list[0]->GetKind() != Token::kOperand && list[0]->GetKind() != Token::kCall;
+    return token_rules::IsSingleOperandExpression(list);
 }
 
 std::string GetSingleConstant_tiger(const TokenList_tiger& list, int, int type) {
-    if (list.size() != 1) RaiseCompileError(1);
-    const Token& t = *list[0];
-    if ((t.GetKind() != Token::kConstant && t.GetKind() != Token::kString) || t.GetDataType() != type)
-        RaiseCompileError(1);
-    return t.m_Text;
+    return token_rules::GetSingleConstant(list, type);
 }

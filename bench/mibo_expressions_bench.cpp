@@ -1,0 +1,58 @@
+// The Mibo expression compiler on growing same-level chains (A+B+...) and
+// growing nesting ((((A+B)+B)+B)...): expressions per second, and the time
+// per operator must stay flat (linear growth overall).
+#include <benchmark/benchmark.h>
+
+#include "emit/emit_state.h"
+#include "expr/expression.h"
+#include "front/front_state.h"
+#include "state.h"
+
+#include <memory>
+#include <string>
+
+namespace {
+
+std::string Chain(int operands) {
+    std::string text = "A";
+    for (int i = 1; i < operands; ++i)
+        text += i % 2 ? "+B" : "-C";
+    return text;
+}
+
+std::string Nesting(int depth) {
+    std::string text = "A";
+    for (int i = 0; i < depth; ++i)
+        text = "(" + text + "+B)";
+    return text + "*C";
+}
+
+void Compile(benchmark::State& state, const std::string& text) {
+    for (auto _ : state) {
+        ResetCompilerState_mibo();
+        LineArray_mibo out;
+        g_InstructionStack =
+            std::make_unique<CAnweisungStack_mibo>(CAnweisungStack_mibo::SearchDepthForLevel(1));
+        g_InstructionStack->SetOutput(&out);
+        g_CurrentProcessDigit = 1;
+        for (const char* name : {"A", "B", "C"})
+            g_VariableMap_mibo[name] = std::string("@IGN@2@") + name;
+        CompileIntegerExpression_mibo(text, 0x9001);
+        g_InstructionStack->FlushInstructions();
+        benchmark::DoNotOptimize(out.size());
+    }
+    state.SetComplexityN(state.range(0));
+    state.counters["expressions"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_MiboChain(benchmark::State& state) {
+    Compile(state, Chain(static_cast<int>(state.range(0))));
+}
+void BM_MiboNesting(benchmark::State& state) {
+    Compile(state, Nesting(static_cast<int>(state.range(0))));
+}
+
+} // namespace
+
+BENCHMARK(BM_MiboChain)->RangeMultiplier(4)->Range(16, 1024)->Complexity(benchmark::oN);
+BENCHMARK(BM_MiboNesting)->RangeMultiplier(4)->Range(16, 1024)->Complexity(benchmark::oN);

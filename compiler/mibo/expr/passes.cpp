@@ -1,0 +1,321 @@
+// The emit and stack-depth passes over an expression's token list, and the
+// expression driver.
+#include "emit/emit_state.h"
+#include "expr/expression.h"
+#include "expr/token.h"
+
+#include "compile_error.h"
+
+namespace {
+
+using Token = CAusdruck_mibo;
+using Diff = std::ptrdiff_t;
+
+bool IsOperatorText(const Token& t, const char* a, const char* b = nullptr) {
+    return t.GetKind() == Token::kOperator && (t.m_Text == a || (b && t.m_Text == b));
+}
+
+void Nop(const char* mode) {
+    if (!g_InstructionStack) RaiseCompileError(1);
+    g_InstructionStack->AddInstruction("NOP", "", 0, 0, mode);
+}
+
+// The leading-minus rewrite both operator passes start with.
+void LeadingMinus(TokenList_mibo& list, int processorCode) {
+    if (list.size() < 2 || list[0]->GetKind() != Token::kOperator) return;
+    if (list[0]->m_Text != "-") RaiseCompileError(8);
+    list.erase(list.begin());
+    if (list[0]->GetKind() == Token::kConstant) {
+        list[0]->NegateConstant();
+        return;
+    }
+    int type = 3;
+    auto one = std::make_unique<Token>("1", type, processorCode);
+    one->NegateConstant();
+    list.insert(list.begin(), std::make_unique<Token>("*", type, processorCode));
+    list.insert(list.begin(), std::move(one));
+}
+
+// The innermost group that closes first: [open, close], or false when none.
+bool FindGroup(TokenList_mibo& list, int dataType, size_t& open, size_t& close) {
+    bool seen = false;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const int k = list[i]->GetKind();
+        if (k == Token::kOpen) {
+            if (dataType == 10) RaiseCompileError(96);
+            seen = true;
+            open = i;
+        } else if (k == Token::kClose) {
+            if (!seen) RaiseCompileError(8);
+            if (open + 1 == i) RaiseCompileError(8);
+            close = i;
+            return true;
+        }
+    }
+    if (seen) RaiseCompileError(11);
+    return false;
+}
+
+// The stand-in of a result while depths are counted: no temporary is taken.
+std::unique_ptr<Token> Placeholder(int processorCode) {
+    auto token = std::make_unique<Token>();
+    token->m_Kind = Token::kValue;
+    token->m_ProcessorCode = processorCode;
+    token->m_HeldInTemporary = 1;
+    return token;
+}
+
+// Takes the group out and puts a temporary in its place.
+TokenList_mibo TakeGroup(TokenList_mibo& list, size_t open, size_t close, int processorCode, int dataType,
+                         Token*& temporary, bool named = true) {
+    TokenList_mibo group;
+    for (size_t i = open + 1; i < close; ++i)
+        group.push_back(std::move(list[i]));
+    list.erase(list.begin() + static_cast<Diff>(open + 1), list.begin() + static_cast<Diff>(close + 1));
+    list[open] = named ? Token::ConstructFromResult(dataType, processorCode) : Placeholder(processorCode);
+    temporary = list[open].get();
+    return group;
+}
+
+void CheckTriple(const TokenList_mibo& list) {
+    if (list[1]->GetKind() != Token::kOperator) RaiseCompileError(8);
+}
+
+// The first "^" (or "*"/"/") at `i`, with operands on both sides.
+size_t FindReduction(const TokenList_mibo& list, bool power) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        const bool hit = power ? IsOperatorText(*list[i], "^") : IsOperatorText(*list[i], "*", "/");
+        if (!hit) continue;
+        if (i + 1 >= list.size() || i == 0) RaiseCompileError(8);
+        return i;
+    }
+    return list.size();
+}
+
+void ReplaceByResult(TokenList_mibo& list, size_t i, std::unique_ptr<Token> result) {
+    list.erase(list.begin() + static_cast<Diff>(i), list.begin() + static_cast<Diff>(i + 2));
+    list[i - 1] = std::move(result);
+}
+
+void CheckSingle(const Token& t) {
+    const int k = t.GetKind();
+    if (k != Token::kConstant && k != Token::kValue) RaiseCompileError(8);
+}
+
+// A value whose own code needs more registers than are free where it is
+// loaded is computed now, while nothing is held, and parked in a temporary.
+void ParkIfDeep(TokenList_mibo& list, size_t k, int freeRegisters, int dataType) {
+    Token& t = *list[k];
+    if (t.GetKind() != Token::kValue || t.m_HeldInTemporary) return;
+    if (t.TokenStackDepth(dataType) <= freeRegisters) return;
+    t.EmitLoad(dataType);
+    auto parked = std::make_unique<Token>();
+    parked->m_Kind = Token::kValue;
+    parked->m_ProcessorCode = t.m_ProcessorCode;
+    parked->m_Text = SaveStackTopToTemp_mibo(dataType);
+    parked->m_HeldInTemporary = 1;
+    list[k] = std::move(parked);
+}
+
+// A op B at `op`: B is loaded (or immediate) before A.
+void ParkOperands(TokenList_mibo& list, size_t op, int dataType) {
+    const Token& right = *list[op + 1];
+    const bool immediate = right.GetKind() == Token::kConstant && !IsOperatorText(*list[op], "*", "/") &&
+                           !IsOperatorText(*list[op], "^");
+    ParkIfDeep(list, op + 1, 4, dataType);
+    ParkIfDeep(list, op - 1, immediate ? 4 : 3, dataType);
+}
+
+// The free registers where the chain loads each operand.
+void ParkChainOperands(TokenList_mibo& list, int dataType) {
+    const bool aside = list[2]->GetKind() == Token::kConstant;
+    ParkIfDeep(list, 4, 4, dataType);
+    ParkIfDeep(list, 2, 3, dataType);
+    ParkIfDeep(list, 0, aside ? 3 : 2, dataType);
+    for (size_t k = 5; k + 1 < list.size(); k += 4) {
+        if (k + 2 == list.size()) {
+            ParkIfDeep(list, k + 1, 3, dataType);
+            return;
+        }
+        if (k + 3 < list.size()) ParkIfDeep(list, k + 3, 2, dataType);
+        ParkIfDeep(list, k + 1, 1, dataType);
+    }
+}
+
+} // namespace
+
+void EmitCallTokens_mibo(TokenList_mibo& list, int, int&) {
+    // Built-in calls do not reach the list yet: the tokenizer has none to make.
+    for (const auto& t : list)
+        if (t->GetKind() == Token::kCall) RaiseCompileError(1);
+}
+
+void EmitParenthesisGroups_mibo(TokenList_mibo& list, int processorCode, int& dataType) {
+    size_t open = 0, close = 0;
+    while (FindGroup(list, dataType, open, close)) {
+        Token* temporary = nullptr;
+        TokenList_mibo group = TakeGroup(list, open, close, processorCode, dataType, temporary);
+        if (dataType != 10) FoldConstantTokens_mibo(group, processorCode, dataType, 0);
+        EmitOperatorTokens_mibo(group, processorCode, dataType);
+        temporary->EmitStackOperand(dataType, 1);
+    }
+}
+
+void EmitOperatorTokens_mibo(TokenList_mibo& list, int processorCode, int& dataType) {
+    LeadingMinus(list, processorCode);
+    const size_t n = list.size();
+    if (n == 0 || n == 2) RaiseCompileError(8);
+    if (n == 1) {
+        const int k = list[0]->GetKind();
+        if (k != Token::kConstant && k != Token::kValue && k != Token::kText && k != Token::kCall)
+            RaiseCompileError(8);
+        list[0]->EmitOperator(dataType, nullptr, nullptr);
+        return;
+    }
+    if (n == 3 && dataType != 10) {
+        CheckTriple(list);
+        ParkOperands(list, 1, dataType);
+        list[1]->EmitOperator(dataType, list[2].get(), list[0].get());
+        return;
+    }
+    for (const bool power : {true, false}) {
+        for (size_t i; (i = FindReduction(list, power)) < list.size();) {
+            ParkOperands(list, i, dataType);
+            auto result = Token::ConstructFromResult(dataType, processorCode);
+            list[i]->EmitOperator(dataType, list[i + 1].get(), list[i - 1].get());
+            result->EmitStackOperand(dataType, 1);
+            ReplaceByResult(list, i, std::move(result));
+        }
+    }
+    const size_t m = list.size();
+    if (m == 1) {
+        CheckSingle(*list[0]);
+        list[0]->EmitLoad(dataType);
+        return;
+    }
+    if (dataType == 10) RaiseCompileError(1);
+    if (m == 3) {
+        CheckTriple(list);
+        ParkOperands(list, 1, dataType);
+        list[1]->EmitOperator(dataType, list[2].get(), list[0].get());
+        return;
+    }
+    if (m < 5) RaiseCompileError(1);
+    // The chain V1 O1 V2 O2 V3 ...: never more than four values on the stack.
+    auto at = [&](size_t k) -> Token& {
+        if (k >= list.size()) RaiseCompileError(8);
+        return *list[k];
+    };
+    at(4);
+    ParkChainOperands(list, dataType);
+    at(4).EmitLoad(dataType);
+    const bool aside = at(2).GetKind() == Token::kConstant;
+    if (!aside) at(2).EmitLoad(dataType);
+    at(0).EmitLoad(dataType);
+    at(1).EmitOperator(dataType, aside ? &at(2) : nullptr, nullptr);
+    Token* pending = &at(3);
+    for (size_t k = 5;; k += 4) {
+        if (k == list.size()) {
+            pending->EmitOperator(dataType, nullptr, nullptr);
+            return;
+        }
+        Token& op = at(k);
+        Token& value = at(k + 1);
+        if (k + 2 == list.size()) {
+            pending->EmitOperator(dataType, nullptr, nullptr);
+            value.EmitLoad(dataType);
+            Nop("REV");
+            op.EmitOperator(dataType, nullptr, nullptr);
+            return;
+        }
+        Token& nextOp = at(k + 2);
+        at(k + 3).EmitLoad(dataType);
+        value.EmitLoad(dataType);
+        Nop("UP2");
+        pending->EmitOperator(dataType, nullptr, nullptr);
+        op.EmitOperator(dataType, nullptr, nullptr);
+        pending = &nextOp;
+    }
+}
+
+int CallTokensStackDepth_mibo(TokenList_mibo& list, int, int&) {
+    for (const auto& t : list)
+        if (t->GetKind() == Token::kCall) RaiseCompileError(1);
+    return 0;
+}
+
+int ParenthesesStackDepth_mibo(TokenList_mibo& list, int processorCode, int& dataType) {
+    int depth = 0;
+    size_t open = 0, close = 0;
+    while (FindGroup(list, dataType, open, close)) {
+        Token* temporary = nullptr;
+        TokenList_mibo group = TakeGroup(list, open, close, processorCode, dataType, temporary, false);
+        if (dataType != 10) FoldConstantTokens_mibo(group, processorCode, dataType, 0);
+        depth += OperatorTokensStackDepth_mibo(group, processorCode, dataType);
+    }
+    return depth;
+}
+
+int OperatorTokensStackDepth_mibo(TokenList_mibo& list, int processorCode, int& dataType) {
+    LeadingMinus(list, processorCode);
+    const size_t n = list.size();
+    if (n == 0 || n == 2) RaiseCompileError(8);
+    if (n == 1) {
+        const int k = list[0]->GetKind();
+        if (k != Token::kConstant && k != Token::kValue && k != Token::kText && k != Token::kCall)
+            RaiseCompileError(8);
+        return list[0]->OperatorStackDepth(dataType, nullptr, nullptr);
+    }
+    if (n == 3 && dataType != 10) {
+        CheckTriple(list);
+        return list[1]->OperatorStackDepth(dataType, list[2].get(), list[0].get());
+    }
+    int depth = 0;
+    for (const bool power : {true, false}) {
+        for (size_t i; (i = FindReduction(list, power)) < list.size();) {
+            auto result = Placeholder(processorCode);
+            depth += list[i]->OperatorStackDepth(dataType, list[i + 1].get(), list[i - 1].get());
+            ReplaceByResult(list, i, std::move(result));
+        }
+    }
+    const size_t m = list.size();
+    if (m == 1) {
+        CheckSingle(*list[0]);
+        return depth + list[0]->TokenStackDepth(dataType);
+    }
+    if (dataType == 10) RaiseCompileError(1);
+    if (m == 3) {
+        CheckTriple(list);
+        return depth + list[1]->OperatorStackDepth(dataType, list[2].get(), list[0].get());
+    }
+    if (m >= 5) return 5;
+    RaiseCompileError(1);
+}
+
+void CompileIntegerExpression_mibo(std::string text, int processorCode) {
+    TokenList_mibo list;
+    int type = 3;
+    TokenizeExpression_mibo(list, text, processorCode, type);
+    EmitCallTokens_mibo(list, processorCode, type);
+    EmitParenthesisGroups_mibo(list, processorCode, type);
+    EmitOperatorTokens_mibo(list, processorCode, type);
+    if (type != 3) RaiseCompileError(1);
+}
+
+int ExpressionStackDepth_mibo(std::string text, int processorCode) {
+    TokenList_mibo list;
+    int type = 3;
+    TokenizeExpression_mibo(list, text, processorCode, type);
+    int depth = CallTokensStackDepth_mibo(list, processorCode, type);
+    depth += ParenthesesStackDepth_mibo(list, processorCode, type);
+    depth += OperatorTokensStackDepth_mibo(list, processorCode, type);
+    if (type != 3) RaiseCompileError(1);
+    return depth;
+}
+
+int ExpressionDataType_mibo(std::string text, int processorCode) {
+    TokenList_mibo list;
+    int type = 3;
+    TokenizeExpression_mibo(list, text, processorCode, type);
+    return type;
+}

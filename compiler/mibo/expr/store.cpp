@@ -1,0 +1,231 @@
+// Stores into variables and elements, and the address of a variable.
+#include "emit/emit_state.h"
+#include "expr/expression.h"
+#include "expr/symbols.h"
+#include "front/front_state.h"
+
+#include "compile_error.h"
+#include "expr/data_types.h"
+#include "number_literals.h"
+#include "text_utils.h"
+
+namespace {
+
+CAnweisungStack_mibo& List() {
+    if (!g_InstructionStack) RaiseCompileError(1);
+    return *g_InstructionStack;
+}
+void Add(const std::string& mnemonic, const std::string& operand = "") {
+    List().AddInstruction(mnemonic, operand);
+}
+
+// Name and index suffix of a reference ("" when none or when it starts with "[").
+void SplitReference(const std::string& text, std::string& name, std::string& suffix) {
+    const size_t open = text.find('[');
+    if (open != std::string::npos && open >= 1) {
+        name = text.substr(0, open);
+        suffix = text.substr(open);
+    } else {
+        name = text;
+        suffix.clear();
+    }
+}
+
+// The encoded symbol of a DATA array named in `working` ("@JGD@2@DATA[n]...").
+std::string DataDescriptor(const std::string& working, int missingError) {
+    std::string key = working.size() > 7 ? working.substr(7) : std::string();
+    const size_t close = key.find(']');
+    if (close != std::string::npos) key.resize(close + 1);
+    const auto found = g_VariableMap_mibo.find(key);
+    if (found == g_VariableMap_mibo.end()) RaiseCompileError(missingError);
+    return found->second;
+}
+
+// The index text between the `skip`-th "[" + 1 and the last "]" (errors 12, 13).
+std::string IndexText(const std::string& element, bool data) {
+    size_t open = element.find('[');
+    if (open == std::string::npos) RaiseCompileError(12);
+    if (data) {
+        open = element.find('[', open + 1);
+        if (open == std::string::npos) RaiseCompileError(12);
+    }
+    const size_t close = element.rfind(']');
+    if (close == std::string::npos || close <= open) RaiseCompileError(13);
+    return element.substr(open + 1, close - open - 1);
+}
+
+bool IsBlank(const std::string& text) {
+    return text.find_first_not_of(' ') == std::string::npos;
+}
+
+// The element code once the value lies on the stack: index, ADD base, store.
+void StoreElement(const std::string& base, const std::string& index, int processorCode) {
+    const bool external = base.size() > 5 && base[5] == 'E';
+    if (IsPlainNumericConstant_tiger(index)) {
+        const std::string address = base + " + " + FormatConstant_tiger(index, 3);
+        if (external) {
+            Add("STINDEXE1", address);
+            Add("STIE1+E");
+        } else {
+            Add("STI", address);
+        }
+        return;
+    }
+    // The value holds one register: a deeper index is computed with the value
+    // parked, and both come back in the order the store wants.
+    if (ExpressionStackDepth_mibo(index, processorCode) > 3) {
+        const std::string value = SaveStackTopToTemp_mibo(3);
+        CompileIntegerExpression_mibo(index, processorCode);
+        Add("ADD", base);
+        const std::string address = SaveStackTopToTemp_mibo(3);
+        LoadIntVariable_mibo(value, 3);
+        LoadIntVariable_mibo(address, 3);
+    } else {
+        CompileIntegerExpression_mibo(index, processorCode);
+        Add("ADD", base);
+    }
+    if (external) {
+        Add("STINDEXE1");
+        Add("STIE1+E");
+    } else {
+        Add("STI");
+    }
+}
+
+} // namespace
+
+void EmitStoreToVariable_mibo(std::string target, int processorCode, int, int checkOnly) {
+    std::string name, suffix;
+    SplitReference(target, name, suffix);
+    const auto found = g_VariableMap_mibo.find(name);
+    std::string working = found == g_VariableMap_mibo.end() ? std::string() : found->second;
+    const bool data = StartsWith(working, "@JGD");
+    if (data) {
+        working = DataDescriptor(working + suffix, 16);
+        // A DATA element names the array and then its element, as the load reads it.
+        if (working.size() > 3 && working[3] != 'B' && suffix.find("][") == std::string::npos)
+            RaiseCompileError(12);
+    }
+    const std::string element = (found == g_VariableMap_mibo.end() ? name : found->second) + suffix;
+    GetVariableDataType_mibo(target);
+    if (working.size() < 6) RaiseCompileError(1);
+    const char scope = working[2], kind = working[3];
+    std::string probe = working;
+    if (IsReferenceVariable_mibo(probe)) {
+        if (kind != 'N') RaiseCompileError(8);
+        // In check-only mode nothing: the stack holds no value to store.
+        if (checkOnly) return;
+        Add("ADDS", element);
+        Add("LDI");
+        Add("STI");
+        return;
+    }
+    switch (kind) {
+    case 'N':
+        // The load side refuses an index on a single variable; so does the store.
+        if (!suffix.empty()) RaiseCompileError(73);
+        if (checkOnly) return;
+        if (scope == 'S') {
+            Add("ADDS", element);
+            Add("STI");
+        } else {
+            Add("STI", element);
+        }
+        return;
+    case 'D':
+        if (scope == 'L') RaiseCompileError(1);
+        [[fallthrough]];
+    case 'A': {
+        const std::string index = IndexText(element, data);
+        if (IsBlank(index)) RaiseCompileError(8);
+        if (checkOnly) return;
+        StoreElement(data ? working : element.substr(0, element.find('[')), index, processorCode);
+        return;
+    }
+    case 'B':
+    case 'T':
+        RaiseCompileError(8);
+    default:
+        RaiseCompileError(1);
+    }
+}
+
+namespace {
+
+bool IsDoubleWord(char typeLetter) {
+    return typeLetter == 'H' || typeLetter == 'F' || typeLetter == 'D';
+}
+
+struct AddressTarget {
+    std::string working;
+    char scope = 0, kind = 0;
+    bool data = false;
+};
+
+AddressTarget ResolveAddress(const std::string& reference) {
+    std::string name, suffix;
+    SplitReference(reference, name, suffix);
+    const auto found = g_VariableMap_mibo.find(name);
+    if (found == g_VariableMap_mibo.end()) RaiseCompileError(10);
+    AddressTarget t;
+    t.working = found->second + suffix;
+    if (t.working.size() < 5 || t.working[0] != '@') RaiseCompileError(1);
+    t.scope = t.working[2];
+    t.kind = t.working[3];
+    if (t.kind == 'N' && !suffix.empty()) RaiseCompileError(8);
+    if (t.scope != 'G' && t.scope != 'L' && t.scope != 'S') RaiseCompileError(1);
+    t.data = t.scope == 'G' && (StartsWith(t.working, "@JGD") || StartsWith(t.working, "@JGB"));
+    if (t.data) {
+        const std::string descriptor = DataDescriptor(t.working, 16);
+        if (descriptor.size() < 4 || descriptor[3] != 'D') RaiseCompileError(1);
+        // The element of the DATA array: descriptor name and its own index.
+        const size_t close = t.working.find(']');
+        t.working = descriptor + t.working.substr(close + 1);
+        t.kind = 'A';
+    } else if (t.kind != 'N' && t.kind != 'A') {
+        RaiseCompileError(1);
+    }
+    return t;
+}
+
+} // namespace
+
+void EmitVariableAddress_mibo(std::string reference, int processorCode, int* singleValue) {
+    if (singleValue) *singleValue = 1;
+    const AddressTarget t = ResolveAddress(reference);
+    if (t.kind == 'N') {
+        Add("LDC", t.working);
+        return;
+    }
+    const size_t open = t.working.find('[');
+    if (open == std::string::npos || open < 1) {
+        if (singleValue) *singleValue = 0;
+        Add("LDC", t.working);
+        return;
+    }
+    const std::string base = t.working.substr(0, open);
+    const size_t close = t.working.rfind(']');
+    if (close == std::string::npos || close <= open) RaiseCompileError(13);
+    std::string index = t.working.substr(open + 1, close - open - 1);
+    const bool wide = IsDoubleWord(t.working[1]);
+    if (IsNumericConstant(index)) {
+        if (wide) index = std::to_string(static_cast<int64_t>(ParseNumberLiteral(index)) * 2);
+        Add("LDC", base + " + " + FormatConstant_tiger(index, 3));
+        return;
+    }
+    if (wide) RaiseCompileError(1);
+    CompileIntegerExpression_mibo(index, processorCode);
+    Add("ADD", base);
+}
+
+int VariableAddressStackDepth_mibo(std::string reference, int processorCode) {
+    const AddressTarget t = ResolveAddress(reference);
+    if (t.data) return 4;
+    if (t.kind == 'N') return 1;
+    const size_t open = t.working.find('[');
+    if (open == std::string::npos || open < 1) return 1;
+    const size_t close = t.working.rfind(']');
+    if (close == std::string::npos || close <= open) RaiseCompileError(13);
+    const std::string index = t.working.substr(open + 1, close - open - 1);
+    return IsNumericConstant(index) ? 1 : ExpressionStackDepth_mibo(index, processorCode);
+}

@@ -1,0 +1,462 @@
+// The Mibo expression token: classification and the code of one token.
+#include "expr/token.h"
+
+#include "emit/emit_state.h"
+#include "expr/expression.h"
+#include "expr/symbols.h"
+#include "front/front_state.h"
+
+#include "compile_error.h"
+#include "expr/data_types.h"
+#include "number_literals.h"
+#include "text_utils.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+CAnweisungStack_mibo& List() {
+    if (!g_InstructionStack) RaiseCompileError(1);
+    return *g_InstructionStack;
+}
+void Add(const std::string& mnemonic, const std::string& operand = "", const std::string& mode = "") {
+    List().AddInstruction(mnemonic, operand, 0, 0, mode);
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+std::string Hex(uint32_t value) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "0%x", value);
+    return buffer;
+}
+// The value of a constant in the assembler's hexadecimal form.
+int32_t ConstantValue(const std::string& text) {
+    return ParseNumberLiteral(text + "H");
+}
+
+} // namespace
+
+CAusdruck_mibo::CAusdruck_mibo(const std::string& textIn, int& wantedType, int processorCode)
+    : m_Text(TrimTrailingBlanks(TrimLeadingBlanks(textIn))), m_ProcessorCode(processorCode) {
+    const std::string& t = m_Text;
+    if (t.empty()) RaiseCompileError(8);
+    const char c = t[0] == '-' && t.size() > 1 ? t[1] : t[0];
+    if (IsDigit(c)) {
+        m_Kind = kConstant;
+        if (t.find(',') != std::string::npos) RaiseCompileError(49);
+        if (wantedType == 6) {
+            m_ConstantType = 6;
+            return;
+        }
+        std::string literal = t;
+        bool isFloat = t.find('.') != std::string::npos;
+        const size_t e = t.find('E');
+        if (!isFloat && t.back() != 'H' && e != std::string::npos && e > 0) {
+            if (e + 1 < t.size() && t[e + 1] == '-') {
+                literal = t.substr(0, e) + "." + t.substr(e);
+                isFloat = true;
+            } else {
+                const float value = static_cast<float>(std::strtod(t.c_str(), nullptr));
+                isFloat = value > 2000000000.0f || value < -2000000000.0f;
+            }
+        }
+        if (isFloat) wantedType = CombineDataTypes_tiger(wantedType, 7);
+        m_Text = FormatConstant_tiger(literal, wantedType);
+        m_ConstantType = wantedType;
+        return;
+    }
+    if (c == '(' || c == ')') {
+        m_Kind = c == '(' ? kOpen : kClose;
+        return;
+    }
+    if (std::strchr("+-/*&|^%", c)) {
+        m_Kind = kOperator;
+        return;
+    }
+    std::string name = t.substr(0, t.find(' '));
+    std::string index;
+    if (const size_t open = name.find('['); open != std::string::npos) {
+        index = name.substr(open);
+        name.resize(open);
+    }
+    const auto found = g_VariableMap_mibo.find(name);
+    if (found == g_VariableMap_mibo.end()) RaiseCompileError(10);
+    m_Text = found->second + index;
+    m_Kind = kValue;
+    wantedType = CombineDataTypes_tiger(wantedType, GetDataTypeCode_mibo(m_Text));
+    if (wantedType != 10 && m_Text.size() > 3) {
+        const char letter = m_Text[3];
+        if (letter == 'A' && index.empty()) RaiseCompileError(12);
+        if ((letter == 'A' || letter == 'D') && m_Text.rfind(']') != m_Text.size() - 1) RaiseCompileError(8);
+        if ((letter == 'N' || letter == 'B') && !index.empty()) RaiseCompileError(73);
+    }
+    std::string probe = m_Text;
+    if (IsReferenceVariable_mibo(probe) && !StartsWith(m_Text, "@SR")) m_Text = "[" + m_Text + "]";
+}
+
+CAusdruck_mibo::CAusdruck_mibo(const CAusdruck_mibo& other)
+    : m_Text(other.m_Text), m_Kind(other.m_Kind), m_ProcessorCode(other.m_ProcessorCode),
+      m_ConstantType(other.m_ConstantType), m_Evaluated(other.m_Evaluated) {}
+
+std::unique_ptr<CAusdruck_mibo> CAusdruck_mibo::ConstructFromResult(int wantedType, int processorCode) {
+    if (wantedType == 10) RaiseCompileError(87);
+    if (wantedType == 5 || wantedType == 7) RaiseCompileError(116);
+    if (wantedType != 3) RaiseCompileError(1);
+    auto token = std::make_unique<CAusdruck_mibo>();
+    token->m_Kind = kValue;
+    token->m_ProcessorCode = processorCode;
+    token->m_Text = NewTempIntVariable_mibo();
+    token->m_HeldInTemporary = 1;
+    return token;
+}
+
+int CAusdruck_mibo::GetDataType() const {
+    switch (m_Kind) {
+    case kConstant:
+        return m_ConstantType;
+    case kValue:
+        return GetDataTypeCode_mibo(m_Text);
+    case kText:
+        return 10;
+    default:
+        RaiseCompileError(1);
+    }
+}
+
+int CAusdruck_mibo::GetSymbolKind() const {
+    if (m_Kind != kValue) RaiseCompileError(1);
+    std::string name = m_Text;
+    IsReferenceVariable_mibo(name);
+    if (StartsWith(name, "@JGD@2@DATA")) {
+        const size_t close = name.find(']');
+        const auto found =
+            g_VariableMap_mibo.find(name.substr(7, close == std::string::npos ? 0 : close - 6));
+        if (found == g_VariableMap_mibo.end()) RaiseCompileError(5);
+        name = found->second;
+    }
+    switch (name.size() > 3 ? name[3] : ' ') {
+    case 'N':
+        return 0;
+    case 'A':
+        return 1;
+    case 'D':
+        return 2;
+    case 'B':
+        return 3;
+    case 'T':
+        return 4;
+    default:
+        RaiseCompileError(1);
+    }
+}
+
+int CAusdruck_mibo::GetPrecedence() const {
+    return m_Kind == kOperator ? OperatorPrecedence(m_Text) : -1;
+}
+
+bool CAusdruck_mibo::HasLowerPrecedence(const CAusdruck_mibo& other) const {
+    if (m_Kind != kOperator || other.m_Kind != kOperator) RaiseCompileError(1);
+    return GetPrecedence() < other.GetPrecedence();
+}
+
+void CAusdruck_mibo::NegateConstant() {
+    if (m_Kind != kConstant) RaiseCompileError(1);
+    if (m_ConstantType == 5 || m_ConstantType == 7) RaiseCompileError(116);
+    if (m_ConstantType != 3) RaiseCompileError(1);
+    // 32-bit negation: 080000000 stays itself.
+    m_Text = Hex(0u - static_cast<uint32_t>(ConstantValue(m_Text)));
+}
+
+void CAusdruck_mibo::EmitLoad(int wantedType) {
+    if (m_Kind == kConstant) {
+        if (wantedType == 6 || wantedType == 7 || wantedType == 8) RaiseCompileError(116);
+        if (m_ConstantType != wantedType) {
+            m_Text = ConvertConstantType_tiger(m_Text, wantedType, m_ConstantType);
+            m_ConstantType = wantedType;
+        }
+        Add("LDC", m_Text);
+        return;
+    }
+    if (m_Kind == kCall) RaiseCompileError(1);
+    if (m_Kind != kValue) return;
+    std::string name = m_Text;
+    if (IsReferenceVariable_mibo(name)) {
+        if (name.size() <= 3 || name[3] != 'N') RaiseCompileError(1);
+        Add("ADDS", m_Text);
+        Add("LDI");
+        Add("LDI");
+        return;
+    }
+    switch (GetSymbolKind()) {
+    case 0:
+        if (m_Text[2] == 'S') {
+            Add("ADDS", m_Text);
+            Add("LDI");
+        } else {
+            Add("LDI", m_Text);
+        }
+        break;
+    case 1:
+    case 2:
+        EmitElementLoad();
+        break;
+    default:
+        RaiseCompileError(8);
+    }
+    if (GetDataType() != wantedType) RaiseCompileError(1);
+}
+
+namespace {
+
+// The array name and index text of an element ("name[index]").
+void SplitElement(const std::string& text, std::string& name, std::string& index) {
+    const size_t open = text.find('[');
+    if (open == std::string::npos) RaiseCompileError(79);
+    name = text.substr(0, open);
+    index = text.substr(open + 1);
+    const size_t close = index.rfind(']');
+    if (close == std::string::npos) RaiseCompileError(13);
+    index.resize(close);
+    if (index.empty()) RaiseCompileError(79);
+}
+
+} // namespace
+
+void CAusdruck_mibo::ElementParts(std::string& base, std::string& index) const {
+    if (!StartsWith(m_Text, "@JGD@2@DATA")) {
+        SplitElement(m_Text, base, index);
+        return;
+    }
+    // "@JGD@2@DATA[n][index]": the element of DATA array n.
+    const size_t open = m_Text.find('['), close = m_Text.find(']');
+    const auto found = g_VariableMap_mibo.find(m_Text.substr(7, close == std::string::npos ? 0 : close - 6));
+    if (open == std::string::npos || found == g_VariableMap_mibo.end()) RaiseCompileError(12);
+    base = found->second;
+    const std::string brackets = m_Text.substr(open);
+    if (base.size() > 3 && base[3] != 'B' && brackets.find("][") == std::string::npos) RaiseCompileError(12);
+    const size_t second = m_Text.find('[', open + 1);
+    if (second == std::string::npos) RaiseCompileError(12);
+    index = m_Text.substr(second + 1);
+    const size_t last = index.rfind(']');
+    if (last == std::string::npos) RaiseCompileError(13);
+    index.resize(last);
+    if (TrimLeadingBlanks(index).empty()) RaiseCompileError(8);
+}
+
+void CAusdruck_mibo::EmitElementLoad() {
+    std::string name, index;
+    ElementParts(name, index);
+    const bool external = name.size() > 5 && name[5] == 'E';
+    if (IsPlainNumericConstant_tiger(index)) {
+        const std::string address = name + " + " + Hex(static_cast<uint32_t>(ParseNumberLiteral(index)));
+        if (external) {
+            Add("STINDEXE2", address);
+            Add("LDIE2+");
+        } else {
+            Add("LDI", address);
+        }
+        return;
+    }
+    CompileIntegerExpression_mibo(index, m_ProcessorCode);
+    Add("ADD", name);
+    if (external) {
+        Add("STINDEXE2");
+        Add("LDIE2+");
+    } else {
+        Add("LDI");
+    }
+}
+
+void CAusdruck_mibo::EmitPowerSequence() {
+    const std::string t1 = NewTempIntVariable_mibo(), t2 = NewTempIntVariable_mibo(),
+                      t3 = NewTempIntVariable_mibo();
+    const std::string l1 = NewInternalJumpLabel_mibo(), l2 = NewInternalJumpLabel_mibo();
+    CAnweisungStack_mibo& list = List();
+    list.AddInstruction("STI", t1);
+    list.AddInstruction("STI", t2, 0, 0, "NOP");
+    list.AddInstruction("LDC", "0");
+    list.AddInstruction("STI", t3, 0, 0, "NOP");
+    list.AddInstruction("JG", l1, 0, 0, "NOP");
+    list.AddInstruction("LDI", t2);
+    list.AddInstruction("LDC", "1");
+    list.AddInstruction("STI", t3, 0, 0, "NOP");
+    list.AddInstruction("JG", l1, 0, 0, "NOP");
+    list.AddInstruction("NOP");
+    list.AddInstruction("", l2, 1);
+    list.AddInstruction("LDI", t3);
+    list.AddInstruction("LDI", t1);
+    list.AddInstruction("PROD");
+    list.AddInstruction("STI", t3);
+    list.AddInstruction("LDI", t2);
+    list.AddInstruction("SUB", "1");
+    list.AddInstruction("STI", t2, 0, 0, "NOP");
+    list.AddInstruction("LDC", "0");
+    list.AddInstruction("JL", l2);
+    list.AddInstruction("", l1, 1);
+    list.AddInstruction("LDI", t3);
+}
+
+void CAusdruck_mibo::EmitOperator(int wantedType, CAusdruck_mibo* right, CAusdruck_mibo* left) {
+    if (m_Kind == kConstant || m_Kind == kValue) {
+        if (wantedType == 10) RaiseCompileError(1);
+        EmitLoad(wantedType);
+        return;
+    }
+    if (m_Kind == kCall) {
+        if (m_Evaluated && !m_HeldInTemporary) return;
+        RaiseCompileError(1);
+    }
+    if (m_Kind == kText) RaiseCompileError(1);
+    if (m_Kind != kOperator) return;
+    const char op = m_Text[0];
+    const bool immediate = right && right->m_Kind == kConstant && op != '*' && op != '/' && op != '^';
+    if (right && !immediate) right->EmitLoad(wantedType);
+    if (left) left->EmitLoad(wantedType);
+    const std::string operand = immediate ? right->m_Text : std::string();
+    switch (op) {
+    case '+':
+        if (wantedType != 10) Add("ADD", operand);
+        return;
+    case '-':
+    case '*':
+    case '/':
+        if (wantedType == 10) RaiseCompileError(87);
+        Add(op == '-' ? "SUB" : op == '*' ? "PROD" : "DIV", op == '-' ? operand : std::string());
+        return;
+    case '&':
+    case '|':
+    case '%':
+        if (wantedType == 5 || wantedType == 6 || wantedType == 7) RaiseCompileError(54);
+        if (wantedType == 10) RaiseCompileError(87);
+        if (wantedType != 3) RaiseCompileError(9);
+        Add(op == '&' ? "AND" : op == '|' ? "OR" : "XOR", operand);
+        return;
+    case '^':
+        if (wantedType == 10) RaiseCompileError(87);
+        if (wantedType == 5 || wantedType == 6 || wantedType == 7) RaiseCompileError(54);
+        EmitPowerSequence();
+        return;
+    default:
+        RaiseCompileError(1);
+    }
+}
+
+void CAusdruck_mibo::EmitStackOperand(int, int temporary) {
+    if (m_Kind != kValue) RaiseCompileError(1);
+    List().AddInstruction("STI", m_Text, 0, 0, "", temporary ? 1 : 0);
+}
+
+int CAusdruck_mibo::TokenStackDepth(int wantedType) {
+    switch (m_Kind) {
+    case kConstant:
+        if (wantedType == 6 || wantedType == 7 || wantedType == 8) RaiseCompileError(1);
+        return 1;
+    case kCall:
+        RaiseCompileError(1);
+    case kValue:
+        break;
+    default:
+        return 0;
+    }
+    // A value parked in a temporary is one load.
+    if (m_HeldInTemporary) return 1;
+    int depth = 0;
+    std::string name = m_Text;
+    if (IsReferenceVariable_mibo(name)) {
+        if (name.size() <= 3 || name[3] != 'N') RaiseCompileError(1);
+        depth = 2;
+    } else {
+        switch (GetSymbolKind()) {
+        case 0:
+            depth = 1;
+            break;
+        case 1:
+        case 2: {
+            // DATA elements count like array elements.
+            std::string base, index;
+            ElementParts(base, index);
+            depth = IsPlainNumericConstant_tiger(index)
+                        ? 1
+                        : ExpressionStackDepth_mibo(index, m_ProcessorCode) + 1;
+            break;
+        }
+        default:
+            depth = 0;
+        }
+    }
+    if (GetDataType() != wantedType) RaiseCompileError(1);
+    return depth;
+}
+
+int CAusdruck_mibo::OperatorStackDepth(int wantedType, CAusdruck_mibo* right, CAusdruck_mibo* left) {
+    if (m_Kind == kConstant || m_Kind == kValue) {
+        if (wantedType == 10) RaiseCompileError(1);
+        return TokenStackDepth(wantedType);
+    }
+    if (m_Kind == kCall) {
+        if (m_Evaluated && !m_HeldInTemporary) return 0;
+        RaiseCompileError(1);
+    }
+    if (m_Kind == kText) RaiseCompileError(1);
+    if (m_Kind != kOperator) return 0;
+    if (m_Text == "^") return 4;
+    int depth = right ? right->TokenStackDepth(wantedType) : 0;
+    if (left && left->m_Kind != kConstant) depth += left->TokenStackDepth(wantedType);
+    return depth;
+}
+
+std::unique_ptr<CAusdruck_mibo>
+CAusdruck_mibo::FoldConstants(const CAusdruck_mibo& left, const CAusdruck_mibo& right, int wantedType) const {
+    if (m_Kind != kOperator) RaiseCompileError(1);
+    auto text = [&](const CAusdruck_mibo& t) {
+        return t.m_ConstantType == wantedType
+                   ? t.m_Text
+                   : ConvertConstantType_tiger(t.m_Text, wantedType, t.m_ConstantType);
+    };
+    const std::string leftText = text(left), rightText = text(right);
+    if (wantedType != 3) RaiseCompileError(1);
+    const int32_t a = ConstantValue(leftText), b = ConstantValue(rightText);
+    const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
+    uint32_t result = 0;
+    switch (m_Text[0]) {
+    case '+':
+        result = ua + ub;
+        break;
+    case '-':
+        result = ua - ub;
+        break;
+    case '*':
+        result = ua * ub;
+        break;
+    case '/':
+        // INT32_MIN / -1 has no 32-bit result.
+        if (b == 0 || (a == INT32_MIN && b == -1)) RaiseCompileError(99);
+        result = static_cast<uint32_t>(a / b);
+        break;
+    case '&':
+        result = ua & ub;
+        break;
+    case '|':
+        result = ua | ub;
+        break;
+    case '%':
+        result = ua ^ ub;
+        break;
+    case '^': {
+        const double power = std::pow(static_cast<double>(a), static_cast<double>(b));
+        // Out of range on either side has no 32-bit result.
+        if (!(power < 2147483648.0) || !(power >= -2147483648.0)) RaiseCompileError(99);
+        result = static_cast<uint32_t>(TruncateToInt32(power));
+        break;
+    }
+    default:
+        RaiseCompileError(1);
+    }
+    int type = wantedType;
+    auto folded = std::make_unique<CAusdruck_mibo>(Hex(result) + "H", type, left.m_ProcessorCode);
+    return folded;
+}

@@ -1,0 +1,72 @@
+// One token of a Mibo integer expression and the operations the passes use:
+// classification of its text, loads, operators, stores and stack depths.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CAusdruck_mibo {
+public:
+    enum Kind {
+        kNone = 0,
+        kOpen = 1,
+        kClose = 2,
+        kOperator = 3,
+        kConstant = 4,
+        kValue = 5,
+        kCall = 6,
+        kText = 7
+    };
+
+    CAusdruck_mibo() = default;
+    // Classifies one piece of an expression; `wantedType` is the running type.
+    CAusdruck_mibo(const std::string& text, int& wantedType, int processorCode);
+    CAusdruck_mibo(const CAusdruck_mibo& other);
+    CAusdruck_mibo& operator=(const CAusdruck_mibo&) = delete;
+
+    // The value token of a new integer temporary.
+    static std::unique_ptr<CAusdruck_mibo> ConstructFromResult(int wantedType, int processorCode);
+
+    int GetKind() const { return m_Kind; }
+    std::string GetText() const { return m_Text; }
+    int GetDataType() const;
+    int GetSymbolKind() const;
+    int GetPrecedence() const;
+    bool HasLowerPrecedence(const CAusdruck_mibo& other) const;
+    void NegateConstant();
+
+    void EmitLoad(int wantedType);
+    void EmitOperator(int wantedType, CAusdruck_mibo* right, CAusdruck_mibo* left);
+    void EmitStackOperand(int wantedType, int temporary);
+    int TokenStackDepth(int wantedType);
+    int OperatorStackDepth(int wantedType, CAusdruck_mibo* right, CAusdruck_mibo* left);
+    // The constant this operator makes of two constants.
+    std::unique_ptr<CAusdruck_mibo> FoldConstants(const CAusdruck_mibo& left, const CAusdruck_mibo& right,
+                                                  int wantedType) const;
+
+    std::string m_Text;
+    int m_Kind = kNone;
+    int m_ProcessorCode = 0;
+    int m_HeldInTemporary = 0;
+    int m_ConstantType = 3;
+    int m_Evaluated = 0;
+
+private:
+    // The base symbol (the DATA array's own for a DATA element) and index text.
+    void ElementParts(std::string& base, std::string& index) const;
+    void EmitElementLoad();
+    void EmitPowerSequence();
+};
+
+using TokenList_mibo = std::vector<std::unique_ptr<CAusdruck_mibo>>;
+
+void TokenizeExpression_mibo(TokenList_mibo& list, const std::string& text, int processorCode, int& dataType);
+void FoldConstantTokens_mibo(TokenList_mibo& list, int processorCode, int& dataType, int parenthesesAllowed);
+
+void EmitCallTokens_mibo(TokenList_mibo& list, int processorCode, int& dataType);
+void EmitParenthesisGroups_mibo(TokenList_mibo& list, int processorCode, int& dataType);
+void EmitOperatorTokens_mibo(TokenList_mibo& list, int processorCode, int& dataType);
+int CallTokensStackDepth_mibo(TokenList_mibo& list, int processorCode, int& dataType);
+int ParenthesesStackDepth_mibo(TokenList_mibo& list, int processorCode, int& dataType);
+int OperatorTokensStackDepth_mibo(TokenList_mibo& list, int processorCode, int& dataType);

@@ -1,0 +1,120 @@
+// Cutting an expression text into tokens, the unary-minus rewrites and the
+// compile-time folding.
+#include "expr/token.h"
+
+#include "compile_error.h"
+#include "number_literals.h"
+#include "text_utils.h"
+#include "token_list_rules.h"
+
+#include <cstring>
+
+namespace {
+
+using Token = CAusdruck_mibo;
+bool IsOperator(const Token* t, const char* text = nullptr) {
+    return t && t->GetKind() == Token::kOperator && (!text || t->m_Text == text);
+}
+bool IsKind(const Token* t, int kind) {
+    return t && t->GetKind() == kind;
+}
+Token* At(TokenList_mibo& list, size_t i) {
+    return i < list.size() ? list[i].get() : nullptr;
+}
+std::unique_ptr<Token> Make(const std::string& text, int& type, int processorCode) {
+    return std::make_unique<Token>(text, type, processorCode);
+}
+using Diff = std::ptrdiff_t;
+
+auto Maker(int processorCode, int dataType) {
+    return [processorCode, type = dataType](const std::string& text) mutable {
+        return Make(text, type, processorCode);
+    };
+}
+
+// Stage 1: "(" operand ")" loses its parentheses. 1 changed, 2 end of pass.
+int StripSingleOperand(TokenList_mibo& list) {
+    for (size_t i = 0; i + 1 < list.size(); ++i) {
+        if (!IsKind(At(list, i), Token::kOpen)) continue;
+        const int k = list[i + 1]->GetKind();
+        if (k != 4 && k != 5 && k != 6) continue;
+        if (i + 2 == list.size()) return 2;
+        if (!IsKind(At(list, i + 2), Token::kClose)) continue;
+        list.erase(list.begin() + static_cast<Diff>(i + 2));
+        list.erase(list.begin() + static_cast<Diff>(i));
+        return 1;
+    }
+    return 0;
+}
+
+bool MayFold(TokenList_mibo& list, size_t i) {
+    const Token* op = list[i + 1].get();
+    if (i > 0 && !IsKind(list[i - 1].get(), Token::kOpen)) {
+        const Token* p = list[i - 1].get();
+        const std::string &o = op->m_Text, &q = p->m_Text;
+        if (op->HasLowerPrecedence(*p)) return false;
+        if ((o == "*" && q == "/") || (o == "/" && (q == "*" || q == "/")) || (o == "^" && q == "^"))
+            return false;
+        // The chain runs left to right: A-2+3 is (A-2)+3, A&255|16 is (A&255)|16.
+        if (!p->HasLowerPrecedence(*op) && !SameLevelAllowsFold(q, o)) return false;
+    }
+    const Token* n = At(list, i + 3);
+    return !n || IsKind(n, Token::kClose) || (IsOperator(n) && !op->HasLowerPrecedence(*n));
+}
+
+bool FoldOnePair(TokenList_mibo& list, int dataType) {
+    for (size_t i = 0; i + 2 < list.size(); ++i) {
+        if (!IsKind(At(list, i), 4) || !IsOperator(At(list, i + 1)) || !IsKind(At(list, i + 2), 4)) continue;
+        if (!MayFold(list, i)) continue;
+        auto folded = list[i + 1]->FoldConstants(*list[i], *list[i + 2], dataType);
+        list.erase(list.begin() + static_cast<Diff>(i + 1), list.begin() + static_cast<Diff>(i + 3));
+        list[i] = std::move(folded);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void FoldConstantTokens_mibo(TokenList_mibo& list, int processorCode, int& dataType, int parenthesesAllowed) {
+    for (;;) {
+        const int stripped = StripSingleOperand(list);
+        if (stripped == 2) return;
+        if (stripped == 1) continue;
+        if (!FoldOnePair(list, dataType)) break;
+    }
+    // X^2^3 runs left to right in the operator pass.
+    while (token_rules::ExpandOnePower(list, Maker(processorCode, 3), parenthesesAllowed, true) == 1) {
+    }
+    if (dataType != 3) return;
+    for (size_t i = 0; i + 1 < list.size(); ++i) {
+        if (!IsOperator(At(list, i), "/") || !IsKind(At(list, i + 1), 4)) continue;
+        const Token* after = At(list, i + 2);
+        if (after && !IsKind(after, Token::kClose) &&
+            !(IsOperator(after) && !list[i]->HasLowerPrecedence(*after)))
+            continue;
+        if (ParseNumberLiteral(list[i + 1]->m_Text + "H") == 0) RaiseCompileError(99);
+    }
+}
+
+void TokenizeExpression_mibo(TokenList_mibo& list, const std::string& textIn, int processorCode,
+                             int& dataType) {
+    try {
+        token_rules::CutExpression(
+            list, RemoveBlanks(TrimTrailingBlanks(TrimLeadingBlanks(textIn))),
+            [&](const std::string& piece) { return Make(piece, dataType, processorCode); },
+            [](const std::string&) { return false; }, [](const std::string&, const std::string&) {});
+        token_rules::RewriteUnaryMinus(list, Maker(processorCode, dataType));
+        token_rules::StripOuterParentheses(list);
+        token_rules::FoldLeadingMinus(list, Maker(processorCode, dataType));
+        token_rules::NegateSubtractedConstants(list, Maker(processorCode, dataType));
+        if (dataType != 6 && dataType != 10) {
+            FoldConstantTokens_mibo(list, processorCode, dataType, 1);
+            token_rules::StripOuterParentheses(list);
+        }
+        token_rules::CheckParentheses(list);
+    } catch (const CCompilerexception&) {
+        list.clear();
+        throw;
+    }
+}

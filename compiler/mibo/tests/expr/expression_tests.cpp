@@ -1,0 +1,257 @@
+#include "expr/expr_fixture.h"
+#include "support/ring_machine.h"
+
+#include "build_settings.h"
+#include "compile_error.h"
+#include "diagnostics.h"
+#include "expr/expression.h"
+#include "front/front_state.h"
+
+#include <cstdint>
+#include <functional>
+#include <random>
+
+namespace {
+
+const char* const kGlobals[] = {"A", "B", "C", "D", "E", "I", "J", "X", "Y"}; // those the random values use
+
+class MiboExprTest : public ExprFixture_mibo {
+protected:
+    std::vector<std::string> Compile(const std::string& text) {
+        CompileIntegerExpression_mibo(text, 0x9001);
+        g_InstructionStack->FlushInstructions();
+        return out;
+    }
+};
+
+TEST_F(MiboExprTest, EmitsTheStackCodeOfSmallExpressions) {
+    struct Row {
+        const char* text;
+        std::vector<std::string> lines;
+    };
+    const Row rows[] = {
+        {"A+B", {"LDI @IGN@2@B", "LDI @IGN@2@A", "ADD"}},
+        {"A-5", {"LDI @IGN@2@A", "ADD 0fffffffb"}},
+        {"5+A", {"LDI @IGN@2@A", "LDC 05", "ADD"}},
+        {"A*5", {"LDC 05", "LDI @IGN@2@A", "PROD"}},
+        {"--X", {"LDI @IGN@2@X", "LDC 01", "PROD"}},
+        {"(1+2)", {"LDC 03"}},
+        {"TABLE[3]", {"LDI @IGA@2@TABLE + 03"}},
+        {"EXT[10]", {"STINDEXE2 @IGA@E@EXT + 0a", "LDIE2+"}},
+        {"P", {"ADDS [@IRN@2@P]", "LDI", "LDI"}},
+        {"LOCAL", {"ADDS @ISN@2@LOCAL", "LDI"}},
+        {"DATA[3][2]", {"LDI @IGD@2@DATA3 + 02"}},
+        {"DATA[3][I]", {"LDI @IGN@2@I", "ADD @IGD@2@DATA3", "LDI"}},
+    };
+    for (const Row& row : rows) {
+        Restart(0);
+        EXPECT_EQ(Compile(row.text), row.lines) << row.text;
+    }
+}
+
+TEST_F(MiboExprTest, AChainOfFiveUsesTheUp2Exchange) {
+    const std::vector<std::string> lines = Compile("A+B+C+D+E");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& l) {
+                               return l.find("NOP") == 0 && l.find("UP2") != std::string::npos;
+                           }),
+              lines.end());
+    EXPECT_EQ(ExpressionStackDepth_mibo("A+B+C+D+E", 0x9001), 5);
+}
+
+TEST_F(MiboExprTest, CountsStackDepths) {
+    const std::pair<const char*, int> rows[] = {
+        {"A", 1},          {"5", 1},        {"A+B", 2},          {"5+A", 1},
+        {"A+5", 2},        {"A^B", 4},      {"A+B+C", 5},        {"(A+B)*(C+D)", 6},
+        {"TABLE[I+J]", 3}, {"TABLE[2]", 1}, {"DATA[3][I+J]", 3}, {"DATA[3][1]", 1}};
+    for (const auto& [text, depth] : rows)
+        EXPECT_EQ(ExpressionStackDepth_mibo(text, 0x9001), depth) << text;
+    EXPECT_EQ(ExpressionDataType_mibo("A+1", 0x9001), 3);
+    EXPECT_TRUE(out.empty());
+}
+
+TEST_F(MiboExprTest, RejectsBadExpressionsWithTheirNumbers) {
+    const std::pair<const char*, int> rows[] = {{"1,5", 49},     {"A)", 39},      {"(A", 11},
+                                                {"2^31", 99},    {"", 8},         {"*A", 8},
+                                                {"X*-", 8},      {"X*", 8},       {"X/0", 99},
+                                                {"X/(1-1)", 99}, {"5/0", 99},     {"Q", 10},
+                                                {"A[1]", 73},    {"TABLE", 12},   {"TABLE[1+2", 8},
+                                                {"(-3)^21", 99}, {"2E-X*3", 8},   {"(-2147483648)/(-1)", 99},
+                                                {"A(1)", 8},     {"DATA[3]", 12}, {"DATA[3][]", 8}};
+    for (const auto& [text, number] : rows) {
+        EXPECT_EQ(ErrorOf([&] { Compile(text); }), number) << text;
+        EXPECT_EQ(ErrorOf([&] { ExpressionStackDepth_mibo(text, 0x9001); }), number) << text;
+    }
+}
+
+TEST_F(MiboExprTest, WarnsOnceForAMinusAfterADivision) {
+    for (const int english : {1, 0}) {
+        Restart(0);
+        g_LanguageEnglish = english;
+        CDiagnostics collector;
+        SetMainFrame(&collector);
+        const std::vector<std::string> lines = Compile("A/-B/-C");
+        SetMainFrame(nullptr);
+        ASSERT_EQ(collector.Messages().size(), 1u);
+        EXPECT_EQ(collector.Messages()[0].text.find(
+                      english ? "The operator \"-\" is directly following after the \"/\"."
+                              : "Die Operatoren \"/\" und \"-\""),
+                  0u);
+    }
+    g_LanguageEnglish = 1;
+}
+
+// Evaluation with the language's semantics: left to right, 32-bit wrap,
+// division toward zero.
+struct Evaluator {
+    std::map<std::string, int32_t> values;
+};
+
+int32_t Apply(char op, int32_t a, int32_t b) {
+    const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
+    switch (op) {
+    case '+':
+        return static_cast<int32_t>(ua + ub);
+    case '-':
+        return static_cast<int32_t>(ua - ub);
+    case '*':
+        return static_cast<int32_t>(ua * ub);
+    case '/':
+        return b == 0 || (a == INT32_MIN && b == -1) ? 0 : a / b;
+    case '&':
+        return a & b;
+    case '|':
+        return a | b;
+    default:
+        return a ^ b;
+    }
+}
+
+// A random expression and its value.
+struct Generated {
+    std::string text;
+    int32_t value;
+};
+
+Generated Random(std::mt19937& rng, const std::map<std::string, int32_t>& vars, int depth) {
+    std::uniform_int_distribution<int> pick(0, 9);
+    if (depth == 0 || pick(rng) < 3) {
+        if (pick(rng) < 3) {
+            const int32_t c = std::uniform_int_distribution<int32_t>(0, 300)(rng);
+            return {std::to_string(c), c};
+        }
+        auto it = vars.begin();
+        std::advance(it, std::uniform_int_distribution<int>(0, static_cast<int>(vars.size()) - 1)(rng));
+        return {it->first, it->second};
+    }
+    // A same-level chain, so left-to-right order matters.
+    static const char kAdd[] = "+-&|%";
+    const int length = std::uniform_int_distribution<int>(1, 5)(rng);
+    Generated g = Random(rng, vars, depth - 1);
+    for (int k = 0; k < length; ++k) {
+        Generated r = Random(rng, vars, depth - 1);
+        // A compound operand keeps its own grouping.
+        if (r.text.find_first_of("+-*/&|%") != std::string::npos || pick(rng) < 3)
+            r = {"(" + r.text + ")", r.value};
+        if (pick(rng) < 2) {
+            Generated f = Random(rng, vars, 0);
+            const char op = pick(rng) < 7 ? '*' : '/';
+            if (op == '/' && (f.value == 0 || f.value == -1)) f = {"7", 7};
+            r = {r.text + std::string(1, op) + f.text, Apply(op, r.value, f.value)};
+        }
+        const char op = kAdd[std::uniform_int_distribution<int>(0, 4)(rng)];
+        g = {g.text + op + r.text, Apply(op, g.value, r.value)};
+    }
+    return g;
+}
+
+// Runs the compiled text with A=3, B=2, C=-7, D=INT32_MIN, E=INT32_MAX,
+// I=1, J=2, X=5, Y=100 and TABLE[k]=10k; the value left on top.
+TEST_F(MiboExprTest, PowersGroupsAndElementsComputeOnTheRing) {
+    const std::pair<const char*, int32_t> rows[] = {
+        {"A^2^3", 729},
+        {"Y/X^2", 4},
+        {"X^6", 15625},
+        {"A^B", 9},
+        {"2^3^2", 64},
+        {"A*B+C", -1},
+        {"(A+B)*C", -35},
+        {"A+B+C+D", INT32_MAX - 1},
+        {"A-(2)+3", 4},
+        {"A-(1+1)+3", 4},
+        {"A&255|16", 19},
+        {"E+1", INT32_MIN},
+        {"D-1", INT32_MAX},
+        {"C/B", -3},
+        {"TABLE[I+J]+X", 35},
+        {"TABLE[2]*TABLE[I]", 200},
+        {"A+B+C+D+E+X+Y", 102},
+        {"-(A+B)", -5},
+        {"A/-B", -6},
+        {"X*-5", -25},
+        {"((A))", 3},
+        {"0-D", INT32_MIN},
+        {"A%B|I", 1},
+        // Elements built over held values: computed first where the ring has no room.
+        {"A+B+C+TABLE[I+J]+E", INT32_MIN + 27},
+        {"TABLE[J^I]+X", 25},
+        {"X+TABLE[J^I]", 25},
+        {"A-B-C-TABLE[I+J]-TABLE[J]-X", -47},
+        {"TABLE[J^I]*TABLE[I+J]", 600},
+    };
+    for (const auto& [text, value] : rows) {
+        for (int level = 0; level <= 2; ++level) {
+            Restart(level);
+            Compile(text);
+            RingMachine_mibo machine;
+            const std::pair<const char*, int32_t> vars[] = {{"A", 3},         {"B", 2},         {"C", -7},
+                                                            {"D", INT32_MIN}, {"E", INT32_MAX}, {"I", 1},
+                                                            {"J", 2},         {"X", 5},         {"Y", 100}};
+            for (const auto& [name, v] : vars)
+                machine.Store(std::string("@IGN@2@") + name, v);
+            for (int k = 0; k < 4; ++k) {
+                machine.memory[machine.AddressOf("@IGA@2@TABLE") + k] = 10 * k;
+                machine.memory[machine.AddressOf("@IGA@E@EXT") + k] = 10 * k;
+            }
+            std::vector<std::string> lines = out;
+            lines.push_back("STI @IGN@2@RESULT");
+            std::string message;
+            ASSERT_TRUE(machine.Run(lines, message)) << message << " in " << text;
+            EXPECT_EQ(machine.Load("@IGN@2@RESULT"), value) << text << " level " << level;
+        }
+    }
+}
+
+TEST_F(MiboExprTest, GeneratedCodeComputesTheValueOnTheRing) {
+    std::mt19937 rng(48);
+    const int32_t special[] = {0, -1, INT32_MIN, INT32_MAX, 3, 17, -40000};
+    for (int round = 0; round < 150; ++round) {
+        std::map<std::string, int32_t> vars;
+        for (const char* name : kGlobals)
+            vars[name] = special[std::uniform_int_distribution<int>(0, 6)(rng)];
+        const Generated g = round == 0   ? Generated{"A-(2)+3", vars["A"] - 2 + 3}
+                            : round == 1 ? Generated{"A&255|16", (vars["A"] & 255) | 16}
+                                         : Random(rng, vars, 3);
+        for (int level = 0; level <= 2; ++level) {
+            Restart(level);
+            int error = 0;
+            try {
+                Compile(g.text);
+            } catch (const CCompilerexception& e) {
+                error = e.m_ErrorNumber;
+            }
+            ASSERT_EQ(error, 0) << g.text;
+            RingMachine_mibo machine;
+            for (const auto& [name, value] : vars)
+                machine.Store("@IGN@2@" + name, value);
+            std::string message;
+            std::vector<std::string> lines = out;
+            lines.push_back("STI @IGN@2@RESULT");
+            ASSERT_TRUE(machine.Run(lines, message)) << message << " in " << g.text;
+            EXPECT_EQ(machine.Load("@IGN@2@RESULT"), g.value) << g.text << " level " << level;
+        }
+    }
+}
+
+} // namespace
