@@ -18,17 +18,17 @@ void StartPreprocessing() {
     ResetPreprocessorTables();
 }
 
+} // namespace
+
 // An error that left a step without a position gets the one the pipeline
 // knows: no line for a missing #ENDIF, line 0 for the rest.
-void CompleteLeavingError(CCompilerexception& e) {
+void CompletePreprocessorError(CCompilerexception& e) {
     if (e.m_LineText.empty()) {
         if (e.m_LineNumber == -1 || e.m_ErrorNumber == 104) e.m_LineNumber = e.m_ErrorNumber == 104 ? -1 : 0;
     } else if (e.m_FileName.empty()) {
         e.m_FileName = SourceFileName(e.m_FileIndex);
     }
 }
-
-} // namespace
 
 void PreprocessProgram(const std::string& sourcePath, const std::string& listingPath, int processorCode,
                        int boardMemorySize, int optLevel, int traceEnabled, int traceOptionWord,
@@ -54,7 +54,7 @@ void PreprocessProgram(const std::string& sourcePath, const std::string& listing
         ReleaseRoutineTables();
     } catch (CCompilerexception& e) {
         ReleaseRoutineTables();
-        CompleteLeavingError(e);
+        CompletePreprocessorError(e);
         throw;
     }
 }
@@ -78,7 +78,7 @@ void PreprocessLibrarySource(const std::string& sourcePath, const std::string& d
         if (g_ExtendedOutput) WritePreprocessListing(dumpPath);
     } catch (CCompilerexception& e) {
         ReleaseRoutineTables();
-        CompleteLeavingError(e);
+        CompletePreprocessorError(e);
         throw;
     }
 }

@@ -160,8 +160,21 @@ struct Reader {
         return s.empty() || StartsWith(s, "REM ") || s[0] == '*' || s[0] == '\'';
     }
 
-    static std::string CutComment(std::string line) {
-        size_t quote = CommentStart(line);
+    // The first `c` of the line, outside quoted text when the rules protect it.
+    size_t Find(const std::string& line, char c, size_t from = 0) const {
+        if (!rules.quotesProtect) return line.find(c, from);
+        bool quoted = false;
+        for (size_t i = 0; i < line.size(); ++i) {
+            if (line[i] == '"')
+                quoted = !quoted;
+            else if (!quoted && i >= from && line[i] == c)
+                return i;
+        }
+        return std::string::npos;
+    }
+
+    std::string CutComment(std::string line) const {
+        size_t quote = rules.quotesProtect ? Find(line, '\'') : CommentStart(line);
         if (quote != std::string::npos) line = TrimTrailingBlanks(line.substr(0, quote));
         return line;
     }
@@ -233,7 +246,7 @@ struct Reader {
         }
         size_t pos = 0;
         while (true) {
-            size_t colon = line.find(':', pos);
+            size_t colon = Find(line, ':', pos);
             std::string part = line.substr(pos, colon == std::string::npos ? std::string::npos : colon - pos);
             part = colon == std::string::npos ? part : TrimTrailingBlanks(std::move(part));
             part = TrimLeadingBlanks(std::move(part));

@@ -73,9 +73,17 @@ void PreprocessProgram(const std::string& sourcePath, const std::string& listing
 void PreprocessLibrarySource(const std::string& sourcePath, const std::string& dumpPath, int processorCode,
                              int boardMemorySize, int optLevel, int& systemFileFlag);
 
+// An error leaving the preprocessor without a position gets the one the
+// pipeline knows: no line (-1) for a missing #ENDIF, line 0 for the rest;
+// one with a line but no file name gets the file of its index.
+void CompletePreprocessorError(class CCompilerexception& e);
+
 // ---- steps, in the order PreprocessProgram runs them ----
 struct LineReaderRules {
     bool precalcWithTrailingBlanks = true; // the Mibo main reader compares "PRECALC" exactly
+    // Quoted text neither ends the line at an apostrophe nor splits it at a
+    // colon (a "#MIBO_PW" password keeps both).
+    bool quotesProtect = false;
 };
 // Reads one file under the line rules and inserts its lines at `insertAt`;
 // appends the path to g_SourceFileNames. Error 43 when it cannot be opened,
@@ -135,9 +143,21 @@ extern StringMap g_FunctionResultTypes;  // "@"+name -> header text from " AS "
 extern int g_DeclarationInsertLine;
 extern int g_LibraryRoutineMode; // 1 once PrepareLibraryRoutines ran
 
+// What the Mibo routine pass does differently.
+struct RoutinePassRules {
+    bool skipAsmBlocks = false; // "SUB"/"FUNCTION" lines inside ASM{ ... }END_ASM stay program text
+    // Each expansion numbers the body: "+#MACRO_CALL_COUNT" becomes the call's
+    // number, 0 for the first call.
+    bool numberCalls = false;
+};
 // Extracts every SUB/FUNCTION and expands every call in place. Calls are
-// recognised as in the Mibo pass; definitions inside assembly blocks count.
-void SplitSubroutines(int processorCode, int traceFlag);
+// recognised as in the Mibo pass; definitions inside assembly blocks count
+// unless the rules say otherwise.
+void SplitSubroutines(int processorCode, int traceFlag, const RoutinePassRules& rules = {});
+// The "#MACRO_CALL_COUNT" rule on one body line: behind a "+" and before
+// the end, a blank, ")", "+" or a line feed, "+#MACRO_CALL_COUNT" becomes
+// `count` (a following "+" goes too); other occurrences stay.
+std::string NumberCallCount(const std::string& line, int count);
 // Expands the first call of a routine and prepares its body for later calls.
 // kind 0 SUB, 1 FUNCTION. Error 46 beyond a call depth of 100.
 void ExpandRoutineFirstCall(int routine, int lineIndex, int kind, int processorCode, int traceFlag = 0);

@@ -216,6 +216,7 @@ std::string ResultVariableInBody(const std::string& text, const std::string& nam
 struct Expander {
     int processorCode = 0;
     int traceFlag = 0;
+    RoutinePassRules rules;
     std::unordered_map<std::string, int> subs = IndexOf(g_SubTables);
     std::unordered_map<std::string, int> functions = IndexOf(g_FunctionTables);
     std::vector<Line> declarations; // generated DIM lines, in order of creation
@@ -414,6 +415,12 @@ struct Expander {
             for (size_t k = 0; k < args.size(); ++k)
                 if (out[i].text.find("@@P") != std::string::npos)
                     out[i].text = ReplaceWholeWord(out[i].text, "@@P" + std::to_string(k + 1), args[k]);
+        if (rules.numberCalls) {
+            const int count = t.callCounts[r]++;
+            for (Line& l : out)
+                if (l.text.find("#MACRO_CALL_COUNT") != std::string::npos)
+                    l.text = NumberCallCount(l.text, count);
+        }
 
         if (kind == 1) {
             auto counter = g_FunctionTempCounters.find("@" + name);
@@ -526,16 +533,25 @@ size_t DeclarationInsertIndex(const StringArray& texts, size_t first) {
 }
 
 // Moves every SUB and FUNCTION definition of the set into the routine tables.
-void ExtractRoutines(LineSetRef set) {
+void ExtractRoutines(LineSetRef set, const RoutinePassRules& rules = {}) {
     StringArray texts;
     IntArray numbers, files;
     texts.reserve(set.texts.size());
     numbers.reserve(set.texts.size());
     files.reserve(set.texts.size());
     const size_t n = set.texts.size();
+    bool inAsm = false;
     for (size_t i = 0; i < n; ++i) {
         const std::string& text = set.texts[i];
         int kind = StartsWith(text, "SUB ") ? 0 : StartsWith(text, "FUNCTION ") ? 1 : -1;
+        if (rules.skipAsmBlocks) {
+            if (!inAsm && StartsWith(text, "ASM{"))
+                inAsm = true;
+            else if (inAsm && StartsWith(text, "}END_ASM"))
+                inAsm = false;
+            else if (inAsm)
+                kind = -1;
+        }
         if (kind < 0) {
             texts.push_back(std::move(set.texts[i]));
             numbers.push_back(set.numbers[i]);
@@ -595,15 +611,31 @@ LineSetRef GlobalSet() {
 
 } // namespace
 
-void SplitSubroutines(int processorCode, int traceFlag) {
-    ExtractRoutines(GlobalSet());
+void SplitSubroutines(int processorCode, int traceFlag, const RoutinePassRules& rules) {
+    ExtractRoutines(GlobalSet(), rules);
     size_t insertAt = DeclarationInsertIndex(g_SourceLines, 0);
     g_DeclarationInsertLine = static_cast<int>(insertAt);
     if (g_SubTables.Size() == 0 && g_FunctionTables.Size() == 0) return;
     Expander expander;
     expander.processorCode = processorCode;
     expander.traceFlag = traceFlag;
+    expander.rules = rules;
     expander.Run(GlobalSet(), 0, g_SourceLines.size(), insertAt);
+}
+
+std::string NumberCallCount(const std::string& line, int count) {
+    static constexpr std::string_view kMarker = "#MACRO_CALL_COUNT";
+    const size_t at = line.find(kMarker);
+    if (at == std::string::npos || at == 0) return line;
+    std::string left = TrimTrailingBlanks(line.substr(0, at));
+    std::string right = line.substr(at + kMarker.size());
+    if (left.empty() || left.back() != '+') return line;
+    if (!right.empty() && right[0] != ' ' && right[0] != ')' && right[0] != '+' && right[0] != '\n')
+        return line;
+    const size_t firstSolid = right.find_first_not_of(' ');
+    if (firstSolid != std::string::npos && right[firstSolid] == '+') right = right.substr(firstSolid + 1);
+    left.pop_back();
+    return TrimTrailingBlanks(std::move(left)) + std::to_string(count) + right;
 }
 
 namespace {

@@ -50,7 +50,7 @@ public:
     }
     bool TextIs(size_t i, std::string_view text) const { return i < Size() && Text(i) == text; }
 
-    // Inserts at logical position pos (pos >= the gap's position).
+    // Inserts at logical position pos.
     void Insert(size_t pos, std::string text, int32_t number, int32_t file) {
         MoveGapTo(pos);
         if (m_gap == 0) {
@@ -77,6 +77,14 @@ public:
             m_n[m_start] = m_n[m_start + m_gap];
             m_f[m_start] = m_f[m_start + m_gap];
             ++m_start;
+        }
+        // Back over what was just inserted: a one-line IF inside the
+        // statement of another inserts in front of the outer ENDIF.
+        while (m_start > pos) {
+            --m_start;
+            m_t[m_start + m_gap] = std::move(m_t[m_start]);
+            m_n[m_start + m_gap] = m_n[m_start];
+            m_f[m_start + m_gap] = m_f[m_start];
         }
     }
 

@@ -1,15 +1,32 @@
 // The Mibo co-processor target in the core's target table.
 #include "mibo_target.h"
 
+#include "front/front.h"
+
+#include "build_settings.h"
 #include "compile_error.h"
 #include "compiler_state.h"
+#include "diagnostics.h"
+#include "port.h"
 #include "state.h"
 
 namespace {
 
-// The compile driver replaces this once the front end is built.
-BuildResult BuildMiboProcess(const BuildRequest&) {
-    RaiseCompileError(1);
+// The front end runs whole; the assembler and the process image are not
+// part of this program yet, which the build says instead of pretending.
+BuildResult BuildMiboProcess(const BuildRequest& request) {
+    const int errorsBefore = MainFrame().ErrorCount();
+    CompileSource_mibo(request);
+    BuildResult result;
+    if (MainFrame().ErrorCount() > errorsBefore) return result;
+    CCompilerexception e(1);
+    e.m_Detail = port::Utf8ToCp1252(
+        g_LanguageEnglish
+            ? "The Mibo back end (assembler and process image) is missing: the build ends after "
+              "the assembly text."
+            : "Das Mibo-Backend (Assembler und Prozessabbild) fehlt: die Übersetzung endet nach dem "
+              "Assemblertext.");
+    throw e;
 }
 
 } // namespace

@@ -195,6 +195,17 @@ TEST(StatementWalk, LinesGrowBehindTheCurrentLineAndFaultsAreReported) {
     EXPECT_EQ(texts, (Args{"IF A THEN B", "B", "ENDIF", "C"}));
     EXPECT_EQ(numbers, (std::vector<int32_t>{10, 10, 10, 0}));
 
+    // A one-line IF inside another's statement: its lines go in front of the outer ENDIF.
+    texts = {"IF A THEN IF B THEN C", "D"};
+    {
+        StatementLines lines(texts, numbers, files);
+        lines.Insert(1, "IF B THEN C", 10, 0);
+        lines.Insert(2, "ENDIF", 10, 0);
+        lines.Insert(2, "C", 10, 0);
+        lines.Insert(3, "ENDIF", 10, 0);
+    }
+    EXPECT_EQ(texts, (Args{"IF A THEN IF B THEN C", "IF B THEN C", "C", "ENDIF", "ENDIF", "D"}));
+
     RecordingFrame frame;
     int recovered = 0;
     const std::string text = GenerateStatement([]() -> std::string { RaiseCompileError(8); },

@@ -1,6 +1,40 @@
-// Per-build state of the Mibo stmt stage; the target's reset assigns a fresh one.
+// Per-build state of the Mibo statement generators: the block stacks, the
+// SELECT CASE numbering, the loop state and the program password. The
+// target's reset assigns a fresh one.
 #pragma once
 
-struct MiboStmtState {};
+#include <string>
+#include <vector>
+
+struct MiboStmtState {
+    std::vector<std::string> ifLabelStack;
+    std::vector<int> ifConstantStack; // -3 true, -2 false, -10 met while suppressed
+    std::vector<int> ifElseSeenStack;
+    std::vector<int> ifReturnBufferStack;
+    std::vector<std::string> doLabelStack;
+    std::vector<std::string> forNextStack;
+    std::vector<int> selectCaseStack;
+    int selectCaseCounter = 0;
+    int skipCodeGeneration = 0;
+    int loopOpen = 0;
+    std::string loopEndLabel;
+    // What the back end writes as the program password; "#MIBO_PW" replaces it.
+    std::string passwordText = "\r";
+
+    bool operator==(const MiboStmtState&) const = default;
+};
 
 extern MiboStmtState g_StmtState_mibo;
+
+inline auto& g_IfLabelStack_mibo = g_StmtState_mibo.ifLabelStack;
+inline auto& g_IfConstantStack_mibo = g_StmtState_mibo.ifConstantStack;
+inline auto& g_IfElseSeenStack_mibo = g_StmtState_mibo.ifElseSeenStack;
+inline auto& g_IfReturnBufferStack_mibo = g_StmtState_mibo.ifReturnBufferStack;
+inline auto& g_DoLabelStack_mibo = g_StmtState_mibo.doLabelStack;
+inline auto& g_ForNextStack_mibo = g_StmtState_mibo.forNextStack;
+inline auto& g_SelectCaseStack_mibo = g_StmtState_mibo.selectCaseStack;
+inline auto& g_SelectCaseCounter_mibo = g_StmtState_mibo.selectCaseCounter;
+inline auto& g_SkipCodeGeneration_mibo = g_StmtState_mibo.skipCodeGeneration;
+inline auto& g_LoopOpen_mibo = g_StmtState_mibo.loopOpen;
+inline auto& g_LoopEndLabel_mibo = g_StmtState_mibo.loopEndLabel;
+inline auto& g_MiboPasswordText = g_StmtState_mibo.passwordText;

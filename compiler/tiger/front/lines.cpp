@@ -9,6 +9,7 @@
 
 #include "build_settings.h"
 #include "compile_error.h"
+#include "line_intake.h"
 #include "normalize.h"
 #include "port.h"
 #include "preprocessor.h"
@@ -27,8 +28,6 @@ void SectionLineSets_tiger::Clear() {
 }
 
 namespace {
-
-constexpr std::string_view kIdentifierCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ_!1234567890@'";
 
 struct Distribution {
     SectionLineSets_tiger& sets;
@@ -51,15 +50,9 @@ struct Distribution {
     }
 };
 
-void ImportLibrary(std::string line, bool braced) {
-    line = TrimLeadingBlanks(line.substr(7));
-    if (braced) {
-        const size_t close = line.find('}');
-        if (close == std::string::npos || close == 0) RaiseCompileError(8);
-        line.resize(close);
-    }
-    if (Contains(line, "DOUBLE.LIB")) g_DoubleLibraryImported_tiger = 1;
-    std::string path = ResolveLibraryPath_tiger(line);
+void ImportLibrary(const std::string& name) {
+    if (Contains(name, "DOUBLE.LIB")) g_DoubleLibraryImported_tiger = 1;
+    std::string path = ResolveLibraryPath_tiger(name);
     while (!path.empty() && std::isspace(static_cast<unsigned char>(path.back())))
         path.pop_back();
     if (path.empty() || path.back() != 'B') RaiseCompileError(100);
@@ -70,47 +63,16 @@ void ImportLibrary(std::string line, bool braced) {
 // line is done.
 bool TakeFirstHalf(Distribution& d, std::string& line, int32_t number, int32_t file) {
     line = TrimLeadingBlanks(ReplaceTabsWithBlanks(line));
-    if (!line.empty()) {
-        if (!d.insideAsm) {
-            if (Contains(line, "ASM{")) {
-                d.insideAsm = true;
-                return false;
-            }
-        } else {
-            if (Contains(line, "}END_ASM")) {
-                d.insideAsm = false;
-                return false;
-            }
-            d.Current().Append("@asm@" + TrimTrailingBlanks(line), number, file);
-            return false;
-        }
-    }
+    if (TakeAsmLine(line, d.insideAsm, d.Current(), number, file)) return false;
     for (char& c : line)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const size_t apostrophe = line.find('\'');
     if (apostrophe != std::string::npos) line.resize(apostrophe);
-    const size_t rem = line.find("REM");
-    if (rem != std::string::npos && rem + 3 == line.size()) line += ' ';
-    const size_t p = line.find("REM ");
-    if (p != std::string::npos && p >= 2) {
-        size_t q = p - 1;
-        while (q > 0 && line[q] == ' ')
-            --q;
-        if (line[q] == ':')
-            line.resize(q);
-        else if (kIdentifierCharacters.find(line[p - 1]) == std::string_view::npos)
-            RaiseCompileError(8);
-    }
+    CutRemComment(line);
     if (line.empty()) return false;
-    bool braced = false;
-    if (line[0] == '{') {
-        line = TrimLeadingBlanks(" " + line.substr(1));
-        braced = true;
-    } else if (!StartsWith(line, "IMPORT ")) {
-        return true;
-    }
-    if (!StartsWith(line, "IMPORT ")) RaiseCompileError(8);
-    ImportLibrary(line, braced);
+    std::string name;
+    if (!ParseImportLine(line, name)) return true;
+    ImportLibrary(name);
     return false;
 }
 
@@ -154,72 +116,25 @@ bool TakeLabel(Distribution& d, const std::string& line, int32_t number) {
 
 void TakeSecondHalf(Distribution& d, std::string& line, int32_t number, int32_t file) {
     line = NormalizeSourceLine(line);
-    if (StartsWith(line, "REM ") || (!line.empty() && (line[0] == '*' || line[0] == '\''))) return;
-    if (StartsWith(line, "DIM ") || StartsWith(line, "@DIM ") || StartsWith(line, "GLOBAL ")) {
-        if (!d.declarationsAllowed && !StartsWith(line, "@DIM ")) RaiseCompileError(21);
-        const size_t apostrophe = line.find('\'');
-        if (apostrophe != std::string::npos) line.resize(apostrophe);
-        d.sets.declarations.Append(line, number, file);
-        return;
-    }
-    d.declarationsAllowed = false;
+    if (IsCommentLine(line)) return;
+    if (TakeDeclarationLine(line, d.declarationsAllowed, d.sets.declarations, number, file)) return;
     if (TakeLabel(d, line, number)) return;
     d.Current().Append(line, number, file);
-}
-
-// A line with several colons becomes several lines with its number; the
-// set is rebuilt once instead of inserting into it line by line.
-void SplitColons(SectionLineSet_tiger& set, bool section) {
-    SectionLineSet_tiger out;
-    for (size_t i = 0; i < set.Size(); ++i) {
-        std::string line = std::move(set.texts[i]);
-        for (;;) {
-            const size_t colon = line.find(':');
-            if ((section && Contains(line, "@asm@")) || colon == std::string::npos) {
-                out.Append(std::move(line), set.numbers[i], set.files[i]);
-                break;
-            }
-            std::string rest = TrimLeadingBlanks(" " + line.substr(colon + 1));
-            line.resize(colon);
-            out.Append(std::move(line), set.numbers[i], set.files[i]);
-            if (rest.empty()) break;
-            line = std::move(rest);
-        }
-    }
-    set = std::move(out);
 }
 
 } // namespace
 
 void DistributeSourceLines_tiger(SectionLineSets_tiger& sets, int processorCode) {
     Distribution d{sets, processorCode};
-    // The tables are read front to back and emptied at the end, which keeps
-    // the distribution linear in the number of lines.
-    for (size_t i = 0; i < g_SourceLines.size(); ++i) {
-        std::string line = std::move(g_SourceLines[i]);
-        const int32_t number = g_LineNumbers[i];
-        const int32_t file = i < g_LineFileIndex.size() ? g_LineFileIndex[i] : 0;
-        try {
-            if (TakeFirstHalf(d, line, number, file)) TakeSecondHalf(d, line, number, file);
-        } catch (CCompilerexception& e) {
-            e.m_LineText = line;
-            e.m_LineNumber = number;
-            e.m_FileIndex = file;
-            if (file >= 0 && static_cast<size_t>(file) < g_SourceFileNames.size())
-                e.m_FileName = g_SourceFileNames[static_cast<size_t>(file)];
-            ClearLineTables();
-            throw;
-        }
-    }
-    g_SourceLines.clear();
-    g_LineNumbers.clear();
-    g_LineFileIndex.clear();
+    TakeSourceLines([&](std::string& line, int32_t number, int32_t file) {
+        if (TakeFirstHalf(d, line, number, file)) TakeSecondHalf(d, line, number, file);
+    });
 }
 
 void SplitStatementColons_tiger(SectionLineSets_tiger& sets) {
-    SplitColons(sets.declarations, false);
-    if (g_HasLowInit_tiger) SplitColons(sets.lowInit, true);
-    SplitColons(sets.init, true);
-    SplitColons(sets.event, true);
-    SplitColons(sets.finish, true);
+    SplitLinesAtColons(sets.declarations, false);
+    if (g_HasLowInit_tiger) SplitLinesAtColons(sets.lowInit, true);
+    SplitLinesAtColons(sets.init, true);
+    SplitLinesAtColons(sets.event, true);
+    SplitLinesAtColons(sets.finish, true);
 }

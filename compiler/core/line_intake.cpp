@@ -1,0 +1,71 @@
+#include "line_intake.h"
+
+#include "compile_error.h"
+#include "text_utils.h"
+
+bool ParseImportLine(const std::string& line, std::string& name) {
+    std::string text = line;
+    const bool braced = !text.empty() && text[0] == '{';
+    if (braced)
+        text = TrimLeadingBlanks(" " + text.substr(1));
+    else if (!StartsWith(text, "IMPORT "))
+        return false;
+    if (!StartsWith(text, "IMPORT ")) RaiseCompileError(8);
+    text = TrimLeadingBlanks(text.substr(7));
+    if (braced) {
+        const size_t close = text.find('}');
+        if (close == std::string::npos || close == 0) RaiseCompileError(8);
+        text.resize(close);
+    }
+    name = std::move(text);
+    return true;
+}
+
+void SplitLinesAtColons(LineSet& set, bool keepAsmLines) {
+    LineSet out;
+    out.texts.reserve(set.Size());
+    out.numbers.reserve(set.Size());
+    out.files.reserve(set.Size());
+    for (size_t i = 0; i < set.Size(); ++i) {
+        std::string line = std::move(set.texts[i]);
+        for (;;) {
+            const size_t colon = line.find(':');
+            if ((keepAsmLines && Contains(line, "@asm@")) || colon == std::string::npos) {
+                out.Append(std::move(line), set.numbers[i], set.files[i]);
+                break;
+            }
+            std::string rest = TrimLeadingBlanks(" " + line.substr(colon + 1));
+            line.resize(colon);
+            out.Append(std::move(line), set.numbers[i], set.files[i]);
+            if (rest.empty()) break;
+            line = std::move(rest);
+        }
+    }
+    set = std::move(out);
+}
+
+bool TakeAsmLine(const std::string& line, bool& insideAsm, LineSet& current, int32_t number, int32_t file) {
+    if (line.empty()) return false;
+    if (!insideAsm) {
+        if (!Contains(line, "ASM{")) return false;
+        insideAsm = true;
+        return true;
+    }
+    if (Contains(line, "}END_ASM"))
+        insideAsm = false;
+    else
+        current.Append("@asm@" + TrimTrailingBlanks(line), number, file);
+    return true;
+}
+
+bool TakeDeclarationLine(std::string& line, bool& declarationsAllowed, LineSet& declarations, int32_t number,
+                         int32_t file) {
+    if (!StartsWith(line, "DIM ") && !StartsWith(line, "@DIM ") && !StartsWith(line, "GLOBAL ")) {
+        declarationsAllowed = false;
+        return false;
+    }
+    if (!declarationsAllowed && !StartsWith(line, "@DIM ")) RaiseCompileError(21);
+    if (const size_t apostrophe = line.find('\''); apostrophe != std::string::npos) line.resize(apostrophe);
+    declarations.Append(line, number, file);
+    return true;
+}

@@ -1,0 +1,166 @@
+// The Mibo compile driver: preprocessor, system symbols, registry, line
+// distribution, declarations, the three sections inside the process frame,
+// and the library use of the program.
+#include "front.h"
+#include "front_state.h"
+
+#include "stmt/stmt_state.h"
+
+#include "build_settings.h"
+#include "compile_error.h"
+#include "diagnostics.h"
+#include "port.h"
+#include "preprocessor.h"
+#include "string_literals.h"
+#include "text_utils.h"
+
+#include <filesystem>
+
+namespace {
+
+void Append(std::string line) {
+    g_AsmLines_mibo.push_back(std::move(line));
+}
+
+// Everything written so far moves into the assembly text.
+void CodeOut(std::vector<std::string>& code) {
+    g_InstructionStack_mibo->FlushInstructions();
+    for (std::string& line : code)
+        Append(std::move(line));
+    code.clear();
+}
+
+void BlockCodeOut() {
+    for (std::string& line : g_InstructionStack_mibo->TakeSideBufferLines())
+        Append(std::move(line));
+}
+
+void BlockCheck() {
+    if (!g_SelectCaseStack_mibo.empty()) RaiseCompileError(62);
+    if (!g_ForNextStack_mibo.empty()) RaiseCompileError(34);
+    // A constant IF left open would silently decide the rest of the program.
+    if (!g_IfLabelStack_mibo.empty() || !g_IfConstantStack_mibo.empty()) RaiseCompileError(35);
+    if (!g_DoLabelStack_mibo.empty()) RaiseCompileError(36);
+}
+
+void CompileSection(LineSet& set) {
+    CompileStatementLines_mibo(set.texts, set.numbers, set.files);
+}
+
+// Labels carry the process as one character: only 1 to 4 make sound ones.
+void CheckProcessNumber(int processNumber) {
+    if (processNumber >= 1 && processNumber <= 4) return;
+    CCompilerexception e(99);
+    e.m_Detail = g_LanguageEnglish
+                     ? "The co-processor runs the processes 1 to 4; this process has the number " +
+                           std::to_string(processNumber) + "."
+                     : "Der Co-Prozessor führt die Prozesse 1 bis 4 aus; dieser Prozess hat die "
+                       "Nummer " +
+                           std::to_string(processNumber) + ".";
+    e.m_Detail = port::Utf8ToCp1252(e.m_Detail);
+    throw e;
+}
+
+void Generate(const BuildRequest& request, SectionLines_mibo& sections) {
+    const ProcessSettings& p = request.process;
+    std::vector<std::string> code;
+    g_CurrentSection_mibo = 1;
+    if (p.eventSource != 2) Append("@ILN@2@ZUSTAND_EXTERN\n");
+    if (p.eventSource == 0) Append("@ILN@2@ZUSTAND_DELAY\n");
+    CompileDeclarations_mibo(sections.declarations.texts, sections.declarations.numbers,
+                             sections.declarations.files, code, p.processNumber & 0xFF, request.processorCode,
+                             0);
+    for (std::string& line : code)
+        Append(std::move(line));
+    code.clear();
+    if (g_OptimizeEnabled) Append("//InitEnd\n");
+
+    g_InstructionStack_mibo->SetOutput(&code);
+    AddFramePrologue_mibo(p);
+    g_CurrentSection_mibo = 2;
+    CompileSection(sections.init);
+    BlockCheck();
+    AddInitEpilogue_mibo(p);
+    CodeOut(code);
+    if (g_OptimizeEnabled) Append("// INIT IF-BEREICH;\n");
+    BlockCodeOut();
+
+    AddEventHead_mibo(p);
+    CompileSection(sections.event);
+    AddEventTail_mibo(p);
+    CodeOut(code);
+    BlockCheck();
+    BlockCodeOut();
+
+    g_CurrentSection_mibo = 4;
+    AddFinishHead_mibo();
+    CompileSection(sections.finish);
+    AddFinishEpilogue_mibo(p);
+    CodeOut(code);
+    if (g_OptimizeEnabled) Append("// FINISH IF-BEREICH;\n");
+    BlockCodeOut();
+    CreateImportedLibraryObjects_mibo();
+    BlockCheck();
+    g_InstructionStack_mibo->SetOutput(nullptr);
+}
+
+void WriteAsmListing(const std::string& path) {
+    std::string text;
+    for (const std::string& line : g_AsmLines_mibo)
+        text += line;
+    port::WriteFileBytes(path, text); // a listing that cannot be written is no error
+}
+
+} // namespace
+
+std::string CompileSource_mibo(const BuildRequest& request) {
+    const ProcessSettings& p = request.process;
+    const std::string base = request.basePath.empty()
+                                 ? std::filesystem::path(request.sourcePath).replace_extension().string()
+                                 : request.basePath;
+    const std::string sourcePath = request.sourcePath.empty() ? base + ".BAS" : request.sourcePath;
+    try {
+        CheckProcessNumber(p.processNumber);
+        g_CurrentProcessDigit_mibo = p.processNumber & 0xFF;
+        g_ProcessEventSource_mibo = p.eventSource;
+        g_MiboPasswordText = "\r";
+        g_InstructionStack_mibo = std::make_unique<PlainInstructionWriter_mibo>();
+        g_AsmLines_mibo.clear();
+        if (request.trace && request.trace->enabled) {
+            g_TraceEnabled_mibo = 1;
+            g_TraceDataNumber_mibo = request.trace->dataNumber;
+            g_TraceDmLocal_mibo = request.trace->dmLocal;
+        }
+        g_System16Bit_mibo = request.tarvoSorelFlag == 1 ? 0 : 1;
+        PreprocessProgram_mibo(request, sourcePath, base + ".POR");
+        DefineSystemSymbols_mibo(p.processNumber, 1, request.processorCode);
+        RegisterStatementKeywords_mibo(request.processorCode);
+
+        SectionLines_mibo sections;
+        DistributeSourceLines_mibo(sections, request.processorCode);
+        if (g_BuildDebugMode) sections.init.Prepend("PROZESS_FEHLER=0", 0, 0);
+        Generate(request, sections);
+
+        g_MaxStackDepth_mibo += 8;
+        if (g_ExtendedOutput) WriteAsmListing(base + ".ASM");
+        ClearLineTables();
+        WithdrawImportedRoutines_mibo();
+        g_StatementMap_mibo.Clear();
+        g_FunctionMap_mibo.Clear();
+        return base;
+    } catch (CCompilerexception&) {
+        // The names of the imported routines leave the maps with their libraries.
+        WithdrawImportedRoutines_mibo();
+        g_ImportedLibraries_mibo.clear();
+        g_StatementMap_mibo.Clear();
+        g_FunctionMap_mibo.Clear();
+        ClearLineTables();
+        g_VariableMap_mibo.clear();
+        g_SymbolExportMap_mibo.clear();
+        g_GlobalAddressMap_mibo.clear();
+        g_LabelAddressMap_mibo.clear();
+        g_BackEndNameMap_mibo.clear();
+        g_AsmLines_mibo.clear();
+        throw;
+    }
+}

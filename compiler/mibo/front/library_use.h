@@ -1,0 +1,62 @@
+// The routines of the imported libraries as the front end sees them: lent
+// to the keyword maps on IMPORT, their use marked while the program is
+// compiled, and the used ones copied for the back end afterwards. The
+// library file reader supplies the objects (ReadLibraryFile_mibo).
+#pragma once
+
+#include "token.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// What a LIB_SUB or LIB_FUNCTION entry carries for the use analysis.
+struct LibRoutineUse_mibo {
+    int usedInHigh = 0;
+    int usedInLow = 0;
+    std::vector<std::string> highCalls; // library routines its high-priority code calls
+    std::vector<std::string> lowCalls;
+    bool operator==(const LibRoutineUse_mibo&) const = default;
+};
+
+class CLibProcedure_mibo : public Ctocken_mibo {
+public:
+    explicit CLibProcedure_mibo(std::string name) : Ctocken_mibo(std::move(name), 0x9001, 0) {}
+    void Generate(std::string) override {}
+    virtual std::unique_ptr<CLibProcedure_mibo> Copy() const {
+        return std::make_unique<CLibProcedure_mibo>(*this);
+    }
+    LibRoutineUse_mibo use;
+};
+
+class CLibFunction_mibo : public Cftocken_mibo {
+public:
+    explicit CLibFunction_mibo(std::string name) : Cftocken_mibo(std::move(name), 0, 0x9001, 3, 0, 0) {}
+    virtual std::unique_ptr<CLibFunction_mibo> Copy() const {
+        return std::make_unique<CLibFunction_mibo>(*this);
+    }
+    LibRoutineUse_mibo use;
+};
+
+// One imported library: its routines in file order.
+struct CLibrary_mibo {
+    std::string path;
+    std::vector<std::unique_ptr<CLibFunction_mibo>> functions;
+    std::vector<std::unique_ptr<CLibProcedure_mibo>> procedures;
+};
+
+// Reads a library file (error 43 when it cannot be opened, 71 for a wrong
+// version). The library module installs its reader; tests install fakes.
+using LibraryReader_mibo = std::function<std::unique_ptr<CLibrary_mibo>(const std::string& path)>;
+void SetLibraryReader_mibo(LibraryReader_mibo reader);
+std::unique_ptr<CLibrary_mibo> ReadLibraryFile_mibo(const std::string& path);
+
+// Marks every function and procedure entry of that name in all imported
+// libraries; 1 when a flag changed.
+int MarkLibraryRoutineUsed_mibo(const std::string& name, int high);
+// Closes the use flags over the call lists.
+void PropagateLibraryRoutineUse_mibo();
+// Copies the used entries (by library, functions first, file order) into
+// g_UsedLibFunctions_mibo / g_UsedLibProcedures_mibo and clears their flags.
+void CreateImportedLibraryObjects_mibo();

@@ -1,0 +1,169 @@
+// Line distribution: inline assembly, comments and IMPORT first, then the
+// declaration lines, the section labels and the statement lines of the
+// section that is current; afterwards lines joined by ":" are split.
+#include "front.h"
+#include "front_state.h"
+
+#include "build_settings.h"
+#include "compile_error.h"
+#include "line_intake.h"
+#include "normalize.h"
+#include "port.h"
+#include "preprocessor.h"
+#include "text_utils.h"
+
+#include <cctype>
+
+namespace {
+
+enum Section { kInit, kEvent, kFinish };
+
+struct Distribution {
+    SectionLines_mibo& sets;
+    int processorCode;
+    Section section = kEvent;
+    bool insideAsm = false;
+    bool declarationsAllowed = true;
+
+    LineSet& Current() {
+        return section == kInit ? sets.init : section == kFinish ? sets.finish : sets.event;
+    }
+};
+
+void ImportLibrary(const std::string& name, int processorCode) {
+    if (processorCode == 0x9001 && Contains(name, "DOUBLE.LIB")) g_DoubleLibraryImported_mibo = 1;
+    std::string bare = name;
+    while (!bare.empty() && std::isspace(static_cast<unsigned char>(bare.back())))
+        bare.pop_back();
+    const std::string path = ResolveIncludePath(bare);
+    if (processorCode == 0x9001 && (path.empty() || path.back() != 'T')) RaiseCompileError(100);
+    if (!FileExists(path)) RaiseCompileError(43);
+    std::unique_ptr<CLibrary_mibo> library = ReadLibraryFile_mibo(path);
+    if (!library) RaiseCompileError(43);
+    CLibrary_mibo& lib = *library;
+    // The library joins the build first, so that clean-up also withdraws
+    // the names it entered before a clash.
+    g_ImportedLibraries_mibo.push_back(std::move(library));
+    for (auto& f : lib.functions) {
+        f->use.usedInHigh = f->use.usedInLow = 0;
+        if (!g_FunctionMap_mibo.Lend(f->m_Keyword, f.get())) RaiseCompileError(70);
+    }
+    for (auto& p : lib.procedures) {
+        p->use.usedInHigh = p->use.usedInLow = 0;
+        if (!g_StatementMap_mibo.Lend(p->m_Keyword, p.get())) RaiseCompileError(70);
+    }
+}
+
+// Assembly blocks, comments and IMPORT; false when the line is done.
+bool TakeFirstHalf(Distribution& d, std::string& line, int32_t number, int32_t file) {
+    line = TrimLeadingBlanks(ReplaceTabsWithBlanks(line));
+    if (TakeAsmLine(line, d.insideAsm, d.Current(), number, file)) return false;
+    line = port::ToUpperAscii(line);
+    // An apostrophe inside quotes (a "#MIBO_PW" password) is text.
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"') quoted = !quoted;
+        if (line[i] == '\'' && !quoted) {
+            line.resize(i);
+            break;
+        }
+    }
+    CutRemComment(line);
+    if (line.empty()) return false;
+    std::string name;
+    if (!ParseImportLine(line, name)) return true;
+    ImportLibrary(name, d.processorCode);
+    return false;
+}
+
+// A section label; false for an ordinary line. The text after the label
+// is the section's first statement.
+bool TakeLabel(Distribution& d, std::string& line, int32_t number, int32_t file) {
+    struct Label {
+        const char* word;
+        Section section;
+        int* lineNumber;
+    };
+    const Label labels[] = {{"LOWINIT", kEvent, nullptr},
+                            {"INIT", kInit, &g_InitLine_mibo},
+                            {"EVENT", kEvent, &g_EventLine_mibo},
+                            {"FINISH", kFinish, &g_FinishLine_mibo}};
+    const std::string bare = RemoveBlanks(line);
+    for (const Label& label : labels) {
+        if (!Contains(line, label.word)) continue;
+        const std::string word = label.word;
+        if (!Contains(bare, word + ":")) {
+            if (bare == word) RaiseCompileError(29);
+            return false;
+        }
+        // LOWINIT belongs to the processors with priorities, not to the Mibo.
+        if (!label.lineNumber) RaiseCompileError(8);
+        *label.lineNumber = number;
+        if (label.section == kEvent && !d.sets.event.Empty()) RaiseCompileError(68);
+        d.section = label.section;
+        // What follows the label is the section's first statement.
+        const size_t colon = line.find(':', line.find(label.word));
+        std::string rest =
+            colon == std::string::npos ? std::string() : TrimLeadingBlanks(" " + line.substr(colon + 1));
+        if (StartsWith(rest, "AT ")) RaiseCompileError(8);
+        if (!rest.empty()) d.Current().Append(std::move(rest), number, file);
+        return true;
+    }
+    return false;
+}
+
+void TakeSecondHalf(Distribution& d, std::string& line, int32_t number, int32_t file) {
+    line = NormalizeSourceLine(line);
+    if (IsCommentLine(line)) return;
+    if (TakeDeclarationLine(line, d.declarationsAllowed, d.sets.declarations, number, file)) return;
+    if (TakeLabel(d, line, number, file)) return;
+    d.Current().Append(line, number, file);
+}
+
+// Directive lines keep a colon inside their quotes: they are split only
+// outside them.
+void SplitSection(LineSet& set) {
+    bool quotedColon = false;
+    for (const std::string& t : set.texts)
+        if (StartsWith(t, "#") && Contains(t, "\"")) quotedColon = true;
+    if (!quotedColon) {
+        SplitLinesAtColons(set, true);
+        return;
+    }
+    // Directives leave the set whole; the others split as usual, in order.
+    LineSet out;
+    for (size_t i = 0; i < set.Size(); ++i) {
+        if (StartsWith(set.texts[i], "#") && Contains(set.texts[i], "\"")) {
+            out.Append(std::move(set.texts[i]), set.numbers[i], set.files[i]);
+            continue;
+        }
+        LineSet one;
+        one.Append(std::move(set.texts[i]), set.numbers[i], set.files[i]);
+        SplitLinesAtColons(one, true);
+        for (size_t k = 0; k < one.Size(); ++k)
+            out.Append(std::move(one.texts[k]), one.numbers[k], one.files[k]);
+    }
+    set = std::move(out);
+}
+
+} // namespace
+
+void DistributeSourceLines_mibo(SectionLines_mibo& sets, int processorCode) {
+    Distribution d{sets, processorCode};
+    TakeSourceLines([&](std::string& line, int32_t number, int32_t file) {
+        if (TakeFirstHalf(d, line, number, file)) TakeSecondHalf(d, line, number, file);
+    });
+    SplitLinesAtColons(sets.declarations, false);
+    SplitSection(sets.init);
+    SplitSection(sets.event);
+    SplitSection(sets.finish);
+}
+
+void WithdrawImportedRoutines_mibo() {
+    for (const auto& library : g_ImportedLibraries_mibo) {
+        for (const auto& f : library->functions)
+            g_FunctionMap_mibo.Withdraw(f->m_Keyword, f.get());
+        for (const auto& p : library->procedures)
+            g_StatementMap_mibo.Withdraw(p->m_Keyword, p.get());
+    }
+}

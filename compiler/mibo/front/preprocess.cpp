@@ -1,0 +1,86 @@
+// The Mibo preprocessor: core's steps in core's order, with the Mibo line
+// reader and the Mibo routine pass.
+#include "front.h"
+
+#include "build_settings.h"
+#include "compile_error.h"
+#include "compiler_state.h"
+#include "preprocessor.h"
+
+namespace {
+
+const LineReaderRules kReaderRules{.precalcWithTrailingBlanks = false, .quotesProtect = true};
+const RoutinePassRules kRoutineRules{.skipAsmBlocks = true, .numberCalls = true};
+
+int TraceFlag(const BuildRequest& request) {
+    return request.trace && request.trace->enabled ? 1 : 0;
+}
+
+void SetProgress() {
+    if (g_PreprocessProgressHook) g_PreprocessProgressHook(g_OptimizeEnabled ? 9 : 15);
+}
+
+template <class Steps> void Guarded(Steps steps) {
+    try {
+        ResetPreprocessorTables();
+        ReleaseRoutineTables();
+        steps();
+    } catch (CCompilerexception& e) {
+        ReleaseRoutineTables();
+        CompletePreprocessorError(e);
+        throw;
+    }
+}
+
+} // namespace
+
+void PreprocessProgram_mibo(const BuildRequest& request, const std::string& sourcePath,
+                            const std::string& listingPath) {
+    const int trace = TraceFlag(request);
+    const int code = request.processorCode;
+    const int optLevel = request.process.optLevel;
+    Guarded([&] {
+        if (trace) g_TracedDefinitions = TracedDefinitions();
+        LoadProgramLines(sourcePath, 0, trace, nullptr, kReaderRules);
+        // A program without directives and routines is complete as read.
+        if (!g_NeedsFullPreprocessing) return;
+        TracedDefinitions* traced = trace ? &g_TracedDefinitions : nullptr;
+        LoadIncludeFiles(trace, 0);
+        ApplyGlobalDefines();
+        ApplyDefineDirectives(trace, traced, code, 1);
+        EvaluateConditionalDirectives(code, request.boardMemorySize, optLevel, 0);
+        SetProgress();
+        ExpandTracePoints();
+        SplitSubroutines(code, trace, kRoutineRules);
+        ApplyDefineDirectives(trace, traced, code, 0);
+        ProcessErrorWarningDirectives();
+        if (g_ExtendedOutput) WritePreprocessListing(listingPath);
+        ReleaseRoutineTables();
+    });
+}
+
+void PreprocessLibrary_mibo(const BuildRequest& request, const std::string& sourcePath,
+                            const std::string& listingPath, int& systemFileFlag) {
+    systemFileFlag = 0;
+    const int code = request.processorCode;
+    try {
+        ResetPreprocessorTables();
+        LoadProgramLines(sourcePath, 0, 0, &systemFileFlag, kReaderRules);
+        if (!g_NeedsFullPreprocessing) return;
+        LoadIncludeFiles(0, 0);
+        ApplyGlobalDefines();
+        ApplyDefineDirectives(0, nullptr, code, 1);
+        EvaluateConditionalDirectives(code, request.boardMemorySize, request.process.optLevel, 1);
+        ApplyDefineDirectives(0, nullptr, code, 0);
+        ReleaseRoutineTables();
+        ExtractLibraryRoutines();
+        g_SavedSubTables = g_SubTables;
+        g_SavedFunctionTables = g_FunctionTables;
+        SetProgress();
+        if (g_ExtendedOutput) WritePreprocessListing(listingPath);
+    } catch (CCompilerexception& e) {
+        ReleaseRoutineTables();
+        CompletePreprocessorError(e);
+        throw;
+    }
+}

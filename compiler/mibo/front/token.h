@@ -1,0 +1,41 @@
+// The generator prototypes the keyword registry files: a statement
+// generator per statement keyword, a built-in generator per function
+// keyword. Each is made with the build's processor code.
+#pragma once
+
+#include <string>
+
+class Ctocken_mibo {
+public:
+    Ctocken_mibo(std::string keyword, int registryValue, int expectedArguments)
+        : m_Keyword(std::move(keyword)), m_RegistryValue(registryValue),
+          m_ExpectedArguments(expectedArguments) {}
+    virtual ~Ctocken_mibo() = default;
+    // Emits the statement of the whole line (keyword included).
+    virtual void Generate(std::string line) = 0;
+    // Splits the line into m_ExpectedArguments arguments ("KEY a,b" or
+    // "KEY(a,b)"); kind 0 marks a numeric constant. Errors 1, 8 and 11.
+    void ParseArguments(const std::string& line);
+
+    std::string m_Keyword;
+    int m_RegistryValue = 0;
+    int m_ExpectedArguments = 0;
+    std::string m_Argument[3];
+    int m_ArgumentKind[3] = {1, 1, 1};
+};
+
+class Cftocken_mibo {
+public:
+    Cftocken_mibo(std::string keyword, int argumentCount, int registryValue, int resultType,
+                  int argumentType1, int argumentType2)
+        : m_Keyword(std::move(keyword)), m_ArgumentCount(argumentCount), m_RegistryValue(registryValue),
+          m_ResultType(resultType), m_ArgumentType1(argumentType1), m_ArgumentType2(argumentType2) {}
+    virtual ~Cftocken_mibo() = default;
+
+    std::string m_Keyword;
+    int m_ArgumentCount = 0;
+    int m_RegistryValue = 0;
+    int m_ResultType = 3;
+    int m_ArgumentType1 = 0;
+    int m_ArgumentType2 = 0;
+};

@@ -1,0 +1,169 @@
+// The statements of one fixed pattern: GOTO, LABEL, NOP, END and EXIT; the
+// waits NOPS and SLEEP, POKE and OUT; the program password and the library
+// routine statements; and the argument split of every statement.
+#include "stmt/expression_services.h"
+#include "stmt/statements.h"
+#include "stmt/stmt_state.h"
+
+#include "front/front_state.h"
+
+#include "arguments.h"
+#include "compile_error.h"
+#include "number_literals.h"
+#include "port.h"
+
+#include "expr/data_types.h"
+
+namespace {
+
+void Emit(const std::string& mnemonic, const std::string& operand = "") {
+    g_InstructionStack_mibo->AddInstruction(mnemonic, operand, 0, 0, "", 0, 0, 0);
+}
+
+std::string Hex(uint32_t value) {
+    return port::HexZero(value);
+}
+
+bool Skipping() {
+    return g_SkipCodeGeneration_mibo != 0;
+}
+
+} // namespace
+
+ExpressionServices_mibo& InstalledExpressionServices_mibo() {
+    static ExpressionServices_mibo services;
+    return services;
+}
+
+void CompileIntegerExpression_mibo(const std::string& expression, int processorCode) {
+    auto& compile = InstalledExpressionServices_mibo().compileIntegerExpression;
+    if (!compile) RaiseCompileError(1);
+    compile(expression, processorCode);
+}
+
+void Ctocken_mibo::ParseArguments(const std::string& line) {
+    if (m_ExpectedArguments == 0) return;
+    const std::vector<std::string> arguments = SplitStatementArguments(line, m_Keyword, m_ExpectedArguments);
+    for (size_t i = 0; i < arguments.size() && i < 3; ++i) {
+        if (arguments[i].empty()) RaiseCompileError(8);
+        m_Argument[i] = arguments[i];
+        m_ArgumentKind[i] = ArgumentKind(arguments[i]);
+    }
+}
+
+// GOTO, LABEL and NOP stand in dead branches as well; a jump there would be
+// taken although its branch never runs, so only LABEL stays.
+void CGoto_mibo::Generate(std::string line) {
+    ParseArguments(line);
+    if (Skipping()) return;
+    Emit("JMP", "MA" + m_Argument[0]);
+}
+
+void CLabel_mibo::Generate(std::string line) {
+    ParseArguments(line);
+    g_InstructionStack_mibo->AddInstruction("", "MA" + m_Argument[0], 1, 0, "", 0, 0, 0);
+}
+
+void CNop_mibo::Generate(std::string line) {
+    ParseArguments(line);
+    if (Skipping()) return;
+    Emit("NOP");
+}
+
+void CEnd_mibo::Generate(std::string line) {
+    if (g_StackLocalsMode_mibo) RaiseCompileError(95);
+    if (Skipping()) return;
+    ParseArguments(line);
+    Emit("LDC", "0FFFFFFFF");
+    Emit("STI", "@IGN@2@PROZESS_RUNNING");
+    Emit("JMP", "MAINTENDE");
+}
+
+void CNops_mibo::Generate(std::string line) {
+    if (Skipping()) return;
+    ParseArguments(line);
+    const std::string& count = m_Argument[0];
+    if (m_ArgumentKind[0] != 0) {
+        CompileIntegerExpression_mibo(count, m_RegistryValue);
+        Emit("WAIT");
+        return;
+    }
+    const int32_t n = ParseNumberLiteral(count);
+    if (n < 0) RaiseCompileError(6);
+    if (n == 0) return;
+    if (n == 1)
+        Emit("NOP");
+    else
+        Emit("WAIT", FormatConstant_tiger(count, 3));
+}
+
+void CSleep_mibo::Generate(std::string line) {
+    if (Skipping()) return;
+    ParseArguments(line);
+    const std::string& time = m_Argument[0];
+    if (m_ArgumentKind[0] != 0) {
+        CompileIntegerExpression_mibo(time, m_RegistryValue);
+        Emit("LDC", "5");
+        Emit("PROD");
+        Emit("WAIT");
+        return;
+    }
+    const int32_t n = ParseNumberLiteral(time);
+    if (n < 0) RaiseCompileError(6);
+    // Five cycles per unit must still fit the wait's 32 bits.
+    const uint64_t cycles = uint64_t{5} * static_cast<uint32_t>(n);
+    if (cycles > UINT32_MAX) RaiseCompileError(6);
+    Emit("WAIT", Hex(static_cast<uint32_t>(cycles)));
+}
+
+namespace {
+
+// The value first, then the address or port: an immediate when the
+// constant fits `limit`, else computed onto the stack.
+void ValueThenTarget(Ctocken_mibo& t, const char* mnemonic, uint64_t limit) {
+    CompileIntegerExpression_mibo(t.m_Argument[1], t.m_RegistryValue);
+    if (t.m_ArgumentKind[0] == 0) {
+        const uint32_t target = static_cast<uint32_t>(ParseNumberLiteral(t.m_Argument[0]));
+        if (target < limit) {
+            Emit(mnemonic, Hex(target));
+            return;
+        }
+    }
+    CompileIntegerExpression_mibo(t.m_Argument[0], t.m_RegistryValue);
+    Emit(mnemonic);
+}
+
+} // namespace
+
+void CPoke_mibo::Generate(std::string line) {
+    if (Skipping()) return;
+    ParseArguments(line);
+    ValueThenTarget(*this, "STI", uint64_t{1} << 32);
+}
+
+void COut_mibo::Generate(std::string line) {
+    if (Skipping()) return;
+    ParseArguments(line);
+    ValueThenTarget(*this, "OUT", 65536);
+}
+
+// The reader keeps a directive's quotes: without them the first and the
+// last character of the password would be lost.
+void CPassword_mibo::Generate(std::string line) {
+    if (Skipping()) return;
+    ParseArguments(line);
+    const std::string& text = m_Argument[0];
+    if (text.size() < 2 || text.front() != '"' || text.back() != '"') RaiseCompileError(8);
+    g_MiboPasswordText = text.substr(1, text.size() - 2) + "\r";
+}
+
+void CLib_Endsub_mibo::Generate(std::string) {
+    if (Skipping()) return;
+    Emit("RET");
+}
+
+void CLib_LoadVar_Intern_mibo::Generate(std::string line) {
+    if (Skipping()) return;
+    ParseArguments(line);
+    CompileIntegerExpression_mibo(m_Argument[0], m_RegistryValue);
+}

@@ -1,0 +1,78 @@
+// The Mibo front end under test: fresh state, a recording frame, the
+// instruction list writing into a vector, a scratch folder for sources.
+#pragma once
+
+#include "front/front.h"
+#include "front/front_state.h"
+#include "state.h"
+#include "stmt/stmt_state.h"
+
+#include "build_settings.h"
+#include "compile_error.h"
+#include "compiler_state.h"
+#include "preprocessor.h"
+#include "reserved_words.h"
+#include "tests/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// Counts like the IDE's frame: the hundredth error answers 1.
+class CountingFrame : public RecordingFrame {
+public:
+    int ReportCompileError(const std::string& message, const std::string& lineText,
+                           const std::string& fileName, int lineNumber, int errorNumber = -1) override {
+        RecordingFrame::ReportCompileError(message, lineText, fileName, lineNumber, errorNumber);
+        return errors.size() >= 100 ? 1 : 0;
+    }
+};
+
+class MiboFront : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved[0] = g_ExtendedOutput;
+        saved[1] = g_OptimizeEnabled;
+        saved[2] = g_HighPriorityProcess;
+        saved[3] = g_BuildDebugMode;
+        g_ExtendedOutput = g_OptimizeEnabled = g_BuildDebugMode = 0;
+        g_HighPriorityProcess = 1;
+        savedInclude = g_IncludeDirectory;
+        g_IncludeDirectory = scratch.Dir().string();
+        Fresh();
+    }
+    void TearDown() override {
+        Fresh();
+        g_ExtendedOutput = saved[0];
+        g_OptimizeEnabled = saved[1];
+        g_HighPriorityProcess = saved[2];
+        g_BuildDebugMode = saved[3];
+        g_IncludeDirectory = savedInclude;
+        SetLibraryReader_mibo(nullptr);
+        SetMnemonicLookup_mibo(nullptr);
+    }
+    void Fresh() {
+        ResetCompilerState_mibo();
+        ResetCoreState();
+        frame.errors.clear();
+        frame.warnings.clear();
+        code.clear();
+        g_InstructionStack_mibo = std::make_unique<PlainInstructionWriter_mibo>();
+        g_InstructionStack_mibo->SetOutput(&code);
+    }
+    // Error numbers of the reports, in order.
+    std::vector<int> Reported() const {
+        std::vector<int> n;
+        for (const BuildMessage& m : frame.errors)
+            n.push_back(m.errorNumber);
+        return n;
+    }
+
+    CountingFrame frame;
+    ScratchDir scratch;
+    std::vector<std::string> code;
+    int saved[4] = {};
+    std::string savedInclude;
+};

@@ -1,0 +1,202 @@
+// Whole builds through the target's descriptor: what a build writes, how it
+// ends, and the state it leaves.
+#include "mibo_target.h"
+
+#include "front/front.h"
+#include "front/front_state.h"
+#include "state.h"
+#include "stmt/stmt_state.h"
+
+#include "build_settings.h"
+#include "compile_error.h"
+#include "compiler_state.h"
+#include "diagnostics.h"
+#include "port.h"
+#include "preprocessor.h"
+#include "tests/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+// A library procedure that leaves a block open, as a statement would.
+class OpeningProcedure : public CLibProcedure_mibo {
+public:
+    OpeningProcedure(std::string name, std::vector<std::string>* stack)
+        : CLibProcedure_mibo(std::move(name)), m_stack(stack) {}
+    void Generate(std::string) override { m_stack->push_back("X"); }
+
+private:
+    std::vector<std::string>* m_stack;
+};
+
+class MiboBuild : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterMiboCompiler();
+        target = FindTargetByProcessor(0x9001);
+        ASSERT_NE(target, nullptr);
+        SetMainFrame(&frame);
+        savedExt = g_ExtendedOutput;
+        savedInclude = g_IncludeDirectory;
+        g_ExtendedOutput = 1;
+        g_IncludeDirectory = scratch.Dir().string();
+        request.processorCode = 0x9001;
+        request.process.processNumber = 1;
+        request.process.eventSource = 0;
+        request.process.delay = 1000;
+        request.process.optLevel = 0;
+        frame.BeginBuild();
+    }
+    void TearDown() override {
+        target->reset();
+        SetMainFrame(nullptr);
+        SetLibraryReader_mibo(nullptr);
+        g_ExtendedOutput = savedExt;
+        g_IncludeDirectory = savedInclude;
+    }
+    // Builds `source` as base P; the error that ended it.
+    CCompilerexception Build(const std::string& source) {
+        const std::string path = scratch.Write("P.BAS", source);
+        request.sourcePath = path;
+        request.basePath = scratch.Path("P");
+        try {
+            target->build(request);
+        } catch (const CCompilerexception& e) {
+            return e;
+        }
+        return CCompilerexception(0);
+    }
+    std::string Read(const std::string& name) const {
+        std::string text;
+        port::ReadFileBytes(scratch.Path(name), text);
+        return text;
+    }
+    // Where each part stands in `text`, in order; npos when one is missing or out of order.
+    static size_t InOrder(const std::string& text, const std::vector<std::string>& parts) {
+        size_t at = 0;
+        for (const std::string& part : parts) {
+            at = text.find(part, at);
+            if (at == std::string::npos) return at;
+            at += part.size();
+        }
+        return at;
+    }
+
+    const CompilerTarget* target = nullptr;
+    CDiagnostics frame;
+    ScratchDir scratch;
+    BuildRequest request;
+    int savedExt = 0;
+    std::string savedInclude;
+};
+
+TEST_F(MiboBuild, TheTimerExampleWritesItsListings) {
+    std::string source;
+    ASSERT_TRUE(port::ReadFileBytes(std::string(TARVO_MIBO_EXAMPLES) + "/timer.bas", source));
+    const CCompilerexception e = Build(source);
+    // No back end yet: the build says so instead of passing.
+    EXPECT_EQ(e.m_ErrorNumber, 1);
+    EXPECT_NE(e.GetMessageText().find("back end"), std::string::npos);
+    EXPECT_EQ(frame.ErrorCount(), 0);
+
+    const std::string listing = Read("P.POR");
+    EXPECT_EQ(listing.rfind("    14:DIM COUNT AS LONG ' " + scratch.Path("P.BAS") + "\n", 0), 0u) << listing;
+    const std::string assembly = Read("P.ASM");
+    EXPECT_EQ(assembly.rfind("@ILN@2@ZUSTAND_EXTERN\n@ILN@2@ZUSTAND_DELAY\n@ILN@2_1_COUNT\n@IGD@E@DATA[3]\n"
+                             "MA@INITPOINTER:\n",
+                             0),
+              0u)
+        << assembly;
+    EXPECT_NE(
+        InOrder(assembly, {"LDC 03e8\nSTI @IGN@2@GLOBALDELAY\n", "MA@EVENTPOINTER:\n", "STREG 12A\n",
+                           "MA@ALTWAIT:\n", "MA@FINISHPOINTER:\n", "MAINTENDE:\n", "MA_@EVENT_KOMM:\n"}),
+        std::string::npos)
+        << assembly;
+}
+
+TEST_F(MiboBuild, WithoutEventsTheFrameIsShort) {
+    request.process.eventSource = 2;
+    EXPECT_EQ(Build("A = 1\r\n").m_ErrorNumber, 1);
+    const std::string assembly = Read("P.ASM");
+    EXPECT_EQ(assembly.rfind("MA@INITPOINTER:\nNOP\nLDC 1\nSTI @IGN@2@PROZESS_RUNNING\n", 0), 0u) << assembly;
+    EXPECT_EQ(assembly.find("ZUSTAND_EXTERN"), std::string::npos);
+    EXPECT_EQ(assembly.find("MA_@EVENT_KOMM"), std::string::npos);
+}
+
+TEST_F(MiboBuild, ProcessNumbersOutsideOneToFourAreRefused) {
+    for (int n : {0, 5, 10, 255}) {
+        request.process.processNumber = n;
+        const CCompilerexception e = Build("A = 1\r\n");
+        EXPECT_EQ(e.m_ErrorNumber, 99) << n;
+        EXPECT_NE(e.GetMessageText().find(std::to_string(n)), std::string::npos) << n;
+        EXPECT_FALSE(std::filesystem::exists(scratch.Path("P.ASM")));
+        target->reset();
+    }
+}
+
+TEST_F(MiboBuild, AHundredMessagesThenTheBuildStops) {
+    std::string source;
+    for (int i = 0; i < 150; ++i)
+        source += "LOOP 5\r\n";
+    const CCompilerexception e = Build(source);
+    EXPECT_EQ(e.m_ErrorNumber, 8);
+    EXPECT_EQ(e.m_LineNumber, 100);
+    EXPECT_EQ(frame.ErrorCount(), 100);
+    const BuildMessage& last = frame.Messages().back();
+    EXPECT_EQ(last.lineNumber, 100);
+    EXPECT_EQ(last.fileName, scratch.Path("P.BAS"));
+}
+
+TEST_F(MiboBuild, BlocksLeftOpen) {
+    scratch.Write("OPEN.LIT", "library");
+    SetLibraryReader_mibo([](const std::string&) {
+        auto library = std::make_unique<CLibrary_mibo>();
+        library->procedures.push_back(std::make_unique<OpeningProcedure>("OPEN_IF", &g_IfLabelStack_mibo));
+        library->procedures.push_back(std::make_unique<OpeningProcedure>("OPEN_DO", &g_DoLabelStack_mibo));
+        library->procedures.push_back(std::make_unique<OpeningProcedure>("OPEN_FOR", &g_ForNextStack_mibo));
+        return library;
+    });
+    struct Case {
+        const char* program;
+        int error;
+    };
+    const Case cases[] = {
+        {"IMPORT OPEN.LIT\r\nINIT:\r\nOPEN_IF\r\n", 35},
+        {"IMPORT OPEN.LIT\r\nOPEN_DO\r\n", 36},
+        {"IMPORT OPEN.LIT\r\nFINISH:\r\nOPEN_FOR\r\nOPEN_DO\r\n", 34},
+        {"IMPORT OPEN.LIT\r\nEVENT:\r\n", 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Build(c.program).m_ErrorNumber, c.error) << c.program;
+        target->reset();
+        // After the build the library's names are gone with it.
+        EXPECT_TRUE(g_StatementMap_mibo.Empty());
+    }
+    g_SelectCaseStack_mibo.push_back(1);
+    EXPECT_EQ(Build("A = 1\r\n").m_ErrorNumber, 62);
+}
+
+TEST_F(MiboBuild, ThePasswordDirective) {
+    EXPECT_EQ(Build("A = 1\r\n").m_ErrorNumber, 1);
+    EXPECT_EQ(g_MiboPasswordText, "\r");
+    target->reset();
+    EXPECT_EQ(Build("#MIBO_PW \"abc\"\r\nA = 1\r\n").m_ErrorNumber, 1);
+    EXPECT_EQ(g_MiboPasswordText, "ABC\r");
+}
+
+TEST_F(MiboBuild, ResetAfterAFailedBuildLeavesFreshState) {
+    EXPECT_EQ(Build("IMPORT X.LIB\r\nA = 1\r\n").m_ErrorNumber, 100);
+    g_IfConstantStack_mibo.push_back(-2);
+    g_MiboPasswordText = "ABC\r";
+    target->reset();
+    target->reset();
+    EXPECT_TRUE(g_FrontState_mibo == MiboFrontState{});
+    EXPECT_TRUE(g_StmtState_mibo == MiboStmtState{});
+    EXPECT_EQ(g_MiboPasswordText, "\r");
+    EXPECT_TRUE(g_SourceLines.empty());
+}
+
+} // namespace
