@@ -31,6 +31,7 @@ public:
     explicit CLibProcedure_mibo(std::string name) : Ctocken_mibo(std::move(name), 0x9001, 0) {}
     // One procedure record of the library file.
     void ReadWrite(LibReader* in, LibWriter* out, int format);
+    std::string GetName() const { return m_Keyword; }
     void Generate(std::string) override {}
     virtual std::unique_ptr<CLibProcedure_mibo> Copy() const {
         return std::make_unique<CLibProcedure_mibo>(*this);
@@ -46,6 +47,7 @@ public:
     explicit CLibFunction_mibo(std::string name) : Cftocken_mibo(std::move(name), 0, 0x9001, 3, 0, 0) {}
     // One function record of the library file.
     void ReadWrite(LibReader* in, LibWriter* out, int format);
+    std::string GetName() const { return m_Keyword; }
     virtual std::unique_ptr<CLibFunction_mibo> Copy() const {
         return std::make_unique<CLibFunction_mibo>(*this);
     }
