@@ -97,3 +97,6 @@ inline auto& g_MaxStackDepth_mibo = g_FrontState_mibo.maxStackDepth;
 inline auto& g_InsideBranchBlock_mibo = g_FrontState_mibo.insideBranchBlock;
 inline auto& g_IfWithoutThen_mibo = g_FrontState_mibo.ifWithoutThen;
 inline auto& g_TempIntInUse_mibo = g_FrontState_mibo.tempIntInUse;
+// The names the expression stage uses.
+inline auto& g_CurrentProcessDigit = g_FrontState_mibo.processDigit;
+inline auto& g_StackLocalsMode = g_FrontState_mibo.stackLocalsMode;

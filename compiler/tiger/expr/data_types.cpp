@@ -97,7 +97,7 @@ double SingleFloatValue_tiger(const std::string& text) {
 
 int GetSymbolDataType_tiger(const std::string& symbolIn) {
     int isRegister = 0;
-    std::string symbol = GetArrayBaseName_tiger(symbolIn, &isRegister);
+    std::string symbol = GetArrayBaseName_tiger(symbolIn, &isRegister, IsRegisterVariable_tiger);
     std::string structure;
     if (StartsWith(symbol, "@JGD") || StartsWith(symbol, "@JGB")) {
         std::string key = symbol.size() > 7 ? symbol.substr(7) : std::string();
@@ -224,11 +224,12 @@ int32_t ConstantTextToInteger_tiger(const std::string& text, int type) {
     }
 }
 
-std::string GetArrayBaseName_tiger(const std::string& operand, int* isRegister) {
+std::string GetArrayBaseName_tiger(const std::string& operand, int* isRegister,
+                                   ReferenceTest_tiger isReference) {
     *isRegister = 0;
     if (operand.size() >= 2 && operand.front() == '[' && operand.rfind(']') == operand.size() - 1) {
         const std::string inner = operand.substr(1, operand.size() - 2);
-        if (IsRegisterVariable_tiger(inner)) {
+        if (isReference(inner)) {
             *isRegister = 1;
             return inner;
         }
@@ -251,7 +252,7 @@ int IsRegisterVariable_tiger(const std::string& nameIn) {
     std::string name = nameIn;
     if (!name.empty() && name[0] == '[') {
         int flag = 0;
-        name = GetArrayBaseName_tiger(name, &flag);
+        name = GetArrayBaseName_tiger(name, &flag, IsRegisterVariable_tiger);
     }
     if (name.size() > 6 && name[0] == '@' && name[4] == '@') return name[2] == 'R' ? 1 : 0;
     const size_t at = name.find('[');

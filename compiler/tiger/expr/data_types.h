@@ -22,7 +22,11 @@ double ParseConstantText_tiger(const std::string& text);
 double SingleFloatValue_tiger(const std::string& text);
 std::string ConvertConstantType_tiger(const std::string& text, int targetType, int sourceType);
 int32_t ConstantTextToInteger_tiger(const std::string& text, int type);
-std::string GetArrayBaseName_tiger(const std::string& operand, int* isRegister);
+// "[X]" becomes X when the build's reference test takes X (the TigerSHARC's
+// register variables, the Mibo's BYREF parameters); other texts stay.
+using ReferenceTest_tiger = int (*)(const std::string& name);
+std::string GetArrayBaseName_tiger(const std::string& operand, int* isRegister,
+                                   ReferenceTest_tiger isReference);
 
 // The memory class named after "AT " (0 PM_LOCAL, 1 EM_LOCAL, 2 DM_LOCAL,
 // 3 DRAM_EXTERN), -1 for none.

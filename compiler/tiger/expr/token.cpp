@@ -272,7 +272,7 @@ int CAusdruck_tiger::HasLowerPrecedence(const CAusdruck_tiger& other) const {
 
 std::string CAusdruck_tiger::OperandSymbol() const {
     int isRegister = 0;
-    std::string symbol = GetArrayBaseName_tiger(m_Text, &isRegister);
+    std::string symbol = GetArrayBaseName_tiger(m_Text, &isRegister, IsRegisterVariable_tiger);
     if (symbol.compare(0, 11, "@JGD@2@DATA") == 0) {
         const size_t close = symbol.find(']');
         const std::string name =

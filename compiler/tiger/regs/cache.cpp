@@ -98,7 +98,7 @@ std::string CRegisterBelegung_tiger::NormaliseVariableKey(std::string reference,
     if (reference.find_first_of("+-*/()&|%<>=") != std::string::npos) return {};
     const std::string full = reference;
     int isRegister = 0;
-    reference = GetArrayBaseName_tiger(reference, &isRegister);
+    reference = GetArrayBaseName_tiger(reference, &isRegister, IsRegisterVariable_tiger);
     if (isRegister) return {};
     std::string indexKey;
     const size_t bracket = reference.find('[');

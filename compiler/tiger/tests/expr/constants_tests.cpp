@@ -115,9 +115,9 @@ TEST_F(TigerExpr, MemoryClassesRegisterVariablesAndDataNumbers) {
     g_VariableMap_tiger["R"] = "@IRN@2R";
     EXPECT_EQ(IsRegisterVariable_tiger("R[I]"), 1);
     int flag = 0;
-    EXPECT_EQ(GetArrayBaseName_tiger("[R]", &flag), "R");
+    EXPECT_EQ(GetArrayBaseName_tiger("[R]", &flag, IsRegisterVariable_tiger), "R");
     EXPECT_EQ(flag, 1);
-    EXPECT_EQ(GetArrayBaseName_tiger("[Q]", &flag), "[Q]");
+    EXPECT_EQ(GetArrayBaseName_tiger("[Q]", &flag, IsRegisterVariable_tiger), "[Q]");
     EXPECT_EQ(flag, 0);
     EXPECT_EQ(IsDataStructNumberFree_tiger(3), 1);
     g_DataStructTable_tiger[1].number = 3;

@@ -1,0 +1,165 @@
+// The instruction list of one Mibo compile: every generator hands over its
+// instructions here. The list keeps a window of pending instructions, chooses
+// their stack modes so that loaded values stay in the four stack registers,
+// drops reloads of values already on top, inserts the spacing NOPs the
+// hardware needs and splits 32-bit constants into halves.
+#pragma once
+
+#include "emit/mnemonics.h"
+#include "emit/register_stack.h"
+
+#include <array>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// One line per element, without its line end.
+using LineArray_mibo = std::vector<std::string>;
+
+class CAnweisungStack_mibo;
+
+// One pending instruction (or label).
+class CAnweisung_mibo {
+public:
+    CAnweisung_mibo() = default;
+    CAnweisung_mibo(const CAnweisung_mibo&) = delete;
+    CAnweisung_mibo& operator=(const CAnweisung_mibo&) = delete;
+
+    std::string mnemonic;
+    std::string operand;
+    bool hasOperand = false;
+    bool isLabel = false;
+    bool isHigh = false;
+    bool trackable = false;
+    bool combinedWide = false;
+    std::string trackedOperand;
+    std::string modeText;
+    // The suffix before a drop, should the drop be taken back.
+    bool hasModeBeforeDrop = false;
+    std::string modeTextBeforeDrop;
+    bool hasMode = false;
+    bool keepNop = false;
+    bool absolute = false;
+    bool omitted = false;
+    bool written = false;
+    // The mode was the generator's (or the carrier's), not the optimiser's.
+    bool modeGiven = false;
+    LineArray_mibo* output = nullptr;
+    CAnweisung_mibo* older = nullptr;
+    CAnweisung_mibo* newer = nullptr;
+
+    // Optimiser state.
+    const MnemonicProperties_mibo* properties = nullptr; // nullptr: unknown mnemonic
+    int depthBefore = 0;
+    bool pushesTop = true;
+    bool pushesSecond = true;
+    std::array<std::optional<CRegisterstack_mibo>, 7> candidate;
+    std::array<bool, 7> allowed{true, true, true, true, true, true, true};
+    bool candidatesBuilt = false;
+    std::optional<CRegisterstack_mibo> chosen;
+    // The state the candidates were built from.
+    std::optional<CRegisterstack_mibo> before;
+    struct Memo {
+        CRegisterstack_mibo state;
+        int gain;
+        int depth;
+    };
+    std::vector<Memo> memo;
+
+    bool IsResolved() const { return chosen.has_value(); }
+    bool IsTrackable(const char* mnemonicText) const { return trackable && mnemonic == mnemonicText; }
+    bool IsTrackableLoad() const { return trackable && (mnemonic == "LDI" || mnemonic == "LDC"); }
+    // The mode code of the explicit suffix (DOWN2 as UP2); error 1 for an unknown text.
+    int ExplicitMode() const;
+
+    // The mode the mnemonic gets without a choice, and whether it is forced.
+    std::pair<int, bool> DefaultStackMode() const;
+    int StackInputs() const;
+    int DepthAfter() const;
+    std::pair<std::string, std::string> ResultKeys() const;
+    std::optional<CRegisterstack_mibo> ApplyMode(int mode, const CRegisterstack_mibo& previous,
+                                                 bool checkDepth) const;
+    void ApplyResult();
+    void ApplyStoreAlias(const std::string& key);
+    void InvalidateStored(const std::string& key, bool keepAlias);
+    void BuildCandidates(CAnweisung_mibo& previous);
+    void PruneEqualCandidates();
+    int CandidateCount() const;
+    void SetMode(int code);
+    void MarkDropped();
+    void UndoDrop();
+    // The mnemonic's own mode, whatever keepNop says.
+    int OrdinaryMode() const;
+    // Whether `mode` leaves every live value where the generator expects it,
+    // with the next load dropped (`withDrop`) or not.
+    bool KeepsLiveValues(int mode, bool withDrop) const;
+
+    // The assembly text of the entry ("" for an omitted one).
+    std::string Text() const;
+};
+
+class CAnweisungStack_mibo {
+public:
+    // Look-ahead of the optimiser for the document's OPT_LEVEL.
+    static int SearchDepthForLevel(int optimisationLevel);
+
+    explicit CAnweisungStack_mibo(int searchDepth);
+    CAnweisungStack_mibo(const CAnweisungStack_mibo&) = delete;
+    CAnweisungStack_mibo& operator=(const CAnweisungStack_mibo&) = delete;
+    // Pending entries are discarded, not written: after a failed build the
+    // output may be gone; writing happens only through FlushInstructions.
+    ~CAnweisungStack_mibo() = default;
+
+    void AddInstruction(const std::string& mnemonic, const std::string& operand = "", int isLabel = 0,
+                        int isHigh = 0, const std::string& modeText = "", int keepNop = 0,
+                        int labelNoSpacing = 0, int absolute = 0);
+    void AddInlineAsmLine(const std::string& line);
+    // The line lands before any instruction still pending.
+    void AppendTextLine(const std::string& text);
+    void FlushInstructions();
+    // Flushes, then selects a side buffer (g_LastSideBuffer + 1 opens a new
+    // one) or, with a negative index, the main output. Returns the selected
+    // side-buffer index, -1 for the main output.
+    int SelectOutputBuffer(int index);
+
+    void SetOutput(LineArray_mibo* output) { m_Output = output; }
+    LineArray_mibo* Output() const { return m_Output; }
+    int SearchDepth() const { return m_SearchDepth; }
+    size_t PendingCount() const { return m_Pending.size(); }
+    // Resolved pending entries (for tests of the window).
+    size_t ResolvedCount() const;
+
+private:
+    void AddEntry(const std::string& mnemonic, std::string operand, bool isLabel, bool isHigh,
+                  const std::string& modeText, bool keepNop, bool absolute);
+    void AddHighHalf(const std::string& high);
+    void Write(const std::string& line);
+    void WriteOut(CAnweisung_mibo& entry, CAnweisung_mibo* successor);
+    void RemoveOldest();
+
+    // The optimiser (stack modes and drops).
+    void InitEntry(CAnweisung_mibo& entry);
+    void PruneAllCandidates();
+    void ResolveAndWriteReady();
+    void RebuildCandidates();
+    bool ResolveFirstUnresolved();
+    void OptimiseOldest(bool onlyWhenFull);
+    void ClearSearchMemos();
+    void TryResolve(CAnweisung_mibo& entry, CAnweisung_mibo* successor);
+    void Commit(CAnweisung_mibo& entry, CRegisterstack_mibo state);
+    void Finalise(CAnweisung_mibo& entry, CAnweisung_mibo* successor);
+    void DropReloadIfOnTop(CAnweisung_mibo& load, CAnweisung_mibo& previous);
+    int Search(CAnweisung_mibo& entry, CRegisterstack_mibo state, int& counter, int score, int window);
+    void OptimiseAndResolve(CAnweisung_mibo& entry);
+
+    std::deque<std::unique_ptr<CAnweisung_mibo>> m_Pending; // oldest first
+    int m_SearchDepth = 5;
+    bool m_JumpOrLabelBefore = false;
+    bool m_StoreBefore = false;
+    LineArray_mibo* m_SavedMainOutput = nullptr;
+    LineArray_mibo* m_Output = nullptr;
+    // Live values after the newest instruction, carried across barriers.
+    int m_Depth = 0;
+};

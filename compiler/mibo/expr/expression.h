@@ -1,0 +1,32 @@
+// The expression services of the Mibo code generators: integer expressions
+// into register-stack code, their stack depth, stores, conditions and
+// variable addresses.
+#pragma once
+
+#include <string>
+
+// Appends the code that leaves the expression's integer value on top of the
+// register stack.
+void CompileIntegerExpression_mibo(std::string text, int processorCode);
+// The stack registers the expression needs; appends no instruction.
+int ExpressionStackDepth_mibo(std::string text, int processorCode);
+// The result type as the tokenizer leaves it; appends nothing.
+int ExpressionDataType_mibo(std::string text, int processorCode);
+
+// Stores the value on top of the stack into a variable, array element or
+// DATA element. With checkOnly 1: only the errors such a store would raise.
+void EmitStoreToVariable_mibo(std::string target, int processorCode, int dataType, int checkOnly);
+
+// Compare-and-jump code: jumps to `label` when the condition holds (jump
+// sense 0) or does not hold (1). A constant condition sets *isConstant and
+// *alwaysJumps and appends nothing.
+void CompileCondition_mibo(std::string condition, int processorCode, int jumpSense, std::string label,
+                           int* isConstant, int* alwaysJumps);
+
+// Leaves the data-memory address of a variable or element on the stack.
+void EmitVariableAddress_mibo(std::string reference, int processorCode, int* singleValue = nullptr);
+int VariableAddressStackDepth_mibo(std::string reference, int processorCode);
+
+// Parks the top of stack in a new temporary and gives its name.
+std::string SaveStackTopToTemp_mibo(int dataType);
+void LoadIntVariable_mibo(const std::string& name, int dataType);

@@ -1,0 +1,46 @@
+// A small model of the Mibo's four-register stack ring for the tests: it
+// runs generated assembly text (stack modes, wide constants, labels, jumps)
+// over a word memory whose cells are the program's symbols.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class RingMachine_mibo {
+public:
+    // One instruction as the machine executes it.
+    struct Step {
+        std::string mnemonic;
+        std::string operand; // symbol, "symbol + offset" or hexadecimal constant
+        bool high = false;   // the operand is the high half of the next constant
+        int mode = -1;       // -1: the mnemonic's default
+    };
+
+    // Parses "MNEMONIC operand (HIGH) (MODE) (ABS)"; labels are "name:".
+    static bool ParseLine(const std::string& line, Step& step, std::string& label);
+
+    // Runs the lines from the first; false with `error` set on a line the
+    // machine does not know, a jump to a missing label or a runaway loop.
+    bool Run(const std::vector<std::string>& lines, std::string& error);
+    // One step with the mnemonic's default mode unless it names one.
+    bool Execute(const Step& step, std::string& error);
+
+    // The address of a symbol (given out on first use).
+    int32_t AddressOf(const std::string& symbol);
+    int32_t Value(const std::string& operand);
+    int32_t Load(const std::string& symbol) { return memory[AddressOf(symbol)]; }
+    void Store(const std::string& symbol, int32_t value) { memory[AddressOf(symbol)] = value; }
+
+    std::array<int32_t, 4> r{};
+    std::map<int32_t, int32_t> memory;
+    // Jump target of the last executed jump that was taken ("" when none).
+    std::string jumpTaken;
+
+private:
+    std::map<std::string, int32_t> m_Symbols;
+    bool m_HasHigh = false;
+    uint32_t m_High = 0;
+};
