@@ -32,7 +32,11 @@ public:
     // One procedure record of the library file.
     void ReadWrite(LibReader* in, LibWriter* out, int format);
     std::string GetName() const { return m_Keyword; }
-    void Generate(std::string) override {}
+    // One call statement: its arguments into the callee's stack slots, then
+    // the CALL of the variant of the priority being compiled.
+    void Generate(std::string line) override;
+    // "@CALL@LIBPROC@" + name + "HIGH_" or "LOW_".
+    std::string GetCallLabel(int high) const;
     virtual std::unique_ptr<CLibProcedure_mibo> Copy() const {
         return std::make_unique<CLibProcedure_mibo>(*this);
     }
