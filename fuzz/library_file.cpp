@@ -1,6 +1,8 @@
-// The library-file reader (.LI9 and .LIA) on the road IMPORT takes in a build.
-// Input: byte 0 the processor of the build, then the file. A file the reader
-// takes must save and load back to the same bytes, with the same routines.
+// The library-file readers (.LI9, .LIA and the Mibo's .LIT) on the road
+// IMPORT takes in a build. Input: byte 0 the processor of the build (bit 7:
+// the Mibo), then the file. A file the reader takes must save and load back
+// to the same bytes, with the same routines.
+#include "lib/library_file.h"
 #include "compile_error.h"
 #include "fuzz_support.h"
 #include "sharc/import.h"
@@ -9,8 +11,43 @@
 #include <cstdint>
 #include <memory>
 
+namespace {
+
+template <class Library> void CheckSavedLoadsBack(const Library& library) {
+    const std::vector<uint8_t> saved = library.Serialize();
+    Library again;
+    try {
+        again.Read(saved);
+    } catch (const CCompilerexception&) {
+        FUZZ_CHECK(!"a saved library loads");
+    }
+    FUZZ_CHECK(again.Serialize() == saved);
+    std::vector<std::string> names, namesAgain;
+    library.GetRoutineNames(names);
+    again.GetRoutineNames(namesAgain);
+    FUZZ_CHECK(names == namesAgain);
+}
+
+void MiboLibrary(const uint8_t* data, size_t size) {
+    const std::filesystem::path path = fuzz::ScratchDir() / "FUZZ.LIT";
+    fuzz::WriteFile(path, std::string_view(reinterpret_cast<const char*>(data), size));
+    std::unique_ptr<CLibrary_mibo> library;
+    try {
+        library = ReadLibraryFromPath_mibo(path.string());
+    } catch (const CCompilerexception&) {
+        return;
+    }
+    CheckSavedLoadsBack(*library);
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
+    if (data[0] & 0x80) {
+        MiboLibrary(data + 1, size - 1);
+        return 0;
+    }
     const int processor = fuzz::SharcProcessor(data[0]);
     const std::filesystem::path path =
         fuzz::ScratchDir() / (std::string("FUZZ.LI") + LibraryLetter_adsp(processor));
@@ -26,17 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fclose(file);
     if (!library) return 0;
 
-    const std::vector<uint8_t> saved = library->Serialize();
-    CLibrary again;
-    try {
-        again.Read(saved);
-    } catch (const CCompilerexception&) {
-        FUZZ_CHECK(!"a saved library loads");
-    }
-    FUZZ_CHECK(again.Serialize() == saved);
-    std::vector<std::string> names, namesAgain;
-    library->GetRoutineNames(names);
-    again.GetRoutineNames(namesAgain);
-    FUZZ_CHECK(names == namesAgain);
+    CheckSavedLoadsBack(*library);
     return 0;
 }

@@ -1,6 +1,8 @@
 // The Mibo co-processor target in the core's target table.
 #include "mibo_target.h"
 
+#include "lib/library_file.h"
+
 #include "front/front.h"
 
 #include "build_settings.h"
@@ -45,5 +47,6 @@ CompilerTarget MiboTarget() {
 }
 
 void RegisterMiboCompiler() {
+    InstallLibraryReader_mibo();
     RegisterTarget(MiboTarget());
 }

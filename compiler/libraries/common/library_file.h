@@ -5,6 +5,7 @@
 
 #include "compile_error.h"
 #include "file/lib_stream.h"
+#include "port.h"
 
 #include <cstdio>
 #include <memory>
@@ -52,6 +53,25 @@ void ReadLibraryFile(Library& library, std::FILE* file, const LibraryFileRules& 
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(file, bytes)) RaiseCompileError(103);
     ReadLibraryImage(library, bytes, rules, adopt);
+}
+
+// The library file at `path` (its name matched regardless of case) read into
+// a fresh object; 43 when it is no readable regular file (a named pipe would
+// block the build), 71 and 103 from the reader. The file is closed on every road.
+template <class Library> std::unique_ptr<Library> ReadLibraryAt(const std::string& path) {
+    std::string opened = path;
+    if (auto found = port::ResolvePathNoCase(path)) opened = found->string();
+    std::FILE* file = port::OpenRegularFile(opened);
+    if (!file) RaiseCompileError(43);
+    auto library = std::make_unique<Library>();
+    try {
+        library->Read(file);
+    } catch (...) {
+        std::fclose(file);
+        throw;
+    }
+    std::fclose(file);
+    return library;
 }
 
 template <class Library> void WriteLibraryImage(const Library& library, LibWriter& out) {

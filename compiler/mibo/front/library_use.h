@@ -6,6 +6,9 @@
 
 #include "token.h"
 
+#include "common/library_file.h"
+#include "lib/library_record.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,30 +23,51 @@ struct LibRoutineUse_mibo {
     bool operator==(const LibRoutineUse_mibo&) const = default;
 };
 
+struct CLibrary_mibo;
+
 class CLibProcedure_mibo : public Ctocken_mibo {
 public:
+    CLibProcedure_mibo() : CLibProcedure_mibo(std::string()) {}
     explicit CLibProcedure_mibo(std::string name) : Ctocken_mibo(std::move(name), 0x9001, 0) {}
-    void Generate(std::string) override {}
+    // One procedure record of the library file.
+    void ReadWrite(LibReader* in, LibWriter* out, int format);
+    std::string GetName() const { return m_Keyword; }
+    // One call statement: its arguments into the callee's stack slots, then
+    // the CALL of the variant of the priority being compiled.
+    void Generate(std::string line) override;
+    // "@CALL@LIBPROC@" + name + "HIGH_" or "LOW_".
+    std::string GetCallLabel(int high) const;
     virtual std::unique_ptr<CLibProcedure_mibo> Copy() const {
         return std::make_unique<CLibProcedure_mibo>(*this);
     }
     LibRoutineUse_mibo use;
+    LibRoutineRecord_mibo record;
+    CLibrary_mibo* library = nullptr; // not stored
 };
 
 class CLibFunction_mibo : public Cftocken_mibo {
 public:
+    CLibFunction_mibo() : CLibFunction_mibo(std::string()) {}
     explicit CLibFunction_mibo(std::string name) : Cftocken_mibo(std::move(name), 0, 0x9001, 3, 0, 0) {}
+    // One function record of the library file.
+    void ReadWrite(LibReader* in, LibWriter* out, int format);
+    std::string GetName() const { return m_Keyword; }
     virtual std::unique_ptr<CLibFunction_mibo> Copy() const {
         return std::make_unique<CLibFunction_mibo>(*this);
     }
     LibRoutineUse_mibo use;
+    LibRoutineRecord_mibo record;
+    CLibrary_mibo* library = nullptr; // not stored
 };
 
-// One imported library: its routines in file order.
-struct CLibrary_mibo {
+// One library file: its header words and its routines in file order.
+struct CLibrary_mibo : LibraryFile<CLibrary_mibo, CLibFunction_mibo, CLibProcedure_mibo> {
+    CLibrary_mibo();
+    template <class Routine> void Adopt(Routine& routine) {
+        routine.library = this;
+        routine.m_RegistryValue = processorCode;
+    }
     std::string path;
-    std::vector<std::unique_ptr<CLibFunction_mibo>> functions;
-    std::vector<std::unique_ptr<CLibProcedure_mibo>> procedures;
 };
 
 // Reads a library file (error 43 when it cannot be opened, 71 for a wrong

@@ -151,19 +151,7 @@ std::string ResolveLibraryPath_tiger(const std::string& name) {
 }
 
 void ImportLibraryFile_tiger(const std::string& path) {
-    std::string opened = path;
-    if (auto found = port::ResolvePathNoCase(path)) opened = found->string();
-    // Only a regular file: a named pipe would block the build.
-    std::FILE* file = port::OpenRegularFile(opened);
-    if (!file) RaiseCompileError(43);
-    auto library = std::make_unique<CLibrary_tiger>();
-    try {
-        library->Read(file);
-    } catch (...) {
-        std::fclose(file);
-        throw;
-    }
-    std::fclose(file);
+    auto library = ReadLibraryAt<CLibrary_tiger>(path);
     // A renamed library of another processor would link foreign code.
     if (library->processorCode != kLibraryProcessor_tiger) RaiseCompileError(100);
     // Appended first, so that a name clash releases it with the others.
