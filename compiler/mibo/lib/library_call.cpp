@@ -1,0 +1,116 @@
+// The code of a call of a library routine.
+#include "lib/library_call.h"
+
+#include "emit/emit_state.h"
+#include "emit/instruction_list.h"
+#include "front/front_state.h"
+#include "lib/lib_state.h"
+#include "stmt/expression_services.h"
+#include "stmt/stmt_state.h"
+
+#include "build_settings.h"
+#include "common/call_arguments.h"
+#include "compile_error.h"
+#include "expr/symbols.h"
+#include "number_literals.h"
+#include "port.h"
+
+namespace {
+
+void Emit(const std::string& mnemonic, const std::string& operand = "") {
+    g_InstructionStack->AddInstruction(mnemonic, operand, 0, 0, "", 0, 0, 0);
+}
+
+// "01c", "-01c".
+std::string Offset(int32_t words) {
+    return words < 0 ? "-" + port::HexZero(static_cast<uint32_t>(-words))
+                     : port::HexZero(static_cast<uint32_t>(words));
+}
+
+template <class List> bool MarkFirstOf(List& routines, const std::string& name, int high) {
+    for (auto& r : routines)
+        if (r->m_Keyword == name) {
+            (high ? r->use.usedInHigh : r->use.usedInLow) = 1;
+            return true;
+        }
+    return false;
+}
+
+// The first entry of each name, procedures before functions in every library.
+void MarkCallees(const std::vector<std::string>& names, int high) {
+    for (const std::string& name : names)
+        for (auto& library : g_ImportedLibraries_mibo)
+            if (MarkFirstOf(library->procedures, name, high) || MarkFirstOf(library->functions, name, high))
+                break;
+}
+
+} // namespace
+
+void PassLibraryArgument_mibo(const CLibParameter_mibo& parameter, const std::string& argument,
+                              int32_t stackOffset, int processorCode) {
+    if (parameter.byValue) {
+        if (parameter.dataType != 3) RaiseCompileError(1);
+        CompileIntegerExpression_mibo(argument, processorCode);
+    } else {
+        if (IsNumericConstant(argument)) RaiseCompileError(65);
+        if (GetVariableDataType_mibo(argument) != parameter.dataType) RaiseCompileError(72);
+        auto& emitAddress = InstalledExpressionServices_mibo().emitVariableAddress;
+        if (!emitAddress) RaiseCompileError(1);
+        int found = 0;
+        emitAddress(argument, processorCode, &found);
+        if (!found) RaiseCompileError(8);
+    }
+    Emit("ADDS", Offset(stackOffset + parameter.wordCount));
+    Emit("STI");
+}
+
+void PassLibraryArguments_mibo(const std::vector<std::unique_ptr<CLibParameter_mibo>>& parameters,
+                               const std::vector<std::string>& arguments, int32_t stackOffset,
+                               int processorCode) {
+    for (size_t i = 0; i < parameters.size(); ++i)
+        PassLibraryArgument_mibo(*parameters[i], arguments[i], stackOffset, processorCode);
+}
+
+void GenerateLibraryCall_mibo(const std::string& text, const std::string& name,
+                              const LibRoutineRecord_mibo& record, LibRoutineUse_mibo& use,
+                              const std::string& callLabel, int processorCode) {
+    if (g_CurrentSection_mibo < 0 || g_CurrentSection_mibo > 4) RaiseCompileError(1);
+    const int high = g_HighPriorityProcess ? 1 : 0;
+    const LibRoutineVariant_mibo& variant = record.Variant(high);
+    MarkCallees(high ? use.highCalls : use.lowCalls, high);
+    (high ? use.usedInHigh : use.usedInLow) = 1;
+    std::vector<std::string> arguments(variant.parameters.size());
+    if (!SplitLibraryCallArguments(text, arguments, static_cast<int>(arguments.size()), name, 0))
+        RaiseCompileError(8);
+    int32_t offset = 0;
+    if (!g_StackLocalsMode_mibo) {
+        if (!g_StackPointerLoaded_mibo) {
+            Emit("LDC", "@@STACK_POINTER");
+            Emit("STREG", "200");
+            g_StackPointerLoaded_mibo = 1;
+        }
+    } else {
+        offset = variant.ownStackWords;
+    }
+    PassLibraryArguments_mibo(variant.parameters, arguments, offset, processorCode);
+    if (g_StackLocalsMode_mibo) {
+        Emit("ADDS", Offset(offset));
+        Emit("STREG", "200");
+    }
+    Emit("CALL", callLabel);
+    if (g_StackLocalsMode_mibo) {
+        Emit("ADDS", Offset(-offset));
+        Emit("STREG", "200");
+    }
+}
+
+std::string CLibProcedure_mibo::GetCallLabel(int high) const {
+    return "@CALL@LIBPROC@" + m_Keyword + (high ? "HIGH_" : "LOW_");
+}
+
+void CLibProcedure_mibo::Generate(std::string line) {
+    if (g_SkipCodeGeneration_mibo) return;
+    m_ExpectedArguments = static_cast<int>(record.Variant(g_HighPriorityProcess != 0).parameters.size());
+    GenerateLibraryCall_mibo(line, m_Keyword, record, use, GetCallLabel(g_HighPriorityProcess != 0),
+                             m_RegistryValue);
+}
