@@ -9,6 +9,7 @@
 #include "sharc/library.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 
 namespace {

@@ -1,6 +1,7 @@
 // The orvel program's exit codes, message files and hand-off.
 #include "orvel_run.h"
 
+#include <filesystem>
 #include <map>
 
 namespace fs = std::filesystem;

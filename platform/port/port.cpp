@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -3,6 +3,7 @@
 #include "port.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <system_error>
 
 namespace setup {

@@ -5,6 +5,7 @@
 #include "installer.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>

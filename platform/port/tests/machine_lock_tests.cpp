@@ -1,5 +1,6 @@
 #include "machine_lock.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <atomic>

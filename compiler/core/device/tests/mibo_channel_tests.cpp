@@ -1,5 +1,6 @@
 #include "mibo_channel.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -3,6 +3,8 @@
 
 #include "port.h"
 
+#include <filesystem>
+
 namespace {
 
 using Lines = std::vector<std::string>;

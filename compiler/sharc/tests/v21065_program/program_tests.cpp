@@ -3,6 +3,8 @@
 #include "orvel_run.h"
 #include "process_image.h"
 
+#include <filesystem>
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -1,6 +1,8 @@
 // A GOTO to a label that no LABEL defines: error 44 at the GOTO's line.
 #include "front_fixture.h"
 
+#include <filesystem>
+
 namespace {
 
 using TigerLabelErrors = TigerFront;
