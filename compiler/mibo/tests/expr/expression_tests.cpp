@@ -80,8 +80,8 @@ TEST_F(MiboExprTest, RejectsBadExpressionsWithTheirNumbers) {
                                                 {"(-3)^21", 99}, {"2E-X*3", 8},   {"(-2147483648)/(-1)", 99},
                                                 {"A(1)", 8},     {"DATA[3]", 12}, {"DATA[3][]", 8}};
     for (const auto& [text, number] : rows) {
-        EXPECT_EQ(ErrorOf([&] { Compile(text); }), number) << text;
-        EXPECT_EQ(ErrorOf([&] { ExpressionStackDepth_mibo(text, 0x9001); }), number) << text;
+        EXPECT_EQ(ErrorOf([&, text = text] { Compile(text); }), number) << text;
+        EXPECT_EQ(ErrorOf([&, text = text] { ExpressionStackDepth_mibo(text, 0x9001); }), number) << text;
     }
 }
 

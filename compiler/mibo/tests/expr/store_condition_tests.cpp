@@ -56,8 +56,10 @@ TEST_F(MiboExprStoreTest, StoresIntoVariablesAndElements) {
                                                   {"TABLE[3", 13}, {"FIFO", 8},     {"COUNT[2]", 73},
                                                   {"Q", 10},       {"[COUNT]", 10}, {"DATA[3]", 12}};
     for (const auto& [target, number] : errors) {
-        EXPECT_EQ(ErrorOf([&] { EmitStoreToVariable_mibo(target, 0x9001, 3, 0); }), number) << target;
-        EXPECT_EQ(ErrorOf([&] { EmitStoreToVariable_mibo(target, 0x9001, 3, 1); }), number) << target;
+        EXPECT_EQ(ErrorOf([&, target = target] { EmitStoreToVariable_mibo(target, 0x9001, 3, 0); }), number)
+            << target;
+        EXPECT_EQ(ErrorOf([&, target = target] { EmitStoreToVariable_mibo(target, 0x9001, 3, 1); }), number)
+            << target;
     }
 }
 
@@ -136,7 +138,9 @@ TEST_F(MiboExprStoreTest, ConstantConditionsAndConditionErrors) {
     const std::pair<const char*, int> errors[] = {{"A=<B", 37},        {"A=1&B=2", 11}, {"A", 37},
                                                   {"(A=1)+(B=2)", 38}, {"A=(B", 11},    {"A=B)", 39}};
     for (const auto& [condition, number] : errors)
-        EXPECT_EQ(ErrorOf([&] { CompileCondition_mibo(condition, 0x9001, 0, "L", &constant, &always); }),
+        EXPECT_EQ(ErrorOf([&, condition = condition] {
+                      CompileCondition_mibo(condition, 0x9001, 0, "L", &constant, &always);
+                  }),
                   number)
             << condition;
 }
@@ -173,7 +177,9 @@ TEST_F(MiboExprStoreTest, AddressesOfVariablesAndElements) {
     const std::pair<const char*, int> errors[] = {
         {"Q", 10}, {"COUNT[1]", 8}, {"P", 1}, {"FT[I]", 1}, {"FIFO", 1}};
     for (const auto& [reference, number] : errors)
-        EXPECT_EQ(ErrorOf([&] { EmitVariableAddress_mibo(reference, 0x9001); }), number) << reference;
+        EXPECT_EQ(ErrorOf([&, reference = reference] { EmitVariableAddress_mibo(reference, 0x9001); }),
+                  number)
+            << reference;
 }
 
 } // namespace

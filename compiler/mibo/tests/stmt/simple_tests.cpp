@@ -29,7 +29,7 @@ protected:
             std::make_unique<CAnweisungStack_mibo>(CAnweisungStack_mibo::SearchDepthForLevel(0));
         g_InstructionStack->SetOutput(&code);
         RegisterStatementKeywords_mibo(0x9001);
-        InstalledExpressionServices_mibo().compileIntegerExpression = [this](const std::string& e, int) {
+        InstalledExpressionServices_mibo().compileIntegerExpression = [](const std::string& e, int) {
             g_InstructionStack->AppendTextLine("<" + e + ">");
         };
     }

@@ -391,7 +391,7 @@ TEST_F(BuildTest, T2LongArithmeticOfOneWordOperandsAndTheMostNegativeValue) {
     };
     for (bool optimise : {false, true}) {
         for (const auto& [x, y] : divisions) {
-            Evaluator e = Run("PAR_3 = PAR_1 / PAR_2\n", 200, optimise, 0, [&](Evaluator& ev) {
+            Evaluator e = Run("PAR_3 = PAR_1 / PAR_2\n", 200, optimise, 0, [&, x = x, y = y](Evaluator& ev) {
                 set(ev, 1, x);
                 set(ev, 2, y);
             });
@@ -440,7 +440,7 @@ TEST_F(BuildTest, T5FloatingPointRoundsTiesToEvenAndComparesSignedZerosEqual) {
             for (const auto& [x, y] : operands) {
                 const float want = op[0] == '+' ? x + y : op[0] == '-' ? x - y : op[0] == '*' ? x * y : x / y;
                 Evaluator e = Run(std::string("FPAR_3 = FPAR_1 ") + op + " FPAR_2\n", code, false, 0,
-                                  [&](Evaluator& ev) {
+                                  [&, x = x, y = y](Evaluator& ev) {
                                       Global(ev, "KGNFPAR_1") = bitsOf(x);
                                       Global(ev, "KGNFPAR_2") = bitsOf(y);
                                   });
