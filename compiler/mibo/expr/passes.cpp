@@ -21,6 +21,13 @@ void Nop(const char* mode) {
 }
 
 // The leading-minus rewrite both operator passes start with.
+// A list of one token must hold something that has a value.
+void CheckLoneOperand(const Token& token) {
+    const int k = token.GetKind();
+    if (k != Token::kConstant && k != Token::kValue && k != Token::kText && k != Token::kCall)
+        RaiseCompileError(8);
+}
+
 void LeadingMinus(TokenList_mibo& list, int processorCode) {
     if (list.size() < 2 || list[0]->GetKind() != Token::kOperator) return;
     if (list[0]->m_Text != "-") RaiseCompileError(8);
@@ -166,9 +173,7 @@ void EmitOperatorTokens_mibo(TokenList_mibo& list, int processorCode, int& dataT
     const size_t n = list.size();
     if (n == 0 || n == 2) RaiseCompileError(8);
     if (n == 1) {
-        const int k = list[0]->GetKind();
-        if (k != Token::kConstant && k != Token::kValue && k != Token::kText && k != Token::kCall)
-            RaiseCompileError(8);
+        CheckLoneOperand(*list[0]);
         list[0]->EmitOperator(dataType, nullptr, nullptr);
         return;
     }
@@ -261,9 +266,7 @@ int OperatorTokensStackDepth_mibo(TokenList_mibo& list, int processorCode, int& 
     const size_t n = list.size();
     if (n == 0 || n == 2) RaiseCompileError(8);
     if (n == 1) {
-        const int k = list[0]->GetKind();
-        if (k != Token::kConstant && k != Token::kValue && k != Token::kText && k != Token::kCall)
-            RaiseCompileError(8);
+        CheckLoneOperand(*list[0]);
         return list[0]->OperatorStackDepth(dataType, nullptr, nullptr);
     }
     if (n == 3 && dataType != 10) {
