@@ -50,14 +50,12 @@ void PassLibraryArgument_mibo(const CLibParameter_mibo& parameter, const std::st
                               int32_t stackOffset, int processorCode) {
     if (parameter.byValue) {
         if (parameter.dataType != 3) RaiseCompileError(1);
-        CompileIntegerExpression_mibo(argument, processorCode);
+        CompileStatementValue_mibo(argument, processorCode);
     } else {
         if (IsNumericConstant(argument)) RaiseCompileError(65);
         if (GetVariableDataType_mibo(argument) != parameter.dataType) RaiseCompileError(72);
-        auto& emitAddress = InstalledExpressionServices_mibo().emitVariableAddress;
-        if (!emitAddress) RaiseCompileError(1);
         int found = 0;
-        emitAddress(argument, processorCode, &found);
+        EmitStatementAddress_mibo(argument, processorCode, &found);
         if (!found) RaiseCompileError(8);
     }
     Emit("ADDS", Offset(stackOffset + parameter.wordCount));

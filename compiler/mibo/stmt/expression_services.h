@@ -1,6 +1,6 @@
-// What the statements ask of the expression compiler. The expression stage
-// installs its functions; a statement that needs one that is not installed
-// is compile error 1.
+// What the statements and library calls ask of the expression compiler.
+// The members start as the expression stage's own functions; a test may put
+// a stand-in in their place to see a statement's code without its values'.
 #pragma once
 
 #include <functional>
@@ -14,4 +14,9 @@ struct ExpressionServices_mibo {
     std::function<void(const std::string& reference, int processorCode, int* found)> emitVariableAddress;
 };
 ExpressionServices_mibo& InstalledExpressionServices_mibo();
-void CompileIntegerExpression_mibo(const std::string& expression, int processorCode);
+// The installed services with nothing replaced.
+ExpressionServices_mibo DefaultExpressionServices_mibo();
+
+// Through the installed services; error 1 where a test removed one.
+void CompileStatementValue_mibo(const std::string& expression, int processorCode);
+void EmitStatementAddress_mibo(const std::string& reference, int processorCode, int* found);

@@ -14,6 +14,7 @@
 #include "port.h"
 
 #include "expr/data_types.h"
+#include "expr/expression.h"
 
 namespace {
 
@@ -31,15 +32,34 @@ bool Skipping() {
 
 } // namespace
 
-ExpressionServices_mibo& InstalledExpressionServices_mibo() {
-    static ExpressionServices_mibo services;
+ExpressionServices_mibo DefaultExpressionServices_mibo() {
+    ExpressionServices_mibo services;
+    services.compileIntegerExpression = [](const std::string& expression, int processorCode) {
+        CompileIntegerExpression_mibo(expression, processorCode);
+    };
+    // The address emitter raises its own errors for an unknown name.
+    services.emitVariableAddress = [](const std::string& reference, int processorCode, int* found) {
+        if (found) *found = 1;
+        EmitVariableAddress_mibo(reference, processorCode);
+    };
     return services;
 }
 
-void CompileIntegerExpression_mibo(const std::string& expression, int processorCode) {
+ExpressionServices_mibo& InstalledExpressionServices_mibo() {
+    static ExpressionServices_mibo services = DefaultExpressionServices_mibo();
+    return services;
+}
+
+void CompileStatementValue_mibo(const std::string& expression, int processorCode) {
     auto& compile = InstalledExpressionServices_mibo().compileIntegerExpression;
     if (!compile) RaiseCompileError(1);
     compile(expression, processorCode);
+}
+
+void EmitStatementAddress_mibo(const std::string& reference, int processorCode, int* found) {
+    auto& emitAddress = InstalledExpressionServices_mibo().emitVariableAddress;
+    if (!emitAddress) RaiseCompileError(1);
+    emitAddress(reference, processorCode, found);
 }
 
 void Ctocken_mibo::ParseArguments(const std::string& line) {
@@ -85,7 +105,7 @@ void CNops_mibo::Generate(std::string line) {
     ParseArguments(line);
     const std::string& count = m_Argument[0];
     if (m_ArgumentKind[0] != 0) {
-        CompileIntegerExpression_mibo(count, m_RegistryValue);
+        CompileStatementValue_mibo(count, m_RegistryValue);
         Emit("WAIT");
         return;
     }
@@ -103,7 +123,7 @@ void CSleep_mibo::Generate(std::string line) {
     ParseArguments(line);
     const std::string& time = m_Argument[0];
     if (m_ArgumentKind[0] != 0) {
-        CompileIntegerExpression_mibo(time, m_RegistryValue);
+        CompileStatementValue_mibo(time, m_RegistryValue);
         Emit("LDC", "5");
         Emit("PROD");
         Emit("WAIT");
@@ -122,7 +142,7 @@ namespace {
 // The value first, then the address or port: an immediate when the
 // constant fits `limit`, else computed onto the stack.
 void ValueThenTarget(Ctocken_mibo& t, const char* mnemonic, uint64_t limit) {
-    CompileIntegerExpression_mibo(t.m_Argument[1], t.m_RegistryValue);
+    CompileStatementValue_mibo(t.m_Argument[1], t.m_RegistryValue);
     if (t.m_ArgumentKind[0] == 0) {
         const uint32_t target = static_cast<uint32_t>(ParseNumberLiteral(t.m_Argument[0]));
         if (target < limit) {
@@ -130,7 +150,7 @@ void ValueThenTarget(Ctocken_mibo& t, const char* mnemonic, uint64_t limit) {
             return;
         }
     }
-    CompileIntegerExpression_mibo(t.m_Argument[0], t.m_RegistryValue);
+    CompileStatementValue_mibo(t.m_Argument[0], t.m_RegistryValue);
     Emit(mnemonic);
 }
 
@@ -166,5 +186,5 @@ void CLib_Endsub_mibo::Generate(std::string) {
 void CLib_LoadVar_Intern_mibo::Generate(std::string line) {
     if (Skipping()) return;
     ParseArguments(line);
-    CompileIntegerExpression_mibo(m_Argument[0], m_RegistryValue);
+    CompileStatementValue_mibo(m_Argument[0], m_RegistryValue);
 }

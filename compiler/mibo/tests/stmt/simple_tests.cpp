@@ -34,7 +34,7 @@ protected:
         };
     }
     void TearDown() override {
-        InstalledExpressionServices_mibo().compileIntegerExpression = nullptr;
+        InstalledExpressionServices_mibo() = DefaultExpressionServices_mibo();
         ResetCompilerState_mibo();
         ResetCoreState();
     }
@@ -141,9 +141,12 @@ TEST_F(MiboStatementsTable, ProgramPassword) {
     EXPECT_EQ(g_MiboPasswordText, "A:B'C\r");
 }
 
-TEST_F(MiboStatementsTable, ExpressionsNeedTheExpressionCompiler) {
+TEST_F(MiboStatementsTable, ValuesGoToTheExpressionCompiler) {
     InstalledExpressionServices_mibo().compileIntegerExpression = nullptr;
     EXPECT_EQ(Run("NOPS N"), (Lines{"error 1"}));
+    // Left as they start, the services are the expression stage's own.
+    InstalledExpressionServices_mibo() = DefaultExpressionServices_mibo();
+    EXPECT_EQ(Run("NOPS 2*3+N1"), (Lines{"error 10"}));
 }
 
 } // namespace
