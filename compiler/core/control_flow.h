@@ -105,7 +105,7 @@ public:
     virtual ~CSelectCase() = default;
 
     // "MASELECT" + n + "CASE" + (case count + 1); counts it.
-    std::string NewCaseLabel();
+    virtual std::string NewCaseLabel();
     // Error 59 the second time; else makes the CASE ELSE label and puts it in
     // every entry that still holds the end label.
     std::string SetCaseElse();

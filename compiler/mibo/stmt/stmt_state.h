@@ -3,6 +3,10 @@
 // target's reset assigns a fresh one.
 #pragma once
 
+#include "stmt/select_case.h"
+
+#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,7 +17,7 @@ struct MiboStmtState {
     std::vector<int> ifReturnBufferStack;
     std::vector<std::string> doLabelStack;
     std::vector<std::string> forNextStack;
-    std::vector<int> selectCaseStack;
+    std::deque<std::unique_ptr<CSelectCase_mibo>> selectCaseStack; // innermost at the head
     int selectCaseCounter = 0;
     int skipCodeGeneration = 0;
     int loopOpen = 0;

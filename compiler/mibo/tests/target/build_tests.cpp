@@ -175,7 +175,7 @@ TEST_F(MiboBuild, BlocksLeftOpen) {
         // After the build the library's names are gone with it.
         EXPECT_TRUE(g_StatementMap_mibo.Empty());
     }
-    g_SelectCaseStack_mibo.push_back(1);
+    g_SelectCaseStack_mibo.push_front(std::make_unique<CSelectCase_mibo>(1, '1'));
     EXPECT_EQ(Build("A = 1\r\n").m_ErrorNumber, 62);
 }
 
