@@ -11,6 +11,3 @@ void CElse_mibo::Generate(std::string) {}
 void CUntil_mibo::Generate(std::string) {}
 void CForTo_mibo::Generate(std::string) {}
 void CNext_mibo::Generate(std::string) {}
-void CAD_TEST_AD_PARA_ARRAY_mibo::Generate(std::string) {}
-void CAD_TEST_AD_PARA_L_VALUE_mibo::Generate(std::string) {}
-void CAD_TEST_AD_PARA_NORMAL_mibo::Generate(std::string) {}

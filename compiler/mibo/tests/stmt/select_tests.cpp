@@ -1,11 +1,7 @@
 // SELECT CASE blocks on the instruction list with the real expression
 // compiler, and their jump tables run on the stack-ring machine.
-#include "expr/expr_fixture.h"
+#include "stmt/statement_fixture.h"
 #include "support/ring_machine.h"
-
-#include "front/front.h"
-#include "front/front_state.h"
-#include "stmt/stmt_state.h"
 
 #include "expr/symbols.h"
 
@@ -15,32 +11,8 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
-class MiboSelect : public ExprFixture_mibo {
+class MiboSelect : public StatementFixture_mibo {
 protected:
-    void SetUp() override {
-        ExprFixture_mibo::SetUp();
-        RegisterStatementKeywords_mibo(0x9001);
-    }
-    // A new compile.
-    void Fresh() {
-        Restart(0);
-        RegisterStatementKeywords_mibo(0x9001);
-    }
-    // The code of the statement lines, or the first error as "error n".
-    Lines Compile(const Lines& program) {
-        try {
-            for (const std::string& line : program) {
-                Ctocken_mibo* generator = g_StatementMap_mibo.Find(line.substr(0, line.find_first_of(" (")));
-                if (!generator) return {"no generator for " + line};
-                generator->Generate(line);
-            }
-        } catch (const CCompilerexception& e) {
-            return {"error " + std::to_string(e.m_ErrorNumber)};
-        }
-        return Flush();
-    }
     // Runs the compiled block with X = x; words 100 and 101 are what the
     // branches poke.
     std::pair<int32_t, int32_t> RunWith(const Lines& code, int32_t x) {
