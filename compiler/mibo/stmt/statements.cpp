@@ -2,10 +2,6 @@
 
 // The statements still to be built emit nothing.
 
-void CIf_mibo::Generate(std::string) {}
-void CEndIf_mibo::Generate(std::string) {}
-void CElse_mibo::Generate(std::string) {}
-void CUntil_mibo::Generate(std::string) {}
 void CForTo_mibo::Generate(std::string) {}
 void CNext_mibo::Generate(std::string) {}
 void CSelect_mibo::Generate(std::string) {}

@@ -168,6 +168,9 @@ TEST_F(MiboBuild, BlocksLeftOpen) {
         {"IMPORT OPEN.LIT\r\nOPEN_DO\r\n", 36},
         {"IMPORT OPEN.LIT\r\nFINISH:\r\nOPEN_FOR\r\nOPEN_DO\r\n", 34},
         {"IMPORT OPEN.LIT\r\nEVENT:\r\n", 1},
+        // A constant IF left open is reported too, true or false.
+        {"IF (1=2) THEN\r\nPAR_1 = 1\r\n", 35},
+        {"EVENT:\r\nIF (1=1) THEN\r\nPAR_1 = 1\r\nFINISH:\r\nENDIF\r\n", 35},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Build(c.program).m_ErrorNumber, c.error) << c.program;
