@@ -1,53 +1,190 @@
-// DO on the instruction list.
-#include "emit/emit_state.h"
-#include "front/front.h"
-#include "front/front_state.h"
-#include "state.h"
-#include "stmt/stmt_state.h"
-
-#include "compiler_state.h"
-
-#include <gtest/gtest.h>
+// IF, ELSE, ENDIF, DO and UNTIL on the instruction list: the side-buffer
+// layout of ordinary IFs, constant IFs without code, the bookkeeping of
+// faulty IFs and the errors; the layouts run on the ring machine.
+#include "statement_fixture.h"
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using MiboBlocks = StmtFixture_mibo;
 
-class MiboBlocks : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ResetCompilerState_mibo();
-        g_CurrentProcessDigit = 1;
-        g_InstructionStack =
-            std::make_unique<CAnweisungStack_mibo>(CAnweisungStack_mibo::SearchDepthForLevel(0));
-        g_InstructionStack->SetOutput(&main);
-        RegisterStatementKeywords_mibo(0x9001);
-    }
-    void TearDown() override {
-        ResetCompilerState_mibo();
-        ResetCoreState();
-    }
-    void Run(const std::string& keyword) { g_StatementMap_mibo.Find(keyword)->Generate(keyword); }
-    // The main output, then each side buffer behind a "|".
-    Lines Written() {
-        g_InstructionStack->FlushInstructions();
-        Lines all = main;
-        for (const auto& buffer : g_SideBuffers) {
-            all.push_back("|");
-            all.insert(all.end(), buffer->begin(), buffer->end());
-        }
-        return all;
-    }
-    Lines main;
+struct Row {
+    Lines_mibo program;
+    Lines_mibo code;
 };
 
-TEST_F(MiboBlocks, DoOpensALoopHead) {
-    Run("DO");
-    Run("DO");
+class MiboBlocksTable : public StmtFixture_mibo {
+protected:
+    void Check(const std::vector<Row>& rows) {
+        for (const Row& r : rows) {
+            Fresh();
+            Record();
+            EXPECT_EQ(Compile(r.program), r.code) << ::testing::PrintToString(r.program);
+            EXPECT_TRUE(StacksEmpty()) << ::testing::PrintToString(r.program);
+            EXPECT_EQ(g_SkipCodeGeneration_mibo, 0) << ::testing::PrintToString(r.program);
+        }
+    }
+    static bool StacksEmpty() {
+        return g_IfLabelStack_mibo.empty() && g_IfReturnBufferStack_mibo.empty() &&
+               g_IfElseSeenStack_mibo.empty() && g_IfConstantStack_mibo.empty() &&
+               g_DoLabelStack_mibo.empty();
+    }
+};
+
+// Labels come from the internal counter: MA_1_SPRUNGINTERN0, 1, ...
+std::string L(int n) {
+    return "MA_1_SPRUNGINTERN" + std::to_string(n);
+}
+
+TEST_F(MiboBlocksTable, OrdinaryIfsPutTheirThenBranchInASideBuffer) {
+    const std::string cond[] = {"LDI @IGN@2@B", "LDI @IGN@2@A"};
+    Check({
+        // Condition jump, end label in line; branch label, body, jump back aside.
+        {{"IF (A>B) THEN", "X = 1", "ENDIF", "Y = 2"},
+         {cond[0], cond[1], "JG " + L(0), L(1) + ":", "<2>", "STI @IGN@2@Y", "|", L(0) + ":", "<1>",
+          "STI @IGN@2@X", "JMP " + L(1)}},
+        // The ELSE branch between condition and end label; ENDIF adds no jump.
+        {{"IF (A>B) THEN", "X = 1", "ELSE", "X = 2", "ENDIF"},
+         {cond[0], cond[1], "JG " + L(0), "<2>", "STI @IGN@2@X", L(1) + ":", "|", L(0) + ":", "<1>",
+          "STI @IGN@2@X", "JMP " + L(1)}},
+        // The inner IF's branch in a buffer of its own; its ENDIF returns to the outer buffer.
+        {{"IF (A>B) THEN", "IF (A>B) THEN", "X = 1", "ENDIF", "Y = 1", "ENDIF"},
+         {cond[0], cond[1], "JG " + L(0), L(1) + ":", "|", L(0) + ":", cond[0], cond[1], "JG " + L(2),
+          L(3) + ":", "<1>", "STI @IGN@2@Y", "JMP " + L(1), "|", L(2) + ":", "<1>", "STI @IGN@2@X",
+          "JMP " + L(3)}},
+        // Blanks around the parts.
+        {{"IF   ( A > B )  THEN  ", "ENDIF"},
+         {cond[0], cond[1], "JG " + L(0), L(1) + ":", "|", L(0) + ":", "NOP", "JMP " + L(1)}},
+    });
+}
+
+TEST_F(MiboBlocksTable, ConstantIfsEmitOnlyTheBranchThatRuns) {
+    Check({
+        {{"IF (1=2) THEN", "X = 1", "ENDIF"}, {}},
+        {{"IF (1=1) THEN", "X = 1", "ENDIF"}, {"<1>", "STI @IGN@2@X"}},
+        {{"IF (1=2) THEN", "X = 1", "ELSE", "X = 2", "ENDIF"}, {"<2>", "STI @IGN@2@X"}},
+        {{"IF (1=1) THEN", "X = 1", "ELSE", "X = 2", "ENDIF"}, {"<1>", "STI @IGN@2@X"}},
+        // A dead branch takes no jump and no NOP; its label stays for a GOTO elsewhere.
+        {{"IF (1=2) THEN", "GOTO L1", "NOP", "LABEL L2", "ENDIF"}, {"MAL2:"}},
+        // Blocks inside a dead branch emit nothing and stay balanced.
+        {{"IF (1=2) THEN", "IF (A>B) THEN", "X = 1", "ELSE", "IF (1=1) THEN", "ENDIF", "ENDIF", "DO",
+          "UNTIL (A>B)", "ELSE", "Y = 1", "ENDIF"},
+         {"<1>", "STI @IGN@2@Y"}},
+    });
+}
+
+TEST_F(MiboBlocksTable, DoUntilJumpsBackWhileTheConditionFails) {
+    Check({
+        {{"DO", "X = X + 1", "UNTIL (X>10)"},
+         {L(0) + ":", "<X+1>", "STI @IGN@2@X", "LDC 0a", "LDI @IGN@2@X", "JLE " + L(0)}},
+        {{"DO", "UNTIL (1=2)"}, {L(0) + ":", "NOP", "JMP " + L(0)}},
+        {{"DO", "UNTIL (1=1)"}, {L(0) + ":"}},
+        {{"DO", "UNTIL (X>10) AND MORE"}, {L(0) + ":", "LDC 0a", "LDI @IGN@2@X", "JLE " + L(0)}},
+    });
+}
+
+TEST_F(MiboBlocks, TheLayoutsRunAsWritten) {
+    struct Run {
+        int32_t a;
+        Lines_mibo program;
+        int32_t x;
+    };
+    const Lines_mibo ifElse = {"X = 5", "IF (A>3) THEN", "X = 1", "ELSE", "X = 2", "ENDIF", "X = X * 10"};
+    const Lines_mibo nested = {"X = 0", "IF (A>1) THEN", "X = X + 1", "IF (A>2) THEN", "X = X + 10",
+                               "ENDIF", "X = X + 100",   "ENDIF",     "X = X + 1000"};
+    const Run runs[] = {
+        {4, ifElse, 10},   {3, ifElse, 20},   {1, nested, 1000},
+        {2, nested, 1101}, {3, nested, 1111}, {3, {"X = 0", "DO", "X = X + A", "UNTIL (X>10)"}, 12},
+    };
+    for (const Run& r : runs) {
+        Fresh();
+        RingMachine_mibo m = Execute(Compile(r.program), {{"@IGN@2@A", r.a}});
+        EXPECT_EQ(m.Load("@IGN@2@X"), r.x) << ::testing::PrintToString(r.program) << " A=" << r.a;
+    }
+}
+
+TEST_F(MiboBlocks, Errors) {
+    struct Case {
+        Lines_mibo program;
+        int error;
+    };
+    const Case cases[] = {
+        {{"IF A>B THEN"}, 11},
+        {{"IF (A>B)"}, 8},
+        {{"IF (A>B) THAN"}, 8},
+        {{"IF (A>B) THEN X = 1"}, 8}, // the driver splits a one-line IF first
+        {{"IF X=(A+B) THEN"}, 37},    // the condition starts behind the first "("
+        {{"ELSE"}, 24},
+        {{"ENDIF"}, 24},
+        {{"IF (A>B) THEN", "ELSE", "ELSE"}, 25},
+        {{"UNTIL X>10"}, 39},
+        {{"UNTIL (X>10)"}, 89},
+        {{"DO", "UNTIL (X>10"}, 11},
+        {{"DO", "UNTIL (X)"}, 37},
+    };
+    for (const Case& c : cases) {
+        Fresh();
+        EXPECT_EQ(ErrorIn(c.program), c.error) << ::testing::PrintToString(c.program);
+    }
+}
+
+TEST_F(MiboBlocks, AFaultyIfStillOpensItsBlock) {
+    for (const char* line : {"IF (A>B)", "IF (A>B) THAN", "IF (A=<B) THEN"}) {
+        Fresh();
+        EXPECT_NE(ErrorIn({line}), 0) << line;
+        EXPECT_EQ(g_IfConstantStack_mibo, std::vector<int>{0}) << line;
+        EXPECT_EQ(ErrorIn({"ELSE", "ENDIF"}), 0) << line;
+        EXPECT_TRUE(g_IfConstantStack_mibo.empty() && g_IfLabelStack_mibo.empty()) << line;
+    }
+    // Without a ")" the IF opens nothing, and its ENDIF finds no IF.
+    Fresh();
+    EXPECT_EQ(ErrorIn({"IF (A>B THEN"}), 11);
+    EXPECT_EQ(ErrorIn({"ENDIF"}), 24);
+}
+
+TEST_F(MiboBlocks, ConstantEntriesSwitchOnlyTheSkipFlag) {
+    // True: the ELSE branch is suppressed, ENDIF compiles on.
+    g_IfConstantStack_mibo = {-3};
+    Statement("ELSE");
+    EXPECT_EQ(g_SkipCodeGeneration_mibo, 1);
+    Statement("ENDIF");
+    EXPECT_EQ(g_SkipCodeGeneration_mibo, 0);
+    // Met in a suppressed branch: the flag stays for the outer IF.
+    g_IfConstantStack_mibo = {-2, -10};
     g_SkipCodeGeneration_mibo = 1;
-    Run("DO");
+    Statement("ELSE");
+    Statement("ENDIF");
+    EXPECT_EQ(g_SkipCodeGeneration_mibo, 1);
+    EXPECT_EQ(g_IfConstantStack_mibo, (std::vector<int>{-2}));
+    EXPECT_EQ(Written(), Lines_mibo{});
+}
+
+TEST_F(MiboBlocks, BookkeepingOutOfStep) {
+    struct Case {
+        std::vector<int> constants;
+        int skip;
+        const char* keyword;
+        int error;
+    };
+    const Case cases[] = {
+        {{-2}, 0, "ELSE", 1}, {{-3}, 1, "ELSE", 1}, {{-10}, 0, "ENDIF", 1}, {{-5}, 0, "ELSE", 1},
+        {{0}, 1, "ENDIF", 1}, {{0}, 0, "ELSE", 25}, {{0}, 0, "ENDIF", 24},
+    };
+    for (const Case& c : cases) {
+        Fresh();
+        g_IfConstantStack_mibo = c.constants;
+        g_SkipCodeGeneration_mibo = c.skip;
+        EXPECT_EQ(ErrorOf([&] { Statement(c.keyword); }), c.error)
+            << c.keyword << " after " << c.constants.back() << " skip " << c.skip;
+    }
+}
+
+TEST_F(MiboBlocks, DoOpensALoopHead) {
+    Statement("DO");
+    Statement("DO");
+    g_SkipCodeGeneration_mibo = 1;
+    Statement("DO");
     EXPECT_EQ(g_DoLabelStack_mibo, (std::vector<std::string>{"MA_1_SPRUNGINTERN0", "MA_1_SPRUNGINTERN1"}));
-    EXPECT_EQ(Written(), (Lines{"MA_1_SPRUNGINTERN0:", "MA_1_SPRUNGINTERN1:"}));
+    EXPECT_EQ(Written(), (Lines_mibo{"MA_1_SPRUNGINTERN0:", "MA_1_SPRUNGINTERN1:"}));
 }
 
 } // namespace

@@ -5,10 +5,10 @@
 
 namespace {
 
-class MiboParameterTests : public StatementFixture_mibo {
+class MiboParameterTests : public StmtFixture_mibo {
 protected:
     void SetUp() override {
-        StatementFixture_mibo::SetUp();
+        StmtFixture_mibo::SetUp();
         g_VariableMap_mibo["D1"] = "@IGD@2@D1";
         g_VariableMap_mibo["T1"] = "@IGT@2@T1";
     }
@@ -54,7 +54,7 @@ TEST_F(MiboParameterTests, ArgumentsAgainstTheirParameters) {
     for (const Row& r : rows) {
         Fresh();
         SetUp();
-        const Lines expected = r.error ? Lines{"error " + std::to_string(r.error)} : Lines{};
+        const Lines_mibo expected = r.error ? Lines_mibo{"error " + std::to_string(r.error)} : Lines_mibo{};
         EXPECT_EQ(Compile({r.line}), expected) << r.line;
     }
 }
@@ -73,7 +73,7 @@ TEST_F(MiboParameterTests, NoTestInASuppressedBranch) {
     g_SkipCodeGeneration_mibo = 1;
     EXPECT_EQ(Compile({"AD_TEST_AD_PARA_ARRAY 5", "AD_TEST_AD_PARA_L_VALUE 5",
                        "AD_TEST_AD_PARA_NORMAL @TEXT@1", "AD_TEST_AD_PARA_NORMAL T1[3]"}),
-              Lines{});
+              Lines_mibo{});
 }
 
 } // namespace

@@ -10,10 +10,10 @@
 
 namespace {
 
-class MiboPointerClasses : public StatementFixture_mibo {
+class MiboPointerClasses : public StmtFixture_mibo {
 protected:
     // The lines through objects of the five classes, or the first error.
-    Lines Run(const Lines& program) {
+    Lines_mibo Run(const Lines_mibo& program) {
         const auto make = [](const std::string& key) -> std::unique_ptr<Ctocken_mibo> {
             if (key == "LOOP") return std::make_unique<CLoop_mibo>(key, 0x9001, 1);
             if (key == "ENDLOOP") return std::make_unique<CEndLoop_mibo>(key, 0x9001, 0);
@@ -37,16 +37,16 @@ TEST_F(MiboPointerClasses, NotStatementsOfTheLanguage) {
 }
 
 TEST_F(MiboPointerClasses, CodeAndErrors) {
-    const std::pair<Lines, Lines> rows[] = {
+    const std::pair<Lines_mibo, Lines_mibo> rows[] = {
         {{"LOOP 10", "POKE_PTR 1, A", "ENDLOOP"},
          {"LDC 0a", "LOOP MA_1_SPRUNGINTERN0", "LDI @IGN@2@A", "STI1", "MA_1_SPRUNGINTERN0:"}},
         {{"LOOP 10", "LOOP 2"}, {"error 8"}},
         // Without an open loop there is no label to define.
         {{"ENDLOOP"}, {"error 8"}},
         {{"LOOP 1", "ENDLOOP", "ENDLOOP"}, {"error 8"}},
-        {{"LOOP N+1"}, {"error 10"}},
+        {{"LOOP NOSUCH+1"}, {"error 10"}},
         {{"SET_PTR 2, X"}, {"LDC @IGN@2@X", "STINDEX2"}},
-        {{"SET_PTR 2, TABLE[I]"}, {"LDI @IGN@2@I", "ADD @IGA@2@TABLE", "STINDEX2"}},
+        {{"SET_PTR 2, TABLE[I]"}, {"LDI @ILN@2@I", "ADD @IGA@2@TABLE", "STINDEX2"}},
         {{"SET_PTR 5, X"}, {"error 6"}},
         {{"SET_PTR 0, X"}, {"error 6"}},
         {{"SET_PTR -1, X"}, {"error 6"}},
@@ -65,7 +65,7 @@ TEST_F(MiboPointerClasses, CodeAndErrors) {
 TEST_F(MiboPointerClasses, NothingInASuppressedBranch) {
     g_SkipCodeGeneration_mibo = 1;
     EXPECT_EQ(Run({"LOOP 10", "ENDLOOP", "ENDLOOP", "SET_PTR 9, X", "POKE_PTR_INC 1, A", "POKE_PTR 1, A"}),
-              Lines{});
+              Lines_mibo{});
     EXPECT_EQ(g_LoopOpen_mibo, 0);
 }
 

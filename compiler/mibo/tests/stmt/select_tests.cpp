@@ -11,11 +11,11 @@
 
 namespace {
 
-class MiboSelect : public StatementFixture_mibo {
+class MiboSelect : public StmtFixture_mibo {
 protected:
     // Runs the compiled block with X = x; words 100 and 101 are what the
     // branches poke.
-    std::pair<int32_t, int32_t> RunWith(const Lines& code, int32_t x) {
+    std::pair<int32_t, int32_t> RunWith(const Lines_mibo& code, int32_t x) {
         RingMachine_mibo machine;
         for (const auto& [name, value] : g_SymbolExportMap_mibo)
             machine.constants[name] = ParseSignedConstant(value, 3);
@@ -24,39 +24,39 @@ protected:
         EXPECT_TRUE(machine.Run(code, message)) << message;
         return {machine.memory[100], machine.memory[101]};
     }
-    static bool Has(const Lines& code, const std::string& line) {
+    static bool Has(const Lines_mibo& code, const std::string& line) {
         return std::find(code.begin(), code.end(), line) != code.end();
     }
 };
 
 TEST_F(MiboSelect, SixCasesMakeASevenWordTable) {
-    const Lines code =
+    const Lines_mibo code =
         Compile({"SELECTCASE X", "CASE 0", "CASE 1", "CASE 2", "CASE 3", "CASE 4", "CASE 5", "ENDSELECT"});
-    const Lines head = {"LDI @IGN@2@X",
-                        "LDC 0",
-                        "MAX",
-                        "LDC @ILN@?@@KONST@SELECTCASE1MAXINDEX",
-                        "MIN",
-                        "ADD @ILA@C@CALL1",
-                        "LDI",
-                        "MA_1_SELECT1START:",
-                        "JMP",
-                        "NOP",
-                        "MA_1_SELECT1CASE1:"};
+    const Lines_mibo head = {"LDI @IGN@2@X",
+                             "LDC 0",
+                             "MAX",
+                             "LDC @ILN@?@@KONST@SELECTCASE1MAXINDEX",
+                             "MIN",
+                             "ADD @ILA@C@CALL1",
+                             "LDI",
+                             "MA_1_SELECT1START:",
+                             "JMP",
+                             "NOP",
+                             "MA_1_SELECT1CASE1:"};
     ASSERT_GE(code.size(), head.size());
-    EXPECT_EQ(Lines(code.begin(), code.begin() + head.size()), head);
+    EXPECT_EQ(Lines_mibo(code.begin(), code.begin() + head.size()), head);
     EXPECT_TRUE(Has(code, "@ILA@C@CALL1[7];\n"));
     EXPECT_TRUE(Has(code, "CONST_TABELLE(@ILA@C@CALL1[5],MA_1_SELECT1CASE6 - MA_1_SELECT1START)"));
     EXPECT_TRUE(Has(code, "CONST_TABELLE(@ILA@C@CALL1[6],MA_1_SELECT1ENDE - MA_1_SELECT1START)"));
     EXPECT_FALSE(Has(code, "CONST_TABELLE(@ILA@C@CALL1[7],MA_1_SELECT1ENDE - MA_1_SELECT1START)"));
-    EXPECT_EQ(Lines(code.end() - 3, code.end()), (Lines{"NOP", "MA_1_SELECT1ENDE:", "NOP"}));
+    EXPECT_EQ(Lines_mibo(code.end() - 3, code.end()), (Lines_mibo{"NOP", "MA_1_SELECT1ENDE:", "NOP"}));
     EXPECT_EQ(g_SymbolExportMap_mibo["@ILN@?@@KONST@SELECTCASE1MAXINDEX"], "06");
     EXPECT_TRUE(g_SelectCaseStack_mibo.empty());
 }
 
 TEST_F(MiboSelect, TheSelectorPicksItsBranchOnTheMachine) {
     struct Program {
-        Lines lines;
+        Lines_mibo lines;
         std::vector<std::pair<int32_t, std::pair<int32_t, int32_t>>> runs; // X -> words 100, 101
     };
     const Program programs[] = {
@@ -82,15 +82,16 @@ TEST_F(MiboSelect, TheSelectorPicksItsBranchOnTheMachine) {
     };
     for (const Program& p : programs) {
         Fresh();
-        const Lines code = Compile(p.lines);
+        const Lines_mibo code = Compile(p.lines);
         for (const auto& [x, words] : p.runs)
             EXPECT_EQ(RunWith(code, x), words) << p.lines[1] << " with X = " << x;
     }
 }
 
 TEST_F(MiboSelect, OneLabelPerStatementAndOneJumpPerOpenCase) {
-    const Lines code = Compile({"SELECTCASE X", "CASE 1, 3,5", "BREAK", "CASE 2", "CCASE 4", "ENDSELECT"});
-    const Lines rows = {
+    const Lines_mibo code =
+        Compile({"SELECTCASE X", "CASE 1, 3,5", "BREAK", "CASE 2", "CCASE 4", "ENDSELECT"});
+    const Lines_mibo rows = {
         "CONST_TABELLE(@ILA@C@CALL1[0],MA_1_SELECT1ENDE - MA_1_SELECT1START)",
         "CONST_TABELLE(@ILA@C@CALL1[1],MA_1_SELECT1CASE1 - MA_1_SELECT1START)",
         "CONST_TABELLE(@ILA@C@CALL1[2],MA_1_SELECT1CASE2 - MA_1_SELECT1START)",
@@ -110,8 +111,8 @@ TEST_F(MiboSelect, OneLabelPerStatementAndOneJumpPerOpenCase) {
 TEST_F(MiboSelect, NestedBlocksNumberedFromOneInEveryCompile) {
     for (int compile = 0; compile < 2; ++compile) {
         Fresh();
-        const Lines code = Compile({"SELECTCASE X", "CASE 0", "SELECTCASE Y", "CASE 0", "ENDSELECT", "CASE 1",
-                                    "ENDSELECT", "SELECTCASE A", "ENDSELECT"});
+        const Lines_mibo code = Compile({"SELECTCASE X", "CASE 0", "SELECTCASE Y", "CASE 0", "ENDSELECT",
+                                         "CASE 1", "ENDSELECT", "SELECTCASE A", "ENDSELECT"});
         EXPECT_TRUE(Has(code, "CONST_TABELLE(@ILA@C@CALL2[0],MA_1_SELECT2CASE1 - MA_1_SELECT2START)"));
         EXPECT_TRUE(Has(code, "CONST_TABELLE(@ILA@C@CALL1[1],MA_1_SELECT1CASE2 - MA_1_SELECT1START)"));
         EXPECT_TRUE(Has(code, "@ILA@C@CALL3[1];\n"));
@@ -121,7 +122,7 @@ TEST_F(MiboSelect, NestedBlocksNumberedFromOneInEveryCompile) {
 }
 
 TEST_F(MiboSelect, Errors) {
-    const std::pair<Lines, int> rows[] = {
+    const std::pair<Lines_mibo, int> rows[] = {
         {{"CASE 1"}, 59},
         {{"CCASE 1"}, 59},
         {{"CASEELSE"}, 59},
@@ -144,11 +145,11 @@ TEST_F(MiboSelect, Errors) {
     };
     for (const auto& [program, error] : rows) {
         Fresh();
-        EXPECT_EQ(Compile(program), (Lines{"error " + std::to_string(error)})) << program.back();
+        EXPECT_EQ(Compile(program), (Lines_mibo{"error " + std::to_string(error)})) << program.back();
     }
     Fresh();
     g_StackLocalsMode_mibo = 1;
-    EXPECT_EQ(Compile({"SELECTCASE X"}), (Lines{"error 95"}));
+    EXPECT_EQ(Compile({"SELECTCASE X"}), (Lines_mibo{"error 95"}));
 }
 
 TEST_F(MiboSelect, ABlockInASuppressedBranchEmitsNothing) {
@@ -156,16 +157,16 @@ TEST_F(MiboSelect, ABlockInASuppressedBranchEmitsNothing) {
     g_SkipCodeGeneration_mibo = 1;
     EXPECT_EQ(Compile({"SELECTCASE X", "CASE 1", "POKE 100, 1", "SELECTCASE Y", "CASEELSE", "ENDSELECT",
                        "CCASE 2", "BREAK", "CASEELSE", "CASEELSE", "ENDSELECT"}),
-              Lines{});
+              Lines_mibo{});
     EXPECT_TRUE(g_SelectCaseStack_mibo.empty());
     EXPECT_TRUE(g_SymbolExportMap_mibo.empty());
     g_SkipCodeGeneration_mibo = 0;
-    const Lines code = Compile({"SELECTCASE X", "ENDSELECT"});
+    const Lines_mibo code = Compile({"SELECTCASE X", "ENDSELECT"});
     EXPECT_TRUE(Has(code, "MA_1_SELECT1START:"));
     // A library still refuses the block, dead or not.
     g_SkipCodeGeneration_mibo = 1;
     g_StackLocalsMode_mibo = 1;
-    EXPECT_EQ(Compile({"SELECTCASE X"}), (Lines{"error 95"}));
+    EXPECT_EQ(Compile({"SELECTCASE X"}), (Lines_mibo{"error 95"}));
 }
 
 } // namespace

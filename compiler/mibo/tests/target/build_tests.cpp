@@ -119,7 +119,7 @@ TEST_F(MiboBuild, TheTimerExampleWritesItsListings) {
 
 TEST_F(MiboBuild, WithoutEventsTheFrameIsShort) {
     request.process.eventSource = 2;
-    EXPECT_EQ(Build("A = 1\r\n").m_ErrorNumber, 1);
+    EXPECT_EQ(Build("PAR_1 = 1\r\n").m_ErrorNumber, 1);
     const std::string assembly = Read("P.ASM");
     EXPECT_EQ(assembly.rfind("MA@INITPOINTER:\nNOP\nLDC 1\nSTI @IGN@2@PROZESS_RUNNING\n", 0), 0u) << assembly;
     EXPECT_EQ(assembly.find("ZUSTAND_EXTERN"), std::string::npos);
@@ -129,7 +129,7 @@ TEST_F(MiboBuild, WithoutEventsTheFrameIsShort) {
 TEST_F(MiboBuild, ProcessNumbersOutsideOneToFourAreRefused) {
     for (int n : {0, 5, 10, 255}) {
         request.process.processNumber = n;
-        const CCompilerexception e = Build("A = 1\r\n");
+        const CCompilerexception e = Build("PAR_1 = 1\r\n");
         EXPECT_EQ(e.m_ErrorNumber, 99) << n;
         EXPECT_NE(e.GetMessageText().find(std::to_string(n)), std::string::npos) << n;
         EXPECT_FALSE(std::filesystem::exists(scratch.Path("P.ASM")));
@@ -168,6 +168,9 @@ TEST_F(MiboBuild, BlocksLeftOpen) {
         {"IMPORT OPEN.LIT\r\nOPEN_DO\r\n", 36},
         {"IMPORT OPEN.LIT\r\nFINISH:\r\nOPEN_FOR\r\nOPEN_DO\r\n", 34},
         {"IMPORT OPEN.LIT\r\nEVENT:\r\n", 1},
+        // A constant IF left open is reported too, true or false.
+        {"IF (1=2) THEN\r\nPAR_1 = 1\r\n", 35},
+        {"EVENT:\r\nIF (1=1) THEN\r\nPAR_1 = 1\r\nFINISH:\r\nENDIF\r\n", 35},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Build(c.program).m_ErrorNumber, c.error) << c.program;
@@ -176,19 +179,19 @@ TEST_F(MiboBuild, BlocksLeftOpen) {
         EXPECT_TRUE(g_StatementMap_mibo.Empty());
     }
     g_SelectCaseStack_mibo.push_front(std::make_unique<CSelectCase_mibo>(1, '1'));
-    EXPECT_EQ(Build("A = 1\r\n").m_ErrorNumber, 62);
+    EXPECT_EQ(Build("PAR_1 = 1\r\n").m_ErrorNumber, 62);
 }
 
 TEST_F(MiboBuild, ThePasswordDirective) {
-    EXPECT_EQ(Build("A = 1\r\n").m_ErrorNumber, 1);
+    EXPECT_EQ(Build("PAR_1 = 1\r\n").m_ErrorNumber, 1);
     EXPECT_EQ(g_MiboPasswordText, "\r");
     target->reset();
-    EXPECT_EQ(Build("#MIBO_PW \"abc\"\r\nA = 1\r\n").m_ErrorNumber, 1);
+    EXPECT_EQ(Build("#MIBO_PW \"abc\"\r\nPAR_1 = 1\r\n").m_ErrorNumber, 1);
     EXPECT_EQ(g_MiboPasswordText, "ABC\r");
 }
 
 TEST_F(MiboBuild, ResetAfterAFailedBuildLeavesFreshState) {
-    EXPECT_EQ(Build("IMPORT X.LIB\r\nA = 1\r\n").m_ErrorNumber, 100);
+    EXPECT_EQ(Build("IMPORT X.LIB\r\nPAR_1 = 1\r\n").m_ErrorNumber, 100);
     g_IfConstantStack_mibo.push_back(-2);
     g_MiboPasswordText = "ABC\r";
     target->reset();
