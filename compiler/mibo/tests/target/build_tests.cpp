@@ -203,3 +203,26 @@ TEST_F(MiboBuild, ResetAfterAFailedBuildLeavesFreshState) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MiboBuild, TheSelectExampleWritesItsJumpTable) {
+    std::string source;
+    ASSERT_TRUE(port::ReadFileBytes(std::string(TARVO_MIBO_EXAMPLES) + "/select.bas", source));
+    EXPECT_EQ(Build(source).m_ErrorNumber, 1); // no back end yet
+    EXPECT_EQ(frame.ErrorCount(), 0);
+    const std::string assembly = Read("P.ASM");
+    EXPECT_NE(InOrder(assembly, {"MA@EVENTPOINTER:\n", "MAX\n", "LDC @ILN@?@@KONST@SELECTCASE1MAXINDEX\n",
+                                 "MIN\n", "ADD @ILA@C@CALL1\n", "LDI\n", "MA_1_SELECT1START:\nJMP\n",
+                                 "MA_1_SELECT1ENDE:\n", "MA@FINISHPOINTER:\n"}),
+              std::string::npos)
+        << assembly;
+    EXPECT_NE(assembly.find("\n@ILA@C@CALL1[7];\n"), std::string::npos) << assembly;
+    EXPECT_NE(assembly.find("\nCONST_TABELLE(@ILA@C@CALL1[4],MA_1_SELECT1CASE4 - MA_1_SELECT1START)\n"),
+              std::string::npos);
+    EXPECT_NE(assembly.find("\nCONST_TABELLE(@ILA@C@CALL1[6],MA_1_SELECT1ENDE - MA_1_SELECT1START)\n"),
+              std::string::npos);
+    EXPECT_EQ(g_SymbolExportMap_mibo["@ILN@?@@KONST@SELECTCASE1MAXINDEX"], "06");
+}
+
+} // namespace
