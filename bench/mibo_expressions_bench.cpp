@@ -3,10 +3,9 @@
 // per operator must stay flat (linear growth overall).
 #include <benchmark/benchmark.h>
 
-#include "emit/emit_state.h"
+#include "mibo_bench_compile.h"
+
 #include "expr/expression.h"
-#include "front/front_state.h"
-#include "state.h"
 
 #include <memory>
 #include <string>
@@ -29,14 +28,8 @@ std::string Nesting(int depth) {
 
 void Compile(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {
-        ResetCompilerState_mibo();
         LineArray_mibo out;
-        g_InstructionStack =
-            std::make_unique<CAnweisungStack_mibo>(CAnweisungStack_mibo::SearchDepthForLevel(1));
-        g_InstructionStack->SetOutput(&out);
-        g_CurrentProcessDigit = 1;
-        for (const char* name : {"A", "B", "C"})
-            g_VariableMap_mibo[name] = std::string("@IGN@2@") + name;
+        StartMiboCompile(out, {"A", "B", "C"});
         CompileIntegerExpression_mibo(text, 0x9001);
         g_InstructionStack->FlushInstructions();
         benchmark::DoNotOptimize(out.size());

@@ -3,10 +3,9 @@
 // (every IF a side buffer, every block labels, jumps and a jump table).
 #include <benchmark/benchmark.h>
 
-#include "emit/emit_state.h"
+#include "mibo_bench_compile.h"
+
 #include "front/front.h"
-#include "front/front_state.h"
-#include "state.h"
 
 #include <memory>
 #include <string>
@@ -57,15 +56,9 @@ Program Nested(int depth) {
 void Walk(benchmark::State& state, const Program& program) {
     for (auto _ : state) {
         state.PauseTiming();
-        ResetCompilerState_mibo();
         LineArray_mibo out;
-        g_InstructionStack =
-            std::make_unique<CAnweisungStack_mibo>(CAnweisungStack_mibo::SearchDepthForLevel(1));
-        g_InstructionStack->SetOutput(&out);
-        g_CurrentProcessDigit = 1;
+        StartMiboCompile(out, {"X", "Y"});
         g_CurrentSection_mibo = 3;
-        for (const char* name : {"X", "Y"})
-            g_VariableMap_mibo[name] = std::string("@IGN@2@") + name;
         g_VariableMap_mibo["I"] = "@ILN@2@I";
         RegisterStatementKeywords_mibo(0x9001);
         std::vector<std::string> lines = program.lines;
