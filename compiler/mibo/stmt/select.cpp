@@ -13,6 +13,7 @@
 #include "port.h"
 #include "text_utils.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {

@@ -163,6 +163,16 @@ TEST_F(MiboSelect, ABlockInASuppressedBranchEmitsNothing) {
     g_SkipCodeGeneration_mibo = 0;
     const Lines_mibo code = Compile({"SELECTCASE X", "ENDSELECT"});
     EXPECT_TRUE(Has(code, "MA_1_SELECT1START:"));
+    // Behind a constant-false IF: the live block after it is number 1.
+    Fresh();
+    const Lines_mibo dead = Compile({"IF (1=2) THEN", "SELECTCASE X", "CASE 1", "POKE 100, 1", "ENDSELECT",
+                                     "ENDIF", "SELECTCASE Y", "ENDSELECT"});
+    EXPECT_EQ(std::count_if(dead.begin(), dead.end(),
+                            [](const std::string& l) { return l.find("@IGN@2@X") != l.npos; }),
+              0);
+    EXPECT_TRUE(Has(dead, "LDI @IGN@2@Y"));
+    EXPECT_TRUE(Has(dead, "@ILA@C@CALL1[1];\n"));
+    EXPECT_EQ(g_SymbolExportMap_mibo.size(), 1u);
     // A library still refuses the block, dead or not.
     g_SkipCodeGeneration_mibo = 1;
     g_StackLocalsMode_mibo = 1;
