@@ -2,8 +2,6 @@
 
 // The statements still to be built emit nothing.
 
-void CForTo_mibo::Generate(std::string) {}
-void CNext_mibo::Generate(std::string) {}
 void CSelect_mibo::Generate(std::string) {}
 void CCase_mibo::Generate(std::string) {}
 void CCaseElse_mibo::Generate(std::string) {}

@@ -3,6 +3,9 @@
 // target's reset assigns a fresh one.
 #pragma once
 
+#include "control_flow.h"
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,7 +15,7 @@ struct MiboStmtState {
     std::vector<int> ifElseSeenStack;
     std::vector<int> ifReturnBufferStack;
     std::vector<std::string> doLabelStack;
-    std::vector<std::string> forNextStack;
+    std::vector<std::unique_ptr<CForNext>> forNextStack; // newest last
     std::vector<int> selectCaseStack;
     int selectCaseCounter = 0;
     int skipCodeGeneration = 0;

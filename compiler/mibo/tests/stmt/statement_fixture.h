@@ -28,9 +28,10 @@ protected:
         ExprFixture_mibo::TearDown();
         ResetCoreState();
     }
-    // Values compile to "<expression>" lines.
+    // Values compile to "<expression>" lines, behind what is pending.
     static void Record() {
         InstalledExpressionServices_mibo().compileIntegerExpression = [](const std::string& e, int) {
+            g_InstructionStack->FlushInstructions();
             g_InstructionStack->AppendTextLine("<" + e + ">");
         };
     }

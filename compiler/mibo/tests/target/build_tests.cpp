@@ -18,18 +18,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
 // A library procedure that leaves a block open, as a statement would.
 class OpeningProcedure : public CLibProcedure_mibo {
 public:
-    OpeningProcedure(std::string name, std::vector<std::string>* stack)
-        : CLibProcedure_mibo(std::move(name)), m_stack(stack) {}
-    void Generate(std::string) override { m_stack->push_back("X"); }
+    OpeningProcedure(std::string name, std::function<void()> open)
+        : CLibProcedure_mibo(std::move(name)), m_open(std::move(open)) {}
+    void Generate(std::string) override { m_open(); }
 
 private:
-    std::vector<std::string>* m_stack;
+    std::function<void()> m_open;
 };
 
 class MiboBuild : public ::testing::Test {
@@ -154,9 +155,12 @@ TEST_F(MiboBuild, BlocksLeftOpen) {
     scratch.Write("OPEN.LIT", "library");
     SetLibraryReader_mibo([](const std::string&) {
         auto library = std::make_unique<CLibrary_mibo>();
-        library->procedures.push_back(std::make_unique<OpeningProcedure>("OPEN_IF", &g_IfLabelStack_mibo));
-        library->procedures.push_back(std::make_unique<OpeningProcedure>("OPEN_DO", &g_DoLabelStack_mibo));
-        library->procedures.push_back(std::make_unique<OpeningProcedure>("OPEN_FOR", &g_ForNextStack_mibo));
+        library->procedures.push_back(
+            std::make_unique<OpeningProcedure>("OPEN_IF", [] { g_IfLabelStack_mibo.push_back("X"); }));
+        library->procedures.push_back(
+            std::make_unique<OpeningProcedure>("OPEN_DO", [] { g_DoLabelStack_mibo.push_back("X"); }));
+        library->procedures.push_back(std::make_unique<OpeningProcedure>(
+            "OPEN_FOR", [] { g_ForNextStack_mibo.push_back(std::make_unique<CForNext>()); }));
         return library;
     });
     struct Case {
