@@ -15,6 +15,8 @@
 #include "compiler_state.h"
 #include "text_utils.h"
 
+#include <algorithm>
+
 using Lines_mibo = std::vector<std::string>;
 
 class StmtFixture_mibo : public ExprFixture_mibo {
