@@ -171,3 +171,31 @@ void SplitArrayIndices(const std::string& text, std::string& first, std::string&
     }
     if (hasThird) third = UpToLastClose(thirdGroup);
 }
+
+ForStatementParts SplitForStatement(const std::string& line,
+                                    const std::function<void(const std::string& variable)>& checkVariable) {
+    std::string text = TrimLeadingBlanks(line);
+    const size_t blank = text.find(' ');
+    if (blank == std::string::npos) RaiseCompileError(8);
+    text = TrimLeadingBlanks(text.substr(blank));
+    const size_t equals = text.find('=');
+    if (equals == std::string::npos) RaiseCompileError(8);
+    ForStatementParts parts;
+    parts.variable = RemoveBlanks(text.substr(0, equals));
+    checkVariable(parts.variable);
+    text = TrimLeadingBlanks(text.substr(equals + 1));
+    const size_t to = text.find(" TO ");
+    if (to == std::string::npos) RaiseCompileError(8);
+    parts.start = RemoveBlanks(text.substr(0, to));
+    if (parts.start.empty()) RaiseCompileError(8);
+    text = TrimLeadingBlanks(text.substr(to + 4));
+    const size_t step = text.find(" STEP ");
+    if (step == std::string::npos) {
+        parts.end = text;
+        parts.step = "1";
+    } else {
+        parts.step = TrimLeadingBlanks(text.substr(step + 6));
+        parts.end = text.substr(0, step);
+    }
+    return parts;
+}

@@ -2,6 +2,7 @@
 // a DATA reference: the cutting rules every code generator shares.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,3 +37,14 @@ std::vector<std::string> SplitCallArguments(const std::string& callText, const s
 // hold brackets. Raises compile error 8 when the brackets of the second group
 // do not close.
 void SplitArrayIndices(const std::string& text, std::string& first, std::string& second, std::string& third);
+
+// The parts of "FOR v = start TO end [STEP step]": the variable and the start
+// without blanks, end and step as written ("1" without STEP). " TO " and
+// " STEP " need a blank on both sides. `checkVariable` sees the variable
+// before the rest is read. Error 8 (no blank behind FOR, no "=", no " TO ",
+// an empty start).
+struct ForStatementParts {
+    std::string variable, start, end, step;
+};
+ForStatementParts SplitForStatement(const std::string& line,
+                                    const std::function<void(const std::string& variable)>& checkVariable);

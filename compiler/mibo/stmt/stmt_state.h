@@ -3,6 +3,7 @@
 // target's reset assigns a fresh one.
 #pragma once
 
+#include "control_flow.h"
 #include "stmt/select_case.h"
 
 #include <deque>
@@ -16,7 +17,7 @@ struct MiboStmtState {
     std::vector<int> ifElseSeenStack;
     std::vector<int> ifReturnBufferStack;
     std::vector<std::string> doLabelStack;
-    std::vector<std::string> forNextStack;
+    std::vector<std::unique_ptr<CForNext>> forNextStack;           // newest last
     std::deque<std::unique_ptr<CSelectCase_mibo>> selectCaseStack; // innermost at the head
     int selectCaseCounter = 0;
     int skipCodeGeneration = 0;

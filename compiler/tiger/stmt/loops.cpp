@@ -14,6 +14,7 @@
 #include "front/front_state.h"
 #include "regs/regs_state.h"
 
+#include "arguments.h"
 #include "build_settings.h"
 #include "compile_error.h"
 #include "control_flow.h"
@@ -51,44 +52,19 @@ std::string CUntil_tiger::Generate(std::string line, ArgumentList_tiger&) {
 
 namespace {
 
-struct ForParts {
-    std::string variable, start, end, step;
-};
-
-ForParts ParseFor(const std::string& line) {
-    std::string text = TrimLeadingBlanks(line);
-    const size_t blank = text.find(' ');
-    if (blank == std::string::npos) RaiseCompileError(8);
-    text = TrimLeadingBlanks(text.substr(blank));
-    const size_t equals = text.find('=');
-    if (equals == std::string::npos) RaiseCompileError(8);
-    ForParts parts;
-    parts.variable = RemoveBlanks(text.substr(0, equals));
-    auto found = g_VariableMap_tiger.find(parts.variable);
-    if (found == g_VariableMap_tiger.end()) RaiseCompileError(StartsWith(parts.variable, "(") ? 90 : 5);
-    if (!StartsWith(found->second, "@ILN@") && !StartsWith(found->second, "@ISN@")) RaiseCompileError(45);
-    text = TrimLeadingBlanks(text.substr(equals + 1));
-    const size_t to = text.find(" TO ");
-    if (to == std::string::npos) RaiseCompileError(8);
-    parts.start = RemoveBlanks(text.substr(0, to));
-    if (parts.start.empty()) RaiseCompileError(8);
-    text = TrimLeadingBlanks(text.substr(to + 4));
-    const size_t step = text.find(" STEP ");
-    if (step == std::string::npos) {
-        parts.end = text;
-        parts.step = "1";
-    } else {
-        parts.step = TrimLeadingBlanks(text.substr(step + 6));
-        parts.end = text.substr(0, step);
-    }
-    return parts;
+ForStatementParts ParseFor(const std::string& line) {
+    return SplitForStatement(line, [](const std::string& variable) {
+        auto found = g_VariableMap_tiger.find(variable);
+        if (found == g_VariableMap_tiger.end()) RaiseCompileError(StartsWith(variable, "(") ? 90 : 5);
+        if (!StartsWith(found->second, "@ILN@") && !StartsWith(found->second, "@ISN@")) RaiseCompileError(45);
+    });
 }
 
 } // namespace
 
 std::string CForTo_tiger::Generate(std::string line, ArgumentList_tiger&) {
     if (g_SkipCodeGeneration_tiger) return "";
-    const ForParts parts = ParseFor(line);
+    const ForStatementParts parts = ParseFor(line);
     CRegisterBelegung_tiger& allocator = LiveAllocator_tiger();
     std::string code, piece, value;
     code += CompileExpressionToRegister_tiger(piece, parts.start, value, m_ProcessorCode, 0, 0, 0);

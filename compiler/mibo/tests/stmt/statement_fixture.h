@@ -15,6 +15,8 @@
 #include "compiler_state.h"
 #include "text_utils.h"
 
+#include <algorithm>
+
 using Lines_mibo = std::vector<std::string>;
 
 class StmtFixture_mibo : public ExprFixture_mibo {
@@ -28,9 +30,10 @@ protected:
         ExprFixture_mibo::TearDown();
         ResetCoreState();
     }
-    // Values compile to "<expression>" lines.
+    // Values compile to "<expression>" lines, behind what is pending.
     static void Record() {
         InstalledExpressionServices_mibo().compileIntegerExpression = [](const std::string& e, int) {
+            g_InstructionStack->FlushInstructions();
             g_InstructionStack->AppendTextLine("<" + e + ">");
         };
     }

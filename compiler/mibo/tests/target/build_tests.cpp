@@ -18,18 +18,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
 // A library procedure that leaves a block open, as a statement would.
 class OpeningProcedure : public CLibProcedure_mibo {
 public:
-    OpeningProcedure(std::string name, std::vector<std::string>* stack)
-        : CLibProcedure_mibo(std::move(name)), m_stack(stack) {}
-    void Generate(std::string) override { m_stack->push_back("X"); }
+    OpeningProcedure(std::string name, std::function<void()> open)
+        : CLibProcedure_mibo(std::move(name)), m_open(std::move(open)) {}
+    void Generate(std::string) override { m_open(); }
 
 private:
-    std::vector<std::string>* m_stack;
+    std::function<void()> m_open;
 };
 
 class MiboBuild : public ::testing::Test {
@@ -154,9 +155,12 @@ TEST_F(MiboBuild, BlocksLeftOpen) {
     scratch.Write("OPEN.LIT", "library");
     SetLibraryReader_mibo([](const std::string&) {
         auto library = std::make_unique<CLibrary_mibo>();
-        library->procedures.push_back(std::make_unique<OpeningProcedure>("OPEN_IF", &g_IfLabelStack_mibo));
-        library->procedures.push_back(std::make_unique<OpeningProcedure>("OPEN_DO", &g_DoLabelStack_mibo));
-        library->procedures.push_back(std::make_unique<OpeningProcedure>("OPEN_FOR", &g_ForNextStack_mibo));
+        library->procedures.push_back(
+            std::make_unique<OpeningProcedure>("OPEN_IF", [] { g_IfLabelStack_mibo.push_back("X"); }));
+        library->procedures.push_back(
+            std::make_unique<OpeningProcedure>("OPEN_DO", [] { g_DoLabelStack_mibo.push_back("X"); }));
+        library->procedures.push_back(std::make_unique<OpeningProcedure>(
+            "OPEN_FOR", [] { g_ForNextStack_mibo.push_back(std::make_unique<CForNext>()); }));
         return library;
     });
     struct Case {
@@ -205,6 +209,46 @@ TEST_F(MiboBuild, ResetAfterAFailedBuildLeavesFreshState) {
 } // namespace
 
 namespace {
+
+TEST_F(MiboBuild, TheRampExampleCompilesItsBlocks) {
+    std::string source;
+    ASSERT_TRUE(port::ReadFileBytes(std::string(TARVO_MIBO_EXAMPLES) + "/ramp.bas", source));
+    Build(source);
+    EXPECT_EQ(frame.ErrorCount(), 0);
+    const std::string assembly = Read("P.ASM");
+    // The IF's THEN branch (the rising loop) follows the section's code and
+    // jumps back behind the ELSE branch (the falling loop, in line).
+    EXPECT_NE(
+        InOrder(assembly, {"MA@EVENTPOINTER:\n", "LDI @ILN@2_1_EVENTS\nADD 1\nSTI @ILN@2_1_EVENTS\n",
+                           "LDI @IGN@2@PAR_1\nJE MA_1_SPRUNGINTERN0\n", "LDC 05a\nSTI @ILN@2_1_I\n",
+                           "MA_1_SPRUNGINTERN3:\n", "LDC 0fffffff6\nADD\n", "JLE MA_1_SPRUNGINTERN3\n",
+                           "MA_1_SPRUNGINTERN1:\nMA_1_SPRUNGINTERN4:\n", "SUB 1\n",
+                           "JGE MA_1_SPRUNGINTERN4\n", "ALTWAIT\n", "MA_1_SPRUNGINTERN0:\n", "LDC 0a\nADD\n",
+                           "JGE MA_1_SPRUNGINTERN2\n", "JMP MA_1_SPRUNGINTERN1\n", "MA@FINISHPOINTER:\n"}),
+        std::string::npos)
+        << assembly;
+}
+
+TEST_F(MiboBuild, ConstantIfsDeadBranchesAndFallingLoops) {
+    const std::string program = "DIM I AS LONG\r\nDIM N AS LONG\r\nINIT:\r\nN = 0\r\n"
+                                "FOR I = 10 TO 1 STEP -1\r\nINC N\r\nNEXT\r\n"
+                                "IF (1 = 2) THEN\r\nGOTO DONE\r\nNOP\r\nENDIF\r\nLABEL DONE\r\n";
+    // Left open, a constant IF is reported at the end of its section.
+    const CCompilerexception open = Build(program + "IF (1 = 2) THEN\r\nN = 99\r\nEVENT:\r\nN = 1\r\n");
+    EXPECT_EQ(open.m_ErrorNumber, 35);
+    EXPECT_NE(open.GetMessageText().find("ENDIF missing."), std::string::npos) << open.GetMessageText();
+    target->reset();
+    frame.BeginBuild();
+    Build(program);
+    EXPECT_EQ(frame.ErrorCount(), 0);
+    const std::string assembly = Read("P.ASM");
+    EXPECT_NE(InOrder(assembly, {"LDC 0a\nSTI @ILN@2_1_I\nMA_1_SPRUNGINTERN0:\n", "JLE MA_1_SPRUNGINTERN0\n",
+                                 "MADONE:\n"}),
+              std::string::npos)
+        << assembly;
+    // The dead branch jumps nowhere.
+    EXPECT_EQ(assembly.find("JMP MADONE"), std::string::npos) << assembly;
+}
 
 TEST_F(MiboBuild, TheSelectExampleWritesItsJumpTable) {
     std::string source;
