@@ -10,6 +10,7 @@
 #include "compile_error.h"
 #include "expr/data_types.h"
 #include "number_literals.h"
+#include "string_literals.h"
 #include "text_utils.h"
 
 #include <cmath>
@@ -102,6 +103,12 @@ CAusdruck_mibo::CAusdruck_mibo(const std::string& textIn, int& wantedType, int p
     if (const size_t open = name.find('['); open != std::string::npos) {
         index = name.substr(open);
         name.resize(open);
+    }
+    if (name.find("@TEXT@") != std::string::npos) {
+        m_Text = StringLiteralToken(name, wantedType == 10, g_WarningsEnabled_mibo != 0);
+        m_Kind = wantedType == 10 ? kText : kConstant;
+        m_ConstantType = 3;
+        return;
     }
     const auto found = g_VariableMap_mibo.find(name);
     if (found == g_VariableMap_mibo.end()) RaiseCompileError(10);
