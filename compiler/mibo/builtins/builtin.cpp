@@ -108,10 +108,31 @@ int Cftocken_mibo::StackDepth(ArgumentList_mibo&) {
 
 int Cftocken_mibo::ArgumentDepth(CParaOpt_mibo& record) const {
     int type = m_ResultType;
-    TokenList_mibo& tokens = *record.m_Tokens;
+    // The count rewrites the list it runs over; the record keeps its own
+    // tokens for the code, so a nested call is parsed once.
+    TokenList_mibo tokens;
+    tokens.reserve(record.m_Tokens->size());
+    for (const auto& t : *record.m_Tokens)
+        tokens.push_back(t->CopyForDepth());
     int depth = CallTokensStackDepth_mibo(tokens, m_RegistryValue, type);
     depth += ParenthesesStackDepth_mibo(tokens, m_RegistryValue, type);
     return depth + OperatorTokensStackDepth_mibo(tokens, m_RegistryValue, type);
+}
+
+void Cftocken_mibo::CompileArgument(ArgumentList_mibo& arguments, size_t index,
+                                    const std::string& text) const {
+    CParaOpt_mibo* record = index < arguments.size() ? arguments[index].get() : nullptr;
+    if (!record || record->m_Tokens->empty()) {
+        CompileIntegerExpression_mibo(text, m_RegistryValue);
+        return;
+    }
+    TokenList_mibo& tokens = *record->m_Tokens;
+    int type = 3;
+    EmitCallTokens_mibo(tokens, m_RegistryValue, type);
+    EmitParenthesisGroups_mibo(tokens, m_RegistryValue, type);
+    EmitOperatorTokens_mibo(tokens, m_RegistryValue, type);
+    tokens.clear();
+    if (type != 3) RaiseCompileError(1);
 }
 
 // READTIMER, READ_TIMER
@@ -143,19 +164,19 @@ void CShift_Left_mibo::Generate(const std::string& callText, ArgumentList_mibo& 
     const std::vector<std::string> texts = ArgumentTexts(callText);
     const CParaOpt_mibo& count = Record(arguments, 1);
     if (count.m_IsConstant) {
-        CompileIntegerExpression_mibo(texts[0], m_RegistryValue);
+        CompileArgument(arguments, 0, texts[0]);
         Add(m_Mnemonic, count.m_ConstantText);
     } else if (ArgumentDepth(Record(arguments, 0)) > 3) {
         // The value needs the whole ring: computed first and parked while
         // the count is built.
-        CompileIntegerExpression_mibo(texts[0], m_RegistryValue);
+        CompileArgument(arguments, 0, texts[0]);
         const std::string value = SaveStackTopToTemp_mibo(3);
-        CompileIntegerExpression_mibo(texts[1], m_RegistryValue);
+        CompileArgument(arguments, 1, texts[1]);
         LoadIntVariable_mibo(value, 3);
         Add(m_Mnemonic);
     } else {
-        CompileIntegerExpression_mibo(texts[1], m_RegistryValue);
-        CompileIntegerExpression_mibo(texts[0], m_RegistryValue);
+        CompileArgument(arguments, 1, texts[1]);
+        CompileArgument(arguments, 0, texts[0]);
         Add(m_Mnemonic);
     }
     ReleaseArguments(arguments);
@@ -188,7 +209,7 @@ CUnaryBuiltin_mibo::CUnaryBuiltin_mibo(int registryValue, const char* keyword, c
 
 void CUnaryBuiltin_mibo::Generate(const std::string& callText, ArgumentList_mibo& arguments) {
     const std::vector<std::string> texts = ArgumentTexts(callText);
-    CompileIntegerExpression_mibo(texts[0], m_RegistryValue);
+    CompileArgument(arguments, 0, texts[0]);
     Add(m_Mnemonic);
     ReleaseArguments(arguments);
 }
@@ -227,7 +248,7 @@ void CPeek_mibo::Generate(const std::string& callText, ArgumentList_mibo& argume
     if (address.m_IsConstant && TakesOperand(address)) {
         Add(m_Mnemonic, address.m_ConstantText);
     } else {
-        CompileIntegerExpression_mibo(texts[0], m_RegistryValue);
+        CompileArgument(arguments, 0, texts[0]);
         Add(m_Mnemonic);
     }
     ReleaseArguments(arguments);

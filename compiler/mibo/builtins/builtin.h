@@ -60,8 +60,11 @@ public:
 protected:
     // The split texts of this call, taken before anything nested can run.
     std::vector<std::string> ArgumentTexts(const std::string& callText);
-    // The sum of the three depth passes over the record's tokens.
+    // The sum of the three depth passes over a copy of the record's tokens.
     int ArgumentDepth(CParaOpt_mibo& record) const;
+    // Pushes argument `index`'s value: the record's tokens when they are
+    // there, else the text compiled anew.
+    void CompileArgument(ArgumentList_mibo& arguments, size_t index, const std::string& text) const;
     // Record `index`, error 1 when the array is short.
     static CParaOpt_mibo& Record(ArgumentList_mibo& arguments, size_t index);
 };

@@ -391,6 +391,18 @@ int CAusdruck_mibo::FunctionDepth() {
     return m_FunctionDepth;
 }
 
+std::unique_ptr<CAusdruck_mibo> CAusdruck_mibo::CopyForDepth() {
+    if (m_Kind != kCall) return std::make_unique<CAusdruck_mibo>(*this);
+    auto copy = std::make_unique<CAusdruck_mibo>();
+    copy->m_Text = m_Text;
+    copy->m_Kind = kCall;
+    copy->m_ProcessorCode = m_ProcessorCode;
+    copy->m_Evaluated = m_Evaluated;
+    copy->m_Function = m_Function;
+    copy->m_FunctionDepth = FunctionDepth();
+    return copy;
+}
+
 void CAusdruck_mibo::HoldInTemporary(std::string name) {
     m_HeldInTemporary = 1;
     if (!m_Arguments.empty()) m_Function->ReleaseArguments(m_Arguments);

@@ -52,6 +52,9 @@ public:
     void EmitFunctionCall(int wantedType, int ahead);
     // The registers the call needs; with ahead 1 a deep call counts as held.
     int CallStackDepth(int wantedType, int ahead);
+    // A copy for a depth count, which rewrites its list: a call comes as its
+    // depth alone, so the token's own arguments stay for the code.
+    std::unique_ptr<CAusdruck_mibo> CopyForDepth();
     int TokenStackDepth(int wantedType);
     int OperatorStackDepth(int wantedType, CAusdruck_mibo* right, CAusdruck_mibo* left);
     // The constant this operator makes of two constants.
