@@ -82,6 +82,11 @@ TEST_F(MiboBuiltinTest, EmitsTheCodeOfEachBuiltin) {
         {"ABSI(-2147483648)", {"NOP 08000 (HIGH) (NOP)", "LDC 00"}},
         {"A+ABSI(2-7)", {"LDI @IGN@2@A", "ADD 05"}},
         {"PEEK(5)+1", {"LDI 05", "ADD 01"}},
+        // IN inside itself and inside another: each call compiles its own argument.
+        {"IN(IN(A))", {"LDI @IGN@2@A", "IN", "IN"}},
+        {"IN(PEEK(A)+1)", {"LDI @IGN@2@A", "LDI", "ADD 01", "IN"}},
+        {"PEEK(IN(5))", {"IN 05", "LDI"}},
+        {"SHIFT_LEFT(IN(A),IN(B))", {"LDI @IGN@2@B", "IN", "LDI @IGN@2@A", "IN", "SHL"}},
     };
     for (const Row& row : rows) {
         Again(0);
