@@ -10,6 +10,7 @@
 #include "state.h"
 
 #include "compile_error.h"
+#include "diagnostics.h"
 #include "string_literals.h"
 
 #include <cstdint>
@@ -38,6 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_VariableMap_mibo["P"] = "@IRN@2@P";
     g_VariableMap_mibo["DATA"] = "@JGD@2@DATA";
     g_VariableMap_mibo["DATA[3]"] = "@IGD@2@DATA3";
+    // The warnings of one input go with it.
+    CDiagnostics frame;
+    SetMainFrame(&frame);
     RegisterBuiltinFunctions_mibo(0x9001);
     g_StringLiterals = {"A", "AB"};
     try {
@@ -54,5 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     ResetCompilerState_mibo();
     g_StringLiterals.clear();
+    SetMainFrame(nullptr);
     return 0;
 }
