@@ -1,7 +1,9 @@
 // A fresh Mibo compile for the benchmarks: process 1, an instruction list
-// at optimisation level 1 writing into `out`, the given global integers.
+// at optimisation level 1 writing into `out`, the given global integers
+// and the built-in functions.
 #pragma once
 
+#include "builtins/builtin.h"
 #include "emit/emit_state.h"
 #include "front/front_state.h"
 #include "state.h"
@@ -17,4 +19,5 @@ inline void StartMiboCompile(LineArray_mibo& out, std::initializer_list<const ch
     g_CurrentProcessDigit = 1;
     for (const char* name : globals)
         g_VariableMap_mibo[name] = std::string("@IGN@2@") + name;
+    RegisterBuiltinFunctions_mibo(0x9001);
 }

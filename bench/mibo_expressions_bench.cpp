@@ -1,6 +1,7 @@
 // The Mibo expression compiler on growing same-level chains (A+B+...) and
-// growing nesting ((((A+B)+B)+B)...): expressions per second, and the time
-// per operator must stay flat (linear growth overall).
+// growing nesting ((((A+B)+B)+B)...), and built-in calls nested in their own
+// arguments (ABSI(ABSI(A+B)+B)...): expressions per second, and the time per
+// operator must stay flat (linear growth overall).
 #include <benchmark/benchmark.h>
 
 #include "mibo_bench_compile.h"
@@ -26,6 +27,13 @@ std::string Nesting(int depth) {
     return text + "*C";
 }
 
+std::string CallNesting(int depth) {
+    std::string text = "A";
+    for (int i = 0; i < depth; ++i)
+        text = "ABSI(" + text + "+B)";
+    return text + "*C";
+}
+
 void Compile(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {
         LineArray_mibo out;
@@ -45,7 +53,12 @@ void BM_MiboNesting(benchmark::State& state) {
     Compile(state, Nesting(static_cast<int>(state.range(0))));
 }
 
+void BM_MiboCallNesting(benchmark::State& state) {
+    Compile(state, CallNesting(static_cast<int>(state.range(0))));
+}
+
 } // namespace
 
 BENCHMARK(BM_MiboChain)->RangeMultiplier(4)->Range(16, 1024)->Complexity(benchmark::oN);
 BENCHMARK(BM_MiboNesting)->RangeMultiplier(4)->Range(16, 1024)->Complexity(benchmark::oN);
+BENCHMARK(BM_MiboCallNesting)->RangeMultiplier(4)->Range(16, 1024)->Complexity(benchmark::oN);
