@@ -305,6 +305,23 @@ private:
     mutable int m_Lag = 0;
 };
 using JumpRecordView_tiger = JumpRecordView;
+
+// The decide pass: every labelled record that can be decided is, repeated
+// while a pass decides any.
+template <class Records> void DecideJumpSizes(Records& records, const JumpRecordView& view) {
+    for (bool sized = true; sized;) {
+        sized = false;
+        for (auto& r : records)
+            if (r->m_Labelled && r->TryDecideSize(view)) sized = true;
+    }
+}
+// When nothing moves any more: the first labelled record whose bounds
+// straddle the limit takes the long form. False when there is none.
+template <class Records> bool ForceOneLongForm(Records& records, const JumpRecordView& view) {
+    for (auto& r : records)
+        if (r->m_Labelled && r->ForceLongForm(view)) return true;
+    return false;
+}
 using JumpSums_tiger = JumpSums;
 
 // TigerSHARC twin of CCallauswerten: the same fields and file form, but a

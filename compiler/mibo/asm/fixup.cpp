@@ -4,8 +4,8 @@
 #include "compile_error.h"
 #include "state.h"
 
-#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 CSprung_mibo::CSprung_mibo(int position, CMIBOBtocken* token, std::string targetLabel, std::string sourceText,
                            int isRelative, int tableIndex)
@@ -69,11 +69,7 @@ int ResolveJumps_mibo(std::vector<uint32_t>& code) {
     FillTargets(records);
     JumpRecordView view(records);
     for (;;) {
-        for (bool sized = true; sized;) {
-            sized = false;
-            for (auto& r : records)
-                if (r->m_Labelled && r->TryDecideSize(view)) sized = true;
-        }
+        DecideJumpSizes(records, view);
         // Done records stay in the list, inert, until the pass is over.
         bool done = false;
         for (auto& r : records)
@@ -85,9 +81,6 @@ int ResolveJumps_mibo(std::vector<uint32_t>& code) {
         view.Rebuild();
         if (done) continue;
         if (records.empty()) return 1;
-        const bool forced = std::any_of(records.begin(), records.end(), [&](const auto& r) {
-            return r->m_Labelled && r->ForceLongForm(view);
-        });
-        if (!forced) RaiseCompileError(1);
+        if (!ForceOneLongForm(records, view)) RaiseCompileError(1);
     }
 }
