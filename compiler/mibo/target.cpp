@@ -1,6 +1,7 @@
 // The Mibo co-processor target in the core's target table.
 #include "mibo_target.h"
 
+#include "lib/library_build.h"
 #include "lib/library_file.h"
 
 #include "front/front.h"
@@ -39,6 +40,7 @@ CompilerTarget MiboTarget() {
     target.family = CompilerFamily::Mibo;
     target.processorCodes = {0x9001};
     target.build = BuildMiboProcess;
+    target.buildLibrary = BuildMiboLibrary;
     target.reset = [] {
         ResetCompilerState_mibo();
         ResetCoreState();
