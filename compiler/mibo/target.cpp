@@ -4,6 +4,7 @@
 #include "asm/registry.h"
 #include "back/final_pass.h"
 #include "image/back_end.h"
+#include "lib/library_build.h"
 #include "lib/library_file.h"
 
 #include "front/front.h"
@@ -73,6 +74,7 @@ CompilerTarget MiboTarget() {
     target.family = CompilerFamily::Mibo;
     target.processorCodes = {0x9001};
     target.build = BuildMiboProcess;
+    target.buildLibrary = BuildMiboLibrary;
     target.reset = [] {
         ResetCompilerState_mibo();
         ResetCoreState();

@@ -106,6 +106,10 @@ std::string CLibProcedure_mibo::GetCallLabel(int high) const {
     return "@CALL@LIBPROC@" + m_Keyword + (high ? "HIGH_" : "LOW_");
 }
 
+std::string CLibFunction_mibo::GetCallLabel(int high) const {
+    return "@CALL@LIB@" + m_Keyword + (high ? "HIGH_" : "LOW_");
+}
+
 void CLibProcedure_mibo::Generate(std::string line) {
     if (g_SkipCodeGeneration_mibo) return;
     m_ExpectedArguments = static_cast<int>(record.Variant(g_HighPriorityProcess != 0).parameters.size());
