@@ -36,6 +36,9 @@ protected:
         savedExt = g_ExtendedOutput;
         savedInclude = g_IncludeDirectory;
         g_IncludeDirectory = scratch.Dir().string() + "/";
+        // Extended output writes its dumps into the current folder.
+        oldFolder = std::filesystem::current_path();
+        std::filesystem::current_path(scratch.Dir());
         request.kind = BuildKind::MakeLibFile;
         request.processorCode = 0x9001;
         request.process.processNumber = 1;
@@ -47,6 +50,7 @@ protected:
         SetMainFrame(nullptr);
         g_ExtendedOutput = savedExt;
         g_IncludeDirectory = savedInclude;
+        std::filesystem::current_path(oldFolder);
     }
     // Make Lib File of `body` as base `name`; the error that ended it (0: none).
     CCompilerexception Make(const std::string& name, const std::string& body) {
@@ -72,6 +76,7 @@ protected:
     BuildResult result;
     int savedExt = 0;
     std::string savedInclude;
+    std::filesystem::path oldFolder;
 };
 
 std::vector<std::string> Names(const CLibrary_mibo& library, bool functions) {
