@@ -54,6 +54,12 @@ public:
     std::string GetName() const { return m_Keyword; }
     // "@CALL@LIB@" + name + "HIGH_" or "LOW_".
     std::string GetCallLabel(int high) const;
+    // A library function makes no argument records: its call cuts the text itself.
+    void ParseArguments(const std::string& callText, ArgumentList_mibo& arguments) override;
+    // The call of the variant of the priority, its value left on the stack.
+    void Generate(const std::string& callText, ArgumentList_mibo& arguments) override;
+    // Never folded, always computed ahead of its expression.
+    int StackDepth(ArgumentList_mibo& arguments) override;
     virtual std::unique_ptr<CLibFunction_mibo> Copy() const {
         return std::make_unique<CLibFunction_mibo>(*this);
     }

@@ -6,6 +6,8 @@
 #include "statement_walk.h"
 
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 struct MiboLibState {
@@ -14,6 +16,8 @@ struct MiboLibState {
     // Make Lib File: the library being built and the routines of each reading.
     std::unique_ptr<CLibrary_mibo> currentLibrary;
     std::vector<LineSet> routineTableHigh, routineTableLow;
+    // The routines of the library being built by name, for the call trees.
+    std::unordered_map<std::string, const LibRoutineRecord_mibo*> builtFunctions, builtProcedures;
 };
 
 extern MiboLibState g_LibState_mibo;

@@ -140,7 +140,9 @@ const LibRoutineRecord_mibo* FindRecord(const std::string& name) {
     };
     for (const auto& library : g_ImportedLibraries_mibo)
         if (const auto* r = search(*library)) return r;
-    return g_CurrentLibrary_mibo ? search(*g_CurrentLibrary_mibo) : nullptr;
+    for (const auto* built : {&g_LibState_mibo.builtFunctions, &g_LibState_mibo.builtProcedures})
+        if (auto it = built->find(name); it != built->end()) return it->second;
+    return nullptr;
 }
 
 // Call list, call-tree depth and total stack words of one variant.
@@ -205,6 +207,7 @@ void CompileRoutine(LineSet& block, const BuildRequest& request, bool high, size
             if (high) {
                 library.functions.push_back(std::make_unique<CLibFunction_mibo>(h.name));
                 function = library.functions.back().get();
+                g_LibState_mibo.builtFunctions.try_emplace(h.name, &function->record);
                 function->m_ResultType = result.code;
                 function->m_RegistryValue = code;
                 function->library = &library;
@@ -222,6 +225,7 @@ void CompileRoutine(LineSet& block, const BuildRequest& request, bool high, size
             if (high) {
                 library.procedures.push_back(std::make_unique<CLibProcedure_mibo>(h.name));
                 procedure = library.procedures.back().get();
+                g_LibState_mibo.builtProcedures.try_emplace(h.name, &procedure->record);
                 procedure->m_RegistryValue = code;
                 procedure->library = &library;
             } else {
@@ -472,6 +476,8 @@ std::string MakeLibrary_mibo(const BuildRequest& request) {
         g_StackLocalsMode_mibo = 1;
         g_CurrentSection_mibo = 0;
         g_CurrentLibrary_mibo = std::make_unique<CLibrary_mibo>();
+        g_LibState_mibo.builtFunctions.clear();
+        g_LibState_mibo.builtProcedures.clear();
         g_CurrentLibrary_mibo->processorCode = request.processorCode;
         RegisterMnemonics_mibo(request.processorCode);
         ReadLibrarySource_mibo(request, 0);
@@ -500,12 +506,10 @@ void LayOutLibraryRoutine_mibo(LibRoutineVariant_mibo& variant, std::vector<std:
     state.JumpRecords.clear();
     state.LabelAddressMap.clear();
     state.SymbolExportMap.clear();
-    for (const auto& p : g_CurrentLibrary_mibo->procedures)
-        for (int h : {1, 0})
-            state.LabelAddressMap[p->GetCallLabel(h)] = "0";
-    for (const auto& f : g_CurrentLibrary_mibo->functions)
-        for (int h : {1, 0})
-            state.LabelAddressMap[f->GetCallLabel(h)] = "0";
+    // The library's own call labels need no placeholder entries: every call
+    // of a library routine is left for the link (its fix-up), whatever the
+    // map holds, and entering all of them for every routine would make the
+    // build quadratic in the routines.
     lines.clear();
     long counter = 1;
     for (const std::string& raw : variant.codeLines) {
@@ -641,6 +645,8 @@ void ReleaseLibraryBuild_mibo() {
     g_FunctionMap_mibo.Clear();
     g_ImportedLibraries_mibo.clear();
     g_CurrentLibrary_mibo.reset();
+    g_LibState_mibo.builtFunctions.clear();
+    g_LibState_mibo.builtProcedures.clear();
     g_LibraryRoutineTableHigh_mibo.clear();
     g_LibraryRoutineTableLow_mibo.clear();
     ClearLineTables();

@@ -3,6 +3,7 @@
 #include "lib/lib_state.h"
 #include "lib/library_build.h"
 #include "lib/library_file.h"
+#include "lib/library_link.h"
 #include "mibo_target.h"
 
 #include "asm/asm_state.h"
@@ -36,6 +37,9 @@ protected:
         savedExt = g_ExtendedOutput;
         savedInclude = g_IncludeDirectory;
         g_IncludeDirectory = scratch.Dir().string() + "/";
+        // Extended output writes its dumps into the current folder.
+        oldFolder = std::filesystem::current_path();
+        std::filesystem::current_path(scratch.Dir());
         request.kind = BuildKind::MakeLibFile;
         request.processorCode = 0x9001;
         request.process.processNumber = 1;
@@ -47,6 +51,7 @@ protected:
         SetMainFrame(nullptr);
         g_ExtendedOutput = savedExt;
         g_IncludeDirectory = savedInclude;
+        std::filesystem::current_path(oldFolder);
     }
     // Make Lib File of `body` as base `name`; the error that ended it (0: none).
     CCompilerexception Make(const std::string& name, const std::string& body) {
@@ -72,6 +77,7 @@ protected:
     BuildResult result;
     int savedExt = 0;
     std::string savedInclude;
+    std::filesystem::path oldFolder;
 };
 
 std::vector<std::string> Names(const CLibrary_mibo& library, bool functions) {
@@ -325,6 +331,99 @@ TEST_F(MiboLibraryBuild, AFailedBuildLeavesNothingBehind) {
     ASSERT_EQ(Make("L", "IMPORT B.LIT\n" + std::string(kScale)).m_ErrorNumber, 0);
     EXPECT_TRUE(result.ok);
     EXPECT_TRUE(frame.errors.empty());
+}
+
+// A -> B -> C through libraries that import each other: each CALL of a
+// linked routine lands on the routine it names.
+TEST_F(MiboLibraryBuild, LinkedCallChainsLandOnTheirRoutines) {
+    auto makeLit = [&](const std::string& name, const std::string& source) {
+        ASSERT_EQ(Make(name, source).m_ErrorNumber, 0) << name;
+        std::filesystem::rename(scratch.Path(name + ".BIN"), scratch.Path(name + ".LIT"));
+    };
+    makeLit("C", kInner);
+    makeLit("B", "IMPORT C.LIT\nLIB_SUB MID(BYVAL K AS LONG)\n  INNER(K)\nLIB_ENDSUB\n");
+    makeLit("A", "IMPORT B.LIT\nLIB_FUNCTION TOP(BYVAL J AS LONG) AS LONG\n  MID(J)\nLIB_ENDFUNCTION\n");
+    for (const char* name : {"A", "B", "C"})
+        AdoptImportedLibrary_mibo(Load(std::string(name) + ".LIT"));
+    MarkLibraryRoutineUsed_mibo("TOP", 1);
+    MarkLibraryRoutineUsed_mibo("TOP", 0);
+    CreateImportedLibraryObjects_mibo();
+    ASSERT_EQ(g_UsedLibFunctions_mibo.size(), 1u);
+    ASSERT_EQ(g_UsedLibProcedures_mibo.size(), 2u);
+    const auto top = g_UsedLibFunctions_mibo[0]->Copy();
+    const auto mid = g_UsedLibProcedures_mibo[0]->Copy();
+    std::vector<uint32_t> code(7, 0xAAAA0000u);
+    int depth = 10;
+    LinkLibraryRoutines_mibo(code, &depth);
+    EXPECT_TRUE(g_UsedLibFunctions_mibo.empty());
+    EXPECT_TRUE(g_UsedLibProcedures_mibo.empty());
+    auto at = [&](const std::string& label) { return std::stoi(g_AsmState_mibo.LabelAddressMap.at(label)); };
+    // Functions first, each HIGH before LOW, right behind the program.
+    EXPECT_EQ(at("@CALL@LIB@TOPHIGH_"), 7);
+    EXPECT_EQ(at("@CALL@LIB@TOPLOW_"), 7 + static_cast<int>(top->record.highVariant.code.size()));
+    EXPECT_LT(at("@CALL@LIBPROC@MIDLOW_"), at("@CALL@LIBPROC@INNERHIGH_"));
+    EXPECT_EQ(depth, 10 + top->record.highVariant.totalStackWords);
+    const struct {
+        const LibRoutineRecord_mibo& record;
+        std::string high, low;
+    } placed[] = {{top->record, top->GetCallLabel(1), top->GetCallLabel(0)},
+                  {mid->record, mid->GetCallLabel(1), mid->GetCallLabel(0)}};
+    for (const auto& p : placed)
+        for (bool high : {true, false}) {
+            const auto& v = p.record.Variant(high);
+            ASSERT_EQ(v.fixupPositions.size(), 1u);
+            const int word = at(high ? p.high : p.low) + v.fixupPositions[0];
+            const int target = at(v.fixupNames[0]);
+            const uint32_t linked = code[static_cast<size_t>(word)];
+            EXPECT_EQ(linked & 0xFFFFu, static_cast<uint32_t>(target - word) & 0xFFFFu) << p.high;
+            EXPECT_EQ(linked & 0xFFFF0000u, v.code[static_cast<size_t>(v.fixupPositions[0])]);
+        }
+}
+
+TEST_F(MiboLibraryBuild, TheLinkRefusesWhatItCannotPlace) {
+    auto routine = [](const std::string& name, std::vector<std::string> calls, std::string text) {
+        auto p = std::make_unique<CLibProcedure_mibo>(name);
+        p->use.usedInLow = 1;
+        p->use.lowCalls = std::move(calls);
+        p->record.lowVariant.code = {0x51100000, 0x42000000};
+        p->record.text = std::move(text);
+        ReadFixupText_mibo(p->record);
+        return p;
+    };
+    const struct {
+        const char* what;
+        std::unique_ptr<CLibProcedure_mibo> p;
+        int error;
+    } rows[] = {
+        {"calls without fix-ups", routine("P", {"Q"}, ""), 71},
+        {"a callee not imported", routine("P", {"Q"}, "@FIXUP@L@0@@CALL@LIBPROC@QLOW_;"), 98},
+        {"a fix-up behind the code", routine("P", {}, "@FIXUP@L@2@@CALL@LIBPROC@PLOW_;"), 103},
+        {"a call of itself", routine("P", {"P"}, "@FIXUP@L@0@@CALL@LIBPROC@PLOW_;"), 0},
+    };
+    for (const auto& r : rows) {
+        g_AsmState_mibo.LabelAddressMap.clear();
+        g_UsedLibProcedures_mibo.clear();
+        g_UsedLibProcedures_mibo.push_back(r.p->Copy());
+        std::vector<uint32_t> code(3, 0);
+        EXPECT_EQ(ErrorOf([&] { LinkLibraryRoutines_mibo(code, nullptr); }), r.error < 0 ? -1
+                                                                             : r.error   ? r.error
+                                                                                         : -1)
+            << r.what;
+        if (r.error == 0) {
+            EXPECT_EQ(code.size(), 5u);
+            EXPECT_EQ(code[3], 0x51100000u); // a distance of 0
+        }
+    }
+    // A damaged fix-up text is a damaged file.
+    LibRoutineRecord_mibo record;
+    for (const char* text :
+         {"@FIXUP@X@1@L;", "@FIXUP@H@@L;", "@FIXUP@H@1@L", "@FIXUP@H@1@;", "@FIXUP@H@99999999999@L;"}) {
+        record.text = text;
+        EXPECT_EQ(ErrorOf([&] { ReadFixupText_mibo(record); }), 103) << text;
+    }
+    record.text = "written by someone else";
+    ReadFixupText_mibo(record);
+    EXPECT_TRUE(record.highVariant.fixupPositions.empty());
 }
 
 } // namespace

@@ -127,4 +127,53 @@ TEST_F(MiboLibraryCall, BadCallsAreRefusedAndDeadBranchesEmitNothing) {
     EXPECT_EQ(Library().procedures[1]->use.usedInLow, 0);
 }
 
+// A LIB_FUNCTION inside an expression: computed ahead into a temporary,
+// never folded, the constant-false branch no concern of its.
+TEST_F(MiboLibraryCall, AFunctionIsCalledAheadOfItsExpression) {
+    auto& twice = *Library().functions[0];
+    for (bool high : {true, false}) {
+        twice.record.Variant(high).parameters.push_back(
+            std::make_unique<CLibParameter_mibo>("A", 1, 3, 1, 0, 0, 0, 2));
+        twice.record.Variant(high).ownStackWords = 0x1c;
+    }
+    ASSERT_TRUE(g_FunctionMap_mibo.Lend("HELPER", &twice));
+    g_HighPriorityProcess = 1;
+    code.clear();
+    g_InstructionStack = std::make_unique<CAnweisungStack_mibo>(CAnweisungStack_mibo::SearchDepthForLevel(0));
+    g_InstructionStack->SetOutput(&code);
+    CompileStatementValue_mibo("1+HELPER(2+3)", 0x9001);
+    g_InstructionStack->FlushInstructions();
+    const Lines expected = {"LDC @@STACK_POINTER",
+                            "STREG 200",
+                            "LDC 05",
+                            "ADDS 02",
+                            "STI",
+                            "CALL @CALL@LIB@HELPERHIGH_",
+                            "@ILN@2_0_@@TempInt1",
+                            "STI @ILN@2_0_@@TempInt1",
+                            "LDI @ILN@2_0_@@TempInt1",
+                            "LDC 01",
+                            "ADD"};
+    EXPECT_EQ(code, expected);
+    EXPECT_EQ(twice.use.usedInHigh, 1);
+    EXPECT_EQ(twice.use.usedInLow, 0);
+    ArgumentList_mibo arguments;
+    twice.ParseArguments("HELPER(1)", arguments);
+    EXPECT_TRUE(arguments.empty());
+    EXPECT_EQ(twice.AreArgumentsConstant(arguments), 0);
+    EXPECT_EQ(twice.StackDepth(arguments), 4);
+    // Inside a library routine, and in a dead branch too: a function has no such test.
+    g_HighPriorityProcess = 0;
+    g_StackLocalsMode_mibo = 1;
+    g_SkipCodeGeneration_mibo = 1;
+    code.clear();
+    twice.Generate("HELPER(7)", arguments);
+    g_InstructionStack->FlushInstructions();
+    const Lines framed = {"LDC 07",    "ADDS 01e",  "STI",
+                          "ADDS 01c",  "STREG 200", "CALL @CALL@LIB@HELPERLOW_",
+                          "ADDS -01c", "STREG 200"};
+    EXPECT_EQ(code, framed);
+    g_FunctionMap_mibo.Withdraw("HELPER", &twice);
+}
+
 } // namespace
