@@ -6,6 +6,7 @@
 #include "image/back_end.h"
 #include "lib/library_build.h"
 #include "lib/library_file.h"
+#include "lib/library_link.h"
 
 #include "front/front.h"
 
@@ -37,6 +38,8 @@ MiboBackEndRecord BackEndRecord(const BuildRequest& request, const std::string& 
     record.password = g_MiboPasswordText;
     if (!record.password.empty() && record.password.back() == '\r') record.password.pop_back();
     record.maxStackDepth = g_MaxStackDepth_mibo;
+    // The used library routines go behind the program, between the passes.
+    record.linkLibraries = LinkLibraryRoutines_mibo;
     return record;
 }
 

@@ -4,6 +4,7 @@
 
 #include "front/front.h"
 #include "front/front_state.h"
+#include "front/library_use.h"
 #include "image/image_state.h"
 #include "state.h"
 #include "stmt/stmt_state.h"
@@ -210,6 +211,60 @@ TEST_F(MiboBuild, ErrorsOfAsmBlocksNameTheirLines) {
         target->reset();
         EXPECT_TRUE(g_AsmState_mibo.MnemonicMap.empty());
     }
+}
+
+TEST_F(MiboBuild, AUsedLibraryRoutineIsLinkedBehindTheProgram) {
+    // The sample library, made by the target's own Make Lib File.
+    std::string library;
+    ASSERT_TRUE(port::ReadFileBytes(std::string(TARVO_MIBO_EXAMPLES) + "/../mibo_lib.bas", library));
+    BuildRequest make = request;
+    make.kind = BuildKind::MakeLibFile;
+    make.sourcePath = scratch.Write("LIB.BAS", library);
+    make.basePath = scratch.Path("LIB");
+    BuildResult made;
+    ASSERT_NO_THROW(made = target->buildLibrary(make));
+    ASSERT_TRUE(made.ok);
+    std::filesystem::rename(made.outputFile.empty() ? scratch.Path("LIB.BIN") : made.outputFile,
+                            scratch.Path("LIB.LIT"));
+    target->reset();
+    g_IncludeDirectory = scratch.Dir().string() + "/";
+
+    request.kind = BuildKind::MakeBinFile;
+    const CCompilerexception e =
+        Build("IMPORT LIB.LIT\r\nDIM COUNT AS LONG\r\nEVENT:\r\n  ACCUMULATE(COUNT, 1)\r\n");
+    ASSERT_EQ(e.m_ErrorNumber, 0) << e.m_FileName << ": " << e.m_LineText << " " << e.GetMessageText();
+    ASSERT_TRUE(result.ok);
+    const std::string ende = Read("ORVEL.ende");
+    const bool high = ende.find("CALL @CALL@LIBPROC@ACCUMULATEHIGH_") != std::string::npos;
+    EXPECT_NE(ende.find(high ? "ACCUMULATEHIGH_" : "CALL @CALL@LIBPROC@ACCUMULATELOW_"), std::string::npos)
+        << ende;
+    const std::unique_ptr<CLibrary_mibo> lit = ReadLibraryFile_mibo(scratch.Path("LIB.LIT"));
+    const CLibProcedure_mibo* accumulate = nullptr;
+    for (const auto& procedure : lit->procedures)
+        if (procedure->GetName() == "ACCUMULATE") accumulate = procedure.get();
+    ASSERT_NE(accumulate, nullptr);
+    const std::vector<int32_t>& routine = accumulate->record.Variant(high).code;
+    ASSERT_FALSE(routine.empty());
+
+    // The program's words, then the routine's; the CALL lands on its first word.
+    const std::string image = Read("P.BIN");
+    const auto word = [&](size_t k) {
+        uint32_t w = 0;
+        for (int b = 3; b >= 0; --b)
+            w = w << 8 | static_cast<unsigned char>(image[16 + 4 * k + static_cast<size_t>(b)]);
+        return w;
+    };
+    const size_t codeWords = static_cast<size_t>(result.codeSize / 4);
+    ASSERT_GT(codeWords, routine.size());
+    const size_t start = codeWords - routine.size();
+    for (size_t k = 0; k < routine.size(); ++k)
+        EXPECT_EQ(word(start + k), static_cast<uint32_t>(routine[k])) << k;
+    size_t landed = 0;
+    for (size_t k = 0; k < start; ++k)
+        if ((word(k) & 0xFFF00000u) == 0x51100000u &&
+            k + static_cast<size_t>(static_cast<int16_t>(word(k) & 0xFFFF)) == start)
+            ++landed;
+    EXPECT_EQ(landed, 1u);
 }
 
 TEST_F(MiboBuild, WithoutEventsTheFrameIsShort) {
