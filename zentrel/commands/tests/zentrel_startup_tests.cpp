@@ -1,5 +1,8 @@
 #include "zentrel_startup.h"
 
+#include "lib/library_build.h"
+#include "lib/library_file.h"
+
 #include "build_commands.h"
 #include "ide_globals.h"
 #include "mibo_channel.h"
@@ -166,6 +169,33 @@ TEST_F(ZentrelStartup, BatchBuildsThroughTheMiboTarget) {
     ASSERT_TRUE(port::ReadFileBytes(root / "mylib.inc", inc));
     EXPECT_EQ(inc, "SUB B()\r\nEND SUB\r\n");
     EXPECT_FALSE(fs::exists(root / "mylib.LIT"));
+}
+
+TEST_F(ZentrelStartup, MakeLibFileWritesARealLibrary) {
+    RegisterLibraryBuild(CompilerFamily::Mibo, BuildMiboLibrary);
+    const std::string source = "LIB_FUNCTION TWICE(BYVAL A AS LONG) AS LONG\r\nLIB_ENDFUNCTION\r\n"
+                               "LIB_SUB SETP(BYREF X AS LONG, BYVAL N AS LONG)\r\nLIB_ENDSUB\r\n";
+    ASSERT_TRUE(port::WriteFileBytes(root / "MYLIB.BAS", source));
+    // A stale image of another build is never taken for the library.
+    ASSERT_TRUE(port::WriteFileBytes(root / "MYLIB.BIN", "old image"));
+    std::string out;
+    EXPECT_EQ(Run({"/L", "MYLIB.BAS"}, &out), 0) << out;
+    EXPECT_FALSE(fs::exists(root / "MYLIB.BIN"));
+    auto library = ReadLibraryFromPath_mibo((root / "MYLIB.LIT").string());
+    ASSERT_EQ(library->functions.size(), 1u);
+    ASSERT_EQ(library->procedures.size(), 1u);
+    EXPECT_EQ(library->functions[0]->m_Keyword, "TWICE");
+    EXPECT_EQ(library->procedures[0]->record.highVariant.parameters.size(), 2u);
+
+    EXPECT_EQ(Run({"/L", "MYLIB.BAS", "/A", "OUT"}, &out), 0) << out;
+    EXPECT_TRUE(fs::exists(root / "OUT.LIT")) << out;
+    EXPECT_FALSE(fs::exists(root / "MYLIB.BIN"));
+
+    // A typo in a parameter line: one error at the header, no library.
+    ASSERT_TRUE(port::WriteFileBytes(root / "BAD.BAS", "LIB_SUB P(BYVAL N AS LONGG)\r\nLIB_ENDSUB\r\n"));
+    EXPECT_EQ(Run({"/L", "BAD.BAS"}, &out), 1) << out;
+    EXPECT_FALSE(fs::exists(root / "BAD.LIT"));
+    EXPECT_NE(out.find("1 error(s)"), std::string::npos) << out;
 }
 
 } // namespace
