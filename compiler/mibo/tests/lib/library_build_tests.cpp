@@ -487,4 +487,34 @@ TEST_F(MiboLibraryBuild, ARoutineFurtherDownCannotBeCalled) {
     EXPECT_FALSE(std::filesystem::exists(scratch.Path("L.BIN")));
 }
 
+// A program that imports a library calls its SUB and FUNCTION: the stack
+// pointer is set up once, each argument goes to its slot.
+TEST_F(MiboLibraryBuild, AProgramCallsTheLibrary) {
+    ASSERT_EQ(Make("B", std::string(kScale) + kInner).m_ErrorNumber, 0);
+    std::filesystem::rename(scratch.Path("B.BIN"), scratch.Path("B.LIT"));
+    g_ExtendedOutput = 1;
+    for (int high : {1, 0}) {
+        request.kind = BuildKind::Compile;
+        request.highPriority = high;
+        g_HighPriorityProcess = high; // what the build command's flag scope does
+        request.sourcePath = scratch.Write(
+            "P.BAS", OptionsHeader() + "IMPORT B.LIT\nDIM X AS LONG\nEVENT:\n  INNER(4)\n  INNER(X)\n");
+        request.basePath = scratch.Path("P");
+        try {
+            target->build(request);
+        } catch (const CCompilerexception&) {
+            // The program's own back end is not the concern here.
+        }
+        target->reset();
+        g_HighPriorityProcess = 0;
+        std::string assembly;
+        ASSERT_TRUE(port::ReadFileBytes(scratch.Path("P.ASM"), assembly));
+        const std::string call = std::string("CALL @CALL@LIBPROC@INNER") + (high ? "HIGH_" : "LOW_");
+        const size_t first = assembly.find("LDC @@STACK_POINTER\nSTREG 200\nLDC 04\nADDS 01\nSTI\n" + call);
+        EXPECT_NE(first, std::string::npos) << assembly;
+        EXPECT_EQ(assembly.find("STACK_POINTER", first + 20), std::string::npos) << assembly;
+        EXPECT_NE(assembly.find("ADDS 01\nSTI\n" + call, first + 1), std::string::npos) << assembly;
+    }
+}
+
 } // namespace
