@@ -480,10 +480,14 @@ std::string MakeLibrary_mibo(const BuildRequest& request) {
         g_LibState_mibo.builtProcedures.clear();
         g_CurrentLibrary_mibo->processorCode = request.processorCode;
         RegisterMnemonics_mibo(request.processorCode);
+        const int errorsBefore = MainFrame().ErrorCount();
         ReadLibrarySource_mibo(request, 0);
         CompileLibraryRoutines_mibo(request, 1);
-        ReadLibrarySource_mibo(request, 1);
-        CompileLibraryRoutines_mibo(request, 0);
+        // The build is cancelled anyway; the LOW reading would report each error again.
+        if (MainFrame().ErrorCount() == errorsBefore) {
+            ReadLibrarySource_mibo(request, 1);
+            CompileLibraryRoutines_mibo(request, 0);
+        }
         if (g_ExtendedOutput) WriteAsmDump(base + ".ASM");
         ClearLineTables();
         g_VariableMap_mibo.clear();

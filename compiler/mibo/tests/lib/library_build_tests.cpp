@@ -7,6 +7,7 @@
 #include "mibo_target.h"
 
 #include "asm/asm_state.h"
+#include "asm/registry.h"
 #include "front/front_state.h"
 #include "state.h"
 
@@ -66,12 +67,18 @@ protected:
         target->reset();
         return CCompilerexception(0);
     }
+    std::vector<BuildMessage> Errors() const {
+        std::vector<BuildMessage> errors;
+        for (const BuildMessage& m : frame.Messages())
+            if (m.kind == BuildMessage::Error) errors.push_back(m);
+        return errors;
+    }
     std::unique_ptr<CLibrary_mibo> Load(const std::string& name) {
         return ReadLibraryFromPath_mibo(scratch.Path(name));
     }
 
     const CompilerTarget* target = nullptr;
-    RecordingFrame frame;
+    CDiagnostics frame;
     ScratchDir scratch;
     BuildRequest request;
     BuildResult result;
@@ -244,6 +251,8 @@ TEST_F(MiboLibraryBuild, TheFrameCountsParametersAndStackData) {
         {{"@IGN@2X; @ILN@2Y;\n"}, 0, 0},
         {{".V_ALLIGN(4,S); @ISN@2X;\n"}, 1, 5},
         {{"@ISN@2X; // @ISN@2Y;\n"}, 2, 3},
+        {{"@ISA@2X[10];\n"}, 0, 14},
+        {{"@ISN@2A; @ISN@2B; @ISN@2C; @ISN@2D; @ISN@2E; .V_ALLIGN(4,S);\n"}, 0, 8},
     };
     for (const auto& c : counts) {
         int32_t words = c.start;
@@ -300,8 +309,8 @@ TEST_F(MiboLibraryBuild, TheFileIsTheNewLibraryOrAnError) {
     scratch.Write("L.BIN/keep", "x");
     ASSERT_EQ(Make("L", kScale).m_ErrorNumber, 0);
     EXPECT_FALSE(result.ok);
-    ASSERT_EQ(frame.errors.size(), 1u);
-    EXPECT_EQ(frame.errors[0].text, "The binary file cannot be created!");
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(Errors()[0].text, "The binary file cannot be created!");
     EXPECT_TRUE(std::filesystem::exists(scratch.Path("L.BIN/keep")));
 }
 
@@ -330,7 +339,7 @@ TEST_F(MiboLibraryBuild, AFailedBuildLeavesNothingBehind) {
     // The next build starts from empty maps.
     ASSERT_EQ(Make("L", "IMPORT B.LIT\n" + std::string(kScale)).m_ErrorNumber, 0);
     EXPECT_TRUE(result.ok);
-    EXPECT_TRUE(frame.errors.empty());
+    EXPECT_TRUE(Errors().empty());
 }
 
 // A -> B -> C through libraries that import each other: each CALL of a
@@ -424,6 +433,88 @@ TEST_F(MiboLibraryBuild, TheLinkRefusesWhatItCannotPlace) {
     record.text = "written by someone else";
     ReadFixupText_mibo(record);
     EXPECT_TRUE(record.highVariant.fixupPositions.empty());
+}
+
+// What the assembly of a routine refuses names the assembly line (file
+// "Asm") when it reaches the writer's caller; labels of different routines
+// never meet.
+TEST_F(MiboLibraryBuild, AssemblyErrorsKeepTheirLine) {
+    const struct {
+        Lines code;
+        int error;
+        const char* line;
+    } rows[] = {
+        {{"L1:\n", "NOP\n", "L1:\n"}, 117, "L1:"},
+        {{"NOP\n", "FROB 5\n"}, 1, "FROB 5"},
+    };
+    for (const auto& r : rows) {
+        RegisterMnemonics_mibo(0x9001);
+        g_CurrentLibrary_mibo = std::make_unique<CLibrary_mibo>();
+        g_CurrentLibrary_mibo->procedures.push_back(std::make_unique<CLibProcedure_mibo>("P"));
+        g_CurrentLibrary_mibo->procedures[0]->record.highVariant.codeLines = r.code;
+        try {
+            WriteLibraryBinary_mibo(scratch.Path("L.BIN"), 0x9001);
+            ADD_FAILURE() << r.line;
+        } catch (const CCompilerexception& e) {
+            EXPECT_EQ(e.m_ErrorNumber, r.error) << r.line;
+            EXPECT_EQ(e.m_FileName, "Asm") << r.line;
+            EXPECT_EQ(e.m_LineText, r.line);
+        }
+        EXPECT_EQ(g_CurrentLibrary_mibo, nullptr);
+        EXPECT_FALSE(std::filesystem::exists(scratch.Path("L.BIN")));
+    }
+    RegisterMnemonics_mibo(0x9001);
+    g_CurrentLibrary_mibo = std::make_unique<CLibrary_mibo>();
+    for (const char* name : {"P", "Q"}) {
+        g_CurrentLibrary_mibo->procedures.push_back(std::make_unique<CLibProcedure_mibo>(name));
+        g_CurrentLibrary_mibo->procedures.back()->record.lowVariant.codeLines = {"L1:\n", "JMP L1\n",
+                                                                                 "RET\n"};
+    }
+    EXPECT_TRUE(WriteLibraryBinary_mibo(scratch.Path("L.BIN"), 0x9001));
+    EXPECT_EQ(Load("L.BIN")->procedures[1]->record.lowVariant.code.size(), 2u); // the label takes no word
+}
+
+// Only routines above, or imported ones, can be called.
+TEST_F(MiboLibraryBuild, ARoutineFurtherDownCannotBeCalled) {
+    const CCompilerexception e =
+        Make("L", "LIB_SUB A()\n  B(1)\nLIB_ENDSUB\nLIB_SUB B(BYVAL N AS LONG)\nLIB_ENDSUB\n");
+    // The walker reports the unknown keyword and goes on; the build is cancelled.
+    EXPECT_EQ(e.m_ErrorNumber, 0);
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(Errors()[0].errorNumber, 8);
+    EXPECT_EQ(Errors()[0].lineNumber, 15);
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(std::filesystem::exists(scratch.Path("L.BIN")));
+}
+
+// A program that imports a library calls its SUB and FUNCTION: the stack
+// pointer is set up once, each argument goes to its slot.
+TEST_F(MiboLibraryBuild, AProgramCallsTheLibrary) {
+    ASSERT_EQ(Make("B", std::string(kScale) + kInner).m_ErrorNumber, 0);
+    std::filesystem::rename(scratch.Path("B.BIN"), scratch.Path("B.LIT"));
+    g_ExtendedOutput = 1;
+    for (int high : {1, 0}) {
+        request.kind = BuildKind::Compile;
+        request.highPriority = high;
+        g_HighPriorityProcess = high; // what the build command's flag scope does
+        request.sourcePath = scratch.Write(
+            "P.BAS", OptionsHeader() + "IMPORT B.LIT\nDIM X AS LONG\nEVENT:\n  INNER(4)\n  INNER(X)\n");
+        request.basePath = scratch.Path("P");
+        try {
+            target->build(request);
+        } catch (const CCompilerexception&) {
+            // The program's own back end is not the concern here.
+        }
+        target->reset();
+        g_HighPriorityProcess = 0;
+        std::string assembly;
+        ASSERT_TRUE(port::ReadFileBytes(scratch.Path("P.ASM"), assembly));
+        const std::string call = std::string("CALL @CALL@LIBPROC@INNER") + (high ? "HIGH_" : "LOW_");
+        const size_t first = assembly.find("LDC @@STACK_POINTER\nSTREG 200\nLDC 04\nADDS 01\nSTI\n" + call);
+        EXPECT_NE(first, std::string::npos) << assembly;
+        EXPECT_EQ(assembly.find("STACK_POINTER", first + 20), std::string::npos) << assembly;
+        EXPECT_NE(assembly.find("ADDS 01\nSTI\n" + call, first + 1), std::string::npos) << assembly;
+    }
 }
 
 } // namespace
