@@ -1,4 +1,5 @@
 #include "main_frame_window.h"
+#include "gui_variant.h"
 
 #include "build_bridge.h"
 #include "build_runner.h"
@@ -915,6 +916,7 @@ void COrvelMainFrame::ShowWaitDialog(bool show) {
 }
 
 void COrvelMainFrame::PollProcesses() {
+    if (!CurrentGuiVariant().frameProcessPoll) return;
     CProcesseBar* bar = m_leftPane->ProcessesWindow();
     // The toolbar's delay follows the device while cyclic update is on.
     if ((!bar && !g_CyclicUpdate) || g_DeviceNumber <= 0) return;
@@ -958,10 +960,20 @@ void COrvelMainFrame::OnStop() {
 }
 
 void COrvelMainFrame::OnShowProcessesWindow() {
-    m_leftPane->ToggleProcessesWindow(10);
+    m_leftPane->ToggleProcessesWindow(CurrentIdeVariant().processCount);
     CProcesseBar* bar = m_leftPane->ProcessesWindow();
     m_actions->processes->setChecked(bar != nullptr);
     if (!bar) return;
+    // The close box deletes the window that sent the click: after it has returned.
+    connect(bar, &CProcesseBar::closeRequested, this, &COrvelMainFrame::OnShowProcessesWindow,
+            Qt::QueuedConnection);
+    connect(bar, &CProcesseBar::sourceViewFocusRequested, this, [this] {
+        if (COrvel2View* v = GetActiveSourceView()) v->setFocus();
+    });
+    if (const auto& wire = CurrentGuiVariant().connectProcessesWindow) {
+        wire(*this, *bar);
+        return;
+    }
     PollProcesses();
     connect(bar, &CProcesseBar::startRequested, this, [this](int p) { StartOrStop(p, true); });
     connect(bar, &CProcesseBar::stopRequested, this, [this](int p) { StartOrStop(p, false); });
@@ -970,12 +982,6 @@ void COrvelMainFrame::OnShowProcessesWindow() {
         DeviceResult r = SetTarvoProcessDelay(process, delay);
         if (!r.ok && !r.skipped) ShowStatusText(FromAnsi(r.text));
     });
-    connect(bar, &CProcesseBar::sourceViewFocusRequested, this, [this] {
-        if (COrvel2View* v = GetActiveSourceView()) v->setFocus();
-    });
-    // The close box deletes the window that sent the click: after it has returned.
-    connect(bar, &CProcesseBar::closeRequested, this, &COrvelMainFrame::OnShowProcessesWindow,
-            Qt::QueuedConnection);
 }
 
 // --- frame -----------------------------------------------------------------
@@ -1094,6 +1100,7 @@ void COrvelMainFrame::OnCyclicUpdate() {
     g_CyclicUpdate = g_CyclicUpdate ? 0 : 1;
     m_dialogBar->EnableDelayEdit(g_CyclicUpdate != 0);
     if (CProcesseBar* bar = m_leftPane->ProcessesWindow()) bar->EnableProcessControls(g_CyclicUpdate != 0);
+    if (const auto& changed = CurrentGuiVariant().cyclicUpdateChanged) changed(*this, g_CyclicUpdate != 0);
     UpdateCommandStates();
 }
 

@@ -142,7 +142,9 @@ CParameterPaneLogic::Send CParameterPaneLogic::SendParameter(int j, const std::s
         send(Parameter(j), value);
         result = Send::Sent;
     } else {
-        if (!sent[f] || lastSent[f] != value) {
+        // A field left as it was is not written back: the program may have
+        // changed that Par since the poll showed it.
+        if (text != textAtFocus && (!sent[f] || lastSent[f] != value)) {
             send(Parameter(j), value);
             result = Send::Sent;
         }

@@ -119,6 +119,8 @@ TEST(ParameterPaneSend, EnterSendsOnceAndLeavingSendsOnlyChanges) {
     p.FocusIn(1, "77");
     EXPECT_EQ(p.SendParameter(1, "78", true, send), Send::Sent);
     EXPECT_EQ(p.SendParameter(1, "79", false, send), Send::Sent); // changed after Enter
+    p.FocusIn(5, "6");
+    EXPECT_EQ(p.SendParameter(5, "6", false, send), Send::Nothing); // passed through unchanged
     p.FocusIn(2, "3");
     EXPECT_EQ(p.SendParameter(2, "12a", false, send), Send::Refused);
     EXPECT_EQ(p.textAtFocus, "3");
