@@ -12,6 +12,7 @@
 #include "orvel_doc.h"
 #include "orvel_view.h"
 #include "parameter_pane.h"
+#include "port.h"
 #include "settings.h"
 #include "zentrel_startup.h"
 #include "zentrel_window.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
@@ -30,10 +32,14 @@
 #include <QToolBar>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -224,6 +230,7 @@ struct FakeMibo {
 };
 
 TEST_F(ZentrelWindow, ParameterPaneShowsAndSendsTheCoProcessorsValues) {
+    FakeMibo mibo; // outlives the pane that reads it
     auto frame = std::make_unique<COrvelMainFrame>();
     frame->resize(1000, 800);
     frame->show();
@@ -231,7 +238,6 @@ TEST_F(ZentrelWindow, ParameterPaneShowsAndSendsTheCoProcessorsValues) {
     CZentrelParameterPane* pane = ZentrelParameterPane();
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(frame->LeftPane()->ParameterPane()->Content(), pane);
-    FakeMibo mibo;
     mibo.Attach(pane);
     for (int k = 0; k < 80; ++k)
         mibo.block[size_t(k)] = 1000 + k;
@@ -310,11 +316,11 @@ TEST_F(ZentrelWindow, ParameterPaneShowsAndSendsTheCoProcessorsValues) {
 }
 
 TEST_F(ZentrelWindow, ProcessesWindowRunsFourProcessesOnTheChannel) {
+    FakeMibo mibo; // outlives the pane that reads it
     auto frame = std::make_unique<COrvelMainFrame>();
     frame->resize(1000, 800);
     frame->show();
     CZentrelParameterPane* pane = ZentrelParameterPane();
-    FakeMibo mibo;
     mibo.Attach(pane);
     mibo.block[128] = 1000;
     mibo.block[131] = 40;
@@ -497,6 +503,25 @@ TEST_F(ZentrelWindow, SettingsWriteFourDirectoriesOnEveryOk) {
     EXPECT_EQ(p.GetString("Directory", "DRV", ""), "/home/me/drivers/");
     for (const char* key : {"BTL", "INCLUDE", "LIB"})
         EXPECT_NE(p.GetString("Directory", key, ""), "gone") << key;
+}
+
+TEST_F(ZentrelWindow, ParameterScanColoursTheUsedParameters) {
+    auto frame = std::make_unique<COrvelMainFrame>();
+    frame->show();
+    ASSERT_TRUE(port::WriteFileBytes(dir / "scan.bas", "INIT:\r\n  PAR_3 = PAR_5 + 1\r\nEVENT:\r\n"));
+    ASSERT_TRUE(port::WriteFileBytes(dir / "other.bas", "INIT:\r\n  PAR_7 = 0\r\n"));
+    ASSERT_NE(frame->OpenDocumentFile(QString::fromStdString((dir / "scan.bas").string())), nullptr);
+    CZentrelParameterPane* pane = ZentrelParameterPane();
+    pane->ScanParameters();
+    for (int k : {2, 4})
+        EXPECT_EQ(pane->BrushIndex(k), 1) << k; // used by this source alone
+    for (int k : {0, 3, 6})
+        EXPECT_EQ(pane->BrushIndex(k), 0) << k;
+    EXPECT_EQ(pane->Field(2)->palette().color(QPalette::Base), QColor(200, 255, 200));
+    // Another source loaded: the colours of the last scan go.
+    ASSERT_NE(frame->OpenDocumentFile(QString::fromStdString((dir / "other.bas").string())), nullptr);
+    EXPECT_EQ(pane->BrushIndex(2), 0);
+    EXPECT_EQ(pane->Field(2)->palette().color(QPalette::Base), QColor(255, 255, 255));
 }
 
 } // namespace
