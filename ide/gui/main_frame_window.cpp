@@ -5,6 +5,7 @@
 #include "build_runner.h"
 #include "child_frame.h"
 #include "device_commands.h"
+#include "dialog_logic.h"
 #include "dialogs.h"
 #include "frame_bars.h"
 #include "frame_globals.h"
@@ -67,13 +68,10 @@ std::string CanonicalOrSelf(const std::string& path) {
     return ec ? path : p.string();
 }
 
+// The name the compiler options show ("MIBO50" for the co-processor).
 QString ProcessorName(int code) {
-    static const std::pair<int, const char*> names[] = {
-        {200, "T2"},   {400, "T4"},    {450, "T5"},     {800, "T8"},
-        {21062, "T9"}, {21160, "T10"}, {0x6000, "T11"}, {21065, "Interface T9"}};
-    for (const auto& [c, name] : names)
-        if (c == code) return QString::fromLatin1(name);
-    return QString::number(code);
+    const std::string name = ProcessorNameOf(code, 1);
+    return name.empty() ? QString::number(code) : QString::fromStdString(name);
 }
 } // namespace
 

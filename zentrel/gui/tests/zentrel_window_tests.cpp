@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -139,6 +140,11 @@ TEST_F(ZentrelWindow, CaptionMenusAndPicture) {
 
     if (const char* shots = std::getenv("TARVO_GUI_SCREENSHOT_DIR"))
         frame->grab().toImage().save(QString::fromLocal8Bit(shots) + "/zentrel.png");
+    // The processor pane names the co-processor as the compiler options do.
+    bool named = false;
+    for (QLabel* pane : frame->statusBar()->findChildren<QLabel*>())
+        named = named || pane->text() == " MIBO50 ";
+    EXPECT_TRUE(named);
     EXPECT_TRUE(boxes.empty());
 }
 
