@@ -1,9 +1,11 @@
 #include "main_frame_window.h"
+#include "gui_variant.h"
 
 #include "build_bridge.h"
 #include "build_runner.h"
 #include "child_frame.h"
 #include "device_commands.h"
+#include "dialog_logic.h"
 #include "dialogs.h"
 #include "frame_bars.h"
 #include "frame_globals.h"
@@ -66,13 +68,10 @@ std::string CanonicalOrSelf(const std::string& path) {
     return ec ? path : p.string();
 }
 
+// The name the compiler options show ("MIBO50" for the co-processor).
 QString ProcessorName(int code) {
-    static const std::pair<int, const char*> names[] = {
-        {200, "T2"},   {400, "T4"},    {450, "T5"},     {800, "T8"},
-        {21062, "T9"}, {21160, "T10"}, {0x6000, "T11"}, {21065, "Interface T9"}};
-    for (const auto& [c, name] : names)
-        if (c == code) return QString::fromLatin1(name);
-    return QString::number(code);
+    const std::string name = ProcessorNameOf(code, 1);
+    return name.empty() ? QString::number(code) : QString::fromStdString(name);
 }
 } // namespace
 
@@ -442,6 +441,7 @@ CChildFrame* COrvelMainFrame::OpenDocumentFile(const QString& path) {
     frame->UpdateStatusPanes();
     CChildFrame* shown = AddFrame(frame.release());
     UpdateRecent(shown->Document()->GetPathName());
+    if (const auto& loaded = CurrentGuiVariant().documentLoaded) loaded(*this);
     OnActiveFrameChanged(shown);
     return shown;
 }
@@ -915,6 +915,7 @@ void COrvelMainFrame::ShowWaitDialog(bool show) {
 }
 
 void COrvelMainFrame::PollProcesses() {
+    if (!CurrentGuiVariant().frameProcessPoll) return;
     CProcesseBar* bar = m_leftPane->ProcessesWindow();
     // The toolbar's delay follows the device while cyclic update is on.
     if ((!bar && !g_CyclicUpdate) || g_DeviceNumber <= 0) return;
@@ -958,10 +959,20 @@ void COrvelMainFrame::OnStop() {
 }
 
 void COrvelMainFrame::OnShowProcessesWindow() {
-    m_leftPane->ToggleProcessesWindow(10);
+    m_leftPane->ToggleProcessesWindow(CurrentIdeVariant().processCount);
     CProcesseBar* bar = m_leftPane->ProcessesWindow();
     m_actions->processes->setChecked(bar != nullptr);
     if (!bar) return;
+    // The close box deletes the window that sent the click: after it has returned.
+    connect(bar, &CProcesseBar::closeRequested, this, &COrvelMainFrame::OnShowProcessesWindow,
+            Qt::QueuedConnection);
+    connect(bar, &CProcesseBar::sourceViewFocusRequested, this, [this] {
+        if (COrvel2View* v = GetActiveSourceView()) v->setFocus();
+    });
+    if (const auto& wire = CurrentGuiVariant().connectProcessesWindow) {
+        wire(*this, *bar);
+        return;
+    }
     PollProcesses();
     connect(bar, &CProcesseBar::startRequested, this, [this](int p) { StartOrStop(p, true); });
     connect(bar, &CProcesseBar::stopRequested, this, [this](int p) { StartOrStop(p, false); });
@@ -970,12 +981,6 @@ void COrvelMainFrame::OnShowProcessesWindow() {
         DeviceResult r = SetTarvoProcessDelay(process, delay);
         if (!r.ok && !r.skipped) ShowStatusText(FromAnsi(r.text));
     });
-    connect(bar, &CProcesseBar::sourceViewFocusRequested, this, [this] {
-        if (COrvel2View* v = GetActiveSourceView()) v->setFocus();
-    });
-    // The close box deletes the window that sent the click: after it has returned.
-    connect(bar, &CProcesseBar::closeRequested, this, &COrvelMainFrame::OnShowProcessesWindow,
-            Qt::QueuedConnection);
 }
 
 // --- frame -----------------------------------------------------------------
@@ -1094,6 +1099,7 @@ void COrvelMainFrame::OnCyclicUpdate() {
     g_CyclicUpdate = g_CyclicUpdate ? 0 : 1;
     m_dialogBar->EnableDelayEdit(g_CyclicUpdate != 0);
     if (CProcesseBar* bar = m_leftPane->ProcessesWindow()) bar->EnableProcessControls(g_CyclicUpdate != 0);
+    if (const auto& changed = CurrentGuiVariant().cyclicUpdateChanged) changed(*this, g_CyclicUpdate != 0);
     UpdateCommandStates();
 }
 
