@@ -21,6 +21,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 CMyDialogBar::CMyDialogBar(QWidget* parent) : QToolBar(parent) {
     setObjectName(QStringLiteral("MainDialogBar"));
@@ -299,10 +300,23 @@ void CMDILeftToolBar::ToggleProcessesWindow(int processCount) {
     RestoreDefaultLayout();
 }
 
+void CMDILeftToolBar::SetRegisterWindow(QWidget* window, int height) {
+    if (m_register && m_register != window) m_register->setParent(nullptr);
+    m_register = window;
+    m_registerHeight = height;
+    if (window) m_splitter->insertWidget(m_splitter->indexOf(m_parameter), window);
+    RestoreDefaultLayout();
+}
+
 void CMDILeftToolBar::RestoreDefaultLayout() {
     QList<int> sizes;
     sizes << 100;
     if (m_processes) sizes << m_processes->GetReportedHeight();
-    sizes << 400;
+    if (m_register) sizes << m_registerHeight;
+    // The parameter pane takes the rest, so the panes above keep their heights.
+    int rest = m_splitter->height() - m_splitter->handleWidth() * int(sizes.size());
+    for (int h : sizes)
+        rest -= h;
+    sizes << (m_splitter->height() > 0 ? std::max(rest, 0) : 400);
     m_splitter->setSizes(sizes);
 }

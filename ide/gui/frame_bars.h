@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDockWidget>
+#include <QPointer>
 #include <QToolBar>
 #include <QWidget>
 
@@ -135,11 +136,16 @@ public:
     CProcesseBar* ProcessesWindow() const { return m_processes; }
     // Creates the processes window, or deletes it when it exists.
     void ToggleProcessesWindow(int processCount);
+    // A window of the variant's own (Zentrel's register window) below the
+    // processes window, `height` high; nullptr takes it out (it is not deleted).
+    void SetRegisterWindow(QWidget* window, int height);
     void RestoreDefaultLayout();
 
 private:
     QSplitter* m_splitter;
     QListWidget* m_project;
     CProcesseBar* m_processes = nullptr;
+    QPointer<QWidget> m_register;
+    int m_registerHeight = 0;
     CParaDialogBar* m_parameter;
 };

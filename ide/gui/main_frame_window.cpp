@@ -6,6 +6,7 @@
 #include "device_commands.h"
 #include "dialogs.h"
 #include "frame_bars.h"
+#include "frame_extension.h"
 #include "frame_globals.h"
 #include "gui_texts.h"
 #include "ide_globals.h"
@@ -55,6 +56,7 @@ namespace fs = std::filesystem;
 
 namespace {
 COrvelMainFrame* g_mainFrame = nullptr;
+FrameExtensionFactory g_extensionFactory;
 
 bool IsProjectFile(const QString& path) {
     return QFileInfo(path).suffix().compare("RUV", Qt::CaseInsensitive) == 0;
@@ -68,8 +70,9 @@ std::string CanonicalOrSelf(const std::string& path) {
 
 QString ProcessorName(int code) {
     static const std::pair<int, const char*> names[] = {
-        {200, "T2"},   {400, "T4"},    {450, "T5"},     {800, "T8"},
-        {21062, "T9"}, {21160, "T10"}, {0x6000, "T11"}, {21065, "Interface T9"}};
+        {200, "T2"},       {400, "T4"},    {450, "T5"},     {800, "T8"},
+        {21062, "T9"},     {21160, "T10"}, {0x6000, "T11"}, {21065, "Interface T9"},
+        {0x9001, "MIBO50"}};
     for (const auto& [c, name] : names)
         if (c == code) return QString::fromLatin1(name);
     return QString::number(code);
@@ -78,6 +81,10 @@ QString ProcessorName(int code) {
 
 COrvelMainFrame* TheMainFrame() {
     return g_mainFrame;
+}
+
+void SetFrameExtensionFactory(FrameExtensionFactory factory) {
+    g_extensionFactory = std::move(factory);
 }
 
 struct COrvelMainFrame::Actions {
@@ -111,6 +118,7 @@ COrvelMainFrame::COrvelMainFrame(QWidget* parent)
     connect(m_processPoll, &QTimer::timeout, this, &COrvelMainFrame::PollProcesses);
     m_processPoll->start();
     LoadRecentFileList();
+    if (g_extensionFactory) m_extension = g_extensionFactory(*this);
     UpdateCommandStates();
     resize(1000, 700);
     SetMainFrame(this);
@@ -122,6 +130,7 @@ COrvelMainFrame::~COrvelMainFrame() {
     m_waitCancelled = true; // a build waiting for a stop gives up
     m_runner->Shutdown();   // joins a running build before the frame goes
     DestroyOnlineWindows();
+    m_extension.reset();
     g_ProgressDialog = nullptr;
     delete m_progress;
     delete m_waitDialog;
@@ -312,6 +321,7 @@ void COrvelMainFrame::CreateBars() {
     // The delay field drives the running process while cyclic update is on.
     connect(m_dialogBar, &CMyDialogBar::delayEdited, this, [this](int process, int delay) {
         if (!g_CyclicUpdate || IsBuildRunning()) return;
+        if (m_extension && m_extension->OnDelayEdited(process, delay)) return;
         DeviceResult r = SetTarvoProcessDelay(process, delay);
         if (!r.ok && !r.skipped) ShowStatusText(FromAnsi(r.text));
     });
@@ -869,6 +879,7 @@ void COrvelMainFrame::FinishBuild(bool ok) {
 void COrvelMainFrame::OnBoot() {
     // A build owns the device settings while it runs (Make Bin File sets the device number to 0).
     if (m_runner->IsRunning()) return;
+    if (m_extension && m_extension->OnBoot()) return;
     ShowStatusText(Tr("Booting...", "Booten..."));
     m_leftPane->ParameterPane()->ClearAllDebugMessages();
     DeviceResult r = BootTarvo();
@@ -936,6 +947,7 @@ void COrvelMainFrame::PollProcesses() {
 void COrvelMainFrame::StartOrStop(int process, bool start) {
     // While a build runs only the Stop that ends its wait for a stop is possible.
     if (m_runner->IsRunning() && (start || !m_waiting)) return;
+    if (m_extension && m_extension->OnStartStop(process, start)) return;
     if (start) m_leftPane->ParameterPane()->ClearDebugMessage(process);
     DeviceResult r = start ? StartTarvoProcess(process) : StopTarvoProcess(process);
     if (r.skipped) return;
@@ -1094,6 +1106,7 @@ void COrvelMainFrame::OnCyclicUpdate() {
     g_CyclicUpdate = g_CyclicUpdate ? 0 : 1;
     m_dialogBar->EnableDelayEdit(g_CyclicUpdate != 0);
     if (CProcesseBar* bar = m_leftPane->ProcessesWindow()) bar->EnableProcessControls(g_CyclicUpdate != 0);
+    if (m_extension) m_extension->OnCyclicUpdate(g_CyclicUpdate != 0);
     UpdateCommandStates();
 }
 
