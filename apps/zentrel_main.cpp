@@ -13,7 +13,7 @@
 #endif
 #ifdef TARVO_HAVE_GUI
 #include "ide/gui/gui_entry.h"
-#include "zentrel_frame.h"
+#include "zentrel_window.h"
 #endif
 
 int main(int argc, char** argv) {

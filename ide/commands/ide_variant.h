@@ -16,6 +16,10 @@ struct IdeVariant {
     std::string title = "Orvel"; // caption, application name, untitled documents
     bool debugCommands = true;   // the Debug and Device popups, Show Resources, Trace Setup
     bool libraryBuild = true;    // Make Lib File from the window
+    int processCount = 10;       // rows of the processes window
+    // The left pane's panes at fixed heights with the processes window this
+    // high; 0: a splitter the user sizes.
+    int processesPaneHeight = 0;
 };
 
 const IdeVariant& CurrentIdeVariant();

@@ -1,4 +1,5 @@
 #include "main_frame_window.h"
+#include "gui_variant.h"
 
 #include "build_bridge.h"
 #include "build_runner.h"
@@ -56,7 +57,6 @@ namespace fs = std::filesystem;
 
 namespace {
 COrvelMainFrame* g_mainFrame = nullptr;
-FrameExtensionFactory g_extensionFactory;
 
 bool IsProjectFile(const QString& path) {
     return QFileInfo(path).suffix().compare("RUV", Qt::CaseInsensitive) == 0;
@@ -81,10 +81,6 @@ QString ProcessorName(int code) {
 
 COrvelMainFrame* TheMainFrame() {
     return g_mainFrame;
-}
-
-void SetFrameExtensionFactory(FrameExtensionFactory factory) {
-    g_extensionFactory = std::move(factory);
 }
 
 struct COrvelMainFrame::Actions {
@@ -118,7 +114,7 @@ COrvelMainFrame::COrvelMainFrame(QWidget* parent)
     connect(m_processPoll, &QTimer::timeout, this, &COrvelMainFrame::PollProcesses);
     m_processPoll->start();
     LoadRecentFileList();
-    if (g_extensionFactory) m_extension = g_extensionFactory(*this);
+    if (const auto& make = CurrentGuiVariant().makeExtension) m_extension = make(*this);
     UpdateCommandStates();
     resize(1000, 700);
     SetMainFrame(this);
@@ -926,6 +922,7 @@ void COrvelMainFrame::ShowWaitDialog(bool show) {
 }
 
 void COrvelMainFrame::PollProcesses() {
+    if (!CurrentGuiVariant().frameProcessPoll) return;
     CProcesseBar* bar = m_leftPane->ProcessesWindow();
     // The toolbar's delay follows the device while cyclic update is on.
     if ((!bar && !g_CyclicUpdate) || g_DeviceNumber <= 0) return;
@@ -970,10 +967,20 @@ void COrvelMainFrame::OnStop() {
 }
 
 void COrvelMainFrame::OnShowProcessesWindow() {
-    m_leftPane->ToggleProcessesWindow(10);
+    m_leftPane->ToggleProcessesWindow(CurrentIdeVariant().processCount);
     CProcesseBar* bar = m_leftPane->ProcessesWindow();
     m_actions->processes->setChecked(bar != nullptr);
     if (!bar) return;
+    // The close box deletes the window that sent the click: after it has returned.
+    connect(bar, &CProcesseBar::closeRequested, this, &COrvelMainFrame::OnShowProcessesWindow,
+            Qt::QueuedConnection);
+    connect(bar, &CProcesseBar::sourceViewFocusRequested, this, [this] {
+        if (COrvel2View* v = GetActiveSourceView()) v->setFocus();
+    });
+    if (const auto& wire = CurrentGuiVariant().connectProcessesWindow) {
+        wire(*this, *bar);
+        return;
+    }
     PollProcesses();
     connect(bar, &CProcesseBar::startRequested, this, [this](int p) { StartOrStop(p, true); });
     connect(bar, &CProcesseBar::stopRequested, this, [this](int p) { StartOrStop(p, false); });
@@ -982,12 +989,6 @@ void COrvelMainFrame::OnShowProcessesWindow() {
         DeviceResult r = SetTarvoProcessDelay(process, delay);
         if (!r.ok && !r.skipped) ShowStatusText(FromAnsi(r.text));
     });
-    connect(bar, &CProcesseBar::sourceViewFocusRequested, this, [this] {
-        if (COrvel2View* v = GetActiveSourceView()) v->setFocus();
-    });
-    // The close box deletes the window that sent the click: after it has returned.
-    connect(bar, &CProcesseBar::closeRequested, this, &COrvelMainFrame::OnShowProcessesWindow,
-            Qt::QueuedConnection);
 }
 
 // --- frame -----------------------------------------------------------------
@@ -1106,7 +1107,7 @@ void COrvelMainFrame::OnCyclicUpdate() {
     g_CyclicUpdate = g_CyclicUpdate ? 0 : 1;
     m_dialogBar->EnableDelayEdit(g_CyclicUpdate != 0);
     if (CProcesseBar* bar = m_leftPane->ProcessesWindow()) bar->EnableProcessControls(g_CyclicUpdate != 0);
-    if (m_extension) m_extension->OnCyclicUpdate(g_CyclicUpdate != 0);
+    if (const auto& changed = CurrentGuiVariant().cyclicUpdateChanged) changed(*this, g_CyclicUpdate != 0);
     UpdateCommandStates();
 }
 

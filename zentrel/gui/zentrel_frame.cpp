@@ -7,6 +7,7 @@
 #include "main_frame_window.h"
 #include "mibo_channel.h"
 #include "orvel_view.h"
+#include "parameter_pane.h"
 #include "register_bar.h"
 #include "zentrel_device.h"
 
@@ -17,8 +18,8 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTimer>
 #include <QUrl>
+#include <algorithm>
 
 namespace {
 
@@ -39,10 +40,6 @@ bool IsMiboProcess(int process) {
 
 CZentrelFrame* TheZentrelFrame() {
     return g_zentrelFrame;
-}
-
-void InstallZentrelWindow() {
-    SetFrameExtensionFactory([](COrvelMainFrame& frame) { return std::make_unique<CZentrelFrame>(frame); });
 }
 
 CZentrelFrame::CZentrelFrame(COrvelMainFrame& frame) : m_frame(frame) {
@@ -72,9 +69,19 @@ CZentrelFrame::CZentrelFrame(COrvelMainFrame& frame) : m_frame(frame) {
         connect(topics, &QAction::triggered, this, &CZentrelFrame::OnHelpTopics);
         help->insertAction(help->actions().value(0), topics);
     }
-    m_poll = new QTimer(this);
-    m_poll->setInterval(200);
-    connect(m_poll, &QTimer::timeout, this, &CZentrelFrame::PollRegisters);
+    // The parameter pane's poll tick feeds the register window while it is open.
+    if (CZentrelParameterPane* pane = ZentrelParameterPane()) {
+        pane->registerWindowOpen = [this] { return m_register != nullptr; };
+        pane->showRegisters = [this](const int32_t* words) {
+            if (!m_register) return;
+            int32_t record[kMiboRegisterWords];
+            std::copy(words, words + kMiboRegisterWords, record);
+            m_register->ShowRegisters(record);
+        };
+        pane->enableRegisterFields = [this](bool enable) {
+            if (m_register) m_register->EnableFields(enable);
+        };
+    }
 }
 
 CZentrelFrame::~CZentrelFrame() {
@@ -85,7 +92,6 @@ void CZentrelFrame::OnShowRegisterWindow() {
     CMDILeftToolBar* pane = m_frame.LeftPane();
     if (m_register) {
         pane->SetRegisterWindow(nullptr, 0);
-        delete m_register;
     } else {
         m_register = new CRegisterBar;
         // The close box deletes the window that sent the click: after it has returned.
@@ -94,26 +100,6 @@ void CZentrelFrame::OnShowRegisterWindow() {
         pane->SetRegisterWindow(m_register, CRegisterBar::GetPaneHeight());
     }
     if (m_showRegister) m_showRegister->setChecked(m_register != nullptr);
-    OnCyclicUpdate(g_CyclicUpdate != 0);
-}
-
-void CZentrelFrame::OnCyclicUpdate(bool on) {
-    if (m_register) m_register->EnableFields(on);
-    if (on && m_register)
-        m_poll->start();
-    else
-        m_poll->stop();
-}
-
-void CZentrelFrame::PollRegisters() {
-    if (!m_register || !g_CyclicUpdate || g_DeviceNumber <= 0 || m_frame.IsBuildRunning()) return;
-    int32_t words[kMiboRegisterWords] = {};
-    if (ReadMiboRegisters(words)) {
-        m_register->ShowRegisters(words);
-        return;
-    }
-    // A silent co-processor: polling stops without a message.
-    m_frame.OnCyclicUpdate();
 }
 
 bool CZentrelFrame::OnBoot() {

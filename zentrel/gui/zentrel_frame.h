@@ -10,9 +10,9 @@
 #include <QPointer>
 #include <QString>
 
+class COrvelMainFrame;
 class QAction;
 class QMenu;
-class QTimer;
 
 class CZentrelFrame : public QObject, public CFrameExtension {
     Q_OBJECT
@@ -23,7 +23,6 @@ public:
     bool OnBoot() override;
     bool OnStartStop(int process, bool start) override;
     bool OnDelayEdited(int process, int delay) override;
-    void OnCyclicUpdate(bool on) override;
 
     // "Show Register Window": opens the window, or closes the open one.
     void OnShowRegisterWindow();
@@ -34,9 +33,6 @@ public:
     // The Tools item after a query of the co-processor.
     void UpdateEnableBootloader();
     void OnHelpTopics();
-    // The register part of the poll: reads the registers while the window is
-    // open and cyclic update is on; a failed read stops the polling.
-    void PollRegisters();
 
 private:
     COrvelMainFrame& m_frame;
@@ -44,10 +40,7 @@ private:
     QAction* m_showRegister = nullptr;
     QAction* m_enableBootloader = nullptr;
     int m_bootloaderAction = 1;
-    QTimer* m_poll = nullptr;
 };
 
 // The Zentrel window's extension while its frame lives.
 CZentrelFrame* TheZentrelFrame();
-// Makes every later main window a Zentrel window.
-void InstallZentrelWindow();

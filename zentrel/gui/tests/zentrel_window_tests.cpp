@@ -4,22 +4,26 @@
 #include "frame_bars.h"
 #include "frame_globals.h"
 #include "gui_texts.h"
+#include "gui_variant.h"
 #include "ide_globals.h"
 #include "main_frame_window.h"
 #include "mibo_channel.h"
 #include "orvel_view.h"
+#include "parameter_pane.h"
 #include "register_bar.h"
 #include "tarvo32_client.h"
 #include "tarvo32_sim.h"
 #include "zentrel_device.h"
 #include "zentrel_frame.h"
 #include "zentrel_startup.h"
+#include "zentrel_window.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -60,18 +64,19 @@ protected:
         });
         std::string usage;
         ASSERT_TRUE(InitializeZentrel(ParseZentrelCommandLine({}), usage));
+        InstallZentrelWindow();
         g_DeviceNumber = 0;
         g_CyclicUpdate = 0;
-        InstallZentrelWindow();
         tarvo32::SetLibraryPath(TARVO32_LIBRARY);
         TarvoSim_Reset();
     }
     void TearDown() override {
         frame.reset();
-        SetFrameExtensionFactory({});
         SetMiboChannelCalls(BindTarvo32MiboChannelCalls());
         TarvoSim_Reset();
         g_CyclicUpdate = 0;
+        ZentrelProcessCalls() = saved;
+        SetGuiVariant({});
         SetMessageHook({});
         app.reset();
         SetIdeVariant(IdeVariant{});
@@ -129,6 +134,7 @@ protected:
         for (QAction* menu : frame->menuBar()->actions())
             if (menu->menu()) emit menu->menu()->aboutToShow();
     }
+    MiboProcessCalls saved = ZentrelProcessCalls();
     fs::path dir;
     std::unique_ptr<QApplication> app;
     std::unique_ptr<COrvelMainFrame> frame;
@@ -344,6 +350,231 @@ TEST_F(ZentrelWindow, ScenarioWithTheSimulatedCoProcessor) {
     EXPECT_FALSE(bar->Field(1219)->isEnabled());
     EXPECT_FALSE(cyclic->isChecked());
     EXPECT_EQ(boxes.size(), 1u);
+}
+
+// Top of each pane in the left pane's column, and the parameter pane's height.
+struct PaneRects {
+    int processesY, registerY, parameterY, parameterHeight;
+};
+
+PaneRects Rects(CMDILeftToolBar* left) {
+    QApplication::processEvents();
+    QWidget* column = left->widget();
+    const auto top = [column](QWidget* w) { return w ? w->mapTo(column, QPoint(0, 0)).y() : -1; };
+    CParaDialogBar* par = left->ParameterPane();
+    return {top(left->ProcessesWindow()), top(left->RegisterWindow()), top(par), par->height()};
+}
+
+TEST_F(ZentrelWindow, LeftPaneStacksFixedHeights) {
+    auto frame = std::make_unique<COrvelMainFrame>();
+    frame->resize(1000, 800);
+    frame->show();
+    CMDILeftToolBar* left = frame->LeftPane();
+    const int full = left->widget()->height();
+    EXPECT_EQ(left->ProjectPane()->height(), 100);
+    PaneRects r = Rects(left);
+    EXPECT_EQ(r.parameterY, 100);
+    EXPECT_EQ(r.parameterHeight, full - 100);
+
+    frame->OnShowProcessesWindow();
+    r = Rects(left);
+    EXPECT_EQ(left->ProcessesWindow()->height(), 130);
+    EXPECT_EQ(r.processesY, 100);
+    EXPECT_EQ(r.parameterY, 230);
+
+    // The register window goes 130 below the project pane and takes 228 from the parameters.
+    left->SetRegisterWindow(new QWidget, 228);
+    r = Rects(left);
+    EXPECT_EQ(r.registerY, 230);
+    EXPECT_EQ(r.parameterY, 458);
+    EXPECT_EQ(r.parameterHeight, full - 458);
+    left->SetRegisterWindow(nullptr, 0);
+    left->SetRegisterWindow(new QWidget, 228);
+    EXPECT_EQ(Rects(left).parameterY, 458);
+
+    frame->OnShowProcessesWindow();
+    r = Rects(left);
+    EXPECT_EQ(left->ProcessesWindow(), nullptr);
+    EXPECT_EQ(r.registerY, 100);
+    EXPECT_EQ(r.parameterY, 328);
+    left->SetRegisterWindow(nullptr, 0);
+    EXPECT_EQ(Rects(left).parameterHeight, full - 100);
+}
+
+// A co-processor behind the pane's reads and the process calls.
+struct FakeMibo {
+    std::array<int32_t, 164> block{};
+    bool answers = true;
+    int registerReads = 0;
+    std::vector<std::pair<int, int>> parameters, delays;
+    std::vector<int> starts, stops;
+    void Attach(CZentrelParameterPane* pane) {
+        pane->calls.readValueBlock = [this](int32_t* w) {
+            std::copy(block.begin(), block.end(), w);
+            return answers;
+        };
+        pane->calls.readRegisters = [this](int32_t*) { return ++registerReads > 0; };
+        pane->calls.readStatus = [this](int32_t* s) {
+            *s = 17;
+            return answers;
+        };
+        pane->sendParameter = [this](int n, int v) {
+            parameters.emplace_back(n, v);
+            block[size_t(n - 1)] = v;
+            return true;
+        };
+        ZentrelProcessCalls() = {[this](int p) {
+                                     starts.push_back(p);
+                                     block[size_t(135 + p)] = 1;
+                                     return true;
+                                 },
+                                 [this](int p) {
+                                     stops.push_back(p);
+                                     block[size_t(135 + p)] = 0;
+                                     return true;
+                                 },
+                                 [this](int p, int d) {
+                                     delays.emplace_back(p, d);
+                                     return true;
+                                 }};
+    }
+};
+
+TEST_F(ZentrelWindow, ParameterPaneShowsAndSendsTheCoProcessorsValues) {
+    auto frame = std::make_unique<COrvelMainFrame>();
+    frame->resize(1000, 800);
+    frame->show();
+    frame->NewDocument();
+    CZentrelParameterPane* pane = ZentrelParameterPane();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(frame->LeftPane()->ParameterPane()->Content(), pane);
+    FakeMibo mibo;
+    mibo.Attach(pane);
+    for (int k = 0; k < 80; ++k)
+        mibo.block[size_t(k)] = 1000 + k;
+    EXPECT_FALSE(pane->Field(0)->isEnabled());
+    g_DeviceNumber = 336;
+    frame->OnCyclicUpdate();
+    ASSERT_EQ(g_CyclicUpdate, 1);
+    EXPECT_TRUE(pane->Field(0)->isEnabled());
+    pane->OnTimer();
+    EXPECT_EQ(pane->Field(0)->text(), "1000");
+    EXPECT_EQ(pane->Field(1)->text(), "1001");
+    EXPECT_EQ(pane->RowLabel(0)->text(), " 1:");
+    EXPECT_EQ(g_DeviceWorkload, 17);
+    EXPECT_EQ(mibo.registerReads, 0); // no register window
+
+    // 77 and Enter in Par 2: sent once; the poll leaves the field alone until it loses the focus.
+    QLineEdit* par2 = pane->Field(1);
+    par2->setFocus();
+    QApplication::processEvents();
+    par2->selectAll();
+    QTest::keyClicks(par2, "77");
+    QTest::keyClick(par2, Qt::Key_Return);
+    mibo.block[1] = 5;
+    pane->OnTimer();
+    EXPECT_EQ(par2->text(), "77");
+    pane->Field(2)->setFocus();
+    QApplication::processEvents();
+    const std::vector<std::pair<int, int>> once = {{2, 77}};
+    EXPECT_EQ(mibo.parameters, once);
+    pane->OnTimer();
+    EXPECT_EQ(par2->text(), "5");
+
+    // Digits and a letter: the old text comes back, nothing goes out.
+    QLineEdit* par3 = pane->Field(2);
+    par3->selectAll();
+    QTest::keyClicks(par3, "12a");
+    pane->Field(3)->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(par3->text(), "1002");
+    EXPECT_EQ(mibo.parameters, once);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Please enter an integer.");
+    boxes.clear();
+
+    // Up in Par 1 goes to the end, Down in Par 80 back to Par 1.
+    const auto focused = [pane] {
+        for (int j = 0; j < 80; ++j)
+            if (pane->Field(j)->hasFocus()) return j;
+        return -1;
+    };
+    pane->Field(0)->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(pane->Field(0), Qt::Key_Up);
+    ASSERT_GE(focused(), 0);
+    EXPECT_GE(pane->Logic().Parameter(focused()), 79);
+    const int par80 = 80 - pane->Logic().pos;
+    pane->Field(par80)->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(pane->Field(par80), Qt::Key_Down);
+    EXPECT_EQ(focused(), 0);
+    EXPECT_EQ(pane->Logic().pos, 1);
+    EXPECT_EQ(pane->RowLabel(0)->text(), " 1:");
+    EXPECT_TRUE(mibo.parameters == once);
+
+    // A silent co-processor: cyclic update off, the fields and the process controls disabled.
+    frame->OnShowProcessesWindow();
+    CProcesseBar* bar = frame->LeftPane()->ProcessesWindow();
+    ASSERT_NE(bar, nullptr);
+    mibo.answers = false;
+    pane->OnTimer();
+    EXPECT_EQ(g_CyclicUpdate, 0);
+    EXPECT_FALSE(pane->Field(0)->isEnabled());
+    EXPECT_FALSE(bar->DelayEdit(1)->isEnabled());
+    EXPECT_FALSE(frame->DialogBar()->DelayEdit()->isEnabled());
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ZentrelWindow, ProcessesWindowRunsFourProcessesOnTheChannel) {
+    auto frame = std::make_unique<COrvelMainFrame>();
+    frame->resize(1000, 800);
+    frame->show();
+    CZentrelParameterPane* pane = ZentrelParameterPane();
+    FakeMibo mibo;
+    mibo.Attach(pane);
+    mibo.block[128] = 1000;
+    mibo.block[131] = 40;
+    g_DeviceNumber = 336;
+    frame->OnCyclicUpdate();
+    frame->OnShowProcessesWindow();
+    CProcesseBar* bar = frame->LeftPane()->ProcessesWindow();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->ProcessCount(), 4);
+    EXPECT_EQ(bar->DelayEdit(5), nullptr);
+    EXPECT_EQ(bar->StateText(1), "");
+
+    pane->OnTimer(); // the first tick brings the states
+    EXPECT_EQ(bar->StateText(1), "Stop");
+    EXPECT_EQ(bar->DelayEdit(1)->text(), "1000");
+    EXPECT_EQ(bar->DelayEdit(4)->text(), "40");
+    emit bar->startRequested(1);
+    const std::vector<int> one = {1};
+    EXPECT_EQ(mibo.starts, one);
+    for (int t = 0; t < 5; ++t)
+        pane->OnTimer();
+    EXPECT_EQ(bar->StateText(1), " Run ");
+    emit bar->stopRequested(1);
+    EXPECT_EQ(mibo.stops, one);
+    emit bar->startRequested(9); // no such process on the co-processor
+    EXPECT_EQ(mibo.starts, one);
+
+    // Only whole numbers go out as delays.
+    struct Case {
+        const char* text;
+        bool sent;
+        int delay;
+    } cases[] = {
+        {"250", true, 250}, {" -3 ", true, -3}, {"abc", false, 0}, {"12x", false, 0}, {"", false, 0}};
+    for (const Case& c : cases) {
+        mibo.delays.clear();
+        bar->DelayEdit(2)->setText(c.text);
+        bar->SetProcessDelay(2);
+        ASSERT_EQ(mibo.delays.size(), c.sent ? 1u : 0u) << c.text;
+        if (c.sent) {
+            EXPECT_EQ(mibo.delays[0], std::make_pair(2, c.delay)) << c.text;
+        }
+    }
 }
 
 } // namespace
