@@ -120,10 +120,18 @@ protected:
         QApplication::processEvents();
     }
     // Runs the event loop until `done` holds, at most two seconds.
-    template <class F> bool Within(F done) {
-        for (int i = 0; i < 200 && !done(); ++i)
+    template <class F> bool Within(F done, int ms = 2000) {
+        for (int i = 0; i < ms / 10 && !done(); ++i)
             QTest::qWait(10);
         return done();
+    }
+    // A table block the simulated co-processor takes for a program or a boot loader.
+    static std::vector<int32_t> MarkedTable() {
+        std::vector<int32_t> table(152, 0);
+        for (auto [at, mark] :
+             {std::pair{0, 5}, {1, 5}, {2, 22}, {3, 151}, {4, -1}, {5, 16}, {22, 128}, {151, 4}})
+            table[size_t(at)] = mark;
+        return table;
     }
     QAction* Action(const QString& text) {
         QAction* a = Find(*frame, text);
@@ -296,16 +304,44 @@ TEST_F(ZentrelWindow, ScenarioWithTheSimulatedCoProcessor) {
         EXPECT_EQ(bar->Field(kRegisterFields[i].controlId)->text().toLongLong(),
                   registers[kRegisterFields[i].word]);
 
+    // The parameter pane shows the co-processor's Par values; 77 and Enter in Par 2 puts 77 there.
+    CZentrelParameterPane* pane = ZentrelParameterPane();
+    ASSERT_NE(pane, nullptr);
+    TarvoSim_SetMiboValueWord(kDev, 0, 4242);
+    EXPECT_TRUE(Within([pane] { return pane->Field(0)->text() == "4242"; }));
+    QLineEdit* par2 = pane->Field(1);
+    par2->setFocus();
+    QApplication::processEvents();
+    par2->selectAll();
+    QTest::keyClicks(par2, "77");
+    QTest::keyClick(par2, Qt::Key_Return);
+    TarvoSim_GetMiboState(kDev, &s);
+    EXPECT_EQ(std::vector<int32_t>(s.lastRecord, s.lastRecord + 5), (std::vector<int32_t>{1, 1, 3, 1, 77}));
+    EXPECT_EQ(s.valueBlock[1], 77);
+
+    // A program in the co-processor (what Compile's download leaves), then process 1's
+    // start button: record 1, 1, 6, 1, and the row runs within a second.
+    const std::vector<int32_t> code = {1, 2, 3}, table = MarkedTable();
+    const int32_t lineEnd = 13;
+    ASSERT_EQ(SendMiboDataCommand(code.data(), 3, table.data(), int(table.size()), 1, 1, &lineEnd), 0);
+    CProcesseBar* processes = frame->LeftPane()->ProcessesWindow();
+    ASSERT_NE(processes, nullptr);
+    emit processes->startRequested(1);
+    TarvoSim_GetMiboState(kDev, &s);
+    EXPECT_EQ(std::vector<int32_t>(s.lastRecord, s.lastRecord + 4), (std::vector<int32_t>{1, 1, 6, 1}));
+    EXPECT_TRUE(Within([processes] { return processes->StateText(1) == " Run "; }, 1000));
+
     // Start and Stop of the view's process go through the channel; only 1 to 4 do.
     COrvel2View* view = frame->GetActiveSourceView();
     ASSERT_NE(view, nullptr);
     view->Settings().processNumber = 1;
-    Action("Start")->trigger();
-    TarvoSim_GetMiboState(kDev, &s);
-    EXPECT_EQ(std::vector<int32_t>(s.lastRecord, s.lastRecord + 4), (std::vector<int32_t>{1, 1, 6, 1}));
     Action("Stop")->trigger();
     TarvoSim_GetMiboState(kDev, &s);
     EXPECT_EQ(s.lastRecord[2], 7);
+    EXPECT_TRUE(Within([processes] { return processes->StateText(1) != " Run "; }, 1000));
+    Action("Start")->trigger();
+    TarvoSim_GetMiboState(kDev, &s);
+    EXPECT_EQ(std::vector<int32_t>(s.lastRecord, s.lastRecord + 4), (std::vector<int32_t>{1, 1, 6, 1}));
     const int sent = s.commandCounts[6] + s.commandCounts[7];
     view->Settings().processNumber = 5;
     Action("Start")->trigger();
@@ -315,10 +351,6 @@ TEST_F(ZentrelWindow, ScenarioWithTheSimulatedCoProcessor) {
 
     // Load Bootloader of an image, then the switch.
     std::vector<int32_t> image = {1, kBootloaderMarker, 2, 152, 7, 8};
-    std::vector<int32_t> table(152, 0);
-    for (auto [at, mark] :
-         {std::pair{0, 5}, {1, 5}, {2, 22}, {3, 151}, {4, -1}, {5, 16}, {22, 128}, {151, 4}})
-        table[size_t(at)] = mark;
     image.insert(image.end(), table.begin(), table.end());
     image.insert(image.end(), {1, 13});
     std::string bytes;
