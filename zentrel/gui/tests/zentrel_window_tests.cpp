@@ -125,6 +125,14 @@ protected:
             QTest::qWait(10);
         return done();
     }
+    // Focus on the field, its text replaced by `text`, then Enter.
+    static void TypeAndEnter(QLineEdit* field, const char* text) {
+        field->setFocus();
+        QApplication::processEvents();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
     // A table block the simulated co-processor takes for a program or a boot loader.
     static std::vector<int32_t> MarkedTable() {
         std::vector<int32_t> table(152, 0);
@@ -310,11 +318,7 @@ TEST_F(ZentrelWindow, ScenarioWithTheSimulatedCoProcessor) {
     TarvoSim_SetMiboValueWord(kDev, 0, 4242);
     EXPECT_TRUE(Within([pane] { return pane->Field(0)->text() == "4242"; }));
     QLineEdit* par2 = pane->Field(1);
-    par2->setFocus();
-    QApplication::processEvents();
-    par2->selectAll();
-    QTest::keyClicks(par2, "77");
-    QTest::keyClick(par2, Qt::Key_Return);
+    TypeAndEnter(par2, "77");
     TarvoSim_GetMiboState(kDev, &s);
     EXPECT_EQ(std::vector<int32_t>(s.lastRecord, s.lastRecord + 5), (std::vector<int32_t>{1, 1, 3, 1, 77}));
     EXPECT_EQ(s.valueBlock[1], 77);
@@ -498,11 +502,7 @@ TEST_F(ZentrelWindow, ParameterPaneShowsAndSendsTheCoProcessorsValues) {
 
     // 77 and Enter in Par 2: sent once; the poll leaves the field alone until it loses the focus.
     QLineEdit* par2 = pane->Field(1);
-    par2->setFocus();
-    QApplication::processEvents();
-    par2->selectAll();
-    QTest::keyClicks(par2, "77");
-    QTest::keyClick(par2, Qt::Key_Return);
+    TypeAndEnter(par2, "77");
     mibo.block[1] = 5;
     pane->OnTimer();
     EXPECT_EQ(par2->text(), "77");
