@@ -3,6 +3,7 @@
 #include "frame_globals.h"
 #include "zentrel_device.h"
 
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
@@ -52,6 +53,11 @@ CRegisterBar::CRegisterBar(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("RegisterBar"));
     setWindowTitle(QStringLiteral("Register"));
     setAutoFillBackground(true);
+    // The small font of the left pane's windows, its digits small enough that
+    // "-2147483648" fits a 72-pixel field.
+    QFont small = font();
+    small.setPixelSize(10);
+    setFont(small);
     for (size_t i = 0; i < m_labels.size(); ++i)
         m_labels[i] = new QLabel(QString::fromLatin1(kLabelTexts[i]), this);
     for (size_t i = 0; i < m_headings.size(); ++i)
@@ -60,6 +66,7 @@ CRegisterBar::CRegisterBar(QWidget* parent) : QWidget(parent) {
         m_fields[i] = new QLineEdit(this);
         m_fields[i]->setObjectName(QStringLiteral("Register%1").arg(kRegisterFields[i].controlId));
         m_fields[i]->setAlignment(Qt::AlignRight);
+        m_fields[i]->setTextMargins(0, 0, 0, 0);
     }
     m_close = new QToolButton(this);
     m_close->setObjectName(QStringLiteral("RegisterWindowClose"));

@@ -288,6 +288,7 @@ TEST_F(ZentrelWindow, ScenarioWithTheSimulatedCoProcessor) {
     g_BootLoaderDirectory = TARVO_BTL_DIR;
     g_DriverDirectory = TARVO_BTL_DIR;
     Open();
+    frame->resize(1000, 1000); // the parameter pane below the register window has room
     Action("Boot")->trigger();
     EXPECT_EQ(frame->statusBar()->currentMessage(), "Mibo communication is loaded");
     TarvoSimMiboState s{};
