@@ -86,6 +86,12 @@ CZentrelFrame::CZentrelFrame(COrvelMainFrame& frame) : m_frame(frame) {
 
 CZentrelFrame::~CZentrelFrame() {
     if (g_zentrelFrame == this) g_zentrelFrame = nullptr;
+    // The pane outlives this object while the frame takes its children down.
+    if (CZentrelParameterPane* pane = ZentrelParameterPane()) {
+        pane->registerWindowOpen = nullptr;
+        pane->showRegisters = nullptr;
+        pane->enableRegisterFields = nullptr;
+    }
 }
 
 void CZentrelFrame::OnShowRegisterWindow() {

@@ -36,6 +36,8 @@
 #include <fstream>
 #include <memory>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -347,6 +349,14 @@ TEST_F(ZentrelWindow, ScenarioWithTheSimulatedCoProcessor) {
     Action("Start")->trigger();
     TarvoSim_GetMiboState(kDev, &s);
     EXPECT_EQ(std::vector<int32_t>(s.lastRecord, s.lastRecord + 4), (std::vector<int32_t>{1, 1, 6, 1}));
+    // The main dialog bar's delay: the first Enter after start already sends it.
+    QLineEdit* delay = frame->DialogBar()->DelayEdit();
+    ASSERT_TRUE(delay->isEnabled());
+    TypeAndEnter(delay, "250");
+    TarvoSim_GetMiboState(kDev, &s);
+    EXPECT_EQ(std::vector<int32_t>(s.lastRecord, s.lastRecord + 5),
+              (std::vector<int32_t>{1, 1, 3, 129, 250}));
+    EXPECT_EQ(s.valueBlock[128], 250);
     const int sent = s.commandCounts[6] + s.commandCounts[7];
     view->Settings().processNumber = 5;
     Action("Start")->trigger();
