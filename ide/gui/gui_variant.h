@@ -7,11 +7,14 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 class QWidget;
 class COrvelMainFrame;
 class CParaDialogBar;
 class CProcesseBar;
+class CCompilerOptions;
+struct CompilerOptionsRecord;
 
 struct GuiVariant {
     // Made once into the parameter pane, in place of the device's table.
@@ -20,6 +23,13 @@ struct GuiVariant {
     std::function<void(COrvelMainFrame& frame, CProcesseBar& bar)> connectProcessesWindow;
     // After the "Cyclic Update" toggle switched.
     std::function<void(COrvelMainFrame& frame, bool on)> cyclicUpdateChanged;
+    // Compiler options: what the variant adds to the dialog, and takes from
+    // it on OK (before the shared settings are written).
+    std::function<void(CompilerOptionsRecord& record)> fillCompilerOptions;
+    std::function<void(COrvelMainFrame& frame, const CCompilerOptions& dialog)> storeCompilerOptions;
+    // Settings: a fourth directory; with it all four are written on every OK.
+    std::function<std::string()> driverDirectory;
+    std::function<void(const std::string& directory)> setDriverDirectory;
     // The frame asks the device for the process states itself.
     bool frameProcessPoll = true;
     // Made once the frame's menus and bars exist: the variant's own commands.

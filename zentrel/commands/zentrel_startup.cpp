@@ -17,6 +17,7 @@ IdeVariant ZentrelVariant() {
     v.debugCommands = false;
     v.libraryBuild = false; // only /L builds a library
     v.processCount = 4;
+    v.compileErrorBox = true;
     v.processesPaneHeight = 130;
     return v;
 }

@@ -1,6 +1,8 @@
 // The shared window read with Zentrel's variant: caption, untitled source,
 // the popups Zentrel has and has not, the register window, the Tools menu,
-// and the device commands against the simulated co-processor.
+// the option dialogs, and the device commands against the simulated co-processor.
+#include "child_frame.h"
+#include "dialog_answers.h"
 #include "frame_bars.h"
 #include "frame_globals.h"
 #include "gui_texts.h"
@@ -8,9 +10,11 @@
 #include "ide_globals.h"
 #include "main_frame_window.h"
 #include "mibo_channel.h"
+#include "orvel_doc.h"
 #include "orvel_view.h"
 #include "parameter_pane.h"
 #include "register_bar.h"
+#include "settings.h"
 #include "tarvo32_client.h"
 #include "tarvo32_sim.h"
 #include "zentrel_device.h"
@@ -19,13 +23,17 @@
 #include "zentrel_window.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -618,6 +626,145 @@ TEST_F(ZentrelWindow, ProcessesWindowRunsFourProcessesOnTheChannel) {
             EXPECT_EQ(mibo.delays[0], std::make_pair(2, c.delay)) << c.text;
         }
     }
+}
+
+QStringList Items(QComboBox* combo) {
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
+}
+
+TEST_F(ZentrelWindow, CompilerOptionsAddressTheCoProcessor) {
+    auto frame = std::make_unique<COrvelMainFrame>();
+    frame->show();
+    frame->NewDocument();
+    g_DeviceNumber = 336;
+    frame->OnCyclicUpdate();
+    const std::string startHost = g_MiboHostSystem;
+    AnswerDialog([](QDialog* d) {
+        auto* processor = Control<QComboBox>(d, 1086);
+        EXPECT_EQ(Items(processor), QStringList{"MIBO50"});
+        EXPECT_FALSE(Control<QComboBox>(d, 1043)->isEnabled());
+        EXPECT_EQ(Control<QComboBox>(d, 1043)->currentText(), "");
+        EXPECT_FALSE(Control<QComboBox>(d, 1185)->isVisible());
+        auto* card = Control<QComboBox>(d, 1217);
+        auto* proc = Control<QComboBox>(d, 1218);
+        auto* host = Control<QComboBox>(d, 1238);
+        EXPECT_TRUE(card->isVisible());
+        EXPECT_EQ(card->count(), 15);
+        EXPECT_EQ(Items(proc), (QStringList{"1", "2", "3", "4"}));
+        EXPECT_EQ(Items(host), (QStringList{"Tarvo-Sorel T11", "Tarvo-Vedra T11"}));
+        EXPECT_EQ(card->currentText(), "1");
+        EXPECT_EQ(host->currentText(), "Tarvo-Vedra T11");
+        card->setEditText("21"); // any integer, not only the listed ones
+        proc->setEditText("3");
+        host->setEditText("Tarvo-Sorel T11");
+        auto* device = Control<QComboBox>(d, 1045);
+        device->setCurrentIndex(device->findText("NONE"));
+        d->accept();
+    });
+    frame->OnCompilerOptions();
+    EXPECT_EQ(g_ProcessorCode, 0x9001);
+    EXPECT_EQ(g_MiboCardId.load(), 21);
+    EXPECT_EQ(g_MiboProcessorId.load(), 3);
+    EXPECT_EQ(g_MiboHostSystem, "Tarvo-Sorel T11"); // Boot takes the new host's driver
+    EXPECT_NE(g_MiboHostSystem, startHost);
+    EXPECT_EQ(g_DeviceNumber, 0);
+    EXPECT_EQ(g_MiboDeviceNumber.load(), 0);
+    EXPECT_EQ(g_CyclicUpdate, 0); // no device, no polling
+    settings::Settings& p = settings::Profile();
+    EXPECT_EQ(p.GetInt("Addressen", "CardId", 0), 21);
+    EXPECT_EQ(p.GetInt("Addressen", "prozessor_id", 0), 3);
+    EXPECT_EQ(p.GetString("Prozessor", "HOST", ""), "Tarvo-Sorel T11");
+    EXPECT_EQ(p.GetInt("Prozessor", "Prozessor", 0), 8);
+
+    // A device of the resource's list; a card id that is no number keeps the dialog open.
+    AnswerDialog([](QDialog* d) {
+        auto* device = Control<QComboBox>(d, 1045);
+        const int fallback = device->findText("0x150");
+        if (fallback >= 0)
+            device->setCurrentIndex(fallback);
+        else
+            device->setCurrentIndex(device->findText("150 Hex"));
+        Control<QComboBox>(d, 1217)->setEditText("x1");
+        QTimer::singleShot(0, [d] {
+            EXPECT_TRUE(d->isVisible());
+            Control<QComboBox>(d, 1217)->setEditText("2");
+            d->accept();
+        });
+        d->accept();
+    });
+    frame->OnCompilerOptions();
+    EXPECT_EQ(g_DeviceNumber, 336);
+    EXPECT_EQ(g_MiboDeviceNumber.load(), 336);
+    EXPECT_EQ(g_MiboCardId.load(), 2);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Please enter an integer.");
+}
+
+TEST_F(ZentrelWindow, ProcessOptionsOfACoProcessorProcess) {
+    auto frame = std::make_unique<COrvelMainFrame>();
+    frame->show();
+    frame->NewDocument();
+    COrvel2View* view = frame->GetActiveSourceView();
+    ASSERT_NE(view, nullptr);
+    view->Settings().eventSource = 0;
+    AnswerDialog([](QDialog* d) {
+        for (int id : {1051, 1052, 1053, 1054, 1055, 1056})
+            EXPECT_FALSE(Control<QRadioButton>(d, id)->isVisible()) << id;
+        EXPECT_TRUE(Control<QRadioButton>(d, 1025)->isVisible()); // process 4
+        EXPECT_TRUE(Control<QRadioButton>(d, 1032)->isVisible()); // "None"
+        auto* source = Control<QLineEdit>(d, 1233);
+        EXPECT_EQ(source->text(), "256");
+        EXPECT_FALSE(source->isEnabled()); // timer event
+        Control<QRadioButton>(d, 1029)->click();
+        EXPECT_TRUE(source->isEnabled());
+        Control<QLineEdit>(d, 1234)->setText("7x");
+        QTimer::singleShot(0, [d] {
+            EXPECT_TRUE(d->isVisible()); // the mask is no integer
+            Control<QLineEdit>(d, 1234)->setText("7");
+            Control<QLineEdit>(d, 1236)->setText("2");
+            Control<QRadioButton>(d, 1032)->click();
+            EXPECT_FALSE(Control<QLineEdit>(d, 1233)->isEnabled());
+            d->accept();
+        });
+        d->accept();
+    });
+    frame->OnProcessOptions();
+    const ProcessSettings& s = view->Settings();
+    EXPECT_EQ(s.eventSource, 2);
+    EXPECT_EQ(s.noEvent, 1);
+    EXPECT_EQ(s.extEventSource, 256);
+    EXPECT_EQ(s.extEventMask, 7);
+    EXPECT_EQ(s.extEventOption, 2);
+    EXPECT_EQ(s.loops, 0);
+    EXPECT_TRUE(frame->ActiveFrame()->Document()->IsModified());
+}
+
+TEST_F(ZentrelWindow, SettingsWriteFourDirectoriesOnEveryOk) {
+    auto frame = std::make_unique<COrvelMainFrame>();
+    frame->show();
+    g_DriverDirectory = "/opt/drv/";
+    AnswerDialog([](QDialog* d) {
+        auto* drv = Control<QLineEdit>(d, 1237);
+        EXPECT_FALSE(drv->isHidden());
+        EXPECT_EQ(drv->text(), "/opt/drv/");
+        drv->setText("/home/me/drivers  ");
+        d->accept();
+    });
+    frame->OnSettings();
+    EXPECT_EQ(g_DriverDirectory, "/home/me/drivers/");
+    settings::Settings& p = settings::Profile();
+    EXPECT_EQ(p.GetString("Directory", "DRV", ""), "/home/me/drivers/");
+    // An unchanged OK writes all four again.
+    for (const char* key : {"BTL", "INCLUDE", "LIB", "DRV"})
+        p.WriteString("Directory", key, "gone");
+    AnswerDialog([](QDialog* d) { d->accept(); });
+    frame->OnSettings();
+    EXPECT_EQ(p.GetString("Directory", "DRV", ""), "/home/me/drivers/");
+    for (const char* key : {"BTL", "INCLUDE", "LIB"})
+        EXPECT_NE(p.GetString("Directory", key, ""), "gone") << key;
 }
 
 } // namespace
