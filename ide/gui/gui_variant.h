@@ -21,6 +21,8 @@ struct GuiVariant {
     std::function<QWidget*(CParaDialogBar* pane)> makeParameterContent;
     // A processes window was opened: its buttons and delay fields.
     std::function<void(COrvelMainFrame& frame, CProcesseBar& bar)> connectProcessesWindow;
+    // A source document was loaded into a new window.
+    std::function<void(COrvelMainFrame& frame)> documentLoaded;
     // After the "Cyclic Update" toggle switched.
     std::function<void(COrvelMainFrame& frame, bool on)> cyclicUpdateChanged;
     // Compiler options: what the variant adds to the dialog, and takes from

@@ -448,6 +448,7 @@ CChildFrame* COrvelMainFrame::OpenDocumentFile(const QString& path) {
     frame->UpdateStatusPanes();
     CChildFrame* shown = AddFrame(frame.release());
     UpdateRecent(shown->Document()->GetPathName());
+    if (const auto& loaded = CurrentGuiVariant().documentLoaded) loaded(*this);
     OnActiveFrameChanged(shown);
     return shown;
 }

@@ -194,7 +194,7 @@ bool CZentrelParameterPane::SendParameter(int field, bool enterKey) {
         return false;
     }
     ColourField(j);
-    return result != CParameterPaneLogic::Send::Nothing || enterKey;
+    return true;
 }
 
 bool CZentrelParameterPane::eventFilter(QObject* watched, QEvent* event) {

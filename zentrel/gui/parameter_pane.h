@@ -28,7 +28,8 @@ public:
     void ClearParameterColours();
     // Colours the parameters the active source (and its project) uses.
     void ScanParameters();
-    bool SendParameter(int field, bool enterKey); // field 1..80
+    // Field 1..80; false when the text is no number (its text at focus comes back).
+    bool SendParameter(int field, bool enterKey);
     void OnTimer();
 
     CParameterPaneLogic& Logic() { return m_logic; }

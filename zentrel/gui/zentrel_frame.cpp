@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -51,6 +52,8 @@ CZentrelFrame::CZentrelFrame(COrvelMainFrame& frame) : m_frame(frame) {
         const QList<QAction*> items = view->actions();
         // Below "Show Processes Window".
         view->insertAction(items.size() > 1 ? items[1] : nullptr, m_showRegister);
+        view->addAction(QStringLiteral("Restore Default Layout"), this,
+                        &CZentrelFrame::OnRestoreDefaultLayout);
     }
     QMenu* tools = new QMenu(QStringLiteral("&Tools"), frame.menuBar());
     QMenu* window = MenuNamed(frame, QStringLiteral("&Window"));
@@ -106,6 +109,16 @@ void CZentrelFrame::OnShowRegisterWindow() {
         pane->SetRegisterWindow(m_register, CRegisterBar::GetPaneHeight());
     }
     if (m_showRegister) m_showRegister->setChecked(m_register != nullptr);
+}
+
+void CZentrelFrame::OnRestoreDefaultLayout() {
+    CMDILeftToolBar* pane = m_frame.LeftPane();
+    if (pane->ProcessesWindow()) m_frame.OnShowProcessesWindow();
+    if (QDockWidget* output = m_frame.findChild<QDockWidget*>(QStringLiteral("OutputDock"));
+        output && output->isVisible())
+        output->close();
+    if (m_register) OnShowRegisterWindow();
+    pane->RestoreDefaultLayout();
 }
 
 bool CZentrelFrame::OnBoot() {

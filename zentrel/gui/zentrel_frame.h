@@ -26,6 +26,9 @@ public:
 
     // "Show Register Window": opens the window, or closes the open one.
     void OnShowRegisterWindow();
+    // "Restore Default Layout": the processes, output and register windows
+    // close, the project pane is 100 pixels high again.
+    void OnRestoreDefaultLayout();
     CRegisterBar* RegisterWindow() const { return m_register; }
     // Load Bootloader of a chosen file (the command asks for it first).
     void LoadBootloader(const QString& path);

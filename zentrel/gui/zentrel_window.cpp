@@ -80,6 +80,10 @@ void InstallZentrelWindow() {
     v.makeParameterContent = [](CParaDialogBar* pane) -> QWidget* { return new CZentrelParameterPane(pane); };
     v.connectProcessesWindow = ConnectProcessesWindow;
     v.cyclicUpdateChanged = CyclicUpdateChanged;
+    // The colours of a Parameter Scan belong to the source it scanned.
+    v.documentLoaded = [](COrvelMainFrame&) {
+        if (CZentrelParameterPane* pane = ZentrelParameterPane()) pane->ClearParameterColours();
+    };
     v.fillCompilerOptions = FillCompilerOptions;
     v.storeCompilerOptions = StoreCompilerOptions;
     v.driverDirectory = [] { return g_DriverDirectory; };

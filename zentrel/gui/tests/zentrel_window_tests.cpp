@@ -13,6 +13,7 @@
 #include "orvel_doc.h"
 #include "orvel_view.h"
 #include "parameter_pane.h"
+#include "port.h"
 #include "register_bar.h"
 #include "settings.h"
 #include "tarvo32_client.h"
@@ -24,9 +25,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
@@ -38,10 +41,12 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <unistd.h>
 #include <utility>
@@ -286,6 +291,19 @@ TEST_F(ZentrelWindow, TheRegisterWindowSitsBetweenProcessesAndParameters) {
     QApplication::processEvents();
     EXPECT_EQ(Zentrel().RegisterWindow(), nullptr);
     EXPECT_EQ(parameters->height(), tall);
+
+    // Restore Default Layout closes the three optional windows.
+    show->trigger();
+    QDockWidget* output = frame->findChild<QDockWidget*>("OutputDock");
+    ASSERT_NE(output, nullptr);
+    ASSERT_TRUE(output->isVisible());
+    Action("Restore Default Layout")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Zentrel().RegisterWindow(), nullptr);
+    EXPECT_EQ(pane->ProcessesWindow(), nullptr);
+    EXPECT_FALSE(output->isVisible());
+    EXPECT_FALSE(show->isChecked());
+    EXPECT_EQ(pane->ProjectPane()->height(), 100);
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -496,6 +514,7 @@ struct FakeMibo {
 };
 
 TEST_F(ZentrelWindow, ParameterPaneShowsAndSendsTheCoProcessorsValues) {
+    FakeMibo mibo; // outlives the pane that reads it
     auto frame = std::make_unique<COrvelMainFrame>();
     frame->resize(1000, 800);
     frame->show();
@@ -503,7 +522,6 @@ TEST_F(ZentrelWindow, ParameterPaneShowsAndSendsTheCoProcessorsValues) {
     CZentrelParameterPane* pane = ZentrelParameterPane();
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(frame->LeftPane()->ParameterPane()->Content(), pane);
-    FakeMibo mibo;
     mibo.Attach(pane);
     for (int k = 0; k < 80; ++k)
         mibo.block[size_t(k)] = 1000 + k;
@@ -578,11 +596,11 @@ TEST_F(ZentrelWindow, ParameterPaneShowsAndSendsTheCoProcessorsValues) {
 }
 
 TEST_F(ZentrelWindow, ProcessesWindowRunsFourProcessesOnTheChannel) {
+    FakeMibo mibo; // outlives the pane that reads it
     auto frame = std::make_unique<COrvelMainFrame>();
     frame->resize(1000, 800);
     frame->show();
     CZentrelParameterPane* pane = ZentrelParameterPane();
-    FakeMibo mibo;
     mibo.Attach(pane);
     mibo.block[128] = 1000;
     mibo.block[131] = 40;
@@ -765,6 +783,25 @@ TEST_F(ZentrelWindow, SettingsWriteFourDirectoriesOnEveryOk) {
     EXPECT_EQ(p.GetString("Directory", "DRV", ""), "/home/me/drivers/");
     for (const char* key : {"BTL", "INCLUDE", "LIB"})
         EXPECT_NE(p.GetString("Directory", key, ""), "gone") << key;
+}
+
+TEST_F(ZentrelWindow, ParameterScanColoursTheUsedParameters) {
+    auto frame = std::make_unique<COrvelMainFrame>();
+    frame->show();
+    ASSERT_TRUE(port::WriteFileBytes(dir / "scan.bas", "INIT:\r\n  PAR_3 = PAR_5 + 1\r\nEVENT:\r\n"));
+    ASSERT_TRUE(port::WriteFileBytes(dir / "other.bas", "INIT:\r\n  PAR_7 = 0\r\n"));
+    ASSERT_NE(frame->OpenDocumentFile(QString::fromStdString((dir / "scan.bas").string())), nullptr);
+    CZentrelParameterPane* pane = ZentrelParameterPane();
+    pane->ScanParameters();
+    for (int k : {2, 4})
+        EXPECT_EQ(pane->BrushIndex(k), 1) << k; // used by this source alone
+    for (int k : {0, 3, 6})
+        EXPECT_EQ(pane->BrushIndex(k), 0) << k;
+    EXPECT_EQ(pane->Field(2)->palette().color(QPalette::Base), QColor(200, 255, 200));
+    // Another source loaded: the colours of the last scan go.
+    ASSERT_NE(frame->OpenDocumentFile(QString::fromStdString((dir / "other.bas").string())), nullptr);
+    EXPECT_EQ(pane->BrushIndex(2), 0);
+    EXPECT_EQ(pane->Field(2)->palette().color(QPalette::Base), QColor(255, 255, 255));
 }
 
 } // namespace
