@@ -252,9 +252,11 @@ void CZentrelParameterPane::ShowContextMenu(int j, const QPoint& at) {
     QAction* hex = menu.addAction(QStringLiteral("Hexadezimal"));
     hex->setCheckable(true);
     hex->setChecked(m_logic.hex[size_t(k)]);
-    if (menu.exec(at) != hex) return;
-    m_logic.hex[size_t(k)] = !m_logic.hex[size_t(k)];
-    RefreshValues();
+    connect(hex, &QAction::triggered, this, [this, k] {
+        m_logic.hex[size_t(k)] = !m_logic.hex[size_t(k)];
+        RefreshValues();
+    });
+    menu.exec(at);
 }
 
 void CZentrelParameterPane::ClearParameterColours() {

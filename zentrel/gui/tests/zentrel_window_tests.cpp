@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QGroupBox>
 #include <QLabel>
@@ -802,6 +803,43 @@ TEST_F(ZentrelWindow, ParameterScanColoursTheUsedParameters) {
     ASSERT_NE(frame->OpenDocumentFile(QString::fromStdString((dir / "other.bas").string())), nullptr);
     EXPECT_EQ(pane->BrushIndex(2), 0);
     EXPECT_EQ(pane->Field(2)->palette().color(QPalette::Base), QColor(255, 255, 255));
+}
+
+TEST_F(ZentrelWindow, ParameterShownAndSentInHexadecimal) {
+    FakeMibo mibo;
+    auto frame = std::make_unique<COrvelMainFrame>();
+    frame->show();
+    CZentrelParameterPane* pane = ZentrelParameterPane();
+    mibo.Attach(pane);
+    mibo.block[0] = 1000;
+    g_DeviceNumber = 336;
+    frame->OnCyclicUpdate();
+    pane->OnTimer();
+    // The row's label opens the menu; its one item switches Par 1 to hexadecimal.
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->actions().size(), 1);
+        EXPECT_EQ(menu->actions()[0]->text(), "Hexadezimal");
+        EXPECT_FALSE(menu->actions()[0]->isChecked());
+        menu->actions()[0]->trigger();
+        menu->close();
+    });
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2),
+                            pane->RowLabel(0)->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(pane->RowLabel(0), &click);
+    EXPECT_EQ(pane->Field(0)->text(), "000003E8H");
+    EXPECT_EQ(pane->Field(1)->text(), "0"); // Par 2 stays decimal
+    QLineEdit* par1 = pane->Field(0);
+    frame->activateWindow(); // the menu had it
+    par1->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(par1->hasFocus());
+    par1->selectAll();
+    QTest::keyClicks(par1, "FFH");
+    QTest::keyClick(par1, Qt::Key_Return);
+    const std::vector<std::pair<int, int>> sent = {{1, 255}};
+    EXPECT_EQ(mibo.parameters, sent);
 }
 
 } // namespace
