@@ -3,7 +3,10 @@
 // cyclic-update toggle. Empty hooks keep the shared behaviour.
 #pragma once
 
+#include "frame_extension.h"
+
 #include <functional>
+#include <memory>
 #include <string>
 
 class QWidget;
@@ -31,6 +34,8 @@ struct GuiVariant {
     std::function<void(const std::string& directory)> setDriverDirectory;
     // The frame asks the device for the process states itself.
     bool frameProcessPoll = true;
+    // Made once the frame's menus and bars exist: the variant's own commands.
+    std::function<std::unique_ptr<CFrameExtension>(COrvelMainFrame& frame)> makeExtension;
 };
 
 const GuiVariant& CurrentGuiVariant();

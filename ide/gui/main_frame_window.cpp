@@ -8,6 +8,7 @@
 #include "dialog_logic.h"
 #include "dialogs.h"
 #include "frame_bars.h"
+#include "frame_extension.h"
 #include "frame_globals.h"
 #include "gui_texts.h"
 #include "ide_globals.h"
@@ -110,6 +111,7 @@ COrvelMainFrame::COrvelMainFrame(QWidget* parent)
     connect(m_processPoll, &QTimer::timeout, this, &COrvelMainFrame::PollProcesses);
     m_processPoll->start();
     LoadRecentFileList();
+    if (const auto& make = CurrentGuiVariant().makeExtension) m_extension = make(*this);
     UpdateCommandStates();
     resize(1000, 700);
     SetMainFrame(this);
@@ -121,6 +123,7 @@ COrvelMainFrame::~COrvelMainFrame() {
     m_waitCancelled = true; // a build waiting for a stop gives up
     m_runner->Shutdown();   // joins a running build before the frame goes
     DestroyOnlineWindows();
+    m_extension.reset();
     g_ProgressDialog = nullptr;
     delete m_progress;
     delete m_waitDialog;
@@ -311,6 +314,7 @@ void COrvelMainFrame::CreateBars() {
     // The delay field drives the running process while cyclic update is on.
     connect(m_dialogBar, &CMyDialogBar::delayEdited, this, [this](int process, int delay) {
         if (!g_CyclicUpdate || IsBuildRunning()) return;
+        if (m_extension && m_extension->OnDelayEdited(process, delay)) return;
         DeviceResult r = SetTarvoProcessDelay(process, delay);
         if (!r.ok && !r.skipped) ShowStatusText(FromAnsi(r.text));
     });
@@ -869,6 +873,7 @@ void COrvelMainFrame::FinishBuild(bool ok) {
 void COrvelMainFrame::OnBoot() {
     // A build owns the device settings while it runs (Make Bin File sets the device number to 0).
     if (m_runner->IsRunning()) return;
+    if (m_extension && m_extension->OnBoot()) return;
     ShowStatusText(Tr("Booting...", "Booten..."));
     m_leftPane->ParameterPane()->ClearAllDebugMessages();
     DeviceResult r = BootTarvo();
@@ -937,6 +942,7 @@ void COrvelMainFrame::PollProcesses() {
 void COrvelMainFrame::StartOrStop(int process, bool start) {
     // While a build runs only the Stop that ends its wait for a stop is possible.
     if (m_runner->IsRunning() && (start || !m_waiting)) return;
+    if (m_extension && m_extension->OnStartStop(process, start)) return;
     if (start) m_leftPane->ParameterPane()->ClearDebugMessage(process);
     DeviceResult r = start ? StartTarvoProcess(process) : StopTarvoProcess(process);
     if (r.skipped) return;

@@ -10,6 +10,7 @@
 #include "mibo_channel.h"
 #include "parameter_pane.h"
 #include "settings.h"
+#include "zentrel_frame.h"
 #include "zentrel_startup.h"
 
 #include <QLineEdit>
@@ -88,5 +89,6 @@ void InstallZentrelWindow() {
     v.driverDirectory = [] { return g_DriverDirectory; };
     v.setDriverDirectory = [](const std::string& d) { g_DriverDirectory = d; };
     v.frameProcessPoll = false; // the parameter pane's tick feeds the processes window
+    v.makeExtension = [](COrvelMainFrame& frame) { return std::make_unique<CZentrelFrame>(frame); };
     SetGuiVariant(std::move(v));
 }

@@ -1,5 +1,6 @@
 // The shared window read with Zentrel's variant: caption, untitled source,
-// the popups Zentrel has and has not, and its picture.
+// the popups Zentrel has and has not, the register window, the Tools menu,
+// the option dialogs, and the device commands against the simulated co-processor.
 #include "child_frame.h"
 #include "dialog_answers.h"
 #include "frame_bars.h"
@@ -13,13 +14,19 @@
 #include "orvel_view.h"
 #include "parameter_pane.h"
 #include "port.h"
+#include "register_bar.h"
 #include "settings.h"
+#include "tarvo32_client.h"
+#include "tarvo32_sim.h"
+#include "zentrel_device.h"
+#include "zentrel_frame.h"
 #include "zentrel_startup.h"
 #include "zentrel_window.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDockWidget>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,11 +39,14 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <unistd.h>
@@ -52,6 +62,10 @@ protected:
     void SetUp() override {
         char tmpl[] = "/tmp/zentrel_window_XXXXXX";
         dir = mkdtemp(tmpl);
+        // One lock file for the whole run: the channel opens it once.
+        const fs::path machine = dir / "etc" / "Brenholt Me\xc3\x9ftechnik GmbH";
+        fs::create_directories(machine);
+        std::ofstream(machine / "Tarvo.conf") << "[Zentrel]\nLockFile=" << LockFile().string() << "\n";
         setenv("XDG_CONFIG_HOME", (dir / "home").c_str(), 1);
         setenv("XDG_CONFIG_DIRS", (dir / "etc").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
@@ -69,8 +83,13 @@ protected:
         InstallZentrelWindow();
         g_DeviceNumber = 0;
         g_CyclicUpdate = 0;
+        tarvo32::SetLibraryPath(TARVO32_LIBRARY);
+        TarvoSim_Reset();
     }
     void TearDown() override {
+        frame.reset();
+        SetMiboChannelCalls(BindTarvo32MiboChannelCalls());
+        TarvoSim_Reset();
         g_CyclicUpdate = 0;
         ZentrelProcessCalls() = saved;
         SetGuiVariant({});
@@ -98,19 +117,65 @@ protected:
             if (a->text().remove('&') == text) return a;
         return nullptr;
     }
+    static fs::path LockFile() {
+        return fs::temp_directory_path() / ("zentrel_window_" + std::to_string(getpid()) + ".lock");
+    }
+    static void TearDownTestSuite() {
+        std::error_code ec;
+        fs::remove(LockFile(), ec);
+    }
+    CZentrelFrame& Zentrel() {
+        EXPECT_NE(TheZentrelFrame(), nullptr);
+        return *TheZentrelFrame();
+    }
+    void Open() {
+        frame = std::make_unique<COrvelMainFrame>();
+        frame->resize(1000, 700);
+        frame->show();
+        frame->NewDocument();
+        QApplication::processEvents();
+    }
+    // Runs the event loop until `done` holds, at most two seconds.
+    template <class F> bool Within(F done, int ms = 2000) {
+        for (int i = 0; i < ms / 10 && !done(); ++i)
+            QTest::qWait(10);
+        return done();
+    }
+    // Focus on the field, its text replaced by `text`, then Enter.
+    static void TypeAndEnter(QLineEdit* field, const char* text) {
+        field->setFocus();
+        QApplication::processEvents();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    // A table block the simulated co-processor takes for a program or a boot loader.
+    static std::vector<int32_t> MarkedTable() {
+        std::vector<int32_t> table(152, 0);
+        for (auto [at, mark] :
+             {std::pair{0, 5}, {1, 5}, {2, 22}, {3, 151}, {4, -1}, {5, 16}, {22, 128}, {151, 4}})
+            table[size_t(at)] = mark;
+        return table;
+    }
+    QAction* Action(const QString& text) {
+        QAction* a = Find(*frame, text);
+        EXPECT_NE(a, nullptr) << text.toStdString();
+        return a;
+    }
+    void ShowMenus() {
+        for (QAction* menu : frame->menuBar()->actions())
+            if (menu->menu()) emit menu->menu()->aboutToShow();
+    }
     MiboProcessCalls saved = ZentrelProcessCalls();
     fs::path dir;
     std::unique_ptr<QApplication> app;
+    std::unique_ptr<COrvelMainFrame> frame;
     std::vector<QString> boxes;
 };
 
-TEST_F(ZentrelWindow, CaptionMenusAndPicture) {
+TEST_F(ZentrelWindow, CaptionAndMenus) {
     EXPECT_EQ(g_ProcessorCode, kMiboProcessorCode);
-    auto frame = std::make_unique<COrvelMainFrame>();
-    frame->resize(1000, 700);
-    frame->show();
-    frame->NewDocument();
-    QApplication::processEvents();
+    Open();
     EXPECT_TRUE(frame->windowTitle().startsWith("Zentrel")) << frame->windowTitle().toStdString();
     ASSERT_NE(frame->GetActiveSourceView(), nullptr);
 
@@ -138,14 +203,227 @@ TEST_F(ZentrelWindow, CaptionMenusAndPicture) {
     EXPECT_EQ(boot->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F5));
     EXPECT_FALSE(boot->associatedObjects().isEmpty());
 
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ZentrelWindow, ToolsHelpAndTheProcessorPane) {
+    Open();
+    const QStringList popups = Popups(*frame);
+    EXPECT_EQ(popups.indexOf("Tools") + 1, popups.indexOf("Window")) << popups.join(',').toStdString();
+    for (const char* item : {"Load Bootloader", "Enable Bootloader", "Show Register Window"})
+        EXPECT_TRUE(InVisibleMenu(Action(item))) << item;
+    QAction* topics = Action("Help Topics");
+    ASSERT_NE(topics, nullptr);
+    EXPECT_EQ(topics->shortcut(), QKeySequence(Qt::Key_F1));
+    topics->trigger();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].contains("Zentrel_eng.chm")) << boxes[0].toStdString();
+    g_LanguageEnglish = 0;
+    topics->trigger();
+    g_LanguageEnglish = 1;
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(boxes[1].contains("Zentrel_ger.chm")) << boxes[1].toStdString();
+    bool named = false;
+    for (QLabel* l : frame->statusBar()->findChildren<QLabel*>())
+        named = named || l->text() == " MIBO50 ";
+    EXPECT_TRUE(named);
+    // With the co-processor silent the item keeps its text.
+    ShowMenus();
+    EXPECT_EQ(Action("Enable Bootloader")->text(), "Enable Bootloader");
+}
+
+TEST_F(ZentrelWindow, TheRegisterWindowSitsBetweenProcessesAndParameters) {
+    Open();
+    frame->resize(1000, 1200); // room for every pane
+    QApplication::processEvents();
+    CMDILeftToolBar* pane = frame->LeftPane();
+    QWidget* parameters = pane->ParameterPane();
+    frame->OnShowProcessesWindow();
+    QApplication::processEvents();
+    const int tall = parameters->height();
+    QAction* show = Action("Show Register Window");
+    show->trigger();
+    QApplication::processEvents();
+    CRegisterBar* bar = Zentrel().RegisterWindow();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(show->isChecked());
+    EXPECT_EQ(bar->height(), CRegisterBar::GetPaneHeight());
+    const QWidget* processes = pane->ProcessesWindow();
+    ASSERT_NE(processes, nullptr);
+    const auto top = [pane](const QWidget* w) { return w->mapTo(pane, QPoint(0, 0)).y(); };
+    EXPECT_LT(top(processes), top(bar));
+    EXPECT_LT(top(bar), top(parameters));
+    EXPECT_GE(tall - parameters->height(), CRegisterBar::GetPaneHeight());
+    EXPECT_LE(tall - parameters->height(), CRegisterBar::GetPaneHeight() + 12);
+
+    // Fields follow cyclic update; headings do not.
+    QLineEdit* d = bar->Field(1219);
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(d->isEnabled());
+    frame->OnCyclicUpdate();
+    EXPECT_TRUE(d->isEnabled());
+    frame->OnCyclicUpdate();
+    EXPECT_FALSE(bar->Field(1231)->isEnabled());
+
+    const struct {
+        int32_t word;
+        const char* text;
+    } cases[] = {{-1, "-1"}, {0, "0"}, {INT_MAX, "2147483647"}, {INT_MIN, "-2147483648"}};
+    for (const auto& c : cases) {
+        int32_t words[14] = {0, 1, 2, 3, c.word, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+        bar->ShowRegisters(words);
+        EXPECT_EQ(bar->Field(1220)->text(), c.text); // register C
+        EXPECT_EQ(bar->Field(1224)->text(), "0");    // the timer
+        EXPECT_EQ(bar->Field(1231)->text(), "11");
+    }
+
+    // The close box closes it and gives the height back.
+    QToolButton* close = bar->findChild<QToolButton*>("RegisterWindowClose");
+    ASSERT_NE(close, nullptr);
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_TRUE(Within([this] { return Zentrel().RegisterWindow() == nullptr; }));
+    QApplication::processEvents();
+    EXPECT_EQ(parameters->height(), tall);
+    EXPECT_FALSE(show->isChecked());
+    // Twice in a row leaves the pane as it was.
+    show->trigger();
+    show->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Zentrel().RegisterWindow(), nullptr);
+    EXPECT_EQ(parameters->height(), tall);
+
+    // Restore Default Layout closes the three optional windows.
+    show->trigger();
+    QDockWidget* output = frame->findChild<QDockWidget*>("OutputDock");
+    ASSERT_NE(output, nullptr);
+    ASSERT_TRUE(output->isVisible());
+    Action("Restore Default Layout")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Zentrel().RegisterWindow(), nullptr);
+    EXPECT_EQ(pane->ProcessesWindow(), nullptr);
+    EXPECT_FALSE(output->isVisible());
+    EXPECT_FALSE(show->isChecked());
+    EXPECT_EQ(pane->ProjectPane()->height(), 100);
+    EXPECT_TRUE(boxes.empty());
+}
+
+// The Boot, the register window, the process commands and the Tools menu
+// against the simulated co-processor.
+TEST_F(ZentrelWindow, ScenarioWithTheSimulatedCoProcessor) {
+    constexpr uint16_t kDev = 336;
+    g_DeviceNumber = kDev;
+    g_MiboDeviceNumber = kDev;
+    g_BootLoaderDirectory = TARVO_BTL_DIR;
+    g_DriverDirectory = TARVO_BTL_DIR;
+    Open();
+    frame->resize(1000, 1000); // the parameter pane below the register window has room
+    Action("Boot")->trigger();
+    EXPECT_EQ(frame->statusBar()->currentMessage(), "Mibo communication is loaded");
+    TarvoSimMiboState s{};
+    TarvoSim_GetMiboState(kDev, &s);
+    EXPECT_STREQ(s.driver, "ZentrelDrv");
+    EXPECT_EQ(s.running, 1);
+
+    // Cyclic update on, the register window open: the poll fills it.
+    const int32_t registers[14] = {100, 101, -102, 103, 104,     INT_MIN, 106,
+                                   107, 108, 109,  110, INT_MAX, 112,     113};
+    TarvoSim_SetMiboRegisters(kDev, registers);
+    frame->OnShowProcessesWindow();
+    Action("Show Register Window")->trigger();
+    QAction* cyclic = Action("Cyclic Update");
+    ASSERT_TRUE(cyclic->isEnabled());
+    cyclic->trigger();
+    ASSERT_EQ(g_CyclicUpdate, 1);
+    CRegisterBar* bar = Zentrel().RegisterWindow();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(Within([bar] { return bar->Field(1219)->text() == "-2147483648"; }));
+    for (size_t i = 0; i < kRegisterFields.size(); ++i)
+        EXPECT_EQ(bar->Field(kRegisterFields[i].controlId)->text().toLongLong(),
+                  registers[kRegisterFields[i].word]);
+
+    // The parameter pane shows the co-processor's Par values; 77 and Enter in Par 2 puts 77 there.
+    CZentrelParameterPane* pane = ZentrelParameterPane();
+    ASSERT_NE(pane, nullptr);
+    TarvoSim_SetMiboValueWord(kDev, 0, 4242);
+    EXPECT_TRUE(Within([pane] { return pane->Field(0)->text() == "4242"; }));
+    QLineEdit* par2 = pane->Field(1);
+    TypeAndEnter(par2, "77");
+    TarvoSim_GetMiboState(kDev, &s);
+    EXPECT_EQ(std::vector<int32_t>(s.lastRecord, s.lastRecord + 5), (std::vector<int32_t>{1, 1, 3, 1, 77}));
+    EXPECT_EQ(s.valueBlock[1], 77);
+
+    // A program in the co-processor (what Compile's download leaves), then process 1's
+    // start button: record 1, 1, 6, 1, and the row runs within a second.
+    const std::vector<int32_t> code = {1, 2, 3}, table = MarkedTable();
+    const int32_t lineEnd = 13;
+    ASSERT_EQ(SendMiboDataCommand(code.data(), 3, table.data(), int(table.size()), 1, 1, &lineEnd), 0);
+    CProcesseBar* processes = frame->LeftPane()->ProcessesWindow();
+    ASSERT_NE(processes, nullptr);
+    emit processes->startRequested(1);
+    TarvoSim_GetMiboState(kDev, &s);
+    EXPECT_EQ(std::vector<int32_t>(s.lastRecord, s.lastRecord + 4), (std::vector<int32_t>{1, 1, 6, 1}));
+    EXPECT_TRUE(Within([processes] { return processes->StateText(1) == " Run "; }, 1000));
+
+    // Start and Stop of the view's process go through the channel; only 1 to 4 do.
+    COrvel2View* view = frame->GetActiveSourceView();
+    ASSERT_NE(view, nullptr);
+    view->Settings().processNumber = 1;
+    Action("Stop")->trigger();
+    TarvoSim_GetMiboState(kDev, &s);
+    EXPECT_EQ(s.lastRecord[2], 7);
+    EXPECT_TRUE(Within([processes] { return processes->StateText(1) != " Run "; }, 1000));
+    Action("Start")->trigger();
+    TarvoSim_GetMiboState(kDev, &s);
+    EXPECT_EQ(std::vector<int32_t>(s.lastRecord, s.lastRecord + 4), (std::vector<int32_t>{1, 1, 6, 1}));
+    // The main dialog bar's delay: the first Enter after start already sends it.
+    QLineEdit* delay = frame->DialogBar()->DelayEdit();
+    ASSERT_TRUE(delay->isEnabled());
+    TypeAndEnter(delay, "250");
+    TarvoSim_GetMiboState(kDev, &s);
+    EXPECT_EQ(std::vector<int32_t>(s.lastRecord, s.lastRecord + 5),
+              (std::vector<int32_t>{1, 1, 3, 129, 250}));
+    EXPECT_EQ(s.valueBlock[128], 250);
+    const int sent = s.commandCounts[6] + s.commandCounts[7];
+    view->Settings().processNumber = 5;
+    Action("Start")->trigger();
+    Action("Stop")->trigger();
+    TarvoSim_GetMiboState(kDev, &s);
+    EXPECT_EQ(s.commandCounts[6] + s.commandCounts[7], sent);
+
+    // Load Bootloader of an image, then the switch.
+    std::vector<int32_t> image = {1, kBootloaderMarker, 2, 152, 7, 8};
+    image.insert(image.end(), table.begin(), table.end());
+    image.insert(image.end(), {1, 13});
+    std::string bytes;
+    for (int32_t w : image)
+        for (int b = 0; b < 4; ++b)
+            bytes += char((uint32_t(w) >> (8 * b)) & 0xFF);
+    std::ofstream(dir / "boot.TTI", std::ios::binary) << bytes;
+    boxes.clear();
+    Zentrel().LoadBootloader(QString::fromStdString((dir / "boot.TTI").string()));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Bootloader is loaded.");
+    QAction* item = Action("Enable Bootloader");
+    ShowMenus();
+    EXPECT_EQ(item->text(), "Enable bootloader");
+    item->trigger();
+    ShowMenus();
+    EXPECT_EQ(item->text(), "Disable bootloader");
+
     if (const char* shots = std::getenv("TARVO_GUI_SCREENSHOT_DIR"))
         frame->grab().toImage().save(QString::fromLocal8Bit(shots) + "/zentrel.png");
-    // The processor pane names the co-processor as the compiler options do.
-    bool named = false;
-    for (QLabel* pane : frame->statusBar()->findChildren<QLabel*>())
-        named = named || pane->text() == " MIBO50 ";
-    EXPECT_TRUE(named);
-    EXPECT_TRUE(boxes.empty());
+
+    // A silent co-processor (in virtual time) ends the polling and greys the fields.
+    int64_t clock = 0;
+    MiboChannelCalls calls = BindTarvo32MiboChannelCalls();
+    calls.tickMs = [&clock] { return clock += 500; };
+    SetMiboChannelCalls(calls);
+    TarvoSim_SetMiboAckRead(kDev, -1);
+    EXPECT_TRUE(Within([] { return g_CyclicUpdate == 0; }));
+    EXPECT_FALSE(bar->Field(1219)->isEnabled());
+    EXPECT_FALSE(cyclic->isChecked());
+    EXPECT_EQ(boxes.size(), 1u);
 }
 
 // Top of each pane in the left pane's column, and the parameter pane's height.
@@ -262,11 +540,7 @@ TEST_F(ZentrelWindow, ParameterPaneShowsAndSendsTheCoProcessorsValues) {
 
     // 77 and Enter in Par 2: sent once; the poll leaves the field alone until it loses the focus.
     QLineEdit* par2 = pane->Field(1);
-    par2->setFocus();
-    QApplication::processEvents();
-    par2->selectAll();
-    QTest::keyClicks(par2, "77");
-    QTest::keyClick(par2, Qt::Key_Return);
+    TypeAndEnter(par2, "77");
     mibo.block[1] = 5;
     pane->OnTimer();
     EXPECT_EQ(par2->text(), "77");
