@@ -13,6 +13,7 @@
 #endif
 #ifdef TARVO_HAVE_GUI
 #include "ide/gui/gui_entry.h"
+#include "zentrel_window.h"
 #endif
 
 int main(int argc, char** argv) {
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
 #ifdef TARVO_HAVE_GUI
     for (const std::string& w : options.warnings)
         std::fprintf(stderr, "zentrel: %s\n", w.c_str());
+    InstallZentrelWindow();
     return RunOrvelGui(argc, argv, options);
 #else
     std::fputs("zentrel: this build has no window (it was built without Qt 6 Widgets); "

@@ -1,12 +1,12 @@
 // The Mibo expression compiler on growing same-level chains (A+B+...) and
-// growing nesting ((((A+B)+B)+B)...): expressions per second, and the time
-// per operator must stay flat (linear growth overall).
+// growing nesting ((((A+B)+B)+B)...), and built-in calls nested in their own
+// arguments (ABSI(ABSI(A+B)+B)...): expressions per second, and the time per
+// operator must stay flat (linear growth overall).
 #include <benchmark/benchmark.h>
 
-#include "emit/emit_state.h"
+#include "mibo_bench_compile.h"
+
 #include "expr/expression.h"
-#include "front/front_state.h"
-#include "state.h"
 
 #include <memory>
 #include <string>
@@ -27,16 +27,17 @@ std::string Nesting(int depth) {
     return text + "*C";
 }
 
+std::string CallNesting(int depth) {
+    std::string text = "A";
+    for (int i = 0; i < depth; ++i)
+        text = "ABSI(" + text + "+B)";
+    return text + "*C";
+}
+
 void Compile(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {
-        ResetCompilerState_mibo();
         LineArray_mibo out;
-        g_InstructionStack =
-            std::make_unique<CAnweisungStack_mibo>(CAnweisungStack_mibo::SearchDepthForLevel(1));
-        g_InstructionStack->SetOutput(&out);
-        g_CurrentProcessDigit = 1;
-        for (const char* name : {"A", "B", "C"})
-            g_VariableMap_mibo[name] = std::string("@IGN@2@") + name;
+        StartMiboCompile(out, {"A", "B", "C"});
         CompileIntegerExpression_mibo(text, 0x9001);
         g_InstructionStack->FlushInstructions();
         benchmark::DoNotOptimize(out.size());
@@ -52,7 +53,12 @@ void BM_MiboNesting(benchmark::State& state) {
     Compile(state, Nesting(static_cast<int>(state.range(0))));
 }
 
+void BM_MiboCallNesting(benchmark::State& state) {
+    Compile(state, CallNesting(static_cast<int>(state.range(0))));
+}
+
 } // namespace
 
 BENCHMARK(BM_MiboChain)->RangeMultiplier(4)->Range(16, 1024)->Complexity(benchmark::oN);
 BENCHMARK(BM_MiboNesting)->RangeMultiplier(4)->Range(16, 1024)->Complexity(benchmark::oN);
+BENCHMARK(BM_MiboCallNesting)->RangeMultiplier(4)->Range(16, 1024)->Complexity(benchmark::oN);

@@ -1,14 +1,17 @@
 // One Mibo expression text through the expression driver: its depth, its
 // code and, when it holds a relation, the condition compiler, over a fixed
-// variable map. Byte 0 chooses the OPT_LEVEL (0 to 2) and the jump sense;
-// the rest is the text up to the first line end. A compile error is the
-// clear answer to a bad text.
+// variable map, the built-in functions and two string literals. Byte 0 chooses the OPT_LEVEL (0 to 2) and the
+// jump sense; the rest is the text up to the first line end. A compile error is the clear answer to a bad
+// text.
+#include "builtins/builtins_state.h"
 #include "emit/emit_state.h"
 #include "expr/expression.h"
 #include "front/front_state.h"
 #include "state.h"
 
 #include "compile_error.h"
+#include "diagnostics.h"
+#include "string_literals.h"
 
 #include <cstdint>
 #include <memory>
@@ -29,11 +32,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const char* name : {"A", "B", "C", "D", "E", "I", "J", "X", "Y"})
         g_VariableMap_mibo[name] = std::string("@IGN@2@") + name;
     g_VariableMap_mibo["TABLE"] = "@IGA@2@TABLE";
+    g_VariableMap_mibo["LOCAL"] = "@ISN@2@LOCAL";
+    g_VariableMap_mibo["FIFO"] = "@IGB@2@FIFO";
     g_VariableMap_mibo["EXT"] = "@IGA@E@EXT";
     g_VariableMap_mibo["FT"] = "@FGA@2@FT";
     g_VariableMap_mibo["P"] = "@IRN@2@P";
     g_VariableMap_mibo["DATA"] = "@JGD@2@DATA";
     g_VariableMap_mibo["DATA[3]"] = "@IGD@2@DATA3";
+    // The warnings of one input go with it.
+    CDiagnostics frame;
+    SetMainFrame(&frame);
+    RegisterBuiltinFunctions_mibo(0x9001);
+    g_StringLiterals = {"A", "AB"};
     try {
         if (text.find_first_of("=<>\xA7$#") != std::string::npos) {
             int constant = 0, always = 0;
@@ -47,5 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const CCompilerexception&) {
     }
     ResetCompilerState_mibo();
+    g_StringLiterals.clear();
+    SetMainFrame(nullptr);
     return 0;
 }

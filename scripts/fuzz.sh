@@ -22,7 +22,7 @@ root=$(pwd)
 # Every reader of outside input: the harnesses of fuzz/, then those that live
 # with their modules (their tests run them over their seeds).
 own=(preprocessor batch_build sharc_assembler image_load settings project_file options_header library_file
-     tiger_build tiger_statement transputer_build)
+     tiger_build tiger_statement transputer_build mibo_expression)
 all=("${own[@]}" fenrik_config process_file card_file installer_desktop tarvousb_ioctl)
 
 seconds=60

@@ -95,6 +95,26 @@ TEST_F(OrvelProgram, MiboSourcesGoToZentrel) {
     EXPECT_NE(out.find("zentrel got /M m.bas /A OUT"), std::string::npos) << out;
 }
 
+#ifdef TARVO_MIBO_EXAMPLES
+// The Mibo batch build through Zentrel itself: the image under its .TTI name, no .BIN beside it.
+TEST_F(OrvelProgram, ZentrelWritesTheMiboImage) {
+    fs::copy_file(fs::path(TARVO_MIBO_EXAMPLES) / "blink.bas", dir / "blink.bas");
+    std::string command = Command("/M blink.bas");
+    command.replace(command.find(orvel.string()), orvel.string().size(),
+                    (orvel.parent_path() / "zentrel").string());
+    std::string out;
+    EXPECT_EQ(RunShell("cd '" + dir.string() + "' && " + command + " 2>&1", out), 0) << out;
+    EXPECT_NE(out.find("Process compiled. Codesize: "), std::string::npos) << out;
+    EXPECT_NE(out.find(" Wkspcsize: "), std::string::npos) << out;
+    EXPECT_NE(out.find(" Byte"), std::string::npos) << out;
+    std::string image;
+    ASSERT_TRUE(port::ReadFileBytes(dir / "blink.TTI", image));
+    EXPECT_EQ(image.substr(0, 8), std::string("\x01\0\0\0\xC0\xC6\x2D\0", 8));
+    EXPECT_FALSE(fs::exists(dir / "blink.BIN"));
+    EXPECT_FALSE(fs::exists(dir / "blink.ERR"));
+}
+#endif
+
 } // namespace
 
 namespace {

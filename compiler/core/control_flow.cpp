@@ -111,28 +111,28 @@ void ClearControlFlowStacks() {
 
 CSprung_tiger::CSprung_tiger(int position, CJumpEncoder_tiger* token, std::string targetLabel,
                              std::string text, int tableIndex)
-    : m_Token(token), m_Position(position), m_TargetLabel(std::move(targetLabel)), m_Text(std::move(text)),
-      m_TableIndex(tableIndex), m_Fixed(token == nullptr || m_Text == "CONST_TABELLE" ? 1 : 0) {
+    : CJumpRecord(position, token != nullptr, std::move(targetLabel), std::move(text), tableIndex),
+      m_Token(token) {
     m_Align = m_Fixed ? 0 : (m_Token->CreatesJumpRecord(m_Text) ? 1 : 0);
     m_Labelled = m_Fixed ? 1 : (m_Token->HasLabelTarget(m_Text) ? 1 : 0);
     // A constant-table entry holds a distance but adds no code words; counting
     // one for it would leave a jump across a SELECT table undecidable.
-    m_Extra = (m_Align ? 3 : 0) + (m_Labelled && !m_Fixed ? 1 : 0);
-    m_SizeState = m_Labelled && !m_Fixed ? 2 : 0;
+    m_Extra = m_Align ? 3 : 0;
+    StartUndecided();
 }
 
-void CSprung_tiger::ShiftPositions(int point, int delta) {
+void CJumpRecord::ShiftPositions(int point, int delta) {
     if (point < m_Position) m_Position += delta;
     if (point < m_Target) m_Target += delta;
 }
 
-int CSprung_tiger::LiesInSpan(int source, int target) const {
+int CJumpRecord::LiesInSpan(int source, int target) const {
     if (source <= target) return source < m_Position && m_Position <= target ? 1 : 0;
     return target <= m_Position && m_Position < source ? 1 : 0;
 }
 
-void CSprung_tiger::Bounds(const JumpRecordView_tiger& all, int* smallest, int* largest) const {
-    const JumpSums_tiger span = all.InSpan(*this);
+void CJumpRecord::Bounds(const JumpRecordView& all, int* smallest, int* largest) const {
+    const JumpSums span = all.InSpan(*this);
     int a;
     if (IsForward()) {
         a = m_Target - m_Position;
@@ -144,11 +144,11 @@ void CSprung_tiger::Bounds(const JumpRecordView_tiger& all, int* smallest, int* 
     *smallest = a + span.grown;
 }
 
-int CSprung_tiger::TryDecideSize(const JumpRecordView_tiger& all) {
+int CJumpRecord::TryDecideSize(const JumpRecordView& all) {
     if (m_SizeState != 2) return 0;
     int a, c;
     Bounds(all, &a, &c);
-    const int d = m_Token ? m_Token->MaxShortImmediate() : 0;
+    const int d = MaxShortImmediate();
     if (c > d && a > d) {
         m_SizeState = 1;
         ++m_Grown;
@@ -163,11 +163,11 @@ int CSprung_tiger::TryDecideSize(const JumpRecordView_tiger& all) {
     return 1;
 }
 
-int CSprung_tiger::ForceLongForm(const JumpRecordView_tiger& all) {
+int CJumpRecord::ForceLongForm(const JumpRecordView& all) {
     if (m_SizeState != 2) return 0;
     int a, c;
     Bounds(all, &a, &c);
-    const int d = m_Token ? m_Token->MaxShortImmediate() : 0;
+    const int d = MaxShortImmediate();
     if (!(a <= d && d < c)) return 0;
     m_SizeState = 1;
     ++m_Grown;
@@ -175,56 +175,57 @@ int CSprung_tiger::ForceLongForm(const JumpRecordView_tiger& all) {
     return 1;
 }
 
-int CSprung_tiger::GetDistance(const JumpRecordView_tiger& all) {
+int CJumpRecord::GetDistance(const JumpRecordView& all) {
     if (m_SizeState == 2) TryDecideSize(all);
     if (m_SizeState == 2) RaiseCompileError(1);
     const bool forward = IsForward();
-    const JumpSums_tiger span = all.InSpan(*this);
+    const JumpSums span = all.InSpan(*this);
     if (span.unsettled) RaiseCompileError(1);
     return m_Target - m_Position + (forward && m_SizeState == 1 ? 1 : 0) +
            (forward ? span.longForm : -span.longForm);
 }
 
-int CSprung_tiger::IsAlignmentReady(const JumpRecordView_tiger& all, int* pending) const {
+int CJumpRecord::IsAlignmentReady(const JumpRecordView& all, int* pending) const {
     *pending = 0;
     if (m_Align != 1) return 0;
-    const JumpSums_tiger before = all.Before(m_Position);
+    const JumpSums before = all.Before(m_Position);
     if (before.unsettled) return 0;
     *pending = before.longForm;
     return 1;
 }
 
-int CSprung_tiger::IsReadyToPatch(const JumpRecordView_tiger& all) const {
+int CJumpRecord::IsReadyToPatch(const JumpRecordView& all) const {
     if (IsForward()) return all.InSpan(*this).unsettled ? 0 : 1;
     if (m_Align) return 0;
     return all.Before(m_Position).unsettled ? 0 : 1;
 }
 
-void CSprung_tiger::Finish(const JumpRecordView_tiger& all) {
+void CJumpRecord::Finish(const JumpRecordView& all) {
     m_Finished = true;
     m_Extra = m_Grown = m_Align = m_SizeState = 0;
     all.Refresh(*this);
 }
 
-void CSprung_tiger::AlignmentDone(const JumpRecordView_tiger& all) {
+void CJumpRecord::AlignmentDone(const JumpRecordView& all) {
     if (m_Align == 0) RaiseCompileError(1);
     m_Align = 0;
     m_Extra -= 3;
     all.Refresh(*this);
 }
 
-void JumpRecordView_tiger::Rebuild() {
+void JumpRecordView::Rebuild() {
+    m_Gather(m_All);
     m_Code.clear();
     m_Index.clear();
     m_Ordered = true;
     bool fixedSeen = false;
-    for (const auto& q : m_Records) {
+    for (const CJumpRecord* q : m_All) {
         if (q->m_Fixed) {
             fixedSeen = true;
             continue;
         }
         if (fixedSeen || (!m_Code.empty() && m_Code.back()->m_Position > q->m_Position)) m_Ordered = false;
-        m_Code.push_back(q.get());
+        m_Code.push_back(q);
     }
     SetLag(0, 0);
     m_Counted.clear();
@@ -245,26 +246,26 @@ void JumpRecordView_tiger::Rebuild() {
     }
 }
 
-void JumpRecordView_tiger::Refresh(const CSprung_tiger& r) const {
+void JumpRecordView::Refresh(const CJumpRecord& r) const {
     if (!m_Ordered || r.m_Fixed) return;
     auto it = m_Index.find(&r);
     if (it == m_Index.end()) return;
-    JumpSums_tiger change = r.Sums();
+    JumpSums change = r.Sums();
     change -= m_Counted[it->second];
-    if (change == JumpSums_tiger{}) return;
+    if (change == JumpSums{}) return;
     m_Counted[it->second] += change;
     for (size_t i = it->second + 1; i < m_Tree.size(); i += i & (~i + 1))
         m_Tree[i] += change;
 }
 
-JumpSums_tiger JumpRecordView_tiger::Prefix(size_t n) const {
-    JumpSums_tiger sum;
+JumpSums JumpRecordView::Prefix(size_t n) const {
+    JumpSums sum;
     for (size_t i = n; i > 0; i -= i & (~i + 1))
         sum += m_Tree[i];
     return sum;
 }
 
-size_t JumpRecordView_tiger::FirstFrom(int x, bool after) const {
+size_t JumpRecordView::FirstFrom(int x, bool after) const {
     size_t lo = 0, hi = m_Code.size();
     while (lo < hi) {
         const size_t mid = (lo + hi) / 2;
@@ -277,12 +278,12 @@ size_t JumpRecordView_tiger::FirstFrom(int x, bool after) const {
     return lo;
 }
 
-JumpSums_tiger JumpRecordView_tiger::InSpan(const CSprung_tiger& self) const {
+JumpSums JumpRecordView::InSpan(const CJumpRecord& self) const {
     const int source = self.m_Position, target = self.m_Target;
-    JumpSums_tiger sum;
+    JumpSums sum;
     if (!m_Ordered) {
-        for (const auto& q : m_Records)
-            if (q.get() != &self && q->LiesInSpan(source, target)) sum += q->Sums();
+        for (const CJumpRecord* q : m_All)
+            if (q != &self && q->LiesInSpan(source, target)) sum += q->Sums();
         return sum;
     }
     // Forward source < p <= target, backward target <= p < source: self, at
@@ -296,10 +297,10 @@ JumpSums_tiger JumpRecordView_tiger::InSpan(const CSprung_tiger& self) const {
     return sum;
 }
 
-JumpSums_tiger JumpRecordView_tiger::Before(int x) const {
-    JumpSums_tiger sum;
+JumpSums JumpRecordView::Before(int x) const {
+    JumpSums sum;
     if (!m_Ordered) {
-        for (const auto& q : m_Records)
+        for (const CJumpRecord* q : m_All)
             if (q->LiesBefore(x)) sum += q->Sums();
         return sum;
     }

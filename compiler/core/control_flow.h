@@ -105,7 +105,7 @@ public:
     virtual ~CSelectCase() = default;
 
     // "MASELECT" + n + "CASE" + (case count + 1); counts it.
-    std::string NewCaseLabel();
+    virtual std::string NewCaseLabel();
     // Error 59 the second time; else makes the CASE ELSE label and puts it in
     // every entry that still holds the end label.
     std::string SetCaseElse();
@@ -151,42 +151,43 @@ public:
     virtual int PatchImmediate(int value, uint32_t* words, int wordCount) = 0;
 };
 
-class CSprung_tiger;
-using JumpRecords_tiger = std::vector<std::unique_ptr<CSprung_tiger>>;
-class JumpRecordView_tiger;
+class JumpRecordView;
 
 // What a group of records adds to the distances across them.
-struct JumpSums_tiger {
+struct JumpSums {
     int extra = 0;     // words they may still add
     int grown = 0;     // words they will certainly add
     int unsettled = 0; // undecided or still to be aligned
     int longForm = 0;  // in the long form, extension word still to insert
 
-    JumpSums_tiger& operator+=(const JumpSums_tiger& o) {
+    JumpSums& operator+=(const JumpSums& o) {
         extra += o.extra;
         grown += o.grown;
         unsettled += o.unsettled;
         longForm += o.longForm;
         return *this;
     }
-    JumpSums_tiger& operator-=(const JumpSums_tiger& o) {
+    JumpSums& operator-=(const JumpSums& o) {
         extra -= o.extra;
         grown -= o.grown;
         unsettled -= o.unsettled;
         longForm -= o.longForm;
         return *this;
     }
-    bool operator==(const JumpSums_tiger&) const = default;
+    bool operator==(const JumpSums&) const = default;
 };
 
-// TigerSHARC: an instruction whose label operand or alignment the jump pass
-// settles. The token is the shared prototype encoder (not owned); none for a
-// constant-table entry.
-class CSprung_tiger {
+// A label operand whose value the jump pass fills in once every label is
+// placed: the span and bound rules of the assemblers whose instructions may
+// need a second, wide word. What differs between them is the largest value
+// the one-word form holds and, on the TigerSHARC, the quad-word alignment.
+class CJumpRecord {
 public:
-    CSprung_tiger(int position, CJumpEncoder_tiger* token, std::string targetLabel, std::string text,
-                  int tableIndex);
-    virtual ~CSprung_tiger() = default;
+    // Without a token, or with the text "CONST_TABELLE", a constant-table entry.
+    CJumpRecord(int position, bool hasToken, std::string targetLabel, std::string text, int tableIndex)
+        : m_Position(position), m_TargetLabel(std::move(targetLabel)), m_Text(std::move(text)),
+          m_TableIndex(tableIndex), m_Fixed(!hasToken || m_Text == "CONST_TABELLE" ? 1 : 0) {}
+    virtual ~CJumpRecord() = default;
 
     // Position moves when point < position, target when point < target.
     void ShiftPositions(int point, int delta);
@@ -196,29 +197,29 @@ public:
 
     // The others are the records of the view; this one is skipped in it. The
     // operations that change a record tell the view.
-    int TryDecideSize(const JumpRecordView_tiger& all);
-    int ForceLongForm(const JumpRecordView_tiger& all);
-    int GetDistance(const JumpRecordView_tiger& all);
-    int IsAlignmentReady(const JumpRecordView_tiger& all, int* pending) const;
-    int IsReadyToPatch(const JumpRecordView_tiger& all) const;
-    void AlignmentDone(const JumpRecordView_tiger& all);
+    int TryDecideSize(const JumpRecordView& all);
+    int ForceLongForm(const JumpRecordView& all);
+    // The distance with the wide words inside it; error 1 while any of them is undecided.
+    int GetDistance(const JumpRecordView& all);
+    int IsAlignmentReady(const JumpRecordView& all, int* pending) const;
+    int IsReadyToPatch(const JumpRecordView& all) const;
+    void AlignmentDone(const JumpRecordView& all);
     // Finished: from now on it adds nothing and holds nothing up.
-    void Finish(const JumpRecordView_tiger& all);
+    void Finish(const JumpRecordView& all);
 
     bool IsForward() const { return m_Position <= m_Target; }
     // Undecided, or still to be aligned: nothing behind it can be placed yet.
     bool IsUnsettled() const { return m_SizeState == 2 || m_Align == 1; }
-    JumpSums_tiger Sums() const {
-        return {m_Extra, m_Grown, IsUnsettled() ? 1 : 0, m_SizeState == 1 ? 1 : 0};
-    }
+    JumpSums Sums() const { return {m_Extra, m_Grown, IsUnsettled() ? 1 : 0, m_SizeState == 1 ? 1 : 0}; }
+    // The largest distance the one-word form holds.
+    virtual int MaxShortImmediate() const = 0;
 
-    CJumpEncoder_tiger* m_Token = nullptr;
     int m_Position = 0;
     std::string m_TargetLabel;
     std::string m_Text;
     int m_Target = 0;
     int m_TableIndex = 0;
-    int m_Fixed = 0;
+    int m_Fixed = 0;     // a constant-table entry: adds no code words
     int m_Extra = 0;     // words it may still add: 3 alignment NOPs, 1 extension word
     int m_Grown = 0;     // words it will certainly add
     int m_Labelled = 0;  // a distance is filled in
@@ -226,10 +227,30 @@ public:
     int m_SizeState = 0; // 2 undecided, 1 long (extension still to insert), 0 settled
     bool m_Finished = false;
 
+protected:
+    // A labelled code record starts undecided, with room for its extension word.
+    void StartUndecided() {
+        m_Extra += m_Labelled && !m_Fixed ? 1 : 0;
+        m_SizeState = m_Labelled && !m_Fixed ? 2 : 0;
+    }
+
 private:
     // Smallest and largest distance the record can still get.
-    void Bounds(const JumpRecordView_tiger& all, int* smallest, int* largest) const;
+    void Bounds(const JumpRecordView& all, int* smallest, int* largest) const;
 };
+
+// TigerSHARC: an instruction whose label operand or alignment the jump pass
+// settles. The token is the shared prototype encoder (not owned); none for a
+// constant-table entry.
+class CSprung_tiger : public CJumpRecord {
+public:
+    CSprung_tiger(int position, CJumpEncoder_tiger* token, std::string targetLabel, std::string text,
+                  int tableIndex);
+    int MaxShortImmediate() const override { return m_Token ? m_Token->MaxShortImmediate() : 0; }
+
+    CJumpEncoder_tiger* m_Token = nullptr;
+};
+using JumpRecords_tiger = std::vector<std::unique_ptr<CSprung_tiger>>;
 
 // The records as the jump pass asks about them. The list is in code order
 // (the constant-table entries last), and insertions keep that order, so the
@@ -237,17 +258,27 @@ private:
 // position, summed in a Fenwick tree by list index. Constant-table entries add
 // no words and hold nothing up, so they are left out. A list out of that
 // order is walked whole.
-class JumpRecordView_tiger {
+class JumpRecordView {
 public:
-    explicit JumpRecordView_tiger(const JumpRecords_tiger& records) : m_Records(records) { Rebuild(); }
+    // Any list of owning pointers to records; it must outlive the view.
+    template <class Records>
+    explicit JumpRecordView(const Records& records)
+        : m_Gather([&records](std::vector<const CJumpRecord*>& all) {
+              all.clear();
+              all.reserve(records.size());
+              for (const auto& r : records)
+                  all.push_back(r.get());
+          }) {
+        Rebuild();
+    }
     // After records were removed from the list.
     void Rebuild();
     // After r's sizes, alignment or state changed.
-    void Refresh(const CSprung_tiger& r) const;
+    void Refresh(const CJumpRecord& r) const;
     // Over the other records lying in self's distance.
-    JumpSums_tiger InSpan(const CSprung_tiger& self) const;
+    JumpSums InSpan(const CJumpRecord& self) const;
     // Over the records lying before x.
-    JumpSums_tiger Before(int x) const;
+    JumpSums Before(int x) const;
     bool IsOrdered() const { return m_Ordered; }
     // In an ordered work pass the positions of the code records from index
     // `from` on lag `delta` words behind the words inserted so far.
@@ -261,17 +292,37 @@ private:
     // The first code record at or behind x (after x when `after`).
     size_t FirstFrom(int x, bool after) const;
     // Over the code records [0, n).
-    JumpSums_tiger Prefix(size_t n) const;
+    JumpSums Prefix(size_t n) const;
 
-    const JumpRecords_tiger& m_Records;
+    std::function<void(std::vector<const CJumpRecord*>&)> m_Gather;
+    std::vector<const CJumpRecord*> m_All; // the list, in its order
     bool m_Ordered = false;
-    std::vector<const CSprung_tiger*> m_Code; // non-constant records, in code order
-    std::unordered_map<const CSprung_tiger*, size_t> m_Index;
-    mutable std::vector<JumpSums_tiger> m_Counted; // what each code record adds to the tree
-    mutable std::vector<JumpSums_tiger> m_Tree;    // Fenwick tree over m_Counted, 1-based
+    std::vector<const CJumpRecord*> m_Code; // non-constant records, in code order
+    std::unordered_map<const CJumpRecord*, size_t> m_Index;
+    mutable std::vector<JumpSums> m_Counted; // what each code record adds to the tree
+    mutable std::vector<JumpSums> m_Tree;    // Fenwick tree over m_Counted, 1-based
     mutable size_t m_LagFrom = 0;
     mutable int m_Lag = 0;
 };
+using JumpRecordView_tiger = JumpRecordView;
+
+// The decide pass: every labelled record that can be decided is, repeated
+// while a pass decides any.
+template <class Records> void DecideJumpSizes(Records& records, const JumpRecordView& view) {
+    for (bool sized = true; sized;) {
+        sized = false;
+        for (auto& r : records)
+            if (r->m_Labelled && r->TryDecideSize(view)) sized = true;
+    }
+}
+// When nothing moves any more: the first labelled record whose bounds
+// straddle the limit takes the long form. False when there is none.
+template <class Records> bool ForceOneLongForm(Records& records, const JumpRecordView& view) {
+    for (auto& r : records)
+        if (r->m_Labelled && r->ForceLongForm(view)) return true;
+    return false;
+}
+using JumpSums_tiger = JumpSums;
 
 // TigerSHARC twin of CCallauswerten: the same fields and file form, but a
 // position moves only when it lies after the insertion point.

@@ -8,8 +8,31 @@
 #include "preprocessor.h"
 #include "text_utils.h"
 
+#include <cstdio>
+
 StringArray g_StringLiteralTable;
 StringArray& g_StringLiterals = g_StringLiteralTable;
+
+std::string StringLiteralToken(const std::string& name, bool wantText, bool warn) {
+    if (name.find("@TEXT@") != 0) RaiseCompileError(8);
+    const std::string digits = name.substr(6);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9)
+        RaiseCompileError(8);
+    const size_t number = std::stoul(digits);
+    if (number >= g_StringLiterals.size()) RaiseCompileError(8);
+    const std::string& value = g_StringLiterals[number];
+    if (wantText) return value;
+    if (value.size() != 1) RaiseCompileError(8);
+    if (warn)
+        MainFrame().ReportCompileWarning(g_LanguageEnglish
+                                             ? "Your are using a String as a value! Please use function ASC"
+                                             : "Es wird ein String als Zahlenwert benutzt! Benutzten Sie die "
+                                               "Funktion ASC",
+                                         g_CurrentLineText, g_CurrentFileName, g_CurrentLineNumber);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0%x", static_cast<unsigned char>(value[0]));
+    return hex;
+}
 
 std::string ExtractStringLiterals(const std::string& line) {
     if (line.find('"') == std::string::npos) return line;

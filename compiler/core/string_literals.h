@@ -14,6 +14,13 @@ extern StringArray g_StringLiteralTable;
 // The same table under the name some generators use.
 extern StringArray& g_StringLiterals;
 
+// The token of a name that refers to a literal ("@TEXT@n", n decimal):
+// with `wantText` the literal's text, otherwise the one character's code as
+// "0" + lower-case hex, reported as a string used as a value when `warn`.
+// Error 8 when "@TEXT@" is not at the start, n is not an entry of the table,
+// or a value is wanted of a literal that is not one character long.
+std::string StringLiteralToken(const std::string& name, bool wantText, bool warn);
+
 // The line with each quoted string replaced, left to right. Directive lines
 // other than #DEFINE come back unchanged; an unterminated string only loses
 // its opening quote.

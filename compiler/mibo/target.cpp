@@ -1,34 +1,72 @@
 // The Mibo co-processor target in the core's target table.
 #include "mibo_target.h"
 
+#include "asm/registry.h"
+#include "back/final_pass.h"
+#include "image/back_end.h"
+#include "lib/library_build.h"
 #include "lib/library_file.h"
+#include "lib/library_link.h"
 
 #include "front/front.h"
 
 #include "build_settings.h"
-#include "compile_error.h"
 #include "compiler_state.h"
 #include "diagnostics.h"
-#include "port.h"
 #include "state.h"
 
 namespace {
 
-// The front end runs whole; the assembler and the process image are not
-// part of this program yet, which the build says instead of pretending.
+// What the back end takes over from the front end: the one filled download record.
+MiboBackEndRecord BackEndRecord(const BuildRequest& request, const std::string& base) {
+    const bool makeBinFile = request.kind == BuildKind::MakeBinFile;
+    MiboBackEndRecord record;
+    record.baseName = base;
+    record.version = request.process.version;
+    record.writeBinaryFile = makeBinFile ? 1 : 0;
+    record.localVariablesEnabled = makeBinFile ? 0 : request.localVariables;
+    // Make Bin File loads nothing: it leaves the image on disk.
+    record.deviceNumber = makeBinFile ? 0 : request.deviceNumber;
+    record.extendedOutput = g_ExtendedOutput != 0;
+    record.asmLines = std::move(g_AsmLines_mibo);
+    g_AsmLines_mibo.clear();
+    for (int i = 1; i <= g_DataStructCount_mibo && i <= kMaxDataStructs_mibo; ++i) {
+        const DataStructRecord_mibo& d = g_DataStructTable_mibo[static_cast<size_t>(i)];
+        record.dataArrays.push_back({d.number, d.memoryCode, d.type, d.count});
+    }
+    // The carriage return that ends the password is the back end's to add.
+    record.password = g_MiboPasswordText;
+    if (!record.password.empty() && record.password.back() == '\r') record.password.pop_back();
+    record.maxStackDepth = g_MaxStackDepth_mibo;
+    // The used library routines go behind the program, between the passes.
+    record.linkLibraries = LinkLibraryRoutines_mibo;
+    return record;
+}
+
 BuildResult BuildMiboProcess(const BuildRequest& request) {
     const int errorsBefore = MainFrame().ErrorCount();
-    CompileSource_mibo(request);
+    const std::string base = CompileSource_mibo(request);
     BuildResult result;
+    // Statement errors are reported without leaving the front end.
     if (MainFrame().ErrorCount() > errorsBefore) return result;
-    CCompilerexception e(1);
-    e.m_Detail = port::Utf8ToCp1252(
-        g_LanguageEnglish
-            ? "The Mibo back end (assembler and process image) is missing: the build ends after "
-              "the assembly text."
-            : "Das Mibo-Backend (Assembler und Prozessabbild) fehlt: die Übersetzung endet nach dem "
-              "Assemblertext.");
-    throw e;
+    if (request.optimize) OptimizeAssembly_mibo(g_AsmLines_mibo, g_ExtendedOutput != 0);
+    RegisterMnemonics_mibo(request.processorCode);
+    // One build state: the system symbols' fixed addresses and the front
+    // end's exported constants are the assembler's to look up.
+    g_AsmState_mibo.GlobalAddressMap.insert(g_GlobalAddressMap_mibo.begin(), g_GlobalAddressMap_mibo.end());
+    g_AsmState_mibo.SymbolExportMap.insert(g_SymbolExportMap_mibo.begin(), g_SymbolExportMap_mibo.end());
+    std::vector<MiboBackEndRecord> records;
+    records.push_back(BackEndRecord(request, base));
+    RunBackEnd_mibo(records, 0);
+    if (MainFrame().ErrorCount() > errorsBefore) return result;
+    const MiboImageState& image = g_ImageState_mibo;
+    result.ok = true;
+    if (request.kind == BuildKind::MakeBinFile) result.outputFile = base + ".BIN";
+    result.codeSize = image.ReportCodeBytes;
+    result.workspaceSize = 4 * image.ReportWorkspaceWords;
+    result.stackSize = 4 * image.ReportStackWords;
+    result.localSymbols = std::move(records[0].variableAddressMap);
+    return result;
 }
 
 } // namespace
@@ -39,6 +77,7 @@ CompilerTarget MiboTarget() {
     target.family = CompilerFamily::Mibo;
     target.processorCodes = {0x9001};
     target.build = BuildMiboProcess;
+    target.buildLibrary = BuildMiboLibrary;
     target.reset = [] {
         ResetCompilerState_mibo();
         ResetCoreState();

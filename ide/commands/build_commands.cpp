@@ -1,5 +1,7 @@
 #include "build_commands.h"
 
+#include "ide_variant.h"
+
 #include "compile_error.h"
 #include "ide_globals.h"
 #include "port.h"
@@ -110,7 +112,7 @@ bool FindBuild(BuildKind kind, const std::string& file, const CompilerTarget*& t
 // Runs the compiler; a compile error is reported at its file and line. The
 // target's state is reset on every way out.
 BuildResult CallCompiler(const BuildFunction& fn, const CompilerTarget& target, const BuildRequest& request,
-                         BuildOutput& out) {
+                         BuildOutput& out, RaisedCompileError* raised = nullptr) {
     struct ResetScope {
         const CompilerTarget& target;
         ~ResetScope() {
@@ -133,6 +135,7 @@ BuildResult CallCompiler(const BuildFunction& fn, const CompilerTarget& target, 
     } catch (CCompilerexception& e) {
         MainFrame().ReportCompileError(e.GetMessageText(), e.m_LineText, e.m_FileName, e.m_LineNumber,
                                        e.m_ErrorNumber);
+        if (raised) *raised = {true, e.GetMessageText(), e.m_LineText, e.m_FileName, e.m_LineNumber};
         result = BuildResult{};
     } catch (const std::exception& e) {
         ReportError(std::string("internal error: ") + e.what(), request.sourcePath);
@@ -439,6 +442,38 @@ std::string CompileScratchFile() {
     return (folder / "ORVEL.BAS").string();
 }
 
+std::string CompileErrorBoxText(const RaisedCompileError& e, const SourceDocument& doc,
+                                const std::string& builtFile) {
+    // Only an error in the built file, at a line of its text, names an editor
+    // line; an include's line number or a header line would pick a wrong one.
+    std::string lineText = e.lineText;
+    const int index = e.lineNumber - kOptionsHeaderLines - 1;
+    if ((e.fileName.empty() || e.fileName == builtFile) && index >= 0) {
+        size_t begin = 0;
+        for (int i = 0; i < index && begin != std::string::npos; ++i) {
+            begin = doc.text.find('\n', begin);
+            if (begin != std::string::npos) ++begin;
+        }
+        if (begin != std::string::npos && begin < doc.text.size()) {
+            const size_t end = doc.text.find('\n', begin);
+            std::string line = doc.text.substr(begin, end == std::string::npos ? end : end - begin);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lineText = line.substr(0, 255);
+        }
+    }
+    std::string text = BuildText(" An Error is found ", " Es ist ein Fehler aufgetreten ");
+    const char* error = BuildText(" Error : ", " Fehlermeldung : ");
+    if (!lineText.empty())
+        text += error + std::string("\r\n       ") + lineText + " \r\n";
+    else
+        text += "!\r\n";
+    text += error + e.message + "\r\n" +
+            BuildText("Compilation aborted !", "\xDC"
+                                               "bersetzung abgebrochen!");
+    if (!e.fileName.empty()) text += BuildText("\r\nIn File: ", "\r\nIn Datei: ") + e.fileName + "\r\n";
+    return text;
+}
+
 BuildCommandResult RunCompile(SourceDocument& doc, BuildOutput& out, const BuildHooks& hooks) {
     FrameScope frame(out);
     BuildCommandResult res;
@@ -523,6 +558,7 @@ BuildCommandResult RunMakeBinFile(SourceDocument& doc, BuildOutput& out, const s
     const CompilerTarget* target = nullptr;
     BuildFunction fn;
     BuildResult result;
+    RaisedCompileError raised;
     const std::string image =
         ProcessImageName(outputName.empty() ? base : outputName, g_ProcessorCode, doc.process.processNumber);
     if (!CheckEventPriority(doc, out)) {
@@ -537,13 +573,16 @@ BuildCommandResult RunMakeBinFile(SourceDocument& doc, BuildOutput& out, const s
         // Each build writes its image under its final name through a
         // temporary of its own: two builds of one source never share a file.
         request.outputFile = image;
-        result = CallCompiler(fn, *target, request, out);
+        result = CallCompiler(fn, *target, request, out, &raised);
     }
     if (!result.ok) {
         out.AppendOutput(std::string("\r\n ") + Cancelled());
         out.AppendMessageCount();
         if (g_BatchMode) out.WriteMessageFiles(base);
-        ShowCancelledBox(hooks, out, Cancelled());
+        if (raised.raised && CurrentIdeVariant().compileErrorBox)
+            ShowBox(hooks, CompileErrorBoxText(raised, doc, doc.path));
+        else
+            ShowCancelledBox(hooks, out, Cancelled());
         return res;
     }
     const std::string written = result.outputFile.empty() ? base + ".BIN" : result.outputFile;

@@ -54,6 +54,19 @@ struct BuildCommandResult {
     BuildResult compiled;   // Compile: what the compiler left for the trace window and the local-variable bar
 };
 
+// A compile error the compiler raised, for the error box of Zentrel's Make Bin File.
+struct RaisedCompileError {
+    bool raised = false;
+    std::string message, lineText, fileName;
+    int lineNumber = -1; // counts the options header
+};
+// " An Error is found  Error : \r\n       <line> \r\n Error : <message>\r\nCompilation aborted !"
+// and the file it names. The source line is the document's own only for an
+// error of `builtFile` at one of its text's lines; otherwise the error's own
+// line text.
+std::string CompileErrorBoxText(const RaisedCompileError& error, const SourceDocument& doc,
+                                const std::string& builtFile);
+
 // The scratch copy "ORVEL.BAS" that Compile builds, in a folder of this
 // program run's own ($XDG_RUNTIME_DIR/orvel/<pid>, else the cache folder's
 // orvel/<pid>), so that it overwrites nothing of the user's. The folder is

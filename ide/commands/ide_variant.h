@@ -13,9 +13,14 @@ struct IdeVariant {
     int defaultProcessorIndex = kDefaultProcessorIndex; // of Prozessor/Prozessor
     HeaderFlavor headerFlavor = HeaderFlavor::Orvel;
     // The window.
-    std::string title = "Orvel"; // caption, application name, untitled documents
-    bool debugCommands = true;   // the Debug and Device popups, Show Resources, Trace Setup
-    bool libraryBuild = true;    // Make Lib File from the window
+    std::string title = "Orvel";  // caption, application name, untitled documents
+    bool debugCommands = true;    // the Debug and Device popups, Show Resources, Trace Setup
+    bool libraryBuild = true;     // Make Lib File from the window
+    int processCount = 10;        // rows of the processes window
+    bool compileErrorBox = false; // Make Bin File shows a compile error with its source line
+    // The left pane's panes at fixed heights with the processes window this
+    // high; 0: a splitter the user sizes.
+    int processesPaneHeight = 0;
 };
 
 const IdeVariant& CurrentIdeVariant();

@@ -100,6 +100,21 @@ void DDX_CBStringExact(CDataExchange& dx, QComboBox* combo, std::string& value) 
     if (found < 0 && combo->isEditable()) combo->setEditText(QString::fromStdString(value));
 }
 
+void DDX_CBInt(CDataExchange& dx, QComboBox* combo, int32_t& value) {
+    if (dx.failed) return;
+    if (!dx.m_bSaveAndValidate) {
+        std::string text = std::to_string(value);
+        DDX_CBStringExact(dx, combo, text);
+        return;
+    }
+    int32_t v = 0;
+    if (!ParseDialogInt(combo->currentText().toStdString(), v)) {
+        dx.Fail(combo, QString::fromUtf8(kEnterIntegerText));
+        return;
+    }
+    value = v;
+}
+
 bool ReadHexField(const QLineEdit* edit, int32_t* value) {
     return ReadHexText(edit->text().toStdString(), *value);
 }

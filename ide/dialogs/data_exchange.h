@@ -34,6 +34,8 @@ void DDX_CBIndex(CDataExchange& dx, QComboBox* combo, int& value);
 void DDX_CBString(CDataExchange& dx, QComboBox* combo, std::string& value);
 // Load selects the item equal to the text, or nothing.
 void DDX_CBStringExact(CDataExchange& dx, QComboBox* combo, std::string& value);
+// An editable combo read as an integer; any integer typed is taken.
+void DDX_CBInt(CDataExchange& dx, QComboBox* combo, int32_t& value);
 // Hexadecimal field: "0000001FH".
 void DDX_Hex(CDataExchange& dx, QLineEdit* edit, int32_t& value);
 // The two conversions on an edit of their own (the parameter windows): false

@@ -111,9 +111,15 @@ struct ProcessorEntry {
     int code;
     int settingIndex;
 };
-constexpr ProcessorEntry kProcessors[] = {
-    {"T8", 800, 0},   {"T4", 400, 1},    {"T2", 200, 2},     {"T5", 450, 3},
-    {"T9", 21062, 4}, {"T10", 21160, 5}, {"T11", 0x6000, 6}, {"Interface T9", 21065, 7}};
+constexpr ProcessorEntry kProcessors[] = {{"T8", 800, 0},
+                                          {"T4", 400, 1},
+                                          {"T2", 200, 2},
+                                          {"T5", 450, 3},
+                                          {"T9", 21062, 4},
+                                          {"T10", 21160, 5},
+                                          {"T11", 0x6000, 6},
+                                          {"Interface T9", 21065, 7},
+                                          {kMiboProcessorName, 0x9001, 8}};
 constexpr const char* kSystems[] = {"Tarvo-Vedra", "Tarvo-Sorel", "Tarvo-Nilo16", "Tarvo-Dorka"};
 } // namespace
 
@@ -160,6 +166,14 @@ void CompilerOptionsModel::SelectProcessor(const std::string& name) {
 
 void CompilerOptionsModel::FillProcessorList() {
     processorItems.clear();
+    if (miboOnly) {
+        // The co-processor's program has one processor and no memory choice.
+        processorItems = {kMiboProcessorName};
+        processor = kMiboProcessorName;
+        memoryEnabled = false;
+        memoryCleared = true;
+        return;
+    }
     if (system == "Tarvo-Vedra") {
         processorItems = {"T11"};
         if (interfaceT9Enabled) processorItems.push_back("Interface T9");
@@ -251,6 +265,7 @@ ProcessOptionValues LoadProcessOptions(const ProcessSettings& s, int processorCo
     if (s.optLevel >= 0 && s.optLevel <= 2) v.optLevelText = std::to_string(s.optLevel);
     v.debugMode = debugMode;
     v.levelText = std::to_string(s.level);
+    v.extEvent = {s.extEventSource, s.extEventMask, s.extEventValue, s.extEventOption};
     // An externally triggered process always runs at high priority.
     priorityRaised = s.eventSource == 1 && s.priority != 0;
     if (priorityRaised) v.priorityChoice = 0;
@@ -259,6 +274,10 @@ ProcessOptionValues LoadProcessOptions(const ProcessSettings& s, int processorCo
 
 bool StoreProcessOptions(const ProcessOptionValues& v, ProcessSettings& s, bool transputer) {
     const ProcessSettings before = s;
+    s.extEventSource = v.extEvent[0];
+    s.extEventMask = v.extEvent[1];
+    s.extEventValue = v.extEvent[2];
+    s.extEventOption = v.extEvent[3];
     // No radio checked (a number the dialog does not offer): the source's number stays.
     if (v.processChoice >= 0) s.processNumber = v.processChoice + 1;
     if (v.priorityChoice >= 0) s.priority = v.priorityChoice;
@@ -277,11 +296,15 @@ bool StoreProcessOptions(const ProcessOptionValues& v, ProcessSettings& s, bool 
         s.atsram = v.locationChoice;
         s.optLevel = v.optimiseChoice == 1 ? 0 : port::Atoi32(v.optLevelText);
         if (!v.levelText.empty()) s.level = port::Atoi32(v.levelText);
+        // The co-processor's processes run endlessly.
+        if (v.processorCode == 0x9001) s.loops = s.loopsSet = 0;
     }
     return s.processNumber != before.processNumber || s.priority != before.priority ||
            s.eventSource != before.eventSource || s.version != before.version || s.delay != before.delay ||
            s.loops != before.loops || s.fastStop != before.fastStop || s.atsram != before.atsram ||
-           s.optLevel != before.optLevel || s.level != before.level;
+           s.optLevel != before.optLevel || s.level != before.level ||
+           s.extEventSource != before.extEventSource || s.extEventMask != before.extEventMask ||
+           s.extEventValue != before.extEventValue || s.extEventOption != before.extEventOption;
 }
 
 std::string PriorityRaisedText(int english) {

@@ -50,6 +50,8 @@ std::string DeviceText(int number);
 // The number of a device item: its hexadecimal digits; "NONE" (or no digits) 0.
 int DeviceNumberOfText(const std::string& text);
 
+// The processor list's entry of the Mibo co-processor (0x9001, index 8).
+inline constexpr const char* kMiboProcessorName = "MIBO50";
 // "T2" ... "T11", "Interface T9" (21065 only while the interface T9 is enabled).
 std::string ProcessorNameOf(int code, int interfaceT9Enabled);
 // The code of a name; 0 for an unknown one.
@@ -67,6 +69,7 @@ struct CompilerOptionsModel {
     std::string system;
     std::string processor; // the processor combo's text ("" when none is selected)
     int interfaceT9Enabled = 0;
+    bool miboOnly = false; // Zentrel: the list holds the co-processor alone
     std::vector<std::string> processorItems;
     bool memoryEnabled = true;
     bool memoryCleared = false; // the memory combo shows no text
@@ -103,6 +106,8 @@ struct ProcessOptionValues {
     int optimiseChoice = -1;  // 0 "Yes", 1 "No"
     std::string optLevelText; // "0", "1", "2" or empty
     std::string levelText;    // priority level in decimal
+    // The co-processor's external event: source, mask, value, operation.
+    std::array<int32_t, 4> extEvent{256, 1, 0, 1};
 };
 // The values the command hands the dialog. An external event source with a
 // low priority comes back with a high priority and `priorityRaised`.

@@ -207,10 +207,22 @@ CCompilerOptions::CCompilerOptions(QWidget* parent) : COrvelDialog(parent) {
     form->addRow(QStringLiteral("Processor :"), m_processor);
     form->addRow(QStringLiteral("Memory :"), m_memory);
     form->addRow(QStringLiteral("Device No.:"), m_device);
+    QStringList cards, processors;
+    for (int i = 1; i <= 15; ++i)
+        cards << QString::number(i);
+    for (int i = 1; i <= 4; ++i)
+        processors << QString::number(i);
+    m_cardIdBox = Combo(this, 1217, cards, true);
+    m_processorIdBox = Combo(this, 1218, processors, true);
+    m_host = Combo(this, 1238, {"Tarvo-Sorel T11", "Tarvo-Vedra T11"}, true);
+    form->addRow(QStringLiteral("Card ID:"), m_cardIdBox);
+    form->addRow(QStringLiteral("Prozessor ID:"), m_processorIdBox);
+    form->addRow(QStringLiteral("System:"), m_host);
+    m_form = form;
     layout->addLayout(form);
-    auto* standard = Group(this, "Load Standardprocesses");
+    auto* standard = m_standardGroup = Group(this, "Load Standardprocesses");
     m_standard = Radios(standard, {{1186, "No"}, {1059, "Yes"}});
-    auto* autostart = Group(this, "Autostart");
+    auto* autostart = m_autostartGroup = Group(this, "Autostart");
     m_autostart = Radios(autostart, {{1020, "Yes"}, {1021, "No"}});
     auto* remember = Group(this, "Remember Device No.");
     m_remember = Radios(remember, {{1216, "Yes"}, {1057, "No"}});
@@ -250,6 +262,10 @@ void CCompilerOptions::LoadSettings(const CompilerOptionsRecord& r) {
     m_standardChoice = r.bootMode ? 0 : 1;
     m_systemName = SystemNameOf(r.systemModel);
     m_rememberChoice = r.rememberDevice ? 0 : 1;
+    m_mibo = r.mibo;
+    m_cardId = r.cardId;
+    m_processorId = r.processorId;
+    m_hostSystem = r.hostSystem;
 }
 
 void CCompilerOptions::DoDataExchange(CDataExchange& dx) {
@@ -270,6 +286,11 @@ void CCompilerOptions::DoDataExchange(CDataExchange& dx) {
     DDX_CBString(dx, m_system, m_systemName);
     DDX_Radio(dx, m_standard, m_standardChoice);
     DDX_Radio(dx, m_remember, m_rememberChoice);
+    if (m_mibo) {
+        DDX_CBInt(dx, m_cardIdBox, m_cardId);
+        DDX_CBInt(dx, m_processorIdBox, m_processorId);
+        DDX_CBString(dx, m_host, m_hostSystem);
+    }
     // Only the transputers have a memory choice; the others show none.
     if (!dx.m_bSaveAndValidate && !IsTransputerName(m_processorName)) m_memory->setCurrentIndex(-1);
 }
@@ -300,7 +321,16 @@ void CCompilerOptions::OnInitDialog() {
     m_model.system = m_systemName;
     m_model.processor = m_processorName;
     m_model.interfaceT9Enabled = g_InterfaceT9Enabled;
+    m_model.miboOnly = m_mibo;
     m_model.standardChoice = m_standardChoice;
+    // The co-processor's addressing shows only in Zentrel, which has no system,
+    // autostart or standard-process choice.
+    for (QWidget* field : {static_cast<QWidget*>(m_cardIdBox), static_cast<QWidget*>(m_processorIdBox),
+                           static_cast<QWidget*>(m_host)})
+        m_form->setRowVisible(field, m_mibo);
+    m_form->setRowVisible(m_system, !m_mibo);
+    m_standardGroup->setVisible(!m_mibo);
+    m_autostartGroup->setVisible(!m_mibo);
     m_model.Open();
     ShowModel();
 }
@@ -375,6 +405,16 @@ CProzessoption::CProzessoption(int templateId, QWidget* parent) : COrvelDialog(p
     m_location = Radios(location, {{1030, fifteen ? "No" : "Intern"}, {1059, fifteen ? "Yes" : "Extern"}});
     location->hide();
     layout->addWidget(location);
+    if (!fifteen) {
+        m_external = Group(this, "External Event");
+        auto* ef = new QFormLayout(m_external);
+        static const std::pair<int, const char*> rows[] = {
+            {1233, "Source:"}, {1234, "Mask:"}, {1235, "Value:"}, {1236, "Operation:"}};
+        for (int i = 0; i < 4; ++i)
+            ef->addRow(QString::fromLatin1(rows[i].second), m_extEvent[i] = Edit(m_external, rows[i].first));
+        m_external->hide();
+        layout->addWidget(m_external);
+    }
     layout->addWidget(OkCancel(this));
     connect(m_priority, &QButtonGroup::idClicked, this, [this](int id) {
         m_level->setEnabled(id == 1);
@@ -383,6 +423,7 @@ CProzessoption::CProzessoption(int templateId, QWidget* parent) : COrvelDialog(p
     connect(m_event, &QButtonGroup::idClicked, this, [this](int id) {
         if (id == 1) Enable(m_priority, 1, false);
         if (id == 0) Enable(m_priority, 1, true);
+        if (m_external) m_external->setEnabled(id == 1);
     });
 }
 
@@ -402,6 +443,9 @@ void CProzessoption::DoDataExchange(CDataExchange& dx) {
     DDX_Radio(dx, m_optimise, v.optimiseChoice);
     DDX_CBStringExact(dx, m_optLevel, v.optLevelText);
     DDX_CBStringExact(dx, m_level, v.levelText);
+    if (m_external && v.processorCode == 0x9001)
+        for (int i = 0; i < 4; ++i)
+            DDX_Text(dx, m_extEvent[i], v.extEvent[size_t(i)]);
 }
 
 void CProzessoption::ApplyRules() {
@@ -412,6 +456,15 @@ void CProzessoption::ApplyRules() {
     Enable(m_priority, 1, event != 1);
     m_level->setEnabled(priority != 0);
     Enable(m_event, 1, priority == 0);
+    // The co-processor runs processes 1 to 4, and may run one without an event.
+    const bool mibo = m_values.processorCode == 0x9001;
+    m_event->button(2)->setVisible(mibo);
+    for (int i = 4; i < 10; ++i)
+        m_process->button(i)->setVisible(!mibo);
+    if (m_external) {
+        m_external->setVisible(mibo);
+        m_external->setEnabled(event == 1);
+    }
 }
 
 void CProzessoption::showEvent(QShowEvent* event) {
@@ -516,13 +569,16 @@ COptionsOrvel::COptionsOrvel(QWidget* parent) : COrvelDialog(parent) {
     m_sheet->addTab(language, QStringLiteral("Language"));
 
     auto* dirs = new QWidget;
-    auto* df = new QFormLayout(dirs);
-    static const std::pair<int, const char*> dirRows[] = {
-        {1014, "BTL-Directory :"}, {1013, "Include-Directory :"}, {1044, "Lib-Directory :"}};
-    for (int i = 0; i < 3; ++i) {
+    auto* df = m_dirForm = new QFormLayout(dirs);
+    static const std::pair<int, const char*> dirRows[] = {{1014, "BTL-Directory :"},
+                                                          {1013, "Include-Directory :"},
+                                                          {1044, "Lib-Directory :"},
+                                                          {1237, "Drv-Directory :"}};
+    for (int i = 0; i < 4; ++i) {
         m_dirs[i] = Edit(dirs, dirRows[i].first);
         df->addRow(QString::fromLatin1(dirRows[i].second), m_dirs[i]);
     }
+    df->setRowVisible(m_dirs[3], false);
     m_sheet->addTab(dirs, QStringLiteral("Directory"));
     layout->addWidget(OkCancel(this));
 }
@@ -530,6 +586,7 @@ COptionsOrvel::COptionsOrvel(QWidget* parent) : COrvelDialog(parent) {
 void COptionsOrvel::LoadSettings(const EditorSettingsRecord& record) {
     m_values = record;
     m_changed = 0;
+    m_dirForm->setRowVisible(m_dirs[3], record.driverDirectoryShown);
 }
 
 void COptionsOrvel::DoDataExchange(CDataExchange& dx) {
@@ -548,6 +605,7 @@ void COptionsOrvel::DoDataExchange(CDataExchange& dx) {
     DDX_Text(dx, m_dirs[0], v.bootDirectory);
     DDX_Text(dx, m_dirs[1], v.includeDirectory);
     DDX_Text(dx, m_dirs[2], v.libraryDirectory);
+    if (v.driverDirectoryShown) DDX_Text(dx, m_dirs[3], v.driverDirectory);
     if (!dx.m_bSaveAndValidate)
         for (int i = 0; i < 5; ++i)
             ShowPreview(i);

@@ -80,6 +80,11 @@ struct CompilerOptionsRecord {
     int bootMode = 0;
     int systemModel = 0;
     int rememberDevice = 0;
+    // Zentrel: the co-processor's addressing and host system, and the Mibo alone in the list.
+    bool mibo = false;
+    int cardId = 1;
+    int processorId = 1;
+    std::string hostSystem;
 };
 
 class CCompilerOptions : public COrvelDialog {
@@ -100,6 +105,10 @@ public:
     std::string m_systemName;
     int m_standardChoice = -1; // 0 "No", 1 "Yes"
     int m_rememberChoice = -1;
+    bool m_mibo = false;
+    int32_t m_cardId = 0;
+    int32_t m_processorId = 0;
+    std::string m_hostSystem;
     const CompilerOptionsModel& Model() const { return m_model; }
 
 protected:
@@ -111,6 +120,9 @@ private:
     void ShowModel();
     CompilerOptionsModel m_model;
     QComboBox *m_system, *m_processor, *m_memory, *m_device;
+    QComboBox *m_cardIdBox, *m_processorIdBox, *m_host;
+    class QFormLayout* m_form;
+    class QGroupBox *m_standardGroup, *m_autostartGroup;
     QButtonGroup *m_standard, *m_autostart, *m_remember, *m_debug;
     QLineEdit *m_deviceEdit, *m_memoryEdit;
     bool m_filling = false;
@@ -136,6 +148,8 @@ private:
     QButtonGroup *m_process, *m_event, *m_priority, *m_optimise, *m_location;
     QComboBox *m_optLevel, *m_level;
     QLineEdit *m_delay, *m_version;
+    class QGroupBox* m_external = nullptr; // the co-processor's external event (not in template 143)
+    QLineEdit* m_extEvent[4] = {};
 };
 
 // Transputer targets (template 145).
@@ -162,6 +176,8 @@ struct EditorSettingsRecord {
     int tabSize = 2;
     int extDefaultName = 0;
     std::string bootDirectory, includeDirectory, libraryDirectory; // UTF-8
+    bool driverDirectoryShown = false;                             // Zentrel's fourth directory
+    std::string driverDirectory;
     int coloring = 1;
     std::array<int, 10> colors{}, bold{}, italic{};
 };
@@ -185,7 +201,8 @@ private:
     void StyleChanged(int entry);
     void ShowPreview(int entry);
     QTabWidget* m_sheet;
-    QLineEdit *m_tabSize, *m_dirs[3];
+    QLineEdit *m_tabSize, *m_dirs[4];
+    class QFormLayout* m_dirForm;
     QCheckBox *m_extNames, *m_enabled;
     QCheckBox *m_boldBox[5], *m_italicBox[5];
     QLineEdit* m_preview[5];

@@ -5,6 +5,7 @@
 #include "dialogs.h"
 #include "frame_bars.h"
 #include "gui_texts.h"
+#include "gui_variant.h"
 #include "ide_globals.h"
 #include "main_frame_window.h"
 #include "orvel_doc.h"
@@ -43,6 +44,8 @@ void COrvelMainFrame::OnCompilerOptions() {
     r.bootMode = g_BootMode;
     r.systemModel = g_SystemModel;
     r.rememberDevice = g_RememberDeviceNumber;
+    const GuiVariant& variant = CurrentGuiVariant();
+    if (variant.fillCompilerOptions) variant.fillCompilerOptions(r);
     CCompilerOptions dialog;
     dialog.LoadSettings(r);
     if (dialog.DoModal() != QDialog::Accepted) return;
@@ -59,6 +62,7 @@ void COrvelMainFrame::OnCompilerOptions() {
     if (dialog.m_autostartChoice >= 0) g_Autostart = dialog.m_autostartChoice;
     if (dialog.m_standardChoice >= 0) g_BootMode = dialog.m_standardChoice == 0 ? 1 : 0;
     if (dialog.m_rememberChoice >= 0) g_RememberDeviceNumber = dialog.m_rememberChoice == 0 ? 1 : 0;
+    if (variant.storeCompilerOptions) variant.storeCompilerOptions(*this, dialog);
 
     settings::Settings& p = settings::Profile();
     p.WriteInt("Prozessor", "Prozessor", ProcessorSettingIndex(g_ProcessorCode));
@@ -118,6 +122,9 @@ void COrvelMainFrame::OnSettings() {
     r.bootDirectory = g_BootLoaderDirectory;
     r.includeDirectory = g_IncludeDirectory;
     r.libraryDirectory = g_LibraryDirectory;
+    const GuiVariant& variant = CurrentGuiVariant();
+    r.driverDirectoryShown = static_cast<bool>(variant.driverDirectory);
+    if (r.driverDirectoryShown) r.driverDirectory = variant.driverDirectory();
     r.coloring = profile.colours.enabled;
     for (int i = 0; i < 10; ++i) {
         r.colors[i] = static_cast<int>(profile.colours.color[i]);
@@ -164,10 +171,17 @@ void COrvelMainFrame::OnSettings() {
                                                                 {&v.includeDirectory, &g_IncludeDirectory},
                                                                 {&v.libraryDirectory, &g_LibraryDirectory}};
     const char* const keys[] = {"BTL", "INCLUDE", "LIB"};
+    // With the driver directory all four are written on every OK.
+    const bool always = v.driverDirectoryShown;
     for (int i = 0; i < 3; ++i) {
-        if (*dirs[i].first == *dirs[i].second) continue;
+        if (!always && *dirs[i].first == *dirs[i].second) continue;
         *dirs[i].second = DirectoryForProfile(*dirs[i].first);
         p.WriteString("Directory", keys[i], *dirs[i].second);
+    }
+    if (always && variant.setDriverDirectory) {
+        const std::string drv = DirectoryForProfile(v.driverDirectory);
+        variant.setDriverDirectory(drv);
+        p.WriteString("Directory", "DRV", drv);
     }
     for (CChildFrame* f : Frames())
         f->View()->ApplyProfile(profile);

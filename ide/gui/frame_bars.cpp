@@ -6,6 +6,8 @@
 
 #include "frame_globals.h"
 #include "gui_texts.h"
+#include "gui_variant.h"
+#include "ide_variant.h"
 #include "orvel_view.h"
 
 #include "port.h"
@@ -237,7 +239,13 @@ CParaDialogBar::CParaDialogBar(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(new QLabel(QStringLiteral("Parameter"), this));
+    if (const auto& make = CurrentGuiVariant().makeParameterContent) {
+        m_content = make(this);
+        layout->addWidget(m_content, 1);
+        return;
+    }
     m_rows = new CParameterRows(this);
+    m_content = m_rows;
     m_rows->report = [this](const std::string& message, int process) {
         ReportProcessMessage(message, process);
     };
@@ -272,14 +280,25 @@ CMDILeftToolBar::CMDILeftToolBar(QWidget* parent) : QDockWidget(parent) {
     setObjectName(QStringLiteral("LeftPane"));
     setWindowTitle(Tr("Workspace", "Arbeitsbereich"));
     setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
-    m_splitter = new QSplitter(Qt::Vertical, this);
-    m_project = new QListWidget(m_splitter);
+    m_project = new QListWidget;
     m_project->setObjectName(QStringLiteral("ProjectPane"));
-    m_parameter = new CParaDialogBar(m_splitter);
+    m_parameter = new CParaDialogBar;
     g_ParameterBar = m_parameter;
-    m_splitter->addWidget(m_project);
-    m_splitter->addWidget(m_parameter);
-    setWidget(m_splitter);
+    if (CurrentIdeVariant().processesPaneHeight > 0) {
+        auto* column = new QWidget(this);
+        column->setObjectName(QStringLiteral("LeftPaneColumn"));
+        m_column = new QVBoxLayout(column);
+        m_column->setContentsMargins(0, 0, 0, 0);
+        m_column->setSpacing(0);
+        m_column->addWidget(m_project);
+        m_column->addWidget(m_parameter, 1);
+        setWidget(column);
+    } else {
+        m_splitter = new QSplitter(Qt::Vertical, this);
+        m_splitter->addWidget(m_project);
+        m_splitter->addWidget(m_parameter);
+        setWidget(m_splitter);
+    }
     setMinimumWidth(212);
     RestoreDefaultLayout();
 }
@@ -294,15 +313,47 @@ void CMDILeftToolBar::ToggleProcessesWindow(int processCount) {
         m_processes = nullptr;
     } else {
         m_processes = new CProcesseBar(processCount);
-        m_splitter->insertWidget(1, m_processes);
+        if (m_column)
+            m_column->insertWidget(1, m_processes);
+        else
+            m_splitter->insertWidget(1, m_processes);
     }
-    RestoreDefaultLayout();
+    LayoutPanes();
+}
+
+void CMDILeftToolBar::SetRegisterWindow(QWidget* window, int height) {
+    delete m_register;
+    m_register = window;
+    if (window) {
+        window->setFixedHeight(height);
+        const int at = m_processes ? 2 : 1;
+        if (m_column)
+            m_column->insertWidget(at, window);
+        else
+            m_splitter->insertWidget(at, window);
+    }
+    LayoutPanes();
+}
+
+void CMDILeftToolBar::LayoutPanes() {
+    if (!m_column) {
+        RestoreDefaultLayout();
+        return;
+    }
+    m_project->setFixedHeight(kProjectPaneHeight);
+    if (m_processes) m_processes->setFixedHeight(CurrentIdeVariant().processesPaneHeight);
+    m_column->activate();
 }
 
 void CMDILeftToolBar::RestoreDefaultLayout() {
+    if (m_column) {
+        LayoutPanes();
+        return;
+    }
     QList<int> sizes;
-    sizes << 100;
+    sizes << kProjectPaneHeight;
     if (m_processes) sizes << m_processes->GetReportedHeight();
+    if (m_register) sizes << m_register->height();
     sizes << 400;
     m_splitter->setSizes(sizes);
 }

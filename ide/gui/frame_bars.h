@@ -114,20 +114,25 @@ public:
     void ReportProcessMessage(const std::string& message, int process);
     CDebugMeldungen* DebugMessages(); // made on first need
     bool HasDebugMessages() const { return m_debug != nullptr; }
+    // The device's table; none where the variant made its own content.
     class CParameterRows* Rows() const {
         return m_rows;
     }
+    QWidget* Content() const { return m_content; }
 
 private:
     CDebugMeldungen* m_debug = nullptr;
-    class CParameterRows* m_rows;
+    class CParameterRows* m_rows = nullptr;
+    QWidget* m_content = nullptr;
 };
 
 // The left pane: project pane on top (height 100), then the processes window
-// when shown, then the parameter pane.
+// when shown, the register window when open, then the parameter pane. With
+// the variant's fixed heights the panes stack in a column; else a splitter.
 class CMDILeftToolBar : public QDockWidget {
     Q_OBJECT
 public:
+    static constexpr int kProjectPaneHeight = 100;
     explicit CMDILeftToolBar(QWidget* parent = nullptr);
     ~CMDILeftToolBar() override;
     QListWidget* ProjectPane() const { return m_project; }
@@ -135,10 +140,18 @@ public:
     CProcesseBar* ProcessesWindow() const { return m_processes; }
     // Creates the processes window, or deletes it when it exists.
     void ToggleProcessesWindow(int processCount);
+    // Takes the register window (its height fixed) below the processes
+    // window; nullptr deletes the one there.
+    void SetRegisterWindow(QWidget* window, int height);
+    QWidget* RegisterWindow() const { return m_register; }
+    // Stacks the panes again after one came or went.
+    void LayoutPanes();
     void RestoreDefaultLayout();
 
 private:
-    QSplitter* m_splitter;
+    QSplitter* m_splitter = nullptr;
+    class QVBoxLayout* m_column = nullptr;
+    QWidget* m_register = nullptr;
     QListWidget* m_project;
     CProcesseBar* m_processes = nullptr;
     CParaDialogBar* m_parameter;

@@ -1,11 +1,14 @@
 #include "main_frame_window.h"
+#include "gui_variant.h"
 
 #include "build_bridge.h"
 #include "build_runner.h"
 #include "child_frame.h"
 #include "device_commands.h"
+#include "dialog_logic.h"
 #include "dialogs.h"
 #include "frame_bars.h"
+#include "frame_extension.h"
 #include "frame_globals.h"
 #include "gui_texts.h"
 #include "ide_globals.h"
@@ -66,13 +69,10 @@ std::string CanonicalOrSelf(const std::string& path) {
     return ec ? path : p.string();
 }
 
+// The name the compiler options show ("MIBO50" for the co-processor).
 QString ProcessorName(int code) {
-    static const std::pair<int, const char*> names[] = {
-        {200, "T2"},   {400, "T4"},    {450, "T5"},     {800, "T8"},
-        {21062, "T9"}, {21160, "T10"}, {0x6000, "T11"}, {21065, "Interface T9"}};
-    for (const auto& [c, name] : names)
-        if (c == code) return QString::fromLatin1(name);
-    return QString::number(code);
+    const std::string name = ProcessorNameOf(code, 1);
+    return name.empty() ? QString::number(code) : QString::fromStdString(name);
 }
 } // namespace
 
@@ -111,6 +111,7 @@ COrvelMainFrame::COrvelMainFrame(QWidget* parent)
     connect(m_processPoll, &QTimer::timeout, this, &COrvelMainFrame::PollProcesses);
     m_processPoll->start();
     LoadRecentFileList();
+    if (const auto& make = CurrentGuiVariant().makeExtension) m_extension = make(*this);
     UpdateCommandStates();
     resize(1000, 700);
     SetMainFrame(this);
@@ -122,6 +123,7 @@ COrvelMainFrame::~COrvelMainFrame() {
     m_waitCancelled = true; // a build waiting for a stop gives up
     m_runner->Shutdown();   // joins a running build before the frame goes
     DestroyOnlineWindows();
+    m_extension.reset();
     g_ProgressDialog = nullptr;
     delete m_progress;
     delete m_waitDialog;
@@ -312,6 +314,7 @@ void COrvelMainFrame::CreateBars() {
     // The delay field drives the running process while cyclic update is on.
     connect(m_dialogBar, &CMyDialogBar::delayEdited, this, [this](int process, int delay) {
         if (!g_CyclicUpdate || IsBuildRunning()) return;
+        if (m_extension && m_extension->OnDelayEdited(process, delay)) return;
         DeviceResult r = SetTarvoProcessDelay(process, delay);
         if (!r.ok && !r.skipped) ShowStatusText(FromAnsi(r.text));
     });
@@ -442,6 +445,7 @@ CChildFrame* COrvelMainFrame::OpenDocumentFile(const QString& path) {
     frame->UpdateStatusPanes();
     CChildFrame* shown = AddFrame(frame.release());
     UpdateRecent(shown->Document()->GetPathName());
+    if (const auto& loaded = CurrentGuiVariant().documentLoaded) loaded(*this);
     OnActiveFrameChanged(shown);
     return shown;
 }
@@ -869,6 +873,7 @@ void COrvelMainFrame::FinishBuild(bool ok) {
 void COrvelMainFrame::OnBoot() {
     // A build owns the device settings while it runs (Make Bin File sets the device number to 0).
     if (m_runner->IsRunning()) return;
+    if (m_extension && m_extension->OnBoot()) return;
     ShowStatusText(Tr("Booting...", "Booten..."));
     m_leftPane->ParameterPane()->ClearAllDebugMessages();
     DeviceResult r = BootTarvo();
@@ -915,6 +920,7 @@ void COrvelMainFrame::ShowWaitDialog(bool show) {
 }
 
 void COrvelMainFrame::PollProcesses() {
+    if (!CurrentGuiVariant().frameProcessPoll) return;
     CProcesseBar* bar = m_leftPane->ProcessesWindow();
     // The toolbar's delay follows the device while cyclic update is on.
     if ((!bar && !g_CyclicUpdate) || g_DeviceNumber <= 0) return;
@@ -936,6 +942,7 @@ void COrvelMainFrame::PollProcesses() {
 void COrvelMainFrame::StartOrStop(int process, bool start) {
     // While a build runs only the Stop that ends its wait for a stop is possible.
     if (m_runner->IsRunning() && (start || !m_waiting)) return;
+    if (m_extension && m_extension->OnStartStop(process, start)) return;
     if (start) m_leftPane->ParameterPane()->ClearDebugMessage(process);
     DeviceResult r = start ? StartTarvoProcess(process) : StopTarvoProcess(process);
     if (r.skipped) return;
@@ -958,10 +965,20 @@ void COrvelMainFrame::OnStop() {
 }
 
 void COrvelMainFrame::OnShowProcessesWindow() {
-    m_leftPane->ToggleProcessesWindow(10);
+    m_leftPane->ToggleProcessesWindow(CurrentIdeVariant().processCount);
     CProcesseBar* bar = m_leftPane->ProcessesWindow();
     m_actions->processes->setChecked(bar != nullptr);
     if (!bar) return;
+    // The close box deletes the window that sent the click: after it has returned.
+    connect(bar, &CProcesseBar::closeRequested, this, &COrvelMainFrame::OnShowProcessesWindow,
+            Qt::QueuedConnection);
+    connect(bar, &CProcesseBar::sourceViewFocusRequested, this, [this] {
+        if (COrvel2View* v = GetActiveSourceView()) v->setFocus();
+    });
+    if (const auto& wire = CurrentGuiVariant().connectProcessesWindow) {
+        wire(*this, *bar);
+        return;
+    }
     PollProcesses();
     connect(bar, &CProcesseBar::startRequested, this, [this](int p) { StartOrStop(p, true); });
     connect(bar, &CProcesseBar::stopRequested, this, [this](int p) { StartOrStop(p, false); });
@@ -970,12 +987,6 @@ void COrvelMainFrame::OnShowProcessesWindow() {
         DeviceResult r = SetTarvoProcessDelay(process, delay);
         if (!r.ok && !r.skipped) ShowStatusText(FromAnsi(r.text));
     });
-    connect(bar, &CProcesseBar::sourceViewFocusRequested, this, [this] {
-        if (COrvel2View* v = GetActiveSourceView()) v->setFocus();
-    });
-    // The close box deletes the window that sent the click: after it has returned.
-    connect(bar, &CProcesseBar::closeRequested, this, &COrvelMainFrame::OnShowProcessesWindow,
-            Qt::QueuedConnection);
 }
 
 // --- frame -----------------------------------------------------------------
@@ -1094,6 +1105,7 @@ void COrvelMainFrame::OnCyclicUpdate() {
     g_CyclicUpdate = g_CyclicUpdate ? 0 : 1;
     m_dialogBar->EnableDelayEdit(g_CyclicUpdate != 0);
     if (CProcesseBar* bar = m_leftPane->ProcessesWindow()) bar->EnableProcessControls(g_CyclicUpdate != 0);
+    if (const auto& changed = CurrentGuiVariant().cyclicUpdateChanged) changed(*this, g_CyclicUpdate != 0);
     UpdateCommandStates();
 }
 

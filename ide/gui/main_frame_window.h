@@ -228,6 +228,7 @@ private:
     std::map<std::string, std::string> m_localSymbols; // the bar's copy of the bound view's symbols
     LocalVariableSource m_localSource;
     std::string m_colouredPath; // the source whose used parameters the pane shows
+    std::unique_ptr<class CFrameExtension> m_extension;
 };
 
 // The one main window while it exists.

@@ -82,7 +82,7 @@ void COrvelMainFrame::UpdateOnlineCommands() {
         const ProcessSettings& s = active ? active->Settings() : ProcessSettings{};
         // The window's own copy: a build thread writes the compilers' g_OptimizeEnabled.
         const int level = g_OptimizeOption && !g_DebugMode ? s.optLevel : 0;
-        m_leftPane->ParameterPane()->Rows()->ColourUsedRows(path, level);
+        if (CParameterRows* rows = m_leftPane->ParameterPane()->Rows()) rows->ColourUsedRows(path, level);
     }
     if (!m_localBar) return;
     // The bar reads the focused view's last compile; it keeps a copy, as the

@@ -16,6 +16,9 @@ IdeVariant ZentrelVariant() {
     v.title = "Zentrel";
     v.debugCommands = false;
     v.libraryBuild = false; // only /L builds a library
+    v.processCount = 4;
+    v.compileErrorBox = true;
+    v.processesPaneHeight = 130;
     return v;
 }
 

@@ -85,7 +85,7 @@ template <class Library> void WriteLibraryImage(const Library& library, LibWrite
     out.Int32(static_cast<int32_t>(library.procedures.size()));
     for (const auto& proc : library.procedures)
         proc->ReadWrite(nullptr, &out, library.format);
-    out.String(library.trailerText);
+    out.Trailer(library.trailerText);
 }
 
 // The call lists of a routine record's two priorities, HIGH first, and the

@@ -63,6 +63,34 @@ std::string ReadLibraryParameterHead(std::string& text, int& byValue) {
     return name;
 }
 
+std::string ReadLibraryParameterName(const std::string& written, int byValue, int& isArray) {
+    if (TrimTrailingBlanks(TrimLeadingBlanks(written)).find(' ') != std::string::npos) RaiseCompileError(8);
+    std::string name = RemoveBlanks(written);
+    isArray = 0;
+    const size_t bracket = name.find('[');
+    if (bracket != std::string::npos) {
+        if (bracket + 1 >= name.size() || name[bracket + 1] != ']') RaiseCompileError(8);
+        if (byValue) RaiseCompileError(78);
+        isArray = 1;
+        name.resize(bracket);
+    }
+    return name;
+}
+
+const LibraryTypeWord& ReadLibraryParameterType(std::string& text, int byValue) {
+    static constexpr LibraryTypeWord kWords[] = {{"SHORT", 3, 'J'}, {"INTEGER", 3, 'I'}, {"LONG", 3, 'I'},
+                                                 {"FLOAT", 7, 'F'}, {"INT64", 8, 'H'},   {"STRING", 10, 'S'},
+                                                 {"DOUBLE", 6, 'D'}};
+    for (const LibraryTypeWord& w : kWords)
+        if (StartsWith(text, w.word)) {
+            text = text.substr(std::string_view(w.word).size());
+            if (w.code == 6) RaiseCompileError(1);
+            if (byValue && w.code == 10) RaiseCompileError(60);
+            return w;
+        }
+    RaiseCompileError(9);
+}
+
 int ReadLibraryParameterMemoryClass(const std::string& text, int isArray, int& classGiven) {
     classGiven = 0;
     const size_t at = text.find(" AT ");
@@ -100,9 +128,10 @@ LineSet TakeLibraryDeclarationLines(LineSet& block) {
     LineSet kept;
     const size_t n = block.texts.size();
     for (size_t i = 0; i < n; ++i) {
-        const bool declaration = i > 0 && i + 1 < n &&
-                                 (StartsWith(block.texts[i], "DIM ") || StartsWith(block.texts[i], "@DIM "));
-        (declaration ? declarations : kept).Append(std::move(block.texts[i]), block.numbers[i], block.files[i]);
+        const bool declaration =
+            i > 0 && i + 1 < n && (StartsWith(block.texts[i], "DIM ") || StartsWith(block.texts[i], "@DIM "));
+        (declaration ? declarations : kept)
+            .Append(std::move(block.texts[i]), block.numbers[i], block.files[i]);
     }
     block = std::move(kept);
     return declarations;

@@ -21,6 +21,18 @@ std::string CutLibraryResultType(std::string& rest);
 // name as written up to " AS " (else 83); `text` keeps what follows " AS ",
 // leading blanks removed.
 std::string ReadLibraryParameterHead(std::string& text, int& byValue);
+// The name written before " AS ", checked: one word (else 8); a "[" must
+// be "[]" (else 8), makes it an array (isArray 1; BYVAL arrays are 78) and
+// is cut off.
+std::string ReadLibraryParameterName(const std::string& written, int byValue, int& isArray);
+// A parameter's type word, taken off the front of `text`.
+struct LibraryTypeWord {
+    const char* word;
+    int code;    // 3 SHORT/INTEGER/LONG, 7 FLOAT, 8 INT64, 10 STRING
+    char letter; // of the encoded symbol
+};
+// Error 9 for no type word, 1 for DOUBLE, 60 for a STRING passed BYVAL.
+const LibraryTypeWord& ReadLibraryParameterType(std::string& text, int byValue);
 // The memory class of a parameter's " AT " clause (3 DM_LOCAL, 1 PM_LOCAL,
 // 10 DRAM_EXTERN, 20 SRAM_EXTERN; given 1), or 0 (given 0) when the text has
 // none before its first ",". Error 8 on a non-array or an unknown class.

@@ -28,6 +28,12 @@ CCompilerexception PositionedLibraryError(const CCompilerexception& e, const std
     return positioned;
 }
 
+CCompilerexception HeaderLibraryError(const CCompilerexception& e, const LineSet& block) {
+    if (block.texts.empty()) return e;
+    return PositionedLibraryError(e, block.texts[0], block.numbers.empty() ? -1 : block.numbers[0],
+                                  block.files.empty() ? 0 : block.files[0]);
+}
+
 [[noreturn]] void RaiseLibraryErrorAt(int error, const std::string& text, int number, int file) {
     throw PositionedLibraryError(CCompilerexception(error), text, number, file);
 }

@@ -27,4 +27,6 @@ void PrepareLibraryRoutineBlocks(std::vector<LineSet>& blocks, int processorCode
 
 CCompilerexception PositionedLibraryError(const CCompilerexception& e, const std::string& text, int number,
                                           int file);
+// The error placed at the routine's header line (the block's first).
+CCompilerexception HeaderLibraryError(const CCompilerexception& e, const LineSet& block);
 [[noreturn]] void RaiseLibraryErrorAt(int error, const std::string& text, int number, int file);

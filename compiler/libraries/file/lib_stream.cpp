@@ -11,6 +11,17 @@ void LibWriter::Int32(int32_t value) {
 }
 
 void LibWriter::String(const std::string& text) {
+    if (text.size() >= 256) {
+        CCompilerexception e(103);
+        e.m_Detail = "A name or text of " + std::to_string(text.size()) +
+                     " characters does not fit a library file (at most 255): \"" + text.substr(0, 40) +
+                     "...\"";
+        throw e;
+    }
+    Trailer(text);
+}
+
+void LibWriter::Trailer(const std::string& text) {
     Int32(static_cast<int32_t>(text.size() + 1));
     m_Bytes.insert(m_Bytes.end(), text.begin(), text.end());
     m_Bytes.push_back(0);
@@ -144,5 +155,5 @@ void LibTrailer(LibReader* in, LibWriter* out, std::string& text) {
     if (in)
         text = in->Trailer();
     else
-        out->String(text);
+        out->Trailer(text);
 }

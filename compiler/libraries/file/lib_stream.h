@@ -12,8 +12,11 @@
 class LibWriter {
 public:
     void Int32(int32_t value);
-    // n = length + 1, the bytes, one zero byte.
+    // n = length + 1, the bytes, one zero byte. A text of 256 or more
+    // characters is refused (error 103): no reader could take it back.
     void String(const std::string& text);
+    // The same form for a free trailer text, of any length.
+    void Trailer(const std::string& text);
     void Byte(uint8_t value) { m_Bytes.push_back(value); }
     const std::vector<uint8_t>& Bytes() const { return m_Bytes; }
     // Writes everything; false when the file did not take all of it.

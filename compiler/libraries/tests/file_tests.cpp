@@ -24,6 +24,20 @@ TEST(LibraryStream, WritesLittleEndianWordsAndCountedStrings) {
     EXPECT_EQ(LibErrorOf([&] { in.Int32(); }), 103);
 }
 
+TEST(LibraryStream, RefusesToWriteWhatNoReaderTakesBack) {
+    // 255 characters (L = 256) read back; 256 would be L = 257, which every reader refuses.
+    LibWriter out;
+    out.String(std::string(255, 'N'));
+    EXPECT_EQ(LibReader(out.Bytes()).String(), std::string(255, 'N'));
+    LibWriter refused;
+    EXPECT_EQ(LibErrorOf([&] { refused.String(std::string(256, 'N')); }), 103);
+    EXPECT_TRUE(refused.Bytes().empty());
+    // A trailer text has no such limit.
+    LibWriter trailer;
+    trailer.Trailer(std::string(3000, 'T'));
+    EXPECT_EQ(LibReader(trailer.Bytes()).Trailer(), std::string(3000, 'T'));
+}
+
 TEST(LibraryStream, BoundsEveryCountByTheFile) {
     struct Case {
         std::vector<uint8_t> bytes;

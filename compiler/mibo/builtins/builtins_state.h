@@ -1,6 +1,15 @@
 // Per-build state of the Mibo builtins stage; the target's reset assigns a fresh one.
 #pragma once
 
-struct MiboBuiltinState {};
+#include "builtins/builtin.h"
+
+#include "keyword_registry.h"
+
+struct MiboBuiltinState {
+    // Built-in keyword to prototype; imported library functions are lent.
+    KeywordRegistry<Cftocken_mibo> functionMap;
+};
 
 extern MiboBuiltinState g_BuiltinState_mibo;
+
+inline auto& g_FunctionMap_mibo = g_BuiltinState_mibo.functionMap;

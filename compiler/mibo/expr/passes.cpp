@@ -113,7 +113,7 @@ void CheckSingle(const Token& t) {
 // loaded is computed now, while nothing is held, and parked in a temporary.
 void ParkIfDeep(TokenList_mibo& list, size_t k, int freeRegisters, int dataType) {
     Token& t = *list[k];
-    if (t.GetKind() != Token::kValue || t.m_HeldInTemporary) return;
+    if ((t.GetKind() != Token::kValue && t.GetKind() != Token::kCall) || t.m_HeldInTemporary) return;
     if (t.TokenStackDepth(dataType) <= freeRegisters) return;
     t.EmitLoad(dataType);
     auto parked = std::make_unique<Token>();
@@ -151,10 +151,10 @@ void ParkChainOperands(TokenList_mibo& list, int dataType) {
 
 } // namespace
 
-void EmitCallTokens_mibo(TokenList_mibo& list, int, int&) {
-    // Built-in calls do not reach the list yet: the tokenizer has none to make.
+void EmitCallTokens_mibo(TokenList_mibo& list, int, int& dataType) {
+    const int ahead = list.size() == 1 ? 0 : 1;
     for (const auto& t : list)
-        if (t->GetKind() == Token::kCall) RaiseCompileError(1);
+        if (t->GetKind() == Token::kCall) t->EmitFunctionCall(dataType, ahead);
 }
 
 void EmitParenthesisGroups_mibo(TokenList_mibo& list, int processorCode, int& dataType) {
@@ -243,10 +243,12 @@ void EmitOperatorTokens_mibo(TokenList_mibo& list, int processorCode, int& dataT
     }
 }
 
-int CallTokensStackDepth_mibo(TokenList_mibo& list, int, int&) {
+int CallTokensStackDepth_mibo(TokenList_mibo& list, int, int& dataType) {
+    if (list.size() == 1 && list[0]->GetKind() == Token::kCall) return list[0]->CallStackDepth(dataType, 0);
+    int depth = 0;
     for (const auto& t : list)
-        if (t->GetKind() == Token::kCall) RaiseCompileError(1);
-    return 0;
+        if (t->GetKind() == Token::kCall) depth += t->CallStackDepth(dataType, 1);
+    return depth;
 }
 
 int ParenthesesStackDepth_mibo(TokenList_mibo& list, int processorCode, int& dataType) {

@@ -1,6 +1,7 @@
 // The Mibo expression token: classification and the code of one token.
 #include "expr/token.h"
 
+#include "builtins/builtin.h"
 #include "emit/emit_state.h"
 #include "expr/expression.h"
 #include "expr/symbols.h"
@@ -9,6 +10,7 @@
 #include "compile_error.h"
 #include "expr/data_types.h"
 #include "number_literals.h"
+#include "string_literals.h"
 #include "text_utils.h"
 
 #include <cmath>
@@ -39,6 +41,25 @@ int32_t ConstantValue(const std::string& text) {
 }
 
 } // namespace
+
+CAusdruck_mibo::CAusdruck_mibo() = default;
+CAusdruck_mibo::~CAusdruck_mibo() = default;
+
+CAusdruck_mibo::CAusdruck_mibo(const std::string& callText, int& wantedType, int processorCode,
+                               Cftocken_mibo* function)
+    : m_Text(TrimTrailingBlanks(TrimLeadingBlanks(callText))), m_Kind(kCall), m_ProcessorCode(processorCode),
+      m_Function(function) {
+    if (!function) RaiseCompileError(1);
+    if (function->GetResultType() == 5) wantedType = 5;
+    function->ParseArguments(m_Text, m_Arguments);
+    if (!function->AreArgumentsConstant(m_Arguments)) return;
+    std::string folded = function->FoldConstant(m_Arguments);
+    function->ReleaseArguments(m_Arguments);
+    m_Arguments.clear();
+    m_Kind = kConstant;
+    m_ConstantType = function->GetResultType();
+    m_Text = std::move(folded);
+}
 
 CAusdruck_mibo::CAusdruck_mibo(const std::string& textIn, int& wantedType, int processorCode)
     : m_Text(TrimTrailingBlanks(TrimLeadingBlanks(textIn))), m_ProcessorCode(processorCode) {
@@ -83,6 +104,12 @@ CAusdruck_mibo::CAusdruck_mibo(const std::string& textIn, int& wantedType, int p
         index = name.substr(open);
         name.resize(open);
     }
+    if (name.find("@TEXT@") != std::string::npos) {
+        m_Text = StringLiteralToken(name, wantedType == 10, g_WarningsEnabled_mibo != 0);
+        m_Kind = wantedType == 10 ? kText : kConstant;
+        m_ConstantType = 3;
+        return;
+    }
     const auto found = g_VariableMap_mibo.find(name);
     if (found == g_VariableMap_mibo.end()) RaiseCompileError(10);
     m_Text = found->second + index;
@@ -100,7 +127,9 @@ CAusdruck_mibo::CAusdruck_mibo(const std::string& textIn, int& wantedType, int p
 
 CAusdruck_mibo::CAusdruck_mibo(const CAusdruck_mibo& other)
     : m_Text(other.m_Text), m_Kind(other.m_Kind), m_ProcessorCode(other.m_ProcessorCode),
-      m_ConstantType(other.m_ConstantType), m_Evaluated(other.m_Evaluated) {}
+      m_ConstantType(other.m_ConstantType), m_Evaluated(other.m_Evaluated) {
+    if (other.m_Kind == kCall) RaiseCompileError(1);
+}
 
 std::unique_ptr<CAusdruck_mibo> CAusdruck_mibo::ConstructFromResult(int wantedType, int processorCode) {
     if (wantedType == 10) RaiseCompileError(87);
@@ -120,6 +149,9 @@ int CAusdruck_mibo::GetDataType() const {
         return m_ConstantType;
     case kValue:
         return GetDataTypeCode_mibo(m_Text);
+    case kCall:
+        if (!m_Function) RaiseCompileError(1);
+        return m_Function->GetResultType();
     case kText:
         return 10;
     default:
@@ -181,7 +213,10 @@ void CAusdruck_mibo::EmitLoad(int wantedType) {
         Add("LDC", m_Text);
         return;
     }
-    if (m_Kind == kCall) RaiseCompileError(1);
+    if (m_Kind == kCall) {
+        EmitFunctionCall(wantedType, 0);
+        return;
+    }
     if (m_Kind != kValue) return;
     std::string name = m_Text;
     if (IsReferenceVariable_mibo(name)) {
@@ -350,13 +385,60 @@ void CAusdruck_mibo::EmitStackOperand(int, int temporary) {
     List().AddInstruction("STI", m_Text, 0, 0, "", temporary ? 1 : 0);
 }
 
+int CAusdruck_mibo::FunctionDepth() {
+    if (!m_Function) RaiseCompileError(1);
+    if (m_FunctionDepth < 0) m_FunctionDepth = m_Function->StackDepth(m_Arguments);
+    return m_FunctionDepth;
+}
+
+std::unique_ptr<CAusdruck_mibo> CAusdruck_mibo::CopyForDepth() {
+    if (m_Kind != kCall) return std::make_unique<CAusdruck_mibo>(*this);
+    auto copy = std::make_unique<CAusdruck_mibo>();
+    copy->m_Text = m_Text;
+    copy->m_Kind = kCall;
+    copy->m_ProcessorCode = m_ProcessorCode;
+    copy->m_Evaluated = m_Evaluated;
+    copy->m_Function = m_Function;
+    copy->m_FunctionDepth = FunctionDepth();
+    return copy;
+}
+
+void CAusdruck_mibo::HoldInTemporary(std::string name) {
+    m_HeldInTemporary = 1;
+    if (!m_Arguments.empty()) m_Function->ReleaseArguments(m_Arguments);
+    m_Arguments.clear();
+    m_Kind = kValue;
+    if (!name.empty()) m_Text = std::move(name);
+}
+
+void CAusdruck_mibo::EmitFunctionCall(int wantedType, int ahead) {
+    if (m_Kind != kCall) return;
+    if (ahead && FunctionDepth() <= 2) return;
+    if (!m_Function) RaiseCompileError(1);
+    m_Function->Generate(m_Text, m_Arguments);
+    m_Evaluated = 1;
+    if (!ahead) return;
+    HoldInTemporary(NewTempIntVariable_mibo());
+    EmitStackOperand(wantedType, 1);
+}
+
+int CAusdruck_mibo::CallStackDepth(int, int ahead) {
+    if (m_Kind != kCall) return 0;
+    const int depth = FunctionDepth();
+    if (ahead && depth <= 2) return depth;
+    m_Evaluated = 1;
+    // Counted as held, the token loads like a temporary from here on.
+    if (ahead) HoldInTemporary("");
+    return depth;
+}
+
 int CAusdruck_mibo::TokenStackDepth(int wantedType) {
     switch (m_Kind) {
     case kConstant:
         if (wantedType == 6 || wantedType == 7 || wantedType == 8) RaiseCompileError(1);
         return 1;
     case kCall:
-        RaiseCompileError(1);
+        return CallStackDepth(wantedType, 0);
     case kValue:
         break;
     default:

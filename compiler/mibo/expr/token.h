@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+class Cftocken_mibo;
+struct CParaOpt_mibo;
+
 class CAusdruck_mibo {
 public:
     enum Kind {
@@ -19,11 +22,16 @@ public:
         kText = 7
     };
 
-    CAusdruck_mibo() = default;
+    CAusdruck_mibo();
     // Classifies one piece of an expression; `wantedType` is the running type.
     CAusdruck_mibo(const std::string& text, int& wantedType, int processorCode);
+    // A call of `function`: its arguments are parsed and, when all are
+    // constant, the call folds into a constant.
+    CAusdruck_mibo(const std::string& callText, int& wantedType, int processorCode, Cftocken_mibo* function);
+    // Error 1 for a call: its arguments belong to one token.
     CAusdruck_mibo(const CAusdruck_mibo& other);
     CAusdruck_mibo& operator=(const CAusdruck_mibo&) = delete;
+    ~CAusdruck_mibo();
 
     // The value token of a new integer temporary.
     static std::unique_ptr<CAusdruck_mibo> ConstructFromResult(int wantedType, int processorCode);
@@ -39,6 +47,14 @@ public:
     void EmitLoad(int wantedType);
     void EmitOperator(int wantedType, CAusdruck_mibo* right, CAusdruck_mibo* left);
     void EmitStackOperand(int wantedType, int temporary);
+    // A call in place (ahead 0), or, with ahead 1 and a deep call, its value
+    // computed now into a temporary that the token then names.
+    void EmitFunctionCall(int wantedType, int ahead);
+    // The registers the call needs; with ahead 1 a deep call counts as held.
+    int CallStackDepth(int wantedType, int ahead);
+    // A copy for a depth count, which rewrites its list: a call comes as its
+    // depth alone, so the token's own arguments stay for the code.
+    std::unique_ptr<CAusdruck_mibo> CopyForDepth();
     int TokenStackDepth(int wantedType);
     int OperatorStackDepth(int wantedType, CAusdruck_mibo* right, CAusdruck_mibo* left);
     // The constant this operator makes of two constants.
@@ -51,8 +67,16 @@ public:
     int m_HeldInTemporary = 0;
     int m_ConstantType = 3;
     int m_Evaluated = 0;
+    // A call: its prototype (not owned) and this call's own arguments.
+    Cftocken_mibo* m_Function = nullptr;
+    std::vector<std::unique_ptr<CParaOpt_mibo>> m_Arguments;
 
 private:
+    // The function's depth, asked once: the count rewrites the argument lists.
+    int FunctionDepth();
+    void HoldInTemporary(std::string name);
+    int m_FunctionDepth = -1;
+
     // The base symbol (the DATA array's own for a DATA element) and index text.
     void ElementParts(std::string& base, std::string& index) const;
     void EmitElementLoad();

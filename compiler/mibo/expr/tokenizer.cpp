@@ -2,6 +2,8 @@
 // compile-time folding.
 #include "expr/token.h"
 
+#include "builtins/builtins_state.h"
+
 #include "compile_error.h"
 #include "number_literals.h"
 #include "text_utils.h"
@@ -103,7 +105,13 @@ void TokenizeExpression_mibo(TokenList_mibo& list, const std::string& textIn, in
         token_rules::CutExpression(
             list, RemoveBlanks(TrimTrailingBlanks(TrimLeadingBlanks(textIn))),
             [&](const std::string& piece) { return Make(piece, dataType, processorCode); },
-            [](const std::string&) { return false; }, [](const std::string&, const std::string&) {});
+            [](const std::string& name) { return g_FunctionMap_mibo.Contains(name); },
+            [&](const std::string& name, const std::string& call) {
+                Cftocken_mibo* function = g_FunctionMap_mibo.Find(name);
+                const int result = function ? function->GetResultType() : 3;
+                if (result == 5 || result == 7) dataType = result;
+                list.push_back(std::make_unique<Token>(call, dataType, processorCode, function));
+            });
         token_rules::RewriteUnaryMinus(list, Maker(processorCode, dataType));
         token_rules::StripOuterParentheses(list);
         token_rules::FoldLeadingMinus(list, Maker(processorCode, dataType));

@@ -3,6 +3,7 @@
 // section state. The target's reset assigns a fresh one.
 #pragma once
 
+#include "builtins/builtins_state.h"
 #include "front/library_use.h"
 #include "front/token.h"
 
@@ -37,7 +38,6 @@ struct MiboFrontState {
     std::array<DataStructRecord_mibo, kMaxDataStructs_mibo + 1> dataStructTable{}; // records 1..16
 
     KeywordRegistry<Ctocken_mibo> statementMap;
-    KeywordRegistry<Cftocken_mibo> functionMap;
     std::vector<std::unique_ptr<CLibrary_mibo>> importedLibraries;
     std::vector<std::unique_ptr<CLibFunction_mibo>> usedLibFunctions;
     std::vector<std::unique_ptr<CLibProcedure_mibo>> usedLibProcedures;
@@ -71,7 +71,6 @@ inline auto& g_ArraySizes_mibo = g_FrontState_mibo.arraySizes;
 inline auto& g_DataStructCount_mibo = g_FrontState_mibo.dataStructCount;
 inline auto& g_DataStructTable_mibo = g_FrontState_mibo.dataStructTable;
 inline auto& g_StatementMap_mibo = g_FrontState_mibo.statementMap;
-inline auto& g_FunctionMap_mibo = g_FrontState_mibo.functionMap;
 inline auto& g_ImportedLibraries_mibo = g_FrontState_mibo.importedLibraries;
 inline auto& g_UsedLibFunctions_mibo = g_FrontState_mibo.usedLibFunctions;
 inline auto& g_UsedLibProcedures_mibo = g_FrontState_mibo.usedLibProcedures;

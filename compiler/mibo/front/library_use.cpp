@@ -40,6 +40,19 @@ std::unique_ptr<CLibrary_mibo> ReadLibraryFile_mibo(const std::string& path) {
     return Reader()(path);
 }
 
+void AdoptImportedLibrary_mibo(std::unique_ptr<CLibrary_mibo> library) {
+    CLibrary_mibo& lib = *library;
+    g_ImportedLibraries_mibo.push_back(std::move(library));
+    for (auto& f : lib.functions) {
+        f->use.usedInHigh = f->use.usedInLow = 0;
+        if (!g_FunctionMap_mibo.Lend(f->m_Keyword, f.get())) RaiseCompileError(70);
+    }
+    for (auto& p : lib.procedures) {
+        p->use.usedInHigh = p->use.usedInLow = 0;
+        if (!g_StatementMap_mibo.Lend(p->m_Keyword, p.get())) RaiseCompileError(70);
+    }
+}
+
 int MarkLibraryRoutineUsed_mibo(const std::string& name, int high) {
     int changed = 0;
     for (const auto& library : g_ImportedLibraries_mibo) {

@@ -52,6 +52,14 @@ public:
     // One function record of the library file.
     void ReadWrite(LibReader* in, LibWriter* out, int format);
     std::string GetName() const { return m_Keyword; }
+    // "@CALL@LIB@" + name + "HIGH_" or "LOW_".
+    std::string GetCallLabel(int high) const;
+    // A library function makes no argument records: its call cuts the text itself.
+    void ParseArguments(const std::string& callText, ArgumentList_mibo& arguments) override;
+    // The call of the variant of the priority, its value left on the stack.
+    void Generate(const std::string& callText, ArgumentList_mibo& arguments) override;
+    // Never folded, always computed ahead of its expression.
+    int StackDepth(ArgumentList_mibo& arguments) override;
     virtual std::unique_ptr<CLibFunction_mibo> Copy() const {
         return std::make_unique<CLibFunction_mibo>(*this);
     }
@@ -75,6 +83,12 @@ struct CLibrary_mibo : LibraryFile<CLibrary_mibo, CLibFunction_mibo, CLibProcedu
 using LibraryReader_mibo = std::function<std::unique_ptr<CLibrary_mibo>(const std::string& path)>;
 void SetLibraryReader_mibo(LibraryReader_mibo reader);
 std::unique_ptr<CLibrary_mibo> ReadLibraryFile_mibo(const std::string& path);
+
+// Appends a library just read to g_ImportedLibraries_mibo and lends its
+// routines (use flags cleared) to the keyword maps; error 70 for a name a map
+// already holds (the library is in the list by then, so the clean-up
+// withdraws what it entered).
+void AdoptImportedLibrary_mibo(std::unique_ptr<CLibrary_mibo> library);
 
 // Marks every function and procedure entry of that name in all imported
 // libraries; 1 when a flag changed.

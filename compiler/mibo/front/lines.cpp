@@ -40,18 +40,7 @@ void ImportLibrary(const std::string& name, int processorCode) {
     if (!FileExists(path)) RaiseCompileError(43);
     std::unique_ptr<CLibrary_mibo> library = ReadLibraryFile_mibo(path);
     if (!library) RaiseCompileError(43);
-    CLibrary_mibo& lib = *library;
-    // The library joins the build first, so that clean-up also withdraws
-    // the names it entered before a clash.
-    g_ImportedLibraries_mibo.push_back(std::move(library));
-    for (auto& f : lib.functions) {
-        f->use.usedInHigh = f->use.usedInLow = 0;
-        if (!g_FunctionMap_mibo.Lend(f->m_Keyword, f.get())) RaiseCompileError(70);
-    }
-    for (auto& p : lib.procedures) {
-        p->use.usedInHigh = p->use.usedInLow = 0;
-        if (!g_StatementMap_mibo.Lend(p->m_Keyword, p.get())) RaiseCompileError(70);
-    }
+    AdoptImportedLibrary_mibo(std::move(library));
 }
 
 // Assembly blocks, comments and IMPORT; false when the line is done.

@@ -54,26 +54,12 @@ const StatementRow kStatements[] = {
     {"@LOADVAR", "@LOADVAR", 1, Make<CLib_LoadVar_Intern_mibo>},
 };
 
-struct FunctionRow {
-    const char* key;
-    int arguments;
-    int type1, type2;
-};
-// Every built-in returns an integer.
-const FunctionRow kFunctions[] = {
-    {"PEEK", 1, 3, 0},      {"IN", 1, 3, 0},         {"ABSI", 1, 3, 0},
-    {"NOT", 1, 3, 0},       {"SHIFT_LEFT", 2, 3, 3}, {"SHIFT_RIGHT", 2, 3, 3},
-    {"READTIMER", 0, 0, 0}, {"READ_TIMER", 0, 0, 0}, {"GLOBAL_ADR_POINTER", 1, 3, 0},
-};
-
 } // namespace
 
 void RegisterStatementKeywords_mibo(int processorCode) {
     for (const StatementRow& row : kStatements)
         g_StatementMap_mibo.Own(row.key, row.make(row.keywordText, processorCode, row.arguments));
-    for (const FunctionRow& row : kFunctions)
-        g_FunctionMap_mibo.Own(row.key, std::make_unique<Cftocken_mibo>(row.key, row.arguments, processorCode,
-                                                                        3, row.type1, row.type2));
+    RegisterBuiltinFunctions_mibo(processorCode);
 }
 
 const std::vector<std::string>& StatementKeywords_mibo() {

@@ -3,6 +3,8 @@
 // keyword. Each is made with the build's processor code.
 #pragma once
 
+#include "builtins/builtin.h"
+
 #include <string>
 
 class Ctocken_mibo {
@@ -22,20 +24,4 @@ public:
     int m_ExpectedArguments = 0;
     std::string m_Argument[3];
     int m_ArgumentKind[3] = {1, 1, 1};
-};
-
-class Cftocken_mibo {
-public:
-    Cftocken_mibo(std::string keyword, int argumentCount, int registryValue, int resultType,
-                  int argumentType1, int argumentType2)
-        : m_Keyword(std::move(keyword)), m_ArgumentCount(argumentCount), m_RegistryValue(registryValue),
-          m_ResultType(resultType), m_ArgumentType1(argumentType1), m_ArgumentType2(argumentType2) {}
-    virtual ~Cftocken_mibo() = default;
-
-    std::string m_Keyword;
-    int m_ArgumentCount = 0;
-    int m_RegistryValue = 0;
-    int m_ResultType = 3;
-    int m_ArgumentType1 = 0;
-    int m_ArgumentType2 = 0;
 };

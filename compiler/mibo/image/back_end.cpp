@@ -7,6 +7,7 @@
 #include "compile_error.h"
 #include "device/mibo_channel.h"
 #include "diagnostics.h"
+#include "preprocessor.h"
 #include "state.h"
 
 #include <cstdio>
@@ -27,6 +28,11 @@ int SendThroughChannel(const int32_t* code, int codeCount, const int32_t* table,
 MiboSendData_mibo& SendData() {
     static MiboSendData_mibo send = SendThroughChannel;
     return send;
+}
+
+// The window's progress dialog, when the build command installed one.
+void Progress(int withOptimizer, int without) {
+    if (g_PreprocessProgressHook) g_PreprocessProgressHook(g_OptimizeEnabled ? withOptimizer : without);
 }
 
 void RemoveFile(const std::string& path) {
@@ -140,6 +146,14 @@ bool WriteMiboImageFile(const std::string& path, int version, const int32_t* cod
     return false;
 }
 
+void CheckMiboImageSize_mibo(const std::string& path) {
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size < kMaxImageBytes) return;
+    RemoveFile(path);
+    RaiseCompileError(111);
+}
+
 std::string RunBackEnd_mibo(std::vector<MiboBackEndRecord>& records, int index) {
     if (index < 0 || static_cast<size_t>(index) >= records.size()) RaiseCompileError(1);
     MiboBackEndRecord& record = records[static_cast<size_t>(index)];
@@ -147,6 +161,7 @@ std::string RunBackEnd_mibo(std::vector<MiboBackEndRecord>& records, int index) 
     AsmResult_mibo assembled;
     std::vector<int32_t> password;
     try {
+        Progress(92, 83);
         RemoveFile(file); // a stale image is never taken for this build's
         password = MiboPasswordWords(record.password);
         AsmInput_mibo input;
@@ -164,6 +179,7 @@ std::string RunBackEnd_mibo(std::vector<MiboBackEndRecord>& records, int index) 
                 record.linkLibraries(code, &maxStackDepth);
             };
         assembled = AssembleProgram_mibo(input);
+        Progress(96, 90);
         BuildBlocks(record, index, assembled, maxStackDepth);
     } catch (...) {
         ClearBuildState();
@@ -181,11 +197,7 @@ std::string RunBackEnd_mibo(std::vector<MiboBackEndRecord>& records, int index) 
         for (const auto& [name, address] : g_AsmState_mibo.SymbolExportMap)
             record.variableAddressMap[name] = address;
     ClearBuildState();
-    std::error_code ec;
-    if (FileThere(file) && std::filesystem::file_size(file, ec) >= kMaxImageBytes && !ec) {
-        RemoveFile(file);
-        RaiseCompileError(111);
-    }
+    CheckMiboImageSize_mibo(file);
     try {
         if (record.deviceNumber > 0) Download(record, password);
     } catch (...) {

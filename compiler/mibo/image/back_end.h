@@ -46,6 +46,9 @@ std::vector<int32_t> MiboPasswordWords(const std::string& password);
 bool WriteMiboImageFile(const std::string& path, int version, const int32_t* code, int codeCount,
                         const int32_t* table, int tableCount, const std::vector<int32_t>& passwordWords);
 
+// An image file of 1 MByte or more is removed: error 111. A missing file passes.
+void CheckMiboImageSize_mibo(const std::string& path);
+
 // The load exchange; replaceable so that a test can answer (empty: the channel).
 using MiboSendData_mibo = std::function<int(const int32_t* code, int codeCount, const int32_t* table,
                                             int tableCount, int command, int argCount, const int32_t* args)>;

@@ -106,6 +106,23 @@ std::string CLibProcedure_mibo::GetCallLabel(int high) const {
     return "@CALL@LIBPROC@" + m_Keyword + (high ? "HIGH_" : "LOW_");
 }
 
+std::string CLibFunction_mibo::GetCallLabel(int high) const {
+    return "@CALL@LIB@" + m_Keyword + (high ? "HIGH_" : "LOW_");
+}
+
+void CLibFunction_mibo::ParseArguments(const std::string&, ArgumentList_mibo&) {}
+
+void CLibFunction_mibo::Generate(const std::string& callText, ArgumentList_mibo& arguments) {
+    const int high = g_HighPriorityProcess ? 1 : 0;
+    m_ArgumentCount = static_cast<int>(record.Variant(high != 0).parameters.size());
+    GenerateLibraryCall_mibo(callText, m_Keyword, record, use, GetCallLabel(high), m_RegistryValue);
+    ReleaseArguments(arguments);
+}
+
+int CLibFunction_mibo::StackDepth(ArgumentList_mibo&) {
+    return 4;
+}
+
 void CLibProcedure_mibo::Generate(std::string line) {
     if (g_SkipCodeGeneration_mibo) return;
     m_ExpectedArguments = static_cast<int>(record.Variant(g_HighPriorityProcess != 0).parameters.size());

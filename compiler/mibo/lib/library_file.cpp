@@ -27,6 +27,9 @@ void CopyVariant(LibRoutineVariant_mibo& to, const LibRoutineVariant_mibo& from)
     to.ownStackWords = from.ownStackWords;
     to.totalStackWords = from.totalStackWords;
     to.callTreeMax = from.callTreeMax;
+    to.codeLines = from.codeLines;
+    to.fixupPositions = from.fixupPositions;
+    to.fixupNames = from.fixupNames;
 }
 
 // The name, then everything behind it.
@@ -37,9 +40,54 @@ void ReadWriteTail(LibReader* in, LibWriter* out, std::string& name, LibRoutineR
     LibTextList(in, out, use.highCalls);
     LibTextList(in, out, use.lowCalls);
     LibTrailer(in, out, record.text);
+    if (in) ReadFixupText_mibo(record);
 }
 
+constexpr const char* kFixupMark = "@FIXUP@";
+
 } // namespace
+
+std::string FixupText_mibo(const LibRoutineRecord_mibo& record) {
+    std::string text;
+    for (bool high : {true, false}) {
+        const LibRoutineVariant_mibo& v = record.Variant(high);
+        for (size_t i = 0; i < v.fixupPositions.size() && i < v.fixupNames.size(); ++i)
+            text += std::string(kFixupMark) + (high ? "H@" : "L@") + std::to_string(v.fixupPositions[i]) +
+                    "@" + v.fixupNames[i] + ";";
+    }
+    return text;
+}
+
+void ReadFixupText_mibo(LibRoutineRecord_mibo& record) {
+    for (bool high : {true, false}) {
+        record.Variant(high).fixupPositions.clear();
+        record.Variant(high).fixupNames.clear();
+    }
+    const std::string& text = record.text;
+    if (text.rfind(kFixupMark, 0) != 0) return;
+    const size_t markLength = std::string(kFixupMark).size();
+    size_t at = 0;
+    while (at < text.size()) {
+        // "@FIXUP@" H|L "@" digits "@" label ";"
+        if (text.compare(at, markLength, kFixupMark) != 0 || at + markLength + 2 > text.size())
+            RaiseCompileError(103);
+        const char priority = text[at + markLength];
+        if ((priority != 'H' && priority != 'L') || text[at + markLength + 1] != '@') RaiseCompileError(103);
+        size_t p = at + markLength + 2;
+        const size_t digits = p;
+        int64_t position = 0;
+        while (p < text.size() && text[p] >= '0' && text[p] <= '9' && position <= 0x7FFFFFFF)
+            position = position * 10 + (text[p++] - '0');
+        if (p == digits || position > 0x7FFFFFFF || p >= text.size() || text[p] != '@')
+            RaiseCompileError(103);
+        const size_t end = text.find(';', p + 1);
+        if (end == std::string::npos || end == p + 1) RaiseCompileError(103);
+        LibRoutineVariant_mibo& v = record.Variant(priority == 'H');
+        v.fixupPositions.push_back(static_cast<int32_t>(position));
+        v.fixupNames.push_back(text.substr(p + 1, end - p - 1));
+        at = end + 1;
+    }
+}
 
 void CLibParameter_mibo::ReadWrite(LibReader* in, LibWriter* out, int /*format*/) {
     ReadWriteRecord(in, out, true);

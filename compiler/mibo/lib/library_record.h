@@ -38,6 +38,12 @@ struct LibRoutineVariant_mibo {
     int32_t ownStackWords = 0;
     int32_t totalStackWords = 0;
     int32_t callTreeMax = 0;
+    // Not stored: the assembly text while the library is built.
+    std::vector<std::string> codeLines;
+    // The calls of other library routines inside the code: word position
+    // and call label. Stored in the routine text ("@FIXUP@H@pos@label;").
+    std::vector<int32_t> fixupPositions;
+    std::vector<std::string> fixupNames;
 };
 
 struct LibRoutineRecord_mibo {
@@ -61,3 +67,10 @@ struct LibRoutineRecord_mibo {
 // part after its name up to the call lists (parameters and code).
 void ReadWriteRoutineHead_mibo(LibReader* in, LibWriter* out, LibRoutineRecord_mibo& record);
 void ReadWriteRoutineBody_mibo(LibReader* in, LibWriter* out, LibRoutineRecord_mibo& record, int format);
+
+// The fix-up lists of both variants as the routine text carries them:
+// "@FIXUP@H@" or "@FIXUP@L@", the word position, "@", the call label, ";".
+std::string FixupText_mibo(const LibRoutineRecord_mibo& record);
+// Fills both fix-up lists from the routine text; error 103 for a text that
+// starts like fix-ups and is damaged. Another text leaves them empty.
+void ReadFixupText_mibo(LibRoutineRecord_mibo& record);

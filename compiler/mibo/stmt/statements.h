@@ -213,3 +213,39 @@ public:
         : Ctocken_mibo(std::move(keyword), registryValue, arguments) {}
     void Generate(std::string line) override;
 };
+
+// Classes outside the statement table: no source line reaches them.
+class CLoop_mibo : public Ctocken_mibo {
+public:
+    CLoop_mibo(std::string keyword, int registryValue, int arguments)
+        : Ctocken_mibo(std::move(keyword), registryValue, arguments) {}
+    void Generate(std::string line) override;
+};
+
+class CEndLoop_mibo : public Ctocken_mibo {
+public:
+    CEndLoop_mibo(std::string keyword, int registryValue, int arguments)
+        : Ctocken_mibo(std::move(keyword), registryValue, arguments) {}
+    void Generate(std::string line) override;
+};
+
+class CInitNext_mibo : public Ctocken_mibo {
+public:
+    CInitNext_mibo(std::string keyword, int registryValue, int arguments)
+        : Ctocken_mibo(std::move(keyword), registryValue, arguments) {}
+    void Generate(std::string line) override;
+};
+
+class CWriteNext_mibo : public Ctocken_mibo {
+public:
+    CWriteNext_mibo(std::string keyword, int registryValue, int arguments)
+        : Ctocken_mibo(std::move(keyword), registryValue, arguments) {}
+    void Generate(std::string line) override;
+};
+
+class CWriteThis_mibo : public Ctocken_mibo {
+public:
+    CWriteThis_mibo(std::string keyword, int registryValue, int arguments)
+        : Ctocken_mibo(std::move(keyword), registryValue, arguments) {}
+    void Generate(std::string line) override;
+};

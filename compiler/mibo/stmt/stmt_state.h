@@ -4,7 +4,9 @@
 #pragma once
 
 #include "control_flow.h"
+#include "stmt/select_case.h"
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,8 +17,8 @@ struct MiboStmtState {
     std::vector<int> ifElseSeenStack;
     std::vector<int> ifReturnBufferStack;
     std::vector<std::string> doLabelStack;
-    std::vector<std::unique_ptr<CForNext>> forNextStack; // newest last
-    std::vector<int> selectCaseStack;
+    std::vector<std::unique_ptr<CForNext>> forNextStack;           // newest last
+    std::deque<std::unique_ptr<CSelectCase_mibo>> selectCaseStack; // innermost at the head
     int selectCaseCounter = 0;
     int skipCodeGeneration = 0;
     int loopOpen = 0;

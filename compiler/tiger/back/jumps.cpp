@@ -258,11 +258,7 @@ int ResolveJumps_tiger(std::vector<uint32_t>& code, int libraryMode, std::vector
     ResolveJumpLabels_tiger();
     JumpRecordView_tiger view(records);
     for (;;) {
-        for (bool sized = true; sized;) {
-            sized = false;
-            for (auto& r : records)
-                if (r->m_Labelled && r->TryDecideSize(view)) sized = true;
-        }
+        DecideJumpSizes(records, view);
         bool changed = false;
         // Finished records stay in the list, inert, until the pass is over.
         {
@@ -282,12 +278,6 @@ int ResolveJumps_tiger(std::vector<uint32_t>& code, int libraryMode, std::vector
         view.Rebuild();
         if (changed) continue;
         if (records.empty()) return 1;
-        bool forced = false;
-        for (auto& r : records)
-            if (r->m_Labelled && r->ForceLongForm(view)) {
-                forced = true;
-                break;
-            }
-        if (!forced) RaiseCompileError(1);
+        if (!ForceOneLongForm(records, view)) RaiseCompileError(1);
     }
 }

@@ -103,32 +103,10 @@ void CAusdruck_tiger::SetFromText(std::string textIn, int& dataType, int process
         index = m_Text.substr(bracket);
         m_Text.resize(bracket);
     }
-    if (const size_t literal = m_Text.find("@TEXT@"); literal != std::string::npos) {
-        if (literal != 0) RaiseCompileError(8);
-        const std::string digits = m_Text.substr(6);
-        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos ||
-            digits.size() > 9)
-            RaiseCompileError(8);
-        const size_t number = std::stoul(digits);
-        if (number >= g_StringLiterals.size()) RaiseCompileError(8);
-        const std::string& value = g_StringLiterals[number];
-        if (dataType == 10) {
-            m_Kind = kString;
-            m_Text = value;
-            return;
-        }
-        if (value.size() != 1) RaiseCompileError(8);
-        if (g_WarningsEnabled_tiger)
-            MainFrame().ReportCompileWarning(
-                g_LanguageEnglish ? "Your are using a String as a value! Please use function ASC"
-                                  : "Es wird ein String als Zahlenwert benutzt! Benutzten Sie die "
-                                    "Funktion ASC",
-                g_CurrentLineText, g_CurrentFileName, g_CurrentLineNumber);
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "0%x", static_cast<unsigned char>(value[0]));
-        m_Kind = kConstant;
-        m_ConstantType = 3;
-        m_Text = hex;
+    if (m_Text.find("@TEXT@") != std::string::npos) {
+        m_Text = StringLiteralToken(m_Text, dataType == 10, g_WarningsEnabled_tiger != 0);
+        m_Kind = dataType == 10 ? kString : kConstant;
+        if (m_Kind == kConstant) m_ConstantType = 3;
         return;
     }
     const auto found = g_VariableMap_tiger.find(m_Text);

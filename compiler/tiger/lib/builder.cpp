@@ -64,15 +64,6 @@ constexpr ResultRow kResults[] = {{"SHORT", 3, "YR29", "YR15", "@JLN@U", false},
                                   {"FLOAT", 7, "FYR29:28", "FYR15:14", "@FLN@U", true},
                                   {"INT64", 8, "YR29:28", "YR15:14", "@HLN@U", true}};
 
-struct ParameterRow {
-    const char* word;
-    int code;
-    char letter;
-};
-constexpr ParameterRow kParameters[] = {{"SHORT", 3, 'J'}, {"INTEGER", 3, 'I'}, {"LONG", 3, 'I'},
-                                        {"FLOAT", 7, 'F'}, {"INT64", 8, 'H'},   {"STRING", 10, 'S'},
-                                        {"DOUBLE", 6, 'D'}};
-
 // Replaces what stood under the name (a keyword prototype is deleted; a
 // library routine is only lent).
 template <class Map, class Routine> void Enter(Map& map, const std::string& name, Routine* routine) {
@@ -103,26 +94,12 @@ std::vector<std::string> DeclareParameters(std::string text, CLibRoutineSet_tige
         int byValue = 0;
         std::string name = ReadLibraryParameterHead(text, byValue);
         ++(byValue ? c.byValue : c.byReference);
-        if (TrimWhiteSpace_tiger(name).find(' ') != std::string::npos) RaiseCompileError(8);
-        name = RemoveBlanks(name);
         int isArray = 0;
-        const size_t bracket = name.find('[');
-        if (bracket != std::string::npos) {
-            if (bracket + 1 >= name.size() || name[bracket + 1] != ']') RaiseCompileError(8);
-            if (byValue) RaiseCompileError(78);
-            isArray = 1;
-            name.resize(bracket);
-        }
+        name = ReadLibraryParameterName(name, byValue, isArray);
         WarnReservedLibraryParameter(name, block);
         int classGiven = 0;
         const int memoryClass = ReadLibraryParameterMemoryClass(text, isArray, classGiven);
-        const ParameterRow* row = nullptr;
-        for (const ParameterRow& r : kParameters)
-            if (!row && StartsWith(text, r.word)) row = &r;
-        if (!row) RaiseCompileError(9);
-        text = text.substr(std::string_view(row->word).size());
-        if (row->code == 6) RaiseCompileError(1);
-        if (byValue && row->code == 10) RaiseCompileError(60);
+        const LibraryTypeWord* row = &ReadLibraryParameterType(text, byValue);
         const std::string letter(1, row->letter);
         std::string symbol, slotSymbol, reg;
         const bool inRegister = (byValue ? c.byValue : c.byReference) < 6;
@@ -210,8 +187,6 @@ void CompileRoutine(LineSet& block, int processorCode, bool high, int& subs, int
                               processorCode, 1);
 
     const std::string header = block.texts.empty() ? std::string() : block.texts[0];
-    const int headerNumber = block.numbers.empty() ? -1 : block.numbers[0];
-    const int headerFile = block.files.empty() ? 0 : block.files[0];
     CLibObject_tiger* routine = nullptr;
     std::string resultRegister;
     std::vector<std::string> slotLines;
@@ -254,7 +229,7 @@ void CompileRoutine(LineSet& block, int processorCode, bool high, int& subs, int
         output.clear();
         slotLines = DeclareParameters(h.rest, set, c, block);
     } catch (CCompilerexception& e) {
-        throw PositionedLibraryError(e, header, headerNumber, headerFile);
+        throw HeaderLibraryError(e, block);
     }
     CLibRoutineSet_tiger& set = routine->Set(high);
     slotLines.push_back(".V_ALLIGN(4,T);;\n");

@@ -4,6 +4,7 @@
 #include "build_commands.h"
 #include "build_output.h"
 #include "child_frame.h"
+#include "dialog_answers.h"
 #include "dialogs.h"
 #include "frame_bars.h"
 #include "frame_globals.h"
@@ -309,28 +310,6 @@ TEST_F(WindowTest, NotesAfterHeaderValuesSurviveASaveFromTheWindow) {
     const std::string saved = ReadBytes(m_dir / "notes.bas");
     EXPECT_NE(saved.find("Delay = 2000  ' ms, slow sensor\r\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find(" = 5\r\n"), std::string::npos) << saved;
-}
-
-// Runs `answer` on the modal dialog that the next command opens.
-void AnswerDialog(std::function<void(QDialog*)> answer) {
-    QTimer::singleShot(0, [answer] {
-        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(d, nullptr) << "no dialog";
-        answer(d);
-    });
-}
-
-template <class W> W* Control(QWidget* dialog, int id) {
-    W* w = dialog->findChild<W*>(QStringLiteral("c%1").arg(id));
-    EXPECT_NE(w, nullptr) << "control " << id;
-    return w;
-}
-
-void Pick(QComboBox* combo, const QString& text) {
-    const int i = combo->findText(text);
-    ASSERT_GE(i, 0) << text.toStdString();
-    combo->setCurrentIndex(i);
-    emit combo->activated(i);
 }
 
 TEST_F(WindowTest, DialogCommandsAreOffered) {

@@ -1,6 +1,11 @@
 #include "zentrel_startup.h"
 
+#include "lib/library_build.h"
+#include "lib/library_file.h"
+
 #include "build_commands.h"
+#include "build_output.h"
+#include "compile_error.h"
 #include "ide_globals.h"
 #include "mibo_channel.h"
 #include "port.h"
@@ -16,6 +21,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The fake Mibo build raises this error when it is not 0.
+int g_failWith = 0;
 
 class ZentrelStartup : public ::testing::Test {
 protected:
@@ -37,6 +45,12 @@ protected:
         target.family = CompilerFamily::Mibo;
         target.processorCodes = {kMiboProcessorCode};
         target.build = [](const BuildRequest& r) {
+            if (g_failWith) {
+                CCompilerexception e(g_failWith);
+                e.m_LineNumber = 15;
+                e.m_FileName = r.sourcePath;
+                throw e;
+            }
             BuildResult res;
             res.ok = true;
             res.outputFile = r.basePath + ".BIN";
@@ -49,6 +63,7 @@ protected:
     }
     void TearDown() override {
         UnregisterTarget(CompilerFamily::Mibo);
+        g_failWith = 0;
         g_BatchMode = 0;
         fs::current_path(old);
         fs::remove_all(root);
@@ -166,6 +181,118 @@ TEST_F(ZentrelStartup, BatchBuildsThroughTheMiboTarget) {
     ASSERT_TRUE(port::ReadFileBytes(root / "mylib.inc", inc));
     EXPECT_EQ(inc, "SUB B()\r\nEND SUB\r\n");
     EXPECT_FALSE(fs::exists(root / "mylib.LIT"));
+}
+
+TEST_F(ZentrelStartup, MakeLibFileWritesARealLibrary) {
+    RegisterLibraryBuild(CompilerFamily::Mibo, BuildMiboLibrary);
+    const std::string source = "LIB_FUNCTION TWICE(BYVAL A AS LONG) AS LONG\r\nLIB_ENDFUNCTION\r\n"
+                               "LIB_SUB SETP(BYREF X AS LONG, BYVAL N AS LONG)\r\nLIB_ENDSUB\r\n";
+    ASSERT_TRUE(port::WriteFileBytes(root / "MYLIB.BAS", source));
+    // A stale image of another build is never taken for the library.
+    ASSERT_TRUE(port::WriteFileBytes(root / "MYLIB.BIN", "old image"));
+    std::string out;
+    EXPECT_EQ(Run({"/L", "MYLIB.BAS"}, &out), 0) << out;
+    EXPECT_FALSE(fs::exists(root / "MYLIB.BIN"));
+    auto library = ReadLibraryFromPath_mibo((root / "MYLIB.LIT").string());
+    ASSERT_EQ(library->functions.size(), 1u);
+    ASSERT_EQ(library->procedures.size(), 1u);
+    EXPECT_EQ(library->functions[0]->m_Keyword, "TWICE");
+    EXPECT_EQ(library->procedures[0]->record.highVariant.parameters.size(), 2u);
+
+    EXPECT_EQ(Run({"/L", "MYLIB.BAS", "/A", "OUT"}, &out), 0) << out;
+    EXPECT_TRUE(fs::exists(root / "OUT.LIT")) << out;
+    EXPECT_FALSE(fs::exists(root / "MYLIB.BIN"));
+
+    // A typo in a parameter line: one error at the header, no library.
+    ASSERT_TRUE(port::WriteFileBytes(root / "BAD.BAS", "LIB_SUB P(BYVAL N AS LONGG)\r\nLIB_ENDSUB\r\n"));
+    EXPECT_EQ(Run({"/L", "BAD.BAS"}, &out), 1) << out;
+    EXPECT_FALSE(fs::exists(root / "BAD.LIT"));
+    EXPECT_NE(out.find("1 error(s)"), std::string::npos) << out;
+}
+
+TEST_F(ZentrelStartup, BuildsKeepTheDocumentAndTheOldImage) {
+    ASSERT_EQ(Run({}), 0);
+    // A failed build leaves the source and the last image as they were.
+    const std::string source =
+        WriteOptionsHeader(NewDocumentSettings(kMiboProcessorCode), HeaderFlavor::Zentrel) +
+        "INIT:\r\n  PAR_1 = 1\r\n";
+    ASSERT_TRUE(port::WriteFileBytes(root / "p.bas", source));
+    ASSERT_TRUE(port::WriteFileBytes(root / "p.TTI", "old image"));
+    SourceDocument doc;
+    std::string error;
+    ASSERT_TRUE(doc.Load((root / "p.bas").string(), error)) << error;
+    doc.text += "  PAR_2 = 2\r\n";
+    doc.modified = true;
+    std::vector<std::string> boxes;
+    BuildHooks hooks;
+    hooks.messageBox = [&](const std::string& t) { boxes.push_back(t); };
+    g_failWith = 1;
+    BuildOutput out;
+    EXPECT_FALSE(RunMakeBinFile(doc, out, {}, hooks).ok);
+    std::string image;
+    ASSERT_TRUE(port::ReadFileBytes(root / "p.TTI", image));
+    EXPECT_EQ(image, "old image");
+    ASSERT_EQ(boxes.size(), 1u);
+    // Line 15 counts the header: the text's second line.
+    EXPECT_NE(boxes[0].find("         PAR_1 = 1 \r\n"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("Compilation aborted !"), std::string::npos);
+    g_failWith = 0;
+    EXPECT_TRUE(RunMakeBinFile(doc, out, {}, hooks).ok);
+    ASSERT_TRUE(port::ReadFileBytes(root / "p.TTI", image));
+    EXPECT_EQ(image, "mibo image");
+    EXPECT_FALSE(fs::exists(root / "p.BIN"));
+
+    // An untitled document stays untitled through Compile.
+    SourceDocument untitled;
+    untitled.title = "Zentrel1";
+    untitled.text = "INIT:\r\n";
+    g_ExtDefaultName = 1;
+    EXPECT_TRUE(RunCompile(untitled, out).ok);
+    g_ExtDefaultName = 0;
+    EXPECT_TRUE(untitled.path.empty());
+    EXPECT_FALSE(fs::exists(root / "ORVEL.BAS"));
+    EXPECT_FALSE(fs::exists(root / "Zentrel1.BAS"));
+
+    // Paths far beyond the old 260 characters.
+    fs::path deep = root;
+    for (int i = 0; i < 12; ++i)
+        deep /= std::string(40, char('a' + i));
+    fs::create_directories(deep);
+    ASSERT_TRUE(port::WriteFileBytes(deep / "long.bas", "INIT:\r\n"));
+    std::string text;
+    EXPECT_EQ(Run({"/M", (deep / "long.bas").string()}, &text), 0) << text;
+    EXPECT_TRUE(fs::exists(deep / "long.TTI"));
+}
+
+TEST(ZentrelErrorBox, OnlyTheDocumentsOwnLinesAreQuoted) {
+    SourceDocument doc;
+    doc.text = "INIT:\r\n  PAR_1 = X\r\nEVENT:\r\n";
+    struct Case {
+        int line;
+        const char* file;
+        const char* lineText;
+        const char* shown; // nullptr: "!" form
+    } cases[] = {
+        {15, "p.bas", "", "  PAR_1 = X"},
+        {14, "", "", "INIT:"},
+        {16, "p.bas", "", "EVENT:"},
+        {17, "p.bas", "own", "own"},           // past the text
+        {5, "p.bas", "* Delay", "* Delay"},    // a header line: not editor line -1
+        {15, "inc.bas", "SUB Y()", "SUB Y()"}, // an include's line 15 is not ours
+        {-1, "p.bas", "", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string box =
+            CompileErrorBoxText({true, "Syntax error", c.lineText, c.file, c.line}, doc, "p.bas");
+        SCOPED_TRACE(box);
+        EXPECT_EQ(box.rfind(" An Error is found ", 0), 0u);
+        if (c.shown)
+            EXPECT_NE(box.find(std::string(" Error : \r\n       ") + c.shown + " \r\n"), std::string::npos);
+        else
+            EXPECT_NE(box.find(" An Error is found !\r\n"), std::string::npos);
+        EXPECT_NE(box.find(" Error : Syntax error\r\nCompilation aborted !"), std::string::npos);
+        EXPECT_EQ(box.find("In File: ") != std::string::npos, *c.file != 0);
+    }
 }
 
 } // namespace

@@ -1,23 +1,57 @@
 // The shared window read with Zentrel's variant: caption, untitled source,
-// the popups Zentrel has and has not, and its picture.
+// the popups Zentrel has and has not, the register window, the Tools menu,
+// the option dialogs, and the device commands against the simulated co-processor.
+#include "child_frame.h"
+#include "dialog_answers.h"
+#include "frame_bars.h"
 #include "frame_globals.h"
 #include "gui_texts.h"
+#include "gui_variant.h"
 #include "ide_globals.h"
 #include "main_frame_window.h"
+#include "mibo_channel.h"
+#include "orvel_doc.h"
 #include "orvel_view.h"
+#include "parameter_pane.h"
+#include "port.h"
+#include "register_bar.h"
+#include "settings.h"
+#include "tarvo32_client.h"
+#include "tarvo32_sim.h"
+#include "zentrel_device.h"
+#include "zentrel_frame.h"
 #include "zentrel_startup.h"
+#include "zentrel_window.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDockWidget>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRadioButton>
+#include <QScrollBar>
 #include <QStatusBar>
+#include <QTest>
+#include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -28,6 +62,10 @@ protected:
     void SetUp() override {
         char tmpl[] = "/tmp/zentrel_window_XXXXXX";
         dir = mkdtemp(tmpl);
+        // One lock file for the whole run: the channel opens it once.
+        const fs::path machine = dir / "etc" / "Brenholt Me\xc3\x9ftechnik GmbH";
+        fs::create_directories(machine);
+        std::ofstream(machine / "Tarvo.conf") << "[Zentrel]\nLockFile=" << LockFile().string() << "\n";
         setenv("XDG_CONFIG_HOME", (dir / "home").c_str(), 1);
         setenv("XDG_CONFIG_DIRS", (dir / "etc").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
@@ -42,9 +80,19 @@ protected:
         });
         std::string usage;
         ASSERT_TRUE(InitializeZentrel(ParseZentrelCommandLine({}), usage));
+        InstallZentrelWindow();
         g_DeviceNumber = 0;
+        g_CyclicUpdate = 0;
+        tarvo32::SetLibraryPath(TARVO32_LIBRARY);
+        TarvoSim_Reset();
     }
     void TearDown() override {
+        frame.reset();
+        SetMiboChannelCalls(BindTarvo32MiboChannelCalls());
+        TarvoSim_Reset();
+        g_CyclicUpdate = 0;
+        ZentrelProcessCalls() = saved;
+        SetGuiVariant({});
         SetMessageHook({});
         app.reset();
         SetIdeVariant(IdeVariant{});
@@ -69,18 +117,65 @@ protected:
             if (a->text().remove('&') == text) return a;
         return nullptr;
     }
+    static fs::path LockFile() {
+        return fs::temp_directory_path() / ("zentrel_window_" + std::to_string(getpid()) + ".lock");
+    }
+    static void TearDownTestSuite() {
+        std::error_code ec;
+        fs::remove(LockFile(), ec);
+    }
+    CZentrelFrame& Zentrel() {
+        EXPECT_NE(TheZentrelFrame(), nullptr);
+        return *TheZentrelFrame();
+    }
+    void Open() {
+        frame = std::make_unique<COrvelMainFrame>();
+        frame->resize(1000, 700);
+        frame->show();
+        frame->NewDocument();
+        QApplication::processEvents();
+    }
+    // Runs the event loop until `done` holds, at most two seconds.
+    template <class F> bool Within(F done, int ms = 2000) {
+        for (int i = 0; i < ms / 10 && !done(); ++i)
+            QTest::qWait(10);
+        return done();
+    }
+    // Focus on the field, its text replaced by `text`, then Enter.
+    static void TypeAndEnter(QLineEdit* field, const char* text) {
+        field->setFocus();
+        QApplication::processEvents();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    // A table block the simulated co-processor takes for a program or a boot loader.
+    static std::vector<int32_t> MarkedTable() {
+        std::vector<int32_t> table(152, 0);
+        for (auto [at, mark] :
+             {std::pair{0, 5}, {1, 5}, {2, 22}, {3, 151}, {4, -1}, {5, 16}, {22, 128}, {151, 4}})
+            table[size_t(at)] = mark;
+        return table;
+    }
+    QAction* Action(const QString& text) {
+        QAction* a = Find(*frame, text);
+        EXPECT_NE(a, nullptr) << text.toStdString();
+        return a;
+    }
+    void ShowMenus() {
+        for (QAction* menu : frame->menuBar()->actions())
+            if (menu->menu()) emit menu->menu()->aboutToShow();
+    }
+    MiboProcessCalls saved = ZentrelProcessCalls();
     fs::path dir;
     std::unique_ptr<QApplication> app;
+    std::unique_ptr<COrvelMainFrame> frame;
     std::vector<QString> boxes;
 };
 
-TEST_F(ZentrelWindow, CaptionMenusAndPicture) {
+TEST_F(ZentrelWindow, CaptionAndMenus) {
     EXPECT_EQ(g_ProcessorCode, kMiboProcessorCode);
-    auto frame = std::make_unique<COrvelMainFrame>();
-    frame->resize(1000, 700);
-    frame->show();
-    frame->NewDocument();
-    QApplication::processEvents();
+    Open();
     EXPECT_TRUE(frame->windowTitle().startsWith("Zentrel")) << frame->windowTitle().toStdString();
     ASSERT_NE(frame->GetActiveSourceView(), nullptr);
 
@@ -108,9 +203,643 @@ TEST_F(ZentrelWindow, CaptionMenusAndPicture) {
     EXPECT_EQ(boot->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F5));
     EXPECT_FALSE(boot->associatedObjects().isEmpty());
 
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ZentrelWindow, ToolsHelpAndTheProcessorPane) {
+    Open();
+    const QStringList popups = Popups(*frame);
+    EXPECT_EQ(popups.indexOf("Tools") + 1, popups.indexOf("Window")) << popups.join(',').toStdString();
+    for (const char* item : {"Load Bootloader", "Enable Bootloader", "Show Register Window"})
+        EXPECT_TRUE(InVisibleMenu(Action(item))) << item;
+    QAction* topics = Action("Help Topics");
+    ASSERT_NE(topics, nullptr);
+    EXPECT_EQ(topics->shortcut(), QKeySequence(Qt::Key_F1));
+    topics->trigger();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].contains("Zentrel_eng.chm")) << boxes[0].toStdString();
+    g_LanguageEnglish = 0;
+    topics->trigger();
+    g_LanguageEnglish = 1;
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(boxes[1].contains("Zentrel_ger.chm")) << boxes[1].toStdString();
+    bool named = false;
+    for (QLabel* l : frame->statusBar()->findChildren<QLabel*>())
+        named = named || l->text() == " MIBO50 ";
+    EXPECT_TRUE(named);
+    // With the co-processor silent the item keeps its text.
+    ShowMenus();
+    EXPECT_EQ(Action("Enable Bootloader")->text(), "Enable Bootloader");
+}
+
+TEST_F(ZentrelWindow, TheRegisterWindowSitsBetweenProcessesAndParameters) {
+    Open();
+    frame->resize(1000, 1200); // room for every pane
+    QApplication::processEvents();
+    CMDILeftToolBar* pane = frame->LeftPane();
+    QWidget* parameters = pane->ParameterPane();
+    frame->OnShowProcessesWindow();
+    QApplication::processEvents();
+    const int tall = parameters->height();
+    QAction* show = Action("Show Register Window");
+    show->trigger();
+    QApplication::processEvents();
+    CRegisterBar* bar = Zentrel().RegisterWindow();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(show->isChecked());
+    EXPECT_EQ(bar->height(), CRegisterBar::GetPaneHeight());
+    const QWidget* processes = pane->ProcessesWindow();
+    ASSERT_NE(processes, nullptr);
+    const auto top = [pane](const QWidget* w) { return w->mapTo(pane, QPoint(0, 0)).y(); };
+    EXPECT_LT(top(processes), top(bar));
+    EXPECT_LT(top(bar), top(parameters));
+    EXPECT_GE(tall - parameters->height(), CRegisterBar::GetPaneHeight());
+    EXPECT_LE(tall - parameters->height(), CRegisterBar::GetPaneHeight() + 12);
+
+    // Fields follow cyclic update; headings do not.
+    QLineEdit* d = bar->Field(1219);
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(d->isEnabled());
+    frame->OnCyclicUpdate();
+    EXPECT_TRUE(d->isEnabled());
+    frame->OnCyclicUpdate();
+    EXPECT_FALSE(bar->Field(1231)->isEnabled());
+
+    const struct {
+        int32_t word;
+        const char* text;
+    } cases[] = {{-1, "-1"}, {0, "0"}, {INT_MAX, "2147483647"}, {INT_MIN, "-2147483648"}};
+    for (const auto& c : cases) {
+        int32_t words[14] = {0, 1, 2, 3, c.word, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+        bar->ShowRegisters(words);
+        EXPECT_EQ(bar->Field(1220)->text(), c.text); // register C
+        EXPECT_EQ(bar->Field(1224)->text(), "0");    // the timer
+        EXPECT_EQ(bar->Field(1231)->text(), "11");
+    }
+
+    // The close box closes it and gives the height back.
+    QToolButton* close = bar->findChild<QToolButton*>("RegisterWindowClose");
+    ASSERT_NE(close, nullptr);
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_TRUE(Within([this] { return Zentrel().RegisterWindow() == nullptr; }));
+    QApplication::processEvents();
+    EXPECT_EQ(parameters->height(), tall);
+    EXPECT_FALSE(show->isChecked());
+    // Twice in a row leaves the pane as it was.
+    show->trigger();
+    show->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Zentrel().RegisterWindow(), nullptr);
+    EXPECT_EQ(parameters->height(), tall);
+
+    // Restore Default Layout closes the three optional windows.
+    show->trigger();
+    QDockWidget* output = frame->findChild<QDockWidget*>("OutputDock");
+    ASSERT_NE(output, nullptr);
+    ASSERT_TRUE(output->isVisible());
+    Action("Restore Default Layout")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Zentrel().RegisterWindow(), nullptr);
+    EXPECT_EQ(pane->ProcessesWindow(), nullptr);
+    EXPECT_FALSE(output->isVisible());
+    EXPECT_FALSE(show->isChecked());
+    EXPECT_EQ(pane->ProjectPane()->height(), 100);
+    EXPECT_TRUE(boxes.empty());
+}
+
+// The Boot, the register window, the process commands and the Tools menu
+// against the simulated co-processor.
+TEST_F(ZentrelWindow, ScenarioWithTheSimulatedCoProcessor) {
+    constexpr uint16_t kDev = 336;
+    g_DeviceNumber = kDev;
+    g_MiboDeviceNumber = kDev;
+    g_BootLoaderDirectory = TARVO_BTL_DIR;
+    g_DriverDirectory = TARVO_BTL_DIR;
+    Open();
+    frame->resize(1000, 1000); // the parameter pane below the register window has room
+    Action("Boot")->trigger();
+    EXPECT_EQ(frame->statusBar()->currentMessage(), "Mibo communication is loaded");
+    TarvoSimMiboState s{};
+    TarvoSim_GetMiboState(kDev, &s);
+    EXPECT_STREQ(s.driver, "ZentrelDrv");
+    EXPECT_EQ(s.running, 1);
+
+    // Cyclic update on, the register window open: the poll fills it.
+    const int32_t registers[14] = {100, 101, -102, 103, 104,     INT_MIN, 106,
+                                   107, 108, 109,  110, INT_MAX, 112,     113};
+    TarvoSim_SetMiboRegisters(kDev, registers);
+    frame->OnShowProcessesWindow();
+    Action("Show Register Window")->trigger();
+    QAction* cyclic = Action("Cyclic Update");
+    ASSERT_TRUE(cyclic->isEnabled());
+    cyclic->trigger();
+    ASSERT_EQ(g_CyclicUpdate, 1);
+    CRegisterBar* bar = Zentrel().RegisterWindow();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(Within([bar] { return bar->Field(1219)->text() == "-2147483648"; }));
+    for (size_t i = 0; i < kRegisterFields.size(); ++i)
+        EXPECT_EQ(bar->Field(kRegisterFields[i].controlId)->text().toLongLong(),
+                  registers[kRegisterFields[i].word]);
+
+    // The parameter pane shows the co-processor's Par values; 77 and Enter in Par 2 puts 77 there.
+    CZentrelParameterPane* pane = ZentrelParameterPane();
+    ASSERT_NE(pane, nullptr);
+    TarvoSim_SetMiboValueWord(kDev, 0, 4242);
+    EXPECT_TRUE(Within([pane] { return pane->Field(0)->text() == "4242"; }));
+    QLineEdit* par2 = pane->Field(1);
+    TypeAndEnter(par2, "77");
+    TarvoSim_GetMiboState(kDev, &s);
+    EXPECT_EQ(std::vector<int32_t>(s.lastRecord, s.lastRecord + 5), (std::vector<int32_t>{1, 1, 3, 1, 77}));
+    EXPECT_EQ(s.valueBlock[1], 77);
+
+    // A program in the co-processor (what Compile's download leaves), then process 1's
+    // start button: record 1, 1, 6, 1, and the row runs within a second.
+    const std::vector<int32_t> code = {1, 2, 3}, table = MarkedTable();
+    const int32_t lineEnd = 13;
+    ASSERT_EQ(SendMiboDataCommand(code.data(), 3, table.data(), int(table.size()), 1, 1, &lineEnd), 0);
+    CProcesseBar* processes = frame->LeftPane()->ProcessesWindow();
+    ASSERT_NE(processes, nullptr);
+    emit processes->startRequested(1);
+    TarvoSim_GetMiboState(kDev, &s);
+    EXPECT_EQ(std::vector<int32_t>(s.lastRecord, s.lastRecord + 4), (std::vector<int32_t>{1, 1, 6, 1}));
+    EXPECT_TRUE(Within([processes] { return processes->StateText(1) == " Run "; }, 1000));
+
+    // Start and Stop of the view's process go through the channel; only 1 to 4 do.
+    COrvel2View* view = frame->GetActiveSourceView();
+    ASSERT_NE(view, nullptr);
+    view->Settings().processNumber = 1;
+    Action("Stop")->trigger();
+    TarvoSim_GetMiboState(kDev, &s);
+    EXPECT_EQ(s.lastRecord[2], 7);
+    EXPECT_TRUE(Within([processes] { return processes->StateText(1) != " Run "; }, 1000));
+    Action("Start")->trigger();
+    TarvoSim_GetMiboState(kDev, &s);
+    EXPECT_EQ(std::vector<int32_t>(s.lastRecord, s.lastRecord + 4), (std::vector<int32_t>{1, 1, 6, 1}));
+    // The main dialog bar's delay: the first Enter after start already sends it.
+    QLineEdit* delay = frame->DialogBar()->DelayEdit();
+    ASSERT_TRUE(delay->isEnabled());
+    TypeAndEnter(delay, "250");
+    TarvoSim_GetMiboState(kDev, &s);
+    EXPECT_EQ(std::vector<int32_t>(s.lastRecord, s.lastRecord + 5),
+              (std::vector<int32_t>{1, 1, 3, 129, 250}));
+    EXPECT_EQ(s.valueBlock[128], 250);
+    const int sent = s.commandCounts[6] + s.commandCounts[7];
+    view->Settings().processNumber = 5;
+    Action("Start")->trigger();
+    Action("Stop")->trigger();
+    TarvoSim_GetMiboState(kDev, &s);
+    EXPECT_EQ(s.commandCounts[6] + s.commandCounts[7], sent);
+
+    // Load Bootloader of an image, then the switch.
+    std::vector<int32_t> image = {1, kBootloaderMarker, 2, 152, 7, 8};
+    image.insert(image.end(), table.begin(), table.end());
+    image.insert(image.end(), {1, 13});
+    std::string bytes;
+    for (int32_t w : image)
+        for (int b = 0; b < 4; ++b)
+            bytes += char((uint32_t(w) >> (8 * b)) & 0xFF);
+    std::ofstream(dir / "boot.TTI", std::ios::binary) << bytes;
+    boxes.clear();
+    Zentrel().LoadBootloader(QString::fromStdString((dir / "boot.TTI").string()));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Bootloader is loaded.");
+    QAction* item = Action("Enable Bootloader");
+    ShowMenus();
+    EXPECT_EQ(item->text(), "Enable bootloader");
+    item->trigger();
+    ShowMenus();
+    EXPECT_EQ(item->text(), "Disable bootloader");
+
     if (const char* shots = std::getenv("TARVO_GUI_SCREENSHOT_DIR"))
         frame->grab().toImage().save(QString::fromLocal8Bit(shots) + "/zentrel.png");
+
+    // A silent co-processor (in virtual time) ends the polling and greys the fields.
+    int64_t clock = 0;
+    MiboChannelCalls calls = BindTarvo32MiboChannelCalls();
+    calls.tickMs = [&clock] { return clock += 500; };
+    SetMiboChannelCalls(calls);
+    TarvoSim_SetMiboAckRead(kDev, -1);
+    EXPECT_TRUE(Within([] { return g_CyclicUpdate == 0; }));
+    EXPECT_FALSE(bar->Field(1219)->isEnabled());
+    EXPECT_FALSE(cyclic->isChecked());
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+// Top of each pane in the left pane's column, and the parameter pane's height.
+struct PaneRects {
+    int processesY, registerY, parameterY, parameterHeight;
+};
+
+PaneRects Rects(CMDILeftToolBar* left) {
+    QApplication::processEvents();
+    QWidget* column = left->widget();
+    const auto top = [column](QWidget* w) { return w ? w->mapTo(column, QPoint(0, 0)).y() : -1; };
+    CParaDialogBar* par = left->ParameterPane();
+    return {top(left->ProcessesWindow()), top(left->RegisterWindow()), top(par), par->height()};
+}
+
+TEST_F(ZentrelWindow, LeftPaneStacksFixedHeights) {
+    auto frame = std::make_unique<COrvelMainFrame>();
+    frame->resize(1000, 800);
+    frame->show();
+    CMDILeftToolBar* left = frame->LeftPane();
+    const int full = left->widget()->height();
+    EXPECT_EQ(left->ProjectPane()->height(), 100);
+    PaneRects r = Rects(left);
+    EXPECT_EQ(r.parameterY, 100);
+    EXPECT_EQ(r.parameterHeight, full - 100);
+
+    frame->OnShowProcessesWindow();
+    r = Rects(left);
+    EXPECT_EQ(left->ProcessesWindow()->height(), 130);
+    EXPECT_EQ(r.processesY, 100);
+    EXPECT_EQ(r.parameterY, 230);
+
+    // The register window goes 130 below the project pane and takes 228 from the parameters.
+    left->SetRegisterWindow(new QWidget, 228);
+    r = Rects(left);
+    EXPECT_EQ(r.registerY, 230);
+    EXPECT_EQ(r.parameterY, 458);
+    EXPECT_EQ(r.parameterHeight, full - 458);
+    left->SetRegisterWindow(nullptr, 0);
+    left->SetRegisterWindow(new QWidget, 228);
+    EXPECT_EQ(Rects(left).parameterY, 458);
+
+    frame->OnShowProcessesWindow();
+    r = Rects(left);
+    EXPECT_EQ(left->ProcessesWindow(), nullptr);
+    EXPECT_EQ(r.registerY, 100);
+    EXPECT_EQ(r.parameterY, 328);
+    left->SetRegisterWindow(nullptr, 0);
+    EXPECT_EQ(Rects(left).parameterHeight, full - 100);
+}
+
+// A co-processor behind the pane's reads and the process calls.
+struct FakeMibo {
+    std::array<int32_t, 164> block{};
+    bool answers = true;
+    int registerReads = 0;
+    std::vector<std::pair<int, int>> parameters, delays;
+    std::vector<int> starts, stops;
+    void Attach(CZentrelParameterPane* pane) {
+        pane->calls.readValueBlock = [this](int32_t* w) {
+            std::copy(block.begin(), block.end(), w);
+            return answers;
+        };
+        pane->calls.readRegisters = [this](int32_t*) { return ++registerReads > 0; };
+        pane->calls.readStatus = [this](int32_t* s) {
+            *s = 17;
+            return answers;
+        };
+        pane->sendParameter = [this](int n, int v) {
+            parameters.emplace_back(n, v);
+            block[size_t(n - 1)] = v;
+            return true;
+        };
+        ZentrelProcessCalls() = {[this](int p) {
+                                     starts.push_back(p);
+                                     block[size_t(135 + p)] = 1;
+                                     return true;
+                                 },
+                                 [this](int p) {
+                                     stops.push_back(p);
+                                     block[size_t(135 + p)] = 0;
+                                     return true;
+                                 },
+                                 [this](int p, int d) {
+                                     delays.emplace_back(p, d);
+                                     return true;
+                                 }};
+    }
+};
+
+TEST_F(ZentrelWindow, ParameterPaneShowsAndSendsTheCoProcessorsValues) {
+    FakeMibo mibo; // outlives the pane that reads it
+    auto frame = std::make_unique<COrvelMainFrame>();
+    frame->resize(1000, 800);
+    frame->show();
+    frame->NewDocument();
+    CZentrelParameterPane* pane = ZentrelParameterPane();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(frame->LeftPane()->ParameterPane()->Content(), pane);
+    mibo.Attach(pane);
+    for (int k = 0; k < 80; ++k)
+        mibo.block[size_t(k)] = 1000 + k;
+    EXPECT_FALSE(pane->Field(0)->isEnabled());
+    g_DeviceNumber = 336;
+    frame->OnCyclicUpdate();
+    ASSERT_EQ(g_CyclicUpdate, 1);
+    EXPECT_TRUE(pane->Field(0)->isEnabled());
+    pane->OnTimer();
+    EXPECT_EQ(pane->Field(0)->text(), "1000");
+    EXPECT_EQ(pane->Field(1)->text(), "1001");
+    EXPECT_EQ(pane->RowLabel(0)->text(), " 1:");
+    EXPECT_EQ(g_DeviceWorkload, 17);
+    EXPECT_EQ(mibo.registerReads, 0); // no register window
+
+    // 77 and Enter in Par 2: sent once; the poll leaves the field alone until it loses the focus.
+    QLineEdit* par2 = pane->Field(1);
+    TypeAndEnter(par2, "77");
+    mibo.block[1] = 5;
+    pane->OnTimer();
+    EXPECT_EQ(par2->text(), "77");
+    pane->Field(2)->setFocus();
+    QApplication::processEvents();
+    const std::vector<std::pair<int, int>> once = {{2, 77}};
+    EXPECT_EQ(mibo.parameters, once);
+    pane->OnTimer();
+    EXPECT_EQ(par2->text(), "5");
+
+    // Digits and a letter: the old text comes back, nothing goes out.
+    QLineEdit* par3 = pane->Field(2);
+    par3->selectAll();
+    QTest::keyClicks(par3, "12a");
+    pane->Field(3)->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(par3->text(), "1002");
+    EXPECT_EQ(mibo.parameters, once);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Please enter an integer.");
+    boxes.clear();
+
+    // Up in Par 1 goes to the end, Down in Par 80 back to Par 1.
+    const auto focused = [pane] {
+        for (int j = 0; j < 80; ++j)
+            if (pane->Field(j)->hasFocus()) return j;
+        return -1;
+    };
+    pane->Field(0)->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(pane->Field(0), Qt::Key_Up);
+    ASSERT_GE(focused(), 0);
+    EXPECT_GE(pane->Logic().Parameter(focused()), 79);
+    const int par80 = 80 - pane->Logic().pos;
+    pane->Field(par80)->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(pane->Field(par80), Qt::Key_Down);
+    EXPECT_EQ(focused(), 0);
+    EXPECT_EQ(pane->Logic().pos, 1);
+    EXPECT_EQ(pane->RowLabel(0)->text(), " 1:");
+    EXPECT_TRUE(mibo.parameters == once);
+
+    // A silent co-processor: cyclic update off, the fields and the process controls disabled.
+    frame->OnShowProcessesWindow();
+    CProcesseBar* bar = frame->LeftPane()->ProcessesWindow();
+    ASSERT_NE(bar, nullptr);
+    mibo.answers = false;
+    pane->OnTimer();
+    EXPECT_EQ(g_CyclicUpdate, 0);
+    EXPECT_FALSE(pane->Field(0)->isEnabled());
+    EXPECT_FALSE(bar->DelayEdit(1)->isEnabled());
+    EXPECT_FALSE(frame->DialogBar()->DelayEdit()->isEnabled());
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ZentrelWindow, ProcessesWindowRunsFourProcessesOnTheChannel) {
+    FakeMibo mibo; // outlives the pane that reads it
+    auto frame = std::make_unique<COrvelMainFrame>();
+    frame->resize(1000, 800);
+    frame->show();
+    CZentrelParameterPane* pane = ZentrelParameterPane();
+    mibo.Attach(pane);
+    mibo.block[128] = 1000;
+    mibo.block[131] = 40;
+    g_DeviceNumber = 336;
+    frame->OnCyclicUpdate();
+    frame->OnShowProcessesWindow();
+    CProcesseBar* bar = frame->LeftPane()->ProcessesWindow();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->ProcessCount(), 4);
+    EXPECT_EQ(bar->DelayEdit(5), nullptr);
+    EXPECT_EQ(bar->StateText(1), "");
+
+    pane->OnTimer(); // the first tick brings the states
+    EXPECT_EQ(bar->StateText(1), "Stop");
+    EXPECT_EQ(bar->DelayEdit(1)->text(), "1000");
+    EXPECT_EQ(bar->DelayEdit(4)->text(), "40");
+    emit bar->startRequested(1);
+    const std::vector<int> one = {1};
+    EXPECT_EQ(mibo.starts, one);
+    for (int t = 0; t < 5; ++t)
+        pane->OnTimer();
+    EXPECT_EQ(bar->StateText(1), " Run ");
+    emit bar->stopRequested(1);
+    EXPECT_EQ(mibo.stops, one);
+    emit bar->startRequested(9); // no such process on the co-processor
+    EXPECT_EQ(mibo.starts, one);
+
+    // Only whole numbers go out as delays.
+    struct Case {
+        const char* text;
+        bool sent;
+        int delay;
+    } cases[] = {
+        {"250", true, 250}, {" -3 ", true, -3}, {"abc", false, 0}, {"12x", false, 0}, {"", false, 0}};
+    for (const Case& c : cases) {
+        mibo.delays.clear();
+        bar->DelayEdit(2)->setText(c.text);
+        bar->SetProcessDelay(2);
+        ASSERT_EQ(mibo.delays.size(), c.sent ? 1u : 0u) << c.text;
+        if (c.sent) {
+            EXPECT_EQ(mibo.delays[0], std::make_pair(2, c.delay)) << c.text;
+        }
+    }
+}
+
+QStringList Items(QComboBox* combo) {
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
+}
+
+TEST_F(ZentrelWindow, CompilerOptionsAddressTheCoProcessor) {
+    auto frame = std::make_unique<COrvelMainFrame>();
+    frame->show();
+    frame->NewDocument();
+    g_DeviceNumber = 336;
+    frame->OnCyclicUpdate();
+    const std::string startHost = g_MiboHostSystem;
+    AnswerDialog([](QDialog* d) {
+        auto* processor = Control<QComboBox>(d, 1086);
+        EXPECT_EQ(Items(processor), QStringList{"MIBO50"});
+        EXPECT_FALSE(Control<QComboBox>(d, 1043)->isEnabled());
+        EXPECT_EQ(Control<QComboBox>(d, 1043)->currentText(), "");
+        EXPECT_FALSE(Control<QComboBox>(d, 1185)->isVisible());
+        auto* card = Control<QComboBox>(d, 1217);
+        auto* proc = Control<QComboBox>(d, 1218);
+        auto* host = Control<QComboBox>(d, 1238);
+        EXPECT_TRUE(card->isVisible());
+        EXPECT_EQ(card->count(), 15);
+        EXPECT_EQ(Items(proc), (QStringList{"1", "2", "3", "4"}));
+        EXPECT_EQ(Items(host), (QStringList{"Tarvo-Sorel T11", "Tarvo-Vedra T11"}));
+        EXPECT_EQ(card->currentText(), "1");
+        EXPECT_EQ(host->currentText(), "Tarvo-Vedra T11");
+        card->setEditText("21"); // any integer, not only the listed ones
+        proc->setEditText("3");
+        host->setEditText("Tarvo-Sorel T11");
+        auto* device = Control<QComboBox>(d, 1045);
+        device->setCurrentIndex(device->findText("NONE"));
+        d->accept();
+    });
+    frame->OnCompilerOptions();
+    EXPECT_EQ(g_ProcessorCode, 0x9001);
+    EXPECT_EQ(g_MiboCardId.load(), 21);
+    EXPECT_EQ(g_MiboProcessorId.load(), 3);
+    EXPECT_EQ(g_MiboHostSystem, "Tarvo-Sorel T11"); // Boot takes the new host's driver
+    EXPECT_NE(g_MiboHostSystem, startHost);
+    EXPECT_EQ(g_DeviceNumber, 0);
+    EXPECT_EQ(g_MiboDeviceNumber.load(), 0);
+    EXPECT_EQ(g_CyclicUpdate, 0); // no device, no polling
+    settings::Settings& p = settings::Profile();
+    EXPECT_EQ(p.GetInt("Addressen", "CardId", 0), 21);
+    EXPECT_EQ(p.GetInt("Addressen", "prozessor_id", 0), 3);
+    EXPECT_EQ(p.GetString("Prozessor", "HOST", ""), "Tarvo-Sorel T11");
+    EXPECT_EQ(p.GetInt("Prozessor", "Prozessor", 0), 8);
+
+    // A device of the resource's list; a card id that is no number keeps the dialog open.
+    AnswerDialog([](QDialog* d) {
+        auto* device = Control<QComboBox>(d, 1045);
+        const int fallback = device->findText("0x150");
+        if (fallback >= 0)
+            device->setCurrentIndex(fallback);
+        else
+            device->setCurrentIndex(device->findText("150 Hex"));
+        Control<QComboBox>(d, 1217)->setEditText("x1");
+        QTimer::singleShot(0, [d] {
+            EXPECT_TRUE(d->isVisible());
+            Control<QComboBox>(d, 1217)->setEditText("2");
+            d->accept();
+        });
+        d->accept();
+    });
+    frame->OnCompilerOptions();
+    EXPECT_EQ(g_DeviceNumber, 336);
+    EXPECT_EQ(g_MiboDeviceNumber.load(), 336);
+    EXPECT_EQ(g_MiboCardId.load(), 2);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Please enter an integer.");
+}
+
+TEST_F(ZentrelWindow, ProcessOptionsOfACoProcessorProcess) {
+    auto frame = std::make_unique<COrvelMainFrame>();
+    frame->show();
+    frame->NewDocument();
+    COrvel2View* view = frame->GetActiveSourceView();
+    ASSERT_NE(view, nullptr);
+    view->Settings().eventSource = 0;
+    AnswerDialog([](QDialog* d) {
+        for (int id : {1051, 1052, 1053, 1054, 1055, 1056})
+            EXPECT_FALSE(Control<QRadioButton>(d, id)->isVisible()) << id;
+        EXPECT_TRUE(Control<QRadioButton>(d, 1025)->isVisible()); // process 4
+        EXPECT_TRUE(Control<QRadioButton>(d, 1032)->isVisible()); // "None"
+        auto* source = Control<QLineEdit>(d, 1233);
+        EXPECT_EQ(source->text(), "256");
+        EXPECT_FALSE(source->isEnabled()); // timer event
+        Control<QRadioButton>(d, 1029)->click();
+        EXPECT_TRUE(source->isEnabled());
+        Control<QLineEdit>(d, 1234)->setText("7x");
+        QTimer::singleShot(0, [d] {
+            EXPECT_TRUE(d->isVisible()); // the mask is no integer
+            Control<QLineEdit>(d, 1234)->setText("7");
+            Control<QLineEdit>(d, 1236)->setText("2");
+            Control<QRadioButton>(d, 1032)->click();
+            EXPECT_FALSE(Control<QLineEdit>(d, 1233)->isEnabled());
+            d->accept();
+        });
+        d->accept();
+    });
+    frame->OnProcessOptions();
+    const ProcessSettings& s = view->Settings();
+    EXPECT_EQ(s.eventSource, 2);
+    EXPECT_EQ(s.noEvent, 1);
+    EXPECT_EQ(s.extEventSource, 256);
+    EXPECT_EQ(s.extEventMask, 7);
+    EXPECT_EQ(s.extEventOption, 2);
+    EXPECT_EQ(s.loops, 0);
+    EXPECT_TRUE(frame->ActiveFrame()->Document()->IsModified());
+}
+
+TEST_F(ZentrelWindow, SettingsWriteFourDirectoriesOnEveryOk) {
+    auto frame = std::make_unique<COrvelMainFrame>();
+    frame->show();
+    g_DriverDirectory = "/opt/drv/";
+    AnswerDialog([](QDialog* d) {
+        auto* drv = Control<QLineEdit>(d, 1237);
+        EXPECT_FALSE(drv->isHidden());
+        EXPECT_EQ(drv->text(), "/opt/drv/");
+        drv->setText("/home/me/drivers  ");
+        d->accept();
+    });
+    frame->OnSettings();
+    EXPECT_EQ(g_DriverDirectory, "/home/me/drivers/");
+    settings::Settings& p = settings::Profile();
+    EXPECT_EQ(p.GetString("Directory", "DRV", ""), "/home/me/drivers/");
+    // An unchanged OK writes all four again.
+    for (const char* key : {"BTL", "INCLUDE", "LIB", "DRV"})
+        p.WriteString("Directory", key, "gone");
+    AnswerDialog([](QDialog* d) { d->accept(); });
+    frame->OnSettings();
+    EXPECT_EQ(p.GetString("Directory", "DRV", ""), "/home/me/drivers/");
+    for (const char* key : {"BTL", "INCLUDE", "LIB"})
+        EXPECT_NE(p.GetString("Directory", key, ""), "gone") << key;
+}
+
+TEST_F(ZentrelWindow, ParameterScanColoursTheUsedParameters) {
+    auto frame = std::make_unique<COrvelMainFrame>();
+    frame->show();
+    ASSERT_TRUE(port::WriteFileBytes(dir / "scan.bas", "INIT:\r\n  PAR_3 = PAR_5 + 1\r\nEVENT:\r\n"));
+    ASSERT_TRUE(port::WriteFileBytes(dir / "other.bas", "INIT:\r\n  PAR_7 = 0\r\n"));
+    ASSERT_NE(frame->OpenDocumentFile(QString::fromStdString((dir / "scan.bas").string())), nullptr);
+    CZentrelParameterPane* pane = ZentrelParameterPane();
+    pane->ScanParameters();
+    for (int k : {2, 4})
+        EXPECT_EQ(pane->BrushIndex(k), 1) << k; // used by this source alone
+    for (int k : {0, 3, 6})
+        EXPECT_EQ(pane->BrushIndex(k), 0) << k;
+    EXPECT_EQ(pane->Field(2)->palette().color(QPalette::Base), QColor(200, 255, 200));
+    // Another source loaded: the colours of the last scan go.
+    ASSERT_NE(frame->OpenDocumentFile(QString::fromStdString((dir / "other.bas").string())), nullptr);
+    EXPECT_EQ(pane->BrushIndex(2), 0);
+    EXPECT_EQ(pane->Field(2)->palette().color(QPalette::Base), QColor(255, 255, 255));
+}
+
+TEST_F(ZentrelWindow, ParameterShownAndSentInHexadecimal) {
+    FakeMibo mibo;
+    auto frame = std::make_unique<COrvelMainFrame>();
+    frame->show();
+    CZentrelParameterPane* pane = ZentrelParameterPane();
+    mibo.Attach(pane);
+    mibo.block[0] = 1000;
+    g_DeviceNumber = 336;
+    frame->OnCyclicUpdate();
+    pane->OnTimer();
+    // The row's label opens the menu; its one item switches Par 1 to hexadecimal.
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->actions().size(), 1);
+        EXPECT_EQ(menu->actions()[0]->text(), "Hexadezimal");
+        EXPECT_FALSE(menu->actions()[0]->isChecked());
+        menu->actions()[0]->trigger();
+        menu->close();
+    });
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2),
+                            pane->RowLabel(0)->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(pane->RowLabel(0), &click);
+    EXPECT_EQ(pane->Field(0)->text(), "000003E8H");
+    EXPECT_EQ(pane->Field(1)->text(), "0"); // Par 2 stays decimal
+    QLineEdit* par1 = pane->Field(0);
+    frame->activateWindow(); // the menu had it
+    par1->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(par1->hasFocus());
+    par1->selectAll();
+    QTest::keyClicks(par1, "FFH");
+    QTest::keyClick(par1, Qt::Key_Return);
+    const std::vector<std::pair<int, int>> sent = {{1, 255}};
+    EXPECT_EQ(mibo.parameters, sent);
 }
 
 } // namespace

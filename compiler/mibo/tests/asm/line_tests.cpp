@@ -76,7 +76,7 @@ TEST_F(LineTest, RecordsFixupsAndResolvesThem) {
     const int relative[] = {1, 0, 0, 1, 1, 1};
     for (size_t i = 0; i < 6; ++i)
         EXPECT_EQ(records[i]->isRelative, relative[i]) << i;
-    EXPECT_EQ(records[0]->position, 1);
+    EXPECT_EQ(records[0]->m_Position, 1);
     g_AsmState_mibo.LabelAddressMap["MA@L"] = "20";
     g_AsmState_mibo.LabelAddressMap["@CALL@LIB@F_HIGH_"] = "16";
     ResolveJumps_mibo(code);
@@ -87,13 +87,44 @@ TEST_F(LineTest, RecordsFixupsAndResolvesThem) {
 }
 
 TEST_F(LineTest, ResolutionFailsOnMissingLabelsAndWideValues) {
-    Labels({"MA@L"});
-    std::vector<uint32_t> code = Assemble({"JMP MA@L"});
-    EXPECT_EQ(ErrorOf_mibo([&] { ResolveJumps_mibo(code); }), 44);
-    g_AsmState_mibo.LabelAddressMap["MA@L"] = "32768";
-    EXPECT_EQ(ErrorOf_mibo([&] { ResolveJumps_mibo(code); }), 1);
+    // One JMP at `position` to MA@L at `label` (none: not placed).
+    struct Case {
+        int position;
+        const char* label;
+        int error;
+        uint32_t word;
+    };
+    const Case cases[] = {
+        {0, "", 44, 0},     {0, "32768", 1, 0},      {0, "32767", 0, 0x50107FFF}, {32767, "0", 0, 0x50108001},
+        {32768, "0", 1, 0}, {5, "5", 0, 0x50100000},
+    };
+    for (const Case& c : cases) {
+        ResetCompilerState_mibo();
+        RegisterMnemonics_mibo(0);
+        Labels({"MA@L"});
+        std::vector<uint32_t> code = Assemble({"JMP MA@L"});
+        ASSERT_EQ(g_AsmState_mibo.JumpRecords.size(), 1u);
+        g_AsmState_mibo.JumpRecords[0]->m_Position = c.position;
+        code.resize(static_cast<size_t>(c.position) + 1, 0);
+        code[static_cast<size_t>(c.position)] = code[0];
+        g_AsmState_mibo.LabelAddressMap["MA@L"] = c.label;
+        EXPECT_EQ(ErrorOf_mibo([&] { ResolveJumps_mibo(code); }), c.error) << c.position << " " << c.label;
+        if (c.error == 0) {
+            EXPECT_EQ(code[static_cast<size_t>(c.position)], c.word) << c.position;
+        }
+    }
+    std::vector<uint32_t> none;
+    EXPECT_EQ(ResolveJumps_mibo(none), 1); // an empty list
+}
+
+TEST_F(LineTest, AJumpAtTheLimitWaitsForTheJumpsInsideIt) {
+    // The outer jump's bound counts the inner one's possible wide word until
+    // the inner one is decided short; then 32767 fits.
+    Labels({"MA@L", "MA@M"});
+    std::vector<uint32_t> code = Assemble({"JMP MA@L", "JMP MA@M", "LDC MA@M"});
     g_AsmState_mibo.LabelAddressMap["MA@L"] = "32767";
-    ResolveJumps_mibo(code);
-    EXPECT_EQ(code[0], 0x50107FFFu);
-    EXPECT_EQ(ResolveJumps_mibo(code), 1); // an empty list
+    g_AsmState_mibo.LabelAddressMap["MA@M"] = "3";
+    ASSERT_EQ(ResolveJumps_mibo(code), 1);
+    EXPECT_EQ(code, (std::vector<uint32_t>{0x50107FFF, 0x50100002, 0xA0930003}));
+    EXPECT_TRUE(g_AsmState_mibo.JumpRecords.empty());
 }

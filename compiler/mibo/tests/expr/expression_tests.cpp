@@ -1,4 +1,5 @@
 #include "expr/expr_fixture.h"
+#include "support/reference_values.h"
 #include "support/ring_machine.h"
 
 #include "build_settings.h"
@@ -108,26 +109,6 @@ struct Evaluator {
     std::map<std::string, int32_t> values;
 };
 
-int32_t Apply(char op, int32_t a, int32_t b) {
-    const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
-    switch (op) {
-    case '+':
-        return static_cast<int32_t>(ua + ub);
-    case '-':
-        return static_cast<int32_t>(ua - ub);
-    case '*':
-        return static_cast<int32_t>(ua * ub);
-    case '/':
-        return b == 0 || (a == INT32_MIN && b == -1) ? 0 : a / b;
-    case '&':
-        return a & b;
-    case '|':
-        return a | b;
-    default:
-        return a ^ b;
-    }
-}
-
 // A random expression and its value.
 struct Generated {
     std::string text;
@@ -158,10 +139,10 @@ Generated Random(std::mt19937& rng, const std::map<std::string, int32_t>& vars, 
             Generated f = Random(rng, vars, 0);
             const char op = pick(rng) < 7 ? '*' : '/';
             if (op == '/' && (f.value == 0 || f.value == -1)) f = {"7", 7};
-            r = {r.text + std::string(1, op) + f.text, Apply(op, r.value, f.value)};
+            r = {r.text + std::string(1, op) + f.text, ApplyOperator_mibo(op, r.value, f.value)};
         }
         const char op = kAdd[std::uniform_int_distribution<int>(0, 4)(rng)];
-        g = {g.text + op + r.text, Apply(op, g.value, r.value)};
+        g = {g.text + op + r.text, ApplyOperator_mibo(op, g.value, r.value)};
     }
     return g;
 }

@@ -33,7 +33,7 @@ TEST_F(MiboRegistry, OnePrototypePerKeyword) {
     const Cftocken_mibo* shift = g_FunctionMap_mibo.Find("SHIFT_LEFT");
     ASSERT_NE(shift, nullptr);
     EXPECT_EQ(shift->m_ArgumentCount, 2);
-    EXPECT_EQ(shift->m_ArgumentType2, 3);
+    EXPECT_EQ(shift->m_ArgumentType[1], 3);
     EXPECT_EQ(g_FunctionMap_mibo.Find("READ_TIMER")->m_ArgumentCount, 0);
     EXPECT_FALSE(g_FunctionMap_mibo.Contains("PEEK_PTR"));
 }

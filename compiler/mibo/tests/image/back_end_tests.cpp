@@ -149,3 +149,22 @@ TEST_F(BackEndTest, ReplacesAStaleImage) {
     // An image that cannot be written is not reported as written.
     EXPECT_FALSE(WriteMiboImageFile((dir / "no" / "x.BIN").string(), 1, nullptr, 0, nullptr, 0, {13}));
 }
+
+TEST_F(BackEndTest, AnImageOfOneMegabyteIsRemoved) {
+    struct Row {
+        uintmax_t bytes;
+        int error;
+    };
+    for (const Row& row : {Row{1048575, 0}, Row{1048576, 111}, Row{1048577, 111}}) {
+        const fs::path file = dir / "big.BIN";
+        {
+            std::ofstream out(file, std::ios::binary);
+            out.seekp(static_cast<std::streamoff>(row.bytes - 1));
+            out.put('\0');
+        }
+        EXPECT_EQ(ErrorOf_mibo([&] { CheckMiboImageSize_mibo(file.string()); }), row.error) << row.bytes;
+        EXPECT_EQ(fs::exists(file), row.error == 0) << row.bytes;
+        fs::remove(file);
+    }
+    EXPECT_EQ(ErrorOf_mibo([&] { CheckMiboImageSize_mibo((dir / "none.BIN").string()); }), 0);
+}

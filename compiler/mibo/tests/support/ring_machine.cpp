@@ -75,6 +75,7 @@ int32_t RingMachine_mibo::Value(const std::string& operand) {
     if (plus != std::string::npos)
         return port::WrapAdd(Value(operand.substr(0, plus)), Value(operand.substr(plus + 3)));
     if (IsNumericConstant(operand)) return ParseSignedConstant(operand, 3);
+    if (auto it = constants.find(operand); it != constants.end()) return it->second;
     return AddressOf(operand);
 }
 
@@ -194,8 +195,19 @@ bool RingMachine_mibo::Run(const std::vector<std::string>& lines, std::string& e
     std::vector<Step> steps(lines.size());
     std::map<std::string, size_t> labels;
     std::vector<bool> isLabel(lines.size(), false);
+    std::vector<int32_t> word(lines.size() + 1, 0); // word address of each line
+    std::map<int32_t, size_t> lineOfWord;
+    std::vector<std::string> tableRows;
+    int32_t words = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
+        word[i] = words;
         std::string label;
+        const std::string text = Trim(lines[i]);
+        if (text.rfind("CONST_TABELLE(", 0) == 0) {
+            tableRows.push_back(text);
+            isLabel[i] = true;
+            continue;
+        }
         if (!ParseLine(lines[i], steps[i], label)) {
             // A declaration line of a temporary (an encoded name alone).
             if (!lines[i].empty() && lines[i][0] == '@') {
@@ -210,7 +222,26 @@ bool RingMachine_mibo::Run(const std::vector<std::string>& lines, std::string& e
             isLabel[i] = true;
         } else if (steps[i].mnemonic[0] == '@' && steps[i].operand.empty()) {
             isLabel[i] = true;
+        } else {
+            lineOfWord.emplace(words++, i);
         }
+    }
+    word[lines.size()] = words;
+    for (const std::string& row : tableRows) {
+        // CONST_TABELLE(T[i],A - B)
+        const size_t open = row.find('['), close = row.find("],"), minus = row.find(" - ");
+        if (open == std::string::npos || close == std::string::npos || minus == std::string::npos) {
+            error = "cannot read \"" + row + "\"";
+            return false;
+        }
+        const std::string a = row.substr(close + 2, minus - close - 2);
+        const std::string b = row.substr(minus + 3, row.size() - minus - 4);
+        if (!labels.count(a) || !labels.count(b)) {
+            error = "no label in " + row;
+            return false;
+        }
+        const int32_t index = std::stoi(row.substr(open + 1, close - open - 1));
+        memory[AddressOf(row.substr(14, open - 14)) + index] = word[labels[a]] - word[labels[b]];
     }
     size_t pc = 0;
     for (int executed = 0; pc < lines.size(); ++executed) {
@@ -222,8 +253,21 @@ bool RingMachine_mibo::Run(const std::vector<std::string>& lines, std::string& e
             ++pc;
             continue;
         }
+        const int32_t top = r[0];
         if (!Execute(steps[pc], error)) return false;
-        if (!jumpTaken.empty()) {
+        if (steps[pc].mnemonic == "JMP" && steps[pc].operand.empty()) {
+            const int32_t target = word[pc] + top;
+            auto it = lineOfWord.find(target);
+            if (it == lineOfWord.end()) {
+                if (target != words) {
+                    error = "jump to word " + std::to_string(target);
+                    return false;
+                }
+                pc = lines.size();
+            } else {
+                pc = it->second;
+            }
+        } else if (!jumpTaken.empty()) {
             auto it = labels.find(jumpTaken);
             if (it == labels.end()) {
                 error = "no label " + jumpTaken;

@@ -24,6 +24,9 @@ public:
 
     // Runs the lines from the first; false with `error` set on a line the
     // machine does not know, a jump to a missing label or a runaway loop.
+    // Every instruction line is one word; "CONST_TABELLE(T[i],A - B)" rows
+    // fill table words with label distances before the run, and a JMP
+    // without operand goes on at its own word plus the top of the stack.
     bool Run(const std::vector<std::string>& lines, std::string& error);
     // One step with the mnemonic's default mode unless it names one.
     bool Execute(const Step& step, std::string& error);
@@ -36,6 +39,8 @@ public:
 
     std::array<int32_t, 4> r{};
     std::map<int32_t, int32_t> memory;
+    // Named constants (exported symbols) that operands may use.
+    std::map<std::string, int32_t> constants;
     // Jump target of the last executed jump that was taken ("" when none).
     std::string jumpTaken;
 

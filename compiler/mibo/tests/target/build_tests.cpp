@@ -4,6 +4,8 @@
 
 #include "front/front.h"
 #include "front/front_state.h"
+#include "front/library_use.h"
+#include "image/image_state.h"
 #include "state.h"
 #include "stmt/stmt_state.h"
 
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -50,8 +53,12 @@ protected:
         request.process.delay = 1000;
         request.process.optLevel = 0;
         frame.BeginBuild();
+        // The final pass and the optimiser list into the current folder.
+        savedFolder = std::filesystem::current_path();
+        std::filesystem::current_path(scratch.Dir());
     }
     void TearDown() override {
+        std::filesystem::current_path(savedFolder);
         target->reset();
         SetMainFrame(nullptr);
         SetLibraryReader_mibo(nullptr);
@@ -63,8 +70,9 @@ protected:
         const std::string path = scratch.Write("P.BAS", source);
         request.sourcePath = path;
         request.basePath = scratch.Path("P");
+        result = BuildResult{};
         try {
-            target->build(request);
+            result = target->build(request);
         } catch (const CCompilerexception& e) {
             return e;
         }
@@ -90,6 +98,8 @@ protected:
     CDiagnostics frame;
     ScratchDir scratch;
     BuildRequest request;
+    BuildResult result;
+    std::filesystem::path savedFolder;
     int savedExt = 0;
     std::string savedInclude;
 };
@@ -98,9 +108,7 @@ TEST_F(MiboBuild, TheTimerExampleWritesItsListings) {
     std::string source;
     ASSERT_TRUE(port::ReadFileBytes(std::string(TARVO_MIBO_EXAMPLES) + "/timer.bas", source));
     const CCompilerexception e = Build(source);
-    // No back end yet: the build says so instead of passing.
-    EXPECT_EQ(e.m_ErrorNumber, 1);
-    EXPECT_NE(e.GetMessageText().find("back end"), std::string::npos);
+    EXPECT_EQ(e.m_ErrorNumber, 0) << e.m_FileName << ": " << e.m_LineText;
     EXPECT_EQ(frame.ErrorCount(), 0);
 
     const std::string listing = Read("P.POR");
@@ -118,9 +126,151 @@ TEST_F(MiboBuild, TheTimerExampleWritesItsListings) {
         << assembly;
 }
 
+TEST_F(MiboBuild, TheBlinkExampleWritesItsImage) {
+    std::string source;
+    ASSERT_TRUE(port::ReadFileBytes(std::string(TARVO_MIBO_EXAMPLES) + "/blink.bas", source));
+    request.kind = BuildKind::MakeBinFile;
+    const CCompilerexception e = Build(source);
+    ASSERT_EQ(e.m_ErrorNumber, 0) << e.m_FileName << ": " << e.m_LineText;
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(frame.ErrorCount(), 0);
+    // The command moves the .BIN to its image name.
+    EXPECT_EQ(result.outputFile, scratch.Path("P.BIN"));
+    const std::string image = Read("P.BIN");
+    ASSERT_GT(image.size(), 16u);
+    const auto bytes = [&](size_t at, size_t n) { return image.substr(at, n); };
+    EXPECT_EQ(bytes(0, 8), std::string("\x01\0\0\0\xC0\xC6\x2D\0", 8));
+    const size_t codeWords = static_cast<unsigned char>(image[8]) | static_cast<unsigned char>(image[9]) << 8;
+    EXPECT_EQ(result.codeSize, static_cast<int>(4 * codeWords));
+    EXPECT_EQ(bytes(16 + 4 * codeWords, 24),
+              std::string("\x05\0\0\0\x05\0\0\0\x16\0\0\0\x97\0\0\0\xFF\xFF\xFF\xFF\x10\0\0\0", 24));
+    // Without "#MIBO_PW" the password is the carriage return alone.
+    EXPECT_EQ(image.substr(image.size() - 8), std::string("\x01\0\0\0\x0D\0\0\0", 8));
+    EXPECT_EQ(result.workspaceSize % 4, 0);
+    EXPECT_EQ(result.stackSize, 32); // the driver's 8 words, nothing deeper
+    EXPECT_NE(Read("ORVEL.ende").find("OUT 064\nWAIT 09C4\n"), std::string::npos);
+    target->reset();
+
+    // Compile without a device: nothing is sent, nothing is left, nothing is said.
+    request.kind = BuildKind::Compile;
+    std::filesystem::remove(scratch.Path("P.BIN"));
+    ASSERT_EQ(Build(source).m_ErrorNumber, 0);
+    EXPECT_TRUE(result.ok);
+    EXPECT_TRUE(result.outputFile.empty());
+    EXPECT_FALSE(std::filesystem::exists(scratch.Path("P.BIN")));
+    EXPECT_TRUE(frame.Messages().empty());
+    EXPECT_TRUE(g_AsmState_mibo.MnemonicMap.empty());
+}
+
+TEST_F(MiboBuild, ExtendedOutputListsTheFinalPassAndTheOptimiser) {
+    request.process.optLevel = 1;
+    request.optimize = 1;
+    const CCompilerexception e = Build("DIM COUNT AS LONG\r\nEVENT:\r\nASM{\r\n  JMP MA_A\r\nMA_A:\r\n  "
+                                       "JMP MA_C\r\nMA_C:\r\n  LOOP MA7\r\nMA7:\r\n  NOP\r\n}END_ASM\r\n");
+    ASSERT_EQ(e.m_ErrorNumber, 0) << e.m_FileName << ": " << e.m_LineText;
+    EXPECT_TRUE(result.ok);
+    const std::string ende = Read("ORVEL.ende");
+    EXPECT_NE(ende.find("LOOP MA7\nNOP\nNOP\nMA7:\n"), std::string::npos) << ende;
+    // The label whose first instruction is a jump is short-cut; the JMP after a JMP goes.
+    const std::string opt = Read("ORVEL.opt");
+    EXPECT_NE(opt.find("JMP MA_C\nMA_C:\n"), std::string::npos) << opt;
+    EXPECT_EQ(opt.find("MA_A"), std::string::npos) << opt;
+    // The line list holds no declarations.
+    const std::string before = Read("Orvel.Binbefor");
+    EXPECT_NE(before.find("LOOP MA7"), std::string::npos);
+    EXPECT_EQ(before.find("@ILN@2_1_COUNT"), std::string::npos) << before;
+}
+
+TEST_F(MiboBuild, ErrorsOfAsmBlocksNameTheirLines) {
+    // An unknown mnemonic is the statement's error at its source line; the build goes on to its end.
+    Build("EVENT:\r\nASM{\r\n  FOO 5\r\n  NOP\r\n}END_ASM\r\n");
+    EXPECT_FALSE(result.ok);
+    ASSERT_EQ(frame.ErrorCount(), 1);
+    EXPECT_EQ(frame.Messages()[0].errorNumber, 8);
+    EXPECT_EQ(frame.Messages()[0].lineNumber, 3);
+    EXPECT_EQ(frame.Messages()[0].fileName, scratch.Path("P.BAS"));
+    target->reset();
+
+    // What only the assembler finds names the file "Asm" and the assembly line.
+    struct Case {
+        const char* body;
+        std::vector<int> errors;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"MA_X:\r\n  NOP\r\nMA_X:\r\n", {117}, "MA_X:"},
+        {"  JMP MA_TYPO\r\n", {118, 1, 44}, "JMP MA_TYPO"},
+    };
+    for (const Case& c : cases) {
+        frame.BeginBuild();
+        const CCompilerexception error = Build(std::string("EVENT:\r\nASM{\r\n") + c.body + "}END_ASM\r\n");
+        EXPECT_NE(std::find(c.errors.begin(), c.errors.end(), error.m_ErrorNumber), c.errors.end())
+            << c.body << " gave " << error.m_ErrorNumber;
+        EXPECT_EQ(error.m_FileName, "Asm") << c.body;
+        EXPECT_NE(error.m_LineText.find(c.line), std::string::npos) << error.m_LineText;
+        EXPECT_FALSE(std::filesystem::exists(scratch.Path("P.BIN")));
+        target->reset();
+        EXPECT_TRUE(g_AsmState_mibo.MnemonicMap.empty());
+    }
+}
+
+TEST_F(MiboBuild, AUsedLibraryRoutineIsLinkedBehindTheProgram) {
+    // The sample library, made by the target's own Make Lib File.
+    std::string library;
+    ASSERT_TRUE(port::ReadFileBytes(std::string(TARVO_MIBO_EXAMPLES) + "/../mibo_lib.bas", library));
+    BuildRequest make = request;
+    make.kind = BuildKind::MakeLibFile;
+    make.sourcePath = scratch.Write("LIB.BAS", library);
+    make.basePath = scratch.Path("LIB");
+    BuildResult made;
+    ASSERT_NO_THROW(made = target->buildLibrary(make));
+    ASSERT_TRUE(made.ok);
+    std::filesystem::rename(made.outputFile.empty() ? scratch.Path("LIB.BIN") : made.outputFile,
+                            scratch.Path("LIB.LIT"));
+    target->reset();
+    g_IncludeDirectory = scratch.Dir().string() + "/";
+
+    request.kind = BuildKind::MakeBinFile;
+    const CCompilerexception e =
+        Build("IMPORT LIB.LIT\r\nDIM COUNT AS LONG\r\nEVENT:\r\n  ACCUMULATE(COUNT, 1)\r\n");
+    ASSERT_EQ(e.m_ErrorNumber, 0) << e.m_FileName << ": " << e.m_LineText << " " << e.GetMessageText();
+    ASSERT_TRUE(result.ok);
+    const std::string ende = Read("ORVEL.ende");
+    const bool high = ende.find("CALL @CALL@LIBPROC@ACCUMULATEHIGH_") != std::string::npos;
+    EXPECT_NE(ende.find(high ? "ACCUMULATEHIGH_" : "CALL @CALL@LIBPROC@ACCUMULATELOW_"), std::string::npos)
+        << ende;
+    const std::unique_ptr<CLibrary_mibo> lit = ReadLibraryFile_mibo(scratch.Path("LIB.LIT"));
+    const CLibProcedure_mibo* accumulate = nullptr;
+    for (const auto& procedure : lit->procedures)
+        if (procedure->GetName() == "ACCUMULATE") accumulate = procedure.get();
+    ASSERT_NE(accumulate, nullptr);
+    const std::vector<int32_t>& routine = accumulate->record.Variant(high).code;
+    ASSERT_FALSE(routine.empty());
+
+    // The program's words, then the routine's; the CALL lands on its first word.
+    const std::string image = Read("P.BIN");
+    const auto word = [&](size_t k) {
+        uint32_t w = 0;
+        for (int b = 3; b >= 0; --b)
+            w = w << 8 | static_cast<unsigned char>(image[16 + 4 * k + static_cast<size_t>(b)]);
+        return w;
+    };
+    const size_t codeWords = static_cast<size_t>(result.codeSize / 4);
+    ASSERT_GT(codeWords, routine.size());
+    const size_t start = codeWords - routine.size();
+    for (size_t k = 0; k < routine.size(); ++k)
+        EXPECT_EQ(word(start + k), static_cast<uint32_t>(routine[k])) << k;
+    size_t landed = 0;
+    for (size_t k = 0; k < start; ++k)
+        if ((word(k) & 0xFFF00000u) == 0x51100000u &&
+            k + static_cast<size_t>(static_cast<int16_t>(word(k) & 0xFFFF)) == start)
+            ++landed;
+    EXPECT_EQ(landed, 1u);
+}
+
 TEST_F(MiboBuild, WithoutEventsTheFrameIsShort) {
     request.process.eventSource = 2;
-    EXPECT_EQ(Build("PAR_1 = 1\r\n").m_ErrorNumber, 1);
+    EXPECT_EQ(Build("PAR_1 = 1\r\n").m_ErrorNumber, 0);
     const std::string assembly = Read("P.ASM");
     EXPECT_EQ(assembly.rfind("MA@INITPOINTER:\nNOP\nLDC 1\nSTI @IGN@2@PROZESS_RUNNING\n", 0), 0u) << assembly;
     EXPECT_EQ(assembly.find("ZUSTAND_EXTERN"), std::string::npos);
@@ -171,7 +321,7 @@ TEST_F(MiboBuild, BlocksLeftOpen) {
         {"IMPORT OPEN.LIT\r\nINIT:\r\nOPEN_IF\r\n", 35},
         {"IMPORT OPEN.LIT\r\nOPEN_DO\r\n", 36},
         {"IMPORT OPEN.LIT\r\nFINISH:\r\nOPEN_FOR\r\nOPEN_DO\r\n", 34},
-        {"IMPORT OPEN.LIT\r\nEVENT:\r\n", 1},
+        {"IMPORT OPEN.LIT\r\nEVENT:\r\n", 0},
         // A constant IF left open is reported too, true or false.
         {"IF (1=2) THEN\r\nPAR_1 = 1\r\n", 35},
         {"EVENT:\r\nIF (1=1) THEN\r\nPAR_1 = 1\r\nFINISH:\r\nENDIF\r\n", 35},
@@ -182,15 +332,15 @@ TEST_F(MiboBuild, BlocksLeftOpen) {
         // After the build the library's names are gone with it.
         EXPECT_TRUE(g_StatementMap_mibo.Empty());
     }
-    g_SelectCaseStack_mibo.push_back(1);
+    g_SelectCaseStack_mibo.push_front(std::make_unique<CSelectCase_mibo>(1, '1'));
     EXPECT_EQ(Build("PAR_1 = 1\r\n").m_ErrorNumber, 62);
 }
 
 TEST_F(MiboBuild, ThePasswordDirective) {
-    EXPECT_EQ(Build("PAR_1 = 1\r\n").m_ErrorNumber, 1);
+    EXPECT_EQ(Build("PAR_1 = 1\r\n").m_ErrorNumber, 0);
     EXPECT_EQ(g_MiboPasswordText, "\r");
     target->reset();
-    EXPECT_EQ(Build("#MIBO_PW \"abc\"\r\nPAR_1 = 1\r\n").m_ErrorNumber, 1);
+    EXPECT_EQ(Build("#MIBO_PW \"abc\"\r\nPAR_1 = 1\r\n").m_ErrorNumber, 0);
     EXPECT_EQ(g_MiboPasswordText, "ABC\r");
 }
 
@@ -248,6 +398,25 @@ TEST_F(MiboBuild, ConstantIfsDeadBranchesAndFallingLoops) {
         << assembly;
     // The dead branch jumps nowhere.
     EXPECT_EQ(assembly.find("JMP MADONE"), std::string::npos) << assembly;
+}
+
+TEST_F(MiboBuild, TheSelectExampleWritesItsJumpTable) {
+    std::string source;
+    ASSERT_TRUE(port::ReadFileBytes(std::string(TARVO_MIBO_EXAMPLES) + "/select.bas", source));
+    EXPECT_EQ(Build(source).m_ErrorNumber, 0);
+    EXPECT_EQ(frame.ErrorCount(), 0);
+    const std::string assembly = Read("P.ASM");
+    EXPECT_NE(InOrder(assembly, {"MA@EVENTPOINTER:\n", "MAX\n", "LDC @ILN@?@@KONST@SELECTCASE1MAXINDEX\n",
+                                 "MIN\n", "ADD @ILA@C@CALL1\n", "LDI\n", "MA_1_SELECT1START:\nJMP\n",
+                                 "MA_1_SELECT1ENDE:\n", "MA@FINISHPOINTER:\n"}),
+              std::string::npos)
+        << assembly;
+    EXPECT_NE(assembly.find("\n@ILA@C@CALL1[7];\n"), std::string::npos) << assembly;
+    EXPECT_NE(assembly.find("\nCONST_TABELLE(@ILA@C@CALL1[4],MA_1_SELECT1CASE4 - MA_1_SELECT1START)\n"),
+              std::string::npos);
+    EXPECT_NE(assembly.find("\nCONST_TABELLE(@ILA@C@CALL1[6],MA_1_SELECT1ENDE - MA_1_SELECT1START)\n"),
+              std::string::npos);
+    EXPECT_EQ(g_SymbolExportMap_mibo["@ILN@?@@KONST@SELECTCASE1MAXINDEX"], "06");
 }
 
 } // namespace

@@ -1,0 +1,690 @@
+#include "lib/library_build.h"
+
+#include "asm/asm_state.h"
+#include "asm/line.h"
+#include "asm/registry.h"
+#include "asm/rewrite.h"
+#include "back/final_pass.h"
+#include "emit/emit_state.h"
+#include "expr/expr_state.h"
+#include "front/front.h"
+#include "front/front_state.h"
+#include "lib/lib_state.h"
+#include "stmt/stmt_state.h"
+
+#include "build_settings.h"
+#include "common/library_header.h"
+#include "common/source_scan.h"
+#include "compile_error.h"
+#include "diagnostics.h"
+#include "port.h"
+#include "preprocessor.h"
+#include "text_utils.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+std::string Trim(const std::string& text) {
+    size_t b = 0, e = text.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(text[b])))
+        ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1])))
+        --e;
+    return text.substr(b, e - b);
+}
+
+std::string BasePath(const BuildRequest& request) {
+    return request.basePath.empty() ? std::filesystem::path(request.sourcePath).replace_extension().string()
+                                    : request.basePath;
+}
+
+// ---- reading ----
+
+void ImportLibrary(const std::string& name, const std::string& original, int number, int file) {
+    try {
+        const std::string path = ResolveIncludePath(Trim(name));
+        if (!FileExists(path)) RaiseCompileError(43);
+        std::unique_ptr<CLibrary_mibo> library = ReadLibraryFile_mibo(path);
+        if (!library) RaiseCompileError(43);
+        AdoptImportedLibrary_mibo(std::move(library));
+    } catch (CCompilerexception& e) {
+        throw PositionedLibraryError(e, original, number, file);
+    }
+}
+
+// ---- the routine compiler ----
+
+struct TypeRow {
+    const char* word;
+    int code;
+    char letter;
+};
+constexpr TypeRow kResultTypes[] = {
+    {"SHORT", 3, 'J'}, {"INTEGER", 3, 'I'}, {"LONG", 3, 'I'}, {"FLOAT", 7, 'F'}, {"INT64", 8, 'H'}};
+const TypeRow& ReadResultType(std::string& rest) {
+    const std::string word = CutLibraryResultType(rest);
+    for (const TypeRow& row : kResultTypes)
+        if (StartsWith(word, row.word)) return row;
+    RaiseCompileError(StartsWith(word, "DOUBLE") ? 82 : StartsWith(word, "STRING") ? 81 : 80);
+}
+
+// The parameter list into records, symbols and declaration lines.
+void DeclareParameters(std::string text, LibRoutineVariant_mibo& variant, int32_t wordCounter,
+                       std::vector<std::string>& lines, const LineSet& block) {
+    int position = 0;
+    for (;;) {
+        text = TrimLeadingBlanks(text);
+        if (text.size() < 2 || text.find(')', 1) == std::string::npos) break;
+        ++position;
+        int byValue = 0;
+        std::string name = ReadLibraryParameterHead(text, byValue);
+        int isArray = 0;
+        name = ReadLibraryParameterName(name, byValue, isArray);
+        WarnReservedLibraryParameter(name, block);
+        int classGiven = 0;
+        const int memoryClass = ReadLibraryParameterMemoryClass(text, isArray, classGiven);
+        const LibraryTypeWord* row = &ReadLibraryParameterType(text, byValue);
+        // A BYREF STRING passes its address like an array.
+        const char kind = byValue ? 'N' : (isArray || row->code == 10) ? 'A' : 'N';
+        const std::string symbol =
+            std::string("@") + row->letter + (byValue ? 'S' : 'R') + kind + "@2" + name;
+        g_VariableMap_mibo[name] = symbol;
+        lines.push_back(symbol + "\n");
+        wordCounter += byValue && row->code == 8 ? 2 : 1;
+        variant.parameters.push_back(std::make_unique<CLibParameter_mibo>(
+            name, position, row->code, byValue, isArray, classGiven, memoryClass, wordCounter));
+        text = TrimLeadingBlanks(text);
+        if (!StartsWith(text, ",") && !StartsWith(text, ")") && !StartsWith(text, "AT "))
+            RaiseCompileError(8);
+        const size_t comma = text.find(',');
+        if (comma == std::string::npos) break;
+        text = text.substr(comma + 1);
+    }
+}
+
+// The names behind "@CALL@LIBPROC@" and "@CALL@LIB@" in the code, in order.
+std::vector<std::string> CollectCallees(const std::vector<std::string>& lines) {
+    std::vector<std::string> names;
+    for (const std::string& line : lines)
+        for (const char* prefix : {"@CALL@LIBPROC@", "@CALL@LIB@"}) {
+            const size_t at = line.find(prefix);
+            if (at == std::string::npos) continue;
+            const size_t start = at + std::string_view(prefix).size();
+            size_t end = start;
+            while (end < line.size() && !std::isspace(static_cast<unsigned char>(line[end])) &&
+                   line[end] != ';')
+                ++end;
+            std::string label = line.substr(start, end - start);
+            for (const char* suffix : {"HIGH_", "LOW_"})
+                if (EndsWith(label, suffix)) label.resize(label.size() - std::string_view(suffix).size());
+            if (std::find(names.begin(), names.end(), label) == names.end()) names.push_back(label);
+            break;
+        }
+    return names;
+}
+
+// The record of the first routine of that name: imported libraries, then
+// the library being built; functions before procedures.
+const LibRoutineRecord_mibo* FindRecord(const std::string& name) {
+    auto search = [&](const CLibrary_mibo& library) -> const LibRoutineRecord_mibo* {
+        for (const auto& f : library.functions)
+            if (f->m_Keyword == name) return &f->record;
+        for (const auto& p : library.procedures)
+            if (p->m_Keyword == name) return &p->record;
+        return nullptr;
+    };
+    for (const auto& library : g_ImportedLibraries_mibo)
+        if (const auto* r = search(*library)) return r;
+    for (const auto* built : {&g_LibState_mibo.builtFunctions, &g_LibState_mibo.builtProcedures})
+        if (auto it = built->find(name); it != built->end()) return it->second;
+    return nullptr;
+}
+
+// Call list, call-tree depth and total stack words of one variant.
+void ComputeCallTree(LibRoutineVariant_mibo& variant, std::vector<std::string>& calls, bool high) {
+    calls = CollectCallees(variant.codeLines);
+    int32_t depth = -1, deepest = 0;
+    for (const std::string& name : calls)
+        if (const LibRoutineRecord_mibo* callee = FindRecord(name)) {
+            depth = std::max(depth, callee->Variant(high).callTreeMax);
+            deepest = std::max(deepest, callee->Variant(high).totalStackWords);
+        }
+    variant.callTreeMax = depth + 1;
+    variant.totalStackWords = variant.ownStackWords + deepest;
+}
+
+template <class Registry, class Routine>
+void Enter(Registry& map, const std::string& name, Routine* routine) {
+    if (map.Find(name) != routine) {
+        map.Remove(name);
+        map.Lend(name, routine);
+    }
+}
+
+void ResetBodyState() {
+    g_InsideBranchBlock_mibo = 0;
+    g_SideBuffers.clear();
+    g_LastSideBuffer = -1;
+    g_CurrentSideBuffer = -1;
+    g_InternalLabelCounter_mibo = 0;
+}
+
+void CompileRoutine(LineSet& block, const BuildRequest& request, bool high, size_t& subs, size_t& functions) {
+    const int code = request.processorCode;
+    g_VariableMap_mibo.clear();
+    g_GlobalAddressMap_mibo.clear();
+    g_MaxStackDepth_mibo = 0;
+    g_InstructionStack = std::make_unique<CAnweisungStack_mibo>(
+        CAnweisungStack_mibo::SearchDepthForLevel(request.process.optLevel));
+    DefineSystemSymbols_mibo(0, 1, code);
+
+    LineSet declarations = TakeLibraryDeclarationLines(block);
+    std::vector<std::string> declarationCode;
+    CompileDeclarations_mibo(declarations.texts, declarations.numbers, declarations.files, declarationCode, 0,
+                             code, 1);
+
+    const std::string header = block.texts.empty() ? std::string() : block.texts[0];
+    CLibrary_mibo& library = *g_CurrentLibrary_mibo;
+    LibRoutineRecord_mibo* record = nullptr;
+    LibRoutineUse_mibo* use = nullptr;
+    CLibFunction_mibo* function = nullptr;
+    CLibProcedure_mibo* procedure = nullptr;
+    std::vector<std::string> parameterLines;
+    try {
+        LibraryHeaderStart h = ReadLibraryHeaderStart(header);
+        int32_t wordCounter = 0;
+        if (h.function) {
+            const TypeRow& result = ReadResultType(h.rest);
+            const std::string symbol = std::string("@") + result.letter + "SN@2" + h.name;
+            g_VariableMap_mibo[h.name] = symbol;
+            parameterLines.push_back(symbol + "\n");
+            wordCounter = 1;
+            if (high) {
+                library.functions.push_back(std::make_unique<CLibFunction_mibo>(h.name));
+                function = library.functions.back().get();
+                g_LibState_mibo.builtFunctions.try_emplace(h.name, &function->record);
+                function->m_ResultType = result.code;
+                function->m_RegistryValue = code;
+                function->library = &library;
+            } else {
+                // Both readings must give the routines in the same order.
+                if (functions >= library.functions.size() ||
+                    library.functions[functions]->m_Keyword != h.name)
+                    RaiseCompileError(1);
+                function = library.functions[functions].get();
+            }
+            ++functions;
+            record = &function->record;
+            use = &function->use;
+        } else {
+            if (high) {
+                library.procedures.push_back(std::make_unique<CLibProcedure_mibo>(h.name));
+                procedure = library.procedures.back().get();
+                g_LibState_mibo.builtProcedures.try_emplace(h.name, &procedure->record);
+                procedure->m_RegistryValue = code;
+                procedure->library = &library;
+            } else {
+                if (subs >= library.procedures.size() || library.procedures[subs]->m_Keyword != h.name)
+                    RaiseCompileError(1);
+                procedure = library.procedures[subs].get();
+            }
+            ++subs;
+            record = &procedure->record;
+            use = &procedure->use;
+        }
+        record->inlineFlag = h.inlineFlag;
+        LibRoutineVariant_mibo& v = record->Variant(high);
+        v.ownStackWords = 0;
+        v.parameters.clear();
+        DeclareParameters(h.rest, v, wordCounter, parameterLines, block);
+    } catch (CCompilerexception& e) {
+        throw HeaderLibraryError(e, block);
+    }
+    LibRoutineVariant_mibo& variant = record->Variant(high);
+    variant.codeLines = std::move(parameterLines);
+    for (std::string& line : declarationCode)
+        variant.codeLines.push_back(std::move(line));
+
+    LineSet body;
+    for (size_t i = 1; i < block.texts.size(); ++i) {
+        if (function && i + 1 == block.texts.size()) body.Append("@LOADVAR " + function->m_Keyword, 0, 0);
+        body.Append(block.texts[i], block.numbers[i], block.files[i]);
+    }
+    ResetBodyState();
+    std::vector<std::string> output;
+    g_InstructionStack->SetOutput(&output);
+    CompileStatementLines_mibo(body.texts, body.numbers, body.files);
+    const bool forOpen = !g_ForNextStack_mibo.empty();
+    const bool ifOpen = !g_IfLabelStack_mibo.empty() || !g_IfConstantStack_mibo.empty();
+    const bool doOpen = !g_DoLabelStack_mibo.empty();
+    if (forOpen) RaiseCompileError(34);
+    if (ifOpen) RaiseCompileError(35);
+    if (doOpen) RaiseCompileError(36);
+    g_InstructionStack->FlushInstructions();
+    if (g_CurrentSideBuffer >= 0) g_InstructionStack->SelectOutputBuffer(-1);
+    g_InstructionStack->SetOutput(nullptr);
+    for (std::string& line : output)
+        variant.codeLines.push_back(std::move(line) + "\n");
+    for (auto& buffer : g_SideBuffers)
+        if (buffer)
+            for (std::string& line : *buffer)
+                variant.codeLines.push_back(std::move(line) + "\n");
+    g_SideBuffers.clear();
+    g_LastSideBuffer = -1;
+    variant.ownStackWords += g_MaxStackDepth_mibo;
+    CountLocalDataWords_mibo(variant.codeLines, variant.ownStackWords);
+
+    (high ? use->usedInHigh : use->usedInLow) = 0;
+    if (function)
+        Enter(g_FunctionMap_mibo, function->m_Keyword, static_cast<Cftocken_mibo*>(function));
+    else
+        Enter(g_StatementMap_mibo, procedure->m_Keyword, static_cast<Ctocken_mibo*>(procedure));
+    ComputeCallTree(variant, high ? use->highCalls : use->lowCalls, high);
+    block.Clear();
+    g_InstructionStack.reset();
+}
+
+// ---- the frame ----
+
+bool IsFrameDeclaration(const std::string& s) {
+    return s.size() >= 5 && s[0] == '@' && std::string("HIJKSDF").find(s[1]) != std::string::npos &&
+           std::string("LGSRP").find(s[2]) != std::string::npos &&
+           std::string("NADB").find(s[3]) != std::string::npos && s[4] == '@';
+}
+
+// The decimal number inside the n-th "[...]" (leading digits; none gives 0).
+long Bracketed(const std::string& s, int n) {
+    size_t at = 0;
+    for (int i = 0; i <= n; ++i) {
+        at = s.find('[', at);
+        if (at == std::string::npos) return 0;
+        ++at;
+    }
+    return std::strtol(s.c_str() + at, nullptr, 10);
+}
+
+bool TwoWord(char type) {
+    return type == 'D' || type == 'H' || type == 'F';
+}
+
+// The words a stack declaration takes (kind N, A, D, B).
+long DeclarationWords(const std::string& s) {
+    const char type = s[1], kind = s[3];
+    if (kind == 'N') return TwoWord(type) ? 2 : 1;
+    if (kind == 'A') {
+        const long n = Bracketed(s, 0);
+        return n + 4 + (type == 'S' ? 2 : 0) + (TwoWord(type) ? n + 1 : 0);
+    }
+    const long cells = (Bracketed(s, 0) + 1) * (Bracketed(s, 1) + 1);
+    return TwoWord(type) ? 2 * cells : cells;
+}
+
+std::string HexOffset(long value) {
+    return AddressText_mibo(static_cast<uint32_t>(value));
+}
+
+// The statements of one code line: one per ";" piece.
+void SplitStatements(const std::string& text, std::vector<std::string>& out) {
+    size_t at = 0;
+    std::string last;
+    while (at < text.size()) {
+        const size_t semi = text.find(';', at);
+        if (semi == std::string::npos) {
+            const std::string rest = Trim(text.substr(at));
+            if (!rest.empty()) {
+                if (!last.empty()) RaiseCompileError(1);
+                out.push_back(rest);
+            }
+            return;
+        }
+        const bool doubled = semi + 1 < text.size() && text[semi + 1] == ';';
+        last = TrimLeadingBlanks(text.substr(at, semi - at));
+        if (!Trim(last).empty()) out.push_back(last + (doubled ? ";;" : ";"));
+        at = semi + (doubled ? 2 : 1);
+    }
+}
+
+// ---- the listing ----
+
+void WriteAsmDump(const std::string& path) {
+    std::ofstream out(path, std::ios::binary);
+    if (!out) return;
+    const std::string stars(56, '*');
+    auto dump = [&](const std::string& name, const LibRoutineRecord_mibo& record) {
+        for (bool high : {true, false}) {
+            out << stars << "\n" << name << (high ? "HIGH\n" : "LOW\n");
+            for (const std::string& line : record.Variant(high).codeLines)
+                out << line << "\n";
+            out.flush();
+        }
+    };
+    for (const auto& f : g_CurrentLibrary_mibo->functions)
+        dump(f->m_Keyword, f->record);
+    for (const auto& p : g_CurrentLibrary_mibo->procedures)
+        dump(p->m_Keyword, p->record);
+}
+
+void ClearStatementStacks() {
+    g_ForNextStack_mibo.clear();
+    g_IfLabelStack_mibo.clear();
+    g_IfConstantStack_mibo.clear();
+    g_DoLabelStack_mibo.clear();
+    g_SelectCaseStack_mibo.clear();
+}
+
+// Every routine's code in the final form; "ORVEL.ende" under extended output.
+void RunLibraryFinalPass_mibo() {
+    CLibrary_mibo& library = *g_CurrentLibrary_mibo;
+    auto pass = [](LibRoutineRecord_mibo& record) {
+        for (bool high : {true, false}) {
+            auto& lines = record.Variant(high).codeLines;
+            lines = RunFinalPass_mibo(lines, false);
+        }
+    };
+    for (auto& p : library.procedures)
+        pass(p->record);
+    for (auto& f : library.functions)
+        pass(f->record);
+    if (!g_ExtendedOutput) return;
+    std::ofstream out("ORVEL.ende", std::ios::binary);
+    auto dump = [&](const std::string& name, const LibRoutineRecord_mibo& record) {
+        for (bool high : {true, false}) {
+            out << name << (high ? "HIGH" : "LOW") << "\n";
+            for (const std::string& line : record.Variant(high).codeLines)
+                out << line << "\n";
+        }
+    };
+    for (const auto& f : library.functions)
+        dump(f->m_Keyword, f->record);
+    for (const auto& p : library.procedures)
+        dump(p->m_Keyword, p->record);
+}
+
+template <class Routines> void EachVariant(Routines& routines, bool high, std::vector<std::string>& work) {
+    for (auto& routine : routines) {
+        LibRoutineVariant_mibo& v = routine->record.Variant(high);
+        LayOutLibraryRoutine_mibo(v, work);
+        DefineLibraryCallLabels_mibo(v.code.size(), work, high);
+        AssembleLibraryRoutine_mibo(v, work);
+    }
+}
+
+} // namespace
+
+void ReadLibrarySource_mibo(const BuildRequest& request, int readingPass) {
+    g_HighPriorityProcess = readingPass == 0 ? 1 : 0;
+    g_LineNumbers.clear();
+    g_SourceLines.clear();
+    g_LineFileIndex.clear();
+    const std::string base = BasePath(request);
+    std::string source = request.sourcePath.empty() ? base + ".BAS" : request.sourcePath;
+    if (auto found = port::ResolvePathNoCase(source)) source = found->string();
+    int systemFlag = 0;
+    PreprocessLibrary_mibo(request, source, base + ".POR", systemFlag);
+    if (readingPass == 0) g_CurrentLibrary_mibo->systemLibrary = systemFlag;
+    LibrarySourceScan scan;
+    scan.firstReading = readingPass == 0;
+    scan.import = ImportLibrary;
+    auto& table = readingPass == 0 ? g_LibraryRoutineTableHigh_mibo : g_LibraryRoutineTableLow_mibo;
+    table.clear();
+    ScanLibraryRoutineBlocks(scan, table);
+    PrepareLibraryRoutineBlocks(table, request.processorCode);
+}
+
+void CompileLibraryRoutines_mibo(const BuildRequest& request, int high) {
+    g_HighPriorityProcess = high;
+    if (high) RegisterStatementKeywords_mibo(request.processorCode);
+    size_t subs = 0, functions = 0;
+    for (LineSet& block : high ? g_LibraryRoutineTableHigh_mibo : g_LibraryRoutineTableLow_mibo)
+        CompileRoutine(block, request, high != 0, subs, functions);
+    // The LOW reading must not have lost a routine either.
+    if (!high && (subs != g_CurrentLibrary_mibo->procedures.size() ||
+                  functions != g_CurrentLibrary_mibo->functions.size()))
+        RaiseCompileError(1);
+}
+
+void CountLocalDataWords_mibo(const std::vector<std::string>& lines, int32_t& words) {
+    for (const std::string& raw : lines) {
+        std::string line = raw.substr(0, raw.find("//"));
+        line = Trim(line);
+        if (line.empty() || line.find(';') == std::string::npos) continue;
+        std::vector<std::string> statements;
+        SplitStatements(port::ToUpperAscii(line), statements);
+        for (std::string s : statements) {
+            s = TrimLeadingBlanks(s);
+            if (StartsWith(s, ".V_ALLIGN(4,")) {
+                words = (words + 3) / 4 * 4;
+                continue;
+            }
+            if (!IsFrameDeclaration(s) || s[2] != 'S') continue;
+            s = s.substr(0, s.find(' '));
+            words += static_cast<int32_t>(DeclarationWords(s));
+        }
+    }
+}
+
+std::string MakeLibrary_mibo(const BuildRequest& request) {
+    const std::string base = BasePath(request);
+    const int highAtEntry = g_HighPriorityProcess;
+    try {
+        g_System16Bit_mibo = request.tarvoSorelFlag == 1 ? 0 : 1;
+        g_StackLocalsMode_mibo = 1;
+        g_CurrentSection_mibo = 0;
+        g_CurrentLibrary_mibo = std::make_unique<CLibrary_mibo>();
+        g_LibState_mibo.builtFunctions.clear();
+        g_LibState_mibo.builtProcedures.clear();
+        g_CurrentLibrary_mibo->processorCode = request.processorCode;
+        RegisterMnemonics_mibo(request.processorCode);
+        const int errorsBefore = MainFrame().ErrorCount();
+        ReadLibrarySource_mibo(request, 0);
+        CompileLibraryRoutines_mibo(request, 1);
+        // The build is cancelled anyway; the LOW reading would report each error again.
+        if (MainFrame().ErrorCount() == errorsBefore) {
+            ReadLibrarySource_mibo(request, 1);
+            CompileLibraryRoutines_mibo(request, 0);
+        }
+        if (g_ExtendedOutput) WriteAsmDump(base + ".ASM");
+        ClearLineTables();
+        g_VariableMap_mibo.clear();
+        // Only the library's own routines may stay in the maps for the writer.
+        g_StatementMap_mibo.Clear();
+        g_FunctionMap_mibo.Clear();
+        g_LibraryRoutineTableHigh_mibo.clear();
+        g_LibraryRoutineTableLow_mibo.clear();
+        g_HighPriorityProcess = highAtEntry;
+        return base;
+    } catch (CCompilerexception&) {
+        ReleaseLibraryBuild_mibo();
+        g_HighPriorityProcess = highAtEntry;
+        throw;
+    }
+}
+
+void LayOutLibraryRoutine_mibo(LibRoutineVariant_mibo& variant, std::vector<std::string>& lines) {
+    auto& state = g_AsmState_mibo;
+    state.JumpRecords.clear();
+    state.LabelAddressMap.clear();
+    state.SymbolExportMap.clear();
+    // The library's own call labels need no placeholder entries: every call
+    // of a library routine is left for the link (its fix-up), whatever the
+    // map holds, and entering all of them for every routine would make the
+    // build quadratic in the routines.
+    lines.clear();
+    long counter = 1;
+    for (const std::string& raw : variant.codeLines) {
+        std::string line = Trim(raw.substr(0, raw.find("//")));
+        if (line.empty()) continue;
+        line = port::ToUpperAscii(line);
+        const size_t colon = line.find(':');
+        if (colon != std::string::npos && colon > 0 && colon + 1 == line.size() &&
+            line.find(';') == std::string::npos) {
+            lines.push_back(line);
+            continue;
+        }
+        std::vector<std::string> statements;
+        SplitStatements(line, statements);
+        for (const std::string& statement : statements) {
+            if (!IsFrameDeclaration(statement)) {
+                lines.push_back(statement);
+                continue;
+            }
+            std::string s = statement.substr(0, statement.find(' '));
+            if (!s.empty() && s.back() == ';') s.pop_back();
+            const char type = s[1], scope = s[2], kind = s[3];
+            if (scope == 'R') {
+                state.SymbolExportMap[s] = HexOffset(counter++);
+            } else if (scope == 'S') {
+                const long offset = kind == 'A' ? counter + (TwoWord(type) ? 2 : 3) : counter;
+                state.SymbolExportMap[kind == 'N' ? s : s.substr(0, s.find('['))] = HexOffset(offset);
+                counter += DeclarationWords(s);
+            } else if (scope == 'P') {
+                state.SymbolExportMap[s] = "";
+            }
+        }
+    }
+    variant.codeLines.clear();
+    variant.ownStackWords = static_cast<int32_t>(counter);
+    variant.totalStackWords += static_cast<int32_t>(counter);
+    for (const std::string& line : lines) {
+        const size_t colon = line.find(':');
+        if (colon != std::string::npos && colon > 0)
+            state.LabelAddressMap[TrimTrailingBlanks(line.substr(0, colon))] = "";
+    }
+}
+
+void DefineLibraryCallLabels_mibo(size_t wordCount, const std::vector<std::string>& lines, int high) {
+    size_t counter = lines.size();
+    for (const auto& library : g_ImportedLibraries_mibo) {
+        for (const auto& f : library->functions)
+            if (high ? f->use.usedInHigh : f->use.usedInLow) {
+                g_AsmState_mibo.LabelAddressMap[f->GetCallLabel(high)] = std::to_string(counter);
+                counter += wordCount;
+            }
+        for (const auto& p : library->procedures)
+            if (high ? p->use.usedInHigh : p->use.usedInLow) {
+                g_AsmState_mibo.LabelAddressMap[p->GetCallLabel(high)] = std::to_string(counter);
+                counter += wordCount;
+            }
+    }
+}
+
+void AssembleLibraryRoutine_mibo(LibRoutineVariant_mibo& variant, std::vector<std::string>& lines) {
+    std::vector<uint32_t> words;
+    CSource_Btocken_mibo previous;
+    bool havePrevious = false;
+    for (std::string& element : lines) {
+        const std::string line = Trim(element);
+        element.clear();
+        if (line.empty()) continue;
+        try {
+            int isLabel = 0;
+            if (DefineAsmLabel_mibo(line, static_cast<int>(words.size()), &isLabel).empty()) {
+                havePrevious = false;
+                continue;
+            }
+            previous = AssembleLine_mibo(line, havePrevious ? &previous : nullptr, 0, words);
+            havePrevious = true;
+        } catch (CCompilerexception& e) {
+            e.m_FileName = "Asm";
+            e.m_LineText = line;
+            throw;
+        }
+    }
+    lines.clear();
+    // Another routine's place is known only when a program links it.
+    variant.fixupPositions.clear();
+    variant.fixupNames.clear();
+    auto& records = g_AsmState_mibo.JumpRecords;
+    std::erase_if(records, [&](const std::unique_ptr<CSprung_mibo>& r) {
+        if (r->m_Fixed || !StartsWith(r->m_TargetLabel, "@CALL@LIB")) return false;
+        variant.fixupPositions.push_back(r->m_Position);
+        variant.fixupNames.push_back(r->m_TargetLabel);
+        return true;
+    });
+    if (!ResolveJumps_mibo(words)) RaiseCompileError(1);
+    variant.code.assign(words.begin(), words.end());
+}
+
+bool WriteLibraryBinary_mibo(const std::string& path, int /*processorCode*/) {
+    CLibrary_mibo& library = *g_CurrentLibrary_mibo;
+    try {
+        RunLibraryFinalPass_mibo();
+        std::vector<std::string> work;
+        for (bool high : {true, false})
+            EachVariant(library.procedures, high, work);
+        for (bool high : {true, false})
+            EachVariant(library.functions, high, work);
+        for (auto& p : library.procedures)
+            p->record.text = FixupText_mibo(p->record);
+        for (auto& f : library.functions)
+            f->record.text = FixupText_mibo(f->record);
+    } catch (CCompilerexception&) {
+        // The failing assembly line stays with the error: it is what the user must see.
+        ReleaseLibraryBuild_mibo();
+        throw;
+    }
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    std::string why;
+    const bool written = !ec && port::ReplaceFileFromStream(
+                                    path, [&](std::FILE* out) { return library.Write(out); }, &why);
+    if (!written) {
+        std::filesystem::remove(path, ec);
+        MainFrame().ReportCompileError(g_LanguageEnglish ? "The binary file cannot be created!"
+                                                         : "Die Bin\xE4rdatei konnte nicht erstellt werden!",
+                                       "", path, -1);
+    }
+    ReleaseLibraryBuild_mibo();
+    return written;
+}
+
+void ReleaseLibraryBuild_mibo() {
+    g_InstructionStack.reset();
+    g_StatementMap_mibo.Clear();
+    g_FunctionMap_mibo.Clear();
+    g_ImportedLibraries_mibo.clear();
+    g_CurrentLibrary_mibo.reset();
+    g_LibState_mibo.builtFunctions.clear();
+    g_LibState_mibo.builtProcedures.clear();
+    g_LibraryRoutineTableHigh_mibo.clear();
+    g_LibraryRoutineTableLow_mibo.clear();
+    ClearLineTables();
+    ClearStatementStacks();
+    g_VariableMap_mibo.clear();
+    g_GlobalAddressMap_mibo.clear();
+    g_SymbolExportMap_mibo.clear();
+    g_AsmState_mibo.LabelAddressMap.clear();
+    g_AsmState_mibo.SymbolExportMap.clear();
+    g_AsmState_mibo.JumpRecords.clear();
+    g_AsmState_mibo.LabelRecords.clear();
+    g_SideBuffers.clear();
+    g_LastSideBuffer = -1;
+    g_StackLocalsMode_mibo = 0;
+}
+
+BuildResult BuildMiboLibrary(const BuildRequest& request) {
+    const int errorsBefore = MainFrame().ErrorCount();
+    BuildResult result;
+    const std::string base = MakeLibrary_mibo(request);
+    // #ERROR lines are only reported; they cancel the build.
+    if (MainFrame().ErrorCount() > errorsBefore) {
+        ReleaseLibraryBuild_mibo();
+        return result;
+    }
+    if (g_OptimizeEnabled) {
+        for (auto& p : g_CurrentLibrary_mibo->procedures)
+            for (bool high : {true, false})
+                OptimizeAssembly_mibo(p->record.Variant(high).codeLines, false);
+        for (auto& f : g_CurrentLibrary_mibo->functions)
+            for (bool high : {true, false})
+                OptimizeAssembly_mibo(f->record.Variant(high).codeLines, false);
+    }
+    result.outputFile = base + ".BIN";
+    result.ok = WriteLibraryBinary_mibo(result.outputFile, request.processorCode);
+    return result;
+}

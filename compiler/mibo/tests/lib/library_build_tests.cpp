@@ -1,0 +1,520 @@
+// Make Lib File of the Mibo: library sources read, compiled, laid out on
+// their frames, assembled and written; what a program then does with them.
+#include "lib/lib_state.h"
+#include "lib/library_build.h"
+#include "lib/library_file.h"
+#include "lib/library_link.h"
+#include "mibo_target.h"
+
+#include "asm/asm_state.h"
+#include "asm/registry.h"
+#include "front/front_state.h"
+#include "state.h"
+
+#include "build_settings.h"
+#include "compile_error.h"
+#include "compiler_state.h"
+#include "diagnostics.h"
+#include "port.h"
+#include "tests/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <tuple>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class MiboLibraryBuild : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterMiboCompiler();
+        target = FindTargetByProcessor(0x9001);
+        ASSERT_NE(target, nullptr);
+        SetMainFrame(&frame);
+        savedExt = g_ExtendedOutput;
+        savedInclude = g_IncludeDirectory;
+        g_IncludeDirectory = scratch.Dir().string() + "/";
+        // Extended output writes its dumps into the current folder.
+        oldFolder = std::filesystem::current_path();
+        std::filesystem::current_path(scratch.Dir());
+        request.kind = BuildKind::MakeLibFile;
+        request.processorCode = 0x9001;
+        request.process.processNumber = 1;
+        request.process.optLevel = 0;
+        frame.BeginBuild();
+    }
+    void TearDown() override {
+        target->reset();
+        SetMainFrame(nullptr);
+        g_ExtendedOutput = savedExt;
+        g_IncludeDirectory = savedInclude;
+        std::filesystem::current_path(oldFolder);
+    }
+    // Make Lib File of `body` as base `name`; the error that ended it (0: none).
+    CCompilerexception Make(const std::string& name, const std::string& body) {
+        request.sourcePath = scratch.Write(name + ".BAS", OptionsHeader() + body);
+        request.basePath = scratch.Path(name);
+        try {
+            result = target->buildLibrary(request);
+        } catch (const CCompilerexception& e) {
+            target->reset();
+            return e;
+        }
+        target->reset();
+        return CCompilerexception(0);
+    }
+    std::vector<BuildMessage> Errors() const {
+        std::vector<BuildMessage> errors;
+        for (const BuildMessage& m : frame.Messages())
+            if (m.kind == BuildMessage::Error) errors.push_back(m);
+        return errors;
+    }
+    std::unique_ptr<CLibrary_mibo> Load(const std::string& name) {
+        return ReadLibraryFromPath_mibo(scratch.Path(name));
+    }
+
+    const CompilerTarget* target = nullptr;
+    CDiagnostics frame;
+    ScratchDir scratch;
+    BuildRequest request;
+    BuildResult result;
+    int savedExt = 0;
+    std::string savedInclude;
+    std::filesystem::path oldFolder;
+};
+
+std::vector<std::string> Names(const CLibrary_mibo& library, bool functions) {
+    std::vector<std::string> names;
+    if (functions)
+        for (const auto& f : library.functions)
+            names.push_back(f->m_Keyword);
+    else
+        for (const auto& p : library.procedures)
+            names.push_back(p->m_Keyword);
+    return names;
+}
+
+const char* const kInner = "LIB_SUB INNER(BYVAL N AS LONG)\n  ASM{\n    LDC 5\n  }END_ASM\nLIB_ENDSUB\n";
+const char* const kOuter = "LIB_SUB OUTER(BYVAL M AS LONG)\n  INNER(M)\n  INNER(3)\nLIB_ENDSUB\n";
+const char* const kScale = "LIB_FUNCTION SCALE(BYVAL A AS LONG) AS LONG\n  DIM T AS LONG\nLIB_ENDFUNCTION\n";
+
+TEST_F(MiboLibraryBuild, ALibraryReadsBackAsItWasBuilt) {
+    ASSERT_EQ(Make("B", std::string(kInner) + kOuter).m_ErrorNumber, 0);
+    std::filesystem::rename(scratch.Path("B.BIN"), scratch.Path("B.LIT"));
+    const struct {
+        const char* name;
+        std::string source;
+        std::vector<std::string> functions, procedures;
+    } rows[] = {
+        {"F", kScale, {"SCALE"}, {}},
+        {"P", std::string(kInner) + kOuter, {}, {"INNER", "OUTER"}},
+        {"FP", std::string(kScale) + kInner, {"SCALE"}, {"INNER"}},
+        {"I",
+         "IMPORT B.LIT\n" + std::string(kScale) + "LIB_SUB TOP()\n  OUTER(1)\nLIB_ENDSUB\n",
+         {"SCALE"},
+         {"TOP"}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_EQ(Make(r.name, r.source).m_ErrorNumber, 0);
+        EXPECT_TRUE(result.ok);
+        EXPECT_EQ(result.outputFile, scratch.Path(std::string(r.name) + ".BIN"));
+        std::string bytes;
+        ASSERT_TRUE(port::ReadFileBytes(result.outputFile, bytes));
+        EXPECT_EQ(bytes.substr(0, 12), std::string("\xC0\xC6\x2D\x00\x01\x00\x00\x00\x01\x90\x00\x00", 12));
+        auto library = Load(std::string(r.name) + ".BIN");
+        EXPECT_EQ(library->systemLibrary, 0);
+        EXPECT_EQ(Names(*library, true), r.functions);
+        EXPECT_EQ(Names(*library, false), r.procedures);
+        for (const auto& f : library->functions)
+            for (bool high : {true, false}) {
+                EXPECT_EQ(f->record.Variant(high).parameters.size(), 1u);
+                EXPECT_FALSE(f->record.Variant(high).code.empty());
+            }
+        const std::vector<uint8_t> again = library->Serialize();
+        EXPECT_EQ(std::string(again.begin(), again.end()), bytes);
+    }
+    // TOP calls OUTER of the imported library, at its own priority.
+    auto top = Load("I.BIN");
+    EXPECT_EQ(top->procedures[0]->use.highCalls, Lines{"OUTER"});
+    EXPECT_EQ(top->procedures[0]->use.lowCalls, Lines{"OUTER"});
+    EXPECT_NE(top->procedures[0]->record.text.find("@FIXUP@L@"), std::string::npos);
+}
+
+TEST_F(MiboLibraryBuild, ParametersGetTheirRecordsAndDeclarations) {
+    g_ExtendedOutput = 1;
+    ASSERT_EQ(Make("L", "LIB_FUNCTION F(BYVAL A AS LONG) AS INTEGER\nLIB_ENDFUNCTION\n"
+                        "LIB_SUB P(BYVAL H AS INT64, BYREF S AS STRING, BYREF X[] AS FLOAT AT DRAM_EXTERN, "
+                        "BYVAL K AS SHORT)\nLIB_ENDSUB\n")
+                  .m_ErrorNumber,
+              0);
+    std::string dump;
+    ASSERT_TRUE(port::ReadFileBytes(scratch.Path("L.ASM"), dump));
+    EXPECT_NE(dump.find("FHIGH\n@ISN@2F\n\n@ISN@2A\n\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("PLOW\n@HSN@2H\n\n@SRA@2S\n\n@FRA@2X\n\n@JSN@2K\n\n"), std::string::npos) << dump;
+    auto library = Load("L.BIN");
+    const auto& a = *library->functions[0]->record.highVariant.parameters[0];
+    EXPECT_EQ(library->functions[0]->m_ResultType, 3);
+    EXPECT_EQ(std::make_tuple(a.position, a.dataType, a.byValue, a.wordCount), std::make_tuple(1, 3, 1, 2));
+    const struct {
+        int type, byValue, isArray, classGiven, memoryClass, words;
+    } expected[] = {{8, 1, 0, 0, 0, 2}, {10, 0, 0, 0, 0, 3}, {7, 0, 1, 1, 10, 4}, {3, 1, 0, 0, 0, 5}};
+    const auto& parameters = library->procedures[0]->record.lowVariant.parameters;
+    ASSERT_EQ(parameters.size(), 4u);
+    for (size_t k = 0; k < 4; ++k) {
+        const auto& p = *parameters[k];
+        const auto& e = expected[k];
+        EXPECT_EQ(std::make_tuple(p.position, p.dataType, p.byValue, p.isArray, p.memoryClassGiven,
+                                  p.memoryClass, p.wordCount),
+                  std::make_tuple(static_cast<int>(k) + 1, e.type, e.byValue, e.isArray, e.classGiven,
+                                  e.memoryClass, e.words))
+            << k;
+    }
+}
+
+TEST_F(MiboLibraryBuild, FaultsOfTheSourceStopAtTheirLine) {
+    const struct {
+        std::string source;
+        int error, line;
+    } rows[] = {
+        {"LIB_SUB P(N AS LONG)\nLIB_ENDSUB\n", 74, 14},
+        {"LIB_SUB P(BYVAL N LONG)\nLIB_ENDSUB\n", 83, 14},
+        {"LIB_SUB P(BYVAL N[] AS LONG)\nLIB_ENDSUB\n", 78, 14},
+        {"LIB_SUB P(BYVAL N AS WORD)\nLIB_ENDSUB\n", 9, 14},
+        {"LIB_SUB P(BYVAL S AS STRING)\nLIB_ENDSUB\n", 60, 14},
+        {"LIB_SUB P(BYVAL D AS DOUBLE)\nLIB_ENDSUB\n", 1, 14},
+        {"LIB_SUB P(BYREF N AS LONG AT DM_LOCAL)\nLIB_ENDSUB\n", 8, 14},
+        {"LIB_SUB P(BYVAL A B AS LONG)\nLIB_ENDSUB\n", 8, 14},
+        {"LIB_FUNCTION F(BYVAL N AS LONG) AS WORD\nLIB_ENDFUNCTION\n", 80, 14},
+        {"LIB_FUNCTION F(BYVAL N AS LONG) AS STRING\nLIB_ENDFUNCTION\n", 81, 14},
+        {"LIB_FUNCTION F(BYVAL N AS LONG) AS DOUBLE\nLIB_ENDFUNCTION\n", 82, 14},
+        {"LIB_FUNCTION F(BYVAL N AS LONG)\nLIB_ENDFUNCTION\n", 75, 14},
+        {"LIB_SUB P()\nLIB_SUB Q()\nLIB_ENDSUB\n", 76, 15},
+        {"LIB_SUB P()\n", 76, 14},
+        {"LIB_ENDSUB\n", 77, 14},
+        {"X = 1\n", 77, 14},
+        {"LIB_SUB P()\n  NOP REM A COMMENT\nLIB_ENDSUB\n", 8, -1},
+        {"LIB_SUB P()\n  NOP: REM A COMMENT\nLIB_ENDSUB\n", 0, 0},
+    };
+    for (const auto& r : rows) {
+        const CCompilerexception e = Make("L", r.source);
+        EXPECT_EQ(e.m_ErrorNumber, r.error) << r.source;
+        if (r.line > 0) {
+            EXPECT_EQ(e.m_LineNumber, r.line) << r.source;
+        }
+    }
+}
+
+TEST_F(MiboLibraryBuild, TheFrameCountsParametersAndStackData) {
+    g_CurrentLibrary_mibo = std::make_unique<CLibrary_mibo>();
+    const struct {
+        Lines code;
+        std::map<std::string, std::string> offsets;
+        int frame;
+        Lines statements;
+    } rows[] = {
+        {{"@ISN@2X\n", "@IRN@2Y\n"}, {{"@ISN@2X", "01"}, {"@IRN@2Y", "02"}}, 3, {}},
+        {{"@FSA@2F[3]\n", "@ISN@2X\n"}, {{"@FSA@2F", "03"}, {"@ISN@2X", "0c"}}, 13, {}},
+        {{"@SSA@2T[2]\n"}, {{"@SSA@2T", "04"}}, 9, {}},
+        {{"@HSN@2W\n", "@ISD@2M[1][2]\n", "@IGN@2G\n", "@ILN@2L\n"},
+         {{"@HSN@2W", "01"}, {"@ISD@2M", "03"}},
+         9,
+         {}},
+        {{"ldc 05 // five\n", "L1:\n", "// nothing\n", "STI\n"}, {}, 1, {"LDC 05", "L1:", "STI"}},
+    };
+    for (const auto& r : rows) {
+        LibRoutineVariant_mibo variant;
+        variant.codeLines = r.code;
+        variant.totalStackWords = 100;
+        Lines lines;
+        LayOutLibraryRoutine_mibo(variant, lines);
+        EXPECT_EQ(g_AsmState_mibo.SymbolExportMap, r.offsets) << r.code[0];
+        EXPECT_EQ(variant.ownStackWords, r.frame) << r.code[0];
+        EXPECT_EQ(variant.totalStackWords, 100 + r.frame) << r.code[0];
+        EXPECT_EQ(lines, r.statements) << r.code[0];
+        EXPECT_TRUE(variant.codeLines.empty());
+    }
+    EXPECT_EQ(g_AsmState_mibo.LabelAddressMap.count("L1"), 1u);
+
+    const struct {
+        Lines code;
+        int32_t start, words;
+    } counts[] = {
+        {{"@ISN@2X;\n"}, 0, 1},
+        {{"@ISN@2X\n"}, 0, 0}, // declaration lines without ";" are the frame's
+        {{"@FSA@2F[3];\n"}, 0, 11},
+        {{"@DSD@2M[2][3];\n"}, 0, 24},
+        {{"@IGN@2X; @ILN@2Y;\n"}, 0, 0},
+        {{".V_ALLIGN(4,S); @ISN@2X;\n"}, 1, 5},
+        {{"@ISN@2X; // @ISN@2Y;\n"}, 2, 3},
+        {{"@ISA@2X[10];\n"}, 0, 14},
+        {{"@ISN@2A; @ISN@2B; @ISN@2C; @ISN@2D; @ISN@2E; .V_ALLIGN(4,S);\n"}, 0, 8},
+    };
+    for (const auto& c : counts) {
+        int32_t words = c.start;
+        CountLocalDataWords_mibo(c.code, words);
+        EXPECT_EQ(words, c.words) << c.code[0];
+    }
+}
+
+TEST_F(MiboLibraryBuild, TheListingShowsFunctionsBeforeProcedures) {
+    g_ExtendedOutput = 1;
+    ASSERT_EQ(Make("L", std::string(kInner) + kScale).m_ErrorNumber, 0);
+    std::string dump;
+    ASSERT_TRUE(port::ReadFileBytes(scratch.Path("L.ASM"), dump));
+    const std::string stars(56, '*');
+    size_t at = 0;
+    for (const char* head : {"SCALEHIGH\n", "SCALELOW\n", "INNERHIGH\n", "INNERLOW\n"}) {
+        at = dump.find(stars + "\n" + head, at);
+        ASSERT_NE(at, std::string::npos) << head << dump;
+    }
+    g_ExtendedOutput = 0;
+    std::filesystem::remove(scratch.Path("L.ASM"));
+    ASSERT_EQ(Make("L", kScale).m_ErrorNumber, 0);
+    EXPECT_FALSE(std::filesystem::exists(scratch.Path("L.ASM")));
+}
+
+// Another routine's place is known only when a program links the library:
+// the CALL field stays 0 and the routine text lists where it is.
+TEST_F(MiboLibraryBuild, CallsOfLibraryRoutinesAreLeftForTheLink) {
+    ASSERT_EQ(Make("L", std::string(kInner) + kOuter).m_ErrorNumber, 0);
+    auto library = Load("L.BIN");
+    const auto& outer = *library->procedures[1];
+    EXPECT_EQ(outer.use.highCalls, Lines{"INNER"});
+    for (bool high : {true, false}) {
+        const auto& v = outer.record.Variant(high);
+        ASSERT_EQ(v.fixupPositions.size(), 2u) << outer.record.text;
+        for (size_t k = 0; k < 2; ++k) {
+            EXPECT_EQ(v.fixupNames[k], high ? "@CALL@LIBPROC@INNERHIGH_" : "@CALL@LIBPROC@INNERLOW_");
+            ASSERT_LT(static_cast<size_t>(v.fixupPositions[k]), v.code.size());
+            EXPECT_EQ(v.code[static_cast<size_t>(v.fixupPositions[k])] & 0xFFFFu, 0u);
+        }
+    }
+    EXPECT_TRUE(library->procedures[0]->record.text.empty());
+}
+
+TEST_F(MiboLibraryBuild, TheFileIsTheNewLibraryOrAnError) {
+    // A stale BIN of another build is replaced, never taken for the library.
+    scratch.Write("L.BIN", "stale image");
+    ASSERT_EQ(Make("L", kScale).m_ErrorNumber, 0);
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(Names(*Load("L.BIN"), true), Lines{"SCALE"});
+    // A BIN that cannot be replaced is the writer's error.
+    std::filesystem::remove(scratch.Path("L.BIN"));
+    std::filesystem::create_directory(scratch.Path("L.BIN"));
+    scratch.Write("L.BIN/keep", "x");
+    ASSERT_EQ(Make("L", kScale).m_ErrorNumber, 0);
+    EXPECT_FALSE(result.ok);
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(Errors()[0].text, "The binary file cannot be created!");
+    EXPECT_TRUE(std::filesystem::exists(scratch.Path("L.BIN/keep")));
+}
+
+TEST_F(MiboLibraryBuild, AFailedBuildLeavesNothingBehind) {
+    ASSERT_EQ(Make("B", kInner).m_ErrorNumber, 0);
+    std::filesystem::rename(scratch.Path("B.BIN"), scratch.Path("B.LIT"));
+    request.sourcePath = scratch.Write("L.BAS", OptionsHeader() + "IMPORT B.LIT\n" + kScale +
+                                                    "LIB_SUB P(BYVAL N AS LONGG)\nLIB_ENDSUB\n");
+    request.basePath = scratch.Path("L");
+    try {
+        target->buildLibrary(request);
+        ADD_FAILURE() << "built";
+    } catch (const CCompilerexception& e) {
+        // "LONG" and then a "G" where "," or ")" belongs.
+        EXPECT_EQ(e.m_ErrorNumber, 8);
+        EXPECT_EQ(e.m_LineNumber, 18);
+        EXPECT_EQ(e.m_LineText, "LIB_SUB P ( BYVAL N AS LONGG )");
+    }
+    // Before any reset: the build cleaned up after itself.
+    EXPECT_TRUE(g_StatementMap_mibo.Empty());
+    EXPECT_TRUE(g_FunctionMap_mibo.Empty());
+    EXPECT_TRUE(g_ImportedLibraries_mibo.empty());
+    EXPECT_EQ(g_CurrentLibrary_mibo, nullptr);
+    EXPECT_EQ(g_StackLocalsMode_mibo, 0);
+    EXPECT_FALSE(g_InstructionStack);
+    // The next build starts from empty maps.
+    ASSERT_EQ(Make("L", "IMPORT B.LIT\n" + std::string(kScale)).m_ErrorNumber, 0);
+    EXPECT_TRUE(result.ok);
+    EXPECT_TRUE(Errors().empty());
+}
+
+// A -> B -> C through libraries that import each other: each CALL of a
+// linked routine lands on the routine it names.
+TEST_F(MiboLibraryBuild, LinkedCallChainsLandOnTheirRoutines) {
+    auto makeLit = [&](const std::string& name, const std::string& source) {
+        ASSERT_EQ(Make(name, source).m_ErrorNumber, 0) << name;
+        std::filesystem::rename(scratch.Path(name + ".BIN"), scratch.Path(name + ".LIT"));
+    };
+    makeLit("C", kInner);
+    makeLit("B", "IMPORT C.LIT\nLIB_SUB MID(BYVAL K AS LONG)\n  INNER(K)\nLIB_ENDSUB\n");
+    makeLit("A", "IMPORT B.LIT\nLIB_FUNCTION TOP(BYVAL J AS LONG) AS LONG\n  MID(J)\nLIB_ENDFUNCTION\n");
+    for (const char* name : {"A", "B", "C"})
+        AdoptImportedLibrary_mibo(Load(std::string(name) + ".LIT"));
+    MarkLibraryRoutineUsed_mibo("TOP", 1);
+    MarkLibraryRoutineUsed_mibo("TOP", 0);
+    CreateImportedLibraryObjects_mibo();
+    ASSERT_EQ(g_UsedLibFunctions_mibo.size(), 1u);
+    ASSERT_EQ(g_UsedLibProcedures_mibo.size(), 2u);
+    const auto top = g_UsedLibFunctions_mibo[0]->Copy();
+    const auto mid = g_UsedLibProcedures_mibo[0]->Copy();
+    std::vector<uint32_t> code(7, 0xAAAA0000u);
+    int depth = 10;
+    LinkLibraryRoutines_mibo(code, &depth);
+    EXPECT_TRUE(g_UsedLibFunctions_mibo.empty());
+    EXPECT_TRUE(g_UsedLibProcedures_mibo.empty());
+    auto at = [&](const std::string& label) { return std::stoi(g_AsmState_mibo.LabelAddressMap.at(label)); };
+    // Functions first, each HIGH before LOW, right behind the program.
+    EXPECT_EQ(at("@CALL@LIB@TOPHIGH_"), 7);
+    EXPECT_EQ(at("@CALL@LIB@TOPLOW_"), 7 + static_cast<int>(top->record.highVariant.code.size()));
+    EXPECT_LT(at("@CALL@LIBPROC@MIDLOW_"), at("@CALL@LIBPROC@INNERHIGH_"));
+    EXPECT_EQ(depth, 10 + top->record.highVariant.totalStackWords);
+    const struct {
+        const LibRoutineRecord_mibo& record;
+        std::string high, low;
+    } placed[] = {{top->record, top->GetCallLabel(1), top->GetCallLabel(0)},
+                  {mid->record, mid->GetCallLabel(1), mid->GetCallLabel(0)}};
+    for (const auto& p : placed)
+        for (bool high : {true, false}) {
+            const auto& v = p.record.Variant(high);
+            ASSERT_EQ(v.fixupPositions.size(), 1u);
+            const int word = at(high ? p.high : p.low) + v.fixupPositions[0];
+            const int target = at(v.fixupNames[0]);
+            const uint32_t linked = code[static_cast<size_t>(word)];
+            EXPECT_EQ(linked & 0xFFFFu, static_cast<uint32_t>(target - word) & 0xFFFFu) << p.high;
+            EXPECT_EQ(linked & 0xFFFF0000u, v.code[static_cast<size_t>(v.fixupPositions[0])]);
+        }
+}
+
+TEST_F(MiboLibraryBuild, TheLinkRefusesWhatItCannotPlace) {
+    auto routine = [](const std::string& name, std::vector<std::string> calls, std::string text) {
+        auto p = std::make_unique<CLibProcedure_mibo>(name);
+        p->use.usedInLow = 1;
+        p->use.lowCalls = std::move(calls);
+        p->record.lowVariant.code = {0x51100000, 0x42000000};
+        p->record.text = std::move(text);
+        ReadFixupText_mibo(p->record);
+        return p;
+    };
+    const struct {
+        const char* what;
+        std::unique_ptr<CLibProcedure_mibo> p;
+        int error;
+    } rows[] = {
+        {"calls without fix-ups", routine("P", {"Q"}, ""), 71},
+        {"a callee not imported", routine("P", {"Q"}, "@FIXUP@L@0@@CALL@LIBPROC@QLOW_;"), 98},
+        {"a fix-up behind the code", routine("P", {}, "@FIXUP@L@2@@CALL@LIBPROC@PLOW_;"), 103},
+        {"a call of itself", routine("P", {"P"}, "@FIXUP@L@0@@CALL@LIBPROC@PLOW_;"), 0},
+    };
+    for (const auto& r : rows) {
+        g_AsmState_mibo.LabelAddressMap.clear();
+        g_UsedLibProcedures_mibo.clear();
+        g_UsedLibProcedures_mibo.push_back(r.p->Copy());
+        std::vector<uint32_t> code(3, 0);
+        EXPECT_EQ(ErrorOf([&] { LinkLibraryRoutines_mibo(code, nullptr); }), r.error < 0 ? -1
+                                                                             : r.error   ? r.error
+                                                                                         : -1)
+            << r.what;
+        if (r.error == 0) {
+            EXPECT_EQ(code.size(), 5u);
+            EXPECT_EQ(code[3], 0x51100000u); // a distance of 0
+        }
+    }
+    // A damaged fix-up text is a damaged file.
+    LibRoutineRecord_mibo record;
+    for (const char* text :
+         {"@FIXUP@X@1@L;", "@FIXUP@H@@L;", "@FIXUP@H@1@L", "@FIXUP@H@1@;", "@FIXUP@H@99999999999@L;"}) {
+        record.text = text;
+        EXPECT_EQ(ErrorOf([&] { ReadFixupText_mibo(record); }), 103) << text;
+    }
+    record.text = "written by someone else";
+    ReadFixupText_mibo(record);
+    EXPECT_TRUE(record.highVariant.fixupPositions.empty());
+}
+
+// What the assembly of a routine refuses names the assembly line (file
+// "Asm") when it reaches the writer's caller; labels of different routines
+// never meet.
+TEST_F(MiboLibraryBuild, AssemblyErrorsKeepTheirLine) {
+    const struct {
+        Lines code;
+        int error;
+        const char* line;
+    } rows[] = {
+        {{"L1:\n", "NOP\n", "L1:\n"}, 117, "L1:"},
+        {{"NOP\n", "FROB 5\n"}, 1, "FROB 5"},
+    };
+    for (const auto& r : rows) {
+        RegisterMnemonics_mibo(0x9001);
+        g_CurrentLibrary_mibo = std::make_unique<CLibrary_mibo>();
+        g_CurrentLibrary_mibo->procedures.push_back(std::make_unique<CLibProcedure_mibo>("P"));
+        g_CurrentLibrary_mibo->procedures[0]->record.highVariant.codeLines = r.code;
+        try {
+            WriteLibraryBinary_mibo(scratch.Path("L.BIN"), 0x9001);
+            ADD_FAILURE() << r.line;
+        } catch (const CCompilerexception& e) {
+            EXPECT_EQ(e.m_ErrorNumber, r.error) << r.line;
+            EXPECT_EQ(e.m_FileName, "Asm") << r.line;
+            EXPECT_EQ(e.m_LineText, r.line);
+        }
+        EXPECT_EQ(g_CurrentLibrary_mibo, nullptr);
+        EXPECT_FALSE(std::filesystem::exists(scratch.Path("L.BIN")));
+    }
+    RegisterMnemonics_mibo(0x9001);
+    g_CurrentLibrary_mibo = std::make_unique<CLibrary_mibo>();
+    for (const char* name : {"P", "Q"}) {
+        g_CurrentLibrary_mibo->procedures.push_back(std::make_unique<CLibProcedure_mibo>(name));
+        g_CurrentLibrary_mibo->procedures.back()->record.lowVariant.codeLines = {"L1:\n", "JMP L1\n",
+                                                                                 "RET\n"};
+    }
+    EXPECT_TRUE(WriteLibraryBinary_mibo(scratch.Path("L.BIN"), 0x9001));
+    EXPECT_EQ(Load("L.BIN")->procedures[1]->record.lowVariant.code.size(), 2u); // the label takes no word
+}
+
+// Only routines above, or imported ones, can be called.
+TEST_F(MiboLibraryBuild, ARoutineFurtherDownCannotBeCalled) {
+    const CCompilerexception e =
+        Make("L", "LIB_SUB A()\n  B(1)\nLIB_ENDSUB\nLIB_SUB B(BYVAL N AS LONG)\nLIB_ENDSUB\n");
+    // The walker reports the unknown keyword and goes on; the build is cancelled.
+    EXPECT_EQ(e.m_ErrorNumber, 0);
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(Errors()[0].errorNumber, 8);
+    EXPECT_EQ(Errors()[0].lineNumber, 15);
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(std::filesystem::exists(scratch.Path("L.BIN")));
+}
+
+// A program that imports a library calls its SUB and FUNCTION: the stack
+// pointer is set up once, each argument goes to its slot.
+TEST_F(MiboLibraryBuild, AProgramCallsTheLibrary) {
+    ASSERT_EQ(Make("B", std::string(kScale) + kInner).m_ErrorNumber, 0);
+    std::filesystem::rename(scratch.Path("B.BIN"), scratch.Path("B.LIT"));
+    g_ExtendedOutput = 1;
+    for (int high : {1, 0}) {
+        request.kind = BuildKind::Compile;
+        request.highPriority = high;
+        g_HighPriorityProcess = high; // what the build command's flag scope does
+        request.sourcePath = scratch.Write(
+            "P.BAS", OptionsHeader() + "IMPORT B.LIT\nDIM X AS LONG\nEVENT:\n  INNER(4)\n  INNER(X)\n");
+        request.basePath = scratch.Path("P");
+        try {
+            target->build(request);
+        } catch (const CCompilerexception&) {
+            // The program's own back end is not the concern here.
+        }
+        target->reset();
+        g_HighPriorityProcess = 0;
+        std::string assembly;
+        ASSERT_TRUE(port::ReadFileBytes(scratch.Path("P.ASM"), assembly));
+        const std::string call = std::string("CALL @CALL@LIBPROC@INNER") + (high ? "HIGH_" : "LOW_");
+        const size_t first = assembly.find("LDC @@STACK_POINTER\nSTREG 200\nLDC 04\nADDS 01\nSTI\n" + call);
+        EXPECT_NE(first, std::string::npos) << assembly;
+        EXPECT_EQ(assembly.find("STACK_POINTER", first + 20), std::string::npos) << assembly;
+        EXPECT_NE(assembly.find("ADDS 01\nSTI\n" + call, first + 1), std::string::npos) << assembly;
+    }
+}
+
+} // namespace

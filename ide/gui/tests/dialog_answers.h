@@ -1,0 +1,34 @@
+// Answering the modal dialogs that a window command opens, for tests.
+#pragma once
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// Runs `answer` on the modal dialog that the next command opens.
+inline void AnswerDialog(std::function<void(QDialog*)> answer) {
+    QTimer::singleShot(0, [answer] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr) << "no dialog";
+        answer(d);
+    });
+}
+
+// The control of a dialog by its resource id.
+template <class W> W* Control(QWidget* dialog, int id) {
+    W* w = dialog->findChild<W*>(QStringLiteral("c%1").arg(id));
+    EXPECT_NE(w, nullptr) << "control " << id;
+    return w;
+}
+
+// Selects an item as the user does.
+inline void Pick(QComboBox* combo, const QString& text) {
+    const int i = combo->findText(text);
+    ASSERT_GE(i, 0) << text.toStdString();
+    combo->setCurrentIndex(i);
+    emit combo->activated(i);
+}
