@@ -53,8 +53,10 @@ void Optimize(benchmark::State& state, bench::Shape shape, int level) {
                                                    benchmark::Counter::kIsRate);
 }
 
+// Up to about the largest process a SHARC image holds: 30,000 lines of
+// straight code already stop with "The file will be to large.".
 void Sizes(benchmark::internal::Benchmark* b) {
-    for (int lines : {10000, 50000, 100000, 200000})
+    for (int lines : {2000, 6000, 20000})
         b->Arg(lines);
     b->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 }

@@ -1,6 +1,7 @@
 // The orvel program's exit codes, message files and hand-off.
 #include "orvel_run.h"
 
+#include <cctype>
 #include <filesystem>
 #include <map>
 
@@ -231,3 +232,39 @@ TEST_F(OrvelProgram, ErrorsNameTheSourceLine) {
 }
 
 } // namespace
+
+#ifdef TARVO_MIBO_EXAMPLES
+namespace {
+
+// A Mibo program of blocks and loops through Zentrel's batch build, read
+// back from the assembly text that [ETC] ExtOutput=1 adds.
+TEST_F(OrvelProgram, ZentrelWritesTheRampExamplesAssembly) {
+    fs::copy_file(fs::path(TARVO_MIBO_EXAMPLES) / "ramp.bas", dir / "ramp.bas");
+    const fs::path profile = dir / "home" / "Brenholt Meßtechnik GmbH" / "Tarvo" / "Mibo.conf";
+    fs::create_directories(profile.parent_path());
+    ASSERT_TRUE(port::WriteFileBytes(profile, "[ETC]\nExtOutput=1\n"));
+    std::string command = Command("/M ramp.bas");
+    command.replace(command.find(orvel.string()), orvel.string().size(),
+                    (orvel.parent_path() / "zentrel").string());
+    std::string out;
+    RunShell("cd '" + dir.string() + "' && " + command + " 2>&1", out);
+    // No message names a source line ("ramp.bas:15: error ...").
+    for (size_t p = out.find("ramp.bas:"); p != std::string::npos; p = out.find("ramp.bas:", p + 1))
+        EXPECT_FALSE(std::isdigit(static_cast<unsigned char>(out[p + 9]))) << out;
+    std::string assembly;
+    ASSERT_TRUE(port::ReadFileBytes(dir / "ramp.ASM", assembly)) << out;
+    // In EVENT: the IF's jump into its THEN branch, the falling loop of the
+    // ELSE branch, the DO loop; behind the section the rising loop, which
+    // jumps back to the IF's end.
+    size_t at = 0;
+    for (const char* part :
+         {"MA@EVENTPOINTER:\n", "JE MA_1_SPRUNGINTERN0\n", "LDC 0fffffff6\nADD\n", "JLE MA_1_SPRUNGINTERN3\n",
+          "MA_1_SPRUNGINTERN1:\n", "JGE MA_1_SPRUNGINTERN4\n", "ALTWAIT\n", "MA_1_SPRUNGINTERN0:\n",
+          "JGE MA_1_SPRUNGINTERN2\n", "JMP MA_1_SPRUNGINTERN1\n", "MA@FINISHPOINTER:\n"}) {
+        at = assembly.find(part, at);
+        ASSERT_NE(at, std::string::npos) << part << " in\n" << assembly;
+    }
+}
+
+} // namespace
+#endif

@@ -4,6 +4,8 @@
 #include "text_utils.h"
 
 #include <cctype>
+#include <iterator>
+#include <string_view>
 
 namespace {
 
@@ -19,7 +21,8 @@ void ToUpperInPlace(std::string& text) {
 // The lines of one element, upper-cased straight into their own strings: no
 // copy of the whole element and none per trim, as this runs over every line
 // of a build.
-template <class Place> void CutElement(const std::string& element, Place& place) {
+// Calls fn(from, end) for the text of every non-empty line of an element.
+template <class Fn> void CutElementLines(const std::string& element, Fn fn) {
     size_t start = 0;
     while (start <= element.size()) {
         size_t end = element.find('\n', start);
@@ -29,13 +32,17 @@ template <class Place> void CutElement(const std::string& element, Place& place)
         if (from < end && element[from] == ' ')
             while (from < end && IsBlank(element[from]))
                 ++from;
-        if (from < end) {
-            std::string line(element, from, end - from);
-            ToUpperInPlace(line);
-            place(std::move(line));
-        }
+        if (from < end) fn(from, end);
         start = end + 1;
     }
+}
+
+template <class Place> void CutElement(const std::string& element, Place& place) {
+    CutElementLines(element, [&](size_t from, size_t end) {
+        std::string line(element, from, end - from);
+        ToUpperInPlace(line);
+        place(std::move(line));
+    });
 }
 
 } // namespace
@@ -50,20 +57,69 @@ void SplitAssemblySections(std::vector<std::string>& program, std::initializer_l
                            std::initializer_list<std::vector<std::string>*> sections) {
     for (std::vector<std::string>* section : sections)
         section->clear();
+    // First the lines of each section are counted (on the upper-cased
+    // elements), so that every section array is allocated once at its size:
+    // growing them by doubling touched twice the memory, and fresh pages are
+    // the dearest part of this step on a large program. The largest section
+    // gets room for the whole program, for JoinAssemblySections to take over.
+    std::vector<size_t> counts(sections.size());
     size_t current = 0;
+    auto count = [&](std::string_view line) {
+        if (current < markers.size() && line.find(markers.begin()[current]) != std::string_view::npos)
+            ++current;
+        ++counts[current];
+    };
+    for (std::string& element : program) {
+        if (element.empty()) continue;
+        ToUpperInPlace(element);
+        if (element[0] != ' ' && element.find('\n') == std::string::npos)
+            count(element);
+        else
+            CutElementLines(element, [&](size_t from, size_t end) {
+                count(std::string_view(element).substr(from, end - from));
+            });
+    }
+    size_t total = 0, largest = 0;
+    for (size_t s = 0; s < counts.size(); ++s) {
+        total += counts[s];
+        if (counts[s] > counts[largest]) largest = s;
+    }
+    for (size_t s = 0; s < counts.size(); ++s)
+        sections.begin()[s]->reserve(s == largest ? total : counts[s]);
+
+    current = 0;
     auto place = [&](std::string line) {
         if (current < markers.size() && line.find(markers.begin()[current]) != std::string::npos) ++current;
         sections.begin()[current]->push_back(std::move(line));
     };
+    // An element's own buffer carries its first line, so that no element is
+    // freed here: hundreds of thousands of small frees make glibc sweep them
+    // all at its next large allocation.
+    std::vector<std::string> rest;
     for (std::string& element : program) {
         if (element.empty()) continue;
-        // An element that is one line already is moved, not copied.
         if (element[0] != ' ' && element.find('\n') == std::string::npos) {
-            ToUpperInPlace(element);
             place(std::move(element));
-        } else {
-            CutElement(element, place);
+            continue;
         }
+        bool first = true;
+        size_t firstFrom = 0, firstEnd = 0;
+        CutElementLines(element, [&](size_t from, size_t end) {
+            if (first) {
+                first = false;
+                firstFrom = from;
+                firstEnd = end;
+            } else {
+                rest.emplace_back(element, from, end - from);
+            }
+        });
+        if (first) continue; // blank lines only
+        element.resize(firstEnd);
+        element.erase(0, firstFrom);
+        place(std::move(element));
+        for (std::string& line : rest)
+            place(std::move(line));
+        rest.clear();
     }
     program.clear();
 }
@@ -73,6 +129,32 @@ void JoinAssemblySections(std::vector<std::string>& program,
     size_t total = program.size();
     for (const std::vector<std::string>* section : sections)
         total += section->size();
+    // A section with room for everything becomes the program, the others
+    // moved in around it: no second array of the program's size.
+    const std::vector<std::string>* room = nullptr;
+    if (program.empty())
+        for (const std::vector<std::string>* section : sections)
+            if (section->capacity() >= total && (!room || section->size() > room->size())) room = section;
+    if (room) {
+        std::vector<std::string> before;
+        bool behind = false;
+        for (std::vector<std::string>* section : sections) {
+            if (section == room) {
+                behind = true;
+                program.swap(*section);
+            } else if (!behind) {
+                for (std::string& line : *section)
+                    before.push_back(std::move(line));
+            } else {
+                for (std::string& line : *section)
+                    program.push_back(std::move(line));
+            }
+            section->clear();
+        }
+        program.insert(program.begin(), std::make_move_iterator(before.begin()),
+                       std::make_move_iterator(before.end()));
+        return;
+    }
     program.reserve(total);
     for (std::vector<std::string>* section : sections) {
         for (std::string& line : *section)

@@ -3,7 +3,23 @@
 #include <chrono>
 #include <thread>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
+#ifdef __GLIBC__
+// A build allocates and frees arrays of its whole program pass after pass.
+// glibc hands those above its sliding mmap threshold back to the system
+// every time, and each page of the next one faults in afresh: on a large
+// program that cost more than the passes themselves. Every compiler reports
+// through this file, so the heap policy is set here, once, before any build.
+[[maybe_unused]] const bool g_heapKept = [] {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    return true;
+}();
+#endif
 CDiagnostics g_headlessFrame;
 CDiagnostics* g_frame = &g_headlessFrame;
 } // namespace

@@ -57,7 +57,7 @@ CZentrelParameterPane::CZentrelParameterPane(QWidget* parent)
         ArrangeRows();
     });
     auto* header = new QLabel(QStringLiteral("Par"), this);
-    header->setGeometry(22, 4, 17, 13);
+    header->setGeometry(22, 4, 24, 13);
     m_scan->setObjectName(QStringLiteral("ParameterScan"));
     m_scan->setText(QStringLiteral("Scan"));
     m_scan->setToolTip(QStringLiteral("Parameter Scan Ctrl+R"));
@@ -76,6 +76,9 @@ CZentrelParameterPane::CZentrelParameterPane(QWidget* parent)
         label->setFrame(false);
         label->setFocusPolicy(Qt::NoFocus);
         label->setFont(small);
+        // Right-aligned and without margins, so that "79:" is not scrolled to "9:".
+        label->setTextMargins(0, 0, 0, 0);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setObjectName(QStringLiteral("ParLabel%1").arg(j));
         label->installEventFilter(this);
         auto* field = m_fields[size_t(j)] = new QLineEdit(this);
@@ -111,8 +114,8 @@ void CZentrelParameterPane::resizeEvent(QResizeEvent* event) {
     m_scroll->blockSignals(false);
     for (int r = 0; r < CParameterPaneLogic::kFields / 2; ++r) {
         const int y = CParameterPaneLogic::RowY(r, cy);
-        m_labels[size_t(2 * r)]->setGeometry(3, y, 17, 13);
-        m_labels[size_t(2 * r + 1)]->setGeometry(3, 1618, 17, 13); // one label per row
+        m_labels[size_t(2 * r)]->setGeometry(0, y, 21, 13);
+        m_labels[size_t(2 * r + 1)]->setGeometry(0, 1618, 21, 13); // one label per row
         m_fields[size_t(2 * r)]->setGeometry(22, y, 72, 17);
         m_fields[size_t(2 * r + 1)]->setGeometry(100, y, 72, 17);
     }

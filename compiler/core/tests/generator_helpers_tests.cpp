@@ -112,6 +112,27 @@ TEST(AssemblyText, OneLineElementsSplitLikeCutLines) {
     EXPECT_EQ(cut, first);
 }
 
+// A cut element keeps its first non-empty line in its own buffer; the lines
+// and the section a marker on a later line opens must not change for it.
+TEST(AssemblyText, CutElementsSplitLikeCutLines) {
+    const std::vector<std::string> source = {"\n\n  \tfirst;\nsecond;", " \n", "a;\n @evt; b;\n  c;", "\n",
+                                             " d;\n\n@fin;\ne;\n"};
+    std::vector<std::string> program = source;
+    std::vector<std::string> first, second, third;
+    SplitAssemblySections(program, {"@EVT;", "@FIN;"}, {&first, &second, &third});
+    EXPECT_EQ(first, (Args{"FIRST;", "SECOND;", "A;"}));
+    EXPECT_EQ(second, (Args{"@EVT; B;", "C;", "D;"}));
+    EXPECT_EQ(third, (Args{"@FIN;", "E;"}));
+    std::vector<std::string> cut;
+    CutAssemblyLines(source, [&](std::string line) { cut.push_back(std::move(line)); });
+    // Joined behind lines the program already holds, and into it directly.
+    std::vector<std::string> joined = {"HEAD;"};
+    JoinAssemblySections(joined, {&first, &second, &third});
+    cut.insert(cut.begin(), "HEAD;");
+    EXPECT_EQ(joined, cut);
+    EXPECT_TRUE(first.empty() && second.empty() && third.empty());
+}
+
 TEST(EncodedSymbols, BuiltAndReplacedByTheirAddresses) {
     EXPECT_EQ(LocalSymbol('I', 'N', "LD", "COUNT"), "@ILN@LDCOUNT");
     EXPECT_EQ(GlobalSymbol('K', 'D', "ED", "DATA[3]"), "@KGD@ED@DATA[3]");

@@ -13,7 +13,7 @@ const char* const kRtsMarker_adsp = "{ K\xf6nnte durch RTS ersetzt werden }";
 
 namespace {
 
-std::string Upper(std::string text) {
+std::string UpperCopy(std::string text) {
     for (char& c : text)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
@@ -33,7 +33,7 @@ std::string DropComments(std::string text) {
     return text;
 }
 
-bool IsDeclaration(const std::string& s) {
+bool IsCallDeclaration(const std::string& s) {
     return s.size() >= 5 && s[0] == '@' && std::string("IJKD").find(s[1]) != std::string::npos &&
            std::string("LGR").find(s[2]) != std::string::npos &&
            std::string("NADB").find(s[3]) != std::string::npos && s[4] == '@';
@@ -71,7 +71,7 @@ CLibRoutine_adsp* FindCallee(const std::string& entry, bool high) {
 int CountLocalDataWords_adsp(const std::vector<std::string>& code) {
     int words = 3;
     for (const std::string& entry : code) {
-        std::string text = DropComments(Upper(entry));
+        std::string text = DropComments(UpperCopy(entry));
         size_t semicolon;
         while ((semicolon = text.find(';')) != std::string::npos) {
             std::string s = text.substr(0, semicolon);
@@ -89,7 +89,7 @@ int CountLocalDataWords_adsp(const std::vector<std::string>& code) {
                 s.erase(0, 1);
                 blankRule();
             }
-            if (!IsDeclaration(s)) continue;
+            if (!IsCallDeclaration(s)) continue;
             s = s.substr(0, s.find(' '));
             const char type = s[1], scope = s[2], kind = s[3];
             if (scope == 'R') {

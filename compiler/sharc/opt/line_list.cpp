@@ -53,12 +53,10 @@ LineList::LineList(OptSection_adsp& section) : m_text(std::move(section)) {
     const int n = static_cast<int>(m_text.size());
     m_prev.resize(n);
     m_next.resize(n);
-    m_key.resize(n);
     m_alive.assign(n, 1);
     for (int k = 0; k < n; ++k) {
         m_prev[k] = k - 1;
         m_next[k] = k + 1 < n ? k + 1 : -1;
-        m_key[k] = static_cast<uint64_t>(k + 1) * kKeyStep;
     }
     m_head = n > 0 ? 0 : -1;
     m_size = n;
@@ -81,6 +79,13 @@ void LineList::Erase(int k) {
 }
 
 void LineList::MoveBehind(int first, int last, int after) {
+    if (!m_reordered) {
+        // Until the first move the list order is the index order.
+        m_reordered = true;
+        m_key.resize(m_text.size());
+        for (size_t k = 0; k < m_key.size(); ++k)
+            m_key[k] = static_cast<uint64_t>(k + 1) * kKeyStep;
+    }
     // Unlink first..last.
     const int before = m_prev[first], behind = m_next[last];
     if (before >= 0)
@@ -206,6 +211,16 @@ void LineList::Index() {
 
 void LineList::MoveTo(OptSection_adsp& section) {
     section.clear();
+    if (!m_reordered) {
+        // The lines still stand in their first order: close the gaps in
+        // place rather than fill a second array as large.
+        size_t kept = 0;
+        for (int k = m_head; k >= 0; k = m_next[k])
+            if (static_cast<size_t>(k) != kept++) m_text[kept - 1] = std::move(m_text[k]);
+        m_text.resize(kept);
+        section.swap(m_text);
+        return;
+    }
     section.reserve(static_cast<size_t>(m_size));
     for (int k = m_head; k >= 0; k = m_next[k])
         section.push_back(std::move(m_text[k]));

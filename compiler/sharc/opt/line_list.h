@@ -69,7 +69,7 @@ public:
     const std::string& Text(int k) const { return m_text[k]; }
     std::string& MutableText(int k) { return m_text[k]; }
     // Line `a` stands before line `b`.
-    bool Before(int a, int b) const { return m_key[a] < m_key[b]; }
+    bool Before(int a, int b) const { return m_reordered ? m_key[a] < m_key[b] : a < b; }
     // `steps` lines on from k, -1 past the end.
     int Forward(int k, int steps) const;
 
@@ -100,6 +100,7 @@ private:
     std::vector<char> m_alive;
     std::unordered_map<std::string, std::vector<int>> m_names;
     bool m_indexed = false;
+    bool m_reordered = false; // MoveBehind ran; m_key is kept from then on
     int m_head = -1;
     int m_size = 0;
 };

@@ -1,4 +1,5 @@
 #include "build_settings.h"
+#include "builtins/support.h"
 #include "common/call_arguments.h"
 #include "compile_error.h"
 #include "expr/data_types.h"
@@ -13,17 +14,9 @@
 
 namespace {
 
-CRegisterBelegung_tiger& Allocator() {
-    if (!g_TigerRegisterAllocator) RaiseCompileError(1);
-    return *g_TigerRegisterAllocator;
-}
-
-std::string Alloc(int compute, int type) {
-    std::string r;
-    int reused = 0;
-    Allocator().AllocRegister(&r, compute, PickRegisterFile_tiger(compute), type, nullptr, &reused);
-    if (r.empty()) RaiseCompileError(1);
-    return r;
+// A register of the compute block's own file.
+std::string BlockRegister(int compute, int type) {
+    return tiger_gen::Alloc(compute, PickRegisterFile_tiger(compute), type);
 }
 
 bool Building() {
@@ -71,9 +64,9 @@ std::string TransferRegister(const std::string& argument) {
 // The parameter's own register, claimed, or the one given.
 std::string TargetRegister(const CLibParameter_tiger& p, int useOther, const std::string& other, int compute,
                            int type) {
-    if (!p.inRegister) return Alloc(compute, type);
+    if (!p.inRegister) return BlockRegister(compute, type);
     if (useOther) return other;
-    auto& a = Allocator();
+    auto& a = tiger_gen::Allocator();
     a.ClaimRegister(p.registerName);
     if (!a.IsRegisterBoundToVariable(p.registerName)) a.ForgetRegisterValue(p.registerName);
     return p.registerName;
@@ -85,7 +78,7 @@ void PushLater(std::string& code, const std::string& reg, int type, std::vector<
     temporaries.push_back(t);
     types.push_back(type);
     code += std::string(type == 7 || type == 8 ? "L[" : "[") + BaseOf(t) + " + " + t + "] = " + reg + ";;\n";
-    Allocator().ReleaseRegister(reg);
+    tiger_gen::Allocator().ReleaseRegister(reg);
 }
 
 // The routines the set calls are marked for the section too (the first of
@@ -124,7 +117,7 @@ std::string EmitCall(CLibObject_tiger& routine, int processorCode, const std::st
     arguments.assign(static_cast<size_t>(count), std::string());
     set.calledInSection[section] = 1;
     SplitLibraryCallArguments(text, arguments, count, routine.GetName(), 0);
-    Allocator().MarkRegistersUsed(&set.usedRegisters);
+    tiger_gen::Allocator().MarkRegistersUsed(&set.usedRegisters);
     std::string code = EmitLibraryCallSaves_tiger(set.parameters, &savedCount, &restore, result, destination);
     code += EmitLibraryArguments_tiger(set.parameters, arguments, processorCode);
     code += "CALL " + routine.GetCallLabel(Building() ? 0 : section, high ? 1 : 0) + "(NP);;\n";
@@ -136,7 +129,7 @@ std::string EmitCall(CLibObject_tiger& routine, int processorCode, const std::st
 std::string EmitLibraryCallSaves_tiger(const LibParameters_tiger& parameters, int* savedCount,
                                        std::string* restoreCode, const std::string* resultRegister,
                                        const std::string* destinationRegister) {
-    auto& a = Allocator();
+    auto& a = tiger_gen::Allocator();
     *savedCount = 0;
     restoreCode->clear();
     std::string save;
@@ -173,7 +166,7 @@ std::string EmitLibraryCallSaves_tiger(const LibParameters_tiger& parameters, in
 std::string EmitLibraryArgument_tiger(const CLibParameter_tiger& p, const std::string& argument,
                                       int processorCode, std::vector<std::string>& stackTemporaries,
                                       std::vector<int>& stackTypes, int useOther, const std::string& other) {
-    auto& a = Allocator();
+    auto& a = tiger_gen::Allocator();
     std::string code;
     if (p.byValue) {
         if (p.dataType != 3 && p.dataType != 5 && p.dataType != 7 && p.dataType != 8) RaiseCompileError(1);
@@ -223,7 +216,7 @@ std::string EmitLibraryArgument_tiger(const CLibParameter_tiger& p, const std::s
 
 std::string EmitLibraryArguments_tiger(const LibParameters_tiger& parameters,
                                        const std::vector<std::string>& arguments, int processorCode) {
-    auto& a = Allocator();
+    auto& a = tiger_gen::Allocator();
     std::string code;
     std::vector<std::string> temporaries;
     std::vector<int> types;
@@ -254,7 +247,7 @@ std::string EmitLibraryArguments_tiger(const LibParameters_tiger& parameters,
                 compute = 1;
                 type = p.dataType;
             }
-            moves.push_back(Alloc(compute, type));
+            moves.push_back(BlockRegister(compute, type));
             code +=
                 EmitLibraryArgument_tiger(p, argument(k), processorCode, temporaries, types, 1, moves.back());
         }
@@ -269,7 +262,7 @@ std::string EmitLibraryArguments_tiger(const LibParameters_tiger& parameters,
     if (temporaries.empty()) return code;
     std::string base = "J29";
     if (Building()) {
-        base = Alloc(0, 3);
+        base = BlockRegister(0, 3);
         code += base + " = " + g_Stack2Pointer_tiger + ";;\n";
     }
     std::string pair;
@@ -348,7 +341,7 @@ std::string CLibFunction_tiger::Generate(std::string callText, std::string desti
     if (destination != result) code += destination + " = " + result + ";;\n";
     if (saved > 0) code += restore;
     code += EmitByRefCopyBack_tiger(set.parameters, arguments);
-    if (destination != result) Allocator().ForgetRegisterValue(destination);
+    if (destination != result) tiger_gen::Allocator().ForgetRegisterValue(destination);
     return code;
 }
 

@@ -26,14 +26,18 @@ struct AsmState {
     std::map<std::string, std::unique_ptr<CBtocken>> StatementMap;
     // Encoded local name -> workspace slot (decimal text).
     std::unordered_map<std::string, std::string> LocalAddressMap;
-    // Label -> "0x" + body offset in lower-case hexadecimal.
-    std::unordered_map<std::string, std::string> LabelAddressMap;
     std::vector<std::unique_ptr<CMarke>> LabelRecords;
     std::vector<LinePlace> LabelPlaces; // parallel to LabelRecords
-    // Label -> index of its first record (jumps resolve to it) and the
-    // jumps recorded before its latest definition (backward jumps test it).
-    std::unordered_map<std::string, size_t> FirstLabelIndex;
-    std::unordered_map<std::string, int> LatestLabelJumpsBefore;
+    // Label -> its latest definition (body offset, and the jumps recorded
+    // before it: backward jumps test them) and the index of its first
+    // record (jumps resolve to it). One table, one lookup per label line
+    // and per jump.
+    struct LabelEntry {
+        int position = 0;
+        int jumpsBefore = 0;
+        size_t firstRecord = 0;
+    };
+    std::unordered_map<std::string, LabelEntry> Labels;
     std::vector<std::unique_ptr<CSprung>> JumpRecords;
     std::vector<int> CallJumpsBefore; // parallel to g_RuntimeCallFixups
     int FinishCodeOffset = 0;
@@ -44,7 +48,6 @@ extern AsmState g_AsmState;
 
 inline std::map<std::string, std::unique_ptr<CBtocken>>& g_StatementMap = g_AsmState.StatementMap;
 inline std::unordered_map<std::string, std::string>& g_LocalAddressMap = g_AsmState.LocalAddressMap;
-inline std::unordered_map<std::string, std::string>& g_LabelAddressMap = g_AsmState.LabelAddressMap;
 inline std::vector<std::unique_ptr<CMarke>>& g_LabelRecords = g_AsmState.LabelRecords;
 inline std::vector<std::unique_ptr<CSprung>>& g_JumpRecords = g_AsmState.JumpRecords;
 inline int& g_FinishCodeOffset = g_AsmState.FinishCodeOffset;

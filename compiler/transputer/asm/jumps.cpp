@@ -21,14 +21,13 @@ int Cj::AssembleLine(const std::string& line, Bytes& out, int position) {
             g_JumpRecords.push_back(std::make_unique<CSprung>(position, FunctionByte(), m_Operand));
             return 1;
         };
-        auto found = g_LabelAddressMap.find(m_Operand);
-        if (found == g_LabelAddressMap.end()) return record();
-        const int32_t distance = ReadAutoBase(found->second) - position;
+        auto found = g_AsmState.Labels.find(m_Operand);
+        if (found == g_AsmState.Labels.end()) return record();
+        const int32_t distance = found->second.position - position;
         if (distance > 0) return record();
         // A jump recorded after the label still has to get its bytes, so
         // this distance is not final yet.
-        if (static_cast<int>(g_JumpRecords.size()) > g_AsmState.LatestLabelJumpsBefore[m_Operand])
-            return record();
+        if (static_cast<int>(g_JumpRecords.size()) > found->second.jumpsBefore) return record();
         // Distance 0 is a jump to itself (an endless loop), never nothing.
         const int length = BackwardJumpLength(distance);
         EncodeTransputerInstruction(out, distance - length, FunctionByte());
@@ -107,9 +106,9 @@ void ResolveJumps(Bytes& body) {
     std::vector<PendingJump> jumps(count);
     for (size_t k = 0; k < count; ++k) {
         const CSprung& s = *g_JumpRecords[k];
-        auto label = g_AsmState.FirstLabelIndex.find(s.m_Target);
-        if (label == g_AsmState.FirstLabelIndex.end()) RaiseCompileError(44);
-        const LinePlace& place = g_AsmState.LabelPlaces[label->second];
+        auto label = g_AsmState.Labels.find(s.m_Target);
+        if (label == g_AsmState.Labels.end()) RaiseCompileError(44);
+        const LinePlace& place = g_AsmState.LabelPlaces[label->second.firstRecord];
         PendingJump& j = jumps[k];
         j.position = s.m_Position;
         j.function = s.m_Kind;

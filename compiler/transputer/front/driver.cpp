@@ -182,7 +182,7 @@ std::string CompileSource(const CompileArguments& args) {
         g_VariableMap.clear();
         g_LocalAddressMap.clear();
         g_GlobalAddressMap.clear();
-        g_LabelAddressMap.clear();
+        g_AsmState.Labels.clear();
         g_ArraySizes.clear();
         g_DataTableDimensions.clear();
         const auto process = static_cast<uint8_t>(args.processNumber);
