@@ -263,13 +263,15 @@ TEST_F(MiboLibraryBuild, TheFrameCountsParametersAndStackData) {
     }
 }
 
-// A BYREF and a BYVAL parameter, and a routine that calls another: run on
-// the ring machine from a program's call, the caller's slots survive.
+// A BYREF and a BYVAL parameter, a stack local passed on BYREF and a routine
+// that calls another: run on the ring machine from a program's call, each
+// reaches its own slot and the caller's slots survive.
 TEST_F(MiboLibraryBuild, LibraryRoutinesRunOnTheirOwnFrames) {
-    const std::string source = "LIB_SUB BUMP(BYREF R AS LONG, BYVAL N AS LONG)\n  R = R + N\nLIB_ENDSUB\n"
-                               "LIB_SUB SPOIL(BYVAL N AS LONG)\n  DIM W AS LONG\n  W = N\nLIB_ENDSUB\n"
-                               "LIB_SUB TWICE(BYREF TOTAL AS LONG, BYVAL M AS LONG)\n  DIM KEEP AS LONG\n"
-                               "  KEEP = M\n  SPOIL(99)\n  TOTAL = TOTAL + KEEP\nLIB_ENDSUB\n";
+    const std::string source =
+        "LIB_SUB BUMP(BYREF R AS LONG, BYVAL N AS LONG)\n  R = R + N\nLIB_ENDSUB\n"
+        "LIB_SUB SPOIL(BYVAL N AS LONG)\n  DIM W AS LONG\n  W = N\nLIB_ENDSUB\n"
+        "LIB_SUB TWICE(BYREF TOTAL AS LONG, BYVAL M AS LONG)\n  DIM KEEP AS LONG\n"
+        "  KEEP = M\n  SPOIL(99)\n  BUMP(KEEP, M)\n  TOTAL = TOTAL + KEEP\nLIB_ENDSUB\n";
     request.sourcePath = scratch.Write("R.BAS", OptionsHeader() + source);
     request.basePath = scratch.Path("R");
     ASSERT_NO_THROW(MakeLibrary_mibo(request));
@@ -284,7 +286,7 @@ TEST_F(MiboLibraryBuild, LibraryRoutinesRunOnTheirOwnFrames) {
     const struct {
         const char* name;
         int32_t value, total;
-    } rows[] = {{"BUMP", 7, 107}, {"TWICE", 3, 103}};
+    } rows[] = {{"BUMP", 7, 107}, {"TWICE", 3, 106}};
     for (const auto& row : rows) {
         RingMachine_mibo machine;
         Lines program = {
