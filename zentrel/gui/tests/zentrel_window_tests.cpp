@@ -10,6 +10,7 @@
 #include "ide_globals.h"
 #include "main_frame_window.h"
 #include "mibo_channel.h"
+#include "mibo_target.h"
 #include "orvel_doc.h"
 #include "orvel_view.h"
 #include "parameter_pane.h"
@@ -81,6 +82,8 @@ protected:
         std::string usage;
         ASSERT_TRUE(InitializeZentrel(ParseZentrelCommandLine({}), usage));
         InstallZentrelWindow();
+        static const bool registered = (RegisterMiboCompiler(), true);
+        (void)registered;
         g_DeviceNumber = 0;
         g_CyclicUpdate = 0;
         tarvo32::SetLibraryPath(TARVO32_LIBRARY);
@@ -353,11 +356,30 @@ TEST_F(ZentrelWindow, ScenarioWithTheSimulatedCoProcessor) {
     EXPECT_EQ(std::vector<int32_t>(s.lastRecord, s.lastRecord + 5), (std::vector<int32_t>{1, 1, 3, 1, 77}));
     EXPECT_EQ(s.valueBlock[1], 77);
 
-    // A program in the co-processor (what Compile's download leaves), then process 1's
-    // start button: record 1, 1, 6, 1, and the row runs within a second.
-    const std::vector<int32_t> code = {1, 2, 3}, table = MarkedTable();
-    const int32_t lineEnd = 13;
-    ASSERT_EQ(SendMiboDataCommand(code.data(), 3, table.data(), int(table.size()), 1, 1, &lineEnd), 0);
+    // Compile of the example loads it: command 1 with the counts of the image that Make Bin
+    // File then leaves beside the source.
+    const fs::path source = dir / "blink.bas";
+    fs::copy_file(fs::path(TARVO_SOURCE_DIR) / "examples/mibo/blink.bas", source);
+    ASSERT_NE(frame->OpenDocumentFile(QString::fromStdString(source.string())), nullptr);
+    const int loads = s.commandCounts[1];
+    frame->OnCompile();
+    ASSERT_TRUE(Within([this] { return !frame->IsBuildRunning(); }, 20000));
+    TarvoSim_GetMiboState(kDev, &s);
+    EXPECT_EQ(s.commandCounts[1], loads + 1);
+    EXPECT_EQ(s.programLoaded, 1);
+    frame->OnMakeBinFile();
+    ASSERT_TRUE(Within([this] { return !frame->IsBuildRunning(); }, 20000));
+    const fs::path tti = dir / "blink.TTI";
+    ASSERT_TRUE(fs::exists(tti));
+    EXPECT_FALSE(fs::exists(dir / "blink.BIN"));
+    std::ifstream in(tti, std::ios::binary);
+    std::array<int32_t, 4> head{};
+    in.read(reinterpret_cast<char*>(head.data()), sizeof head);
+    EXPECT_EQ(head[1], kBootloaderMarker);
+    EXPECT_EQ(s.loadedCode, head[2]);
+    EXPECT_EQ(s.loadedTable, head[3]);
+
+    // Process 1's start button: record 1, 1, 6, 1, and the row runs within a second.
     CProcesseBar* processes = frame->LeftPane()->ProcessesWindow();
     ASSERT_NE(processes, nullptr);
     emit processes->startRequested(1);
@@ -391,17 +413,9 @@ TEST_F(ZentrelWindow, ScenarioWithTheSimulatedCoProcessor) {
     TarvoSim_GetMiboState(kDev, &s);
     EXPECT_EQ(s.commandCounts[6] + s.commandCounts[7], sent);
 
-    // Load Bootloader of an image, then the switch.
-    std::vector<int32_t> image = {1, kBootloaderMarker, 2, 152, 7, 8};
-    image.insert(image.end(), table.begin(), table.end());
-    image.insert(image.end(), {1, 13});
-    std::string bytes;
-    for (int32_t w : image)
-        for (int b = 0; b < 4; ++b)
-            bytes += char((uint32_t(w) >> (8 * b)) & 0xFF);
-    std::ofstream(dir / "boot.TTI", std::ios::binary) << bytes;
+    // Load Bootloader of that image, then the switch.
     boxes.clear();
-    Zentrel().LoadBootloader(QString::fromStdString((dir / "boot.TTI").string()));
+    Zentrel().LoadBootloader(QString::fromStdString(tti.string()));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Bootloader is loaded.");
     QAction* item = Action("Enable Bootloader");
