@@ -50,6 +50,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -406,6 +407,22 @@ TEST_F(ZentrelWindow, ScenarioWithTheSimulatedCoProcessor) {
     EXPECT_EQ(std::vector<int32_t>(s.lastRecord, s.lastRecord + 5),
               (std::vector<int32_t>{1, 1, 3, 129, 250}));
     EXPECT_EQ(s.valueBlock[128], 250);
+    // The same delay again is not sent; after a failed send nothing goes out until the
+    // bar is filled again.
+    int tries = 0;
+    bool answers = false;
+    ZentrelProcessCalls().setDelay = [&](int, int32_t) { return ++tries, answers; };
+    for (auto [text, answer, sent, refill] : {std::tuple{"250", false, 0, false},
+                                              {"300", false, 1, false},
+                                              {"400", true, 1, false},
+                                              {"500", true, 2, true},
+                                              {"600", true, 3, false}}) {
+        answers = answer;
+        if (refill) emit view->processSettingsChanged();
+        TypeAndEnter(delay, text);
+        EXPECT_EQ(tries, sent) << text;
+    }
+    ZentrelProcessCalls() = saved;
     const int sent = s.commandCounts[6] + s.commandCounts[7];
     view->Settings().processNumber = 5;
     Action("Start")->trigger();
