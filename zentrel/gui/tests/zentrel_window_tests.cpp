@@ -395,7 +395,8 @@ TEST_F(ZentrelWindow, ScenarioWithTheSimulatedCoProcessor) {
     Action("Stop")->trigger();
     TarvoSim_GetMiboState(kDev, &s);
     EXPECT_EQ(s.lastRecord[2], 7);
-    EXPECT_TRUE(Within([processes] { return processes->StateText(1) != " Run "; }, 1000));
+    // The poll hands the states on every fifth 200 ms tick: a busy machine may need more than a second.
+    EXPECT_TRUE(Within([processes] { return processes->StateText(1) != " Run "; }));
     Action("Start")->trigger();
     TarvoSim_GetMiboState(kDev, &s);
     EXPECT_EQ(std::vector<int32_t>(s.lastRecord, s.lastRecord + 4), (std::vector<int32_t>{1, 1, 6, 1}));
@@ -683,6 +684,40 @@ QStringList Items(QComboBox* combo) {
     for (int i = 0; i < combo->count(); ++i)
         items << combo->itemText(i);
     return items;
+}
+
+// After OK or Cancel, with a device and cyclic update on, the device is asked once
+// whether it answers; nothing is shown either way.
+TEST_F(ZentrelWindow, CompilerOptionsCheckTheDeviceWhilePolling) {
+    Open();
+    const auto queries = [] { return TarvoSim_CallCount("TarvoOrd407_QueryDevice"); };
+    g_DeviceNumber = 336;
+    int64_t before = queries();
+    frame->OnCyclicUpdate();
+    ASSERT_EQ(g_CyclicUpdate, 1);
+    EXPECT_EQ(queries(), before + 1); // Cyclic Update checks it too
+    struct Case {
+        int device, cyclic;
+        bool ok;
+        int64_t asked;
+    };
+    for (const Case& c : {Case{336, 1, true, 1}, Case{336, 1, false, 1}, Case{336, 0, false, 0},
+                          Case{336, 0, true, 0}, Case{0, 1, false, 0}}) {
+        g_DeviceNumber = c.device;
+        g_CyclicUpdate = c.cyclic;
+        boxes.clear();
+        before = queries();
+        AnswerDialog([ok = c.ok](QDialog* d) { ok ? d->accept() : d->reject(); });
+        frame->OnCompilerOptions();
+        EXPECT_EQ(g_DeviceNumber, c.device);
+        EXPECT_EQ(queries(), before + c.asked) << c.device << ' ' << c.cyclic << ' ' << c.ok;
+        EXPECT_TRUE(boxes.empty());
+    }
+    g_CyclicUpdate = 0;
+    for (auto [device, answer] : {std::pair{336, 1}, {5, 0}, {0, 1}}) {
+        g_DeviceNumber = device;
+        EXPECT_EQ(CheckMiboDevice(), answer) << device;
+    }
 }
 
 TEST_F(ZentrelWindow, CompilerOptionsAddressTheCoProcessor) {
