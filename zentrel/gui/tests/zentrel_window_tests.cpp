@@ -2,6 +2,7 @@
 // the popups Zentrel has and has not, the register window, the Tools menu,
 // the option dialogs, and the device commands against the simulated co-processor.
 #include "child_frame.h"
+#include "compile_error.h"
 #include "dialog_answers.h"
 #include "frame_bars.h"
 #include "frame_globals.h"
@@ -17,6 +18,7 @@
 #include "port.h"
 #include "register_bar.h"
 #include "settings.h"
+#include "target.h"
 #include "tarvo32_client.h"
 #include "tarvo32_sim.h"
 #include "zentrel_device.h"
@@ -49,6 +51,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <tuple>
 #include <unistd.h>
@@ -684,6 +687,36 @@ QStringList Items(QComboBox* combo) {
     for (int i = 0; i < combo->count(); ++i)
         items << combo->itemText(i);
     return items;
+}
+
+// Make Bin File's error box quotes the faulty source line, and the editor marks it.
+TEST_F(ZentrelWindow, MakeBinFileMarksTheLineItsErrorBoxQuotes) {
+    // A compiler that raises its error at file line 20: the sixth line after the header.
+    CompilerTarget raising = *FindTargetByProcessor(0x9001);
+    raising.build = [](const BuildRequest& r) -> BuildResult {
+        CCompilerexception e(8);
+        e.m_LineNumber = 20;
+        e.m_FileName = r.sourcePath;
+        throw e;
+    };
+    RegisterTarget(raising);
+    struct Restore {
+        ~Restore() { RegisterMiboCompiler(); }
+    } restore;
+    Open();
+    const fs::path source = dir / "blink.bas";
+    fs::copy_file(fs::path(TARVO_SOURCE_DIR) / "examples/mibo/blink.bas", source);
+    ASSERT_NE(frame->OpenDocumentFile(QString::fromStdString(source.string())), nullptr);
+    COrvel2View* view = frame->GetActiveSourceView();
+    view->moveCursor(QTextCursor::End);
+    boxes.clear();
+    frame->OnMakeBinFile();
+    ASSERT_TRUE(Within([this] { return !frame->IsBuildRunning(); }, 20000));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].toStdString().rfind(" An Error is found  Error : \r\n         OUT 100, 1 \r\n", 0), 0u)
+        << boxes[0].toStdString();
+    EXPECT_EQ(view->textCursor().selectedText(), "  OUT 100, 1");
+    EXPECT_EQ(view->textCursor().blockNumber(), 6);
 }
 
 // After OK or Cancel, with a device and cyclic update on, the device is asked once
