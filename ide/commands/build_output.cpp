@@ -37,6 +37,15 @@ std::string FormatMessageLine(const BuildMessage& m, std::string_view defaultFil
         out += "warning: ";
     }
     out += m.text;
+    // Without a source line (an assembly error) the line text is all that
+    // says where: on its own line, indented as the error box shows it.
+    if (m.lineNumber <= 0) {
+        const size_t first = m.lineText.find_first_not_of(" \t\r\n");
+        if (first != std::string::npos) {
+            out += "\n       ";
+            out += m.lineText.substr(first, m.lineText.find_last_not_of(" \t\r\n") - first + 1);
+        }
+    }
     return out;
 }
 

@@ -7,6 +7,8 @@
 //   FILE:LINE: error N: TEXT
 //   FILE:LINE: warning: TEXT
 // (":LINE" left out when the line is below 0, " N" when there is no number).
+// A message without a source line that carries a line text (an assembly
+// line) gets that text on a line of its own, indented by seven blanks.
 #pragma once
 
 #include "main_frame.h"

@@ -16,7 +16,6 @@ MachineLock::~MachineLock() {
 }
 
 bool MachineLock::OpenFile() {
-    std::lock_guard guard(state_);
     if (fd_ >= 0) return true;
     // Without O_CREAT first: fs.protected_regular refuses O_CREAT on another
     // user's file in a sticky folder such as /run/lock.
@@ -34,31 +33,46 @@ bool MachineLock::OpenFile() {
 
 bool MachineLock::Lock(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    if (!threads_.try_lock_until(deadline)) return false;
-    if (depth_ > 0) {
+    const std::thread::id self = std::this_thread::get_id();
+    std::unique_lock held(state_);
+    if (depth_ > 0 && owner_ == self) {
         ++depth_;
         return true;
     }
+    if (!freed_.wait_until(held, deadline, [this] { return depth_ == 0; })) return false;
+    owner_ = self;
+    depth_ = 1;
     if (!OpenFile()) {
-        threads_.unlock();
+        Release(held);
         return false;
     }
+    // Other threads now wait on depth_; the file lock is waited for unheld.
+    held.unlock();
     for (auto pause = std::chrono::milliseconds(1);;) {
-        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) break;
-        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
-            threads_.unlock();
-            return false;
-        }
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
+        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) break;
         std::this_thread::sleep_for(pause);
         if (pause < std::chrono::milliseconds(16)) pause *= 2;
     }
-    depth_ = 1;
-    return true;
+    held.lock();
+    Release(held);
+    return false;
+}
+
+void MachineLock::Release(std::unique_lock<std::mutex>& held) {
+    owner_ = {};
+    depth_ = 0;
+    held.unlock();
+    freed_.notify_one();
 }
 
 void MachineLock::Unlock() {
-    if (--depth_ == 0) ::flock(fd_, LOCK_UN);
-    threads_.unlock();
+    std::unique_lock held(state_);
+    // An Unlock without its Lock, or from another thread, changes nothing.
+    if (depth_ == 0 || owner_ != std::this_thread::get_id()) return;
+    if (--depth_ > 0) return;
+    ::flock(fd_, LOCK_UN);
+    Release(held);
 }
 
 } // namespace port

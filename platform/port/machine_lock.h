@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -27,12 +28,17 @@ public:
 
 private:
     bool OpenFile();
+    void Release(std::unique_lock<std::mutex>& held);
 
     std::filesystem::path file_;
-    std::recursive_timed_mutex threads_;
-    std::mutex state_; // guards fd_
+    // The in-process part is a plain mutex and a condition variable rather
+    // than a recursive timed mutex, whose timed lock ThreadSanitizer does not
+    // follow.
+    std::mutex state_; // guards owner_, depth_ and the opening of fd_
+    std::condition_variable freed_;
+    std::thread::id owner_;
+    int depth_ = 0;
     int fd_ = -1;
-    int depth_ = 0; // only touched by the owner of threads_
 };
 
 } // namespace port

@@ -194,13 +194,15 @@ void EmitVariableAddress_mibo(std::string reference, int processorCode, int* sin
     if (singleValue) *singleValue = 1;
     const AddressTarget t = ResolveAddress(reference);
     if (t.kind == 'N') {
-        Add("LDC", t.working);
+        // A stack variable's symbol is its frame offset, not its address.
+        Add(t.scope == 'S' ? "ADDS" : "LDC", t.working);
         return;
     }
+    const bool stack = t.scope == 'S';
     const size_t open = t.working.find('[');
     if (open == std::string::npos || open < 1) {
         if (singleValue) *singleValue = 0;
-        Add("LDC", t.working);
+        Add(stack ? "ADDS" : "LDC", t.working);
         return;
     }
     const std::string base = t.working.substr(0, open);
@@ -210,12 +212,17 @@ void EmitVariableAddress_mibo(std::string reference, int processorCode, int* sin
     const bool wide = IsDoubleWord(t.working[1]);
     if (IsNumericConstant(index)) {
         if (wide) index = std::to_string(static_cast<int64_t>(ParseNumberLiteral(index)) * 2);
-        Add("LDC", base + " + " + FormatConstant_tiger(index, 3));
+        Add(stack ? "ADDS" : "LDC", base + " + " + FormatConstant_tiger(index, 3));
         return;
     }
     if (wide) RaiseCompileError(1);
     CompileIntegerExpression_mibo(index, processorCode);
-    Add("ADD", base);
+    if (stack) {
+        Add("ADDS", base);
+        Add("ADD");
+    } else {
+        Add("ADD", base);
+    }
 }
 
 int VariableAddressStackDepth_mibo(std::string reference, int processorCode) {
@@ -227,5 +234,7 @@ int VariableAddressStackDepth_mibo(std::string reference, int processorCode) {
     const size_t close = t.working.rfind(']');
     if (close == std::string::npos || close <= open) RaiseCompileError(13);
     const std::string index = t.working.substr(open + 1, close - open - 1);
-    return IsNumericConstant(index) ? 1 : ExpressionStackDepth_mibo(index, processorCode);
+    if (IsNumericConstant(index)) return 1;
+    // A stack array's base comes from the stack pointer, beside the index.
+    return ExpressionStackDepth_mibo(index, processorCode) + (t.scope == 'S' ? 1 : 0);
 }

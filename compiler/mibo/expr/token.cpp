@@ -221,7 +221,9 @@ void CAusdruck_mibo::EmitLoad(int wantedType) {
     std::string name = m_Text;
     if (IsReferenceVariable_mibo(name)) {
         if (name.size() <= 3 || name[3] != 'N') RaiseCompileError(1);
-        Add("ADDS", m_Text);
+        // The parameter's own name, as the store uses it: the frame layout maps
+        // that symbol to its slot, while "[X]" would reach the assembler as is.
+        Add("ADDS", name);
         Add("LDI");
         Add("LDI");
         return;

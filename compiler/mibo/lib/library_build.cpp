@@ -10,6 +10,7 @@
 #include "front/front.h"
 #include "front/front_state.h"
 #include "lib/lib_state.h"
+#include "lib/library_call.h"
 #include "stmt/stmt_state.h"
 
 #include "build_settings.h"
@@ -26,6 +27,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -414,6 +417,45 @@ template <class Routines> void EachVariant(Routines& routines, bool high, std::v
     }
 }
 
+// A routine's stack reaches its frame plus the deepest callee's total. The
+// frames are known only after layout, so the totals are made last, each
+// callee of this library before its callers.
+class StackTotals {
+public:
+    explicit StackTotals(CLibrary_mibo& library) {
+        for (auto& f : library.functions)
+            m_Own.try_emplace(&f->record, &f->record, &f->use);
+        for (auto& p : library.procedures)
+            m_Own.try_emplace(&p->record, &p->record, &p->use);
+    }
+    void Run() {
+        for (bool high : {true, false}) {
+            m_Done.clear();
+            for (const auto& entry : m_Own)
+                Total(*entry.first, high);
+        }
+    }
+
+private:
+    int32_t Total(const LibRoutineRecord_mibo& record, bool high) {
+        const auto own = m_Own.find(&record);
+        if (own == m_Own.end() || !m_Done.insert(&record).second) return record.Variant(high).totalStackWords;
+        auto& variant = own->second.first->Variant(high);
+        int32_t deepest = 0;
+        const LibRoutineUse_mibo& use = *own->second.second;
+        for (const std::string& name : high ? use.highCalls : use.lowCalls)
+            if (const LibRoutineRecord_mibo* callee = FindRecord(name))
+                deepest = std::max(deepest, Total(*callee, high));
+        variant.totalStackWords = variant.ownStackWords + deepest;
+        return variant.totalStackWords;
+    }
+
+    std::unordered_map<const LibRoutineRecord_mibo*,
+                       std::pair<LibRoutineRecord_mibo*, const LibRoutineUse_mibo*>>
+        m_Own;
+    std::unordered_set<const LibRoutineRecord_mibo*> m_Done;
+};
+
 } // namespace
 
 void ReadLibrarySource_mibo(const BuildRequest& request, int readingPass) {
@@ -550,7 +592,8 @@ void LayOutLibraryRoutine_mibo(LibRoutineVariant_mibo& variant, std::vector<std:
     variant.codeLines.clear();
     variant.ownStackWords = static_cast<int32_t>(counter);
     variant.totalStackWords += static_cast<int32_t>(counter);
-    for (const std::string& line : lines) {
+    for (std::string& line : lines) {
+        line = ResolveCallerFrame_mibo(line, variant.ownStackWords);
         const size_t colon = line.find(':');
         if (colon != std::string::npos && colon > 0)
             state.LabelAddressMap[TrimTrailingBlanks(line.substr(0, colon))] = "";
@@ -619,6 +662,7 @@ bool WriteLibraryBinary_mibo(const std::string& path, int /*processorCode*/) {
             EachVariant(library.procedures, high, work);
         for (bool high : {true, false})
             EachVariant(library.functions, high, work);
+        StackTotals(library).Run();
         for (auto& p : library.procedures)
             p->record.text = FixupText_mibo(p->record);
         for (auto& f : library.functions)

@@ -44,7 +44,27 @@ void MarkCallees(const std::vector<std::string>& names, int high) {
                 break;
 }
 
+// Inside a library the caller's frame size is known only once the frame is
+// laid out; until then its offsets name this placeholder.
+const std::string kCallerFrame = "@@CALLER_FRAME";
+
+std::string FrameOffset(int32_t words) {
+    if (!g_StackLocalsMode_mibo) return Offset(words);
+    return words < 0 ? "-" + kCallerFrame : kCallerFrame + (words > 0 ? "+" + Offset(words) : "");
+}
+
 } // namespace
+
+std::string ResolveCallerFrame_mibo(const std::string& statement, int32_t frame) {
+    const size_t at = statement.find(kCallerFrame);
+    if (at == std::string::npos) return statement;
+    const bool back = at > 0 && statement[at - 1] == '-';
+    int32_t words = frame;
+    const size_t rest = at + kCallerFrame.size();
+    if (rest < statement.size() && statement[rest] == '+')
+        words += static_cast<int32_t>(std::stol(statement.substr(rest + 1), nullptr, 16));
+    return statement.substr(0, back ? at - 1 : at) + Offset(back ? -words : words);
+}
 
 void PassLibraryArgument_mibo(const CLibParameter_mibo& parameter, const std::string& argument,
                               int32_t stackOffset, int processorCode) {
@@ -58,7 +78,7 @@ void PassLibraryArgument_mibo(const CLibParameter_mibo& parameter, const std::st
         EmitStatementAddress_mibo(argument, processorCode, &found);
         if (!found) RaiseCompileError(8);
     }
-    Emit("ADDS", Offset(stackOffset + parameter.wordCount));
+    Emit("ADDS", FrameOffset(stackOffset + parameter.wordCount));
     Emit("STI");
 }
 
@@ -80,24 +100,21 @@ void GenerateLibraryCall_mibo(const std::string& text, const std::string& name,
     std::vector<std::string> arguments(variant.parameters.size());
     if (!SplitLibraryCallArguments(text, arguments, static_cast<int>(arguments.size()), name, 0))
         RaiseCompileError(8);
-    int32_t offset = 0;
-    if (!g_StackLocalsMode_mibo) {
-        if (!g_StackPointerLoaded_mibo) {
-            Emit("LDC", "@@STACK_POINTER");
-            Emit("STREG", "200");
-            g_StackPointerLoaded_mibo = 1;
-        }
-    } else {
-        offset = variant.ownStackWords;
+    if (!g_StackLocalsMode_mibo && !g_StackPointerLoaded_mibo) {
+        Emit("LDC", "@@STACK_POINTER");
+        Emit("STREG", "200");
+        g_StackPointerLoaded_mibo = 1;
     }
-    PassLibraryArguments_mibo(variant.parameters, arguments, offset, processorCode);
+    // Inside a library the callee's frame goes above the caller's whole frame
+    // (the callee's own size would put its parameters on the caller's slots).
+    PassLibraryArguments_mibo(variant.parameters, arguments, 0, processorCode);
     if (g_StackLocalsMode_mibo) {
-        Emit("ADDS", Offset(offset));
+        Emit("ADDS", FrameOffset(0));
         Emit("STREG", "200");
     }
     Emit("CALL", callLabel);
     if (g_StackLocalsMode_mibo) {
-        Emit("ADDS", Offset(-offset));
+        Emit("ADDS", FrameOffset(-1));
         Emit("STREG", "200");
     }
 }

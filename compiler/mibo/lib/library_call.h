@@ -17,6 +17,9 @@ void PassLibraryArgument_mibo(const CLibParameter_mibo& parameter, const std::st
 void PassLibraryArguments_mibo(const std::vector<std::unique_ptr<CLibParameter_mibo>>& parameters,
                                const std::vector<std::string>& arguments, int32_t stackOffset,
                                int processorCode);
+// A library statement with the caller's frame placeholder, once the frame
+// is laid out: "ADDS" with frame, frame + n or -frame words.
+std::string ResolveCallerFrame_mibo(const std::string& statement, int32_t frame);
 // Steps shared by the procedure and function calls (no dead-branch test).
 void GenerateLibraryCall_mibo(const std::string& text, const std::string& name,
                               const LibRoutineRecord_mibo& record, LibRoutineUse_mibo& use,

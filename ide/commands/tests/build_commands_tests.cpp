@@ -410,6 +410,17 @@ TEST(BuildOutput, MessageLines) {
          "x.bas: error 52: Insufficient memory",
          "x.bas",
          -1},
+        // An assembly line is the only place there is: it follows, as in the error box.
+        {{BuildMessage::Error, "Generic!", " ADDS [@IRN@2TOTAL] \n", "Asm", 0, 1},
+         "Asm: error 1: Generic!\n       ADDS [@IRN@2TOTAL]",
+         "Asm",
+         -1},
+        // A source line is named by its number; a back end's blank line text adds nothing.
+        {{BuildMessage::Error, "Syntax error", "I = = 3", "x.bas", 25, 2},
+         "x.bas:25: error 2: Syntax error",
+         "x.bas",
+         25},
+        {{BuildMessage::Error, "Generic!", " ", "x.bas", 0, 1}, "x.bas: error 1: Generic!", "x.bas", -1},
     };
     for (const Case& c : cases) {
         const std::string line = FormatMessageLine(c.m, "def.bas");

@@ -9,6 +9,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -103,6 +104,24 @@ TEST_F(MachineLockTest, OwnerReentersAndOtherThreadWaitsForTheLastUnlock) {
     EXPECT_FALSE(got.load()); // still held once
     lock.Unlock();
     other.join();
+    EXPECT_TRUE(got.load());
+}
+
+TEST_F(MachineLockTest, AnUnlockByAnotherThreadChangesNothing) {
+    port::MachineLock lock(file_);
+    lock.Unlock(); // never taken
+    ASSERT_TRUE(lock.Lock(1s));
+    std::atomic<bool> got{false};
+    std::thread([&] {
+        lock.Unlock(); // not its own
+        got = lock.Lock(100ms);
+    }).join();
+    EXPECT_FALSE(got.load());
+    lock.Unlock();
+    std::thread([&] {
+        got = lock.Lock(1s);
+        if (got) lock.Unlock();
+    }).join();
     EXPECT_TRUE(got.load());
 }
 

@@ -39,7 +39,7 @@ TEST_F(MiboExprTest, EmitsTheStackCodeOfSmallExpressions) {
         {"(1+2)", {"LDC 03"}},
         {"TABLE[3]", {"LDI @IGA@2@TABLE + 03"}},
         {"EXT[10]", {"STINDEXE2 @IGA@E@EXT + 0a", "LDIE2+"}},
-        {"P", {"ADDS [@IRN@2@P]", "LDI", "LDI"}},
+        {"P", {"ADDS @IRN@2@P", "LDI", "LDI"}},
         {"LOCAL", {"ADDS @ISN@2@LOCAL", "LDI"}},
         {"DATA[3][2]", {"LDI @IGD@2@DATA3 + 02"}},
         {"DATA[3][I]", {"LDI @IGN@2@I", "ADD @IGD@2@DATA3", "LDI"}},

@@ -162,16 +162,22 @@ TEST_F(MiboExprStoreTest, AddressesOfVariablesAndElements) {
         {"DATA[3]", 0, {"LDC @IGD@2@DATA3"}},
         {"DATA[3][2]", 1, {"LDC @IGD@2@DATA3 + 02"}},
         {"DATA[3][I]", 1, {"LDI @IGN@2@I", "ADD @IGD@2@DATA3"}},
+        // A library routine's stack data: frame offset plus stack pointer.
+        {"LOCAL", 1, {"ADDS @ISN@2@LOCAL"}},
+        {"BUF", 0, {"ADDS @ISA@2@BUF"}},
+        {"BUF[2]", 1, {"ADDS @ISA@2@BUF + 02"}},
+        {"BUF[I]", 1, {"LDI @IGN@2@I", "ADDS @ISA@2@BUF", "ADD"}},
     };
     for (const Row& row : rows) {
         Restart(0);
+        g_VariableMap_mibo["BUF"] = "@ISA@2@BUF";
         int single = -1;
         EmitVariableAddress_mibo(row.reference, 0x9001, &single);
         EXPECT_EQ(Flush(), row.lines) << row.reference;
         EXPECT_EQ(single, row.single) << row.reference;
     }
     const std::pair<const char*, int> depths[] = {
-        {"COUNT", 1}, {"TABLE[2]", 1}, {"TABLE[I+J]", 2}, {"DATA[3][2]", 4}};
+        {"COUNT", 1}, {"TABLE[2]", 1}, {"TABLE[I+J]", 2}, {"DATA[3][2]", 4}, {"BUF[I+J]", 3}};
     for (const auto& [reference, depth] : depths)
         EXPECT_EQ(VariableAddressStackDepth_mibo(reference, 0x9001), depth) << reference;
     const std::pair<const char*, int> errors[] = {

@@ -8,8 +8,10 @@
 
 #include "asm/asm_state.h"
 #include "asm/registry.h"
+#include "asm/rewrite.h"
 #include "front/front_state.h"
 #include "state.h"
+#include "support/ring_machine.h"
 
 #include "build_settings.h"
 #include "compile_error.h"
@@ -258,6 +260,58 @@ TEST_F(MiboLibraryBuild, TheFrameCountsParametersAndStackData) {
         int32_t words = c.start;
         CountLocalDataWords_mibo(c.code, words);
         EXPECT_EQ(words, c.words) << c.code[0];
+    }
+}
+
+// A BYREF and a BYVAL parameter, a stack local passed on BYREF and a routine
+// that calls another: run on the ring machine from a program's call, each
+// reaches its own slot and the caller's slots survive.
+TEST_F(MiboLibraryBuild, LibraryRoutinesRunOnTheirOwnFrames) {
+    const std::string source =
+        "LIB_SUB BUMP(BYREF R AS LONG, BYVAL N AS LONG)\n  R = R + N\nLIB_ENDSUB\n"
+        "LIB_SUB SPOIL(BYVAL N AS LONG)\n  DIM W AS LONG\n  W = N\nLIB_ENDSUB\n"
+        "LIB_SUB TWICE(BYREF TOTAL AS LONG, BYVAL M AS LONG)\n  DIM KEEP AS LONG\n"
+        "  KEEP = M\n  SPOIL(99)\n  BUMP(KEEP, M)\n  TOTAL = TOTAL + KEEP\nLIB_ENDSUB\n";
+    request.sourcePath = scratch.Write("R.BAS", OptionsHeader() + source);
+    request.basePath = scratch.Path("R");
+    ASSERT_NO_THROW(MakeLibrary_mibo(request));
+    Lines routines;
+    for (auto& p : g_CurrentLibrary_mibo->procedures) {
+        Lines lines;
+        LayOutLibraryRoutine_mibo(p->record.Variant(true), lines);
+        routines.push_back(p->GetCallLabel(1) + ":");
+        for (const std::string& line : lines)
+            routines.push_back(RewriteDataAndStackReferences_mibo(line, 0));
+    }
+    const struct {
+        const char* name;
+        int32_t value, total;
+    } rows[] = {{"BUMP", 7, 107}, {"TWICE", 3, 106}};
+    for (const auto& row : rows) {
+        RingMachine_mibo machine;
+        Lines program = {
+            "LDC 0400",  "STREG 200", "LDC COUNT",
+            "ADDS 01",   "STI",       "LDC " + AddressText_mibo(static_cast<uint32_t>(row.value)),
+            "ADDS 02",   "STI",       std::string("CALL @CALL@LIBPROC@") + row.name + "HIGH_",
+            "JMP MA_END"};
+        program.insert(program.end(), routines.begin(), routines.end());
+        program.push_back("MA_END:");
+        machine.Store("COUNT", 100);
+        std::string error;
+        ASSERT_TRUE(machine.Run(program, error)) << error;
+        EXPECT_EQ(machine.Load("COUNT"), row.total) << row.name;
+        EXPECT_EQ(machine.stackPointer, 0x400) << row.name;
+    }
+    target->reset();
+
+    // The totals hold the caller's frame and the deepest callee's.
+    ASSERT_EQ(Make("R", source).m_ErrorNumber, 0);
+    auto library = Load("R.BIN");
+    for (bool high : {true, false}) {
+        const auto& addto = library->procedures[1]->record.Variant(high);
+        const auto& twice = library->procedures[2]->record.Variant(high);
+        EXPECT_EQ(addto.totalStackWords, addto.ownStackWords);
+        EXPECT_EQ(twice.totalStackWords, twice.ownStackWords + addto.totalStackWords);
     }
 }
 

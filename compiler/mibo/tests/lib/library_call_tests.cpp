@@ -85,16 +85,35 @@ TEST_F(MiboLibraryCall, AProgramLoadsTheStackPointerOnceAndFillsTheSlots) {
     EXPECT_EQ(Library().functions[0]->use.usedInHigh, 0);
 }
 
+// The callee's frame goes above the caller's whole frame, whose size the
+// layout knows: until then the offsets name it.
 TEST_F(MiboLibraryCall, InsideALibraryRoutineTheCallMovesTheStackPointer) {
     g_HighPriorityProcess = 0;
     g_StackLocalsMode_mibo = 1;
-    const Lines expected = {"LDC 02",       "ADDS 01d",  "STI",
-                            "LDC @IGN@2@X", "ADDS 01e",  "STI",
-                            "ADDS 01c",     "STREG 200", "CALL @CALL@LIBPROC@SETPLOW_",
-                            "ADDS -01c",    "STREG 200"};
-    EXPECT_EQ(Run("SETP(2,X)"), expected);
+    const Lines expected = {"LDC 02",
+                            "ADDS @@CALLER_FRAME+01",
+                            "STI",
+                            "LDC @IGN@2@X",
+                            "ADDS @@CALLER_FRAME+02",
+                            "STI",
+                            "ADDS @@CALLER_FRAME",
+                            "STREG 200",
+                            "CALL @CALL@LIBPROC@SETPLOW_",
+                            "ADDS -@@CALLER_FRAME",
+                            "STREG 200"};
+    const Lines code = Run("SETP(2,X)");
+    EXPECT_EQ(code, expected);
     EXPECT_EQ(g_StackPointerLoaded_mibo, 0);
     EXPECT_EQ(Library().procedures[1]->use.usedInLow, 1);
+    const Lines laidOut = {"LDC 02",       "ADDS 01d",  "STI",
+                           "LDC @IGN@2@X", "ADDS 01e",  "STI",
+                           "ADDS 01c",     "STREG 200", "CALL @CALL@LIBPROC@SETPLOW_",
+                           "ADDS -01c",    "STREG 200"};
+    Lines resolved;
+    for (const std::string& line : code)
+        resolved.push_back(ResolveCallerFrame_mibo(line, 0x1c));
+    EXPECT_EQ(resolved, laidOut);
+    EXPECT_EQ(ResolveCallerFrame_mibo("ADDS @@CALLER_FRAME+0A", 3), "ADDS 0d");
 }
 
 TEST_F(MiboLibraryCall, BadCallsAreRefusedAndDeadBranchesEmitNothing) {
@@ -169,9 +188,14 @@ TEST_F(MiboLibraryCall, AFunctionIsCalledAheadOfItsExpression) {
     code.clear();
     twice.Generate("HELPER(7)", arguments);
     g_InstructionStack->FlushInstructions();
-    const Lines framed = {"LDC 07",    "ADDS 01e",  "STI",
-                          "ADDS 01c",  "STREG 200", "CALL @CALL@LIB@HELPERLOW_",
-                          "ADDS -01c", "STREG 200"};
+    const Lines framed = {"LDC 07",
+                          "ADDS @@CALLER_FRAME+02",
+                          "STI",
+                          "ADDS @@CALLER_FRAME",
+                          "STREG 200",
+                          "CALL @CALL@LIB@HELPERLOW_",
+                          "ADDS -@@CALLER_FRAME",
+                          "STREG 200"};
     EXPECT_EQ(code, framed);
     g_FunctionMap_mibo.Withdraw("HELPER", &twice);
 }

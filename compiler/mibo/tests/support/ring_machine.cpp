@@ -181,6 +181,14 @@ bool RingMachine_mibo::Execute(const Step& step, std::string& error) {
                            : m == "JL"  ? r0 < r1
                                         : r0 <= r1;
         if (taken) jumpTaken = step.operand;
+    } else if (m == "ADDS") {
+        result = port::WrapAdd(stackPointer, operandValue);
+    } else if (m == "STREG") {
+        if (step.operand != "200") {
+            error = "the machine has no register " + step.operand;
+            return false;
+        }
+        stackPointer = r0;
     } else if (m == "NOP" || m == "CALL" || m == "RET") {
     } else {
         error = "the machine does not run " + m;
@@ -244,6 +252,7 @@ bool RingMachine_mibo::Run(const std::vector<std::string>& lines, std::string& e
         memory[AddressOf(row.substr(14, open - 14)) + index] = word[labels[a]] - word[labels[b]];
     }
     size_t pc = 0;
+    std::vector<size_t> returns;
     for (int executed = 0; pc < lines.size(); ++executed) {
         if (executed > 1000000) {
             error = "runaway";
@@ -267,6 +276,12 @@ bool RingMachine_mibo::Run(const std::vector<std::string>& lines, std::string& e
             } else {
                 pc = it->second;
             }
+        } else if (steps[pc].mnemonic == "CALL" && labels.count(steps[pc].operand)) {
+            returns.push_back(pc + 1);
+            pc = labels[steps[pc].operand];
+        } else if (steps[pc].mnemonic == "RET" && !returns.empty()) {
+            pc = returns.back();
+            returns.pop_back();
         } else if (!jumpTaken.empty()) {
             auto it = labels.find(jumpTaken);
             if (it == labels.end()) {
