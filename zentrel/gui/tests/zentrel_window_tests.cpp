@@ -723,6 +723,10 @@ TEST_F(ZentrelWindow, MakeBinFileMarksTheLineItsErrorBoxQuotes) {
 // whether it answers; nothing is shown either way.
 TEST_F(ZentrelWindow, CompilerOptionsCheckTheDeviceWhilePolling) {
     Open();
+    // No co-processor is booted here: a poll tick during the dialog would
+    // fail, switch cyclic update off and so take the check away.
+    ASSERT_NE(ZentrelParameterPane(), nullptr);
+    ZentrelParameterPane()->Logic().busy = true;
     const auto queries = [] { return TarvoSim_CallCount("TarvoOrd407_QueryDevice"); };
     g_DeviceNumber = 336;
     int64_t before = queries();
