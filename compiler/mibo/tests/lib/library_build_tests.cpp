@@ -116,9 +116,13 @@ protected:
         const char* name;
         int32_t value, total;
     };
-    // Each call leaves its total in COUNT, the stack pointer where it was and
-    // every word outside the frames (0400 on) but COUNT untouched.
-    static void ExpectCalls(const Lines& routines, const std::vector<CallRow>& rows) {
+    // Library `source` made in memory; each call leaves its total in COUNT, the stack pointer where it was
+    // and every word outside the frames (0400 on) but COUNT untouched.
+    void ExpectCalls(const std::string& name, const std::string& source, const std::vector<CallRow>& rows) {
+        request.sourcePath = scratch.Write(name + ".BAS", OptionsHeader() + source);
+        request.basePath = scratch.Path(name);
+        ASSERT_NO_THROW(MakeLibrary_mibo(request));
+        const Lines routines = HighRoutines();
         for (const CallRow& row : rows) {
             RingMachine_mibo machine;
             CallWithCount(machine, routines, row.name, row.value);
@@ -325,11 +329,7 @@ TEST_F(MiboLibraryBuild, LibraryRoutinesRunOnTheirOwnFrames) {
         "LIB_SUB SPOIL(BYVAL N AS LONG)\n  DIM W AS LONG\n  W = N\nLIB_ENDSUB\n"
         "LIB_SUB TWICE(BYREF TOTAL AS LONG, BYVAL M AS LONG)\n  DIM KEEP AS LONG\n"
         "  KEEP = M\n  SPOIL(99)\n  BUMP(KEEP, M)\n  TOTAL = TOTAL + KEEP\nLIB_ENDSUB\n";
-    request.sourcePath = scratch.Write("R.BAS", OptionsHeader() + source);
-    request.basePath = scratch.Path("R");
-    ASSERT_NO_THROW(MakeLibrary_mibo(request));
-    const Lines routines = HighRoutines();
-    ExpectCalls(routines, {{"BUMP", 7, 107}, {"TWICE", 3, 106}});
+    ExpectCalls("R", source, {{"BUMP", 7, 107}, {"TWICE", 3, 106}});
     target->reset();
 
     // The totals hold the caller's frame and the deepest callee's.
@@ -358,18 +358,15 @@ TEST_F(MiboLibraryBuild, TemporariesOfLibraryRoutinesLiveInTheirFrames) {
         "LIB_SUB PICK(BYREF TOTAL AS LONG, BYVAL M AS LONG)\n"
         "  IF (TRIPLE(M) + M * 2 > M * 4 + TOTAL) THEN\n    TOTAL = 1\n  ELSE\n    TOTAL = 2\n  ENDIF\n"
         "LIB_ENDSUB\n";
-    request.sourcePath = scratch.Write("T.BAS", OptionsHeader() + source);
-    request.basePath = scratch.Path("T");
-    ASSERT_NO_THROW(MakeLibrary_mibo(request));
-    const Lines routines = HighRoutines();
-    ExpectCalls(routines, {{"TENS", 7, 170},
-                           {"SQUARE", 9, 181},
-                           {"POWER", 4, 164},
-                           {"POWER", 1, 101},
-                           {"POWER", 0, 100},
-                           {"USE", 5, 116},
-                           {"PICK", 200, 1},
-                           {"PICK", 5, 2}});
+    ExpectCalls("T", source,
+                {{"TENS", 7, 170},
+                 {"SQUARE", 9, 181},
+                 {"POWER", 4, 164},
+                 {"POWER", 1, 101},
+                 {"POWER", 0, 100},
+                 {"USE", 5, 116},
+                 {"PICK", 200, 1},
+                 {"PICK", 5, 2}});
 }
 
 TEST_F(MiboLibraryBuild, TheListingShowsFunctionsBeforeProcedures) {
