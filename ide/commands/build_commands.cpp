@@ -442,8 +442,8 @@ std::string CompileScratchFile() {
     return (folder / "ORVEL.BAS").string();
 }
 
-std::string CompileErrorBoxText(const RaisedCompileError& e, const SourceDocument& doc,
-                                const std::string& builtFile) {
+std::string CompileErrorLineText(const RaisedCompileError& e, const SourceDocument& doc,
+                                 const std::string& builtFile) {
     // Only an error in the built file, at a line of its text, names an editor
     // line; an include's line number or a header line would pick a wrong one.
     std::string lineText = e.lineText;
@@ -461,6 +461,12 @@ std::string CompileErrorBoxText(const RaisedCompileError& e, const SourceDocumen
             lineText = line.substr(0, 255);
         }
     }
+    return lineText;
+}
+
+std::string CompileErrorBoxText(const RaisedCompileError& e, const SourceDocument& doc,
+                                const std::string& builtFile) {
+    const std::string lineText = CompileErrorLineText(e, doc, builtFile);
     std::string text = BuildText(" An Error is found ", " Es ist ein Fehler aufgetreten ");
     const char* error = BuildText(" Error : ", " Fehlermeldung : ");
     if (!lineText.empty())
@@ -579,9 +585,10 @@ BuildCommandResult RunMakeBinFile(SourceDocument& doc, BuildOutput& out, const s
         out.AppendOutput(std::string("\r\n ") + Cancelled());
         out.AppendMessageCount();
         if (g_BatchMode) out.WriteMessageFiles(base);
-        if (raised.raised && CurrentIdeVariant().compileErrorBox)
+        if (raised.raised && CurrentIdeVariant().compileErrorBox) {
             ShowBox(hooks, CompileErrorBoxText(raised, doc, doc.path));
-        else
+            res.markText = CompileErrorLineText(raised, doc, doc.path);
+        } else
             ShowCancelledBox(hooks, out, Cancelled());
         return res;
     }

@@ -52,6 +52,7 @@ struct BuildCommandResult {
     std::string builtFile;  // the file the compiler read (CompileScratchFile() for Compile)
     std::string outputFile; // process image or library written (Make Bin / Lib File)
     BuildResult compiled;   // Compile: what the compiler left for the trace window and the local-variable bar
+    std::string markText;   // Make Bin File: the source line its error box quotes, for the editor to mark
 };
 
 // A compile error the compiler raised, for the error box of Zentrel's Make Bin File.
@@ -66,6 +67,9 @@ struct RaisedCompileError {
 // line text.
 std::string CompileErrorBoxText(const RaisedCompileError& error, const SourceDocument& doc,
                                 const std::string& builtFile);
+// The source line that box quotes (empty: none).
+std::string CompileErrorLineText(const RaisedCompileError& error, const SourceDocument& doc,
+                                 const std::string& builtFile);
 
 // The scratch copy "ORVEL.BAS" that Compile builds, in a folder of this
 // program run's own ($XDG_RUNTIME_DIR/orvel/<pid>, else the cache folder's

@@ -48,7 +48,10 @@ void COrvelMainFrame::OnCompilerOptions() {
     if (variant.fillCompilerOptions) variant.fillCompilerOptions(r);
     CCompilerOptions dialog;
     dialog.LoadSettings(r);
-    if (dialog.DoModal() != QDialog::Accepted) return;
+    if (dialog.DoModal() != QDialog::Accepted) {
+        if (variant.compilerOptionsClosed) variant.compilerOptionsClosed(*this);
+        return;
+    }
 
     const int oldDevice = g_DeviceNumber, oldCode = g_ProcessorCode;
     if (const int model = SystemModelOf(dialog.m_systemName)) {
@@ -84,6 +87,7 @@ void COrvelMainFrame::OnCompilerOptions() {
     SwitchStatusBarLayout();
     if (view) view->UpdateProcessBar();
     UpdateCommandStates();
+    if (variant.compilerOptionsClosed) variant.compilerOptionsClosed(*this);
 }
 
 void COrvelMainFrame::OnProcessOptions() {

@@ -46,7 +46,10 @@ CMyDialogBar::CMyDialogBar(QWidget* parent) : QToolBar(parent) {
         m_editing = false;
         bool ok = false;
         int value = m_delay->text().toInt(&ok);
-        if (ok && m_process > 0) emit delayEdited(m_process, value);
+        if (!ok || m_process <= 0) return;
+        m_delayChanged = value != m_delayValue;
+        m_delayValue = value;
+        emit delayEdited(m_process, value);
     });
     ShowProcessInfo(nullptr, 0);
 }
@@ -64,6 +67,7 @@ void CMyDialogBar::ShowProcessInfo(const COrvel2View* view, int deviceNumber) {
     }
     const ProcessSettings& s = view->Settings();
     m_process = s.processNumber;
+    m_delayValue = s.delay;
     m_processLabel->setText(QStringLiteral(" Process: %1 ").arg(s.processNumber));
     m_delay->setEnabled(g_CyclicUpdate != 0);
     if (!m_editing) m_delay->setText(QString::number(s.delay));

@@ -28,6 +28,12 @@ public:
     void ShowPolledDelay(const int* delays, int count);
     QLineEdit* DelayEdit() const { return m_delay; }
     int ShownProcess() const { return m_process; }
+    // The device the bar was filled with; after a failed send the delay
+    // stays on the host until the bar is filled again.
+    int KeptDeviceNumber() const { return m_deviceNumber; }
+    void ForgetDeviceNumber() { m_deviceNumber = 0; }
+    // The last entered delay differs from the one before it (or from the filled one).
+    bool DelayChanged() const { return m_delayChanged; }
 
 signals:
     // The user entered a new delay for the shown process.
@@ -40,6 +46,8 @@ private:
     QLabel* m_priority;
     int m_process = 0;
     int m_deviceNumber = 0;
+    int m_delayValue = 0;
+    bool m_delayChanged = false;
     bool m_editing = false;
 };
 

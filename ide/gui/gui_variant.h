@@ -29,6 +29,8 @@ struct GuiVariant {
     // it on OK (before the shared settings are written).
     std::function<void(CompilerOptionsRecord& record)> fillCompilerOptions;
     std::function<void(COrvelMainFrame& frame, const CCompilerOptions& dialog)> storeCompilerOptions;
+    // After the dialog closed, with OK or Cancel.
+    std::function<void(COrvelMainFrame& frame)> compilerOptionsClosed;
     // Settings: a fourth directory; with it all four are written on every OK.
     std::function<std::string()> driverDirectory;
     std::function<void(const std::string& directory)> setDriverDirectory;

@@ -862,6 +862,12 @@ void COrvelMainFrame::FinishBuild(bool ok) {
     ShowStatusText(ok ? Tr("Ready", "Bereit") : Tr("Build failed", "Übersetzung fehlgeschlagen"));
     UpdateCommandStates();
     if (ErrorCount() + WarningCount() > 0) m_output->GoToFirstMessage();
+    // The line an error box quotes is marked where the editor finds it.
+    if (job && m_buildFrame && !job->result.markText.empty()) {
+        const QString text = FromAnsi(job->result.markText);
+        COrvel2View* v = m_buildFrame->View();
+        if (!v->SearchText(text, true, false)) v->SearchText(text, false, false);
+    }
     if (job)
         for (const std::string& box : job->boxes)
             ShowMessage(this, FromAnsi(box), ok ? MessageKind::Information : MessageKind::Warning);

@@ -113,6 +113,14 @@ MiboBootOutcome BootMiboCommunication() {
     return r;
 }
 
+int CheckMiboDevice() {
+    if (g_DeviceNumber <= 0) return 1;
+    int32_t type = 0, memory = 0, version = 0;
+    return tarvo32::Ord407_QueryDevice(&type, &memory, &version, static_cast<uint16_t>(g_DeviceNumber)) != 0
+               ? 1
+               : 0;
+}
+
 BootloaderFileError ReadBootloaderImage(const std::string& path, BootloaderImage& image) {
     std::string bytes;
     if (!port::ReadFileBytes(path, bytes)) return BootloaderFileError::Unreadable;

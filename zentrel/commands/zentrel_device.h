@@ -51,6 +51,10 @@ void SetMiboBootClock(std::function<int64_t()> tickMs);
 std::string MiboDriverFileName(const std::string& hostSystem);
 MiboBootOutcome BootMiboCommunication();
 
+// Whether the device answers its query (ordinal 407); 1 without a device.
+// Neither the processor type nor the driver generation is compared.
+int CheckMiboDevice();
+
 // Load Bootloader: the .TTI image read and checked, then the load exchange.
 struct BootloaderImage {
     std::vector<int32_t> code, table, password;

@@ -10,6 +10,7 @@
 #include "parameter_pane.h"
 #include "register_bar.h"
 #include "zentrel_device.h"
+#include "zentrel_window.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -30,11 +31,6 @@ QMenu* MenuNamed(QMainWindow& w, const QString& title) {
     for (QAction* a : w.menuBar()->actions())
         if (a->menu() && a->text() == title) return a->menu();
     return nullptr;
-}
-
-// Zentrel drives processes 1 to 4 of the co-processor only.
-bool IsMiboProcess(int process) {
-    return process >= 1 && process <= 4;
 }
 
 } // namespace
@@ -147,9 +143,14 @@ bool CZentrelFrame::OnStartStop(int process, bool start) {
 }
 
 bool CZentrelFrame::OnDelayEdited(int process, int delay) {
-    if (g_DeviceNumber > 0 && IsMiboProcess(process) && !SetMiboProcessDelay(process, delay))
+    CMyDialogBar* bar = m_frame.DialogBar();
+    if (bar->KeptDeviceNumber() <= 0 || !bar->DelayChanged() || !IsMiboProcess(process)) return true;
+    if (!ZentrelProcessCalls().setDelay(process, delay)) {
+        // A silent co-processor is not asked again with every keystroke's Enter.
+        bar->ForgetDeviceNumber();
         m_frame.ShowStatusText(
             Tr("The Tarvo-system does not respond,", "Das Tarvo-System meldet sich nicht"));
+    }
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "mibo_channel.h"
 #include "parameter_pane.h"
 #include "settings.h"
+#include "zentrel_device.h"
 #include "zentrel_frame.h"
 #include "zentrel_startup.h"
 
@@ -44,10 +45,12 @@ void ConnectProcessesWindow(COrvelMainFrame& frame, CProcesseBar& bar) {
 void CyclicUpdateChanged(COrvelMainFrame&, bool on) {
     CZentrelParameterPane* pane = ZentrelParameterPane();
     if (!pane) return;
-    if (on)
+    if (on) {
+        CheckMiboDevice(); // reports nothing; a silent device stops the poll itself
         pane->StartCyclicUpdate();
-    else
+    } else {
         pane->EnableValueEdits(false);
+    }
     if (pane->enableRegisterFields) pane->enableRegisterFields(on);
 }
 
@@ -86,6 +89,9 @@ void InstallZentrelWindow() {
     };
     v.fillCompilerOptions = FillCompilerOptions;
     v.storeCompilerOptions = StoreCompilerOptions;
+    v.compilerOptionsClosed = [](COrvelMainFrame&) {
+        if (g_DeviceNumber != 0 && g_CyclicUpdate) CheckMiboDevice();
+    };
     v.driverDirectory = [] { return g_DriverDirectory; };
     v.setDriverDirectory = [](const std::string& d) { g_DriverDirectory = d; };
     v.frameProcessPoll = false; // the parameter pane's tick feeds the processes window

@@ -2,6 +2,7 @@
 // the popups Zentrel has and has not, the register window, the Tools menu,
 // the option dialogs, and the device commands against the simulated co-processor.
 #include "child_frame.h"
+#include "compile_error.h"
 #include "dialog_answers.h"
 #include "frame_bars.h"
 #include "frame_globals.h"
@@ -10,12 +11,14 @@
 #include "ide_globals.h"
 #include "main_frame_window.h"
 #include "mibo_channel.h"
+#include "mibo_target.h"
 #include "orvel_doc.h"
 #include "orvel_view.h"
 #include "parameter_pane.h"
 #include "port.h"
 #include "register_bar.h"
 #include "settings.h"
+#include "target.h"
 #include "tarvo32_client.h"
 #include "tarvo32_sim.h"
 #include "zentrel_device.h"
@@ -48,7 +51,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <tuple>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -81,6 +86,8 @@ protected:
         std::string usage;
         ASSERT_TRUE(InitializeZentrel(ParseZentrelCommandLine({}), usage));
         InstallZentrelWindow();
+        static const bool registered = (RegisterMiboCompiler(), true);
+        (void)registered;
         g_DeviceNumber = 0;
         g_CyclicUpdate = 0;
         tarvo32::SetLibraryPath(TARVO32_LIBRARY);
@@ -353,11 +360,30 @@ TEST_F(ZentrelWindow, ScenarioWithTheSimulatedCoProcessor) {
     EXPECT_EQ(std::vector<int32_t>(s.lastRecord, s.lastRecord + 5), (std::vector<int32_t>{1, 1, 3, 1, 77}));
     EXPECT_EQ(s.valueBlock[1], 77);
 
-    // A program in the co-processor (what Compile's download leaves), then process 1's
-    // start button: record 1, 1, 6, 1, and the row runs within a second.
-    const std::vector<int32_t> code = {1, 2, 3}, table = MarkedTable();
-    const int32_t lineEnd = 13;
-    ASSERT_EQ(SendMiboDataCommand(code.data(), 3, table.data(), int(table.size()), 1, 1, &lineEnd), 0);
+    // Compile of the example loads it: command 1 with the counts of the image that Make Bin
+    // File then leaves beside the source.
+    const fs::path source = dir / "blink.bas";
+    fs::copy_file(fs::path(TARVO_SOURCE_DIR) / "examples/mibo/blink.bas", source);
+    ASSERT_NE(frame->OpenDocumentFile(QString::fromStdString(source.string())), nullptr);
+    const int loads = s.commandCounts[1];
+    frame->OnCompile();
+    ASSERT_TRUE(Within([this] { return !frame->IsBuildRunning(); }, 20000));
+    TarvoSim_GetMiboState(kDev, &s);
+    EXPECT_EQ(s.commandCounts[1], loads + 1);
+    EXPECT_EQ(s.programLoaded, 1);
+    frame->OnMakeBinFile();
+    ASSERT_TRUE(Within([this] { return !frame->IsBuildRunning(); }, 20000));
+    const fs::path tti = dir / "blink.TTI";
+    ASSERT_TRUE(fs::exists(tti));
+    EXPECT_FALSE(fs::exists(dir / "blink.BIN"));
+    std::ifstream in(tti, std::ios::binary);
+    std::array<int32_t, 4> head{};
+    in.read(reinterpret_cast<char*>(head.data()), sizeof head);
+    EXPECT_EQ(head[1], kBootloaderMarker);
+    EXPECT_EQ(s.loadedCode, head[2]);
+    EXPECT_EQ(s.loadedTable, head[3]);
+
+    // Process 1's start button: record 1, 1, 6, 1, and the row runs within a second.
     CProcesseBar* processes = frame->LeftPane()->ProcessesWindow();
     ASSERT_NE(processes, nullptr);
     emit processes->startRequested(1);
@@ -372,7 +398,8 @@ TEST_F(ZentrelWindow, ScenarioWithTheSimulatedCoProcessor) {
     Action("Stop")->trigger();
     TarvoSim_GetMiboState(kDev, &s);
     EXPECT_EQ(s.lastRecord[2], 7);
-    EXPECT_TRUE(Within([processes] { return processes->StateText(1) != " Run "; }, 1000));
+    // The poll hands the states on every fifth 200 ms tick: a busy machine may need more than a second.
+    EXPECT_TRUE(Within([processes] { return processes->StateText(1) != " Run "; }));
     Action("Start")->trigger();
     TarvoSim_GetMiboState(kDev, &s);
     EXPECT_EQ(std::vector<int32_t>(s.lastRecord, s.lastRecord + 4), (std::vector<int32_t>{1, 1, 6, 1}));
@@ -384,6 +411,22 @@ TEST_F(ZentrelWindow, ScenarioWithTheSimulatedCoProcessor) {
     EXPECT_EQ(std::vector<int32_t>(s.lastRecord, s.lastRecord + 5),
               (std::vector<int32_t>{1, 1, 3, 129, 250}));
     EXPECT_EQ(s.valueBlock[128], 250);
+    // The same delay again is not sent; after a failed send nothing goes out until the
+    // bar is filled again.
+    int tries = 0;
+    bool answers = false;
+    ZentrelProcessCalls().setDelay = [&](int, int32_t) { return ++tries, answers; };
+    for (auto [text, answer, sent, refill] : {std::tuple{"250", false, 0, false},
+                                              {"300", false, 1, false},
+                                              {"400", true, 1, false},
+                                              {"500", true, 2, true},
+                                              {"600", true, 3, false}}) {
+        answers = answer;
+        if (refill) emit view->processSettingsChanged();
+        TypeAndEnter(delay, text);
+        EXPECT_EQ(tries, sent) << text;
+    }
+    ZentrelProcessCalls() = saved;
     const int sent = s.commandCounts[6] + s.commandCounts[7];
     view->Settings().processNumber = 5;
     Action("Start")->trigger();
@@ -391,17 +434,9 @@ TEST_F(ZentrelWindow, ScenarioWithTheSimulatedCoProcessor) {
     TarvoSim_GetMiboState(kDev, &s);
     EXPECT_EQ(s.commandCounts[6] + s.commandCounts[7], sent);
 
-    // Load Bootloader of an image, then the switch.
-    std::vector<int32_t> image = {1, kBootloaderMarker, 2, 152, 7, 8};
-    image.insert(image.end(), table.begin(), table.end());
-    image.insert(image.end(), {1, 13});
-    std::string bytes;
-    for (int32_t w : image)
-        for (int b = 0; b < 4; ++b)
-            bytes += char((uint32_t(w) >> (8 * b)) & 0xFF);
-    std::ofstream(dir / "boot.TTI", std::ios::binary) << bytes;
+    // Load Bootloader of that image, then the switch.
     boxes.clear();
-    Zentrel().LoadBootloader(QString::fromStdString((dir / "boot.TTI").string()));
+    Zentrel().LoadBootloader(QString::fromStdString(tti.string()));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Bootloader is loaded.");
     QAction* item = Action("Enable Bootloader");
@@ -652,6 +687,70 @@ QStringList Items(QComboBox* combo) {
     for (int i = 0; i < combo->count(); ++i)
         items << combo->itemText(i);
     return items;
+}
+
+// Make Bin File's error box quotes the faulty source line, and the editor marks it.
+TEST_F(ZentrelWindow, MakeBinFileMarksTheLineItsErrorBoxQuotes) {
+    // A compiler that raises its error at file line 20: the sixth line after the header.
+    CompilerTarget raising = *FindTargetByProcessor(0x9001);
+    raising.build = [](const BuildRequest& r) -> BuildResult {
+        CCompilerexception e(8);
+        e.m_LineNumber = 20;
+        e.m_FileName = r.sourcePath;
+        throw e;
+    };
+    RegisterTarget(raising);
+    struct Restore {
+        ~Restore() { RegisterMiboCompiler(); }
+    } restore;
+    Open();
+    const fs::path source = dir / "blink.bas";
+    fs::copy_file(fs::path(TARVO_SOURCE_DIR) / "examples/mibo/blink.bas", source);
+    ASSERT_NE(frame->OpenDocumentFile(QString::fromStdString(source.string())), nullptr);
+    COrvel2View* view = frame->GetActiveSourceView();
+    view->moveCursor(QTextCursor::End);
+    boxes.clear();
+    frame->OnMakeBinFile();
+    ASSERT_TRUE(Within([this] { return !frame->IsBuildRunning(); }, 20000));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].toStdString().rfind(" An Error is found  Error : \r\n         OUT 100, 1 \r\n", 0), 0u)
+        << boxes[0].toStdString();
+    EXPECT_EQ(view->textCursor().selectedText(), "  OUT 100, 1");
+    EXPECT_EQ(view->textCursor().blockNumber(), 6);
+}
+
+// After OK or Cancel, with a device and cyclic update on, the device is asked once
+// whether it answers; nothing is shown either way.
+TEST_F(ZentrelWindow, CompilerOptionsCheckTheDeviceWhilePolling) {
+    Open();
+    const auto queries = [] { return TarvoSim_CallCount("TarvoOrd407_QueryDevice"); };
+    g_DeviceNumber = 336;
+    int64_t before = queries();
+    frame->OnCyclicUpdate();
+    ASSERT_EQ(g_CyclicUpdate, 1);
+    EXPECT_EQ(queries(), before + 1); // Cyclic Update checks it too
+    struct Case {
+        int device, cyclic;
+        bool ok;
+        int64_t asked;
+    };
+    for (const Case& c : {Case{336, 1, true, 1}, Case{336, 1, false, 1}, Case{336, 0, false, 0},
+                          Case{336, 0, true, 0}, Case{0, 1, false, 0}}) {
+        g_DeviceNumber = c.device;
+        g_CyclicUpdate = c.cyclic;
+        boxes.clear();
+        before = queries();
+        AnswerDialog([ok = c.ok](QDialog* d) { ok ? d->accept() : d->reject(); });
+        frame->OnCompilerOptions();
+        EXPECT_EQ(g_DeviceNumber, c.device);
+        EXPECT_EQ(queries(), before + c.asked) << c.device << ' ' << c.cyclic << ' ' << c.ok;
+        EXPECT_TRUE(boxes.empty());
+    }
+    g_CyclicUpdate = 0;
+    for (auto [device, answer] : {std::pair{336, 1}, {5, 0}, {0, 1}}) {
+        g_DeviceNumber = device;
+        EXPECT_EQ(CheckMiboDevice(), answer) << device;
+    }
 }
 
 TEST_F(ZentrelWindow, CompilerOptionsAddressTheCoProcessor) {
