@@ -30,3 +30,7 @@ int VariableAddressStackDepth_mibo(std::string reference, int processorCode);
 // Parks the top of stack in a new temporary and gives its name.
 std::string SaveStackTopToTemp_mibo(int dataType);
 void LoadIntVariable_mibo(const std::string& name, int dataType);
+// Store and load of a temporary; a library routine's lie in its frame and
+// take one register more for the address. Mode "NOP" keeps the value.
+void EmitTempStore_mibo(const std::string& name, const std::string& mode = "", int temporary = 0);
+void EmitTempLoad_mibo(const std::string& name);

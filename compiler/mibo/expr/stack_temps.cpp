@@ -12,18 +12,46 @@ CAnweisungStack_mibo& List() {
     return *g_InstructionStack;
 }
 
+bool OnStack(const std::string& name) {
+    return name.size() > 2 && name[0] == '@' && name[2] == 'S';
+}
+
 } // namespace
+
+void EmitTempStore_mibo(const std::string& name, const std::string& mode, int temporary) {
+    CAnweisungStack_mibo& list = List();
+    if (!OnStack(name)) {
+        list.AddInstruction("STI", name, 0, 0, mode, temporary);
+        return;
+    }
+    // A routine's temporary lives in its frame: the address comes from the
+    // stack pointer, one register above the value.
+    list.AddInstruction("ADDS", name);
+    list.AddInstruction("STI");
+    // A store that keeps its value gets it back from the frame.
+    if (mode == "NOP") EmitTempLoad_mibo(name);
+}
+
+void EmitTempLoad_mibo(const std::string& name) {
+    CAnweisungStack_mibo& list = List();
+    if (!OnStack(name)) {
+        list.AddInstruction("LDI", name);
+        return;
+    }
+    list.AddInstruction("ADDS", name);
+    list.AddInstruction("LDI");
+}
 
 std::string SaveStackTopToTemp_mibo(int dataType) {
     if (dataType != 3) RaiseCompileError(8);
-    CAnweisungStack_mibo& list = List();
+    List();
     std::string temp = NewTempIntVariable_mibo();
     // The store may keep its value on the stack when the reload follows.
-    list.AddInstruction("STI", temp, 0, 0, "", 1);
+    EmitTempStore_mibo(temp, "", 1);
     return temp;
 }
 
 void LoadIntVariable_mibo(const std::string& name, int dataType) {
     if (dataType != 3) RaiseCompileError(8);
-    List().AddInstruction("LDI", name);
+    EmitTempLoad_mibo(name);
 }

@@ -313,28 +313,29 @@ void CAusdruck_mibo::EmitPowerSequence() {
                       t3 = NewTempIntVariable_mibo();
     const std::string l1 = NewInternalJumpLabel_mibo(), l2 = NewInternalJumpLabel_mibo();
     CAnweisungStack_mibo& list = List();
-    list.AddInstruction("STI", t1);
-    list.AddInstruction("STI", t2, 0, 0, "NOP");
+    const auto store = [](const std::string& t, const char* mode = "") { EmitTempStore_mibo(t, mode); };
+    store(t1);
+    store(t2, "NOP");
     list.AddInstruction("LDC", "0");
-    list.AddInstruction("STI", t3, 0, 0, "NOP");
+    store(t3, "NOP");
     list.AddInstruction("JG", l1, 0, 0, "NOP");
-    list.AddInstruction("LDI", t2);
+    EmitTempLoad_mibo(t2);
     list.AddInstruction("LDC", "1");
-    list.AddInstruction("STI", t3, 0, 0, "NOP");
+    store(t3, "NOP");
     list.AddInstruction("JG", l1, 0, 0, "NOP");
     list.AddInstruction("NOP");
     list.AddInstruction("", l2, 1);
-    list.AddInstruction("LDI", t3);
-    list.AddInstruction("LDI", t1);
+    EmitTempLoad_mibo(t3);
+    EmitTempLoad_mibo(t1);
     list.AddInstruction("PROD");
-    list.AddInstruction("STI", t3);
-    list.AddInstruction("LDI", t2);
+    store(t3);
+    EmitTempLoad_mibo(t2);
     list.AddInstruction("SUB", "1");
-    list.AddInstruction("STI", t2, 0, 0, "NOP");
+    store(t2, "NOP");
     list.AddInstruction("LDC", "0");
     list.AddInstruction("JL", l2);
     list.AddInstruction("", l1, 1);
-    list.AddInstruction("LDI", t3);
+    EmitTempLoad_mibo(t3);
 }
 
 void CAusdruck_mibo::EmitOperator(int wantedType, CAusdruck_mibo* right, CAusdruck_mibo* left) {
@@ -384,7 +385,7 @@ void CAusdruck_mibo::EmitOperator(int wantedType, CAusdruck_mibo* right, CAusdru
 
 void CAusdruck_mibo::EmitStackOperand(int, int temporary) {
     if (m_Kind != kValue) RaiseCompileError(1);
-    List().AddInstruction("STI", m_Text, 0, 0, "", temporary ? 1 : 0);
+    EmitTempStore_mibo(m_Text, "", temporary ? 1 : 0);
 }
 
 int CAusdruck_mibo::FunctionDepth() {

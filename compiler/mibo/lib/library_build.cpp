@@ -175,6 +175,9 @@ void ResetBodyState() {
     g_LastSideBuffer = -1;
     g_CurrentSideBuffer = -1;
     g_InternalLabelCounter_mibo = 0;
+    // Every routine declares its own temporaries: they live in its frame.
+    g_IntTempsInUse_mibo = 0;
+    g_IntTempsDeclared_mibo = 0;
 }
 
 void CompileRoutine(LineSet& block, const BuildRequest& request, bool high, size_t& subs, size_t& functions) {

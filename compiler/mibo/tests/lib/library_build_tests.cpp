@@ -78,6 +78,63 @@ protected:
     std::unique_ptr<CLibrary_mibo> Load(const std::string& name) {
         return ReadLibraryFromPath_mibo(scratch.Path(name));
     }
+    // The high variants of the library just made, each behind its call label,
+    // with the frame references as the link resolves them. Each routine is
+    // assembled on its own, so its internal labels get its name here.
+    static Lines HighRoutines() {
+        Lines routines;
+        auto add = [&](LibRoutineRecord_mibo& record, const std::string& label) {
+            Lines lines;
+            LayOutLibraryRoutine_mibo(record.Variant(true), lines);
+            routines.push_back(label + ":");
+            for (const std::string& line : lines) {
+                std::string text = RewriteDataAndStackReferences_mibo(line, 0);
+                if (const size_t at = text.find("MA_0_"); at != std::string::npos) text.insert(at, label);
+                routines.push_back(text);
+            }
+        };
+        for (auto& p : g_CurrentLibrary_mibo->procedures)
+            add(p->record, p->GetCallLabel(1));
+        for (auto& f : g_CurrentLibrary_mibo->functions)
+            add(f->record, f->GetCallLabel(1));
+        return routines;
+    }
+    // Calls procedure `name` (BYREF COUNT, BYVAL value) on a frame at 0400.
+    static void CallWithCount(RingMachine_mibo& machine, const Lines& routines, const std::string& name,
+                              int32_t value) {
+        Lines program = {"LDC 0400",  "STREG 200", "LDC COUNT",
+                         "ADDS 01",   "STI",       "LDC " + AddressText_mibo(static_cast<uint32_t>(value)),
+                         "ADDS 02",   "STI",       "CALL @CALL@LIBPROC@" + name + "HIGH_",
+                         "JMP MA_END"};
+        program.insert(program.end(), routines.begin(), routines.end());
+        program.push_back("MA_END:");
+        machine.Store("COUNT", 100);
+        std::string error;
+        ASSERT_TRUE(machine.Run(program, error)) << error;
+    }
+    struct CallRow {
+        const char* name;
+        int32_t value, total;
+    };
+    // Library `source` made in memory; each call leaves its total in COUNT, the stack pointer where it was
+    // and every word outside the frames (0400 on) but COUNT untouched.
+    void ExpectCalls(const std::string& name, const std::string& source, const std::vector<CallRow>& rows) {
+        request.sourcePath = scratch.Write(name + ".BAS", OptionsHeader() + source);
+        request.basePath = scratch.Path(name);
+        ASSERT_NO_THROW(MakeLibrary_mibo(request));
+        const Lines routines = HighRoutines();
+        for (const CallRow& row : rows) {
+            RingMachine_mibo machine;
+            CallWithCount(machine, routines, row.name, row.value);
+            EXPECT_EQ(machine.Load("COUNT"), row.total) << row.name;
+            EXPECT_EQ(machine.stackPointer, 0x400) << row.name;
+            const int32_t count = machine.AddressOf("COUNT");
+            for (const auto& [address, word] : machine.memory) {
+                if (address == count || (address >= 0x400 && address < 0x1000)) continue;
+                EXPECT_EQ(word, 0) << row.name << " wrote word " << address;
+            }
+        }
+    }
 
     const CompilerTarget* target = nullptr;
     CDiagnostics frame;
@@ -272,36 +329,7 @@ TEST_F(MiboLibraryBuild, LibraryRoutinesRunOnTheirOwnFrames) {
         "LIB_SUB SPOIL(BYVAL N AS LONG)\n  DIM W AS LONG\n  W = N\nLIB_ENDSUB\n"
         "LIB_SUB TWICE(BYREF TOTAL AS LONG, BYVAL M AS LONG)\n  DIM KEEP AS LONG\n"
         "  KEEP = M\n  SPOIL(99)\n  BUMP(KEEP, M)\n  TOTAL = TOTAL + KEEP\nLIB_ENDSUB\n";
-    request.sourcePath = scratch.Write("R.BAS", OptionsHeader() + source);
-    request.basePath = scratch.Path("R");
-    ASSERT_NO_THROW(MakeLibrary_mibo(request));
-    Lines routines;
-    for (auto& p : g_CurrentLibrary_mibo->procedures) {
-        Lines lines;
-        LayOutLibraryRoutine_mibo(p->record.Variant(true), lines);
-        routines.push_back(p->GetCallLabel(1) + ":");
-        for (const std::string& line : lines)
-            routines.push_back(RewriteDataAndStackReferences_mibo(line, 0));
-    }
-    const struct {
-        const char* name;
-        int32_t value, total;
-    } rows[] = {{"BUMP", 7, 107}, {"TWICE", 3, 106}};
-    for (const auto& row : rows) {
-        RingMachine_mibo machine;
-        Lines program = {
-            "LDC 0400",  "STREG 200", "LDC COUNT",
-            "ADDS 01",   "STI",       "LDC " + AddressText_mibo(static_cast<uint32_t>(row.value)),
-            "ADDS 02",   "STI",       std::string("CALL @CALL@LIBPROC@") + row.name + "HIGH_",
-            "JMP MA_END"};
-        program.insert(program.end(), routines.begin(), routines.end());
-        program.push_back("MA_END:");
-        machine.Store("COUNT", 100);
-        std::string error;
-        ASSERT_TRUE(machine.Run(program, error)) << error;
-        EXPECT_EQ(machine.Load("COUNT"), row.total) << row.name;
-        EXPECT_EQ(machine.stackPointer, 0x400) << row.name;
-    }
+    ExpectCalls("R", source, {{"BUMP", 7, 107}, {"TWICE", 3, 106}});
     target->reset();
 
     // The totals hold the caller's frame and the deepest callee's.
@@ -313,6 +341,32 @@ TEST_F(MiboLibraryBuild, LibraryRoutinesRunOnTheirOwnFrames) {
         EXPECT_EQ(addto.totalStackWords, addto.ownStackWords);
         EXPECT_EQ(twice.totalStackWords, twice.ownStackWords + addto.totalStackWords);
     }
+}
+
+// Temporaries of a routine (a product held for the sum, a power, a function
+// result computed ahead) live in its frame: outside the frames only COUNT
+// changes.
+TEST_F(MiboLibraryBuild, TemporariesOfLibraryRoutinesLiveInTheirFrames) {
+    const std::string source =
+        "LIB_FUNCTION TRIPLE(BYVAL A AS LONG) AS LONG\n  TRIPLE = A * 3\nLIB_ENDFUNCTION\n"
+        "LIB_SUB TENS(BYREF TOTAL AS LONG, BYVAL M AS LONG)\n  DIM KEEP AS LONG\n"
+        "  KEEP = M\n  TOTAL = TOTAL + KEEP * 10\nLIB_ENDSUB\n"
+        "LIB_SUB SQUARE(BYREF TOTAL AS LONG, BYVAL M AS LONG)\n  TOTAL = TOTAL + M ^ 2\nLIB_ENDSUB\n"
+        "LIB_SUB POWER(BYREF TOTAL AS LONG, BYVAL M AS LONG)\n  TOTAL = TOTAL + M ^ (M - 1)\nLIB_ENDSUB\n"
+        "LIB_SUB USE(BYREF TOTAL AS LONG, BYVAL M AS LONG)\n"
+        "  TOTAL = TOTAL + TRIPLE(M) + 1\nLIB_ENDSUB\n"
+        "LIB_SUB PICK(BYREF TOTAL AS LONG, BYVAL M AS LONG)\n"
+        "  IF (TRIPLE(M) + M * 2 > M * 4 + TOTAL) THEN\n    TOTAL = 1\n  ELSE\n    TOTAL = 2\n  ENDIF\n"
+        "LIB_ENDSUB\n";
+    ExpectCalls("T", source,
+                {{"TENS", 7, 170},
+                 {"SQUARE", 9, 181},
+                 {"POWER", 4, 164},
+                 {"POWER", 1, 101},
+                 {"POWER", 0, 100},
+                 {"USE", 5, 116},
+                 {"PICK", 200, 1},
+                 {"PICK", 5, 2}});
 }
 
 TEST_F(MiboLibraryBuild, TheListingShowsFunctionsBeforeProcedures) {
