@@ -87,6 +87,7 @@ BENCHMARK(BM_BuildT8)->Arg(800)->Arg(4000)->Arg(20000)->Unit(benchmark::kMillise
 void BM_BuildT5(benchmark::State& state) {
     Build(state, 450);
 }
-BENCHMARK(BM_BuildT5)->Arg(400)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+// A T5 holds about 9000 of these lines; 10000 no longer fit (error 40).
+BENCHMARK(BM_BuildT5)->Arg(360)->Arg(1800)->Arg(9000)->Unit(benchmark::kMillisecond);
 
 } // namespace
