@@ -17,13 +17,7 @@
 #endif
 
 int main(int argc, char** argv) {
-    if (argc == 2) {
-        const std::string a = argv[1];
-        if (a == "--help" || a == "-h" || a == "/?") {
-            std::fputs(CommandLineUsage().c_str(), stdout);
-            return 0;
-        }
-    }
+    if (PrintUsageIfAsked(argc, argv)) return 0;
 #ifdef TARVO_HAVE_MIBO
     RegisterMiboCompiler();
 #endif
@@ -40,9 +34,6 @@ int main(int argc, char** argv) {
     InstallZentrelWindow();
     return RunOrvelGui(argc, argv, options);
 #else
-    std::fputs("zentrel: this build has no window (it was built without Qt 6 Widgets); "
-               "use /M or /L for a batch build\n",
-               stderr);
-    return 1;
+    return NoWindowExit("zentrel");
 #endif
 }

@@ -3,6 +3,7 @@
 // nothing the window may change meanwhile.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -78,6 +79,12 @@ struct BuildRequest {
     // target's extension. The file is replaced whole, never rewritten in place.
     std::string outputFile;
 };
+
+// The request's base path; without one, the source path without its extension.
+inline std::string BasePathOf(const BuildRequest& request) {
+    return request.basePath.empty() ? std::filesystem::path(request.sourcePath).replace_extension().string()
+                                    : request.basePath;
+}
 
 // The file a back end of this request writes.
 inline std::string OutputFileOf(const BuildRequest& request, const char* extension) {

@@ -34,6 +34,15 @@ std::string TrimTrailingBlanks(std::string text) {
     return text;
 }
 
+std::string TrimWhiteSpace(std::string_view text) {
+    size_t b = 0, e = text.size();
+    while (b < e && IsWhiteSpace(text[b]))
+        ++b;
+    while (e > b && IsWhiteSpace(text[e - 1]))
+        --e;
+    return std::string(text.substr(b, e - b));
+}
+
 std::string RemoveBlanks(std::string text) {
     text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
     return text;

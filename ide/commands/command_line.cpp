@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include <cstdio>
+
 #include "ide_globals.h"
 #include "port.h"
 
@@ -193,4 +195,20 @@ std::string CommandLineUsage() {
            "  /O  optimisation level (special user mode only)   /D  Debug Mode   /T  timing analyser\n"
            "  /B  Sorel flag   /S  system model: V Vedra, S Sorel, N Nilo16, D Dorka\n"
            "Switches are whole arguments in any letter case; any other argument is the file.\n";
+}
+
+bool PrintUsageIfAsked(int argc, char** argv) {
+    if (argc != 2) return false;
+    const std::string a = argv[1];
+    if (a != "--help" && a != "-h" && a != "/?") return false;
+    std::fputs(CommandLineUsage().c_str(), stdout);
+    return true;
+}
+
+int NoWindowExit(const char* program) {
+    std::fprintf(stderr,
+                 "%s: this build has no window (it was built without Qt 6 Widgets); "
+                 "use /M or /L for a batch build\n",
+                 program);
+    return 1;
 }

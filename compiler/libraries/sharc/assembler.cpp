@@ -26,15 +26,6 @@ std::string Upper(std::string text) {
     return text;
 }
 
-std::string Trim(const std::string& text) {
-    size_t b = 0, e = text.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(text[b])))
-        ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1])))
-        --e;
-    return text.substr(b, e - b);
-}
-
 bool IsDeclaration(const std::string& s) {
     return s.size() >= 7 && s[0] == '@' && std::string("IJKSD").find(s[1]) != std::string::npos &&
            std::string("LGR").find(s[2]) != std::string::npos &&
@@ -86,7 +77,7 @@ std::vector<std::string> LayOut(CLibRoutineSet_adsp& set, Counters& c) {
         }
         size_t semicolon;
         while ((semicolon = text.find(';')) != std::string::npos) {
-            std::string statement = Trim(text.substr(0, semicolon));
+            std::string statement = TrimWhiteSpace(text.substr(0, semicolon));
             text.erase(0, semicolon + 1);
             if (statement.empty()) continue;
             if (IsDeclaration(statement)) {
@@ -98,7 +89,7 @@ std::vector<std::string> LayOut(CLibRoutineSet_adsp& set, Counters& c) {
                 // An instruction behind the label's ":" is the next word.
                 const size_t colon = statement.find(':');
                 if (colon != std::string::npos) {
-                    std::string rest = Trim(statement.substr(colon + 1));
+                    std::string rest = TrimWhiteSpace(statement.substr(colon + 1));
                     if (!rest.empty()) instructions.push_back(std::move(rest));
                 }
             } else {

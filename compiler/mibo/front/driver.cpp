@@ -128,9 +128,7 @@ void WriteAsmListing(const std::string& path) {
 
 std::string CompileSource_mibo(const BuildRequest& request) {
     const ProcessSettings& p = request.process;
-    const std::string base = request.basePath.empty()
-                                 ? std::filesystem::path(request.sourcePath).replace_extension().string()
-                                 : request.basePath;
+    const std::string base = BasePathOf(request);
     const std::string sourcePath = request.sourcePath.empty() ? base + ".BAS" : request.sourcePath;
     try {
         CheckProcessNumber(p.processNumber);

@@ -32,25 +32,11 @@
 
 namespace {
 
-std::string Trim(const std::string& text) {
-    size_t b = 0, e = text.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(text[b])))
-        ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1])))
-        --e;
-    return text.substr(b, e - b);
-}
-
-std::string BasePath(const BuildRequest& request) {
-    return request.basePath.empty() ? std::filesystem::path(request.sourcePath).replace_extension().string()
-                                    : request.basePath;
-}
-
 // ---- reading ----
 
 void ImportLibrary(const std::string& name, const std::string& original, int number, int file) {
     try {
-        const std::string path = ResolveIncludePath(Trim(name));
+        const std::string path = ResolveIncludePath(TrimWhiteSpace(name));
         if (!FileExists(path)) RaiseCompileError(43);
         std::unique_ptr<CLibrary_mibo> library = ReadLibraryFile_mibo(path);
         if (!library) RaiseCompileError(43);
@@ -341,7 +327,7 @@ void SplitStatements(const std::string& text, std::vector<std::string>& out) {
     while (at < text.size()) {
         const size_t semi = text.find(';', at);
         if (semi == std::string::npos) {
-            const std::string rest = Trim(text.substr(at));
+            const std::string rest = TrimWhiteSpace(text.substr(at));
             if (!rest.empty()) {
                 if (!last.empty()) RaiseCompileError(1);
                 out.push_back(rest);
@@ -350,7 +336,7 @@ void SplitStatements(const std::string& text, std::vector<std::string>& out) {
         }
         const bool doubled = semi + 1 < text.size() && text[semi + 1] == ';';
         last = TrimLeadingBlanks(text.substr(at, semi - at));
-        if (!Trim(last).empty()) out.push_back(last + (doubled ? ";;" : ";"));
+        if (!TrimWhiteSpace(last).empty()) out.push_back(last + (doubled ? ";;" : ";"));
         at = semi + (doubled ? 2 : 1);
     }
 }
@@ -466,7 +452,7 @@ void ReadLibrarySource_mibo(const BuildRequest& request, int readingPass) {
     g_LineNumbers.clear();
     g_SourceLines.clear();
     g_LineFileIndex.clear();
-    const std::string base = BasePath(request);
+    const std::string base = BasePathOf(request);
     std::string source = request.sourcePath.empty() ? base + ".BAS" : request.sourcePath;
     if (auto found = port::ResolvePathNoCase(source)) source = found->string();
     int systemFlag = 0;
@@ -496,7 +482,7 @@ void CompileLibraryRoutines_mibo(const BuildRequest& request, int high) {
 void CountLocalDataWords_mibo(const std::vector<std::string>& lines, int32_t& words) {
     for (const std::string& raw : lines) {
         std::string line = raw.substr(0, raw.find("//"));
-        line = Trim(line);
+        line = TrimWhiteSpace(line);
         if (line.empty() || line.find(';') == std::string::npos) continue;
         std::vector<std::string> statements;
         SplitStatements(port::ToUpperAscii(line), statements);
@@ -514,7 +500,7 @@ void CountLocalDataWords_mibo(const std::vector<std::string>& lines, int32_t& wo
 }
 
 std::string MakeLibrary_mibo(const BuildRequest& request) {
-    const std::string base = BasePath(request);
+    const std::string base = BasePathOf(request);
     const int highAtEntry = g_HighPriorityProcess;
     try {
         g_System16Bit_mibo = request.tarvoSorelFlag == 1 ? 0 : 1;
@@ -562,7 +548,7 @@ void LayOutLibraryRoutine_mibo(LibRoutineVariant_mibo& variant, std::vector<std:
     lines.clear();
     long counter = 1;
     for (const std::string& raw : variant.codeLines) {
-        std::string line = Trim(raw.substr(0, raw.find("//")));
+        std::string line = TrimWhiteSpace(raw.substr(0, raw.find("//")));
         if (line.empty()) continue;
         line = port::ToUpperAscii(line);
         const size_t colon = line.find(':');
@@ -624,7 +610,7 @@ void AssembleLibraryRoutine_mibo(LibRoutineVariant_mibo& variant, std::vector<st
     CSource_Btocken_mibo previous;
     bool havePrevious = false;
     for (std::string& element : lines) {
-        const std::string line = Trim(element);
+        const std::string line = TrimWhiteSpace(element);
         element.clear();
         if (line.empty()) continue;
         try {

@@ -142,9 +142,7 @@ std::string AdjustLine(const std::string& pointer, int32_t value) {
 } // namespace
 
 std::string TrimWhiteSpace_tiger(const std::string& text) {
-    const size_t a = text.find_first_not_of(kWhite);
-    if (a == std::string::npos) return {};
-    return text.substr(a, text.find_last_not_of(kWhite) - a + 1);
+    return TrimWhiteSpace(text);
 }
 
 std::string LibraryAddressText_tiger(int32_t value) {
