@@ -26,7 +26,7 @@
 #endif
 
 int main(int argc, char** argv) {
-    if (PrintUsageIfAsked(argc, argv)) return 0;
+    if (PrintUsageIfAsked(argc, argv, CommandLineUsage())) return 0;
 #ifdef TARVO_HAVE_SHARC
     RegisterSharcCompiler();
 #endif

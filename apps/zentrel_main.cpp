@@ -17,14 +17,14 @@
 #endif
 
 int main(int argc, char** argv) {
-    if (PrintUsageIfAsked(argc, argv)) return 0;
+    if (PrintUsageIfAsked(argc, argv, ZentrelCommandLineUsage())) return 0;
 #ifdef TARVO_HAVE_MIBO
     RegisterMiboCompiler();
 #endif
     const StartupOptions options = ParseZentrelCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     std::string usage;
     if (!InitializeZentrel(options, usage)) {
-        std::fprintf(stderr, "%s%s", usage.c_str(), CommandLineUsage().c_str());
+        std::fprintf(stderr, "%s%s", usage.c_str(), ZentrelCommandLineUsage().c_str());
         return 2;
     }
     if (options.batch()) return RunBatchBuild(options);

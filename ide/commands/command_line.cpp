@@ -197,11 +197,11 @@ std::string CommandLineUsage() {
            "Switches are whole arguments in any letter case; any other argument is the file.\n";
 }
 
-bool PrintUsageIfAsked(int argc, char** argv) {
+bool PrintUsageIfAsked(int argc, char** argv, const std::string& usage) {
     if (argc != 2) return false;
     const std::string a = argv[1];
     if (a != "--help" && a != "-h" && a != "/?") return false;
-    std::fputs(CommandLineUsage().c_str(), stdout);
+    std::fputs(usage.c_str(), stdout);
     return true;
 }
 

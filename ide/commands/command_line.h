@@ -56,7 +56,7 @@ void ApplyStartupOptions(const StartupOptions& options);
 
 // The usage text printed for a usage error.
 std::string CommandLineUsage();
-// A lone --help, -h or /? prints the usage to stdout: true when it did.
-bool PrintUsageIfAsked(int argc, char** argv);
+// A lone --help, -h or /? prints `usage` to stdout: true when it did.
+bool PrintUsageIfAsked(int argc, char** argv, const std::string& usage);
 // What a program without a window says when asked to open one; the exit code.
 int NoWindowExit(const char* program);

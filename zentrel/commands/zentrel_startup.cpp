@@ -66,3 +66,15 @@ bool InitializeZentrel(const StartupOptions& o, std::string& usageError) {
     LoadZentrelSettings(settings::Profile());
     return ok;
 }
+
+std::string ZentrelCommandLineUsage() {
+    return "usage: zentrel [file[.BAS]] [/M | /L] [/A name] [/C name=value]... [/PX1]\n"
+           "               [/O0|/O1|/O2] [/B+|/B-] [/SV|/SS|/SN|/SD]\n"
+           "  /M  Make Bin File and exit      /L  Make Lib File and exit (batch, no window)\n"
+           "  /A  output name of the batch build  /C  define name as value in every line\n"
+           "  /PX1  the Mibo co-processor (the only processor, and the default)\n"
+           "  /O  optimisation level (special user mode only)   /B  Sorel flag\n"
+           "  /S  system model: V Vedra, S Sorel, N Nilo16, D Dorka\n"
+           "Switches are whole arguments in any letter case; any other argument is the file.\n"
+           "Orvel's other processor switches are ignored with a warning.\n";
+}

@@ -24,6 +24,8 @@ IdeVariant ZentrelVariant();
 // Orvel's parser with Zentrel's one processor switch, /PX1. Orvel's others,
 // which a hand-off from Orvel passes on, are ignored with a warning.
 StartupOptions ParseZentrelCommandLine(const std::vector<std::string>& args);
+// The switches that command line takes, for --help and a usage error.
+std::string ZentrelCommandLineUsage();
 
 // Zentrel's settings beyond Orvel's (read after them): Prozessor/HOST,
 // Directory/DRV and, when Option/Remember_devicno is not 0, Addressen/CardId

@@ -121,6 +121,13 @@ TEST_F(ZentrelStartup, FreshAndStoredSettings) {
     EXPECT_EQ(g_MiboProcessorId.load(), 3);
 }
 
+TEST(ZentrelUsage, NamesZentrelAndItsOwnSwitches) {
+    const std::string usage = ZentrelCommandLineUsage();
+    EXPECT_EQ(usage.rfind("usage: zentrel ", 0), 0u) << usage;
+    EXPECT_NE(usage.find("/PX1"), std::string::npos);
+    EXPECT_EQ(usage.find("/P11"), std::string::npos); // Orvel's processors are not Zentrel's
+}
+
 TEST_F(ZentrelStartup, CommandLineSwitches) {
     WriteProfile("[Prozessor]\nProzessor=4\n");
     const struct {
