@@ -2,6 +2,8 @@
 // workspace slots of the locals, labels and pending jumps.
 #pragma once
 
+#include "asm/name_table.h"
+
 #include "control_flow.h"
 
 #include <cstdint>
@@ -26,9 +28,7 @@ struct LinePlace {
 
 // Labels by name, each with its first definition (jumps resolve to it) and
 // its latest (a backward jump tests it). A jump names its label by index,
-// so that resolution looks nothing up again. The names lie in one text and
-// the table is open-addressed over flat arrays: a big listing has hundreds
-// of thousands of labels, and a node per name made every lookup a cache miss.
+// so that resolution looks nothing up again.
 class LabelTable {
 public:
     struct Label {
@@ -36,27 +36,23 @@ public:
         bool defined = false;
     };
     // The index of `name`, added undefined when new.
-    uint32_t Intern(std::string_view name);
+    uint32_t Intern(std::string_view name) {
+        const uint32_t index = names_.Intern(name);
+        if (index == labels_.size()) labels_.emplace_back();
+        return index;
+    }
     Label& operator[](uint32_t index) { return labels_[index]; }
     const Label& operator[](uint32_t index) const { return labels_[index]; }
     size_t size() const { return labels_.size(); }
-    void Reserve(size_t labels);
-    void clear();
+    void Reserve(size_t labels) {
+        names_.Reserve(labels);
+        labels_.reserve(labels);
+    }
+    void clear() { *this = LabelTable{}; }
 
 private:
-    struct Slot {
-        uint32_t hash = 0;
-        uint32_t entry = 0; // index + 1; 0 is free
-    };
-    struct Key {
-        uint32_t offset = 0, length = 0;
-    };
-    void Rehash(size_t slots);
-
-    std::vector<Slot> slots_;
+    NameTable names_;
     std::vector<Label> labels_;
-    std::vector<Key> keys_;
-    std::string names_;
 };
 
 // A jump whose distance waits for the whole body.

@@ -3,9 +3,10 @@
 // to the lines that reference them.
 #pragma once
 
+#include "asm/name_table.h"
+
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace transputer {
@@ -24,9 +25,12 @@ public:
     int Prev(int node) const { return Step(node, -1); }
     int ScanStart() const;
 
-    const std::string& Text(int node) const { return nodes_[size_t(node)].text; }
+    const std::string& Text(int node) const {
+        const size_t k = size_t(node);
+        return k < lines_.size() ? lines_[k] : added_[k - lines_.size()];
+    }
     bool StartsWith(int node, std::string_view prefix) const {
-        return node >= 0 && std::string_view(nodes_[size_t(node)].text).starts_with(prefix);
+        return node >= 0 && std::string_view(Text(node)).starts_with(prefix);
     }
     void SetText(int node, std::string text);
     void Remove(int node);
@@ -37,17 +41,28 @@ public:
     std::vector<int> References(int declaration, const std::string& name) const;
 
 private:
-    struct Node {
-        std::string text;
-        int prev = -1, next = -1;
+    struct Link {
         double order = 0;
-        bool alive = true;
+        int prev = -1, next = -1;
     };
-    void IndexNode(int node);
+    std::string& MutableText(int node) {
+        const size_t k = size_t(node);
+        return k < lines_.size() ? lines_[k] : added_[k - lines_.size()];
+    }
+    void IndexNode(int node) const;
+    // The name index is built on the first question: some passes never ask.
+    void BuildIndex() const;
 
-    std::vector<Node> nodes_;
+    // The listing's own lines keep their places (nodes 0 to size - 1), so
+    // that a pass over a big program copies no line and no whole array;
+    // inserted lines follow as further nodes.
+    std::vector<std::string> lines_, added_;
+    std::vector<Link> links_;
+    std::vector<char> alive_;
     int head_ = -1, tail_ = -1;
-    std::unordered_map<std::string, std::vector<int>> index_;
+    mutable bool indexed_ = false;
+    mutable NameTable names_;
+    mutable std::vector<std::vector<int>> referencing_; // by name index
 };
 
 } // namespace transputer

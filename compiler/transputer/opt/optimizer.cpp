@@ -37,8 +37,7 @@ bool IndexName(std::string_view r, std::string_view& name) {
 
 // R: the operand without its three type letters; empty when the line has no
 // operand as the test reads it.
-bool OperandTail(const std::string& line, std::string_view& r) {
-    std::string_view text = line;
+bool OperandTail(std::string_view text, std::string_view& r) {
     while (!text.empty() && text.back() == ' ')
         text.remove_suffix(1);
     const size_t blank = text.find(' ');
@@ -50,28 +49,36 @@ bool OperandTail(const std::string& line, std::string_view& r) {
 
 } // namespace
 
-std::vector<std::string> ReferencedNames(const std::string& line) {
-    std::vector<std::string> names;
+int ReferencedNameViews(std::string_view line, std::string_view (&names)[4]) {
     std::string_view r;
-    if (!OperandTail(line, r)) return names;
+    if (!OperandTail(line, r)) return 0;
     size_t open = r.find('[');
     if (open == std::string_view::npos) {
-        names.emplace_back(r);
-        return names;
+        names[0] = r;
+        return 1;
     }
-    names.emplace_back(r.substr(0, open));
+    int count = 0;
+    names[count++] = r.substr(0, open);
     for (int k = 0; k < 3 && open != std::string_view::npos; ++k) {
         r = r.substr(open + 1);
         std::string_view name;
-        if (IndexName(r, name)) names.emplace_back(name);
+        if (IndexName(r, name)) names[count++] = name;
         open = r.find('[');
     }
-    return names;
+    return count;
+}
+
+std::vector<std::string> ReferencedNames(const std::string& line) {
+    std::string_view views[4];
+    const int count = ReferencedNameViews(line, views);
+    return std::vector<std::string>(views, views + count);
 }
 
 int LineReferencesSymbol(const std::string& line, const std::string& name) {
-    for (const std::string& n : ReferencedNames(line))
-        if (n == name) return 1;
+    std::string_view views[4];
+    const int count = ReferencedNameViews(line, views);
+    for (int k = 0; k < count; ++k)
+        if (views[k] == name) return 1;
     return 0;
 }
 
