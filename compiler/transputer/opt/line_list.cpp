@@ -11,12 +11,13 @@ LineList::LineList(std::vector<std::string> lines) : lines_(std::move(lines)) {
     const size_t count = lines_.size();
     // Room for the lines the rules insert, without moving the links.
     links_.reserve(count + count / 8 + 16);
-    alive_.reserve(links_.capacity());
     links_.resize(count);
-    alive_.assign(count, 1);
-    for (size_t k = 0; k < count; ++k)
-        links_[k] = {static_cast<double>(k), static_cast<int>(k) - 1,
-                     k + 1 < count ? static_cast<int>(k) + 1 : -1};
+    for (size_t k = 0; k < count; ++k) {
+        Link& link = links_[k];
+        link.order = static_cast<double>(k);
+        link.prev = static_cast<int>(k) - 1;
+        link.next = k + 1 < count ? static_cast<int>(k) + 1 : -1;
+    }
     head_ = count == 0 ? -1 : 0;
     tail_ = static_cast<int>(count) - 1;
 }
@@ -24,7 +25,7 @@ LineList::LineList(std::vector<std::string> lines) : lines_(std::move(lines)) {
 void LineList::BuildIndex() const {
     indexed_ = true;
     for (size_t k = 0; k < links_.size(); ++k)
-        if (alive_[k]) IndexNode(static_cast<int>(k));
+        if (links_[k].alive) IndexNode(static_cast<int>(k));
 }
 
 std::vector<std::string> LineList::Take() {
@@ -71,19 +72,20 @@ void LineList::IndexNode(int node) const {
     for (int k = 0; k < count; ++k) {
         const uint32_t index = names_.Intern(names[k]);
         if (index == referencing_.size()) referencing_.emplace_back();
-        referencing_[index].push_back(node);
+        referencing_[index].push_back({node, links_[size_t(node)].version});
     }
 }
 
 void LineList::SetText(int node, std::string text) {
     MutableText(node) = std::move(text);
+    ++links_[size_t(node)].version;
     if (indexed_) IndexNode(node);
 }
 
 void LineList::Remove(int node) {
-    if (!alive_[size_t(node)]) return;
-    alive_[size_t(node)] = 0;
-    const Link& n = links_[size_t(node)];
+    Link& n = links_[size_t(node)];
+    if (!n.alive) return;
+    n.alive = false;
     if (n.prev >= 0)
         links_[size_t(n.prev)].next = n.next;
     else
@@ -103,7 +105,6 @@ int LineList::InsertBefore(int node, std::string text) {
     const int id = static_cast<int>(links_.size());
     added_.push_back(std::move(text));
     links_.push_back(n);
-    alive_.push_back(1);
     if (n.prev >= 0)
         links_[size_t(n.prev)].next = id;
     else
@@ -120,11 +121,10 @@ std::vector<int> LineList::References(int declaration, const std::string& name) 
     if (index == NameTable::kNone) return refs;
     const double from = links_[size_t(declaration)].order;
     std::vector<std::pair<double, int>> found;
-    for (int n : referencing_[index]) {
-        const double order = links_[size_t(n)].order;
-        // Entries of lines rewritten since are checked against their text now.
-        if (alive_[size_t(n)] && order > from && LineReferencesSymbol(Text(n), name))
-            found.emplace_back(order, n);
+    for (const Posting& p : referencing_[index]) {
+        const Link& link = links_[size_t(p.node)];
+        if (link.alive && link.version == p.version && link.order > from)
+            found.emplace_back(link.order, p.node);
     }
     // Lines are indexed in order unless rewritten or inserted later.
     if (!std::is_sorted(found.begin(), found.end())) std::sort(found.begin(), found.end());

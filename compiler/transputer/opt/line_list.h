@@ -5,6 +5,7 @@
 
 #include "asm/name_table.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,14 @@ private:
     struct Link {
         double order = 0;
         int prev = -1, next = -1;
+        uint32_t version = 0; // counts the rewrites of the line
+        bool alive = true;
+    };
+    // A line that referenced a name when it was indexed, in the version of
+    // its text then: later rewrites are indexed anew.
+    struct Posting {
+        int node = 0;
+        uint32_t version = 0;
     };
     std::string& MutableText(int node) {
         const size_t k = size_t(node);
@@ -58,11 +67,10 @@ private:
     // inserted lines follow as further nodes.
     std::vector<std::string> lines_, added_;
     std::vector<Link> links_;
-    std::vector<char> alive_;
     int head_ = -1, tail_ = -1;
     mutable bool indexed_ = false;
     mutable NameTable names_;
-    mutable std::vector<std::vector<int>> referencing_; // by name index
+    mutable std::vector<std::vector<Posting>> referencing_; // by name index
 };
 
 } // namespace transputer
