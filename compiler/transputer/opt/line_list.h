@@ -5,6 +5,7 @@
 
 #include "asm/name_table.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -71,6 +72,33 @@ private:
     mutable bool indexed_ = false;
     mutable NameTable names_;
     mutable std::vector<std::vector<Posting>> referencing_; // by name index
+};
+
+// The lines a pass keeps, closed up over those it has read: no pass keeps
+// more lines than it has read, so the listing is rewritten in place rather
+// than copied into a second array of the whole program.
+class KeptLines {
+public:
+    explicit KeptLines(std::vector<std::string>& lines) : lines_(lines) {}
+    size_t size() const { return kept_; }
+    std::string& operator[](size_t k) { return lines_[k]; }
+    std::string& back() { return lines_[kept_ - 1]; }
+    std::vector<std::string>::iterator begin() { return lines_.begin(); }
+    std::vector<std::string>::iterator end() { return lines_.begin() + static_cast<std::ptrdiff_t>(kept_); }
+    // Keeps the line read at `read`, which no kept line follows.
+    void Keep(size_t read) {
+        if (read != kept_) lines_[kept_] = std::move(lines_[read]);
+        ++kept_;
+    }
+    // Adds a line in place of the one just read, after dropping at least one.
+    void Add(std::string text) { lines_[kept_++] = std::move(text); }
+    void pop_back() { --kept_; }
+    void resize(size_t kept) { kept_ = kept; }
+    void Finish() { lines_.resize(kept_); }
+
+private:
+    std::vector<std::string>& lines_;
+    size_t kept_ = 0;
 };
 
 } // namespace transputer

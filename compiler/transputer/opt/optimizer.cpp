@@ -8,6 +8,8 @@
 
 #include "progress_dialog.h"
 
+#include <algorithm>
+
 namespace transputer {
 
 OptState g_OptState;
@@ -83,8 +85,27 @@ int LineReferencesSymbol(const std::string& line, const std::string& name) {
 }
 
 void SplitAssemblyLines() {
+    size_t count = 0, breaks = 0;
+    for (const std::string& element : g_AsmLines) {
+        const auto n = static_cast<size_t>(std::count(element.begin(), element.end(), '\n'));
+        count += n + 1;
+        breaks += n;
+    }
+    if (breaks == 0) {
+        // One line each: trimmed where they stand.
+        KeptLines kept(g_AsmLines);
+        for (size_t k = 0; k < g_AsmLines.size(); ++k) {
+            std::string& line = g_AsmLines[k];
+            const size_t first = line.find_first_not_of(' ');
+            if (first == std::string::npos) continue;
+            if (first > 0) line.erase(0, first);
+            kept.Keep(k);
+        }
+        kept.Finish();
+        return;
+    }
     std::vector<std::string> lines;
-    lines.reserve(g_AsmLines.size());
+    lines.reserve(count);
     for (std::string& element : g_AsmLines) {
         ForEachLine(element, [&](std::string_view line) {
             while (!line.empty() && line[0] == ' ')
