@@ -18,12 +18,23 @@ size_t NameTable::Probe(std::string_view name, uint32_t hash) const {
         const Slot& slot = slots_[i];
         if (slot.entry == 0) return i;
         if (slot.hash != hash) continue;
-        const Key key = keys_[slot.entry - 1];
-        if (std::string_view(text_).substr(key.offset, key.length) == name) return i;
+        if (KeyText(slot.entry - 1) == name) return i;
     }
 }
 
+uint32_t NameTable::Recent(std::string_view name) const {
+    for (uint32_t index : recent_)
+        if (index != kNone && KeyText(index) == name) return index;
+    return kNone;
+}
+
+void NameTable::Remember(uint32_t index) const {
+    recent_[nextRecent_] = index;
+    nextRecent_ = (nextRecent_ + 1) % kRecent;
+}
+
 uint32_t NameTable::Intern(std::string_view name) {
+    if (const uint32_t index = Recent(name); index != kNone) return index;
     // At most half full, so that a probe ends soon.
     if (2 * (keys_.size() + 1) > slots_.size()) Rehash(slots_.empty() ? 64 : 2 * slots_.size());
     const uint32_t hash = NameHash(name);
@@ -33,13 +44,17 @@ uint32_t NameTable::Intern(std::string_view name) {
         keys_.push_back({static_cast<uint32_t>(text_.size()), static_cast<uint32_t>(name.size())});
         text_.append(name);
     }
+    Remember(slot.entry - 1);
     return slot.entry - 1;
 }
 
 uint32_t NameTable::Find(std::string_view name) const {
     if (slots_.empty()) return kNone;
+    if (const uint32_t index = Recent(name); index != kNone) return index;
     const Slot& slot = slots_[Probe(name, NameHash(name))];
-    return slot.entry == 0 ? kNone : slot.entry - 1;
+    if (slot.entry == 0) return kNone;
+    Remember(slot.entry - 1);
+    return slot.entry - 1;
 }
 
 void NameTable::Reserve(size_t names) {

@@ -33,10 +33,20 @@ private:
     // The slot holding `name`, or the free one where it would go.
     size_t Probe(std::string_view name, uint32_t hash) const;
     void Rehash(size_t slots);
+    std::string_view KeyText(uint32_t index) const {
+        return std::string_view(text_).substr(keys_[index].offset, keys_[index].length);
+    }
+    // The names met last: neighbouring lines mostly name the same few, and
+    // comparing them is cheaper than a probe into a big table.
+    uint32_t Recent(std::string_view name) const;
+    void Remember(uint32_t index) const;
 
     std::vector<Slot> slots_;
     std::vector<Key> keys_;
     std::string text_;
+    static constexpr size_t kRecent = 4;
+    mutable uint32_t recent_[kRecent] = {kNone, kNone, kNone, kNone};
+    mutable size_t nextRecent_ = 0;
 };
 
 } // namespace transputer
