@@ -184,7 +184,8 @@ Bytes AssembleListing(int processorCode, int& counter) {
                 WarnDroppedLine(line);
             }
         });
-        std::string().swap(element);
+        // Long lines give their memory back at once; short ones hold none.
+        if (element.capacity() > std::string().capacity()) std::string().swap(element);
     }
     g_AsmLines.clear();
     g_ArrayDimensions.clear();
