@@ -9,6 +9,7 @@
 
 class CTIGERBtocken;
 class CSource_Btocken_tiger;
+struct TigerPatternMemo;
 
 using InstructionLine_tiger = std::vector<std::unique_ptr<CSource_Btocken_tiger>>;
 
@@ -20,10 +21,12 @@ public:
     void NormalizeText();
     void BuildPattern();
     std::string GetText() const { return Text; }
-    std::string GetPattern() const { return Pattern; }
+    const std::string& GetPattern() const { return Pattern; }
     void MarkLineUsesJIalu();
     void MarkLineUsesKIalu();
     int Encode(uint32_t* words, int* wordCount, int wordAddress);
+    void EncodeText(const std::string& text, uint32_t* words, int* wordCount);
+    bool NeedsLongForm();
 
     CTIGERBtocken* Encoder = nullptr; // a prototype of the registry, not owned
     int IsTwoWord = 0;
@@ -34,10 +37,11 @@ public:
     int Position = 0;
     std::string Text;
     std::string Pattern;
+    TigerPatternMemo* Memo = nullptr; // what the build knows of Text; not owned
 };
 
 std::string TakeLabelDefinition_tiger(const std::string& line, int wordAddress);
-int SplitInstructionLine_tiger(InstructionLine_tiger& instructions, std::string line);
+int SplitInstructionLine_tiger(InstructionLine_tiger& instructions, const std::string& line);
 int MarkLongImmediates_tiger(InstructionLine_tiger& instructions);
 int CheckIaluUnits_tiger(InstructionLine_tiger& instructions);
 int CheckTwoWordInstructions_tiger(InstructionLine_tiger& instructions);

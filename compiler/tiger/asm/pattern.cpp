@@ -17,8 +17,15 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-bool IsLabel(const std::string& name) {
-    return g_AsmState_tiger.LabelAddressMap.count(name) != 0;
+bool IsLabel(const std::string& name, LabelAnswers_tiger* answers) {
+    bool label = g_AsmState_tiger.LabelAddressMap.count(name) != 0;
+    if (answers) {
+        bool asked = false;
+        for (const auto& a : *answers)
+            asked = asked || a.first == name;
+        if (!asked) answers->emplace_back(name, label);
+    }
+    return label;
 }
 
 // Replaces the first occurrence of `from` by `to`.
@@ -193,7 +200,7 @@ std::string RemoveInstructionOptions_tiger(std::string text) {
     }
 }
 
-std::string GeneraliseImmediates_tiger(const std::string& text) {
+std::string GeneraliseImmediates_tiger(const std::string& text, LabelAnswers_tiger* answers) {
     static const std::string delimiters = " []()+,=/-";
     std::string out, token; // one token buffer for the whole text
     out.reserve(text.size());
@@ -207,10 +214,10 @@ std::string GeneraliseImmediates_tiger(const std::string& text) {
         token.assign(text, i, e == std::string::npos ? std::string::npos : e - i);
         bool immediate;
         if (e != std::string::npos)
-            immediate = (token != "J" && token != "R" && IsNumericConstant_tiger(token)) || IsLabel(token) ||
-                        StartsWith(token, "@CALL_ADDRESS@");
+            immediate = (token != "J" && token != "R" && IsNumericConstant_tiger(token)) ||
+                        IsLabel(token, answers) || StartsWith(token, "@CALL_ADDRESS@");
         else
-            immediate = IsNumericConstant_tiger(token) || IsLabel(token) ||
+            immediate = IsNumericConstant_tiger(token) || IsLabel(token, answers) ||
                         StartsWith(token, "@CALL_ADDRESS@") || StartsWith(token, "@CALL@LIB");
         if (immediate)
             out += "IMM";
@@ -278,7 +285,7 @@ std::string MapSystemRegisterShape_tiger(const std::string& pattern) {
     return pattern;
 }
 
-std::string BuildInstructionPattern_tiger(const std::string& input) {
+std::string BuildInstructionPattern_tiger(const std::string& input, LabelAnswers_tiger* answers) {
     std::string text = input;
     if (StartsWith(text, "ELSE") && text.size() > 5) {
         if (text[4] == ',' || text[4] == ' ') text.erase(0, 5);
@@ -291,7 +298,7 @@ std::string BuildInstructionPattern_tiger(const std::string& input) {
     text = TrimLeadingBlanks(std::move(text));
     text = StripAccessWidthLetter_tiger(std::move(text));
     text = RemoveInstructionOptions_tiger(std::move(text));
-    text = GeneraliseImmediates_tiger(text);
+    text = GeneraliseImmediates_tiger(text, answers);
     text = RemoveBlanks(std::move(text));
     text = MapSystemRegisterShape_tiger(text);
     if (StartsWith(text, "XCOMP(") || StartsWith(text, "YCOMP(") || StartsWith(text, "LCOMP("))
@@ -308,4 +315,23 @@ std::string BuildInstructionPattern_tiger(const std::string& input) {
     else if (text == "CALL(IMM)")
         text = "CALLIMM";
     return text;
+}
+
+TigerPatternMemo& InstructionPattern_tiger(const std::string& text) {
+    auto& memo = g_AsmState_tiger.PatternMemo;
+    auto it = memo.find(text);
+    if (it != memo.end()) {
+        bool same = true;
+        for (const auto& [name, label] : it->second.labelAnswers)
+            same = same && IsLabel(name, nullptr) == label;
+        if (same) return it->second;
+    } else {
+        it = memo.emplace(text, TigerPatternMemo{}).first;
+    }
+    TigerPatternMemo& m = it->second;
+    m.labelAnswers.clear();
+    m.encodings.clear();
+    m.longForm = -1;
+    m.pattern = BuildInstructionPattern_tiger(text, &m.labelAnswers);
+    return m;
 }
