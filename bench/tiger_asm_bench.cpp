@@ -20,7 +20,9 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -88,29 +90,39 @@ int WriteProgram(long count, const char* file) {
 // and assembled, then the jumps are settled.
 int AssembleFile(const char* file, const char* outFile) {
     std::ifstream in(file, std::ios::binary);
+    std::string source;
+    if (in) source.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (!in) {
         std::cerr << "cannot read " << file << '\n';
         return 1;
     }
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
+    std::vector<std::string_view> lines;
+    for (size_t at = 0; at < source.size();) {
+        size_t end = source.find('\n', at);
+        if (end == std::string::npos) end = source.size();
+        std::string_view line(source.data() + at, end - at);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        at = end + 1;
     }
     ResetAsmState_tiger();
     RegisterMnemonics_tiger(0);
-    for (const auto& line : lines) {
+    for (std::string_view line : lines) {
         size_t colon = line.find(':');
-        if (line.find(';') == std::string::npos && colon != std::string::npos)
-            g_AsmState_tiger.LabelAddressMap[line.substr(0, colon)] = "";
+        if (line.find(';') == std::string_view::npos && colon != std::string_view::npos)
+            g_AsmState_tiger.LabelAddressMap[std::string(line.substr(0, colon))] = "";
     }
     std::vector<uint32_t> code;
     code.reserve(lines.size() + lines.size() / 2);
     size_t at = 0;
     try {
-        for (; at < lines.size(); ++at)
-            if (!lines[at].empty())
-                AssembleLine_tiger(TrimTrailingBlanks(TrimLeadingBlanks(lines[at])), code);
+        std::string text;
+        for (; at < lines.size(); ++at) {
+            if (lines[at].empty()) continue;
+            text.assign(lines[at]);
+            if (text.front() == ' ' || text.back() == ' ') text = TrimTrailingBlanks(TrimLeadingBlanks(text));
+            AssembleLine_tiger(text, code);
+        }
         if (!ResolveJumps_tiger(code, 0, nullptr, nullptr)) RaiseCompileError(1);
     } catch (const CCompilerexception& e) {
         std::cerr << file << ": error " << e.m_ErrorNumber;

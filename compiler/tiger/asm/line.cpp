@@ -6,7 +6,21 @@
 #include "state.h"
 #include "text_utils.h"
 
+#include <algorithm>
 #include <string_view>
+
+void CSource_Btocken_tiger::Reuse(std::string_view text, int position) {
+    Encoder = nullptr;
+    IsTwoWord = 0;
+    IsLastInLine = 0;
+    JIaluUsed = -1;
+    KIaluUsed = -1;
+    Line = nullptr;
+    Position = position;
+    Text.assign(text);
+    Pattern.clear();
+    Memo = nullptr;
+}
 
 void CSource_Btocken_tiger::NormalizeText() {
     if (Text.find('@') != std::string::npos) Text = SubstituteSymbolAddresses_tiger(Text);
@@ -128,8 +142,8 @@ static bool DefineLabel(const std::string& line, int wordAddress) {
     if (line.find(';') != std::string::npos) return false;
     size_t colon = line.find(':');
     if (colon == std::string::npos || colon == 0) return false;
-    std::string name = RemoveBlanks(line);
-    name = name.substr(0, name.find(':'));
+    std::string name = line.find(' ') == std::string::npos ? line.substr(0, colon) : RemoveBlanks(line);
+    name.erase(std::min(name.size(), name.find(':')));
     auto& labels = g_AsmState_tiger.LabelAddressMap;
     auto it = labels.find(name);
     if (it == labels.end() || !it->second.empty()) return false;
@@ -142,9 +156,24 @@ std::string TakeLabelDefinition_tiger(const std::string& line, int wordAddress) 
     return DefineLabel(line, wordAddress) ? std::string() : line;
 }
 
+// Instruction objects of earlier lines, taken again so that their texts keep
+// their buffers.
+static thread_local InstructionLine_tiger t_SpareInstructions;
+
 int SplitInstructionLine_tiger(InstructionLine_tiger& instructions, const std::string& line) {
+    for (auto& i : instructions)
+        t_SpareInstructions.push_back(std::move(i));
     instructions.clear();
     int n = 1;
+    auto add = [&](std::string_view text) {
+        if (t_SpareInstructions.empty()) {
+            instructions.push_back(std::make_unique<CSource_Btocken_tiger>(std::string(text), n));
+        } else {
+            instructions.push_back(std::move(t_SpareInstructions.back()));
+            t_SpareInstructions.pop_back();
+            instructions.back()->Reuse(text, n);
+        }
+    };
     std::string_view rest = line; // what is left after the instructions taken
     auto find = [&](std::string_view s) {
         size_t p = rest.find(s);
@@ -152,15 +181,13 @@ int SplitInstructionLine_tiger(InstructionLine_tiger& instructions, const std::s
     };
     long e = find(";;"), s = find(";");
     while (s < e) {
-        instructions.push_back(
-            std::make_unique<CSource_Btocken_tiger>(std::string(rest.substr(0, static_cast<size_t>(s))), n));
+        add(rest.substr(0, static_cast<size_t>(s)));
         rest.remove_prefix(static_cast<size_t>(s) + 1);
         e = find(";;");
         s = find(";");
         ++n;
     }
-    instructions.push_back(std::make_unique<CSource_Btocken_tiger>(
-        std::string(e < 0 ? rest : rest.substr(0, static_cast<size_t>(e))), n));
+    add(e < 0 ? rest : rest.substr(0, static_cast<size_t>(e)));
     return n;
 }
 
@@ -212,7 +239,7 @@ int CheckTwoWordInstructions_tiger(InstructionLine_tiger& instructions) {
 void AssembleLine_tiger(const std::string& line, std::vector<uint32_t>& code) {
     int address = static_cast<int>(code.size());
     if (line.empty() || DefineLabel(line, address)) return;
-    InstructionLine_tiger instructions;
+    static thread_local InstructionLine_tiger instructions;
     SplitInstructionLine_tiger(instructions, line);
     auto& map = g_AsmState_tiger.StatementMap;
     for (auto& i : instructions) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CTIGERBtocken;
@@ -18,6 +19,9 @@ public:
     CSource_Btocken_tiger() = default;
     CSource_Btocken_tiger(std::string text, int position) : Position(position), Text(std::move(text)) {}
 
+    // As if made anew from text and position (every member below), the
+    // text's buffer kept.
+    void Reuse(std::string_view text, int position);
     void NormalizeText();
     void BuildPattern();
     std::string GetText() const { return Text; }

@@ -330,6 +330,7 @@ TigerPatternMemo& InstructionPattern_tiger(const std::string& text) {
     }
     TigerPatternMemo& m = it->second;
     m.labelAnswers.clear();
+    m.labelAnswers.reserve(4);
     m.encodings.clear();
     m.longForm = -1;
     m.pattern = BuildInstructionPattern_tiger(text, &m.labelAnswers);
