@@ -18,11 +18,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -89,10 +90,17 @@ int WriteProgram(long count, const char* file) {
 // As the back end does: label lines are entered first, every line is trimmed
 // and assembled, then the jumps are settled.
 int AssembleFile(const char* file, const char* outFile) {
-    std::ifstream in(file, std::ios::binary);
+    std::error_code error;
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(file, error)) in.open(file, std::ios::binary | std::ios::ate);
     std::string source;
-    if (in) source.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in) {
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (size >= 0) {
+        source.resize(static_cast<size_t>(size));
+        in.seekg(0);
+        in.read(source.data(), size);
+    }
+    if (size < 0 || !in) {
         std::cerr << "cannot read " << file << '\n';
         return 1;
     }
@@ -107,6 +115,7 @@ int AssembleFile(const char* file, const char* outFile) {
     }
     ResetAsmState_tiger();
     RegisterMnemonics_tiger(0);
+    g_AsmState_tiger.LabelAddressMap.reserve(lines.size() / 4);
     for (std::string_view line : lines) {
         size_t colon = line.find(':');
         if (line.find(';') == std::string_view::npos && colon != std::string_view::npos)
@@ -130,11 +139,10 @@ int AssembleFile(const char* file, const char* outFile) {
         std::cerr << '\n';
         return 1;
     }
-    std::string bytes;
-    bytes.reserve(code.size() * 4);
-    for (uint32_t w : code)
+    std::string bytes(code.size() * 4, '\0');
+    for (size_t i = 0; i < code.size(); ++i)
         for (int b = 0; b < 4; ++b)
-            bytes.push_back(static_cast<char>(w >> (8 * b)));
+            bytes[4 * i + static_cast<size_t>(b)] = static_cast<char>(code[i] >> (8 * b));
     std::ofstream out(outFile, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();

@@ -26,8 +26,7 @@ void CSource_Btocken_tiger::NormalizeText() {
     if (Text.find('@') != std::string::npos) Text = SubstituteSymbolAddresses_tiger(Text);
 }
 void CSource_Btocken_tiger::BuildPattern() {
-    Memo = &InstructionPattern_tiger(Text);
-    Pattern = Memo->pattern;
+    Memo = InstructionPattern_tiger(Text, Pattern);
 }
 
 void CSource_Btocken_tiger::MarkLineUsesJIalu() {

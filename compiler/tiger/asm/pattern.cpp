@@ -317,22 +317,30 @@ std::string BuildInstructionPattern_tiger(const std::string& input, LabelAnswers
     return text;
 }
 
-TigerPatternMemo& InstructionPattern_tiger(const std::string& text) {
+TigerPatternMemo* InstructionPattern_tiger(const std::string& text, std::string& pattern) {
     auto& memo = g_AsmState_tiger.PatternMemo;
     auto it = memo.find(text);
     if (it != memo.end()) {
         bool same = true;
         for (const auto& [name, label] : it->second.labelAnswers)
             same = same && IsLabel(name, nullptr) == label;
-        if (same) return it->second;
-    } else {
-        it = memo.emplace(text, TigerPatternMemo{}).first;
+        if (same) {
+            pattern = it->second.pattern;
+            return &it->second;
+        }
     }
-    TigerPatternMemo& m = it->second;
-    m.labelAnswers.clear();
-    m.labelAnswers.reserve(4);
-    m.encodings.clear();
-    m.longForm = -1;
-    m.pattern = BuildInstructionPattern_tiger(text, &m.labelAnswers);
-    return m;
+    static thread_local LabelAnswers_tiger answers;
+    answers.clear();
+    pattern = BuildInstructionPattern_tiger(text, &answers);
+    // A text naming a label is mostly a jump to it, met once.
+    bool namesLabel = false;
+    for (const auto& a : answers)
+        namesLabel = namesLabel || a.second;
+    if (namesLabel) {
+        if (it != memo.end()) memo.erase(it);
+        return nullptr;
+    }
+    if (it == memo.end()) it = memo.emplace(text, TigerPatternMemo{}).first;
+    it->second = TigerPatternMemo{pattern, answers, {}, -1};
+    return &it->second;
 }
