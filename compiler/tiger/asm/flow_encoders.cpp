@@ -139,18 +139,25 @@ public:
         return Holds(RemoveBlanks(text), "(NP)") ? 0 : 1;
     }
     // The target cut before its options; absCut tells whether "(ABS)" was cut.
+    // Encoding a jump and recording it ask for the same text's target again.
     std::string CutTarget(const std::string& text, bool* absCut) const {
-        const char* word = Call ? "CALL " : "JUMP ";
-        const char* paren = Call ? "CALL(" : "JUMP(";
-        size_t p = text.find(word);
-        if (p == std::string::npos) p = text.find(paren);
-        std::string target = p == std::string::npos ? std::string() : RemoveBlanks(text.substr(p + 5));
-        size_t np = target.find("(NP)");
-        if (np != std::string::npos && np >= 1) target.erase(np);
-        size_t abs = target.find("(ABS)");
-        *absCut = abs != std::string::npos && abs >= 1;
-        if (*absCut) target.erase(abs);
-        return target;
+        if (!CutKnown || text != CutText) {
+            const char* word = Call ? "CALL " : "JUMP ";
+            const char* paren = Call ? "CALL(" : "JUMP(";
+            size_t p = text.find(word);
+            if (p == std::string::npos) p = text.find(paren);
+            std::string target = p == std::string::npos ? std::string() : RemoveBlanks(text.substr(p + 5));
+            size_t np = target.find("(NP)");
+            if (np != std::string::npos && np >= 1) target.erase(np);
+            size_t abs = target.find("(ABS)");
+            CutAbs = abs != std::string::npos && abs >= 1;
+            if (CutAbs) target.erase(abs);
+            CutText = text;
+            CutTargetText = std::move(target);
+            CutKnown = true;
+        }
+        *absCut = CutAbs;
+        return CutTargetText;
     }
     std::string OpenTargetText(const std::string& text) override {
         bool absCut;
@@ -170,6 +177,8 @@ public:
     }
     int MaxShortImmediate() override { return 0x7FFF; }
     bool Call;
+    mutable bool CutKnown = false, CutAbs = false;
+    mutable std::string CutText, CutTargetText;
 };
 
 // NOP, IDLE, BTBINV, TRAP, EMUTRAP: one fixed word and at most one option.

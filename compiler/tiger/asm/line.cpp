@@ -173,20 +173,20 @@ int SplitInstructionLine_tiger(InstructionLine_tiger& instructions, const std::s
             instructions.back()->Reuse(text, n);
         }
     };
-    std::string_view rest = line; // what is left after the instructions taken
-    auto find = [&](std::string_view s) {
-        size_t p = rest.find(s);
-        return p == std::string_view::npos ? -1L : static_cast<long>(p);
-    };
-    long e = find(";;"), s = find(";");
-    while (s < e) {
-        add(rest.substr(0, static_cast<size_t>(s)));
-        rest.remove_prefix(static_cast<size_t>(s) + 1);
-        e = find(";;");
-        s = find(";");
-        ++n;
+    // Instructions end at each ";" before the first ";;", the last one at the
+    // ";;"; a line without ";;" is one instruction.
+    const size_t end = line.find(";;");
+    std::string_view text = line;
+    if (end != std::string::npos) {
+        size_t from = 0;
+        for (size_t s = line.find(';'); s < end; s = line.find(';', from)) {
+            add(text.substr(from, s - from));
+            from = s + 1;
+            ++n;
+        }
+        text = text.substr(from, end - from);
     }
-    add(e < 0 ? rest : rest.substr(0, static_cast<size_t>(e)));
+    add(text);
     return n;
 }
 

@@ -166,11 +166,14 @@ std::string StripConditionPrefix_tiger(std::string text) {
     text = TrimLeadingBlanks(std::move(text));
     if (StartsWith(text, "IF ")) {
         size_t c = text.find(',');
-        text = c == std::string::npos ? "IF" : text.substr(c + 1);
+        if (c == std::string::npos)
+            text = "IF";
+        else
+            text.erase(0, c + 1);
     }
     for (const char* prefix : {"DO", "ELSE"}) {
         size_t c = text.find(',');
-        if (StartsWith(text, prefix) && c != std::string::npos && c >= 1) text = text.substr(c + 1);
+        if (StartsWith(text, prefix) && c != std::string::npos && c >= 1) text.erase(0, c + 1);
     }
     return text;
 }
