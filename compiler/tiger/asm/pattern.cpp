@@ -4,6 +4,7 @@
 #include "state.h"
 #include "text_utils.h"
 
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <string_view>
@@ -204,16 +205,26 @@ std::string RemoveInstructionOptions_tiger(std::string text) {
 }
 
 std::string GeneraliseImmediates_tiger(const std::string& text, LabelAnswers_tiger* answers) {
-    static const std::string delimiters = " []()+,=/-";
+    // The delimiters " []()+,=/-" as a table.
+    static constexpr auto kDelimiter = [] {
+        std::array<bool, 256> d{};
+        for (unsigned char c : std::string_view(" []()+,=/-"))
+            d[c] = true;
+        return d;
+    }();
+    auto delimiter = [](char c) { return kDelimiter[static_cast<unsigned char>(c)]; };
     std::string out, token; // one token buffer for the whole text
     out.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
-        if (delimiters.find(text[i]) != std::string::npos) {
+        if (delimiter(text[i])) {
             out += text[i++];
             continue;
         }
-        size_t e = text.find_first_of(delimiters, i);
+        size_t e = i;
+        while (e < text.size() && !delimiter(text[e]))
+            ++e;
+        if (e == text.size()) e = std::string::npos;
         token.assign(text, i, e == std::string::npos ? std::string::npos : e - i);
         bool immediate;
         if (e != std::string::npos)
