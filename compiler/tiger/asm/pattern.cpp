@@ -158,8 +158,14 @@ std::string GeneraliseRegisterNames_tiger(std::string text) {
     static const std::pair<std::string, std::string> pairs[] = {{"R", "R"},   {"FR", "FR"},  {"J", "J"},
                                                                 {"K", "J"},   {"MR", "MR"},  {"PR", "PR"},
                                                                 {"TR", "TR"}, {"THR", "THR"}};
+    // Only a name followed by a digit is ever replaced.
+    auto beforeDigit = [&text](const std::string& name) {
+        for (size_t p = text.find(name); p != std::string::npos; p = text.find(name, p + 1))
+            if (p + name.size() < text.size() && IsDigit(text[p + name.size()])) return true;
+        return false;
+    };
     for (const auto& [name, cls] : pairs)
-        if (text.find(name) != std::string::npos) text = ReplaceRegisterName_tiger(text, name, cls);
+        if (beforeDigit(name)) text = ReplaceRegisterName_tiger(text, name, cls);
     return text;
 }
 
