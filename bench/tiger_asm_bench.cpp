@@ -104,47 +104,57 @@ int AssembleFile(const char* file, const char* outFile) {
         std::cerr << "cannot read " << file << '\n';
         return 1;
     }
-    std::vector<std::string_view> lines;
-    for (size_t at = 0; at < source.size();) {
-        size_t end = source.find('\n', at);
-        if (end == std::string::npos) end = source.size();
-        std::string_view line(source.data() + at, end - at);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        at = end + 1;
-    }
+    // The lines one after another, without their line ends.
+    auto eachLine = [&source](auto&& take) {
+        size_t number = 0;
+        for (size_t at = 0; at < source.size();) {
+            size_t end = source.find('\n', at);
+            if (end == std::string::npos) end = source.size();
+            std::string_view line(source.data() + at, end - at);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            take(line, ++number);
+            at = end + 1;
+        }
+        return number;
+    };
     ResetAsmState_tiger();
     RegisterMnemonics_tiger(0);
-    g_AsmState_tiger.LabelAddressMap.reserve(lines.size() / 4);
-    for (std::string_view line : lines) {
+    const size_t count = eachLine([](std::string_view line, size_t) {
         size_t colon = line.find(':');
         if (line.find(';') == std::string_view::npos && colon != std::string_view::npos)
             g_AsmState_tiger.LabelAddressMap[std::string(line.substr(0, colon))] = "";
-    }
+    });
     std::vector<uint32_t> code;
-    code.reserve(lines.size() + lines.size() / 2);
-    size_t at = 0;
+    code.reserve(count + count / 2);
+    std::string_view current;
+    size_t number = 0;
     try {
         std::string text;
-        for (; at < lines.size(); ++at) {
-            if (lines[at].empty()) continue;
-            text.assign(lines[at]);
+        eachLine([&](std::string_view line, size_t n) {
+            if (line.empty()) return;
+            current = line;
+            number = n;
+            text.assign(line);
             if (text.front() == ' ' || text.back() == ' ') text = TrimTrailingBlanks(TrimLeadingBlanks(text));
             AssembleLine_tiger(text, code);
-        }
+        });
+        current = {};
         if (!ResolveJumps_tiger(code, 0, nullptr, nullptr)) RaiseCompileError(1);
     } catch (const CCompilerexception& e) {
         std::cerr << file << ": error " << e.m_ErrorNumber;
-        if (at < lines.size()) std::cerr << " in line " << at + 1 << ": " << lines[at];
+        if (!current.empty()) std::cerr << " in line " << number << ": " << current;
         std::cerr << '\n';
         return 1;
     }
-    std::string bytes(code.size() * 4, '\0');
-    for (size_t i = 0; i < code.size(); ++i)
-        for (int b = 0; b < 4; ++b)
-            bytes[4 * i + static_cast<size_t>(b)] = static_cast<char>(code[i] >> (8 * b));
     std::ofstream out(outFile, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    char bytes[4096];
+    for (size_t i = 0; i < code.size();) {
+        size_t n = 0;
+        for (; n < sizeof bytes && i < code.size(); ++i)
+            for (int b = 0; b < 4; ++b)
+                bytes[n++] = static_cast<char>(code[i] >> (8 * b));
+        out.write(bytes, static_cast<std::streamsize>(n));
+    }
     out.close();
     if (!out) {
         std::cerr << "cannot write " << outFile << '\n';
