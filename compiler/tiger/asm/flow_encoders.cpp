@@ -14,6 +14,19 @@ void CTIGERConFlowBTocken::Encode(std::string text, uint32_t*, int*, CSource_Bto
         ConditionCode = 8;
         return;
     }
+    // Jumps in a row often test the same condition.
+    if (!KnownCondition.empty() && text.compare(0, text.find(','), KnownCondition) == 0) {
+        ConditionText = KnownCondition;
+        ConditionCode = KnownCode;
+        ConditionNegated = KnownNegated;
+        return;
+    }
+    KnownCondition.clear();
+    auto remember = [this] {
+        KnownCondition = ConditionText;
+        KnownCode = ConditionCode;
+        KnownNegated = ConditionNegated;
+    };
     ConditionText = text.substr(0, text.find(','));
     std::string cond = RemoveBlanks(ConditionText.substr(3));
     if (cond.empty()) RaiseCompileError(1);
@@ -41,10 +54,12 @@ void CTIGERConFlowBTocken::Encode(std::string text, uint32_t*, int*, CSource_Bto
                                                      {"SF0", 9}, {"SF1", 10}};
     if (auto f = fixed.find(cond); f != fixed.end()) {
         ConditionCode = f->second;
+        remember();
         return;
     }
     if (auto b = block.find(cond); b != block.end()) {
         ConditionCode = (x ? 16 : y ? 32 : 48) + b->second;
+        remember();
         return;
     }
     static const std::map<std::string, int> ialu = {{"EQ", 0}, {"LT", 1}, {"LE", 2}};
@@ -53,6 +68,7 @@ void CTIGERConFlowBTocken::Encode(std::string text, uint32_t*, int*, CSource_Bto
     // Any other J/K condition would branch on EQ without a word: refused.
     if (base < 0 || i == ialu.end()) RaiseCompileError(1);
     ConditionCode = base + i->second;
+    remember();
 }
 
 namespace {

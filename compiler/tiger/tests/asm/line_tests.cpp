@@ -187,6 +187,10 @@ TEST_F(TigerAsm, RepeatedTextsEncodeByTheirLine) {
         "IF KLT ;DO, K7 = K6 + K7;;",
         "IF KLT ;DO, K7 = K6 + K7;J1 = J2 + 4;;",
         "IF NXAEQ, JUMP LABEL1 (NP);ELSE, XR5=R3+R4;;",
+        "IF XALT, JUMP LABEL1 (NP);;",
+        "IF NJEQ, JUMP LABEL1;;",
+        "IF XALT, JUMP LABEL1 (NP);;",
+        "IF KLE, CALL LABEL1 (NP);;",
         "XR5=R3+R4;;",
         "[J0+=1]=XR5;;",
         "XFR5=R3*R4;[J0+=1]=XR5;;",
@@ -203,6 +207,8 @@ TEST_F(TigerAsm, RepeatedTextsEncodeByTheirLine) {
             std::vector<uint32_t> code;
             AssembleLine_tiger(lines[k], code);
             EXPECT_EQ(code, alone[k]) << lines[k] << " round " << round;
+            // A condition refused in between leaves nothing behind.
+            EXPECT_EQ(ErrorOf([&] { AssembleLine_tiger("IF XALTQ, JUMP LABEL1 (NP);;", code); }), 1);
         }
 }
 
