@@ -80,7 +80,6 @@ public:
         m_gapWatchers.Resize(n);
         m_comparesRegisters.assign(n, 0);
         m_isFlow.assign(n, 0);
-        m_nextDefinition.assign(n, -1);
         m_ids = NameIds(static_cast<size_t>(n) / 2);
         // Every label name and definition gets its number up front: the
         // lines do not change their text while the pass runs.
@@ -88,22 +87,18 @@ public:
             const std::string& text = m_lines.Text(k);
             const size_t colon = text.find(':');
             if (colon != std::string::npos) {
-                const int id = m_ids.Add(std::string_view(text).substr(0, colon));
-                if (static_cast<size_t>(id) >= m_firstDefinition.size()) m_firstDefinition.resize(id + 1, -1);
-                m_nextDefinition[k] = m_firstDefinition[id];
-                m_firstDefinition[id] = k;
+                m_definitions.Add(m_ids.Add(std::string_view(text).substr(0, colon)), k);
             }
             if (text.find("MA") != std::string::npos)
                 ForEachName(text, [&](size_t pos, size_t end) {
                     if (IsIndexedName(text, pos, end))
-                        m_ids.Add(std::string_view(text).substr(pos, end - pos));
+                        m_naming.Add(m_ids.Add(std::string_view(text).substr(pos, end - pos)), k);
                 });
             if (IsFlowLine(text)) {
                 m_isFlow[k] = 1;
                 m_flow.insert(m_flow.end(), k);
             }
         }
-        m_firstDefinition.resize(m_ids.Size(), -1);
         m_nameWatchers.Resize(m_ids.Size());
     }
 
@@ -331,9 +326,10 @@ private:
         const int id = m_ids.Find(label);
         if (id < 0) return -1;
         int best = -1;
-        for (int k = m_firstDefinition[id]; k >= 0; k = m_nextDefinition[k])
+        m_definitions.Each(id, [&](int k) {
             if (m_lines.Alive(k) && !m_lines.Before(k, start) && (best < 0 || m_lines.Before(k, best)))
                 best = k;
+        });
         return See(best);
     }
 
@@ -369,11 +365,19 @@ private:
     // A line that stays names one of the labels (lines marked in m_removing
     // go with the fold).
     bool StillReferenced(const std::vector<std::string>& labels) {
+        auto stays = [&](int k, const std::string& label) {
+            return m_lines.Alive(k) && !m_removing[k] && NamesLabel(m_lines.Text(k), label);
+        };
         for (const std::string& label : labels) {
             SeeName(label);
-            for (int k : m_lines.Lines(label))
-                if (!m_removing[k] && NamesLabel(m_lines.Text(k), label)) return true;
-            if (m_others.Refer(label)) return true;
+            bool found = false;
+            if (IsIndexedName(label)) {
+                m_naming.Each(m_ids.Find(label), [&](int k) { found = found || stays(k, label); });
+            } else {
+                for (int k = m_lines.Head(); k >= 0 && !found; k = m_lines.Next(k))
+                    found = stays(k, label);
+            }
+            if (found || m_others.Refer(label)) return true;
         }
         return false;
     }
@@ -531,15 +535,15 @@ private:
     LineList m_lines;
     std::set<int, FlowOrder> m_flow;
     std::vector<char> m_isFlow;
-    WatchLists m_gapWatchers;
-    // Label names and definitions by number; a name's definition lines are
-    // chained through m_nextDefinition.
+    KeyLists m_gapWatchers;
+    // Label names and definitions by number: the lines that define each,
+    // the lines that hold each as a whole name.
     NameIds m_ids;
-    std::vector<int> m_firstDefinition, m_nextDefinition;
+    KeyLists m_definitions, m_naming;
     std::vector<char> m_removing, m_valid;
     std::vector<signed char> m_comparesRegisters; // 0 not yet known
     // Who read a line, who looked up a name, who read every line.
-    WatchLists m_lineWatchers, m_nameWatchers;
+    KeyLists m_lineWatchers, m_nameWatchers;
     std::vector<int> m_allWatchers;
     std::vector<int> m_seen, m_invalidated, m_seenNames;
     bool m_seenAll = false;

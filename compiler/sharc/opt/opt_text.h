@@ -102,25 +102,30 @@ private:
     std::vector<Slot> m_slots; // open addressing, a power of two long
 };
 
-// Lists of watchers (line or name numbers) per key in one pool: nothing is
-// allocated per key, and taking a list empties it.
-class WatchLists {
+// Lists of numbers (lines, names) per key in one pool, newest first:
+// nothing is allocated per key, and taking a list empties it.
+class KeyLists {
 public:
-    explicit WatchLists(size_t keys = 0) : m_head(keys, -1) {}
+    explicit KeyLists(size_t keys = 0) : m_head(keys, -1) {}
     void Resize(size_t keys) { m_head.resize(keys, -1); }
-    void Add(int key, int watcher) {
-        m_entries.push_back({watcher, m_head[key]});
+    void Add(int key, int value) {
+        if (static_cast<size_t>(key) >= m_head.size()) m_head.resize(static_cast<size_t>(key) + 1, -1);
+        m_entries.push_back({value, m_head[key]});
         m_head[key] = static_cast<int>(m_entries.size()) - 1;
     }
-    template <class Fn> void Take(int key, Fn fn) {
+    template <class Fn> void Each(int key, Fn fn) const {
+        if (key < 0 || static_cast<size_t>(key) >= m_head.size()) return;
         for (int e = m_head[key]; e >= 0; e = m_entries[e].next)
-            fn(m_entries[e].watcher);
-        m_head[key] = -1;
+            fn(m_entries[e].value);
+    }
+    template <class Fn> void Take(int key, Fn fn) {
+        Each(key, fn);
+        if (key >= 0 && static_cast<size_t>(key) < m_head.size()) m_head[key] = -1;
     }
 
 private:
     struct Entry {
-        int watcher, next;
+        int value, next;
     };
     std::vector<int> m_head;
     std::vector<Entry> m_entries;
