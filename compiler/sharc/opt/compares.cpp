@@ -80,7 +80,6 @@ public:
         m_gapWatchers.Resize(n);
         m_comparesRegisters.assign(n, 0);
         m_isFlow.assign(n, 0);
-        m_ids = NameIds(static_cast<size_t>(n) / 2);
         // Every label name and definition gets its number up front: the
         // lines do not change their text while the pass runs.
         for (int k = m_lines.Head(); k >= 0; k = m_lines.Next(k)) {
@@ -94,6 +93,8 @@ public:
                     if (IsIndexedName(text, pos, end))
                         m_naming.Add(m_ids.Add(std::string_view(text).substr(pos, end - pos)), k);
                 });
+            // A line without a compare is settled here, its text not read again.
+            if (!Contains(text, "COMP")) m_comparesRegisters[k] = -1;
             if (IsFlowLine(text)) {
                 m_isFlow[k] = 1;
                 m_flow.insert(m_flow.end(), k);
@@ -270,11 +271,11 @@ private:
         m_seenNames.clear();
         m_seenAll = false;
         See(i);
-        const std::string& line = m_lines.Text(i);
-        if (!Contains(line, "COMP") || !ComparesRegisters(i)) {
+        if (!ComparesRegisters(i)) {
             m_valid[i] = 1; // the text alone decides
             return false;
         }
+        const std::string& line = m_lines.Text(i);
         const std::string& branch = m_lines.Text(See(m_lines.Next(i)));
         const CompareOperands ops = OperandsOf(line);
         int a = 0, b = 0;
@@ -541,7 +542,8 @@ private:
     NameIds m_ids;
     KeyLists m_definitions, m_naming;
     std::vector<char> m_removing, m_valid;
-    std::vector<signed char> m_comparesRegisters; // 0 not yet known
+    // A compare of two registers: 1 yes, -1 no, 0 not yet known.
+    std::vector<signed char> m_comparesRegisters;
     // Who read a line, who looked up a name, who read every line.
     KeyLists m_lineWatchers, m_nameWatchers;
     std::vector<int> m_allWatchers;
