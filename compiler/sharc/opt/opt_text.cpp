@@ -165,6 +165,17 @@ std::string LinePattern(const std::string& line) {
     return pattern;
 }
 
+bool StartsWithBare(std::string_view line, std::string_view word) {
+    size_t w = 0;
+    for (char c : line) {
+        if (w == word.size()) break;
+        if (c == ' ') continue;
+        if (c != word[w]) return false;
+        ++w;
+    }
+    return w == word.size();
+}
+
 NameIds::NameIds(size_t expected) {
     size_t slots = 16;
     while (slots < expected * 2)

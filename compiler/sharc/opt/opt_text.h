@@ -74,6 +74,10 @@ bool FlagsUnused(const OptSection_adsp& section, int from);
 // One line of that test: 1 unused, 0 tested, -1 the test goes on.
 int FlagsStep(const std::string& line);
 
+// True when the line, its blanks left out, begins with the word: the test
+// without the blank-free copy.
+bool StartsWithBare(std::string_view line, std::string_view word);
+
 // The compute pattern of a line as the passes compare it: the pattern of its
 // text before the first ";", blanks removed, ";" appended.
 std::string LinePattern(const std::string& line);

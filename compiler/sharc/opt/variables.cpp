@@ -26,18 +26,6 @@ bool IsRemovableUse(const std::string& text, const std::string& name) {
            FindWholeName(text, name, close) == std::string::npos;
 }
 
-// True when the line, its blanks left out, begins with the word.
-bool StartsWithBare(const std::string& line, std::string_view word) {
-    size_t w = 0;
-    for (char c : line) {
-        if (w == word.size()) break;
-        if (c == ' ') continue;
-        if (c != word[w]) return false;
-        ++w;
-    }
-    return w == word.size();
-}
-
 // The four section arrays while the pass runs. Only a line holding an "@"
 // can name a variable: those lines, in order and without their blanks, are
 // all the pass reads (a "place" numbers them per section). Lines that go are
