@@ -131,6 +131,9 @@ void FoldConstantOperands_adsp(OptSection_adsp& section) {
         const std::string& line = section[i]; // read until the line is replaced
         if (!ContainsAfterFirst(line, "=")) continue;
         const std::string pattern = LinePattern(line);
+        if (!StartsWith(pattern, "R=R+R") && !StartsWith(pattern, "R=R-R") &&
+            !StartsWith(pattern, "R=LSHIFTRBYR"))
+            continue; // no operand to fold: the line is not copied
         std::string stripped = RemoveBlanks(line);
         stripped.resize(std::min(stripped.size(), stripped.find(';')));
         const size_t equals = stripped.find('=');
