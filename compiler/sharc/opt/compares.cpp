@@ -80,18 +80,24 @@ public:
         m_gapWatchers.Resize(n);
         m_comparesRegisters.assign(n, 0);
         m_isFlow.assign(n, 0);
-        // Every label name and definition gets its number up front: the
-        // lines do not change their text while the pass runs.
+        m_definedName.assign(n, -1);
+        m_firstName.assign(n + 1, 0);
+        // Every label name and definition gets its number up front, and each
+        // line keeps the numbers of its names: the lines do not change their
+        // text while the pass runs. The fresh list runs in index order.
         for (int k = m_lines.Head(); k >= 0; k = m_lines.Next(k)) {
             const std::string& text = m_lines.Text(k);
+            m_firstName[k] = static_cast<int>(m_lineNames.size());
             const size_t colon = text.find(':');
             if (colon != std::string::npos) {
-                m_definitions.Add(m_ids.Add(std::string_view(text).substr(0, colon)), k);
+                m_definedName[k] = m_ids.Add(std::string_view(text).substr(0, colon));
+                m_definitions.Add(m_definedName[k], k);
             }
             if (text.find("MA") != std::string::npos)
                 ForEachName(text, [&](size_t pos, size_t end) {
-                    if (IsIndexedName(text, pos, end))
-                        m_naming.Add(m_ids.Add(std::string_view(text).substr(pos, end - pos)), k);
+                    if (!IsIndexedName(text, pos, end)) return;
+                    m_lineNames.push_back(m_ids.Add(std::string_view(text).substr(pos, end - pos)));
+                    m_naming.Add(m_lineNames.back(), k);
                 });
             // A line without a compare is settled here, its text not read again.
             if (!Contains(text, "COMP")) m_comparesRegisters[k] = -1;
@@ -100,6 +106,7 @@ public:
                 m_flow.insert(m_flow.end(), k);
             }
         }
+        m_firstName[n] = static_cast<int>(m_lineNames.size());
         m_nameWatchers.Resize(m_ids.Size());
     }
 
@@ -198,12 +205,8 @@ private:
         m_lineWatchers.Take(k, [&](int w) { Invalidate(w); });
     }
     void TouchNames(int k) {
-        const std::string& text = m_lines.Text(k);
-        ForEachName(text, [&](size_t pos, size_t end) {
-            if (!IsIndexedName(text, pos, end)) return;
-            const int id = m_ids.Find(std::string_view(text).substr(pos, end - pos));
-            if (id >= 0) m_nameWatchers.Take(id, [&](int w) { Invalidate(w); });
-        });
+        for (int n = m_firstName[k]; n < m_firstName[k + 1]; ++n)
+            m_nameWatchers.Take(m_lineNames[n], [&](int w) { Invalidate(w); });
     }
     void ForgetGap(int k) {
         m_gapWatchers.Take(k, [](int) {});
@@ -222,11 +225,7 @@ private:
     // A moved line keeps its references; only where a label is defined
     // changes for the lookups.
     void TouchDefinition(int k) {
-        const std::string& text = m_lines.Text(k);
-        const size_t colon = text.find(':');
-        if (colon == std::string::npos) return;
-        const int id = m_ids.Find(std::string_view(text).substr(0, colon));
-        if (id >= 0) m_nameWatchers.Take(id, [&](int w) { Invalidate(w); });
+        m_nameWatchers.Take(m_definedName[k], [&](int w) { Invalidate(w); });
     }
     void MoveBehind(int first, int last, int after) {
         Touch(m_lines.Prev(first));
@@ -541,6 +540,9 @@ private:
     // the lines that hold each as a whole name.
     NameIds m_ids;
     KeyLists m_definitions, m_naming;
+    // Per line: the number it defines (-1 none), its label names
+    // m_lineNames[m_firstName[k] .. m_firstName[k + 1]).
+    std::vector<int> m_definedName, m_firstName, m_lineNames;
     std::vector<char> m_removing, m_valid;
     // A compare of two registers: 1 yes, -1 no, 0 not yet known.
     std::vector<signed char> m_comparesRegisters;
