@@ -633,4 +633,35 @@ TEST(LineList, MovesToOnePlaceKeepTheOrder) {
     EXPECT_EQ(section, expected);
 }
 
+// The label numbers of a section: the same number for the same name however
+// far the table has grown, none for a name never added (a prefix neither).
+TEST(NameIds, NumbersStayAcrossGrowth) {
+    Lines names;
+    for (int k = 0; k < 5000; ++k)
+        names.push_back("MASPRUNGINTERN" + std::to_string(k));
+    opt::NameIds ids;
+    for (int k = 0; k < 5000; ++k)
+        ASSERT_EQ(ids.Add(names[k]), k);
+    EXPECT_EQ(ids.Add(names[17]), 17);
+    EXPECT_EQ(ids.Size(), 5000);
+    for (int k = 0; k < 5000; k += 7)
+        ASSERT_EQ(ids.Find(names[k]), k);
+    EXPECT_EQ(ids.Find("MASPRUNGINTERN"), -1);
+    EXPECT_EQ(ids.Find("MASPRUNGINTERN5000"), -1);
+    EXPECT_EQ(ids.Find(""), -1);
+
+    // Lists per number: newest first, emptied by taking, absent numbers empty.
+    opt::KeyLists lists;
+    lists.Add(3, 30);
+    lists.Add(3, 31);
+    lists.Add(0, 1);
+    std::vector<int> seen;
+    lists.Take(3, [&](int v) { seen.push_back(v); });
+    EXPECT_EQ(seen, (std::vector<int>{31, 30}));
+    lists.Each(3, [&](int v) { seen.push_back(v); });
+    lists.Each(-1, [&](int v) { seen.push_back(v); });
+    lists.Each(99, [&](int v) { seen.push_back(v); });
+    EXPECT_EQ(seen.size(), 2u);
+}
+
 } // namespace
