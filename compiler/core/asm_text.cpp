@@ -53,6 +53,10 @@ void CutAssemblyLines(const std::vector<std::string>& program,
         if (!element.empty()) CutElement(element, place);
 }
 
+// How many elements ahead the split asks for an element's text: a large
+// program's lines lie scattered over the heap and are read once.
+constexpr size_t kAhead = 8;
+
 void SplitAssemblySections(std::vector<std::string>& program, std::initializer_list<std::string_view> markers,
                            std::initializer_list<std::vector<std::string>*> sections) {
     for (std::vector<std::string>* section : sections)
@@ -69,7 +73,9 @@ void SplitAssemblySections(std::vector<std::string>& program, std::initializer_l
             ++current;
         ++counts[current];
     };
-    for (std::string& element : program) {
+    for (size_t e = 0; e < program.size(); ++e) {
+        std::string& element = program[e];
+        if (e + kAhead < program.size()) __builtin_prefetch(program[e + kAhead].data());
         if (element.empty()) continue;
         ToUpperInPlace(element);
         if (element[0] != ' ' && element.find('\n') == std::string::npos)
@@ -96,7 +102,9 @@ void SplitAssemblySections(std::vector<std::string>& program, std::initializer_l
     // freed here: hundreds of thousands of small frees make glibc sweep them
     // all at its next large allocation.
     std::vector<std::string> rest;
-    for (std::string& element : program) {
+    for (size_t e = 0; e < program.size(); ++e) {
+        std::string& element = program[e];
+        if (e + kAhead < program.size()) __builtin_prefetch(program[e + kAhead].data());
         if (element.empty()) continue;
         if (element[0] != ' ' && element.find('\n') == std::string::npos) {
             place(std::move(element));
@@ -161,13 +169,6 @@ void JoinAssemblySections(std::vector<std::string>& program,
             program.push_back(std::move(line));
         section->clear();
     }
-}
-
-bool IsNameChar(char c) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u >= 0x80) return std::isalnum(u) != 0;
-    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || c == '_' ||
-           c == '@' || c == '.';
 }
 
 size_t FindWholeName(std::string_view text, std::string_view name, size_t from) {

@@ -210,11 +210,8 @@ std::vector<int> LineList::Lines(const std::string& name) {
 }
 
 namespace {
-uint32_t NameHash(std::string_view name) {
-    uint32_t h = 2166136261u;
-    for (char c : name)
-        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    return h;
+size_t NameHash(std::string_view name) {
+    return std::hash<std::string_view>()(name);
 }
 } // namespace
 
@@ -259,12 +256,20 @@ int LineList::NameId(std::string_view name) {
 void LineList::Index() {
     m_indexed = true;
     for (int k = m_head; k >= 0; k = m_next[k]) {
+        // The names that start with "MA": those "MA"s that no name
+        // character stands in front of.
         const std::string& line = m_text[k];
-        if (line.find("MA") == std::string::npos) continue;
-        ForEachName(line, [&](size_t pos, size_t end) {
-            if (IsIndexedName(line, pos, end))
-                AddReference(NameId(std::string_view(line).substr(pos, end - pos)), k);
-        });
+        for (size_t pos = line.find("MA"); pos != std::string::npos; pos = line.find("MA", pos)) {
+            if (pos > 0 && IsNameChar(line[pos - 1])) {
+                ++pos;
+                continue;
+            }
+            size_t end = pos + 2;
+            while (end < line.size() && IsNameChar(line[end]))
+                ++end;
+            AddReference(NameId(std::string_view(line).substr(pos, end - pos)), k);
+            pos = end;
+        }
     }
 }
 
