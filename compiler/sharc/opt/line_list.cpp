@@ -254,23 +254,22 @@ int LineList::NameId(std::string_view name) {
 
 // Built when a pass first looks a name up; AddName keeps it current.
 void LineList::Index() {
-    IndexNow([](int) {});
-}
-
-void LineList::IndexLine(int k) {
-    // The names that start with "MA": those "MA"s that no name character
-    // stands in front of.
-    const std::string& line = m_text[k];
-    for (size_t pos = line.find("MA"); pos != std::string::npos; pos = line.find("MA", pos)) {
-        if (pos > 0 && IsNameChar(line[pos - 1])) {
-            ++pos;
-            continue;
+    m_indexed = true;
+    for (int k = m_head; k >= 0; k = m_next[k]) {
+        // The names that start with "MA": those "MA"s that no name
+        // character stands in front of.
+        const std::string& line = m_text[k];
+        for (size_t pos = line.find("MA"); pos != std::string::npos; pos = line.find("MA", pos)) {
+            if (pos > 0 && IsNameChar(line[pos - 1])) {
+                ++pos;
+                continue;
+            }
+            size_t end = pos + 2;
+            while (end < line.size() && IsNameChar(line[end]))
+                ++end;
+            AddReference(NameId(std::string_view(line).substr(pos, end - pos)), k);
+            pos = end;
         }
-        size_t end = pos + 2;
-        while (end < line.size() && IsNameChar(line[end]))
-            ++end;
-        AddReference(NameId(std::string_view(line).substr(pos, end - pos)), k);
-        pos = end;
     }
 }
 

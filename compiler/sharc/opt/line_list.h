@@ -82,16 +82,6 @@ public:
     // The live lines that name `name` as a whole name, in no particular
     // order (every line for a name that is not one token).
     std::vector<int> Lines(const std::string& name);
-    // Indexes the label names now rather than at the first look-up, and
-    // calls fn(k) for every line on the way: a pass that reads every line
-    // anyway reads each once for both.
-    template <class Fn> void IndexNow(Fn fn) {
-        m_indexed = true;
-        for (int k = m_head; k >= 0; k = m_next[k]) {
-            IndexLine(k);
-            fn(k);
-        }
-    }
     // Registers `name` for line k after its text changed.
     void AddName(int k, const std::string& name) {
         if (m_indexed) AddReference(NameId(name), k);
@@ -103,7 +93,6 @@ private:
     void Renumber();
     void RenumberAround(int first, int last);
     void Index();
-    void IndexLine(int k);
     // The number of a label name, a new one for a name not seen yet.
     int NameId(std::string_view name);
     int FindName(std::string_view name) const;
