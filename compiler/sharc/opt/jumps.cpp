@@ -43,12 +43,14 @@ class LineKinds {
 public:
     explicit LineKinds(const LineList& lines) : m_lines(lines), m_kinds(static_cast<size_t>(lines.Size())) {}
     LineKind operator[](int k) {
-        char& kind = m_kinds[static_cast<size_t>(k)];
-        if (kind == kUnread) {
-            const std::string& line = m_lines.Text(k);
-            kind = IsJumpLine(line) ? kJump : IsThreadLabelLine(line) ? kThreadLabel : kPlain;
-        }
-        return static_cast<LineKind>(kind);
+        if (m_kinds[static_cast<size_t>(k)] == kUnread) Read(k);
+        return static_cast<LineKind>(m_kinds[static_cast<size_t>(k)]);
+    }
+    void Read(int k) {
+        const std::string& line = m_lines.Text(k);
+        m_kinds[static_cast<size_t>(k)] = IsJumpLine(line)          ? kJump
+                                          : IsThreadLabelLine(line) ? kThreadLabel
+                                                                    : kPlain;
     }
     void Changed(int k) { m_kinds[static_cast<size_t>(k)] = kUnread; }
 
@@ -90,6 +92,7 @@ void ThreadJumps_adsp(OptSection_adsp& section) {
     OtherSections others(section);
     LineList lines(section);
     LineKinds kinds(lines);
+    lines.WhenIndexing([&](int k) { kinds.Read(k); });
     bool changed = true;
     while (changed) {
         changed = false;

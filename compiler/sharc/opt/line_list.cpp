@@ -270,6 +270,7 @@ void LineList::Index() {
             AddReference(NameId(std::string_view(line).substr(pos, end - pos)), k);
             pos = end;
         }
+        if (m_onIndex) m_onIndex(k);
     }
 }
 

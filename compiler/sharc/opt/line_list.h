@@ -8,6 +8,7 @@
 #include "opt/opt_text.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -82,6 +83,9 @@ public:
     // The live lines that name `name` as a whole name, in no particular
     // order (every line for a name that is not one token).
     std::vector<int> Lines(const std::string& name);
+    // fn(k) for every line when the names are indexed: a pass that reads
+    // every line anyway can have its own look at each on the same read.
+    void WhenIndexing(std::function<void(int)> fn) { m_onIndex = std::move(fn); }
     // Registers `name` for line k after its text changed.
     void AddName(int k, const std::string& name) {
         if (m_indexed) AddReference(NameId(name), k);
@@ -122,6 +126,7 @@ private:
     std::vector<Ref> m_refs;
     std::vector<int> m_slots; // name number + 1, 0 for a free slot
     bool m_indexed = false;
+    std::function<void(int)> m_onIndex;
     bool m_reordered = false; // MoveBehind ran; m_key is kept from then on
     int m_head = -1;
     int m_size = 0;
