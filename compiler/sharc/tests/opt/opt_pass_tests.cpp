@@ -71,19 +71,23 @@ TEST(OperandTests, ReadAndWriteOfWholeRegisters) {
 }
 
 TEST(NopTriples, FoldOnlyOutsideDelaySlots) {
-    RunCases({{"three before another line", {"NOP;", "NOP;", "NOP;", "R1=R2;"}, {"JUMPR(PC,1);", "R1=R2;"}},
-              {"four", {"NOP;", "NOP;", "NOP;", "NOP;", "R1=R2;"}, {"JUMPR(PC,1);", "NOP;", "R1=R2;"}},
-              {"two", {"NOP;", "NOP;", "R1=R2;"}, {"NOP;", "NOP;", "R1=R2;"}},
-              {"ending the section", {"R1=R2;", "NOP;", "NOP;", "NOP;"}, {"R1=R2;", "NOP;", "NOP;", "NOP;"}},
-              {"in the slots of a delayed jump",
-               {"JUMP (PC, MAX) (DB);", "NOP;", "NOP;", "NOP;", "R1=R2;"},
-               {"JUMP (PC, MAX) (DB);", "NOP;", "NOP;", "NOP;", "R1=R2;"}},
-              {"at a hardware loop end",
-               {"LCNTR = 05, DO MASPRUNGINTERN2 UNTIL LCE;", "NOP;", "NOP;", "NOP;", "MASPRUNGINTERN2: ;",
-                "R1=R2;"},
-               {"LCNTR = 05, DO MASPRUNGINTERN2 UNTIL LCE;", "NOP;", "NOP;", "NOP;", "MASPRUNGINTERN2: ;",
-                "R1=R2;"}}},
-             FoldNopTriples_adsp);
+    RunCases(
+        {{"three before another line", {"NOP;", "NOP;", "NOP;", "R1=R2;"}, {"JUMPR(PC,1);", "R1=R2;"}},
+         {"four", {"NOP;", "NOP;", "NOP;", "NOP;", "R1=R2;"}, {"JUMPR(PC,1);", "NOP;", "R1=R2;"}},
+         {"two", {"NOP;", "NOP;", "R1=R2;"}, {"NOP;", "NOP;", "R1=R2;"}},
+         {"ending the section", {"R1=R2;", "NOP;", "NOP;", "NOP;"}, {"R1=R2;", "NOP;", "NOP;", "NOP;"}},
+         {"in the slots of a delayed jump",
+          {"JUMP (PC, MAX) (DB);", "NOP;", "NOP;", "NOP;", "R1=R2;"},
+          {"JUMP (PC, MAX) (DB);", "NOP;", "NOP;", "NOP;", "R1=R2;"}},
+         {"at a hardware loop end",
+          {"LCNTR = 05, DO MASPRUNGINTERN2 UNTIL LCE;", "NOP;", "NOP;", "NOP;", "MASPRUNGINTERN2: ;",
+           "R1=R2;"},
+          {"LCNTR = 05, DO MASPRUNGINTERN2 UNTIL LCE;", "NOP;", "NOP;", "NOP;", "MASPRUNGINTERN2: ;",
+           "R1=R2;"}},
+         {"behind a loop start that a fold took away",
+          {"NOP; DO MAL UNTIL LCE;", "NOP;", "NOP;", "R1=R2;", "NOP;", "NOP;", "NOP;", "MAL: ;", "R3=R4;"},
+          {"JUMPR(PC,1);", "R1=R2;", "JUMPR(PC,1);", "MAL: ;", "R3=R4;"}}},
+        FoldNopTriples_adsp);
 }
 
 TEST(JumpThreading, ChainsAndUnreachableJumps) {
