@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -93,23 +94,25 @@ int AssembleFile(const char* file, const char* outFile) {
     std::error_code error;
     std::ifstream in;
     if (std::filesystem::is_regular_file(file, error)) in.open(file, std::ios::binary | std::ios::ate);
-    std::string source;
     const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    // Read into storage left uninitialised: no pass over the file's size first.
+    std::unique_ptr<char[]> bytesIn;
     if (size >= 0) {
-        source.resize(static_cast<size_t>(size));
+        bytesIn.reset(new char[static_cast<size_t>(size) + 1]);
         in.seekg(0);
-        in.read(source.data(), size);
+        in.read(bytesIn.get(), size);
     }
     if (size < 0 || !in) {
         std::cerr << "cannot read " << file << '\n';
         return 1;
     }
+    const std::string_view source(bytesIn.get(), static_cast<size_t>(size));
     // The lines one after another, without their line ends.
-    auto eachLine = [&source](auto&& take) {
+    auto eachLine = [source](auto&& take) {
         size_t number = 0;
         for (size_t at = 0; at < source.size();) {
             size_t end = source.find('\n', at);
-            if (end == std::string::npos) end = source.size();
+            if (end == std::string_view::npos) end = source.size();
             std::string_view line(source.data() + at, end - at);
             if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
             take(line, ++number);
@@ -119,11 +122,16 @@ int AssembleFile(const char* file, const char* outFile) {
     };
     ResetAsmState_tiger();
     RegisterMnemonics_tiger(0);
-    const size_t count = eachLine([](std::string_view line, size_t) {
+    // The labels gathered first, so that the table is sized once.
+    std::vector<std::string_view> labels;
+    const size_t count = eachLine([&labels](std::string_view line, size_t) {
         size_t colon = line.find(':');
         if (line.find(';') == std::string_view::npos && colon != std::string_view::npos)
-            g_AsmState_tiger.LabelAddressMap[std::string(line.substr(0, colon))] = "";
+            labels.push_back(line.substr(0, colon));
     });
+    g_AsmState_tiger.LabelAddressMap.reserve(labels.size());
+    for (std::string_view label : labels)
+        g_AsmState_tiger.LabelAddressMap.try_emplace(std::string(label));
     std::vector<uint32_t> code;
     code.reserve(count + count / 2);
     std::string_view current;

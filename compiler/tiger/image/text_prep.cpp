@@ -251,8 +251,16 @@ void PrepareAssemblyText_tiger(std::vector<std::string>& asmLines, std::vector<s
             return StartsWith(l, "CONST_TABELLE(") && TakeConstTableLine(l);
         });
     }
-    // Stage 9: pieces back into lines; labels entered for the assembly.
+    // Stage 9: pieces back into lines; labels entered for the assembly. The
+    // label table is sized once for them (a few too many at most), not grown
+    // through rehashes of all its nodes.
     lines.reserve(lines.size() + pieces.size());
+    auto& labels = g_AsmState_tiger.LabelAddressMap;
+    labels.reserve(labels.size() +
+                   static_cast<size_t>(std::count_if(pieces.begin(), pieces.end(), [](const std::string& l) {
+                       size_t semicolon = l.find(';');
+                       return semicolon == std::string::npos || semicolon == 0;
+                   })));
     for (size_t k = 0; k < pieces.size(); ++k) {
         std::string line = std::move(pieces[k]);
         size_t semicolon = line.find(';');
@@ -260,7 +268,7 @@ void PrepareAssemblyText_tiger(std::vector<std::string>& asmLines, std::vector<s
             while (line.find(";;") == std::string::npos && k + 1 < pieces.size())
                 line += pieces[++k];
         } else {
-            g_AsmState_tiger.LabelAddressMap[line.substr(0, line.find(':'))] = "";
+            labels[line.substr(0, line.find(':'))] = "";
         }
         lines.push_back(std::move(line));
     }
