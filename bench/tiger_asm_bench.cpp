@@ -14,17 +14,18 @@
 #include "text_utils.h"
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -88,25 +89,47 @@ int WriteProgram(long count, const char* file) {
     return 0;
 }
 
+struct MappedFile {
+    explicit MappedFile(const char* file) {
+        const int fd = open(file, O_RDONLY);
+        struct stat st {};
+        if (fd < 0) return;
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            size = static_cast<size_t>(st.st_size);
+            if (size == 0) {
+                ok = true;
+            } else {
+                void* at = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+                if (at != MAP_FAILED) {
+                    base = at;
+                    text = std::string_view(static_cast<const char*>(at), size);
+                    ok = true;
+                }
+            }
+        }
+        close(fd);
+    }
+    ~MappedFile() {
+        if (base) munmap(base, size);
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    void* base = nullptr;
+    size_t size = 0;
+    std::string_view text;
+    bool ok = false;
+};
+
 // As the back end does: label lines are entered first, every line is trimmed
 // and assembled, then the jumps are settled.
 int AssembleFile(const char* file, const char* outFile) {
-    std::error_code error;
-    std::ifstream in;
-    if (std::filesystem::is_regular_file(file, error)) in.open(file, std::ios::binary | std::ios::ate);
-    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
-    // Read into storage left uninitialised: no pass over the file's size first.
-    std::unique_ptr<char[]> bytesIn;
-    if (size >= 0) {
-        bytesIn.reset(new char[static_cast<size_t>(size) + 1]);
-        in.seekg(0);
-        in.read(bytesIn.get(), size);
-    }
-    if (size < 0 || !in) {
+    // The file mapped, not copied: its pages come from the page cache.
+    MappedFile mapped(file);
+    if (!mapped.ok) {
         std::cerr << "cannot read " << file << '\n';
         return 1;
     }
-    const std::string_view source(bytesIn.get(), static_cast<size_t>(size));
+    const std::string_view source = mapped.text;
     // The lines one after another, without their line ends.
     auto eachLine = [source](auto&& take) {
         size_t number = 0;
