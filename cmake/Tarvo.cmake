@@ -186,6 +186,17 @@ function(tarvo_finish_build)
       endif()
     endif()
   endforeach()
+  # In a batch every source is an included file, so GCC takes a test fixture
+  # in a source's anonymous namespace for one in a header.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    foreach(t IN LISTS all)
+      get_target_property(type ${t} TYPE)
+      get_target_property(unity ${t} UNITY_BUILD)
+      if(unity AND type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+        target_compile_options(${t} PRIVATE -Wno-subobject-linkage)
+      endif()
+    endforeach()
+  endif()
 
   if(CMAKE_DISABLE_PRECOMPILE_HEADERS OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR NOT TARGET Qt6::Widgets)
     return()
