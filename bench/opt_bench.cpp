@@ -42,6 +42,9 @@ void Optimize(benchmark::State& state, bench::Shape shape, int level) {
     const std::vector<std::string> asmLines = FrontEndOutput(shape, static_cast<int>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
+        // Fresh strings, as the front end hands them over: assigning over
+        // the last iteration's output would reuse its scattered buffers.
+        std::vector<std::string>().swap(g_AsmLines);
         g_AsmLines = asmLines;
         state.ResumeTiming();
         OptimizeAssembly_adsp(21062, 1, 0, level);

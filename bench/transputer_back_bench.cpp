@@ -1,5 +1,6 @@
-// Transputer assembler, jumps and back end over generated listings of 10k,
-// 100k and 1M lines: lines per second, and the time must grow linearly.
+// Transputer assembler, jumps and optimiser over generated listings of 10k,
+// 100k and 1M lines, and the whole back end up to the largest image: lines
+// per second, and the time must grow linearly.
 #include "asm/asm_state.h"
 #include "image/back_end.h"
 #include "opt/optimizer.h"
@@ -113,6 +114,7 @@ void BM_BackEnd(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_BackEnd)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// An image holds at most 500,000 bytes, about 196,000 lines of this listing.
+BENCHMARK(BM_BackEnd)->Arg(10000)->Arg(50000)->Arg(190000)->Unit(benchmark::kMillisecond);
 
 } // namespace

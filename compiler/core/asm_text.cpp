@@ -4,6 +4,8 @@
 #include "text_utils.h"
 
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 
@@ -53,31 +55,72 @@ void CutAssemblyLines(const std::vector<std::string>& program,
         if (!element.empty()) CutElement(element, place);
 }
 
+namespace {
+
+// How many elements ahead the split asks for an element's text: a large
+// program's lines lie scattered over the heap and are read once.
+constexpr size_t kAhead = 8;
+
+// Upper-cases an element in place, eight characters at a time, and returns
+// at most how many lines it holds (its line breaks, and one more when it does
+// not end in one); this is the split's one read of every element's text.
+size_t UpperAndCountLines(std::string& text) {
+    constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+    char* p = text.data();
+    const size_t n = text.size();
+    size_t breaks = 0, k = 0;
+    for (; k + 8 <= n; k += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + k, 8);
+        const uint64_t low7 = w & ~kHigh;
+        // Bytes below 0x80 from 'a' to 'z' lose their 0x20.
+        const uint64_t fromA = low7 + (0x80 - 'a') * kOnes, pastZ = low7 + (0x80 - 'z' - 1) * kOnes;
+        const uint64_t lower = fromA & ~pastZ & ~w & kHigh;
+        w ^= lower >> 2;
+        std::memcpy(p + k, &w, 8);
+        // Bytes equal to LF: zero after the xor, found without carries.
+        const uint64_t x = w ^ ('\n' * kOnes);
+        breaks += static_cast<size_t>(__builtin_popcountll(~(((x & ~kHigh) + ~kHigh) | x) & kHigh));
+    }
+    for (; k < n; ++k) {
+        if (p[k] >= 'a' && p[k] <= 'z') p[k] = static_cast<char>(p[k] - 'a' + 'A');
+        breaks += p[k] == '\n';
+    }
+    return breaks + (n > 0 && p[n - 1] != '\n');
+}
+
+} // namespace
+
 void SplitAssemblySections(std::vector<std::string>& program, std::initializer_list<std::string_view> markers,
                            std::initializer_list<std::vector<std::string>*> sections) {
     for (std::vector<std::string>* section : sections)
         section->clear();
-    // First the lines of each section are counted (on the upper-cased
-    // elements), so that every section array is allocated once at its size:
-    // growing them by doubling touched twice the memory, and fresh pages are
-    // the dearest part of this step on a large program. The largest section
-    // gets room for the whole program, for JoinAssemblySections to take over.
-    std::vector<size_t> counts(sections.size());
+    // A line that holds the next marker opens the next section. An element
+    // without it keeps every line in the current one, so the lines are looked
+    // at only in an element that holds it.
     size_t current = 0;
-    auto count = [&](std::string_view line) {
-        if (current < markers.size() && line.find(markers.begin()[current]) != std::string_view::npos)
-            ++current;
-        ++counts[current];
+    auto holdsMarker = [&](std::string_view text) {
+        return current < markers.size() && text.find(markers.begin()[current]) != std::string_view::npos;
     };
-    for (std::string& element : program) {
-        if (element.empty()) continue;
-        ToUpperInPlace(element);
-        if (element[0] != ' ' && element.find('\n') == std::string::npos)
-            count(element);
-        else
-            CutElementLines(element, [&](size_t from, size_t end) {
-                count(std::string_view(element).substr(from, end - from));
-            });
+    // First every section's lines are counted (at most: blank lines are
+    // counted too), so that every section array is allocated once at its
+    // size: growing them by doubling touched twice the memory, and fresh
+    // pages are the dearest part of this step on a large program. The
+    // largest section gets room for the whole program, for
+    // JoinAssemblySections to take over.
+    std::vector<size_t> counts(sections.size());
+    for (size_t e = 0; e < program.size(); ++e) {
+        if (e + kAhead < program.size()) __builtin_prefetch(program[e + kAhead].data());
+        std::string& element = program[e];
+        const size_t lines = UpperAndCountLines(element);
+        if (!holdsMarker(element)) {
+            counts[current] += lines;
+            continue;
+        }
+        CutElementLines(element, [&](size_t from, size_t end) {
+            if (holdsMarker(std::string_view(element).substr(from, end - from))) ++current;
+            ++counts[current];
+        });
     }
     size_t total = 0, largest = 0;
     for (size_t s = 0; s < counts.size(); ++s) {
@@ -87,39 +130,34 @@ void SplitAssemblySections(std::vector<std::string>& program, std::initializer_l
     for (size_t s = 0; s < counts.size(); ++s)
         sections.begin()[s]->reserve(s == largest ? total : counts[s]);
 
-    current = 0;
-    auto place = [&](std::string line) {
-        if (current < markers.size() && line.find(markers.begin()[current]) != std::string::npos) ++current;
-        sections.begin()[current]->push_back(std::move(line));
-    };
     // An element's own buffer carries its first line, so that no element is
     // freed here: hundreds of thousands of small frees make glibc sweep them
-    // all at its next large allocation.
-    std::vector<std::string> rest;
-    for (std::string& element : program) {
-        if (element.empty()) continue;
-        if (element[0] != ' ' && element.find('\n') == std::string::npos) {
-            place(std::move(element));
-            continue;
-        }
-        bool first = true;
-        size_t firstFrom = 0, firstEnd = 0;
+    // all at its next large allocation. Its place is held until the lines
+    // behind it are copied out of it.
+    current = 0;
+    for (size_t e = 0; e < program.size(); ++e) {
+        if (e + kAhead < program.size()) __builtin_prefetch(program[e + kAhead].data());
+        std::string& element = program[e];
+        const bool marked = holdsMarker(element);
+        std::vector<std::string>* firstSection = nullptr;
+        size_t firstAt = 0, firstFrom = 0, firstEnd = 0;
         CutElementLines(element, [&](size_t from, size_t end) {
-            if (first) {
-                first = false;
-                firstFrom = from;
-                firstEnd = end;
-            } else {
-                rest.emplace_back(element, from, end - from);
+            if (marked && holdsMarker(std::string_view(element).substr(from, end - from))) ++current;
+            std::vector<std::string>& section = *sections.begin()[current];
+            if (firstSection) {
+                section.emplace_back(element, from, end - from);
+                return;
             }
+            firstSection = &section;
+            firstAt = section.size();
+            firstFrom = from;
+            firstEnd = end;
+            section.emplace_back();
         });
-        if (first) continue; // blank lines only
+        if (!firstSection) continue; // blank lines only
         element.resize(firstEnd);
         element.erase(0, firstFrom);
-        place(std::move(element));
-        for (std::string& line : rest)
-            place(std::move(line));
-        rest.clear();
+        (*firstSection)[firstAt] = std::move(element);
     }
     program.clear();
 }
@@ -161,13 +199,6 @@ void JoinAssemblySections(std::vector<std::string>& program,
             program.push_back(std::move(line));
         section->clear();
     }
-}
-
-bool IsNameChar(char c) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u >= 0x80) return std::isalnum(u) != 0;
-    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || c == '_' ||
-           c == '@' || c == '.';
 }
 
 size_t FindWholeName(std::string_view text, std::string_view name, size_t from) {

@@ -3,6 +3,7 @@
 // on names, labels and numbers of a line.
 #pragma once
 
+#include <cctype>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -23,8 +24,14 @@ void SplitAssemblySections(std::vector<std::string>& program, std::initializer_l
 void JoinAssemblySections(std::vector<std::string>& program,
                           std::initializer_list<std::vector<std::string>*> sections);
 
-// A character that can be part of a register, label or symbol name.
-bool IsNameChar(char c);
+// A character that can be part of a register, label or symbol name. Inline:
+// the name scans of the optimisers ask it for every character.
+inline bool IsNameChar(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 0x80) return std::isalnum(u) != 0;
+    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || c == '_' ||
+           c == '@' || c == '.';
+}
 // Position of the first occurrence of `name` at or after `from` that is a
 // whole name (no name character on either side), npos when none.
 size_t FindWholeName(std::string_view text, std::string_view name, size_t from = 0);

@@ -9,13 +9,32 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CTIGERBtocken;
 
+// The finished words an instruction text was encoded to, for the IALU marks
+// its line had before; the marks after tell what the encoder set.
+struct TigerEncodingMemo {
+    int8_t jBefore, kBefore, twoWord, jAfter, kAfter;
+    int count;
+    uint32_t words[2];
+};
+
+// A pattern worked out before, with the label look-ups it made: still valid
+// while every one of them gives the same answer. The encodings depend on the
+// same text and labels and go with it.
+struct TigerPatternMemo {
+    std::string pattern;
+    std::vector<std::pair<std::string, bool>> labelAnswers;
+    std::vector<TigerEncodingMemo> encodings;
+    int8_t longForm = -1; // the encoder's NeedsLongForm, -1 until asked
+};
+
 struct TigerAsmState {
     // Pattern text -> prototype encoder (owned).
-    std::map<std::string, std::unique_ptr<CTIGERBtocken>> StatementMap;
+    std::unordered_map<std::string, std::unique_ptr<CTIGERBtocken>> StatementMap;
     // Label name -> code word address as decimal text ("" until defined).
     std::unordered_map<std::string, std::string> LabelAddressMap;
     std::vector<std::unique_ptr<CMarke>> LabelRecords;
@@ -23,6 +42,9 @@ struct TigerAsmState {
     // Encoded symbol -> address in hexadecimal digits.
     std::unordered_map<std::string, std::string> GlobalAddressMap;
     std::unordered_map<std::string, std::string> LocalAddressMap;
+    // Instruction text (symbols substituted) -> its pattern. Compiler output
+    // repeats most of its instruction texts.
+    std::unordered_map<std::string, TigerPatternMemo> PatternMemo;
 };
 
 extern TigerAsmState g_AsmState_tiger;

@@ -133,6 +133,32 @@ TEST(AssemblyText, CutElementsSplitLikeCutLines) {
     EXPECT_TRUE(first.empty() && second.empty() && third.empty());
 }
 
+// The split upper-cases whole words at a time: every byte value, at every
+// place in a word and around line breaks, must come out as the cut lines do
+// (only a-z change; bytes from 0x80 on, whose low bits may look like a
+// letter or a line break, stay).
+TEST(AssemblyText, EveryByteSplitsLikeCutLines) {
+    std::string bytes;
+    for (int b = 1; b < 256; ++b)
+        if (b != '\n') bytes += static_cast<char>(b);
+    std::vector<std::string> source;
+    for (size_t shift = 0; shift < 9; ++shift) {
+        std::string element = bytes.substr(shift) + bytes.substr(0, shift);
+        for (size_t at = 3 + shift; at < element.size(); at += 11 + shift)
+            element[at] = '\n';
+        source.push_back(element);
+    }
+    source.push_back("x\xe1\x8a\xfay@evt;z\n");
+    std::vector<std::string> program = source;
+    std::vector<std::string> first, second;
+    SplitAssemblySections(program, {"@EVT;"}, {&first, &second});
+    ASSERT_EQ(second, (Args{"X\xe1\x8a\xfaY@EVT;Z"}));
+    std::vector<std::string> cut;
+    CutAssemblyLines(source, [&](std::string line) { cut.push_back(std::move(line)); });
+    first.insert(first.end(), second.begin(), second.end());
+    EXPECT_EQ(first, cut);
+}
+
 TEST(EncodedSymbols, BuiltAndReplacedByTheirAddresses) {
     EXPECT_EQ(LocalSymbol('I', 'N', "LD", "COUNT"), "@ILN@LDCOUNT");
     EXPECT_EQ(GlobalSymbol('K', 'D', "ED", "DATA[3]"), "@KGD@ED@DATA[3]");

@@ -8,8 +8,7 @@
 
 #include <algorithm>
 #include <set>
-#include <unordered_map>
-#include <unordered_set>
+#include <string_view>
 #include <vector>
 
 using namespace opt;
@@ -77,19 +76,38 @@ public:
         const int n = m_lines.Size();
         m_removing.assign(n, 0);
         m_valid.assign(n, 0);
-        m_watchers.resize(n);
-        m_gapWatchers.resize(n);
-        m_pattern.resize(n);
+        m_lineWatchers.Resize(n);
+        m_gapWatchers.Resize(n);
+        m_comparesRegisters.assign(n, 0);
         m_isFlow.assign(n, 0);
+        m_definedName.assign(n, -1);
+        m_firstName.assign(n + 1, 0);
+        // Every label name and definition gets its number up front, and each
+        // line keeps the numbers of its names: the lines do not change their
+        // text while the pass runs. The fresh list runs in index order.
         for (int k = m_lines.Head(); k >= 0; k = m_lines.Next(k)) {
             const std::string& text = m_lines.Text(k);
+            m_firstName[k] = static_cast<int>(m_lineNames.size());
             const size_t colon = text.find(':');
-            if (colon != std::string::npos) m_definitions[text.substr(0, colon)].push_back(k);
+            if (colon != std::string::npos) {
+                m_definedName[k] = m_ids.Add(std::string_view(text).substr(0, colon));
+                m_definitions.Add(m_definedName[k], k);
+            }
+            if (text.find("MA") != std::string::npos)
+                ForEachName(text, [&](size_t pos, size_t end) {
+                    if (!IsIndexedName(text, pos, end)) return;
+                    m_lineNames.push_back(m_ids.Add(std::string_view(text).substr(pos, end - pos)));
+                    m_naming.Add(m_lineNames.back(), k);
+                });
+            // A line without a compare is settled here, its text not read again.
+            if (!Contains(text, "COMP")) m_comparesRegisters[k] = -1;
             if (IsFlowLine(text)) {
                 m_isFlow[k] = 1;
                 m_flow.insert(m_flow.end(), k);
             }
         }
+        m_firstName[n] = static_cast<int>(m_lineNames.size());
+        m_nameWatchers.Resize(m_ids.Size());
     }
 
     void Run() {
@@ -129,9 +147,14 @@ private:
         }
     }
 
-    const std::string& Pattern(int k) {
-        if (m_pattern[k].empty()) m_pattern[k] = LinePattern(m_lines.Text(k));
-        return m_pattern[k];
+    bool ComparesRegisters(int k) {
+        if (m_comparesRegisters[k] == 0)
+            m_comparesRegisters[k] = StartsWith(LinePattern(m_lines.Text(k)), "COMP(R,R)") ? 1 : -1;
+        return m_comparesRegisters[k] > 0;
+    }
+    void Invalidate(int w) {
+        m_valid[w] = 0;
+        m_invalidated.push_back(w);
     }
 
     // ---- what an attempt reads ----
@@ -141,9 +164,11 @@ private:
         return k;
     }
     void SeeName(const std::string& name) {
-        if (IsIndexedName(name))
-            m_seenNames.push_back(name);
-        else
+        if (IsIndexedName(name)) {
+            // A name no line holds is never touched.
+            const int id = m_ids.Find(name);
+            if (id >= 0) m_seenNames.push_back(id);
+        } else
             m_seenAll = true; // looked up by reading every line
     }
     int SeeForward(int k, int steps) {
@@ -166,9 +191,9 @@ private:
     void Failed(int i) {
         m_valid[i] = 1;
         for (int k : m_seen)
-            m_watchers[k].push_back(i);
-        for (const std::string& name : m_seenNames)
-            m_nameWatchers[name].push_back(i);
+            m_lineWatchers.Add(k, i);
+        for (int id : m_seenNames)
+            m_nameWatchers.Add(id, i);
         if (m_seenAll) m_allWatchers.push_back(i);
     }
 
@@ -176,25 +201,15 @@ private:
 
     void Touch(int k) {
         if (k < 0) return;
-        m_valid[k] = 0;
-        m_invalidated.push_back(k);
-        for (int w : m_watchers[k]) {
-            m_valid[w] = 0;
-            m_invalidated.push_back(w);
-        }
-        m_watchers[k].clear();
+        Invalidate(k);
+        m_lineWatchers.Take(k, [&](int w) { Invalidate(w); });
     }
     void TouchNames(int k) {
-        ForEachName(m_lines.Text(k), [&](size_t pos, size_t end) {
-            if (!IsIndexedName(m_lines.Text(k), pos, end)) return;
-            auto it = m_nameWatchers.find(m_lines.Text(k).substr(pos, end - pos));
-            if (it == m_nameWatchers.end()) return;
-            for (int w : it->second) {
-                m_valid[w] = 0;
-                m_invalidated.push_back(w);
-            }
-            it->second.clear();
-        });
+        for (int n = m_firstName[k]; n < m_firstName[k + 1]; ++n)
+            m_nameWatchers.Take(m_lineNames[n], [&](int w) { Invalidate(w); });
+    }
+    void ForgetGap(int k) {
+        m_gapWatchers.Take(k, [](int) {});
     }
     void Erase(int k) {
         Touch(k);
@@ -203,23 +218,14 @@ private:
         TouchNames(k);
         if (m_isFlow[k]) {
             m_flow.erase(k);
-            m_gapWatchers[k].clear();
+            ForgetGap(k);
         }
         m_lines.Erase(k);
     }
     // A moved line keeps its references; only where a label is defined
     // changes for the lookups.
     void TouchDefinition(int k) {
-        const std::string& text = m_lines.Text(k);
-        const size_t colon = text.find(':');
-        if (colon == std::string::npos) return;
-        auto it = m_nameWatchers.find(text.substr(0, colon));
-        if (it == m_nameWatchers.end()) return;
-        for (int w : it->second) {
-            m_valid[w] = 0;
-            m_invalidated.push_back(w);
-        }
-        it->second.clear();
+        m_nameWatchers.Take(m_definedName[k], [&](int w) { Invalidate(w); });
     }
     void MoveBehind(int first, int last, int after) {
         Touch(m_lines.Prev(first));
@@ -232,7 +238,7 @@ private:
             TouchDefinition(k);
             if (m_isFlow[k]) {
                 m_flow.erase(k);
-                m_gapWatchers[k].clear();
+                ForgetGap(k);
                 flow.push_back(k);
             }
             if (k == last) break;
@@ -244,21 +250,15 @@ private:
             const auto it = m_flow.insert(k).first;
             const auto next = std::next(it);
             if (next == m_flow.end()) continue;
-            for (int w : m_gapWatchers[*next]) {
-                m_valid[w] = 0;
-                m_invalidated.push_back(w);
-            }
-            m_gapWatchers[*next].clear();
+            m_gapWatchers.Take(*next, [&](int w) { Invalidate(w); });
         }
     }
     void EndFold(int anchor) {
         while (anchor >= 0 && !m_lines.Alive(anchor))
             anchor = m_lines.Prev(anchor);
         Touch(anchor);
-        for (int w : m_allWatchers) {
-            m_valid[w] = 0;
-            m_invalidated.push_back(w);
-        }
+        for (int w : m_allWatchers)
+            Invalidate(w);
         m_allWatchers.clear();
         m_resume = anchor >= 0 ? m_lines.Next(anchor) : m_lines.Head();
     }
@@ -270,11 +270,11 @@ private:
         m_seenNames.clear();
         m_seenAll = false;
         See(i);
-        const std::string& line = m_lines.Text(i);
-        if (!Contains(line, "COMP") || !StartsWith(Pattern(i), "COMP(R,R)")) {
+        if (!ComparesRegisters(i)) {
             m_valid[i] = 1; // the text alone decides
             return false;
         }
+        const std::string& line = m_lines.Text(i);
         const std::string& branch = m_lines.Text(See(m_lines.Next(i)));
         const CompareOperands ops = OperandsOf(line);
         int a = 0, b = 0;
@@ -323,12 +323,13 @@ private:
             return -1;
         }
         SeeName(label);
-        auto it = m_definitions.find(label);
-        if (it == m_definitions.end()) return -1;
+        const int id = m_ids.Find(label);
+        if (id < 0) return -1;
         int best = -1;
-        for (int k : it->second)
+        m_definitions.Each(id, [&](int k) {
             if (m_lines.Alive(k) && !m_lines.Before(k, start) && (best < 0 || m_lines.Before(k, best)))
                 best = k;
+        });
         return See(best);
     }
 
@@ -339,7 +340,7 @@ private:
     int ClosingJump(int i, int l) {
         for (auto it = m_flow.upper_bound(l); it != m_flow.end(); ++it) {
             const int k = See(*it);
-            m_gapWatchers[k].push_back(i);
+            m_gapWatchers.Add(k, i);
             const std::string& text = m_lines.Text(k);
             if (StartsWith(text, "JUMP") && ContainsAfterFirst(text, "MA") &&
                 !LabelInJump(text, true).empty())
@@ -364,11 +365,19 @@ private:
     // A line that stays names one of the labels (lines marked in m_removing
     // go with the fold).
     bool StillReferenced(const std::vector<std::string>& labels) {
+        auto stays = [&](int k, const std::string& label) {
+            return m_lines.Alive(k) && !m_removing[k] && NamesLabel(m_lines.Text(k), label);
+        };
         for (const std::string& label : labels) {
             SeeName(label);
-            for (int k : m_lines.Lines(label))
-                if (!m_removing[k] && NamesLabel(m_lines.Text(k), label)) return true;
-            if (m_others.Refer(label)) return true;
+            bool found = false;
+            if (IsIndexedName(label)) {
+                m_naming.Each(m_ids.Find(label), [&](int k) { found = found || stays(k, label); });
+            } else {
+                for (int k = m_lines.Head(); k >= 0 && !found; k = m_lines.Next(k))
+                    found = stays(k, label);
+            }
+            if (found || m_others.Refer(label)) return true;
         }
         return false;
     }
@@ -526,16 +535,21 @@ private:
     LineList m_lines;
     std::set<int, FlowOrder> m_flow;
     std::vector<char> m_isFlow;
-    std::vector<std::vector<int>> m_gapWatchers;
-    std::unordered_map<std::string, std::vector<int>> m_definitions;
+    KeyLists m_gapWatchers;
+    // Label names and definitions by number: the lines that define each,
+    // the lines that hold each as a whole name.
+    NameIds m_ids;
+    KeyLists m_definitions, m_naming;
+    // Per line: the number it defines (-1 none), its label names
+    // m_lineNames[m_firstName[k] .. m_firstName[k + 1]).
+    std::vector<int> m_definedName, m_firstName, m_lineNames;
     std::vector<char> m_removing, m_valid;
-    std::vector<std::string> m_pattern;
+    // A compare of two registers: 1 yes, -1 no, 0 not yet known.
+    std::vector<signed char> m_comparesRegisters;
     // Who read a line, who looked up a name, who read every line.
-    std::vector<std::vector<int>> m_watchers;
-    std::unordered_map<std::string, std::vector<int>> m_nameWatchers;
+    KeyLists m_lineWatchers, m_nameWatchers;
     std::vector<int> m_allWatchers;
-    std::vector<int> m_seen, m_invalidated;
-    std::vector<std::string> m_seenNames;
+    std::vector<int> m_seen, m_invalidated, m_seenNames;
     bool m_seenAll = false;
     int m_resume = -1;
 };

@@ -55,7 +55,8 @@ int FoldConstantArithmetic_adsp(OptSection_adsp& lines) {
     GapLines section(lines);
     int result = 0;
     for (int i = 4; i + 1 < static_cast<int>(section.size()); ++i) {
-        const std::string line = section[i];
+        // Read until the fold replaces it; nothing moves the lines before.
+        const std::string& line = section[i];
         if (StartsWith(line, "IF ")) continue;
         int kind = 0;
         if (!ClassifyFoldableOperation_adsp(line, kind)) continue;
@@ -127,9 +128,12 @@ int FoldConstantArithmetic_adsp(OptSection_adsp& lines) {
 
 void FoldConstantOperands_adsp(OptSection_adsp& section) {
     for (int i = 1; i + 1 < static_cast<int>(section.size()); ++i) {
-        const std::string line = section[i];
+        const std::string& line = section[i]; // read until the line is replaced
         if (!ContainsAfterFirst(line, "=")) continue;
         const std::string pattern = LinePattern(line);
+        if (!StartsWith(pattern, "R=R+R") && !StartsWith(pattern, "R=R-R") &&
+            !StartsWith(pattern, "R=LSHIFTRBYR"))
+            continue; // no operand to fold: the line is not copied
         std::string stripped = RemoveBlanks(line);
         stripped.resize(std::min(stripped.size(), stripped.find(';')));
         const size_t equals = stripped.find('=');

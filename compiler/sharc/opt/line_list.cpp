@@ -185,27 +185,92 @@ std::vector<int> LineList::Lines(const std::string& name) {
         return found;
     }
     if (!m_indexed) Index();
-    auto it = m_names.find(name);
-    if (it == m_names.end()) return found;
-    std::vector<int>& lines = it->second;
-    std::sort(lines.begin(), lines.end());
-    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    const int id = FindName(name);
+    if (id < 0) return found;
+    for (int r = m_firstRef[id]; r >= 0; r = m_refs[r].next)
+        found.push_back(m_refs[r].line);
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
     size_t kept = 0;
-    for (int k : lines)
-        if (m_alive[k] && FindWholeName(m_text[k], name) != std::string::npos) lines[kept++] = k;
-    lines.resize(kept);
-    found = lines;
+    for (int k : found)
+        if (m_alive[k] && FindWholeName(m_text[k], name) != std::string::npos) found[kept++] = k;
+    found.resize(kept);
+    // The chain keeps only these lines from now on, in its own entries.
+    int r = m_firstRef[id], last = -1;
+    for (int k : found) {
+        m_refs[r].line = k;
+        last = r;
+        r = m_refs[r].next;
+    }
+    if (last < 0)
+        m_firstRef[id] = -1;
+    else
+        m_refs[last].next = -1;
     return found;
+}
+
+namespace {
+size_t NameHash(std::string_view name) {
+    return std::hash<std::string_view>()(name);
+}
+} // namespace
+
+// The slot that holds `name`, or the free slot where it would go.
+size_t LineList::Slot(std::string_view name) const {
+    const size_t mask = m_slots.size() - 1;
+    size_t slot = NameHash(name) & mask;
+    for (; m_slots[slot]; slot = (slot + 1) & mask) {
+        const Span span = m_nameSpans[m_slots[slot] - 1];
+        if (std::string_view(m_nameText).substr(span.at, span.size) == name) break;
+    }
+    return slot;
+}
+
+int LineList::FindName(std::string_view name) const {
+    return m_slots.empty() ? -1 : m_slots[Slot(name)] - 1;
+}
+
+int LineList::NameId(std::string_view name) {
+    // At most half the slots in use.
+    if (2 * (m_nameSpans.size() + 1) > m_slots.size()) {
+        std::vector<Span> spans;
+        spans.swap(m_nameSpans);
+        m_slots.assign(std::max<size_t>(64, 2 * m_slots.size()), 0);
+        for (const Span span : spans) {
+            m_slots[Slot(std::string_view(m_nameText).substr(span.at, span.size))] =
+                static_cast<int>(m_nameSpans.size()) + 1;
+            m_nameSpans.push_back(span);
+        }
+    }
+    const size_t slot = Slot(name);
+    if (m_slots[slot]) return m_slots[slot] - 1;
+    const int id = static_cast<int>(m_nameSpans.size());
+    m_slots[slot] = id + 1;
+    m_nameSpans.push_back({static_cast<uint32_t>(m_nameText.size()), static_cast<uint32_t>(name.size())});
+    m_nameText.append(name);
+    m_firstRef.push_back(-1);
+    return id;
 }
 
 // Built when a pass first looks a name up; AddName keeps it current.
 void LineList::Index() {
     m_indexed = true;
     for (int k = m_head; k >= 0; k = m_next[k]) {
-        if (m_text[k].find("MA") == std::string::npos) continue;
-        ForEachName(m_text[k], [&](size_t pos, size_t end) {
-            if (IsIndexedName(m_text[k], pos, end)) m_names[m_text[k].substr(pos, end - pos)].push_back(k);
-        });
+        // The names that start with "MA": those "MA"s that no name
+        // character stands in front of.
+        const std::string& line = m_text[k];
+        for (size_t pos = line.find("MA"); pos != std::string::npos; pos = line.find("MA", pos)) {
+            if (pos > 0 && IsNameChar(line[pos - 1])) {
+                ++pos;
+                continue;
+            }
+            size_t end = pos + 2;
+            while (end < line.size() && IsNameChar(line[end]))
+                ++end;
+            AddReference(NameId(std::string_view(line).substr(pos, end - pos)), k);
+            pos = end;
+        }
+        if (m_onIndex) m_onIndex(k);
     }
 }
 

@@ -8,8 +8,9 @@
 #include "opt/opt_text.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -82,9 +83,12 @@ public:
     // The live lines that name `name` as a whole name, in no particular
     // order (every line for a name that is not one token).
     std::vector<int> Lines(const std::string& name);
+    // fn(k) for every line when the names are indexed: a pass that reads
+    // every line anyway can have its own look at each on the same read.
+    void WhenIndexing(std::function<void(int)> fn) { m_onIndex = std::move(fn); }
     // Registers `name` for line k after its text changed.
     void AddName(int k, const std::string& name) {
-        if (m_indexed) m_names[name].push_back(k);
+        if (m_indexed) AddReference(NameId(name), k);
     }
 
     void MoveTo(OptSection_adsp& section);
@@ -93,13 +97,36 @@ private:
     void Renumber();
     void RenumberAround(int first, int last);
     void Index();
+    // The number of a label name, a new one for a name not seen yet.
+    int NameId(std::string_view name);
+    int FindName(std::string_view name) const;
+    size_t Slot(std::string_view name) const;
+    void AddReference(int id, int k) {
+        m_refs.push_back({k, m_firstRef[id]});
+        m_firstRef[id] = static_cast<int>(m_refs.size()) - 1;
+    }
 
     std::vector<std::string> m_text;
     std::vector<int> m_prev, m_next;
     std::vector<uint64_t> m_key;
     std::vector<char> m_alive;
-    std::unordered_map<std::string, std::vector<int>> m_names;
+    // The label index: names as spans of one text, found through an open
+    // hash table, each with a chain of the lines that name it (newest
+    // first). A few flat arrays rather than a map of strings to vectors, so
+    // that indexing a large section allocates nothing per name.
+    struct Span {
+        uint32_t at, size;
+    };
+    struct Ref {
+        int line, next;
+    };
+    std::string m_nameText;
+    std::vector<Span> m_nameSpans;
+    std::vector<int> m_firstRef; // per name, -1 when none
+    std::vector<Ref> m_refs;
+    std::vector<int> m_slots; // name number + 1, 0 for a free slot
     bool m_indexed = false;
+    std::function<void(int)> m_onIndex;
     bool m_reordered = false; // MoveBehind ran; m_key is kept from then on
     int m_head = -1;
     int m_size = 0;

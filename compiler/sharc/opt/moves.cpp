@@ -77,6 +77,11 @@ void RemoveStoreReload_adsp(OptSection_adsp& section) {
             ++i;
             if (i != next) section[i] = std::move(section[next]);
         };
+        // Most lines are no store: they are not copied.
+        if (!StartsWithBare(section[i], "DM(@")) {
+            keep();
+            continue;
+        }
         const std::string store = RemoveBlanks(section[i]);
         if (!IsSymbolStore(store)) {
             keep();

@@ -64,22 +64,28 @@ void DelayLibraryCalls_adsp(OptSection_adsp& section) {
 }
 
 void FoldNopTriples_adsp(OptSection_adsp& lines) {
-    // Hardware loops end at these labels. The folding deletes NOP lines only,
-    // so the DO lines stay as they are (unless a NOP line holds one).
-    std::vector<std::string> loopEnds;
-    bool fixed = true;
-    for (const std::string& line : lines) {
-        const size_t pos = line.find("DO ");
-        if (pos == std::string::npos) continue;
-        if (IsNopLine(line)) fixed = false;
-        ForEachName(line, [&](size_t at, size_t end) {
-            if (at >= pos) loopEnds.push_back(line.substr(at, end - at));
-        });
-    }
-    std::sort(loopEnds.begin(), loopEnds.end());
     GapLines section(lines);
+    // Hardware loops end at these labels. The folding deletes NOP lines only,
+    // so the DO lines stay as they are (unless a NOP line holds one): they
+    // are read once, when a fold first asks, which most sections never do.
+    std::vector<std::string> loopEnds;
+    bool fixed = true, read = false;
+    auto readLoopEnds = [&] {
+        read = true;
+        for (size_t k = 0; k < section.size(); ++k) {
+            const std::string& line = section[k];
+            const size_t pos = line.find("DO ");
+            if (pos == std::string::npos) continue;
+            if (IsNopLine(line)) fixed = false;
+            ForEachName(line, [&](size_t at, size_t end) {
+                if (at >= pos) loopEnds.push_back(line.substr(at, end - at));
+            });
+        }
+        std::sort(loopEnds.begin(), loopEnds.end());
+    };
     // A label line from `index` to `index + within` that a DO line names.
     auto nearLoopEnd = [&](int index, int within) {
+        if (!read) readLoopEnds();
         const int last = std::min(static_cast<int>(section.size()) - 1, index + within);
         for (int k = std::max(index, 0); k <= last; ++k) {
             if (!IsLabelLine(section[k])) continue;

@@ -8,8 +8,10 @@
 #include "port.h"
 #include "text_utils.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace opt {
 
@@ -72,8 +74,65 @@ bool FlagsUnused(const OptSection_adsp& section, int from);
 // One line of that test: 1 unused, 0 tested, -1 the test goes on.
 int FlagsStep(const std::string& line);
 
+// True when the line, its blanks left out, begins with the word: the test
+// without the blank-free copy.
+bool StartsWithBare(std::string_view line, std::string_view word);
+
 // The compute pattern of a line as the passes compare it: the pattern of its
 // text before the first ";", blanks removed, ";" appended.
 std::string LinePattern(const std::string& line);
+
+// Small numbers for the names of a section, so that what a pass keeps per
+// name sits in flat arrays and a lookup builds no string. The names are
+// views into the section's lines, which must outlive the table.
+class NameIds {
+public:
+    explicit NameIds(size_t expected = 0);
+    // -1 when the name was never added.
+    int Find(std::string_view name) const;
+    // The name's id, a new one (the next number) the first time.
+    int Add(std::string_view name);
+    int Size() const { return static_cast<int>(m_names.size()); }
+
+private:
+    struct Slot {
+        uint32_t hash;
+        int id; // -1 empty
+    };
+    size_t SlotOf(std::string_view name, uint32_t hash) const;
+    void Grow();
+
+    std::vector<std::string_view> m_names;
+    std::vector<Slot> m_slots; // open addressing, a power of two long
+};
+
+// Lists of numbers (lines, names) per key in one pool, newest first:
+// nothing is allocated per key, and taking a list empties it.
+class KeyLists {
+public:
+    explicit KeyLists(size_t keys = 0) : m_head(keys, -1) {}
+    void Resize(size_t keys) { m_head.resize(keys, -1); }
+    void Add(int key, int value) {
+        if (static_cast<size_t>(key) >= m_head.size()) m_head.resize(static_cast<size_t>(key) + 1, -1);
+        m_entries.push_back({value, m_head[key]});
+        m_head[key] = static_cast<int>(m_entries.size()) - 1;
+    }
+    template <class Fn> void Each(int key, Fn fn) const {
+        if (key < 0 || static_cast<size_t>(key) >= m_head.size()) return;
+        for (int e = m_head[key]; e >= 0; e = m_entries[e].next)
+            fn(m_entries[e].value);
+    }
+    template <class Fn> void Take(int key, Fn fn) {
+        Each(key, fn);
+        if (key >= 0 && static_cast<size_t>(key) < m_head.size()) m_head[key] = -1;
+    }
+
+private:
+    struct Entry {
+        int value, next;
+    };
+    std::vector<int> m_head;
+    std::vector<Entry> m_entries;
+};
 
 } // namespace opt

@@ -116,9 +116,10 @@ void RunPass(Pass pass, int s, PassContext& c) {
 }
 
 template <size_t N> void RunPassSchedule(const PassStep (&schedule)[N], PassContext& c) {
-    // Whether a section calls a library routine is decided before any pass.
+    // Whether a section calls a library routine is decided before any pass;
+    // only passes of the full level ask.
     for (int s = 0; s < 3; ++s)
-        c.callsLibrary[s] = c.sections[s] ? SectionCallsLibrary_adsp(*c.sections[s]) : 0;
+        c.callsLibrary[s] = c.full && c.sections[s] ? SectionCallsLibrary_adsp(*c.sections[s]) : 0;
     for (const PassStep& step : schedule) {
         if (step.when == When::Full && !c.full) continue;
         if (step.when == When::HighPriority && !c.highPriority) continue;

@@ -26,30 +26,39 @@ bool IsRemovableUse(const std::string& text, const std::string& name) {
            FindWholeName(text, name, close) == std::string::npos;
 }
 
-// The four section arrays while the pass runs. Lines that go are marked and
-// leave at the end. An index of the names that begin with "@" tells which
-// lines can name a variable, so the sections are read once, not once per
-// variable.
+// The four section arrays while the pass runs. Only a line holding an "@"
+// can name a variable: those lines, in order and without their blanks, are
+// all the pass reads (a "place" numbers them per section). Lines that go are
+// marked and leave at the end. An index of the names that begin with "@"
+// tells which lines can name a variable, so the sections are read once, not
+// once per variable.
 class VariableLines {
 public:
     VariableLines() {
         for (int s = 0; s < 4; ++s) {
             const OptSection_adsp& lines = *kSections[s];
-            m_bare[s].reserve(lines.size());
-            for (const std::string& line : lines)
+            // INIT is read up to its "INITEND" line.
+            size_t end = lines.size();
+            for (size_t k = 0; k < lines.size(); ++k) {
+                const std::string& line = lines[k];
+                if (s == 0 && end == lines.size() && StartsWithBare(line, "INITEND")) end = k;
+                if (line.find('@') == std::string::npos) continue;
+                m_line[s].push_back(static_cast<int>(k));
                 m_bare[s].push_back(RemoveBlanks(line));
+            }
+            if (s == 0) m_initEnd = static_cast<int>(end);
             m_dead[s].assign(lines.size(), 0);
         }
-        m_lastLive = static_cast<int>(m_bare[0].size()) - 1;
+        m_lastLive = static_cast<int>(kSections[0]->size()) - 1;
         Index();
     }
 
     // Builds the name index of the variables the INIT section defines: the
-    // lines where a run of name characters from an "@" begins with the name,
-    // in order, per section.
+    // places where a run of name characters from an "@" begins with the
+    // name, in order, per section.
     void Index() {
-        for (const std::string& text : m_bare[0]) {
-            if (StartsWith(text, "INITEND")) break;
+        for (int p = 0; p < Places(0) && m_line[0][p] < m_initEnd; ++p) {
+            const std::string& text = m_bare[0][p];
             if (!StartsWith(text, "@")) continue;
             const std::string_view name = std::string_view(text).substr(0, text.find(';'));
             if (m_index.try_emplace(name).second) m_lengths.push_back(name.size());
@@ -57,8 +66,8 @@ public:
         std::sort(m_lengths.begin(), m_lengths.end());
         m_lengths.erase(std::unique(m_lengths.begin(), m_lengths.end()), m_lengths.end());
         for (int s = 0; s < 4; ++s)
-            for (size_t k = 0; k < m_bare[s].size(); ++k) {
-                const std::string& text = m_bare[s][k];
+            for (int p = 0; p < Places(s); ++p) {
+                const std::string& text = m_bare[s][p];
                 for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + 1)) {
                     size_t end = at;
                     while (end < text.size() && IsNameChar(text[end]))
@@ -68,42 +77,45 @@ public:
                         if (length > run.size()) break;
                         auto it = m_index.find(run.substr(0, length));
                         if (it == m_index.end()) continue;
-                        std::vector<int>& lines = it->second[s];
-                        if (lines.empty() || lines.back() != static_cast<int>(k))
-                            lines.push_back(static_cast<int>(k));
+                        std::vector<int>& places = it->second[s];
+                        if (places.empty() || places.back() != p) places.push_back(p);
                     }
                 }
             }
     }
 
-    const std::string& Bare(int s, int k) const { return m_bare[s][k]; }
-    int Size(int s) const { return static_cast<int>(m_bare[s].size()); }
-    bool Alive(int s, int k) const { return !m_dead[s][k]; }
-    bool HasLiveAfter(int k) const { return k < m_lastLive; }
+    int Places(int s) const { return static_cast<int>(m_line[s].size()); }
+    const std::string& Bare(int s, int p) const { return m_bare[s][p]; }
+    int Line(int s, int p) const { return m_line[s][p]; }
+    bool Alive(int s, int p) const { return !m_dead[s][m_line[s][p]]; }
+    bool HasLiveAfter(int p) const { return m_line[0][p] < m_lastLive; }
+    // The INIT definitions stand before its "INITEND" line.
+    bool InInitPart(int p) const { return m_line[0][p] < m_initEnd; }
 
-    // The live lines from `from` on whose text contains the name, in order.
+    // The live places from `from` on whose text contains the name (which
+    // begins with "@"), in order.
     std::vector<int> Naming(int s, int from, const std::string& name) const {
         std::vector<int> found;
-        if (StartsWith(name, "@") && std::all_of(name.begin(), name.end(), IsNameChar)) {
+        if (std::all_of(name.begin(), name.end(), IsNameChar)) {
             // A line contains the name where a run from an "@" begins with it.
             auto it = m_index.find(std::string_view(name));
             if (it != m_index.end()) {
-                const std::vector<int>& lines = it->second[s];
-                for (auto k = std::lower_bound(lines.begin(), lines.end(), from); k != lines.end(); ++k)
-                    if (Alive(s, *k)) found.push_back(*k);
+                const std::vector<int>& places = it->second[s];
+                for (auto p = std::lower_bound(places.begin(), places.end(), from); p != places.end(); ++p)
+                    if (Alive(s, *p)) found.push_back(*p);
                 return found;
             }
         }
-        for (int k = from; k < Size(s); ++k)
-            if (Alive(s, k) && Contains(m_bare[s][k], name)) found.push_back(k);
+        for (int p = from; p < Places(s); ++p)
+            if (Alive(s, p) && Contains(m_bare[s][p], name)) found.push_back(p);
         return found;
     }
 
     // The delay slot test over the lines that stay.
-    bool InDelaySlot(int s, int index) const {
+    bool InDelaySlot(int s, int p) const {
         int seen = 0;
-        for (int k = index - 1; k >= 0 && seen < 2; --k) {
-            if (!Alive(s, k)) continue;
+        for (int k = Line(s, p) - 1; k >= 0 && seen < 2; --k) {
+            if (m_dead[s][k]) continue;
             const std::string& line = (*kSections[s])[k];
             if (IsNonInstructionLine(line)) continue;
             if (ContainsAfterFirst(line, "(DB)")) return true;
@@ -112,8 +124,8 @@ public:
         return false;
     }
 
-    void Kill(int s, int k) {
-        m_dead[s][k] = 1;
+    void Kill(int s, int p) {
+        m_dead[s][Line(s, p)] = 1;
         if (s == 0)
             while (m_lastLive >= 0 && m_dead[0][m_lastLive])
                 --m_lastLive;
@@ -138,27 +150,29 @@ private:
     // of other files may not be bound yet while statics are initialised.
     OptSection_adsp* const kSections[4] = {&OptState().initLines, &OptState().eventLines,
                                            &OptState().finishLines, &OptState().tailLines};
+    std::vector<int> m_line[4];
     std::vector<std::string> m_bare[4];
     std::vector<char> m_dead[4];
     std::unordered_map<std::string_view, std::array<std::vector<int>, 4>> m_index;
     std::vector<size_t> m_lengths;
     int m_lastLive = -1;
+    int m_initEnd = 0;
 };
 
 // 1 when a line of the section keeps the variable.
 bool KeepsVariable(const VariableLines& lines, int s, int from, const std::string& name) {
-    for (int k : lines.Naming(s, from, name)) {
-        const std::string& text = lines.Bare(s, k);
+    for (int p : lines.Naming(s, from, name)) {
+        const std::string& text = lines.Bare(s, p);
         if (FindWholeName(text, name) == std::string::npos) return true; // a longer name: keep to be sure
         if (!IsRemovableUse(text, name)) return true;
-        if (text != name + ";" && lines.InDelaySlot(s, k)) return true;
+        if (text != name + ";" && lines.InDelaySlot(s, p)) return true;
     }
     return false;
 }
 
 void DeleteUses(VariableLines& lines, int s, int from, const std::string& name) {
-    for (int k : lines.Naming(s, from, name))
-        if (FindWholeName(lines.Bare(s, k), name) != std::string::npos) lines.Kill(s, k);
+    for (int p : lines.Naming(s, from, name))
+        if (FindWholeName(lines.Bare(s, p), name) != std::string::npos) lines.Kill(s, p);
 }
 
 } // namespace
@@ -167,11 +181,10 @@ int RemoveUnusedVariables_adsp() {
     VariableLines lines;
 
     int result = 0;
-    for (int d = 0; d < lines.Size(0); ++d) {
+    for (int d = 0; d < lines.Places(0) && lines.InInitPart(d); ++d) {
         if (!lines.Alive(0, d)) continue;
         if (!lines.HasLiveAfter(d)) break;
         const std::string& text = lines.Bare(0, d);
-        if (StartsWith(text, "INITEND")) break;
         if (!StartsWith(text, "@") || Contains(text, "[")) continue;
         const std::string name = text.substr(0, text.find(';'));
         if (name.size() < 2 || KeepsVariable(lines, 0, d, name) || KeepsVariable(lines, 1, 0, name) ||

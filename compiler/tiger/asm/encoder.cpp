@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <set>
+#include <string_view>
 
 void CTIGERBtocken::Encode(std::string, uint32_t*, int*, CSource_Btocken_tiger*) {}
 int CTIGERBtocken::PatchImmediate(int, uint32_t*, int) {
@@ -110,12 +111,15 @@ uint8_t ParseTRRegisterNumber_tiger(const std::string& text) {
     return static_cast<uint8_t>(LeadingDecimal(t));
 }
 
+// Blanks are skipped where they stand, as if removed first.
 int ParseImmediateValue_tiger(const std::string& text) {
-    std::string t = RemoveBlanks(text);
-    bool negative = !t.empty() && t[0] == '-';
-    if (negative) t.erase(0, 1);
+    size_t i = text.find_first_not_of(' ');
+    bool negative = i != std::string::npos && text[i] == '-';
+    if (negative) ++i;
     uint32_t v = 0;
-    for (char ch : t) {
+    for (; i < text.size(); ++i) {
+        char ch = text[i];
+        if (ch == ' ') continue;
         if (!std::isxdigit(static_cast<unsigned char>(ch))) break;
         int d = std::isdigit(static_cast<unsigned char>(ch)) ? ch - '0' : (std::toupper(ch) - 'A' + 10);
         v = v * 16 + static_cast<uint32_t>(d);
@@ -124,10 +128,13 @@ int ParseImmediateValue_tiger(const std::string& text) {
 }
 
 int IsNumericConstant_tiger(const std::string& text) {
-    std::string t = RemoveBlanks(text);
-    if (!t.empty() && t[0] == '-') t.erase(0, 1);
-    if (t.empty() || !std::isdigit(static_cast<unsigned char>(t[0]))) return 0;
-    return t.find_first_of("IJKLMNOPQRSTUVWXYZ+-*/()&|^%") == std::string::npos ? 1 : 0;
+    static constexpr std::string_view kNotInNumber = "IJKLMNOPQRSTUVWXYZ+-*/()&|^%";
+    size_t i = text.find_first_not_of(' ');
+    if (i != std::string::npos && text[i] == '-') i = text.find_first_not_of(' ', i + 1);
+    if (i == std::string::npos || !std::isdigit(static_cast<unsigned char>(text[i]))) return 0;
+    for (; i < text.size(); ++i)
+        if (text[i] != ' ' && kNotInNumber.find(text[i]) != std::string_view::npos) return 0;
+    return 1;
 }
 
 int GetRegisterWordCount_tiger(const std::string& text) {

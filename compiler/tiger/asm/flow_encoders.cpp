@@ -14,6 +14,19 @@ void CTIGERConFlowBTocken::Encode(std::string text, uint32_t*, int*, CSource_Bto
         ConditionCode = 8;
         return;
     }
+    // Jumps in a row often test the same condition.
+    if (!KnownCondition.empty() && text.compare(0, text.find(','), KnownCondition) == 0) {
+        ConditionText = KnownCondition;
+        ConditionCode = KnownCode;
+        ConditionNegated = KnownNegated;
+        return;
+    }
+    KnownCondition.clear();
+    auto remember = [this] {
+        KnownCondition = ConditionText;
+        KnownCode = ConditionCode;
+        KnownNegated = ConditionNegated;
+    };
     ConditionText = text.substr(0, text.find(','));
     std::string cond = RemoveBlanks(ConditionText.substr(3));
     if (cond.empty()) RaiseCompileError(1);
@@ -41,10 +54,12 @@ void CTIGERConFlowBTocken::Encode(std::string text, uint32_t*, int*, CSource_Bto
                                                      {"SF0", 9}, {"SF1", 10}};
     if (auto f = fixed.find(cond); f != fixed.end()) {
         ConditionCode = f->second;
+        remember();
         return;
     }
     if (auto b = block.find(cond); b != block.end()) {
         ConditionCode = (x ? 16 : y ? 32 : 48) + b->second;
+        remember();
         return;
     }
     static const std::map<std::string, int> ialu = {{"EQ", 0}, {"LT", 1}, {"LE", 2}};
@@ -53,6 +68,7 @@ void CTIGERConFlowBTocken::Encode(std::string text, uint32_t*, int*, CSource_Bto
     // Any other J/K condition would branch on EQ without a word: refused.
     if (base < 0 || i == ialu.end()) RaiseCompileError(1);
     ConditionCode = base + i->second;
+    remember();
 }
 
 namespace {
@@ -139,18 +155,25 @@ public:
         return Holds(RemoveBlanks(text), "(NP)") ? 0 : 1;
     }
     // The target cut before its options; absCut tells whether "(ABS)" was cut.
+    // Encoding a jump and recording it ask for the same text's target again.
     std::string CutTarget(const std::string& text, bool* absCut) const {
-        const char* word = Call ? "CALL " : "JUMP ";
-        const char* paren = Call ? "CALL(" : "JUMP(";
-        size_t p = text.find(word);
-        if (p == std::string::npos) p = text.find(paren);
-        std::string target = p == std::string::npos ? std::string() : RemoveBlanks(text.substr(p + 5));
-        size_t np = target.find("(NP)");
-        if (np != std::string::npos && np >= 1) target.erase(np);
-        size_t abs = target.find("(ABS)");
-        *absCut = abs != std::string::npos && abs >= 1;
-        if (*absCut) target.erase(abs);
-        return target;
+        if (!CutKnown || text != CutText) {
+            const char* word = Call ? "CALL " : "JUMP ";
+            const char* paren = Call ? "CALL(" : "JUMP(";
+            size_t p = text.find(word);
+            if (p == std::string::npos) p = text.find(paren);
+            std::string target = p == std::string::npos ? std::string() : RemoveBlanks(text.substr(p + 5));
+            size_t np = target.find("(NP)");
+            if (np != std::string::npos && np >= 1) target.erase(np);
+            size_t abs = target.find("(ABS)");
+            CutAbs = abs != std::string::npos && abs >= 1;
+            if (CutAbs) target.erase(abs);
+            CutText = text;
+            CutTargetText = std::move(target);
+            CutKnown = true;
+        }
+        *absCut = CutAbs;
+        return CutTargetText;
     }
     std::string OpenTargetText(const std::string& text) override {
         bool absCut;
@@ -170,6 +193,8 @@ public:
     }
     int MaxShortImmediate() override { return 0x7FFF; }
     bool Call;
+    mutable bool CutKnown = false, CutAbs = false;
+    mutable std::string CutText, CutTargetText;
 };
 
 // NOP, IDLE, BTBINV, TRAP, EMUTRAP: one fixed word and at most one option.

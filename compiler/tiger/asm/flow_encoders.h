@@ -16,6 +16,12 @@ public:
     std::string ConditionText;
     int ConditionCode = 8;
     int ConditionNegated = 0;
+
+private:
+    // The last condition read in full and what it gave ("" for none).
+    std::string KnownCondition;
+    int KnownCode = 8;
+    int KnownNegated = 0;
 };
 
 struct EncoderRow_tiger {

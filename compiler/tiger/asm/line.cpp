@@ -6,11 +6,27 @@
 #include "state.h"
 #include "text_utils.h"
 
+#include <algorithm>
+#include <string_view>
+
+void CSource_Btocken_tiger::Reuse(std::string_view text, int position) {
+    Encoder = nullptr;
+    IsTwoWord = 0;
+    IsLastInLine = 0;
+    JIaluUsed = -1;
+    KIaluUsed = -1;
+    Line = nullptr;
+    Position = position;
+    Text.assign(text);
+    Pattern.clear();
+    Memo = nullptr;
+}
+
 void CSource_Btocken_tiger::NormalizeText() {
-    Text = SubstituteSymbolAddresses_tiger(Text);
+    if (Text.find('@') != std::string::npos) Text = SubstituteSymbolAddresses_tiger(Text);
 }
 void CSource_Btocken_tiger::BuildPattern() {
-    Pattern = BuildInstructionPattern_tiger(Text);
+    Memo = InstructionPattern_tiger(Text, Pattern);
 }
 
 void CSource_Btocken_tiger::MarkLineUsesJIalu() {
@@ -38,20 +54,50 @@ static void AddJumpRecord(int position, CTIGERBtocken* encoder, const std::strin
         std::make_unique<CSprung_tiger>(position, encoder, target, text, 0));
 }
 
+// An encoding finished before for the same text and line marks is taken as
+// it was; open ones (a label left to the jump pass, a directive) are not kept.
+void CSource_Btocken_tiger::EncodeText(const std::string& text, uint32_t* words, int* wordCount) {
+    const auto j = static_cast<int8_t>(JIaluUsed), k = static_cast<int8_t>(KIaluUsed),
+               two = static_cast<int8_t>(IsTwoWord);
+    if (Memo)
+        for (const TigerEncodingMemo& e : Memo->encodings)
+            if (e.jBefore == j && e.kBefore == k && e.twoWord == two) {
+                words[0] = e.words[0];
+                words[1] = e.words[1];
+                *wordCount = e.count;
+                if (e.jAfter != j) MarkLineUsesJIalu();
+                if (e.kAfter != k) MarkLineUsesKIalu();
+                return;
+            }
+    Encoder->Encode(text, words, wordCount, this);
+    if (Memo && *wordCount >= 1)
+        Memo->encodings.push_back({j,
+                                   k,
+                                   two,
+                                   static_cast<int8_t>(JIaluUsed),
+                                   static_cast<int8_t>(KIaluUsed),
+                                   *wordCount,
+                                   {words[0], words[1]}});
+}
+
 int CSource_Btocken_tiger::Encode(uint32_t* words, int* wordCount, int wordAddress) {
     *wordCount = IsTwoWord ? 2 : 1;
     if (!Encoder) return 0;
-    std::string t = Text;
+    std::string stripped; // the text without ELSE or DO, when it has one
+    const std::string* text = &Text;
     bool mark = false;
-    if (StartsWith(t, "ELSE")) {
-        t = DropPrefix(t);
+    if (StartsWith(*text, "ELSE")) {
+        stripped = DropPrefix(*text);
+        text = &stripped;
         mark = true;
     }
-    if (StartsWith(t, "DO")) {
-        t = DropPrefix(t);
+    if (StartsWith(*text, "DO")) {
+        stripped = DropPrefix(*text);
+        text = &stripped;
         mark = true;
     }
-    Encoder->Encode(t, words, wordCount, this);
+    const std::string& t = *text;
+    EncodeText(t, words, wordCount);
     if (*wordCount >= 1) {
         int main = 0;
         if (*wordCount == 2 && Position >= 2) {
@@ -90,44 +136,72 @@ int CSource_Btocken_tiger::Encode(uint32_t* words, int* wordCount, int wordAddre
     return 1;
 }
 
-std::string TakeLabelDefinition_tiger(const std::string& line, int wordAddress) {
-    if (line.find(';') != std::string::npos) return line;
+// True when line defined a label still open, at wordAddress.
+static bool DefineLabel(const std::string& line, int wordAddress) {
+    if (line.find(';') != std::string::npos) return false;
     size_t colon = line.find(':');
-    if (colon == std::string::npos || colon == 0) return line;
-    std::string name = RemoveBlanks(line);
-    name = name.substr(0, name.find(':'));
+    if (colon == std::string::npos || colon == 0) return false;
+    std::string name = line.find(' ') == std::string::npos ? line.substr(0, colon) : RemoveBlanks(line);
+    name.erase(std::min(name.size(), name.find(':')));
     auto& labels = g_AsmState_tiger.LabelAddressMap;
     auto it = labels.find(name);
-    if (it == labels.end() || !it->second.empty()) return line;
+    if (it == labels.end() || !it->second.empty()) return false;
     it->second = std::to_string(wordAddress);
     g_AsmState_tiger.LabelRecords.push_back(std::make_unique<CMarke>(name, wordAddress));
-    return "";
+    return true;
 }
 
-int SplitInstructionLine_tiger(InstructionLine_tiger& instructions, std::string line) {
+std::string TakeLabelDefinition_tiger(const std::string& line, int wordAddress) {
+    return DefineLabel(line, wordAddress) ? std::string() : line;
+}
+
+// Instruction objects of earlier lines, taken again so that their texts keep
+// their buffers.
+static thread_local InstructionLine_tiger t_SpareInstructions;
+
+int SplitInstructionLine_tiger(InstructionLine_tiger& instructions, const std::string& line) {
+    for (auto& i : instructions)
+        t_SpareInstructions.push_back(std::move(i));
     instructions.clear();
     int n = 1;
-    auto find = [&](const char* s) {
-        size_t p = line.find(s);
-        return p == std::string::npos ? -1L : static_cast<long>(p);
+    auto add = [&](std::string_view text) {
+        if (t_SpareInstructions.empty()) {
+            instructions.push_back(std::make_unique<CSource_Btocken_tiger>(std::string(text), n));
+        } else {
+            instructions.push_back(std::move(t_SpareInstructions.back()));
+            t_SpareInstructions.pop_back();
+            instructions.back()->Reuse(text, n);
+        }
     };
-    long e = find(";;"), s = find(";");
-    while (s < e) {
-        instructions.push_back(std::make_unique<CSource_Btocken_tiger>(line.substr(0, s), n));
-        line.erase(0, s + 1);
-        e = find(";;");
-        s = find(";");
-        ++n;
+    // Instructions end at each ";" before the first ";;", the last one at the
+    // ";;"; a line without ";;" is one instruction.
+    const size_t end = line.find(";;");
+    std::string_view text = line;
+    if (end != std::string::npos) {
+        size_t from = 0;
+        for (size_t s = line.find(';'); s < end; s = line.find(';', from)) {
+            add(text.substr(from, s - from));
+            from = s + 1;
+            ++n;
+        }
+        text = text.substr(from, end - from);
     }
-    instructions.push_back(
-        std::make_unique<CSource_Btocken_tiger>(e < 0 ? line : line.substr(0, static_cast<size_t>(e)), n));
+    add(text);
     return n;
+}
+
+// The encoder's answer for Text, asked once per text and build.
+bool CSource_Btocken_tiger::NeedsLongForm() {
+    if (Memo && Memo->longForm >= 0) return Memo->longForm != 0;
+    const bool longForm = Encoder->NeedsLongForm(Text) != 0;
+    if (Memo) Memo->longForm = longForm ? 1 : 0;
+    return longForm;
 }
 
 int MarkLongImmediates_tiger(InstructionLine_tiger& instructions) {
     if (instructions.size() > 4) return 0;
     for (auto& i : instructions)
-        if (Holds(i->Pattern, "IMM") && i->Encoder && i->Encoder->NeedsLongForm(i->Text)) i->IsTwoWord = 1;
+        if (Holds(i->Pattern, "IMM") && i->Encoder && i->NeedsLongForm()) i->IsTwoWord = 1;
     return 1;
 }
 
@@ -163,10 +237,9 @@ int CheckTwoWordInstructions_tiger(InstructionLine_tiger& instructions) {
 
 void AssembleLine_tiger(const std::string& line, std::vector<uint32_t>& code) {
     int address = static_cast<int>(code.size());
-    std::string rest = TakeLabelDefinition_tiger(line, address);
-    if (rest.empty()) return;
-    InstructionLine_tiger instructions;
-    SplitInstructionLine_tiger(instructions, rest);
+    if (line.empty() || DefineLabel(line, address)) return;
+    static thread_local InstructionLine_tiger instructions;
+    SplitInstructionLine_tiger(instructions, line);
     auto& map = g_AsmState_tiger.StatementMap;
     for (auto& i : instructions) {
         i->Line = &instructions;

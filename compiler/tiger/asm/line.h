@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CTIGERBtocken;
 class CSource_Btocken_tiger;
+struct TigerPatternMemo;
 
 using InstructionLine_tiger = std::vector<std::unique_ptr<CSource_Btocken_tiger>>;
 
@@ -17,13 +19,18 @@ public:
     CSource_Btocken_tiger() = default;
     CSource_Btocken_tiger(std::string text, int position) : Position(position), Text(std::move(text)) {}
 
+    // As if made anew from text and position (every member below), the
+    // text's buffer kept.
+    void Reuse(std::string_view text, int position);
     void NormalizeText();
     void BuildPattern();
     std::string GetText() const { return Text; }
-    std::string GetPattern() const { return Pattern; }
+    const std::string& GetPattern() const { return Pattern; }
     void MarkLineUsesJIalu();
     void MarkLineUsesKIalu();
     int Encode(uint32_t* words, int* wordCount, int wordAddress);
+    void EncodeText(const std::string& text, uint32_t* words, int* wordCount);
+    bool NeedsLongForm();
 
     CTIGERBtocken* Encoder = nullptr; // a prototype of the registry, not owned
     int IsTwoWord = 0;
@@ -34,10 +41,11 @@ public:
     int Position = 0;
     std::string Text;
     std::string Pattern;
+    TigerPatternMemo* Memo = nullptr; // what the build knows of Text; not owned
 };
 
 std::string TakeLabelDefinition_tiger(const std::string& line, int wordAddress);
-int SplitInstructionLine_tiger(InstructionLine_tiger& instructions, std::string line);
+int SplitInstructionLine_tiger(InstructionLine_tiger& instructions, const std::string& line);
 int MarkLongImmediates_tiger(InstructionLine_tiger& instructions);
 int CheckIaluUnits_tiger(InstructionLine_tiger& instructions);
 int CheckTwoWordInstructions_tiger(InstructionLine_tiger& instructions);

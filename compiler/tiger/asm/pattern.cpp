@@ -4,6 +4,7 @@
 #include "state.h"
 #include "text_utils.h"
 
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <string_view>
@@ -17,8 +18,15 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-bool IsLabel(const std::string& name) {
-    return g_AsmState_tiger.LabelAddressMap.count(name) != 0;
+bool IsLabel(const std::string& name, LabelAnswers_tiger* answers) {
+    bool label = g_AsmState_tiger.LabelAddressMap.count(name) != 0;
+    if (answers) {
+        bool asked = false;
+        for (const auto& a : *answers)
+            asked = asked || a.first == name;
+        if (!asked) answers->emplace_back(name, label);
+    }
+    return label;
 }
 
 // Replaces the first occurrence of `from` by `to`.
@@ -150,8 +158,14 @@ std::string GeneraliseRegisterNames_tiger(std::string text) {
     static const std::pair<std::string, std::string> pairs[] = {{"R", "R"},   {"FR", "FR"},  {"J", "J"},
                                                                 {"K", "J"},   {"MR", "MR"},  {"PR", "PR"},
                                                                 {"TR", "TR"}, {"THR", "THR"}};
+    // Only a name followed by a digit is ever replaced.
+    auto beforeDigit = [&text](const std::string& name) {
+        for (size_t p = text.find(name); p != std::string::npos; p = text.find(name, p + 1))
+            if (p + name.size() < text.size() && IsDigit(text[p + name.size()])) return true;
+        return false;
+    };
     for (const auto& [name, cls] : pairs)
-        if (text.find(name) != std::string::npos) text = ReplaceRegisterName_tiger(text, name, cls);
+        if (beforeDigit(name)) text = ReplaceRegisterName_tiger(text, name, cls);
     return text;
 }
 
@@ -159,11 +173,14 @@ std::string StripConditionPrefix_tiger(std::string text) {
     text = TrimLeadingBlanks(std::move(text));
     if (StartsWith(text, "IF ")) {
         size_t c = text.find(',');
-        text = c == std::string::npos ? "IF" : text.substr(c + 1);
+        if (c == std::string::npos)
+            text = "IF";
+        else
+            text.erase(0, c + 1);
     }
     for (const char* prefix : {"DO", "ELSE"}) {
         size_t c = text.find(',');
-        if (StartsWith(text, prefix) && c != std::string::npos && c >= 1) text = text.substr(c + 1);
+        if (StartsWith(text, prefix) && c != std::string::npos && c >= 1) text.erase(0, c + 1);
     }
     return text;
 }
@@ -193,24 +210,34 @@ std::string RemoveInstructionOptions_tiger(std::string text) {
     }
 }
 
-std::string GeneraliseImmediates_tiger(const std::string& text) {
-    static const std::string delimiters = " []()+,=/-";
+std::string GeneraliseImmediates_tiger(const std::string& text, LabelAnswers_tiger* answers) {
+    // The delimiters " []()+,=/-" as a table.
+    static constexpr auto kDelimiter = [] {
+        std::array<bool, 256> d{};
+        for (unsigned char c : std::string_view(" []()+,=/-"))
+            d[c] = true;
+        return d;
+    }();
+    auto delimiter = [](char c) { return kDelimiter[static_cast<unsigned char>(c)]; };
     std::string out, token; // one token buffer for the whole text
     out.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
-        if (delimiters.find(text[i]) != std::string::npos) {
+        if (delimiter(text[i])) {
             out += text[i++];
             continue;
         }
-        size_t e = text.find_first_of(delimiters, i);
+        size_t e = i;
+        while (e < text.size() && !delimiter(text[e]))
+            ++e;
+        if (e == text.size()) e = std::string::npos;
         token.assign(text, i, e == std::string::npos ? std::string::npos : e - i);
         bool immediate;
         if (e != std::string::npos)
-            immediate = (token != "J" && token != "R" && IsNumericConstant_tiger(token)) || IsLabel(token) ||
-                        StartsWith(token, "@CALL_ADDRESS@");
+            immediate = (token != "J" && token != "R" && IsNumericConstant_tiger(token)) ||
+                        IsLabel(token, answers) || StartsWith(token, "@CALL_ADDRESS@");
         else
-            immediate = IsNumericConstant_tiger(token) || IsLabel(token) ||
+            immediate = IsNumericConstant_tiger(token) || IsLabel(token, answers) ||
                         StartsWith(token, "@CALL_ADDRESS@") || StartsWith(token, "@CALL@LIB");
         if (immediate)
             out += "IMM";
@@ -278,7 +305,7 @@ std::string MapSystemRegisterShape_tiger(const std::string& pattern) {
     return pattern;
 }
 
-std::string BuildInstructionPattern_tiger(const std::string& input) {
+std::string BuildInstructionPattern_tiger(const std::string& input, LabelAnswers_tiger* answers) {
     std::string text = input;
     if (StartsWith(text, "ELSE") && text.size() > 5) {
         if (text[4] == ',' || text[4] == ' ') text.erase(0, 5);
@@ -291,7 +318,7 @@ std::string BuildInstructionPattern_tiger(const std::string& input) {
     text = TrimLeadingBlanks(std::move(text));
     text = StripAccessWidthLetter_tiger(std::move(text));
     text = RemoveInstructionOptions_tiger(std::move(text));
-    text = GeneraliseImmediates_tiger(text);
+    text = GeneraliseImmediates_tiger(text, answers);
     text = RemoveBlanks(std::move(text));
     text = MapSystemRegisterShape_tiger(text);
     if (StartsWith(text, "XCOMP(") || StartsWith(text, "YCOMP(") || StartsWith(text, "LCOMP("))
@@ -308,4 +335,32 @@ std::string BuildInstructionPattern_tiger(const std::string& input) {
     else if (text == "CALL(IMM)")
         text = "CALLIMM";
     return text;
+}
+
+TigerPatternMemo* InstructionPattern_tiger(const std::string& text, std::string& pattern) {
+    auto& memo = g_AsmState_tiger.PatternMemo;
+    auto it = memo.find(text);
+    if (it != memo.end()) {
+        bool same = true;
+        for (const auto& [name, label] : it->second.labelAnswers)
+            same = same && IsLabel(name, nullptr) == label;
+        if (same) {
+            pattern = it->second.pattern;
+            return &it->second;
+        }
+    }
+    static thread_local LabelAnswers_tiger answers;
+    answers.clear();
+    pattern = BuildInstructionPattern_tiger(text, &answers);
+    // A text naming a label is mostly a jump to it, met once.
+    bool namesLabel = false;
+    for (const auto& a : answers)
+        namesLabel = namesLabel || a.second;
+    if (namesLabel) {
+        if (it != memo.end()) memo.erase(it);
+        return nullptr;
+    }
+    if (it == memo.end()) it = memo.emplace(text, TigerPatternMemo{}).first;
+    it->second = TigerPatternMemo{pattern, answers, {}, -1};
+    return &it->second;
 }

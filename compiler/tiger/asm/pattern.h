@@ -3,15 +3,25 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
+
+// The label look-ups a pattern depended on: name and whether it was a label.
+using LabelAnswers_tiger = std::vector<std::pair<std::string, bool>>;
 
 std::string SubstituteSymbolAddresses_tiger(const std::string& text);
 
-std::string BuildInstructionPattern_tiger(const std::string& text);
+std::string BuildInstructionPattern_tiger(const std::string& text, LabelAnswers_tiger* answers = nullptr);
+// The same into pattern, remembered per text for the build (until the
+// registry is filled again or the state is reset): the entry, or null for a
+// text that names a label.
+struct TigerPatternMemo;
+TigerPatternMemo* InstructionPattern_tiger(const std::string& text, std::string& pattern);
 std::string ReplaceRegisterName_tiger(const std::string& text, const std::string& name,
                                       const std::string& cls);
 std::string GeneraliseRegisterNames_tiger(std::string text);
 std::string StripConditionPrefix_tiger(std::string text);
 std::string StripAccessWidthLetter_tiger(std::string text);
 std::string RemoveInstructionOptions_tiger(std::string text);
-std::string GeneraliseImmediates_tiger(const std::string& text);
+std::string GeneraliseImmediates_tiger(const std::string& text, LabelAnswers_tiger* answers = nullptr);
 std::string MapSystemRegisterShape_tiger(const std::string& pattern);

@@ -6,14 +6,12 @@ namespace transputer {
 
 AsmState g_AsmState;
 
-void DefineLabel(const std::string& label, int position) {
-    const int jumpsBefore = static_cast<int>(g_JumpRecords.size());
-    const auto [entry, fresh] = g_AsmState.Labels.try_emplace(label);
-    if (fresh) entry->second.firstRecord = g_LabelRecords.size();
-    entry->second.position = position;
-    entry->second.jumpsBefore = jumpsBefore;
-    g_LabelRecords.push_back(std::make_unique<CMarke>(label, position));
-    g_AsmState.LabelPlaces.push_back({position, jumpsBefore});
+void DefineLabel(std::string_view label, int position) {
+    const LinePlace place{position, static_cast<int>(g_JumpRecords.size())};
+    LabelTable::Label& entry = g_AsmState.Labels[g_AsmState.Labels.Intern(label)];
+    if (!entry.defined) entry.first = place;
+    entry.latest = place;
+    entry.defined = true;
 }
 
 void SetFinishEntry(int position) {

@@ -2,11 +2,15 @@
 // workspace slots of the locals, labels and pending jumps.
 #pragma once
 
+#include "asm/name_table.h"
+
 #include "control_flow.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -22,23 +26,48 @@ struct LinePlace {
     int jumpsBefore = 0;
 };
 
+// Labels by name, each with its first definition (jumps resolve to it) and
+// its latest (a backward jump tests it). A jump names its label by index,
+// so that resolution looks nothing up again.
+class LabelTable {
+public:
+    struct Label {
+        LinePlace first, latest;
+        bool defined = false;
+    };
+    // The index of `name`, added undefined when new.
+    uint32_t Intern(std::string_view name) {
+        const uint32_t index = names_.Intern(name);
+        if (index == labels_.size()) labels_.emplace_back();
+        return index;
+    }
+    Label& operator[](uint32_t index) { return labels_[index]; }
+    const Label& operator[](uint32_t index) const { return labels_[index]; }
+    size_t size() const { return labels_.size(); }
+    void Reserve(size_t labels) {
+        names_.Reserve(labels);
+        labels_.reserve(labels);
+    }
+    void clear() { *this = LabelTable{}; }
+
+private:
+    NameTable names_;
+    std::vector<Label> labels_;
+};
+
+// A jump whose distance waits for the whole body.
+struct PendingJumpRecord {
+    int position = 0;
+    uint8_t function = 0;
+    uint32_t label = 0;
+};
+
 struct AsmState {
     std::map<std::string, std::unique_ptr<CBtocken>> StatementMap;
     // Encoded local name -> workspace slot (decimal text).
     std::unordered_map<std::string, std::string> LocalAddressMap;
-    std::vector<std::unique_ptr<CMarke>> LabelRecords;
-    std::vector<LinePlace> LabelPlaces; // parallel to LabelRecords
-    // Label -> its latest definition (body offset, and the jumps recorded
-    // before it: backward jumps test them) and the index of its first
-    // record (jumps resolve to it). One table, one lookup per label line
-    // and per jump.
-    struct LabelEntry {
-        int position = 0;
-        int jumpsBefore = 0;
-        size_t firstRecord = 0;
-    };
-    std::unordered_map<std::string, LabelEntry> Labels;
-    std::vector<std::unique_ptr<CSprung>> JumpRecords;
+    LabelTable Labels;
+    std::vector<PendingJumpRecord> JumpRecords;
     std::vector<int> CallJumpsBefore; // parallel to g_RuntimeCallFixups
     int FinishCodeOffset = 0;
     int FinishJumpsBefore = 0;
@@ -48,12 +77,11 @@ extern AsmState g_AsmState;
 
 inline std::map<std::string, std::unique_ptr<CBtocken>>& g_StatementMap = g_AsmState.StatementMap;
 inline std::unordered_map<std::string, std::string>& g_LocalAddressMap = g_AsmState.LocalAddressMap;
-inline std::vector<std::unique_ptr<CMarke>>& g_LabelRecords = g_AsmState.LabelRecords;
-inline std::vector<std::unique_ptr<CSprung>>& g_JumpRecords = g_AsmState.JumpRecords;
+inline std::vector<PendingJumpRecord>& g_JumpRecords = g_AsmState.JumpRecords;
 inline int& g_FinishCodeOffset = g_AsmState.FinishCodeOffset;
 
 // Records a label line at the current body offset.
-void DefineLabel(const std::string& label, int position);
+void DefineLabel(std::string_view label, int position);
 // Marks the FINISH entry at the current body offset.
 void SetFinishEntry(int position);
 

@@ -17,17 +17,18 @@ int Cj::AssembleLine(const std::string& line, Bytes& out, int position) {
         if (line.empty()) RaiseCompileError(1);
         ParseOperand(line);
         if (!m_Operand.starts_with("MA")) RaiseCompileError(1);
+        const uint32_t index = g_AsmState.Labels.Intern(m_Operand);
         auto record = [&] {
-            g_JumpRecords.push_back(std::make_unique<CSprung>(position, FunctionByte(), m_Operand));
+            g_JumpRecords.push_back({position, FunctionByte(), index});
             return 1;
         };
-        auto found = g_AsmState.Labels.find(m_Operand);
-        if (found == g_AsmState.Labels.end()) return record();
-        const int32_t distance = found->second.position - position;
+        const LabelTable::Label& label = g_AsmState.Labels[index];
+        if (!label.defined) return record();
+        const int32_t distance = label.latest.position - position;
         if (distance > 0) return record();
         // A jump recorded after the label still has to get its bytes, so
         // this distance is not final yet.
-        if (static_cast<int>(g_JumpRecords.size()) > found->second.jumpsBefore) return record();
+        if (static_cast<int>(g_JumpRecords.size()) > label.latest.jumpsBefore) return record();
         // Distance 0 is a jump to itself (an endless loop), never nothing.
         const int length = BackwardJumpLength(distance);
         EncodeTransputerInstruction(out, distance - length, FunctionByte());
@@ -105,13 +106,13 @@ void ResolveJumps(Bytes& body) {
     const size_t count = g_JumpRecords.size();
     std::vector<PendingJump> jumps(count);
     for (size_t k = 0; k < count; ++k) {
-        const CSprung& s = *g_JumpRecords[k];
-        auto label = g_AsmState.Labels.find(s.m_Target);
-        if (label == g_AsmState.Labels.end()) RaiseCompileError(44);
-        const LinePlace& place = g_AsmState.LabelPlaces[label->second.firstRecord];
+        const PendingJumpRecord& s = g_JumpRecords[k];
+        const LabelTable::Label& label = g_AsmState.Labels[s.label];
+        if (!label.defined) RaiseCompileError(44);
+        const LinePlace& place = label.first;
         PendingJump& j = jumps[k];
-        j.position = s.m_Position;
-        j.function = s.m_Kind;
+        j.position = s.position;
+        j.function = s.function;
         j.target = place.position;
         j.forward = place.jumpsBefore > static_cast<int>(k);
         j.from = j.forward ? k + 1 : static_cast<size_t>(place.jumpsBefore);
@@ -214,9 +215,6 @@ void ResolveJumps(Bytes& body) {
     for (size_t c = 0; c < g_RuntimeCallFixups.size() && c < g_AsmState.CallJumpsBefore.size(); ++c)
         g_RuntimeCallFixups[c]->m_Position += static_cast<int>(before[size_t(g_AsmState.CallJumpsBefore[c])]);
     g_FinishCodeOffset += static_cast<int>(before[size_t(g_AsmState.FinishJumpsBefore)]);
-    for (size_t l = 0; l < g_LabelRecords.size(); ++l)
-        g_LabelRecords[l]->m_Position +=
-            static_cast<int>(before[size_t(g_AsmState.LabelPlaces[l].jumpsBefore)]);
 }
 
 } // namespace transputer

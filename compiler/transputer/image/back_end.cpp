@@ -141,7 +141,9 @@ Bytes BuildEpilogue(int w, int processorCode, int processNumber, int process2Int
 Bytes AssembleListing(int processorCode, int& counter) {
     counter = 1;
     RegisterMnemonics(processorCode);
-    Bytes body;
+    Bytes body, bytes;
+    // Generated code has a label about every ten lines.
+    g_AsmState.Labels.Reserve(g_AsmLines.size() / 8);
     for (std::string& element : g_AsmLines) {
         ForEachLine(element, [&](std::string_view text) {
             const std::string line(text);
@@ -166,7 +168,7 @@ Bytes AssembleListing(int processorCode, int& counter) {
             const std::string mnemonic = line.substr(0, line.find(' '));
             auto token = g_StatementMap.find(mnemonic);
             if (token != g_StatementMap.end()) {
-                Bytes bytes;
+                bytes.clear();
                 try {
                     token->second->AssembleLine(line, bytes, static_cast<int>(body.size()));
                 } catch (CCompilerexception& error) {
@@ -182,7 +184,8 @@ Bytes AssembleListing(int processorCode, int& counter) {
                 WarnDroppedLine(line);
             }
         });
-        std::string().swap(element);
+        // Long lines give their memory back at once; short ones hold none.
+        if (element.capacity() > std::string().capacity()) std::string().swap(element);
     }
     g_AsmLines.clear();
     g_ArrayDimensions.clear();

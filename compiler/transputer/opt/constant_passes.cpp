@@ -81,14 +81,13 @@ std::string FormatLdcLine(int32_t value) {
 
 void FoldCalcConstants(int processorCode) {
     const int bits = processorCode == 200 ? 16 : 32;
-    std::vector<std::string> out;
-    out.reserve(g_AsmLines.size());
+    KeptLines out(g_AsmLines);
     bool inRegion = false;
     int n = 0;
     for (size_t j = 0; j < g_AsmLines.size(); ++j) {
         std::string& line = g_AsmLines[j];
         if (j < 5 || line.empty()) {
-            out.push_back(std::move(line));
+            out.Keep(j);
             continue;
         }
         if (line.starts_with("opt_calc_off")) {
@@ -114,9 +113,9 @@ void FoldCalcConstants(int processorCode) {
             n = 0;
             g_CalcRegionSeen = 1;
         }
-        out.push_back(std::move(line));
+        out.Keep(j);
     }
-    g_AsmLines = std::move(out);
+    out.Finish();
 }
 
 void PropagateCalcConstants(int extraSweeps) {
@@ -179,8 +178,7 @@ void PropagateCalcConstants(int extraSweeps) {
 }
 
 void FoldFloatZeroLoads() {
-    std::vector<std::string> out;
-    out.reserve(g_AsmLines.size());
+    KeptLines out(g_AsmLines);
     const size_t count = g_AsmLines.size();
     for (size_t k = 0; k < count; ++k) {
         std::string& line = g_AsmLines[k];
@@ -190,12 +188,12 @@ void FoldFloatZeroLoads() {
         if (o >= 8 && line.starts_with("fpi32tor32") && out[o - 3] == "ldc 0" && out[o - 2] == "stl 0" &&
             out[o - 1] == "ldlp 0" && o - 3 + 5 < o + remaining) {
             out.resize(o - 3);
-            out.emplace_back("fpldzerosn");
+            out.Add("fpldzerosn");
             continue;
         }
-        out.push_back(std::move(line));
+        out.Keep(k);
     }
-    g_AsmLines = std::move(out);
+    out.Finish();
 }
 
 void InlineIndexTemporaries() {
@@ -256,8 +254,7 @@ void InlineIndexTemporaries() {
 }
 
 void RemoveRevInstructions() {
-    std::vector<std::string> out;
-    out.reserve(g_AsmLines.size());
+    KeptLines out(g_AsmLines);
     for (size_t k = 0; k < g_AsmLines.size(); ++k) {
         std::string& line = g_AsmLines[k];
         const size_t o = out.size();
@@ -277,14 +274,13 @@ void RemoveRevInstructions() {
                 continue;
             }
         }
-        out.push_back(std::move(line));
+        out.Keep(k);
     }
-    g_AsmLines = std::move(out);
+    out.Finish();
 }
 
 void FoldCompareWithConstant() {
-    std::vector<std::string> out;
-    out.reserve(g_AsmLines.size());
+    KeptLines out(g_AsmLines);
     for (size_t k = 0; k < g_AsmLines.size(); ++k) {
         std::string& line = g_AsmLines[k];
         const size_t o = out.size();
@@ -292,14 +288,14 @@ void FoldCompareWithConstant() {
             if (out[o - 2].starts_with("ldc ")) {
                 const std::string eqc = "eqc " + std::string(OperandOf(out[o - 2]));
                 out.resize(o - 2);
-                out.push_back(eqc);
+                out.Add(eqc);
                 continue;
             }
             if (o >= 3 && out[o - 2].starts_with("ldl ") && out[o - 3].starts_with("ldc ")) {
                 const std::string eqc = "eqc " + std::string(OperandOf(out[o - 3]));
                 out[o - 3] = std::move(out[o - 2]);
                 out.resize(o - 2);
-                out.push_back(eqc);
+                out.Add(eqc);
                 continue;
             }
             if (o >= 4 && MovableLdnl(out[o - 2]) && out[o - 4].starts_with("ldc ")) {
@@ -307,13 +303,13 @@ void FoldCompareWithConstant() {
                 out[o - 4] = std::move(out[o - 3]);
                 out[o - 3] = std::move(out[o - 2]);
                 out.resize(o - 2);
-                out.push_back(eqc);
+                out.Add(eqc);
                 continue;
             }
         }
-        out.push_back(std::move(line));
+        out.Keep(k);
     }
-    g_AsmLines = std::move(out);
+    out.Finish();
 }
 
 } // namespace transputer

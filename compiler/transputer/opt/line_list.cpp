@@ -3,43 +3,57 @@
 #include "opt/optimizer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace transputer {
 
-LineList::LineList(std::vector<std::string> lines) {
-    nodes_.reserve(lines.size());
-    for (size_t k = 0; k < lines.size(); ++k) {
-        Node n;
-        n.text = std::move(lines[k]);
-        n.prev = static_cast<int>(k) - 1;
-        n.next = k + 1 < lines.size() ? static_cast<int>(k) + 1 : -1;
-        n.order = static_cast<double>(k);
-        nodes_.push_back(std::move(n));
+LineList::LineList(std::vector<std::string> lines) : lines_(std::move(lines)) {
+    const size_t count = lines_.size();
+    // Room for the lines the rules insert, without moving the links.
+    links_.reserve(count + count / 8 + 16);
+    links_.resize(count);
+    for (size_t k = 0; k < count; ++k) {
+        Link& link = links_[k];
+        link.order = static_cast<double>(k);
+        link.prev = static_cast<int>(k) - 1;
+        link.next = k + 1 < count ? static_cast<int>(k) + 1 : -1;
     }
-    head_ = nodes_.empty() ? -1 : 0;
-    tail_ = static_cast<int>(nodes_.size()) - 1;
-    for (size_t k = 0; k < nodes_.size(); ++k)
-        IndexNode(static_cast<int>(k));
+    head_ = count == 0 ? -1 : 0;
+    tail_ = static_cast<int>(count) - 1;
+}
+
+void LineList::BuildIndex() const {
+    indexed_ = true;
+    for (size_t k = 0; k < links_.size(); ++k)
+        if (links_[k].alive) IndexNode(static_cast<int>(k));
 }
 
 std::vector<std::string> LineList::Take() {
     std::vector<std::string> out;
-    out.reserve(nodes_.size());
-    for (int n = head_; n >= 0; n = nodes_[size_t(n)].next)
-        out.push_back(std::move(nodes_[size_t(n)].text));
-    nodes_.clear();
-    index_.clear();
-    head_ = tail_ = -1;
+    if (added_.empty()) {
+        // The live lines keep their order among the listing's own, so they
+        // close up in place.
+        size_t w = 0;
+        for (int n = head_; n >= 0; n = links_[size_t(n)].next, ++w)
+            if (size_t(n) != w) lines_[w] = std::move(lines_[size_t(n)]);
+        lines_.resize(w);
+        out = std::move(lines_);
+    } else {
+        out.reserve(lines_.size() + added_.size());
+        for (int n = head_; n >= 0; n = links_[size_t(n)].next)
+            out.push_back(std::move(MutableText(n)));
+    }
+    *this = LineList({});
     return out;
 }
 
 int LineList::Step(int node, int steps) const {
     while (node >= 0 && steps > 0) {
-        node = nodes_[size_t(node)].next;
+        node = links_[size_t(node)].next;
         --steps;
     }
     while (node >= 0 && steps < 0) {
-        node = nodes_[size_t(node)].prev;
+        node = links_[size_t(node)].prev;
         ++steps;
     }
     return node;
@@ -48,66 +62,75 @@ int LineList::Step(int node, int steps) const {
 int LineList::ScanStart() const {
     int n = head_;
     for (int k = 0; k < 5 && n >= 0; ++k)
-        n = nodes_[size_t(n)].next;
+        n = links_[size_t(n)].next;
     return n;
 }
 
-void LineList::IndexNode(int node) {
-    for (std::string& name : ReferencedNames(nodes_[size_t(node)].text))
-        index_[std::move(name)].push_back(node);
+void LineList::IndexNode(int node) const {
+    std::string_view names[4];
+    const int count = ReferencedNameViews(Text(node), names);
+    for (int k = 0; k < count; ++k) {
+        const uint32_t index = names_.Intern(names[k]);
+        if (index == referencing_.size()) referencing_.emplace_back();
+        referencing_[index].push_back({node, links_[size_t(node)].version});
+    }
 }
 
 void LineList::SetText(int node, std::string text) {
-    nodes_[size_t(node)].text = std::move(text);
-    IndexNode(node);
+    MutableText(node) = std::move(text);
+    ++links_[size_t(node)].version;
+    if (indexed_) IndexNode(node);
 }
 
 void LineList::Remove(int node) {
-    Node& n = nodes_[size_t(node)];
+    Link& n = links_[size_t(node)];
     if (!n.alive) return;
     n.alive = false;
     if (n.prev >= 0)
-        nodes_[size_t(n.prev)].next = n.next;
+        links_[size_t(n.prev)].next = n.next;
     else
         head_ = n.next;
     if (n.next >= 0)
-        nodes_[size_t(n.next)].prev = n.prev;
+        links_[size_t(n.next)].prev = n.prev;
     else
         tail_ = n.prev;
 }
 
 int LineList::InsertBefore(int node, std::string text) {
-    Node n;
-    n.text = std::move(text);
+    Link n;
     n.next = node;
-    n.prev = nodes_[size_t(node)].prev;
-    const double before = n.prev >= 0 ? nodes_[size_t(n.prev)].order : nodes_[size_t(node)].order - 1;
-    n.order = (before + nodes_[size_t(node)].order) / 2;
-    const int id = static_cast<int>(nodes_.size());
-    nodes_.push_back(std::move(n));
-    Node& added = nodes_.back();
-    if (added.prev >= 0)
-        nodes_[size_t(added.prev)].next = id;
+    n.prev = links_[size_t(node)].prev;
+    const double before = n.prev >= 0 ? links_[size_t(n.prev)].order : links_[size_t(node)].order - 1;
+    n.order = (before + links_[size_t(node)].order) / 2;
+    const int id = static_cast<int>(links_.size());
+    added_.push_back(std::move(text));
+    links_.push_back(n);
+    if (n.prev >= 0)
+        links_[size_t(n.prev)].next = id;
     else
         head_ = id;
-    nodes_[size_t(node)].prev = id;
-    IndexNode(id);
+    links_[size_t(node)].prev = id;
+    if (indexed_) IndexNode(id);
     return id;
 }
 
 std::vector<int> LineList::References(int declaration, const std::string& name) const {
     std::vector<int> refs;
-    auto it = index_.find(name);
-    if (it == index_.end()) return refs;
-    const double from = nodes_[size_t(declaration)].order;
-    for (int n : it->second) {
-        const Node& node = nodes_[size_t(n)];
-        // Entries of lines rewritten since are checked against their text now.
-        if (node.alive && node.order > from && LineReferencesSymbol(node.text, name)) refs.push_back(n);
+    if (!indexed_) BuildIndex();
+    const uint32_t index = names_.Find(name);
+    if (index == NameTable::kNone) return refs;
+    const double from = links_[size_t(declaration)].order;
+    std::vector<std::pair<double, int>> found;
+    for (const Posting& p : referencing_[index]) {
+        const Link& link = links_[size_t(p.node)];
+        if (link.alive && link.version == p.version && link.order > from)
+            found.emplace_back(link.order, p.node);
     }
-    std::sort(refs.begin(), refs.end(),
-              [this](int a, int b) { return nodes_[size_t(a)].order < nodes_[size_t(b)].order; });
-    refs.erase(std::unique(refs.begin(), refs.end()), refs.end());
+    // Lines are indexed in order unless rewritten or inserted later.
+    if (!std::is_sorted(found.begin(), found.end())) std::sort(found.begin(), found.end());
+    refs.reserve(found.size());
+    for (const auto& [order, n] : found)
+        if (refs.empty() || refs.back() != n) refs.push_back(n);
     return refs;
 }
 

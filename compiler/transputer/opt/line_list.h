@@ -3,9 +3,12 @@
 // to the lines that reference them.
 #pragma once
 
+#include "asm/name_table.h"
+
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace transputer {
@@ -24,9 +27,12 @@ public:
     int Prev(int node) const { return Step(node, -1); }
     int ScanStart() const;
 
-    const std::string& Text(int node) const { return nodes_[size_t(node)].text; }
+    const std::string& Text(int node) const {
+        const size_t k = size_t(node);
+        return k < lines_.size() ? lines_[k] : added_[k - lines_.size()];
+    }
     bool StartsWith(int node, std::string_view prefix) const {
-        return node >= 0 && std::string_view(nodes_[size_t(node)].text).starts_with(prefix);
+        return node >= 0 && std::string_view(Text(node)).starts_with(prefix);
     }
     void SetText(int node, std::string text);
     void Remove(int node);
@@ -37,17 +43,62 @@ public:
     std::vector<int> References(int declaration, const std::string& name) const;
 
 private:
-    struct Node {
-        std::string text;
-        int prev = -1, next = -1;
+    struct Link {
         double order = 0;
+        int prev = -1, next = -1;
+        uint32_t version = 0; // counts the rewrites of the line
         bool alive = true;
     };
-    void IndexNode(int node);
+    // A line that referenced a name when it was indexed, in the version of
+    // its text then: later rewrites are indexed anew.
+    struct Posting {
+        int node = 0;
+        uint32_t version = 0;
+    };
+    std::string& MutableText(int node) {
+        const size_t k = size_t(node);
+        return k < lines_.size() ? lines_[k] : added_[k - lines_.size()];
+    }
+    void IndexNode(int node) const;
+    // The name index is built on the first question: some passes never ask.
+    void BuildIndex() const;
 
-    std::vector<Node> nodes_;
+    // The listing's own lines keep their places (nodes 0 to size - 1), so
+    // that a pass over a big program copies no line and no whole array;
+    // inserted lines follow as further nodes.
+    std::vector<std::string> lines_, added_;
+    std::vector<Link> links_;
     int head_ = -1, tail_ = -1;
-    std::unordered_map<std::string, std::vector<int>> index_;
+    mutable bool indexed_ = false;
+    mutable NameTable names_;
+    mutable std::vector<std::vector<Posting>> referencing_; // by name index
+};
+
+// The lines a pass keeps, closed up over those it has read: no pass keeps
+// more lines than it has read, so the listing is rewritten in place rather
+// than copied into a second array of the whole program.
+class KeptLines {
+public:
+    explicit KeptLines(std::vector<std::string>& lines) : lines_(lines) {}
+    size_t size() const { return kept_; }
+    std::string& operator[](size_t k) { return lines_[k]; }
+    std::string& back() { return lines_[kept_ - 1]; }
+    std::vector<std::string>::iterator begin() { return lines_.begin(); }
+    std::vector<std::string>::iterator end() { return lines_.begin() + static_cast<std::ptrdiff_t>(kept_); }
+    // Keeps the line read at `read`, which no kept line follows.
+    void Keep(size_t read) {
+        if (read != kept_) lines_[kept_] = std::move(lines_[read]);
+        ++kept_;
+    }
+    // Adds a line in place of the one just read, after dropping at least one.
+    void Add(std::string text) { lines_[kept_++] = std::move(text); }
+    void pop_back() { --kept_; }
+    void resize(size_t kept) { kept_ = kept; }
+    void Finish() { lines_.resize(kept_); }
+
+private:
+    std::vector<std::string>& lines_;
+    size_t kept_ = 0;
 };
 
 } // namespace transputer

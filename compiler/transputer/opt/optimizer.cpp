@@ -8,6 +8,8 @@
 
 #include "progress_dialog.h"
 
+#include <algorithm>
+
 namespace transputer {
 
 OptState g_OptState;
@@ -37,8 +39,7 @@ bool IndexName(std::string_view r, std::string_view& name) {
 
 // R: the operand without its three type letters; empty when the line has no
 // operand as the test reads it.
-bool OperandTail(const std::string& line, std::string_view& r) {
-    std::string_view text = line;
+bool OperandTail(std::string_view text, std::string_view& r) {
     while (!text.empty() && text.back() == ' ')
         text.remove_suffix(1);
     const size_t blank = text.find(' ');
@@ -50,34 +51,61 @@ bool OperandTail(const std::string& line, std::string_view& r) {
 
 } // namespace
 
-std::vector<std::string> ReferencedNames(const std::string& line) {
-    std::vector<std::string> names;
+int ReferencedNameViews(std::string_view line, std::string_view (&names)[4]) {
     std::string_view r;
-    if (!OperandTail(line, r)) return names;
+    if (!OperandTail(line, r)) return 0;
     size_t open = r.find('[');
     if (open == std::string_view::npos) {
-        names.emplace_back(r);
-        return names;
+        names[0] = r;
+        return 1;
     }
-    names.emplace_back(r.substr(0, open));
+    int count = 0;
+    names[count++] = r.substr(0, open);
     for (int k = 0; k < 3 && open != std::string_view::npos; ++k) {
         r = r.substr(open + 1);
         std::string_view name;
-        if (IndexName(r, name)) names.emplace_back(name);
+        if (IndexName(r, name)) names[count++] = name;
         open = r.find('[');
     }
-    return names;
+    return count;
+}
+
+std::vector<std::string> ReferencedNames(const std::string& line) {
+    std::string_view views[4];
+    const int count = ReferencedNameViews(line, views);
+    return std::vector<std::string>(views, views + count);
 }
 
 int LineReferencesSymbol(const std::string& line, const std::string& name) {
-    for (const std::string& n : ReferencedNames(line))
-        if (n == name) return 1;
+    std::string_view views[4];
+    const int count = ReferencedNameViews(line, views);
+    for (int k = 0; k < count; ++k)
+        if (views[k] == name) return 1;
     return 0;
 }
 
 void SplitAssemblyLines() {
+    size_t count = 0, breaks = 0;
+    for (const std::string& element : g_AsmLines) {
+        const auto n = static_cast<size_t>(std::count(element.begin(), element.end(), '\n'));
+        count += n + 1;
+        breaks += n;
+    }
+    if (breaks == 0) {
+        // One line each: trimmed where they stand.
+        KeptLines kept(g_AsmLines);
+        for (size_t k = 0; k < g_AsmLines.size(); ++k) {
+            std::string& line = g_AsmLines[k];
+            const size_t first = line.find_first_not_of(' ');
+            if (first == std::string::npos) continue;
+            if (first > 0) line.erase(0, first);
+            kept.Keep(k);
+        }
+        kept.Finish();
+        return;
+    }
     std::vector<std::string> lines;
-    lines.reserve(g_AsmLines.size());
+    lines.reserve(count);
     for (std::string& element : g_AsmLines) {
         ForEachLine(element, [&](std::string_view line) {
             while (!line.empty() && line[0] == ' ')

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace transputer {
@@ -21,6 +22,8 @@ void OptimizeAssembly(int processorCode);
 int LineReferencesSymbol(const std::string& line, const std::string& name);
 // The names LineReferencesSymbol answers 1 for (at most four).
 std::vector<std::string> ReferencedNames(const std::string& line);
+// The same names as views into `line`; returns their number.
+int ReferencedNameViews(std::string_view line, std::string_view (&names)[4]);
 
 int32_t ParseLdcValue(const std::string& line);
 std::string FormatLdcLine(int32_t value);

@@ -71,19 +71,23 @@ TEST(OperandTests, ReadAndWriteOfWholeRegisters) {
 }
 
 TEST(NopTriples, FoldOnlyOutsideDelaySlots) {
-    RunCases({{"three before another line", {"NOP;", "NOP;", "NOP;", "R1=R2;"}, {"JUMPR(PC,1);", "R1=R2;"}},
-              {"four", {"NOP;", "NOP;", "NOP;", "NOP;", "R1=R2;"}, {"JUMPR(PC,1);", "NOP;", "R1=R2;"}},
-              {"two", {"NOP;", "NOP;", "R1=R2;"}, {"NOP;", "NOP;", "R1=R2;"}},
-              {"ending the section", {"R1=R2;", "NOP;", "NOP;", "NOP;"}, {"R1=R2;", "NOP;", "NOP;", "NOP;"}},
-              {"in the slots of a delayed jump",
-               {"JUMP (PC, MAX) (DB);", "NOP;", "NOP;", "NOP;", "R1=R2;"},
-               {"JUMP (PC, MAX) (DB);", "NOP;", "NOP;", "NOP;", "R1=R2;"}},
-              {"at a hardware loop end",
-               {"LCNTR = 05, DO MASPRUNGINTERN2 UNTIL LCE;", "NOP;", "NOP;", "NOP;", "MASPRUNGINTERN2: ;",
-                "R1=R2;"},
-               {"LCNTR = 05, DO MASPRUNGINTERN2 UNTIL LCE;", "NOP;", "NOP;", "NOP;", "MASPRUNGINTERN2: ;",
-                "R1=R2;"}}},
-             FoldNopTriples_adsp);
+    RunCases(
+        {{"three before another line", {"NOP;", "NOP;", "NOP;", "R1=R2;"}, {"JUMPR(PC,1);", "R1=R2;"}},
+         {"four", {"NOP;", "NOP;", "NOP;", "NOP;", "R1=R2;"}, {"JUMPR(PC,1);", "NOP;", "R1=R2;"}},
+         {"two", {"NOP;", "NOP;", "R1=R2;"}, {"NOP;", "NOP;", "R1=R2;"}},
+         {"ending the section", {"R1=R2;", "NOP;", "NOP;", "NOP;"}, {"R1=R2;", "NOP;", "NOP;", "NOP;"}},
+         {"in the slots of a delayed jump",
+          {"JUMP (PC, MAX) (DB);", "NOP;", "NOP;", "NOP;", "R1=R2;"},
+          {"JUMP (PC, MAX) (DB);", "NOP;", "NOP;", "NOP;", "R1=R2;"}},
+         {"at a hardware loop end",
+          {"LCNTR = 05, DO MASPRUNGINTERN2 UNTIL LCE;", "NOP;", "NOP;", "NOP;", "MASPRUNGINTERN2: ;",
+           "R1=R2;"},
+          {"LCNTR = 05, DO MASPRUNGINTERN2 UNTIL LCE;", "NOP;", "NOP;", "NOP;", "MASPRUNGINTERN2: ;",
+           "R1=R2;"}},
+         {"behind a loop start that a fold took away",
+          {"NOP; DO MAL UNTIL LCE;", "NOP;", "NOP;", "R1=R2;", "NOP;", "NOP;", "NOP;", "MAL: ;", "R3=R4;"},
+          {"JUMPR(PC,1);", "R1=R2;", "JUMPR(PC,1);", "MAL: ;", "R3=R4;"}}},
+        FoldNopTriples_adsp);
 }
 
 TEST(JumpThreading, ChainsAndUnreachableJumps) {
@@ -631,6 +635,37 @@ TEST(LineList, MovesToOnePlaceKeepTheOrder) {
         ASSERT_TRUE(list.Before(k, list.Next(k))) << list.Text(k);
     list.MoveTo(section);
     EXPECT_EQ(section, expected);
+}
+
+// The label numbers of a section: the same number for the same name however
+// far the table has grown, none for a name never added (a prefix neither).
+TEST(NameIds, NumbersStayAcrossGrowth) {
+    Lines names;
+    for (int k = 0; k < 5000; ++k)
+        names.push_back("MASPRUNGINTERN" + std::to_string(k));
+    opt::NameIds ids;
+    for (int k = 0; k < 5000; ++k)
+        ASSERT_EQ(ids.Add(names[k]), k);
+    EXPECT_EQ(ids.Add(names[17]), 17);
+    EXPECT_EQ(ids.Size(), 5000);
+    for (int k = 0; k < 5000; k += 7)
+        ASSERT_EQ(ids.Find(names[k]), k);
+    EXPECT_EQ(ids.Find("MASPRUNGINTERN"), -1);
+    EXPECT_EQ(ids.Find("MASPRUNGINTERN5000"), -1);
+    EXPECT_EQ(ids.Find(""), -1);
+
+    // Lists per number: newest first, emptied by taking, absent numbers empty.
+    opt::KeyLists lists;
+    lists.Add(3, 30);
+    lists.Add(3, 31);
+    lists.Add(0, 1);
+    std::vector<int> seen;
+    lists.Take(3, [&](int v) { seen.push_back(v); });
+    EXPECT_EQ(seen, (std::vector<int>{31, 30}));
+    lists.Each(3, [&](int v) { seen.push_back(v); });
+    lists.Each(-1, [&](int v) { seen.push_back(v); });
+    lists.Each(99, [&](int v) { seen.push_back(v); });
+    EXPECT_EQ(seen.size(), 2u);
 }
 
 } // namespace

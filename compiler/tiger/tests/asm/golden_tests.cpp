@@ -288,3 +288,15 @@ TEST_F(TigerAsm, EveryRegisteredPatternHasAGoldenLine) {
 }
 
 } // namespace
+
+// A build meets the same texts again and again: every repeat, in any order,
+// encodes as the first time did.
+TEST_F(TigerAsm, GoldenLinesEncodeAlikeWhenRepeated) {
+    for (int round = 0; round < 3; ++round)
+        for (size_t k = 0; k < std::size(kGoldens); ++k) {
+            const Golden& g = kGoldens[round == 1 ? std::size(kGoldens) - 1 - k : k];
+            std::vector<uint32_t> words;
+            EXPECT_EQ(ErrorOf([&] { words = EncodeOne(g.text); }), 0) << g.text;
+            EXPECT_EQ(words, g.words) << g.text << " round " << round;
+        }
+}

@@ -164,3 +164,65 @@ TEST_F(TigerAsm, MalformedLinesNeverCrash) {
 }
 
 } // namespace
+
+namespace {
+
+// The same instruction texts in lines that choose the other IALU, move the
+// long form or add ELSE/DO: assembled after one another in one build, each
+// line gives the words it gives in a build of its own.
+TEST_F(TigerAsm, RepeatedTextsEncodeByTheirLine) {
+    const char* lines[] = {
+        "J1 = J2 + 4;;",
+        "J0 = 4;;",
+        "J1 = J2 + J3;J0 = 4;;",
+        "J1 = J2 + 4;K0 = 12345678;;",
+        "K0 = 12345678;;",
+        "NOP;K0 = 12345678;;",
+        "NOP;XR5=R3+R4;K0 = 12345678;;",
+        "J0 = 12345678;;",
+        "J1 = J2 + J3;J0 = 12345678;;",
+        "XR5=R3+R4;J1 = J2 + 4;K0 = 12345678;;",
+        "IF XAEQ;DO, XR5=R3+R4;;",
+        "IF XAEQ;ELSE, XR5=R3+R4;;",
+        "IF KLT ;DO, K7 = K6 + K7;;",
+        "IF KLT ;DO, K7 = K6 + K7;J1 = J2 + 4;;",
+        "IF NXAEQ, JUMP LABEL1 (NP);ELSE, XR5=R3+R4;;",
+        "IF XALT, JUMP LABEL1 (NP);;",
+        "IF NJEQ, JUMP LABEL1;;",
+        "IF XALT, JUMP LABEL1 (NP);;",
+        "IF KLE, CALL LABEL1 (NP);;",
+        "XR5=R3+R4;;",
+        "[J0+=1]=XR5;;",
+        "XFR5=R3*R4;[J0+=1]=XR5;;",
+    };
+    std::vector<std::vector<uint32_t>> alone;
+    for (const char* l : lines) {
+        Fresh();
+        alone.push_back({});
+        ASSERT_EQ(ErrorOf([&] { alone.back() = Assemble({l}); }), 0) << l;
+    }
+    Fresh();
+    for (int round = 0; round < 2; ++round)
+        for (size_t k = 0; k < std::size(lines); ++k) {
+            std::vector<uint32_t> code;
+            AssembleLine_tiger(lines[k], code);
+            EXPECT_EQ(code, alone[k]) << lines[k] << " round " << round;
+            // A condition refused in between leaves nothing behind.
+            EXPECT_EQ(ErrorOf([&] { AssembleLine_tiger("IF XALTQ, JUMP LABEL1 (NP);;", code); }), 1);
+        }
+}
+
+// A text's pattern holds while its names keep their meaning: a name that
+// becomes a label, or stops being one, is looked at anew.
+TEST_F(TigerAsm, RepeatedTextsFollowTheLabels) {
+    std::vector<uint32_t> code;
+    EXPECT_EQ(ErrorOf([&] { AssembleLine_tiger("J0 = FOO;;", code); }), 1);
+    g_AsmState_tiger.LabelAddressMap["FOO"] = "";
+    EXPECT_EQ(ErrorOf([&] { AssembleLine_tiger("J0 = FOO;;", code); }), 0);
+    EXPECT_EQ(code.size(), 1u);
+    EXPECT_EQ(g_AsmState_tiger.JumpRecords.size(), 1u);
+    g_AsmState_tiger.LabelAddressMap.erase("FOO");
+    EXPECT_EQ(ErrorOf([&] { AssembleLine_tiger("J0 = FOO;;", code); }), 1);
+}
+
+} // namespace

@@ -102,6 +102,17 @@ TEST_F(TigerAsm, RegisterHelpers) {
     EXPECT_EQ(ParseImmediateValue_tiger("1F"), 31);
     EXPECT_EQ(ParseImmediateValue_tiger("- 1 0"), -16);
     EXPECT_EQ(ParseImmediateValue_tiger("G"), 0);
+    EXPECT_EQ(ParseImmediateValue_tiger(" 1 F G1"), 31);
+    EXPECT_EQ(ParseImmediateValue_tiger("--1"), 0);
+    EXPECT_EQ(ParseImmediateValue_tiger("   "), 0);
+    // Blanks count for nothing, one leading "-" is allowed, letters of
+    // register names and operators make a text no number.
+    const std::pair<const char*, int> numeric[] = {
+        {"12", 1},  {" - 1 2 ", 1}, {"-0C", 1}, {"1F", 1},  {"", 0},    {" ", 0},  {"-", 0},
+        {"--1", 0}, {"- -1", 0},    {"A1", 0},  {"1+2", 0}, {"1 K", 0}, {"0(", 0}, {"1a", 1},
+    };
+    for (const auto& [text, expected] : numeric)
+        EXPECT_EQ(IsNumericConstant_tiger(text), expected) << '"' << text << '"';
 }
 
 } // namespace

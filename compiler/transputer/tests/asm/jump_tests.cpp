@@ -65,6 +65,24 @@ TEST_F(JumpTest, InsertionsMoveWhatFollowsInLineOrder) {
     EXPECT_EQ(g_FinishCodeOffset, 9);
 }
 
+TEST_F(JumpTest, LabelsByName) {
+    // A label defined twice: a later backward jump goes to the latest
+    // definition, a recorded jump to the first.
+    EXPECT_EQ(At(Build({"MA1", "10", "MA1", "5", "j MA1"}), 15, 2), "60 09");
+    EXPECT_EQ(At(Build({"j MA1", "MA1", "10", "MA1", "ldc 1"}), 0, 1), "00");
+    // Thousands of names, far more than the table first holds, each jump
+    // over one byte to its own label.
+    std::vector<std::string> lines;
+    for (int k = 0; k < 3000; ++k)
+        for (const std::string& line :
+             {"cj MA" + std::to_string(k), std::string("ldc 1"), "MA" + std::to_string(k)})
+            lines.push_back(line);
+    const Bytes body = Listing(lines);
+    ASSERT_EQ(body.size(), 6000u);
+    for (size_t p = 0; p < body.size(); p += 2)
+        ASSERT_EQ(At(body, p, 2), "A1 41") << p;
+}
+
 TEST_F(JumpTest, MissingLabelAndFarJumps) {
     EXPECT_EQ(ErrorOf([&] { Build({"j MA9", "ldc 1"}); }), 44);
     EXPECT_EQ(BackwardJumpLength(-1048570), 5);

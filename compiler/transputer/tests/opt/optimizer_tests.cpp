@@ -1,5 +1,6 @@
 #include "transputer_fixture.h"
 
+#include "opt/line_list.h"
 #include "opt/optimizer.h"
 
 using namespace transputer;
@@ -141,6 +142,44 @@ TEST_F(OptimizerTest, IndexTemporariesAreInlinedExceptOnTheT2) {
                    "ldl ILAX[@TempIndex1]"},
                   InlineIndexTemporaries),
               (Lines{"ldl ILAX[@TempIndex12]", "ldl ILAX[I]"}));
+}
+
+TEST_F(OptimizerTest, SplitTrimsAndDropsBlankLines) {
+    const struct {
+        Lines in, out;
+    } cases[] = {
+        // One line each, trimmed where they stand.
+        {{"  ldl ILNA", "", "   ", "stl ILNB"}, {"ldl ILNA", "stl ILNB"}},
+        // Elements of several lines.
+        {{" ldc 1\n  stl ILNB\n\n", "", "rev"}, {"ldc 1", "stl ILNB", "rev"}},
+    };
+    for (const auto& c : cases) {
+        g_AsmLines = c.in;
+        SplitAssemblyLines();
+        EXPECT_EQ(g_AsmLines, c.out) << c.in.front();
+    }
+}
+
+TEST_F(OptimizerTest, LineListFollowsRewrittenAndInsertedLines) {
+    // Asked before the rewrites and only after them: the index is built on
+    // the first question.
+    for (const bool askFirst : {true, false}) {
+        LineList l({"ILNA", "ldl ILNA", "ldl ILNB", "stl ILNA", "rev"});
+        if (askFirst) {
+            EXPECT_EQ(l.References(0, "A"), (std::vector<int>{1, 3}));
+        }
+        l.SetText(1, "ldl ILNB"); // names A no longer
+        l.SetText(2, "ldl ILAX[A]");
+        const int added = l.InsertBefore(1, "stl ILNA");
+        l.Remove(3);
+        EXPECT_EQ(l.References(0, "A"), (std::vector<int>{added, 2})) << askFirst;
+        EXPECT_TRUE(l.References(0, "Q").empty());
+        EXPECT_EQ(l.Take(), (Lines{"ILNA", "stl ILNA", "ldl ILNB", "ldl ILAX[A]", "rev"}));
+    }
+    LineList l({"ldc 1", "rev", "ldc 2", "rev"});
+    l.Remove(1);
+    l.Remove(3);
+    EXPECT_EQ(l.Take(), (Lines{"ldc 1", "ldc 2"}));
 }
 
 TEST_F(OptimizerTest, DriverSplitsAndKeepsTheHead) {

@@ -1,0 +1,52 @@
+// Names to dense indexes (0, 1, 2... in the order first seen), for tables
+// keyed by the names of a whole listing: the names lie in one text and the
+// slots in one flat array, so that neither a lookup nor a growth chases a
+// node per name through memory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace transputer {
+
+class NameTable {
+public:
+    static constexpr uint32_t kNone = ~uint32_t{0};
+
+    // The index of `name`; a new name gets the next one.
+    uint32_t Intern(std::string_view name);
+    // The index of `name`, kNone when it was never interned.
+    uint32_t Find(std::string_view name) const;
+    size_t size() const { return keys_.size(); }
+    void Reserve(size_t names);
+
+private:
+    struct Slot {
+        uint32_t hash = 0;
+        uint32_t entry = 0; // index + 1; 0 is free
+    };
+    struct Key {
+        uint32_t offset = 0, length = 0;
+    };
+    // The slot holding `name`, or the free one where it would go.
+    size_t Probe(std::string_view name, uint32_t hash) const;
+    void Rehash(size_t slots);
+    std::string_view KeyText(uint32_t index) const {
+        return std::string_view(text_).substr(keys_[index].offset, keys_[index].length);
+    }
+    // The names met last: neighbouring lines mostly name the same few, and
+    // comparing them is cheaper than a probe into a big table.
+    uint32_t Recent(std::string_view name) const;
+    void Remember(uint32_t index) const;
+
+    std::vector<Slot> slots_;
+    std::vector<Key> keys_;
+    std::string text_;
+    static constexpr size_t kRecent = 4;
+    mutable uint32_t recent_[kRecent] = {kNone, kNone, kNone, kNone};
+    mutable size_t nextRecent_ = 0;
+};
+
+} // namespace transputer
