@@ -7,6 +7,7 @@
 #include "text_utils.h"
 
 #include <algorithm>
+#include <memory_resource>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -72,7 +73,8 @@ CompareOperands OperandsOf(const std::string& compare) {
 class CompareFolder {
 public:
     explicit CompareFolder(OptSection_adsp& section)
-        : m_section(section), m_others(section), m_lines(section), m_flow(FlowOrder{&m_lines}) {
+        : m_section(section), m_others(section), m_lines(section), m_flowNodes(FlowNodeBytes(m_lines.Size())),
+          m_flow(FlowOrder{&m_lines}, &m_flowNodes) {
         const int n = m_lines.Size();
         m_removing.assign(n, 0);
         m_valid.assign(n, 0);
@@ -128,7 +130,8 @@ private:
     int AfterFold() {
         while (true) {
             const int resume = m_resume;
-            std::vector<int> candidates;
+            std::vector<int>& candidates = m_candidates;
+            candidates.clear();
             for (int k : m_invalidated)
                 if (m_lines.Alive(k) && (resume < 0 || m_lines.Before(k, resume))) candidates.push_back(k);
             m_invalidated.clear();
@@ -315,8 +318,8 @@ private:
     // The first definition line of the label at or behind line `start`.
     int FindLabelLine(int start, const std::string& label) {
         if (start < 0) return -1;
-        const std::string prefix = label + ":";
         if (label.find(':') != std::string::npos) {
+            const std::string prefix = label + ":";
             m_seenAll = true;
             for (int k = start; k >= 0; k = m_lines.Next(k))
                 if (StartsWith(m_lines.Text(k), prefix)) return k;
@@ -529,11 +532,16 @@ private:
         const LineList* lines;
         bool operator()(int a, int b) const { return lines->Before(a, b); }
     };
+    // The flow set's nodes come from one buffer in list order, as the
+    // constructor inserts them, and go with it at once: no heap object per
+    // flow line, and a walk over the set reads neighbouring memory.
+    static size_t FlowNodeBytes(int lines) { return static_cast<size_t>(lines) * 16 + 1024; }
 
     OptSection_adsp& m_section;
     OtherSections m_others;
     LineList m_lines;
-    std::set<int, FlowOrder> m_flow;
+    std::pmr::monotonic_buffer_resource m_flowNodes;
+    std::pmr::set<int, FlowOrder> m_flow;
     std::vector<char> m_isFlow;
     KeyLists m_gapWatchers;
     // Label names and definitions by number: the lines that define each,
@@ -549,7 +557,7 @@ private:
     // Who read a line, who looked up a name, who read every line.
     KeyLists m_lineWatchers, m_nameWatchers;
     std::vector<int> m_allWatchers;
-    std::vector<int> m_seen, m_invalidated, m_seenNames;
+    std::vector<int> m_seen, m_invalidated, m_seenNames, m_candidates;
     bool m_seenAll = false;
     int m_resume = -1;
 };
