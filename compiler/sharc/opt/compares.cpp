@@ -246,6 +246,9 @@ private:
             ForgetGap(k);
         }
         m_lines.Erase(k);
+        // Nothing reads a deleted line again: its text goes now, while the
+        // fold has it in the cache, not with the rest of the section later.
+        std::string().swap(m_lines.MutableText(k));
     }
     // A moved line keeps its references; only where a label is defined
     // changes for the lookups.
