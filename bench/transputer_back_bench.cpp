@@ -39,6 +39,11 @@ void Prepare(benchmark::State& state, const std::vector<std::string>& listing) {
     state.ResumeTiming();
 }
 
+void ReportLines(benchmark::State& state) {
+    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * state.range(0),
+                                                   benchmark::Counter::kIsRate);
+}
+
 // Line pass and jump resolution over `listing`.
 void Assemble(benchmark::State& state, const std::vector<std::string>& listing) {
     for (auto _ : state) {
@@ -46,7 +51,7 @@ void Assemble(benchmark::State& state, const std::vector<std::string>& listing) 
         int counter = 0;
         benchmark::DoNotOptimize(transputer::AssembleListing(800, counter));
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    ReportLines(state);
 }
 
 void BM_AssembleAndResolve(benchmark::State& state) {
@@ -94,7 +99,7 @@ void BM_Optimise(benchmark::State& state) {
         transputer::OptimizeAssembly(800);
         benchmark::DoNotOptimize(transputer::g_AsmLines.size());
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    ReportLines(state);
 }
 BENCHMARK(BM_Optimise)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
@@ -112,7 +117,7 @@ void BM_BackEnd(benchmark::State& state) {
             break;
         }
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    ReportLines(state);
 }
 // An image holds at most 500,000 bytes, about 196,000 lines of this listing.
 BENCHMARK(BM_BackEnd)->Arg(10000)->Arg(50000)->Arg(190000)->Unit(benchmark::kMillisecond);

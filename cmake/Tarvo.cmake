@@ -174,18 +174,30 @@ function(tarvo_finish_build)
     endif()
   endforeach()
 
-  # The compilers' sources share most of their headers: compiled in batches
-  # they take about half the time.
-  foreach(t tarvo_sharc tarvo_tiger tarvo_transputer)
+  # The compilers' and the simulated device's sources share most of their
+  # headers: compiled in batches they take a third to a half of the time.
+  foreach(t tarvo_sharc tarvo_tiger tarvo_transputer tarvo_mibo tarvo32)
     if(TARGET ${t})
       set_target_properties(${t} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
       # A batch is a large unit for GCC's inliner, which would then leave the
-      # small string helpers out of line and the compilers a tenth slower.
+      # small string helpers out of line and the compilers a tenth (the Mibo
+      # final pass a third) slower.
       if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         target_compile_options(${t} PRIVATE --param=inline-unit-growth=400)
       endif()
     endif()
   endforeach()
+  # In a batch every source is an included file, so GCC takes a test fixture
+  # in a source's anonymous namespace for one in a header.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    foreach(t IN LISTS all)
+      get_target_property(type ${t} TYPE)
+      get_target_property(unity ${t} UNITY_BUILD)
+      if(unity AND type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+        target_compile_options(${t} PRIVATE -Wno-subobject-linkage)
+      endif()
+    endforeach()
+  endif()
 
   if(CMAKE_DISABLE_PRECOMPILE_HEADERS OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR NOT TARGET Qt6::Widgets)
     return()

@@ -8,13 +8,9 @@
 
 namespace {
 
-std::string Upper(const std::string& text) {
-    return port::ToUpperAscii(text);
-}
-
 // Tabs as blanks, leading white space dropped, upper-cased.
 std::string PreparedLine(const std::string& line) {
-    return Upper(TrimLeadingBlanks(ReplaceTabsWithBlanks(line)));
+    return port::ToUpperAscii(TrimLeadingBlanks(ReplaceTabsWithBlanks(line)));
 }
 
 // The statement of a source line as the report reads it: prepared, without
@@ -91,7 +87,7 @@ bool RearmTraceBuffer(TraceDevice& device, const TraceViewData& view, TraceBuffe
 }
 
 std::string TraceWindowFloatText(double value) {
-    std::string text = Upper(port::FormatPrintfG(value, 6));
+    std::string text = port::ToUpperAscii(port::FormatPrintfG(value, 6));
     const size_t e = text.find('E');
     if (e != std::string::npos && e > 0) {
         size_t at = e + 1;
@@ -183,7 +179,7 @@ int TraceVariableType(const TraceViewData& view, std::string text, bool tiger) {
 
 std::string TraceCode(const std::string& statement) {
     auto trim = [](std::string text) { return TrimTrailingBlanks(TrimLeadingBlanks(" " + text)); };
-    std::string code = trim(Upper(ReplaceTabsWithBlanks(statement)));
+    std::string code = trim(port::ToUpperAscii(ReplaceTabsWithBlanks(statement)));
     if (code.starts_with("REM ") || code.starts_with("'")) return {};
     for (size_t at = code.find("REM ", 1); at != std::string::npos; at = code.find("REM ", at + 1))
         if (code[at - 1] == ' ' || code[at - 1] == ':') {
@@ -293,7 +289,7 @@ TraceDisplay BuildTraceDisplay(const TraceViewData& view, const std::set<TraceDi
         name = name.substr(0, name.find('('));
         const int first = j;
         while (j + 1 < count) {
-            const std::string end = Upper(view.editorLines[static_cast<size_t>(j)]);
+            const std::string end = port::ToUpperAscii(view.editorLines[static_cast<size_t>(j)]);
             if (end.find("ENDSUB") != std::string::npos ||
                 (!isSub && end.find("ENDFUNCTION") != std::string::npos))
                 break;

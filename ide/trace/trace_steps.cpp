@@ -7,10 +7,6 @@
 
 namespace {
 
-std::string Upper(const std::string& text) {
-    return port::ToUpperAscii(text);
-}
-
 std::string DisplayCode(const TraceDisplay& display, int line) {
     const std::string& text = display.lines[static_cast<size_t>(line)];
     return text.size() > static_cast<size_t>(kTraceValueColumn) ? TraceCode(text.substr(kTraceValueColumn))
@@ -26,12 +22,12 @@ std::string ValueText(const TraceViewData& view, const TraceBuffer& buffer, cons
                       int r, int line, int previousLine) {
     const bool tiger = view.processorCode == kTraceTigerCode;
     const std::string statement = displayLine.size() > 13 ? displayLine.substr(13) : std::string();
-    const std::string prepared = Upper(ReplaceTabsWithBlanks(statement));
+    const std::string prepared = port::ToUpperAscii(ReplaceTabsWithBlanks(statement));
     int type = 3;
     const size_t equals = statement.find('=');
     if (equals != std::string::npos && equals > 0) {
         const std::string before =
-            Upper(TrimLeadingBlanks(ReplaceTabsWithBlanks(statement.substr(0, equals))));
+            port::ToUpperAscii(TrimLeadingBlanks(ReplaceTabsWithBlanks(statement.substr(0, equals))));
         if (!before.starts_with("FOR ")) {
             std::string target = RemoveBlanks(before);
             if (line == previousLine && target.starts_with("IF(")) {

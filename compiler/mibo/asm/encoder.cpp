@@ -13,8 +13,6 @@ namespace {
 using C = ConstantRule_mibo;
 using F = EncoderFamily_mibo;
 
-constexpr int kIntegerType = 3;
-
 // clang-format off
 const std::vector<EncoderRow_mibo> kRows = {
     {"CMIBOBtocken_LDC",       {"LDC"},           0xA0800000, C::Needed,   F::Ldc,     false, false, "LDC"},
@@ -308,7 +306,7 @@ int32_t ParseSignedConstant_mibo(const std::string& text) {
         const size_t last = t.find_first_not_of("0123456789abcdefABCDEF", first);
         if ((last == std::string::npos ? t.size() : last) - first > 8) RaiseCompileError(6);
     }
-    return ParseSignedConstant(t, kIntegerType);
+    return ParseSignedConstant(t, kIntegerType_mibo);
 }
 
 int StackModeField_mibo(const std::string& option) {

@@ -18,11 +18,6 @@
 
 namespace {
 
-void Add(const std::string& mnemonic, const std::string& operand = "") {
-    if (!g_InstructionStack) RaiseCompileError(1);
-    g_InstructionStack->AddInstruction(mnemonic, operand);
-}
-
 // "0" and the 32-bit pattern in lower-case hexadecimal.
 std::string FoldedText(uint32_t value) {
     char buffer[16];
@@ -145,7 +140,7 @@ CREADTIMER_mibo::CREADTIMER_mibo(int registryValue, const char* keyword)
 void CREADTIMER_mibo::Generate(const std::string& callText, ArgumentList_mibo& arguments) {
     ArgumentTexts(callText);
     Cftocken_mibo::Generate(callText, arguments);
-    Add("LDTIMER");
+    Emit_mibo("LDTIMER");
     ReleaseArguments(arguments);
 }
 
@@ -165,7 +160,7 @@ void CShift_Left_mibo::Generate(const std::string& callText, ArgumentList_mibo& 
     const CParaOpt_mibo& count = Record(arguments, 1);
     if (count.m_IsConstant) {
         CompileArgument(arguments, 0, texts[0]);
-        Add(m_Mnemonic, count.m_ConstantText);
+        Emit_mibo(m_Mnemonic, count.m_ConstantText);
     } else if (ArgumentDepth(Record(arguments, 0)) > 3) {
         // The value needs the whole ring: computed first and parked while
         // the count is built.
@@ -173,11 +168,11 @@ void CShift_Left_mibo::Generate(const std::string& callText, ArgumentList_mibo& 
         const std::string value = SaveStackTopToTemp_mibo(3);
         CompileArgument(arguments, 1, texts[1]);
         LoadIntVariable_mibo(value, 3);
-        Add(m_Mnemonic);
+        Emit_mibo(m_Mnemonic);
     } else {
         CompileArgument(arguments, 1, texts[1]);
         CompileArgument(arguments, 0, texts[0]);
-        Add(m_Mnemonic);
+        Emit_mibo(m_Mnemonic);
     }
     ReleaseArguments(arguments);
 }
@@ -210,7 +205,7 @@ CUnaryBuiltin_mibo::CUnaryBuiltin_mibo(int registryValue, const char* keyword, c
 void CUnaryBuiltin_mibo::Generate(const std::string& callText, ArgumentList_mibo& arguments) {
     const std::vector<std::string> texts = ArgumentTexts(callText);
     CompileArgument(arguments, 0, texts[0]);
-    Add(m_Mnemonic);
+    Emit_mibo(m_Mnemonic);
     ReleaseArguments(arguments);
 }
 
@@ -246,10 +241,10 @@ void CPeek_mibo::Generate(const std::string& callText, ArgumentList_mibo& argume
     const std::vector<std::string> texts = ArgumentTexts(callText);
     const CParaOpt_mibo& address = Record(arguments, 0);
     if (address.m_IsConstant && TakesOperand(address)) {
-        Add(m_Mnemonic, address.m_ConstantText);
+        Emit_mibo(m_Mnemonic, address.m_ConstantText);
     } else {
         CompileArgument(arguments, 0, texts[0]);
-        Add(m_Mnemonic);
+        Emit_mibo(m_Mnemonic);
     }
     ReleaseArguments(arguments);
 }

@@ -11,8 +11,6 @@
 
 namespace {
 
-const std::string kComputed = "*CALC*";
-
 // Past this many pending entries an undecided oldest entry is decided
 // anyway, so that the window (and the work per instruction) stays bounded.
 int PendingLimit(int searchDepth) {
@@ -86,8 +84,9 @@ int CAnweisung_mibo::DepthAfter() const {
 std::pair<std::string, std::string> CAnweisung_mibo::ResultKeys() const {
     if (!properties) RaiseCompileError(1);
     std::pair<std::string, std::string> keys;
-    if (properties->producesValue) keys.first = properties->computed ? kComputed : trackedOperand;
-    if (properties->producesSecond) keys.second = kComputed;
+    if (properties->producesValue)
+        keys.first = properties->computed ? CRegisterstack_mibo::kComputed : trackedOperand;
+    if (properties->producesSecond) keys.second = CRegisterstack_mibo::kComputed;
     return keys;
 }
 
@@ -356,7 +355,7 @@ void CAnweisungStack_mibo::AddEntry(const std::string& mnemonic, std::string ope
                 const uint32_t low = static_cast<uint32_t>(ParseSignedConstant(e.operand, 3));
                 e.trackedOperand = port::HexZero((high << 16) | low);
             } else {
-                e.trackedOperand = kComputed;
+                e.trackedOperand = CRegisterstack_mibo::kComputed;
                 bracket = false;
             }
         } else {

@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-namespace {
-const std::string kComputed = "*CALC*";
-}
-
 char CRegisterstack_mibo::SignatureChar(const std::string& text) {
     if (text.empty()) return '<';
     if (text.size() > 1 && text[0] == '0') return text[1];

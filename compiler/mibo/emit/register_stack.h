@@ -8,6 +8,9 @@
 
 class CRegisterstack_mibo {
 public:
+    // The key of a value worked out in a register, held in no cell.
+    static inline const std::string kComputed = "*CALC*";
+
     CRegisterstack_mibo() = default;
 
     // Moves the ring by a stack mode (0..6; 7 moves as 6).

@@ -16,12 +16,7 @@ namespace {
 
 const char kRelations[] = "=<>\xA7$#";
 
-CAnweisungStack_mibo& List() {
-    if (!g_InstructionStack) RaiseCompileError(1);
-    return *g_InstructionStack;
-}
-
-std::string Trim(const std::string& text) {
+std::string TrimBlanks(const std::string& text) {
     return TrimTrailingBlanks(TrimLeadingBlanks(text));
 }
 
@@ -98,7 +93,7 @@ void CompileCompound(std::string text, const std::string& right, int processorCo
     if (close == std::string::npos) RaiseCompileError(11);
     std::string rest = TrimLeadingBlanks(text.substr(close + 1));
     if (rest.empty()) {
-        text = Trim(text.substr(1, text.size() - 2));
+        text = TrimBlanks(text.substr(1, text.size() - 2));
         close = ClosingParenthesis(text);
         if (close == std::string::npos) RaiseCompileError(11);
         rest = TrimLeadingBlanks(text.substr(close + 1));
@@ -106,7 +101,7 @@ void CompileCompound(std::string text, const std::string& right, int processorCo
     if (rest.empty() || (rest[0] != '&' && rest[0] != '|')) RaiseCompileError(38);
     const bool isAnd = rest[0] == '&';
     auto strip = [](std::string part) {
-        part = Trim(part);
+        part = TrimBlanks(part);
         if (!part.empty() && part[0] == '(') {
             part.erase(0, 1);
             if (!part.empty() && part.back() == ')') part.pop_back();
@@ -127,8 +122,8 @@ void CompileCompound(std::string text, const std::string& right, int processorCo
     }
     constant = always = 0;
     CompileCondition_mibo(second, processorCode, jumpSense, label, &constant, &always);
-    if (constant && always) List().AddInstruction("JMP", label);
-    if (!firstToLabel) List().AddInstruction("", l2, 1);
+    if (constant && always) Instructions_mibo().AddInstruction("JMP", label);
+    if (!firstToLabel) Instructions_mibo().AddInstruction("", l2, 1);
 }
 
 } // namespace
@@ -137,7 +132,7 @@ void CompileCondition_mibo(std::string condition, int processorCode, int jumpSen
                            int* isConstant, int* alwaysJumps) {
     *isConstant = 0;
     for (;;) {
-        condition = Trim(condition);
+        condition = TrimBlanks(condition);
         int depth = 0;
         bool enclosed = !condition.empty() && condition[0] == '(';
         for (size_t i = 0; i < condition.size(); ++i) {
@@ -154,8 +149,8 @@ void CompileCondition_mibo(std::string condition, int processorCode, int jumpSen
     const std::string rest = condition.substr(at);
     const size_t operand = rest.find_first_of(" 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ(-@");
     if (operand == std::string::npos) RaiseCompileError(8);
-    const std::string left = Trim(condition.substr(0, at)), op = Trim(rest.substr(0, operand)),
-                      right = Trim(rest.substr(operand));
+    const std::string left = TrimBlanks(condition.substr(0, at)), op = TrimBlanks(rest.substr(0, operand)),
+                      right = TrimBlanks(rest.substr(operand));
     if (right.find_first_of(kRelations) != std::string::npos) {
         CompileCompound(condition, right, processorCode, jumpSense, label, isConstant, alwaysJumps);
         return;
@@ -170,5 +165,5 @@ void CompileCondition_mibo(std::string condition, int processorCode, int jumpSen
         *alwaysJumps = value != (jumpSense == 1) ? 1 : 0;
         return;
     }
-    List().AddInstruction(JumpFor(op, jumpSense), label);
+    Instructions_mibo().AddInstruction(JumpFor(op, jumpSense), label);
 }

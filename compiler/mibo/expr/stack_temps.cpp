@@ -7,11 +7,6 @@
 
 namespace {
 
-CAnweisungStack_mibo& List() {
-    if (!g_InstructionStack) RaiseCompileError(1);
-    return *g_InstructionStack;
-}
-
 bool OnStack(const std::string& name) {
     return name.size() > 2 && name[0] == '@' && name[2] == 'S';
 }
@@ -19,7 +14,7 @@ bool OnStack(const std::string& name) {
 } // namespace
 
 void EmitTempStore_mibo(const std::string& name, const std::string& mode, int temporary) {
-    CAnweisungStack_mibo& list = List();
+    CAnweisungStack_mibo& list = Instructions_mibo();
     if (!OnStack(name)) {
         list.AddInstruction("STI", name, 0, 0, mode, temporary);
         return;
@@ -33,7 +28,7 @@ void EmitTempStore_mibo(const std::string& name, const std::string& mode, int te
 }
 
 void EmitTempLoad_mibo(const std::string& name) {
-    CAnweisungStack_mibo& list = List();
+    CAnweisungStack_mibo& list = Instructions_mibo();
     if (!OnStack(name)) {
         list.AddInstruction("LDI", name);
         return;
@@ -44,7 +39,7 @@ void EmitTempLoad_mibo(const std::string& name) {
 
 std::string SaveStackTopToTemp_mibo(int dataType) {
     if (dataType != 3) RaiseCompileError(8);
-    List();
+    Instructions_mibo();
     std::string temp = NewTempIntVariable_mibo();
     // The store may keep its value on the stack when the reload follows.
     EmitTempStore_mibo(temp, "", 1);

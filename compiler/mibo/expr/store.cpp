@@ -11,14 +11,6 @@
 
 namespace {
 
-CAnweisungStack_mibo& List() {
-    if (!g_InstructionStack) RaiseCompileError(1);
-    return *g_InstructionStack;
-}
-void Add(const std::string& mnemonic, const std::string& operand = "") {
-    List().AddInstruction(mnemonic, operand);
-}
-
 // Name and index suffix of a reference ("" when none or when it starts with "[").
 void SplitReference(const std::string& text, std::string& name, std::string& suffix) {
     const size_t open = text.find('[');
@@ -64,10 +56,10 @@ void StoreElement(const std::string& base, const std::string& index, int process
     if (IsPlainNumericConstant_tiger(index)) {
         const std::string address = base + " + " + FormatConstant_tiger(index, 3);
         if (external) {
-            Add("STINDEXE1", address);
-            Add("STIE1+E");
+            Emit_mibo("STINDEXE1", address);
+            Emit_mibo("STIE1+E");
         } else {
-            Add("STI", address);
+            Emit_mibo("STI", address);
         }
         return;
     }
@@ -76,19 +68,19 @@ void StoreElement(const std::string& base, const std::string& index, int process
     if (ExpressionStackDepth_mibo(index, processorCode) > 3) {
         const std::string value = SaveStackTopToTemp_mibo(3);
         CompileIntegerExpression_mibo(index, processorCode);
-        Add("ADD", base);
+        Emit_mibo("ADD", base);
         const std::string address = SaveStackTopToTemp_mibo(3);
         LoadIntVariable_mibo(value, 3);
         LoadIntVariable_mibo(address, 3);
     } else {
         CompileIntegerExpression_mibo(index, processorCode);
-        Add("ADD", base);
+        Emit_mibo("ADD", base);
     }
     if (external) {
-        Add("STINDEXE1");
-        Add("STIE1+E");
+        Emit_mibo("STINDEXE1");
+        Emit_mibo("STIE1+E");
     } else {
-        Add("STI");
+        Emit_mibo("STI");
     }
 }
 
@@ -115,9 +107,9 @@ void EmitStoreToVariable_mibo(std::string target, int processorCode, int, int ch
         if (kind != 'N') RaiseCompileError(8);
         // In check-only mode nothing: the stack holds no value to store.
         if (checkOnly) return;
-        Add("ADDS", element);
-        Add("LDI");
-        Add("STI");
+        Emit_mibo("ADDS", element);
+        Emit_mibo("LDI");
+        Emit_mibo("STI");
         return;
     }
     switch (kind) {
@@ -126,10 +118,10 @@ void EmitStoreToVariable_mibo(std::string target, int processorCode, int, int ch
         if (!suffix.empty()) RaiseCompileError(73);
         if (checkOnly) return;
         if (scope == 'S') {
-            Add("ADDS", element);
-            Add("STI");
+            Emit_mibo("ADDS", element);
+            Emit_mibo("STI");
         } else {
-            Add("STI", element);
+            Emit_mibo("STI", element);
         }
         return;
     case 'D':
@@ -195,14 +187,14 @@ void EmitVariableAddress_mibo(std::string reference, int processorCode, int* sin
     const AddressTarget t = ResolveAddress(reference);
     if (t.kind == 'N') {
         // A stack variable's symbol is its frame offset, not its address.
-        Add(t.scope == 'S' ? "ADDS" : "LDC", t.working);
+        Emit_mibo(t.scope == 'S' ? "ADDS" : "LDC", t.working);
         return;
     }
     const bool stack = t.scope == 'S';
     const size_t open = t.working.find('[');
     if (open == std::string::npos || open < 1) {
         if (singleValue) *singleValue = 0;
-        Add(stack ? "ADDS" : "LDC", t.working);
+        Emit_mibo(stack ? "ADDS" : "LDC", t.working);
         return;
     }
     const std::string base = t.working.substr(0, open);
@@ -212,16 +204,16 @@ void EmitVariableAddress_mibo(std::string reference, int processorCode, int* sin
     const bool wide = IsDoubleWord(t.working[1]);
     if (IsNumericConstant(index)) {
         if (wide) index = std::to_string(static_cast<int64_t>(ParseNumberLiteral(index)) * 2);
-        Add(stack ? "ADDS" : "LDC", base + " + " + FormatConstant_tiger(index, 3));
+        Emit_mibo(stack ? "ADDS" : "LDC", base + " + " + FormatConstant_tiger(index, 3));
         return;
     }
     if (wide) RaiseCompileError(1);
     CompileIntegerExpression_mibo(index, processorCode);
     if (stack) {
-        Add("ADDS", base);
-        Add("ADD");
+        Emit_mibo("ADDS", base);
+        Emit_mibo("ADD");
     } else {
-        Add("ADD", base);
+        Emit_mibo("ADD", base);
     }
 }
 

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+// The data-type code of INTEGER, the Mibo's one type.
+inline constexpr int kIntegerType_mibo = 3;
+
 // Data-type code of an encoded symbol name: type letters I, J and L give 3
 // (the only Mibo type), others error 9. DATA elements ("@JGD"/"@JGB") are
 // resolved through the variable map first (error 16).

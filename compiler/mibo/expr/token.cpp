@@ -10,30 +10,18 @@
 #include "compile_error.h"
 #include "expr/data_types.h"
 #include "number_literals.h"
+#include "port.h"
 #include "string_literals.h"
 #include "text_utils.h"
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 namespace {
 
-CAnweisungStack_mibo& List() {
-    if (!g_InstructionStack) RaiseCompileError(1);
-    return *g_InstructionStack;
-}
-void Add(const std::string& mnemonic, const std::string& operand = "", const std::string& mode = "") {
-    List().AddInstruction(mnemonic, operand, 0, 0, mode);
-}
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
-}
-std::string Hex(uint32_t value) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "0%x", value);
-    return buffer;
 }
 // The value of a constant in the assembler's hexadecimal form.
 int32_t ConstantValue(const std::string& text) {
@@ -200,7 +188,7 @@ void CAusdruck_mibo::NegateConstant() {
     if (m_ConstantType == 5 || m_ConstantType == 7) RaiseCompileError(116);
     if (m_ConstantType != 3) RaiseCompileError(1);
     // 32-bit negation: 080000000 stays itself.
-    m_Text = Hex(0u - static_cast<uint32_t>(ConstantValue(m_Text)));
+    m_Text = port::HexZero(0u - static_cast<uint32_t>(ConstantValue(m_Text)));
 }
 
 void CAusdruck_mibo::EmitLoad(int wantedType) {
@@ -210,7 +198,7 @@ void CAusdruck_mibo::EmitLoad(int wantedType) {
             m_Text = ConvertConstantType_tiger(m_Text, wantedType, m_ConstantType);
             m_ConstantType = wantedType;
         }
-        Add("LDC", m_Text);
+        Emit_mibo("LDC", m_Text);
         return;
     }
     if (m_Kind == kCall) {
@@ -223,18 +211,18 @@ void CAusdruck_mibo::EmitLoad(int wantedType) {
         if (name.size() <= 3 || name[3] != 'N') RaiseCompileError(1);
         // The parameter's own name, as the store uses it: the frame layout maps
         // that symbol to its slot, while "[X]" would reach the assembler as is.
-        Add("ADDS", name);
-        Add("LDI");
-        Add("LDI");
+        Emit_mibo("ADDS", name);
+        Emit_mibo("LDI");
+        Emit_mibo("LDI");
         return;
     }
     switch (GetSymbolKind()) {
     case 0:
         if (m_Text[2] == 'S') {
-            Add("ADDS", m_Text);
-            Add("LDI");
+            Emit_mibo("ADDS", m_Text);
+            Emit_mibo("LDI");
         } else {
-            Add("LDI", m_Text);
+            Emit_mibo("LDI", m_Text);
         }
         break;
     case 1:
@@ -289,22 +277,23 @@ void CAusdruck_mibo::EmitElementLoad() {
     ElementParts(name, index);
     const bool external = name.size() > 5 && name[5] == 'E';
     if (IsPlainNumericConstant_tiger(index)) {
-        const std::string address = name + " + " + Hex(static_cast<uint32_t>(ParseNumberLiteral(index)));
+        const std::string address =
+            name + " + " + port::HexZero(static_cast<uint32_t>(ParseNumberLiteral(index)));
         if (external) {
-            Add("STINDEXE2", address);
-            Add("LDIE2+");
+            Emit_mibo("STINDEXE2", address);
+            Emit_mibo("LDIE2+");
         } else {
-            Add("LDI", address);
+            Emit_mibo("LDI", address);
         }
         return;
     }
     CompileIntegerExpression_mibo(index, m_ProcessorCode);
-    Add("ADD", name);
+    Emit_mibo("ADD", name);
     if (external) {
-        Add("STINDEXE2");
-        Add("LDIE2+");
+        Emit_mibo("STINDEXE2");
+        Emit_mibo("LDIE2+");
     } else {
-        Add("LDI");
+        Emit_mibo("LDI");
     }
 }
 
@@ -312,7 +301,7 @@ void CAusdruck_mibo::EmitPowerSequence() {
     const std::string t1 = NewTempIntVariable_mibo(), t2 = NewTempIntVariable_mibo(),
                       t3 = NewTempIntVariable_mibo();
     const std::string l1 = NewInternalJumpLabel_mibo(), l2 = NewInternalJumpLabel_mibo();
-    CAnweisungStack_mibo& list = List();
+    CAnweisungStack_mibo& list = Instructions_mibo();
     const auto store = [](const std::string& t, const char* mode = "") { EmitTempStore_mibo(t, mode); };
     store(t1);
     store(t2, "NOP");
@@ -357,13 +346,13 @@ void CAusdruck_mibo::EmitOperator(int wantedType, CAusdruck_mibo* right, CAusdru
     const std::string operand = immediate ? right->m_Text : std::string();
     switch (op) {
     case '+':
-        if (wantedType != 10) Add("ADD", operand);
+        if (wantedType != 10) Emit_mibo("ADD", operand);
         return;
     case '-':
     case '*':
     case '/':
         if (wantedType == 10) RaiseCompileError(87);
-        Add(op == '-' ? "SUB" : op == '*' ? "PROD" : "DIV", op == '-' ? operand : std::string());
+        Emit_mibo(op == '-' ? "SUB" : op == '*' ? "PROD" : "DIV", op == '-' ? operand : std::string());
         return;
     case '&':
     case '|':
@@ -371,7 +360,7 @@ void CAusdruck_mibo::EmitOperator(int wantedType, CAusdruck_mibo* right, CAusdru
         if (wantedType == 5 || wantedType == 6 || wantedType == 7) RaiseCompileError(54);
         if (wantedType == 10) RaiseCompileError(87);
         if (wantedType != 3) RaiseCompileError(9);
-        Add(op == '&' ? "AND" : op == '|' ? "OR" : "XOR", operand);
+        Emit_mibo(op == '&' ? "AND" : op == '|' ? "OR" : "XOR", operand);
         return;
     case '^':
         if (wantedType == 10) RaiseCompileError(87);
@@ -542,6 +531,6 @@ CAusdruck_mibo::FoldConstants(const CAusdruck_mibo& left, const CAusdruck_mibo& 
         RaiseCompileError(1);
     }
     int type = wantedType;
-    auto folded = std::make_unique<CAusdruck_mibo>(Hex(result) + "H", type, left.m_ProcessorCode);
+    auto folded = std::make_unique<CAusdruck_mibo>(port::HexZero(result) + "H", type, left.m_ProcessorCode);
     return folded;
 }

@@ -15,19 +15,19 @@
 
 namespace {
 
-struct TypeRow {
+struct DeclaredTypeRow {
     const char* word;
     char letter;
     int globalCode; // 0: not allowed in a GLOBAL line (the error number is in globalError)
     int globalError;
 };
-constexpr TypeRow kTypes[] = {
+constexpr DeclaredTypeRow kTypes[] = {
     {"INTEGER", 'I', 3, 0}, {"LONG", 'I', 4, 0},   {"SHORT", 'J', 0, 54}, {"FLOAT", 'F', 5, 0},
     {"STRING", 'S', 3, 0},  {"DOUBLE", 'D', 0, 9}, {"INT64", 'H', 7, 0},
 };
 
-const TypeRow& TypeOf(const std::string& word) {
-    for (const TypeRow& row : kTypes)
+const DeclaredTypeRow& TypeOf(const std::string& word) {
+    for (const DeclaredTypeRow& row : kTypes)
         if (word == row.word) return row;
     RaiseCompileError(9);
 }
@@ -154,7 +154,7 @@ struct Pass {
             }
             // The count is a 32-bit field of the DATA record.
             if (count > INT32_MAX) RaiseCompileError(84);
-            const TypeRow& type = TypeOf(typeWord);
+            const DeclaredTypeRow& type = TypeOf(typeWord);
             if (type.globalCode == 0) RaiseCompileError(type.globalError);
             const std::string encoded =
                 std::string("@") + type.letter + "G" + (twoDimensional ? "T" : "D") + memory + key;
@@ -213,7 +213,7 @@ struct Pass {
                     lines[i], SourceFileName(files[i]), numbers[i]);
             if (name.find_first_of(";()+-*/^.&|%$\xA7#") != std::string::npos) ReportAndGoOn(97, i);
         }
-        const TypeRow& type = TypeOf(typeWord);
+        const DeclaredTypeRow& type = TypeOf(typeWord);
         const std::string prefix = std::string("@") + type.letter + (libraryMode ? "S" : "L");
         for (const std::string& item : items) {
             const size_t open = item.find('[');

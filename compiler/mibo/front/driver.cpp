@@ -112,11 +112,6 @@ void Generate(const BuildRequest& request, SectionLines_mibo& sections) {
     g_InstructionStack->SetOutput(nullptr);
 }
 
-// The window's progress dialog, when the build command installed one.
-void Progress(int withOptimizer, int without) {
-    if (g_PreprocessProgressHook) g_PreprocessProgressHook(g_OptimizeEnabled ? withOptimizer : without);
-}
-
 void WriteAsmListing(const std::string& path) {
     std::string text;
     for (const std::string& line : g_AsmLines_mibo)
@@ -125,6 +120,10 @@ void WriteAsmListing(const std::string& path) {
 }
 
 } // namespace
+
+void ReportProgress_mibo(int withOptimizer, int without) {
+    if (g_PreprocessProgressHook) g_PreprocessProgressHook(g_OptimizeEnabled ? withOptimizer : without);
+}
 
 std::string CompileSource_mibo(const BuildRequest& request) {
     const ProcessSettings& p = request.process;
@@ -145,7 +144,7 @@ std::string CompileSource_mibo(const BuildRequest& request) {
         }
         g_System16Bit_mibo = request.tarvoSorelFlag == 1 ? 0 : 1;
         PreprocessProgram_mibo(request, sourcePath, base + ".POR");
-        Progress(35, 60);
+        ReportProgress_mibo(35, 60);
         DefineSystemSymbols_mibo(p.processNumber, 1, request.processorCode);
         g_InternalLabelCounter_mibo = 0;
         RegisterStatementKeywords_mibo(request.processorCode);
@@ -153,12 +152,12 @@ std::string CompileSource_mibo(const BuildRequest& request) {
         SectionLines_mibo sections;
         DistributeSourceLines_mibo(sections, request.processorCode);
         if (g_BuildDebugMode) sections.init.Prepend("PROZESS_FEHLER=0", 0, 0);
-        Progress(42, 75);
+        ReportProgress_mibo(42, 75);
         Generate(request, sections);
 
         g_MaxStackDepth_mibo += 8;
         if (g_ExtendedOutput) WriteAsmListing(base + ".ASM");
-        Progress(45, 80);
+        ReportProgress_mibo(45, 80);
         ClearLineTables();
         WithdrawImportedRoutines_mibo();
         g_StatementMap_mibo.Clear();

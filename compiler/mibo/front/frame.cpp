@@ -19,21 +19,13 @@ bool Applies(int when, int source) {
     return when == -1 || when == source || (when == 3 && source != 2);
 }
 
-void Add(const char* mnemonic, const std::string& operand, const char* mode = "") {
-    g_InstructionStack->AddInstruction(mnemonic, operand, 0, 0, mode, 0, 0, 0);
-}
-
-void Label(const std::string& name) {
-    g_InstructionStack->AddInstruction("", name, 1, 0, "", 0, 0, 0);
-}
-
 template <size_t N> void AddRows(const FrameRow (&rows)[N], int source) {
     for (const FrameRow& row : rows) {
         if (!Applies(row.when, source)) continue;
         if (row.mnemonic[0] == ':')
-            Label(row.operand);
+            EmitLabel_mibo(row.operand);
         else
-            Add(row.mnemonic, row.operand ? row.operand : "", row.mode);
+            Emit_mibo(row.mnemonic, row.operand ? row.operand : "", row.mode);
     }
 }
 
@@ -47,38 +39,38 @@ std::string FrameConstant_mibo(int32_t value) {
 
 void AddFramePrologue_mibo(const ProcessSettings& p) {
     const int e = p.eventSource;
-    Label("MA@INITPOINTER");
-    Add("NOP", "");
+    EmitLabel_mibo("MA@INITPOINTER");
+    Emit_mibo("NOP", "");
     if (e != 2) {
-        Add("LDC", "MA_@EVENT_KOMM");
-        Add("STREG", "114");
-        Add("LDC", "1");
-        Add("STREG", "111");
-        Add("LDC", "2");
-        Add("STREG", "110");
+        Emit_mibo("LDC", "MA_@EVENT_KOMM");
+        Emit_mibo("STREG", "114");
+        Emit_mibo("LDC", "1");
+        Emit_mibo("STREG", "111");
+        Emit_mibo("LDC", "2");
+        Emit_mibo("STREG", "110");
     }
     if (e == 1) {
-        Add("LDC", "0");
-        Add("STREG", "120");
-        Add("LDC", FrameConstant_mibo(p.extEventSource));
-        Add("STREG", "103");
-        Add("LDC", FrameConstant_mibo(p.extEventValue));
-        Add("STREG", "101");
-        Add("LDC", FrameConstant_mibo(p.extEventMask));
-        Add("STREG", "102");
-        Add("LDC", FrameConstant_mibo(p.extEventOption));
-        Add("STREG", "100");
+        Emit_mibo("LDC", "0");
+        Emit_mibo("STREG", "120");
+        Emit_mibo("LDC", FrameConstant_mibo(p.extEventSource));
+        Emit_mibo("STREG", "103");
+        Emit_mibo("LDC", FrameConstant_mibo(p.extEventValue));
+        Emit_mibo("STREG", "101");
+        Emit_mibo("LDC", FrameConstant_mibo(p.extEventMask));
+        Emit_mibo("STREG", "102");
+        Emit_mibo("LDC", FrameConstant_mibo(p.extEventOption));
+        Emit_mibo("STREG", "100");
     }
-    Add("LDC", "1");
-    if (e != 2) Add("STI", "@ILN@2@ZUSTAND_EXTERN", "NOP");
-    Add("STI", "@IGN@2@PROZESS_RUNNING");
+    Emit_mibo("LDC", "1");
+    if (e != 2) Emit_mibo("STI", "@ILN@2@ZUSTAND_EXTERN", "NOP");
+    Emit_mibo("STI", "@IGN@2@PROZESS_RUNNING");
     if (e == 0) {
-        Add("LDC", FrameConstant_mibo(p.delay));
-        Add("STI", "@IGN@2@GLOBALDELAY");
-        Add("LDC", "MA@EVENTPOINTER");
-        Add("STREG", "124");
-        Add("LDC", "0");
-        Add("STREG", "100");
+        Emit_mibo("LDC", FrameConstant_mibo(p.delay));
+        Emit_mibo("STI", "@IGN@2@GLOBALDELAY");
+        Emit_mibo("LDC", "MA@EVENTPOINTER");
+        Emit_mibo("STREG", "124");
+        Emit_mibo("LDC", "0");
+        Emit_mibo("STREG", "100");
     }
 }
 
@@ -99,22 +91,22 @@ void AddInitEpilogue_mibo(const ProcessSettings& p) {
 }
 
 void AddEventHead_mibo(const ProcessSettings& p) {
-    Label("MA@EVENTPOINTER");
+    EmitLabel_mibo("MA@EVENTPOINTER");
     g_CurrentSection_mibo = 3;
-    if (p.eventSource == 1) Add("ALTWAIT", "");
+    if (p.eventSource == 1) Emit_mibo("ALTWAIT", "");
 }
 
 void AddEventTail_mibo(const ProcessSettings& p) {
-    if (p.eventSource == 1) Add("JMP", "MA@EVENTPOINTER");
+    if (p.eventSource == 1) Emit_mibo("JMP", "MA@EVENTPOINTER");
     if (p.eventSource == 0) {
-        Label("MA@ALTWAIT");
-        Add("ALTWAIT", "");
+        EmitLabel_mibo("MA@ALTWAIT");
+        Emit_mibo("ALTWAIT", "");
     }
 }
 
 void AddFinishHead_mibo() {
-    Label("MA@FINISHPOINTER");
-    Label("MAINTENDE");
+    EmitLabel_mibo("MA@FINISHPOINTER");
+    EmitLabel_mibo("MAINTENDE");
 }
 
 void AddFinishEpilogue_mibo(const ProcessSettings& p) {

@@ -30,7 +30,7 @@ struct Distribution {
     }
 };
 
-void ImportLibrary(const std::string& name, int processorCode) {
+void ImportProgramLibrary(const std::string& name, int processorCode) {
     if (processorCode == 0x9001 && Contains(name, "DOUBLE.LIB")) g_DoubleLibraryImported_mibo = 1;
     std::string bare = name;
     while (!bare.empty() && std::isspace(static_cast<unsigned char>(bare.back())))
@@ -61,7 +61,7 @@ bool TakeFirstHalf(Distribution& d, std::string& line, int32_t number, int32_t f
     if (line.empty()) return false;
     std::string name;
     if (!ParseImportLine(line, name)) return true;
-    ImportLibrary(name, d.processorCode);
+    ImportProgramLibrary(name, d.processorCode);
     return false;
 }
 

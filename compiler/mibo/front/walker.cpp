@@ -73,7 +73,7 @@ template <size_t N> const char* RegisterText(const RegisterName (&table)[N], con
 constexpr const char* kLabelJumps[] = {"JMP", "CALL", "LOOP", "JE",   "JG", "JGE",
                                        "JNE", "JL",   "JLE",  "JNIN", "JIN"};
 
-std::string Trim(std::string text) {
+std::string TrimLine(std::string text) {
     return TrimTrailingBlanks(TrimLeadingBlanks(" " + std::move(text)));
 }
 
@@ -194,7 +194,7 @@ std::string RewriteInlineAsmOperand_mibo(std::string operand, int loopCount, int
 }
 
 std::string RewriteInlineAsmLine_mibo(const std::string& text) {
-    const std::string L = Trim(port::ToUpperAscii(text));
+    const std::string L = TrimLine(port::ToUpperAscii(text));
     CheckInlineAsmLine_mibo(L);
     std::string w = L, suffix;
     if (const size_t open = w.find('('); open != std::string::npos && open > 0) {

@@ -7,6 +7,7 @@
 #include "compile_error.h"
 #include "device/mibo_channel.h"
 #include "diagnostics.h"
+#include "front/front.h"
 #include "preprocessor.h"
 #include "state.h"
 
@@ -28,11 +29,6 @@ int SendThroughChannel(const int32_t* code, int codeCount, const int32_t* table,
 MiboSendData_mibo& SendData() {
     static MiboSendData_mibo send = SendThroughChannel;
     return send;
-}
-
-// The window's progress dialog, when the build command installed one.
-void Progress(int withOptimizer, int without) {
-    if (g_PreprocessProgressHook) g_PreprocessProgressHook(g_OptimizeEnabled ? withOptimizer : without);
 }
 
 void RemoveFile(const std::string& path) {
@@ -161,7 +157,7 @@ std::string RunBackEnd_mibo(std::vector<MiboBackEndRecord>& records, int index) 
     AsmResult_mibo assembled;
     std::vector<int32_t> password;
     try {
-        Progress(92, 83);
+        ReportProgress_mibo(92, 83);
         RemoveFile(file); // a stale image is never taken for this build's
         password = MiboPasswordWords(record.password);
         AsmInput_mibo input;
@@ -179,7 +175,7 @@ std::string RunBackEnd_mibo(std::vector<MiboBackEndRecord>& records, int index) 
                 record.linkLibraries(code, &maxStackDepth);
             };
         assembled = AssembleProgram_mibo(input);
-        Progress(96, 90);
+        ReportProgress_mibo(96, 90);
         BuildBlocks(record, index, assembled, maxStackDepth);
     } catch (...) {
         ClearBuildState();

@@ -34,7 +34,7 @@ namespace {
 
 // ---- reading ----
 
-void ImportLibrary(const std::string& name, const std::string& original, int number, int file) {
+void ImportForLibrary(const std::string& name, const std::string& original, int number, int file) {
     try {
         const std::string path = ResolveIncludePath(TrimWhiteSpace(name));
         if (!FileExists(path)) RaiseCompileError(43);
@@ -48,16 +48,16 @@ void ImportLibrary(const std::string& name, const std::string& original, int num
 
 // ---- the routine compiler ----
 
-struct TypeRow {
+struct ResultTypeRow {
     const char* word;
     int code;
     char letter;
 };
-constexpr TypeRow kResultTypes[] = {
+constexpr ResultTypeRow kResultTypes[] = {
     {"SHORT", 3, 'J'}, {"INTEGER", 3, 'I'}, {"LONG", 3, 'I'}, {"FLOAT", 7, 'F'}, {"INT64", 8, 'H'}};
-const TypeRow& ReadResultType(std::string& rest) {
+const ResultTypeRow& ReadResultType(std::string& rest) {
     const std::string word = CutLibraryResultType(rest);
-    for (const TypeRow& row : kResultTypes)
+    for (const ResultTypeRow& row : kResultTypes)
         if (StartsWith(word, row.word)) return row;
     RaiseCompileError(StartsWith(word, "DOUBLE") ? 82 : StartsWith(word, "STRING") ? 81 : 80);
 }
@@ -191,7 +191,7 @@ void CompileRoutine(LineSet& block, const BuildRequest& request, bool high, size
         LibraryHeaderStart h = ReadLibraryHeaderStart(header);
         int32_t wordCounter = 0;
         if (h.function) {
-            const TypeRow& result = ReadResultType(h.rest);
+            const ResultTypeRow& result = ReadResultType(h.rest);
             const std::string symbol = std::string("@") + result.letter + "SN@2" + h.name;
             g_VariableMap_mibo[h.name] = symbol;
             parameterLines.push_back(symbol + "\n");
@@ -460,7 +460,7 @@ void ReadLibrarySource_mibo(const BuildRequest& request, int readingPass) {
     if (readingPass == 0) g_CurrentLibrary_mibo->systemLibrary = systemFlag;
     LibrarySourceScan scan;
     scan.firstReading = readingPass == 0;
-    scan.import = ImportLibrary;
+    scan.import = ImportForLibrary;
     auto& table = readingPass == 0 ? g_LibraryRoutineTableHigh_mibo : g_LibraryRoutineTableLow_mibo;
     table.clear();
     ScanLibraryRoutineBlocks(scan, table);

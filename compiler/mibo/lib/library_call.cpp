@@ -17,10 +17,6 @@
 
 namespace {
 
-void Emit(const std::string& mnemonic, const std::string& operand = "") {
-    g_InstructionStack->AddInstruction(mnemonic, operand, 0, 0, "", 0, 0, 0);
-}
-
 // "01c", "-01c".
 std::string Offset(int32_t words) {
     return words < 0 ? "-" + port::HexZero(static_cast<uint32_t>(-words))
@@ -78,8 +74,8 @@ void PassLibraryArgument_mibo(const CLibParameter_mibo& parameter, const std::st
         EmitStatementAddress_mibo(argument, processorCode, &found);
         if (!found) RaiseCompileError(8);
     }
-    Emit("ADDS", FrameOffset(stackOffset + parameter.wordCount));
-    Emit("STI");
+    Emit_mibo("ADDS", FrameOffset(stackOffset + parameter.wordCount));
+    Emit_mibo("STI");
 }
 
 void PassLibraryArguments_mibo(const std::vector<std::unique_ptr<CLibParameter_mibo>>& parameters,
@@ -101,21 +97,21 @@ void GenerateLibraryCall_mibo(const std::string& text, const std::string& name,
     if (!SplitLibraryCallArguments(text, arguments, static_cast<int>(arguments.size()), name, 0))
         RaiseCompileError(8);
     if (!g_StackLocalsMode_mibo && !g_StackPointerLoaded_mibo) {
-        Emit("LDC", "@@STACK_POINTER");
-        Emit("STREG", "200");
+        Emit_mibo("LDC", "@@STACK_POINTER");
+        Emit_mibo("STREG", "200");
         g_StackPointerLoaded_mibo = 1;
     }
     // Inside a library the callee's frame goes above the caller's whole frame
     // (the callee's own size would put its parameters on the caller's slots).
     PassLibraryArguments_mibo(variant.parameters, arguments, 0, processorCode);
     if (g_StackLocalsMode_mibo) {
-        Emit("ADDS", FrameOffset(0));
-        Emit("STREG", "200");
+        Emit_mibo("ADDS", FrameOffset(0));
+        Emit_mibo("STREG", "200");
     }
-    Emit("CALL", callLabel);
+    Emit_mibo("CALL", callLabel);
     if (g_StackLocalsMode_mibo) {
-        Emit("ADDS", FrameOffset(-1));
-        Emit("STREG", "200");
+        Emit_mibo("ADDS", FrameOffset(-1));
+        Emit_mibo("STREG", "200");
     }
 }
 

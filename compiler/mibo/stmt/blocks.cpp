@@ -18,10 +18,6 @@
 
 namespace {
 
-void AddLabel(const std::string& label) {
-    g_InstructionStack->AddInstruction("", label, 1, 0, "", 0, 0, 0);
-}
-
 void AddJump(const std::string& label) {
     g_InstructionStack->AddInstruction("JMP", label, 0, 0, "", 0, 0, 0);
 }
@@ -53,7 +49,7 @@ void OpenOrdinaryIf(const std::string& branch, const std::string& end) {
     g_IfElseSeenStack_mibo.push_back(0);
     g_IfReturnBufferStack_mibo.push_back(g_CurrentSideBuffer);
     g_InstructionStack->SelectOutputBuffer(g_LastSideBuffer + 1);
-    AddLabel(branch);
+    EmitLabel_mibo(branch);
     g_IfLabelStack_mibo.push_back(end);
 }
 
@@ -137,14 +133,14 @@ void CEndIf_mibo::Generate(std::string) {
         AddJump(g_IfLabelStack_mibo.back());
         g_InstructionStack->SelectOutputBuffer(buffer);
     }
-    AddLabel(g_IfLabelStack_mibo.back());
+    EmitLabel_mibo(g_IfLabelStack_mibo.back());
     g_IfLabelStack_mibo.pop_back();
 }
 
 void CDo_mibo::Generate(std::string) {
     if (g_SkipCodeGeneration_mibo) return;
     g_DoLabelStack_mibo.push_back(NewInternalJumpLabel_mibo());
-    AddLabel(g_DoLabelStack_mibo.back());
+    EmitLabel_mibo(g_DoLabelStack_mibo.back());
 }
 
 // The loop jumps back while the condition does not hold.

@@ -18,14 +18,6 @@
 
 namespace {
 
-void Emit(const std::string& mnemonic, const std::string& operand = "") {
-    g_InstructionStack->AddInstruction(mnemonic, operand, 0, 0, "", 0, 0, 0);
-}
-
-void AddLabel(const std::string& label) {
-    g_InstructionStack->AddInstruction("", label, 1, 0, "", 0, 0, 0);
-}
-
 enum class Direction { Up, Down, AtRunTime };
 
 // A number, with or without a leading "-", counts by its sign; any other
@@ -45,17 +37,17 @@ Direction StepDirection(const std::string& step) {
 void JumpBackUnlessPassed(const CForNext& loop, const char* jump, int processorCode) {
     CompileStatementValue_mibo(loop.m_Variable, processorCode);
     CompileStatementValue_mibo(loop.m_Limit, processorCode);
-    Emit(jump, loop.m_LoopLabel);
+    Emit_mibo(jump, loop.m_LoopLabel);
 }
 
 void NextCode(const CForNext& loop, int processorCode) {
     CompileStatementValue_mibo(loop.m_Variable, processorCode);
     const bool stepOne = loop.m_Step == "1";
     if (stepOne) {
-        Emit("ADD", "1");
+        Emit_mibo("ADD", "1");
     } else {
         CompileStatementValue_mibo(loop.m_Step, processorCode);
-        Emit("ADD");
+        Emit_mibo("ADD");
     }
     EmitStoreToVariable_mibo(loop.m_Variable, processorCode, 3, 0);
     const Direction direction = stepOne ? Direction::Up : StepDirection(loop.m_Step);
@@ -67,12 +59,12 @@ void NextCode(const CForNext& loop, int processorCode) {
     const std::string downward = NewInternalJumpLabel_mibo(), after = NewInternalJumpLabel_mibo();
     CompileStatementValue_mibo(loop.m_Step, processorCode);
     CompileStatementValue_mibo("0", processorCode);
-    Emit("JG", downward);
+    Emit_mibo("JG", downward);
     JumpBackUnlessPassed(loop, "JGE", processorCode);
-    Emit("JMP", after);
-    AddLabel(downward);
+    Emit_mibo("JMP", after);
+    EmitLabel_mibo(downward);
     JumpBackUnlessPassed(loop, "JLE", processorCode);
-    AddLabel(after);
+    EmitLabel_mibo(after);
 }
 
 } // namespace
@@ -87,7 +79,7 @@ void CForTo_mibo::Generate(std::string line) {
     CompileStatementValue_mibo(parts.start, m_RegistryValue);
     EmitStoreToVariable_mibo(parts.variable, m_RegistryValue, 3, 0);
     const std::string head = NewInternalJumpLabel_mibo();
-    AddLabel(head);
+    EmitLabel_mibo(head);
     g_ForNextStack_mibo.push_back(std::make_unique<CForNext>(head, parts.variable, parts.end, parts.step));
 }
 

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kIntegerType = 3;
-
 // Any error of the check is reported as `number`, at the same line and file.
 void Renumbered(int number, const std::function<void()>& check) {
     try {
@@ -71,14 +69,14 @@ void CAD_TEST_AD_PARA_ARRAY_mibo::Generate(std::string line) {
             else
                 RaiseCompileError(66);
         }
-        EmitStoreToVariable_mibo(target, m_RegistryValue, kIntegerType, 1);
+        EmitStoreToVariable_mibo(target, m_RegistryValue, kIntegerType_mibo, 1);
     });
 }
 
 void CAD_TEST_AD_PARA_L_VALUE_mibo::Generate(std::string line) {
     if (g_SkipCodeGeneration_mibo) return;
     ParseArguments(line);
-    Renumbered(65, [&] { EmitStoreToVariable_mibo(m_Argument[0], m_RegistryValue, kIntegerType, 1); });
+    Renumbered(65, [&] { EmitStoreToVariable_mibo(m_Argument[0], m_RegistryValue, kIntegerType_mibo, 1); });
 }
 
 // Any integer expression; a data structure only as a whole element.

@@ -17,10 +17,6 @@ int IsNumericConstant_tiger(const std::string& text);
 
 namespace {
 
-void Emit(const std::string& mnemonic, const std::string& operand = "") {
-    g_InstructionStack->AddInstruction(mnemonic, operand, 0, 0, "", 0, 0, 0);
-}
-
 // Index registers 1 to 4, as a constant.
 std::string IndexRegister(const std::string& argument) {
     if (!IsNumericConstant_tiger(argument)) RaiseCompileError(4);
@@ -38,7 +34,7 @@ void CLoop_mibo::Generate(std::string line) {
     CompileStatementValue_mibo(m_Argument[0], m_RegistryValue);
     g_LoopEndLabel_mibo = NewInternalJumpLabel_mibo();
     g_LoopOpen_mibo = 1;
-    Emit("LOOP", g_LoopEndLabel_mibo);
+    Emit_mibo("LOOP", g_LoopEndLabel_mibo);
 }
 
 // Without an open loop there is no label to close it with: an empty one, or
@@ -56,7 +52,7 @@ void CInitNext_mibo::Generate(std::string line) {
     ParseArguments(line);
     const std::string r = IndexRegister(m_Argument[0]);
     EmitStatementAddress_mibo(m_Argument[1], m_RegistryValue, nullptr);
-    Emit("STINDEX" + r);
+    Emit_mibo("STINDEX" + r);
 }
 
 void CWriteNext_mibo::Generate(std::string line) {
@@ -64,7 +60,7 @@ void CWriteNext_mibo::Generate(std::string line) {
     ParseArguments(line);
     const std::string r = IndexRegister(m_Argument[0]);
     CompileStatementValue_mibo(m_Argument[1], m_RegistryValue);
-    Emit("STI" + r + "+");
+    Emit_mibo("STI" + r + "+");
 }
 
 void CWriteThis_mibo::Generate(std::string line) {
@@ -72,5 +68,5 @@ void CWriteThis_mibo::Generate(std::string line) {
     ParseArguments(line);
     const std::string r = IndexRegister(m_Argument[0]);
     CompileStatementValue_mibo(m_Argument[1], m_RegistryValue);
-    Emit("STI" + r);
+    Emit_mibo("STI" + r);
 }

@@ -18,10 +18,6 @@
 
 namespace {
 
-void Emit(const std::string& mnemonic, const std::string& operand = "") {
-    g_InstructionStack->AddInstruction(mnemonic, operand, 0, 0, "", 0, 0, 0);
-}
-
 void DefineLabel(const std::string& label, int labelNoSpacing = 0) {
     g_InstructionStack->AddInstruction("", label, 1, 0, "", 0, labelNoSpacing, 0);
 }
@@ -118,17 +114,17 @@ void CSelect_mibo::Generate(std::string line) {
     s.m_Selector = m_Argument[0];
     CompileStatementValue_mibo(s.m_Selector, m_RegistryValue);
     s.m_MaxIndexSymbol = "@ILN@?@@KONST@SELECTCASE" + std::to_string(s.m_SelectNumber) + "MAXINDEX";
-    Emit("LDC", "0");
-    Emit("MAX");
-    Emit("LDC", s.m_MaxIndexSymbol);
-    Emit("MIN");
-    Emit("ADD", s.m_TableName);
-    Emit("LDI");
+    Emit_mibo("LDC", "0");
+    Emit_mibo("MAX");
+    Emit_mibo("LDC", s.m_MaxIndexSymbol);
+    Emit_mibo("MIN");
+    Emit_mibo("ADD", s.m_TableName);
+    Emit_mibo("LDI");
     // The table distances count from this label: nothing may stand between
     // it and the jump.
     DefineLabel(s.m_StartLabel, 1);
-    Emit("JMP");
-    Emit("NOP");
+    Emit_mibo("JMP");
+    Emit_mibo("NOP");
 }
 
 void CCase_mibo::Generate(std::string line) {
@@ -155,7 +151,7 @@ void CBreak_mibo::Generate(std::string line) {
     if (!s.m_CaseSeen) RaiseCompileError(1);
     ParseArguments(line);
     s.m_CaseSeen = 0;
-    Emit("JMP", s.m_EndLabel);
+    Emit_mibo("JMP", s.m_EndLabel);
 }
 
 void CEndSelect_mibo::Generate(std::string line) {
@@ -170,9 +166,9 @@ void CEndSelect_mibo::Generate(std::string line) {
         for (int i = 0; i <= m + 1; ++i)
             g_InstructionStack->AppendTextLine("CONST_TABELLE(" + s.m_TableName + "[" + std::to_string(i) +
                                                "]," + s.m_CaseLabels[i] + " - " + s.m_StartLabel + ")");
-        Emit("NOP");
+        Emit_mibo("NOP");
         DefineLabel(s.m_EndLabel);
-        Emit("NOP");
+        Emit_mibo("NOP");
     }
     g_SelectCaseStack_mibo.pop_front();
 }

@@ -18,14 +18,6 @@
 
 namespace {
 
-void Emit(const std::string& mnemonic, const std::string& operand = "") {
-    g_InstructionStack->AddInstruction(mnemonic, operand, 0, 0, "", 0, 0, 0);
-}
-
-std::string Hex(uint32_t value) {
-    return port::HexZero(value);
-}
-
 bool Skipping() {
     return g_SkipCodeGeneration_mibo != 0;
 }
@@ -77,7 +69,7 @@ void Ctocken_mibo::ParseArguments(const std::string& line) {
 void CGoto_mibo::Generate(std::string line) {
     ParseArguments(line);
     if (Skipping()) return;
-    Emit("JMP", "MA" + m_Argument[0]);
+    Emit_mibo("JMP", "MA" + m_Argument[0]);
 }
 
 void CLabel_mibo::Generate(std::string line) {
@@ -88,16 +80,16 @@ void CLabel_mibo::Generate(std::string line) {
 void CNop_mibo::Generate(std::string line) {
     ParseArguments(line);
     if (Skipping()) return;
-    Emit("NOP");
+    Emit_mibo("NOP");
 }
 
 void CEnd_mibo::Generate(std::string line) {
     if (g_StackLocalsMode_mibo) RaiseCompileError(95);
     if (Skipping()) return;
     ParseArguments(line);
-    Emit("LDC", "0FFFFFFFF");
-    Emit("STI", "@IGN@2@PROZESS_RUNNING");
-    Emit("JMP", "MAINTENDE");
+    Emit_mibo("LDC", "0FFFFFFFF");
+    Emit_mibo("STI", "@IGN@2@PROZESS_RUNNING");
+    Emit_mibo("JMP", "MAINTENDE");
 }
 
 void CNops_mibo::Generate(std::string line) {
@@ -106,16 +98,16 @@ void CNops_mibo::Generate(std::string line) {
     const std::string& count = m_Argument[0];
     if (m_ArgumentKind[0] != 0) {
         CompileStatementValue_mibo(count, m_RegistryValue);
-        Emit("WAIT");
+        Emit_mibo("WAIT");
         return;
     }
     const int32_t n = ParseNumberLiteral(count);
     if (n < 0) RaiseCompileError(6);
     if (n == 0) return;
     if (n == 1)
-        Emit("NOP");
+        Emit_mibo("NOP");
     else
-        Emit("WAIT", FormatConstant_tiger(count, 3));
+        Emit_mibo("WAIT", FormatConstant_tiger(count, 3));
 }
 
 void CSleep_mibo::Generate(std::string line) {
@@ -124,9 +116,9 @@ void CSleep_mibo::Generate(std::string line) {
     const std::string& time = m_Argument[0];
     if (m_ArgumentKind[0] != 0) {
         CompileStatementValue_mibo(time, m_RegistryValue);
-        Emit("LDC", "5");
-        Emit("PROD");
-        Emit("WAIT");
+        Emit_mibo("LDC", "5");
+        Emit_mibo("PROD");
+        Emit_mibo("WAIT");
         return;
     }
     const int32_t n = ParseNumberLiteral(time);
@@ -134,7 +126,7 @@ void CSleep_mibo::Generate(std::string line) {
     // Five cycles per unit must still fit the wait's 32 bits.
     const uint64_t cycles = uint64_t{5} * static_cast<uint32_t>(n);
     if (cycles > UINT32_MAX) RaiseCompileError(6);
-    Emit("WAIT", Hex(static_cast<uint32_t>(cycles)));
+    Emit_mibo("WAIT", port::HexZero(static_cast<uint32_t>(cycles)));
 }
 
 namespace {
@@ -146,12 +138,12 @@ void ValueThenTarget(Ctocken_mibo& t, const char* mnemonic, uint64_t limit) {
     if (t.m_ArgumentKind[0] == 0) {
         const uint32_t target = static_cast<uint32_t>(ParseNumberLiteral(t.m_Argument[0]));
         if (target < limit) {
-            Emit(mnemonic, Hex(target));
+            Emit_mibo(mnemonic, port::HexZero(target));
             return;
         }
     }
     CompileStatementValue_mibo(t.m_Argument[0], t.m_RegistryValue);
-    Emit(mnemonic);
+    Emit_mibo(mnemonic);
 }
 
 } // namespace
@@ -180,7 +172,7 @@ void CPassword_mibo::Generate(std::string line) {
 
 void CLib_Endsub_mibo::Generate(std::string) {
     if (Skipping()) return;
-    Emit("RET");
+    Emit_mibo("RET");
 }
 
 void CLib_LoadVar_Intern_mibo::Generate(std::string line) {

@@ -89,4 +89,8 @@ protected:
     }
 };
 
+// The lines every optimised program begins with.
+inline const std::vector<std::string> kOptimiserHead = {"PRI_HIGH", "ILNNWTIME", "ILNGLOBALHEAP",
+                                                        "ILNLOCALHEAP", "ILNALTERHEAP"};
+
 } // namespace transputer_test

@@ -10,7 +10,7 @@
 
 namespace {
 
-bool ReadFromDevice(uint32_t address, int32_t count, int32_t* words, uint16_t device) {
+bool ReadLocalsFromDevice(uint32_t address, int32_t count, int32_t* words, uint16_t device) {
     return tarvo32::Ord699_ReadMemory(int32_t(address), count, words, device) == 0;
 }
 
@@ -18,7 +18,7 @@ bool ReadFromDevice(uint32_t address, int32_t count, int32_t* words, uint16_t de
 
 CDebugLovalVars::CDebugLovalVars(QWidget* parent, LocalVariableWatch::ReadMemory read)
     : QDockWidget(QStringLiteral("Local variables"), parent),
-      m_watch(read ? std::move(read) : ReadFromDevice), m_name(new QLineEdit), m_type(new QLabel),
+      m_watch(read ? std::move(read) : ReadLocalsFromDevice), m_name(new QLineEdit), m_type(new QLabel),
       m_value(new QLabel), m_timer(new QTimer(this)) {
     setObjectName(QStringLiteral("LocalVariablesBar"));
     auto* body = new QWidget;

@@ -36,14 +36,14 @@ constexpr Row kRows[] = {{kMinLength, "min. Length :"},
                          {kCritical, "Critical timings :"},
                          {kMinLatency, "min. latency :"}};
 
-bool ReadFromDevice(uint16_t device, std::array<uint32_t, kTimingRecordWords>& words) {
+bool ReadTimingFromDevice(uint16_t device, std::array<uint32_t, kTimingRecordWords>& words) {
     return tarvo32::Ord24_GetData(words.data(), 2, kTimingDataNumber, 1, kTimingRecordWords, device) == 0;
 }
 
 } // namespace
 
 CTimingInfo::CTimingInfo(Reader reader)
-    : QDialog(nullptr), m_reader(reader ? std::move(reader) : Reader(ReadFromDevice)),
+    : QDialog(nullptr), m_reader(reader ? std::move(reader) : Reader(ReadTimingFromDevice)),
       m_timer(new QTimer(this)) {
     setWindowTitle(QStringLiteral("Timing Information"));
     auto* grid = new QGridLayout(this);

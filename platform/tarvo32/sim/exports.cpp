@@ -15,10 +15,6 @@ using namespace tarvo32sim;
 
 namespace {
 
-Simulator& Sim() {
-    return Simulator::Instance();
-}
-
 // One device call: takes the lock, clears the thread's error, counts the call,
 // moves an auto-advancing clock and remembers an injected fault.
 class Call {
@@ -69,10 +65,6 @@ private:
     std::lock_guard<std::recursive_mutex> lock_;
     std::optional<Fault> fault_;
 };
-
-bool ValidProcess(int process) {
-    return process >= 1 && process <= kProcessCount;
-}
 
 bool ValidDataType(int16_t type) {
     return type >= 2 && type <= 5;

@@ -41,7 +41,7 @@ struct RingState {
     std::map<std::pair<uint16_t, int16_t>, Running> running;
 };
 
-RingState& State() {
+RingState& Rings() {
     static RingState state;
     return state;
 }
@@ -101,11 +101,11 @@ void WriteStatus(Device& d, const Running& r) {
     status->words[5] = uint32_t(r.ring.checked);
 }
 
-void OnStart(void*, uint16_t device, int16_t process) {
+void StartRing(void*, uint16_t device, int16_t process) {
     Simulator& sim = Simulator::Instance();
     Device* d = sim.FindDevice(device);
     if (!d) return;
-    RingState& state = State();
+    RingState& state = Rings();
     Running r;
     auto s = state.settings.find({device, process});
     if (s != state.settings.end()) r.ring = s->second;
@@ -119,11 +119,11 @@ void OnStart(void*, uint16_t device, int16_t process) {
     state.running[{device, process}] = r;
 }
 
-void OnTick(void*, uint16_t device, int16_t process, int64_t nowMs) {
+void TickRing(void*, uint16_t device, int16_t process, int64_t nowMs) {
     Simulator& sim = Simulator::Instance();
     Device* d = sim.FindDevice(device);
-    auto it = State().running.find({device, process});
-    if (!d || it == State().running.end()) return;
+    auto it = Rings().running.find({device, process});
+    if (!d || it == Rings().running.end()) return;
     Running& r = it->second;
     const Ring& ring = r.ring;
     if (ring.followPar1 && !r.started) {
@@ -171,8 +171,8 @@ void OnTick(void*, uint16_t device, int16_t process, int64_t nowMs) {
     WriteStatus(*d, r);
 }
 
-void OnStop(void*, uint16_t device, int16_t process) {
-    State().running.erase({device, process});
+void StopRing(void*, uint16_t device, int16_t process) {
+    Rings().running.erase({device, process});
 }
 
 } // namespace
@@ -193,15 +193,15 @@ bool ProcessFileIs(const std::string& fileName, const char* upperBase) {
 std::optional<ScriptSlot> MeasureRingScript(const std::string& fileName) {
     if (!ProcessFileIs(fileName, "FENRIK_MEASURE")) return std::nullopt;
     TarvoSimScript script{};
-    script.onStart = &OnStart;
-    script.onStop = &OnStop;
-    script.onTick = &OnTick;
+    script.onStart = &StartRing;
+    script.onStop = &StopRing;
+    script.onTick = &TickRing;
     return ScriptSlot{script, false};
 }
 
 void ResetMeasureRing() {
-    State().settings.clear();
-    State().running.clear();
+    Rings().settings.clear();
+    Rings().running.clear();
     // The simulator's construction resets it too: the library starts in wall-clock mode.
     static bool constructed = false;
     gWallClock = !constructed;
@@ -235,14 +235,14 @@ int32_t TarvoSim_SetRing(uint16_t device, int16_t process, int32_t dataNumber, i
     ring.stopAtMs = stopAtMs;
     for (int k = 0; k < signalCount && k < TARVO_SIM_RING_SIGNALS && signalKinds; ++k)
         ring.signals[k] = signalKinds[k];
-    State().settings[{device, process}] = ring;
+    Rings().settings[{device, process}] = ring;
     return 1;
 }
 
 int32_t TarvoSim_FreezeRing(uint16_t device, int16_t process, int32_t frozen) {
     std::lock_guard lock(Simulator::Instance().mutex);
-    auto it = State().running.find({device, process});
-    if (it == State().running.end()) return 0;
+    auto it = Rings().running.find({device, process});
+    if (it == Rings().running.end()) return 0;
     Running& r = it->second;
     if (r.frozen && !frozen) {
         // Resumes from now on, at the write position the test left.

@@ -39,13 +39,13 @@ struct Comm {
     int reads = -1;      // reads of PAR_90 since the post; -1 nothing posted
 };
 
-std::map<uint16_t, Comm>& State() {
+std::map<uint16_t, Comm>& Comms() {
     static std::map<uint16_t, Comm> state;
     return state;
 }
 
 Comm& CommOf(uint16_t device) {
-    return State()[device];
+    return Comms()[device];
 }
 
 std::vector<int32_t> ReadArray(Device& d, int16_t number, int32_t count) {
@@ -148,7 +148,7 @@ bool Serve(Comm& c, Device& d, int32_t& ack) {
     return true;
 }
 
-void OnStart(void*, uint16_t device, int16_t process) {
+void StartComm(void*, uint16_t device, int16_t process) {
     Simulator& sim = Simulator::Instance();
     Device* d = sim.FindDevice(device);
     if (!d) return;
@@ -161,7 +161,7 @@ void OnStart(void*, uint16_t device, int16_t process) {
     CommOf(device).process = process;
 }
 
-void OnStop(void*, uint16_t device, int16_t process) {
+void StopComm(void*, uint16_t device, int16_t process) {
     Comm& c = CommOf(device);
     if (c.process == process) c.process = 0;
 }
@@ -176,7 +176,7 @@ bool IsDriver(const std::string& fileName, std::string* driver = nullptr) {
     return false;
 }
 
-void OnLoad(void*, uint16_t device, int16_t process) {
+void LoadComm(void*, uint16_t device, int16_t process) {
     Device* d = Simulator::Instance().FindDevice(device);
     if (d) IsDriver(d->processes[size_t(process)].fileName, &CommOf(device).driver);
 }
@@ -188,9 +188,9 @@ namespace tarvo32sim {
 std::optional<ScriptSlot> MiboCommScript(const std::string& fileName) {
     if (!IsDriver(fileName)) return std::nullopt;
     TarvoSimScript script{};
-    script.onLoad = &OnLoad;
-    script.onStart = &OnStart;
-    script.onStop = &OnStop;
+    script.onLoad = &LoadComm;
+    script.onStart = &StartComm;
+    script.onStop = &StopComm;
     return ScriptSlot{script, false};
 }
 
@@ -210,7 +210,7 @@ void MiboCommOnHostRead(Device& d, int32_t valueNumber) {
 }
 
 void ResetMiboComm() {
-    State().clear();
+    Comms().clear();
 }
 
 } // namespace tarvo32sim

@@ -7,15 +7,7 @@ using namespace tarvo32sim;
 
 namespace {
 
-Simulator& Sim() {
-    return Simulator::Instance();
-}
-
 using Lock = std::lock_guard<std::recursive_mutex>;
-
-bool ValidProcess(int process) {
-    return process >= 1 && process <= kProcessCount;
-}
 
 int64_t ClampWords(int32_t words) {
     return std::max<int32_t>(0, std::min<int32_t>(words, 64 * 1024 * 1024));

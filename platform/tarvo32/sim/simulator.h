@@ -23,6 +23,10 @@ constexpr int kParameterCount = 100;
 constexpr int16_t kTimingDataNumber = 250;
 constexpr int32_t kTimingElements = 165;
 
+inline bool ValidProcess(int process) {
+    return process >= 1 && process <= kProcessCount;
+}
+
 struct DataArray {
     int16_t type = 3;
     int32_t elementCount = 0; // declared size + 1; elements 1..elementCount-1
@@ -180,6 +184,10 @@ private:
     std::map<std::string, TarvoSimScript> scripts_; // key: upper-case file name
     std::map<std::pair<uint16_t, int>, TarvoSimScript> slotScripts_;
 };
+
+inline Simulator& Sim() {
+    return Simulator::Instance();
+}
 
 // Fenrik's processor type of a processor code.
 int16_t ProcessorType(int32_t processorCode);

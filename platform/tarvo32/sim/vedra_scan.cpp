@@ -42,18 +42,18 @@ struct ScanState {
 };
 
 // Guarded by the simulator's mutex, like everything the scripts touch.
-ScanState& State() {
+ScanState& Scans() {
     static ScanState state;
     return state;
 }
 
 Modules& ModulesOf(uint16_t device) {
-    auto it = State().modules.find(device);
-    if (it == State().modules.end()) it = State().modules.emplace(device, DefaultModules()).first;
+    auto it = Scans().modules.find(device);
+    if (it == Scans().modules.end()) it = Scans().modules.emplace(device, DefaultModules()).first;
     return it->second;
 }
 
-void OnStart(void*, uint16_t device, int16_t process) {
+void StartScan(void*, uint16_t device, int16_t process) {
     Simulator& sim = Simulator::Instance();
     Device* d = sim.FindDevice(device);
     if (!d) return;
@@ -78,24 +78,24 @@ void OnStart(void*, uint16_t device, int16_t process) {
                 have->words[size_t(k + 1)] = static_cast<uint32_t>(a.words[k]);
     }
     sim.WriteValue(*d, ValueRef{ValueRef::Par, 1}, 0);
-    State().started[{device, process}] = sim.now;
+    Scans().started[{device, process}] = sim.now;
     if (m.ticks == 0) sim.WriteValue(*d, ValueRef{ValueRef::Par, 1}, 2);
 }
 
-void OnTick(void*, uint16_t device, int16_t process, int64_t nowMs) {
+void TickScan(void*, uint16_t device, int16_t process, int64_t nowMs) {
     Simulator& sim = Simulator::Instance();
     Device* d = sim.FindDevice(device);
-    auto it = State().started.find({device, process});
-    if (!d || it == State().started.end()) return;
+    auto it = Scans().started.find({device, process});
+    if (!d || it == Scans().started.end()) return;
     const int32_t ticks = ModulesOf(device).ticks;
     if (ticks >= 0 && nowMs - it->second >= int64_t(ticks) * 100) {
         sim.WriteValue(*d, ValueRef{ValueRef::Par, 1}, 2);
-        State().started.erase(it);
+        Scans().started.erase(it);
     }
 }
 
-void OnStop(void*, uint16_t device, int16_t process) {
-    State().started.erase({device, process});
+void StopScan(void*, uint16_t device, int16_t process) {
+    Scans().started.erase({device, process});
 }
 
 } // namespace
@@ -106,15 +106,15 @@ std::optional<ScriptSlot> BuiltInScript(const std::string& fileName) {
     if (auto mibo = MiboCommScript(fileName)) return mibo;
     if (!ProcessFileIs(fileName, "VEDRA_SCAN")) return MeasureRingScript(fileName);
     TarvoSimScript script{};
-    script.onStart = &OnStart;
-    script.onStop = &OnStop;
-    script.onTick = &OnTick;
+    script.onStart = &StartScan;
+    script.onStop = &StopScan;
+    script.onTick = &TickScan;
     return ScriptSlot{script, false};
 }
 
 void ResetBuiltInScripts() {
-    State().modules.clear();
-    State().started.clear();
+    Scans().modules.clear();
+    Scans().started.clear();
     ResetMeasureRing();
     ResetMiboComm();
 }

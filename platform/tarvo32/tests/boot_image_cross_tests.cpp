@@ -10,6 +10,7 @@
 #include "tarvo32.h"
 #include "tarvo32_client.h"
 #include "tarvo32_sim.h"
+#include "test_device.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr uint16_t kDev = 336;
 
 class DeviceBuild : public ::testing::Test {
 protected:

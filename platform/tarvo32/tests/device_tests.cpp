@@ -2,6 +2,7 @@
 #include "chip_tables.h"
 #include "image_builder.h"
 #include "tarvo32_sim.h"
+#include "test_device.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,6 @@
 #include <vector>
 
 namespace {
-
-constexpr uint16_t kDev = 336;
 
 class Device : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 #include "process_image.h"
 #include "tarvo32.h"
 #include "tarvo32_sim.h"
+#include "test_device.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,6 @@
 #include <string>
 
 namespace {
-
-constexpr uint16_t kDev = 336;
 
 // `words` instruction words (each 6 bytes of its index), behind a kernel
 // whose entry 246 holds words + 2 when `kernel` is set.

@@ -2,6 +2,7 @@
 // host's calls as the command channel makes them.
 #include "image_builder.h"
 #include "tarvo32_sim.h"
+#include "test_device.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,6 @@
 #include <vector>
 
 namespace {
-
-constexpr uint16_t kDev = 336;
 
 class MiboComm : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 // The simulator's clock and scripted device-side processes.
 #include "image_builder.h"
 #include "tarvo32_sim.h"
+#include "test_device.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,6 @@
 #include <vector>
 
 namespace {
-
-constexpr uint16_t kDev = 336;
 
 // A device process that counts up DATA_1 by one word per 10 ms while it runs.
 struct Counter {

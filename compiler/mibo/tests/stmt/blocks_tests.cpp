@@ -7,15 +7,15 @@ namespace {
 
 using MiboBlocks = StmtFixture_mibo;
 
-struct Row {
+struct BlockRow {
     Lines_mibo program;
     Lines_mibo code;
 };
 
 class MiboBlocksTable : public StmtFixture_mibo {
 protected:
-    void Check(const std::vector<Row>& rows) {
-        for (const Row& r : rows) {
+    void Check(const std::vector<BlockRow>& rows) {
+        for (const BlockRow& r : rows) {
             Fresh();
             Record();
             EXPECT_EQ(Compile(r.program), r.code) << ::testing::PrintToString(r.program);
@@ -31,29 +31,27 @@ protected:
 };
 
 // Labels come from the internal counter: MA_1_SPRUNGINTERN0, 1, ...
-std::string L(int n) {
-    return "MA_1_SPRUNGINTERN" + std::to_string(n);
-}
-
 TEST_F(MiboBlocksTable, OrdinaryIfsPutTheirThenBranchInASideBuffer) {
     const std::string cond[] = {"LDI @IGN@2@B", "LDI @IGN@2@A"};
     Check({
         // Condition jump, end label in line; branch label, body, jump back aside.
         {{"IF (A>B) THEN", "X = 1", "ENDIF", "Y = 2"},
-         {cond[0], cond[1], "JG " + L(0), L(1) + ":", "<2>", "STI @IGN@2@Y", "|", L(0) + ":", "<1>",
-          "STI @IGN@2@X", "JMP " + L(1)}},
+         {cond[0], cond[1], "JG " + InternalLabel(0), InternalLabel(1) + ":", "<2>", "STI @IGN@2@Y", "|",
+          InternalLabel(0) + ":", "<1>", "STI @IGN@2@X", "JMP " + InternalLabel(1)}},
         // The ELSE branch between condition and end label; ENDIF adds no jump.
         {{"IF (A>B) THEN", "X = 1", "ELSE", "X = 2", "ENDIF"},
-         {cond[0], cond[1], "JG " + L(0), "<2>", "STI @IGN@2@X", L(1) + ":", "|", L(0) + ":", "<1>",
-          "STI @IGN@2@X", "JMP " + L(1)}},
+         {cond[0], cond[1], "JG " + InternalLabel(0), "<2>", "STI @IGN@2@X", InternalLabel(1) + ":", "|",
+          InternalLabel(0) + ":", "<1>", "STI @IGN@2@X", "JMP " + InternalLabel(1)}},
         // The inner IF's branch in a buffer of its own; its ENDIF returns to the outer buffer.
         {{"IF (A>B) THEN", "IF (A>B) THEN", "X = 1", "ENDIF", "Y = 1", "ENDIF"},
-         {cond[0], cond[1], "JG " + L(0), L(1) + ":", "|", L(0) + ":", cond[0], cond[1], "JG " + L(2),
-          L(3) + ":", "<1>", "STI @IGN@2@Y", "JMP " + L(1), "|", L(2) + ":", "<1>", "STI @IGN@2@X",
-          "JMP " + L(3)}},
+         {cond[0], cond[1], "JG " + InternalLabel(0), InternalLabel(1) + ":", "|", InternalLabel(0) + ":",
+          cond[0], cond[1], "JG " + InternalLabel(2), InternalLabel(3) + ":", "<1>", "STI @IGN@2@Y",
+          "JMP " + InternalLabel(1), "|", InternalLabel(2) + ":", "<1>", "STI @IGN@2@X",
+          "JMP " + InternalLabel(3)}},
         // Blanks around the parts.
         {{"IF   ( A > B )  THEN  ", "ENDIF"},
-         {cond[0], cond[1], "JG " + L(0), L(1) + ":", "|", L(0) + ":", "NOP", "JMP " + L(1)}},
+         {cond[0], cond[1], "JG " + InternalLabel(0), InternalLabel(1) + ":", "|", InternalLabel(0) + ":",
+          "NOP", "JMP " + InternalLabel(1)}},
     });
 }
 
@@ -75,10 +73,12 @@ TEST_F(MiboBlocksTable, ConstantIfsEmitOnlyTheBranchThatRuns) {
 TEST_F(MiboBlocksTable, DoUntilJumpsBackWhileTheConditionFails) {
     Check({
         {{"DO", "X = X + 1", "UNTIL (X>10)"},
-         {L(0) + ":", "<X+1>", "STI @IGN@2@X", "LDC 0a", "LDI @IGN@2@X", "JLE " + L(0)}},
-        {{"DO", "UNTIL (1=2)"}, {L(0) + ":", "NOP", "JMP " + L(0)}},
-        {{"DO", "UNTIL (1=1)"}, {L(0) + ":"}},
-        {{"DO", "UNTIL (X>10) AND MORE"}, {L(0) + ":", "LDC 0a", "LDI @IGN@2@X", "JLE " + L(0)}},
+         {InternalLabel(0) + ":", "<X+1>", "STI @IGN@2@X", "LDC 0a", "LDI @IGN@2@X",
+          "JLE " + InternalLabel(0)}},
+        {{"DO", "UNTIL (1=2)"}, {InternalLabel(0) + ":", "NOP", "JMP " + InternalLabel(0)}},
+        {{"DO", "UNTIL (1=1)"}, {InternalLabel(0) + ":"}},
+        {{"DO", "UNTIL (X>10) AND MORE"},
+         {InternalLabel(0) + ":", "LDC 0a", "LDI @IGN@2@X", "JLE " + InternalLabel(0)}},
     });
 }
 

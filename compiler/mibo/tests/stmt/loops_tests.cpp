@@ -7,10 +7,6 @@ namespace {
 
 using MiboLoops = StmtFixture_mibo;
 
-std::string L(int n) {
-    return "MA_1_SPRUNGINTERN" + std::to_string(n);
-}
-
 Lines_mibo Join(std::initializer_list<Lines_mibo> parts) {
     Lines_mibo all;
     for (const Lines_mibo& part : parts)
@@ -19,7 +15,7 @@ Lines_mibo Join(std::initializer_list<Lines_mibo> parts) {
 }
 
 TEST_F(MiboLoops, TheLoopTestsAtItsEnd) {
-    const Lines_mibo head = {"<1>", "STI @ILN@2@I", L(0) + ":"};
+    const Lines_mibo head = {"<1>", "STI @ILN@2@I", InternalLabel(0) + ":"};
     const Lines_mibo addOne = {"<I>", "ADD 1", "STI @ILN@2@I"};
     auto test = [](const std::string& end, const char* jump, const std::string& label) {
         return Lines_mibo{"<I>", "<" + end + ">", std::string(jump) + " " + label};
@@ -30,25 +26,25 @@ TEST_F(MiboLoops, TheLoopTestsAtItsEnd) {
     };
     const Row rows[] = {
         {{"FOR I = 1 TO 10", "X = 1", "NEXT"},
-         Join({head, {"<1>", "STI @IGN@2@X"}, addOne, test("10", "JGE", L(0))})},
-        {{"FOR I = 1 TO 10 STEP 1", "NEXT"}, Join({head, addOne, test("10", "JGE", L(0))})},
+         Join({head, {"<1>", "STI @IGN@2@X"}, addOne, test("10", "JGE", InternalLabel(0))})},
+        {{"FOR I = 1 TO 10 STEP 1", "NEXT"}, Join({head, addOne, test("10", "JGE", InternalLabel(0))})},
         // Another spelling of one is a step to load.
         {{"FOR I = 1 TO 10 STEP 01", "NEXT"},
-         Join({head, {"<I>", "<01>", "ADD", "STI @ILN@2@I"}, test("10", "JGE", L(0))})},
+         Join({head, {"<I>", "<01>", "ADD", "STI @ILN@2@I"}, test("10", "JGE", InternalLabel(0))})},
         // A negative constant counts down: on while the end is at or below I.
         {{"FOR I = 1 TO N + 1 STEP -1", "NEXT"},
-         Join({head, {"<I>", "<-1>", "ADD", "STI @ILN@2@I"}, test("N + 1", "JLE", L(0))})},
+         Join({head, {"<I>", "<-1>", "ADD", "STI @ILN@2@I"}, test("N + 1", "JLE", InternalLabel(0))})},
         {{"FOR I = 1 TO 0 STEP - 2", "NEXT"},
-         Join({head, {"<I>", "<- 2>", "ADD", "STI @ILN@2@I"}, test("0", "JLE", L(0))})},
+         Join({head, {"<I>", "<- 2>", "ADD", "STI @ILN@2@I"}, test("0", "JLE", InternalLabel(0))})},
         // Without a blank behind STEP it belongs to the end.
-        {{"FOR I = 1 TO 5 STEP2", "NEXT"}, Join({head, addOne, test("5 STEP2", "JGE", L(0))})},
+        {{"FOR I = 1 TO 5 STEP2", "NEXT"}, Join({head, addOne, test("5 STEP2", "JGE", InternalLabel(0))})},
         // NEXT closes the innermost loop whatever it names.
         {{"FOR I = 1 TO 2", "FOR LOCAL=1 TO 3", "NEXT I", "NEXT J"},
          Join({head,
-               {"<1>", "ADDS @ISN@2@LOCAL", "STI", L(1) + ":", "<LOCAL>", "ADD 1", "ADDS @ISN@2@LOCAL", "STI",
-                "<LOCAL>", "<3>", "JGE " + L(1)},
+               {"<1>", "ADDS @ISN@2@LOCAL", "STI", InternalLabel(1) + ":", "<LOCAL>", "ADD 1",
+                "ADDS @ISN@2@LOCAL", "STI", "<LOCAL>", "<3>", "JGE " + InternalLabel(1)},
                addOne,
-               test("2", "JGE", L(0))})},
+               test("2", "JGE", InternalLabel(0))})},
     };
     for (const Row& r : rows) {
         Fresh();
@@ -60,11 +56,26 @@ TEST_F(MiboLoops, TheLoopTestsAtItsEnd) {
 
 TEST_F(MiboLoops, AStepKnownOnlyAtRunTimeIsTestedByItsSign) {
     // The optimiser takes the step for the sign test from the ring (UP2).
-    EXPECT_EQ(Compile({"FOR I = 1 TO N STEP K", "NEXT"}),
-              (Lines_mibo{"LDC 01",       "STI @ILN@2@I", L(0) + ":",     "LDI @ILN@2@I", "LDI @ILN@2@K",
-                          "ADD",          "STI @ILN@2@I", "NOP (UP2)",    "LDC 00",       "JG " + L(1),
-                          "LDI @ILN@2@I", "LDI @ILN@2@N", "JGE " + L(0),  "NOP",          "JMP " + L(2),
-                          L(1) + ":",     "LDI @ILN@2@I", "LDI @ILN@2@N", "JLE " + L(0),  L(2) + ":"}));
+    EXPECT_EQ(Compile({"FOR I = 1 TO N STEP K", "NEXT"}), (Lines_mibo{"LDC 01",
+                                                                      "STI @ILN@2@I",
+                                                                      InternalLabel(0) + ":",
+                                                                      "LDI @ILN@2@I",
+                                                                      "LDI @ILN@2@K",
+                                                                      "ADD",
+                                                                      "STI @ILN@2@I",
+                                                                      "NOP (UP2)",
+                                                                      "LDC 00",
+                                                                      "JG " + InternalLabel(1),
+                                                                      "LDI @ILN@2@I",
+                                                                      "LDI @ILN@2@N",
+                                                                      "JGE " + InternalLabel(0),
+                                                                      "NOP",
+                                                                      "JMP " + InternalLabel(2),
+                                                                      InternalLabel(1) + ":",
+                                                                      "LDI @ILN@2@I",
+                                                                      "LDI @ILN@2@N",
+                                                                      "JLE " + InternalLabel(0),
+                                                                      InternalLabel(2) + ":"}));
 }
 
 TEST_F(MiboLoops, LoopsRunUntilTheVariablePassesTheEnd) {

@@ -16,7 +16,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-struct Row {
+struct StatementRow {
     const char* line;
     Lines code;
 };
@@ -56,8 +56,8 @@ protected:
         }
         return code;
     }
-    void Check(const std::vector<Row>& rows, int skip = 0) {
-        for (const Row& r : rows) {
+    void Check(const std::vector<StatementRow>& rows, int skip = 0) {
+        for (const StatementRow& r : rows) {
             g_SkipCodeGeneration_mibo = skip;
             EXPECT_EQ(Run(r.line), r.code) << r.line << (skip ? " (suppressed)" : "");
         }

@@ -19,6 +19,11 @@
 
 using Lines_mibo = std::vector<std::string>;
 
+// The n-th internal jump label of process 1.
+inline std::string InternalLabel(int n) {
+    return "MA_1_SPRUNGINTERN" + std::to_string(n);
+}
+
 class StmtFixture_mibo : public ExprFixture_mibo {
 protected:
     void SetUp() override {

@@ -12,7 +12,7 @@
 
 namespace {
 
-size_t Count(const std::string& text, const std::string& needle) {
+size_t Occurrences(const std::string& text, const std::string& needle) {
     size_t n = 0;
     for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
         ++n;
@@ -95,7 +95,7 @@ TEST_F(NestedBuiltins, EveryCallIsCompiled) {
     };
     for (const Case& c : cases) {
         const std::string text = Compile(c.expression, c.type);
-        EXPECT_EQ(Count(text, c.mark), c.count) << c.expression << "\n" << text;
+        EXPECT_EQ(Occurrences(text, c.mark), c.count) << c.expression << "\n" << text;
     }
 }
 

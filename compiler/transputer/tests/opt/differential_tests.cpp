@@ -10,9 +10,6 @@ using namespace transputer_test;
 
 namespace {
 
-const std::vector<std::string> kHead = {"PRI_HIGH", "ILNNWTIME", "ILNGLOBALHEAP", "ILNLOCALHEAP",
-                                        "ILNALTERHEAP"};
-
 class DifferentialTest : public TransputerTest {
 protected:
     // PAR_1 after running the body, optimised or not.
@@ -22,7 +19,7 @@ protected:
             DefineSystemVariablesT2(1);
         else
             DefineSystemVariables(1);
-        g_AsmLines = kHead;
+        g_AsmLines = kOptimiserHead;
         g_AsmLines.insert(g_AsmLines.end(), body.begin(), body.end());
         if (optimise) OptimizeAssembly(code);
         const std::string par1 = code == 200 ? "LGNPAR_1U" : "IGNPAR_1";

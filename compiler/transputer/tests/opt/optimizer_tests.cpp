@@ -10,10 +10,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-const Lines kHead = {"PRI_HIGH", "ILNNWTIME", "ILNGLOBALHEAP", "ILNLOCALHEAP", "ILNALTERHEAP"};
-
 Lines WithHead(const Lines& body) {
-    Lines lines = kHead;
+    Lines lines = kOptimiserHead;
     lines.insert(lines.end(), body.begin(), body.end());
     return lines;
 }
@@ -24,7 +22,7 @@ protected:
         g_AsmLines = WithHead(body);
         pass();
         Lines out(g_AsmLines.begin() + 5, g_AsmLines.end());
-        EXPECT_EQ(Lines(g_AsmLines.begin(), g_AsmLines.begin() + 5), kHead);
+        EXPECT_EQ(Lines(g_AsmLines.begin(), g_AsmLines.begin() + 5), kOptimiserHead);
         return out;
     }
 };

@@ -8,7 +8,7 @@
 namespace {
 
 // Device memory: the descriptor table, one descriptor and a local area of 4 words.
-struct FakeDevice {
+struct FakeMemory {
     std::map<uint32_t, int32_t> words;
     int calls = 0;
     int failAt = 0;
@@ -27,7 +27,7 @@ TEST(LocalVariables, NamesFindTheirTypeAndPollsReadTheValue) {
     const std::map<std::string, std::string> symbols{
         {"@ILN@LDA", "0"}, {"@KLN@LDB", "1"}, {"@ILN@LDFAR", "A"}};
     LocalVariableSource source{2, 21062, &symbols, 4};
-    FakeDevice dev;
+    FakeMemory dev;
     dev.words[0x30002] = 0x9000;
     dev.words[0x9004] = 0x9100;
     dev.words[0x9100] = -3;
@@ -71,7 +71,7 @@ TEST(LocalVariables, NamesFindTheirTypeAndPollsReadTheValue) {
 
 TEST(LocalVariables, OnlyTheTwoSharcsWithADeviceAreRead) {
     const std::map<std::string, std::string> symbols{{"@ILN@LDA", "0"}};
-    FakeDevice dev;
+    FakeMemory dev;
     LocalVariableWatch watch(dev.Reader());
     for (int code : {21065, 200, 800, 0x6000}) {
         LocalVariableSource source{1, code, &symbols, 4};

@@ -10,7 +10,7 @@
 namespace {
 
 // A device that records every call; values by value number.
-struct FakeDevice : ParameterDevice {
+struct FakeParameterDevice : ParameterDevice {
     std::map<int32_t, int32_t> values;
     std::vector<std::string> calls;
     int failGet = -1; // value number whose read fails
@@ -55,7 +55,7 @@ struct FakeDevice : ParameterDevice {
 
 TEST(ParameterLogic, TicksReadTheProcessValuesAndTheSlowFiguresEveryFifth) {
     g_LanguageEnglish = 1;
-    FakeDevice dev;
+    FakeParameterDevice dev;
     dev.values[1003] = 7;
     dev.values[1102] = 3;
     CParameterLogic logic(&dev);
@@ -109,7 +109,7 @@ TEST(ParameterLogic, RuntimeErrorsBecomeTheStatusText) {
     for (const auto& c : cases)
         EXPECT_EQ(RuntimeErrorText(c.code, c.count, c.english), c.text) << c.code;
 
-    FakeDevice dev;
+    FakeParameterDevice dev;
     dev.values[951] = 20;
     dev.values[1] = 7;
     CParameterLogic logic(&dev);
@@ -120,7 +120,7 @@ TEST(ParameterLogic, RuntimeErrorsBecomeTheStatusText) {
 }
 
 TEST(ParameterLogic, SendWritesOnlyTheEditedFields) {
-    FakeDevice dev;
+    FakeParameterDevice dev;
     CParameterLogic logic(&dev);
     logic.Bind(3, 21062, 0, 0);
     logic.hex[1] = 1;
