@@ -188,13 +188,15 @@ private:
         if (k >= 0) m_seen.push_back(k);
         return k;
     }
-    void SeeName(const std::string& name) {
+    // The name's number (-1 when no line holds it), looked up once.
+    int SeeName(const std::string& name) {
+        const int id = m_ids.Find(name);
         if (IsIndexedName(name)) {
             // A name no line holds is never touched.
-            const int id = m_ids.Find(name);
             if (id >= 0) m_seenNames.push_back(id);
         } else
             m_seenAll = true; // looked up by reading every line
+        return id;
     }
     int SeeForward(int k, int steps) {
         for (; k >= 0 && steps > 0; --steps)
@@ -351,8 +353,7 @@ private:
                 if (StartsWith(m_lines.Text(k), prefix)) return k;
             return -1;
         }
-        SeeName(label);
-        const int id = m_ids.Find(label);
+        const int id = SeeName(label);
         if (id < 0) return -1;
         int best = -1;
         m_definitions.Each(id, [&](int k) {
@@ -401,10 +402,10 @@ private:
             return m_lines.Alive(k) && !m_removing[k] && NamesLabel(m_lines.Text(k), label);
         };
         for (const std::string& label : labels) {
-            SeeName(label);
+            const int id = SeeName(label);
             bool found = false;
             if (IsIndexedName(label)) {
-                m_naming.Each(m_ids.Find(label), [&](int k) { found = found || stays(k, label); });
+                m_naming.Each(id, [&](int k) { found = found || stays(k, label); });
             } else {
                 for (int k = m_lines.Head(); k >= 0 && !found; k = m_lines.Next(k))
                     found = stays(k, label);
