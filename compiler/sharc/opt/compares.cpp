@@ -7,6 +7,7 @@
 #include "text_utils.h"
 
 #include <algorithm>
+#include <memory_resource>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -19,8 +20,8 @@ bool IsCompareLabelLine(const std::string& line) {
     return StartsWith(line, "MA") && ContainsAfterFirst(line, ":");
 }
 
-std::string CompareLabelOf(const std::string& line) {
-    return line.substr(0, line.find(':'));
+void CompareLabelOf(const std::string& line, std::string& out) {
+    out.assign(line, 0, line.find(':'));
 }
 
 bool IsDefinitionForCompare(const std::string& line) {
@@ -29,15 +30,37 @@ bool IsDefinitionForCompare(const std::string& line) {
            line[4] == '@';
 }
 
-// "MA..." up to the following ");" of an IF or closing jump line, blanks removed.
-std::string LabelInJump(const std::string& line, bool afterFirst) {
-    const std::string text = RemoveBlanks(line);
+// "MA..." up to the following ");" of an IF or closing jump line, blanks
+// removed, into `out` ("" when there is none). The generated labels are too
+// long for a short string: the buffers are kept from one attempt to the next.
+const std::string& LabelInJump(const std::string& line, bool afterFirst, std::string& out) {
+    thread_local std::string text;
+    text.clear();
+    for (char c : line)
+        if (c != ' ') text += c;
+    out.clear();
     const size_t ma = text.find("MA", afterFirst ? 1 : 0);
-    if (ma == std::string::npos) return {};
+    if (ma == std::string::npos) return out;
     const size_t end = text.find(");", ma);
-    if (end == std::string::npos) return {};
-    return text.substr(ma, end - ma);
+    if (end != std::string::npos) out.assign(text, ma, end - ma);
+    return out;
 }
+
+// The label names of one attempt, in buffers kept across attempts.
+class LabelList {
+public:
+    void clear() { m_size = 0; }
+    std::string& Add() {
+        if (m_size == m_texts.size()) m_texts.emplace_back();
+        return m_texts[m_size++];
+    }
+    const std::string* begin() const { return m_texts.data(); }
+    const std::string* end() const { return m_texts.data() + m_size; }
+
+private:
+    std::vector<std::string> m_texts;
+    size_t m_size = 0;
+};
 
 std::string LoadValueText(const std::string& line) {
     const std::string text = RemoveBlanks(line);
@@ -72,7 +95,8 @@ CompareOperands OperandsOf(const std::string& compare) {
 class CompareFolder {
 public:
     explicit CompareFolder(OptSection_adsp& section)
-        : m_section(section), m_others(section), m_lines(section), m_flow(FlowOrder{&m_lines}) {
+        : m_section(section), m_others(section), m_lines(section), m_flowNodes(FlowNodeBytes(m_lines.Size())),
+          m_flow(FlowOrder{&m_lines}, &m_flowNodes) {
         const int n = m_lines.Size();
         m_removing.assign(n, 0);
         m_valid.assign(n, 0);
@@ -128,7 +152,8 @@ private:
     int AfterFold() {
         while (true) {
             const int resume = m_resume;
-            std::vector<int> candidates;
+            std::vector<int>& candidates = m_candidates;
+            candidates.clear();
             for (int k : m_invalidated)
                 if (m_lines.Alive(k) && (resume < 0 || m_lines.Before(k, resume))) candidates.push_back(k);
             m_invalidated.clear();
@@ -163,13 +188,15 @@ private:
         if (k >= 0) m_seen.push_back(k);
         return k;
     }
-    void SeeName(const std::string& name) {
+    // The name's number (-1 when no line holds it), looked up once.
+    int SeeName(const std::string& name) {
+        const int id = m_ids.Find(name);
         if (IsIndexedName(name)) {
             // A name no line holds is never touched.
-            const int id = m_ids.Find(name);
             if (id >= 0) m_seenNames.push_back(id);
         } else
             m_seenAll = true; // looked up by reading every line
+        return id;
     }
     int SeeForward(int k, int steps) {
         for (; k >= 0 && steps > 0; --steps)
@@ -221,6 +248,9 @@ private:
             ForgetGap(k);
         }
         m_lines.Erase(k);
+        // Nothing reads a deleted line again: its text goes now, while the
+        // fold has it in the cache, not with the rest of the section later.
+        std::string().swap(m_lines.MutableText(k));
     }
     // A moved line keeps its references; only where a label is defined
     // changes for the lookups.
@@ -232,7 +262,8 @@ private:
         Touch(m_lines.Next(last));
         Touch(after);
         Touch(m_lines.Next(after));
-        std::vector<int> flow;
+        std::vector<int>& flow = m_movedFlow;
+        flow.clear();
         for (int k = first;; k = m_lines.Next(k)) {
             Touch(k);
             TouchDefinition(k);
@@ -315,15 +346,14 @@ private:
     // The first definition line of the label at or behind line `start`.
     int FindLabelLine(int start, const std::string& label) {
         if (start < 0) return -1;
-        const std::string prefix = label + ":";
         if (label.find(':') != std::string::npos) {
+            const std::string prefix = label + ":";
             m_seenAll = true;
             for (int k = start; k >= 0; k = m_lines.Next(k))
                 if (StartsWith(m_lines.Text(k), prefix)) return k;
             return -1;
         }
-        SeeName(label);
-        const int id = m_ids.Find(label);
+        const int id = SeeName(label);
         if (id < 0) return -1;
         int best = -1;
         m_definitions.Each(id, [&](int k) {
@@ -343,36 +373,39 @@ private:
             m_gapWatchers.Add(k, i);
             const std::string& text = m_lines.Text(k);
             if (StartsWith(text, "JUMP") && ContainsAfterFirst(text, "MA") &&
-                !LabelInJump(text, true).empty())
+                !LabelInJump(text, true, m_scratch).empty())
                 return k;
             if (IsCompareLabelLine(text) || ContainsAfterFirst(text, "JUMP")) return -1;
         }
         return -1;
     }
 
-    std::string FindReturnLabel(int start, int& labelIndex) {
+    // Into `out`, "" when a jump comes first.
+    const std::string& FindReturnLabel(int start, int& labelIndex, std::string& out) {
+        out.clear();
         for (int k = See(start); k >= 0; k = See(m_lines.Next(k))) {
             const std::string& line = m_lines.Text(k);
             if (IsCompareLabelLine(line)) {
                 labelIndex = k;
-                return CompareLabelOf(line);
+                CompareLabelOf(line, out);
+                return out;
             }
-            if (Contains(line, "JUMP")) return {};
+            if (Contains(line, "JUMP")) return out;
         }
-        return {};
+        return out;
     }
 
     // A line that stays names one of the labels (lines marked in m_removing
     // go with the fold).
-    bool StillReferenced(const std::vector<std::string>& labels) {
+    bool StillReferenced(const LabelList& labels) {
         auto stays = [&](int k, const std::string& label) {
             return m_lines.Alive(k) && !m_removing[k] && NamesLabel(m_lines.Text(k), label);
         };
         for (const std::string& label : labels) {
-            SeeName(label);
+            const int id = SeeName(label);
             bool found = false;
             if (IsIndexedName(label)) {
-                m_naming.Each(m_ids.Find(label), [&](int k) { found = found || stays(k, label); });
+                m_naming.Each(id, [&](int k) { found = found || stays(k, label); });
             } else {
                 for (int k = m_lines.Head(); k >= 0 && !found; k = m_lines.Next(k))
                     found = stays(k, label);
@@ -382,7 +415,7 @@ private:
         return false;
     }
 
-    bool Referenced(const std::vector<int>& removed, const std::vector<std::string>& labels) {
+    bool Referenced(const std::vector<int>& removed, const LabelList& labels) {
         for (int k : removed)
             m_removing[k] = 1;
         const bool referenced = StillReferenced(labels);
@@ -392,7 +425,7 @@ private:
     }
 
     int FoldTaken(int i, int firstLoad, int secondLoad) {
-        const std::string thenLabel = LabelInJump(m_lines.Text(m_lines.Next(i)), false);
+        const std::string& thenLabel = LabelInJump(m_lines.Text(m_lines.Next(i)), false, m_thenLabel);
         if (thenLabel.empty()) return 0;
         const int l = FindLabelLine(SeeForward(i, 3), thenLabel);
         if (l < 0) return 0;
@@ -402,21 +435,23 @@ private:
         // stays unfolded. Only the flow lines of the body are read.
         const int v = ClosingJump(i, l);
         if (v < 0) return 0;
-        const std::string returnLabel = LabelInJump(m_lines.Text(v), true);
+        const std::string& returnLabel = LabelInJump(m_lines.Text(v), true, m_returnLabel);
         const int u = FindLabelLine(SeeForward(i, 2), returnLabel);
         if (u < 0 || !m_lines.Before(u, l)) return 0;
         if (InDelaySlot(i)) return 0;
 
         // Symbols defined in the inline code keep their storage.
-        std::vector<int> removed;
-        std::vector<std::string> labels;
+        std::vector<int>& removed = m_removed;
+        removed.clear();
+        LabelList& labels = m_labels;
+        labels.clear();
         for (int k = i;; k = See(m_lines.Next(k))) {
             const std::string& text = m_lines.Text(k);
-            if (IsCompareLabelLine(text)) labels.push_back(CompareLabelOf(text));
+            if (IsCompareLabelLine(text)) CompareLabelOf(text, labels.Add());
             if (!IsDefinitionForCompare(text)) removed.push_back(k);
             if (k == u) break;
         }
-        labels.push_back(thenLabel);
+        labels.Add() = thenLabel;
         removed.push_back(l);
         removed.push_back(v);
         // The return label stays where nothing but this IF referred to it.
@@ -452,9 +487,9 @@ private:
 
     int FoldUntaken(int i, int firstLoad, int secondLoad) {
         int u = -1;
-        const std::string returnLabel = FindReturnLabel(SeeForward(i, 2), u);
+        const std::string& returnLabel = FindReturnLabel(SeeForward(i, 2), u, m_returnLabel);
         if (returnLabel.empty()) return 0;
-        const std::string thenLabel = LabelInJump(m_lines.Text(m_lines.Next(i)), false);
+        const std::string& thenLabel = LabelInJump(m_lines.Text(m_lines.Next(i)), false, m_thenLabel);
         if (thenLabel.empty()) return 0;
         const int h = FindLabelLine(SeeForward(i, 3), thenLabel);
         if (h < 0 || !m_lines.Before(u, h)) return 0;
@@ -463,7 +498,7 @@ private:
             const std::string& line = m_lines.Text(k);
             if (IsCompareLabelLine(line)) return 0;
             if (StartsWith(line, "JUMP")) {
-                if (LabelInJump(line, false) != returnLabel) return 0;
+                if (LabelInJump(line, false, m_scratch) != returnLabel) return 0;
                 j = k;
                 break;
             }
@@ -472,13 +507,18 @@ private:
         if (j < 0 || InDelaySlot(i)) return 0;
 
         // The out-of-line block goes; its symbol definitions stay behind it.
-        std::vector<int> removed = {i, m_lines.Next(i), u};
-        std::vector<int> definitions;
+        std::vector<int>& removed = m_removed;
+        removed.assign({i, m_lines.Next(i), u});
+        std::vector<int>& definitions = m_keptDefinitions;
+        definitions.clear();
         for (int k = h;; k = m_lines.Next(k)) {
             (IsDefinitionForCompare(m_lines.Text(k)) ? definitions : removed).push_back(k);
             if (k == j) break;
         }
-        if (Referenced(removed, {returnLabel, thenLabel})) return 0;
+        m_labels.clear();
+        m_labels.Add() = returnLabel;
+        m_labels.Add() = thenLabel;
+        if (Referenced(removed, m_labels)) return 0;
 
         const CompareOperands ops = OperandsOf(m_lines.Text(i));
         const int anchor = m_lines.Prev(i);
@@ -529,11 +569,16 @@ private:
         const LineList* lines;
         bool operator()(int a, int b) const { return lines->Before(a, b); }
     };
+    // The flow set's nodes come from one buffer in list order, as the
+    // constructor inserts them, and go with it at once: no heap object per
+    // flow line, and a walk over the set reads neighbouring memory.
+    static size_t FlowNodeBytes(int lines) { return static_cast<size_t>(lines) * 16 + 1024; }
 
     OptSection_adsp& m_section;
     OtherSections m_others;
     LineList m_lines;
-    std::set<int, FlowOrder> m_flow;
+    std::pmr::monotonic_buffer_resource m_flowNodes;
+    std::pmr::set<int, FlowOrder> m_flow;
     std::vector<char> m_isFlow;
     KeyLists m_gapWatchers;
     // Label names and definitions by number: the lines that define each,
@@ -549,7 +594,11 @@ private:
     // Who read a line, who looked up a name, who read every line.
     KeyLists m_lineWatchers, m_nameWatchers;
     std::vector<int> m_allWatchers;
-    std::vector<int> m_seen, m_invalidated, m_seenNames;
+    std::vector<int> m_seen, m_invalidated, m_seenNames, m_candidates;
+    // Buffers of a fold attempt, kept from one attempt to the next.
+    std::vector<int> m_removed, m_keptDefinitions, m_movedFlow;
+    LabelList m_labels;
+    std::string m_thenLabel, m_returnLabel, m_scratch;
     bool m_seenAll = false;
     int m_resume = -1;
 };
