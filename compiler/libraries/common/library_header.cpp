@@ -123,6 +123,16 @@ void WarnReservedLibraryParameter(const std::string& name, const LineSet& block)
         block.numbers.empty() ? 0 : block.numbers[0]);
 }
 
+LibraryParameter ReadLibraryParameter(std::string& text, const LineSet& block) {
+    LibraryParameter p;
+    const std::string written = ReadLibraryParameterHead(text, p.byValue);
+    p.name = ReadLibraryParameterName(written, p.byValue, p.isArray);
+    WarnReservedLibraryParameter(p.name, block);
+    p.memoryClass = ReadLibraryParameterMemoryClass(text, p.isArray, p.classGiven);
+    p.type = &ReadLibraryParameterType(text, p.byValue);
+    return p;
+}
+
 LineSet TakeLibraryDeclarationLines(LineSet& block) {
     LineSet declarations;
     LineSet kept;

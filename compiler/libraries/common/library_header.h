@@ -39,6 +39,17 @@ const LibraryTypeWord& ReadLibraryParameterType(std::string& text, int byValue);
 int ReadLibraryParameterMemoryClass(const std::string& text, int isArray, int& classGiven);
 // The warning for a parameter named like a keyword, at the header line.
 void WarnReservedLibraryParameter(const std::string& name, const LineSet& block);
+// One parameter of a header, read in the order above: head, checked name
+// (with the keyword warning at the header line), memory class, type word.
+struct LibraryParameter {
+    std::string name;
+    int byValue = 0;
+    int isArray = 0;
+    int classGiven = 0;
+    int memoryClass = 0;
+    const LibraryTypeWord* type = nullptr;
+};
+LibraryParameter ReadLibraryParameter(std::string& text, const LineSet& block);
 // Moves the DIM and "@DIM" lines between the header and the end line out of
 // the block, with their numbers and files.
 LineSet TakeLibraryDeclarationLines(LineSet& block);

@@ -70,14 +70,10 @@ void DeclareParameters(std::string text, LibRoutineVariant_mibo& variant, int32_
         text = TrimLeadingBlanks(text);
         if (text.size() < 2 || text.find(')', 1) == std::string::npos) break;
         ++position;
-        int byValue = 0;
-        std::string name = ReadLibraryParameterHead(text, byValue);
-        int isArray = 0;
-        name = ReadLibraryParameterName(name, byValue, isArray);
-        WarnReservedLibraryParameter(name, block);
-        int classGiven = 0;
-        const int memoryClass = ReadLibraryParameterMemoryClass(text, isArray, classGiven);
-        const LibraryTypeWord* row = &ReadLibraryParameterType(text, byValue);
+        const LibraryParameter p = ReadLibraryParameter(text, block);
+        const std::string& name = p.name;
+        const int byValue = p.byValue, isArray = p.isArray;
+        const LibraryTypeWord* row = p.type;
         // A BYREF STRING passes its address like an array.
         const char kind = byValue ? 'N' : (isArray || row->code == 10) ? 'A' : 'N';
         const std::string symbol =
@@ -86,7 +82,7 @@ void DeclareParameters(std::string text, LibRoutineVariant_mibo& variant, int32_
         lines.push_back(symbol + "\n");
         wordCounter += byValue && row->code == 8 ? 2 : 1;
         variant.parameters.push_back(std::make_unique<CLibParameter_mibo>(
-            name, position, row->code, byValue, isArray, classGiven, memoryClass, wordCounter));
+            name, position, row->code, byValue, isArray, p.classGiven, p.memoryClass, wordCounter));
         text = TrimLeadingBlanks(text);
         if (!StartsWith(text, ",") && !StartsWith(text, ")") && !StartsWith(text, "AT "))
             RaiseCompileError(8);

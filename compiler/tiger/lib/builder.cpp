@@ -91,15 +91,11 @@ std::vector<std::string> DeclareParameters(std::string text, CLibRoutineSet_tige
         text = TrimLeadingBlanks(text);
         if (text.find(')') == std::string::npos || text[0] == ')') break;
         ++position;
-        int byValue = 0;
-        std::string name = ReadLibraryParameterHead(text, byValue);
+        const LibraryParameter p = ReadLibraryParameter(text, block);
+        const std::string& name = p.name;
+        const int byValue = p.byValue, isArray = p.isArray;
+        const LibraryTypeWord* row = p.type;
         ++(byValue ? c.byValue : c.byReference);
-        int isArray = 0;
-        name = ReadLibraryParameterName(name, byValue, isArray);
-        WarnReservedLibraryParameter(name, block);
-        int classGiven = 0;
-        const int memoryClass = ReadLibraryParameterMemoryClass(text, isArray, classGiven);
-        const LibraryTypeWord* row = &ReadLibraryParameterType(text, byValue);
         const std::string letter(1, row->letter);
         std::string symbol, slotSymbol, reg;
         const bool inRegister = (byValue ? c.byValue : c.byReference) < 6;
@@ -130,7 +126,7 @@ std::vector<std::string> DeclareParameters(std::string text, CLibRoutineSet_tige
             slot += 4;
         }
         auto parameter = std::make_unique<CLibParameter_tiger>(name, position, row->code, byValue, isArray,
-                                                               classGiven, memoryClass, slot);
+                                                               p.classGiven, p.memoryClass, slot);
         parameter->inRegister = inRegister ? 1 : 0;
         if (inRegister) parameter->registerName = reg;
         set.parameters.push_back(std::move(parameter));
