@@ -4,6 +4,7 @@
 #include "opt/opt_passes.h"
 #include "opt/opt_text.h"
 
+#include "name_table.h"
 #include "text_utils.h"
 
 #include <algorithm>
@@ -114,13 +115,14 @@ public:
             m_firstName[k] = static_cast<int>(m_lineNames.size());
             const size_t colon = text.find(':');
             if (colon != std::string::npos) {
-                m_definedName[k] = m_ids.Add(std::string_view(text).substr(0, colon));
+                m_definedName[k] = static_cast<int>(m_ids.Intern(std::string_view(text).substr(0, colon)));
                 m_definitions.Add(m_definedName[k], k);
             }
             if (text.find("MA") != std::string::npos)
                 ForEachName(text, [&](size_t pos, size_t end) {
                     if (!IsIndexedName(text, pos, end)) return;
-                    m_lineNames.push_back(m_ids.Add(std::string_view(text).substr(pos, end - pos)));
+                    m_lineNames.push_back(
+                        static_cast<int>(m_ids.Intern(std::string_view(text).substr(pos, end - pos))));
                     m_naming.Add(m_lineNames.back(), k);
                 });
             // A line without a compare is settled here, its text not read again.
@@ -131,7 +133,7 @@ public:
             }
         }
         m_firstName[n] = static_cast<int>(m_lineNames.size());
-        m_nameWatchers.Resize(m_ids.Size());
+        m_nameWatchers.Resize(m_ids.size());
     }
 
     void Run() {
@@ -190,7 +192,8 @@ private:
     }
     // The name's number (-1 when no line holds it), looked up once.
     int SeeName(const std::string& name) {
-        const int id = m_ids.Find(name);
+        const uint32_t found = m_ids.Find(name);
+        const int id = found == NameTable::kNone ? -1 : static_cast<int>(found);
         if (IsIndexedName(name)) {
             // A name no line holds is never touched.
             if (id >= 0) m_seenNames.push_back(id);
@@ -583,7 +586,7 @@ private:
     KeyLists m_gapWatchers;
     // Label names and definitions by number: the lines that define each,
     // the lines that hold each as a whole name.
-    NameIds m_ids;
+    NameTable m_ids;
     KeyLists m_definitions, m_naming;
     // Per line: the number it defines (-1 none), its label names
     // m_lineNames[m_firstName[k] .. m_firstName[k + 1]).

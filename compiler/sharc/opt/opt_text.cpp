@@ -176,48 +176,4 @@ bool StartsWithBare(std::string_view line, std::string_view word) {
     return w == word.size();
 }
 
-NameIds::NameIds(size_t expected) {
-    size_t slots = 16;
-    while (slots < expected * 2)
-        slots *= 2;
-    m_slots.assign(slots, Slot{0, -1});
-    m_names.reserve(expected);
-}
-
-size_t NameIds::SlotOf(std::string_view name, uint32_t hash) const {
-    const size_t mask = m_slots.size() - 1;
-    for (size_t s = hash & mask;; s = (s + 1) & mask) {
-        const Slot& slot = m_slots[s];
-        if (slot.id < 0 || (slot.hash == hash && m_names[static_cast<size_t>(slot.id)] == name)) return s;
-    }
-}
-
-int NameIds::Find(std::string_view name) const {
-    const auto hash = static_cast<uint32_t>(std::hash<std::string_view>{}(name));
-    return m_slots[SlotOf(name, hash)].id;
-}
-
-int NameIds::Add(std::string_view name) {
-    const auto hash = static_cast<uint32_t>(std::hash<std::string_view>{}(name));
-    Slot& slot = m_slots[SlotOf(name, hash)];
-    if (slot.id >= 0) return slot.id;
-    slot = {hash, Size()};
-    m_names.push_back(name);
-    if (m_names.size() * 2 > m_slots.size()) Grow();
-    return Size() - 1;
-}
-
-void NameIds::Grow() {
-    std::vector<Slot> old(m_slots.size() * 2, Slot{0, -1});
-    old.swap(m_slots);
-    const size_t mask = m_slots.size() - 1;
-    for (const Slot& slot : old) {
-        if (slot.id < 0) continue;
-        size_t s = slot.hash & mask;
-        while (m_slots[s].id >= 0)
-            s = (s + 1) & mask;
-        m_slots[s] = slot;
-    }
-}
-
 } // namespace opt

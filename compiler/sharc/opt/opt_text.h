@@ -82,30 +82,6 @@ bool StartsWithBare(std::string_view line, std::string_view word);
 // text before the first ";", blanks removed, ";" appended.
 std::string LinePattern(const std::string& line);
 
-// Small numbers for the names of a section, so that what a pass keeps per
-// name sits in flat arrays and a lookup builds no string. The names are
-// views into the section's lines, which must outlive the table.
-class NameIds {
-public:
-    explicit NameIds(size_t expected = 0);
-    // -1 when the name was never added.
-    int Find(std::string_view name) const;
-    // The name's id, a new one (the next number) the first time.
-    int Add(std::string_view name);
-    int Size() const { return static_cast<int>(m_names.size()); }
-
-private:
-    struct Slot {
-        uint32_t hash;
-        int id; // -1 empty
-    };
-    size_t SlotOf(std::string_view name, uint32_t hash) const;
-    void Grow();
-
-    std::vector<std::string_view> m_names;
-    std::vector<Slot> m_slots; // open addressing, a power of two long
-};
-
 // Lists of numbers (lines, names) per key in one pool, newest first:
 // nothing is allocated per key, and taking a list empties it.
 class KeyLists {

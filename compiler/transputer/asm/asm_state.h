@@ -2,7 +2,7 @@
 // workspace slots of the locals, labels and pending jumps.
 #pragma once
 
-#include "asm/name_table.h"
+#include "name_table.h"
 
 #include "control_flow.h"
 

@@ -3,7 +3,7 @@
 // to the lines that reference them.
 #pragma once
 
-#include "asm/name_table.h"
+#include "name_table.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include "opt/optimizer.h"
 
 #include "front/front_state.h"
+#include "name_table.h"
 
 #include <gtest/gtest.h>
 
@@ -639,20 +640,20 @@ TEST(LineList, MovesToOnePlaceKeepTheOrder) {
 
 // The label numbers of a section: the same number for the same name however
 // far the table has grown, none for a name never added (a prefix neither).
-TEST(NameIds, NumbersStayAcrossGrowth) {
+TEST(NameTable, NumbersStayAcrossGrowth) {
     Lines names;
     for (int k = 0; k < 5000; ++k)
         names.push_back("MASPRUNGINTERN" + std::to_string(k));
-    opt::NameIds ids;
+    NameTable ids;
     for (int k = 0; k < 5000; ++k)
-        ASSERT_EQ(ids.Add(names[k]), k);
-    EXPECT_EQ(ids.Add(names[17]), 17);
-    EXPECT_EQ(ids.Size(), 5000);
+        ASSERT_EQ(ids.Intern(names[k]), static_cast<uint32_t>(k));
+    EXPECT_EQ(ids.Intern(names[17]), 17u);
+    EXPECT_EQ(ids.size(), 5000u);
     for (int k = 0; k < 5000; k += 7)
-        ASSERT_EQ(ids.Find(names[k]), k);
-    EXPECT_EQ(ids.Find("MASPRUNGINTERN"), -1);
-    EXPECT_EQ(ids.Find("MASPRUNGINTERN5000"), -1);
-    EXPECT_EQ(ids.Find(""), -1);
+        ASSERT_EQ(ids.Find(names[k]), static_cast<uint32_t>(k));
+    EXPECT_EQ(ids.Find("MASPRUNGINTERN"), NameTable::kNone);
+    EXPECT_EQ(ids.Find("MASPRUNGINTERN5000"), NameTable::kNone);
+    EXPECT_EQ(ids.Find(""), NameTable::kNone);
 
     // Lists per number: newest first, emptied by taking, absent numbers empty.
     opt::KeyLists lists;

@@ -1,8 +1,6 @@
-#include "asm/name_table.h"
+#include "name_table.h"
 
 #include <functional>
-
-namespace transputer {
 
 namespace {
 
@@ -77,5 +75,3 @@ void NameTable::Rehash(size_t slots) {
     }
     slots_ = std::move(grown);
 }
-
-} // namespace transputer

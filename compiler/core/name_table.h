@@ -9,8 +9,6 @@
 #include <string_view>
 #include <vector>
 
-namespace transputer {
-
 class NameTable {
 public:
     static constexpr uint32_t kNone = ~uint32_t{0};
@@ -48,5 +46,3 @@ private:
     mutable uint32_t recent_[kRecent] = {kNone, kNone, kNone, kNone};
     mutable size_t nextRecent_ = 0;
 };
-
-} // namespace transputer
