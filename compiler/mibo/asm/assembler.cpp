@@ -17,12 +17,6 @@ namespace {
 
 constexpr const char* kWhite = " \t\r\n\v\f";
 
-std::string TrimWhite(const std::string& s) {
-    size_t a = s.find_first_not_of(kWhite);
-    if (a == std::string::npos) return "";
-    return s.substr(a, s.find_last_not_of(kWhite) - a + 1);
-}
-
 std::string TrimTrailingWhite(const std::string& s) {
     size_t b = s.find_last_not_of(kWhite);
     return b == std::string::npos ? "" : s.substr(0, b + 1);
@@ -207,9 +201,10 @@ std::vector<std::string> SplitAssemblyText_mibo(const std::vector<std::string>& 
     std::vector<std::string> lines;
     lines.reserve(elements.size());
     for (const std::string& element : elements) {
-        std::string copy = TrimWhite(element);
+        std::string copy = TrimWhiteSpace(element);
         const size_t comment = copy.find("//");
-        std::string kept = comment == std::string::npos ? element : TrimWhite(copy.substr(0, comment)) + "\n";
+        std::string kept =
+            comment == std::string::npos ? element : TrimWhiteSpace(copy.substr(0, comment)) + "\n";
         if (!kept.empty()) SplitAssemblyLines_mibo(kept, false, lines);
     }
     return lines;
@@ -221,7 +216,8 @@ AsmResult_mibo AssembleProgram_mibo(const AsmInput_mibo& input) {
     Layout layout{input, input.tableStart};
     std::vector<std::string> pieces, lines;
     for (const std::string& piece : SplitAssemblyText_mibo(input.asmLines))
-        if (!IsDeclaration_mibo(piece) || !layout.TakeConstant(TrimWhite(piece.substr(0, piece.find(' ')))))
+        if (!IsDeclaration_mibo(piece) ||
+            !layout.TakeConstant(TrimWhiteSpace(piece.substr(0, piece.find(' ')))))
             lines.push_back(piece);
     // The local data follow the constant table.
     layout.tablePointer += layout.constCount;

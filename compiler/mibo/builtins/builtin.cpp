@@ -9,6 +9,7 @@
 #include "compile_error.h"
 #include "expr/data_types.h"
 #include "number_literals.h"
+#include "port.h"
 #include "token_list_rules.h"
 
 #include <algorithm>
@@ -19,12 +20,6 @@
 namespace {
 
 // "0" and the 32-bit pattern in lower-case hexadecimal.
-std::string FoldedText(uint32_t value) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "0%x", value);
-    return buffer;
-}
-
 int32_t ValueOf(const CParaOpt_mibo& record) {
     return ConstantTextToInteger_tiger(record.m_ConstantText, record.m_DataType);
 }
@@ -185,7 +180,7 @@ std::string CShift_Left_mibo::FoldConstant(ArgumentList_mibo& arguments) {
     if (!AreArgumentsConstant(arguments)) RaiseCompileError(1);
     const uint32_t value = static_cast<uint32_t>(ValueOf(*arguments[0]));
     const uint32_t count = static_cast<uint32_t>(ValueOf(*arguments[1])) & 31u;
-    return FoldedText(m_Mnemonic[2] == 'L' ? value << count : value >> count);
+    return port::HexZero(m_Mnemonic[2] == 'L' ? value << count : value >> count);
 }
 
 int CShift_Left_mibo::StackDepth(ArgumentList_mibo& arguments) {
@@ -215,7 +210,7 @@ int CUnaryBuiltin_mibo::AreArgumentsConstant(ArgumentList_mibo& arguments) {
 
 std::string CUnaryBuiltin_mibo::FoldConstant(ArgumentList_mibo& arguments) {
     if (!AreArgumentsConstant(arguments)) RaiseCompileError(1);
-    return FoldedText(static_cast<uint32_t>(Apply(ValueOf(*arguments[0]))));
+    return port::HexZero(static_cast<uint32_t>(Apply(ValueOf(*arguments[0]))));
 }
 
 int CUnaryBuiltin_mibo::StackDepth(ArgumentList_mibo& arguments) {

@@ -34,7 +34,5 @@ void EncodeLibraryRoutine_tiger(std::vector<uint32_t>& code, std::vector<std::st
 // Hands this assembly's run-time call fix-ups to the routine's set.
 void TakeRoutineCallFixups_tiger(CLibObject_tiger& routine, int high);
 
-// Without white space (blank, tab, line feed, VT, FF, CR) at both ends.
-std::string TrimWhiteSpace_tiger(const std::string& text);
 // "0" + the 32-bit value in lower-case hexadecimal.
 std::string LibraryAddressText_tiger(int32_t value);

@@ -345,9 +345,9 @@ std::vector<std::string> MergeRegisters(const std::vector<std::string>& used) {
 void MeasureRoutineStackWords_tiger(const std::vector<std::string>& code, int& stack1Words,
                                     int& stack2Words) {
     for (const std::string& entry : code) {
-        std::string text = TrimWhiteSpace_tiger(entry);
+        std::string text = TrimWhiteSpace(entry);
         const size_t comment = text.find("//");
-        if (comment != std::string::npos) text = TrimWhiteSpace_tiger(text.substr(0, comment));
+        if (comment != std::string::npos) text = TrimWhiteSpace(text.substr(0, comment));
         if (text.empty()) continue;
         text = port::ToUpperAscii(text + "\n");
         if (text.find(';') == std::string::npos) continue;
@@ -357,9 +357,9 @@ void MeasureRoutineStackWords_tiger(const std::vector<std::string>& code, int& s
             statements.push_back(rest.substr(0, s));
             rest.erase(0, s + 1);
         }
-        const std::string tail = TrimWhiteSpace_tiger(rest);
+        const std::string tail = TrimWhiteSpace(rest);
         if (!tail.empty()) {
-            if (!TrimWhiteSpace_tiger(statements.back()).empty()) RaiseCompileError(1);
+            if (!TrimWhiteSpace(statements.back()).empty()) RaiseCompileError(1);
             statements.back() = tail;
         }
         for (std::string statement : statements) {

@@ -25,13 +25,13 @@ std::string DropLeadingBreak(std::string text) {
 
 // "//" comments to the end of their line.
 std::string StripLineComments(std::string text) {
-    text = TrimWhiteSpace_tiger(text);
+    text = TrimWhiteSpace(text);
     for (size_t at; (at = text.find("//")) != std::string::npos;) {
         const std::string after = text.substr(at + 2);
         const size_t n = after.find('\n');
         const std::string kept =
-            n == std::string::npos ? std::string() : "\n" + TrimWhiteSpace_tiger(after.substr(n + 1));
-        text = TrimWhiteSpace_tiger(TrimWhiteSpace_tiger(text.substr(0, at)) + kept);
+            n == std::string::npos ? std::string() : "\n" + TrimWhiteSpace(after.substr(n + 1));
+        text = TrimWhiteSpace(TrimWhiteSpace(text.substr(0, at)) + kept);
     }
     return text;
 }
@@ -140,10 +140,6 @@ std::string AdjustLine(const std::string& pointer, int32_t value) {
 }
 
 } // namespace
-
-std::string TrimWhiteSpace_tiger(const std::string& text) {
-    return TrimWhiteSpace(text);
-}
 
 std::string LibraryAddressText_tiger(int32_t value) {
     char digits[16];
