@@ -6,13 +6,7 @@
 #include "string_literals.h"
 #include "target.h"
 
-extern void (*g_PreprocessProgressHook)(int position);
-
 namespace {
-
-void SetProgress() {
-    if (g_PreprocessProgressHook) g_PreprocessProgressHook(g_OptimizeEnabled ? 9 : 15);
-}
 
 void StartPreprocessing() {
     ResetPreprocessorTables();
@@ -47,7 +41,7 @@ void PreprocessProgram(const std::string& sourcePath, const std::string& listing
         ApplyGlobalDefines();
         ApplyDefineDirectives(trace, trace ? &g_TracedDefinitions : nullptr, processorCode, 1);
         EvaluateConditionalDirectives(processorCode, boardMemorySize, optLevel, 0);
-        SetProgress();
+        ReportBuildProgress(9, 15);
         ExpandTracePoints();
         SplitSubroutines(processorCode, trace);
         ApplyDefineDirectives(trace, trace ? &g_TracedDefinitions : nullptr, processorCode, 0);
@@ -76,7 +70,7 @@ void PreprocessLibrarySource(const std::string& sourcePath, const std::string& d
         ExtractLibraryRoutines();
         g_SavedSubTables = g_SubTables;
         g_SavedFunctionTables = g_FunctionTables;
-        SetProgress();
+        ReportBuildProgress(9, 15);
         if (g_ExtendedOutput) WritePreprocessListing(dumpPath);
     } catch (CCompilerexception& e) {
         ReleaseRoutineTables();

@@ -33,6 +33,10 @@ StringMap g_CDefines;
 TracedDefinitions g_TracedDefinitions;
 void (*g_PreprocessProgressHook)(int position) = nullptr;
 
+void ReportBuildProgress(int withOptimizer, int without) {
+    if (g_PreprocessProgressHook) g_PreprocessProgressHook(g_OptimizeEnabled ? withOptimizer : without);
+}
+
 namespace {
 
 std::string TrimBoth(std::string text) {

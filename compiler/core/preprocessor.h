@@ -37,6 +37,8 @@ extern StringMap g_CDefines;
 // Called with the progress position (9 when optimising, else 15); the IDE
 // points it at its progress dialog.
 extern void (*g_PreprocessProgressHook)(int position);
+// Moves it to the first position when the optimiser runs, else the second.
+void ReportBuildProgress(int withOptimizer, int without);
 
 // Definitions seen while tracing (the trace view shows them).
 struct TracedDefinitions {

@@ -121,10 +121,6 @@ void WriteAsmListing(const std::string& path) {
 
 } // namespace
 
-void ReportProgress_mibo(int withOptimizer, int without) {
-    if (g_PreprocessProgressHook) g_PreprocessProgressHook(g_OptimizeEnabled ? withOptimizer : without);
-}
-
 std::string CompileSource_mibo(const BuildRequest& request) {
     const ProcessSettings& p = request.process;
     const std::string base = BasePathOf(request);
@@ -144,7 +140,7 @@ std::string CompileSource_mibo(const BuildRequest& request) {
         }
         g_System16Bit_mibo = request.tarvoSorelFlag == 1 ? 0 : 1;
         PreprocessProgram_mibo(request, sourcePath, base + ".POR");
-        ReportProgress_mibo(35, 60);
+        ReportBuildProgress(35, 60);
         DefineSystemSymbols_mibo(p.processNumber, 1, request.processorCode);
         g_InternalLabelCounter_mibo = 0;
         RegisterStatementKeywords_mibo(request.processorCode);
@@ -152,12 +148,12 @@ std::string CompileSource_mibo(const BuildRequest& request) {
         SectionLines_mibo sections;
         DistributeSourceLines_mibo(sections, request.processorCode);
         if (g_BuildDebugMode) sections.init.Prepend("PROZESS_FEHLER=0", 0, 0);
-        ReportProgress_mibo(42, 75);
+        ReportBuildProgress(42, 75);
         Generate(request, sections);
 
         g_MaxStackDepth_mibo += 8;
         if (g_ExtendedOutput) WriteAsmListing(base + ".ASM");
-        ReportProgress_mibo(45, 80);
+        ReportBuildProgress(45, 80);
         ClearLineTables();
         WithdrawImportedRoutines_mibo();
         g_StatementMap_mibo.Clear();

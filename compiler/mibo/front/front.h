@@ -15,9 +15,6 @@ struct SectionLines_mibo {
     LineSet declarations, init, event, finish;
 };
 
-// Moves the window's progress dialog, when the build command installed one.
-void ReportProgress_mibo(int withOptimizer, int without);
-
 // The predefined run-time variables of process p (low 8 bits).
 void DefineSystemSymbols_mibo(int processNumber, int aliasFlag, int processorCode);
 

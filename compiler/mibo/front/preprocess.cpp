@@ -16,10 +16,6 @@ int TraceFlag(const BuildRequest& request) {
     return request.trace && request.trace->enabled ? 1 : 0;
 }
 
-void SetProgress() {
-    if (g_PreprocessProgressHook) g_PreprocessProgressHook(g_OptimizeEnabled ? 9 : 15);
-}
-
 template <class Steps> void Guarded(Steps steps) {
     try {
         ResetPreprocessorTables();
@@ -49,7 +45,7 @@ void PreprocessProgram_mibo(const BuildRequest& request, const std::string& sour
         ApplyGlobalDefines();
         ApplyDefineDirectives(trace, traced, code, 1);
         EvaluateConditionalDirectives(code, request.boardMemorySize, optLevel, 0);
-        SetProgress();
+        ReportBuildProgress(9, 15);
         ExpandTracePoints();
         SplitSubroutines(code, trace, kRoutineRules);
         ApplyDefineDirectives(trace, traced, code, 0);
@@ -76,7 +72,7 @@ void PreprocessLibrary_mibo(const BuildRequest& request, const std::string& sour
         ExtractLibraryRoutines();
         g_SavedSubTables = g_SubTables;
         g_SavedFunctionTables = g_FunctionTables;
-        SetProgress();
+        ReportBuildProgress(9, 15);
         if (g_ExtendedOutput) WritePreprocessListing(listingPath);
     } catch (CCompilerexception& e) {
         ReleaseRoutineTables();

@@ -157,7 +157,7 @@ std::string RunBackEnd_mibo(std::vector<MiboBackEndRecord>& records, int index) 
     AsmResult_mibo assembled;
     std::vector<int32_t> password;
     try {
-        ReportProgress_mibo(92, 83);
+        ReportBuildProgress(92, 83);
         RemoveFile(file); // a stale image is never taken for this build's
         password = MiboPasswordWords(record.password);
         AsmInput_mibo input;
@@ -175,7 +175,7 @@ std::string RunBackEnd_mibo(std::vector<MiboBackEndRecord>& records, int index) 
                 record.linkLibraries(code, &maxStackDepth);
             };
         assembled = AssembleProgram_mibo(input);
-        ReportProgress_mibo(96, 90);
+        ReportBuildProgress(96, 90);
         BuildBlocks(record, index, assembled, maxStackDepth);
     } catch (...) {
         ClearBuildState();
