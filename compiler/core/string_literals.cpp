@@ -8,8 +8,6 @@
 #include "preprocessor.h"
 #include "text_utils.h"
 
-#include <cstdio>
-
 StringArray g_StringLiteralTable;
 StringArray& g_StringLiterals = g_StringLiteralTable;
 
@@ -29,9 +27,7 @@ std::string StringLiteralToken(const std::string& name, bool wantText, bool warn
                                              : "Es wird ein String als Zahlenwert benutzt! Benutzten Sie die "
                                                "Funktion ASC",
                                          g_CurrentLineText, g_CurrentFileName, g_CurrentLineNumber);
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "0%x", static_cast<unsigned char>(value[0]));
-    return hex;
+    return port::HexZero(static_cast<unsigned char>(value[0]));
 }
 
 std::string ExtractStringLiterals(const std::string& line) {

@@ -73,28 +73,9 @@ void CAusdruck_adsp::ClassifyVariable(int& wantedType) {
         m_Text.erase(open);
     }
     if (m_Text.find("@TEXT@") != std::string::npos) {
-        if (m_Text.rfind("@TEXT@", 0) != 0) RaiseCompileError(8);
-        std::string number = m_Text.substr(6);
-        if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos ||
-            number.size() > 9)
-            RaiseCompileError(8);
-        size_t n = static_cast<size_t>(std::stoul(number));
-        if (n >= g_StringLiteralTable.size()) RaiseCompileError(8);
-        const std::string& literal = g_StringLiteralTable[n];
-        if (wantedType == kTypeString_adsp) {
-            m_Kind = kLiteral;
-            m_Text = literal;
-            return;
-        }
-        if (literal.size() != 1) RaiseCompileError(8);
-        if (g_WarningsEnabled)
-            MainFrame().ReportCompileWarning(
-                g_LanguageEnglish ? "Your are using a String as a value! Please use function ASC"
-                                  : "Es wird ein String als Zahlenwert benutzt! Benutzten Sie die "
-                                    "Funktion ASC",
-                g_CurrentLineText, g_CurrentFileName, g_CurrentLineNumber);
-        m_Kind = kConstant;
-        m_Text = port::HexZero(static_cast<unsigned char>(literal[0]));
+        const bool text = wantedType == kTypeString_adsp;
+        m_Text = StringLiteralToken(m_Text, text, g_WarningsEnabled != 0);
+        m_Kind = text ? kLiteral : kConstant;
         return;
     }
     auto it = g_VariableMap.find(m_Text);
