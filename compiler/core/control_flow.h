@@ -3,9 +3,12 @@
 // with a few position operations; the passes that use them own them.
 #pragma once
 
+#include "compile_error.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <iosfwd>
@@ -321,6 +324,16 @@ template <class Records> bool ForceOneLongForm(Records& records, const JumpRecor
     for (auto& r : records)
         if (r->m_Labelled && r->ForceLongForm(view)) return true;
     return false;
+}
+// Every labelled record's target: its label's address, the decimal text of
+// the assembler's label table; error 44 for a label never defined.
+template <class Records, class Labels> void FillJumpTargets(Records& records, const Labels& labels) {
+    for (auto& r : records) {
+        if (!r->m_Labelled) continue;
+        auto it = labels.find(r->m_TargetLabel);
+        if (it == labels.end() || it->second.empty()) RaiseCompileError(44);
+        r->m_Target = static_cast<int>(std::strtol(it->second.c_str(), nullptr, 10));
+    }
 }
 using JumpSums_tiger = JumpSums;
 

@@ -29,20 +29,6 @@ int CSprung_mibo::ComputeValue(const JumpRecordView& all) {
 
 namespace {
 
-int DecimalValue(const std::string& text) {
-    return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
-}
-
-void FillTargets(const std::vector<std::unique_ptr<CSprung_mibo>>& records) {
-    const auto& labels = g_AsmState_mibo.LabelAddressMap;
-    for (const auto& r : records) {
-        if (!r->m_Labelled) continue;
-        auto it = labels.find(r->m_TargetLabel);
-        if (it == labels.end() || it->second.empty()) RaiseCompileError(44);
-        r->m_Target = DecimalValue(it->second);
-    }
-}
-
 // One record of the resolve pass; true when it is done.
 bool Patch(CSprung_mibo& r, std::vector<uint32_t>& code, const JumpRecordView& view) {
     if (!r.m_Labelled) return true;
@@ -66,7 +52,7 @@ bool Patch(CSprung_mibo& r, std::vector<uint32_t>& code, const JumpRecordView& v
 
 int ResolveJumps_mibo(std::vector<uint32_t>& code) {
     auto& records = g_AsmState_mibo.JumpRecords;
-    FillTargets(records);
+    FillJumpTargets(records, g_AsmState_mibo.LabelAddressMap);
     JumpRecordView view(records);
     for (;;) {
         DecideJumpSizes(records, view);

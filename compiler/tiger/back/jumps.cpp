@@ -235,13 +235,7 @@ bool Settle(CSprung_tiger& j, SplicedCode& code, PassShifts& shifts, const JumpR
 } // namespace
 
 int ResolveJumpLabels_tiger() {
-    const auto& labels = g_AsmState_tiger.LabelAddressMap;
-    for (auto& r : g_AsmState_tiger.JumpRecords) {
-        if (!r->m_Labelled) continue;
-        auto it = labels.find(r->m_TargetLabel);
-        if (it == labels.end() || it->second.empty()) RaiseCompileError(44);
-        r->m_Target = DecimalValue(it->second);
-    }
+    FillJumpTargets(g_AsmState_tiger.JumpRecords, g_AsmState_tiger.LabelAddressMap);
     return 1;
 }
 
