@@ -1,6 +1,6 @@
 // SHARC optimiser speed on the assembly of generated processes (straight
-// code, IF chains, towers of nested IFs, towers of IFs with constant
-// conditions). The front end runs once per case;
+// code, IF chains, towers of nested IFs, a mix of them, towers of IFs with
+// constant conditions). The front end runs once per case;
 // each iteration optimises a fresh copy of its output. The time should grow
 // linearly with the number of lines.
 #include "front/front.h"
@@ -70,6 +70,9 @@ BENCHMARK_CAPTURE(Optimize, ifchain_O1, bench::Shape::IfChain, 1)->Apply(Sizes);
 BENCHMARK_CAPTURE(Optimize, ifchain_O2, bench::Shape::IfChain, 2)->Apply(Sizes);
 BENCHMARK_CAPTURE(Optimize, nested_O1, bench::Shape::NestedIf, 1)->Apply(Sizes);
 BENCHMARK_CAPTURE(Optimize, nested_O2, bench::Shape::NestedIf, 2)->Apply(Sizes);
+BENCHMARK_CAPTURE(Optimize, mixed_O1, bench::Shape::Mixed, 1)->Apply(Sizes);
+BENCHMARK_CAPTURE(Optimize, mixed_O2, bench::Shape::Mixed, 2)->Apply(Sizes);
+BENCHMARK_CAPTURE(Optimize, consttower_O1, bench::Shape::ConstTower, 1)->Apply(Sizes);
 BENCHMARK_CAPTURE(Optimize, consttower_O2, bench::Shape::ConstTower, 2)->Apply(Sizes);
 
 } // namespace

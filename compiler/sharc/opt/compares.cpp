@@ -111,6 +111,7 @@ public:
         // line keeps the numbers of its names: the lines do not change their
         // text while the pass runs. The fresh list runs in index order.
         for (int k = m_lines.Head(); k >= 0; k = m_lines.Next(k)) {
+            m_lines.PrefetchAhead(k);
             const std::string& text = m_lines.Text(k);
             m_firstName[k] = static_cast<int>(m_lineNames.size());
             const size_t colon = text.find(':');
@@ -610,8 +611,11 @@ private:
 
 void FoldConstantCompares_adsp(OptSection_adsp& section) {
     // Without a compare there is nothing to fold.
-    if (std::none_of(section.begin(), section.end(),
-                     [](const std::string& line) { return Contains(line, "COMP"); }))
-        return;
+    bool compares = false;
+    for (size_t k = 0; k < section.size() && !compares; ++k) {
+        PrefetchAhead(section, k);
+        compares = Contains(section[k], "COMP");
+    }
+    if (!compares) return;
     CompareFolder(section).Run();
 }

@@ -55,6 +55,7 @@ int FoldConstantArithmetic_adsp(OptSection_adsp& lines) {
     GapLines section(lines);
     int result = 0;
     for (int i = 4; i + 1 < static_cast<int>(section.size()); ++i) {
+        PrefetchAhead(section, static_cast<size_t>(i));
         // Read until the fold replaces it; nothing moves the lines before.
         const std::string& line = section[i];
         if (StartsWith(line, "IF ")) continue;
@@ -128,6 +129,7 @@ int FoldConstantArithmetic_adsp(OptSection_adsp& lines) {
 
 void FoldConstantOperands_adsp(OptSection_adsp& section) {
     for (int i = 1; i + 1 < static_cast<int>(section.size()); ++i) {
+        PrefetchAhead(section, static_cast<size_t>(i));
         const std::string& line = section[i]; // read until the line is replaced
         if (!ContainsAfterFirst(line, "=")) continue;
         const std::string pattern = LinePattern(line);

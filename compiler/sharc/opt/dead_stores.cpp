@@ -44,7 +44,7 @@ private:
 
 } // namespace
 
-int HasParallelPart_adsp(const std::string& text) {
+int HasParallelPart_adsp(std::string_view text) {
     int depth = 0;
     for (char c : text) {
         if (c == '(')
@@ -98,6 +98,7 @@ void RemoveDeadRegisterStores_adsp(OptSection_adsp& lines, int processorCode) {
     NextJump nextJump;
     std::string text; // one buffer for the blank-free lines of the walk back
     for (int i = 0; i + 1 < static_cast<int>(section.size()); ++i) {
+        PrefetchAhead(section, static_cast<size_t>(i));
         const std::string& line = section[i];
         if (!ContainsAfterFirst(line, "=")) continue;
         const std::string pattern = LinePattern(line);

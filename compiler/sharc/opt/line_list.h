@@ -69,6 +69,8 @@ public:
     bool Alive(int k) const { return m_alive[k] != 0; }
     const std::string& Text(int k) const { return m_text[k]; }
     std::string& MutableText(int k) { return m_text[k]; }
+    // For a walk in list order while it still is the array's order.
+    void PrefetchAhead(int k) const { opt::PrefetchAhead(m_text, static_cast<size_t>(k)); }
     // Line `a` stands before line `b`.
     bool Before(int a, int b) const { return m_reordered ? m_key[a] < m_key[b] : a < b; }
     // `steps` lines on from k, -1 past the end.

@@ -77,6 +77,7 @@ void RemoveStoreReload_adsp(OptSection_adsp& section) {
             ++i;
             if (i != next) section[i] = std::move(section[next]);
         };
+        PrefetchAhead(section, static_cast<size_t>(next));
         // Most lines are no store: they are not copied.
         if (!StartsWithBare(section[i], "DM(@")) {
             keep();
@@ -107,6 +108,7 @@ void RemoveStoreReload_adsp(OptSection_adsp& section) {
 void PropagateRegisterMoves_adsp(OptSection_adsp& lines) {
     GapLines section(lines);
     for (int i = 0; i + 1 < static_cast<int>(section.size()); ++i) {
+        PrefetchAhead(section, static_cast<size_t>(i));
         const std::string& line = section[i];
         if (!ContainsAfterFirst(line, "=") || LinePattern(line) != "R=R;") continue;
         const std::string text = RemoveBlanks(line);

@@ -103,6 +103,7 @@ void FoldNopTriples_adsp(OptSection_adsp& lines) {
         return false;
     };
     for (int i = 0; i + 3 < static_cast<int>(section.size());) {
+        PrefetchAhead(section, static_cast<size_t>(i));
         if (!IsNopLine(section[i])) {
             i += 1;
             continue;
@@ -129,7 +130,10 @@ void FoldNopTriples_adsp(OptSection_adsp& lines) {
 }
 
 int SectionCallsLibrary_adsp(const OptSection_adsp& section) {
-    for (const std::string& line : section)
+    for (size_t k = 0; k < section.size(); ++k) {
+        PrefetchAhead(section, k);
+        const std::string& line = section[k];
         if (ContainsAfterFirst(line, "@CALL@LIB@") || ContainsAfterFirst(line, "@CALL@LIBPROC@")) return 1;
+    }
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using OptSection_adsp = std::vector<std::string>;
@@ -52,7 +53,7 @@ int ClassifyFoldableOperation_adsp(const std::string& line, int& kind);
 
 void RemoveDeadRegisterStores_adsp(OptSection_adsp& section, int processorCode);
 int IsRemovableDefinition_adsp(const std::string& line, const std::string& reg, int index, int processorCode);
-int HasParallelPart_adsp(const std::string& text);
+int HasParallelPart_adsp(std::string_view text);
 
 // ---- constant compare and branch -------------------------------------------
 

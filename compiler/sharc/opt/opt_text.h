@@ -78,6 +78,15 @@ int FlagsStep(const std::string& line);
 // without the blank-free copy.
 bool StartsWithBare(std::string_view line, std::string_view word);
 
+// Asks for the text of the line some steps ahead of a walk at line k. The
+// texts of a large section lie scattered over the heap, out of the cache and
+// beyond what the processor guesses, and most walks spend little time on a
+// line: without it, they wait on the first read of nearly every line.
+template <class Lines> inline void PrefetchAhead(const Lines& lines, size_t k) {
+    constexpr size_t kAhead = 16;
+    if (k + kAhead < lines.size()) __builtin_prefetch(lines[k + kAhead].data());
+}
+
 // The compute pattern of a line as the passes compare it: the pattern of its
 // text before the first ";", blanks removed, ";" appended.
 std::string LinePattern(const std::string& line);

@@ -18,18 +18,20 @@ namespace {
 
 // A line that may go with the variable: its definition, or a plain store
 // DM(N,I0)=Rx; with nothing else on the line.
-bool IsRemovableUse(const std::string& text, const std::string& name) {
+bool IsRemovableUse(std::string_view text, const std::string& name) {
     if (text == name + ";") return true;
     if (!StartsWith(text, "DM(" + name + ",") || HasParallelPart_adsp(text)) return false;
     const size_t close = text.find(")=");
-    return close != std::string::npos && IsRegisterWritten_adsp(name, text) &&
+    return close != std::string::npos && IsRegisterWritten_adsp(name, std::string(text)) &&
            FindWholeName(text, name, close) == std::string::npos;
 }
 
 // The four section arrays while the pass runs. Only a line holding an "@"
 // can name a variable: those lines, in order and without their blanks, are
-// all the pass reads (a "place" numbers them per section). Lines that go are
-// marked and leave at the end. An index of the names that begin with "@"
+// all the pass reads (a "place" numbers them per section), kept one behind
+// the other in one text: a copy per line scattered them over the heap, and
+// a large program read each from memory. Lines that go are marked and leave
+// at the end. An index of the names that begin with "@"
 // tells which lines can name a variable, so the sections are read once, not
 // once per variable.
 class VariableLines {
@@ -40,11 +42,15 @@ public:
             // INIT is read up to its "INITEND" line.
             size_t end = lines.size();
             for (size_t k = 0; k < lines.size(); ++k) {
+                PrefetchAhead(lines, k);
                 const std::string& line = lines[k];
                 if (s == 0 && end == lines.size() && StartsWithBare(line, "INITEND")) end = k;
                 if (line.find('@') == std::string::npos) continue;
                 m_line[s].push_back(static_cast<int>(k));
-                m_bare[s].push_back(RemoveBlanks(line));
+                const size_t at = m_bareText.size();
+                for (char c : line)
+                    if (c != ' ') m_bareText.push_back(c);
+                m_bare[s].push_back({at, m_bareText.size() - at});
             }
             if (s == 0) m_initEnd = static_cast<int>(end);
             m_dead[s].assign(lines.size(), 0);
@@ -58,21 +64,21 @@ public:
     // name, in order, per section.
     void Index() {
         for (int p = 0; p < Places(0) && m_line[0][p] < m_initEnd; ++p) {
-            const std::string& text = m_bare[0][p];
+            const std::string_view text = Bare(0, p);
             if (!StartsWith(text, "@")) continue;
-            const std::string_view name = std::string_view(text).substr(0, text.find(';'));
+            const std::string_view name = text.substr(0, text.find(';'));
             if (m_index.try_emplace(name).second) m_lengths.push_back(name.size());
         }
         std::sort(m_lengths.begin(), m_lengths.end());
         m_lengths.erase(std::unique(m_lengths.begin(), m_lengths.end()), m_lengths.end());
         for (int s = 0; s < 4; ++s)
             for (int p = 0; p < Places(s); ++p) {
-                const std::string& text = m_bare[s][p];
+                const std::string_view text = Bare(s, p);
                 for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + 1)) {
                     size_t end = at;
                     while (end < text.size() && IsNameChar(text[end]))
                         ++end;
-                    const std::string_view run = std::string_view(text).substr(at, end - at);
+                    const std::string_view run = text.substr(at, end - at);
                     for (size_t length : m_lengths) {
                         if (length > run.size()) break;
                         auto it = m_index.find(run.substr(0, length));
@@ -85,7 +91,9 @@ public:
     }
 
     int Places(int s) const { return static_cast<int>(m_line[s].size()); }
-    const std::string& Bare(int s, int p) const { return m_bare[s][p]; }
+    std::string_view Bare(int s, int p) const {
+        return std::string_view(m_bareText).substr(m_bare[s][p].at, m_bare[s][p].size);
+    }
     int Line(int s, int p) const { return m_line[s][p]; }
     bool Alive(int s, int p) const { return !m_dead[s][m_line[s][p]]; }
     bool HasLiveAfter(int p) const { return m_line[0][p] < m_lastLive; }
@@ -107,7 +115,7 @@ public:
             }
         }
         for (int p = from; p < Places(s); ++p)
-            if (Alive(s, p) && Contains(m_bare[s][p], name)) found.push_back(p);
+            if (Alive(s, p) && Contains(Bare(s, p), name)) found.push_back(p);
         return found;
     }
 
@@ -150,8 +158,12 @@ private:
     // of other files may not be bound yet while statics are initialised.
     OptSection_adsp* const kSections[4] = {&OptState().initLines, &OptState().eventLines,
                                            &OptState().finishLines, &OptState().tailLines};
+    struct Span {
+        size_t at, size;
+    };
     std::vector<int> m_line[4];
-    std::vector<std::string> m_bare[4];
+    std::string m_bareText; // the places' texts; the name index points into it
+    std::vector<Span> m_bare[4];
     std::vector<char> m_dead[4];
     std::unordered_map<std::string_view, std::array<std::vector<int>, 4>> m_index;
     std::vector<size_t> m_lengths;
@@ -162,7 +174,7 @@ private:
 // 1 when a line of the section keeps the variable.
 bool KeepsVariable(const VariableLines& lines, int s, int from, const std::string& name) {
     for (int p : lines.Naming(s, from, name)) {
-        const std::string& text = lines.Bare(s, p);
+        const std::string_view text = lines.Bare(s, p);
         if (FindWholeName(text, name) == std::string::npos) return true; // a longer name: keep to be sure
         if (!IsRemovableUse(text, name)) return true;
         if (text != name + ";" && lines.InDelaySlot(s, p)) return true;
@@ -184,9 +196,9 @@ int RemoveUnusedVariables_adsp() {
     for (int d = 0; d < lines.Places(0) && lines.InInitPart(d); ++d) {
         if (!lines.Alive(0, d)) continue;
         if (!lines.HasLiveAfter(d)) break;
-        const std::string& text = lines.Bare(0, d);
+        const std::string_view text = lines.Bare(0, d);
         if (!StartsWith(text, "@") || Contains(text, "[")) continue;
-        const std::string name = text.substr(0, text.find(';'));
+        const std::string name(text.substr(0, text.find(';')));
         if (name.size() < 2 || KeepsVariable(lines, 0, d, name) || KeepsVariable(lines, 1, 0, name) ||
             KeepsVariable(lines, 2, 0, name) || KeepsVariable(lines, 3, 0, name))
             continue;
