@@ -256,6 +256,7 @@ int LineList::NameId(std::string_view name) {
 void LineList::Index() {
     m_indexed = true;
     for (int k = m_head; k >= 0; k = m_next[k]) {
+        PrefetchAhead(k);
         // The names that start with "MA": those "MA"s that no name
         // character stands in front of.
         const std::string& line = m_text[k];
