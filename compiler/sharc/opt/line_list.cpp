@@ -187,25 +187,15 @@ std::vector<int> LineList::Lines(const std::string& name) {
     if (!m_indexed) Index();
     const int id = FindName(name);
     if (id < 0) return found;
-    for (int r = m_firstRef[id]; r >= 0; r = m_refs[r].next)
-        found.push_back(m_refs[r].line);
+    m_refs.Each(id, [&](int k) { found.push_back(k); });
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
     size_t kept = 0;
     for (int k : found)
         if (m_alive[k] && FindWholeName(m_text[k], name) != std::string::npos) found[kept++] = k;
     found.resize(kept);
-    // The chain keeps only these lines from now on, in its own entries.
-    int r = m_firstRef[id], last = -1;
-    for (int k : found) {
-        m_refs[r].line = k;
-        last = r;
-        r = m_refs[r].next;
-    }
-    if (last < 0)
-        m_firstRef[id] = -1;
-    else
-        m_refs[last].next = -1;
+    // The list keeps only these lines from now on.
+    m_refs.Shrink(id, found);
     return found;
 }
 
@@ -248,7 +238,6 @@ int LineList::NameId(std::string_view name) {
     m_slots[slot] = id + 1;
     m_nameSpans.push_back({static_cast<uint32_t>(m_nameText.size()), static_cast<uint32_t>(name.size())});
     m_nameText.append(name);
-    m_firstRef.push_back(-1);
     return id;
 }
 
@@ -268,7 +257,7 @@ void LineList::Index() {
             size_t end = pos + 2;
             while (end < line.size() && IsNameChar(line[end]))
                 ++end;
-            AddReference(NameId(std::string_view(line).substr(pos, end - pos)), k);
+            m_refs.Add(NameId(std::string_view(line).substr(pos, end - pos)), k);
             pos = end;
         }
         if (m_onIndex) m_onIndex(k);

@@ -90,7 +90,7 @@ public:
     void WhenIndexing(std::function<void(int)> fn) { m_onIndex = std::move(fn); }
     // Registers `name` for line k after its text changed.
     void AddName(int k, const std::string& name) {
-        if (m_indexed) AddReference(NameId(name), k);
+        if (m_indexed) m_refs.Add(NameId(name), k);
     }
 
     void MoveTo(OptSection_adsp& section);
@@ -103,29 +103,21 @@ private:
     int NameId(std::string_view name);
     int FindName(std::string_view name) const;
     size_t Slot(std::string_view name) const;
-    void AddReference(int id, int k) {
-        m_refs.push_back({k, m_firstRef[id]});
-        m_firstRef[id] = static_cast<int>(m_refs.size()) - 1;
-    }
 
     std::vector<std::string> m_text;
     std::vector<int> m_prev, m_next;
     std::vector<uint64_t> m_key;
     std::vector<char> m_alive;
     // The label index: names as spans of one text, found through an open
-    // hash table, each with a chain of the lines that name it (newest
+    // hash table, each with a list of the lines that name it (newest
     // first). A few flat arrays rather than a map of strings to vectors, so
     // that indexing a large section allocates nothing per name.
     struct Span {
         uint32_t at, size;
     };
-    struct Ref {
-        int line, next;
-    };
     std::string m_nameText;
     std::vector<Span> m_nameSpans;
-    std::vector<int> m_firstRef; // per name, -1 when none
-    std::vector<Ref> m_refs;
+    KeyLists m_refs;          // per name number
     std::vector<int> m_slots; // name number + 1, 0 for a free slot
     bool m_indexed = false;
     std::function<void(int)> m_onIndex;

@@ -111,6 +111,21 @@ public:
         Each(key, fn);
         if (key >= 0 && static_cast<size_t>(key) < m_head.size()) m_head[key] = -1;
     }
+    // The key's list becomes `values` (no more than it holds), first to
+    // last, in the entries it had.
+    void Shrink(int key, const std::vector<int>& values) {
+        if (key < 0 || static_cast<size_t>(key) >= m_head.size()) return;
+        int e = m_head[key], last = -1;
+        for (int value : values) {
+            m_entries[e].value = value;
+            last = e;
+            e = m_entries[e].next;
+        }
+        if (last < 0)
+            m_head[key] = -1;
+        else
+            m_entries[last].next = -1;
+    }
 
 private:
     struct Entry {
