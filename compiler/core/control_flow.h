@@ -4,11 +4,11 @@
 #pragma once
 
 #include "compile_error.h"
+#include "port.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <iosfwd>
@@ -332,7 +332,7 @@ template <class Records, class Labels> void FillJumpTargets(Records& records, co
         if (!r->m_Labelled) continue;
         auto it = labels.find(r->m_TargetLabel);
         if (it == labels.end() || it->second.empty()) RaiseCompileError(44);
-        r->m_Target = static_cast<int>(std::strtol(it->second.c_str(), nullptr, 10));
+        r->m_Target = port::StrToL32(it->second, 10);
     }
 }
 using JumpSums_tiger = JumpSums;

@@ -7,7 +7,6 @@
 #include "compile_error.h"
 #include "device/mibo_channel.h"
 #include "diagnostics.h"
-#include "front/front.h"
 #include "preprocessor.h"
 #include "state.h"
 

@@ -120,17 +120,14 @@ std::vector<int> LineList::References(int declaration, const std::string& name) 
     const uint32_t index = names_.Find(name);
     if (index == NameTable::kNone) return refs;
     const double from = links_[size_t(declaration)].order;
-    std::vector<std::pair<double, int>> found;
     for (const Posting& p : referencing_[index]) {
         const Link& link = links_[size_t(p.node)];
-        if (link.alive && link.version == p.version && link.order > from)
-            found.emplace_back(link.order, p.node);
+        if (link.alive && link.version == p.version && link.order > from) refs.push_back(p.node);
     }
     // Lines are indexed in order unless rewritten or inserted later.
-    if (!std::is_sorted(found.begin(), found.end())) std::sort(found.begin(), found.end());
-    refs.reserve(found.size());
-    for (const auto& [order, n] : found)
-        if (refs.empty() || refs.back() != n) refs.push_back(n);
+    auto byOrder = [this](int a, int b) { return links_[size_t(a)].order < links_[size_t(b)].order; };
+    if (!std::is_sorted(refs.begin(), refs.end(), byOrder)) std::sort(refs.begin(), refs.end(), byOrder);
+    refs.erase(std::unique(refs.begin(), refs.end()), refs.end());
     return refs;
 }
 

@@ -70,12 +70,6 @@ int ReferencedNameViews(std::string_view line, std::string_view (&names)[4]) {
     return count;
 }
 
-std::vector<std::string> ReferencedNames(const std::string& line) {
-    std::string_view views[4];
-    const int count = ReferencedNameViews(line, views);
-    return std::vector<std::string>(views, views + count);
-}
-
 int LineReferencesSymbol(const std::string& line, const std::string& name) {
     std::string_view views[4];
     const int count = ReferencedNameViews(line, views);

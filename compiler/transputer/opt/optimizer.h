@@ -20,9 +20,8 @@ void OptimizeAssembly(int processorCode);
 
 // 1 when `line`'s operand names the bare name (scalar, array, or an index).
 int LineReferencesSymbol(const std::string& line, const std::string& name);
-// The names LineReferencesSymbol answers 1 for (at most four).
-std::vector<std::string> ReferencedNames(const std::string& line);
-// The same names as views into `line`; returns their number.
+// The names LineReferencesSymbol answers 1 for (at most four), as views into
+// `line`; returns their number.
 int ReferencedNameViews(std::string_view line, std::string_view (&names)[4]);
 
 int32_t ParseLdcValue(const std::string& line);

@@ -62,7 +62,7 @@ int32_t& LastError() {
 
 ValueRef ResolveValueNumber(int32_t number) {
     auto processValue = [](ValueRef::Kind kind, int n) {
-        return n >= 1 && n <= kProcessCount ? ValueRef{kind, n} : ValueRef{};
+        return ValidProcess(n) ? ValueRef{kind, n} : ValueRef{};
     };
     if (number == 1) return {ValueRef::TimingErrors, 0};
     if (number >= 901 && number <= 910) return processValue(ValueRef::Status, number - 900);
@@ -498,11 +498,11 @@ std::map<uint32_t, ValueRef> BuildSystemVariables(const std::vector<SystemSymbol
             map[s.address] = {ValueRef::FPar, n};
         else if (name.rfind("PROZESS", 0) == 0 && name.size() > 15 &&
                  name.compare(name.size() - 8, 8, "_RUNNING") == 0 && number(name, 7, name.size() - 8, n) &&
-                 n >= 1 && n <= kProcessCount)
+                 ValidProcess(n))
             map[s.address] = {ValueRef::Status, n};
         else if (name.rfind("PROZESS", 0) == 0 && name.size() > 13 &&
                  name.compare(name.size() - 6, 6, "_DELAY") == 0 && number(name, 7, name.size() - 6, n) &&
-                 n >= 1 && n <= kProcessCount)
+                 ValidProcess(n))
             map[s.address] = {ValueRef::Delay, n};
     }
     return map;

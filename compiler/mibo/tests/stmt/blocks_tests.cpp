@@ -30,7 +30,6 @@ protected:
     }
 };
 
-// Labels come from the internal counter: MA_1_SPRUNGINTERN0, 1, ...
 TEST_F(MiboBlocksTable, OrdinaryIfsPutTheirThenBranchInASideBuffer) {
     const std::string cond[] = {"LDI @IGN@2@B", "LDI @IGN@2@A"};
     Check({
