@@ -33,6 +33,6 @@ inline void Emit_mibo(const std::string& mnemonic, const std::string& operand = 
                       const std::string& mode = "") {
     Instructions_mibo().AddInstruction(mnemonic, operand, 0, 0, mode);
 }
-inline void EmitLabel_mibo(const std::string& label) {
-    Instructions_mibo().AddInstruction("", label, 1);
+inline void EmitLabel_mibo(const std::string& label, int noSpacing = 0) {
+    Instructions_mibo().AddInstruction("", label, 1, 0, "", 0, noSpacing);
 }

@@ -122,8 +122,8 @@ void CompileCompound(std::string text, const std::string& right, int processorCo
     }
     constant = always = 0;
     CompileCondition_mibo(second, processorCode, jumpSense, label, &constant, &always);
-    if (constant && always) Instructions_mibo().AddInstruction("JMP", label);
-    if (!firstToLabel) Instructions_mibo().AddInstruction("", l2, 1);
+    if (constant && always) Emit_mibo("JMP", label);
+    if (!firstToLabel) EmitLabel_mibo(l2);
 }
 
 } // namespace
@@ -165,5 +165,5 @@ void CompileCondition_mibo(std::string condition, int processorCode, int jumpSen
         *alwaysJumps = value != (jumpSense == 1) ? 1 : 0;
         return;
     }
-    Instructions_mibo().AddInstruction(JumpFor(op, jumpSense), label);
+    Emit_mibo(JumpFor(op, jumpSense), label);
 }

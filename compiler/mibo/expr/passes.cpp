@@ -16,8 +16,7 @@ bool IsOperatorText(const Token& t, const char* a, const char* b = nullptr) {
 }
 
 void Nop(const char* mode) {
-    if (!g_InstructionStack) RaiseCompileError(1);
-    g_InstructionStack->AddInstruction("NOP", "", 0, 0, mode);
+    Emit_mibo("NOP", "", mode);
 }
 
 // The leading-minus rewrite both operator passes start with.

@@ -72,8 +72,7 @@ std::string NewTempIntVariable_mibo() {
     const int n = ++g_IntTempsDeclared_mibo;
     std::string full = name(n);
     g_VariableMap_mibo["@TempInt" + std::to_string(n)] = full;
-    if (!g_InstructionStack) RaiseCompileError(1);
-    g_InstructionStack->AppendTextLine(full);
+    Instructions_mibo().AppendTextLine(full);
     return full;
 }
 

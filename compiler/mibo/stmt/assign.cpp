@@ -34,7 +34,7 @@ void RetimeRunningTimer() {
         {"STI", "@ILN@2@ZUSTAND_DELAY", "NOP"},
     };
     for (const auto& step : kSteps)
-        g_InstructionStack->AddInstruction(step[0], step[1], 0, 0, step[2], 0, 0, 0);
+        Emit_mibo(step[0], step[1], step[2]);
 }
 
 // INC and DEC: load, step by one, store back.
@@ -44,7 +44,7 @@ void StepVariable(Ctocken_mibo& t, const std::string& line, const char* mnemonic
     const std::string& variable = t.m_Argument[0];
     GetVariableDataType_mibo(variable);
     CompileStatementValue_mibo(variable, t.m_RegistryValue);
-    g_InstructionStack->AddInstruction(mnemonic, "1", 0, 0, "", 0, 0, 0);
+    Emit_mibo(mnemonic, "1");
     EmitStoreToVariable_mibo(variable, t.m_RegistryValue, 3, 0);
 }
 

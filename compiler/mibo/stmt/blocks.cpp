@@ -18,10 +18,6 @@
 
 namespace {
 
-void AddJump(const std::string& label) {
-    g_InstructionStack->AddInstruction("JMP", label, 0, 0, "", 0, 0, 0);
-}
-
 // The skip flag must say what the constant IF entry says.
 void ExpectSkipping(bool skipping) {
     if ((g_SkipCodeGeneration_mibo != 0) != skipping) RaiseCompileError(1);
@@ -112,7 +108,7 @@ void CElse_mibo::Generate(std::string) {
     const int elseSeen = g_IfElseSeenStack_mibo.back();
     g_IfElseSeenStack_mibo.back() = 1;
     if (elseSeen == 1) RaiseCompileError(25);
-    AddJump(g_IfLabelStack_mibo.back());
+    Emit_mibo("JMP", g_IfLabelStack_mibo.back());
     g_InstructionStack->SelectOutputBuffer(buffer);
     g_IfReturnBufferStack_mibo.push_back(-1);
 }
@@ -130,7 +126,7 @@ void CEndIf_mibo::Generate(std::string) {
     const int elseSeen = g_IfElseSeenStack_mibo.back();
     g_IfElseSeenStack_mibo.pop_back();
     if (elseSeen == 0) {
-        AddJump(g_IfLabelStack_mibo.back());
+        Emit_mibo("JMP", g_IfLabelStack_mibo.back());
         g_InstructionStack->SelectOutputBuffer(buffer);
     }
     EmitLabel_mibo(g_IfLabelStack_mibo.back());
@@ -153,6 +149,6 @@ void CUntil_mibo::Generate(std::string line) {
     const std::string head = g_DoLabelStack_mibo.back();
     int constant = 0, jumps = 0;
     CompileCondition_mibo(condition, m_RegistryValue, 1, head, &constant, &jumps);
-    if (constant && jumps) AddJump(head);
+    if (constant && jumps) Emit_mibo("JMP", head);
     g_DoLabelStack_mibo.pop_back();
 }

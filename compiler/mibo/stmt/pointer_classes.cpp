@@ -43,7 +43,7 @@ void CEndLoop_mibo::Generate(std::string line) {
     if (g_SkipCodeGeneration_mibo) return;
     ParseArguments(line);
     if (!g_LoopOpen_mibo) RaiseCompileError(8);
-    g_InstructionStack->AddInstruction("", g_LoopEndLabel_mibo, 1, 0, "", 0, 0, 0);
+    EmitLabel_mibo(g_LoopEndLabel_mibo);
     g_LoopOpen_mibo = 0;
 }
 

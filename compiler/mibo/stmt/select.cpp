@@ -18,10 +18,6 @@
 
 namespace {
 
-void DefineLabel(const std::string& label, int labelNoSpacing = 0) {
-    g_InstructionStack->AddInstruction("", label, 1, 0, "", 0, labelNoSpacing, 0);
-}
-
 std::string BlockName(const CSelectCase_mibo& s, const std::string& tail) {
     return std::string("MA_") + s.m_ProcessDigit + "_SELECT" + std::to_string(s.m_SelectNumber) + tail;
 }
@@ -66,7 +62,7 @@ void CaseValues(Ctocken_mibo& t, const std::string& line, bool closeOpenCase) {
         s.m_CaseLabels[v] = label;
         s.m_ValueUsed[v] = 1;
         if (first) {
-            DefineLabel(label);
+            EmitLabel_mibo(label);
             s.m_CaseSeen = 1;
         }
         if (!more) break;
@@ -122,7 +118,7 @@ void CSelect_mibo::Generate(std::string line) {
     Emit_mibo("LDI");
     // The table distances count from this label: nothing may stand between
     // it and the jump.
-    DefineLabel(s.m_StartLabel, 1);
+    EmitLabel_mibo(s.m_StartLabel, 1);
     Emit_mibo("JMP");
     Emit_mibo("NOP");
 }
@@ -142,7 +138,7 @@ void CCaseElse_mibo::Generate(std::string line) {
     CloseOpenCase(s, m_RegistryValue);
     ParseArguments(line);
     s.m_CaseSeen = 1;
-    DefineLabel(s.SetCaseElse());
+    EmitLabel_mibo(s.SetCaseElse());
 }
 
 void CBreak_mibo::Generate(std::string line) {
@@ -167,7 +163,7 @@ void CEndSelect_mibo::Generate(std::string line) {
             g_InstructionStack->AppendTextLine("CONST_TABELLE(" + s.m_TableName + "[" + std::to_string(i) +
                                                "]," + s.m_CaseLabels[i] + " - " + s.m_StartLabel + ")");
         Emit_mibo("NOP");
-        DefineLabel(s.m_EndLabel);
+        EmitLabel_mibo(s.m_EndLabel);
         Emit_mibo("NOP");
     }
     g_SelectCaseStack_mibo.pop_front();

@@ -74,7 +74,7 @@ void CGoto_mibo::Generate(std::string line) {
 
 void CLabel_mibo::Generate(std::string line) {
     ParseArguments(line);
-    g_InstructionStack->AddInstruction("", "MA" + m_Argument[0], 1, 0, "", 0, 0, 0);
+    EmitLabel_mibo("MA" + m_Argument[0]);
 }
 
 void CNop_mibo::Generate(std::string line) {
