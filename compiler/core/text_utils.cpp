@@ -34,6 +34,10 @@ std::string TrimTrailingBlanks(std::string text) {
     return text;
 }
 
+std::string TrimBlanks(std::string text) {
+    return TrimTrailingBlanks(TrimLeadingBlanks(std::move(text)));
+}
+
 std::string TrimWhiteSpace(std::string_view text) {
     size_t b = 0, e = text.size();
     while (b < e && IsWhiteSpace(text[b]))

@@ -37,6 +37,8 @@ std::string ReplaceTabsWithBlanks(std::string text);
 std::string TrimLeadingBlanks(std::string text);
 // Drops trailing blanks (the blank character only).
 std::string TrimTrailingBlanks(std::string text);
+// TrimLeadingBlanks, then TrimTrailingBlanks.
+std::string TrimBlanks(std::string text);
 // Drops leading and trailing white space (blank, tab, LF, VT, FF, CR).
 std::string TrimWhiteSpace(std::string_view text);
 // Drops every blank; tabs stay.

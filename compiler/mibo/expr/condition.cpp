@@ -16,10 +16,6 @@ namespace {
 
 const char kRelations[] = "=<>\xA7$#";
 
-std::string TrimBlanks(const std::string& text) {
-    return TrimTrailingBlanks(TrimLeadingBlanks(text));
-}
-
 void EmitList(TokenList_mibo& list, int processorCode, int& type) {
     EmitCallTokens_mibo(list, processorCode, type);
     EmitParenthesisGroups_mibo(list, processorCode, type);

@@ -48,16 +48,12 @@ void ImportForLibrary(const std::string& name, const std::string& original, int 
 
 // ---- the routine compiler ----
 
-struct ResultTypeRow {
-    const char* word;
-    int code;
-    char letter;
-};
-constexpr ResultTypeRow kResultTypes[] = {
+// The parameters' type words a function may return.
+constexpr LibraryTypeWord kResultTypes[] = {
     {"SHORT", 3, 'J'}, {"INTEGER", 3, 'I'}, {"LONG", 3, 'I'}, {"FLOAT", 7, 'F'}, {"INT64", 8, 'H'}};
-const ResultTypeRow& ReadResultType(std::string& rest) {
+const LibraryTypeWord& ReadResultType(std::string& rest) {
     const std::string word = CutLibraryResultType(rest);
-    for (const ResultTypeRow& row : kResultTypes)
+    for (const LibraryTypeWord& row : kResultTypes)
         if (StartsWith(word, row.word)) return row;
     RaiseCompileError(StartsWith(word, "DOUBLE") ? 82 : StartsWith(word, "STRING") ? 81 : 80);
 }
@@ -187,7 +183,7 @@ void CompileRoutine(LineSet& block, const BuildRequest& request, bool high, size
         LibraryHeaderStart h = ReadLibraryHeaderStart(header);
         int32_t wordCounter = 0;
         if (h.function) {
-            const ResultTypeRow& result = ReadResultType(h.rest);
+            const LibraryTypeWord& result = ReadResultType(h.rest);
             const std::string symbol = std::string("@") + result.letter + "SN@2" + h.name;
             g_VariableMap_mibo[h.name] = symbol;
             parameterLines.push_back(symbol + "\n");

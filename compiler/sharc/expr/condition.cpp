@@ -13,15 +13,11 @@ namespace {
 
 const std::string kComparisons = "=<>\xA7$#";
 
-std::string Trim(const std::string& text) {
-    return TrimTrailingBlanks(TrimLeadingBlanks(text));
-}
-
 // Removes parentheses around the whole condition; errors 39 and 11 for
 // unbalanced ones.
 std::string StripOuterParentheses(std::string text) {
     for (;;) {
-        text = Trim(text);
+        text = TrimBlanks(text);
         int depth = 0;
         bool wrapped = !text.empty() && text[0] == '(';
         for (size_t i = 0; i < text.size(); ++i) {
@@ -97,7 +93,7 @@ std::string DoubleComparison(const std::string& left, const std::string& op, con
 }
 
 std::string Combination(const std::string& whole, int processorCode, std::string& mnemonic, int negate) {
-    std::string text = Trim(whole);
+    std::string text = TrimBlanks(whole);
     if (text.empty() || text[0] != '(') RaiseCompileError(11);
     std::string first, rest;
     for (;;) {
@@ -113,12 +109,12 @@ std::string Combination(const std::string& whole, int processorCode, std::string
         first = text.substr(0, i);
         rest = TrimLeadingBlanks(text.substr(i));
         if (!rest.empty()) break;
-        text = Trim(first.substr(1, first.size() - 2));
+        text = TrimBlanks(first.substr(1, first.size() - 2));
     }
     if (rest[0] != '&' && rest[0] != '|') RaiseCompileError(38);
     char connector = rest[0];
-    std::string second = Trim(rest.substr(1));
-    first = Trim(first);
+    std::string second = TrimBlanks(rest.substr(1));
+    first = TrimBlanks(first);
     for (std::string* part : {&first, &second}) {
         if (!part->empty() && (*part)[0] == '(') {
             part->erase(0, 1);
@@ -156,11 +152,11 @@ std::string CompileCondition_adsp(const std::string& condition, int processorCod
     std::string text = StripOuterParentheses(condition);
     size_t c = text.find_first_of(kComparisons);
     if (c == std::string::npos) RaiseCompileError(37);
-    std::string left = Trim(text.substr(0, c));
+    std::string left = TrimBlanks(text.substr(0, c));
     size_t r = text.find_first_of(" 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ(-@", c);
     if (r == std::string::npos) RaiseCompileError(8);
-    std::string op = Trim(text.substr(c, r - c));
-    std::string right = Trim(text.substr(r));
+    std::string op = TrimBlanks(text.substr(c, r - c));
+    std::string right = TrimBlanks(text.substr(r));
     if (right.find_first_of(kComparisons) != std::string::npos) {
         if (right.find_first_of("&|") == std::string::npos) RaiseCompileError(38);
         return Combination(text, processorCode, mnemonic, negate);

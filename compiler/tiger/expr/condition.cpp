@@ -15,14 +15,10 @@ namespace {
 
 constexpr const char* kComparisonCharacters = "=<>\xA7$#";
 
-std::string Trimmed(const std::string& text) {
-    return TrimTrailingBlanks(TrimLeadingBlanks(text));
-}
-
 // Drops parentheses that enclose the whole text, as often as they do.
 std::string WithoutOuterParentheses(std::string text) {
     for (;;) {
-        text = Trimmed(text);
+        text = TrimBlanks(text);
         int depth = 0, lowest = 1;
         for (size_t i = 0; i < text.size(); ++i) {
             depth += text[i] == '(' ? 1 : text[i] == ')' ? -1 : 0;
@@ -74,7 +70,7 @@ int DecideConstants(const std::string& a, const std::string& b, char op, int typ
 
 // Part of a compound condition with its own parentheses removed.
 std::string CompoundPart(std::string part) {
-    part = Trimmed(part);
+    part = TrimBlanks(part);
     if (!part.empty() && part[0] == '(') {
         part.erase(0, 1);
         if (!part.empty() && part.back() == ')') part.pop_back();
@@ -98,9 +94,9 @@ std::string CompileCompound(std::string text, int processorCode, int jumpWhenFal
             }
         }
         if (close == std::string::npos) RaiseCompileError(11);
-        rest = Trimmed(text.substr(close + 1));
+        rest = TrimBlanks(text.substr(close + 1));
         if (!rest.empty()) break;
-        text = Trimmed(text.substr(1, close - 1));
+        text = TrimBlanks(text.substr(1, close - 1));
         if (text.empty()) RaiseCompileError(11);
     }
     if (rest[0] != '&' && rest[0] != '|') RaiseCompileError(38);
@@ -147,9 +143,9 @@ std::string CompileCondition_tiger(const std::string& condition, int processorCo
     if (at == std::string::npos) RaiseCompileError(37);
     const size_t rightAt = text.find_first_of(" 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ(-@", at);
     if (rightAt == std::string::npos) RaiseCompileError(8);
-    const std::string left = Trimmed(text.substr(0, at));
-    const std::string op = Trimmed(text.substr(at, rightAt - at));
-    const std::string right = Trimmed(text.substr(rightAt));
+    const std::string left = TrimBlanks(text.substr(0, at));
+    const std::string op = TrimBlanks(text.substr(at, rightAt - at));
+    const std::string right = TrimBlanks(text.substr(rightAt));
     if (right.find_first_of(kComparisonCharacters) != std::string::npos) {
         if (right.find_first_of("&|") == std::string::npos) RaiseCompileError(38);
         return CompileCompound(text, processorCode, jumpWhenFalse, label, constantFlag, constantJump);

@@ -14,10 +14,6 @@ const char kComparisons[] = "=<>\xA7$#";
 const std::string kHigh = "ILN@MATEMP1";
 const std::string kLow = "ILN@MATEMP2";
 
-std::string Trim(std::string text) {
-    return TrimTrailingBlanks(TrimLeadingBlanks(std::move(text)));
-}
-
 // A new comparison temporary: "ILN@TempVerg"+n or "KLN@TempVerg"+n.
 std::string NewComparisonTemporary(const char* prefix) {
     std::string plain;
@@ -27,7 +23,7 @@ std::string NewComparisonTemporary(const char* prefix) {
 }
 
 std::string CompileCompound(const std::string& text, int processorCode) {
-    std::string whole = Trim(text);
+    std::string whole = TrimBlanks(text);
     if (whole.empty() || whole[0] != '(') RaiseCompileError(11);
     std::string head, tail;
     for (;;) {
@@ -45,13 +41,13 @@ std::string CompileCompound(const std::string& text, int processorCode) {
         tail = TrimLeadingBlanks(whole.substr(close + 1));
         if (!tail.empty()) break;
         // One parenthesised group around the whole: unwrap it.
-        whole = Trim(head.substr(1, head.size() - 2));
+        whole = TrimBlanks(head.substr(1, head.size() - 2));
     }
     const char op = tail[0];
     if (op != '&' && op != '|') RaiseCompileError(38);
     tail.erase(0, 1);
     for (std::string* part : {&head, &tail}) {
-        *part = Trim(std::move(*part));
+        *part = TrimBlanks(std::move(*part));
         if (!part->empty() && (*part)[0] == '(') {
             part->erase(0, 1);
             if (!part->empty() && part->back() == ')') part->pop_back();
@@ -139,9 +135,9 @@ std::string CompileCondition(std::string text, int processorCode) {
     if (at == std::string::npos) RaiseCompileError(37);
     const size_t operand = text.find_first_of(" 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ(-@", at);
     if (operand == std::string::npos) RaiseCompileError(8);
-    const std::string left = Trim(text.substr(0, at));
-    const std::string op = Trim(text.substr(at, operand - at));
-    const std::string right = Trim(text.substr(operand));
+    const std::string left = TrimBlanks(text.substr(0, at));
+    const std::string op = TrimBlanks(text.substr(at, operand - at));
+    const std::string right = TrimBlanks(text.substr(operand));
     if (right.find_first_of(kComparisons) == std::string::npos)
         return CompileComparison(left, op, right, processorCode);
     if (right.find_first_of("&|") == std::string::npos) RaiseCompileError(38);
