@@ -155,23 +155,17 @@ std::string TakeLabelDefinition_tiger(const std::string& line, int wordAddress) 
     return DefineLabel(line, wordAddress) ? std::string() : line;
 }
 
-// Instruction objects of earlier lines, taken again so that their texts keep
-// their buffers.
-static thread_local InstructionLine_tiger t_SpareInstructions;
-
 int SplitInstructionLine_tiger(InstructionLine_tiger& instructions, const std::string& line) {
-    for (auto& i : instructions)
-        t_SpareInstructions.push_back(std::move(i));
-    instructions.clear();
+    // The instruction objects of the list's last line are taken again, so
+    // that their texts keep their buffers.
+    size_t used = 0;
     int n = 1;
     auto add = [&](std::string_view text) {
-        if (t_SpareInstructions.empty()) {
+        if (used < instructions.size())
+            instructions[used]->Reuse(text, n);
+        else
             instructions.push_back(std::make_unique<CSource_Btocken_tiger>(std::string(text), n));
-        } else {
-            instructions.push_back(std::move(t_SpareInstructions.back()));
-            t_SpareInstructions.pop_back();
-            instructions.back()->Reuse(text, n);
-        }
+        ++used;
     };
     // Instructions end at each ";" before the first ";;", the last one at the
     // ";;"; a line without ";;" is one instruction.
@@ -187,6 +181,7 @@ int SplitInstructionLine_tiger(InstructionLine_tiger& instructions, const std::s
         text = text.substr(from, end - from);
     }
     add(text);
+    instructions.resize(used);
     return n;
 }
 
