@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <string_view>
 
 namespace {
 
@@ -201,11 +202,14 @@ std::vector<std::string> SplitAssemblyText_mibo(const std::vector<std::string>& 
     std::vector<std::string> lines;
     lines.reserve(elements.size());
     for (const std::string& element : elements) {
-        std::string copy = TrimWhiteSpace(element);
-        const size_t comment = copy.find("//");
-        std::string kept =
-            comment == std::string::npos ? element : TrimWhiteSpace(copy.substr(0, comment)) + "\n";
-        if (!kept.empty()) SplitAssemblyLines_mibo(kept, false, lines);
+        // Trimming takes no "//" away, so the comment is found in the element.
+        const size_t comment = element.find("//");
+        if (comment == std::string::npos) {
+            if (!element.empty()) SplitAssemblyLines_mibo(element, false, lines);
+        } else {
+            SplitAssemblyLines_mibo(TrimWhiteSpace(std::string_view(element).substr(0, comment)) + "\n",
+                                    false, lines);
+        }
     }
     return lines;
 }
@@ -217,7 +221,7 @@ AsmResult_mibo AssembleProgram_mibo(const AsmInput_mibo& input) {
     std::vector<std::string> pieces, lines;
     for (const std::string& piece : SplitAssemblyText_mibo(input.asmLines))
         if (!IsDeclaration_mibo(piece) ||
-            !layout.TakeConstant(TrimWhiteSpace(piece.substr(0, piece.find(' ')))))
+            !layout.TakeConstant(TrimWhiteSpace(std::string_view(piece).substr(0, piece.find(' ')))))
             lines.push_back(piece);
     // The local data follow the constant table.
     layout.tablePointer += layout.constCount;
