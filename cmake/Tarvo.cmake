@@ -69,6 +69,29 @@ function(tarvo_add_fuzzer name)
   endif()
 endfunction()
 
+# tarvo_fast_allocator(<targets...>)
+# A build allocates and frees hundreds of thousands of line texts. glibc's
+# allocator hands them out scattered over the heap, and on a large program
+# every optimiser pass then waits for memory (the 20,000-line processes ran
+# 1.4-1.8 times slower per line than the 2,000-line ones, 1.2 with jemalloc).
+# Not with a sanitizer, which brings an allocator of its own.
+function(tarvo_fast_allocator)
+  if(NOT TARVO_JEMALLOC OR TARVO_SANITIZE OR TARVO_FUZZ OR CMAKE_CXX_FLAGS MATCHES "sanitize")
+    return()
+  endif()
+  find_library(TARVO_JEMALLOC_LIBRARY NAMES jemalloc libjemalloc.so.2)
+  if(NOT TARVO_JEMALLOC_LIBRARY)
+    message(STATUS "jemalloc not found: the compilers use the C library's allocator")
+    return()
+  endif()
+  foreach(target IN LISTS ARGN)
+    # Kept even where nothing of the program names it: it replaces malloc.
+    target_link_libraries(${target} PRIVATE -Wl,--push-state,--no-as-needed ${TARVO_JEMALLOC_LIBRARY}
+                                            -Wl,--pop-state)
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/platform/port/allocator_settings.cpp)
+  endforeach()
+endfunction()
+
 # Every target of the build tree, depth first over the folders.
 function(tarvo_collect_targets dir out)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
