@@ -1,5 +1,6 @@
 #include "name_table.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -7,6 +8,11 @@ namespace {
 uint32_t NameHash(std::string_view name) {
     return static_cast<uint32_t>(std::hash<std::string_view>{}(name));
 }
+
+// How far past the names of its letters a number may lie and still be kept
+// in their array: the array stays at most a few times as long as the names
+// it holds.
+constexpr uint32_t kNumberSlack = 4096;
 
 } // namespace
 
@@ -31,28 +37,90 @@ void NameTable::Remember(uint32_t index) const {
     nextRecent_ = (nextRecent_ + 1) % kRecent;
 }
 
+bool NameTable::SplitNumbered(std::string_view name, std::string_view& letters, uint32_t& number) {
+    size_t digits = 0;
+    while (digits < name.size() && name[name.size() - 1 - digits] >= '0' &&
+           name[name.size() - 1 - digits] <= '9')
+        ++digits;
+    // Letters first; a number of up to nine digits without a leading zero,
+    // so that each number is written one way only.
+    if (digits == 0 || digits > 9 || digits == name.size()) return false;
+    const std::string_view text = name.substr(name.size() - digits);
+    if (digits > 1 && text[0] == '0') return false;
+    number = 0;
+    for (char c : text)
+        number = number * 10 + static_cast<uint32_t>(c - '0');
+    letters = name.substr(0, name.size() - digits);
+    return true;
+}
+
+uint32_t NameTable::AddKey(std::string_view name) {
+    const uint32_t index = static_cast<uint32_t>(keys_.size());
+    keys_.push_back({static_cast<uint32_t>(text_.size()), static_cast<uint32_t>(name.size())});
+    text_.append(name);
+    return index;
+}
+
+uint32_t NameTable::FindHashed(std::string_view name) const {
+    if (slots_.empty()) return kNone;
+    const Slot& slot = slots_[Probe(name, NameHash(name))];
+    return slot.entry == 0 ? kNone : slot.entry - 1;
+}
+
 uint32_t NameTable::Intern(std::string_view name) {
     if (const uint32_t index = Recent(name); index != kNone) return index;
+    std::string_view letters;
+    uint32_t number = 0;
+    if (SplitNumbered(name, letters, number)) {
+        if (!letters_) letters_ = std::make_unique<NameTable>();
+        const uint32_t group = letters_->Intern(letters);
+        if (group >= numbered_.size()) numbered_.resize(group + 1);
+        Numbered& numbered = numbered_[group];
+        uint32_t index = number < numbered.index.size() ? numbered.index[number] : kNone;
+        if (index == kNone && numbered.hashed) index = FindHashed(name);
+        if (index == kNone && number < 2 * numbered.count + kNumberSlack) {
+            if (number >= numbered.index.size())
+                numbered.index.resize(std::max<size_t>(number + 1, 2 * numbered.index.size()), kNone);
+            index = AddKey(name);
+            numbered.index[number] = index;
+            ++numbered.count;
+        }
+        if (index != kNone) {
+            Remember(index);
+            return index;
+        }
+        numbered.hashed = true;
+    }
     // At most half full, so that a probe ends soon.
-    if (2 * (keys_.size() + 1) > slots_.size()) Rehash(slots_.empty() ? 64 : 2 * slots_.size());
+    if (2 * (hashed_ + 1) > slots_.size()) Rehash(slots_.empty() ? 64 : 2 * slots_.size());
     const uint32_t hash = NameHash(name);
     Slot& slot = slots_[Probe(name, hash)];
     if (slot.entry == 0) {
-        slot = {hash, static_cast<uint32_t>(keys_.size()) + 1};
-        keys_.push_back({static_cast<uint32_t>(text_.size()), static_cast<uint32_t>(name.size())});
-        text_.append(name);
+        slot = {hash, AddKey(name) + 1};
+        ++hashed_;
     }
     Remember(slot.entry - 1);
     return slot.entry - 1;
 }
 
 uint32_t NameTable::Find(std::string_view name) const {
-    if (slots_.empty()) return kNone;
+    if (keys_.empty()) return kNone;
     if (const uint32_t index = Recent(name); index != kNone) return index;
-    const Slot& slot = slots_[Probe(name, NameHash(name))];
-    if (slot.entry == 0) return kNone;
-    Remember(slot.entry - 1);
-    return slot.entry - 1;
+    std::string_view letters;
+    uint32_t number = 0;
+    uint32_t index = kNone;
+    if (SplitNumbered(name, letters, number)) {
+        // Such a name is in the hash table only when its letters say so.
+        const uint32_t group = letters_ ? letters_->Find(letters) : kNone;
+        if (group == kNone) return kNone;
+        const Numbered& numbered = numbered_[group];
+        if (number < numbered.index.size()) index = numbered.index[number];
+        if (index == kNone && numbered.hashed) index = FindHashed(name);
+    } else {
+        index = FindHashed(name);
+    }
+    if (index != kNone) Remember(index);
+    return index;
 }
 
 void NameTable::Reserve(size_t names) {

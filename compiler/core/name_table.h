@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,9 +40,29 @@ private:
     uint32_t Recent(std::string_view name) const;
     void Remember(uint32_t index) const;
 
+    // Names of letters and a number ("MASPRUNGINTERN17", "ILN@Temp3") are
+    // kept per letters in an array by number: the compilers number their
+    // labels and temporaries one after the other, and look them up mostly in
+    // that order, where a hash would send each look-up to a far slot of a
+    // table larger than the cache. Other names, and numbers far past those
+    // of their letters, go to the hash table.
+    struct Numbered {
+        std::vector<uint32_t> index; // by number, kNone where none
+        uint32_t count = 0;          // names of these letters in `index`
+        bool hashed = false;         // one of them is in the hash table
+    };
+    // The letters' entry (nullptr when no name of them was seen) and the
+    // number; false when the name is not letters and a number.
+    static bool SplitNumbered(std::string_view name, std::string_view& letters, uint32_t& number);
+    uint32_t FindHashed(std::string_view name) const;
+    uint32_t AddKey(std::string_view name);
+
     std::vector<Slot> slots_;
     std::vector<Key> keys_;
     std::string text_;
+    size_t hashed_ = 0;                  // names in slots_
+    std::unique_ptr<NameTable> letters_; // the letters of numbered names
+    std::vector<Numbered> numbered_;     // by the letters' index
     static constexpr size_t kRecent = 4;
     mutable uint32_t recent_[kRecent] = {kNone, kNone, kNone, kNone};
     mutable size_t nextRecent_ = 0;

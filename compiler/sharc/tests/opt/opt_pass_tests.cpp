@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <unordered_map>
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -667,6 +670,53 @@ TEST(NameTable, NumbersStayAcrossGrowth) {
     lists.Each(-1, [&](int v) { seen.push_back(v); });
     lists.Each(99, [&](int v) { seen.push_back(v); });
     EXPECT_EQ(seen.size(), 2u);
+}
+
+// Names of letters and a number take another road through the table than
+// other names; both must give the first-seen numbers a map gives, whatever
+// the mix: numbers far apart, leading zeros, ten digits, digits only.
+TEST(NameTable, NumberedNamesNumberLikeAMap) {
+    std::mt19937 random(7);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const char* letters[] = {"MASPRUNGINTERN", "ILN@Temp", "MAL", "A1B", "X"};
+    auto name = [&]() -> std::string {
+        const std::string base = letters[pick(5)];
+        switch (pick(8)) {
+        case 0:
+            return base + std::to_string(1000000 + pick(50) * 1000003); // far past the others
+        case 1:
+            return base + "0" + std::to_string(pick(30)); // a leading zero
+        case 2:
+            return base + "1234567890" + std::to_string(pick(3)); // more than nine digits
+        case 3:
+            return std::to_string(pick(40)); // digits only
+        case 4:
+            return base; // no number
+        default:
+            return base + std::to_string(pick(3000));
+        }
+    };
+    NameTable table;
+    std::unordered_map<std::string, uint32_t> expected;
+    std::vector<std::string> seen;
+    for (int k = 0; k < 40000; ++k) {
+        const std::string n = name();
+        const auto [it, added] = expected.emplace(n, static_cast<uint32_t>(expected.size()));
+        if (added) seen.push_back(n);
+        ASSERT_EQ(table.Intern(n), it->second) << n;
+        if (k % 5 == 0) {
+            const std::string other = name(); // perhaps never interned
+            const auto found = expected.find(other);
+            ASSERT_EQ(table.Find(other), found == expected.end() ? NameTable::kNone : found->second) << other;
+        }
+    }
+    EXPECT_EQ(table.size(), expected.size());
+    for (size_t k = 0; k < seen.size(); ++k)
+        ASSERT_EQ(table.Find(seen[k]), static_cast<uint32_t>(k)) << seen[k];
+    for (const char* absent : {"MAL0", "MAL00", "ILN@Temp", "Y1", "", "0", "MASPRUNGINTERN4294967295"})
+        if (!expected.count(absent)) {
+            EXPECT_EQ(table.Find(absent), NameTable::kNone) << absent;
+        }
 }
 
 } // namespace
