@@ -124,10 +124,8 @@ uint32_t NameTable::Find(std::string_view name) const {
 }
 
 void NameTable::Reserve(size_t names) {
-    size_t slots = 64;
-    while (slots < 2 * names)
-        slots *= 2;
-    if (slots > slots_.size()) Rehash(slots);
+    // The keys only: how many of the names the hash table will hold, and how
+    // many the arrays of numbered names, is not known before they come.
     keys_.reserve(names);
 }
 

@@ -51,8 +51,8 @@ private:
         uint32_t count = 0;          // names of these letters in `index`
         bool hashed = false;         // one of them is in the hash table
     };
-    // The letters' entry (nullptr when no name of them was seen) and the
-    // number; false when the name is not letters and a number.
+    // The name's letters and its number; false when it is not letters and a
+    // number written without a leading zero in at most nine digits.
     static bool SplitNumbered(std::string_view name, std::string_view& letters, uint32_t& number);
     uint32_t FindHashed(std::string_view name) const;
     uint32_t AddKey(std::string_view name);

@@ -185,8 +185,9 @@ std::vector<int> LineList::Lines(const std::string& name) {
         return found;
     }
     if (!m_indexed) Index();
-    const int id = FindName(name);
-    if (id < 0) return found;
+    const uint32_t number = m_names.Find(name);
+    if (number == NameTable::kNone) return found;
+    const int id = static_cast<int>(number);
     m_refs.Each(id, [&](int k) { found.push_back(k); });
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
@@ -197,48 +198,6 @@ std::vector<int> LineList::Lines(const std::string& name) {
     // The list keeps only these lines from now on.
     m_refs.Shrink(id, found);
     return found;
-}
-
-namespace {
-size_t NameHash(std::string_view name) {
-    return std::hash<std::string_view>()(name);
-}
-} // namespace
-
-// The slot that holds `name`, or the free slot where it would go.
-size_t LineList::Slot(std::string_view name) const {
-    const size_t mask = m_slots.size() - 1;
-    size_t slot = NameHash(name) & mask;
-    for (; m_slots[slot]; slot = (slot + 1) & mask) {
-        const Span span = m_nameSpans[m_slots[slot] - 1];
-        if (std::string_view(m_nameText).substr(span.at, span.size) == name) break;
-    }
-    return slot;
-}
-
-int LineList::FindName(std::string_view name) const {
-    return m_slots.empty() ? -1 : m_slots[Slot(name)] - 1;
-}
-
-int LineList::NameId(std::string_view name) {
-    // At most half the slots in use.
-    if (2 * (m_nameSpans.size() + 1) > m_slots.size()) {
-        std::vector<Span> spans;
-        spans.swap(m_nameSpans);
-        m_slots.assign(std::max<size_t>(64, 2 * m_slots.size()), 0);
-        for (const Span span : spans) {
-            m_slots[Slot(std::string_view(m_nameText).substr(span.at, span.size))] =
-                static_cast<int>(m_nameSpans.size()) + 1;
-            m_nameSpans.push_back(span);
-        }
-    }
-    const size_t slot = Slot(name);
-    if (m_slots[slot]) return m_slots[slot] - 1;
-    const int id = static_cast<int>(m_nameSpans.size());
-    m_slots[slot] = id + 1;
-    m_nameSpans.push_back({static_cast<uint32_t>(m_nameText.size()), static_cast<uint32_t>(name.size())});
-    m_nameText.append(name);
-    return id;
 }
 
 // Built when a pass first looks a name up; AddName keeps it current.
@@ -257,7 +216,7 @@ void LineList::Index() {
             size_t end = pos + 2;
             while (end < line.size() && IsNameChar(line[end]))
                 ++end;
-            m_refs.Add(NameId(std::string_view(line).substr(pos, end - pos)), k);
+            m_refs.Add(static_cast<int>(m_names.Intern(std::string_view(line).substr(pos, end - pos))), k);
             pos = end;
         }
         if (m_onIndex) m_onIndex(k);

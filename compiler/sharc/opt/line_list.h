@@ -7,6 +7,8 @@
 #include "opt/opt_passes.h"
 #include "opt/opt_text.h"
 
+#include "name_table.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -90,7 +92,7 @@ public:
     void WhenIndexing(std::function<void(int)> fn) { m_onIndex = std::move(fn); }
     // Registers `name` for line k after its text changed.
     void AddName(int k, const std::string& name) {
-        if (m_indexed) m_refs.Add(NameId(name), k);
+        if (m_indexed) m_refs.Add(static_cast<int>(m_names.Intern(name)), k);
     }
 
     void MoveTo(OptSection_adsp& section);
@@ -99,26 +101,15 @@ private:
     void Renumber();
     void RenumberAround(int first, int last);
     void Index();
-    // The number of a label name, a new one for a name not seen yet.
-    int NameId(std::string_view name);
-    int FindName(std::string_view name) const;
-    size_t Slot(std::string_view name) const;
 
     std::vector<std::string> m_text;
     std::vector<int> m_prev, m_next;
     std::vector<uint64_t> m_key;
     std::vector<char> m_alive;
-    // The label index: names as spans of one text, found through an open
-    // hash table, each with a list of the lines that name it (newest
-    // first). A few flat arrays rather than a map of strings to vectors, so
-    // that indexing a large section allocates nothing per name.
-    struct Span {
-        uint32_t at, size;
-    };
-    std::string m_nameText;
-    std::vector<Span> m_nameSpans;
-    KeyLists m_refs;          // per name number
-    std::vector<int> m_slots; // name number + 1, 0 for a free slot
+    // The label index: the lines that name each label, by the name's number
+    // (newest first); nothing is allocated per name.
+    NameTable m_names;
+    KeyLists m_refs;
     bool m_indexed = false;
     std::function<void(int)> m_onIndex;
     bool m_reordered = false; // MoveBehind ran; m_key is kept from then on
