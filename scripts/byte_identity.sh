@@ -15,7 +15,10 @@ trap 'rm -rf "$(dirname "$gen")"' EXIT
 # The process generator is a benchmark tool: built here when the build has none.
 if [ -x "$build/bin/gen_process" ]; then cp "$build/bin/gen_process" "$gen"; else
     c++ -std=c++20 -O2 -o "$gen" "$root/bench/gen_process.cpp"; fi
-snapshot() { "$root/bench/opt_snapshot.sh" "$build/bin/orvel" "$gen" "$1"; }
+snapshot() {
+    "$root/bench/opt_snapshot.sh" "$build/bin/orvel" "$gen" "$1"
+    "$root/bench/targets_snapshot.sh" "$build/bin/orvel" "$build/bin/zentrel" "$gen" "$1"
+}
 case "$mode" in
 save)
     rm -rf "$ref"

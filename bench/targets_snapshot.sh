@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# bench/targets_snapshot.sh ORVEL ZENTREL GEN_PROCESS OUTDIR
+# Builds the samples, fixtures and generated processes for the TigerSHARC and
+# the transputers at OPT_LEVEL 0, 1 and 2, and the Mibo samples with zentrel,
+# keeping everything each build writes beside its source (the SHARC builds are
+# opt_snapshot.sh's).
+set -euo pipefail
+orvel=$(realpath "$1")
+zentrel=$(realpath "$2")
+gen=$(realpath "$3")
+out=$(realpath -m "$4")
+root=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$out" "$work/conf/Brenholt Meßtechnik GmbH"
+printf '[ETC]\nExtOutput=1\n' >"$work/conf/Brenholt Meßtechnik GmbH/Tarvo.conf"
+export XDG_CONFIG_HOME="$work/conf" XDG_CONFIG_DIRS="$work/none"
+
+mkdir -p "$work/src" "$work/mibo"
+cp "$root"/examples/*.bas "$root"/apps/tests/data/*.bas "$work/src/"
+rm -f "$work/src/mibo_lib.bas"
+for shape in straight ifchain nested mixed consttower; do
+    "$gen" "$shape" 1500 0 40 >"$work/src/gen_$shape.bas"
+done
+cp "$root"/examples/mibo/*.bas "$root"/examples/mibo_lib.bas "$work/mibo/"
+
+keep() { # name: move what the build wrote beside its source into OUTDIR
+    for f in "$1".* ORVEL.* Orvel.* ORVEL.opt; do
+        [ -e "$f" ] || continue
+        [ "$f" = "$1.bas" ] && continue
+        mv "$f" "$out/${f/#ORVEL/$1.ORVEL}"
+    done
+}
+cd "$work/src"
+for src in *.bas; do
+    base=${src%.*}
+    for level in 0 1 2; do
+        for proc in P2 P4 P5 P8 P11; do
+            name="${base}_O${level}_${proc}"
+            sed "s/OPT_LEVEL = [0-9]*/OPT_LEVEL = $level/" "$src" >"$name.bas"
+            set +e
+            "$orvel" "$name.bas" /M "/$proc" >"$out/$name.log" 2>&1
+            echo "exit $?" >>"$out/$name.log"
+            set -e
+            keep "$name"
+            rm -f "$name.bas"
+        done
+    done
+done
+cd "$work/mibo"
+for src in *.bas; do
+    base=${src%.*}
+    for level in 0 1 2; do
+        for mode in M L; do
+            [ "$mode" = L ] && [ "$base" != mibo_lib ] && continue
+            name="${base}_O${level}_mibo$mode"
+            sed "s/OPT_LEVEL = [0-9]*/OPT_LEVEL = $level/" "$src" >"$name.bas"
+            set +e
+            "$zentrel" "$name.bas" "/$mode" >"$out/$name.log" 2>&1
+            echo "exit $?" >>"$out/$name.log"
+            set -e
+            keep "$name"
+            rm -f "$name.bas"
+        done
+    done
+done
+echo "snapshot in $out: $(ls "$out" | wc -l) files"
