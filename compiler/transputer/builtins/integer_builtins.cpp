@@ -15,14 +15,15 @@ std::string CIntegerTemplate::Generate(const std::string& call) {
     ParseArguments(call);
     // A nested call of the same built-in parses into the same fields.
     const std::string second = m_ArgumentTexts[1];
-    std::string text = CompileIntegerExpression(m_ArgumentTexts[0], m_ProcessorCode);
+    // The arguments are INTEGERs: a LONG one is refused, not cut to its low word.
+    std::string text = CompileIntegerArgument(m_ArgumentTexts[0], m_ProcessorCode);
     if (m_Arguments == 2 && CallsBuiltin(second)) {
         // The call may need every register: the first value waits in a temporary.
         const std::string t = NewTempIntVariable(g_VariableMap);
-        text = t + "\n" + text + "\nstl " + t + "\n" + CompileIntegerExpression(second, m_ProcessorCode) +
+        text = t + "\n" + text + "\nstl " + t + "\n" + CompileIntegerArgument(second, m_ProcessorCode) +
                "\nldl " + t + "\nrev";
     } else if (m_Arguments == 2) {
-        text += CompileIntegerExpression(second, m_ProcessorCode);
+        text += CompileIntegerArgument(second, m_ProcessorCode);
     }
     return text + m_Tail;
 }

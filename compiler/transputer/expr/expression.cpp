@@ -291,12 +291,25 @@ std::string CompileExpression(std::string text, int processorCode, int* type, co
                                   low ? *low : none);
 }
 
-std::string CompileIntegerExpression(const std::string& text, int processorCode) {
+namespace {
+
+std::string IntegerValue(const std::string& text, int processorCode, bool longAllowed) {
     int type = 3;
-    std::string code = CompileExpression(text, processorCode, &type, &kResultHigh, &kResultLow);
+    std::string code = longAllowed ? CompileExpression(text, processorCode, &type, &kResultHigh, &kResultLow)
+                                   : CompileExpression(text, processorCode, &type, nullptr, nullptr);
     if (type == 5) code += "\nfpurz\nfpint\nldlp 0\nfpstnli32\nldl 0\n";
     if (type == 4) code += "ldl " + kResultLow + "\n";
     return code;
+}
+
+} // namespace
+
+std::string CompileIntegerExpression(const std::string& text, int processorCode) {
+    return IntegerValue(text, processorCode, true);
+}
+
+std::string CompileIntegerArgument(const std::string& text, int processorCode) {
+    return IntegerValue(text, processorCode, false);
 }
 
 std::string CompileLongExpression(const std::string& text, int processorCode) {

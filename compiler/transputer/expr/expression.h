@@ -16,8 +16,10 @@ using TokenList = std::list<std::unique_ptr<CAusdruck>>;
 // result goes to high/low (both may be null when the result is not LONG).
 std::string CompileExpression(std::string text, int processorCode, int* type, const std::string* high,
                               const std::string* low);
-// The value on the evaluation stack.
+// The value on the evaluation stack (a LONG value's low word).
 std::string CompileIntegerExpression(const std::string& text, int processorCode);
+// The same for an INTEGER argument: a LONG value is refused with error 30.
+std::string CompileIntegerArgument(const std::string& text, int processorCode);
 // The value in ILN@MATEMP1 (high) and ILN@MATEMP2 (low).
 std::string CompileLongExpression(const std::string& text, int processorCode);
 // The value on the floating-point stack.

@@ -347,6 +347,15 @@ TEST_F(BuiltinTest, RefusalsInTheirOrder) {
         {800, "DACX(A,)", 8},
         {200, "READADCX(K)", 4},
         {200, "READADC(K)", 4},
+        // The INTEGER built-ins take no LONG argument (L is LONG on the T2).
+        {200, "NOT(L)", 30},
+        {200, "NOT(70000)", 30},
+        {200, "NOT(A+L)", 30},
+        {200, "SHIFT_LEFT(L,1)", 30},
+        {200, "SHIFT_RIGHT(L,2)", 30},
+        {200, "SHIFT_LEFT(A,L)", 30},
+        {200, "SHIFT_RIGHT(A,SHIFT_LEFT(L,1))", 30},
+        {200, "PEEK(L)", 30},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GenError(c.code, c.call), c.error) << c.call << " on " << c.code;
@@ -356,6 +365,10 @@ TEST_F(BuiltinTest, RefusalsInTheirOrder) {
     EXPECT_EQ(GenError(400, "ABS(A)"), 0);
     EXPECT_EQ(GenError(400, "SQRT(A)"), 0);
     EXPECT_EQ(GenError(800, "DAC(12,V)"), 0);
+    EXPECT_EQ(GenError(200, "NOT(A)"), 0);
+    EXPECT_EQ(GenError(200, "SHIFT_LEFT(A,K)"), 0);
+    EXPECT_EQ(GenError(200, "SHIFT_LEFT_LONG(L,K)"), 0);
+    EXPECT_EQ(GenError(800, "NOT(70000)"), 0);
 }
 
 TEST_F(BuiltinTest, RegisterTexts) {
