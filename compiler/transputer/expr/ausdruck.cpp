@@ -248,8 +248,11 @@ std::string CAusdruck::EmitIntegerDivision() const {
         return "dup\neqc 0\ncj " + a + "\nldc 1\nldl ILNGLOBALHEAP\nstnl IGNPROZESS_FEHLER\n" + largest +
                "ldc 0\ncj " + b + "\n" + a + "\nstl 0\ndiv\nldc 0\n" + b + "\nrev\n";
     }
-    // The T5 division rounds a negative dividend the other way: divide its
-    // magnitude and negate the quotient.
+    // The T5 division rounds a negative dividend the other way: only
+    // dividends that are not negative reach it. x < 0 gives -(-x / d), but
+    // -x of the most negative value does not fit a word: with n = ~x = -x - 1
+    // the quotient is (n % d + 1) / -d - n / d, which is exact for every d
+    // (the one dividend that wraps, -2^31 / -2^31, divides exactly).
     const std::string t1 = NewTempIntVariable(g_VariableMap);
     const std::string t2 = NewTempIntVariable(g_VariableMap);
     const std::string t3 = NewTempIntVariable(g_VariableMap);
@@ -260,11 +263,11 @@ std::string CAusdruck::EmitIntegerDivision() const {
     }
     const std::string c = NewInternalJumpLabel();
     const std::string d = NewInternalJumpLabel();
-    const std::string core = "stl " + t1 + "\nstl " + t2 + "\nstl " + t3 + "\nldc 0\nldl " + t2 +
-                             "\ngt\ncj " + c + "\nldl " + t2 + "\nnot\nldc 1\nsum\nldl " + t1 + "\ndiv\n" +
-                             "not\nldc 1\nsum\nstl " + t1 + "\nj " + d + "\nldc 0\n" + c + "\nldl " + t2 +
-                             "\nldl " + t1 + "\ndiv\nstl " + t1 + "\n" + d + "\nldl " + t3 + "\nldl " + t1 +
-                             "\n";
+    const std::string core =
+        "stl " + t1 + "\nstl " + t2 + "\nstl " + t3 + "\nldc 0\nldl " + t2 + "\ngt\ncj " + c + "\nldl " + t2 +
+        "\nnot\nldl " + t1 + "\nrem\nldc 1\nsum\n" + "ldc 0\nldl " + t1 + "\ndiff\ndiv\nldl " + t2 +
+        "\nnot\nldl " + t1 + "\ndiv\ndiff\nstl " + t1 + "\nj " + d + "\nldc 0\n" + c + "\nldl " + t2 +
+        "\nldl " + t1 + "\ndiv\nstl " + t1 + "\n" + d + "\nldl " + t3 + "\nldl " + t1 + "\n";
     const std::string declarations = t1 + "\n" + t2 + "\n" + t3 + "\n";
     if (!g_BuildDebugMode) return declarations + core;
     return declarations + "dup\neqc 0\ncj " + a + "\nldc 1\nldl ILNGLOBALHEAP\nstnl IGNPROZESS_FEHLER\n" +

@@ -58,14 +58,15 @@ Lines Unpack(const std::string& r) {
     return {"dup", "stl ILN@WERT" + r + "O", "unpacksn", "stl ILN@WERT" + r, "stl ILN@POT" + r};
 }
 
-// Rounds and repacks slot r: the packed value is left in register A.
+// Rounds and repacks slot r: the packed value is left in register A. A zero
+// fraction is packed as zero with the slot's sign, as IEEE single keeps it.
 Lines PackSequence(const std::string& r) {
     const std::string l1 = NewFpuLabel(), l2 = NewFpuLabel();
     return {"ldc 0", "stl 0", "ldl ILN@POT" + r, "stl 0", "ldl ILN@WERT" + r, "eqc 0", "cj " + l1, "ldc 0",
             "ldc 0", "cj " + l2, "ldc 0", l1,
             // The bits an operation dropped are kept in the fraction's
             // lowest bit: an empty guard word rounds exact ties to even.
-            "ldl ILN@WERT" + r, "ldc 0", "norm", "postnormsn", "roundsn", "ldl ILN@NEG" + r, "or", l2};
+            "ldl ILN@WERT" + r, "ldc 0", "norm", "postnormsn", "roundsn", l2, "ldl ILN@NEG" + r, "or"};
 }
 
 // Shifts the fraction of slot x right by the count that `count` pushes; a
@@ -190,7 +191,13 @@ int LoadInteger(int k, const std::string& slot) {
 
 int ExpandArithmetic(int k, const std::string& a, const std::string& b, const std::string& r,
                      const char* op) {
-    Lines lines = {"ldc 0", "stl ILN@NEG" + r, "ldl ILN@POT" + b, "ldl ILN@POT" + a, "gt"};
+    // The result's sign until a negative sum sets it: that of an exact zero,
+    // negative only for -0 + -0 and -0 - +0 (a sum of two negatives, or a
+    // negative less a positive, is negative or that zero).
+    Lines lines = {"ldl ILN@WERT" + a + "O", "ldl ILN@WERT" + b + "O"};
+    if (std::strcmp(op, "diff") == 0) lines.push_back("not");
+    lines.insert(lines.end(), {"and", "ldl ILN@MASKE", "and", "stl ILN@NEG" + r, "ldl ILN@POT" + b,
+                               "ldl ILN@POT" + a, "gt"});
     const std::string l1 = NewFpuLabel();
     // Aligns the fraction of `x` to the exponent of `y`, two bits of headroom.
     const auto align = [&](const std::string& x, const std::string& y) {
@@ -371,14 +378,11 @@ int ExpandFpEq(int k, const std::string& a, const std::string& b, int) {
     return Rewrite(k, std::move(lines));
 }
 
+// The signs come from the packed values: a loaded operand's sign mask is
+// 0, a computed one's is its sign.
 int ExpandFpGt(int k, const std::string& a, const std::string& b, int) {
     const std::string l1 = NewFpuLabel(), l2 = NewFpuLabel();
-    Lines lines = {"ldl ILN@NEG" + a,
-                   "ldl ILN@NEG" + b,
-                   "diff",
-                   "eqc 0",
-                   "cj " + l1,
-                   "ldc 0",
+    Lines lines = {"ldc 0",
                    "ldl ILN@WERT" + b + "O",
                    "gt",
                    "cj " + l1,

@@ -38,7 +38,9 @@ public:
     std::function<void(int position)> onCall; // a run-time routine (stub)
     std::vector<int> calls;
     uint32_t lowPriority = 0; // what ldpri reads; runp sets it
-    bool errorFlag = false;   // set by the checked long addition
+    bool errorFlag = false;   // set by the checked long addition and an overflowing div
+    // Every div and rem: the dividend and the divisor.
+    std::function<void(int32_t dividend, int32_t divisor)> onDivide;
     // Every word written, by byte address.
     const std::map<uint32_t, uint32_t>& Memory() const { return memory_; }
     // in and out: the channel, the buffer's byte address and the count.
@@ -147,6 +149,15 @@ private:
         a = v & Mask();
         b = c;
     }
+    // div (truncated) or rem of B by A. The most negative value divided by
+    // -1 sets the error flag; its quotient wraps to itself, its remainder is 0.
+    uint32_t Divide(bool quotient) {
+        const int64_t x = Signed(b), d = Signed(a);
+        if (onDivide) onDivide(static_cast<int32_t>(x), static_cast<int32_t>(d));
+        if (d == 0) throw std::runtime_error("division by zero");
+        if (d == -1 && x == Signed(1u << (bits_ - 1))) errorFlag = true;
+        return static_cast<uint32_t>(quotient ? x / d : x % d);
+    }
     // True when the code returns.
     // Double-length values: `high` is the more significant word.
     uint64_t Long(uint32_t high, uint32_t low) const {
@@ -250,7 +261,7 @@ private:
             break;
         }
         case 0x1F:
-            Binary(static_cast<uint32_t>(Signed(b) % Signed(a)));
+            Binary(Divide(false));
             break; // rem
         case 0x20:
             return true; // ret
@@ -258,7 +269,7 @@ private:
             Push(0);
             break; // ldtimer
         case 0x2C:
-            Binary(static_cast<uint32_t>(Signed(b) / Signed(a)));
+            Binary(Divide(true));
             break;   // div
         case 0x16: { // ladd: B + A + carry C; a signed overflow sets the error flag
             const int64_t sum = int64_t(Signed(b)) + Signed(a) + (c & 1);

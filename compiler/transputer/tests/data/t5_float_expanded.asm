@@ -77,9 +77,9 @@ ldc 0
 norm
 postnormsn
 roundsn
+MASPRUNGINTERNCOP2
 ldl ILN@NEG1
 or
-MASPRUNGINTERNCOP2
 stl ILNC
 ldl ILNA
 dup
@@ -108,9 +108,9 @@ ldc 0
 norm
 postnormsn
 roundsn
+MASPRUNGINTERNCOP4
 ldl ILN@NEG1
 or
-MASPRUNGINTERNCOP4
 dup
 stl ILN@WERT1O
 unpacksn
@@ -141,15 +141,20 @@ ldc 0
 norm
 postnormsn
 roundsn
+MASPRUNGINTERNCOP6
 ldl ILN@NEG1
 or
-MASPRUNGINTERNCOP6
 dup
 stl ILN@WERT1O
 unpacksn
 stl ILN@WERT1
 stl ILN@POT1
-ldc 0
+ldl ILN@WERT2O
+ldl ILN@WERT1O
+not
+and
+ldl ILN@MASKE
+and
 stl ILN@NEG1
 ldl ILN@POT1
 ldl ILN@POT2
@@ -298,9 +303,9 @@ ldc 0
 norm
 postnormsn
 roundsn
+MASPRUNGINTERNCOP13
 ldl ILN@NEG1
 or
-MASPRUNGINTERNCOP13
 stl ILNC
 ldc 40400000
 dup
@@ -374,9 +379,9 @@ ldc 0
 norm
 postnormsn
 roundsn
+MASPRUNGINTERNCOP15
 ldl ILN@NEG1
 or
-MASPRUNGINTERNCOP15
 stl ILNA
 ldl ILNI
 stl ILN@WERT1
@@ -440,9 +445,9 @@ ldc 0
 norm
 postnormsn
 roundsn
+MASPRUNGINTERNCOP20
 ldl ILN@NEG1
 or
-MASPRUNGINTERNCOP20
 dup
 stl ILN@WERT1O
 unpacksn
@@ -496,7 +501,11 @@ ldl ILN@NEG1
 stl ILN@NEG2
 ldl ILN@POT1
 stl ILN@POT2
-ldc 0
+ldl ILN@WERT2O
+ldl ILN@WERT1O
+and
+ldl ILN@MASKE
+and
 stl ILN@NEG1
 ldl ILN@POT1
 ldl ILN@POT2
@@ -645,9 +654,9 @@ ldc 0
 norm
 postnormsn
 roundsn
+MASPRUNGINTERNCOP30
 ldl ILN@NEG1
 or
-MASPRUNGINTERNCOP30
 dup
 stl ILN@WERT1O
 unpacksn
@@ -661,11 +670,6 @@ stl ILN@WERT2
 stl ILN@POT2
 ldc 0
 stl ILN@NEG2
-ldl ILN@NEG1
-ldl ILN@NEG2
-diff
-eqc 0
-cj MASPRUNGINTERNCOP31
 ldc 0
 ldl ILN@WERT2O
 gt

@@ -71,6 +71,10 @@ const std::vector<std::pair<float, float>> kPairs = {
     {0.0f, 0.0f},
     {1.0f, 0.0f},
     {0.0f, -1.0f},
+    {-0.0f, -0.0f}, // the signs of zero
+    {-0.0f, 0.0f},
+    {0.0f, -0.0f},
+    {-0.0f, 2.0f},
     {1.0f, 1.0f},
     {1.0f, -1.0f},
     {-1.0f, -1.0f},
@@ -108,9 +112,9 @@ TEST_F(FpuT5RunTest, ArithmeticMatchesIeeeSinglePrecision) {
             for (const auto& [x, y] : kPairs) {
                 priority = pri;
                 if (std::string(op.name) == "fpdiv" && y == 0.0f) continue;
-                // A zero result is packed as plain 0, whatever its sign.
+                // The sign of a zero result included.
                 const float r = op.f(x, y);
-                EXPECT_EQ(HexWord(Binary(op.name, x, y)), HexWord(r == 0.0f ? 0u : Bits(r)))
+                EXPECT_EQ(HexWord(Binary(op.name, x, y)), HexWord(Bits(r)))
                     << pri << " " << op.name << " " << x << " " << y << " (" << HexWord(Bits(x)) << ", "
                     << HexWord(Bits(y)) << ")";
             }

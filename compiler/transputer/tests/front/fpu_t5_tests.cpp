@@ -120,7 +120,9 @@ TEST_F(FpuT5Test, StoreThroughAnOffsetPacksAboveTheBasePointer) {
     EXPECT_EQ(ExpandFpStore(3, "fpstnlsn", 450, "1"), 19);
     ASSERT_EQ(g_AsmLines.size(), 23u);
     EXPECT_EQ(g_AsmLines[1], "ldc 0");
-    EXPECT_EQ(g_AsmLines[20], "MASPRUNGINTERNCOP2");
+    // A zero fraction jumps to the sign: the packed zero keeps it.
+    EXPECT_EQ(Lines(g_AsmLines.begin() + 18, g_AsmLines.begin() + 21),
+              (Lines{"MASPRUNGINTERNCOP2", "ldl ILN@NEG1", "or"}));
     EXPECT_EQ(Lines(g_AsmLines.end() - 2, g_AsmLines.end()), (Lines{"ldl P", "stnl 2"}));
     // "ldlp 0" without the constant pattern is converted from what it loads.
     g_AsmLines = {"a", "b", "ldlp 0", "fpi32tor32"};
@@ -141,10 +143,10 @@ TEST_F(FpuT5Test, RoutinesGrowTheTextByTheirCount) {
         {"abs", [](int k) { return ExpandFpAbs(k, "1", 450); }, 1, 1},
         {"div by 2", [](int k) { return ExpandFpDivBy2(k, "2", 450); }, 3, 3},
         {"dup", [](int k) { return ExpandFpDup(k, "1", 450); }, 7, 7},
-        {"gt", [](int k) { return ExpandFpGt(k, "2", "1", 450); }, 33, 33},
+        {"gt", [](int k) { return ExpandFpGt(k, "2", "1", 450); }, 28, 28},
         {"eq", [](int k) { return ExpandFpEq(k, "2", "1", 450); }, 10, 10},
-        {"add", [](int k) { return ExpandFpAdd(k, "2", "1", "1", 450); }, 131, 131},
-        {"sub", [](int k) { return ExpandFpSub(k, "2", "1", "1", 450); }, 131, 131},
+        {"add", [](int k) { return ExpandFpAdd(k, "2", "1", "1", 450); }, 135, 135},
+        {"sub", [](int k) { return ExpandFpSub(k, "2", "1", "1", 450); }, 136, 136},
         {"mul", [](int k) { return ExpandFpMul(k, "2", "1", "1", 450); }, 21, 21},
         {"div", [](int k) { return ExpandFpDiv(k, "2", "1", "1", 450); }, 38, 38},
         {"general conversion, slot", [](int k) { return ExpandFpLoad(k, "fpi32tor32", 450, "1"); }, 39, 39},
@@ -163,23 +165,29 @@ TEST_F(FpuT5Test, RoutinesGrowTheTextByTheirCount) {
     }
 }
 
-TEST_F(FpuT5Test, AddAndSubDifferInTheirOperationOnly) {
+TEST_F(FpuT5Test, AddAndSubDifferInTheSignOfZeroAndTheirOperation) {
     g_AsmLines = {"fpadd"};
     ExpandFpAdd(0, "2", "1", "1", 450);
     const Lines add = g_AsmLines;
     g_AsmLines = {"fpsub"};
     g_FpuLabelCounter = 0;
     ExpandFpSub(0, "2", "1", "1", 450);
+    // A zero sum is -0 when both signs are set (add) or the first's alone
+    // (sub): the second's sign is complemented.
+    ASSERT_EQ(add.size(), 136u);
+    ASSERT_EQ(g_AsmLines.size(), 137u);
+    EXPECT_EQ(Lines(add.begin(), add.begin() + 6),
+              (Lines{"ldl ILN@WERT2O", "ldl ILN@WERT1O", "and", "ldl ILN@MASKE", "and", "stl ILN@NEG1"}));
+    EXPECT_EQ(g_AsmLines[2], "not");
     // The alignments keep the bits they shift out in a sticky bit.
-    ASSERT_EQ(add.size(), 132u);
     for (size_t i = 0; i < add.size(); ++i)
-        if (i != 114) {
-            EXPECT_EQ(add[i], g_AsmLines[i]) << i;
+        if (i != 118) {
+            EXPECT_EQ(add[i], g_AsmLines[i < 2 ? i : i + 1]) << i;
         }
-    EXPECT_EQ(add[114], "sum");
-    EXPECT_EQ(g_AsmLines[114], "diff");
-    EXPECT_EQ(add[5], "cj MASPRUNGINTERNCOP1");
-    EXPECT_EQ(add[127], "MASPRUNGINTERNCOP5");
+    EXPECT_EQ(add[118], "sum");
+    EXPECT_EQ(g_AsmLines[119], "diff");
+    EXPECT_EQ(add[9], "cj MASPRUNGINTERNCOP1");
+    EXPECT_EQ(add[131], "MASPRUNGINTERNCOP5");
 }
 
 TEST_F(FpuT5Test, NormaliseBeforeAPointerLoadGoesAboveItsAddressLine) {
@@ -262,7 +270,9 @@ TEST_F(FpuT5Test, SequencesExpandCompletelyAndLabelsRunOn) {
 }
 
 // fprev leaves slot 2 below slot 1: lower minus top is slot 2 minus slot 1.
-const std::string kSubHead[] = {"ldc 0", "stl ILN@NEG1", "ldl ILN@POT1", "ldl ILN@POT2", "gt"};
+const std::string kSubHead[] = {
+    "ldl ILN@WERT2O", "ldl ILN@WERT1O", "not",          "and", "ldl ILN@MASKE", "and",
+    "stl ILN@NEG1",   "ldl ILN@POT1",   "ldl ILN@POT2", "gt"};
 
 TEST_F(FpuT5Test, FprevThenFpsubNormalisesWhereFprevStood) {
     g_AsmLines = Program(
@@ -270,7 +280,7 @@ TEST_F(FpuT5Test, FprevThenFpsubNormalisesWhereFprevStood) {
     ExpandFpuInstructions(450);
     EXPECT_FALSE(AnyFp());
     // The abs result is normalised before the second load, the reversed
-    // pair's before the fpsub text ("ldc 0", "stl ILN@NEG1" opens it).
+    // pair's before the fpsub text (the sign of a zero difference opens it).
     const auto sub =
         std::search(g_AsmLines.begin(), g_AsmLines.end(), std::begin(kSubHead), std::end(kSubHead));
     ASSERT_NE(sub, g_AsmLines.end());

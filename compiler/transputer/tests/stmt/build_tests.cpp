@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <random>
 
 using namespace transputer;
 using namespace transputer_test;
@@ -90,10 +91,18 @@ protected:
     // Optimises (when asked), assembles and runs what the last compile left.
     Evaluator RunCompiled(int code, bool optimise, int32_t running,
                           const std::function<void(Evaluator&)>& preset) {
+        return Execute(Assemble(code, optimise), code, running, preset);
+    }
+    // Optimises (when asked) and assembles what the last compile left.
+    Bytes Assemble(int code, bool optimise) {
         if (optimise) OptimizeAssembly(code);
         globalOffsets = g_GlobalAddressMap;
         int counter = 0;
-        const Bytes bytes = AssembleListing(code, counter);
+        return AssembleListing(code, counter);
+    }
+    // Runs assembled code once through the main loop.
+    Evaluator Execute(const Bytes& bytes, int code, int32_t running = 0,
+                      const std::function<void(Evaluator&)>& preset = {}) {
         Evaluator e(code);
         e.Local(Slot("ILNGLOBALHEAP")) = globals;
         Global(e, "IGNPROZESS_RUNNING") = static_cast<uint32_t>(running);
@@ -107,6 +116,8 @@ protected:
                       static_cast<uint32_t>(std::stoi(globalOffsets.at(name)) + index) * e.BytesPerWord());
     }
     int32_t Local(Evaluator& e, const std::string& name) { return e.Signed(e.Local(Slot(name))); }
+
+    void ExpectT5AsT8(const std::string& body, const std::vector<float>& values);
 
     std::filesystem::path dir;
     const uint32_t globals = 0x4000;
@@ -423,6 +434,87 @@ TEST_F(BuildTest, IntegerQuotientsKeepTheirSignInAnyTerm) {
     }
 }
 
+// The truncated quotient of the T8, which wraps the most negative value
+// divided by -1 to itself.
+int32_t Quotient(int32_t x, int32_t d) {
+    return d == -1 ? static_cast<int32_t>(0u - static_cast<uint32_t>(x)) : x / d;
+}
+
+// Dividends and divisors over the whole 32-bit range: the edges, then
+// random words of every width.
+std::vector<int32_t> DivisionOperands(uint32_t seed, int count) {
+    std::vector<int32_t> v = {0,
+                              1,
+                              -1,
+                              2,
+                              -2,
+                              3,
+                              -3,
+                              7,
+                              16,
+                              -16,
+                              65535,
+                              65536,
+                              -65536,
+                              INT32_MAX,
+                              INT32_MAX - 1,
+                              INT32_MIN,
+                              INT32_MIN + 1,
+                              1 << 30,
+                              -(1 << 30)};
+    std::mt19937 random(seed);
+    for (int i = 0; i < count; ++i) {
+        const uint32_t r = random();
+        v.push_back(static_cast<int32_t>(r >> (random() % 32)) * (r & 1 ? -1 : 1));
+    }
+    return v;
+}
+
+TEST_F(BuildTest, IntegerQuotientsOfFull32BitOperandsAreTheT8s) {
+    // Divisors by variable and as constants; PAR_1 / -1 of the most negative
+    // value wraps, as the constant folds do.
+    const std::pair<int, int32_t> constants[] = {{4, 16}, {5, 2}, {6, -1}, {7, 3}, {8, INT32_MAX}, {9, -7}};
+    std::string body = "PAR_3 = PAR_1 / PAR_2\n";
+    for (const auto& [par, divisor] : constants)
+        body += "PAR_" + std::to_string(par) + " = PAR_1 / " + std::to_string(divisor) + "\n";
+    const std::vector<int32_t> dividends = DivisionOperands(5, 60), divisors = DivisionOperands(6, 20);
+    for (int code : {400, 450, 800}) {
+        for (int debug : {0, 1}) {
+            for (bool optimise : {false, true}) {
+                SCOPED_TRACE(std::to_string(code) + (debug ? " debug" : "") + (optimise ? " optimised" : ""));
+                g_BuildDebugMode = debug;
+                g_OptimizeEnabled = optimise ? 1 : 0;
+                Compile(body, Args(code, 2));
+                const Bytes bytes = Assemble(code, optimise);
+                for (int32_t x : dividends) {
+                    for (int32_t y : divisors) {
+                        if (y == 0) continue;
+                        // The T5 divides only a dividend that is not negative, or
+                        // one its divisor divides exactly.
+                        int roundedNegative = 0;
+                        Evaluator e = Execute(bytes, code, 0, [&](Evaluator& ev) {
+                            Global(ev, "IGNPAR_1") = static_cast<uint32_t>(x);
+                            Global(ev, "IGNPAR_2") = static_cast<uint32_t>(y);
+                            ev.onDivide = [&](int32_t n, int32_t d) {
+                                roundedNegative += n < 0 && d != 0 && int64_t{n} % d != 0;
+                            };
+                        });
+                        EXPECT_EQ(e.Signed(Global(e, "IGNPAR_3")), Quotient(x, y)) << x << " / " << y;
+                        if (code == 450) {
+                            EXPECT_EQ(roundedNegative, 0) << x << " / " << y;
+                        }
+                        if (y != 1) continue; // the constant divisors once per dividend
+                        for (const auto& [par, divisor] : constants)
+                            EXPECT_EQ(e.Signed(Global(e, "IGNPAR_" + std::to_string(par))),
+                                      Quotient(x, divisor))
+                                << x << " / " << divisor;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST_F(BuildTest, T5FloatingPointRoundsTiesToEvenAndComparesSignedZerosEqual) {
     // FPAR_1 op FPAR_2 into FPAR_3: the T5's software floating point gives
     // the IEEE single result of the T8, exact ties included.
@@ -471,6 +563,64 @@ TEST_F(BuildTest, T5FloatingPointRoundsTiesToEvenAndComparesSignedZerosEqual) {
             EXPECT_EQ(Local(e, "ILNR"), c.holds) << c.condition << " " << c.x << " " << c.y << " on " << code;
         }
     }
+}
+
+// `body` built for the T5 and the T8 and run with every choice of FPAR_1 to
+// FPAR_3 from `values`; "T5 is not T8" for each run where the bits of FPAR_4
+// or the INTEGER R differ.
+void BuildTest::ExpectT5AsT8(const std::string& body, const std::vector<float>& values) {
+    std::map<std::vector<uint32_t>, std::pair<uint32_t, int32_t>> results[2];
+    for (int t5 : {0, 1}) {
+        const int code = t5 ? 450 : 800;
+        Compile("DIM R AS INTEGER\n" + body, Args(code, 2));
+        const Bytes bytes = Assemble(code, false);
+        for (float x : values)
+            for (float y : values)
+                for (float z : values) {
+                    const std::vector<uint32_t> in = {std::bit_cast<uint32_t>(x), std::bit_cast<uint32_t>(y),
+                                                      std::bit_cast<uint32_t>(z)};
+                    Evaluator e = Execute(bytes, code, 0, [&](Evaluator& ev) {
+                        for (int i = 0; i < 3; ++i)
+                            Global(ev, "KGNFPAR_" + std::to_string(i + 1)) = in[static_cast<size_t>(i)];
+                    });
+                    results[t5][in] = {Global(e, "KGNFPAR_4"), Local(e, "ILNR")};
+                }
+    }
+    for (const auto& [in, t8] : results[0]) {
+        const auto& t5 = results[1][in];
+        EXPECT_TRUE(t5 == t8) << "T5 is not T8: " << body << " with " << std::bit_cast<float>(in[0]) << ", "
+                              << std::bit_cast<float>(in[1]) << ", " << std::bit_cast<float>(in[2]) << ": "
+                              << std::hex << t5.first << " " << t5.second << " against " << t8.first << " "
+                              << t8.second;
+    }
+}
+
+TEST_F(BuildTest, T5ResultsKeepTheSignOfZeroAsTheT8s) {
+    // IEEE single: -0 from a product or quotient of opposite signs, from
+    // -0 + -0 and from -0 - +0.
+    const char* expressions[] = {"-FPAR_1",
+                                 "FPAR_1 * (-1.0)",
+                                 "(-FPAR_1) - FPAR_2",
+                                 "FPAR_1 + FPAR_2",
+                                 "FPAR_1 - FPAR_2",
+                                 "FPAR_1 * FPAR_2",
+                                 "FPAR_1 / (-2.0)",
+                                 "FPAR_1 / (FPAR_2 * FPAR_2 + 1.0)",
+                                 "FPAR_1 * FPAR_2 + FPAR_1",
+                                 "(FPAR_1 - FPAR_2) * 0.5"};
+    for (const char* expression : expressions)
+        ExpectT5AsT8(std::string("FPAR_4 = ") + expression + "\n", {0.0f, -0.0f, 1.0f, -2.5f});
+}
+
+TEST_F(BuildTest, T5ComparesComputedValuesAsTheT8) {
+    // A computed operand carries its sign mask, a loaded one does not: the
+    // order of two negatives, and of -0, is that of their packed values.
+    const char* conditions[] = {"FPAR_1 * FPAR_2 > FPAR_3", "FPAR_3 > FPAR_1 * FPAR_2",
+                                "FPAR_1 + FPAR_2 > FPAR_3", "FPAR_3 < FPAR_1 - FPAR_2",
+                                "FPAR_1 * FPAR_2 = FPAR_3", "FPAR_1 - FPAR_2 > -FPAR_3"};
+    for (const char* condition : conditions)
+        ExpectT5AsT8(std::string("IF (") + condition + ") THEN\nR = 1\nENDIF\n",
+                     {0.0f, -0.0f, 1.0f, -1.0f, -2.0f, 0.5f});
 }
 
 TEST_F(BuildTest, OnTheT2FourByteTransfersTakeBothHalvesOfALong) {
