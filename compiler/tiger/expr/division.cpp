@@ -152,12 +152,18 @@ std::string CAusdruck_tiger::EmitDivision(int type, const std::string& a, int co
             code += ";\n" + dv + " = " + e + ";;\n" + pr + " = " + S(l2Text) + " * " + S(dv) + "(I);;\n";
             code += pr + " = ABS " + S(pr) + ";" + nv + " = " + d + ";;\n" + nv + " = ABS " + S(nv) + ";;\n";
         }
-        code += b2 + "COMP(" + S(nv) + " , " + S(pr) + ");;\n";
-        code += "IF " + b2 + "ALT;do, " + qi + " = " + S(qi) + " - " + S(sg) + ";;\n";
+        // The magnitudes compare unsigned (ABS leaves 2^31 as it is). A
+        // quotient one too large steps back twice, as the remainder
+        // |x| - |q*e| then wraps past |e| and the next step adds one again;
+        // the remainder, unlike |q*e| + |e|, cannot overflow.
+        const std::string twice = High(w3);
+        code += twice + " = " + S(sg) + " + " + S(sg) + ";;\n";
+        code += b2 + "COMP(" + S(nv) + " , " + S(pr) + ")(U);;\n";
+        code += "IF " + b2 + "ALT;do, " + qi + " = " + S(qi) + " - " + S(twice) + ";;\n";
         code += dv + " = ABS " + (switched ? S(dv) : S(e)) + ";;\n";
-        code += pr + " = " + S(pr) + " + " + S(dv) + ";;\n";
-        code += b2 + "COMP(" + S(pr) + " , " + S(nv) + ")(U);;\n";
-        code += "IF " + b2 + "ALE;do, " + qi + " = " + S(qi) + " + " + S(sg) + ";;\n";
+        code += pr + " = " + S(nv) + " - " + S(pr) + ";;\n";
+        code += b2 + "COMP(" + S(pr) + " , " + S(dv) + ")(U);;\n";
+        code += "IF N" + b2 + "ALT;do, " + qi + " = " + S(qi) + " + " + S(sg) + ";;\n";
         code += a + " = " + qi + ";;\n";
     } else if (w2 != a) {
         code += a + " = " + w2 + ";;\n";

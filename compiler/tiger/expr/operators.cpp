@@ -73,7 +73,8 @@ std::string EmitMarkedMultiplication(const std::string& d, std::string left, std
     code += "IF N" + b + "MLT; do," + rl + " = 1;" + pl + " = " + sd + " * " + srh + "(I);;\n";
     code += pl + " = ABS " + spl + " ;;\n";
     code += rh + " = ABS " + sl + " ;;\n";
-    code += b + "COMP( " + srh + " , " + spl + ");" + ph + " = " + v + " ;;\n";
+    // |x| and |q0 * c| compare unsigned: ABS of -2^31 is 2^31.
+    code += b + "COMP( " + srh + " , " + spl + ")(U);" + ph + " = " + v + " ;;\n";
     code += "IF " + b + "ALT; do, " + d + " = " + sd + " - " + srl + ";;\n";
     code += pl + " = " + spl + " + " + sph + " ;nop;;\n";
     code += b + "COMP( " + spl + " , " + srh + ")(U);;\n";

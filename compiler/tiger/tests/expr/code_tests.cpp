@@ -294,7 +294,7 @@ TEST_F(TigerExpressionCode, IntegerDivisionByASmallConstantIsACorrectedProduct) 
                                               " = ABS R",
                                               " ;;\n",
                                               "XCOMP( R",
-                                              ");",
+                                              ")(U);",
                                               " = 0a ;;\n",
                                               "IF XALT; do, XR9 = R9 - R",
                                               " ;nop;;\n",

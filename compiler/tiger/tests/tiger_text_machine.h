@@ -1,0 +1,427 @@
+// A test-only machine for the TigerSHARC text the expression compiler emits:
+// the X and Y register files, the ALU and multiplier flags, conditional
+// instructions ("IF cond; do, ...;;"), loads and stores by symbol, integer
+// and float arithmetic on single registers and on extended-float pairs, and
+// the jumps and labels of the debug-mode tests. All instructions of a line
+// read the registers as they were before it. Anything else throws.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tiger_test {
+
+class TigerTextMachine {
+public:
+    // Significant bits of the RECIPS seed (the rest truncated).
+    int recipsBits = 8;
+    // Words by symbol (the text after "+" in the brackets) and word offset.
+    std::map<std::pair<std::string, int>, uint32_t> memory;
+
+    uint32_t& Word(const std::string& symbol, int offset = 0) { return memory[{symbol, offset}]; }
+    uint32_t& Register(char file, int n) { return file == 'X' ? x_[n] : y_[n]; }
+
+    TigerTextMachine() = default;
+    // A machine for the lines of `elements` (an element may hold several).
+    explicit TigerTextMachine(const std::vector<std::string>& elements) { Load(elements); }
+
+    void Load(const std::vector<std::string>& elements) {
+        lines_.clear();
+        labels_.clear();
+        for (const std::string& e : elements) {
+            size_t start = 0;
+            for (size_t end = e.find('\n'); start < e.size(); end = e.find('\n', start)) {
+                if (end == std::string::npos) end = e.size();
+                lines_.push_back(Upper(e.substr(start, end - start)));
+                start = end + 1;
+            }
+        }
+        for (size_t i = 0; i < lines_.size(); ++i) {
+            const std::string t = Trim(lines_[i]);
+            if (!t.empty() && t.back() == ':') labels_[Trim(t.substr(0, t.size() - 1))] = i;
+        }
+    }
+    // Registers, flags and memory cleared; the loaded lines kept.
+    void Reset() {
+        std::fill(std::begin(x_), std::end(x_), 0u);
+        std::fill(std::begin(y_), std::end(y_), 0u);
+        flags_.clear();
+        memory.clear();
+    }
+    // Runs the loaded lines from the first; at most `limit` lines.
+    void Run(int limit = 100000) {
+        int steps = 0;
+        for (size_t pc = 0; pc < lines_.size(); ++pc) {
+            if (++steps > limit) throw std::runtime_error("step limit");
+            const std::string jump = Line(lines_[pc]);
+            if (jump.empty()) continue;
+            const auto target = labels_.find(jump);
+            if (target == labels_.end()) throw std::runtime_error("no label " + jump);
+            pc = target->second;
+        }
+    }
+    void Run(const std::vector<std::string>& elements) {
+        Load(elements);
+        Run();
+    }
+
+    // The value of an extended-float pair: the high word holds the biased
+    // exponent in bits 30:23, the low word the sign and 31 fraction bits.
+    static double Extended(uint32_t high, uint32_t low) {
+        const int biased = static_cast<int>((high >> 23) & 0xFF);
+        if (biased == 0) return 0.0;
+        const double magnitude = std::ldexp(1.0 + std::ldexp(double(low & 0x7FFFFFFF), -31), biased - 127);
+        return low >> 31 ? -magnitude : magnitude;
+    }
+    // The words of an extended float, rounded to nearest on 32 significant bits.
+    static std::pair<uint32_t, uint32_t> PackExtended(double v) {
+        if (v == 0.0 || !std::isfinite(v)) return {0, std::signbit(v) ? 0x80000000u : 0};
+        int e = 0;
+        const double m = std::frexp(std::fabs(v), &e); // [0.5, 1)
+        double fraction = std::nearbyint(std::ldexp(m * 2.0 - 1.0, 31));
+        if (fraction >= std::ldexp(1.0, 31)) fraction = 0, ++e;
+        const int biased = std::clamp(e - 1 + 127, 1, 255);
+        return {static_cast<uint32_t>(biased) << 23,
+                static_cast<uint32_t>(fraction) | (v < 0 ? 0x80000000u : 0u)};
+    }
+
+private:
+    struct Reg {
+        char file = 0; // X or Y
+        int lo = 0, hi = 0;
+        bool isFloat = false;
+        bool Pair() const { return hi == lo + 1; }
+    };
+    struct Flags {
+        bool az = false, an = false, mz = false, mn = false;
+    };
+    struct Writes {
+        std::vector<std::pair<std::pair<char, int>, uint32_t>> regs;
+        std::vector<std::pair<std::pair<std::string, int>, uint32_t>> words;
+        std::map<char, Flags> flags;
+    };
+
+    static std::string Upper(std::string s) {
+        for (char& c : s)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return s;
+    }
+    static std::string Trim(const std::string& s) {
+        const size_t a = s.find_first_not_of(" \t\r");
+        if (a == std::string::npos) return "";
+        return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
+    }
+    static std::string NoBlanks(const std::string& s) {
+        std::string out;
+        for (char c : s)
+            if (c != ' ' && c != '\t') out += c;
+        return out;
+    }
+    [[noreturn]] static void Fail(const std::string& what) { throw std::runtime_error("machine: " + what); }
+
+    // "[XY]R<n>[:<m>]" or "R<n>[:<m>]" after an optional F at `at`; moves `at`.
+    static bool ParseReg(const std::string& s, size_t& at, char block, Reg& r) {
+        size_t i = at;
+        r = Reg{};
+        if (i < s.size() && s[i] == 'F') r.isFloat = true, ++i;
+        char file = block;
+        if (i < s.size() && (s[i] == 'X' || s[i] == 'Y')) file = s[i++];
+        if (i >= s.size() || s[i] != 'R' || i + 1 >= s.size() ||
+            !std::isdigit(static_cast<unsigned char>(s[i + 1])))
+            return false;
+        ++i;
+        int n = 0;
+        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
+            n = n * 10 + (s[i++] - '0');
+        int m = n;
+        if (i + 1 < s.size() && s[i] == ':' && std::isdigit(static_cast<unsigned char>(s[i + 1]))) {
+            ++i;
+            m = 0;
+            while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
+                m = m * 10 + (s[i++] - '0');
+        }
+        if (file != 'X' && file != 'Y') Fail("no block for " + s);
+        if (n > 31 || (n != m && n != m + 1 && !(n == m + 3 && m % 4 == 0))) Fail("register " + s);
+        r.file = file, r.lo = m, r.hi = n;
+        at = i;
+        return true;
+    }
+    static Reg WholeReg(const std::string& s, char block) {
+        size_t at = 0;
+        Reg r;
+        if (!ParseReg(s, at, block, r) || at != s.size()) Fail("not a register: " + s);
+        return r;
+    }
+    static uint32_t Immediate(const std::string& s) {
+        const bool negative = !s.empty() && s[0] == '-';
+        const std::string digits = negative ? s.substr(1) : s;
+        if (digits.empty() || digits.find_first_not_of("0123456789ABCDEF") != std::string::npos)
+            Fail("immediate " + s);
+        const uint32_t v = static_cast<uint32_t>(std::stoull(digits, nullptr, 16));
+        return negative ? 0u - v : v;
+    }
+    // Symbol and word count of a memory operand "[J31 + SYM]", "L[...]", "Q[...]".
+    static bool Memory(const std::string& s, std::string& symbol, int& words) {
+        size_t open = 0;
+        words = 1;
+        if (s.rfind("L[", 0) == 0) words = 2, open = 1;
+        if (s.rfind("Q[", 0) == 0) words = 4, open = 1;
+        if (s.size() < open + 2 || s[open] != '[' || s.back() != ']') return false;
+        const std::string inner = s.substr(open + 1, s.size() - open - 2);
+        const size_t plus = inner.find('+');
+        symbol = plus == std::string::npos ? inner : inner.substr(plus + 1);
+        return true;
+    }
+
+    uint32_t Get(char file, int n) const { return file == 'X' ? x_[n] : y_[n]; }
+    double Value(const Reg& r) const {
+        if (r.Pair()) return Extended(Get(r.file, r.hi), Get(r.file, r.lo));
+        return std::bit_cast<float>(Get(r.file, r.lo));
+    }
+    static void Put(Writes& w, const Reg& r, uint32_t v) { w.regs.push_back({{r.file, r.lo}, v}); }
+    static void PutFloat(Writes& w, const Reg& r, double v) {
+        if (r.Pair()) {
+            const auto [high, low] = PackExtended(v);
+            w.regs.push_back({{r.file, r.hi}, high});
+            w.regs.push_back({{r.file, r.lo}, low});
+        } else {
+            Put(w, r, std::bit_cast<uint32_t>(static_cast<float>(v)));
+        }
+    }
+    // The flags of `block` as this line leaves them so far.
+    Flags& Of(Writes& w, char block) const {
+        const auto it = w.flags.find(block);
+        if (it != w.flags.end()) return it->second;
+        const auto now = flags_.find(block);
+        return w.flags[block] = now == flags_.end() ? Flags{} : now->second;
+    }
+    void Alu(Writes& w, char block, double v) const {
+        Flags& f = Of(w, block);
+        f.az = v == 0, f.an = v < 0;
+    }
+    void Multiplier(Writes& w, char block, double v) const {
+        Flags& f = Of(w, block);
+        f.mz = v == 0, f.mn = v < 0;
+    }
+    static double Rounded(const Reg& r, double v) {
+        if (r.Pair()) {
+            const auto [high, low] = PackExtended(v);
+            return Extended(high, low);
+        }
+        return static_cast<float>(v);
+    }
+
+    bool Condition(const std::string& c) const {
+        std::string t = c;
+        bool negate = false;
+        if (t.size() > 4 && t[0] == 'N') negate = true, t = t.substr(1);
+        if (t.size() != 4 || (t[0] != 'X' && t[0] != 'Y')) Fail("condition " + c);
+        const auto it = flags_.find(t[0]);
+        const Flags f = it == flags_.end() ? Flags{} : it->second;
+        const std::string k = t.substr(1);
+        bool v = false;
+        if (k == "ALT")
+            v = f.an;
+        else if (k == "ALE")
+            v = f.an || f.az;
+        else if (k == "AEQ")
+            v = f.az;
+        else if (k == "MLT")
+            v = f.mn;
+        else if (k == "MLE")
+            v = f.mn || f.mz;
+        else if (k == "MEQ")
+            v = f.mz;
+        else
+            Fail("condition " + c);
+        return v != negate;
+    }
+
+    // One instruction (no condition prefix) into `w`; a jump's label into `jump`.
+    void Instruction(const std::string& text, Writes& w, std::string& jump) {
+        const std::string s = NoBlanks(text);
+        if (s.empty() || s == "NOP") return;
+        if (s.rfind("JUMP", 0) == 0) {
+            jump = s.substr(4, s.find('(') - 4);
+            return;
+        }
+        if (s.rfind("XCOMP(", 0) == 0 || s.rfind("YCOMP(", 0) == 0) {
+            const char block = s[0];
+            const size_t comma = s.find(','), close = s.find(')');
+            const Reg a = WholeReg(s.substr(6, comma - 6), block);
+            const Reg b = WholeReg(s.substr(comma + 1, close - comma - 1), block);
+            const bool unsignedCompare = s.find("(U)", close) != std::string::npos;
+            const uint32_t p = Get(a.file, a.lo), q = Get(b.file, b.lo);
+            Flags& f = Of(w, block);
+            f.az = p == q;
+            f.an = unsignedCompare ? p < q : static_cast<int32_t>(p) < static_cast<int32_t>(q);
+            return;
+        }
+        const size_t eq = s.find('=');
+        if (eq == std::string::npos) Fail("instruction " + text);
+        const std::string left = s.substr(0, eq), right = s.substr(eq + 1);
+        std::string symbol;
+        int words = 0;
+        if (Memory(left, symbol, words)) { // store
+            const Reg r = WholeReg(right, 0);
+            for (int i = 0; i < words; ++i)
+                w.words.push_back({{symbol, i}, Get(r.file, r.lo + i)});
+            return;
+        }
+        const Reg d = WholeReg(left, 0);
+        const char block = d.file;
+        if (Memory(right, symbol, words)) { // load
+            for (int i = 0; i < words; ++i)
+                w.regs.push_back({{d.file, d.lo + i}, memory[{symbol, i}]});
+            return;
+        }
+        for (const char* op : {"FLOAT", "FIX", "RECIPS", "ABS", "PASS"}) {
+            const std::string k = op;
+            if (right.rfind(k, 0) != 0) continue;
+            std::string operand = right.substr(k.size());
+            const bool truncate = operand.size() > 3 && operand.substr(operand.size() - 3) == "(T)";
+            if (truncate) operand.resize(operand.size() - 3);
+            const Reg a = WholeReg(operand, block);
+            if (k == "FLOAT") {
+                const double v = static_cast<int32_t>(Get(a.file, a.lo));
+                PutFloat(w, d, v);
+                Alu(w, block, v);
+            } else if (k == "FIX") {
+                const double v = Value(a);
+                double t = truncate ? std::trunc(v) : std::nearbyint(v);
+                t = std::clamp(t, -2147483648.0, 2147483647.0);
+                const int32_t i = static_cast<int32_t>(t);
+                Put(w, d, static_cast<uint32_t>(i));
+                Alu(w, block, i);
+            } else if (k == "RECIPS") {
+                const double v = Value(a);
+                int e = 0;
+                const double m = std::frexp(1.0 / v, &e);
+                const double seed = std::ldexp(std::trunc(std::ldexp(m, recipsBits)), e - recipsBits);
+                PutFloat(w, d, seed);
+                Alu(w, block, seed);
+            } else if (d.isFloat) {
+                const double v = k == "ABS" ? std::fabs(Value(a)) : Value(a);
+                PutFloat(w, d, v);
+                Alu(w, block, v);
+            } else {
+                const uint32_t v = Get(a.file, a.lo);
+                const uint32_t r = k == "ABS" && static_cast<int32_t>(v) < 0 ? 0u - v : v;
+                Put(w, d, r);
+                Alu(w, block, static_cast<int32_t>(r));
+            }
+            return;
+        }
+        size_t at = 0;
+        Reg a;
+        if (ParseReg(right, at, block, a)) {
+            if (at == right.size()) { // move
+                for (int i = 0; i <= d.hi - d.lo; ++i)
+                    w.regs.push_back({{d.file, d.lo + i}, Get(a.file, a.lo + i)});
+                return;
+            }
+            const char op = right[at++];
+            Reg b;
+            if (!ParseReg(right, at, block, b)) Fail("operand in " + text);
+            const std::string option = right.substr(at);
+            if (d.isFloat) {
+                const double p = Value(a), q = Value(b);
+                const double v = Rounded(d, op == '+' ? p + q : op == '-' ? p - q : p * q);
+                if (op == '*' || !option.empty()) {
+                    if (op != '*' || !option.empty()) Fail("float " + text);
+                    Multiplier(w, block, v);
+                } else {
+                    Alu(w, block, v);
+                }
+                PutFloat(w, d, v);
+                return;
+            }
+            const uint32_t p = Get(a.file, a.lo), q = Get(b.file, b.lo);
+            uint32_t v = 0;
+            if (op == '+' && option.empty())
+                v = p + q;
+            else if (op == '-' && option.empty())
+                v = p - q;
+            else if (op == '*' && option == "(I)")
+                v = p * q;
+            else
+                Fail("integer " + text);
+            Put(w, d, v);
+            if (op == '*')
+                Multiplier(w, block, static_cast<int32_t>(v));
+            else
+                Alu(w, block, static_cast<int32_t>(v));
+            return;
+        }
+        Put(w, d, Immediate(right));
+        if (d.Pair()) Fail("immediate into a pair: " + text);
+    }
+
+    // One line; the label it jumps to, or "".
+    std::string Line(const std::string& raw) {
+        std::string line = Trim(raw);
+        if (line.empty() || line.back() == ':' || line.rfind("//", 0) == 0) return "";
+        if (line.size() < 2 || line.substr(line.size() - 2) != ";;") Fail("line " + line);
+        line.resize(line.size() - 2);
+        std::vector<std::string> pieces;
+        size_t start = 0;
+        int depth = 0;
+        for (size_t i = 0; i <= line.size(); ++i) {
+            if (i < line.size() && (line[i] == '[' || line[i] == '(')) ++depth;
+            if (i < line.size() && (line[i] == ']' || line[i] == ')')) --depth;
+            if (i == line.size() || (line[i] == ';' && depth == 0)) {
+                pieces.push_back(Trim(line.substr(start, i - start)));
+                start = i + 1;
+            }
+        }
+        bool conditional = false, holds = true;
+        Writes w;
+        std::string jump;
+        for (size_t p = 0; p < pieces.size(); ++p) {
+            std::string piece = pieces[p];
+            if (p == 0 && piece.rfind("IF ", 0) == 0) {
+                std::string condition = Trim(piece.substr(3));
+                const size_t comma = condition.find(',');
+                std::string rest;
+                if (comma != std::string::npos)
+                    rest = Trim(condition.substr(comma + 1)), condition.resize(comma);
+                conditional = true;
+                holds = Condition(Trim(condition));
+                if (!rest.empty() && holds) Instruction(rest, w, jump);
+                continue;
+            }
+            bool run = true;
+            if (piece.rfind("DO,", 0) == 0 || piece.rfind("DO ,", 0) == 0) {
+                if (!conditional) Fail("do without if: " + line);
+                run = holds;
+                piece = piece.substr(piece.find(',') + 1);
+            } else if (piece.rfind("ELSE", 0) == 0) {
+                if (!conditional) Fail("else without if: " + line);
+                run = !holds;
+                piece = piece.substr(piece.find(',') + 1);
+            }
+            if (run) Instruction(piece, w, jump);
+        }
+        for (const auto& [reg, v] : w.regs)
+            (reg.first == 'X' ? x_ : y_)[reg.second] = v;
+        for (const auto& [key, v] : w.words)
+            memory[key] = v;
+        for (const auto& [block, f] : w.flags)
+            flags_[block] = f;
+        return jump;
+    }
+
+    uint32_t x_[32] = {}, y_[32] = {};
+    std::map<char, Flags> flags_;
+    std::vector<std::string> lines_;
+    std::map<std::string, size_t> labels_;
+};
+
+} // namespace tiger_test
