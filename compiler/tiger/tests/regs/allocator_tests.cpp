@@ -163,6 +163,45 @@ TEST_F(TigerRegs, CachedValuesAreReusedAndForgotten) {
     EXPECT_EQ(ErrorOf([&] { second.SetRegisterValue("V", "J5:4", 3); }), 1);
 }
 
+TEST_F(TigerRegs, ACachedValueIsReusedOnlyAsItsOwnTypeAndWithoutBreakingTheLastPairs) {
+    struct Case {
+        const char* why;
+        const char* cached;         // the register that holds V
+        int cachedType, wantedType; // 3 INTEGER, 5 FLOAT, 7 FLOAT40, 8 INT64
+        int claimedPairs;           // whole pairs of X above the cached one taken
+        bool partnerTaken;          // the cached single register's partner in use
+        bool reused;
+    };
+    const Case cases[] = {
+        {"the same type", "XR0", 3, 3, 0, false, true},
+        {"an INTEGER is no FLOAT", "XR0", 3, 5, 0, false, false},
+        {"a FLOAT is no INTEGER", "XR0", 5, 3, 0, false, false},
+        {"a FLOAT40 is no INT64", "XR1:0", 7, 8, 0, false, false},
+        // A single register is reused while 3 or more pairs stay free, or
+        // when its partner is taken anyway.
+        {"3 free pairs", "XR0", 3, 3, 5, false, true},
+        {"2 free pairs", "XR0", 3, 3, 6, false, false},
+        {"2 free pairs, partner taken", "XR0", 3, 3, 6, true, true},
+        {"1 free pair, partner taken", "XR0", 3, 3, 7, true, true},
+        {"a pair with 2 free pairs", "XR1:0", 8, 8, 6, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        CRegisterBelegung_tiger a = Section();
+        for (int pair = 1; pair <= c.claimedPairs; ++pair)
+            a.ClaimRegister("XR" + std::to_string(2 * pair + 1) + ":" + std::to_string(2 * pair));
+        if (c.partnerTaken) a.ClaimRegister("XR1");
+        a.SetRegisterValue("V", c.cached, c.cachedType);
+        ASSERT_EQ(a.CountFreePairs(1, 1), 8 - c.claimedPairs - (c.partnerTaken ? 1 : 0));
+        int reused = -1;
+        const std::string r = Alloc(a, 1, 1, c.wantedType, "V", &reused);
+        EXPECT_EQ(reused, c.reused ? 1 : 0) << r;
+        if (c.reused) {
+            EXPECT_EQ(StripSizePrefix(r).substr(0, 3), std::string(c.cached).substr(0, 3)) << r;
+        }
+    }
+}
+
 TEST_F(TigerRegs, StoresForgetWhatTheyMayChange) {
     struct Case {
         const char* cached;
