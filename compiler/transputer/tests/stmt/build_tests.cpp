@@ -515,6 +515,46 @@ TEST_F(BuildTest, IntegerQuotientsOfFull32BitOperandsAreTheT8s) {
     }
 }
 
+TEST_F(BuildTest, T2LongQuotientsOfFull32BitOperandsAreTheT8s) {
+    // PAR_n are LONG on the T2, two halves of 16 bits each.
+    const auto set = [this](Evaluator& e, int n, int32_t v) {
+        const std::string name = "LGNPAR_" + std::to_string(n);
+        Global(e, name + "O") = static_cast<uint32_t>(v) >> 16;
+        Global(e, name + "U") = static_cast<uint32_t>(v) & 0xFFFF;
+    };
+    const auto par = [this](Evaluator& e, int n) {
+        const std::string name = "LGNPAR_" + std::to_string(n);
+        return static_cast<int32_t>((Global(e, name + "O") << 16) | (Global(e, name + "U") & 0xFFFF));
+    };
+    const std::pair<int, int32_t> constants[] = {{4, 16}, {5, 2}, {6, -1}, {7, 3}, {8, INT32_MAX}, {9, -7}};
+    std::string body = "PAR_3 = PAR_1 / PAR_2\n";
+    for (const auto& [n, divisor] : constants)
+        body += "PAR_" + std::to_string(n) + " = PAR_1 / " + std::to_string(divisor) + "\n";
+    const std::vector<int32_t> dividends = DivisionOperands(7, 40), divisors = DivisionOperands(8, 20);
+    for (int debug : {0, 1}) {
+        for (bool optimise : {false, true}) {
+            SCOPED_TRACE(std::string(debug ? "debug" : "") + (optimise ? " optimised" : ""));
+            g_BuildDebugMode = debug;
+            g_OptimizeEnabled = optimise ? 1 : 0;
+            Compile(body, Args(200, 2));
+            const Bytes bytes = Assemble(200, optimise);
+            for (int32_t x : dividends) {
+                for (int32_t y : divisors) {
+                    if (y == 0) continue;
+                    Evaluator e = Execute(bytes, 200, 0, [&](Evaluator& ev) {
+                        set(ev, 1, x);
+                        set(ev, 2, y);
+                    });
+                    EXPECT_EQ(par(e, 3), Quotient(x, y)) << x << " / " << y;
+                    if (y != 1) continue; // the constant divisors once per dividend
+                    for (const auto& [n, divisor] : constants)
+                        EXPECT_EQ(par(e, n), Quotient(x, divisor)) << x << " / " << divisor;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(BuildTest, T5FloatingPointRoundsTiesToEvenAndComparesSignedZerosEqual) {
     // FPAR_1 op FPAR_2 into FPAR_3: the T5's software floating point gives
     // the IEEE single result of the T8, exact ties included.
