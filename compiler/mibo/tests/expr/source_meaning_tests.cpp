@@ -1,0 +1,48 @@
+// Expressions, conditions and addresses whose generated code must compute
+// what the source says, run on the stack-ring machine at every level.
+#include "expr/expr_fixture.h"
+#include "support/ring_machine.h"
+
+#include "expr/expression.h"
+
+#include <cstdint>
+
+namespace {
+
+class MiboSourceMeaning : public ExprFixture_mibo {
+protected:
+    // The value of `text` with A=7, B=-3, X=30 and I=2.
+    int32_t Value(const std::string& text, int level) {
+        Restart(level);
+        CompileIntegerExpression_mibo(text, 0x9001);
+        std::vector<std::string> lines = Flush();
+        lines.push_back("STI @IGN@2@RESULT");
+        RingMachine_mibo machine;
+        for (const auto& [name, v] :
+             {std::pair<const char*, int32_t>{"A", 7}, {"B", -3}, {"X", 30}, {"I", 2}})
+            machine.Store(std::string("@IGN@2@") + name, v);
+        std::string message;
+        EXPECT_TRUE(machine.Run(lines, message)) << message << " in " << text;
+        return machine.Load("@IGN@2@RESULT");
+    }
+};
+
+TEST_F(MiboSourceMeaning, ASubtractedQuotientOfTheSmallestConstantKeepsItsSign) {
+    const int32_t quotient = INT32_MIN / 5; // -429496729
+    const std::pair<const char*, int32_t> rows[] = {
+        {"A - 080000000H / 5", static_cast<int32_t>(7u - static_cast<uint32_t>(quotient))},
+        {"A - 080000000H / 5 / 2", static_cast<int32_t>(7u - static_cast<uint32_t>(quotient / 2))},
+        {"A - 080000000H / B", static_cast<int32_t>(7u - static_cast<uint32_t>(INT32_MIN / -3))},
+        {"B - 080000000H / X + 1", static_cast<int32_t>(-3 - INT32_MIN / 30 + 1)},
+        // Where -C exists, or no quotient follows, the rewrite is exact.
+        {"A - 080000000H", static_cast<int32_t>(7u - 0x80000000u)},
+        {"A - 080000000H * 3", static_cast<int32_t>(7u - 0x80000000u * 3u)},
+        {"A - 07FFFFFFFH / 5", 7 - INT32_MAX / 5},
+        {"A - 10 / 3", 4},
+    };
+    for (const auto& [text, value] : rows)
+        for (int level = 0; level <= 2; ++level)
+            EXPECT_EQ(Value(text, level), value) << text << " level " << level;
+}
+
+} // namespace
