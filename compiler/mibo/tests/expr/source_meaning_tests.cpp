@@ -3,6 +3,7 @@
 #include "expr/expr_fixture.h"
 #include "support/ring_machine.h"
 
+#include "builtins/builtin.h"
 #include "expr/expression.h"
 
 #include <cstdint>
@@ -43,6 +44,41 @@ TEST_F(MiboSourceMeaning, ASubtractedQuotientOfTheSmallestConstantKeepsItsSign) 
     for (const auto& [text, value] : rows)
         for (int level = 0; level <= 2; ++level)
             EXPECT_EQ(Value(text, level), value) << text << " level " << level;
+}
+
+// DATA arrays named as the declarations name them: DATA_3 in external
+// memory, DATA_4 in the local one.
+TEST_F(MiboSourceMeaning, TheAddressOfADataElementIsWhereItsOwnLoadAndStoreGo) {
+    struct Row {
+        const char* element; // stored into, then its address taken
+        const char* address; // the address reference, when it differs
+        bool external;
+    };
+    const Row rows[] = {
+        {"DATA[3][5]", nullptr, true},    {"DATA[3][I+1]", nullptr, true},  {"DATA[4][5]", nullptr, false},
+        {"DATA[4][I+1]", nullptr, false}, {"DATA[4][0]", "DATA[4]", false}, {"DATA[3][0]", "DATA[3]", true},
+    };
+    for (const Row& row : rows) {
+        for (int level = 0; level <= 2; ++level) {
+            Restart(level);
+            RegisterBuiltinFunctions_mibo(0x9001);
+            g_VariableMap_mibo["DATA[3]"] = "@IGD@E@DATA[3]";
+            g_VariableMap_mibo["DATA[4]"] = "@IGD@2@DATA[4]";
+            CompileIntegerExpression_mibo("X + 12", 0x9001);
+            EmitStoreToVariable_mibo(row.element, 0x9001, 3, 0);
+            const std::string reference = row.address ? row.address : row.element;
+            CompileIntegerExpression_mibo("GLOBAL_ADR_POINTER(" + reference + ")", 0x9001);
+            g_InstructionStack->AddInstruction("STI", "@IGN@2@RESULT");
+            RingMachine_mibo machine;
+            machine.Store("@IGN@2@I", 2);
+            machine.Store("@IGN@2@X", 30);
+            std::string message;
+            ASSERT_TRUE(machine.Run(Flush(), message)) << message << " in " << reference;
+            const int32_t address = machine.Load("@IGN@2@RESULT");
+            EXPECT_EQ((row.external ? machine.external : machine.memory)[address], 42)
+                << reference << " level " << level;
+        }
+    }
 }
 
 } // namespace
