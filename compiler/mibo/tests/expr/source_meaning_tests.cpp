@@ -46,6 +46,51 @@ TEST_F(MiboSourceMeaning, ASubtractedQuotientOfTheSmallestConstantKeepsItsSign) 
             EXPECT_EQ(Value(text, level), value) << text << " level " << level;
 }
 
+// Each relation on values below, equal to and above each other, decided at
+// compile time between constants and on the ring between variables.
+TEST_F(MiboSourceMeaning, EachComparisonHoldsExactlyWhereItsRelationDoes) {
+    struct Relation {
+        const char* op; // as the line normaliser writes it
+        bool (*holds)(int32_t, int32_t);
+    };
+    const Relation relations[] = {
+        {"=", [](int32_t a, int32_t b) { return a == b; }},
+        {"\xA7", [](int32_t a, int32_t b) { return a != b; }},
+        {"<", [](int32_t a, int32_t b) { return a < b; }},
+        {">", [](int32_t a, int32_t b) { return a > b; }},
+        {"$", [](int32_t a, int32_t b) { return a <= b; }},
+        {"#", [](int32_t a, int32_t b) { return a >= b; }},
+    };
+    const std::pair<int32_t, int32_t> pairs[] = {{2, 3}, {3, 3}, {3, 2}, {-1, 1}, {INT32_MAX, -1}};
+    for (const Relation& r : relations) {
+        for (const auto& [a, b] : pairs) {
+            const bool holds = r.holds(a, b);
+            const std::string constants = std::to_string(a) + r.op + std::to_string(b);
+            int constant = 0, always = 0;
+            Restart(0);
+            CompileCondition_mibo(constants, 0x9001, 0, "L", &constant, &always);
+            EXPECT_EQ(constant, 1) << constants;
+            EXPECT_EQ(always, holds ? 1 : 0) << constants;
+            for (int level = 0; level <= 2; ++level) {
+                Restart(level);
+                CompileCondition_mibo(std::string("A") + r.op + "B", 0x9001, 0, "L", &constant, &always);
+                g_InstructionStack->AddInstruction("JMP", "END");
+                g_InstructionStack->AddInstruction("", "L", 1);
+                g_InstructionStack->AddInstruction("LDC", "1");
+                g_InstructionStack->AddInstruction("STI", "@IGN@2@RESULT");
+                g_InstructionStack->AddInstruction("", "END", 1);
+                RingMachine_mibo machine;
+                machine.Store("@IGN@2@A", a);
+                machine.Store("@IGN@2@B", b);
+                std::string message;
+                ASSERT_TRUE(machine.Run(Flush(), message)) << message;
+                EXPECT_EQ(machine.Load("@IGN@2@RESULT"), holds ? 1 : 0)
+                    << a << r.op << b << " level " << level;
+            }
+        }
+    }
+}
+
 // DATA arrays named as the declarations name them: DATA_3 in external
 // memory, DATA_4 in the local one.
 TEST_F(MiboSourceMeaning, TheAddressOfADataElementIsWhereItsOwnLoadAndStoreGo) {
