@@ -62,9 +62,28 @@ std::string StripArgument(std::string arg) {
     }
 }
 
+std::string ArgumentBehindStatementList(const std::string& line, const std::string& keyword, int count) {
+    const size_t keyLength = keyword.size();
+    const size_t open = line.find('(');
+    // Without an opener right behind the keyword the list starts there and its ")" is the line's end.
+    size_t at = open == std::string::npos || open > keyLength + 1 ? keyLength : open + 1;
+    for (int depth = 1; at < line.size(); ++at) {
+        if (line[at] == '(') ++depth;
+        if (line[at] == ')' && --depth == 0) break;
+    }
+    if (at >= line.size() || line.find_first_not_of(" \t", at + 1) == std::string::npos) return {};
+    if (count != 1) RaiseCompileError(8);
+    std::string argument = line.substr(keyLength);
+    for (char& c : argument)
+        if (c == '\t') c = ' ';
+    return StripArgument(std::move(argument));
+}
+
 std::vector<std::string> SplitStatementArguments(std::string line, const std::string& keyword, int count,
                                                  int maxCount, const char* defaultLast) {
     if (count == 0) return {};
+    const std::string original = line;
+    const int listCount = count;
     const size_t keywordPos = line.find(keyword);
     size_t p = line.find('(');
     const size_t keyLength = keyword.size();
@@ -90,6 +109,8 @@ std::vector<std::string> SplitStatementArguments(std::string line, const std::st
         arguments[static_cast<size_t>(i)] = StripArgument(std::move(arguments[static_cast<size_t>(i)]));
         if (arguments[static_cast<size_t>(i)].empty()) RaiseCompileError(8);
     }
+    if (std::string whole = ArgumentBehindStatementList(original, keyword, listCount); !whole.empty())
+        arguments[0] = std::move(whole);
     return arguments;
 }
 

@@ -27,6 +27,12 @@ std::string StripArgument(std::string argument);
 // the last but one, which then may hold no "("); the last is that text.
 std::vector<std::string> SplitStatementArguments(std::string line, const std::string& keyword, int count,
                                                  int maxCount = 3, const char* defaultLast = nullptr);
+// A statement's argument list is the "(" ... ")" right behind its keyword, or
+// everything behind a blank there. Text behind the ")" that closes it
+// ("SELECTCASE (V1) - 4", "POKE (A, B) + 1") is no part of the list: with one
+// argument the whole text behind the keyword is that argument, which comes
+// back stripped; with several it is error 8. Empty when nothing stands there.
+std::string ArgumentBehindStatementList(const std::string& line, const std::string& keyword, int count);
 // The call form "F(a,b)": `count` arguments of at most 3, leading blanks
 // dropped. Errors 1 (keyword missing, count above 3) and 8.
 std::vector<std::string> SplitCallArguments(const std::string& callText, const std::string& keyword,

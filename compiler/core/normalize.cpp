@@ -131,7 +131,7 @@ private:
 
 } // namespace
 
-std::string NormalizeSourceLine(const std::string& line) {
+std::string NormalizeSourceLine(const std::string& line, bool unclosedIndexIsError) {
     if (StartsWith(line, "@asm@")) return line;
     if (line.empty() || line[0] == '#' || line[0] == '*' || line == "REM" || StartsWith(line, "REM "))
         return line;
@@ -150,7 +150,7 @@ std::string NormalizeSourceLine(const std::string& line) {
         if (c == '[') ++depth;
         if (c == ']' && --depth < 0) RaiseCompileError(12);
     }
-    if (depth > 0) RaiseCompileError(13);
+    if (depth > 0 && unclosedIndexIsError) RaiseCompileError(13);
     std::string out = Normaliser(code).Run();
     if (StartsWith(out, "DIM ") && out.find(" DATA[") != std::string::npos) out = "GLOBAL " + out.substr(4);
     if (quote != std::string::npos) out = out.empty() ? "REM " + comment : out + " : REM " + comment;

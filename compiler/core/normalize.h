@@ -10,5 +10,6 @@
 // ">=" -> "#"; AND/OR/XOR -> "&" "|" "%" after a blank or "]" and before a
 // blank; "0" before a "." that starts a number; an apostrophe comment as REM;
 // DATA_n as DATA[n]; "DIM ... DATA[" as a GLOBAL line. Idempotent.
-// Unpaired square brackets are errors 12 and 13.
-std::string NormalizeSourceLine(const std::string& line);
+// Unpaired square brackets are errors 12 and 13; without `unclosedIndexIsError`
+// an index without its "]" is left to the code generators.
+std::string NormalizeSourceLine(const std::string& line, bool unclosedIndexIsError = true);

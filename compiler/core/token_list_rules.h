@@ -104,14 +104,20 @@ template <class T, class Make> void FoldLeadingMinus(List<T>& list, Make make) {
     if (!constant) InsertMinusOne(list, 0, make);
 }
 
-// "- C" becomes "+ -C", except before "^" (-2^2 is -(2^2)).
-template <class T, class Make> void NegateSubtractedConstants(List<T>& list, Make make) {
+// "- C" becomes "+ -C", except before "^" (-2^2 is -(2^2)) and, for a C that
+// `keepsMinus` names, before "/": -(C/D) is (-C)/D only where -C is not C again.
+template <class T, class Make, class KeepsMinus>
+void NegateSubtractedConstants(List<T>& list, Make make, KeepsMinus keepsMinus) {
     for (size_t i = 0; i + 1 < list.size(); ++i) {
         if (!IsOperator(list[i].get(), "-") || list[i + 1]->GetKind() != kConstant) continue;
         if (i + 2 < list.size() && IsOperator(list[i + 2].get(), "^")) continue;
+        if (i + 2 < list.size() && IsOperator(list[i + 2].get(), "/") && keepsMinus(*list[i + 1])) continue;
         list[i + 1]->NegateConstant();
         list[i] = make("+");
     }
+}
+template <class T, class Make> void NegateSubtractedConstants(List<T>& list, Make make) {
+    NegateSubtractedConstants(list, make, [](const T&) { return false; });
 }
 
 template <class T> void CheckParentheses(const List<T>& list) {

@@ -81,7 +81,8 @@ void ParseLine(int index, std::string_view line, size_t at, ProcessSettings& s, 
     const int value = ValueOf(line, at);
     switch (index) {
     case kProcess:
-        s.processNumber = value; // as written: the build says when it is out of range
+        // As written: the build says when it is out of range. Zentrel takes 0 for process 1.
+        s.processNumber = flavor == HeaderFlavor::Zentrel && value == 0 ? 1 : value;
         break;
     case kDelay:
         s.delay = value;

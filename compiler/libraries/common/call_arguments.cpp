@@ -46,6 +46,8 @@ int SplitLibraryCallArguments(std::string text, std::vector<std::string>& argume
     if (count <= 0) return 1;
     for (int index = 0; index < count - 1; ++index)
         rest = ExtractLibraryCallArgument(rest, arguments, ",", index);
-    ExtractLibraryCallArgument(rest, arguments, ")", count - 1);
+    // Text behind the list's ")" belongs to no argument.
+    const std::string behind = ExtractLibraryCallArgument(rest, arguments, ")", count - 1);
+    if (behind.find_first_not_of(" \t") != std::string::npos) RaiseCompileError(8);
     return 1;
 }

@@ -7,7 +7,8 @@
 
 // `arguments` is sized to the parameter count by the caller. insertParentheses
 // 1 lets a LIB_SUB call carry its arguments after a blank. Returns 1; errors
-// 1 (name missing), 8 (argument missing or unbalanced), 11 (no parenthesis).
+// 1 (name missing), 8 (argument missing or unbalanced, or text behind the
+// list's ")"), 11 (no parenthesis).
 int SplitLibraryCallArguments(std::string text, std::vector<std::string>& arguments, int count,
                               const std::string& routineName, int insertParentheses);
 // Stores the argument before `delimiter` (outside parentheses) at `index`,

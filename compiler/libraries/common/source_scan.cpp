@@ -73,7 +73,15 @@ void ScanLibraryRoutineBlocks(const LibrarySourceScan& scan, std::vector<LineSet
         const size_t quote = CommentStart(line);
         if (quote != std::string::npos) line.resize(quote);
         if (line.empty()) continue;
-        CutRemComment(line);
+        // What the line's own checks refuse is that line's error.
+        const auto atThisLine = [&](auto step) {
+            try {
+                step();
+            } catch (const CCompilerexception& e) {
+                throw PositionedLibraryError(e, original, number, file);
+            }
+        };
+        atThisLine([&] { CutRemComment(line); });
         if (line.empty()) continue;
         if (line[0] == '{' || StartsWith(line, "IMPORT ")) {
             if (!first) continue;
@@ -96,7 +104,7 @@ void ScanLibraryRoutineBlocks(const LibrarySourceScan& scan, std::vector<LineSet
         const std::string compact = RemoveBlanks(line);
         const bool isError = StartsWith(compact, "#ERROR(");
         const bool isWarning = StartsWith(compact, "#WARNING(");
-        if (!isError && !isWarning) line = NormalizeSourceLine(line);
+        if (!isError && !isWarning) atThisLine([&] { line = NormalizeSourceLine(line); });
         if (line.empty() || StartsWith(line, "REM ") || line[0] == '*' || line[0] == '\'') continue;
         if (StartsWith(line, "LIB_SUB ") || StartsWith(line, "LIB_FUNCTION ")) {
             if (open) {

@@ -31,6 +31,10 @@ TEST(LibraryCallArguments, SplitsOrRefusesEveryForm) {
         {"F( A +\t1 )", "F", 1, 0, 0, {"A+1"}},
         {"F(,B)", "F", 2, 0, 8, {}},
         {"F(G(A,B)", "F", 1, 0, 8, {}},
+        // Nothing may follow the list.
+        {"F(A) + 1", "F", 1, 0, 8, {}},
+        {"FILTER A, B) * 2", "FILTER", 2, 1, 8, {}},
+        {"F(A, B) ", "F", 2, 0, 0, {"A", "B"}},
     };
     for (const SplitCase& c : cases) {
         SCOPED_TRACE(c.text);

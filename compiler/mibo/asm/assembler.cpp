@@ -275,6 +275,8 @@ AsmResult_mibo AssembleProgram_mibo(const AsmInput_mibo& input) {
         });
     }
     if (input.linkLibraries) input.linkLibraries(code);
+    // A program too large for the co-processor fails as such, not on a jump too far.
+    if (input.maxCodeWords > 0 && code.size() > input.maxCodeWords) RaiseCompileError(40);
 
     // The constant table: numbers now, label differences in pass 2.
     state.ConstTableWords.assign(tableTexts.size(), 0);

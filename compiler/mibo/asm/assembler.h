@@ -22,6 +22,9 @@ struct AsmInput_mibo {
     // Called between the passes, with the code so far (library routines).
     std::function<void(std::vector<uint32_t>&)> linkLibraries;
     bool extendedOutput = false; // writes "Orvel.Binbefor"
+    // More code words than this is error 40, before any jump distance is
+    // patched (0: no limit).
+    size_t maxCodeWords = 0;
 };
 
 struct AsmResult_mibo {

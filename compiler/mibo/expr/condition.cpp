@@ -147,6 +147,9 @@ void CompileCondition_mibo(std::string condition, int processorCode, int jumpSen
     if (operand == std::string::npos) RaiseCompileError(8);
     const std::string left = TrimBlanks(condition.substr(0, at)), op = TrimBlanks(rest.substr(0, operand)),
                       right = TrimBlanks(rest.substr(operand));
+    // "A = < B": an operand may begin at the blank, so "<" would open the
+    // right side; "=<" is no comparison.
+    if (!right.empty() && std::strchr(kRelations, right[0])) RaiseCompileError(37);
     if (right.find_first_of(kRelations) != std::string::npos) {
         CompileCompound(condition, right, processorCode, jumpSense, label, isConstant, alwaysJumps);
         return;

@@ -148,8 +148,10 @@ bool IsDoubleWord(char typeLetter) {
     return typeLetter == 'H' || typeLetter == 'F' || typeLetter == 'D';
 }
 
+// What an address names: the symbol and the index group behind it ("" for
+// none). A DATA element's symbol is its array's own, brackets and all.
 struct AddressTarget {
-    std::string working;
+    std::string base, suffix;
     char scope = 0, kind = 0;
     bool data = false;
 };
@@ -160,19 +162,22 @@ AddressTarget ResolveAddress(const std::string& reference) {
     const auto found = g_VariableMap_mibo.find(name);
     if (found == g_VariableMap_mibo.end()) RaiseCompileError(10);
     AddressTarget t;
-    t.working = found->second + suffix;
-    if (t.working.size() < 5 || t.working[0] != '@') RaiseCompileError(1);
-    t.scope = t.working[2];
-    t.kind = t.working[3];
+    const std::string working = found->second + suffix;
+    if (working.size() < 5 || working[0] != '@') RaiseCompileError(1);
+    t.base = found->second;
+    t.suffix = suffix;
+    t.scope = working[2];
+    t.kind = working[3];
     if (t.kind == 'N' && !suffix.empty()) RaiseCompileError(8);
     if (t.scope != 'G' && t.scope != 'L' && t.scope != 'S') RaiseCompileError(1);
-    t.data = t.scope == 'G' && (StartsWith(t.working, "@JGD") || StartsWith(t.working, "@JGB"));
+    t.data = t.scope == 'G' && (StartsWith(working, "@JGD") || StartsWith(working, "@JGB"));
     if (t.data) {
-        const std::string descriptor = DataDescriptor(t.working, 16);
-        if (descriptor.size() < 4 || descriptor[3] != 'D') RaiseCompileError(1);
-        // The element of the DATA array: descriptor name and its own index.
-        const size_t close = t.working.find(']');
-        t.working = descriptor + t.working.substr(close + 1);
+        t.base = DataDescriptor(working, 16);
+        if (t.base.size() < 4 || t.base[3] != 'D') RaiseCompileError(1);
+        // The element index follows the DATA number.
+        const size_t number = working.find(']');
+        if (number == std::string::npos) RaiseCompileError(16);
+        t.suffix = working.substr(number + 1);
         t.kind = 'A';
     } else if (t.kind != 'N' && t.kind != 'A') {
         RaiseCompileError(1);
@@ -180,52 +185,52 @@ AddressTarget ResolveAddress(const std::string& reference) {
     return t;
 }
 
+// The index text of the group behind the symbol; error 13 without its "]".
+std::string IndexOf(const AddressTarget& t) {
+    const size_t close = t.suffix.rfind(']');
+    if (close == std::string::npos || close == 0) RaiseCompileError(13);
+    return t.suffix.substr(1, close - 1);
+}
+
 } // namespace
 
 void EmitVariableAddress_mibo(std::string reference, int processorCode, int* singleValue) {
     if (singleValue) *singleValue = 1;
     const AddressTarget t = ResolveAddress(reference);
-    if (t.kind == 'N') {
-        // A stack variable's symbol is its frame offset, not its address.
-        Emit_mibo(t.scope == 'S' ? "ADDS" : "LDC", t.working);
-        return;
-    }
     const bool stack = t.scope == 'S';
-    const size_t open = t.working.find('[');
-    if (open == std::string::npos || open < 1) {
-        if (singleValue) *singleValue = 0;
-        Emit_mibo(stack ? "ADDS" : "LDC", t.working);
+    // A stack variable's symbol is its frame offset, not its address.
+    const char* const load = stack ? "ADDS" : "LDC";
+    if (t.kind == 'N') {
+        Emit_mibo(load, t.base);
         return;
     }
-    const std::string base = t.working.substr(0, open);
-    const size_t close = t.working.rfind(']');
-    if (close == std::string::npos || close <= open) RaiseCompileError(13);
-    std::string index = t.working.substr(open + 1, close - open - 1);
-    const bool wide = IsDoubleWord(t.working[1]);
+    if (t.suffix.empty() || t.suffix[0] != '[') {
+        if (singleValue) *singleValue = 0;
+        Emit_mibo(load, t.base);
+        return;
+    }
+    std::string index = IndexOf(t);
+    const bool wide = IsDoubleWord(t.base[1]);
     if (IsNumericConstant(index)) {
         if (wide) index = std::to_string(static_cast<int64_t>(ParseNumberLiteral(index)) * 2);
-        Emit_mibo(stack ? "ADDS" : "LDC", base + " + " + FormatConstant_tiger(index, 3));
+        Emit_mibo(load, t.base + " + " + FormatConstant_tiger(index, 3));
         return;
     }
     if (wide) RaiseCompileError(1);
     CompileIntegerExpression_mibo(index, processorCode);
     if (stack) {
-        Emit_mibo("ADDS", base);
+        Emit_mibo("ADDS", t.base);
         Emit_mibo("ADD");
     } else {
-        Emit_mibo("ADD", base);
+        Emit_mibo("ADD", t.base);
     }
 }
 
 int VariableAddressStackDepth_mibo(std::string reference, int processorCode) {
     const AddressTarget t = ResolveAddress(reference);
     if (t.data) return 4;
-    if (t.kind == 'N') return 1;
-    const size_t open = t.working.find('[');
-    if (open == std::string::npos || open < 1) return 1;
-    const size_t close = t.working.rfind(']');
-    if (close == std::string::npos || close <= open) RaiseCompileError(13);
-    const std::string index = t.working.substr(open + 1, close - open - 1);
+    if (t.kind == 'N' || t.suffix.empty() || t.suffix[0] != '[') return 1;
+    const std::string index = IndexOf(t);
     if (IsNumericConstant(index)) return 1;
     // A stack array's base comes from the stack pointer, beside the index.
     return ExpressionStackDepth_mibo(index, processorCode) + (t.scope == 'S' ? 1 : 0);

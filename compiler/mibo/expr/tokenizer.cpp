@@ -115,7 +115,10 @@ void TokenizeExpression_mibo(TokenList_mibo& list, const std::string& textIn, in
         token_rules::RewriteUnaryMinus(list, Maker(processorCode, dataType));
         token_rules::StripOuterParentheses(list);
         token_rules::FoldLeadingMinus(list, Maker(processorCode, dataType));
-        token_rules::NegateSubtractedConstants(list, Maker(processorCode, dataType));
+        // -2^31 has no negative in 32 bits.
+        token_rules::NegateSubtractedConstants(list, Maker(processorCode, dataType), [](const Token& c) {
+            return c.m_ConstantType == 3 && ParseNumberLiteral(c.m_Text + "H") == INT32_MIN;
+        });
         if (dataType != 6 && dataType != 10) {
             FoldConstantTokens_mibo(list, processorCode, dataType, 1);
             token_rules::StripOuterParentheses(list);

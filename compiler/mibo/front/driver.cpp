@@ -4,6 +4,7 @@
 #include "front.h"
 #include "front_state.h"
 
+#include "asm/assembler.h"
 #include "emit/emit_state.h"
 #include "expr/expr_state.h"
 #include "stmt/stmt_state.h"
@@ -17,6 +18,7 @@
 #include "text_utils.h"
 
 #include <filesystem>
+#include <unordered_set>
 
 namespace {
 
@@ -112,6 +114,27 @@ void Generate(const BuildRequest& request, SectionLines_mibo& sections) {
     g_InstructionStack->SetOutput(nullptr);
 }
 
+// A GOTO whose label no line of the program defines fails at its own line,
+// not later in the assembler.
+void CheckGotoTargets(const std::vector<std::string>& asmLines) {
+    if (g_GotoUses_mibo.empty()) return;
+    std::unordered_set<std::string> defined;
+    for (const std::string& line : SplitAssemblyText_mibo(asmLines)) {
+        const std::string text = TrimWhiteSpace(line);
+        const size_t colon = text.find(':');
+        if (colon != std::string::npos && colon > 0)
+            defined.insert(TrimTrailingBlanks(text.substr(0, colon)));
+    }
+    for (const GotoUse_mibo& use : g_GotoUses_mibo) {
+        if (defined.count(use.label)) continue;
+        CCompilerexception e(44);
+        e.m_FileName = use.fileName;
+        e.m_LineNumber = use.lineNumber;
+        e.m_LineText = use.lineText;
+        throw e;
+    }
+}
+
 void WriteAsmListing(const std::string& path) {
     std::string text;
     for (const std::string& line : g_AsmLines_mibo)
@@ -150,6 +173,7 @@ std::string CompileSource_mibo(const BuildRequest& request) {
         if (g_BuildDebugMode) sections.init.Prepend("PROZESS_FEHLER=0", 0, 0);
         ReportBuildProgress(42, 75);
         Generate(request, sections);
+        CheckGotoTargets(g_AsmLines_mibo);
 
         g_MaxStackDepth_mibo += 8;
         if (g_ExtendedOutput) WriteAsmListing(base + ".ASM");

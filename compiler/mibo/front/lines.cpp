@@ -102,7 +102,8 @@ bool TakeLabel(Distribution& d, std::string& line, int32_t number, int32_t file)
 }
 
 void TakeSecondHalf(Distribution& d, std::string& line, int32_t number, int32_t file) {
-    line = NormalizeSourceLine(line);
+    // An index without its "]" is the error of the expression or store that holds it.
+    line = NormalizeSourceLine(line, false);
     if (IsCommentLine(line)) return;
     if (TakeDeclarationLine(line, d.declarationsAllowed, d.sets.declarations, number, file)) return;
     if (TakeLabel(d, line, number, file)) return;

@@ -38,8 +38,12 @@ void PreprocessProgram_mibo(const BuildRequest& request, const std::string& sour
     Guarded([&] {
         if (trace) g_TracedDefinitions = TracedDefinitions();
         LoadProgramLines(sourcePath, 0, trace, nullptr, kReaderRules);
-        // A program without directives and routines is complete as read.
-        if (!g_NeedsFullPreprocessing) return;
+        // A program without directives and routines is complete as read, but
+        // for the command line's defines, which hold in every source.
+        if (!g_NeedsFullPreprocessing) {
+            ApplyGlobalDefines();
+            return;
+        }
         TracedDefinitions* traced = trace ? &g_TracedDefinitions : nullptr;
         LoadIncludeFiles(trace, 0);
         ApplyGlobalDefines();
@@ -62,7 +66,10 @@ void PreprocessLibrary_mibo(const BuildRequest& request, const std::string& sour
     try {
         ResetPreprocessorTables();
         LoadProgramLines(sourcePath, 0, 0, &systemFileFlag, kReaderRules);
-        if (!g_NeedsFullPreprocessing) return;
+        if (!g_NeedsFullPreprocessing) {
+            ApplyGlobalDefines();
+            return;
+        }
         LoadIncludeFiles(0, 0);
         ApplyGlobalDefines();
         ApplyDefineDirectives(0, nullptr, code, 1);

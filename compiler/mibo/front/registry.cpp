@@ -52,6 +52,8 @@ const StatementRow kStatements[] = {
     {"LIB_ENDSUB", "LIB_ENDSUB", 0, Make<CLib_Endsub_mibo>},
     {"LIB_ENDFUNCTION", "LIB_ENDSUB", 0, Make<CLib_Endsub_mibo>},
     {"@LOADVAR", "@LOADVAR", 1, Make<CLib_LoadVar_Intern_mibo>},
+    {"OPT_CALC_ON", "OPT_CALC_ON", 0, Make<COptCalc_mibo>},
+    {"OPT_CALC_OFF", "OPT_CALC_OFF", 0, Make<COptCalc_mibo>},
 };
 
 } // namespace

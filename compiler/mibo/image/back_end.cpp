@@ -10,6 +10,7 @@
 #include "preprocessor.h"
 #include "state.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -163,6 +164,9 @@ std::string RunBackEnd_mibo(std::vector<MiboBackEndRecord>& records, int index) 
         input.asmLines = RunFinalPass_mibo(record.asmLines, record.extendedOutput);
         input.tableStart = record.tableStart;
         input.extendedOutput = record.extendedOutput;
+        // The limits of the code block as BuildBlocks checks them.
+        input.maxCodeWords = static_cast<size_t>(
+            std::max(0, std::min(kMiboBlockWords - 2, kMiboBlockWords - record.codeBase)));
         input.dataElementCount = [&record](int number) {
             for (const MiboDataArray_mibo& data : record.dataArrays)
                 if (data.number == number) return data.count;

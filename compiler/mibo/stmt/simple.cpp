@@ -12,6 +12,7 @@
 #include "compile_error.h"
 #include "number_literals.h"
 #include "port.h"
+#include "preprocessor.h"
 
 #include "expr/data_types.h"
 #include "expr/expression.h"
@@ -69,6 +70,8 @@ void Ctocken_mibo::ParseArguments(const std::string& line) {
 void CGoto_mibo::Generate(std::string line) {
     ParseArguments(line);
     if (Skipping()) return;
+    g_GotoUses_mibo.push_back(
+        {"MA" + m_Argument[0], g_CurrentFileName, g_CurrentLineText, g_CurrentLineNumber});
     Emit_mibo("JMP", "MA" + m_Argument[0]);
 }
 

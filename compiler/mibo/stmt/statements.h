@@ -46,6 +46,15 @@ public:
     void Generate(std::string line) override;
 };
 
+// The pair of lines that the reader puts around the line after a PRECALC;
+// they emit nothing.
+class COptCalc_mibo : public Ctocken_mibo {
+public:
+    COptCalc_mibo(std::string keyword, int registryValue, int arguments)
+        : Ctocken_mibo(std::move(keyword), registryValue, arguments) {}
+    void Generate(std::string) override {}
+};
+
 class CIf_mibo : public Ctocken_mibo {
 public:
     CIf_mibo(std::string keyword, int registryValue, int arguments)

@@ -11,6 +11,13 @@
 #include <string>
 #include <vector>
 
+// A GOTO's label ("MA" + the name) and where the GOTO stands.
+struct GotoUse_mibo {
+    std::string label, fileName, lineText;
+    int lineNumber = 0;
+    bool operator==(const GotoUse_mibo&) const = default;
+};
+
 struct MiboStmtState {
     std::vector<std::string> ifLabelStack;
     std::vector<int> ifConstantStack; // -3 true, -2 false, -10 met while suppressed
@@ -25,6 +32,8 @@ struct MiboStmtState {
     std::string loopEndLabel;
     // What the back end writes as the program password; "#MIBO_PW" replaces it.
     std::string passwordText = "\r";
+    // Every GOTO that generated its jump, in source order.
+    std::vector<GotoUse_mibo> gotoUses;
 
     bool operator==(const MiboStmtState&) const = default;
 };
@@ -43,3 +52,4 @@ inline auto& g_SkipCodeGeneration_mibo = g_StmtState_mibo.skipCodeGeneration;
 inline auto& g_LoopOpen_mibo = g_StmtState_mibo.loopOpen;
 inline auto& g_LoopEndLabel_mibo = g_StmtState_mibo.loopEndLabel;
 inline auto& g_MiboPasswordText = g_StmtState_mibo.passwordText;
+inline auto& g_GotoUses_mibo = g_StmtState_mibo.gotoUses;

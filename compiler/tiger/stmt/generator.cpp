@@ -72,6 +72,10 @@ int Ctocken_tiger::ParseArguments(const std::string& lineIn) {
     std::string rest = line.substr(open + 1);
     for (int n = 1; n <= m_ArgumentCount; ++n)
         rest = ExtractArgument(rest, n == m_ArgumentCount ? ")" : ",", n);
+    if (std::string whole = ArgumentBehindStatementList(lineIn, m_Keyword, m_ArgumentCount); !whole.empty()) {
+        m_ArgumentIsExpression[0] = ArgumentKind(whole);
+        m_ArgumentText[0] = std::move(whole);
+    }
     return 1;
 }
 

@@ -1,5 +1,6 @@
 #include "stmt/statements.h"
 
+#include "arguments.h"
 #include "compile_error.h"
 #include "text_utils.h"
 
@@ -10,6 +11,7 @@ namespace transputer {
 
 int Ctocken::ParseArguments(std::string statement) {
     if (m_Arguments == 0) return 1;
+    const std::string original = statement;
     const size_t keyword = statement.find(m_Keyword);
     const size_t k = m_Keyword.size();
     size_t open = statement.find('(');
@@ -24,6 +26,10 @@ int Ctocken::ParseArguments(std::string statement) {
     std::string rest = statement.substr(open + 1);
     for (int n = 1; n <= m_Arguments; ++n)
         rest = ExtractArgument(rest, n == m_Arguments ? ')' : ',', n);
+    if (std::string whole = ArgumentBehindStatementList(original, m_Keyword, m_Arguments); !whole.empty()) {
+        m_ArgumentKind1 = ArgumentKind(whole);
+        m_ArgumentText1 = std::move(whole);
+    }
     return 1;
 }
 

@@ -191,6 +191,14 @@ TEST(OptionsHeader, ZentrelEventParameters) {
     EXPECT_EQ(s.extEventSource, 3);
     EXPECT_EQ(s.extEventMask, 4);
     EXPECT_EQ(s.extEventValue, 0);
+    // Zentrel loads process 0 as process 1; Orvel keeps it for the build to refuse.
+    for (const auto& [flavor, process] : {std::pair{HeaderFlavor::Zentrel, 1}, {HeaderFlavor::Orvel, 0}}) {
+        text = Header({"Proze\xDFnummer = 0 Mibo", "Delay = 1", "Eventsource = 0", "Number of Loops = 0",
+                       "Priorit\xE4t = 0"});
+        s = view;
+        ASSERT_TRUE(ReadOptionsHeader(text, s, flavor));
+        EXPECT_EQ(s.processNumber, process);
+    }
 }
 
 TEST(SourceDocument, LoadSaveAndHandOffCheck) {
@@ -364,7 +372,10 @@ TEST(OptionsHeader, EveryValueLoadsBackAsSaved) {
             OptionsHeaderLines lines;
             ASSERT_TRUE(ReadOptionsHeader(text, r, flavor, &lines)) << v;
             EXPECT_EQ(text, "END\r\n");
-            EXPECT_EQ(WriteOptionsHeader(r, flavor), WriteOptionsHeader(s, flavor)) << v;
+            // Zentrel loads process 0 as process 1.
+            ProcessSettings loaded = s;
+            if (flavor == HeaderFlavor::Zentrel && v == 0) loaded.processNumber = 1;
+            EXPECT_EQ(WriteOptionsHeader(r, flavor), WriteOptionsHeader(loaded, flavor)) << v;
             EXPECT_EQ(r.loopsSet, s.loopsSet);
             // Kept lines with new values read back as the new values.
             ProcessSettings changed = r;

@@ -2,8 +2,6 @@
 
 #include "asm/encoder.h"
 
-#include <map>
-
 class EncoderTest : public AsmFixture_mibo {
 protected:
     // One line through the prototype of key, whatever the line's own key.
@@ -15,40 +13,8 @@ protected:
     }
 };
 
-TEST_F(EncoderTest, RegistersEachKeyWithItsOpcodeWord) {
-    // clang-format off
-    const std::map<std::string, uint32_t> expected = {
-        {"LDC", 0xA0800000}, {"LDI", 0x7F800000}, {"STI", 0x81000000}, {"ADC", 0x01800000},
-        {"ADD", 0x01800000}, {"JMP", 0x40000000}, {"NOP", 0x00000000}, {"JE", 0x44000000},
-        {"JG", 0x45000000}, {"JGE", 0x46000000}, {"JNE", 0x47000000}, {"JL", 0x48000000},
-        {"JLE", 0x49000000}, {"SUB", 0x03800000}, {"PROD", 0x73800000}, {"HPROD", 0x75800000},
-        {"DIV", 0x74800000}, {"AND", 0x07800000}, {"OR", 0x08800000}, {"XOR", 0x09800000},
-        {"SHL", 0x7A800000}, {"SHR", 0x7B800000}, {"ASHR", 0x7C800000}, {"MIN", 0x0D800000},
-        {"FSHL", 0x0A800000}, {"FSHR", 0x0B800000}, {"FASHR", 0x0C800000}, {"MAX", 0x0E800000},
-        {"ANDNOT", 0x0F800000}, {"PACK", 0x12800000}, {"NOT", 0x06800000}, {"ABS", 0x10800000},
-        {"NEG", 0x11800000}, {"UPACK", 0x13800000}, {"WAIT", 0x61000000}, {"WAITT", 0x62000000},
-        {"ALTWAIT", 0x64000000}, {"STI1", 0x84000000}, {"STI2", 0x85000000}, {"STI3", 0x86000000},
-        {"STI4", 0x87000000}, {"LDI1", 0x84800000}, {"LDI2", 0x85800000}, {"LDI3", 0x86800000},
-        {"LDI4", 0x87800000}, {"STI1+", 0x88000000}, {"STI2+", 0x89000000}, {"STI3+", 0x8A000000},
-        {"STI4+", 0x8B000000}, {"LDI1+", 0x88800000}, {"LDI2+", 0x89800000}, {"LDI3+", 0x8A800000},
-        {"LDI4+", 0x8B800000}, {"LDTIMER", 0xA1800000}, {"LDINDEX1", 0xAC800000},
-        {"LDINDEX2", 0xAD800000}, {"LDINDEX3", 0xAE800000}, {"LDINDEX4", 0xAF800000},
-        {"STINDEX1", 0xAC000000}, {"STINDEX2", 0xAD000000}, {"STINDEX3", 0xAE000000},
-        {"STINDEX4", 0xAF000000}, {"CALL", 0x41000000}, {"RET", 0x42000000}, {"LOOP", 0xC0000000},
-        {"JIN", 0x4A000000}, {"JNIN", 0x4B000000}, {"IN", 0x71800000}, {"OUT", 0x71000000},
-        {"LDRET", 0xA2800000}, {"STRET", 0xA2000000}, {"LDINDEXE1", 0x68800000},
-        {"LDINDEXE2", 0x69800000}, {"STINDEXE1", 0x68000000}, {"STINDEXE2", 0x69000000},
-        {"LDREG", 0xA3800000}, {"STREG", 0xA3000000}, {"STIE1+", 0x6C000000},
-        {"STIE1+E", 0x6E000000}, {"STIE3+", 0x6E000000}, {"LDIE2+", 0x6D800000},
-        {"ZCNT", 0x14800000}, {"ADDS", 0x15800000},
-    };
-    // clang-format on
-    ASSERT_EQ(g_AsmState_mibo.MnemonicMap.size(), expected.size());
-    for (const auto& [key, opcode] : expected) {
-        CMIBOBtocken* encoder = FindEncoder_mibo(key);
-        ASSERT_NE(encoder, nullptr) << key;
-        EXPECT_EQ(encoder->opcodeWord, opcode) << key;
-    }
+// What each key encodes to is the mnemonic rows' test; here the registry's own rules.
+TEST_F(EncoderTest, TwoKeysOfOneClassAndTheUnregisteredClasses) {
     // Two keys of one class: two objects, one encoding.
     EXPECT_NE(FindEncoder_mibo("ADC"), FindEncoder_mibo("ADD"));
     EXPECT_EQ(Assemble({"ADC 5", "ADD 5"}), (std::vector<uint32_t>{0x01900005, 0x01900005}));

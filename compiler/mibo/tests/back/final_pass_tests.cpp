@@ -26,11 +26,28 @@ TEST_F(FinalPassTest, InsertsTheHazardNops) {
         {L({"sti 05", "ma1:", "ldi 06"}), L({"STI 05", "MA1:", "NOP", "LDI 06"})},
         {L({"STI 05", "LDI"}), L({"STI 05", "LDI"})},
         {L({"STINDEX1 05", "LDI 06"}), L({"STINDEX1 05", "LDI 06"})},
+        // Every STI but the index and external stores is a plain store, every LDI with an operand but
+        // the index and external loads a plain load; a declaration between them is no instruction.
+        {L({"STI1", "LDI1"}), L({"STI1", "NOP", "LDI1"})},
+        {L({"STI 05", "@ILN@2_1_X", "LDI 06"}), L({"STI 05", "@ILN@2_1_X", "NOP", "LDI 06"})},
+        {L({"STIE1+E", "LDI 06"}), L({"STIE1+E", "LDI 06"})},
+        {L({"STI 05", "LDINDEX1"}), L({"STI 05", "LDINDEX1"})},
+        {L({"STI 05", "ADD", "LDI 06"}), L({"STI 05", "ADD", "LDI 06"})},
         {L({"PROD", "LDIE2+"}), L({"PROD", "NOP", "LDIE2+"})},
         {L({"ADD", "LDIE2+"}), L({"ADD", "LDIE2+"})},
         {L({"MA1:", "LDIE2+"}), L({"MA1:", "LDIE2+"})},
         {L({"JMP MA1", "JE MA2"}), L({"JMP MA1", "NOP", "JE MA2"})},
         {L({"JE MA1", "MA2:", "JG MA3"}), L({"JE MA1", "MA2:", "NOP", "JG MA3"})},
+        // A label counts as a jump, but for the one a SELECT CASE jumps from.
+        {L({"CALL MA1", "JMP MA2"}), L({"CALL MA1", "NOP", "JMP MA2"})},
+        {L({"MA1:", "JNIN MA2"}), L({"MA1:", "NOP", "JNIN MA2"})},
+        {L({"MA_1_SELECT1START:", "JMP"}), L({"MA_1_SELECT1START:", "JMP"})},
+        {L({"JMP MA1", "ADD", "JMP MA2"}), L({"JMP MA1", "ADD", "JMP MA2"})},
+        // Only a conditional jump needs its gap before ALTWAIT, and lines 0 and 1 are never looked at.
+        {L({"NOP", "NOP", "JNIN MA1", "ALTWAIT MA4"}), L({"NOP", "NOP", "JNIN MA1", "NOP", "ALTWAIT MA4"})},
+        {L({"NOP", "NOP", "JMP MA1", "ALTWAIT MA4"}), L({"NOP", "NOP", "JMP MA1", "ALTWAIT MA4"})},
+        {L({"JE MA1", "ALTWAIT MA4"}), L({"JE MA1", "ALTWAIT MA4"})},
+        {L({"LOOP MA7", "ADD", "SUB", "MA7:"}), L({"LOOP MA7", "ADD", "SUB", "MA7:"})},
         {L({"NOP", "NOP", "JE MA1", "MA2:", "MA3:", "ALTWAIT MA4"}),
          L({"NOP", "NOP", "JE MA1", "NOP", "MA2:", "MA3:", "ALTWAIT MA4"})},
         {L({"LOOP MA7", "MA7:"}), L({"LOOP MA7", "NOP", "NOP", "MA7:"})},

@@ -90,7 +90,7 @@ TEST_F(MiboLines, AClashWithdrawsTheNamesTheLibraryEntered) {
     ASSERT_EQ(g_ImportedLibraries_mibo.size(), 1u);
     EXPECT_TRUE(g_StatementMap_mibo.Contains("MY_SUB"));
     WithdrawImportedRoutines_mibo();
-    EXPECT_EQ(g_StatementMap_mibo.Size(), 32u);
+    EXPECT_EQ(g_StatementMap_mibo.Size(), StatementKeywords_mibo().size());
     for (const std::string& key : StatementKeywords_mibo())
         EXPECT_TRUE(g_StatementMap_mibo.Contains(key)) << key;
 }

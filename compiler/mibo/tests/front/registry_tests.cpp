@@ -12,7 +12,8 @@ using MiboRegistry = MiboFront;
 
 TEST_F(MiboRegistry, OnePrototypePerKeyword) {
     RegisterStatementKeywords_mibo(0x9001);
-    EXPECT_EQ(g_StatementMap_mibo.Size(), 32u);
+    // The 32 statements and the two markers a PRECALC line becomes.
+    EXPECT_EQ(g_StatementMap_mibo.Size(), 34u);
     EXPECT_EQ(g_FunctionMap_mibo.Size(), 9u);
     Ctocken_mibo* end = g_StatementMap_mibo.Find("END");
     Ctocken_mibo* exit = g_StatementMap_mibo.Find("EXIT");
@@ -36,6 +37,12 @@ TEST_F(MiboRegistry, OnePrototypePerKeyword) {
     EXPECT_EQ(shift->m_ArgumentType[1], 3);
     EXPECT_EQ(g_FunctionMap_mibo.Find("READ_TIMER")->m_ArgumentCount, 0);
     EXPECT_FALSE(g_FunctionMap_mibo.Contains("PEEK_PTR"));
+    for (const char* marker : {"OPT_CALC_ON", "OPT_CALC_OFF"}) {
+        Ctocken_mibo* generator = g_StatementMap_mibo.Find(marker);
+        ASSERT_NE(generator, nullptr) << marker;
+        EXPECT_EQ(generator->m_Keyword, marker);
+        EXPECT_EQ(generator->m_ExpectedArguments, 0) << marker;
+    }
 }
 
 } // namespace

@@ -79,6 +79,12 @@ TEST_F(MiboSelect, TheSelectorPicksItsBranchOnTheMachine) {
         // No CASE at all: a one-word table.
         {{"SELECTCASE X", "CASEELSE", "POKE 100, 99", "ENDSELECT"}, {{0, {99, 0}}, {9, {99, 0}}}},
         {{"SELECTCASE X", "ENDSELECT"}, {{0, {0, 0}}, {-5, {0, 0}}}},
+        // A selector that starts with "(" is still all of its text.
+        {{"SELECTCASE (X) - 4", "CASE 6", "POKE 100, 6", "CASE 10", "POKE 100, 10", "CASEELSE",
+          "POKE 100, 99", "ENDSELECT"},
+         {{10, {6, 0}}, {14, {10, 0}}, {4, {99, 0}}}},
+        {{"SELECTCASE (0) + 1", "CASE 0", "POKE 100, 5", "CASE 1", "POKE 100, 7", "ENDSELECT"},
+         {{0, {7, 0}}}},
     };
     for (const Program& p : programs) {
         Fresh();

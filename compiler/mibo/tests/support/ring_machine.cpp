@@ -181,6 +181,12 @@ bool RingMachine_mibo::Execute(const Step& step, std::string& error) {
                            : m == "JL"  ? r0 < r1
                                         : r0 <= r1;
         if (taken) jumpTaken = step.operand;
+    } else if (m == "STINDEXE1" || m == "STINDEXE2") {
+        externalIndex[m.back() == '1' ? 1 : 2] = immediate ? operandValue : r0;
+    } else if (m == "STIE1+E" || m == "STIE1+") {
+        external[externalIndex[1]++] = r0;
+    } else if (m == "LDIE2+") {
+        result = external[externalIndex[2]++];
     } else if (m == "ADDS") {
         result = port::WrapAdd(stackPointer, operandValue);
     } else if (m == "STREG") {

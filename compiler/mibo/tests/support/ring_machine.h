@@ -39,6 +39,9 @@ public:
 
     std::array<int32_t, 4> r{};
     std::map<int32_t, int32_t> memory;
+    // The external memory and its index registers 1 and 2 ("STINDEXE1", "STIE1+E", "LDIE2+").
+    std::map<int32_t, int32_t> external;
+    std::array<int32_t, 3> externalIndex{};
     // Named constants (exported symbols) that operands may use.
     std::map<std::string, int32_t> constants;
     // Register 200, the stack pointer of library frames ("ADDS", "STREG 200").

@@ -36,7 +36,8 @@ TEST(ParseArguments, SplitsTrimsAndClassifies) {
         {"SET_DIGOUT -5", 1, "-5", 1, "", ""},
         {"SET_DIGOUT 0FFH", 1, "0FFH", 0, "", ""},
         {"SET_DIGOUT (A)", 1, "A", 1, "", ""},
-        {"SET_DIGOUT (A)+1", 1, "A", 1, "", ""},
+        // Behind the list a single argument runs on: the whole text is the expression.
+        {"SET_DIGOUT (A)+1", 1, "(A)+1", 1, "", ""},
         {"SET_DIGOUT(1,2)", 1, "1,2", 0, "", ""},
         {"DAC 1, 2", 2, "1", 0, "2", ""},
         {"DAC(1,2)", 2, "1", 0, "2", ""},
@@ -44,7 +45,6 @@ TEST(ParseArguments, SplitsTrimsAndClassifies) {
         {"DAC 1,(2)", 2, "1", 0, "2", ""},
         {"DAC(1,(2))", 2, "1", 0, "2", ""},
         {"DAC(F(1,2),3)", 2, "F(1,2)", 1, "3", ""},
-        {"DAC(1,2)xyz", 2, "1", 0, "2", ""},
         {"DAC(1,2,3)", 2, "1", 0, "2,3", ""},
         {"DAC((A)+(B),\t((C)) )", 2, "(A)+(B)", 1, "((C))", ""},
         {"POKE_OFFSET_INT(1,2,3)", 3, "1", 0, "2", "3"},
@@ -72,6 +72,9 @@ TEST(ParseArguments, ReportsMalformedLines) {
         int error;
     } cases[] = {
         {"DAC", 2, "DAC(1)", 8},
+        // Nothing may follow a list of several.
+        {"DAC", 2, "DAC(1,2)xyz", 8},
+        {"DAC", 2, "DAC (1, 2) + 1", 8},
         {"DAC", 2, "DAC1,2", 11},
         {"DAC", 2, "DAC(,2)", 8},
         {"SET_DIGOUT", 1, "SET_DIGOUT", 11},

@@ -78,6 +78,11 @@ TEST_F(TigerStatementBase, ArgumentsAreCutAsTheLineSpellsThem) {
         {"POKE", 2, "POKE(,2)", 8, {}, {}},
         {"POKE", 2, "POKE(10H,1.5E3)", 0, {"10H", "1.5E3"}, {0, 0}},
         {"POKE", 2, "POKE(-1,\tA )", 0, {"-1", "A"}, {1, 1}},
+        // Behind the list a single argument runs on; after a list of several nothing may stand.
+        {"INC", 1, "INC (A) + 1", 0, {"(A) + 1"}, {1}},
+        {"INC", 1, "INC A) + 1", 0, {"A) + 1"}, {1}},
+        {"POKE", 2, "POKE(1,2) 3", 8, {}, {}},
+        {"POKE", 2, "POKE (A)+1, 2", 8, {}, {}},
         {"NOP", 0, "NOP 17", 0, {}, {}},
         {"MEMCPY", 4, "MEMCPY(1,2,3,4)", 1, {}, {}},
     };

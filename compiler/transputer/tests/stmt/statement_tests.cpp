@@ -84,7 +84,9 @@ TEST_F(StatementTest, ArgumentsAreSplitOutsideParentheses) {
         {"WAIT", 1, "WAIT(5)", {"5"}, {0}},
         {"WAIT", 1, "WAIT (5)", {"5"}, {0}},
         {"WAIT", 1, "WAIT 5", {"5"}, {0}},
-        {"WAIT", 1, "WAIT(5) 7", {"5"}, {0}},
+        // Behind the list a single argument runs on: the whole text is the expression.
+        {"WAIT", 1, "WAIT(5) 7", {"(5) 7"}, {1}},
+        {"WAIT", 1, "WAIT (A+1)*2", {"(A+1)*2"}, {1}},
         {"WAIT", 1, "WAIT 1,2", {"1,2"}, {0}},
         {"WAIT", 1, "WAIT(\t 12 \t)", {"12"}, {0}},
         {"DAC", 2, "DAC 1, (2+3)", {"1", "(2+3)"}, {0, 1}},
@@ -109,9 +111,17 @@ TEST_F(StatementTest, ArgumentsAreSplitOutsideParentheses) {
         p.Generate(std::string("WAIT(") + argument + ")");
         EXPECT_EQ(p.m_ArgumentKind1, kind) << argument;
     }
-    const std::pair<const char*, int> errors[] = {{"WAIT", 11},      {"WAIT ", 8},   {"WAIT()", 8},
-                                                  {"WAIT( \t )", 8}, {"WAITX", 11},  {"DAC (1), 2", 8},
-                                                  {"DAC(1 2)", 8},   {"WAIT((1)", 8}};
+    const std::pair<const char*, int> errors[] = {{"WAIT", 11},
+                                                  {"WAIT ", 8},
+                                                  {"WAIT()", 8},
+                                                  {"WAIT( \t )", 8},
+                                                  {"WAITX", 11},
+                                                  {"DAC (1), 2", 8},
+                                                  {"DAC(1 2)", 8},
+                                                  {"WAIT((1)", 8},
+                                                  // Nothing may follow a list of several.
+                                                  {"DAC(1,2) 3", 8},
+                                                  {"DAC (1, 2)+1", 8}};
     for (auto [line, error] : errors) {
         const std::string text = line;
         Probe p(text.substr(0, 3) == "DAC" ? "DAC" : "WAIT", text.substr(0, 3) == "DAC" ? 2 : 1, 800);
