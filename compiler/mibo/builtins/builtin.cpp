@@ -96,7 +96,12 @@ int Cftocken_mibo::StackDepth(ArgumentList_mibo&) {
     return 4;
 }
 
-int Cftocken_mibo::ArgumentDepth(CParaOpt_mibo& record) const {
+int Cftocken_mibo::StackPeak(ArgumentList_mibo& arguments) {
+    return StackDepth(arguments);
+}
+
+StackNeed_mibo Cftocken_mibo::ArgumentNeed(CParaOpt_mibo& record) const {
+    if (record.m_Need.count >= 0) return record.m_Need;
     int type = m_ResultType;
     // The count rewrites the list it runs over; the record keeps its own
     // tokens for the code, so a nested call is parsed once.
@@ -104,10 +109,17 @@ int Cftocken_mibo::ArgumentDepth(CParaOpt_mibo& record) const {
     tokens.reserve(record.m_Tokens->size());
     for (const auto& t : *record.m_Tokens)
         tokens.push_back(t->CopyForDepth());
-    int depth = CallTokensStackDepth_mibo(tokens, m_RegistryValue, type);
-    depth += ParenthesesStackDepth_mibo(tokens, m_RegistryValue, type);
-    return depth + OperatorTokensStackDepth_mibo(tokens, m_RegistryValue, type);
+    record.m_Need = TokenListStackNeed_mibo(tokens, m_RegistryValue, type);
+    return record.m_Need;
 }
+
+namespace {
+
+bool Exceeds(const StackNeed_mibo& need, int freeRegisters) {
+    return need.count > freeRegisters || need.peak > freeRegisters;
+}
+
+} // namespace
 
 void Cftocken_mibo::CompileArgument(ArgumentList_mibo& arguments, size_t index,
                                     const std::string& text) const {
@@ -156,7 +168,7 @@ void CShift_Left_mibo::Generate(const std::string& callText, ArgumentList_mibo& 
     if (count.m_IsConstant) {
         CompileArgument(arguments, 0, texts[0]);
         Emit_mibo(m_Mnemonic, count.m_ConstantText);
-    } else if (ArgumentDepth(Record(arguments, 0)) > 3) {
+    } else if (Exceeds(ArgumentNeed(Record(arguments, 0)), 3)) {
         // The value needs the whole ring: computed first and parked while
         // the count is built.
         CompileArgument(arguments, 0, texts[0]);
@@ -185,11 +197,22 @@ std::string CShift_Left_mibo::FoldConstant(ArgumentList_mibo& arguments) {
 
 int CShift_Left_mibo::StackDepth(ArgumentList_mibo& arguments) {
     if (AreArgumentsConstant(arguments)) return 1;
-    const int value = std::max(ArgumentDepth(Record(arguments, 0)), 1);
+    const int value = std::max(ArgumentNeed(Record(arguments, 0)).count, 1);
     if (Record(arguments, 1).m_IsConstant) return value;
     // The value is built above the count.
-    const int count = std::max(ArgumentDepth(Record(arguments, 1)), 2);
+    const int count = std::max(ArgumentNeed(Record(arguments, 1)).count, 2);
     return std::max(count, value + 1);
+}
+
+int CShift_Left_mibo::StackPeak(ArgumentList_mibo& arguments) {
+    if (AreArgumentsConstant(arguments)) return 1;
+    const StackNeed_mibo value = ArgumentNeed(Record(arguments, 0));
+    const int valuePeak = std::max(value.peak, 1);
+    if (Record(arguments, 1).m_IsConstant) return valuePeak;
+    const int countPeak = std::max(ArgumentNeed(Record(arguments, 1)).peak, 1);
+    // A parked value comes back above the count.
+    if (Exceeds(value, 3)) return std::max({ParkedPeak_mibo(valuePeak), countPeak, 2});
+    return std::max(countPeak, valuePeak + 1);
 }
 
 // ABSI, NOT
@@ -215,7 +238,11 @@ std::string CUnaryBuiltin_mibo::FoldConstant(ArgumentList_mibo& arguments) {
 
 int CUnaryBuiltin_mibo::StackDepth(ArgumentList_mibo& arguments) {
     if (Record(arguments, 0).m_IsConstant) return 0;
-    return std::max(ArgumentDepth(Record(arguments, 0)), 1);
+    return std::max(ArgumentNeed(Record(arguments, 0)).count, 1);
+}
+
+int CUnaryBuiltin_mibo::StackPeak(ArgumentList_mibo& arguments) {
+    return std::max(ArgumentNeed(Record(arguments, 0)).peak, 1);
 }
 
 int32_t CAbsi_mibo::Apply(int32_t value) const {
@@ -246,7 +273,11 @@ void CPeek_mibo::Generate(const std::string& callText, ArgumentList_mibo& argume
 
 int CPeek_mibo::StackDepth(ArgumentList_mibo& arguments) {
     if (Record(arguments, 0).m_IsConstant) return 1;
-    return std::max(ArgumentDepth(Record(arguments, 0)), 1);
+    return std::max(ArgumentNeed(Record(arguments, 0)).count, 1);
+}
+
+int CPeek_mibo::StackPeak(ArgumentList_mibo& arguments) {
+    return std::max(ArgumentNeed(Record(arguments, 0)).peak, 1);
 }
 
 bool CIn_mibo::TakesOperand(const CParaOpt_mibo& record) const {
@@ -274,6 +305,10 @@ void CAddr_mibo::Generate(const std::string& callText, ArgumentList_mibo& argume
 
 int CAddr_mibo::StackDepth(ArgumentList_mibo& arguments) {
     return VariableAddressStackDepth_mibo(Record(arguments, 0).m_ConstantText, m_RegistryValue);
+}
+
+int CAddr_mibo::StackPeak(ArgumentList_mibo& arguments) {
+    return VariableAddressStackNeed_mibo(Record(arguments, 0).m_ConstantText, m_RegistryValue).peak;
 }
 
 void RegisterBuiltinFunctions_mibo(int code) {

@@ -22,6 +22,8 @@ struct CParaOpt_mibo {
     int m_IsConstant = 0;
     // The constant in the expression compiler's form (hex digits for integers).
     std::string m_ConstantText;
+    // The argument's stack need, counted once (count -1 until then).
+    StackNeed_mibo m_Need{-1, -1};
 };
 using ArgumentList_mibo = std::vector<std::unique_ptr<CParaOpt_mibo>>;
 
@@ -41,8 +43,10 @@ public:
     virtual int AreArgumentsConstant(ArgumentList_mibo& arguments);
     // The folded call as a constant text of the result type.
     virtual std::string FoldConstant(ArgumentList_mibo& arguments);
-    // The register-stack entries the call's code needs.
+    // The register-stack entries the call's code needs, as the in-place rule
+    // counts them, and the most its code holds (by default the same).
     virtual int StackDepth(ArgumentList_mibo& arguments);
+    virtual int StackPeak(ArgumentList_mibo& arguments);
 
     int GetResultType() const { return m_ResultType; }
     // Cuts the argument texts and flags; returns 1 (failures raise 1 or 8).
@@ -60,8 +64,8 @@ public:
 protected:
     // The split texts of this call, taken before anything nested can run.
     std::vector<std::string> ArgumentTexts(const std::string& callText);
-    // The sum of the three depth passes over a copy of the record's tokens.
-    int ArgumentDepth(CParaOpt_mibo& record) const;
+    // The three depth passes over a copy of the record's tokens.
+    StackNeed_mibo ArgumentNeed(CParaOpt_mibo& record) const;
     // Pushes argument `index`'s value: the record's tokens when they are
     // there, else the text compiled anew.
     void CompileArgument(ArgumentList_mibo& arguments, size_t index, const std::string& text) const;
@@ -88,6 +92,7 @@ public:
     int AreArgumentsConstant(ArgumentList_mibo& arguments) override;
     std::string FoldConstant(ArgumentList_mibo& arguments) override;
     int StackDepth(ArgumentList_mibo& arguments) override;
+    int StackPeak(ArgumentList_mibo& arguments) override;
 
 private:
     const char* m_Mnemonic;
@@ -106,6 +111,7 @@ public:
     int AreArgumentsConstant(ArgumentList_mibo& arguments) override;
     std::string FoldConstant(ArgumentList_mibo& arguments) override;
     int StackDepth(ArgumentList_mibo& arguments) override;
+    int StackPeak(ArgumentList_mibo& arguments) override;
 
 protected:
     virtual int32_t Apply(int32_t value) const = 0;
@@ -135,6 +141,7 @@ public:
                         const char* mnemonic = "LDI");
     void Generate(const std::string& callText, ArgumentList_mibo& arguments) override;
     int StackDepth(ArgumentList_mibo& arguments) override;
+    int StackPeak(ArgumentList_mibo& arguments) override;
 
 protected:
     // Whether a constant address goes into the operand.
@@ -159,6 +166,7 @@ public:
     void ParseArguments(const std::string& callText, ArgumentList_mibo& arguments) override;
     void Generate(const std::string& callText, ArgumentList_mibo& arguments) override;
     int StackDepth(ArgumentList_mibo& arguments) override;
+    int StackPeak(ArgumentList_mibo& arguments) override;
 };
 
 // Files the nine built-ins in the function map, each made with the code.

@@ -47,10 +47,10 @@ bool CompileConditionPart(const std::string& left, const std::string& right, int
     TokenList_mibo measured;
     int measureType = type;
     TokenizeExpression_mibo(measured, left, processorCode, measureType);
-    int depth = CallTokensStackDepth_mibo(measured, processorCode, measureType);
-    depth += ParenthesesStackDepth_mibo(measured, processorCode, measureType);
-    depth += OperatorTokensStackDepth_mibo(measured, processorCode, measureType);
-    if (depth > 2) {
+    // The left side goes above the right one unless it is deep: then it is
+    // computed first and parked.
+    const StackNeed_mibo need = TokenListStackNeed_mibo(measured, processorCode, measureType);
+    if (need.count > 2 || need.peak > 3) {
         EmitList(leftList, processorCode, type);
         const std::string temp = SaveStackTopToTemp_mibo(type);
         EmitList(rightList, processorCode, type);

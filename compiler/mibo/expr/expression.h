@@ -5,11 +5,23 @@
 
 #include <string>
 
+// The stack registers a value takes. `count` is the estimate the in-place
+// and computed-ahead rules compare; `peak` is what its code holds at its
+// fullest, a constant counted where it is loaded and not where it is an
+// immediate operand. A value is built on held ones only where its peak fits
+// the free registers; a place that compares the count keeps doing so, so
+// that code that fits there keeps its form.
+struct StackNeed_mibo {
+    int count = 0;
+    int peak = 0;
+};
+
 // Appends the code that leaves the expression's integer value on top of the
 // register stack.
 void CompileIntegerExpression_mibo(std::string text, int processorCode);
 // The stack registers the expression needs; appends no instruction.
 int ExpressionStackDepth_mibo(std::string text, int processorCode);
+StackNeed_mibo ExpressionStackNeed_mibo(std::string text, int processorCode);
 // The result type as the tokenizer leaves it; appends nothing.
 int ExpressionDataType_mibo(std::string text, int processorCode);
 
@@ -26,9 +38,13 @@ void CompileCondition_mibo(std::string condition, int processorCode, int jumpSen
 // Leaves the data-memory address of a variable or element on the stack.
 void EmitVariableAddress_mibo(std::string reference, int processorCode, int* singleValue = nullptr);
 int VariableAddressStackDepth_mibo(std::string reference, int processorCode);
+StackNeed_mibo VariableAddressStackNeed_mibo(std::string reference, int processorCode);
 
 // Parks the top of stack in a new temporary and gives its name.
 std::string SaveStackTopToTemp_mibo(int dataType);
+// The registers computing a value of `peak` and parking it take: a routine's
+// temporary needs its frame address above the value.
+int ParkedPeak_mibo(int peak);
 void LoadIntVariable_mibo(const std::string& name, int dataType);
 // Store and load of a temporary; a library routine's lie in its frame and
 // take one register more for the address. Mode "NOP" keeps the value.

@@ -6,6 +6,8 @@
 
 #include "compile_error.h"
 
+#include <algorithm>
+
 namespace {
 
 using Token = CAusdruck_mibo;
@@ -108,44 +110,85 @@ void CheckSingle(const Token& t) {
     if (k != Token::kConstant && k != Token::kValue) RaiseCompileError(8);
 }
 
+// Where an operand is loaded: its list position and the registers left free
+// there, counted from an empty stack at the head of the list.
+struct Slot {
+    size_t index;
+    int free;
+};
+
 // A value whose own code needs more registers than are free where it is
-// loaded is computed now, while nothing is held, and parked in a temporary.
-void ParkIfDeep(TokenList_mibo& list, size_t k, int freeRegisters, int dataType) {
-    Token& t = *list[k];
-    if ((t.GetKind() != Token::kValue && t.GetKind() != Token::kCall) || t.m_HeldInTemporary) return;
-    if (t.TokenStackDepth(dataType) <= freeRegisters) return;
+// loaded is computed at the head of the list, while nothing is held, and
+// parked in a temporary.
+bool MustPark(Token& t, int freeRegisters, int dataType) {
+    if ((t.GetKind() != Token::kValue && t.GetKind() != Token::kCall) || t.m_HeldInTemporary) return false;
+    const StackNeed_mibo need = t.TokenStackNeed(dataType);
+    return need.count > freeRegisters || need.peak > freeRegisters;
+}
+
+void ParkIfDeep(TokenList_mibo& list, const Slot& slot, int dataType) {
+    Token& t = *list[slot.index];
+    if (!MustPark(t, slot.free, dataType)) return;
     t.EmitLoad(dataType);
     auto parked = std::make_unique<Token>();
     parked->m_Kind = Token::kValue;
     parked->m_ProcessorCode = t.m_ProcessorCode;
     parked->m_Text = SaveStackTopToTemp_mibo(dataType);
     parked->m_HeldInTemporary = 1;
-    list[k] = std::move(parked);
+    list[slot.index] = std::move(parked);
 }
 
 // A op B at `op`: B is loaded (or immediate) before A.
-void ParkOperands(TokenList_mibo& list, size_t op, int dataType) {
-    const Token& right = *list[op + 1];
-    const bool immediate = right.GetKind() == Token::kConstant && !IsOperatorText(*list[op], "*", "/") &&
-                           !IsOperatorText(*list[op], "^");
-    ParkIfDeep(list, op + 1, 4, dataType);
-    ParkIfDeep(list, op - 1, immediate ? 4 : 3, dataType);
+std::vector<Slot> OperandSlots(const TokenList_mibo& list, size_t op) {
+    const bool immediate = list[op + 1]->GetKind() == Token::kConstant &&
+                           !IsOperatorText(*list[op], "*", "/") && !IsOperatorText(*list[op], "^");
+    if (immediate) return {{op - 1, 4}};
+    return {{op + 1, 4}, {op - 1, 3}};
 }
 
-// The free registers where the chain loads each operand.
-void ParkChainOperands(TokenList_mibo& list, int dataType) {
+// The chain V1 O1 V2 O2 V3 ...: V3, V2 (unless it is kept aside as an
+// immediate) and V1; then each pair above the partial result and V3, or a
+// last operand above the partial result alone.
+std::vector<Slot> ChainSlots(const TokenList_mibo& list) {
     const bool aside = list[2]->GetKind() == Token::kConstant;
-    ParkIfDeep(list, 4, 4, dataType);
-    ParkIfDeep(list, 2, 3, dataType);
-    ParkIfDeep(list, 0, aside ? 3 : 2, dataType);
+    std::vector<Slot> slots = {{4, 4}};
+    if (!aside) slots.push_back({2, 3});
+    slots.push_back({0, aside ? 3 : 2});
     for (size_t k = 5; k + 1 < list.size(); k += 4) {
         if (k + 2 == list.size()) {
-            ParkIfDeep(list, k + 1, 3, dataType);
-            return;
+            slots.push_back({k + 1, 3});
+            break;
         }
-        if (k + 3 < list.size()) ParkIfDeep(list, k + 3, 2, dataType);
-        ParkIfDeep(list, k + 1, 1, dataType);
+        if (k + 3 < list.size()) slots.push_back({k + 3, 2});
+        slots.push_back({k + 1, 1});
     }
+    return slots;
+}
+
+void ParkSlots(TokenList_mibo& list, const std::vector<Slot>& slots, int dataType) {
+    for (const Slot& slot : slots)
+        ParkIfDeep(list, slot, dataType);
+}
+
+// The fullest the stack gets while the slots' operands are parked and loaded.
+int SlotsPeak(const TokenList_mibo& list, const std::vector<Slot>& slots, int dataType) {
+    int peak = 0;
+    for (const Slot& slot : slots) {
+        Token& t = *list[slot.index];
+        int load = t.TokenStackNeed(dataType).peak;
+        if (MustPark(t, slot.free, dataType)) {
+            peak = std::max(peak, ParkedPeak_mibo(load));
+            load = 1;
+        }
+        peak = std::max(peak, 4 - slot.free + load);
+    }
+    return peak;
+}
+
+// A power's sequence fills the stack.
+int OperatorPeak(const TokenList_mibo& list, size_t op, int dataType) {
+    const int peak = SlotsPeak(list, OperandSlots(list, op), dataType);
+    return IsOperatorText(*list[op], "^") ? std::max(peak, 4) : peak;
 }
 
 } // namespace
@@ -178,13 +221,13 @@ void EmitOperatorTokens_mibo(TokenList_mibo& list, int processorCode, int& dataT
     }
     if (n == 3 && dataType != 10) {
         CheckTriple(list);
-        ParkOperands(list, 1, dataType);
+        ParkSlots(list, OperandSlots(list, 1), dataType);
         list[1]->EmitOperator(dataType, list[2].get(), list[0].get());
         return;
     }
     for (const bool power : {true, false}) {
         for (size_t i; (i = FindReduction(list, power)) < list.size();) {
-            ParkOperands(list, i, dataType);
+            ParkSlots(list, OperandSlots(list, i), dataType);
             auto result = Token::ConstructFromResult(dataType, processorCode);
             list[i]->EmitOperator(dataType, list[i + 1].get(), list[i - 1].get());
             result->EmitStackOperand(dataType, 1);
@@ -200,7 +243,7 @@ void EmitOperatorTokens_mibo(TokenList_mibo& list, int processorCode, int& dataT
     if (dataType == 10) RaiseCompileError(1);
     if (m == 3) {
         CheckTriple(list);
-        ParkOperands(list, 1, dataType);
+        ParkSlots(list, OperandSlots(list, 1), dataType);
         list[1]->EmitOperator(dataType, list[2].get(), list[0].get());
         return;
     }
@@ -211,7 +254,7 @@ void EmitOperatorTokens_mibo(TokenList_mibo& list, int processorCode, int& dataT
         return *list[k];
     };
     at(4);
-    ParkChainOperands(list, dataType);
+    ParkSlots(list, ChainSlots(list), dataType);
     at(4).EmitLoad(dataType);
     const bool aside = at(2).GetKind() == Token::kConstant;
     if (!aside) at(2).EmitLoad(dataType);
@@ -242,58 +285,76 @@ void EmitOperatorTokens_mibo(TokenList_mibo& list, int processorCode, int& dataT
     }
 }
 
-int CallTokensStackDepth_mibo(TokenList_mibo& list, int, int& dataType) {
-    if (list.size() == 1 && list[0]->GetKind() == Token::kCall) return list[0]->CallStackDepth(dataType, 0);
-    int depth = 0;
-    for (const auto& t : list)
-        if (t->GetKind() == Token::kCall) depth += t->CallStackDepth(dataType, 1);
-    return depth;
+StackNeed_mibo CallTokensStackDepth_mibo(TokenList_mibo& list, int, int& dataType) {
+    if (list.size() == 1 && list[0]->GetKind() == Token::kCall) return list[0]->CallStackNeed(dataType, 0);
+    StackNeed_mibo need;
+    for (const auto& t : list) {
+        if (t->GetKind() != Token::kCall) continue;
+        const StackNeed_mibo call = t->CallStackNeed(dataType, 1);
+        need.count += call.count;
+        need.peak = std::max(need.peak, call.peak);
+    }
+    return need;
 }
 
-int ParenthesesStackDepth_mibo(TokenList_mibo& list, int processorCode, int& dataType) {
-    int depth = 0;
+StackNeed_mibo ParenthesesStackDepth_mibo(TokenList_mibo& list, int processorCode, int& dataType) {
+    StackNeed_mibo need;
     size_t open = 0, close = 0;
     while (FindGroup(list, dataType, open, close)) {
         Token* temporary = nullptr;
         TokenList_mibo group = TakeGroup(list, open, close, processorCode, dataType, temporary, false);
         if (dataType != 10) FoldConstantTokens_mibo(group, processorCode, dataType, 0);
-        depth += OperatorTokensStackDepth_mibo(group, processorCode, dataType);
+        const StackNeed_mibo inner = OperatorTokensStackDepth_mibo(group, processorCode, dataType);
+        need.count += inner.count;
+        need.peak = std::max(need.peak, ParkedPeak_mibo(inner.peak));
     }
-    return depth;
+    return need;
 }
 
-int OperatorTokensStackDepth_mibo(TokenList_mibo& list, int processorCode, int& dataType) {
+StackNeed_mibo OperatorTokensStackDepth_mibo(TokenList_mibo& list, int processorCode, int& dataType) {
     LeadingMinus(list, processorCode);
     const size_t n = list.size();
     if (n == 0 || n == 2) RaiseCompileError(8);
     if (n == 1) {
         CheckLoneOperand(*list[0]);
-        return list[0]->OperatorStackDepth(dataType, nullptr, nullptr);
+        // A lone call was generated by the call pass.
+        const int count = list[0]->OperatorStackDepth(dataType, nullptr, nullptr);
+        return {count, list[0]->GetKind() == Token::kCall ? 0 : list[0]->TokenStackNeed(dataType).peak};
     }
     if (n == 3 && dataType != 10) {
         CheckTriple(list);
-        return list[1]->OperatorStackDepth(dataType, list[2].get(), list[0].get());
+        return {list[1]->OperatorStackDepth(dataType, list[2].get(), list[0].get()),
+                OperatorPeak(list, 1, dataType)};
     }
-    int depth = 0;
+    StackNeed_mibo need;
     for (const bool power : {true, false}) {
         for (size_t i; (i = FindReduction(list, power)) < list.size();) {
-            auto result = Placeholder(processorCode);
-            depth += list[i]->OperatorStackDepth(dataType, list[i + 1].get(), list[i - 1].get());
-            ReplaceByResult(list, i, std::move(result));
+            need.count += list[i]->OperatorStackDepth(dataType, list[i + 1].get(), list[i - 1].get());
+            need.peak = std::max(need.peak, ParkedPeak_mibo(OperatorPeak(list, i, dataType)));
+            ReplaceByResult(list, i, Placeholder(processorCode));
         }
     }
     const size_t m = list.size();
     if (m == 1) {
         CheckSingle(*list[0]);
-        return depth + list[0]->TokenStackDepth(dataType);
+        const StackNeed_mibo single = list[0]->TokenStackNeed(dataType);
+        return {need.count + single.count, std::max(need.peak, single.peak)};
     }
     if (dataType == 10) RaiseCompileError(1);
     if (m == 3) {
         CheckTriple(list);
-        return depth + list[1]->OperatorStackDepth(dataType, list[2].get(), list[0].get());
+        return {need.count + list[1]->OperatorStackDepth(dataType, list[2].get(), list[0].get()),
+                std::max(need.peak, OperatorPeak(list, 1, dataType))};
     }
-    if (m >= 5) return 5;
+    if (m >= 5) return {5, std::max(need.peak, SlotsPeak(list, ChainSlots(list), dataType))};
     RaiseCompileError(1);
+}
+
+StackNeed_mibo TokenListStackNeed_mibo(TokenList_mibo& list, int processorCode, int& dataType) {
+    const StackNeed_mibo calls = CallTokensStackDepth_mibo(list, processorCode, dataType);
+    const StackNeed_mibo groups = ParenthesesStackDepth_mibo(list, processorCode, dataType);
+    const StackNeed_mibo rest = OperatorTokensStackDepth_mibo(list, processorCode, dataType);
+    return {calls.count + groups.count + rest.count, std::max({calls.peak, groups.peak, rest.peak})};
 }
 
 void CompileIntegerExpression_mibo(std::string text, int processorCode) {
@@ -306,15 +367,17 @@ void CompileIntegerExpression_mibo(std::string text, int processorCode) {
     if (type != 3) RaiseCompileError(1);
 }
 
-int ExpressionStackDepth_mibo(std::string text, int processorCode) {
+StackNeed_mibo ExpressionStackNeed_mibo(std::string text, int processorCode) {
     TokenList_mibo list;
     int type = 3;
     TokenizeExpression_mibo(list, text, processorCode, type);
-    int depth = CallTokensStackDepth_mibo(list, processorCode, type);
-    depth += ParenthesesStackDepth_mibo(list, processorCode, type);
-    depth += OperatorTokensStackDepth_mibo(list, processorCode, type);
+    const StackNeed_mibo need = TokenListStackNeed_mibo(list, processorCode, type);
     if (type != 3) RaiseCompileError(1);
-    return depth;
+    return need;
+}
+
+int ExpressionStackDepth_mibo(std::string text, int processorCode) {
+    return ExpressionStackNeed_mibo(std::move(text), processorCode).count;
 }
 
 int ExpressionDataType_mibo(std::string text, int processorCode) {

@@ -4,6 +4,9 @@
 #include "emit/emit_state.h"
 #include "expr/expression.h"
 #include "expr/symbols.h"
+#include "front/front_state.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -44,6 +47,10 @@ std::string SaveStackTopToTemp_mibo(int dataType) {
     // The store may keep its value on the stack when the reload follows.
     EmitTempStore_mibo(temp, "", 1);
     return temp;
+}
+
+int ParkedPeak_mibo(int peak) {
+    return std::max(peak, g_StackLocalsMode ? 2 : 1);
 }
 
 void LoadIntVariable_mibo(const std::string& name, int dataType) {

@@ -9,6 +9,8 @@
 #include "number_literals.h"
 #include "text_utils.h"
 
+#include <algorithm>
+
 namespace {
 
 // Name and index suffix of a reference ("" when none or when it starts with "[").
@@ -65,7 +67,8 @@ void StoreElement(const std::string& base, const std::string& index, int process
     }
     // The value holds one register: a deeper index is computed with the value
     // parked, and both come back in the order the store wants.
-    if (ExpressionStackDepth_mibo(index, processorCode) > 3) {
+    const StackNeed_mibo need = ExpressionStackNeed_mibo(index, processorCode);
+    if (need.count > 3 || need.peak > 3) {
         const std::string value = SaveStackTopToTemp_mibo(3);
         CompileIntegerExpression_mibo(index, processorCode);
         Emit_mibo("ADD", base);
@@ -227,11 +230,17 @@ void EmitVariableAddress_mibo(std::string reference, int processorCode, int* sin
 }
 
 int VariableAddressStackDepth_mibo(std::string reference, int processorCode) {
+    return VariableAddressStackNeed_mibo(std::move(reference), processorCode).count;
+}
+
+StackNeed_mibo VariableAddressStackNeed_mibo(std::string reference, int processorCode) {
     const AddressTarget t = ResolveAddress(reference);
-    if (t.data) return 4;
-    if (t.kind == 'N' || t.suffix.empty() || t.suffix[0] != '[') return 1;
+    if (t.data) return {4, 4};
+    if (t.kind == 'N' || t.suffix.empty() || t.suffix[0] != '[') return {1, 1};
     const std::string index = IndexOf(t);
-    if (IsNumericConstant(index)) return 1;
+    if (IsNumericConstant(index)) return {1, 1};
     // A stack array's base comes from the stack pointer, beside the index.
-    return ExpressionStackDepth_mibo(index, processorCode) + (t.scope == 'S' ? 1 : 0);
+    const StackNeed_mibo need = ExpressionStackNeed_mibo(index, processorCode);
+    const int stack = t.scope == 'S' ? 1 : 0;
+    return {need.count + stack, std::max(need.peak, 1 + stack)};
 }

@@ -14,6 +14,7 @@
 #include "string_literals.h"
 #include "text_utils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -115,7 +116,8 @@ CAusdruck_mibo::CAusdruck_mibo(const std::string& textIn, int& wantedType, int p
 
 CAusdruck_mibo::CAusdruck_mibo(const CAusdruck_mibo& other)
     : m_Text(other.m_Text), m_Kind(other.m_Kind), m_ProcessorCode(other.m_ProcessorCode),
-      m_ConstantType(other.m_ConstantType), m_Evaluated(other.m_Evaluated) {
+      m_ConstantType(other.m_ConstantType), m_Evaluated(other.m_Evaluated),
+      m_ElementNeed(other.m_ElementNeed) {
     if (other.m_Kind == kCall) RaiseCompileError(1);
 }
 
@@ -377,10 +379,11 @@ void CAusdruck_mibo::EmitStackOperand(int, int temporary) {
     EmitTempStore_mibo(m_Text, "", temporary ? 1 : 0);
 }
 
-int CAusdruck_mibo::FunctionDepth() {
+StackNeed_mibo CAusdruck_mibo::FunctionNeed() {
     if (!m_Function) RaiseCompileError(1);
-    if (m_FunctionDepth < 0) m_FunctionDepth = m_Function->StackDepth(m_Arguments);
-    return m_FunctionDepth;
+    if (m_FunctionNeed.count < 0)
+        m_FunctionNeed = {m_Function->StackDepth(m_Arguments), m_Function->StackPeak(m_Arguments)};
+    return m_FunctionNeed;
 }
 
 std::unique_ptr<CAusdruck_mibo> CAusdruck_mibo::CopyForDepth() {
@@ -391,7 +394,7 @@ std::unique_ptr<CAusdruck_mibo> CAusdruck_mibo::CopyForDepth() {
     copy->m_ProcessorCode = m_ProcessorCode;
     copy->m_Evaluated = m_Evaluated;
     copy->m_Function = m_Function;
-    copy->m_FunctionDepth = FunctionDepth();
+    copy->m_FunctionNeed = FunctionNeed();
     return copy;
 }
 
@@ -405,7 +408,7 @@ void CAusdruck_mibo::HoldInTemporary(std::string name) {
 
 void CAusdruck_mibo::EmitFunctionCall(int wantedType, int ahead) {
     if (m_Kind != kCall) return;
-    if (ahead && FunctionDepth() <= 2) return;
+    if (ahead && FunctionNeed().count <= 2) return;
     if (!m_Function) RaiseCompileError(1);
     m_Function->Generate(m_Text, m_Arguments);
     m_Evaluated = 1;
@@ -414,56 +417,69 @@ void CAusdruck_mibo::EmitFunctionCall(int wantedType, int ahead) {
     EmitStackOperand(wantedType, 1);
 }
 
-int CAusdruck_mibo::CallStackDepth(int, int ahead) {
-    if (m_Kind != kCall) return 0;
-    const int depth = FunctionDepth();
-    if (ahead && depth <= 2) return depth;
+StackNeed_mibo CAusdruck_mibo::CallStackNeed(int, int ahead) {
+    if (m_Kind != kCall) return {};
+    const StackNeed_mibo need = FunctionNeed();
+    if (ahead && need.count <= 2) return {need.count, 0};
     m_Evaluated = 1;
+    if (!ahead) return need;
     // Counted as held, the token loads like a temporary from here on.
-    if (ahead) HoldInTemporary("");
-    return depth;
+    HoldInTemporary("");
+    return {need.count, ParkedPeak_mibo(need.peak)};
 }
 
 int CAusdruck_mibo::TokenStackDepth(int wantedType) {
+    return TokenStackNeed(wantedType).count;
+}
+
+StackNeed_mibo CAusdruck_mibo::TokenStackNeed(int wantedType) {
     switch (m_Kind) {
     case kConstant:
         if (wantedType == 6 || wantedType == 7 || wantedType == 8) RaiseCompileError(1);
-        return 1;
+        return {1, 1};
     case kCall:
-        return CallStackDepth(wantedType, 0);
+        return CallStackNeed(wantedType, 0);
     case kValue:
         break;
     default:
-        return 0;
+        return {};
     }
     // A value parked in a temporary is one load.
-    if (m_HeldInTemporary) return 1;
-    int depth = 0;
+    if (m_HeldInTemporary) return {1, 1};
+    StackNeed_mibo need;
     std::string name = m_Text;
     if (IsReferenceVariable_mibo(name)) {
         if (name.size() <= 3 || name[3] != 'N') RaiseCompileError(1);
-        depth = 2;
+        // The address is loaded, then replaced twice.
+        need = {2, 1};
     } else {
         switch (GetSymbolKind()) {
         case 0:
-            depth = 1;
+            need = {1, 1};
             break;
         case 1:
         case 2: {
-            // DATA elements count like array elements.
-            std::string base, index;
-            ElementParts(base, index);
-            depth = IsPlainNumericConstant_tiger(index)
-                        ? 1
-                        : ExpressionStackDepth_mibo(index, m_ProcessorCode) + 1;
+            // DATA elements count like array elements; the index is replaced
+            // by its element.
+            if (m_ElementNeed.count < 0) {
+                std::string base, index;
+                ElementParts(base, index);
+                StackNeed_mibo element{1, 1};
+                if (!IsPlainNumericConstant_tiger(index)) {
+                    const StackNeed_mibo indexNeed = ExpressionStackNeed_mibo(index, m_ProcessorCode);
+                    element = {indexNeed.count + 1, std::max(indexNeed.peak, 1)};
+                }
+                m_ElementNeed = element;
+            }
+            need = m_ElementNeed;
             break;
         }
         default:
-            depth = 0;
+            break;
         }
     }
     if (GetDataType() != wantedType) RaiseCompileError(1);
-    return depth;
+    return need;
 }
 
 int CAusdruck_mibo::OperatorStackDepth(int wantedType, CAusdruck_mibo* right, CAusdruck_mibo* left) {

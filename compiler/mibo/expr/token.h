@@ -2,6 +2,8 @@
 // classification of its text, loads, operators, stores and stack depths.
 #pragma once
 
+#include "expr/expression.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,12 +52,15 @@ public:
     // A call in place (ahead 0), or, with ahead 1 and a deep call, its value
     // computed now into a temporary that the token then names.
     void EmitFunctionCall(int wantedType, int ahead);
-    // The registers the call needs; with ahead 1 a deep call counts as held.
-    int CallStackDepth(int wantedType, int ahead);
+    // The registers the call needs; with ahead 1 a deep call counts as held,
+    // and the peak is that of the code generated now (none for a call that
+    // stays in place).
+    StackNeed_mibo CallStackNeed(int wantedType, int ahead);
     // A copy for a depth count, which rewrites its list: a call comes as its
     // depth alone, so the token's own arguments stay for the code.
     std::unique_ptr<CAusdruck_mibo> CopyForDepth();
     int TokenStackDepth(int wantedType);
+    StackNeed_mibo TokenStackNeed(int wantedType);
     int OperatorStackDepth(int wantedType, CAusdruck_mibo* right, CAusdruck_mibo* left);
     // The constant this operator makes of two constants.
     std::unique_ptr<CAusdruck_mibo> FoldConstants(const CAusdruck_mibo& left, const CAusdruck_mibo& right,
@@ -72,10 +77,12 @@ public:
     std::vector<std::unique_ptr<CParaOpt_mibo>> m_Arguments;
 
 private:
-    // The function's depth, asked once: the count rewrites the argument lists.
-    int FunctionDepth();
+    // The function's need, asked once: the count rewrites the argument lists.
+    StackNeed_mibo FunctionNeed();
     void HoldInTemporary(std::string name);
-    int m_FunctionDepth = -1;
+    StackNeed_mibo m_FunctionNeed{-1, -1};
+    // An element's, asked once: its index is counted from its text.
+    StackNeed_mibo m_ElementNeed{-1, -1};
 
     // The base symbol (the DATA array's own for a DATA element) and index text.
     void ElementParts(std::string& base, std::string& index) const;
@@ -91,6 +98,8 @@ void FoldConstantTokens_mibo(TokenList_mibo& list, int processorCode, int& dataT
 void EmitCallTokens_mibo(TokenList_mibo& list, int processorCode, int& dataType);
 void EmitParenthesisGroups_mibo(TokenList_mibo& list, int processorCode, int& dataType);
 void EmitOperatorTokens_mibo(TokenList_mibo& list, int processorCode, int& dataType);
-int CallTokensStackDepth_mibo(TokenList_mibo& list, int processorCode, int& dataType);
-int ParenthesesStackDepth_mibo(TokenList_mibo& list, int processorCode, int& dataType);
-int OperatorTokensStackDepth_mibo(TokenList_mibo& list, int processorCode, int& dataType);
+StackNeed_mibo CallTokensStackDepth_mibo(TokenList_mibo& list, int processorCode, int& dataType);
+StackNeed_mibo ParenthesesStackDepth_mibo(TokenList_mibo& list, int processorCode, int& dataType);
+StackNeed_mibo OperatorTokensStackDepth_mibo(TokenList_mibo& list, int processorCode, int& dataType);
+// The three depth passes in their order.
+StackNeed_mibo TokenListStackNeed_mibo(TokenList_mibo& list, int processorCode, int& dataType);

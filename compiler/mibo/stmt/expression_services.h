@@ -12,6 +12,9 @@ struct ExpressionServices_mibo {
     // Leaves a variable's or element's address on the stack; *found 0 when
     // there is no such variable.
     std::function<void(const std::string& reference, int processorCode, int* found)> emitVariableAddress;
+    // The most registers the expression's code holds; 0 for a text that does
+    // not compile, which raises its error where its code is made.
+    std::function<int(const std::string& expression, int processorCode)> expressionStackPeak;
 };
 ExpressionServices_mibo& InstalledExpressionServices_mibo();
 // The installed services with nothing replaced.
@@ -20,3 +23,6 @@ ExpressionServices_mibo DefaultExpressionServices_mibo();
 // Through the installed services; error 1 where a test removed one.
 void CompileStatementValue_mibo(const std::string& expression, int processorCode);
 void EmitStatementAddress_mibo(const std::string& reference, int processorCode, int* found);
+// Whether the expression's code needs more than the three registers left
+// above one held value.
+bool FillsTheRingAboveOne_mibo(const std::string& expression, int processorCode);

@@ -33,19 +33,32 @@ Direction StepDirection(const std::string& step) {
 }
 
 // With the end on top of the variable: JGE goes on while end >= variable
-// (counting up), JLE while end <= variable (counting down).
+// (counting up), JLE while end <= variable (counting down). An end that
+// needs the whole ring comes first, with the variable and the test turned
+// round.
 void JumpBackUnlessPassed(const CForNext& loop, const char* jump, int processorCode) {
+    if (FillsTheRingAboveOne_mibo(loop.m_Limit, processorCode)) {
+        CompileStatementValue_mibo(loop.m_Limit, processorCode);
+        CompileStatementValue_mibo(loop.m_Variable, processorCode);
+        Emit_mibo(std::string(jump) == "JGE" ? "JLE" : "JGE", loop.m_LoopLabel);
+        return;
+    }
     CompileStatementValue_mibo(loop.m_Variable, processorCode);
     CompileStatementValue_mibo(loop.m_Limit, processorCode);
     Emit_mibo(jump, loop.m_LoopLabel);
 }
 
 void NextCode(const CForNext& loop, int processorCode) {
-    CompileStatementValue_mibo(loop.m_Variable, processorCode);
     const bool stepOne = loop.m_Step == "1";
     if (stepOne) {
+        CompileStatementValue_mibo(loop.m_Variable, processorCode);
         Emit_mibo("ADD", "1");
+    } else if (FillsTheRingAboveOne_mibo(loop.m_Step, processorCode)) {
+        CompileStatementValue_mibo(loop.m_Step, processorCode);
+        CompileStatementValue_mibo(loop.m_Variable, processorCode);
+        Emit_mibo("ADD");
     } else {
+        CompileStatementValue_mibo(loop.m_Variable, processorCode);
         CompileStatementValue_mibo(loop.m_Step, processorCode);
         Emit_mibo("ADD");
     }

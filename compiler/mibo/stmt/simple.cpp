@@ -35,6 +35,13 @@ ExpressionServices_mibo DefaultExpressionServices_mibo() {
         if (found) *found = 1;
         EmitVariableAddress_mibo(reference, processorCode);
     };
+    services.expressionStackPeak = [](const std::string& expression, int processorCode) {
+        try {
+            return ExpressionStackNeed_mibo(expression, processorCode).peak;
+        } catch (const CCompilerexception&) {
+            return 0;
+        }
+    };
     return services;
 }
 
@@ -53,6 +60,12 @@ void EmitStatementAddress_mibo(const std::string& reference, int processorCode, 
     auto& emitAddress = InstalledExpressionServices_mibo().emitVariableAddress;
     if (!emitAddress) RaiseCompileError(1);
     emitAddress(reference, processorCode, found);
+}
+
+bool FillsTheRingAboveOne_mibo(const std::string& expression, int processorCode) {
+    auto& peak = InstalledExpressionServices_mibo().expressionStackPeak;
+    if (!peak) RaiseCompileError(1);
+    return peak(expression, processorCode) > 3;
 }
 
 void Ctocken_mibo::ParseArguments(const std::string& line) {
@@ -135,8 +148,17 @@ void CSleep_mibo::Generate(std::string line) {
 namespace {
 
 // The value first, then the address or port: an immediate when the
-// constant fits `limit`, else computed onto the stack.
+// constant fits `limit`, else computed onto the stack. A target that needs
+// the whole ring is computed first and parked while the value is built.
 void ValueThenTarget(Ctocken_mibo& t, const char* mnemonic, uint64_t limit) {
+    if (t.m_ArgumentKind[0] != 0 && FillsTheRingAboveOne_mibo(t.m_Argument[0], t.m_RegistryValue)) {
+        CompileStatementValue_mibo(t.m_Argument[0], t.m_RegistryValue);
+        const std::string target = SaveStackTopToTemp_mibo(3);
+        CompileStatementValue_mibo(t.m_Argument[1], t.m_RegistryValue);
+        LoadIntVariable_mibo(target, 3);
+        Emit_mibo(mnemonic);
+        return;
+    }
     CompileStatementValue_mibo(t.m_Argument[1], t.m_RegistryValue);
     if (t.m_ArgumentKind[0] == 0) {
         const uint32_t target = static_cast<uint32_t>(ParseNumberLiteral(t.m_Argument[0]));

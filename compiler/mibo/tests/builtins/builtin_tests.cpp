@@ -116,6 +116,21 @@ TEST_F(MiboBuiltinTest, CountsTheRegistersACallNeeds) {
     }
 }
 
+// The most registers a call's code holds where it stands: its constant-first
+// argument is loaded, the left operand goes above the right one, and the
+// value is built above the count.
+TEST_F(MiboBuiltinTest, CountsTheRegistersACallsCodeHolds) {
+    const std::pair<const char*, int> rows[] = {
+        {"NOT(1+A)", 2},          {"NOT(A+1)", 1},     {"SHIFT_LEFT(0+A,B)", 3}, {"SHIFT_LEFT(A,1+B)", 2},
+        {"SHIFT_LEFT(1+A,3)", 2}, {"NOT(1+A)+B", 3},   {"B+NOT(1+A)", 2},        {"A+B+NOT(1+A)", 3},
+        {"PEEK(1+A)", 2},         {"ABSI(A+B+C+D)", 3}};
+    for (const auto& [text, peak] : rows) {
+        Again(0);
+        EXPECT_EQ(ExpressionStackNeed_mibo(text, 0x9001).peak, peak) << text;
+        EXPECT_TRUE(out.empty()) << text;
+    }
+}
+
 TEST_F(MiboBuiltinTest, RejectsBadCallsWithTheirNumbers) {
     const std::pair<const char*, int> rows[] = {
         {"SHIFT_LEFT(A)", 8}, {"PEEK(5", 11},   {"PEEK(A(1)", 8}, {"PEEK()", 8},

@@ -1,15 +1,21 @@
 // Seeded random assignments, element stores and conditions, with built-in
 // calls and elements in their expressions, run on the ring and compared with
 // the language's semantics: left to right, 32-bit wrap, division toward zero.
+// Programs of several statements add calls and groups that begin with a
+// constant, long chains, elements indexed where they are loaded or stored,
+// powers, constant stores and quotients of the least integer.
 #include "expr/expr_fixture.h"
+#include "stmt/statement_fixture.h"
 #include "support/reference_values.h"
 #include "support/ring_machine.h"
 
 #include "builtins/builtins_state.h"
 #include "compile_error.h"
 #include "expr/expression.h"
+#include "expr/symbols.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -27,20 +33,34 @@ struct Values {
 struct Generated {
     std::string text;
     int32_t value;
+    // No variable or element in it: the compiler folds it.
+    bool constant = false;
+};
+
+// What a generator makes besides the plain shapes.
+struct Shapes {
+    // Call arguments and groups that begin with a constant ("NOT(1+A)").
+    bool constantFirst = false;
+    // The operands of a chain below the top.
+    int fewestOperands = 1, mostOperands = 5;
+    // Indices written bare ("T[A+1&7]"), built where the element is loaded.
+    bool bareIndices = false;
 };
 
 class Generator {
 public:
-    Generator(std::mt19937& rng, const Values& values) : m_Rng(rng), m_Values(values) {}
+    Generator(std::mt19937& rng, const Values& values, Shapes shapes = {})
+        : m_Rng(rng), m_Values(values), m_Shapes(shapes) {}
 
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_Rng); }
+    int PickIn(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_Rng); }
 
     Generated Leaf() {
         switch (Pick(6)) {
         case 0: {
             static const int32_t constants[] = {0, 1, 3, 31, 300, 65536, 2147483647};
             const int32_t c = constants[Pick(7)];
-            return {std::to_string(c), c};
+            return {std::to_string(c), c, true};
         }
         case 1: {
             const int k = Pick(8);
@@ -55,25 +75,26 @@ public:
 
     // An index of T that stays inside the array.
     Generated Index(int depth) {
-        const Generated g = Expression(depth);
-        return {"(" + g.text + ")&7", g.value & 7};
+        const Generated g = Inner(depth);
+        if (m_Shapes.bareIndices) return {g.text + "&7", g.value & 7, g.constant};
+        return {"(" + g.text + ")&7", g.value & 7, g.constant};
     }
 
     Generated Call(int depth) {
-        const Generated g = Expression(depth);
+        const Generated g = Inner(depth);
         const uint32_t u = static_cast<uint32_t>(g.value);
         switch (Pick(6)) {
         case 0:
-            return {"ABSI(" + g.text + ")", g.value < 0 ? static_cast<int32_t>(0u - u) : g.value};
+            return {"ABSI(" + g.text + ")", g.value < 0 ? static_cast<int32_t>(0u - u) : g.value, g.constant};
         case 1:
-            return {"NOT(" + g.text + ")", static_cast<int32_t>(~u)};
+            return {"NOT(" + g.text + ")", static_cast<int32_t>(~u), g.constant};
         case 2:
         case 3: {
-            const Generated n = Expression(depth);
+            const Generated n = Inner(depth);
             const uint32_t count = static_cast<uint32_t>(n.value) & 31u;
             const bool left = Pick(2) == 0;
             return {std::string(left ? "SHIFT_LEFT(" : "SHIFT_RIGHT(") + g.text + "," + n.text + ")",
-                    static_cast<int32_t>(left ? u << count : u >> count)};
+                    static_cast<int32_t>(left ? u << count : u >> count), g.constant && n.constant};
         }
         case 4: {
             const Generated i = Index(depth);
@@ -93,33 +114,71 @@ public:
     Generated Operand(int depth) {
         if (depth == 0 || Pick(10) < 4) return Leaf();
         if (Pick(10) < 5) return Call(depth - 1);
-        Generated g = Expression(depth - 1);
-        return {"(" + g.text + ")", g.value};
+        Generated g = Inner(depth - 1);
+        return {"(" + g.text + ")", g.value, g.constant};
     }
 
     // A same-level chain, some operands multiplied or divided by a leaf.
-    Generated Expression(int depth) {
+    Generated Expression(int depth) { return Continue(Operand(depth), depth); }
+
+    // A chain of `fewest` to `most` operands.
+    Generated Chain(int depth, int fewest, int most) {
+        return Continue(Operand(depth), depth, PickIn(fewest - 1, most - 1));
+    }
+
+    // "c op ...": a small constant and at least one operand more.
+    Generated ConstantFirst(int depth) {
+        static const std::pair<const char*, int32_t> kSmall[] = {{"0", 0}, {"1", 1}, {"5", 5}, {"0CH", 12}};
+        const auto& [text, value] = kSmall[Pick(4)];
+        return Continue(
+            {text, value, true}, depth,
+            PickIn(std::max(m_Shapes.fewestOperands - 1, 1), std::max(m_Shapes.mostOperands - 1, 1)));
+    }
+
+    // Goes on from `g` with `length` operands more.
+    Generated Continue(Generated g, int depth, int length) {
         static const char kAdd[] = "+-&|%";
-        Generated g = Operand(depth);
-        const int length = depth == 0 ? 0 : Pick(5);
         for (int k = 0; k < length; ++k) {
             Generated r = Operand(depth);
             if (Pick(10) < 2) {
                 Generated f = Leaf();
                 const char op = Pick(10) < 7 ? '*' : '/';
-                if (op == '/' && (f.value == 0 || f.value == -1)) f = {"7", 7};
-                r = {r.text + op + f.text, ApplyOperator_mibo(op, r.value, f.value)};
+                if (op == '/' && (f.value == 0 || f.value == -1)) f = {"7", 7, true};
+                r = {r.text + op + f.text, ApplyOperator_mibo(op, r.value, f.value),
+                     r.constant && f.constant};
             }
             const char op = kAdd[Pick(5)];
-            g = {g.text + op + r.text, ApplyOperator_mibo(op, g.value, r.value)};
+            g = {g.text + op + r.text, ApplyOperator_mibo(op, g.value, r.value), g.constant && r.constant};
         }
         return g;
     }
 
 private:
+    // What a call's argument, an index or a group holds.
+    Generated Inner(int depth) {
+        if (m_Shapes.constantFirst && Pick(2)) return ConstantFirst(depth);
+        return Expression(depth);
+    }
+
+    Generated Continue(Generated g, int depth) {
+        const int length = depth == 0 ? 0 : PickIn(m_Shapes.fewestOperands - 1, m_Shapes.mostOperands - 1);
+        return Continue(std::move(g), depth, length);
+    }
+
     std::mt19937& m_Rng;
     const Values& m_Values;
+    Shapes m_Shapes;
 };
+
+// A comparison in the condition compiler's letters: "\xA7" is <>, "$" <= and "#" >=.
+bool Relates(char relation, int32_t a, int32_t b) {
+    return relation == '='   ? a == b
+           : relation == '<' ? a < b
+           : relation == '>' ? a > b
+           : relation == '$' ? a <= b
+           : relation == '#' ? a >= b
+                             : a != b;
+}
 
 class MiboRandomStatementTest : public ExprFixture_mibo {
 protected:
@@ -169,13 +228,7 @@ TEST_F(MiboRandomStatementTest, AssignmentsStoresAndConditionsMatchTheirValues) 
         const char relation = kRelations[gen.Pick(6)];
         const int sense = gen.Pick(2);
         const std::string condition = left.text + relation + right.text;
-        const int32_t a = left.value, b = right.value;
-        const bool holds = relation == '='   ? a == b
-                           : relation == '<' ? a < b
-                           : relation == '>' ? a > b
-                           : relation == '$' ? a <= b
-                           : relation == '#' ? a >= b
-                                             : a != b;
+        const bool holds = Relates(relation, left.value, right.value);
         for (int level = 0; level <= 2; ++level) {
             Again(level);
             RingMachine_mibo store;
@@ -201,6 +254,175 @@ TEST_F(MiboRandomStatementTest, AssignmentsStoresAndConditionsMatchTheirValues) 
             EXPECT_EQ(jumps, holds != (sense == 1)) << condition << " sense " << sense << " level " << level;
         }
     }
+}
+
+// Programs of several statements on the statement compiler. Each names what
+// it leaves: "V" a variable, "T[n]" an element, "OUT n" a port.
+struct Program {
+    std::vector<std::string> lines;
+    std::vector<std::pair<std::string, int32_t>> expected;
+};
+
+std::string Listing(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += "  " + line + "\n";
+    return text;
+}
+
+// base^n wraps; a negative exponent gives 0, as the power's code does.
+int32_t Power(int32_t base, int32_t exponent) {
+    if (exponent < 0) return 0;
+    uint32_t result = 1;
+    for (int32_t k = 0; k < exponent; ++k)
+        result *= static_cast<uint32_t>(base);
+    return static_cast<int32_t>(result);
+}
+
+class MiboRandomProgramTest : public StmtFixture_mibo {
+protected:
+    static constexpr int kRounds = 40;
+
+    static Values RandomValues(std::mt19937& rng) {
+        static const int32_t special[] = {0, -1, INT32_MIN, INT32_MAX, 3, 17, -40000, 5};
+        Values values;
+        for (const char* name : kNames)
+            values.vars[name] = special[std::uniform_int_distribution<int>(0, 7)(rng)];
+        for (int32_t& cell : values.table)
+            cell = special[std::uniform_int_distribution<int>(0, 7)(rng)];
+        // An exponent that keeps the power's loop short.
+        static const int32_t exponents[] = {-1, 0, 1, 2, 3, 6};
+        values.vars["K"] = exponents[std::uniform_int_distribution<int>(0, 5)(rng)];
+        return values;
+    }
+
+    // kRounds programs, each on values of its own.
+    void RunRounds(uint32_t seed, Shapes shapes,
+                   const std::function<Program(Generator&, const Values&)>& make) {
+        std::mt19937 rng(seed);
+        for (int round = 0; round < kRounds; ++round) {
+            const Values values = RandomValues(rng);
+            Generator gen(rng, values, shapes);
+            ASSERT_TRUE(Holds(make(gen, values), values)) << "round " << round;
+        }
+    }
+
+    // Every level, with the ring empty (INIT) and holding leftovers (EVENT).
+    ::testing::AssertionResult Holds(const Program& program, const Values& values) {
+        for (int level = 0; level <= 2; ++level) {
+            Fresh(level);
+            g_VariableMap_mibo["W"] = "@IGN@2@W";
+            const Lines_mibo code = Compile(program.lines);
+            if (code.size() == 1 && StartsWith(code[0], "error"))
+                return ::testing::AssertionFailure() << code[0] << " at level " << level << " for\n"
+                                                     << Listing(program.lines);
+            Lines_mibo text;
+            for (const std::string& line : code)
+                text.push_back(line == "|" ? "JMP MAOUT" : line);
+            text.push_back("MAOUT:");
+            for (const bool event : {false, true}) {
+                RingMachine_mibo machine;
+                for (const auto& [name, value] : g_SymbolExportMap_mibo)
+                    machine.constants[name] = ParseSignedConstant(value, 3);
+                for (const auto& [name, value] : values.vars)
+                    machine.Store(g_VariableMap_mibo.at(name), value);
+                for (int k = 0; k < 8; ++k)
+                    machine.memory[machine.AddressOf("@IGA@2@T") + k] = values.table[k];
+                if (event) machine.r = {0x5A5A5A5A, -1, 12345, INT32_MAX};
+                std::string message;
+                const bool ran = machine.Run(text, message);
+                for (const auto& [where, want] : program.expected) {
+                    const int32_t got =
+                        !ran                        ? 0
+                        : StartsWith(where, "OUT ") ? machine.outputs[std::stoi(where.substr(4))]
+                        : StartsWith(where, "T[")
+                            ? machine.memory[machine.AddressOf("@IGA@2@T") + std::stoi(where.substr(2))]
+                            : machine.Load(g_VariableMap_mibo.at(where));
+                    if (ran && got == want) continue;
+                    return ::testing::AssertionFailure()
+                           << where << " is " << (ran ? std::to_string(got) : message) << ", not " << want
+                           << ", at level " << level << (event ? " in EVENT" : " in INIT") << " for\n"
+                           << Listing(program.lines) << "code:\n"
+                           << Listing(code);
+                }
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
+};
+
+// Calls and groups whose operands begin with constants, chains of 3 to 8
+// operands, and both inside conditions and indices built where they stand.
+TEST_F(MiboRandomProgramTest, ConstantFirstValuesChainsConditionsAndIndices) {
+    static const char kRelations[] = "=\xA7<>$#";
+    RunRounds(9113, Shapes{true, 1, 3, true}, [](Generator& gen, const Values& values) {
+        const Generated left = gen.Chain(1, 3, 8), right = gen.Chain(1, 1, 4);
+        const char relation = kRelations[gen.Pick(6)];
+        const bool holds = Relates(relation, left.value, right.value);
+        const Generated value = gen.Chain(2, 3, 8);
+        const Generated index = gen.Index(1);
+        Generated stored = gen.Chain(1, 3, 8);
+        // A constant stored into a computed element is a class of its own.
+        if (stored.constant)
+            stored = {stored.text + "+A", ApplyOperator_mibo('+', stored.value, values.vars.at("A"))};
+        // The condition and V read T before the store.
+        return Program{{"IF (" + left.text + relation + right.text + ") THEN", "W = 1", "ELSE", "W = 2",
+                        "ENDIF", "V = " + value.text, "T[" + index.text + "] = " + stored.text},
+                       {{"W", holds ? 1 : 2},
+                        {"V", value.value},
+                        {"T[" + std::to_string(index.value) + "]", stored.value}}};
+    });
+}
+
+// Waits for the stack moves after a power's sequence: later loads overwrite
+// live values there. Enable once that is mended.
+TEST_F(MiboRandomProgramTest, DISABLED_PowersFollowedByFurtherStatements) {
+    static const char kAdd[] = "+-&|%";
+    RunRounds(2207, Shapes{true, 3, 6, true}, [](Generator& gen, const Values& values) {
+        static const char* const kBases[] = {"A", "B", "X", "Y", "T[3]"};
+        const std::string base = kBases[gen.Pick(5)];
+        const int32_t baseValue = base == "T[3]" ? values.table[3] : values.vars.at(base);
+        // A variable exponent or a constant one, expanded (2, 3) or not (0, 1, 6).
+        static const int32_t kConstantExponents[] = {0, 1, 2, 3, 6};
+        const bool variable = gen.Pick(2) == 0;
+        const int32_t exponent = variable ? values.vars.at("K") : kConstantExponents[gen.Pick(5)];
+        const Generated power = {base + "^" + (variable ? std::string("K") : std::to_string(exponent)),
+                                 Power(baseValue, exponent)};
+        const Generated lead = gen.Expression(1);
+        const char op = kAdd[gen.Pick(5)];
+        const Generated first = gen.Pick(2) ? Generated{lead.text + op + power.text,
+                                                        ApplyOperator_mibo(op, lead.value, power.value)}
+                                            : gen.Continue(power, 1, gen.PickIn(0, 3));
+        const Generated then = gen.Chain(2, 3, 6), sent = gen.Chain(1, 1, 4);
+        return Program{{"V = " + first.text, "W = " + then.text, "OUT 2, " + sent.text},
+                       {{"V", first.value}, {"W", then.value}, {"OUT 2", sent.value}}};
+    });
+}
+
+// Waits for the store of a constant into an element with a computed index:
+// the parked value is lost (B[V0 & 7 + 1] = 1). Enable once that is mended.
+TEST_F(MiboRandomProgramTest, DISABLED_ConstantsStoredIntoComputedElements) {
+    static const int32_t kConstants[] = {1, 2, 7, 300, 65536};
+    RunRounds(3301, Shapes{true, 1, 4, true}, [](Generator& gen, const Values&) {
+        const Generated chain = gen.Chain(1, 1, 4);
+        const int32_t constant = kConstants[gen.Pick(5)];
+        const int32_t index = (chain.value & 7) + 1;
+        return Program{{"T[" + chain.text + "&7+1] = " + std::to_string(constant)},
+                       {{"T[" + std::to_string(index) + "]", constant}}};
+    });
+}
+
+// Waits for X - c / d with c = -2^31: the minus-constant rewrite turns the
+// subtraction into an addition of the same constant. Enable once mended.
+TEST_F(MiboRandomProgramTest, DISABLED_MinusAQuotientOfTheLeastInteger) {
+    static const int32_t kDivisors[] = {2, 3, 5, 7, 12};
+    RunRounds(4409, Shapes{true, 1, 5, true}, [](Generator& gen, const Values&) {
+        const Generated chain = gen.Chain(1, 1, 5);
+        const int32_t divisor = kDivisors[gen.Pick(5)];
+        const int32_t quotient = INT32_MIN / divisor;
+        return Program{{"V = " + chain.text + " - 080000000H / " + std::to_string(divisor)},
+                       {{"V", ApplyOperator_mibo('-', chain.value, quotient)}}};
+    });
 }
 
 } // namespace

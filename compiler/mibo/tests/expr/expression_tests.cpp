@@ -72,6 +72,18 @@ TEST_F(MiboExprTest, CountsStackDepths) {
     EXPECT_TRUE(out.empty());
 }
 
+// The most registers the code holds: a constant left operand is loaded, an
+// immediate right one is not; the count above stays the in-place rule's.
+TEST_F(MiboExprTest, CountsTheRegistersTheCodeHolds) {
+    const std::pair<const char*, int> rows[] = {
+        {"5+A", 2},   {"A+5", 1},   {"A*5", 2},          {"A+B+C", 3},    {"A+B+C+D+E", 4},
+        {"5+A+B", 3}, {"A+5+B", 2}, {"TABLE[1+I]", 2},   {"TABLE[2]", 1}, {"(1+A)*(1+B)", 2},
+        {"A^B", 4},   {"P+1", 1},   {"T[1+T[1+I]]+A", 3}};
+    for (const auto& [text, peak] : rows)
+        EXPECT_EQ(ExpressionStackNeed_mibo(text, 0x9001).peak, peak) << text;
+    EXPECT_TRUE(out.empty());
+}
+
 TEST_F(MiboExprTest, RejectsBadExpressionsWithTheirNumbers) {
     const std::pair<const char*, int> rows[] = {{"1,5", 49},     {"A)", 39},      {"(A", 11},
                                                 {"2^31", 99},    {"", 8},         {"*A", 8},

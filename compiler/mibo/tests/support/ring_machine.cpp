@@ -166,11 +166,12 @@ bool RingMachine_mibo::Execute(const Step& step, std::string& error) {
         result = operandValue;
     } else if (m == "LDI") {
         result = memory[immediate ? operandValue : r0];
-    } else if (m == "STI") {
+    } else if (m == "STI" || m == "OUT") {
+        std::map<int32_t, int32_t>& cells = m == "STI" ? memory : outputs;
         if (immediate)
-            memory[operandValue] = r0;
+            cells[operandValue] = r0;
         else
-            memory[r0] = r1;
+            cells[r0] = r1;
     } else if (m == "JMP") {
         jumpTaken = step.operand;
     } else if (m == "JE" || m == "JNE" || m == "JG" || m == "JGE" || m == "JL" || m == "JLE") {

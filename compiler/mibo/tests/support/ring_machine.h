@@ -44,6 +44,8 @@ public:
     std::array<int32_t, 3> externalIndex{};
     // Named constants (exported symbols) that operands may use.
     std::map<std::string, int32_t> constants;
+    // The last word OUT sent to each port.
+    std::map<int32_t, int32_t> outputs;
     // Register 200, the stack pointer of library frames ("ADDS", "STREG 200").
     int32_t stackPointer = 0;
     // Jump target of the last executed jump that was taken ("" when none).
