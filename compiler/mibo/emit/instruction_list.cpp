@@ -580,8 +580,11 @@ void CAnweisungStack_mibo::Commit(CAnweisung_mibo& e, CRegisterstack_mibo state)
             }
         } else if (e.modeGiven || e.KeepsLiveValues(mode, true)) {
             next->MarkDropped();
-            // A store that only fed the dropped reload goes too.
-            if (e.keepNop && e.hasMode && e.modeText == "NOP") e.omitted = true;
+            // A store that only fed the dropped reload of its own cell goes
+            // too; one whose value merely equals the next load's is still
+            // read later.
+            if (e.keepNop && e.hasMode && e.modeText == "NOP" && next->trackedOperand == e.trackedOperand)
+                e.omitted = true;
         }
     }
     if (e.omitted || e.modeGiven) return;

@@ -42,8 +42,8 @@ protected:
             g_InstructionStack->AppendTextLine("<" + e + ">");
         };
     }
-    void Fresh() {
-        Restart(0);
+    void Fresh(int optimisationLevel = 0) {
+        Restart(optimisationLevel);
         for (const char* name : {"I", "J", "K", "N"})
             g_VariableMap_mibo[name] = std::string("@ILN@2@") + name;
         for (const char* name : {"G", "GLOBALDELAY", "PROCESSDELAY", "GLOBALDELAY_OLD", "PROZESS1_DELAY",
