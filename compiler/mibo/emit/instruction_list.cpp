@@ -342,6 +342,10 @@ void CAnweisungStack_mibo::AddEntry(const std::string& mnemonic, std::string ope
         if (!mnemonic.empty() || e.operand.empty()) RaiseCompileError(1);
         FlushInstructions();
         Write(e.operand + ":");
+        // Code that jumps here (the power's loop and exit) leaves no value
+        // for what follows; a count carried across would overflow the ring
+        // and let later loads overwrite live values.
+        m_Depth = 0;
         return;
     }
     if (!e.hasOperand && isHigh) RaiseCompileError(1);

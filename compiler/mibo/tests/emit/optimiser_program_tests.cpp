@@ -53,4 +53,34 @@ TEST_F(MiboOptimisedPrograms, AConstantStoredAtAComputedIndexArrives) {
     });
 }
 
+// The power sequence ends at a label; what follows it, in the same
+// statement and in later ones, keeps every value it loads.
+TEST_F(MiboOptimisedPrograms, AfterAPowerLoadsKeepTheirValues) {
+    const Values_mibo xyk = {{"@IGN@2@X", 1}, {"@IGN@2@Y", 3}, {"@ILN@2@K", 0}};
+    Check({
+        {"X * 2 + Y ^ K", {"A = X * 2 + Y ^ K"}, xyk, {{"@IGN@2@A", 3}}},
+        {"X / 1 + Y ^ 6", {"A = X / 1 + Y ^ 6"}, xyk, {{"@IGN@2@A", 730}}},
+        {"Y ^ K alone", {"A = Y ^ K"}, xyk, {{"@IGN@2@A", 1}}},
+        {"Y ^ K + X", {"A = Y ^ K + X"}, xyk, {{"@IGN@2@A", 2}}},
+        {"X + Y ^ 2 * X", {"A = X + Y ^ 2 * X"}, xyk, {{"@IGN@2@A", 10}}},
+        {"two powers", {"A = Y ^ 2 + X ^ K + Y ^ 3"}, xyk, {{"@IGN@2@A", 37}}},
+        {"a later statement",
+         {"A = 1 ^ C", "B = 0 + D * 0"},
+         {{"@IGN@2@B", 5}},
+         {{"@IGN@2@A", 1}, {"@IGN@2@B", 0}}},
+        {"a later statement with held values",
+         {"A = Y ^ K", "B = X * 2 + Y * 3 - X"},
+         xyk,
+         {{"@IGN@2@A", 1}, {"@IGN@2@B", 10}}},
+        {"a power in a case not taken",
+         {"SELECTCASE X", "CASE 0", "A = Y ^ K", "CASEELSE", "B = X * 2 + Y", "ENDSELECT"},
+         xyk,
+         {{"@IGN@2@A", 0}, {"@IGN@2@B", 5}}},
+        {"a power in a loop",
+         {"B = 0", "FOR N = 1 TO 3", "B = B + Y ^ N + X * 2", "NEXT N"},
+         xyk,
+         {{"@IGN@2@B", 3 + 9 + 27 + 6}}},
+    });
+}
+
 } // namespace

@@ -82,8 +82,9 @@ public:
                 out.push_back({"STI", m_PendingReload, 0, 0, "", 1});
                 out.push_back({"LDC", c});
                 ++depth;
-            } else if (kind == 11) {
-                // Values may live across a label (loops inside expressions).
+            } else if (kind == 11 && depth == 0) {
+                // No generator leaves a value for the code at a label: every
+                // path into it, jumps included, has used up what it loaded.
                 out.push_back(Label_mibo("MA" + std::to_string(++labels), Pick(0, 1)));
             } else if (kind == 12 && depth >= 1 && depth < 4) {
                 const bool again = out.back().mnemonic == "LDI" && !out.back().operand.empty() &&
