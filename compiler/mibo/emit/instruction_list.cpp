@@ -342,6 +342,10 @@ void CAnweisungStack_mibo::AddEntry(const std::string& mnemonic, std::string ope
         if (!mnemonic.empty() || e.operand.empty()) RaiseCompileError(1);
         FlushInstructions();
         Write(e.operand + ":");
+        // Code that jumps here (the power's loop and exit) leaves no value
+        // for what follows; a count carried across would overflow the ring
+        // and let later loads overwrite live values.
+        m_Depth = 0;
         return;
     }
     if (!e.hasOperand && isHigh) RaiseCompileError(1);
@@ -580,8 +584,11 @@ void CAnweisungStack_mibo::Commit(CAnweisung_mibo& e, CRegisterstack_mibo state)
             }
         } else if (e.modeGiven || e.KeepsLiveValues(mode, true)) {
             next->MarkDropped();
-            // A store that only fed the dropped reload goes too.
-            if (e.keepNop && e.hasMode && e.modeText == "NOP") e.omitted = true;
+            // A store that only fed the dropped reload of its own cell goes
+            // too; one whose value merely equals the next load's is still
+            // read later.
+            if (e.keepNop && e.hasMode && e.modeText == "NOP" && next->trackedOperand == e.trackedOperand)
+                e.omitted = true;
         }
     }
     if (e.omitted || e.modeGiven) return;

@@ -73,8 +73,18 @@ public:
                 out.push_back({"LDC", Element()});
                 out.push_back({"LDI"});
                 ++depth;
-            } else if (kind == 11) {
-                // Values may live across a label (loops inside expressions).
+            } else if (kind == 14 && depth < 4 && m_PendingReload.empty() && m_Temps < kTemps) {
+                // A constant parked for later, then the same constant
+                // loaded for other work (an element store's value and index).
+                const std::string c = Constant();
+                m_PendingReload = "@ILN@2_1_@@TempInt" + std::to_string(++m_Temps);
+                out.push_back({"LDC", c});
+                out.push_back({"STI", m_PendingReload, 0, 0, "", 1});
+                out.push_back({"LDC", c});
+                ++depth;
+            } else if (kind == 11 && depth == 0) {
+                // No generator leaves a value for the code at a label: every
+                // path into it, jumps included, has used up what it loaded.
                 out.push_back(Label_mibo("MA" + std::to_string(++labels), Pick(0, 1)));
             } else if (kind == 12 && depth >= 1 && depth < 4) {
                 const bool again = out.back().mnemonic == "LDI" && !out.back().operand.empty() &&
