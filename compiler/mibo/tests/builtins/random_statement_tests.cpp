@@ -374,9 +374,9 @@ TEST_F(MiboRandomProgramTest, ConstantFirstValuesChainsConditionsAndIndices) {
     });
 }
 
-// Waits for the stack moves after a power's sequence: later loads overwrite
-// live values there. Enable once that is mended.
-TEST_F(MiboRandomProgramTest, DISABLED_PowersFollowedByFurtherStatements) {
+// The stack moves after a power's sequence: later loads must not overwrite
+// the live values below them.
+TEST_F(MiboRandomProgramTest, PowersFollowedByFurtherStatements) {
     static const char kAdd[] = "+-&|%";
     RunRounds(2207, Shapes{true, 3, 6, true}, [](Generator& gen, const Values& values) {
         static const char* const kBases[] = {"A", "B", "X", "Y", "T[3]"};
@@ -399,9 +399,9 @@ TEST_F(MiboRandomProgramTest, DISABLED_PowersFollowedByFurtherStatements) {
     });
 }
 
-// Waits for the store of a constant into an element with a computed index:
-// the parked value is lost (B[V0 & 7 + 1] = 1). Enable once that is mended.
-TEST_F(MiboRandomProgramTest, DISABLED_ConstantsStoredIntoComputedElements) {
+// A constant stored into an element with a computed index is parked while the
+// index is built (B[V0 & 7 + 1] = 1) and must not be lost.
+TEST_F(MiboRandomProgramTest, ConstantsStoredIntoComputedElements) {
     static const int32_t kConstants[] = {1, 2, 7, 300, 65536};
     RunRounds(3301, Shapes{true, 1, 4, true}, [](Generator& gen, const Values&) {
         const Generated chain = gen.Chain(1, 1, 4);
@@ -412,9 +412,9 @@ TEST_F(MiboRandomProgramTest, DISABLED_ConstantsStoredIntoComputedElements) {
     });
 }
 
-// Waits for X - c / d with c = -2^31: the minus-constant rewrite turns the
-// subtraction into an addition of the same constant. Enable once mended.
-TEST_F(MiboRandomProgramTest, DISABLED_MinusAQuotientOfTheLeastInteger) {
+// X - c / d with c = -2^31: negating the constant would give -2^31 again and
+// turn the subtraction into an addition.
+TEST_F(MiboRandomProgramTest, MinusAQuotientOfTheLeastInteger) {
     static const int32_t kDivisors[] = {2, 3, 5, 7, 12};
     RunRounds(4409, Shapes{true, 1, 5, true}, [](Generator& gen, const Values&) {
         const Generated chain = gen.Chain(1, 1, 5);
