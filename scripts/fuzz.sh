@@ -22,7 +22,7 @@ root=$(pwd)
 # Every reader of outside input: the harnesses of fuzz/, then those that live
 # with their modules (their tests run them over their seeds).
 own=(preprocessor batch_build sharc_assembler image_load settings project_file options_header library_file
-     tiger_build tiger_statement transputer_build mibo_expression)
+     tiger_build tiger_statement transputer_build mibo_expression mibo_build bootloader_image)
 all=("${own[@]}" fenrik_config process_file card_file installer_desktop tarvousb_ioctl)
 
 seconds=60
@@ -56,6 +56,7 @@ dict_of() {
   case "$1" in
     preprocessor|batch_build|transputer_build) echo orvel ;;
     tiger_build|tiger_statement) echo tiger ;;
+    mibo_build) echo mibo ;;
     sharc_assembler) echo sharc_asm ;;
     *) echo "$1" ;;
   esac

@@ -6,6 +6,7 @@
 #include "source_document.h"
 
 #include "compiler/libraries/sharc/import.h"
+#include "compiler/mibo/mibo_target.h"
 #include "compiler/sharc/image/sharc_build.h"
 #include "compiler/tiger/build.h"
 #include "configuration.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -62,6 +64,7 @@ protected:
         RegisterSharcCompiler();
         InstallSharcLibraries();
         RegisterTigerCompiler();
+        RegisterMiboCompiler();
         g_BatchMode = 1;
         g_LanguageEnglish = 1;
         g_DebugMode = 0;
@@ -78,7 +81,8 @@ protected:
 
     // A build by the headless command, as a batch build runs it; the
     // messages come back as "file: text" lines.
-    bool Build(BuildKind kind, int processor, const std::string& file, std::string& said, int optLevel = 0) {
+    bool Build(BuildKind kind, int processor, const std::string& file, std::string& said, int optLevel = 0,
+               const std::string& outputName = "") {
         g_ProcessorCode = processor;
         SourceDocument doc;
         std::string error;
@@ -88,8 +92,8 @@ protected:
         }
         doc.process.optLevel = optLevel;
         BuildOutput out;
-        const BuildCommandResult r =
-            kind == BuildKind::MakeLibFile ? RunMakeLibFile(doc, out) : RunMakeBinFile(doc, out);
+        const BuildCommandResult r = kind == BuildKind::MakeLibFile ? RunMakeLibFile(doc, out, outputName)
+                                                                    : RunMakeBinFile(doc, out, outputName);
         said.clear();
         for (const BuildMessage& m : out.Messages())
             said += m.fileName + ": " + m.text + "\n";
@@ -101,6 +105,8 @@ protected:
 
 const char* const kProcess = "INIT:\r\n  PAR_1 = 1\r\nEVENT:\r\n  PAR_2 = PAR_2 + PAR_1\r\n";
 const char* const kSharcLibrary = "LIB_SUB TWICE(BYVAL A AS INTEGER)\r\n  PAR_1 = A * 2\r\nLIB_ENDSUB\r\n";
+const char* const kMiboLibrary =
+    "LIB_FUNCTION TWICE(BYVAL A AS LONG) AS LONG\r\n  TWICE = A + A\r\nLIB_ENDFUNCTION\r\n";
 const char* const kTigerLibrary =
     "LIB_SUB FILTER(BYREF X AS FLOAT, BYVAL K AS FLOAT)\r\n  X = K * 2\r\nLIB_ENDSUB\r\n";
 
@@ -211,6 +217,46 @@ TEST_F(WriteSafety, NoWriterLosesTheOldFileOnAFullDiskOrInAFolderThatTakesNoFile
          },
          [&] {
              Build(BuildKind::MakeBinFile, 21062, "x.bas", said, 2);
+             g_ExtendedOutput = 0;
+             return said;
+         }},
+        {"Mibo image .TTI",
+         [&] {
+             build(BuildKind::MakeBinFile, 0x9001, "m.bas", kProcess);
+             return std::vector<std::string>{"m.TTI"};
+         },
+         [&] {
+             EXPECT_FALSE(Build(BuildKind::MakeBinFile, 0x9001, "m.bas", said));
+             return said;
+         }},
+        {"Mibo library .LIT",
+         [&] {
+             build(BuildKind::MakeLibFile, 0x9001, "ml.bas", kMiboLibrary);
+             return std::vector<std::string>{"ml.LIT"};
+         },
+         [&] {
+             EXPECT_FALSE(Build(BuildKind::MakeLibFile, 0x9001, "ml.bas", said));
+             return said;
+         }},
+        {"Mibo listings",
+         [&] {
+             g_ExtendedOutput = 1;
+             build(BuildKind::MakeBinFile, 0x9001, "m.bas", kProcess, 2);
+             return std::vector<std::string>{"m.ASM", "ORVEL.opt", "Orvel.Binbefor", "ORVEL.ende"};
+         },
+         [&] {
+             Build(BuildKind::MakeBinFile, 0x9001, "m.bas", said, 2);
+             g_ExtendedOutput = 0;
+             return said;
+         }},
+        {"Mibo library listings",
+         [&] {
+             g_ExtendedOutput = 1;
+             build(BuildKind::MakeLibFile, 0x9001, "ml.bas", kMiboLibrary);
+             return std::vector<std::string>{"ml.ASM", "ORVEL.ende"};
+         },
+         [&] {
+             Build(BuildKind::MakeLibFile, 0x9001, "ml.bas", said);
              g_ExtendedOutput = 0;
              return said;
          }},
@@ -327,17 +373,32 @@ TEST_F(WriteSafety, NoWriterLosesTheOldFileOnAFullDiskOrInAFolderThatTakesNoFile
 TEST_F(WriteSafety, ListingsAndMessageFilesReplaceALinkAndNeverAFolder) {
     const fs::path victim = dir / "victim.txt";
     ASSERT_TRUE(port::WriteFileBytes(victim, "not a listing"));
-    fs::create_symlink(victim, dir / "ORVEL.opt");
     ASSERT_TRUE(port::WriteFileBytes(dir / "x.bas", kProcess));
+    ASSERT_TRUE(port::WriteFileBytes(dir / "xl.bas", kMiboLibrary));
     g_ExtendedOutput = 1;
-    std::string said;
-    EXPECT_TRUE(Build(BuildKind::MakeBinFile, 21062, "x.bas", said, 2)) << said;
-    std::string bytes;
-    ASSERT_TRUE(port::ReadFileBytes(victim, bytes));
-    EXPECT_EQ(bytes, "not a listing");
-    EXPECT_FALSE(fs::is_symlink(dir / "ORVEL.opt"));
-    ASSERT_TRUE(port::ReadFileBytes(dir / "ORVEL.opt", bytes));
-    EXPECT_FALSE(bytes.empty());
+    const struct {
+        BuildKind kind;
+        int processor;
+        const char* source;
+        std::vector<const char*> listings;
+    } builds[] = {
+        {BuildKind::MakeBinFile, 21062, "x.bas", {"ORVEL.opt"}},
+        {BuildKind::MakeBinFile, 0x9001, "x.bas", {"x.ASM", "ORVEL.opt", "Orvel.Binbefor", "ORVEL.ende"}},
+        {BuildKind::MakeLibFile, 0x9001, "xl.bas", {"xl.ASM", "ORVEL.ende"}},
+    };
+    std::string said, bytes;
+    for (const auto& b : builds)
+        for (const char* listing : b.listings) {
+            SCOPED_TRACE(std::string(b.source) + " " + std::to_string(b.processor) + ": " + listing);
+            fs::remove(dir / listing);
+            fs::create_symlink(victim, dir / listing);
+            EXPECT_TRUE(Build(b.kind, b.processor, b.source, said, 2)) << said;
+            ASSERT_TRUE(port::ReadFileBytes(victim, bytes));
+            EXPECT_EQ(bytes, "not a listing");
+            EXPECT_FALSE(fs::is_symlink(dir / listing));
+            ASSERT_TRUE(port::ReadFileBytes(dir / listing, bytes));
+            EXPECT_FALSE(bytes.empty());
+        }
 
     // A folder of the message file's name stays, with or without messages.
     fs::create_directory(dir / "x.ERR");
@@ -351,6 +412,72 @@ TEST_F(WriteSafety, ListingsAndMessageFilesReplaceALinkAndNeverAFolder) {
     ASSERT_FALSE(out.Messages().empty());
     EXPECT_EQ(out.Messages().back().fileName, (dir / "x.ERR").string());
     EXPECT_NE(out.Messages().back().text.find("folder"), std::string::npos) << out.Messages().back().text;
+}
+
+// The image and the library under an /A name on another file system (an
+// output folder on another disk): written beside their final name and
+// renamed there, nothing left beside the source. A folder of the output's
+// name stays as it is, with nothing written beside the source either.
+TEST_F(WriteSafety, OutputNamesOnAnotherFileSystemAndOutputsThatAreFolders) {
+    ASSERT_TRUE(port::WriteFileBytes(dir / "x.bas", kProcess));
+    ASSERT_TRUE(port::WriteFileBytes(dir / "xl.bas", kSharcLibrary));
+    ASSERT_TRUE(port::WriteFileBytes(dir / "ml.bas", kMiboLibrary));
+    const struct {
+        BuildKind kind;
+        int processor;
+        const char* source;
+        const char* extension;
+    } builds[] = {
+        {BuildKind::MakeBinFile, 21062, "x.bas", ".T91"},
+        {BuildKind::MakeLibFile, 21062, "xl.bas", ".LI9"},
+        {BuildKind::MakeBinFile, 0x9001, "x.bas", ".TTI"},
+        {BuildKind::MakeLibFile, 0x9001, "ml.bas", ".LIT"},
+    };
+    // Beside the source only the source and its messages remain.
+    const auto onlySources = [&] {
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            const std::string name = entry.path().filename().string();
+            const std::string extension = entry.path().extension().string();
+            EXPECT_TRUE(name == "x.bas" || name == "xl.bas" || name == "ml.bas" || extension == ".ERR" ||
+                        extension == ".WRN" || entry.is_directory())
+                << name;
+        }
+    };
+    std::string said;
+    for (const auto& b : builds) {
+        SCOPED_TRACE(std::string(b.source) + " " + std::to_string(b.processor));
+        const fs::path output = dir / (fs::path(b.source).stem().string() + b.extension);
+        fs::create_directories(output / "inside");
+        EXPECT_FALSE(Build(b.kind, b.processor, b.source, said));
+        EXPECT_NE(said.find(output.filename().string()), std::string::npos) << said;
+        EXPECT_TRUE(fs::is_directory(output / "inside"));
+        onlySources();
+        fs::remove_all(output);
+    }
+
+    // What a killed build left beside its library goes with the next build.
+    ASSERT_TRUE(port::WriteFileBytes(dir / ".ml.LIT.q7Rt2x", "half a library"));
+    EXPECT_TRUE(Build(BuildKind::MakeLibFile, 0x9001, "ml.bas", said)) << said;
+    EXPECT_FALSE(fs::exists(dir / ".ml.LIT.q7Rt2x"));
+    fs::remove(dir / "ml.LIT");
+
+    char tmpl[] = "/dev/shm/tarvo-write-safety-XXXXXX";
+    struct stat here {
+    }, there{};
+    if (!fs::is_directory("/dev/shm") || !mkdtemp(tmpl)) GTEST_SKIP() << "no second file system";
+    const fs::path other = tmpl;
+    if (::stat(dir.c_str(), &here) != 0 || ::stat(other.c_str(), &there) != 0 ||
+        here.st_dev == there.st_dev) {
+        fs::remove_all(other);
+        GTEST_SKIP() << "/dev/shm is on the test folder's file system";
+    }
+    for (const auto& b : builds) {
+        SCOPED_TRACE(std::string(b.source) + " " + std::to_string(b.processor));
+        EXPECT_TRUE(Build(b.kind, b.processor, b.source, said, 0, (other / "OUT").string())) << said;
+        EXPECT_TRUE(fs::is_regular_file(other / (std::string("OUT") + b.extension))) << said;
+        onlySources();
+    }
+    fs::remove_all(other);
 }
 
 } // namespace

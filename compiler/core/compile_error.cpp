@@ -6,6 +6,11 @@
     throw CCompilerexception(number);
 }
 
+void NameDamagedFile(CCompilerexception& e, const std::string& path) {
+    if (e.m_ErrorNumber != 103) return;
+    e.m_Detail = e.m_Detail.empty() ? path : path + ": " + e.m_Detail;
+}
+
 std::string CCompilerexception::GetMessageText() const {
     const bool english = g_LanguageEnglish != 0;
     std::string text = CompileErrorText(m_ErrorNumber, english);

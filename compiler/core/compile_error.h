@@ -21,6 +21,10 @@ public:
     std::string GetMessageText() const;
 };
 
+// The error of a damaged file (103, "Invalid File.") names the file, in
+// front of what is wrong with it; other errors stay as they are.
+void NameDamagedFile(CCompilerexception& e, const std::string& path);
+
 // Throws a CCompilerexception with `number` and no position; never returns.
 [[noreturn]] void RaiseCompileError(int number);
 

@@ -22,6 +22,9 @@ MiboBackEndRecord BackEndRecord(const BuildRequest& request, const std::string& 
     const bool makeBinFile = request.kind == BuildKind::MakeBinFile;
     MiboBackEndRecord record;
     record.baseName = base;
+    // Make Bin File writes the image under its final name (the command's
+    // .TTI or /A name): beside it and renamed, across file systems too.
+    if (makeBinFile) record.imageFile = request.outputFile;
     record.version = request.process.version;
     record.writeBinaryFile = makeBinFile ? 1 : 0;
     record.localVariablesEnabled = makeBinFile ? 0 : request.localVariables;
@@ -61,7 +64,8 @@ BuildResult BuildMiboProcess(const BuildRequest& request) {
     if (MainFrame().ErrorCount() > errorsBefore) return result;
     const MiboImageState& image = g_ImageState_mibo;
     result.ok = true;
-    if (request.kind == BuildKind::MakeBinFile) result.outputFile = base + ".BIN";
+    if (request.kind == BuildKind::MakeBinFile)
+        result.outputFile = request.outputFile.empty() ? base + ".BIN" : request.outputFile;
     result.codeSize = image.ReportCodeBytes;
     result.workspaceSize = 4 * image.ReportWorkspaceWords;
     result.stackSize = 4 * image.ReportStackWords;

@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <locale.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -217,18 +219,82 @@ void SetWriteFault(const WriteFault& fault) {
     g_FaultNoNewFile.store(fault.folderTakesNoFile, std::memory_order_relaxed);
 }
 
-std::string CreateTemporaryBeside(const std::filesystem::path& path) {
+namespace {
+
+// Creates ".NAME.XXXXXX" beside `path` (mode 0600); its descriptor, or -1
+// with errno set.
+int MakeTemporary(const std::filesystem::path& path, std::string& name) {
     if (g_FaultNoNewFile.load(std::memory_order_relaxed)) {
         errno = EACCES;
-        return {};
+        return -1;
     }
     const std::filesystem::path folder = path.parent_path();
-    std::string pattern =
+    name =
         (folder.empty() ? std::string() : folder.string() + "/") + "." + path.filename().string() + ".XXXXXX";
-    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    return ::mkostemp(name.data(), O_CLOEXEC);
+}
+
+// A temporary that ReplaceFileBytes fills is locked (flock) from its
+// creation until it has been renamed or removed; one whose lock is free was
+// left by a writer that died on the way (killed, power lost). The lock is
+// taken before anything is written, and a temporary that a cleaner removed
+// in the moment between creation and lock is given up for a new one.
+int MakeLockedTemporary(const std::filesystem::path& path, std::string& name) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const int fd = MakeTemporary(path, name);
+        if (fd < 0) return -1;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            struct stat st {};
+            if (::fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
+        } else if (errno != EWOULDBLOCK) {
+            return fd; // a file system without locks: nothing is cleaned up there either
+        }
+        ::close(fd);
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
+bool IsTemporarySuffix(std::string_view text) {
+    return text.size() == 6 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+           });
+}
+
+// Removes the temporaries of `path` (".NAME.XXXXXX", regular files of this
+// user) that no living writer holds.
+void RemoveStaleTemporaries(const std::filesystem::path& path) {
+    const std::filesystem::path folder = path.parent_path();
+    const std::string prefix = "." + path.filename().string() + ".";
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0 ||
+            !IsTemporarySuffix(name.substr(prefix.size())))
+            continue;
+        const std::filesystem::path temp = folder / std::string(name);
+        const int fd = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) continue;
+        struct stat st {
+        }, now{};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(temp.c_str(), &now) == 0 &&
+            now.st_ino == st.st_ino && now.st_dev == st.st_dev)
+            ::unlink(temp.c_str());
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+} // namespace
+
+std::string CreateTemporaryBeside(const std::filesystem::path& path) {
+    std::string name;
+    const int fd = MakeTemporary(path, name);
     if (fd < 0) return {};
     ::close(fd);
-    return pattern;
+    return name;
 }
 
 namespace {
@@ -272,13 +338,8 @@ bool RewriteInPlace(const std::filesystem::path& target, std::string_view bytes,
     return ok;
 }
 
-// Writes `bytes` into the fresh temporary `temp` and checks what landed.
-bool FillTemporary(const std::string& temp, std::string_view bytes, const struct stat* old, int& code) {
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
-        code = errno;
-        return false;
-    }
+// Writes `bytes` into the fresh temporary open at `fd` and checks what landed.
+bool FillTemporary(int fd, std::string_view bytes, const struct stat* old, int& code) {
     if (old) {
         (void)!::fchown(fd, old->st_uid, old->st_gid); // only the super-user can; the mode matters more
         ::fchmod(fd, old->st_mode & 07777);
@@ -291,7 +352,6 @@ bool FillTemporary(const std::string& temp, std::string_view bytes, const struct
     bool ok = Reserve(fd, bytes.size()) && WriteAll(fd, bytes) && ::fsync(fd) == 0 && ::fstat(fd, &st) == 0;
     code = ok ? 0 : errno;
     if (ok && static_cast<unsigned long long>(st.st_size) != bytes.size()) ok = false, code = EIO;
-    if (::close(fd) != 0 && ok) ok = false, code = errno;
     return ok;
 }
 
@@ -316,8 +376,10 @@ bool ReplaceFileBytes(const std::filesystem::path& path, std::string_view bytes,
     if (existed && S_ISDIR(old.st_mode)) return fail("cannot write " + target.string() + ": it is a folder");
     if (existed && !S_ISREG(old.st_mode))
         return fail("cannot write " + target.string() + ": not a regular file");
-    const std::string temp = CreateTemporaryBeside(target);
-    if (temp.empty()) {
+    RemoveStaleTemporaries(target);
+    std::string temp;
+    const int fd = MakeLockedTemporary(target, temp);
+    if (fd < 0) {
         const int code = errno;
         if (existed && (code == EACCES || code == EPERM) && ::access(target.c_str(), W_OK) == 0) {
             if (RewriteInPlace(target, bytes, reason)) return true;
@@ -327,15 +389,15 @@ bool ReplaceFileBytes(const std::filesystem::path& path, std::string_view bytes,
                     ")");
     }
     int code = 0;
-    if (!FillTemporary(temp, bytes, existed ? &old : nullptr, code)) {
+    // The lock is held until the temporary has its final name or is gone.
+    const bool filled = FillTemporary(fd, bytes, existed ? &old : nullptr, code);
+    if (filled && ::rename(temp.c_str(), target.c_str()) != 0) code = errno;
+    if (!filled || code != 0) {
         ::unlink(temp.c_str());
+        ::close(fd);
         return fail("cannot write " + target.string() + ": " + ErrnoText(code));
     }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        code = errno;
-        ::unlink(temp.c_str());
-        return fail("cannot write " + target.string() + ": " + ErrnoText(code));
-    }
+    ::close(fd);
     return true;
 }
 

@@ -57,6 +57,8 @@ enum class LinkMode {
 // bits are kept. Where the folder takes no new file, a file that is writable
 // is rewritten in place with its new size reserved first and its old bytes
 // put back when the write fails. False with a reason that names the file.
+// The temporaries of `path` that an earlier writer left when it died
+// (killed during the write) go first; a living writer's are kept.
 bool ReplaceFileBytes(const std::filesystem::path& path, std::string_view bytes, std::string* why = nullptr,
                       LinkMode links = LinkMode::Follow);
 // ReplaceFileBytes with the bytes a stdio writer puts into `file` (a stream

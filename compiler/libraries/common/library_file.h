@@ -66,6 +66,10 @@ template <class Library> std::unique_ptr<Library> ReadLibraryAt(const std::strin
     auto library = std::make_unique<Library>();
     try {
         library->Read(file);
+    } catch (CCompilerexception& e) {
+        std::fclose(file);
+        NameDamagedFile(e, opened);
+        throw;
     } catch (...) {
         std::fclose(file);
         throw;
@@ -101,6 +105,18 @@ void LibCallListsAndTrailer(LibReader* in, LibWriter* out, Set& high, Set& low, 
     LibFixupList(in, out, high.runtimeCallFixups);
     LibFixupList(in, out, low.runtimeCallFixups);
     LibTrailer(in, out, trailer);
+}
+
+// The word positions a priority set of a routine names in its code (its
+// call sites and run-time calls) lie inside its `words` instructions.
+template <class Set>
+void CheckCallPositions(const Set& set, int64_t words, const std::string& routine,
+                        const std::string& priority) {
+    for (int32_t position : set.callPositions)
+        CheckLibraryCount(position, words - 1, routine, (priority + " call position").c_str());
+    for (const auto& fixup : set.runtimeCallFixups)
+        CheckLibraryCount(fixup->m_Position, words - 1, routine,
+                          (priority + " run-time call position").c_str());
 }
 
 // The names of the routines, functions first.

@@ -87,6 +87,15 @@ std::string LibReader::Trailer() {
     return text;
 }
 
+void CheckLibraryCount(int64_t value, int64_t limit, const std::string& routine, const char* what,
+                       int error) {
+    if (value >= 0 && value <= limit) return;
+    CCompilerexception e(error);
+    e.m_Detail = "routine " + routine + ": " + what + " " + std::to_string(value) + " outside 0 to " +
+                 std::to_string(limit);
+    throw e;
+}
+
 bool ReadWholeFile(std::FILE* file, std::vector<uint8_t>& bytes) {
     bytes.clear();
     if (!file || std::fseek(file, 0, SEEK_SET) != 0) return false;

@@ -51,6 +51,17 @@ private:
     size_t m_Position = 0;
 };
 
+// Largest stack or workspace word count, and call depth, a SHARC or
+// TigerSHARC library routine may give: far above what any board's memory
+// holds, far below where the sums a link makes of them could overflow.
+inline constexpr int64_t kMaxLibraryWords = int64_t(1) << 26;
+
+// A count a routine record carries (stack words, a call depth, a word
+// position in its code): error `error` (103, a damaged file) unless
+// 0 <= value <= limit, with a detail that names the routine and the count.
+void CheckLibraryCount(int64_t value, int64_t limit, const std::string& routine, const char* what,
+                       int error = 103);
+
 // The whole file from its first byte; false on a read error.
 bool ReadWholeFile(std::FILE* file, std::vector<uint8_t>& bytes);
 

@@ -79,11 +79,16 @@ void ImportLibraryFile_adsp(const std::string& name, int processorCode) {
     path = TrimTrailingBlanks(path);
     std::string opened = path;
     if (auto resolved = port::ResolvePathNoCase(path)) opened = resolved->string();
-    std::FILE* file = std::fopen(opened.c_str(), "rb");
+    // A named pipe or a folder of that name is no library (and would block).
+    std::FILE* file = port::OpenRegularFile(opened);
     if (!file) RaiseCompileError(43);
     std::unique_ptr<CLibrary> library;
     try {
         library.reset(ReadLibraryForBuild_adsp(file, processorCode));
+    } catch (CCompilerexception& e) {
+        std::fclose(file);
+        NameDamagedFile(e, opened);
+        throw;
     } catch (...) {
         std::fclose(file);
         throw;

@@ -57,7 +57,24 @@ void CLibRoutine_adsp::ReadWriteTail(LibReader* in, LibWriter* out, std::string&
     ByteList(in, out, high.machineCode);
     ByteList(in, out, low.machineCode);
     LibCallListsAndTrailer(in, out, high, low, trailerText);
-    if (in) high.called = low.called = 0;
+    if (!in) return;
+    high.called = low.called = 0;
+    CheckCounts(name);
+}
+
+void CLibRoutine_adsp::CheckCounts(const std::string& name) const {
+    for (const CLibRoutineSet_adsp* set : {&high, &low}) {
+        const std::string priority = set == &high ? "HIGH" : "LOW";
+        const std::pair<int32_t, const char*> counts[] = {{set->values[0], " own workspace words"},
+                                                          {set->values[1], " tree workspace words"},
+                                                          {set->callDepth, " call depth"}};
+        for (const auto& [value, what] : counts)
+            CheckLibraryCount(value, kMaxLibraryWords, name, (priority + what).c_str());
+        // Six bytes an instruction.
+        CheckLibraryCount(static_cast<int64_t>(set->machineCode.size() % 6), 0, name,
+                          (priority + " code bytes after the last whole instruction").c_str());
+        CheckCallPositions(*set, static_cast<int64_t>(set->machineCode.size() / 6), name, priority);
+    }
 }
 
 CLibProcedure::CLibProcedure(const std::string& name, int inlineFlag_, int processorCode)

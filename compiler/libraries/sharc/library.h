@@ -73,6 +73,8 @@ protected:
     // The record without the function's result fields: before them the
     // first six items, behind them the rest.
     void ReadWriteHead(LibReader* in, LibWriter* out);
+    // What a read record counts fits the chip and its own code (error 103).
+    void CheckCounts(const std::string& name) const;
     void ReadWriteTail(LibReader* in, LibWriter* out, std::string& name, int format);
 };
 

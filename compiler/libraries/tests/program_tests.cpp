@@ -70,6 +70,18 @@ TEST_F(LibraryProgram, MakeLibFileAndAProcessThatImportsIt) {
             EXPECT_EQ(Run(std::string("/M proc.bas ") + p.sw, out), 1) << out;
             EXPECT_NE(out.find("error 100"), std::string::npos) << out;
         }
+        // A damaged library (TWICE's HIGH tree workspace words at byte 32 made
+        // huge) is refused with the file and the routine named.
+        std::string bytes;
+        ASSERT_TRUE(port::ReadFileBytes(dir / library, bytes));
+        bytes.replace(32, 4, "\xFF\xFF\xFF\x7F");
+        ASSERT_TRUE(port::WriteFileBytes(dir / ("bad.LI" + std::string(1, p.letter)), bytes));
+        ASSERT_TRUE(
+            port::WriteFileBytes(dir / "proc.bas", Process("bad.LI" + std::string(1, p.letter), "0")));
+        EXPECT_EQ(Run(std::string("/M proc.bas ") + p.sw, out), 1) << out;
+        for (const std::string part :
+             {"error 103", "bad.LI", "routine TWICE: HIGH tree workspace words 2147483647"})
+            EXPECT_NE(out.find(part), std::string::npos) << part << " in " << out;
     }
 }
 
@@ -162,6 +174,7 @@ TEST_F(LibraryProgram, TigerSharcLibraryAndAProcessThatImportsIt) {
     Write("proc.bas", "IMPORT WRONG.LIB\r\n" + body);
     EXPECT_EQ(Run("/M proc.bas /P11", out), 1) << out;
     EXPECT_NE(out.find("error 103"), std::string::npos) << out;
+    EXPECT_NE(out.find("wrong.LIB"), std::string::npos) << out;
     ASSERT_TRUE(port::ReadFileBytes(dir / "tiger_lib.LIB", data));
     data[8] = 0x06;
     data[9] = 0x52; // 21062

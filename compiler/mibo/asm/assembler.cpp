@@ -5,13 +5,13 @@
 #include "asm/rewrite.h"
 #include "compile_error.h"
 #include "expr/symbols.h"
+#include "listing_file.h"
 #include "state.h"
 #include "text_utils.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <string_view>
 
 namespace {
@@ -248,11 +248,7 @@ AsmResult_mibo AssembleProgram_mibo(const AsmInput_mibo& input) {
         if (colon != std::string::npos && colon > 0)
             state.LabelAddressMap[TrimTrailingBlanks(line.substr(0, colon))] = "";
     }
-    if (input.extendedOutput) {
-        std::ofstream listing("Orvel.Binbefor", std::ios::binary);
-        for (const std::string& line : statements)
-            listing << line << "\n";
-    }
+    if (input.extendedOutput) WriteListingLines("Orvel.Binbefor", statements);
 
     // Pass 1.
     const int stackStart = layout.tablePointer + 1;

@@ -4,11 +4,11 @@
 #include "asm/encoder.h"
 #include "asm/registry.h"
 #include "compile_error.h"
+#include "listing_file.h"
 #include "text_utils.h"
 
 #include <algorithm>
 #include <deque>
-#include <fstream>
 #include <string_view>
 #include <unordered_map>
 
@@ -160,18 +160,12 @@ std::vector<std::string> LoopNops(const std::vector<std::string>& in) {
     return out;
 }
 
-void WriteListing(const char* name, const std::vector<std::string>& lines) {
-    std::ofstream file(name, std::ios::binary | std::ios::trunc);
-    for (const std::string& line : lines)
-        file << line;
-}
-
 } // namespace
 
 std::vector<std::string> RunFinalPass_mibo(const std::vector<std::string>& elements, bool extendedOutput) {
     std::vector<std::string> lines =
         LoopNops(AltWaitNops(JumpPairNops(LdieNops(StoreLoadNops(SplitAssemblyText_mibo(elements))))));
-    if (extendedOutput) WriteListing("ORVEL.ende", lines);
+    if (extendedOutput) WriteListingLines("ORVEL.ende", lines, "");
     return lines;
 }
 
@@ -358,6 +352,6 @@ int OptimizeJumps_mibo(std::vector<std::string>& lines) {
 int OptimizeAssembly_mibo(std::vector<std::string>& elements, bool extendedOutput) {
     elements = SplitAssemblyText_mibo(elements);
     int result = OptimizeJumps_mibo(elements);
-    if (extendedOutput) WriteListing("ORVEL.opt", elements);
+    if (extendedOutput) WriteListingLines("ORVEL.opt", elements, "");
     return result;
 }

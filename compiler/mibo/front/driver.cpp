@@ -12,6 +12,7 @@
 #include "build_settings.h"
 #include "compile_error.h"
 #include "diagnostics.h"
+#include "listing_file.h"
 #include "port.h"
 #include "preprocessor.h"
 #include "string_literals.h"
@@ -139,7 +140,7 @@ void WriteAsmListing(const std::string& path) {
     std::string text;
     for (const std::string& line : g_AsmLines_mibo)
         text += line;
-    port::WriteFileBytes(path, text); // a listing that cannot be written is no error
+    WriteListingFile(path, text); // a listing that cannot be written is a warning
 }
 
 } // namespace

@@ -7,13 +7,13 @@
 #include "compile_error.h"
 #include "device/mibo_channel.h"
 #include "diagnostics.h"
+#include "port.h"
 #include "preprocessor.h"
 #include "state.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 namespace {
@@ -46,11 +46,10 @@ void ClearBuildState() {
     g_AsmState_mibo = MiboAsmState{};
 }
 
-void PutWord(std::ofstream& file, int32_t word) {
+void PutWord(std::string& bytes, int32_t word) {
     const uint32_t w = static_cast<uint32_t>(word);
-    const char bytes[4] = {static_cast<char>(w & 0xFF), static_cast<char>(w >> 8 & 0xFF),
-                           static_cast<char>(w >> 16 & 0xFF), static_cast<char>(w >> 24 & 0xFF)};
-    file.write(bytes, 4);
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes += static_cast<char>(w >> shift & 0xFF);
 }
 
 // Steps from the code limit to the constant table: the two blocks.
@@ -62,11 +61,13 @@ void BuildBlocks(MiboBackEndRecord& record, int index, const AsmResult_mibo& ass
     image.ReportWorkspaceWords = assembled.tablePointer;
     image.ReportStackWords = maxStackDepth;
     record.codeEnd = record.codeBase + n;
-    record.tableWordCount = assembled.tablePointer + maxStackDepth;
+    // A stack of a library's words, however large, never wraps the sum.
+    const int64_t tableWords = int64_t(assembled.tablePointer) + maxStackDepth;
+    if (tableWords > kMiboBlockWords || tableWords < 0 || maxStackDepth < 0) RaiseCompileError(105);
+    record.tableWordCount = static_cast<int>(tableWords);
     for (int i = 0; i < n; ++i)
         image.CodeWords[static_cast<size_t>(record.codeBase + i)] =
             static_cast<int32_t>(assembled.code[static_cast<size_t>(i)]);
-    if (record.tableWordCount > kMiboBlockWords) RaiseCompileError(105);
     auto& table = image.TableWords;
     if (index == 0) {
         std::fill(table.begin(), table.begin() + record.tableWordCount, 0);
@@ -120,26 +121,29 @@ std::vector<int32_t> MiboPasswordWords(const std::string& password) {
     return words;
 }
 
+std::string MiboImageBytes(int version, const int32_t* code, int codeCount, const int32_t* table,
+                           int tableCount, const std::vector<int32_t>& passwordWords) {
+    std::string bytes;
+    bytes.reserve(4 * (5 + static_cast<size_t>(std::max(codeCount, 0)) +
+                       static_cast<size_t>(std::max(tableCount, 0)) + passwordWords.size()));
+    for (int32_t word : {static_cast<int32_t>(version), 3000000, codeCount, tableCount})
+        PutWord(bytes, word);
+    for (int i = 0; i < codeCount; ++i)
+        PutWord(bytes, code[i]);
+    for (int i = 0; i < tableCount; ++i)
+        PutWord(bytes, table[i]);
+    PutWord(bytes, static_cast<int32_t>(passwordWords.size()));
+    for (int32_t word : passwordWords)
+        PutWord(bytes, word);
+    return bytes;
+}
+
 bool WriteMiboImageFile(const std::string& path, int version, const int32_t* code, int codeCount,
-                        const int32_t* table, int tableCount, const std::vector<int32_t>& passwordWords) {
-    RemoveFile(path);
-    {
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        if (!file) return false;
-        for (int32_t word : {static_cast<int32_t>(version), 3000000, codeCount, tableCount})
-            PutWord(file, word);
-        for (int i = 0; i < codeCount; ++i)
-            PutWord(file, code[i]);
-        for (int i = 0; i < tableCount; ++i)
-            PutWord(file, table[i]);
-        PutWord(file, static_cast<int32_t>(passwordWords.size()));
-        for (int32_t word : passwordWords)
-            PutWord(file, word);
-        file.close();
-        if (file) return true;
-    }
-    RemoveFile(path); // a short file is no image
-    return false;
+                        const int32_t* table, int tableCount, const std::vector<int32_t>& passwordWords,
+                        std::string* why) {
+    return port::ReplaceFileBytes(path,
+                                  MiboImageBytes(version, code, codeCount, table, tableCount, passwordWords),
+                                  why, port::LinkMode::Replace);
 }
 
 void CheckMiboImageSize_mibo(const std::string& path) {
@@ -153,12 +157,14 @@ void CheckMiboImageSize_mibo(const std::string& path) {
 std::string RunBackEnd_mibo(std::vector<MiboBackEndRecord>& records, int index) {
     if (index < 0 || static_cast<size_t>(index) >= records.size()) RaiseCompileError(1);
     MiboBackEndRecord& record = records[static_cast<size_t>(index)];
-    const std::string file = record.baseName + ".BIN";
+    const std::string file = record.imageFile.empty() ? record.baseName + ".BIN" : record.imageFile;
     AsmResult_mibo assembled;
     std::vector<int32_t> password;
     try {
         ReportBuildProgress(92, 83);
-        RemoveFile(file); // a stale image is never taken for this build's
+        // A stale intermediate image is never taken for this build's; an
+        // image under its final name stays until the new one replaces it.
+        if (record.imageFile.empty()) RemoveFile(file);
         password = MiboPasswordWords(record.password);
         AsmInput_mibo input;
         input.asmLines = RunFinalPass_mibo(record.asmLines, record.extendedOutput);
@@ -185,18 +191,20 @@ std::string RunBackEnd_mibo(std::vector<MiboBackEndRecord>& records, int index) 
         throw;
     }
     const auto& image = g_ImageState_mibo;
-    if (!WriteMiboImageFile(file, record.version, image.CodeWords.data() + record.codeBase,
-                            static_cast<int>(assembled.code.size()), image.TableWords.data(),
-                            record.tableWordCount, password) &&
-        record.writeBinaryFile)
+    std::string why;
+    const bool written = WriteMiboImageFile(file, record.version, image.CodeWords.data() + record.codeBase,
+                                            static_cast<int>(assembled.code.size()), image.TableWords.data(),
+                                            record.tableWordCount, password, &why);
+    if (!written && record.writeBinaryFile)
         MainFrame().ReportCompileError(g_LanguageEnglish ? "The binary file cannot be created!"
                                                          : "Die Bin\xE4rdatei konnte nicht erstellt werden!",
-                                       "", file, -1);
+                                       why, file, -1);
     if (record.localVariablesEnabled)
         for (const auto& [name, address] : g_AsmState_mibo.SymbolExportMap)
             record.variableAddressMap[name] = address;
     ClearBuildState();
-    CheckMiboImageSize_mibo(file);
+    // A file of that name that this build did not write is not its to judge.
+    if (written) CheckMiboImageSize_mibo(file);
     try {
         if (record.deviceNumber > 0) Download(record, password);
     } catch (...) {

@@ -16,7 +16,10 @@ struct MiboDataArray_mibo {
 };
 
 struct MiboBackEndRecord {
-    std::string baseName; // the image is baseName + ".BIN"
+    std::string baseName; // the image is baseName + ".BIN" unless imageFile names it
+    // Make Bin File: the image's final name, written beside it and renamed,
+    // so that the old image stays whole until the new one is.
+    std::string imageFile;
     int version = 1;
     int codeBase = 0;
     int tableStart = 180;
@@ -41,10 +44,15 @@ struct MiboBackEndRecord {
 // return. More than 10 characters do not fit the command record: error 6.
 std::vector<int32_t> MiboPasswordWords(const std::string& password);
 
-// Writes the image file; false when it cannot be opened or is written short
-// (a stale file is removed first, so nothing old is left behind).
+// The bytes of an image file.
+std::string MiboImageBytes(int version, const int32_t* code, int codeCount, const int32_t* table,
+                           int tableCount, const std::vector<int32_t>& passwordWords);
+
+// Writes the image file: the file is replaced whole (never written through a
+// link) or left as it was. False, with the reason in `why`, when it cannot be.
 bool WriteMiboImageFile(const std::string& path, int version, const int32_t* code, int codeCount,
-                        const int32_t* table, int tableCount, const std::vector<int32_t>& passwordWords);
+                        const int32_t* table, int tableCount, const std::vector<int32_t>& passwordWords,
+                        std::string* why = nullptr);
 
 // An image file of 1 MByte or more is removed: error 111. A missing file passes.
 void CheckMiboImageSize_mibo(const std::string& path);

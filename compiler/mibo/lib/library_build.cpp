@@ -18,6 +18,7 @@
 #include "common/source_scan.h"
 #include "compile_error.h"
 #include "diagnostics.h"
+#include "listing_file.h"
 #include "port.h"
 #include "preprocessor.h"
 #include "text_utils.h"
@@ -26,7 +27,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -135,8 +136,8 @@ void ComputeCallTree(LibRoutineVariant_mibo& variant, std::vector<std::string>& 
             depth = std::max(depth, callee->Variant(high).callTreeMax);
             deepest = std::max(deepest, callee->Variant(high).totalStackWords);
         }
-    variant.callTreeMax = depth + 1;
-    variant.totalStackWords = variant.ownStackWords + deepest;
+    variant.callTreeMax = AddWords_mibo(depth, 1);
+    variant.totalStackWords = AddWords_mibo(variant.ownStackWords, deepest);
 }
 
 template <class Registry, class Routine>
@@ -260,7 +261,7 @@ void CompileRoutine(LineSet& block, const BuildRequest& request, bool high, size
                 variant.codeLines.push_back(std::move(line) + "\n");
     g_SideBuffers.clear();
     g_LastSideBuffer = -1;
-    variant.ownStackWords += g_MaxStackDepth_mibo;
+    variant.ownStackWords = AddWords_mibo(variant.ownStackWords, g_MaxStackDepth_mibo);
     CountLocalDataWords_mibo(variant.codeLines, variant.ownStackWords);
 
     (high ? use->usedInHigh : use->usedInLow) = 0;
@@ -289,7 +290,9 @@ long Bracketed(const std::string& s, int n) {
         if (at == std::string::npos) return 0;
         ++at;
     }
-    return std::strtol(s.c_str() + at, nullptr, 10);
+    // Far beyond any frame the co-processor holds, and the products of two stay within a long.
+    constexpr long kLimit = long{1} << 24;
+    return std::clamp(std::strtol(s.c_str() + at, nullptr, 10), -kLimit, kLimit);
 }
 
 bool TwoWord(char type) {
@@ -335,22 +338,31 @@ void SplitStatements(const std::string& text, std::vector<std::string>& out) {
 
 // ---- the listing ----
 
-void WriteAsmDump(const std::string& path) {
-    std::ofstream out(path, std::ios::binary);
-    if (!out) return;
-    const std::string stars(56, '*');
+// The code lines of every function, then every procedure, each priority
+// behind its head (`head`(name, high)); each line ends in "\n".
+std::string RoutineListing(const std::function<std::string(const std::string&, bool)>& head) {
+    std::string text;
     auto dump = [&](const std::string& name, const LibRoutineRecord_mibo& record) {
         for (bool high : {true, false}) {
-            out << stars << "\n" << name << (high ? "HIGH\n" : "LOW\n");
-            for (const std::string& line : record.Variant(high).codeLines)
-                out << line << "\n";
-            out.flush();
+            text += head(name, high);
+            for (const std::string& line : record.Variant(high).codeLines) {
+                text += line;
+                text += '\n';
+            }
         }
     };
     for (const auto& f : g_CurrentLibrary_mibo->functions)
         dump(f->m_Keyword, f->record);
     for (const auto& p : g_CurrentLibrary_mibo->procedures)
         dump(p->m_Keyword, p->record);
+    return text;
+}
+
+void WriteAsmDump(const std::string& path) {
+    const std::string stars(56, '*');
+    WriteListingFile(path, RoutineListing([&](const std::string& name, bool high) {
+                         return stars + "\n" + name + (high ? "HIGH\n" : "LOW\n");
+                     }));
 }
 
 void ClearStatementStacks() {
@@ -375,18 +387,9 @@ void RunLibraryFinalPass_mibo() {
     for (auto& f : library.functions)
         pass(f->record);
     if (!g_ExtendedOutput) return;
-    std::ofstream out("ORVEL.ende", std::ios::binary);
-    auto dump = [&](const std::string& name, const LibRoutineRecord_mibo& record) {
-        for (bool high : {true, false}) {
-            out << name << (high ? "HIGH" : "LOW") << "\n";
-            for (const std::string& line : record.Variant(high).codeLines)
-                out << line << "\n";
-        }
-    };
-    for (const auto& f : library.functions)
-        dump(f->m_Keyword, f->record);
-    for (const auto& p : library.procedures)
-        dump(p->m_Keyword, p->record);
+    WriteListingFile("ORVEL.ende", RoutineListing([](const std::string& name, bool high) {
+                         return name + (high ? "HIGH\n" : "LOW\n");
+                     }));
 }
 
 template <class Routines> void EachVariant(Routines& routines, bool high, std::vector<std::string>& work) {
@@ -427,7 +430,7 @@ private:
         for (const std::string& name : high ? use.highCalls : use.lowCalls)
             if (const LibRoutineRecord_mibo* callee = FindRecord(name))
                 deepest = std::max(deepest, Total(*callee, high));
-        variant.totalStackWords = variant.ownStackWords + deepest;
+        variant.totalStackWords = AddWords_mibo(variant.ownStackWords, deepest);
         return variant.totalStackWords;
     }
 
@@ -481,12 +484,12 @@ void CountLocalDataWords_mibo(const std::vector<std::string>& lines, int32_t& wo
         for (std::string s : statements) {
             s = TrimLeadingBlanks(s);
             if (StartsWith(s, ".V_ALLIGN(4,")) {
-                words = (words + 3) / 4 * 4;
+                words = AddWords_mibo(words, 3) / 4 * 4;
                 continue;
             }
             if (!IsFrameDeclaration(s) || s[2] != 'S') continue;
             s = s.substr(0, s.find(' '));
-            words += static_cast<int32_t>(DeclarationWords(s));
+            words = AddWords_mibo(words, DeclarationWords(s));
         }
     }
 }
@@ -571,8 +574,8 @@ void LayOutLibraryRoutine_mibo(LibRoutineVariant_mibo& variant, std::vector<std:
         }
     }
     variant.codeLines.clear();
-    variant.ownStackWords = static_cast<int32_t>(counter);
-    variant.totalStackWords += static_cast<int32_t>(counter);
+    variant.ownStackWords = AddWords_mibo(counter, 0);
+    variant.totalStackWords = AddWords_mibo(variant.totalStackWords, counter);
     for (std::string& line : lines) {
         line = ResolveCallerFrame_mibo(line, variant.ownStackWords);
         const size_t colon = line.find(':');
@@ -644,6 +647,11 @@ bool WriteLibraryBinary_mibo(const std::string& path, int /*processorCode*/) {
         for (bool high : {true, false})
             EachVariant(library.functions, high, work);
         StackTotals(library).Run();
+        // A routine the co-processor cannot hold would make every program that imports it fail.
+        for (auto& p : library.procedures)
+            CheckRoutineCounts_mibo(p->record, p->m_Keyword, 105);
+        for (auto& f : library.functions)
+            CheckRoutineCounts_mibo(f->record, f->m_Keyword, 105);
         for (auto& p : library.procedures)
             p->record.text = FixupText_mibo(p->record);
         for (auto& f : library.functions)
@@ -653,17 +661,14 @@ bool WriteLibraryBinary_mibo(const std::string& path, int /*processorCode*/) {
         ReleaseLibraryBuild_mibo();
         throw;
     }
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
+    // The old library stays whole until the new one has replaced it.
     std::string why;
-    const bool written = !ec && port::ReplaceFileFromStream(
-                                    path, [&](std::FILE* out) { return library.Write(out); }, &why);
-    if (!written) {
-        std::filesystem::remove(path, ec);
+    const bool written = port::ReplaceFileFromStream(
+        path, [&](std::FILE* out) { return library.Write(out); }, &why);
+    if (!written)
         MainFrame().ReportCompileError(g_LanguageEnglish ? "The binary file cannot be created!"
                                                          : "Die Bin\xE4rdatei konnte nicht erstellt werden!",
-                                       "", path, -1);
-    }
+                                       why, path, -1);
     ReleaseLibraryBuild_mibo();
     return written;
 }
@@ -709,7 +714,9 @@ BuildResult BuildMiboLibrary(const BuildRequest& request) {
             for (bool high : {true, false})
                 OptimizeAssembly_mibo(f->record.Variant(high).codeLines, false);
     }
-    result.outputFile = base + ".BIN";
+    // Written under its final name (beside it, then renamed): an /A folder
+    // on another file system takes it too.
+    result.outputFile = request.outputFile.empty() ? base + ".BIN" : request.outputFile;
     result.ok = WriteLibraryBinary_mibo(result.outputFile, request.processorCode);
     return result;
 }

@@ -34,9 +34,9 @@ void DefineLibraryCallLabels_mibo(size_t wordCount, const std::vector<std::strin
 // fix-ups; every other jump is resolved.
 void AssembleLibraryRoutine_mibo(LibRoutineVariant_mibo& variant, std::vector<std::string>& lines);
 
-// Final pass, assembly of every routine and the file `path` (a stale one is
-// removed first). False, with "The binary file cannot be created!"
-// reported, when the file cannot be written.
+// Final pass, assembly of every routine and the file `path`, which is
+// replaced whole or left as it was. False, with "The binary file cannot be
+// created!" reported (the reason as its line text), when it cannot be written.
 bool WriteLibraryBinary_mibo(const std::string& path, int processorCode);
 
 // Frees everything a library build holds (maps, libraries, tables).

@@ -2,6 +2,9 @@
 
 #include "compile_error.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 
 // Nine words, the two empty texts at 4 bytes each.
@@ -40,7 +43,9 @@ void ReadWriteTail(LibReader* in, LibWriter* out, std::string& name, LibRoutineR
     LibTextList(in, out, use.highCalls);
     LibTextList(in, out, use.lowCalls);
     LibTrailer(in, out, record.text);
-    if (in) ReadFixupText_mibo(record);
+    if (!in) return;
+    ReadFixupText_mibo(record);
+    CheckRoutineCounts_mibo(record, name);
 }
 
 constexpr const char* kFixupMark = "@FIXUP@";
@@ -86,6 +91,29 @@ void ReadFixupText_mibo(LibRoutineRecord_mibo& record) {
         v.fixupPositions.push_back(static_cast<int32_t>(position));
         v.fixupNames.push_back(text.substr(p + 1, end - p - 1));
         at = end + 1;
+    }
+}
+
+int32_t AddWords_mibo(int64_t a, int64_t b) {
+    return static_cast<int32_t>(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX));
+}
+
+void CheckRoutineCounts_mibo(const LibRoutineRecord_mibo& record, const std::string& name, int error) {
+    for (bool high : {true, false}) {
+        const LibRoutineVariant_mibo& v = record.Variant(high);
+        const std::string priority = high ? "HIGH" : "LOW";
+        const std::pair<int32_t, const char*> counts[] = {{v.ownStackWords, " own stack words"},
+                                                          {v.totalStackWords, " total stack words"},
+                                                          {v.callTreeMax, " call-tree depth"}};
+        for (const auto& [value, what] : counts)
+            CheckLibraryCount(value, kMaxLibraryStackWords_mibo, name, (priority + what).c_str(), error);
+        for (const auto& p : v.parameters)
+            CheckLibraryCount(p->wordCount, kMaxLibraryStackWords_mibo, name,
+                              (priority + " parameter words of " + p->name).c_str(), error);
+        const int64_t words = static_cast<int64_t>(v.code.size());
+        CheckLibraryCount(words, kMaxLibraryCodeWords_mibo, name, (priority + " code words").c_str(), error);
+        for (int32_t position : v.fixupPositions)
+            CheckLibraryCount(position, words - 1, name, (priority + " call position").c_str(), error);
     }
 }
 

@@ -45,7 +45,7 @@ void LinkLibraryRoutines_mibo(std::vector<uint32_t>& code, int* maxStackDepth) {
         Place(*f, code, placed, deepest);
     for (const auto& p : g_UsedLibProcedures_mibo)
         Place(*p, code, placed, deepest);
-    if (maxStackDepth) *maxStackDepth += deepest;
+    if (maxStackDepth) *maxStackDepth = AddWords_mibo(*maxStackDepth, deepest);
     for (const Placed& p : placed) {
         const LibRoutineVariant_mibo& v = *p.variant;
         // A routine that calls others but says nowhere where: built before

@@ -14,6 +14,13 @@
 constexpr int32_t kLibraryVersion_mibo = 3000000;
 constexpr int32_t kLibraryFormat_mibo = 1;
 constexpr int32_t kLibraryProcessor_mibo = 0x9001;
+// What the co-processor holds of a routine: its stack words live in the
+// table block, its code in the code block (two of whose words the program needs).
+constexpr int32_t kMaxLibraryStackWords_mibo = 8168;
+constexpr int32_t kMaxLibraryCodeWords_mibo = 8166;
+
+// a + b of word counts, without overflow (saturated at the int32 range).
+int32_t AddWords_mibo(int64_t a, int64_t b);
 
 // dataType 3 SHORT/INTEGER/LONG, 7 FLOAT, 8 INT64, 10 STRING; memoryClass
 // 1 PM_LOCAL, 3 DM_LOCAL, 10 DRAM_EXTERN, 20 SRAM_EXTERN.
@@ -67,6 +74,11 @@ struct LibRoutineRecord_mibo {
 // part after its name up to the call lists (parameters and code).
 void ReadWriteRoutineHead_mibo(LibReader* in, LibWriter* out, LibRoutineRecord_mibo& record);
 void ReadWriteRoutineBody_mibo(LibReader* in, LibWriter* out, LibRoutineRecord_mibo& record, int format);
+
+// Every count of both variants within what the co-processor holds: stack
+// words, call-tree depth, parameter words, code words, fix-up positions.
+// Error `error` (103 for a read file) with a detail naming `name` and the count.
+void CheckRoutineCounts_mibo(const LibRoutineRecord_mibo& record, const std::string& name, int error = 103);
 
 // The fix-up lists of both variants as the routine text carries them:
 // "@FIXUP@H@" or "@FIXUP@L@", the word position, "@", the call label, ";".

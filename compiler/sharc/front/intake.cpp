@@ -114,7 +114,13 @@ void ImportLibrary(const std::string& text, bool braced, int processorCode) {
         ~Closer() { std::fclose(f); }
     } closer{file};
     if (!g_LibraryImportHooks_adsp.read) RaiseCompileError(103);
-    CLibrary* library = g_LibraryImportHooks_adsp.read(file, processorCode);
+    CLibrary* library = nullptr;
+    try {
+        library = g_LibraryImportHooks_adsp.read(file, processorCode);
+    } catch (CCompilerexception& e) {
+        NameDamagedFile(e, opened);
+        throw;
+    }
     RegisterLibraryRoutines(library);
 }
 

@@ -289,9 +289,8 @@ std::string RunBackEnd_adsp(const std::string& baseName, uint8_t processNumber, 
         image.loops = loops;
 
         const std::string file = imageFile.empty() ? baseName + ".BIN" : imageFile;
-        if (writeFile == 1 && variant) {
-            variant->write(file, image);
-        } else if (writeFile == 1 && !WriteProcessImageFile_adsp(file, image)) {
+        if (writeFile == 1 &&
+            !(variant ? variant->write(file, image) : WriteProcessImageFile_adsp(file, image))) {
             MainFrame().ReportCompileError(g_LanguageEnglish
                                                ? "The binary file cannot be created!"
                                                : "Die Bin\xE4rdatei konnte nicht erstellt werden!",

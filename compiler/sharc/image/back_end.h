@@ -14,7 +14,8 @@ struct SharcProcessImage;
 // image): its word limit, checked before anything is written, and its writer.
 struct ImageFileVariant_adsp {
     int maxCodeWords = 0;
-    void (*write)(const std::string& path, const SharcProcessImage& image) = nullptr;
+    // False when the file could not be written (the old one stays).
+    bool (*write)(const std::string& path, const SharcProcessImage& image) = nullptr;
 };
 
 // Runs the final pass and assembles g_AsmLines into the process image; writes

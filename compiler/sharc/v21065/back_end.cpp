@@ -8,12 +8,12 @@
 
 namespace {
 
-// A file that cannot be written is skipped; the download still runs.
-void WriteBootImage(const std::string& path, const SharcProcessImage& image) {
+// A file that cannot be written is reported; the download still runs.
+bool WriteBootImage(const std::string& path, const SharcProcessImage& image) {
     const std::vector<uint8_t> bytes = BootImageBytes_21065(image.code);
-    (void)port::ReplaceFileBytes(path,
-                                 std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                                 nullptr, port::LinkMode::Replace);
+    return port::ReplaceFileBytes(path,
+                                  std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                  nullptr, port::LinkMode::Replace);
 }
 
 const ImageFileVariant_adsp kBootImage{kMaxBootWords_21065, WriteBootImage};

@@ -79,7 +79,20 @@ void CLibObject_tiger::ReadWriteTail(LibReader* in, LibWriter* out, std::string&
     LibWordList(in, out, high.machineCode);
     LibWordList(in, out, low.machineCode);
     LibCallListsAndTrailer(in, out, high, low, trailerText);
-    if (in) high.calledInSection = low.calledInSection = {};
+    if (!in) return;
+    high.calledInSection = low.calledInSection = {};
+    // What a read record counts fits the chip and its own code (error 103).
+    for (const CLibRoutineSet_tiger* set : {&high, &low}) {
+        const std::string priority = set == &high ? "HIGH" : "LOW";
+        const std::pair<int32_t, const char*> counts[] = {{set->ownStack1Words, " own stack 1 words"},
+                                                          {set->ownStack2Words, " own stack 2 words"},
+                                                          {set->treeStack1Words, " tree stack 1 words"},
+                                                          {set->treeStack2Words, " tree stack 2 words"},
+                                                          {set->callDepth, " call depth"}};
+        for (const auto& [value, what] : counts)
+            CheckLibraryCount(value, kMaxLibraryWords, name, (priority + what).c_str());
+        CheckCallPositions(*set, static_cast<int64_t>(set->machineCode.size()), name, priority);
+    }
 }
 
 CLibProcedure_tiger::CLibProcedure_tiger(const std::string& name, int inlineFlag_, int processorCode)

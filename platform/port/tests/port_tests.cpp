@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
@@ -314,6 +315,45 @@ TEST(PortFiles, ReplaceRefusesAFolderAndCanReplaceALinkItself) {
     ASSERT_TRUE(port::ReplaceFileWithCopy(victim, link, &why)) << why;
     ASSERT_TRUE(port::ReadFileBytes(link, bytes));
     EXPECT_EQ(bytes, std::string(9000, 'v'));
+}
+
+// A writer killed during its write leaves its temporary (".NAME.XXXXXX");
+// the next write of that name removes it, but never one that a living writer
+// holds (locked), nor a file of another name or kind.
+TEST(PortFiles, ADeadWritersTemporaryGoesAtTheNextWrite) {
+    TempDir dir;
+    const fs::path file = dir.path / "x.LIT", victim = dir.path / "victim";
+    ASSERT_TRUE(port::WriteFileBytes(victim, "keep"));
+    ASSERT_TRUE(port::WriteFileBytes(dir.path / ".x.LIT.Ab3dE9", "half a library"));
+    const fs::path living = dir.path / ".x.LIT.Zz81Qq";
+    ASSERT_TRUE(port::WriteFileBytes(living, "being written"));
+    const int held = ::open(living.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    const char* const others[] = {".x.LIT.tmp", ".x.LIT.Ab3dE9~", ".y.LIT.Ab3dE9", "x.LIT.Ab3dE9",
+                                  ".x.LIT.Ab-dE9"};
+    for (const char* name : others)
+        ASSERT_TRUE(port::WriteFileBytes(dir.path / name, name));
+    fs::create_symlink(victim, dir.path / ".x.LIT.Lk0000");
+    fs::create_directory(dir.path / ".x.LIT.Dir000");
+
+    std::string why;
+    ASSERT_TRUE(port::ReplaceFileBytes(file, "library", &why, port::LinkMode::Replace)) << why;
+    EXPECT_FALSE(fs::exists(dir.path / ".x.LIT.Ab3dE9"));
+    EXPECT_TRUE(fs::exists(living));
+    for (const char* name : others)
+        EXPECT_TRUE(fs::exists(dir.path / name)) << name;
+    EXPECT_TRUE(fs::is_symlink(dir.path / ".x.LIT.Lk0000"));
+    EXPECT_TRUE(fs::is_directory(dir.path / ".x.LIT.Dir000"));
+    std::string bytes;
+    ASSERT_TRUE(port::ReadFileBytes(victim, bytes));
+    EXPECT_EQ(bytes, "keep");
+    ::close(held);
+    // Its writer gone, the next write takes that one too.
+    ASSERT_TRUE(port::ReplaceFileBytes(file, "library 2", &why, port::LinkMode::Replace)) << why;
+    EXPECT_FALSE(fs::exists(living));
+    ASSERT_TRUE(port::ReadFileBytes(file, bytes));
+    EXPECT_EQ(bytes, "library 2");
 }
 
 TEST(PortFiles, TwoWritersOfOneNameNeverMixTheirBytes) {

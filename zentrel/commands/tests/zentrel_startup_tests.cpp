@@ -195,11 +195,13 @@ TEST_F(ZentrelStartup, MakeLibFileWritesARealLibrary) {
     const std::string source = "LIB_FUNCTION TWICE(BYVAL A AS LONG) AS LONG\r\nLIB_ENDFUNCTION\r\n"
                                "LIB_SUB SETP(BYREF X AS LONG, BYVAL N AS LONG)\r\nLIB_ENDSUB\r\n";
     ASSERT_TRUE(port::WriteFileBytes(root / "MYLIB.BAS", source));
-    // A stale image of another build is never taken for the library.
+    // A stale image of another build is never taken for the library, nor
+    // touched: the library is written under its own name.
     ASSERT_TRUE(port::WriteFileBytes(root / "MYLIB.BIN", "old image"));
-    std::string out;
+    std::string out, stale;
     EXPECT_EQ(Run({"/L", "MYLIB.BAS"}, &out), 0) << out;
-    EXPECT_FALSE(fs::exists(root / "MYLIB.BIN"));
+    ASSERT_TRUE(port::ReadFileBytes(root / "MYLIB.BIN", stale));
+    EXPECT_EQ(stale, "old image");
     auto library = ReadLibraryFromPath_mibo((root / "MYLIB.LIT").string());
     ASSERT_EQ(library->functions.size(), 1u);
     ASSERT_EQ(library->procedures.size(), 1u);
@@ -208,7 +210,8 @@ TEST_F(ZentrelStartup, MakeLibFileWritesARealLibrary) {
 
     EXPECT_EQ(Run({"/L", "MYLIB.BAS", "/A", "OUT"}, &out), 0) << out;
     EXPECT_TRUE(fs::exists(root / "OUT.LIT")) << out;
-    EXPECT_FALSE(fs::exists(root / "MYLIB.BIN"));
+    ASSERT_TRUE(port::ReadFileBytes(root / "MYLIB.BIN", stale));
+    EXPECT_EQ(stale, "old image");
 
     // A typo in a parameter line: one error at the header, no library.
     ASSERT_TRUE(port::WriteFileBytes(root / "BAD.BAS", "LIB_SUB P(BYVAL N AS LONGG)\r\nLIB_ENDSUB\r\n"));

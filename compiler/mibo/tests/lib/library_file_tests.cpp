@@ -275,6 +275,71 @@ TEST(MiboLibraryFile, ADamagedFileIsInvalidNeverACrash) {
     EXPECT_EQ(ErrorOf([&] { back.Read(bad); }), 103);
 }
 
+// Every count a routine record gives: up to what the co-processor holds it
+// reads back; beyond that, or below 0, the file is damaged (103) and the
+// error names the routine and the count.
+TEST(MiboLibraryFile, CountsBeyondWhatTheCoProcessorHoldsAreInvalid) {
+    struct Row {
+        const char* what;
+        int32_t limit;
+        std::function<void(CLibrary_mibo&, int32_t)> put;
+    };
+    const auto variant = [](CLibrary_mibo& l, bool high) -> LibRoutineVariant_mibo& {
+        return l.procedures[0]->record.Variant(high);
+    };
+    const Row rows[] = {
+        {"HIGH own stack words", 8168,
+         [&](CLibrary_mibo& l, int32_t n) { variant(l, true).ownStackWords = n; }},
+        {"LOW total stack words", 8168,
+         [&](CLibrary_mibo& l, int32_t n) { variant(l, false).totalStackWords = n; }},
+        {"HIGH call-tree depth", 8168,
+         [&](CLibrary_mibo& l, int32_t n) { variant(l, true).callTreeMax = n; }},
+        {"HIGH parameter words of D", 8168,
+         [&](CLibrary_mibo& l, int32_t n) { variant(l, true).parameters[1]->wordCount = n; }},
+        {"LOW code words", 8166, [&](CLibrary_mibo& l, int32_t n) { variant(l, false).code.assign(n, 0); }},
+        // The routine's three HIGH words: a call may patch only those.
+        {"HIGH call position", 2,
+         [&](CLibrary_mibo& l, int32_t n) {
+             LibRoutineVariant_mibo& v = variant(l, true);
+             v.fixupPositions = {0, n};
+             v.fixupNames = {"@CALL@LIB@MEANHIGH_", "@CALL@LIB@MEANHIGH_"};
+             l.procedures[0]->record.text = FixupText_mibo(l.procedures[0]->record);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        // The code list is read back only as far as the file holds it.
+        const bool words = std::string(row.what).find("code") != std::string::npos;
+        for (const int64_t n :
+             {int64_t{0}, int64_t{row.limit}, int64_t{row.limit} + 1, int64_t{-1}, int64_t{0x7FFFFFFF}}) {
+            if (words && (n < 0 || n > row.limit + 1)) continue;
+            if (std::string(row.what).find("position") != std::string::npos && n < 0) continue;
+            CLibrary_mibo lib;
+            lib.procedures.push_back(Procedure("FILTER", {"MEAN"}));
+            row.put(lib, static_cast<int32_t>(n));
+            CLibrary_mibo back;
+            std::string detail;
+            const int error = ErrorOf([&] {
+                try {
+                    back.Read(lib.Serialize());
+                } catch (const CCompilerexception& e) {
+                    detail = e.m_Detail;
+                    throw;
+                }
+            });
+            const bool fits = n >= 0 && n <= row.limit;
+            EXPECT_EQ(error, fits ? 0 : 103) << n;
+            if (fits) {
+                EXPECT_EQ(Describe(back), Describe(lib)) << n;
+            } else {
+                EXPECT_NE(detail.find("FILTER"), std::string::npos) << detail;
+                EXPECT_NE(detail.find(row.what), std::string::npos) << detail;
+                EXPECT_NE(detail.find(std::to_string(n)), std::string::npos) << detail;
+            }
+        }
+    }
+}
+
 TEST(MiboLibraryFile, ReadingAPathOpensTheFileOrReports43) {
     const auto dir = std::filesystem::temp_directory_path() / ("mibo_lib_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);

@@ -78,6 +78,22 @@ protected:
         }
         return CCompilerexception(0);
     }
+    // The sample library as LIB.LIT, made by the target's own Make Lib File;
+    // IMPORT finds it in the scratch folder.
+    void MakeSampleLibrary() {
+        std::string source;
+        ASSERT_TRUE(port::ReadFileBytes(std::string(TARVO_MIBO_EXAMPLES) + "/../mibo_lib.bas", source));
+        BuildRequest make = request;
+        make.kind = BuildKind::MakeLibFile;
+        make.sourcePath = scratch.Write("LIB.BAS", source);
+        make.basePath = scratch.Path("LIB");
+        make.outputFile = scratch.Path("LIB.LIT");
+        BuildResult made;
+        ASSERT_NO_THROW(made = target->buildLibrary(make));
+        ASSERT_TRUE(made.ok);
+        target->reset();
+        g_IncludeDirectory = scratch.Dir().string() + "/";
+    }
     std::string Read(const std::string& name) const {
         std::string text;
         port::ReadFileBytes(scratch.Path(name), text);
@@ -215,20 +231,7 @@ TEST_F(MiboBuild, ErrorsOfAsmBlocksNameTheirLines) {
 }
 
 TEST_F(MiboBuild, AUsedLibraryRoutineIsLinkedBehindTheProgram) {
-    // The sample library, made by the target's own Make Lib File.
-    std::string library;
-    ASSERT_TRUE(port::ReadFileBytes(std::string(TARVO_MIBO_EXAMPLES) + "/../mibo_lib.bas", library));
-    BuildRequest make = request;
-    make.kind = BuildKind::MakeLibFile;
-    make.sourcePath = scratch.Write("LIB.BAS", library);
-    make.basePath = scratch.Path("LIB");
-    BuildResult made;
-    ASSERT_NO_THROW(made = target->buildLibrary(make));
-    ASSERT_TRUE(made.ok);
-    std::filesystem::rename(made.outputFile.empty() ? scratch.Path("LIB.BIN") : made.outputFile,
-                            scratch.Path("LIB.LIT"));
-    target->reset();
-    g_IncludeDirectory = scratch.Dir().string() + "/";
+    ASSERT_NO_FATAL_FAILURE(MakeSampleLibrary());
 
     request.kind = BuildKind::MakeBinFile;
     const CCompilerexception e =
@@ -266,6 +269,49 @@ TEST_F(MiboBuild, AUsedLibraryRoutineIsLinkedBehindTheProgram) {
             k + static_cast<size_t>(static_cast<int16_t>(word(k) & 0xFFFF)) == start)
             ++landed;
     EXPECT_EQ(landed, 1u);
+}
+
+// Stack words of an imported library routine, however large: a clear error
+// (the file and the routine named when the count cannot be; 105 when the
+// table cannot hold it), never a write outside the table.
+TEST_F(MiboBuild, ALibrarysStackWordsAreCheckedAndSummedWithoutOverflow) {
+    ASSERT_NO_FATAL_FAILURE(MakeSampleLibrary());
+    request.kind = BuildKind::MakeBinFile;
+    // The error of a build whose functions give `words`, and its text.
+    const auto buildWith = [&](int32_t words, std::string& text) {
+        auto lit = ReadLibraryFile_mibo(scratch.Path("LIB.LIT"));
+        for (const auto& f : lit->functions)
+            for (bool high : {true, false})
+                f->record.Variant(high).totalStackWords = words;
+        const std::vector<uint8_t> bytes = lit->Serialize();
+        EXPECT_TRUE(port::WriteFileBytes(scratch.Path("L.LIT"), std::string(bytes.begin(), bytes.end())));
+        frame.BeginBuild();
+        const CCompilerexception e =
+            Build("IMPORT L.LIT\r\nDIM COUNT AS LONG\r\nDIM V AS LONG\r\nINIT:\r\nEVENT:\r\n"
+                  "  ACCUMULATE(COUNT, 1)\r\n  V = SCALE(COUNT, 3)\r\nFINISH:\r\n");
+        target->reset();
+        const BuildMessage* reported = frame.Messages().empty() ? nullptr : &frame.Messages().back();
+        text = e.m_ErrorNumber ? e.GetMessageText() : reported ? reported->text : "";
+        return e.m_ErrorNumber ? e.m_ErrorNumber : reported ? reported->errorNumber : 0;
+    };
+    std::string text;
+    ASSERT_EQ(buildWith(40, text), 0) << text;
+    ASSERT_TRUE(result.ok);
+    // The table holds the workspace and the stack, the library's deepest routine in it.
+    const int32_t fits = 8168 - result.workspaceSize / 4 - (result.stackSize / 4 - 40);
+    const struct {
+        int32_t words;
+        int error;
+    } rows[] = {{0x7FFFFFFF, 103}, {0x7FFFFF00, 103}, {-1, 103}, {8169, 103},
+                {8168, 105},       {fits + 1, 105},   {fits, 0}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(buildWith(row.words, text), row.error) << row.words << ": " << text;
+        EXPECT_EQ(result.ok, row.error == 0) << row.words;
+        if (row.error != 103) continue;
+        for (const std::string& part :
+             {std::string("L.LIT"), std::string("SCALE"), std::to_string(row.words)})
+            EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+    }
 }
 
 TEST_F(MiboBuild, WithoutEventsTheFrameIsShort) {

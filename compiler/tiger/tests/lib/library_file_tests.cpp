@@ -38,7 +38,7 @@ std::unique_ptr<CLibrary_tiger> Fixture() {
     filter->high.callPositions = {1};
     filter->high.callTargets = {"@CALL@LIB@MEANHIGH_"};
     filter->high.callDepth = 1;
-    filter->high.machineCode.assign(8, 0xB3C00000u);
+    filter->high.machineCode.assign(16, 0xB3C00000u);
     for (int k = 0; k < 3; ++k)
         filter->high.runtimeCallFixups.push_back(std::make_unique<CCallauswerten_tiger>(10 + k, k));
     filter->low.usedRegisters.assign(300, "XR1");
@@ -128,6 +128,60 @@ TEST(TigerLibraryFile, DamagedFilesAreRefused) {
         const std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<long>(n));
         EXPECT_EQ(read(cut), 103) << n;
     }
+}
+
+// Every count a routine set gives: up to its limit it reads back; beyond
+// it, or below 0, the file is damaged and the error names the routine.
+TEST(TigerLibraryFile, CountsBeyondTheirLimitsAreInvalid) {
+    struct Row {
+        const char* what;
+        std::function<void(CLibProcedure_tiger&, int64_t)> put;
+        std::vector<int64_t> good, bad;
+    };
+    const int64_t most = kMaxLibraryWords;
+    const std::vector<int64_t> words = {0, most}, beyond = {most + 1, -1, 0x7FFFFFFF};
+    const auto count = [](int32_t CLibRoutineSet_tiger::*field, bool high) {
+        return [=](CLibProcedure_tiger& p, int64_t n) { p.Set(high).*field = static_cast<int32_t>(n); };
+    };
+    const Row rows[] = {
+        {"HIGH own stack 1 words", count(&CLibRoutineSet_tiger::ownStack1Words, true), words, beyond},
+        {"LOW own stack 2 words", count(&CLibRoutineSet_tiger::ownStack2Words, false), words, beyond},
+        {"HIGH tree stack 1 words", count(&CLibRoutineSet_tiger::treeStack1Words, true), words, beyond},
+        {"LOW tree stack 2 words", count(&CLibRoutineSet_tiger::treeStack2Words, false), words, beyond},
+        {"LOW call depth", count(&CLibRoutineSet_tiger::callDepth, false), words, beyond},
+        // FILTER's sixteen HIGH words.
+        {"HIGH call position",
+         [](CLibProcedure_tiger& p, int64_t n) { p.high.callPositions = {static_cast<int32_t>(n)}; },
+         {0, 15},
+         {16, -1, 0x7FFFFFFF}},
+        {"HIGH run-time call position",
+         [](CLibProcedure_tiger& p, int64_t n) {
+             p.high.runtimeCallFixups.push_back(
+                 std::make_unique<CCallauswerten_tiger>(static_cast<int32_t>(n), 0));
+         },
+         {15},
+         {16, -1}},
+    };
+    for (const Row& row : rows)
+        for (const bool fits : {true, false})
+            for (const int64_t n : fits ? row.good : row.bad) {
+                auto library = Fixture();
+                row.put(*library->procedures[0], n);
+                std::string detail;
+                const int error = ErrorOf([&] {
+                    try {
+                        CLibrary_tiger back;
+                        back.Read(library->Serialize());
+                    } catch (const CCompilerexception& e) {
+                        detail = e.m_Detail;
+                        throw;
+                    }
+                });
+                EXPECT_EQ(error, fits ? 0 : 103) << row.what << " " << n;
+                if (fits) continue;
+                EXPECT_NE(detail.find("routine FILTER: "), std::string::npos) << detail;
+                EXPECT_NE(detail.find(row.what), std::string::npos) << detail;
+            }
 }
 
 TEST(TigerLibraryFile, ASectionCopyReversesTheFixupsAndDropsTheRest) {
