@@ -399,6 +399,30 @@ TEST(RenamingTests, TokensLoadsAndRenames) {
     g_RegisterVariableRegisters_adsp.clear();
 }
 
+// Only whole register names are renamed: not the F2 of the number 0FFF2,
+// nor the end of a symbol or of another register's name.
+TEST(RenamingTests, OnlyWholeNamesAreRenamed) {
+    const struct {
+        const char *text, *from, *to, *renamed;
+    } rows[] = {
+        {"0FFF2;", "R2", "R11", "0FFF2;"},
+        {"R3 = R2 + 0FFF2;", "R2", "R11", "R3 = R11 + 0FFF2;"},
+        {"R3 = 0AF2 + F2;", "R2", "R11", "R3 = 0AF2 + F11;"},
+        {"DM(@ILN@LD@BUF2,I0) = R2;", "R2", "R9", "DM(@ILN@LD@BUF2,I0) = R9;"},
+        {"R4 = MR2F;", "R2", "R9", "R4 = MR2F;"},
+        {"R2=0FFF2;", "R2", "R11", "R11=0FFF2;"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(RenameRegister_adsp(row.text, row.from, row.to), row.renamed) << row.text;
+        // The sources of a line alone: its destination keeps its name.
+        int changed = 0;
+        const std::string line = std::string("R7=") + row.text;
+        const std::string sources = RenameSourceRegisters_adsp(line, row.from, row.to, changed);
+        EXPECT_EQ(sources, "R7=" + RenameRegister_adsp(row.text, row.from, row.to)) << row.text;
+        EXPECT_EQ(changed, sources != line) << row.text;
+    }
+}
+
 // An EVENT section with seven loads of 0A into R1, each read once.
 Lines ConstantEvent(int loads, const std::string& extra = {}) {
     Lines s = {"@EVENTPOINTER;", "I4=0;", "M4=1;", "I5=0;", "I6=0;", "M6=1;", "I7=0;", "M7=1;", "R9=0;"};
