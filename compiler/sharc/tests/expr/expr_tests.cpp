@@ -8,6 +8,7 @@
 #include "expr/condition.h"
 #include "expr/context.h"
 #include "expr/data_types.h"
+#include "expr/expr_internal.h"
 #include "expr/expr_state.h"
 #include "expr/expression.h"
 #include "expr/operand_tests.h"
@@ -298,6 +299,20 @@ TEST_F(ExprTest, DataElementReads) {
               "M0 = 0fffffff1 ;\nI0 = DM(30133 ) ;\nR2=DM( M0 , I0 ) ;\n");
     CAusdruck_adsp single("DATA[3][2]", w, 21062);
     EXPECT_EQ(ErrorOf([&] { single.LoadIntoRegister(3, "R2", "", ""); }), 26);
+}
+
+// An index is a constant only when it is one number; AND, OR and XOR come
+// here as & | %, and they make it an expression like any other operator.
+TEST_F(ExprTest, ConstantIndexIsOneNumber) {
+    const struct {
+        const char* index;
+        bool constant;
+    } rows[] = {{"5", true},       {" 12 ", true},   {"0FFH", true},   {"101B", true},     {"2.5", true},
+                {"12 & 6", false}, {"9 | 2", false}, {"9 % 8", false}, {"63615&7", false}, {"1 2", false},
+                {"I", false},      {"3+1", false},   {"(4)", false},   {"A", false},       {"", false},
+                {"4 $ 5", false},  {"4 = 5", false}};
+    for (const auto& row : rows)
+        EXPECT_EQ(IsConstantIndex_adsp(row.index), row.constant) << row.index;
 }
 
 } // namespace
