@@ -222,10 +222,16 @@ TEST_F(ExprTest, IntegerDivisionSequence) {
     CAusdruck_adsp op("/", w, 21062);
     for (const char* r : {"R0", "R1", "R2"})
         MarkRegisterInUse_adsp(r);
-    EXPECT_EQ(op.LoadIntoRegister(3, "R2", "R0", "R1"),
-              "F4 = 40000000;\nF5 = FLOAT R1;\nF2 = FLOAT R0 , F6 = F5;\nF2 = RECIPS F5 , F3 = F2;\n"
-              "F5 = F2 * F5;\nF3 = F2 * F3;\nF2 = F4 - F5;\nF5 = F2 * F5;\nF3 = F2 * F3;\nF2 = F4 - F5;\n"
-              "F2 = F2 * F3;\nF2 = RND F2;\nR2 = TRUNC F2;\n");
+    // -|y| in R3, the Newton constant and then -|x| in R4, remainders in R5,
+    // the reciprocal in F6; the quotient is built in R2.
+    EXPECT_EQ(
+        op.LoadIntoRegister(3, "R2", "R0", "R1"),
+        "R3 = ABS R1;\nR3 = -R3;\nF4 = 3FFFFFE0;\nF2 = FLOAT R3;\nF6 = RECIPS F2;\n"
+        "F5 = F2 * F6;\nF5 = F4 - F5;\nF6 = F6 * F5;\nF5 = F2 * F6;\nF5 = F4 - F5;\nF6 = F6 * F5;\n"
+        "R4 = ABS R0;\nR4 = -R4;\nF5 = FLOAT R4;\nF5 = F5 * F6;\nR2 = TRUNC F5;\n"
+        "R5 = R2 * R3 (SSI);\nR5 = R4 - R5;\nF5 = FLOAT R5;\nF5 = F5 * F6;\nR5 = TRUNC F5;\nR2 = R2 + R5;\n"
+        "R5 = R2 * R3 (SSI);\nR5 = R4 - R5;\nCOMP( R5 , R3 );\nIF LE R2 = R2 + 1;\n"
+        "R5 = R0 XOR R1;\nIF LT R2 = -R2;\n");
     EXPECT_EQ(IsRegisterFree_adsp("R3"), 1);
     // Debug Mode: the zero test must not overwrite the dividend held in the destination.
     g_BuildDebugMode = 1;
