@@ -122,7 +122,7 @@ private:
         FMultiply,
         FAdd,
         FSubtract,
-        FMove, // F = F, F = RND F (a 32-bit value is already rounded)
+        Move, // R = R, F = F, F = RND F (a 32-bit value is already rounded)
         BitSet,
         BitClear,
         BitTest
@@ -317,7 +317,7 @@ private:
         case Kind::FSubtract:
             fset(Single(static_cast<double>(fx) - fy), true);
             break;
-        case Kind::FMove:
+        case Kind::Move:
             set(x);
             break;
         case Kind::BitSet:
@@ -409,6 +409,7 @@ private:
         static const std::regex kRecips(R"(^F(\d+)=RECIPSF(\d+);$)");
         static const std::regex kFloatBinary(R"(^F(\d+)=F(\d+)(\*|\+|-)F(\d+);$)");
         static const std::regex kFloatMove(R"(^F(\d+)=(RND)?F(\d+);$)");
+        static const std::regex kMove(R"(^R(\d+)=R(\d+);$)");
         static const std::regex kBit(R"(^BIT(SET|CLR|TST)MODE1([0-9A-F]+);$)");
         std::smatch m;
         auto reg = [&](int k) { return std::stoi(m[k].str()); };
@@ -505,7 +506,9 @@ private:
                                : Kind::FSubtract,
                     reg(1), reg(2), reg(4));
         } else if (std::regex_match(t, m, kFloatMove)) {
-            op = Op(Kind::FMove, reg(1), reg(3));
+            op = Op(Kind::Move, reg(1), reg(3));
+        } else if (std::regex_match(t, m, kMove)) {
+            op = Op(Kind::Move, reg(1), reg(2));
         } else if (std::regex_match(t, m, kBit)) {
             const std::string o = m[1].str();
             op = Op(o == "SET"   ? Kind::BitSet

@@ -1,5 +1,7 @@
 // The optimiser passes on small sections: the rewrites they make, and the
 // shapes where a rewrite would change what the program computes.
+#include "pass_cases.h"
+
 #include "opt/gap_lines.h"
 #include "opt/line_list.h"
 #include "opt/optimizer.h"
@@ -27,26 +29,9 @@ Lines Padded(const Lines& body, const Lines& tail = {"RTS;"}) {
     return out;
 }
 
-struct PassCase {
-    const char* name;
-    Lines before;
-    Lines after;
-};
-
-void RunCases(const std::vector<PassCase>& cases, void (*pass)(OptSection_adsp&)) {
-    for (const PassCase& c : cases) {
-        Lines section = c.before;
-        pass(section);
-        EXPECT_EQ(section, c.after) << c.name;
-    }
-}
-
 void FoldArithmetic(OptSection_adsp& s) {
     while (FoldConstantArithmetic_adsp(s)) {
     }
-}
-void DeadStores(OptSection_adsp& s) {
-    RemoveDeadRegisterStores_adsp(s, 21062);
 }
 
 TEST(OperandTests, ReadAndWriteOfWholeRegisters) {
