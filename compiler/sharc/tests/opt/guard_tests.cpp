@@ -23,14 +23,17 @@ using Lines = std::vector<std::string>;
 void ThreadJumpsInTime(OptSection_adsp& s) {
     auto result = std::make_shared<std::promise<Lines>>();
     std::future<Lines> future = result->get_future();
-    std::thread([result, section = s]() mutable {
+    std::thread walk([result, section = s]() mutable {
         ThreadJumps_adsp(section);
         result->set_value(section);
-    }).detach();
-    if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+    });
+    if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        walk.detach();
         ADD_FAILURE() << "the jump threading does not end";
-    else
-        s = future.get();
+        return;
+    }
+    walk.join();
+    s = future.get();
 }
 
 // An EVENT section with `loads` loads of 0A into R1, each read once; `at`
