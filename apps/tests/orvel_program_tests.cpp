@@ -215,19 +215,21 @@ namespace {
 TEST_F(OrvelProgram, ErrorsNameTheSourceLine) {
     const struct {
         const char* source;
-        const char* message;
+        const char* message;      // /P9
+        const char* messageTiger; // /P11
     } cases[] = {
         {"DIM I AS INTEGER\nINIT:\n  I = 0\nEVENT:\n  GOTO 99\n  I = 2\nFINISH:\n  I = 1\n",
-         "err.bas:18: error 44:"},
+         "err.bas:18: error 44:", "err.bas:18: error 44:"},
         {"DIM I AS INTEGER\nINIT:\n  I = 0\nEVENT:\n  I = 2\n  ASM{\n    XR1 = BOGUS R2;;\n  }END_ASM\n",
-         "err.bas:20: error 1:"},
+         "err.bas:20: error 8:", "err.bas:20: error 1:"},
     };
     for (const char* processor : {"/P9", "/P11"})
         for (const auto& c : cases) {
             ASSERT_TRUE(port::WriteFileBytes(dir / "err.bas", c.source));
             std::string out;
             EXPECT_EQ(Run(std::string("/M err.bas ") + processor, out), 1) << out;
-            EXPECT_NE(out.find(c.message), std::string::npos) << processor << "\n" << out;
+            const char* message = processor == std::string("/P9") ? c.message : c.messageTiger;
+            EXPECT_NE(out.find(message), std::string::npos) << processor << "\n" << out;
         }
 }
 

@@ -41,6 +41,9 @@ void PlaceAssemblerError_adsp(CCompilerexception& e, const std::string& instruct
     const std::string text = TrimTrailingBlanks(TrimLeadingBlanks(instruction));
     const AsmLineOrigin_adsp* origin = FindAsmLineOrigin_adsp(text);
     if (origin && origin->inlineAsm) {
+        // The programmer's own line: a line the assembler cannot encode is
+        // a syntax error, not an internal one.
+        if (e.m_ErrorNumber == 1) e.m_ErrorNumber = 8;
         e.m_Detail = text;
     } else {
         // The compiler wrote a line its own assembler refuses.

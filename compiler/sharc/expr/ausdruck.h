@@ -93,6 +93,7 @@ private:
     std::string EmitConstantDivision(const std::string& d, const std::string& l, const std::string& r) const;
     std::string EmitDivision(int wantedType, const std::string& d, const std::string& l,
                              const std::string& r) const;
+    std::string EmitIntegerDivision(const std::string& d, const std::string& l, const std::string& r) const;
     std::string EmitPower(int wantedType, const std::string& d, const std::string& l,
                           const std::string& r) const;
     std::string EmitConcatenation(const std::string& d, const std::string& l, const std::string& r) const;

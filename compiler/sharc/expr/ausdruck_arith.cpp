@@ -199,44 +199,88 @@ std::string CAusdruck_adsp::EmitDivision(int wantedType, const std::string& d, c
         FreeRegister_adsp(c);
         FreeRegister_adsp(ownTwo);
     } else {
-        std::string df = FForm_adsp(d);
-        std::string qr = AllocRRegister_adsp(1);
-        std::string qf = FForm_adsp(qr);
-        std::string two = AllocFRegister_adsp(1);
-        std::string c = AllocFRegister_adsp(1);
-        std::string k = AllocFRegister_adsp(1);
-        code += two + " = 40000000;\n";
-        if (g_HighPriorityProcess == 0) {
-            std::string retry = NewInternalJumpLabel();
-            code += retry + " : ;\n";
-            code += "BIT CLR MODE1 1000;\n";
-            code += "nop;\n";
-            code += "BIT TST MODE1 1000;\n";
-            code += "IF TF JUMPR(PC, " + retry + ");\n";
-        }
-        code += c + " = FLOAT " + r + ";\n";
-        if (!l.empty() && l[0] == 'R') {
-            code += df + " = FLOAT " + l + " , " + k + " = " + c + ";\n";
-        } else {
-            code += df + " = " + l + ";\n";
-            code += k + " = " + c + ";\n";
-        }
-        code += df + " = RECIPS " + c + " , " + qf + " = " + df + ";\n";
-        for (int i = 0; i < 2; ++i) {
-            code += c + " = " + df + " * " + c + ";\n";
-            code += qf + " = " + df + " * " + qf + ";\n";
-            code += df + " = " + two + " - " + c + ";\n";
-        }
-        code += df + " = " + df + " * " + qf + ";\n";
-        code += df + " = RND " + df + ";\n";
-        if (g_HighPriorityProcess == 0) code += "BIT SET MODE1 1000;\n";
-        code += d + " = TRUNC " + df + ";\n";
-        FreeRegister_adsp(qr);
-        FreeRegister_adsp(two);
-        FreeRegister_adsp(c);
-        FreeRegister_adsp(k);
+        code += EmitIntegerDivision(d, l, r);
     }
     if (!end.empty()) code += end + ": ;\n";
+    return code;
+}
+
+// The exact quotient, cut toward zero, of two 32-bit integers. Everything is
+// computed on the negated magnitudes -|x| and -|y|, which -2^31 has too. The
+// reciprocal 1/-|y| comes from RECIPS and two Newton steps whose constant is
+// a little below 2, so that it is always a little too small in magnitude;
+// two estimates from it then never exceed the quotient, and the second one,
+// taken from the remainder of the first, is at most one below it. A last
+// remainder test adds that one, the sign is set at the end, and -2^31 / -1
+// wraps to -2^31. Neither 40-bit registers nor the rounding mode change the
+// result, so an interrupt that saves the registers as 32-bit words does no
+// harm and the sequence runs with interrupts enabled.
+std::string CAusdruck_adsp::EmitIntegerDivision(const std::string& d, const std::string& l,
+                                                const std::string& r) const {
+    // The result register may still count as free; the scratch registers
+    // must not be it.
+    const bool reserveResult = IsRegisterFree_adsp(d) != 0;
+    if (reserveResult) MarkRegisterInUse_adsp(d);
+    const std::string ny = AllocRRegister_adsp(1);            // -|y|
+    const std::string nx = AllocRRegister_adsp(1);            // first the Newton constant, then -|x|
+    const std::string e = AllocRRegister_adsp(1);             // products and remainders
+    const std::string s = FForm_adsp(AllocRRegister_adsp(1)); // the reciprocal
+    // The quotient is built in the result register, unless the operands
+    // are still read there at the end for the sign.
+    const bool ownQuotient =
+        RegisterSlot_adsp(d) == RegisterSlot_adsp(l) || RegisterSlot_adsp(d) == RegisterSlot_adsp(r);
+    const std::string q = ownQuotient ? AllocRRegister_adsp(1) : RForm_adsp(d);
+    std::string code;
+    // An operand outside the data registers (an I register, say) is read
+    // from a copy.
+    auto dataRegister = [&](const std::string& reg, std::string& copy) {
+        if (!reg.empty() && (reg[0] == 'R' || reg[0] == 'F')) return RForm_adsp(reg);
+        copy = AllocRRegister_adsp(1);
+        code += copy + " = " + reg + ";\n";
+        return copy;
+    };
+    std::string copyX, copyY;
+    const std::string x = dataRegister(l, copyX), y = dataRegister(r, copyY);
+    const std::string fnx = FForm_adsp(nx), fe = FForm_adsp(e), fq = FForm_adsp(q); // fq: FLOAT -|y| first
+    code += ny + " = ABS " + y + ";\n";
+    code += ny + " = -" + ny + ";\n";
+    code += fnx + " = 3FFFFFE0;\n"; // 2 - 2^-18
+    code += fq + " = FLOAT " + ny + ";\n";
+    code += s + " = RECIPS " + fq + ";\n";
+    for (int i = 0; i < 2; ++i) {
+        code += fe + " = " + fq + " * " + s + ";\n";
+        code += fe + " = " + fnx + " - " + fe + ";\n";
+        code += s + " = " + s + " * " + fe + ";\n";
+    }
+    code += nx + " = ABS " + x + ";\n";
+    code += nx + " = -" + nx + ";\n";
+    // The first estimate, its remainder, the second estimate, its remainder.
+    code += fe + " = FLOAT " + nx + ";\n";
+    code += fe + " = " + fe + " * " + s + ";\n";
+    code += q + " = TRUNC " + fe + ";\n";
+    code += e + " = " + q + " * " + ny + " (SSI);\n";
+    code += e + " = " + nx + " - " + e + ";\n";
+    code += fe + " = FLOAT " + e + ";\n";
+    code += fe + " = " + fe + " * " + s + ";\n";
+    code += e + " = TRUNC " + fe + ";\n";
+    code += q + " = " + q + " + " + e + ";\n";
+    code += e + " = " + q + " * " + ny + " (SSI);\n";
+    code += e + " = " + nx + " - " + e + ";\n";
+    code += "COMP( " + e + " , " + ny + " );\n";
+    code += "IF LE " + q + " = " + q + " + 1;\n";
+    code += e + " = " + x + " XOR " + y + ";\n";
+    code += "IF LT " + q + " = -" + q + ";\n";
+    if (ownQuotient) {
+        code += RForm_adsp(d) + " = " + q + ";\n";
+        FreeRegister_adsp(q);
+    }
+    FreeRegister_adsp(copyX);
+    FreeRegister_adsp(copyY);
+    FreeRegister_adsp(RForm_adsp(s));
+    FreeRegister_adsp(e);
+    FreeRegister_adsp(nx);
+    FreeRegister_adsp(ny);
+    if (reserveResult) FreeRegister_adsp(d);
     return code;
 }
 

@@ -168,9 +168,11 @@ std::string RForm_adsp(const std::string& reg) {
 }
 
 bool IsConstantIndex_adsp(const std::string& index) {
-    if (index.find_first_of("()GIJKLMNOPQRSTUVWXYZ+-*/^") != std::string::npos) return false;
-    std::string t = RemoveBlanks(index);
-    return !t.empty() && t[0] >= '0' && t[0] <= '9';
+    // One number only: any operator (AND, OR and XOR are & | % here) makes
+    // the index an expression.
+    const std::string t = TrimTrailingBlanks(TrimLeadingBlanks(index));
+    return !t.empty() && t[0] >= '0' && t[0] <= '9' &&
+           t.find_first_not_of("0123456789ABCDEFH.") == std::string::npos;
 }
 
 std::string EmitDataBoundsCheck_adsp(const std::string& m, const std::string& b, bool doubled) {

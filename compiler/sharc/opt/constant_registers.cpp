@@ -19,6 +19,10 @@ using namespace opt;
 
 namespace {
 
+bool IsWholeNameAt(const std::string& text, size_t at, size_t end) {
+    return (at == 0 || !IsNameChar(text[at - 1])) && (end >= text.size() || !IsNameChar(text[end]));
+}
+
 bool IsTokenDelimiter(char c, const char* set) {
     return c != '\0' && std::strchr(set, c) != nullptr;
 }
@@ -162,9 +166,10 @@ std::string RenameRegister_adsp(std::string text, std::string oldReg, std::strin
         const std::string& name = twin ? oldTwin : oldReg;
         out.append(text, pos, at - pos);
         const size_t end = at + name.size();
-        if (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) {
-            out.append(text, at, name.size() + 1);
-            pos = end + 1;
+        // Only a whole name: not R1 in R12, nor F2 in the number 0FFF2.
+        if (!IsWholeNameAt(text, at, end)) {
+            out.append(text, at, name.size());
+            pos = end;
         } else {
             out += twin ? newTwin : newReg;
             pos = end;
@@ -208,6 +213,10 @@ std::string RenameSourceRegisters_adsp(std::string line, std::string reg, std::s
         const std::string& name = useR ? rName : fName;
         const size_t end = at + name.size();
         if (end < source.size() && std::isdigit(static_cast<unsigned char>(source[end]))) break;
+        if (!IsWholeNameAt(source, at, end)) {
+            from = end;
+            continue;
+        }
         changed = 1;
         const std::string replacement = useR ? WithFirstLetter(newReg, 'R') : WithFirstLetter(newReg, 'F');
         source.replace(at, name.size(), replacement);

@@ -1,12 +1,18 @@
 // A small interpreter of generated SHARC text, for tests that check what the
 // generated code computes: the integer subset of the expression and loop
 // generators (constants, data memory by symbol, ALU, shifter, multiplier with
-// MR, COMP, NOT, ABS, labels and conditional jumps). Numbers are hexadecimal, as the
-// assembler reads them. A program is decoded once and then run many times.
+// MR, COMP, NOT, ABS, labels and conditional jumps), the single-precision
+// float operations of the division sequences (FLOAT, TRUNC, FIX, RECIPS,
+// products, sums, moves), conditional computes, parallel parts, and DATA
+// access through I and M registers into a word-addressed memory. Numbers are
+// hexadecimal, as the assembler reads them. A program is decoded once and
+// then run many times.
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <regex>
@@ -15,9 +21,17 @@
 
 class SharcTextMachine {
 public:
-    std::array<uint32_t, 16> r{};
+    std::array<uint32_t, 16> r{}; // R and F registers: one 32-bit word each
+    std::array<uint32_t, 16> i{}, m{};
     int64_t mr = 0;
     std::map<std::string, uint32_t> dm; // keyed by the symbol inside DM( ), without ",In"
+    std::map<uint32_t, uint32_t> mem;   // numeric addresses, and I + M accesses
+    uint32_t mode1 = 0x1000;            // interrupts enabled
+    // RECIPS gives 1/x to 8 significant bits; this relative error is added
+    // on top, so that tests can try seeds at the edge of what the chip gives.
+    double seedError = 0;
+    // Float results cut toward zero instead of rounded to the nearest.
+    bool truncate = false;
 
     // Decodes the lines (one instruction per line; several per element are
     // split). False with `unknown` set for a line outside the subset.
@@ -31,7 +45,7 @@ public:
                 if (end == std::string::npos) end = element.size();
                 const std::string line = element.substr(start, end - start);
                 start = end + 1;
-                if (!Decode(line)) {
+                if (!DecodeLine(line)) {
                     unknown = line;
                     return false;
                 }
@@ -53,76 +67,19 @@ public:
     bool Run(long steps = 1000000) {
         for (size_t pc = 0; pc < m_Ops.size();) {
             if (--steps < 0) return false;
-            const Op& op = m_Ops[pc++];
-            const uint32_t x = r[op.x & 15], y = r[op.y & 15];
-            switch (op.kind) {
-            case Kind::Constant:
-                r[op.d] = op.value;
-                break;
-            case Kind::Load:
-                r[op.d] = dm[op.label];
-                break;
-            case Kind::Store:
-                dm[op.label] = x;
-                break;
-            case Kind::Add:
-                Alu(op.d, x + y);
-                break;
-            case Kind::Subtract:
-                Alu(op.d, x - y);
-                break;
-            case Kind::AddConstant:
-                Alu(op.d, x + op.value);
-                break;
-            case Kind::And:
-                Alu(op.d, x & y);
-                break;
-            case Kind::Or:
-                Alu(op.d, x | y);
-                break;
-            case Kind::Xor:
-                Alu(op.d, x ^ y);
-                break;
-            case Kind::Negate:
-                Alu(op.d, 0u - x);
-                break;
-            case Kind::Not:
-                Alu(op.d, ~x);
-                break;
-            case Kind::Abs:
-                Alu(op.d, static_cast<int32_t>(x) < 0 ? 0u - x : x);
-                break;
-            case Kind::Pass:
-                Alu(op.d, x);
-                break;
-            case Kind::ShiftByRegister: // the count is the low eight bits, signed
-                r[op.d] = Shift(x, static_cast<int8_t>(y & 0xFF), op.value != 0);
-                break;
-            case Kind::Ashift:
-            case Kind::Lshift:
-                r[op.d] = Shift(x, static_cast<int32_t>(op.value), op.kind == Kind::Ashift);
-                break;
-            case Kind::MultiplyToMr:
-                mr = static_cast<int64_t>(static_cast<int32_t>(x)) * static_cast<int32_t>(y);
-                break;
-            case Kind::ReadMr:
-                r[op.d] = static_cast<uint32_t>(static_cast<uint64_t>(mr) >> (32 * op.value));
-                break;
-            case Kind::Multiply:
-                r[op.d] = x * y;
-                break;
-            case Kind::Compare: {
-                const int32_t a = static_cast<int32_t>(x), b = static_cast<int32_t>(y);
-                m_Zero = a == b;
-                m_Negative = a < b;
-                break;
-            }
-            case Kind::Jump:
-                if (Holds(op.label2)) pc = static_cast<size_t>(op.a);
-                break;
-            case Kind::Nothing:
-                break;
-            }
+            // The parts of one instruction read the registers as they were
+            // before any of them writes.
+            size_t last = pc;
+            while (last + 1 < m_Ops.size() && m_Ops[last + 1].joined)
+                ++last;
+            const bool holds = Holds(m_Ops[pc].cond);
+            std::vector<Write> writes;
+            long jump = -1;
+            for (size_t k = pc; k <= last; ++k)
+                if (holds) Execute(m_Ops[k], writes, jump);
+            for (const Write& w : writes)
+                *w.target = w.value;
+            pc = jump >= 0 ? static_cast<size_t>(jump) : last + 1;
         }
         return true;
     }
@@ -135,6 +92,11 @@ private:
         Constant,
         Load,
         Store,
+        LoadIndexed, // R = DM(Mn, In), DM(number, In)
+        StoreIndexed,
+        LoadBase,    // In = DM(number)
+        ModifyConst, // Mn = number
+        ModifyFromR, // Mn = Rk
         Add,
         Subtract,
         AddConstant,
@@ -152,7 +114,18 @@ private:
         ReadMr,
         Multiply,
         Compare,
-        Jump
+        Jump,
+        FloatOf, // F = FLOAT R
+        Trunc,   // R = TRUNC F
+        Fix,     // R = FIX F
+        Recips,
+        FMultiply,
+        FAdd,
+        FSubtract,
+        Move, // R = R, F = F, F = RND F (a 32-bit value is already rounded)
+        BitSet,
+        BitClear,
+        BitTest
     };
     struct Op {
         explicit Op(Kind k = Kind::Nothing, int dest = 0, int left = 0, int right = 0, uint32_t v = 0)
@@ -161,7 +134,13 @@ private:
         int d = 0, x = 0, y = 0;
         uint32_t value = 0;
         long a = 0;
-        std::string label, label2; // symbol or jump target; condition
+        std::string label;   // symbol or jump target
+        std::string cond;    // the condition of the instruction ("" always)
+        bool joined = false; // a parallel part of the instruction before
+    };
+    struct Write {
+        uint32_t* target;
+        uint32_t value;
     };
 
     static uint32_t Hex(const std::string& text) {
@@ -176,11 +155,37 @@ private:
         if (by <= -32) return arithmetic && (x >> 31) ? 0xFFFFFFFFu : 0u;
         return arithmetic ? static_cast<uint32_t>(static_cast<int32_t>(x) >> -by) : x >> -by;
     }
+    static float AsFloat(uint32_t bits) { return std::bit_cast<float>(bits); }
+    static uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
+    // A double result as a single-precision one, in the machine's rounding.
+    float Single(double v) const {
+        float f = static_cast<float>(v);
+        if (truncate && std::isfinite(f) && std::fabs(static_cast<double>(f)) > std::fabs(v))
+            f = std::nextafter(f, 0.0f);
+        return f;
+    }
+    static uint32_t ToFixed(double v) {
+        if (std::isnan(v)) return 0xFFFFFFFFu;
+        if (v >= 2147483648.0) return 0x7FFFFFFFu;
+        if (v < -2147483648.0) return 0x80000000u;
+        return static_cast<uint32_t>(static_cast<int32_t>(v));
+    }
+    float Reciprocal(float x) const {
+        if (x == 0) return std::copysign(INFINITY, x);
+        if (std::isinf(x)) return std::copysign(0.0f, x);
+        int exponent = 0;
+        const double mantissa = std::frexp(1.0 / static_cast<double>(x), &exponent);
+        const double seed = std::ldexp(std::round(mantissa * 256) / 256, exponent);
+        return static_cast<float>(seed * (1 + seedError));
+    }
 
-    void Alu(int d, uint32_t value) {
-        r[d] = value;
+    void Flags(uint32_t value) {
         m_Zero = value == 0;
         m_Negative = (value >> 31) != 0;
+    }
+    void FloatFlags(float f) {
+        m_Zero = f == 0;
+        m_Negative = std::signbit(f) && f != 0;
     }
     bool Holds(const std::string& condition) const {
         if (condition.empty()) return true;
@@ -189,19 +194,204 @@ private:
         if (condition == "LT") return m_Negative;
         if (condition == "LE") return m_Negative || m_Zero;
         if (condition == "GT") return !m_Negative && !m_Zero;
+        if (condition == "TF") return m_BitTest;
+        if (condition == "NOTTF") return !m_BitTest;
         return !m_Negative; // GE
     }
+    uint32_t Address(const Op& op) const {
+        // x: the I register (-1: none); y: the M register, or -1 with the offset in value.
+        return (op.x >= 0 ? i[op.x] : 0) + (op.y >= 0 ? m[op.y] : op.value);
+    }
 
-    bool Decode(const std::string& raw) {
+    void Execute(const Op& op, std::vector<Write>& w, long& jump) {
+        const uint32_t x = r[op.x & 15], y = r[op.y & 15];
+        const float fx = AsFloat(x), fy = AsFloat(y);
+        auto set = [&](uint32_t v) { w.push_back({&r[op.d], v}); };
+        auto alu = [&](uint32_t v) {
+            set(v);
+            Flags(v);
+        };
+        auto fset = [&](float f, bool aluFlags) {
+            set(Bits(f));
+            if (aluFlags) FloatFlags(f);
+        };
+        switch (op.kind) {
+        case Kind::Constant:
+            set(op.value);
+            break;
+        case Kind::Load:
+            set(dm[op.label]);
+            break;
+        case Kind::Store:
+            dm[op.label] = x;
+            break;
+        case Kind::LoadIndexed:
+            set(mem[Address(op)]);
+            break;
+        case Kind::StoreIndexed:
+            mem[Address(op)] = r[op.d];
+            break;
+        case Kind::LoadBase:
+            w.push_back({&i[op.d], mem[op.value]});
+            break;
+        case Kind::ModifyConst:
+            w.push_back({&m[op.d], op.value});
+            break;
+        case Kind::ModifyFromR:
+            w.push_back({&m[op.d], x});
+            break;
+        case Kind::Add:
+            alu(x + y);
+            break;
+        case Kind::Subtract:
+            alu(x - y);
+            break;
+        case Kind::AddConstant:
+            alu(x + op.value);
+            break;
+        case Kind::And:
+            alu(x & y);
+            break;
+        case Kind::Or:
+            alu(x | y);
+            break;
+        case Kind::Xor:
+            alu(x ^ y);
+            break;
+        case Kind::Negate:
+            alu(0u - x);
+            break;
+        case Kind::Not:
+            alu(~x);
+            break;
+        case Kind::Abs:
+            alu(static_cast<int32_t>(x) < 0 ? 0u - x : x);
+            break;
+        case Kind::Pass:
+            alu(x);
+            break;
+        case Kind::ShiftByRegister: // the count is the low eight bits, signed
+            set(Shift(x, static_cast<int8_t>(y & 0xFF), op.value != 0));
+            break;
+        case Kind::Ashift:
+        case Kind::Lshift:
+            set(Shift(x, static_cast<int32_t>(op.value), op.kind == Kind::Ashift));
+            break;
+        case Kind::MultiplyToMr:
+            mr = static_cast<int64_t>(static_cast<int32_t>(x)) * static_cast<int32_t>(y);
+            break;
+        case Kind::ReadMr:
+            set(static_cast<uint32_t>(static_cast<uint64_t>(mr) >> (32 * op.value)));
+            break;
+        case Kind::Multiply:
+            set(x * y);
+            break;
+        case Kind::Compare: {
+            const int32_t a = static_cast<int32_t>(x), b = static_cast<int32_t>(y);
+            m_Zero = a == b;
+            m_Negative = a < b;
+            break;
+        }
+        case Kind::Jump:
+            jump = op.a;
+            break;
+        case Kind::FloatOf:
+            fset(Single(static_cast<double>(static_cast<int32_t>(x))), true);
+            break;
+        case Kind::Trunc:
+            alu(ToFixed(std::trunc(static_cast<double>(fx))));
+            break;
+        case Kind::Fix:
+            alu(ToFixed(truncate ? std::trunc(static_cast<double>(fx))
+                                 : std::nearbyint(static_cast<double>(fx))));
+            break;
+        case Kind::Recips:
+            fset(Reciprocal(fx), true);
+            break;
+        case Kind::FMultiply:
+            fset(Single(static_cast<double>(fx) * fy), false);
+            break;
+        case Kind::FAdd:
+            fset(Single(static_cast<double>(fx) + fy), true);
+            break;
+        case Kind::FSubtract:
+            fset(Single(static_cast<double>(fx) - fy), true);
+            break;
+        case Kind::Move:
+            set(x);
+            break;
+        case Kind::BitSet:
+            mode1 |= op.value;
+            break;
+        case Kind::BitClear:
+            mode1 &= ~op.value;
+            break;
+        case Kind::BitTest:
+            m_BitTest = (mode1 & op.value) == op.value;
+            break;
+        case Kind::Nothing:
+            break;
+        }
+    }
+
+    // The parts of a line: split at the commas outside parentheses.
+    static std::vector<std::string> Parts(const std::string& t) {
+        std::vector<std::string> parts(1);
+        int depth = 0;
+        for (char c : t) {
+            if (c == '(') ++depth;
+            if (c == ')') --depth;
+            if (c == ',' && depth == 0)
+                parts.emplace_back();
+            else
+                parts.back() += c;
+        }
+        return parts;
+    }
+
+    bool DecodeLine(const std::string& raw) {
         std::string t;
         for (char c : raw)
             if (c != ' ' && c != '\t' && c != '\r')
                 t += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (!t.empty() && t.back() != ';' && t[0] != '@') return false;
         static const std::regex kLabel(R"(^([A-Z_][A-Z0-9_]*):;$)");
-        static const std::regex kConstant(R"(^R(\d+)=(-?[0-9][0-9A-F]*);$)");
-        static const std::regex kLoad(R"(^R(\d+)=DM\(([^)]*)\);$)");
-        static const std::regex kStore(R"(^DM\(([^)]*)\)=R(\d+);$)");
+        static const std::regex kIgnored(R"(^(NOP;|JUMPR?\(PC,1\);|MODE1=.*;|@.*)$)");
+        static const std::regex kCondition(R"(^IF(EQ|NE|LT|LE|GT|GE|TF|NOTTF)(.*)$)");
+        std::smatch m;
+        if (t.empty() || std::regex_match(t, kIgnored)) return true;
+        if (std::regex_match(t, m, kLabel)) {
+            m_Labels[m[1].str()] = static_cast<long>(m_Ops.size());
+            return true;
+        }
+        std::string cond;
+        if (std::regex_match(t, m, kCondition)) {
+            cond = m[1].str();
+            t = m[2].str();
+        }
+        t.pop_back(); // the ";"
+        bool first = true;
+        for (const std::string& part : Parts(t)) {
+            Op op;
+            if (!Decode(part + ";", op)) return false;
+            op.cond = cond;
+            op.joined = !first;
+            first = false;
+            m_Ops.push_back(op);
+        }
+        return true;
+    }
+
+    bool Decode(const std::string& t, Op& op) {
+        static const std::regex kConstant(R"(^[RF](\d+)=(-?[0-9][0-9A-F]*);$)");
+        static const std::regex kIndexed(R"(^DM\(([IM])(\d+),([IM])(\d+)\)$)");
+        static const std::regex kOffset(R"(^DM\((-?[0-9][0-9A-F]*),I(\d+)\)$)");
+        static const std::regex kLoad(R"(^R(\d+)=(DM\([^)]*\));$)");
+        static const std::regex kStore(R"(^(DM\([^)]*\))=R(\d+);$)");
+        static const std::regex kBase(R"(^I(\d+)=DM\(([0-9][0-9A-F]*)\);$)");
+        static const std::regex kModify(R"(^M(\d+)=(-?[0-9][0-9A-F]*);$)");
+        static const std::regex kModifyFromR(R"(^M(\d+)=R(\d+);$)");
+        static const std::regex kIOrM(R"(^[IM]\d+=.*;$)");
         static const std::regex kBinary(R"(^R(\d+)=R(\d+)(\+|-|AND|OR|XOR)R(\d+);$)");
         static const std::regex kStep(R"(^R(\d+)=R(\d+)(\+|-)1;$)");
         static const std::regex kNegate(R"(^R(\d+)=-R(\d+);$)");
@@ -213,24 +403,65 @@ private:
         static const std::regex kReadMr(R"(^R(\d+)=MR([01])F;$)");
         static const std::regex kMultiply(R"(^R(\d+)=R(\d+)\*R(\d+)\(SSI\);$)");
         static const std::regex kCompare(R"(^COMP\(R(\d+),R(\d+)\);$)");
-        static const std::regex kJump(R"(^(IF(EQ|NE|LT|LE|GT|GE))?JUMPR?\(PC,([A-Z_][A-Z0-9_]*)\);$)");
-        static const std::regex kIgnored(R"(^(NOP;|JUMPR?\(PC,1\);|[IM]\d+=.*;|@.*)$)");
+        static const std::regex kJump(R"(^JUMPR?\(PC,([A-Z_][A-Z0-9_]*)\);$)");
+        static const std::regex kFloatOf(R"(^F(\d+)=FLOATR(\d+);$)");
+        static const std::regex kToFixed(R"(^R(\d+)=(TRUNC|FIX)F(\d+);$)");
+        static const std::regex kRecips(R"(^F(\d+)=RECIPSF(\d+);$)");
+        static const std::regex kFloatBinary(R"(^F(\d+)=F(\d+)(\*|\+|-)F(\d+);$)");
+        static const std::regex kFloatMove(R"(^F(\d+)=(RND)?F(\d+);$)");
+        static const std::regex kMove(R"(^R(\d+)=R(\d+);$)");
+        static const std::regex kBit(R"(^BIT(SET|CLR|TST)MODE1([0-9A-F]+);$)");
         std::smatch m;
-        Op op;
         auto reg = [&](int k) { return std::stoi(m[k].str()); };
-        if (t.empty() || std::regex_match(t, kIgnored)) return true;
-        if (std::regex_match(t, m, kLabel)) {
-            m_Labels[m[1].str()] = static_cast<long>(m_Ops.size());
+        // Where a DM( ) access points: a symbol, or I + M, or I + a number.
+        auto access = [&](const std::string& inside, Op& o, bool& indexed) {
+            std::smatch a;
+            indexed = true;
+            if (std::regex_match(inside, a, kIndexed) && a[1].str() != a[3].str()) {
+                const bool iFirst = a[1].str() == "I";
+                o.x = std::stoi(a[iFirst ? 2 : 4].str());
+                o.y = std::stoi(a[iFirst ? 4 : 2].str());
+                return true;
+            }
+            if (std::regex_match(inside, a, kOffset)) {
+                o.x = std::stoi(a[2].str());
+                o.y = -1;
+                o.value = Hex(a[1].str());
+                return true;
+            }
+            o.label = Symbol(inside.substr(3, inside.size() - 4));
+            if (o.label.empty()) return false;
+            indexed = std::isdigit(static_cast<unsigned char>(o.label[0])) != 0;
+            if (indexed) { // an absolute address
+                o.x = o.y = -1;
+                o.value = Hex(o.label);
+            }
             return true;
-        }
+        };
+        bool indexed = false;
         if (std::regex_match(t, m, kConstant)) {
             op = Op(Kind::Constant, reg(1), 0, 0, Hex(m[2].str()));
+        } else if (std::regex_match(t, m, kBase)) {
+            op = Op(Kind::LoadBase, reg(1), 0, 0, Hex(m[2].str()));
+        } else if (std::regex_match(t, m, kModify)) {
+            op = Op(Kind::ModifyConst, reg(1), 0, 0, Hex(m[2].str()));
+        } else if (std::regex_match(t, m, kModifyFromR)) {
+            op = Op(Kind::ModifyFromR, reg(1), reg(2));
+        } else if (std::regex_match(t, m, kIOrM)) {
+            op = Op(Kind::Nothing); // the data pointer and other address set-ups
         } else if (std::regex_match(t, m, kLoad)) {
-            op = Op(Kind::Load, reg(1));
-            op.label = Symbol(m[2].str());
+            const int d = reg(1);
+            if (!access(m[2].str(), op, indexed)) return false;
+            op.kind = indexed ? Kind::LoadIndexed : Kind::Load;
+            op.d = d;
         } else if (std::regex_match(t, m, kStore)) {
-            op = Op(Kind::Store, 0, reg(2));
-            op.label = Symbol(m[1].str());
+            const int source = reg(2);
+            if (!access(m[1].str(), op, indexed)) return false;
+            op.kind = indexed ? Kind::StoreIndexed : Kind::Store;
+            if (indexed)
+                op.d = source;
+            else
+                op.x = source;
         } else if (std::regex_match(t, m, kBinary)) {
             const std::string o = m[3].str();
             const Kind k = o == "+"     ? Kind::Add
@@ -261,17 +492,36 @@ private:
             op = Op(Kind::Compare, 0, reg(1), reg(2));
         } else if (std::regex_match(t, m, kJump)) {
             op = Op(Kind::Jump);
-            op.label = m[3].str();
-            op.label2 = m[2].str();
+            op.label = m[1].str();
+        } else if (std::regex_match(t, m, kFloatOf)) {
+            op = Op(Kind::FloatOf, reg(1), reg(2));
+        } else if (std::regex_match(t, m, kToFixed)) {
+            op = Op(m[2].str() == "TRUNC" ? Kind::Trunc : Kind::Fix, reg(1), reg(3));
+        } else if (std::regex_match(t, m, kRecips)) {
+            op = Op(Kind::Recips, reg(1), reg(2));
+        } else if (std::regex_match(t, m, kFloatBinary)) {
+            const std::string o = m[3].str();
+            op = Op(o == "*"   ? Kind::FMultiply
+                    : o == "+" ? Kind::FAdd
+                               : Kind::FSubtract,
+                    reg(1), reg(2), reg(4));
+        } else if (std::regex_match(t, m, kFloatMove)) {
+            op = Op(Kind::Move, reg(1), reg(3));
+        } else if (std::regex_match(t, m, kMove)) {
+            op = Op(Kind::Move, reg(1), reg(2));
+        } else if (std::regex_match(t, m, kBit)) {
+            const std::string o = m[1].str();
+            op = Op(o == "SET"   ? Kind::BitSet
+                    : o == "CLR" ? Kind::BitClear
+                                 : Kind::BitTest,
+                    0, 0, 0, Hex(m[2].str()));
         } else {
             return false;
         }
-        if (op.d > 15 || op.x > 15 || op.y > 15) return false;
-        m_Ops.push_back(op);
-        return true;
+        return op.d <= 15 && op.x <= 15 && op.y <= 15;
     }
 
     std::vector<Op> m_Ops;
     std::map<std::string, long> m_Labels;
-    bool m_Zero = false, m_Negative = false;
+    bool m_Zero = false, m_Negative = false, m_BitTest = false;
 };

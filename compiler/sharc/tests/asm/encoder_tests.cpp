@@ -226,7 +226,8 @@ TEST_F(Encoder, RefusedInstructionsNameTheirOrigin) {
             Word(c.line);
             ADD_FAILURE() << c.line << " encoded";
         } catch (const CCompilerexception& e) {
-            EXPECT_EQ(e.m_ErrorNumber, 1) << c.line;
+            // The programmer's own line is a syntax error, the compiler's an internal one.
+            EXPECT_EQ(e.m_ErrorNumber, c.lineNumber == 20 ? 8 : 1) << c.line;
             EXPECT_EQ(e.m_LineNumber, c.lineNumber) << c.line;
             EXPECT_EQ(e.m_FileName, c.lineNumber < 0 ? "" : "A.BAS") << c.line;
             EXPECT_EQ(e.m_Detail, c.detail) << c.line;

@@ -126,6 +126,16 @@ TEST_F(DriverTest, LoadedConstantRecognition) {
                  {"r3 = 0a;", 1, "0A"},
                  {"F1 = 3;", 1, "3"},
                  {"R3 = R4;", 0, "kept"},
+                 // A value starting with A to F is a register or a name, not
+                 // a number: the compiler writes numbers with a leading digit.
+                 {"R2 = F3;", 0, "kept"},
+                 {"F2 = F5;", 0, "kept"},
+                 {"F2 = F5;\nF2 = RND F2 ;\n", 0, "kept"},
+                 {"R2 = DEAD;", 0, "kept"},
+                 {"R2 = -A;", 0, "kept"},
+                 {"R2 = 0DEAD;", 1, "0DEAD"},
+                 {"R2 = -0F;", 1, "-0F"},
+                 {"R2 = 9;", 1, "9"},
                  {"R3 = 5; R4 = 6;", 0, "kept"},
                  {"R3 = 0A;\nR5 = 1;\n", 0, "kept"},
                  {"R3 = 0A;\n\n", 0, "kept"},

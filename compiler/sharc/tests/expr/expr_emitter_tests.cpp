@@ -323,33 +323,41 @@ TEST_F(EmitterTest, DivisionSequences) {
         << code;
     EXPECT_EQ(code.substr(code.size() - 28), "F5 = F3 - F2;\nF0 = F5 * F4;\n");
     EXPECT_EQ(CountFreeRRegisters_adsp(), 14);
-    // Low priority: interrupts locked around the integer sequence.
+    // The integer sequence is exact with 32-bit registers too: a low-priority
+    // process runs it as it is, with interrupts enabled.
+    ResetRegisterPool_adsp();
+    InUse({"R0", "R1", "R2"});
+    const std::string high = Operator("/", 3, "R2", "R0", "R1");
     ResetRegisterPool_adsp();
     InUse({"R0", "R1", "R2"});
     g_HighPriorityProcess = 0;
-    code = Operator("/", 3, "R2", "R0", "R1");
-    EXPECT_EQ(code.substr(0, code.find("F5 = FLOAT R1;")),
-              "F4 = 40000000;\nMASPRUNGINTERN0 : ;\nBIT CLR MODE1 1000;\nnop;\nBIT TST MODE1 1000;\n"
-              "IF TF JUMPR(PC, MASPRUNGINTERN0);\n");
-    EXPECT_NE(code.find("F2 = RND F2;\nBIT SET MODE1 1000;\nR2 = TRUNC F2;\n"), std::string::npos) << code;
-    // A dividend outside the R registers is moved, the divisor copy on its own line.
+    EXPECT_EQ(Operator("/", 3, "R2", "R0", "R1"), high);
+    EXPECT_EQ(high.find("MODE1"), std::string::npos) << high;
     g_HighPriorityProcess = 1;
+    // A dividend outside the R registers is read from a copy; so is one that
+    // shares the result register, whose quotient is moved there at the end.
     ResetRegisterPool_adsp();
     InUse({"R0", "R1", "R2"});
     code = Operator("/", 3, "R2", "I3", "R1");
-    EXPECT_NE(code.find("F5 = FLOAT R1;\nF2 = I3;\nF6 = F5;\nF2 = RECIPS F5 , F3 = F2;\n"), std::string::npos)
-        << code;
+    EXPECT_EQ(code.rfind("R7 = I3;\n", 0), 0u) << code;
+    EXPECT_NE(code.find("R4 = ABS R7;\n"), std::string::npos) << code;
+    EXPECT_NE(code.find("XOR R1;\nIF LT R2 = -R2;\n"), std::string::npos) << code;
+    ResetRegisterPool_adsp();
+    InUse({"R0", "R1"});
+    code = Operator("/", 3, "R0", "R0", "R1");
+    EXPECT_EQ(code.substr(code.find("XOR")), "XOR R1;\nIF LT R6 = -R6;\nR0 = R6;\n") << code;
+    EXPECT_EQ(CountFreeRRegisters_adsp(), 14);
 }
 
 TEST_F(EmitterTest, DebugModeZeroDivisorTest) {
     g_BuildDebugMode = 1;
     InUse({"R0", "R1", "R2"});
     std::string code = Operator("/", 3, "R2", "R0", "R1");
-    EXPECT_EQ(code.substr(0, code.find("F4 = 40000000;")),
+    EXPECT_EQ(code.substr(0, code.find("R3 = ABS R1;")),
               "R2 = 0 ;\ncomp( R1 , R2 ) ;\nIF NE JUMPR(PC , MASPRUNGINTERN0 ) ;\nR2 = 1 ;\n"
               "DM(@IGN@LD@PROZESS_FEHLER)  = R2 ;\nR2 = 7FFFFFFF ;\nJUMPR(PC , MASPRUNGINTERN1 ) ;\n"
               "MASPRUNGINTERN0: ;\n");
-    EXPECT_EQ(code.substr(code.size() - 34), "R2 = TRUNC F2;\nMASPRUNGINTERN1: ;\n");
+    EXPECT_EQ(code.substr(code.size() - 35), "IF LT R2 = -R2;\nMASPRUNGINTERN1: ;\n");
     ResetRegisterPool_adsp();
     InUse({"F0", "F1", "F2"});
     code = Operator("/", 5, "F2", "F0", "F1");

@@ -8,6 +8,7 @@
 #include "expr/condition.h"
 #include "expr/context.h"
 #include "expr/data_types.h"
+#include "expr/expr_internal.h"
 #include "expr/expr_state.h"
 #include "expr/expression.h"
 #include "expr/operand_tests.h"
@@ -221,10 +222,16 @@ TEST_F(ExprTest, IntegerDivisionSequence) {
     CAusdruck_adsp op("/", w, 21062);
     for (const char* r : {"R0", "R1", "R2"})
         MarkRegisterInUse_adsp(r);
-    EXPECT_EQ(op.LoadIntoRegister(3, "R2", "R0", "R1"),
-              "F4 = 40000000;\nF5 = FLOAT R1;\nF2 = FLOAT R0 , F6 = F5;\nF2 = RECIPS F5 , F3 = F2;\n"
-              "F5 = F2 * F5;\nF3 = F2 * F3;\nF2 = F4 - F5;\nF5 = F2 * F5;\nF3 = F2 * F3;\nF2 = F4 - F5;\n"
-              "F2 = F2 * F3;\nF2 = RND F2;\nR2 = TRUNC F2;\n");
+    // -|y| in R3, the Newton constant and then -|x| in R4, remainders in R5,
+    // the reciprocal in F6; the quotient is built in R2.
+    EXPECT_EQ(
+        op.LoadIntoRegister(3, "R2", "R0", "R1"),
+        "R3 = ABS R1;\nR3 = -R3;\nF4 = 3FFFFFE0;\nF2 = FLOAT R3;\nF6 = RECIPS F2;\n"
+        "F5 = F2 * F6;\nF5 = F4 - F5;\nF6 = F6 * F5;\nF5 = F2 * F6;\nF5 = F4 - F5;\nF6 = F6 * F5;\n"
+        "R4 = ABS R0;\nR4 = -R4;\nF5 = FLOAT R4;\nF5 = F5 * F6;\nR2 = TRUNC F5;\n"
+        "R5 = R2 * R3 (SSI);\nR5 = R4 - R5;\nF5 = FLOAT R5;\nF5 = F5 * F6;\nR5 = TRUNC F5;\nR2 = R2 + R5;\n"
+        "R5 = R2 * R3 (SSI);\nR5 = R4 - R5;\nCOMP( R5 , R3 );\nIF LE R2 = R2 + 1;\n"
+        "R5 = R0 XOR R1;\nIF LT R2 = -R2;\n");
     EXPECT_EQ(IsRegisterFree_adsp("R3"), 1);
     // Debug Mode: the zero test must not overwrite the dividend held in the destination.
     g_BuildDebugMode = 1;
@@ -298,6 +305,20 @@ TEST_F(ExprTest, DataElementReads) {
               "M0 = 0fffffff1 ;\nI0 = DM(30133 ) ;\nR2=DM( M0 , I0 ) ;\n");
     CAusdruck_adsp single("DATA[3][2]", w, 21062);
     EXPECT_EQ(ErrorOf([&] { single.LoadIntoRegister(3, "R2", "", ""); }), 26);
+}
+
+// An index is a constant only when it is one number; AND, OR and XOR come
+// here as & | %, and they make it an expression like any other operator.
+TEST_F(ExprTest, ConstantIndexIsOneNumber) {
+    const struct {
+        const char* index;
+        bool constant;
+    } rows[] = {{"5", true},       {" 12 ", true},   {"0FFH", true},   {"101B", true},     {"2.5", true},
+                {"12 & 6", false}, {"9 | 2", false}, {"9 % 8", false}, {"63615&7", false}, {"1 2", false},
+                {"I", false},      {"3+1", false},   {"(4)", false},   {"A", false},       {"", false},
+                {"4 $ 5", false},  {"4 = 5", false}};
+    for (const auto& row : rows)
+        EXPECT_EQ(IsConstantIndex_adsp(row.index), row.constant) << row.index;
 }
 
 } // namespace

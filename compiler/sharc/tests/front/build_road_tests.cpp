@@ -105,20 +105,29 @@ TEST_F(BuildRoad, ProcessDelayIsASystemWord) {
         [&](const Case& c) { return Build(std::string("EVENT:\n") + c.statement + "\n", c.priority); });
 }
 
+// A line of inline assembly that does not assemble is a syntax error (8),
+// reported at its own line with its text, at every level.
 TEST_F(BuildRoad, AssemblerErrorsNameTheInlineLine) {
-    for (int level : {0, 2}) {
-        const std::vector<BuildMessage> errors = Build(
-            "DIM I AS INTEGER\nEVENT:\n  I = 1\n  ASM{\n  R0 = R1 + R2;\n  r0 = r1 +* r2;\n  }END_ASM\n", 1,
-            level);
-        ASSERT_EQ(errors.size(), 1u) << level;
-        const BuildMessage& e = errors[0];
-        EXPECT_EQ(e.errorNumber, 1);
-        EXPECT_EQ(e.lineNumber, 6);
-        EXPECT_EQ(fs::path(e.fileName).filename(), "BAD.BAS");
-        EXPECT_EQ(e.lineText, "R0 = R1 +* R2;");
-        EXPECT_NE(e.text.find("\nR0 = R1 +* R2"), std::string::npos) << e.text;
-        EXPECT_EQ(e.text.find("nternal"), std::string::npos) << e.text;
-    }
+    const struct {
+        const char* line;
+        const char* text;
+    } rows[] = {{"r0 = r1 +* r2;", "R0 = R1 +* R2"}, {"R0 = BOGUS R1;", "R0 = BOGUS R1"}};
+    for (const auto& row : rows)
+        for (int level : {0, 2}) {
+            const std::vector<BuildMessage> errors =
+                Build(std::string("DIM I AS INTEGER\nEVENT:\n  I = 1\n  ASM{\n  R0 = R1 + R2;\n  ") +
+                          row.line + "\n  }END_ASM\n",
+                      1, level);
+            ASSERT_EQ(errors.size(), 1u) << row.line << " " << level;
+            const BuildMessage& e = errors[0];
+            EXPECT_EQ(e.errorNumber, 8) << row.line;
+            EXPECT_EQ(e.lineNumber, 6) << row.line;
+            EXPECT_EQ(fs::path(e.fileName).filename(), "BAD.BAS");
+            EXPECT_EQ(e.lineText, std::string(row.text) + ";");
+            EXPECT_NE(e.text.find("Syntax error"), std::string::npos) << e.text;
+            EXPECT_NE(e.text.find(std::string("\n") + row.text), std::string::npos) << e.text;
+            EXPECT_EQ(e.text.find("nternal"), std::string::npos) << e.text;
+        }
     // A good inline block still builds.
     EXPECT_TRUE(Build("EVENT:\n  ASM{\n  R0 = R1 + R2;\n  }END_ASM\n").empty());
 }

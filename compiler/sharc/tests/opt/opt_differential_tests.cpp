@@ -125,9 +125,12 @@ Machine Evaluate(const Lines& program, Machine m) {
 }
 
 // One random program of the shapes the passes rewrite, most loads of one
-// value so that the constant-register pass has work.
+// value so that the constant-register pass has work; some numbers hold the
+// name of a float register (0FFF2 holds F2), which no rename may touch.
 Lines RandomProgram(std::mt19937& rng, int length) {
-    static const char* const kValues[] = {"0A", "0A", "0A", "0A", "01", "02", "05", "-01", "0FF", "00"};
+    static const char* const kValues[] = {"0A",  "0A",  "0A", "0A",    "01",  "02",    "05",
+                                          "-01", "0FF", "00", "0FFF2", "0F1", "0AF13", "0F12F3"};
+    constexpr int kValueCount = static_cast<int>(sizeof kValues / sizeof kValues[0]);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     // R12 and R13 share their first characters with R1: whole names matter.
     static const char* const kRegisters[] = {"R1", "R2", "R3", "R4", "R5", "R6", "R12", "R13"};
@@ -139,7 +142,7 @@ Lines RandomProgram(std::mt19937& rng, int length) {
         case 0:
         case 1:
         case 2:
-            p.push_back(reg() + "=" + kValues[pick(10)] + ";");
+            p.push_back(reg() + "=" + kValues[pick(kValueCount)] + ";");
             break;
         case 3:
             p.push_back(reg() + "=" + reg() + ";");

@@ -1,5 +1,7 @@
 // The optimiser passes on small sections: the rewrites they make, and the
 // shapes where a rewrite would change what the program computes.
+#include "pass_cases.h"
+
 #include "opt/gap_lines.h"
 #include "opt/line_list.h"
 #include "opt/optimizer.h"
@@ -27,26 +29,9 @@ Lines Padded(const Lines& body, const Lines& tail = {"RTS;"}) {
     return out;
 }
 
-struct PassCase {
-    const char* name;
-    Lines before;
-    Lines after;
-};
-
-void RunCases(const std::vector<PassCase>& cases, void (*pass)(OptSection_adsp&)) {
-    for (const PassCase& c : cases) {
-        Lines section = c.before;
-        pass(section);
-        EXPECT_EQ(section, c.after) << c.name;
-    }
-}
-
 void FoldArithmetic(OptSection_adsp& s) {
     while (FoldConstantArithmetic_adsp(s)) {
     }
-}
-void DeadStores(OptSection_adsp& s) {
-    RemoveDeadRegisterStores_adsp(s, 21062);
 }
 
 TEST(OperandTests, ReadAndWriteOfWholeRegisters) {
@@ -397,6 +382,30 @@ TEST(RenamingTests, TokensLoadsAndRenames) {
     g_RegisterVariableRegisters_adsp = {"R5"};
     EXPECT_EQ(AssignsRegisterVariable_adsp("F5 = F2 + F3;"), 1);
     g_RegisterVariableRegisters_adsp.clear();
+}
+
+// Only whole register names are renamed: not the F2 of the number 0FFF2,
+// nor the end of a symbol or of another register's name.
+TEST(RenamingTests, OnlyWholeNamesAreRenamed) {
+    const struct {
+        const char *text, *from, *to, *renamed;
+    } rows[] = {
+        {"0FFF2;", "R2", "R11", "0FFF2;"},
+        {"R3 = R2 + 0FFF2;", "R2", "R11", "R3 = R11 + 0FFF2;"},
+        {"R3 = 0AF2 + F2;", "R2", "R11", "R3 = 0AF2 + F11;"},
+        {"DM(@ILN@LD@BUF2,I0) = R2;", "R2", "R9", "DM(@ILN@LD@BUF2,I0) = R9;"},
+        {"R4 = MR2F;", "R2", "R9", "R4 = MR2F;"},
+        {"R2=0FFF2;", "R2", "R11", "R11=0FFF2;"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(RenameRegister_adsp(row.text, row.from, row.to), row.renamed) << row.text;
+        // The sources of a line alone: its destination keeps its name.
+        int changed = 0;
+        const std::string line = std::string("R7=") + row.text;
+        const std::string sources = RenameSourceRegisters_adsp(line, row.from, row.to, changed);
+        EXPECT_EQ(sources, "R7=" + RenameRegister_adsp(row.text, row.from, row.to)) << row.text;
+        EXPECT_EQ(changed, sources != line) << row.text;
+    }
 }
 
 // An EVENT section with seven loads of 0A into R1, each read once.
