@@ -2,6 +2,7 @@
 
 #include "build_commands.h"
 #include "gui_texts.h"
+#include "ide_variant.h"
 #include "orvel_view.h"
 
 #include <QTextDocument>
@@ -67,6 +68,7 @@ void COrvel2Doc::SetModifiedFlag(bool modified) {
 bool COrvel2Doc::OnOpenDocument(const std::string& path, std::string& error) {
     SourceDocument source;
     source.process = COrvel2View::NewViewSettings();
+    source.flavor = CurrentIdeVariant().headerFlavor;
     std::string readError;
     if (!source.Load(path, readError)) {
         error = Tr("Cannot open the file ", "Die Datei kann nicht geöffnet werden: ").toStdString() + path;
@@ -87,6 +89,7 @@ bool COrvel2Doc::OnOpenDocument(const std::string& path, std::string& error) {
 
 SourceDocument COrvel2Doc::ToSourceDocument() const {
     SourceDocument source;
+    source.flavor = CurrentIdeVariant().headerFlavor;
     source.path = m_path;
     source.title = m_title;
     source.hadHeader = m_hadHeader;

@@ -14,10 +14,12 @@
 #include "mibo_target.h"
 #include "orvel_doc.h"
 #include "orvel_view.h"
+#include "output_pane.h"
 #include "parameter_pane.h"
 #include "port.h"
 #include "register_bar.h"
 #include "settings.h"
+#include "source_document.h"
 #include "target.h"
 #include "tarvo32_client.h"
 #include "tarvo32_sim.h"
@@ -30,6 +32,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -172,6 +175,27 @@ protected:
     void ShowMenus() {
         for (QAction* menu : frame->menuBar()->actions())
             if (menu->menu()) emit menu->menu()->aboutToShow();
+    }
+    static std::string Bytes(const fs::path& p) {
+        std::string bytes;
+        port::ReadFileBytes(p, bytes);
+        return bytes;
+    }
+    CChildFrame* OpenFile(const fs::path& p) {
+        CChildFrame* f = frame->OpenDocumentFile(QString::fromStdString(p.string()));
+        QApplication::processEvents();
+        return f;
+    }
+    // Closes the active source window without a question.
+    void CloseActive() {
+        CChildFrame::SetSkipSaveQuestion(true);
+        frame->ActiveFrame()->close();
+        QApplication::processEvents();
+        CChildFrame::SetSkipSaveQuestion(false);
+    }
+    void BuildAndWait(void (COrvelMainFrame::*command)()) {
+        (frame.get()->*command)();
+        ASSERT_TRUE(Within([this] { return !frame->IsBuildRunning(); }, 20000));
     }
     MiboProcessCalls saved = ZentrelProcessCalls();
     fs::path dir;
@@ -943,6 +967,129 @@ TEST_F(ZentrelWindow, ParameterShownAndSentInHexadecimal) {
     QTest::keyClick(par1, Qt::Key_Return);
     const std::vector<std::pair<int, int>> sent = {{1, 255}};
     EXPECT_EQ(mibo.parameters, sent);
+}
+
+// The settings a Zentrel header carries, as the view holds them.
+std::vector<int> HeaderValues(const ProcessSettings& s) {
+    return {s.processNumber, s.delay,          s.eventSource, s.extEventSource, s.extEventMask,
+            s.extEventValue, s.extEventOption, s.loops,       s.priority,       s.level,
+            s.version,       s.fastStop,       s.atsram,      s.optLevel,       s.saveCompil};
+}
+
+// The line `n` (1-based) of a file, with its line end.
+std::string LineOf(const std::string& bytes, int n) {
+    size_t begin = 0;
+    for (int i = 1; i < n; ++i) {
+        begin = bytes.find('\n', begin);
+        if (begin == std::string::npos) return {};
+        ++begin;
+    }
+    const size_t end = bytes.find('\n', begin);
+    return bytes.substr(begin, end == std::string::npos ? end : end + 1 - begin);
+}
+
+// Open, edit, save and open again through the window: the Mibo header with
+// every event source, and its values, come back as they were.
+TEST_F(ZentrelWindow, SavedSourcesKeepTheMiboHeaderAndEverySetting) {
+    Open();
+    const std::string blink = Bytes(fs::path(TARVO_SOURCE_DIR) / "examples/mibo/blink.bas");
+    const std::string timerLine = "*\t Eventsource = 0\r\n";
+    ASSERT_NE(blink.find(timerLine), std::string::npos);
+    struct Row {
+        const char* line;
+        std::vector<int> values; // HeaderValues
+    } rows[] = {
+        {"*\t Eventsource = 0\r\n", {3, 1000, 0, 256, 1, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0}},
+        {"*\t Eventsource = 1\tSource=512\tMask=3\tValue=1\tOption=2\r\n",
+         {3, 1000, 1, 512, 3, 1, 2, 0, 0, 1, 1, 0, 0, 0, 0}},
+        {"*\t Eventsource = 2\r\n", {3, 1000, 2, 256, 1, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0}},
+    };
+    const std::string processLine = "*\t Proze\xDFnummer = 3 Mibo\r\n";
+    int n = 0;
+    for (const Row& row : rows) {
+        const fs::path file = dir / ("event" + std::to_string(n++) + ".bas");
+        std::string bytes = blink;
+        bytes.replace(bytes.find(timerLine), timerLine.size(), row.line);
+        bytes.replace(bytes.find("= 1 Mibo"), 8, "= 3 Mibo");
+        port::WriteFileBytes(file, bytes);
+        ASSERT_NE(OpenFile(file), nullptr) << row.line;
+        COrvel2View* view = frame->GetActiveSourceView();
+        EXPECT_EQ(HeaderValues(view->Settings()), row.values) << row.line;
+        QTextCursor c(view->document());
+        c.insertText("' edited\n");
+        ASSERT_TRUE(Action("Save")->isEnabled());
+        Action("Save")->trigger();
+        const std::string saved = Bytes(file);
+        EXPECT_EQ(LineOf(saved, 2), processLine) << row.line;
+        EXPECT_EQ(LineOf(saved, 4), row.line);
+        EXPECT_EQ(LineOf(saved, 14), "' edited\r\n");
+        std::string expected = bytes;
+        expected.insert(expected.find("' Blinks"), "' edited\r\n");
+        EXPECT_EQ(saved, expected) << row.line;
+        CloseActive();
+        ASSERT_NE(OpenFile(file), nullptr);
+        view = frame->GetActiveSourceView();
+        EXPECT_EQ(HeaderValues(view->Settings()), row.values) << row.line;
+        EXPECT_TRUE(view->toPlainText().startsWith("' edited\n' Blinks"));
+        CloseActive();
+    }
+
+    // File > New and Options > Process: process 3 on the external event 512, 3, 1, 2.
+    Action("New")->trigger();
+    ASSERT_NE(frame->GetActiveSourceView(), nullptr);
+    frame->GetActiveSourceView()->setPlainText("INIT:\n");
+    AnswerDialog([](QDialog* d) {
+        Control<QRadioButton>(d, 1024)->click(); // process 3
+        Control<QRadioButton>(d, 1029)->click(); // external
+        for (auto [id, text] : {std::pair{1233, "512"}, {1234, "3"}, {1235, "1"}, {1236, "2"}})
+            Control<QLineEdit>(d, id)->setText(text);
+        d->accept();
+    });
+    Action("Process...")->trigger();
+    const fs::path made = dir / "made.bas";
+    AnswerDialog([made](QDialog* d) {
+        auto* files = qobject_cast<QFileDialog*>(d);
+        ASSERT_NE(files, nullptr);
+        files->selectFile(QString::fromStdString(made.string()));
+        d->accept();
+    });
+    Action("Save")->trigger();
+    const std::string saved = Bytes(made);
+    EXPECT_EQ(LineOf(saved, 2), processLine);
+    EXPECT_EQ(LineOf(saved, 4), "*\t Eventsource = 1\tSource=512\tMask=3\tValue=1\tOption=2\r\n");
+    CloseActive();
+    ASSERT_NE(OpenFile(made), nullptr);
+    const ProcessSettings& s = frame->GetActiveSourceView()->Settings();
+    EXPECT_EQ(std::vector<int>({s.processNumber, s.eventSource, s.extEventSource, s.extEventMask,
+                                s.extEventValue, s.extEventOption}),
+              std::vector<int>({3, 1, 512, 3, 1, 2}));
+    EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
+}
+
+// Make Bin File of an unchanged source builds it as it is on disk, also when
+// the build then fails: the file keeps its bytes and stays Zentrel's.
+TEST_F(ZentrelWindow, MakeBinFileOfAnUnchangedSourceLeavesItsBytes) {
+    Open();
+    const fs::path sample = fs::path(TARVO_SOURCE_DIR) / "examples/mibo/select.bas";
+    const std::string original = Bytes(sample);
+    for (bool imageBlocked : {false, true}) {
+        const fs::path folder = dir / (imageBlocked ? "blocked" : "plain");
+        fs::create_directories(folder);
+        const fs::path source = folder / "select.bas";
+        fs::copy_file(sample, source);
+        // A folder in the image's place: the image cannot be created.
+        if (imageBlocked) fs::create_directories(folder / "select.TTI" / "inside");
+        ASSERT_NE(OpenFile(source), nullptr);
+        boxes.clear();
+        BuildAndWait(&COrvelMainFrame::OnMakeBinFile);
+        const QString out = frame->OutputPane()->toPlainText();
+        EXPECT_EQ(out.contains("The binary file cannot be created!"), imageBlocked) << out.toStdString();
+        EXPECT_EQ(fs::is_regular_file(folder / "select.TTI"), !imageBlocked);
+        EXPECT_EQ(Bytes(source), original) << imageBlocked;
+        EXPECT_TRUE(IsCoprocessorSource(source.string()));
+        EXPECT_FALSE(frame->ActiveFrame()->Document()->IsModified());
+        CloseActive();
+    }
 }
 
 } // namespace
