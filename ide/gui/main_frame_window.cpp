@@ -760,9 +760,12 @@ void COrvelMainFrame::StartBuild(BuildKind kind) {
         BuildHooks ask;
         ask.confirmSave = [this] { return AskYesNo(this, Tr("Save changes?", "Änderungen speichern?")); };
         ask.messageBox = [this](const std::string& text) { ShowMessage(this, FromAnsi(text)); };
-        if (ConfirmBuild(kind, doc->ToSourceDocument(), ask) != BuildRefusal::None) return;
-        // Make Bin File and Make Lib File build the document's own file.
-        if (doc->GetPathName().empty() && !DoSave(this, *doc, false)) return;
+        if (ConfirmBuild(kind, doc->ToSourceDocument(), ask) != BuildRefusal::None ||
+            // Make Bin File and Make Lib File build the document's own file.
+            (doc->GetPathName().empty() && !DoSave(this, *doc, false))) {
+            FocusSource(frame);
+            return;
+        }
         frame->UpdateCaption();
     }
     // The bar needs the local symbols of the compile; no other command sets the option.
@@ -818,6 +821,12 @@ void COrvelMainFrame::StartBuild(BuildKind kind) {
     UpdateCommandStates();
 }
 
+void COrvelMainFrame::FocusSource(CChildFrame* frame) {
+    if (!frame) return;
+    m_mdi->setActiveSubWindow(frame);
+    frame->View()->setFocus(Qt::OtherFocusReason);
+}
+
 void COrvelMainFrame::FinishBuild(bool ok) {
     m_busy->hide();
     SetOnlinePolling(true);
@@ -825,6 +834,9 @@ void COrvelMainFrame::FinishBuild(bool ok) {
     g_ProgressDialog = nullptr;
     delete m_progress;
     m_progress = nullptr;
+    // The disabled frame lost its focus: without this the next key would go to
+    // the first field of the bars, the delay that is sent to the device.
+    FocusSource(m_buildFrame);
     std::shared_ptr<GuiBuildJob> job = std::move(m_buildJob);
     if (m_buildFrame && job) {
         COrvel2View* v = m_buildFrame->View();

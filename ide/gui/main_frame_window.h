@@ -167,6 +167,8 @@ private:
     void StartBuild(BuildKind kind);
     void StartOrStop(int process, bool start);
     void FinishBuild(bool ok);
+    // The keys go to the frame's source view again.
+    void FocusSource(CChildFrame* frame);
     void ShowWaitDialog(bool show);
     bool QuerySaveAll();
     CChildFrame* AddFrame(CChildFrame* frame); // takes ownership

@@ -1,9 +1,11 @@
-// Answering the modal dialogs that a window command opens, for tests.
+// Answering the modal dialogs that a window command opens, and where the
+// keys go afterwards, for tests.
 #pragma once
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QMainWindow>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -31,4 +33,12 @@ inline void Pick(QComboBox* combo, const QString& text) {
     ASSERT_GE(i, 0) << text.toStdString();
     combo->setCurrentIndex(i);
     emit combo->activated(i);
+}
+
+// The widget that takes the keys once the window is active again.
+inline QWidget* FocusOnceActive(QMainWindow& window) {
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    QApplication::processEvents();
+    return QApplication::focusWidget();
 }

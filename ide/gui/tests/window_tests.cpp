@@ -1325,3 +1325,25 @@ TEST_F(WindowTest, MessagesFollowTheLanguageAndBatchModeShowsNoBox) {
     });
     EXPECT_NE(err.find("batch text"), std::string::npos);
 }
+
+// After a build the keys go to the source view, not to the first field of the
+// bars: the delay field would send what the user types next to the device.
+TEST_F(WindowTest, BuildsGiveTheFocusBackToTheSource) {
+    port::WriteFileBytes((m_dir / "hold.bas").string(), "INIT:\r\n  ' HOLD\r\n");
+    CChildFrame* f = Open(m_dir / "hold.bas");
+    ASSERT_NE(f, nullptr);
+    g_CyclicUpdate = 1;
+    emit f->View()->processSettingsChanged();
+    ASSERT_TRUE(m_frame->DialogBar()->DelayEdit()->isEnabled());
+    for (void (COrvelMainFrame::*command)() :
+         {&COrvelMainFrame::OnCompile, &COrvelMainFrame::OnMakeBinFile}) {
+        ASSERT_EQ(FocusOnceActive(*m_frame), f->View());
+        // The progress window is up while the build holds.
+        g_holdBuild = true;
+        QTimer::singleShot(200, [] { g_holdBuild = false; });
+        (m_frame.get()->*command)();
+        m_frame->WaitForBuild();
+        EXPECT_EQ(FocusOnceActive(*m_frame), f->View());
+    }
+    g_CyclicUpdate = 0;
+}

@@ -84,7 +84,7 @@ protected:
         app = std::make_unique<QApplication>(argc, argv);
         SetMessageHook([this](const QString& text, MessageKind, bool) {
             boxes.push_back(text);
-            return true;
+            return answer;
         });
         std::string usage;
         ASSERT_TRUE(InitializeZentrel(ParseZentrelCommandLine({}), usage));
@@ -202,6 +202,7 @@ protected:
     std::unique_ptr<QApplication> app;
     std::unique_ptr<COrvelMainFrame> frame;
     std::vector<QString> boxes;
+    bool answer = true; // to the questions
 };
 
 TEST_F(ZentrelWindow, CaptionAndMenus) {
@@ -1090,6 +1091,45 @@ TEST_F(ZentrelWindow, MakeBinFileOfAnUnchangedSourceLeavesItsBytes) {
         EXPECT_FALSE(frame->ActiveFrame()->Document()->IsModified());
         CloseActive();
     }
+}
+
+// After every build command the keys go to the source, at the first
+// message's line, never to the delay field that sends them to the device.
+TEST_F(ZentrelWindow, BuildsGiveTheFocusBackToTheSource) {
+    Open();
+    const fs::path good = dir / "blink.bas", bad = dir / "bad.bas";
+    fs::copy_file(fs::path(TARVO_SOURCE_DIR) / "examples/mibo/blink.bas", good);
+    std::string bytes = Bytes(good);
+    bytes.insert(bytes.find("EVENT:") + 8, "  NO SUCH STATEMENT\r\n"); // editor line 7
+    port::WriteFileBytes(bad, bytes);
+    g_CyclicUpdate = 1;
+    const struct {
+        const fs::path& file;
+        void (COrvelMainFrame::*command)();
+        bool edited;     // Make Bin File of an edited source asks first; No refuses it
+        int messageLine; // 0: no message
+    } rows[] = {{good, &COrvelMainFrame::OnCompile, false, 0},
+                {good, &COrvelMainFrame::OnMakeBinFile, false, 0},
+                {bad, &COrvelMainFrame::OnCompile, false, 7},
+                {bad, &COrvelMainFrame::OnMakeBinFile, false, 7},
+                {good, &COrvelMainFrame::OnMakeBinFile, true, 0}};
+    for (const auto& row : rows) {
+        ASSERT_NE(OpenFile(row.file), nullptr);
+        COrvel2View* view = frame->GetActiveSourceView();
+        ASSERT_TRUE(frame->DialogBar()->DelayEdit()->isEnabled());
+        ASSERT_EQ(FocusOnceActive(*frame), view);
+        view->GoToLine(1, false);
+        if (row.edited) view->textCursor().insertText(" ");
+        answer = !row.edited;
+        BuildAndWait(row.command);
+        answer = true;
+        const std::string what = row.file.filename().string() + (row.edited ? " edited" : "");
+        EXPECT_EQ(FocusOnceActive(*frame), view) << what;
+        EXPECT_EQ(frame->focusWidget(), view) << what;
+        EXPECT_EQ(view->CurrentLine(), row.messageLine ? row.messageLine : 1) << what;
+        if (row.edited) view->undo();
+    }
+    g_CyclicUpdate = 0;
 }
 
 } // namespace
