@@ -622,6 +622,13 @@ TEST_F(ZentrelWindow, ParameterPaneShowsAndSendsTheCoProcessorsValues) {
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back(), "Please enter an integer.");
     boxes.clear();
+    // It is no longer being edited: the poll shows the device's value in it
+    // again, and its yellow does not stay.
+    mibo.block[2] = 999;
+    pane->OnTimer();
+    EXPECT_EQ(par3->text(), "999");
+    EXPECT_NE(par3->palette().color(QPalette::Base), QColor(255, 255, 0));
+    EXPECT_FALSE(pane->Logic().editing[2]);
 
     // Up in Par 1 goes to the end, Down in Par 80 back to Par 1.
     const auto focused = [pane] {
