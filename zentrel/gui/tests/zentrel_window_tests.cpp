@@ -671,6 +671,7 @@ TEST_F(ZentrelWindow, ProcessesWindowRunsFourProcessesOnTheChannel) {
     CZentrelParameterPane* pane = ZentrelParameterPane();
     mibo.Attach(pane);
     mibo.block[128] = 1000;
+    mibo.block[129] = 1000;
     mibo.block[131] = 40;
     g_DeviceNumber = 336;
     frame->OnCyclicUpdate();
@@ -696,20 +697,26 @@ TEST_F(ZentrelWindow, ProcessesWindowRunsFourProcessesOnTheChannel) {
     emit bar->startRequested(9); // no such process on the co-processor
     EXPECT_EQ(mibo.starts, one);
 
-    // Only whole numbers go out as delays.
+    // A delay is the number the leading digits form; a text without digits
+    // is not sent, and the field shows the delay it had again.
     struct Case {
         const char* text;
         bool sent;
         int delay;
-    } cases[] = {
-        {"250", true, 250}, {" -3 ", true, -3}, {"abc", false, 0}, {"12x", false, 0}, {"", false, 0}};
+    } cases[] = {{"250", true, 250}, {" -3 ", true, -3}, {"77xyz", true, 77}, {"12x", true, 12},
+                 {"abc", false, 0},  {"", false, 0},     {"-", false, 0}};
     for (const Case& c : cases) {
         mibo.delays.clear();
-        bar->DelayEdit(2)->setText(c.text);
+        QLineEdit* field = bar->DelayEdit(2);
+        field->setFocus();
+        QApplication::processEvents();
+        field->setText(c.text);
         bar->SetProcessDelay(2);
         ASSERT_EQ(mibo.delays.size(), c.sent ? 1u : 0u) << c.text;
         if (c.sent) {
             EXPECT_EQ(mibo.delays[0], std::make_pair(2, c.delay)) << c.text;
+        } else {
+            EXPECT_EQ(field->text(), "1000") << c.text;
         }
     }
 }
