@@ -1,6 +1,7 @@
 #include "child_frame.h"
 
 #include "gui_texts.h"
+#include "ide_variant.h"
 #include "orvel_doc.h"
 #include "orvel_view.h"
 #include "trace_window.h"
@@ -16,7 +17,7 @@ namespace {
 bool g_skipSaveQuestion = false;
 
 QString SourceFilter() {
-    return QStringLiteral("Orvel Files(*.bas *.BAS);;Include Files(*.inc *.INC);;All Files (*)");
+    return QString::fromStdString(CurrentIdeVariant().saveFilter);
 }
 } // namespace
 

@@ -70,6 +70,11 @@ std::string CanonicalOrSelf(const std::string& path) {
 }
 
 // The name the compiler options show ("MIBO50" for the co-processor).
+// The project dialogs' filter list.
+QString ProjectFilter() {
+    return QString::fromStdString(CurrentIdeVariant().title) + QStringLiteral(" Projects (*.ruv *.RUV)");
+}
+
 QString ProcessorName(int code) {
     const std::string name = ProcessorNameOf(code, 1);
     return name.empty() ? QString::number(code) : QString::fromStdString(name);
@@ -155,15 +160,15 @@ void COrvelMainFrame::CreateActions() {
     a.filePreview = make("Print Pre&view...", &COrvelMainFrame::OnFilePrintPreview);
     a.exit = make("E&xit", [this] { close(); });
     a.projectOpen = make("Open Project...", [this] {
-        QString p = QFileDialog::getOpenFileName(this, Tr("Open Project", "Projekt öffnen"), {},
-                                                 QStringLiteral("Orvel Projects (*.ruv *.RUV)"));
+        QString p =
+            QFileDialog::getOpenFileName(this, Tr("Open Project", "Projekt öffnen"), {}, ProjectFilter());
         if (!p.isEmpty()) OpenProject(p);
     });
     a.projectSave = make("Save Project", [this] {
         QString p = m_project && !m_project->Path().empty() ? FromPath(m_project->Path()) : QString();
         if (p.isEmpty())
             p = QFileDialog::getSaveFileName(this, Tr("Save Project", "Projekt speichern"), {},
-                                             QStringLiteral("Orvel Projects (*.ruv *.RUV)"));
+                                             ProjectFilter());
         if (!p.isEmpty()) SaveProject(p);
     });
     a.projectClose = make("Close Project", &COrvelMainFrame::CloseProject);
@@ -284,8 +289,9 @@ void COrvelMainFrame::CreateActions() {
             hidden->setVisible(false);
     }
     help->addAction(QString::fromStdString("&About " + variant.title + "..."), this, [this] {
-        ShowMessage(this, Tr("Orvel - development program for Tarvo systems",
-                             "Orvel - Entwicklungsprogramm für Tarvo-Systeme"));
+        ShowMessage(this, Tr("%1 - development program for Tarvo systems",
+                             "%1 - Entwicklungsprogramm für Tarvo-Systeme")
+                              .arg(QString::fromStdString(CurrentIdeVariant().title)));
     });
     // Menu items follow the program's state when they are shown, as the
     // processor code can change under them.
@@ -477,11 +483,8 @@ void COrvelMainFrame::MaximizeActiveChild() {
 }
 
 void COrvelMainFrame::OnFileOpen() {
-    QStringList files = QFileDialog::getOpenFileNames(
-        this, Tr("Open", "Öffnen"), {},
-        QStringLiteral(
-            "Orvel Files(*.bas *.BAS);;Include Files(*.inc *.INC);;Orvel Projects (*.ruv *.RUV);;All "
-            "Files (*)"));
+    QStringList files = QFileDialog::getOpenFileNames(this, Tr("Open", "Öffnen"), {},
+                                                      QString::fromStdString(CurrentIdeVariant().openFilter));
     for (const QString& f : files)
         OpenDocumentFile(f);
 }

@@ -1146,4 +1146,30 @@ TEST_F(ZentrelWindow, BuildsGiveTheFocusBackToTheSource) {
     g_CyclicUpdate = 0;
 }
 
+// The boxes and the source dialogs say "Zentrel", never "Orvel".
+TEST_F(ZentrelWindow, BoxesAndFileDialogsNameZentrel) {
+    Open();
+    SetMessageHook({}); // the real box this time
+    QString caption;
+    QTimer::singleShot(0, [&caption] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        caption = box->windowTitle();
+        box->close();
+    });
+    Action("Help Topics")->trigger(); // the help file is missing
+    EXPECT_EQ(caption.toStdString(), "Zentrel");
+    for (const char* command : {"Open...", "Save"}) {
+        std::string shown;
+        AnswerDialog([&shown](QDialog* d) {
+            auto* files = qobject_cast<QFileDialog*>(d);
+            ASSERT_NE(files, nullptr);
+            shown = files->nameFilters().join(";;").toStdString();
+            d->reject();
+        });
+        Action(command)->trigger();
+        EXPECT_EQ(shown, "Zentrel Files(*.bas *.BAS);;Include Files(*.INC *.inc);;All Files (*)") << command;
+    }
+}
+
 } // namespace
