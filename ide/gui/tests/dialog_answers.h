@@ -5,11 +5,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
 #include <QMainWindow>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 // Runs `answer` on the modal dialog that the next command opens.
 inline void AnswerDialog(std::function<void(QDialog*)> answer) {
@@ -17,6 +19,16 @@ inline void AnswerDialog(std::function<void(QDialog*)> answer) {
         auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr) << "no dialog";
         answer(d);
+    });
+}
+
+// Chooses `path` in the file dialog that the next command opens.
+inline void ChooseFile(const std::string& path) {
+    AnswerDialog([path](QDialog* d) {
+        auto* files = qobject_cast<QFileDialog*>(d);
+        ASSERT_NE(files, nullptr) << "no file dialog";
+        files->selectFile(QString::fromStdString(path));
+        d->accept();
     });
 }
 

@@ -18,6 +18,7 @@
 #include "parameter_pane.h"
 #include "port.h"
 #include "register_bar.h"
+#include "replace_dialog.h"
 #include "settings.h"
 #include "source_document.h"
 #include "target.h"
@@ -39,6 +40,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPageSetupDialog>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -1062,12 +1064,7 @@ TEST_F(ZentrelWindow, SavedSourcesKeepTheMiboHeaderAndEverySetting) {
     });
     Action("Process...")->trigger();
     const fs::path made = dir / "made.bas";
-    AnswerDialog([made](QDialog* d) {
-        auto* files = qobject_cast<QFileDialog*>(d);
-        ASSERT_NE(files, nullptr);
-        files->selectFile(QString::fromStdString(made.string()));
-        d->accept();
-    });
+    ChooseFile(made.string());
     Action("Save")->trigger();
     const std::string saved = Bytes(made);
     EXPECT_EQ(LineOf(saved, 2), processLine);
@@ -1170,6 +1167,149 @@ TEST_F(ZentrelWindow, BoxesAndFileDialogsNameZentrel) {
         Action(command)->trigger();
         EXPECT_EQ(shown, "Zentrel Files(*.bas *.BAS);;Include Files(*.INC *.inc);;All Files (*)") << command;
     }
+}
+
+// The visible items of a popup of the menu bar, with their keys.
+QStringList MenuItems(QMainWindow& w, const QString& popup) {
+    QStringList items;
+    for (QAction* menu : w.menuBar()->actions()) {
+        if (!menu->menu() || menu->text().remove('&') != popup) continue;
+        for (QAction* a : menu->menu()->actions()) {
+            if (a->isSeparator() || !a->isVisible()) continue;
+            QString item = a->text().remove('&');
+            if (!a->shortcut().isEmpty()) item += "\t" + a->shortcut().toString(QKeySequence::PortableText);
+            items << item;
+        }
+    }
+    return items;
+}
+
+TEST_F(ZentrelWindow, MenusOfTheSourceWindow) {
+    Open();
+    const struct {
+        const char* popup;
+        QStringList items;
+    } menus[] = {
+        {"File",
+         {"New\tCtrl+N", "Open...\tCtrl+O", "Open All Includes", "Close", "Save\tCtrl+S", "Save As...",
+          "Add to Project", "New Project", "Open Project...", "Close Project", "Save Project",
+          "Save Project As...", "Save All Files of Project", "Print...\tCtrl+P", "Print Preview...",
+          "Print Setup...", "Recent Files", "Recent Projects", "Exit"}},
+        {"Edit",
+         {"Undo\tCtrl+Z", "Redo\tCtrl+Y", "Cut\tCtrl+X", "Copy\tCtrl+C", "Paste\tCtrl+V",
+          "Select All\tCtrl+A", "Find...\tCtrl+F", "Find Next\tF3", "Replace...\tCtrl+H"}},
+        {"View",
+         {"Show Processes Window", "Show Register Window", "Toolbar", "Workspace", "Output",
+          "Restore Default Layout"}},
+    };
+    for (const auto& m : menus)
+        EXPECT_EQ(MenuItems(*frame, m.popup).join(" | ").toStdString(), m.items.join(" | ").toStdString());
+
+    // Every pane comes back through the View menu after Restore Default Layout.
+    QDockWidget* output = frame->findChild<QDockWidget*>("OutputDock");
+    QDockWidget* workspace = frame->LeftPane();
+    workspace->close();
+    Action("Restore Default Layout")->trigger();
+    ASSERT_FALSE(output->isVisible());
+    Action("Output")->trigger();
+    Action("Workspace")->trigger();
+    EXPECT_TRUE(output->isVisible());
+    EXPECT_TRUE(workspace->isVisible());
+
+    // Redo is Ctrl+Y.
+    COrvel2View* view = frame->GetActiveSourceView();
+    ASSERT_EQ(FocusOnceActive(*frame), view);
+    QTest::keyClicks(view, "x");
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(view->toPlainText(), "");
+    QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(view->toPlainText(), "x");
+    // Print Setup asks for the page.
+    bool pageAsked = false;
+    AnswerDialog([&pageAsked](QDialog* d) {
+        pageAsked = qobject_cast<QPageSetupDialog*>(d) != nullptr;
+        d->reject();
+    });
+    Action("Print Setup...")->trigger();
+    EXPECT_TRUE(pageAsked);
+    EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
+}
+
+TEST_F(ZentrelWindow, ReplaceAndOpenAllIncludes) {
+    Open();
+    const fs::path source = dir / "main.bas";
+    fs::create_directories(dir / "Sub");
+    port::WriteFileBytes(dir / "part.inc", "  OUT 100, 0\r\n");
+    port::WriteFileBytes(dir / "Sub" / "Other.INC", "  OUT 100, 1\r\n");
+    port::WriteFileBytes(source, "#INCLUDE \"part.inc\"\r\n#include sub\\other.inc\r\n#INCLUDE gone.inc\r\n"
+                                 "INIT:\r\n  OUT 100, 0\r\nEVENT:\r\n  out 100, 1\r\n");
+    ASSERT_NE(OpenFile(source), nullptr);
+    COrvel2View* view = frame->GetActiveSourceView();
+
+    // Replace All of "out 100" in any case, one step for Undo; then one by one.
+    Action("Replace...")->trigger();
+    CReplaceDialog* replace = frame->ReplaceDialog();
+    ASSERT_NE(replace, nullptr);
+    EXPECT_TRUE(replace->isVisible());
+    replace->FindEdit()->setText("out 100");
+    replace->ReplaceEdit()->setText("OUT 100, 9 'out 100");
+    EXPECT_EQ(replace->ReplaceAll(), 2);
+    EXPECT_TRUE(
+        view->toPlainText().endsWith("INIT:\n  OUT 100, 9 'out 100, 0\nEVENT:\n  OUT 100, 9 'out 100, 1\n"))
+        << view->toPlainText().toStdString();
+    view->undo();
+    EXPECT_TRUE(view->toPlainText().endsWith("INIT:\n  OUT 100, 0\nEVENT:\n  out 100, 1\n"));
+    // With the case: only the last line's; the first step finds it, the second replaces it.
+    replace->MatchCase()->setChecked(true);
+    replace->ReplaceEdit()->setText("OUT 200");
+    view->moveCursor(QTextCursor::Start);
+    EXPECT_TRUE(replace->ReplaceOne());
+    EXPECT_EQ(view->textCursor().blockNumber(), 6);
+    EXPECT_FALSE(replace->ReplaceOne()); // no match after it
+    EXPECT_TRUE(view->toPlainText().endsWith("INIT:\n  OUT 100, 0\nEVENT:\n  OUT 200, 1\n"));
+    EXPECT_TRUE(replace->Status().contains("out 100")) << replace->Status().toStdString();
+
+    // Open All Includes: both includes open, the missing one is named.
+    Action("Open All Includes")->trigger();
+    EXPECT_NE(frame->FindFrame((dir / "part.inc").string()), nullptr);
+    EXPECT_NE(frame->FindFrame((dir / "Sub" / "Other.INC").string()), nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].contains("gone.inc")) << boxes[0].toStdString();
+}
+
+TEST_F(ZentrelWindow, ProjectCommandsAndRecentProjects) {
+    Open();
+    const fs::path source = dir / "blink.bas", project = dir / "work.RUV";
+    fs::copy_file(fs::path(TARVO_SOURCE_DIR) / "examples/mibo/blink.bas", source);
+    ASSERT_NE(OpenFile(source), nullptr);
+    Action("New Project")->trigger();
+    ASSERT_NE(frame->Project(), nullptr);
+    Action("Add to Project")->trigger();
+    ChooseFile(project.string());
+    Action("Save Project As...")->trigger();
+    ASSERT_TRUE(fs::exists(project));
+    EXPECT_EQ(settings::Profile().GetString("Recent Project List", "File1", ""), project.string());
+    ASSERT_EQ(frame->RecentProjects().Entries().size(), 1u);
+
+    // Save All Files of Project writes the edited source.
+    frame->GetActiveSourceView()->textCursor().insertText("' edited\n");
+    Action("Save All Files of Project")->trigger();
+    EXPECT_FALSE(frame->ActiveFrame()->Document()->IsModified());
+    EXPECT_NE(Bytes(source).find("' edited\r\n"), std::string::npos);
+
+    // The Recent Projects list opens it again.
+    Action("Close Project")->trigger();
+    CloseActive();
+    ASSERT_EQ(frame->Project(), nullptr);
+    QMenu* recent = nullptr;
+    for (QMenu* m : frame->findChildren<QMenu*>())
+        if (m->title() == "Recent Projects") recent = m;
+    ASSERT_NE(recent, nullptr);
+    ASSERT_EQ(recent->actions().size(), 1);
+    recent->actions()[0]->trigger();
+    ASSERT_NE(frame->Project(), nullptr);
+    EXPECT_EQ(frame->Project()->Path(), project.string());
+    EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
 }
 
 } // namespace
