@@ -110,6 +110,16 @@ bool DoSave(QWidget* parent, COrvel2Doc& document, bool saveAs) {
         if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".BAS");
         path = ToPath(chosen);
     }
+    // Opened by mistake, perhaps: the user decides, and only the edited bytes change.
+    if (document.OpenedWithBinaryBytes() &&
+        !AskYesNo(
+            parent,
+            Tr("%1 holds binary bytes: it is no source. Save it anyway? Only what you edited changes.",
+               "%1 enthält Binärbytes: es ist keine Quelldatei. Trotzdem speichern? Nur Ihre Änderungen "
+               "werden geschrieben.")
+                .arg(FromPath(document.GetTitle())),
+            false, true))
+        return false;
     std::string error;
     if (!document.OnSaveDocument(path, error)) {
         ShowMessage(parent, FromPath(error), MessageKind::Error);

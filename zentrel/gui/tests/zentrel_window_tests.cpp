@@ -1312,4 +1312,30 @@ TEST_F(ZentrelWindow, ProjectCommandsAndRecentProjects) {
     EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
 }
 
+// Ctrl+S on an image opened by mistake asks first; No writes nothing, Yes
+// writes it back as it was with the edit alone, no header in front.
+TEST_F(ZentrelWindow, CtrlSOnABinaryFileAsksAndKeepsItsBytes) {
+    Open();
+    const fs::path image = dir / "blink.TTI";
+    const std::string bytes("\x05\0\0\0\x01\0\0\0\rOUT\n\x90\xA0\r\n", 16);
+    port::WriteFileBytes(image, bytes);
+    ASSERT_NE(OpenFile(image), nullptr);
+    COrvel2View* view = frame->GetActiveSourceView();
+    ASSERT_EQ(FocusOnceActive(*frame), view);
+    QTextCursor c(view->document()->findBlockByNumber(1));
+    c.insertText("X");
+    for (bool yes : {false, true}) {
+        boxes.clear();
+        answer = yes;
+        QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].contains("binary bytes")) << boxes[0].toStdString();
+        std::string expected = bytes;
+        if (yes) expected.insert(9, "X");
+        EXPECT_EQ(Bytes(image), expected) << yes;
+        EXPECT_EQ(frame->ActiveFrame()->Document()->IsModified(), !yes);
+    }
+    answer = true;
+}
+
 } // namespace
