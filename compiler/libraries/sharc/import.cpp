@@ -80,7 +80,7 @@ void ImportLibraryFile_adsp(const std::string& name, int processorCode) {
     std::string opened = path;
     if (auto resolved = port::ResolvePathNoCase(path)) opened = resolved->string();
     std::FILE* file = std::fopen(opened.c_str(), "rb");
-    if (!file) RaiseCompileError(43);
+    if (!file) RaiseFileNotFound(opened);
     std::unique_ptr<CLibrary> library;
     try {
         library.reset(ReadLibraryForBuild_adsp(file, processorCode));

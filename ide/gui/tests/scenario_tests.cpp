@@ -849,7 +849,7 @@ TEST_F(ScenarioTest, TheProcessesWindowTheLanguageTheMenusAndTheScratchCopy) {
     });
     m_frame->OnConnect();
     ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(g_boxes[0], QStringLiteral("entfernte geräteserver werden nicht unterstützt"));
+    EXPECT_EQ(g_boxes[0], QStringLiteral("Entfernte Geräteserver werden nicht unterstützt."));
     Shot("6-german");
 }
 
