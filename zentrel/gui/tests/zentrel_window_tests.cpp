@@ -1339,3 +1339,62 @@ TEST_F(ZentrelWindow, CtrlSOnABinaryFileAsksAndKeepsItsBytes) {
 }
 
 } // namespace
+
+// A Compile with an error tells it in the Output pane in the chosen language,
+// and a library that cannot be found is named there.
+TEST_F(ZentrelWindow, CompileWithAnErrorInBothLanguages) {
+    Open();
+    const fs::path bad = dir / "bad.bas", missing = dir / "import.bas";
+    fs::copy_file(fs::path(TARVO_SOURCE_DIR) / "examples/mibo/blink.bas", bad);
+    std::string bytes = Bytes(bad);
+    const size_t event = bytes.find("EVENT:") + 8;
+    port::WriteFileBytes(bad, std::string(bytes).insert(event, "  NO SUCH STATEMENT\r\n"));
+    port::WriteFileBytes(missing, bytes.insert(bytes.find("INIT:"), "IMPORT nosuch.LIT\r\n"));
+    auto* outputDock = frame->findChild<QDockWidget*>(QStringLiteral("OutputDock"));
+    ASSERT_NE(outputDock, nullptr);
+    CloseActive(); // the untitled source
+    const struct {
+        int english;
+        const char* words; // of the error line
+        const char* file;  // the word before the missing file's name
+        const char* shot;
+    } rows[] = {{1, "error 8: Syntax error.", "File: ", "zentrel-compile-error-english"},
+                {0, "error 8: Syntax Fehler", "Datei: ", "zentrel-compile-error-german"}};
+    for (const auto& row : rows) {
+        g_LanguageEnglish = row.english;
+        frame->ApplyLanguage();
+        const std::string what = row.english ? "English" : "German";
+        boxes.clear();
+        ASSERT_NE(OpenFile(missing), nullptr);
+        BuildAndWait(&COrvelMainFrame::OnCompile);
+        QString output = frame->OutputPane()->toPlainText();
+        EXPECT_TRUE(output.contains(QString::fromUtf8(row.file) + "NOSUCH.LIT") ||
+                    output.contains(QString::fromUtf8(row.file) + QString::fromStdString(dir.string()) +
+                                    "/NOSUCH.LIT"))
+            << what << ": " << output.toStdString();
+        EXPECT_EQ(boxes.size(), 1u) << what;
+        CloseActive();
+
+        boxes.clear();
+        CChildFrame* child = OpenFile(bad);
+        ASSERT_NE(child, nullptr);
+        child->showMaximized();
+        BuildAndWait(&COrvelMainFrame::OnCompile);
+        output = frame->OutputPane()->toPlainText();
+        EXPECT_TRUE(output.contains(QStringLiteral("bad.bas"))) << output.toStdString();
+        EXPECT_TRUE(output.contains(QString::fromUtf8(row.words))) << what << ": " << output.toStdString();
+        EXPECT_EQ(boxes.size(), 1u) << what;
+        EXPECT_TRUE(outputDock->isVisible());
+        EXPECT_EQ(outputDock->windowTitle(),
+                  row.english ? QStringLiteral("Output") : QStringLiteral("Ausgabe"));
+        EXPECT_EQ(frame->GetActiveSourceView()->CurrentLine(), 7) << what;
+        QApplication::processEvents();
+        if (const char* shots = std::getenv("TARVO_GUI_SCREENSHOT_DIR")) {
+            EXPECT_TRUE(
+                frame->grab().toImage().save(QString::fromLocal8Bit(shots) + "/" + row.shot + ".png"));
+        }
+        CloseActive();
+    }
+    g_LanguageEnglish = 1;
+    frame->ApplyLanguage();
+}
