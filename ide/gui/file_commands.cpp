@@ -12,6 +12,7 @@
 #include "replace_dialog.h"
 
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QTextBlock>

@@ -59,6 +59,12 @@ namespace fs = std::filesystem;
 namespace {
 COrvelMainFrame* g_mainFrame = nullptr;
 
+// Swallows every focus-out while it is installed on the application.
+class FocusOutSwallower : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::FocusOut; }
+};
+
 bool IsProjectFile(const QString& path) {
     return QFileInfo(path).suffix().compare("RUV", Qt::CaseInsensitive) == 0;
 }
@@ -120,6 +126,17 @@ COrvelMainFrame::COrvelMainFrame(QWidget* parent)
 }
 
 COrvelMainFrame::~COrvelMainFrame() {
+    // A field sends what it holds when it loses the focus. As the frame goes
+    // it loses the focus without that: the handlers would meet a frame whose
+    // parts are gone, and closing the window is no entry.
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+        if (w != this) continue;
+        FocusOutSwallower swallower;
+        qApp->installEventFilter(&swallower);
+        QApplication::focusWidget()->clearFocus();
+        qApp->removeEventFilter(&swallower);
+        break;
+    }
     // Closing the child windows reports activations; nobody listens any more.
     disconnect(m_mdi, nullptr, this, nullptr);
     m_waitCancelled = true; // a build waiting for a stop gives up

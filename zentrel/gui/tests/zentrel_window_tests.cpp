@@ -30,6 +30,7 @@
 #include "zentrel_window.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDockWidget>
@@ -576,6 +577,16 @@ struct FakeMibo {
     }
 };
 
+// A shown frame whose parameter pane reads `mibo` for device 336.
+std::unique_ptr<COrvelMainFrame> FrameReading(FakeMibo& mibo) {
+    auto frame = std::make_unique<COrvelMainFrame>();
+    frame->resize(1000, 800);
+    frame->show();
+    mibo.Attach(ZentrelParameterPane());
+    g_DeviceNumber = 336;
+    return frame;
+}
+
 TEST_F(ZentrelWindow, ParameterPaneShowsAndSendsTheCoProcessorsValues) {
     FakeMibo mibo; // outlives the pane that reads it
     auto frame = std::make_unique<COrvelMainFrame>();
@@ -720,6 +731,35 @@ TEST_F(ZentrelWindow, ProcessesWindowRunsFourProcessesOnTheChannel) {
         } else {
             EXPECT_EQ(field->text(), "1000") << c.text;
         }
+    }
+}
+
+// Closing the window while the cursor is in one of its fields sends nothing:
+// the field loses the focus only as the windows go.
+TEST_F(ZentrelWindow, ClosingWithTheCursorInAFieldSendsNothing) {
+    for (int which = 0; which < 3; ++which) {
+        FakeMibo mibo; // outlives the frame
+        auto frame = FrameReading(mibo);
+        CZentrelParameterPane* pane = ZentrelParameterPane();
+        mibo.block[128] = 1000;
+        frame->OnCyclicUpdate();
+        frame->OnShowProcessesWindow();
+        frame->NewDocument(); // the toolbar's delay field is open for a source
+        pane->OnTimer();
+        QLineEdit* fields[] = {frame->LeftPane()->ProcessesWindow()->DelayEdit(1), pane->Field(0),
+                               frame->DialogBar()->DelayEdit()};
+        QLineEdit* field = fields[which];
+        ASSERT_NE(field, nullptr);
+        frame->activateWindow();
+        field->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), field) << which;
+        QTest::keyClicks(field, "55");
+        frame.reset();
+        EXPECT_TRUE(mibo.delays.empty()) << which;
+        EXPECT_TRUE(mibo.parameters.empty()) << which;
+        g_CyclicUpdate = 0;
+        g_DeviceNumber = 0;
     }
 }
 
@@ -951,12 +991,9 @@ TEST_F(ZentrelWindow, ParameterScanColoursTheUsedParameters) {
 
 TEST_F(ZentrelWindow, ParameterShownAndSentInHexadecimal) {
     FakeMibo mibo;
-    auto frame = std::make_unique<COrvelMainFrame>();
-    frame->show();
+    auto frame = FrameReading(mibo);
     CZentrelParameterPane* pane = ZentrelParameterPane();
-    mibo.Attach(pane);
     mibo.block[0] = 1000;
-    g_DeviceNumber = 336;
     frame->OnCyclicUpdate();
     pane->OnTimer();
     // The row's label opens the menu; its one item switches Par 1 to hexadecimal.
