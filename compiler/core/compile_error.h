@@ -27,6 +27,9 @@ void NameDamagedFile(CCompilerexception& e, const std::string& path);
 
 // Throws a CCompilerexception with `number` and no position; never returns.
 [[noreturn]] void RaiseCompileError(int number);
+// Error 43 for a file that a source names (IMPORT, #INCLUDE): the message
+// says which file was looked for.
+[[noreturn]] void RaiseFileNotFound(const std::string& path);
 
 // The table itself: German or English text of an error number ("" when unknown
 // or when the number has no text).

@@ -282,7 +282,7 @@ void ReadSourceFile(const std::string& path, int traceFlag, int* systemFileFlag,
     const int fileIndex = static_cast<int>(g_SourceFileNames.size() - 1);
 
     std::string bytes;
-    if (!port::ReadFileBytes(path, bytes)) RaiseCompileError(43);
+    if (!port::ReadFileBytes(path, bytes)) RaiseFileNotFound(path);
 
     Reader reader{out, fileIndex, traceFlag, rules};
     out.reserve(out.size() + static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);

@@ -244,12 +244,6 @@ BuildInputs InputsOf(const BuildHooks& hooks) {
     return hooks.inputs ? *hooks.inputs : BuildInputs::FromSettings();
 }
 
-bool IsBinaryByte(unsigned char c) {
-    // Tabs, line ends, form feeds, ESC and the DOS end-of-file mark occur in sources.
-    return c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f' && c != 0x1A &&
-           c != 0x1B;
-}
-
 // A build writes the header in front of the text and the image beside it:
 // before anything is written, a document that is plainly no source is
 // refused (binary bytes, or the file the build would replace with its
@@ -268,14 +262,7 @@ bool CheckSourceBeforeWriting(const SourceDocument& doc, const std::string& buil
                     name);
         return false;
     }
-    // A NUL never stands in a source; a stray control byte may, many do not.
-    size_t controls = 0;
-    bool nul = false;
-    for (char c : doc.text) {
-        nul |= c == 0;
-        controls += IsBinaryByte(static_cast<unsigned char>(c)) ? 1 : 0;
-    }
-    if (nul || controls * 100 > doc.text.size()) {
+    if (HoldsBinaryBytes(doc.text)) {
         ReportError(name + BuildText(" is no source: it holds binary bytes. Nothing was written.",
                                      " ist keine Quelldatei: sie enth\xE4lt Bin\xE4rbytes. Es wurde "
                                      "nichts geschrieben."),

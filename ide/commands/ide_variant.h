@@ -13,7 +13,7 @@ struct IdeVariant {
     int defaultProcessorIndex = kDefaultProcessorIndex; // of Prozessor/Prozessor
     HeaderFlavor headerFlavor = HeaderFlavor::Orvel;
     // The window.
-    std::string title = "Orvel";  // caption, application name, untitled documents
+    std::string title = "Orvel";  // caption, message boxes, application name, untitled documents
     bool debugCommands = true;    // the Debug and Device popups, Show Resources, Trace Setup
     bool libraryBuild = true;     // Make Lib File from the window
     int processCount = 10;        // rows of the processes window
@@ -21,6 +21,12 @@ struct IdeVariant {
     // The left pane's panes at fixed heights with the processes window this
     // high; 0: a splitter the user sizes.
     int processesPaneHeight = 0;
+    // The file dialogs of File Open and of a save (Qt's filter lists). Both
+    // letter cases: the desktop's dialogs may match case-sensitively.
+    std::string openFilter =
+        "Orvel Files(*.bas *.BAS);;Include Files(*.inc *.INC);;Orvel Projects (*.ruv *.RUV);;"
+        "All Files (*)";
+    std::string saveFilter = "Orvel Files(*.bas *.BAS);;Include Files(*.inc *.INC);;All Files (*)";
 };
 
 const IdeVariant& CurrentIdeVariant();

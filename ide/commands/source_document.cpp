@@ -326,6 +326,19 @@ bool ReadOptionsHeader(std::string& text, ProcessSettings& settings, HeaderFlavo
     return true;
 }
 
+bool HoldsBinaryBytes(std::string_view text) {
+    size_t controls = 0;
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == 0) return true;
+        // Tabs, line ends, form feeds, ESC and the DOS end-of-file mark occur in sources.
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f' && c != 0x1A &&
+            c != 0x1B)
+            ++controls;
+    }
+    return controls * 100 > text.size();
+}
+
 bool IsCoprocessorSource(const std::string& path) {
     std::string head;
     return port::ReadFileHead(path, 80, head) && head.find("Mibo") != std::string::npos;
@@ -358,6 +371,7 @@ bool SourceDocument::Load(const std::string& file, std::string& error) {
 }
 
 std::string SourceDocument::Serialize() const {
+    if (headerless && !hadHeader) return text;
     std::string out = WriteOptionsHeader(process, flavor, &headerLines);
     out.reserve(out.size() + text.size());
     out += text;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 // Orvel writes "Prozeßnummer = n"; Zentrel adds " Mibo" after the number,
 // writes the external-event parameters on the event-source line and reads
@@ -41,6 +42,10 @@ std::string WriteOptionsHeader(const ProcessSettings& settings, HeaderFlavor fla
 bool ReadOptionsHeader(std::string& text, ProcessSettings& settings,
                        HeaderFlavor flavor = HeaderFlavor::Orvel, OptionsHeaderLines* lines = nullptr);
 
+// True when a text is plainly no source: it holds a NUL, or more than one
+// byte in a hundred is a control byte that sources do not hold.
+bool HoldsBinaryBytes(std::string_view text);
+
 // True when the first 80 bytes of the file name the co-processor ("Mibo"):
 // such a source belongs to Zentrel.
 bool IsCoprocessorSource(const std::string& path);
@@ -55,6 +60,7 @@ struct SourceDocument {
     int noNops = 0;                 // the view's "No Nops" flag
     int localVariables = 0;         // the view's local-variables flag (Compile only)
     bool hadHeader = false;         // the file began with an options header
+    bool headerless = false;        // saved without a header unless it had one (no source)
     OptionsHeaderLines headerLines; // as loaded, kept by a save
     bool modified = false;
     HeaderFlavor flavor = HeaderFlavor::Orvel;

@@ -98,6 +98,16 @@ void Check(QButtonGroup* group, int index) {
     if (QAbstractButton* b = group->button(index)) b->setChecked(true);
 }
 
+// The device library's texts are bare phrases ("remote device servers are
+// not supported"); a message box says a sentence.
+QString Sentence(QString text) {
+    text = text.trimmed();
+    if (text.isEmpty()) return text;
+    text[0] = text[0].toUpper();
+    if (!text.endsWith(u'.') && !text.endsWith(u'!') && !text.endsWith(u'?')) text += u'.';
+    return text;
+}
+
 } // namespace
 
 // --- build progress ---------------------------------------------------------
@@ -703,9 +713,13 @@ void CConnect_Net::OnConnect() {
                                    ToAnsi(QString::fromStdString(m_endpoint)).c_str(),
                                    ToAnsi(QString::fromStdString(m_password)).c_str(), 1) == 0) {
         // A refused binding is said: the user would believe the device remote.
-        std::string text = tarvo32::ErrorText(tarvo32::Ord611_LastError());
-        if (text.empty()) text = ToAnsi(Tr("The connection failed.", "Die Verbindung ist fehlgeschlagen."));
-        ShowMessage(this, FromAnsi(text), MessageKind::Error);
+        const int32_t code = tarvo32::Ord611_LastError();
+        QString text = code == TARVO_ERR_NET_UNSUPPORTED
+                           ? Tr("Remote device servers are not supported.",
+                                "Entfernte Ger\u00e4teserver werden nicht unterst\u00fctzt.")
+                           : Sentence(FromAnsi(tarvo32::ErrorText(code)));
+        if (text.isEmpty()) text = Tr("The connection failed.", "Die Verbindung ist fehlgeschlagen.");
+        ShowMessage(this, text, MessageKind::Error);
     }
 #endif
 }

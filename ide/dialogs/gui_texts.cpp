@@ -1,6 +1,7 @@
 #include "gui_texts.h"
 
 #include "ide_globals.h"
+#include "ide_variant.h"
 #include "port.h"
 
 #include <QApplication>
@@ -30,7 +31,7 @@ std::string ToPath(const QString& path) {
 
 namespace {
 QString Caption() {
-    return QStringLiteral("Orvel");
+    return QString::fromStdString(CurrentIdeVariant().title);
 }
 MessageHook g_hook;
 std::function<SaveAnswer(const QString&)> g_saveHook;

@@ -1,6 +1,7 @@
 #include "child_frame.h"
 
 #include "gui_texts.h"
+#include "ide_variant.h"
 #include "orvel_doc.h"
 #include "orvel_view.h"
 #include "trace_window.h"
@@ -16,7 +17,7 @@ namespace {
 bool g_skipSaveQuestion = false;
 
 QString SourceFilter() {
-    return QStringLiteral("Orvel Files(*.bas *.BAS);;Include Files(*.inc *.INC);;All Files (*)");
+    return QString::fromStdString(CurrentIdeVariant().saveFilter);
 }
 } // namespace
 
@@ -109,6 +110,16 @@ bool DoSave(QWidget* parent, COrvel2Doc& document, bool saveAs) {
         if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".BAS");
         path = ToPath(chosen);
     }
+    // Opened by mistake, perhaps: the user decides, and only the edited bytes change.
+    if (document.OpenedWithBinaryBytes() &&
+        !AskYesNo(
+            parent,
+            Tr("%1 holds binary bytes: it is no source. Save it anyway? Only what you edited changes.",
+               "%1 enthält Binärbytes: es ist keine Quelldatei. Trotzdem speichern? Nur Ihre Änderungen "
+               "werden geschrieben.")
+                .arg(FromPath(document.GetTitle())),
+            false, true))
+        return false;
     std::string error;
     if (!document.OnSaveDocument(path, error)) {
         ShowMessage(parent, FromPath(error), MessageKind::Error);

@@ -192,7 +192,8 @@ void CProcesseBar::UpdateProcesses(const int16_t* states, const int32_t* delays,
         if (states[i] == 0) row.state->setText(QStringLiteral(" --- "));
         if (states[i] == 1) row.state->setText(QStringLiteral("Stop"));
         if (states[i] == 2) row.state->setText(QStringLiteral(" Run "));
-        if (!row.editing) row.delay->setText(QString::number(delays[i]));
+        row.shownDelay = QString::number(delays[i]);
+        if (!row.editing) row.delay->setText(row.shownDelay);
         ShowNumberColour(row);
     }
     if (repaint) update();
@@ -220,6 +221,12 @@ void CProcesseBar::SetProcessDelay(int process) {
     // As atol: leading blanks, a sign and the digits that follow; no digits is 0.
     const std::string text = row.delay->text().toStdString();
     emit delayEntered(process, port::Atoi32(text));
+}
+
+void CProcesseBar::ShowDelayAgain(int process) {
+    if (!RowOf(process)) return;
+    const Row& row = m_rows[static_cast<size_t>(process - 1)];
+    row.delay->setText(row.shownDelay);
 }
 
 QString CProcesseBar::StateText(int process) const {

@@ -70,6 +70,8 @@ public:
     void EnableProcessControls(bool enable);
     // Sends the typed delay of process n (its leading number; none is 0).
     void SetProcessDelay(int process);
+    // A typed delay that was refused: the field shows the delay it had.
+    void ShowDelayAgain(int process);
     QString StateText(int process) const;
     QLineEdit* DelayEdit(int process) const;
     QColor NumberColour(int process) const;
@@ -96,6 +98,7 @@ private:
         bool editing = false;
         bool present = false;
         int error = 0;
+        QString shownDelay; // as the device last gave it
     };
     const Row* RowOf(int process) const;
     void ShowNumberColour(Row& row);

@@ -59,6 +59,12 @@ namespace fs = std::filesystem;
 namespace {
 COrvelMainFrame* g_mainFrame = nullptr;
 
+// Swallows every focus-out while it is installed on the application.
+class FocusOutSwallower : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::FocusOut; }
+};
+
 bool IsProjectFile(const QString& path) {
     return QFileInfo(path).suffix().compare("RUV", Qt::CaseInsensitive) == 0;
 }
@@ -81,8 +87,10 @@ COrvelMainFrame* TheMainFrame() {
 }
 
 struct COrvelMainFrame::Actions {
-    QAction *fileNew, *fileOpen, *fileClose, *fileSave, *fileSaveAs, *filePrint, *filePreview, *exit;
-    QAction *projectOpen, *projectSave, *projectClose, *projectAdd;
+    QAction *fileNew, *fileOpen, *openIncludes, *fileClose, *fileSave, *fileSaveAs, *filePrint, *filePreview,
+        *printSetup, *exit;
+    QAction *projectNew, *projectOpen, *projectSave, *projectSaveAs, *projectSaveFiles, *projectClose,
+        *projectAdd;
     QAction *compile, *makeBin, *makeLib;
     QAction *boot, *start, *stop;
     QAction *processes, *toolbar;
@@ -118,6 +126,17 @@ COrvelMainFrame::COrvelMainFrame(QWidget* parent)
 }
 
 COrvelMainFrame::~COrvelMainFrame() {
+    // A field sends what it holds when it loses the focus. As the frame goes
+    // it loses the focus without that: the handlers would meet a frame whose
+    // parts are gone, and closing the window is no entry.
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+        if (w != this) continue;
+        FocusOutSwallower swallower;
+        qApp->installEventFilter(&swallower);
+        QApplication::focusWidget()->clearFocus();
+        qApp->removeEventFilter(&swallower);
+        break;
+    }
     // Closing the child windows reports activations; nobody listens any more.
     disconnect(m_mdi, nullptr, this, nullptr);
     m_waitCancelled = true; // a build waiting for a stop gives up
@@ -144,6 +163,7 @@ void COrvelMainFrame::CreateActions() {
         make("&New", &COrvelMainFrame::OnFileNew, QKeySequence::New, st->standardIcon(QStyle::SP_FileIcon));
     a.fileOpen = make("&Open...", &COrvelMainFrame::OnFileOpen, QKeySequence::Open,
                       st->standardIcon(QStyle::SP_DialogOpenButton));
+    a.openIncludes = make("Open All Includes", &COrvelMainFrame::OnOpenAllIncludes);
     a.fileClose = make("&Close", [this] {
         if (auto* f = ActiveFrame()) f->close();
     });
@@ -153,19 +173,13 @@ void COrvelMainFrame::CreateActions() {
     a.filePrint = make("&Print...", &COrvelMainFrame::OnFilePrint, QKeySequence::Print,
                        st->standardIcon(QStyle::SP_FileDialogDetailedView));
     a.filePreview = make("Print Pre&view...", &COrvelMainFrame::OnFilePrintPreview);
+    a.printSetup = make("P&rint Setup...", &COrvelMainFrame::OnFilePrintSetup);
     a.exit = make("E&xit", [this] { close(); });
-    a.projectOpen = make("Open Project...", [this] {
-        QString p = QFileDialog::getOpenFileName(this, Tr("Open Project", "Projekt öffnen"), {},
-                                                 QStringLiteral("Orvel Projects (*.ruv *.RUV)"));
-        if (!p.isEmpty()) OpenProject(p);
-    });
-    a.projectSave = make("Save Project", [this] {
-        QString p = m_project && !m_project->Path().empty() ? FromPath(m_project->Path()) : QString();
-        if (p.isEmpty())
-            p = QFileDialog::getSaveFileName(this, Tr("Save Project", "Projekt speichern"), {},
-                                             QStringLiteral("Orvel Projects (*.ruv *.RUV)"));
-        if (!p.isEmpty()) SaveProject(p);
-    });
+    a.projectNew = make("New Project", &COrvelMainFrame::NewProject);
+    a.projectOpen = make("Open Project...", &COrvelMainFrame::OnOpenProject);
+    a.projectSave = make("Save Project", [this] { SaveProjectAs(false); });
+    a.projectSaveAs = make("Save Project As...", [this] { SaveProjectAs(true); });
+    a.projectSaveFiles = make("Save All Files of Project", &COrvelMainFrame::SaveProjectFiles);
     a.projectClose = make("Close Project", &COrvelMainFrame::CloseProject);
     a.projectAdd = make("Add to Project", &COrvelMainFrame::AddActiveToProject);
     a.compile = make("Compile", &COrvelMainFrame::OnCompile, QKeySequence(Qt::Key_F5),
@@ -186,13 +200,16 @@ void COrvelMainFrame::CreateActions() {
         act->setObjectName(QStringLiteral("Action") + act->text().remove('&').remove("...").remove(' '));
 
     QMenu* file = menuBar()->addMenu("&File");
-    file->addActions({a.fileNew, a.fileOpen, a.fileClose, a.fileSave, a.fileSaveAs});
+    file->addActions(
+        {a.fileNew, a.fileOpen, a.openIncludes, a.fileClose, a.fileSave, a.fileSaveAs, a.projectAdd});
     file->addSeparator();
-    file->addActions({a.projectOpen, a.projectSave, a.projectClose, a.projectAdd});
+    file->addActions(
+        {a.projectNew, a.projectOpen, a.projectClose, a.projectSave, a.projectSaveAs, a.projectSaveFiles});
     file->addSeparator();
-    file->addActions({a.filePrint, a.filePreview});
+    file->addActions({a.filePrint, a.filePreview, a.printSetup});
     file->addSeparator();
     m_recentMenu = file->addMenu("Recent Files");
+    m_recentProjectsMenu = file->addMenu("Recent Projects");
     file->addSeparator();
     file->addAction(a.exit);
 
@@ -206,7 +223,7 @@ void COrvelMainFrame::CreateActions() {
         });
     };
     editAction("&Undo", QKeySequence::Undo, &QPlainTextEdit::undo);
-    editAction("&Redo", QKeySequence::Redo, &QPlainTextEdit::redo);
+    editAction("&Redo", QKeySequence(Qt::CTRL | Qt::Key_Y), &QPlainTextEdit::redo);
     edit->addSeparator();
     editAction("Cu&t", QKeySequence::Cut, &QPlainTextEdit::cut);
     editAction("&Copy", QKeySequence::Copy, &QPlainTextEdit::copy);
@@ -231,8 +248,10 @@ void COrvelMainFrame::CreateActions() {
             ShowStatusText(Tr("Text not found: ", "Text nicht gefunden: ") + m_findText);
     });
     findNext->setShortcut(QKeySequence(Qt::Key_F3));
+    QAction* replace = edit->addAction("R&eplace...", this, &COrvelMainFrame::OnEditReplace);
+    replace->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
 
-    QMenu* view = menuBar()->addMenu("&View");
+    QMenu* view = m_viewMenu = menuBar()->addMenu("&View");
     view->addAction(a.processes);
     a.resources = view->addAction("Show Resources", this, &COrvelMainFrame::OnShowResources);
     m_actions->toolbar = view->addAction("&Toolbar");
@@ -284,8 +303,9 @@ void COrvelMainFrame::CreateActions() {
             hidden->setVisible(false);
     }
     help->addAction(QString::fromStdString("&About " + variant.title + "..."), this, [this] {
-        ShowMessage(this, Tr("Orvel - development program for Tarvo systems",
-                             "Orvel - Entwicklungsprogramm für Tarvo-Systeme"));
+        ShowMessage(this, Tr("%1 - development program for Tarvo systems",
+                             "%1 - Entwicklungsprogramm für Tarvo-Systeme")
+                              .arg(QString::fromStdString(CurrentIdeVariant().title)));
     });
     // Menu items follow the program's state when they are shown, as the
     // processor code can change under them.
@@ -331,6 +351,11 @@ void COrvelMainFrame::CreateBars() {
     addDockWidget(Qt::BottomDockWidgetArea, outputDock);
     resizeDocks({outputDock}, {150}, Qt::Vertical);
     connect(m_output, &COutputPane::messageActivated, this, &COrvelMainFrame::GoToMessage);
+    // Every pane the user can close comes back through the View menu, after the toolbar.
+    const QList<QAction*> viewItems = m_viewMenu->actions();
+    const qsizetype toolbarAt = viewItems.indexOf(a.toolbar);
+    QAction* before = toolbarAt >= 0 && toolbarAt + 1 < viewItems.size() ? viewItems[toolbarAt + 1] : nullptr;
+    m_viewMenu->insertActions(before, {m_leftPane->toggleViewAction(), outputDock->toggleViewAction()});
 
     m_caretPane = new QLabel(this);
     m_caretPane->setObjectName(QStringLiteral("CaretPane"));
@@ -435,9 +460,7 @@ CChildFrame* COrvelMainFrame::OpenDocumentFile(const QString& path) {
     auto frame = std::make_unique<CChildFrame>(std::make_unique<COrvel2Doc>());
     std::string error;
     if (!frame->Document()->OnOpenDocument(p, error)) {
-        m_recent.Remove(p);
-        RebuildRecentMenu();
-        SaveRecentFileList();
+        RemoveRecent(p);
         ShowMessage(this, FromPath(error), MessageKind::Error);
         return nullptr;
     }
@@ -477,11 +500,8 @@ void COrvelMainFrame::MaximizeActiveChild() {
 }
 
 void COrvelMainFrame::OnFileOpen() {
-    QStringList files = QFileDialog::getOpenFileNames(
-        this, Tr("Open", "Öffnen"), {},
-        QStringLiteral(
-            "Orvel Files(*.bas *.BAS);;Include Files(*.inc *.INC);;Orvel Projects (*.ruv *.RUV);;All "
-            "Files (*)"));
+    QStringList files = QFileDialog::getOpenFileNames(this, Tr("Open", "Öffnen"), {},
+                                                      QString::fromStdString(CurrentIdeVariant().openFilter));
     for (const QString& f : files)
         OpenDocumentFile(f);
 }
@@ -500,61 +520,80 @@ bool COrvelMainFrame::SaveActive(bool saveAs) {
 void COrvelMainFrame::OnFilePrint() {
     COrvel2View* v = GetActiveSourceView();
     if (!v) return;
-    QPrinter printer;
-    QPrintDialog dialog(&printer, this);
+    QPrintDialog dialog(&Printer(), this);
     if (dialog.exec() != QDialog::Accepted) return;
     v->Highlighter()->HighlightAll();
-    v->print(&printer);
+    v->print(&Printer());
 }
 
 void COrvelMainFrame::OnFilePrintPreview() {
     COrvel2View* v = GetActiveSourceView();
     if (!v) return;
     v->Highlighter()->HighlightAll();
-    QPrintPreviewDialog preview(this);
+    QPrintPreviewDialog preview(&Printer(), this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, v, [v](QPrinter* p) { v->print(p); });
     preview.exec();
 }
 
 // --- recent files ----------------------------------------------------------
 
-void COrvelMainFrame::LoadRecentFileList() {
+namespace {
+void LoadList(CRecentFileList& list) {
     std::vector<std::string> stored;
-    for (int i = 0; i < m_recent.Size(); ++i)
-        stored.push_back(
-            settings::Profile().GetString(CRecentFileList::kSection, CRecentFileList::EntryName(i), ""));
-    m_recent.SetEntries(stored);
+    for (int i = 0; i < list.Size(); ++i)
+        stored.push_back(settings::Profile().GetString(list.Section(), CRecentFileList::EntryName(i), ""));
+    list.SetEntries(stored);
+}
+
+void SaveList(const CRecentFileList& list) {
+    settings::Settings& s = settings::Profile();
+    for (int i = 0; i < list.Size(); ++i) {
+        const std::string name = CRecentFileList::EntryName(i);
+        if (static_cast<size_t>(i) < list.Entries().size())
+            s.WriteString(list.Section(), name, list.Entries()[static_cast<size_t>(i)]);
+        else if (s.Has(list.Section(), name))
+            s.Remove(list.Section(), name);
+    }
+}
+} // namespace
+
+void COrvelMainFrame::LoadRecentFileList() {
+    LoadList(m_recent);
+    LoadList(m_recentProjects);
     RebuildRecentMenu();
 }
 
 void COrvelMainFrame::SaveRecentFileList() const {
-    settings::Settings& s = settings::Profile();
-    for (int i = 0; i < m_recent.Size(); ++i) {
-        const std::string name = CRecentFileList::EntryName(i);
-        if (static_cast<size_t>(i) < m_recent.Entries().size())
-            s.WriteString(CRecentFileList::kSection, name, m_recent.Entries()[static_cast<size_t>(i)]);
-        else if (s.Has(CRecentFileList::kSection, name))
-            s.Remove(CRecentFileList::kSection, name);
-    }
+    SaveList(m_recent);
+    SaveList(m_recentProjects);
 }
 
 void COrvelMainFrame::UpdateRecent(const std::string& path) {
-    m_recent.Add(path);
+    (IsProjectFile(FromPath(path)) ? m_recentProjects : m_recent).Add(path);
+    RebuildRecentMenu();
+    SaveRecentFileList();
+}
+
+void COrvelMainFrame::RemoveRecent(const std::string& path) {
+    (IsProjectFile(FromPath(path)) ? m_recentProjects : m_recent).Remove(path);
     RebuildRecentMenu();
     SaveRecentFileList();
 }
 
 void COrvelMainFrame::RebuildRecentMenu() {
-    if (!m_recentMenu) return;
-    m_recentMenu->clear();
-    const auto& entries = m_recent.Entries();
-    for (size_t i = 0; i < entries.size(); ++i) {
-        QString path = FromPath(entries[i]);
-        QAction* act = m_recentMenu->addAction(
-            QStringLiteral("&%1 %2").arg(i + 1).arg(FromPath(m_recent.DisplayName(i))));
-        connect(act, &QAction::triggered, this, [this, path] { OpenDocumentFile(path); });
+    for (auto [menu, list] :
+         {std::pair{m_recentMenu, &m_recent}, {m_recentProjectsMenu, &m_recentProjects}}) {
+        if (!menu) continue;
+        menu->clear();
+        const auto& entries = list->Entries();
+        for (size_t i = 0; i < entries.size(); ++i) {
+            QString path = FromPath(entries[i]);
+            QAction* act =
+                menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(FromPath(list->DisplayName(i))));
+            connect(act, &QAction::triggered, this, [this, path] { OpenDocumentFile(path); });
+        }
+        menu->setEnabled(!entries.empty());
     }
-    m_recentMenu->setEnabled(!entries.empty());
 }
 
 // --- projects --------------------------------------------------------------
@@ -562,11 +601,14 @@ void COrvelMainFrame::RebuildRecentMenu() {
 bool COrvelMainFrame::OpenProject(const QString& path) {
     auto project = std::make_unique<COrvel2Projekt>();
     std::string error;
+    const std::string absolute = ToPath(QFileInfo(path).absoluteFilePath());
     if (!project->Load(ToPath(path), error)) {
+        RemoveRecent(absolute);
         ShowMessage(this, FromPath(error), MessageKind::Error);
         return false;
     }
     m_project = std::move(project);
+    UpdateRecent(absolute);
     // A stored placement is that of a normal window: the frame and every
     // child leave a maximised state before they take it, or they come back
     // without their frames and over each other.
@@ -620,6 +662,7 @@ bool COrvelMainFrame::SaveProject(const QString& chosen) {
         ShowMessage(this, FromPath(error), MessageKind::Error);
         return false;
     }
+    UpdateRecent(ToPath(QFileInfo(path).absoluteFilePath()));
     RefreshProjectPane();
     return true;
 }
@@ -760,9 +803,12 @@ void COrvelMainFrame::StartBuild(BuildKind kind) {
         BuildHooks ask;
         ask.confirmSave = [this] { return AskYesNo(this, Tr("Save changes?", "Änderungen speichern?")); };
         ask.messageBox = [this](const std::string& text) { ShowMessage(this, FromAnsi(text)); };
-        if (ConfirmBuild(kind, doc->ToSourceDocument(), ask) != BuildRefusal::None) return;
-        // Make Bin File and Make Lib File build the document's own file.
-        if (doc->GetPathName().empty() && !DoSave(this, *doc, false)) return;
+        if (ConfirmBuild(kind, doc->ToSourceDocument(), ask) != BuildRefusal::None ||
+            // Make Bin File and Make Lib File build the document's own file.
+            (doc->GetPathName().empty() && !DoSave(this, *doc, false))) {
+            FocusSource(frame);
+            return;
+        }
         frame->UpdateCaption();
     }
     // The bar needs the local symbols of the compile; no other command sets the option.
@@ -818,6 +864,12 @@ void COrvelMainFrame::StartBuild(BuildKind kind) {
     UpdateCommandStates();
 }
 
+void COrvelMainFrame::FocusSource(CChildFrame* frame) {
+    if (!frame) return;
+    m_mdi->setActiveSubWindow(frame);
+    frame->View()->setFocus(Qt::OtherFocusReason);
+}
+
 void COrvelMainFrame::FinishBuild(bool ok) {
     m_busy->hide();
     SetOnlinePolling(true);
@@ -825,6 +877,9 @@ void COrvelMainFrame::FinishBuild(bool ok) {
     g_ProgressDialog = nullptr;
     delete m_progress;
     m_progress = nullptr;
+    // The disabled frame lost its focus: without this the next key would go to
+    // the first field of the bars, the delay that is sent to the device.
+    FocusSource(m_buildFrame);
     std::shared_ptr<GuiBuildJob> job = std::move(m_buildJob);
     if (m_buildFrame && job) {
         COrvel2View* v = m_buildFrame->View();
@@ -1001,8 +1056,10 @@ void COrvelMainFrame::UpdateCommandStates() {
     const bool hasView = ActiveFrame() != nullptr;
     const bool idle = !m_runner->IsRunning();
     Actions& a = *m_actions;
-    for (QAction* act : {a.fileClose, a.fileSave, a.fileSaveAs, a.filePrint, a.filePreview, a.projectAdd})
+    for (QAction* act :
+         {a.openIncludes, a.fileClose, a.fileSave, a.fileSaveAs, a.filePrint, a.filePreview, a.projectAdd})
         act->setEnabled(hasView);
+    a.projectSaveFiles->setEnabled(m_project != nullptr);
     for (QAction* act : {a.compile, a.makeBin, a.makeLib, a.start})
         act->setEnabled(hasView && idle);
     if (!CurrentIdeVariant().libraryBuild) a.makeLib->setEnabled(false);

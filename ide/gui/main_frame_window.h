@@ -50,10 +50,18 @@ public:
     bool OpenProject(const QString& path);
     bool SaveProject(const QString& path);
     void CloseProject();
+    void OnOpenProject();
+    // An empty project in place of the open one; Save Project names it.
+    void NewProject();
+    // Save Project (under its own name when it has one) and Save Project As.
+    bool SaveProjectAs(bool askName);
+    // Saves every modified document of the project.
+    void SaveProjectFiles();
     COrvel2Projekt* Project() const { return m_project.get(); }
     void AddActiveToProject();
 
     CRecentFileList& RecentFiles() { return m_recent; }
+    CRecentFileList& RecentProjects() { return m_recentProjects; }
     void LoadRecentFileList();
     void SaveRecentFileList() const;
 
@@ -82,6 +90,16 @@ public:
     bool OnFileSaveAs() { return SaveActive(true); }
     void OnFilePrint();
     void OnFilePrintPreview();
+    // The printer and page that Print, Print Preview and Print Setup share.
+    void OnFilePrintSetup();
+    class QPrinter& Printer();
+    // Opens every file the active source's #INCLUDE lines name.
+    void OnOpenAllIncludes();
+    // Edit > Replace: the modeless dialog on the active source.
+    void OnEditReplace();
+    class CReplaceDialog* ReplaceDialog() const {
+        return m_replace;
+    }
     void OnCompile();
     void OnMakeBinFile();
     void OnMakeLibFile();
@@ -167,10 +185,14 @@ private:
     void StartBuild(BuildKind kind);
     void StartOrStop(int process, bool start);
     void FinishBuild(bool ok);
+    // The keys go to the frame's source view again.
+    void FocusSource(CChildFrame* frame);
     void ShowWaitDialog(bool show);
     bool QuerySaveAll();
     CChildFrame* AddFrame(CChildFrame* frame); // takes ownership
+    // A file or a project goes to the top of its list, or off it.
     void UpdateRecent(const std::string& path);
+    void RemoveRecent(const std::string& path);
     bool SaveActive(bool saveAs);
 
     QMdiArea* m_mdi = nullptr;
@@ -183,12 +205,17 @@ private:
     QLabel* m_memoryPanes[3] = {};
     class QProgressBar* m_busy = nullptr;
     QMenu* m_recentMenu = nullptr;
+    QMenu* m_recentProjectsMenu = nullptr;
+    QMenu* m_viewMenu = nullptr;
+    class CReplaceDialog* m_replace = nullptr;
+    std::unique_ptr<class QPrinter> m_printer;
     QMenu* m_windowMenu = nullptr;
     class QDockWidget* m_outputDock = nullptr;
     void RebuildWindowMenu();
     struct Actions;
     std::unique_ptr<Actions> m_actions;
     CRecentFileList m_recent;
+    CRecentFileList m_recentProjects{CRecentFileList::kSize, 30, CRecentFileList::kProjectSection};
     std::unique_ptr<COrvel2Projekt> m_project;
     std::unique_ptr<CBuildRunner> m_runner;
     int m_untitledCount = 0;

@@ -4,6 +4,7 @@
 
 #include "frame_bars.h"
 #include "ide_globals.h"
+#include "ide_variant.h"
 #include "local_bar.h"
 #include "orvel_doc.h"
 #include "orvel_view.h"
@@ -20,17 +21,24 @@ void COrvelMainFrame::CreateOnlineCommands(QMenu* view, QMenu* debug) {
     // Tool windows of the frame: a click into the editor leaves them above it.
     for (QWidget* w : {static_cast<QWidget*>(g_ParameterDialog), static_cast<QWidget*>(g_TimingInfoDialog)})
         w->setParent(this, (w->windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
-    view->addAction("Parameter", this, [this] {
-        if (COrvel2View* v = GetActiveSourceView()) ShowParameterWindow(v);
-    });
-    view->addAction("Show local varialbes", this, [this] {
-        if (!m_localBar) {
-            m_localBar = new CDebugLovalVars(this);
-            addDockWidget(Qt::RightDockWidgetArea, m_localBar);
-        }
-        m_localBar->show();
-        UpdateOnlineCommands();
-    });
+    // The device's parameter window and the local variables are no
+    // co-processor's: the variant without the debug commands has neither.
+    const bool shown = CurrentIdeVariant().debugCommands;
+    view->addAction("Parameter", this,
+                    [this] {
+                        if (COrvel2View* v = GetActiveSourceView()) ShowParameterWindow(v);
+                    })
+        ->setVisible(shown);
+    view->addAction("Show local varialbes", this,
+                    [this] {
+                        if (!m_localBar) {
+                            m_localBar = new CDebugLovalVars(this);
+                            addDockWidget(Qt::RightDockWidgetArea, m_localBar);
+                        }
+                        m_localBar->show();
+                        UpdateOnlineCommands();
+                    })
+        ->setVisible(shown);
     m_timingAnalyserAction =
         debug->addAction("Enable Timing Analyser", this, [] { g_TimingAnalyser = !g_TimingAnalyser; });
     m_timingAnalyserAction->setCheckable(true);

@@ -2,6 +2,7 @@
 
 #include "build_commands.h"
 #include "gui_texts.h"
+#include "ide_variant.h"
 #include "orvel_view.h"
 
 #include <QTextDocument>
@@ -9,32 +10,34 @@
 
 namespace {
 
-// The editor keeps "\n"; the file's own line end comes back on save.
+// The file's usual line end, that of its first line: "\r\n", "\n" or a lone
+// "\r" (classic Mac files); "\r\n" for a file of one line.
 std::string DetectLineEnd(const std::string& text) {
-    size_t lf = text.find('\n');
-    if (lf == std::string::npos) return "\r\n";
-    return lf > 0 && text[lf - 1] == '\r' ? "\r\n" : "\n";
+    const size_t at = text.find_first_of("\r\n");
+    if (at == std::string::npos) return "\r\n";
+    if (text[at] == '\n') return "\n";
+    return at + 1 < text.size() && text[at + 1] == '\n' ? "\r\n" : "\r";
 }
 
-std::string ToEditorText(const std::string& bytes) {
+// The editor's text has "\n" for every line end; the lines that end
+// otherwise than usual are noted, so that a save gives them their own again.
+std::string ToEditorText(const std::string& bytes, const std::string& usual,
+                         std::vector<COrvel2View::LineEnd>& others) {
     std::string out;
     out.reserve(bytes.size());
+    int line = 0;
     for (size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-        out += bytes[i];
-    }
-    return out;
-}
-
-std::string FromEditorText(const std::string& text, const std::string& lineEnd) {
-    if (lineEnd == "\n") return text;
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    for (char c : text) {
-        if (c == '\n')
-            out += lineEnd;
-        else
+        const char c = bytes[i];
+        if (c != '\r' && c != '\n') {
             out += c;
+            continue;
+        }
+        const bool crlf = c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n';
+        const std::string_view end = crlf ? "\r\n" : c == '\r' ? "\r" : "\n";
+        if (end != usual) others.push_back({line, std::string(end)});
+        i += crlf ? 1 : 0;
+        out += '\n';
+        ++line;
     }
     return out;
 }
@@ -67,6 +70,7 @@ void COrvel2Doc::SetModifiedFlag(bool modified) {
 bool COrvel2Doc::OnOpenDocument(const std::string& path, std::string& error) {
     SourceDocument source;
     source.process = COrvel2View::NewViewSettings();
+    source.flavor = CurrentIdeVariant().headerFlavor;
     std::string readError;
     if (!source.Load(path, readError)) {
         error = Tr("Cannot open the file ", "Die Datei kann nicht geöffnet werden: ").toStdString() + path;
@@ -75,10 +79,12 @@ bool COrvel2Doc::OnOpenDocument(const std::string& path, std::string& error) {
     m_hadHeader = source.hadHeader;
     m_headerLines = source.headerLines;
     m_lineEnd = DetectLineEnd(source.text);
+    m_binary = HoldsBinaryBytes(source.text);
     SetPathName(path);
     if (m_view) {
         m_view->Settings() = source.process;
-        m_view->LoadText(FromAnsi(ToEditorText(source.text)));
+        std::vector<COrvel2View::LineEnd> others;
+        m_view->LoadText(FromAnsi(ToEditorText(source.text, m_lineEnd, others)), others);
         m_view->document()->setModified(false);
         m_view->moveCursor(QTextCursor::Start);
     }
@@ -87,13 +93,15 @@ bool COrvel2Doc::OnOpenDocument(const std::string& path, std::string& error) {
 
 SourceDocument COrvel2Doc::ToSourceDocument() const {
     SourceDocument source;
+    source.flavor = CurrentIdeVariant().headerFlavor;
     source.path = m_path;
     source.title = m_title;
     source.hadHeader = m_hadHeader;
+    source.headerless = m_binary;
     source.headerLines = m_headerLines;
     source.modified = IsModified();
     if (m_view) {
-        source.text = FromEditorText(m_view->TextBytes(), m_lineEnd);
+        source.text = m_view->FileText(m_lineEnd);
         source.process = m_view->Settings();
         source.trace = m_view->Trace();
         source.noNops = m_view->m_noNops;

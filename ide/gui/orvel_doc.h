@@ -40,8 +40,12 @@ public:
     // True when the file began with an options header when it was loaded (or
     // since it was first saved): compiler line numbers then count 13 more.
     bool HadHeader() const { return m_hadHeader; }
-    // "\r\n" or "\n": the line end of the loaded file, kept when saving.
+    // "\r\n", "\n" or "\r": the usual line end of the loaded file, that of the
+    // lines typed since; a loaded line that ended otherwise keeps its end.
     const std::string& LineEnd() const { return m_lineEnd; }
+    // The file was opened with binary bytes: a save asks first, and puts no
+    // header in front of it.
+    bool OpenedWithBinaryBytes() const { return m_binary; }
 
     // Also a file without any write permission bit, which the super-user
     // could still write: the read-only attribute of the original.
@@ -52,6 +56,7 @@ private:
     std::string m_title;
     COrvel2View* m_view = nullptr;
     bool m_hadHeader = false;
+    bool m_binary = false;
     std::string m_lineEnd = "\r\n";
     OptionsHeaderLines m_headerLines; // as loaded: notes after unchanged values stay
 };

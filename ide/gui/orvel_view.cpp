@@ -7,6 +7,9 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QTextBlock>
+#include <algorithm>
+#include <iterator>
+#include <string_view>
 
 EditorProfile& CurrentEditorProfile() {
     static EditorProfile profile;
@@ -14,6 +17,11 @@ EditorProfile& CurrentEditorProfile() {
 }
 
 namespace {
+
+// A line's own end is kept as the index of its text in the block's user
+// state (the highlighter keeps none: it colours every line alone); -1, the
+// state of every line typed, is the file's usual end.
+constexpr std::string_view kLineEnds[] = {"\r\n", "\n", "\r"};
 
 QFont EditorFont() {
     const QString family = QStringLiteral("Courier New");
@@ -141,16 +149,43 @@ std::string COrvel2View::TextBytes() const {
     return ToAnsi(toPlainText());
 }
 
+void COrvel2View::MarkLineEnds(const std::vector<LineEnd>& ends) {
+    QTextBlock b = document()->firstBlock();
+    int number = 0;
+    for (const LineEnd& e : ends) {
+        for (; b.isValid() && number < e.line; ++number)
+            b = b.next();
+        if (!b.isValid()) break;
+        const auto* kind = std::find(std::begin(kLineEnds), std::end(kLineEnds), e.end);
+        if (kind != std::end(kLineEnds)) b.setUserState(int(kind - std::begin(kLineEnds)));
+    }
+}
+
+std::string COrvel2View::FileText(const std::string& usualEnd) const {
+    const QString usual = QString::fromLatin1(usualEnd.data(), qsizetype(usualEnd.size()));
+    QString text;
+    text.reserve(document()->characterCount() + document()->blockCount());
+    // The blocks' own text: toPlainText() would turn a no-break space into a blank.
+    for (QTextBlock b = document()->firstBlock(); b.isValid(); b = b.next()) {
+        text += b.text();
+        if (!b.next().isValid()) break;
+        const int own = b.userState();
+        text += own >= 0 && own < int(std::size(kLineEnds)) ? QLatin1String(kLineEnds[own]) : usual;
+    }
+    return ToAnsi(text);
+}
+
 void COrvel2View::keyPressEvent(QKeyEvent* event) {
     // Typing removes the error mark, as a new edit invalidates it.
     if (m_errorLine > 0 && !event->text().isEmpty()) ClearErrorHighlight();
     QPlainTextEdit::keyPressEvent(event);
 }
 
-void COrvel2View::LoadText(const QString& text) {
+void COrvel2View::LoadText(const QString& text, const std::vector<LineEnd>& ends) {
     m_highlighter->BeginBulkLoad();
     setUpdatesEnabled(false);
     setPlainText(text);
+    MarkLineEnds(ends);
     setUpdatesEnabled(true);
     m_highlighter->EndBulkLoad();
 }

@@ -78,8 +78,14 @@ public:
     // later comment.
     std::string GetCodeLine(int index) const;
 
-    // Replaces the whole text (a loaded file); colours what is shown first.
-    void LoadText(const QString& text);
+    // A line (0-based) that ended in its file otherwise than the file's usual way.
+    struct LineEnd {
+        int line;
+        std::string end;
+    };
+    // Replaces the whole text (a loaded file) and notes the lines' own ends;
+    // colours what is shown first.
+    void LoadText(const QString& text, const std::vector<LineEnd>& ends = {});
 
     // Searches from the selection (forward, or backward when `up`), wrapping
     // to the other end once; selects the match. False when there is none.
@@ -87,6 +93,9 @@ public:
 
     // Whole text as Windows-1252 bytes with "\n" line ends.
     std::string TextBytes() const;
+    // The text as its file holds it (Windows-1252 bytes): each line with the
+    // end it had, lines without one with `usualEnd`.
+    std::string FileText(const std::string& usualEnd) const;
 
     // Refreshes the main dialog bar and the status panes from the settings
     // (after a dialog changed them).
@@ -101,6 +110,7 @@ protected:
 
 private:
     void UpdateExtraSelections();
+    void MarkLineEnds(const std::vector<LineEnd>& ends);
 
     COrvel2Doc* m_document;
     COrvelSyntaxHighlighter* m_highlighter;

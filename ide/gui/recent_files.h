@@ -1,5 +1,6 @@
-// The recent-file list of the File menu: ten entries, newest first, kept in
-// the profile section "Recent File List" as "File1" ... "File10".
+// A recent list of the File menu: ten entries, newest first, kept in a
+// profile section ("Recent File List", "Recent Project List") as "File1" ...
+// "File10".
 #pragma once
 
 #include <string>
@@ -9,9 +10,11 @@ class CRecentFileList {
 public:
     static constexpr int kSize = 10;
     static constexpr const char* kSection = "Recent File List";
+    static constexpr const char* kProjectSection = "Recent Project List";
 
-    explicit CRecentFileList(int size = kSize, int displayLength = 100)
-        : m_size(size), m_displayLength(displayLength) {}
+    explicit CRecentFileList(int size = kSize, int displayLength = 100, const char* section = kSection)
+        : m_size(size), m_displayLength(displayLength), m_section(section) {}
+    const char* Section() const { return m_section; }
 
     // Puts the path first; an entry of the same file moves up instead of
     // appearing twice; the oldest entry falls off the end.
@@ -32,5 +35,6 @@ public:
 private:
     int m_size;
     int m_displayLength;
+    const char* m_section;
     std::vector<std::string> m_entries;
 };

@@ -1,5 +1,6 @@
 // Syntax colouring of Orvel sources. Every line is coloured on its own (no
 // construct spans lines), so a large source costs one short scan per line.
+// It sets no block state: the editor keeps each line's own end there.
 #pragma once
 
 #include <QSyntaxHighlighter>

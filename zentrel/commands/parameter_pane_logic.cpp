@@ -132,6 +132,9 @@ CParameterPaneLogic::Send CParameterPaneLogic::SendParameter(int j, const std::s
     int32_t value = 0;
     const bool ok = hex[size_t(Parameter(j) - 1)] ? ReadHexText(text, value) : ParseDialogInt(text, value);
     if (!ok) {
+        // The caller puts the text at focus back. A field left with it shows
+        // the poll again; Enter keeps the field and its editing.
+        if (!enterKey) editing[f] = false;
         busy = false;
         return Send::Refused;
     }

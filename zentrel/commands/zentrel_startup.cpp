@@ -19,6 +19,7 @@ IdeVariant ZentrelVariant() {
     v.processCount = 4;
     v.compileErrorBox = true;
     v.processesPaneHeight = 130;
+    v.openFilter = v.saveFilter = "Zentrel Files(*.bas *.BAS);;Include Files(*.INC *.inc);;All Files (*)";
     return v;
 }
 

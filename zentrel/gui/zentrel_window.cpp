@@ -1,6 +1,5 @@
 #include "zentrel_window.h"
 
-#include "dialog_logic.h"
 #include "dialogs.h"
 #include "frame_bars.h"
 #include "frame_globals.h"
@@ -9,6 +8,7 @@
 #include "main_frame_window.h"
 #include "mibo_channel.h"
 #include "parameter_pane.h"
+#include "port.h"
 #include "settings.h"
 #include "zentrel_device.h"
 #include "zentrel_frame.h"
@@ -31,13 +31,17 @@ void ConnectProcessesWindow(COrvelMainFrame& frame, CProcesseBar& bar) {
     QObject::connect(&bar, &CProcesseBar::stopRequested, &frame, [&frame](int p) {
         if (IsMiboProcess(p) && !frame.IsBuildRunning()) ZentrelProcessCalls().stop(p);
     });
-    QObject::connect(&bar, &CProcesseBar::delayEntered, &frame, [&frame, &bar](int p, int) {
-        // Only a whole number goes out: "abc" is no delay of 0, "12x" no 12.
+    QObject::connect(&bar, &CProcesseBar::delayEntered, &frame, [&frame, &bar](int p, int delay) {
+        // The leading digits are the delay ("77xyz" is 77); a text without
+        // any is no delay of 0: it goes nowhere and the old delay shows again.
         QLineEdit* field = bar.DelayEdit(p);
-        int32_t delay = 0;
-        if (!IsMiboProcess(p) || !field || frame.IsBuildRunning() ||
-            !ParseDialogInt(field->text().toStdString(), delay))
+        if (!IsMiboProcess(p) || !field || frame.IsBuildRunning()) return;
+        size_t digits = 0;
+        port::StrToL32(field->text().toStdString(), 10, &digits);
+        if (digits == 0) {
+            bar.ShowDelayAgain(p);
             return;
+        }
         ZentrelProcessCalls().setDelay(p, delay);
     });
 }

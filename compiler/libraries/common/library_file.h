@@ -62,7 +62,7 @@ template <class Library> std::unique_ptr<Library> ReadLibraryAt(const std::strin
     std::string opened = path;
     if (auto found = port::ResolvePathNoCase(path)) opened = found->string();
     std::FILE* file = port::OpenRegularFile(opened);
-    if (!file) RaiseCompileError(43);
+    if (!file) RaiseFileNotFound(path);
     auto library = std::make_unique<Library>();
     try {
         library->Read(file);

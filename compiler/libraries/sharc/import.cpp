@@ -81,7 +81,7 @@ void ImportLibraryFile_adsp(const std::string& name, int processorCode) {
     if (auto resolved = port::ResolvePathNoCase(path)) opened = resolved->string();
     // A named pipe or a folder of that name is no library (and would block).
     std::FILE* file = port::OpenRegularFile(opened);
-    if (!file) RaiseCompileError(43);
+    if (!file) RaiseFileNotFound(opened);
     std::unique_ptr<CLibrary> library;
     try {
         library.reset(ReadLibraryForBuild_adsp(file, processorCode));

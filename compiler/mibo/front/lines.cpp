@@ -37,9 +37,9 @@ void ImportProgramLibrary(const std::string& name, int processorCode) {
         bare.pop_back();
     const std::string path = ResolveIncludePath(bare);
     if (processorCode == 0x9001 && (path.empty() || path.back() != 'T')) RaiseCompileError(100);
-    if (!FileExists(path)) RaiseCompileError(43);
+    if (!FileExists(path)) RaiseFileNotFound(path);
     std::unique_ptr<CLibrary_mibo> library = ReadLibraryFile_mibo(path);
-    if (!library) RaiseCompileError(43);
+    if (!library) RaiseFileNotFound(path);
     AdoptImportedLibrary_mibo(std::move(library));
 }
 

@@ -38,9 +38,9 @@ namespace {
 void ImportForLibrary(const std::string& name, const std::string& original, int number, int file) {
     try {
         const std::string path = ResolveIncludePath(TrimWhiteSpace(name));
-        if (!FileExists(path)) RaiseCompileError(43);
+        if (!FileExists(path)) RaiseFileNotFound(path);
         std::unique_ptr<CLibrary_mibo> library = ReadLibraryFile_mibo(path);
-        if (!library) RaiseCompileError(43);
+        if (!library) RaiseFileNotFound(path);
         AdoptImportedLibrary_mibo(std::move(library));
     } catch (CCompilerexception& e) {
         throw PositionedLibraryError(e, original, number, file);

@@ -108,7 +108,7 @@ void ImportLibrary(const std::string& text, bool braced, int processorCode) {
     if (auto resolved = port::ResolvePathNoCase(path)) opened = resolved->string();
     // Only a regular file: a named pipe would block the build.
     std::FILE* file = port::OpenRegularFile(opened);
-    if (!file) RaiseCompileError(43);
+    if (!file) RaiseFileNotFound(opened);
     struct Closer {
         std::FILE* f;
         ~Closer() { std::fclose(f); }

@@ -432,9 +432,30 @@ TEST_F(DialogTest, ConnectStartsWithItsDefaultsAndSaysARefusal) {
     EXPECT_EQ(d.m_protocol, "TCP       über IP");
     EXPECT_EQ(sim.callCount("TarvoOrd320_NetConnect"), 1);
     ASSERT_EQ(g_boxes.size(), 1);
-    EXPECT_EQ(g_boxes[0].toStdString(), tarvo32::ErrorText(1004));
+    EXPECT_EQ(g_boxes[0], QStringLiteral("Remote device servers are not supported."));
     Control<QPushButton>(&d, 1012)->click();
     EXPECT_EQ(sim.callCount("TarvoOrd321_NetDisconnect"), 1);
+}
+
+TEST_F(DialogTest, ConnectSaysTheRefusalAsASentenceInGerman) {
+    Sim sim;
+    ASSERT_TRUE(sim.ok);
+    g_LanguageEnglish = 0;
+    tarvo32::Ord614_SetLanguage(2);
+    CConnect_Net d;
+    d.show();
+    Control<QPushButton>(&d, 1011)->click();
+    ASSERT_EQ(g_boxes.size(), 1);
+    EXPECT_EQ(g_boxes[0], QString::fromUtf8("Entfernte Ger\u00e4teserver werden nicht unterst\u00fctzt."));
+    // Another refusal of the library is made a sentence too.
+    auto failCall = reinterpret_cast<decltype(&TarvoSim_FailCall)>(sim.lib.Symbol("TarvoSim_FailCall"));
+    ASSERT_NE(failCall, nullptr);
+    failCall("TarvoOrd320_NetConnect", 1, 1003, 1, 0);
+    Control<QPushButton>(&d, 1011)->click();
+    ASSERT_EQ(g_boxes.size(), 2);
+    EXPECT_EQ(g_boxes[1], QStringLiteral("Netz passwort."));
+    tarvo32::Ord614_SetLanguage(1);
+    g_LanguageEnglish = 1;
 }
 
 TEST_F(DialogTest, HexFieldsParameterOptionsAndTraceSetup) {

@@ -1,13 +1,17 @@
-// Answering the modal dialogs that a window command opens, for tests.
+// Answering the modal dialogs that a window command opens, and where the
+// keys go afterwards, for tests.
 #pragma once
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
+#include <QMainWindow>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 // Runs `answer` on the modal dialog that the next command opens.
 inline void AnswerDialog(std::function<void(QDialog*)> answer) {
@@ -15,6 +19,16 @@ inline void AnswerDialog(std::function<void(QDialog*)> answer) {
         auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr) << "no dialog";
         answer(d);
+    });
+}
+
+// Chooses `path` in the file dialog that the next command opens.
+inline void ChooseFile(const std::string& path) {
+    AnswerDialog([path](QDialog* d) {
+        auto* files = qobject_cast<QFileDialog*>(d);
+        ASSERT_NE(files, nullptr) << "no file dialog";
+        files->selectFile(QString::fromStdString(path));
+        d->accept();
     });
 }
 
@@ -31,4 +45,12 @@ inline void Pick(QComboBox* combo, const QString& text) {
     ASSERT_GE(i, 0) << text.toStdString();
     combo->setCurrentIndex(i);
     emit combo->activated(i);
+}
+
+// The widget that takes the keys once the window is active again.
+inline QWidget* FocusOnceActive(QMainWindow& window) {
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    QApplication::processEvents();
+    return QApplication::focusWidget();
 }

@@ -6,6 +6,7 @@
 // delays, the languages, the menus' keys, the scratch copy and the
 // transputers' start.
 #include "child_frame.h"
+#include "dialog_answers.h"
 #include "dialogs.h"
 #include "frame_bars.h"
 #include "gui_texts.h"
@@ -296,6 +297,8 @@ TEST_F(ScenarioTest, BootCompileReloadWhileRunningAndStop) {
     EXPECT_TRUE(g_boxes.empty()) << g_boxes.front().toStdString();
     EXPECT_EQ(Status(), QStringLiteral("Ready"));
     EXPECT_EQ(Running(1), 1); // the old process runs on
+    // The keys go to the source again, not to a field of the bars.
+    EXPECT_EQ(FocusOnceActive(*m_frame), f->View());
 
     // A later compile of the running process waits again (the wait is not
     // used up), and Stop through the processes window ends it too.
@@ -846,7 +849,7 @@ TEST_F(ScenarioTest, TheProcessesWindowTheLanguageTheMenusAndTheScratchCopy) {
     });
     m_frame->OnConnect();
     ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(g_boxes[0], QStringLiteral("entfernte geräteserver werden nicht unterstützt"));
+    EXPECT_EQ(g_boxes[0], QStringLiteral("Entfernte Geräteserver werden nicht unterstützt."));
     Shot("6-german");
 }
 

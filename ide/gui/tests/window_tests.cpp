@@ -1325,3 +1325,75 @@ TEST_F(WindowTest, MessagesFollowTheLanguageAndBatchModeShowsNoBox) {
     });
     EXPECT_NE(err.find("batch text"), std::string::npos);
 }
+
+// After a build the keys go to the source view, not to the first field of the
+// bars: the delay field would send what the user types next to the device.
+TEST_F(WindowTest, BuildsGiveTheFocusBackToTheSource) {
+    port::WriteFileBytes((m_dir / "hold.bas").string(), "INIT:\r\n  ' HOLD\r\n");
+    CChildFrame* f = Open(m_dir / "hold.bas");
+    ASSERT_NE(f, nullptr);
+    g_CyclicUpdate = 1;
+    emit f->View()->processSettingsChanged();
+    ASSERT_TRUE(m_frame->DialogBar()->DelayEdit()->isEnabled());
+    for (void (COrvelMainFrame::*command)() :
+         {&COrvelMainFrame::OnCompile, &COrvelMainFrame::OnMakeBinFile}) {
+        ASSERT_EQ(FocusOnceActive(*m_frame), f->View());
+        // The progress window is up while the build holds.
+        g_holdBuild = true;
+        QTimer::singleShot(200, [] { g_holdBuild = false; });
+        (m_frame.get()->*command)();
+        m_frame->WaitForBuild();
+        EXPECT_EQ(FocusOnceActive(*m_frame), f->View());
+    }
+    g_CyclicUpdate = 0;
+}
+
+// A file opened with binary bytes is saved only when the user says so, and
+// then holds what it held with the edit alone: no header in front, every
+// line end and byte as it was. A text source keeps each line's own end.
+TEST_F(WindowTest, SavingChangesNoByteTheUserDidNotEdit) {
+    std::string bytes("BIN\0\x01 head\rsecond\r\n", 19);
+    for (int c = 0; c < 256; ++c)
+        bytes += static_cast<char>(c);
+    bytes += "\r\r\nlast";
+    const fs::path binary = m_dir / "image.dat";
+    port::WriteFileBytes(binary, bytes);
+    CChildFrame* f = Open(binary);
+    ASSERT_NE(f, nullptr);
+    // No: nothing is written.
+    g_boxes.clear();
+    g_answer = false;
+    QTextCursor c(f->View()->document()->findBlockByNumber(1));
+    c.insertText(QStringLiteral("X"));
+    EXPECT_FALSE(m_frame->OnFileSave());
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_TRUE(g_boxes[0].contains(QStringLiteral("binary bytes"))) << g_boxes[0].toStdString();
+    EXPECT_EQ(ReadBytes(binary), bytes);
+    EXPECT_TRUE(f->Document()->IsModified());
+    // Yes: the edit, and nothing else, changes.
+    g_answer = true;
+    EXPECT_TRUE(m_frame->OnFileSave());
+    std::string expected = bytes;
+    expected.insert(expected.find("second"), "X");
+    EXPECT_EQ(ReadBytes(binary), expected);
+    EXPECT_FALSE(f->Document()->IsModified());
+
+    // A source with a lone CR and a lone LF among CR LF lines: the edited
+    // line gets nothing new, the others keep their ends. No question.
+    const std::string prog = ReadBytes(DataDir() / "prog.bas");
+    const std::string header = prog.substr(0, prog.find("' Counts"));
+    const std::string text = "INIT:\r\n  PAR_1 = 0\r  PAR_2 = 0\nEVENT:\r\n  PAR_1 = 1\r\n";
+    port::WriteFileBytes(m_dir / "mixed.bas", header + text);
+    CChildFrame* m = Open(m_dir / "mixed.bas");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->View()->toPlainText(),
+              QStringLiteral("INIT:\n  PAR_1 = 0\n  PAR_2 = 0\nEVENT:\n  PAR_1 = 1\n"));
+    QTextCursor e(m->View()->document()->findBlockByNumber(2));
+    e.movePosition(QTextCursor::EndOfBlock);
+    e.insertText(QStringLiteral(" ' two"));
+    g_boxes.clear();
+    EXPECT_TRUE(m_frame->OnFileSave());
+    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_EQ(ReadBytes(m_dir / "mixed.bas"),
+              header + "INIT:\r\n  PAR_1 = 0\r  PAR_2 = 0 ' two\nEVENT:\r\n  PAR_1 = 1\r\n");
+}

@@ -122,8 +122,12 @@ TEST(ParameterPaneSend, EnterSendsOnceAndLeavingSendsOnlyChanges) {
     p.FocusIn(5, "6");
     EXPECT_EQ(p.SendParameter(5, "6", false, send), Send::Nothing); // passed through unchanged
     p.FocusIn(2, "3");
+    EXPECT_EQ(p.SendParameter(2, "12a", true, send), Send::Refused);
+    EXPECT_TRUE(p.editing[2]); // Enter keeps the field
     EXPECT_EQ(p.SendParameter(2, "12a", false, send), Send::Refused);
     EXPECT_EQ(p.textAtFocus, "3");
+    EXPECT_FALSE(p.editing[2]); // left with its old text: the poll shows it again
+    p.FocusIn(2, "3");
     EXPECT_EQ(p.SendParameter(2, " -4 ", false, send), Send::Sent);
     p.hex[3] = true;
     p.FocusIn(3, "00000000H");

@@ -14,10 +14,13 @@
 #include "mibo_target.h"
 #include "orvel_doc.h"
 #include "orvel_view.h"
+#include "output_pane.h"
 #include "parameter_pane.h"
 #include "port.h"
 #include "register_bar.h"
+#include "replace_dialog.h"
 #include "settings.h"
+#include "source_document.h"
 #include "target.h"
 #include "tarvo32_client.h"
 #include "tarvo32_sim.h"
@@ -27,15 +30,18 @@
 #include "zentrel_window.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPageSetupDialog>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -81,7 +87,7 @@ protected:
         app = std::make_unique<QApplication>(argc, argv);
         SetMessageHook([this](const QString& text, MessageKind, bool) {
             boxes.push_back(text);
-            return true;
+            return answer;
         });
         std::string usage;
         ASSERT_TRUE(InitializeZentrel(ParseZentrelCommandLine({}), usage));
@@ -173,11 +179,33 @@ protected:
         for (QAction* menu : frame->menuBar()->actions())
             if (menu->menu()) emit menu->menu()->aboutToShow();
     }
+    static std::string Bytes(const fs::path& p) {
+        std::string bytes;
+        port::ReadFileBytes(p, bytes);
+        return bytes;
+    }
+    CChildFrame* OpenFile(const fs::path& p) {
+        CChildFrame* f = frame->OpenDocumentFile(QString::fromStdString(p.string()));
+        QApplication::processEvents();
+        return f;
+    }
+    // Closes the active source window without a question.
+    void CloseActive() {
+        CChildFrame::SetSkipSaveQuestion(true);
+        frame->ActiveFrame()->close();
+        QApplication::processEvents();
+        CChildFrame::SetSkipSaveQuestion(false);
+    }
+    void BuildAndWait(void (COrvelMainFrame::*command)()) {
+        (frame.get()->*command)();
+        ASSERT_TRUE(Within([this] { return !frame->IsBuildRunning(); }, 20000));
+    }
     MiboProcessCalls saved = ZentrelProcessCalls();
     fs::path dir;
     std::unique_ptr<QApplication> app;
     std::unique_ptr<COrvelMainFrame> frame;
     std::vector<QString> boxes;
+    bool answer = true; // to the questions
 };
 
 TEST_F(ZentrelWindow, CaptionAndMenus) {
@@ -549,6 +577,16 @@ struct FakeMibo {
     }
 };
 
+// A shown frame whose parameter pane reads `mibo` for device 336.
+std::unique_ptr<COrvelMainFrame> FrameReading(FakeMibo& mibo) {
+    auto frame = std::make_unique<COrvelMainFrame>();
+    frame->resize(1000, 800);
+    frame->show();
+    mibo.Attach(ZentrelParameterPane());
+    g_DeviceNumber = 336;
+    return frame;
+}
+
 TEST_F(ZentrelWindow, ParameterPaneShowsAndSendsTheCoProcessorsValues) {
     FakeMibo mibo; // outlives the pane that reads it
     auto frame = std::make_unique<COrvelMainFrame>();
@@ -597,6 +635,13 @@ TEST_F(ZentrelWindow, ParameterPaneShowsAndSendsTheCoProcessorsValues) {
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back(), "Please enter an integer.");
     boxes.clear();
+    // It is no longer being edited: the poll shows the device's value in it
+    // again, and its yellow does not stay.
+    mibo.block[2] = 999;
+    pane->OnTimer();
+    EXPECT_EQ(par3->text(), "999");
+    EXPECT_NE(par3->palette().color(QPalette::Base), QColor(255, 255, 0));
+    EXPECT_FALSE(pane->Logic().editing[2]);
 
     // Up in Par 1 goes to the end, Down in Par 80 back to Par 1.
     const auto focused = [pane] {
@@ -639,6 +684,7 @@ TEST_F(ZentrelWindow, ProcessesWindowRunsFourProcessesOnTheChannel) {
     CZentrelParameterPane* pane = ZentrelParameterPane();
     mibo.Attach(pane);
     mibo.block[128] = 1000;
+    mibo.block[129] = 1000;
     mibo.block[131] = 40;
     g_DeviceNumber = 336;
     frame->OnCyclicUpdate();
@@ -664,21 +710,56 @@ TEST_F(ZentrelWindow, ProcessesWindowRunsFourProcessesOnTheChannel) {
     emit bar->startRequested(9); // no such process on the co-processor
     EXPECT_EQ(mibo.starts, one);
 
-    // Only whole numbers go out as delays.
+    // A delay is the number the leading digits form; a text without digits
+    // is not sent, and the field shows the delay it had again.
     struct Case {
         const char* text;
         bool sent;
         int delay;
-    } cases[] = {
-        {"250", true, 250}, {" -3 ", true, -3}, {"abc", false, 0}, {"12x", false, 0}, {"", false, 0}};
+    } cases[] = {{"250", true, 250}, {" -3 ", true, -3}, {"77xyz", true, 77}, {"12x", true, 12},
+                 {"abc", false, 0},  {"", false, 0},     {"-", false, 0}};
     for (const Case& c : cases) {
         mibo.delays.clear();
-        bar->DelayEdit(2)->setText(c.text);
+        QLineEdit* field = bar->DelayEdit(2);
+        field->setFocus();
+        QApplication::processEvents();
+        field->setText(c.text);
         bar->SetProcessDelay(2);
         ASSERT_EQ(mibo.delays.size(), c.sent ? 1u : 0u) << c.text;
         if (c.sent) {
             EXPECT_EQ(mibo.delays[0], std::make_pair(2, c.delay)) << c.text;
+        } else {
+            EXPECT_EQ(field->text(), "1000") << c.text;
         }
+    }
+}
+
+// Closing the window while the cursor is in one of its fields sends nothing:
+// the field loses the focus only as the windows go.
+TEST_F(ZentrelWindow, ClosingWithTheCursorInAFieldSendsNothing) {
+    for (int which = 0; which < 3; ++which) {
+        FakeMibo mibo; // outlives the frame
+        auto frame = FrameReading(mibo);
+        CZentrelParameterPane* pane = ZentrelParameterPane();
+        mibo.block[128] = 1000;
+        frame->OnCyclicUpdate();
+        frame->OnShowProcessesWindow();
+        frame->NewDocument(); // the toolbar's delay field is open for a source
+        pane->OnTimer();
+        QLineEdit* fields[] = {frame->LeftPane()->ProcessesWindow()->DelayEdit(1), pane->Field(0),
+                               frame->DialogBar()->DelayEdit()};
+        QLineEdit* field = fields[which];
+        ASSERT_NE(field, nullptr);
+        frame->activateWindow();
+        field->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), field) << which;
+        QTest::keyClicks(field, "55");
+        frame.reset();
+        EXPECT_TRUE(mibo.delays.empty()) << which;
+        EXPECT_TRUE(mibo.parameters.empty()) << which;
+        g_CyclicUpdate = 0;
+        g_DeviceNumber = 0;
     }
 }
 
@@ -910,12 +991,9 @@ TEST_F(ZentrelWindow, ParameterScanColoursTheUsedParameters) {
 
 TEST_F(ZentrelWindow, ParameterShownAndSentInHexadecimal) {
     FakeMibo mibo;
-    auto frame = std::make_unique<COrvelMainFrame>();
-    frame->show();
+    auto frame = FrameReading(mibo);
     CZentrelParameterPane* pane = ZentrelParameterPane();
-    mibo.Attach(pane);
     mibo.block[0] = 1000;
-    g_DeviceNumber = 336;
     frame->OnCyclicUpdate();
     pane->OnTimer();
     // The row's label opens the menu; its one item switches Par 1 to hexadecimal.
@@ -945,4 +1023,415 @@ TEST_F(ZentrelWindow, ParameterShownAndSentInHexadecimal) {
     EXPECT_EQ(mibo.parameters, sent);
 }
 
+// The settings a Zentrel header carries, as the view holds them.
+std::vector<int> HeaderValues(const ProcessSettings& s) {
+    return {s.processNumber, s.delay,          s.eventSource, s.extEventSource, s.extEventMask,
+            s.extEventValue, s.extEventOption, s.loops,       s.priority,       s.level,
+            s.version,       s.fastStop,       s.atsram,      s.optLevel,       s.saveCompil};
+}
+
+// The line `n` (1-based) of a file, with its line end.
+std::string LineOf(const std::string& bytes, int n) {
+    size_t begin = 0;
+    for (int i = 1; i < n; ++i) {
+        begin = bytes.find('\n', begin);
+        if (begin == std::string::npos) return {};
+        ++begin;
+    }
+    const size_t end = bytes.find('\n', begin);
+    return bytes.substr(begin, end == std::string::npos ? end : end + 1 - begin);
+}
+
+// Open, edit, save and open again through the window: the Mibo header with
+// every event source, and its values, come back as they were.
+TEST_F(ZentrelWindow, SavedSourcesKeepTheMiboHeaderAndEverySetting) {
+    Open();
+    const std::string blink = Bytes(fs::path(TARVO_SOURCE_DIR) / "examples/mibo/blink.bas");
+    const std::string timerLine = "*\t Eventsource = 0\r\n";
+    ASSERT_NE(blink.find(timerLine), std::string::npos);
+    struct Row {
+        const char* line;
+        std::vector<int> values; // HeaderValues
+    } rows[] = {
+        {"*\t Eventsource = 0\r\n", {3, 1000, 0, 256, 1, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0}},
+        {"*\t Eventsource = 1\tSource=512\tMask=3\tValue=1\tOption=2\r\n",
+         {3, 1000, 1, 512, 3, 1, 2, 0, 0, 1, 1, 0, 0, 0, 0}},
+        {"*\t Eventsource = 2\r\n", {3, 1000, 2, 256, 1, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0}},
+    };
+    const std::string processLine = "*\t Proze\xDFnummer = 3 Mibo\r\n";
+    int n = 0;
+    for (const Row& row : rows) {
+        const fs::path file = dir / ("event" + std::to_string(n++) + ".bas");
+        std::string bytes = blink;
+        bytes.replace(bytes.find(timerLine), timerLine.size(), row.line);
+        bytes.replace(bytes.find("= 1 Mibo"), 8, "= 3 Mibo");
+        port::WriteFileBytes(file, bytes);
+        ASSERT_NE(OpenFile(file), nullptr) << row.line;
+        COrvel2View* view = frame->GetActiveSourceView();
+        EXPECT_EQ(HeaderValues(view->Settings()), row.values) << row.line;
+        QTextCursor c(view->document());
+        c.insertText("' edited\n");
+        ASSERT_TRUE(Action("Save")->isEnabled());
+        Action("Save")->trigger();
+        const std::string saved = Bytes(file);
+        EXPECT_EQ(LineOf(saved, 2), processLine) << row.line;
+        EXPECT_EQ(LineOf(saved, 4), row.line);
+        EXPECT_EQ(LineOf(saved, 14), "' edited\r\n");
+        std::string expected = bytes;
+        expected.insert(expected.find("' Blinks"), "' edited\r\n");
+        EXPECT_EQ(saved, expected) << row.line;
+        CloseActive();
+        ASSERT_NE(OpenFile(file), nullptr);
+        view = frame->GetActiveSourceView();
+        EXPECT_EQ(HeaderValues(view->Settings()), row.values) << row.line;
+        EXPECT_TRUE(view->toPlainText().startsWith("' edited\n' Blinks"));
+        CloseActive();
+    }
+
+    // File > New and Options > Process: process 3 on the external event 512, 3, 1, 2.
+    Action("New")->trigger();
+    ASSERT_NE(frame->GetActiveSourceView(), nullptr);
+    frame->GetActiveSourceView()->setPlainText("INIT:\n");
+    AnswerDialog([](QDialog* d) {
+        Control<QRadioButton>(d, 1024)->click(); // process 3
+        Control<QRadioButton>(d, 1029)->click(); // external
+        for (auto [id, text] : {std::pair{1233, "512"}, {1234, "3"}, {1235, "1"}, {1236, "2"}})
+            Control<QLineEdit>(d, id)->setText(text);
+        d->accept();
+    });
+    Action("Process...")->trigger();
+    const fs::path made = dir / "made.bas";
+    ChooseFile(made.string());
+    Action("Save")->trigger();
+    const std::string saved = Bytes(made);
+    EXPECT_EQ(LineOf(saved, 2), processLine);
+    EXPECT_EQ(LineOf(saved, 4), "*\t Eventsource = 1\tSource=512\tMask=3\tValue=1\tOption=2\r\n");
+    CloseActive();
+    ASSERT_NE(OpenFile(made), nullptr);
+    const ProcessSettings& s = frame->GetActiveSourceView()->Settings();
+    EXPECT_EQ(std::vector<int>({s.processNumber, s.eventSource, s.extEventSource, s.extEventMask,
+                                s.extEventValue, s.extEventOption}),
+              std::vector<int>({3, 1, 512, 3, 1, 2}));
+    EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
+}
+
+// Make Bin File of an unchanged source builds it as it is on disk, also when
+// the build then fails: the file keeps its bytes and stays Zentrel's.
+TEST_F(ZentrelWindow, MakeBinFileOfAnUnchangedSourceLeavesItsBytes) {
+    Open();
+    const fs::path sample = fs::path(TARVO_SOURCE_DIR) / "examples/mibo/select.bas";
+    const std::string original = Bytes(sample);
+    for (bool imageBlocked : {false, true}) {
+        const fs::path folder = dir / (imageBlocked ? "blocked" : "plain");
+        fs::create_directories(folder);
+        const fs::path source = folder / "select.bas";
+        fs::copy_file(sample, source);
+        // A folder in the image's place: the image cannot be created.
+        if (imageBlocked) fs::create_directories(folder / "select.TTI" / "inside");
+        ASSERT_NE(OpenFile(source), nullptr);
+        boxes.clear();
+        BuildAndWait(&COrvelMainFrame::OnMakeBinFile);
+        const QString out = frame->OutputPane()->toPlainText();
+        EXPECT_EQ(out.contains("The binary file cannot be created!"), imageBlocked) << out.toStdString();
+        EXPECT_EQ(fs::is_regular_file(folder / "select.TTI"), !imageBlocked);
+        EXPECT_EQ(Bytes(source), original) << imageBlocked;
+        EXPECT_TRUE(IsCoprocessorSource(source.string()));
+        EXPECT_FALSE(frame->ActiveFrame()->Document()->IsModified());
+        CloseActive();
+    }
+}
+
+// After every build command the keys go to the source, at the first
+// message's line, never to the delay field that sends them to the device.
+TEST_F(ZentrelWindow, BuildsGiveTheFocusBackToTheSource) {
+    Open();
+    const fs::path good = dir / "blink.bas", bad = dir / "bad.bas";
+    fs::copy_file(fs::path(TARVO_SOURCE_DIR) / "examples/mibo/blink.bas", good);
+    std::string bytes = Bytes(good);
+    bytes.insert(bytes.find("EVENT:") + 8, "  NO SUCH STATEMENT\r\n"); // editor line 7
+    port::WriteFileBytes(bad, bytes);
+    g_CyclicUpdate = 1;
+    const struct {
+        const fs::path& file;
+        void (COrvelMainFrame::*command)();
+        bool edited;     // Make Bin File of an edited source asks first; No refuses it
+        int messageLine; // 0: no message
+    } rows[] = {{good, &COrvelMainFrame::OnCompile, false, 0},
+                {good, &COrvelMainFrame::OnMakeBinFile, false, 0},
+                {bad, &COrvelMainFrame::OnCompile, false, 7},
+                {bad, &COrvelMainFrame::OnMakeBinFile, false, 7},
+                {good, &COrvelMainFrame::OnMakeBinFile, true, 0}};
+    for (const auto& row : rows) {
+        ASSERT_NE(OpenFile(row.file), nullptr);
+        COrvel2View* view = frame->GetActiveSourceView();
+        ASSERT_TRUE(frame->DialogBar()->DelayEdit()->isEnabled());
+        ASSERT_EQ(FocusOnceActive(*frame), view);
+        view->GoToLine(1, false);
+        if (row.edited) view->textCursor().insertText(" ");
+        answer = !row.edited;
+        BuildAndWait(row.command);
+        answer = true;
+        const std::string what = row.file.filename().string() + (row.edited ? " edited" : "");
+        EXPECT_EQ(FocusOnceActive(*frame), view) << what;
+        EXPECT_EQ(frame->focusWidget(), view) << what;
+        EXPECT_EQ(view->CurrentLine(), row.messageLine ? row.messageLine : 1) << what;
+        if (row.edited) view->undo();
+    }
+    g_CyclicUpdate = 0;
+}
+
+// The boxes and the source dialogs say "Zentrel", never "Orvel".
+TEST_F(ZentrelWindow, BoxesAndFileDialogsNameZentrel) {
+    Open();
+    SetMessageHook({}); // the real box this time
+    QString caption;
+    QTimer::singleShot(0, [&caption] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        caption = box->windowTitle();
+        box->close();
+    });
+    Action("Help Topics")->trigger(); // the help file is missing
+    EXPECT_EQ(caption.toStdString(), "Zentrel");
+    for (const char* command : {"Open...", "Save"}) {
+        std::string shown;
+        AnswerDialog([&shown](QDialog* d) {
+            auto* files = qobject_cast<QFileDialog*>(d);
+            ASSERT_NE(files, nullptr);
+            shown = files->nameFilters().join(";;").toStdString();
+            d->reject();
+        });
+        Action(command)->trigger();
+        EXPECT_EQ(shown, "Zentrel Files(*.bas *.BAS);;Include Files(*.INC *.inc);;All Files (*)") << command;
+    }
+}
+
+// The visible items of a popup of the menu bar, with their keys.
+QStringList MenuItems(QMainWindow& w, const QString& popup) {
+    QStringList items;
+    for (QAction* menu : w.menuBar()->actions()) {
+        if (!menu->menu() || menu->text().remove('&') != popup) continue;
+        for (QAction* a : menu->menu()->actions()) {
+            if (a->isSeparator() || !a->isVisible()) continue;
+            QString item = a->text().remove('&');
+            if (!a->shortcut().isEmpty()) item += "\t" + a->shortcut().toString(QKeySequence::PortableText);
+            items << item;
+        }
+    }
+    return items;
+}
+
+TEST_F(ZentrelWindow, MenusOfTheSourceWindow) {
+    Open();
+    const struct {
+        const char* popup;
+        QStringList items;
+    } menus[] = {
+        {"File",
+         {"New\tCtrl+N", "Open...\tCtrl+O", "Open All Includes", "Close", "Save\tCtrl+S", "Save As...",
+          "Add to Project", "New Project", "Open Project...", "Close Project", "Save Project",
+          "Save Project As...", "Save All Files of Project", "Print...\tCtrl+P", "Print Preview...",
+          "Print Setup...", "Recent Files", "Recent Projects", "Exit"}},
+        {"Edit",
+         {"Undo\tCtrl+Z", "Redo\tCtrl+Y", "Cut\tCtrl+X", "Copy\tCtrl+C", "Paste\tCtrl+V",
+          "Select All\tCtrl+A", "Find...\tCtrl+F", "Find Next\tF3", "Replace...\tCtrl+H"}},
+        {"View",
+         {"Show Processes Window", "Show Register Window", "Toolbar", "Workspace", "Output",
+          "Restore Default Layout"}},
+    };
+    for (const auto& m : menus)
+        EXPECT_EQ(MenuItems(*frame, m.popup).join(" | ").toStdString(), m.items.join(" | ").toStdString());
+
+    // Every pane comes back through the View menu after Restore Default Layout.
+    QDockWidget* output = frame->findChild<QDockWidget*>("OutputDock");
+    QDockWidget* workspace = frame->LeftPane();
+    workspace->close();
+    Action("Restore Default Layout")->trigger();
+    ASSERT_FALSE(output->isVisible());
+    Action("Output")->trigger();
+    Action("Workspace")->trigger();
+    EXPECT_TRUE(output->isVisible());
+    EXPECT_TRUE(workspace->isVisible());
+
+    // Redo is Ctrl+Y.
+    COrvel2View* view = frame->GetActiveSourceView();
+    ASSERT_EQ(FocusOnceActive(*frame), view);
+    QTest::keyClicks(view, "x");
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(view->toPlainText(), "");
+    QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(view->toPlainText(), "x");
+    // Print Setup asks for the page.
+    bool pageAsked = false;
+    AnswerDialog([&pageAsked](QDialog* d) {
+        pageAsked = qobject_cast<QPageSetupDialog*>(d) != nullptr;
+        d->reject();
+    });
+    Action("Print Setup...")->trigger();
+    EXPECT_TRUE(pageAsked);
+    EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
+}
+
+TEST_F(ZentrelWindow, ReplaceAndOpenAllIncludes) {
+    Open();
+    const fs::path source = dir / "main.bas";
+    fs::create_directories(dir / "Sub");
+    port::WriteFileBytes(dir / "part.inc", "  OUT 100, 0\r\n");
+    port::WriteFileBytes(dir / "Sub" / "Other.INC", "  OUT 100, 1\r\n");
+    port::WriteFileBytes(source, "#INCLUDE \"part.inc\"\r\n#include sub\\other.inc\r\n#INCLUDE gone.inc\r\n"
+                                 "INIT:\r\n  OUT 100, 0\r\nEVENT:\r\n  out 100, 1\r\n");
+    ASSERT_NE(OpenFile(source), nullptr);
+    COrvel2View* view = frame->GetActiveSourceView();
+
+    // Replace All of "out 100" in any case, one step for Undo; then one by one.
+    Action("Replace...")->trigger();
+    CReplaceDialog* replace = frame->ReplaceDialog();
+    ASSERT_NE(replace, nullptr);
+    EXPECT_TRUE(replace->isVisible());
+    replace->FindEdit()->setText("out 100");
+    replace->ReplaceEdit()->setText("OUT 100, 9 'out 100");
+    EXPECT_EQ(replace->ReplaceAll(), 2);
+    EXPECT_TRUE(
+        view->toPlainText().endsWith("INIT:\n  OUT 100, 9 'out 100, 0\nEVENT:\n  OUT 100, 9 'out 100, 1\n"))
+        << view->toPlainText().toStdString();
+    view->undo();
+    EXPECT_TRUE(view->toPlainText().endsWith("INIT:\n  OUT 100, 0\nEVENT:\n  out 100, 1\n"));
+    // With the case: only the last line's; the first step finds it, the second replaces it.
+    replace->MatchCase()->setChecked(true);
+    replace->ReplaceEdit()->setText("OUT 200");
+    view->moveCursor(QTextCursor::Start);
+    EXPECT_TRUE(replace->ReplaceOne());
+    EXPECT_EQ(view->textCursor().blockNumber(), 6);
+    EXPECT_FALSE(replace->ReplaceOne()); // no match after it
+    EXPECT_TRUE(view->toPlainText().endsWith("INIT:\n  OUT 100, 0\nEVENT:\n  OUT 200, 1\n"));
+    EXPECT_TRUE(replace->Status().contains("out 100")) << replace->Status().toStdString();
+
+    // Open All Includes: both includes open, the missing one is named.
+    Action("Open All Includes")->trigger();
+    EXPECT_NE(frame->FindFrame((dir / "part.inc").string()), nullptr);
+    EXPECT_NE(frame->FindFrame((dir / "Sub" / "Other.INC").string()), nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].contains("gone.inc")) << boxes[0].toStdString();
+}
+
+TEST_F(ZentrelWindow, ProjectCommandsAndRecentProjects) {
+    Open();
+    const fs::path source = dir / "blink.bas", project = dir / "work.RUV";
+    fs::copy_file(fs::path(TARVO_SOURCE_DIR) / "examples/mibo/blink.bas", source);
+    ASSERT_NE(OpenFile(source), nullptr);
+    Action("New Project")->trigger();
+    ASSERT_NE(frame->Project(), nullptr);
+    Action("Add to Project")->trigger();
+    ChooseFile(project.string());
+    Action("Save Project As...")->trigger();
+    ASSERT_TRUE(fs::exists(project));
+    EXPECT_EQ(settings::Profile().GetString("Recent Project List", "File1", ""), project.string());
+    ASSERT_EQ(frame->RecentProjects().Entries().size(), 1u);
+
+    // Save All Files of Project writes the edited source.
+    frame->GetActiveSourceView()->textCursor().insertText("' edited\n");
+    Action("Save All Files of Project")->trigger();
+    EXPECT_FALSE(frame->ActiveFrame()->Document()->IsModified());
+    EXPECT_NE(Bytes(source).find("' edited\r\n"), std::string::npos);
+
+    // The Recent Projects list opens it again.
+    Action("Close Project")->trigger();
+    CloseActive();
+    ASSERT_EQ(frame->Project(), nullptr);
+    QMenu* recent = nullptr;
+    for (QMenu* m : frame->findChildren<QMenu*>())
+        if (m->title() == "Recent Projects") recent = m;
+    ASSERT_NE(recent, nullptr);
+    ASSERT_EQ(recent->actions().size(), 1);
+    recent->actions()[0]->trigger();
+    ASSERT_NE(frame->Project(), nullptr);
+    EXPECT_EQ(frame->Project()->Path(), project.string());
+    EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
+}
+
+// Ctrl+S on an image opened by mistake asks first; No writes nothing, Yes
+// writes it back as it was with the edit alone, no header in front.
+TEST_F(ZentrelWindow, CtrlSOnABinaryFileAsksAndKeepsItsBytes) {
+    Open();
+    const fs::path image = dir / "blink.TTI";
+    const std::string bytes("\x05\0\0\0\x01\0\0\0\rOUT\n\x90\xA0\r\n", 16);
+    port::WriteFileBytes(image, bytes);
+    ASSERT_NE(OpenFile(image), nullptr);
+    COrvel2View* view = frame->GetActiveSourceView();
+    ASSERT_EQ(FocusOnceActive(*frame), view);
+    QTextCursor c(view->document()->findBlockByNumber(1));
+    c.insertText("X");
+    for (bool yes : {false, true}) {
+        boxes.clear();
+        answer = yes;
+        QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].contains("binary bytes")) << boxes[0].toStdString();
+        std::string expected = bytes;
+        if (yes) expected.insert(9, "X");
+        EXPECT_EQ(Bytes(image), expected) << yes;
+        EXPECT_EQ(frame->ActiveFrame()->Document()->IsModified(), !yes);
+    }
+    answer = true;
+}
+
 } // namespace
+
+// A Compile with an error tells it in the Output pane in the chosen language,
+// and a library that cannot be found is named there.
+TEST_F(ZentrelWindow, CompileWithAnErrorInBothLanguages) {
+    Open();
+    const fs::path bad = dir / "bad.bas", missing = dir / "import.bas";
+    fs::copy_file(fs::path(TARVO_SOURCE_DIR) / "examples/mibo/blink.bas", bad);
+    std::string bytes = Bytes(bad);
+    const size_t event = bytes.find("EVENT:") + 8;
+    port::WriteFileBytes(bad, std::string(bytes).insert(event, "  NO SUCH STATEMENT\r\n"));
+    port::WriteFileBytes(missing, bytes.insert(bytes.find("INIT:"), "IMPORT nosuch.LIT\r\n"));
+    auto* outputDock = frame->findChild<QDockWidget*>(QStringLiteral("OutputDock"));
+    ASSERT_NE(outputDock, nullptr);
+    CloseActive(); // the untitled source
+    const struct {
+        int english;
+        const char* words; // of the error line
+        const char* file;  // the word before the missing file's name
+        const char* shot;
+    } rows[] = {{1, "error 8: Syntax error.", "File: ", "zentrel-compile-error-english"},
+                {0, "error 8: Syntax Fehler", "Datei: ", "zentrel-compile-error-german"}};
+    for (const auto& row : rows) {
+        g_LanguageEnglish = row.english;
+        frame->ApplyLanguage();
+        const std::string what = row.english ? "English" : "German";
+        boxes.clear();
+        ASSERT_NE(OpenFile(missing), nullptr);
+        BuildAndWait(&COrvelMainFrame::OnCompile);
+        QString output = frame->OutputPane()->toPlainText();
+        EXPECT_TRUE(output.contains(QString::fromUtf8(row.file) + "NOSUCH.LIT") ||
+                    output.contains(QString::fromUtf8(row.file) + QString::fromStdString(dir.string()) +
+                                    "/NOSUCH.LIT"))
+            << what << ": " << output.toStdString();
+        EXPECT_EQ(boxes.size(), 1u) << what;
+        CloseActive();
+
+        boxes.clear();
+        CChildFrame* child = OpenFile(bad);
+        ASSERT_NE(child, nullptr);
+        child->showMaximized();
+        BuildAndWait(&COrvelMainFrame::OnCompile);
+        output = frame->OutputPane()->toPlainText();
+        EXPECT_TRUE(output.contains(QStringLiteral("bad.bas"))) << output.toStdString();
+        EXPECT_TRUE(output.contains(QString::fromUtf8(row.words))) << what << ": " << output.toStdString();
+        EXPECT_EQ(boxes.size(), 1u) << what;
+        EXPECT_TRUE(outputDock->isVisible());
+        EXPECT_EQ(outputDock->windowTitle(),
+                  row.english ? QStringLiteral("Output") : QStringLiteral("Ausgabe"));
+        EXPECT_EQ(frame->GetActiveSourceView()->CurrentLine(), 7) << what;
+        QApplication::processEvents();
+        if (const char* shots = std::getenv("TARVO_GUI_SCREENSHOT_DIR")) {
+            EXPECT_TRUE(
+                frame->grab().toImage().save(QString::fromLocal8Bit(shots) + "/" + row.shot + ".png"));
+        }
+        CloseActive();
+    }
+    g_LanguageEnglish = 1;
+    frame->ApplyLanguage();
+}

@@ -95,6 +95,27 @@ TEST_F(MiboLines, AClashWithdrawsTheNamesTheLibraryEntered) {
         EXPECT_TRUE(g_StatementMap_mibo.Contains(key)) << key;
 }
 
+TEST_F(MiboLines, AMissingLibraryIsNamed) {
+    const int language = g_LanguageEnglish;
+    for (const int english : {1, 0}) {
+        g_LanguageEnglish = english;
+        ClearLineTables();
+        g_SourceFileNames.push_back("MAIN.BAS");
+        AppendSourceLine("IMPORT NOSUCH.LIT", 1, 0);
+        sets = SectionLines_mibo();
+        try {
+            DistributeSourceLines_mibo(sets, 0x9001);
+            ADD_FAILURE() << "no error";
+        } catch (const CCompilerexception& e) {
+            EXPECT_EQ(e.m_ErrorNumber, 43);
+            const std::string text = e.GetMessageText();
+            EXPECT_NE(text.find(english ? "File: " : "Datei: "), std::string::npos) << text;
+            EXPECT_NE(text.find("NOSUCH.LIT"), std::string::npos) << text;
+        }
+    }
+    g_LanguageEnglish = language;
+}
+
 TEST_F(MiboLines, ImportLendsTheRoutines) {
     EXPECT_EQ(Distribute({"IMPORT M.LIT", "{IMPORT m.lit}", "MY_SUB"}).first, 70); // a second import clashes
     Fresh();

@@ -176,6 +176,7 @@ TEST_F(IntakeTest, ImportChecksTheLibraryName) {
     g_LibraryDirectory = dir.string() + "/";
     EXPECT_EQ(TakeIn({"IMPORT MATH.LIA"}), 100);
     EXPECT_EQ(TakeIn({"IMPORT NOSUCH.LI9"}), 43);
+    EXPECT_NE(error.GetMessageText().find("NOSUCH.LI9"), std::string::npos) << error.GetMessageText();
     EXPECT_EQ(g_StackSize, 100); // an import gives the default stack
     // A named pipe is no library: refused at once instead of blocking the build.
     std::filesystem::remove(dir / "PIPE.LI9");
