@@ -9,6 +9,7 @@
 
 #include "compile_error.h"
 #include "constant_types.h"
+#include "encoded_symbols.h"
 #include "number_literals.h"
 #include "port.h"
 #include "string_literals.h"
@@ -160,20 +161,9 @@ int CAusdruck_mibo::GetSymbolKind() const {
         if (found == g_VariableMap_mibo.end()) RaiseCompileError(5);
         name = found->second;
     }
-    switch (name.size() > 3 ? name[3] : ' ') {
-    case 'N':
-        return 0;
-    case 'A':
-        return 1;
-    case 'D':
-        return 2;
-    case 'B':
-        return 3;
-    case 'T':
-        return 4;
-    default:
-        RaiseCompileError(1);
-    }
+    const int kind = SymbolKindOf(name);
+    if (kind < 0) RaiseCompileError(1);
+    return kind;
 }
 
 int CAusdruck_mibo::GetPrecedence() const {
