@@ -4,6 +4,7 @@
 #include "port.h"
 
 #include <cctype>
+#include <string_view>
 
 namespace {
 
@@ -33,6 +34,13 @@ std::string LocalSymbol(char typeLetter, char kindLetter, const std::string& cla
 std::string GlobalSymbol(char typeLetter, char kindLetter, const std::string& classPair,
                          const std::string& name) {
     return Symbol(typeLetter, 'G', kindLetter, classPair, true, name);
+}
+
+int SymbolKindOf(const std::string& symbol) {
+    // The kind letters in the order of their numbers.
+    static constexpr std::string_view kLetters = "NADBT";
+    const size_t kind = symbol.size() > 3 ? kLetters.find(symbol[3]) : std::string_view::npos;
+    return kind == std::string_view::npos ? -1 : static_cast<int>(kind);
 }
 
 bool IsEncodedSymbol(const std::string& text) {

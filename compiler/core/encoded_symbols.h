@@ -16,6 +16,9 @@ std::string GlobalSymbol(char typeLetter, char kindLetter, const std::string& cl
                          const std::string& name);
 // True for a text of at least eight characters with "@" at positions 0 and 4.
 bool IsEncodedSymbol(const std::string& text);
+// The kind letter of an encoded symbol (position 3) as its number: N 0,
+// A 1, D 2, B 3, T 4; -1 for any other letter or a shorter text.
+int SymbolKindOf(const std::string& symbol);
 
 // Replaces every encoded scalar or array symbol (kind N or A) of scope G by
 // its address from `globals`, of scope L or R from `locals`; a hexadecimal

@@ -53,6 +53,44 @@ int IsNumericConstant(const std::string& text) {
     return t.find_first_of("IJKLMNOPQRSTUVWXYZ+-*/()&|^%") == std::string::npos ? 1 : 0;
 }
 
+int32_t FoldInt32Constants(int32_t a, int32_t b, char op, Int32FoldRules rules) {
+    switch (op) {
+    case '+':
+        return port::WrapAdd(a, b);
+    case '-':
+        return port::WrapSub(a, b);
+    case '*':
+        return port::WrapMul(a, b);
+    case '/':
+        if (b == 0 || (rules.quotientOverflowIsError && a == INT32_MIN && b == -1)) RaiseCompileError(99);
+        return port::WrapDiv(a, b);
+    case '^': {
+        const double p = std::pow(static_cast<double>(a), static_cast<double>(b));
+        if (std::isnan(p) || p >= 2147483648.0) RaiseCompileError(99);
+        if (p < -2147483648.0) {
+            if (rules.powerBelowRangeSaturates) return INT32_MIN;
+            if (p <= -9.2e18) RaiseCompileError(99);
+        }
+        return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(p)));
+    }
+    case '&':
+        return a & b;
+    case '|':
+        return a | b;
+    case '%':
+        return a ^ b;
+    default:
+        RaiseCompileError(1);
+    }
+}
+
+std::string Int32ConstantText(int32_t value, bool& negative) {
+    negative = false;
+    if (value == INT32_MIN) return "80000000H";
+    negative = value < 0;
+    return std::to_string(negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value));
+}
+
 bool SameLevelAllowsFold(const std::string& p, const std::string& op) {
     if (p == "+") return op == "+" || op == "-";
     return p == op && (op == "*" || op == "&" || op == "|" || op == "%");

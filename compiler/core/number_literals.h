@@ -23,6 +23,21 @@ void CheckDecimalLiteral(const std::string& literal);
 // result (a division by zero, 0 to a negative power, not a number or too
 // large), 54 for the integer-only operators "&", "|" and "%", 1 for others.
 double FoldFloatConstants(double a, double b, char op);
+// What a 32-bit integer fold does where 32 bits hold no result.
+struct Int32FoldRules {
+    // -2^31 / -1 is error 99 instead of wrapping to -2^31.
+    bool quotientOverflowIsError = false;
+    // A power below -2^31 gives -2^31 instead of its low 32 bits (error 99
+    // from -9.2e18 down).
+    bool powerBelowRangeSaturates = false;
+};
+// Folds two integer constants of an expression: "+", "-" and "*" wrap,
+// error 99 for a zero divisor or a power of 2^31 or more, 1 for an
+// operator other than "+-*/^&|%" ("%" is exclusive or).
+int32_t FoldInt32Constants(int32_t a, int32_t b, char op, Int32FoldRules rules);
+// A folded value as a constant token's text: "80000000H" for -2^31, else the
+// magnitude in decimal with `negative` set for a value below zero.
+std::string Int32ConstantText(int32_t value, bool& negative);
 // Whether C1 OP C2 may be folded behind the operator P of the same level:
 // only where P (C1 OP C2) equals (P C1) OP C2 in the left-to-right chain.
 bool SameLevelAllowsFold(const std::string& p, const std::string& op);

@@ -67,6 +67,48 @@ TEST(NumberLiterals, OneHexadecimalRuleForGeneratedNumbersAndLiterals) {
     EXPECT_EQ(ReadHexLiteral("-0H", false), 0u);
 }
 
+// The SHARC folds with the default rules, the TigerSHARC with both set; they
+// part only where 32 bits hold no result. A value row; an error row gives -error.
+TEST(NumberLiterals, IntegerFoldsPartOnlyWhereThirtyTwoBitsHoldNoResult) {
+    struct Row {
+        int32_t a, b;
+        char op;
+        int64_t wrapping, strict;
+    };
+    const Row rows[] = {
+        {INT32_MAX, 1, '+', INT32_MIN, INT32_MIN},
+        {INT32_MIN, 1, '-', INT32_MAX, INT32_MAX},
+        {65536, 65536, '*', 0, 0},
+        {-7, 2, '/', -3, -3},
+        {7, 0, '/', -99, -99},
+        {INT32_MIN, -1, '/', INT32_MIN, -99},
+        {-2, 31, '^', INT32_MIN, INT32_MIN},
+        {2, 31, '^', -99, -99},
+        {-3, 21, '^', -1870418611, INT32_MIN},
+        {-2, 63, '^', -99, INT32_MIN},
+        {6, 3, '%', 5, 5},
+        {6, 3, '&', 2, 2},
+        {6, 3, '?', -1, -1},
+    };
+    auto fold = [](const Row& row, Int32FoldRules rules) -> int64_t {
+        int32_t v = 0;
+        const int error = ErrorOf([&] { v = FoldInt32Constants(row.a, row.b, row.op, rules); });
+        return error >= 0 ? -error : v;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.a) + row.op + std::to_string(row.b));
+        EXPECT_EQ(fold(row, {}), row.wrapping);
+        EXPECT_EQ(fold(row, {.quotientOverflowIsError = true, .powerBelowRangeSaturates = true}), row.strict);
+    }
+    bool negative = true;
+    EXPECT_EQ(Int32ConstantText(INT32_MIN, negative), "80000000H");
+    EXPECT_FALSE(negative);
+    EXPECT_EQ(Int32ConstantText(-5, negative), "5");
+    EXPECT_TRUE(negative);
+    EXPECT_EQ(Int32ConstantText(12, negative), "12");
+    EXPECT_FALSE(negative);
+}
+
 TEST(TracePoints, ScansStopAtTheLoopsOwnEnds) {
     const Args nested = {"DO", "FOR I = 1 TO 2", "TRACE_MODE_POINT", "NEXT I", "UNTIL X", "TRACE_MODE_POINT"};
     EXPECT_EQ(LoopHasTracePoint(nested, 4, 0), 1);
@@ -164,6 +206,11 @@ TEST(EncodedSymbols, BuiltAndReplacedByTheirAddresses) {
     EXPECT_EQ(GlobalSymbol('K', 'D', "ED", "DATA[3]"), "@KGD@ED@DATA[3]");
     EXPECT_TRUE(IsEncodedSymbol("@ILN@LDX"));
     EXPECT_FALSE(IsEncodedSymbol("@ILN@LD"));
+    EXPECT_EQ(SymbolKindOf("@ILN@LDX"), 0);
+    EXPECT_EQ(SymbolKindOf("@IGB@LD@F"), 3);
+    EXPECT_EQ(SymbolKindOf("@IGT@LD@T"), 4);
+    EXPECT_EQ(SymbolKindOf("@IGX@LD@X"), -1);
+    EXPECT_EQ(SymbolKindOf("@IG"), -1);
     const SymbolAddressMap globals = {{"@IGN@LD@X", "030130"}};
     const SymbolAddressMap locals = {{"@ILA@LDARR", "0100"}};
     EXPECT_EQ(SubstituteSymbolAddresses("R0 = DM(@IGN@LD@X + 2);", globals, locals), "R0 = DM(030132);");

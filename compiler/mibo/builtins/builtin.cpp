@@ -7,7 +7,7 @@
 
 #include "arguments.h"
 #include "compile_error.h"
-#include "expr/data_types.h"
+#include "constant_types.h"
 #include "number_literals.h"
 #include "port.h"
 #include "token_list_rules.h"
@@ -21,19 +21,17 @@ namespace {
 
 // "0" and the 32-bit pattern in lower-case hexadecimal.
 int32_t ValueOf(const CParaOpt_mibo& record) {
-    return ConstantTextToInteger_tiger(record.m_ConstantText, record.m_DataType);
+    return ConstantTextToInteger(record.m_ConstantText, record.m_DataType);
 }
 
 } // namespace
 
-CParaOpt_mibo::CParaOpt_mibo() : m_Tokens(std::make_unique<TokenList_mibo>()) {
-    m_Tokens->reserve(10);
-}
+CParaOpt_mibo::CParaOpt_mibo() = default;
 CParaOpt_mibo::~CParaOpt_mibo() = default;
 
 Cftocken_mibo::Cftocken_mibo(std::string keyword, int argumentCount, int registryValue, int resultType,
                              int argumentType1, int argumentType2)
-    : CBasetocken_tiger(std::move(keyword)), m_ArgumentCount(argumentCount), m_RegistryValue(registryValue),
+    : CBasetocken_core(std::move(keyword)), m_ArgumentCount(argumentCount), m_RegistryValue(registryValue),
       m_ResultType(resultType), m_ArgumentType{argumentType1, argumentType2, 0} {}
 
 int Cftocken_mibo::SplitArgumentList(const std::string& callText) {

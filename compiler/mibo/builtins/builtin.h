@@ -4,30 +4,27 @@
 #pragma once
 
 #include "expr/token.h"
-#include "stmt/generator.h"
+
+#include "generator_base.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
 // One argument of one call.
-struct CParaOpt_mibo {
+struct CParaOpt_mibo : CParaOpt_core<TokenList_mibo> {
     CParaOpt_mibo();
     ~CParaOpt_mibo();
     CParaOpt_mibo(const CParaOpt_mibo&) = delete;
     CParaOpt_mibo& operator=(const CParaOpt_mibo&) = delete;
 
-    std::unique_ptr<TokenList_mibo> m_Tokens;
-    int m_DataType = 3;
-    int m_IsConstant = 0;
-    // The constant in the expression compiler's form (hex digits for integers).
-    std::string m_ConstantText;
     // The argument's stack need, counted once (count -1 until then).
     StackNeed_mibo m_Need{-1, -1};
 };
 using ArgumentList_mibo = std::vector<std::unique_ptr<CParaOpt_mibo>>;
 
-class Cftocken_mibo : public CBasetocken_tiger {
+// The TigerSHARC's generator base, shared through core.
+class Cftocken_mibo : public CBasetocken_core {
 public:
     Cftocken_mibo(std::string keyword, int argumentCount, int registryValue, int resultType,
                   int argumentType1, int argumentType2);

@@ -5,7 +5,7 @@
 #include "expr/token.h"
 
 #include "compile_error.h"
-#include "expr/data_types.h"
+#include "constant_types.h"
 #include "number_literals.h"
 #include "text_utils.h"
 #include "token_list_rules.h"
@@ -154,8 +154,8 @@ void CompileCondition_mibo(std::string condition, int processorCode, int jumpSen
         CompileCompound(condition, right, processorCode, jumpSense, label, isConstant, alwaysJumps);
         return;
     }
-    int type = CombineDataTypes_tiger(ExpressionDataType_mibo(left, processorCode),
-                                      ExpressionDataType_mibo(right, processorCode));
+    int type = CombineDataTypes(ExpressionDataType_mibo(left, processorCode),
+                                ExpressionDataType_mibo(right, processorCode));
     if (type == 6) RaiseCompileError(1);
     if (op.size() != 1 || !std::strchr(kRelations, op[0])) RaiseCompileError(37);
     bool value = false;

@@ -5,7 +5,7 @@
 #include "front/front_state.h"
 
 #include "compile_error.h"
-#include "expr/data_types.h"
+#include "constant_types.h"
 #include "number_literals.h"
 #include "text_utils.h"
 
@@ -55,8 +55,8 @@ bool IsBlank(const std::string& text) {
 // The element code once the value lies on the stack: index, ADD base, store.
 void StoreElement(const std::string& base, const std::string& index, int processorCode) {
     const bool external = base.size() > 5 && base[5] == 'E';
-    if (IsPlainNumericConstant_tiger(index)) {
-        const std::string address = base + " + " + FormatConstant_tiger(index, 3);
+    if (IsPlainNumericConstant(index)) {
+        const std::string address = base + " + " + FormatConstant(index, 3);
         if (external) {
             Emit_mibo("STINDEXE1", address);
             Emit_mibo("STIE1+E");
@@ -216,7 +216,7 @@ void EmitVariableAddress_mibo(std::string reference, int processorCode, int* sin
     const bool wide = IsDoubleWord(t.base[1]);
     if (IsNumericConstant(index)) {
         if (wide) index = std::to_string(static_cast<int64_t>(ParseNumberLiteral(index)) * 2);
-        Emit_mibo(load, t.base + " + " + FormatConstant_tiger(index, 3));
+        Emit_mibo(load, t.base + " + " + FormatConstant(index, 3));
         return;
     }
     if (wide) RaiseCompileError(1);

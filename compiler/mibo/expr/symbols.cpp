@@ -1,8 +1,8 @@
 #include "expr/symbols.h"
 
 #include "compile_error.h"
+#include "constant_types.h"
 #include "emit/emit_state.h"
-#include "expr/data_types.h"
 #include "expr/expr_state.h"
 #include "front/front_state.h"
 #include "port.h"
@@ -23,7 +23,7 @@ bool IsEncodedName(const std::string& text) {
 
 int GetDataTypeCode_mibo(const std::string& encodedName) {
     int isReference = 0;
-    std::string name = GetArrayBaseName_tiger(encodedName, &isReference, ReferenceTest);
+    std::string name = GetArrayBaseName(encodedName, &isReference, ReferenceTest);
     if (StartsWith(name, "@JGD") || StartsWith(name, "@JGB")) {
         std::string element = name.size() > 7 ? name.substr(7) : std::string();
         const size_t close = element.find(']');
@@ -58,7 +58,7 @@ int GetVariableDataType_mibo(const std::string& reference) {
 
 int32_t ParseSignedConstant(const std::string& text, int type) {
     const bool negative = StartsWith(text, "-");
-    const int32_t value = ConstantTextToInteger_tiger(negative ? text.substr(1) : text, type);
+    const int32_t value = ConstantTextToInteger(negative ? text.substr(1) : text, type);
     return negative ? port::WrapNeg(value) : value;
 }
 
@@ -84,7 +84,7 @@ std::string NewInternalJumpLabel_mibo() {
 int IsReferenceVariable_mibo(std::string& variable) {
     if (StartsWith(variable, "[")) {
         int isReference = 0;
-        variable = GetArrayBaseName_tiger(variable, &isReference, ReferenceTest);
+        variable = GetArrayBaseName(variable, &isReference, ReferenceTest);
     }
     if (IsEncodedName(variable)) return variable[2] == 'R' ? 1 : 0;
     std::string name = variable;

@@ -8,7 +8,8 @@
 #include "front/front_state.h"
 
 #include "compile_error.h"
-#include "expr/data_types.h"
+#include "constant_types.h"
+#include "encoded_symbols.h"
 #include "number_literals.h"
 #include "port.h"
 #include "string_literals.h"
@@ -74,8 +75,8 @@ CAusdruck_mibo::CAusdruck_mibo(const std::string& textIn, int& wantedType, int p
                 isFloat = value > 2000000000.0f || value < -2000000000.0f;
             }
         }
-        if (isFloat) wantedType = CombineDataTypes_tiger(wantedType, 7);
-        m_Text = FormatConstant_tiger(literal, wantedType);
+        if (isFloat) wantedType = CombineDataTypes(wantedType, 7);
+        m_Text = FormatConstant(literal, wantedType);
         m_ConstantType = wantedType;
         return;
     }
@@ -103,7 +104,7 @@ CAusdruck_mibo::CAusdruck_mibo(const std::string& textIn, int& wantedType, int p
     if (found == g_VariableMap_mibo.end()) RaiseCompileError(10);
     m_Text = found->second + index;
     m_Kind = kValue;
-    wantedType = CombineDataTypes_tiger(wantedType, GetDataTypeCode_mibo(m_Text));
+    wantedType = CombineDataTypes(wantedType, GetDataTypeCode_mibo(m_Text));
     if (wantedType != 10 && m_Text.size() > 3) {
         const char letter = m_Text[3];
         if (letter == 'A' && index.empty()) RaiseCompileError(12);
@@ -160,20 +161,9 @@ int CAusdruck_mibo::GetSymbolKind() const {
         if (found == g_VariableMap_mibo.end()) RaiseCompileError(5);
         name = found->second;
     }
-    switch (name.size() > 3 ? name[3] : ' ') {
-    case 'N':
-        return 0;
-    case 'A':
-        return 1;
-    case 'D':
-        return 2;
-    case 'B':
-        return 3;
-    case 'T':
-        return 4;
-    default:
-        RaiseCompileError(1);
-    }
+    const int kind = SymbolKindOf(name);
+    if (kind < 0) RaiseCompileError(1);
+    return kind;
 }
 
 int CAusdruck_mibo::GetPrecedence() const {
@@ -197,7 +187,7 @@ void CAusdruck_mibo::EmitLoad(int wantedType) {
     if (m_Kind == kConstant) {
         if (wantedType == 6 || wantedType == 7 || wantedType == 8) RaiseCompileError(116);
         if (m_ConstantType != wantedType) {
-            m_Text = ConvertConstantType_tiger(m_Text, wantedType, m_ConstantType);
+            m_Text = ConvertConstantType(m_Text, wantedType, m_ConstantType);
             m_ConstantType = wantedType;
         }
         Emit_mibo("LDC", m_Text);
@@ -278,7 +268,7 @@ void CAusdruck_mibo::EmitElementLoad() {
     std::string name, index;
     ElementParts(name, index);
     const bool external = name.size() > 5 && name[5] == 'E';
-    if (IsPlainNumericConstant_tiger(index)) {
+    if (IsPlainNumericConstant(index)) {
         const std::string address =
             name + " + " + port::HexZero(static_cast<uint32_t>(ParseNumberLiteral(index)));
         if (external) {
@@ -465,7 +455,7 @@ StackNeed_mibo CAusdruck_mibo::TokenStackNeed(int wantedType) {
                 std::string base, index;
                 ElementParts(base, index);
                 StackNeed_mibo element{1, 1};
-                if (!IsPlainNumericConstant_tiger(index)) {
+                if (!IsPlainNumericConstant(index)) {
                     const StackNeed_mibo indexNeed = ExpressionStackNeed_mibo(index, m_ProcessorCode);
                     element = {indexNeed.count + 1, std::max(indexNeed.peak, 1)};
                 }
@@ -503,9 +493,8 @@ std::unique_ptr<CAusdruck_mibo>
 CAusdruck_mibo::FoldConstants(const CAusdruck_mibo& left, const CAusdruck_mibo& right, int wantedType) const {
     if (m_Kind != kOperator) RaiseCompileError(1);
     auto text = [&](const CAusdruck_mibo& t) {
-        return t.m_ConstantType == wantedType
-                   ? t.m_Text
-                   : ConvertConstantType_tiger(t.m_Text, wantedType, t.m_ConstantType);
+        return t.m_ConstantType == wantedType ? t.m_Text
+                                              : ConvertConstantType(t.m_Text, wantedType, t.m_ConstantType);
     };
     const std::string leftText = text(left), rightText = text(right);
     if (wantedType != 3) RaiseCompileError(1);

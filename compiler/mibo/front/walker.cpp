@@ -16,7 +16,7 @@
 #include "preprocessor.h"
 #include "text_utils.h"
 
-#include "expr/data_types.h"
+#include "constant_types.h"
 
 #include <cstring>
 
@@ -172,8 +172,8 @@ std::string RewriteInlineAsmOperand_mibo(std::string operand, int loopCount, int
     if (IsNumericConstant(operand)) {
         const size_t h = operand.find('H');
         const bool hex = h != std::string::npos && h >= 1;
-        const std::string text = FormatConstant_tiger(operand, 3);
-        int64_t value = ConstantTextToInteger_tiger(text, 3);
+        const std::string text = FormatConstant(operand, 3);
+        int64_t value = ConstantTextToInteger(text, 3);
         if (negate) value = -value;
         if (!hex) {
             // Decimal text beyond 32 bits saturates; the check sees its real size.
@@ -185,7 +185,7 @@ std::string RewriteInlineAsmOperand_mibo(std::string operand, int loopCount, int
         // Behind a "-" the written number is what is subtracted: one less.
         const int64_t counted = value + 1;
         const uint32_t next = static_cast<uint32_t>(static_cast<int32_t>(negate ? -counted : counted));
-        return FormatConstant_tiger(port::ToUpperAscii("0" + port::HexDigits(next) + "H"), 3);
+        return FormatConstant(port::ToUpperAscii("0" + port::HexDigits(next) + "H"), 3);
     }
     const auto found = g_VariableMap_mibo.find(operand);
     if (found != g_VariableMap_mibo.end()) return found->second;

@@ -11,15 +11,11 @@
 #include "compile_error.h"
 #include "number_literals.h"
 
-// The assembler's literal test, which admits a leading "-" (its header's
-// name is taken by the Mibo assembler's own).
-int IsNumericConstant_tiger(const std::string& text);
-
 namespace {
 
 // Index registers 1 to 4, as a constant.
 std::string IndexRegister(const std::string& argument) {
-    if (!IsNumericConstant_tiger(argument)) RaiseCompileError(4);
+    if (!IsNumericConstant(argument)) RaiseCompileError(4);
     const int32_t r = ParseNumberLiteral(argument);
     if (r < 1 || r > 4) RaiseCompileError(6);
     return std::to_string(r);

@@ -14,7 +14,7 @@
 #include "port.h"
 #include "preprocessor.h"
 
-#include "expr/data_types.h"
+#include "constant_types.h"
 #include "expr/expression.h"
 
 namespace {
@@ -123,7 +123,7 @@ void CNops_mibo::Generate(std::string line) {
     if (n == 1)
         Emit_mibo("NOP");
     else
-        Emit_mibo("WAIT", FormatConstant_tiger(count, 3));
+        Emit_mibo("WAIT", FormatConstant(count, 3));
 }
 
 void CSleep_mibo::Generate(std::string line) {

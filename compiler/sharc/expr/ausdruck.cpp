@@ -7,6 +7,7 @@
 #include "compile_error.h"
 #include "data_types.h"
 #include "diagnostics.h"
+#include "encoded_symbols.h"
 #include "expr_state.h"
 #include "front/front_state.h"
 #include "number_literals.h"
@@ -192,18 +193,10 @@ bool CAusdruck_adsp::IsLocalMemoryVariable() const {
 
 int CAusdruck_adsp::GetSymbolKind() const {
     if (m_Kind != kOperand) RaiseCompileError(1);
-    switch (At(m_Text, 3)) {
-    case 'N':
-        return 0;
-    case 'A':
-        return 1;
-    case 'D':
-        return 2;
-    case 'B':
-        return 3;
-    default:
-        RaiseCompileError(1);
-    }
+    // The SHARC has no T symbols.
+    const int kind = SymbolKindOf(m_Text);
+    if (kind < 0 || kind > 3) RaiseCompileError(1);
+    return kind;
 }
 
 bool CAusdruck_adsp::IsFifoElement() const {
@@ -275,47 +268,10 @@ CAusdruck_adsp::FoldConstants(const CAusdruck_adsp& left, const CAusdruck_adsp& 
     std::string text;
     bool negative = false;
     if (wantedType == kTypeShort_adsp || wantedType == kTypeInteger_adsp) {
-        int32_t l = ParseNumberLiteral(left.GetName() + "H");
-        int32_t r = ParseNumberLiteral(right.GetName() + "H");
-        int32_t v = 0;
-        switch (op) {
-        case '+':
-            v = port::WrapAdd(l, r);
-            break;
-        case '-':
-            v = port::WrapSub(l, r);
-            break;
-        case '*':
-            v = port::WrapMul(l, r);
-            break;
-        case '/':
-            if (r == 0) RaiseCompileError(99);
-            v = port::WrapDiv(l, r);
-            break;
-        case '^': {
-            double p = std::pow(static_cast<double>(l), static_cast<double>(r));
-            if (std::isnan(p) || p >= 2147483648.0 || p <= -9.2e18) RaiseCompileError(99);
-            v = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(p)));
-            break;
-        }
-        case '&':
-            v = l & r;
-            break;
-        case '|':
-            v = l | r;
-            break;
-        case '%':
-            v = l ^ r;
-            break;
-        default:
-            RaiseCompileError(1);
-        }
-        if (v == INT32_MIN) {
-            text = "80000000H";
-        } else {
-            negative = v < 0;
-            text = std::to_string(negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v));
-        }
+        const int32_t l = ParseNumberLiteral(left.GetName() + "H");
+        const int32_t r = ParseNumberLiteral(right.GetName() + "H");
+        // -2^31 / -1 wraps; a power below -2^31 keeps its low 32 bits.
+        text = Int32ConstantText(FoldInt32Constants(l, r, op, {}), negative);
     } else if (wantedType == kTypeFloat_adsp) {
         auto value = [](const CAusdruck_adsp& t) {
             std::string name = t.GetName();

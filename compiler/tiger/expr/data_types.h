@@ -1,36 +1,48 @@
-// Data-type codes of the TigerSHARC code generators and the assembler form
-// of constants: 3 integer, 5 single float, 6 DOUBLE, 7 extended float in a
-// register pair, 8 INT64, 10 string, 100 register quad, 1 untyped.
+// Data-type codes of the TigerSHARC code generators (those of
+// constant_types.h and 100 register quad) and the variables behind them.
 #pragma once
+
+#include "constant_types.h"
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 int GetSymbolDataType_tiger(const std::string& symbol);
 int GetVariableDataType_tiger(const std::string& name);
-int CombineDataTypes_tiger(int first, int second);
+// The constant rules every generator shares, under the TigerSHARC's names.
+inline int CombineDataTypes_tiger(int first, int second) {
+    return CombineDataTypes(first, second);
+}
 // The pair types 6, 7 and 8 take two registers.
 inline bool IsPairType(int type) {
     return type == 6 || type == 7 || type == 8;
 }
-// The numeric-literal test of the code generators (the assembler has its own
-// IsNumericConstant_tiger, which also admits a leading "-").
 // The literal test of the code generators; the assembler keeps its own
 // IsNumericConstant_tiger, which also admits a leading "-".
-bool IsPlainNumericConstant_tiger(const std::string& text);
-// The constant as the generated code carries it ("0a", "03f800000",
-// "040000000\t00"). Errors 1, 6, 8, 99.
-std::string FormatConstant_tiger(std::string literal, int type);
-double ParseConstantText_tiger(const std::string& text);
-// The value of a single-float constant, written as its IEEE bit pattern in hex.
-double SingleFloatValue_tiger(const std::string& text);
-std::string ConvertConstantType_tiger(const std::string& text, int targetType, int sourceType);
-int32_t ConstantTextToInteger_tiger(const std::string& text, int type);
-// "[X]" becomes X when the build's reference test takes X (the TigerSHARC's
-// register variables, the Mibo's BYREF parameters); other texts stay.
-using ReferenceTest_tiger = int (*)(const std::string& name);
-std::string GetArrayBaseName_tiger(const std::string& operand, int* isRegister,
-                                   ReferenceTest_tiger isReference);
+inline bool IsPlainNumericConstant_tiger(const std::string& text) {
+    return IsPlainNumericConstant(text);
+}
+inline std::string FormatConstant_tiger(std::string literal, int type) {
+    return FormatConstant(std::move(literal), type);
+}
+inline double ParseConstantText_tiger(const std::string& text) {
+    return ParseConstantText(text);
+}
+inline double SingleFloatValue_tiger(const std::string& text) {
+    return SingleFloatValue(text);
+}
+inline std::string ConvertConstantType_tiger(const std::string& text, int targetType, int sourceType) {
+    return ConvertConstantType(text, targetType, sourceType);
+}
+inline int32_t ConstantTextToInteger_tiger(const std::string& text, int type) {
+    return ConstantTextToInteger(text, type);
+}
+using ReferenceTest_tiger = ArrayReferenceTest;
+inline std::string GetArrayBaseName_tiger(const std::string& operand, int* isRegister,
+                                          ReferenceTest_tiger isReference) {
+    return GetArrayBaseName(operand, isRegister, isReference);
+}
 
 // The memory class named after "AT " (0 PM_LOCAL, 1 EM_LOCAL, 2 DM_LOCAL,
 // 3 DRAM_EXTERN), -1 for none.

@@ -11,6 +11,7 @@
 #include "build_settings.h"
 #include "compile_error.h"
 #include "diagnostics.h"
+#include "encoded_symbols.h"
 #include "number_literals.h"
 #include "port.h"
 #include "preprocessor.h"
@@ -265,11 +266,9 @@ std::string CAusdruck_tiger::OperandSymbol() const {
 int CAusdruck_tiger::GetSymbolKind() const {
     if (m_Kind != kOperand) RaiseCompileError(1);
     const std::string symbol = OperandSymbol();
-    // The kind letters in the order of their numbers.
-    static const std::string letters = "NADBT";
-    const size_t kind = symbol.size() > 3 ? letters.find(symbol[3]) : std::string::npos;
-    if (kind == std::string::npos) RaiseCompileError(1);
-    return static_cast<int>(kind);
+    const int kind = SymbolKindOf(symbol);
+    if (kind < 0) RaiseCompileError(1);
+    return kind;
 }
 
 int CAusdruck_tiger::IsExternalMemoryOperand() const {
@@ -297,46 +296,9 @@ CAusdruck_tiger* CAusdruck_tiger::FoldConstantOperation(const CAusdruck_tiger& l
     bool negative = false;
     if (dataType == 3) {
         const int32_t a = ParseNumberLiteral(l + "H"), b = ParseNumberLiteral(r + "H");
-        int32_t v = 0;
-        switch (op) {
-        case '+':
-            v = port::WrapAdd(a, b);
-            break;
-        case '-':
-            v = port::WrapSub(a, b);
-            break;
-        case '*':
-            v = port::WrapMul(a, b);
-            break;
-        case '/':
-            // No quotient for a zero divisor, nor for the one that overflows.
-            if (b == 0 || (a == INT32_MIN && b == -1)) RaiseCompileError(99);
-            v = a / b;
-            break;
-        case '^': {
-            const double p = std::pow(static_cast<double>(a), static_cast<double>(b));
-            if (p >= 2147483648.0) RaiseCompileError(99);
-            v = p < -2147483648.0 ? INT32_MIN : static_cast<int32_t>(std::trunc(p));
-            break;
-        }
-        case '&':
-            v = a & b;
-            break;
-        case '|':
-            v = a | b;
-            break;
-        case '%':
-            v = a ^ b;
-            break;
-        default:
-            RaiseCompileError(1);
-        }
-        if (v == INT32_MIN) {
-            text = "80000000H";
-        } else {
-            negative = v < 0;
-            text = std::to_string(negative ? -v : v);
-        }
+        // No quotient for the one that overflows; a power below -2^31 is -2^31.
+        const Int32FoldRules rules{.quotientOverflowIsError = true, .powerBelowRangeSaturates = true};
+        text = Int32ConstantText(FoldInt32Constants(a, b, op, rules), negative);
     } else {
         auto value = [&](const std::string& t) {
             if (t.find('.') != std::string::npos) return port::StrToDouble(t);

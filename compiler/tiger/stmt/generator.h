@@ -4,6 +4,8 @@
 
 #include "../expr/token.h" // by its own path: other targets have an expr/token.h too
 
+#include "generator_base.h"
+
 #include <deque>
 #include <functional>
 #include <memory>
@@ -13,31 +15,15 @@
 // Empties a token list (the tokens go with it).
 void FreeTokenList_tiger(TokenList_tiger& list);
 
-// Common base of the statement, built-in and library routine generators. One
-// object per keyword serves every use of it in a build.
-class CBasetocken_tiger {
-public:
-    CBasetocken_tiger() = default;
-    explicit CBasetocken_tiger(std::string keyword) : m_Keyword(std::move(keyword)) {}
-    virtual ~CBasetocken_tiger() = default;
+// Common base of the statement, built-in and library routine generators.
+using CBasetocken_tiger = CBasetocken_core;
 
-    int m_LibraryFlag = 0;
-    int m_VolatileFlag = 0;
-    std::string m_Keyword;
-};
-
-// One compiled argument of one use of a keyword. Everything per use lives
-// here because the prototype is shared.
-struct CParaOpt_tiger {
-    CParaOpt_tiger() : m_Tokens(std::make_unique<TokenList_tiger>()) { m_Tokens->reserve(10); }
-    std::unique_ptr<TokenList_tiger> m_Tokens;
+// One compiled argument of one use of a keyword, with where it is loaded.
+struct CParaOpt_tiger : CParaOpt_core<TokenList_tiger> {
     int m_Compute = 0;   // 1 compute block (X/Y), 0 integer ALU (J/K)
     int m_FirstFile = 0; // 1 X or J, 0 Y or K
     int m_Reused = 0;    // the register already held the value
-    int m_DataType = 3;
     std::string m_Register;
-    int m_IsConstant = 0;
-    std::string m_ConstantText;
 };
 using ArgumentList_tiger = std::vector<std::unique_ptr<CParaOpt_tiger>>;
 // Gives every record's register back and deletes the records; the list is
