@@ -62,7 +62,7 @@ int32_t FoldInt32Constants(int32_t a, int32_t b, char op, Int32FoldRules rules) 
     case '*':
         return port::WrapMul(a, b);
     case '/':
-        if (b == 0 || (rules.quotientOverflowIsError && a == INT32_MIN && b == -1)) RaiseCompileError(99);
+        if (b == 0) RaiseCompileError(99);
         return port::WrapDiv(a, b);
     case '^': {
         const double p = std::pow(static_cast<double>(a), static_cast<double>(b));

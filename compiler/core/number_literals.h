@@ -25,13 +25,12 @@ void CheckDecimalLiteral(const std::string& literal);
 double FoldFloatConstants(double a, double b, char op);
 // What a 32-bit integer fold does where 32 bits hold no result.
 struct Int32FoldRules {
-    // -2^31 / -1 is error 99 instead of wrapping to -2^31.
-    bool quotientOverflowIsError = false;
     // A power below -2^31 gives -2^31 instead of its low 32 bits (error 99
     // from -9.2e18 down).
     bool powerBelowRangeSaturates = false;
 };
-// Folds two integer constants of an expression: "+", "-" and "*" wrap,
+// Folds two integer constants of an expression: "+", "-", "*" and "/" wrap
+// (-2^31 / -1 is -2^31, as at run time on every target),
 // error 99 for a zero divisor or a power of 2^31 or more, 1 for an
 // operator other than "+-*/^&|%" ("%" is exclusive or).
 int32_t FoldInt32Constants(int32_t a, int32_t b, char op, Int32FoldRules rules);

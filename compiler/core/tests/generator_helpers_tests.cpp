@@ -67,8 +67,8 @@ TEST(NumberLiterals, OneHexadecimalRuleForGeneratedNumbersAndLiterals) {
     EXPECT_EQ(ReadHexLiteral("-0H", false), 0u);
 }
 
-// The SHARC folds with the default rules, the TigerSHARC with both set; they
-// part only where 32 bits hold no result. A value row; an error row gives -error.
+// The SHARC folds with the default rules, the TigerSHARC with a power below the
+// range saturating; they part only where 32 bits hold no power. A value row; an error row gives -error.
 TEST(NumberLiterals, IntegerFoldsPartOnlyWhereThirtyTwoBitsHoldNoResult) {
     struct Row {
         int32_t a, b;
@@ -81,7 +81,7 @@ TEST(NumberLiterals, IntegerFoldsPartOnlyWhereThirtyTwoBitsHoldNoResult) {
         {65536, 65536, '*', 0, 0},
         {-7, 2, '/', -3, -3},
         {7, 0, '/', -99, -99},
-        {INT32_MIN, -1, '/', INT32_MIN, -99},
+        {INT32_MIN, -1, '/', INT32_MIN, INT32_MIN},
         {-2, 31, '^', INT32_MIN, INT32_MIN},
         {2, 31, '^', -99, -99},
         {-3, 21, '^', -1870418611, INT32_MIN},
@@ -98,7 +98,7 @@ TEST(NumberLiterals, IntegerFoldsPartOnlyWhereThirtyTwoBitsHoldNoResult) {
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.a) + row.op + std::to_string(row.b));
         EXPECT_EQ(fold(row, {}), row.wrapping);
-        EXPECT_EQ(fold(row, {.quotientOverflowIsError = true, .powerBelowRangeSaturates = true}), row.strict);
+        EXPECT_EQ(fold(row, {.powerBelowRangeSaturates = true}), row.strict);
     }
     bool negative = true;
     EXPECT_EQ(Int32ConstantText(INT32_MIN, negative), "80000000H");

@@ -297,7 +297,7 @@ CAusdruck_tiger* CAusdruck_tiger::FoldConstantOperation(const CAusdruck_tiger& l
     if (dataType == 3) {
         const int32_t a = ParseNumberLiteral(l + "H"), b = ParseNumberLiteral(r + "H");
         // No quotient for the one that overflows; a power below -2^31 is -2^31.
-        const Int32FoldRules rules{.quotientOverflowIsError = true, .powerBelowRangeSaturates = true};
+        const Int32FoldRules rules{.powerBelowRangeSaturates = true};
         text = Int32ConstantText(FoldInt32Constants(a, b, op, rules), negative);
     } else {
         auto value = [&](const std::string& t) {
