@@ -512,9 +512,9 @@ CAusdruck_mibo::FoldConstants(const CAusdruck_mibo& left, const CAusdruck_mibo& 
         result = ua * ub;
         break;
     case '/':
-        // INT32_MIN / -1 has no 32-bit result.
-        if (b == 0 || (a == INT32_MIN && b == -1)) RaiseCompileError(99);
-        result = static_cast<uint32_t>(a / b);
+        // INT32_MIN / -1 wraps to INT32_MIN, as the division does at run time.
+        if (b == 0) RaiseCompileError(99);
+        result = static_cast<uint32_t>(port::WrapDiv(a, b));
         break;
     case '&':
         result = ua & ub;

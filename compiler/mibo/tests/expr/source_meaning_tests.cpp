@@ -40,6 +40,9 @@ TEST_F(MiboSourceMeaning, ASubtractedQuotientOfTheSmallestConstantKeepsItsSign) 
         {"A - 080000000H * 3", static_cast<int32_t>(7u - 0x80000000u * 3u)},
         {"A - 07FFFFFFFH / 5", 7 - INT32_MAX / 5},
         {"A - 10 / 3", 4},
+        // -2^31 / -1 wraps, folded or not.
+        {"(0 - 2147483647 - 1) / (0 - 1) + A", static_cast<int32_t>(0x80000007u)},
+        {"080000000H / (B + 2)", INT32_MIN},
     };
     for (const auto& [text, value] : rows)
         for (int level = 0; level <= 2; ++level)
