@@ -3,6 +3,7 @@
 #include "asm/compute_encoders.h"
 #include "chip_tables.h"
 #include "compile_error.h"
+#include "compiler_state.h"
 #include "diagnostics.h"
 #include "image/sharc_build.h"
 #include "preprocessor.h"
@@ -73,6 +74,7 @@ TEST(SharcReset, EveryStageIsFreshAfterEverySample) {
             EXPECT_TRUE(g_OptState_adsp == OptState_adsp{});
             EXPECT_TRUE(g_ImageState_adsp == ImageState_adsp{});
             EXPECT_TRUE(g_State_21065 == State_21065{});
+            EXPECT_TRUE(g_CoreBuildState == CoreBuildState{});
             EXPECT_TRUE(g_HwAddrMux.empty());
             EXPECT_TRUE(g_HwAddrDelayRead6.empty());
             EXPECT_TRUE(g_SourceLines.empty());

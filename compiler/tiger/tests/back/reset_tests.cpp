@@ -5,6 +5,7 @@
 #include "asm/encoder.h"
 #include "build.h"
 #include "build_request.h"
+#include "compiler_state.h"
 #include "expr/expr_state.h"
 #include "front/front_state.h"
 #include "lib/section_routines.h"
@@ -50,6 +51,7 @@ TEST_F(TigerReset, EveryStageIsFreshAfterEveryBuild) {
             EXPECT_TRUE(g_ImageState_tiger == TigerImageState{});
             EXPECT_TRUE(g_SectionLibraries_tiger == TigerSectionLibraries{});
             EXPECT_TRUE(g_SelectCaseStack_tiger.empty());
+            EXPECT_TRUE(g_CoreBuildState == CoreBuildState{});
         }
 }
 

@@ -14,6 +14,7 @@
 #include "transputer_target.h"
 
 #include "build_settings.h"
+#include "compiler_state.h"
 #include "port.h"
 #include "text_utils.h"
 
@@ -1046,6 +1047,7 @@ TEST_F(BuiltinBuildTest, TheResetLeavesEveryStageFresh) {
                 EXPECT_TRUE(as.CallJumpsBefore.empty() && g_RuntimeCallFixups.empty());
                 EXPECT_EQ(as.Labels.size(), 0u);
                 EXPECT_EQ(as.FinishCodeOffset + as.FinishJumpsBefore, 0);
+                EXPECT_TRUE(g_CoreBuildState == CoreBuildState{});
             }
     g_OptimizeEnabled = 0;
 }
