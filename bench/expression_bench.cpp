@@ -32,7 +32,8 @@ void DeclareVariables() {
 // Compiles `assignments` right-hand sides the way the statement walker does:
 // one statement after another, temporaries reused, all code in one buffer.
 size_t CompileProcess(int assignments) {
-    ResetExprState_adsp();
+    ResetRegisterPool_adsp();
+    g_ExprState_adsp = ExprState_adsp{};
     DeclareVariables();
     g_InternalLabelCounter = 0;
     g_BuildDebugMode = 0;

@@ -95,12 +95,6 @@ void CSelectCase::SetMaxValue(int v) {
     if (v >= 0 && v <= 256 && v > m_MaxValue) m_MaxValue = v;
 }
 
-std::vector<std::unique_ptr<CForNext>> g_ForNextStack;
-std::deque<std::unique_ptr<CSelectCase>> g_SelectCaseStack;
-std::vector<std::string> g_IfLabelStack;
-std::vector<std::string> g_DoLabelStack;
-std::vector<std::unique_ptr<CCallauswerten>> g_RuntimeCallFixups;
-
 void ClearControlFlowStacks() {
     g_ForNextStack.clear();
     g_SelectCaseStack.clear();

@@ -131,12 +131,12 @@ public:
 };
 
 // Shared stacks of the statement generators; empty at the start of a build.
-extern std::vector<std::unique_ptr<CForNext>> g_ForNextStack;      // newest last
-extern std::deque<std::unique_ptr<CSelectCase>> g_SelectCaseStack; // innermost at the head
-extern std::vector<std::string> g_IfLabelStack;                    // newest last
-extern std::vector<std::string> g_DoLabelStack;                    // newest last
+extern std::vector<std::unique_ptr<CForNext>>& g_ForNextStack;      // newest last
+extern std::deque<std::unique_ptr<CSelectCase>>& g_SelectCaseStack; // innermost at the head
+extern std::vector<std::string>& g_IfLabelStack;                    // newest last
+extern std::vector<std::string>& g_DoLabelStack;                    // newest last
 // Run-time call records of the SHARC, 21065 and transputer back ends.
-extern std::vector<std::unique_ptr<CCallauswerten>> g_RuntimeCallFixups;
+extern std::vector<std::unique_ptr<CCallauswerten>>& g_RuntimeCallFixups;
 
 void ClearControlFlowStacks();
 

@@ -17,20 +17,8 @@
 #include <unordered_map>
 #include <utility>
 
-StringArray g_SourceLines;
-IntArray g_LineNumbers;
-IntArray g_LineFileIndex;
-StringArray g_SourceFileNames;
-
-std::string g_CurrentLineText;
-int g_CurrentLineNumber = 0;
-std::string g_CurrentFileName;
-
-int g_NeedsFullPreprocessing = 0;
 StringArray g_GlobalDefineNames;
 StringArray g_GlobalDefineValues;
-StringMap g_CDefines;
-TracedDefinitions g_TracedDefinitions;
 void (*g_PreprocessProgressHook)(int position) = nullptr;
 
 void ReportBuildProgress(int withOptimizer, int without) {

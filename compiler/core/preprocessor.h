@@ -14,25 +14,25 @@
 struct TraceSettings;
 
 // ---- line tables: one entry per expanded program line ----
-extern StringArray g_SourceLines;
-extern IntArray g_LineNumbers;        // physical line in its file (header included); 0 = generated
-extern IntArray g_LineFileIndex;      // index into g_SourceFileNames
-extern StringArray g_SourceFileNames; // main file first, then includes in reading order
+extern StringArray& g_SourceLines;
+extern IntArray& g_LineNumbers;        // physical line in its file (header included); 0 = generated
+extern IntArray& g_LineFileIndex;      // index into g_SourceFileNames
+extern StringArray& g_SourceFileNames; // main file first, then includes in reading order
 
 // The line being worked on; warnings are placed with these.
-extern std::string g_CurrentLineText;
-extern int g_CurrentLineNumber;
-extern std::string g_CurrentFileName;
+extern std::string& g_CurrentLineText;
+extern int& g_CurrentLineNumber;
+extern std::string& g_CurrentFileName;
 
 // Set by the reader when a kept line holds "#", "SUB " or "FUNCTION ".
-extern int g_NeedsFullPreprocessing;
+extern int& g_NeedsFullPreprocessing;
 
 // /C name=value pairs of the command line; used in batch mode only.
 extern StringArray g_GlobalDefineNames;
 extern StringArray g_GlobalDefineValues;
 
 // #C_DEFINE names and values of the build (read by the #IF conditions).
-extern StringMap g_CDefines;
+extern StringMap& g_CDefines;
 
 // Called with the progress position (9 when optimising, else 15); the IDE
 // points it at its progress dialog.
@@ -44,8 +44,9 @@ void ReportBuildProgress(int withOptimizer, int without);
 struct TracedDefinitions {
     StringArray names;
     StringArray values;
+    bool operator==(const TracedDefinitions&) const = default;
 };
-extern TracedDefinitions g_TracedDefinitions;
+extern TracedDefinitions& g_TracedDefinitions;
 
 void ClearLineTables();
 void AppendSourceLine(std::string text, int lineNumber, int fileIndex);
@@ -115,6 +116,7 @@ void WritePreprocessListing(const std::string& path);
 struct CPara_Options {
     int m_ByReference = 0;
     int m_Array = 0;
+    bool operator==(const CPara_Options&) const = default;
 };
 
 constexpr uint32_t kRoutineParamCountMask = 0x1FFF;
@@ -135,16 +137,17 @@ struct RoutineTables {
 
     void Clear();
     size_t Size() const { return names.size(); }
+    bool operator==(const RoutineTables&) const = default;
 };
-extern RoutineTables g_SubTables, g_FunctionTables;
-extern RoutineTables g_SavedSubTables, g_SavedFunctionTables;
+extern RoutineTables &g_SubTables, &g_FunctionTables;
+extern RoutineTables &g_SavedSubTables, &g_SavedFunctionTables;
 extern StringArray& g_SubNames;
 extern StringArray& g_FunctionNames;
 
-extern StringMap g_FunctionTempCounters; // "@"+name -> count of result temporaries
-extern StringMap g_FunctionResultTypes;  // "@"+name -> header text from " AS "
-extern int g_DeclarationInsertLine;
-extern int g_LibraryRoutineMode; // 1 once PrepareLibraryRoutines ran
+extern StringMap& g_FunctionTempCounters; // "@"+name -> count of result temporaries
+extern StringMap& g_FunctionResultTypes;  // "@"+name -> header text from " AS "
+extern int& g_DeclarationInsertLine;
+extern int& g_LibraryRoutineMode; // 1 once PrepareLibraryRoutines ran
 
 // What the Mibo routine pass does differently.
 struct RoutinePassRules {

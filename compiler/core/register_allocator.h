@@ -89,6 +89,7 @@ template <size_t Slots> struct RegisterPool {
         pinnedStack.pop_back();
     }
     void Reset() { *this = RegisterPool(); }
+    bool operator==(const RegisterPool&) const = default;
 
     // Binds the variable to the register in `slot`: in use and pinned.
     void Bind(const std::string& variable, const std::string& reg, int slot) {

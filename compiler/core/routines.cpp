@@ -13,15 +13,6 @@
 #include <algorithm>
 #include <unordered_map>
 
-RoutineTables g_SubTables, g_FunctionTables;
-RoutineTables g_SavedSubTables, g_SavedFunctionTables;
-StringArray& g_SubNames = g_SubTables.names;
-StringArray& g_FunctionNames = g_FunctionTables.names;
-StringMap g_FunctionTempCounters;
-StringMap g_FunctionResultTypes;
-int g_DeclarationInsertLine = -1;
-int g_LibraryRoutineMode = 0;
-
 void RoutineTables::Clear() {
     *this = RoutineTables();
 }

@@ -8,9 +8,6 @@
 #include "preprocessor.h"
 #include "text_utils.h"
 
-StringArray g_StringLiteralTable;
-StringArray& g_StringLiterals = g_StringLiteralTable;
-
 std::string StringLiteralToken(const std::string& name, bool wantText, bool warn) {
     if (name.find("@TEXT@") != 0) RaiseCompileError(8);
     const std::string digits = name.substr(6);

@@ -10,7 +10,7 @@
 
 // Decoded literals of the build; "@TEXT@n" refers to entry n. Emptied at the
 // start of every build.
-extern StringArray g_StringLiteralTable;
+extern StringArray& g_StringLiteralTable;
 // The same table under the name some generators use.
 extern StringArray& g_StringLiterals;
 

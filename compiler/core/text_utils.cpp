@@ -93,13 +93,6 @@ int IsNotDecimalConstant(std::string sizeText) {
     return sizeText.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ+-*/.") != std::string::npos ? 1 : 0;
 }
 
-int g_InternalLabelCounter = 0;
-int g_TempIntCounter = 0;
-int g_TempLongCounter = 0;
-int g_TempDouCounter = 0;
-int g_TempVergCounter = 0;
-int g_TempIndexCounter = 0;
-
 void ResetBuildCounters() {
     g_InternalLabelCounter = 0;
     g_TempIntCounter = 0;

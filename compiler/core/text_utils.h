@@ -63,12 +63,12 @@ template <class Dest, class Src> void CopyStringToStringMap(Dest& dest, const Sr
 
 // Per-build counters; every compile driver and library builder sets them to
 // 0 at its start (ResetBuildCounters does all of them).
-extern int g_InternalLabelCounter;
-extern int g_TempIntCounter;
-extern int g_TempLongCounter;
-extern int g_TempDouCounter;
-extern int g_TempVergCounter;
-extern int g_TempIndexCounter;
+extern int& g_InternalLabelCounter;
+extern int& g_TempIntCounter;
+extern int& g_TempLongCounter;
+extern int& g_TempDouCounter;
+extern int& g_TempVergCounter;
+extern int& g_TempIndexCounter;
 void ResetBuildCounters();
 
 // "MASPRUNGINTERN" + counter, then the counter goes up by one.

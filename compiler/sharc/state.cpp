@@ -1,17 +1,28 @@
 #include "state.h"
 
+#include "asm/compute_encoders.h"
 #include "chip_tables.h"
 #include "compiler_state.h"
 #include "v21065/v21065.h"
 
+FrontState_adsp g_FrontState_adsp;
+ExprState_adsp g_ExprState_adsp;
+RegisterPool_adsp g_RegisterPool_adsp;
+StmtState_adsp g_StmtState_adsp;
+AsmState_adsp g_AsmState_adsp;
+OptState_adsp g_OptState_adsp;
+ImageState_adsp g_ImageState_adsp;
+State_21065 g_State_21065;
+
 void ResetCompilerState_adsp() {
-    ResetFrontState_adsp();
-    ResetExprState_adsp();
-    ResetStmtState_adsp();
-    ResetAsmState_adsp();
-    ResetOptState_adsp();
-    ResetImageState_adsp();
-    ResetState_21065();
+    g_FrontState_adsp = FrontState_adsp{};
+    g_ExprState_adsp = ExprState_adsp{};
+    g_RegisterPool_adsp = RegisterPool_adsp{};
+    g_StmtState_adsp = StmtState_adsp{};
+    g_AsmState_adsp = AsmState_adsp{};
+    g_OptState_adsp = OptState_adsp{};
+    g_ImageState_adsp = ImageState_adsp{};
+    g_State_21065 = State_21065{};
     ResetHardwareAddresses_adsp();
 }
 

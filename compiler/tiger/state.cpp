@@ -1,11 +1,36 @@
 #include "state.h"
 
 #include "asm/encoder.h"
+#include "expr/expr_state.h"
+#include "front/front.h"
+#include "front/front_state.h"
+#include "lib/section_routines.h"
+#include "regs/regs_state.h"
+#include "stmt/bus.h"
 
+TigerFrontState g_FrontState_tiger;
+TigerBusState g_BusState_tiger;
+TigerRegsState g_RegsState_tiger;
+TigerExprState g_ExprState_tiger;
 TigerAsmState g_AsmState_tiger;
 TigerImageState g_ImageState_tiger;
+TigerSectionLibraries g_SectionLibraries_tiger;
 
 void ResetAsmState_tiger() {
     g_AsmState_tiger = TigerAsmState{};
     g_ImageState_tiger = TigerImageState{};
+}
+
+void ResetCompilerState_tiger() {
+    // The registries own their prototypes; the SELECT CASE records are core's.
+    g_SelectCaseStack_tiger.clear();
+    ReleaseKeywordRegistries_tiger();
+    g_FrontState_tiger = TigerFrontState{}; // g_AsmLines_tiger first
+    g_BusState_tiger = TigerBusState{};
+    g_RegsState_tiger = TigerRegsState{};
+    g_ExprState_tiger = TigerExprState{};
+    ResetAsmState_tiger();
+    // After the registries that borrow its routines.
+    g_SectionLibraries_tiger = TigerSectionLibraries{};
+    ReleaseImportedLibraries_tiger();
 }

@@ -1,5 +1,8 @@
-// Per-build state of the TigerSHARC back end. A reset is the assignment of a
-// fresh struct (ResetAsmState_tiger).
+// Per-build state of the TigerSHARC back end. The other stages keep theirs in
+// front/front_state.h, regs/regs_state.h, expr/expr_state.h, stmt/bus.h and
+// lib/section_routines.h: one struct each, with default member initialisers,
+// all defined in state.cpp, so that ResetCompilerState_tiger is the
+// assignment of fresh structs. ResetAsmState_tiger renews the two below.
 #pragma once
 
 #include "control_flow.h"
@@ -20,6 +23,7 @@ struct TigerEncodingMemo {
     int8_t jBefore, kBefore, twoWord, jAfter, kAfter;
     int count;
     uint32_t words[2];
+    bool operator==(const TigerEncodingMemo&) const = default;
 };
 
 // A pattern worked out before, with the label look-ups it made: still valid
@@ -30,6 +34,7 @@ struct TigerPatternMemo {
     std::vector<std::pair<std::string, bool>> labelAnswers;
     std::vector<TigerEncodingMemo> encodings;
     int8_t longForm = -1; // the encoder's NeedsLongForm, -1 until asked
+    bool operator==(const TigerPatternMemo&) const = default;
 };
 
 struct TigerAsmState {
@@ -45,6 +50,7 @@ struct TigerAsmState {
     // Instruction text (symbols substituted) -> its pattern. Compiler output
     // repeats most of its instruction texts.
     std::unordered_map<std::string, TigerPatternMemo> PatternMemo;
+    bool operator==(const TigerAsmState&) const = default;
 };
 
 extern TigerAsmState g_AsmState_tiger;
@@ -68,6 +74,7 @@ struct TigerImageState {
     int ReportCodeSize = 0;
     int ReportWorkspaceSize = 0;
     int ReportStackSize = 0;
+    bool operator==(const TigerImageState&) const = default;
 };
 
 extern TigerImageState g_ImageState_tiger;

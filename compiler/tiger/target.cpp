@@ -10,14 +10,6 @@
 #include "regs/regs_state.h"
 #include "state.h"
 
-void ResetCompilerState_tiger() {
-    ResetFrontState_tiger(); // g_AsmLines_tiger first
-    ResetRegsState_tiger();
-    ResetExprState_tiger();
-    ResetAsmState_tiger();
-    ResetLibraryState_tiger(); // after the registries that borrow its routines
-}
-
 CompilerTarget TigerTarget() {
     CompilerTarget target;
     target.name = "TigerSHARC";

@@ -1,15 +1,25 @@
 #include "state.h"
 
-#include "front/registry.h"
-#include "opt/optimizer.h"
+#include "asm/btocken.h"
 
 namespace transputer {
 
+FrontState g_FrontState;
+RegistryState g_RegistryState;
+AsmState g_AsmState;
+OptState g_OptState;
+FpuState g_FpuState;
+FloatSupportState g_FloatSupportState;
+ImageReport g_ImageReport;
+
 void ResetTransputerState() {
-    ResetFrontState(); // holds g_AsmLines, emptied first
-    ResetRegistryState();
-    ResetAsmState();
-    ResetOptState();
+    g_FrontState = FrontState{};
+    g_RegistryState = RegistryState{};
+    g_AsmState = AsmState{};
+    g_RuntimeCallFixups.clear();
+    g_OptState = OptState{};
+    g_FpuState = FpuState{};
+    g_FloatSupportState = FloatSupportState{};
 }
 
 } // namespace transputer

@@ -15,7 +15,7 @@
 class SharcCallTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetExprState_adsp();
+        g_ExprState_adsp = ExprState_adsp{};
         ResetRegisterPool_adsp();
         ResetBuildCounters();
         g_VariableMap.clear();

@@ -8,6 +8,7 @@
 struct MiboBuiltinState {
     // Built-in keyword to prototype; imported library functions are lent.
     KeywordRegistry<Cftocken_mibo> functionMap;
+    bool operator==(const MiboBuiltinState&) const = default;
 };
 
 extern MiboBuiltinState g_BuiltinState_mibo;

@@ -10,6 +10,7 @@ struct MiboExprState {
     // The number of the next internal jump label; the driver sets it to 0
     // right after the system symbols are entered.
     int internalLabelCounter = 0;
+    bool operator==(const MiboExprState&) const = default;
 };
 
 extern MiboExprState g_ExprState_mibo;

@@ -149,56 +149,38 @@ std::string CompileSource_mibo(const BuildRequest& request) {
     const ProcessSettings& p = request.process;
     const std::string base = BasePathOf(request);
     const std::string sourcePath = request.sourcePath.empty() ? base + ".BAS" : request.sourcePath;
-    try {
-        CheckProcessNumber(p.processNumber);
-        g_CurrentProcessDigit_mibo = p.processNumber & 0xFF;
-        g_ProcessEventSource_mibo = p.eventSource;
-        g_MiboPasswordText = "\r";
-        g_InstructionStack =
-            std::make_unique<CAnweisungStack_mibo>(CAnweisungStack_mibo::SearchDepthForLevel(p.optLevel));
-        g_AsmLines_mibo.clear();
-        if (request.trace && request.trace->enabled) {
-            g_TraceEnabled_mibo = 1;
-            g_TraceDataNumber_mibo = request.trace->dataNumber;
-            g_TraceDmLocal_mibo = request.trace->dmLocal;
-        }
-        g_System16Bit_mibo = request.tarvoSorelFlag == 1 ? 0 : 1;
-        PreprocessProgram_mibo(request, sourcePath, base + ".POR");
-        ReportBuildProgress(35, 60);
-        DefineSystemSymbols_mibo(p.processNumber, 1, request.processorCode);
-        g_InternalLabelCounter_mibo = 0;
-        RegisterStatementKeywords_mibo(request.processorCode);
-
-        SectionLines_mibo sections;
-        DistributeSourceLines_mibo(sections, request.processorCode);
-        if (g_BuildDebugMode) sections.init.Prepend("PROZESS_FEHLER=0", 0, 0);
-        ReportBuildProgress(42, 75);
-        Generate(request, sections);
-        CheckGotoTargets(g_AsmLines_mibo);
-
-        g_MaxStackDepth_mibo += 8;
-        if (g_ExtendedOutput) WriteAsmListing(base + ".ASM");
-        ReportBuildProgress(45, 80);
-        ClearLineTables();
-        WithdrawImportedRoutines_mibo();
-        g_StatementMap_mibo.Clear();
-        g_FunctionMap_mibo.Clear();
-        return base;
-    } catch (CCompilerexception&) {
-        // The names of the imported routines leave the maps with their libraries.
-        // Pending instructions go with the failed build; their output is gone.
-        g_InstructionStack.reset();
-        WithdrawImportedRoutines_mibo();
-        g_ImportedLibraries_mibo.clear();
-        g_StatementMap_mibo.Clear();
-        g_FunctionMap_mibo.Clear();
-        ClearLineTables();
-        g_VariableMap_mibo.clear();
-        g_SymbolExportMap_mibo.clear();
-        g_GlobalAddressMap_mibo.clear();
-        g_LabelAddressMap_mibo.clear();
-        g_BackEndNameMap_mibo.clear();
-        g_AsmLines_mibo.clear();
-        throw;
+    CheckProcessNumber(p.processNumber);
+    g_CurrentProcessDigit_mibo = p.processNumber & 0xFF;
+    g_ProcessEventSource_mibo = p.eventSource;
+    g_MiboPasswordText = "\r";
+    g_InstructionStack =
+        std::make_unique<CAnweisungStack_mibo>(CAnweisungStack_mibo::SearchDepthForLevel(p.optLevel));
+    g_AsmLines_mibo.clear();
+    if (request.trace && request.trace->enabled) {
+        g_TraceEnabled_mibo = 1;
+        g_TraceDataNumber_mibo = request.trace->dataNumber;
+        g_TraceDmLocal_mibo = request.trace->dmLocal;
     }
+    g_System16Bit_mibo = request.tarvoSorelFlag == 1 ? 0 : 1;
+    PreprocessProgram_mibo(request, sourcePath, base + ".POR");
+    ReportBuildProgress(35, 60);
+    DefineSystemSymbols_mibo(p.processNumber, 1, request.processorCode);
+    g_InternalLabelCounter_mibo = 0;
+    RegisterStatementKeywords_mibo(request.processorCode);
+
+    SectionLines_mibo sections;
+    DistributeSourceLines_mibo(sections, request.processorCode);
+    if (g_BuildDebugMode) sections.init.Prepend("PROZESS_FEHLER=0", 0, 0);
+    ReportBuildProgress(42, 75);
+    Generate(request, sections);
+    CheckGotoTargets(g_AsmLines_mibo);
+
+    g_MaxStackDepth_mibo += 8;
+    if (g_ExtendedOutput) WriteAsmListing(base + ".ASM");
+    ReportBuildProgress(45, 80);
+    ClearLineTables();
+    WithdrawImportedRoutines_mibo();
+    g_StatementMap_mibo.Clear();
+    g_FunctionMap_mibo.Clear();
+    return base;
 }

@@ -13,6 +13,7 @@ struct MiboImageState {
     int ReportCodeBytes = 0;
     int ReportWorkspaceWords = 0;
     int ReportStackWords = 0;
+    bool operator==(const MiboImageState&) const = default;
 };
 
 extern MiboImageState g_ImageState_mibo;

@@ -26,12 +26,9 @@ struct AsmState_adsp {
     int iRegPointsInternal[16] = {};
     bool operator==(const AsmState_adsp&) const = default;
 };
-AsmState_adsp& AsmState();
+extern AsmState_adsp g_AsmState_adsp;
 
-inline auto& g_FinishCodeOffset = AsmState().finishCodeOffset;
-inline auto& g_MnemonicMap_adsp = AsmState().mnemonicMap;
-inline auto& g_FinalPassLines = AsmState().finalPassLines;
-inline auto& g_IRegPointsInternal = AsmState().iRegPointsInternal;
-
-// Every global of this stage back to its value before the first build.
-void ResetAsmState_adsp();
+inline auto& g_FinishCodeOffset = g_AsmState_adsp.finishCodeOffset;
+inline auto& g_MnemonicMap_adsp = g_AsmState_adsp.mnemonicMap;
+inline auto& g_FinalPassLines = g_AsmState_adsp.finalPassLines;
+inline auto& g_IRegPointsInternal = g_AsmState_adsp.iRegPointsInternal;

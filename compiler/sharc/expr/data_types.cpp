@@ -3,33 +3,21 @@
 #include <cstdint>
 
 #include "compile_error.h"
+#include "expr/expr_state.h"
 #include "front/front_state.h"
 #include "number_literals.h"
 #include "port.h"
 
-int g_IntTempsInUse_adsp = 0;
-int g_FloatTempsInUse_adsp = 0;
-int g_DoubleTempsInUse_adsp = 0;
-int g_IntTempsDeclared_adsp = 0;
-int g_FloatTempsDeclared_adsp = 0;
-int g_DoubleTempsDeclared_adsp = 0;
-
 TempCounters_adsp SaveTempCounters_adsp() {
-    return {g_IntTempsInUse_adsp,    g_FloatTempsInUse_adsp,    g_DoubleTempsInUse_adsp,
-            g_IntTempsDeclared_adsp, g_FloatTempsDeclared_adsp, g_DoubleTempsDeclared_adsp};
+    return g_ExprState_adsp.temps;
 }
 
 void RestoreTempCounters_adsp(const TempCounters_adsp& saved) {
-    g_IntTempsInUse_adsp = saved.intInUse;
-    g_FloatTempsInUse_adsp = saved.floatInUse;
-    g_DoubleTempsInUse_adsp = saved.doubleInUse;
-    g_IntTempsDeclared_adsp = saved.intDeclared;
-    g_FloatTempsDeclared_adsp = saved.floatDeclared;
-    g_DoubleTempsDeclared_adsp = saved.doubleDeclared;
+    g_ExprState_adsp.temps = saved;
 }
 
 void ResetTempCounters_adsp() {
-    RestoreTempCounters_adsp({0, 0, 0, 0, 0, 0});
+    g_ExprState_adsp.temps = TempCounters_adsp{};
 }
 
 int GetSymbolDataType_adsp(const std::string& symbol) {

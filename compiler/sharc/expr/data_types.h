@@ -14,17 +14,11 @@ constexpr int kTypeFloat_adsp = 5;
 constexpr int kTypeDouble_adsp = 6;
 constexpr int kTypeString_adsp = 10;
 
-// Temporaries held by the statement being compiled, and declared so far.
-extern int g_IntTempsInUse_adsp;
-extern int g_FloatTempsInUse_adsp;
-extern int g_DoubleTempsInUse_adsp;
-extern int g_IntTempsDeclared_adsp;
-extern int g_FloatTempsDeclared_adsp;
-extern int g_DoubleTempsDeclared_adsp;
-
-// The six counters as one value, for the dry-run brackets.
+// Temporaries held by the statement being compiled, and declared so far (the
+// expression stage's state keeps them); one value for the dry-run brackets.
 struct TempCounters_adsp {
-    int intInUse, floatInUse, doubleInUse, intDeclared, floatDeclared, doubleDeclared;
+    int intInUse = 0, floatInUse = 0, doubleInUse = 0, intDeclared = 0, floatDeclared = 0, doubleDeclared = 0;
+    bool operator==(const TempCounters_adsp&) const = default;
 };
 TempCounters_adsp SaveTempCounters_adsp();
 void RestoreTempCounters_adsp(const TempCounters_adsp& saved);

@@ -1,13 +1,8 @@
 #include "expr_state.h"
 
-ExprState_adsp& ExprState() {
-    static ExprState_adsp state;
-    return state;
-}
-
 namespace {
-auto& g_StringTargetRegister = ExprState().stringTargetRegister;
-auto& g_StringTargetCapacity = ExprState().stringTargetCapacity;
+auto& g_StringTargetRegister = g_ExprState_adsp.stringTargetRegister;
+auto& g_StringTargetCapacity = g_ExprState_adsp.stringTargetCapacity;
 } // namespace
 
 int StringCapacity_adsp(const std::string& symbol) {
@@ -28,10 +23,4 @@ StringTargetScope_adsp::StringTargetScope_adsp(const std::string& targetRegister
 StringTargetScope_adsp::~StringTargetScope_adsp() {
     g_StringTargetRegister = m_SavedRegister;
     g_StringTargetCapacity = m_SavedCapacity;
-}
-
-void ResetExprState_adsp() {
-    ResetRegisterPool_adsp();
-    ResetTempCounters_adsp();
-    ExprState() = ExprState_adsp{};
 }

@@ -17,13 +17,20 @@ struct ExprState_adsp {
     // The register that addresses the string being assigned, and its capacity.
     std::string stringTargetRegister;
     int stringTargetCapacity = -1;
+    TempCounters_adsp temps;
     bool operator==(const ExprState_adsp&) const = default;
 };
-ExprState_adsp& ExprState();
+extern ExprState_adsp g_ExprState_adsp;
 
-inline auto& g_WarningsEnabled = ExprState().warningsEnabled;
-inline auto& g_DoubleOperandSeen = ExprState().doubleOperandSeen;
-inline auto& g_StringCapacities_adsp = ExprState().stringCapacities;
+inline auto& g_WarningsEnabled = g_ExprState_adsp.warningsEnabled;
+inline auto& g_DoubleOperandSeen = g_ExprState_adsp.doubleOperandSeen;
+inline auto& g_StringCapacities_adsp = g_ExprState_adsp.stringCapacities;
+inline auto& g_IntTempsInUse_adsp = g_ExprState_adsp.temps.intInUse;
+inline auto& g_FloatTempsInUse_adsp = g_ExprState_adsp.temps.floatInUse;
+inline auto& g_DoubleTempsInUse_adsp = g_ExprState_adsp.temps.doubleInUse;
+inline auto& g_IntTempsDeclared_adsp = g_ExprState_adsp.temps.intDeclared;
+inline auto& g_FloatTempsDeclared_adsp = g_ExprState_adsp.temps.floatDeclared;
+inline auto& g_DoubleTempsDeclared_adsp = g_ExprState_adsp.temps.doubleDeclared;
 // The capacity of a symbol, -1 when none was declared.
 int StringCapacity_adsp(const std::string& symbol);
 // The capacity of the string a string assignment writes when `targetRegister`
@@ -44,7 +51,3 @@ private:
     std::string m_SavedRegister;
     int m_SavedCapacity;
 };
-
-// Every global of this stage (the register pool and the temporaries
-// counters too) back to its value before the first build.
-void ResetExprState_adsp();

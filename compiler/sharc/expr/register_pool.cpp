@@ -2,8 +2,6 @@
 
 #include "compile_error.h"
 
-RegisterPool_adsp g_RegisterPool_adsp;
-
 namespace {
 
 // The SHARC register table: the banks that name the slots (MR before the

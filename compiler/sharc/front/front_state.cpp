@@ -4,11 +4,6 @@
 #include "encoded_symbols.h"
 #include "port.h"
 
-FrontState_adsp& FrontState() {
-    static FrontState_adsp state;
-    return state;
-}
-
 LibraryImportHooks_adsp g_LibraryImportHooks_adsp;
 
 void DeleteImportedLibrary_adsp(CLibrary* library) {
@@ -95,8 +90,4 @@ void RecordAsmLineOrigins_adsp(const std::string& code, const AsmLineOrigin_adsp
 const AsmLineOrigin_adsp* FindAsmLineOrigin_adsp(const std::string& instruction) {
     auto it = g_AsmLineOrigins_adsp.find(AsmOriginKey_adsp(instruction));
     return it == g_AsmLineOrigins_adsp.end() ? nullptr : &it->second;
-}
-
-void ResetFrontState_adsp() {
-    FrontState() = FrontState_adsp{};
 }

@@ -8,6 +8,7 @@
 #include "compile_error.h"
 #include "diagnostics.h"
 #include "expr/data_types.h"
+#include "expr/expr_state.h"
 #include "expr/register_pool.h"
 #include "port.h"
 #include "preprocessor.h"

@@ -9,15 +9,12 @@ struct ImageState_adsp {
     int reportStackSize = 0;
     bool operator==(const ImageState_adsp&) const = default;
 };
-ImageState_adsp& ImageState();
+extern ImageState_adsp g_ImageState_adsp;
 
-inline auto& g_ReportCodeSize = ImageState().reportCodeSize;
-inline auto& g_ReportWorkspaceSize = ImageState().reportWorkspaceSize;
-inline auto& g_ReportStackSize = ImageState().reportStackSize;
+inline auto& g_ReportCodeSize = g_ImageState_adsp.reportCodeSize;
+inline auto& g_ReportWorkspaceSize = g_ImageState_adsp.reportWorkspaceSize;
+inline auto& g_ReportStackSize = g_ImageState_adsp.reportStackSize;
 
 // Called with the back end's progress position (83/92 at its start, 90/96
 // after encoding); the IDE points it at its progress dialog. Not per-build.
 extern void (*g_BackEndProgressHook_adsp)(int position);
-
-// Every global of this stage back to its value before the first build.
-void ResetImageState_adsp();

@@ -22,13 +22,10 @@ struct OptState_adsp {
     CLibrary* currentLibrary = nullptr;
     bool operator==(const OptState_adsp&) const = default;
 };
-OptState_adsp& OptState();
+extern OptState_adsp g_OptState_adsp;
 
-inline auto& g_OptInitLines = OptState().initLines;
-inline auto& g_OptEventLines = OptState().eventLines;
-inline auto& g_OptFinishLines = OptState().finishLines;
-inline auto& g_OptTailLines = OptState().tailLines;
-inline auto& g_CurrentLibrary = OptState().currentLibrary;
-
-// Every global of this stage back to its value before the first build.
-void ResetOptState_adsp();
+inline auto& g_OptInitLines = g_OptState_adsp.initLines;
+inline auto& g_OptEventLines = g_OptState_adsp.eventLines;
+inline auto& g_OptFinishLines = g_OptState_adsp.finishLines;
+inline auto& g_OptTailLines = g_OptState_adsp.tailLines;
+inline auto& g_CurrentLibrary = g_OptState_adsp.currentLibrary;

@@ -156,8 +156,8 @@ public:
 private:
     // Taken from the state itself when the pass runs: the section references
     // of other files may not be bound yet while statics are initialised.
-    OptSection_adsp* const kSections[4] = {&OptState().initLines, &OptState().eventLines,
-                                           &OptState().finishLines, &OptState().tailLines};
+    OptSection_adsp* const kSections[4] = {&g_OptState_adsp.initLines, &g_OptState_adsp.eventLines,
+                                           &g_OptState_adsp.finishLines, &g_OptState_adsp.tailLines};
     struct Span {
         size_t at, size;
     };

@@ -35,16 +35,13 @@ struct StmtState_adsp {
     std::map<std::string, SourcePosition_adsp> gotoPositions;
     bool operator==(const StmtState_adsp&) const = default;
 };
-StmtState_adsp& StmtState();
+extern StmtState_adsp g_StmtState_adsp;
 
-inline auto& g_IfBlockIndexStack = StmtState().ifBlockIndexStack;
-inline auto& g_IfElseSeenStack = StmtState().ifElseSeenStack;
-inline auto& g_StringAssignTarget = StmtState().stringAssignTarget;
-inline auto& g_TargetExternal21160 = StmtState().targetExternal21160;
-inline auto& g_TargetMemoryU21160 = StmtState().targetMemoryU21160;
-inline auto& g_SelectCaseCounter = StmtState().selectCaseCounter;
-inline auto& g_BuildingLibrary = StmtState().buildingLibrary;
-inline auto& g_GotoPositions_adsp = StmtState().gotoPositions;
-
-// Every global of this stage back to its value before the first build.
-void ResetStmtState_adsp();
+inline auto& g_IfBlockIndexStack = g_StmtState_adsp.ifBlockIndexStack;
+inline auto& g_IfElseSeenStack = g_StmtState_adsp.ifElseSeenStack;
+inline auto& g_StringAssignTarget = g_StmtState_adsp.stringAssignTarget;
+inline auto& g_TargetExternal21160 = g_StmtState_adsp.targetExternal21160;
+inline auto& g_TargetMemoryU21160 = g_StmtState_adsp.targetMemoryU21160;
+inline auto& g_SelectCaseCounter = g_StmtState_adsp.selectCaseCounter;
+inline auto& g_BuildingLibrary = g_StmtState_adsp.buildingLibrary;
+inline auto& g_GotoPositions_adsp = g_StmtState_adsp.gotoPositions;

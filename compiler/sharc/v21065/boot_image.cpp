@@ -23,15 +23,6 @@ std::array<uint16_t, kBootKernelValues_21065> FreshBootKernel_21065() {
     return kernel;
 }
 
-State_21065& State21065() {
-    static State_21065 state;
-    return state;
-}
-
-void ResetState_21065() {
-    State21065() = State_21065{};
-}
-
 std::vector<uint8_t> BootImageBytes_21065(const std::vector<uint8_t>& code) {
     const size_t words = code.size() / 6;
     g_BootKernel_21065[kBootKernelCountEntry_21065] = static_cast<uint16_t>(words + 2);

@@ -57,10 +57,8 @@ struct State_21065 {
     std::array<uint16_t, kBootKernelValues_21065> bootKernel = FreshBootKernel_21065();
     bool operator==(const State_21065&) const = default;
 };
-State_21065& State21065();
-inline auto& g_BootKernel_21065 = State21065().bootKernel;
-// Every global of the 21065 stages back to its value before the first build.
-void ResetState_21065();
+extern State_21065 g_State_21065;
+inline auto& g_BootKernel_21065 = g_State_21065.bootKernel;
 // Largest process: entry 246 holds words + 2 in 16 bits.
 constexpr int kMaxBootWords_21065 = 0xFFFF - 2;
 // The boot image of code words already in image byte order: the kernel (only

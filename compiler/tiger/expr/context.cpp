@@ -146,12 +146,3 @@ void EmitContextSaveRestore_tiger(std::vector<std::string>& lines, int /*process
     for (std::string& line : r.restore)
         lines.push_back(std::move(line));
 }
-
-TigerExprState& ExprState_tiger() {
-    static TigerExprState state;
-    return state;
-}
-
-void ResetExprState_tiger() {
-    ExprState_tiger() = TigerExprState{};
-}

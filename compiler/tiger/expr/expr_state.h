@@ -26,32 +26,31 @@ struct TigerExprState {
     std::string stringAssignTarget;
     // Declared characters of each STRING variable, by symbol.
     std::map<std::string, int> stringCapacities;
+    bool operator==(const TigerExprState&) const = default;
 };
-TigerExprState& ExprState_tiger();
+extern TigerExprState g_ExprState_tiger;
 
-inline auto& g_IntTempsInUse_tiger = ExprState_tiger().intTempsInUse;
-inline auto& g_FloatTempsInUse_tiger = ExprState_tiger().floatTempsInUse;
-inline auto& g_Float40TempsInUse_tiger = ExprState_tiger().float40TempsInUse;
-inline auto& g_IntTempsDeclared_tiger = ExprState_tiger().intTempsDeclared;
-inline auto& g_FloatTempsDeclared_tiger = ExprState_tiger().floatTempsDeclared;
-inline auto& g_Float40TempsDeclared_tiger = ExprState_tiger().float40TempsDeclared;
-inline auto& g_Stack1Pointer_tiger = ExprState_tiger().stack1Pointer;
-inline auto& g_Stack2Pointer_tiger = ExprState_tiger().stack2Pointer;
-inline auto& g_Stack1Depth_tiger = ExprState_tiger().stack1Depth;
-inline auto& g_Stack2Depth_tiger = ExprState_tiger().stack2Depth;
-inline auto& g_Stack1Usage_tiger = ExprState_tiger().stack1Usage;
-inline auto& g_Stack2Usage_tiger = ExprState_tiger().stack2Usage;
-inline auto& g_Stack1MaxUsage_tiger = ExprState_tiger().stack1MaxUsage;
-inline auto& g_Stack2MaxUsage_tiger = ExprState_tiger().stack2MaxUsage;
-inline auto& g_Stack1Id_tiger = ExprState_tiger().stack1Id;
-inline auto& g_Stack2Id_tiger = ExprState_tiger().stack2Id;
-inline auto& g_Stack2Used_tiger = ExprState_tiger().stack2Used;
-inline auto& g_WarningsEnabled_tiger = ExprState_tiger().warningsEnabled;
-inline auto& g_ConstTableCounter_tiger = ExprState_tiger().constTableCounter;
-inline auto& g_StringAssignTarget_tiger = ExprState_tiger().stringAssignTarget;
-inline auto& g_StringCapacities_tiger = ExprState_tiger().stringCapacities;
-
-void ResetExprState_tiger();
+inline auto& g_IntTempsInUse_tiger = g_ExprState_tiger.intTempsInUse;
+inline auto& g_FloatTempsInUse_tiger = g_ExprState_tiger.floatTempsInUse;
+inline auto& g_Float40TempsInUse_tiger = g_ExprState_tiger.float40TempsInUse;
+inline auto& g_IntTempsDeclared_tiger = g_ExprState_tiger.intTempsDeclared;
+inline auto& g_FloatTempsDeclared_tiger = g_ExprState_tiger.floatTempsDeclared;
+inline auto& g_Float40TempsDeclared_tiger = g_ExprState_tiger.float40TempsDeclared;
+inline auto& g_Stack1Pointer_tiger = g_ExprState_tiger.stack1Pointer;
+inline auto& g_Stack2Pointer_tiger = g_ExprState_tiger.stack2Pointer;
+inline auto& g_Stack1Depth_tiger = g_ExprState_tiger.stack1Depth;
+inline auto& g_Stack2Depth_tiger = g_ExprState_tiger.stack2Depth;
+inline auto& g_Stack1Usage_tiger = g_ExprState_tiger.stack1Usage;
+inline auto& g_Stack2Usage_tiger = g_ExprState_tiger.stack2Usage;
+inline auto& g_Stack1MaxUsage_tiger = g_ExprState_tiger.stack1MaxUsage;
+inline auto& g_Stack2MaxUsage_tiger = g_ExprState_tiger.stack2MaxUsage;
+inline auto& g_Stack1Id_tiger = g_ExprState_tiger.stack1Id;
+inline auto& g_Stack2Id_tiger = g_ExprState_tiger.stack2Id;
+inline auto& g_Stack2Used_tiger = g_ExprState_tiger.stack2Used;
+inline auto& g_WarningsEnabled_tiger = g_ExprState_tiger.warningsEnabled;
+inline auto& g_ConstTableCounter_tiger = g_ExprState_tiger.constTableCounter;
+inline auto& g_StringAssignTarget_tiger = g_ExprState_tiger.stringAssignTarget;
+inline auto& g_StringCapacities_tiger = g_ExprState_tiger.stringCapacities;
 
 // Temporaries of the current line; the declaration of a new one is appended
 // to `declarations`.

@@ -151,15 +151,3 @@ void ReleaseKeywordRegistries_tiger() {
         if (!dynamic_cast<CLibObject_tiger*>(prototype)) delete prototype;
     g_FunctionMap_tiger.clear();
 }
-
-TigerFrontState& FrontState_tiger() {
-    static TigerFrontState state;
-    return state;
-}
-
-void ResetFrontState_tiger() {
-    g_SelectCaseStack_tiger.clear();
-    ReleaseKeywordRegistries_tiger();
-    g_UnpackedTempDeclared = 0;
-    FrontState_tiger() = TigerFrontState{};
-}

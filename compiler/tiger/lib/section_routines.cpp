@@ -50,11 +50,6 @@ int LabelAddress(const std::string& label, int missingError) {
 
 } // namespace
 
-TigerSectionLibraries& SectionLibraries_tiger() {
-    static TigerSectionLibraries libraries;
-    return libraries;
-}
-
 int MarkLibraryRoutine_tiger(const std::string& name, int section, int high) {
     int changed = 0;
     ForEachImported([&](CLibObject_tiger& routine) {
@@ -148,9 +143,4 @@ void LinkSectionLibraryCalls_tiger(std::vector<uint32_t>& code, int section) {
                                std::make_move_iterator(filed.rend()));
     g_SectionLibFunctions_tiger[section - 1].clear();
     g_SectionLibProcedures_tiger[section - 1].clear();
-}
-
-void ResetLibraryState_tiger() {
-    SectionLibraries_tiger() = TigerSectionLibraries{};
-    ReleaseImportedLibraries_tiger();
 }

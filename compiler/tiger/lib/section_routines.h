@@ -15,10 +15,11 @@ struct TigerSectionLibraries {
     // Index section - 1 (1 LOWINIT, 2 INIT, 3 EVENT, 4 FINISH).
     std::array<std::vector<std::unique_ptr<CLibFunction_tiger>>, 4> functions;
     std::array<std::vector<std::unique_ptr<CLibProcedure_tiger>>, 4> procedures;
+    bool operator==(const TigerSectionLibraries&) const = default;
 };
-TigerSectionLibraries& SectionLibraries_tiger();
-inline auto& g_SectionLibFunctions_tiger = SectionLibraries_tiger().functions;
-inline auto& g_SectionLibProcedures_tiger = SectionLibraries_tiger().procedures;
+extern TigerSectionLibraries g_SectionLibraries_tiger;
+inline auto& g_SectionLibFunctions_tiger = g_SectionLibraries_tiger.functions;
+inline auto& g_SectionLibProcedures_tiger = g_SectionLibraries_tiger.procedures;
 
 // After a section's statement walk: completes the section's use marks along
 // the callee lists, copies every marked routine into the section's lists and
@@ -32,6 +33,3 @@ int MarkLibraryRoutine_tiger(const std::string& name, int section, int high);
 // them their labels, patches the calls between them and files their run-time
 // calls. Error 98 for a callee not linked into the section.
 void LinkSectionLibraryCalls_tiger(std::vector<uint32_t>& code, int section);
-
-// The section copies and the imported libraries of a build.
-void ResetLibraryState_tiger();

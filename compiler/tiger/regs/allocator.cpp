@@ -618,21 +618,12 @@ void CRegisterBelegung_tiger::ListUsedRegisters(std::vector<std::string>* out) c
 
 // ---- regs_state ------------------------------------------------------------
 
-TigerRegsState& RegsState_tiger() {
-    static TigerRegsState state;
-    return state;
-}
-
 void InstallAllocator_tiger(std::unique_ptr<CRegisterBelegung_tiger> allocator) {
-    RegsState_tiger().live = std::move(allocator);
-    g_TigerRegisterAllocator = RegsState_tiger().live.get();
+    g_RegsState_tiger.live = std::move(allocator);
+    g_TigerRegisterAllocator = g_RegsState_tiger.live.get();
 }
 
 std::unique_ptr<CRegisterBelegung_tiger> TakeLiveAllocator_tiger() {
     g_TigerRegisterAllocator = nullptr;
-    return std::move(RegsState_tiger().live);
-}
-
-void ResetRegsState_tiger() {
-    RegsState_tiger() = TigerRegsState{};
+    return std::move(g_RegsState_tiger.live);
 }

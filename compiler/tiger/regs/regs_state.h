@@ -19,23 +19,22 @@ struct TigerRegsState {
     std::deque<CRegisterBelegung_tiger*> selectAllocators;
     // Counts the declaration and statement lines of the build.
     int lineStamp = 0;
+    bool operator==(const TigerRegsState&) const = default;
 };
-TigerRegsState& RegsState_tiger();
+extern TigerRegsState g_RegsState_tiger;
 
-inline auto& g_TigerRegisterAllocator = RegsState_tiger().current;
-inline auto& g_LowInitAllocator_tiger = RegsState_tiger().lowInit;
-inline auto& g_InitAllocator_tiger = RegsState_tiger().init;
-inline auto& g_EventAllocator_tiger = RegsState_tiger().event;
-inline auto& g_FinishAllocator_tiger = RegsState_tiger().finish;
-inline auto& g_SavedAllocators_tiger = RegsState_tiger().saved;
-inline auto& g_SelectAllocators_tiger = RegsState_tiger().selectAllocators;
-inline auto& g_TigerLineStamp = RegsState_tiger().lineStamp;
+inline auto& g_TigerRegisterAllocator = g_RegsState_tiger.current;
+inline auto& g_LowInitAllocator_tiger = g_RegsState_tiger.lowInit;
+inline auto& g_InitAllocator_tiger = g_RegsState_tiger.init;
+inline auto& g_EventAllocator_tiger = g_RegsState_tiger.event;
+inline auto& g_FinishAllocator_tiger = g_RegsState_tiger.finish;
+inline auto& g_SavedAllocators_tiger = g_RegsState_tiger.saved;
+inline auto& g_SelectAllocators_tiger = g_RegsState_tiger.selectAllocators;
+inline auto& g_TigerLineStamp = g_RegsState_tiger.lineStamp;
 // The front end's name for the same counter.
-inline auto& g_AllocationStamp_tiger = RegsState_tiger().lineStamp;
+inline auto& g_AllocationStamp_tiger = g_RegsState_tiger.lineStamp;
 
 // Makes `allocator` the live one (the previous live one is deleted).
 void InstallAllocator_tiger(std::unique_ptr<CRegisterBelegung_tiger> allocator);
 // Hands the live allocator over; afterwards there is none.
 std::unique_ptr<CRegisterBelegung_tiger> TakeLiveAllocator_tiger();
-
-void ResetRegsState_tiger();

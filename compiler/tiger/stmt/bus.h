@@ -26,7 +26,12 @@ inline auto& g_BusServices_tiger = TigerBusServices();
 
 // 0 until the first unpacked read of the build (or of a library pass) has
 // declared its temporary.
-extern int g_UnpackedTempDeclared;
+struct TigerBusState {
+    int unpackedTempDeclared = 0;
+    bool operator==(const TigerBusState&) const = default;
+};
+extern TigerBusState g_BusState_tiger;
+inline auto& g_UnpackedTempDeclared = g_BusState_tiger.unpackedTempDeclared;
 
 // ---- shared pieces ----
 inline constexpr const char* kFastBusWindow_tiger = "33000000";

@@ -18,8 +18,6 @@
 
 #include <cstdio>
 
-int g_UnpackedTempDeclared = 0;
-
 BusServices_tiger& TigerBusServices() {
     static BusServices_tiger services{
         [](const std::string& element, const std::string& target, int processorCode, int* ok, int* known,

@@ -4,8 +4,6 @@
 
 namespace transputer {
 
-AsmState g_AsmState;
-
 void DefineLabel(std::string_view label, int position) {
     const LinePlace place{position, static_cast<int>(g_JumpRecords.size())};
     LabelTable::Label& entry = g_AsmState.Labels[g_AsmState.Labels.Intern(label)];

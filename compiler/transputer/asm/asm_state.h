@@ -24,6 +24,7 @@ class CBtocken;
 struct LinePlace {
     int position = 0;
     int jumpsBefore = 0;
+    bool operator==(const LinePlace&) const = default;
 };
 
 // Labels by name, each with its first definition (jumps resolve to it) and
@@ -60,6 +61,7 @@ struct PendingJumpRecord {
     int position = 0;
     uint8_t function = 0;
     uint32_t label = 0;
+    bool operator==(const PendingJumpRecord&) const = default;
 };
 
 struct AsmState {

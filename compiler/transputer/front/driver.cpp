@@ -241,7 +241,7 @@ std::string CompileSource(const CompileArguments& args) {
         if (args.processorCode == 450) ExpandFpuInstructions(args.processorCode);
         SetBuildProgress(optimise ? 45 : 80);
         ClearLineTables();
-        ResetRegistryState();
+        g_RegistryState = RegistryState{};
         ClearControlFlowStacks();
         return args.base;
     } catch (CCompilerexception&) {

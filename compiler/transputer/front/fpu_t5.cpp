@@ -16,8 +16,6 @@
 
 namespace transputer {
 
-int g_FpuLabelCounter = 0;
-
 namespace {
 
 using Lines = std::vector<std::string>;

@@ -8,7 +8,12 @@
 
 namespace transputer {
 
-extern int g_FpuLabelCounter;
+struct FpuState {
+    int LabelCounter = 0; // labels of the expanded sequences
+    bool operator==(const FpuState&) const = default;
+};
+extern FpuState g_FpuState;
+inline int& g_FpuLabelCounter = g_FpuState.LabelCounter;
 
 // Rewrites g_AsmLines so that no line begins with "fp". A compile error
 // leaves with source line 0 and line text " ".

@@ -19,6 +19,7 @@ struct DataTableRow {
     int16_t type = 0;
     int16_t reserved = 0;
     int32_t elementCount = 0;
+    bool operator==(const DataTableRow&) const = default;
 };
 static_assert(sizeof(DataTableRow) == 12);
 
@@ -26,6 +27,7 @@ struct SourcePlace {
     int line = 0;
     int file = 0;
     std::string text;
+    bool operator==(const SourcePlace&) const = default;
 };
 
 struct FrontState {
@@ -52,6 +54,7 @@ struct FrontState {
     std::unordered_set<std::string> DefinedLabels;
     std::vector<std::pair<std::string, SourcePlace>> LabelJumps;
     std::unordered_map<std::string, SourcePlace> AssemblerLines;
+    bool operator==(const FrontState&) const = default;
 };
 
 extern FrontState g_FrontState;
@@ -66,7 +69,5 @@ inline std::vector<DataTableRow>& g_DataTable = g_FrontState.DataTable;
 inline int& g_DataStructCount = g_FrontState.DataStructCount;
 inline int& g_Process2Internal = g_FrontState.Process2Internal;
 inline std::vector<char>& g_ElsePassed = g_FrontState.ElsePassed;
-
-void ResetFrontState();
 
 } // namespace transputer

@@ -12,12 +12,6 @@
 
 namespace transputer {
 
-RegistryState g_RegistryState;
-
-void ResetRegistryState() {
-    g_RegistryState = RegistryState{};
-}
-
 namespace {
 
 #include "front/registry_rows.inc"

@@ -100,12 +100,12 @@ void ClearGeneratorMakers(); // tests: back to the built-in makers
 struct RegistryState {
     std::map<std::string, std::unique_ptr<Ctocken>> StatementMap;
     std::map<std::string, std::unique_ptr<Cftocken>> FunctionMap;
+    bool operator==(const RegistryState&) const = default;
 };
 extern RegistryState g_RegistryState;
 // The statement keywords (the assembler's mnemonics are g_StatementMap).
 inline std::map<std::string, std::unique_ptr<Ctocken>>& g_StatementGenerators = g_RegistryState.StatementMap;
 inline std::map<std::string, std::unique_ptr<Cftocken>>& g_FunctionMap = g_RegistryState.FunctionMap;
-void ResetRegistryState();
 
 void RegisterStatementKeywords(int processorCode);
 

@@ -16,8 +16,6 @@
 
 namespace transputer {
 
-ImageReport g_ImageReport;
-
 namespace {
 
 constexpr uint8_t kAjw = 0xB0, kLdl = 0x70, kLdnl = 0x30, kStl = 0xD0, kCj = 0xA0;
@@ -69,7 +67,7 @@ int64_t DecimalUpToImageLimit(std::string_view text) {
 // Empties everything the build owned, after success and error alike.
 void ClearBuildState() {
     ResetAsmState();
-    ResetFrontState();
+    g_FrontState = FrontState{};
 }
 
 } // namespace

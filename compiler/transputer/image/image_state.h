@@ -8,6 +8,7 @@ struct ImageReport {
     int CodeSize = 0;
     int WorkspaceSize = 0;
     int FinishCodeOffset = 0;
+    bool operator==(const ImageReport&) const = default;
 };
 
 extern ImageReport g_ImageReport;

@@ -7,8 +7,6 @@
 namespace transputer {
 
 int g_HighPriorityCode = 0;
-int g_TemperLocalsDeclared = 0;
-int g_TemperLabelCounter = 0;
 
 namespace {
 

@@ -8,8 +8,16 @@ namespace transputer {
 
 // 1 after a "PRI_HIGH" line, 0 after a "PRI_LOW" line; kept between runs.
 extern int g_HighPriorityCode;
-extern int g_TemperLocalsDeclared;
-extern int g_TemperLabelCounter;
+
+// The T5 float-support rewrite's work locals and labels.
+struct FloatSupportState {
+    int TemperLocalsDeclared = 0;
+    int TemperLabelCounter = 0;
+    bool operator==(const FloatSupportState&) const = default;
+};
+extern FloatSupportState g_FloatSupportState;
+inline int& g_TemperLocalsDeclared = g_FloatSupportState.TemperLocalsDeclared;
+inline int& g_TemperLabelCounter = g_FloatSupportState.TemperLabelCounter;
 
 void ExpandFloatSupportInstructions();
 void TrackPriorityMarker(const std::string& line);

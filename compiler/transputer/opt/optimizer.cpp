@@ -12,12 +12,6 @@
 
 namespace transputer {
 
-OptState g_OptState;
-
-void ResetOptState() {
-    g_OptState = OptState{};
-}
-
 namespace {
 
 bool IsScalarDeclaration(const std::string& line) {

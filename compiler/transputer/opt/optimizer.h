@@ -11,10 +11,10 @@ namespace transputer {
 
 struct OptState {
     int CalcRegionSeen = 0; // a calculation region was met or folded
+    bool operator==(const OptState&) const = default;
 };
 extern OptState g_OptState;
 inline int& g_CalcRegionSeen = g_OptState.CalcRegionSeen;
-void ResetOptState();
 
 void OptimizeAssembly(int processorCode);
 

@@ -402,6 +402,48 @@ TEST_F(MiboBuild, ResetAfterAFailedBuildLeavesFreshState) {
     EXPECT_TRUE(g_SourceLines.empty());
 }
 
+// Library, program with it and failed program, at both optimiser levels:
+// after each the target's reset leaves every stage as before the first build.
+TEST_F(MiboBuild, EveryStageIsFreshAfterEveryBuild) {
+    ASSERT_NO_FATAL_FAILURE(MakeSampleLibrary());
+    const auto expectFresh = [] {
+        EXPECT_TRUE(g_FrontState_mibo == MiboFrontState{});
+        EXPECT_TRUE(g_StmtState_mibo == MiboStmtState{});
+        EXPECT_TRUE(g_ExprState_mibo == MiboExprState{});
+        EXPECT_TRUE(g_BuiltinState_mibo == MiboBuiltinState{});
+        EXPECT_TRUE(g_ImageState_mibo == MiboImageState{});
+        EXPECT_TRUE(g_CoreBuildState == CoreBuildState{});
+        // Stages whose records have no equality: fresh ones are empty.
+        const MiboAsmState& as = g_AsmState_mibo;
+        EXPECT_TRUE(as.MnemonicMap.empty() && as.LabelAddressMap.empty() && as.LabelRecords.empty());
+        EXPECT_TRUE(as.GlobalAddressMap.empty() && as.SymbolExportMap.empty() && as.JumpRecords.empty());
+        EXPECT_TRUE(as.ConstTableWords.empty() && as.DataPlacements.empty());
+        const MiboEmitState& emit = g_EmitState_mibo;
+        EXPECT_TRUE(!emit.instructionStack && emit.sideBuffers.empty());
+        EXPECT_EQ(emit.lastSideBuffer, -1);
+        EXPECT_EQ(emit.currentSideBuffer, -1);
+        const MiboLibState& lib = g_LibState_mibo;
+        EXPECT_TRUE(!lib.currentLibrary && lib.routineTableHigh.empty() && lib.routineTableLow.empty());
+        EXPECT_TRUE(lib.builtFunctions.empty() && lib.builtProcedures.empty());
+        EXPECT_EQ(lib.stackPointerLoaded, 0);
+    };
+    expectFresh();
+    request.kind = BuildKind::MakeBinFile;
+    for (int level : {0, 2})
+        for (const char* source :
+             {"IMPORT LIB.LIT\r\nDIM COUNT AS LONG\r\nDIM I AS LONG\r\nEVENT:\r\n  ACCUMULATE(COUNT, 1)\r\n"
+              "  FOR I = 1 TO 3\r\n    IF (COUNT > 2) THEN COUNT = 0\r\n  NEXT I\r\n  GOTO 5\r\n  LABEL "
+              "5\r\n",
+              "DIM COUNT AS LONG\r\nEVENT:\r\n  IF (COUNT > 2) THEN\r\n    GOTO 9\r\n"}) {
+            SCOPED_TRACE(source);
+            request.process.optLevel = level;
+            const CCompilerexception e = Build(source);
+            EXPECT_EQ(e.m_ErrorNumber != 0, source[0] == 'D') << e.m_ErrorNumber << " " << e.m_LineText;
+            target->reset();
+            expectFresh();
+        }
+}
+
 } // namespace
 
 namespace {

@@ -54,7 +54,8 @@ protected:
     }
     // A / divisor stored into Q, as the assignment does it, in an EVENT section.
     Lines Program(const std::string& divisor, int processor = 21062) {
-        ResetExprState_adsp();
+        ResetRegisterPool_adsp();
+        g_ExprState_adsp = ExprState_adsp{};
         MarkRegisterInUse_adsp("R2"); // the assignment's value register
         const std::string code = CompileIntegerExpression_adsp("A/" + divisor, "R2", processor);
         Lines p = {"@EVENTPOINTER;", "NOP;", "NOP;", "NOP;", "NOP;", "NOP;"};

@@ -18,7 +18,7 @@ using Lines = std::vector<std::string>;
 class DeclarationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetFrontState_adsp();
+        g_FrontState_adsp = FrontState_adsp{};
         ResetRegisterPool_adsp();
         MainFrame().BeginBuild();
         g_BuildDebugMode = 0;

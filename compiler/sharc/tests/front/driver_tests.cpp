@@ -52,7 +52,7 @@ protected:
         MainFrame().BeginBuild();
     }
     void TearDown() override {
-        ResetFrontState_adsp();
+        g_FrontState_adsp = FrontState_adsp{};
         g_HighPriorityProcess = 0;
         g_OptimizeEnabled = 0;
         g_ExtendedOutput = 0;
@@ -60,7 +60,7 @@ protected:
     }
     // Builds fixture `name`; returns the error number that left, 0 if none.
     int Build(const std::string& name, const Options& o, TraceSettings* trace = nullptr) {
-        ResetFrontState_adsp();
+        g_FrontState_adsp = FrontState_adsp{};
         g_HighPriorityProcess = o.high;
         g_OptimizeEnabled = o.optimise;
         try {

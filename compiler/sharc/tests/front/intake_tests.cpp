@@ -21,7 +21,7 @@ using Lines = std::vector<std::string>;
 class IntakeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetFrontState_adsp();
+        g_FrontState_adsp = FrontState_adsp{};
         g_BuildDebugMode = 0;
         g_HighPriorityProcess = 1;
         g_SourceFileNames = {"MAIN.BAS", "INC.INC"};

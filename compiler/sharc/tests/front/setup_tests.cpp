@@ -22,7 +22,7 @@ bool Has(const Lines& lines, const std::string& line) {
 class SetupTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetFrontState_adsp();
+        g_FrontState_adsp = FrontState_adsp{};
         g_HighPriorityProcess = 0;
         sets.Clear();
         sets.init.Append("A = 1", 6, 0);
@@ -130,7 +130,7 @@ TEST_F(SetupTest, TimingAnalyserWithExternalEvent) {
 }
 
 TEST(RegistryTest, KeywordsOfBothMaps) {
-    ResetFrontState_adsp();
+    g_FrontState_adsp = FrontState_adsp{};
     RegisterStatementKeywords_adsp(21160);
     EXPECT_EQ(g_StatementMap.Size(), 82u);
     ASSERT_TRUE(g_StatementMap.Contains("="));

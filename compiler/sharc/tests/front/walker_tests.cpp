@@ -35,7 +35,7 @@ private:
 class WalkerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetFrontState_adsp();
+        g_FrontState_adsp = FrontState_adsp{};
         ResetRegisterPool_adsp();
         MainFrame().BeginBuild();
         g_SourceFileNames = {"MAIN.BAS", "LIB.INC"};

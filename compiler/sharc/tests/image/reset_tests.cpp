@@ -3,6 +3,7 @@
 #include "asm/compute_encoders.h"
 #include "chip_tables.h"
 #include "compile_error.h"
+#include "compiler_state.h"
 #include "diagnostics.h"
 #include "image/sharc_build.h"
 #include "preprocessor.h"
@@ -65,13 +66,15 @@ TEST(SharcReset, EveryStageIsFreshAfterEverySample) {
             } catch (const CCompilerexception&) {
             }
             target.reset();
-            EXPECT_TRUE(StmtState() == StmtState_adsp{});
-            EXPECT_TRUE(ExprState() == ExprState_adsp{});
-            EXPECT_TRUE(AsmState() == AsmState_adsp{});
-            EXPECT_TRUE(FrontState() == FrontState_adsp{});
-            EXPECT_TRUE(OptState() == OptState_adsp{});
-            EXPECT_TRUE(ImageState() == ImageState_adsp{});
-            EXPECT_TRUE(State21065() == State_21065{});
+            EXPECT_TRUE(g_StmtState_adsp == StmtState_adsp{});
+            EXPECT_TRUE(g_ExprState_adsp == ExprState_adsp{});
+            EXPECT_TRUE(g_RegisterPool_adsp == RegisterPool_adsp{});
+            EXPECT_TRUE(g_AsmState_adsp == AsmState_adsp{});
+            EXPECT_TRUE(g_FrontState_adsp == FrontState_adsp{});
+            EXPECT_TRUE(g_OptState_adsp == OptState_adsp{});
+            EXPECT_TRUE(g_ImageState_adsp == ImageState_adsp{});
+            EXPECT_TRUE(g_State_21065 == State_21065{});
+            EXPECT_TRUE(g_CoreBuildState == CoreBuildState{});
             EXPECT_TRUE(g_HwAddrMux.empty());
             EXPECT_TRUE(g_HwAddrDelayRead6.empty());
             EXPECT_TRUE(g_SourceLines.empty());

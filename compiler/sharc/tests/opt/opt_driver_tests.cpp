@@ -49,7 +49,7 @@ TEST(OptimizerDriver, SplitsIntoSectionsAndJoinsOneLinePerElement) {
     SplitIntoSections_adsp();
     EXPECT_EQ(g_OptInitLines.size(), 2u);
     EXPECT_TRUE(g_OptFinishLines.empty());
-    ResetOptState_adsp();
+    g_OptState_adsp = OptState_adsp{};
 }
 
 // A process whose every section holds a jump chain, a NOP triple, a library

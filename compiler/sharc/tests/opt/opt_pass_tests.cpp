@@ -325,7 +325,7 @@ TEST(UnusedVariables, WriteOnlyLocalsGo) {
     EXPECT_EQ(g_OptEventLines, (Lines{"@EVENTPOINTER;", "R2=01;", "DM(@ILN@LD@KEEP,I0)=R2;",
                                       "R3=DM(@ILN@LD@KEEP,I0);", "R4=R1+R2, DM(@ILN@LD@T,I0)=R2;"}));
     EXPECT_EQ(RemoveUnusedVariables_adsp(), 0);
-    ResetOptState_adsp();
+    g_OptState_adsp = OptState_adsp{};
 }
 
 TEST(UnusedVariables, ManyVariablesGoTheSameWay) {
@@ -360,7 +360,7 @@ TEST(UnusedVariables, ManyVariablesGoTheSameWay) {
     EXPECT_EQ(std::count(g_OptInitLines.begin(), g_OptInitLines.end(), "@ILN@LD@TEMP;"), 0);
     EXPECT_EQ(std::count(g_OptInitLines.begin(), g_OptInitLines.end(), "@ILN@LD@T;"), 1);
     EXPECT_EQ(g_OptEventLines.size(), 5u + 12u + 12u); // TEMP and 28 P stores went
-    ResetOptState_adsp();
+    g_OptState_adsp = OptState_adsp{};
 }
 
 TEST(RenamingTests, TokensLoadsAndRenames) {
@@ -545,7 +545,7 @@ TEST(UnusedVariables, GlobalsArraysAndLateDefinitionsStay) {
     EXPECT_EQ(RemoveUnusedVariables_adsp(), 1);
     EXPECT_EQ(g_OptInitLines, (Lines{"@IGN@LD@X;", "@ILN@LA@ARR[4];", "INITEND", "@ILN@LD@LATE;", "R1=0;"}));
     EXPECT_EQ(g_OptEventLines.size(), 4u);
-    ResetOptState_adsp();
+    g_OptState_adsp = OptState_adsp{};
 }
 
 TEST(ConstantCompares, SignedValuesAndOneRegister) {
@@ -602,7 +602,7 @@ TEST(JumpThreading, LabelReferencedFromAnotherSectionStays) {
     ThreadJumps_adsp(g_OptEventLines);
     EXPECT_EQ(g_OptEventLines, (Lines{"@EVENTPOINTER;", "IF EQ JUMP (PC, MA_Q);", "MA_P:;",
                                       "JUMP (PC, MA_Q);", "MA_Q:;", "RTS;"}));
-    ResetOptState_adsp();
+    g_OptState_adsp = OptState_adsp{};
 }
 
 } // namespace

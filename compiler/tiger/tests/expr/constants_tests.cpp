@@ -137,7 +137,7 @@ TEST_F(TigerExpr, TemporariesAreDeclaredOncePerBuild) {
     EXPECT_EQ(NewIntTemporary_tiger(declarations), "@ILN@2@@TempInt1");
     EXPECT_EQ(declarations, before);
     g_BuildingLibrary_tiger = 1;
-    ResetExprState_tiger();
+    g_ExprState_tiger = TigerExprState{};
     declarations.clear();
     EXPECT_EQ(NewFloat40Temporary_tiger(declarations), "@FSN@2@@TempFloat401");
     EXPECT_EQ(declarations, "@FSN@2@@TempFloat401;\n.V_ALLIGN(4,S);;\n");

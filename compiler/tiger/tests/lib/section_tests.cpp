@@ -18,7 +18,8 @@ protected:
         g_ImportedLibraries_tiger = {first, second};
     }
     void TearDown() override {
-        ResetLibraryState_tiger();
+        g_SectionLibraries_tiger = ::TigerSectionLibraries{};
+        ReleaseImportedLibraries_tiger();
         ResetAsmState_tiger();
         g_RuntimeCallFixups.clear();
         g_Stack1MaxUsage_tiger = g_Stack2MaxUsage_tiger = 0;

@@ -14,6 +14,7 @@
 #include "transputer_target.h"
 
 #include "build_settings.h"
+#include "compiler_state.h"
 #include "port.h"
 #include "text_utils.h"
 
@@ -1012,6 +1013,43 @@ TEST_F(BuiltinBuildTest, ABuiltInsErrorCarriesItsStatementsLine) {
         EXPECT_EQ(error.m_ErrorNumber, c.error) << c.line;
         EXPECT_EQ(error.m_LineNumber, 17) << c.line; // behind the 13-line header
     }
+}
+
+// After any build, good or failed, optimised or not, the target's reset
+// leaves every stage's state as fresh as before the first build.
+TEST_F(BuiltinBuildTest, TheResetLeavesEveryStageFresh) {
+    const std::string good = "DIM A, K AS INTEGER\r\nGLOBAL DATA_2[10] AS LONG\r\nINIT:\r\nA = 1\r\n"
+                             "EVENT:\r\nFOR K = 1 TO 3\r\nA = A + K\r\nNEXT K\r\nIF (A > 2) THEN\r\n"
+                             "A = ADC(1)\r\nELSE\r\nGOTO 7\r\nENDIF\r\nLABEL 7\r\nDATA_2[1] = A\r\n"
+                             "FINISH:\r\nA = 0\r\n";
+    const std::string floats = "DIM F AS FLOAT\r\nEVENT:\r\nF = SQRT(F) * 2.5 + SIN(F)\r\n";
+    const std::string failed = "DIM A AS INTEGER\r\nEVENT:\r\nIF (A > 2) THEN\r\nA = 1\r\nGOTO 99\r\n";
+    for (int optimise : {0, 1})
+        for (int code : {200, 400, 450, 800})
+            for (const std::string* body : {&good, &floats, &failed}) {
+                if (body == &floats && code != 450 && code != 800) continue;
+                SCOPED_TRACE(std::to_string(code) + " " + *body);
+                g_OptimizeEnabled = optimise;
+                try {
+                    EXPECT_EQ(Build(*body, code).ok, body != &failed);
+                } catch (const CCompilerexception& e) {
+                    EXPECT_EQ(body, &failed) << e.m_ErrorNumber << " at " << e.m_LineNumber;
+                }
+                TransputerTarget().reset();
+                EXPECT_TRUE(g_FrontState == FrontState{});
+                EXPECT_TRUE(g_RegistryState == RegistryState{});
+                EXPECT_TRUE(g_OptState == OptState{});
+                EXPECT_TRUE(g_FpuState == FpuState{});
+                EXPECT_TRUE(g_FloatSupportState == FloatSupportState{});
+                // The label table has no equality of its own: a fresh one is empty.
+                const AsmState& as = g_AsmState;
+                EXPECT_TRUE(as.StatementMap.empty() && as.LocalAddressMap.empty() && as.JumpRecords.empty());
+                EXPECT_TRUE(as.CallJumpsBefore.empty() && g_RuntimeCallFixups.empty());
+                EXPECT_EQ(as.Labels.size(), 0u);
+                EXPECT_EQ(as.FinishCodeOffset + as.FinishJumpsBefore, 0);
+                EXPECT_TRUE(g_CoreBuildState == CoreBuildState{});
+            }
+    g_OptimizeEnabled = 0;
 }
 
 } // namespace

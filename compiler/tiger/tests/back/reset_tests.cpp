@@ -1,0 +1,58 @@
+// After any build, good or failed, optimised or not, the target's reset
+// leaves every stage's state as fresh as before the first build.
+#include "../front/front_fixture.h"
+
+#include "asm/encoder.h"
+#include "build.h"
+#include "build_request.h"
+#include "compiler_state.h"
+#include "expr/expr_state.h"
+#include "front/front_state.h"
+#include "lib/section_routines.h"
+#include "regs/regs_state.h"
+#include "state.h"
+#include "stmt/bus.h"
+
+namespace {
+
+using TigerReset = TigerFront;
+
+TEST_F(TigerReset, EveryStageIsFreshAfterEveryBuild) {
+    const std::string good = "DIM A AS INTEGER\nDIM B AS INTEGER\nDIM C AS INTEGER\nDIM F AS FLOAT\n"
+                             "INIT:\n  A = 0\nEVENT:\n  A = B + 1\n"
+                             "  IF (A > 5) THEN\n    INC C\n  ELSE\n    DEC C\n  ENDIF\n"
+                             "  SELECTCASE C\n  CASE 0\n    B = 1\n  CASEELSE\n    B = 3\n  ENDSELECT\n"
+                             "  GOTO 4\n  NOP\n  LABEL 4\n  F = ABS(F) + SQRT(F)\n"
+                             "FINISH:\n  B = 0\n";
+    const std::string failed = "DIM A AS INTEGER\nEVENT:\n  IF (A > 5) THEN\n    A = 1\n  GOTO 9\n";
+    const CompilerTarget target = TigerTarget();
+    for (int optimize : {0, 1})
+        for (const std::string* source : {&good, &failed}) {
+            SCOPED_TRACE(*source);
+            BuildRequest request = WholeBuild("reset", *source, 2);
+            request.optimize = optimize;
+            {
+                const BuildFlagsScope scope(request);
+                try {
+                    EXPECT_EQ(target.build(request).ok, source == &good);
+                } catch (const CCompilerexception&) {
+                    EXPECT_EQ(source, &failed);
+                }
+            }
+            for (const BuildMessage& m : messages.Messages())
+                if (source == &good)
+                    ADD_FAILURE() << m.lineNumber << ": " << m.errorNumber << " " << m.lineText;
+            target.reset();
+            EXPECT_TRUE(g_FrontState_tiger == TigerFrontState{});
+            EXPECT_TRUE(g_BusState_tiger == TigerBusState{});
+            EXPECT_TRUE(g_RegsState_tiger == TigerRegsState{});
+            EXPECT_TRUE(g_ExprState_tiger == TigerExprState{});
+            EXPECT_TRUE(g_AsmState_tiger == TigerAsmState{});
+            EXPECT_TRUE(g_ImageState_tiger == TigerImageState{});
+            EXPECT_TRUE(g_SectionLibraries_tiger == TigerSectionLibraries{});
+            EXPECT_TRUE(g_SelectCaseStack_tiger.empty());
+            EXPECT_TRUE(g_CoreBuildState == CoreBuildState{});
+        }
+}
+
+} // namespace
