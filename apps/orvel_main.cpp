@@ -13,7 +13,7 @@
 #include "compiler/sharc/image/sharc_build.h"
 #endif
 #ifdef TARVO_HAVE_SHARC_LIBRARIES
-#include "compiler/libraries/sharc/import.h"
+#include "compiler/sharc/lib/import.h"
 #endif
 #ifdef TARVO_HAVE_TIGER
 #include "compiler/tiger/build.h"

@@ -5,8 +5,8 @@
 #include "diagnostics.h"
 #include "opt/opt_state.h"
 #include "port.h"
-#include "sharc/builder.h"
-#include "sharc/library.h"
+#include "sharc/lib/builder.h"
+#include "sharc/lib/library.h"
 
 #include "tests/executor.h"
 

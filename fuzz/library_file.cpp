@@ -5,8 +5,8 @@
 #include "lib/library_file.h"
 #include "compile_error.h"
 #include "fuzz_support.h"
-#include "sharc/import.h"
-#include "sharc/library.h"
+#include "sharc/lib/import.h"
+#include "sharc/lib/library.h"
 
 #include <cstdint>
 #include <filesystem>

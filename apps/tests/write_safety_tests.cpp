@@ -5,7 +5,7 @@
 #include "ide_globals.h"
 #include "source_document.h"
 
-#include "compiler/libraries/sharc/import.h"
+#include "compiler/sharc/lib/import.h"
 #include "compiler/mibo/mibo_target.h"
 #include "compiler/sharc/image/sharc_build.h"
 #include "compiler/tiger/build.h"

@@ -2,11 +2,11 @@
 #include "mibo_target.h"
 
 #include "asm/registry.h"
-#include "back/final_pass.h"
 #include "image/back_end.h"
 #include "lib/library_build.h"
 #include "lib/library_file.h"
 #include "lib/library_link.h"
+#include "opt/jump_optimizer.h"
 
 #include "front/front.h"
 

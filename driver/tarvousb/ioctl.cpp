@@ -3,6 +3,8 @@
 #include "tarvousb.h"
 #include "tarvousb_codes.h"
 
+#include "le_words.h"
+
 #include <cstring>
 
 namespace tarvousb {
@@ -10,11 +12,6 @@ namespace tarvousb {
 using namespace wdm;
 
 namespace {
-
-void Put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 uint32_t DescriptorRead(DeviceObject* device, uint8_t type, uint8_t index, uint16_t language, uint8_t* buffer,
                         uint32_t length) {
@@ -88,13 +85,13 @@ NTSTATUS Serve(DeviceObject* device, IRP* irp, uint32_t code, uint8_t* buffer, u
         if (out < 4) return STATUS_INVALID_PARAMETER;
         uint32_t frame = GetCurrentFrameNumber(device);
         if (frame == 0) return STATUS_UNSUCCESSFUL;
-        Put32(buffer, frame);
+        port::PutLE32(buffer, frame);
         info(4);
         return STATUS_SUCCESS;
     }
     case IOCTL_TARVOUSB_GET_LAST_USBD_STATUS:
         if (out < 4) return STATUS_UNSUCCESSFUL;
-        Put32(buffer, static_cast<uint32_t>(ext->LastUsbdStatus.load()));
+        port::PutLE32(buffer, static_cast<uint32_t>(ext->LastUsbdStatus.load()));
         info(4);
         return STATUS_SUCCESS;
     case IOCTL_TARVOUSB_CLEAR_HALT:

@@ -3,6 +3,7 @@
 #include "buffers.h"
 #include "common.h"
 #include "configuration.h"
+#include "le_words.h"
 #include "math_channels.h"
 #include "number_format.h"
 #include "status.h"
@@ -190,11 +191,6 @@ void WriteASCIIHeader() {
     LineDone(R.buffer.size() - before);
 }
 
-void PutWord(std::string& out, uint32_t w) {
-    const char bytes[4] = {char(w & 0xFF), char((w >> 8) & 0xFF), char((w >> 16) & 0xFF), char(w >> 24)};
-    out.append(bytes, 4);
-}
-
 // The stored channels' words of `count` scans from `first`, scan by scan.
 // Read channel by channel: a wide scan would otherwise read dozens of
 // buffers at once for every record.
@@ -233,12 +229,12 @@ void StoreToFile(int64_t FromScan, int64_t ToScan) {
                 }
                 R.buffer += "\r\n";
             } else {
-                if (!R.isDiadem) PutWord(R.buffer, uint32_t(uint64_t(R.xCounter))); // low 32 bits
+                if (!R.isDiadem) port::AppendLE32(R.buffer, uint32_t(uint64_t(R.xCounter))); // low 32 bits
                 for (size_t k = 0; k < n; ++k) {
                     uint32_t w = words[k];
                     if (R.isDiadem && R.stored[k].valType != 0)
                         w = std::bit_cast<uint32_t>(float(int32_t(w)));
-                    PutWord(R.buffer, w);
+                    port::AppendLE32(R.buffer, w);
                 }
             }
             LineDone(R.buffer.size() - before);

@@ -1,5 +1,7 @@
 #include "usbdi.h"
 
+#include "le_words.h"
+
 #include <new>
 
 namespace usb {
@@ -9,10 +11,6 @@ namespace {
 void Put16(std::vector<uint8_t>& out, size_t at, uint32_t v) {
     out[at] = static_cast<uint8_t>(v);
     out[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 } // namespace
@@ -26,18 +24,18 @@ std::vector<uint8_t> SerializeInterface(const InterfaceInformation& info) {
     out[4] = info.Class;
     out[5] = info.SubClass;
     out[6] = info.Protocol;
-    Put32(out, 8, info.InterfaceHandle);
-    Put32(out, 12, static_cast<uint32_t>(pipes));
+    port::PutLE32(out.data() + 8, info.InterfaceHandle);
+    port::PutLE32(out.data() + 12, static_cast<uint32_t>(pipes));
     for (size_t i = 0; i < pipes; ++i) {
         const PipeInformation& p = info.Pipes[i];
         size_t at = kInterfaceHeaderBytes + kPipeBytes * i;
         Put16(out, at, p.MaximumPacketSize);
         out[at + 2] = p.EndpointAddress;
         out[at + 3] = p.Interval;
-        Put32(out, at + 4, p.PipeType);
-        Put32(out, at + 8, p.PipeHandle);
-        Put32(out, at + 12, p.MaximumTransferSize);
-        Put32(out, at + 16, p.PipeFlags);
+        port::PutLE32(out.data() + at + 4, p.PipeType);
+        port::PutLE32(out.data() + at + 8, p.PipeHandle);
+        port::PutLE32(out.data() + at + 12, p.MaximumTransferSize);
+        port::PutLE32(out.data() + at + 16, p.PipeFlags);
     }
     return out;
 }

@@ -3,7 +3,7 @@
 #include "error_of.h"
 #include "executor.h"
 #include "port.h"
-#include "sharc/library.h"
+#include "sharc/lib/library.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "opt/opt_state.h"
 #include "port.h"
 #include "preprocessor.h"
-#include "sharc/builder.h"
-#include "sharc/call_tree.h"
+#include "sharc/lib/builder.h"
+#include "sharc/lib/call_tree.h"
 
 #include <filesystem>
 

@@ -7,7 +7,7 @@
 #include "expr/register_pool.h"
 #include "front/front_state.h"
 #include "ide_globals.h"
-#include "sharc/library.h"
+#include "sharc/lib/library.h"
 #include "text_utils.h"
 
 #include <gtest/gtest.h>

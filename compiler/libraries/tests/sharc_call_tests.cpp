@@ -1,6 +1,6 @@
 #include "sharc_call_fixture.h"
 
-#include "sharc/library_call.h"
+#include "sharc/lib/library_call.h"
 
 namespace {
 

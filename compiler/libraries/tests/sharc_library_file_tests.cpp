@@ -2,7 +2,7 @@
 #include "file/lib_stream.h"
 #include "front/front_state.h"
 #include "opt/opt_state.h"
-#include "sharc/library.h"
+#include "sharc/lib/library.h"
 
 #include <gtest/gtest.h>
 

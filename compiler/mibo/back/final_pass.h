@@ -9,8 +9,7 @@
 // extendedOutput the result also goes to "ORVEL.ende".
 std::vector<std::string> RunFinalPass_mibo(const std::vector<std::string>& elements, bool extendedOutput);
 
-// Removes unreachable double JMPs and short-cuts labels whose first
-// instruction is a JMP; repeats until nothing changes. Returns 1.
-int OptimizeJumps_mibo(std::vector<std::string>& lines);
-// Split, then OptimizeJumps_mibo; with extendedOutput the result goes to "ORVEL.opt".
-int OptimizeAssembly_mibo(std::vector<std::string>& elements, bool extendedOutput);
+// The line shapes the final pass and the jump optimiser share: a label line
+// ("MA..." with a ':' after its start), and a line up to its line feed.
+bool IsLabelLine_mibo(const std::string& s);
+std::string CutAtLineFeed_mibo(const std::string& s);

@@ -40,8 +40,8 @@ void CompileStatementLines_mibo(std::vector<std::string>& lines, std::vector<int
                                 std::vector<int32_t>& fileIndexes);
 
 // Inline assembly: what an "@asm@" line emits. The mnemonic properties come
-// from the mnemonic registry of the assembler; while none is installed, any
-// mnemonic is taken and may carry a constant.
+// from the assembler's mnemonic table; SetMnemonicLookup_mibo is a seam for
+// tests to put another look-up in its place, and null restores the table.
 struct MnemonicConstants_mibo {
     bool acceptsConstant = false;
     bool needsConstant = false;

@@ -7,6 +7,7 @@
 #include "compile_error.h"
 #include "device/mibo_channel.h"
 #include "diagnostics.h"
+#include "le_words.h"
 #include "port.h"
 #include "preprocessor.h"
 #include "state.h"
@@ -44,12 +45,6 @@ bool FileThere(const std::string& path) {
 void ClearBuildState() {
     FreeMnemonics_mibo();
     g_AsmState_mibo = MiboAsmState{};
-}
-
-void PutWord(std::string& bytes, int32_t word) {
-    const uint32_t w = static_cast<uint32_t>(word);
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes += static_cast<char>(w >> shift & 0xFF);
 }
 
 // Steps from the code limit to the constant table: the two blocks.
@@ -127,14 +122,14 @@ std::string MiboImageBytes(int version, const int32_t* code, int codeCount, cons
     bytes.reserve(4 * (5 + static_cast<size_t>(std::max(codeCount, 0)) +
                        static_cast<size_t>(std::max(tableCount, 0)) + passwordWords.size()));
     for (int32_t word : {static_cast<int32_t>(version), 3000000, codeCount, tableCount})
-        PutWord(bytes, word);
+        port::AppendLE32(bytes, word);
     for (int i = 0; i < codeCount; ++i)
-        PutWord(bytes, code[i]);
+        port::AppendLE32(bytes, code[i]);
     for (int i = 0; i < tableCount; ++i)
-        PutWord(bytes, table[i]);
-    PutWord(bytes, static_cast<int32_t>(passwordWords.size()));
+        port::AppendLE32(bytes, table[i]);
+    port::AppendLE32(bytes, static_cast<int32_t>(passwordWords.size()));
     for (int32_t word : passwordWords)
-        PutWord(bytes, word);
+        port::AppendLE32(bytes, word);
     return bytes;
 }
 

@@ -11,6 +11,7 @@
 #include "front/front_state.h"
 #include "lib/lib_state.h"
 #include "lib/library_call.h"
+#include "opt/jump_optimizer.h"
 #include "stmt/stmt_state.h"
 
 #include "build_settings.h"

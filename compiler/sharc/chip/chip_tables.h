@@ -1,6 +1,6 @@
 // Per-chip address tables of the SHARC boards: the I/O module addresses the
-// generators write into code, and the system variables of the board's
-// operating software that a process reaches by name.
+// generators write into code. The system variables a process reaches by name
+// are the board's (system_symbols.h).
 #pragma once
 
 #include "system_symbols.h"
@@ -23,11 +23,12 @@
     X(StartConvX)                                                                                            \
     X(EocX)                                                                                                  \
     X(Adc1X)                                                                                                 \
-    X(Adc2X) X(MuxY) X(StartConvY) X(EocY) X(Adc1Y) X(Adc2Y) X(Dac1) X(Dac2) X(Dac3) X(Dac4) X(Dac5) X(Dac6) \
-        X(Dac7) X(Dac8) X(DacX1) X(DacX2) X(DacX3) X(DacX4) X(DacX5) X(DacX6) X(DacY1) X(DacY2) X(DacY3)     \
-            X(DacY4) X(DacY5) X(DacY6) X(DigIn) X(DigInX) X(DigInY) X(DigIn2) X(DigOut) X(DigOutX)           \
-                X(DigOutY) X(ConfDio) X(Co4Control) X(Co4Data) X(Vr6Clear) X(Vr6StartStop) X(Vr6Latch)       \
-                    X(Vr6Mode) X(Vr6Read) X(Timer) X(DelayRead1) X(DelayRead2) X(DelayRead3) X(DelayRead4)   \
+    X(Adc2X)                                                                                                 \
+    X(MuxY) X(StartConvY) X(EocY) X(Adc1Y) X(Adc2Y) X(Dac1) X(Dac2) X(Dac3) X(Dac4) X(Dac5) X(Dac6) X(Dac7)  \
+        X(Dac8) X(DacX1) X(DacX2) X(DacX3) X(DacX4) X(DacX5) X(DacX6) X(DacY1) X(DacY2) X(DacY3) X(DacY4)    \
+            X(DacY5) X(DacY6) X(DigIn) X(DigInX) X(DigInY) X(DigIn2) X(DigOut) X(DigOutX) X(DigOutY)         \
+                X(ConfDio) X(Co4Control) X(Co4Data) X(Vr6Clear) X(Vr6StartStop) X(Vr6Latch) X(Vr6Mode)       \
+                    X(Vr6Read) X(Timer) X(DelayRead1) X(DelayRead2) X(DelayRead3) X(DelayRead4)              \
                         X(DelayRead5) X(DelayRead6)
 
 #define TARVO_HWADDR_DECLARE(name) extern std::string g_HwAddr##name;
@@ -41,25 +42,3 @@ void SetHardwareAddresses_adsp(int processorCode);
 // Empties every address text, as before the first build, so that a build for
 // another processor does not keep the last SHARC build's addresses.
 void ResetHardwareAddresses_adsp();
-
-// The whole table for 21062 (addresses 3xxxx) or 21160 (5xxxx); empty for
-// other codes. The simulated device reads the same table, so a parameter the
-// PC writes is the one the process reads.
-const std::vector<SystemSymbol_adsp>& SystemSymbolTable_adsp(int processorCode);
-// Address of a source name in that table; false when it has none.
-bool SystemSymbolAddress_adsp(const std::string& name, int processorCode, uint32_t& address);
-// Address as the global address map holds it: upper-case hex, no prefix.
-std::string SystemAddressText_adsp(uint32_t address);
-
-// Enters the system variables: variableMap[name] = symbol and
-// globalAddressMap[symbol] = address text. The process number has no effect
-// (the board keeps one layout for every process); flag 1 adds the frame
-// symbols. The maps are the SHARC front end's g_VariableMap and
-// g_GlobalAddressMap.
-template <class Map>
-void DefineSystemSymbols_adsp(Map& variableMap, Map& globalAddressMap, int processNumber, int flag,
-                              int processorCode) {
-    (void)processNumber;
-    DefineSystemSymbols(SystemSymbolTable_adsp(processorCode), SystemAddressText_adsp, variableMap,
-                        globalAddressMap, flag);
-}

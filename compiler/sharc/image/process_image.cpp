@@ -1,6 +1,7 @@
 #include "image/process_image.h"
 
 #include "compile_error.h"
+#include "le_words.h"
 #include "port.h"
 
 #include <chrono>
@@ -9,16 +10,6 @@
 #include <thread>
 
 static_assert(sizeof(DataStructRecord_adsp) == 20, "the device reads DATA records of 20 bytes");
-
-namespace {
-
-void PutInt32(std::vector<uint8_t>& out, int32_t value) {
-    uint32_t v = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-} // namespace
 
 void AppendImageWord_adsp(std::vector<uint8_t>& image, const uint8_t* word) {
     // Three 16-bit parts, least significant first, each high byte first.
@@ -31,40 +22,40 @@ std::vector<uint8_t> SerializeProcessImage_adsp(const SharcProcessImage& image) 
     std::vector<uint8_t> out;
     const size_t words = image.code.size() / 6;
     out.reserve(85 + image.code.size() + 8 * image.fixups.size() + 20 * image.dataStructs.size());
-    PutInt32(out, image.version);
-    PutInt32(out, 3000000);
+    port::AppendLE32(out, image.version);
+    port::AppendLE32(out, 3000000);
     out.push_back(image.processNumber);
-    PutInt32(out, image.contextAndStackWords);
-    PutInt32(out, static_cast<int32_t>(words));
-    PutInt32(out, image.eventEntry);
-    PutInt32(out, image.finishEntry);
-    PutInt32(out, image.timerEvent);
-    PutInt32(out, image.location);
-    PutInt32(out, image.initHighEntry);
-    PutInt32(out, image.dmLocalWords);
-    PutInt32(out, image.pmLocalWords);
-    PutInt32(out, image.dramExternWords);
-    PutInt32(out, image.sramExternWords);
-    PutInt32(out, image.saveContextEntry);
-    PutInt32(out, image.restoreContextEntry);
-    PutInt32(out, image.priority);
-    PutInt32(out, static_cast<int32_t>(image.fixups.size()));
+    port::AppendLE32(out, image.contextAndStackWords);
+    port::AppendLE32(out, static_cast<int32_t>(words));
+    port::AppendLE32(out, image.eventEntry);
+    port::AppendLE32(out, image.finishEntry);
+    port::AppendLE32(out, image.timerEvent);
+    port::AppendLE32(out, image.location);
+    port::AppendLE32(out, image.initHighEntry);
+    port::AppendLE32(out, image.dmLocalWords);
+    port::AppendLE32(out, image.pmLocalWords);
+    port::AppendLE32(out, image.dramExternWords);
+    port::AppendLE32(out, image.sramExternWords);
+    port::AppendLE32(out, image.saveContextEntry);
+    port::AppendLE32(out, image.restoreContextEntry);
+    port::AppendLE32(out, image.priority);
+    port::AppendLE32(out, static_cast<int32_t>(image.fixups.size()));
     out.insert(out.end(), image.code.begin(), image.code.begin() + static_cast<long>(words * 6));
-    PutInt32(out, 0);
+    port::AppendLE32(out, 0);
     for (const auto& [address, routine] : image.fixups) {
-        PutInt32(out, routine);
-        PutInt32(out, address);
+        port::AppendLE32(out, routine);
+        port::AppendLE32(out, address);
     }
-    PutInt32(out, static_cast<int32_t>(image.dataStructs.size()));
+    port::AppendLE32(out, static_cast<int32_t>(image.dataStructs.size()));
     for (const DataStructRecord_adsp& d : image.dataStructs) {
-        PutInt32(out, d.number);
-        PutInt32(out, d.type);
-        PutInt32(out, d.elementCount);
-        PutInt32(out, d.memoryClass);
-        PutInt32(out, d.fifo);
+        port::AppendLE32(out, d.number);
+        port::AppendLE32(out, d.type);
+        port::AppendLE32(out, d.elementCount);
+        port::AppendLE32(out, d.memoryClass);
+        port::AppendLE32(out, d.fifo);
     }
-    PutInt32(out, image.delay);
-    PutInt32(out, image.loops);
+    port::AppendLE32(out, image.delay);
+    port::AppendLE32(out, image.loops);
     return out;
 }
 

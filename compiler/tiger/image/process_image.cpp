@@ -1,6 +1,7 @@
 #include "image/process_image.h"
 
 #include "control_flow.h"
+#include "le_words.h"
 #include "port.h"
 #include "state.h"
 
@@ -8,11 +9,6 @@
 
 namespace {
 
-void PutLE(std::vector<uint8_t>& out, int64_t value) {
-    uint32_t v = static_cast<uint32_t>(value);
-    for (int k = 0; k < 4; ++k)
-        out.push_back(static_cast<uint8_t>(v >> (8 * k)));
-}
 void PutBE(std::vector<uint8_t>& out, uint32_t v) {
     for (int k = 3; k >= 0; --k)
         out.push_back(static_cast<uint8_t>(v >> (8 * k)));
@@ -56,33 +52,33 @@ std::vector<uint8_t> TigerImageBytes(const std::vector<uint32_t>& code, const Ti
                                 0,
                                 static_cast<int64_t>(g_RuntimeCallFixups.size())};
     for (int64_t w : header)
-        PutLE(out, w);
+        port::AppendLE32(out, w);
     for (uint32_t w : code)
         PutBE(out, w);
     for (const auto& fixup : g_RuntimeCallFixups) {
-        PutLE(out, fixup->m_Routine);
-        PutLE(out, fixup->m_Position);
+        port::AppendLE32(out, fixup->m_Routine);
+        port::AppendLE32(out, fixup->m_Position);
     }
     const int64_t lengths[4] = {s.InitHighAddress, int64_t(s.EventPointerAddress) - s.InitHighAddress,
                                 int64_t(s.FinishPointerAddress) - s.EventPointerAddress,
                                 static_cast<int64_t>(n) - s.FinishPointerAddress};
     for (int k = 0; k < 4; ++k) {
-        PutLE(out, lengths[k]);
-        PutLE(out, f.sectionMemoryClass[k]);
+        port::AppendLE32(out, lengths[k]);
+        port::AppendLE32(out, f.sectionMemoryClass[k]);
     }
     for (uint32_t w : s.ConstTableWords)
-        PutLE(out, w);
-    PutLE(out, static_cast<int64_t>(f.dataStructs.size()));
+        port::AppendLE32(out, w);
+    port::AppendLE32(out, static_cast<int64_t>(f.dataStructs.size()));
     for (const auto& d : f.dataStructs) {
-        PutLE(out, d.number);
-        PutLE(out, d.type);
-        PutLE(out, d.size);
-        PutLE(out, d.memoryClass);
-        PutLE(out, d.fifo);
+        port::AppendLE32(out, d.number);
+        port::AppendLE32(out, d.type);
+        port::AppendLE32(out, d.size);
+        port::AppendLE32(out, d.memoryClass);
+        port::AppendLE32(out, d.fifo);
     }
-    PutLE(out, f.delay);
-    PutLE(out, f.loops);
-    PutLE(out, 1011);
+    port::AppendLE32(out, f.delay);
+    port::AppendLE32(out, f.loops);
+    port::AppendLE32(out, 1011);
     return out;
 }
 

@@ -16,7 +16,6 @@
 #include "control_flow.h"
 #include "diagnostics.h"
 #include "preprocessor.h"
-#include "progress_dialog.h"
 #include "text_utils.h"
 
 #include <algorithm>
@@ -170,14 +169,14 @@ void CheckProcessNumber(int processNumber, int processorCode) {
 std::string CompileSource(const CompileArguments& args) {
     const bool optimise = g_OptimizeEnabled != 0;
     try {
-        SetBuildProgress(0);
+        ReportBuildProgress(0, 0);
         CheckProcessNumber(args.processNumber, args.processorCode);
         g_Process2Internal = 0;
         ClassifyState state;
         const std::string sourcePath = args.sourcePath.empty() ? args.base + ".BAS" : args.sourcePath;
         PreprocessProgram(sourcePath, args.base + ".POR", args.processorCode, args.boardMemorySize,
                           optimise ? 1 : 0, 0, 0, nullptr);
-        SetBuildProgress(optimise ? 35 : 60);
+        ReportBuildProgress(35, 60);
         g_DataStructCount = 0;
         g_VariableMap.clear();
         g_LocalAddressMap.clear();
@@ -217,7 +216,7 @@ std::string CompileSource(const CompileArguments& args) {
         WriteFrameTail(frame, sections.dim, sections.event, sections.finish);
         for (SectionTable* table : {&sections.dim, &sections.init, &sections.event, &sections.finish})
             SplitAtColons(*table);
-        SetBuildProgress(optimise ? 42 : 75);
+        ReportBuildProgress(42, 75);
 
         StringArray output;
         g_AsmLines.push_back(g_HighPriorityProcess ? "PRI_HIGH\n" : "PRI_LOW\n");
@@ -239,7 +238,7 @@ std::string CompileSource(const CompileArguments& args) {
         if (!g_DoLabelStack.empty()) RaiseCompileError(36);
         CheckJumpLabels();
         if (args.processorCode == 450) ExpandFpuInstructions(args.processorCode);
-        SetBuildProgress(optimise ? 45 : 80);
+        ReportBuildProgress(45, 80);
         ClearLineTables();
         g_RegistryState = RegistryState{};
         ClearControlFlowStacks();

@@ -6,7 +6,7 @@
 #include "front/front_state.h"
 #include "opt/line_list.h"
 
-#include "progress_dialog.h"
+#include "preprocessor.h"
 
 #include <algorithm>
 
@@ -286,9 +286,9 @@ void OptimizeAssembly(int processorCode) {
         FoldCalcConstants(processorCode);
     }
     FoldFloatZeroLoads();
-    SetBuildProgress(56);
+    ReportBuildProgress(56, 56);
     RemoveDeadVariablesAndTemporaries();
-    SetBuildProgress(90);
+    ReportBuildProgress(90, 90);
     if (processorCode != 200) InlineIndexTemporaries();
     RemoveRevInstructions();
     FoldCompareWithConstant();

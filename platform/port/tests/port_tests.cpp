@@ -1,3 +1,4 @@
+#include "le_words.h"
 #include "port.h"
 
 #include <cmath>
@@ -375,4 +376,30 @@ TEST(PortFiles, TwoWritersOfOneNameNeverMixTheirBytes) {
     ASSERT_TRUE(port::ReadFileBytes(file, seen));
     EXPECT_TRUE(seen == a || seen == b);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+}
+
+// The images and USB blocks keep the low 32 bits, lowest byte first, whatever
+// the value's type and sign.
+TEST(Port, LittleEndianWordsKeepTheLow32Bits) {
+    struct Row {
+        int64_t value;
+        std::string bytes;
+    };
+    const Row rows[] = {
+        {0x12345678, std::string("\x78\x56\x34\x12", 4)},
+        {-2, std::string("\xfe\xff\xff\xff", 4)},
+        {0x1'8000'0001, std::string("\x01\x00\x00\x80", 4)},
+    };
+    for (const Row& row : rows) {
+        std::string text = "A";
+        port::AppendLE32(text, row.value);
+        EXPECT_EQ(text, "A" + row.bytes) << row.value;
+        std::vector<uint8_t> vector;
+        port::AppendLE32(vector, row.value);
+        uint8_t block[6] = {};
+        port::PutLE32(block + 1, row.value);
+        EXPECT_EQ(std::string(vector.begin(), vector.end()), row.bytes) << row.value;
+        EXPECT_EQ(std::string(block + 1, block + 5), row.bytes) << row.value;
+        EXPECT_EQ(block[0] | block[5], 0) << row.value;
+    }
 }

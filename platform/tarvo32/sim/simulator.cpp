@@ -1,8 +1,8 @@
 #include "simulator.h"
 #include "builtin_scripts.h"
 
-#include "chip_tables.h"
 #include "port.h"
+#include "system_symbols.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,6 +1,6 @@
 // Every entry of libtarvo32 against the simulated device.
-#include "chip_tables.h"
 #include "image_builder.h"
+#include "system_symbols.h"
 #include "tarvo32_sim.h"
 #include "test_device.h"
 

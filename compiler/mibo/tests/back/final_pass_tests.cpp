@@ -1,6 +1,7 @@
 #include "../asm/asm_fixture.h"
 
 #include "back/final_pass.h"
+#include "opt/jump_optimizer.h"
 
 using Lines = std::vector<std::string>;
 

@@ -8,7 +8,7 @@
 #include "control_flow.h"
 #include "diagnostics.h"
 #include "port.h"
-#include "progress_dialog.h"
+#include "preprocessor.h"
 
 #include <filesystem>
 
@@ -17,13 +17,20 @@ using namespace transputer_test;
 
 namespace {
 
-class Progress : public CProgressDlg {
-public:
-    int SetPos(int position) override {
-        positions.push_back(position);
-        return 0;
+// Records the positions the transputer's stages report through core's
+// progress hook; the preprocessor's own (9 or 15) is core's to check.
+struct Progress {
+    static inline std::vector<int>* current = nullptr;
+    Progress() {
+        current = &positions;
+        g_PreprocessProgressHook = [](int position) {
+            if (position != 9 && position != 15) current->push_back(position);
+        };
     }
-    void SelectCaption(int) override {}
+    ~Progress() {
+        g_PreprocessProgressHook = nullptr;
+        current = nullptr;
+    }
     std::vector<int> positions;
 };
 
@@ -45,7 +52,6 @@ protected:
     void TearDown() override {
         ClearGeneratorMakers();
         g_OptimizeEnabled = 0;
-        g_ProgressDialog = nullptr;
         std::filesystem::remove_all(dir);
         TransputerTest::TearDown();
     }
@@ -130,7 +136,6 @@ TEST_F(DriverTest, T5TextLeavesSplitIntoSingleLines) {
 
 TEST_F(DriverTest, ProgressAndMarkers) {
     Progress progress;
-    g_ProgressDialog = &progress;
     Compile("A = 1\r\n");
     EXPECT_EQ(progress.positions, (std::vector<int>{0, 60, 75, 80}));
     progress.positions.clear();
@@ -139,7 +144,6 @@ TEST_F(DriverTest, ProgressAndMarkers) {
     const StringArray out = Compile("A = 1\r\n");
     EXPECT_EQ(progress.positions, (std::vector<int>{0, 35, 42, 45}));
     EXPECT_TRUE(Has(out, "InitEnd\n"));
-    g_ProgressDialog = nullptr;
 }
 
 TEST_F(DriverTest, AnOpenAssemblerBlockIsSaid) {

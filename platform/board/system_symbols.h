@@ -1,6 +1,7 @@
-// The system variables of a board's operating software that a process
-// reaches by name: the table kind every target fills its symbol maps from,
-// and the TigerSHARC table, which the simulated device reads too.
+// The board's memory map: the system variables of its operating software
+// that a process reaches by name, with their addresses. The compilers fill
+// their symbol maps from these tables and the simulated device reads the same
+// ones, so a parameter the PC writes is the word the process reads.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +49,27 @@ void DefineSystemSymbols(const std::vector<SystemSymbol>& table, AddressText add
         variableMap[s.name] = s.symbol;
         globalAddressMap[s.symbol] = addressText(s.address);
     }
+}
+
+// The SHARC system variables: the whole table for 21062 (addresses 3xxxx) or 21160 (5xxxx); empty for
+// other codes.
+const std::vector<SystemSymbol_adsp>& SystemSymbolTable_adsp(int processorCode);
+// Address of a source name in that table; false when it has none.
+bool SystemSymbolAddress_adsp(const std::string& name, int processorCode, uint32_t& address);
+// Address as the global address map holds it: upper-case hex, no prefix.
+std::string SystemAddressText_adsp(uint32_t address);
+
+// Enters the system variables: variableMap[name] = symbol and
+// globalAddressMap[symbol] = address text. The process number has no effect
+// (the board keeps one layout for every process); flag 1 adds the frame
+// symbols. The maps are the SHARC front end's g_VariableMap and
+// g_GlobalAddressMap.
+template <class Map>
+void DefineSystemSymbols_adsp(Map& variableMap, Map& globalAddressMap, int processNumber, int flag,
+                              int processorCode) {
+    (void)processNumber;
+    DefineSystemSymbols(SystemSymbolTable_adsp(processorCode), SystemAddressText_adsp, variableMap,
+                        globalAddressMap, flag);
 }
 
 // The TigerSHARC system variables (addressed relative to j31): the same kind
