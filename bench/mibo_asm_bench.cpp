@@ -3,6 +3,7 @@
 #include "asm/assembler.h"
 #include "asm/registry.h"
 #include "back/final_pass.h"
+#include "opt/jump_optimizer.h"
 #include "state.h"
 
 #include <benchmark/benchmark.h>
