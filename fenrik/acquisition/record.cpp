@@ -167,14 +167,18 @@ void AppendXColumn(std::string& out, int64_t scan) {
 
 void ChangeFile();
 
-// After every line or record: counters, buffer and the size limit.
-void LineDone(size_t bytes) {
+// After every line or record: counters, buffer and the size limit. The
+// header counts, but a file that its header alone fills takes one line
+// more: a new file would be full again before it held any data.
+void LineDone(size_t bytes, bool header = false) {
     ++R.lineCount;
     ++R.xCounter;
     R.byteCount += int64_t(bytes);
     R.totalBytes += int64_t(bytes);
     if (R.isASCII ? R.buffer.size() >= kBufferBytes : R.buffer.size() > kBufferBytes) WriteBuffer();
-    const bool full = (R.storage.MaximumFilesize == 1 && R.lineCount == R.storage.MaximumLines) ||
+    if (header) return;
+    const bool full = (R.storage.MaximumFilesize == 1 && R.storage.MaximumLines > 0 &&
+                       R.lineCount >= R.storage.MaximumLines) ||
                       (R.storage.MaximumFilesize == 2 && R.byteCount > int64_t(R.storage.MaximumKB) * 1024);
     if (full) ChangeFile();
 }
@@ -187,7 +191,7 @@ void WriteASCIIHeader() {
         R.buffer += GConfiguration.Channels[c.channel - 1].Name;
     }
     R.buffer += "\r\n";
-    LineDone(R.buffer.size() - before);
+    LineDone(R.buffer.size() - before, true);
 }
 
 void PutWord(std::string& out, uint32_t w) {

@@ -125,6 +125,32 @@ TEST_F(FileFormats, MaximumLinesCountsTheHeader) {
     }
 }
 
+// A limit that the header alone reaches: each file takes one data line,
+// instead of new files without end.
+TEST_F(FileFormats, AFileThatItsHeaderFillsTakesOneLine) {
+    struct Case {
+        int32_t maximumFilesize, maximumLines, maximumKB;
+    };
+    for (const Case c : {Case{1, 1, 0}, Case{2, 0, 0}}) {
+        GConfiguration.Storage.MaximumFilesize = c.maximumFilesize;
+        GConfiguration.Storage.MaximumLines = c.maximumLines;
+        GConfiguration.Storage.MaximumKB = c.maximumKB;
+        PutRamp(1, 0, 3);
+        PutRamp(2, 0, 3, 0, 0);
+        Record(0, 3);
+        const auto files = Files();
+        ASSERT_EQ(files.size(), 4u) << c.maximumFilesize;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(Lines(files[size_t(k)]),
+                      (std::vector<std::string>{"Number;U1;I1", std::to_string(2 * k + 1) + ";" +
+                                                                    std::to_string(k) + ".0000;0.0000"}))
+                << files[size_t(k)];
+        EXPECT_EQ(Lines(files[3]), std::vector<std::string>{"Number;U1;I1"});
+        for (const auto& f : files)
+            std::filesystem::remove(dir / f);
+    }
+}
+
 TEST_F(FileFormats, BinaryRecordsCarryTheXCounterAndRawWords) {
     GConfiguration.Storage.Format = "Binary";
     GConfiguration.Channels[1].ValType = 1;
