@@ -53,8 +53,27 @@ function(tarvo_add_tests name)
   tarvo_share_test_headers(${name} "${T_LIBS}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "TARVO_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data;TARVO_BIN=${CMAKE_BINARY_DIR}/bin;QT_QPA_PLATFORM=offscreen"
+    ENVIRONMENT "TARVO_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data;TARVO_BIN=${CMAKE_BINARY_DIR}/bin;QT_QPA_PLATFORM=offscreen;FONTCONFIG_FILE=${TARVO_CMAKE_DIR}/test_fonts.conf"
     TIMEOUT 600)
+endfunction()
+
+# Every test that opens windows takes the platform, fonts, locale and style
+# of cmake/qt_test_environment.cpp, wherever it is started from.
+function(tarvo_hermetic_window_tests tests)
+  if(NOT TARGET Qt6::Widgets)
+    return()
+  endif()
+  add_library(tarvo_qt_test_environment OBJECT EXCLUDE_FROM_ALL ${TARVO_CMAKE_DIR}/qt_test_environment.cpp)
+  target_compile_definitions(tarvo_qt_test_environment PRIVATE
+    TARVO_TEST_FONTS="${TARVO_CMAKE_DIR}/test_fonts.conf")
+  set_target_properties(tarvo_qt_test_environment PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_compile_options(tarvo_qt_test_environment PRIVATE -fPIE)
+  foreach(t IN LISTS tests)
+    tarvo_uses_qt_widgets(${t} qt)
+    if(qt)
+      target_link_libraries(${t} PRIVATE tarvo_qt_test_environment)
+    endif()
+  endforeach()
 endfunction()
 
 # tarvo_add_fuzzer(<name> SOURCES <files...> LIBS <libs...>)
@@ -163,8 +182,13 @@ endfunction()
 # default build (target tarvo_tests builds them), and the Qt objects share
 # one precompiled Qt header.
 function(tarvo_finish_build)
+  if(TARGET Qt6::Widgets)
+    tarvo_add_tests(qt_test_environment_tests SOURCES ${TARVO_CMAKE_DIR}/tests/qt_test_environment_tests.cpp
+      LIBS Qt6::Widgets Qt6::Test)
+  endif()
   tarvo_collect_targets(${CMAKE_SOURCE_DIR} all)
   get_property(tests GLOBAL PROPERTY TARVO_TEST_TARGETS)
+  tarvo_hermetic_window_tests("${tests}")
   add_custom_target(tarvo_tests)
   if(tests)
     add_dependencies(tarvo_tests ${tests})
