@@ -5,7 +5,7 @@ set(TARVO_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 # a large part of each test source's compile time. Compilers that do not take
 # the shared header for a source compile the header text instead.
 function(tarvo_share_test_headers name libs)
-  if(CMAKE_DISABLE_PRECOMPILE_HEADERS OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  if(CMAKE_DISABLE_PRECOMPILE_HEADERS OR NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
     return()
   endif()
   set(headers <gtest/gtest.h> <filesystem> <string> <vector>)
@@ -27,11 +27,17 @@ function(tarvo_share_test_headers name libs)
     target_compile_options(${holder} PRIVATE -fPIE)
   endif()
   target_precompile_headers(${name} REUSE_FROM ${holder})
-  # From a precompiled header GCC 12 no longer treats the standard string code
-  # as a system header's and reports its known false bounds and overlap
-  # warnings on string concatenation at -O2.
-  target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread
-                                         -Wno-restrict)
+  tarvo_quiet_pch_warnings(${name})
+endfunction()
+
+# From a precompiled header GCC 12 no longer treats the standard string code
+# as a system header's and reports its known false bounds and overlap
+# warnings on string concatenation at -O2.
+function(tarvo_quiet_pch_warnings target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread
+                                             -Wno-restrict)
+  endif()
 endfunction()
 
 # tarvo_test_only(<targets...>)
@@ -220,6 +226,15 @@ function(tarvo_finish_build)
       set_target_properties(${t} PROPERTIES EXCLUDE_FROM_ALL ON)
     endif()
   endforeach()
+  # A fuzzer is built when it is run: by scripts/fuzz.sh, or by tarvo_tests
+  # when ctest runs it over its seeds. The modules' harnesses run over their
+  # seeds in their modules' tests.
+  foreach(t IN LISTS all)
+    get_target_property(options ${t} LINK_OPTIONS)
+    if(options MATCHES "-fsanitize=fuzzer(;|$)")
+      set_target_properties(${t} PROPERTIES EXCLUDE_FROM_ALL ON)
+    endif()
+  endforeach()
 
   # The compilers' and the simulated device's sources share most of their
   # headers: compiled in batches they take a third to a half of the time.
@@ -246,7 +261,7 @@ function(tarvo_finish_build)
     endforeach()
   endif()
 
-  if(CMAKE_DISABLE_PRECOMPILE_HEADERS OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR NOT TARGET Qt6::Widgets)
+  if(CMAKE_DISABLE_PRECOMPILE_HEADERS OR NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$" OR NOT TARGET Qt6::Widgets)
     return()
   endif()
   # Qt Widgets' headers make up most of what each window source compiles.
@@ -267,8 +282,6 @@ function(tarvo_finish_build)
       continue()
     endif()
     target_precompile_headers(${t} REUSE_FROM tarvo_qt_headers)
-    # See tarvo_share_test_headers.
-    target_compile_options(${t} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread
-                                        -Wno-restrict)
+    tarvo_quiet_pch_warnings(${t})
   endforeach()
 endfunction()
