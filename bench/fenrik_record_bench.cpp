@@ -1,9 +1,12 @@
 // Sustained recording through the whole engine on the simulated device:
 // device ring -> main buffer -> channel buffers -> file, one pass of the
 // transfer thread per iteration on virtual time (20 ms of device time per
-// pass, scans at 1 MHz), at 4, 16 and 64 channels, timed in the thread's own
-// CPU time. Each run checks afterwards that the file's scan counter has no
-// gap and that no overload was reported, then writes the same bytes in
+// pass, scans at 1 MHz), at 4, 16 and 64 channels. The rates are per wall
+// second, since the recorder formats ASCII lines on several threads; "CPU
+// ns/sample" is the whole process's CPU time. The ASCII rows run once with
+// the default threads and once with the recorder's thread alone
+// (threads:1). Each run checks afterwards that the file's scan counter has
+// no gap and that no overload was reported, then writes the same bytes in
 // pass-sized blocks with plain fwrite to the same folder; both rates stand
 // in one row.
 #include "buffers.h"
@@ -149,13 +152,16 @@ struct Rig {
     std::string setupError;
 };
 
-double ThreadSeconds() {
+double Seconds(clockid_t clock) {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
+double WallSeconds() {
+    return Seconds(CLOCK_MONOTONIC);
+}
 
-// Thread seconds that plain fwrite takes for `bytes` in blocks of `block`,
+// Wall seconds that plain fwrite takes for `bytes` in blocks of `block`,
 // through the recorder's 512 KiB buffer.
 double FwriteSeconds(int64_t bytes, int64_t block) {
     const std::filesystem::path file = Folder() / "raw.bin";
@@ -164,10 +170,10 @@ double FwriteSeconds(int64_t bytes, int64_t block) {
     if (!f) return 0;
     std::vector<char> buffer(524288);
     std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
-    const double start = ThreadSeconds();
+    const double start = WallSeconds();
     for (int64_t left = bytes; left > 0; left -= block)
         std::fwrite(data.data(), 1, size_t(std::min(left, block)), f);
-    const double seconds = ThreadSeconds() - start;
+    const double seconds = WallSeconds() - start;
     std::fclose(f);
     std::filesystem::remove(file);
     return seconds;
@@ -188,19 +194,17 @@ void Record(benchmark::State& state, const std::string& format, const char* file
     transfer.Pass(); // the first pass only lets the device fill its ring
     GRecordRequested = true;
     const int64_t startWords = GTotalWritten.load();
-    // The thread's own time, file writes included: the machine's other
-    // work does not count.
-    const double start = ThreadSeconds();
+    const double start = WallSeconds(), startCpu = Seconds(CLOCK_PROCESS_CPUTIME_ID);
     for (auto _ : state)
         transfer.Pass();
-    const double seconds = ThreadSeconds() - start;
+    const double seconds = WallSeconds() - start, cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID) - startCpu;
     const int64_t scans = (GTotalWritten.load() - startWords) / channels;
     GRecordRequested = false;
     transfer.Pass();
     transfer.End();
     const double samples = double(scans) * channels;
     state.counters["samples/s"] = seconds > 0 ? samples / seconds : 0;
-    state.counters["ns/sample"] = seconds > 0 && samples > 0 ? seconds * 1e9 / samples : 0;
+    state.counters["CPU ns/sample"] = samples > 0 ? cpu * 1e9 / samples : 0;
     // Device seconds recorded per wall second: at least 1 keeps up.
     state.counters["x real time"] = seconds > 0 ? double(state.iterations()) * kPassMs / 1000.0 / seconds : 0;
     const std::filesystem::path path = Folder() / file;
@@ -223,18 +227,25 @@ void BM_RecordBinary(benchmark::State& state) {
     Record(state, "Binary", "Data-0.bin");
 }
 void BM_RecordAscii(benchmark::State& state) {
+    SetRecordThreads(unsigned(state.range(1)));
     Record(state, "ASCII", "Data-0.csv");
+    SetRecordThreads(0);
 }
 
 // 4, 16 and 64 channels each.
 void Widths(benchmark::internal::Benchmark* b) {
     b->ArgName("channels")->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->MinTime(2);
 }
+// The same with the recorder's default threads (0) and its thread alone.
+void WidthsAndThreads(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"channels", "threads"})->ArgsProduct({{4, 16, 64}, {0, 1}});
+    b->Unit(benchmark::kMillisecond)->MinTime(2);
+}
 
 } // namespace
 
 BENCHMARK(BM_RecordBinary)->Apply(Widths);
-BENCHMARK(BM_RecordAscii)->Apply(Widths);
+BENCHMARK(BM_RecordAscii)->Apply(WidthsAndThreads);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

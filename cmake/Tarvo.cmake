@@ -5,7 +5,7 @@ set(TARVO_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 # a large part of each test source's compile time. Compilers that do not take
 # the shared header for a source compile the header text instead.
 function(tarvo_share_test_headers name libs)
-  if(CMAKE_DISABLE_PRECOMPILE_HEADERS OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  if(CMAKE_DISABLE_PRECOMPILE_HEADERS OR NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
     return()
   endif()
   set(headers <gtest/gtest.h> <filesystem> <string> <vector>)
@@ -27,11 +27,17 @@ function(tarvo_share_test_headers name libs)
     target_compile_options(${holder} PRIVATE -fPIE)
   endif()
   target_precompile_headers(${name} REUSE_FROM ${holder})
-  # From a precompiled header GCC 12 no longer treats the standard string code
-  # as a system header's and reports its known false bounds and overlap
-  # warnings on string concatenation at -O2.
-  target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread
-                                         -Wno-restrict)
+  tarvo_quiet_pch_warnings(${name})
+endfunction()
+
+# From a precompiled header GCC 12 no longer treats the standard string code
+# as a system header's and reports its known false bounds and overlap
+# warnings on string concatenation at -O2.
+function(tarvo_quiet_pch_warnings target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread
+                                             -Wno-restrict)
+  endif()
 endfunction()
 
 # tarvo_test_only(<targets...>)
@@ -53,8 +59,27 @@ function(tarvo_add_tests name)
   tarvo_share_test_headers(${name} "${T_LIBS}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "TARVO_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data;TARVO_BIN=${CMAKE_BINARY_DIR}/bin;QT_QPA_PLATFORM=offscreen"
+    ENVIRONMENT "TARVO_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data;TARVO_BIN=${CMAKE_BINARY_DIR}/bin;QT_QPA_PLATFORM=offscreen;FONTCONFIG_FILE=${TARVO_CMAKE_DIR}/test_fonts.conf"
     TIMEOUT 600)
+endfunction()
+
+# Every test that opens windows takes the platform, fonts, locale and style
+# of cmake/qt_test_environment.cpp, wherever it is started from.
+function(tarvo_hermetic_window_tests tests)
+  if(NOT TARGET Qt6::Widgets)
+    return()
+  endif()
+  add_library(tarvo_qt_test_environment OBJECT EXCLUDE_FROM_ALL ${TARVO_CMAKE_DIR}/qt_test_environment.cpp)
+  target_compile_definitions(tarvo_qt_test_environment PRIVATE
+    TARVO_TEST_FONTS="${TARVO_CMAKE_DIR}/test_fonts.conf")
+  set_target_properties(tarvo_qt_test_environment PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_compile_options(tarvo_qt_test_environment PRIVATE -fPIE)
+  foreach(t IN LISTS tests)
+    tarvo_uses_qt_widgets(${t} qt)
+    if(qt)
+      target_link_libraries(${t} PRIVATE tarvo_qt_test_environment)
+    endif()
+  endforeach()
 endfunction()
 
 # tarvo_add_fuzzer(<name> SOURCES <files...> LIBS <libs...>)
@@ -163,8 +188,13 @@ endfunction()
 # default build (target tarvo_tests builds them), and the Qt objects share
 # one precompiled Qt header.
 function(tarvo_finish_build)
+  if(TARGET Qt6::Widgets)
+    tarvo_add_tests(qt_test_environment_tests SOURCES ${TARVO_CMAKE_DIR}/tests/qt_test_environment_tests.cpp
+      LIBS Qt6::Widgets Qt6::Test)
+  endif()
   tarvo_collect_targets(${CMAKE_SOURCE_DIR} all)
   get_property(tests GLOBAL PROPERTY TARVO_TEST_TARGETS)
+  tarvo_hermetic_window_tests("${tests}")
   add_custom_target(tarvo_tests)
   if(tests)
     add_dependencies(tarvo_tests ${tests})
@@ -196,6 +226,15 @@ function(tarvo_finish_build)
       set_target_properties(${t} PROPERTIES EXCLUDE_FROM_ALL ON)
     endif()
   endforeach()
+  # A fuzzer is built when it is run: by scripts/fuzz.sh, or by tarvo_tests
+  # when ctest runs it over its seeds. The modules' harnesses run over their
+  # seeds in their modules' tests.
+  foreach(t IN LISTS all)
+    get_target_property(options ${t} LINK_OPTIONS)
+    if(options MATCHES "-fsanitize=fuzzer(;|$)")
+      set_target_properties(${t} PROPERTIES EXCLUDE_FROM_ALL ON)
+    endif()
+  endforeach()
 
   # The compilers' and the simulated device's sources share most of their
   # headers: compiled in batches they take a third to a half of the time.
@@ -222,7 +261,7 @@ function(tarvo_finish_build)
     endforeach()
   endif()
 
-  if(CMAKE_DISABLE_PRECOMPILE_HEADERS OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR NOT TARGET Qt6::Widgets)
+  if(CMAKE_DISABLE_PRECOMPILE_HEADERS OR NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$" OR NOT TARGET Qt6::Widgets)
     return()
   endif()
   # Qt Widgets' headers make up most of what each window source compiles.
@@ -243,8 +282,6 @@ function(tarvo_finish_build)
       continue()
     endif()
     target_precompile_headers(${t} REUSE_FROM tarvo_qt_headers)
-    # See tarvo_share_test_headers.
-    target_compile_options(${t} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread
-                                        -Wno-restrict)
+    tarvo_quiet_pch_warnings(${t})
   endforeach()
 endfunction()

@@ -1,11 +1,13 @@
 #include "record.h"
 
+#include "background_writer.h"
 #include "buffers.h"
 #include "common.h"
 #include "configuration.h"
 #include "le_words.h"
 #include "math_channels.h"
 #include "number_format.h"
+#include "ordered_blocks.h"
 #include "status.h"
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace fenrik {
@@ -95,30 +98,32 @@ int64_t OldestReadable(int64_t EndScan) {
     return std::max<int64_t>(0, EndScan - R.bufferSamples);
 }
 
+BackgroundWriter& Writer() {
+    static BackgroundWriter writer;
+    return writer;
+}
+
+// A failed write shows at the next buffer or when the file closes.
 void WriteBuffer() {
     if (!R.file || R.buffer.empty()) return;
-    const size_t size = R.buffer.size();
-    const size_t written = std::fwrite(R.buffer.data(), 1, size, R.file);
-    R.buffer.clear();
-    if (written != size) throw std::runtime_error("Write error in " + R.fileName);
+    if (!Writer().Write(R.file, R.buffer)) throw std::runtime_error("Write error in " + R.fileName);
 }
 
 void CloseFile() {
     if (!R.file) return;
+    const bool written = Writer().Finish();
     std::FILE* f = R.file;
     R.file = nullptr;
-    const bool failed = std::fclose(f) != 0;
+    const bool failed = std::fclose(f) != 0 || !written;
     if (failed) throw std::runtime_error("Write error in " + R.fileName);
 }
 
 void FlushAndClose() {
     if (!R.file) return;
-    const size_t size = R.buffer.size();
-    const size_t written = size ? std::fwrite(R.buffer.data(), 1, size, R.file) : 0;
+    const bool written = R.buffer.empty() || Writer().Write(R.file, R.buffer);
     R.buffer.clear();
-    const bool failed = written != size;
     CloseFile();
-    if (failed) throw std::runtime_error("Write error in " + R.fileName);
+    if (!written) throw std::runtime_error("Write error in " + R.fileName);
 }
 
 void WriteDiademHeaderOfFile() {
@@ -127,24 +132,25 @@ void WriteDiademHeaderOfFile() {
     R.diademStart += R.lineCount;
 }
 
-double ScanTimeMs(int64_t scan) {
+// The X column of a scan as the line with the X counter `counter` shows it.
+double ScanTimeMs(int64_t scan, int64_t counter) {
     if (R.xChannel != 0) {
         const double x = ValueOf(R.xChannel, R.xValType, scan);
         return R.storage.ResetXAxis ? x - R.xStart : x;
     }
     const int32_t rate = GSampleRate.load();
     if (rate <= 0) return 0;
-    const double n = R.storage.ResetXAxis ? double(R.xCounter) : double(scan);
+    const double n = R.storage.ResetXAxis ? double(counter) : double(scan);
     return std::round(n * 1000000.0 / rate) / 1000.0;
 }
 
-void AppendXColumn(std::string& out, int64_t scan) {
+void AppendXColumn(std::string& out, int64_t scan, int64_t counter) {
     const int32_t format = R.storage.XFormat;
     if (format == 0) {
-        out += std::to_string(R.xCounter);
+        out += std::to_string(counter);
         return;
     }
-    const double ms = ScanTimeMs(scan);
+    const double ms = ScanTimeMs(scan, counter);
     if (format == 1) {
         AppendFloatPattern(out, ms, "0.000 ms", R.decimal);
         return;
@@ -168,14 +174,18 @@ void AppendXColumn(std::string& out, int64_t scan) {
 
 void ChangeFile();
 
-// After every line or record: counters, buffer and the size limit.
-void LineDone(size_t bytes) {
+// After every line or record: counters, buffer and the size limit. The
+// header counts, but a file that its header alone fills takes one line
+// more: a new file would be full again before it held any data.
+void LineDone(size_t bytes, bool header = false) {
     ++R.lineCount;
     ++R.xCounter;
     R.byteCount += int64_t(bytes);
     R.totalBytes += int64_t(bytes);
     if (R.isASCII ? R.buffer.size() >= kBufferBytes : R.buffer.size() > kBufferBytes) WriteBuffer();
-    const bool full = (R.storage.MaximumFilesize == 1 && R.lineCount == R.storage.MaximumLines) ||
+    if (header) return;
+    const bool full = (R.storage.MaximumFilesize == 1 && R.storage.MaximumLines > 0 &&
+                       R.lineCount >= R.storage.MaximumLines) ||
                       (R.storage.MaximumFilesize == 2 && R.byteCount > int64_t(R.storage.MaximumKB) * 1024);
     if (full) ChangeFile();
 }
@@ -188,46 +198,121 @@ void WriteASCIIHeader() {
         R.buffer += GConfiguration.Channels[c.channel - 1].Name;
     }
     R.buffer += "\r\n";
-    LineDone(R.buffer.size() - before);
+    LineDone(R.buffer.size() - before, true);
 }
 
 // The stored channels' words of `count` scans from `first`, scan by scan.
 // Read channel by channel: a wide scan would otherwise read dozens of
 // buffers at once for every record.
-void Stage(int64_t first, int64_t count) {
+void Stage(std::vector<uint32_t>& stage, int64_t first, int64_t count) {
     const size_t n = R.stored.size();
-    R.stage.resize(size_t(count) * n);
+    stage.resize(size_t(count) * n);
     for (size_t k = 0; k < n; ++k) {
         const uint32_t* block = GChannelBuffers[R.stored[k].channel];
         int64_t p = R.bufferSamples > 0 ? first % R.bufferSamples : 0;
         for (int64_t i = 0; i < count; ++i) {
-            R.stage[size_t(i) * n + k] = block ? block[p] : 0;
+            stage[size_t(i) * n + k] = block ? block[p] : 0;
             if (R.bufferSamples > 0 && ++p == R.bufferSamples) p = 0;
         }
     }
 }
 
+// An ASCII line after its X column: the stored channels' values and the
+// line end. It depends on the words alone; the X column depends on the
+// lines and files before it.
+void AppendChannelColumns(std::string& out, const uint32_t* words) {
+    for (size_t k = 0; k < R.stored.size(); ++k) {
+        const StoredChannel& c = R.stored[k];
+        out.push_back(R.separator);
+        if (c.valType == 0)
+            AppendFloatPattern(out, std::bit_cast<float>(words[k]), c.format, R.decimal);
+        else
+            out += std::to_string(int32_t(words[k]));
+    }
+    out += "\r\n";
+}
+
+// Formatting ASCII lines at 1 MHz takes several cores. The threads format
+// blocks of scans, each line with the X counter it has when no header comes
+// between; the recorder's thread takes the lines one by one, as it takes
+// them without helpers, and formats the X column again where a header did.
+struct FormattedBlock {
+    std::vector<uint32_t> words;
+    std::string text;
+    std::vector<size_t> xEnds, ends; // of each line's X column and of the line in text
+};
+unsigned DefaultFormatThreads() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
+unsigned gFormatThreads = DefaultFormatThreads();
+int64_t gBlockScans = 0; // 0: about 32768 values a block
+std::unique_ptr<OrderedBlocks> gFormatters;
+std::vector<FormattedBlock> gBlocks;
+
+int64_t BlockScans() {
+    if (gBlockScans > 0) return gBlockScans;
+    return std::clamp<int64_t>(32768 / int64_t(std::max<size_t>(1, R.stored.size())), 64, 4096);
+}
+
+void StoreASCIIInBlocks(int64_t FromScan, int64_t ToScan) {
+    if (!gFormatters || gFormatters->Threads() != gFormatThreads)
+        gFormatters = std::make_unique<OrderedBlocks>(gFormatThreads);
+    gBlocks.resize(gFormatters->Slots());
+    const int64_t scans = BlockScans(), firstCounter = R.xCounter;
+    const size_t n = R.stored.size();
+    gFormatters->Run(
+        size_t((ToScan - FromScan + scans - 1) / scans),
+        [&](size_t b, size_t slot) {
+            FormattedBlock& f = gBlocks[slot];
+            const int64_t first = FromScan + int64_t(b) * scans, count = std::min(scans, ToScan - first);
+            Stage(f.words, first, count);
+            f.text.clear();
+            f.xEnds.clear();
+            f.ends.clear();
+            for (int64_t i = 0; i < count; ++i) {
+                AppendXColumn(f.text, first + i, firstCounter + (first - FromScan) + i);
+                f.xEnds.push_back(f.text.size());
+                AppendChannelColumns(f.text, f.words.data() + size_t(i) * n);
+                f.ends.push_back(f.text.size());
+            }
+        },
+        [&](size_t b, size_t slot) {
+            const FormattedBlock& f = gBlocks[slot];
+            const int64_t first = FromScan + int64_t(b) * scans;
+            size_t from = 0;
+            for (size_t i = 0; i < f.ends.size(); ++i) {
+                if (!R.file) return false; // a failed file change leaves nothing to write into
+                const size_t before = R.buffer.size();
+                if (R.xCounter == firstCounter + (first - FromScan) + int64_t(i)) {
+                    R.buffer.append(f.text, from, f.ends[i] - from);
+                } else {
+                    AppendXColumn(R.buffer, first + int64_t(i), R.xCounter);
+                    R.buffer.append(f.text, f.xEnds[i], f.ends[i] - f.xEnds[i]);
+                }
+                from = f.ends[i];
+                LineDone(R.buffer.size() - before);
+            }
+            return true;
+        });
+}
+
 void StoreToFile(int64_t FromScan, int64_t ToScan) {
+    if (R.isASCII && gFormatThreads > 1 && ToScan - FromScan > BlockScans()) {
+        StoreASCIIInBlocks(FromScan, ToScan);
+        return;
+    }
     constexpr int64_t kStageScans = 256;
     const size_t n = R.stored.size();
     for (int64_t first = FromScan; first < ToScan; first += kStageScans) {
         const int64_t count = std::min(kStageScans, ToScan - first);
-        Stage(first, count);
+        Stage(R.stage, first, count);
         for (int64_t i = 0; i < count; ++i) {
             if (!R.file) return; // a failed file change leaves nothing to write into
             const size_t before = R.buffer.size();
             const uint32_t* words = R.stage.data() + size_t(i) * n;
             if (R.isASCII) {
-                AppendXColumn(R.buffer, first + i);
-                for (size_t k = 0; k < n; ++k) {
-                    const StoredChannel& c = R.stored[k];
-                    R.buffer.push_back(R.separator);
-                    if (c.valType == 0)
-                        AppendFloatPattern(R.buffer, std::bit_cast<float>(words[k]), c.format, R.decimal);
-                    else
-                        R.buffer += std::to_string(int32_t(words[k]));
-                }
-                R.buffer += "\r\n";
+                AppendXColumn(R.buffer, first + i, R.xCounter);
+                AppendChannelColumns(R.buffer, words);
             } else {
                 if (!R.isDiadem) port::AppendLE32(R.buffer, uint32_t(uint64_t(R.xCounter))); // low 32 bits
                 for (size_t k = 0; k < n; ++k) {
@@ -544,6 +629,12 @@ void RecordSetup(int32_t BufferSamples) {
         if (c.Channels[ch - 1].Store)
             R.stored.push_back({ch, c.Channels[ch - 1].ValType, c.Storage.ASCIIFormat});
     GRecording = false;
+}
+
+void SetRecordThreads(unsigned threads, int64_t blockScans) {
+    gFormatThreads = threads > 0 ? threads : DefaultFormatThreads();
+    gBlockScans = std::max<int64_t>(0, blockScans);
+    gFormatters.reset();
 }
 
 void RecordArm() {

@@ -510,10 +510,14 @@ void TDataForm::keyPressEvent(QKeyEvent* event) {
 
 void TDataForm::closeEvent(QCloseEvent* event) {
     if (windowNo_ > 0 && windowNo_ < GConfiguration.DisplayWindowCount) {
-        DisplayWindow& d = Settings();
-        d.WindowX = x(), d.WindowY = y(), d.WindowW = width(), d.WindowH = height();
+        StoreGeometry(*this, Settings());
     }
     QWidget::closeEvent(event);
+}
+
+void StoreGeometry(const QWidget& w, DisplayWindow& d) {
+    const QRect r = w.geometry();
+    d.WindowX = r.x(), d.WindowY = r.y(), d.WindowW = r.width(), d.WindowH = r.height();
 }
 
 } // namespace fenrik

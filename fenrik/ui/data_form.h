@@ -45,6 +45,11 @@ protected:
 
 class TDataForm;
 
+// A window's place as a display-window record keeps it: the rectangle of
+// its client area, which is what the restore gives setGeometry. The frame's
+// corner lies a title bar higher and a border further left.
+void StoreGeometry(const QWidget& w, DisplayWindow& d);
+
 // The display thread of one window: passes of its feed every 50 ms, each
 // update queued under a lock for the window, which takes them in its own
 // thread on a short timer.

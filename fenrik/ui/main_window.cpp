@@ -420,12 +420,12 @@ void TMainForm::OpenDisplayWindow(int n) {
 void TMainForm::StoreWindowLayout() {
     if (GConfiguration.DisplayWindows.empty()) return;
     DisplayWindow& d0 = GConfiguration.DisplayWindows[0];
-    d0.WindowX = x(), d0.WindowY = y(), d0.WindowW = width(), d0.WindowH = height();
+    StoreGeometry(*this, d0);
     for (int n = 1; n <= 8; ++n)
         if (TDataForm* w = windows_[size_t(n)]; w && n < GConfiguration.DisplayWindowCount) {
             DisplayWindow& d = GConfiguration.DisplayWindows[size_t(n)];
             d.WindowShow = w->isVisible();
-            d.WindowX = w->x(), d.WindowY = w->y(), d.WindowW = w->width(), d.WindowH = w->height();
+            StoreGeometry(*w, d);
         }
 }
 

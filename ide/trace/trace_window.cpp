@@ -108,6 +108,7 @@ CTraceWindow::CTraceWindow(TraceViewData view, std::unique_ptr<TraceDevice> devi
     connect(m_nextLoop, &QPushButton::clicked, this, [this] { StepLoop(m_steps.CurrentLoop() + 1); });
     connect(m_lastLoop, &QPushButton::clicked, this, [this] { StepLoop(m_steps.LoopCount()); });
     m_poll = new QTimer(this);
+    m_poll->setObjectName(QStringLiteral("poll"));
     m_poll->setInterval(200);
     connect(m_poll, &QTimer::timeout, this, &CTraceWindow::OnPoll);
     BuildDisplay();

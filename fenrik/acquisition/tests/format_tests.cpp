@@ -2,7 +2,10 @@
 #include "number_format.h"
 #include "record.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <utility>
 
 using namespace fenrik;
 using namespace fenrik::test;
@@ -125,6 +128,32 @@ TEST_F(FileFormats, MaximumLinesCountsTheHeader) {
     }
 }
 
+// A limit that the header alone reaches: each file takes one data line,
+// instead of new files without end.
+TEST_F(FileFormats, AFileThatItsHeaderFillsTakesOneLine) {
+    struct Case {
+        int32_t maximumFilesize, maximumLines, maximumKB;
+    };
+    for (const Case c : {Case{1, 1, 0}, Case{2, 0, 0}}) {
+        GConfiguration.Storage.MaximumFilesize = c.maximumFilesize;
+        GConfiguration.Storage.MaximumLines = c.maximumLines;
+        GConfiguration.Storage.MaximumKB = c.maximumKB;
+        PutRamp(1, 0, 3);
+        PutRamp(2, 0, 3, 0, 0);
+        Record(0, 3);
+        const auto files = Files();
+        ASSERT_EQ(files.size(), 4u) << c.maximumFilesize;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(Lines(files[size_t(k)]),
+                      (std::vector<std::string>{"Number;U1;I1", std::to_string(2 * k + 1) + ";" +
+                                                                    std::to_string(k) + ".0000;0.0000"}))
+                << files[size_t(k)];
+        EXPECT_EQ(Lines(files[3]), std::vector<std::string>{"Number;U1;I1"});
+        for (const auto& f : files)
+            std::filesystem::remove(dir / f);
+    }
+}
+
 TEST_F(FileFormats, BinaryRecordsCarryTheXCounterAndRawWords) {
     GConfiguration.Storage.Format = "Binary";
     GConfiguration.Channels[1].ValType = 1;
@@ -220,4 +249,97 @@ TEST_F(FileFormats, DiademDataAndHeaderFiles) {
                                                "260,Numeric",
                                                "#ENDCHANNELHEADER"};
     EXPECT_EQ(header, expected);
+}
+
+// Lines formatted on several threads in blocks of scans are the bytes the
+// recorder's thread writes alone, wherever a file change or a header falls
+// against the blocks, for every X column and number pattern.
+TEST_F(FileFormats, LinesFormattedOnSeveralThreadsAreTheBytesOfOne) {
+    constexpr int64_t kScans = 3000;
+    Channels({"Scan", "F0", "F3", "FE", "I", "Fmix", "Trig", "Unit", "Wide"}, 8192);
+    const int32_t valTypes[] = {1, 0, 0, 0, 1, 0, 1, 0, 0};
+    const char* formats[] = {"", "0", "0.000", "0.0E+00", "", "00.00", "", "0.0 V", "0.000000000000"};
+    GConfiguration.RecordFormat = true;
+    for (size_t k = 0; k < 9; ++k) {
+        GConfiguration.Channels[k].ValType = valTypes[k];
+        GConfiguration.Channels[k].RecordFormat = formats[k];
+    }
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    const double specials[] = {0.0,   -0.0,        0.5, -2.5,     1e20,     -3.4e38,
+                               1e-30, 99999.99999, NAN, INFINITY, -INFINITY};
+    for (int64_t s = 0; s < kScans; ++s) {
+        Put(1, s, double(s));
+        Put(2, s, double(int32_t(next())) / 1000.0);
+        Put(3, s, double(next() % 20001) / 7.0 - 1000.0);
+        Put(4, s, specials[next() % std::size(specials)]);
+        Put(5, s, double(int32_t(next())));
+        Put(6, s, s % 3 == 0 ? specials[next() % std::size(specials)] : double(next() % 1000) * 0.01);
+        Put(7, s, (s / 250) % 2);
+        Put(8, s, -double(next() % 100000) / 3.0);
+        Put(9, s, double(next() % 1000) / 1e6);
+    }
+    struct Case {
+        int32_t xFormat;
+        bool resetX, realDate, header;
+        int32_t maximumFilesize, maximumLines, maximumKB;
+        int32_t separator;
+        char decimal;
+        int32_t recordingMode;
+    };
+    const Case cases[] = {
+        {0, false, false, true, 0, 0, 0, 2, '.', 0}, {1, true, false, true, 1, 97, 0, 0, ',', 0},
+        {2, false, false, true, 2, 0, 3, 1, '.', 0}, {3, true, false, false, 1, 1000, 0, 3, ',', 0},
+        {3, false, true, true, 2, 0, 17, 2, '.', 0}, {1, false, false, true, 0, 0, 0, 2, '.', 2},
+        {0, true, false, true, 1, 1, 0, 5, '.', 0},
+    };
+    const int64_t passes[] = {1, 700, 13, 1500, 786};
+    auto record = [&](const Case& c, const std::string& folder) {
+        Storage& st = GConfiguration.Storage;
+        st.Directory = (dir / folder).string();
+        st.XFormat = c.xFormat, st.ResetXAxis = c.resetX, st.RealDate = c.realDate, st.ASCIIHeader = c.header;
+        st.MaximumFilesize = c.maximumFilesize, st.MaximumLines = c.maximumLines, st.MaximumKB = c.maximumKB;
+        st.Separator = c.separator;
+        st.RecordingMode = c.recordingMode, st.TriggerMode = 1, st.SyncChannel = 7;
+        GConfiguration.FormatSettings.DecimalSeparator = c.decimal;
+        RecordSetup(GConfiguration.Process.BufferSamples);
+        RecordArm();
+        GRecordRequested = true;
+        int64_t from = 0;
+        for (int64_t p : passes) {
+            clock.now += 20;
+            RecordExecute(from, from + p, clock.now);
+            from += p;
+        }
+        GRecordRequested = false;
+        RecordExecute(from, from, clock.now);
+    };
+    auto files = [&](const std::string& folder) {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const auto& e : std::filesystem::directory_iterator(dir / folder))
+            out.emplace_back(e.path().filename().string(), Read(folder + "/" + e.path().filename().string()));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        ++row;
+        SetRecordThreads(1);
+        record(c, "one-" + std::to_string(row));
+        const auto expected = files("one-" + std::to_string(row));
+        ASSERT_FALSE(expected.empty()) << row;
+        for (auto [threads, blockScans] : {std::pair{4u, 7}, {3u, 64}, {2u, 0}}) {
+            SetRecordThreads(threads, blockScans);
+            const std::string folder = "many-" + std::to_string(row) + "-" + std::to_string(threads);
+            record(c, folder);
+            const auto got = files(folder);
+            ASSERT_EQ(got.size(), expected.size()) << row << " " << threads;
+            for (size_t f = 0; f < got.size(); ++f) {
+                EXPECT_EQ(got[f].first, expected[f].first) << row;
+                EXPECT_TRUE(got[f].second == expected[f].second)
+                    << "row " << row << ", " << threads << " threads, " << got[f].first;
+            }
+        }
+    }
+    SetRecordThreads(0);
 }

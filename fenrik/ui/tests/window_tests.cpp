@@ -440,3 +440,39 @@ TEST_F(Window, ASecondInstanceAsksForItsFile) {
     TTarvo::QuietScope quiet;
     EXPECT_NE(w.Tarvo1.Test_Version(), 0); // nothing was booted
 }
+
+// Start and Exit leave the main window and a display window where they were,
+// time after time: the layout keeps the rectangle it restores.
+TEST_F(Window, WindowsComeBackWhereTheyWereLeft) {
+    const QRect main(137, 117, 600, 400), display(60, 50, 400, 300);
+    const std::string ads = Demo(false, [&](TConfiguration& c) {
+        c.SetDisplayWindowCount(2);
+        DisplayWindow& d = c.DisplayWindows[1];
+        d.Graphs = {DefaultGraph(0)};
+        d.YAxes = {DefaultYAxis()};
+        d.WindowShow = true;
+        d.WindowX = display.x(), d.WindowY = display.y(), d.WindowW = display.width(),
+        d.WindowH = display.height();
+        DisplayWindow& d0 = c.DisplayWindows[0];
+        d0.WindowX = main.x(), d0.WindowY = main.y(), d0.WindowW = main.width(), d0.WindowH = main.height();
+    });
+    auto stored = [&](int n) {
+        TConfiguration c;
+        std::string file = ads;
+        EXPECT_FALSE(c.LoadFromFile(file));
+        const DisplayWindow& d = c.DisplayWindows.at(size_t(n));
+        return QRect(d.WindowX, d.WindowY, d.WindowW, d.WindowH);
+    };
+    for (int run = 1; run <= 3; ++run) {
+        TMainForm w(true);
+        w.setMinimumSize(0, 0); // the designed minimum is wider than the test screen
+        w.show();
+        w.Startup({QString::fromStdString(ads)});
+        ASSERT_NE(w.ExistingDisplayWindow(1), nullptr);
+        EXPECT_EQ(w.geometry(), main) << run;
+        EXPECT_EQ(w.ExistingDisplayWindow(1)->geometry(), display) << run;
+        w.close();
+        EXPECT_EQ(stored(0), main) << run;
+        EXPECT_EQ(stored(1), display) << run;
+    }
+}

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -170,14 +171,21 @@ TEST(TraceWindow, PollsWhileFillingAndNewValuesRearms) {
     PlayerDevice* device = owned.get();
     device->shown = 3;
     CTraceWindow w(FixtureView(), std::move(owned), QFont("Monospace"));
+    // The test fires the window's poll timer itself: how long the machine
+    // takes to get to a timer must not decide what the window has seen.
+    auto* poll = w.findChild<QTimer*>(QStringLiteral("poll"), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(poll, nullptr);
+    EXPECT_EQ(poll->interval(), 200);
+    const auto tick = [&] { ASSERT_TRUE(QMetaObject::invokeMethod(poll, "timeout")); };
     EXPECT_TRUE(w.IsPolling());
     EXPECT_EQ(w.Steps().EventCount(), 0);
     device->shown = 21;
-    QTest::qWait(300);
+    tick();
     EXPECT_EQ(w.Steps().EventCount(), 2);
+    EXPECT_TRUE(w.IsPolling());
     device->records.resize(49, {1, 21}); // fills all 100 words
     device->shown = 49;
-    QTest::qWait(300);
+    tick();
     EXPECT_FALSE(w.IsPolling());
     w.m_newValues->click();
     EXPECT_EQ(device->rearmed, 1);

@@ -1,0 +1,137 @@
+#include "ordered_blocks.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace fenrik {
+
+struct OrderedBlocks::State {
+    std::mutex mutex;
+    std::condition_variable work; // the helpers wait for a block to prepare
+    std::condition_variable done; // the caller waits for a prepared block
+    std::vector<std::thread> helpers;
+    bool quit = false;
+    // The run.
+    const std::function<void(size_t, size_t)>* prepare = nullptr;
+    size_t count = 0, next = 0, taken = 0, busy = 0;
+    bool stop = false;
+    std::vector<char> ready; // per slot
+    // The first block whose preparing failed: the blocks before it are
+    // still taken, as without helpers.
+    size_t failedBlock = SIZE_MAX;
+    std::exception_ptr error;
+
+    bool Claimable(size_t slots) const {
+        return prepare && !stop && failedBlock == SIZE_MAX && next < count && next < taken + slots;
+    }
+
+    // Prepares the next block; called and returns with the lock held.
+    void PrepareOne(std::unique_lock<std::mutex>& lock, size_t slots) {
+        const size_t b = next++;
+        ++busy;
+        const auto& fn = *prepare;
+        lock.unlock();
+        std::exception_ptr failed;
+        try {
+            fn(b, b % slots);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        lock.lock();
+        --busy;
+        if (failed) {
+            if (b < failedBlock) failedBlock = b, error = failed;
+        } else {
+            ready[b % slots] = 1;
+        }
+        done.notify_all();
+    }
+};
+
+OrderedBlocks::OrderedBlocks(unsigned threads)
+    : threads_(std::max(1u, threads)), slots_(2 * size_t(threads_)), state_(std::make_unique<State>()) {
+    state_->ready.assign(slots_, 0);
+    for (unsigned k = 1; k < threads_; ++k)
+        state_->helpers.emplace_back([s = state_.get(), slots = slots_] {
+            std::unique_lock lock(s->mutex);
+            for (;;) {
+                s->work.wait(lock, [&] { return s->quit || s->Claimable(slots); });
+                if (s->quit) return;
+                s->PrepareOne(lock, slots);
+            }
+        });
+}
+
+OrderedBlocks::~OrderedBlocks() {
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->quit = true;
+    }
+    state_->work.notify_all();
+    for (std::thread& t : state_->helpers)
+        t.join();
+}
+
+void OrderedBlocks::Run(size_t count, const std::function<void(size_t, size_t)>& prepare,
+                        const std::function<bool(size_t, size_t)>& take) {
+    if (threads_ == 1) {
+        for (size_t b = 0; b < count; ++b) {
+            prepare(b, 0);
+            if (!take(b, 0)) return;
+        }
+        return;
+    }
+    State& s = *state_;
+    std::unique_lock lock(s.mutex);
+    s.prepare = &prepare;
+    s.count = count;
+    s.next = s.taken = 0;
+    s.stop = false;
+    s.failedBlock = SIZE_MAX;
+    std::fill(s.ready.begin(), s.ready.end(), 0);
+    s.work.notify_all();
+    std::exception_ptr error;
+    for (size_t b = 0; b < count && !s.stop; ++b) {
+        const size_t slot = b % slots_;
+        // The caller prepares a block only when no helper has taken it yet:
+        // taking the blocks in order is the part no other thread can do.
+        while (!s.ready[slot] && s.failedBlock != b) {
+            if (s.next == b && s.Claimable(slots_))
+                s.PrepareOne(lock, slots_);
+            else
+                s.done.wait(lock);
+        }
+        if (s.failedBlock == b) {
+            error = s.error;
+            break;
+        }
+        lock.unlock();
+        bool more = false;
+        try {
+            more = take(b, slot);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        lock.lock();
+        s.ready[slot] = 0;
+        ++s.taken;
+        if (error || !more) s.stop = true;
+        s.work.notify_all();
+    }
+    // No block is claimed any more; the caller's slots stay in use until the
+    // helpers have left them.
+    s.stop = true;
+    s.done.wait(lock, [&] { return s.busy == 0; });
+    s.prepare = nullptr;
+    s.error = nullptr;
+    lock.unlock();
+    if (error) std::rethrow_exception(error);
+}
+
+} // namespace fenrik

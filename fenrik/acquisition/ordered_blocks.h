@@ -1,0 +1,41 @@
+// Work in numbered blocks that several threads prepare while the calling
+// thread takes them in their order: the recorder formats the lines of a pass
+// on several cores and still writes them as one thread would.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+namespace fenrik {
+
+class OrderedBlocks {
+public:
+    // `threads` counts the calling thread: 1 starts no other thread.
+    explicit OrderedBlocks(unsigned threads);
+    ~OrderedBlocks();
+    OrderedBlocks(const OrderedBlocks&) = delete;
+    OrderedBlocks& operator=(const OrderedBlocks&) = delete;
+
+    unsigned Threads() const { return threads_; }
+    // Block b is prepared into slot b % Slots(), at most Slots() blocks
+    // ahead of the one taken.
+    size_t Slots() const { return slots_; }
+
+    // prepare(b, slot) for every b < count on any of the threads (the calling
+    // one too while it waits), take(b, slot) on the calling thread in the
+    // order of b. A take that returns false or throws ends the run; a
+    // prepare that throws ends it when its block's turn comes, as it would
+    // on one thread. The exception is thrown here once no block is being
+    // prepared any more.
+    void Run(size_t count, const std::function<void(size_t, size_t)>& prepare,
+             const std::function<bool(size_t, size_t)>& take);
+
+private:
+    struct State;
+    unsigned threads_;
+    size_t slots_;
+    std::unique_ptr<State> state_;
+};
+
+} // namespace fenrik

@@ -1,0 +1,95 @@
+// The recorder's helper threads: blocks prepared on several threads and
+// taken in order, and the file writes one buffer behind.
+#include "background_writer.h"
+#include "ordered_blocks.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace fenrik;
+
+TEST(OrderedBlocks, TakesInOrderStopsWhenToldAndPassesOnAnError) {
+    struct Case {
+        unsigned threads;
+        size_t count, stopAt, throwAt; // stopAt/throwAt: a block number, or count for none
+        bool inTake;                   // the error comes from take, else from prepare
+    };
+    const Case cases[] = {
+        {1, 50, 50, 50, false},   {4, 200, 200, 200, false}, {3, 100, 17, 100, false},
+        {4, 100, 100, 40, false}, {4, 100, 100, 40, true},   {2, 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        OrderedBlocks blocks(c.threads);
+        std::vector<size_t> values(blocks.Slots()), taken;
+        std::atomic<size_t> prepared{0};
+        auto run = [&] {
+            blocks.Run(
+                c.count,
+                [&](size_t b, size_t slot) {
+                    if (!c.inTake && b == c.throwAt) throw std::runtime_error("prepare");
+                    values[slot] = b * b;
+                    ++prepared;
+                },
+                [&](size_t b, size_t slot) {
+                    if (c.inTake && b == c.throwAt) throw std::runtime_error("take");
+                    EXPECT_EQ(values[slot], b * b) << b;
+                    taken.push_back(b);
+                    return b != c.stopAt;
+                });
+        };
+        if (c.throwAt < c.count) {
+            EXPECT_THROW(run(), std::runtime_error) << c.threads;
+        } else {
+            run();
+        }
+        const size_t last = std::min({c.count, c.stopAt + 1, c.throwAt});
+        ASSERT_EQ(taken.size(), last) << c.threads << " " << c.count;
+        for (size_t b = 0; b < taken.size(); ++b)
+            EXPECT_EQ(taken[b], b);
+        // Never more than the slots ahead of what was taken.
+        EXPECT_LE(prepared.load(), std::min(c.count, last + blocks.Slots()));
+    }
+}
+
+TEST(BackgroundWriter, WritesInOrderAndReportsAFailedWrite) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("fenrik-writer-" + std::to_string(getpid()));
+    BackgroundWriter writer;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::string expected;
+    for (int k = 0; k < 20; ++k) {
+        std::string buffer(size_t(1000 + k * 777), char('a' + k));
+        expected += buffer;
+        EXPECT_TRUE(writer.Write(f, buffer));
+        EXPECT_TRUE(buffer.empty());
+    }
+    EXPECT_TRUE(writer.Finish());
+    std::fclose(f);
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_TRUE(text.str() == expected);
+    std::filesystem::remove(path);
+
+    // A full disk: the failure shows once, at the next buffer or at the end.
+    std::FILE* full = std::fopen("/dev/full", "wb");
+    if (!full) GTEST_SKIP() << "no /dev/full";
+    std::setvbuf(full, nullptr, _IONBF, 0);
+    std::string buffer(4096, 'x');
+    EXPECT_TRUE(writer.Write(full, buffer));
+    buffer.assign(10, 'y');
+    EXPECT_FALSE(writer.Write(full, buffer));
+    EXPECT_FALSE(writer.Finish());
+    EXPECT_TRUE(writer.Finish());
+    std::fclose(full);
+}
