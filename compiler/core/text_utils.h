@@ -6,6 +6,7 @@
 #include "core_types.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -77,6 +78,43 @@ private:
         return bits;
     }
     uint64_t m_Bits = 0;
+};
+
+// A hash of texts for the tables the assemblers ask once or more per line:
+// eight bytes a step. Transparent, so a view finds a std::string key. Not
+// noexcept: libstdc++ then keeps each key's hash in its node instead of
+// hashing the keys of a bucket again on every look-up.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const {
+        const char* p = text.data();
+        const size_t n = text.size();
+        uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+        auto mix = [&h](uint64_t w) {
+            h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+            h ^= h >> 31;
+        };
+        if (n >= 8) {
+            size_t i = 0;
+            for (; i + 8 <= n; i += 8)
+                mix(Load<uint64_t>(p + i));
+            if (i < n) mix(Load<uint64_t>(p + n - 8)); // the last eight, overlapping
+        } else if (n >= 4) {
+            mix(uint64_t{Load<uint32_t>(p)} << 32 | Load<uint32_t>(p + n - 4));
+        } else if (n > 0) {
+            mix(uint64_t{static_cast<unsigned char>(p[0])} << 16 |
+                uint64_t{static_cast<unsigned char>(p[n / 2])} << 8 | static_cast<unsigned char>(p[n - 1]));
+        }
+        h *= 0x94D049BB133111EBull;
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+
+private:
+    template <class Word> static Word Load(const char* p) {
+        Word w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    }
 };
 
 // Where the comment of a source line starts: its first "'", npos when none.
