@@ -1,28 +1,17 @@
 // TigerSHARC assembler: lines per second over programs of three sizes, a mix
 // of the encoder families with labels and jumps.
 //
-// The same program as a file, for timing whole processes against another
-// assembler on the same number of lines:
-//   tiger_asm_bench --write N FILE       the program of N lines (N / 5 blocks)
-//   tiger_asm_bench --assemble FILE OUT  assembles FILE, resolves its jumps and
-//                                        writes the code words to OUT
+// The same program as a file (asm_file.h); --assemble resolves its jumps too.
 #include "asm/line.h"
 #include "asm/registry.h"
+#include "asm_file.h"
 #include "back/jumps.h"
 #include "compile_error.h"
 #include "state.h"
 #include "text_utils.h"
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -74,75 +63,15 @@ void BM_AssembleLines(benchmark::State& state) {
 }
 
 int WriteProgram(long count, const char* file) {
-    std::vector<std::string> lines;
-    for (int i = 0; static_cast<long>(lines.size()) < count; ++i)
-        AppendBlock(lines, i);
-    lines.resize(static_cast<size_t>(count));
-    std::ofstream out(file, std::ios::binary);
-    for (const auto& line : lines)
-        out << line << '\n';
-    out.close();
-    if (!out) {
-        std::cerr << "cannot write " << file << '\n';
-        return 1;
-    }
-    return 0;
+    return asm_file::WriteProgram({}, AppendBlock, count, file);
 }
-
-struct MappedFile {
-    explicit MappedFile(const char* file) {
-        const int fd = open(file, O_RDONLY);
-        struct stat st {};
-        if (fd < 0) return;
-        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-            size = static_cast<size_t>(st.st_size);
-            if (size == 0) {
-                ok = true;
-            } else {
-                void* at = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-                if (at != MAP_FAILED) {
-                    base = at;
-                    text = std::string_view(static_cast<const char*>(at), size);
-                    ok = true;
-                }
-            }
-        }
-        close(fd);
-    }
-    ~MappedFile() {
-        if (base) munmap(base, size);
-    }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-    void* base = nullptr;
-    size_t size = 0;
-    std::string_view text;
-    bool ok = false;
-};
 
 // As the back end does: label lines are entered first, every line is trimmed
 // and assembled, then the jumps are settled.
 int AssembleFile(const char* file, const char* outFile) {
-    // The file mapped, not copied: its pages come from the page cache.
-    MappedFile mapped(file);
-    if (!mapped.ok) {
-        std::cerr << "cannot read " << file << '\n';
-        return 1;
-    }
-    const std::string_view source = mapped.text;
-    // The lines one after another, without their line ends.
-    auto eachLine = [source](auto&& take) {
-        size_t number = 0;
-        for (size_t at = 0; at < source.size();) {
-            size_t end = source.find('\n', at);
-            if (end == std::string_view::npos) end = source.size();
-            std::string_view line(source.data() + at, end - at);
-            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            take(line, ++number);
-            at = end + 1;
-        }
-        return number;
-    };
+    asm_file::MappedFile mapped(file);
+    if (!asm_file::Map(mapped, file)) return 1;
+    auto eachLine = [source = mapped.text](auto&& take) { return asm_file::EachLine(source, take); };
     ResetAsmState_tiger();
     RegisterMnemonics_tiger(0);
     // The labels gathered first, so that the table is sized once.
@@ -177,22 +106,8 @@ int AssembleFile(const char* file, const char* outFile) {
         std::cerr << '\n';
         return 1;
     }
-    std::ofstream out(outFile, std::ios::binary);
-    char bytes[4096];
-    for (size_t i = 0; i < code.size();) {
-        size_t n = 0;
-        for (; n < sizeof bytes && i < code.size(); ++i)
-            for (int b = 0; b < 4; ++b)
-                bytes[n++] = static_cast<char>(code[i] >> (8 * b));
-        out.write(bytes, static_cast<std::streamsize>(n));
-    }
-    out.close();
-    if (!out) {
-        std::cerr << "cannot write " << outFile << '\n';
-        return 1;
-    }
     ResetAsmState_tiger();
-    return 0;
+    return asm_file::WriteWords(code, outFile);
 }
 
 } // namespace
@@ -201,19 +116,5 @@ int AssembleFile(const char* file, const char* outFile) {
 BENCHMARK(BM_AssembleLines)->Arg(200)->Arg(2000)->Arg(12000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "--write") == 0) {
-        char* end = nullptr;
-        long count = std::strtol(argv[2], &end, 10);
-        if (*end || count < 0) {
-            std::cerr << "--write: a line count, not \"" << argv[2] << "\"\n";
-            return 2;
-        }
-        return WriteProgram(count, argv[3]);
-    }
-    if (argc == 4 && std::strcmp(argv[1], "--assemble") == 0) return AssembleFile(argv[2], argv[3]);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return asm_file::Main(argc, argv, WriteProgram, AssembleFile);
 }

@@ -56,21 +56,21 @@ bool IsHexDigit(char c) {
     return std::isxdigit(static_cast<unsigned char>(c)) != 0;
 }
 
-// Folds a "+offset" (hexadecimal) behind a symbol into its address. On success
-// `tail` loses the offset and `address` becomes "0" + the sum.
-bool FoldOffset(std::string& address, std::string& tail) {
+// Folds a "+offset" (hexadecimal) at the start of the tail behind a symbol
+// into its address. On success `address` becomes "0" + the sum and the
+// length of the offset text is returned, else 0.
+size_t FoldOffset(std::string& address, std::string_view tail) {
     size_t p = tail.find_first_not_of(' ');
-    if (p == std::string::npos || tail[p] != '+') return false;
+    if (p == std::string_view::npos || tail[p] != '+') return 0;
     size_t start = tail.find_first_not_of(' ', p + 1);
-    if (start == std::string::npos || !std::isdigit(static_cast<unsigned char>(tail[start]))) return false;
+    if (start == std::string_view::npos || !std::isdigit(static_cast<unsigned char>(tail[start]))) return 0;
     size_t end = start;
     while (end < tail.size() && IsHexDigit(tail[end]))
         ++end;
     // "+3X" or "+2R" is no constant offset.
-    if (end < tail.size() && std::isalnum(static_cast<unsigned char>(tail[end]))) return false;
+    if (end < tail.size() && std::isalnum(static_cast<unsigned char>(tail[end]))) return 0;
     address = port::HexZero(ParseHexUnsigned(address) + ParseHexUnsigned(tail.substr(start, end - start)));
-    tail.erase(0, end);
-    return true;
+    return end;
 }
 
 } // namespace
@@ -78,6 +78,7 @@ bool FoldOffset(std::string& address, std::string& tail) {
 std::string SubstituteSymbolAddresses(const std::string& input, const SymbolAddressMap& globals,
                                       const SymbolAddressMap& locals) {
     std::string line = input;
+    std::string symbol, address;
     size_t search = 0;
     while (true) {
         size_t at = line.find('@', search);
@@ -85,11 +86,10 @@ std::string SubstituteSymbolAddresses(const std::string& input, const SymbolAddr
         size_t end = at + 1;
         while (end < line.size() && !IsSymbolEnd(line[end]))
             ++end;
-        std::string symbol = line.substr(at, end - at);
         search = end;
-        if (symbol.size() < 4) continue;
-        char scope = symbol[2];
-        char kind = symbol[3];
+        if (end - at < 4) continue;
+        char scope = line[at + 2];
+        char kind = line[at + 3];
         if (kind != 'N' && kind != 'A') continue;
         const SymbolAddressMap* map = nullptr;
         if (scope == 'G')
@@ -97,12 +97,12 @@ std::string SubstituteSymbolAddresses(const std::string& input, const SymbolAddr
         else if (scope == 'L' || scope == 'R')
             map = &locals;
         if (!map) continue;
+        symbol.assign(line, at, end - at);
         auto it = map->find(symbol);
         if (it == map->end()) continue;
-        std::string address = it->second;
-        std::string tail = line.substr(end);
-        FoldOffset(address, tail);
-        line = line.substr(0, at) + address + tail;
+        address = it->second;
+        const size_t offset = FoldOffset(address, std::string_view(line).substr(end));
+        line.replace(at, end - at + offset, address);
         search = at + address.size();
     }
     return line;

@@ -15,10 +15,6 @@ std::string ReplaceTabsWithBlanks(std::string text) {
     return text;
 }
 
-static bool IsWhiteSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 std::string TrimLeadingBlanks(std::string text) {
     if (text.empty() || text[0] != ' ') return text;
     size_t i = 0;
@@ -50,6 +46,12 @@ std::string TrimWhiteSpace(std::string_view text) {
 std::string RemoveBlanks(std::string text) {
     text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
     return text;
+}
+
+void RemoveBlanksInto(std::string_view text, std::string& out) {
+    out.clear();
+    for (char c : text)
+        if (c != ' ') out += c;
 }
 
 std::string ReplaceWholeWord(std::string text, std::string_view word, std::string_view replacement) {

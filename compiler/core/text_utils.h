@@ -5,6 +5,8 @@
 #include "compile_error.h"
 #include "core_types.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -16,9 +18,104 @@ inline bool StartsWith(std::string_view text, std::string_view prefix) {
 inline bool EndsWith(std::string_view text, std::string_view suffix) {
     return text.ends_with(suffix);
 }
-inline bool Contains(std::string_view text, std::string_view part) {
-    return text.find(part) != std::string_view::npos;
+// Where part first occurs in text (npos when not at all), by hand for short
+// texts: on an assembly line a library search costs more in calls than in
+// comparisons.
+inline size_t FindShort(std::string_view text, std::string_view part, size_t from = 0) {
+    const size_t m = part.size();
+    if (text.size() > 64 || m == 0) return text.find(part, from);
+    if (m > text.size()) return std::string_view::npos;
+    for (size_t i = from, last = text.size() - m; i <= last; ++i) {
+        if (text[i] != part[0]) continue;
+        size_t k = 1;
+        while (k < m && text[i + k] == part[k])
+            ++k;
+        if (k == m) return i;
+    }
+    return std::string_view::npos;
 }
+inline bool Contains(std::string_view text, std::string_view part) {
+    return FindShort(text, part) != std::string_view::npos;
+}
+
+// Which of the characters from blank to '_' a text holds, found in one pass:
+// a search in the text or in a part of it for something with a character
+// the text lacks is answered without searching.
+class TextChars {
+public:
+    // A text to look for, its characters known when the program is compiled.
+    struct Part {
+        consteval Part(const char* text) : text(text), bits(BitsOf(text)) {}
+        std::string_view text;
+        uint64_t bits;
+    };
+
+    TextChars() = default;
+    explicit TextChars(std::string_view text) {
+        for (char c : text)
+            m_Bits |= Bit(c);
+    }
+    // False only when the text cannot hold part.
+    bool MayHold(Part part) const { return (m_Bits & part.bits) == part.bits; }
+    // Contains(piece, part) for a piece of the text.
+    bool Holds(std::string_view piece, Part part) const {
+        return MayHold(part) && Contains(piece, part.text);
+    }
+    // piece.find(part), npos without a search when the text cannot hold part.
+    size_t Find(std::string_view piece, Part part) const {
+        return MayHold(part) ? FindShort(piece, part.text) : std::string_view::npos;
+    }
+
+private:
+    static constexpr uint64_t Bit(char c) {
+        const unsigned u = static_cast<unsigned char>(c) - 32u;
+        return u < 64 ? uint64_t{1} << u : 0;
+    }
+    static constexpr uint64_t BitsOf(std::string_view text) {
+        uint64_t bits = 0;
+        for (char c : text)
+            bits |= Bit(c);
+        return bits;
+    }
+    uint64_t m_Bits = 0;
+};
+
+// A hash of texts for the tables the assemblers ask once or more per line:
+// eight bytes a step. Transparent, so a view finds a std::string key. Not
+// noexcept: libstdc++ then keeps each key's hash in its node instead of
+// hashing the keys of a bucket again on every look-up.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const {
+        const char* p = text.data();
+        const size_t n = text.size();
+        uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+        auto mix = [&h](uint64_t w) {
+            h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+            h ^= h >> 31;
+        };
+        if (n >= 8) {
+            size_t i = 0;
+            for (; i + 8 <= n; i += 8)
+                mix(Load<uint64_t>(p + i));
+            if (i < n) mix(Load<uint64_t>(p + n - 8)); // the last eight, overlapping
+        } else if (n >= 4) {
+            mix(uint64_t{Load<uint32_t>(p)} << 32 | Load<uint32_t>(p + n - 4));
+        } else if (n > 0) {
+            mix(uint64_t{static_cast<unsigned char>(p[0])} << 16 |
+                uint64_t{static_cast<unsigned char>(p[n / 2])} << 8 | static_cast<unsigned char>(p[n - 1]));
+        }
+        h *= 0x94D049BB133111EBull;
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+
+private:
+    template <class Word> static Word Load(const char* p) {
+        Word w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    }
+};
 
 // Where the comment of a source line starts: its first "'", npos when none.
 inline size_t CommentStart(std::string_view line) {
@@ -39,10 +136,38 @@ std::string TrimLeadingBlanks(std::string text);
 std::string TrimTrailingBlanks(std::string text);
 // TrimLeadingBlanks, then TrimTrailingBlanks.
 std::string TrimBlanks(std::string text);
+// Blank, tab, LF, VT, FF or CR.
+inline bool IsWhiteSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+// The same three rules on a view, for a caller that copies nothing.
+inline std::string_view TrimLeadingBlanksView(std::string_view text) {
+    if (text.empty() || text[0] != ' ') return text;
+    size_t i = 1;
+    while (i < text.size() && IsWhiteSpace(text[i]))
+        ++i;
+    return text.substr(i);
+}
+inline std::string_view TrimTrailingBlanksView(std::string_view text) {
+    size_t end = text.find_last_not_of(' ');
+    return text.substr(0, end == std::string_view::npos ? 0 : end + 1);
+}
+inline std::string_view TrimBlanksView(std::string_view text) {
+    return TrimTrailingBlanksView(TrimLeadingBlanksView(text));
+}
 // Drops leading and trailing white space (blank, tab, LF, VT, FF, CR).
 std::string TrimWhiteSpace(std::string_view text);
 // Drops every blank; tabs stay.
 std::string RemoveBlanks(std::string text);
+// Where the text without its blanks would have character n (from 0): its
+// index in text, npos when that text is shorter.
+inline size_t NonBlankAt(std::string_view text, size_t n) {
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] != ' ' && n-- == 0) return i;
+    return std::string_view::npos;
+}
+// The same into out (replaced), whose buffer the caller keeps.
+void RemoveBlanksInto(std::string_view text, std::string& out);
 // Replaces every stand-alone occurrence of `word`: preceded by the start or
 // one of " +-*/<>=^(,[" and followed by the end or one of " +-*/<>=^),[]".
 std::string ReplaceWholeWord(std::string text, std::string_view word, std::string_view replacement);

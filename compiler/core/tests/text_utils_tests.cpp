@@ -22,6 +22,58 @@ TEST(TextHelpers, BlanksAndTabs) {
         EXPECT_EQ(c.fn(c.in), c.out) << '"' << c.in << '"';
 }
 
+// The forms on views and into a kept buffer give what the copying ones give.
+TEST(TextHelpers, ViewFormsAgreeWithCopyingForms) {
+    for (const char* text :
+         {"", " ", "   ", " \tX", "\tX", "  \r\n\v\fA B", "X \t", "A B  ", " A = 1 ", "A\t= 1"}) {
+        EXPECT_EQ(TrimLeadingBlanksView(text), TrimLeadingBlanks(text)) << '"' << text << '"';
+        EXPECT_EQ(TrimTrailingBlanksView(text), TrimTrailingBlanks(text)) << '"' << text << '"';
+        EXPECT_EQ(TrimBlanksView(text), TrimBlanks(text)) << '"' << text << '"';
+        std::string out = "old text";
+        RemoveBlanksInto(text, out);
+        EXPECT_EQ(out, RemoveBlanks(text)) << '"' << text << '"';
+        const std::string bare = RemoveBlanks(text);
+        for (size_t n = 0; n <= bare.size(); ++n) {
+            const size_t at = NonBlankAt(text, n);
+            if (n == bare.size())
+                EXPECT_EQ(at, std::string_view::npos) << '"' << text << '"';
+            else
+                EXPECT_EQ(std::string(1, text[at]), bare.substr(n, 1)) << '"' << text << '"' << n;
+        }
+    }
+}
+
+// The hand search of short texts and the character filter answer as
+// std::string_view::find does, short texts and long ones alike.
+TEST(TextHelpers, ShortSearchAndCharacterFilterAgreeWithFind) {
+    const std::string longText = std::string(70, 'R') + "DM(I0,M1) = R1 + R2";
+    const std::string_view texts[] = {
+        "", "D", "DM(", "R1 = DM(I0,M1)", "DDM(DM(", "IF EQ JUMP (PC, MAL3)", "r1 = dm(i0,m1)\t", longText};
+    const std::string_view parts[] = {"D",   "DM(", "M(I", "DM(I0,M1) = R1 + R2X", "JUMP ", "(PC,", " UNTIL ",
+                                      "dm(", "\t",  "R2"};
+    for (std::string_view text : texts) {
+        const TextChars chars(text);
+        for (std::string_view part : parts) {
+            for (size_t from : {size_t{0}, size_t{1}, size_t{5}}) {
+                if (from > text.size()) continue;
+                EXPECT_EQ(FindShort(text, part, from), text.find(part, from))
+                    << text << " / " << part << " / " << from;
+            }
+            EXPECT_EQ(Contains(text, part), text.find(part) != std::string_view::npos)
+                << text << " / " << part;
+        }
+        // Parts the filter knows when compiled.
+        EXPECT_EQ(chars.Holds(text, "DM("), Contains(text, "DM(")) << text;
+        EXPECT_EQ(chars.Holds(text, " UNTIL "), Contains(text, " UNTIL ")) << text;
+        EXPECT_EQ(chars.Find(text, "M(I"), text.find("M(I")) << text;
+        EXPECT_EQ(chars.Find(text, "(PC,"), text.find("(PC,")) << text;
+        // A piece holds no character the whole text lacks.
+        EXPECT_EQ(chars.Holds(text.substr(text.size() / 2), "R2"),
+                  Contains(text.substr(text.size() / 2), "R2"))
+            << text;
+    }
+}
+
 TEST(TextHelpers, RemCommentsNeedAColonBehindAStatement) {
     struct Case {
         const char *in, *out;

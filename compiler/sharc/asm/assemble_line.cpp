@@ -13,19 +13,23 @@
 
 namespace {
 
-void EncodeInstruction(const std::string& instruction, int wordAddress, int processorCode, uint8_t* word) {
+void EncodeInstruction(std::string_view instruction, int wordAddress, int processorCode, uint8_t* word) {
     for (int i = 0; i < 6; ++i)
         word[i] = 0;
-    std::string text = TrimTrailingBlanks(TrimLeadingBlanks(instruction));
-    text = ResolveBranchTargets_adsp(text, wordAddress);
-    text = SubstituteSymbolAddresses_adsp(text);
+    // The line is read in place; a step that rewrites it writes into a buffer
+    // of its own that the next line uses again.
+    static thread_local std::string resolved, substituted;
+    std::string_view text = TrimBlanksView(instruction);
+    if (ResolveBranchTargets_adsp(text, wordAddress, resolved)) text = resolved;
+    if (SubstituteSymbolAddresses_adsp(text, substituted)) text = substituted;
 
-    CADSPBtocken line(processorCode);
+    static thread_local CADSPBtocken line;
+    line.SetProcessorCode(processorCode);
     line.Parse(text);
-    std::string condition = line.GetCondition();
+    const std::string& condition = line.GetCondition();
     int conditionCode = condition.empty() ? 31 : EncodeCondition_adsp(condition);
 
-    std::string pattern = line.GetPattern();
+    const std::string& pattern = line.GetPattern();
     if (!pattern.empty()) {
         auto it = g_MnemonicMap_adsp.find(pattern);
         if (it == g_MnemonicMap_adsp.end()) RaiseCompileError(1);
@@ -36,9 +40,9 @@ void EncodeInstruction(const std::string& instruction, int wordAddress, int proc
 
 } // namespace
 
-void PlaceAssemblerError_adsp(CCompilerexception& e, const std::string& instruction) {
+void PlaceAssemblerError_adsp(CCompilerexception& e, std::string_view instruction) {
     if (e.m_LineNumber != -1 || !e.m_LineText.empty()) return; // the raiser knew better
-    const std::string text = TrimTrailingBlanks(TrimLeadingBlanks(instruction));
+    const std::string text(TrimBlanksView(instruction));
     const AsmLineOrigin_adsp* origin = FindAsmLineOrigin_adsp(text);
     if (origin && origin->inlineAsm) {
         // The programmer's own line: a line the assembler cannot encode is
@@ -58,7 +62,7 @@ void PlaceAssemblerError_adsp(CCompilerexception& e, const std::string& instruct
     e.m_LineText = origin->lineText;
 }
 
-void AssembleInstruction_adsp(const std::string& instruction, int wordAddress, int processorCode,
+void AssembleInstruction_adsp(std::string_view instruction, int wordAddress, int processorCode,
                               uint8_t* word) {
     try {
         EncodeInstruction(instruction, wordAddress, processorCode, word);

@@ -1,5 +1,4 @@
 #include "asm/branch_targets.h"
-#include "port.h"
 
 #include "compile_error.h"
 #include "control_flow.h"
@@ -15,7 +14,39 @@ namespace {
 
 // Lower-case hexadecimal of the 32-bit two's complement, no prefix.
 std::string Hex(long long value) {
-    return port::HexDigits(static_cast<uint32_t>(value));
+    char digits[8];
+    char* end = digits + sizeof digits;
+    char* at = end;
+    auto v = static_cast<uint32_t>(value);
+    do {
+        *--at = "0123456789abcdef"[v & 0xF];
+        v >>= 4;
+    } while (v);
+    return std::string(at, end);
+}
+
+// The text without its blanks holds part.
+bool HoldsWithoutBlanks(std::string_view text, std::string_view part) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != part[0]) continue;
+        size_t k = 1;
+        for (size_t j = i + 1; k < part.size() && j < text.size(); ++j) {
+            if (text[j] == ' ') continue;
+            if (text[j] != part[k]) break;
+            ++k;
+        }
+        if (k == part.size()) return true;
+    }
+    return false;
+}
+
+// The text behind the first "=" (all of it without one) begins, blanks
+// left out, with "MA" and one more character: a label load.
+bool LoadsLabel(std::string_view line) {
+    const size_t eq = line.find('=');
+    const std::string_view after = eq == std::string_view::npos ? line : line.substr(eq + 1);
+    const size_t m = NonBlankAt(after, 0), a = NonBlankAt(after, 1);
+    return NonBlankAt(after, 2) != std::string_view::npos && after[m] == 'M' && after[a] == 'A';
 }
 
 // Generated labels begin with "MA" (user and internal labels) or "@CALL@LIB"
@@ -69,7 +100,7 @@ bool ResolveJumpOrCall(std::string& line, const char* keyword, int wordAddress) 
         line = RewriteRuntimeCall(line, marker, wordAddress);
         return true;
     }
-    if (RemoveBlanks(line).find("(PC,") != std::string::npos)
+    if (HoldsWithoutBlanks(line, "(PC,"))
         line = ResolveRelativeLabel_adsp(line, static_cast<int>(at + 6), 1, wordAddress);
     else
         line = ResolveRelativeLabel_adsp(line, static_cast<int>(at + 5), 0, wordAddress);
@@ -141,6 +172,7 @@ std::string ResolveBranchTargets_adsp(const std::string& input, int wordAddress)
     }
 
     // Label loads: "R4 = MASELECT3" (jump tables, computed jumps).
+    if (!LoadsLabel(line)) return line;
     std::string bare = RemoveBlanks(line);
     size_t eq = bare.find('=');
     std::string after = eq == std::string::npos ? bare : bare.substr(eq + 1);
@@ -155,4 +187,14 @@ std::string ResolveBranchTargets_adsp(const std::string& input, int wordAddress)
         if (StartsWith(line, "I")) RaiseCompileError(44);
     }
     return line;
+}
+
+bool ResolveBranchTargets_adsp(std::string_view line, int wordAddress, std::string& out) {
+    // Only jumps, calls, DO loops and label loads ("= MA...") change.
+    const TextChars chars(line);
+    if (!chars.Holds(line, "JUMP") && !chars.Holds(line, "CALL") && !chars.Holds(line, " UNTIL ") &&
+        !LoadsLabel(line))
+        return false;
+    out = ResolveBranchTargets_adsp(std::string(line), wordAddress);
+    return true;
 }

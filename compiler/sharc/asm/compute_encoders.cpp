@@ -11,29 +11,34 @@
 
 namespace {
 
+using View = std::string_view;
+
 // Removes everything up to and including the first c (unchanged when absent).
-void CutAfter(std::string& s, char c) {
+void CutAfter(View& s, char c) {
     size_t p = s.find(c);
-    if (p != std::string::npos) s.erase(0, p + 1);
+    if (p != View::npos) s.remove_prefix(p + 1);
 }
-void CutAfter(std::string& s, const char* word) {
+void CutAfter(View& s, View word) {
     size_t p = s.find(word);
-    if (p != std::string::npos) s.erase(0, p + std::strlen(word));
+    if (p != View::npos) s.remove_prefix(p + word.size());
 }
 // The text before the first c; empty when c does not occur.
-std::string UpTo(const std::string& s, char c) {
+View UpTo(View s, char c) {
     size_t p = s.find(c);
-    return p == std::string::npos ? std::string() : s.substr(0, p);
+    return p == View::npos ? View() : s.substr(0, p);
 }
 // The text from the first c on; the whole text when c does not occur.
-std::string From(const std::string& s, char c) {
+View From(View s, char c) {
     size_t p = s.find(c);
-    return p == std::string::npos ? s : s.substr(p);
+    return p == View::npos ? s : s.substr(p);
 }
 
-int LeadingDecimal(const std::string& s) {
+// The leading decimal digits of a text; blanks between them are passed over
+// (the text counts without its blanks).
+int LeadingDecimal(View s) {
     int value = 0;
     for (char c : s) {
+        if (c == ' ') continue;
         if (!std::isdigit(static_cast<unsigned char>(c))) break;
         value = value * 10 + (c - '0');
         if (value > 255) value = 255; // wider than any field; spills are cut to 8 bits later
@@ -42,14 +47,14 @@ int LeadingDecimal(const std::string& s) {
 }
 
 // Register number of a token: blanks removed, the register letter dropped.
-uint8_t RegisterNumber(const std::string& token) {
-    std::string t = RemoveBlanks(token);
-    return static_cast<uint8_t>(t.empty() ? 0 : LeadingDecimal(t.substr(1)));
+uint8_t RegisterNumber(View token) {
+    size_t letter = NonBlankAt(token, 0);
+    return static_cast<uint8_t>(letter == View::npos ? 0 : LeadingDecimal(token.substr(letter + 1)));
 }
 
 // A shift amount: optional "-", then hexadecimal digits up to the first other
 // character. Saturates far outside every field so range tests catch it.
-int64_t ShiftNumber(const std::string& text) {
+int64_t ShiftNumber(View text) {
     bool negative = !text.empty() && text[0] == '-';
     int64_t value = HexDigitsValue(text, negative ? 1 : 0);
     return negative ? -value : value;
@@ -57,12 +62,12 @@ int64_t ShiftNumber(const std::string& text) {
 
 // A register operand that the pattern does not vouch for (the one after BY):
 // it must name R0..R15 or F0..F15, else it would spill into a neighbouring field.
-uint8_t CheckedRegister(const std::string& token) {
-    std::string t = RemoveBlanks(token);
-    if (t.empty() || (t[0] != 'R' && t[0] != 'F') || t.size() < 2 ||
-        !std::isdigit(static_cast<unsigned char>(t[1])))
+uint8_t CheckedRegister(View token) {
+    const size_t letter = NonBlankAt(token, 0), digit = NonBlankAt(token, 1);
+    if (letter == View::npos || (token[letter] != 'R' && token[letter] != 'F') || digit == View::npos ||
+        !std::isdigit(static_cast<unsigned char>(token[digit])))
         RaiseCompileError(1);
-    uint8_t n = RegisterNumber(t);
+    uint8_t n = RegisterNumber(token);
     if (n > 15) RaiseCompileError(1);
     return n;
 }
@@ -77,9 +82,9 @@ void PutComputeBytes(uint8_t* word, uint8_t byte3, uint8_t byte4, uint8_t byte5)
 
 // ---- generic parser and the ALU --------------------------------------------
 
-void CADSPComputeBtocken::Encode(std::string, uint8_t*) {}
+void CADSPComputeBtocken::Encode(std::string_view, uint8_t*) {}
 
-void CADSPComputeBtocken::ParseOperands(std::string s) {
+void CADSPComputeBtocken::ParseOperands(View s) {
     const char* d = m_Delimiters;
     if (d[0]) CutAfter(s, d[0]);
     m_Rn = RegisterNumber(UpTo(s, d[1]));
@@ -88,7 +93,7 @@ void CADSPComputeBtocken::ParseOperands(std::string s) {
     if (!d[3]) {
         // Rx is the last operand; a mnemonic that holds d2 twice (RSQRTS)
         // is skipped by a second search.
-        std::string t = RemoveBlanks(s);
+        std::string t = RemoveBlanks(std::string(s));
         if (!t.empty()) t.erase(0, 1);
         size_t again = t.find(d[2]);
         if (again != std::string::npos && again > 0) {
@@ -105,7 +110,7 @@ void CADSPComputeBtocken::ParseOperands(std::string s) {
     m_Ry = CheckedRegister(d[5] ? UpTo(s, d[5]) : s);
 }
 
-void CADSPALUBtocken::Encode(std::string operands, uint8_t* word) {
+void CADSPALUBtocken::Encode(View operands, uint8_t* word) {
     m_Rn = m_Rx = m_Ry = 0;
     ParseOperands(operands);
     PutComputeBytes(word, m_OpcodeHigh | m_Unit, m_OpcodeLow | (m_Rn & 0x0F), (m_Rx << 4) | (m_Ry & 0x0F));
@@ -116,13 +121,13 @@ namespace {
 // COMP(Rx, Ry): two inputs, no result register.
 class CompareEncoder : public CADSPALUBtocken {
 public:
-    void ParseOperands(std::string s) override {
+    void ParseOperands(View s) override {
         CutAfter(s, '(');
         m_Rn = RegisterNumber(UpTo(s, ','));
         CutAfter(s, ',');
         m_Rx = RegisterNumber(UpTo(s, ')'));
     }
-    void Encode(std::string operands, uint8_t* word) override {
+    void Encode(View operands, uint8_t* word) override {
         m_Rn = m_Rx = m_Ry = 0;
         ParseOperands(operands);
         PutComputeBytes(word, m_OpcodeHigh | m_Unit, m_OpcodeLow, (m_Rn << 4) | (m_Rx & 0x0F));
@@ -132,10 +137,10 @@ public:
 // Rn = PASS Rx: the S of PASS occurs twice, so the cut is after the word.
 class PassEncoder : public CADSPALUBtocken {
 public:
-    void ParseOperands(std::string s) override {
+    void ParseOperands(View s) override {
         m_Rn = RegisterNumber(UpTo(s, '='));
         CutAfter(s, "PASS");
-        std::string t = RemoveBlanks(s);
+        std::string t = RemoveBlanks(std::string(s));
         if (!t.empty()) t.erase(0, 1);
         m_Rx = static_cast<uint8_t>(LeadingDecimal(t));
     }
@@ -145,7 +150,7 @@ public:
 
 // ---- multiplier -------------------------------------------------------------
 
-void CADSPMULBtocken::ParseOperands(std::string s) {
+void CADSPMULBtocken::ParseOperands(View s) {
     const char* d = m_Delimiters;
     if (d[0]) CutAfter(s, d[0]);
     uint8_t first = RegisterNumber(UpTo(s, d[1]));
@@ -167,7 +172,9 @@ void CADSPMULBtocken::ParseOperands(std::string s) {
     m_Ry = RegisterNumber(d[5] ? UpTo(s, d[5]) : s);
 }
 
-void CADSPMULBtocken::GetOptionBits(const std::string& operands, uint8_t* word) const {
+void CADSPMULBtocken::GetOptionBits(View operands, uint8_t* word) const {
+    // Every option is a group in parentheses.
+    if (operands.find('(') == View::npos) return;
     auto has = [&](const char* option) {
         size_t p = operands.find(option);
         return p != std::string::npos && p > 0;
@@ -193,7 +200,7 @@ void CADSPMULBtocken::GetOptionBits(const std::string& operands, uint8_t* word) 
     }
 }
 
-void CADSPMULBtocken::Encode(std::string operands, uint8_t* word) {
+void CADSPMULBtocken::Encode(View operands, uint8_t* word) {
     m_Rn = m_Rx = m_Ry = 0;
     if (m_OperandCount > 0) ParseOperands(operands);
     PutComputeBytes(word, m_OpcodeHigh | m_Unit, m_OpcodeLow | (m_Rn & 0x0F), (m_Rx << 4) | (m_Ry & 0x0F));
@@ -207,10 +214,12 @@ namespace {
 class MrTransferEncoder : public CADSPMULBtocken {
 public:
     explicit MrTransferEncoder(bool toRegister) : m_ToRegister(toRegister) {}
-    void Encode(std::string operands, uint8_t* word) override {
+    void Encode(View operands, uint8_t* word) override {
         size_t eq = operands.find('=');
-        std::string left = RemoveBlanks(operands.substr(0, eq == std::string::npos ? operands.size() : eq));
-        std::string right = eq == std::string::npos ? std::string() : RemoveBlanks(operands.substr(eq + 1));
+        std::string left =
+            RemoveBlanks(std::string(operands.substr(0, eq == View::npos ? operands.size() : eq)));
+        std::string right =
+            eq == View::npos ? std::string() : RemoveBlanks(std::string(operands.substr(eq + 1)));
         const std::string& reg = m_ToRegister ? left : right;
         const std::string& mr = m_ToRegister ? right : left;
         // Only MR0F..MR2F and MR0B..MR2B can be moved.
@@ -229,7 +238,7 @@ private:
 
 // ---- shifter -----------------------------------------------------------------
 
-void CADSPSHFBtocken::ParseOperands(std::string s) {
+void CADSPSHFBtocken::ParseOperands(View s) {
     const char* d = m_Delimiters;
     if (d[0]) CutAfter(s, d[0]);
     m_Rn = RegisterNumber(UpTo(s, d[1]));
@@ -242,10 +251,10 @@ void CADSPSHFBtocken::ParseOperands(std::string s) {
     m_Rx = RegisterNumber(UpTo(s, d[3]));
     if (m_OperandCount != 3) return;
     CutAfter(s, d[4]);
-    ParseShiftOperand(RemoveBlanks(s), d[5]);
+    ParseShiftOperand(RemoveBlanks(std::string(s)), d[5]);
 }
 
-void CADSPSHFBtocken::ParseShiftOperand(const std::string& s, char end) {
+void CADSPSHFBtocken::ParseShiftOperand(View s, char end) {
     if (!s.empty() && s[0] == 'R') {
         m_Ry = CheckedRegister(end ? UpTo(s, end) : s);
     } else if (!s.empty() && std::strchr("-0123456789", s[0])) {
@@ -256,7 +265,7 @@ void CADSPSHFBtocken::ParseShiftOperand(const std::string& s, char end) {
     }
 }
 
-void CADSPSHFBtocken::Encode(std::string operands, uint8_t* word) {
+void CADSPSHFBtocken::Encode(View operands, uint8_t* word) {
     m_Rn = m_Rx = m_Ry = 0;
     m_Immediate = 0;
     ParseOperands(operands);
@@ -291,11 +300,11 @@ namespace {
 // BTST Rx BY Ry / BTST Rx BY n: no result register.
 class BitTestEncoder : public CADSPSHFBtocken {
 public:
-    void ParseOperands(std::string s) override {
+    void ParseOperands(View s) override {
         CutAfter(s, "BTST");
         m_Rx = RegisterNumber(UpTo(s, 'B'));
         CutAfter(s, 'Y');
-        ParseShiftOperand(RemoveBlanks(s), '\0');
+        ParseShiftOperand(RemoveBlanks(std::string(s)), '\0');
     }
 };
 
@@ -303,7 +312,7 @@ public:
 
 // ---- multifunction -----------------------------------------------------------
 
-void CADSPMultiBtocken::ParseOperands(std::string s) {
+void CADSPMultiBtocken::ParseOperands(View s) {
     for (int k = 1; k <= m_OperandCount && k <= 7; ++k) {
         char start = m_MultiDelimiters[2 * k - 2];
         char end = m_MultiDelimiters[2 * k - 1];
@@ -325,7 +334,7 @@ void CADSPMultiBtocken::CheckRegisterGroups(bool secondAluInput) {
     }
 }
 
-void CADSPMultiBtocken::Encode(std::string operands, uint8_t* word) {
+void CADSPMultiBtocken::Encode(View operands, uint8_t* word) {
     for (uint8_t& r : m_Registers)
         r = 0;
     ParseOperands(operands);
@@ -339,9 +348,9 @@ namespace {
 
 // The subtraction of a dual add/subtract must use the operands of the
 // addition: the instruction has only one pair of inputs.
-void CheckSubtractionOperands(const std::string& operands, uint8_t x, uint8_t y) {
+void CheckSubtractionOperands(View operands, uint8_t x, uint8_t y) {
     size_t comma = operands.rfind(',');
-    std::string difference = comma == std::string::npos ? operands : operands.substr(comma + 1);
+    View difference = comma == View::npos ? operands : operands.substr(comma + 1);
     CutAfter(difference, '=');
     size_t minus = difference.find('-');
     if (minus == std::string::npos) RaiseCompileError(1);
@@ -352,7 +361,7 @@ void CheckSubtractionOperands(const std::string& operands, uint8_t x, uint8_t y)
 // Ra = Rx + Ry, Rs = Rx - Ry.
 class DualAddSubtractEncoder : public CADSPMultiBtocken {
 public:
-    void Encode(std::string operands, uint8_t* word) override {
+    void Encode(View operands, uint8_t* word) override {
         for (uint8_t& r : m_Registers)
             r = 0;
         ParseOperands(operands);
@@ -366,7 +375,7 @@ public:
 // Rm = R3-0 * R7-4, Ra = R11-8 + R15-12, Rs = R11-8 - R15-12.
 class MultiplyDualAddSubtractEncoder : public CADSPMultiBtocken {
 public:
-    void Encode(std::string operands, uint8_t* word) override {
+    void Encode(View operands, uint8_t* word) override {
         for (uint8_t& r : m_Registers)
             r = 0;
         ParseOperands(operands);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Word of six bytes, most significant first: byte 0 = bits 47..40.
 using SharcWord = uint8_t[6];
@@ -12,9 +13,9 @@ class CADSPComputeBtocken {
 public:
     virtual ~CADSPComputeBtocken() = default;
     // Fills the compute field of `word` from the compute part `operands`.
-    virtual void Encode(std::string operands, uint8_t* word);
+    virtual void Encode(std::string_view operands, uint8_t* word);
     // Generic operand parser: reads Rn, Rx, Ry between the delimiters.
-    virtual void ParseOperands(std::string operands);
+    virtual void ParseOperands(std::string_view operands);
     const char* ClassName() const { return m_ClassName; }
 
     // Constant fields, set by the table that creates the prototypes.
@@ -32,7 +33,7 @@ protected:
 class CADSPALUBtocken : public CADSPComputeBtocken {
 public:
     CADSPALUBtocken() { m_ClassName = "CADSPALUBtocken"; }
-    void Encode(std::string operands, uint8_t* word) override;
+    void Encode(std::string_view operands, uint8_t* word) override;
 };
 
 class CADSPMULBtocken : public CADSPComputeBtocken {
@@ -41,9 +42,9 @@ public:
         m_ClassName = "CADSPMULBtocken";
         m_Unit = 0x10;
     }
-    void Encode(std::string operands, uint8_t* word) override;
-    void ParseOperands(std::string operands) override;
-    void GetOptionBits(const std::string& operands, uint8_t* word) const;
+    void Encode(std::string_view operands, uint8_t* word) override;
+    void ParseOperands(std::string_view operands) override;
+    void GetOptionBits(std::string_view operands, uint8_t* word) const;
 
     int m_ResultIsRegister = 0; // 1: first operand is Rn; 0: result is MR
     int m_UsesMR = 0;           // "MRB" in the text selects the background MR
@@ -56,13 +57,13 @@ public:
         m_ClassName = "CADSPSHFBtocken";
         m_Unit = 0x20;
     }
-    void Encode(std::string operands, uint8_t* word) override;
-    void ParseOperands(std::string operands) override;
+    void Encode(std::string_view operands, uint8_t* word) override;
+    void ParseOperands(std::string_view operands) override;
 
 protected:
     // Ry (up to `end`, when given) or an immediate shift amount, from blank-free
     // text; error 1 for anything else.
-    void ParseShiftOperand(const std::string& s, char end);
+    void ParseShiftOperand(std::string_view s, char end);
 
     int m_Immediate = 0;
     std::string m_ImmediateText;
@@ -71,8 +72,8 @@ protected:
 class CADSPMultiBtocken : public CADSPComputeBtocken {
 public:
     CADSPMultiBtocken() { m_ClassName = "CADSPMultiBtocken"; }
-    void Encode(std::string operands, uint8_t* word) override;
-    void ParseOperands(std::string operands) override;
+    void Encode(std::string_view operands, uint8_t* word) override;
+    void ParseOperands(std::string_view operands) override;
 
     char m_MultiDelimiters[14] = {}; // seven (start, end) pairs
 

@@ -10,19 +10,26 @@
 namespace {
 
 using Word48 = uint64_t;
+using View = std::string_view;
 
 // A modifier word counts at any position after the first character.
-bool HasWord(const std::string& s, const char* word) {
+bool HasWord(View s, View word) {
     size_t p = s.find(word);
-    return p != std::string::npos && p > 0;
+    return p != View::npos && p > 0;
 }
 
-std::string Between(const std::string& s, const char* from, const char* to) {
+View Between(View s, View from, View to) {
     size_t a = s.find(from);
-    if (a == std::string::npos) return std::string();
-    a += std::strlen(from);
+    if (a == View::npos) return View();
+    a += from.size();
     size_t b = s.find(to, a);
-    return s.substr(a, b == std::string::npos ? std::string::npos : b - a);
+    return s.substr(a, b == View::npos ? View::npos : b - a);
+}
+
+// All leading white space dropped.
+View SkipWhite(View s) {
+    size_t p = s.find_first_not_of(" \t\n\v\f\r");
+    return p == View::npos ? View() : s.substr(p);
 }
 
 // Places `value` in bits hi..lo, cut to the field's width.
@@ -47,51 +54,77 @@ void Store(Word48 w, uint8_t* word) {
     }
 }
 
+bool IsDigit(char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+
 // Decimal number behind the register letter; error 1 unless it is 0..15.
-int RegisterIndex(const std::string& name, char letter) {
+int RegisterIndex(View name, char letter) {
     if (name.size() < 2 || name[0] != letter) RaiseCompileError(1);
-    std::string digits = name.substr(1);
-    if (digits.size() > 2 || !std::isdigit(static_cast<unsigned char>(digits[0])) ||
-        (digits.size() == 2 && !std::isdigit(static_cast<unsigned char>(digits[1]))))
+    View digits = name.substr(1);
+    if (digits.size() > 2 || !IsDigit(digits[0]) || (digits.size() == 2 && !IsDigit(digits[1])))
         RaiseCompileError(1);
-    int n = std::stoi(digits);
+    int n = digits[0] - '0';
+    if (digits.size() == 2) n = n * 10 + (digits[1] - '0');
     if (n > 15) RaiseCompileError(1);
     return n;
 }
 
 // A data register named R or F.
-int DataRegisterOf(std::string name) {
-    if (!name.empty() && name[0] == 'F') name[0] = 'R';
-    return DataRegisterNumber_adsp(name);
+int DataRegisterOf(View name) {
+    return RegisterIndex(name, !name.empty() && name[0] == 'F' ? 'F' : 'R');
 }
 
-// Pieces of a text between commas outside parentheses.
-std::vector<std::string> Pieces(const std::string& text) {
-    std::vector<std::string> pieces;
+// Calls at(i) for each comma outside parentheses until it returns true.
+template <class AtComma> void ForEachOuterComma(View text, AtComma at) {
     int depth = 0;
-    size_t start = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '(')
             ++depth;
         else if (text[i] == ')')
             --depth;
-        else if (text[i] == ',' && depth == 0) {
-            pieces.push_back(text.substr(start, i - start));
-            start = i + 1;
-        }
+        else if (text[i] == ',' && depth == 0 && at(i))
+            return;
     }
+}
+
+// Pieces of a text between commas outside parentheses.
+void Pieces(View text, std::vector<View>& pieces) {
+    pieces.clear();
+    size_t start = 0;
+    ForEachOuterComma(text, [&](size_t i) {
+        pieces.push_back(text.substr(start, i - start));
+        start = i + 1;
+        return false;
+    });
     pieces.push_back(text.substr(start));
-    return pieces;
+}
+// The first and the last of those pieces.
+View FirstPiece(View text) {
+    size_t end = text.size();
+    ForEachOuterComma(text, [&](size_t i) {
+        end = i;
+        return true;
+    });
+    return text.substr(0, end);
+}
+View LastPiece(View text) {
+    size_t start = 0;
+    ForEachOuterComma(text, [&](size_t i) {
+        start = i + 1;
+        return false;
+    });
+    return text.substr(start);
 }
 
 // Drops "IF [NOT ]cond " from the front of a text.
-std::string WithoutCondition(std::string text) {
-    text = TrimLeadingBlanks(text);
+View WithoutCondition(View text) {
+    text = TrimLeadingBlanksView(text);
     if (!StartsWith(text, "IF ")) return text;
-    text = TrimLeadingBlanks(" " + text.substr(3));
-    if (StartsWith(text, "NOT ")) text = TrimLeadingBlanks(" " + text.substr(4));
+    text = SkipWhite(text.substr(3));
+    if (StartsWith(text, "NOT ")) text = SkipWhite(text.substr(4));
     size_t blank = text.find(' ');
-    return blank == std::string::npos ? std::string() : TrimLeadingBlanks(text.substr(blank));
+    return blank == View::npos ? View() : SkipWhite(text.substr(blank));
 }
 
 // A memory reference (Ia, Mb) or (Mb, Ia) of DAG registers.
@@ -102,16 +135,16 @@ struct DagPair {
 };
 
 // The two operands inside the parentheses behind "M(" of a blank-free move.
-void MemoryOperands(const std::string& move, std::string& first, std::string& second) {
-    std::string inside = Between(move, "M(", ")");
+void MemoryOperands(View move, View& first, View& second) {
+    View inside = Between(move, "M(", ")");
     size_t comma = inside.find(',');
-    if (comma == std::string::npos) RaiseCompileError(1);
+    if (comma == View::npos) RaiseCompileError(1);
     first = inside.substr(0, comma);
     second = inside.substr(comma + 1);
 }
 
-DagPair ParseDagPair(const std::string& move, bool allowPreModify) {
-    std::string first, second;
+DagPair ParseDagPair(View move, bool allowPreModify) {
+    View first, second;
     MemoryOperands(move, first, second);
     DagPair pair;
     if (StartsWith(first, "I")) {
@@ -128,7 +161,7 @@ DagPair ParseDagPair(const std::string& move, bool allowPreModify) {
 }
 
 // A PC-relative offset or an indirect (Md, Ic) target of JUMPR/CALLR, bits 32..27.
-void SetRelativeTarget(Word48& w, const std::string& inside, bool& relative) {
+void SetRelativeTarget(Word48& w, View inside, bool& relative) {
     if (StartsWith(inside, "PC,")) {
         relative = true;
         int offset = HexTextToInt(inside.substr(3));
@@ -138,7 +171,7 @@ void SetRelativeTarget(Word48& w, const std::string& inside, bool& relative) {
     }
     relative = false;
     size_t comma = inside.find(',');
-    if (comma == std::string::npos) RaiseCompileError(1);
+    if (comma == View::npos) RaiseCompileError(1);
     int m = ModifyRegisterNumber_adsp(inside.substr(0, comma));
     int i = IndexRegisterNumber_adsp(inside.substr(comma + 1));
     // An indirect branch goes through the PM address generator.
@@ -149,42 +182,41 @@ void SetRelativeTarget(Word48& w, const std::string& inside, bool& relative) {
 
 // The branch part of a blank-free JUMPR/CALLR line: the text inside the
 // parentheses behind `keyword` and the modifier group that follows them.
-void BranchParts(const std::string& bare, const char* keyword, std::string& inside, std::string& modifiers) {
+void BranchParts(View bare, View keyword, View& inside, View& modifiers) {
     size_t start = bare.find(keyword);
-    if (start == std::string::npos) RaiseCompileError(1);
-    start += std::strlen(keyword);
+    if (start == View::npos) RaiseCompileError(1);
+    start += keyword.size();
     size_t close = bare.find(')', start);
-    if (close == std::string::npos) RaiseCompileError(1);
+    if (close == View::npos) RaiseCompileError(1);
     inside = bare.substr(start, close - start);
-    std::string rest = bare.substr(close + 1);
-    modifiers = Pieces(rest)[0];
+    modifiers = FirstPiece(bare.substr(close + 1));
 }
 
 // Modifier words inside the parentheses of a group such as "(DB,LA)".
-bool GroupHas(const std::string& group, const char* word) {
+bool GroupHas(View group, View word) {
     return !group.empty() && group[0] == '(' && HasWord(group, word);
 }
 
-void EncodeJumpOrCall(Word48& w, int cond, const std::string& line, bool call) {
-    const char* keyword = call ? " CALL" : " JUMP";
+void EncodeJumpOrCall(Word48& w, int cond, View line, bool call) {
+    const View keyword = call ? " CALL" : " JUMP";
     size_t at = line.find(keyword);
-    std::string text =
-        at != std::string::npos ? line.substr(at + 5) : (line.size() > 4 ? line.substr(4) : "");
-    text = RemoveBlanks(text);
+    std::string text;
+    RemoveBlanksInto(at != View::npos ? line.substr(at + 5) : (line.size() > 4 ? line.substr(4) : View()),
+                     text);
     if (!call && StartsWith(text, "R")) text.erase(0, 1);
-    std::string modifiers;
+    View modifiers;
     bool relative = StartsWith(text, "(");
     int64_t target;
     if (relative) {
         if (!StartsWith(text, "(PC,")) RaiseCompileError(1); // indirect targets have no such form
         size_t close = text.find(')');
-        target = HexTextToInt(text.substr(4));
-        modifiers = close == std::string::npos ? std::string() : text.substr(close + 1);
+        target = HexTextToInt(View(text).substr(4));
+        modifiers = close == std::string::npos ? View() : View(text).substr(close + 1);
     } else {
         size_t open = text.find('(');
-        target = HexTextToInt(text.substr(0, open));
+        target = HexTextToInt(View(text).substr(0, open));
         // Only the group behind the address holds modifiers: "2DB4" is no DB.
-        modifiers = open == std::string::npos ? std::string() : text.substr(open);
+        modifiers = open == std::string::npos ? View() : View(text).substr(open);
     }
     SetField(w, 47, 40, relative ? 0x07 : 0x06);
     SetField(w, 37, 33, cond);
@@ -199,15 +231,32 @@ void EncodeJumpOrCall(Word48& w, int cond, const std::string& line, bool call) {
 }
 
 // The address of a DO loop, also written "( PC , n )" by the label resolver.
-int64_t DoAddress(const std::string& text) {
-    std::string address = RemoveBlanks(text);
-    if (StartsWith(address, "(PC,")) address = address.substr(4);
-    return HexTextToInt(address);
+int64_t DoAddress(View text) {
+    std::string address;
+    RemoveBlanksInto(text, address);
+    View a = address;
+    if (StartsWith(a, "(PC,")) a = a.substr(4);
+    return HexTextToInt(a);
+}
+
+// The move of a memory access without its blanks: the register, the DAG pair
+// and the direction.
+struct Move {
+    int reg;
+    DagPair dag;
+    bool read;
+};
+Move ParseMove(View text) {
+    DagPair dag = ParseDagPair(text, false);
+    bool read = StartsWith(text, "R") || StartsWith(text, "F");
+    size_t eq = text.find('=');
+    if (eq == View::npos) RaiseCompileError(1);
+    return {DataRegisterOf(read ? text.substr(0, eq) : text.substr(eq + 1)), dag, read};
 }
 
 } // namespace
 
-int64_t HexDigitsValue(const std::string& text, size_t from) {
+int64_t HexDigitsValue(std::string_view text, size_t from) {
     int64_t value = 0;
     for (size_t i = from; i < text.size(); ++i) {
         char c = text[i];
@@ -226,15 +275,15 @@ int64_t HexDigitsValue(const std::string& text, size_t from) {
     return value;
 }
 
-int HexTextToInt(const std::string& text) {
+int HexTextToInt(std::string_view text) {
     bool negative = !text.empty() && text[0] == '-';
     uint32_t v = static_cast<uint32_t>(HexDigitsValue(text, negative ? 1 : 0));
     return static_cast<int>(negative ? 0u - v : v);
 }
 
-int EncodeCondition_adsp(const std::string& condition) {
-    static const struct {
-        const char* name;
+int EncodeCondition_adsp(std::string_view condition) {
+    static constexpr struct {
+        View name;
         int code;
     } kConditions[] = {
         {"EQ", 0},
@@ -277,19 +326,19 @@ int EncodeCondition_adsp(const std::string& condition) {
     return -1;
 }
 
-int IndexRegisterNumber_adsp(const std::string& name) {
+int IndexRegisterNumber_adsp(std::string_view name) {
     return RegisterIndex(name, 'I');
 }
-int ModifyRegisterNumber_adsp(const std::string& name) {
+int ModifyRegisterNumber_adsp(std::string_view name) {
     return RegisterIndex(name, 'M');
 }
-int DataRegisterNumber_adsp(const std::string& name) {
+int DataRegisterNumber_adsp(std::string_view name) {
     return RegisterIndex(name, 'R');
 }
 
-int UniversalRegisterCode_adsp(const std::string& name, int processorCode) {
-    static const struct {
-        const char* name;
+int UniversalRegisterCode_adsp(std::string_view name, int processorCode) {
+    static constexpr struct {
+        View name;
         int code2106x; // -1: not a register of the 2106x
         int code21160; // -1: not a register of the 21160
     } kRegisters[] = {
@@ -318,7 +367,7 @@ int UniversalRegisterCode_adsp(const std::string& name, int processorCode) {
     return kBases[letter - kLetters] + RegisterIndex(name, name[0]);
 }
 
-int SystemRegisterBitCode_adsp(const std::string& name, int processorCode) {
+int SystemRegisterBitCode_adsp(std::string_view name, int processorCode) {
     static const char* const k2106x[16] = {"USTAT1", "USTAT2", nullptr, nullptr, nullptr, nullptr,
                                            nullptr,  nullptr,  nullptr, "IRPTL", "MODE2", "MODE1",
                                            "ASTAT",  "IMASK",  "STKY",  "IMASKP"};
@@ -344,11 +393,35 @@ const std::vector<int>& InstructionTypes_adsp() {
     return kTypes;
 }
 
-void EncodeInstructionType_adsp(int cond, int type, const std::string& line, uint8_t* word,
-                                int processorCode) {
+void EncodeInstructionType_adsp(int cond, int type, std::string_view line, uint8_t* word, int processorCode) {
     if (cond < 0 || cond > 31) RaiseCompileError(1);
     const Word48 computeField = Load(word) & 0x7FFFFFull;
-    const std::string bare = RemoveBlanks(line);
+    // The line without blanks, made only for the types that read it.
+    static thread_local std::string bareText;
+    View bare;
+    switch (type) {
+    case 11:
+    case 13:
+    case 14:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 50:
+    case 51:
+    case 52:
+    case 53:
+    case 101:
+    case 102:
+        RemoveBlanksInto(line, bareText);
+        bare = bareText;
+        break;
+    default:
+        break;
+    }
+    static thread_local std::vector<View> pieces;
     Word48 w = 0;
 
     switch (type) {
@@ -358,9 +431,10 @@ void EncodeInstructionType_adsp(int cond, int type, const std::string& line, uin
         break;
 
     case 3: {
-        std::string count = RemoveBlanks(Between(line, "=", ","));
+        std::string count;
+        RemoveBlanksInto(Between(line, "=", ","), count);
         int64_t address = DoAddress(Between(line, " DO ", " UNTIL "));
-        if (!count.empty() && std::isdigit(static_cast<unsigned char>(count[0]))) {
+        if (!count.empty() && IsDigit(count[0])) {
             SetField(w, 47, 40, 0x0C);
             SetField(w, 39, 24, HexTextToInt(count));
         } else {
@@ -380,19 +454,16 @@ void EncodeInstructionType_adsp(int cond, int type, const std::string& line, uin
 
     case 10: {
         w = computeField | (Load(word) & (0xFull << 27));
-        std::string move = RemoveBlanks(Pieces(line).back());
+        std::string move;
+        RemoveBlanksInto(LastPiece(line), move);
         if (Contains(move, "DM(I") || Contains(move, "PM(I")) {
             SetField(w, 47, 45, 0x4);
-            DagPair dag = ParseDagPair(move, false);
-            bool read = StartsWith(move, "R") || StartsWith(move, "F");
-            size_t eq = move.find('=');
-            if (eq == std::string::npos) RaiseCompileError(1);
-            int reg = DataRegisterOf(read ? move.substr(0, eq) : move.substr(eq + 1));
-            SetField(w, 43, 41, dag.i & 7);
-            SetField(w, 40, 38, dag.m & 7);
-            SetBit(w, 32, dag.i > 7);
-            SetBit(w, 31, !read);
-            SetField(w, 26, 23, reg);
+            const Move m = ParseMove(move);
+            SetField(w, 43, 41, m.dag.i & 7);
+            SetField(w, 40, 38, m.dag.m & 7);
+            SetBit(w, 32, m.dag.i > 7);
+            SetBit(w, 31, !m.read);
+            SetField(w, 26, 23, m.reg);
         } else {
             SetField(w, 47, 40, 0x02);
         }
@@ -402,9 +473,9 @@ void EncodeInstructionType_adsp(int cond, int type, const std::string& line, uin
 
     case 11: {
         w = computeField;
-        std::vector<std::string> pieces = Pieces(bare);
-        const std::string& pm = pieces.back();
-        std::string dm;
+        Pieces(bare, pieces);
+        const View pm = pieces.back();
+        View dm;
         for (size_t i = 0; i + 1 < pieces.size(); ++i) {
             if (Contains(pieces[i], "M(I")) {
                 dm = pieces[i];
@@ -412,28 +483,17 @@ void EncodeInstructionType_adsp(int cond, int type, const std::string& line, uin
             }
         }
         if (dm.empty()) RaiseCompileError(1);
-        auto move = [&](const std::string& text, int& i, int& m, int& reg) {
-            DagPair dag = ParseDagPair(text, false);
-            bool read = StartsWith(text, "R") || StartsWith(text, "F");
-            size_t eq = text.find('=');
-            if (eq == std::string::npos) RaiseCompileError(1);
-            reg = DataRegisterOf(read ? text.substr(0, eq) : text.substr(eq + 1));
-            i = dag.i;
-            m = dag.m;
-            return !read;
-        };
-        int dmI, dmM, dmReg, pmI, pmM, pmReg;
-        bool dmWrite = move(dm, dmI, dmM, dmReg);
-        bool pmWrite = move(pm, pmI, pmM, pmReg);
+        const Move d = ParseMove(dm);
+        const Move p = ParseMove(pm);
         SetField(w, 47, 45, 0x1);
-        SetBit(w, 44, dmWrite);
-        SetField(w, 43, 41, dmI);
-        SetField(w, 40, 38, dmM);
-        SetBit(w, 37, pmWrite);
-        SetField(w, 36, 33, dmReg);
-        SetField(w, 32, 30, pmI - 8);
-        SetField(w, 29, 27, pmM - 8);
-        SetField(w, 26, 23, pmReg);
+        SetBit(w, 44, !d.read);
+        SetField(w, 43, 41, d.dag.i);
+        SetField(w, 40, 38, d.dag.m);
+        SetBit(w, 37, !p.read);
+        SetField(w, 36, 33, d.reg);
+        SetField(w, 32, 30, p.dag.i - 8);
+        SetField(w, 29, 27, p.dag.m - 8);
+        SetField(w, 26, 23, p.reg);
         break;
     }
 
@@ -446,19 +506,21 @@ void EncodeInstructionType_adsp(int cond, int type, const std::string& line, uin
     case 13:
     case 14: {
         w = computeField;
-        std::vector<std::string> pieces = Pieces(line);
+        Pieces(line, pieces);
         size_t k = 0;
-        const char* memory = Contains(bare, "DM(") ? "DM(" : "PM(";
+        const View memory = Contains(bare, "DM(") ? "DM(" : "PM(";
         while (k + 1 < pieces.size() && !Contains(pieces[k], memory))
             ++k;
-        std::string move = RemoveBlanks(WithoutCondition(pieces[k]));
+        std::string moveText;
+        RemoveBlanksInto(WithoutCondition(pieces[k]), moveText);
+        const View move = moveText;
         size_t eq = move.find('=');
         size_t comma = move.find(',');
-        if (eq == std::string::npos) RaiseCompileError(1);
+        if (eq == View::npos) RaiseCompileError(1);
         if (type == 13) {
-            bool read = comma == std::string::npos || eq < comma;
+            bool read = comma == View::npos || eq < comma;
             DagPair dag = ParseDagPair(move, true);
-            std::string reg = read ? move.substr(0, eq) : move.substr(eq + 1);
+            View reg = read ? move.substr(0, eq) : move.substr(eq + 1);
             SetField(w, 47, 45, 0x2);
             SetBit(w, 44, dag.post);
             SetField(w, 43, 41, dag.i & 7);
@@ -469,7 +531,7 @@ void EncodeInstructionType_adsp(int cond, int type, const std::string& line, uin
             SetField(w, 30, 23, UniversalRegisterCode_adsp(reg, processorCode));
         } else {
             bool read = StartsWith(move, "R") || StartsWith(move, "F");
-            std::string first, second;
+            View first, second;
             MemoryOperands(move, first, second);
             bool post = StartsWith(first, "I");
             int i = IndexRegisterNumber_adsp(post ? first : second);
@@ -490,9 +552,11 @@ void EncodeInstructionType_adsp(int cond, int type, const std::string& line, uin
 
     case 15: {
         w = computeField;
-        std::string move = RemoveBlanks(WithoutCondition(Pieces(line).back()));
+        std::string moveText;
+        RemoveBlanksInto(WithoutCondition(LastPiece(line)), moveText);
+        const View move = moveText;
         size_t eq = move.find('=');
-        if (eq == std::string::npos) RaiseCompileError(1);
+        if (eq == View::npos) RaiseCompileError(1);
         bool is2106x = processorCode == 21062 || processorCode == 21065;
         if (!is2106x && processorCode != 21160) break;
         int destination = UniversalRegisterCode_adsp(move.substr(0, eq), processorCode);
@@ -512,9 +576,9 @@ void EncodeInstructionType_adsp(int cond, int type, const std::string& line, uin
 
     case 16: {
         w = computeField;
-        std::string inside = Between(bare, "MODIFY(", ")");
+        View inside = Between(bare, "MODIFY(", ")");
         size_t comma = inside.find(',');
-        if (comma == std::string::npos) RaiseCompileError(1);
+        if (comma == View::npos) RaiseCompileError(1);
         int i = IndexRegisterNumber_adsp(inside.substr(0, comma));
         int m = ModifyRegisterNumber_adsp(inside.substr(comma + 1));
         // Ia and Mb must belong to the same address generator.
@@ -530,7 +594,7 @@ void EncodeInstructionType_adsp(int cond, int type, const std::string& line, uin
     case 17:
     case 18: {
         w = computeField;
-        std::string inside, modifiers;
+        View inside, modifiers;
         BranchParts(bare, type == 17 ? "JUMPR(" : "CALLR(", inside, modifiers);
         bool relative = false;
         SetRelativeTarget(w, inside, relative);
@@ -549,31 +613,27 @@ void EncodeInstructionType_adsp(int cond, int type, const std::string& line, uin
 
     case 19: {
         w = computeField;
-        std::string inside, modifiers;
+        View inside, modifiers;
         BranchParts(bare, "JUMPR(", inside, modifiers);
         bool relative = false;
         SetRelativeTarget(w, inside, relative);
-        std::string move = Pieces(bare).back();
+        const View move = LastPiece(bare);
         if (!Contains(move, "M(I")) RaiseCompileError(1);
-        DagPair dag = ParseDagPair(move, false);
-        bool read = StartsWith(move, "R") || StartsWith(move, "F");
-        size_t eq = move.find('=');
-        if (eq == std::string::npos) RaiseCompileError(1);
-        int reg = DataRegisterOf(read ? move.substr(0, eq) : move.substr(eq + 1));
+        const Move m = ParseMove(move);
         SetField(w, 47, 45, relative ? 0x7 : 0x6);
-        SetBit(w, 44, !read);
-        SetField(w, 43, 41, dag.i);
-        SetField(w, 40, 38, dag.m);
+        SetBit(w, 44, !m.read);
+        SetField(w, 43, 41, m.dag.i);
+        SetField(w, 40, 38, m.dag.m);
         SetField(w, 37, 33, cond);
-        SetField(w, 26, 23, reg);
+        SetField(w, 26, 23, m.reg);
         break;
     }
 
     case 20:
     case 21: {
         w = computeField;
-        const char* keyword = type == 20 ? "RTS(" : "RTI(";
-        std::string group = Contains(bare, keyword) ? Between(bare, keyword, ")") : std::string();
+        const View keyword = type == 20 ? "RTS(" : "RTI(";
+        View group = Contains(bare, keyword) ? Between(bare, keyword, ")") : View();
         SetField(w, 47, 40, type == 20 ? 0x0A : 0x0B);
         SetField(w, 37, 33, cond);
         SetBit(w, 26, Contains(group, "DB"));
@@ -588,19 +648,19 @@ void EncodeInstructionType_adsp(int cond, int type, const std::string& line, uin
     case 51: {
         size_t open = bare.find('(');
         size_t eq = bare.find('=');
-        if (open == std::string::npos || eq == std::string::npos) RaiseCompileError(1);
+        if (open == View::npos || eq == View::npos) RaiseCompileError(1);
         bool write = open < eq;
-        std::string reg = write ? bare.substr(eq + 1) : bare.substr(0, eq);
+        View reg = write ? bare.substr(eq + 1) : bare.substr(0, eq);
         size_t mem = bare.find("M(");
-        if (mem == 0 || mem == std::string::npos) RaiseCompileError(1);
+        if (mem == 0 || mem == View::npos) RaiseCompileError(1);
         bool dm = bare[mem - 1] == 'D';
-        std::string inside = Between(bare, "M(", ")");
+        View inside = Between(bare, "M(", ")");
         if (type == 50) {
             SetField(w, 47, 40, (dm ? 0x10 : 0x12) + (write ? 1 : 0));
             SetField(w, 31, 0, HexTextToInt(inside));
         } else {
             size_t comma = inside.find(',');
-            if (comma == std::string::npos) RaiseCompileError(1);
+            if (comma == View::npos) RaiseCompileError(1);
             int i = IndexRegisterNumber_adsp(inside.substr(comma + 1));
             SetField(w, 47, 40, ((dm ? 0xA0 : 0xB0) + (write ? 1 : 0)) | (i * 2));
             SetField(w, 31, 0, HexTextToInt(inside.substr(0, comma)));
@@ -610,10 +670,10 @@ void EncodeInstructionType_adsp(int cond, int type, const std::string& line, uin
     }
 
     case 52: {
-        std::string inside = bare.size() > 3 ? bare.substr(3) : std::string();
+        View inside = bare.size() > 3 ? bare.substr(3) : View();
         size_t comma = inside.find(',');
         size_t close = inside.find(')');
-        if (comma == std::string::npos || close == std::string::npos || close < comma) RaiseCompileError(1);
+        if (comma == View::npos || close == View::npos || close < comma) RaiseCompileError(1);
         int i = IndexRegisterNumber_adsp(inside.substr(0, comma));
         int m = ModifyRegisterNumber_adsp(inside.substr(comma + 1, close - comma - 1));
         bool pm = i > 7;
@@ -622,18 +682,20 @@ void EncodeInstructionType_adsp(int cond, int type, const std::string& line, uin
             m -= 8;
         }
         size_t eq = line.find('=');
-        if (eq == std::string::npos) RaiseCompileError(1);
+        if (eq == View::npos) RaiseCompileError(1);
+        std::string value;
+        RemoveBlanksInto(line.substr(eq + 1), value);
         SetField(w, 47, 44, 0x9);
         SetField(w, 43, 41, i);
         SetField(w, 40, 38, m);
         SetBit(w, 37, pm);
-        SetField(w, 31, 0, HexTextToInt(RemoveBlanks(line.substr(eq + 1))));
+        SetField(w, 31, 0, HexTextToInt(value));
         break;
     }
 
     case 53: {
         size_t eq = bare.find('=');
-        if (eq == std::string::npos) RaiseCompileError(1);
+        if (eq == View::npos) RaiseCompileError(1);
         SetField(w, 47, 40, 0x0F);
         SetField(w, 39, 32, UniversalRegisterCode_adsp(bare.substr(0, eq), processorCode));
         SetField(w, 31, 0, HexTextToInt(bare.substr(eq + 1)));
@@ -641,7 +703,7 @@ void EncodeInstructionType_adsp(int cond, int type, const std::string& line, uin
     }
 
     case 100: {
-        std::string operation = line.size() > 4 ? line.substr(4, 4) : std::string();
+        View operation = line.size() > 4 ? line.substr(4, 4) : View();
         int op = 0;
         if (operation == "CLR ")
             op = 1;
@@ -651,10 +713,11 @@ void EncodeInstructionType_adsp(int cond, int type, const std::string& line, uin
             op = 4;
         else if (operation == "XOR ")
             op = 5;
-        std::string rest = line.size() > 8 ? TrimLeadingBlanks(" " + line.substr(8)) : std::string();
+        View rest = line.size() > 8 ? SkipWhite(line.substr(8)) : View();
         size_t blank = rest.find(' ');
-        std::string reg = rest.substr(0, blank);
-        std::string data = blank == std::string::npos ? std::string() : RemoveBlanks(rest.substr(blank));
+        View reg = rest.substr(0, blank);
+        std::string data;
+        if (blank != View::npos) RemoveBlanksInto(rest.substr(blank), data);
         SetField(w, 47, 40, 0x14);
         SetField(w, 39, 37, op);
         SetField(w, 35, 32, SystemRegisterBitCode_adsp(reg, processorCode));
@@ -665,9 +728,9 @@ void EncodeInstructionType_adsp(int cond, int type, const std::string& line, uin
     case 101:
     case 102: {
         size_t open = bare.find('(');
-        if (open == std::string::npos) RaiseCompileError(1);
+        if (open == View::npos) RaiseCompileError(1);
         size_t comma = bare.find(',', open);
-        if (comma == std::string::npos) RaiseCompileError(1);
+        if (comma == View::npos) RaiseCompileError(1);
         int i = IndexRegisterNumber_adsp(bare.substr(open + 1, comma - open - 1));
         SetField(w, 47, 40, 0x16);
         SetBit(w, 39, type == 102);

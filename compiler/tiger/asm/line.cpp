@@ -113,7 +113,7 @@ int CSource_Btocken_tiger::Encode(uint32_t* words, int* wordCount, int wordAddre
             }
             main = 1;
         }
-        if (Encoder->CreatesJumpRecord(Text)) AddJumpRecord(wordAddress + main, Encoder, "", Text);
+        if (CreatesJumpRecord()) AddJumpRecord(wordAddress + main, Encoder, "", Text);
         if (mark) words[main] |= 0x40000000;
         if (IsLastInLine) words[main == 1 ? 1 : *wordCount - 1] |= 0x80000000;
         return 1;
@@ -157,10 +157,16 @@ std::string TakeLabelDefinition_tiger(const std::string& line, int wordAddress) 
 
 int SplitInstructionLine_tiger(InstructionLine_tiger& instructions, const std::string& line) {
     // The instruction objects of the list's last line are taken again, so
-    // that their texts keep their buffers.
+    // that their texts keep their buffers; those a shorter line leaves over
+    // wait for a longer one.
+    static thread_local InstructionLine_tiger spare;
     size_t used = 0;
     int n = 1;
     auto add = [&](std::string_view text) {
+        if (used == instructions.size() && !spare.empty()) {
+            instructions.push_back(std::move(spare.back()));
+            spare.pop_back();
+        }
         if (used < instructions.size())
             instructions[used]->Reuse(text, n);
         else
@@ -181,16 +187,40 @@ int SplitInstructionLine_tiger(InstructionLine_tiger& instructions, const std::s
         text = text.substr(from, end - from);
     }
     add(text);
-    instructions.resize(used);
+    for (; instructions.size() > used; instructions.pop_back())
+        spare.push_back(std::move(instructions.back()));
     return n;
 }
 
-// The encoder's answer for Text, asked once per text and build.
 bool CSource_Btocken_tiger::NeedsLongForm() {
     if (Memo && Memo->longForm >= 0) return Memo->longForm != 0;
     const bool longForm = Encoder->NeedsLongForm(Text) != 0;
     if (Memo) Memo->longForm = longForm ? 1 : 0;
     return longForm;
+}
+
+namespace {
+
+// answer() kept in the memo's field (2 there: not asked yet).
+template <class Answer>
+int Remembered(TigerPatternMemo* memo, int8_t TigerPatternMemo::*field, Answer answer) {
+    if (memo && memo->*field != 2) return memo->*field;
+    const int value = answer();
+    if (memo && value >= -1 && value <= 1) memo->*field = static_cast<int8_t>(value);
+    return value;
+}
+
+} // namespace
+
+int CSource_Btocken_tiger::UsesJIalu() {
+    return Remembered(Memo, &TigerPatternMemo::jIalu, [this] { return Encoder->UsesJIalu(Text); });
+}
+int CSource_Btocken_tiger::UsesKIalu() {
+    return Remembered(Memo, &TigerPatternMemo::kIalu, [this] { return Encoder->UsesKIalu(Text); });
+}
+int CSource_Btocken_tiger::CreatesJumpRecord() {
+    return Remembered(Memo, &TigerPatternMemo::jumpRecord,
+                      [this] { return Encoder->CreatesJumpRecord(Text); });
 }
 
 int MarkLongImmediates_tiger(InstructionLine_tiger& instructions) {
@@ -204,11 +234,11 @@ int CheckIaluUnits_tiger(InstructionLine_tiger& instructions) {
     bool j = false, k = false;
     for (auto& i : instructions) {
         if (!i->Encoder) continue;
-        if (i->Encoder->UsesJIalu(i->Text) == 1) {
+        if (i->UsesJIalu() == 1) {
             if (j) return 0;
             j = true;
         }
-        if (i->Encoder->UsesKIalu(i->Text) == 1) {
+        if (i->UsesKIalu() == 1) {
             if (k) return 0;
             k = true;
         }
@@ -240,9 +270,14 @@ void AssembleLine_tiger(const std::string& line, std::vector<uint32_t>& code) {
         i->Line = &instructions;
         i->NormalizeText();
         i->BuildPattern();
-        auto it = map.find(i->GetPattern());
-        if (it == map.end()) RaiseCompileError(1);
-        i->Encoder = it->second.get();
+        CTIGERBtocken* encoder = i->Memo ? i->Memo->encoder : nullptr;
+        if (!encoder) {
+            auto it = map.find(i->GetPattern());
+            if (it == map.end()) RaiseCompileError(1);
+            encoder = it->second.get();
+            if (i->Memo) i->Memo->encoder = encoder;
+        }
+        i->Encoder = encoder;
     }
     if (!MarkLongImmediates_tiger(instructions) || !CheckIaluUnits_tiger(instructions) ||
         !CheckTwoWordInstructions_tiger(instructions))

@@ -30,7 +30,11 @@ public:
     void MarkLineUsesKIalu();
     int Encode(uint32_t* words, int* wordCount, int wordAddress);
     void EncodeText(const std::string& text, uint32_t* words, int* wordCount);
+    // The encoder's answers for Text, asked once per text and build.
     bool NeedsLongForm();
+    int UsesJIalu();
+    int UsesKIalu();
+    int CreatesJumpRecord();
 
     CTIGERBtocken* Encoder = nullptr; // a prototype of the registry, not owned
     int IsTwoWord = 0;

@@ -30,7 +30,7 @@ bool IsLabel(const std::string& name, LabelAnswers_tiger* answers) {
 }
 
 // Replaces the first occurrence of `from` by `to`.
-void ReplaceFirst(std::string& text, const std::string& from, const std::string& to) {
+void ReplaceFirst(std::string& text, std::string_view from, std::string_view to) {
     size_t p = text.find(from);
     if (p != std::string::npos) text.replace(p, from.size(), to);
 }
@@ -158,14 +158,40 @@ std::string GeneraliseRegisterNames_tiger(std::string text) {
     static const std::pair<std::string, std::string> pairs[] = {{"R", "R"},   {"FR", "FR"},  {"J", "J"},
                                                                 {"K", "J"},   {"MR", "MR"},  {"PR", "PR"},
                                                                 {"TR", "TR"}, {"THR", "THR"}};
-    // Only a name followed by a digit is ever replaced.
-    auto beforeDigit = [&text](const std::string& name) {
-        for (size_t p = text.find(name); p != std::string::npos; p = text.find(name, p + 1))
-            if (p + name.size() < text.size() && IsDigit(text[p + name.size()])) return true;
+    // Only a name followed by a digit is ever replaced, and every name ends
+    // in R, J or K: the places of such a letter before a digit are found
+    // first (again after a replacement), and the names tried there.
+    size_t ends[16];
+    size_t count = 0;
+    auto findEnds = [&] {
+        count = 0;
+        for (size_t i = 1; i < text.size(); ++i) {
+            const char c = text[i - 1];
+            if (IsDigit(text[i]) && (c == 'R' || c == 'J' || c == 'K')) {
+                if (count == std::size(ends)) return false; // too many to keep: search them all
+                ends[count++] = i;
+            }
+        }
+        return true;
+    };
+    bool kept = findEnds();
+    auto beforeDigit = [&](const std::string& name) {
+        if (!kept) {
+            for (size_t p = text.find(name); p != std::string::npos; p = text.find(name, p + 1))
+                if (p + name.size() < text.size() && IsDigit(text[p + name.size()])) return true;
+            return false;
+        }
+        for (size_t k = 0; k < count; ++k)
+            if (ends[k] >= name.size() && text.compare(ends[k] - name.size(), name.size(), name) == 0)
+                return true;
         return false;
     };
+    if (kept && count == 0) return text;
     for (const auto& [name, cls] : pairs)
-        if (beforeDigit(name)) text = ReplaceRegisterName_tiger(text, name, cls);
+        if (beforeDigit(name)) {
+            text = ReplaceRegisterName_tiger(text, name, cls);
+            kept = findEnds();
+        }
     return text;
 }
 
@@ -178,9 +204,10 @@ std::string StripConditionPrefix_tiger(std::string text) {
         else
             text.erase(0, c + 1);
     }
-    for (const char* prefix : {"DO", "ELSE"}) {
+    for (std::string_view prefix : {"DO", "ELSE"}) {
+        if (!text.starts_with(prefix)) continue;
         size_t c = text.find(',');
-        if (StartsWith(text, prefix) && c != std::string::npos && c >= 1) text.erase(0, c + 1);
+        if (c != std::string::npos && c >= 1) text.erase(0, c + 1);
     }
     return text;
 }
@@ -291,8 +318,8 @@ std::string MapSystemRegisterShape_tiger(const std::string& pattern) {
         {"UREG=[J+=J]", {"R=[J+=J]", "FR=[J+=J]", "J=[J+=J]"}},
         {"UREG=[J+=IMM]", {"R=[J+=IMM]", "FR=[J+=IMM]", "J=[J+=IMM]"}},
     };
-    static const std::unordered_map<std::string, std::string> exact = [] {
-        std::unordered_map<std::string, std::string> m;
+    static const std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> exact = [] {
+        std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> m;
         for (const auto& s : shapes)
             for (const char* p : s.sources)
                 m.emplace(p, s.result);
@@ -300,8 +327,8 @@ std::string MapSystemRegisterShape_tiger(const std::string& pattern) {
     }();
     auto it = exact.find(pattern);
     if (it != exact.end()) return it->second;
-    for (const char* prefix : {"IMASKH=R", "IMASKL=R", "R=IMASKH", "R=IMASKL", "R=ILATH", "R=ILATL"})
-        if (StartsWith(pattern, prefix)) return "UREG=UREG";
+    for (std::string_view prefix : {"IMASKH=R", "IMASKL=R", "R=IMASKH", "R=IMASKL", "R=ILATH", "R=ILATL"})
+        if (pattern.starts_with(prefix)) return "UREG=UREG";
     return pattern;
 }
 
@@ -325,8 +352,8 @@ std::string BuildInstructionPattern_tiger(const std::string& input, LabelAnswers
         text.erase(0, 1);
     if (StartsWith(text, "XFCOMP(") || StartsWith(text, "YFCOMP(")) text.erase(0, 1);
     if (StartsWith(text, "XLCOMP(") || StartsWith(text, "YLCOMP(")) text.erase(0, 2);
-    for (const char* prefix : {"XBITEST", "YBITEST", "XBKFPT", "YBKFPT", "XBFOTMP", "YBFOTMP"})
-        if (StartsWith(text, prefix)) {
+    for (std::string_view prefix : {"XBITEST", "YBITEST", "XBKFPT", "YBKFPT", "XBFOTMP", "YBFOTMP"})
+        if (text.starts_with(prefix)) {
             text.erase(0, 1);
             break;
         }
@@ -340,13 +367,17 @@ std::string BuildInstructionPattern_tiger(const std::string& input, LabelAnswers
 TigerPatternMemo* InstructionPattern_tiger(const std::string& text, std::string& pattern) {
     auto& memo = g_AsmState_tiger.PatternMemo;
     auto it = memo.find(text);
+    const size_t labels = g_AsmState_tiger.LabelAddressMap.size();
     if (it != memo.end()) {
+        TigerPatternMemo& m = it->second;
         bool same = true;
-        for (const auto& [name, label] : it->second.labelAnswers)
-            same = same && IsLabel(name, nullptr) == label;
+        if (m.labelCount != labels)
+            for (const auto& [name, label] : m.labelAnswers)
+                same = same && IsLabel(name, nullptr) == label;
         if (same) {
-            pattern = it->second.pattern;
-            return &it->second;
+            m.labelCount = labels;
+            pattern = m.pattern;
+            return &m;
         }
     }
     static thread_local LabelAnswers_tiger answers;
@@ -361,6 +392,6 @@ TigerPatternMemo* InstructionPattern_tiger(const std::string& text, std::string&
         return nullptr;
     }
     if (it == memo.end()) it = memo.emplace(text, TigerPatternMemo{}).first;
-    it->second = TigerPatternMemo{pattern, answers, {}, -1};
+    it->second = TigerPatternMemo{pattern, answers, labels, {}, -1};
     return &it->second;
 }

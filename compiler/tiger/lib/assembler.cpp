@@ -34,6 +34,7 @@ template <class List> std::vector<TigerLibraryRoutineCode> Codes(List& routines)
 void ReleaseMaps() {
     auto& a = g_AsmState_tiger;
     a.StatementMap.clear();
+    a.PatternMemo.clear();
     a.LabelRecords.clear();
     a.LabelAddressMap.clear();
     a.LocalAddressMap.clear();

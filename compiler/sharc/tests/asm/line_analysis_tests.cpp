@@ -133,6 +133,20 @@ TEST(Splitter, TransferPartIsTrimmedOfCommasAndBlanks) {
     EXPECT_EQ(token.GetTransferPart(), "PUSH LOOP, PUSH STS");
 }
 
+// The assembler parses every line into one object: nothing of the line
+// before may stay, above all not its compute pattern.
+TEST(Splitter, ParsedAgainHoldsTheNewLineOnly) {
+    CADSPBtocken token(21062);
+    token.Parse("IF NE R0 = R1 + R2, R3 = DM(I0,M0)");
+    ASSERT_EQ(token.GetPattern(), "R=R+R");
+    token.Parse("JUMPR(PC,1A)");
+    EXPECT_EQ(token.GetPattern(), "");
+    EXPECT_EQ(token.GetComputePart(), "");
+    EXPECT_EQ(token.GetCondition(), "");
+    EXPECT_EQ(token.GetTransferPart(), "JUMPR(PC,1A)");
+    EXPECT_EQ(token.GetInstructionType(), 1);
+}
+
 TEST(Splitter, Errors) {
     auto split = [](const char* line) {
         return ErrorOf([&] {

@@ -54,6 +54,19 @@ TEST_F(TigerAsm, PatternsOfInstructionTexts) {
         EXPECT_EQ(BuildInstructionPattern_tiger(text), pattern) << text;
 }
 
+TEST_F(TigerAsm, ATextMetBeforeTakesTheLabelsAddedSince) {
+    std::string pattern;
+    InstructionPattern_tiger("XR5 = FOO", pattern);
+    EXPECT_EQ(pattern, "R=FOO");
+    InstructionPattern_tiger("XR5 = FOO", pattern);
+    EXPECT_EQ(pattern, "R=FOO");
+    g_AsmState_tiger.LabelAddressMap["FOO"] = "";
+    InstructionPattern_tiger("XR5 = FOO", pattern);
+    EXPECT_EQ(pattern, "UREG=IMM");
+    InstructionPattern_tiger("XR5 = FOO", pattern);
+    EXPECT_EQ(pattern, "UREG=IMM");
+}
+
 TEST_F(TigerAsm, PatternsWithoutAnEncoderAreErrorOne) {
     for (const char* text : {"JUMP LABEL9", "XR5 = R6 + 3", "jump LABEL1"})
         EXPECT_EQ(ErrorOf([&] { Assemble({std::string(text) + ";;"}); }), 1) << text;
