@@ -38,7 +38,7 @@ void ThreadJumpsInTime(OptSection_adsp& s) {
 
 // An EVENT section with `loads` loads of 0A into R1, each read once; `at`
 // (when given) replaces the line at that index.
-Lines ConstantEvent(int loads, int at = -1, const std::string& line = {}) {
+Lines ConstantLoadsEvent(int loads, int at = -1, const std::string& line = {}) {
     Lines s = {"@EVENTPOINTER;", "I4=0;", "M4=1;", "I5=0;", "I6=0;", "M6=1;", "I7=0;", "M7=1;", "R9=0;"};
     if (at >= 0) s[static_cast<size_t>(at)] = line;
     for (int n = 0; n < loads; ++n) {
@@ -56,22 +56,22 @@ bool Assigned(const Lines& section) {
 
 TEST(Guards, ConstantRegistersAtTheEdges) {
     // More than five loads make a constant register: six do, five do not.
-    Lines six = ConstantEvent(6);
+    Lines six = ConstantLoadsEvent(6);
     AssignConstantRegisters_adsp(six, 21062);
     EXPECT_TRUE(Assigned(six));
     EXPECT_EQ(std::count(six.begin(), six.end(), "DM(I4,M4) = R11;"), 6);
-    Lines five = ConstantEvent(5);
+    Lines five = ConstantLoadsEvent(5);
     AssignConstantRegisters_adsp(five, 21062);
     EXPECT_FALSE(Assigned(five));
 
     // The loads go in at index 6: a label or a branch up to that index
     // would run around them; one at index 7 stands behind them.
     for (const char* flow : {"MA_TOP: ;", "JUMP (PC, MA_TOP);"}) {
-        Lines edge = ConstantEvent(7, 6, flow);
+        Lines edge = ConstantLoadsEvent(7, 6, flow);
         const Lines before = edge;
         AssignConstantRegisters_adsp(edge, 21062);
         EXPECT_EQ(edge, before) << flow;
-        Lines behind = ConstantEvent(7, 7, flow);
+        Lines behind = ConstantLoadsEvent(7, 7, flow);
         AssignConstantRegisters_adsp(behind, 21062);
         EXPECT_TRUE(Assigned(behind)) << flow;
         EXPECT_EQ(behind[6], "R11 = 0a ;") << flow;
