@@ -51,7 +51,7 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 printf '%-8s %9s %10s %10s %12s %12s %7s\n' target lines ours_s gnu_as_s ours_lines/s as_lines/s ratio
 # name:bench:block, the block length being the bench program's lines per label.
 for n in "${counts[@]}"; do
-    for target in sharc:assemble_bench:13 tiger:tiger_asm_bench:5 mibo:mibo_asm_bench:6; do
+    for target in sharc:assemble_bench:13 tiger:tiger_asm_bench:5 mibo:mibo_asm_bench:7; do
         name=${target%%:*}
         rest=${target#*:}
         bench="$build/bin/${rest%%:*}"

@@ -1,13 +1,21 @@
 // The Mibo final pass, jump optimiser and assembler over generated assembly
 // text: lines per second, which must stay the same as the text grows.
+//
+// As a file (asm_file.h) the program is the final pass's output, the text the
+// assembler takes, cut to N lines; --assemble assembles it as the Assembler
+// benchmark does.
 #include "asm/assembler.h"
 #include "asm/registry.h"
+#include "asm_file.h"
 #include "back/final_pass.h"
+#include "compile_error.h"
 #include "opt/jump_optimizer.h"
 #include "state.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <iostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -90,9 +98,56 @@ void Assembler(benchmark::State& state) {
     ResetCompilerState_mibo();
 }
 
+int WriteProgram(long count, const char* file) {
+    ResetCompilerState_mibo();
+    RegisterMnemonics_mibo(0);
+    std::vector<std::string> lines = RunFinalPass_mibo(Program(static_cast<int>(count)), false);
+    ResetCompilerState_mibo();
+    for (std::string& line : lines)
+        if (!line.empty() && line.back() == '\n') line.pop_back();
+    // Cut to count lines. The jumps only go forward, to the next label, so
+    // the last line defines it.
+    if (count > 0 && lines.size() > static_cast<size_t>(count)) {
+        lines.resize(static_cast<size_t>(count - 1));
+        const auto labels = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return !line.empty() && line.back() == ':';
+        });
+        lines.push_back("MA_1_L" + std::to_string(labels) + ":");
+    }
+    return asm_file::WriteLines(lines, file);
+}
+
+int AssembleFile(const char* file, const char* outFile) {
+    asm_file::MappedFile mapped(file);
+    if (!asm_file::Map(mapped, file)) return 1;
+    ResetCompilerState_mibo();
+    RegisterMnemonics_mibo(0);
+    AsmInput_mibo input;
+    asm_file::EachLine(mapped.text, [&input](std::string_view line, size_t) {
+        std::string& element = input.asmLines.emplace_back();
+        element.reserve(line.size() + 1);
+        element.append(line).push_back('\n');
+    });
+    AsmResult_mibo result;
+    try {
+        result = AssembleProgram_mibo(input);
+    } catch (const CCompilerexception& e) {
+        std::cerr << file << ": error " << e.m_ErrorNumber;
+        if (!e.m_LineText.empty()) std::cerr << " in line: " << e.m_LineText;
+        std::cerr << '\n';
+        return 1;
+    }
+    ResetCompilerState_mibo();
+    return asm_file::WriteWords(result.code, outFile);
+}
+
 } // namespace
 
 BENCHMARK(FinalPass)->Arg(2000)->Arg(8000)->Arg(64000);
 BENCHMARK(Optimiser)->Arg(2000)->Arg(8000)->Arg(64000);
 // Below the code limit of 8166 words.
 BENCHMARK(Assembler)->Arg(1000)->Arg(2000)->Arg(4000);
+
+int main(int argc, char** argv) {
+    return asm_file::Main(argc, argv, WriteProgram, AssembleFile);
+}

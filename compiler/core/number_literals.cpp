@@ -44,13 +44,22 @@ int ParseNumberLiteral(const std::string& literal) {
     return TruncateToInt32(port::StrToDouble(literal));
 }
 
-int IsNumericConstant(const std::string& text) {
-    if (text.empty()) return 0;
-    std::string t = RemoveBlanks(text);
-    if (t.empty()) return 0;
-    if (t[0] == '-') t.erase(0, 1);
-    if (t.empty() || t[0] < '0' || t[0] > '9') return 0;
-    return t.find_first_of("IJKLMNOPQRSTUVWXYZ+-*/()&|^%") == std::string::npos ? 1 : 0;
+int IsNumericConstant(std::string_view text) {
+    // Read as if without its blanks: one "-", a digit, then none of the
+    // letters and operators.
+    size_t i = 0;
+    auto skipBlanks = [&] {
+        while (i < text.size() && text[i] == ' ')
+            ++i;
+    };
+    skipBlanks();
+    if (i < text.size() && text[i] == '-') {
+        ++i;
+        skipBlanks();
+    }
+    if (i == text.size() || text[i] < '0' || text[i] > '9') return 0;
+    static constexpr CharSet kNotInNumber("IJKLMNOPQRSTUVWXYZ+-*/()&|^%");
+    return kNotInNumber.FindIn(text, i + 1) == std::string_view::npos ? 1 : 0;
 }
 
 int32_t FoldInt32Constants(int32_t a, int32_t b, char op, Int32FoldRules rules) {

@@ -4,11 +4,12 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // 32-bit value of a number literal (no range check). Error 8.
 int ParseNumberLiteral(const std::string& literal);
 // 1 when the text is a plain number (blanks ignored, one leading "-").
-int IsNumericConstant(const std::string& text);
+int IsNumericConstant(std::string_view text);
 
 // The pieces a target's own literal formatting builds on.
 // A hexadecimal literal "...H": the checks (error 8) and the 32-bit value.

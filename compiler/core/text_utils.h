@@ -80,6 +80,36 @@ private:
     uint64_t m_Bits = 0;
 };
 
+// A set of characters as a table: find_first_of and find_first_not_of
+// without a search in the set for every character.
+class CharSet {
+public:
+    consteval CharSet(const char* chars) {
+        for (; *chars; ++chars)
+            m_Bits[static_cast<unsigned char>(*chars) / 64] |= uint64_t{1}
+                                                               << (static_cast<unsigned char>(*chars) % 64);
+    }
+    bool Has(char c) const {
+        const auto u = static_cast<unsigned char>(c);
+        return (m_Bits[u / 64] >> (u % 64)) & 1;
+    }
+    // text.find_first_of(set, from).
+    size_t FindIn(std::string_view text, size_t from = 0) const {
+        for (size_t i = from; i < text.size(); ++i)
+            if (Has(text[i])) return i;
+        return std::string_view::npos;
+    }
+    // text.find_first_not_of(set, from).
+    size_t FindNotIn(std::string_view text, size_t from = 0) const {
+        for (size_t i = from; i < text.size(); ++i)
+            if (!Has(text[i])) return i;
+        return std::string_view::npos;
+    }
+
+private:
+    uint64_t m_Bits[4] = {};
+};
+
 // A hash of texts for the tables the assemblers ask once or more per line:
 // eight bytes a step. Transparent, so a view finds a std::string key. Not
 // noexcept: libstdc++ then keeps each key's hash in its node instead of

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -48,6 +49,17 @@ TEST(NumberLiterals, ValuesAndErrors) {
     EXPECT_EQ(IsNumericConstant("-0FFH"), 1);
     EXPECT_EQ(IsNumericConstant("1+2"), 0);
     EXPECT_EQ(IsNumericConstant(""), 0);
+}
+
+// Blanks anywhere are ignored, one "-" may lead.
+TEST(NumberLiterals, NumericConstantsAreReadWithoutTheirBlanks) {
+    const std::pair<const char*, int> cases[] = {
+        {"5", 1},   {" - 5", 1}, {"-5 ", 1},     {"0 1F", 1}, {"  ", 0},   {"-", 0},
+        {"- ", 0},  {"--5", 0},  {"- -5", 0},    {"5-", 0},   {"5 -1", 0}, {"A5", 0},
+        {"5 H", 1}, {"5I", 0},   {"5 (DUP)", 0}, {"\t5", 0},  {"5\t", 1},  {"12345678", 1},
+        {"-0", 1},  {"9Z", 0},   {"1%", 0},      {"1^", 0}};
+    for (const auto& [text, numeric] : cases)
+        EXPECT_EQ(IsNumericConstant(text), numeric) << '"' << text << '"';
 }
 
 // Generated numbers, source literals and listings read hexadecimal the same

@@ -5,18 +5,22 @@
 #include "asm/encoder.h"
 #include "asm/fixup.h"
 #include "control_flow.h"
+#include "text_utils.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct MiboAsmState {
     // Mnemonic -> prototype, for one build.
-    std::map<std::string, std::unique_ptr<CMIBOBtocken>> MnemonicMap;
-    // Label -> word address as decimal text ("" while not yet placed).
-    std::map<std::string, std::string> LabelAddressMap;
+    std::unordered_map<std::string, std::unique_ptr<CMIBOBtocken>, TextHash, std::equal_to<>> MnemonicMap;
+    // Label -> word address as decimal text ("" while not yet placed). Every
+    // line asks it about its words.
+    std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> LabelAddressMap;
     std::vector<CMarke> LabelRecords;
     // Encoded symbol -> "0" + lower-case hexadecimal address.
     std::map<std::string, std::string> GlobalAddressMap;

@@ -10,7 +10,6 @@
 #include "text_utils.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <string_view>
 
@@ -23,10 +22,21 @@ std::string TrimTrailingWhite(const std::string& s) {
     return b == std::string::npos ? "" : s.substr(0, b + 1);
 }
 
-std::string Upper(std::string s) {
+// The compiler runs in the C locale: toupper changes a to z only.
+void ToUpper(std::string& s) {
     for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
+std::string Upper(std::string s) {
+    ToUpper(s);
     return s;
+}
+
+// A statement and its line feed, no more: the common element.
+bool IsOneStatementLine(const std::string& element) {
+    return !element.empty() && element.find('\n') == element.size() - 1 &&
+           element.find(';') == std::string::npos;
 }
 
 // Leading blanks, an optional sign, the leading digits (none: 0).
@@ -140,12 +150,12 @@ bool ConsumeTableLine(const std::string& line, int tableStart, std::vector<std::
 }
 
 // A fault while a line is placed or encoded names the line.
-template <class Step> void AtLine(const std::string& text, Step step) {
+template <class Step> void AtLine(std::string_view text, Step step) {
     try {
         step();
     } catch (CCompilerexception& e) {
         e.m_FileName = "Asm";
-        e.m_LineText = text;
+        e.m_LineText = std::string(text);
         throw;
     }
 }
@@ -160,6 +170,18 @@ bool IsDeclaration_mibo(const std::string& s) {
 }
 
 void SplitAssemblyLines_mibo(const std::string& element, bool finalForm, std::vector<std::string>& pieces) {
+    // Mostly one statement and its line feed: the statement, trimmed.
+    if (IsOneStatementLine(element)) {
+        const std::string_view s =
+            TrimLeadingBlanksView(std::string_view(element).substr(0, element.size() - 1));
+        if (s.empty()) return;
+        std::string& piece = pieces.emplace_back();
+        piece.reserve(s.size() + 1);
+        piece.append(s);
+        ToUpper(piece);
+        if (!finalForm) piece += '\n';
+        return;
+    }
     std::string l = Upper(element);
     if (l.find('\n') == std::string::npos) {
         const std::string trimmed = TrimTrailingWhite(l);
@@ -218,22 +240,40 @@ AsmResult_mibo AssembleProgram_mibo(const AsmInput_mibo& input) {
     auto& state = g_AsmState_mibo;
     AsmResult_mibo result;
     Layout layout{input, input.tableStart};
-    std::vector<std::string> pieces, lines;
-    for (const std::string& piece : SplitAssemblyText_mibo(input.asmLines))
-        if (!IsDeclaration_mibo(piece) ||
-            !layout.TakeConstant(TrimWhiteSpace(std::string_view(piece).substr(0, piece.find(' ')))))
-            lines.push_back(piece);
+    std::vector<std::string> lines = SplitAssemblyText_mibo(input.asmLines), pieces;
+    size_t kept = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& piece = lines[i];
+        if (IsDeclaration_mibo(piece) &&
+            layout.TakeConstant(TrimWhiteSpace(std::string_view(piece).substr(0, piece.find(' ')))))
+            continue;
+        if (kept != i) lines[kept] = std::move(lines[i]);
+        ++kept;
+    }
+    lines.resize(kept);
     // The local data follow the constant table.
     layout.tablePointer += layout.constCount;
     std::vector<std::string> statements;
-    for (const std::string& element : lines) {
+    statements.reserve(lines.size());
+    for (std::string& element : lines) {
+        // The split's pieces are upper case and start with no blank: one of a
+        // statement and its line feed is, in the final form, the statement.
+        if (IsOneStatementLine(element)) {
+            element.pop_back();
+            if (element.empty()) continue;
+            if (IsDeclaration_mibo(element))
+                layout.Place(element.substr(0, element.find(' ')));
+            else
+                statements.push_back(std::move(element));
+            continue;
+        }
         pieces.clear();
         SplitAssemblyLines_mibo(element, true, pieces);
-        for (const std::string& piece : pieces)
+        for (std::string& piece : pieces)
             if (IsDeclaration_mibo(piece))
                 layout.Place(piece.substr(0, piece.find(' ')));
             else
-                statements.push_back(piece);
+                statements.push_back(std::move(piece));
     }
 
     std::vector<std::string> tableTexts;
@@ -243,10 +283,17 @@ AsmResult_mibo AssembleProgram_mibo(const AsmInput_mibo& input) {
             return ConsumeTableLine(line, input.tableStart, tableTexts);
         });
     }
-    for (const std::string& line : statements) {
+    // The labels: whatever stands before a colon.
+    std::vector<std::string_view> names;
+    for (std::string_view line : statements) {
         const size_t colon = line.find(':');
-        if (colon != std::string::npos && colon > 0)
-            state.LabelAddressMap[TrimTrailingBlanks(line.substr(0, colon))] = "";
+        if (colon != std::string_view::npos && colon > 0)
+            names.push_back(TrimTrailingBlanksView(line.substr(0, colon)));
+    }
+    state.LabelAddressMap.reserve(state.LabelAddressMap.size() + names.size());
+    for (std::string_view name : names) {
+        auto [it, added] = state.LabelAddressMap.try_emplace(std::string(name));
+        if (!added) it->second.clear();
     }
     if (input.extendedOutput) WriteListingLines("Orvel.Binbefor", statements);
 
@@ -256,17 +303,14 @@ AsmResult_mibo AssembleProgram_mibo(const AsmInput_mibo& input) {
     CSource_Btocken_mibo previous;
     bool havePrevious = false;
     for (const std::string& raw : statements) {
-        const std::string line = TrimTrailingBlanks(TrimLeadingBlanks(raw));
+        const std::string_view line = TrimBlanksView(raw);
         if (line.empty()) continue;
         AtLine(line, [&] {
-            int isLabel = 0;
-            if (DefineAsmLabel_mibo(line, static_cast<int>(code.size()), &isLabel).empty()) {
+            if (PlaceAsmLabel_mibo(line, static_cast<int>(code.size()))) {
                 havePrevious = false; // a label ends a HIGH pair
                 return;
             }
-            CSource_Btocken_mibo record =
-                AssembleLine_mibo(line, havePrevious ? &previous : nullptr, stackStart, code);
-            previous = record;
+            previous = AssembleLine_mibo(line, havePrevious ? &previous : nullptr, stackStart, code);
             havePrevious = true;
         });
     }

@@ -115,24 +115,37 @@ uint32_t ModeField(int mode) {
     return static_cast<uint32_t>(mode == kModeDown2 ? kModeUp2 : mode) << 16;
 }
 
-bool IsLabelKey(const std::string& text) {
-    return g_AsmState_mibo.LabelAddressMap.count(text) != 0;
+bool IsLabelKey(std::string_view text) {
+    const auto& labels = g_AsmState_mibo.LabelAddressMap;
+    return labels.find(text) != labels.end();
 }
 
 // The options of a line in order: the texts between "(" and the next ")".
-template <class Visit> void ForEachOption(const std::string& text, Visit visit) {
+template <class Visit> void ForEachOption(std::string_view text, Visit visit) {
     size_t p = text.find('(');
-    while (p != std::string::npos) {
+    while (p != std::string_view::npos) {
         size_t close = text.find(')', p + 1);
-        if (close == std::string::npos) return; // an option without ")" names nothing
+        if (close == std::string_view::npos) return; // an option without ")" names nothing
         if (visit(text.substr(p + 1, close - p - 1))) return;
         p = text.find('(', close + 1);
     }
 }
 
-bool HoldsAfterStart(const std::string& text, const char* part) {
+bool HoldsAfterStart(std::string_view text, std::string_view part) {
     size_t p = text.find(part);
-    return p != std::string::npos && p > 0;
+    return p != std::string_view::npos && p > 0;
+}
+
+// OperandText_mibo as a view of line.
+std::string_view OperandView(std::string_view line) {
+    const std::string_view head = TrimBlanksView(line.substr(0, line.find('(')));
+    const size_t blank = head.find(' ');
+    if (blank == std::string_view::npos) return {};
+    return TrimLeadingBlanksView(head.substr(blank));
+}
+
+bool IsLongValue(int32_t value) {
+    return value > 32767 || value < -32768;
 }
 
 class CMIBOBtockenTestConst : public CMIBOBtocken {
@@ -153,7 +166,7 @@ class CMIBOBtocken_LDC : public CMIBOBtocken {
 public:
     using CMIBOBtocken::CMIBOBtocken;
     int ParseOperands(const std::string& text, int* wordCount, int* high) override {
-        std::string operand = OperandText_mibo(text);
+        const std::string_view operand = OperandView(text);
         if (IsNumericConstant(operand)) return CMIBOBtocken::ParseOperands(text, wordCount, high);
         *wordCount = 1;
         *high = 0;
@@ -196,9 +209,9 @@ public:
         *count = 1;
         hasImmediate = 0;
         isHigh = 0;
-        std::string operand = OperandText_mibo(text);
+        const std::string_view operand = OperandView(text);
         if (!operand.empty()) {
-            if (StartsWith(operand, "MA") || StartsWith(operand, "@CALL")) {
+            if (operand.starts_with("MA") || operand.starts_with("@CALL")) {
                 hasImmediate = 1;
                 *count = -1;
                 words[0] |= kImmediateBit_mibo;
@@ -227,7 +240,7 @@ public:
     int IsRelativeJump() const override { return relativeBit != 0 ? 1 : 0; }
     virtual void ParseJumpOption(const std::string& text) {
         relativeBit = defaultRelativeBit;
-        ForEachOption(text, [this](const std::string& option) {
+        ForEachOption(text, [this](std::string_view option) {
             if (option == "ABS") {
                 if (absoluteForbidden) RaiseCompileError(1);
                 relativeBit = 0;
@@ -293,36 +306,38 @@ std::unique_ptr<CMIBOBtocken> MakeEncoder_mibo(const std::string& className) {
 }
 
 std::string OperandText_mibo(const std::string& line) {
-    std::string head = TrimTrailingBlanks(TrimLeadingBlanks(line.substr(0, line.find('('))));
-    size_t blank = head.find(' ');
-    if (blank == std::string::npos) return "";
-    return TrimLeadingBlanks(head.substr(blank));
+    return std::string(OperandView(line));
 }
 
-int32_t ParseSignedConstant_mibo(const std::string& text) {
-    const std::string t = RemoveBlanks(text);
+int32_t ParseSignedConstant_mibo(std::string_view text) {
+    std::string t;
+    RemoveBlanksInto(text, t);
     const size_t first = t.find_first_not_of("-0");
     if (first != std::string::npos) {
-        const size_t last = t.find_first_not_of("0123456789abcdefABCDEF", first);
+        static constexpr CharSet kHexDigits("0123456789abcdefABCDEF");
+        const size_t last = kHexDigits.FindNotIn(t, first);
         if ((last == std::string::npos ? t.size() : last) - first > 8) RaiseCompileError(6);
     }
     return ParseSignedConstant(t, kIntegerType_mibo);
 }
 
-int StackModeField_mibo(const std::string& option) {
+int StackModeField_mibo(std::string_view option) {
     int code = StackModeCode_mibo(option);
     return code < 0 ? -1 : static_cast<int>(ModeField(code));
 }
 
 int CMIBOBtocken::HasHighSuffix(const std::string& text) const {
-    return HoldsAfterStart(RemoveBlanks(text), "(HIGH)") ? 1 : 0;
+    // A text without a "(" holds no "(HIGH)", with its blanks or without.
+    if (text.find('(') == std::string::npos) return 0;
+    static thread_local std::string bare;
+    RemoveBlanksInto(text, bare);
+    return HoldsAfterStart(bare, "(HIGH)") ? 1 : 0;
 }
 
 int CMIBOBtocken::NeedsLongForm(const std::string& text) const {
-    std::string operand = OperandText_mibo(text);
+    const std::string_view operand = OperandView(text);
     if (operand.empty() || !IsNumericConstant(operand)) return 0;
-    int32_t value = ParseSignedConstant_mibo(operand);
-    return value > 32767 || value < -32768 ? 1 : 0;
+    return IsLongValue(ParseSignedConstant_mibo(operand)) ? 1 : 0;
 }
 
 std::string CMIBOBtocken::TargetLabelText(const std::string& text) const {
@@ -339,7 +354,7 @@ int CMIBOBtocken::PatchImmediate(int, uint32_t*, int) {
 
 void CMIBOBtocken::ParseStackModeSuffix(const std::string& text) {
     stackMode = hasImmediate && !isHigh ? defaultModeImmediate : defaultModePlain;
-    ForEachOption(text, [this](const std::string& option) {
+    ForEachOption(text, [this](std::string_view option) {
         int field = StackModeField_mibo(option);
         if (field < 0) return false;
         stackMode = static_cast<uint32_t>(field);
@@ -351,7 +366,7 @@ int CMIBOBtocken::ParseOperands(const std::string& text, int* wordCount, int* hi
     *wordCount = 1;
     *high = 0;
     hasImmediate = 0;
-    std::string operand = OperandText_mibo(text);
+    const std::string_view operand = OperandView(text);
     if (operand.empty() || !IsNumericConstant(operand)) {
         if (needsConstant) RaiseCompileError(115);
         return 0;
@@ -361,7 +376,8 @@ int CMIBOBtocken::ParseOperands(const std::string& text, int* wordCount, int* hi
     if (*high && needsConstant) RaiseCompileError(115);
     hasImmediate = 1;
     immediateValue = ParseSignedConstant_mibo(operand);
-    if (!*high && NeedsLongForm(text)) *wordCount = 2;
+    // NeedsLongForm(text), from the value just read.
+    if (!*high && IsLongValue(immediateValue)) *wordCount = 2;
     return 1;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CSource_Btocken_mibo;
@@ -77,6 +78,6 @@ std::unique_ptr<CMIBOBtocken> MakeEncoder_mibo(const std::string& className);
 std::string OperandText_mibo(const std::string& line);
 // Hexadecimal digits, a leading "-" negates. More than 8 significant digits
 // would wrap: error 6.
-int32_t ParseSignedConstant_mibo(const std::string& text);
+int32_t ParseSignedConstant_mibo(std::string_view text);
 // The mode field value (mode << 16) of a stack-mode option, -1 for another text.
-int StackModeField_mibo(const std::string& option);
+int StackModeField_mibo(std::string_view option);

@@ -8,11 +8,14 @@
 #include "text_utils.h"
 
 void CSource_Btocken_mibo::NormalizeText(int stackStart) {
-    text = RewriteDataAndStackReferences_mibo(text, stackStart);
+    // Only a text with two "@" names a symbol.
+    const size_t at = text.find('@');
+    if (at != std::string::npos && text.find('@', at + 1) != std::string::npos)
+        text = RewriteDataAndStackReferences_mibo(text, stackStart);
 }
 
 void CSource_Btocken_mibo::BuildPattern() {
-    pattern = BuildMnemonicKey_mibo(text);
+    BuildMnemonicKeyInto_mibo(text, pattern);
 }
 
 int CSource_Btocken_mibo::Encode(uint32_t* words, int* count, int position, std::vector<uint32_t>* code) {
@@ -34,9 +37,9 @@ int CSource_Btocken_mibo::Encode(uint32_t* words, int* count, int position, std:
     return 1;
 }
 
-CSource_Btocken_mibo AssembleLine_mibo(const std::string& line, CSource_Btocken_mibo* previous,
-                                       int stackStart, std::vector<uint32_t>& code) {
-    CSource_Btocken_mibo record(line, previous);
+CSource_Btocken_mibo AssembleLine_mibo(std::string_view line, CSource_Btocken_mibo* previous, int stackStart,
+                                       std::vector<uint32_t>& code) {
+    CSource_Btocken_mibo record(std::string(line), previous);
     record.NormalizeText(stackStart);
     record.BuildPattern();
     record.token = FindEncoder_mibo(record.GetPattern());

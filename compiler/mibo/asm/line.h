@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CMIBOBtocken;
@@ -34,5 +35,5 @@ public:
 // The calling order of the assembler for one instruction line: appends its
 // words to code. previous is the record of the line before (or null); the new
 // record is returned so that it serves the next line.
-CSource_Btocken_mibo AssembleLine_mibo(const std::string& line, CSource_Btocken_mibo* previous,
-                                       int stackStart, std::vector<uint32_t>& code);
+CSource_Btocken_mibo AssembleLine_mibo(std::string_view line, CSource_Btocken_mibo* previous, int stackStart,
+                                       std::vector<uint32_t>& code);

@@ -14,7 +14,7 @@ void FreeMnemonics_mibo() {
     g_AsmState_mibo.MnemonicMap.clear();
 }
 
-CMIBOBtocken* FindEncoder_mibo(const std::string& key) {
+CMIBOBtocken* FindEncoder_mibo(std::string_view key) {
     auto it = g_AsmState_mibo.MnemonicMap.find(key);
     return it == g_AsmState_mibo.MnemonicMap.end() ? nullptr : it->second.get();
 }

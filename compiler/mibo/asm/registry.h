@@ -1,7 +1,7 @@
 // The mnemonic registry: one prototype encoder per key in g_AsmState_mibo.
 #pragma once
 
-#include <string>
+#include <string_view>
 
 class CMIBOBtocken;
 
@@ -10,4 +10,4 @@ void RegisterMnemonics_mibo(int processorCode);
 // Deletes every prototype; nothing of the map survives a build.
 void FreeMnemonics_mibo();
 // The prototype for a key, nullptr when the key is not registered.
-CMIBOBtocken* FindEncoder_mibo(const std::string& key);
+CMIBOBtocken* FindEncoder_mibo(std::string_view key);

@@ -6,21 +6,42 @@
 #include "text_utils.h"
 
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
-size_t FindAfterStart(const std::string& text, const char* part) {
+size_t FindAfterStart(std::string_view text, std::string_view part) {
     size_t p = text.find(part);
     if (p == 0) p = text.find(part, 1);
     return p;
 }
 
-bool IsCallLabel(const std::string& text) {
-    return StartsWith(text, "@CALL_ADDRESS@") || StartsWith(text, "@CALL@LIB");
+bool IsCallLabel(std::string_view text) {
+    return text.starts_with("@CALL_ADDRESS@") || text.starts_with("@CALL@LIB");
 }
 
-bool IsLabel(const std::string& text) {
-    return g_AsmState_mibo.LabelAddressMap.count(text) != 0;
+bool IsLabel(std::string_view text) {
+    const auto& labels = g_AsmState_mibo.LabelAddressMap;
+    return labels.find(text) != labels.end();
+}
+
+// The entry of the label line defines, when it is one of the map's (name
+// gets its name); null for any other line.
+std::string* LabelEntry(std::string_view line, std::string& name) {
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos || colon == 0 || line.find(';') != std::string_view::npos)
+        return nullptr;
+    RemoveBlanksInto(line, name);
+    name.erase(name.find(':'));
+    auto it = g_AsmState_mibo.LabelAddressMap.find(name);
+    return it == g_AsmState_mibo.LabelAddressMap.end() ? nullptr : &it->second;
+}
+
+// Error 117 when the label was placed already.
+void PlaceLabel(std::string& address, const std::string& name, int wordAddress) {
+    if (!address.empty()) RaiseCompileError(117);
+    address = std::to_string(wordAddress);
+    g_AsmState_mibo.LabelRecords.emplace_back(name, wordAddress);
 }
 
 // address + a "+ constant" at the start of suffix; the offset ends at one of
@@ -53,18 +74,19 @@ std::string AddressText_mibo(uint32_t address) {
 
 std::string DefineAsmLabel_mibo(const std::string& line, int wordAddress, int* isLabel) {
     *isLabel = 0;
-    if (line.find(';') != std::string::npos) return line;
-    size_t colon = line.find(':');
-    if (colon == std::string::npos || colon == 0) return line;
-    std::string name = RemoveBlanks(line);
-    name = name.substr(0, name.find(':'));
-    auto it = g_AsmState_mibo.LabelAddressMap.find(name);
-    if (it == g_AsmState_mibo.LabelAddressMap.end()) return line;
+    std::string name;
+    std::string* address = LabelEntry(line, name);
+    if (!address) return line;
     *isLabel = 1;
-    if (!it->second.empty()) RaiseCompileError(117);
-    it->second = std::to_string(wordAddress);
-    g_AsmState_mibo.LabelRecords.emplace_back(name, wordAddress);
+    PlaceLabel(*address, name, wordAddress);
     return "";
+}
+
+bool PlaceAsmLabel_mibo(std::string_view line, int wordAddress) {
+    static thread_local std::string name;
+    std::string* address = LabelEntry(line, name);
+    if (address) PlaceLabel(*address, name, wordAddress);
+    return address != nullptr;
 }
 
 std::string RewriteDataAndStackReferences_mibo(const std::string& line, int stackStart) {
@@ -119,52 +141,98 @@ std::string StripStackModeSuffixes_mibo(std::string text) {
     return text;
 }
 
-std::string StripImmediateOperands_mibo(const std::string& text) {
-    static const char* const kDelimiters = " []()+,=/-";
-    std::string key, piece, rest = text;
-    for (size_t p = rest.find_first_of(kDelimiters); p != std::string::npos;
-         p = rest.find_first_of(kDelimiters)) {
-        key += piece;
-        size_t runEnd = rest.find_first_not_of(kDelimiters, p);
-        if (runEnd == std::string::npos) runEnd = rest.size();
-        const std::string run = rest.substr(p, runEnd - p);
-        const std::string token = rest.substr(0, p);
+namespace {
+
+// StripImmediateOperands_mibo into result (replaced).
+void StripImmediateOperandsInto(std::string_view text, std::string& result) {
+    static constexpr CharSet kDelimiters(" []()+,=/-");
+    constexpr size_t npos = std::string_view::npos;
+    // The text as words and the delimiter runs after them; a piece is a word
+    // and its run. key holds the pieces before the current one, which is the
+    // text itself or "IMM" and its run.
+    static thread_local std::string key;
+    key.clear();
+    std::string_view piece, run;
+    bool immediate = false;
+    auto addPiece = [&](std::string& to) {
+        if (immediate) to += "IMM";
+        to += immediate ? run : piece;
+    };
+    std::string_view rest = text;
+    for (size_t p = kDelimiters.FindIn(rest); p != npos; p = kDelimiters.FindIn(rest)) {
+        addPiece(key);
+        size_t runEnd = kDelimiters.FindNotIn(rest, p);
+        if (runEnd == npos) runEnd = rest.size();
+        run = rest.substr(p, runEnd - p);
+        const std::string_view token = rest.substr(0, p);
         piece = rest.substr(0, runEnd);
+        immediate = false;
         rest = rest.substr(runEnd);
         if (token.empty()) continue;
         if (IsNumericConstant(token)) {
-            piece = "IMM" + run;
-            std::string trimmed = TrimTrailingBlanks(key);
-            if (EndsWith(trimmed, "-")) trimmed.pop_back();
-            key = trimmed;
+            immediate = true;
+            const size_t end = key.find_last_not_of(' ');
+            key.erase(end == std::string::npos ? 0 : end + 1);
+            if (!key.empty() && key.back() == '-') key.pop_back();
         } else if (IsLabel(token) || IsCallLabel(token)) {
-            piece = "IMM" + run;
-        } else {
-            const std::string bare = RemoveBlanks(key);
-            static const char* const kJumps[] = {"JMP", "JE", "JG", "JGE", "JNE", "JL", "JLE", "JIN", "JNIN"};
-            if (StartsWith(token, "MA") && StartsWith(key, "J"))
-                for (const char* jump : kJumps)
+            immediate = true;
+        } else if ((token.starts_with("MA") && key.starts_with("J")) || key.starts_with("C") ||
+                   key.starts_with("L")) {
+            static thread_local std::string bare;
+            RemoveBlanksInto(key, bare);
+            static constexpr std::string_view kJumps[] = {"JMP", "JE",  "JG",  "JGE", "JNE",
+                                                          "JL",  "JLE", "JIN", "JNIN"};
+            if (token.starts_with("MA") && key.starts_with("J"))
+                for (std::string_view jump : kJumps)
                     if (bare == jump) RaiseCompileError(118);
-            if (StartsWith(key, "C") && bare == "CALL") RaiseCompileError(118);
-            if (StartsWith(key, "L") && bare == "LOOP") RaiseCompileError(118);
+            if (key.starts_with("C") && bare == "CALL") RaiseCompileError(118);
+            if (key.starts_with("L") && bare == "LOOP") RaiseCompileError(118);
         }
     }
+    bool restImmediate = false;
     if (!rest.empty()) {
         if (IsNumericConstant(rest) || IsLabel(rest) || IsCallLabel(rest)) {
-            rest = "IMM";
+            restImmediate = true;
         } else {
-            if (!key.empty() && StartsWith(rest, "MA")) RaiseCompileError(118);
-            if ((StartsWith(piece, "LDC") && StartsWith(rest, "@@STACK_POINTER")) ||
-                (StartsWith(piece, "ADDS") && StartsWith(rest, "@@MY_STACK")))
-                rest = "IMM";
+            if (!key.empty() && rest.starts_with("MA")) RaiseCompileError(118);
+            if (!immediate && ((piece.starts_with("LDC") && rest.starts_with("@@STACK_POINTER")) ||
+                               (piece.starts_with("ADDS") && rest.starts_with("@@MY_STACK"))))
+                restImmediate = true;
         }
     }
-    std::string result = RemoveBlanks(key + piece + rest);
+    result.clear();
+    for (char c : key)
+        if (c != ' ') result += c;
+    static thread_local std::string last;
+    last.clear();
+    addPiece(last);
+    last += restImmediate ? std::string_view("IMM") : rest;
+    for (char c : last)
+        if (c != ' ') result += c;
     if (size_t p = result.find("-IMM"); p != std::string::npos) result.erase(p, 4);
     if (size_t p = result.find("IMM"); p != std::string::npos) result.erase(p, 3);
+}
+
+} // namespace
+
+std::string StripImmediateOperands_mibo(const std::string& text) {
+    std::string result;
+    StripImmediateOperandsInto(text, result);
     return result;
 }
 
+void BuildMnemonicKeyInto_mibo(std::string_view line, std::string& key) {
+    line = TrimLeadingBlanksView(line);
+    // The stack modes are cut from a copy, when there is a "(" to start one.
+    if (FindAfterStart(line, "(") == std::string_view::npos) {
+        StripImmediateOperandsInto(line, key);
+        return;
+    }
+    StripImmediateOperandsInto(StripStackModeSuffixes_mibo(std::string(line)), key);
+}
+
 std::string BuildMnemonicKey_mibo(const std::string& line) {
-    return RemoveBlanks(StripImmediateOperands_mibo(StripStackModeSuffixes_mibo(TrimLeadingBlanks(line))));
+    std::string key;
+    BuildMnemonicKeyInto_mibo(line, key);
+    return key;
 }

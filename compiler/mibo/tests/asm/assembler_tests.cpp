@@ -28,6 +28,29 @@ TEST_F(AssemblerTest, SplitsStatementsLikeTheGenerator) {
     EXPECT_FALSE(IsDeclaration_mibo("@IGX@2@X"));
 }
 
+// An element of one statement and its line feed: upper case, leading white
+// space cut only behind a blank, trailing blanks kept; other bytes stay.
+TEST_F(AssemblerTest, SplitsOneStatementElements) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"  ldc 1  \n", "LDC 1  "},
+        {"\tadd 2\n", "\tADD 2"},
+        {" \tsub 3\n", "SUB 3"},
+        {"   \n", nullptr},
+        {"\n", nullptr},
+        {"@iln@2@x\n", "@ILN@2@X"},
+        {"ma1:\n", "MA1:"},
+        {"ldc \xe4z\n", "LDC \xe4Z"},
+    };
+    for (const auto& [element, statement] : cases)
+        for (bool finalForm : {false, true}) {
+            std::vector<std::string> pieces;
+            SplitAssemblyLines_mibo(element, finalForm, pieces);
+            std::vector<std::string> expected;
+            if (statement) expected.push_back(std::string(statement) + (finalForm ? "" : "\n"));
+            EXPECT_EQ(pieces, expected) << element;
+        }
+}
+
 TEST_F(AssemblerTest, LaysOutDeclarations) {
     AsmResult_mibo r = Run({"@ILN@C@K\n", "@ILA@C@T[3]\n", "@ILN@2@X\n", "@ILA@2@BUF[4]\n", "@DLN@2@D\n",
                             "@ILA@E@EXT[9]\n", "@IGD@2@DATA[1]\n", "@IGD@E@DATA[2]\n", "NOP\n"},
