@@ -589,7 +589,7 @@ SearchResult_mibo Searcher::Run(CAnweisung_mibo& next, const CandidateStates_mib
     const int visited = std::min(count, window + 1);
     m_Later.assign(static_cast<size_t>(visited + 1) * keys, 0);
     for (int k = visited - 1; k >= 0; --k) {
-        int* from = &m_Later[static_cast<size_t>(k) * keys];
+        int* from = m_Later.data() + static_cast<size_t>(k) * keys;
         std::copy_n(from + keys, keys, from);
         Position& p = m_Positions[static_cast<size_t>(k)];
         asked |= Bit(p.load) | Bit(p.store) | Bit(p.carried);
