@@ -1,33 +1,44 @@
-// Writes a generated process to stdout: gen_process straight|ifchain|nested|mixed|consttower LINES [OPT_LEVEL
-// [MAXDEPTH]]
+// Writes a generated process to stdout: gen_process
+// straight|ifchain|nested|mixed|consttower|sums|deepsums LINES [OPT_LEVEL [MAXDEPTH]] [--integers]
 #include "process_gen.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(
-            stderr,
-            "usage: gen_process straight|ifchain|nested|mixed|consttower LINES [OPT_LEVEL [MAXDEPTH]]\n");
+    // --integers anywhere: a process without floats (the Mibo has none).
+    bool floats = true;
+    std::vector<const char*> args;
+    for (int i = 0; i < argc; ++i)
+        if (std::strcmp(argv[i], "--integers") == 0)
+            floats = false;
+        else
+            args.push_back(argv[i]);
+    if (args.size() < 3) {
+        std::fprintf(stderr,
+                     "usage: gen_process straight|ifchain|nested|mixed|consttower|sums|deepsums LINES "
+                     "[OPT_LEVEL [MAXDEPTH]] [--integers]\n");
         return 2;
     }
-    bench::Shape shape = bench::Shape::Straight;
-    if (std::strcmp(argv[1], "ifchain") == 0)
-        shape = bench::Shape::IfChain;
-    else if (std::strcmp(argv[1], "nested") == 0)
-        shape = bench::Shape::NestedIf;
-    else if (std::strcmp(argv[1], "mixed") == 0)
-        shape = bench::Shape::Mixed;
-    else if (std::strcmp(argv[1], "consttower") == 0)
-        shape = bench::Shape::ConstTower;
-    else if (std::strcmp(argv[1], "straight") != 0)
-        return 2;
-    const int lines = std::atoi(argv[2]);
-    const int optLevel = argc > 3 ? std::atoi(argv[3]) : 0;
-    const int maxDepth = argc > 4 ? std::atoi(argv[4]) : 8000;
-    const std::string text = bench::GenerateProcess(shape, lines, optLevel, maxDepth);
+    const std::pair<const char*, bench::Shape> shapes[] = {
+        {"straight", bench::Shape::Straight},     {"ifchain", bench::Shape::IfChain},
+        {"nested", bench::Shape::NestedIf},       {"mixed", bench::Shape::Mixed},
+        {"consttower", bench::Shape::ConstTower}, {"sums", bench::Shape::Sums},
+        {"deepsums", bench::Shape::DeepSums}};
+    const auto* shape = std::find_if(std::begin(shapes), std::end(shapes),
+                                     [&](const auto& s) { return std::strcmp(args[1], s.first) == 0; });
+    if (shape == std::end(shapes)) return 2;
+    const int lines = std::atoi(args[2]);
+    const int optLevel = args.size() > 3 ? std::atoi(args[3]) : 0;
+    const int maxDepth = args.size() > 4                           ? std::atoi(args[4])
+                         : shape->second == bench::Shape::DeepSums ? 16
+                                                                   : 8000;
+    const std::string text = bench::GenerateProcess(shape->second, lines, optLevel, maxDepth, floats);
     std::fwrite(text.data(), 1, text.size(), stdout);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Generated Orvel processes for the build benchmarks: straight code, chains of
-// IF blocks, deeply nested IF blocks and towers of IF blocks with constant
-// conditions, with the options header in front.
+// IF blocks, deeply nested IF blocks, towers of IF blocks with constant
+// conditions, sums into four variables and deeply nested sums, with the
+// options header in front. Without floats a process builds for the Mibo too.
 #pragma once
 
 #include <algorithm>
@@ -8,7 +9,7 @@
 
 namespace bench {
 
-enum class Shape { Straight, IfChain, NestedIf, Mixed, ConstTower };
+enum class Shape { Straight, IfChain, NestedIf, Mixed, ConstTower, Sums, DeepSums };
 
 inline const char* ShapeName(Shape shape) {
     switch (shape) {
@@ -22,6 +23,10 @@ inline const char* ShapeName(Shape shape) {
         return "mixed";
     case Shape::ConstTower:
         return "consttower";
+    case Shape::Sums:
+        return "sums";
+    case Shape::DeepSums:
+        return "deepsums";
     }
     return "";
 }
@@ -36,12 +41,17 @@ inline std::string OptionsHeader(int optLevel) {
 }
 
 // About `lines` program lines of the given shape. Nested IF blocks come in
-// towers of at most `maxDepth` levels.
-inline std::string GenerateProcess(Shape shape, int lines, int optLevel, int maxDepth = 8000) {
+// towers of at most `maxDepth` levels, nested sums have `maxDepth` levels.
+// Without `floats` the float variable and its lines are left out.
+inline std::string GenerateProcess(Shape shape, int lines, int optLevel, int maxDepth = 8000,
+                                   bool floats = true) {
     std::string t = OptionsHeader(optLevel);
-    t.reserve(static_cast<size_t>(lines) * 24 + 1024);
-    t += "DIM X AS INTEGER\nDIM Y AS INTEGER\nDIM Z AS INTEGER\nDIM W AS INTEGER\nDIM F AS FLOAT\n";
-    t += "INIT:\n  X = 0\n  Y = 1\n  F = 0.5\nEVENT:\n";
+    t.reserve(static_cast<size_t>(lines) * (shape == Shape::DeepSums ? 8 * maxDepth : 24) + 1024);
+    t += "DIM X AS INTEGER\nDIM Y AS INTEGER\nDIM Z AS INTEGER\nDIM W AS INTEGER\n";
+    if (floats) t += "DIM F AS FLOAT\n";
+    if (shape == Shape::Sums || shape == Shape::DeepSums)
+        t += "DIM A AS INTEGER\nDIM B AS INTEGER\nDIM C AS INTEGER\nDIM D AS INTEGER\n";
+    t += floats ? "INIT:\n  X = 0\n  Y = 1\n  F = 0.5\nEVENT:\n" : "INIT:\n  X = 0\n  Y = 1\nEVENT:\n";
     int n = 0;
     auto add = [&](const std::string& line) {
         t += line;
@@ -58,7 +68,7 @@ inline std::string GenerateProcess(Shape shape, int lines, int optLevel, int max
             add("  Z = Y * 2 + X");
             add("  W = 3 + 4");
             add("  PAR_1 = Z");
-            add("  F = F * 2.5");
+            if (floats) add("  F = F * 2.5");
             break;
         case Shape::IfChain:
             add("  IF (X > " + k + ") THEN");
@@ -106,6 +116,18 @@ inline std::string GenerateProcess(Shape shape, int lines, int optLevel, int max
             }
             for (int d = 0; d < depth; ++d)
                 add("  ENDIF");
+            break;
+        }
+        case Shape::Sums:
+            // Each line loads, adds and stores: values the stack can keep.
+            add("  " + std::string(1, "XYZW"[i % 4]) + " = " + std::string(1, "ABCD"[i % 4]) + " + " + k);
+            break;
+        case Shape::DeepSums: {
+            std::string sum(static_cast<size_t>(std::max(1, maxDepth)), '(');
+            sum += "A+B)";
+            for (int d = 1; d < maxDepth; ++d)
+                sum += "+B)";
+            add("  X = " + sum + "*C");
             break;
         }
         case Shape::NestedIf: {

@@ -2,6 +2,7 @@
 
 #include "compile_error.h"
 #include "emit/emit_state.h"
+#include "emit/mode_search.h"
 #include "expr/symbols.h"
 #include "number_literals.h"
 #include "port.h"
@@ -58,7 +59,7 @@ std::pair<int, bool> CAnweisung_mibo::DefaultStackMode() const {
     // A store of a temporary keeps its value on the stack only for a reload
     // that follows at once; anywhere else the stale copy would shift the
     // values below it.
-    if (keepNop && newer && newer->IsTrackable("LDI") && newer->trackedOperand == trackedOperand)
+    if (keepNop && newer && newer->IsTrackableLdi() && newer->trackedKey == trackedKey)
         return {kModeNop, true};
     return {OrdinaryMode(), false};
 }
@@ -81,41 +82,50 @@ int CAnweisung_mibo::DepthAfter() const {
     return std::max(0, depthBefore + (pushesTop ? 1 : 0) + (pushesSecond ? 1 : 0) - removed);
 }
 
-std::pair<std::string, std::string> CAnweisung_mibo::ResultKeys() const {
+std::pair<CRegisterstack_mibo::Key, CRegisterstack_mibo::Key> CAnweisung_mibo::ResultKeyNumbers() const {
     if (!properties) RaiseCompileError(1);
-    std::pair<std::string, std::string> keys;
+    std::pair<CRegisterstack_mibo::Key, CRegisterstack_mibo::Key> keys{};
     if (properties->producesValue)
-        keys.first = properties->computed ? CRegisterstack_mibo::kComputed : trackedOperand;
-    if (properties->producesSecond) keys.second = CRegisterstack_mibo::kComputed;
+        keys.first = properties->computed ? CRegisterstack_mibo::kComputedKey : trackedKey;
+    if (properties->producesSecond) keys.second = CRegisterstack_mibo::kComputedKey;
     return keys;
+}
+
+std::pair<std::string, std::string> CAnweisung_mibo::ResultKeys() const {
+    const auto keys = ResultKeyNumbers();
+    return {CRegisterstack_mibo::Text(keys.first), CRegisterstack_mibo::Text(keys.second)};
+}
+
+unsigned CAnweisung_mibo::PermittedModes(bool checkDepth) const {
+    unsigned modes = 0;
+    for (int mode = 0; mode < 7; ++mode)
+        if (allowed[mode]) modes |= 1u << mode;
+    if (!modes || !checkDepth || hasMode) return modes;
+    const int d = DepthAfter();
+    if (d != 2 && d != 3) return modes;
+    const int k = d - depthBefore;
+    auto bit = [](int mode) { return 1u << mode; };
+    unsigned fits = 0;
+    if (k == 0)
+        fits = bit(kModeNop);
+    else if (k == 1)
+        fits = bit(kModeDup) | bit(kModeDup2) | bit(kModeUp) | (d == 2 ? bit(kModeRev) : 0u);
+    else if (k == -1)
+        fits = bit(kModeDown);
+    else if (d == 2 && (k == 2 || k == -2))
+        fits = bit(kModeUp2);
+    else
+        // Hand-written code (the process frame) may leave the stack deeper
+        // than one move can reach: no choice then.
+        fits = bit(OrdinaryMode());
+    return modes & fits;
 }
 
 std::optional<CRegisterstack_mibo> CAnweisung_mibo::ApplyMode(int mode, const CRegisterstack_mibo& previous,
                                                               bool checkDepth) const {
     if (mode == kModeDown2) mode = kModeUp2;
     if (mode < 0 || mode > 6) RaiseCompileError(1);
-    if (!allowed[mode]) return std::nullopt;
-    if (checkDepth && !hasMode) {
-        const int d = DepthAfter();
-        if (d == 2 || d == 3) {
-            const int k = d - depthBefore;
-            bool fits = false;
-            if (k == 0)
-                fits = mode == kModeNop;
-            else if (k == 1)
-                fits =
-                    mode == kModeDup || mode == kModeDup2 || mode == kModeUp || (d == 2 && mode == kModeRev);
-            else if (k == -1)
-                fits = mode == kModeDown;
-            else if (d == 2 && (k == 2 || k == -2))
-                fits = mode == kModeUp2;
-            else
-                // Hand-written code (the process frame) may leave the stack
-                // deeper than one move can reach: no choice then.
-                fits = mode == OrdinaryMode();
-            if (!fits) return std::nullopt;
-        }
-    }
+    if (!allowed[mode] || !(PermittedModes(checkDepth) & (1u << mode))) return std::nullopt;
     CRegisterstack_mibo state = previous;
     state.Move(mode);
     return state;
@@ -123,13 +133,12 @@ std::optional<CRegisterstack_mibo> CAnweisung_mibo::ApplyMode(int mode, const CR
 
 void CAnweisung_mibo::ApplyResult() {
     if (!pushesTop && !pushesSecond) return;
-    const auto keys = ResultKeys();
-    const std::string& top = keys.first;
-    const std::string& second = keys.second;
+    const auto keys = ResultKeyNumbers();
+    const CRegisterstack_mibo::Key top = keys.first, second = keys.second;
     if (!properties->producesValue) return;
     auto apply = [&](CRegisterstack_mibo& state) {
         state.SetTop(top);
-        if (!second.empty()) state.SetSecond(second);
+        if (second != CRegisterstack_mibo::kEmpty) state.SetSecond(second);
     };
     if (chosen) {
         apply(*chosen);
@@ -139,7 +148,7 @@ void CAnweisung_mibo::ApplyResult() {
         if (c) apply(*c);
 }
 
-void CAnweisung_mibo::ApplyStoreAlias(const std::string& key) {
+void CAnweisung_mibo::ApplyStoreAlias(CRegisterstack_mibo::Key key) {
     if (chosen) {
         chosen->SetTopAlias(key);
         return;
@@ -148,16 +157,16 @@ void CAnweisung_mibo::ApplyStoreAlias(const std::string& key) {
         if (c) c->SetTopAlias(key);
 }
 
-void CAnweisung_mibo::InvalidateStored(const std::string& key, bool keepAlias) {
+void CAnweisung_mibo::InvalidateStored(CRegisterstack_mibo::Key key, bool keepAlias) {
     if (chosen) chosen->InvalidateKey(key, keepAlias);
     for (auto& c : candidate)
         if (c) c->InvalidateKey(key, keepAlias);
 }
 
 void CAnweisung_mibo::BuildCandidates(CAnweisung_mibo& previous) {
-    if (IsTrackable("STI")) {
-        previous.InvalidateStored(trackedOperand, true);
-        previous.ApplyStoreAlias(trackedOperand);
+    if (IsTrackableStore()) {
+        previous.InvalidateStored(trackedKey, true);
+        previous.ApplyStoreAlias(trackedKey);
     }
     candidatesBuilt = true;
     before = previous.chosen ? *previous.chosen : CRegisterstack_mibo{};
@@ -165,8 +174,14 @@ void CAnweisung_mibo::BuildCandidates(CAnweisung_mibo& previous) {
         auto state = ApplyMode(ExplicitMode(), *before, true);
         chosen = state ? std::move(*state) : CRegisterstack_mibo{};
     } else {
-        for (int i = 0; i < 7; ++i)
-            candidate[i] = ApplyMode(i, *before, true);
+        const unsigned modes = PermittedModes(true);
+        for (int i = 0; i < 7; ++i) {
+            candidate[i].reset();
+            if ((modes >> i) & 1u) {
+                candidate[i] = *before;
+                candidate[i]->Move(i);
+            }
+        }
     }
     ApplyResult();
 }
@@ -330,6 +345,10 @@ void CAnweisungStack_mibo::AddEntry(const std::string& mnemonic, std::string ope
     CAnweisung_mibo& e = *entry;
     CAnweisung_mibo* newest = m_Pending.empty() ? nullptr : m_Pending.back().get();
     e.mnemonic = mnemonic;
+    e.isLdi = mnemonic == "LDI";
+    e.isLdc = mnemonic == "LDC";
+    e.isSti = mnemonic == "STI";
+    e.isNop = mnemonic == "NOP";
     e.operand = std::move(operand);
     e.hasOperand = !e.operand.empty();
     e.isLabel = isLabel;
@@ -367,6 +386,7 @@ void CAnweisungStack_mibo::AddEntry(const std::string& mnemonic, std::string ope
         }
         if (bracket && (mnemonic == "LDI" || mnemonic == "STI"))
             e.trackedOperand = "[" + e.trackedOperand + "]";
+        e.trackedKey = CRegisterstack_mibo::KeyOf(e.trackedOperand);
     }
     e.properties = FindMnemonic_mibo(mnemonic);
     if (e.properties) {
@@ -465,7 +485,7 @@ void CAnweisungStack_mibo::FlushInstructions() {
             OptimiseAndResolve(e);
             if (!s->candidatesBuilt) {
                 s->BuildCandidates(e);
-                if (s->newer && s->newer->IsTrackable("STI")) s->ApplyStoreAlias(s->newer->trackedOperand);
+                if (s->newer && s->newer->IsTrackableStore()) s->ApplyStoreAlias(s->newer->trackedKey);
             }
         }
         if (s && !s->IsResolved()) OptimiseAndResolve(*s);
@@ -507,7 +527,7 @@ void CAnweisungStack_mibo::InitEntry(CAnweisung_mibo& n) {
     }
     CAnweisung_mibo& p = *m_Pending.back();
     if (!p.IsResolved()) {
-        if (n.IsTrackable("STI")) p.ApplyStoreAlias(n.trackedOperand);
+        if (n.IsTrackableStore()) p.ApplyStoreAlias(n.trackedKey);
         OptimiseOldest(true);
     }
     if (p.IsResolved() && !n.candidatesBuilt) n.BuildCandidates(p);
@@ -540,7 +560,7 @@ void CAnweisungStack_mibo::RebuildCandidates() {
         CAnweisung_mibo* f = e->newer;
         if (!e->IsResolved() || !f || f->candidatesBuilt) continue;
         f->BuildCandidates(*e);
-        if (f->newer && f->newer->IsTrackable("STI")) f->ApplyStoreAlias(f->newer->trackedOperand);
+        if (f->newer && f->newer->IsTrackableStore()) f->ApplyStoreAlias(f->newer->trackedKey);
     }
 }
 
@@ -574,11 +594,10 @@ void CAnweisungStack_mibo::Commit(CAnweisung_mibo& e, CRegisterstack_mibo state)
     CAnweisung_mibo* next = e.newer;
     const int mode = e.hasMode ? e.ExplicitMode() : e.OrdinaryMode();
     if (next && !next->omitted && next->IsTrackableLoad() && MayServeReload(e) &&
-        e.chosen->TopHolds(next->trackedOperand) && (!next->hasMode || next->modeText == "NOP")) {
+        e.chosen->TopHolds(next->trackedKey) && (!next->hasMode || next->modeText == "NOP")) {
         if (next->combinedWide) {
             // Carrier and low half go together; below them nothing may live.
-            if (e.isHigh && (!e.hasMode || e.modeText == "NOP") && e.mnemonic == "NOP" &&
-                e.depthBefore == 0) {
+            if (e.isHigh && (!e.hasMode || e.modeText == "NOP") && e.isNop && e.depthBefore == 0) {
                 e.MarkDropped();
                 next->MarkDropped();
             }
@@ -587,7 +606,7 @@ void CAnweisungStack_mibo::Commit(CAnweisung_mibo& e, CRegisterstack_mibo state)
             // A store that only fed the dropped reload of its own cell goes
             // too; one whose value merely equals the next load's is still
             // read later.
-            if (e.keepNop && e.hasMode && e.modeText == "NOP" && next->trackedOperand == e.trackedOperand)
+            if (e.keepNop && e.hasMode && e.modeText == "NOP" && next->trackedKey == e.trackedKey)
                 e.omitted = true;
         }
     }
@@ -597,7 +616,7 @@ void CAnweisungStack_mibo::Commit(CAnweisung_mibo& e, CRegisterstack_mibo state)
     // The choice would overwrite or displace a live value: the mnemonic's
     // own mode, and the load stays.
     if (dropped) {
-        if (next->isHigh && next->mnemonic == "NOP" && next->newer) next->newer->UndoDrop();
+        if (next->isHigh && next->isNop && next->newer) next->newer->UndoDrop();
         next->UndoDrop();
     }
     e.hasMode = false;
@@ -621,7 +640,7 @@ void CAnweisungStack_mibo::Finalise(CAnweisung_mibo& e, CAnweisung_mibo* success
         }
         if (e.older->IsResolved()) {
             e.BuildCandidates(*e.older);
-            if (e.newer && e.newer->IsTrackable("STI")) e.ApplyStoreAlias(e.newer->trackedOperand);
+            if (e.newer && e.newer->IsTrackableStore()) e.ApplyStoreAlias(e.newer->trackedKey);
         }
     }
     if (e.IsResolved()) return;
@@ -631,20 +650,19 @@ void CAnweisungStack_mibo::Finalise(CAnweisung_mibo& e, CAnweisung_mibo* success
     bool forced = false;
     if (e.hasMode) {
         code = e.ExplicitMode();
-    } else if (successor && e.IsTrackable("STI")) {
+    } else if (successor && e.IsTrackableStore()) {
         auto keepValue = [&] {
             code = kModeNop;
             e.SetMode(kModeNop);
         };
-        if (successor->IsTrackable("LDI") && successor->trackedOperand == e.trackedOperand) {
+        if (successor->IsTrackableLdi() && successor->trackedKey == e.trackedKey) {
             if (e.candidate[kModeNop]) {
                 keepValue();
                 if (!successor->hasMode || successor->modeText == "NOP") successor->MarkDropped();
             }
         } else if (CAnweisung_mibo* z = successor->newer;
                    successor->isHigh && z && (!successor->hasMode || successor->modeText == "NOP") &&
-                   successor->mnemonic == "NOP" && z->IsTrackableLoad() &&
-                   z->trackedOperand == e.trackedOperand) {
+                   successor->isNop && z->IsTrackableLoad() && z->trackedKey == e.trackedKey) {
             if (e.candidate[kModeNop]) {
                 keepValue();
                 if (!z->hasMode || z->modeText == "NOP") {
@@ -694,17 +712,22 @@ void CAnweisungStack_mibo::DropReloadIfOnTop(CAnweisung_mibo& load, CAnweisung_m
     if (!MayServeReload(p)) return;
     bool any = false;
     for (auto& c : p.candidate)
-        any = any || (c && c->TopHolds(load.trackedOperand));
+        any = any || (c && c->TopHolds(load.trackedKey));
     if (!any) return;
     for (auto& c : p.candidate)
-        if (c && !c->TopHolds(load.trackedOperand)) c.reset();
+        if (c && !c->TopHolds(load.trackedKey)) c.reset();
     if (!load.hasMode || load.modeText == "NOP") load.MarkDropped();
     TryResolve(p, &load);
 }
 
-void CAnweisungStack_mibo::ClearSearchMemos() {
-    for (auto& e : m_Pending)
-        e->memo.clear();
+namespace {
+
+ModeSearch_mibo g_ModeSearchForTests = nullptr;
+
+} // namespace
+
+void CAnweisungStack_mibo::SetModeSearchForTests(ModeSearch_mibo search) {
+    g_ModeSearchForTests = search;
 }
 
 void CAnweisungStack_mibo::OptimiseOldest(bool onlyWhenFull) {
@@ -716,7 +739,6 @@ void CAnweisungStack_mibo::OptimiseOldest(bool onlyWhenFull) {
             break;
         }
     if (!x) return;
-    ClearSearchMemos();
     CAnweisung_mibo& y = *x->newer;
     if (y.hasMode) {
         // Nothing to choose for y, so x's choice is all there is to make;
@@ -726,112 +748,29 @@ void CAnweisungStack_mibo::OptimiseOldest(bool onlyWhenFull) {
     }
     x->PruneEqualCandidates();
     const int d = x->DefaultStackMode().first;
-    std::array<std::optional<CRegisterstack_mibo>, 7> copies;
+    CandidateStates_mibo copies;
     for (int i = 0; i < 7; ++i)
         if (x->candidate[i]) {
             copies[i] = *x->candidate[i];
             copies[i]->ClearComputed();
         }
     PruneEqualStates(copies, d);
-    std::array<int, 7> score{-1, -1, -1, -1, -1, -1, -1};
-    int best = -1;
-    int farthest = 0;
-    for (int i = 0; i < 7; ++i) {
-        if (!copies[i]) continue;
-        int counter = 0;
-        score[i] = Search(y, *copies[i], counter, 0, m_SearchDepth);
-        best = std::max(best, score[i]);
-        farthest = std::max(farthest, counter);
-    }
-    if (best > 0) {
+    SearchQuestion_mibo question;
+    question.candidates = 0;
+    for (int i = 0; i < 7; ++i)
+        if (x->candidate[i]) question.candidates |= 1u << i;
+    question.mayWait = static_cast<int>(m_Pending.size()) < PendingLimit(m_SearchDepth);
+    const SearchResult_mibo found = g_ModeSearchForTests
+                                        ? g_ModeSearchForTests(y, copies, m_SearchDepth, question)
+                                        : SearchModes_mibo(y, copies, m_SearchDepth, question);
+    if (found.best) {
         for (int i = 0; i < 7; ++i)
-            if (x->candidate[i] && score[i] < best) x->candidate[i].reset();
+            if (x->candidate[i] && !((found.best >> i) & 1u)) x->candidate[i].reset();
         RebuildCandidates();
     }
     if (!x->IsResolved()) {
-        const bool waitForMore = farthest < m_SearchDepth && x->CandidateCount() > 1 &&
+        const bool waitForMore = !found.reachesEnd && x->CandidateCount() > 1 &&
                                  static_cast<int>(m_Pending.size()) < PendingLimit(m_SearchDepth);
         if (!waitForMore) Finalise(*x, &y);
     }
-    ClearSearchMemos();
-}
-
-int CAnweisungStack_mibo::Search(CAnweisung_mibo& y, CRegisterstack_mibo q, int& c, int s, int w) {
-    if (y.IsResolved()) return s;
-    const int scoreIn = s;
-    bool scored = false;
-    if (y.IsTrackableLoad()) {
-        if (q.TopHolds(y.trackedOperand)) {
-            s += w + 2 - c;
-            scored = true;
-        }
-    } else if (y.IsTrackable("STI")) {
-        q.InvalidateKey(y.trackedOperand, false);
-    }
-    CAnweisung_mibo* z = y.newer;
-    if (y.isHigh && z && (!y.hasMode || y.modeText == "NOP") && y.mnemonic == "NOP" && z->IsTrackableLoad() &&
-        q.TopHolds(z->trackedOperand)) {
-        s += w + 2 - c;
-        scored = true;
-        for (int i = 1; i < 7; ++i)
-            y.allowed[i] = false;
-    }
-    ++c;
-    if (!z || c > w || !q.HasKnownValue()) return s;
-
-    // Stop unless some load within the window could be served by a value q
-    // holds.
-    int count = c - 1;
-    bool found = false;
-    for (CAnweisung_mibo* walk = &y; walk->newer; walk = walk->newer) {
-        if (walk->IsTrackableLoad() && walk->older && !walk->older->pushesTop &&
-            q.HoldsKnownKey(walk->trackedOperand)) {
-            found = true;
-            break;
-        }
-        if (++count > w) break;
-    }
-    if (!found) {
-        c = count;
-        return s;
-    }
-
-    for (const auto& m : y.memo)
-        if (m.state.Equals(q)) {
-            c = m.depth;
-            return scoreIn + m.gain;
-        }
-
-    // Indexed by mode, so that the pruning keeps the default first.
-    std::array<std::optional<CRegisterstack_mibo>, 7> next;
-    if (y.hasMode)
-        next[y.ExplicitMode()] = y.ApplyMode(y.ExplicitMode(), q, true);
-    else if (scored)
-        next[kModeNop] = y.ApplyMode(kModeNop, q, false); // the load goes and writes nothing
-    else
-        for (int i = 0; i < 7; ++i)
-            next[i] = y.ApplyMode(i, q, true);
-    if (!scored) {
-        for (auto& state : next) {
-            if (!state) continue;
-            if (y.pushesTop) state->SetTop("");
-            if (y.pushesSecond) state->SetSecond("");
-            if (!state->HasKnownValue()) state.reset();
-        }
-        PruneEqualStates(next, y.DefaultStackMode().first);
-    }
-
-    int best = s;
-    int farthest = 0;
-    for (auto& state : next) {
-        if (!state) continue;
-        int counter = c;
-        const int result = Search(*z, std::move(*state), counter, s, w);
-        best = std::max(best, result);
-        farthest = std::max(farthest, counter);
-    }
-    s = best;
-    if (farthest > 0) c = farthest;
-    y.memo.push_back({q, s - scoreIn, c});
-    return s;
 }

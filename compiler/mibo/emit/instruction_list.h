@@ -35,6 +35,12 @@ public:
     bool trackable = false;
     bool combinedWide = false;
     std::string trackedOperand;
+    CRegisterstack_mibo::Key trackedKey = CRegisterstack_mibo::kEmpty; // the number of trackedOperand
+    // The mnemonic is LDI, LDC, STI or NOP (read often, so decided once).
+    bool isLdi = false;
+    bool isLdc = false;
+    bool isSti = false;
+    bool isNop = false;
     std::string modeText;
     // The suffix before a drop, should the drop be taken back.
     bool hasModeBeforeDrop = false;
@@ -61,16 +67,17 @@ public:
     std::optional<CRegisterstack_mibo> chosen;
     // The state the candidates were built from.
     std::optional<CRegisterstack_mibo> before;
-    struct Memo {
-        CRegisterstack_mibo state;
-        int gain;
-        int depth;
-    };
-    std::vector<Memo> memo;
 
     bool IsResolved() const { return chosen.has_value(); }
     bool IsTrackable(const char* mnemonicText) const { return trackable && mnemonic == mnemonicText; }
-    bool IsTrackableLoad() const { return trackable && (mnemonic == "LDI" || mnemonic == "LDC"); }
+    bool IsTrackableLoad() const { return trackable && (isLdi || isLdc); }
+    bool IsTrackableLdi() const { return trackable && isLdi; }
+    bool IsTrackableStore() const { return trackable && isSti; }
+    // A NOP that carries the high half of the load after it, with no mode
+    // or NOP.
+    bool CarriesHighHalf() const {
+        return isHigh && isNop && newer && (!hasMode || modeText == "NOP") && newer->IsTrackableLoad();
+    }
     // The mode code of the explicit suffix (DOWN2 as UP2); error 1 for an unknown text.
     int ExplicitMode() const;
 
@@ -79,11 +86,15 @@ public:
     int StackInputs() const;
     int DepthAfter() const;
     std::pair<std::string, std::string> ResultKeys() const;
+    // The same as numbers (what the states hold).
+    std::pair<CRegisterstack_mibo::Key, CRegisterstack_mibo::Key> ResultKeyNumbers() const;
+    // The mode codes (bit per code) ApplyMode accepts.
+    unsigned PermittedModes(bool checkDepth) const;
     std::optional<CRegisterstack_mibo> ApplyMode(int mode, const CRegisterstack_mibo& previous,
                                                  bool checkDepth) const;
     void ApplyResult();
-    void ApplyStoreAlias(const std::string& key);
-    void InvalidateStored(const std::string& key, bool keepAlias);
+    void ApplyStoreAlias(CRegisterstack_mibo::Key key);
+    void InvalidateStored(CRegisterstack_mibo::Key key, bool keepAlias);
     void BuildCandidates(CAnweisung_mibo& previous);
     void PruneEqualCandidates();
     int CandidateCount() const;
@@ -100,8 +111,41 @@ public:
     std::string Text() const;
 };
 
+// A state per stack-mode code (none where the mode is not a candidate).
+using CandidateStates_mibo = std::array<std::optional<CRegisterstack_mibo>, 7>;
+
+// What the look-ahead search gives for the candidates of an undecided
+// entry: the mode codes (bit per code) whose states score highest, none
+// when no state scores; and whether some line of the search reached the
+// window's end (else more entries are worth waiting for).
+struct SearchResult_mibo {
+    unsigned best = 0;
+    bool reachesEnd = false;
+};
+
+// What the deciding entry makes of the answer: the candidates it still has
+// (bit per mode code) and whether it may wait for more entries. It waits
+// only when more than one candidate is left after the best are kept and no
+// line reached the end; a search need not find out the reach otherwise.
+struct SearchQuestion_mibo {
+    unsigned candidates = 0x7F;
+    bool mayWait = true;
+    bool ReachMatters(unsigned best) const {
+        return mayWait && __builtin_popcount(best ? candidates & best : candidates) > 1;
+    }
+};
+
+// Searches from `next`, the newer neighbour of the deciding entry, once per
+// start state, over a window of `window` entries.
+using ModeSearch_mibo = SearchResult_mibo (*)(CAnweisung_mibo& next, const CandidateStates_mibo& starts,
+                                              int window, const SearchQuestion_mibo& question);
+
 class CAnweisungStack_mibo {
 public:
+    // A search to use instead of the list's own (nullptr: the list's own);
+    // for tests that compare searches.
+    static void SetModeSearchForTests(ModeSearch_mibo search);
+
     // Look-ahead of the optimiser for the document's OPT_LEVEL.
     static int SearchDepthForLevel(int optimisationLevel);
 
@@ -146,12 +190,10 @@ private:
     void RebuildCandidates();
     bool ResolveFirstUnresolved();
     void OptimiseOldest(bool onlyWhenFull);
-    void ClearSearchMemos();
     void TryResolve(CAnweisung_mibo& entry, CAnweisung_mibo* successor);
     void Commit(CAnweisung_mibo& entry, CRegisterstack_mibo state);
     void Finalise(CAnweisung_mibo& entry, CAnweisung_mibo* successor);
     void DropReloadIfOnTop(CAnweisung_mibo& load, CAnweisung_mibo& previous);
-    int Search(CAnweisung_mibo& entry, CRegisterstack_mibo state, int& counter, int score, int window);
     void OptimiseAndResolve(CAnweisung_mibo& entry);
 
     std::deque<std::unique_ptr<CAnweisung_mibo>> m_Pending; // oldest first

@@ -1,24 +1,58 @@
 #include "emit/register_stack.h"
 
-#include <algorithm>
-#include <utility>
+#include <deque>
+#include <limits>
+#include <unordered_map>
+
+namespace register_keys_mibo {
+
+// The texts by number. A compile runs on one thread, and its states never
+// leave it; the table only grows by the texts met.
+struct KeyTable {
+    KeyTable() {
+        Add("");
+        Add(CRegisterstack_mibo::kComputed);
+    }
+    CRegisterstack_mibo::Key Add(const std::string& text) {
+        const auto key = static_cast<CRegisterstack_mibo::Key>(texts.size());
+        texts.push_back(text);
+        keys.emplace(text, key);
+        return key;
+    }
+    std::unordered_map<std::string, CRegisterstack_mibo::Key> keys;
+    std::deque<std::string> texts; // stable references
+};
+
+KeyTable& Keys() {
+    static thread_local KeyTable table;
+    return table;
+}
+
+constexpr CRegisterstack_mibo::Key kNoKey = std::numeric_limits<CRegisterstack_mibo::Key>::max();
+
+} // namespace register_keys_mibo
+
+CRegisterstack_mibo::Key CRegisterstack_mibo::KeyOf(const std::string& text) {
+    register_keys_mibo::KeyTable& table = register_keys_mibo::Keys();
+    if (const auto it = table.keys.find(text); it != table.keys.end()) return it->second;
+    return table.Add(text);
+}
+
+CRegisterstack_mibo::Key CRegisterstack_mibo::FindKey(const std::string& text) {
+    const register_keys_mibo::KeyTable& table = register_keys_mibo::Keys();
+    const auto it = table.keys.find(text);
+    return it == table.keys.end() ? register_keys_mibo::kNoKey : it->second;
+}
+
+const std::string& CRegisterstack_mibo::Text(Key key) {
+    return register_keys_mibo::Keys().texts[key];
+}
 
 char CRegisterstack_mibo::SignatureChar(const std::string& text) {
     if (text.empty()) return '<';
     if (text.size() > 1 && text[0] == '0') return text[1];
     if (text.size() > 6 && text[0] == '@') return text[6];
     return text[0];
-}
-
-void CRegisterstack_mibo::Refresh() {
-    identityCount = 0;
-    aliasCount = 0;
-    for (int i = 0; i < 4; ++i) {
-        identityCount += identity[i].empty() ? 0 : 1;
-        aliasCount += alias[i].empty() ? 0 : 1;
-        signature[2 * i] = SignatureChar(identity[i]);
-        signature[2 * i + 1] = SignatureChar(alias[i]);
-    }
 }
 
 int CRegisterstack_mibo::SourceRegister(int mode, int position) {
@@ -37,102 +71,41 @@ int CRegisterstack_mibo::SourceRegister(int mode, int position) {
     return kFrom[mode][position];
 }
 
-namespace {
-
-// The moves as permutations and copies of the four texts (no string is
-// copied where one can be moved).
-void MoveTexts(std::array<std::string, 4>& t, int mode) {
-    switch (mode) {
-    case 1: // DUP
-        t[3] = std::move(t[2]);
-        t[2] = std::move(t[1]);
-        t[1] = t[0];
-        break;
-    case 2: // DUP2
-        t[3] = t[1];
-        t[2] = std::move(t[1]);
-        t[1] = t[0];
-        break;
-    case 3: // UP
-        std::rotate(t.begin(), t.begin() + 3, t.end());
-        break;
-    case 4: // REV
-        std::swap(t[0], t[1]);
-        break;
-    case 5: // DOWN
-        std::rotate(t.begin(), t.begin() + 1, t.end());
-        break;
-    case 6: // UP2
-        std::rotate(t.begin(), t.begin() + 2, t.end());
-        break;
-    default:
-        break;
-    }
-}
-
-} // namespace
-
 void CRegisterstack_mibo::Move(int mode) {
     if (mode == 7) mode = 6;
     if (mode <= 0 || mode > 6) return;
-    MoveTexts(identity, mode);
-    MoveTexts(alias, mode);
-    Refresh();
-}
-
-void CRegisterstack_mibo::SetTop(const std::string& key) {
-    identity[0] = key;
-    alias[0].clear();
-    Refresh();
-}
-
-void CRegisterstack_mibo::SetTopAlias(const std::string& key) {
-    alias[0] = std::exchange(identity[0], key);
-    Refresh();
-}
-
-void CRegisterstack_mibo::SetSecond(const std::string& key) {
-    identity[1] = key;
-    alias[1].clear();
-    Refresh();
-}
-
-void CRegisterstack_mibo::InvalidateKey(const std::string& key, bool keepAlias) {
-    for (int i = 0; i < 4; ++i) {
-        if (identity[i] == key) {
-            if (keepAlias && alias[i] != key)
-                identity[i] = alias[i];
-            else
-                identity[i].clear();
-        }
-        if (alias[i] == key) alias[i].clear();
+    const std::array<Key, 4> ids = identity, aliases = alias;
+    for (int p = 0; p < 4; ++p) {
+        const int from = SourceRegister(mode, p);
+        identity[p] = ids[from];
+        alias[p] = aliases[from];
     }
-    Refresh();
+}
+
+void CRegisterstack_mibo::InvalidateKey(Key key, bool keepAlias) {
+    for (int i = 0; i < 4; ++i) {
+        if (identity[i] == key) identity[i] = keepAlias && alias[i] != key ? alias[i] : kEmpty;
+        if (alias[i] == key) alias[i] = kEmpty;
+    }
 }
 
 void CRegisterstack_mibo::ClearComputed() {
     for (int i = 0; i < 4; ++i) {
-        if (identity[i] == kComputed) identity[i].clear();
-        if (alias[i] == kComputed) alias[i].clear();
+        if (identity[i] == kComputedKey) identity[i] = kEmpty;
+        if (alias[i] == kComputedKey) alias[i] = kEmpty;
     }
-    Refresh();
-}
-
-bool CRegisterstack_mibo::HoldsAt(const std::string& key, int k) const {
-    return identity[k] == key || alias[k] == key;
 }
 
 bool CRegisterstack_mibo::HasKnownValue() const {
-    if (identityCount == 0 && aliasCount == 0) return false;
     for (int i = 0; i < 4; ++i)
-        if ((!identity[i].empty() && identity[i] != kComputed) ||
-            (!alias[i].empty() && alias[i] != kComputed))
+        if ((identity[i] != kEmpty && identity[i] != kComputedKey) ||
+            (alias[i] != kEmpty && alias[i] != kComputedKey))
             return true;
     return false;
 }
 
-bool CRegisterstack_mibo::HoldsKnownKey(const std::string& key) const {
-    if (key.empty() || key == kComputed) return false;
+bool CRegisterstack_mibo::HoldsKnownKey(Key key) const {
+    if (key == kEmpty || key == kComputedKey) return false;
     for (int i = 0; i < 4; ++i)
         if (identity[i] == key || alias[i] == key) return true;
     return false;
@@ -140,18 +113,38 @@ bool CRegisterstack_mibo::HoldsKnownKey(const std::string& key) const {
 
 void CRegisterstack_mibo::CollectKeys(std::set<std::string>& keys) const {
     for (int i = 0; i < 4; ++i) {
-        if (!identity[i].empty() && identity[i] != kComputed) keys.insert(identity[i]);
-        if (!alias[i].empty() && alias[i] != kComputed) keys.insert(alias[i]);
+        if (identity[i] != kEmpty && identity[i] != kComputedKey) keys.insert(Text(identity[i]));
+        if (alias[i] != kEmpty && alias[i] != kComputedKey) keys.insert(Text(alias[i]));
     }
 }
 
-bool CRegisterstack_mibo::Equals(const CRegisterstack_mibo& other) const {
-    if (identityCount != other.identityCount || aliasCount != other.aliasCount) return false;
-    if (signature != other.signature) return false;
-    if (identityCount == 0 && aliasCount == 0) return true;
+std::array<std::string, 4> CRegisterstack_mibo::Identities() const {
+    return {Identity(0), Identity(1), Identity(2), Identity(3)};
+}
+
+std::array<std::string, 4> CRegisterstack_mibo::Aliases() const {
+    return {Alias(0), Alias(1), Alias(2), Alias(3)};
+}
+
+int CRegisterstack_mibo::IdentityCount() const {
+    int count = 0;
+    for (const Key key : identity)
+        count += key != kEmpty ? 1 : 0;
+    return count;
+}
+
+int CRegisterstack_mibo::AliasCount() const {
+    int count = 0;
+    for (const Key key : alias)
+        count += key != kEmpty ? 1 : 0;
+    return count;
+}
+
+std::string CRegisterstack_mibo::Signature() const {
+    std::string signature(8, '<');
     for (int i = 0; i < 4; ++i) {
-        if (signature[2 * i] != '<' && identity[i] != other.identity[i]) return false;
-        if (signature[2 * i + 1] != '<' && alias[i] != other.alias[i]) return false;
+        signature[static_cast<size_t>(2 * i)] = SignatureChar(Identity(i));
+        signature[static_cast<size_t>(2 * i + 1)] = SignatureChar(Alias(i));
     }
-    return true;
+    return signature;
 }

@@ -36,22 +36,22 @@ TEST(RegisterStack, MovesTheRingByEachMode) {
     for (const Row& row : rows) {
         CRegisterstack_mibo s = State(start);
         s.Move(row.mode);
-        EXPECT_EQ(s.identity, row.after) << row.mode;
+        EXPECT_EQ(s.Identities(), row.after) << row.mode;
         EXPECT_TRUE(s.Equals(State(row.after))) << row.mode;
     }
     CRegisterstack_mibo s = State(start);
     s.Move(kModeDown);
     s.Move(kModeUp);
-    EXPECT_EQ(s.identity, start);
+    EXPECT_EQ(s.Identities(), start);
 }
 
 TEST(RegisterStack, KeepsCountsAndSignature) {
     CRegisterstack_mibo s = State({"[x]", "05", "", ""});
     s.Move(kModeDup);
-    EXPECT_EQ(s.identity, (Ids{"[x]", "[x]", "05", ""}));
-    EXPECT_EQ(s.identityCount, 3);
-    EXPECT_EQ(s.aliasCount, 0);
-    EXPECT_EQ(s.signature, "[<[<5<<<");
+    EXPECT_EQ(s.Identities(), (Ids{"[x]", "[x]", "05", ""}));
+    EXPECT_EQ(s.IdentityCount(), 3);
+    EXPECT_EQ(s.AliasCount(), 0);
+    EXPECT_EQ(s.Signature(), "[<[<5<<<");
 
     struct Sig {
         const char* text;
@@ -94,8 +94,8 @@ TEST(RegisterStack, InvalidatesAStoredCell) {
     for (const Row& row : rows) {
         CRegisterstack_mibo s = State({row.id, "", "", ""}, {row.alias, "", "", ""});
         s.InvalidateKey("[x]", row.keepAlias);
-        EXPECT_EQ(s.identity[0], row.idAfter) << row.id << "/" << row.alias << " " << row.keepAlias;
-        EXPECT_EQ(s.alias[0], row.aliasAfter) << row.id << "/" << row.alias << " " << row.keepAlias;
+        EXPECT_EQ(s.Identity(0), row.idAfter) << row.id << "/" << row.alias << " " << row.keepAlias;
+        EXPECT_EQ(s.Alias(0), row.aliasAfter) << row.id << "/" << row.alias << " " << row.keepAlias;
         EXPECT_TRUE(s.Equals(State({row.idAfter, "", "", ""}, {row.aliasAfter, "", "", ""})));
     }
 }
@@ -110,7 +110,7 @@ TEST(RegisterStack, KnowsWhatItHolds) {
     s.CollectKeys(keys);
     EXPECT_EQ(keys, (std::set<std::string>{"[x]", "[y]"}));
     s.ClearComputed();
-    EXPECT_EQ(s.alias[0], "");
+    EXPECT_EQ(s.Alias(0), "");
     EXPECT_TRUE(s.HasKnownValue());
     EXPECT_FALSE(State({"*CALC*", "*CALC*", "", ""}).HasKnownValue());
     EXPECT_FALSE(State({}).HasKnownValue());

@@ -1,0 +1,667 @@
+// The search finds the best line over the modes of the entries in the
+// window, remembering what it found per entry and register state. A state
+// only ever holds the start states' values, moved, copied, overwritten or
+// forgotten, so it fits in one word: four registers of 16 bits, register 0
+// lowest. The scores need only which of the keys a load ahead may still
+// drop each register holds (a set of key bits), and a line is followed only
+// while the loads of the keys it holds could beat the best line found so
+// far; the start most likely to score highest goes first, the others need
+// only be shown to reach it. Whether some line reaches the window's end is
+// asked only when the entry would wait for it, and the lines followed for
+// the scores often tell already; else it needs also whether a register holds
+// a value at all (key numbers, one number for all keys not asked about). A
+// NOP that carries a high half and has no mode of its own is limited to NOP
+// once the search finds its load on top, and the lines searched after that
+// see the limit: with one in the window the search keeps every key, every
+// line and their order, as the first one written did.
+#include "emit/mode_search.h"
+
+#include "emit/mnemonics.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A namespace of its own: the unity build joins this file with others.
+namespace mode_search_mibo {
+namespace {
+
+using State = uint64_t;
+
+// Key numbers of the states that know every register's key and alias: one
+// byte each, 0 for none.
+constexpr unsigned kOther = 0xFF;
+// Keys a register's set can hold.
+constexpr unsigned kSetKeys = 16;
+
+unsigned Register(State s, int p) {
+    return static_cast<unsigned>(s >> (16 * p)) & 0xFFFFu;
+}
+
+State Broadcast(unsigned bits) {
+    return static_cast<State>(bits & 0xFFFFu) * 0x0001000100010001ull;
+}
+
+unsigned Union(State s) {
+    return Register(s, 0) | Register(s, 1) | Register(s, 2) | Register(s, 3);
+}
+
+// The registers after a move by `mode` (as CRegisterstack_mibo::Move).
+State Move(State s, int mode) {
+    constexpr State kLow = 0xFFFF;
+    switch (mode) {
+    case kModeDup: // 0 0 1 2
+        return (s << 16) | (s & kLow);
+    case kModeDup2: // 0 0 1 1
+        return (s & kLow) * 0x10001u | ((s >> 16) & kLow) * (State{0x10001} << 32);
+    case kModeUp: // 3 0 1 2
+        return (s << 16) | (s >> 48);
+    case kModeRev: // 1 0 2 3
+        return (s & ~State{0xFFFFFFFF}) | ((s >> 16) & kLow) | ((s & kLow) << 16);
+    case kModeDown: // 1 2 3 0
+        return (s >> 16) | (s << 48);
+    case kModeUp2: // 2 3 0 1
+        return (s >> 32) | (s << 32);
+    default:
+        return s;
+    }
+}
+
+// ---- states of key numbers ----
+
+bool Holds(unsigned reg, unsigned key) {
+    return key != 0 && ((reg & 0xFFu) == key || (reg >> 8) == key);
+}
+
+bool HoldsAnywhere(State s, unsigned key) {
+    for (int p = 0; p < 4; ++p)
+        if (Holds(Register(s, p), key)) return true;
+    return false;
+}
+
+// The cell `key` was stored to: its old value is known nowhere any more.
+State Forget(State s, unsigned key) {
+    if (key == 0) return s;
+    State kept = 0;
+    for (int p = 0; p < 4; ++p) {
+        unsigned reg = Register(s, p);
+        if ((reg & 0xFFu) == key) reg &= 0xFF00u;
+        if ((reg >> 8) == key) reg &= 0x00FFu;
+        kept |= static_cast<State>(reg) << (16 * p);
+    }
+    return kept;
+}
+
+unsigned Bit(unsigned key) {
+    return key == 0 || key > kSetKeys ? 0u : 1u << (key - 1);
+}
+
+// Keys no entry ahead asks about become kOther.
+State Fold(State s, unsigned asked) {
+    State folded = 0;
+    for (int p = 0; p < 4; ++p) {
+        unsigned identity = Register(s, p) & 0xFFu, alias = Register(s, p) >> 8;
+        if (identity != 0 && !(Bit(identity) & asked)) identity = kOther;
+        if (alias != 0 && !(Bit(alias) & asked)) alias = kOther;
+        folded |= static_cast<State>(identity | (alias << 8)) << (16 * p);
+    }
+    return folded;
+}
+
+// The key sets of a state of key numbers.
+State Sets(State s) {
+    State sets = 0;
+    for (int p = 0; p < 4; ++p) {
+        const unsigned reg = Register(s, p);
+        sets |= static_cast<State>(Bit(reg & 0xFFu) | Bit(reg >> 8)) << (16 * p);
+    }
+    return sets;
+}
+
+// Among equal states the default mode's stays, then the lowest code.
+void PruneEqual(const std::array<State, 7>& states, unsigned& present, int d) {
+    auto has = [&](int i) { return (present >> i) & 1u; };
+    if (has(d))
+        for (int i = 0; i < 7; ++i)
+            if (i != d && has(i) && states[i] == states[d]) present &= ~(1u << i);
+    for (int i = 0; i < 7; ++i) {
+        if (i == d || !has(i)) continue;
+        for (int j = i + 1; j < 7; ++j)
+            if (j != d && has(j) && states[j] == states[i]) present &= ~(1u << j);
+    }
+}
+
+// Orders the first `count` (bound, index) pairs by falling bound, equal
+// bounds in their order.
+template <typename Index> void SortByBound(std::array<std::pair<int, Index>, 7>& lines, int count) {
+    for (int i = 1; i < count; ++i)
+        for (int j = i;
+             j > 0 && lines[static_cast<size_t>(j - 1)].first < lines[static_cast<size_t>(j)].first; --j)
+            std::swap(lines[static_cast<size_t>(j - 1)], lines[static_cast<size_t>(j)]);
+}
+
+// Results per (position, state) for one search; emptied by a new stamp.
+class Table {
+public:
+    struct Slot {
+        State state;
+        uint32_t stamp;
+        int16_t position;
+        int16_t counter;
+        int32_t gain;
+    };
+    void Clear() {
+        ++m_Stamp;
+        m_Used = 0;
+    }
+    // The slot of (k, s); `found` tells whether it holds a result.
+    Slot& Find(int k, State s, bool& found) {
+        if (2 * (m_Used + 1) > m_Slots.size()) Grow();
+        const size_t mask = m_Slots.size() - 1;
+        // Every bit of state and position moves the slot (splitmix64's mixer).
+        uint64_t h = s + static_cast<uint64_t>(k) * 0x9E3779B97F4A7C15ull;
+        h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+        h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+        h ^= h >> 31;
+        for (size_t i = static_cast<size_t>(h) & mask;; i = (i + 1) & mask) {
+            Slot& slot = m_Slots[i];
+            if (slot.stamp != m_Stamp) {
+                found = false;
+                return slot;
+            }
+            if (slot.position == k && slot.state == s) {
+                found = true;
+                return slot;
+            }
+        }
+    }
+    // Fills the empty slot Find just gave for (k, s).
+    void Fill(Slot& slot, int k, State s, int counter, int gain) {
+        slot = {s, m_Stamp, static_cast<int16_t>(k), static_cast<int16_t>(counter), gain};
+        ++m_Used;
+    }
+    void Put(int k, State s, int counter, int gain) {
+        bool found = false;
+        Slot& slot = Find(k, s, found);
+        slot = {s, m_Stamp, static_cast<int16_t>(k), static_cast<int16_t>(counter), gain};
+        if (!found) ++m_Used;
+    }
+
+private:
+    void Grow() {
+        std::vector<Slot> old = std::move(m_Slots);
+        m_Slots.assign(std::max<size_t>(256, 2 * old.size()), Slot{0, 0, 0, 0, 0});
+        const uint32_t stamp = m_Stamp;
+        m_Stamp = 1;
+        m_Used = 0;
+        for (const Slot& slot : old)
+            if (slot.stamp == stamp) Put(slot.position, slot.state, slot.counter, slot.gain);
+    }
+
+    std::vector<Slot> m_Slots;
+    size_t m_Used = 0;
+    uint32_t m_Stamp = 1;
+};
+
+// What the search reads of one entry of the window.
+struct Position {
+    CAnweisung_mibo* entry = nullptr;
+    bool resolved = false;
+    bool newest = false;
+    unsigned load = 0;     // key of a trackable load
+    unsigned store = 0;    // key of a trackable store
+    unsigned carried = 0;  // key of the load whose high half this NOP carries
+    unsigned served = 0;   // key of a load after an entry that leaves no value
+    unsigned asked = 0;    // bits of the keys asked about from here to the window's end
+    unsigned servable = 0; // bits of the served keys from here to the window's end
+    // Bits of the keys a register's set needs from here: those a load ahead
+    // may still score (not stored before it) and those the look-ahead asks.
+    unsigned wanted = 0;
+    unsigned scores = 0; // bit of the key that scores here when on top
+    int weight = 0;      // what a drop here scores
+    // For the key sets: the sets kept on entry (the wanted keys, without a
+    // stored one), the registers a value made here overwrites, and whether
+    // the search stops after this entry.
+    State keep = 0;
+    State overwritten = 0;
+    bool last = false;
+    // Where m_Later holds, per key, what the entries after this one could
+    // score for it at most: a load scores only on a value its older
+    // neighbour leaves on top, which one that makes a value leaves only when
+    // it was a drop itself (of a value that may hold this key as its alias),
+    // and only when the look-ahead at the older neighbour can still find a
+    // load; a store forgets the key.
+    size_t later = 0;
+    // Read when first needed: they may raise errors, as the entry's own
+    // operations do.
+    bool modesRead = false;
+    unsigned modes = 0; // the modes tried when nothing scored
+    int defaultMode = 0;
+};
+
+class Searcher {
+public:
+    SearchResult_mibo Run(CAnweisung_mibo& next, const CandidateStates_mibo& starts, int window,
+                          const SearchQuestion_mibo& question);
+
+private:
+    // The search's own numbers of the keys in the start states (1, 2, ...;
+    // 0 for the empty key and for keys no start holds).
+    unsigned KeyOf(CRegisterstack_mibo::Key key) const;
+    unsigned Intern(CRegisterstack_mibo::Key key);
+    void Read(Position& p);
+    // The successor states of q at p (as the entry's modes move it); with
+    // `cached` the entry's modes are read once per search (the exact search
+    // reads them anew, as its limits change them).
+    unsigned Successors(Position& p, State q, bool scored, bool cached, std::array<State, 7>& next);
+    bool Servable(const Position& p, int k, State q) const;
+    // What the key sets q at position k could score at most from there on.
+    int Bound(int k, State q) const;
+    // The same for the entries after position k, with q after its store.
+    int Later(const Position& p, State q) const;
+    int Gain(int k, State q, int need);
+    bool Reaches(int k, State q);
+    int Exact(int k, State q, int& counter);
+
+    int m_Window = 0;
+    int m_StopCount = 0;       // where a look-ahead that finds nothing leaves the counter
+    bool m_ReachedEnd = false; // some line Gain followed reached the end
+    std::vector<CRegisterstack_mibo::Key> m_Keys;
+    std::vector<Position> m_Positions;
+    int m_Count = 0; // positions of this search
+    std::vector<int> m_Later;
+    Table m_Gains;
+    Table m_Seen;
+};
+
+unsigned Searcher::KeyOf(CRegisterstack_mibo::Key key) const {
+    if (key == CRegisterstack_mibo::kEmpty) return 0;
+    for (size_t i = 0; i < m_Keys.size(); ++i)
+        if (m_Keys[i] == key) return static_cast<unsigned>(i + 1);
+    return 0;
+}
+
+unsigned Searcher::Intern(CRegisterstack_mibo::Key key) {
+    if (key == CRegisterstack_mibo::kEmpty) return 0;
+    if (const unsigned number = KeyOf(key)) return number;
+    m_Keys.push_back(key);
+    return static_cast<unsigned>(m_Keys.size());
+}
+
+void Searcher::Read(Position& p) {
+    p.modes = p.entry->PermittedModes(true);
+    p.defaultMode = p.entry->DefaultStackMode().first;
+    p.modesRead = true;
+}
+
+unsigned Searcher::Successors(Position& p, State q, bool scored, bool cached, std::array<State, 7>& next) {
+    CAnweisung_mibo& y = *p.entry;
+    unsigned present = 0;
+    auto add = [&](int mode) {
+        State s = Move(q, mode);
+        if (!scored) {
+            if (y.pushesTop) s &= ~State{0xFFFF};
+            if (y.pushesSecond) s &= ~(State{0xFFFF} << 16);
+            if (s == 0) return;
+        }
+        next[static_cast<size_t>(mode)] = s;
+        present |= 1u << mode;
+    };
+    if (y.hasMode) {
+        const int mode = y.ExplicitMode();
+        if (y.allowed[static_cast<size_t>(mode)]) add(mode);
+    } else if (scored) {
+        if (y.allowed[kModeNop]) add(kModeNop);
+    } else {
+        if (!p.modesRead || !cached) Read(p);
+        for (int mode = 0; mode < 7; ++mode)
+            if ((p.modes >> mode) & 1u) add(mode);
+    }
+    if (!scored) {
+        if (!p.modesRead || !cached) Read(p);
+        PruneEqual(next, present, p.defaultMode);
+    }
+    return present;
+}
+
+bool Searcher::Servable(const Position& p, int k, State q) const {
+    if (m_Keys.size() <= kSetKeys) return (Union(Sets(q)) & p.servable) != 0;
+    const size_t end = std::min(static_cast<size_t>(m_Count), static_cast<size_t>(m_Window) + 1);
+    for (size_t j = static_cast<size_t>(k); j < end; ++j)
+        if (!m_Positions[j].newest && HoldsAnywhere(q, m_Positions[j].served)) return true;
+    return false;
+}
+
+int Searcher::Later(const Position& p, State q) const {
+    int bound = 0;
+    for (unsigned rest = Union(q) & p.asked; rest; rest &= rest - 1)
+        bound += m_Later[p.later + static_cast<size_t>(__builtin_ctz(rest))];
+    return bound;
+}
+
+int Searcher::Bound(int k, State q) const {
+    if (k > m_Window || k >= m_Count) return 0;
+    const Position& p = m_Positions[static_cast<size_t>(k)];
+    q &= p.keep;
+    return ((q & p.scores) ? p.weight : 0) + Later(p, q);
+}
+
+// The best gain from position k on, with key sets in q, when it is at least
+// `need`; else no more than an upper bound of it below `need`. Lines that
+// cannot beat the best found so far are not searched.
+int Searcher::Gain(int k, State q, int need) {
+    Position& p = m_Positions[static_cast<size_t>(k)];
+    const int w = m_Window;
+    // Where a line ends tells (as Reaches would) whether it reached the end.
+    if (p.resolved) {
+        m_ReachedEnd = m_ReachedEnd || k >= w;
+        return 0;
+    }
+    // A stored key is forgotten; a NOP that carries a high half keeps its
+    // own mode (the limit a search sets on it shows nowhere).
+    q &= p.keep;
+    const bool scored = (q & p.scores) != 0;
+    const int gain = scored ? p.weight : 0;
+    if (p.last) {
+        m_ReachedEnd = m_ReachedEnd || k + 1 >= w;
+        return gain;
+    }
+    if (q == 0 || !(Union(q) & p.servable)) {
+        // Without a key known here the full state may still hold one that
+        // the look-ahead does not find.
+        m_ReachedEnd = m_ReachedEnd || (m_StopCount >= w && (q != 0 || k + 1 >= w));
+        return gain;
+    }
+
+    bool found = false;
+    if (const Table::Slot& slot = m_Gains.Find(k, q, found); found && (slot.counter || slot.gain < need))
+        return slot.gain;
+    if (const int bound = gain + Later(p, q); bound < need) {
+        m_Gains.Put(k, q, 0, bound);
+        return bound;
+    }
+    // The successors, each state once, the most promising first, so that
+    // the others are cut early (equal bounds in the order of the modes).
+    CAnweisung_mibo& y = *p.entry;
+    struct Line {
+        int bound;
+        State state;
+    };
+    Line order[7]; // the first `lines` are set
+    int lines = 0;
+    auto add = [&](int mode) {
+        State n = Move(q, mode);
+        if (!scored) {
+            n &= ~p.overwritten;
+            if (n == 0) return;
+        }
+        for (int i = 0; i < lines; ++i)
+            if (order[i].state == n) return;
+        const int bound = Bound(k + 1, n);
+        int at = lines++;
+        for (; at > 0 && order[at - 1].bound < bound; --at)
+            order[at] = order[at - 1];
+        order[at] = {bound, n};
+    };
+    if (y.hasMode) {
+        if (const int mode = y.ExplicitMode(); y.allowed[static_cast<size_t>(mode)]) add(mode);
+    } else if (scored) {
+        if (y.allowed[kModeNop]) add(kModeNop);
+    } else {
+        if (!p.modesRead) Read(p);
+        for (int mode = 0; mode < 7; ++mode)
+            if ((p.modes >> mode) & 1u) add(mode);
+    }
+    int best = 0, upper = 0;
+    for (int i = 0; i < lines; ++i) {
+        const auto [bound, child] = order[i];
+        if (bound <= best) break;
+        const int childNeed = std::max(need - gain, best + 1);
+        const int r = Gain(k + 1, child, childNeed);
+        if (r >= childNeed)
+            best = r;
+        else
+            upper = std::max(upper, r);
+    }
+    if (gain + best >= need) {
+        m_Gains.Put(k, q, 1, gain + best);
+        return gain + best;
+    }
+    const int bound = gain + std::max(best, upper);
+    m_Gains.Put(k, q, 0, bound);
+    return bound;
+}
+
+// Whether some line from position k with q reaches the window's end.
+bool Searcher::Reaches(int k, State q) {
+    Position& p = m_Positions[static_cast<size_t>(k)];
+    const int w = m_Window;
+    if (p.resolved) return k >= w;
+    q = Fold(q, p.asked);
+    bool scored = false;
+    if (p.load)
+        scored = Holds(Register(q, 0), p.load);
+    else
+        q = Forget(q, p.store);
+    if (p.carried && Holds(Register(q, 0), p.carried)) scored = true;
+    if (p.newest || k + 1 > w || q == 0) return k + 1 >= w;
+    if (!Servable(p, k, q)) return m_StopCount >= w;
+    bool found = false;
+    if (Table::Slot& slot = m_Seen.Find(k, q, found); found)
+        return false;
+    else
+        m_Seen.Fill(slot, k, q, 0, 0);
+    // The successors one by one: an equal one comes back as seen.
+    CAnweisung_mibo& y = *p.entry;
+    bool any = false;
+    auto reaches = [&](int mode) {
+        State n = Move(q, mode);
+        if (!scored) {
+            n &= ~p.overwritten;
+            if (n == 0) return false;
+        }
+        any = true;
+        return Reaches(k + 1, n);
+    };
+    if (y.hasMode) {
+        if (const int mode = y.ExplicitMode(); y.allowed[static_cast<size_t>(mode)] && reaches(mode))
+            return true;
+    } else if (scored) {
+        if (y.allowed[kModeNop] && reaches(kModeNop)) return true;
+    } else {
+        if (!p.modesRead) Read(p);
+        for (int mode = 0; mode < 7; ++mode)
+            if ((p.modes >> mode) & 1u && reaches(mode)) return true;
+    }
+    // Without a successor the line ends here.
+    return !any && k + 1 >= w;
+}
+
+// The first search line for line: every key, every line in its order.
+int Searcher::Exact(int k, State q, int& counter) {
+    Position& p = m_Positions[static_cast<size_t>(k)];
+    if (p.resolved) {
+        counter = k;
+        return 0;
+    }
+    const int w = m_Window;
+    int gain = 0;
+    bool scored = false;
+    if (p.load) {
+        if (Holds(Register(q, 0), p.load)) {
+            gain = w + 2 - k;
+            scored = true;
+        }
+    } else {
+        q = Forget(q, p.store);
+    }
+    if (p.carried && Holds(Register(q, 0), p.carried)) {
+        gain += w + 2 - k;
+        scored = true;
+        for (int i = 1; i < 7; ++i)
+            p.entry->allowed[i] = false;
+    }
+    counter = k + 1;
+    if (p.newest || k + 1 > w || q == 0) return gain;
+    if (!Servable(p, k, q)) {
+        counter = m_StopCount;
+        return gain;
+    }
+    bool found = false;
+    if (const Table::Slot& slot = m_Gains.Find(k, q, found); found) {
+        counter = slot.counter;
+        return slot.gain;
+    }
+    std::array<State, 7> next{};
+    const unsigned present = Successors(p, q, scored, false, next);
+    int best = 0;
+    int farthest = 0;
+    for (int mode = 0; mode < 7; ++mode) {
+        if (!((present >> mode) & 1u)) continue;
+        int reached = k + 1;
+        best = std::max(best, Exact(k + 1, next[static_cast<size_t>(mode)], reached));
+        farthest = std::max(farthest, reached);
+    }
+    gain += best;
+    if (farthest > 0) counter = farthest;
+    m_Gains.Put(k, q, counter, gain);
+    return gain;
+}
+
+SearchResult_mibo Searcher::Run(CAnweisung_mibo& next, const CandidateStates_mibo& starts, int window,
+                                const SearchQuestion_mibo& question) {
+    m_Window = window;
+    m_ReachedEnd = false;
+    m_Keys.clear();
+    m_Gains.Clear();
+    m_Seen.Clear();
+    std::array<State, 7> start{};
+    for (size_t i = 0; i < 7; ++i) {
+        if (!starts[i]) continue;
+        for (int p = 0; p < 4; ++p)
+            start[i] |= static_cast<State>(Intern(starts[i]->identity[static_cast<size_t>(p)]) |
+                                           (Intern(starts[i]->alias[static_cast<size_t>(p)]) << 8))
+                        << (16 * p);
+    }
+
+    // Positions 0..window are visited; one more tells where the list ends.
+    // Every field is set here (the vector keeps its size between searches).
+    if (m_Positions.size() < static_cast<size_t>(window) + 2)
+        m_Positions.resize(static_cast<size_t>(window) + 2);
+    bool exact = m_Keys.size() > kSetKeys;
+    bool ended = false;
+    int count = 0;
+    for (CAnweisung_mibo* e = &next; e && count <= window + 1; e = e->newer) {
+        Position& p = m_Positions[static_cast<size_t>(count++)];
+        p.entry = e;
+        p.resolved = e->IsResolved();
+        p.newest = e->newer == nullptr;
+        ended = p.newest;
+        p.load = p.store = p.carried = p.served = 0;
+        if (e->IsTrackableLoad()) {
+            p.load = KeyOf(e->trackedKey);
+            if (e->older && !e->older->pushesTop) p.served = p.load;
+        } else if (e->IsTrackableStore()) {
+            p.store = KeyOf(e->trackedKey);
+        }
+        if (e->CarriesHighHalf()) {
+            p.carried = KeyOf(e->newer->trackedKey);
+            // A mode the optimiser gave may be taken back, and the limit
+            // then shows.
+            if (p.carried && !e->modeGiven) exact = true;
+        }
+        p.scores = Bit(p.load) | Bit(p.carried);
+        p.asked = p.servable = p.wanted = 0;
+        p.weight = 0;
+        p.keep = p.overwritten = 0;
+        p.last = true;
+        p.later = 0;
+        p.modesRead = false;
+        p.modes = 0;
+        p.defaultMode = 0;
+    }
+    m_Count = count;
+    m_StopCount = ended ? std::min(window + 1, count - 1) : window + 1;
+    unsigned asked = 0, servable = 0, scorable = 0;
+    // Per key, what entries from k on could score.
+    const size_t keys = std::min<size_t>(m_Keys.size(), kSetKeys);
+    const int visited = std::min(count, window + 1);
+    m_Later.assign(static_cast<size_t>(visited + 1) * keys, 0);
+    for (int k = visited - 1; k >= 0; --k) {
+        int* from = m_Later.data() + static_cast<size_t>(k) * keys;
+        std::copy_n(from + keys, keys, from);
+        Position& p = m_Positions[static_cast<size_t>(k)];
+        asked |= Bit(p.load) | Bit(p.store) | Bit(p.carried);
+        // A look-ahead stops before the newest entry.
+        if (!p.newest) servable |= Bit(p.served);
+        scorable = (scorable & ~Bit(p.store)) | p.scores;
+        p.asked = asked;
+        p.servable = servable;
+        p.wanted = scorable | servable;
+        p.weight = window + 2 - k;
+        p.keep = Broadcast(p.wanted & ~Bit(p.store));
+        p.overwritten =
+            (p.entry->pushesTop ? State{0xFFFF} : 0) | (p.entry->pushesSecond ? State{0xFFFF} << 16 : 0);
+        p.last = p.newest || k + 1 > window;
+        p.later = static_cast<size_t>(k + 1) * keys;
+        if (const unsigned bit = Bit(p.store)) from[__builtin_ctz(bit)] = 0;
+        // A line gets here only past a look-ahead that found something.
+        const Position* older = k > 0 ? &m_Positions[static_cast<size_t>(k - 1)] : nullptr;
+        const bool reached = !older || (servable | (older->newest ? 0u : Bit(older->served))) != 0;
+        if (p.scores && reached && (!older || !older->entry->pushesTop || older->scores))
+            from[__builtin_ctz(p.scores)] += p.weight;
+    }
+
+    SearchResult_mibo result;
+    int best = 0;
+    auto score = [&](size_t i, int value) {
+        if (value > best) {
+            best = value;
+            result.best = 0;
+        }
+        if (value == best && value > 0) result.best |= 1u << i;
+    };
+    if (exact) {
+        int farthest = 0;
+        for (size_t i = 0; i < 7; ++i) {
+            if (!starts[i]) continue;
+            int counter = 0;
+            score(i, Exact(0, start[i], counter));
+            farthest = std::max(farthest, counter);
+        }
+        result.reachesEnd = farthest >= window;
+        return result;
+    }
+    // The start that could score most first: the others then need only be
+    // searched as far as they could equal it.
+    std::array<std::pair<int, size_t>, 7> order{};
+    int lines = 0;
+    for (size_t i = 0; i < 7; ++i)
+        if (starts[i]) order[static_cast<size_t>(lines++)] = {Bound(0, Sets(start[i])), i};
+    SortByBound(order, lines);
+    for (int n = 0; n < lines; ++n) {
+        const auto [bound, i] = order[static_cast<size_t>(n)];
+        const int need = std::max(best, 1);
+        if (bound < need) break;
+        if (const int value = Gain(0, Sets(start[i]), need); value >= need) score(i, value);
+    }
+    if (!question.ReachMatters(result.best) || m_ReachedEnd) {
+        result.reachesEnd = true;
+        return result;
+    }
+    // A list that ends before the window's last entry cannot reach it.
+    if (ended && count < window) return result;
+    for (size_t i = 0; i < 7 && !result.reachesEnd; ++i)
+        if (starts[i]) result.reachesEnd = Reaches(0, start[i]);
+    return result;
+}
+
+} // namespace
+} // namespace mode_search_mibo
+
+SearchResult_mibo SearchModes_mibo(CAnweisung_mibo& next, const CandidateStates_mibo& starts, int window,
+                                   const SearchQuestion_mibo& question) {
+    static thread_local mode_search_mibo::Searcher searcher;
+    return searcher.Run(next, starts, window, question);
+}
