@@ -8,7 +8,7 @@
 
 namespace {
 
-int ErrorOf(const std::function<void()>& call) {
+int ErrorNumberOf(const std::function<void()>& call) {
     try {
         call();
     } catch (const CCompilerexception& e) {
@@ -30,7 +30,7 @@ TEST_F(SymbolsTest, ReadsSignedConstants) {
          {Row{"0A", 10}, Row{"-0A", -10}, Row{"80000000", INT32_MIN}, Row{"-80000000", INT32_MIN},
           Row{"0ffffffff", -1}, Row{"012x", 0x12}, Row{"07fffffff", INT32_MAX}})
         EXPECT_EQ(ParseSignedConstant(row.text, 3), row.value) << row.text;
-    EXPECT_EQ(ErrorOf([] { ParseSignedConstant("01", 4); }), 9);
+    EXPECT_EQ(ErrorNumberOf([] { ParseSignedConstant("01", 4); }), 9);
 }
 
 TEST_F(SymbolsTest, GivesTheIntegerTypeCode) {
@@ -46,14 +46,14 @@ TEST_F(SymbolsTest, GivesTheIntegerTypeCode) {
                            Row{"@KGN@2@A", 0, 9}, Row{"@JGD@2@DATA[3]", 3, 0}, Row{"@JGD@2@DATA[4]", 0, 16},
                            Row{"[@IRN@2@P]", 3, 0}, Row{"", 0, 9}}) {
         int code = 0;
-        EXPECT_EQ(ErrorOf([&] { code = GetDataTypeCode_mibo(row.name); }), row.error) << row.name;
+        EXPECT_EQ(ErrorNumberOf([&] { code = GetDataTypeCode_mibo(row.name); }), row.error) << row.name;
         if (!row.error) {
             EXPECT_EQ(code, row.code) << row.name;
         }
     }
     for (const Row& row : {Row{"X", 3, 0}, Row{"X[I+1]", 3, 0}, Row{"Q", 0, 10}, Row{"K", 0, 9}}) {
         int code = 0;
-        EXPECT_EQ(ErrorOf([&] { code = GetVariableDataType_mibo(row.name); }), row.error) << row.name;
+        EXPECT_EQ(ErrorNumberOf([&] { code = GetVariableDataType_mibo(row.name); }), row.error) << row.name;
         if (!row.error) {
             EXPECT_EQ(code, row.code) << row.name;
         }
