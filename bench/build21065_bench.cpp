@@ -54,7 +54,7 @@ void MakeBinFile21065(benchmark::State& state) {
         MainFrame().BeginBuild();
         bool ok = false;
         try {
-            ok = FindTarget(CompilerFamily::Sharc21065)->build(request).ok;
+            ok = FindTarget(CompilerFamily::Sharc21065)->build(BuildContext{request}).ok;
         } catch (const CCompilerexception&) {
         }
         FindTarget(CompilerFamily::Sharc21065)->reset();

@@ -61,8 +61,7 @@ void BM_MakeLibFile(benchmark::State& state) {
     const std::string dir = TempDir("tarvo-lib-bench-XXXXXX");
     const std::string base = dir + "/BENCH";
     port::WriteFileBytes(base + ".BAS", GenerateLibrary(routines));
-    g_ExtendedOutput = 0;
-    g_OptimizeEnabled = 0;
+    g_BuildContext_adsp = BuildContext{};
     for (auto _ : state) {
         BuildLibrary_adsp(base, 21062, 0x100000, 0, 0);
         if (!AssembleLibrary_adsp(base, 21062)) state.SkipWithError("library not written");

@@ -66,7 +66,7 @@ void BM_MiboFrontEnd(benchmark::State& state) {
     request.sourcePath = (dir / "p.BAS").string();
     request.basePath = (dir / "p").string();
     for (auto _ : state) {
-        CompileSource_mibo(request);
+        CompileSource_mibo(BuildContext{request});
         state.PauseTiming();
         ResetCompilerState_mibo();
         ResetCoreState();

@@ -62,7 +62,7 @@ void MakeLibFile(benchmark::State& state) {
     Folder folder;
     const BuildRequest request = Request(folder, static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        const BuildResult result = BuildMiboLibrary(request);
+        const BuildResult result = BuildMiboLibrary(BuildContext{request});
         ResetCompilerState_mibo();
         ResetCoreState();
         if (!result.ok) state.SkipWithError("Make Lib File failed");
@@ -76,7 +76,7 @@ void ReadLibrary(benchmark::State& state) {
     SetMainFrame(&frame);
     Folder folder;
     const BuildRequest request = Request(folder, static_cast<int>(state.range(0)));
-    const BuildResult result = BuildMiboLibrary(request);
+    const BuildResult result = BuildMiboLibrary(BuildContext{request});
     ResetCompilerState_mibo();
     ResetCoreState();
     if (!result.ok) state.SkipWithError("Make Lib File failed");

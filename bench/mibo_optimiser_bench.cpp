@@ -34,7 +34,7 @@ void Compile(benchmark::State& state, bench::Shape shape, int depth) {
     request.sourcePath = (dir / "P.BAS").string();
     request.basePath = (dir / "P").string();
     for (auto _ : state) {
-        CompileSource_mibo(request);
+        CompileSource_mibo(BuildContext{request});
         state.PauseTiming();
         ResetCompilerState_mibo();
         ResetCoreState();

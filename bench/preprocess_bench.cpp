@@ -48,9 +48,10 @@ Source Generate(int lines) {
 
 void BM_PreprocessProgram(benchmark::State& state) {
     Source s = Generate(static_cast<int>(state.range(0)));
-    g_IncludeDirectory = s.dir.string();
+    BuildContext context;
+    context.includeDirectory = s.dir.string();
     for (auto _ : state) {
-        PreprocessProgram(s.main, (s.dir / "MAIN.POR").string(), 21062, 0, 1, 0, 0, nullptr);
+        PreprocessProgram(context, s.main, (s.dir / "MAIN.POR").string(), 21062, 0, 1, 0, 0, nullptr);
         benchmark::DoNotOptimize(g_SourceLines.size());
         ResetCoreState();
     }

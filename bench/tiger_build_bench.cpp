@@ -208,8 +208,7 @@ void WholeBuild(benchmark::State& state, const std::string& source, int lines) {
     for (auto _ : state) {
         BuildResult result;
         try {
-            BuildFlagsScope flags(request);
-            result = BuildTigerProcess(request);
+            result = BuildTigerProcess(BuildContext{request});
         } catch (const CCompilerexception&) {
             result.ok = false;
         }
@@ -417,21 +416,17 @@ void BM_LibraryImport(benchmark::State& state) {
     std::filesystem::create_directories(dir);
     int lines = 0;
     WriteLibraryAndProcess(dir, static_cast<int>(state.range(0)), lines);
-    g_LibraryDirectory = dir.string() + "/";
-    const BuildRequest library = BenchRequest(dir, "benchlib", BuildKind::MakeLibFile);
-    const BuildRequest process = BenchRequest(dir, "proc", BuildKind::MakeBinFile);
+    BuildContext library{BenchRequest(dir, "benchlib", BuildKind::MakeLibFile)};
+    BuildContext process{BenchRequest(dir, "proc", BuildKind::MakeBinFile)};
+    library.libraryDirectory = process.libraryDirectory = dir.string() + "/";
     const CompilerTarget target = TigerTarget();
     for (auto _ : state) {
         bool ok = false;
         try {
-            {
-                BuildFlagsScope flags(library);
-                ok = target.buildLibrary(library).ok;
-            }
+            ok = target.buildLibrary(library).ok;
             ResetCompilerState_tiger();
             ResetCoreState();
             std::filesystem::rename(dir / "benchlib.BIN", dir / "BENCHLIB.LIB");
-            BuildFlagsScope flags(process);
             ok = ok && BuildTigerProcess(process).ok;
         } catch (const CCompilerexception&) {
             ok = false;

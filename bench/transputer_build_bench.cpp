@@ -63,10 +63,10 @@ void Build(benchmark::State& state, int processorCode) {
     request.sourcePath = (dir / "P.BAS").string();
     request.basePath = (dir / "P").string();
     request.processorCode = processorCode;
-    g_OptimizeEnabled = 1;
+    request.optimize = 1;
     for (auto _ : state) {
         try {
-            const BuildResult result = target.build(request);
+            const BuildResult result = target.build(BuildContext{request});
             if (!result.ok) state.SkipWithError("build failed");
             benchmark::DoNotOptimize(result.codeSize);
         } catch (const CCompilerexception& e) {

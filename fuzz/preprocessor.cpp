@@ -23,9 +23,6 @@ constexpr int kProcessors[] = {21062, 21160, 21065, 0x6000};
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FillReservedWords();
     g_LanguageEnglish = 1;
-    g_SystemModel = 1000;
-    g_ExtendedOutput = 0;
-    g_BatchMode = 1;
     return 0;
 }
 
@@ -44,17 +41,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t k = 1; k < parts.size(); ++k)
         fuzz::WriteFile(dir / includes[k - 1], parts[k]);
 
-    g_IncludeDirectory.clear();
-    g_GlobalDefineNames.clear();
-    g_GlobalDefineValues.clear();
+    BuildContext context;
+    context.systemModel = 1000;
+    context.batchMode = 1;
     CMainFrame frame;
     SetMainFrame(&frame);
     TraceSettings trace;
     const int traceOn = (choice >> 2) & 1;
     const int optLevel = (choice >> 3) % 3;
     try {
-        PreprocessProgram(main.string(), (dir / "TEST.POR").string(), processor, 1000000, optLevel, traceOn,
-                          traceOn ? 0xFF : 0, &trace);
+        PreprocessProgram(context, main.string(), (dir / "TEST.POR").string(), processor, 1000000, optLevel,
+                          traceOn, traceOn ? 0xFF : 0, &trace);
         // Every expanded line has its place in a file that was read.
         FUZZ_CHECK(g_SourceLines.size() == g_LineNumbers.size());
         FUZZ_CHECK(g_SourceLines.size() == g_LineFileIndex.size());

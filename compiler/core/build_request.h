@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Trace settings of a view, as the compile drivers read and write them.
@@ -22,6 +23,7 @@ struct TraceSettings {
     int eventLine = 0;
     int finishLine = 0;
     int reserved = 0;
+    bool operator==(const TraceSettings&) const = default;
 };
 
 // The process settings a source document carries in its options header, with
@@ -45,6 +47,7 @@ struct ProcessSettings {
     int extEventMask = 1;
     int extEventValue = 0;
     int extEventOption = 1;
+    bool operator==(const ProcessSettings&) const = default;
 };
 
 enum class BuildKind { Compile, MakeBinFile, MakeLibFile };
@@ -68,8 +71,8 @@ struct BuildRequest {
     int boardMemorySize = 1000000;
     int tarvoSorelFlag = 0;
     int timingAnalyser = 0;
-    // The switches of this build, as the build command decided them: the
-    // compilers read their own copies (BuildFlagsScope), never the window's.
+    // The switches of this build, as the build command decided them (never
+    // the window's, which may change meanwhile).
     int optimize = 0;     // the optimiser runs (OPT_LEVEL above 0, not in debug mode)
     int highPriority = 0; // the process runs at high priority
     int noNops = 0;       // the document's "No Nops"
@@ -78,6 +81,27 @@ struct BuildRequest {
     // final name (process image, library, /A name); empty: basePath with the
     // target's extension. The file is replaced whole, never rewritten in place.
     std::string outputFile;
+    bool operator==(const BuildRequest&) const = default;
+};
+
+// Everything one build reads: the request and the settings of the program
+// that asked for it. The caller fills one for each build and passes it to the
+// target's build, which hands it on to its stages.
+struct BuildContext {
+    BuildContext() = default;
+    // The request with the settings of a fresh program.
+    explicit BuildContext(BuildRequest buildRequest) : request(std::move(buildRequest)) {}
+
+    BuildRequest request;
+    int languageEnglish = 1; // 1 English, 0 German
+    int extendedOutput = 0;  // write listing files beside the source
+    std::string libraryDirectory;
+    std::string includeDirectory; // empty: the request's document folder
+    int systemModel = 2000;       // 1000 Vedra, 2000 Sorel, 3000 Nilo16, 4000 Dorka
+    int batchMode = 0;            // /M or /L: no message boxes; the /C definitions apply
+    // The /C name=value pairs of the command line.
+    std::vector<std::string> globalDefineNames, globalDefineValues;
+    bool operator==(const BuildContext&) const = default;
 };
 
 // The request's base path; without one, the source path without its extension.
@@ -117,4 +141,4 @@ struct BuildResult {
 
 // One whole build (front end, optimiser, back end); reports through
 // MainFrame(); throws only CCompilerexception.
-using BuildFunction = std::function<BuildResult(const BuildRequest&)>;
+using BuildFunction = std::function<BuildResult(const BuildContext&)>;

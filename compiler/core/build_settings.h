@@ -16,27 +16,11 @@ extern std::string g_IncludeDirectory;
 extern int g_BoardMemorySize;
 extern int g_TarvoSorelFlag;
 extern int g_TimingAnalyser;
-// The compilers' per-build copies of the request's switches (BuildFlagsScope).
-extern int g_OptimizeEnabled;
-extern int g_HighPriorityProcess; // the front ends switch it per section
-extern int g_NopsDisabled;
-extern int g_BuildDebugMode;
-extern std::string g_DocumentFolder; // the request's documentFolder
-extern int g_SystemModel;            // 1000 Vedra, 2000 Sorel, 3000 Nilo16, 4000 Dorka
-extern int g_BatchMode;              // 1 while /M or /L runs: no message boxes
+// The priority of the section being compiled: compiler state, not an input.
+// A target's build starts it at the request's; the front ends switch it per
+// section.
+extern int g_HighPriorityProcess;
+extern int g_SystemModel; // 1000 Vedra, 2000 Sorel, 3000 Nilo16, 4000 Dorka
+extern int g_BatchMode;   // 1 while /M or /L runs: no message boxes
 // Reserved words of the language; a lookup by exact text.
 extern std::unordered_set<std::string> g_ReservedWords;
-
-// Takes the per-build copies from the request for one build and gives the
-// previous values back on every way out.
-class BuildFlagsScope {
-public:
-    explicit BuildFlagsScope(const BuildRequest& request);
-    ~BuildFlagsScope();
-    BuildFlagsScope(const BuildFlagsScope&) = delete;
-    BuildFlagsScope& operator=(const BuildFlagsScope&) = delete;
-
-private:
-    int m_optimize, m_high, m_noNops, m_debug;
-    std::string m_folder;
-};

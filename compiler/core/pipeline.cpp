@@ -24,9 +24,9 @@ void CompletePreprocessorError(CCompilerexception& e) {
     }
 }
 
-void PreprocessProgram(const std::string& sourcePath, const std::string& listingPath, int processorCode,
-                       int boardMemorySize, int optLevel, int traceEnabled, int traceOptionWord,
-                       TraceSettings* traceSettings) {
+void PreprocessProgram(const BuildContext& context, const std::string& sourcePath,
+                       const std::string& listingPath, int processorCode, int boardMemorySize, int optLevel,
+                       int traceEnabled, int traceOptionWord, TraceSettings* traceSettings) {
     (void)traceOptionWord;
     (void)traceSettings;
     const int trace = traceEnabled != 0 ? 1 : 0;
@@ -37,16 +37,16 @@ void PreprocessProgram(const std::string& sourcePath, const std::string& listing
         LineReaderRules rules;
         rules.keepAssemblerCase = IsTransputerCode(processorCode);
         LoadProgramLines(sourcePath, 0, trace, nullptr, rules);
-        LoadIncludeFiles(trace, 0, rules);
-        ApplyGlobalDefines();
+        LoadIncludeFiles(context, trace, rules);
+        ApplyGlobalDefines(context);
         ApplyDefineDirectives(trace, trace ? &g_TracedDefinitions : nullptr, processorCode, 1);
-        EvaluateConditionalDirectives(processorCode, boardMemorySize, optLevel, 0);
-        ReportBuildProgress(9, 15);
+        EvaluateConditionalDirectives(context, processorCode, boardMemorySize, optLevel, 0);
+        ReportBuildProgress(context.request, 9, 15);
         ExpandTracePoints();
         SplitSubroutines(processorCode, trace);
         ApplyDefineDirectives(trace, trace ? &g_TracedDefinitions : nullptr, processorCode, 0);
         ProcessErrorWarningDirectives();
-        if (g_ExtendedOutput) WritePreprocessListing(listingPath);
+        if (context.extendedOutput) WritePreprocessListing(listingPath);
         ReleaseRoutineTables();
     } catch (CCompilerexception& e) {
         ReleaseRoutineTables();
@@ -55,23 +55,24 @@ void PreprocessProgram(const std::string& sourcePath, const std::string& listing
     }
 }
 
-void PreprocessLibrarySource(const std::string& sourcePath, const std::string& dumpPath, int processorCode,
-                             int boardMemorySize, int optLevel, int& systemFileFlag) {
+void PreprocessLibrarySource(const BuildContext& context, const std::string& sourcePath,
+                             const std::string& dumpPath, int processorCode, int boardMemorySize,
+                             int optLevel, int& systemFileFlag) {
     systemFileFlag = 0;
     try {
         StartPreprocessing();
         ReleaseRoutineTables();
         LoadProgramLines(sourcePath, 0, 0, &systemFileFlag);
-        LoadIncludeFiles(0, 0);
-        ApplyGlobalDefines();
+        LoadIncludeFiles(context, 0);
+        ApplyGlobalDefines(context);
         ApplyDefineDirectives(0, nullptr, processorCode, 1);
-        EvaluateConditionalDirectives(processorCode, boardMemorySize, optLevel, 1);
+        EvaluateConditionalDirectives(context, processorCode, boardMemorySize, optLevel, 1);
         ApplyDefineDirectives(0, nullptr, processorCode, 0);
         ExtractLibraryRoutines();
         g_SavedSubTables = g_SubTables;
         g_SavedFunctionTables = g_FunctionTables;
-        ReportBuildProgress(9, 15);
-        if (g_ExtendedOutput) WritePreprocessListing(dumpPath);
+        ReportBuildProgress(context.request, 9, 15);
+        if (context.extendedOutput) WritePreprocessListing(dumpPath);
     } catch (CCompilerexception& e) {
         ReleaseRoutineTables();
         CompletePreprocessorError(e);

@@ -17,12 +17,10 @@
 #include <unordered_map>
 #include <utility>
 
-StringArray g_GlobalDefineNames;
-StringArray g_GlobalDefineValues;
 void (*g_PreprocessProgressHook)(int position) = nullptr;
 
-void ReportBuildProgress(int withOptimizer, int without) {
-    if (g_PreprocessProgressHook) g_PreprocessProgressHook(g_OptimizeEnabled ? withOptimizer : without);
+void ReportBuildProgress(const BuildRequest& request, int withOptimizer, int without) {
+    if (g_PreprocessProgressHook) g_PreprocessProgressHook(request.optimize ? withOptimizer : without);
 }
 
 namespace {
@@ -349,10 +347,10 @@ size_t LoadProgramLines(const std::string& path, size_t insertAt, int traceFlag,
 // ---------------------------------------------------------------------------
 // Includes
 
-std::string ResolveIncludePath(const std::string& name) {
+std::string ResolveIncludePath(const BuildContext& context, const std::string& name) {
     // Without an include directory the document's own folder serves.
-    std::string dir = g_IncludeDirectory;
-    if (dir.empty()) dir = g_DocumentFolder;
+    std::string dir = context.includeDirectory;
+    if (dir.empty()) dir = context.request.documentFolder;
     if (dir.empty() && !g_SourceFileNames.empty())
         dir = std::filesystem::path(g_SourceFileNames[0]).parent_path().string();
     if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
@@ -381,6 +379,7 @@ std::string IncludeName(const std::string& line) {
 // The expansion of the include lines of one build. Each include file is
 // read once, however often it is included.
 struct IncludeExpander {
+    const BuildContext& context;
     int traceFlag;
     Lines& out;
     size_t bytes = 0;
@@ -408,7 +407,8 @@ struct IncludeExpander {
                 std::string name = IncludeName(in.texts[i]);
                 if (name.empty()) RaiseCompileError(43);
                 auto known = paths.find(name);
-                if (known == paths.end()) known = paths.emplace(name, ResolveIncludePath(name)).first;
+                if (known == paths.end())
+                    known = paths.emplace(name, ResolveIncludePath(context, name)).first;
                 const std::string& path = known->second;
                 auto it = files.find(path);
                 if (it == files.end())
@@ -423,10 +423,10 @@ struct IncludeExpander {
 };
 } // namespace
 
-void LoadIncludeFiles(int traceFlag, int /*unused*/, const LineReaderRules& rules) {
+void LoadIncludeFiles(const BuildContext& context, int traceFlag, const LineReaderRules& rules) {
     GlobalLinesScope scope;
     scope.out.reserve(scope.in.size());
-    IncludeExpander expander{traceFlag, scope.out, 0, {}, {}, rules};
+    IncludeExpander expander{context, traceFlag, scope.out, 0, {}, {}, rules};
     expander.Expand(scope.in, true, 0);
     scope.Commit();
 }
@@ -498,13 +498,14 @@ bool IsValidDefineName(const std::string& name) {
 
 } // namespace
 
-void ApplyGlobalDefines() {
-    if (!g_BatchMode || g_GlobalDefineNames.empty()) return;
+void ApplyGlobalDefines(const BuildContext& context) {
+    const StringArray& names = context.globalDefineNames;
+    const StringArray& values = context.globalDefineValues;
+    if (!context.batchMode || names.empty()) return;
     StringMap table;
     // The program text is upper case by now; so are the values put into it.
-    for (size_t k = 0; k < g_GlobalDefineNames.size() && k < g_GlobalDefineValues.size(); ++k)
-        table.emplace(port::ToUpperAscii(g_GlobalDefineNames[k]),
-                      port::ToUpperAscii(g_GlobalDefineValues[k]));
+    for (size_t k = 0; k < names.size() && k < values.size(); ++k)
+        table.emplace(port::ToUpperAscii(names[k]), port::ToUpperAscii(values[k]));
     for (size_t i = 0; i < g_SourceLines.size(); ++i) {
         std::string& line = g_SourceLines[i];
         if (!ReplaceDefinedWords(line, table)) continue;
@@ -579,7 +580,8 @@ bool OnOff(const std::string& value, bool on) {
     RaiseCompileError(41);
 }
 
-Cond Evaluate(const std::string& condition, int code, int memory, int optLevel, int makeLib) {
+Cond Evaluate(const BuildContext& context, const std::string& condition, int code, int memory, int optLevel,
+              int makeLib) {
     size_t eq = condition.find('=');
     if (eq == std::string::npos || eq == 0) RaiseCompileError(41);
     std::string name = TrimBoth(condition.substr(0, eq));
@@ -611,9 +613,9 @@ Cond Evaluate(const std::string& condition, int code, int memory, int optLevel, 
     }
     if (name == "MEMORY")
         return match({{"1MB", 100000}, {"4MB", 400000}, {"8MB", 800000}, {"64KB", 0}}, memory);
-    if (name == "DEBUG") return is(OnOff(value, g_BuildDebugMode == 1));
+    if (name == "DEBUG") return is(OnOff(value, context.request.debugMode == 1));
     if (name == "OPTIMIZE") return is(OnOff(value, optLevel >= 1));
-    if (name == "16BIT") return is(OnOff(value, g_TarvoSorelFlag != 1));
+    if (name == "16BIT") return is(OnOff(value, context.request.tarvoSorelFlag != 1));
     if (name == "MAKE_LIB") return is(OnOff(value, makeLib != 0));
     if (name == "PRIORITAET") {
         if (value == "HIGH") return Cond::PriorityHigh;
@@ -623,7 +625,7 @@ Cond Evaluate(const std::string& condition, int code, int memory, int optLevel, 
     if (name == "TARVO_SYSTEM")
         return match(
             {{"TARVO_VEDRA", 1000}, {"TARVO_SOREL", 2000}, {"TARVO_NILO16", 3000}, {"TARVO_DORKA", 4000}},
-            g_SystemModel);
+            context.systemModel);
     // A quoted text: the #C_DEFINE pass has put the value of the name in its
     // place, or the name is still a #C_DEFINE name.
     std::string left = name;
@@ -646,7 +648,8 @@ struct OpenIf {
 
 } // namespace
 
-void EvaluateConditionalDirectives(int processorCode, int boardMemorySize, int optLevel, int makeLib) {
+void EvaluateConditionalDirectives(const BuildContext& context, int processorCode, int boardMemorySize,
+                                   int optLevel, int makeLib) {
     GlobalLinesScope scope;
     Lines& in = scope.in;
     Lines& out = scope.out;
@@ -669,7 +672,8 @@ void EvaluateConditionalDirectives(int processorCode, int boardMemorySize, int o
                     std::string condition = TrimBoth(text.substr(4));
                     if (condition.size() >= 5 && condition.compare(condition.size() - 5, 5, " THEN") == 0)
                         condition = TrimBoth(condition.substr(0, condition.size() - 5));
-                    entry.cond = Evaluate(condition, processorCode, boardMemorySize, optLevel, makeLib);
+                    entry.cond =
+                        Evaluate(context, condition, processorCode, boardMemorySize, optLevel, makeLib);
                 }
                 stack.push_back(entry);
                 recompute();

@@ -5,6 +5,7 @@
 // doors can run them in the same order with their own reader.
 #pragma once
 
+#include "build_request.h"
 #include "core_types.h"
 
 #include <cstdint>
@@ -27,18 +28,14 @@ extern std::string& g_CurrentFileName;
 // Set by the reader when a kept line holds "#", "SUB " or "FUNCTION ".
 extern int& g_NeedsFullPreprocessing;
 
-// /C name=value pairs of the command line; used in batch mode only.
-extern StringArray g_GlobalDefineNames;
-extern StringArray g_GlobalDefineValues;
-
 // #C_DEFINE names and values of the build (read by the #IF conditions).
 extern StringMap& g_CDefines;
 
 // Called with the progress position (9 when optimising, else 15); the IDE
 // points it at its progress dialog.
 extern void (*g_PreprocessProgressHook)(int position);
-// Moves it to the first position when the optimiser runs, else the second.
-void ReportBuildProgress(int withOptimizer, int without);
+// Moves it to the first position when the request's optimiser runs, else the second.
+void ReportBuildProgress(const BuildRequest& request, int withOptimizer, int without);
 
 // Definitions seen while tracing (the trace view shows them).
 struct TracedDefinitions {
@@ -68,13 +65,14 @@ constexpr size_t kMaxLineLength = 255;
 // ---- entry points ----
 // Empties and fills the four line tables with the expanded program. traceSettings
 // may be null (the transputer driver passes none).
-void PreprocessProgram(const std::string& sourcePath, const std::string& listingPath, int processorCode,
-                       int boardMemorySize, int optLevel, int traceEnabled, int traceOptionWord,
-                       TraceSettings* traceSettings);
+void PreprocessProgram(const BuildContext& context, const std::string& sourcePath,
+                       const std::string& listingPath, int processorCode, int boardMemorySize, int optLevel,
+                       int traceEnabled, int traceOptionWord, TraceSettings* traceSettings);
 // The library variant: routines go into the routine tables and saved copies;
 // systemFileFlag is 1 when the source carries the "'ORVEL-SYSTEM-FILE" line.
-void PreprocessLibrarySource(const std::string& sourcePath, const std::string& dumpPath, int processorCode,
-                             int boardMemorySize, int optLevel, int& systemFileFlag);
+void PreprocessLibrarySource(const BuildContext& context, const std::string& sourcePath,
+                             const std::string& dumpPath, int processorCode, int boardMemorySize,
+                             int optLevel, int& systemFileFlag);
 
 // An error leaving the preprocessor without a position gets the one the
 // pipeline knows: no line (-1) for a missing #ENDIF, line 0 for the rest;
@@ -96,15 +94,18 @@ size_t LoadProgramLines(const std::string& path, size_t insertAt, int traceFlag,
                         int* systemFileFlag = nullptr, const LineReaderRules& rules = {});
 // Path of an #INCLUDE name: no "\" -> include directory + name; a path that
 // does not exist -> include directory + bare name. Case-insensitive lookup;
-// without an include directory setting, the main file's folder.
-std::string ResolveIncludePath(const std::string& name);
-void LoadIncludeFiles(int traceFlag, int unused = 0, const LineReaderRules& rules = {});
-void ApplyGlobalDefines();
+// without an include directory setting, the document's folder, else the main
+// file's folder.
+std::string ResolveIncludePath(const BuildContext& context, const std::string& name);
+void LoadIncludeFiles(const BuildContext& context, int traceFlag, const LineReaderRules& rules = {});
+// The context's /C definitions, in batch mode only.
+void ApplyGlobalDefines(const BuildContext& context);
 // mode 1: #C_DEFINE/#C_UNDEFINE, mode 0: #DEFINE/#UNDEFINE. Error 57 for a
 // malformed definition, 97 for an invalid name.
 void ApplyDefineDirectives(int traceFlag, TracedDefinitions* traceData, int processorCode, int mode);
 // Errors 41 (unknown condition or value) and 104 (unclosed #IF).
-void EvaluateConditionalDirectives(int processorCode, int boardMemorySize, int optLevel, int makeLib);
+void EvaluateConditionalDirectives(const BuildContext& context, int processorCode, int boardMemorySize,
+                                   int optLevel, int makeLib);
 void ExpandTracePoints();
 void ProcessErrorWarningDirectives();
 // The same over any line set: reports each "#ERROR(" / "#WARNING(" line with

@@ -18,7 +18,8 @@
 namespace {
 
 // What the back end takes over from the front end: the one filled download record.
-MiboBackEndRecord BackEndRecord(const BuildRequest& request, const std::string& base) {
+MiboBackEndRecord BackEndRecord(const BuildContext& context, const std::string& base) {
+    const BuildRequest& request = context.request;
     const bool makeBinFile = request.kind == BuildKind::MakeBinFile;
     MiboBackEndRecord record;
     record.baseName = base;
@@ -30,7 +31,7 @@ MiboBackEndRecord BackEndRecord(const BuildRequest& request, const std::string& 
     record.localVariablesEnabled = makeBinFile ? 0 : request.localVariables;
     // Make Bin File loads nothing: it leaves the image on disk.
     record.deviceNumber = makeBinFile ? 0 : request.deviceNumber;
-    record.extendedOutput = g_ExtendedOutput != 0;
+    record.extendedOutput = context.extendedOutput != 0;
     record.asmLines = std::move(g_AsmLines_mibo);
     g_AsmLines_mibo.clear();
     for (int i = 1; i <= g_DataStructCount_mibo && i <= kMaxDataStructs_mibo; ++i) {
@@ -46,20 +47,22 @@ MiboBackEndRecord BackEndRecord(const BuildRequest& request, const std::string& 
     return record;
 }
 
-BuildResult BuildMiboProcess(const BuildRequest& request) {
+BuildResult BuildMiboProcess(const BuildContext& context) {
+    g_HighPriorityProcess = context.request.highPriority;
+    const BuildRequest& request = context.request;
     const int errorsBefore = MainFrame().ErrorCount();
-    const std::string base = CompileSource_mibo(request);
+    const std::string base = CompileSource_mibo(context);
     BuildResult result;
     // Statement errors are reported without leaving the front end.
     if (MainFrame().ErrorCount() > errorsBefore) return result;
-    if (request.optimize) OptimizeAssembly_mibo(g_AsmLines_mibo, g_ExtendedOutput != 0);
+    if (request.optimize) OptimizeAssembly_mibo(g_AsmLines_mibo, context.extendedOutput != 0);
     RegisterMnemonics_mibo(request.processorCode);
     // One build state: the system symbols' fixed addresses and the front
     // end's exported constants are the assembler's to look up.
     g_AsmState_mibo.GlobalAddressMap.insert(g_GlobalAddressMap_mibo.begin(), g_GlobalAddressMap_mibo.end());
     g_AsmState_mibo.SymbolExportMap.insert(g_SymbolExportMap_mibo.begin(), g_SymbolExportMap_mibo.end());
     std::vector<MiboBackEndRecord> records;
-    records.push_back(BackEndRecord(request, base));
+    records.push_back(BackEndRecord(context, base));
     RunBackEnd_mibo(records, 0);
     if (MainFrame().ErrorCount() > errorsBefore) return result;
     const MiboImageState& image = g_ImageState_mibo;
@@ -85,6 +88,7 @@ CompilerTarget MiboTarget() {
     target.reset = [] {
         ResetCompilerState_mibo();
         ResetCoreState();
+        g_BuildContext_mibo = BuildContext{};
     };
     return target;
 }

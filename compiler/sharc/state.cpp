@@ -5,6 +5,7 @@
 #include "compiler_state.h"
 #include "v21065/v21065.h"
 
+BuildContext g_BuildContext_adsp;
 FrontState_adsp g_FrontState_adsp;
 ExprState_adsp g_ExprState_adsp;
 RegisterPool_adsp g_RegisterPool_adsp;

@@ -21,7 +21,10 @@ CompilerTarget SharcTarget() {
     target.family = CompilerFamily::Sharc;
     target.processorCodes = {21062, 21160};
     target.build = BuildSharcProcess;
-    target.reset = ResetSharcTarget;
+    target.reset = [] {
+        ResetSharcTarget();
+        g_BuildContext_adsp = BuildContext{};
+    };
     return target;
 }
 
@@ -32,10 +35,14 @@ CompilerTarget Sharc21065Target() {
     target.name = "ADSP-21065L";
     target.family = CompilerFamily::Sharc21065;
     target.processorCodes = {21065};
-    target.build = [](const BuildRequest& request) {
-        return request.kind == BuildKind::MakeBinFile ? Build21065(request) : BuildSharcProcess(request);
+    target.build = [](const BuildContext& context) {
+        return context.request.kind == BuildKind::MakeBinFile ? Build21065(context)
+                                                              : BuildSharcProcess(context);
     };
-    target.reset = ResetSharcTarget;
+    target.reset = [] {
+        ResetSharcTarget();
+        g_BuildContext_adsp = BuildContext{};
+    };
     return target;
 }
 
@@ -44,7 +51,10 @@ void RegisterSharcCompiler() {
     RegisterSharc21065Compiler();
 }
 
-BuildResult BuildSharcProcess(const BuildRequest& request) {
+BuildResult BuildSharcProcess(const BuildContext& context) {
+    g_BuildContext_adsp = context;
+    g_HighPriorityProcess = context.request.highPriority;
+    const BuildRequest& request = context.request;
     const ProcessSettings& process = request.process;
     const int processNumber = process.processNumber & 0xFF;
     const int noEvent = process.noEvent;
@@ -58,7 +68,7 @@ BuildResult BuildSharcProcess(const BuildRequest& request) {
     // Statement errors are reported without leaving the front end.
     if (MainFrame().ErrorCount() > errorsBefore) return result;
 
-    if (g_OptimizeEnabled)
+    if (g_BuildContext_adsp.request.optimize)
         OptimizeAssembly_adsp(request.processorCode, process.priority, process.eventSource, process.optLevel);
 
     const bool makeBinFile = request.kind == BuildKind::MakeBinFile;
@@ -73,8 +83,8 @@ BuildResult BuildSharcProcess(const BuildRequest& request) {
     result.ok = true;
     if (!makeBinFile && request.trace && request.trace->enabled) {
         result.traceVariables = g_TraceVariableMap;
-        result.defineNames = g_GlobalDefineNames;
-        result.defineValues = g_GlobalDefineValues;
+        result.defineNames = context.globalDefineNames;
+        result.defineValues = context.globalDefineValues;
     }
     if (!makeBinFile && request.localVariables) result.localSymbols = std::move(localSymbols);
     if (makeBinFile) result.outputFile = OutputFileOf(request, ".BIN");

@@ -4,7 +4,7 @@
 #include "target.h"
 
 // Compile and Make Bin File of a TigerSHARC process.
-BuildResult BuildTigerProcess(const BuildRequest& request);
+BuildResult BuildTigerProcess(const BuildContext& context);
 CompilerTarget TigerTarget();
 // Adds the TigerSHARC descriptor (processor code 0x6000) to the core's table.
 void RegisterTigerCompiler();

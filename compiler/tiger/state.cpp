@@ -8,6 +8,7 @@
 #include "regs/regs_state.h"
 #include "stmt/bus.h"
 
+BuildContext g_BuildContext_tiger;
 TigerFrontState g_FrontState_tiger;
 TigerBusState g_BusState_tiger;
 TigerRegsState g_RegsState_tiger;

@@ -24,6 +24,7 @@ CompilerTarget TigerTarget() {
     target.reset = [] {
         ResetCompilerState_tiger();
         ResetCoreState();
+        g_BuildContext_tiger = BuildContext{};
     };
     return target;
 }
@@ -93,7 +94,10 @@ TigerBackEndArgs BackEndArgs(const BuildRequest& request, std::map<std::string, 
 
 } // namespace
 
-BuildResult BuildTigerProcess(const BuildRequest& request) {
+BuildResult BuildTigerProcess(const BuildContext& context) {
+    g_BuildContext_tiger = context;
+    g_HighPriorityProcess = context.request.highPriority;
+    const BuildRequest& request = context.request;
     const int errorsBefore = MainFrame().ErrorCount();
     CompileSource_tiger(FrontSettings(request));
     BuildResult result;

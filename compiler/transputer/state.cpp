@@ -4,6 +4,7 @@
 
 namespace transputer {
 
+BuildContext g_BuildContext;
 FrontState g_FrontState;
 RegistryState g_RegistryState;
 AsmState g_AsmState;

@@ -15,10 +15,14 @@ namespace {
 void ResetTransputerTarget() {
     transputer::ResetTransputerState();
     ResetCoreState();
+    transputer::g_BuildContext = BuildContext{};
 }
 
 // Front end, optimiser while optimisation is on, back end.
-BuildResult BuildTransputerProcess(const BuildRequest& request) {
+BuildResult BuildTransputerProcess(const BuildContext& context) {
+    transputer::g_BuildContext = context;
+    g_HighPriorityProcess = context.request.highPriority;
+    const BuildRequest& request = context.request;
     transputer::CompileArguments compile;
     compile.base = request.basePath;
     compile.sourcePath = request.sourcePath;
@@ -30,7 +34,7 @@ BuildResult BuildTransputerProcess(const BuildRequest& request) {
     compile.boardMemorySize = request.boardMemorySize;
     compile.fastStop = request.process.fastStop;
     transputer::CompileSource(compile);
-    if (g_OptimizeEnabled) transputer::OptimizeAssembly(request.processorCode);
+    if (request.optimize) transputer::OptimizeAssembly(request.processorCode);
     transputer::BackEndArguments args;
     args.baseName = request.basePath;
     args.imageFile = OutputFileOf(request, ".BIN");

@@ -109,6 +109,21 @@ bool FindBuild(BuildKind kind, const std::string& file, const CompilerTarget*& t
     return false;
 }
 
+// What one build reads: the request and the settings as they are now.
+BuildContext ContextFor(const BuildRequest& request) {
+    BuildContext context;
+    context.request = request;
+    context.languageEnglish = g_LanguageEnglish;
+    context.extendedOutput = g_ExtendedOutput;
+    context.libraryDirectory = g_LibraryDirectory;
+    context.includeDirectory = g_IncludeDirectory;
+    context.systemModel = g_SystemModel;
+    context.batchMode = g_BatchMode;
+    context.globalDefineNames = g_GlobalDefineNames;
+    context.globalDefineValues = g_GlobalDefineValues;
+    return context;
+}
+
 // Runs the compiler; a compile error is reported at its file and line. The
 // target's state is reset on every way out.
 BuildResult CallCompiler(const BuildFunction& fn, const CompilerTarget& target, const BuildRequest& request,
@@ -126,12 +141,12 @@ BuildResult CallCompiler(const BuildFunction& fn, const CompilerTarget& target, 
         ProgressScope() { g_PreprocessProgressHook = SetBuildProgress; }
         ~ProgressScope() { g_PreprocessProgressHook = old; }
     } progress;
-    const BuildFlagsScope flags(request);
+    const BuildContext context = ContextFor(request);
     if (request.kind != BuildKind::MakeLibFile) SelectBuildCaption(request.kind == BuildKind::MakeBinFile);
     SetBuildProgress(0);
     BuildResult result;
     try {
-        result = fn(request);
+        result = fn(context);
     } catch (CCompilerexception& e) {
         MainFrame().ReportCompileError(e.GetMessageText(), e.m_LineText, e.m_FileName, e.m_LineNumber,
                                        e.m_ErrorNumber);

@@ -127,8 +127,7 @@ void LoadSettingsIntoGlobals(const settings::Settings& p, bool batch) {
     g_Autostart = p.GetInt("Autostart", "Autostart", 0);
     g_BoardMemorySize = port::StrToL32(p.GetString("Prozessor", "IBOARDSIZE", "1000000"), 10);
     g_DebugMode = p.GetInt("Option", "Save_Compil", 0) != 0 ? 1 : 0;
-    g_OptimizeEnabled = p.GetInt("Option", "Opti_Compil", 0);
-    g_OptimizeOption = g_OptimizeEnabled;
+    g_OptimizeOption = p.GetInt("Option", "Opti_Compil", 0);
     g_BootMode = p.GetInt("Option", "Bootmode", 0);
     g_SpecialUserMode = p.GetString("ETC", "USER", "Normal") == kSpecialUserWord ? 1 : 0;
     g_NoNopsCommand = p.GetString("ETC", "NONOPS", "Normal") == "Enabled" ? 1 : 0;

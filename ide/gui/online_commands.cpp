@@ -88,7 +88,6 @@ void COrvelMainFrame::UpdateOnlineCommands() {
     if (path != m_colouredPath) {
         m_colouredPath = path;
         const ProcessSettings& s = active ? active->Settings() : ProcessSettings{};
-        // The window's own copy: a build thread writes the compilers' g_OptimizeEnabled.
         const int level = g_OptimizeOption && !g_DebugMode ? s.optLevel : 0;
         if (CParameterRows* rows = m_leftPane->ParameterPane()->Rows()) rows->ColourUsedRows(path, level);
     }

@@ -17,3 +17,5 @@ int g_SyntaxItalic[10] = {};
 int g_OptimizeOption = 0;
 int g_NoNopsCommand = 0;
 std::string g_ZentrelPath;
+std::vector<std::string> g_GlobalDefineNames;
+std::vector<std::string> g_GlobalDefineValues;

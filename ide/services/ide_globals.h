@@ -7,6 +7,7 @@
 #include "target.h"
 
 #include <string>
+#include <vector>
 
 extern std::string g_BootLoaderDirectory;
 extern int g_ProcessorCode; // 200, 400, 450, 800, 21062, 21160, 21065, 0x6000
@@ -25,3 +26,6 @@ extern int g_SyntaxItalic[10];    // Color/Italic0..9
 extern int g_OptimizeOption;      // Option/Opti_Compil as the window reads it; never written by a build
 extern int g_NoNopsCommand;       // ETC/NONOPS is "Enabled": the "No Nops" menu item is offered
 extern std::string g_ZentrelPath; // program started for co-processor sources
+// /C name=value pairs of the command line; a batch build applies them.
+extern std::vector<std::string> g_GlobalDefineNames;
+extern std::vector<std::string> g_GlobalDefineValues;

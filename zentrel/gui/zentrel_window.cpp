@@ -76,7 +76,7 @@ void StoreCompilerOptions(COrvelMainFrame& frame, const CCompilerOptions& dialog
     p.WriteInt("Addressen", "CardId", dialog.m_cardId);
     p.WriteInt("Addressen", "prozessor_id", dialog.m_processorId);
     p.WriteString("Prozessor", "HOST", dialog.m_hostSystem);
-    p.WriteInt("Option", "Opti_Compil", g_OptimizeEnabled);
+    p.WriteInt("Option", "Opti_Compil", g_OptimizeOption);
     if (g_DeviceNumber == 0 && g_CyclicUpdate) frame.OnCyclicUpdate();
 }
 

@@ -14,21 +14,23 @@ class Preprocessor : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetCoreState();
-        g_IncludeDirectory = dir.Dir().string();
-        g_ExtendedOutput = 0;
-        g_BatchMode = 0;
-        g_BuildDebugMode = 0;
+        context.includeDirectory = dir.Dir().string();
+        context.extendedOutput = 0;
+        context.batchMode = 0;
+        context.request.debugMode = 0;
         g_LanguageEnglish = 1;
-        g_SystemModel = 1000;
-        g_GlobalDefineNames.clear();
-        g_GlobalDefineValues.clear();
+        context.systemModel = 1000;
+        context.globalDefineNames.clear();
+        context.globalDefineValues.clear();
     }
     void TearDown() override { ResetCoreState(); }
+
+    BuildContext context;
 
     // Preprocesses `body` behind the options header for a 21062 build.
     void Run(const std::string& body, int trace = 0, int code = 21062, int optLevel = 1) {
         std::string path = dir.Write("TEST.BAS", OptionsHeader() + body);
-        PreprocessProgram(path, dir.Path("TEST.POR"), code, 0, optLevel, trace, 0, nullptr);
+        PreprocessProgram(context, path, dir.Path("TEST.POR"), code, 0, optLevel, trace, 0, nullptr);
     }
     CCompilerexception RunFails(const std::string& body, int code = 21062) {
         try {
@@ -86,7 +88,8 @@ TEST_F(Preprocessor, LineEndsCrLfAndLoneCr) {
             if (ch != '\r') text += ch == '\n' ? std::string(c.eol) : std::string(1, ch);
         for (const char* line : {"' comment", "A = 1", "", "B = 2"})
             text += std::string(line) + c.eol;
-        PreprocessProgram(dir.Write("EOL.BAS", text), dir.Path("EOL.POR"), 21062, 0, 1, 0, 0, nullptr);
+        PreprocessProgram(context, dir.Write("EOL.BAS", text), dir.Path("EOL.POR"), 21062, 0, 1, 0, 0,
+                          nullptr);
         EXPECT_EQ(Lines(), "A = 1\nB = 2\n") << c.name;
         EXPECT_EQ(g_LineNumbers, (IntArray{15, 17})) << c.name;
         ResetCoreState();
@@ -150,9 +153,9 @@ TEST_F(Preprocessor, OneLineIfIsOpenedForTracing) {
 }
 
 TEST_F(Preprocessor, NestedIncludesKeepFileAndLine) {
-    g_IncludeDirectory = (TestData() / "includes" / "inc").string();
-    PreprocessProgram((TestData() / "includes" / "main.bas").string(), dir.Path("M.POR"), 21062, 0, 0, 0, 0,
-                      nullptr);
+    context.includeDirectory = (TestData() / "includes" / "inc").string();
+    PreprocessProgram(context, (TestData() / "includes" / "main.bas").string(), dir.Path("M.POR"), 21062, 0,
+                      0, 0, 0, nullptr);
     EXPECT_EQ(Lines(), "Z = 3\nW = 4\nY = 2\nINIT:\nX = 1\n");
     EXPECT_EQ(g_LineNumbers, (IntArray{1, 3, 3, 15, 16}));
     ASSERT_EQ(g_SourceFileNames.size(), 3u);
@@ -161,10 +164,10 @@ TEST_F(Preprocessor, NestedIncludesKeepFileAndLine) {
 }
 
 TEST_F(Preprocessor, ErrorInIncludeFileReportsThatFileAndLine) {
-    g_IncludeDirectory = (TestData() / "includes" / "inc").string();
+    context.includeDirectory = (TestData() / "includes" / "inc").string();
     try {
-        PreprocessProgram((TestData() / "includes" / "broken.bas").string(), dir.Path("B.POR"), 21062, 0, 0,
-                          0, 0, nullptr);
+        PreprocessProgram(context, (TestData() / "includes" / "broken.bas").string(), dir.Path("B.POR"),
+                          21062, 0, 0, 0, 0, nullptr);
         ADD_FAILURE();
     } catch (const CCompilerexception& e) {
         EXPECT_EQ(e.m_ErrorNumber, 57);
@@ -182,7 +185,7 @@ TEST_F(Preprocessor, MissingIncludeIsError43AtTheIncludeLine) {
     EXPECT_NE(e.m_FileName.find("TEST.BAS"), std::string::npos);
 
     try {
-        PreprocessProgram(dir.Path("NONE.BAS"), dir.Path("NONE.POR"), 21062, 0, 0, 0, 0, nullptr);
+        PreprocessProgram(context, dir.Path("NONE.BAS"), dir.Path("NONE.POR"), 21062, 0, 0, 0, 0, nullptr);
         ADD_FAILURE();
     } catch (const CCompilerexception& x) {
         EXPECT_EQ(x.m_ErrorNumber, 43);
@@ -194,14 +197,14 @@ TEST_F(Preprocessor, IncludeNamesAnyCaseAndFolder) {
     dir.Write("Lib/Sub.Inc", "S = 1\n");
     Run("#INCLUDE \"c:\\old\\helpers.INC\"\n#INCLUDE LIB\\SUB.INC\n");
     EXPECT_EQ(Lines(), "H = 1\nS = 1\n");
-    g_IncludeDirectory.clear(); // the source's own folder then
+    context.includeDirectory.clear(); // the source's own folder then
     Run("#INCLUDE lib\\sub.inc\n");
     EXPECT_EQ(Lines(), "S = 1\n");
     // Compile's scratch copy stands elsewhere: the document's folder serves.
     dir.Write("doc/Part.inc", "P = 1\n");
-    g_DocumentFolder = dir.Path("doc");
+    context.request.documentFolder = dir.Path("doc");
     Run("#INCLUDE part.inc\n");
-    g_DocumentFolder.clear();
+    context.request.documentFolder.clear();
     EXPECT_EQ(Lines(), "P = 1\n");
 }
 
@@ -261,25 +264,25 @@ TEST_F(Preprocessor, DefinitionValueKeepsTheLineLimit) {
 }
 
 TEST_F(Preprocessor, GlobalDefinesOnlyInBatchMode) {
-    g_GlobalDefineNames = {"LIMIT", "board"};
-    g_GlobalDefineValues = {"5", "\"Sorel\""};
+    context.globalDefineNames = {"LIMIT", "board"};
+    context.globalDefineValues = {"5", "\"Sorel\""};
     const std::string body = "X = LIMIT + LIMITS\n#IF BOARD = \"SOREL\" THEN\nS = BOARD\n#ENDIF\n";
     Run("X = LIMIT + LIMITS\n");
     EXPECT_EQ(Lines(), "X = LIMIT + LIMITS\n");
     EXPECT_EQ(RunFails(body).m_ErrorNumber, 41); // BOARD is nothing without /C
-    g_BatchMode = 1;
+    context.batchMode = 1;
     Run(body);
     EXPECT_EQ(Lines(), "X = 5 + LIMITS\nS = @TEXT@0\n");
     EXPECT_EQ(g_StringLiteralTable, (StringArray{"SOREL"}));
 }
 
 TEST_F(Preprocessor, GlobalDefineKeepsTheLineLimit) {
-    g_BatchMode = 1;
-    g_GlobalDefineNames = {"V"};
-    g_GlobalDefineValues = {std::string(240, '1')};
+    context.batchMode = 1;
+    context.globalDefineNames = {"V"};
+    context.globalDefineValues = {std::string(240, '1')};
     Run("X = V\n");
     EXPECT_EQ(g_SourceLines[0].size(), 244u);
-    g_GlobalDefineValues = {std::string(120000, '1')};
+    context.globalDefineValues = {std::string(120000, '1')};
     CCompilerexception e = RunFails("A = 1\nX = V + V\n");
     EXPECT_EQ(e.m_ErrorNumber, 51);
     EXPECT_EQ(e.m_LineNumber, 15);
@@ -403,7 +406,7 @@ TEST_F(Preprocessor, ErrorAndWarningDirectives) {
 }
 
 TEST_F(Preprocessor, ListingFormat) {
-    g_ExtendedOutput = 1;
+    context.extendedOutput = 1;
     Run("A = 1\n");
     std::string listing;
     ASSERT_TRUE(port::ReadFileBytes(dir.Path("TEST.POR"), listing));
@@ -416,7 +419,7 @@ TEST_F(Preprocessor, LibrarySourceKeepsRoutinesAndMarksSystemFiles) {
                                                "#IF MAKE_LIB = ON THEN\nSUB HELP(A)\nB = A\nENDSUB\n#ENDIF\n"
                                                "LIB_SUB X(BYVAL V AS INTEGER)\nHELP V\nLIB_ENDSUB\n");
     int system = 0;
-    PreprocessLibrarySource(path, dir.Path("LIB.POR"), 21062, 0, 0, system);
+    PreprocessLibrarySource(context, path, dir.Path("LIB.POR"), 21062, 0, 0, system);
     EXPECT_EQ(system, 1);
     EXPECT_EQ(Lines(), "LIB_SUB X(BYVAL V AS INTEGER)\nHELP V\nLIB_ENDSUB\n");
     ASSERT_EQ(g_SavedSubTables.Size(), 1u);
@@ -432,7 +435,7 @@ TEST_F(Preprocessor, LibrarySourceKeepsRoutinesAndMarksSystemFiles) {
     EXPECT_EQ(g_SavedSubTables.Size(), 0u);
 
     std::string plain = dir.Write("PLAIN.BAS", OptionsHeader() + "A = 1\n");
-    PreprocessLibrarySource(plain, dir.Path("P.POR"), 21062, 0, 0, system);
+    PreprocessLibrarySource(context, plain, dir.Path("P.POR"), 21062, 0, 0, system);
     EXPECT_EQ(system, 0);
 }
 

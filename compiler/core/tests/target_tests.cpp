@@ -4,7 +4,7 @@
 
 namespace {
 
-BuildResult Built(const BuildRequest&) {
+BuildResult Built(const BuildContext&) {
     BuildResult r;
     r.ok = true;
     return r;

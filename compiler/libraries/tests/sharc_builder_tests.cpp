@@ -275,8 +275,8 @@ protected:
         char tmpl[] = "/tmp/tarvo-lib-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
-        g_ExtendedOutput = 0;
-        g_OptimizeEnabled = 0;
+        g_BuildContext_adsp.extendedOutput = 0;
+        g_BuildContext_adsp.request.optimize = 0;
     }
     void TearDown() override {
         std::filesystem::remove_all(dir);
@@ -395,7 +395,7 @@ TEST_F(LibrarySources, StructureErrorsAtTheirLines) {
         const std::vector<uint8_t> bytes = twin.Serialize();
         ASSERT_TRUE(port::WriteFileBytes(dir / file, std::string(bytes.begin(), bytes.end())));
     }
-    g_LibraryDirectory = dir.string() + "/";
+    g_BuildContext_adsp.libraryDirectory = dir.string() + "/";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
         const CCompilerexception e = Fails(Write("bad", c.body));
@@ -405,7 +405,7 @@ TEST_F(LibrarySources, StructureErrorsAtTheirLines) {
         }
         ExpectNothingLeft();
     }
-    g_LibraryDirectory.clear();
+    g_BuildContext_adsp.libraryDirectory.clear();
 }
 
 TEST_F(LibrarySources, RoutinesGetBothSetsAndTheHighReturnByRts) {

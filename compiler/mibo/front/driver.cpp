@@ -84,7 +84,7 @@ void Generate(const BuildRequest& request, SectionLines_mibo& sections) {
     for (std::string& line : code)
         Append(std::move(line));
     code.clear();
-    if (g_OptimizeEnabled) Append("//InitEnd\n");
+    if (g_BuildContext_mibo.request.optimize) Append("//InitEnd\n");
 
     g_InstructionStack->SetOutput(&code);
     AddFramePrologue_mibo(p);
@@ -93,7 +93,7 @@ void Generate(const BuildRequest& request, SectionLines_mibo& sections) {
     BlockCheck();
     AddInitEpilogue_mibo(p);
     CodeOut(code);
-    if (g_OptimizeEnabled) Append("// INIT IF-BEREICH;\n");
+    if (g_BuildContext_mibo.request.optimize) Append("// INIT IF-BEREICH;\n");
     BlockCodeOut();
 
     AddEventHead_mibo(p);
@@ -108,7 +108,7 @@ void Generate(const BuildRequest& request, SectionLines_mibo& sections) {
     CompileSection(sections.finish);
     AddFinishEpilogue_mibo(p);
     CodeOut(code);
-    if (g_OptimizeEnabled) Append("// FINISH IF-BEREICH;\n");
+    if (g_BuildContext_mibo.request.optimize) Append("// FINISH IF-BEREICH;\n");
     BlockCodeOut();
     CreateImportedLibraryObjects_mibo();
     BlockCheck();
@@ -145,7 +145,9 @@ void WriteAsmListing(const std::string& path) {
 
 } // namespace
 
-std::string CompileSource_mibo(const BuildRequest& request) {
+std::string CompileSource_mibo(const BuildContext& context) {
+    g_BuildContext_mibo = context;
+    const BuildRequest& request = context.request;
     const ProcessSettings& p = request.process;
     const std::string base = BasePathOf(request);
     const std::string sourcePath = request.sourcePath.empty() ? base + ".BAS" : request.sourcePath;
@@ -162,22 +164,22 @@ std::string CompileSource_mibo(const BuildRequest& request) {
         g_TraceDmLocal_mibo = request.trace->dmLocal;
     }
     g_System16Bit_mibo = request.tarvoSorelFlag == 1 ? 0 : 1;
-    PreprocessProgram_mibo(request, sourcePath, base + ".POR");
-    ReportBuildProgress(35, 60);
+    PreprocessProgram_mibo(context, sourcePath, base + ".POR");
+    ReportBuildProgress(g_BuildContext_mibo.request, 35, 60);
     DefineSystemSymbols_mibo(p.processNumber, 1, request.processorCode);
     g_InternalLabelCounter_mibo = 0;
     RegisterStatementKeywords_mibo(request.processorCode);
 
     SectionLines_mibo sections;
     DistributeSourceLines_mibo(sections, request.processorCode);
-    if (g_BuildDebugMode) sections.init.Prepend("PROZESS_FEHLER=0", 0, 0);
-    ReportBuildProgress(42, 75);
+    if (g_BuildContext_mibo.request.debugMode) sections.init.Prepend("PROZESS_FEHLER=0", 0, 0);
+    ReportBuildProgress(g_BuildContext_mibo.request, 42, 75);
     Generate(request, sections);
     CheckGotoTargets(g_AsmLines_mibo);
 
     g_MaxStackDepth_mibo += 8;
-    if (g_ExtendedOutput) WriteAsmListing(base + ".ASM");
-    ReportBuildProgress(45, 80);
+    if (g_BuildContext_mibo.extendedOutput) WriteAsmListing(base + ".ASM");
+    ReportBuildProgress(g_BuildContext_mibo.request, 45, 80);
     ClearLineTables();
     WithdrawImportedRoutines_mibo();
     g_StatementMap_mibo.Clear();

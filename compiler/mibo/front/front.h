@@ -65,11 +65,11 @@ void AddFinishEpilogue_mibo(const ProcessSettings& process);
 std::string FrameConstant_mibo(int32_t value);
 
 // The preprocessor of a program and of a library source.
-void PreprocessProgram_mibo(const BuildRequest& request, const std::string& sourcePath,
+void PreprocessProgram_mibo(const BuildContext& context, const std::string& sourcePath,
                             const std::string& listingPath);
-void PreprocessLibrary_mibo(const BuildRequest& request, const std::string& sourcePath,
+void PreprocessLibrary_mibo(const BuildContext& context, const std::string& sourcePath,
                             const std::string& listingPath, int& systemFileFlag);
 
 // The whole front end: leaves the assembly text in g_AsmLines_mibo and
 // writes x.ASM under extended output. Returns the base name.
-std::string CompileSource_mibo(const BuildRequest& request);
+std::string CompileSource_mibo(const BuildContext& context);

@@ -35,7 +35,7 @@ void ImportProgramLibrary(const std::string& name, int processorCode) {
     std::string bare = name;
     while (!bare.empty() && std::isspace(static_cast<unsigned char>(bare.back())))
         bare.pop_back();
-    const std::string path = ResolveIncludePath(bare);
+    const std::string path = ResolveIncludePath(g_BuildContext_mibo, bare);
     if (processorCode == 0x9001 && (path.empty() || path.back() != 'T')) RaiseCompileError(100);
     if (!FileExists(path)) RaiseFileNotFound(path);
     std::unique_ptr<CLibrary_mibo> library = ReadLibraryFile_mibo(path);

@@ -30,8 +30,9 @@ template <class Steps> void Guarded(Steps steps) {
 
 } // namespace
 
-void PreprocessProgram_mibo(const BuildRequest& request, const std::string& sourcePath,
+void PreprocessProgram_mibo(const BuildContext& context, const std::string& sourcePath,
                             const std::string& listingPath) {
+    const BuildRequest& request = context.request;
     const int trace = TraceFlag(request);
     const int code = request.processorCode;
     const int optLevel = request.process.optLevel;
@@ -41,46 +42,47 @@ void PreprocessProgram_mibo(const BuildRequest& request, const std::string& sour
         // A program without directives and routines is complete as read, but
         // for the command line's defines, which hold in every source.
         if (!g_NeedsFullPreprocessing) {
-            ApplyGlobalDefines();
+            ApplyGlobalDefines(context);
             return;
         }
         TracedDefinitions* traced = trace ? &g_TracedDefinitions : nullptr;
-        LoadIncludeFiles(trace, 0);
-        ApplyGlobalDefines();
+        LoadIncludeFiles(context, trace);
+        ApplyGlobalDefines(context);
         ApplyDefineDirectives(trace, traced, code, 1);
-        EvaluateConditionalDirectives(code, request.boardMemorySize, optLevel, 0);
-        ReportBuildProgress(9, 15);
+        EvaluateConditionalDirectives(context, code, request.boardMemorySize, optLevel, 0);
+        ReportBuildProgress(request, 9, 15);
         ExpandTracePoints();
         SplitSubroutines(code, trace, kRoutineRules);
         ApplyDefineDirectives(trace, traced, code, 0);
         ProcessErrorWarningDirectives();
-        if (g_ExtendedOutput) WritePreprocessListing(listingPath);
+        if (context.extendedOutput) WritePreprocessListing(listingPath);
         ReleaseRoutineTables();
     });
 }
 
-void PreprocessLibrary_mibo(const BuildRequest& request, const std::string& sourcePath,
+void PreprocessLibrary_mibo(const BuildContext& context, const std::string& sourcePath,
                             const std::string& listingPath, int& systemFileFlag) {
+    const BuildRequest& request = context.request;
     systemFileFlag = 0;
     const int code = request.processorCode;
     try {
         ResetPreprocessorTables();
         LoadProgramLines(sourcePath, 0, 0, &systemFileFlag, kReaderRules);
         if (!g_NeedsFullPreprocessing) {
-            ApplyGlobalDefines();
+            ApplyGlobalDefines(context);
             return;
         }
-        LoadIncludeFiles(0, 0);
-        ApplyGlobalDefines();
+        LoadIncludeFiles(context, 0);
+        ApplyGlobalDefines(context);
         ApplyDefineDirectives(0, nullptr, code, 1);
-        EvaluateConditionalDirectives(code, request.boardMemorySize, request.process.optLevel, 1);
+        EvaluateConditionalDirectives(context, code, request.boardMemorySize, request.process.optLevel, 1);
         ApplyDefineDirectives(0, nullptr, code, 0);
         ReleaseRoutineTables();
         ExtractLibraryRoutines();
         g_SavedSubTables = g_SubTables;
         g_SavedFunctionTables = g_FunctionTables;
-        ReportBuildProgress(9, 15);
-        if (g_ExtendedOutput) WritePreprocessListing(listingPath);
+        ReportBuildProgress(request, 9, 15);
+        if (context.extendedOutput) WritePreprocessListing(listingPath);
     } catch (CCompilerexception& e) {
         ReleaseRoutineTables();
         CompletePreprocessorError(e);

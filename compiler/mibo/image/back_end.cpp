@@ -156,7 +156,7 @@ std::string RunBackEnd_mibo(std::vector<MiboBackEndRecord>& records, int index) 
     AsmResult_mibo assembled;
     std::vector<int32_t> password;
     try {
-        ReportBuildProgress(92, 83);
+        ReportBuildProgress(g_BuildContext_mibo.request, 92, 83);
         // A stale intermediate image is never taken for this build's; an
         // image under its final name stays until the new one replaces it.
         if (record.imageFile.empty()) RemoveFile(file);
@@ -179,7 +179,7 @@ std::string RunBackEnd_mibo(std::vector<MiboBackEndRecord>& records, int index) 
                 record.linkLibraries(code, &maxStackDepth);
             };
         assembled = AssembleProgram_mibo(input);
-        ReportBuildProgress(96, 90);
+        ReportBuildProgress(g_BuildContext_mibo.request, 96, 90);
         BuildBlocks(record, index, assembled, maxStackDepth);
     } catch (...) {
         ClearBuildState();

@@ -38,7 +38,7 @@ namespace {
 
 void ImportForLibrary(const std::string& name, const std::string& original, int number, int file) {
     try {
-        const std::string path = ResolveIncludePath(TrimWhiteSpace(name));
+        const std::string path = ResolveIncludePath(g_BuildContext_mibo, TrimWhiteSpace(name));
         if (!FileExists(path)) RaiseFileNotFound(path);
         std::unique_ptr<CLibrary_mibo> library = ReadLibraryFile_mibo(path);
         if (!library) RaiseFileNotFound(path);
@@ -387,7 +387,7 @@ void RunLibraryFinalPass_mibo() {
         pass(p->record);
     for (auto& f : library.functions)
         pass(f->record);
-    if (!g_ExtendedOutput) return;
+    if (!g_BuildContext_mibo.extendedOutput) return;
     WriteListingFile("ORVEL.ende", RoutineListing([](const std::string& name, bool high) {
                          return name + (high ? "HIGH\n" : "LOW\n");
                      }));
@@ -452,7 +452,7 @@ void ReadLibrarySource_mibo(const BuildRequest& request, int readingPass) {
     std::string source = request.sourcePath.empty() ? base + ".BAS" : request.sourcePath;
     if (auto found = port::ResolvePathNoCase(source)) source = found->string();
     int systemFlag = 0;
-    PreprocessLibrary_mibo(request, source, base + ".POR", systemFlag);
+    PreprocessLibrary_mibo(g_BuildContext_mibo, source, base + ".POR", systemFlag);
     if (readingPass == 0) g_CurrentLibrary_mibo->systemLibrary = systemFlag;
     LibrarySourceScan scan;
     scan.firstReading = readingPass == 0;
@@ -495,7 +495,9 @@ void CountLocalDataWords_mibo(const std::vector<std::string>& lines, int32_t& wo
     }
 }
 
-std::string MakeLibrary_mibo(const BuildRequest& request) {
+std::string MakeLibrary_mibo(const BuildContext& context) {
+    g_BuildContext_mibo = context;
+    const BuildRequest& request = context.request;
     const std::string base = BasePathOf(request);
     const int highAtEntry = g_HighPriorityProcess;
     try {
@@ -515,7 +517,7 @@ std::string MakeLibrary_mibo(const BuildRequest& request) {
             ReadLibrarySource_mibo(request, 1);
             CompileLibraryRoutines_mibo(request, 0);
         }
-        if (g_ExtendedOutput) WriteAsmDump(base + ".ASM");
+        if (context.extendedOutput) WriteAsmDump(base + ".ASM");
         ClearLineTables();
         g_VariableMap_mibo.clear();
         // Only the library's own routines may stay in the maps for the writer.
@@ -698,16 +700,18 @@ void ReleaseLibraryBuild_mibo() {
     g_StackLocalsMode_mibo = 0;
 }
 
-BuildResult BuildMiboLibrary(const BuildRequest& request) {
+BuildResult BuildMiboLibrary(const BuildContext& context) {
+    g_HighPriorityProcess = context.request.highPriority;
+    const BuildRequest& request = context.request;
     const int errorsBefore = MainFrame().ErrorCount();
     BuildResult result;
-    const std::string base = MakeLibrary_mibo(request);
+    const std::string base = MakeLibrary_mibo(context);
     // #ERROR lines are only reported; they cancel the build.
     if (MainFrame().ErrorCount() > errorsBefore) {
         ReleaseLibraryBuild_mibo();
         return result;
     }
-    if (g_OptimizeEnabled) {
+    if (request.optimize) {
         for (auto& p : g_CurrentLibrary_mibo->procedures)
             for (bool high : {true, false})
                 OptimizeAssembly_mibo(p->record.Variant(high).codeLines, false);

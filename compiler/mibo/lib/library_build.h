@@ -23,7 +23,7 @@ void CountLocalDataWords_mibo(const std::vector<std::string>& lines, int32_t& wo
 
 // Both readings and compiles; the library stays in g_CurrentLibrary_mibo.
 // Writes base.ASM under extended output. Cleans up on every error.
-std::string MakeLibrary_mibo(const BuildRequest& request);
+std::string MakeLibrary_mibo(const BuildContext& context);
 
 // The three assembly steps of one routine and priority.
 void LayOutLibraryRoutine_mibo(LibRoutineVariant_mibo& variant, std::vector<std::string>& lines);
@@ -43,4 +43,4 @@ bool WriteLibraryBinary_mibo(const std::string& path, int processorCode);
 void ReleaseLibraryBuild_mibo();
 
 // CompilerTarget::buildLibrary of the Mibo.
-BuildResult BuildMiboLibrary(const BuildRequest& request);
+BuildResult BuildMiboLibrary(const BuildContext& context);

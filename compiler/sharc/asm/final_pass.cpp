@@ -27,7 +27,7 @@ int FlagOf(const std::string& name) {
 }
 
 void InsertNopsOrWarn() {
-    if (g_NopsDisabled == 0) {
+    if (g_BuildContext_adsp.request.noNops == 0) {
         InsertExternalAccessNops_adsp();
     } else {
         MainFrame().ReportCompileWarning(
@@ -167,7 +167,7 @@ void RunFinalPass_adsp(int processorCode) {
     for (std::string& line : g_FinalPassLines)
         g_AsmLines.push_back(std::move(line));
     g_FinalPassLines.clear();
-    if (g_ExtendedOutput) WriteListingLines("ORVEL.ende", g_AsmLines);
+    if (g_BuildContext_adsp.extendedOutput) WriteListingLines("ORVEL.ende", g_AsmLines);
 }
 
 void RunLibraryFinalPassOnCode_adsp(std::vector<std::string>& code) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-// Works on g_AsmLines; leaves one line per element. With g_ExtendedOutput it
+// Works on g_AsmLines; leaves one line per element. With g_BuildContext_adsp.extendedOutput it
 // also writes "ORVEL.ende" in the current directory.
 void RunFinalPass_adsp(int processorCode);
 // The library variant on every routine of g_CurrentLibrary, reached through

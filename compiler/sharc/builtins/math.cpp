@@ -220,7 +220,7 @@ std::string Csqrt_adsp::Generate(const std::string& callText, const std::string&
         saves.Save(k, text);
     text += CompileFloatExpression_adsp(m_Argument1, "F0", m_ProcessorType);
     std::string l2;
-    if (g_BuildDebugMode) {
+    if (g_BuildContext_adsp.request.debugMode) {
         std::string l1 = NewInternalJumpLabel();
         l2 = NewInternalJumpLabel();
         text += "F1 = 0 ;\n";
@@ -233,7 +233,7 @@ std::string Csqrt_adsp::Generate(const std::string& callText, const std::string&
         text += l1 + ": ;\n";
     }
     AppendCall(m_Row, text);
-    if (g_BuildDebugMode) text += l2 + ": ;\n";
+    if (g_BuildContext_adsp.request.debugMode) text += l2 + ": ;\n";
     text += d + " = F0;\n";
     saves.RestoreAll(text);
     return text;

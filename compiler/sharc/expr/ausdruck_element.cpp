@@ -57,7 +57,7 @@ bool EmitLocalArrayIndex_adsp(std::string& code, const std::string& array, const
                               const std::string& r, const std::string& x, bool doubled, int processorCode,
                               std::string& constant) {
     code = CompileIntegerExpression_adsp(index, r, processorCode);
-    if (g_BuildDebugMode) {
+    if (g_BuildContext_adsp.request.debugMode) {
         auto it = g_ArrayDimensions.find(array);
         if (it == g_ArrayDimensions.end()) RaiseCompileError(1);
         code += EmitArrayBoundsCheck_adsp(x, r, FormatIntegerConstant_adsp(it->second));

@@ -297,7 +297,7 @@ std::string DataStore(const std::string& v, const std::string& w, const std::str
             out.setup += k + " = " + y + " ;\n";
             FreeRegister_adsp(y);
         }
-        if (g_BuildDebugMode) out.setup += EmitDataBoundsCheck_adsp(k, p, doubled);
+        if (g_BuildContext_adsp.request.debugMode) out.setup += EmitDataBoundsCheck_adsp(k, p, doubled);
         return packed ? PackedStore(v, k, p) : "DM( " + k + " , " + p + " ) = " + v + ";\n";
     }
     // Two-dimensional structure.
@@ -334,7 +334,7 @@ std::string DataStore(const std::string& v, const std::string& w, const std::str
         FreeRegister_adsp(m1);
         FreeRegister_adsp(e1);
     }
-    if (g_BuildDebugMode) out.setup += EmitDataBoundsCheck_adsp(k, p, doubled);
+    if (g_BuildContext_adsp.request.debugMode) out.setup += EmitDataBoundsCheck_adsp(k, p, doubled);
     return "DM( " + k + " , " + p + " ) = " + v + ";\n";
 }
 

@@ -197,7 +197,7 @@ void LocalDeclarationLine(LineTexts_adsp& lines, LineNumbers_adsp& lineNumbers, 
         if (letter == 'S') RecordStringCapacity(symbol, size);
         output.push_back(LocalSymbol_adsp(letter, 'A', cls.array.substr(1), name) + ";\n");
         g_DramExternUsed = 1;
-        if (g_BuildDebugMode) {
+        if (g_BuildContext_adsp.request.debugMode) {
             const size_t close = size.find(']');
             if (close == std::string::npos || close < 1) RaiseCompileError(13);
             size.resize(close);

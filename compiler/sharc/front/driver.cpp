@@ -91,7 +91,7 @@ void TraceMarks() {
 }
 
 void FlushBlockBuffers(const char* section) {
-    if (g_OptimizeEnabled) Emit(std::string("{ ") + section + " IF-BEREICH };\n");
+    if (g_BuildContext_adsp.request.optimize) Emit(std::string("{ ") + section + " IF-BEREICH };\n");
     FlushBlockLabelLists_adsp();
 }
 
@@ -231,7 +231,8 @@ void EventSection(const FrameArgs& a, CSectionSets_adsp& sets, Lines& output) {
     g_CurrentSection = 4;
     if (!a.high) {
         FlushBlockBuffers("EVENT");
-        if (g_TimingAnalyser) EmitLowPriorityTimingTail_adsp(g_AsmLines, a.eventSource, a.pc);
+        if (g_BuildContext_adsp.request.timingAnalyser)
+            EmitLowPriorityTimingTail_adsp(g_AsmLines, a.eventSource, a.pc);
     }
     Emit("MASPRUNGMAINHELP_2: ;\n");
     if (a.high) {
@@ -245,7 +246,8 @@ void EventSection(const FrameArgs& a, CSectionSets_adsp& sets, Lines& output) {
         else
             Emit("JUMP @CALL_ADDRESS@2;\n");
         FlushBlockBuffers("EVENT");
-        if (g_TimingAnalyser && a.eventSource != 1) EmitHighPriorityTimingTail_adsp(g_AsmLines);
+        if (g_BuildContext_adsp.request.timingAnalyser && a.eventSource != 1)
+            EmitHighPriorityTimingTail_adsp(g_AsmLines);
     }
 }
 
@@ -331,8 +333,9 @@ std::string CompileSource_adsp(std::string basePath, uint8_t processNumber, int 
         }
         const std::string asmPath = basePath + ".ASM";
         const std::string listingPath = basePath + ".POR";
-        PreprocessProgram(sourcePath, listingPath, processorCode, boardMemorySize, optimisationLevel,
-                          g_TraceEnabled, traceSettings ? traceSettings->optionWord : 0, traceSettings);
+        PreprocessProgram(g_BuildContext_adsp, sourcePath, listingPath, processorCode, boardMemorySize,
+                          optimisationLevel, g_TraceEnabled, traceSettings ? traceSettings->optionWord : 0,
+                          traceSettings);
 
         DefineSystemSymbols_adsp(g_VariableMap, g_GlobalAddressMap, processNumber, 1, processorCode);
         ResetBuildCounters();
@@ -360,7 +363,7 @@ std::string CompileSource_adsp(std::string basePath, uint8_t processNumber, int 
         CompileDeclarations_adsp(sets.declarations.texts, sets.declarations.numbers, sets.declarations.files,
                                  output, processNumber, processorCode, 0);
         MoveSectionOutput_adsp(output);
-        if (g_OptimizeEnabled) Emit("InitEnd\n");
+        if (g_BuildContext_adsp.request.optimize) Emit("InitEnd\n");
         PriorityLevel(frame);
 
         LowInitSection(frame, sets, output);
@@ -369,7 +372,8 @@ std::string CompileSource_adsp(std::string basePath, uint8_t processNumber, int 
         FinishSection(frame, sets, output);
 
         g_ContextAndStackWords_adsp = EmitContextSaveRestore_adsp(g_AsmLines, processorCode);
-        if (g_ExtendedOutput) WriteAsmListing_adsp(asmPath); // a listing that cannot be written is a warning
+        if (g_BuildContext_adsp.extendedOutput)
+            WriteAsmListing_adsp(asmPath); // a listing that cannot be written is a warning
         if (g_TraceEnabled) g_TraceVariableMap = g_VariableMap;
 
         ClearLineTables();

@@ -93,7 +93,8 @@ void ImportLibrary(const std::string& text, bool braced, int processorCode) {
         path = name;
     } else {
         const size_t slash = name.rfind('\\');
-        path = g_LibraryDirectory + (slash == std::string::npos ? name : name.substr(slash + 1));
+        path = g_BuildContext_adsp.libraryDirectory +
+               (slash == std::string::npos ? name : name.substr(slash + 1));
     }
     path = TrimTrailingBlanks(path);
     // The 21065L links the libraries of the 21062 (letter 9).
@@ -325,5 +326,6 @@ void SplitStatementColons_adsp(CSectionSets_adsp& sets) {
     SplitColons(sets.init, true);
     SplitColons(sets.event, true);
     SplitColons(sets.finish, true);
-    if (g_BuildDebugMode) (g_HasLowInit ? sets.lowInit : sets.init).Prepend("PROZESS_FEHLER=0", 0, 0);
+    if (g_BuildContext_adsp.request.debugMode)
+        (g_HasLowInit ? sets.lowInit : sets.init).Prepend("PROZESS_FEHLER=0", 0, 0);
 }

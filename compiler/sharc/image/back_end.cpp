@@ -221,14 +221,14 @@ std::string RunBackEnd_adsp(const std::string& baseName, uint8_t processNumber, 
     try {
         RunFinalPass_adsp(processorCode);
         g_RegisterVariableRegisters_adsp.clear();
-        Progress(g_OptimizeEnabled ? 92 : 83);
+        Progress(g_BuildContext_adsp.request.optimize ? 92 : 83);
         RegisterMnemonics_adsp(processorCode);
 
         std::vector<std::string> instructions;
         LocalLayout layout;
         EntryPoints entries;
         CollectInstructions(instructions, layout, entries, processorCode);
-        if (g_ExtendedOutput) WriteListing(instructions);
+        if (g_BuildContext_adsp.extendedOutput) WriteListing(instructions);
 
         std::vector<LibraryRoutine_adsp> routines = ImportedRoutines();
         CloseLibraryUse_adsp(routines);
@@ -260,7 +260,7 @@ std::string RunBackEnd_adsp(const std::string& baseName, uint8_t processNumber, 
         g_ArrayDimensions.clear();
         g_DataTableDimensions.clear();
         g_ArraySizes.clear();
-        Progress(g_OptimizeEnabled ? 96 : 90);
+        Progress(g_BuildContext_adsp.request.optimize ? 96 : 90);
 
         g_ReportCodeSize = static_cast<int>(image.code.size());
         g_ReportWorkspaceSize = layout.dmLocal;

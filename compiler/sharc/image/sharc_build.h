@@ -9,4 +9,4 @@ CompilerTarget SharcTarget();
 CompilerTarget Sharc21065Target();
 void RegisterSharcCompiler();
 // Compile and Make Bin File: front end, optimiser, back end.
-BuildResult BuildSharcProcess(const BuildRequest& request);
+BuildResult BuildSharcProcess(const BuildContext& context);

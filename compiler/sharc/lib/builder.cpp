@@ -339,14 +339,16 @@ std::string BuildLibrary_adsp(const std::string& basePath, int processorCode, in
         if (auto found = port::ResolvePathNoCase(source)) source = found->string();
         const std::string listing = basePath + ".POR";
         int systemFlag = 0;
-        PreprocessLibrarySource(source, listing, processorCode, boardMemorySize, optLevel, systemFlag);
+        PreprocessLibrarySource(g_BuildContext_adsp, source, listing, processorCode, boardMemorySize,
+                                optLevel, systemFlag);
         g_CurrentLibrary->systemLibrary = systemFlag;
         ReadLibrarySource_adsp(true, processorCode, highBlocks);
         PrepareRoutineBlocks_adsp(highBlocks, processorCode);
 
         g_HighPriorityProcess = 0;
         int unused = 0;
-        PreprocessLibrarySource(source, listing, processorCode, boardMemorySize, optLevel, unused);
+        PreprocessLibrarySource(g_BuildContext_adsp, source, listing, processorCode, boardMemorySize,
+                                optLevel, unused);
         ReadLibrarySource_adsp(false, processorCode, lowBlocks);
         PrepareRoutineBlocks_adsp(lowBlocks, processorCode);
 
@@ -360,7 +362,7 @@ std::string BuildLibrary_adsp(const std::string& basePath, int processorCode, in
         for (CLineSet_adsp& block : lowBlocks)
             CompileLibraryRoutine_adsp(block, processorCode, false, subs, functions);
 
-        if (g_ExtendedOutput) WriteListing(basePath + ".ASM");
+        if (g_BuildContext_adsp.extendedOutput) WriteListing(basePath + ".ASM");
         ClearLineTablesAndMaps();
         ReleaseKeywordMaps();
         g_HighPriorityProcess = 0;
@@ -381,19 +383,23 @@ std::string BuildLibrary_adsp(const std::string& basePath, int processorCode, in
 
 namespace {
 
-BuildResult BuildSharcLibrary(const BuildRequest& request) {
+BuildResult BuildSharcLibrary(const BuildContext& context) {
+    g_BuildContext_adsp = context;
+    g_HighPriorityProcess = context.request.highPriority;
+    const BuildRequest& request = context.request;
     const int errorsBefore = MainFrame().ErrorCount();
     BuildResult result;
     // The 21065 links the libraries of the 21062.
     const int processorCode = request.processorCode == 21065 ? 21062 : request.processorCode;
-    BuildLibrary_adsp(request.basePath, processorCode, g_BoardMemorySize, request.process.optLevel,
-                      g_TarvoSorelFlag);
+    BuildLibrary_adsp(request.basePath, processorCode, g_BuildContext_adsp.request.boardMemorySize,
+                      request.process.optLevel, g_BuildContext_adsp.request.tarvoSorelFlag);
     // #ERROR lines and statement faults are only reported.
     if (MainFrame().ErrorCount() > errorsBefore) {
         ReleaseImportedLibraries();
         return result;
     }
-    if (g_OptimizeEnabled) OptimizeLibraryAssembly_adsp(processorCode, request.process.optLevel);
+    if (g_BuildContext_adsp.request.optimize)
+        OptimizeLibraryAssembly_adsp(processorCode, request.process.optLevel);
     result.outputFile = OutputFileOf(request, ".BIN");
     if (!AssembleLibrary_adsp(request.basePath, processorCode, result.outputFile)) return result;
     result.ok = true;

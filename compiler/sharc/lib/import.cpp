@@ -74,7 +74,8 @@ void ImportLibraryFile_adsp(const std::string& name, int processorCode) {
         path = name;
     } else {
         const size_t slash = name.rfind('\\');
-        path = g_LibraryDirectory + (slash == std::string::npos ? name : name.substr(slash + 1));
+        path = g_BuildContext_adsp.libraryDirectory +
+               (slash == std::string::npos ? name : name.substr(slash + 1));
     }
     path = TrimTrailingBlanks(path);
     std::string opened = path;

@@ -167,7 +167,7 @@ void OptimizeAssembly_adsp(int processorCode, int priority, int eventSource, int
     RunPassSchedule(kProgramSchedule, context);
     JoinSections_adsp();
 
-    if (g_ExtendedOutput) WriteListingLines("ORVEL.opt", g_AsmLines);
+    if (g_BuildContext_adsp.extendedOutput) WriteListingLines("ORVEL.opt", g_AsmLines);
 }
 
 void OptimizeRoutineAssembly_adsp(int processorCode, int optLevel, int highFlag) {
@@ -201,7 +201,7 @@ void OptimizeLibraryAssembly_adsp(int processorCode, int optLevel) {
     ClearSections();
     g_AsmLines.clear();
 
-    if (!g_ExtendedOutput) return;
+    if (!g_BuildContext_adsp.extendedOutput) return;
     std::vector<std::string> listing;
     for (const auto* group : {&functions, &procedures})
         for (const OptLibraryRoutine_adsp& routine : *group) {

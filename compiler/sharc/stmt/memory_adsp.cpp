@@ -153,7 +153,7 @@ std::string CFIFOCLEAR_adsp::Generate(std::string line) {
         text = p + " = DM(" + port::HexDigits(entry) + " ) ;\n";
     }
     std::string exitLabel;
-    if (g_BuildDebugMode) {
+    if (g_BuildContext_adsp.request.debugMode) {
         exitLabel = NewInternalJumpLabel();
         const std::string error = NewInternalJumpLabel();
         const std::string pass = NewInternalJumpLabel();

@@ -7,7 +7,10 @@
 #include "image/sharc_build.h"
 #include "opt/optimizer.h"
 
-BuildResult Build21065(const BuildRequest& request) {
+BuildResult Build21065(const BuildContext& context) {
+    g_BuildContext_adsp = context;
+    g_HighPriorityProcess = context.request.highPriority;
+    const BuildRequest& request = context.request;
     const ProcessSettings& process = request.process;
     const auto processNumber = static_cast<uint8_t>(process.processNumber & 0xFF);
     const int errorsBefore = MainFrame().ErrorCount();
@@ -18,7 +21,7 @@ BuildResult Build21065(const BuildRequest& request) {
                         request.trace, process.delay, 0, request.sourcePath);
     // Statement errors are reported without leaving the front end.
     if (MainFrame().ErrorCount() > errorsBefore) return result;
-    if (g_OptimizeEnabled)
+    if (g_BuildContext_adsp.request.optimize)
         OptimizeAssembly_adsp(request.processorCode, process.priority, process.eventSource, process.optLevel);
     RunBackEnd_21065(request.basePath, processNumber, request.autostart, process.noEvent, process.delay,
                      process.loops, process.priority, request.processorCode, 1, process.version, 0,

@@ -140,7 +140,7 @@ void DeclareLine(const Place& at, std::vector<std::string>& output) {
             else
                 g_StringCapacities_adsp.erase(symbol);
         }
-        if (g_BuildDebugMode) {
+        if (g_BuildContext_adsp.request.debugMode) {
             const size_t close = size.find(']');
             if (close == std::string::npos || close < 1) RaiseCompileError(13);
             size.resize(close);

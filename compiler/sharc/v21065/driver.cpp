@@ -32,7 +32,7 @@ void LibraryLine(int processNumber) {
 }
 
 void OptimiserMark(const char* section) {
-    if (g_OptimizeEnabled) Emit(std::string("{ ") + section + " IF-BEREICH };\n");
+    if (g_BuildContext_adsp.request.optimize) Emit(std::string("{ ") + section + " IF-BEREICH };\n");
 }
 
 void Section(CLineSet_adsp& set, Lines& output, int processNumber, int section) {
@@ -64,7 +64,7 @@ void EmitProcess(CSectionSets_adsp& sets, Lines& output, int processNumber, int 
     CompileDeclarations_21065(sets.declarations.texts, sets.declarations.numbers, sets.declarations.files,
                               output, static_cast<uint8_t>(processNumber), processorCode, 0);
     MoveSectionOutput_adsp(output);
-    if (g_OptimizeEnabled) Emit("InitEnd\n");
+    if (g_BuildContext_adsp.request.optimize) Emit("InitEnd\n");
     OptimiserMark("LOWINIT");
     FlushBlockLabelLists_adsp();
 
@@ -166,13 +166,13 @@ std::string CompileSource_21065(std::string basePath, uint8_t processNumber, int
             sourcePath = basePath + ".BAS";
             if (auto found = port::ResolvePathNoCase(sourcePath)) sourcePath = found->string();
         }
-        PreprocessProgram(sourcePath, basePath + ".POR", processorCode, boardMemorySize, optimisationLevel, 0,
-                          0, traceSettings);
+        PreprocessProgram(g_BuildContext_adsp, sourcePath, basePath + ".POR", processorCode, boardMemorySize,
+                          optimisationLevel, 0, 0, traceSettings);
         RegisterStatementKeywords_21065(processorCode);
         TakeInSourceLines_adsp(sets, processorCode);
         SplitStatementColons_adsp(sets);
         EmitProcess(sets, output, processNumber, eventSource, delay, processorCode);
-        if (g_ExtendedOutput) WriteAsmListing_adsp(basePath + ".ASM");
+        if (g_BuildContext_adsp.extendedOutput) WriteAsmListing_adsp(basePath + ".ASM");
 
         ClearLineTables();
         ReleaseKeywordRegistries_adsp();

@@ -77,4 +77,4 @@ std::string RunBackEnd_21065(const std::string& baseName, uint8_t processNumber,
 // Registers the 21065 Make Bin File with the compiler registry.
 void RegisterSharc21065Compiler();
 // Make Bin File for the 21065 (the SHARC Compile road refuses the processor).
-BuildResult Build21065(const BuildRequest& request);
+BuildResult Build21065(const BuildContext& context);

@@ -1,6 +1,7 @@
 #include "back/final_pass.h"
 
 #include "asm/encoder.h"
+#include "front/front_state.h"
 #include "listing_file.h"
 #include "regs/allocator.h"
 
@@ -730,7 +731,7 @@ void RunLibraryFinalPass_tiger(const std::vector<TigerLibraryRoutineCode>& subs,
                 RunLibraryRoutineFinalPass_tiger(lines, processorCode);
                 *code = std::move(lines);
             }
-    if (g_ExtendedOutput) WriteLibraryRoutineDump_tiger("ORVEL.ende", functions, subs);
+    if (g_BuildContext_tiger.extendedOutput) WriteLibraryRoutineDump_tiger("ORVEL.ende", functions, subs);
 }
 
 void WriteLibraryRoutineDump_tiger(const std::string& path, const std::vector<TigerLibraryRoutineCode>& first,
@@ -753,7 +754,7 @@ void RunFinalPass_tiger(std::vector<std::string>& lines, int processorCode, Tige
         GuardSlowLoads_tiger(lines, processorCode);
         RewriteExternalSectionCompares_tiger(lines, processorCode, sections);
         AlignExternalSections_tiger(lines, processorCode, sections);
-        if (g_ExtendedOutput) WriteDump(lines);
+        if (g_BuildContext_tiger.extendedOutput) WriteDump(lines);
     } catch (...) {
         for (int k = 0; k < 5; ++k)
             sections.compareRegister[k].clear();

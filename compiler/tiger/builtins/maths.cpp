@@ -6,6 +6,7 @@
 
 #include "expr/data_types.h"
 #include "expr/expr_state.h"
+#include "front/front_state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"
@@ -175,7 +176,7 @@ std::string CMathBuiltin_tiger::Generate(std::string callText, std::string resul
     std::string code = Cftocken_tiger::Generate(callText, result, computeBlock, firstFile, arguments);
     if (arguments.empty() || !arguments[0]) RaiseCompileError(1);
     const CParaOpt_tiger& a = *arguments[0];
-    if (row.routine == 12 && g_BuildDebugMode) code += NegativeArgumentTest(a);
+    if (row.routine == 12 && g_BuildContext_tiger.request.debugMode) code += NegativeArgumentTest(a);
     auto& alloc = Allocator();
     const bool pushed = alloc.IsCjmpReserved();
     alloc.ReserveCjmp();

@@ -224,7 +224,7 @@ void DeclareLine(const Tables& t, std::vector<std::string>& output, size_t index
             if (libraryMode) align = align == '1' ? 'T' : 'S';
             output.push_back(std::string(".V_ALLIGN(4,") + align + ");;\n");
         }
-        if (g_BuildDebugMode) {
+        if (g_BuildContext_tiger.request.debugMode) {
             const size_t close = size.find(']');
             if (close == std::string::npos || close == 0) RaiseCompileError(13);
             size.resize(close);

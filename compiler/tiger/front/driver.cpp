@@ -271,7 +271,7 @@ void ExitFinish() {
 }
 
 void IfAreaComment(const char* section) {
-    if (g_OptimizeEnabled) Emit(std::string("// ") + section + " IF-BEREICH;\n");
+    if (g_BuildContext_tiger.request.optimize) Emit(std::string("// ") + section + " IF-BEREICH;\n");
 }
 
 // The jump tables of a section's SELECTs go in front of it.
@@ -519,8 +519,9 @@ std::string CompileSource_tiger(const CompileSettings_tiger& s) {
             if (auto found = port::ResolvePathNoCase(sourcePath)) sourcePath = found->string();
         }
         TraceSettings* trace = s.traceSettings;
-        PreprocessProgram(sourcePath, s.baseName + ".POR", s.processorCode, s.boardMemorySize, s.optLevel,
-                          g_TraceEnabled_tiger, trace ? trace->optionWord : 0, trace);
+        PreprocessProgram(g_BuildContext_tiger, sourcePath, s.baseName + ".POR", s.processorCode,
+                          s.boardMemorySize, s.optLevel, g_TraceEnabled_tiger, trace ? trace->optionWord : 0,
+                          trace);
         DefineBuildSymbols(s);
 
         DistributeSourceLines_tiger(sets, s.processorCode);
@@ -541,7 +542,7 @@ std::string CompileSource_tiger(const CompileSettings_tiger& s) {
                                   output, s.processNumber, s.processorCode, 0);
         g_VariableMap_tiger["@MIBOMEM"] = "@IGA@AMIBOMEM";
         MoveSectionOutput(output);
-        if (g_OptimizeEnabled) Emit("InitEnd\n");
+        if (g_BuildContext_tiger.request.optimize) Emit("InitEnd\n");
 
         if (g_HasLowInit_tiger) LowInitBlock(frame, sets, output);
         InitBlock(frame, sets, output);
@@ -562,7 +563,7 @@ std::string CompileSource_tiger(const CompileSettings_tiger& s) {
         g_Stack2MaxUsage_tiger += 8;
         g_Stack1MaxUsage_tiger += 8;
         // A listing that cannot be written is skipped.
-        if (g_ExtendedOutput) WriteAsmListing_tiger(s.baseName + ".ASM");
+        if (g_BuildContext_tiger.extendedOutput) WriteAsmListing_tiger(s.baseName + ".ASM");
 
         ClearLineTables();
         g_TigerRegisterAllocator = nullptr;

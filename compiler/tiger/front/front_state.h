@@ -3,6 +3,7 @@
 // lists of IF and SELECT. A reset assigns a fresh struct.
 #pragma once
 
+#include "build_request.h"
 #include <array>
 #include <cstdint>
 #include <map>
@@ -93,6 +94,10 @@ struct TigerFrontState {
     std::map<std::string, SourcePosition_tiger> inlineAsmPositions;
     bool operator==(const TigerFrontState&) const = default;
 };
+// The build's inputs, as the target's build passed them: the stages the build
+// drives read them here. Only the target's reset empties them (a stage's own
+// reset at its start or on a failure path leaves them).
+extern BuildContext g_BuildContext_tiger;
 extern TigerFrontState g_FrontState_tiger;
 
 inline auto& g_AsmLines_tiger = g_FrontState_tiger.asmLines;

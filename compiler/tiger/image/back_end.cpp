@@ -94,7 +94,7 @@ void Build(std::vector<std::string>& asmLines, TigerBackEndArgs& args, const std
     RegisterMnemonics_tiger(args.processorCode);
     std::vector<std::string> lines;
     PrepareAssemblyText_tiger(asmLines, lines);
-    if (g_ExtendedOutput) WriteListing(lines);
+    if (g_BuildContext_tiger.extendedOutput) WriteListing(lines);
     // Stage 11.
     std::vector<uint32_t> code;
     code.reserve(lines.size() + lines.size() / 2);

@@ -144,5 +144,5 @@ void OptimizeLibraryAssembly_tiger(int /*processorCode*/, int level) {
             OptimizeLibraryRoutine_tiger(*routine.high, level);
             OptimizeLibraryRoutine_tiger(*routine.low, level);
         }
-    if (g_ExtendedOutput) WriteLibraryRoutineDump_tiger("ORVEL.opt", functions, subs);
+    if (g_BuildContext_tiger.extendedOutput) WriteLibraryRoutineDump_tiger("ORVEL.opt", functions, subs);
 }

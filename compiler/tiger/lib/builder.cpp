@@ -501,7 +501,8 @@ void ScanLibrarySource_tiger(const std::string& sourcePath, const std::string& d
     g_SourceLines.clear();
     g_LineFileIndex.clear();
     int systemFlag = 0;
-    PreprocessLibrarySource(sourcePath, dumpPath, processorCode, boardMemorySize, optLevel, systemFlag);
+    PreprocessLibrarySource(g_BuildContext_tiger, sourcePath, dumpPath, processorCode, boardMemorySize,
+                            optLevel, systemFlag);
     if (highPass) g_CurrentLibrary_tiger->systemLibrary = systemFlag;
     LibrarySourceScan scan;
     scan.firstReading = highPass != 0;
@@ -587,7 +588,7 @@ std::string BuildLibrary_tiger(const std::string& basePath, int processorCode, i
         CompileLibraryRoutines_tiger(processorCode, 1, highBlocks);
         ScanLibrarySource_tiger(source, dump, 0, processorCode, boardMemorySize, optLevel, lowBlocks);
         CompileLibraryRoutines_tiger(processorCode, 0, lowBlocks);
-        if (g_ExtendedOutput) WriteListing(basePath + ".ASM");
+        if (g_BuildContext_tiger.extendedOutput) WriteListing(basePath + ".ASM");
         ReleaseFrontState();
         if (!g_SavedAllocators_tiger.empty()) {
             g_SavedAllocators_tiger.clear();
@@ -610,7 +611,10 @@ std::string BuildLibrary_tiger(const std::string& basePath, int processorCode, i
     }
 }
 
-BuildResult BuildTigerLibrary(const BuildRequest& request) {
+BuildResult BuildTigerLibrary(const BuildContext& context) {
+    g_BuildContext_tiger = context;
+    g_HighPriorityProcess = context.request.highPriority;
+    const BuildRequest& request = context.request;
     const int errorsBefore = MainFrame().ErrorCount();
     BuildResult result;
     BuildLibrary_tiger(request.basePath, request.processorCode, request.boardMemorySize,
@@ -620,7 +624,8 @@ BuildResult BuildTigerLibrary(const BuildRequest& request) {
         ReleaseImportedLibraries_tiger();
         return result;
     }
-    if (g_OptimizeEnabled) OptimizeLibraryAssembly_tiger(request.processorCode, request.process.optLevel);
+    if (g_BuildContext_tiger.request.optimize)
+        OptimizeLibraryAssembly_tiger(request.processorCode, request.process.optLevel);
     result.outputFile = OutputFileOf(request, ".BIN");
     if (!AssembleLibrary_tiger(request.basePath, request.processorCode, result.outputFile)) return result;
     result.ok = true;

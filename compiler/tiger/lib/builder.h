@@ -33,4 +33,4 @@ void EmitSaveRestoreFrame_tiger(int highPass, CLibObject_tiger& routine, int isF
                                 const std::string& resultRegister);
 
 // Make Lib File's entry for the TigerSHARC in the compiler registry.
-BuildResult BuildTigerLibrary(const BuildRequest& request);
+BuildResult BuildTigerLibrary(const BuildContext& context);

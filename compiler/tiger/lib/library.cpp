@@ -158,9 +158,9 @@ void ReleaseImportedLibraries_tiger() {
 std::string ResolveLibraryPath_tiger(const std::string& name) {
     if (name.find('\\') != std::string::npos) {
         if (port::ResolvePathNoCase(name)) return name;
-        return g_LibraryDirectory + name.substr(name.rfind('\\') + 1);
+        return g_BuildContext_tiger.libraryDirectory + name.substr(name.rfind('\\') + 1);
     }
-    return g_LibraryDirectory + name;
+    return g_BuildContext_tiger.libraryDirectory + name;
 }
 
 void ImportLibraryFile_tiger(const std::string& path) {

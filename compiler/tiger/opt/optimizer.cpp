@@ -1,5 +1,7 @@
 #include "opt/optimizer.h"
 
+#include "front/front_state.h"
+
 #include "build_settings.h"
 #include "listing_file.h"
 #include "text_utils.h"
@@ -269,7 +271,7 @@ int OptimizeAssembly_tiger(std::vector<std::string>& asmLines, int, int, int, in
         while (RemoveWriteOnlyVariables_tiger()) {
         }
     JoinProgramParts_tiger(asmLines);
-    if (g_ExtendedOutput) WriteListingLines("ORVEL.opt", asmLines, "");
+    if (g_BuildContext_tiger.extendedOutput) WriteListingLines("ORVEL.opt", asmLines, "");
     return 1;
 }
 

@@ -129,7 +129,7 @@ std::string CFIFOCLEAR_tiger::Generate(std::string, ArgumentList_tiger& argument
     code += std::string(j ? "j31" : "k31") + " = " + s + " and 1;;\n";
     code += std::string(j ? "IF NJEQ;do, " : "IF NKEQ;do, ") + s + " = " + s + " + 1;;\n";
     std::string label;
-    if (g_BuildDebugMode) {
+    if (g_BuildContext_tiger.request.debugMode) {
         label = NewInternalJumpLabel();
         const int f = PickRegisterFile_tiger(0);
         const std::string t = Alloc(0, f, 3);
@@ -150,7 +150,7 @@ std::string CFIFOCLEAR_tiger::Generate(std::string, ArgumentList_tiger& argument
             " + -1];;//@INTERN@LESEN@INTERNE_BANK\n";
     code += "comp(" + q + ",0);;\n";
     code += std::string(j ? "IF NJEQ;do," : "IF NKEQ;do,") + "L[" + s + " + -4] = " + z + ";;\n";
-    if (g_BuildDebugMode) code += label + ":\n";
+    if (g_BuildContext_tiger.request.debugMode) code += label + ":\n";
     Release(q);
     Release(z);
     ReleaseArguments(arguments);

@@ -107,7 +107,7 @@ std::string CMove_tiger::Generate(std::string, ArgumentList_tiger& arguments) {
 
     const int factor = IsTwoWordType(sourceType) ? 2 : 1;
     int countIsConstant = 0, words = 0;
-    if (countArg.m_IsConstant && !g_BuildDebugMode) {
+    if (countArg.m_IsConstant && !g_BuildContext_tiger.request.debugMode) {
         countIsConstant = 1;
         words = ParseNumberLiteral(countArg.m_ConstantText) * factor;
     }

@@ -133,7 +133,8 @@ std::string ExpandArrayAccesses(std::string text, std::string& code, int process
         rest.erase(0, close + 1);
     }
     output += rest;
-    if (g_BuildDebugMode && rewritten) EmitArrayIndexCheck(output.substr(0, output.rfind(']')), code);
+    if (g_BuildContext.request.debugMode && rewritten)
+        EmitArrayIndexCheck(output.substr(0, output.rfind(']')), code);
     return output;
 }
 
@@ -221,7 +222,7 @@ std::string CompileDataElementIndex(std::string text, std::string& code, int pro
             if (text.compare(at - 1, 2, "][") != 0) RaiseCompileError(26);
             e2 = index(at, false);
         }
-        if (!g_BuildDebugMode) continue;
+        if (!g_BuildContext.request.debugMode) continue;
         const std::string length = "ILNBUFFLAENGE_" + number;
         const std::string l1 = NewInternalJumpLabel();
         if (kind != 'T') {

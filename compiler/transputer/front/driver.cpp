@@ -167,16 +167,16 @@ void CheckProcessNumber(int processNumber, int processorCode) {
 } // namespace
 
 std::string CompileSource(const CompileArguments& args) {
-    const bool optimise = g_OptimizeEnabled != 0;
+    const bool optimise = g_BuildContext.request.optimize != 0;
     try {
-        ReportBuildProgress(0, 0);
+        ReportBuildProgress(g_BuildContext.request, 0, 0);
         CheckProcessNumber(args.processNumber, args.processorCode);
         g_Process2Internal = 0;
         ClassifyState state;
         const std::string sourcePath = args.sourcePath.empty() ? args.base + ".BAS" : args.sourcePath;
-        PreprocessProgram(sourcePath, args.base + ".POR", args.processorCode, args.boardMemorySize,
-                          optimise ? 1 : 0, 0, 0, nullptr);
-        ReportBuildProgress(35, 60);
+        PreprocessProgram(g_BuildContext, sourcePath, args.base + ".POR", args.processorCode,
+                          args.boardMemorySize, optimise ? 1 : 0, 0, 0, nullptr);
+        ReportBuildProgress(g_BuildContext.request, 35, 60);
         g_DataStructCount = 0;
         g_VariableMap.clear();
         g_LocalAddressMap.clear();
@@ -216,7 +216,7 @@ std::string CompileSource(const CompileArguments& args) {
         WriteFrameTail(frame, sections.dim, sections.event, sections.finish);
         for (SectionTable* table : {&sections.dim, &sections.init, &sections.event, &sections.finish})
             SplitAtColons(*table);
-        ReportBuildProgress(42, 75);
+        ReportBuildProgress(g_BuildContext.request, 42, 75);
 
         StringArray output;
         g_AsmLines.push_back(g_HighPriorityProcess ? "PRI_HIGH\n" : "PRI_LOW\n");
@@ -238,7 +238,7 @@ std::string CompileSource(const CompileArguments& args) {
         if (!g_DoLabelStack.empty()) RaiseCompileError(36);
         CheckJumpLabels();
         if (args.processorCode == 450) ExpandFpuInstructions(args.processorCode);
-        ReportBuildProgress(45, 80);
+        ReportBuildProgress(g_BuildContext.request, 45, 80);
         ClearLineTables();
         g_RegistryState = RegistryState{};
         ClearControlFlowStacks();

@@ -3,6 +3,7 @@
 // reset assigns a fresh struct; the g_ names refer into it.
 #pragma once
 
+#include "build_request.h"
 #include <cstdint>
 #include <map>
 #include <string>
@@ -57,6 +58,10 @@ struct FrontState {
     bool operator==(const FrontState&) const = default;
 };
 
+// The build's inputs, as the target's build passed them: the stages the build
+// drives read them here. Only the target's reset empties them (a stage's own
+// reset at its start or on a failure path leaves them).
+extern BuildContext g_BuildContext;
 extern FrontState g_FrontState;
 
 inline std::vector<std::string>& g_AsmLines = g_FrontState.AsmLines;

@@ -189,7 +189,7 @@ Bytes AssembleListing(int processorCode, int& counter) {
     g_ArrayDimensions.clear();
     g_DataTableDimensions.clear();
     g_ArraySizes.clear();
-    ReportBuildProgress(96, 90);
+    ReportBuildProgress(g_BuildContext.request, 96, 90);
     ResolveJumps(body);
     return body;
 }
@@ -198,7 +198,7 @@ BackEndResult RunBackEnd(const BackEndArguments& args) {
     BackEndResult result;
     try {
         if (args.processorCode == 450) ExpandFloatSupportInstructions();
-        ReportBuildProgress(92, 83);
+        ReportBuildProgress(g_BuildContext.request, 92, 83);
         const std::string fileName = args.imageFile.empty() ? args.baseName + ".BIN" : args.imageFile;
         int counter = 1;
         Bytes body = AssembleListing(args.processorCode, counter);

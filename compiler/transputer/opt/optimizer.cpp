@@ -286,9 +286,9 @@ void OptimizeAssembly(int processorCode) {
         FoldCalcConstants(processorCode);
     }
     FoldFloatZeroLoads();
-    ReportBuildProgress(56, 56);
+    ReportBuildProgress(g_BuildContext.request, 56, 56);
     RemoveDeadVariablesAndTemporaries();
-    ReportBuildProgress(90, 90);
+    ReportBuildProgress(g_BuildContext.request, 90, 90);
     if (processorCode != 200) InlineIndexTemporaries();
     RemoveRevInstructions();
     FoldCompareWithConstant();

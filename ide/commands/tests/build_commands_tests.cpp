@@ -60,14 +60,17 @@ protected:
     }
     // A compiler that writes base + ".BIN" and notes what it saw.
     void RegisterWriter(BuildKind kind) {
-        SetBuild(CompilerFamily::Sharc, kind, [this](const BuildRequest& r) {
+        SetBuild(CompilerFamily::Sharc, kind, [this](const BuildContext& context) {
+            const BuildRequest& r = context.request;
             seenDevice = r.deviceNumber;
             seenPriority = r.highPriority;
             seenOptimize = r.optimize;
-            // The compiler's own copies are the request's for the build.
-            copiesMatch = g_HighPriorityProcess == r.highPriority && g_OptimizeEnabled == r.optimize &&
-                          g_NopsDisabled == r.noNops && g_BuildDebugMode == r.debugMode &&
-                          g_DocumentFolder == r.documentFolder;
+            // The build's settings are the program's when it was asked for.
+            copiesMatch = context.extendedOutput == g_ExtendedOutput && context.batchMode == g_BatchMode &&
+                          context.includeDirectory == g_IncludeDirectory &&
+                          context.libraryDirectory == g_LibraryDirectory &&
+                          context.languageEnglish == g_LanguageEnglish &&
+                          context.systemModel == g_SystemModel;
             seen = r;
             MainFrame().ReportCompileWarning("unused variable", "DIM A AS INTEGER", r.sourcePath, 15);
             port::WriteFileBytes(r.basePath + ".BIN", "image");
@@ -109,9 +112,8 @@ TEST_F(BuildCommandsTest, MakeBinFileWritesTheProcessImage) {
     EXPECT_EQ(seenPriority, 1);
     EXPECT_EQ(seenOptimize, 1);
     EXPECT_TRUE(copiesMatch);
-    // The compiler's copies are given back: the build wrote nothing lasting.
+    // The build wrote nothing lasting.
     EXPECT_EQ(g_HighPriorityProcess, 0);
-    EXPECT_EQ(g_OptimizeEnabled, 0);
     EXPECT_EQ(seen.basePath, (dir / "x").string());
     EXPECT_EQ(seen.process.processNumber, 2);
     EXPECT_EQ(resets, 1);
@@ -132,7 +134,8 @@ TEST_F(BuildCommandsTest, MakeBinFileWritesTheProcessImage) {
 }
 
 TEST_F(BuildCommandsTest, CompileErrorsAreReportedAtTheirLine) {
-    SetBuild(CompilerFamily::Sharc, BuildKind::MakeBinFile, [](const BuildRequest& r) -> BuildResult {
+    SetBuild(CompilerFamily::Sharc, BuildKind::MakeBinFile, [](const BuildContext& context) -> BuildResult {
+        const BuildRequest& r = context.request;
         CCompilerexception e(2);
         e.m_LineNumber = 15;
         e.m_FileName = r.sourcePath;
@@ -456,7 +459,8 @@ TEST(BuildNames, ImagesAndLibraries) {
 // The 21065L's Make Bin File loads the process in the window, never in a batch build.
 TEST_F(BuildCommandsTest, Only21065MakeBinFileInTheWindowKeepsTheDevice) {
     int device = -1;
-    SetBuild(CompilerFamily::Sharc21065, BuildKind::MakeBinFile, [&](const BuildRequest& r) {
+    SetBuild(CompilerFamily::Sharc21065, BuildKind::MakeBinFile, [&](const BuildContext& context) {
+        const BuildRequest& r = context.request;
         device = r.deviceNumber;
         port::WriteFileBytes(r.basePath + ".BIN", "image");
         BuildResult res;

@@ -149,7 +149,8 @@ std::atomic<bool> g_localA{true};
 // one holding "THROW" ends its build with an exception.
 std::atomic<bool> g_holdBuild{false};
 
-BuildResult FakeBuild(const BuildRequest& request) {
+BuildResult FakeBuild(const BuildContext& context) {
+    const BuildRequest& request = context.request;
     ++g_compilerCalls;
     const std::string bytes = ReadBytes(request.sourcePath);
     if (bytes.find("HOLD") != std::string::npos) {

@@ -30,7 +30,6 @@ protected:
         dir = fs::temp_directory_path() / ("boot_cross_" + std::to_string(::getpid()));
         fs::create_directories(dir);
         g_LanguageEnglish = 1;
-        g_OptimizeEnabled = 0;
         g_HighPriorityProcess = 0;
         TarvoSim_Reset();
         tarvo32::SetLibraryPath(TARVO32_LIBRARY);
@@ -65,7 +64,7 @@ protected:
         request.trace = &trace;
         int error = 0;
         try {
-            FindTarget(family)->build(request);
+            FindTarget(family)->build(BuildContext{request});
         } catch (const CCompilerexception& e) {
             error = e.m_ErrorNumber;
         }

@@ -44,7 +44,8 @@ protected:
         target.name = "Mibo";
         target.family = CompilerFamily::Mibo;
         target.processorCodes = {kMiboProcessorCode};
-        target.build = [](const BuildRequest& r) {
+        target.build = [](const BuildContext& context) {
+            const BuildRequest& r = context.request;
             if (g_failWith) {
                 CCompilerexception e(g_failWith);
                 e.m_LineNumber = 15;

@@ -774,7 +774,8 @@ QStringList Items(QComboBox* combo) {
 TEST_F(ZentrelWindow, MakeBinFileMarksTheLineItsErrorBoxQuotes) {
     // A compiler that raises its error at file line 20: the sixth line after the header.
     CompilerTarget raising = *FindTargetByProcessor(0x9001);
-    raising.build = [](const BuildRequest& r) -> BuildResult {
+    raising.build = [](const BuildContext& context) -> BuildResult {
+        const BuildRequest& r = context.request;
         CCompilerexception e(8);
         e.m_LineNumber = 20;
         e.m_FileName = r.sourcePath;

@@ -280,8 +280,7 @@ protected:
         target = FindTargetByProcessor(0x9001);
         ASSERT_NE(target, nullptr);
         SetMainFrame(&frame);
-        savedExt = g_ExtendedOutput;
-        g_ExtendedOutput = 1;
+        settings.extendedOutput = 1;
         savedFolder = std::filesystem::current_path();
         std::filesystem::current_path(scratch.Dir());
     }
@@ -289,7 +288,6 @@ protected:
         std::filesystem::current_path(savedFolder);
         target->reset();
         SetMainFrame(nullptr);
-        g_ExtendedOutput = savedExt;
     }
     // Builds the source at the level; what it wrote (the assembly text and
     // the image), or the error that ended it.
@@ -306,9 +304,9 @@ protected:
         std::string outcome;
         try {
             if (library)
-                target->buildLibrary(request);
+                target->buildLibrary(With(request));
             else
-                target->build(request);
+                target->build(With(request));
         } catch (const CCompilerexception& e) {
             outcome = "error " + std::to_string(e.m_ErrorNumber) + " " + e.m_LineText + "\n";
         }
@@ -345,7 +343,13 @@ protected:
     const CompilerTarget* target = nullptr;
     CDiagnostics frame;
     ScratchDir scratch;
-    int savedExt = 0;
+    // The program's settings the builds of this test run under.
+    BuildContext settings;
+    BuildContext With(const BuildRequest& buildRequest) const {
+        BuildContext context = settings;
+        context.request = buildRequest;
+        return context;
+    }
     std::filesystem::path savedFolder;
     int searches = 0;
 };

@@ -34,23 +34,17 @@ public:
 class MiboFront : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved[0] = g_ExtendedOutput;
-        saved[1] = g_OptimizeEnabled;
-        saved[2] = g_HighPriorityProcess;
-        saved[3] = g_BuildDebugMode;
-        g_ExtendedOutput = g_OptimizeEnabled = g_BuildDebugMode = 0;
+        savedHigh = g_HighPriorityProcess;
         g_HighPriorityProcess = 1;
-        savedInclude = g_IncludeDirectory;
-        g_IncludeDirectory = scratch.Dir().string();
+        // The front end's stages read the build's inputs as the build left them.
+        g_BuildContext_mibo = BuildContext{};
+        g_BuildContext_mibo.includeDirectory = scratch.Dir().string();
         Fresh();
     }
     void TearDown() override {
         Fresh();
-        g_ExtendedOutput = saved[0];
-        g_OptimizeEnabled = saved[1];
-        g_HighPriorityProcess = saved[2];
-        g_BuildDebugMode = saved[3];
-        g_IncludeDirectory = savedInclude;
+        g_HighPriorityProcess = savedHigh;
+        g_BuildContext_mibo = BuildContext{};
         SetLibraryReader_mibo(nullptr);
         SetMnemonicLookup_mibo(nullptr);
     }
@@ -75,6 +69,5 @@ protected:
     CountingFrame frame;
     ScratchDir scratch;
     std::vector<std::string> code;
-    int saved[4] = {};
-    std::string savedInclude;
+    int savedHigh = 0;
 };

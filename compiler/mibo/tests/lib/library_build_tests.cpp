@@ -37,9 +37,7 @@ protected:
         target = FindTargetByProcessor(0x9001);
         ASSERT_NE(target, nullptr);
         SetMainFrame(&frame);
-        savedExt = g_ExtendedOutput;
-        savedInclude = g_IncludeDirectory;
-        g_IncludeDirectory = scratch.Dir().string() + "/";
+        settings.includeDirectory = scratch.Dir().string() + "/";
         // Extended output writes its dumps into the current folder.
         oldFolder = std::filesystem::current_path();
         std::filesystem::current_path(scratch.Dir());
@@ -52,8 +50,6 @@ protected:
     void TearDown() override {
         target->reset();
         SetMainFrame(nullptr);
-        g_ExtendedOutput = savedExt;
-        g_IncludeDirectory = savedInclude;
         std::filesystem::current_path(oldFolder);
     }
     // Make Lib File of `body` as base `name`; the error that ended it (0: none).
@@ -61,7 +57,7 @@ protected:
         request.sourcePath = scratch.Write(name + ".BAS", OptionsHeader() + body);
         request.basePath = scratch.Path(name);
         try {
-            result = target->buildLibrary(request);
+            result = target->buildLibrary(With(request));
         } catch (const CCompilerexception& e) {
             target->reset();
             return e;
@@ -121,7 +117,7 @@ protected:
     void ExpectCalls(const std::string& name, const std::string& source, const std::vector<CallRow>& rows) {
         request.sourcePath = scratch.Write(name + ".BAS", OptionsHeader() + source);
         request.basePath = scratch.Path(name);
-        ASSERT_NO_THROW(MakeLibrary_mibo(request));
+        ASSERT_NO_THROW(MakeLibrary_mibo(With(request)));
         const Lines routines = HighRoutines();
         for (const CallRow& row : rows) {
             RingMachine_mibo machine;
@@ -141,8 +137,13 @@ protected:
     ScratchDir scratch;
     BuildRequest request;
     BuildResult result;
-    int savedExt = 0;
-    std::string savedInclude;
+    // The program's settings the builds of this test run under.
+    BuildContext settings;
+    BuildContext With(const BuildRequest& buildRequest) const {
+        BuildContext context = settings;
+        context.request = buildRequest;
+        return context;
+    }
     std::filesystem::path oldFolder;
 };
 
@@ -205,7 +206,7 @@ TEST_F(MiboLibraryBuild, ALibraryReadsBackAsItWasBuilt) {
 }
 
 TEST_F(MiboLibraryBuild, ParametersGetTheirRecordsAndDeclarations) {
-    g_ExtendedOutput = 1;
+    settings.extendedOutput = 1;
     ASSERT_EQ(Make("L", "LIB_FUNCTION F(BYVAL A AS LONG) AS INTEGER\nLIB_ENDFUNCTION\n"
                         "LIB_SUB P(BYVAL H AS INT64, BYREF S AS STRING, BYREF X[] AS FLOAT AT DRAM_EXTERN, "
                         "BYVAL K AS SHORT)\nLIB_ENDSUB\n")
@@ -370,7 +371,7 @@ TEST_F(MiboLibraryBuild, TemporariesOfLibraryRoutinesLiveInTheirFrames) {
 }
 
 TEST_F(MiboLibraryBuild, TheListingShowsFunctionsBeforeProcedures) {
-    g_ExtendedOutput = 1;
+    settings.extendedOutput = 1;
     ASSERT_EQ(Make("L", std::string(kInner) + kScale).m_ErrorNumber, 0);
     std::string dump;
     ASSERT_TRUE(port::ReadFileBytes(scratch.Path("L.ASM"), dump));
@@ -380,7 +381,7 @@ TEST_F(MiboLibraryBuild, TheListingShowsFunctionsBeforeProcedures) {
         at = dump.find(stars + "\n" + head, at);
         ASSERT_NE(at, std::string::npos) << head << dump;
     }
-    g_ExtendedOutput = 0;
+    settings.extendedOutput = 0;
     std::filesystem::remove(scratch.Path("L.ASM"));
     ASSERT_EQ(Make("L", kScale).m_ErrorNumber, 0);
     EXPECT_FALSE(std::filesystem::exists(scratch.Path("L.ASM")));
@@ -429,7 +430,7 @@ TEST_F(MiboLibraryBuild, AFailedBuildLeavesNothingBehind) {
                                                     "LIB_SUB P(BYVAL N AS LONGG)\nLIB_ENDSUB\n");
     request.basePath = scratch.Path("L");
     try {
-        target->buildLibrary(request);
+        target->buildLibrary(With(request));
         ADD_FAILURE() << "built";
     } catch (const CCompilerexception& e) {
         // "LONG" and then a "G" where "," or ")" belongs.
@@ -600,7 +601,7 @@ TEST_F(MiboLibraryBuild, ARoutineFurtherDownCannotBeCalled) {
 TEST_F(MiboLibraryBuild, AProgramCallsTheLibrary) {
     ASSERT_EQ(Make("B", std::string(kScale) + kInner).m_ErrorNumber, 0);
     std::filesystem::rename(scratch.Path("B.BIN"), scratch.Path("B.LIT"));
-    g_ExtendedOutput = 1;
+    settings.extendedOutput = 1;
     for (int high : {1, 0}) {
         request.kind = BuildKind::Compile;
         request.highPriority = high;
@@ -609,7 +610,7 @@ TEST_F(MiboLibraryBuild, AProgramCallsTheLibrary) {
             "P.BAS", OptionsHeader() + "IMPORT B.LIT\nDIM X AS LONG\nEVENT:\n  INNER(4)\n  INNER(X)\n");
         request.basePath = scratch.Path("P");
         try {
-            target->build(request);
+            target->build(With(request));
         } catch (const CCompilerexception&) {
             // The program's own back end is not the concern here.
         }

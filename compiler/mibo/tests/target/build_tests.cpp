@@ -43,10 +43,8 @@ protected:
         target = FindTargetByProcessor(0x9001);
         ASSERT_NE(target, nullptr);
         SetMainFrame(&frame);
-        savedExt = g_ExtendedOutput;
-        savedInclude = g_IncludeDirectory;
-        g_ExtendedOutput = 1;
-        g_IncludeDirectory = scratch.Dir().string();
+        settings.extendedOutput = 1;
+        settings.includeDirectory = scratch.Dir().string();
         request.processorCode = 0x9001;
         request.process.processNumber = 1;
         request.process.eventSource = 0;
@@ -62,8 +60,6 @@ protected:
         target->reset();
         SetMainFrame(nullptr);
         SetLibraryReader_mibo(nullptr);
-        g_ExtendedOutput = savedExt;
-        g_IncludeDirectory = savedInclude;
     }
     // Builds `source` as base P; the error that ended it.
     CCompilerexception Build(const std::string& source) {
@@ -72,7 +68,7 @@ protected:
         request.basePath = scratch.Path("P");
         result = BuildResult{};
         try {
-            result = target->build(request);
+            result = target->build(With(request));
         } catch (const CCompilerexception& e) {
             return e;
         }
@@ -89,10 +85,10 @@ protected:
         make.basePath = scratch.Path("LIB");
         make.outputFile = scratch.Path("LIB.LIT");
         BuildResult made;
-        ASSERT_NO_THROW(made = target->buildLibrary(make));
+        ASSERT_NO_THROW(made = target->buildLibrary(With(make)));
         ASSERT_TRUE(made.ok);
         target->reset();
-        g_IncludeDirectory = scratch.Dir().string() + "/";
+        settings.includeDirectory = scratch.Dir().string() + "/";
     }
     std::string Read(const std::string& name) const {
         std::string text;
@@ -116,8 +112,13 @@ protected:
     BuildRequest request;
     BuildResult result;
     std::filesystem::path savedFolder;
-    int savedExt = 0;
-    std::string savedInclude;
+    // The program's settings the builds of this test run under.
+    BuildContext settings;
+    BuildContext With(const BuildRequest& buildRequest) const {
+        BuildContext context = settings;
+        context.request = buildRequest;
+        return context;
+    }
 };
 
 TEST_F(MiboBuild, TheTimerExampleWritesItsListings) {

@@ -28,7 +28,7 @@ protected:
         g_RuntimeCallFixups.clear();
         g_AsmLines.clear();
         g_FinalPassLines.clear();
-        g_NopsDisabled = 0;
+        g_BuildContext_adsp.request.noNops = 0;
         g_System16Bit = 0;
     }
 };
@@ -138,7 +138,7 @@ TEST_F(TextPass, NopsBetweenExternalAccessesOnThe21062) {
 }
 
 TEST_F(TextPass, DisabledNopsGiveOneWarning) {
-    g_NopsDisabled = 1;
+    g_BuildContext_adsp.request.noNops = 1;
     g_LanguageEnglish = 1;
     MainFrame().BeginBuild();
     g_AsmLines = {"R0 = DM(I4, M4);\nR1 = DM(I5, M5);"};

@@ -49,7 +49,7 @@ protected:
         request.trace = &trace;
         std::vector<BuildMessage> errors;
         try {
-            FindTarget(CompilerFamily::Sharc)->build(request);
+            FindTarget(CompilerFamily::Sharc)->build(BuildContext{request});
         } catch (const CCompilerexception& e) {
             errors.push_back({BuildMessage::Error, e.GetMessageText(), e.m_LineText, e.m_FileName,
                               e.m_LineNumber, e.m_ErrorNumber});

@@ -45,24 +45,24 @@ protected:
         fs::create_directories(dir);
         for (const auto& entry : fs::directory_iterator(DataDir()))
             fs::copy_file(entry.path(), dir / entry.path().filename(), fs::copy_options::overwrite_existing);
-        g_IncludeDirectory = dir.string() + "/";
-        g_ExtendedOutput = 0;
-        g_BuildDebugMode = 0;
-        g_TimingAnalyser = 0;
+        g_BuildContext_adsp.includeDirectory = dir.string() + "/";
+        g_BuildContext_adsp.extendedOutput = 0;
+        g_BuildContext_adsp.request.debugMode = 0;
+        g_BuildContext_adsp.request.timingAnalyser = 0;
         MainFrame().BeginBuild();
     }
     void TearDown() override {
         g_FrontState_adsp = FrontState_adsp{};
         g_HighPriorityProcess = 0;
-        g_OptimizeEnabled = 0;
-        g_ExtendedOutput = 0;
+        g_BuildContext_adsp.request.optimize = 0;
+        g_BuildContext_adsp.extendedOutput = 0;
         fs::remove_all(dir);
     }
     // Builds fixture `name`; returns the error number that left, 0 if none.
     int Build(const std::string& name, const Options& o, TraceSettings* trace = nullptr) {
         g_FrontState_adsp = FrontState_adsp{};
         g_HighPriorityProcess = o.high;
-        g_OptimizeEnabled = o.optimise;
+        g_BuildContext_adsp.request.optimize = o.optimise;
         try {
             CompileSource_adsp((dir / name).string(), static_cast<uint8_t>(o.process), 0, 0, o.eventSource,
                                o.processor, 0, 0, 0, 1, 1, 0, o.level, trace, 0);
@@ -268,7 +268,7 @@ TEST_F(DriverTest, IntakeErrorInAnIncludeFile) {
 TEST_F(DriverTest, TwoBuildsGiveTheSameTextAndTheListing) {
     ASSERT_EQ(Build("frame", {}), 0);
     const Lines first = g_AsmLines;
-    g_ExtendedOutput = 1;
+    g_BuildContext_adsp.extendedOutput = 1;
     ASSERT_EQ(Build("frame", {}), 0);
     EXPECT_EQ(g_AsmLines, first);
     std::ifstream in(dir / "frame.ASM", std::ios::binary);

@@ -22,13 +22,13 @@ class IntakeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_FrontState_adsp = FrontState_adsp{};
-        g_BuildDebugMode = 0;
+        g_BuildContext_adsp.request.debugMode = 0;
         g_HighPriorityProcess = 1;
         g_SourceFileNames = {"MAIN.BAS", "INC.INC"};
     }
     void TearDown() override {
         ClearLineTables();
-        g_BuildDebugMode = 0;
+        g_BuildContext_adsp.request.debugMode = 0;
         g_HighPriorityProcess = 0;
     }
     // Takes in the lines (numbered from 1) and splits colons; returns the
@@ -127,7 +127,7 @@ TEST_F(IntakeTest, ColonSplitting) {
 }
 
 TEST_F(IntakeTest, DebugModeClearsTheErrorWord) {
-    g_BuildDebugMode = 1;
+    g_BuildContext_adsp.request.debugMode = 1;
     ASSERT_EQ(TakeIn({"INIT:", "A = 1"}), 0);
     EXPECT_EQ(sets.init.texts, (Lines{"PROZESS_FEHLER=0", "A = 1"}));
     ASSERT_EQ(TakeIn({"LOWINIT:", "A = 0", "INIT:", "A = 1"}), 0);
@@ -173,7 +173,7 @@ TEST_F(IntakeTest, ErrorsCarryTheLinePosition) {
 TEST_F(IntakeTest, ImportChecksTheLibraryName) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "front_intake_lib";
     std::filesystem::create_directories(dir);
-    g_LibraryDirectory = dir.string() + "/";
+    g_BuildContext_adsp.libraryDirectory = dir.string() + "/";
     EXPECT_EQ(TakeIn({"IMPORT MATH.LIA"}), 100);
     EXPECT_EQ(TakeIn({"IMPORT NOSUCH.LI9"}), 43);
     EXPECT_NE(error.GetMessageText().find("NOSUCH.LI9"), std::string::npos) << error.GetMessageText();
@@ -189,7 +189,7 @@ TEST_F(IntakeTest, ImportChecksTheLibraryName) {
     EXPECT_EQ(g_DoubleLibraryImported, 1);
     EXPECT_EQ(g_StackSize, 40);
     std::filesystem::remove_all(dir);
-    g_LibraryDirectory.clear();
+    g_BuildContext_adsp.libraryDirectory.clear();
 }
 
 } // namespace
@@ -225,7 +225,7 @@ TEST_F(IntakeTest, ImportedSubsJoinTheStatementRegistry) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "front_intake_fake";
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "MY.LI9") << "x";
-    g_LibraryDirectory = dir.string() + "/";
+    g_BuildContext_adsp.libraryDirectory = dir.string() + "/";
     InstallFakeLibrary();
     RegisterStatementKeywords_adsp(21062);
 
@@ -250,7 +250,7 @@ TEST_F(IntakeTest, ImportedSubsJoinTheStatementRegistry) {
     g_ImportedLibraries.clear();
     g_LibraryImportHooks_adsp = {};
     std::filesystem::remove_all(dir);
-    g_LibraryDirectory.clear();
+    g_BuildContext_adsp.libraryDirectory.clear();
 }
 
 } // namespace

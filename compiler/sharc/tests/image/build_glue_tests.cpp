@@ -70,7 +70,7 @@ TEST(SharcBuild, MakeBinFileWritesTheProcessImage) {
     static std::vector<int> positions;
     positions.clear();
     g_PreprocessProgressHook = [](int p) { positions.push_back(p); };
-    BuildResult result = build(request);
+    BuildResult result = build(BuildContext{request});
     g_PreprocessProgressHook = nullptr;
     EXPECT_NE(std::find(positions.begin(), positions.end(), 83), positions.end());
     EXPECT_NE(std::find(positions.begin(), positions.end(), 90), positions.end());

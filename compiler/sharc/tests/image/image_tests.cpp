@@ -77,8 +77,8 @@ protected:
         m_dir = fs::temp_directory_path() / ("sharc_image_" + std::to_string(::getpid()));
         fs::create_directories(m_dir);
         g_DeviceNumber = 0;
-        g_ExtendedOutput = 0;
-        g_NopsDisabled = 0;
+        g_BuildContext_adsp.extendedOutput = 0;
+        g_BuildContext_adsp.request.noNops = 0;
         g_ContextAndStackWords_adsp = 0;
         g_DataStructCount = 0;
         MainFrame().BeginBuild();

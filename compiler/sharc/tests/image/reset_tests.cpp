@@ -62,7 +62,7 @@ TEST(SharcReset, EveryStageIsFreshAfterEverySample) {
             request.trace = &trace;
             // A build that stops at an error must leave nothing either.
             try {
-                if (target.build(request).ok) ++built;
+                if (target.build(BuildContext{request}).ok) ++built;
             } catch (const CCompilerexception&) {
             }
             target.reset();

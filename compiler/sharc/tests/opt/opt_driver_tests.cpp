@@ -158,7 +158,7 @@ protected:
     void TearDown() override {
         fs::current_path(m_old);
         fs::remove_all(m_dir);
-        g_ExtendedOutput = 0;
+        g_BuildContext_adsp.extendedOutput = 0;
         g_OptLibraryHooks_adsp = {};
         g_CurrentLibrary = nullptr;
     }
@@ -177,7 +177,7 @@ TEST_F(InTempDir, LibraryRoutinesAreOptimisedAndDumped) {
     g_Library = {routine, routine, routine, routine};
     g_OptLibraryHooks_adsp = {Procedures, Functions};
     g_CurrentLibrary = reinterpret_cast<CLibrary*>(&g_Library);
-    g_ExtendedOutput = 1;
+    g_BuildContext_adsp.extendedOutput = 1;
     OptimizeLibraryAssembly_adsp(21062, 1);
     const Lines high = {"NOP;",   "R5=R6;", "R7=R8;",       "CALL (PC, @CALL@LIB@SQ)(DB);",
                         "R9=R6;", "R4=R8;", "JUMPR(PC,1);", "RTS;"};
@@ -195,7 +195,7 @@ TEST_F(InTempDir, LibraryRoutinesAreOptimisedAndDumped) {
 }
 
 TEST_F(InTempDir, ProcessDumpHoldsTheOptimisedLines) {
-    g_ExtendedOutput = 1;
+    g_BuildContext_adsp.extendedOutput = 1;
     g_AsmLines = {"NOP;\nNOP;\nNOP;\nR1=R2;\n"};
     OptimizeAssembly_adsp(21062, 1, 0, 1);
     EXPECT_EQ(Read("ORVEL.opt"), "JUMPR(PC,1);\nR1=R2;\n");
@@ -218,7 +218,7 @@ fs::path SourceDir() {
 // where it stopped. optLevel 0 builds without the optimiser.
 std::string BuildOnce(const std::string& base, int processor, int optLevel, int priority) {
     MainFrame().BeginBuild();
-    g_OptimizeEnabled = optLevel > 0;
+    g_BuildContext_adsp.request.optimize = optLevel > 0;
     g_HighPriorityProcess = priority == 0;
     std::string stage = "front end";
     std::string failure;
@@ -237,7 +237,7 @@ std::string BuildOnce(const std::string& base, int processor, int optLevel, int 
     if (failure.empty() && !fs::exists(base + ".BIN")) failure = "no image";
     fs::remove(base + ".BIN");
     ResetCompilerState_adsp();
-    g_OptimizeEnabled = 0;
+    g_BuildContext_adsp.request.optimize = 0;
     g_HighPriorityProcess = 0;
     return failure;
 }

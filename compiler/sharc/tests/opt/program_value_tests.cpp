@@ -51,7 +51,7 @@ protected:
         const std::string base = (m_dir / "VALUES").string();
         std::ofstream(base + ".BAS", std::ios::binary) << declarations << "EVENT:\n" << statements;
         MainFrame().BeginBuild();
-        g_OptimizeEnabled = level > 0;
+        g_BuildContext_adsp.request.optimize = level > 0;
         g_HighPriorityProcess = 1;
         Lines program;
         try {
@@ -65,7 +65,7 @@ protected:
             if (m.kind == BuildMessage::Error) failure += m.text + " [" + m.lineText + "]\n";
         g_AsmLines.clear();
         ResetCompilerState_adsp();
-        g_OptimizeEnabled = 0;
+        g_BuildContext_adsp.request.optimize = 0;
         Lines event;
         bool in = false;
         for (const std::string& element : program) {

@@ -41,7 +41,7 @@ protected:
         g_System16Bit = 0;
         g_TraceEnabled = 0;
         g_TraceThisLoop = 0;
-        g_BuildDebugMode = 0;
+        g_BuildContext_adsp.request.debugMode = 0;
         g_LanguageEnglish = 1;
         SetHardwareAddresses_adsp(21062);
         MainFrame().BeginBuild();

@@ -119,12 +119,12 @@ protected:
         fs::create_directories(dir);
         g_ProcessorCode = 21065;
         g_LanguageEnglish = 1;
-        g_OptimizeEnabled = 0;
-        g_BuildDebugMode = 0;
+        g_BuildContext_adsp.request.optimize = 0;
+        g_BuildContext_adsp.request.debugMode = 0;
         g_HighPriorityProcess = 1;
     }
     void TearDown() override {
-        g_BuildDebugMode = 0;
+        g_BuildContext_adsp.request.debugMode = 0;
         g_HighPriorityProcess = 0;
         fs::remove_all(dir);
     }
@@ -151,7 +151,7 @@ protected:
         Outcome out;
         threw = false;
         try {
-            FindTarget(CompilerFamily::Sharc21065)->build(request);
+            FindTarget(CompilerFamily::Sharc21065)->build(BuildContext{request});
         } catch (const CCompilerexception& e) {
             out.errors.push_back({BuildMessage::Error, e.GetMessageText(), e.m_LineText, e.m_FileName,
                                   e.m_LineNumber, e.m_ErrorNumber});
@@ -243,9 +243,9 @@ TEST_F(Build21065, OptimisedBuildsAndCompileRefusesTheProcessor) {
     const std::string source = "DIM A, B AS INTEGER\nEVENT:\nA = A + 1\nB = A\nIF (A > 3) THEN A = 0\n";
     Outcome plain = Build(source);
     ASSERT_TRUE(plain.errors.empty()) << plain.errors[0].text;
-    g_OptimizeEnabled = 1;
+    g_BuildContext_adsp.request.optimize = 1;
     Outcome optimised = Build(source);
-    g_OptimizeEnabled = 0;
+    g_BuildContext_adsp.request.optimize = 0;
     ASSERT_TRUE(optimised.errors.empty()) << optimised.errors[0].text;
     EXPECT_FALSE(optimised.image.empty());
 
@@ -261,7 +261,7 @@ TEST_F(Build21065, OptimisedBuildsAndCompileRefusesTheProcessor) {
     MainFrame().BeginBuild();
     int error = 0;
     try {
-        FindTarget(CompilerFamily::Sharc21065)->build(request);
+        FindTarget(CompilerFamily::Sharc21065)->build(BuildContext{request});
     } catch (const CCompilerexception& e) {
         error = e.m_ErrorNumber;
     }
@@ -358,7 +358,7 @@ TEST_F(Front21065, ImportsTakeTheStackSizeAndTheProcessNumberInM5) {
     g_LibraryImportHooks_adsp.release = [](CLibrary*) {};
     std::ofstream(dir / "MY.LI9") << "x";
     std::ofstream(dir / "MY.LIA") << "x";
-    g_LibraryDirectory = dir.string() + "/";
+    g_BuildContext_adsp.libraryDirectory = dir.string() + "/";
     struct Case {
         const char* head;
         int stack;

@@ -29,9 +29,8 @@ TEST_F(InlineAsmLines, AnAssemblerErrorNamesTheSourceLine) {
         const std::string source = std::string("DIM I AS INTEGER\nINIT:\n  I = 0\nEVENT:\n  ASM{\n") +
                                    c.block + "  }END_ASM\nFINISH:\n  I = 1\n";
         const BuildRequest request = WholeBuild("asm", source, 1);
-        const BuildFlagsScope scope(request);
         try {
-            EXPECT_TRUE(BuildTigerProcess(request).ok) << c.block;
+            EXPECT_TRUE(BuildTigerProcess(BuildContext{request}).ok) << c.block;
             EXPECT_EQ(c.line, 0) << c.block;
         } catch (const CCompilerexception& e) {
             EXPECT_EQ(e.m_LineNumber, c.line) << c.block;

@@ -35,8 +35,7 @@ TEST_F(JumpBuild, AJumpOverManySelectTablesJustShortOfTheLongFormBuilds) {
     BuildRequest request = WholeBuild("mixed", source, 2);
     request.highPriority = 1;
     request.optimize = 1;
-    const BuildFlagsScope scope(request);
-    const BuildResult result = BuildTigerProcess(request);
+    const BuildResult result = BuildTigerProcess(BuildContext{request});
     EXPECT_TRUE(result.ok);
     EXPECT_GT(result.codeSize, 4 * 0x8000);
     for (const BuildMessage& m : messages.Messages())

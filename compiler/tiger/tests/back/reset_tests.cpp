@@ -32,9 +32,8 @@ TEST_F(TigerReset, EveryStageIsFreshAfterEveryBuild) {
             BuildRequest request = WholeBuild("reset", *source, 2);
             request.optimize = optimize;
             {
-                const BuildFlagsScope scope(request);
                 try {
-                    EXPECT_EQ(target.build(request).ok, source == &good);
+                    EXPECT_EQ(target.build(BuildContext{request}).ok, source == &good);
                 } catch (const CCompilerexception&) {
                     EXPECT_EQ(source, &failed);
                 }

@@ -237,7 +237,7 @@ TEST_F(TigerBuiltins, EachFamilyWritesItsLinesAroundTheGivenRegisters) {
         FreshAllocator();
         g_InternalLabelCounter = 0;
         g_HighPriorityProcess = c.high;
-        g_BuildDebugMode = c.debug;
+        g_BuildContext_tiger.request.debugMode = c.debug;
         EXPECT_EQ(Emit(c.call, c.result, c.compute, c.firstFile), c.expected);
         // Everything but the result register went back.
         EXPECT_EQ(Regs().CountFreeRegisters(1, 1), freeX);

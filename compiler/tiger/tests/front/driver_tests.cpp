@@ -121,7 +121,7 @@ TEST_F(TigerFront, ProcessFrames) {
     EXPECT_FALSE(Has("PRI_HIGH\n"));
 
     // LOWINIT: its frame first, INIT then leaves through run-time routine 5.
-    g_OptimizeEnabled = 1;
+    g_BuildContext_tiger.request.optimize = 1;
     ASSERT_EQ(Build("LOWINIT:\nINIT:\nEVENT: AT DRAM_EXTERN\n", 1, 0), 0);
     const size_t low = IndexOf("PRI_LOW\n");
     const size_t high = IndexOf("@INITHIGH:\n");

@@ -30,19 +30,19 @@ protected:
         dir = tmpl;
         SetMainFrame(&messages);
         savedHigh = g_HighPriorityProcess;
-        savedOpt = g_OptimizeEnabled;
-        savedExt = g_ExtendedOutput;
+        savedOpt = g_BuildContext_tiger.request.optimize;
+        savedExt = g_BuildContext_tiger.extendedOutput;
         g_HighPriorityProcess = 1;
-        g_OptimizeEnabled = 0;
-        g_ExtendedOutput = 0;
+        g_BuildContext_tiger.request.optimize = 0;
+        g_BuildContext_tiger.extendedOutput = 0;
         ResetCompilerState_tiger();
     }
     void TearDown() override {
         ResetCompilerState_tiger();
         SetMainFrame(nullptr);
         g_HighPriorityProcess = savedHigh;
-        g_OptimizeEnabled = savedOpt;
-        g_ExtendedOutput = savedExt;
+        g_BuildContext_tiger.request.optimize = savedOpt;
+        g_BuildContext_tiger.extendedOutput = savedExt;
         std::filesystem::remove_all(dir);
     }
 

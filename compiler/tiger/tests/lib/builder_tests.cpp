@@ -4,6 +4,7 @@
 #include "diagnostics.h"
 #include "expr/expr_state.h"
 #include "front/front.h"
+#include "front/front_state.h"
 #include "lib/assembler.h"
 #include "lib/builder.h"
 #include "lib/library.h"
@@ -186,15 +187,15 @@ TEST_F(TigerLibraryBuilder, TwoImportedLibrariesWithOneRoutineNameAreError70) {
         ASSERT_TRUE(library.Write(f));
         std::fclose(f);
     }
-    const std::string saved = g_LibraryDirectory;
-    g_LibraryDirectory = dir;
+    const std::string saved = g_BuildContext_tiger.libraryDirectory;
+    g_BuildContext_tiger.libraryDirectory = dir;
     EXPECT_EQ(Build("IMPORT TWIN_A.LIB\nLIB_SUB S()\nLIB_ENDSUB\n"), 0);
     TearDown();
     EXPECT_EQ(Build("IMPORT TWIN_A.LIB\nIMPORT TWIN_B.LIB\nLIB_SUB S()\nLIB_ENDSUB\n"), 70);
     EXPECT_TRUE(g_ImportedLibraries_tiger.empty());
     EXPECT_EQ(g_CurrentLibrary_tiger, nullptr);
     EXPECT_EQ(Build("IMPORT MISSING.LIB\n"), 43);
-    g_LibraryDirectory = saved;
+    g_BuildContext_tiger.libraryDirectory = saved;
     std::filesystem::remove(dir + "TWIN_A.LIB");
     std::filesystem::remove(dir + "TWIN_B.LIB");
 }
@@ -258,9 +259,9 @@ TEST_F(TigerLibraryBuilder, TheListingShowsEveryRoutineTwice) {
     ASSERT_EQ(Build("LIB_SUB S()\nLIB_ENDSUB\n"), 0);
     EXPECT_FALSE(std::filesystem::exists(base + ".ASM"));
     TearDown();
-    g_ExtendedOutput = 1;
+    g_BuildContext_tiger.extendedOutput = 1;
     const int error = Build("LIB_SUB S()\nLIB_ENDSUB\nLIB_FUNCTION F() AS LONG\nLIB_ENDFUNCTION\n");
-    g_ExtendedOutput = 0;
+    g_BuildContext_tiger.extendedOutput = 0;
     ASSERT_EQ(error, 0);
     std::ifstream in(base + ".ASM");
     std::vector<std::string> names;

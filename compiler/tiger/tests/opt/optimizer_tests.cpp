@@ -1,6 +1,8 @@
 // The assembly optimiser, text to text.
 #include "opt/optimizer.h"
 
+#include "front/front_state.h"
+
 #include "build_settings.h"
 #include "text_utils.h"
 
@@ -76,9 +78,9 @@ TEST(TigerOptimizer, TheListingHoldsWhatTheBackEndGets) {
     std::filesystem::create_directories(dir);
     const auto old = std::filesystem::current_path();
     std::filesystem::current_path(dir);
-    g_ExtendedOutput = 1;
+    g_BuildContext_tiger.extendedOutput = 1;
     Lines out = Optimized({"nop;;\nJUMP MA1;;\n"}, 0);
-    g_ExtendedOutput = 0;
+    g_BuildContext_tiger.extendedOutput = 0;
     std::ifstream in("ORVEL.opt", std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();

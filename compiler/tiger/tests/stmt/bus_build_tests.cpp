@@ -38,12 +38,8 @@ TEST_F(BusBuild, EveryStatementBuildsOutsideAndInDebugMode) {
     for (int debug : {0, 1}) {
         SCOPED_TRACE(debug);
         ResetCompilerState_tiger();
-        {
-            BuildRequest request;
-            request.debugMode = debug;
-            const BuildFlagsScope scope(request);
-            ASSERT_EQ(Build(kSource), 0);
-        }
+        g_BuildContext_tiger.request.debugMode = debug;
+        ASSERT_EQ(Build(kSource), 0);
         std::string all;
         for (const std::string& piece : g_AsmLines_tiger)
             all += piece;
@@ -70,8 +66,7 @@ TEST_F(BusBuild, EveryStatementBuildsOutsideAndInDebugMode) {
         request.basePath = base.string();
         request.processorCode = 0x6000;
         request.debugMode = debug;
-        const BuildFlagsScope scope(request);
-        const BuildResult result = BuildTigerProcess(request);
+        const BuildResult result = BuildTigerProcess(BuildContext{request});
         EXPECT_TRUE(result.ok);
         EXPECT_GT(result.codeSize, 0);
         EXPECT_EQ(messages.ErrorCount(), 0);
@@ -98,8 +93,7 @@ TEST_F(BusBuild, SamplesBuildInDebugMode) {
         request.processorCode = 0x6000;
         request.process.processNumber = 2;
         request.debugMode = 1;
-        const BuildFlagsScope scope(request);
-        const BuildResult result = BuildTigerProcess(request);
+        const BuildResult result = BuildTigerProcess(BuildContext{request});
         EXPECT_TRUE(result.ok);
         EXPECT_EQ(messages.ErrorCount(), 0);
         for (const BuildMessage& m : messages.Messages())

@@ -121,7 +121,7 @@ TEST_F(BusStatement, ARegisterVariableCountIsCopiedBeforeTheLoopsChangeIt) {
 }
 
 TEST_F(BusStatement, ReadInDebugModeChecksAndDrainsOutOfLine) {
-    g_BuildDebugMode = 1;
+    g_BuildContext_tiger.request.debugMode = 1;
     // A literal 1 into a scalar stays inline without checks.
     EXPECT_EQ(Lines(Read("X, 1")), 3);
     EXPECT_EQ(g_LastBlockIndex_tiger, -1);
@@ -146,7 +146,7 @@ TEST_F(BusStatement, ReadInDebugModeChecksAndDrainsOutOfLine) {
 }
 
 TEST_F(BusStatement, RangeCheckLengthsAndCodes) {
-    g_BuildDebugMode = 1;
+    g_BuildContext_tiger.request.debugMode = 1;
     // A one-word scalar destination has the length 01.
     EXPECT_NE(EmitFastBusRangeChecks_tiger({"X"}, {"K3"}, "K4", "L", 0x6000, 1).find(" + 01;;"),
               std::string::npos);
@@ -180,7 +180,7 @@ TEST_F(BusStatement, RangeCheckLengthsAndCodes) {
     EXPECT_EQ(ErrorOf([] { EmitFastBusRangeChecks_tiger({"Q[1]"}, {"K3"}, "K4", "L", 0x6000, 1); }), 10);
     EXPECT_EQ(ErrorOf([] { EmitFastBusRangeChecks_tiger({"A[1]"}, {"XR3"}, "K4", "L", 0x6000, 1); }), 1);
     EXPECT_EQ(ErrorOf([] { EmitMemcpyRangeChecks_tiger("A[1]", "K3", "J4", 0, 1, 0x6000); }), 8);
-    g_BuildDebugMode = 0;
+    g_BuildContext_tiger.request.debugMode = 0;
     EXPECT_EQ(EmitMemcpyRangeChecks_tiger("A[1]", "K3", "K4", 0, 1, 0x6000), "");
 }
 

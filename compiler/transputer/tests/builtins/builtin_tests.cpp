@@ -70,7 +70,7 @@ protected:
         Prepare(800);
     }
     void TearDown() override {
-        g_BuildDebugMode = 0;
+        transputer::g_BuildContext.request.debugMode = 0;
         g_HighPriorityProcess = 0;
         ResetBuildCounters();
         TransputerTest::TearDown();
@@ -744,7 +744,7 @@ TEST_F(BuiltinTest, SqrtChecksItsArgumentInDebugMode) {
         for (int debug : {1, 0}) {
             for (float x : {-4.0f, 6.25f, 0.0f, -0.0f}) {
                 if (!debug && x < 0) continue;
-                g_BuildDebugMode = debug;
+                transputer::g_BuildContext.request.debugMode = debug;
                 Prepare(code);
                 const std::string text = CompileFloatExpression("SQRT(X)", code) + "\nldlp KLNY\nfpstnlsn\n";
                 char bits[16];
@@ -758,7 +758,7 @@ TEST_F(BuiltinTest, SqrtChecksItsArgumentInDebugMode) {
         }
     }
     // The T4's INTEGER form.
-    g_BuildDebugMode = 1;
+    transputer::g_BuildContext.request.debugMode = 1;
     const auto isqrt = [](Evaluator& e) {
         e.onCall = [&e](int) { e.a = static_cast<uint32_t>(std::sqrt(static_cast<double>(e.Signed(e.b)))); };
     };
@@ -915,7 +915,7 @@ TEST_F(BuiltinTest, TheExpressionCompilerTakesThePrototypesText) {
     Prepare(800);
     EXPECT_EQ(CompileIntegerExpression("ADC(1)", 800), adc1);
     // A constant argument of SQRT in debug mode, on the T8 and the T5.
-    g_BuildDebugMode = 1;
+    transputer::g_BuildContext.request.debugMode = 1;
     for (int code : {800, 450}) {
         Prepare(code);
         Evaluator e = Run(code, CompileFloatExpression("SQRT(-4.0)", code) + "\nldlp KLNY\nfpstnlsn\n", {});
@@ -934,7 +934,7 @@ protected:
         std::filesystem::create_directories(dir);
     }
     void TearDown() override {
-        g_BuildDebugMode = 0;
+        transputer::g_BuildContext.request.debugMode = 0;
         std::filesystem::remove_all(dir);
         ResetBuildCounters();
         TransputerTest::TearDown();
@@ -950,7 +950,7 @@ protected:
         request.processorCode = code;
         EXPECT_TRUE(port::WriteFileBytes(request.sourcePath, header + body));
         ResetTransputerState();
-        return TransputerTarget().build(request);
+        return TransputerTarget().build(BuildContext{request});
     }
     std::filesystem::path dir;
 };
@@ -959,7 +959,7 @@ TEST_F(BuiltinBuildTest, ProcessesWithBuiltInsBuildOnEveryProcessor) {
     // Debug mode too: its checks pass the T5's floating-point rewriting.
     for (int debug : {0, 1})
         for (int code : {200, 400, 450, 800}) {
-            g_BuildDebugMode = debug;
+            transputer::g_BuildContext.request.debugMode = debug;
             const bool fpu = code == 800 || code == 450;
             std::string body =
                 fpu ? "DIM A, K, X AS INTEGER\r\nDIM F AS FLOAT\r\n" : "DIM A, K, X AS INTEGER\r\n";
@@ -1029,7 +1029,7 @@ TEST_F(BuiltinBuildTest, TheResetLeavesEveryStageFresh) {
             for (const std::string* body : {&good, &floats, &failed}) {
                 if (body == &floats && code != 450 && code != 800) continue;
                 SCOPED_TRACE(std::to_string(code) + " " + *body);
-                g_OptimizeEnabled = optimise;
+                transputer::g_BuildContext.request.optimize = optimise;
                 try {
                     EXPECT_EQ(Build(*body, code).ok, body != &failed);
                 } catch (const CCompilerexception& e) {
@@ -1049,7 +1049,7 @@ TEST_F(BuiltinBuildTest, TheResetLeavesEveryStageFresh) {
                 EXPECT_EQ(as.FinishCodeOffset + as.FinishJumpsBefore, 0);
                 EXPECT_TRUE(g_CoreBuildState == CoreBuildState{});
             }
-    g_OptimizeEnabled = 0;
+    transputer::g_BuildContext.request.optimize = 0;
 }
 
 } // namespace

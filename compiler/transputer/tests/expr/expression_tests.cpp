@@ -30,11 +30,11 @@ protected:
     void SetUp() override {
         TransputerTest::SetUp();
         ResetBuildCounters();
-        g_BuildDebugMode = 0;
+        transputer::g_BuildContext.request.debugMode = 0;
         Declare();
     }
     void TearDown() override {
-        g_BuildDebugMode = 0;
+        transputer::g_BuildContext.request.debugMode = 0;
         ResetBuildCounters();
         TransputerTest::TearDown();
     }
@@ -277,7 +277,7 @@ TEST_F(ExpressionTest, FloatOperandsAndOperators) {
 }
 
 TEST_F(ExpressionTest, DebugDivisionTexts) {
-    g_BuildDebugMode = 1;
+    transputer::g_BuildContext.request.debugMode = 1;
     EXPECT_EQ(
         CompileIntegerExpression("A/B", 800),
         "ldl ILNA\nldl ILNB\ndup\neqc 0\ncj MASPRUNGINTERN0\nldc 1\nldl ILNGLOBALHEAP\nstnl "
@@ -334,7 +334,7 @@ TEST_F(ExpressionTest, DebugDivisionByZeroSaturatesAndSetsTheErrorWord) {
         {800, 9, 2, 4, 0},          {200, -9, 2, -4, 0},    {450, -9, 2, -4, 0},
     };
     for (const Case& c : cases) {
-        g_BuildDebugMode = 1;
+        transputer::g_BuildContext.request.debugMode = 1;
         EXPECT_EQ(Run("A/B", c.code, c.a, c.b), c.value) << c.code << " " << c.a << "/" << c.b;
         EXPECT_EQ(errorWord, c.error) << c.code;
     }
@@ -491,7 +491,7 @@ TEST_F(LongExpressionTest, LongPairsOfThirtyTwoBitWordsOnTheT8) {
         EXPECT_EQ(high, c.high) << c.expression << " " << c.a << "," << c.b;
         EXPECT_EQ(low, c.low) << c.expression << " " << c.a << "," << c.b;
     }
-    g_BuildDebugMode = 1;
+    transputer::g_BuildContext.request.debugMode = 1;
     EXPECT_EQ(RunLongT8("A/B", 5, 0), std::make_pair(0, 0x7FFFFFFF));
     EXPECT_EQ(errorWord, 1);
     // What an INTEGER expression then yields.
@@ -542,7 +542,7 @@ TEST_F(ExpressionTest, LongDivisionTexts) {
     EXPECT_TRUE(
         Contains(constant, "ldl LLNLO\nldc 0000\nstl ILN@MATEMP5\nstl ILN@MATEMP4\nldl LLNLU\nldc 0002\n"));
     ResetBuildCounters();
-    g_BuildDebugMode = 1;
+    transputer::g_BuildContext.request.debugMode = 1;
     const std::string debug = CompileLongExpression("L/M", 200);
     EXPECT_TRUE(Contains(debug, "stl ILN@MATEMP6\n\nldl ILN@MATEMP7\neqc 0\ncj MASPRUNGINTERN1\n")) << debug;
     EXPECT_TRUE(Contains(debug, "ldc 0\ncj MASPRUNGINTERN0\nldc 0\nMASPRUNGINTERN2\nldc 0\nMASPRUNGINTERN1\n"
@@ -582,7 +582,7 @@ TEST_F(LongExpressionTest, LongQuotientsOnTheT2) {
     }
     // A quotient inside a sum goes through a LONG temporary.
     EXPECT_EQ(RunLong("A+L/M", 196608, 5, 0, 2), 98309);
-    g_BuildDebugMode = 1;
+    transputer::g_BuildContext.request.debugMode = 1;
     EXPECT_EQ(RunLong("L/M", 5, 0, 0, 0), 2147483647);
     EXPECT_EQ(errorWord, 1);
     EXPECT_EQ(RunLong("L/M", -9, 0, 0, 2), -4);

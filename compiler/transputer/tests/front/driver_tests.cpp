@@ -44,14 +44,14 @@ protected:
                                   [](const StatementRow& r, int code) -> std::unique_ptr<Ctocken> {
                                       return std::make_unique<Recording>(r.keyword, r.arguments, code);
                                   });
-        g_OptimizeEnabled = 0;
-        g_BuildDebugMode = 0;
+        transputer::g_BuildContext.request.optimize = 0;
+        transputer::g_BuildContext.request.debugMode = 0;
         dir = std::filesystem::temp_directory_path() / ("transputer_driver_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
     }
     void TearDown() override {
         ClearGeneratorMakers();
-        g_OptimizeEnabled = 0;
+        transputer::g_BuildContext.request.optimize = 0;
         std::filesystem::remove_all(dir);
         TransputerTest::TearDown();
     }
@@ -139,7 +139,7 @@ TEST_F(DriverTest, ProgressAndMarkers) {
     Compile("A = 1\r\n");
     EXPECT_EQ(progress.positions, (std::vector<int>{0, 60, 75, 80}));
     progress.positions.clear();
-    g_OptimizeEnabled = 1;
+    transputer::g_BuildContext.request.optimize = 1;
     ResetTransputerState();
     const StringArray out = Compile("A = 1\r\n");
     EXPECT_EQ(progress.positions, (std::vector<int>{0, 35, 42, 45}));

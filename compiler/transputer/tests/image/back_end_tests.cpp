@@ -403,7 +403,7 @@ TEST_F(BackEndTest, TheTargetBuildsASourceIntoAProcessFile) {
     request.basePath = (dir / "P").string();
     request.processorCode = 800;
     request.process.processNumber = 2;
-    const BuildResult result = TransputerTarget().build(request);
+    const BuildResult result = TransputerTarget().build(BuildContext{request});
     ClearGeneratorMakers();
     ASSERT_TRUE(result.ok);
     std::string file;

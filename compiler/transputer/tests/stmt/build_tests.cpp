@@ -31,16 +31,16 @@ protected:
     void SetUp() override {
         TransputerTest::SetUp();
         InstallStatementGenerators();
-        g_OptimizeEnabled = 0;
-        g_BuildDebugMode = 0;
+        transputer::g_BuildContext.request.optimize = 0;
+        transputer::g_BuildContext.request.debugMode = 0;
         g_HighPriorityProcess = 1;
         dir = std::filesystem::temp_directory_path() / ("transputer_build_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
     }
     void TearDown() override {
         ClearGeneratorMakers();
-        g_OptimizeEnabled = 0;
-        g_BuildDebugMode = 0;
+        transputer::g_BuildContext.request.optimize = 0;
+        transputer::g_BuildContext.request.debugMode = 0;
         g_HighPriorityProcess = 0;
         std::filesystem::remove_all(dir);
         TransputerTest::TearDown();
@@ -84,7 +84,7 @@ protected:
     // gives the evaluator for reading locals and globals.
     Evaluator Run(const std::string& body, int code, bool optimise, int32_t running = 0,
                   const std::function<void(Evaluator&)>& preset = {}) {
-        g_OptimizeEnabled = optimise ? 1 : 0;
+        transputer::g_BuildContext.request.optimize = optimise ? 1 : 0;
         Compile(body, Args(code, 2));
         return RunCompiled(code, optimise, running, preset);
     }
@@ -131,10 +131,10 @@ TEST_F(BuildTest, TheFrameCompilesWithItsOwnStatements) {
     EXPECT_TRUE(Contains(timer, "\nsum \ndup \nstl ILNNWTIME\ntin")) << timer;
     EXPECT_TRUE(Contains(timer, "MAINTENDE\n"));
     EXPECT_TRUE(Contains(timer, "stnl IGNPROZESS_RUNNING") || Contains(timer, "IGNPROZESS_RUNNING"));
-    g_BuildDebugMode = 1;
+    transputer::g_BuildContext.request.debugMode = 1;
     EXPECT_TRUE(
         Contains(Compile("DIM A AS INTEGER\nA = 1\n", Args(800)), "stnl IGNPROZESS_TIMERFEHLER_COUNT"));
-    g_BuildDebugMode = 0;
+    transputer::g_BuildContext.request.debugMode = 0;
     // None: no wait. External: the event channel.
     EXPECT_FALSE(Contains(Compile("DIM A AS INTEGER\nA = 1\n", Args(800, 2)), "\ntin"));
     const std::string external = Compile("DIM A AS INTEGER\nA = 1\n", Args(800, 1));
@@ -482,8 +482,8 @@ TEST_F(BuildTest, IntegerQuotientsOfFull32BitOperandsAreTheT8s) {
         for (int debug : {0, 1}) {
             for (bool optimise : {false, true}) {
                 SCOPED_TRACE(std::to_string(code) + (debug ? " debug" : "") + (optimise ? " optimised" : ""));
-                g_BuildDebugMode = debug;
-                g_OptimizeEnabled = optimise ? 1 : 0;
+                transputer::g_BuildContext.request.debugMode = debug;
+                transputer::g_BuildContext.request.optimize = optimise ? 1 : 0;
                 Compile(body, Args(code, 2));
                 const Bytes bytes = Assemble(code, optimise);
                 for (int32_t x : dividends) {
@@ -534,8 +534,8 @@ TEST_F(BuildTest, T2LongQuotientsOfFull32BitOperandsAreTheT8s) {
     for (int debug : {0, 1}) {
         for (bool optimise : {false, true}) {
             SCOPED_TRACE(std::string(debug ? "debug" : "") + (optimise ? " optimised" : ""));
-            g_BuildDebugMode = debug;
-            g_OptimizeEnabled = optimise ? 1 : 0;
+            transputer::g_BuildContext.request.debugMode = debug;
+            transputer::g_BuildContext.request.optimize = optimise ? 1 : 0;
             Compile(body, Args(200, 2));
             const Bytes bytes = Assemble(200, optimise);
             for (int32_t x : dividends) {
@@ -703,7 +703,7 @@ TEST_F(BuildTest, OptimisedAndUnoptimisedSamplesComputeTheSame) {
                 ResetTransputerState();
                 // The build commands set the priority for every build.
                 g_HighPriorityProcess = 1;
-                g_OptimizeEnabled = optimise;
+                transputer::g_BuildContext.request.optimize = optimise;
                 CompileArguments args = Args(code, 2);
                 args.base = (dir / "S").string();
                 args.sourcePath = args.base + ".BAS";

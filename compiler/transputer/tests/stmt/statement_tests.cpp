@@ -34,7 +34,7 @@ protected:
     void TearDown() override {
         ClearControlFlowStacks();
         g_HighPriorityProcess = 0;
-        g_BuildDebugMode = 0;
+        transputer::g_BuildContext.request.debugMode = 0;
         ClearGeneratorMakers();
         TransputerTest::TearDown();
     }
