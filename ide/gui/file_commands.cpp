@@ -5,6 +5,7 @@
 #include "build_settings.h"
 #include "child_frame.h"
 #include "gui_texts.h"
+#include "ide_globals.h"
 #include "ide_variant.h"
 #include "orvel_doc.h"
 #include "orvel_view.h"

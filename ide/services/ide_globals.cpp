@@ -1,5 +1,14 @@
 #include "ide_globals.h"
 
+int g_DebugMode = 0;
+int g_ExtendedOutput = 0;
+std::string g_LibraryDirectory;
+std::string g_IncludeDirectory;
+int g_BoardMemorySize = 1000000;
+int g_TarvoSorelFlag = 0;
+int g_TimingAnalyser = 0;
+int g_SystemModel = 2000;
+int g_BatchMode = 0;
 std::string g_BootLoaderDirectory;
 int g_ProcessorCode = 21062;
 int g_DeviceNumber = 336;

@@ -1,6 +1,6 @@
 // The IDE's settings, loaded from the settings at start-up (and by the command
-// line); those the compilers read stand in the core (build_settings.h).
-// Nothing here needs a window.
+// line). The build commands hand those a build reads to the compiler in its
+// BuildContext. Nothing here needs a window.
 #pragma once
 
 #include "build_settings.h"
@@ -9,6 +9,15 @@
 #include <string>
 #include <vector>
 
+extern int g_DebugMode;      // the window's: exactly 0 or 1; forced to 0 by /M and /L
+extern int g_ExtendedOutput; // ETC/ExtOutput: write listing files beside the source
+extern std::string g_LibraryDirectory;
+extern std::string g_IncludeDirectory;
+extern int g_BoardMemorySize;
+extern int g_TarvoSorelFlag;
+extern int g_TimingAnalyser;
+extern int g_SystemModel; // 1000 Vedra, 2000 Sorel, 3000 Nilo16, 4000 Dorka
+extern int g_BatchMode;   // 1 while /M or /L runs: no message boxes
 extern std::string g_BootLoaderDirectory;
 extern int g_ProcessorCode; // 200, 400, 450, 800, 21062, 21160, 21065, 0x6000
 extern int g_DeviceNumber;  // default 336

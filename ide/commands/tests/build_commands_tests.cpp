@@ -133,6 +133,43 @@ TEST_F(BuildCommandsTest, MakeBinFileWritesTheProcessImage) {
     EXPECT_TRUE(fs::exists(dir / "OUT.T92"));
 }
 
+// The compiler reads the settings only from its context: those of the moment
+// the build was asked for, whatever the window does with its own meanwhile.
+TEST_F(BuildCommandsTest, TheBuildReadsTheSettingsOfItsContext) {
+    BuildContext given;
+    SetBuild(CompilerFamily::Sharc, BuildKind::MakeBinFile, [&](const BuildContext& context) {
+        given = context;
+        g_ExtendedOutput = 0;
+        g_IncludeDirectory = "changed";
+        BuildResult res;
+        res.ok = port::WriteFileBytes(context.request.basePath + ".BIN", "image");
+        return res;
+    });
+    g_ExtendedOutput = 1;
+    g_IncludeDirectory = (dir / "inc").string();
+    g_LibraryDirectory = (dir / "lib").string();
+    g_SystemModel = 3000;
+    g_GlobalDefineNames = {"LIMIT"};
+    g_GlobalDefineValues = {"5"};
+    const bool ok = RunMakeBinFile(doc, out).ok;
+    g_ExtendedOutput = 0;
+    g_IncludeDirectory.clear();
+    g_LibraryDirectory.clear();
+    g_SystemModel = 2000;
+    g_GlobalDefineNames.clear();
+    g_GlobalDefineValues.clear();
+    ASSERT_TRUE(ok) << out.Text();
+    EXPECT_EQ(given.request.sourcePath, source);
+    EXPECT_EQ(given.extendedOutput, 1);
+    EXPECT_EQ(given.includeDirectory, (dir / "inc").string());
+    EXPECT_EQ(given.libraryDirectory, (dir / "lib").string());
+    EXPECT_EQ(given.systemModel, 3000);
+    EXPECT_EQ(given.batchMode, 1);
+    EXPECT_EQ(given.languageEnglish, 1);
+    EXPECT_EQ(given.globalDefineNames, std::vector<std::string>{"LIMIT"});
+    EXPECT_EQ(given.globalDefineValues, std::vector<std::string>{"5"});
+}
+
 TEST_F(BuildCommandsTest, CompileErrorsAreReportedAtTheirLine) {
     SetBuild(CompilerFamily::Sharc, BuildKind::MakeBinFile, [](const BuildContext& context) -> BuildResult {
         const BuildRequest& r = context.request;
