@@ -41,8 +41,8 @@ void MakeBinFile21065(benchmark::State& state) {
     const int lines = static_cast<int>(state.range(0));
     const std::string base = Generate(lines);
     RegisterSharcCompiler();
-    g_HighPriorityProcess = 1;
     BuildRequest request;
+    request.highPriority = 1;
     request.kind = BuildKind::MakeBinFile;
     request.sourcePath = base + ".BAS";
     request.basePath = base;

@@ -93,8 +93,7 @@ struct BuildContext {
     explicit BuildContext(BuildRequest buildRequest) : request(std::move(buildRequest)) {}
 
     BuildRequest request;
-    int languageEnglish = 1; // 1 English, 0 German
-    int extendedOutput = 0;  // write listing files beside the source
+    int extendedOutput = 0; // write listing files beside the source
     std::string libraryDirectory;
     std::string includeDirectory; // empty: the request's document folder
     int systemModel = 2000;       // 1000 Vedra, 2000 Sorel, 3000 Nilo16, 4000 Dorka

@@ -9,9 +9,9 @@
 #include <unordered_set>
 
 extern int g_LanguageEnglish; // 1 English, 0 German
-// The priority of the section being compiled: compiler state, not an input.
-// A target's build starts it at the request's; the front ends switch it per
-// section.
-extern int g_HighPriorityProcess;
+// The priority of the section being compiled: compiler state, not an input
+// (it refers into g_CoreBuildState). A target's build starts it at the
+// request's; the front ends switch it per section.
+extern int& g_HighPriorityProcess;
 // Reserved words of the language; a lookup by exact text.
 extern std::unordered_set<std::string> g_ReservedWords;

@@ -39,6 +39,7 @@ std::deque<std::unique_ptr<CSelectCase>>& g_SelectCaseStack = g_CoreBuildState.s
 std::vector<std::string>& g_IfLabelStack = g_CoreBuildState.ifLabelStack;
 std::vector<std::string>& g_DoLabelStack = g_CoreBuildState.doLabelStack;
 std::vector<std::unique_ptr<CCallauswerten>>& g_RuntimeCallFixups = g_CoreBuildState.runtimeCallFixups;
+int& g_HighPriorityProcess = g_CoreBuildState.highPriorityProcess;
 
 void ResetPreprocessorTables() {
     ClearLineTables();

@@ -46,6 +46,8 @@ struct CoreBuildState {
     std::vector<std::string> ifLabelStack;
     std::vector<std::string> doLabelStack;
     std::vector<std::unique_ptr<CCallauswerten>> runtimeCallFixups;
+    // The priority of the section being compiled (g_HighPriorityProcess).
+    int highPriorityProcess = 0;
     bool operator==(const CoreBuildState&) const = default;
 };
 extern CoreBuildState g_CoreBuildState;

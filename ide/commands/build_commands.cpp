@@ -113,7 +113,6 @@ bool FindBuild(BuildKind kind, const std::string& file, const CompilerTarget*& t
 BuildContext ContextFor(const BuildRequest& request) {
     BuildContext context;
     context.request = request;
-    context.languageEnglish = g_LanguageEnglish;
     context.extendedOutput = g_ExtendedOutput;
     context.libraryDirectory = g_LibraryDirectory;
     context.includeDirectory = g_IncludeDirectory;

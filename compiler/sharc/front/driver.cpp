@@ -287,6 +287,8 @@ void ClearFrontControlFlow() {
 
 void ResetFrontBuildState_adsp(const TraceSettings* trace, uint8_t processNumber, int tarvoSorelFlag) {
     ResetSharcTarget();
+    // The reset empties the core's state too; the build starts at its priority.
+    g_HighPriorityProcess = g_BuildContext_adsp.request.highPriority;
     g_TraceEnabled = trace && trace->enabled ? 1 : 0;
     if (g_TraceEnabled) {
         g_TraceDataNumber = trace->dataNumber;

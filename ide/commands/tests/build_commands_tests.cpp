@@ -69,7 +69,6 @@ protected:
             copiesMatch = context.extendedOutput == g_ExtendedOutput && context.batchMode == g_BatchMode &&
                           context.includeDirectory == g_IncludeDirectory &&
                           context.libraryDirectory == g_LibraryDirectory &&
-                          context.languageEnglish == g_LanguageEnglish &&
                           context.systemModel == g_SystemModel;
             seen = r;
             MainFrame().ReportCompileWarning("unused variable", "DIM A AS INTEGER", r.sourcePath, 15);
@@ -165,7 +164,6 @@ TEST_F(BuildCommandsTest, TheBuildReadsTheSettingsOfItsContext) {
     EXPECT_EQ(given.libraryDirectory, (dir / "lib").string());
     EXPECT_EQ(given.systemModel, 3000);
     EXPECT_EQ(given.batchMode, 1);
-    EXPECT_EQ(given.languageEnglish, 1);
     EXPECT_EQ(given.globalDefineNames, std::vector<std::string>{"LIMIT"});
     EXPECT_EQ(given.globalDefineValues, std::vector<std::string>{"5"});
 }

@@ -605,7 +605,6 @@ TEST_F(MiboLibraryBuild, AProgramCallsTheLibrary) {
     for (int high : {1, 0}) {
         request.kind = BuildKind::Compile;
         request.highPriority = high;
-        g_HighPriorityProcess = high; // what the build command's flag scope does
         request.sourcePath = scratch.Write(
             "P.BAS", OptionsHeader() + "IMPORT B.LIT\nDIM X AS LONG\nEVENT:\n  INNER(4)\n  INNER(X)\n");
         request.basePath = scratch.Path("P");

@@ -414,6 +414,7 @@ TEST_F(MiboBuild, EveryStageIsFreshAfterEveryBuild) {
         EXPECT_TRUE(g_BuiltinState_mibo == MiboBuiltinState{});
         EXPECT_TRUE(g_ImageState_mibo == MiboImageState{});
         EXPECT_TRUE(g_CoreBuildState == CoreBuildState{});
+        EXPECT_TRUE(g_BuildContext_mibo == BuildContext{});
         // Stages whose records have no equality: fresh ones are empty.
         const MiboAsmState& as = g_AsmState_mibo;
         EXPECT_TRUE(as.MnemonicMap.empty() && as.LabelAddressMap.empty() && as.LabelRecords.empty());

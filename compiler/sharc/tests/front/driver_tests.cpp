@@ -54,14 +54,13 @@ protected:
     void TearDown() override {
         g_FrontState_adsp = FrontState_adsp{};
         g_HighPriorityProcess = 0;
-        g_BuildContext_adsp.request.optimize = 0;
-        g_BuildContext_adsp.extendedOutput = 0;
+        g_BuildContext_adsp = BuildContext{};
         fs::remove_all(dir);
     }
     // Builds fixture `name`; returns the error number that left, 0 if none.
     int Build(const std::string& name, const Options& o, TraceSettings* trace = nullptr) {
         g_FrontState_adsp = FrontState_adsp{};
-        g_HighPriorityProcess = o.high;
+        g_BuildContext_adsp.request.highPriority = o.high;
         g_BuildContext_adsp.request.optimize = o.optimise;
         try {
             CompileSource_adsp((dir / name).string(), static_cast<uint8_t>(o.process), 0, 0, o.eventSource,

@@ -41,7 +41,10 @@ protected:
         fs::create_directories(m_dir);
         g_DeviceNumber = 0;
     }
-    void TearDown() override { fs::remove_all(m_dir); }
+    void TearDown() override {
+        g_BuildContext_adsp = BuildContext{};
+        fs::remove_all(m_dir);
+    }
 
     // The EVENT section of `source` (its statements after "EVENT:") built
     // as a high-priority timer process at `level`; empty with `failure`
@@ -52,7 +55,7 @@ protected:
         std::ofstream(base + ".BAS", std::ios::binary) << declarations << "EVENT:\n" << statements;
         MainFrame().BeginBuild();
         g_BuildContext_adsp.request.optimize = level > 0;
-        g_HighPriorityProcess = 1;
+        g_BuildContext_adsp.request.highPriority = 1;
         Lines program;
         try {
             CompileSource_adsp(base, 1, 0, 0, 0, processor, 0, 0, 0, 1, level, 0, 1, nullptr, 0);

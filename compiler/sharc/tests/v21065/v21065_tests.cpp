@@ -129,6 +129,7 @@ protected:
         fs::remove_all(dir);
     }
 
+    int optimize = 0; // the switch the builds are asked with
     struct Outcome {
         std::vector<BuildMessage> errors;
         std::vector<uint8_t> image; // the .BIN, empty when none was written
@@ -146,6 +147,8 @@ protected:
         request.process.processNumber = 1;
         request.process.eventSource = eventSource;
         request.process.delay = delay;
+        request.highPriority = 1;
+        request.optimize = optimize;
         TraceSettings trace;
         request.trace = &trace;
         Outcome out;
@@ -243,9 +246,8 @@ TEST_F(Build21065, OptimisedBuildsAndCompileRefusesTheProcessor) {
     const std::string source = "DIM A, B AS INTEGER\nEVENT:\nA = A + 1\nB = A\nIF (A > 3) THEN A = 0\n";
     Outcome plain = Build(source);
     ASSERT_TRUE(plain.errors.empty()) << plain.errors[0].text;
-    g_BuildContext_adsp.request.optimize = 1;
+    optimize = 1;
     Outcome optimised = Build(source);
-    g_BuildContext_adsp.request.optimize = 0;
     ASSERT_TRUE(optimised.errors.empty()) << optimised.errors[0].text;
     EXPECT_FALSE(optimised.image.empty());
 

@@ -51,6 +51,7 @@ TEST_F(TigerReset, EveryStageIsFreshAfterEveryBuild) {
             EXPECT_TRUE(g_SectionLibraries_tiger == TigerSectionLibraries{});
             EXPECT_TRUE(g_SelectCaseStack_tiger.empty());
             EXPECT_TRUE(g_CoreBuildState == CoreBuildState{});
+            EXPECT_TRUE(g_BuildContext_tiger == BuildContext{});
         }
 }
 

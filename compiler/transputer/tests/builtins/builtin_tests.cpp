@@ -948,18 +948,21 @@ protected:
         request.basePath = (dir / "P").string();
         request.sourcePath = request.basePath + ".BAS";
         request.processorCode = code;
+        request.debugMode = debugMode;
+        request.optimize = optimize;
         EXPECT_TRUE(port::WriteFileBytes(request.sourcePath, header + body));
         ResetTransputerState();
         return TransputerTarget().build(BuildContext{request});
     }
     std::filesystem::path dir;
+    int debugMode = 0, optimize = 0; // the switches the builds are asked with
 };
 
 TEST_F(BuiltinBuildTest, ProcessesWithBuiltInsBuildOnEveryProcessor) {
     // Debug mode too: its checks pass the T5's floating-point rewriting.
     for (int debug : {0, 1})
         for (int code : {200, 400, 450, 800}) {
-            transputer::g_BuildContext.request.debugMode = debug;
+            debugMode = debug;
             const bool fpu = code == 800 || code == 450;
             std::string body =
                 fpu ? "DIM A, K, X AS INTEGER\r\nDIM F AS FLOAT\r\n" : "DIM A, K, X AS INTEGER\r\n";
@@ -1029,7 +1032,7 @@ TEST_F(BuiltinBuildTest, TheResetLeavesEveryStageFresh) {
             for (const std::string* body : {&good, &floats, &failed}) {
                 if (body == &floats && code != 450 && code != 800) continue;
                 SCOPED_TRACE(std::to_string(code) + " " + *body);
-                transputer::g_BuildContext.request.optimize = optimise;
+                optimize = optimise;
                 try {
                     EXPECT_EQ(Build(*body, code).ok, body != &failed);
                 } catch (const CCompilerexception& e) {
@@ -1048,8 +1051,8 @@ TEST_F(BuiltinBuildTest, TheResetLeavesEveryStageFresh) {
                 EXPECT_EQ(as.Labels.size(), 0u);
                 EXPECT_EQ(as.FinishCodeOffset + as.FinishJumpsBefore, 0);
                 EXPECT_TRUE(g_CoreBuildState == CoreBuildState{});
+                EXPECT_TRUE(transputer::g_BuildContext == BuildContext{});
             }
-    transputer::g_BuildContext.request.optimize = 0;
 }
 
 } // namespace
