@@ -516,14 +516,7 @@ std::string CAusdruck_adsp::EmitLibraryCall(int, const std::string& dest, const 
     const LibraryFrame_adsp frame{size, w < t, direct ? "CALL (PC , " + label + "HIGH );\n" : std::string(),
                                   rts ? "CALL (PC , " + label + "HIGH ) (DB);\n" : std::string(), false};
     if (!high) {
-        ++g_CallNestingDepth;
-        std::string dr = AllocRRegister_adsp(1);
-        code += dr + " = I0  ;\n";
-        code += "DM( 0 , " + b + ") = " + dr + " ;\n";
-        FreeRegister_adsp(dr);
-        code += "I0 = " + b + " ;\n";
-        code += "DM( 1 , " + b + ") = PC ;\n";
-        code += "JUMP (PC , " + label + "LOW ) ;\n";
+        EnterArgumentBlockFrame_adsp(code, b, label + "LOW", std::string());
         if (!i1Borrowed) FreeRegister_adsp(b);
     } else if (w > 1) {
         EnterLibraryFrame_adsp(code, frame);

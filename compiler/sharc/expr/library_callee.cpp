@@ -61,6 +61,22 @@ void EnterLibraryFrame_adsp(std::string& code, const LibraryFrame_adsp& frame) {
     FreeRegister_adsp(work);
 }
 
+void EnterArgumentBlockFrame_adsp(std::string& code, const std::string& block, const std::string& label,
+                                  const std::string& call) {
+    ++g_CallNestingDepth;
+    std::string caller = AllocRRegister_adsp(1);
+    code += caller + " = I0  ;\n";
+    code += "DM( 0 , " + block + ") = " + caller + " ;\n";
+    FreeRegister_adsp(caller);
+    code += "I0 = " + block + " ;\n";
+    if (!call.empty()) {
+        code += call;
+    } else {
+        code += "DM( 1 , " + block + ") = PC ;\n";
+        code += "JUMP (PC , " + label + " ) ;\n";
+    }
+}
+
 void LeaveLibraryFrame_adsp(std::string& code, const LibraryFrame_adsp& frame) {
     --g_CallNestingDepth;
     std::string top = AllocRRegister_adsp(1);

@@ -41,6 +41,12 @@ struct LibraryFrame_adsp {
 };
 // Raises g_CallNestingDepth and points I0 at the new frame.
 void EnterLibraryFrame_adsp(std::string& code, const LibraryFrame_adsp& frame);
+// The entry through an argument block that already is the new frame (its
+// words raised when the block was opened): raises g_CallNestingDepth, keeps
+// the caller's I0 at DM(0) of the block, points I0 at it and enters the
+// routine at `label`, with `call` instead of the jump when it is not empty.
+void EnterArgumentBlockFrame_adsp(std::string& code, const std::string& block, const std::string& label,
+                                  const std::string& call);
 // Lowers g_CallNestingDepth, gives the words back where the entry took them
 // and restores the caller's I0.
 void LeaveLibraryFrame_adsp(std::string& code, const LibraryFrame_adsp& frame);

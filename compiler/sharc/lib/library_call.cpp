@@ -618,18 +618,9 @@ void LibraryCall::DataElement(size_t i, const std::string& name, const std::stri
 void LibraryCall::EmitCall() {
     const int own = m_Set.ownWorkspaceWords();
     if ((!m_High || m_OwnFrame) && m_BlockOpen) {
-        ++g_CallNestingDepth;
-        std::string s = AllocRRegister_adsp(1);
-        m_Code += s + " = I0  ;\n";
-        m_Code += "DM( 0 , " + m_Block + ") = " + s + " ;\n";
-        FreeRegister_adsp(s);
-        m_Code += "I0 = " + m_Block + " ;\n";
-        if (m_High && m_UseCall) {
-            m_Code += "CALL (PC , " + Label("HIGH") + " );\n";
-        } else {
-            m_Code += "DM( 1 , " + m_Block + ") = PC ;\n";
-            m_Code += "JUMP (PC , " + Label(m_High ? "HIGH" : "LOW") + " ) ;\n";
-        }
+        EnterArgumentBlockFrame_adsp(m_Code, m_Block, Label(m_High ? "HIGH" : "LOW"),
+                                     m_High && m_UseCall ? "CALL (PC , " + Label("HIGH") + " );\n"
+                                                         : std::string());
         FreeRegister_adsp(m_Block);
         return;
     }
