@@ -1,8 +1,8 @@
 #include "error_of.h"
 #include "file/lib_stream.h"
-#include "front/front_state.h"
-#include "opt/opt_state.h"
+#include "sharc/front/front_state.h"
 #include "sharc/lib/library.h"
+#include "sharc/opt/opt_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The .LIB file of the TigerSHARC: its layout, the read-back and every fault
 // of a damaged file, and the per-section copy of a routine.
-#include "lib/library.h"
-#include "lib_test.h"
+#include "tiger/lib/library.h"
+#include "tiger/tests/lib/lib_test.h"
 
 #include <gtest/gtest.h>
 
