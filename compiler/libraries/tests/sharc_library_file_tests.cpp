@@ -1,9 +1,9 @@
 #include "count_limits.h"
 #include "error_of.h"
 #include "file/lib_stream.h"
-#include "front/front_state.h"
-#include "opt/opt_state.h"
+#include "sharc/front/front_state.h"
 #include "sharc/lib/library.h"
+#include "sharc/opt/opt_state.h"
 
 #include <gtest/gtest.h>
 

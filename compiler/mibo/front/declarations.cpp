@@ -1,13 +1,13 @@
 // The declaration pass: DIM and GLOBAL lines become encoded names in the
 // variable map, one declaration line each in the output and, for DATA
 // arrays, a DATA record.
-#include "front.h"
-#include "front_state.h"
+#include "mibo/front/front.h"
+#include "mibo/front/front_state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"
 #include "diagnostics.h"
-#include "expr/symbols.h"
+#include "mibo/expr/symbols.h"
 #include "preprocessor.h"
 #include "text_utils.h"
 

@@ -1,16 +1,16 @@
 // The arithmetic of operator tokens: plain and bitwise forms, products,
 // division, power (run-time routine 22), DOUBLE library calls and the
 // concatenation of two strings.
-#include "ausdruck.h"
 #include "build_settings.h"
 #include "compile_error.h"
-#include "data_types.h"
-#include "expr_internal.h"
-#include "expr_state.h"
-#include "front/front_state.h"
-#include "library_callee.h"
 #include "port.h"
-#include "register_pool.h"
+#include "sharc/expr/ausdruck.h"
+#include "sharc/expr/data_types.h"
+#include "sharc/expr/expr_internal.h"
+#include "sharc/expr/expr_state.h"
+#include "sharc/expr/library_callee.h"
+#include "sharc/expr/register_pool.h"
+#include "sharc/front/front_state.h"
 #include "text_utils.h"
 
 std::string CAusdruck_adsp::EmitArithmetic(int wantedType, const std::string& d, const std::string& l,

@@ -1,9 +1,9 @@
-#include "library_callee.h"
+#include "sharc/expr/library_callee.h"
 
-#include "builtin_call.h"
-#include "front/front_state.h"
-#include "register_pool.h"
-#include "stmt/ctocken_adsp.h"
+#include "sharc/expr/builtin_call.h"
+#include "sharc/expr/register_pool.h"
+#include "sharc/front/front_state.h"
+#include "sharc/stmt/ctocken.h"
 
 CLibCallee_adsp* FindLibraryProcedure_adsp(const std::string& name) {
     return dynamic_cast<CLibCallee_adsp*>(g_StatementMap.Find(name));

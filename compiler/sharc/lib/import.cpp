@@ -1,13 +1,13 @@
-#include "import.h"
+#include "sharc/lib/import.h"
 
 #include "build_settings.h"
-#include "builder.h"
 #include "compile_error.h"
-#include "front/front_state.h"
-#include "image/library_link.h"
-#include "library.h"
-#include "opt/optimizer.h"
 #include "port.h"
+#include "sharc/front/front_state.h"
+#include "sharc/image/library_link.h"
+#include "sharc/lib/builder.h"
+#include "sharc/lib/library.h"
+#include "sharc/opt/optimizer.h"
 #include "text_utils.h"
 
 #include <memory>

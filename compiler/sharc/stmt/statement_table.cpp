@@ -1,6 +1,6 @@
-#include "statement_table.h"
+#include "sharc/stmt/statement_table.h"
 
-#include "statements_adsp.h"
+#include "sharc/stmt/statements.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "builtins/builtins.h"
+#include "transputer/builtins/builtins.h"
 
-#include "builtins/builtin_text.h"
+#include "transputer/builtins/builtin_text.h"
 
 #include "arguments.h"
 #include "compile_error.h"

@@ -3,7 +3,7 @@
 // choose the keyword and the registers.
 #pragma once
 
-#include "front/registry.h"
+#include "transputer/front/registry.h"
 
 #include <memory>
 #include <string>

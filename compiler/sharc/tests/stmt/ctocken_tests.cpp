@@ -1,7 +1,7 @@
 // The argument parser every statement uses, and the statement table.
-#include "stmt/ctocken_adsp.h"
-#include "stmt/statement_table.h"
-#include "stmt/statements_adsp.h"
+#include "sharc/stmt/ctocken.h"
+#include "sharc/stmt/statement_table.h"
+#include "sharc/stmt/statements.h"
 
 #include "compile_error.h"
 #include "keyword_registry.h"

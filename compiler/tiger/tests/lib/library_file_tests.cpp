@@ -1,8 +1,8 @@
 // The .LIB file of the TigerSHARC: its layout, the read-back and every fault
 // of a damaged file, and the per-section copy of a routine.
 #include "count_limits.h"
-#include "lib/library.h"
-#include "lib_test.h"
+#include "tiger/lib/library.h"
+#include "tiger/tests/lib/lib_test.h"
 
 #include <gtest/gtest.h>
 
