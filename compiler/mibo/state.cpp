@@ -1,4 +1,4 @@
-#include "state.h"
+#include "mibo/state.h"
 
 BuildContext g_BuildContext_mibo;
 MiboFrontState g_FrontState_mibo;

@@ -6,10 +6,10 @@
 #pragma once
 
 #include "build_request.h"
-#include "builtins/cftocken_adsp.h"
 #include "keyword_registry.h"
 #include "preprocessor.h"
-#include "stmt/ctocken_adsp.h"
+#include "sharc/builtins/cftocken_adsp.h"
+#include "sharc/stmt/ctocken.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "opt/optimizer.h"
+#include "tiger/opt/optimizer.h"
 
-#include "front/front_state.h"
+#include "tiger/front/front_state.h"
 
 #include "build_settings.h"
 #include "listing_file.h"

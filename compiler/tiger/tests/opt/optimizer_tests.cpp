@@ -1,7 +1,7 @@
 // The assembly optimiser, text to text.
-#include "opt/optimizer.h"
+#include "tiger/opt/optimizer.h"
 
-#include "front/front_state.h"
+#include "tiger/front/front_state.h"
 
 #include "build_settings.h"
 #include "text_utils.h"
