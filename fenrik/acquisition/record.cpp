@@ -17,6 +17,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -35,7 +36,36 @@ struct StoredChannel {
     int32_t channel;
     int32_t valType;
     std::string format;
+    NumberPattern pattern;
 };
+
+// Text written at a pointer, with room made before each line; unlike a
+// string it does not clear the room it adds.
+class LineText {
+public:
+    char* Room(size_t n) {
+        if (capacity_ - size_ < n) Grow(size_ + n);
+        return data_.get() + size_;
+    }
+    void Done(const char* end) { size_ = size_t(end - data_.get()); }
+    const char* Data() const { return data_.get(); }
+    size_t Size() const { return size_; }
+    void Clear() { size_ = 0; }
+
+private:
+    void Grow(size_t n) {
+        const size_t capacity = std::max(n, 2 * capacity_);
+        auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+        if (size_ > 0) std::memcpy(bigger.get(), data_.get(), size_);
+        data_ = std::move(bigger);
+        capacity_ = capacity;
+    }
+    std::unique_ptr<char[]> data_;
+    size_t size_ = 0, capacity_ = 0;
+};
+
+// Room for a time X column: eight numbers of at most 11 characters.
+constexpr size_t kTimeChars = 128;
 
 struct Recorder {
     // Set up by RecordSetup.
@@ -47,6 +77,9 @@ struct Recorder {
     bool isDiadem = false, isASCII = false, header = false;
     char separator = ';', decimal = '.';
     std::string numberFormat;
+    NumberPattern msPattern{"0.000 ms"};
+    size_t lineChars = 0; // at most in an ASCII line
+    LineText line;
     size_t recordSize = 0;
     bool blockActive = false, triggered = false;
     bool limitFinal = false; // with an X channel: the end of the limited block was seen
@@ -144,32 +177,39 @@ double ScanTimeMs(int64_t scan, int64_t counter) {
     return std::round(n * 1000000.0 / rate) / 1000.0;
 }
 
-void AppendXColumn(std::string& out, int64_t scan, int64_t counter) {
+char* WriteXColumn(char* out, int64_t scan, int64_t counter) {
     const int32_t format = R.storage.XFormat;
-    if (format == 0) {
-        out += std::to_string(counter);
-        return;
-    }
+    if (format == 0) return WriteDecimal(out, counter);
     const double ms = ScanTimeMs(scan, counter);
-    if (format == 1) {
-        AppendFloatPattern(out, ms, "0.000 ms", R.decimal);
-        return;
-    }
+    if (format == 1) return R.msPattern.Write(out, ms, R.decimal);
     const double whole = std::trunc(ms);
     const int32_t micro = int32_t(std::trunc((ms - whole) * 1000));
     const int64_t wholeMs = int64_t(whole);
     int32_t d, h, m, s, z;
+    int n = 0;
     if (format == 2) {
         MillisToTimeVars(wholeMs, h, m, s, z);
-        out += Printf("%.2d:%.2d:%.2d.%.3d.%.3d", h, m, s, z, micro);
+        n = std::snprintf(out, kTimeChars, "%.2d:%.2d:%.2d.%.3d.%.3d", h, m, s, z, micro);
     } else if (R.storage.RealDate) {
         const CivilTime t = ToCivil(GTransferStartTime.load() + wholeMs);
-        out += Printf("%.2d.%.2d.%.4d %.2d:%.2d:%.2d.%.3d.%.3d", t.Day, t.Month, t.Year, t.Hour, t.Minute,
-                      t.Second, t.Millisecond, micro);
+        n = std::snprintf(out, kTimeChars, "%.2d.%.2d.%.4d %.2d:%.2d:%.2d.%.3d.%.3d", t.Day, t.Month, t.Year,
+                          t.Hour, t.Minute, t.Second, t.Millisecond, micro);
     } else {
         MillisToDateVars(wholeMs, d, h, m, s, z);
-        out += Printf("%dd %.2d:%.2d:%.2d.%.3d.%.3d", d, h, m, s, z, micro);
+        n = std::snprintf(out, kTimeChars, "%dd %.2d:%.2d:%.2d.%.3d.%.3d", d, h, m, s, z, micro);
     }
+    return out + std::clamp(n, 0, int(kTimeChars) - 1);
+}
+
+size_t XColumnChars() {
+    return std::max(kTimeChars, R.msPattern.MaxChars());
+}
+
+// Appends the X column of a line to the file buffer.
+void AppendXColumn(int64_t scan, int64_t counter) {
+    R.line.Clear();
+    char* text = R.line.Room(XColumnChars());
+    R.buffer.append(text, size_t(WriteXColumn(text, scan, counter) - text));
 }
 
 void ChangeFile();
@@ -220,16 +260,18 @@ void Stage(std::vector<uint32_t>& stage, int64_t first, int64_t count) {
 // An ASCII line after its X column: the stored channels' values and the
 // line end. It depends on the words alone; the X column depends on the
 // lines and files before it.
-void AppendChannelColumns(std::string& out, const uint32_t* words) {
+char* WriteChannelColumns(char* out, const uint32_t* words) {
     for (size_t k = 0; k < R.stored.size(); ++k) {
         const StoredChannel& c = R.stored[k];
-        out.push_back(R.separator);
+        *out++ = R.separator;
         if (c.valType == 0)
-            AppendFloatPattern(out, std::bit_cast<float>(words[k]), c.format, R.decimal);
+            out = c.pattern.Write(out, std::bit_cast<float>(words[k]), R.decimal);
         else
-            out += std::to_string(int32_t(words[k]));
+            out = WriteDecimal(out, int32_t(words[k]));
     }
-    out += "\r\n";
+    *out++ = '\r';
+    *out++ = '\n';
+    return out;
 }
 
 // Formatting ASCII lines at 1 MHz takes several cores. The threads format
@@ -238,7 +280,7 @@ void AppendChannelColumns(std::string& out, const uint32_t* words) {
 // them without helpers, and formats the X column again where a header did.
 struct FormattedBlock {
     std::vector<uint32_t> words;
-    std::string text;
+    LineText text;
     std::vector<size_t> xEnds, ends; // of each line's X column and of the line in text
 };
 unsigned DefaultFormatThreads() {
@@ -266,14 +308,15 @@ void StoreASCIIInBlocks(int64_t FromScan, int64_t ToScan) {
             FormattedBlock& f = gBlocks[slot];
             const int64_t first = FromScan + int64_t(b) * scans, count = std::min(scans, ToScan - first);
             Stage(f.words, first, count);
-            f.text.clear();
+            f.text.Clear();
             f.xEnds.clear();
             f.ends.clear();
             for (int64_t i = 0; i < count; ++i) {
-                AppendXColumn(f.text, first + i, firstCounter + (first - FromScan) + i);
-                f.xEnds.push_back(f.text.size());
-                AppendChannelColumns(f.text, f.words.data() + size_t(i) * n);
-                f.ends.push_back(f.text.size());
+                char* x =
+                    WriteXColumn(f.text.Room(R.lineChars), first + i, firstCounter + (first - FromScan) + i);
+                f.xEnds.push_back(size_t(x - f.text.Data()));
+                f.text.Done(WriteChannelColumns(x, f.words.data() + size_t(i) * n));
+                f.ends.push_back(f.text.Size());
             }
         },
         [&](size_t b, size_t slot) {
@@ -284,10 +327,10 @@ void StoreASCIIInBlocks(int64_t FromScan, int64_t ToScan) {
                 if (!R.file) return false; // a failed file change leaves nothing to write into
                 const size_t before = R.buffer.size();
                 if (R.xCounter == firstCounter + (first - FromScan) + int64_t(i)) {
-                    R.buffer.append(f.text, from, f.ends[i] - from);
+                    R.buffer.append(f.text.Data() + from, f.ends[i] - from);
                 } else {
-                    AppendXColumn(R.buffer, first + int64_t(i), R.xCounter);
-                    R.buffer.append(f.text, f.xEnds[i], f.ends[i] - f.xEnds[i]);
+                    AppendXColumn(first + int64_t(i), R.xCounter);
+                    R.buffer.append(f.text.Data() + f.xEnds[i], f.ends[i] - f.xEnds[i]);
                 }
                 from = f.ends[i];
                 LineDone(R.buffer.size() - before);
@@ -311,8 +354,10 @@ void StoreToFile(int64_t FromScan, int64_t ToScan) {
             const size_t before = R.buffer.size();
             const uint32_t* words = R.stage.data() + size_t(i) * n;
             if (R.isASCII) {
-                AppendXColumn(R.buffer, first + i, R.xCounter);
-                AppendChannelColumns(R.buffer, words);
+                R.line.Clear();
+                char* text = R.line.Room(R.lineChars);
+                const char* end = WriteChannelColumns(WriteXColumn(text, first + i, R.xCounter), words);
+                R.buffer.append(text, size_t(end - text));
             } else {
                 if (!R.isDiadem) port::AppendLE32(R.buffer, uint32_t(uint64_t(R.xCounter))); // low 32 bits
                 for (size_t k = 0; k < n; ++k) {
@@ -410,10 +455,14 @@ void StartRecording(int64_t StartScan, int64_t EndScan, int64_t PassTimeMs) {
     R.isDiadem = R.storage.Format == "Diadem";
     R.isASCII = R.storage.Format == "ASCII";
     R.numberFormat = R.storage.ASCIIFormat;
-    for (StoredChannel& c : R.stored)
+    R.lineChars = XColumnChars() + 2;
+    for (StoredChannel& c : R.stored) {
         c.format = GConfiguration.RecordFormat && !GConfiguration.Channels[c.channel - 1].RecordFormat.empty()
                        ? GConfiguration.Channels[c.channel - 1].RecordFormat
                        : R.numberFormat;
+        c.pattern = NumberPattern(c.format);
+        R.lineChars += 1 + (c.valType == 0 ? c.pattern.MaxChars() : 11);
+    }
     const int32_t sep = R.storage.Separator;
     R.separator = sep >= 0 && sep < 6 ? kSeparators[sep] : ';';
     R.decimal = GConfiguration.FormatSettings.DecimalSeparator;
@@ -627,7 +676,7 @@ void RecordSetup(int32_t BufferSamples) {
     R.stored.clear();
     for (int32_t ch = 1; ch <= count; ++ch)
         if (c.Channels[ch - 1].Store)
-            R.stored.push_back({ch, c.Channels[ch - 1].ValType, c.Storage.ASCIIFormat});
+            R.stored.push_back({ch, c.Channels[ch - 1].ValType, c.Storage.ASCIIFormat, NumberPattern()});
     GRecording = false;
 }
 
