@@ -132,7 +132,9 @@ int64_t OldestReadable(int64_t EndScan) {
 }
 
 BackgroundWriter& Writer() {
-    static BackgroundWriter writer;
+    // Buffers and blocks of a few passes: the recorder's thread then waits
+    // for the disk only when it falls behind, not while it reads the device.
+    static BackgroundWriter writer(32);
     return writer;
 }
 
@@ -280,7 +282,8 @@ char* WriteChannelColumns(char* out, const uint32_t* words) {
 // them without helpers, and formats the X column again where a header did.
 struct FormattedBlock {
     std::vector<uint32_t> words;
-    LineText text;
+    LineText line; // each line is formatted here, then added to text
+    std::string text;
     std::vector<size_t> xEnds, ends; // of each line's X column and of the line in text
 };
 unsigned DefaultFormatThreads() {
@@ -296,6 +299,23 @@ int64_t BlockScans() {
     return std::clamp<int64_t>(32768 / int64_t(std::max<size_t>(1, R.stored.size())), 64, 4096);
 }
 
+// A block of `lines` lines whose X columns show the counters they get and
+// that no file change splits goes to the disk as it is, after the buffer.
+bool TakeWholeBlock(std::string& text, int64_t lines, int64_t firstCounter) {
+    const Storage& s = R.storage;
+    const int64_t bytes = int64_t(text.size());
+    if (!R.file || R.xCounter != firstCounter) return false;
+    if (s.MaximumFilesize == 1 && s.MaximumLines > 0 && R.lineCount + lines >= s.MaximumLines) return false;
+    if (s.MaximumFilesize == 2 && R.byteCount + bytes > int64_t(s.MaximumKB) * 1024) return false;
+    WriteBuffer();
+    R.lineCount += lines;
+    R.xCounter += lines;
+    R.byteCount += bytes;
+    R.totalBytes += bytes;
+    if (!Writer().Write(R.file, text)) throw std::runtime_error("Write error in " + R.fileName);
+    return true;
+}
+
 void StoreASCIIInBlocks(int64_t FromScan, int64_t ToScan) {
     if (!gFormatters || gFormatters->Threads() != gFormatThreads)
         gFormatters = std::make_unique<OrderedBlocks>(gFormatThreads);
@@ -308,29 +328,33 @@ void StoreASCIIInBlocks(int64_t FromScan, int64_t ToScan) {
             FormattedBlock& f = gBlocks[slot];
             const int64_t first = FromScan + int64_t(b) * scans, count = std::min(scans, ToScan - first);
             Stage(f.words, first, count);
-            f.text.Clear();
+            f.text.clear();
             f.xEnds.clear();
             f.ends.clear();
             for (int64_t i = 0; i < count; ++i) {
-                char* x =
-                    WriteXColumn(f.text.Room(R.lineChars), first + i, firstCounter + (first - FromScan) + i);
-                f.xEnds.push_back(size_t(x - f.text.Data()));
-                f.text.Done(WriteChannelColumns(x, f.words.data() + size_t(i) * n));
-                f.ends.push_back(f.text.Size());
+                f.line.Clear();
+                char* start = f.line.Room(R.lineChars);
+                char* x = WriteXColumn(start, first + i, firstCounter + (first - FromScan) + i);
+                const char* end = WriteChannelColumns(x, f.words.data() + size_t(i) * n);
+                f.xEnds.push_back(f.text.size() + size_t(x - start));
+                f.text.append(start, size_t(end - start));
+                f.ends.push_back(f.text.size());
             }
         },
         [&](size_t b, size_t slot) {
-            const FormattedBlock& f = gBlocks[slot];
+            FormattedBlock& f = gBlocks[slot];
             const int64_t first = FromScan + int64_t(b) * scans;
+            if (TakeWholeBlock(f.text, int64_t(f.ends.size()), firstCounter + (first - FromScan)))
+                return true;
             size_t from = 0;
             for (size_t i = 0; i < f.ends.size(); ++i) {
                 if (!R.file) return false; // a failed file change leaves nothing to write into
                 const size_t before = R.buffer.size();
                 if (R.xCounter == firstCounter + (first - FromScan) + int64_t(i)) {
-                    R.buffer.append(f.text.Data() + from, f.ends[i] - from);
+                    R.buffer.append(f.text, from, f.ends[i] - from);
                 } else {
                     AppendXColumn(first + int64_t(i), R.xCounter);
-                    R.buffer.append(f.text.Data() + f.xEnds[i], f.ends[i] - f.xEnds[i]);
+                    R.buffer.append(f.text, f.xEnds[i], f.ends[i] - f.xEnds[i]);
                 }
                 from = f.ends[i];
                 LineDone(R.buffer.size() - before);
