@@ -47,13 +47,13 @@ struct DigitPairs {
 };
 constexpr DigitPairs kPairs;
 
-int CountDigits(uint64_t v) {
+[[gnu::always_inline]] inline int CountDigits(uint64_t v) {
     const int t = (std::bit_width(v | 1) * 1233) >> 12;
     return t - ((v | 1) < kPow10U[t]) + 1;
 }
 
 // The `count` lowest digits of v, zero-padded, ending at `end`; v loses them.
-char* WriteDigitsBackward(char* end, uint64_t& v, int count) {
+[[gnu::always_inline]] inline char* WriteDigitsBackward(char* end, uint64_t& v, int count) {
     for (; count >= 2; count -= 2) {
         end -= 2;
         std::memcpy(end, kPairs.text + 2 * (v % 100), 2);
@@ -67,7 +67,7 @@ char* WriteDigitsBackward(char* end, uint64_t& v, int count) {
 }
 
 char* Copy(char* out, const std::string& text) {
-    std::memcpy(out, text.data(), text.size());
+    if (!text.empty()) std::memcpy(out, text.data(), text.size());
     return out + text.size();
 }
 
@@ -159,10 +159,12 @@ char* NumberPattern::Write(char* out, double value, char separator) const {
     const double a = std::fabs(value);
     const int d = decimals_;
     if (!exponent_ && d < 10) {
-        // The value scaled in double precision and rounded to whole digits.
-        const double scaled = std::round(a * kPow10[d]);
-        if (scaled < 9e15) {
-            uint64_t s = uint64_t(scaled);
+        // The value scaled in double precision and rounded half away from
+        // zero to whole digits (what std::round gives, without its call).
+        const double scaled = a * kPow10[d];
+        uint64_t s = scaled < 9e15 ? uint64_t(scaled) : 0;
+        if (scaled - double(s) >= 0.5) ++s;
+        if (scaled < 9e15 && s < 9000000000000000u) {
             const int whole = std::max(intDigits_, CountDigits(s) - d);
             if (s != 0 && value < 0) *out++ = '-';
             char* end = out + whole + (d > 0 ? 1 + d : 0);

@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
+
 namespace fenrik {
 
 std::atomic<bool> GRecordRequested{false}, GRecording{false}, GRecordInitPending{true}, GRecordPaused{false};
@@ -286,8 +288,13 @@ struct FormattedBlock {
     std::string text;
     std::vector<size_t> xEnds, ends; // of each line's X column and of the line in text
 };
+// The cores this process may run on, not those of the machine.
 unsigned DefaultFormatThreads() {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const unsigned cores = sched_getaffinity(0, sizeof set, &set) == 0 ? unsigned(CPU_COUNT(&set))
+                                                                       : std::thread::hardware_concurrency();
+    return std::clamp(cores, 1u, 16u);
 }
 unsigned gFormatThreads = DefaultFormatThreads();
 int64_t gBlockScans = 0; // 0: about 32768 values a block
