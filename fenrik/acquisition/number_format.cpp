@@ -164,6 +164,27 @@ char* NumberPattern::Write(char* out, double value, char separator) const {
         const double scaled = a * kPow10[d];
         uint64_t s = scaled < 9e15 ? uint64_t(scaled) : 0;
         if (scaled - double(s) >= 0.5) ++s;
+        if (scaled < 9e15 && s < 100000000u && intDigits_ + d <= 8) {
+            // Up to eight digits: two halves of four in 32 bits, then fixed
+            // eight-byte copies; what they write past the end is room the
+            // next text overwrites.
+            char digits[16] = {};
+            const uint32_t v = uint32_t(s), high = v / 10000, low = v % 10000;
+            std::memcpy(digits, kPairs.text + 2 * (high / 100), 2);
+            std::memcpy(digits + 2, kPairs.text + 2 * (high % 100), 2);
+            std::memcpy(digits + 4, kPairs.text + 2 * (low / 100), 2);
+            std::memcpy(digits + 6, kPairs.text + 2 * (low % 100), 2);
+            const int count = std::max(intDigits_ + d, CountDigits(s));
+            if (s != 0 && value < 0) *out++ = '-';
+            std::memcpy(out, digits + 8 - count, 8);
+            out += count - d;
+            if (d > 0) {
+                *out = separator;
+                std::memcpy(out + 1, digits + 8 - d, 8);
+                out += 1 + d;
+            }
+            return Copy(out, suffix_);
+        }
         if (scaled < 9e15 && s < 9000000000000000u) {
             const int whole = std::max(intDigits_, CountDigits(s) - d);
             if (s != 0 && value < 0) *out++ = '-';
