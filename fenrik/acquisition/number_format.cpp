@@ -66,6 +66,23 @@ constexpr DigitPairs kPairs;
     return end;
 }
 
+static_assert(std::endian::native == std::endian::little, "digit words are stored first digit first");
+
+// The eight digits of v < 10^8 as text, the first in the lowest byte.
+uint64_t EightDigits(uint32_t v) {
+    const uint32_t high = v / 10000, low = v % 10000;
+    auto pair = [](uint32_t x) {
+        uint16_t p;
+        std::memcpy(&p, kPairs.text + 2 * x, 2);
+        return uint64_t(p);
+    };
+    return pair(high / 100) | pair(high % 100) << 16 | pair(low / 100) << 32 | pair(low % 100) << 48;
+}
+
+void Store8(char* out, uint64_t word) {
+    std::memcpy(out, &word, 8);
+}
+
 char* Copy(char* out, const std::string& text) {
     if (!text.empty()) std::memcpy(out, text.data(), text.size());
     return out + text.size();
@@ -164,23 +181,24 @@ char* NumberPattern::Write(char* out, double value, char separator) const {
         const double scaled = a * kPow10[d];
         uint64_t s = scaled < 9e15 ? uint64_t(scaled) : 0;
         if (scaled - double(s) >= 0.5) ++s;
-        if (scaled < 9e15 && s < 100000000u && intDigits_ + d <= 8) {
-            // Up to eight digits: two halves of four in 32 bits, then fixed
-            // eight-byte copies; what they write past the end is room the
-            // next text overwrites.
-            char digits[16] = {};
-            const uint32_t v = uint32_t(s), high = v / 10000, low = v % 10000;
-            std::memcpy(digits, kPairs.text + 2 * (high / 100), 2);
-            std::memcpy(digits + 2, kPairs.text + 2 * (high % 100), 2);
-            std::memcpy(digits + 4, kPairs.text + 2 * (low / 100), 2);
-            std::memcpy(digits + 6, kPairs.text + 2 * (low % 100), 2);
+        if (scaled < 9e15 && d <= 8 && intDigits_ + d <= 16) {
+            // Up to sixteen digits as two words of eight, stored whole: what
+            // they write past the end is room the next text overwrites.
             const int count = std::max(intDigits_ + d, CountDigits(s));
             if (s != 0 && value < 0) *out++ = '-';
-            std::memcpy(out, digits + 8 - count, 8);
+            uint64_t low = 0;
+            if (count <= 8) {
+                low = EightDigits(uint32_t(s));
+                Store8(out, low >> (8 * (8 - count)));
+            } else {
+                low = EightDigits(uint32_t(s % 100000000));
+                Store8(out, EightDigits(uint32_t(s / 100000000)) >> (8 * (16 - count)));
+                Store8(out + count - 8, low);
+            }
             out += count - d;
             if (d > 0) {
                 *out = separator;
-                std::memcpy(out + 1, digits + 8 - d, 8);
+                Store8(out + 1, low >> (8 * (8 - d)));
                 out += 1 + d;
             }
             return Copy(out, suffix_);
