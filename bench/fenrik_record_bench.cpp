@@ -1,7 +1,7 @@
 // Sustained recording through the whole engine on the simulated device:
 // device ring -> main buffer -> channel buffers -> file, one pass of the
-// transfer thread per iteration on virtual time (20 ms of device time per
-// pass, scans at 1 MHz), at 4, 16 and 64 channels. The rates are per wall
+// transfer thread per iteration on virtual time (scans at 1 MHz; a pass
+// sleeps up to 20 ms after the one before), at 4, 16 and 64 channels. The rates are per wall
 // second, since the recorder formats ASCII lines on several threads; "CPU
 // ns/sample" is the whole process's CPU time. The ASCII rows run once with
 // the default threads and once with the recorder's thread alone
@@ -205,8 +205,13 @@ void Record(benchmark::State& state, const std::string& format, const char* file
     const double samples = double(scans) * channels;
     state.counters["samples/s"] = seconds > 0 ? samples / seconds : 0;
     state.counters["CPU ns/sample"] = samples > 0 ? cpu * 1e9 / samples : 0;
-    // Device seconds recorded per wall second: at least 1 keeps up.
-    state.counters["x real time"] = seconds > 0 ? double(state.iterations()) * kPassMs / 1000.0 / seconds : 0;
+    // Seconds of scans recorded per wall second: at least 1 keeps up. A pass
+    // waits for the rest of 20 ms after the one before, so passes take
+    // 10 ms of device time on average: counted by the scans, not the passes.
+    const int32_t rate = GSampleRate.load();
+    state.counters["x real time"] = seconds > 0 && rate > 0 ? double(scans) / rate / seconds : 0;
+    state.counters["device ms/pass"] =
+        rate > 0 && state.iterations() > 0 ? double(scans) * 1000.0 / rate / double(state.iterations()) : 0;
     const std::filesystem::path path = Folder() / file;
     const std::string problem = rig.Check(path.string(), format == "ASCII");
     std::error_code ec;

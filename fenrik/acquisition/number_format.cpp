@@ -1,18 +1,105 @@
 #include "number_format.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace fenrik {
 
 namespace {
 
-// value = 0.digits x 10^exp, digits rounded half away from zero to keep
-// places (keep may be 0 or negative: then only a carry can remain).
+constexpr double kPow10[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr uint64_t kPow10U[] = {1,
+                                10,
+                                100,
+                                1000,
+                                10000,
+                                100000,
+                                1000000,
+                                10000000,
+                                100000000,
+                                1000000000,
+                                10000000000,
+                                100000000000,
+                                1000000000000,
+                                10000000000000,
+                                100000000000000,
+                                1000000000000000,
+                                10000000000000000,
+                                100000000000000000,
+                                1000000000000000000,
+                                10000000000000000000u};
+
+struct DigitPairs {
+    char text[200];
+    constexpr DigitPairs() : text() {
+        for (int i = 0; i < 100; ++i) {
+            text[2 * i] = char('0' + i / 10);
+            text[2 * i + 1] = char('0' + i % 10);
+        }
+    }
+};
+constexpr DigitPairs kPairs;
+
+[[gnu::always_inline]] inline int CountDigits(uint64_t v) {
+    const int t = (std::bit_width(v | 1) * 1233) >> 12;
+    return t - ((v | 1) < kPow10U[t]) + 1;
+}
+
+// The `count` lowest digits of v, zero-padded, ending at `end`; v loses them.
+[[gnu::always_inline]] inline char* WriteDigitsBackward(char* end, uint64_t& v, int count) {
+    for (; count >= 2; count -= 2) {
+        end -= 2;
+        std::memcpy(end, kPairs.text + 2 * (v % 100), 2);
+        v /= 100;
+    }
+    if (count > 0) {
+        *--end = char('0' + v % 10);
+        v /= 10;
+    }
+    return end;
+}
+
+static_assert(std::endian::native == std::endian::little, "digit words are stored first digit first");
+
+// The eight digits of v < 10^8 as text, the first in the lowest byte.
+uint64_t EightDigits(uint32_t v) {
+    const uint32_t high = v / 10000, low = v % 10000;
+    auto pair = [](uint32_t x) {
+        uint16_t p;
+        std::memcpy(&p, kPairs.text + 2 * x, 2);
+        return uint64_t(p);
+    };
+    return pair(high / 100) | pair(high % 100) << 16 | pair(low / 100) << 32 | pair(low % 100) << 48;
+}
+
+void Store8(char* out, uint64_t word) {
+    std::memcpy(out, &word, 8);
+}
+
+char* Copy(char* out, const std::string& text) {
+    if (!text.empty()) std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
+
+// a * 10^k with at most four roundings, for a within 1e-60 .. 1e60.
+double Scale(double a, int k) {
+    for (; k > 22; k -= 22)
+        a *= 1e22;
+    for (; k < -22; k += 22)
+        a /= 1e22;
+    return k >= 0 ? a * kPow10[k] : a / kPow10[-k];
+}
+
+// value = 0.digits x 10^exp: the exact value rounded half to even to 41
+// digits, then half away from zero to `keep` places (keep may be 0 or
+// negative: then only a carry can remain).
 struct Decimal {
     std::string digits;
     int exp = 0;
@@ -20,13 +107,13 @@ struct Decimal {
 
 Decimal ToDecimal(double a) {
     char buffer[80];
-    std::snprintf(buffer, sizeof buffer, "%.40e", a);
+    const char* end = std::to_chars(buffer, buffer + sizeof buffer, a, std::chars_format::scientific, 40).ptr;
     Decimal d;
     d.digits.push_back(buffer[0]);
     const char* p = buffer + 2;
-    while (*p && *p != 'e')
+    while (p < end && *p != 'e')
         d.digits.push_back(*p++);
-    d.exp = std::atoi(p + 1) + 1;
+    d.exp = std::atoi(std::string(p + 1, end).c_str()) + 1;
     return d;
 }
 
@@ -49,120 +136,193 @@ void RoundTo(Decimal& d, int keep) {
     }
 }
 
-struct Pattern {
-    std::string prefix, suffix;
-    int intDigits = 0, decimals = 0;
-    bool exponent = false;
-    int expDigits = 0;
-};
+} // namespace
 
-Pattern ParsePattern(const std::string& p) {
-    Pattern r;
+NumberPattern::NumberPattern(const std::string& p) {
     size_t i = 0;
     while (i < p.size() && p[i] != '0' && p[i] != '.')
-        r.prefix.push_back(p[i++]);
+        prefix_.push_back(p[i++]);
     while (i < p.size() && p[i] == '0')
-        ++r.intDigits, ++i;
+        ++intDigits_, ++i;
     if (i < p.size() && p[i] == '.') {
         ++i;
         while (i < p.size() && p[i] == '0')
-            ++r.decimals, ++i;
+            ++decimals_, ++i;
     }
     if (i + 1 < p.size() && (p[i] == 'E' || p[i] == 'e') && (p[i + 1] == '+' || p[i + 1] == '-')) {
-        r.exponent = true;
+        exponent_ = true;
         i += 2;
         while (i < p.size() && p[i] == '0')
-            ++r.expDigits, ++i;
+            ++expDigits_, ++i;
     }
-    r.suffix = p.substr(i);
-    return r;
+    suffix_ = p.substr(i);
+    // Sign, the 310 whole digits of the largest double, separator, decimals,
+    // exponent; "-INF" fits.
+    maxChars_ = prefix_.size() + suffix_.size() + 1 + size_t(std::max(intDigits_, 311)) + 1 +
+                size_t(decimals_) + 2 + size_t(std::max(expDigits_, 4));
 }
 
-} // namespace
+char* NumberPattern::Write(char* out, double value, char separator) const {
+    out = Copy(out, prefix_);
+    if (std::isnan(value)) {
+        std::memcpy(out, "NAN", 3);
+        return Copy(out + 3, suffix_);
+    }
+    if (std::isinf(value)) {
+        if (value < 0) *out++ = '-';
+        std::memcpy(out, "INF", 3);
+        return Copy(out + 3, suffix_);
+    }
+    const double a = std::fabs(value);
+    const int d = decimals_;
+    if (!exponent_ && d < 10) {
+        // The value scaled in double precision and rounded half away from
+        // zero to whole digits (what std::round gives, without its call).
+        const double scaled = a * kPow10[d];
+        uint64_t s = scaled < 9e15 ? uint64_t(scaled) : 0;
+        if (scaled - double(s) >= 0.5) ++s;
+        if (scaled < 9e15 && d <= 8 && intDigits_ + d <= 16) {
+            // Up to sixteen digits as two words of eight, stored whole: what
+            // they write past the end is room the next text overwrites.
+            const int count = std::max(intDigits_ + d, CountDigits(s));
+            if (s != 0 && value < 0) *out++ = '-';
+            uint64_t low = 0;
+            if (count <= 8) {
+                low = EightDigits(uint32_t(s));
+                Store8(out, low >> (8 * (8 - count)));
+            } else {
+                low = EightDigits(uint32_t(s % 100000000));
+                Store8(out, EightDigits(uint32_t(s / 100000000)) >> (8 * (16 - count)));
+                Store8(out + count - 8, low);
+            }
+            out += count - d;
+            if (d > 0) {
+                *out = separator;
+                Store8(out + 1, low >> (8 * (8 - d)));
+                out += 1 + d;
+            }
+            return Copy(out, suffix_);
+        }
+        if (scaled < 9e15 && s < 9000000000000000u) {
+            const int whole = std::max(intDigits_, CountDigits(s) - d);
+            if (s != 0 && value < 0) *out++ = '-';
+            char* end = out + whole + (d > 0 ? 1 + d : 0);
+            char* p = WriteDigitsBackward(end, s, d);
+            if (d > 0) *--p = separator;
+            WriteDigitsBackward(p, s, whole);
+            return Copy(end, suffix_);
+        }
+    }
+    const int intDigits = std::max(1, intDigits_), keep = intDigits + d;
+    if (exponent_ && keep <= 15 && a >= 1e-60 && a <= 1e60) {
+        // keep digits from a scaled in double precision: exact unless the
+        // value lies next to a midpoint of two results, which the exact
+        // method below decides.
+        const int e2 = int((std::bit_cast<uint64_t>(a) >> 52) & 0x7ff) - 1023;
+        int e10 = int(std::floor(e2 * 0.30102999566398120));
+        double s = Scale(a, keep - 1 - e10);
+        for (int k = 0; k < 2 && s >= kPow10[keep]; ++k)
+            s = Scale(a, keep - 1 - ++e10);
+        for (int k = 0; k < 2 && s < kPow10[keep - 1]; ++k)
+            s = Scale(a, keep - 1 - --e10);
+        const double whole = std::floor(s), frac = s - whole;
+        if (std::fabs(frac - 0.5) > s * 0x1p-48) {
+            uint64_t m = uint64_t(whole) + (frac > 0.5 ? 1 : 0);
+            if (m == kPow10U[keep]) m = kPow10U[keep - 1], ++e10;
+            const int exp10 = e10 + 1 - intDigits;
+            if (value < 0) *out++ = '-';
+            char* end = out + intDigits + (d > 0 ? 1 + d : 0);
+            char* p = WriteDigitsBackward(end, m, d);
+            if (d > 0) *--p = separator;
+            WriteDigitsBackward(p, m, intDigits);
+            out = end;
+            *out++ = 'E';
+            *out++ = exp10 < 0 ? '-' : '+';
+            uint64_t e = uint64_t(std::abs(exp10));
+            const int width = std::max(expDigits_, CountDigits(e));
+            WriteDigitsBackward(out + width, e, width);
+            return Copy(out + width, suffix_);
+        }
+    }
+    return Copy(WriteExact(out, value, separator), suffix_);
+}
+
+// The digits of the exact value, for what double precision cannot decide.
+char* NumberPattern::WriteExact(char* out, double value, char separator) const {
+    const double a = std::fabs(value);
+    Decimal d = a == 0 ? Decimal{"0", 1} : ToDecimal(a);
+    int exp10 = 0;
+    const int intDigits = exponent_ ? std::max(1, intDigits_) : intDigits_;
+    if (exponent_) {
+        RoundTo(d, intDigits + decimals_);
+        exp10 = a == 0 ? 0 : d.exp - intDigits;
+        d.exp = intDigits;
+    } else {
+        RoundTo(d, d.exp + decimals_);
+    }
+    std::string intPart, fracPart;
+    for (int k = 0; k < d.exp; ++k)
+        intPart.push_back(size_t(k) < d.digits.size() ? d.digits[k] : '0');
+    for (int k = d.exp; k < d.exp + decimals_; ++k)
+        fracPart.push_back(k >= 0 && size_t(k) < d.digits.size() ? d.digits[k] : '0');
+    const size_t lead = std::min(intPart.find_first_not_of('0'), intPart.size());
+    const size_t drop = std::min<size_t>(lead, intPart.size() > size_t(std::max(intDigits, 1))
+                                                   ? intPart.size() - size_t(std::max(intDigits, 1))
+                                                   : 0);
+    intPart = intPart.substr(drop);
+    if (int(intPart.size()) < intDigits)
+        intPart = std::string(size_t(intDigits) - intPart.size(), '0') + intPart;
+    const bool zero = intPart.find_first_not_of('0') == std::string::npos &&
+                      fracPart.find_first_not_of('0') == std::string::npos;
+    if (value < 0 && !zero) *out++ = '-';
+    out = Copy(out, intPart);
+    if (decimals_ > 0) {
+        *out++ = separator;
+        out = Copy(out, fracPart);
+    }
+    if (exponent_) {
+        *out++ = 'E';
+        *out++ = exp10 < 0 ? '-' : '+';
+        uint64_t e = uint64_t(std::abs(exp10));
+        const int width = std::max(expDigits_, CountDigits(e));
+        WriteDigitsBackward(out + width, e, width);
+        out += width;
+    }
+    return out;
+}
+
+void NumberPattern::Append(std::string& out, double value, char separator) const {
+    const size_t size = out.size();
+    out.resize(size + maxChars_);
+    out.resize(size_t(Write(out.data() + size, value, separator) - out.data()));
+}
 
 void AppendFloatPattern(std::string& out, double value, const std::string& pattern, char separator) {
-    // A recording formats every value with one of a few patterns.
-    thread_local std::string parsedText;
-    thread_local Pattern parsed = ParsePattern(parsedText);
+    // Callers format many values with one of a few patterns.
+    thread_local std::string parsedText = "0";
+    thread_local NumberPattern parsed(parsedText);
     if (pattern != parsedText) {
-        parsed = ParsePattern(pattern);
+        parsed = NumberPattern(pattern);
         parsedText = pattern;
     }
-    const Pattern& f = parsed;
-    out += f.prefix;
-    if (std::isnan(value)) {
-        out += "NAN";
-    } else if (std::isinf(value)) {
-        out += value < 0 ? "-INF" : "INF";
-    } else {
-        const double a = std::fabs(value);
-        static constexpr double kPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-        const double scaled = f.decimals < 10 ? std::round(a * kPow10[f.decimals]) : 0;
-        if (!f.exponent && f.decimals < 10 && scaled < 9e15) {
-            // The common case: whole digits of the value scaled in double
-            // precision, zero-padded to the pattern's digits.
-            char digits[24];
-            const int n =
-                int(std::to_chars(digits, digits + sizeof digits, (unsigned long long)scaled).ptr - digits);
-            const int width = std::max(f.decimals + f.intDigits, n), pad = width - n;
-            const int whole = width - f.decimals;
-            if (scaled != 0 && value < 0) out.push_back('-');
-            out.append(size_t(std::min(pad, whole)), '0');
-            if (whole > pad) out.append(digits, size_t(whole - pad));
-            if (f.decimals > 0) {
-                out.push_back(separator);
-                const int zeros = std::max(0, pad - whole);
-                out.append(size_t(zeros), '0');
-                out.append(digits + std::max(0, whole - pad), size_t(f.decimals - zeros));
-            }
-            out += f.suffix;
-            return;
-        }
-        Decimal d = a == 0 ? Decimal{"0", 1} : ToDecimal(a);
-        int exp10 = 0;
-        const int intDigits = f.exponent ? std::max(1, f.intDigits) : f.intDigits;
-        if (f.exponent) {
-            RoundTo(d, intDigits + f.decimals);
-            exp10 = a == 0 ? 0 : d.exp - intDigits;
-            d.exp = intDigits;
-        } else {
-            RoundTo(d, d.exp + f.decimals);
-        }
-        std::string intPart, fracPart;
-        for (int k = 0; k < d.exp; ++k)
-            intPart.push_back(size_t(k) < d.digits.size() ? d.digits[k] : '0');
-        for (int k = d.exp; k < d.exp + f.decimals; ++k)
-            fracPart.push_back(k >= 0 && size_t(k) < d.digits.size() ? d.digits[k] : '0');
-        const size_t lead = std::min(intPart.find_first_not_of('0'), intPart.size());
-        const size_t drop = std::min<size_t>(lead, intPart.size() > size_t(std::max(intDigits, 1))
-                                                       ? intPart.size() - size_t(std::max(intDigits, 1))
-                                                       : 0);
-        intPart = intPart.substr(drop);
-        if (int(intPart.size()) < intDigits)
-            intPart = std::string(size_t(intDigits) - intPart.size(), '0') + intPart;
-        const bool zero = intPart.find_first_not_of('0') == std::string::npos &&
-                          fracPart.find_first_not_of('0') == std::string::npos;
-        if (value < 0 && !zero) out.push_back('-');
-        out += intPart;
-        if (f.decimals > 0) {
-            out.push_back(separator);
-            out += fracPart;
-        }
-        if (f.exponent) {
-            out.push_back('E');
-            out.push_back(exp10 < 0 ? '-' : '+');
-            std::string e = std::to_string(std::abs(exp10));
-            if (int(e.size()) < f.expDigits) e = std::string(size_t(f.expDigits) - e.size(), '0') + e;
-            out += e;
-        }
-    }
-    out += f.suffix;
+    parsed.Append(out, value, separator);
 }
 
 std::string FormatFloatPattern(double value, const std::string& pattern, char separator) {
     std::string out;
     AppendFloatPattern(out, value, pattern, separator);
     return out;
+}
+
+char* WriteDecimal(char* out, int64_t value) {
+    uint64_t v = uint64_t(value);
+    if (value < 0) {
+        *out++ = '-';
+        v = 0 - v;
+    }
+    const int n = CountDigits(v);
+    WriteDigitsBackward(out + n, v, n);
+    return out + n;
 }
 
 std::string MapStoragePath(const std::string& directory) {

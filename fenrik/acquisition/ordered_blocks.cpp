@@ -50,7 +50,7 @@ struct OrderedBlocks::State {
         } else {
             ready[b % slots] = 1;
         }
-        done.notify_all();
+        done.notify_one(); // only the caller waits for prepared blocks
     }
 };
 
@@ -122,7 +122,9 @@ void OrderedBlocks::Run(size_t count, const std::function<void(size_t, size_t)>&
         s.ready[slot] = 0;
         ++s.taken;
         if (error || !more) s.stop = true;
-        s.work.notify_all();
+        // A taken block frees the slot of one more; helpers idle at the
+        // end of a run are not woken for nothing.
+        if (s.Claimable(slots_)) s.work.notify_one();
     }
     // No block is claimed any more; the caller's slots stay in use until the
     // helpers have left them.

@@ -17,10 +17,13 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include <sched.h>
 
 namespace fenrik {
 
@@ -35,7 +38,36 @@ struct StoredChannel {
     int32_t channel;
     int32_t valType;
     std::string format;
+    NumberPattern pattern;
 };
+
+// Text written at a pointer, with room made before each line; unlike a
+// string it does not clear the room it adds.
+class LineText {
+public:
+    char* Room(size_t n) {
+        if (capacity_ - size_ < n) Grow(size_ + n);
+        return data_.get() + size_;
+    }
+    void Done(const char* end) { size_ = size_t(end - data_.get()); }
+    const char* Data() const { return data_.get(); }
+    size_t Size() const { return size_; }
+    void Clear() { size_ = 0; }
+
+private:
+    void Grow(size_t n) {
+        const size_t capacity = std::max(n, 2 * capacity_);
+        auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+        if (size_ > 0) std::memcpy(bigger.get(), data_.get(), size_);
+        data_ = std::move(bigger);
+        capacity_ = capacity;
+    }
+    std::unique_ptr<char[]> data_;
+    size_t size_ = 0, capacity_ = 0;
+};
+
+// Room for a time X column: eight numbers of at most 11 characters.
+constexpr size_t kTimeChars = 128;
 
 struct Recorder {
     // Set up by RecordSetup.
@@ -47,6 +79,9 @@ struct Recorder {
     bool isDiadem = false, isASCII = false, header = false;
     char separator = ';', decimal = '.';
     std::string numberFormat;
+    NumberPattern msPattern{"0.000 ms"};
+    size_t lineChars = 0; // at most in an ASCII line
+    LineText line;
     size_t recordSize = 0;
     bool blockActive = false, triggered = false;
     bool limitFinal = false; // with an X channel: the end of the limited block was seen
@@ -99,7 +134,9 @@ int64_t OldestReadable(int64_t EndScan) {
 }
 
 BackgroundWriter& Writer() {
-    static BackgroundWriter writer;
+    // Buffers and blocks of a few passes: the recorder's thread then waits
+    // for the disk only when it falls behind, not while it reads the device.
+    static BackgroundWriter writer(32);
     return writer;
 }
 
@@ -144,32 +181,39 @@ double ScanTimeMs(int64_t scan, int64_t counter) {
     return std::round(n * 1000000.0 / rate) / 1000.0;
 }
 
-void AppendXColumn(std::string& out, int64_t scan, int64_t counter) {
+char* WriteXColumn(char* out, int64_t scan, int64_t counter) {
     const int32_t format = R.storage.XFormat;
-    if (format == 0) {
-        out += std::to_string(counter);
-        return;
-    }
+    if (format == 0) return WriteDecimal(out, counter);
     const double ms = ScanTimeMs(scan, counter);
-    if (format == 1) {
-        AppendFloatPattern(out, ms, "0.000 ms", R.decimal);
-        return;
-    }
+    if (format == 1) return R.msPattern.Write(out, ms, R.decimal);
     const double whole = std::trunc(ms);
     const int32_t micro = int32_t(std::trunc((ms - whole) * 1000));
     const int64_t wholeMs = int64_t(whole);
     int32_t d, h, m, s, z;
+    int n = 0;
     if (format == 2) {
         MillisToTimeVars(wholeMs, h, m, s, z);
-        out += Printf("%.2d:%.2d:%.2d.%.3d.%.3d", h, m, s, z, micro);
+        n = std::snprintf(out, kTimeChars, "%.2d:%.2d:%.2d.%.3d.%.3d", h, m, s, z, micro);
     } else if (R.storage.RealDate) {
         const CivilTime t = ToCivil(GTransferStartTime.load() + wholeMs);
-        out += Printf("%.2d.%.2d.%.4d %.2d:%.2d:%.2d.%.3d.%.3d", t.Day, t.Month, t.Year, t.Hour, t.Minute,
-                      t.Second, t.Millisecond, micro);
+        n = std::snprintf(out, kTimeChars, "%.2d.%.2d.%.4d %.2d:%.2d:%.2d.%.3d.%.3d", t.Day, t.Month, t.Year,
+                          t.Hour, t.Minute, t.Second, t.Millisecond, micro);
     } else {
         MillisToDateVars(wholeMs, d, h, m, s, z);
-        out += Printf("%dd %.2d:%.2d:%.2d.%.3d.%.3d", d, h, m, s, z, micro);
+        n = std::snprintf(out, kTimeChars, "%dd %.2d:%.2d:%.2d.%.3d.%.3d", d, h, m, s, z, micro);
     }
+    return out + std::clamp(n, 0, int(kTimeChars) - 1);
+}
+
+size_t XColumnChars() {
+    return std::max(kTimeChars, R.msPattern.MaxChars());
+}
+
+// Appends the X column of a line to the file buffer.
+void AppendXColumn(int64_t scan, int64_t counter) {
+    R.line.Clear();
+    char* text = R.line.Room(XColumnChars());
+    R.buffer.append(text, size_t(WriteXColumn(text, scan, counter) - text));
 }
 
 void ChangeFile();
@@ -220,16 +264,18 @@ void Stage(std::vector<uint32_t>& stage, int64_t first, int64_t count) {
 // An ASCII line after its X column: the stored channels' values and the
 // line end. It depends on the words alone; the X column depends on the
 // lines and files before it.
-void AppendChannelColumns(std::string& out, const uint32_t* words) {
+char* WriteChannelColumns(char* out, const uint32_t* words) {
     for (size_t k = 0; k < R.stored.size(); ++k) {
         const StoredChannel& c = R.stored[k];
-        out.push_back(R.separator);
+        *out++ = R.separator;
         if (c.valType == 0)
-            AppendFloatPattern(out, std::bit_cast<float>(words[k]), c.format, R.decimal);
+            out = c.pattern.Write(out, std::bit_cast<float>(words[k]), R.decimal);
         else
-            out += std::to_string(int32_t(words[k]));
+            out = WriteDecimal(out, int32_t(words[k]));
     }
-    out += "\r\n";
+    *out++ = '\r';
+    *out++ = '\n';
+    return out;
 }
 
 // Formatting ASCII lines at 1 MHz takes several cores. The threads format
@@ -238,11 +284,17 @@ void AppendChannelColumns(std::string& out, const uint32_t* words) {
 // them without helpers, and formats the X column again where a header did.
 struct FormattedBlock {
     std::vector<uint32_t> words;
+    LineText line; // each line is formatted here, then added to text
     std::string text;
     std::vector<size_t> xEnds, ends; // of each line's X column and of the line in text
 };
+// The cores this process may run on, not those of the machine.
 unsigned DefaultFormatThreads() {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const unsigned cores = sched_getaffinity(0, sizeof set, &set) == 0 ? unsigned(CPU_COUNT(&set))
+                                                                       : std::thread::hardware_concurrency();
+    return std::clamp(cores, 1u, 16u);
 }
 unsigned gFormatThreads = DefaultFormatThreads();
 int64_t gBlockScans = 0; // 0: about 32768 values a block
@@ -252,6 +304,23 @@ std::vector<FormattedBlock> gBlocks;
 int64_t BlockScans() {
     if (gBlockScans > 0) return gBlockScans;
     return std::clamp<int64_t>(32768 / int64_t(std::max<size_t>(1, R.stored.size())), 64, 4096);
+}
+
+// A block of `lines` lines whose X columns show the counters they get and
+// that no file change splits goes to the disk as it is, after the buffer.
+bool TakeWholeBlock(std::string& text, int64_t lines, int64_t firstCounter) {
+    const Storage& s = R.storage;
+    const int64_t bytes = int64_t(text.size());
+    if (!R.file || R.xCounter != firstCounter) return false;
+    if (s.MaximumFilesize == 1 && s.MaximumLines > 0 && R.lineCount + lines >= s.MaximumLines) return false;
+    if (s.MaximumFilesize == 2 && R.byteCount + bytes > int64_t(s.MaximumKB) * 1024) return false;
+    WriteBuffer();
+    R.lineCount += lines;
+    R.xCounter += lines;
+    R.byteCount += bytes;
+    R.totalBytes += bytes;
+    if (!Writer().Write(R.file, text)) throw std::runtime_error("Write error in " + R.fileName);
+    return true;
 }
 
 void StoreASCIIInBlocks(int64_t FromScan, int64_t ToScan) {
@@ -270,15 +339,20 @@ void StoreASCIIInBlocks(int64_t FromScan, int64_t ToScan) {
             f.xEnds.clear();
             f.ends.clear();
             for (int64_t i = 0; i < count; ++i) {
-                AppendXColumn(f.text, first + i, firstCounter + (first - FromScan) + i);
-                f.xEnds.push_back(f.text.size());
-                AppendChannelColumns(f.text, f.words.data() + size_t(i) * n);
+                f.line.Clear();
+                char* start = f.line.Room(R.lineChars);
+                char* x = WriteXColumn(start, first + i, firstCounter + (first - FromScan) + i);
+                const char* end = WriteChannelColumns(x, f.words.data() + size_t(i) * n);
+                f.xEnds.push_back(f.text.size() + size_t(x - start));
+                f.text.append(start, size_t(end - start));
                 f.ends.push_back(f.text.size());
             }
         },
         [&](size_t b, size_t slot) {
-            const FormattedBlock& f = gBlocks[slot];
+            FormattedBlock& f = gBlocks[slot];
             const int64_t first = FromScan + int64_t(b) * scans;
+            if (TakeWholeBlock(f.text, int64_t(f.ends.size()), firstCounter + (first - FromScan)))
+                return true;
             size_t from = 0;
             for (size_t i = 0; i < f.ends.size(); ++i) {
                 if (!R.file) return false; // a failed file change leaves nothing to write into
@@ -286,7 +360,7 @@ void StoreASCIIInBlocks(int64_t FromScan, int64_t ToScan) {
                 if (R.xCounter == firstCounter + (first - FromScan) + int64_t(i)) {
                     R.buffer.append(f.text, from, f.ends[i] - from);
                 } else {
-                    AppendXColumn(R.buffer, first + int64_t(i), R.xCounter);
+                    AppendXColumn(first + int64_t(i), R.xCounter);
                     R.buffer.append(f.text, f.xEnds[i], f.ends[i] - f.xEnds[i]);
                 }
                 from = f.ends[i];
@@ -311,8 +385,10 @@ void StoreToFile(int64_t FromScan, int64_t ToScan) {
             const size_t before = R.buffer.size();
             const uint32_t* words = R.stage.data() + size_t(i) * n;
             if (R.isASCII) {
-                AppendXColumn(R.buffer, first + i, R.xCounter);
-                AppendChannelColumns(R.buffer, words);
+                R.line.Clear();
+                char* text = R.line.Room(R.lineChars);
+                const char* end = WriteChannelColumns(WriteXColumn(text, first + i, R.xCounter), words);
+                R.buffer.append(text, size_t(end - text));
             } else {
                 if (!R.isDiadem) port::AppendLE32(R.buffer, uint32_t(uint64_t(R.xCounter))); // low 32 bits
                 for (size_t k = 0; k < n; ++k) {
@@ -410,10 +486,14 @@ void StartRecording(int64_t StartScan, int64_t EndScan, int64_t PassTimeMs) {
     R.isDiadem = R.storage.Format == "Diadem";
     R.isASCII = R.storage.Format == "ASCII";
     R.numberFormat = R.storage.ASCIIFormat;
-    for (StoredChannel& c : R.stored)
+    R.lineChars = XColumnChars() + 2;
+    for (StoredChannel& c : R.stored) {
         c.format = GConfiguration.RecordFormat && !GConfiguration.Channels[c.channel - 1].RecordFormat.empty()
                        ? GConfiguration.Channels[c.channel - 1].RecordFormat
                        : R.numberFormat;
+        c.pattern = NumberPattern(c.format);
+        R.lineChars += 1 + (c.valType == 0 ? c.pattern.MaxChars() : 11);
+    }
     const int32_t sep = R.storage.Separator;
     R.separator = sep >= 0 && sep < 6 ? kSeparators[sep] : ';';
     R.decimal = GConfiguration.FormatSettings.DecimalSeparator;
@@ -627,7 +707,7 @@ void RecordSetup(int32_t BufferSamples) {
     R.stored.clear();
     for (int32_t ch = 1; ch <= count; ++ch)
         if (c.Channels[ch - 1].Store)
-            R.stored.push_back({ch, c.Channels[ch - 1].ValType, c.Storage.ASCIIFormat});
+            R.stored.push_back({ch, c.Channels[ch - 1].ValType, c.Storage.ASCIIFormat, NumberPattern()});
     GRecording = false;
 }
 

@@ -19,8 +19,9 @@ RecordTexts GetRecordTexts();
 
 void RecordSetup(int32_t BufferSamples);
 // Threads that format ASCII lines, the recorder's own included (1: only
-// that one; 0: one a core, at most 8), and the scans of a block they format
-// (0: a width's default). Not while a recording runs.
+// that one; 0: one for each core the process may run on, at most 16), and
+// the scans of a block they format (0: a width's default). Not while a
+// recording runs.
 void SetRecordThreads(unsigned threads, int64_t blockScans = 0);
 // Records the scans StartScan .. EndScan - 1; PassTimeMs is the calling
 // pass's wall time (ms since 1970).

@@ -3,6 +3,7 @@
 #include "record.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -339,6 +340,83 @@ TEST_F(FileFormats, LinesFormattedOnSeveralThreadsAreTheBytesOfOne) {
                 EXPECT_TRUE(got[f].second == expected[f].second)
                     << "row " << row << ", " << threads << " threads, " << got[f].first;
             }
+        }
+    }
+    SetRecordThreads(0);
+}
+
+// The bytes of the files as the recorder has always written them (a digest
+// of each), on its thread alone and on several, from 1 to 64 channels.
+TEST_F(FileFormats, FilesKeepTheirBytesAtEveryWidth) {
+    struct Case {
+        int channels;
+        int32_t xFormat;
+        const char* format;
+        int32_t separator;
+        char decimal;
+        uint64_t digest;
+    };
+    const Case cases[] = {
+        {1, 0, "0.0000", 2, '.', 7221788987753739207u},    {4, 1, "0.000", 0, ',', 13975531878770507189u},
+        {4, 0, "0.0E+", 5, '.', 14581058038596453662u},    {16, 0, "0.0E+", 2, '.', 17236156743190403331u},
+        {16, 3, "0.00000", 3, ',', 6745018500162745545u},  {64, 0, "0.0000", 2, '.', 15131124042638604845u},
+        {64, 2, "0.000000", 1, '.', 1683585030708723024u},
+    };
+    const int64_t passes[] = {1, 700, 13, 1500, 786};
+    for (const Case& c : cases) {
+        std::vector<std::string> names;
+        for (int k = 0; k < c.channels; ++k)
+            names.push_back("C" + std::to_string(k + 1));
+        Channels(names, 4096);
+        uint64_t seed = uint64_t(c.channels) * 977 + uint64_t(c.xFormat);
+        auto next = [&] {
+            return uint32_t((seed = seed * 6364136223846793005u + 1442695040888963407u) >> 32);
+        };
+        for (int k = 0; k < c.channels; ++k) {
+            // The scan counter, then singles and integers in turn.
+            const int32_t valType = k == 0 || k % 5 == 3 ? 1 : 0;
+            GConfiguration.Channels[size_t(k)].ValType = valType;
+            for (int64_t s = 0; s < 3000; ++s) {
+                uint32_t word = uint32_t(s);
+                if (k > 0 && valType != 0) {
+                    word = next();
+                } else if (k > 0) {
+                    const uint32_t r = next();
+                    const float usual = float(int32_t(r % 2000001) - 1000000) / float(1u << (r >> 27));
+                    word = r % 97 == 0   ? next()
+                           : r % 89 == 0 ? std::bit_cast<uint32_t>(float(r % 3) * 0.5f - 0.5f)
+                                         : std::bit_cast<uint32_t>(usual);
+                }
+                GChannelBuffers[k + 1][s] = word;
+            }
+        }
+        Storage& st = GConfiguration.Storage;
+        st.XFormat = c.xFormat, st.ASCIIFormat = c.format, st.Separator = c.separator;
+        st.ResetXAxis = false, st.RealDate = false, st.ASCIIHeader = true;
+        GConfiguration.FormatSettings.DecimalSeparator = c.decimal;
+        GSampleRate = 1000000;
+        for (auto [threads, blockScans] : {std::pair{1u, 0}, {3u, 5}, {4u, 0}}) {
+            SetRecordThreads(threads, blockScans);
+            const std::string folder =
+                std::to_string(c.channels) + "-" + std::to_string(c.xFormat) + "-" + std::to_string(threads);
+            st.Directory = (dir / folder).string();
+            RecordSetup(GConfiguration.Process.BufferSamples);
+            RecordArm();
+            GRecordRequested = true;
+            int64_t from = 0;
+            for (int64_t p : passes) {
+                clock.now += 20;
+                RecordExecute(from, from + p, clock.now);
+                from += p;
+            }
+            GRecordRequested = false;
+            RecordExecute(from, from, clock.now);
+            const std::string text = Read(folder + "/Data-0.csv");
+            uint64_t digest = 14695981039346656037u;
+            for (unsigned char ch : text)
+                digest = (digest ^ ch) * 1099511628211u;
+            EXPECT_EQ(digest, c.digest) << c.channels << " channels, X format " << c.xFormat << ", "
+                                        << threads << " threads, " << text.size() << " bytes";
         }
     }
     SetRecordThreads(0);

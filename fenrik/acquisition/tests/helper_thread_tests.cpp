@@ -93,3 +93,44 @@ TEST(BackgroundWriter, WritesInOrderAndReportsAFailedWrite) {
     EXPECT_TRUE(writer.Finish());
     std::fclose(full);
 }
+
+// Several buffers queued: still written in order, whichever thread runs
+// first, and a failed write shows once, at a later buffer or at the end.
+TEST(BackgroundWriter, AQueueOfBuffersKeepsTheOrderAndTheFailure) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("fenrik-queue-" + std::to_string(getpid()));
+    for (size_t depth : {2u, 5u, 32u}) {
+        BackgroundWriter writer(depth);
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::string expected, buffer;
+        for (int k = 0; k < 200; ++k) {
+            buffer.assign(size_t(1 + k * 331 % 5000), char('a' + k % 26));
+            expected += buffer;
+            EXPECT_TRUE(writer.Write(f, buffer));
+            EXPECT_TRUE(buffer.empty());
+        }
+        EXPECT_TRUE(writer.Finish());
+        std::fclose(f);
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_TRUE(text.str() == expected) << depth;
+
+        std::FILE* full = std::fopen("/dev/full", "wb");
+        if (!full) GTEST_SKIP() << "no /dev/full";
+        std::setvbuf(full, nullptr, _IONBF, 0);
+        buffer.assign(4096, 'x');
+        EXPECT_TRUE(writer.Write(full, buffer));
+        int failures = 0;
+        for (int k = 0; k < 3; ++k) {
+            buffer.assign(10, 'y');
+            failures += writer.Write(full, buffer) ? 0 : 1;
+        }
+        failures += writer.Finish() ? 0 : 1;
+        EXPECT_GE(failures, 1) << depth;
+        EXPECT_TRUE(writer.Finish()) << depth;
+        std::fclose(full);
+    }
+    std::filesystem::remove(path);
+}

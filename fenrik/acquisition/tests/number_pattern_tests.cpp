@@ -1,0 +1,333 @@
+// The recorder's number formatter against the formatter it replaced, kept
+// below as it was: the same text for every value a data file can hold.
+#include "number_format.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace fenrik;
+
+namespace reference {
+
+struct Decimal {
+    std::string digits;
+    int exp = 0;
+};
+
+Decimal ToDecimal(double a) {
+    char buffer[80];
+    std::snprintf(buffer, sizeof buffer, "%.40e", a);
+    Decimal d;
+    d.digits.push_back(buffer[0]);
+    const char* p = buffer + 2;
+    while (*p && *p != 'e')
+        d.digits.push_back(*p++);
+    d.exp = std::atoi(p + 1) + 1;
+    return d;
+}
+
+void RoundTo(Decimal& d, int keep) {
+    if (keep < 0) {
+        d.digits.assign(1, '0');
+        return;
+    }
+    const bool up = size_t(keep) < d.digits.size() && d.digits[keep] >= '5';
+    d.digits.resize(size_t(keep), '0');
+    if (!up) return;
+    int i = keep - 1;
+    while (i >= 0 && d.digits[i] == '9')
+        d.digits[i--] = '0';
+    if (i >= 0) {
+        ++d.digits[i];
+    } else {
+        d.digits = "1" + d.digits;
+        ++d.exp;
+    }
+}
+
+struct Pattern {
+    std::string prefix, suffix;
+    int intDigits = 0, decimals = 0;
+    bool exponent = false;
+    int expDigits = 0;
+};
+
+Pattern ParsePattern(const std::string& p) {
+    Pattern r;
+    size_t i = 0;
+    while (i < p.size() && p[i] != '0' && p[i] != '.')
+        r.prefix.push_back(p[i++]);
+    while (i < p.size() && p[i] == '0')
+        ++r.intDigits, ++i;
+    if (i < p.size() && p[i] == '.') {
+        ++i;
+        while (i < p.size() && p[i] == '0')
+            ++r.decimals, ++i;
+    }
+    if (i + 1 < p.size() && (p[i] == 'E' || p[i] == 'e') && (p[i + 1] == '+' || p[i + 1] == '-')) {
+        r.exponent = true;
+        i += 2;
+        while (i < p.size() && p[i] == '0')
+            ++r.expDigits, ++i;
+    }
+    r.suffix = p.substr(i);
+    return r;
+}
+
+std::string Format(double value, const std::string& pattern, char separator) {
+    std::string out;
+    const Pattern f = ParsePattern(pattern);
+    out += f.prefix;
+    if (std::isnan(value)) {
+        out += "NAN";
+    } else if (std::isinf(value)) {
+        out += value < 0 ? "-INF" : "INF";
+    } else {
+        const double a = std::fabs(value);
+        static constexpr double kPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+        const double scaled = f.decimals < 10 ? std::round(a * kPow10[f.decimals]) : 0;
+        if (!f.exponent && f.decimals < 10 && scaled < 9e15) {
+            char digits[24];
+            const int n =
+                int(std::to_chars(digits, digits + sizeof digits, (unsigned long long)scaled).ptr - digits);
+            const int width = std::max(f.decimals + f.intDigits, n), pad = width - n;
+            const int whole = width - f.decimals;
+            if (scaled != 0 && value < 0) out.push_back('-');
+            out.append(size_t(std::min(pad, whole)), '0');
+            if (whole > pad) out.append(digits, size_t(whole - pad));
+            if (f.decimals > 0) {
+                out.push_back(separator);
+                const int zeros = std::max(0, pad - whole);
+                out.append(size_t(zeros), '0');
+                out.append(digits + std::max(0, whole - pad), size_t(f.decimals - zeros));
+            }
+            out += f.suffix;
+            return out;
+        }
+        Decimal d = a == 0 ? Decimal{"0", 1} : ToDecimal(a);
+        int exp10 = 0;
+        const int intDigits = f.exponent ? std::max(1, f.intDigits) : f.intDigits;
+        if (f.exponent) {
+            RoundTo(d, intDigits + f.decimals);
+            exp10 = a == 0 ? 0 : d.exp - intDigits;
+            d.exp = intDigits;
+        } else {
+            RoundTo(d, d.exp + f.decimals);
+        }
+        std::string intPart, fracPart;
+        for (int k = 0; k < d.exp; ++k)
+            intPart.push_back(size_t(k) < d.digits.size() ? d.digits[k] : '0');
+        for (int k = d.exp; k < d.exp + f.decimals; ++k)
+            fracPart.push_back(k >= 0 && size_t(k) < d.digits.size() ? d.digits[k] : '0');
+        const size_t lead = std::min(intPart.find_first_not_of('0'), intPart.size());
+        const size_t drop = std::min<size_t>(lead, intPart.size() > size_t(std::max(intDigits, 1))
+                                                       ? intPart.size() - size_t(std::max(intDigits, 1))
+                                                       : 0);
+        intPart = intPart.substr(drop);
+        if (int(intPart.size()) < intDigits)
+            intPart = std::string(size_t(intDigits) - intPart.size(), '0') + intPart;
+        const bool zero = intPart.find_first_not_of('0') == std::string::npos &&
+                          fracPart.find_first_not_of('0') == std::string::npos;
+        if (value < 0 && !zero) out.push_back('-');
+        out += intPart;
+        if (f.decimals > 0) {
+            out.push_back(separator);
+            out += fracPart;
+        }
+        if (f.exponent) {
+            out.push_back('E');
+            out.push_back(exp10 < 0 ? '-' : '+');
+            std::string e = std::to_string(std::abs(exp10));
+            if (int(e.size()) < f.expDigits) e = std::string(size_t(f.expDigits) - e.size(), '0') + e;
+            out += e;
+        }
+    }
+    out += f.suffix;
+    return out;
+}
+
+} // namespace reference
+
+namespace {
+
+// The recording formats, the X column's, and patterns a channel's own
+// format may hold: no digits, many decimals, a prefix, exponent widths.
+const char* const kPatterns[] = {
+    "0.000",   "0.0000",     "0.00000", "0.000000", "0.0E+",       "0.000 ms",           "0",
+    "00.00",   "0.0 V",      ".000",    "#0.00",    "0.000000000", "0.000000000000",     "0E+",
+    "0.0E+00", "000.000E-0", "x",       "0.00e+0",  "0000",        "0.000000000000000E+"};
+
+// Differences with the value's bits, at most `limit` of them reported.
+class Comparison {
+public:
+    explicit Comparison(const char* pattern) : pattern_(pattern), compiled_(pattern) {}
+    void Check(double value) {
+        for (char separator : {'.', ','}) {
+            const std::string want = reference::Format(value, pattern_, separator);
+            std::string got;
+            compiled_.Append(got, value, separator);
+            if (got != want && ++failures_ <= 10) {
+                ADD_FAILURE() << "pattern \"" << pattern_ << "\", value " << std::hexfloat << value << " ("
+                              << std::defaultfloat << value << "): \"" << got << "\", want \"" << want
+                              << "\"";
+            }
+            if (got.size() > compiled_.MaxChars() && ++failures_ <= 10)
+                ADD_FAILURE() << "pattern \"" << pattern_ << "\" wrote " << got.size() << " characters";
+        }
+    }
+
+private:
+    std::string pattern_;
+    NumberPattern compiled_;
+    int failures_ = 0;
+};
+
+// Each value, its neighbours and its negative, as a double and as a single.
+std::vector<double> EdgeValues() {
+    const double bases[] = {0,
+                            0.5,
+                            1,
+                            1.5,
+                            2.5,
+                            0.125,
+                            0.0625,
+                            0.00005,
+                            0.00015,
+                            0.0005,
+                            0.05,
+                            0.45,
+                            1.25,
+                            9.95,
+                            9.96,
+                            99.995,
+                            999.9995,
+                            99999.99999,
+                            1234.5,
+                            0.000125,
+                            1e-7,
+                            1e-10,
+                            1e-30,
+                            1e-38,
+                            1e-45,
+                            1e-60,
+                            1e-61,
+                            1e15,
+                            4.5e15,
+                            8.99e15,
+                            9e15,
+                            9.1e15,
+                            9e11,
+                            9e12,
+                            1e20,
+                            1e38,
+                            3.4e38,
+                            1e60,
+                            1e61,
+                            1e300,
+                            double(FLT_MAX),
+                            double(FLT_MIN),
+                            double(std::numeric_limits<float>::denorm_min()),
+                            DBL_MAX,
+                            DBL_MIN,
+                            std::numeric_limits<double>::denorm_min(),
+                            2147483647.0,
+                            16777216.0,
+                            9007199254740992.0};
+    std::vector<double> values;
+    for (double b : bases)
+        for (double v : {b, double(float(b))})
+            for (double n :
+                 {v, std::nextafter(v, 0.0), std::nextafter(v, INFINITY),
+                  double(std::nextafter(float(v), 0.0f)), double(std::nextafter(float(v), INFINITY))})
+                values.insert(values.end(), {n, -n});
+    // Powers of ten and midpoints of every digit count: the edges of the
+    // exponent and of the carry.
+    for (int e = -50; e <= 40; ++e)
+        for (double m : {1.0, 9.5, 9.95, 9.995, 9.9995, 9.99995, 1.05, 1.005, 1.0005, 1.00005}) {
+            const double v = m * std::pow(10.0, e);
+            for (double n :
+                 {v, std::nextafter(v, 0.0), std::nextafter(v, INFINITY), double(float(v)),
+                  double(std::nextafter(float(v), 0.0f)), double(std::nextafter(float(v), INFINITY))})
+                values.insert(values.end(), {n, -n});
+        }
+    values.insert(values.end(), {-0.0, NAN, -NAN, INFINITY, -INFINITY});
+    return values;
+}
+
+TEST(NumberPattern, EdgeValuesAsTheFormerFormatterWroteThem) {
+    const std::vector<double> values = EdgeValues();
+    for (const char* pattern : kPatterns) {
+        Comparison compare(pattern);
+        for (double v : values)
+            compare.Check(v);
+    }
+}
+
+// Random singles of every exponent (the channels' values), singles of the
+// magnitudes measured values have, binary fractions (exact midpoints of
+// decimals) and doubles next to decimal midpoints (the X column's times).
+TEST(NumberPattern, MillionsOfRandomValuesAsTheFormerFormatterWroteThem) {
+    std::mt19937_64 random(20261218);
+    auto bits = [&] { return std::bit_cast<float>(uint32_t(random())); };
+    auto usual = [&] {
+        const double m = double(random() % 100000000) / 1e8;
+        return float((random() & 1 ? -1 : 1) * m * std::pow(10.0, int(random() % 16) - 8));
+    };
+    auto fraction = [&] {
+        const double k = double(int64_t(random() % 2000001) - 1000000);
+        return std::ldexp(k, -int(random() % 24));
+    };
+    auto midpoint = [&] {
+        // n + 0.5 in the last place of d decimals, and a few units in the
+        // last place either side.
+        const int d = int(random() % 10);
+        const double v = (double(random() % 10000000) + 0.5) / std::pow(10.0, d);
+        double n = v;
+        for (int k = int(random() % 7) - 3; k != 0; k += k < 0 ? 1 : -1)
+            n = std::nextafter(n, k < 0 ? 0.0 : INFINITY);
+        return random() & 1 ? -n : n;
+    };
+    // The default patterns take the most values.
+    for (const char* pattern : kPatterns) {
+        const bool main = std::string(pattern) == "0.0000" || std::string(pattern) == "0.0E+" ||
+                          std::string(pattern) == "0.000 ms";
+        const int count = main ? 200000 : 25000;
+        Comparison compare(pattern);
+        for (int i = 0; i < count; ++i) {
+            compare.Check(bits());
+            compare.Check(usual());
+            compare.Check(fraction());
+            compare.Check(midpoint());
+        }
+    }
+}
+
+TEST(NumberPattern, DecimalIntegers) {
+    std::vector<int64_t> values = {0,         1,        -1, 9, 10, -10, 99, 100, 2147483647, -2147483648LL,
+                                   INT64_MAX, INT64_MIN};
+    for (int64_t p = 1; p <= INT64_MAX / 10; p *= 10)
+        values.insert(values.end(), {p, p - 1, -p, 1 - p});
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 100000; ++i)
+        values.insert(values.end(),
+                      {int64_t(random()), int64_t(int32_t(random())), int64_t(random() % 100000)});
+    for (int64_t v : values) {
+        char text[24];
+        const std::string got(text, WriteDecimal(text, v));
+        ASSERT_EQ(got, std::to_string(v));
+    }
+}
+
+} // namespace
