@@ -82,32 +82,18 @@ bool HoldsAnywhere(State s, unsigned key) {
 }
 
 // The cell `key` was stored to: its old value is known nowhere any more.
+// All eight key bytes at once: a byte equal to the key becomes 0.
 State Forget(State s, unsigned key) {
     if (key == 0) return s;
-    State kept = 0;
-    for (int p = 0; p < 4; ++p) {
-        unsigned reg = Register(s, p);
-        if ((reg & 0xFFu) == key) reg &= 0xFF00u;
-        if ((reg >> 8) == key) reg &= 0x00FFu;
-        kept |= static_cast<State>(reg) << (16 * p);
-    }
-    return kept;
+    constexpr State kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    const State diff = s ^ (static_cast<State>(key & 0xFFu) * 0x0101010101010101ull);
+    // The top bit of each byte of diff that is 0, no other bit.
+    const State equal = ~(((diff & kLow7) + kLow7) | diff | kLow7);
+    return s & ~((equal >> 7) * 0xFF);
 }
 
 unsigned Bit(unsigned key) {
     return key == 0 || key > kSetKeys ? 0u : 1u << (key - 1);
-}
-
-// Keys no entry ahead asks about become kOther.
-State Fold(State s, unsigned asked) {
-    State folded = 0;
-    for (int p = 0; p < 4; ++p) {
-        unsigned identity = Register(s, p) & 0xFFu, alias = Register(s, p) >> 8;
-        if (identity != 0 && !(Bit(identity) & asked)) identity = kOther;
-        if (alias != 0 && !(Bit(alias) & asked)) alias = kOther;
-        folded |= static_cast<State>(identity | (alias << 8)) << (16 * p);
-    }
-    return folded;
 }
 
 // Bit() of every key number.
@@ -117,6 +103,15 @@ constexpr std::array<uint16_t, 256> kBits = [] {
         bits[key] = static_cast<uint16_t>(1u << (key - 1));
     return bits;
 }();
+
+// Keys no entry ahead asks about become kOther.
+State Fold(State s, unsigned asked) {
+    State folded = s;
+    for (int b = 0; b < 64; b += 8)
+        if (const unsigned key = static_cast<unsigned>(s >> b) & 0xFFu; key != 0 && !(kBits[key] & asked))
+            folded |= State{kOther} << b;
+    return folded;
+}
 
 // The key sets of a state of key numbers.
 State Sets(State s) {
