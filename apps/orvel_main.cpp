@@ -10,16 +10,16 @@
 #include <vector>
 
 #ifdef TARVO_HAVE_SHARC
-#include "compiler/sharc/image/sharc_build.h"
+#include "sharc/image/sharc_build.h"
 #endif
 #ifdef TARVO_HAVE_SHARC_LIBRARIES
-#include "compiler/sharc/lib/import.h"
+#include "sharc/lib/import.h"
 #endif
 #ifdef TARVO_HAVE_TIGER
-#include "compiler/tiger/build.h"
+#include "tiger/build.h"
 #endif
 #ifdef TARVO_HAVE_TRANSPUTER
-#include "compiler/transputer/transputer_target.h"
+#include "transputer/transputer_target.h"
 #endif
 #ifdef TARVO_HAVE_GUI
 #include "ide/gui/gui_entry.h"

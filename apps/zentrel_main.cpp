@@ -9,7 +9,7 @@
 #include <vector>
 
 #ifdef TARVO_HAVE_MIBO
-#include "compiler/mibo/mibo_target.h"
+#include "mibo/mibo_target.h"
 #endif
 #ifdef TARVO_HAVE_GUI
 #include "ide/gui/gui_entry.h"

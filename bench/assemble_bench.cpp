@@ -5,15 +5,15 @@
 // The same kind of program as a file (asm_file.h): declarations, then blocks
 // of a label, eleven instructions of the compute, memory and shifter
 // encoders and a PC-relative jump back to the label.
-#include "asm/assemble_line.h"
-#include "asm/compute_encoders.h"
 #include "asm_file.h"
-#include "chip_tables.h"
 #include "compile_error.h"
 #include "control_flow.h"
-#include "front/front_state.h"
 #include "port.h"
-#include "state.h"
+#include "sharc/asm/assemble_line.h"
+#include "sharc/asm/compute_encoders.h"
+#include "sharc/chip/chip_tables.h"
+#include "sharc/front/front_state.h"
+#include "sharc/state.h"
 #include "text_utils.h"
 
 #include <benchmark/benchmark.h>

@@ -3,8 +3,8 @@
 #include "build_settings.h"
 #include "compile_error.h"
 #include "diagnostics.h"
-#include "image/sharc_build.h"
 #include "port.h"
+#include "sharc/image/sharc_build.h"
 #include "target.h"
 
 #include <benchmark/benchmark.h>

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "build_settings.h"
-#include "expr/data_types.h"
-#include "expr/expr_state.h"
-#include "expr/expression.h"
-#include "front/front_state.h"
+#include "sharc/expr/data_types.h"
+#include "sharc/expr/expr_state.h"
+#include "sharc/expr/expression.h"
+#include "sharc/front/front_state.h"
 #include "text_utils.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // Front-end speed on generated processes: declarations, single-line IFs,
 // FOR loops, inline assembly and assignments. The time should grow linearly
 // with the number of lines.
-#include "front/front.h"
+#include "sharc/front/front.h"
 
 #include "build_settings.h"
 #include "diagnostics.h"
 #include "port.h"
-#include "state.h"
+#include "sharc/state.h"
 
 #include <benchmark/benchmark.h>
 

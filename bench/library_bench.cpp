@@ -3,10 +3,10 @@
 #include "build_settings.h"
 #include "compile_error.h"
 #include "diagnostics.h"
-#include "opt/opt_state.h"
 #include "port.h"
 #include "sharc/lib/builder.h"
 #include "sharc/lib/library.h"
+#include "sharc/opt/opt_state.h"
 
 #include "tests/executor.h"
 

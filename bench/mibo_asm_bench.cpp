@@ -4,13 +4,13 @@
 // As a file (asm_file.h) the program is the final pass's output, the text the
 // assembler takes, cut to N lines; --assemble assembles it as the Assembler
 // benchmark does.
-#include "asm/assembler.h"
-#include "asm/registry.h"
 #include "asm_file.h"
-#include "back/final_pass.h"
 #include "compile_error.h"
-#include "opt/jump_optimizer.h"
-#include "state.h"
+#include "mibo/asm/assembler.h"
+#include "mibo/asm/registry.h"
+#include "mibo/back/final_pass.h"
+#include "mibo/opt/jump_optimizer.h"
+#include "mibo/state.h"
 
 #include <benchmark/benchmark.h>
 

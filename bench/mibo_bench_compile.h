@@ -3,10 +3,10 @@
 // and the built-in functions.
 #pragma once
 
-#include "builtins/builtin.h"
-#include "emit/emit_state.h"
-#include "front/front_state.h"
-#include "state.h"
+#include "mibo/builtins/builtin.h"
+#include "mibo/emit/emit_state.h"
+#include "mibo/front/front_state.h"
+#include "mibo/state.h"
 
 #include <initializer_list>
 #include <memory>

@@ -6,7 +6,7 @@
 
 #include "mibo_bench_compile.h"
 
-#include "expr/expression.h"
+#include "mibo/expr/expression.h"
 
 #include <memory>
 #include <string>

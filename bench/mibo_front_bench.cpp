@@ -1,12 +1,12 @@
 // Mibo front end: lines per second over generated programs of three sizes
 // (declarations, routine calls, one-line IFs, inline assembly, all three
 // sections).
-#include "front/front.h"
+#include "mibo/front/front.h"
 
 #include "compiler_state.h"
 #include "diagnostics.h"
+#include "mibo/state.h"
 #include "port.h"
-#include "state.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // instructions of expression-like code (loads, reloads, stores, temporaries,
 // wide constants, now and then a label): instructions per second, and the
 // time per instruction must stay the same as the count grows.
-#include "emit/emit_state.h"
-#include "state.h"
+#include "mibo/emit/emit_state.h"
+#include "mibo/state.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 // Make Lib File of the Mibo over generated libraries, and the reading of the
 // files it writes: routines per second, which must stay the same as the
 // library grows.
-#include "lib/library_build.h"
-#include "lib/library_file.h"
-#include "state.h"
+#include "mibo/lib/library_build.h"
+#include "mibo/lib/library_file.h"
+#include "mibo/state.h"
 
 #include "compiler_state.h"
 #include "diagnostics.h"

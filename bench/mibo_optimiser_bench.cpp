@@ -3,13 +3,13 @@
 // than level 1 does twice, and the time must grow linearly with the lines.
 // Shapes: the generator's mixed blocks, 800 sums into four variables per
 // 800 lines, sums nested 16 deep on every line.
-#include "front/front.h"
+#include "mibo/front/front.h"
 #include "process_gen.h"
 
 #include "compiler_state.h"
 #include "diagnostics.h"
+#include "mibo/state.h"
 #include "port.h"
-#include "state.h"
 
 #include <benchmark/benchmark.h>
 

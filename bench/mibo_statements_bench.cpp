@@ -5,7 +5,7 @@
 
 #include "mibo_bench_compile.h"
 
-#include "front/front.h"
+#include "mibo/front/front.h"
 
 #include <memory>
 #include <string>

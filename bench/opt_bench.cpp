@@ -3,14 +3,14 @@
 // constant conditions). The front end runs once per case;
 // each iteration optimises a fresh copy of its output. The time should grow
 // linearly with the number of lines.
-#include "front/front.h"
-#include "opt/optimizer.h"
 #include "process_gen.h"
+#include "sharc/front/front.h"
+#include "sharc/opt/optimizer.h"
 
 #include "build_settings.h"
 #include "diagnostics.h"
 #include "port.h"
-#include "state.h"
+#include "sharc/state.h"
 
 #include <benchmark/benchmark.h>
 

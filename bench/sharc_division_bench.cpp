@@ -8,11 +8,11 @@
 #include <string>
 
 #include "build_settings.h"
-#include "expr/expr_state.h"
-#include "expr/expression.h"
-#include "expr/register_pool.h"
-#include "front/front_state.h"
-#include "state.h"
+#include "sharc/expr/expr_state.h"
+#include "sharc/expr/expression.h"
+#include "sharc/expr/register_pool.h"
+#include "sharc/front/front_state.h"
+#include "sharc/state.h"
 
 namespace {
 

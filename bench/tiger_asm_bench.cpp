@@ -2,13 +2,13 @@
 // of the encoder families with labels and jumps.
 //
 // The same program as a file (asm_file.h); --assemble resolves its jumps too.
-#include "asm/line.h"
-#include "asm/registry.h"
 #include "asm_file.h"
-#include "back/jumps.h"
 #include "compile_error.h"
-#include "state.h"
 #include "text_utils.h"
+#include "tiger/asm/line.h"
+#include "tiger/asm/registry.h"
+#include "tiger/back/jumps.h"
+#include "tiger/state.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // source, reported as source lines per second.
 #pragma once
 
-#include "front/front.h"
+#include "tiger/front/front.h"
 
 #include "build_settings.h"
 #include "compiler_state.h"

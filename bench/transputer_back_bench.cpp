@@ -1,10 +1,10 @@
 // Transputer assembler, jumps and optimiser over generated listings of 10k,
 // 100k and 1M lines, and the whole back end up to the largest image: lines
 // per second, and the time must grow linearly.
-#include "asm/asm_state.h"
-#include "image/back_end.h"
-#include "opt/optimizer.h"
-#include "state.h"
+#include "transputer/asm/asm_state.h"
+#include "transputer/image/back_end.h"
+#include "transputer/opt/optimizer.h"
+#include "transputer/state.h"
 
 #include <benchmark/benchmark.h>
 

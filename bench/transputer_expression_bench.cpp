@@ -1,11 +1,11 @@
 // Transputer expressions and conditions of 10, 100 and 1000 terms (nested
 // groups, built-in calls, array and DATA indexes): expressions per second,
 // and the time per expression must grow linearly with its terms.
-#include "expr/condition.h"
-#include "expr/expression.h"
-#include "front/registry.h"
-#include "front/system_variables.h"
-#include "state.h"
+#include "transputer/expr/condition.h"
+#include "transputer/expr/expression.h"
+#include "transputer/front/registry.h"
+#include "transputer/front/system_variables.h"
+#include "transputer/state.h"
 
 #include "build_settings.h"
 #include "text_utils.h"

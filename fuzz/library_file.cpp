@@ -2,7 +2,7 @@
 // IMPORT takes in a build. Input: byte 0 the processor of the build (bit 7:
 // the Mibo), then the file. A file the reader takes must save and load back
 // to the same bytes, with the same routines.
-#include "lib/library_file.h"
+#include "mibo/lib/library_file.h"
 #include "compile_error.h"
 #include "fuzz_support.h"
 #include "sharc/lib/import.h"

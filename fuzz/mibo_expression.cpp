@@ -3,11 +3,11 @@
 // variable map, the built-in functions and two string literals. Byte 0 chooses the OPT_LEVEL (0 to 2) and the
 // jump sense; the rest is the text up to the first line end. A compile error is the clear answer to a bad
 // text.
-#include "builtins/builtins_state.h"
-#include "emit/emit_state.h"
-#include "expr/expression.h"
-#include "front/front_state.h"
-#include "state.h"
+#include "mibo/builtins/builtins_state.h"
+#include "mibo/emit/emit_state.h"
+#include "mibo/expr/expression.h"
+#include "mibo/front/front_state.h"
+#include "mibo/state.h"
 
 #include "compile_error.h"
 #include "diagnostics.h"

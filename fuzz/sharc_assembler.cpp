@@ -2,14 +2,14 @@
 // the processor (21062, 21160, 21065), then lines of instructions separated by
 // ";" or line ends. "MAname:" defines a label at the next word, as the
 // collect pass does, so that branches to it resolve.
-#include "asm/asm_state.h"
-#include "asm/assemble_line.h"
-#include "asm/compute_encoders.h"
 #include "compile_error.h"
 #include "control_flow.h"
-#include "front/front_state.h"
 #include "fuzz_support.h"
 #include "port.h"
+#include "sharc/asm/asm_state.h"
+#include "sharc/asm/assemble_line.h"
+#include "sharc/asm/compute_encoders.h"
+#include "sharc/front/front_state.h"
 #include "text_utils.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 // first line end). A compile error is the clear answer to a bad line.
 #include "fuzz_support.h"
 
-#include "front/front.h"
+#include "tiger/front/front.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

@@ -1,4 +1,4 @@
-#include "state.h"
+#include "mibo/state.h"
 
 MiboFrontState g_FrontState_mibo;
 MiboEmitState g_EmitState_mibo;

@@ -3,14 +3,14 @@
 // assignment of fresh structs.
 #pragma once
 
-#include "asm/asm_state.h"
-#include "builtins/builtins_state.h"
-#include "emit/emit_state.h"
-#include "expr/expr_state.h"
-#include "front/front_state.h"
-#include "image/image_state.h"
-#include "lib/lib_state.h"
-#include "stmt/stmt_state.h"
+#include "mibo/asm/asm_state.h"
+#include "mibo/builtins/builtins_state.h"
+#include "mibo/emit/emit_state.h"
+#include "mibo/expr/expr_state.h"
+#include "mibo/front/front_state.h"
+#include "mibo/image/image_state.h"
+#include "mibo/lib/lib_state.h"
+#include "mibo/stmt/stmt_state.h"
 
 // Every stage's state, fresh (the library state last: the registries borrow
 // its routines).

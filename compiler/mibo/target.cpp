@@ -1,19 +1,19 @@
 // The Mibo co-processor target in the core's target table.
-#include "mibo_target.h"
+#include "mibo/mibo_target.h"
 
-#include "asm/registry.h"
-#include "image/back_end.h"
-#include "lib/library_build.h"
-#include "lib/library_file.h"
-#include "lib/library_link.h"
-#include "opt/jump_optimizer.h"
+#include "mibo/asm/registry.h"
+#include "mibo/image/back_end.h"
+#include "mibo/lib/library_build.h"
+#include "mibo/lib/library_file.h"
+#include "mibo/lib/library_link.h"
+#include "mibo/opt/jump_optimizer.h"
 
-#include "front/front.h"
+#include "mibo/front/front.h"
 
 #include "build_settings.h"
 #include "compiler_state.h"
 #include "diagnostics.h"
-#include "state.h"
+#include "mibo/state.h"
 
 namespace {
 

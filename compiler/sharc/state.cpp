@@ -1,9 +1,9 @@
-#include "state.h"
+#include "sharc/state.h"
 
-#include "asm/compute_encoders.h"
-#include "chip_tables.h"
 #include "compiler_state.h"
-#include "v21065/v21065.h"
+#include "sharc/asm/compute_encoders.h"
+#include "sharc/chip/chip_tables.h"
+#include "sharc/v21065/v21065.h"
 
 FrontState_adsp g_FrontState_adsp;
 ExprState_adsp g_ExprState_adsp;

@@ -5,12 +5,12 @@
 // fresh structs.
 #pragma once
 
-#include "asm/asm_state.h"
-#include "expr/expr_state.h"
-#include "front/front_state.h"
-#include "image/image_state.h"
-#include "opt/opt_state.h"
-#include "stmt/stmt_state.h"
+#include "sharc/asm/asm_state.h"
+#include "sharc/expr/expr_state.h"
+#include "sharc/front/front_state.h"
+#include "sharc/image/image_state.h"
+#include "sharc/opt/opt_state.h"
+#include "sharc/stmt/stmt_state.h"
 
 // Every stage's state, fresh (g_AsmLines first), and the hardware-address
 // table back to its values before the first build.

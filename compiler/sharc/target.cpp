@@ -3,15 +3,15 @@
 #include "target.h"
 #include "build_settings.h"
 #include "diagnostics.h"
-#include "front/front.h"
-#include "front/front_state.h"
-#include "image/back_end.h"
-#include "image/image_state.h"
-#include "image/sharc_build.h"
-#include "opt/optimizer.h"
 #include "preprocessor.h"
-#include "state.h"
-#include "v21065/v21065.h"
+#include "sharc/front/front.h"
+#include "sharc/front/front_state.h"
+#include "sharc/image/back_end.h"
+#include "sharc/image/image_state.h"
+#include "sharc/image/sharc_build.h"
+#include "sharc/opt/optimizer.h"
+#include "sharc/state.h"
+#include "sharc/v21065/v21065.h"
 
 #include <utility>
 

@@ -1,12 +1,12 @@
-#include "state.h"
+#include "tiger/state.h"
 
-#include "asm/encoder.h"
-#include "expr/expr_state.h"
-#include "front/front.h"
-#include "front/front_state.h"
-#include "lib/section_routines.h"
-#include "regs/regs_state.h"
-#include "stmt/bus.h"
+#include "tiger/asm/encoder.h"
+#include "tiger/expr/expr_state.h"
+#include "tiger/front/front.h"
+#include "tiger/front/front_state.h"
+#include "tiger/lib/section_routines.h"
+#include "tiger/regs/regs_state.h"
+#include "tiger/stmt/bus.h"
 
 TigerFrontState g_FrontState_tiger;
 TigerBusState g_BusState_tiger;

@@ -1,18 +1,18 @@
 // The TigerSHARC target in the core's target table, and its build.
-#include "build.h"
+#include "tiger/build.h"
 
 #include "build_settings.h"
 #include "compiler_state.h"
 #include "diagnostics.h"
-#include "expr/expr_state.h"
-#include "front/front.h"
-#include "front/front_state.h"
-#include "image/back_end.h"
-#include "lib/builder.h"
-#include "lib/section_routines.h"
-#include "opt/optimizer.h"
-#include "regs/regs_state.h"
-#include "state.h"
+#include "tiger/expr/expr_state.h"
+#include "tiger/front/front.h"
+#include "tiger/front/front_state.h"
+#include "tiger/image/back_end.h"
+#include "tiger/lib/builder.h"
+#include "tiger/lib/section_routines.h"
+#include "tiger/opt/optimizer.h"
+#include "tiger/regs/regs_state.h"
+#include "tiger/state.h"
 
 CompilerTarget TigerTarget() {
     CompilerTarget target;

@@ -1,6 +1,6 @@
-#include "state.h"
+#include "transputer/state.h"
 
-#include "asm/btocken.h"
+#include "transputer/asm/btocken.h"
 
 namespace transputer {
 

@@ -3,13 +3,13 @@
 // assignment of fresh structs.
 #pragma once
 
-#include "asm/asm_state.h"
-#include "front/fpu_t5.h"
-#include "front/front_state.h"
-#include "front/registry.h"
-#include "image/image_state.h"
-#include "image/post_normalise_t5.h"
-#include "opt/optimizer.h"
+#include "transputer/asm/asm_state.h"
+#include "transputer/front/fpu_t5.h"
+#include "transputer/front/front_state.h"
+#include "transputer/front/registry.h"
+#include "transputer/image/image_state.h"
+#include "transputer/image/post_normalise_t5.h"
+#include "transputer/opt/optimizer.h"
 
 namespace transputer {
 

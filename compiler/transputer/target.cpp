@@ -1,14 +1,14 @@
 // The transputer target (T2, T4, T5, T8) in the core's target table. It has
 // no library build.
-#include "transputer_target.h"
+#include "transputer/transputer_target.h"
 
 #include "build_settings.h"
 #include "compiler_state.h"
-#include "front/driver.h"
-#include "image/back_end.h"
-#include "opt/optimizer.h"
-#include "state.h"
-#include "stmt/statements.h"
+#include "transputer/front/driver.h"
+#include "transputer/image/back_end.h"
+#include "transputer/opt/optimizer.h"
+#include "transputer/state.h"
+#include "transputer/stmt/statements.h"
 
 namespace {
 

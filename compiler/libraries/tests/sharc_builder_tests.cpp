@@ -2,11 +2,11 @@
 #include "source_header.h"
 
 #include "main_frame.h"
-#include "opt/opt_state.h"
 #include "port.h"
 #include "preprocessor.h"
 #include "sharc/lib/builder.h"
 #include "sharc/lib/call_tree.h"
+#include "sharc/opt/opt_state.h"
 
 #include <filesystem>
 

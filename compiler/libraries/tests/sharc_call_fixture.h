@@ -3,10 +3,10 @@
 #pragma once
 
 #include "error_of.h"
-#include "expr/expr_state.h"
-#include "expr/register_pool.h"
-#include "front/front_state.h"
 #include "ide_globals.h"
+#include "sharc/expr/expr_state.h"
+#include "sharc/expr/register_pool.h"
+#include "sharc/front/front_state.h"
 #include "sharc/lib/library.h"
 #include "text_utils.h"
 

@@ -1,10 +1,10 @@
 // Per-build state of the Mibo asm stage; the target's reset assigns a fresh one.
 #pragma once
 
-#include "asm/assembler.h"
-#include "asm/encoder.h"
-#include "asm/fixup.h"
 #include "control_flow.h"
+#include "mibo/asm/assembler.h"
+#include "mibo/asm/encoder.h"
+#include "mibo/asm/fixup.h"
 #include "text_utils.h"
 
 #include <cstdint>

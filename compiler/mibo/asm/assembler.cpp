@@ -1,12 +1,12 @@
-#include "asm/assembler.h"
+#include "mibo/asm/assembler.h"
 
-#include "asm/fixup.h"
-#include "asm/line.h"
-#include "asm/rewrite.h"
 #include "compile_error.h"
-#include "expr/symbols.h"
 #include "listing_file.h"
-#include "state.h"
+#include "mibo/asm/fixup.h"
+#include "mibo/asm/line.h"
+#include "mibo/asm/rewrite.h"
+#include "mibo/expr/symbols.h"
+#include "mibo/state.h"
 #include "text_utils.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
-#include "asm/encoder.h"
+#include "mibo/asm/encoder.h"
 
-#include "asm/line.h"
 #include "compile_error.h"
-#include "emit/mnemonics.h"
-#include "expr/symbols.h"
+#include "mibo/asm/line.h"
+#include "mibo/emit/mnemonics.h"
+#include "mibo/expr/symbols.h"
+#include "mibo/state.h"
 #include "number_literals.h"
-#include "state.h"
 #include "text_utils.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "asm/fixup.h"
+#include "mibo/asm/fixup.h"
 
-#include "asm/encoder.h"
 #include "compile_error.h"
-#include "state.h"
+#include "mibo/asm/encoder.h"
+#include "mibo/state.h"
 
 #include <cstdlib>
 #include <vector>

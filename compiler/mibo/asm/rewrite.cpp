@@ -1,8 +1,8 @@
-#include "asm/rewrite.h"
+#include "mibo/asm/rewrite.h"
 
 #include "compile_error.h"
+#include "mibo/state.h"
 #include "number_literals.h"
-#include "state.h"
 #include "text_utils.h"
 
 #include <cstdio>

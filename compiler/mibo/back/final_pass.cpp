@@ -1,10 +1,10 @@
-#include "back/final_pass.h"
+#include "mibo/back/final_pass.h"
 
-#include "asm/assembler.h"
-#include "asm/encoder.h"
-#include "asm/registry.h"
 #include "compile_error.h"
 #include "listing_file.h"
+#include "mibo/asm/assembler.h"
+#include "mibo/asm/encoder.h"
+#include "mibo/asm/registry.h"
 #include "text_utils.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 // The built-in function token base and the nine built-in generators.
-#include "builtins/builtin.h"
+#include "mibo/builtins/builtin.h"
 
-#include "builtins/builtins_state.h"
-#include "emit/emit_state.h"
-#include "expr/expression.h"
+#include "mibo/builtins/builtins_state.h"
+#include "mibo/emit/emit_state.h"
+#include "mibo/expr/expression.h"
 
 #include "arguments.h"
 #include "compile_error.h"

@@ -3,7 +3,7 @@
 // of a build; everything of one call lives in the caller's argument records.
 #pragma once
 
-#include "expr/token.h"
+#include "mibo/expr/token.h"
 
 #include "generator_base.h"
 

@@ -1,7 +1,7 @@
 // Per-build state of the Mibo builtins stage; the target's reset assigns a fresh one.
 #pragma once
 
-#include "builtins/builtin.h"
+#include "mibo/builtins/builtin.h"
 
 #include "keyword_registry.h"
 

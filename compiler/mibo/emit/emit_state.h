@@ -2,7 +2,7 @@
 #pragma once
 
 #include "compile_error.h"
-#include "emit/instruction_list.h"
+#include "mibo/emit/instruction_list.h"
 
 #include <memory>
 #include <vector>

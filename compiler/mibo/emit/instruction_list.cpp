@@ -1,9 +1,9 @@
-#include "emit/instruction_list.h"
+#include "mibo/emit/instruction_list.h"
 
 #include "compile_error.h"
-#include "emit/emit_state.h"
-#include "emit/mode_search.h"
-#include "expr/symbols.h"
+#include "mibo/emit/emit_state.h"
+#include "mibo/emit/mode_search.h"
+#include "mibo/expr/symbols.h"
 #include "number_literals.h"
 #include "port.h"
 #include "text_utils.h"

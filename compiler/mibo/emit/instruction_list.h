@@ -5,8 +5,8 @@
 // hardware needs and splits 32-bit constants into halves.
 #pragma once
 
-#include "emit/mnemonics.h"
-#include "emit/register_stack.h"
+#include "mibo/emit/mnemonics.h"
+#include "mibo/emit/register_stack.h"
 
 #include <array>
 #include <deque>

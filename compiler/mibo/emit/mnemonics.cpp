@@ -1,4 +1,4 @@
-#include "emit/mnemonics.h"
+#include "mibo/emit/mnemonics.h"
 
 #include "compile_error.h"
 

@@ -14,9 +14,9 @@
 // once the search finds its load on top, and the lines searched after that
 // see the limit: with one in the window the search keeps every key, every
 // line and their order, as the first one written did.
-#include "emit/mode_search.h"
+#include "mibo/emit/mode_search.h"
 
-#include "emit/mnemonics.h"
+#include "mibo/emit/mnemonics.h"
 
 #include <algorithm>
 #include <array>

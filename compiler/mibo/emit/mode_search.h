@@ -3,7 +3,7 @@
 // lets go within the window, and how far any line of the search reached.
 #pragma once
 
-#include "emit/instruction_list.h"
+#include "mibo/emit/instruction_list.h"
 
 SearchResult_mibo SearchModes_mibo(CAnweisung_mibo& next, const CandidateStates_mibo& starts, int window,
                                    const SearchQuestion_mibo& question);

@@ -1,4 +1,4 @@
-#include "emit/register_stack.h"
+#include "mibo/emit/register_stack.h"
 
 #include <deque>
 #include <limits>

@@ -1,8 +1,8 @@
 // Compare-and-jump code of IF, WHILE and UNTIL conditions.
-#include "emit/emit_state.h"
-#include "expr/expression.h"
-#include "expr/symbols.h"
-#include "expr/token.h"
+#include "mibo/emit/emit_state.h"
+#include "mibo/expr/expression.h"
+#include "mibo/expr/symbols.h"
+#include "mibo/expr/token.h"
 
 #include "compile_error.h"
 #include "constant_types.h"

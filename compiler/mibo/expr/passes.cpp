@@ -1,8 +1,8 @@
 // The emit and stack-depth passes over an expression's token list, and the
 // expression driver.
-#include "emit/emit_state.h"
-#include "expr/expression.h"
-#include "expr/token.h"
+#include "mibo/emit/emit_state.h"
+#include "mibo/expr/expression.h"
+#include "mibo/expr/token.h"
 
 #include "compile_error.h"
 

@@ -1,10 +1,10 @@
 // Parking one value outside the four stack registers while another side is
 // computed (conditions, deep operands).
 #include "compile_error.h"
-#include "emit/emit_state.h"
-#include "expr/expression.h"
-#include "expr/symbols.h"
-#include "front/front_state.h"
+#include "mibo/emit/emit_state.h"
+#include "mibo/expr/expression.h"
+#include "mibo/expr/symbols.h"
+#include "mibo/front/front_state.h"
 
 #include <algorithm>
 

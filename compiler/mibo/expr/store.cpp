@@ -1,8 +1,8 @@
 // Stores into variables and elements, and the address of a variable.
-#include "emit/emit_state.h"
-#include "expr/expression.h"
-#include "expr/symbols.h"
-#include "front/front_state.h"
+#include "mibo/emit/emit_state.h"
+#include "mibo/expr/expression.h"
+#include "mibo/expr/symbols.h"
+#include "mibo/front/front_state.h"
 
 #include "compile_error.h"
 #include "constant_types.h"

@@ -1,10 +1,10 @@
-#include "expr/symbols.h"
+#include "mibo/expr/symbols.h"
 
 #include "compile_error.h"
 #include "constant_types.h"
-#include "emit/emit_state.h"
-#include "expr/expr_state.h"
-#include "front/front_state.h"
+#include "mibo/emit/emit_state.h"
+#include "mibo/expr/expr_state.h"
+#include "mibo/front/front_state.h"
 #include "port.h"
 #include "text_utils.h"
 

@@ -1,11 +1,11 @@
 // The Mibo expression token: classification and the code of one token.
-#include "expr/token.h"
+#include "mibo/expr/token.h"
 
-#include "builtins/builtin.h"
-#include "emit/emit_state.h"
-#include "expr/expression.h"
-#include "expr/symbols.h"
-#include "front/front_state.h"
+#include "mibo/builtins/builtin.h"
+#include "mibo/emit/emit_state.h"
+#include "mibo/expr/expression.h"
+#include "mibo/expr/symbols.h"
+#include "mibo/front/front_state.h"
 
 #include "compile_error.h"
 #include "constant_types.h"

@@ -1,8 +1,8 @@
 // Cutting an expression text into tokens, the unary-minus rewrites and the
 // compile-time folding.
-#include "expr/token.h"
+#include "mibo/expr/token.h"
 
-#include "builtins/builtins_state.h"
+#include "mibo/builtins/builtins_state.h"
 
 #include "compile_error.h"
 #include "number_literals.h"

@@ -1,13 +1,13 @@
 // The Mibo compile driver: preprocessor, system symbols, registry, line
 // distribution, declarations, the three sections inside the process frame,
 // and the library use of the program.
-#include "front.h"
-#include "front_state.h"
+#include "mibo/front/front.h"
+#include "mibo/front/front_state.h"
 
-#include "asm/assembler.h"
-#include "emit/emit_state.h"
-#include "expr/expr_state.h"
-#include "stmt/stmt_state.h"
+#include "mibo/asm/assembler.h"
+#include "mibo/emit/emit_state.h"
+#include "mibo/expr/expr_state.h"
+#include "mibo/stmt/stmt_state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

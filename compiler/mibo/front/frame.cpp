@@ -1,8 +1,8 @@
 // The fixed frame around the three sections of every Mibo process.
-#include "front.h"
-#include "front_state.h"
+#include "mibo/front/front.h"
+#include "mibo/front/front_state.h"
 
-#include "emit/emit_state.h"
+#include "mibo/emit/emit_state.h"
 
 #include "port.h"
 

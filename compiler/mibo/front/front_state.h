@@ -3,9 +3,9 @@
 // section state. The target's reset assigns a fresh one.
 #pragma once
 
-#include "builtins/builtins_state.h"
-#include "front/library_use.h"
-#include "front/token.h"
+#include "mibo/builtins/builtins_state.h"
+#include "mibo/front/library_use.h"
+#include "mibo/front/token.h"
 
 #include "keyword_registry.h"
 

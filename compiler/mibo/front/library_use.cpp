@@ -1,6 +1,6 @@
-#include "library_use.h"
+#include "mibo/front/library_use.h"
 
-#include "front_state.h"
+#include "mibo/front/front_state.h"
 
 #include "compile_error.h"
 

@@ -4,10 +4,10 @@
 // library file reader supplies the objects (ReadLibraryFile_mibo).
 #pragma once
 
-#include "token.h"
+#include "mibo/front/token.h"
 
 #include "common/library_file.h"
-#include "lib/library_record.h"
+#include "mibo/lib/library_record.h"
 
 #include <functional>
 #include <memory>

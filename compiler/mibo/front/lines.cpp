@@ -1,8 +1,8 @@
 // Line distribution: inline assembly, comments and IMPORT first, then the
 // declaration lines, the section labels and the statement lines of the
 // section that is current; afterwards lines joined by ":" are split.
-#include "front.h"
-#include "front_state.h"
+#include "mibo/front/front.h"
+#include "mibo/front/front_state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

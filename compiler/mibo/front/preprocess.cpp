@@ -1,6 +1,6 @@
 // The Mibo preprocessor: core's steps in core's order, with the Mibo line
 // reader and the Mibo routine pass.
-#include "front.h"
+#include "mibo/front/front.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

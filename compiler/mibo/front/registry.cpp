@@ -1,8 +1,8 @@
 // The keyword registry: one prototype per statement and built-in keyword.
-#include "front.h"
-#include "front_state.h"
+#include "mibo/front/front.h"
+#include "mibo/front/front_state.h"
 
-#include "stmt/statements.h"
+#include "mibo/stmt/statements.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 // keyword. Each is made with the build's processor code.
 #pragma once
 
-#include "builtins/builtin.h"
+#include "mibo/builtins/builtin.h"
 
 #include <string>
 

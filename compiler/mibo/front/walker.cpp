@@ -1,12 +1,12 @@
 // The statement walk of one section, and the checks and rewriting of the
 // inline assembly lines.
-#include "front.h"
-#include "front_state.h"
+#include "mibo/front/front.h"
+#include "mibo/front/front_state.h"
 
-#include "emit/emit_state.h"
-#include "emit/mnemonics.h"
-#include "expr/expr_state.h"
-#include "stmt/stmt_state.h"
+#include "mibo/emit/emit_state.h"
+#include "mibo/emit/mnemonics.h"
+#include "mibo/expr/expr_state.h"
+#include "mibo/stmt/stmt_state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

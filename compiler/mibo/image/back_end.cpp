@@ -1,16 +1,16 @@
-#include "image/back_end.h"
+#include "mibo/image/back_end.h"
 
-#include "asm/assembler.h"
-#include "asm/registry.h"
-#include "back/final_pass.h"
 #include "build_settings.h"
 #include "compile_error.h"
 #include "device/mibo_channel.h"
 #include "diagnostics.h"
 #include "le_words.h"
+#include "mibo/asm/assembler.h"
+#include "mibo/asm/registry.h"
+#include "mibo/back/final_pass.h"
+#include "mibo/state.h"
 #include "port.h"
 #include "preprocessor.h"
-#include "state.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Per-build state of the Mibo lib stage; the target's reset assigns a fresh one.
 #pragma once
 
-#include "front/library_use.h"
+#include "mibo/front/library_use.h"
 
 #include "statement_walk.h"
 

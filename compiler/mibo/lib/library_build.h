@@ -3,7 +3,7 @@
 // as a library file.
 #pragma once
 
-#include "lib/library_record.h"
+#include "mibo/lib/library_record.h"
 
 #include "build_request.h"
 #include "statement_walk.h"

@@ -1,17 +1,17 @@
 // The code of a call of a library routine.
-#include "lib/library_call.h"
+#include "mibo/lib/library_call.h"
 
-#include "emit/emit_state.h"
-#include "emit/instruction_list.h"
-#include "front/front_state.h"
-#include "lib/lib_state.h"
-#include "stmt/expression_services.h"
-#include "stmt/stmt_state.h"
+#include "mibo/emit/emit_state.h"
+#include "mibo/emit/instruction_list.h"
+#include "mibo/front/front_state.h"
+#include "mibo/lib/lib_state.h"
+#include "mibo/stmt/expression_services.h"
+#include "mibo/stmt/stmt_state.h"
 
 #include "build_settings.h"
 #include "common/call_arguments.h"
 #include "compile_error.h"
-#include "expr/symbols.h"
+#include "mibo/expr/symbols.h"
 #include "number_literals.h"
 #include "port.h"
 

@@ -2,7 +2,7 @@
 // into the callee's parameter slot on the stack, then the CALL.
 #pragma once
 
-#include "front/library_use.h"
+#include "mibo/front/library_use.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "lib/library_file.h"
+#include "mibo/lib/library_file.h"
 
 #include "compile_error.h"
 

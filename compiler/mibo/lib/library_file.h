@@ -1,7 +1,7 @@
 // Reading and writing whole Mibo library files (.LIT).
 #pragma once
 
-#include "front/library_use.h"
+#include "mibo/front/library_use.h"
 
 #include <memory>
 #include <string>

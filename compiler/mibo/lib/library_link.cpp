@@ -1,7 +1,7 @@
-#include "lib/library_link.h"
+#include "mibo/lib/library_link.h"
 
-#include "asm/asm_state.h"
-#include "front/front_state.h"
+#include "mibo/asm/asm_state.h"
+#include "mibo/front/front_state.h"
 
 #include "compile_error.h"
 

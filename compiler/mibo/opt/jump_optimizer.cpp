@@ -1,8 +1,8 @@
-#include "opt/jump_optimizer.h"
+#include "mibo/opt/jump_optimizer.h"
 
-#include "asm/assembler.h"
-#include "back/final_pass.h"
 #include "listing_file.h"
+#include "mibo/asm/assembler.h"
+#include "mibo/back/final_pass.h"
 #include "text_utils.h"
 
 #include <algorithm>

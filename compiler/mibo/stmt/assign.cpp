@@ -1,14 +1,14 @@
 // The statements that change one variable: the assignment, INC and DEC. A
 // timer process that assigns its own delay in EVENT also retimes the
 // running timer, so the new delay takes effect at the next tick.
-#include "stmt/expression_services.h"
-#include "stmt/statements.h"
-#include "stmt/stmt_state.h"
+#include "mibo/stmt/expression_services.h"
+#include "mibo/stmt/statements.h"
+#include "mibo/stmt/stmt_state.h"
 
-#include "emit/emit_state.h"
-#include "expr/expression.h"
-#include "expr/symbols.h"
-#include "front/front_state.h"
+#include "mibo/emit/emit_state.h"
+#include "mibo/expr/expression.h"
+#include "mibo/expr/symbols.h"
+#include "mibo/front/front_state.h"
 
 #include "compile_error.h"
 #include "text_utils.h"

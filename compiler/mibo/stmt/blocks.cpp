@@ -5,13 +5,13 @@
 // pushes one entry on the constant stack (-3 constantly true, -2 constantly
 // false, -10 met in a suppressed branch, 0 an ordinary IF); an ordinary IF
 // also pushes its end label, its return buffer and its ELSE flag.
-#include "stmt/statements.h"
-#include "stmt/stmt_state.h"
+#include "mibo/stmt/statements.h"
+#include "mibo/stmt/stmt_state.h"
 
-#include "emit/emit_state.h"
-#include "expr/expression.h"
-#include "expr/symbols.h"
-#include "front/front_state.h"
+#include "mibo/emit/emit_state.h"
+#include "mibo/expr/expression.h"
+#include "mibo/expr/symbols.h"
+#include "mibo/front/front_state.h"
 
 #include "compile_error.h"
 #include "text_utils.h"

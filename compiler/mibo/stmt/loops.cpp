@@ -1,14 +1,14 @@
 // FOR and NEXT. The loop tests at its end, so the body runs at least once;
 // NEXT evaluates the end value and the step anew at every pass, and goes on
 // while the variable has not passed the end in the step's direction.
-#include "stmt/expression_services.h"
-#include "stmt/statements.h"
-#include "stmt/stmt_state.h"
+#include "mibo/stmt/expression_services.h"
+#include "mibo/stmt/statements.h"
+#include "mibo/stmt/stmt_state.h"
 
-#include "emit/emit_state.h"
-#include "expr/expression.h"
-#include "expr/symbols.h"
-#include "front/front_state.h"
+#include "mibo/emit/emit_state.h"
+#include "mibo/expr/expression.h"
+#include "mibo/expr/symbols.h"
+#include "mibo/front/front_state.h"
 
 #include "arguments.h"
 #include "compile_error.h"

@@ -1,16 +1,16 @@
 // The test lines the preprocessor puts before an expanded routine body, one
 // per actual argument: they check that the argument suits its parameter and
 // emit nothing.
-#include "stmt/statements.h"
-#include "stmt/stmt_state.h"
+#include "mibo/stmt/statements.h"
+#include "mibo/stmt/stmt_state.h"
 
-#include "front/front_state.h"
+#include "mibo/front/front_state.h"
 
 #include "compile_error.h"
 #include "text_utils.h"
 
-#include "expr/expression.h"
-#include "expr/symbols.h"
+#include "mibo/expr/expression.h"
+#include "mibo/expr/symbols.h"
 
 #include <functional>
 

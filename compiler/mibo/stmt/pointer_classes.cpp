@@ -1,12 +1,12 @@
 // LOOP, ENDLOOP and the index-register statements: classes of the compiler
 // that the statement table does not file; their instructions stay open to
 // inline assembly.
-#include "stmt/expression_services.h"
-#include "stmt/statements.h"
-#include "stmt/stmt_state.h"
+#include "mibo/stmt/expression_services.h"
+#include "mibo/stmt/statements.h"
+#include "mibo/stmt/stmt_state.h"
 
-#include "emit/emit_state.h"
-#include "expr/symbols.h"
+#include "mibo/emit/emit_state.h"
+#include "mibo/expr/symbols.h"
 
 #include "compile_error.h"
 #include "number_literals.h"

@@ -1,12 +1,12 @@
 // SELECT CASE, CASE, CCASE, CASEELSE, BREAK and ENDSELECT: the selector is
 // clamped to the table, one table word is loaded and the jump goes by the
 // distance it holds; ENDSELECT writes the table as text rows.
-#include "stmt/expression_services.h"
-#include "stmt/statements.h"
-#include "stmt/stmt_state.h"
+#include "mibo/stmt/expression_services.h"
+#include "mibo/stmt/statements.h"
+#include "mibo/stmt/stmt_state.h"
 
-#include "emit/emit_state.h"
-#include "front/front_state.h"
+#include "mibo/emit/emit_state.h"
+#include "mibo/front/front_state.h"
 
 #include "compile_error.h"
 #include "number_literals.h"

@@ -1,12 +1,12 @@
 // The statements of one fixed pattern: GOTO, LABEL, NOP, END and EXIT; the
 // waits NOPS and SLEEP, POKE and OUT; the program password and the library
 // routine statements; and the argument split of every statement.
-#include "stmt/expression_services.h"
-#include "stmt/statements.h"
-#include "stmt/stmt_state.h"
+#include "mibo/stmt/expression_services.h"
+#include "mibo/stmt/statements.h"
+#include "mibo/stmt/stmt_state.h"
 
-#include "emit/emit_state.h"
-#include "front/front_state.h"
+#include "mibo/emit/emit_state.h"
+#include "mibo/front/front_state.h"
 
 #include "arguments.h"
 #include "compile_error.h"
@@ -15,7 +15,7 @@
 #include "preprocessor.h"
 
 #include "constant_types.h"
-#include "expr/expression.h"
+#include "mibo/expr/expression.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // statement map. A class not yet built emits nothing.
 #pragma once
 
-#include "front/token.h"
+#include "mibo/front/token.h"
 
 class Cgleicht_mibo : public Ctocken_mibo {
 public:

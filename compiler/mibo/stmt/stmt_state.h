@@ -4,7 +4,7 @@
 #pragma once
 
 #include "control_flow.h"
-#include "stmt/select_case.h"
+#include "mibo/stmt/select_case.h"
 
 #include <deque>
 #include <memory>

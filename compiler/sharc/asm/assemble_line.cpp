@@ -1,14 +1,14 @@
-#include "asm/assemble_line.h"
+#include "sharc/asm/assemble_line.h"
 
-#include "asm/asm_state.h"
-#include "asm/branch_targets.h"
-#include "asm/compute_encoders.h"
-#include "asm/encode_type.h"
-#include "asm/line_split.h"
-#include "asm/symbol_subst.h"
 #include "build_settings.h"
 #include "compile_error.h"
-#include "front/front_state.h"
+#include "sharc/asm/asm_state.h"
+#include "sharc/asm/branch_targets.h"
+#include "sharc/asm/compute_encoders.h"
+#include "sharc/asm/encode_type.h"
+#include "sharc/asm/line_split.h"
+#include "sharc/asm/symbol_subst.h"
+#include "sharc/front/front_state.h"
 #include "text_utils.h"
 
 namespace {

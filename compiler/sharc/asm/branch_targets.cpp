@@ -1,9 +1,9 @@
-#include "asm/branch_targets.h"
+#include "sharc/asm/branch_targets.h"
 
 #include "compile_error.h"
 #include "control_flow.h"
-#include "front/front_state.h"
-#include "stmt/stmt_state.h"
+#include "sharc/front/front_state.h"
+#include "sharc/stmt/stmt_state.h"
 #include "text_utils.h"
 
 #include <cctype>

@@ -1,8 +1,8 @@
-#include "asm/compute_encoders.h"
+#include "sharc/asm/compute_encoders.h"
 
-#include "asm/asm_state.h"
-#include "asm/encode_type.h"
 #include "compile_error.h"
+#include "sharc/asm/asm_state.h"
+#include "sharc/asm/encode_type.h"
 #include "text_utils.h"
 
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "asm/compute_pattern.h"
+#include "sharc/asm/compute_pattern.h"
 
 #include <array>
 #include <cstring>

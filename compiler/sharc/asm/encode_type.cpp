@@ -1,4 +1,4 @@
-#include "asm/encode_type.h"
+#include "sharc/asm/encode_type.h"
 
 #include "compile_error.h"
 #include "text_utils.h"

@@ -1,13 +1,13 @@
-#include "asm/final_pass.h"
+#include "sharc/asm/final_pass.h"
 
-#include "asm/asm_state.h"
 #include "asm_text.h"
 #include "build_settings.h"
 #include "diagnostics.h"
-#include "front/front_state.h"
 #include "listing_file.h"
-#include "opt/optimizer.h"
 #include "port.h"
+#include "sharc/asm/asm_state.h"
+#include "sharc/front/front_state.h"
+#include "sharc/opt/optimizer.h"
 #include "text_utils.h"
 
 #include <cctype>

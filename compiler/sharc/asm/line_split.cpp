@@ -1,7 +1,7 @@
-#include "asm/line_split.h"
+#include "sharc/asm/line_split.h"
 
-#include "asm/compute_pattern.h"
 #include "compile_error.h"
+#include "sharc/asm/compute_pattern.h"
 #include "text_utils.h"
 
 #include <cctype>

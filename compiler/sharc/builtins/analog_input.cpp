@@ -3,16 +3,16 @@
 // A low-priority process masks the two interrupt bits and repeats the whole
 // conversion when the high-priority process used the converters meanwhile
 // (the flag MZ_WAR_DA, shared by all four functions).
-#include "builtins_adsp.h"
+#include "sharc/builtins/builtins_adsp.h"
 
 #include "build_settings.h"
-#include "chip_tables.h"
 #include "compile_error.h"
-#include "expr/data_types.h"
-#include "expr/expression.h"
-#include "expr/register_pool.h"
-#include "front/front_state.h"
 #include "port.h"
+#include "sharc/chip/chip_tables.h"
+#include "sharc/expr/data_types.h"
+#include "sharc/expr/expression.h"
+#include "sharc/expr/register_pool.h"
+#include "sharc/front/front_state.h"
 #include "text_utils.h"
 
 // The converter items in which the four functions differ.

@@ -1,11 +1,11 @@
 // DIGIN family, SHIFT_LEFT, SHIFT_RIGHT, NOT and the absolute values.
-#include "builtins_adsp.h"
+#include "sharc/builtins/builtins_adsp.h"
 
 #include "compile_error.h"
-#include "expr/data_types.h"
-#include "expr/expression.h"
-#include "expr/register_pool.h"
 #include "port.h"
+#include "sharc/expr/data_types.h"
+#include "sharc/expr/expression.h"
+#include "sharc/expr/register_pool.h"
 
 std::string CDigitalRead_adsp::Generate(const std::string& callText, const std::string& d) {
     ParseArguments(callText);

@@ -1,8 +1,8 @@
 // The SHARC built-in function generators, one class per keyword.
 #pragma once
 
-#include "builtins_common.h"
-#include "chip_tables.h"
+#include "sharc/builtins/builtins_common.h"
+#include "sharc/chip/chip_tables.h"
 
 TARVO_BUILTIN_CLASS(CPook_adsp, "PEEK", 1, 3)
 TARVO_BUILTIN_CLASS(CPookfast_adsp, "PEEKFAST", 1, 3)
@@ -160,6 +160,6 @@ TARVO_ANALOG_CLASS(CRAdc12_adsp)
 TARVO_ANALOG_CLASS(CRAdcX_adsp)
 TARVO_ANALOG_CLASS(CRAdcY_adsp)
 
-#include "front/function_table.h"
+#include "sharc/front/function_table.h"
 // The 18 keywords an ADSP-21065L build knows as functions.
 FunctionPrototypes_adsp CreateFunctionPrototypes_21065(int processorCode);

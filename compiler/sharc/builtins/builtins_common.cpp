@@ -1,7 +1,7 @@
-#include "builtins_common.h"
+#include "sharc/builtins/builtins_common.h"
 
-#include "expr/data_types.h"
 #include "port.h"
+#include "sharc/expr/data_types.h"
 
 uint32_t ConstantBits_adsp(const std::string& constantText) {
     return static_cast<uint32_t>(ParseNumberLiteral(constantText + "H"));

@@ -1,7 +1,7 @@
 // Helpers shared by the built-in function generators.
 #pragma once
 
-#include "cftocken_adsp.h"
+#include "sharc/builtins/cftocken_adsp.h"
 
 #include <cstdint>
 #include <string>

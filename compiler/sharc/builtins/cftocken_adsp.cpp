@@ -1,4 +1,4 @@
-#include "cftocken_adsp.h"
+#include "sharc/builtins/cftocken_adsp.h"
 
 #include "arguments.h"
 #include "compile_error.h"

@@ -1,8 +1,8 @@
 // The built-in function keywords of the SHARC registries, in registration order.
-#include "front/function_table.h"
+#include "sharc/front/function_table.h"
 
-#include "builtins_adsp.h"
 #include "port.h"
+#include "sharc/builtins/builtins_adsp.h"
 
 namespace {
 struct FunctionEntry {

@@ -1,14 +1,14 @@
 // FIFO_FULL, FIFO_EMPTY, the READADC family, DAC/DACX/DACY as functions and
 // the counter-module reads.
-#include "builtins_adsp.h"
+#include "sharc/builtins/builtins_adsp.h"
 
-#include "chip_tables.h"
 #include "compile_error.h"
-#include "expr/data_types.h"
-#include "expr/expression.h"
-#include "expr/register_pool.h"
-#include "front/front_state.h"
 #include "port.h"
+#include "sharc/chip/chip_tables.h"
+#include "sharc/expr/data_types.h"
+#include "sharc/expr/expression.h"
+#include "sharc/expr/register_pool.h"
+#include "sharc/front/front_state.h"
 #include "text_utils.h"
 
 namespace {

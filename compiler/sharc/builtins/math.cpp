@@ -1,14 +1,14 @@
 // SIN, COS, TAN, ARCSIN, ARCCOS, ARCTAN, EXP, LN, LOG and SQRT: folded at
 // compile time for constant arguments, else a call of run-time routine 10..19
 // with the routine's save list protected around it.
-#include "builtins_adsp.h"
 #include "port.h"
+#include "sharc/builtins/builtins_adsp.h"
 
 #include "build_settings.h"
 #include "compile_error.h"
-#include "expr/data_types.h"
-#include "expr/expression.h"
-#include "expr/register_pool.h"
+#include "sharc/expr/data_types.h"
+#include "sharc/expr/expression.h"
+#include "sharc/expr/register_pool.h"
 #include "text_utils.h"
 
 #include <cmath>

@@ -1,13 +1,13 @@
 // PEEK, PEEKFAST, PEEK_OFFSET_INT, PEEK_OFFSET_FLOAT and GLOBAL_ADR_POINTER.
-#include "builtins_adsp.h"
+#include "sharc/builtins/builtins_adsp.h"
 
 #include "arguments.h"
 #include "compile_error.h"
-#include "expr/data_types.h"
-#include "expr/expression.h"
-#include "expr/register_pool.h"
-#include "front/front_state.h"
 #include "port.h"
+#include "sharc/expr/data_types.h"
+#include "sharc/expr/expression.h"
+#include "sharc/expr/register_pool.h"
+#include "sharc/front/front_state.h"
 
 namespace {
 std::string PeekGenerate(Cftocken_adsp& f, const std::string& callText, const std::string& d) {

@@ -1,13 +1,13 @@
 // READ_TIMER, READTIMER, NWTIME, ASC and the bit casts.
-#include "builtins_adsp.h"
 #include "port.h"
+#include "sharc/builtins/builtins_adsp.h"
 
 #include "build_settings.h"
-#include "chip_tables.h"
 #include "compile_error.h"
-#include "expr/expression.h"
-#include "expr/register_pool.h"
-#include "front/front_state.h"
+#include "sharc/chip/chip_tables.h"
+#include "sharc/expr/expression.h"
+#include "sharc/expr/register_pool.h"
+#include "sharc/front/front_state.h"
 #include "string_literals.h"
 #include "text_utils.h"
 

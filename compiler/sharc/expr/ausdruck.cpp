@@ -1,18 +1,18 @@
-#include "ausdruck.h"
+#include "sharc/expr/ausdruck.h"
 
 #include <cmath>
 #include <cstdint>
 
 #include "build_settings.h"
 #include "compile_error.h"
-#include "data_types.h"
 #include "diagnostics.h"
 #include "encoded_symbols.h"
-#include "expr_state.h"
-#include "front/front_state.h"
 #include "number_literals.h"
-#include "operand_tests.h"
 #include "port.h"
+#include "sharc/expr/data_types.h"
+#include "sharc/expr/expr_state.h"
+#include "sharc/expr/operand_tests.h"
+#include "sharc/front/front_state.h"
 #include "string_literals.h"
 #include "text_utils.h"
 

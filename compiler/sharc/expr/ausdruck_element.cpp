@@ -1,15 +1,15 @@
 // Element addressing of variable tokens: string pointers, DOUBLE addresses,
 // array elements with their Debug Mode bounds checks, and scalar loads.
-#include "ausdruck.h"
+#include "sharc/expr/ausdruck.h"
 
 #include "build_settings.h"
 #include "compile_error.h"
-#include "data_types.h"
-#include "expression.h"
-#include "front/front_state.h"
-#include "operand_tests.h"
 #include "port.h"
-#include "register_pool.h"
+#include "sharc/expr/data_types.h"
+#include "sharc/expr/expression.h"
+#include "sharc/expr/operand_tests.h"
+#include "sharc/expr/register_pool.h"
+#include "sharc/front/front_state.h"
 #include "text_utils.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // The string piece emitters of a string assignment built in place: length,
 // forward copy and backward copy (for the target's own occurrences).
-#include "ausdruck.h"
 #include "compile_error.h"
-#include "data_types.h"
-#include "expr_internal.h"
 #include "port.h"
-#include "register_pool.h"
-#include "stmt/stmt_state.h"
+#include "sharc/expr/ausdruck.h"
+#include "sharc/expr/data_types.h"
+#include "sharc/expr/expr_internal.h"
+#include "sharc/expr/register_pool.h"
+#include "sharc/stmt/stmt_state.h"
 #include "text_utils.h"
 
 namespace {

@@ -3,5 +3,5 @@
 // front end's.
 #pragma once
 
-#include "builtins/cftocken_adsp.h"
-#include "front/front_state.h"
+#include "sharc/builtins/cftocken_adsp.h"
+#include "sharc/front/front_state.h"

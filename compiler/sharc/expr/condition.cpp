@@ -1,12 +1,12 @@
-#include "condition.h"
+#include "sharc/expr/condition.h"
 
 #include "compile_error.h"
-#include "data_types.h"
-#include "expr_state.h"
-#include "expression.h"
-#include "front/front_state.h"
-#include "operand_tests.h"
-#include "register_pool.h"
+#include "sharc/expr/data_types.h"
+#include "sharc/expr/expr_state.h"
+#include "sharc/expr/expression.h"
+#include "sharc/expr/operand_tests.h"
+#include "sharc/expr/register_pool.h"
+#include "sharc/front/front_state.h"
 #include "text_utils.h"
 
 namespace {

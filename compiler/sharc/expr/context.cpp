@@ -1,7 +1,7 @@
-#include "context.h"
+#include "sharc/expr/context.h"
 
 #include "compile_error.h"
-#include "register_pool.h"
+#include "sharc/expr/register_pool.h"
 
 namespace {
 

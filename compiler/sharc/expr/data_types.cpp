@@ -1,12 +1,12 @@
-#include "data_types.h"
+#include "sharc/expr/data_types.h"
 
 #include <cstdint>
 
 #include "compile_error.h"
-#include "expr/expr_state.h"
-#include "front/front_state.h"
 #include "number_literals.h"
 #include "port.h"
+#include "sharc/expr/expr_state.h"
+#include "sharc/front/front_state.h"
 
 TempCounters_adsp SaveTempCounters_adsp() {
     return g_ExprState_adsp.temps;

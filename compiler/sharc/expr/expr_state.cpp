@@ -1,4 +1,4 @@
-#include "expr_state.h"
+#include "sharc/expr/expr_state.h"
 
 namespace {
 auto& g_StringTargetRegister = g_ExprState_adsp.stringTargetRegister;

@@ -2,8 +2,8 @@
 // temporaries counters and the flags of dry runs and conditions.
 #pragma once
 
-#include "data_types.h"
-#include "register_pool.h"
+#include "sharc/expr/data_types.h"
+#include "sharc/expr/register_pool.h"
 
 #include <map>
 #include <string>

@@ -1,4 +1,4 @@
-#include "expression.h"
+#include "sharc/expr/expression.h"
 
 #include <cmath>
 #include <cstdint>
@@ -6,17 +6,17 @@
 #include <iterator>
 
 #include "build_settings.h"
-#include "builtin_call.h"
 #include "compile_error.h"
-#include "data_types.h"
 #include "diagnostics.h"
-#include "expr_state.h"
-#include "folding.h"
-#include "front/front_state.h"
 #include "port.h"
-#include "reduce.h"
-#include "register_pool.h"
-#include "stmt/stmt_state.h"
+#include "sharc/expr/builtin_call.h"
+#include "sharc/expr/data_types.h"
+#include "sharc/expr/expr_state.h"
+#include "sharc/expr/folding.h"
+#include "sharc/expr/reduce.h"
+#include "sharc/expr/register_pool.h"
+#include "sharc/front/front_state.h"
+#include "sharc/stmt/stmt_state.h"
 #include "text_utils.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ausdruck.h"
+#include "sharc/expr/ausdruck.h"
 
 // Driver: code that leaves the expression's value in `target`; `dataType` is
 // the wanted type on entry and the type the code produced on return.

@@ -1,4 +1,4 @@
-#include "folding.h"
+#include "sharc/expr/folding.h"
 #include "number_literals.h"
 
 #include <cmath>
@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "compile_error.h"
-#include "data_types.h"
-#include "expr_internal.h"
 #include "number_literals.h"
 #include "port.h"
-#include "register_pool.h"
+#include "sharc/expr/data_types.h"
+#include "sharc/expr/expr_internal.h"
+#include "sharc/expr/register_pool.h"
 
 namespace {
 

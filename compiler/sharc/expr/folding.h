@@ -2,7 +2,7 @@
 // constants, and constant folding with small powers and constant divisors.
 #pragma once
 
-#include "ausdruck.h"
+#include "sharc/expr/ausdruck.h"
 
 void FoldLeadingMinus_adsp(CAusdruckList_adsp& tokens, int processorCode, int& dataType);
 void FoldMinusConstant_adsp(CAusdruckList_adsp& tokens, int processorCode, int& dataType);

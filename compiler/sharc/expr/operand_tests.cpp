@@ -1,6 +1,6 @@
-#include "operand_tests.h"
+#include "sharc/expr/operand_tests.h"
 
-#include "front/front_state.h"
+#include "sharc/front/front_state.h"
 #include "text_utils.h"
 
 int IsRegisterVariable_adsp(const std::string& name) {

@@ -1,16 +1,16 @@
-#include "reduce.h"
+#include "sharc/expr/reduce.h"
 
 #include <cstdint>
 #include <iterator>
 #include <vector>
 
 #include "compile_error.h"
-#include "data_types.h"
-#include "expr_state.h"
-#include "operand_tests.h"
 #include "port.h"
-#include "register_pool.h"
-#include "stmt/stmt_state.h"
+#include "sharc/expr/data_types.h"
+#include "sharc/expr/expr_state.h"
+#include "sharc/expr/operand_tests.h"
+#include "sharc/expr/register_pool.h"
+#include "sharc/stmt/stmt_state.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ausdruck.h"
+#include "sharc/expr/ausdruck.h"
 
 std::string LoadOperandToken_adsp(CAusdruck_adsp& left, CAusdruck_adsp& right, std::string& leftRegister,
                                   std::string& rightRegister, int& dataType, int processorCode);

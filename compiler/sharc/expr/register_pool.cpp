@@ -1,4 +1,4 @@
-#include "register_pool.h"
+#include "sharc/expr/register_pool.h"
 
 #include "compile_error.h"
 

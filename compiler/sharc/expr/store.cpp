@@ -1,15 +1,15 @@
-#include "store.h"
+#include "sharc/expr/store.h"
 
 #include "arguments.h"
 #include "build_settings.h"
 #include "compile_error.h"
-#include "data_types.h"
-#include "expr_internal.h"
-#include "expression.h"
-#include "front/front_state.h"
-#include "operand_tests.h"
 #include "port.h"
-#include "register_pool.h"
+#include "sharc/expr/data_types.h"
+#include "sharc/expr/expr_internal.h"
+#include "sharc/expr/expression.h"
+#include "sharc/expr/operand_tests.h"
+#include "sharc/expr/register_pool.h"
+#include "sharc/front/front_state.h"
 #include "text_utils.h"
 
 namespace {

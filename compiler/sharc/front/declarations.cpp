@@ -1,15 +1,15 @@
 // Declarations of a process: DIM lines declare locals (encoded symbols and
 // declaration lines for the back end's workspace layout), GLOBAL lines the
 // DATA structures shared with the PC (the DATA structure table).
-#include "front.h"
-#include "front_text.h"
+#include "sharc/front/front.h"
+#include "sharc/front/front_text.h"
 
 #include "build_settings.h"
 #include "compile_error.h"
 #include "diagnostics.h"
-#include "expr/expr_state.h"
-#include "expr/register_pool.h"
 #include "preprocessor.h"
+#include "sharc/expr/expr_state.h"
+#include "sharc/expr/register_pool.h"
 #include "string_literals.h"
 #include "text_utils.h"
 

@@ -6,7 +6,7 @@
 #include "statement_walk.h"
 #include "trace_points.h"
 
-#include "front_state.h"
+#include "sharc/front/front_state.h"
 
 #include <cstdint>
 #include <string>

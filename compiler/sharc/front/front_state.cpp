@@ -1,4 +1,4 @@
-#include "front_state.h"
+#include "sharc/front/front_state.h"
 
 #include "compile_error.h"
 #include "encoded_symbols.h"

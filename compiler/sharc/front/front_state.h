@@ -5,10 +5,10 @@
 // them; the names stay as references into it.
 #pragma once
 
-#include "builtins/cftocken_adsp.h"
 #include "keyword_registry.h"
 #include "preprocessor.h"
-#include "stmt/ctocken_adsp.h"
+#include "sharc/builtins/cftocken_adsp.h"
+#include "sharc/stmt/ctocken.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // Line intake: the preprocessed program is divided into the declaration set
 // and the four section sets; inline assembly, IMPORT and STACKSIZE are handled
 // on the way, then statements joined by colons are split.
-#include "front.h"
-#include "front_text.h"
+#include "sharc/front/front.h"
+#include "sharc/front/front_text.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

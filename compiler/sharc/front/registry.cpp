@@ -1,10 +1,10 @@
 // The statement and function registries of a 21062/21160 build.
-#include "front.h"
-#include "function_table.h"
+#include "sharc/front/front.h"
+#include "sharc/front/function_table.h"
 
-#include "expr/builtin_call.h"
-#include "stmt/ctocken_adsp.h"
-#include "stmt/statement_table.h"
+#include "sharc/expr/builtin_call.h"
+#include "sharc/stmt/ctocken.h"
+#include "sharc/stmt/statement_table.h"
 
 void RegisterStatementKeywords_adsp(int processorCode) {
     FillStatementMap_adsp(g_StatementMap, processorCode);

@@ -1,11 +1,11 @@
 // Trace and timing-analyser set-up: the lines that record section entries and
 // EVENT cycles into the trace buffer, and the EVENT timing into DATA_250.
 // Both only add lines to the line sets before anything is compiled.
-#include "front.h"
-#include "front_text.h"
+#include "sharc/front/front.h"
+#include "sharc/front/front_text.h"
 
 #include "build_settings.h"
-#include "chip_tables.h"
+#include "sharc/chip/chip_tables.h"
 #include "target.h"
 
 namespace {

@@ -1,18 +1,18 @@
 // The statement-line walker: every line of a section goes to the prototype of
 // its first word; inline assembly passes through, single-line IFs are
 // expanded, and trace code is written next to traced statements.
-#include "front.h"
-#include "front_text.h"
+#include "sharc/front/front.h"
+#include "sharc/front/front_text.h"
 
 #include "build_settings.h"
 #include "compile_error.h"
 #include "diagnostics.h"
-#include "expr/data_types.h"
-#include "expr/expr_state.h"
-#include "expr/register_pool.h"
 #include "port.h"
 #include "preprocessor.h"
-#include "stmt/ctocken_adsp.h"
+#include "sharc/expr/data_types.h"
+#include "sharc/expr/expr_state.h"
+#include "sharc/expr/register_pool.h"
+#include "sharc/stmt/ctocken.h"
 #include "text_utils.h"
 #include "trace_points.h"
 

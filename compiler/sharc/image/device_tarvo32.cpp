@@ -1,6 +1,6 @@
 // The SHARC load bound to tarvo32 beside the download's generic device calls;
 // a missing library or entry answers 0, which the download reports.
-#include "image/process_image.h"
+#include "sharc/image/process_image.h"
 
 #include "tarvo32_download.h"
 

@@ -1,3 +1,3 @@
-#include "image/image_state.h"
+#include "sharc/image/image_state.h"
 
 void (*g_BackEndProgressHook_adsp)(int position) = nullptr;

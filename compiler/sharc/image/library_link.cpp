@@ -1,8 +1,8 @@
-#include "image/library_link.h"
+#include "sharc/image/library_link.h"
 
 #include "compile_error.h"
 #include "control_flow.h"
-#include "front/front_state.h"
+#include "sharc/front/front_state.h"
 
 #include <algorithm>
 #include <cstdlib>

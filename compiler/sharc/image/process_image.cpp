@@ -1,4 +1,4 @@
-#include "image/process_image.h"
+#include "sharc/image/process_image.h"
 
 #include "compile_error.h"
 #include "le_words.h"

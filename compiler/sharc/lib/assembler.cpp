@@ -1,17 +1,17 @@
 // The last step of Make Lib File: every routine's HIGH and LOW code into
 // machine words, its local data laid out, its calls recorded, the file written.
-#include "asm/assemble_line.h"
-#include "asm/compute_encoders.h"
-#include "asm/final_pass.h"
-#include "builder.h"
-#include "call_tree.h"
 #include "compile_error.h"
 #include "control_flow.h"
 #include "diagnostics.h"
-#include "front/front_state.h"
-#include "library.h"
-#include "opt/opt_state.h"
 #include "port.h"
+#include "sharc/asm/assemble_line.h"
+#include "sharc/asm/compute_encoders.h"
+#include "sharc/asm/final_pass.h"
+#include "sharc/front/front_state.h"
+#include "sharc/lib/builder.h"
+#include "sharc/lib/call_tree.h"
+#include "sharc/lib/library.h"
+#include "sharc/opt/opt_state.h"
 #include "text_utils.h"
 
 #include <cctype>

@@ -2,7 +2,7 @@
 // compiled into its HIGH and LOW code, then assembled and written.
 #pragma once
 
-#include "front/front.h"
+#include "sharc/front/front.h"
 
 #include <string>
 #include <vector>

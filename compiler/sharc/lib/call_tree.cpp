@@ -1,8 +1,8 @@
-#include "call_tree.h"
+#include "sharc/lib/call_tree.h"
 
-#include "front/front_state.h"
-#include "library.h"
-#include "opt/opt_state.h"
+#include "sharc/front/front_state.h"
+#include "sharc/lib/library.h"
+#include "sharc/opt/opt_state.h"
 #include "text_utils.h"
 
 #include <algorithm>

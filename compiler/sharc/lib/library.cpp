@@ -1,11 +1,11 @@
-#include "library.h"
+#include "sharc/lib/library.h"
 
 #include "common/imported_libraries.h"
 #include "common/library_file.h"
 #include "compile_error.h"
 #include "file/lib_stream.h"
-#include "front/front_state.h"
-#include "opt/opt_state.h"
+#include "sharc/front/front_state.h"
+#include "sharc/opt/opt_state.h"
 
 #include <algorithm>
 

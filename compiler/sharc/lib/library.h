@@ -4,12 +4,12 @@
 // their own calls (library_call.cpp).
 #pragma once
 
-#include "builtins/cftocken_adsp.h"
 #include "common/library_file.h"
 #include "common/library_parameter.h"
 #include "control_flow.h"
-#include "expr/library_callee.h"
-#include "stmt/ctocken_adsp.h"
+#include "sharc/builtins/cftocken_adsp.h"
+#include "sharc/expr/library_callee.h"
+#include "sharc/stmt/ctocken.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // IF statements whose compare has two constant operands: the branch is
 // decided at compile time and the code that can no longer run goes.
-#include "opt/line_list.h"
-#include "opt/opt_passes.h"
-#include "opt/opt_text.h"
+#include "sharc/opt/line_list.h"
+#include "sharc/opt/opt_passes.h"
+#include "sharc/opt/opt_text.h"
 
 #include "name_table.h"
 #include "text_utils.h"

@@ -1,11 +1,11 @@
 // The most often loaded constants of a high-priority EVENT section get a
 // register of their own, loaded once per event.
-#include "opt/line_list.h"
-#include "opt/opt_passes.h"
-#include "opt/opt_text.h"
+#include "sharc/opt/line_list.h"
+#include "sharc/opt/opt_passes.h"
+#include "sharc/opt/opt_text.h"
 
-#include "front/front_state.h"
-#include "opt/opt_state.h"
+#include "sharc/front/front_state.h"
+#include "sharc/opt/opt_state.h"
 #include "text_utils.h"
 
 #include <algorithm>

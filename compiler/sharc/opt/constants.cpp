@@ -1,8 +1,8 @@
 // Integer operations whose operands were loaded with numbers just before:
 // folded into a load of the result, or rewritten into their immediate form.
-#include "opt/gap_lines.h"
-#include "opt/opt_passes.h"
-#include "opt/opt_text.h"
+#include "sharc/opt/gap_lines.h"
+#include "sharc/opt/opt_passes.h"
+#include "sharc/opt/opt_text.h"
 
 #include "text_utils.h"
 

@@ -1,8 +1,8 @@
 // Assignments to a data register that a later assignment overwrites before
 // anything reads the first value.
-#include "opt/gap_lines.h"
-#include "opt/opt_passes.h"
-#include "opt/opt_text.h"
+#include "sharc/opt/gap_lines.h"
+#include "sharc/opt/opt_passes.h"
+#include "sharc/opt/opt_text.h"
 
 #include "text_utils.h"
 

@@ -3,8 +3,8 @@
 // of the section. The line tests the passes share, for any line container.
 #pragma once
 
-#include "opt/opt_passes.h"
-#include "opt/opt_text.h"
+#include "sharc/opt/opt_passes.h"
+#include "sharc/opt/opt_text.h"
 
 #include <string>
 #include <utility>

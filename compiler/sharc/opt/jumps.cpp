@@ -1,8 +1,8 @@
 // Jump threading: unreachable jumps behind jumps, and labels that only lead
 // on to another jump.
-#include "opt/line_list.h"
-#include "opt/opt_passes.h"
-#include "opt/opt_text.h"
+#include "sharc/opt/line_list.h"
+#include "sharc/opt/opt_passes.h"
+#include "sharc/opt/opt_text.h"
 
 #include "text_utils.h"
 

@@ -1,7 +1,7 @@
-#include "opt/line_list.h"
+#include "sharc/opt/line_list.h"
 
-#include "opt/opt_state.h"
-#include "opt/opt_text.h"
+#include "sharc/opt/opt_state.h"
+#include "sharc/opt/opt_text.h"
 
 #include <algorithm>
 

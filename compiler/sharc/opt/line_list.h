@@ -4,8 +4,8 @@
 // without reading the section.
 #pragma once
 
-#include "opt/opt_passes.h"
-#include "opt/opt_text.h"
+#include "sharc/opt/opt_passes.h"
+#include "sharc/opt/opt_text.h"
 
 #include "name_table.h"
 

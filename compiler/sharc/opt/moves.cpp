@@ -1,8 +1,8 @@
 // Reloads of a value just stored from the same register, and register moves
 // that the instruction before or behind them can do without.
-#include "opt/gap_lines.h"
-#include "opt/opt_passes.h"
-#include "opt/opt_text.h"
+#include "sharc/opt/gap_lines.h"
+#include "sharc/opt/opt_passes.h"
+#include "sharc/opt/opt_text.h"
 
 #include "text_utils.h"
 

@@ -1,9 +1,9 @@
 // Library calls made delayed over the two instructions before them, and runs
 // of three NOPs folded into one relative jump.
-#include "opt/gap_lines.h"
-#include "opt/line_list.h"
-#include "opt/opt_passes.h"
-#include "opt/opt_text.h"
+#include "sharc/opt/gap_lines.h"
+#include "sharc/opt/line_list.h"
+#include "sharc/opt/opt_passes.h"
+#include "sharc/opt/opt_text.h"
 
 #include "text_utils.h"
 

@@ -1,9 +1,9 @@
 // Whether a line reads or writes a register, and where a register was last
 // loaded with a number. A name counts only as a whole name: R1 is not found
 // inside R12, so a line that reads R1 behind an R12 still reads R1.
-#include "opt/gap_lines.h"
-#include "opt/opt_passes.h"
-#include "opt/opt_text.h"
+#include "sharc/opt/gap_lines.h"
+#include "sharc/opt/opt_passes.h"
+#include "sharc/opt/opt_text.h"
 
 #include "text_utils.h"
 

@@ -1,9 +1,9 @@
-#include "opt/opt_text.h"
+#include "sharc/opt/opt_text.h"
 
-#include "opt/gap_lines.h"
+#include "sharc/opt/gap_lines.h"
 
-#include "asm/compute_pattern.h"
-#include "opt/opt_state.h"
+#include "sharc/asm/compute_pattern.h"
+#include "sharc/opt/opt_state.h"
 #include "text_utils.h"
 
 #include <algorithm>

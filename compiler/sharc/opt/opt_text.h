@@ -2,7 +2,7 @@
 // from changing what the program computes.
 #pragma once
 
-#include "opt/opt_passes.h"
+#include "sharc/opt/opt_passes.h"
 
 #include "asm_text.h"
 #include "port.h"

@@ -1,10 +1,10 @@
-#include "opt/optimizer.h"
+#include "sharc/opt/optimizer.h"
 
 #include "asm_text.h"
 #include "build_settings.h"
-#include "front/front_state.h"
 #include "listing_file.h"
 #include "port.h"
+#include "sharc/front/front_state.h"
 #include "text_utils.h"
 
 #include <cstdio>

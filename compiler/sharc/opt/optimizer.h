@@ -2,8 +2,8 @@
 // runs the rewriting passes on them and joins them again.
 #pragma once
 
-#include "opt/opt_passes.h"
-#include "opt/opt_state.h"
+#include "sharc/opt/opt_passes.h"
+#include "sharc/opt/opt_state.h"
 
 #include <string>
 #include <vector>

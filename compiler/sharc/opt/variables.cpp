@@ -1,8 +1,8 @@
 // Local variables that are stored but never read lose their definition and
 // their stores.
-#include "opt/opt_passes.h"
-#include "opt/opt_state.h"
-#include "opt/opt_text.h"
+#include "sharc/opt/opt_passes.h"
+#include "sharc/opt/opt_state.h"
+#include "sharc/opt/opt_text.h"
 
 #include "text_utils.h"
 

@@ -1,4 +1,4 @@
-#include "stmt_common.h"
+#include "sharc/stmt/stmt_common.h"
 
 #include "build_settings.h"
 #include "diagnostics.h"

@@ -4,20 +4,20 @@
 
 #include "port.h"
 
-#include "chip_tables.h"
 #include "compile_error.h"
 #include "control_flow.h"
+#include "sharc/chip/chip_tables.h"
 #include "text_utils.h"
 
-#include "expr/condition.h"
-#include "expr/data_types.h"
-#include "expr/expression.h"
-#include "expr/operand_tests.h"
-#include "expr/register_pool.h"
-#include "expr/store.h"
-#include "front/front_state.h"
-#include "stmt/statements_adsp.h"
-#include "stmt/stmt_state.h"
+#include "sharc/expr/condition.h"
+#include "sharc/expr/data_types.h"
+#include "sharc/expr/expression.h"
+#include "sharc/expr/operand_tests.h"
+#include "sharc/expr/register_pool.h"
+#include "sharc/expr/store.h"
+#include "sharc/front/front_state.h"
+#include "sharc/stmt/statements.h"
+#include "sharc/stmt/stmt_state.h"
 
 #include <cstdint>
 #include <string>

@@ -1,10 +1,10 @@
 // The 21065 back end: the SHARC assembly road with a boot image as its file.
-#include "v21065.h"
+#include "sharc/v21065/v21065.h"
 
 #include "compile_error.h"
-#include "image/back_end.h"
-#include "image/process_image.h"
 #include "port.h"
+#include "sharc/image/back_end.h"
+#include "sharc/image/process_image.h"
 
 namespace {
 

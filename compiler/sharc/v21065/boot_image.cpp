@@ -2,7 +2,7 @@
 // words. Our kernel keeps the fixed parts (zero instructions 0..3 and
 // 94..255, the count load at instruction 82) and holds NOPs elsewhere: the
 // simulated device checks the image but runs no loader.
-#include "v21065.h"
+#include "sharc/v21065/v21065.h"
 
 namespace {
 

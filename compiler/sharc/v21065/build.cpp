@@ -1,11 +1,11 @@
 // The 21065 Make Bin File as the IDE's build commands call it.
-#include "v21065.h"
+#include "sharc/v21065/v21065.h"
 
 #include "build_settings.h"
 #include "diagnostics.h"
-#include "image/image_state.h"
-#include "image/sharc_build.h"
-#include "opt/optimizer.h"
+#include "sharc/image/image_state.h"
+#include "sharc/image/sharc_build.h"
+#include "sharc/opt/optimizer.h"
 
 BuildResult Build21065(const BuildRequest& request) {
     const ProcessSettings& process = request.process;

@@ -1,13 +1,13 @@
 // Declarations of a 21065 process: local variables only (DM_LOCAL, PM_LOCAL
 // or a register); no DATA structures, no DOUBLE, no two-dimensional arrays.
-#include "v21065.h"
+#include "sharc/v21065/v21065.h"
 
 #include "build_settings.h"
 #include "compile_error.h"
 #include "diagnostics.h"
-#include "expr/expr_state.h"
-#include "expr/register_pool.h"
 #include "preprocessor.h"
+#include "sharc/expr/expr_state.h"
+#include "sharc/expr/register_pool.h"
 #include "text_utils.h"
 
 namespace {

@@ -1,15 +1,15 @@
 // The statement lines of one 21065 section: every line goes to the generator
 // of its first word; no trace code, no SUB calls by name.
-#include "v21065.h"
+#include "sharc/v21065/v21065.h"
 
 #include "build_settings.h"
 #include "compile_error.h"
 #include "diagnostics.h"
-#include "expr/expr_state.h"
-#include "expr/register_pool.h"
 #include "preprocessor.h"
+#include "sharc/expr/expr_state.h"
+#include "sharc/expr/register_pool.h"
+#include "sharc/stmt/ctocken.h"
 #include "statement_walk.h"
-#include "stmt/ctocken_adsp.h"
 #include "text_utils.h"
 
 #include <deque>

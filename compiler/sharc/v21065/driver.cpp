@@ -1,16 +1,16 @@
 // The 21065 compile driver: source pass, the fixed start-up frame, the timer
 // wait of a timer-driven process, declarations and the three sections.
-#include "v21065.h"
+#include "sharc/v21065/v21065.h"
 
 #include "build_settings.h"
 #include "compile_error.h"
 #include "control_flow.h"
-#include "expr/context.h"
-#include "expr/expr_state.h"
-#include "expr/register_pool.h"
 #include "port.h"
 #include "preprocessor.h"
-#include "stmt/stmt_state.h"
+#include "sharc/expr/context.h"
+#include "sharc/expr/expr_state.h"
+#include "sharc/expr/register_pool.h"
+#include "sharc/stmt/stmt_state.h"
 #include "string_literals.h"
 #include "text_utils.h"
 

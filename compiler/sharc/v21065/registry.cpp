@@ -1,10 +1,10 @@
 // The keyword registries of a 21065 build: the SHARC generators that this
 // processor has.
-#include "v21065.h"
+#include "sharc/v21065/v21065.h"
 
-#include "builtins/builtins_adsp.h"
-#include "stmt/ctocken_adsp.h"
-#include "stmt/statement_table.h"
+#include "sharc/builtins/builtins_adsp.h"
+#include "sharc/stmt/ctocken.h"
+#include "sharc/stmt/statement_table.h"
 
 void RegisterStatementKeywords_21065(int processorCode) {
     FillStatementMap_adsp(g_StatementMap, processorCode, true);

@@ -3,7 +3,7 @@
 // a boot image instead of a process file.
 #pragma once
 
-#include "front/front.h"
+#include "sharc/front/front.h"
 #include "target.h"
 
 #include <array>

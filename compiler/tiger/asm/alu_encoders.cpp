@@ -1,4 +1,4 @@
-#include "asm/alu_encoders.h"
+#include "tiger/asm/alu_encoders.h"
 
 #include "text_utils.h"
 

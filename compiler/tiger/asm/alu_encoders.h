@@ -2,7 +2,7 @@
 // the fixed-point ALU family.
 #pragma once
 
-#include "asm/flow_encoders.h"
+#include "tiger/asm/flow_encoders.h"
 
 class CTIGERCOMPALUBTocken : public CTIGERBtocken {
 public:

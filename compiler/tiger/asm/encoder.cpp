@@ -1,4 +1,4 @@
-#include "asm/encoder.h"
+#include "tiger/asm/encoder.h"
 
 #include "compile_error.h"
 #include "text_utils.h"

@@ -1,8 +1,8 @@
-#include "asm/flow_encoders.h"
+#include "tiger/asm/flow_encoders.h"
 
 #include "compile_error.h"
-#include "state.h"
 #include "text_utils.h"
+#include "tiger/state.h"
 
 #include <cctype>
 #include <map>

@@ -2,7 +2,7 @@
 // calls, alignment and the sequencer instructions.
 #pragma once
 
-#include "asm/encoder.h"
+#include "tiger/asm/encoder.h"
 
 #include <functional>
 #include <memory>

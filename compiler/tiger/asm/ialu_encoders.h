@@ -2,7 +2,7 @@
 // moves and immediate loads.
 #pragma once
 
-#include "asm/flow_encoders.h"
+#include "tiger/asm/flow_encoders.h"
 
 bool ParseUregOperand_tiger(const std::string& text, int* group, int* number);
 bool LookupUregName_tiger(const std::string& name, int* group, int* number);

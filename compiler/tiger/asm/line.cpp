@@ -1,10 +1,10 @@
-#include "asm/line.h"
+#include "tiger/asm/line.h"
 
-#include "asm/encoder.h"
-#include "asm/pattern.h"
 #include "compile_error.h"
-#include "state.h"
 #include "text_utils.h"
+#include "tiger/asm/encoder.h"
+#include "tiger/asm/pattern.h"
+#include "tiger/state.h"
 
 #include <algorithm>
 #include <string_view>

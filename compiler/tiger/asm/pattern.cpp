@@ -1,8 +1,8 @@
-#include "asm/pattern.h"
+#include "tiger/asm/pattern.h"
 
-#include "asm/encoder.h"
-#include "state.h"
 #include "text_utils.h"
+#include "tiger/asm/encoder.h"
+#include "tiger/state.h"
 
 #include <array>
 #include <cctype>

@@ -1,8 +1,8 @@
-#include "asm/registry.h"
+#include "tiger/asm/registry.h"
 
-#include "asm/alu_encoders.h"
-#include "asm/ialu_encoders.h"
-#include "state.h"
+#include "tiger/asm/alu_encoders.h"
+#include "tiger/asm/ialu_encoders.h"
+#include "tiger/state.h"
 
 std::vector<const EncoderRow_tiger*> AllEncoderRows_tiger() {
     std::vector<const EncoderRow_tiger*> rows;

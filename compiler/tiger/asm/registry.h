@@ -2,7 +2,7 @@
 // encoder families' tables.
 #pragma once
 
-#include "asm/flow_encoders.h"
+#include "tiger/asm/flow_encoders.h"
 
 #include <vector>
 

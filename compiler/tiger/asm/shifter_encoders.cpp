@@ -1,6 +1,6 @@
-#include "asm/alu_encoders.h"
 #include "compile_error.h"
 #include "text_utils.h"
+#include "tiger/asm/alu_encoders.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "back/final_pass.h"
+#include "tiger/back/final_pass.h"
 
-#include "asm/encoder.h"
 #include "listing_file.h"
-#include "regs/allocator.h"
+#include "tiger/asm/encoder.h"
+#include "tiger/regs/allocator.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

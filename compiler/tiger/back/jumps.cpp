@@ -1,9 +1,9 @@
-#include "back/jumps.h"
+#include "tiger/back/jumps.h"
 
 #include "compile_error.h"
 #include "control_flow.h"
-#include "state.h"
 #include "text_utils.h"
+#include "tiger/state.h"
 
 #include <algorithm>
 #include <array>

@@ -1,10 +1,10 @@
 // ASC (the code of a string's first character) and GLOBAL_ADR_POINTER (the
 // address of a variable, array element or DATA element).
-#include "builtins/builtins.h"
-#include "builtins/support.h"
+#include "tiger/builtins/builtins.h"
+#include "tiger/builtins/support.h"
 
-#include "expr/data_types.h"
-#include "front/front_state.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/front/front_state.h"
 
 #include "compile_error.h"
 #include "port.h"

@@ -1,11 +1,11 @@
 // The built-in function base: the attribute table, splitting a call into
 // its argument texts, compiling, loading and releasing the argument records.
-#include "builtins/builtins.h"
-#include "builtins/support.h"
+#include "tiger/builtins/builtins.h"
+#include "tiger/builtins/support.h"
 
-#include "expr/elements.h"
-#include "expr/front_ends.h"
-#include "expr/reduction.h"
+#include "tiger/expr/elements.h"
+#include "tiger/expr/front_ends.h"
+#include "tiger/expr/reduction.h"
 
 #include "arguments.h"
 #include "compile_error.h"

@@ -2,7 +2,7 @@
 // by the registry with the processor code.
 #pragma once
 
-#include "stmt/generator.h"
+#include "tiger/stmt/generator.h"
 
 #include <string>
 

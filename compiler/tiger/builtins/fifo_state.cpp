@@ -1,9 +1,9 @@
 // FIFO_FULL and FIFO_EMPTY: the FIFO's pointer from the DATA table, its
 // header in one quad load and the count in the integer ALU.
-#include "builtins/builtins.h"
-#include "builtins/support.h"
+#include "tiger/builtins/builtins.h"
+#include "tiger/builtins/support.h"
 
-#include "expr/data_types.h"
+#include "tiger/expr/data_types.h"
 
 #include "compile_error.h"
 #include "number_literals.h"

@@ -1,11 +1,11 @@
 // SQRT to ARCCOS: a call of the run-time routine with the argument and the
 // result in fixed pairs, the live registers it destroys saved around it;
 // constant arguments fold with the host's maths in double.
-#include "builtins/builtins.h"
-#include "builtins/support.h"
+#include "tiger/builtins/builtins.h"
+#include "tiger/builtins/support.h"
 
-#include "expr/data_types.h"
-#include "expr/expr_state.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/expr/expr_state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

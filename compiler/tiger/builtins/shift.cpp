@@ -1,10 +1,10 @@
 // SHIFT_LEFT and SHIFT_RIGHT: the shifter's LSHIFT, by an immediate count
 // or by a count register; both fold constant arguments.
-#include "builtins/builtins.h"
-#include "builtins/support.h"
 #include "port.h"
+#include "tiger/builtins/builtins.h"
+#include "tiger/builtins/support.h"
 
-#include "expr/data_types.h"
+#include "tiger/expr/data_types.h"
 
 #include "compile_error.h"
 #include "number_literals.h"

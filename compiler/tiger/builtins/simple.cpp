@@ -1,10 +1,10 @@
 // PEEK, the absolute values, NOT, the timer, the casts and NWTIME: one to
 // three lines each behind the argument code.
-#include "builtins/builtins.h"
-#include "builtins/support.h"
+#include "tiger/builtins/builtins.h"
+#include "tiger/builtins/support.h"
 
-#include "expr/data_types.h"
-#include "front/front_state.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/front/front_state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

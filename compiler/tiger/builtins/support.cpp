@@ -1,4 +1,4 @@
-#include "builtins/support.h"
+#include "tiger/builtins/support.h"
 
 #include "compile_error.h"
 #include "port.h"

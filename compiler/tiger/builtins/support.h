@@ -3,8 +3,8 @@
 // one argument record and the measures of free registers.
 #pragma once
 
-#include "regs/regs_state.h"
-#include "stmt/generator.h"
+#include "tiger/regs/regs_state.h"
+#include "tiger/stmt/generator.h"
 
 #include "compile_error.h"
 

@@ -1,9 +1,9 @@
 // Block and file choice of an expression and the first load step.
-#include "expr/block_choice.h"
+#include "tiger/expr/block_choice.h"
 
-#include "expr/data_types.h"
-#include "expr/emit_helpers.h"
-#include "stmt/generator.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/expr/emit_helpers.h"
+#include "tiger/stmt/generator.h"
 
 #include "compile_error.h"
 

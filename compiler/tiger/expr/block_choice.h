@@ -3,7 +3,7 @@
 // registers while the file has some to spare.
 #pragma once
 
-#include "expr/token.h"
+#include "tiger/expr/token.h"
 
 #include <string>
 

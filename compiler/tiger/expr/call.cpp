@@ -1,13 +1,13 @@
 // Built-in calls inside an expression: folding a call with constant
 // arguments, emitting a call into a register of the wanted block, file and
 // type, and spilling its result when the file runs short.
-#include "expr/data_types.h"
-#include "expr/expr_state.h"
-#include "expr/token.h"
-#include "regs/regs_state.h"
-#include "stmt/generator.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/expr/expr_state.h"
+#include "tiger/expr/token.h"
+#include "tiger/regs/regs_state.h"
+#include "tiger/stmt/generator.h"
 
-#include "builtins/support.h"
+#include "tiger/builtins/support.h"
 
 #include "compile_error.h"
 

@@ -1,12 +1,12 @@
 // Conditions and comparisons of the TigerSHARC code generators.
-#include "condition.h"
+#include "tiger/expr/condition.h"
 
-#include "data_types.h"
-#include "expression.h"
-#include "reduction.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/expr/expression.h"
+#include "tiger/expr/reduction.h"
 
-#include "regs/regs_state.h"
-#include "stmt/generator.h"
+#include "tiger/regs/regs_state.h"
+#include "tiger/stmt/generator.h"
 
 #include "compile_error.h"
 #include "text_utils.h"

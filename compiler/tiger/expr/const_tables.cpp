@@ -1,10 +1,10 @@
 // String literals as constant tables of the process's constant area.
-#include "expr/const_tables.h"
+#include "tiger/expr/const_tables.h"
 
-#include "expr/data_types.h"
-#include "expr/expr_state.h"
-#include "regs/allocator.h"
-#include "regs/regs_state.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/expr/expr_state.h"
+#include "tiger/regs/allocator.h"
+#include "tiger/regs/regs_state.h"
 
 #include "compile_error.h"
 

@@ -1,8 +1,8 @@
 // The register save and restore routines of a process: every group of four
 // registers that a section used, the process's J/K 28-31 and STAT and CJMP.
-#include "expr_state.h"
+#include "tiger/expr/expr_state.h"
 
-#include "regs/regs_state.h"
+#include "tiger/regs/regs_state.h"
 
 #include "port.h"
 #include "text_utils.h"

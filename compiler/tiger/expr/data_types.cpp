@@ -1,6 +1,6 @@
-#include "data_types.h"
+#include "tiger/expr/data_types.h"
 
-#include "front/front_state.h"
+#include "tiger/front/front_state.h"
 
 #include "compile_error.h"
 #include "text_utils.h"

@@ -1,7 +1,7 @@
 // Division: a RECIPS seed refined by three iterations of convergence
 // division; integers go through extended float and are corrected by one.
-#include "expr/emit_helpers.h"
-#include "expr/token.h"
+#include "tiger/expr/emit_helpers.h"
+#include "tiger/expr/token.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

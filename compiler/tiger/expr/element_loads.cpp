@@ -1,12 +1,12 @@
 // Loads of array, DATA, DATA table and FIFO elements, with the index checks
 // of Debug Mode.
-#include "expr/data_types.h"
-#include "expr/elements.h"
-#include "expr/expr_state.h"
-#include "expr/range_checks.h"
-#include "expr/token.h"
-#include "expr/work_registers.h"
-#include "front/front_state.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/expr/elements.h"
+#include "tiger/expr/expr_state.h"
+#include "tiger/expr/range_checks.h"
+#include "tiger/expr/token.h"
+#include "tiger/expr/work_registers.h"
+#include "tiger/front/front_state.h"
 
 #include "arguments.h"
 #include "build_settings.h"

@@ -1,10 +1,10 @@
 // Element addresses of arrays, DATA structures and DATA tables.
-#include "expr/elements.h"
+#include "tiger/expr/elements.h"
 
-#include "expr/data_types.h"
-#include "expr/expr_state.h"
-#include "expr/work_registers.h"
-#include "front/front_state.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/expr/expr_state.h"
+#include "tiger/expr/work_registers.h"
+#include "tiger/front/front_state.h"
 
 #include "arguments.h"
 #include "compile_error.h"

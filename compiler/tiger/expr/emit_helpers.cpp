@@ -1,8 +1,8 @@
 // Helpers shared by the expression code emitters.
-#include "expr/emit_helpers.h"
+#include "tiger/expr/emit_helpers.h"
 
-#include "expr/expr_state.h"
-#include "regs/regs_state.h"
+#include "tiger/expr/expr_state.h"
+#include "tiger/regs/regs_state.h"
 
 #include "compile_error.h"
 #include "port.h"

@@ -3,7 +3,7 @@
 // halves and the base registers of variables.
 #pragma once
 
-#include "regs/allocator.h"
+#include "tiger/regs/allocator.h"
 
 #include <cstdint>
 #include <string>

@@ -1,10 +1,10 @@
 // The expression compiler core: cutting the text into tokens and the list
 // rewrites in front of the reduction.
-#include "expr/expression.h"
+#include "tiger/expr/expression.h"
 
-#include "expr/reduction.h"
-#include "front/front_state.h"
-#include "stmt/generator.h"
+#include "tiger/expr/reduction.h"
+#include "tiger/front/front_state.h"
+#include "tiger/stmt/generator.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

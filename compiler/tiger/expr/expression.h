@@ -2,7 +2,7 @@
 // of tokens and the expression's data type. No code is made here.
 #pragma once
 
-#include "expr/token.h"
+#include "tiger/expr/token.h"
 
 #include <string>
 

@@ -1,12 +1,12 @@
 // Expression texts compiled into a register in one call: the token list,
 // the block and file choice, the load phases, then a conversion or a move.
-#include "expr/front_ends.h"
+#include "tiger/expr/front_ends.h"
 
-#include "expr/block_choice.h"
-#include "expr/data_types.h"
-#include "expr/emit_helpers.h"
-#include "expr/expression.h"
-#include "expr/load_phases.h"
+#include "tiger/expr/block_choice.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/expr/emit_helpers.h"
+#include "tiger/expr/expression.h"
+#include "tiger/expr/load_phases.h"
 
 #include "compile_error.h"
 

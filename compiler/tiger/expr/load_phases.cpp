@@ -1,13 +1,13 @@
 // The load phases of an expression's token list: calls, groups and the flat
 // list, each operation handed to the emitters of the tokens.
-#include "expr/load_phases.h"
+#include "tiger/expr/load_phases.h"
 
-#include "expr/block_choice.h"
-#include "expr/const_tables.h"
-#include "expr/emit_helpers.h"
-#include "expr/reduction.h"
-#include "expr/store_targets.h"
-#include "expr/strings.h"
+#include "tiger/expr/block_choice.h"
+#include "tiger/expr/const_tables.h"
+#include "tiger/expr/emit_helpers.h"
+#include "tiger/expr/reduction.h"
+#include "tiger/expr/store_targets.h"
+#include "tiger/expr/strings.h"
 
 #include "compile_error.h"
 

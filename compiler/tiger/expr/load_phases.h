@@ -3,7 +3,7 @@
 // Each phase fills `result` with its code; the list is rewritten in place.
 #pragma once
 
-#include "expr/token.h"
+#include "tiger/expr/token.h"
 
 #include <string>
 

@@ -1,15 +1,15 @@
 // Loading one expression token into a register: constants, scalar, register
 // and bound variables, and the argument code of built-in calls.
-#include "asm/encoder.h"
-#include "expr/data_types.h"
-#include "expr/emit_helpers.h"
-#include "expr/expr_state.h"
-#include "expr/token.h"
-#include "expr/work_registers.h"
-#include "front/front_state.h"
-#include "regs/allocator.h"
-#include "regs/regs_state.h"
-#include "stmt/generator.h"
+#include "tiger/asm/encoder.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/expr/emit_helpers.h"
+#include "tiger/expr/expr_state.h"
+#include "tiger/expr/token.h"
+#include "tiger/expr/work_registers.h"
+#include "tiger/front/front_state.h"
+#include "tiger/regs/allocator.h"
+#include "tiger/regs/regs_state.h"
+#include "tiger/stmt/generator.h"
 
 #include "compile_error.h"
 

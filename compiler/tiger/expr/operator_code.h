@@ -1,7 +1,7 @@
 // The operator half of the token code: one operation of two registers.
 #pragma once
 
-#include "expr/token.h"
+#include "tiger/expr/token.h"
 
 #include <string>
 

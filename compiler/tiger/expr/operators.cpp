@@ -1,9 +1,9 @@
 // Operator code: one compute instruction per operator, the division by a
 // constant as a reciprocal multiplication with its correction, and powers
 // as calls of the run-time routines.
-#include "expr/emit_helpers.h"
-#include "expr/expr_state.h"
-#include "expr/operator_code.h"
+#include "tiger/expr/emit_helpers.h"
+#include "tiger/expr/expr_state.h"
+#include "tiger/expr/operator_code.h"
 
 #include "compile_error.h"
 #include "number_literals.h"

@@ -1,6 +1,6 @@
-#include "expr/range_checks.h"
+#include "tiger/expr/range_checks.h"
 
-#include "expr/data_types.h"
+#include "tiger/expr/data_types.h"
 
 #include "text_utils.h"
 

@@ -3,7 +3,7 @@
 // index to the nearest element, so the program goes on inside the structure.
 #pragma once
 
-#include "expr/work_registers.h"
+#include "tiger/expr/work_registers.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // The operator reduction of an expression's token list.
-#include "expr/reduction.h"
+#include "tiger/expr/reduction.h"
 
-#include "expr/data_types.h"
+#include "tiger/expr/data_types.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

@@ -3,7 +3,7 @@
 // divisions by constants; and the checks that go with the list.
 #pragma once
 
-#include "expr/token.h"
+#include "tiger/expr/token.h"
 
 #include <string>
 

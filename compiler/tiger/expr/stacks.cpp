@@ -1,6 +1,6 @@
 // The two software stacks of generated code: every entry takes 4 words; a
 // line's need counts the depth each push reaches.
-#include "expr_state.h"
+#include "tiger/expr/expr_state.h"
 
 #include "compile_error.h"
 #include "port.h"

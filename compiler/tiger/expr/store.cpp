@@ -1,15 +1,15 @@
 // Stores into a variable: the target's address set-up with the Debug Mode
 // range checks of local arrays, and the converted store.
-#include "expr/store.h"
+#include "tiger/expr/store.h"
 
-#include "asm/encoder.h"
-#include "expr/const_tables.h"
-#include "expr/data_types.h"
-#include "expr/emit_helpers.h"
-#include "expr/front_ends.h"
-#include "expr/store_targets.h"
-#include "expr/strings.h"
-#include "front/front_state.h"
+#include "tiger/asm/encoder.h"
+#include "tiger/expr/const_tables.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/expr/emit_helpers.h"
+#include "tiger/expr/front_ends.h"
+#include "tiger/expr/store_targets.h"
+#include "tiger/expr/strings.h"
+#include "tiger/front/front_state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

@@ -1,11 +1,11 @@
 // Store targets in DATA structures and the address of a string target.
-#include "expr/store_targets.h"
+#include "tiger/expr/store_targets.h"
 
-#include "asm/encoder.h"
-#include "expr/data_types.h"
-#include "expr/range_checks.h"
-#include "expr/work_registers.h"
-#include "front/front_state.h"
+#include "tiger/asm/encoder.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/expr/range_checks.h"
+#include "tiger/expr/work_registers.h"
+#include "tiger/front/front_state.h"
 
 #include "arguments.h"
 #include "build_settings.h"

@@ -1,11 +1,11 @@
 // STRING copies and lengths of one token, and register moves between files.
-#include "expr/const_tables.h"
-#include "expr/data_types.h"
-#include "expr/token.h"
-#include "expr/work_registers.h"
-#include "front/front_state.h"
-#include "regs/allocator.h"
-#include "regs/regs_state.h"
+#include "tiger/expr/const_tables.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/expr/token.h"
+#include "tiger/expr/work_registers.h"
+#include "tiger/front/front_state.h"
+#include "tiger/regs/allocator.h"
+#include "tiger/regs/regs_state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

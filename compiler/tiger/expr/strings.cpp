@@ -1,12 +1,12 @@
 // STRING concatenation into a destination string.
-#include "expr/strings.h"
+#include "tiger/expr/strings.h"
 
-#include "expr/data_types.h"
-#include "expr/expr_state.h"
-#include "expr/work_registers.h"
-#include "front/front_state.h"
-#include "regs/allocator.h"
-#include "regs/regs_state.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/expr/expr_state.h"
+#include "tiger/expr/work_registers.h"
+#include "tiger/front/front_state.h"
+#include "tiger/regs/allocator.h"
+#include "tiger/regs/regs_state.h"
 
 #include "compile_error.h"
 #include "port.h"

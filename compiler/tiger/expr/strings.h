@@ -2,7 +2,7 @@
 // string whose address is in a register.
 #pragma once
 
-#include "expr/token.h"
+#include "tiger/expr/token.h"
 
 #include <string>
 

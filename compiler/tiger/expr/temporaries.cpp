@@ -1,8 +1,8 @@
 // Temporaries of a statement line: numbered from 1 in each line, declared
 // once per build as the largest line needs them.
-#include "expr_state.h"
+#include "tiger/expr/expr_state.h"
 
-#include "front/front_state.h"
+#include "tiger/front/front_state.h"
 
 #include "compile_error.h"
 

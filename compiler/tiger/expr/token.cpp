@@ -1,12 +1,12 @@
 // Expression tokens: classification of a piece of an expression, constant
 // negation, precedence and the symbol queries the emitters rely on.
-#include "expr/token.h"
+#include "tiger/expr/token.h"
 
-#include "expr/data_types.h"
-#include "expr/expr_state.h"
-#include "front/front_state.h"
-#include "regs/regs_state.h"
-#include "stmt/generator.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/expr/expr_state.h"
+#include "tiger/front/front_state.h"
+#include "tiger/regs/regs_state.h"
+#include "tiger/stmt/generator.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

@@ -1,14 +1,14 @@
 // The code of one expression token into a destination register: operands
 // loaded or moved, STRING copies and string literal stores.
-#include "expr/const_tables.h"
-#include "expr/data_types.h"
-#include "expr/emit_helpers.h"
-#include "expr/expr_state.h"
-#include "expr/operator_code.h"
-#include "expr/store_targets.h"
-#include "expr/strings.h"
-#include "expr/token.h"
-#include "front/front_state.h"
+#include "tiger/expr/const_tables.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/expr/emit_helpers.h"
+#include "tiger/expr/expr_state.h"
+#include "tiger/expr/operator_code.h"
+#include "tiger/expr/store_targets.h"
+#include "tiger/expr/strings.h"
+#include "tiger/expr/token.h"
+#include "tiger/front/front_state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

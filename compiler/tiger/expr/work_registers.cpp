@@ -1,9 +1,9 @@
-#include "expr/work_registers.h"
+#include "tiger/expr/work_registers.h"
 
-#include "expr/expr_state.h"
-#include "expr/front_ends.h"
+#include "tiger/expr/expr_state.h"
+#include "tiger/expr/front_ends.h"
 
-#include "expr/data_types.h"
+#include "tiger/expr/data_types.h"
 
 #include "number_literals.h"
 #include "port.h"

@@ -3,9 +3,9 @@
 // of a DATA structure's pointer word.
 #pragma once
 
-#include "expr/emit_helpers.h"
-#include "regs/allocator.h"
-#include "regs/regs_state.h"
+#include "tiger/expr/emit_helpers.h"
+#include "tiger/regs/allocator.h"
+#include "tiger/regs/regs_state.h"
 
 #include "compile_error.h"
 

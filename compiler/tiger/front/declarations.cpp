@@ -1,11 +1,11 @@
 // The declaration pass: DIM lines become symbols and declaration lines,
 // GLOBAL lines DATA structures and FIFOs with their records.
-#include "front.h"
-#include "front_state.h"
+#include "tiger/front/front.h"
+#include "tiger/front/front_state.h"
 
-#include "expr/data_types.h"
-#include "expr/expr_state.h"
-#include "regs/regs_state.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/expr/expr_state.h"
+#include "tiger/regs/regs_state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

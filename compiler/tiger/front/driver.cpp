@@ -1,15 +1,15 @@
 // The TigerSHARC compile driver: the stages of one build and the process
 // frame around the four sections.
-#include "front.h"
-#include "front_state.h"
-#include "instrumentation.h"
 #include "listing_file.h"
-#include "token.h"
+#include "tiger/front/front.h"
+#include "tiger/front/front_state.h"
+#include "tiger/front/instrumentation.h"
+#include "tiger/front/token.h"
 
-#include "expr/expr_state.h"
-#include "lib/section_routines.h"
-#include "regs/regs_state.h"
-#include "stmt/bus.h"
+#include "tiger/expr/expr_state.h"
+#include "tiger/lib/section_routines.h"
+#include "tiger/regs/regs_state.h"
+#include "tiger/stmt/bus.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

@@ -1,11 +1,11 @@
 // Lines the driver adds to a process before it compiles it: the error word
 // of a debug build, the trace buffer and the trace code of each section,
 // and the timing measurement of the timing analyser.
-#include "instrumentation.h"
+#include "tiger/front/instrumentation.h"
 
-#include "front_state.h"
+#include "tiger/front/front_state.h"
 
-#include "regs/allocator.h"
+#include "tiger/regs/allocator.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

@@ -3,7 +3,7 @@
 // trace records the statement walk puts around traced lines.
 #pragma once
 
-#include "front.h"
+#include "tiger/front/front.h"
 
 #include <string>
 #include <vector>

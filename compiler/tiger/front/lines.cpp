@@ -1,11 +1,11 @@
 // Line distribution: inline assembly, comments and IMPORT first, then
 // declaration lines, section labels and the statement lines of the section
 // that is current; afterwards lines joined by ":" are split.
-#include "front.h"
-#include "front_state.h"
+#include "tiger/front/front.h"
+#include "tiger/front/front_state.h"
 
-#include "expr/data_types.h"
-#include "lib/library.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/lib/library.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

@@ -1,16 +1,16 @@
 // The statement and built-in registries: one row per keyword, in the order
 // they are created. A row makes its prototype once its generator class
 // exists.
-#include "front_state.h"
-#include "token.h"
+#include "tiger/front/front_state.h"
+#include "tiger/front/token.h"
 
-#include "builtins/builtins.h"
-#include "lib/library.h"
-#include "regs/regs_state.h"
-#include "stmt/assignment.h"
-#include "stmt/bus.h"
-#include "stmt/device_statements.h"
-#include "stmt/statements.h"
+#include "tiger/builtins/builtins.h"
+#include "tiger/lib/library.h"
+#include "tiger/regs/regs_state.h"
+#include "tiger/stmt/assignment.h"
+#include "tiger/stmt/bus.h"
+#include "tiger/stmt/device_statements.h"
+#include "tiger/stmt/statements.h"
 
 const std::vector<StatementRow_tiger>& StatementRows_tiger() {
     static const std::vector<StatementRow_tiger> rows = {

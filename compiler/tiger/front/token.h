@@ -2,7 +2,7 @@
 // keyword in the registries, made with the processor code.
 #pragma once
 
-#include "stmt/generator.h"
+#include "tiger/stmt/generator.h"
 
 #include <string>
 #include <vector>

@@ -1,12 +1,12 @@
 // The statement walk of one section: priority markers, inline assembly, the
 // single-line IF split, then the registered generator of each line.
-#include "front.h"
-#include "front_state.h"
-#include "instrumentation.h"
-#include "token.h"
+#include "tiger/front/front.h"
+#include "tiger/front/front_state.h"
+#include "tiger/front/instrumentation.h"
+#include "tiger/front/token.h"
 
-#include "expr/expr_state.h"
-#include "regs/regs_state.h"
+#include "tiger/expr/expr_state.h"
+#include "tiger/regs/regs_state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

@@ -2,8 +2,8 @@
 // words, the process image file and, with a device, a loaded process.
 #pragma once
 
-#include "image/device_load.h"
-#include "image/process_image.h"
+#include "tiger/image/device_load.h"
+#include "tiger/image/process_image.h"
 
 #include <map>
 #include <string>

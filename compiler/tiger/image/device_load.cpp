@@ -1,4 +1,4 @@
-#include "image/device_load.h"
+#include "tiger/image/device_load.h"
 
 #include "compile_error.h"
 #include "tarvo32.h"

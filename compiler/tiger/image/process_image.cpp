@@ -1,9 +1,9 @@
-#include "image/process_image.h"
+#include "tiger/image/process_image.h"
 
 #include "control_flow.h"
 #include "le_words.h"
 #include "port.h"
-#include "state.h"
+#include "tiger/state.h"
 
 #include <filesystem>
 

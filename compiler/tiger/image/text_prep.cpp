@@ -1,10 +1,10 @@
-#include "image/text_prep.h"
+#include "tiger/image/text_prep.h"
 
-#include "asm/encoder.h"
 #include "compile_error.h"
 #include "control_flow.h"
-#include "state.h"
 #include "text_utils.h"
+#include "tiger/asm/encoder.h"
+#include "tiger/state.h"
 
 #include <algorithm>
 #include <cctype>

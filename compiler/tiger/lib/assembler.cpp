@@ -1,19 +1,19 @@
-#include "lib/assembler.h"
+#include "tiger/lib/assembler.h"
 
-#include "asm/line.h"
-#include "asm/registry.h"
-#include "back/final_pass.h"
-#include "back/jumps.h"
 #include "build_settings.h"
 #include "compile_error.h"
 #include "control_flow.h"
 #include "diagnostics.h"
-#include "front/front_state.h"
-#include "lib/library.h"
-#include "opt/optimizer.h"
 #include "port.h"
-#include "state.h"
 #include "text_utils.h"
+#include "tiger/asm/line.h"
+#include "tiger/asm/registry.h"
+#include "tiger/back/final_pass.h"
+#include "tiger/back/jumps.h"
+#include "tiger/front/front_state.h"
+#include "tiger/lib/library.h"
+#include "tiger/opt/optimizer.h"
+#include "tiger/state.h"
 
 #include <cstdio>
 #include <filesystem>

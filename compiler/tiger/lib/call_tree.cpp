@@ -1,7 +1,7 @@
-#include "lib/call_tree.h"
+#include "tiger/lib/call_tree.h"
 
-#include "lib/library.h"
 #include "text_utils.h"
+#include "tiger/lib/library.h"
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
-#include "lib/library.h"
+#include "tiger/lib/library.h"
 
 #include "build_settings.h"
 #include "common/imported_libraries.h"
 #include "common/library_file.h"
 #include "compile_error.h"
 #include "file/lib_stream.h"
-#include "front/front_state.h"
 #include "port.h"
 #include "preprocessor.h"
+#include "tiger/front/front_state.h"
 
 namespace {
 

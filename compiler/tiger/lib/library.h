@@ -6,7 +6,7 @@
 #include "common/library_file.h"
 #include "common/library_parameter.h"
 #include "control_flow.h"
-#include "stmt/generator.h"
+#include "tiger/stmt/generator.h"
 
 #include <array>
 #include <cstdint>

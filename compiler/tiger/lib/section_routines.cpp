@@ -1,9 +1,9 @@
-#include "lib/section_routines.h"
+#include "tiger/lib/section_routines.h"
 
 #include "compile_error.h"
 #include "control_flow.h"
-#include "expr/expr_state.h"
-#include "state.h"
+#include "tiger/expr/expr_state.h"
+#include "tiger/state.h"
 
 #include <algorithm>
 

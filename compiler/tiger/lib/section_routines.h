@@ -3,7 +3,7 @@
 // links the copies' code at the end of that section.
 #pragma once
 
-#include "lib/library.h"
+#include "tiger/lib/library.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "opt/optimizer.h"
+#include "tiger/opt/optimizer.h"
 
 #include "build_settings.h"
 #include "listing_file.h"

@@ -1,6 +1,6 @@
-#include "allocator.h"
+#include "tiger/regs/allocator.h"
 
-#include "regs_state.h"
+#include "tiger/regs/regs_state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

@@ -1,10 +1,10 @@
 // The value cache of the allocator: which variable each register still holds
 // (two slots per register), its keys and which stores make a value stale.
-#include "allocator.h"
-#include "regs_state.h"
+#include "tiger/regs/allocator.h"
+#include "tiger/regs/regs_state.h"
 
-#include "expr/data_types.h"
-#include "front/front_state.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/front/front_state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

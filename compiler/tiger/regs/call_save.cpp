@@ -1,7 +1,7 @@
 // Saving live registers on software stack 2 around a run-time call.
-#include "allocator.h"
+#include "tiger/regs/allocator.h"
 
-#include "expr/expr_state.h"
+#include "tiger/expr/expr_state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

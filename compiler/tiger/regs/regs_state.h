@@ -3,7 +3,7 @@
 // CASE blocks saved, and the line stamp the allocator marks registers with.
 #pragma once
 
-#include "allocator.h"
+#include "tiger/regs/allocator.h"
 
 #include <deque>
 #include <memory>

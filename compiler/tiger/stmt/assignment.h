@@ -2,7 +2,7 @@
 // the target, or the delay of a process reprogrammed.
 #pragma once
 
-#include "stmt/generator.h"
+#include "tiger/stmt/generator.h"
 
 class Cgleicht_tiger : public Ctocken_tiger {
 public:

@@ -3,11 +3,11 @@
 // of one instruction becomes a conditional instruction again at ENDIF. After
 // JUMP_IF_FALSE the IF jumps over its branch in line; a constant condition
 // makes no test and switches the code off for the branch that never runs.
-#include "statements.h"
+#include "tiger/stmt/statements.h"
 
-#include "expr/condition.h"
-#include "front/front_state.h"
-#include "regs/regs_state.h"
+#include "tiger/expr/condition.h"
+#include "tiger/front/front_state.h"
+#include "tiger/regs/regs_state.h"
 
 #include "compile_error.h"
 #include "control_flow.h"

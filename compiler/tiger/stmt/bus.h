@@ -3,7 +3,7 @@
 // classes, the code emitters behind them and the pieces of text they share.
 #pragma once
 
-#include "stmt/generator.h"
+#include "tiger/stmt/generator.h"
 
 #include <functional>
 #include <initializer_list>

@@ -1,13 +1,13 @@
 // What the bus and copy statements share: the argument records, the
 // register helpers, the pass line and the out-of-line blocks.
-#include "stmt/bus.h"
+#include "tiger/stmt/bus.h"
 
-#include "builtins/support.h"
-#include "expr/data_types.h"
-#include "expr/elements.h"
-#include "expr/front_ends.h"
-#include "front/front_state.h"
-#include "regs/regs_state.h"
+#include "tiger/builtins/support.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/expr/elements.h"
+#include "tiger/expr/front_ends.h"
+#include "tiger/front/front_state.h"
+#include "tiger/regs/regs_state.h"
 
 #include "arguments.h"
 #include "compile_error.h"

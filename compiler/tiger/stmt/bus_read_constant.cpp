@@ -1,9 +1,9 @@
 // READ_FAST_BUS for a constant count of five words and more: straight-line
 // reads of eight, a twelve-word loop from twenty words on, and a tail of up
 // to eleven words.
-#include "stmt/bus.h"
+#include "tiger/stmt/bus.h"
 
-#include "regs/regs_state.h"
+#include "tiger/regs/regs_state.h"
 
 #include "compile_error.h"
 #include "text_utils.h"

@@ -1,8 +1,8 @@
 // READ_FAST_BUS for a count known only at run time: a loop of twelve words
 // through three quads, then at most one block each of eight, four and two.
-#include "stmt/bus.h"
+#include "tiger/stmt/bus.h"
 
-#include "regs/regs_state.h"
+#include "tiger/regs/regs_state.h"
 
 #include "text_utils.h"
 

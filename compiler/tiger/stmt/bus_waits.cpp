@@ -1,10 +1,10 @@
 // BUS_SLEEP, P1_SLEEP and P2_SLEEP: waits through the bus's fixed addresses,
 // counts too large for one store handed to an out-of-line chunk loop.
-#include "stmt/device_statements.h"
+#include "tiger/stmt/device_statements.h"
 
-#include "builtins/support.h"
-#include "expr/data_types.h"
-#include "front/front_state.h"
+#include "tiger/builtins/support.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/front/front_state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

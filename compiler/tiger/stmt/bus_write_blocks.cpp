@@ -1,9 +1,9 @@
 // WRITE_FAST_BUS for a run-time or long transfer: the source pointer is
 // brought to a quad boundary, then blocks of 12, 8, 4 and 2 words go to the
 // bus, each store behind the FLAG3_IN wait.
-#include "stmt/bus.h"
+#include "tiger/stmt/bus.h"
 
-#include "regs/regs_state.h"
+#include "tiger/regs/regs_state.h"
 
 #include "text_utils.h"
 

@@ -1,14 +1,14 @@
 // The compile-time tests of a converter routine's parameters: each runs the
 // code generators a real use would run, keeps none of their code, and
 // reports any error under its own number.
-#include "statements.h"
+#include "tiger/stmt/statements.h"
 
-#include "expr/data_types.h"
-#include "expr/expr_state.h"
-#include "expr/front_ends.h"
-#include "expr/store.h"
-#include "front/front_state.h"
-#include "regs/regs_state.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/expr/expr_state.h"
+#include "tiger/expr/front_ends.h"
+#include "tiger/expr/store.h"
+#include "tiger/front/front_state.h"
+#include "tiger/regs/regs_state.h"
 
 #include "compile_error.h"
 #include "text_utils.h"

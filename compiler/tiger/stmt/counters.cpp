@@ -1,11 +1,11 @@
 // INC and DEC: the variable's value in a register, one added or taken off,
 // stored back through the assignment's store helpers.
-#include "statements.h"
+#include "tiger/stmt/statements.h"
 
-#include "expr/data_types.h"
-#include "expr/store.h"
-#include "front/front_state.h"
-#include "regs/regs_state.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/expr/store.h"
+#include "tiger/front/front_state.h"
+#include "tiger/regs/regs_state.h"
 
 #include "compile_error.h"
 #include "text_utils.h"

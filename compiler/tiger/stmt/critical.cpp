@@ -1,10 +1,10 @@
 // The critical sections (interrupt masks IMASKH and IMASKL) and the end of
 // a process: END from EVENT, EXIT from the other sections.
-#include "statements.h"
+#include "tiger/stmt/statements.h"
 
-#include "expr/data_types.h"
-#include "front/front_state.h"
-#include "regs/regs_state.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/front/front_state.h"
+#include "tiger/regs/regs_state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

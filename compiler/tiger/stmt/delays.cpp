@@ -1,10 +1,10 @@
 // NOPS, SLEEPFAST, CPU_SLEEP and SLEEP: idle cycles, a counted loop, a wait
 // on the cycle counter, and the refusal of SLEEP on this processor.
-#include "stmt/device_statements.h"
+#include "tiger/stmt/device_statements.h"
 
-#include "builtins/support.h"
-#include "expr/data_types.h"
-#include "front/front_state.h"
+#include "tiger/builtins/support.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/front/front_state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

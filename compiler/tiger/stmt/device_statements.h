@@ -2,7 +2,7 @@
 // POKE, POKE_FAST_BUS, FIFO_CLEAR, the delays and the bus and port waits.
 #pragma once
 
-#include "stmt/statements.h"
+#include "tiger/stmt/statements.h"
 
 #include <string>
 

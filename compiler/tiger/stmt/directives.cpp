@@ -1,10 +1,10 @@
 // NOP, JUMP_IF_FALSE, the optimiser switches, GOTO and LABEL, and the
 // directives that reserve, free or forget registers.
-#include "statements.h"
+#include "tiger/stmt/statements.h"
 
-#include "builtins/support.h"
-#include "front/front_state.h"
-#include "regs/regs_state.h"
+#include "tiger/builtins/support.h"
+#include "tiger/front/front_state.h"
+#include "tiger/regs/regs_state.h"
 
 #include "compile_error.h"
 #include "preprocessor.h"

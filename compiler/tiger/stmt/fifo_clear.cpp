@@ -1,11 +1,11 @@
 // FIFO_CLEAR n: the FIFO's structure address from the DATA table, then its
 // read and write positions set to zero.
-#include "stmt/device_statements.h"
+#include "tiger/stmt/device_statements.h"
 
-#include "builtins/support.h"
-#include "expr/data_types.h"
-#include "expr/reduction.h"
-#include "front/front_state.h"
+#include "tiger/builtins/support.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/expr/reduction.h"
+#include "tiger/front/front_state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

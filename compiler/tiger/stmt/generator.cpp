@@ -1,15 +1,15 @@
 // The statement generator base: argument parsing, evaluation of the
 // arguments into registers, their load code and release.
-#include "generator.h"
+#include "tiger/stmt/generator.h"
 
-#include "expr/block_choice.h"
-#include "expr/data_types.h"
-#include "expr/expression.h"
-#include "expr/load_phases.h"
-#include "front/front_state.h"
-#include "regs/regs_state.h"
+#include "tiger/expr/block_choice.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/expr/expression.h"
+#include "tiger/expr/load_phases.h"
+#include "tiger/front/front_state.h"
+#include "tiger/regs/regs_state.h"
 
-#include "builtins/support.h"
+#include "tiger/builtins/support.h"
 
 #include "arguments.h"
 #include "compile_error.h"

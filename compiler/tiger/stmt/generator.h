@@ -2,7 +2,7 @@
 // compiled argument of one use of a keyword.
 #pragma once
 
-#include "../expr/token.h" // by its own path: other targets have an expr/token.h too
+#include "tiger/expr/token.h"
 
 #include "generator_base.h"
 

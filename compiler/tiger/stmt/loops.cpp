@@ -2,17 +2,17 @@
 // runs at least once; NEXT evaluates the end value and the step anew at
 // every pass, and goes on while the variable has not passed the end in the
 // step's direction.
-#include "statements.h"
+#include "tiger/stmt/statements.h"
 
-#include "expr/condition.h"
-#include "expr/data_types.h"
-#include "expr/expression.h"
-#include "expr/front_ends.h"
-#include "expr/load_phases.h"
-#include "expr/reduction.h"
-#include "expr/store.h"
-#include "front/front_state.h"
-#include "regs/regs_state.h"
+#include "tiger/expr/condition.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/expr/expression.h"
+#include "tiger/expr/front_ends.h"
+#include "tiger/expr/load_phases.h"
+#include "tiger/expr/reduction.h"
+#include "tiger/expr/store.h"
+#include "tiger/front/front_state.h"
+#include "tiger/regs/regs_state.h"
 
 #include "arguments.h"
 #include "build_settings.h"

@@ -1,11 +1,11 @@
 // MEMCPY(source element, destination element, count): inline copies of one
 // to four words, otherwise a copy core behind a run-time dispatch on the
 // alignment that is not known at compile time.
-#include "stmt/bus.h"
+#include "tiger/stmt/bus.h"
 
-#include "expr/data_types.h"
-#include "front/front_state.h"
-#include "regs/regs_state.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/front/front_state.h"
+#include "tiger/regs/regs_state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

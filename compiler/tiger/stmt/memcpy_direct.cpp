@@ -1,7 +1,7 @@
 // The MEMCPY copy core for a source in internal memory: the destination is
 // brought to a quad boundary, then whole quads are stored; the loads are as
 // wide as the source's alignment allows.
-#include "stmt/bus.h"
+#include "tiger/stmt/bus.h"
 
 #include "text_utils.h"
 

@@ -1,9 +1,9 @@
 // The MEMCPY copy core for a source that may lie in external memory: the
 // source is brought to a quad boundary, whole quads are loaded and passed
 // through the compute block, and stored as wide as the destination allows.
-#include "stmt/bus.h"
+#include "tiger/stmt/bus.h"
 
-#include "regs/regs_state.h"
+#include "tiger/regs/regs_state.h"
 
 #include "text_utils.h"
 

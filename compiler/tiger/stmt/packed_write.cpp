@@ -1,9 +1,9 @@
 // WRITE_FAST_BUS_PACKED's general form: the size field and the count word,
 // then an eight-word loop and steps of four, two and one bus word, two
 // source words compacted into each.
-#include "stmt/bus.h"
+#include "tiger/stmt/bus.h"
 
-#include "regs/regs_state.h"
+#include "tiger/regs/regs_state.h"
 
 #include "compile_error.h"
 #include "number_literals.h"

@@ -1,11 +1,11 @@
 // POKE and POKE_FAST_BUS: one 32-bit store to an absolute address through
 // J31 or K31; a literal address takes no register.
-#include "stmt/device_statements.h"
+#include "tiger/stmt/device_statements.h"
 
-#include "builtins/support.h"
-#include "expr/data_types.h"
-#include "expr/reduction.h"
-#include "front/front_state.h"
+#include "tiger/builtins/support.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/expr/reduction.h"
+#include "tiger/front/front_state.h"
 
 #include "compile_error.h"
 #include "number_literals.h"

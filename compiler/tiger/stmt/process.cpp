@@ -1,12 +1,12 @@
 // START_PROCESS, STOP_PROCESS, START_PROCESS_DELAYED, RESTART_PROCESS,
 // ACTIVATE_PC and RESET_EVENT: calls of the run-time system and direct
 // writes of the process state words.
-#include "statements.h"
+#include "tiger/stmt/statements.h"
 
-#include "expr/data_types.h"
-#include "expr/expr_state.h"
-#include "front/front_state.h"
-#include "regs/regs_state.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/expr/expr_state.h"
+#include "tiger/front/front_state.h"
+#include "tiger/regs/regs_state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

@@ -1,11 +1,11 @@
 // Debug Mode guards of the statements that move blocks of words into an
 // array: the start and the end of the transfer against the destination's
 // bounds, reported in PROZESS_FEHLER.
-#include "stmt/bus.h"
+#include "tiger/stmt/bus.h"
 
-#include "expr/data_types.h"
-#include "front/front_state.h"
-#include "regs/regs_state.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/front/front_state.h"
+#include "tiger/regs/regs_state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

@@ -1,10 +1,10 @@
 // READ_FAST_BUS(destination element, count): inline reads of one to four
 // words, the constant-count emitter from five words on, otherwise the
 // run-time loop; in Debug Mode the range checks with an out-of-line drain.
-#include "stmt/bus.h"
+#include "tiger/stmt/bus.h"
 
-#include "front/front_state.h"
-#include "regs/regs_state.h"
+#include "tiger/front/front_state.h"
+#include "tiger/regs/regs_state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

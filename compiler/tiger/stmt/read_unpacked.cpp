@@ -1,11 +1,11 @@
 // READ_FAST_BUS_UNPACKED(destination element, count): each bus word widened
 // into two destination words; unrolled for the constant counts 2, 4, 8 and
 // 16, otherwise the run-time loop.
-#include "stmt/bus.h"
+#include "tiger/stmt/bus.h"
 
-#include "expr/data_types.h"
-#include "front/front_state.h"
-#include "regs/regs_state.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/front/front_state.h"
+#include "tiger/regs/regs_state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

@@ -1,9 +1,9 @@
 // READ_FAST_BUS_UNPACKED1, 2, 4 and 8: N destinations and a count, all the
 // code from the unpacked read emitter.
-#include "stmt/bus.h"
+#include "tiger/stmt/bus.h"
 
-#include "front/front_state.h"
-#include "regs/regs_state.h"
+#include "tiger/front/front_state.h"
+#include "tiger/regs/regs_state.h"
 
 #include "arguments.h"
 #include "compile_error.h"

@@ -1,13 +1,13 @@
 // SELECT CASE: always a jump table of the values 0 to 255. ENDSELECT clamps
 // the selector into the table and calls through CJMP; every case is an
 // out-of-line block that returns through CJMP behind the SELECT.
-#include "statements.h"
+#include "tiger/stmt/statements.h"
 
-#include "expr/data_types.h"
-#include "expr/expr_state.h"
-#include "expr/front_ends.h"
-#include "front/front_state.h"
-#include "regs/regs_state.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/expr/expr_state.h"
+#include "tiger/expr/front_ends.h"
+#include "tiger/front/front_state.h"
+#include "tiger/regs/regs_state.h"
 
 #include "compile_error.h"
 #include "control_flow.h"

@@ -3,7 +3,7 @@
 // and time stamps, INC and DEC and the converter parameter tests.
 #pragma once
 
-#include "stmt/generator.h"
+#include "tiger/stmt/generator.h"
 
 #include <string>
 #include <vector>

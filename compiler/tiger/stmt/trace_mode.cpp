@@ -1,10 +1,10 @@
 // TRACE_MODE_PAUSE and TRACE_MODE_RESUME: switch the recording into the
 // trace buffer off and on while the process runs, and USER_TIMESTAMP.
-#include "statements.h"
+#include "tiger/stmt/statements.h"
 
-#include "expr/data_types.h"
-#include "front/front_state.h"
-#include "regs/regs_state.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/front/front_state.h"
+#include "tiger/regs/regs_state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

@@ -1,8 +1,8 @@
 // READ_FAST_BUS_UNPACKED for a count known only at run time: blocks of 12,
 // 8, 4, 2 and 1 bus words, each read before it is widened and stored.
-#include "stmt/bus.h"
+#include "tiger/stmt/bus.h"
 
-#include "regs/regs_state.h"
+#include "tiger/regs/regs_state.h"
 
 #include "compile_error.h"
 #include "text_utils.h"

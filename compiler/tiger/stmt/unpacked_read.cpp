@@ -1,10 +1,10 @@
 // READ_FAST_BUS_UNPACKED1, 2, 4 and 8: a read-ahead loop widens the bus
 // words into a temporary laid out as one region per destination, and a
 // flush copies each region to its destination as wide as it allows.
-#include "stmt/bus.h"
+#include "tiger/stmt/bus.h"
 
-#include "front/front_state.h"
-#include "regs/regs_state.h"
+#include "tiger/front/front_state.h"
+#include "tiger/regs/regs_state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

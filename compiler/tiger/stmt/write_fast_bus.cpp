@@ -1,11 +1,11 @@
 // WRITE_FAST_BUS(source element, count[, bus address]): one to four words
 // straight out, otherwise the block emitter, behind a run-time test of the
 // source alignment when it is not known.
-#include "stmt/bus.h"
+#include "tiger/stmt/bus.h"
 
-#include "expr/data_types.h"
-#include "front/front_state.h"
-#include "regs/regs_state.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/front/front_state.h"
+#include "tiger/regs/regs_state.h"
 
 #include "arguments.h"
 #include "build_settings.h"

@@ -1,11 +1,11 @@
 // WRITE_FAST_BUS_PACKED(source element, count, mode, bus address): two
 // source words compacted into each bus word; straight-line for 1, 2, 4 and
 // 8 bus words, otherwise the general form.
-#include "stmt/bus.h"
+#include "tiger/stmt/bus.h"
 
-#include "expr/data_types.h"
-#include "front/front_state.h"
-#include "regs/regs_state.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/front/front_state.h"
+#include "tiger/regs/regs_state.h"
 
 #include "arguments.h"
 #include "build_settings.h"

@@ -4,9 +4,9 @@
 // holding the system registers.
 #pragma once
 
-#include "front/front.h"
-#include "regs/regs_state.h"
-#include "stmt/generator.h"
+#include "tiger/front/front.h"
+#include "tiger/regs/regs_state.h"
+#include "tiger/stmt/generator.h"
 
 #include "build_settings.h"
 

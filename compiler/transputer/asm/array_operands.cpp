@@ -1,9 +1,9 @@
 // Array, two-dimensional array, DATA and FIFO operands: the line becomes the
 // sequence that computes the element's address at run time.
-#include "asm/asm_state.h"
-#include "asm/btocken.h"
-#include "asm/operand_text.h"
-#include "front/front_state.h"
+#include "transputer/asm/asm_state.h"
+#include "transputer/asm/btocken.h"
+#include "transputer/asm/operand_text.h"
+#include "transputer/front/front_state.h"
 
 #include "compile_error.h"
 

@@ -1,6 +1,6 @@
-#include "asm/asm_state.h"
+#include "transputer/asm/asm_state.h"
 
-#include "asm/btocken.h"
+#include "transputer/asm/btocken.h"
 
 namespace transputer {
 

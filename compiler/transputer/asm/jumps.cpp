@@ -1,9 +1,9 @@
 // Jumps, labels and run-time calls. A jump whose distance is not final is
 // written with no bytes and recorded; ResolveJumps inserts them all once the
 // body is complete, each after every jump inside its distance.
-#include "asm/asm_state.h"
-#include "asm/btocken.h"
-#include "asm/operand_text.h"
+#include "transputer/asm/asm_state.h"
+#include "transputer/asm/btocken.h"
+#include "transputer/asm/operand_text.h"
 
 #include "compile_error.h"
 

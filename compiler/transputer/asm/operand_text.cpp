@@ -1,4 +1,4 @@
-#include "asm/operand_text.h"
+#include "transputer/asm/operand_text.h"
 
 #include "compile_error.h"
 

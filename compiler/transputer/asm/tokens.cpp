@@ -1,14 +1,14 @@
 // The mnemonic table, the registry and the operand-free and scalar forms.
-#include "asm/asm_state.h"
-#include "asm/btocken.h"
-#include "asm/operand_text.h"
-#include "front/front_state.h"
+#include "transputer/asm/asm_state.h"
+#include "transputer/asm/btocken.h"
+#include "transputer/asm/operand_text.h"
+#include "transputer/front/front_state.h"
 
 #include "compile_error.h"
 
 namespace transputer {
 
-#include "asm/mnemonic_table.inc"
+#include "transputer/asm/mnemonic_table.inc"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // ADC, ADCX and ADCY: select, wait, start, wait and read one conversion; a
 // low-priority sequence repeats while a high-priority one used the module.
-#include "builtins/builtins.h"
+#include "transputer/builtins/builtins.h"
 
-#include "stmt/statements.h"
+#include "transputer/stmt/statements.h"
 
-#include "builtins/builtin_text.h"
-#include "expr/expression.h"
+#include "transputer/builtins/builtin_text.h"
+#include "transputer/expr/expression.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

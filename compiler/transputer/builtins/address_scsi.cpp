@@ -1,10 +1,10 @@
 // GLOBAL_ADR_POINTER (the byte address of a variable or array element, the
 // same text on every processor) and the SCSI unit on link 1, whose
 // SCSI_OPEN resolves its name argument the same way.
-#include "builtins/builtins.h"
+#include "transputer/builtins/builtins.h"
 
-#include "expr/expression.h"
-#include "front/front_state.h"
+#include "transputer/expr/expression.h"
+#include "transputer/front/front_state.h"
 
 #include "compile_error.h"
 

@@ -1,14 +1,14 @@
 // DAC, DACX and DACY: the value limited to 0..FFF, written to the channel
 // register, the conversion started and the written value yielded. The
 // DIGOUT_WORD reads are register reads (digital_input.cpp).
-#include "builtins/builtins.h"
+#include "transputer/builtins/builtins.h"
 
-#include "builtins/builtin_text.h"
+#include "transputer/builtins/builtin_text.h"
 
-#include "stmt/statements.h"
+#include "transputer/stmt/statements.h"
 
-#include "expr/expression.h"
-#include "front/front_state.h"
+#include "transputer/expr/expression.h"
+#include "transputer/front/front_state.h"
 
 #include "compile_error.h"
 #include "text_utils.h"

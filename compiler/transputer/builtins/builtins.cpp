@@ -1,6 +1,6 @@
-#include "builtins/builtins.h"
+#include "transputer/builtins/builtins.h"
 
-#include "builtins/builtin_text.h"
+#include "transputer/builtins/builtin_text.h"
 
 #include "arguments.h"
 #include "compile_error.h"
@@ -107,15 +107,6 @@ std::unordered_map<std::string, FunctionMaker> BuiltinFunctionMakers() {
         {"CAddr", &Make<CAddr>},
         {"Clinkindbl", &Make<Clinkindbl>},
     };
-}
-
-std::unique_ptr<Cftocken> CreateBuiltinByClassName(const std::string& className) {
-    const auto makers = BuiltinFunctionMakers();
-    const auto maker = makers.find(className);
-    if (maker == makers.end()) return nullptr;
-    for (const FunctionRow& row : FunctionRows())
-        if (row.className == className) return maker->second(row, 0);
-    return nullptr;
 }
 
 } // namespace transputer

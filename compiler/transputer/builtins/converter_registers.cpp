@@ -1,10 +1,10 @@
 // READADC, READADCX and READADCY: the converter result registers, read
 // without starting a conversion.
-#include "builtins/builtins.h"
+#include "transputer/builtins/builtins.h"
 
-#include "stmt/statements.h"
+#include "transputer/stmt/statements.h"
 
-#include "expr/expression.h"
+#include "transputer/expr/expression.h"
 
 #include "compile_error.h"
 

@@ -1,9 +1,9 @@
 // CO4_READ, VR6_READ and VR6_READLATCH: the counter modules.
-#include "builtins/builtins.h"
+#include "transputer/builtins/builtins.h"
 
-#include "stmt/statements.h"
+#include "transputer/stmt/statements.h"
 
-#include "expr/expression.h"
+#include "transputer/expr/expression.h"
 
 namespace transputer {
 

@@ -1,10 +1,10 @@
 // The DIGIN bit tests and the whole-register reads (digital inputs and the
 // digital output words read back).
-#include "builtins/builtins.h"
+#include "transputer/builtins/builtins.h"
 
-#include "stmt/statements.h"
+#include "transputer/stmt/statements.h"
 
-#include "builtins/builtin_text.h"
+#include "transputer/builtins/builtin_text.h"
 
 #include "compile_error.h"
 #include "text_utils.h"

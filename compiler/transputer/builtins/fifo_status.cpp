@@ -1,9 +1,9 @@
 // FIFO_FULL and FIFO_EMPTY: the values held and the places free, from the
 // FIFO's read index, write index and length. The same text on every
 // processor.
-#include "builtins/builtins.h"
+#include "transputer/builtins/builtins.h"
 
-#include "front/front_state.h"
+#include "transputer/front/front_state.h"
 
 #include "text_utils.h"
 

@@ -1,8 +1,8 @@
 // SIN, COS, TAN, EXP, LOG, ARCSIN, ARCCOS, ARCTAN and SQRT: calls of the
 // board's run-time routines with the argument's bit pattern in Breg.
-#include "builtins/builtins.h"
+#include "transputer/builtins/builtins.h"
 
-#include "expr/expression.h"
+#include "transputer/expr/expression.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

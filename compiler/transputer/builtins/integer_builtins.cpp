@@ -1,10 +1,10 @@
 // PEEK, NOT, the shifts, ABS and ABSF (the timer reads are in the header).
-#include "builtins/builtins.h"
+#include "transputer/builtins/builtins.h"
 
-#include "builtins/builtin_text.h"
+#include "transputer/builtins/builtin_text.h"
 
-#include "expr/expression.h"
-#include "front/front_state.h"
+#include "transputer/expr/expression.h"
+#include "transputer/front/front_state.h"
 
 #include "compile_error.h"
 #include "text_utils.h"

@@ -1,6 +1,6 @@
-#include "expr/ausdruck.h"
+#include "transputer/expr/ausdruck.h"
 
-#include "front/front_state.h"
+#include "transputer/front/front_state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

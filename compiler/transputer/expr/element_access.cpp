@@ -1,8 +1,8 @@
-#include "expr/element_access.h"
+#include "transputer/expr/element_access.h"
 
-#include "asm/operand_text.h"
-#include "expr/expression.h"
-#include "front/front_state.h"
+#include "transputer/asm/operand_text.h"
+#include "transputer/expr/expression.h"
+#include "transputer/front/front_state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

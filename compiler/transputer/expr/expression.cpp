@@ -1,8 +1,8 @@
-#include "expr/expression.h"
+#include "transputer/expr/expression.h"
 
-#include "expr/element_access.h"
-#include "front/front_state.h"
-#include "front/registry.h"
+#include "transputer/expr/element_access.h"
+#include "transputer/front/front_state.h"
+#include "transputer/front/registry.h"
 
 #include "compile_error.h"
 #include "text_utils.h"

@@ -2,7 +2,7 @@
 // groups into temporaries, then the reduction of the flat token list.
 #pragma once
 
-#include "expr/ausdruck.h"
+#include "transputer/expr/ausdruck.h"
 
 #include <list>
 #include <memory>

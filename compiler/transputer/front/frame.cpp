@@ -1,4 +1,4 @@
-#include "front/frame.h"
+#include "transputer/front/frame.h"
 
 #include "build_settings.h"
 

@@ -1,4 +1,4 @@
-#include "front/normalize_line.h"
+#include "transputer/front/normalize_line.h"
 
 #include "compile_error.h"
 

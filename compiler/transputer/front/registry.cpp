@@ -1,7 +1,7 @@
-#include "front/registry.h"
+#include "transputer/front/registry.h"
 
-#include "builtins/builtins.h"
-#include "front/source_checks.h"
+#include "transputer/builtins/builtins.h"
+#include "transputer/front/source_checks.h"
 
 #include "build_settings.h"
 #include "compile_error.h"
@@ -14,7 +14,7 @@ namespace transputer {
 
 namespace {
 
-#include "front/registry_rows.inc"
+#include "transputer/front/registry_rows.inc"
 
 std::unique_ptr<Ctocken> MakeLeer(const StatementRow&, int processorCode) {
     return std::make_unique<CLeer>(processorCode);

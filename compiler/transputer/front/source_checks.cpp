@@ -1,8 +1,8 @@
-#include "front/source_checks.h"
+#include "transputer/front/source_checks.h"
 
-#include "asm/btocken.h"
-#include "asm/operand_text.h"
-#include "front/front_state.h"
+#include "transputer/asm/btocken.h"
+#include "transputer/asm/operand_text.h"
+#include "transputer/front/front_state.h"
 
 #include "compile_error.h"
 #include "preprocessor.h"

@@ -1,6 +1,6 @@
-#include "front/system_variables.h"
+#include "transputer/front/system_variables.h"
 
-#include "front/front_state.h"
+#include "transputer/front/front_state.h"
 
 #include <functional>
 #include <string>

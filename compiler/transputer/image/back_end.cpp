@@ -1,10 +1,10 @@
-#include "image/back_end.h"
+#include "transputer/image/back_end.h"
 
-#include "asm/asm_state.h"
-#include "asm/operand_text.h"
-#include "front/source_checks.h"
-#include "image/image_state.h"
-#include "image/post_normalise_t5.h"
+#include "transputer/asm/asm_state.h"
+#include "transputer/asm/operand_text.h"
+#include "transputer/front/source_checks.h"
+#include "transputer/image/image_state.h"
+#include "transputer/image/post_normalise_t5.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

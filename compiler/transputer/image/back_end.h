@@ -3,8 +3,8 @@
 // process file or loads the process into the device.
 #pragma once
 
-#include "asm/btocken.h"
-#include "front/front_state.h"
+#include "transputer/asm/btocken.h"
+#include "transputer/front/front_state.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "image/post_normalise_t5.h"
+#include "transputer/image/post_normalise_t5.h"
 
-#include "front/front_state.h"
+#include "transputer/front/front_state.h"
 
 #include <vector>
 

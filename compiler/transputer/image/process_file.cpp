@@ -1,5 +1,5 @@
 // The process file Orvelload reads, and the load through tarvo32.
-#include "image/back_end.h"
+#include "transputer/image/back_end.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

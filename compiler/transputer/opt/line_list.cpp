@@ -1,6 +1,6 @@
-#include "opt/line_list.h"
+#include "transputer/opt/line_list.h"
 
-#include "opt/optimizer.h"
+#include "transputer/opt/optimizer.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,10 +1,10 @@
 // The optimiser driver, the reference test and the passes that remove dead
 // variables and temporaries.
-#include "opt/optimizer.h"
+#include "transputer/opt/optimizer.h"
 
-#include "asm/operand_text.h"
-#include "front/front_state.h"
-#include "opt/line_list.h"
+#include "transputer/asm/operand_text.h"
+#include "transputer/front/front_state.h"
+#include "transputer/opt/line_list.h"
 
 #include "preprocessor.h"
 

@@ -1,9 +1,9 @@
 // DAC, DACX and DACY: the value limited to 0..FFF into the channel's
 // register, then 3 into the block's start-conversion register.
-#include "stmt/statements.h"
+#include "transputer/stmt/statements.h"
 
-#include "expr/expression.h"
-#include "front/front_state.h"
+#include "transputer/expr/expression.h"
+#include "transputer/front/front_state.h"
 
 #include "compile_error.h"
 #include "text_utils.h"

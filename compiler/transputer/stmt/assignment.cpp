@@ -1,10 +1,10 @@
 // The assignment: the value's code and its store into a variable, an array
 // or DATA element, or the next position of a FIFO.
-#include "stmt/statements.h"
+#include "transputer/stmt/statements.h"
 
-#include "expr/element_access.h"
-#include "expr/expression.h"
-#include "front/front_state.h"
+#include "transputer/expr/element_access.h"
+#include "transputer/expr/expression.h"
+#include "transputer/front/front_state.h"
 
 #include "compile_error.h"
 #include "text_utils.h"

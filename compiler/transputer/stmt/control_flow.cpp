@@ -1,10 +1,10 @@
 // DO ... UNTIL, IF ... ELSE ... ENDIF, FOR ... NEXT, GOTO, LABEL, END and
 // the end of the main part. Blocks pair up through the compile-wide stacks.
-#include "stmt/statements.h"
+#include "transputer/stmt/statements.h"
 
-#include "expr/condition.h"
-#include "expr/expression.h"
-#include "front/front_state.h"
+#include "transputer/expr/condition.h"
+#include "transputer/expr/expression.h"
+#include "transputer/front/front_state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

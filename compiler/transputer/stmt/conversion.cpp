@@ -1,9 +1,9 @@
 // SET_MUX, WAIT_EOC and START_CONV of blocks 1, X and Y: the converter
 // registers written and polled directly.
-#include "stmt/statements.h"
+#include "transputer/stmt/statements.h"
 
-#include "asm/operand_text.h"
-#include "expr/expression.h"
+#include "transputer/asm/operand_text.h"
+#include "transputer/expr/expression.h"
 
 #include "compile_error.h"
 #include "text_utils.h"

@@ -1,9 +1,9 @@
 // POKE, the digital output statements of blocks 1, X and Y, and the CO4 and
 // VR6 counter statements: stores into the board's registers.
-#include "stmt/statements.h"
+#include "transputer/stmt/statements.h"
 
-#include "asm/operand_text.h"
-#include "expr/expression.h"
+#include "transputer/asm/operand_text.h"
+#include "transputer/expr/expression.h"
 
 #include "compile_error.h"
 

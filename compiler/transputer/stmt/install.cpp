@@ -1,4 +1,4 @@
-#include "stmt/statements.h"
+#include "transputer/stmt/statements.h"
 
 namespace transputer {
 

@@ -1,9 +1,9 @@
 // LINKIN, LINKOUT, LINKOUTDBL, the channel resets, the SCSI transfers over
 // link 1, MOVE, INC and DEC.
-#include "stmt/statements.h"
+#include "transputer/stmt/statements.h"
 
-#include "expr/expression.h"
-#include "front/front_state.h"
+#include "transputer/expr/expression.h"
+#include "transputer/front/front_state.h"
 
 #include "compile_error.h"
 #include "text_utils.h"

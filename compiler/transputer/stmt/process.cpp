@@ -1,9 +1,9 @@
 // Timing, priority and process statements, and the markers for later
 // passes.
-#include "stmt/statements.h"
+#include "transputer/stmt/statements.h"
 
-#include "expr/expression.h"
-#include "front/front_state.h"
+#include "transputer/expr/expression.h"
+#include "transputer/front/front_state.h"
 
 #include "build_settings.h"
 #include "text_utils.h"

@@ -1,4 +1,4 @@
-#include "stmt/statements.h"
+#include "transputer/stmt/statements.h"
 
 #include "arguments.h"
 #include "compile_error.h"

@@ -3,7 +3,7 @@
 // keyword.
 #pragma once
 
-#include "front/registry.h"
+#include "transputer/front/registry.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 // A statement generator for tests: says which keyword got which line.
 #pragma once
 
-#include "front/registry.h"
+#include "transputer/front/registry.h"
 
 namespace transputer_test {
 

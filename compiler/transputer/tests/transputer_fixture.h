@@ -1,12 +1,12 @@
 // Shared helpers of the transputer tests: assembling lines and listings.
 #pragma once
 
-#include "asm/asm_state.h"
-#include "asm/btocken.h"
-#include "front/front_state.h"
-#include "front/system_variables.h"
-#include "image/back_end.h"
-#include "state.h"
+#include "transputer/asm/asm_state.h"
+#include "transputer/asm/btocken.h"
+#include "transputer/front/front_state.h"
+#include "transputer/front/system_variables.h"
+#include "transputer/image/back_end.h"
+#include "transputer/state.h"
 
 #include "compile_error.h"
 #include "text_utils.h"

@@ -24,12 +24,12 @@
 #include "tarvo32_sim.h"
 #include "trace_window.h"
 
-#include "compiler/sharc/image/sharc_build.h"
+#include "sharc/image/sharc_build.h"
 #ifdef TARVO_HAVE_TIGER
-#include "compiler/tiger/build.h"
+#include "tiger/build.h"
 #endif
 #ifdef TARVO_HAVE_TRANSPUTER
-#include "compiler/transputer/transputer_target.h"
+#include "transputer/transputer_target.h"
 #endif
 #include "build_commands.h"
 #include "build_settings.h"

@@ -3,8 +3,8 @@
 // last error code is kept per calling thread.
 #pragma once
 
-#include "../tarvo32_sim.h"
 #include "process_image.h"
+#include "tarvo32_sim.h"
 
 #include <array>
 #include <cstdint>

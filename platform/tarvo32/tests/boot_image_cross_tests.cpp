@@ -1,12 +1,12 @@
 // Whole Make Bin File builds against the device: the analogue-input functions
 // on the 21062 and 21160, the 21065L's boot image and its download.
-#include "../sim/process_image.h"
 #include "compile_error.h"
 #include "compiler_registry.h"
 #include "ide_globals.h"
-#include "image/process_image.h"
-#include "image/sharc_build.h"
 #include "main_frame.h"
+#include "sharc/image/process_image.h"
+#include "sharc/image/sharc_build.h"
+#include "sim/process_image.h"
 #include "tarvo32.h"
 #include "tarvo32_client.h"
 #include "tarvo32_sim.h"

@@ -1,8 +1,8 @@
 // The compiler's SHARC image writer and download against the device's own
 // reader: a field the writer puts in the wrong place is refused or read back
 // wrong here.
-#include "../sim/process_image.h"
-#include "image/process_image.h"
+#include "sharc/image/process_image.h"
+#include "sim/process_image.h"
 #include "tarvo32_client.h"
 #include "tarvo32_sim.h"
 

@@ -1,7 +1,7 @@
 #include "zentrel_startup.h"
 
-#include "lib/library_build.h"
-#include "lib/library_file.h"
+#include "mibo/lib/library_build.h"
+#include "mibo/lib/library_file.h"
 
 #include "build_commands.h"
 #include "build_output.h"

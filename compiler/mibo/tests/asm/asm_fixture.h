@@ -2,10 +2,10 @@
 // assembler's calling order line by line.
 #pragma once
 
-#include "asm/line.h"
-#include "asm/registry.h"
 #include "compile_error.h"
-#include "state.h"
+#include "mibo/asm/line.h"
+#include "mibo/asm/registry.h"
+#include "mibo/state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "asm_fixture.h"
+#include "mibo/tests/asm/asm_fixture.h"
 
-#include "asm/assembler.h"
+#include "mibo/asm/assembler.h"
 
 class AssemblerTest : public AsmFixture_mibo {
 protected:

@@ -1,6 +1,6 @@
-#include "asm_fixture.h"
+#include "mibo/tests/asm/asm_fixture.h"
 
-#include "asm/encoder.h"
+#include "mibo/asm/encoder.h"
 
 class EncoderTest : public AsmFixture_mibo {
 protected:

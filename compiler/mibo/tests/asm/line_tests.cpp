@@ -1,7 +1,7 @@
-#include "asm_fixture.h"
+#include "mibo/tests/asm/asm_fixture.h"
 
-#include "asm/fixup.h"
-#include "asm/rewrite.h"
+#include "mibo/asm/fixup.h"
+#include "mibo/asm/rewrite.h"
 
 class LineTest : public AsmFixture_mibo {};
 

@@ -3,9 +3,9 @@
 // whether the final pass puts a NOP between it and an LDIE load right
 // behind it. The words follow from each instruction's opcode, its default
 // stack modes, its constant rule and, for the jumps, the relative bit.
-#include "asm_fixture.h"
+#include "mibo/tests/asm/asm_fixture.h"
 
-#include "back/final_pass.h"
+#include "mibo/back/final_pass.h"
 
 #include <set>
 

@@ -1,8 +1,8 @@
 // Inline assembly lines as the build rewrites and encodes them: a numeric
 // jump operand keeps its low sixteen bits, and DOWN2 is the UP2 exchange.
-#include "asm_fixture.h"
+#include "mibo/tests/asm/asm_fixture.h"
 
-#include "front/front.h"
+#include "mibo/front/front.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
-#include "../asm/asm_fixture.h"
+#include "mibo/tests/asm/asm_fixture.h"
 
-#include "back/final_pass.h"
-#include "opt/jump_optimizer.h"
+#include "mibo/back/final_pass.h"
+#include "mibo/opt/jump_optimizer.h"
 
 using Lines = std::vector<std::string>;
 

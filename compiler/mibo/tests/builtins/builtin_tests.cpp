@@ -1,12 +1,12 @@
 // The nine built-in functions: their code, folding, depths and errors, and
 // built-in calls inside expressions, stores and conditions run on the ring.
-#include "expr/expr_fixture.h"
-#include "support/ring_machine.h"
+#include "mibo/tests/expr/expr_fixture.h"
+#include "mibo/tests/support/ring_machine.h"
 
-#include "builtins/builtin.h"
-#include "builtins/builtins_state.h"
 #include "compile_error.h"
-#include "expr/expression.h"
+#include "mibo/builtins/builtin.h"
+#include "mibo/builtins/builtins_state.h"
+#include "mibo/expr/expression.h"
 
 #include <cstdint>
 #include <string>

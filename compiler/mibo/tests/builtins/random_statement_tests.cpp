@@ -4,15 +4,15 @@
 // Programs of several statements add calls and groups that begin with a
 // constant, long chains, elements indexed where they are loaded or stored,
 // powers, constant stores and quotients of the least integer.
-#include "expr/expr_fixture.h"
-#include "stmt/statement_fixture.h"
-#include "support/reference_values.h"
-#include "support/ring_machine.h"
+#include "mibo/tests/expr/expr_fixture.h"
+#include "mibo/tests/stmt/statement_fixture.h"
+#include "mibo/tests/support/reference_values.h"
+#include "mibo/tests/support/ring_machine.h"
 
-#include "builtins/builtins_state.h"
 #include "compile_error.h"
-#include "expr/expression.h"
-#include "expr/symbols.h"
+#include "mibo/builtins/builtins_state.h"
+#include "mibo/expr/expression.h"
+#include "mibo/expr/symbols.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "support/emit_fixture.h"
+#include "mibo/tests/support/emit_fixture.h"
 
 #include "compile_error.h"
 

@@ -4,12 +4,12 @@
 // make must choose the same modes, come to the same verdict on waiting and
 // leave the same limits on the entries' modes; the builds must write the
 // same text.
-#include "stmt/statement_fixture.h"
-#include "support/emit_fixture.h"
-#include "support/reference_mode_search.h"
+#include "mibo/tests/stmt/statement_fixture.h"
+#include "mibo/tests/support/emit_fixture.h"
+#include "mibo/tests/support/reference_mode_search.h"
 
-#include "emit/mode_search.h"
-#include "mibo_target.h"
+#include "mibo/emit/mode_search.h"
+#include "mibo/mibo_target.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

@@ -1,10 +1,10 @@
 // Whole statements through the optimiser at every OPT_LEVEL, run on the
 // stack-ring machine: what the optimiser chooses must keep what the source
 // computes.
-#include "stmt/statement_fixture.h"
-#include "support/ring_machine.h"
+#include "mibo/tests/stmt/statement_fixture.h"
+#include "mibo/tests/support/ring_machine.h"
 
-#include "expr/symbols.h"
+#include "mibo/expr/symbols.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The optimised text must leave the memory that the plain sequence leaves,
 // for random sequences with repeated cells, stores, reloads, temporaries,
 // labels and wide constants.
-#include "support/emit_fixture.h"
-#include "support/ring_machine.h"
+#include "mibo/tests/support/emit_fixture.h"
+#include "mibo/tests/support/ring_machine.h"
 
 #include "compile_error.h"
-#include "emit/mnemonics.h"
-#include "expr/symbols.h"
+#include "mibo/emit/mnemonics.h"
+#include "mibo/expr/symbols.h"
 #include "number_literals.h"
 #include "text_utils.h"
 

@@ -1,6 +1,6 @@
-#include "emit/register_stack.h"
+#include "mibo/emit/register_stack.h"
 
-#include "emit/mnemonics.h"
+#include "mibo/emit/mnemonics.h"
 
 #include <gtest/gtest.h>
 

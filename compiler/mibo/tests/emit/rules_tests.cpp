@@ -1,7 +1,7 @@
 // The instruction list's fixed rules, seen from what it writes: how long it
 // waits before deciding, explicit DOWN2, the depth after an entry with two
 // results, and where a constant stops fitting one word.
-#include "support/emit_fixture.h"
+#include "mibo/tests/support/emit_fixture.h"
 
 #include "compile_error.h"
 

@@ -1,8 +1,8 @@
-#include "support/emit_fixture.h"
+#include "mibo/tests/support/emit_fixture.h"
 
 #include "compile_error.h"
-#include "expr/symbols.h"
-#include "front/front_state.h"
+#include "mibo/expr/symbols.h"
+#include "mibo/front/front_state.h"
 
 #include <functional>
 

@@ -3,10 +3,10 @@
 // a BYREF parameter P, a stack local, a FIFO and DATA array 3.
 #pragma once
 
-#include "support/emit_fixture.h"
+#include "mibo/tests/support/emit_fixture.h"
 
 #include "compile_error.h"
-#include "front/front_state.h"
+#include "mibo/front/front_state.h"
 
 #include <functional>
 

@@ -1,12 +1,12 @@
-#include "expr/expr_fixture.h"
-#include "support/reference_values.h"
-#include "support/ring_machine.h"
+#include "mibo/tests/expr/expr_fixture.h"
+#include "mibo/tests/support/reference_values.h"
+#include "mibo/tests/support/ring_machine.h"
 
 #include "build_settings.h"
 #include "compile_error.h"
 #include "diagnostics.h"
-#include "expr/expression.h"
-#include "front/front_state.h"
+#include "mibo/expr/expression.h"
+#include "mibo/front/front_state.h"
 
 #include <cstdint>
 #include <functional>

@@ -3,11 +3,11 @@
 // (4 for the right operand, 3 for the left one, 4 before an immediate
 // constant; 2 for the left side of a comparison). Every case also runs on
 // the ring, whose four registers a value too deep would overrun.
-#include "expr/expr_fixture.h"
-#include "support/ring_machine.h"
+#include "mibo/tests/expr/expr_fixture.h"
+#include "mibo/tests/support/ring_machine.h"
 
 #include "compile_error.h"
-#include "expr/expression.h"
+#include "mibo/expr/expression.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,10 +3,10 @@
 // value on a held one: each program computes what its source says at every
 // level, with the ring empty and with the ring holding leftovers as it does
 // in EVENT.
-#include "stmt/statement_fixture.h"
-#include "support/ring_machine.h"
+#include "mibo/tests/stmt/statement_fixture.h"
+#include "mibo/tests/support/ring_machine.h"
 
-#include "expr/symbols.h"
+#include "mibo/expr/symbols.h"
 
 #include <gtest/gtest.h>
 

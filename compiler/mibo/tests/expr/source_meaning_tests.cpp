@@ -1,10 +1,10 @@
 // Expressions, conditions and addresses whose generated code must compute
 // what the source says, run on the stack-ring machine at every level.
-#include "expr/expr_fixture.h"
-#include "support/ring_machine.h"
+#include "mibo/tests/expr/expr_fixture.h"
+#include "mibo/tests/support/ring_machine.h"
 
-#include "builtins/builtin.h"
-#include "expr/expression.h"
+#include "mibo/builtins/builtin.h"
+#include "mibo/expr/expression.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
-#include "expr/expr_fixture.h"
-#include "support/ring_machine.h"
+#include "mibo/tests/expr/expr_fixture.h"
+#include "mibo/tests/support/ring_machine.h"
 
 #include "compile_error.h"
-#include "expr/expression.h"
-#include "front/front_state.h"
+#include "mibo/expr/expression.h"
+#include "mibo/front/front_state.h"
 
 #include <cstdint>
 #include <functional>

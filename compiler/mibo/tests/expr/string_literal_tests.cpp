@@ -1,12 +1,12 @@
 // String literals in expressions: a one-character literal is its code as a
 // value, with the warning; anything else is a syntax error.
-#include "expr/expr_fixture.h"
+#include "mibo/tests/expr/expr_fixture.h"
 
 #include "build_settings.h"
 #include "diagnostics.h"
-#include "expr/expression.h"
-#include "expr/token.h"
-#include "front/front_state.h"
+#include "mibo/expr/expression.h"
+#include "mibo/expr/token.h"
+#include "mibo/front/front_state.h"
 #include "string_literals.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // DIM and GLOBAL lines: encoded names, declaration lines, DATA records and
 // the three ways an error leaves the pass.
-#include "mibo_front_fixture.h"
+#include "mibo/tests/front/mibo_front_fixture.h"
 
 #include <map>
 

@@ -1,5 +1,5 @@
 // The process frame for the three event sources, and the system symbols.
-#include "mibo_front_fixture.h"
+#include "mibo/tests/front/mibo_front_fixture.h"
 
 namespace {
 

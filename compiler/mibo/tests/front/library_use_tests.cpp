@@ -1,5 +1,5 @@
 // Which library routines a program needs, and their copies for the back end.
-#include "mibo_front_fixture.h"
+#include "mibo/tests/front/mibo_front_fixture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The line distribution: sections, declarations, REM, IMPORT and colons.
-#include "mibo_front_fixture.h"
+#include "mibo/tests/front/mibo_front_fixture.h"
 
 #include <map>
 

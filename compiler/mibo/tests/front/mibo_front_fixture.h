@@ -2,11 +2,11 @@
 // instruction list writing into a vector, a scratch folder for sources.
 #pragma once
 
-#include "emit/emit_state.h"
-#include "front/front.h"
-#include "front/front_state.h"
-#include "state.h"
-#include "stmt/stmt_state.h"
+#include "mibo/emit/emit_state.h"
+#include "mibo/front/front.h"
+#include "mibo/front/front_state.h"
+#include "mibo/state.h"
+#include "mibo/stmt/stmt_state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

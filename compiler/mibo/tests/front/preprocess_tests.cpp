@@ -1,5 +1,5 @@
 // The Mibo preprocessor: the line reader's rules and the routine pass.
-#include "mibo_front_fixture.h"
+#include "mibo/tests/front/mibo_front_fixture.h"
 
 #include "port.h"
 

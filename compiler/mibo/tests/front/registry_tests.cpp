@@ -1,8 +1,8 @@
 // The keyword registry: one prototype per key, EXIT and LIB_ENDFUNCTION as
 // objects of their own.
-#include "mibo_front_fixture.h"
+#include "mibo/tests/front/mibo_front_fixture.h"
 
-#include "stmt/statements.h"
+#include "mibo/stmt/statements.h"
 
 #include <typeinfo>
 

@@ -1,6 +1,6 @@
 // The statement walk: dispatch, one-line IFs, priority blocks, the error
 // limit, and the checks and rewriting of inline assembly.
-#include "mibo_front_fixture.h"
+#include "mibo/tests/front/mibo_front_fixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "../asm/asm_fixture.h"
+#include "mibo/tests/asm/asm_fixture.h"
 
-#include "image/back_end.h"
+#include "mibo/image/back_end.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,9 +1,9 @@
 // A Compile's download into the simulated device's communication process.
-#include "../asm/asm_fixture.h"
+#include "mibo/tests/asm/asm_fixture.h"
 
 #include "device/mibo_channel.h"
-#include "image/back_end.h"
 #include "image_builder.h"
+#include "mibo/image/back_end.h"
 #include "tarvo32.h"
 #include "tarvo32_sim.h"
 

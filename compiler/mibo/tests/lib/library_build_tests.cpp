@@ -1,17 +1,17 @@
 // Make Lib File of the Mibo: library sources read, compiled, laid out on
 // their frames, assembled and written; what a program then does with them.
-#include "lib/lib_state.h"
-#include "lib/library_build.h"
-#include "lib/library_file.h"
-#include "lib/library_link.h"
-#include "mibo_target.h"
+#include "mibo/lib/lib_state.h"
+#include "mibo/lib/library_build.h"
+#include "mibo/lib/library_file.h"
+#include "mibo/lib/library_link.h"
+#include "mibo/mibo_target.h"
 
-#include "asm/asm_state.h"
-#include "asm/registry.h"
-#include "asm/rewrite.h"
-#include "front/front_state.h"
-#include "state.h"
-#include "support/ring_machine.h"
+#include "mibo/asm/asm_state.h"
+#include "mibo/asm/registry.h"
+#include "mibo/asm/rewrite.h"
+#include "mibo/front/front_state.h"
+#include "mibo/state.h"
+#include "mibo/tests/support/ring_machine.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

@@ -1,13 +1,13 @@
 // The code of LIB_SUB calls on the instruction list: the stack-pointer
 // set-up, the argument slots, the frame of a call inside a library routine
 // and the use marks, with the expression compiler itself.
-#include "emit/emit_state.h"
-#include "front/front_state.h"
-#include "lib/lib_state.h"
-#include "lib/library_call.h"
-#include "state.h"
-#include "stmt/expression_services.h"
-#include "stmt/stmt_state.h"
+#include "mibo/emit/emit_state.h"
+#include "mibo/front/front_state.h"
+#include "mibo/lib/lib_state.h"
+#include "mibo/lib/library_call.h"
+#include "mibo/state.h"
+#include "mibo/stmt/expression_services.h"
+#include "mibo/stmt/stmt_state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

@@ -1,6 +1,6 @@
 // The Mibo .LIT file: its bytes, the read-back of whole libraries and every
 // fault of a damaged file.
-#include "lib/library_file.h"
+#include "mibo/lib/library_file.h"
 
 #include "compile_error.h"
 

@@ -3,7 +3,7 @@
 // place. Both must leave the same text for random programs of labels (some
 // sharing a prefix, some SELECT labels), jump chains with and without a NOP,
 // double JMPs, LOOPs, absolute jumps and label differences.
-#include "opt/jump_optimizer.h"
+#include "mibo/opt/jump_optimizer.h"
 #include "text_utils.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The assignment, INC and DEC: value, the timer update of a delay variable
 // in EVENT, store.
-#include "statement_fixture.h"
+#include "mibo/tests/stmt/statement_fixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // IF, ELSE, ENDIF, DO and UNTIL on the instruction list: the side-buffer
 // layout of ordinary IFs, constant IFs without code, the bookkeeping of
 // faulty IFs and the errors; the layouts run on the ring machine.
-#include "statement_fixture.h"
+#include "mibo/tests/stmt/statement_fixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // FOR and NEXT on the instruction list: the loop layout, the step's
 // direction, the errors and the open-loop list; the loops run on the ring
 // machine.
-#include "statement_fixture.h"
+#include "mibo/tests/stmt/statement_fixture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The argument tests of expanded routine calls: errors or no code at all.
-#include "stmt/statement_fixture.h"
+#include "mibo/tests/stmt/statement_fixture.h"
 
 #include <gtest/gtest.h>
 

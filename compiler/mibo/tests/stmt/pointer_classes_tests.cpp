@@ -1,8 +1,8 @@
 // The loop and index-register classes as objects: the statement table
 // does not file them.
-#include "stmt/expression_services.h"
-#include "stmt/statement_fixture.h"
-#include "stmt/statements.h"
+#include "mibo/stmt/expression_services.h"
+#include "mibo/stmt/statements.h"
+#include "mibo/tests/stmt/statement_fixture.h"
 
 #include <gtest/gtest.h>
 

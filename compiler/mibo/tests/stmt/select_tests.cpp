@@ -1,9 +1,9 @@
 // SELECT CASE blocks on the instruction list with the real expression
 // compiler, and their jump tables run on the stack-ring machine.
-#include "stmt/statement_fixture.h"
-#include "support/ring_machine.h"
+#include "mibo/tests/stmt/statement_fixture.h"
+#include "mibo/tests/support/ring_machine.h"
 
-#include "expr/symbols.h"
+#include "mibo/expr/symbols.h"
 
 #include <gtest/gtest.h>
 

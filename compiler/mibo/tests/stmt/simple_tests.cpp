@@ -1,11 +1,11 @@
 // The statements of one fixed pattern, run against the instruction list
 // with a recording expression compiler.
-#include "emit/emit_state.h"
-#include "front/front.h"
-#include "front/front_state.h"
-#include "state.h"
-#include "stmt/expression_services.h"
-#include "stmt/stmt_state.h"
+#include "mibo/emit/emit_state.h"
+#include "mibo/front/front.h"
+#include "mibo/front/front_state.h"
+#include "mibo/state.h"
+#include "mibo/stmt/expression_services.h"
+#include "mibo/stmt/stmt_state.h"
 
 #include "compile_error.h"
 #include "compiler_state.h"

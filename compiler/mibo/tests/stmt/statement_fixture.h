@@ -4,12 +4,12 @@
 // variables. Record() puts a stand-in in place of the value compiler.
 #pragma once
 
-#include "expr/expr_fixture.h"
-#include "support/ring_machine.h"
+#include "mibo/tests/expr/expr_fixture.h"
+#include "mibo/tests/support/ring_machine.h"
 
-#include "front/front.h"
-#include "stmt/expression_services.h"
-#include "stmt/stmt_state.h"
+#include "mibo/front/front.h"
+#include "mibo/stmt/expression_services.h"
+#include "mibo/stmt/stmt_state.h"
 
 #include "compile_error.h"
 #include "compiler_state.h"

@@ -1,7 +1,7 @@
 // How a statement line becomes its arguments: a single argument is all the
 // text behind the keyword, even where it starts with "("; behind the list of
 // several nothing may follow.
-#include "stmt/statement_fixture.h"
+#include "mibo/tests/stmt/statement_fixture.h"
 #include <gtest/gtest.h>
 
 namespace {

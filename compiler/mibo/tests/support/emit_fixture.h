@@ -1,8 +1,8 @@
 // A fresh Mibo compile state with an instruction list writing into `out`.
 #pragma once
 
-#include "emit/emit_state.h"
-#include "state.h"
+#include "mibo/emit/emit_state.h"
+#include "mibo/state.h"
 
 #include <gtest/gtest.h>
 

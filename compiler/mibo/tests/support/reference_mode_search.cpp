@@ -1,6 +1,6 @@
-#include "support/reference_mode_search.h"
+#include "mibo/tests/support/reference_mode_search.h"
 
-#include "emit/mnemonics.h"
+#include "mibo/emit/mnemonics.h"
 
 #include <algorithm>
 #include <set>

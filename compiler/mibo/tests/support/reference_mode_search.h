@@ -4,7 +4,7 @@
 // search against it.
 #pragma once
 
-#include "emit/instruction_list.h"
+#include "mibo/emit/instruction_list.h"
 
 // Always finds out the reach.
 SearchResult_mibo ReferenceModeSearch_mibo(CAnweisung_mibo& next, const CandidateStates_mibo& starts,

@@ -1,7 +1,7 @@
-#include "support/ring_machine.h"
+#include "mibo/tests/support/ring_machine.h"
 
-#include "emit/mnemonics.h"
-#include "expr/symbols.h"
+#include "mibo/emit/mnemonics.h"
+#include "mibo/expr/symbols.h"
 #include "number_literals.h"
 #include "port.h"
 

@@ -1,13 +1,13 @@
 // Whole builds through the target's descriptor: what a build writes, how it
 // ends, and the state it leaves.
-#include "mibo_target.h"
+#include "mibo/mibo_target.h"
 
-#include "front/front.h"
-#include "front/front_state.h"
-#include "front/library_use.h"
-#include "image/image_state.h"
-#include "state.h"
-#include "stmt/stmt_state.h"
+#include "mibo/front/front.h"
+#include "mibo/front/front_state.h"
+#include "mibo/front/library_use.h"
+#include "mibo/image/image_state.h"
+#include "mibo/state.h"
+#include "mibo/stmt/stmt_state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

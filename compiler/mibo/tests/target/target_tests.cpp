@@ -1,4 +1,4 @@
-#include "mibo_target.h"
+#include "mibo/mibo_target.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // Instruction encoding: compute fields, whole 48-bit words, and the errors.
-#include "asm/asm_state.h"
-#include "asm/assemble_line.h"
-#include "asm/compute_encoders.h"
-#include "asm/encode_type.h"
 #include "compile_error.h"
 #include "control_flow.h"
-#include "front/front_state.h"
 #include "ide_globals.h"
-#include "tests/asm/error_of.h"
+#include "sharc/asm/asm_state.h"
+#include "sharc/asm/assemble_line.h"
+#include "sharc/asm/compute_encoders.h"
+#include "sharc/asm/encode_type.h"
+#include "sharc/front/front_state.h"
+#include "sharc/tests/asm/error_of.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -45,7 +45,7 @@ protected:
 
 } // namespace
 
-#include "asm/compute_pattern.h"
+#include "sharc/asm/compute_pattern.h"
 #include "text_utils.h"
 
 std::string Encoder::Pattern(const std::string& compute) {

@@ -3,13 +3,13 @@
 // form), one per condition code, one per instruction type. A row, code or type
 // without a golden line fails the coverage tests, so that a change to a table
 // cannot pass unnoticed.
-#include "asm/asm_state.h"
-#include "asm/assemble_line.h"
-#include "asm/compute_encoders.h"
-#include "asm/encode_type.h"
-#include "asm/line_split.h"
 #include "compile_error.h"
-#include "tests/asm/error_of.h"
+#include "sharc/asm/asm_state.h"
+#include "sharc/asm/assemble_line.h"
+#include "sharc/asm/compute_encoders.h"
+#include "sharc/asm/encode_type.h"
+#include "sharc/asm/line_split.h"
+#include "sharc/tests/asm/error_of.h"
 
 #include <gtest/gtest.h>
 

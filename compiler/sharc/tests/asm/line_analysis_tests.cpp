@@ -1,9 +1,9 @@
 // Line analysis: array indices, compute patterns and the splitter.
 #include "arguments.h"
-#include "asm/compute_pattern.h"
-#include "asm/line_split.h"
 #include "compile_error.h"
-#include "tests/asm/error_of.h"
+#include "sharc/asm/compute_pattern.h"
+#include "sharc/asm/line_split.h"
+#include "sharc/tests/asm/error_of.h"
 
 #include <algorithm>
 #include <functional>

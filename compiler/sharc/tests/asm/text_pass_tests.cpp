@@ -1,14 +1,14 @@
 // Text passes before encoding: branch targets, symbol addresses, final pass.
-#include "asm/asm_state.h"
-#include "asm/branch_targets.h"
-#include "asm/final_pass.h"
-#include "asm/symbol_subst.h"
 #include "compile_error.h"
 #include "control_flow.h"
-#include "front/front_state.h"
 #include "ide_globals.h"
 #include "main_frame.h"
-#include "tests/asm/error_of.h"
+#include "sharc/asm/asm_state.h"
+#include "sharc/asm/branch_targets.h"
+#include "sharc/asm/final_pass.h"
+#include "sharc/asm/symbol_subst.h"
+#include "sharc/front/front_state.h"
+#include "sharc/tests/asm/error_of.h"
 
 #include <functional>
 #include <gtest/gtest.h>

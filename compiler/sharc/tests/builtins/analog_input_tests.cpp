@@ -1,7 +1,7 @@
 // ADC, ADC12, ADCX and ADCY: the conversion texts of both channel paths.
-#include "builtins_fixture.h"
+#include "sharc/tests/builtins/builtins_fixture.h"
 
-#include "expr/expression.h"
+#include "sharc/expr/expression.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Built-ins whose arguments go through the expression compiler.
-#include "builtins_fixture.h"
+#include "sharc/tests/builtins/builtins_fixture.h"
 
 namespace {
 

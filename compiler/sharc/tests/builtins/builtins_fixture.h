@@ -1,14 +1,14 @@
 // One function table per test, built for the processor under test.
 #pragma once
 
-#include "builtins/builtins_adsp.h"
+#include "sharc/builtins/builtins_adsp.h"
 
-#include "chip_tables.h"
 #include "compile_error.h"
-#include "expr/register_pool.h"
-#include "front/front_state.h"
 #include "ide_globals.h"
-#include "state.h"
+#include "sharc/chip/chip_tables.h"
+#include "sharc/expr/register_pool.h"
+#include "sharc/front/front_state.h"
+#include "sharc/state.h"
 #include "text_utils.h"
 
 #include <gtest/gtest.h>

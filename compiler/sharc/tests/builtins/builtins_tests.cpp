@@ -1,4 +1,4 @@
-#include "builtins_fixture.h"
+#include "sharc/tests/builtins/builtins_fixture.h"
 #include "string_literals.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // A built-in called inside its own argument, or inside another built-in: the
 // outer call keeps its own arguments while the inner one compiles on the
 // same prototype.
-#include "../expr/expr_fixture.h"
-#include "../sharc_text_machine.h"
+#include "sharc/tests/expr/expr_fixture.h"
+#include "sharc/tests/sharc_text_machine.h"
 
-#include "chip_tables.h"
-#include "expr/expression.h"
-#include "front/front.h"
+#include "sharc/chip/chip_tables.h"
+#include "sharc/expr/expression.h"
+#include "sharc/front/front.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "chip_tables.h"
+#include "sharc/chip/chip_tables.h"
 
 #include <gtest/gtest.h>
 #include <map>

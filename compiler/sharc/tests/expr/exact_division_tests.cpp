@@ -2,14 +2,14 @@
 // before and after the optimiser, give the truncated quotient for boundary
 // values and a dense sample of X, for many constant divisors of both signs,
 // and for variable divisors over the whole 32-bit range on every chip.
-#include "../sharc_text_machine.h"
+#include "sharc/tests/sharc_text_machine.h"
 
-#include "asm/assemble_line.h"
-#include "asm/compute_encoders.h"
-#include "expr/expression.h"
-#include "expr_fixture.h"
-#include "opt/optimizer.h"
 #include "port.h"
+#include "sharc/asm/assemble_line.h"
+#include "sharc/asm/compute_encoders.h"
+#include "sharc/expr/expression.h"
+#include "sharc/opt/optimizer.h"
+#include "sharc/tests/expr/expr_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -4,16 +4,16 @@
 
 #include <sstream>
 
-#include "expr/ausdruck.h"
-#include "expr/condition.h"
-#include "expr/context.h"
-#include "expr/expression.h"
-#include "expr/folding.h"
-#include "expr/operand_tests.h"
-#include "expr/store.h"
-#include "expr_fixture.h"
 #include "main_frame.h"
 #include "port.h"
+#include "sharc/expr/ausdruck.h"
+#include "sharc/expr/condition.h"
+#include "sharc/expr/context.h"
+#include "sharc/expr/expression.h"
+#include "sharc/expr/folding.h"
+#include "sharc/expr/operand_tests.h"
+#include "sharc/expr/store.h"
+#include "sharc/tests/expr/expr_fixture.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "expr/ausdruck.h"
-#include "expr/expression.h"
-#include "expr_fixture.h"
+#include "sharc/expr/ausdruck.h"
+#include "sharc/expr/expression.h"
+#include "sharc/tests/expr/expr_fixture.h"
 
 namespace {
 

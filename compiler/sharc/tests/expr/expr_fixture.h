@@ -5,16 +5,16 @@
 #include <functional>
 #include <string>
 
-#include "builtins/cftocken_adsp.h"
+#include "sharc/builtins/cftocken_adsp.h"
 
 #include "compile_error.h"
-#include "expr/expr_state.h"
-#include "expr/library_callee.h"
-#include "front/front_state.h"
 #include "ide_globals.h"
-#include "state.h"
-#include "stmt/ctocken_adsp.h"
-#include "stmt/stmt_state.h"
+#include "sharc/expr/expr_state.h"
+#include "sharc/expr/library_callee.h"
+#include "sharc/front/front_state.h"
+#include "sharc/state.h"
+#include "sharc/stmt/ctocken.h"
+#include "sharc/stmt/stmt_state.h"
 #include "string_literals.h"
 #include "text_utils.h"
 

@@ -2,10 +2,10 @@
 // longer is cut at the size (never a word past the string is written), and a
 // copy that provably fits is emitted exactly as without any size. The copies
 // are run by a small interpreter of the few instructions they use.
-#include "expr/expression.h"
-#include "expr/register_pool.h"
-#include "expr_fixture.h"
 #include "main_frame.h"
+#include "sharc/expr/expression.h"
+#include "sharc/expr/register_pool.h"
+#include "sharc/tests/expr/expr_fixture.h"
 
 #include <gtest/gtest.h>
 

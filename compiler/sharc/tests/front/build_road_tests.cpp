@@ -3,8 +3,8 @@
 #include "compile_error.h"
 #include "compiler_registry.h"
 #include "ide_globals.h"
-#include "image/sharc_build.h"
 #include "main_frame.h"
+#include "sharc/image/sharc_build.h"
 
 #include <gtest/gtest.h>
 

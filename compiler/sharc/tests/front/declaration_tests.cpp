@@ -1,13 +1,13 @@
 // Local (DIM) and global (DATA structure) declarations: encoded symbols,
 // declaration lines, workspace flags, the DATA structure table and errors.
-#include "front/front.h"
+#include "sharc/front/front.h"
 
-#include "chip_tables.h"
 #include "compile_error.h"
-#include "expr/expr_state.h"
-#include "expr/register_pool.h"
 #include "ide_globals.h"
 #include "main_frame.h"
+#include "sharc/chip/chip_tables.h"
+#include "sharc/expr/expr_state.h"
+#include "sharc/expr/register_pool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The compile driver on small fixture processes: the frame text around the
 // sections for both chips and priorities, options, errors and clean-up.
-#include "front/front.h"
+#include "sharc/front/front.h"
 
 #include "compile_error.h"
 #include "compiler_registry.h"

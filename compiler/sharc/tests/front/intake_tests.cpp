@@ -1,11 +1,11 @@
 // Line intake: sections, declarations, comments, inline assembly, IMPORT and
 // STACKSIZE, colon splitting, and the position of intake errors.
-#include "front/front.h"
+#include "sharc/front/front.h"
 
 #include "compile_error.h"
 #include "ide_globals.h"
 #include "preprocessor.h"
-#include "stmt/ctocken_adsp.h"
+#include "sharc/stmt/ctocken.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Trace and timing-analyser set-up on line sets, and the keyword registries.
-#include "front/front.h"
+#include "sharc/front/front.h"
 
-#include "builtins/cftocken_adsp.h"
-#include "chip_tables.h"
 #include "compiler_registry.h"
 #include "ide_globals.h"
-#include "stmt/ctocken_adsp.h"
+#include "sharc/builtins/cftocken_adsp.h"
+#include "sharc/chip/chip_tables.h"
+#include "sharc/stmt/ctocken.h"
 
 #include <gtest/gtest.h>
 

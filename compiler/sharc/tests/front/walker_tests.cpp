@@ -1,12 +1,12 @@
 // The statement-line walker with small stand-in generators: dispatch, the
 // single-line IF, the block buffers, error reporting and the trace code.
-#include "front/front.h"
+#include "sharc/front/front.h"
 
 #include "compile_error.h"
-#include "expr/register_pool.h"
 #include "ide_globals.h"
 #include "main_frame.h"
-#include "stmt/ctocken_adsp.h"
+#include "sharc/expr/register_pool.h"
+#include "sharc/stmt/ctocken.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The whole SHARC road as the build commands call it: front end, optimiser,
 // back end and the process image file.
 #include "compiler_registry.h"
-#include "front/front_state.h"
 #include "ide_globals.h"
-#include "image/image_state.h"
-#include "image/sharc_build.h"
 #include "main_frame.h"
 #include "preprocessor.h"
+#include "sharc/front/front_state.h"
+#include "sharc/image/image_state.h"
+#include "sharc/image/sharc_build.h"
 #include "string_literals.h"
 
 #include <algorithm>

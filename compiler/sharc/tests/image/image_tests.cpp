@@ -1,16 +1,16 @@
 // Process image: byte order, file layout, the download and the back-end run.
-#include "asm/asm_state.h"
 #include "compile_error.h"
 #include "compiler_registry.h"
 #include "control_flow.h"
-#include "front/front_state.h"
 #include "ide_globals.h"
-#include "image/back_end.h"
-#include "image/image_state.h"
-#include "image/library_link.h"
-#include "image/process_image.h"
 #include "main_frame.h"
-#include "tests/asm/error_of.h"
+#include "sharc/asm/asm_state.h"
+#include "sharc/front/front_state.h"
+#include "sharc/image/back_end.h"
+#include "sharc/image/image_state.h"
+#include "sharc/image/library_link.h"
+#include "sharc/image/process_image.h"
+#include "sharc/tests/asm/error_of.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,15 +1,15 @@
 // After any build the target's one reset leaves the state of a fresh
 // program: the next build sees nothing of the last one.
-#include "asm/compute_encoders.h"
-#include "chip_tables.h"
 #include "compile_error.h"
 #include "compiler_state.h"
 #include "diagnostics.h"
-#include "image/sharc_build.h"
 #include "preprocessor.h"
-#include "state.h"
+#include "sharc/asm/compute_encoders.h"
+#include "sharc/chip/chip_tables.h"
+#include "sharc/image/sharc_build.h"
+#include "sharc/state.h"
+#include "sharc/v21065/v21065.h"
 #include "string_literals.h"
-#include "v21065/v21065.h"
 
 #include <cstdlib>
 #include <filesystem>

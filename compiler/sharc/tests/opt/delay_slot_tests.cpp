@@ -1,7 +1,7 @@
 // A register write in the delay slot of a delayed branch runs before the
 // branch lands: the target may read it, so a later overwrite on the
 // fall-through path does not make it dead.
-#include "opt/optimizer.h"
+#include "sharc/opt/optimizer.h"
 
 #include <gtest/gtest.h>
 

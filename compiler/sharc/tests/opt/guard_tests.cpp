@@ -2,9 +2,9 @@
 // register at the edge of the window and of the load count, a literal or a
 // longer name ending in a register's, delayed branches and their
 // slots, a jump to itself, a load whose register the next section may read.
-#include "pass_cases.h"
+#include "sharc/tests/opt/pass_cases.h"
 
-#include "opt/opt_state.h"
+#include "sharc/opt/opt_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // A differential check of the optimiser: random straight-line integer
 // programs run through a small evaluator before and after optimisation must
 // leave every data register and every memory word with the same value.
-#include "opt/optimizer.h"
+#include "sharc/opt/optimizer.h"
 
-#include "front/front_state.h"
+#include "sharc/front/front_state.h"
 #include "text_utils.h"
 
 #include <gtest/gtest.h>

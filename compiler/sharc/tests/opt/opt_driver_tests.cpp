@@ -1,15 +1,15 @@
 // The optimiser driver: section split and join, which passes each level and
 // priority runs, the library variant and the debug dump; and whole example
 // processes compiled, optimised at levels 1 and 2 and assembled.
-#include "opt/optimizer.h"
+#include "sharc/opt/optimizer.h"
 
 #include "compile_error.h"
-#include "front/front.h"
-#include "front/front_state.h"
 #include "ide_globals.h"
-#include "image/back_end.h"
 #include "main_frame.h"
-#include "state.h"
+#include "sharc/front/front.h"
+#include "sharc/front/front_state.h"
+#include "sharc/image/back_end.h"
+#include "sharc/state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The optimiser passes on small sections: the rewrites they make, and the
 // shapes where a rewrite would change what the program computes.
-#include "pass_cases.h"
+#include "sharc/tests/opt/pass_cases.h"
 
-#include "opt/gap_lines.h"
-#include "opt/line_list.h"
-#include "opt/optimizer.h"
+#include "sharc/opt/gap_lines.h"
+#include "sharc/opt/line_list.h"
+#include "sharc/opt/optimizer.h"
 
-#include "front/front_state.h"
 #include "name_table.h"
+#include "sharc/front/front_state.h"
 
 #include <gtest/gtest.h>
 

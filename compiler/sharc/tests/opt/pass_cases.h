@@ -1,7 +1,7 @@
 // Rows of text in and text out for one optimiser pass.
 #pragma once
 
-#include "opt/optimizer.h"
+#include "sharc/opt/optimizer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
 // Whole processes compiled at OPT_LEVEL 0, 1 and 2: the EVENT section of
 // the generated (and optimised) program runs on the text machine, which
 // checks the values it leaves in PAR_n and in the DATA structures.
-#include "../sharc_text_machine.h"
+#include "sharc/tests/sharc_text_machine.h"
 
-#include "opt/optimizer.h"
+#include "sharc/opt/optimizer.h"
 
 #include "build_settings.h"
 #include "compile_error.h"
-#include "front/front.h"
 #include "ide_globals.h"
 #include "main_frame.h"
 #include "port.h"
-#include "state.h"
+#include "sharc/front/front.h"
+#include "sharc/state.h"
 #include "text_utils.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The assignment statement: errors, the timer reload of the delay variables,
 // the address code of string and double targets, the double warning.
-#include "stmt_fixture.h"
+#include "sharc/tests/stmt/stmt_fixture.h"
 
 namespace {
 

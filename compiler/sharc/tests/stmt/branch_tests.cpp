@@ -1,7 +1,7 @@
 // IF / ELSE / ENDIF in block and inline form, DO / UNTIL, GOTO and LABEL.
-#include "stmt_fixture.h"
+#include "sharc/tests/stmt/stmt_fixture.h"
 
-#include "expr/condition.h"
+#include "sharc/expr/condition.h"
 
 namespace {
 

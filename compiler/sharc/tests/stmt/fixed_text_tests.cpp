@@ -1,8 +1,8 @@
 // Statements whose text the tables give exactly: I/O modules, process control,
 // timing, FIFO, trace pause, library return, and the error numbers.
-#include "stmt_fixture.h"
+#include "sharc/tests/stmt/stmt_fixture.h"
 
-#include "stmt/statement_table.h"
+#include "sharc/stmt/statement_table.h"
 
 #include <memory>
 

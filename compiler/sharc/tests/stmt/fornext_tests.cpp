@@ -1,8 +1,8 @@
 // FOR ... NEXT: the loop head, the increment and test at NEXT, the errors.
-#include "stmt_fixture.h"
+#include "sharc/tests/stmt/stmt_fixture.h"
 
-#include "../sharc_text_machine.h"
 #include "port.h"
+#include "sharc/tests/sharc_text_machine.h"
 
 namespace {
 

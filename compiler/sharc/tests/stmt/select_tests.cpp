@@ -1,5 +1,5 @@
 // SELECTCASE: the jump table fill at the start of INIT, the dispatch, the case blocks.
-#include "stmt_fixture.h"
+#include "sharc/tests/stmt/stmt_fixture.h"
 
 namespace {
 

@@ -2,23 +2,23 @@
 // tables, label counter, block buffers and a section line array.
 #pragma once
 
-#include "chip_tables.h"
 #include "compile_error.h"
 #include "control_flow.h"
+#include "sharc/chip/chip_tables.h"
 #include "text_utils.h"
 
-#include "expr/data_types.h"
-#include "expr/expression.h"
-#include "expr/register_pool.h"
-#include "expr/store.h"
-#include "front/front_state.h"
 #include "ide_globals.h"
 #include "main_frame.h"
-#include "stmt/statement_table.h"
-#include "stmt/statements_adsp.h"
-#include "stmt/stmt_state.h"
+#include "sharc/expr/data_types.h"
+#include "sharc/expr/expression.h"
+#include "sharc/expr/register_pool.h"
+#include "sharc/expr/store.h"
+#include "sharc/front/front_state.h"
+#include "sharc/stmt/statement_table.h"
+#include "sharc/stmt/statements.h"
+#include "sharc/stmt/stmt_state.h"
 
-#include "image/sharc_build.h"
+#include "sharc/image/sharc_build.h"
 
 #include <gtest/gtest.h>
 

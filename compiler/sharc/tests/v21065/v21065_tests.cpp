@@ -1,16 +1,16 @@
 // ADSP-21065L builds: registry, frame, declarations, dispatch, the boot image
 // and the errors of whole Make Bin File builds.
-#include "v21065/v21065.h"
+#include "sharc/v21065/v21065.h"
 
 #include "compile_error.h"
 #include "compiler_registry.h"
-#include "front/front_state.h"
 #include "ide_globals.h"
-#include "image/back_end.h"
-#include "image/process_image.h"
-#include "image/sharc_build.h"
 #include "main_frame.h"
-#include "state.h"
+#include "sharc/front/front_state.h"
+#include "sharc/image/back_end.h"
+#include "sharc/image/process_image.h"
+#include "sharc/image/sharc_build.h"
+#include "sharc/state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // A registry filled for one test and emptied after it.
 #pragma once
 
-#include "asm/encoder.h"
-#include "asm/line.h"
-#include "asm/registry.h"
 #include "compile_error.h"
-#include "state.h"
+#include "tiger/asm/encoder.h"
+#include "tiger/asm/line.h"
+#include "tiger/asm/registry.h"
+#include "tiger/state.h"
 
 #include <gtest/gtest.h>
 

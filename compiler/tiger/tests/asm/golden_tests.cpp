@@ -1,8 +1,8 @@
 // Golden lines of the encoder families, text -> code words: one per
 // registered pattern at least. A pattern without a golden line fails the
 // coverage test, so that a new or changed table row cannot pass unnoticed.
-#include "asm/pattern.h"
-#include "tests/asm/asm_fixture.h"
+#include "tiger/asm/pattern.h"
+#include "tiger/tests/asm/asm_fixture.h"
 
 #include <set>
 #include <tuple>

@@ -1,7 +1,7 @@
 // Lines: labels, the split, the line rules, word placement and the faults.
-#include "asm/ialu_encoders.h"
-#include "asm/pattern.h"
-#include "tests/asm/asm_fixture.h"
+#include "tiger/asm/ialu_encoders.h"
+#include "tiger/asm/pattern.h"
+#include "tiger/tests/asm/asm_fixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Instruction text -> pattern, and the symbol addresses folded in before it.
-#include "asm/pattern.h"
-#include "tests/asm/asm_fixture.h"
+#include "tiger/asm/pattern.h"
+#include "tiger/tests/asm/asm_fixture.h"
 
 namespace {
 

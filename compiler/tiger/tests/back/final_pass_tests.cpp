@@ -1,9 +1,9 @@
 // The final pass as text -> text: splitting and block comments, the PASS in
 // front of a bank store, and the compare rewrites and alignment of sections
 // whose code lies in external DRAM.
-#include "back/final_pass.h"
 #include "compile_error.h"
 #include "diagnostics.h"
+#include "tiger/back/final_pass.h"
 
 #include <gtest/gtest.h>
 

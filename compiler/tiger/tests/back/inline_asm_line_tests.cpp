@@ -1,10 +1,10 @@
 // A line of inline assembly the assembler refuses is reported at its source
 // line, not at line 0.
-#include "../front/front_fixture.h"
+#include "tiger/tests/front/front_fixture.h"
 
-#include "build.h"
 #include "build_request.h"
-#include "state.h"
+#include "tiger/build.h"
+#include "tiger/state.h"
 
 namespace {
 

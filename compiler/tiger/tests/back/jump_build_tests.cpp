@@ -1,10 +1,10 @@
 // Jump resolution inside a whole build: a process whose code reaches the edge
 // of the short jump distance.
-#include "../front/front_fixture.h"
+#include "tiger/tests/front/front_fixture.h"
 
-#include "build.h"
 #include "build_request.h"
-#include "state.h"
+#include "tiger/build.h"
+#include "tiger/state.h"
 
 namespace {
 

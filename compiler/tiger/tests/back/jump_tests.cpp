@@ -1,6 +1,6 @@
 // Jump resolution: sizes, alignment NOPs, what moves, and the records it files.
-#include "../asm/asm_fixture.h"
-#include "back/jumps.h"
+#include "tiger/back/jumps.h"
+#include "tiger/tests/asm/asm_fixture.h"
 
 #include <random>
 

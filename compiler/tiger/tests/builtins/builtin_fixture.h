@@ -3,16 +3,16 @@
 // phase writes one "ld" line, so the generators' own lines stand out.
 #pragma once
 
-#include "builtins/builtins.h"
-#include "front/front.h"
-#include "front/front_state.h"
-#include "front/token.h"
-#include "regs/regs_state.h"
+#include "tiger/builtins/builtins.h"
+#include "tiger/front/front.h"
+#include "tiger/front/front_state.h"
+#include "tiger/front/token.h"
+#include "tiger/regs/regs_state.h"
 
 #include "build_settings.h"
 #include "string_literals.h"
 #include "tests/test_support.h"
-#include "tests/tiger_state_test.h"
+#include "tiger/tests/tiger_state_test.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The built-in functions: the table, the argument splitting, folding at
 // compile time and the code of each family around given registers.
-#include "builtin_fixture.h"
+#include "tiger/tests/builtins/builtin_fixture.h"
 
-#include "expr/data_types.h"
-#include "expr/expression.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/expr/expression.h"
 
 #include "compile_error.h"
 #include "port.h"

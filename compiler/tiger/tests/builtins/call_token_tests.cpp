@@ -1,8 +1,8 @@
 // Built-in calls as expression tokens: emission into the wanted block, file
 // and type, conversions, the move from the other file and the spill.
-#include "builtin_fixture.h"
+#include "tiger/tests/builtins/builtin_fixture.h"
 
-#include "expr/expression.h"
+#include "tiger/expr/expression.h"
 
 #include "compile_error.h"
 

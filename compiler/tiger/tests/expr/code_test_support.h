@@ -2,9 +2,9 @@
 // live allocator (whether code gave back what it took), and code as lines.
 #pragma once
 
-#include "front/front.h"
-#include "regs/allocator.h"
-#include "regs/regs_state.h"
+#include "tiger/front/front.h"
+#include "tiger/regs/allocator.h"
+#include "tiger/regs/regs_state.h"
 
 #include "build_settings.h"
 #include "tests/test_support.h"

@@ -1,16 +1,16 @@
 // The code of whole expressions: block and file choice, the preload, the
 // three load phases, the operator, division and string code, and the front
 // ends that compile an expression's text into a register.
-#include "expr/block_choice.h"
-#include "expr/expr_state.h"
-#include "expr/expression.h"
-#include "expr/front_ends.h"
-#include "expr/load_phases.h"
-#include "expr/token.h"
-#include "front/front.h"
-#include "front/front_state.h"
-#include "front/token.h"
-#include "regs/regs_state.h"
+#include "tiger/expr/block_choice.h"
+#include "tiger/expr/expr_state.h"
+#include "tiger/expr/expression.h"
+#include "tiger/expr/front_ends.h"
+#include "tiger/expr/load_phases.h"
+#include "tiger/expr/token.h"
+#include "tiger/front/front.h"
+#include "tiger/front/front_state.h"
+#include "tiger/front/token.h"
+#include "tiger/regs/regs_state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

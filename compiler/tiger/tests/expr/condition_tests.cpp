@@ -1,11 +1,11 @@
 // Conditions: the jump each operator makes in either sense, AND and OR
 // chains, constant conditions and the compare forms of the register files.
-#include "expr/condition.h"
+#include "tiger/expr/condition.h"
 
-#include "front/front.h"
-#include "front/front_state.h"
-#include "regs/regs_state.h"
-#include "stmt/generator.h"
+#include "tiger/front/front.h"
+#include "tiger/front/front_state.h"
+#include "tiger/regs/regs_state.h"
+#include "tiger/stmt/generator.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

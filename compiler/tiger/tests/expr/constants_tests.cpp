@@ -1,8 +1,8 @@
 // Constant texts, data types, temporaries and the software stacks.
-#include "expr/data_types.h"
-#include "expr/expr_state.h"
-#include "front/front.h"
-#include "front/front_state.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/expr/expr_state.h"
+#include "tiger/front/front.h"
+#include "tiger/front/front_state.h"
 
 #include "compile_error.h"
 #include "tests/test_support.h"

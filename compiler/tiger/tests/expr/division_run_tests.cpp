@@ -1,8 +1,8 @@
 // Integer division run on the text machine: whole EVENT sections with
 // variable and constant divisors give the truncated 32-bit quotient for
 // every dividend and divisor, the most negative value and -1 included.
-#include "../front/front_fixture.h"
-#include "../tiger_text_machine.h"
+#include "tiger/tests/front/front_fixture.h"
+#include "tiger/tests/tiger_text_machine.h"
 
 #include <climits>
 #include <random>

@@ -1,19 +1,19 @@
 // Element addresses and loads of arrays, DATA structures, DATA tables and
 // FIFOs, with the index checks of Debug Mode.
-#include "expr/data_types.h"
-#include "expr/elements.h"
-#include "expr/expr_state.h"
-#include "expr/token.h"
-#include "front/front.h"
-#include "front/front_state.h"
-#include "regs/allocator.h"
-#include "regs/regs_state.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/expr/elements.h"
+#include "tiger/expr/expr_state.h"
+#include "tiger/expr/token.h"
+#include "tiger/front/front.h"
+#include "tiger/front/front_state.h"
+#include "tiger/regs/allocator.h"
+#include "tiger/regs/regs_state.h"
 
 #include "build_settings.h"
-#include "code_test_support.h"
 #include "compile_error.h"
 #include "compiler_state.h"
 #include "tests/test_support.h"
+#include "tiger/tests/expr/code_test_support.h"
 
 #include <gtest/gtest.h>
 

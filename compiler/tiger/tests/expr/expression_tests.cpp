@@ -1,10 +1,10 @@
 // The expression core: cutting a text into tokens and the rewrites of unary
 // minus signs and outer parentheses.
-#include "expr/data_types.h"
-#include "expr/expression.h"
-#include "front/front.h"
-#include "front/front_state.h"
-#include "stmt/generator.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/expr/expression.h"
+#include "tiger/front/front.h"
+#include "tiger/front/front_state.h"
+#include "tiger/stmt/generator.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

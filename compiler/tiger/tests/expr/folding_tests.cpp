@@ -1,7 +1,7 @@
 // Folding of an operation between two constants at compile time.
-#include "expr/data_types.h"
-#include "expr/token.h"
-#include "front/front.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/expr/token.h"
+#include "tiger/front/front.h"
 
 #include "compile_error.h"
 #include "tests/test_support.h"

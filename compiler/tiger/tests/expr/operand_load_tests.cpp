@@ -1,12 +1,12 @@
 // Loading single tokens into registers: the text each storage class and
 // conversion produces, the register cache, and the loads that must fail.
-#include "expr/data_types.h"
-#include "expr/expr_state.h"
-#include "expr/token.h"
-#include "front/front.h"
-#include "front/front_state.h"
-#include "regs/allocator.h"
-#include "regs/regs_state.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/expr/expr_state.h"
+#include "tiger/expr/token.h"
+#include "tiger/front/front.h"
+#include "tiger/front/front_state.h"
+#include "tiger/regs/allocator.h"
+#include "tiger/regs/regs_state.h"
 
 #include "compile_error.h"
 #include "tests/test_support.h"

@@ -1,10 +1,10 @@
 // The operator reduction of a token list: folds, powers, divisions, and the
 // checks of the list.
-#include "expr/data_types.h"
-#include "expr/reduction.h"
-#include "front/front.h"
-#include "front/front_state.h"
-#include "regs/regs_state.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/expr/reduction.h"
+#include "tiger/front/front.h"
+#include "tiger/front/front_state.h"
+#include "tiger/regs/regs_state.h"
 
 #include "compile_error.h"
 #include "tests/test_support.h"

@@ -1,18 +1,18 @@
 // Store targets in DATA arrays, tables and FIFOs, and the address of a
 // string assignment's target.
-#include "expr/data_types.h"
-#include "expr/expr_state.h"
-#include "expr/store.h"
-#include "expr/store_targets.h"
-#include "front/front.h"
-#include "front/front_state.h"
-#include "regs/allocator.h"
-#include "regs/regs_state.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/expr/expr_state.h"
+#include "tiger/expr/store.h"
+#include "tiger/expr/store_targets.h"
+#include "tiger/front/front.h"
+#include "tiger/front/front_state.h"
+#include "tiger/regs/allocator.h"
+#include "tiger/regs/regs_state.h"
 
 #include "build_settings.h"
-#include "code_test_support.h"
 #include "compile_error.h"
 #include "tests/test_support.h"
+#include "tiger/tests/expr/code_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -2,21 +2,21 @@
 // concatenations. The concatenation code is run on a small model of the
 // instructions it uses, so the layouts are checked by what they leave in
 // memory.
-#include "expr/const_tables.h"
-#include "expr/data_types.h"
-#include "expr/expr_state.h"
-#include "expr/strings.h"
-#include "expr/token.h"
-#include "front/front.h"
-#include "front/front_state.h"
-#include "regs/allocator.h"
-#include "regs/regs_state.h"
+#include "tiger/expr/const_tables.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/expr/expr_state.h"
+#include "tiger/expr/strings.h"
+#include "tiger/expr/token.h"
+#include "tiger/front/front.h"
+#include "tiger/front/front_state.h"
+#include "tiger/regs/allocator.h"
+#include "tiger/regs/regs_state.h"
 
-#include "code_test_support.h"
 #include "compile_error.h"
 #include "string_literals.h"
 #include "tests/test_support.h"
 #include "text_utils.h"
+#include "tiger/tests/expr/code_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Expression tokens: classification, constant negation, precedence and the
 // register claims a token owns.
-#include "expr/data_types.h"
-#include "expr/expr_state.h"
-#include "expr/token.h"
-#include "front/front.h"
-#include "front/front_state.h"
-#include "regs/regs_state.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/expr/expr_state.h"
+#include "tiger/expr/token.h"
+#include "tiger/front/front.h"
+#include "tiger/front/front_state.h"
+#include "tiger/regs/regs_state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

@@ -1,5 +1,5 @@
 // DIM and GLOBAL lines: symbols, declaration lines, addresses and records.
-#include "front_fixture.h"
+#include "tiger/tests/front/front_fixture.h"
 
 #include "system_symbols.h"
 

@@ -1,11 +1,11 @@
 // The driver: line distribution, the process frame, the statement walk and
 // the state a build leaves behind.
-#include "front_fixture.h"
+#include "tiger/tests/front/front_fixture.h"
 
-#include "front/token.h"
-#include "regs/regs_state.h"
+#include "tiger/front/token.h"
+#include "tiger/regs/regs_state.h"
 
-#include "expr/expr_state.h"
+#include "tiger/expr/expr_state.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // collects the messages.
 #pragma once
 
-#include "front/front.h"
-#include "front/front_state.h"
+#include "tiger/front/front.h"
+#include "tiger/front/front_state.h"
 
 #include "build_request.h"
 #include "build_settings.h"

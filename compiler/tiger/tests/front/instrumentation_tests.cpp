@@ -1,8 +1,8 @@
 // The lines the driver adds for the error word, the trace buffer and the
 // timing analyser, and the trace records around traced lines.
-#include "front/instrumentation.h"
+#include "tiger/front/instrumentation.h"
 
-#include "front_fixture.h"
+#include "tiger/tests/front/front_fixture.h"
 
 #include <algorithm>
 

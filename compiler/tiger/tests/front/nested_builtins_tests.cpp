@@ -1,6 +1,6 @@
 // A built-in called inside its own argument, or inside another built-in:
 // every call of the line is compiled, the outer ones as well as the inner.
-#include "front_fixture.h"
+#include "tiger/tests/front/front_fixture.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The whole back end on hand-written process text, read back by the
 // simulated device's reader.
-#include "../asm/asm_fixture.h"
 #include "diagnostics.h"
-#include "image/back_end.h"
 #include "process_image.h"
 #include "text_utils.h"
+#include "tiger/image/back_end.h"
+#include "tiger/tests/asm/asm_fixture.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,8 +1,8 @@
 // Text preparation: pieces back into lines, the layout of local variables and
 // data segments, the constant table.
-#include "../asm/asm_fixture.h"
-#include "back/jumps.h"
-#include "image/text_prep.h"
+#include "tiger/back/jumps.h"
+#include "tiger/image/text_prep.h"
+#include "tiger/tests/asm/asm_fixture.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The routine text of a library routine (pieces, local data on the two
 // stacks, the frame) and its encoding into a padded code set.
-#include "asm/registry.h"
 #include "control_flow.h"
-#include "expr/expr_state.h"
-#include "lib/assembler.h"
-#include "lib/library.h"
-#include "lib_test.h"
-#include "state.h"
+#include "tiger/asm/registry.h"
+#include "tiger/expr/expr_state.h"
+#include "tiger/lib/assembler.h"
+#include "tiger/lib/library.h"
+#include "tiger/state.h"
+#include "tiger/tests/lib/lib_test.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // errors of a source, the stack measurement and the save/restore frame.
 #include "build_settings.h"
 #include "diagnostics.h"
-#include "expr/expr_state.h"
-#include "front/front.h"
-#include "lib/assembler.h"
-#include "lib/builder.h"
-#include "lib/library.h"
-#include "lib_test.h"
-#include "state.h"
+#include "tiger/expr/expr_state.h"
+#include "tiger/front/front.h"
+#include "tiger/lib/assembler.h"
+#include "tiger/lib/builder.h"
+#include "tiger/lib/library.h"
+#include "tiger/state.h"
+#include "tiger/tests/lib/lib_test.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The call of a library routine: the saves around it, its label per section
 // and priority, the marks for the linking and the checks of its arguments.
 #include "build_settings.h"
-#include "expr/data_types.h"
-#include "expr/expr_state.h"
-#include "front/front.h"
-#include "front/front_state.h"
-#include "lib/library.h"
-#include "lib_test.h"
-#include "regs/regs_state.h"
-#include "tests/tiger_state_test.h"
+#include "tiger/expr/data_types.h"
+#include "tiger/expr/expr_state.h"
+#include "tiger/front/front.h"
+#include "tiger/front/front_state.h"
+#include "tiger/lib/library.h"
+#include "tiger/regs/regs_state.h"
+#include "tiger/tests/lib/lib_test.h"
+#include "tiger/tests/tiger_state_test.h"
 
 #include <gtest/gtest.h>
 

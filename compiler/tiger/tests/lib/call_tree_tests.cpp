@@ -1,7 +1,7 @@
 // The call tree of a library routine: every call of a text, the label
 // suffixes, depths and the per-stack sums over the libraries in search order.
-#include "lib/call_tree.h"
-#include "lib/library.h"
+#include "tiger/lib/call_tree.h"
+#include "tiger/lib/library.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Library routines per section: the use marks along the callee lists, the
 // copies, and their linking at the end of the section.
 #include "control_flow.h"
-#include "expr/expr_state.h"
-#include "lib/section_routines.h"
-#include "lib_test.h"
-#include "state.h"
+#include "tiger/expr/expr_state.h"
+#include "tiger/lib/section_routines.h"
+#include "tiger/state.h"
+#include "tiger/tests/lib/lib_test.h"
 
 #include <gtest/gtest.h>
 

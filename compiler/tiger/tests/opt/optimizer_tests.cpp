@@ -1,5 +1,5 @@
 // The assembly optimiser, text to text.
-#include "opt/optimizer.h"
+#include "tiger/opt/optimizer.h"
 
 #include "build_settings.h"
 #include "text_utils.h"

@@ -1,8 +1,8 @@
 // The register allocator: windows, allocation order, claims and releases,
 // the value cache and its aliasing, saving around calls.
-#include "front/front.h"
-#include "front/front_state.h"
-#include "regs/regs_state.h"
+#include "tiger/front/front.h"
+#include "tiger/front/front_state.h"
+#include "tiger/regs/regs_state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

@@ -1,16 +1,16 @@
 // The "=" statement end to end: value load, address set-up, conversion and
 // store, the delays of processes, and the errors of its lines.
-#include "expr/expr_state.h"
-#include "expr/store.h"
-#include "front/front.h"
-#include "front/front_state.h"
-#include "regs/regs_state.h"
-#include "stmt/assignment.h"
+#include "tiger/expr/expr_state.h"
+#include "tiger/expr/store.h"
+#include "tiger/front/front.h"
+#include "tiger/front/front_state.h"
+#include "tiger/regs/regs_state.h"
+#include "tiger/stmt/assignment.h"
 
 #include "build_settings.h"
 #include "compile_error.h"
 #include "tests/test_support.h"
-#include "tests/tiger_state_test.h"
+#include "tiger/tests/tiger_state_test.h"
 
 #include <gtest/gtest.h>
 

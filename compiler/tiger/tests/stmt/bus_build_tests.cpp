@@ -1,11 +1,11 @@
 // The bus and copy statements through the whole front end and back end, in
 // Debug Mode too: the drain blocks stand behind their section and the
 // image is written.
-#include "../front/front_fixture.h"
+#include "tiger/tests/front/front_fixture.h"
 
-#include "build.h"
 #include "build_request.h"
-#include "state.h"
+#include "tiger/build.h"
+#include "tiger/state.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // services, for the bus statement and emitter tests.
 #pragma once
 
-#include "front/front.h"
-#include "front/front_state.h"
-#include "regs/regs_state.h"
-#include "stmt/bus.h"
+#include "tiger/front/front.h"
+#include "tiger/front/front_state.h"
+#include "tiger/regs/regs_state.h"
+#include "tiger/stmt/bus.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

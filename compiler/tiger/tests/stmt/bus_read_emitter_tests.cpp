@@ -1,6 +1,6 @@
 // The READ_FAST_BUS code emitters: the run-time loop and the constant-count
 // routine with its block, loop and tails.
-#include "bus_fixture.h"
+#include "tiger/tests/stmt/bus_fixture.h"
 
 namespace {
 

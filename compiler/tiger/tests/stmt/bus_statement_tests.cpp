@@ -1,13 +1,13 @@
 // The nine bus and copy statements through EvaluateArguments and Generate:
 // the path each count takes, the inline shapes, the splitting rules, the
 // range checks of Debug Mode and the registry rows.
-#include "bus_fixture.h"
+#include "tiger/tests/stmt/bus_fixture.h"
 
 #include "arguments.h"
-#include "front/token.h"
-#include "image/text_prep.h"
 #include "preprocessor.h"
-#include "state.h"
+#include "tiger/front/token.h"
+#include "tiger/image/text_prep.h"
+#include "tiger/state.h"
 
 namespace {
 

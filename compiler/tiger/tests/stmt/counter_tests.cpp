@@ -1,6 +1,6 @@
 // INC and DEC on the register of the value, and the converter parameter
 // tests, which report every fault under their own number and make no code.
-#include "stmt_fixture.h"
+#include "tiger/tests/stmt/stmt_fixture.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // POKE, FIFO_CLEAR, the delays and the bus waits: their lines for given
 // arguments, the range checks and the out-of-line blocks.
-#include "../builtins/builtin_fixture.h"
+#include "tiger/tests/builtins/builtin_fixture.h"
 
-#include "stmt/device_statements.h"
+#include "tiger/stmt/device_statements.h"
 
 #include "compile_error.h"
 #include "text_utils.h"

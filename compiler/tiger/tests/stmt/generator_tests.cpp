@@ -1,14 +1,14 @@
 // The statement generator base: argument cutting, the SELECT guard, the
 // evaluation into registers through the expression pipeline, and release.
-#include "front/front.h"
-#include "front/front_state.h"
-#include "regs/regs_state.h"
-#include "stmt/generator.h"
+#include "tiger/front/front.h"
+#include "tiger/front/front_state.h"
+#include "tiger/regs/regs_state.h"
+#include "tiger/stmt/generator.h"
 
 #include "build_settings.h"
 #include "compile_error.h"
 #include "tests/test_support.h"
-#include "tests/tiger_state_test.h"
+#include "tiger/tests/tiger_state_test.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // DO ... UNTIL and FOR ... NEXT: the loop heads, the tests at the end, and
 // the lines each refuses.
-#include "stmt_fixture.h"
+#include "tiger/tests/stmt/stmt_fixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The two MEMCPY copy cores: golden texts, line counts per alignment, the
 // blocks a constant count keeps, and the prefixes that align one side.
-#include "bus_fixture.h"
+#include "tiger/tests/stmt/bus_fixture.h"
 
 namespace {
 

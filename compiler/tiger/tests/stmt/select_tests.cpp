@@ -1,6 +1,6 @@
 // SELECT CASE: the jump table, the case blocks, the values each CASE takes
 // and the lines the family refuses.
-#include "stmt_fixture.h"
+#include "tiger/tests/stmt/stmt_fixture.h"
 
 namespace {
 

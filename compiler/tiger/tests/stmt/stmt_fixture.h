@@ -3,18 +3,18 @@
 // already hold them.
 #pragma once
 
-#include "front/front.h"
-#include "front/front_state.h"
-#include "front/token.h"
-#include "regs/regs_state.h"
-#include "stmt/statements.h"
+#include "tiger/front/front.h"
+#include "tiger/front/front_state.h"
+#include "tiger/front/token.h"
+#include "tiger/regs/regs_state.h"
+#include "tiger/stmt/statements.h"
 
 #include "build_settings.h"
 #include "compile_error.h"
 #include "control_flow.h"
 #include "tests/test_support.h"
-#include "tests/tiger_state_test.h"
 #include "text_utils.h"
+#include "tiger/tests/tiger_state_test.h"
 
 #include <gtest/gtest.h>
 

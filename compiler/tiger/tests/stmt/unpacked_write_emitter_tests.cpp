@@ -1,7 +1,7 @@
 // The unpacked read emitters and the fast-write emitters: which blocks the
 // register budget and the counts leave, the store forms, the channel set-up
 // by destination count, and the packed write's count and size field.
-#include "bus_fixture.h"
+#include "tiger/tests/stmt/bus_fixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "transputer_fixture.h"
+#include "transputer/tests/transputer_fixture.h"
 
-#include "asm/operand_text.h"
+#include "transputer/asm/operand_text.h"
 
 using namespace transputer;
 using namespace transputer_test;

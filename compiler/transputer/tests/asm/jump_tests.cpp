@@ -1,4 +1,4 @@
-#include "transputer_fixture.h"
+#include "transputer/tests/transputer_fixture.h"
 
 using namespace transputer;
 using namespace transputer_test;

@@ -1,17 +1,17 @@
 // The built-in function generators: their registration, argument
 // splitting, exact texts, refusals and, run in the evaluator, their values.
-#include "transputer_evaluator.h"
-#include "transputer_fixture.h"
+#include "transputer/tests/transputer_evaluator.h"
+#include "transputer/tests/transputer_fixture.h"
 
-#include "builtins/builtins.h"
-#include "expr/expression.h"
-#include "front/declarations.h"
-#include "front/fpu_t5.h"
-#include "front/registry.h"
-#include "front/system_variables.h"
-#include "image/post_normalise_t5.h"
-#include "stmt/statements.h"
-#include "transputer_target.h"
+#include "transputer/builtins/builtins.h"
+#include "transputer/expr/expression.h"
+#include "transputer/front/declarations.h"
+#include "transputer/front/fpu_t5.h"
+#include "transputer/front/registry.h"
+#include "transputer/front/system_variables.h"
+#include "transputer/image/post_normalise_t5.h"
+#include "transputer/stmt/statements.h"
+#include "transputer/transputer_target.h"
 
 #include "build_settings.h"
 #include "compiler_state.h"
@@ -179,17 +179,6 @@ TEST_F(BuiltinTest, TheRegistryMakesAllFiftyOneWithTheirResultTypes) {
         EXPECT_EQ(g_FunctionMap.at("SHIFT_LEFT_LONG")->GetResultType(), 4);
         EXPECT_EQ(g_FunctionMap.at("DIGIN")->GetResultType(), 3);
     }
-    // Created by class name: no processor code, the fixed result types.
-    const std::pair<const char*, int> fixed[] = {{"Csqrt", 5},      {"CAbs", 3},
-                                                 {"CVr6_Read", 3},  {"CVr6_Read_Poor", 3},
-                                                 {"Clinkindbl", 5}, {"CShift_Left_Long", 4}};
-    for (auto [name, type] : fixed) {
-        const auto f = CreateBuiltinByClassName(name);
-        ASSERT_TRUE(f) << name;
-        EXPECT_EQ(f->GetResultType(), type) << name;
-        EXPECT_EQ(f->m_ProcessorCode, 0);
-    }
-    EXPECT_EQ(CreateBuiltinByClassName("CAdcOut"), nullptr);
 }
 
 TEST_F(BuiltinTest, ArgumentsSplitAtTheirDelimitersOutsideParentheses) {

@@ -2,7 +2,7 @@
 // registered target builds it and loads it into the simulated device.
 #include "build_commands.h"
 #include "ide_globals.h"
-#include "transputer_target.h"
+#include "transputer/transputer_target.h"
 
 #include "build_settings.h"
 #include "port.h"

@@ -1,8 +1,8 @@
 // The back end's load against the simulated device: a T8 listing loads
 // through ordinal 408, gets its delay and loops, and starts.
-#include "transputer_fixture.h"
+#include "transputer/tests/transputer_fixture.h"
 
-#include "asm/operand_text.h"
+#include "transputer/asm/operand_text.h"
 
 #include "port.h"
 #include "tarvo32_client.h"

@@ -1,12 +1,12 @@
 // Conditions, and the local array and DATA element accesses with their
 // debug-mode range checks.
-#include "transputer_evaluator.h"
-#include "transputer_fixture.h"
+#include "transputer/tests/transputer_evaluator.h"
+#include "transputer/tests/transputer_fixture.h"
 
-#include "expr/condition.h"
-#include "expr/element_access.h"
-#include "expr/expression.h"
-#include "front/system_variables.h"
+#include "transputer/expr/condition.h"
+#include "transputer/expr/element_access.h"
+#include "transputer/expr/expression.h"
+#include "transputer/front/system_variables.h"
 
 #include "build_settings.h"
 #include "text_utils.h"

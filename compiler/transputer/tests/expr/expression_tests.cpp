@@ -1,12 +1,12 @@
 // Expression tokens, the expression compiler and its reduction, and the
 // INTEGER and FLOAT code they emit.
-#include "transputer_evaluator.h"
-#include "transputer_fixture.h"
+#include "transputer/tests/transputer_evaluator.h"
+#include "transputer/tests/transputer_fixture.h"
 
-#include "expr/expression.h"
-#include "front/fpu_t5.h"
-#include "front/registry.h"
-#include "front/system_variables.h"
+#include "transputer/expr/expression.h"
+#include "transputer/front/fpu_t5.h"
+#include "transputer/front/registry.h"
+#include "transputer/front/system_variables.h"
 
 #include "build_settings.h"
 #include "text_utils.h"

@@ -1,7 +1,7 @@
-#include "transputer_fixture.h"
+#include "transputer/tests/transputer_fixture.h"
 
-#include "front/declarations.h"
-#include "front/system_variables.h"
+#include "transputer/front/declarations.h"
+#include "transputer/front/system_variables.h"
 
 #include "build_settings.h"
 

@@ -1,8 +1,8 @@
-#include "recording_generator.h"
-#include "transputer_fixture.h"
+#include "transputer/tests/recording_generator.h"
+#include "transputer/tests/transputer_fixture.h"
 
-#include "front/driver.h"
-#include "front/registry.h"
+#include "transputer/front/driver.h"
+#include "transputer/front/registry.h"
 
 #include "build_settings.h"
 #include "control_flow.h"

@@ -1,11 +1,11 @@
 // The T5's software floating point, expanded, assembled and run, against the
 // host's IEEE single precision (round to nearest even).
-#include "transputer_evaluator.h"
-#include "transputer_fixture.h"
+#include "transputer/tests/transputer_evaluator.h"
+#include "transputer/tests/transputer_fixture.h"
 
-#include "front/fpu_t5.h"
-#include "front/system_variables.h"
-#include "image/post_normalise_t5.h"
+#include "transputer/front/fpu_t5.h"
+#include "transputer/front/system_variables.h"
+#include "transputer/image/post_normalise_t5.h"
 
 #include <bit>
 #include <cmath>

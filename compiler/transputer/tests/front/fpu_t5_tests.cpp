@@ -1,6 +1,6 @@
-#include "transputer_fixture.h"
+#include "transputer/tests/transputer_fixture.h"
 
-#include "front/fpu_t5.h"
+#include "transputer/front/fpu_t5.h"
 
 #include <algorithm>
 #include <set>

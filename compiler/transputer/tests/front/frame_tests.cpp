@@ -1,6 +1,6 @@
-#include "transputer_fixture.h"
+#include "transputer/tests/transputer_fixture.h"
 
-#include "front/frame.h"
+#include "transputer/front/frame.h"
 
 #include "build_settings.h"
 

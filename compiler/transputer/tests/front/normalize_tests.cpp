@@ -1,6 +1,6 @@
-#include "transputer_fixture.h"
+#include "transputer/tests/transputer_fixture.h"
 
-#include "front/normalize_line.h"
+#include "transputer/front/normalize_line.h"
 
 using namespace transputer;
 using namespace transputer_test;

@@ -1,7 +1,7 @@
-#include "recording_generator.h"
-#include "transputer_fixture.h"
+#include "transputer/tests/recording_generator.h"
+#include "transputer/tests/transputer_fixture.h"
 
-#include "front/registry.h"
+#include "transputer/front/registry.h"
 
 #include "build_settings.h"
 #include "preprocessor.h"

@@ -1,7 +1,7 @@
-#include "transputer_fixture.h"
+#include "transputer/tests/transputer_fixture.h"
 
-#include "front/sqrt_t2.h"
-#include "front/system_variables.h"
+#include "transputer/front/sqrt_t2.h"
+#include "transputer/front/system_variables.h"
 
 using namespace transputer;
 using namespace transputer_test;

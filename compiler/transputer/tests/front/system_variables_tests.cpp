@@ -1,6 +1,6 @@
-#include "transputer_fixture.h"
+#include "transputer/tests/transputer_fixture.h"
 
-#include "front/system_variables.h"
+#include "transputer/front/system_variables.h"
 
 using namespace transputer;
 using namespace transputer_test;

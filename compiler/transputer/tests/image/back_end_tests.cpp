@@ -1,10 +1,10 @@
-#include "transputer_fixture.h"
+#include "transputer/tests/transputer_fixture.h"
 
-#include "asm/operand_text.h"
-#include "front/registry.h"
-#include "image/image_state.h"
 #include "process_image.h"
-#include "transputer_target.h"
+#include "transputer/asm/operand_text.h"
+#include "transputer/front/registry.h"
+#include "transputer/image/image_state.h"
+#include "transputer/transputer_target.h"
 
 #include "process_file.h"
 

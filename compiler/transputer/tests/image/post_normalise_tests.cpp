@@ -1,7 +1,7 @@
-#include "transputer_fixture.h"
+#include "transputer/tests/transputer_fixture.h"
 
-#include "front/fpu_t5.h"
-#include "image/post_normalise_t5.h"
+#include "transputer/front/fpu_t5.h"
+#include "transputer/image/post_normalise_t5.h"
 
 #include "port.h"
 

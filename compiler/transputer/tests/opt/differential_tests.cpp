@@ -1,9 +1,9 @@
 // What the optimiser rewrites computes what the text computed before.
-#include "transputer_evaluator.h"
-#include "transputer_fixture.h"
+#include "transputer/tests/transputer_evaluator.h"
+#include "transputer/tests/transputer_fixture.h"
 
-#include "front/system_variables.h"
-#include "opt/optimizer.h"
+#include "transputer/front/system_variables.h"
+#include "transputer/opt/optimizer.h"
 
 using namespace transputer;
 using namespace transputer_test;

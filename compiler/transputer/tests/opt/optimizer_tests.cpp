@@ -1,7 +1,7 @@
-#include "transputer_fixture.h"
+#include "transputer/tests/transputer_fixture.h"
 
-#include "opt/line_list.h"
-#include "opt/optimizer.h"
+#include "transputer/opt/line_list.h"
+#include "transputer/opt/optimizer.h"
 
 using namespace transputer;
 using namespace transputer_test;

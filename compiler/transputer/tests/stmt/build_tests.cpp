@@ -1,12 +1,12 @@
 // Whole processes through the front end with the real statement generators:
 // the frame's own lines, errors at their source lines, and the code of
 // built processes run in the evaluator.
-#include "transputer_evaluator.h"
-#include "transputer_fixture.h"
+#include "transputer/tests/transputer_evaluator.h"
+#include "transputer/tests/transputer_fixture.h"
 
-#include "front/driver.h"
-#include "opt/optimizer.h"
-#include "stmt/statements.h"
+#include "transputer/front/driver.h"
+#include "transputer/opt/optimizer.h"
+#include "transputer/stmt/statements.h"
 
 #include "build_settings.h"
 #include "control_flow.h"

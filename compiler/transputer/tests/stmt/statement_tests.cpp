@@ -1,12 +1,12 @@
 // The statement generator base, the assignment and the control-flow
 // statements.
-#include "transputer_evaluator.h"
-#include "transputer_fixture.h"
+#include "transputer/tests/transputer_evaluator.h"
+#include "transputer/tests/transputer_fixture.h"
 
-#include "expr/expression.h"
-#include "front/declarations.h"
-#include "front/registry.h"
-#include "stmt/statements.h"
+#include "transputer/expr/expression.h"
+#include "transputer/front/declarations.h"
+#include "transputer/front/registry.h"
+#include "transputer/stmt/statements.h"
 
 #include "build_settings.h"
 #include "control_flow.h"

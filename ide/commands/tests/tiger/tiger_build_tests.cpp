@@ -5,11 +5,11 @@
 #include "build_commands.h"
 #include "ide_globals.h"
 
-#include "compiler/tiger/build.h"
 #include "port.h"
 #include "tarvo32.h"
 #include "tarvo32_client.h"
 #include "tarvo32_sim.h"
+#include "tiger/build.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Digital outputs: set or clear one bit (read, change, write back), write a
 // word, clear by mask, and the I/O configuration register.
-#include "stmt_common.h"
+#include "sharc/stmt/stmt_common.h"
 
 namespace {
 

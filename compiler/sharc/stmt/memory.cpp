@@ -1,5 +1,5 @@
 // POKE, POKE_OFFSET_INT, POKE_OFFSET_FLOAT, INC, DEC and FIFO_CLEAR.
-#include "stmt_common.h"
+#include "sharc/stmt/stmt_common.h"
 
 #include "build_settings.h"
 #include "port.h"

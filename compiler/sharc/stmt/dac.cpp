@@ -1,6 +1,6 @@
 // DAC, DACX and DACY: the value clamped to the converter's range, stored into
 // the channel's output register, then the conversion started.
-#include "stmt_common.h"
+#include "sharc/stmt/stmt_common.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // CO4 and VR6 counter modules: one store into a control register each.
-#include "stmt_common.h"
+#include "sharc/stmt/stmt_common.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SLEEP (a counted loop), NOPS (a delay of n cycles known at compile time) and NOP.
-#include "stmt_common.h"
+#include "sharc/stmt/stmt_common.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The assignment statement: target = expression, by the target's data type.
-#include "stmt_common.h"
+#include "sharc/stmt/stmt_common.h"
 #include "text_utils.h"
 
 #include "build_settings.h"

@@ -1,4 +1,4 @@
-#include "ctocken_adsp.h"
+#include "sharc/stmt/ctocken.h"
 
 #include "arguments.h"
 #include "compile_error.h"

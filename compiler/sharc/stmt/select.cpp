@@ -1,7 +1,7 @@
 // SELECTCASE blocks: a jump table in the local workspace, filled once when
 // INIT starts, a dispatch through it at ENDSELECT, and one out-of-line block
 // per case that jumps back to the end label.
-#include "stmt_common.h"
+#include "sharc/stmt/stmt_common.h"
 
 #include "build_settings.h"
 

@@ -1,6 +1,6 @@
 // Directives: the precalculation marks, register bindings, MARKREGISTER,
 // SYSTEMTYP and the return of a library routine.
-#include "stmt_common.h"
+#include "sharc/stmt/stmt_common.h"
 
 #include "build_settings.h"
 

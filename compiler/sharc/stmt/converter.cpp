@@ -1,5 +1,5 @@
 // SET_MUX, START_CONV and WAIT_EOC of the three converter blocks.
-#include "stmt_common.h"
+#include "sharc/stmt/stmt_common.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // TRACE_MODE_PAUSE and TRACE_MODE_RESUME, and the compile-time tests of the
 // arguments of routine calls that the preprocessor expanded in place.
-#include "stmt_common.h"
+#include "sharc/stmt/stmt_common.h"
 
 namespace {
 

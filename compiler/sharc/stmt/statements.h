@@ -3,7 +3,7 @@
 // lives in the per-build globals (stmt_state.h, front/front_state.h).
 #pragma once
 
-#include "ctocken_adsp.h"
+#include "sharc/stmt/ctocken.h"
 
 // A constructor that takes the build's processor type (the default one leaves
 // it 0) and the Generate of the class.

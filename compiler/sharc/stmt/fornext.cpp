@@ -1,6 +1,6 @@
 // FOR ... TO ... [STEP ...] and NEXT: the start value is stored once, the end
 // and step expressions are compiled again at NEXT and evaluated every pass.
-#include "stmt_common.h"
+#include "sharc/stmt/stmt_common.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 // IF, ELSE, ENDIF, DO, UNTIL, GOTO, LABEL and JUMP_IF_FALSE. A block-form IF
 // moves its THEN part into an out-of-line block that jumps back behind the IF;
 // JUMP_IF_FALSE on the line before selects the inline form, a jump over it.
-#include "stmt_common.h"
+#include "sharc/stmt/stmt_common.h"
 
 namespace {
 

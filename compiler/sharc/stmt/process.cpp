@@ -1,6 +1,6 @@
 // END, EXIT, START_PROCESS, STOP_PROCESS, RESET_EVENT, ACTIVATE_PC, the event
 // end label and the critical sections.
-#include "stmt_common.h"
+#include "sharc/stmt/stmt_common.h"
 
 #include "build_settings.h"
 
