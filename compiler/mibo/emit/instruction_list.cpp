@@ -533,21 +533,30 @@ void CAnweisungStack_mibo::InitEntry(CAnweisung_mibo& n) {
     if (p.IsResolved() && !n.candidatesBuilt) n.BuildCandidates(p);
 }
 
+// The pending entries are resolved from the oldest on: an entry gets its
+// candidates only once its older neighbour is resolved, and a choice is
+// never taken back. So the resolved ones come first, then at most one with
+// candidates, then those without; the walks below stop where nothing is
+// left to do, not at the window's end.
+
 void CAnweisungStack_mibo::PruneAllCandidates() {
-    for (auto& e : m_Pending)
+    for (auto& e : m_Pending) {
         e->PruneEqualCandidates();
+        if (!e->IsResolved()) break;
+    }
 }
 
 void CAnweisungStack_mibo::ResolveAndWriteReady() {
-    for (auto& e : m_Pending)
+    for (auto& e : m_Pending) {
         TryResolve(*e, e->newer);
+        if (!e->IsResolved()) break;
+    }
     size_t newestResolved = 0;
     bool any = false;
-    for (size_t i = 0; i < m_Pending.size(); ++i)
-        if (m_Pending[i]->IsResolved()) {
-            newestResolved = i;
-            any = true;
-        }
+    for (size_t i = 0; i < m_Pending.size() && m_Pending[i]->IsResolved(); ++i) {
+        newestResolved = i;
+        any = true;
+    }
     if (!any) return;
     for (size_t i = 0; i < newestResolved && m_Pending.size() > 1; ++i) {
         WriteOut(*m_Pending.front(), m_Pending.front()->newer);
@@ -557,8 +566,9 @@ void CAnweisungStack_mibo::ResolveAndWriteReady() {
 
 void CAnweisungStack_mibo::RebuildCandidates() {
     for (auto& e : m_Pending) {
+        if (!e->IsResolved()) break;
         CAnweisung_mibo* f = e->newer;
-        if (!e->IsResolved() || !f || f->candidatesBuilt) continue;
+        if (!f || f->candidatesBuilt) continue;
         f->BuildCandidates(*e);
         if (f->newer && f->newer->IsTrackableStore()) f->ApplyStoreAlias(f->newer->trackedKey);
     }
@@ -734,8 +744,8 @@ void CAnweisungStack_mibo::OptimiseOldest(bool onlyWhenFull) {
     if (onlyWhenFull && static_cast<int>(m_Pending.size()) < m_SearchDepth + 3) return;
     CAnweisung_mibo* x = nullptr;
     for (auto& e : m_Pending)
-        if (!e->IsResolved() && e->candidatesBuilt && e->newer) {
-            x = e.get();
+        if (!e->IsResolved()) {
+            if (e->candidatesBuilt && e->newer) x = e.get();
             break;
         }
     if (!x) return;

@@ -19,6 +19,7 @@
 #include "mibo/emit/mnemonics.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -81,42 +82,51 @@ bool HoldsAnywhere(State s, unsigned key) {
 }
 
 // The cell `key` was stored to: its old value is known nowhere any more.
+// All eight key bytes at once: a byte equal to the key becomes 0.
 State Forget(State s, unsigned key) {
     if (key == 0) return s;
-    State kept = 0;
-    for (int p = 0; p < 4; ++p) {
-        unsigned reg = Register(s, p);
-        if ((reg & 0xFFu) == key) reg &= 0xFF00u;
-        if ((reg >> 8) == key) reg &= 0x00FFu;
-        kept |= static_cast<State>(reg) << (16 * p);
-    }
-    return kept;
+    constexpr State kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    const State diff = s ^ (static_cast<State>(key & 0xFFu) * 0x0101010101010101ull);
+    // The top bit of each byte of diff that is 0, no other bit.
+    const State equal = ~(((diff & kLow7) + kLow7) | diff | kLow7);
+    return s & ~((equal >> 7) * 0xFF);
 }
 
 unsigned Bit(unsigned key) {
     return key == 0 || key > kSetKeys ? 0u : 1u << (key - 1);
 }
 
+// Bit() of every key number.
+constexpr std::array<uint16_t, 256> kBits = [] {
+    std::array<uint16_t, 256> bits{};
+    for (unsigned key = 1; key <= kSetKeys; ++key)
+        bits[key] = static_cast<uint16_t>(1u << (key - 1));
+    return bits;
+}();
+
 // Keys no entry ahead asks about become kOther.
 State Fold(State s, unsigned asked) {
-    State folded = 0;
-    for (int p = 0; p < 4; ++p) {
-        unsigned identity = Register(s, p) & 0xFFu, alias = Register(s, p) >> 8;
-        if (identity != 0 && !(Bit(identity) & asked)) identity = kOther;
-        if (alias != 0 && !(Bit(alias) & asked)) alias = kOther;
-        folded |= static_cast<State>(identity | (alias << 8)) << (16 * p);
-    }
+    State folded = s;
+    for (int b = 0; b < 64; b += 8)
+        if (const unsigned key = static_cast<unsigned>(s >> b) & 0xFFu; key != 0 && !(kBits[key] & asked))
+            folded |= State{kOther} << b;
     return folded;
 }
 
 // The key sets of a state of key numbers.
 State Sets(State s) {
     State sets = 0;
-    for (int p = 0; p < 4; ++p) {
-        const unsigned reg = Register(s, p);
-        sets |= static_cast<State>(Bit(reg & 0xFFu) | Bit(reg >> 8)) << (16 * p);
-    }
+    for (int p = 0; p < 4; ++p, s >>= 16)
+        sets |= static_cast<State>(kBits[s & 0xFFu] | kBits[(s >> 8) & 0xFFu]) << (16 * p);
     return sets;
+}
+
+// Union(Sets(s)).
+unsigned HeldBits(State s) {
+    unsigned bits = 0;
+    for (int b = 0; b < 8; ++b, s >>= 8)
+        bits |= kBits[s & 0xFFu];
+    return bits;
 }
 
 // Among equal states the default mode's stays, then the lowest code.
@@ -187,9 +197,12 @@ public:
         slot = {s, m_Stamp, static_cast<int16_t>(k), static_cast<int16_t>(counter), gain};
         if (!found) ++m_Used;
     }
+    // Changes when the slots move (a slot found before is then stale).
+    uint32_t Generation() const { return m_Generation; }
 
 private:
     void Grow() {
+        ++m_Generation;
         std::vector<Slot> old = std::move(m_Slots);
         m_Slots.assign(std::max<size_t>(256, 2 * old.size()), Slot{0, 0, 0, 0, 0});
         const uint32_t stamp = m_Stamp;
@@ -202,6 +215,7 @@ private:
     std::vector<Slot> m_Slots;
     size_t m_Used = 0;
     uint32_t m_Stamp = 1;
+    uint32_t m_Generation = 0;
 };
 
 // What the search reads of one entry of the window.
@@ -260,7 +274,10 @@ private:
     int Bound(int k, State q) const;
     // The same for the entries after position k, with q after its store.
     int Later(const Position& p, State q) const;
-    int Gain(int k, State q, int need);
+    // The same for the asked keys `held`.
+    int LaterOf(const Position& p, unsigned held) const;
+    // `bound` is Bound(k, q), which the caller knows already.
+    int Gain(int k, State q, int need, int bound);
     bool Reaches(int k, State q);
     int Exact(int k, State q, int& counter);
 
@@ -326,7 +343,7 @@ unsigned Searcher::Successors(Position& p, State q, bool scored, bool cached, st
 }
 
 bool Searcher::Servable(const Position& p, int k, State q) const {
-    if (m_Keys.size() <= kSetKeys) return (Union(Sets(q)) & p.servable) != 0;
+    if (m_Keys.size() <= kSetKeys) return (HeldBits(q) & p.servable) != 0;
     const size_t end = std::min(static_cast<size_t>(m_Count), static_cast<size_t>(m_Window) + 1);
     for (size_t j = static_cast<size_t>(k); j < end; ++j)
         if (!m_Positions[j].newest && HoldsAnywhere(q, m_Positions[j].served)) return true;
@@ -334,8 +351,12 @@ bool Searcher::Servable(const Position& p, int k, State q) const {
 }
 
 int Searcher::Later(const Position& p, State q) const {
+    return LaterOf(p, Union(q) & p.asked);
+}
+
+int Searcher::LaterOf(const Position& p, unsigned held) const {
     int bound = 0;
-    for (unsigned rest = Union(q) & p.asked; rest; rest &= rest - 1)
+    for (unsigned rest = held; rest; rest &= rest - 1)
         bound += m_Later[p.later + static_cast<size_t>(__builtin_ctz(rest))];
     return bound;
 }
@@ -350,7 +371,7 @@ int Searcher::Bound(int k, State q) const {
 // The best gain from position k on, with key sets in q, when it is at least
 // `need`; else no more than an upper bound of it below `need`. Lines that
 // cannot beat the best found so far are not searched.
-int Searcher::Gain(int k, State q, int need) {
+int Searcher::Gain(int k, State q, int need, int bound) {
     Position& p = m_Positions[static_cast<size_t>(k)];
     const int w = m_Window;
     // Where a line ends tells (as Reaches would) whether it reached the end.
@@ -375,14 +396,23 @@ int Searcher::Gain(int k, State q, int need) {
     }
 
     bool found = false;
-    if (const Table::Slot& slot = m_Gains.Find(k, q, found); found && (slot.counter || slot.gain < need))
-        return slot.gain;
-    if (const int bound = gain + Later(p, q); bound < need) {
-        m_Gains.Put(k, q, 0, bound);
+    Table::Slot* slot = &m_Gains.Find(k, q, found);
+    if (found && (slot->counter || slot->gain < need)) return slot->gain;
+    if (bound < need) {
+        if (found)
+            slot->gain = bound;
+        else
+            m_Gains.Fill(*slot, k, q, 0, bound);
         return bound;
     }
-    // The successors, each state once, the most promising first, so that
-    // the others are cut early (equal bounds in the order of the modes).
+    // The slot is taken now: the lines below never ask for position k, so
+    // it is written in place afterwards unless the table grew meanwhile.
+    if (!found) m_Gains.Fill(*slot, k, q, 0, bound);
+    const uint32_t generation = m_Gains.Generation();
+    // The successors, each state once (as the next entry keeps it), the most
+    // promising first, so that the others are cut early (equal bounds in the
+    // order of the modes). Not last, so position k + 1 is in the window.
+    const Position& c = m_Positions[static_cast<size_t>(k + 1)];
     CAnweisung_mibo& y = *p.entry;
     struct Line {
         int bound;
@@ -396,13 +426,14 @@ int Searcher::Gain(int k, State q, int need) {
             n &= ~p.overwritten;
             if (n == 0) return;
         }
+        n &= c.keep;
         for (int i = 0; i < lines; ++i)
             if (order[i].state == n) return;
-        const int bound = Bound(k + 1, n);
+        const int childBound = ((n & c.scores) ? c.weight : 0) + Later(c, n);
         int at = lines++;
-        for (; at > 0 && order[at - 1].bound < bound; --at)
+        for (; at > 0 && order[at - 1].bound < childBound; --at)
             order[at] = order[at - 1];
-        order[at] = {bound, n};
+        order[at] = {childBound, n};
     };
     if (y.hasMode) {
         if (const int mode = y.ExplicitMode(); y.allowed[static_cast<size_t>(mode)]) add(mode);
@@ -415,22 +446,24 @@ int Searcher::Gain(int k, State q, int need) {
     }
     int best = 0, upper = 0;
     for (int i = 0; i < lines; ++i) {
-        const auto [bound, child] = order[i];
-        if (bound <= best) break;
+        const auto [childBound, child] = order[i];
+        if (childBound <= best) break;
         const int childNeed = std::max(need - gain, best + 1);
-        const int r = Gain(k + 1, child, childNeed);
+        const int r = Gain(k + 1, child, childNeed, childBound);
         if (r >= childNeed)
             best = r;
         else
             upper = std::max(upper, r);
     }
-    if (gain + best >= need) {
-        m_Gains.Put(k, q, 1, gain + best);
-        return gain + best;
+    const bool exact = gain + best >= need;
+    const int value = exact ? gain + best : gain + std::max(best, upper);
+    if (m_Gains.Generation() == generation) {
+        slot->counter = exact ? 1 : 0;
+        slot->gain = value;
+    } else {
+        m_Gains.Put(k, q, exact ? 1 : 0, value);
     }
-    const int bound = gain + std::max(best, upper);
-    m_Gains.Put(k, q, 0, bound);
-    return bound;
+    return value;
 }
 
 // Whether some line from position k with q reaches the window's end.
@@ -644,7 +677,7 @@ SearchResult_mibo Searcher::Run(CAnweisung_mibo& next, const CandidateStates_mib
         const auto [bound, i] = order[static_cast<size_t>(n)];
         const int need = std::max(best, 1);
         if (bound < need) break;
-        if (const int value = Gain(0, Sets(start[i]), need); value >= need) score(i, value);
+        if (const int value = Gain(0, Sets(start[i]), need, bound); value >= need) score(i, value);
     }
     if (!question.ReachMatters(result.best) || m_ReachedEnd) {
         result.reachesEnd = true;

@@ -510,10 +510,11 @@ protected:
 
 // The first search is slow where many values stay in the ring (the reason
 // for the new one): the suite runs some thousand programs in a few seconds;
-// TARVO_MIBO_SEARCH_ROUNDS asks for more rounds.
+// TARVO_MIBO_SEARCH_ROUNDS asks for more rounds; fewer than the suite's own
+// would only leave a suite below the searches it expects.
 int Rounds(int suite) {
     const char* rounds = std::getenv("TARVO_MIBO_SEARCH_ROUNDS");
-    return rounds ? std::max(1, std::atoi(rounds)) : suite;
+    return rounds ? std::max(suite, std::atoi(rounds)) : suite;
 }
 
 TEST_F(MiboModeSearchEquivalenceOfStatements, GeneratedPrograms) {
