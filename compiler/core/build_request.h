@@ -98,6 +98,7 @@ struct BuildContext {
     std::string includeDirectory; // empty: the request's document folder
     int systemModel = 2000;       // 1000 Vedra, 2000 Sorel, 3000 Nilo16, 4000 Dorka
     int batchMode = 0;            // /M or /L: no message boxes; the /C definitions apply
+    int languageEnglish = 1;      // the language of the build's messages: 1 English, 0 German
     // The /C name=value pairs of the command line.
     std::vector<std::string> globalDefineNames, globalDefineValues;
     bool operator==(const BuildContext&) const = default;

@@ -15,12 +15,15 @@ void NameDamagedFile(CCompilerexception& e, const std::string& path) {
 [[noreturn]] void RaiseFileNotFound(const std::string& path) {
     CCompilerexception e(43);
     // Messages are Windows-1252 text; file names are the platform's UTF-8.
-    e.m_Detail = (g_LanguageEnglish ? "File: " : "Datei: ") + port::Utf8ToCp1252(path);
+    e.m_Detail = (BuildInEnglish() ? "File: " : "Datei: ") + port::Utf8ToCp1252(path);
     throw e;
 }
 
 std::string CCompilerexception::GetMessageText() const {
-    const bool english = g_LanguageEnglish != 0;
+    return GetMessageText(BuildInEnglish());
+}
+
+std::string CCompilerexception::GetMessageText(bool english) const {
     std::string text = CompileErrorText(m_ErrorNumber, english);
     if (text.empty()) text = (english ? "Compile error " : "Compilerfehler ") + std::to_string(m_ErrorNumber);
     if (!m_Detail.empty()) text += "\n" + m_Detail;

@@ -16,8 +16,10 @@ public:
     // Said after the table's text, on a line of its own (empty: nothing).
     std::string m_Detail;
 
-    // The text of m_ErrorNumber in the language of g_LanguageEnglish
-    // (Windows-1252 bytes). A number without a text gives "Compile error n".
+    // The text of m_ErrorNumber in English or German (Windows-1252 bytes). A
+    // number without a text gives "Compile error n".
+    std::string GetMessageText(bool english) const;
+    // The same in the language of the build being run.
     std::string GetMessageText() const;
 };
 

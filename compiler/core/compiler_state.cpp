@@ -1,5 +1,6 @@
 #include "compiler_state.h"
 
+#include "build_settings.h"
 #include "control_flow.h"
 #include "preprocessor.h"
 #include "string_literals.h"
@@ -40,6 +41,15 @@ std::vector<std::string>& g_IfLabelStack = g_CoreBuildState.ifLabelStack;
 std::vector<std::string>& g_DoLabelStack = g_CoreBuildState.doLabelStack;
 std::vector<std::unique_ptr<CCallauswerten>>& g_RuntimeCallFixups = g_CoreBuildState.runtimeCallFixups;
 int& g_HighPriorityProcess = g_CoreBuildState.highPriorityProcess;
+
+bool BuildInEnglish() {
+    return g_CoreBuildState.languageEnglish != 0;
+}
+
+void StartCoreBuildState(const BuildContext& context) {
+    g_CoreBuildState.highPriorityProcess = context.request.highPriority;
+    g_CoreBuildState.languageEnglish = context.languageEnglish;
+}
 
 void ResetPreprocessorTables() {
     ClearLineTables();

@@ -48,6 +48,8 @@ struct CoreBuildState {
     std::vector<std::unique_ptr<CCallauswerten>> runtimeCallFixups;
     // The priority of the section being compiled (g_HighPriorityProcess).
     int highPriorityProcess = 0;
+    // The message language of the build (its context's): 1 English, 0 German.
+    int languageEnglish = 1;
     bool operator==(const CoreBuildState&) const = default;
 };
 extern CoreBuildState g_CoreBuildState;

@@ -691,7 +691,7 @@ void WarnKeywordNames(const StringArray& lines, const IntArray& numbers, const I
             name = name.substr(0, name.find('['));
             if (!name.empty() && ReservedWordClass(name) != 0) {
                 std::string message =
-                    g_LanguageEnglish
+                    BuildInEnglish()
                         ? "Variable has same name as Orvel keyword. Syntax color may not be correct."
                         : "Die Variable hat denselben Namen wie ein Orvel-Befehl. Die Syntaxfarben "
                           "sind eventuell nicht richtig.";

@@ -19,7 +19,7 @@ std::string StringLiteralToken(const std::string& name, bool wantText, bool warn
     if (wantText) return value;
     if (value.size() != 1) RaiseCompileError(8);
     if (warn)
-        MainFrame().ReportCompileWarning(g_LanguageEnglish
+        MainFrame().ReportCompileWarning(BuildInEnglish()
                                              ? "Your are using a String as a value! Please use function ASC"
                                              : "Es wird ein String als Zahlenwert benutzt! Benutzten Sie die "
                                                "Funktion ASC",
@@ -72,9 +72,9 @@ std::string WarnLocaleDependentCharacters(const std::string& text) {
     for (unsigned char c : text) {
         if (c > 127) {
             std::string message =
-                g_LanguageEnglish ? "In this string a letter is use, which depends on your systemsettings!"
-                                  : port::Utf8ToCp1252("In diesem String wird ein Zeichen benutzt, das von "
-                                                       "den Ländereinstellungen abhängt!");
+                BuildInEnglish() ? "In this string a letter is use, which depends on your systemsettings!"
+                                 : port::Utf8ToCp1252("In diesem String wird ein Zeichen benutzt, das von "
+                                                      "den Ländereinstellungen abhängt!");
             MainFrame().ReportCompileWarning(message, g_CurrentLineText, g_CurrentFileName,
                                              g_CurrentLineNumber);
         }
@@ -154,10 +154,10 @@ size_t CutStringConstantLength(size_t length, int capacity, bool warn) {
     if (capacity < 0 || length <= static_cast<size_t>(capacity)) return length;
     if (warn)
         MainFrame().ReportCompileWarning(
-            g_LanguageEnglish ? "String constant longer than the string variable: only its first " +
-                                    std::to_string(capacity) + " characters are assigned."
-                              : "String-Konstante ist l\xE4nger als die String-Variable: nur die ersten " +
-                                    std::to_string(capacity) + " Zeichen werden zugewiesen.",
+            BuildInEnglish() ? "String constant longer than the string variable: only its first " +
+                                   std::to_string(capacity) + " characters are assigned."
+                             : "String-Konstante ist l\xE4nger als die String-Variable: nur die ersten " +
+                                   std::to_string(capacity) + " Zeichen werden zugewiesen.",
             g_CurrentLineText, g_CurrentFileName, g_CurrentLineNumber);
     return static_cast<size_t>(capacity);
 }

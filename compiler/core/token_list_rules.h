@@ -48,7 +48,7 @@ template <class T> void WarnOperatorPairs(const List<T>& list, int& slashWarned,
         flag = 1;
         const std::string op = slash ? "/" : "^";
         const std::string text =
-            g_LanguageEnglish
+            BuildInEnglish()
                 ? "The operator \"-\" is directly following after the \"" + op +
                       "\". Unexpected results may be avoided with parentheses."
                 : "Die Operatoren \"" + op +

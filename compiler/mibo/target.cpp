@@ -48,7 +48,7 @@ MiboBackEndRecord BackEndRecord(const BuildContext& context, const std::string& 
 }
 
 BuildResult BuildMiboProcess(const BuildContext& context) {
-    g_HighPriorityProcess = context.request.highPriority;
+    StartCoreBuildState(context);
     const BuildRequest& request = context.request;
     const int errorsBefore = MainFrame().ErrorCount();
     const std::string base = CompileSource_mibo(context);

@@ -53,7 +53,7 @@ void RegisterSharcCompiler() {
 
 BuildResult BuildSharcProcess(const BuildContext& context) {
     g_BuildContext_adsp = context;
-    g_HighPriorityProcess = context.request.highPriority;
+    StartCoreBuildState(context);
     const BuildRequest& request = context.request;
     const ProcessSettings& process = request.process;
     const int processNumber = process.processNumber & 0xFF;

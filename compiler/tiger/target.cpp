@@ -96,7 +96,7 @@ TigerBackEndArgs BackEndArgs(const BuildRequest& request, std::map<std::string, 
 
 BuildResult BuildTigerProcess(const BuildContext& context) {
     g_BuildContext_tiger = context;
-    g_HighPriorityProcess = context.request.highPriority;
+    StartCoreBuildState(context);
     const BuildRequest& request = context.request;
     const int errorsBefore = MainFrame().ErrorCount();
     CompileSource_tiger(FrontSettings(request));

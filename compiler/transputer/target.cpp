@@ -21,7 +21,7 @@ void ResetTransputerTarget() {
 // Front end, optimiser while optimisation is on, back end.
 BuildResult BuildTransputerProcess(const BuildContext& context) {
     transputer::g_BuildContext = context;
-    g_HighPriorityProcess = context.request.highPriority;
+    StartCoreBuildState(context);
     const BuildRequest& request = context.request;
     transputer::CompileArguments compile;
     compile.base = request.basePath;

@@ -118,6 +118,7 @@ BuildContext ContextFor(const BuildRequest& request) {
     context.includeDirectory = g_IncludeDirectory;
     context.systemModel = g_SystemModel;
     context.batchMode = g_BatchMode;
+    context.languageEnglish = g_LanguageEnglish;
     context.globalDefineNames = g_GlobalDefineNames;
     context.globalDefineValues = g_GlobalDefineValues;
     return context;
@@ -147,9 +148,9 @@ BuildResult CallCompiler(const BuildFunction& fn, const CompilerTarget& target, 
     try {
         result = fn(context);
     } catch (CCompilerexception& e) {
-        MainFrame().ReportCompileError(e.GetMessageText(), e.m_LineText, e.m_FileName, e.m_LineNumber,
-                                       e.m_ErrorNumber);
-        if (raised) *raised = {true, e.GetMessageText(), e.m_LineText, e.m_FileName, e.m_LineNumber};
+        const std::string text = e.GetMessageText(context.languageEnglish != 0);
+        MainFrame().ReportCompileError(text, e.m_LineText, e.m_FileName, e.m_LineNumber, e.m_ErrorNumber);
+        if (raised) *raised = {true, text, e.m_LineText, e.m_FileName, e.m_LineNumber};
         result = BuildResult{};
     } catch (const std::exception& e) {
         ReportError(std::string("internal error: ") + e.what(), request.sourcePath);

@@ -1,5 +1,6 @@
 #include "ide_globals.h"
 
+int g_LanguageEnglish = 1;
 int g_DebugMode = 0;
 int g_ExtendedOutput = 0;
 std::string g_LibraryDirectory;

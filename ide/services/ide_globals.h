@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-extern int g_DebugMode;      // the window's: exactly 0 or 1; forced to 0 by /M and /L
-extern int g_ExtendedOutput; // ETC/ExtOutput: write listing files beside the source
+extern int g_LanguageEnglish; // 1 English, 0 German: the window's texts and the builds it asks for
+extern int g_DebugMode;       // the window's: exactly 0 or 1; forced to 0 by /M and /L
+extern int g_ExtendedOutput;  // ETC/ExtOutput: write listing files beside the source
 extern std::string g_LibraryDirectory;
 extern std::string g_IncludeDirectory;
 extern int g_BoardMemorySize;

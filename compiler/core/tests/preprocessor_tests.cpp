@@ -18,7 +18,7 @@ protected:
         context.extendedOutput = 0;
         context.batchMode = 0;
         context.request.debugMode = 0;
-        g_LanguageEnglish = 1;
+        g_CoreBuildState.languageEnglish = 1;
         context.systemModel = 1000;
         context.globalDefineNames.clear();
         context.globalDefineValues.clear();

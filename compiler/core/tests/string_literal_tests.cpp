@@ -1,5 +1,6 @@
 #include "build_settings.h"
 #include "compile_error.h"
+#include "compiler_state.h"
 #include "port.h"
 #include "preprocessor.h"
 #include "string_literals.h"
@@ -13,7 +14,7 @@ class StringLiterals : public ::testing::Test {
 protected:
     void SetUp() override {
         g_StringLiteralTable.clear();
-        g_LanguageEnglish = 1;
+        g_CoreBuildState.languageEnglish = 1;
         g_CurrentLineText = "THE LINE";
         g_CurrentFileName = "T.BAS";
         g_CurrentLineNumber = 7;
@@ -68,7 +69,7 @@ TEST_F(StringLiterals, OneWarningPerCharacterAbove127) {
     EXPECT_EQ(frame.warnings[0].lineText, "THE LINE");
     EXPECT_EQ(frame.warnings[0].fileName, "T.BAS");
     EXPECT_EQ(frame.warnings[0].lineNumber, 7);
-    g_LanguageEnglish = 0;
+    g_CoreBuildState.languageEnglish = 0;
     WarnLocaleDependentCharacters("\xE9");
     EXPECT_EQ(frame.warnings.back().text,
               port::Utf8ToCp1252(

@@ -1,5 +1,6 @@
 #include "build_settings.h"
 #include "compile_error.h"
+#include "compiler_state.h"
 #include "reserved_words.h"
 #include "system_symbols.h"
 
@@ -22,14 +23,14 @@ TEST(ErrorTable, EveryRaisedNumberHasBothTexts) {
 
 TEST(ErrorTable, LanguageAndCodePage) {
     CCompilerexception e(43);
-    g_LanguageEnglish = 1;
+    g_CoreBuildState.languageEnglish = 1;
     EXPECT_EQ(e.GetMessageText(), "The file could not be found.");
-    g_LanguageEnglish = 0;
+    g_CoreBuildState.languageEnglish = 0;
     EXPECT_EQ(e.GetMessageText(), "Die Datei konnte nicht gefunden werden.");
     // German texts are Windows-1252 bytes like every message.
     EXPECT_EQ(CCompilerexception(37).GetMessageText(), "Es fehlt ein g\xFCltiger Vergleichsoperator.");
     EXPECT_EQ(CCompilerexception(14).GetMessageText(), "Compilerfehler 14");
-    g_LanguageEnglish = 1;
+    g_CoreBuildState.languageEnglish = 1;
     EXPECT_EQ(CCompilerexception(104).GetMessageText(), "#ENDIF missing.");
     try {
         RaiseCompileError(8);

@@ -115,9 +115,9 @@ int ReadLibraryParameterMemoryClass(const std::string& text, int isArray, int& c
 void WarnReservedLibraryParameter(const std::string& name, const LineSet& block) {
     if (!g_ReservedWords.count(name)) return;
     MainFrame().ReportCompileWarning(
-        g_LanguageEnglish ? "Variable has same name as Orvel keyword. Syntax color may not be correct."
-                          : "Variable hat gleichen Namen wie Orvel keyword. Syntax color wird nicht "
-                            "korrekt sein.",
+        BuildInEnglish() ? "Variable has same name as Orvel keyword. Syntax color may not be correct."
+                         : "Variable hat gleichen Namen wie Orvel keyword. Syntax color wird nicht "
+                           "korrekt sein.",
         block.texts.empty() ? std::string() : block.texts[0],
         SourceFileName(block.files.empty() ? 0 : block.files[0]),
         block.numbers.empty() ? 0 : block.numbers[0]);

@@ -88,7 +88,7 @@ struct Pass {
     void Enter(const std::string& key, const std::string& encoded, size_t i, bool dim) {
         if (!declared.insert(key).second) RaiseCompileError(112);
         if (dim && g_VariableMap_mibo.count(key) != 0) {
-            MainFrame().ReportCompileWarning(g_LanguageEnglish
+            MainFrame().ReportCompileWarning(BuildInEnglish()
                                                  ? "Variable hides the system variable of the same name."
                                                  : "Variable verdeckt die Systemvariable gleichen Namens.",
                                              lines[i], SourceFileName(files[i]), numbers[i]);
@@ -206,7 +206,7 @@ struct Pass {
             const std::string name = RemoveBlanks(item.substr(0, item.find('[')));
             if (g_ReservedWords.count(name) != 0)
                 MainFrame().ReportCompileWarning(
-                    g_LanguageEnglish
+                    BuildInEnglish()
                         ? "Variable has same name as Orvel keyword. Syntax color may not be correct."
                         : "Variable hat gleichen Namen wie Orvel keyword. Syntax color wird nicht "
                           "korrekt sein.",

@@ -62,7 +62,7 @@ void CompileSection(LineSet& set) {
 void CheckProcessNumber(int processNumber) {
     if (processNumber >= 1 && processNumber <= 4) return;
     CCompilerexception e(99);
-    e.m_Detail = g_LanguageEnglish
+    e.m_Detail = BuildInEnglish()
                      ? "The co-processor runs the processes 1 to 4; this process has the number " +
                            std::to_string(processNumber) + "."
                      : "Der Co-Prozessor führt die Prozesse 1 bis 4 aus; dieser Prozess hat die "

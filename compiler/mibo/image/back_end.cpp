@@ -191,8 +191,8 @@ std::string RunBackEnd_mibo(std::vector<MiboBackEndRecord>& records, int index) 
                                             static_cast<int>(assembled.code.size()), image.TableWords.data(),
                                             record.tableWordCount, password, &why);
     if (!written && record.writeBinaryFile)
-        MainFrame().ReportCompileError(g_LanguageEnglish ? "The binary file cannot be created!"
-                                                         : "Die Bin\xE4rdatei konnte nicht erstellt werden!",
+        MainFrame().ReportCompileError(BuildInEnglish() ? "The binary file cannot be created!"
+                                                        : "Die Bin\xE4rdatei konnte nicht erstellt werden!",
                                        why, file, -1);
     if (record.localVariablesEnabled)
         for (const auto& [name, address] : g_AsmState_mibo.SymbolExportMap)

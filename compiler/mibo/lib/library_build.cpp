@@ -669,8 +669,8 @@ bool WriteLibraryBinary_mibo(const std::string& path, int /*processorCode*/) {
     const bool written = port::ReplaceFileFromStream(
         path, [&](std::FILE* out) { return library.Write(out); }, &why);
     if (!written)
-        MainFrame().ReportCompileError(g_LanguageEnglish ? "The binary file cannot be created!"
-                                                         : "Die Bin\xE4rdatei konnte nicht erstellt werden!",
+        MainFrame().ReportCompileError(BuildInEnglish() ? "The binary file cannot be created!"
+                                                        : "Die Bin\xE4rdatei konnte nicht erstellt werden!",
                                        why, path, -1);
     ReleaseLibraryBuild_mibo();
     return written;
@@ -701,7 +701,7 @@ void ReleaseLibraryBuild_mibo() {
 }
 
 BuildResult BuildMiboLibrary(const BuildContext& context) {
-    g_HighPriorityProcess = context.request.highPriority;
+    StartCoreBuildState(context);
     const BuildRequest& request = context.request;
     const int errorsBefore = MainFrame().ErrorCount();
     BuildResult result;

@@ -30,8 +30,8 @@ void InsertNopsOrWarn() {
     if (g_BuildContext_adsp.request.noNops == 0) {
         InsertExternalAccessNops_adsp();
     } else {
-        MainFrame().ReportCompileWarning(
-            g_LanguageEnglish ? "Nops are disabled!" : "Nops sind ausgeschaltet!", "", "", 0);
+        MainFrame().ReportCompileWarning(BuildInEnglish() ? "Nops are disabled!" : "Nops sind ausgeschaltet!",
+                                         "", "", 0);
     }
 }
 

@@ -435,7 +435,7 @@ void WarnMinusAfterOperator_adsp(const CAusdruckList_adsp& tokens, int& slashWar
                     flag = 1;
                     const char* op = slash ? "/" : "^";
                     std::string message =
-                        g_LanguageEnglish
+                        BuildInEnglish()
                             ? std::string("The operator \"-\" is directly following after the \"") + op +
                                   "\". Unexpected results may be avoided with parentheses."
                             : std::string("Die Operatoren \"") + op +

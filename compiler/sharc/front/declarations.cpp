@@ -22,7 +22,7 @@ void WarnReservedName_adsp(const std::string& name, const std::string& lineText,
                            int lineNumber) {
     if (!g_ReservedWords.count(name)) return;
     MainFrame().ReportCompileWarning(
-        g_LanguageEnglish
+        BuildInEnglish()
             ? "Variable has same name as Orvel keyword. Syntax color may not be correct."
             : "Variable hat gleichen Namen wie Orvel keyword. Syntax color wird nicht korrekt sein.",
         lineText, fileName, lineNumber);

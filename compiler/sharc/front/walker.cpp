@@ -92,9 +92,8 @@ std::string AssignmentTraceStore(const std::string& code) {
 }
 
 void ReportUnknownSub(const StatementLines& w, size_t i) {
-    const char* message = g_LanguageEnglish
-                              ? "Could not find a SUB with the specified name."
-                              : "Es konnte keine SUB mit dem angegebenen Namen gefunden werden.";
+    const char* message = BuildInEnglish() ? "Could not find a SUB with the specified name."
+                                           : "Es konnte keine SUB mit dem angegebenen Namen gefunden werden.";
     if (MainFrame().ReportCompileError(message, w.Text(i), SourceFileName(w.File(i)), w.Number(i), 102) == 1)
         RaiseCompileError(102);
 }

@@ -291,7 +291,7 @@ std::string RunBackEnd_adsp(const std::string& baseName, uint8_t processNumber, 
         const std::string file = imageFile.empty() ? baseName + ".BIN" : imageFile;
         if (writeFile == 1 &&
             !(variant ? variant->write(file, image) : WriteProcessImageFile_adsp(file, image))) {
-            MainFrame().ReportCompileError(g_LanguageEnglish
+            MainFrame().ReportCompileError(BuildInEnglish()
                                                ? "The binary file cannot be created!"
                                                : "Die Bin\xE4rdatei konnte nicht erstellt werden!",
                                            "", file, -1);
@@ -313,11 +313,10 @@ std::string RunBackEnd_adsp(const std::string& baseName, uint8_t processNumber, 
                                           trace ? trace->dataNumber : 0, trace ? trace->bufferLength : 0);
             // A cancelled wait is no error: the build ends, and says that nothing was loaded.
             if (!loaded)
-                MainFrame().ReportInfo(g_LanguageEnglish
-                                           ? "Waiting for the process to stop was cancelled: "
-                                             "nothing was loaded."
-                                           : "Das Warten auf das Prozessende wurde abgebrochen: "
-                                             "es wurde nichts geladen.");
+                MainFrame().ReportInfo(BuildInEnglish() ? "Waiting for the process to stop was cancelled: "
+                                                          "nothing was loaded."
+                                                        : "Das Warten auf das Prozessende wurde abgebrochen: "
+                                                          "es wurde nichts geladen.");
         }
         FreeTables();
         return baseName;

@@ -385,7 +385,7 @@ namespace {
 
 BuildResult BuildSharcLibrary(const BuildContext& context) {
     g_BuildContext_adsp = context;
-    g_HighPriorityProcess = context.request.highPriority;
+    StartCoreBuildState(context);
     const BuildRequest& request = context.request;
     const int errorsBefore = MainFrame().ErrorCount();
     BuildResult result;

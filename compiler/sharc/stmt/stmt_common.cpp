@@ -6,7 +6,7 @@
 #include <cstdio>
 
 void ReportStatementWarning_adsp(const char* english, const char* german) {
-    MainFrame().ReportCompileWarning(g_LanguageEnglish ? english : german, g_CurrentLineText,
+    MainFrame().ReportCompileWarning(BuildInEnglish() ? english : german, g_CurrentLineText,
                                      g_CurrentFileName, g_CurrentLineNumber);
 }
 

@@ -9,7 +9,7 @@
 
 BuildResult Build21065(const BuildContext& context) {
     g_BuildContext_adsp = context;
-    g_HighPriorityProcess = context.request.highPriority;
+    StartCoreBuildState(context);
     const BuildRequest& request = context.request;
     const ProcessSettings& process = request.process;
     const auto processNumber = static_cast<uint8_t>(process.processNumber & 0xFF);

@@ -81,7 +81,7 @@ std::vector<std::string> SplitNames(const std::string& text) {
 
 void Warn(const char* english, const char* german, const Tables& t, size_t index) {
     const int file = index < t.files.size() ? t.files[index] : 0;
-    MainFrame().ReportCompileWarning(g_LanguageEnglish ? english : german, t.lines[index],
+    MainFrame().ReportCompileWarning(BuildInEnglish() ? english : german, t.lines[index],
                                      SourceFileName(file), index < t.numbers.size() ? t.numbers[index] : -1);
 }
 

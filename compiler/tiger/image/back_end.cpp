@@ -150,8 +150,8 @@ void Build(std::vector<std::string>& asmLines, TigerBackEndArgs& args, const std
     fields.delay = args.delay;
     fields.loops = args.loops;
     if (!WriteProcessImage_tiger(file, code, fields))
-        MainFrame().ReportCompileError(g_LanguageEnglish ? "The binary file cannot be created!"
-                                                         : "Die Bin\xE4rdatei konnte nicht erstellt werden!",
+        MainFrame().ReportCompileError(BuildInEnglish() ? "The binary file cannot be created!"
+                                                        : "Die Bin\xE4rdatei konnte nicht erstellt werden!",
                                        "", file, -1);
     code.clear();
     // Stage 17.
@@ -175,7 +175,7 @@ void Build(std::vector<std::string>& asmLines, TigerBackEndArgs& args, const std
         const TigerDeviceCalls calls = args.deviceCalls ? *args.deviceCalls : BindTarvo32TigerCalls();
         // A cancelled wait is no error: the build ends, and says that nothing was loaded.
         if (!DownloadProcess_tiger(calls, request, file, args.makeBinFile))
-            MainFrame().ReportInfo(g_LanguageEnglish
+            MainFrame().ReportInfo(BuildInEnglish()
                                        ? "Waiting for the process to stop was cancelled: nothing was loaded."
                                        : "Das Warten auf das Prozessende wurde abgebrochen: "
                                          "es wurde nichts geladen.");

@@ -613,7 +613,7 @@ std::string BuildLibrary_tiger(const std::string& basePath, int processorCode, i
 
 BuildResult BuildTigerLibrary(const BuildContext& context) {
     g_BuildContext_tiger = context;
-    g_HighPriorityProcess = context.request.highPriority;
+    StartCoreBuildState(context);
     const BuildRequest& request = context.request;
     const int errorsBefore = MainFrame().ErrorCount();
     BuildResult result;

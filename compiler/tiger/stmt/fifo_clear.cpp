@@ -28,7 +28,7 @@ bool IsFifoReference(const std::string& key) {
 }
 
 void Warn(const char* english, const char* german) {
-    MainFrame().ReportCompileWarning(g_LanguageEnglish ? english : german, g_CurrentLineText,
+    MainFrame().ReportCompileWarning(BuildInEnglish() ? english : german, g_CurrentLineText,
                                      g_CurrentFileName, g_CurrentLineNumber);
 }
 

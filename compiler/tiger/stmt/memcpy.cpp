@@ -95,7 +95,7 @@ std::string CMove_tiger::Generate(std::string, ArgumentList_tiger& arguments) {
     d.reg = AllocRegisterIn_tiger(0, 0, 3);
     const int sourceType = GetVariableDataType_tiger(sourceArg.m_ConstantText);
     if (sourceType != GetVariableDataType_tiger(destinationArg.m_ConstantText))
-        MainFrame().ReportCompileWarning(g_LanguageEnglish
+        MainFrame().ReportCompileWarning(BuildInEnglish()
                                              ? "Data types of source and destination do not match."
                                              : "Die Datentypen von Quelle und Ziel stimmen nicht \xfc"
                                                "berein.",

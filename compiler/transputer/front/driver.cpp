@@ -155,9 +155,9 @@ void CheckProcessNumber(int processNumber, int processorCode) {
     if (processNumber >= 1 && processNumber <= highest) return;
     char text[120];
     std::snprintf(text, sizeof text,
-                  g_LanguageEnglish ? "Process number %d is out of range (1 to %d)."
-                                    : "Prozessnummer %d liegt au\xDF"
-                                      "erhalb des Bereichs 1 bis %d.",
+                  BuildInEnglish() ? "Process number %d is out of range (1 to %d)."
+                                   : "Prozessnummer %d liegt au\xDF"
+                                     "erhalb des Bereichs 1 bis %d.",
                   processNumber, highest);
     CCompilerexception error(6);
     error.m_Detail = text;
@@ -206,8 +206,8 @@ std::string CompileSource(const CompileArguments& args) {
         // Statements and typos behind an unclosed block would vanish unseen.
         if (state.inAssembler)
             MainFrame().ReportCompileWarning(
-                g_LanguageEnglish ? "ASM{ without }END_ASM: the rest of the program is assembler text."
-                                  : "ASM{ ohne }END_ASM: der Rest des Programms ist Assemblertext.",
+                BuildInEnglish() ? "ASM{ without }END_ASM: the rest of the program is assembler text."
+                                 : "ASM{ ohne }END_ASM: der Rest des Programms ist Assemblertext.",
                 "", SourceFileName(0), -1);
         if (state.labelWithoutColon) RaiseCompileError(29);
         if (state.lateDeclaration) RaiseCompileError(21);

@@ -47,8 +47,8 @@ bool SwitchesProcess2(int w, int processorCode, int processNumber, int process2I
 }
 
 void WarnDroppedLine(const std::string& line) {
-    std::string text = g_LanguageEnglish ? "Line not assembled (unknown instruction): "
-                                         : "Zeile nicht assembliert (unbekannter Befehl): ";
+    std::string text = BuildInEnglish() ? "Line not assembled (unknown instruction): "
+                                        : "Zeile nicht assembliert (unbekannter Befehl): ";
     text += line;
     MainFrame().ReportCompileWarning(text, line, "", 0);
 }
@@ -240,7 +240,7 @@ BackEndResult RunBackEnd(const BackEndArguments& args) {
                 result.processFile = fileName;
             } else {
                 result.ok = false;
-                MainFrame().ReportCompileError(g_LanguageEnglish
+                MainFrame().ReportCompileError(BuildInEnglish()
                                                    ? "The binary file cannot be created!"
                                                    : "Die Bin\xE4rdatei konnte nicht erstellt werden!",
                                                why, fileName, -1);

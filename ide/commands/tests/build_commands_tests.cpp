@@ -1,6 +1,8 @@
 #include "build_commands.h"
 
+#include "build_settings.h"
 #include "compile_error.h"
+#include "compiler_state.h"
 #include "ide_globals.h"
 #include "port.h"
 #include "progress_dialog.h"
@@ -166,6 +168,25 @@ TEST_F(BuildCommandsTest, TheBuildReadsTheSettingsOfItsContext) {
     EXPECT_EQ(given.batchMode, 1);
     EXPECT_EQ(given.globalDefineNames, std::vector<std::string>{"LIMIT"});
     EXPECT_EQ(given.globalDefineValues, std::vector<std::string>{"5"});
+}
+
+// A build reports in the language it was asked in, whatever the window
+// switches to meanwhile: the core's message texts come from the build's state.
+TEST_F(BuildCommandsTest, TheBuildReportsInTheLanguageOfItsContext) {
+    int given = -1;
+    SetBuild(CompilerFamily::Sharc, BuildKind::MakeBinFile, [&](const BuildContext& context) -> BuildResult {
+        given = context.languageEnglish;
+        StartCoreBuildState(context);
+        g_LanguageEnglish = 1;
+        RaiseFileNotFound("NOSUCH.INC");
+    });
+    g_LanguageEnglish = 0;
+    EXPECT_FALSE(RunMakeBinFile(doc, out).ok);
+    g_LanguageEnglish = 1;
+    ResetCoreState();
+    EXPECT_EQ(given, 0);
+    ASSERT_EQ(out.ErrorCount(), 1);
+    EXPECT_EQ(out.Messages()[0].text, std::string(CompileErrorText(43, false)) + "\nDatei: NOSUCH.INC");
 }
 
 TEST_F(BuildCommandsTest, CompileErrorsAreReportedAtTheirLine) {

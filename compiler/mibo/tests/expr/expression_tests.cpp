@@ -1,3 +1,4 @@
+#include "compiler_state.h"
 #include "mibo/tests/expr/expr_fixture.h"
 #include "mibo/tests/support/reference_values.h"
 #include "mibo/tests/support/ring_machine.h"
@@ -99,7 +100,7 @@ TEST_F(MiboExprTest, RejectsBadExpressionsWithTheirNumbers) {
 TEST_F(MiboExprTest, WarnsOnceForAMinusAfterADivision) {
     for (const int english : {1, 0}) {
         Restart(0);
-        g_LanguageEnglish = english;
+        g_CoreBuildState.languageEnglish = english;
         CDiagnostics collector;
         SetMainFrame(&collector);
         const std::vector<std::string> lines = Compile("A/-B/-C");
@@ -110,7 +111,7 @@ TEST_F(MiboExprTest, WarnsOnceForAMinusAfterADivision) {
                               : "Die Operatoren \"/\" und \"-\""),
                   0u);
     }
-    g_LanguageEnglish = 1;
+    g_CoreBuildState.languageEnglish = 1;
 }
 
 // Evaluation with the language's semantics: left to right, 32-bit wrap,

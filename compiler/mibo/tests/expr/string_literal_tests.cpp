@@ -1,5 +1,6 @@
 // String literals in expressions: a one-character literal is its code as a
 // value, with the warning; anything else is a syntax error.
+#include "compiler_state.h"
 #include "mibo/tests/expr/expr_fixture.h"
 
 #include "build_settings.h"
@@ -19,7 +20,7 @@ protected:
     }
     void TearDown() override {
         g_StringLiterals.clear();
-        g_LanguageEnglish = 1;
+        g_CoreBuildState.languageEnglish = 1;
         ExprFixture_mibo::TearDown();
     }
 };
@@ -28,7 +29,7 @@ TEST_F(MiboStringLiteralTest, AOneCharacterLiteralIsItsCodeWithAWarning) {
     for (const int english : {1, 0}) {
         for (const int warnings : {1, 0}) {
             Restart(0);
-            g_LanguageEnglish = english;
+            g_CoreBuildState.languageEnglish = english;
             g_WarningsEnabled_mibo = warnings;
             CDiagnostics collector;
             SetMainFrame(&collector);

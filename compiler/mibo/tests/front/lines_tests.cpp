@@ -1,4 +1,5 @@
 // The line distribution: sections, declarations, REM, IMPORT and colons.
+#include "compiler_state.h"
 #include "mibo/tests/front/mibo_front_fixture.h"
 
 #include <map>
@@ -96,9 +97,9 @@ TEST_F(MiboLines, AClashWithdrawsTheNamesTheLibraryEntered) {
 }
 
 TEST_F(MiboLines, AMissingLibraryIsNamed) {
-    const int language = g_LanguageEnglish;
+    const int language = g_CoreBuildState.languageEnglish;
     for (const int english : {1, 0}) {
-        g_LanguageEnglish = english;
+        g_CoreBuildState.languageEnglish = english;
         ClearLineTables();
         g_SourceFileNames.push_back("MAIN.BAS");
         AppendSourceLine("IMPORT NOSUCH.LIT", 1, 0);
@@ -113,7 +114,7 @@ TEST_F(MiboLines, AMissingLibraryIsNamed) {
             EXPECT_NE(text.find("NOSUCH.LIT"), std::string::npos) << text;
         }
     }
-    g_LanguageEnglish = language;
+    g_CoreBuildState.languageEnglish = language;
 }
 
 TEST_F(MiboLines, ImportLendsTheRoutines) {

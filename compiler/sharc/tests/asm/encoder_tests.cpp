@@ -1,5 +1,6 @@
 // Instruction encoding: compute fields, whole 48-bit words, and the errors.
 #include "compile_error.h"
+#include "compiler_state.h"
 #include "control_flow.h"
 #include "ide_globals.h"
 #include "sharc/asm/asm_state.h"
@@ -208,7 +209,7 @@ TEST(HexText, Table) {
 
 // An instruction that does not encode is reported where it came from.
 TEST_F(Encoder, RefusedInstructionsNameTheirOrigin) {
-    g_LanguageEnglish = 1;
+    g_CoreBuildState.languageEnglish = 1;
     g_AsmLineOrigins_adsp.clear();
     RecordAsmLineOrigins_adsp("R0 = R1 +* R2;", {"A.BAS", 20, "R0 = R1 +* R2;", true});
     RecordAsmLineOrigins_adsp("R3=R4;\nR0 = R1 ** R2 ; {comment}\n", {"A.BAS", 31, "X = Y ** 2", false});

@@ -1,5 +1,6 @@
 // Text passes before encoding: branch targets, symbol addresses, final pass.
 #include "compile_error.h"
+#include "compiler_state.h"
 #include "control_flow.h"
 #include "ide_globals.h"
 #include "main_frame.h"
@@ -139,7 +140,7 @@ TEST_F(TextPass, NopsBetweenExternalAccessesOnThe21062) {
 
 TEST_F(TextPass, DisabledNopsGiveOneWarning) {
     g_BuildContext_adsp.request.noNops = 1;
-    g_LanguageEnglish = 1;
+    g_CoreBuildState.languageEnglish = 1;
     MainFrame().BeginBuild();
     g_AsmLines = {"R0 = DM(I4, M4);\nR1 = DM(I5, M5);"};
     RunFinalPass_adsp(21062);

@@ -1,4 +1,5 @@
 // ADC, ADC12, ADCX and ADCY: the conversion texts of both channel paths.
+#include "compiler_state.h"
 #include "sharc/tests/builtins/builtins_fixture.h"
 
 #include "sharc/expr/expression.h"
@@ -170,14 +171,14 @@ TEST_F(AnalogInput, ErrorsAndTheirOrder) {
     for (const char* ok : {"ADC(1)", "ADC(16)", "ADCX(1)", "ADCY(16)", "ADC(-1)"})
         EXPECT_EQ(Error(ok), -1) << ok;
 
-    g_LanguageEnglish = 0;
+    g_CoreBuildState.languageEnglish = 0;
     try {
         Call("ADC(17)");
         ADD_FAILURE() << "ADC(17) compiled";
     } catch (const CCompilerexception& e) {
         EXPECT_EQ(e.GetMessageText(), "Dieser Wert ist in diesem Zusammenhang ung\xfcltig");
     }
-    g_LanguageEnglish = 1;
+    g_CoreBuildState.languageEnglish = 1;
 
     // A processor without the interrupt bits: the low-priority protocol cannot be built.
     Prepare(21065);

@@ -2,6 +2,7 @@
 // longer is cut at the size (never a word past the string is written), and a
 // copy that provably fits is emitted exactly as without any size. The copies
 // are run by a small interpreter of the few instructions they use.
+#include "compiler_state.h"
 #include "main_frame.h"
 #include "sharc/expr/expression.h"
 #include "sharc/expr/register_pool.h"
@@ -118,7 +119,7 @@ protected:
     void SetUp() override {
         ResetExpressionGlobals();
         MainFrame().BeginBuild();
-        g_LanguageEnglish = 1;
+        g_CoreBuildState.languageEnglish = 1;
         MarkRegisterInUse_adsp("I0");
         MarkRegisterInUse_adsp("I5");
         Declare("S", 4);

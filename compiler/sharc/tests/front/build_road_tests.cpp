@@ -2,6 +2,7 @@
 // (file, line, text) and that the build takes what it should.
 #include "compile_error.h"
 #include "compiler_registry.h"
+#include "compiler_state.h"
 #include "ide_globals.h"
 #include "main_frame.h"
 #include "sharc/image/sharc_build.h"
@@ -25,7 +26,7 @@ protected:
         savedDevice = g_DeviceNumber;
         g_DeviceNumber = 0;
         g_ProcessorCode = 21062;
-        g_LanguageEnglish = 1;
+        g_CoreBuildState.languageEnglish = 1;
     }
     void TearDown() override {
         g_DeviceNumber = savedDevice;

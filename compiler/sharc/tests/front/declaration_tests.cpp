@@ -1,5 +1,6 @@
 // Local (DIM) and global (DATA structure) declarations: encoded symbols,
 // declaration lines, workspace flags, the DATA structure table and errors.
+#include "compiler_state.h"
 #include "sharc/front/front.h"
 
 #include "compile_error.h"
@@ -22,7 +23,7 @@ protected:
         ResetRegisterPool_adsp();
         MainFrame().BeginBuild();
         g_BuildContext_adsp.request.debugMode = 0;
-        g_LanguageEnglish = 1;
+        g_CoreBuildState.languageEnglish = 1;
         g_SourceFileNames = {"MAIN.BAS"};
         DefineSystemSymbols_adsp(g_VariableMap, g_GlobalAddressMap, 1, 1, 21062);
     }

@@ -1,5 +1,6 @@
 // The compile driver on small fixture processes: the frame text around the
 // sections for both chips and priorities, options, errors and clean-up.
+#include "compiler_state.h"
 #include "sharc/front/front.h"
 
 #include "compile_error.h"
@@ -251,7 +252,7 @@ TEST_F(DriverTest, TraceSettingsAreUsedAndWrittenBack) {
 }
 
 TEST_F(DriverTest, IntakeErrorInAnIncludeFile) {
-    g_LanguageEnglish = 1;
+    g_CoreBuildState.languageEnglish = 1;
     EXPECT_EQ(Build("include_error", {}), 29);
     EXPECT_EQ(error.m_LineNumber, 4);
     EXPECT_EQ(error.m_FileIndex, 1);

@@ -1,5 +1,6 @@
 // The statement-line walker with small stand-in generators: dispatch, the
 // single-line IF, the block buffers, error reporting and the trace code.
+#include "compiler_state.h"
 #include "sharc/front/front.h"
 
 #include "compile_error.h"
@@ -177,7 +178,7 @@ TEST_F(WalkerTest, ManySingleLineIfsStayInOrder) {
 }
 
 TEST_F(WalkerTest, UnknownFirstWordIsReportedAndTheWalkGoesOn) {
-    g_LanguageEnglish = 1;
+    g_CoreBuildState.languageEnglish = 1;
     lines = {"MYSUB(1, 2)", "X = 1"};
     files = {1, 0};
     Walk();
@@ -189,12 +190,12 @@ TEST_F(WalkerTest, UnknownFirstWordIsReportedAndTheWalkGoesOn) {
     EXPECT_EQ(m.lineNumber, 1);
     EXPECT_EQ(output, Lines{"X = 1;\n"});
 
-    g_LanguageEnglish = 0;
+    g_CoreBuildState.languageEnglish = 0;
     lines = {"MYSUB"};
     Walk();
     EXPECT_EQ(MainFrame().Messages().back().text,
               "Es konnte keine SUB mit dem angegebenen Namen gefunden werden.");
-    g_LanguageEnglish = 1;
+    g_CoreBuildState.languageEnglish = 1;
 }
 
 TEST_F(WalkerTest, HundredthErrorEndsTheWalkWithError102) {

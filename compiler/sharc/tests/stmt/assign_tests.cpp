@@ -1,5 +1,6 @@
 // The assignment statement: errors, the timer reload of the delay variables,
 // the address code of string and double targets, the double warning.
+#include "compiler_state.h"
 #include "sharc/tests/stmt/stmt_fixture.h"
 
 namespace {
@@ -124,7 +125,7 @@ TEST_F(AssignTest, DoubleTargetsWarnEveryTime) {
     EXPECT_EQ(MainFrame().WarningCount(), 2);
     ASSERT_FALSE(MainFrame().Messages().empty());
     EXPECT_EQ(MainFrame().Messages().back().text, "Your are using Double they are very slow!");
-    g_LanguageEnglish = 0;
+    g_CoreBuildState.languageEnglish = 0;
     Gen<Cgleicht_adsp>("D = 2");
     EXPECT_EQ(MainFrame().Messages().back().text, "Es werden Double benutzt. Double sind sehr langsam!");
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "compile_error.h"
+#include "compiler_state.h"
 #include "control_flow.h"
 #include "sharc/chip/chip_tables.h"
 #include "text_utils.h"
@@ -42,7 +43,7 @@ protected:
         g_TraceEnabled = 0;
         g_TraceThisLoop = 0;
         g_BuildContext_adsp.request.debugMode = 0;
-        g_LanguageEnglish = 1;
+        g_CoreBuildState.languageEnglish = 1;
         SetHardwareAddresses_adsp(21062);
         MainFrame().BeginBuild();
     }

@@ -1,5 +1,6 @@
 // ADSP-21065L builds: registry, frame, declarations, dispatch, the boot image
 // and the errors of whole Make Bin File builds.
+#include "compiler_state.h"
 #include "sharc/v21065/v21065.h"
 
 #include "compile_error.h"
@@ -75,7 +76,7 @@ TEST(Dispatch21065, LinesAndTheirGenerators) {
     ResetCompilerState_adsp();
     RegisterStatementKeywords_21065(21065);
     g_VariableMap["A"] = "@ILN@LDA";
-    g_LanguageEnglish = 0;
+    g_CoreBuildState.languageEnglish = 0;
     MainFrame().BeginBuild();
     LineTexts_adsp lines = {"IF (A > 0) THEN A = 1", "@TESTPRI_LOW", "A = 2",
                             "@asm@R5 = R6;",         "@TESTPRI_END", "TRACE_MODE_POINT",
@@ -105,7 +106,7 @@ TEST(Dispatch21065, LinesAndTheirGenerators) {
                                                   "berpr\xFC"
                                                   "fen Sie die Schreibweise.");
     EXPECT_EQ(MainFrame().Messages().back().lineNumber, 17);
-    g_LanguageEnglish = 1;
+    g_CoreBuildState.languageEnglish = 1;
     ReleaseKeywordRegistries_adsp();
     ResetCompilerState_adsp();
 }
@@ -118,7 +119,7 @@ protected:
         dir = fs::temp_directory_path() / ("sharc65_" + std::to_string(::getpid()));
         fs::create_directories(dir);
         g_ProcessorCode = 21065;
-        g_LanguageEnglish = 1;
+        g_CoreBuildState.languageEnglish = 1;
         g_BuildContext_adsp.request.optimize = 0;
         g_BuildContext_adsp.request.debugMode = 0;
         g_HighPriorityProcess = 1;

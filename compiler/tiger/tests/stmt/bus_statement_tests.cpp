@@ -1,6 +1,7 @@
 // The nine bus and copy statements through EvaluateArguments and Generate:
 // the path each count takes, the inline shapes, the splitting rules, the
 // range checks of Debug Mode and the registry rows.
+#include "compiler_state.h"
 #include "tiger/tests/stmt/bus_fixture.h"
 
 #include "arguments.h"
@@ -225,7 +226,7 @@ TEST_F(BusStatement, CopyInlineThreeWordsGolden) {
 
 TEST_F(BusStatement, CopyWarnsOnMismatchedTypesAndCopies) {
     RecordingFrame frame;
-    g_LanguageEnglish = 1;
+    g_CoreBuildState.languageEnglish = 1;
     const std::string text = Copy("A[I], F[J], 1");
     ASSERT_EQ(frame.warnings.size(), 1u);
     EXPECT_EQ(frame.warnings[0].text, "Data types of source and destination do not match.");

@@ -1,6 +1,7 @@
 // Compile of a transputer process through the headless build command: the
 // registered target builds it and loads it into the simulated device.
 #include "build_commands.h"
+#include "compiler_state.h"
 #include "ide_globals.h"
 #include "transputer/transputer_target.h"
 
@@ -33,7 +34,7 @@ protected:
         g_ProcessorCode = 800;
         g_DeviceNumber = 336;
         g_BatchMode = 1;
-        g_LanguageEnglish = 1;
+        g_CoreBuildState.languageEnglish = 1;
         g_DebugMode = 0;
         ASSERT_EQ(TarvoSim_SetProcessor(336, 800), 1);
         ASSERT_EQ(TarvoSim_SetBooted(336, 1), 1);
