@@ -211,6 +211,12 @@ function(tarvo_apply_code_flags all tests)
     if(TARVO_TEST_CODE_FLAGS)
       target_compile_options(${t} PRIVATE ${TARVO_TEST_CODE_FLAGS})
     endif()
+    # The fuzzers' coverage serves only the code they run, not the tests'
+    # own: a quarter of these sources' compile time.
+    get_target_property(options ${t} LINK_OPTIONS)
+    if(TARVO_FUZZ AND NOT options MATCHES "-fsanitize=fuzzer(;|$)")
+      target_compile_options(${t} PRIVATE -fno-sanitize=fuzzer-no-link)
+    endif()
     if(NOT TARVO_CHECKED_CODE_FLAGS)
       continue()
     endif()
