@@ -10,11 +10,7 @@ orvel=$(realpath "$1")
 gen=$(realpath "$2")
 out=$(realpath -m "$3")
 root=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$out" "$work/conf/Brenholt Meßtechnik GmbH"
-printf '[ETC]\nExtOutput=1\n' >"$work/conf/Brenholt Meßtechnik GmbH/Tarvo.conf"
-export XDG_CONFIG_HOME="$work/conf" XDG_CONFIG_DIRS="$work/none"
+. "$root/bench/snapshot_setup.sh"
 
 mkdir -p "$work/src"
 for f in "$root"/examples/*.bas "$root"/compiler/sharc/tests/data/opt/*.BAS "$root"/compiler/sharc/tests/data/front/*.BAS \
@@ -39,10 +35,7 @@ for src in *.bas *.BAS; do
             # one builds at its default).
             sed "s/OPT_LEVEL = [0-9]*/OPT_LEVEL = $level/" "$src" >"$name.bas"
             rm -f ORVEL.opt
-            set +e
-            "$orvel" "$name.bas" /M "/$proc" >"$out/$name.log" 2>&1
-            echo "exit $?" >>"$out/$name.log"
-            set -e
+            snapshot_build "$name" "$orvel" "$name.bas" /M "/$proc"
             # Everything the build wrote beside its source: listings, image, messages.
             for f in "$name".*; do
                 [ "$f" = "$name.bas" ] || mv "$f" "$out/$f"

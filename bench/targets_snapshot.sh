@@ -10,11 +10,7 @@ zentrel=$(realpath "$2")
 gen=$(realpath "$3")
 out=$(realpath -m "$4")
 root=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$out" "$work/conf/Brenholt Meßtechnik GmbH"
-printf '[ETC]\nExtOutput=1\n' >"$work/conf/Brenholt Meßtechnik GmbH/Tarvo.conf"
-export XDG_CONFIG_HOME="$work/conf" XDG_CONFIG_DIRS="$work/none"
+. "$root/bench/snapshot_setup.sh"
 
 mkdir -p "$work/src" "$work/mibo"
 cp "$root"/examples/*.bas "$root"/apps/tests/data/*.bas "$work/src/"
@@ -38,10 +34,7 @@ for src in *.bas; do
         for proc in P2 P4 P5 P8 P11; do
             name="${base}_O${level}_${proc}"
             sed "s/OPT_LEVEL = [0-9]*/OPT_LEVEL = $level/" "$src" >"$name.bas"
-            set +e
-            "$orvel" "$name.bas" /M "/$proc" >"$out/$name.log" 2>&1
-            echo "exit $?" >>"$out/$name.log"
-            set -e
+            snapshot_build "$name" "$orvel" "$name.bas" /M "/$proc"
             keep "$name"
             rm -f "$name.bas"
         done
@@ -55,10 +48,7 @@ for src in *.bas; do
             [ "$mode" = L ] && [ "$base" != mibo_lib ] && continue
             name="${base}_O${level}_mibo$mode"
             sed "s/OPT_LEVEL = [0-9]*/OPT_LEVEL = $level/" "$src" >"$name.bas"
-            set +e
-            "$zentrel" "$name.bas" "/$mode" >"$out/$name.log" 2>&1
-            echo "exit $?" >>"$out/$name.log"
-            set -e
+            snapshot_build "$name" "$zentrel" "$name.bas" "/$mode"
             keep "$name"
             rm -f "$name.bas"
         done

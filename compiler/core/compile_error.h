@@ -34,6 +34,3 @@ void NameDamagedFile(CCompilerexception& e, const std::string& path);
 // The table itself: German or English text of an error number ("" when unknown
 // or when the number has no text).
 const char* CompileErrorText(int number, bool english);
-// Orvel's table holds 0..113; the Mibo compiler also raises 114..120.
-int CompileErrorCount();
-int CompileErrorCountZentrel();

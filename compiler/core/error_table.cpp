@@ -201,9 +201,3 @@ const char* CompileErrorText(int number, bool english) {
     return Converted(english)[static_cast<size_t>(number)].c_str();
 }
 
-int CompileErrorCount() {
-    return 114;
-}
-int CompileErrorCountZentrel() {
-    return kTableSize;
-}

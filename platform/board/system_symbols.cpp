@@ -2,6 +2,24 @@
 
 #include <cstdio>
 
+namespace {
+
+// The DATA pointer table and the PAR and FPAR arrays, both boards' layout:
+// PAR_n at array base + n, so that PAR[n] and PAR_n reach one word. `location`
+// ends the symbol prefix, `floatLetter` is the FPAR type letter.
+void AddParameterArrays(SystemTableBuilder& t, const std::string& location, uint32_t data, uint32_t par,
+                        uint32_t fpar, char floatLetter) {
+    const auto prefix = [&](std::string kind) { return "@" + kind + "@" + location; };
+    const std::string floatKind(1, floatLetter);
+    t.Add(prefix("JGD").c_str(), "DATA", data);
+    t.Add(prefix("IGA").c_str(), "PAR", par);
+    t.AddNumbered(prefix("IGN").c_str(), "PAR_", "", 1, 100, par);
+    t.Add(prefix(floatKind + "GA").c_str(), "FPAR", fpar);
+    t.AddNumbered(prefix(floatKind + "GN").c_str(), "FPAR_", "", 1, 100, fpar);
+}
+
+} // namespace
+
 std::vector<SystemSymbol_adsp> SystemSymbolTable_tiger(int processNumber) {
     SystemTableBuilder t(0x100000, 260);
     t.Add("@IGN@2@", "@PROCESSSTRUKT", 0x100, true);
@@ -23,12 +41,8 @@ std::vector<SystemSymbol_adsp> SystemSymbolTable_tiger(int processNumber) {
     t.Add("@IGN@2@", "PROZESS_RUNNING", 0x110 + own);
     t.AddNumbered("@IGN@2@", "PROZESS", "_RUNNING", 0, 16, 0x110);
     t.AddNumbered("@IGN@2@", "PROZESS", "_DELAY", 0, 16, 0x130);
-    t.Add("@JGD@2@", "DATA", 0x22C);
     // Above the DATA pointer table, which runs to 22C + 255.
-    t.Add("@IGA@2@", "PAR", 0x340);
-    t.AddNumbered("@IGN@2@", "PAR_", "", 1, 100, 0x340);
-    t.Add("@FGA@2@", "FPAR", 0x440);
-    t.AddNumbered("@FGN@2@", "FPAR_", "", 1, 100, 0x440);
+    AddParameterArrays(t, "2@", 0x22C, 0x340, 0x440, 'F');
     return t.Take();
 }
 
@@ -63,13 +77,8 @@ std::vector<SystemSymbol_adsp> BuildSystemTable(uint32_t base) {
     // The delay of the process being compiled, in the first free word behind
     // the running flags.
     t.Add("@IGN@LD@", "PROCESSDELAY", 0x11C);
-    t.Add("@JGD@LD@", "DATA", 0x130);
-    // PAR_n at array base + n, so that both PAR[n] and PAR_n reach one word;
-    // above the DATA pointer table, which runs to 130 + 255.
-    t.Add("@IGA@LD@", "PAR", 0x240);
-    t.AddNumbered("@IGN@LD@", "PAR_", "", 1, 100, 0x240);
-    t.Add("@KGA@LD@", "FPAR", 0x2C0);
-    t.AddNumbered("@KGN@LD@", "FPAR_", "", 1, 100, 0x2C0);
+    // Above the DATA pointer table, which runs to 130 + 255.
+    AddParameterArrays(t, "LD@", 0x130, 0x240, 0x2C0, 'K');
     return t.Take();
 }
 

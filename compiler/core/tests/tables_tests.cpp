@@ -16,8 +16,6 @@ TEST(ErrorTable, EveryRaisedNumberHasBothTexts) {
         EXPECT_STRNE(CompileErrorText(n, false), "") << n;
         EXPECT_STRNE(CompileErrorText(n, true), CompileErrorText(n, false)) << n;
     }
-    EXPECT_EQ(CompileErrorCount(), 114);
-    EXPECT_EQ(CompileErrorCountZentrel(), 121);
     EXPECT_STREQ(CompileErrorText(121, true), "");
     EXPECT_STREQ(CompileErrorText(-1, false), "");
 }

@@ -55,14 +55,20 @@ void ReadLibraryFile(Library& library, std::FILE* file, const LibraryFileRules& 
     ReadLibraryImage(library, bytes, rules, adopt);
 }
 
+// What error 43 names when a library file cannot be opened: the path as the
+// caller gave it, or as the case-insensitive match resolved it.
+enum class MissingLibraryName { Given, Resolved };
+
 // The library file at `path` (its name matched regardless of case) read into
 // a fresh object; 43 when it is no readable regular file (a named pipe would
 // block the build), 71 and 103 from the reader. The file is closed on every road.
-template <class Library> std::unique_ptr<Library> ReadLibraryAt(const std::string& path) {
+template <class Library>
+std::unique_ptr<Library> ReadLibraryAt(const std::string& path,
+                                       MissingLibraryName missing = MissingLibraryName::Given) {
     std::string opened = path;
     if (auto found = port::ResolvePathNoCase(path)) opened = found->string();
     std::FILE* file = port::OpenRegularFile(opened);
-    if (!file) RaiseFileNotFound(path);
+    if (!file) RaiseFileNotFound(missing == MissingLibraryName::Resolved ? opened : path);
     auto library = std::make_unique<Library>();
     try {
         library->Read(file);

@@ -1,3 +1,4 @@
+#include "count_limits.h"
 #include "error_of.h"
 #include "file/lib_stream.h"
 #include "front/front_state.h"
@@ -122,60 +123,39 @@ TEST(SharcLibraryFile, LongNamesAndLongLists) {
 // Every count a routine set gives: up to its limit it reads back; beyond
 // it, or below 0, the file is damaged and the error names the routine.
 TEST(SharcLibraryFile, CountsBeyondTheirLimitsAreInvalid) {
-    struct Row {
-        const char* what;
-        std::function<void(CLibProcedure&, int64_t)> put;
-        std::vector<int64_t> good, bad;
-    };
     const int64_t most = kMaxLibraryWords;
     const std::vector<int64_t> words = {0, most}, beyond = {most + 1, -1, 0x7FFFFFFF};
-    const Row rows[] = {
-        {"HIGH own workspace words",
-         [](CLibProcedure& p, int64_t n) { p.high.ownWorkspaceWords() = static_cast<int32_t>(n); }, words,
-         beyond},
-        {"LOW tree workspace words",
-         [](CLibProcedure& p, int64_t n) { p.low.treeWorkspaceWords() = static_cast<int32_t>(n); }, words,
-         beyond},
-        {"HIGH call depth", [](CLibProcedure& p, int64_t n) { p.high.callDepth = static_cast<int32_t>(n); },
-         words, beyond},
-        // The fixture has one instruction in each set.
-        {"LOW call position",
-         [](CLibProcedure& p, int64_t n) {
-             p.low.callPositions = {static_cast<int32_t>(n)};
-             p.low.callTargets = {"BARLOW"};
-         },
-         {0},
-         {1, -1, 0x7FFFFFFF}},
-        {"HIGH run-time call position",
-         [](CLibProcedure& p, int64_t n) {
-             p.high.runtimeCallFixups.push_back(std::make_unique<CCallauswerten>(static_cast<int32_t>(n), 3));
-         },
-         {0},
-         {1, -1, 0x7FFFFFFF}},
-        {"HIGH code bytes after the last whole instruction",
-         [](CLibProcedure& p, int64_t n) { p.high.machineCode.resize(static_cast<size_t>(n)); },
-         {0, 12},
-         {5, 13}},
-    };
-    for (const Row& row : rows)
-        for (const bool fits : {true, false})
-            for (const int64_t n : fits ? row.good : row.bad) {
-                auto library = Fixture();
-                row.put(*library->procedures[0], n);
-                std::string detail;
-                const int error = LibErrorOf([&] {
-                    try {
-                        ReadBack(library->Serialize());
-                    } catch (const CCompilerexception& e) {
-                        detail = e.m_Detail;
-                        throw;
-                    }
-                });
-                EXPECT_EQ(error, fits ? 0 : 103) << row.what << " " << n;
-                if (fits) continue;
-                EXPECT_NE(detail.find("routine FOO: "), std::string::npos) << detail;
-                EXPECT_NE(detail.find(row.what), std::string::npos) << detail;
-            }
+    ExpectCountLimits<CLibProcedure>(
+        {
+            {"HIGH own workspace words",
+             [](CLibProcedure& p, int64_t n) { p.high.ownWorkspaceWords() = static_cast<int32_t>(n); }, words,
+             beyond},
+            {"LOW tree workspace words",
+             [](CLibProcedure& p, int64_t n) { p.low.treeWorkspaceWords() = static_cast<int32_t>(n); }, words,
+             beyond},
+            {"HIGH call depth",
+             [](CLibProcedure& p, int64_t n) { p.high.callDepth = static_cast<int32_t>(n); }, words, beyond},
+            // The fixture has one instruction in each set.
+            {"LOW call position",
+             [](CLibProcedure& p, int64_t n) {
+                 p.low.callPositions = {static_cast<int32_t>(n)};
+                 p.low.callTargets = {"BARLOW"};
+             },
+             {0},
+             {1, -1, 0x7FFFFFFF}},
+            {"HIGH run-time call position",
+             [](CLibProcedure& p, int64_t n) {
+                 p.high.runtimeCallFixups.push_back(
+                     std::make_unique<CCallauswerten>(static_cast<int32_t>(n), 3));
+             },
+             {0},
+             {1, -1, 0x7FFFFFFF}},
+            {"HIGH code bytes after the last whole instruction",
+             [](CLibProcedure& p, int64_t n) { p.high.machineCode.resize(static_cast<size_t>(n)); },
+             {0, 12},
+             {5, 13}},
+        },
+        Fixture, ReadBack, "FOO");
 }
 
 TEST(SharcLibraryFile, MalformedFilesAreInvalidNeverACrash) {

@@ -12,39 +12,50 @@
 
 namespace {
 
-bool HasAfterStart(const std::string& s, char c) {
+bool HasAfterStart(std::string_view s, char c) {
     size_t p = s.find(c);
     return p != std::string::npos && p > 0;
 }
 
 } // namespace
 
-bool IsLabelLine_mibo(const std::string& s) {
+bool IsLabelLine_mibo(std::string_view s) {
     return StartsWith(s, "MA") && HasAfterStart(s, ':');
 }
 
 namespace {
 
-bool IsInstructionLine(const std::string& s) {
+bool IsInstructionLine(std::string_view s) {
     return !IsLabelLine_mibo(s) && !StartsWith(s, "@") && !StartsWith(s, "CONST_TABELLE(");
 }
 
-bool IsConditionalJump(const std::string& s) {
-    for (const char* m : {"JE", "JG", "JGE", "JNE", "JL", "JLE", "JIN", "JNIN"})
-        if (StartsWith(s, m)) return true;
-    return false;
+// JE, JG, JGE, JNE, JL, JLE, JIN and JNIN all begin with one of these.
+bool IsConditionalJump(std::string_view s) {
+    if (s.size() < 2 || s[0] != 'J') return false;
+    const char c = s[1];
+    return c == 'E' || c == 'G' || c == 'L' || StartsWith(s.substr(1), "NE") ||
+           StartsWith(s.substr(1), "IN") || StartsWith(s.substr(1), "NIN");
 }
 
-bool IsJumpLine(const std::string& s) {
+bool IsJumpLine(std::string_view s) {
     return StartsWith(s, "CALL") || StartsWith(s, "JMP") || IsConditionalJump(s);
 }
 
-bool IsPlainStore(const std::string& s) {
+bool IsPlainStore(std::string_view s) {
     return StartsWith(s, "STI") && !Contains(s, "STINDEX") && !Contains(s, "STIE");
 }
 
-bool IsPlainLoad(const std::string& s) {
+bool IsPlainLoad(std::string_view s) {
     return StartsWith(s, "LDI") && !Contains(s, "LDINDEX") && !Contains(s, "LDIE");
+}
+
+// "LDI" alone: nothing but blanks beside it up to the line feed.
+bool IsBareLdi(std::string_view s) {
+    s = s.substr(0, s.find('\n'));
+    size_t n = 0;
+    for (char c : s)
+        if (c != ' ' && (n >= 3 || c != "LDI"[n++])) return false;
+    return n == 3;
 }
 
 } // namespace
@@ -65,31 +76,32 @@ std::string MnemonicOf(const std::string& line) {
 const std::string kNop = "NOP\n";
 
 // Each step is one walk that writes a new array, so inserting stays linear.
-std::vector<std::string> StoreLoadNops(const std::vector<std::string>& in) {
+// Each takes its input's lines over: no line is copied between the steps.
+std::vector<std::string> StoreLoadNops(std::vector<std::string> in) {
     std::vector<std::string> out;
     out.reserve(in.size());
     bool afterStore = false;
-    for (const std::string& line : in) {
+    for (std::string& line : in) {
         if (IsInstructionLine(line)) {
-            if (afterStore && IsPlainLoad(line) && CutAtLineFeed_mibo(RemoveBlanks(line)) != "LDI")
-                out.push_back(kNop);
+            if (afterStore && IsPlainLoad(line) && !IsBareLdi(line)) out.push_back(kNop);
             afterStore = IsPlainStore(line);
         }
-        out.push_back(line);
+        out.push_back(std::move(line));
     }
     return out;
 }
 
-std::vector<std::string> LdieNops(const std::vector<std::string>& in) {
+std::vector<std::string> LdieNops(std::vector<std::string> in) {
     std::vector<std::string> out;
     out.reserve(in.size());
     for (size_t i = 0; i < in.size(); ++i) {
-        if (i > 0 && StartsWith(TrimLeadingBlanks(in[i]), "LDIE") && IsInstructionLine(in[i - 1])) {
-            CMIBOBtocken* before = FindEncoder_mibo(MnemonicOf(in[i - 1]));
+        // The line before is the one written last.
+        if (i > 0 && StartsWith(TrimLeadingBlanksView(in[i]), "LDIE") && IsInstructionLine(out.back())) {
+            CMIBOBtocken* before = FindEncoder_mibo(MnemonicOf(out.back()));
             if (!before) RaiseCompileError(1);
             if (before->nopBeforeLdie) out.push_back(kNop);
         }
-        out.push_back(in[i]);
+        out.push_back(std::move(in[i]));
     }
     return out;
 }
@@ -100,27 +112,27 @@ bool IsCountingLabel(const std::string& s) {
     return !selectStart;
 }
 
-std::vector<std::string> JumpPairNops(const std::vector<std::string>& in) {
+std::vector<std::string> JumpPairNops(std::vector<std::string> in) {
     std::vector<std::string> out;
     out.reserve(in.size());
     bool afterJump = false;
-    for (const std::string& line : in) {
-        const bool instruction = IsInstructionLine(line);
-        if (instruction) {
-            if (afterJump && IsJumpLine(line)) out.push_back(kNop);
+    for (std::string& line : in) {
+        const bool jump = IsJumpLine(line);
+        if (IsInstructionLine(line)) {
+            if (afterJump && jump) out.push_back(kNop);
             afterJump = false;
         }
-        if (IsJumpLine(line) || IsCountingLabel(line)) afterJump = true;
-        out.push_back(line);
+        if (jump || IsCountingLabel(line)) afterJump = true;
+        out.push_back(std::move(line));
     }
     return out;
 }
 
-std::vector<std::string> AltWaitNops(const std::vector<std::string>& in) {
+std::vector<std::string> AltWaitNops(std::vector<std::string> in) {
     std::vector<std::string> out;
     out.reserve(in.size());
     for (size_t i = 0; i < in.size(); ++i) {
-        if (i > 0 && StartsWith(TrimLeadingBlanks(in[i]), "ALTWAIT")) {
+        if (i > 0 && StartsWith(TrimLeadingBlanksView(in[i]), "ALTWAIT")) {
             // Back over the labels before it; lines 0 and 1 are not looked at.
             size_t k = out.size() - 1;
             while (k > 1 && IsLabelLine_mibo(out[k]))
@@ -128,19 +140,19 @@ std::vector<std::string> AltWaitNops(const std::vector<std::string>& in) {
             if (k > 1 && IsConditionalJump(out[k]))
                 out.insert(out.begin() + static_cast<std::ptrdiff_t>(k + 1), kNop);
         }
-        out.push_back(in[i]);
+        out.push_back(std::move(in[i]));
     }
     return out;
 }
 
-std::vector<std::string> LoopNops(const std::vector<std::string>& in) {
+std::vector<std::string> LoopNops(std::vector<std::string> in) {
     std::vector<std::string> out;
     out.reserve(in.size());
     std::deque<std::string> ahead; // lines still to come, NOPs already put in front
     size_t next = 0;
     auto fill = [&](size_t n) {
         while (ahead.size() < n && next < in.size())
-            ahead.push_back(in[next++]);
+            ahead.push_back(std::move(in[next++]));
     };
     auto isTarget = [](const std::string& line, const std::string& target) {
         return StartsWith(line, target) && HasAfterStart(line, ':');

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Split, then the store/load, LDIE, jump pair, ALTWAIT and LOOP NOPs. With
@@ -11,5 +12,5 @@ std::vector<std::string> RunFinalPass_mibo(const std::vector<std::string>& eleme
 
 // The line shapes the final pass and the jump optimiser share: a label line
 // ("MA..." with a ':' after its start), and a line up to its line feed.
-bool IsLabelLine_mibo(const std::string& s);
+bool IsLabelLine_mibo(std::string_view s);
 std::string CutAtLineFeed_mibo(const std::string& s);

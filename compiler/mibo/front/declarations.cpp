@@ -7,6 +7,7 @@
 #include "build_settings.h"
 #include "compile_error.h"
 #include "diagnostics.h"
+#include "expr/symbols.h"
 #include "preprocessor.h"
 #include "text_utils.h"
 
@@ -160,8 +161,7 @@ struct Pass {
                 std::string("@") + type.letter + "G" + (twoDimensional ? "T" : "D") + memory + key;
             Enter(key, encoded, i, false);
             output.push_back(encoded + "\n");
-            for (int r = 1; r <= g_DataStructCount_mibo; ++r)
-                if (g_DataStructTable_mibo[static_cast<size_t>(r)].number == n) RaiseCompileError(112);
+            if (!IsDataNumberFree_mibo(static_cast<int32_t>(n))) RaiseCompileError(112);
             if (g_DataStructCount_mibo + 1 > kMaxDataStructs_mibo) RaiseCompileError(31);
             ++g_DataStructCount_mibo;
             DataStructRecord_mibo& record = g_DataStructTable_mibo[g_DataStructCount_mibo];

@@ -513,55 +513,13 @@ std::string CAusdruck_adsp::EmitLibraryCall(int, const std::string& dest, const 
     FreeRegister_adsp("I6");
     FreeRegister_adsp("I7");
     const std::string label = "@CALL@LIBPROC@" + routine->GetName();
+    const LibraryFrame_adsp frame{size, w < t, direct ? "CALL (PC , " + label + "HIGH );\n" : std::string(),
+                                  rts ? "CALL (PC , " + label + "HIGH ) (DB);\n" : std::string(), false};
     if (!high) {
-        ++g_CallNestingDepth;
-        std::string dr = AllocRRegister_adsp(1);
-        code += dr + " = I0  ;\n";
-        code += "DM( 0 , " + b + ") = " + dr + " ;\n";
-        FreeRegister_adsp(dr);
-        code += "I0 = " + b + " ;\n";
-        code += "DM( 1 , " + b + ") = PC ;\n";
-        code += "JUMP (PC , " + label + "LOW ) ;\n";
+        EnterArgumentBlockFrame_adsp(code, b, label + "LOW", std::string());
         if (!i1Borrowed) FreeRegister_adsp(b);
     } else if (w > 1) {
-        ++g_CallNestingDepth;
-        std::string v = AllocRRegister_adsp(1);
-        std::string u = AllocRRegister_adsp(1);
-        std::string delayed = "CALL (PC , " + label + "HIGH ) (DB);\n";
-        if (direct) {
-            code += "CALL (PC , " + label + "HIGH );\n";
-        } else if (g_CallNestingDepth == 1) {
-            code += "I0 = DM( @IGN@LD@@PROCESSSTRUKT );\n";
-            if (w < t) {
-                code += u + " = " + size + " ;\n";
-                code += v + " = DM( 10 , I0 );\n";
-                code += u + " = " + v + " + " + u + " ;\n";
-                if (rts) code += delayed;
-                code += "DM( 10 , I0 ) = " + u + " ;\n";
-            } else {
-                if (rts) code += delayed;
-                code += v + " = DM( 10 , I0 );\n";
-            }
-            code += "I0 = " + v + " ;\n";
-        } else {
-            std::string o = AllocRRegister_adsp(1);
-            code += o + " = I0 ;\n";
-            code += "I0 = @IGN@LD@@PROCESSSTRUKTGL;\n";
-            code += u + " = DM( M5 , I0 );\n";
-            code += "I0 = " + u + " ;\n";
-            if (w < t) code += u + " = " + size + " ;\n";
-            code += v + " = DM( 10 , I0 );\n";
-            if (w < t) {
-                code += u + " = " + v + " + " + u + " ;\n";
-                code += "DM( 10 , I0 ) = " + u + " ;\n";
-            }
-            if (rts) code += delayed;
-            code += "I0 = " + v + " ;\n";
-            code += "DM( 0 , I0 ) = " + o + " ;\n";
-            FreeRegister_adsp(o);
-        }
-        FreeRegister_adsp(v);
-        FreeRegister_adsp(u);
+        EnterLibraryFrame_adsp(code, frame);
         if (!rts) {
             code += "DM( 1 , I0 ) = PC ;\n";
             code += "JUMP (PC , " + label + "HIGH ) ;\n";
@@ -574,33 +532,7 @@ std::string CAusdruck_adsp::EmitLibraryCall(int, const std::string& dest, const 
         code += "JUMP (PC , " + label + "HIGH ) ;\n";
     }
     if (w > 1) {
-        --g_CallNestingDepth;
-        std::string e = AllocRRegister_adsp(1);
-        if (direct) {
-            // no frame to release
-        } else if (g_CallNestingDepth == 0) {
-            if (w < t) {
-                code += e + " = I0 ;\n";
-                code += "I0 = DM( @IGN@LD@@PROCESSSTRUKT );\n";
-                code += "DM( 10 , I0 ) = " + e + " ;\n";
-            }
-            code += "I0 = DM( @IGN@LD@LOKALER_WRKSPC );\n";
-        } else {
-            std::string g = AllocRRegister_adsp(1);
-            std::string h = AllocRRegister_adsp(1);
-            code += h + " = DM( 0 , I0 );\n";
-            if (w < t) {
-                code += e + " = I0 ;\n";
-                code += "I0 = @IGN@LD@@PROCESSSTRUKTGL;\n";
-                code += g + " = DM( M5 , I0 );\n";
-                code += "I0 = " + g + " ;\n";
-                code += "DM( 10 , I0 ) = " + e + " ;\n";
-            }
-            code += "I0 = " + h + " ;\n";
-            FreeRegister_adsp(g);
-            FreeRegister_adsp(h);
-        }
-        FreeRegister_adsp(e);
+        LeaveLibraryFrame_adsp(code, frame);
     } else if (!high) {
         // A routine without a frame of its own: the depth raised for the jump
         // is given back so that later calls see the right nesting.

@@ -44,65 +44,15 @@ std::string EmitRuntimeRoutineCall(CLibCallee_adsp& routine, const char* prefix,
         });
     argument(code);
     int words = set.values[0];
-    std::string size = port::HexZero(static_cast<uint32_t>(words));
-    if (words > 1) {
-        ++g_CallNestingDepth;
-        std::string top = AllocRRegister_adsp(1);
-        std::string work = AllocRRegister_adsp(1);
-        std::string outer;
-        if (g_CallNestingDepth > 1) {
-            outer = AllocRRegister_adsp(1);
-            code += outer + " = I0 ;\n";
-        }
-        if (g_CallNestingDepth == 1) {
-            code += "I0 = DM( @IGN@LD@@PROCESSSTRUKT );\n";
-        } else {
-            code += "I0 = @IGN@LD@@PROCESSSTRUKTGL;\n";
-            code += work + " = DM( M5 , I0 );\n";
-            code += "I0 = " + work + " ;\n";
-        }
-        code += work + " = " + size + " ;\n";
-        code += top + " = DM( 10 , I0 );\n";
-        code += work + " = " + top + " + " + work + " ;\n";
-        code += "DM( 10 , I0 ) = " + work + " ;\n";
-        code += "I0 = " + top + " ;\n";
-        if (g_CallNestingDepth > 1) {
-            code += "DM( 0 , I0 ) = " + outer + " ;\n";
-            FreeRegister_adsp(outer);
-        }
-        FreeRegister_adsp(top);
-        FreeRegister_adsp(work);
-    }
+    const LibraryFrame_adsp frame{port::HexZero(static_cast<uint32_t>(words)), true, {}, {}, false};
+    if (words > 1) EnterLibraryFrame_adsp(code, frame);
     code += "DM( 1 , I0 ) = PC ;\n";
     std::string label = prefix + routine.GetName() + (high ? "HIGH" : "LOW");
     if (high && routine.GetRtsFlag())
         code += "CALL (PC , " + label + " ) ;\n";
     else
         code += "JUMP (PC , " + label + " ) ;\n";
-    if (words > 1) {
-        --g_CallNestingDepth;
-        std::string top = AllocRRegister_adsp(1);
-        if (g_CallNestingDepth == 0) {
-            code += top + " = I0 ;\n";
-            code += "I0 = DM( @IGN@LD@@PROCESSSTRUKT );\n";
-            code += "DM( 10 , I0 ) = " + top + " ;\n";
-            code += "I0 = DM( @IGN@LD@LOKALER_WRKSPC );\n";
-            FreeRegister_adsp(top);
-        } else {
-            std::string work = AllocRRegister_adsp(1);
-            std::string outer = AllocRRegister_adsp(1);
-            code += outer + " = DM( 0 , I0 );\n";
-            code += top + " = I0 ;\n";
-            code += "I0 = @IGN@LD@@PROCESSSTRUKTGL;\n";
-            code += work + " = DM( M5 , I0 );\n";
-            code += "I0 = " + work + " ;\n";
-            code += "DM( 10 , I0 ) = " + top + " ;\n";
-            code += "I0 = " + outer + " ;\n";
-            FreeRegister_adsp(top);
-            FreeRegister_adsp(work);
-            FreeRegister_adsp(outer);
-        }
-    }
+    if (words > 1) LeaveLibraryFrame_adsp(code, frame);
     RestoreRoutineRegisters_adsp(code, set.registers, temporaries, neverSaved);
     return code;
 }

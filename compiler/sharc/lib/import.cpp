@@ -57,14 +57,18 @@ template <class List> void OptRoutines(List& list, std::vector<OptLibraryRoutine
         out.push_back({routine->GetName(), &routine->high.codeLines, &routine->low.codeLines});
 }
 
+// A renamed file of the other processor would link foreign code.
+void CheckLibraryProcessor(const CLibrary& library, int processorCode) {
+    if (LibraryLetter_adsp(library.processorCode) != LibraryLetter_adsp(processorCode))
+        RaiseCompileError(100);
+}
+
 } // namespace
 
 CLibrary* ReadLibraryForBuild_adsp(std::FILE* file, int processorCode) {
     auto library = std::make_unique<CLibrary>();
     library->Read(file);
-    // A renamed file of the other processor would link foreign code.
-    if (LibraryLetter_adsp(library->processorCode) != LibraryLetter_adsp(processorCode))
-        RaiseCompileError(100);
+    CheckLibraryProcessor(*library, processorCode);
     return library.release();
 }
 
@@ -76,24 +80,10 @@ void ImportLibraryFile_adsp(const std::string& name, int processorCode) {
         const size_t slash = name.rfind('\\');
         path = g_LibraryDirectory + (slash == std::string::npos ? name : name.substr(slash + 1));
     }
-    path = TrimTrailingBlanks(path);
-    std::string opened = path;
-    if (auto resolved = port::ResolvePathNoCase(path)) opened = resolved->string();
     // A named pipe or a folder of that name is no library (and would block).
-    std::FILE* file = port::OpenRegularFile(opened);
-    if (!file) RaiseFileNotFound(opened);
-    std::unique_ptr<CLibrary> library;
-    try {
-        library.reset(ReadLibraryForBuild_adsp(file, processorCode));
-    } catch (CCompilerexception& e) {
-        std::fclose(file);
-        NameDamagedFile(e, opened);
-        throw;
-    } catch (...) {
-        std::fclose(file);
-        throw;
-    }
-    std::fclose(file);
+    std::unique_ptr<CLibrary> library =
+        ReadLibraryAt<CLibrary>(TrimTrailingBlanks(path), MissingLibraryName::Resolved);
+    CheckLibraryProcessor(*library, processorCode);
     CLibrary* taken = library.release();
     auto duplicate = [&] {
         g_ImportedLibraries.push_back(taken);

@@ -76,8 +76,10 @@ private:
     const CLibParameter& Parameter(size_t i) const { return *m_Routine.parameters[i]; }
     const char* Prefix() const { return m_Function ? "@CALL@LIB@" : "@CALL@LIBPROC@"; }
     std::string Label(const char* suffix) const { return Prefix() + m_Name + suffix; }
-    std::string ProcessStructLoad() const {
-        return m_Function ? "I0 = DM( @IGN@LD@@PROCESSSTRUKT ) ;\n" : "I0 = DM( @IGN@LD@@PROCESSSTRUKT );\n";
+    LibraryFrame_adsp Frame(bool advance) const {
+        return {Hex(m_Set.ownWorkspaceWords()), advance,
+                m_PlainCall ? "CALL (PC , " + Label("HIGH") + " );\n" : std::string(),
+                m_UseCall ? "CALL (PC , " + Label("HIGH") + " ) (DB);\n" : std::string(), m_Function};
     }
     bool Direct() const { return g_CallNestingDepth <= 0; }
     bool NeverSaved(const std::string& r) const {
@@ -615,64 +617,14 @@ void LibraryCall::DataElement(size_t i, const std::string& name, const std::stri
 
 void LibraryCall::EmitCall() {
     const int own = m_Set.ownWorkspaceWords();
-    const std::string w = Hex(own);
     if ((!m_High || m_OwnFrame) && m_BlockOpen) {
-        ++g_CallNestingDepth;
-        std::string s = AllocRRegister_adsp(1);
-        m_Code += s + " = I0  ;\n";
-        m_Code += "DM( 0 , " + m_Block + ") = " + s + " ;\n";
-        FreeRegister_adsp(s);
-        m_Code += "I0 = " + m_Block + " ;\n";
-        if (m_High && m_UseCall) {
-            m_Code += "CALL (PC , " + Label("HIGH") + " );\n";
-        } else {
-            m_Code += "DM( 1 , " + m_Block + ") = PC ;\n";
-            m_Code += "JUMP (PC , " + Label(m_High ? "HIGH" : "LOW") + " ) ;\n";
-        }
+        EnterArgumentBlockFrame_adsp(m_Code, m_Block, Label(m_High ? "HIGH" : "LOW"),
+                                     m_High && m_UseCall ? "CALL (PC , " + Label("HIGH") + " );\n"
+                                                         : std::string());
         FreeRegister_adsp(m_Block);
         return;
     }
-    const bool advance = own < m_AdvanceLimit;
-    const std::string delayed = "CALL (PC , " + Label("HIGH") + " ) (DB);\n";
-    if (own > 1) {
-        ++g_CallNestingDepth;
-        std::string a = AllocRRegister_adsp(1);
-        std::string c = AllocRRegister_adsp(1);
-        if (m_PlainCall) {
-            m_Code += "CALL (PC , " + Label("HIGH") + " );\n";
-        } else if (g_CallNestingDepth <= 1) {
-            m_Code += ProcessStructLoad();
-            if (advance) {
-                m_Code += c + " = " + w + " ;\n";
-                m_Code += a + " = DM( 10 , I0 );\n";
-                m_Code += c + " = " + a + " + " + c + " ;\n";
-                if (m_UseCall) m_Code += delayed;
-                m_Code += "DM( 10 , I0 ) = " + c + " ;\n";
-            } else {
-                if (m_UseCall) m_Code += delayed;
-                m_Code += a + " = DM( 10 , I0 );\n";
-            }
-            m_Code += "I0 = " + a + " ;\n";
-        } else {
-            std::string d = AllocRRegister_adsp(1);
-            m_Code += d + " = I0 ;\n";
-            m_Code += "I0 = @IGN@LD@@PROCESSSTRUKTGL;\n";
-            m_Code += c + " = DM( M5 , I0 );\n";
-            m_Code += "I0 = " + c + " ;\n";
-            if (advance) m_Code += c + " = " + w + " ;\n";
-            m_Code += a + " = DM( 10 , I0 );\n";
-            if (advance) {
-                m_Code += c + " = " + a + " + " + c + " ;\n";
-                m_Code += "DM( 10 , I0 ) = " + c + " ;\n";
-            }
-            if (m_UseCall) m_Code += delayed;
-            m_Code += "I0 = " + a + " ;\n";
-            m_Code += "DM( 0 , I0 ) = " + d + " ;\n";
-            FreeRegister_adsp(d);
-        }
-        FreeRegister_adsp(a);
-        FreeRegister_adsp(c);
-    }
+    if (own > 1) EnterLibraryFrame_adsp(m_Code, Frame(own < m_AdvanceLimit));
     if (m_BlockOpen) FreeRegister_adsp(m_Block);
     if (!m_UseCall) {
         m_Code += "DM( 1 , I0 ) = PC ;\n";
@@ -682,34 +634,7 @@ void LibraryCall::EmitCall() {
 
 void LibraryCall::ReleaseWorkspace() {
     const int own = m_Set.ownWorkspaceWords();
-    if (own <= 1) return;
-    const bool advance = own < m_AdvanceLimit || m_OwnFrame;
-    --g_CallNestingDepth;
-    std::string a = AllocRRegister_adsp(1);
-    if (g_CallNestingDepth == 0 && !m_PlainCall) {
-        if (advance) {
-            m_Code += a + " = I0 ;\n";
-            m_Code += ProcessStructLoad();
-            m_Code += "DM( 10 , I0 ) = " + a + " ;\n";
-        }
-        m_Code +=
-            m_Function ? "I0 = DM( @IGN@LD@LOKALER_WRKSPC ) ;\n" : "I0 = DM( @IGN@LD@LOKALER_WRKSPC );\n";
-    } else if (g_CallNestingDepth != 0 && !m_PlainCall) {
-        std::string c = AllocRRegister_adsp(1);
-        std::string d = AllocRRegister_adsp(1);
-        m_Code += d + " = DM( 0 , I0 );\n";
-        if (advance) {
-            m_Code += a + " = I0 ;\n";
-            m_Code += "I0 = @IGN@LD@@PROCESSSTRUKTGL;\n";
-            m_Code += c + " = DM( M5 , I0 );\n";
-            m_Code += "I0 = " + c + " ;\n";
-            m_Code += "DM( 10 , I0 ) = " + a + " ;\n";
-        }
-        m_Code += "I0 = " + d + " ;\n";
-        FreeRegister_adsp(c);
-        FreeRegister_adsp(d);
-    }
-    FreeRegister_adsp(a);
+    if (own > 1) LeaveLibraryFrame_adsp(m_Code, Frame(own < m_AdvanceLimit || m_OwnFrame));
 }
 
 std::string LibraryCall::Generate() {

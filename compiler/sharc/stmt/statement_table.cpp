@@ -110,9 +110,3 @@ StatementPrototypes_adsp CreateStatementPrototypes_adsp(int processorCode, bool 
     return prototypes;
 }
 
-int StatementKeywordCount_adsp(bool only21065) {
-    int count = 0;
-    for (const StatementRow& row : kStatementTable)
-        if (!only21065 || row.in21065) ++count;
-    return count;
-}

@@ -16,9 +16,6 @@ using StatementPrototypes_adsp = std::vector<std::pair<std::string, std::unique_
 // only21065 set, only the keywords that the ADSP-21065L registry files.
 StatementPrototypes_adsp CreateStatementPrototypes_adsp(int processorCode, bool only21065 = false);
 
-// Number of keywords of the table (82) and of its 21065 subset (43).
-int StatementKeywordCount_adsp(bool only21065 = false);
-
 // Files the prototypes of CreateStatementPrototypes_adsp in the registry,
 // which owns them from then on (a key already present gets the new object).
 template <class Registry>

@@ -109,13 +109,4 @@ std::unordered_map<std::string, FunctionMaker> BuiltinFunctionMakers() {
     };
 }
 
-std::unique_ptr<Cftocken> CreateBuiltinByClassName(const std::string& className) {
-    const auto makers = BuiltinFunctionMakers();
-    const auto maker = makers.find(className);
-    if (maker == makers.end()) return nullptr;
-    for (const FunctionRow& row : FunctionRows())
-        if (row.className == className) return maker->second(row, 0);
-    return nullptr;
-}
-
 } // namespace transputer

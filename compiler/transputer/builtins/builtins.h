@@ -13,9 +13,6 @@ namespace transputer {
 
 // The makers of the 51 built-ins by class name, for the registry.
 std::unordered_map<std::string, FunctionMaker> BuiltinFunctionMakers();
-// A built-in created by its class name alone: no processor code (0) and the
-// fixed result type; null for an unknown name. The compiler never uses it.
-std::unique_ptr<Cftocken> CreateBuiltinByClassName(const std::string& className);
 
 // Board registers are given by word index: BoardRegisterAddress
 // (stmt/statements.h) makes their address text.

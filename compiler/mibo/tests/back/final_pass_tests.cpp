@@ -70,6 +70,34 @@ TEST_F(FinalPassTest, InsertsTheHazardNops) {
     EXPECT_EQ(ErrorOf_mibo([] { RunFinalPass_mibo(L({"FOO", "LDIE2+"}), false); }), 1);
 }
 
+// Which jumps need the gap before an ALTWAIT, and which load after a store
+// is no load of a cell.
+TEST_F(FinalPassTest, TellsConditionalJumpsAndBareLoads) {
+    struct Row {
+        const char* line;
+        bool gap;
+    };
+    const Row jumps[] = {
+        {"JE MA1", true},    {"JG MA1", true},  {"JGE MA1", true},  {"JNE MA1", true},  {"JL MA1", true},
+        {"JLE MA1", true},   {"JIN MA1", true}, {"JNIN MA1", true}, {"JMP MA1", false}, {"CALL MA1", false},
+        {"LOOP MA1", false}, {"ADD", false},    {"J", false},
+    };
+    for (const Row& row : jumps) {
+        const Lines out = RunFinalPass_mibo(L({"ADD", "SUB", row.line, "ALTWAIT MA4"}), false);
+        EXPECT_EQ(out.size(), row.gap ? 5u : 4u) << row.line;
+        if (row.gap && out.size() == 5) {
+            EXPECT_EQ(out[3], "NOP\n") << row.line;
+        }
+    }
+    const Row loads[] = {
+        {"LDI 06", true}, {"LDI", false}, {"LDI  ", false}, {"LDI1", true}, {"LDIX", true},
+    };
+    for (const Row& row : loads) {
+        const Lines out = RunFinalPass_mibo(L({"STI 05", row.line}), false);
+        EXPECT_EQ(out.size(), row.gap ? 3u : 2u) << row.line;
+    }
+}
+
 TEST_F(FinalPassTest, ShortCutsJumpChains) {
     struct Row {
         Lines in, out;

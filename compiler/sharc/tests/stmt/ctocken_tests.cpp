@@ -100,8 +100,6 @@ TEST(StatementTable, FilesEveryKeywordWithItsClass) {
     KeywordRegistry<Ctocken_adsp> map;
     FillStatementMap_adsp(map, 21160);
     EXPECT_EQ(map.Size(), 82u);
-    EXPECT_EQ(StatementKeywordCount_adsp(), 82);
-    EXPECT_EQ(StatementKeywordCount_adsp(true), 43);
     ASSERT_TRUE(map.Contains("="));
     EXPECT_NE(dynamic_cast<Cgleicht_adsp*>(map.Find("=")), nullptr);
     EXPECT_EQ(map.Find("DAC")->ExpectedArgumentCount(), 2);

@@ -1,5 +1,6 @@
 // The .LIB file of the TigerSHARC: its layout, the read-back and every fault
 // of a damaged file, and the per-section copy of a routine.
+#include "count_limits.h"
 #include "lib/library.h"
 #include "lib_test.h"
 
@@ -133,55 +134,32 @@ TEST(TigerLibraryFile, DamagedFilesAreRefused) {
 // Every count a routine set gives: up to its limit it reads back; beyond
 // it, or below 0, the file is damaged and the error names the routine.
 TEST(TigerLibraryFile, CountsBeyondTheirLimitsAreInvalid) {
-    struct Row {
-        const char* what;
-        std::function<void(CLibProcedure_tiger&, int64_t)> put;
-        std::vector<int64_t> good, bad;
-    };
     const int64_t most = kMaxLibraryWords;
     const std::vector<int64_t> words = {0, most}, beyond = {most + 1, -1, 0x7FFFFFFF};
     const auto count = [](int32_t CLibRoutineSet_tiger::*field, bool high) {
         return [=](CLibProcedure_tiger& p, int64_t n) { p.Set(high).*field = static_cast<int32_t>(n); };
     };
-    const Row rows[] = {
-        {"HIGH own stack 1 words", count(&CLibRoutineSet_tiger::ownStack1Words, true), words, beyond},
-        {"LOW own stack 2 words", count(&CLibRoutineSet_tiger::ownStack2Words, false), words, beyond},
-        {"HIGH tree stack 1 words", count(&CLibRoutineSet_tiger::treeStack1Words, true), words, beyond},
-        {"LOW tree stack 2 words", count(&CLibRoutineSet_tiger::treeStack2Words, false), words, beyond},
-        {"LOW call depth", count(&CLibRoutineSet_tiger::callDepth, false), words, beyond},
-        // FILTER's sixteen HIGH words.
-        {"HIGH call position",
-         [](CLibProcedure_tiger& p, int64_t n) { p.high.callPositions = {static_cast<int32_t>(n)}; },
-         {0, 15},
-         {16, -1, 0x7FFFFFFF}},
-        {"HIGH run-time call position",
-         [](CLibProcedure_tiger& p, int64_t n) {
-             p.high.runtimeCallFixups.push_back(
-                 std::make_unique<CCallauswerten_tiger>(static_cast<int32_t>(n), 0));
-         },
-         {15},
-         {16, -1}},
-    };
-    for (const Row& row : rows)
-        for (const bool fits : {true, false})
-            for (const int64_t n : fits ? row.good : row.bad) {
-                auto library = Fixture();
-                row.put(*library->procedures[0], n);
-                std::string detail;
-                const int error = ErrorOf([&] {
-                    try {
-                        CLibrary_tiger back;
-                        back.Read(library->Serialize());
-                    } catch (const CCompilerexception& e) {
-                        detail = e.m_Detail;
-                        throw;
-                    }
-                });
-                EXPECT_EQ(error, fits ? 0 : 103) << row.what << " " << n;
-                if (fits) continue;
-                EXPECT_NE(detail.find("routine FILTER: "), std::string::npos) << detail;
-                EXPECT_NE(detail.find(row.what), std::string::npos) << detail;
-            }
+    ExpectCountLimits<CLibProcedure_tiger>(
+        {
+            {"HIGH own stack 1 words", count(&CLibRoutineSet_tiger::ownStack1Words, true), words, beyond},
+            {"LOW own stack 2 words", count(&CLibRoutineSet_tiger::ownStack2Words, false), words, beyond},
+            {"HIGH tree stack 1 words", count(&CLibRoutineSet_tiger::treeStack1Words, true), words, beyond},
+            {"LOW tree stack 2 words", count(&CLibRoutineSet_tiger::treeStack2Words, false), words, beyond},
+            {"LOW call depth", count(&CLibRoutineSet_tiger::callDepth, false), words, beyond},
+            // FILTER's sixteen HIGH words.
+            {"HIGH call position",
+             [](CLibProcedure_tiger& p, int64_t n) { p.high.callPositions = {static_cast<int32_t>(n)}; },
+             {0, 15},
+             {16, -1, 0x7FFFFFFF}},
+            {"HIGH run-time call position",
+             [](CLibProcedure_tiger& p, int64_t n) {
+                 p.high.runtimeCallFixups.push_back(
+                     std::make_unique<CCallauswerten_tiger>(static_cast<int32_t>(n), 0));
+             },
+             {15},
+             {16, -1}},
+        },
+        Fixture, [](const std::vector<uint8_t>& bytes) { CLibrary_tiger().Read(bytes); }, "FILTER");
 }
 
 TEST(TigerLibraryFile, ASectionCopyReversesTheFixupsAndDropsTheRest) {

@@ -179,17 +179,6 @@ TEST_F(BuiltinTest, TheRegistryMakesAllFiftyOneWithTheirResultTypes) {
         EXPECT_EQ(g_FunctionMap.at("SHIFT_LEFT_LONG")->GetResultType(), 4);
         EXPECT_EQ(g_FunctionMap.at("DIGIN")->GetResultType(), 3);
     }
-    // Created by class name: no processor code, the fixed result types.
-    const std::pair<const char*, int> fixed[] = {{"Csqrt", 5},      {"CAbs", 3},
-                                                 {"CVr6_Read", 3},  {"CVr6_Read_Poor", 3},
-                                                 {"Clinkindbl", 5}, {"CShift_Left_Long", 4}};
-    for (auto [name, type] : fixed) {
-        const auto f = CreateBuiltinByClassName(name);
-        ASSERT_TRUE(f) << name;
-        EXPECT_EQ(f->GetResultType(), type) << name;
-        EXPECT_EQ(f->m_ProcessorCode, 0);
-    }
-    EXPECT_EQ(CreateBuiltinByClassName("CAdcOut"), nullptr);
 }
 
 TEST_F(BuiltinTest, ArgumentsSplitAtTheirDelimitersOutsideParentheses) {
