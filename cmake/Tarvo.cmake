@@ -184,6 +184,56 @@ function(tarvo_uses_qt_widgets target out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
+# The sources of test programs whose own code does most of the work (a
+# simulated processor): compiled like the code under test.
+set(TARVO_BUSY_TEST_SOURCES compiler/libraries/tests/executor.cpp)
+
+# TARVO_CHECKED_CODE_FLAGS: compile options for the code the tests exercise,
+# every target but the test programs. TARVO_TEST_CODE_FLAGS: those of the
+# test programs' own sources, mostly assertions, which take up to twice as
+# long to compile optimised and run about as fast without. A sanitizer tree
+# compiled without optimisation runs its tests several times slower.
+set(TARVO_CHECKED_CODE_FLAGS "" CACHE STRING "Compile options for every target but the test programs")
+set(TARVO_TEST_CODE_FLAGS "" CACHE STRING "Compile options for the test programs' own sources")
+function(tarvo_apply_code_flags all tests)
+  foreach(t IN LISTS all)
+    get_target_property(type ${t} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    # The shared test headers are compiled like the test programs that take them.
+    if(NOT t IN_LIST tests AND NOT t MATCHES "^tarvo_(qt_)?test_headers$")
+      if(TARVO_CHECKED_CODE_FLAGS)
+        target_compile_options(${t} PRIVATE ${TARVO_CHECKED_CODE_FLAGS})
+      endif()
+      continue()
+    endif()
+    if(TARVO_TEST_CODE_FLAGS)
+      target_compile_options(${t} PRIVATE ${TARVO_TEST_CODE_FLAGS})
+    endif()
+    # The fuzzers' coverage serves only the code they run, not the tests'
+    # own: a quarter of these sources' compile time.
+    get_target_property(options ${t} LINK_OPTIONS)
+    if(TARVO_FUZZ AND NOT options MATCHES "-fsanitize=fuzzer(;|$)")
+      target_compile_options(${t} PRIVATE -fno-sanitize=fuzzer-no-link)
+    endif()
+    if(NOT TARVO_CHECKED_CODE_FLAGS)
+      continue()
+    endif()
+    get_target_property(dir ${t} SOURCE_DIR)
+    get_target_property(sources ${t} SOURCES)
+    foreach(source IN LISTS sources)
+      get_filename_component(source ${source} ABSOLUTE BASE_DIR ${dir})
+      file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source})
+      if(relative IN_LIST TARVO_BUSY_TEST_SOURCES)
+        # On its own: a batch or the shared header would carry the test's options.
+        set_source_files_properties(${source} TARGET_DIRECTORY ${t} PROPERTIES
+          COMPILE_OPTIONS "${TARVO_CHECKED_CODE_FLAGS}" SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
 # After every module: the tests and the libraries only they use leave the
 # default build (target tarvo_tests builds them), and the Qt objects share
 # one precompiled Qt header.
@@ -249,6 +299,8 @@ function(tarvo_finish_build)
       endif()
     endif()
   endforeach()
+  tarvo_apply_code_flags("${all}" "${tests}")
+
   # In a batch every source is an included file, so GCC takes a test fixture
   # in a source's anonymous namespace for one in a header.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -270,6 +322,9 @@ function(tarvo_finish_build)
   add_library(tarvo_qt_headers OBJECT EXCLUDE_FROM_ALL ${TARVO_CMAKE_DIR}/empty.cpp)
   target_link_libraries(tarvo_qt_headers PRIVATE Qt6::Widgets)
   target_precompile_headers(tarvo_qt_headers PRIVATE <QtWidgets> <string> <vector>)
+  if(TARVO_CHECKED_CODE_FLAGS)
+    target_compile_options(tarvo_qt_headers PRIVATE ${TARVO_CHECKED_CODE_FLAGS})
+  endif()
   foreach(t IN LISTS all)
     get_target_property(type ${t} TYPE)
     get_target_property(reuse ${t} PRECOMPILE_HEADERS_REUSE_FROM)

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# scripts/fuzz.sh [seconds] [--known FILE] [--own] [harness...]
+# scripts/fuzz.sh [seconds] [--budget SECONDS [--floor SECONDS]] [--known FILE] [--own] [harness...]
 # Builds the libFuzzer harnesses with clang in build-fuzz/ and runs each for
 # `seconds` (default 60; every harness when none is named, only those of fuzz/
 # with --own), then prints per harness the executions, the coverage and the
-# findings.
+# findings. With --budget the run as a whole takes about that wall time
+# instead, whatever the number of cores: each harness gets
+# budget * harnesses at once / harnesses seconds, at least the floor
+# (default 15 s), so that a machine with few cores fuzzes each for less.
 #
 # A run goes on after a crash, a timeout (10 s per input) or running out of
 # memory (2 GB): every input that failed is run once more on its own and put
@@ -26,6 +29,8 @@ own=(preprocessor batch_build sharc_assembler image_load settings project_file o
 all=("${own[@]}" fenrik_config process_file card_file installer_desktop tarvousb_ioctl)
 
 seconds=60
+budget=""
+floor=15
 target=tarvo_fuzzers
 known=""
 only=()
@@ -34,8 +39,12 @@ while [ $# -gt 0 ]; do
     --known) known=$(realpath "$2"); shift 2 ;;
     --known=*) known=$(realpath "${1#--known=}"); shift ;;
     --own) all=("${own[@]}"); target=tarvo_own_fuzzers; shift ;;
+    --budget) budget=$2; shift 2 ;;
+    --budget=*) budget=${1#--budget=}; shift ;;
+    --floor) floor=$2; shift 2 ;;
+    --floor=*) floor=${1#--floor=}; shift ;;
     [0-9]*) seconds=$1; shift ;;
-    -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
     *) only+=("$1"); shift ;;
   esac
 done
@@ -122,6 +131,12 @@ is_known() {
 
 # Harnesses run side by side, one core each.
 parallel=${TARVO_FUZZ_PARALLEL:-$(nproc)}
+[ "$parallel" -le ${#only[@]} ] || parallel=${#only[@]}
+if [ -n "$budget" ]; then
+  seconds=$((budget * parallel / ${#only[@]}))
+  [ "$seconds" -ge "$floor" ] || seconds=$floor
+  echo "fuzzing budget $budget s of wall time on $parallel cores"
+fi
 echo "fuzzing ${#only[@]} harnesses for $seconds s each, $parallel at a time"
 for h in "${only[@]}"; do
   while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n || true; done

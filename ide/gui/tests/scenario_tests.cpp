@@ -219,6 +219,15 @@ protected:
         while (t.elapsed() < 260)
             QApplication::processEvents(QEventLoop::AllEvents, 10);
     }
+    // Advance, then waits on for the poll that brings what `done` asks for:
+    // on a loaded machine the timer can come later than one interval.
+    template <class Done> void AdvanceUntil(int ms, Done done) {
+        Advance(ms);
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     QString Status() const { return m_frame->statusBar()->currentMessage(); }
     void Shot(const char* name) {
         if (const char* dir = std::getenv("TARVO_GUI_SCREENSHOT_DIR"))
@@ -589,7 +598,7 @@ TEST_F(ScenarioTest, TraceSetupCompileShowTraceFillsAndCompileReopensInPlace) {
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->IsPolling());
     EXPECT_EQ(w->Steps().EventCount(), 0);
-    Advance(30); // three events on the device's clock
+    AdvanceUntil(30, [w] { return w->Steps().EventCount() >= 2; }); // three events on the device's clock
     ASSERT_GE(w->Steps().EventCount(), 2);
     EXPECT_EQ(w->m_eventNumber->text(), "1");
     EXPECT_EQ(Column(w, 3), "0");   // INIT: K = 0
@@ -621,7 +630,7 @@ TEST_F(ScenarioTest, TraceSetupCompileShowTraceFillsAndCompileReopensInPlace) {
     // New Values re-arms the device's buffer and the poll starts again.
     w->m_newValues->click();
     EXPECT_TRUE(w->IsPolling());
-    Advance(10);
+    AdvanceUntil(10, [w] { return w->Steps().EventCount() >= 1; });
     EXPECT_GE(w->Steps().EventCount(), 1);
     EXPECT_EQ(w->m_eventNumber->text(), "1");
 
@@ -637,7 +646,7 @@ TEST_F(ScenarioTest, TraceSetupCompileShowTraceFillsAndCompileReopensInPlace) {
     EXPECT_EQ(view->m_traceWindow->geometry(), place);
     EXPECT_TRUE(view->m_traceWindow->isVisible());
     EXPECT_EQ(view->Trace().traceWindow, 1);
-    Advance(20);
+    AdvanceUntil(20, [view] { return view->m_traceWindow->Steps().EventCount() >= 1; });
     EXPECT_GE(view->m_traceWindow->Steps().EventCount(), 1);
     EXPECT_TRUE(g_boxes.empty()) << g_boxes.front().toStdString();
 }
