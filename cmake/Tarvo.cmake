@@ -185,8 +185,10 @@ function(tarvo_uses_qt_widgets target out)
 endfunction()
 
 # The sources of test programs whose own code does most of the work (a
-# simulated processor): compiled like the code under test.
-set(TARVO_BUSY_TEST_SOURCES compiler/libraries/tests/executor.cpp)
+# simulated processor, a reference formatter run over millions of values):
+# compiled like the code under test.
+set(TARVO_BUSY_TEST_SOURCES compiler/libraries/tests/executor.cpp
+    fenrik/acquisition/tests/number_pattern_tests.cpp)
 
 # TARVO_CHECKED_CODE_FLAGS: compile options for the code the tests exercise,
 # every target but the test programs. TARVO_TEST_CODE_FLAGS: those of the
