@@ -197,6 +197,10 @@ set(TARVO_BUSY_TEST_SOURCES compiler/libraries/tests/executor.cpp
 # compiled without optimisation runs its tests several times slower.
 set(TARVO_CHECKED_CODE_FLAGS "" CACHE STRING "Compile options for every target but the test programs")
 set(TARVO_TEST_CODE_FLAGS "" CACHE STRING "Compile options for the test programs' own sources")
+# TARVO_CHECKED_CODE_TARGETS: where set, only these targets take the checked
+# code's options (the libraries the long tests run; none that uses Qt, whose
+# shared precompiled header keeps the options of the rest).
+set(TARVO_CHECKED_CODE_TARGETS "" CACHE STRING "The targets that take TARVO_CHECKED_CODE_FLAGS (empty: all)")
 function(tarvo_apply_code_flags all tests)
   foreach(t IN LISTS all)
     get_target_property(type ${t} TYPE)
@@ -205,7 +209,7 @@ function(tarvo_apply_code_flags all tests)
     endif()
     # The shared test headers are compiled like the test programs that take them.
     if(NOT t IN_LIST tests AND NOT t MATCHES "^tarvo_(qt_)?test_headers$")
-      if(TARVO_CHECKED_CODE_FLAGS)
+      if(TARVO_CHECKED_CODE_FLAGS AND (NOT TARVO_CHECKED_CODE_TARGETS OR t IN_LIST TARVO_CHECKED_CODE_TARGETS))
         target_compile_options(${t} PRIVATE ${TARVO_CHECKED_CODE_FLAGS})
       endif()
       continue()
@@ -324,7 +328,7 @@ function(tarvo_finish_build)
   add_library(tarvo_qt_headers OBJECT EXCLUDE_FROM_ALL ${TARVO_CMAKE_DIR}/empty.cpp)
   target_link_libraries(tarvo_qt_headers PRIVATE Qt6::Widgets)
   target_precompile_headers(tarvo_qt_headers PRIVATE <QtWidgets> <string> <vector>)
-  if(TARVO_CHECKED_CODE_FLAGS)
+  if(TARVO_CHECKED_CODE_FLAGS AND NOT TARVO_CHECKED_CODE_TARGETS)
     target_compile_options(tarvo_qt_headers PRIVATE ${TARVO_CHECKED_CODE_FLAGS})
   endif()
   foreach(t IN LISTS all)
