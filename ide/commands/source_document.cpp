@@ -200,6 +200,15 @@ int SingleValue(int index, const ProcessSettings& s) {
     }
 }
 
+// Header line `index` written anew in place of `original`: it ends as that
+// line did, so that the file keeps its own line ends.
+std::string RewrittenLine(int index, const std::string& original, const ProcessSettings& s,
+                          HeaderFlavor flavor) {
+    std::string line = GeneratedLine(index, s, flavor);
+    line.resize(line.size() - 2); // its "\r\n"
+    return line + original.substr(WithoutLineEnd(original).size());
+}
+
 // The saved form of header line `index` given the line the file had.
 std::string KeptLine(int index, const std::string& original, const ProcessSettings& s, HeaderFlavor flavor) {
     std::string generated = GeneratedLine(index, s, flavor);
@@ -207,16 +216,16 @@ std::string KeptLine(int index, const std::string& original, const ProcessSettin
     if (index == kOpenStar || index == kCloseStar || index == kOrvelVersion) return original;
     const std::string_view line = WithoutLineEnd(original);
     const size_t at = ValueAt(line, kKeys[index]);
-    if (at == std::string_view::npos) return generated;
+    if (at == std::string_view::npos) return RewrittenLine(index, original, s, flavor);
     // The co-processor word decides who owns the file: it must match the flavour.
     if (index == kProcess &&
         (line.find("Mibo") != std::string_view::npos) != (flavor == HeaderFlavor::Zentrel))
-        return generated;
+        return RewrittenLine(index, original, s, flavor);
     ProcessSettings was = s;
     ParseLine(index, line, at, was, flavor);
     if (GeneratedLine(index, was, flavor) == generated) return original;
     const bool structured = index == kPriority || (index == kEventSource && flavor == HeaderFlavor::Zentrel);
-    if (structured) return generated;
+    if (structured) return RewrittenLine(index, original, s, flavor);
     // One number: replace it and keep what stands around it.
     size_t begin = at;
     while (begin < line.size() && IsBlank(line[begin]))

@@ -305,6 +305,20 @@ TEST(SourceDocument, SaveWritesBackTheHeaderLinesItDidNotChange) {
     SourceDocument z = again;
     z.flavor = HeaderFlavor::Zentrel;
     EXPECT_NE(z.Serialize().find("*\t Proze\xDFnummer = 257 Mibo\r\n"), std::string::npos);
+
+    // Lines written anew end as the file's lines did: a file of line feeds
+    // gets no carriage return from Zentrel's co-processor word or a rewritten
+    // priority.
+    std::string lf = header + program;
+    for (size_t p; (p = lf.find("\r\n")) != std::string::npos;)
+        lf.erase(p, 1);
+    ASSERT_TRUE(port::WriteFileBytes(file, lf));
+    ASSERT_TRUE(z.Load(file, error)) << error;
+    z.process.priority = 0;
+    const std::string unix = z.Serialize();
+    EXPECT_EQ(unix.find('\r'), std::string::npos) << unix;
+    EXPECT_NE(unix.find("*\t Proze\xDFnummer = 257 Mibo\n"), std::string::npos) << unix;
+    EXPECT_NE(unix.find("*\t Priorit\xE4t = 0\n"), std::string::npos) << unix;
 }
 
 TEST(SourceDocument, AFailedSaveLeavesTheSourceWhole) {
