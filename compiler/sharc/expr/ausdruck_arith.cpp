@@ -429,21 +429,8 @@ std::string CAusdruck_adsp::EmitConcatenation(const std::string& d, const std::s
     code += nr + " = DM(" + r + " , " + m + " );\n";
     code += t + " = " + nl + " + " + nr + ";\n";
     code += "DM(" + d + " , " + m + " ) = " + t + " ;\n";
-    // Copies `count` characters from `source` on, none for a count below one.
-    auto copyPart = [&](const std::string& count, const std::string& source, const std::string& loop,
-                        const std::string& end) {
-        code += t + " = 0 ;\n";
-        code += "comp( " + count + " , " + t + " ) ;\n";
-        code += "IF LE jumpr(PC," + end + " );\n";
-        code += loop + ":;\n";
-        code += t + " = DM(" + source + " , " + m + " );\n";
-        code += "DM(" + d + " , " + m + " ) = " + t + " ;\n";
-        code += count + " = " + count + " - 1;\n";
-        code += "IF NE jumpr(PC, " + loop + " );\n";
-        code += end + ":;\n";
-    };
-    copyPart(nl, l, loop1, end1);
-    copyPart(nr, r, NewInternalJumpLabel(), end2);
+    EmitWordCopyLoop_adsp(code, nl, t, l, m, d, m, loop1, end1);
+    EmitWordCopyLoop_adsp(code, nr, t, r, m, d, m, NewInternalJumpLabel(), end2);
     code += t + " = DM(" + r + " , " + m + " );\n";
     code += "DM(" + d + " , " + m + " ) = " + t + " ;\n";
     FreeRegister_adsp(nr);

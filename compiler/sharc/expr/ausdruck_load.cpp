@@ -157,6 +157,21 @@ std::string EmitDataBoundsCheck_adsp(const std::string& m, const std::string& b,
     return code;
 }
 
+void EmitWordCopyLoop_adsp(std::string& code, const std::string& count, const std::string& word,
+                           const std::string& source, const std::string& sourceStep,
+                           const std::string& destination, const std::string& destinationStep,
+                           const std::string& loop, const std::string& end) {
+    code += word + " = 0 ;\n";
+    code += "comp( " + count + " , " + word + " ) ;\n";
+    code += "IF LE jumpr(PC," + end + " );\n";
+    code += loop + ":;\n";
+    code += word + " = DM(" + source + " , " + sourceStep + " );\n";
+    code += "DM(" + destination + " , " + destinationStep + " ) = " + word + " ;\n";
+    code += count + " = " + count + " - 1;\n";
+    code += "IF NE jumpr(PC, " + loop + " );\n";
+    code += end + ":;\n";
+}
+
 std::string CAusdruck_adsp::LoadIntoRegister(int wantedType, const std::string& target,
                                              const std::string& left, const std::string& right) const {
     switch (m_Kind) {
@@ -379,15 +394,7 @@ std::string CAusdruck_adsp::LoadStringVariable(const std::string& target) const 
         code += "IF GT " + count + " = " + word + " ;\n";
     }
     code += "DM(" + destination + " , " + destinationStep + " ) = " + count + " ;\n";
-    code += word + " = 0 ;\n";
-    code += "comp( " + count + " , " + word + " ) ;\n";
-    code += "IF LE jumpr(PC," + end + " );\n";
-    code += loop + ":;\n";
-    code += word + " = DM(" + source + " , " + sourceStep + " );\n";
-    code += "DM(" + destination + " , " + destinationStep + " ) = " + word + " ;\n";
-    code += count + " = " + count + " - 1;\n";
-    code += "IF NE jumpr(PC, " + loop + " );\n";
-    code += end + ":;\n";
+    EmitWordCopyLoop_adsp(code, count, word, source, sourceStep, destination, destinationStep, loop, end);
     if (bounded)
         code += word + " = 0 ;\n";
     else

@@ -40,6 +40,13 @@ std::string DoubledConstant_adsp(const std::string& constant);
 // Debug Mode check of a DATA element offset in `m` against the size word below
 // the base in `b`; `doubled` for two addresses per element.
 std::string EmitDataBoundsCheck_adsp(const std::string& m, const std::string& b, bool doubled);
+// Copies `count` words (none for a count below one) from `source` on to
+// `destination` on, each through `word`, stepping by the two M registers;
+// `count` counts down to 0. `loop` and `end` are the loop's labels.
+void EmitWordCopyLoop_adsp(std::string& code, const std::string& count, const std::string& word,
+                           const std::string& source, const std::string& sourceStep,
+                           const std::string& destination, const std::string& destinationStep,
+                           const std::string& loop, const std::string& end);
 // "0" + lower-case hex of a 32-bit value (negative values as two's complement).
 std::string HexWord_adsp(long long value);
 // The F or R view of a register name.
