@@ -29,8 +29,3 @@ bool WriteListingLines(const std::string& path, const std::vector<std::string>& 
     }
     return WriteListingFile(path, text);
 }
-
-bool WriteListingStream(const std::string& path, const std::function<bool(std::FILE*)>& write) {
-    std::string why;
-    return Warn(path, port::ReplaceFileFromStream(path, write, &why), why);
-}

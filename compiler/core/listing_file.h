@@ -14,5 +14,3 @@ bool WriteListingFile(const std::string& path, std::string_view bytes);
 // One line per entry, each followed by `end` (empty where the lines end themselves).
 bool WriteListingLines(const std::string& path, const std::vector<std::string>& lines,
                        std::string_view end = "\n");
-// The text a stdio writer produces.
-bool WriteListingStream(const std::string& path, const std::function<bool(std::FILE* file)>& write);

@@ -123,11 +123,6 @@ void RemoveSourceLine(size_t index) {
     g_LineFileIndex.erase(g_LineFileIndex.begin() + static_cast<ptrdiff_t>(index));
 }
 
-void CompleteErrorPosition(CCompilerexception& e, size_t index) {
-    if (index >= g_SourceLines.size()) return;
-    FillPosition(e, g_SourceLines[index], g_LineNumbers[index], g_LineFileIndex[index]);
-}
-
 // ---------------------------------------------------------------------------
 // The source-line reader
 

@@ -49,8 +49,6 @@ void ClearLineTables();
 void AppendSourceLine(std::string text, int lineNumber, int fileIndex);
 void InsertSourceLine(size_t index, std::string text, int lineNumber, int fileIndex);
 void RemoveSourceLine(size_t index);
-// Fills in what an error does not know yet from line `index` of the tables.
-void CompleteErrorPosition(class CCompilerexception& e, size_t index);
 // File name from g_SourceFileNames when the index lies inside the table.
 std::string SourceFileName(int fileIndex);
 

@@ -54,11 +54,6 @@ void CloseProtocolLog() {
     gLog = nullptr;
 }
 
-bool ProtocolLogOpen() {
-    std::lock_guard lock(gLogMutex);
-    return gLog != nullptr;
-}
-
 std::string ProtocolLogName() {
     std::lock_guard lock(gLogMutex);
     return gLogName;

@@ -14,7 +14,6 @@ std::string LogFolder();
 // Opens a new log named by the time; false when it cannot be created.
 bool OpenProtocolLog(int64_t nowMs);
 void CloseProtocolLog();
-bool ProtocolLogOpen();
 std::string ProtocolLogName();
 // Writes one line ("\r\n" appended) when the log is open.
 void ProtocolLine(const std::string& text);

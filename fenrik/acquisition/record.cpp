@@ -723,10 +723,6 @@ void RecordArm() {
     R.filesOpened = 0;
 }
 
-int32_t RecordFilesOpened() {
-    return R.filesOpened;
-}
-
 void CleanFileBuffer() {
     try {
         FlushAndClose();

@@ -30,9 +30,6 @@ void FinishRecording();
 void CleanFileBuffer();
 // Arms the recorder for a new recording (the transfer thread's creation).
 void RecordArm();
-// Words lost to overload jumps during the recording are not the recorder's;
-// this is the number of files it opened since RecordArm.
-int32_t RecordFilesOpened();
 
 // The DIAdem header of a data file (".dat" beside it). False when it cannot
 // be written.

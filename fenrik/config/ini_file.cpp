@@ -99,10 +99,6 @@ const std::string* IniFile::FindValue(const std::string& section, const std::str
     return it == s->index.end() ? nullptr : &s->keys[it->second].second;
 }
 
-bool IniFile::HasKey(const std::string& section, const std::string& key) const {
-    return FindValue(section, key) != nullptr;
-}
-
 std::string IniFile::ReadString(const std::string& section, const std::string& key,
                                 const std::string& def) const {
     const std::string* value = FindValue(section, key);

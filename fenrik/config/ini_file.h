@@ -26,7 +26,6 @@ public:
     const std::string& FirstCut() const { return firstCut_; }
 
     bool HasSection(const std::string& section) const { return Find(section) != nullptr; }
-    bool HasKey(const std::string& section, const std::string& key) const;
     std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
     // A text that is no 32-bit integer gives the default.
     int32_t ReadInteger(const std::string& section, const std::string& key, int32_t def) const;

@@ -311,13 +311,6 @@ void TTarvo::HideEntriesForTest(std::set<std::string> names) {
     Lib().bound = false;
 }
 
-void TTarvo::UnloadDeviceLibrary() {
-    std::lock_guard lock(Lib().mutex);
-    Lib().bound = false;
-    Lib().entries = {};
-    Lib().library.Close();
-}
-
 void TTarvo::LoadDeviceLibrary() {
     LibraryState& s = Lib();
     if (s.bound.load(std::memory_order_acquire)) return;

@@ -152,7 +152,6 @@ public:
     // unless set here; setting it (or hiding entries, for tests) unbinds.
     static void SetLibraryFile(const std::string& path);
     static void HideEntriesForTest(std::set<std::string> names);
-    static void UnloadDeviceLibrary();
     static void LoadDeviceLibrary();
 
 private:

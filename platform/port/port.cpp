@@ -29,13 +29,6 @@ std::string ToUpperAscii(std::string_view text) {
     return out;
 }
 
-std::string ToLowerAscii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 bool EqualsNoCaseAscii(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -288,14 +281,6 @@ void RemoveStaleTemporaries(const std::filesystem::path& path) {
 }
 
 } // namespace
-
-std::string CreateTemporaryBeside(const std::filesystem::path& path) {
-    std::string name;
-    const int fd = MakeTemporary(path, name);
-    if (fd < 0) return {};
-    ::close(fd);
-    return name;
-}
 
 namespace {
 

@@ -14,7 +14,6 @@ namespace port {
 
 // ASCII-only case mapping: Windows-1252 letters above 0x7F stay as they are.
 std::string ToUpperAscii(std::string_view text);
-std::string ToLowerAscii(std::string_view text);
 bool EqualsNoCaseAscii(std::string_view a, std::string_view b);
 
 // Largest files of each kind the programs read whole: far above any real
@@ -66,9 +65,6 @@ bool ReplaceFileBytes(const std::filesystem::path& path, std::string_view bytes,
 bool ReplaceFileFromStream(const std::filesystem::path& path,
                            const std::function<bool(std::FILE* file)>& write, std::string* why = nullptr,
                            LinkMode links = LinkMode::Replace);
-// A unique file name beside `path` for a temporary of it: ".NAME.XXXXXX".
-// The file is created (mode 0600); empty with errno set when it cannot be.
-std::string CreateTemporaryBeside(const std::filesystem::path& path);
 // Copies a regular file over `to` as ReplaceFileBytes does: `to` is either
 // the old file or a complete copy, never a part. False with a reason.
 bool ReplaceFileWithCopy(const std::filesystem::path& from, const std::filesystem::path& to,

@@ -277,10 +277,6 @@ std::map<std::string, std::string> Kernel::Links() const {
     return links_;
 }
 
-int64_t Kernel::LiveDevices() const {
-    return live_.load();
-}
-
 DeviceObject* UserSide::Top(DeviceObject* device) {
     while (device->AttachedDevice)
         device = device->AttachedDevice;

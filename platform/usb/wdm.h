@@ -275,7 +275,6 @@ public:
     std::shared_ptr<DeviceObject> Find(const std::string& name) const;
     std::vector<std::string> Names() const;
     std::map<std::string, std::string> Links() const;
-    int64_t LiveDevices() const;
 
 private:
     friend class UserSide;

@@ -20,10 +20,6 @@ std::string GlobalSymbol_adsp(char typeLetter, char kindLetter, const std::strin
     return GlobalSymbol(typeLetter, kindLetter, classPair, name);
 }
 
-bool IsEncodedSymbol_adsp(const std::string& text) {
-    return IsEncodedSymbol(text);
-}
-
 void AddDataStructRecord_adsp(int number, int type, int elementCount, int memoryClass, int fifo) {
     if (g_DataStructCount >= kMaxDataStructs_adsp) RaiseCompileError(31);
     ++g_DataStructCount;

@@ -216,8 +216,6 @@ std::string LocalSymbol_adsp(char typeLetter, char kindLetter, const std::string
 // GlobalSymbol_adsp('K', 'D', "ED", "DATA[3]") gives "@KGD@ED@DATA[3]".
 std::string GlobalSymbol_adsp(char typeLetter, char kindLetter, const std::string& classPair,
                               const std::string& name);
-// True for a text of at least eight characters with "@" at positions 0 and 4.
-bool IsEncodedSymbol_adsp(const std::string& text);
 
 // Adds a record (error 31 past 254 structures).
 void AddDataStructRecord_adsp(int number, int type, int elementCount, int memoryClass, int fifo);

@@ -67,16 +67,6 @@ bool WriteProcessImageFile_adsp(const std::string& path, const SharcProcessImage
                                   nullptr, port::LinkMode::Replace);
 }
 
-int RunningValueNumber_adsp(int n) {
-    return ProcessRunningValueNumber(n);
-}
-int DelayValueNumber_adsp(int n) {
-    return ProcessDelayValueNumber(n);
-}
-int LoopsValueNumber_adsp(int n) {
-    return ProcessLoopsValueNumber(n);
-}
-
 bool DownloadProcessImage_adsp(const SharcProcessImage& image, int device, int noEvent, int autostart,
                                int traceEnabled, int traceDataNumber, int traceLength) {
     const SharcDeviceCalls& calls = SharcDevice();

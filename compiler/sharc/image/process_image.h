@@ -45,11 +45,6 @@ struct SharcDeviceCalls : DownloadDeviceCalls {
 };
 SharcDeviceCalls& SharcDevice();
 
-// Value numbers of the process's running state, delay and loop count.
-int RunningValueNumber_adsp(int processNumber);
-int DelayValueNumber_adsp(int processNumber);
-int LoopsValueNumber_adsp(int processNumber);
-
 // Waits for a running process of the same number to stop, loads the image,
 // sets delay and loops, prepares the trace and starts the process. Raises
 // compile errors 18, 52 and 53. Returns false when the user cancelled.

@@ -54,10 +54,6 @@ int RegisterDeadStep(const std::string& line, const std::string& reg, const std:
     return OverwritesRegister(line, reg) ? 1 : 0;
 }
 
-bool IsRegisterDeadAfter(const OptSection_adsp& section, int index, const std::string& reg) {
-    return IsRegisterDeadAfterIn(section, index, reg);
-}
-
 namespace {
 bool ReferencedIn(const OptSection_adsp& section, const std::string& label, int except) {
     for (size_t k = 0; k < section.size(); ++k) {
@@ -88,19 +84,6 @@ bool IsNonInstructionLine(const std::string& line) {
 
 bool InDelaySlot(const OptSection_adsp& section, int index) {
     return InDelaySlotIn(section, index);
-}
-
-bool NearLoopEnd(const OptSection_adsp& section, int index, int within) {
-    const int last = std::min(static_cast<int>(section.size()) - 1, index + within);
-    for (int k = std::max(index, 0); k <= last; ++k) {
-        if (!IsLabelLine(section[k])) continue;
-        const std::string label = LabelOf(section[k]);
-        for (const std::string& line : section) {
-            const size_t pos = line.find("DO ");
-            if (pos != std::string::npos && FindWholeName(line, label, pos) != std::string::npos) return true;
-        }
-    }
-    return false;
 }
 
 // The right side only moves a value (a number, one register, a memory read):

@@ -41,9 +41,6 @@ bool IsFlowLine(const std::string& line);
 // 1 when the line writes the register (or its twin) whatever happens: not
 // conditional and not reading it.
 bool OverwritesRegister(const std::string& line, const std::string& reg);
-// True when the value the data register holds behind line `index` is
-// certainly overwritten before anything could read it.
-bool IsRegisterDeadAfter(const OptSection_adsp& section, int index, const std::string& reg);
 // One line of that test: 1 dead, 0 maybe read, -1 the line leaves the
 // register alone. `twin` is TwinName(reg).
 int RegisterDeadStep(const std::string& line, const std::string& reg, const std::string& twin);
@@ -59,9 +56,6 @@ bool IsLabelReferenced(const OptSection_adsp& section, const std::string& label,
 // branch (one of the two instruction lines before it carries "(DB)"):
 // removing or inserting an instruction there changes what the branch runs.
 bool InDelaySlot(const OptSection_adsp& section, int index);
-// True when a line of the section is a hardware loop ("DO label") ending at
-// the label of line `index`, or at one of the `within` lines behind it.
-bool NearLoopEnd(const OptSection_adsp& section, int index, int within);
 // Lines that produce no instruction word: labels and "@" definitions.
 bool IsNonInstructionLine(const std::string& line);
 

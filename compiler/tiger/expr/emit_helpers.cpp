@@ -18,11 +18,6 @@ std::string AllocateRegister_tiger(int compute, int firstFile, int type, const s
     return r;
 }
 
-void ReleaseRegisterText_tiger(const std::string& registerText) {
-    if (!registerText.empty() && g_TigerRegisterAllocator)
-        g_TigerRegisterAllocator->ReleaseRegister(registerText);
-}
-
 std::string PairHigh_tiger(const std::string& pair) {
     const size_t colon = pair.find(':');
     if (colon == std::string::npos) RaiseCompileError(1);

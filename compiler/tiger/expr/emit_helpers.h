@@ -15,7 +15,6 @@ CRegisterBelegung_tiger& LiveAllocator_tiger();
 // error 1 when none is free.
 std::string AllocateRegister_tiger(int compute, int firstFile, int type,
                                    const std::string* variable = nullptr, int* reused = nullptr);
-void ReleaseRegisterText_tiger(const std::string& registerText);
 // "XR5:4" -> "XR5" and "XR4"; error 1 for a text that is no pair.
 std::string PairHigh_tiger(const std::string& pair);
 std::string PairLow_tiger(const std::string& pair);

@@ -48,9 +48,6 @@ const std::vector<FunctionRow>& FunctionRows() {
 void SetStatementMaker(const std::string& className, StatementMaker maker) {
     StatementMakers()[className] = maker;
 }
-void SetFunctionMaker(const std::string& className, FunctionMaker maker) {
-    FunctionMakers()[className] = maker;
-}
 void ClearGeneratorMakers() {
     StatementMakers() = {{"CLeer", &MakeLeer}};
     FunctionMakers() = BuiltinFunctionMakers();

@@ -94,7 +94,6 @@ const std::vector<FunctionRow>& FunctionRows();
 using StatementMaker = std::unique_ptr<Ctocken> (*)(const StatementRow& row, int processorCode);
 using FunctionMaker = std::unique_ptr<Cftocken> (*)(const FunctionRow& row, int processorCode);
 void SetStatementMaker(const std::string& className, StatementMaker maker);
-void SetFunctionMaker(const std::string& className, FunctionMaker maker);
 void ClearGeneratorMakers(); // tests: back to the built-in makers
 
 struct RegistryState {
