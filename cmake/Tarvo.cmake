@@ -294,9 +294,15 @@ function(tarvo_finish_build)
 
   # The compilers' and the simulated device's sources share most of their
   # headers: compiled in batches they take a third to a half of the time.
+  # A batch size given to CMake holds for them too (0 puts a library's
+  # sources in one batch, which shows any two same-named file-local helpers).
+  set(batch 8)
+  if(DEFINED CMAKE_UNITY_BUILD_BATCH_SIZE)
+    set(batch ${CMAKE_UNITY_BUILD_BATCH_SIZE})
+  endif()
   foreach(t tarvo_sharc tarvo_tiger tarvo_transputer tarvo_mibo tarvo32)
     if(TARGET ${t})
-      set_target_properties(${t} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+      set_target_properties(${t} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
       # A batch is a large unit for GCC's inliner, which would then leave the
       # small string helpers out of line and the compilers a tenth (the Mibo
       # final pass a third) slower.

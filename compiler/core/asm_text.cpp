@@ -11,10 +11,6 @@
 
 namespace {
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 void ToUpperInPlace(std::string& text) {
     for (char& c : text)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -32,7 +28,7 @@ template <class Fn> void CutElementLines(const std::string& element, Fn fn) {
         size_t from = start;
         // Leading blanks go only where the line starts with a space.
         if (from < end && element[from] == ' ')
-            while (from < end && IsBlank(element[from]))
+            while (from < end && IsWhiteSpace(element[from]))
                 ++from;
         if (from < end) fn(from, end);
         start = end + 1;

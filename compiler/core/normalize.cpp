@@ -20,9 +20,6 @@ bool IsOperator(char c) {
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 bool EndsWord(char c) {
     return IsBlank(c) || IsOperator(c) || c == '[' || c == ']' || c == ',';
 }

@@ -166,6 +166,12 @@ std::string TrimLeadingBlanks(std::string text);
 std::string TrimTrailingBlanks(std::string text);
 // TrimLeadingBlanks, then TrimTrailingBlanks.
 std::string TrimBlanks(std::string text);
+// The characters IsWhiteSpace takes, for find_first_not_of and the like.
+inline constexpr const char* kWhiteSpaceChars = " \t\n\v\f\r";
+// "0" to "9".
+inline bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 // Blank, tab, LF, VT, FF or CR.
 inline bool IsWhiteSpace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');

@@ -15,10 +15,8 @@
 
 namespace {
 
-constexpr const char* kWhite = " \t\r\n\v\f";
-
 std::string TrimTrailingWhite(const std::string& s) {
-    size_t b = s.find_last_not_of(kWhite);
+    size_t b = s.find_last_not_of(kWhiteSpaceChars);
     return b == std::string::npos ? "" : s.substr(0, b + 1);
 }
 

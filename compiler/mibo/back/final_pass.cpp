@@ -5,6 +5,7 @@
 #include "mibo/asm/assembler.h"
 #include "mibo/asm/encoder.h"
 #include "mibo/asm/registry.h"
+#include "mibo/emit/mnemonics.h"
 #include "text_utils.h"
 
 #include <algorithm>
@@ -41,14 +42,6 @@ bool IsJumpLine(std::string_view s) {
     return StartsWith(s, "CALL") || StartsWith(s, "JMP") || IsConditionalJump(s);
 }
 
-bool IsPlainStore(std::string_view s) {
-    return StartsWith(s, "STI") && !Contains(s, "STINDEX") && !Contains(s, "STIE");
-}
-
-bool IsPlainLoad(std::string_view s) {
-    return StartsWith(s, "LDI") && !Contains(s, "LDINDEX") && !Contains(s, "LDIE");
-}
-
 // "LDI" alone: nothing but blanks beside it up to the line feed.
 bool IsBareLdi(std::string_view s) {
     s = s.substr(0, s.find('\n'));
@@ -83,8 +76,8 @@ std::vector<std::string> StoreLoadNops(std::vector<std::string> in) {
     bool afterStore = false;
     for (std::string& line : in) {
         if (IsInstructionLine(line)) {
-            if (afterStore && IsPlainLoad(line) && !IsBareLdi(line)) out.push_back(kNop);
-            afterStore = IsPlainStore(line);
+            if (afterStore && IsPlainLoad_mibo(line) && !IsBareLdi(line)) out.push_back(kNop);
+            afterStore = IsPlainStore_mibo(line);
         }
         out.push_back(std::move(line));
     }

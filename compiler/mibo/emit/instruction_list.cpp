@@ -18,10 +18,6 @@ int PendingLimit(int searchDepth) {
     return 2 * (searchDepth + 3);
 }
 
-bool IsPlainStore(std::string_view text) {
-    return StartsWith(text, "STI") && !Contains(text, "STINDEX") && !Contains(text, "STIE");
-}
-
 // Among equal states the default mode's stays, then the lowest code.
 void PruneEqualStates(std::array<std::optional<CRegisterstack_mibo>, 7>& states, int defaultMode) {
     const int d = defaultMode;
@@ -39,10 +35,6 @@ void PruneEqualStates(std::array<std::optional<CRegisterstack_mibo>, 7>& states,
 // top: `e` is no load itself (X*X needs both) and had at most one live value.
 bool MayServeReload(const CAnweisung_mibo& e) {
     return e.mnemonic != "LDI" && e.mnemonic != "LDC" && e.depthBefore <= 1;
-}
-
-bool IsPlainLoad(std::string_view text) {
-    return StartsWith(text, "LDI") && !Contains(text, "LDINDEX") && !Contains(text, "LDIE");
 }
 
 } // namespace
@@ -297,9 +289,9 @@ void CAnweisungStack_mibo::AddInstruction(const std::string& mnemonic, const std
     m_JumpOrLabelBefore = (isLabel && !labelNoSpacing) || jumpLike;
 
     if (StartsWith(mnemonic, "STI")) {
-        if (IsPlainStore(mnemonic)) m_StoreBefore = true;
+        if (IsPlainStore_mibo(mnemonic)) m_StoreBefore = true;
     } else {
-        if (IsPlainLoad(mnemonic) && m_StoreBefore && !operandIn.empty()) {
+        if (IsPlainLoad_mibo(mnemonic) && m_StoreBefore && !operandIn.empty()) {
             CAnweisung_mibo* newest = m_Pending.empty() ? nullptr : m_Pending.back().get();
             if (newest && mnemonic == "LDI" && newest->mnemonic == "STI" &&
                 newest->trackedOperand == "[" + operandIn + "]") {
@@ -438,9 +430,9 @@ void CAnweisungStack_mibo::AddInlineAsmLine(const std::string& line) {
     if (m_JumpOrLabelBefore && jumpLike) Write("NOP");
     m_JumpOrLabelBefore = isLabel || jumpLike;
     if (StartsWith(upper, "STI")) {
-        if (IsPlainStore(upper)) m_StoreBefore = true;
+        if (IsPlainStore_mibo(upper)) m_StoreBefore = true;
     } else {
-        if (IsPlainLoad(upper) && m_StoreBefore) {
+        if (IsPlainLoad_mibo(upper) && m_StoreBefore) {
             const size_t first = upper.find_first_not_of(' ');
             const size_t last = upper.find_last_not_of(' ');
             const std::string trimmed =

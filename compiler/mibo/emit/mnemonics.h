@@ -2,7 +2,17 @@
 // table, keyed by mnemonic; the assembler reads the same one.
 #pragma once
 
+#include "text_utils.h"
+
 #include <string_view>
+
+// A load or store of one internal cell (not the indexed or external forms).
+inline bool IsPlainLoad_mibo(std::string_view text) {
+    return StartsWith(text, "LDI") && !Contains(text, "LDINDEX") && !Contains(text, "LDIE");
+}
+inline bool IsPlainStore_mibo(std::string_view text) {
+    return StartsWith(text, "STI") && !Contains(text, "STINDEX") && !Contains(text, "STIE");
+}
 
 // Stack-mode codes as the instruction word carries them. DOWN2 exists in the
 // hardware but is simulated as UP2.

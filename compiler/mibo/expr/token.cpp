@@ -22,9 +22,6 @@
 
 namespace {
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 // The value of a constant in the assembler's hexadecimal form.
 int32_t ConstantValue(const std::string& text) {
     return ParseNumberLiteral(text + "H");

@@ -2,7 +2,7 @@
 // classification of its text, loads, operators, stores and stack depths.
 #pragma once
 
-#include "mibo/expr/expression.h" // beside this file: the other targets have an expr/expression.h too
+#include "mibo/expr/expression.h"
 
 #include <memory>
 #include <string>

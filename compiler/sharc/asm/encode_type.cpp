@@ -54,10 +54,6 @@ void Store(Word48 w, uint8_t* word) {
     }
 }
 
-bool IsDigit(char c) {
-    return std::isdigit(static_cast<unsigned char>(c)) != 0;
-}
-
 // Decimal number behind the register letter; error 1 unless it is 0..15.
 int RegisterIndex(View name, char letter) {
     if (name.size() < 2 || name[0] != letter) RaiseCompileError(1);

@@ -16,13 +16,7 @@
 #include "string_literals.h"
 #include "text_utils.h"
 
-namespace {
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-} // namespace
+namespace {} // namespace
 
 CAusdruck_adsp::CAusdruck_adsp(const std::string& text, int& wantedType, int processorCode)
     : m_Text(TrimTrailingBlanks(TrimLeadingBlanks(text))), m_ProcessorCode(processorCode) {

@@ -28,6 +28,18 @@ void WarnReservedName_adsp(const std::string& name, const std::string& lineText,
         lineText, fileName, lineNumber);
 }
 
+void CompleteDeclarationError_adsp(CCompilerexception& e, const LineTexts_adsp& lines,
+                                   const LineNumbers_adsp& lineNumbers, const LineNumbers_adsp& fileIndexes,
+                                   size_t i) {
+    if (i < lines.size()) e.m_LineText = lines[i];
+    if (i < lineNumbers.size()) e.m_LineNumber = lineNumbers[i];
+    if (i < fileIndexes.size()) {
+        e.m_FileIndex = fileIndexes[i];
+        if (e.m_FileIndex >= 0 && static_cast<size_t>(e.m_FileIndex) < g_SourceFileNames.size())
+            e.m_FileName = g_SourceFileNames[static_cast<size_t>(e.m_FileIndex)];
+    }
+}
+
 namespace {
 // The memory-class clause whose word the AT word begins with; none is error 8.
 template <class Clause, size_t N>
@@ -44,18 +56,6 @@ void ReportAt(int number, const LineTexts_adsp& lines, const LineNumbers_adsp& l
                                    SourceFileName(file), i < lineNumbers.size() ? lineNumbers[i] : 0, number);
 }
 
-// Fills the position of line i into an error that leaves a declaration pass.
-void CompletePosition(CCompilerexception& e, const LineTexts_adsp& lines, const LineNumbers_adsp& lineNumbers,
-                      const LineNumbers_adsp& fileIndexes, size_t i) {
-    if (i < lines.size()) e.m_LineText = lines[i];
-    if (i < lineNumbers.size()) e.m_LineNumber = lineNumbers[i];
-    if (i < fileIndexes.size()) {
-        e.m_FileIndex = fileIndexes[i];
-        if (e.m_FileIndex >= 0 && static_cast<size_t>(e.m_FileIndex) < g_SourceFileNames.size())
-            e.m_FileName = g_SourceFileNames[static_cast<size_t>(e.m_FileIndex)];
-    }
-}
-
 // Value of the leading decimal digits (0 when none), saturating.
 int64_t LeadingValue(const std::string& text) {
     int64_t v = 0;
@@ -65,10 +65,6 @@ int64_t LeadingValue(const std::string& text) {
         if (v > INT32_MAX) return INT32_MAX;
     }
     return v;
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
 }
 
 // Records the number of characters a STRING declaration gives (the text up to
@@ -348,7 +344,7 @@ void CompileLocalDeclarations_adsp(LineTexts_adsp& lines, LineNumbers_adsp& line
     try {
         LocalDeclarationLine(lines, lineNumbers, fileIndexes, output, i, libraryMode);
     } catch (CCompilerexception& e) {
-        CompletePosition(e, lines, lineNumbers, fileIndexes, i);
+        CompleteDeclarationError_adsp(e, lines, lineNumbers, fileIndexes, i);
         lines.clear();
         lineNumbers.clear();
         fileIndexes.clear();
@@ -393,7 +389,7 @@ void CompileDeclarations_adsp(LineTexts_adsp& lines, LineNumbers_adsp& lineNumbe
             recordOrigins();
         }
     } catch (CCompilerexception& e) {
-        CompletePosition(e, lines, lineNumbers, fileIndexes, i);
+        CompleteDeclarationError_adsp(e, lines, lineNumbers, fileIndexes, i);
         lines.clear();
         lineNumbers.clear();
         fileIndexes.clear();

@@ -21,6 +21,12 @@ using LineNumbers_adsp = std::vector<int32_t>;
 
 using CLineSet_adsp = LineSet;
 
+class CCompilerexception;
+// Fills the position of line i into an error that leaves a declaration pass.
+void CompleteDeclarationError_adsp(CCompilerexception& e, const LineTexts_adsp& lines,
+                                   const LineNumbers_adsp& lineNumbers, const LineNumbers_adsp& fileIndexes,
+                                   size_t i);
+
 // One build for processor code 21062 or 21160. Compiles `sourcePath`, the
 // file the user named whatever its extension (without it: basePath + ".BAS"
 // in any letter case); returns basePath. Arguments 3, 4, 7 and 9 are accepted and not used.

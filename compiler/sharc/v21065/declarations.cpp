@@ -15,18 +15,6 @@ namespace {
 constexpr int kMaxRegisterVariables = 5;
 constexpr size_t kMaxNames = 19;
 
-// Fills the position of line i into an error that leaves the pass.
-void CompletePosition(CCompilerexception& e, const LineTexts_adsp& lines, const LineNumbers_adsp& numbers,
-                      const LineNumbers_adsp& files, size_t i) {
-    if (i < lines.size()) e.m_LineText = lines[i];
-    if (i < numbers.size()) e.m_LineNumber = numbers[i];
-    if (i < files.size()) {
-        e.m_FileIndex = files[i];
-        if (e.m_FileIndex >= 0 && static_cast<size_t>(e.m_FileIndex) < g_SourceFileNames.size())
-            e.m_FileName = g_SourceFileNames[static_cast<size_t>(e.m_FileIndex)];
-    }
-}
-
 void ClearLines(LineTexts_adsp& lines, LineNumbers_adsp& numbers, LineNumbers_adsp& files) {
     lines.clear();
     numbers.clear();
@@ -159,7 +147,7 @@ void CompileLocalDeclarations_21065(LineTexts_adsp& lines, LineNumbers_adsp& lin
     try {
         DeclareLine(Place{lines, lineNumbers, fileIndexes, i}, output);
     } catch (CCompilerexception& e) {
-        CompletePosition(e, lines, lineNumbers, fileIndexes, i);
+        CompleteDeclarationError_adsp(e, lines, lineNumbers, fileIndexes, i);
         ClearLines(lines, lineNumbers, fileIndexes);
         throw;
     }
@@ -182,7 +170,7 @@ void CompileDeclarations_21065(LineTexts_adsp& lines, LineNumbers_adsp& lineNumb
             }
         }
     } catch (CCompilerexception& e) {
-        if (!lines.empty()) CompletePosition(e, lines, lineNumbers, fileIndexes, i);
+        if (!lines.empty()) CompleteDeclarationError_adsp(e, lines, lineNumbers, fileIndexes, i);
         ClearLines(lines, lineNumbers, fileIndexes);
         throw;
     }

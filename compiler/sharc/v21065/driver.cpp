@@ -20,7 +20,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-void Emit(std::string line) {
+void EmitLine(std::string line) {
     g_AsmLines.push_back(std::move(line));
 }
 
@@ -28,11 +28,11 @@ void LibraryLine(int processNumber) {
     if (!g_ImportSeen_adsp) return;
     MarkRegisterInUse_adsp("M5");
     const std::string hex = port::HexZero(static_cast<uint32_t>(processNumber));
-    Emit("M5 = " + (processNumber > 9 ? hex : hex.substr(1)) + ";\n");
+    EmitLine("M5 = " + (processNumber > 9 ? hex : hex.substr(1)) + ";\n");
 }
 
 void OptimiserMark(const char* section) {
-    if (g_BuildContext_adsp.request.optimize) Emit(std::string("{ ") + section + " IF-BEREICH };\n");
+    if (g_BuildContext_adsp.request.optimize) EmitLine(std::string("{ ") + section + " IF-BEREICH };\n");
 }
 
 void Section(CLineSet_adsp& set, Lines& output, int processNumber, int section) {
@@ -58,52 +58,52 @@ void EmitProcess(CSectionSets_adsp& sets, Lines& output, int processNumber, int 
     g_CurrentSection = 1;
     g_InInitPart = 1;
     for (const std::string& line : ProcessFrame_21065())
-        Emit(line);
+        EmitLine(line);
     if (eventSource == 0) AddTimerWait(sets, delay);
 
     CompileDeclarations_21065(sets.declarations.texts, sets.declarations.numbers, sets.declarations.files,
                               output, static_cast<uint8_t>(processNumber), processorCode, 0);
     MoveSectionOutput_adsp(output);
-    if (g_BuildContext_adsp.request.optimize) Emit("InitEnd\n");
+    if (g_BuildContext_adsp.request.optimize) EmitLine("InitEnd\n");
     OptimiserMark("LOWINIT");
     FlushBlockLabelLists_adsp();
 
     MarkRegisterInUse_adsp("I0");
-    Emit("I0 = 0C000;\n");
+    EmitLine("I0 = 0C000;\n");
     LibraryLine(processNumber);
     g_CurrentSection = 2;
     g_InitCodeStart = static_cast<int>(g_AsmLines.size()); // where ENDSELECT puts its tables
     Section(sets.init, output, processNumber, 2);
     CheckOpenBlocks_adsp();
-    Emit("R0 = 0;\n");
-    Emit("DM(2000010) = R0;\n");
-    Emit("JUMP (PC, MA@Event);\n");
+    EmitLine("R0 = 0;\n");
+    EmitLine("DM(2000010) = R0;\n");
+    EmitLine("JUMP (PC, MA@Event);\n");
     g_InInitPart = 0;
     OptimiserMark("INIT");
     FlushBlockLabelLists_adsp();
 
-    Emit("@EventPOINTER;\n");
-    Emit("MA@Event:;\n");
+    EmitLine("@EventPOINTER;\n");
+    EmitLine("MA@Event:;\n");
     g_CurrentSection = 3;
     LibraryLine(processNumber);
     Section(sets.event, output, processNumber, 3);
     CheckOpenBlocks_adsp();
-    Emit("JUMP (PC, MA@Event);\n");
+    EmitLine("JUMP (PC, MA@Event);\n");
     g_CurrentSection = 4;
     ClearRegisterUsedFlags_adsp();
     OptimiserMark("EVENT");
     FlushBlockLabelLists_adsp();
 
-    Emit("@FINISHPOINTER;");
+    EmitLine("@FINISHPOINTER;");
     LibraryLine(processNumber);
     MarkRegisterInUse_adsp("I0");
     if (g_PmLocalUsed) {
         MarkRegisterInUse_adsp("I9");
-        Emit("I9 = DM(@IGN@LD@LOKALER_WRKSPC_PM);\n");
+        EmitLine("I9 = DM(@IGN@LD@LOKALER_WRKSPC_PM);\n");
     }
     Section(sets.finish, output, processNumber, 4);
-    Emit("MAFERTIG:;\n");
-    Emit("JUMP (PC, MAFERTIG);\n");
+    EmitLine("MAFERTIG:;\n");
+    EmitLine("JUMP (PC, MAFERTIG);\n");
     OptimiserMark("FINISH");
     FlushBlockLabelLists_adsp();
     CheckOpenBlocks_adsp();

@@ -14,10 +14,6 @@
 
 namespace {
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 bool IsLabel(const std::string& name, LabelAnswers_tiger* answers) {
     bool label = g_AsmState_tiger.LabelAddressMap.count(name) != 0;
     if (answers) {

@@ -9,7 +9,7 @@ std::string AfterBy(const std::string& text) {
     return p == std::string::npos ? std::string() : text.substr(p + 4);
 }
 
-bool IsPairText(const std::string& t) {
+bool IsPairOperand(const std::string& t) {
     size_t c = t.find(':');
     return c != std::string::npos && c > 0;
 }
@@ -55,7 +55,7 @@ public:
             w |= static_cast<uint32_t>(r[1]) << 5 | r[2];
         else
             w |= static_cast<uint32_t>(r[2]) << 5 | r[1];
-        bool pair = IsPairText(OperandTexts[0]);
+        bool pair = IsPairOperand(OperandTexts[0]);
         char size = (StartsWith(text, "X") || StartsWith(text, "Y")) ? (text.size() > 1 ? text[1] : '\0')
                                                                      : (text.empty() ? '\0' : text[0]);
         int sizeClass;
@@ -74,7 +74,7 @@ public:
         if (Row.operations[sizeClass] < 0) RaiseCompileError(1);
         w |= static_cast<uint32_t>(Row.operations[sizeClass]) << 20;
         w |= static_cast<uint32_t>(Row.options[sizeClass]) << 15;
-        if (Row.controlPair && IsPairText(AfterBy(text))) w |= 0x20000;
+        if (Row.controlPair && IsPairOperand(AfterBy(text))) w |= 0x20000;
         if (Row.immediate) {
             uint32_t v = static_cast<uint32_t>(ParseImmediateValue_tiger(AfterBy(text)));
             w |= (v & 31) << 5;
@@ -171,7 +171,7 @@ public:
         else
             w |= static_cast<uint32_t>(r[2]) << 5 | r[1];
         const std::string* pairTexts[] = {nullptr, &Operand1RegisterText, &Operand2Text, &Operand3Text};
-        bool pair = Row.pairOperand > 0 && IsPairText(*pairTexts[Row.pairOperand]);
+        bool pair = Row.pairOperand > 0 && IsPairOperand(*pairTexts[Row.pairOperand]);
         w |= static_cast<uint32_t>(Row.group) << 20 | static_cast<uint32_t>(Row.subOperation) << 15;
         if (pair) w |= 0x10000;
         if (Row.immediate) {

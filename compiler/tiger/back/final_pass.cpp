@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr const char* kWhite = " \t\n\v\f\r";
 constexpr const char* kAlign = ".C_ALLIGN(4);;";
 constexpr const char* kAlignLine = ".C_ALLIGN(4);;\n";
 constexpr const char* kNopLine = "NOP;;\n";
@@ -97,8 +96,8 @@ void SplitLinesAndStripComments_tiger(std::vector<std::string>& lines) {
         for (;;) {
             const size_t d = text.find('\n');
             if (d == std::string::npos || d == 0 || d + 1 >= text.size()) break;
-            const size_t aEnd = text.find_last_not_of(kWhite, d - 1);
-            const size_t bStart = text.find_first_not_of(kWhite, d + 1);
+            const size_t aEnd = text.find_last_not_of(kWhiteSpaceChars, d - 1);
+            const size_t bStart = text.find_first_not_of(kWhiteSpaceChars, d + 1);
             if (aEnd == std::string::npos || bStart == std::string::npos) break;
             split.push_back(text.substr(0, aEnd + 1) + "\n");
             text.erase(0, bStart);
@@ -579,11 +578,11 @@ std::vector<std::string> CollectRegisterOperands_tiger(const std::string& text) 
             const size_t p = context.find(';');
             if (p != std::string::npos) {
                 context = context.substr(p + 1);
-                const size_t q = context.find_first_not_of(kWhite);
+                const size_t q = context.find_first_not_of(kWhiteSpaceChars);
                 context.erase(0, q == std::string::npos ? context.size() : q);
             }
         }
-        const size_t lead = rest.find_first_not_of(kWhite);
+        const size_t lead = rest.find_first_not_of(kWhiteSpaceChars);
         rest.erase(0, lead == std::string::npos ? rest.size() : lead);
         const size_t sep = rest.find_first_of(" ,+-*;[]()=");
         std::string token;
@@ -669,9 +668,9 @@ bool InstructionSetsBlockFlags_tiger(const std::string& text, int x) {
     }
     if (n == 2) {
         std::string after = text.substr(eq + 1);
-        const size_t first = after.find_first_not_of(kWhite);
+        const size_t first = after.find_first_not_of(kWhiteSpaceChars);
         if (first == std::string::npos) return false;
-        after = after.substr(first, after.find_last_not_of(kWhite) - first + 1);
+        after = after.substr(first, after.find_last_not_of(kWhiteSpaceChars) - first + 1);
         return Holds(after, " ");
     }
     return true;

@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr uint32_t kLineEnd = 0x80000000;
-constexpr uint32_t kNop = 0x33C00000;
-
 int DecimalValue(const std::string& text) {
     return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
 }
@@ -170,19 +167,20 @@ private:
 // pad NOP words in front of the record at p; they complete the line before
 // when it has room, else they form a line of their own.
 void InsertAlignment(SplicedCode& code, PassShifts& shifts, int p, int pad) {
-    if (p < 1 || static_cast<size_t>(p) > code.size() || !(code[p - 1] & kLineEnd)) RaiseCompileError(1);
+    if (p < 1 || static_cast<size_t>(p) > code.size() || !(code[p - 1] & kLineEndBit_tiger))
+        RaiseCompileError(1);
     int k = 1, i = p - 2;
-    while (i >= 0 && !(code[i] & kLineEnd)) {
+    while (i >= 0 && !(code[i] & kLineEndBit_tiger)) {
         ++k;
         --i;
     }
     if (i >= 1) {
         int room = 4 - k;
         if (room < 0 || room > 3) RaiseCompileError(1);
-        if (room >= pad) code[p - 1] &= ~kLineEnd;
+        if (room >= pad) code[p - 1] &= ~kLineEndBit_tiger;
     }
-    uint32_t words[3] = {kNop, kNop, kNop};
-    words[pad - 1] |= kLineEnd;
+    uint32_t words[3] = {kNop_tiger, kNop_tiger, kNop_tiger};
+    words[pad - 1] |= kLineEndBit_tiger;
     code.Insert(static_cast<size_t>(p), words, static_cast<size_t>(pad));
     shifts.Insert(p - 1, pad);
 }

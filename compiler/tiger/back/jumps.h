@@ -6,6 +6,12 @@
 #include <string>
 #include <vector>
 
+// Instruction words: the bit that ends a line of the code, a NOP, and a NOP
+// that ends its line.
+constexpr uint32_t kLineEndBit_tiger = 0x80000000;
+constexpr uint32_t kNop_tiger = 0x33C00000;
+constexpr uint32_t kNopEnd_tiger = kNop_tiger | kLineEndBit_tiger;
+
 // Fills every labelled record's target from the label map; error 44 for a
 // label that is not defined. Returns 1.
 int ResolveJumpLabels_tiger();

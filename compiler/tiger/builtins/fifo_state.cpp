@@ -14,7 +14,7 @@ using namespace tiger_gen;
 
 namespace {
 
-constexpr uint32_t kDataTable = 0x10022C;
+constexpr uint32_t kDataPointerTable = 0x10022C;
 
 } // namespace
 
@@ -36,7 +36,7 @@ std::string CFifoState_tiger::LoadArguments(std::string text, ArgumentList_tiger
             return code;
         }
         const uint32_t address =
-            static_cast<uint32_t>(ParseNumberLiteral(r.m_ConstantText + "H")) + kDataTable;
+            static_cast<uint32_t>(ParseNumberLiteral(r.m_ConstantText + "H")) + kDataPointerTable;
         r.m_FirstFile = PickRegisterFile_tiger(0);
         r.m_Register = Alloc(0, r.m_FirstFile, 3);
         alloc.SetRegisterValue(key, r.m_Register, 3);
@@ -62,7 +62,7 @@ std::string CFifoState_tiger::LoadArguments(std::string text, ArgumentList_tiger
         r.m_Register = own;
     }
     r.m_Register = Alloc(0, r.m_FirstFile, 3);
-    code += r.m_Register + " = [" + number + " + " + port::HexDigits(kDataTable) + " ];;\n";
+    code += r.m_Register + " = [" + number + " + " + port::HexDigits(kDataPointerTable) + " ];;\n";
     code += r.m_Register + " = " + r.m_Register + " + 1;;\n";
     Release(number);
     return code;

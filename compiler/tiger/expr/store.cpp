@@ -24,7 +24,7 @@ bool IsTwoWordLetter(char typeLetter) {
     return typeLetter == 'H' || typeLetter == 'F' || typeLetter == 'D';
 }
 
-bool IsIaluRegister(const std::string& text) {
+bool IsIaluRegisterText(const std::string& text) {
     return !text.empty() && (text[0] == 'J' || text[0] == 'K');
 }
 
@@ -366,7 +366,7 @@ std::string EmitConvertedStore_tiger(std::string valueRegister, int valueType, i
     } else {
         code += prefix + "[" + addressBase + " + " + addressOffset + "] = " + store + ";;\n";
         if (addressBase != "J31" && addressBase != "K31") a.ReleaseRegister(addressBase);
-        if (IsIaluRegister(addressOffset)) a.ReleaseRegister(addressOffset);
+        if (IsIaluRegisterText(addressOffset)) a.ReleaseRegister(addressOffset);
     }
     if (!conversion.empty()) {
         a.SetRegisterValue(target, conversion, t);

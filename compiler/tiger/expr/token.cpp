@@ -28,10 +28,6 @@ namespace {
 
 const char kOperatorCharacters[] = "+-*/&|^%";
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // Up to 90 significant digits; FormatConstant_tiger reads it back exactly.
 std::string FloatText(double value) {
     char buffer[128];

@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr uint32_t kNopEnd = 0xB3C00000;
-
 void WriteListing(const std::vector<std::string>& lines) {
     WriteListingLines("Orvel.Binbefor", lines);
 }
@@ -130,7 +128,7 @@ void Build(std::vector<std::string>& asmLines, TigerBackEndArgs& args, const std
     if (!ResolveJumps_tiger(code, 0, nullptr, nullptr)) RaiseCompileError(1);
     // Stage 15.
     while (code.size() % 4)
-        code.push_back(kNopEnd);
+        code.push_back(kNopEnd_tiger);
     if (code.size() > static_cast<size_t>(kMaxCodeWords_tiger)) RaiseCompileError(40);
     image.ReportCodeSize = static_cast<int>(code.size() * 4);
     image.ReportWorkspaceSize = image.SegmentWords[2];

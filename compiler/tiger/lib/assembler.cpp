@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr uint32_t kNop = 0xB3C00000u;
-
 // The code texts of the library being built, for the passes over all of them.
 template <class List> std::vector<TigerLibraryRoutineCode> Codes(List& routines) {
     std::vector<TigerLibraryRoutineCode> codes;
@@ -94,7 +92,7 @@ void EncodeLibraryRoutine_tiger(std::vector<uint32_t>& code, std::vector<std::st
     for (uint32_t p : positions)
         externalPositions.push_back(static_cast<int32_t>(p));
     while (code.size() % 4)
-        code.push_back(kNop);
+        code.push_back(kNopEnd_tiger);
 }
 
 void TakeRoutineCallFixups_tiger(CLibObject_tiger& routine, int high) {

@@ -159,7 +159,7 @@ void ResetBodyState() {
     g_IntTempsDeclared_tiger = g_FloatTempsDeclared_tiger = g_Float40TempsDeclared_tiger = 0;
 }
 
-void ClearStatementStacks() {
+void ClearRoutineStatementStacks() {
     g_DoLabelStack.clear();
     g_IfLabelStack.clear();
     g_ForNextStack.clear();
@@ -241,7 +241,7 @@ void CompileRoutine(LineSet& block, int processorCode, bool high, int& subs, int
     g_SectionOutput_tiger = nullptr;
     const bool forOpen = !g_ForNextStack.empty(), ifOpen = !g_IfLabelStack.empty(),
                doOpen = !g_DoLabelStack.empty();
-    ClearStatementStacks();
+    ClearRoutineStatementStacks();
     if (forOpen) RaiseCompileError(34);
     if (ifOpen) RaiseCompileError(35);
     if (doOpen) RaiseCompileError(36);
@@ -603,7 +603,7 @@ std::string BuildLibrary_tiger(const std::string& basePath, int processorCode, i
         g_BlockLabelLists_tiger.clear();
         ReleaseFrontState();
         ReleaseImportedLibraries_tiger();
-        ClearStatementStacks();
+        ClearRoutineStatementStacks();
         g_GlobalAddressMap_tiger.clear();
         g_SectionOutput_tiger = nullptr;
         g_HighPriorityProcess = highAtEntry;

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr const char* kWhite = " \t\n\v\f\r";
-
 // Leading blanks, then one line feed and the blanks after it.
 std::string DropLeadingBreak(std::string text) {
     text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
@@ -170,7 +168,7 @@ void BuildLibraryRoutineText_tiger(CLibObject_tiger& routine, std::vector<std::s
         text = port::ToUpperAscii(text + "\n");
         if (text.find(';') == std::string::npos) {
             const size_t colon = text.find(':');
-            const std::string bare = text.substr(0, text.find_last_not_of(kWhite) + 1);
+            const std::string bare = text.substr(0, text.find_last_not_of(kWhiteSpaceChars) + 1);
             if (colon != std::string::npos && colon > 0 && colon + 1 == bare.size())
                 work.push_back(TrimLeadingBlanks(text));
             continue;

@@ -15,7 +15,7 @@ struct Entry {
     bool saved = false;
 };
 
-const char* WidthPrefix(int count) {
+const char* PairPrefix(int count) {
     return count == 2 ? "L" : count == 4 ? "Q" : "";
 }
 
@@ -71,7 +71,7 @@ void SaveAndRestore(std::vector<Entry>& list, const std::vector<bool>& toSave, s
         RegisterDescriptor d;
         ParseRegisterName(list[i].text, &d);
         g_Stack2Used_tiger = 1;
-        *saveCode += std::string(WidthPrefix(d.count)) + "[" + sp + " += 4] = " + list[i].text + ";;\n";
+        *saveCode += std::string(PairPrefix(d.count)) + "[" + sp + " += 4] = " + list[i].text + ";;\n";
         restore.push_front(list[i].text);
         g_Stack2Usage_tiger += 4;
         list[i].saved = true;
@@ -83,7 +83,7 @@ void SaveAndRestore(std::vector<Entry>& list, const std::vector<bool>& toSave, s
         ParseRegisterName(text, &d);
         offset += 4;
         *restoreCode +=
-            text + " = " + WidthPrefix(d.count) + "[" + sp + " + -" + StackOffsetText_tiger(offset) + "];;\n";
+            text + " = " + PairPrefix(d.count) + "[" + sp + " + -" + StackOffsetText_tiger(offset) + "];;\n";
     }
     *restoreCode += sp + " = " + sp + " + -" + StackOffsetText_tiger(offset) + ";;\n";
 }

@@ -16,7 +16,6 @@ using namespace tiger_gen;
 
 namespace {
 
-const char kWait[] = "IF FLAG3_IN, jump 0(NP);;\n";
 const char kQuadStore[] = "Q[j31 + 1F000000] = ";
 
 std::string EvaluateWaitArgument(Ctocken_tiger& g, const std::string& line, ArgumentList_tiger& arguments) {
@@ -266,10 +265,11 @@ std::string CP2_Sleep_tiger::Generate(std::string, ArgumentList_tiger& arguments
     code += std::string(f ? "IF NXALT" : "IF NYALT") + ", jump " + l1 + "(NP);" + v + " = MAX(" +
             StripRegisterPrefix(v) + " , " + StripRegisterPrefix(u) + ");;\n";
     Release(u);
-    code += l3 + ":\n" + kWait + "[j31 + 3200FFF0] = " + v + ";;\n";
+    code += l3 + ":\n" + kFastBusWait_tiger + "[j31 + 3200FFF0] = " + v + ";;\n";
     const int g = PickRegisterFile_tiger(0);
     const std::string j = Alloc(0, g, 3);
-    AppendChunkLoop(v, t, "06", "02", {kWait, "[j31 + 3200FFF0] = " + v + ";;\n"}, l1, l2, l3, j, g);
+    AppendChunkLoop(v, t, "06", "02", {kFastBusWait_tiger, "[j31 + 3200FFF0] = " + v + ";;\n"}, l1, l2, l3, j,
+                    g);
     Release(j);
     Release(t);
     Release(v);

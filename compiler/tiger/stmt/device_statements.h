@@ -26,6 +26,9 @@ TARVO_TIGER_STATEMENT(CBus_Sleep_tiger, "BUS_SLEEP", 1)
 TARVO_TIGER_STATEMENT(CP1_Sleep_tiger, "P1_SLEEP", 1)
 TARVO_TIGER_STATEMENT(CP2_Sleep_tiger, "P2_SLEEP", 1)
 
+// The wait on FLAG3_IN before a fast-bus access.
+inline constexpr char kFastBusWait_tiger[] = "IF FLAG3_IN, jump 0(NP);;\n";
+
 // Appends `lines` as a new block of g_BlockLabelLists_tiger, which the frame
 // puts after the section's code.
 void AppendOutOfLineBlock_tiger(const std::vector<std::string>& lines);

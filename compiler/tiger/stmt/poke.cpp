@@ -14,8 +14,6 @@ using namespace tiger_gen;
 
 namespace {
 
-const char kWait[] = "IF FLAG3_IN, jump 0(NP);;\n";
-
 std::string EvaluatePokeArguments(Ctocken_tiger& g, const std::string& line, ArgumentList_tiger& arguments) {
     if (g_SkipCodeGeneration_tiger) return {};
     if (!g.IsAllowedInSelect()) RaiseCompileError(8);
@@ -60,7 +58,7 @@ std::string GeneratePoke(Ctocken_tiger& g, ArgumentList_tiger& arguments, bool w
     } else if (v.m_DataType != 3) {
         RaiseCompileError(1);
     }
-    const std::string w = wait ? kWait : "";
+    const std::string w = wait ? kFastBusWait_tiger : "";
     if (a.m_IsConstant) {
         code += w + "[K31 + " + FormatConstant_tiger(a.m_ConstantText, 3) + "] = " + value + ";;\n";
     } else {

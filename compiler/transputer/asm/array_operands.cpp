@@ -11,9 +11,9 @@ namespace transputer {
 
 namespace {
 
-constexpr uint8_t kLdc = 0x40, kLdl = 0x70, kStl = 0xD0, kLdlp = 0x10, kLdnlp = 0x50;
+constexpr uint8_t kOpLdc = 0x40, kOpLdl = 0x70, kOpStl = 0xD0, kOpLdlp = 0x10, kOpLdnlp = 0x50;
 
-void Append(Bytes& out, std::initializer_list<uint8_t> bytes) {
+void AppendBytes(Bytes& out, std::initializer_list<uint8_t> bytes) {
     out.insert(out.end(), bytes);
 }
 
@@ -60,12 +60,12 @@ int CBtocken::EncodeLocalArrayOperand(Bytes& out) {
     }
     std::string symbol = EncodedIndex(index, 10);
     if (symbol[0] == 'L') symbol += 'U';
-    EncodeTransputerInstruction(out, LookupNumber(g_LocalAddressMap, symbol, 10), kLdl);
+    EncodeTransputerInstruction(out, LookupNumber(g_LocalAddressMap, symbol, 10), kOpLdl);
     if (isLong) {
-        Append(out, {0x41, 0x24, 0xF1});
+        AppendBytes(out, {0x41, 0x24, 0xF1});
         if (!lowWord) out.push_back(0x81);
     }
-    EncodeTransputerInstruction(out, base, kLdlp);
+    EncodeTransputerInstruction(out, base, kOpLdlp);
     out.push_back(0xFA);
     if (m_Mnemonic == "ldl")
         out.push_back(0x30);
@@ -93,27 +93,27 @@ int CBtocken::EncodeLocalOtherOperand(Bytes& out) {
     const int32_t vi = constI ? ReadDecimalPrefix(i) : slotOf(i);
     const int32_t vj = constJ ? ReadDecimalPrefix(j) : slotOf(j);
     if (m_Mnemonic == "stl") out.push_back(0xF0);
-    EncodeTransputerInstruction(out, r, kStl);
+    EncodeTransputerInstruction(out, r, kOpStl);
     if (!constI) {
-        EncodeTransputerInstruction(out, vi, kLdl);
-        Append(out, {0x41, 0xFC});
-        EncodeTransputerInstruction(out, t, kLdc);
-        Append(out, {0x25, 0xF3});
-        EncodeTransputerInstruction(out, vj, constJ ? kLdc : kLdl);
+        EncodeTransputerInstruction(out, vi, kOpLdl);
+        AppendBytes(out, {0x41, 0xFC});
+        EncodeTransputerInstruction(out, t, kOpLdc);
+        AppendBytes(out, {0x25, 0xF3});
+        EncodeTransputerInstruction(out, vj, constJ ? kOpLdc : kOpLdl);
         out.push_back(0xF5);
     } else if (!constJ) {
-        EncodeTransputerInstruction(out, (vi - 1) * t, kLdc);
-        EncodeTransputerInstruction(out, vj, kLdl);
+        EncodeTransputerInstruction(out, (vi - 1) * t, kOpLdc);
+        EncodeTransputerInstruction(out, vj, kOpLdl);
         out.push_back(0xF5);
     } else {
-        EncodeTransputerInstruction(out, (vi - 1) * t + vj, kLdc);
+        EncodeTransputerInstruction(out, (vi - 1) * t + vj, kOpLdc);
     }
     const uint8_t access = m_Mnemonic == "ldl" ? 0x30 : m_Mnemonic == "ldlp" ? 0x50 : 0xE0;
     if (m_Mnemonic == "ldl" || m_Mnemonic == "ldlp" || m_Mnemonic == "stl") {
-        EncodeTransputerInstruction(out, base, kLdlp);
-        Append(out, {0xFA, access});
+        EncodeTransputerInstruction(out, base, kOpLdlp);
+        AppendBytes(out, {0xFA, access});
     }
-    EncodeTransputerInstruction(out, r, kLdl);
+    EncodeTransputerInstruction(out, r, kOpLdl);
     if (m_Mnemonic != "stl") out.push_back(0xF0);
     return 1;
 }
@@ -138,11 +138,11 @@ int CBtocken::EncodeGlobalArrayOperand(Bytes& out) {
         return 1;
     }
     const int32_t slot = LookupNumber(g_LocalAddressMap, EncodedIndex(index, 10), 10);
-    EncodeTransputerInstruction(out, slot, kLdl);
-    if (halves) Append(out, {0x41, 0x24, 0xF1});
+    EncodeTransputerInstruction(out, slot, kOpLdl);
+    if (halves) AppendBytes(out, {0x41, 0x24, 0xF1});
     out.push_back(0xF0);
-    EncodeTransputerInstruction(out, a, kLdnlp);
-    Append(out, {0xFA, FunctionByte()});
+    EncodeTransputerInstruction(out, a, kOpLdnlp);
+    AppendBytes(out, {0xFA, FunctionByte()});
     return 1;
 }
 
@@ -174,28 +174,28 @@ int CBtocken::EncodeGlobalOtherOperand(Bytes& out) {
     const int32_t r = LookupNumber(g_LocalAddressMap, "ILN@REGSAV", 10);
     const bool t2 = m_ProcessorCode == 200;
     if (m_Mnemonic == "stnl") {
-        Append(out, {0xF0, 0xD0});
+        AppendBytes(out, {0xF0, 0xD0});
     } else if (m_Mnemonic == "ldnl" || m_Mnemonic == "ldnlp") {
         out.push_back(0xF0);
-        EncodeTransputerInstruction(out, r, kStl);
-        Append(out, {0x40, 0xD0});
+        EncodeTransputerInstruction(out, r, kOpStl);
+        AppendBytes(out, {0x40, 0xD0});
     }
     // Address of structure n: word n of the table at A.
     const bool wordType = type == 'I' || type == 'K';
     if (!t2 && wordType) {
-        EncodeTransputerInstruction(out, a + n, kLdnlp);
+        EncodeTransputerInstruction(out, a + n, kOpLdnlp);
         out.push_back(0x30);
     } else {
-        EncodeTransputerInstruction(out, n, kLdc);
+        EncodeTransputerInstruction(out, n, kOpLdc);
         out.push_back(0xF0);
-        EncodeTransputerInstruction(out, a, kLdnlp);
-        Append(out, {0xFA, 0x30});
+        EncodeTransputerInstruction(out, a, kOpLdnlp);
+        AppendBytes(out, {0xFA, 0x30});
     }
     const int size = t2 ? (type == 'L' ? 4 : 2) : (wordType ? 4 : 2);
-    auto scale = [&out](int bytes) { Append(out, {uint8_t(bytes == 4 ? 0x42 : 0x41), 0x24, 0xF1}); };
+    auto scale = [&out](int bytes) { AppendBytes(out, {uint8_t(bytes == 4 ? 0x42 : 0x41), 0x24, 0xF1}); };
     if (fifo) {
         EncodeTransputerInstruction(
-            out, LookupNumber(g_LocalAddressMap, "ILNBUFFPOINTER_" + std::to_string(n), 10), kLdl);
+            out, LookupNumber(g_LocalAddressMap, "ILNBUFFPOINTER_" + std::to_string(n), 10), kOpLdl);
         scale(size);
     } else if (table) {
         const int32_t w = LookupNumber(g_DataTableDimensions, d, 10);
@@ -206,31 +206,31 @@ int CBtocken::EncodeGlobalOtherOperand(Bytes& out) {
         const bool constRow = IsConstantIndex(index), constColumn = IsConstantIndex(column);
         const int32_t rv = number(index), cv = number(column);
         if (constRow && constColumn) {
-            EncodeTransputerInstruction(out, (w * (rv - 1) + cv) * tableSize, kLdc);
+            EncodeTransputerInstruction(out, (w * (rv - 1) + cv) * tableSize, kOpLdc);
         } else if (constRow) {
-            EncodeTransputerInstruction(out, cv, kLdl);
-            EncodeTransputerInstruction(out, w * (rv - 1), kLdc);
+            EncodeTransputerInstruction(out, cv, kOpLdl);
+            EncodeTransputerInstruction(out, w * (rv - 1), kOpLdc);
             out.push_back(0xF5);
             scale(tableSize);
         } else {
-            EncodeTransputerInstruction(out, rv, kLdl);
-            Append(out, {0x41, 0xF4});
-            EncodeTransputerInstruction(out, w, kLdc);
+            EncodeTransputerInstruction(out, rv, kOpLdl);
+            AppendBytes(out, {0x41, 0xF4});
+            EncodeTransputerInstruction(out, w, kOpLdc);
             out.push_back(0xF8);
-            EncodeTransputerInstruction(out, cv, constColumn ? kLdc : kLdl);
+            EncodeTransputerInstruction(out, cv, constColumn ? kOpLdc : kOpLdl);
             out.push_back(0xF5);
             scale(tableSize);
         }
     } else if (IsConstantIndex(index)) {
-        EncodeTransputerInstruction(out, ReadAutoBase(index) * size, kLdc);
+        EncodeTransputerInstruction(out, ReadAutoBase(index) * size, kOpLdc);
     } else {
         std::string symbolOfIndex = EncodedIndex(index, 22);
         if (symbolOfIndex[0] == 'L') symbolOfIndex += 'U';
-        EncodeTransputerInstruction(out, IndexVariableNumber(symbolOfIndex), kLdl);
+        EncodeTransputerInstruction(out, IndexVariableNumber(symbolOfIndex), kOpLdl);
         scale(size);
     }
     if (m_ProcessorCode == 450)
-        Append(out, {0x25, 0xF2});
+        AppendBytes(out, {0x25, 0xF2});
     else
         out.push_back(0xF5);
     if (upperHalf) out.push_back(0x82);
@@ -238,21 +238,21 @@ int CBtocken::EncodeGlobalOtherOperand(Bytes& out) {
         if (t2 || wordType) {
             out.push_back(0x30);
         } else {
-            Append(out, {0x10, 0x42, 0x24, 0xFA, 0x70});
+            AppendBytes(out, {0x10, 0x42, 0x24, 0xFA, 0x70});
         }
-        EncodeTransputerInstruction(out, r, kLdl);
+        EncodeTransputerInstruction(out, r, kOpLdl);
         out.push_back(0xF0);
-        if (!t2 && type == 'J') Append(out, {0x28, 0x20, 0x20, 0x40, 0x23, 0xFA});
+        if (!t2 && type == 'J') AppendBytes(out, {0x28, 0x20, 0x20, 0x40, 0x23, 0xFA});
     } else if (m_Mnemonic == "stnl") {
         if (t2)
-            Append(out, type == 'L' ? std::initializer_list<uint8_t>{0x70, 0xF0, 0x44, 0x24, 0xFA}
-                                    : std::initializer_list<uint8_t>{0x70, 0xF0, 0xE0});
+            AppendBytes(out, type == 'L' ? std::initializer_list<uint8_t>{0x70, 0xF0, 0x44, 0x24, 0xFA}
+                                         : std::initializer_list<uint8_t>{0x70, 0xF0, 0xE0});
         else if (wordType)
-            Append(out, {0x70, 0xF0, 0xE0});
+            AppendBytes(out, {0x70, 0xF0, 0xE0});
         else
-            Append(out, {0x10, 0xF0, 0x42, 0x24, 0xFA});
+            AppendBytes(out, {0x10, 0xF0, 0x42, 0x24, 0xFA});
     } else if (m_Mnemonic == "ldnlp") {
-        EncodeTransputerInstruction(out, r, kLdl);
+        EncodeTransputerInstruction(out, r, kOpLdl);
         out.push_back(0xF0);
     } else {
         RaiseCompileError(1);

@@ -17,10 +17,6 @@ namespace transputer {
 
 namespace {
 
-bool IsDigit(char c) {
-    return std::isdigit(static_cast<unsigned char>(c)) != 0;
-}
-
 // Leading decimal digits, saturated at the largest 32-bit value.
 int64_t SaturatedDecimal(const std::string& text) {
     int64_t value = 0;

@@ -4,6 +4,7 @@
 
 #include "compile_error.h"
 #include "core_types.h"
+#include "text_utils.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,10 +20,6 @@ namespace transputer {
 namespace {
 
 using Lines = std::vector<std::string>;
-
-bool Begins(const std::string& line, const char* text) {
-    return line.rfind(text, 0) == 0;
-}
 
 std::string Operand(const std::string& line) {
     const size_t blank = line.find(' ');
@@ -128,7 +125,7 @@ int Rewrite(int k, Lines lines) {
 
 // The "ldc" operand as a hexadecimal INTEGER, saturated to 32 bits, packed.
 std::string PackedConstant(const std::string& operand) {
-    const std::string text = Begins(operand, "-") ? "-0x" + operand.substr(1) : "0x" + operand;
+    const std::string text = StartsWith(operand, "-") ? "-0x" + operand.substr(1) : "0x" + operand;
     errno = 0;
     long long value = std::strtoll(text.c_str(), nullptr, 16);
     value = std::clamp<long long>(value, INT32_MIN, INT32_MAX);
@@ -163,7 +160,7 @@ int ConvertInteger(int k, const std::string& slot) {
 int LoadInteger(int k, const std::string& slot) {
     if (k >= 3) {
         const std::string& prev = At(k - 1);
-        if (Begins(prev, "ldlp 0") && Begins(At(k - 2), "stl 0") && Begins(At(k - 3), "ldc ")) {
+        if (StartsWith(prev, "ldlp 0") && StartsWith(At(k - 2), "stl 0") && StartsWith(At(k - 3), "ldc ")) {
             At(k - 3) = "ldc " + PackedConstant(Operand(At(k - 3)));
             if (slot.empty()) {
                 g_AsmLines.erase(g_AsmLines.begin() + (k - 2), g_AsmLines.begin() + (k + 1));
@@ -175,10 +172,10 @@ int LoadInteger(int k, const std::string& slot) {
             Insert(k + 1, {"stl ILN@WERT" + slot, "stl ILN@POT" + slot, "ldc 0", "stl ILN@NEG" + slot});
             return 4;
         }
-        if (Begins(prev, "ldlp 0")) {
-        } else if (Begins(prev, "ldlp")) {
+        if (StartsWith(prev, "ldlp 0")) {
+        } else if (StartsWith(prev, "ldlp")) {
             At(k - 1) = "ldl " + Operand(prev);
-        } else if (Begins(prev, "ldnlp")) {
+        } else if (StartsWith(prev, "ldnlp")) {
             At(k - 1) = "ldnl " + Operand(prev);
         } else {
             RaiseCompileError(1);
@@ -246,7 +243,7 @@ Lines SignOfProduct(const std::string& a, const std::string& b, const std::strin
 
 int FindFp(int from) {
     for (size_t i = static_cast<size_t>(std::max(from, 0)); i < g_AsmLines.size(); ++i)
-        if (Begins(g_AsmLines[i], "fp")) return static_cast<int>(i);
+        if (StartsWith(g_AsmLines[i], "fp")) return static_cast<int>(i);
     return -1;
 }
 
@@ -257,31 +254,31 @@ std::string NewFpuLabel() {
 }
 
 bool IsFpLoadLine(const std::string& line) {
-    return Begins(line, "fpld") || Begins(line, "fpi32tor32");
+    return StartsWith(line, "fpld") || StartsWith(line, "fpi32tor32");
 }
 bool IsFpStoreLine(const std::string& line) {
-    return Begins(line, "fpstnl");
+    return StartsWith(line, "fpstnl");
 }
 bool IsFpOneOperandLine(const std::string& line) {
-    return Begins(line, "fpuabs") || Begins(line, "fpudivby2") || Begins(line, "fpdup");
+    return StartsWith(line, "fpuabs") || StartsWith(line, "fpudivby2") || StartsWith(line, "fpdup");
 }
 bool IsFpTwoOperandLine(const std::string& line) {
     for (const char* m : {"fprev", "fpadd", "fpsub", "fpmul", "fpdiv", "fpgt", "fpeq"})
-        if (Begins(line, m)) return true;
+        if (StartsWith(line, m)) return true;
     return false;
 }
 bool IsFpCompareLine(const std::string& line) {
-    return Begins(line, "fpgt") || Begins(line, "fpeq");
+    return StartsWith(line, "fpgt") || StartsWith(line, "fpeq");
 }
 
 int ExpandFpLoad(int k, const std::string& line, int, const std::string& slot) {
     const std::string& r = slot;
-    if (Begins(line, "fpldnlsn")) {
+    if (StartsWith(line, "fpldnlsn")) {
         const std::string prev = Previous(k);
         bool addressForm = true;
-        if (Begins(prev, "ldlp"))
+        if (StartsWith(prev, "ldlp"))
             At(k - 1) = "ldl " + Operand(prev);
-        else if (Begins(prev, "ldnlp"))
+        else if (StartsWith(prev, "ldnlp"))
             At(k - 1) = "ldnl " + Operand(prev);
         else
             addressForm = false;
@@ -297,26 +294,26 @@ int ExpandFpLoad(int k, const std::string& line, int, const std::string& slot) {
         Insert(k + 1, unpack);
         return static_cast<int>(unpack.size());
     }
-    if (Begins(line, "fpldzerosn")) {
+    if (StartsWith(line, "fpldzerosn")) {
         At(k) = "ldc 0";
         if (r.empty()) return 0;
         Insert(k + 1, {"ldc 0", "stl ILN@NEG" + r, "ldc 0", "stl ILN@WERT" + r + "O", "unpacksn",
                        "stl ILN@WERT" + r, "stl ILN@POT" + r});
         return 7;
     }
-    if (Begins(line, "fpi32tor32")) return LoadInteger(k, r);
+    if (StartsWith(line, "fpi32tor32")) return LoadInteger(k, r);
     RaiseCompileError(1);
 }
 
 int ExpandFpStore(int k, const std::string& line, int processorCode, const std::string& slot) {
-    const bool single = Begins(line, "fpstnlsn");
-    if (!single && !Begins(line, "fpstnli32")) RaiseCompileError(1);
+    const bool single = StartsWith(line, "fpstnlsn");
+    if (!single && !StartsWith(line, "fpstnli32")) RaiseCompileError(1);
     const std::string prev = Previous(k);
     int p = k - 1;
-    if (Begins(prev, "ldlp")) {
+    if (StartsWith(prev, "ldlp")) {
         At(k - 1) = "stl " + Operand(prev);
         Erase(k);
-    } else if (Begins(prev, "ldnlp")) {
+    } else if (StartsWith(prev, "ldnlp")) {
         At(k - 1) = "stnl " + Operand(prev);
         Erase(k);
         p = std::max(k - 2, 0);
@@ -342,8 +339,8 @@ int ExpandFpStore(int k, const std::string& line, int processorCode, const std::
 }
 
 int ExpandFpNormalise(int k, const std::string& t, int) {
-    if (k >= 1 && k < static_cast<int>(g_AsmLines.size()) && Begins(At(k), "fpldnlsn") &&
-        !Begins(At(k - 1), "ldlp") && !Begins(At(k - 1), "ldnlp"))
+    if (k >= 1 && k < static_cast<int>(g_AsmLines.size()) && StartsWith(At(k), "fpldnlsn") &&
+        !StartsWith(At(k - 1), "ldlp") && !StartsWith(At(k - 1), "ldnlp"))
         --k;
     Lines lines = PackSequence(t);
     const Lines unpack = Unpack(t);
@@ -452,9 +449,9 @@ bool SplitAsmLinesForFpu() {
         for (size_t end = element.find('\n'); end != std::string::npos;
              start = end + 1, end = element.find('\n', start)) {
             std::string piece = element.substr(start, end - start);
-            if (Begins(piece, " ")) piece.erase(0, piece.find_first_not_of(" \t\r\v\f"));
+            if (StartsWith(piece, " ")) piece.erase(0, piece.find_first_not_of(" \t\r\v\f"));
             if (piece.empty()) continue;
-            any = any || Begins(piece, "fp");
+            any = any || StartsWith(piece, "fp");
             out.push_back(std::move(piece));
         }
         std::string().swap(element);
@@ -465,7 +462,7 @@ bool SplitAsmLinesForFpu() {
 
 void DeclareFpuWorkLocals() {
     const auto anchor = std::find_if(g_AsmLines.begin(), g_AsmLines.end(),
-                                     [](const std::string& line) { return Begins(line, "ILN@VERS"); });
+                                     [](const std::string& line) { return StartsWith(line, "ILN@VERS"); });
     // Every process prologue declares "@VERS"; without it there is no place for the masks.
     if (anchor == g_AsmLines.end()) RaiseCompileError(1);
     Insert(static_cast<int>(anchor - g_AsmLines.begin()),
@@ -475,8 +472,9 @@ void DeclareFpuWorkLocals() {
 }
 
 void RemoveFpuRoundingLines() {
-    std::erase_if(g_AsmLines,
-                  [](const std::string& line) { return Begins(line, "fpurz") || Begins(line, "fpint"); });
+    std::erase_if(g_AsmLines, [](const std::string& line) {
+        return StartsWith(line, "fpurz") || StartsWith(line, "fpint");
+    });
 }
 
 int ExpandCallResultStore(int i, const std::string& line, int processorCode) {
@@ -487,7 +485,7 @@ int ExpandCallResultStore(int i, const std::string& line, int processorCode) {
     if (next < g_AsmLines.size() && g_AsmLines[next].find("stl ") != std::string::npos)
         return static_cast<int>(n);
     for (size_t k = next + 1; k < g_AsmLines.size(); ++k)
-        if (Begins(g_AsmLines[k], "fpstnl"))
+        if (StartsWith(g_AsmLines[k], "fpstnl"))
             return ExpandFpStore(static_cast<int>(k), std::string(g_AsmLines[k]), processorCode, "");
     // The routine's REAL result is never stored.
     RaiseCompileError(1);
@@ -502,14 +500,14 @@ size_t SequenceEnd(const Lines& lines, size_t first) {
     int depth = 1;
     for (size_t j = first + 1; j < lines.size(); ++j) {
         const std::string& line = lines[j];
-        if (!Begins(line, "fp")) continue;
-        if (IsFpLoadLine(line) || Begins(line, "fpdup"))
+        if (!StartsWith(line, "fp")) continue;
+        if (IsFpLoadLine(line) || StartsWith(line, "fpdup"))
             ++depth;
         else if (IsFpStoreLine(line))
             --depth;
         else if (IsFpCompareLine(line))
             depth -= 2;
-        else if (IsFpTwoOperandLine(line) && !Begins(line, "fprev"))
+        else if (IsFpTwoOperandLine(line) && !StartsWith(line, "fprev"))
             --depth;
         if (depth <= 0) return j;
     }
@@ -562,10 +560,10 @@ void ExpandFpuWindow(int code) {
                 if (depth == 0) RaiseCompileError(1);
                 if (state == 0) openFirst();
                 normalisePending();
-                if (Begins(line, "fpuabs")) {
+                if (StartsWith(line, "fpuabs")) {
                     s += ExpandFpAbs(j + s, top, code);
                     state = 3;
-                } else if (Begins(line, "fpudivby2")) {
+                } else if (StartsWith(line, "fpudivby2")) {
                     s += ExpandFpDivBy2(j + s, top, code);
                     state = 3;
                 } else {
@@ -580,21 +578,21 @@ void ExpandFpuWindow(int code) {
                 const std::string lower = Other(top);
                 if (IsFpCompareLine(line)) {
                     depth -= 2;
-                    s += Begins(line, "fpgt") ? ExpandFpGt(j + s, lower, top, code)
-                                              : ExpandFpEq(j + s, lower, top, code);
+                    s += StartsWith(line, "fpgt") ? ExpandFpGt(j + s, lower, top, code)
+                                                  : ExpandFpEq(j + s, lower, top, code);
                     top = "1";
                     next = pending = j + s + 1;
-                } else if (Begins(line, "fprev")) {
+                } else if (StartsWith(line, "fprev")) {
                     top = lower;
                     Erase(j + s);
                     next = pending = j + s;
                 } else {
                     --depth;
-                    if (Begins(line, "fpadd"))
+                    if (StartsWith(line, "fpadd"))
                         s += ExpandFpAdd(j + s, lower, top, "1", code);
-                    else if (Begins(line, "fpsub"))
+                    else if (StartsWith(line, "fpsub"))
                         s += ExpandFpSub(j + s, lower, top, "1", code);
-                    else if (Begins(line, "fpmul"))
+                    else if (StartsWith(line, "fpmul"))
                         s += ExpandFpMul(j + s, lower, top, "1", code);
                     else
                         s += ExpandFpDiv(j + s, lower, top, "1", code);
@@ -623,7 +621,7 @@ void ExpandFpuSequences(int code) {
     size_t pos = 0;
     while (pos < all.size()) {
         size_t first = pos;
-        while (first < all.size() && !Begins(all[first], "fp"))
+        while (first < all.size() && !StartsWith(all[first], "fp"))
             ++first;
         out.insert(out.end(), std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(pos)),
                    std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(first)));
@@ -652,7 +650,7 @@ void ExpandFpuInstructions(int processorCode) {
         DeclareFpuWorkLocals();
         RemoveFpuRoundingLines();
         for (size_t i = 0; i < g_AsmLines.size(); ++i)
-            if (Begins(g_AsmLines[i], "call "))
+            if (StartsWith(g_AsmLines[i], "call "))
                 ExpandCallResultStore(static_cast<int>(i), std::string(g_AsmLines[i]), processorCode);
         ExpandFpuSequences(processorCode);
     } catch (CCompilerexception& e) {

@@ -1,16 +1,13 @@
 #include "transputer/front/normalize_line.h"
 
 #include "compile_error.h"
+#include "text_utils.h"
 
 #include <string_view>
 
 namespace transputer {
 
 namespace {
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 bool IsNameCharacter(char c) {
     return (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '_';

@@ -1,5 +1,6 @@
 #include "transputer/image/post_normalise_t5.h"
 
+#include "text_utils.h"
 #include "transputer/front/front_state.h"
 
 #include <vector>
@@ -8,24 +9,16 @@ namespace transputer {
 
 int g_HighPriorityCode = 0;
 
-namespace {
-
-bool Begins(const std::string& line, const char* text) {
-    return line.rfind(text, 0) == 0;
-}
-
-} // namespace
-
 void TrackPriorityMarker(const std::string& line) {
-    if (Begins(line, "PRI_HIGH"))
+    if (StartsWith(line, "PRI_HIGH"))
         g_HighPriorityCode = 1;
-    else if (Begins(line, "PRI_LOW"))
+    else if (StartsWith(line, "PRI_LOW"))
         g_HighPriorityCode = 0;
 }
 
 bool IsIntArithmeticLine(const std::string& line) {
     for (const char* m : {"shl", "shr", "prod", "add", "div", "diff"})
-        if (Begins(line, m)) return true;
+        if (StartsWith(line, m)) return true;
     return false;
 }
 
@@ -109,8 +102,9 @@ void ExpandFloatSupportInstructions() {
     for (size_t i = 0; i < g_AsmLines.size(); ++i) {
         const std::string& line = g_AsmLines[i];
         if (!line.empty()) TrackPriorityMarker(line);
-        if (!line.empty() && g_HighPriorityCode == 0 && Begins(line, "norm") && i + 2 < g_AsmLines.size() &&
-            Begins(g_AsmLines[i + 1], "postnormsn") && Begins(g_AsmLines[i + 2], "roundsn")) {
+        if (!line.empty() && g_HighPriorityCode == 0 && StartsWith(line, "norm") &&
+            i + 2 < g_AsmLines.size() && StartsWith(g_AsmLines[i + 1], "postnormsn") &&
+            StartsWith(g_AsmLines[i + 2], "roundsn")) {
             for (std::string& expanded : PostNormaliseLines())
                 out.push_back(std::move(expanded));
             i += 2;
