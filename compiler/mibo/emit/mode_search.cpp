@@ -48,8 +48,9 @@ unsigned Union(State s) {
     return Register(s, 0) | Register(s, 1) | Register(s, 2) | Register(s, 3);
 }
 
-// The registers after a move by `mode` (as CRegisterstack_mibo::Move).
-State Move(State s, int mode) {
+// The registers after a move by `mode` (as CRegisterstack_mibo::Move);
+// inlined, as the search moves every state it looks at.
+[[gnu::always_inline]] inline State Move(State s, int mode) {
     constexpr State kLow = 0xFFFF;
     switch (mode) {
     case kModeDup: // 0 0 1 2
@@ -105,11 +106,14 @@ constexpr std::array<uint16_t, 256> kBits = [] {
 }();
 
 // Keys no entry ahead asks about become kOther.
+// Most bytes are empty (few values have an alias): only the others are read.
 State Fold(State s, unsigned asked) {
     State folded = s;
-    for (int b = 0; b < 64; b += 8)
-        if (const unsigned key = static_cast<unsigned>(s >> b) & 0xFFu; key != 0 && !(kBits[key] & asked))
-            folded |= State{kOther} << b;
+    for (State rest = s; rest;) {
+        const int b = __builtin_ctzll(rest) & ~7;
+        if (!(kBits[(s >> b) & 0xFFu] & asked)) folded |= State{kOther} << b;
+        rest &= ~(State{0xFF} << b);
+    }
     return folded;
 }
 
@@ -124,8 +128,11 @@ State Sets(State s) {
 // Union(Sets(s)).
 unsigned HeldBits(State s) {
     unsigned bits = 0;
-    for (int b = 0; b < 8; ++b, s >>= 8)
-        bits |= kBits[s & 0xFFu];
+    for (State rest = s; rest;) {
+        const int b = __builtin_ctzll(rest) & ~7;
+        bits |= kBits[(s >> b) & 0xFFu];
+        rest &= ~(State{0xFF} << b);
+    }
     return bits;
 }
 
@@ -411,49 +418,94 @@ int Searcher::Gain(int k, State q, int need, int bound) {
     const uint32_t generation = m_Gains.Generation();
     // The successors, each state once (as the next entry keeps it), the most
     // promising first, so that the others are cut early (equal bounds in the
-    // order of the modes). Not last, so position k + 1 is in the window.
+    // order of the modes). Not last, so position k + 1 is in the window. The
+    // lines below are rarely more than one or two: each is picked as the
+    // highest bound left rather than all of them sorted. One whose bound is 0
+    // is never followed (best is never below 0), so it is not kept; equal
+    // states have equal bounds, so a state met again is met as the pick.
     const Position& c = m_Positions[static_cast<size_t>(k + 1)];
     CAnweisung_mibo& y = *p.entry;
-    struct Line {
-        int bound;
-        State state;
-    };
-    Line order[7]; // the first `lines` are set
-    int lines = 0;
-    auto add = [&](int mode) {
-        State n = Move(q, mode);
-        if (!scored) {
-            n &= ~p.overwritten;
-            if (n == 0) return;
-        }
-        n &= c.keep;
-        for (int i = 0; i < lines; ++i)
-            if (order[i].state == n) return;
-        const int childBound = ((n & c.scores) ? c.weight : 0) + Later(c, n);
-        int at = lines++;
-        for (; at > 0 && order[at - 1].bound < childBound; --at)
-            order[at] = order[at - 1];
-        order[at] = {childBound, n};
-    };
+    unsigned modes = 0;
     if (y.hasMode) {
-        if (const int mode = y.ExplicitMode(); y.allowed[static_cast<size_t>(mode)]) add(mode);
+        if (const int mode = y.ExplicitMode(); y.allowed[static_cast<size_t>(mode)]) modes = 1u << mode;
     } else if (scored) {
-        if (y.allowed[kModeNop]) add(kModeNop);
+        if (y.allowed[kModeNop]) modes = 1u << kModeNop;
     } else {
         if (!p.modesRead) Read(p);
-        for (int mode = 0; mode < 7; ++mode)
-            if ((p.modes >> mode) & 1u) add(mode);
+        modes = p.modes;
+    }
+    const int* later = m_Later.data() + c.later;
+    // Every move at once, without a branch per mode.
+    constexpr State kLow = 0xFFFF;
+    const State moved[7] = {
+        q,
+        (q << 16) | (q & kLow),
+        (q & kLow) * 0x10001u | ((q >> 16) & kLow) * (State{0x10001} << 32),
+        (q << 16) | (q >> 48),
+        (q & ~State{0xFFFFFFFF}) | ((q >> 16) & kLow) | ((q & kLow) << 16),
+        (q >> 16) | (q << 48),
+        (q >> 32) | (q << 32),
+    };
+    const State cleared = scored ? 0 : p.overwritten;
+    int bounds[7];
+    State states[7];
+    int lines = 0;
+    // The highest bound (the first of equal ones) and the highest of the
+    // others: most often the first line is followed and the second is cut.
+    int top = 0, second = 0;
+    // Moves that keep every register give the same union: its sum is kept.
+    unsigned lastHeld = 0;
+    int lastLater = 0;
+    for (unsigned rest = modes; rest; rest &= rest - 1) {
+        State n = moved[__builtin_ctz(rest)] & ~cleared;
+        if (n == 0 && !scored) continue;
+        n &= c.keep;
+        const unsigned held = Union(n) & c.asked;
+        if (held != lastHeld) {
+            lastHeld = held;
+            lastLater = 0;
+            for (unsigned bits = held; bits; bits &= bits - 1)
+                lastLater += later[__builtin_ctz(bits)];
+        }
+        const int childBound = ((n & c.scores) ? c.weight : 0) + lastLater;
+        if (childBound == 0) continue;
+        if (lines == 0) {
+            top = 0;
+        } else if (childBound > bounds[top]) {
+            second = bounds[top];
+            top = lines;
+        } else {
+            second = std::max(second, childBound);
+        }
+        bounds[lines] = childBound;
+        states[lines++] = n;
     }
     int best = 0, upper = 0;
-    for (int i = 0; i < lines; ++i) {
-        const auto [childBound, child] = order[i];
-        if (childBound <= best) break;
+    auto follow = [&](int at) {
         const int childNeed = std::max(need - gain, best + 1);
-        const int r = Gain(k + 1, child, childNeed, childBound);
+        const int r = Gain(k + 1, states[at], childNeed, bounds[at]);
         if (r >= childNeed)
             best = r;
         else
             upper = std::max(upper, r);
+    };
+    if (lines > 0) {
+        follow(top);
+        if (second > best) {
+            unsigned left = ((1u << lines) - 1) & ~(1u << top), taken = 1u << top;
+            while (left) {
+                int at = __builtin_ctz(left);
+                for (unsigned rest = left & (left - 1); rest; rest &= rest - 1)
+                    if (const int i = __builtin_ctz(rest); bounds[i] > bounds[at]) at = i;
+                if (bounds[at] <= best) break;
+                left &= ~(1u << at);
+                bool again = false;
+                for (unsigned rest = taken; rest && !again; rest &= rest - 1)
+                    again = states[__builtin_ctz(rest)] == states[at];
+                taken |= 1u << at;
+                if (!again) follow(at);
+            }
+        }
     }
     const bool exact = gain + best >= need;
     const int value = exact ? gain + best : gain + std::max(best, upper);
@@ -617,13 +669,15 @@ SearchResult_mibo Searcher::Run(CAnweisung_mibo& next, const CandidateStates_mib
     m_Count = count;
     m_StopCount = ended ? std::min(window + 1, count - 1) : window + 1;
     unsigned asked = 0, servable = 0, scorable = 0;
-    // Per key, what entries from k on could score.
-    const size_t keys = std::min<size_t>(m_Keys.size(), kSetKeys);
+    // Per key, what entries from k on could score: a row of kSetKeys per
+    // position (copied whole, which is cheaper than by the keys in use).
     const int visited = std::min(count, window + 1);
-    m_Later.assign(static_cast<size_t>(visited + 1) * keys, 0);
+    if (m_Later.size() < static_cast<size_t>(visited + 1) * kSetKeys)
+        m_Later.resize(static_cast<size_t>(visited + 1) * kSetKeys);
+    std::fill_n(m_Later.data() + static_cast<size_t>(visited) * kSetKeys, kSetKeys, 0);
     for (int k = visited - 1; k >= 0; --k) {
-        int* from = m_Later.data() + static_cast<size_t>(k) * keys;
-        std::copy_n(from + keys, keys, from);
+        int* from = m_Later.data() + static_cast<size_t>(k) * kSetKeys;
+        std::copy_n(from + kSetKeys, kSetKeys, from);
         Position& p = m_Positions[static_cast<size_t>(k)];
         asked |= Bit(p.load) | Bit(p.store) | Bit(p.carried);
         // A look-ahead stops before the newest entry.
@@ -637,7 +691,7 @@ SearchResult_mibo Searcher::Run(CAnweisung_mibo& next, const CandidateStates_mib
         p.overwritten =
             (p.entry->pushesTop ? State{0xFFFF} : 0) | (p.entry->pushesSecond ? State{0xFFFF} << 16 : 0);
         p.last = p.newest || k + 1 > window;
-        p.later = static_cast<size_t>(k + 1) * keys;
+        p.later = static_cast<size_t>(k + 1) * kSetKeys;
         if (const unsigned bit = Bit(p.store)) from[__builtin_ctz(bit)] = 0;
         // A line gets here only past a look-ahead that found something.
         const Position* older = k > 0 ? &m_Positions[static_cast<size_t>(k - 1)] : nullptr;
