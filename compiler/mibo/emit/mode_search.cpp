@@ -176,12 +176,10 @@ public:
     Slot& Find(int k, State s, bool& found) {
         if (2 * (m_Used + 1) > m_Slots.size()) Grow();
         const size_t mask = m_Slots.size() - 1;
-        // Every bit of state and position moves the slot (splitmix64's mixer).
-        uint64_t h = s + static_cast<uint64_t>(k) * 0x9E3779B97F4A7C15ull;
-        h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
-        h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
-        h ^= h >> 31;
-        for (size_t i = static_cast<size_t>(h) & mask;; i = (i + 1) & mask) {
+        // Every bit of state and position moves the top bits of the product,
+        // which choose the slot.
+        const uint64_t h = (s + static_cast<uint64_t>(k) * 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
+        for (size_t i = static_cast<size_t>(h >> m_Shift);; i = (i + 1) & mask) {
             Slot& slot = m_Slots[i];
             if (slot.stamp != m_Stamp) {
                 found = false;
@@ -212,6 +210,7 @@ private:
         ++m_Generation;
         std::vector<Slot> old = std::move(m_Slots);
         m_Slots.assign(std::max<size_t>(256, 2 * old.size()), Slot{0, 0, 0, 0, 0});
+        m_Shift = 64 - __builtin_ctzll(m_Slots.size());
         const uint32_t stamp = m_Stamp;
         m_Stamp = 1;
         m_Used = 0;
@@ -220,6 +219,7 @@ private:
     }
 
     std::vector<Slot> m_Slots;
+    int m_Shift = 64;
     size_t m_Used = 0;
     uint32_t m_Stamp = 1;
     uint32_t m_Generation = 0;
@@ -269,8 +269,10 @@ public:
 private:
     // The search's own numbers of the keys in the start states (1, 2, ...;
     // 0 for the empty key and for keys no start holds).
-    unsigned KeyOf(CRegisterstack_mibo::Key key) const;
+    unsigned KeyOf(CRegisterstack_mibo::Key key);
     unsigned Intern(CRegisterstack_mibo::Key key);
+    // KeyOf and Intern past the numbers last found.
+    [[gnu::noinline]] unsigned Look(CRegisterstack_mibo::Key key, bool add);
     void Read(Position& p);
     // The successor states of q at p (as the entry's modes move it); with
     // `cached` the entry's modes are read once per search (the exact search
@@ -285,32 +287,54 @@ private:
     int LaterOf(const Position& p, unsigned held) const;
     // `bound` is Bound(k, q), which the caller knows already.
     int Gain(int k, State q, int need, int bound);
-    bool Reaches(int k, State q);
+    // `folded`: the keys asked about that q is folded for (~0u: none).
+    bool Reaches(int k, State q, unsigned folded);
     int Exact(int k, State q, int& counter);
 
     int m_Window = 0;
     int m_StopCount = 0;       // where a look-ahead that finds nothing leaves the counter
     bool m_ReachedEnd = false; // some line Gain followed reached the end
     std::vector<CRegisterstack_mibo::Key> m_Keys;
+    // The numbers last found, by the key's low bits: a search asks for the
+    // same few keys again and again (a stamp of another search is empty).
+    struct KnownKey {
+        CRegisterstack_mibo::Key key;
+        uint32_t stamp;
+        unsigned number;
+    };
+    std::array<KnownKey, 64> m_Known{};
+    uint32_t m_KnownStamp = 0;
     std::vector<Position> m_Positions;
     int m_Count = 0; // positions of this search
-    std::vector<int> m_Later;
+    std::vector<std::array<int, kSetKeys>> m_Later;
     Table m_Gains;
     Table m_Seen;
 };
 
-unsigned Searcher::KeyOf(CRegisterstack_mibo::Key key) const {
+inline unsigned Searcher::KeyOf(CRegisterstack_mibo::Key key) {
     if (key == CRegisterstack_mibo::kEmpty) return 0;
-    for (size_t i = 0; i < m_Keys.size(); ++i)
-        if (m_Keys[i] == key) return static_cast<unsigned>(i + 1);
-    return 0;
+    const KnownKey& known = m_Known[key & 63u];
+    if (known.stamp == m_KnownStamp && known.key == key) return known.number;
+    return Look(key, false);
 }
 
-unsigned Searcher::Intern(CRegisterstack_mibo::Key key) {
+inline unsigned Searcher::Intern(CRegisterstack_mibo::Key key) {
     if (key == CRegisterstack_mibo::kEmpty) return 0;
-    if (const unsigned number = KeyOf(key)) return number;
-    m_Keys.push_back(key);
-    return static_cast<unsigned>(m_Keys.size());
+    const KnownKey& known = m_Known[key & 63u];
+    if (known.stamp == m_KnownStamp && known.key == key && known.number) return known.number;
+    return Look(key, true);
+}
+
+unsigned Searcher::Look(CRegisterstack_mibo::Key key, bool add) {
+    unsigned number = 0;
+    for (size_t i = 0; i < m_Keys.size() && !number; ++i)
+        if (m_Keys[i] == key) number = static_cast<unsigned>(i + 1);
+    if (!number && add) {
+        m_Keys.push_back(key);
+        number = static_cast<unsigned>(m_Keys.size());
+    }
+    m_Known[key & 63u] = {key, m_KnownStamp, number};
+    return number;
 }
 
 void Searcher::Read(Position& p) {
@@ -364,7 +388,7 @@ int Searcher::Later(const Position& p, State q) const {
 int Searcher::LaterOf(const Position& p, unsigned held) const {
     int bound = 0;
     for (unsigned rest = held; rest; rest &= rest - 1)
-        bound += m_Later[p.later + static_cast<size_t>(__builtin_ctz(rest))];
+        bound += m_Later[p.later][static_cast<size_t>(__builtin_ctz(rest))];
     return bound;
 }
 
@@ -434,7 +458,7 @@ int Searcher::Gain(int k, State q, int need, int bound) {
         if (!p.modesRead) Read(p);
         modes = p.modes;
     }
-    const int* later = m_Later.data() + c.later;
+    const int* later = m_Later[c.later].data();
     // Every move at once, without a branch per mode.
     constexpr State kLow = 0xFFFF;
     const State moved[7] = {
@@ -519,11 +543,13 @@ int Searcher::Gain(int k, State q, int need, int bound) {
 }
 
 // Whether some line from position k with q reaches the window's end.
-bool Searcher::Reaches(int k, State q) {
+bool Searcher::Reaches(int k, State q, unsigned folded) {
     Position& p = m_Positions[static_cast<size_t>(k)];
     const int w = m_Window;
     if (p.resolved) return k >= w;
-    q = Fold(q, p.asked);
+    // The keys asked about only shrink along the window: a state folded for
+    // the same keys before stays as it is.
+    if (folded != p.asked) q = Fold(q, p.asked);
     bool scored = false;
     if (p.load)
         scored = Holds(Register(q, 0), p.load);
@@ -547,7 +573,7 @@ bool Searcher::Reaches(int k, State q) {
             if (n == 0) return false;
         }
         any = true;
-        return Reaches(k + 1, n);
+        return Reaches(k + 1, n, p.asked);
     };
     if (y.hasMode) {
         if (const int mode = y.ExplicitMode(); y.allowed[static_cast<size_t>(mode)] && reaches(mode))
@@ -619,6 +645,10 @@ SearchResult_mibo Searcher::Run(CAnweisung_mibo& next, const CandidateStates_mib
     m_Window = window;
     m_ReachedEnd = false;
     m_Keys.clear();
+    if (++m_KnownStamp == 0) {
+        m_Known.fill({});
+        m_KnownStamp = 1;
+    }
     m_Gains.Clear();
     m_Seen.Clear();
     std::array<State, 7> start{};
@@ -672,12 +702,11 @@ SearchResult_mibo Searcher::Run(CAnweisung_mibo& next, const CandidateStates_mib
     // Per key, what entries from k on could score: a row of kSetKeys per
     // position (copied whole, which is cheaper than by the keys in use).
     const int visited = std::min(count, window + 1);
-    if (m_Later.size() < static_cast<size_t>(visited + 1) * kSetKeys)
-        m_Later.resize(static_cast<size_t>(visited + 1) * kSetKeys);
-    std::fill_n(m_Later.data() + static_cast<size_t>(visited) * kSetKeys, kSetKeys, 0);
+    if (m_Later.size() < static_cast<size_t>(visited + 1)) m_Later.resize(static_cast<size_t>(visited + 1));
+    m_Later[static_cast<size_t>(visited)].fill(0);
     for (int k = visited - 1; k >= 0; --k) {
-        int* from = m_Later.data() + static_cast<size_t>(k) * kSetKeys;
-        std::copy_n(from + kSetKeys, kSetKeys, from);
+        m_Later[static_cast<size_t>(k)] = m_Later[static_cast<size_t>(k + 1)];
+        int* from = m_Later[static_cast<size_t>(k)].data();
         Position& p = m_Positions[static_cast<size_t>(k)];
         asked |= Bit(p.load) | Bit(p.store) | Bit(p.carried);
         // A look-ahead stops before the newest entry.
@@ -691,7 +720,7 @@ SearchResult_mibo Searcher::Run(CAnweisung_mibo& next, const CandidateStates_mib
         p.overwritten =
             (p.entry->pushesTop ? State{0xFFFF} : 0) | (p.entry->pushesSecond ? State{0xFFFF} << 16 : 0);
         p.last = p.newest || k + 1 > window;
-        p.later = static_cast<size_t>(k + 1) * kSetKeys;
+        p.later = static_cast<size_t>(k + 1);
         if (const unsigned bit = Bit(p.store)) from[__builtin_ctz(bit)] = 0;
         // A line gets here only past a look-ahead that found something.
         const Position* older = k > 0 ? &m_Positions[static_cast<size_t>(k - 1)] : nullptr;
@@ -740,7 +769,7 @@ SearchResult_mibo Searcher::Run(CAnweisung_mibo& next, const CandidateStates_mib
     // A list that ends before the window's last entry cannot reach it.
     if (ended && count < window) return result;
     for (size_t i = 0; i < 7 && !result.reachesEnd; ++i)
-        if (starts[i]) result.reachesEnd = Reaches(0, start[i]);
+        if (starts[i]) result.reachesEnd = Reaches(0, start[i], ~0u);
     return result;
 }
 
