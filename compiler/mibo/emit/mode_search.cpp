@@ -93,11 +93,8 @@ State Forget(State s, unsigned key) {
     return s & ~((equal >> 7) * 0xFF);
 }
 
-unsigned Bit(unsigned key) {
-    return key == 0 || key > kSetKeys ? 0u : 1u << (key - 1);
-}
-
-// Bit() of every key number.
+// The bit of each key number in a register's set: none for 0 and for the
+// keys past kSetKeys.
 constexpr std::array<uint16_t, 256> kBits = [] {
     std::array<uint16_t, 256> bits{};
     for (unsigned key = 1; key <= kSetKeys; ++key)
@@ -240,6 +237,7 @@ struct Position {
     // may still score (not stored before it) and those the look-ahead asks.
     unsigned wanted = 0;
     unsigned scores = 0; // bit of the key that scores here when on top
+    unsigned stored = 0; // bit of the key stored here
     int weight = 0;      // what a drop here scores
     // For the key sets: the sets kept on entry (the wanted keys, without a
     // stored one), the registers a value made here overwrites, and whether
@@ -273,7 +271,8 @@ private:
     unsigned Intern(CRegisterstack_mibo::Key key);
     // KeyOf and Intern past the numbers last found.
     [[gnu::noinline]] unsigned Look(CRegisterstack_mibo::Key key, bool add);
-    void Read(Position& p);
+    // `anew`: as the entry says now, not as an earlier search read it.
+    void Read(Position& p, bool anew);
     // The successor states of q at p (as the entry's modes move it); with
     // `cached` the entry's modes are read once per search (the exact search
     // reads them anew, as its limits change them).
@@ -337,9 +336,20 @@ unsigned Searcher::Look(CRegisterstack_mibo::Key key, bool add) {
     return number;
 }
 
-void Searcher::Read(Position& p) {
-    p.modes = p.entry->PermittedModes(true);
-    p.defaultMode = p.entry->DefaultStackMode().first;
+void Searcher::Read(Position& p, bool anew) {
+    CAnweisung_mibo& e = *p.entry;
+    if (anew) {
+        p.modes = e.PermittedModes(true);
+        p.defaultMode = e.DefaultStackMode().first;
+    } else {
+        if (const uint64_t facts = e.ModesFacts(); facts != e.searchFacts) {
+            e.searchModes = e.PermittedModes(true);
+            e.searchDefaultMode = e.DefaultStackMode().first;
+            e.searchFacts = facts;
+        }
+        p.modes = e.searchModes;
+        p.defaultMode = e.searchDefaultMode;
+    }
     p.modesRead = true;
 }
 
@@ -362,12 +372,12 @@ unsigned Searcher::Successors(Position& p, State q, bool scored, bool cached, st
     } else if (scored) {
         if (y.allowed[kModeNop]) add(kModeNop);
     } else {
-        if (!p.modesRead || !cached) Read(p);
+        if (!p.modesRead || !cached) Read(p, !cached);
         for (int mode = 0; mode < 7; ++mode)
             if ((p.modes >> mode) & 1u) add(mode);
     }
     if (!scored) {
-        if (!p.modesRead || !cached) Read(p);
+        if (!p.modesRead || !cached) Read(p, !cached);
         PruneEqual(next, present, p.defaultMode);
     }
     return present;
@@ -455,7 +465,7 @@ int Searcher::Gain(int k, State q, int need, int bound) {
     } else if (scored) {
         if (y.allowed[kModeNop]) modes = 1u << kModeNop;
     } else {
-        if (!p.modesRead) Read(p);
+        if (!p.modesRead) Read(p, false);
         modes = p.modes;
     }
     const int* later = m_Later[c.later].data();
@@ -581,7 +591,7 @@ bool Searcher::Reaches(int k, State q, unsigned folded) {
     } else if (scored) {
         if (y.allowed[kModeNop] && reaches(kModeNop)) return true;
     } else {
-        if (!p.modesRead) Read(p);
+        if (!p.modesRead) Read(p, false);
         for (int mode = 0; mode < 7; ++mode)
             if ((p.modes >> mode) & 1u && reaches(mode)) return true;
     }
@@ -667,8 +677,11 @@ SearchResult_mibo Searcher::Run(CAnweisung_mibo& next, const CandidateStates_mib
     bool exact = m_Keys.size() > kSetKeys;
     bool ended = false;
     int count = 0;
+    // The entries' own facts first; what depends on the entries after one
+    // follows from the window's end back.
     for (CAnweisung_mibo* e = &next; e && count <= window + 1; e = e->newer) {
-        Position& p = m_Positions[static_cast<size_t>(count++)];
+        const int k = count++;
+        Position& p = m_Positions[static_cast<size_t>(k)];
         p.entry = e;
         p.resolved = e->IsResolved();
         p.newest = e->newer == nullptr;
@@ -686,15 +699,19 @@ SearchResult_mibo Searcher::Run(CAnweisung_mibo& next, const CandidateStates_mib
             // then shows.
             if (p.carried && !e->modeGiven) exact = true;
         }
-        p.scores = Bit(p.load) | Bit(p.carried);
-        p.asked = p.servable = p.wanted = 0;
-        p.weight = 0;
-        p.keep = p.overwritten = 0;
-        p.last = true;
-        p.later = 0;
+        p.scores = kBits[p.load] | kBits[p.carried];
+        p.stored = kBits[p.store];
+        p.weight = window + 2 - k;
+        p.overwritten = (e->pushesTop ? State{0xFFFF} : 0) | (e->pushesSecond ? State{0xFFFF} << 16 : 0);
+        p.last = p.newest || k + 1 > window;
+        p.later = static_cast<size_t>(k + 1);
         p.modesRead = false;
-        p.modes = 0;
-        p.defaultMode = 0;
+        // Set from the window's end back (a look-ahead stops before the
+        // newest entry).
+        p.asked = p.scores | p.stored;
+        p.servable = p.newest ? 0u : kBits[p.served];
+        p.wanted = 0;
+        p.keep = 0;
     }
     m_Count = count;
     m_StopCount = ended ? std::min(window + 1, count - 1) : window + 1;
@@ -708,23 +725,18 @@ SearchResult_mibo Searcher::Run(CAnweisung_mibo& next, const CandidateStates_mib
         m_Later[static_cast<size_t>(k)] = m_Later[static_cast<size_t>(k + 1)];
         int* from = m_Later[static_cast<size_t>(k)].data();
         Position& p = m_Positions[static_cast<size_t>(k)];
-        asked |= Bit(p.load) | Bit(p.store) | Bit(p.carried);
-        // A look-ahead stops before the newest entry.
-        if (!p.newest) servable |= Bit(p.served);
-        scorable = (scorable & ~Bit(p.store)) | p.scores;
+        asked |= p.asked;
+        servable |= p.servable;
+        scorable = (scorable & ~p.stored) | p.scores;
         p.asked = asked;
         p.servable = servable;
         p.wanted = scorable | servable;
-        p.weight = window + 2 - k;
-        p.keep = Broadcast(p.wanted & ~Bit(p.store));
-        p.overwritten =
-            (p.entry->pushesTop ? State{0xFFFF} : 0) | (p.entry->pushesSecond ? State{0xFFFF} << 16 : 0);
-        p.last = p.newest || k + 1 > window;
-        p.later = static_cast<size_t>(k + 1);
-        if (const unsigned bit = Bit(p.store)) from[__builtin_ctz(bit)] = 0;
-        // A line gets here only past a look-ahead that found something.
+        p.keep = Broadcast(p.wanted & ~p.stored);
+        if (p.stored) from[__builtin_ctz(p.stored)] = 0;
+        // A line gets here only past a look-ahead that found something
+        // (the older neighbour's servable bits are still its own).
         const Position* older = k > 0 ? &m_Positions[static_cast<size_t>(k - 1)] : nullptr;
-        const bool reached = !older || (servable | (older->newest ? 0u : Bit(older->served))) != 0;
+        const bool reached = !older || (servable | older->servable) != 0;
         if (p.scores && reached && (!older || !older->entry->pushesTop || older->scores))
             from[__builtin_ctz(p.scores)] += p.weight;
     }
