@@ -278,6 +278,8 @@ private:
     // reads them anew, as its limits change them).
     unsigned Successors(Position& p, State q, bool scored, bool cached, std::array<State, 7>& next);
     bool Servable(const Position& p, int k, State q) const;
+    // Servable past kSetKeys keys, by the keys themselves.
+    bool ServableByKeys(const Position& p, int k, State q) const;
     // What the key sets q at position k could score at most from there on.
     int Bound(int k, State q) const;
     // The same for the entries after position k, with q after its store.
@@ -383,8 +385,12 @@ unsigned Searcher::Successors(Position& p, State q, bool scored, bool cached, st
     return present;
 }
 
-bool Searcher::Servable(const Position& p, int k, State q) const {
+inline bool Searcher::Servable(const Position& p, int k, State q) const {
     if (m_Keys.size() <= kSetKeys) return (HeldBits(q) & p.servable) != 0;
+    return ServableByKeys(p, k, q);
+}
+
+bool Searcher::ServableByKeys(const Position& p, int k, State q) const {
     const size_t end = std::min(static_cast<size_t>(m_Count), static_cast<size_t>(m_Window) + 1);
     for (size_t j = static_cast<size_t>(k); j < end; ++j)
         if (!m_Positions[j].newest && HoldsAnywhere(q, m_Positions[j].served)) return true;
