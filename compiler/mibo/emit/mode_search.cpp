@@ -496,30 +496,45 @@ int Searcher::Gain(int k, State q, int need, int bound) {
     // Moves that keep every register give the same union: its sum is kept.
     unsigned lastHeld = 0;
     int lastLater = 0;
-    for (unsigned rest = modes; rest; rest &= rest - 1) {
-        State n = moved[__builtin_ctz(rest)] & ~cleared;
-        if (n == 0 && !scored) continue;
-        n &= c.keep;
-        const unsigned held = Union(n) & c.asked;
+    auto laterOf = [&](unsigned held) {
         if (held != lastHeld) {
             lastHeld = held;
             lastLater = 0;
             for (unsigned bits = held; bits; bits &= bits - 1)
                 lastLater += later[__builtin_ctz(bits)];
         }
-        const int childBound = ((n & c.scores) ? c.weight : 0) + lastLater;
-        if (childBound == 0) continue;
-        if (lines == 0) {
-            top = 0;
-        } else if (childBound > bounds[top]) {
-            second = bounds[top];
-            top = lines;
-        } else {
-            second = std::max(second, childBound);
+        return lastLater;
+    };
+    // No successor holds more than q does: a successor whose bound is that
+    // of all q holds is the highest, and once its line scores as much no
+    // other is followed, so the successors after it need no bound then.
+    const unsigned all = Union(q & c.keep);
+    const int most = ((all & c.scores) ? c.weight : 0) + laterOf(all & c.asked);
+    unsigned rest = most > 0 ? modes : 0;
+    auto add = [&](int until) {
+        for (; rest; rest &= rest - 1) {
+            State n = moved[__builtin_ctz(rest)] & ~cleared;
+            if (n == 0 && !scored) continue;
+            n &= c.keep;
+            const int childBound = ((n & c.scores) ? c.weight : 0) + laterOf(Union(n) & c.asked);
+            if (childBound == 0) continue;
+            if (lines == 0) {
+                top = 0;
+            } else if (childBound > bounds[top]) {
+                second = bounds[top];
+                top = lines;
+            } else {
+                second = std::max(second, childBound);
+            }
+            bounds[lines] = childBound;
+            states[lines++] = n;
+            if (childBound == until) {
+                rest &= rest - 1;
+                return;
+            }
         }
-        bounds[lines] = childBound;
-        states[lines++] = n;
-    }
+    };
+    add(most);
     int best = 0, upper = 0;
     auto follow = [&](int at) {
         const int childNeed = std::max(need - gain, best + 1);
@@ -531,17 +546,18 @@ int Searcher::Gain(int k, State q, int need, int bound) {
     };
     if (lines > 0) {
         follow(top);
+        if (best < most) add(-1);
         if (second > best) {
             unsigned left = ((1u << lines) - 1) & ~(1u << top), taken = 1u << top;
             while (left) {
                 int at = __builtin_ctz(left);
-                for (unsigned rest = left & (left - 1); rest; rest &= rest - 1)
-                    if (const int i = __builtin_ctz(rest); bounds[i] > bounds[at]) at = i;
+                for (unsigned bits = left & (left - 1); bits; bits &= bits - 1)
+                    if (const int i = __builtin_ctz(bits); bounds[i] > bounds[at]) at = i;
                 if (bounds[at] <= best) break;
                 left &= ~(1u << at);
                 bool again = false;
-                for (unsigned rest = taken; rest && !again; rest &= rest - 1)
-                    again = states[__builtin_ctz(rest)] == states[at];
+                for (unsigned bits = taken; bits && !again; bits &= bits - 1)
+                    again = states[__builtin_ctz(bits)] == states[at];
                 taken |= 1u << at;
                 if (!again) follow(at);
             }
