@@ -511,7 +511,7 @@ int Searcher::Gain(int k, State q, int need, int bound) {
     const unsigned all = Union(q & c.keep);
     const int most = ((all & c.scores) ? c.weight : 0) + laterOf(all & c.asked);
     unsigned rest = most > 0 ? modes : 0;
-    auto add = [&](int until) {
+    auto add = [&](int until) __attribute__((always_inline)) {
         for (; rest; rest &= rest - 1) {
             State n = moved[__builtin_ctz(rest)] & ~cleared;
             if (n == 0 && !scored) continue;
