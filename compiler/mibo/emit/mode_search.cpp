@@ -304,6 +304,9 @@ private:
         unsigned number;
     };
     std::array<KnownKey, 64> m_Known{};
+    // The low bits of the keys in m_Keys: a key whose bit is not set has no
+    // number (most keys the entries name are in no start).
+    uint64_t m_Lows = 0;
     uint32_t m_KnownStamp = 0;
     std::vector<Position> m_Positions;
     int m_Count = 0; // positions of this search
@@ -313,7 +316,7 @@ private:
 };
 
 inline unsigned Searcher::KeyOf(CRegisterstack_mibo::Key key) {
-    if (key == CRegisterstack_mibo::kEmpty) return 0;
+    if (key == CRegisterstack_mibo::kEmpty || !((m_Lows >> (key & 63u)) & 1u)) return 0;
     const KnownKey& known = m_Known[key & 63u];
     if (known.stamp == m_KnownStamp && known.key == key) return known.number;
     return Look(key, false);
@@ -328,9 +331,11 @@ inline unsigned Searcher::Intern(CRegisterstack_mibo::Key key) {
 
 unsigned Searcher::Look(CRegisterstack_mibo::Key key, bool add) {
     unsigned number = 0;
-    for (size_t i = 0; i < m_Keys.size() && !number; ++i)
-        if (m_Keys[i] == key) number = static_cast<unsigned>(i + 1);
+    if ((m_Lows >> (key & 63u)) & 1u)
+        for (size_t i = 0; i < m_Keys.size() && !number; ++i)
+            if (m_Keys[i] == key) number = static_cast<unsigned>(i + 1);
     if (!number && add) {
+        m_Lows |= uint64_t{1} << (key & 63u);
         m_Keys.push_back(key);
         number = static_cast<unsigned>(m_Keys.size());
     }
@@ -677,6 +682,7 @@ SearchResult_mibo Searcher::Run(CAnweisung_mibo& next, const CandidateStates_mib
     m_Window = window;
     m_ReachedEnd = false;
     m_Keys.clear();
+    m_Lows = 0;
     if (++m_KnownStamp == 0) {
         m_Known.fill({});
         m_KnownStamp = 1;
