@@ -122,17 +122,6 @@ State Sets(State s) {
     return sets;
 }
 
-// Union(Sets(s)).
-unsigned HeldBits(State s) {
-    unsigned bits = 0;
-    for (State rest = s; rest;) {
-        const int b = __builtin_ctzll(rest) & ~7;
-        bits |= kBits[(s >> b) & 0xFFu];
-        rest &= ~(State{0xFF} << b);
-    }
-    return bits;
-}
-
 // Among equal states the default mode's stays, then the lowest code.
 void PruneEqual(const std::array<State, 7>& states, unsigned& present, int d) {
     auto has = [&](int i) { return (present >> i) & 1u; };
@@ -391,7 +380,15 @@ unsigned Searcher::Successors(Position& p, State q, bool scored, bool cached, st
 }
 
 inline bool Searcher::Servable(const Position& p, int k, State q) const {
-    if (m_Keys.size() <= kSetKeys) return (HeldBits(q) & p.servable) != 0;
+    if (m_Keys.size() <= kSetKeys) {
+        // Few keys are served: a byte equal to one of them, eight at a time.
+        constexpr State kOnes = 0x0101010101010101ull;
+        for (unsigned bits = p.servable; bits; bits &= bits - 1) {
+            const State v = q ^ (static_cast<State>(__builtin_ctz(bits) + 1) * kOnes);
+            if ((v - kOnes) & ~v & (kOnes << 7)) return true;
+        }
+        return false;
+    }
     return ServableByKeys(p, k, q);
 }
 
