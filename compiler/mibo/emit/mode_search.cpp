@@ -789,15 +789,19 @@ SearchResult_mibo Searcher::Run(CAnweisung_mibo& next, const CandidateStates_mib
     // The start that could score most first: the others then need only be
     // searched as far as they could equal it.
     std::array<std::pair<int, size_t>, 7> order{};
+    std::array<State, 7> sets{};
     int lines = 0;
     for (size_t i = 0; i < 7; ++i)
-        if (starts[i]) order[static_cast<size_t>(lines++)] = {Bound(0, Sets(start[i])), i};
+        if (starts[i]) {
+            sets[i] = Sets(start[i]);
+            order[static_cast<size_t>(lines++)] = {Bound(0, sets[i]), i};
+        }
     SortByBound(order, lines);
     for (int n = 0; n < lines; ++n) {
         const auto [bound, i] = order[static_cast<size_t>(n)];
         const int need = std::max(best, 1);
         if (bound < need) break;
-        if (const int value = Gain(0, Sets(start[i]), need, bound); value >= need) score(i, value);
+        if (const int value = Gain(0, sets[i], need, bound); value >= need) score(i, value);
     }
     if (!question.ReachMatters(result.best) || m_ReachedEnd) {
         result.reachesEnd = true;
