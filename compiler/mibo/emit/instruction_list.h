@@ -9,6 +9,8 @@
 #include "mibo/emit/register_stack.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -67,6 +69,26 @@ public:
     std::optional<CRegisterstack_mibo> chosen;
     // The state the candidates were built from.
     std::optional<CRegisterstack_mibo> before;
+
+    // What the look-ahead last read of PermittedModes(true) and
+    // DefaultStackMode(), and ModesFacts() when it read them: the window
+    // slides by one entry per search, so most entries are read again
+    // unchanged.
+    unsigned searchModes = 0;
+    int searchDefaultMode = 0;
+    uint64_t searchFacts = ~uint64_t{0};
+    // The facts of this entry and its newer neighbour that can still change
+    // while it waits and that PermittedModes(true) and DefaultStackMode()
+    // read (the others are set once the entry is added): the allowed modes
+    // a byte each, the rest in the top byte.
+    uint64_t ModesFacts() const {
+        uint64_t facts = 0;
+        std::memcpy(&facts, allowed.data(), allowed.size());
+        const unsigned flags = (hasMode ? 1u : 0u) | (hasOperand ? 2u : 0u) | (isHigh ? 4u : 0u) |
+                               (newer ? 8u : 0u) | (newer && newer->IsTrackableLdi() ? 16u : 0u) |
+                               (newer && newer->trackedKey == trackedKey ? 32u : 0u);
+        return facts | static_cast<uint64_t>(flags) << 56;
+    }
 
     bool IsResolved() const { return chosen.has_value(); }
     bool IsTrackable(const char* mnemonicText) const { return trackable && mnemonic == mnemonicText; }

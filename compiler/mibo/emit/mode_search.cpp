@@ -48,8 +48,9 @@ unsigned Union(State s) {
     return Register(s, 0) | Register(s, 1) | Register(s, 2) | Register(s, 3);
 }
 
-// The registers after a move by `mode` (as CRegisterstack_mibo::Move).
-State Move(State s, int mode) {
+// The registers after a move by `mode` (as CRegisterstack_mibo::Move);
+// inlined, as the search moves every state it looks at.
+[[gnu::always_inline]] inline State Move(State s, int mode) {
     constexpr State kLow = 0xFFFF;
     switch (mode) {
     case kModeDup: // 0 0 1 2
@@ -92,11 +93,8 @@ State Forget(State s, unsigned key) {
     return s & ~((equal >> 7) * 0xFF);
 }
 
-unsigned Bit(unsigned key) {
-    return key == 0 || key > kSetKeys ? 0u : 1u << (key - 1);
-}
-
-// Bit() of every key number.
+// The bit of each key number in a register's set: none for 0 and for the
+// keys past kSetKeys.
 constexpr std::array<uint16_t, 256> kBits = [] {
     std::array<uint16_t, 256> bits{};
     for (unsigned key = 1; key <= kSetKeys; ++key)
@@ -105,11 +103,14 @@ constexpr std::array<uint16_t, 256> kBits = [] {
 }();
 
 // Keys no entry ahead asks about become kOther.
+// Most bytes are empty (few values have an alias): only the others are read.
 State Fold(State s, unsigned asked) {
     State folded = s;
-    for (int b = 0; b < 64; b += 8)
-        if (const unsigned key = static_cast<unsigned>(s >> b) & 0xFFu; key != 0 && !(kBits[key] & asked))
-            folded |= State{kOther} << b;
+    for (State rest = s; rest;) {
+        const int b = __builtin_ctzll(rest) & ~7;
+        if (!(kBits[(s >> b) & 0xFFu] & asked)) folded |= State{kOther} << b;
+        rest &= ~(State{0xFF} << b);
+    }
     return folded;
 }
 
@@ -119,14 +120,6 @@ State Sets(State s) {
     for (int p = 0; p < 4; ++p, s >>= 16)
         sets |= static_cast<State>(kBits[s & 0xFFu] | kBits[(s >> 8) & 0xFFu]) << (16 * p);
     return sets;
-}
-
-// Union(Sets(s)).
-unsigned HeldBits(State s) {
-    unsigned bits = 0;
-    for (int b = 0; b < 8; ++b, s >>= 8)
-        bits |= kBits[s & 0xFFu];
-    return bits;
 }
 
 // Among equal states the default mode's stays, then the lowest code.
@@ -169,12 +162,10 @@ public:
     Slot& Find(int k, State s, bool& found) {
         if (2 * (m_Used + 1) > m_Slots.size()) Grow();
         const size_t mask = m_Slots.size() - 1;
-        // Every bit of state and position moves the slot (splitmix64's mixer).
-        uint64_t h = s + static_cast<uint64_t>(k) * 0x9E3779B97F4A7C15ull;
-        h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
-        h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
-        h ^= h >> 31;
-        for (size_t i = static_cast<size_t>(h) & mask;; i = (i + 1) & mask) {
+        // Every bit of state and position moves the top bits of the product,
+        // which choose the slot.
+        const uint64_t h = (s + static_cast<uint64_t>(k) * 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
+        for (size_t i = static_cast<size_t>(h >> m_Shift);; i = (i + 1) & mask) {
             Slot& slot = m_Slots[i];
             if (slot.stamp != m_Stamp) {
                 found = false;
@@ -205,6 +196,7 @@ private:
         ++m_Generation;
         std::vector<Slot> old = std::move(m_Slots);
         m_Slots.assign(std::max<size_t>(256, 2 * old.size()), Slot{0, 0, 0, 0, 0});
+        m_Shift = 64 - __builtin_ctzll(m_Slots.size());
         const uint32_t stamp = m_Stamp;
         m_Stamp = 1;
         m_Used = 0;
@@ -213,6 +205,7 @@ private:
     }
 
     std::vector<Slot> m_Slots;
+    int m_Shift = 64;
     size_t m_Used = 0;
     uint32_t m_Stamp = 1;
     uint32_t m_Generation = 0;
@@ -233,6 +226,7 @@ struct Position {
     // may still score (not stored before it) and those the look-ahead asks.
     unsigned wanted = 0;
     unsigned scores = 0; // bit of the key that scores here when on top
+    unsigned stored = 0; // bit of the key stored here
     int weight = 0;      // what a drop here scores
     // For the key sets: the sets kept on entry (the wanted keys, without a
     // stored one), the registers a value made here overwrites, and whether
@@ -262,14 +256,19 @@ public:
 private:
     // The search's own numbers of the keys in the start states (1, 2, ...;
     // 0 for the empty key and for keys no start holds).
-    unsigned KeyOf(CRegisterstack_mibo::Key key) const;
+    unsigned KeyOf(CRegisterstack_mibo::Key key);
     unsigned Intern(CRegisterstack_mibo::Key key);
-    void Read(Position& p);
+    // KeyOf and Intern past the numbers last found.
+    [[gnu::noinline]] unsigned Look(CRegisterstack_mibo::Key key, bool add);
+    // `anew`: as the entry says now, not as an earlier search read it.
+    void Read(Position& p, bool anew);
     // The successor states of q at p (as the entry's modes move it); with
     // `cached` the entry's modes are read once per search (the exact search
     // reads them anew, as its limits change them).
     unsigned Successors(Position& p, State q, bool scored, bool cached, std::array<State, 7>& next);
     bool Servable(const Position& p, int k, State q) const;
+    // Servable past kSetKeys keys, by the keys themselves.
+    bool ServableByKeys(const Position& p, int k, State q) const;
     // What the key sets q at position k could score at most from there on.
     int Bound(int k, State q) const;
     // The same for the entries after position k, with q after its store.
@@ -278,37 +277,75 @@ private:
     int LaterOf(const Position& p, unsigned held) const;
     // `bound` is Bound(k, q), which the caller knows already.
     int Gain(int k, State q, int need, int bound);
-    bool Reaches(int k, State q);
+    // `folded`: the keys asked about that q is folded for (~0u: none).
+    bool Reaches(int k, State q, unsigned folded);
     int Exact(int k, State q, int& counter);
 
     int m_Window = 0;
     int m_StopCount = 0;       // where a look-ahead that finds nothing leaves the counter
     bool m_ReachedEnd = false; // some line Gain followed reached the end
     std::vector<CRegisterstack_mibo::Key> m_Keys;
+    // The numbers last found, by the key's low bits: a search asks for the
+    // same few keys again and again (a stamp of another search is empty).
+    struct KnownKey {
+        CRegisterstack_mibo::Key key;
+        uint32_t stamp;
+        unsigned number;
+    };
+    std::array<KnownKey, 64> m_Known{};
+    // The low bits of the keys in m_Keys: a key whose bit is not set has no
+    // number (most keys the entries name are in no start).
+    uint64_t m_Lows = 0;
+    uint32_t m_KnownStamp = 0;
     std::vector<Position> m_Positions;
     int m_Count = 0; // positions of this search
-    std::vector<int> m_Later;
+    std::vector<std::array<int, kSetKeys>> m_Later;
     Table m_Gains;
     Table m_Seen;
 };
 
-unsigned Searcher::KeyOf(CRegisterstack_mibo::Key key) const {
-    if (key == CRegisterstack_mibo::kEmpty) return 0;
-    for (size_t i = 0; i < m_Keys.size(); ++i)
-        if (m_Keys[i] == key) return static_cast<unsigned>(i + 1);
-    return 0;
+inline unsigned Searcher::KeyOf(CRegisterstack_mibo::Key key) {
+    if (key == CRegisterstack_mibo::kEmpty || !((m_Lows >> (key & 63u)) & 1u)) return 0;
+    const KnownKey& known = m_Known[key & 63u];
+    if (known.stamp == m_KnownStamp && known.key == key) return known.number;
+    return Look(key, false);
 }
 
-unsigned Searcher::Intern(CRegisterstack_mibo::Key key) {
+inline unsigned Searcher::Intern(CRegisterstack_mibo::Key key) {
     if (key == CRegisterstack_mibo::kEmpty) return 0;
-    if (const unsigned number = KeyOf(key)) return number;
-    m_Keys.push_back(key);
-    return static_cast<unsigned>(m_Keys.size());
+    const KnownKey& known = m_Known[key & 63u];
+    if (known.stamp == m_KnownStamp && known.key == key && known.number) return known.number;
+    return Look(key, true);
 }
 
-void Searcher::Read(Position& p) {
-    p.modes = p.entry->PermittedModes(true);
-    p.defaultMode = p.entry->DefaultStackMode().first;
+unsigned Searcher::Look(CRegisterstack_mibo::Key key, bool add) {
+    unsigned number = 0;
+    if ((m_Lows >> (key & 63u)) & 1u)
+        for (size_t i = 0; i < m_Keys.size() && !number; ++i)
+            if (m_Keys[i] == key) number = static_cast<unsigned>(i + 1);
+    if (!number && add) {
+        m_Lows |= uint64_t{1} << (key & 63u);
+        m_Keys.push_back(key);
+        number = static_cast<unsigned>(m_Keys.size());
+    }
+    m_Known[key & 63u] = {key, m_KnownStamp, number};
+    return number;
+}
+
+void Searcher::Read(Position& p, bool anew) {
+    CAnweisung_mibo& e = *p.entry;
+    if (anew) {
+        p.modes = e.PermittedModes(true);
+        p.defaultMode = e.DefaultStackMode().first;
+    } else {
+        if (const uint64_t facts = e.ModesFacts(); facts != e.searchFacts) {
+            e.searchModes = e.PermittedModes(true);
+            e.searchDefaultMode = e.DefaultStackMode().first;
+            e.searchFacts = facts;
+        }
+        p.modes = e.searchModes;
+        p.defaultMode = e.searchDefaultMode;
+    }
     p.modesRead = true;
 }
 
@@ -331,19 +368,31 @@ unsigned Searcher::Successors(Position& p, State q, bool scored, bool cached, st
     } else if (scored) {
         if (y.allowed[kModeNop]) add(kModeNop);
     } else {
-        if (!p.modesRead || !cached) Read(p);
+        if (!p.modesRead || !cached) Read(p, !cached);
         for (int mode = 0; mode < 7; ++mode)
             if ((p.modes >> mode) & 1u) add(mode);
     }
     if (!scored) {
-        if (!p.modesRead || !cached) Read(p);
+        if (!p.modesRead || !cached) Read(p, !cached);
         PruneEqual(next, present, p.defaultMode);
     }
     return present;
 }
 
-bool Searcher::Servable(const Position& p, int k, State q) const {
-    if (m_Keys.size() <= kSetKeys) return (HeldBits(q) & p.servable) != 0;
+inline bool Searcher::Servable(const Position& p, int k, State q) const {
+    if (m_Keys.size() <= kSetKeys) {
+        // Few keys are served: a byte equal to one of them, eight at a time.
+        constexpr State kOnes = 0x0101010101010101ull;
+        for (unsigned bits = p.servable; bits; bits &= bits - 1) {
+            const State v = q ^ (static_cast<State>(__builtin_ctz(bits) + 1) * kOnes);
+            if ((v - kOnes) & ~v & (kOnes << 7)) return true;
+        }
+        return false;
+    }
+    return ServableByKeys(p, k, q);
+}
+
+bool Searcher::ServableByKeys(const Position& p, int k, State q) const {
     const size_t end = std::min(static_cast<size_t>(m_Count), static_cast<size_t>(m_Window) + 1);
     for (size_t j = static_cast<size_t>(k); j < end; ++j)
         if (!m_Positions[j].newest && HoldsAnywhere(q, m_Positions[j].served)) return true;
@@ -357,7 +406,7 @@ int Searcher::Later(const Position& p, State q) const {
 int Searcher::LaterOf(const Position& p, unsigned held) const {
     int bound = 0;
     for (unsigned rest = held; rest; rest &= rest - 1)
-        bound += m_Later[p.later + static_cast<size_t>(__builtin_ctz(rest))];
+        bound += m_Later[p.later][static_cast<size_t>(__builtin_ctz(rest))];
     return bound;
 }
 
@@ -411,49 +460,110 @@ int Searcher::Gain(int k, State q, int need, int bound) {
     const uint32_t generation = m_Gains.Generation();
     // The successors, each state once (as the next entry keeps it), the most
     // promising first, so that the others are cut early (equal bounds in the
-    // order of the modes). Not last, so position k + 1 is in the window.
+    // order of the modes). Not last, so position k + 1 is in the window. The
+    // lines below are rarely more than one or two: each is picked as the
+    // highest bound left rather than all of them sorted. One whose bound is 0
+    // is never followed (best is never below 0), so it is not kept; equal
+    // states have equal bounds, so a state met again is met as the pick.
     const Position& c = m_Positions[static_cast<size_t>(k + 1)];
     CAnweisung_mibo& y = *p.entry;
-    struct Line {
-        int bound;
-        State state;
-    };
-    Line order[7]; // the first `lines` are set
-    int lines = 0;
-    auto add = [&](int mode) {
-        State n = Move(q, mode);
-        if (!scored) {
-            n &= ~p.overwritten;
-            if (n == 0) return;
-        }
-        n &= c.keep;
-        for (int i = 0; i < lines; ++i)
-            if (order[i].state == n) return;
-        const int childBound = ((n & c.scores) ? c.weight : 0) + Later(c, n);
-        int at = lines++;
-        for (; at > 0 && order[at - 1].bound < childBound; --at)
-            order[at] = order[at - 1];
-        order[at] = {childBound, n};
-    };
+    unsigned modes = 0;
     if (y.hasMode) {
-        if (const int mode = y.ExplicitMode(); y.allowed[static_cast<size_t>(mode)]) add(mode);
+        if (const int mode = y.ExplicitMode(); y.allowed[static_cast<size_t>(mode)]) modes = 1u << mode;
     } else if (scored) {
-        if (y.allowed[kModeNop]) add(kModeNop);
+        if (y.allowed[kModeNop]) modes = 1u << kModeNop;
     } else {
-        if (!p.modesRead) Read(p);
-        for (int mode = 0; mode < 7; ++mode)
-            if ((p.modes >> mode) & 1u) add(mode);
+        if (!p.modesRead) Read(p, false);
+        modes = p.modes;
     }
+    const int* later = m_Later[c.later].data();
+    // Every move at once, without a branch per mode.
+    constexpr State kLow = 0xFFFF;
+    const State moved[7] = {
+        q,
+        (q << 16) | (q & kLow),
+        (q & kLow) * 0x10001u | ((q >> 16) & kLow) * (State{0x10001} << 32),
+        (q << 16) | (q >> 48),
+        (q & ~State{0xFFFFFFFF}) | ((q >> 16) & kLow) | ((q & kLow) << 16),
+        (q >> 16) | (q << 48),
+        (q >> 32) | (q << 32),
+    };
+    const State cleared = scored ? 0 : p.overwritten;
+    int bounds[7];
+    State states[7];
+    int lines = 0;
+    // The highest bound (the first of equal ones) and the highest of the
+    // others: most often the first line is followed and the second is cut.
+    int top = 0, second = 0;
+    // Moves that keep every register give the same union: its sum is kept.
+    unsigned lastHeld = 0;
+    int lastLater = 0;
+    auto laterOf = [&](unsigned held) {
+        if (held != lastHeld) {
+            lastHeld = held;
+            lastLater = 0;
+            for (unsigned bits = held; bits; bits &= bits - 1)
+                lastLater += later[__builtin_ctz(bits)];
+        }
+        return lastLater;
+    };
+    // No successor holds more than q does: a successor whose bound is that
+    // of all q holds is the highest, and once its line scores as much no
+    // other is followed, so the successors after it need no bound then.
+    const unsigned all = Union(q & c.keep);
+    const int most = ((all & c.scores) ? c.weight : 0) + laterOf(all & c.asked);
+    unsigned rest = most > 0 ? modes : 0;
+    auto add = [&](int until) __attribute__((always_inline)) {
+        for (; rest; rest &= rest - 1) {
+            State n = moved[__builtin_ctz(rest)] & ~cleared;
+            if (n == 0 && !scored) continue;
+            n &= c.keep;
+            const int childBound = ((n & c.scores) ? c.weight : 0) + laterOf(Union(n) & c.asked);
+            if (childBound == 0) continue;
+            if (lines == 0) {
+                top = 0;
+            } else if (childBound > bounds[top]) {
+                second = bounds[top];
+                top = lines;
+            } else {
+                second = std::max(second, childBound);
+            }
+            bounds[lines] = childBound;
+            states[lines++] = n;
+            if (childBound == until) {
+                rest &= rest - 1;
+                return;
+            }
+        }
+    };
+    add(most);
     int best = 0, upper = 0;
-    for (int i = 0; i < lines; ++i) {
-        const auto [childBound, child] = order[i];
-        if (childBound <= best) break;
+    auto follow = [&](int at) {
         const int childNeed = std::max(need - gain, best + 1);
-        const int r = Gain(k + 1, child, childNeed, childBound);
+        const int r = Gain(k + 1, states[at], childNeed, bounds[at]);
         if (r >= childNeed)
             best = r;
         else
             upper = std::max(upper, r);
+    };
+    if (lines > 0) {
+        follow(top);
+        if (best < most) add(-1);
+        if (second > best) {
+            unsigned left = ((1u << lines) - 1) & ~(1u << top), taken = 1u << top;
+            while (left) {
+                int at = __builtin_ctz(left);
+                for (unsigned bits = left & (left - 1); bits; bits &= bits - 1)
+                    if (const int i = __builtin_ctz(bits); bounds[i] > bounds[at]) at = i;
+                if (bounds[at] <= best) break;
+                left &= ~(1u << at);
+                bool again = false;
+                for (unsigned bits = taken; bits && !again; bits &= bits - 1)
+                    again = states[__builtin_ctz(bits)] == states[at];
+                taken |= 1u << at;
+                if (!again) follow(at);
+            }
+        }
     }
     const bool exact = gain + best >= need;
     const int value = exact ? gain + best : gain + std::max(best, upper);
@@ -467,11 +577,13 @@ int Searcher::Gain(int k, State q, int need, int bound) {
 }
 
 // Whether some line from position k with q reaches the window's end.
-bool Searcher::Reaches(int k, State q) {
+bool Searcher::Reaches(int k, State q, unsigned folded) {
     Position& p = m_Positions[static_cast<size_t>(k)];
     const int w = m_Window;
     if (p.resolved) return k >= w;
-    q = Fold(q, p.asked);
+    // The keys asked about only shrink along the window: a state folded for
+    // the same keys before stays as it is.
+    if (folded != p.asked) q = Fold(q, p.asked);
     bool scored = false;
     if (p.load)
         scored = Holds(Register(q, 0), p.load);
@@ -495,7 +607,7 @@ bool Searcher::Reaches(int k, State q) {
             if (n == 0) return false;
         }
         any = true;
-        return Reaches(k + 1, n);
+        return Reaches(k + 1, n, p.asked);
     };
     if (y.hasMode) {
         if (const int mode = y.ExplicitMode(); y.allowed[static_cast<size_t>(mode)] && reaches(mode))
@@ -503,7 +615,7 @@ bool Searcher::Reaches(int k, State q) {
     } else if (scored) {
         if (y.allowed[kModeNop] && reaches(kModeNop)) return true;
     } else {
-        if (!p.modesRead) Read(p);
+        if (!p.modesRead) Read(p, false);
         for (int mode = 0; mode < 7; ++mode)
             if ((p.modes >> mode) & 1u && reaches(mode)) return true;
     }
@@ -567,6 +679,11 @@ SearchResult_mibo Searcher::Run(CAnweisung_mibo& next, const CandidateStates_mib
     m_Window = window;
     m_ReachedEnd = false;
     m_Keys.clear();
+    m_Lows = 0;
+    if (++m_KnownStamp == 0) {
+        m_Known.fill({});
+        m_KnownStamp = 1;
+    }
     m_Gains.Clear();
     m_Seen.Clear();
     std::array<State, 7> start{};
@@ -585,8 +702,11 @@ SearchResult_mibo Searcher::Run(CAnweisung_mibo& next, const CandidateStates_mib
     bool exact = m_Keys.size() > kSetKeys;
     bool ended = false;
     int count = 0;
+    // The entries' own facts first; what depends on the entries after one
+    // follows from the window's end back.
     for (CAnweisung_mibo* e = &next; e && count <= window + 1; e = e->newer) {
-        Position& p = m_Positions[static_cast<size_t>(count++)];
+        const int k = count++;
+        Position& p = m_Positions[static_cast<size_t>(k)];
         p.entry = e;
         p.resolved = e->IsResolved();
         p.newest = e->newer == nullptr;
@@ -604,44 +724,44 @@ SearchResult_mibo Searcher::Run(CAnweisung_mibo& next, const CandidateStates_mib
             // then shows.
             if (p.carried && !e->modeGiven) exact = true;
         }
-        p.scores = Bit(p.load) | Bit(p.carried);
-        p.asked = p.servable = p.wanted = 0;
-        p.weight = 0;
-        p.keep = p.overwritten = 0;
-        p.last = true;
-        p.later = 0;
+        p.scores = kBits[p.load] | kBits[p.carried];
+        p.stored = kBits[p.store];
+        p.weight = window + 2 - k;
+        p.overwritten = (e->pushesTop ? State{0xFFFF} : 0) | (e->pushesSecond ? State{0xFFFF} << 16 : 0);
+        p.last = p.newest || k + 1 > window;
+        p.later = static_cast<size_t>(k + 1);
         p.modesRead = false;
-        p.modes = 0;
-        p.defaultMode = 0;
+        // Set from the window's end back (a look-ahead stops before the
+        // newest entry).
+        p.asked = p.scores | p.stored;
+        p.servable = p.newest ? 0u : kBits[p.served];
+        p.wanted = 0;
+        p.keep = 0;
     }
     m_Count = count;
     m_StopCount = ended ? std::min(window + 1, count - 1) : window + 1;
     unsigned asked = 0, servable = 0, scorable = 0;
-    // Per key, what entries from k on could score.
-    const size_t keys = std::min<size_t>(m_Keys.size(), kSetKeys);
+    // Per key, what entries from k on could score: a row of kSetKeys per
+    // position (copied whole, which is cheaper than by the keys in use).
     const int visited = std::min(count, window + 1);
-    m_Later.assign(static_cast<size_t>(visited + 1) * keys, 0);
+    if (m_Later.size() < static_cast<size_t>(visited + 1)) m_Later.resize(static_cast<size_t>(visited + 1));
+    m_Later[static_cast<size_t>(visited)].fill(0);
     for (int k = visited - 1; k >= 0; --k) {
-        int* from = m_Later.data() + static_cast<size_t>(k) * keys;
-        std::copy_n(from + keys, keys, from);
+        m_Later[static_cast<size_t>(k)] = m_Later[static_cast<size_t>(k + 1)];
+        int* from = m_Later[static_cast<size_t>(k)].data();
         Position& p = m_Positions[static_cast<size_t>(k)];
-        asked |= Bit(p.load) | Bit(p.store) | Bit(p.carried);
-        // A look-ahead stops before the newest entry.
-        if (!p.newest) servable |= Bit(p.served);
-        scorable = (scorable & ~Bit(p.store)) | p.scores;
+        asked |= p.asked;
+        servable |= p.servable;
+        scorable = (scorable & ~p.stored) | p.scores;
         p.asked = asked;
         p.servable = servable;
         p.wanted = scorable | servable;
-        p.weight = window + 2 - k;
-        p.keep = Broadcast(p.wanted & ~Bit(p.store));
-        p.overwritten =
-            (p.entry->pushesTop ? State{0xFFFF} : 0) | (p.entry->pushesSecond ? State{0xFFFF} << 16 : 0);
-        p.last = p.newest || k + 1 > window;
-        p.later = static_cast<size_t>(k + 1) * keys;
-        if (const unsigned bit = Bit(p.store)) from[__builtin_ctz(bit)] = 0;
-        // A line gets here only past a look-ahead that found something.
+        p.keep = Broadcast(p.wanted & ~p.stored);
+        if (p.stored) from[__builtin_ctz(p.stored)] = 0;
+        // A line gets here only past a look-ahead that found something
+        // (the older neighbour's servable bits are still its own).
         const Position* older = k > 0 ? &m_Positions[static_cast<size_t>(k - 1)] : nullptr;
-        const bool reached = !older || (servable | (older->newest ? 0u : Bit(older->served))) != 0;
+        const bool reached = !older || (servable | older->servable) != 0;
         if (p.scores && reached && (!older || !older->entry->pushesTop || older->scores))
             from[__builtin_ctz(p.scores)] += p.weight;
     }
@@ -669,15 +789,19 @@ SearchResult_mibo Searcher::Run(CAnweisung_mibo& next, const CandidateStates_mib
     // The start that could score most first: the others then need only be
     // searched as far as they could equal it.
     std::array<std::pair<int, size_t>, 7> order{};
+    std::array<State, 7> sets{};
     int lines = 0;
     for (size_t i = 0; i < 7; ++i)
-        if (starts[i]) order[static_cast<size_t>(lines++)] = {Bound(0, Sets(start[i])), i};
+        if (starts[i]) {
+            sets[i] = Sets(start[i]);
+            order[static_cast<size_t>(lines++)] = {Bound(0, sets[i]), i};
+        }
     SortByBound(order, lines);
     for (int n = 0; n < lines; ++n) {
         const auto [bound, i] = order[static_cast<size_t>(n)];
         const int need = std::max(best, 1);
         if (bound < need) break;
-        if (const int value = Gain(0, Sets(start[i]), need, bound); value >= need) score(i, value);
+        if (const int value = Gain(0, sets[i], need, bound); value >= need) score(i, value);
     }
     if (!question.ReachMatters(result.best) || m_ReachedEnd) {
         result.reachesEnd = true;
@@ -686,7 +810,7 @@ SearchResult_mibo Searcher::Run(CAnweisung_mibo& next, const CandidateStates_mib
     // A list that ends before the window's last entry cannot reach it.
     if (ended && count < window) return result;
     for (size_t i = 0; i < 7 && !result.reachesEnd; ++i)
-        if (starts[i]) result.reachesEnd = Reaches(0, start[i]);
+        if (starts[i]) result.reachesEnd = Reaches(0, start[i], ~0u);
     return result;
 }
 

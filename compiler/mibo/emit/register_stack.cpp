@@ -55,20 +55,26 @@ char CRegisterstack_mibo::SignatureChar(const std::string& text) {
     return text[0];
 }
 
+// A namespace of its own: the unity build joins this file with others.
+namespace register_moves_mibo {
+
+// The register each new position takes its value from.
+constexpr int kFrom[7][4] = {
+    {0, 1, 2, 3}, // NOP
+    {0, 0, 1, 2}, // DUP
+    {0, 0, 1, 1}, // DUP2
+    {3, 0, 1, 2}, // UP
+    {1, 0, 2, 3}, // REV
+    {1, 2, 3, 0}, // DOWN
+    {2, 3, 0, 1}, // UP2
+};
+
+} // namespace register_moves_mibo
+
 int CRegisterstack_mibo::SourceRegister(int mode, int position) {
-    // The register each new position takes its value from.
-    static constexpr int kFrom[7][4] = {
-        {0, 1, 2, 3}, // NOP
-        {0, 0, 1, 2}, // DUP
-        {0, 0, 1, 1}, // DUP2
-        {3, 0, 1, 2}, // UP
-        {1, 0, 2, 3}, // REV
-        {1, 2, 3, 0}, // DOWN
-        {2, 3, 0, 1}, // UP2
-    };
     if (mode == 7) mode = 6;
     if (mode < 0 || mode > 6) return position;
-    return kFrom[mode][position];
+    return register_moves_mibo::kFrom[mode][position];
 }
 
 void CRegisterstack_mibo::Move(int mode) {
@@ -76,7 +82,7 @@ void CRegisterstack_mibo::Move(int mode) {
     if (mode <= 0 || mode > 6) return;
     const std::array<Key, 4> ids = identity, aliases = alias;
     for (int p = 0; p < 4; ++p) {
-        const int from = SourceRegister(mode, p);
+        const int from = register_moves_mibo::kFrom[mode][p];
         identity[p] = ids[from];
         alias[p] = aliases[from];
     }
