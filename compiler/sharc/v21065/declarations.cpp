@@ -21,7 +21,8 @@ void ClearLines(LineTexts_adsp& lines, LineNumbers_adsp& numbers, LineNumbers_ad
     files.clear();
 }
 
-int LeadingValue(const std::string& text) {
+// Saturates two below INT32_MAX: a string's size plus two must still fit.
+int LeadingValueWithRoomForTwo(const std::string& text) {
     int64_t v = 0;
     for (char c : text) {
         if (c < '0' || c > '9') break;
@@ -124,7 +125,7 @@ void DeclareLine(const Place& at, std::vector<std::string>& output) {
         if (letter == 'S') {
             const std::string digits = RemoveBlanks(size.substr(0, size.find(']')));
             if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos)
-                g_StringCapacities_adsp[symbol] = LeadingValue(digits);
+                g_StringCapacities_adsp[symbol] = LeadingValueWithRoomForTwo(digits);
             else
                 g_StringCapacities_adsp.erase(symbol);
         }
@@ -132,7 +133,8 @@ void DeclareLine(const Place& at, std::vector<std::string>& output) {
             const size_t close = size.find(']');
             if (close == std::string::npos || close < 1) RaiseCompileError(13);
             size.resize(close);
-            g_ArrayDimensions[symbol] = letter == 'S' ? std::to_string(LeadingValue(size) + 2) : size;
+            g_ArrayDimensions[symbol] =
+                letter == 'S' ? std::to_string(LeadingValueWithRoomForTwo(size) + 2) : size;
         }
     }
     if (g_RegisterVariableCount_adsp > kMaxRegisterVariables) RaiseCompileError(55);

@@ -35,7 +35,8 @@ std::string FloatText(double value) {
     return buffer;
 }
 
-void Release(const std::string& registerText) {
+// Unlike tiger_gen::Release, quiet when the allocator is gone.
+void ReleaseIfAllocatorLive(const std::string& registerText) {
     if (!registerText.empty() && g_TigerRegisterAllocator)
         g_TigerRegisterAllocator->ReleaseRegister(registerText);
 }
@@ -157,9 +158,9 @@ CAusdruck_tiger::CAusdruck_tiger(const CAusdruck_tiger& other)
 }
 
 CAusdruck_tiger::~CAusdruck_tiger() {
-    if (m_HoldsRegister && !m_KeepRegister) Release(m_Text);
-    if (m_HasLoadRegister) Release(m_LoadRegister);
-    if (m_HasValueRegister) Release(m_ValueRegister);
+    if (m_HoldsRegister && !m_KeepRegister) ReleaseIfAllocatorLive(m_Text);
+    if (m_HasLoadRegister) ReleaseIfAllocatorLive(m_LoadRegister);
+    if (m_HasValueRegister) ReleaseIfAllocatorLive(m_ValueRegister);
     if (m_Arguments && !m_Arguments->empty()) {
         if (m_Function)
             m_Function->ReleaseArguments(*m_Arguments);

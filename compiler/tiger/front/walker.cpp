@@ -19,7 +19,7 @@
 
 namespace {
 
-std::vector<std::string>& Destination(int branch, int block, std::vector<std::string>& output) {
+std::vector<std::string>& BranchOutput(int branch, int block, std::vector<std::string>& output) {
     if (!branch) return output;
     if (block < 0 || static_cast<size_t>(block) >= g_BlockLabelLists_tiger.size() ||
         !g_BlockLabelLists_tiger[static_cast<size_t>(block)])
@@ -99,7 +99,7 @@ void CompileStatementLines_tiger(std::vector<std::string>& texts, std::vector<in
                 g_InlineAsmPositions_tiger.try_emplace(
                     TrimTrailingBlanks(TrimLeadingBlanks(line.substr(5))),
                     SourcePosition_tiger{fileName, lines.Number(i), line.substr(5)});
-                Destination(g_InsideBranchBlock_tiger, g_CurrentBlockIndex_tiger, output)
+                BranchOutput(g_InsideBranchBlock_tiger, g_CurrentBlockIndex_tiger, output)
                     .push_back(line.substr(5) + "\n");
                 continue;
             }
@@ -143,7 +143,7 @@ void CompileStatementLines_tiger(std::vector<std::string>& texts, std::vector<in
                                     StartsWith(text, "NEXT ") ? 1 : 0))
                 EmitLoopEndTraceRecord_tiger(
                     FormatTraceLineNumber_tiger(lines.Number(i)),
-                    Destination(g_InsideBranchBlock_tiger, g_CurrentBlockIndex_tiger, output));
+                    BranchOutput(g_InsideBranchBlock_tiger, g_CurrentBlockIndex_tiger, output));
             auto found = g_StatementMap_tiger.find(key);
             if (found == g_StatementMap_tiger.end() || !found->second) {
                 if (ReportStatementFault(CCompilerexception(8), text, fileName, lines.Number(i)))
@@ -180,17 +180,17 @@ void CompileStatementLines_tiger(std::vector<std::string>& texts, std::vector<in
                 g_Stack2MaxUsage_tiger = g_Stack2Usage_tiger;
             if (code.empty()) continue;
             if (RemoveBlanks(text) == "ENDSELECT") {
-                Destination(g_InsideBranchBlock_tiger, g_CurrentBlockIndex_tiger, output).push_back(code);
+                BranchOutput(g_InsideBranchBlock_tiger, g_CurrentBlockIndex_tiger, output).push_back(code);
                 continue;
             }
-            std::vector<std::string>& own = Destination(savedBranch, savedBlock, output);
+            std::vector<std::string>& own = BranchOutput(savedBranch, savedBlock, output);
             own.push_back(code);
             if (traceOn && key == "=" && lines.TextIs(i + 1, "TRACE_MODE_POINT"))
                 EmitValueTraceRecord_tiger(code, lines.Number(i), lines.File(i), own);
             if (tracedLine && key == "IF")
                 EmitConditionTraceRecords_tiger(
                     FormatTraceLineNumber_tiger(lines.Number(i)), own,
-                    Destination(g_InsideBranchBlock_tiger, g_CurrentBlockIndex_tiger, output));
+                    BranchOutput(g_InsideBranchBlock_tiger, g_CurrentBlockIndex_tiger, output));
         }
     } catch (CCompilerexception& e) {
         // The lines are whole again once the walk's view of them is gone.

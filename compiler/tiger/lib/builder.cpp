@@ -34,7 +34,7 @@ std::string HexLower(int value) {
 
 // ---- the source scan's IMPORT ----
 
-void ImportLibrary(const std::string& name, const std::string& original, int number, int file) {
+void ImportLibraryPositioned(const std::string& name, const std::string& original, int number, int file) {
     try {
         ImportLibraryFile_tiger(ResolveLibraryPath_tiger(name));
     } catch (CCompilerexception& e) {
@@ -506,7 +506,7 @@ void ScanLibrarySource_tiger(const std::string& sourcePath, const std::string& d
     if (highPass) g_CurrentLibrary_tiger->systemLibrary = systemFlag;
     LibrarySourceScan scan;
     scan.firstReading = highPass != 0;
-    scan.import = ImportLibrary;
+    scan.import = ImportLibraryPositioned;
     ScanLibraryRoutineBlocks(scan, blocks);
     PrepareLibraryRoutineBlocks(blocks, processorCode);
 }

@@ -72,7 +72,7 @@ int TrackedCount(int file) {
 
 // The value of a numeric index constant ("7", "07", "7H", "111B"), none for
 // other texts.
-std::optional<int> IndexValue(const std::string& index) {
+std::optional<int> NumericIndexValue(const std::string& index) {
     if (!IsPlainNumericConstant_tiger(index)) return std::nullopt;
     try {
         return ParseNumberLiteral(index);
@@ -187,7 +187,7 @@ int CRegisterBelegung_tiger::MayAlias(const std::string& a, const std::string& b
             const std::string name = a.substr(0, aOpen);
             // Constant indexes are compared by value: A[07] is A[7].
             auto differentConstants = [](const std::string& i, const std::string& j) {
-                const auto vi = IndexValue(i), vj = IndexValue(j);
+                const auto vi = NumericIndexValue(i), vj = NumericIndexValue(j);
                 return vi && vj ? *vi != *vj : i != j;
             };
             size_t ia = aOpen + 1, ib = bOpen + 1;
@@ -221,8 +221,8 @@ int CRegisterBelegung_tiger::MayAlias(const std::string& a, const std::string& b
             return -1;
         const std::string i = GroupText(a, aOpen + 1);
         if (!IsPlainNumericConstant_tiger(i)) return 1;
-        const auto vi = IndexValue(i);
-        const auto vn = IndexValue(b.size() > numberAt ? b.substr(numberAt) : std::string());
+        const auto vi = NumericIndexValue(i);
+        const auto vn = NumericIndexValue(b.size() > numberAt ? b.substr(numberAt) : std::string());
         return vi && vn && *vi == *vn ? 1 : 0;
     };
     if (int r = overlay("@IGA@2@PAR", "@IGN@2@PAR", 11); r >= 0) return r;
