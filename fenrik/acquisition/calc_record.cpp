@@ -146,6 +146,7 @@ int32_t CalcRecordExecute(std::atomic<bool>& ReloadChannels, int64_t PassTimeMs)
         result = int32_t(uint32_t(uint64_t(total - prev)));
         GPrevCalcPosition = total;
         if (ReloadChannels) {
+            RecordBeforeScans(INT64_MAX); // the channels change under the lines being formatted
             CopyChannels();
             for (int32_t ch = 1; ch <= C.channelCount; ++ch)
                 if (!GChannelBuffers[ch]) GChannelBuffers[ch] = GetChannelBuffer(ch);
@@ -154,6 +155,7 @@ int32_t CalcRecordExecute(std::atomic<bool>& ReloadChannels, int64_t PassTimeMs)
             RecordSetup(C.bufferSamples);
             ReloadChannels = false;
         }
+        RecordBeforeScans(endScan);
         // The main buffer holds the scans interleaved: converting a whole
         // pass channel by channel would read it from memory once per
         // channel, so the channels go through it in blocks of about 64 KiB.
