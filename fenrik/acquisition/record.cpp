@@ -42,31 +42,6 @@ struct StoredChannel {
     NumberPattern pattern;
 };
 
-// Text written at a pointer, with room made before each line; unlike a
-// string it does not clear the room it adds.
-class LineText {
-public:
-    char* Room(size_t n) {
-        if (capacity_ - size_ < n) Grow(size_ + n);
-        return data_.get() + size_;
-    }
-    void Done(const char* end) { size_ = size_t(end - data_.get()); }
-    const char* Data() const { return data_.get(); }
-    size_t Size() const { return size_; }
-    void Clear() { size_ = 0; }
-
-private:
-    void Grow(size_t n) {
-        const size_t capacity = std::max(n, 2 * capacity_);
-        auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
-        if (size_ > 0) std::memcpy(bigger.get(), data_.get(), size_);
-        data_ = std::move(bigger);
-        capacity_ = capacity;
-    }
-    std::unique_ptr<char[]> data_;
-    size_t size_ = 0, capacity_ = 0;
-};
-
 // Room for a time X column: eight numbers of at most 11 characters.
 constexpr size_t kTimeChars = 128;
 
@@ -285,8 +260,7 @@ char* WriteChannelColumns(char* out, const uint32_t* words) {
 // them without helpers, and formats the X column again where a header did.
 struct FormattedBlock {
     std::vector<uint32_t> words;
-    LineText line; // each line is formatted here, then added to text
-    std::string text;
+    LineText text;                   // the lines are formatted here, and go to the writer as they are
     std::vector<size_t> xEnds, ends; // of each line's X column and of the line in text
 };
 // The cores this process may run on, not those of the machine.
@@ -299,8 +273,8 @@ unsigned DefaultFormatThreads() {
 }
 unsigned gFormatThreads = DefaultFormatThreads();
 int64_t gBlockScans = 0; // 0: about 32768 values a block
-std::unique_ptr<OrderedBlocks> gFormatters;
 std::vector<FormattedBlock> gBlocks;
+std::unique_ptr<OrderedBlocks> gFormatters; // after the blocks: its helpers stop before they go
 // Room for the blocks of a 20 ms pass at 1 MHz and 64 channels: the
 // helpers format a whole pass while the recorder's thread reads the next.
 constexpr size_t kPassSlots = 48;
@@ -324,9 +298,9 @@ DeferredStatus gStatus;
 
 // A block of `lines` lines whose X columns show the counters they get and
 // that no file change splits goes to the disk as it is, after the buffer.
-bool TakeWholeBlock(std::string& text, int64_t lines, int64_t firstCounter) {
+bool TakeWholeBlock(LineText& text, int64_t lines, int64_t firstCounter) {
     const Storage& s = R.storage;
-    const int64_t bytes = int64_t(text.size());
+    const int64_t bytes = int64_t(text.Size());
     if (!R.file || R.xCounter != firstCounter) return false;
     if (s.MaximumFilesize == 1 && s.MaximumLines > 0 && R.lineCount + lines >= s.MaximumLines) return false;
     if (s.MaximumFilesize == 2 && R.byteCount + bytes > int64_t(s.MaximumKB) * 1024) return false;
@@ -345,17 +319,15 @@ void FormatBlock(const LineRun& run, size_t b, FormattedBlock& f) {
     const int64_t first = run.from + int64_t(b) * run.scans, count = std::min(run.scans, run.to - first);
     const size_t n = R.stored.size();
     Stage(f.words, first, count);
-    f.text.clear();
+    f.text.Clear();
     f.xEnds.clear();
     f.ends.clear();
     for (int64_t i = 0; i < count; ++i) {
-        f.line.Clear();
-        char* start = f.line.Room(R.lineChars);
+        char* start = f.text.Room(R.lineChars);
         char* x = WriteXColumn(start, first + i, run.firstCounter + (first - run.from) + i);
-        const char* end = WriteChannelColumns(x, f.words.data() + size_t(i) * n);
-        f.xEnds.push_back(f.text.size() + size_t(x - start));
-        f.text.append(start, size_t(end - start));
-        f.ends.push_back(f.text.size());
+        f.text.Done(WriteChannelColumns(x, f.words.data() + size_t(i) * n));
+        f.xEnds.push_back(size_t(x - f.text.Data()));
+        f.ends.push_back(f.text.Size());
     }
 }
 
@@ -370,10 +342,10 @@ bool TakeBlock(size_t b, size_t slot) {
         if (!R.file) return false; // a failed file change leaves nothing to write into
         const size_t before = R.buffer.size();
         if (R.xCounter == firstCounter + int64_t(i)) {
-            R.buffer.append(f.text, from, f.ends[i] - from);
+            R.buffer.append(f.text.Data() + from, f.ends[i] - from);
         } else {
             AppendXColumn(first + int64_t(i), R.xCounter);
-            R.buffer.append(f.text, f.xEnds[i], f.ends[i] - f.xEnds[i]);
+            R.buffer.append(f.text.Data() + f.xEnds[i], f.ends[i] - f.xEnds[i]);
         }
         from = f.ends[i];
         LineDone(R.buffer.size() - before);
