@@ -19,14 +19,33 @@ BackgroundWriter::~BackgroundWriter() {
 }
 
 bool BackgroundWriter::Write(std::FILE* file, std::string& buffer) {
+    return Queue(file, &buffer, nullptr);
+}
+
+bool BackgroundWriter::Write(std::FILE* file, LineText& text) {
+    return Queue(file, nullptr, &text);
+}
+
+bool BackgroundWriter::Queue(std::FILE* file, std::string* bytes, LineText* text) {
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [&] { return queue_.size() < depth_; });
     const bool ok = !std::exchange(failed_, false);
-    queue_.push_back({file, std::move(buffer)});
-    buffer.clear();
-    if (!spare_.empty()) {
-        buffer.swap(spare_.back());
-        spare_.pop_back();
+    Pending& p = queue_.emplace_back();
+    p.file = file;
+    if (bytes) {
+        p.bytes = std::move(*bytes);
+        bytes->clear();
+        if (!spare_.empty()) {
+            bytes->swap(spare_.back());
+            spare_.pop_back();
+        }
+    } else {
+        std::swap(p.text, *text);
+        text->Clear();
+        if (!spareTexts_.empty()) {
+            std::swap(*text, spareTexts_.back());
+            spareTexts_.pop_back();
+        }
     }
     if (queue_.size() == 1) work_.notify_one();
     return ok;
@@ -45,11 +64,17 @@ void BackgroundWriter::Run() {
         if (queue_.empty()) return;
         Pending& p = queue_.front();
         lock.unlock();
-        const bool written = std::fwrite(p.bytes.data(), 1, p.bytes.size(), p.file) == p.bytes.size();
+        const bool inText = p.text.Size() > 0;
+        const char* data = inText ? p.text.Data() : p.bytes.data();
+        const size_t size = inText ? p.text.Size() : p.bytes.size();
+        const bool written = std::fwrite(data, 1, size, p.file) == size;
         lock.lock();
         if (!written) failed_ = true;
         // The buffer goes back to the caller, its room kept.
-        if (spare_.size() < depth_) {
+        if (inText && spareTexts_.size() < depth_) {
+            p.text.Clear();
+            spareTexts_.push_back(std::move(p.text));
+        } else if (!inText && spare_.size() < depth_) {
             p.bytes.clear();
             spare_.push_back(std::move(p.bytes));
         }

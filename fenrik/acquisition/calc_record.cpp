@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -44,6 +45,11 @@ int32_t Wrap(int64_t v) {
     return int32_t(uint32_t(uint64_t(v)));
 }
 
+// EncodeSample(v, 0), inlined for the words of every scan.
+uint32_t SingleWord(double v) {
+    return std::bit_cast<uint32_t>(v > FLT_MAX ? INFINITY : v < -FLT_MAX ? -INFINITY : float(v));
+}
+
 int32_t RawInteger(uint32_t word, int32_t pack) {
     return pack == 1 ? int32_t(word >> 16) : pack == 2 ? int32_t(word & 0xFFFF) : int32_t(word);
 }
@@ -77,29 +83,41 @@ void ConvertChannel(int32_t ch, const uint32_t* main, int64_t firstScan, int64_t
         addend -= C.xBase;
     }
     const int32_t add32 = Wrap(addend);
+    // Runs of scans in which neither the main buffer nor the channel ring
+    // wraps, with the per-word conversion chosen once.
+    auto convert = [&](auto word) {
+        for (int64_t s = firstScan; s < endScan;) {
+            const int64_t run = std::min({endScan - s, C.bufferSamples - t, (sourceLast - source) / dcc + 1});
+            uint32_t* out = target + t;
+            for (int64_t i = 0; i < run; ++i)
+                out[i] = word(source[i * dcc]);
+            s += run;
+            t += run;
+            if (t == C.bufferSamples) t = 0;
+            source = source + (run - 1) * dcc == sourceLast ? sourceFirst : source + run * dcc;
+        }
+    };
     if (c.ValType == 0) {
         const double factor = C.analogGain ? c.Gain * c.AnalogGain : c.Gain;
         const double offset = c.Offset;
-        for (int64_t s = firstScan; s < endScan; ++s) {
-            const uint32_t w = *source;
-            const double v = intInput ? double(Wrap(int64_t(RawInteger(w, c.Pack)) + add32)) * factor + offset
-                                      : (double(add32) + double(std::bit_cast<float>(w))) * factor + offset;
-            target[t] = EncodeSample(v, 0);
-            if (++t == C.bufferSamples) t = 0;
-            source = source == sourceLast ? sourceFirst : source + dcc;
+        if (intInput) {
+            const int32_t pack = c.Pack;
+            convert([=](uint32_t w) {
+                return SingleWord(double(Wrap(int64_t(RawInteger(w, pack)) + add32)) * factor + offset);
+            });
+        } else {
+            convert([=](uint32_t w) {
+                return SingleWord((double(add32) + double(std::bit_cast<float>(w))) * factor + offset);
+            });
         }
     } else {
         int32_t factor = RoundToInt(c.Gain);
         if (C.analogGain) factor = RoundToInt(double(factor) * c.AnalogGain);
         const int32_t offset = RoundToInt(c.Offset);
-        for (int64_t s = firstScan; s < endScan; ++s) {
-            const uint32_t w = *source;
+        convert([=](uint32_t w) {
             const int32_t raw = intInput ? RawInteger(w, c.Pack) : RoundToInt(std::bit_cast<float>(w));
-            const int32_t v = Wrap(int64_t(Wrap(int64_t(Wrap(int64_t(raw) + add32)) * factor)) + offset);
-            target[t] = uint32_t(v);
-            if (++t == C.bufferSamples) t = 0;
-            source = source == sourceLast ? sourceFirst : source + dcc;
-        }
+            return uint32_t(Wrap(int64_t(Wrap(int64_t(Wrap(int64_t(raw) + add32)) * factor)) + offset));
+        });
     }
 }
 
@@ -146,6 +164,7 @@ int32_t CalcRecordExecute(std::atomic<bool>& ReloadChannels, int64_t PassTimeMs)
         result = int32_t(uint32_t(uint64_t(total - prev)));
         GPrevCalcPosition = total;
         if (ReloadChannels) {
+            RecordBeforeScans(INT64_MAX); // the channels change under the lines being formatted
             CopyChannels();
             for (int32_t ch = 1; ch <= C.channelCount; ++ch)
                 if (!GChannelBuffers[ch]) GChannelBuffers[ch] = GetChannelBuffer(ch);
@@ -154,6 +173,7 @@ int32_t CalcRecordExecute(std::atomic<bool>& ReloadChannels, int64_t PassTimeMs)
             RecordSetup(C.bufferSamples);
             ReloadChannels = false;
         }
+        RecordBeforeScans(endScan);
         // The main buffer holds the scans interleaved: converting a whole
         // pass channel by channel would read it from memory once per
         // channel, so the channels go through it in blocks of about 64 KiB.

@@ -11,30 +11,13 @@
 
 namespace fenrik {
 
+using number_text::CountDigits;
+using number_text::kPow10U;
+
 namespace {
 
 constexpr double kPow10[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr uint64_t kPow10U[] = {1,
-                                10,
-                                100,
-                                1000,
-                                10000,
-                                100000,
-                                1000000,
-                                10000000,
-                                100000000,
-                                1000000000,
-                                10000000000,
-                                100000000000,
-                                1000000000000,
-                                10000000000000,
-                                100000000000000,
-                                1000000000000000,
-                                10000000000000000,
-                                100000000000000000,
-                                1000000000000000000,
-                                10000000000000000000u};
 
 struct DigitPairs {
     char text[200];
@@ -46,11 +29,6 @@ struct DigitPairs {
     }
 };
 constexpr DigitPairs kPairs;
-
-[[gnu::always_inline]] inline int CountDigits(uint64_t v) {
-    const int t = (std::bit_width(v | 1) * 1233) >> 12;
-    return t - ((v | 1) < kPow10U[t]) + 1;
-}
 
 // The `count` lowest digits of v, zero-padded, ending at `end`; v loses them.
 [[gnu::always_inline]] inline char* WriteDigitsBackward(char* end, uint64_t& v, int count) {
@@ -64,23 +42,6 @@ constexpr DigitPairs kPairs;
         v /= 10;
     }
     return end;
-}
-
-static_assert(std::endian::native == std::endian::little, "digit words are stored first digit first");
-
-// The eight digits of v < 10^8 as text, the first in the lowest byte.
-uint64_t EightDigits(uint32_t v) {
-    const uint32_t high = v / 10000, low = v % 10000;
-    auto pair = [](uint32_t x) {
-        uint16_t p;
-        std::memcpy(&p, kPairs.text + 2 * x, 2);
-        return uint64_t(p);
-    };
-    return pair(high / 100) | pair(high % 100) << 16 | pair(low / 100) << 32 | pair(low % 100) << 48;
-}
-
-void Store8(char* out, uint64_t word) {
-    std::memcpy(out, &word, 8);
 }
 
 char* Copy(char* out, const std::string& text) {
@@ -160,9 +121,12 @@ NumberPattern::NumberPattern(const std::string& p) {
     // exponent; "-INF" fits.
     maxChars_ = prefix_.size() + suffix_.size() + 1 + size_t(std::max(intDigits_, 311)) + 1 +
                 size_t(decimals_) + 2 + size_t(std::max(expDigits_, 4));
+    short_ =
+        prefix_.empty() && suffix_.empty() && !exponent_ && decimals_ <= 8 && intDigits_ + decimals_ <= 16;
+    scale_ = kPow10[decimals_ < 23 ? decimals_ : 0];
 }
 
-char* NumberPattern::Write(char* out, double value, char separator) const {
+char* NumberPattern::WriteOther(char* out, double value, char separator) const {
     out = Copy(out, prefix_);
     if (std::isnan(value)) {
         std::memcpy(out, "NAN", 3);
@@ -181,28 +145,8 @@ char* NumberPattern::Write(char* out, double value, char separator) const {
         const double scaled = a * kPow10[d];
         uint64_t s = scaled < 9e15 ? uint64_t(scaled) : 0;
         if (scaled - double(s) >= 0.5) ++s;
-        if (scaled < 9e15 && d <= 8 && intDigits_ + d <= 16) {
-            // Up to sixteen digits as two words of eight, stored whole: what
-            // they write past the end is room the next text overwrites.
-            const int count = std::max(intDigits_ + d, CountDigits(s));
-            if (s != 0 && value < 0) *out++ = '-';
-            uint64_t low = 0;
-            if (count <= 8) {
-                low = EightDigits(uint32_t(s));
-                Store8(out, low >> (8 * (8 - count)));
-            } else {
-                low = EightDigits(uint32_t(s % 100000000));
-                Store8(out, EightDigits(uint32_t(s / 100000000)) >> (8 * (16 - count)));
-                Store8(out + count - 8, low);
-            }
-            out += count - d;
-            if (d > 0) {
-                *out = separator;
-                Store8(out + 1, low >> (8 * (8 - d)));
-                out += 1 + d;
-            }
-            return Copy(out, suffix_);
-        }
+        if (scaled < 9e15 && d <= 8 && intDigits_ + d <= 16)
+            return Copy(number_text::WriteShort(out, s, intDigits_ + d, d, value < 0, separator), suffix_);
         if (scaled < 9e15 && s < 9000000000000000u) {
             const int whole = std::max(intDigits_, CountDigits(s) - d);
             if (s != 0 && value < 0) *out++ = '-';

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@ struct OrderedBlocks::State {
     std::vector<std::thread> helpers;
     bool quit = false;
     // The run.
+    std::function<void(size_t, size_t)> fn;
     const std::function<void(size_t, size_t)>* prepare = nullptr;
     size_t count = 0, next = 0, taken = 0, busy = 0;
     bool stop = false;
@@ -54,8 +56,9 @@ struct OrderedBlocks::State {
     }
 };
 
-OrderedBlocks::OrderedBlocks(unsigned threads)
-    : threads_(std::max(1u, threads)), slots_(2 * size_t(threads_)), state_(std::make_unique<State>()) {
+OrderedBlocks::OrderedBlocks(unsigned threads, size_t slots)
+    : threads_(std::max(1u, threads)), slots_(slots > 0 ? slots : 2 * size_t(threads_)),
+      state_(std::make_unique<State>()) {
     state_->ready.assign(slots_, 0);
     for (unsigned k = 1; k < threads_; ++k)
         state_->helpers.emplace_back([s = state_.get(), slots = slots_] {
@@ -80,22 +83,40 @@ OrderedBlocks::~OrderedBlocks() {
 
 void OrderedBlocks::Run(size_t count, const std::function<void(size_t, size_t)>& prepare,
                         const std::function<bool(size_t, size_t)>& take) {
-    if (threads_ == 1) {
-        for (size_t b = 0; b < count; ++b) {
-            prepare(b, 0);
-            if (!take(b, 0)) return;
-        }
-        return;
-    }
+    Start(count, prepare);
+    Finish(take);
+}
+
+void OrderedBlocks::Start(size_t count, std::function<void(size_t, size_t)> prepare) {
+    if (started_) throw std::logic_error("OrderedBlocks: a run is still open");
+    started_ = true;
     State& s = *state_;
-    std::unique_lock lock(s.mutex);
-    s.prepare = &prepare;
+    std::lock_guard lock(s.mutex);
+    s.fn = std::move(prepare);
+    s.prepare = &s.fn;
     s.count = count;
     s.next = s.taken = 0;
     s.stop = false;
     s.failedBlock = SIZE_MAX;
     std::fill(s.ready.begin(), s.ready.end(), 0);
-    s.work.notify_all();
+    if (threads_ > 1) s.work.notify_all();
+}
+
+void OrderedBlocks::Finish(const std::function<bool(size_t, size_t)>& take) {
+    if (!started_) return;
+    started_ = false;
+    State& s = *state_;
+    if (threads_ == 1) {
+        const std::function<void(size_t, size_t)> prepare = std::exchange(s.fn, nullptr);
+        s.prepare = nullptr;
+        for (size_t b = 0; b < s.count; ++b) {
+            prepare(b, 0);
+            if (!take(b, 0)) return;
+        }
+        return;
+    }
+    std::unique_lock lock(s.mutex);
+    const size_t count = s.count;
     std::exception_ptr error;
     for (size_t b = 0; b < count && !s.stop; ++b) {
         const size_t slot = b % slots_;
@@ -132,6 +153,7 @@ void OrderedBlocks::Run(size_t count, const std::function<void(size_t, size_t)>&
     s.done.wait(lock, [&] { return s.busy == 0; });
     s.prepare = nullptr;
     s.error = nullptr;
+    s.fn = nullptr;
     lock.unlock();
     if (error) std::rethrow_exception(error);
 }

@@ -12,7 +12,8 @@ namespace fenrik {
 class OrderedBlocks {
 public:
     // `threads` counts the calling thread: 1 starts no other thread.
-    explicit OrderedBlocks(unsigned threads);
+    // `slots` 0: two for each thread.
+    explicit OrderedBlocks(unsigned threads, size_t slots = 0);
     ~OrderedBlocks();
     OrderedBlocks(const OrderedBlocks&) = delete;
     OrderedBlocks& operator=(const OrderedBlocks&) = delete;
@@ -31,10 +32,18 @@ public:
     void Run(size_t count, const std::function<void(size_t, size_t)>& prepare,
              const std::function<bool(size_t, size_t)>& take);
 
+    // Run in two halves: Start returns at once and the helpers prepare the
+    // first Slots() blocks while the caller does other work; Finish takes
+    // them as Run does. A started run is finished before the next starts.
+    void Start(size_t count, std::function<void(size_t, size_t)> prepare);
+    void Finish(const std::function<bool(size_t, size_t)>& take);
+    bool Started() const { return started_; }
+
 private:
     struct State;
     unsigned threads_;
     size_t slots_;
+    bool started_ = false;
     std::unique_ptr<State> state_;
 };
 

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <sched.h>
@@ -39,31 +40,6 @@ struct StoredChannel {
     int32_t valType;
     std::string format;
     NumberPattern pattern;
-};
-
-// Text written at a pointer, with room made before each line; unlike a
-// string it does not clear the room it adds.
-class LineText {
-public:
-    char* Room(size_t n) {
-        if (capacity_ - size_ < n) Grow(size_ + n);
-        return data_.get() + size_;
-    }
-    void Done(const char* end) { size_ = size_t(end - data_.get()); }
-    const char* Data() const { return data_.get(); }
-    size_t Size() const { return size_; }
-    void Clear() { size_ = 0; }
-
-private:
-    void Grow(size_t n) {
-        const size_t capacity = std::max(n, 2 * capacity_);
-        auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
-        if (size_ > 0) std::memcpy(bigger.get(), data_.get(), size_);
-        data_ = std::move(bigger);
-        capacity_ = capacity;
-    }
-    std::unique_ptr<char[]> data_;
-    size_t size_ = 0, capacity_ = 0;
 };
 
 // Room for a time X column: eight numbers of at most 11 characters.
@@ -284,8 +260,7 @@ char* WriteChannelColumns(char* out, const uint32_t* words) {
 // them without helpers, and formats the X column again where a header did.
 struct FormattedBlock {
     std::vector<uint32_t> words;
-    LineText line; // each line is formatted here, then added to text
-    std::string text;
+    LineText text;                   // the lines are formatted here, and go to the writer as they are
     std::vector<size_t> xEnds, ends; // of each line's X column and of the line in text
 };
 // The cores this process may run on, not those of the machine.
@@ -298,19 +273,34 @@ unsigned DefaultFormatThreads() {
 }
 unsigned gFormatThreads = DefaultFormatThreads();
 int64_t gBlockScans = 0; // 0: about 32768 values a block
-std::unique_ptr<OrderedBlocks> gFormatters;
 std::vector<FormattedBlock> gBlocks;
+std::unique_ptr<OrderedBlocks> gFormatters; // after the blocks: its helpers stop before they go
+// Room for the blocks of a 20 ms pass at 1 MHz and 64 channels: the
+// helpers format a whole pass while the recorder's thread reads the next.
+constexpr size_t kPassSlots = 48;
 
 int64_t BlockScans() {
     if (gBlockScans > 0) return gBlockScans;
     return std::clamp<int64_t>(32768 / int64_t(std::max<size_t>(1, R.stored.size())), 64, 4096);
 }
 
+// The scans of the lines being formatted, and the X counter of the first.
+struct LineRun {
+    int64_t from = 0, to = 0, scans = 0, firstCounter = 0;
+};
+LineRun gRun;
+// The status texts of the pass whose lines are still being formatted.
+struct DeferredStatus {
+    bool due = false;
+    int64_t endScan = 0, passTimeMs = 0;
+};
+DeferredStatus gStatus;
+
 // A block of `lines` lines whose X columns show the counters they get and
 // that no file change splits goes to the disk as it is, after the buffer.
-bool TakeWholeBlock(std::string& text, int64_t lines, int64_t firstCounter) {
+bool TakeWholeBlock(LineText& text, int64_t lines, int64_t firstCounter) {
     const Storage& s = R.storage;
-    const int64_t bytes = int64_t(text.size());
+    const int64_t bytes = int64_t(text.Size());
     if (!R.file || R.xCounter != firstCounter) return false;
     if (s.MaximumFilesize == 1 && s.MaximumLines > 0 && R.lineCount + lines >= s.MaximumLines) return false;
     if (s.MaximumFilesize == 2 && R.byteCount + bytes > int64_t(s.MaximumKB) * 1024) return false;
@@ -323,56 +313,87 @@ bool TakeWholeBlock(std::string& text, int64_t lines, int64_t firstCounter) {
     return true;
 }
 
-void StoreASCIIInBlocks(int64_t FromScan, int64_t ToScan) {
-    if (!gFormatters || gFormatters->Threads() != gFormatThreads)
-        gFormatters = std::make_unique<OrderedBlocks>(gFormatThreads);
-    gBlocks.resize(gFormatters->Slots());
-    const int64_t scans = BlockScans(), firstCounter = R.xCounter;
+// On a helper: reads only the channel buffers and what the recording
+// started with.
+void FormatBlock(const LineRun& run, size_t b, FormattedBlock& f) {
+    const int64_t first = run.from + int64_t(b) * run.scans, count = std::min(run.scans, run.to - first);
     const size_t n = R.stored.size();
-    gFormatters->Run(
-        size_t((ToScan - FromScan + scans - 1) / scans),
-        [&](size_t b, size_t slot) {
-            FormattedBlock& f = gBlocks[slot];
-            const int64_t first = FromScan + int64_t(b) * scans, count = std::min(scans, ToScan - first);
-            Stage(f.words, first, count);
-            f.text.clear();
-            f.xEnds.clear();
-            f.ends.clear();
-            for (int64_t i = 0; i < count; ++i) {
-                f.line.Clear();
-                char* start = f.line.Room(R.lineChars);
-                char* x = WriteXColumn(start, first + i, firstCounter + (first - FromScan) + i);
-                const char* end = WriteChannelColumns(x, f.words.data() + size_t(i) * n);
-                f.xEnds.push_back(f.text.size() + size_t(x - start));
-                f.text.append(start, size_t(end - start));
-                f.ends.push_back(f.text.size());
-            }
-        },
-        [&](size_t b, size_t slot) {
-            FormattedBlock& f = gBlocks[slot];
-            const int64_t first = FromScan + int64_t(b) * scans;
-            if (TakeWholeBlock(f.text, int64_t(f.ends.size()), firstCounter + (first - FromScan)))
-                return true;
-            size_t from = 0;
-            for (size_t i = 0; i < f.ends.size(); ++i) {
-                if (!R.file) return false; // a failed file change leaves nothing to write into
-                const size_t before = R.buffer.size();
-                if (R.xCounter == firstCounter + (first - FromScan) + int64_t(i)) {
-                    R.buffer.append(f.text, from, f.ends[i] - from);
-                } else {
-                    AppendXColumn(first + int64_t(i), R.xCounter);
-                    R.buffer.append(f.text, f.xEnds[i], f.ends[i] - f.xEnds[i]);
-                }
-                from = f.ends[i];
-                LineDone(R.buffer.size() - before);
-            }
-            return true;
-        });
+    Stage(f.words, first, count);
+    f.text.Clear();
+    f.xEnds.clear();
+    f.ends.clear();
+    for (int64_t i = 0; i < count; ++i) {
+        char* start = f.text.Room(R.lineChars);
+        char* x = WriteXColumn(start, first + i, run.firstCounter + (first - run.from) + i);
+        f.text.Done(WriteChannelColumns(x, f.words.data() + size_t(i) * n));
+        f.xEnds.push_back(size_t(x - f.text.Data()));
+        f.ends.push_back(f.text.Size());
+    }
 }
 
-void StoreToFile(int64_t FromScan, int64_t ToScan) {
+// On the recorder's thread, in the order of the blocks.
+bool TakeBlock(size_t b, size_t slot) {
+    FormattedBlock& f = gBlocks[slot];
+    const int64_t first = gRun.from + int64_t(b) * gRun.scans;
+    const int64_t firstCounter = gRun.firstCounter + (first - gRun.from);
+    if (TakeWholeBlock(f.text, int64_t(f.ends.size()), firstCounter)) return true;
+    size_t from = 0;
+    for (size_t i = 0; i < f.ends.size(); ++i) {
+        if (!R.file) return false; // a failed file change leaves nothing to write into
+        const size_t before = R.buffer.size();
+        if (R.xCounter == firstCounter + int64_t(i)) {
+            R.buffer.append(f.text.Data() + from, f.ends[i] - from);
+        } else {
+            AppendXColumn(first + int64_t(i), R.xCounter);
+            R.buffer.append(f.text.Data() + f.xEnds[i], f.ends[i] - f.xEnds[i]);
+        }
+        from = f.ends[i];
+        LineDone(R.buffer.size() - before);
+    }
+    return true;
+}
+
+// Takes the lines still being formatted; everything that touches the
+// files or their counters comes after them.
+void TakeLines() {
+    if (gFormatters && gFormatters->Started()) gFormatters->Finish(TakeBlock);
+}
+
+void UpdateStatusTexts(int64_t EndScan, int64_t PassTimeMs);
+
+// Ends the pass before, whose lines may still be formatted: its write
+// errors and status texts as that pass would have posted them.
+void CompletePass() {
+    if (gFormatters && gFormatters->Started()) {
+        try {
+            TakeLines();
+        } catch (const std::exception& e) {
+            SetText(&RecordTexts::RecordError, e.what(), 6029);
+            PostStatus(kStatusError, 6022);
+            GRecordRequested = false;
+        }
+    }
+    if (std::exchange(gStatus.due, false)) UpdateStatusTexts(gStatus.endScan, gStatus.passTimeMs);
+}
+
+// With `defer` the lines are taken at the next call into the recorder,
+// the helpers formatting them meanwhile.
+void StoreASCIIInBlocks(int64_t FromScan, int64_t ToScan, bool defer) {
+    if (!gFormatters || gFormatters->Threads() != gFormatThreads)
+        gFormatters =
+            std::make_unique<OrderedBlocks>(gFormatThreads, std::max<size_t>(2 * gFormatThreads, kPassSlots));
+    gBlocks.resize(gFormatters->Slots());
+    const int64_t scans = BlockScans();
+    gRun = {FromScan, ToScan, scans, R.xCounter};
+    gFormatters->Start(size_t((ToScan - FromScan + scans - 1) / scans),
+                       [run = gRun](size_t b, size_t slot) { FormatBlock(run, b, gBlocks[slot]); });
+    if (!defer) TakeLines();
+}
+
+void StoreToFile(int64_t FromScan, int64_t ToScan, bool defer = false) {
+    TakeLines();
     if (R.isASCII && gFormatThreads > 1 && ToScan - FromScan > BlockScans()) {
-        StoreASCIIInBlocks(FromScan, ToScan);
+        StoreASCIIInBlocks(FromScan, ToScan, defer);
         return;
     }
     constexpr int64_t kStageScans = 256;
@@ -404,6 +425,7 @@ void StoreToFile(int64_t FromScan, int64_t ToScan) {
 }
 
 void ChangeFile() {
+    TakeLines();
     if (R.file) {
         FlushAndClose();
         PostStatus(kStatusText, 8000);
@@ -695,6 +717,7 @@ RecordTexts GetRecordTexts() {
 }
 
 void RecordSetup(int32_t BufferSamples) {
+    CompletePass();
     R.bufferSamples = BufferSamples;
     const TConfiguration& c = GConfiguration;
     const int32_t count =
@@ -712,18 +735,21 @@ void RecordSetup(int32_t BufferSamples) {
 }
 
 void SetRecordThreads(unsigned threads, int64_t blockScans) {
+    CompletePass();
     gFormatThreads = threads > 0 ? threads : DefaultFormatThreads();
     gBlockScans = std::max<int64_t>(0, blockScans);
     gFormatters.reset();
 }
 
 void RecordArm() {
+    CompletePass();
     GRecordRequested = false;
     GRecordInitPending = true;
     R.filesOpened = 0;
 }
 
 void CleanFileBuffer() {
+    CompletePass();
     try {
         FlushAndClose();
     } catch (const std::exception&) {
@@ -733,6 +759,7 @@ void CleanFileBuffer() {
 }
 
 void FinishRecording() {
+    CompletePass();
     if (!GRecording) return;
     GRecording = false;
     GRecordInitPending = true;
@@ -749,6 +776,7 @@ void FinishRecording() {
 }
 
 void RecordExecute(int64_t StartScan, int64_t EndScan, int64_t PassTimeMs) {
+    CompletePass();
     if (!GRecordRequested) {
         FinishRecording();
         return;
@@ -775,19 +803,26 @@ void RecordExecute(int64_t StartScan, int64_t EndScan, int64_t PassTimeMs) {
             const int64_t blockStart =
                 std::max({int64_t(0), OldestReadable(EndScan), StartScan - R.pretriggerCount});
             const int64_t blockEnd = OpenBlock(blockStart, StartScan, EndScan, true);
-            StoreToFile(blockStart, blockEnd);
+            StoreToFile(blockStart, blockEnd, true);
         } else {
             bool completed = false;
             const int64_t blockEnd = ContinueBlock(StartScan, EndScan, completed);
             if (completed) GRecordRequested = false;
-            StoreToFile(StartScan, blockEnd);
+            StoreToFile(StartScan, blockEnd, true);
         }
     } catch (const std::exception& e) {
         SetText(&RecordTexts::RecordError, e.what(), 6029);
         PostStatus(kStatusError, 6022);
         GRecordRequested = false;
     }
-    UpdateStatusTexts(EndScan, PassTimeMs);
+    if (gFormatters && gFormatters->Started())
+        gStatus = {true, EndScan, PassTimeMs};
+    else
+        UpdateStatusTexts(EndScan, PassTimeMs);
+}
+
+void RecordBeforeScans(int64_t EndScan) {
+    if (gFormatters && gFormatters->Started() && gRun.from < EndScan - R.bufferSamples) CompletePass();
 }
 
 bool CreateDiademHeaderFile(const std::string& DataFileName, int64_t RecordCount, int32_t XFormat,

@@ -24,8 +24,13 @@ void RecordSetup(int32_t BufferSamples);
 // recording runs.
 void SetRecordThreads(unsigned threads, int64_t blockScans = 0);
 // Records the scans StartScan .. EndScan - 1; PassTimeMs is the calling
-// pass's wall time (ms since 1970).
+// pass's wall time (ms since 1970). ASCII lines of the pass may still be
+// formatted from the channel buffers when it returns; they reach the file
+// at the next call into the recorder, with the pass's status texts.
 void RecordExecute(int64_t StartScan, int64_t EndScan, int64_t PassTimeMs);
+// Before the scans up to EndScan - 1 go into the channel buffers: waits for
+// the lines that still read the places those scans take in the ring.
+void RecordBeforeScans(int64_t EndScan);
 void FinishRecording();
 void CleanFileBuffer();
 // Arms the recorder for a new recording (the transfer thread's creation).

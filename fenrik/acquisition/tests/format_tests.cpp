@@ -322,17 +322,32 @@ TEST_F(FileFormats, LinesFormattedOnSeveralThreadsAreTheBytesOfOne) {
         std::sort(out.begin(), out.end());
         return out;
     };
+    // The status events of a recording, its folder's name taken out: the
+    // lines of a pass reach the file after it returns, but its events stay
+    // in the order one thread posts them.
+    auto events = [&](const std::string& folder) {
+        std::vector<std::string> out;
+        for (StatusEvent& e : status.Take()) {
+            for (size_t at; (at = e.Text.find(folder)) != std::string::npos;)
+                e.Text.replace(at, folder.size(), "*");
+            out.push_back(std::to_string(e.Code) + " " + e.Text);
+        }
+        return out;
+    };
     int row = 0;
     for (const Case& c : cases) {
         ++row;
         SetRecordThreads(1);
+        status.Take();
         record(c, "one-" + std::to_string(row));
+        const auto expectedEvents = events("one-" + std::to_string(row));
         const auto expected = files("one-" + std::to_string(row));
         ASSERT_FALSE(expected.empty()) << row;
         for (auto [threads, blockScans] : {std::pair{4u, 7}, {3u, 64}, {2u, 0}}) {
             SetRecordThreads(threads, blockScans);
             const std::string folder = "many-" + std::to_string(row) + "-" + std::to_string(threads);
             record(c, folder);
+            EXPECT_EQ(events(folder), expectedEvents) << "row " << row << ", " << threads << " threads";
             const auto got = files(folder);
             ASSERT_EQ(got.size(), expected.size()) << row << " " << threads;
             for (size_t f = 0; f < got.size(); ++f) {
@@ -341,6 +356,51 @@ TEST_F(FileFormats, LinesFormattedOnSeveralThreadsAreTheBytesOfOne) {
                     << "row " << row << ", " << threads << " threads, " << got[f].first;
             }
         }
+    }
+    SetRecordThreads(0);
+}
+
+// The lines of a pass are formatted after it returns, while the next scans
+// go into the channel ring: before they overwrite scans still being
+// formatted, the recorder takes those lines. Passes of most of the ring
+// make every pass overwrite the one before.
+TEST_F(FileFormats, ScansStillBeingFormattedAreNotOverwritten) {
+    constexpr int32_t kRing = 1000;
+    Channels({"Scan", "Half", "Count"}, kRing);
+    GConfiguration.Channels[0].ValType = 1;
+    GConfiguration.Channels[2].ValType = 1;
+    Storage& st = GConfiguration.Storage;
+    st.ASCIIHeader = false, st.ResetXAxis = false, st.XFormat = 1;
+    const int64_t passes[] = {600, 600, 999, 1, 700, 1000, 350, 990};
+    auto record = [&](const std::string& folder) {
+        st.Directory = (dir / folder).string();
+        RecordSetup(GConfiguration.Process.BufferSamples);
+        RecordArm();
+        GRecordRequested = true;
+        int64_t from = 0;
+        for (int64_t p : passes) {
+            // What the calculation does before it converts a pass.
+            RecordBeforeScans(from + p);
+            for (int64_t s = from; s < from + p; ++s) {
+                Put(1, s, double(s));
+                Put(2, s, double(s) / 2);
+                Put(3, s, double(s % 7));
+            }
+            clock.now += 20;
+            RecordExecute(from, from + p, clock.now);
+            from += p;
+        }
+        GRecordRequested = false;
+        RecordExecute(from, from, clock.now);
+        return Read(folder + "/Data-0.csv");
+    };
+    SetRecordThreads(1);
+    const std::string expected = record("one");
+    ASSERT_EQ(std::count(expected.begin(), expected.end(), '\n'), 5240);
+    for (auto [threads, blockScans] : {std::pair{4u, 16}, {2u, 100}, {3u, 0}}) {
+        SetRecordThreads(threads, blockScans);
+        const std::string folder = "many-" + std::to_string(threads);
+        EXPECT_TRUE(record(folder) == expected) << threads << " threads, blocks of " << blockScans;
     }
     SetRecordThreads(0);
 }

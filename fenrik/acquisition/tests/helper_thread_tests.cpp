@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -60,6 +63,46 @@ TEST(OrderedBlocks, TakesInOrderStopsWhenToldAndPassesOnAnError) {
     }
 }
 
+// A started run is prepared on the helpers while the caller does other
+// work, never more blocks than the slots, and taken in order at its finish.
+TEST(OrderedBlocks, AStartedRunIsPreparedAheadAndTakenInOrderWhenFinished) {
+    struct Case {
+        unsigned threads;
+        size_t slots, count;
+    };
+    const Case cases[] = {{1, 0, 5}, {2, 0, 3}, {4, 48, 20}, {3, 5, 40}, {4, 8, 0}};
+    for (const Case& c : cases) {
+        OrderedBlocks blocks(c.threads, c.slots);
+        EXPECT_EQ(blocks.Slots(), c.slots > 0 ? c.slots : 2 * size_t(c.threads));
+        std::vector<size_t> values(blocks.Slots()), taken;
+        std::atomic<size_t> prepared{0};
+        blocks.Start(c.count, [&](size_t b, size_t slot) {
+            values[slot] = b + 1;
+            ++prepared;
+        });
+        EXPECT_TRUE(blocks.Started());
+        EXPECT_THROW(blocks.Start(1, [](size_t, size_t) {}), std::logic_error);
+        // The helpers fill the slots on their own; the caller's thread alone
+        // prepares nothing before the finish.
+        const size_t ahead = c.threads > 1 ? std::min(c.count, blocks.Slots()) : 0;
+        while (prepared.load() < ahead)
+            std::this_thread::yield();
+        EXPECT_EQ(prepared.load(), ahead) << c.threads << " " << c.count;
+        blocks.Finish([&](size_t b, size_t slot) {
+            EXPECT_EQ(values[slot], b + 1) << b;
+            taken.push_back(b);
+            return true;
+        });
+        EXPECT_FALSE(blocks.Started());
+        ASSERT_EQ(taken.size(), c.count) << c.threads;
+        for (size_t b = 0; b < taken.size(); ++b)
+            EXPECT_EQ(taken[b], b);
+        bool again = false; // a finished run takes nothing more
+        blocks.Finish([&](size_t, size_t) { return again = true; });
+        EXPECT_FALSE(again);
+    }
+}
+
 TEST(BackgroundWriter, WritesInOrderAndReportsAFailedWrite) {
     const std::filesystem::path path =
         std::filesystem::temp_directory_path() / ("fenrik-writer-" + std::to_string(getpid()));
@@ -94,8 +137,9 @@ TEST(BackgroundWriter, WritesInOrderAndReportsAFailedWrite) {
     std::fclose(full);
 }
 
-// Several buffers queued: still written in order, whichever thread runs
-// first, and a failed write shows once, at a later buffer or at the end.
+// Several buffers queued, strings and texts formatted in place: still
+// written in order, whichever thread runs first, and a failed write shows
+// once, at a later buffer or at the end.
 TEST(BackgroundWriter, AQueueOfBuffersKeepsTheOrderAndTheFailure) {
     const std::filesystem::path path =
         std::filesystem::temp_directory_path() / ("fenrik-queue-" + std::to_string(getpid()));
@@ -104,11 +148,20 @@ TEST(BackgroundWriter, AQueueOfBuffersKeepsTheOrderAndTheFailure) {
         std::FILE* f = std::fopen(path.c_str(), "wb");
         ASSERT_NE(f, nullptr);
         std::string expected, buffer;
+        LineText lines; // every third buffer formatted in place
         for (int k = 0; k < 200; ++k) {
             buffer.assign(size_t(1 + k * 331 % 5000), char('a' + k % 26));
             expected += buffer;
-            EXPECT_TRUE(writer.Write(f, buffer));
-            EXPECT_TRUE(buffer.empty());
+            if (k % 3 == 0) {
+                char* room = lines.Room(buffer.size());
+                std::memcpy(room, buffer.data(), buffer.size());
+                lines.Done(room + buffer.size());
+                EXPECT_TRUE(writer.Write(f, lines));
+                EXPECT_EQ(lines.Size(), 0u);
+            } else {
+                EXPECT_TRUE(writer.Write(f, buffer));
+                EXPECT_TRUE(buffer.empty());
+            }
         }
         EXPECT_TRUE(writer.Finish());
         std::fclose(f);

@@ -107,14 +107,14 @@ int32_t GetDataCore(const char* entry, void* destination, int16_t type, int16_t 
     if (!d) return call.Failed<int32_t>(255);
     DataArray* a = ArrayForTransfer(*d, destination, type, number, first, count);
     if (!a) return call.Failed<int32_t>(255);
+    if (!packed) {
+        // Whole words: a block copy, as the bus transfers a ring of scans.
+        if (count > 0) std::memcpy(destination, &a->words[static_cast<size_t>(first)], 4 * size_t(count));
+        return 0;
+    }
     for (int32_t k = 0; k < count; ++k) {
-        const uint32_t word = a->words[static_cast<size_t>(first + k)];
-        if (packed) {
-            const uint16_t half = static_cast<uint16_t>(word);
-            std::memcpy(static_cast<char*>(destination) + 2 * size_t(k), &half, 2);
-        } else {
-            std::memcpy(static_cast<char*>(destination) + 4 * size_t(k), &word, 4);
-        }
+        const uint16_t half = static_cast<uint16_t>(a->words[static_cast<size_t>(first + k)]);
+        std::memcpy(static_cast<char*>(destination) + 2 * size_t(k), &half, 2);
     }
     return 0;
 }

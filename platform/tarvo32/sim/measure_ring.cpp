@@ -6,10 +6,12 @@
 // simulated clock.
 #include "builtin_scripts.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <vector>
 
 using namespace tarvo32sim;
 
@@ -157,16 +159,36 @@ void TickRing(void*, uint16_t device, int16_t process, int64_t nowMs) {
         first += skipped;
         scans = lapScans;
     }
-    for (int64_t s = first; s < first + scans; ++s)
-        for (int w = 0; w < ring.wordsPerScan; ++w) {
-            const uint32_t word =
-                w == 0 ? uint32_t(s) : SignalWord(ring.signals[(w - 1) % TARVO_SIM_RING_SIGNALS], s, w);
-            data->words[size_t(r.writeIndex)] = word;
-            if (++r.writeIndex > ring.ringWords) {
+    // A scan at a time, the words every signal of a kind shares worked out
+    // once: at 1 MHz and 64 words a scan this loop is the simulator's cost.
+    std::vector<int32_t> kinds(size_t(ring.wordsPerScan));
+    for (int w = 1; w < ring.wordsPerScan; ++w)
+        kinds[size_t(w)] = ring.signals[(w - 1) % TARVO_SIM_RING_SIGNALS];
+    std::vector<uint32_t> scan(size_t(ring.wordsPerScan));
+    for (int64_t s = first; s < first + scans; ++s) {
+        const uint32_t ramp = SignalWord(TARVO_SIM_SIGNAL_RAMP, s, 0);
+        const uint32_t counter = SignalWord(TARVO_SIM_SIGNAL_FLOAT_COUNTER, s, 0);
+        const uint32_t high = uint32_t(s & 0xFFFF) << 16, low = uint32_t(uint64_t(s) * 3);
+        scan[0] = uint32_t(s);
+        for (int w = 1; w < ring.wordsPerScan; ++w) {
+            const int32_t kind = kinds[size_t(w)];
+            scan[size_t(w)] = kind == TARVO_SIM_SIGNAL_RAMP            ? ramp
+                              : kind == TARVO_SIM_SIGNAL_FLOAT_COUNTER ? counter
+                              : kind == TARVO_SIM_SIGNAL_PACKED        ? high | ((low + uint32_t(w)) & 0xFFFF)
+                                                                       : SignalWord(kind, s, w);
+        }
+        // The scan up to the ring's end, the rest from its start.
+        for (int w = 0; w < ring.wordsPerScan;) {
+            const int n = std::min(ring.wordsPerScan - w, ring.ringWords + 1 - r.writeIndex);
+            std::copy_n(scan.data() + w, n, data->words.data() + r.writeIndex);
+            w += n;
+            r.writeIndex += n;
+            if (r.writeIndex > ring.ringWords) {
                 r.writeIndex = 1;
                 ++r.laps;
             }
         }
+    }
     r.scansWritten = due;
     WriteStatus(*d, r);
 }
