@@ -300,6 +300,8 @@ AsmResult_mibo AssembleProgram_mibo(const AsmInput_mibo& input) {
     std::vector<uint32_t>& code = result.code;
     CSource_Btocken_mibo previous;
     bool havePrevious = false;
+    AsmLineCache_mibo prepared;
+    prepared.reserve(statements.size());
     for (const std::string& raw : statements) {
         const std::string_view line = TrimBlanksView(raw);
         if (line.empty()) continue;
@@ -308,7 +310,8 @@ AsmResult_mibo AssembleProgram_mibo(const AsmInput_mibo& input) {
                 havePrevious = false; // a label ends a HIGH pair
                 return;
             }
-            previous = AssembleLine_mibo(line, havePrevious ? &previous : nullptr, stackStart, code);
+            previous =
+                AssembleLine_mibo(line, havePrevious ? &previous : nullptr, stackStart, code, &prepared);
             havePrevious = true;
         });
     }

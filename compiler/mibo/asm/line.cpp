@@ -38,12 +38,24 @@ int CSource_Btocken_mibo::Encode(uint32_t* words, int* count, int position, std:
 }
 
 CSource_Btocken_mibo AssembleLine_mibo(std::string_view line, CSource_Btocken_mibo* previous, int stackStart,
-                                       std::vector<uint32_t>& code) {
+                                       std::vector<uint32_t>& code, AsmLineCache_mibo* cache) {
     CSource_Btocken_mibo record(std::string(line), previous);
-    record.NormalizeText(stackStart);
-    record.BuildPattern();
-    record.token = FindEncoder_mibo(record.GetPattern());
-    if (!record.token) RaiseCompileError(1);
+    AsmLinePrepared_mibo* known = nullptr;
+    if (cache)
+        if (auto it = cache->find(record.text); it != cache->end()) known = &it->second;
+    if (known) {
+        record.text = known->text;
+        record.pattern = known->pattern;
+        record.token = known->token;
+    } else {
+        std::string raw = cache ? record.text : std::string();
+        record.NormalizeText(stackStart);
+        record.BuildPattern();
+        record.token = FindEncoder_mibo(record.GetPattern());
+        if (!record.token) RaiseCompileError(1);
+        if (cache)
+            cache->emplace(std::move(raw), AsmLinePrepared_mibo{record.text, record.pattern, record.token});
+    }
     uint32_t words[2] = {0, 0};
     int count = 0;
     if (!record.Encode(words, &count, static_cast<int>(code.size()), &code)) RaiseCompileError(1);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class CMIBOBtocken;
@@ -32,8 +33,18 @@ public:
     std::string pattern;
 };
 
+// What a line's text alone decides: its rewritten text, key and prototype.
+// A program repeats its lines, so one assembly works each out once; the
+// symbol and label tables it reads stay as they are while it runs.
+struct AsmLinePrepared_mibo {
+    std::string text;
+    std::string pattern;
+    CMIBOBtocken* token = nullptr;
+};
+using AsmLineCache_mibo = std::unordered_map<std::string, AsmLinePrepared_mibo>;
+
 // The calling order of the assembler for one instruction line: appends its
 // words to code. previous is the record of the line before (or null); the new
 // record is returned so that it serves the next line.
 CSource_Btocken_mibo AssembleLine_mibo(std::string_view line, CSource_Btocken_mibo* previous, int stackStart,
-                                       std::vector<uint32_t>& code);
+                                       std::vector<uint32_t>& code, AsmLineCache_mibo* cache = nullptr);

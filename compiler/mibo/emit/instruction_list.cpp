@@ -136,6 +136,7 @@ void CAnweisung_mibo::ApplyResult() {
         apply(*chosen);
         return;
     }
+    candidatesPruned = false;
     for (auto& c : candidate)
         if (c) apply(*c);
 }
@@ -145,12 +146,14 @@ void CAnweisung_mibo::ApplyStoreAlias(CRegisterstack_mibo::Key key) {
         chosen->SetTopAlias(key);
         return;
     }
+    candidatesPruned = false;
     for (auto& c : candidate)
         if (c) c->SetTopAlias(key);
 }
 
 void CAnweisung_mibo::InvalidateStored(CRegisterstack_mibo::Key key, bool keepAlias) {
     if (chosen) chosen->InvalidateKey(key, keepAlias);
+    candidatesPruned = false;
     for (auto& c : candidate)
         if (c) c->InvalidateKey(key, keepAlias);
 }
@@ -161,6 +164,7 @@ void CAnweisung_mibo::BuildCandidates(CAnweisung_mibo& previous) {
         previous.ApplyStoreAlias(trackedKey);
     }
     candidatesBuilt = true;
+    candidatesPruned = false;
     before = previous.chosen ? *previous.chosen : CRegisterstack_mibo{};
     if (hasMode) {
         auto state = ApplyMode(ExplicitMode(), *before, true);
@@ -179,8 +183,9 @@ void CAnweisung_mibo::BuildCandidates(CAnweisung_mibo& previous) {
 }
 
 void CAnweisung_mibo::PruneEqualCandidates() {
-    if (chosen || !candidatesBuilt) return;
+    if (chosen || !candidatesBuilt || candidatesPruned) return;
     PruneEqualStates(candidate, DefaultStackMode().first);
+    candidatesPruned = true;
 }
 
 int CAnweisung_mibo::CandidateCount() const {

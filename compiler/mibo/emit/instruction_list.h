@@ -66,6 +66,9 @@ public:
     std::array<std::optional<CRegisterstack_mibo>, 7> candidate;
     std::array<bool, 7> allowed{true, true, true, true, true, true, true};
     bool candidatesBuilt = false;
+    // No two candidates are equal: pruning again would change nothing, until
+    // a candidate changes.
+    bool candidatesPruned = false;
     std::optional<CRegisterstack_mibo> chosen;
     // The state the candidates were built from.
     std::optional<CRegisterstack_mibo> before;

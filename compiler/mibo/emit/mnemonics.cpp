@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace {
@@ -67,7 +68,10 @@ const std::unordered_map<std::string_view, MnemonicProperties_mibo>& Table() {
     return table;
 }
 
-constexpr std::array<const char*, 8> kModeTexts = {"NOP", "DUP", "DUP2", "UP", "REV", "DOWN", "UP2", "DOWN2"};
+// Views, so that a text of another length is passed over without a compare
+// (the entries ask for their mode's code again and again).
+constexpr std::array<std::string_view, 8> kModeTexts = {"NOP", "DUP",  "DUP2", "UP",
+                                                        "REV", "DOWN", "UP2",  "DOWN2"};
 
 } // namespace
 
@@ -90,5 +94,6 @@ int StackModeCode_mibo(std::string_view modeText) {
 }
 
 const char* StackModeText_mibo(int code) {
-    return code >= 0 && code < static_cast<int>(kModeTexts.size()) ? kModeTexts[code] : "";
+    // Each view is a whole literal, so its data ends in a zero.
+    return code >= 0 && code < static_cast<int>(kModeTexts.size()) ? kModeTexts[code].data() : "";
 }

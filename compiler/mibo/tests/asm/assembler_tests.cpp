@@ -124,3 +124,24 @@ TEST_F(AssemblerTest, AssemblesAProgram) {
     AsmResult_mibo r = Run({"@ILN@2@X\n", "ma1:\n", "ldc 12345\n", "sti @ILN@2@X\n", "jmp ma1\n"});
     EXPECT_EQ(r.code, (std::vector<uint32_t>{0x00000001, 0xA0932345, 0x811500B4, 0x5010FFFD}));
 }
+
+// A line met again is assembled as it was the first time, and a jump's
+// distance is still worked out where it stands.
+TEST_F(AssemblerTest, RepeatedLinesAssembleAlike) {
+    const AsmResult_mibo once = Run({"@ILN@2@X\n", "@ILN@2@Y\n", "ldi @ILN@2@X\n", "sti @ILN@2@Y\n"});
+    ResetCompilerState_mibo();
+    RegisterMnemonics_mibo(0);
+    const AsmResult_mibo r =
+        Run({"@ILN@2@X\n", "@ILN@2@Y\n", "ma1:\n", "ldi @ILN@2@X\n", "sti @ILN@2@Y\n", "ldi @ILN@2@X\n",
+             "sti @ILN@2@Y\n", "ldi @ILN@2@Y\n", "jmp ma1\n", "jmp ma1\n"});
+    ASSERT_EQ(once.code.size(), 2u);
+    ASSERT_EQ(r.code.size(), 7u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(r.code[i], once.code[i]) << i;
+        EXPECT_EQ(r.code[i + 2], once.code[i]) << i;
+    }
+    // The same key with another cell: another address.
+    EXPECT_NE(r.code[4], r.code[0]);
+    // The later jump is one word further from its label.
+    EXPECT_EQ(r.code[6], r.code[5] - 1);
+}
