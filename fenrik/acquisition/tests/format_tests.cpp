@@ -6,6 +6,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <span>
 #include <utility>
 
 using namespace fenrik;
@@ -64,6 +66,23 @@ protected:
         RecordExecute(from, to, clock.now);
         GRecordRequested = false;
         RecordExecute(to, to, clock.now);
+    }
+    // Records the passes one after another from scan 0, 20 ms apart, and
+    // finishes; `beforePass` runs first for each, with its scans.
+    void RecordPasses(std::span<const int64_t> passes,
+                      const std::function<void(int64_t from, int64_t to)>& beforePass = {}) {
+        RecordSetup(GConfiguration.Process.BufferSamples);
+        RecordArm();
+        GRecordRequested = true;
+        int64_t from = 0;
+        for (int64_t p : passes) {
+            if (beforePass) beforePass(from, from + p);
+            clock.now += 20;
+            RecordExecute(from, from + p, clock.now);
+            from += p;
+        }
+        GRecordRequested = false;
+        RecordExecute(from, from, clock.now);
     }
 };
 
@@ -303,17 +322,7 @@ TEST_F(FileFormats, LinesFormattedOnSeveralThreadsAreTheBytesOfOne) {
         st.Separator = c.separator;
         st.RecordingMode = c.recordingMode, st.TriggerMode = 1, st.SyncChannel = 7;
         GConfiguration.FormatSettings.DecimalSeparator = c.decimal;
-        RecordSetup(GConfiguration.Process.BufferSamples);
-        RecordArm();
-        GRecordRequested = true;
-        int64_t from = 0;
-        for (int64_t p : passes) {
-            clock.now += 20;
-            RecordExecute(from, from + p, clock.now);
-            from += p;
-        }
-        GRecordRequested = false;
-        RecordExecute(from, from, clock.now);
+        RecordPasses(passes);
     };
     auto files = [&](const std::string& folder) {
         std::vector<std::pair<std::string, std::string>> out;
@@ -374,24 +383,15 @@ TEST_F(FileFormats, ScansStillBeingFormattedAreNotOverwritten) {
     const int64_t passes[] = {600, 600, 999, 1, 700, 1000, 350, 990};
     auto record = [&](const std::string& folder) {
         st.Directory = (dir / folder).string();
-        RecordSetup(GConfiguration.Process.BufferSamples);
-        RecordArm();
-        GRecordRequested = true;
-        int64_t from = 0;
-        for (int64_t p : passes) {
+        RecordPasses(passes, [&](int64_t from, int64_t to) {
             // What the calculation does before it converts a pass.
-            RecordBeforeScans(from + p);
-            for (int64_t s = from; s < from + p; ++s) {
+            RecordBeforeScans(to);
+            for (int64_t s = from; s < to; ++s) {
                 Put(1, s, double(s));
                 Put(2, s, double(s) / 2);
                 Put(3, s, double(s % 7));
             }
-            clock.now += 20;
-            RecordExecute(from, from + p, clock.now);
-            from += p;
-        }
-        GRecordRequested = false;
-        RecordExecute(from, from, clock.now);
+        });
         return Read(folder + "/Data-0.csv");
     };
     SetRecordThreads(1);
@@ -460,17 +460,7 @@ TEST_F(FileFormats, FilesKeepTheirBytesAtEveryWidth) {
             const std::string folder =
                 std::to_string(c.channels) + "-" + std::to_string(c.xFormat) + "-" + std::to_string(threads);
             st.Directory = (dir / folder).string();
-            RecordSetup(GConfiguration.Process.BufferSamples);
-            RecordArm();
-            GRecordRequested = true;
-            int64_t from = 0;
-            for (int64_t p : passes) {
-                clock.now += 20;
-                RecordExecute(from, from + p, clock.now);
-                from += p;
-            }
-            GRecordRequested = false;
-            RecordExecute(from, from, clock.now);
+            RecordPasses(passes);
             const std::string text = Read(folder + "/Data-0.csv");
             uint64_t digest = 14695981039346656037u;
             for (unsigned char ch : text)
