@@ -55,8 +55,29 @@ int DigitalValueWidth(const QFontMetrics& fm, int digits) {
 } // namespace
 
 void FenrikPlot::processRectZoom(QRect rect, QMouseEvent* event) {
+    // The rectangle zooms the axes of the band it starts in.
+    QCPAxis* zoomed = nullptr;
+    if (QCPAxisRect* band = axisRectAt(rect.topLeft()))
+        for (QCPAxis* axis : band->rangeZoomAxes(Qt::Vertical))
+            if (axis) zoomed = axis;
     QCustomPlot::processRectZoom(rect, event);
-    if (OnRectZoom) OnRectZoom();
+    if (OnRectZoom) OnRectZoom(zoomed);
+}
+
+double FenrikTicker::getTickStep(const QCPRange& range) {
+    int room = tickCount();
+    if (axis_ && axis_->axisRect()) {
+        const QFontMetrics fm(axis_->tickLabelFont());
+        const bool vertical = axis_->orientation() == Qt::Vertical;
+        const int length = vertical ? axis_->axisRect()->height() : axis_->axisRect()->width();
+        room = length / std::max(1, vertical ? 2 * fm.height() : fm.horizontalAdvance("00000000"));
+    }
+    const double step = TickStep(range.size(), Increment, room);
+    return step > 0 ? step : QCPAxisTicker::getTickStep(range);
+}
+
+int FenrikTicker::getSubTickCount(double) {
+    return 4;
 }
 
 QString FenrikTicker::getTickLabel(double tick, const QLocale& locale, QChar formatChar, int precision) {
@@ -140,8 +161,8 @@ TDataForm::TDataForm(int windowNo, QWidget* parent) : QWidget(parent), windowNo_
     row->setSpacing(0);
     chart_ = new FenrikPlot(this);
     chart_->setSelectionRectMode(QCP::srmZoom);
-    chart_->OnRectZoom = [this] { ApplyZoom(); };
-    ticker_.reset(new FenrikTicker);
+    chart_->OnRectZoom = [this](QCPAxis* zoomed) { ApplyZoom(zoomed); };
+    ticker_.reset(new FenrikTicker(chart_->xAxis));
     ticker_->Label = [this](double v, QString& text) {
         std::string t;
         if (!AxisLabel(v, Settings().XAxis, GConfiguration.XChannel != 0, GSampleRate.load(),
@@ -222,6 +243,7 @@ void TDataForm::BuildChart() {
         frame->insetLayout()->remove(rect); // the legend stays in the same layout
     bandRects_.clear();
     yAxisObjects_.clear();
+    yTickers_.clear();
     auto_.clear();
     if (d.GraphsSize < 1 || d.Graphs.empty()) {
         chart_->hide();
@@ -238,12 +260,15 @@ void TDataForm::BuildChart() {
         bottom->setLabel(ToQ(d.XAxis.Title));
         XMin = 0, XMax = width.Points;
         bottom->setRange(XMin, XMax);
+        ticker_->Increment = (XMax - XMin) / 10;
         const std::vector<YBand> bands = YAxisBands(d.YAxes);
         bool anyRight = false;
         for (const YBand& b : bands)
             anyRight |= !b.left;
         frame->setAutoMargins(QCP::msBottom);
         frame->setMargins(QMargins(70, 5, anyRight ? 70 : 13, 0));
+        bool mainLeft = false, mainRight = false;
+        int32_t added = 0;
         for (size_t i = 0; i < d.YAxes.size(); ++i) {
             YAxis& y = d.YAxes[i];
             auto* rect = new QCPAxisRect(chart_, true);
@@ -256,6 +281,9 @@ void TDataForm::BuildChart() {
             QCPAxis* axis = rect->axis(bands[i].left ? QCPAxis::atLeft : QCPAxis::atRight);
             axis->setVisible(true);
             axis->setLabel(ToQ(y.Title));
+            QSharedPointer<FenrikTicker> ticker(new FenrikTicker(axis));
+            ticker->Increment = y.Increment;
+            axis->setTicker(ticker);
             if (y.AutoScale == 1) axis->setRange(y.Min, y.Max);
             if (d.YSeparators && i > 0 && bands[i].left) {
                 QCPAxis* sep = rect->axis(QCPAxis::atTop);
@@ -266,9 +294,18 @@ void TDataForm::BuildChart() {
             rect->setRangeZoomAxes(bottom, axis);
             frame->insetLayout()->addElement(
                 rect, QRectF(0, bands[i].start / 100, 1, (bands[i].end - bands[i].start) / 100));
-            y.ChartAxisIndex = i == 0 ? -1 : int32_t(i);
+            // The first axis of each side is the chart's own; the others
+            // count among the added axes, a left one's separator with them.
+            if (bands[i].left ? !mainLeft : !mainRight) {
+                y.ChartAxisIndex = bands[i].left ? -1 : -2;
+                (bands[i].left ? mainLeft : mainRight) = true;
+            } else {
+                y.ChartAxisIndex = added++;
+                if (d.YSeparators && bands[i].left) ++added;
+            }
             bandRects_.push_back(rect);
             yAxisObjects_.push_back(axis);
+            yTickers_.push_back(ticker);
             auto_.emplace_back();
         }
         for (size_t j = 0; j < d.Graphs.size(); ++j) {
@@ -374,7 +411,10 @@ void TDataForm::ApplyUpdate(const DisplayUpdate& u) {
     }
     if (u.setRange) {
         XMin = u.xMin, XMax = u.xMax;
-        if (!controls_.Zoomed) chart_->xAxis->setRange(XMin, XMax);
+        if (!controls_.Zoomed) {
+            chart_->xAxis->setRange(XMin, XMax);
+            ticker_->Increment = (XMax - XMin) / 10;
+        }
     }
     if (u.updateAutoScale && !controls_.Zoomed) UpdateAutoScale();
     if (u.positionText) SetStatus(0, ToQ(*u.positionText));
@@ -411,26 +451,65 @@ void TDataForm::UpdateAutoScale() {
     }
 }
 
-void TDataForm::ApplyZoom() {
+void TDataForm::ApplyZoom(QCPAxis* zoomed) {
     if (zooming_) return;
     zooming_ = true;
+    const DisplayWindow& d = Settings();
     const QCPRange r = chart_->xAxis->range();
     const auto [a, b] =
-        SnapZoom(r.lower, r.upper, Settings().XAxis.Format, GConfiguration.XChannel != 0, GSampleRate.load());
+        SnapZoom(r.lower, r.upper, d.XAxis.Format, GConfiguration.XChannel != 0, GSampleRate.load());
     chart_->xAxis->setRange(a, b);
+    ticker_->Increment = (b - a) / 10;
+    // Each side's other axes follow its main axis, scaled by their configured
+    // ends; a rectangle drawn in one of them moves the main axis to match.
+    const size_t n = std::min(yAxisObjects_.size(), d.YAxes.size());
+    auto mainOf = [&](size_t k) {
+        const int32_t index = yAxisObjects_[k]->axisType() == QCPAxis::atLeft ? -1 : -2;
+        for (size_t m = 0; m < n; ++m)
+            if (d.YAxes[m].ChartAxisIndex == index) return m;
+        return n;
+    };
+    size_t zoomedMain = n;
+    for (size_t k = 0; k < n; ++k)
+        if (yAxisObjects_[k] == zoomed) {
+            zoomedMain = mainOf(k);
+            if (zoomedMain == n || zoomedMain == k) break;
+            const auto [low, high] = MainAxisFactors(d.YAxes[k], d.YAxes[zoomedMain]);
+            // Unequal factors may ask for a main range that runs backwards.
+            const double lower = zoomed->range().lower / low, upper = zoomed->range().upper / high;
+            if (low > 0 && high > 0 && lower < upper) yAxisObjects_[zoomedMain]->setRange(lower, upper);
+        }
+    for (size_t k = 0; k < n; ++k) {
+        const size_t m = mainOf(k);
+        if (m != k && m == zoomedMain && yAxisObjects_[k] != zoomed) {
+            const auto [low, high] = MainAxisFactors(d.YAxes[k], d.YAxes[m]);
+            yAxisObjects_[k]->setRange(low * yAxisObjects_[m]->range().lower,
+                                       high * yAxisObjects_[m]->range().upper);
+        }
+        yTickers_[k]->Increment = ValueIncrement(yAxisObjects_[k]->range().size());
+    }
     controls_.Zoomed = true;
     chart_->replot(QCustomPlot::rpQueuedReplot);
     zooming_ = false;
 }
 
+double TDataForm::TickIncrement(const QCPAxis* axis) const {
+    if (axis == chart_->xAxis) return ticker_->Increment;
+    for (size_t k = 0; k < yAxisObjects_.size(); ++k)
+        if (yAxisObjects_[k] == axis) return yTickers_[k]->Increment;
+    return 0;
+}
+
 void TDataForm::Unzoom() {
     const DisplayWindow& d = Settings();
     chart_->xAxis->setRange(XMin, XMax);
+    ticker_->Increment = (XMax - XMin) / 10;
     for (size_t a = 0; a < yAxisObjects_.size() && a < d.YAxes.size(); ++a) {
         if (d.YAxes[a].AutoScale == 1)
             yAxisObjects_[a]->setRange(d.YAxes[a].Min, d.YAxes[a].Max);
         else if (auto_[a].min < auto_[a].max && auto_[a].max < 1.7E308)
             yAxisObjects_[a]->setRange(auto_[a].min, auto_[a].max);
+        yTickers_[a]->Increment = d.YAxes[a].Increment;
     }
     controls_.Zoomed = false;
     chart_->replot(QCustomPlot::rpQueuedReplot);

@@ -24,23 +24,33 @@ class QAction;
 
 namespace fenrik {
 
-// The chart; reports the end of a zoom rectangle.
+// The chart; reports the end of a zoom rectangle with the band axis it
+// zoomed (none when it zoomed no band).
 class FenrikPlot : public QCustomPlot {
 public:
     using QCustomPlot::QCustomPlot;
-    std::function<void()> OnRectZoom;
+    std::function<void(QCPAxis* zoomed)> OnRectZoom;
 
 protected:
     void processRectZoom(QRect rect, QMouseEvent* event) override;
 };
 
-// Bottom-axis labels in milliseconds, time of day or date.
+// Labels at the axis's desired increment, widened until they fit, with
+// four minor ticks between them; the bottom axis's in milliseconds, time
+// of day or date.
 class FenrikTicker : public QCPAxisTicker {
 public:
+    explicit FenrikTicker(QCPAxis* axis) : axis_(axis) {}
     std::function<bool(double, QString&)> Label;
+    double Increment = 0; // 0: the ticker's own steps
 
 protected:
+    double getTickStep(const QCPRange& range) override;
+    int getSubTickCount(double tickStep) override;
     QString getTickLabel(double tick, const QLocale& locale, QChar formatChar, int precision) override;
+
+private:
+    QCPAxis* axis_;
 };
 
 class TDataForm;
@@ -88,7 +98,10 @@ public:
     void ApplyUpdate(const DisplayUpdate& u);
     void UpdateAutoScale();
     void Unzoom();
-    void ApplyZoom();
+    // After a zoom rectangle zoomed the bottom axis and `zoomed`, the axis
+    // of the band it was drawn in.
+    void ApplyZoom(QCPAxis* zoomed = nullptr);
+    double TickIncrement(const QCPAxis* axis) const;
 
     // The display thread.
     void StartDisplay();
@@ -143,6 +156,7 @@ private:
     std::vector<QLabel*> status_;
     std::vector<QCPAxisRect*> bandRects_;
     std::vector<QCPAxis*> yAxisObjects_;
+    std::vector<QSharedPointer<FenrikTicker>> yTickers_;
     std::vector<AutoRange> auto_;
     std::vector<QCPGraph*> graphs_;
     std::vector<int> graphAxis_, graphNumbers_;

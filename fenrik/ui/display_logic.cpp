@@ -3,6 +3,7 @@
 #include "common.h"
 #include "status.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -93,6 +94,21 @@ std::pair<double, double> SnapZoom(double a, double b, int32_t xFormat, bool xCh
 
 double ValueIncrement(double r) {
     return r >= 10 ? 1 : r >= 1 ? 0.1 : r >= 0.1 ? 0.01 : 0.001;
+}
+
+double TickStep(double range, double increment, int room) {
+    if (!(increment > 0) || !(range > 0) || !std::isfinite(range / increment)) return 0;
+    // The multiple wanted, a hair less so that an exact fit is not widened.
+    const double ratio = range / std::max(room, 1) / increment * (1 - 1e-12);
+    if (ratio <= 1) return increment;
+    const double decade = std::pow(10.0, std::floor(std::log10(ratio)));
+    for (double m : {1.0, 2.0, 5.0})
+        if (m * decade >= ratio) return increment * m * decade;
+    return increment * 10 * decade;
+}
+
+std::pair<double, double> MainAxisFactors(const YAxis& own, const YAxis& main) {
+    return {main.Min == 0 ? 1 : own.Min / main.Min, main.Max == 0 ? 1 : own.Max / main.Max};
 }
 
 bool AxisLabel(double v, const XAxis& x, bool xChannel, int32_t sampleRate, int64_t transferStartMs,

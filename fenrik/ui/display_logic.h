@@ -29,6 +29,15 @@ struct AutoRange {
 std::pair<double, double> SnapZoom(double a, double b, int32_t xFormat, bool xChannel, int32_t sampleRate);
 // Desired increment of a value axis by its range.
 double ValueIncrement(double range);
+// The step between an axis's labels for a desired increment over `range`:
+// the increment itself, or its first multiple by 2, 5, 10, 20, 50, ... that
+// leaves at most `room` steps, as labels must not overlap. 0 without an
+// increment or a range: the chart chooses.
+double TickStep(double range, double increment, int room);
+// A vertical axis follows the main axis of its side after a zoom: its ends
+// are the main axis's times these factors, the ratios of the two axes'
+// configured ends (1 where the main axis's is 0).
+std::pair<double, double> MainAxisFactors(const YAxis& own, const YAxis& main);
 
 // The bottom-axis label of value v (samples, or X units with an X channel);
 // empty optional text means "keep the proposed label".

@@ -12,6 +12,7 @@
 #include "recording_config_form.h"
 #include "service_forms.h"
 #include "settings.h"
+#include "test_application.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -34,10 +35,7 @@ namespace fs = std::filesystem;
 class ConfigCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int argc = 1;
-        static char name[] = "fenrik_config_command_tests";
-        static char* argv[] = {name, nullptr};
-        if (!qApp) new QApplication(argc, argv);
+        EnsureApplication();
         dir = fs::temp_directory_path() / ("fenrik-commands-" + std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "Config");

@@ -7,6 +7,7 @@
 #include "digital_config_form.h"
 #include "display_config_form.h"
 #include "recording_config_form.h"
+#include "test_application.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -20,12 +21,7 @@ namespace {
 
 class Dialogs : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "fenrik_dialog_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) app = new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { EnsureApplication(); }
     void SetUp() override {
         SetDecimalSeparator('.');
         GConfiguration.SetDefaults();
@@ -57,7 +53,6 @@ protected:
         d.activateWindow();
         Settle();
     }
-    static inline QApplication* app = nullptr;
     MessageRecorder messages;
     ScopedMessageService scope{&messages};
 };

@@ -4,6 +4,7 @@
 #include "cursor_form.h"
 #include "data_form.h"
 #include "status.h"
+#include "test_application.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,10 +19,7 @@ namespace {
 class Cursor : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int argc = 1;
-        static char name[] = "fenrik_cursor_tests";
-        static char* argv[] = {name, nullptr};
-        if (!qApp) new QApplication(argc, argv);
+        EnsureApplication();
         GConfiguration = TConfiguration();
         GConfiguration.SetDefaults();
         GConfiguration.SetChannelCount(2);

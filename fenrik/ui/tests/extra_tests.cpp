@@ -2,6 +2,7 @@
 #include "configuration.h"
 #include "extra_forms.h"
 #include "message_service.h"
+#include "test_application.h"
 
 #include <QApplication>
 
@@ -19,10 +20,7 @@ namespace {
 class Table : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int argc = 1;
-        static char name[] = "fenrik_table_tests";
-        static char* argv[] = {name, nullptr};
-        if (!qApp) new QApplication(argc, argv);
+        EnsureApplication();
         file = std::filesystem::temp_directory_path() / ("fenrik-table-" + std::to_string(getpid()) + ".csv");
         GConfiguration = TConfiguration();
         GConfiguration.SetDefaults();

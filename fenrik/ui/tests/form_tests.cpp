@@ -7,6 +7,7 @@
 #include "process_config_form.h"
 #include "program_folder.h"
 #include "tarvo32_sim.h"
+#include "test_application.h"
 
 #include <QApplication>
 #include <QTest>
@@ -34,12 +35,7 @@ void AdvanceSimulatedClock(int ms) {
 
 class Forms : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "fenrik_ui_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) app = new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { EnsureApplication(); }
     void SetUp() override {
         TTarvo::SetLibraryFile(TARVO32_LIBRARY);
         TarvoSim_Reset();
@@ -67,7 +63,6 @@ protected:
         for (int k = 0; k < 3; ++k)
             QApplication::processEvents();
     }
-    static inline QApplication* app = nullptr;
     fs::path folder;
     TTarvo tarvo;
     RecordingHost host;

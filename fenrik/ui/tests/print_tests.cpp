@@ -2,6 +2,7 @@
 #include "configuration.h"
 #include "main_window.h"
 #include "print_preview.h"
+#include "test_application.h"
 
 #include <QApplication>
 #include <QPdfWriter>
@@ -19,10 +20,7 @@ namespace {
 class PrintPage : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int argc = 1;
-        static char name[] = "fenrik_print_tests";
-        static char* argv[] = {name, nullptr};
-        if (!qApp) new QApplication(argc, argv);
+        EnsureApplication();
         GConfiguration = TConfiguration();
         GConfiguration.SetDefaults();
         GConfiguration.SetChannelCount(3);

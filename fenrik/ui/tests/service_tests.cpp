@@ -5,6 +5,7 @@
 #include "message_service.h"
 #include "program_folder.h"
 #include "service_forms.h"
+#include "test_application.h"
 
 #include <QApplication>
 
@@ -30,10 +31,7 @@ struct RecordedHelp : HelpService {
 class Service : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int argc = 1;
-        static char name[] = "fenrik_service_tests";
-        static char* argv[] = {name, nullptr};
-        if (!qApp) new QApplication(argc, argv);
+        EnsureApplication();
         dir = std::filesystem::temp_directory_path() / ("fenrik-service-" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
         setenv("XDG_CONFIG_HOME", dir.c_str(), 1);

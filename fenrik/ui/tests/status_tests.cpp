@@ -4,6 +4,7 @@
 #include "message_service.h"
 #include "program_folder.h"
 #include "record.h"
+#include "test_application.h"
 
 #include <QApplication>
 
@@ -20,10 +21,7 @@ namespace {
 class StatusEvents : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int argc = 1;
-        static char name[] = "fenrik_status_tests";
-        static char* argv[] = {name, nullptr};
-        if (!qApp) new QApplication(argc, argv);
+        EnsureApplication();
         dir = std::filesystem::temp_directory_path() / ("fenrik-status-" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
         setenv("XDG_CONFIG_HOME", dir.c_str(), 1);

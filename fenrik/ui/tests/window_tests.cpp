@@ -247,6 +247,30 @@ TEST(DisplayLogic, ZoomSnapsToTheStepTable) {
     EXPECT_NEAR(std::fmod(a * 100, 1000), 0, 1e-6);
 }
 
+TEST(DisplayLogic, LabelStepsWidenTheDesiredIncrementUntilTheLabelsFit) {
+    struct Case {
+        double range, increment;
+        int room;
+        double step;
+    } cases[] = {
+        {10, 1, 20, 1},     {10, 1, 10, 1},      {10, 1, 4, 5},      {100, 1, 5, 20},
+        {100, 1, 4, 50},    {0.5, 0.01, 5, 0.1}, {1e6, 1e5, 0, 1e6}, // no room still gives one step
+        {0, 1, 5, 0},       {10, 0, 5, 0},       {10, -1, 5, 0},     {std::nan(""), 1, 5, 0},
+        {1, 1e-300, 5, 0.2} // a tiny increment ends too
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(TickStep(c.range, c.increment, c.room), c.step, c.step * 1e-9)
+            << c.range << " " << c.increment << " " << c.room;
+}
+
+TEST(DisplayLogic, AFollowingAxisScalesByItsConfiguredEnds) {
+    YAxis main = DefaultYAxis(), own = DefaultYAxis();
+    main.Min = -10, main.Max = 10, own.Min = -5, own.Max = 40;
+    EXPECT_EQ(MainAxisFactors(own, main), std::make_pair(0.5, 4.0));
+    main.Min = 0; // a main end of 0 scales by 1
+    EXPECT_EQ(MainAxisFactors(own, main), std::make_pair(1.0, 4.0));
+}
+
 TEST(DisplayLogic, TimeLabelsCarryMicrosecondsOnlyWhenThereAreSome) {
     XAxis x = DefaultXAxis();
     x.Format = 2;
