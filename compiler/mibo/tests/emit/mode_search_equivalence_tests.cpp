@@ -51,15 +51,27 @@ struct SearchComparison {
             afterReference.push_back(entries[i]->allowed);
             entries[i]->allowed = before[i];
         }
-        const SearchResult_mibo own = SearchModes_mibo(next, starts, window, question);
-        // The reach counts only where the entry could wait for it.
-        bool same = own.best == reference.best &&
-                    (!question.ReachMatters(own.best) || own.reachesEnd == reference.reachesEnd);
-        // The limits matter where the entry's mode is the optimiser's to choose.
-        for (size_t i = 0; i < entries.size(); ++i) {
-            if (!entries[i]->modeGiven && entries[i]->allowed != afterReference[i]) same = false;
+        bool same = true;
+        auto compare = [&](const SearchResult_mibo& own) {
+            // The reach counts only where the entry could wait for it.
+            same = same && own.best == reference.best &&
+                   (!question.ReachMatters(own.best) || own.reachesEnd == reference.reachesEnd);
+            // The limits matter where the entry's mode is the optimiser's to choose.
+            for (size_t i = 0; i < entries.size(); ++i) {
+                if (!entries[i]->modeGiven && entries[i]->allowed != afterReference[i]) same = false;
+                entries[i]->allowed = before[i];
+            }
+            return own;
+        };
+        const SearchResult_mibo own = compare(SearchModes_mibo(next, starts, window, question));
+        // The list's own search starts from the deciding entry's candidates
+        // as they stand (its older neighbour), and must make the same starts
+        // of them as the copies.
+        if (const CAnweisung_mibo* x = next.older)
+            compare(
+                SearchCandidateModes_mibo(next, x->candidate, x->DefaultStackMode().first, window, question));
+        for (size_t i = 0; i < entries.size(); ++i)
             entries[i]->allowed = afterReference[i];
-        }
         ++searches;
         if (!same && mismatches++ == 0) {
             std::ostringstream text;
