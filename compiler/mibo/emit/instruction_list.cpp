@@ -755,21 +755,26 @@ void CAnweisungStack_mibo::OptimiseOldest(bool onlyWhenFull) {
     }
     x->PruneEqualCandidates();
     const int d = x->DefaultStackMode().first;
-    CandidateStates_mibo copies;
-    for (int i = 0; i < 7; ++i)
-        if (x->candidate[i]) {
-            copies[i] = *x->candidate[i];
-            copies[i]->ClearComputed();
-        }
-    PruneEqualStates(copies, d);
     SearchQuestion_mibo question;
     question.candidates = 0;
     for (int i = 0; i < 7; ++i)
         if (x->candidate[i]) question.candidates |= 1u << i;
     question.mayWait = static_cast<int>(m_Pending.size()) < PendingLimit(m_SearchDepth);
-    const SearchResult_mibo found = g_ModeSearchForTests
-                                        ? g_ModeSearchForTests(y, copies, m_SearchDepth, question)
-                                        : SearchModes_mibo(y, copies, m_SearchDepth, question);
+    SearchResult_mibo found;
+    if (g_ModeSearchForTests) {
+        CandidateStates_mibo copies;
+        for (int i = 0; i < 7; ++i)
+            if (x->candidate[i]) {
+                copies[i] = *x->candidate[i];
+                copies[i]->ClearComputed();
+            }
+        PruneEqualStates(copies, d);
+        found = g_ModeSearchForTests(y, copies, m_SearchDepth, question);
+    } else {
+        // The list's own search makes the same starts of the candidates
+        // without copying them.
+        found = SearchCandidateModes_mibo(y, x->candidate, d, m_SearchDepth, question);
+    }
     if (found.best) {
         for (int i = 0; i < 7; ++i)
             if (x->candidate[i] && !((found.best >> i) & 1u)) x->candidate[i].reset();

@@ -14,6 +14,14 @@
 // once the search finds its load on top, and the lines searched after that
 // see the limit: with one in the window the search keeps every key, every
 // line and their order, as the first one written did.
+//
+// A search's answer follows from what it reads: the start states and the
+// facts of the entries in the window, with the keys in the search's own
+// numbers. Those fit in a word per entry, and the answers are kept by these
+// words: generated code repeats its statements, the window moves by one
+// entry per search, so most searches find the words of an earlier one and
+// its answer without a line followed (the exact search, which leaves limits
+// on the entries, is never skipped).
 #include "mibo/emit/mode_search.h"
 
 #include "mibo/emit/mnemonics.h"
@@ -21,6 +29,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -211,6 +220,85 @@ private:
     uint32_t m_Generation = 0;
 };
 
+// The answers of whole searches by all that a search reads: the start
+// states and the entries' facts, with the keys numbered per search (in the
+// order the starts hold them), so a window that repeats an earlier one with
+// other cells gets the same words. Generated code repeats its statements, and
+// a window moves by one entry per search, so most searches of a long run of
+// alike statements ask what one before them asked already.
+class Answers {
+public:
+    // The answer to the search of `length` words at `words`, if one was kept.
+    bool Find(uint64_t hash, const uint64_t* words, size_t length, SearchResult_mibo& result) const {
+        if (m_Slots.empty()) return false;
+        const size_t mask = m_Slots.size() - 1;
+        for (size_t i = static_cast<size_t>(hash >> m_Shift);; i = (i + 1) & mask) {
+            const Slot& slot = m_Slots[i];
+            if (!slot.used) return false;
+            if (slot.hash == hash && slot.length == length &&
+                std::equal(words, words + length, m_Words.begin() + slot.offset)) {
+                result.best = slot.best;
+                result.reachesEnd = slot.reachesEnd;
+                return true;
+            }
+        }
+    }
+    void Add(uint64_t hash, const uint64_t* words, size_t length, const SearchResult_mibo& result) {
+        // A bound on the memory: past it the answers start anew.
+        if (m_Words.size() + length > kMostWords) Clear();
+        if (2 * (m_Used + 1) > m_Slots.size()) Grow();
+        const size_t mask = m_Slots.size() - 1;
+        size_t i = static_cast<size_t>(hash >> m_Shift);
+        while (m_Slots[i].used)
+            i = (i + 1) & mask;
+        Slot& slot = m_Slots[i];
+        slot.hash = hash;
+        slot.offset = static_cast<uint32_t>(m_Words.size());
+        slot.length = static_cast<uint16_t>(length);
+        slot.best = static_cast<uint8_t>(result.best);
+        slot.reachesEnd = result.reachesEnd;
+        slot.used = true;
+        m_Words.insert(m_Words.end(), words, words + length);
+        ++m_Used;
+    }
+
+private:
+    static constexpr size_t kMostWords = size_t{1} << 18;
+    struct Slot {
+        uint64_t hash;
+        uint32_t offset;
+        uint16_t length;
+        uint8_t best;
+        bool reachesEnd;
+        bool used;
+    };
+    void Clear() {
+        m_Slots.assign(m_Slots.size(), Slot{});
+        m_Words.clear();
+        m_Used = 0;
+    }
+    void Grow() {
+        std::vector<Slot> old = std::move(m_Slots);
+        m_Slots.assign(std::max<size_t>(256, 2 * old.size()), Slot{});
+        m_Shift = 64 - __builtin_ctzll(m_Slots.size());
+        const size_t mask = m_Slots.size() - 1;
+        for (const Slot& slot : old) {
+            if (!slot.used) continue;
+            size_t i = static_cast<size_t>(slot.hash >> m_Shift);
+            while (m_Slots[i].used)
+                i = (i + 1) & mask;
+            m_Slots[i] = slot;
+        }
+    }
+
+    std::vector<Slot> m_Slots;
+    std::vector<uint64_t> m_Words;
+    int m_Shift = 64;
+    size_t m_Used = 0;
+};
+
+constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
+
 // What the search reads of one entry of the window.
 struct Position {
     CAnweisung_mibo* entry = nullptr;
@@ -248,14 +336,34 @@ struct Position {
     int defaultMode = 0;
 };
 
+// Of the start states `present`, those OptimiseOldest's copies keep: among
+// equal ones the default mode's, then the lowest code's (as PruneEqualStates).
+unsigned Distinct(const std::array<State, 7>& states, unsigned present, int d) {
+    auto has = [&](int i) { return (present >> i) & 1u; };
+    auto same = [&](int i, int j) {
+        return states[static_cast<size_t>(i)] == states[static_cast<size_t>(j)];
+    };
+    if (has(d))
+        for (int i = 0; i < 7; ++i)
+            if (i != d && has(i) && same(i, d)) present &= ~(1u << i);
+    for (int i = 0; i < 7; ++i) {
+        if (i == d || !has(i)) continue;
+        for (int j = i + 1; j < 7; ++j)
+            if (j != d && has(j) && same(j, i)) present &= ~(1u << j);
+    }
+    return present;
+}
+
 class Searcher {
 public:
-    SearchResult_mibo Run(CAnweisung_mibo& next, const CandidateStates_mibo& starts, int window,
-                          const SearchQuestion_mibo& question);
+    // `defaultMode`: the deciding entry's, when `starts` are its candidates
+    // as they stand (-1: the states as OptimiseOldest copied them).
+    SearchResult_mibo Run(CAnweisung_mibo& next, const CandidateStates_mibo& starts, int defaultMode,
+                          int window, const SearchQuestion_mibo& question);
 
 private:
     // The search's own numbers of the keys in the start states (1, 2, ...;
-    // 0 for the empty key and for keys no start holds).
+    // 0 for the empty key, the computed one and keys no start holds).
     unsigned KeyOf(CRegisterstack_mibo::Key key);
     unsigned Intern(CRegisterstack_mibo::Key key);
     // KeyOf and Intern past the numbers last found.
@@ -280,6 +388,14 @@ private:
     // `folded`: the keys asked about that q is folded for (~0u: none).
     bool Reaches(int k, State q, unsigned folded);
     int Exact(int k, State q, int& counter);
+    // All a search reads of entry e, in one word, with the keys as this
+    // search numbers them; sets `exact` where the search must be the exact
+    // one, and in `odd` bits past the lowest 8 where the word cannot tell all.
+    uint64_t Facts(const CAnweisung_mibo& e, bool& exact, unsigned& odd);
+    // The same for the entry past the window.
+    uint64_t Past(const CAnweisung_mibo& e, bool& exact);
+    // Counts an answer looked up; pauses the look-ups where few are found.
+    void Asked(bool found);
 
     int m_Window = 0;
     int m_StopCount = 0;       // where a look-ahead that finds nothing leaves the counter
@@ -288,10 +404,12 @@ private:
     // The numbers last found, by the key's low bits: a search asks for the
     // same few keys again and again (a stamp of another search is empty).
     struct KnownKey {
-        CRegisterstack_mibo::Key key;
-        uint32_t stamp;
+        uint64_t tag; // the stamp, then the key
         unsigned number;
     };
+    uint64_t Tag(CRegisterstack_mibo::Key key) const {
+        return static_cast<uint64_t>(m_KnownStamp) << 32 | key;
+    }
     std::array<KnownKey, 64> m_Known{};
     // The low bits of the keys in m_Keys: a key whose bit is not set has no
     // number (most keys the entries name are in no start).
@@ -302,19 +420,28 @@ private:
     std::vector<std::array<int, kSetKeys>> m_Later;
     Table m_Gains;
     Table m_Seen;
+    Answers m_Answers;
+    std::vector<uint64_t> m_Words; // what this search reads, for m_Answers
+    // Answers looked up and found since the last count, and the searches
+    // left that look none up.
+    int m_Asked = 0;
+    int m_Found = 0;
+    int m_Pause = 0;
 };
 
 inline unsigned Searcher::KeyOf(CRegisterstack_mibo::Key key) {
     if (key == CRegisterstack_mibo::kEmpty || !((m_Lows >> (key & 63u)) & 1u)) return 0;
     const KnownKey& known = m_Known[key & 63u];
-    if (known.stamp == m_KnownStamp && known.key == key) return known.number;
+    if (known.tag == Tag(key)) return known.number;
     return Look(key, false);
 }
 
 inline unsigned Searcher::Intern(CRegisterstack_mibo::Key key) {
-    if (key == CRegisterstack_mibo::kEmpty) return 0;
+    // A computed value is known to no load (ClearComputed).
+    static_assert(CRegisterstack_mibo::kEmpty == 0 && CRegisterstack_mibo::kComputedKey == 1);
+    if (key <= CRegisterstack_mibo::kComputedKey) return 0;
     const KnownKey& known = m_Known[key & 63u];
-    if (known.stamp == m_KnownStamp && known.key == key && known.number) return known.number;
+    if (known.tag == Tag(key) && known.number) return known.number;
     return Look(key, true);
 }
 
@@ -328,7 +455,7 @@ unsigned Searcher::Look(CRegisterstack_mibo::Key key, bool add) {
         m_Keys.push_back(key);
         number = static_cast<unsigned>(m_Keys.size());
     }
-    m_Known[key & 63u] = {key, m_KnownStamp, number};
+    m_Known[key & 63u] = {Tag(key), number};
     return number;
 }
 
@@ -674,34 +801,169 @@ int Searcher::Exact(int k, State q, int& counter) {
     return gain;
 }
 
-SearchResult_mibo Searcher::Run(CAnweisung_mibo& next, const CandidateStates_mibo& starts, int window,
-                                const SearchQuestion_mibo& question) {
+// The bits: the numbers of the keys loaded, stored and carried (6 each);
+// the allowed modes (7); whether the entry is resolved, pushes a value,
+// pushes a second, follows an entry that pushes none, has an explicit mode,
+// has no newer neighbour, has a low operand (not a high half), has its NOP
+// forced (DefaultStackMode) and whether its mnemonic is unknown (9); the
+// explicit mode's code (4); depthBefore (8); the mnemonic's default mode for
+// the entry's operand and its stack inputs (4 each). PermittedModes(true),
+// DefaultStackMode() and ExplicitMode() read no more, so they give the same
+// (or raise the same error) for two entries with the same word.
+inline uint64_t Searcher::Facts(const CAnweisung_mibo& e, bool& exact, unsigned& odd) {
+    const CAnweisung_mibo* const newer = e.newer;
+    uint64_t word = 0;
+    if (e.trackable) {
+        if (e.isLdi || e.isLdc)
+            word = KeyOf(e.trackedKey);
+        else if (e.isSti)
+            word = KeyOf(e.trackedKey) << 6;
+    }
+    if (e.isHigh && e.CarriesHighHalf()) {
+        const unsigned carried = KeyOf(newer->trackedKey);
+        word |= carried << 12;
+        // A mode the optimiser gave may be taken back, and the limit then
+        // shows.
+        if (carried && !e.modeGiven) exact = true;
+    }
+    // The seven bytes of the allowed modes (two loads that share the
+    // middle one), their low bits gathered in the top byte.
+    static_assert(sizeof(e.allowed) == 7);
+    uint32_t first = 0, last = 0;
+    std::memcpy(&first, e.allowed.data(), 4);
+    std::memcpy(&last, e.allowed.data() + 3, 4);
+    const uint64_t allowed = first | static_cast<uint64_t>(last) << 24;
+    word |= ((allowed & 0x01010101010101ull) * 0x102040810204000ull) >> 56 << 18;
+    const bool low = e.hasOperand && !e.isHigh;
+    const bool forced = e.keepNop && newer && newer->IsTrackableLdi() && newer->trackedKey == e.trackedKey;
+    const MnemonicProperties_mibo* const properties = e.properties;
+    const unsigned flags = static_cast<unsigned>(e.IsResolved()) | static_cast<unsigned>(e.pushesTop) << 1 |
+                           static_cast<unsigned>(e.pushesSecond) << 2 |
+                           static_cast<unsigned>(e.older && !e.older->pushesTop) << 3 |
+                           static_cast<unsigned>(e.hasMode) << 4 | static_cast<unsigned>(!newer) << 5 |
+                           static_cast<unsigned>(low) << 6 | static_cast<unsigned>(forced) << 7 |
+                           static_cast<unsigned>(!properties) << 8;
+    word |= static_cast<uint64_t>(flags) << 25;
+    if (e.hasMode) word |= static_cast<uint64_t>(StackModeCode_mibo(e.modeText) & 15) << 34;
+    // depthBefore in 8 bits, the stack inputs in 4 (what does not fit makes
+    // the search one whose answer is not kept).
+    const unsigned depth = static_cast<unsigned>(e.depthBefore);
+    odd |= depth;
+    word |= static_cast<uint64_t>(depth & 255) << 38;
+    if (properties) {
+        const unsigned inputs = static_cast<unsigned>(properties->stackInputs);
+        odd |= inputs << 4;
+        const int mode = low ? properties->defaultModeWithOperand : properties->defaultMode;
+        word |= static_cast<uint64_t>(mode & 15) << 46 | static_cast<uint64_t>(inputs & 15) << 50;
+    }
+    return word;
+}
+
+inline uint64_t Searcher::Past(const CAnweisung_mibo& e, bool& exact) {
+    if (e.isHigh && e.CarriesHighHalf() && KeyOf(e.newer->trackedKey) && !e.modeGiven) exact = true;
+    return 1;
+}
+
+// A miss costs the words (a seventh or so of a search), a find saves a
+// search: the look-ups pause for a while where next to none are found.
+inline void Searcher::Asked(bool found) {
+    m_Found += found ? 1 : 0;
+    if (++m_Asked < 128) return;
+    if (m_Found < 4) m_Pause = 1024;
+    m_Asked = m_Found = 0;
+}
+
+SearchResult_mibo Searcher::Run(CAnweisung_mibo& next, const CandidateStates_mibo& starts, int defaultMode,
+                                int window, const SearchQuestion_mibo& question) {
     m_Window = window;
     m_ReachedEnd = false;
-    m_Keys.clear();
-    m_Lows = 0;
-    if (++m_KnownStamp == 0) {
-        m_Known.fill({});
-        m_KnownStamp = 1;
+    unsigned present = 0;
+    for (size_t i = 0; i < 7; ++i)
+        if (starts[i]) present |= 1u << i;
+    std::array<State, 7> start{};
+    // The keys are numbered in the order the starts hold them.
+    auto number = [&] {
+        m_Keys.clear();
+        m_Lows = 0;
+        if (++m_KnownStamp == 0) {
+            m_Known.fill({});
+            m_KnownStamp = 1;
+        }
+        for (size_t i = 0; i < 7; ++i) {
+            start[i] = 0;
+            if (!((present >> i) & 1u)) continue;
+            for (int p = 0; p < 4; ++p)
+                start[i] |= static_cast<State>(Intern(starts[i]->identity[static_cast<size_t>(p)]) |
+                                               (Intern(starts[i]->alias[static_cast<size_t>(p)]) << 8))
+                            << (16 * p);
+        }
+    };
+    number();
+    // Candidates as they stand become the copies' starts: their computed
+    // values have no number, so equal words are states equal without them;
+    // the keys are numbered again as the copies would have them when one
+    // goes.
+    if (defaultMode >= 0)
+        if (const unsigned distinct = Distinct(start, present, defaultMode); distinct != present) {
+            present = distinct;
+            number();
+        }
+    // What the search reads, for the answers kept: the question and the
+    // window, the starts, then a word per entry (Facts).
+    const size_t most = 8 + static_cast<size_t>(window) + 2;
+    if (m_Words.size() < most) m_Words.resize(most);
+    const uint64_t head = static_cast<uint64_t>(static_cast<uint32_t>(window)) << 32 | present << 8 |
+                          (question.candidates & 0x7Fu) | (question.mayWait ? 0x80u : 0u);
+    bool exact = m_Keys.size() > kSetKeys;
+    // The answers are looked up while they are found often enough to pay
+    // for the words (see Asked).
+    bool kept = false;
+    uint64_t hash = 0;
+    size_t length = 0;
+    if (m_Pause > 0) {
+        --m_Pause;
+    } else {
+        uint64_t* const words = m_Words.data();
+        words[0] = head;
+        hash = head * kMix;
+        for (size_t i = 0; i < 7; ++i) {
+            words[1 + i] = start[i];
+            hash = (hash ^ start[i]) * kMix;
+        }
+        unsigned odd = 0;
+        int k = 0;
+        for (const CAnweisung_mibo* e = &next; e && k <= window + 1; e = e->newer, ++k) {
+            // Of the entry past the window only that it is there matters,
+            // and whether it makes the search the exact one.
+            const uint64_t word = k <= window ? Facts(*e, exact, odd) : Past(*e, exact);
+            words[8 + static_cast<size_t>(k)] = word;
+            hash = (hash ^ word) * kMix;
+        }
+        length = 8 + static_cast<size_t>(k);
+        hash ^= hash >> 29;
+        // A search that asks what an earlier one asked gets its answer (not
+        // the exact one: it leaves limits on the entries).
+        kept = !exact && odd < 256 && length <= 0xFFFF;
+        if (kept) {
+            SearchResult_mibo known;
+            const bool found = m_Answers.Find(hash, words, length, known);
+            Asked(found);
+            if (found) return known;
+        }
     }
     m_Gains.Clear();
     m_Seen.Clear();
-    std::array<State, 7> start{};
-    for (size_t i = 0; i < 7; ++i) {
-        if (!starts[i]) continue;
-        for (int p = 0; p < 4; ++p)
-            start[i] |= static_cast<State>(Intern(starts[i]->identity[static_cast<size_t>(p)]) |
-                                           (Intern(starts[i]->alias[static_cast<size_t>(p)]) << 8))
-                        << (16 * p);
-    }
 
     // Positions 0..window are visited; one more tells where the list ends.
     // Every field is set here (the vector keeps its size between searches).
     if (m_Positions.size() < static_cast<size_t>(window) + 2)
         m_Positions.resize(static_cast<size_t>(window) + 2);
-    bool exact = m_Keys.size() > kSetKeys;
     bool ended = false;
     int count = 0;
+    // The last position whose load a look-ahead may find (-1: none), and
+    // whether an entry's modes, when read, could raise an error.
+    int lastServed = -1;
+    bool fragile = false;
     // The entries' own facts first; what depends on the entries after one
     // follows from the window's end back.
     for (CAnweisung_mibo* e = &next; e && count <= window + 1; e = e->newer) {
@@ -724,6 +986,12 @@ SearchResult_mibo Searcher::Run(CAnweisung_mibo& next, const CandidateStates_mib
             // then shows.
             if (p.carried && !e->modeGiven) exact = true;
         }
+        if (p.served && !p.newest) lastServed = k;
+        if (const MnemonicProperties_mibo* properties = e->properties; !properties)
+            fragile = true;
+        else if ((!e->hasOperand || e->isHigh ? properties->defaultMode
+                                              : properties->defaultModeWithOperand) == kNoMode_mibo)
+            fragile = true;
         p.scores = kBits[p.load] | kBits[p.carried];
         p.stored = kBits[p.store];
         p.weight = window + 2 - k;
@@ -778,7 +1046,7 @@ SearchResult_mibo Searcher::Run(CAnweisung_mibo& next, const CandidateStates_mib
     if (exact) {
         int farthest = 0;
         for (size_t i = 0; i < 7; ++i) {
-            if (!starts[i]) continue;
+            if (!((present >> i) & 1u)) continue;
             int counter = 0;
             score(i, Exact(0, start[i], counter));
             farthest = std::max(farthest, counter);
@@ -792,7 +1060,7 @@ SearchResult_mibo Searcher::Run(CAnweisung_mibo& next, const CandidateStates_mib
     std::array<State, 7> sets{};
     int lines = 0;
     for (size_t i = 0; i < 7; ++i)
-        if (starts[i]) {
+        if ((present >> i) & 1u) {
             sets[i] = Sets(start[i]);
             order[static_cast<size_t>(lines++)] = {Bound(0, sets[i]), i};
         }
@@ -805,13 +1073,24 @@ SearchResult_mibo Searcher::Run(CAnweisung_mibo& next, const CandidateStates_mib
     }
     if (!question.ReachMatters(result.best) || m_ReachedEnd) {
         result.reachesEnd = true;
-        return result;
+    } else if ((!ended || count >= window) &&
+               (m_StopCount >= window || lastServed + 2 >= window || fragile)) {
+        // A list that ends before the window's last entry cannot reach it.
+        // Nor can a line of a list that ends within the window once no load
+        // is left that a look-ahead could find: a line passes an entry only
+        // while one is, and the look-ahead that stops it then falls short of
+        // the window's end (unless reading an entry's modes on the way could
+        // raise an error, which the lines must then meet as they would).
+        for (size_t i = 0; i < 7 && !result.reachesEnd; ++i)
+            if ((present >> i) & 1u) result.reachesEnd = Reaches(0, start[i], ~0u);
     }
-    // A list that ends before the window's last entry cannot reach it.
-    if (ended && count < window) return result;
-    for (size_t i = 0; i < 7 && !result.reachesEnd; ++i)
-        if (starts[i]) result.reachesEnd = Reaches(0, start[i], ~0u);
+    if (kept) m_Answers.Add(hash, m_Words.data(), length, result);
     return result;
+}
+
+Searcher& TheSearcher() {
+    static thread_local Searcher searcher;
+    return searcher;
 }
 
 } // namespace
@@ -819,6 +1098,11 @@ SearchResult_mibo Searcher::Run(CAnweisung_mibo& next, const CandidateStates_mib
 
 SearchResult_mibo SearchModes_mibo(CAnweisung_mibo& next, const CandidateStates_mibo& starts, int window,
                                    const SearchQuestion_mibo& question) {
-    static thread_local mode_search_mibo::Searcher searcher;
-    return searcher.Run(next, starts, window, question);
+    return mode_search_mibo::TheSearcher().Run(next, starts, -1, window, question);
+}
+
+SearchResult_mibo SearchCandidateModes_mibo(CAnweisung_mibo& next, const CandidateStates_mibo& candidates,
+                                            int defaultMode, int window,
+                                            const SearchQuestion_mibo& question) {
+    return mode_search_mibo::TheSearcher().Run(next, candidates, defaultMode, window, question);
 }

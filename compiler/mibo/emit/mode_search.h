@@ -7,3 +7,11 @@
 
 SearchResult_mibo SearchModes_mibo(CAnweisung_mibo& next, const CandidateStates_mibo& starts, int window,
                                    const SearchQuestion_mibo& question);
+
+// The same from the candidates of the deciding entry as they stand, whose
+// default mode is `defaultMode`: the search starts from their states with the
+// computed values forgotten (ClearComputed), from equal ones once (the default
+// mode's, else the lowest code's), as from the copies OptimiseOldest gives a
+// search of the tests.
+SearchResult_mibo SearchCandidateModes_mibo(CAnweisung_mibo& next, const CandidateStates_mibo& candidates,
+                                            int defaultMode, int window, const SearchQuestion_mibo& question);

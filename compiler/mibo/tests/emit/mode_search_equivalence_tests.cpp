@@ -51,15 +51,27 @@ struct SearchComparison {
             afterReference.push_back(entries[i]->allowed);
             entries[i]->allowed = before[i];
         }
-        const SearchResult_mibo own = SearchModes_mibo(next, starts, window, question);
-        // The reach counts only where the entry could wait for it.
-        bool same = own.best == reference.best &&
-                    (!question.ReachMatters(own.best) || own.reachesEnd == reference.reachesEnd);
-        // The limits matter where the entry's mode is the optimiser's to choose.
-        for (size_t i = 0; i < entries.size(); ++i) {
-            if (!entries[i]->modeGiven && entries[i]->allowed != afterReference[i]) same = false;
+        bool same = true;
+        auto compare = [&](const SearchResult_mibo& own) {
+            // The reach counts only where the entry could wait for it.
+            same = same && own.best == reference.best &&
+                   (!question.ReachMatters(own.best) || own.reachesEnd == reference.reachesEnd);
+            // The limits matter where the entry's mode is the optimiser's to choose.
+            for (size_t i = 0; i < entries.size(); ++i) {
+                if (!entries[i]->modeGiven && entries[i]->allowed != afterReference[i]) same = false;
+                entries[i]->allowed = before[i];
+            }
+            return own;
+        };
+        const SearchResult_mibo own = compare(SearchModes_mibo(next, starts, window, question));
+        // The list's own search starts from the deciding entry's candidates
+        // as they stand (its older neighbour), and must make the same starts
+        // of them as the copies.
+        if (const CAnweisung_mibo* x = next.older)
+            compare(
+                SearchCandidateModes_mibo(next, x->candidate, x->DefaultStackMode().first, window, question));
+        for (size_t i = 0; i < entries.size(); ++i)
             entries[i]->allowed = afterReference[i];
-        }
         ++searches;
         if (!same && mismatches++ == 0) {
             std::ostringstream text;
@@ -80,6 +92,101 @@ struct SearchComparison {
             first = text.str();
         }
         return reference;
+    }
+};
+
+// Right after each search, one fact of one entry of its window changed
+// (its depth, a permitted mode, whether it or its older neighbour makes a
+// value, its operand, its kept NOP) and the changed window searched by both:
+// an answer kept from the window before must not stand in for it.
+struct ChangedWindows {
+    static inline std::mt19937 random{20261219};
+    static inline int searches = 0, changedAnswers = 0, mismatches = 0;
+    static inline std::string first;
+
+    static int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
+
+    // The answer, or "error" where the search raised one.
+    static std::string Answer(SearchResult_mibo (*search)(CAnweisung_mibo&, const CandidateStates_mibo&, int,
+                                                          const SearchQuestion_mibo&),
+                              CAnweisung_mibo& next, const CandidateStates_mibo& starts, int window,
+                              const SearchQuestion_mibo& question,
+                              const std::vector<CAnweisung_mibo*>& entries) {
+        std::vector<std::array<bool, 7>> allowed;
+        for (const CAnweisung_mibo* e : entries)
+            allowed.push_back(e->allowed);
+        std::string answer;
+        try {
+            const SearchResult_mibo r = search(next, starts, window, question);
+            answer =
+                std::to_string(r.best) + (question.ReachMatters(r.best) && r.reachesEnd ? " reaches" : "");
+        } catch (const CCompilerexception&) {
+            answer = "error";
+        }
+        for (size_t i = 0; i < entries.size(); ++i)
+            entries[i]->allowed = allowed[i];
+        return answer;
+    }
+
+    static SearchResult_mibo Run(CAnweisung_mibo& next, const CandidateStates_mibo& starts, int window,
+                                 const SearchQuestion_mibo& question) {
+        const SearchResult_mibo answer = SearchComparison::Both(next, starts, window, question);
+        std::vector<CAnweisung_mibo*> entries;
+        for (CAnweisung_mibo* e = &next; e && static_cast<int>(entries.size()) <= window; e = e->newer)
+            entries.push_back(e);
+        const int fact = Pick(7), mode = Pick(7);
+        // A kept NOP matters only before a reload of its cell: such an
+        // entry where the window has one.
+        std::vector<CAnweisung_mibo*> reloaded;
+        for (CAnweisung_mibo* w : entries)
+            if (w->newer && w->newer->IsTrackableLdi() && w->newer->trackedKey == w->trackedKey)
+                reloaded.push_back(w);
+        const std::vector<CAnweisung_mibo*>& from = fact == 6 && !reloaded.empty() ? reloaded : entries;
+        CAnweisung_mibo& e = *from[static_cast<size_t>(Pick(static_cast<int>(from.size())))];
+        CAnweisung_mibo* const older = next.older;
+        auto change = [&] {
+            switch (fact) {
+            case 0:
+                e.depthBefore ^= 1;
+                break;
+            case 1:
+                e.allowed[static_cast<size_t>(mode)] = !e.allowed[static_cast<size_t>(mode)];
+                break;
+            case 2:
+                e.pushesTop = !e.pushesTop;
+                break;
+            case 3:
+                e.pushesSecond = !e.pushesSecond;
+                break;
+            case 4:
+                if (older) older->pushesTop = !older->pushesTop;
+                break;
+            case 5:
+                e.hasOperand = !e.hasOperand;
+                break;
+            default:
+                e.keepNop = !e.keepNop;
+                break;
+            }
+            // The entry's own note of its modes holds only for facts that
+            // never change on a real entry.
+            e.searchFacts = ~uint64_t{0};
+        };
+        change();
+        const std::string reference =
+            Answer(&ReferenceModeSearch_mibo, next, starts, window, question, entries);
+        const std::string own = Answer(&SearchModes_mibo, next, starts, window, question, entries);
+        change();
+        const std::string unchanged =
+            Answer(&ReferenceModeSearch_mibo, next, starts, window, question, entries);
+        ++searches;
+        if (reference != unchanged) ++changedAnswers;
+        // A change can make an entry no list holds (a jump without its
+        // label): the searches meet its error at different places.
+        if (own != reference && own != "error" && reference != "error" && mismatches++ == 0)
+            first = "fact " + std::to_string(fact) + " of " + e.mnemonic + " " + e.operand + ": " + own +
+                    " (reference " + reference + ", before the change " + unchanged + ")";
+        return answer;
     }
 };
 
@@ -527,6 +634,20 @@ TEST_F(MiboModeSearchEquivalenceOfStatements, GeneratedPrograms) {
             ExpectSame("mixed statements", generator.Mixed(8 + generator.Pick(20)), whole && n == 0);
     }
     EXPECT_GT(searches, 1000);
+}
+
+TEST_F(MiboModeSearchEquivalenceOfSequences, AKeptAnswerTellsWindowsApartByEveryFact) {
+    SequenceGenerator generator(4711);
+    ChangedWindows::searches = ChangedWindows::changedAnswers = ChangedWindows::mismatches = 0;
+    CAnweisungStack_mibo::SetModeSearchForTests(&ChangedWindows::Run);
+    for (int round = 0, rounds = Rounds(600); round < rounds; ++round)
+        EmitAt(generator.Sequence(), 2);
+    CAnweisungStack_mibo::SetModeSearchForTests(nullptr);
+    EXPECT_EQ(ChangedWindows::mismatches, 0)
+        << "of " << ChangedWindows::searches << "; the first: " << ChangedWindows::first;
+    EXPECT_EQ(SearchComparison::mismatches, 0) << SearchComparison::first;
+    // The changes reach the answers often enough to tell.
+    EXPECT_GT(ChangedWindows::changedAnswers, 100) << "of " << ChangedWindows::searches;
 }
 
 TEST_F(MiboModeSearchEquivalenceOfSequences, RandomSequences) {
