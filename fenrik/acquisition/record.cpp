@@ -239,15 +239,34 @@ void Stage(std::vector<uint32_t>& stage, int64_t first, int64_t count) {
 
 // An ASCII line after its X column: the stored channels' values and the
 // line end. It depends on the words alone; the X column depends on the
-// lines and files before it.
+// lines and files before it. The digits of a few dozen values at a time,
+// then their texts.
 char* WriteChannelColumns(char* out, const uint32_t* words) {
-    for (size_t k = 0; k < R.stored.size(); ++k) {
-        const StoredChannel& c = R.stored[k];
-        *out++ = R.separator;
-        if (c.valType == 0)
-            out = c.pattern.Write(out, std::bit_cast<float>(words[k]), R.decimal);
-        else
-            out = WriteDecimal(out, int32_t(words[k]));
+    constexpr size_t kGroup = 32;
+    uint64_t scaled[kGroup];
+    bool rounded[kGroup];
+    char digits[kGroup + 1][16]; // the last one is room that WriteRounded reads
+    for (size_t first = 0; first < R.stored.size(); first += kGroup) {
+        const size_t n = std::min(kGroup, R.stored.size() - first);
+        for (size_t j = 0; j < n; ++j) {
+            const StoredChannel& c = R.stored[first + j];
+            scaled[j] = 0;
+            rounded[j] = c.valType == 0 && c.pattern.Round(std::bit_cast<float>(words[first + j]), scaled[j]);
+        }
+        if (n % 2 != 0) scaled[n] = 0;
+        number_text::SixteenDigitsOfEach(scaled, n + n % 2, digits);
+        for (size_t j = 0; j < n; ++j) {
+            const StoredChannel& c = R.stored[first + j];
+            const uint32_t word = words[first + j];
+            *out++ = R.separator;
+            if (rounded[j])
+                out = c.pattern.WriteRounded(out, scaled[j], digits[j], std::bit_cast<float>(word) < 0,
+                                             R.decimal);
+            else if (c.valType == 0)
+                out = c.pattern.Write(out, std::bit_cast<float>(word), R.decimal);
+            else
+                out = WriteDecimal(out, int32_t(word));
+        }
     }
     *out++ = '\r';
     *out++ = '\n';
