@@ -282,13 +282,15 @@ struct FormattedBlock {
     LineText text;                   // the lines are formatted here, and go to the writer as they are
     std::vector<size_t> xEnds, ends; // of each line's X column and of the line in text
 };
-// The cores this process may run on, not those of the machine.
+// The cores this process may run on, not those of the machine, less the
+// one the writer's copies into the file take: on two cores a helper made
+// the recording cost half as much CPU again as it saved.
 unsigned DefaultFormatThreads() {
     cpu_set_t set;
     CPU_ZERO(&set);
     const unsigned cores = sched_getaffinity(0, sizeof set, &set) == 0 ? unsigned(CPU_COUNT(&set))
                                                                        : std::thread::hardware_concurrency();
-    return std::clamp(cores, 1u, 16u);
+    return std::clamp(cores, 2u, 17u) - 1;
 }
 unsigned gFormatThreads = DefaultFormatThreads();
 int64_t gBlockScans = 0; // 0: about 32768 values a block
