@@ -223,17 +223,29 @@ void WriteASCIIHeader() {
 
 // The stored channels' words of `count` scans from `first`, scan by scan.
 // Read channel by channel: a wide scan would otherwise read dozens of
-// buffers at once for every record.
+// buffers at once for every record. Eight channels at a time, in runs that
+// the ring does not wrap, write a few stage lines at once instead of one
+// for every word.
 void Stage(std::vector<uint32_t>& stage, int64_t first, int64_t count) {
     const size_t n = R.stored.size();
     stage.resize(size_t(count) * n);
-    for (size_t k = 0; k < n; ++k) {
-        const uint32_t* block = GChannelBuffers[R.stored[k].channel];
-        int64_t p = R.bufferSamples > 0 ? first % R.bufferSamples : 0;
-        for (int64_t i = 0; i < count; ++i) {
-            stage[size_t(i) * n + k] = block ? block[p] : 0;
-            if (R.bufferSamples > 0 && ++p == R.bufferSamples) p = 0;
+    const int64_t ring = R.bufferSamples, step = ring > 0 ? 1 : 0;
+    int64_t p = ring > 0 ? first % ring : 0;
+    for (int64_t done = 0; done < count;) {
+        const int64_t run = ring > 0 ? std::min(count - done, ring - p) : count - done;
+        for (size_t k = 0; k < n; k += 8) {
+            const size_t m = std::min<size_t>(8, n - k);
+            const uint32_t* blocks[8];
+            for (size_t j = 0; j < m; ++j)
+                blocks[j] = GChannelBuffers[R.stored[k + j].channel];
+            uint32_t* row = stage.data() + size_t(done) * n + k;
+            for (int64_t i = 0; i < run; ++i, row += n)
+                for (size_t j = 0; j < m; ++j)
+                    row[j] = blocks[j] ? blocks[j][p + i * step] : 0;
         }
+        done += run;
+        p += run * step;
+        if (p == ring) p = 0;
     }
 }
 
