@@ -267,6 +267,8 @@ char* WriteChannelColumns(char* out, const uint32_t* words) {
         }
         if (n % 2 != 0) scaled[n] = 0;
         number_text::SixteenDigitsOfEach(scaled, n + n % 2, digits);
+        // The row after the last value's digits, which its text reads past them.
+        if (n % 2 == 0) std::memset(digits[n], '0', sizeof digits[n]);
         for (size_t j = 0; j < n; ++j) {
             const StoredChannel& c = R.stored[first + j];
             const uint32_t word = words[first + j];
