@@ -3,12 +3,12 @@
 // transfer thread per iteration on virtual time (scans at 1 MHz; a pass
 // sleeps up to 20 ms after the one before), at 4, 16 and 64 channels. The rates are per wall
 // second, since the recorder formats ASCII lines on several threads; "CPU
-// ns/sample" is the whole process's CPU time. The ASCII rows run once with
-// the default threads and once with the recorder's thread alone
-// (threads:1). Each run checks afterwards that the file's scan counter has
-// no gap and that no overload was reported, then writes the same bytes in
-// pass-sized blocks with plain fwrite to the same folder; both rates stand
-// in one row.
+// ns/sample" is the whole process's CPU time. The ASCII rows run with the
+// default threads, with the recorder's thread alone (threads:1) and with one
+// helper (threads:2), which the default leaves out on two cores. Each run
+// checks afterwards that the file's scan counter has no gap and that no
+// overload was reported, then writes the same bytes in pass-sized blocks
+// with plain fwrite to the same folder; both rates stand in one row.
 #include "buffers.h"
 #include "calc_record.h"
 #include "common.h"
@@ -241,9 +241,9 @@ void BM_RecordAscii(benchmark::State& state) {
 void Widths(benchmark::internal::Benchmark* b) {
     b->ArgName("channels")->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->MinTime(2);
 }
-// The same with the recorder's default threads (0) and its thread alone.
+// The same with the recorder's default threads (0), its thread alone and one helper.
 void WidthsAndThreads(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"channels", "threads"})->ArgsProduct({{4, 16, 64}, {0, 1}});
+    b->ArgNames({"channels", "threads"})->ArgsProduct({{4, 16, 64}, {0, 1, 2}});
     b->Unit(benchmark::kMillisecond)->MinTime(2);
 }
 

@@ -11,6 +11,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace fenrik {
 
 namespace number_text {
@@ -83,6 +87,44 @@ static_assert(std::endian::native == std::endian::little, "digit words are store
     return out;
 }
 
+// The sixteen digits of s < 10^16, zero-padded, first digit first.
+[[gnu::always_inline]] inline void SixteenDigits(uint64_t s, char* out) {
+    Store8(out, EightDigits(uint32_t(s / 100000000)));
+    Store8(out + 8, EightDigits(uint32_t(s % 100000000)));
+}
+
+// SixteenDigits of n values (n even), two at a time in the lanes of one
+// register where the processor has them: a recorded line formats dozens.
+inline void SixteenDigitsOfEach(const uint64_t* s, size_t n, char (*out)[16]) {
+#if defined(__SSE2__)
+    const __m128i byTenThousand = _mm_set1_epi32(109951163); // 2^40 / 10^4, rounded up
+    for (size_t k = 0; k + 1 < n; k += 2) {
+        const uint64_t h0 = s[k] / 100000000, l0 = s[k] % 100000000;
+        const uint64_t h1 = s[k + 1] / 100000000, l1 = s[k + 1] % 100000000;
+        // Halves of eight digits in 32-bit lanes, then fours in 16-bit ones
+        // and twos in 16-bit ones again, in the order of the text.
+        const __m128i eights = _mm_set_epi64x(int64_t(h1 | l1 << 32), int64_t(h0 | l0 << 32));
+        const __m128i evens = _mm_srli_epi64(_mm_mul_epu32(eights, byTenThousand), 40);
+        const __m128i odds = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(eights, 32), byTenThousand), 40);
+        const __m128i high = _mm_or_si128(evens, _mm_slli_epi64(odds, 32));
+        const __m128i low = _mm_sub_epi32(eights, _mm_madd_epi16(high, _mm_set1_epi32(10000)));
+        const __m128i fours = _mm_or_si128(high, _mm_slli_epi32(low, 16));
+        const __m128i hundreds = _mm_srli_epi16(_mm_mulhi_epu16(fours, _mm_set1_epi16(5243)), 3);
+        const __m128i rest = _mm_sub_epi16(fours, _mm_mullo_epi16(hundreds, _mm_set1_epi16(100)));
+        auto text = [](__m128i twos) {
+            const __m128i tens = _mm_srli_epi16(_mm_mullo_epi16(twos, _mm_set1_epi16(103)), 10);
+            const __m128i ones = _mm_sub_epi16(twos, _mm_mullo_epi16(tens, _mm_set1_epi16(10)));
+            return _mm_add_epi8(_mm_or_si128(tens, _mm_slli_epi16(ones, 8)), _mm_set1_epi8('0'));
+        };
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out[k]), text(_mm_unpacklo_epi16(hundreds, rest)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out[k + 1]), text(_mm_unpackhi_epi16(hundreds, rest)));
+    }
+#else
+    for (size_t k = 0; k < n; ++k)
+        SixteenDigits(s[k], out[k]);
+#endif
+}
+
 } // namespace number_text
 
 // A pattern read once, for the recorder, which formats every value of a
@@ -96,16 +138,41 @@ public:
     // The text of `value` at `out`; returns its end. The recorder's usual
     // case inline: a scaled value below 9e15 is neither NaN nor infinite.
     char* Write(char* out, double value, char separator) const {
-        if (short_) {
-            const double scaled = std::fabs(value) * scale_;
-            if (scaled < 9e15) {
-                int64_t s = int64_t(scaled);
-                if (scaled - double(s) >= 0.5) ++s;
-                return number_text::WriteShort(out, uint64_t(s), intDigits_ + decimals_, decimals_, value < 0,
-                                               separator);
-            }
-        }
+        uint64_t s = 0;
+        if (Round(value, s))
+            return number_text::WriteShort(out, s, intDigits_ + decimals_, decimals_, value < 0, separator);
         return WriteOther(out, value, separator);
+    }
+    // Write in two steps, for a line of many values: the usual case's value
+    // scaled and rounded to whole digits (false for the others, which Write
+    // formats), then its text from the SixteenDigits of s.
+    bool Round(double value, uint64_t& s) const {
+        if (!short_) return false;
+        const double scaled = std::fabs(value) * scale_;
+        if (!(scaled < 9e15)) return false;
+        const int64_t whole = int64_t(scaled);
+        s = uint64_t(whole) + (scaled - double(whole) >= 0.5);
+        return true;
+    }
+    // Writes up to 16 bytes past the text and reads up to 16 past the
+    // digits.
+    char* WriteRounded(char* out, uint64_t s, const char* digits, bool negative, char separator) const {
+        const int count = std::max(intDigits_ + decimals_, number_text::CountDigits(s));
+        *out = '-';
+        out += negative && s != 0;
+        uint64_t word;
+        std::memcpy(&word, digits + 16 - count, 8);
+        number_text::Store8(out, word);
+        std::memcpy(&word, digits + 24 - count, 8);
+        number_text::Store8(out + 8, word);
+        out += count - decimals_;
+        if (decimals_ > 0) {
+            *out = separator;
+            std::memcpy(&word, digits + 16 - decimals_, 8);
+            number_text::Store8(out + 1, word);
+            out += 1 + decimals_;
+        }
+        return out;
     }
     void Append(std::string& out, double value, char separator) const;
 

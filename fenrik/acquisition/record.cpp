@@ -223,31 +223,64 @@ void WriteASCIIHeader() {
 
 // The stored channels' words of `count` scans from `first`, scan by scan.
 // Read channel by channel: a wide scan would otherwise read dozens of
-// buffers at once for every record.
+// buffers at once for every record. Eight channels at a time, in runs that
+// the ring does not wrap, write a few stage lines at once instead of one
+// for every word.
 void Stage(std::vector<uint32_t>& stage, int64_t first, int64_t count) {
     const size_t n = R.stored.size();
     stage.resize(size_t(count) * n);
-    for (size_t k = 0; k < n; ++k) {
-        const uint32_t* block = GChannelBuffers[R.stored[k].channel];
-        int64_t p = R.bufferSamples > 0 ? first % R.bufferSamples : 0;
-        for (int64_t i = 0; i < count; ++i) {
-            stage[size_t(i) * n + k] = block ? block[p] : 0;
-            if (R.bufferSamples > 0 && ++p == R.bufferSamples) p = 0;
+    const int64_t ring = R.bufferSamples, step = ring > 0 ? 1 : 0;
+    int64_t p = ring > 0 ? first % ring : 0;
+    for (int64_t done = 0; done < count;) {
+        const int64_t run = ring > 0 ? std::min(count - done, ring - p) : count - done;
+        for (size_t k = 0; k < n; k += 8) {
+            const size_t m = std::min<size_t>(8, n - k);
+            const uint32_t* blocks[8];
+            for (size_t j = 0; j < m; ++j)
+                blocks[j] = GChannelBuffers[R.stored[k + j].channel];
+            uint32_t* row = stage.data() + size_t(done) * n + k;
+            for (int64_t i = 0; i < run; ++i, row += n)
+                for (size_t j = 0; j < m; ++j)
+                    row[j] = blocks[j] ? blocks[j][p + i * step] : 0;
         }
+        done += run;
+        p += run * step;
+        if (p == ring) p = 0;
     }
 }
 
 // An ASCII line after its X column: the stored channels' values and the
 // line end. It depends on the words alone; the X column depends on the
-// lines and files before it.
+// lines and files before it. The digits of a few dozen values at a time,
+// then their texts.
 char* WriteChannelColumns(char* out, const uint32_t* words) {
-    for (size_t k = 0; k < R.stored.size(); ++k) {
-        const StoredChannel& c = R.stored[k];
-        *out++ = R.separator;
-        if (c.valType == 0)
-            out = c.pattern.Write(out, std::bit_cast<float>(words[k]), R.decimal);
-        else
-            out = WriteDecimal(out, int32_t(words[k]));
+    constexpr size_t kGroup = 32;
+    uint64_t scaled[kGroup];
+    bool rounded[kGroup];
+    char digits[kGroup + 1][16]; // the last one is room that WriteRounded reads
+    for (size_t first = 0; first < R.stored.size(); first += kGroup) {
+        const size_t n = std::min(kGroup, R.stored.size() - first);
+        for (size_t j = 0; j < n; ++j) {
+            const StoredChannel& c = R.stored[first + j];
+            scaled[j] = 0;
+            rounded[j] = c.valType == 0 && c.pattern.Round(std::bit_cast<float>(words[first + j]), scaled[j]);
+        }
+        if (n % 2 != 0) scaled[n] = 0;
+        number_text::SixteenDigitsOfEach(scaled, n + n % 2, digits);
+        // The row after the last value's digits, which its text reads past them.
+        if (n % 2 == 0) std::memset(digits[n], '0', sizeof digits[n]);
+        for (size_t j = 0; j < n; ++j) {
+            const StoredChannel& c = R.stored[first + j];
+            const uint32_t word = words[first + j];
+            *out++ = R.separator;
+            if (rounded[j])
+                out = c.pattern.WriteRounded(out, scaled[j], digits[j], std::bit_cast<float>(word) < 0,
+                                             R.decimal);
+            else if (c.valType == 0)
+                out = c.pattern.Write(out, std::bit_cast<float>(word), R.decimal);
+            else
+                out = WriteDecimal(out, int32_t(word));
+        }
     }
     *out++ = '\r';
     *out++ = '\n';
@@ -263,13 +296,15 @@ struct FormattedBlock {
     LineText text;                   // the lines are formatted here, and go to the writer as they are
     std::vector<size_t> xEnds, ends; // of each line's X column and of the line in text
 };
-// The cores this process may run on, not those of the machine.
+// The cores this process may run on, not those of the machine, less the
+// one the writer's copies into the file take: on two cores a helper made
+// the recording cost half as much CPU again as it saved.
 unsigned DefaultFormatThreads() {
     cpu_set_t set;
     CPU_ZERO(&set);
     const unsigned cores = sched_getaffinity(0, sizeof set, &set) == 0 ? unsigned(CPU_COUNT(&set))
                                                                        : std::thread::hardware_concurrency();
-    return std::clamp(cores, 1u, 16u);
+    return std::clamp(cores, 2u, 17u) - 1;
 }
 unsigned gFormatThreads = DefaultFormatThreads();
 int64_t gBlockScans = 0; // 0: about 32768 values a block

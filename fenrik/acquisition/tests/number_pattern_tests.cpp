@@ -185,6 +185,23 @@ public:
             }
             if (got.size() > compiled_.MaxChars() && ++failures_ <= 10)
                 ADD_FAILURE() << "pattern \"" << pattern_ << "\" wrote " << got.size() << " characters";
+            // The recorder's lines: the same text in two steps, from the
+            // digits of two values at once.
+            uint64_t s[2] = {0, 0};
+            if (!compiled_.Round(value, s[0])) continue;
+            s[1] = s[0] / 7;
+            char digits[3][16] = {}, single[16];
+            number_text::SixteenDigitsOfEach(s, 2, digits);
+            for (int k = 0; k < 2; ++k) {
+                number_text::SixteenDigits(s[k], single);
+                if (std::string(digits[k], 16) != std::string(single, 16) && ++failures_ <= 10)
+                    ADD_FAILURE() << "digits of " << s[k] << ": " << std::string(digits[k], 16);
+            }
+            std::vector<char> text(compiled_.MaxChars() + 16);
+            char* end = compiled_.WriteRounded(text.data(), s[0], digits[0], value < 0, separator);
+            if (std::string(text.data(), end) != want && ++failures_ <= 10)
+                ADD_FAILURE() << "pattern \"" << pattern_ << "\", value " << value << " in two steps: \""
+                              << std::string(text.data(), end) << "\", want \"" << want << "\"";
         }
     }
 
