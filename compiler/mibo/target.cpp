@@ -63,6 +63,7 @@ BuildResult BuildMiboProcess(const BuildContext& context) {
     g_AsmState_mibo.SymbolExportMap.insert(g_SymbolExportMap_mibo.begin(), g_SymbolExportMap_mibo.end());
     std::vector<MiboBackEndRecord> records;
     records.push_back(BackEndRecord(context, base));
+    records.back().asmLinesSplit = request.optimize;
     RunBackEnd_mibo(records, 0);
     if (MainFrame().ErrorCount() > errorsBefore) return result;
     const MiboImageState& image = g_ImageState_mibo;

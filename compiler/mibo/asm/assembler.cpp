@@ -234,11 +234,13 @@ std::vector<std::string> SplitAssemblyText_mibo(const std::vector<std::string>& 
     return lines;
 }
 
-AsmResult_mibo AssembleProgram_mibo(const AsmInput_mibo& input) {
+AsmResult_mibo AssembleProgram_mibo(AsmInput_mibo input) {
     auto& state = g_AsmState_mibo;
     AsmResult_mibo result;
     Layout layout{input, input.tableStart};
-    std::vector<std::string> lines = SplitAssemblyText_mibo(input.asmLines), pieces;
+    std::vector<std::string> lines =
+        input.linesSplit ? std::move(input.asmLines) : SplitAssemblyText_mibo(input.asmLines);
+    std::vector<std::string> pieces;
     size_t kept = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string& piece = lines[i];

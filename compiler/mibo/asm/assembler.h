@@ -16,6 +16,7 @@ struct DataPlacement_mibo {
 
 struct AsmInput_mibo {
     std::vector<std::string> asmLines; // the final pass's lines
+    bool linesSplit = false;           // they are SplitAssemblyText_mibo's already
     int tableStart = 180;              // first word of the constant table
     // Element count of DATA array n; -1 when no array has that number.
     std::function<int(int)> dataElementCount;
@@ -45,4 +46,4 @@ bool IsDeclaration_mibo(const std::string& piece);
 
 // Fills g_AsmState_mibo (labels, symbols, constant table) as it goes. Errors
 // while a line is placed or encoded carry the file "Asm" and the line.
-AsmResult_mibo AssembleProgram_mibo(const AsmInput_mibo& input);
+AsmResult_mibo AssembleProgram_mibo(AsmInput_mibo input);

@@ -173,9 +173,11 @@ std::vector<std::string> LoopNops(std::vector<std::string> in) {
 
 } // namespace
 
-std::vector<std::string> RunFinalPass_mibo(const std::vector<std::string>& elements, bool extendedOutput) {
+std::vector<std::string> RunFinalPass_mibo(std::vector<std::string> elements, bool extendedOutput,
+                                           bool split) {
+    if (!split) elements = SplitAssemblyText_mibo(elements);
     std::vector<std::string> lines =
-        LoopNops(AltWaitNops(JumpPairNops(LdieNops(StoreLoadNops(SplitAssemblyText_mibo(elements))))));
+        LoopNops(AltWaitNops(JumpPairNops(LdieNops(StoreLoadNops(std::move(elements))))));
     if (extendedOutput) WriteListingLines("ORVEL.ende", lines, "");
     return lines;
 }

@@ -162,7 +162,9 @@ std::string RunBackEnd_mibo(std::vector<MiboBackEndRecord>& records, int index) 
         if (record.imageFile.empty()) RemoveFile(file);
         password = MiboPasswordWords(record.password);
         AsmInput_mibo input;
-        input.asmLines = RunFinalPass_mibo(record.asmLines, record.extendedOutput);
+        input.asmLines =
+            RunFinalPass_mibo(std::move(record.asmLines), record.extendedOutput, record.asmLinesSplit);
+        input.linesSplit = true;
         input.tableStart = record.tableStart;
         input.extendedOutput = record.extendedOutput;
         // The limits of the code block as BuildBlocks checks them.
@@ -178,7 +180,7 @@ std::string RunBackEnd_mibo(std::vector<MiboBackEndRecord>& records, int index) 
             input.linkLibraries = [&](std::vector<uint32_t>& code) {
                 record.linkLibraries(code, &maxStackDepth);
             };
-        assembled = AssembleProgram_mibo(input);
+        assembled = AssembleProgram_mibo(std::move(input));
         ReportBuildProgress(g_BuildContext_mibo.request, 96, 90);
         BuildBlocks(record, index, assembled, maxStackDepth);
     } catch (...) {

@@ -28,6 +28,7 @@ struct MiboBackEndRecord {
     int deviceNumber = 0; // 0: nothing is sent
     bool extendedOutput = false;
     std::vector<std::string> asmLines; // the generated text
+    bool asmLinesSplit = false;        // the jump optimiser split it already
     std::vector<MiboDataArray_mibo> dataArrays;
     std::string password; // the "#MIBO_PW" text, without the carriage return
     int maxStackDepth = 0;

@@ -1,5 +1,6 @@
 #include "mibo/tests/asm/asm_fixture.h"
 
+#include "mibo/asm/assembler.h"
 #include "mibo/back/final_pass.h"
 #include "mibo/opt/jump_optimizer.h"
 
@@ -119,5 +120,26 @@ TEST_F(FinalPassTest, ShortCutsJumpChains) {
         Lines lines = row.in;
         OptimizeJumps_mibo(lines);
         EXPECT_EQ(lines, row.out) << row.in[0];
+    }
+}
+
+// The back end splits the text once: the jump optimiser's lines and the
+// final pass's go on as they are, so both must be lines a split keeps.
+TEST_F(FinalPassTest, ItsLinesAndTheJumpOptimisersAreSplitAlready) {
+    const Lines inputs[] = {
+        L({"sti 05", "ma1:", "ldi 06"}),
+        {"ldc 05 // load", "\nLDC 05\n", "  ma9:", "// only a comment", ""},
+        {"  add ; sub\n", "LDI 05;;\n", "@ILN@2_1_X [2]\n", "jmp ma3\n", "ma3:\n", "  JMP MA9 (ABS)  \n",
+         "MA9:"},
+        L({"JE MA3", "ADD", "MA3:", "NOP", "JMP MA9", "MA9:", "LOOP MA7", "MA7:", "JNIN MA1", "ALTWAIT MA4"}),
+    };
+    for (const Lines& in : inputs) {
+        Lines passed;
+        ASSERT_EQ(ErrorOf_mibo([&] { passed = RunFinalPass_mibo(in, false); }), 0) << in[0];
+        EXPECT_EQ(SplitAssemblyText_mibo(passed), passed) << in[0];
+        Lines optimised = in;
+        ASSERT_EQ(ErrorOf_mibo([&] { OptimizeAssembly_mibo(optimised, false); }), 0) << in[0];
+        EXPECT_EQ(SplitAssemblyText_mibo(optimised), optimised) << in[0];
+        EXPECT_EQ(RunFinalPass_mibo(optimised, false, true), RunFinalPass_mibo(optimised, false)) << in[0];
     }
 }
