@@ -329,6 +329,7 @@ void CAnweisungStack_mibo::AddHighHalf(const std::string& high) {
         newest.hasOperand = true;
         newest.isHigh = true;
         newest.trackable = false;
+        newest.searchFixedRead = false;
         return;
     }
     // Past the spacing rules: the NOP belongs to the instruction whose

@@ -80,6 +80,12 @@ public:
     unsigned searchModes = 0;
     int searchDefaultMode = 0;
     uint64_t searchFacts = ~uint64_t{0};
+    // The search's word of the facts set once the entry is added (operand,
+    // depth, mnemonic) and what of them it cannot keep, once read:
+    // AddHighHalf, which gives a NOP its operand late, reads them anew.
+    uint64_t searchFixedFacts = 0;
+    unsigned searchFixedOdd = 0;
+    bool searchFixedRead = false;
     // The facts of this entry and its newer neighbour that can still change
     // while it waits and that PermittedModes(true) and DefaultStackMode()
     // read (the others are set once the entry is added): the allowed modes

@@ -391,7 +391,7 @@ private:
     // All a search reads of entry e, in one word, with the keys as this
     // search numbers them; sets `exact` where the search must be the exact
     // one, and in `odd` bits past the lowest 8 where the word cannot tell all.
-    uint64_t Facts(const CAnweisung_mibo& e, bool& exact, unsigned& odd);
+    uint64_t Facts(CAnweisung_mibo& e, bool& exact, unsigned& odd);
     // The same for the entry past the window.
     uint64_t Past(const CAnweisung_mibo& e, bool& exact);
     // Counts an answer looked up; pauses the look-ups where few are found.
@@ -810,7 +810,7 @@ int Searcher::Exact(int k, State q, int& counter) {
 // the entry's operand and its stack inputs (4 each). PermittedModes(true),
 // DefaultStackMode() and ExplicitMode() read no more, so they give the same
 // (or raise the same error) for two entries with the same word.
-inline uint64_t Searcher::Facts(const CAnweisung_mibo& e, bool& exact, unsigned& odd) {
+inline uint64_t Searcher::Facts(CAnweisung_mibo& e, bool& exact, unsigned& odd) {
     const CAnweisung_mibo* const newer = e.newer;
     uint64_t word = 0;
     if (e.trackable) {
@@ -834,29 +834,36 @@ inline uint64_t Searcher::Facts(const CAnweisung_mibo& e, bool& exact, unsigned&
     std::memcpy(&last, e.allowed.data() + 3, 4);
     const uint64_t allowed = first | static_cast<uint64_t>(last) << 24;
     word |= ((allowed & 0x01010101010101ull) * 0x102040810204000ull) >> 56 << 18;
-    const bool low = e.hasOperand && !e.isHigh;
     const bool forced = e.keepNop && newer && newer->IsTrackableLdi() && newer->trackedKey == e.trackedKey;
-    const MnemonicProperties_mibo* const properties = e.properties;
-    const unsigned flags = static_cast<unsigned>(e.IsResolved()) | static_cast<unsigned>(e.pushesTop) << 1 |
-                           static_cast<unsigned>(e.pushesSecond) << 2 |
+    const unsigned flags = static_cast<unsigned>(e.IsResolved()) |
                            static_cast<unsigned>(e.older && !e.older->pushesTop) << 3 |
                            static_cast<unsigned>(e.hasMode) << 4 | static_cast<unsigned>(!newer) << 5 |
-                           static_cast<unsigned>(low) << 6 | static_cast<unsigned>(forced) << 7 |
-                           static_cast<unsigned>(!properties) << 8;
+                           static_cast<unsigned>(forced) << 7;
     word |= static_cast<uint64_t>(flags) << 25;
     if (e.hasMode) word |= static_cast<uint64_t>(StackModeCode_mibo(e.modeText) & 15) << 34;
-    // depthBefore in 8 bits, the stack inputs in 4 (what does not fit makes
-    // the search one whose answer is not kept).
-    const unsigned depth = static_cast<unsigned>(e.depthBefore);
-    odd |= depth;
-    word |= static_cast<uint64_t>(depth & 255) << 38;
-    if (properties) {
-        const unsigned inputs = static_cast<unsigned>(properties->stackInputs);
-        odd |= inputs << 4;
-        const int mode = low ? properties->defaultModeWithOperand : properties->defaultMode;
-        word |= static_cast<uint64_t>(mode & 15) << 46 | static_cast<uint64_t>(inputs & 15) << 50;
+    if (!e.searchFixedRead) {
+        const bool low = e.hasOperand && !e.isHigh;
+        const MnemonicProperties_mibo* const properties = e.properties;
+        const unsigned fixed = static_cast<unsigned>(e.pushesTop) << 1 |
+                               static_cast<unsigned>(e.pushesSecond) << 2 | static_cast<unsigned>(low) << 6 |
+                               static_cast<unsigned>(!properties) << 8;
+        // depthBefore in 8 bits, the stack inputs in 4 (what does not fit
+        // makes the search one whose answer is not kept).
+        const unsigned depth = static_cast<unsigned>(e.depthBefore);
+        uint64_t fixedWord = static_cast<uint64_t>(fixed) << 25 | static_cast<uint64_t>(depth & 255) << 38;
+        unsigned fixedOdd = depth;
+        if (properties) {
+            const unsigned inputs = static_cast<unsigned>(properties->stackInputs);
+            fixedOdd |= inputs << 4;
+            const int mode = low ? properties->defaultModeWithOperand : properties->defaultMode;
+            fixedWord |= static_cast<uint64_t>(mode & 15) << 46 | static_cast<uint64_t>(inputs & 15) << 50;
+        }
+        e.searchFixedFacts = fixedWord;
+        e.searchFixedOdd = fixedOdd;
+        e.searchFixedRead = true;
     }
-    return word;
+    odd |= e.searchFixedOdd;
+    return word | e.searchFixedFacts;
 }
 
 inline uint64_t Searcher::Past(const CAnweisung_mibo& e, bool& exact) {
@@ -932,7 +939,7 @@ SearchResult_mibo Searcher::Run(CAnweisung_mibo& next, const CandidateStates_mib
         }
         unsigned odd = 0;
         int k = 0;
-        for (const CAnweisung_mibo* e = &next; e && k <= window + 1; e = e->newer, ++k) {
+        for (CAnweisung_mibo* e = &next; e && k <= window + 1; e = e->newer, ++k) {
             // Of the entry past the window only that it is there matters,
             // and whether it makes the search the exact one.
             const uint64_t word = k <= window ? Facts(*e, exact, odd) : Past(*e, exact);

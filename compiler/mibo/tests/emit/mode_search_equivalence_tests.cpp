@@ -171,6 +171,7 @@ struct ChangedWindows {
             // The entry's own note of its modes holds only for facts that
             // never change on a real entry.
             e.searchFacts = ~uint64_t{0};
+            e.searchFixedRead = false;
         };
         change();
         const std::string reference =
