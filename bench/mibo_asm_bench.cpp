@@ -18,6 +18,7 @@
 #include <iostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -89,6 +90,7 @@ void Assembler(benchmark::State& state) {
     RegisterMnemonics_mibo(0);
     AsmInput_mibo input;
     input.asmLines = RunFinalPass_mibo(Program(static_cast<int>(state.range(0))), false);
+    input.linesSplit = true; // as the back end hands them over
     for (auto _ : state) {
         g_AsmState_mibo.LabelAddressMap.clear();
         g_AsmState_mibo.LabelRecords.clear();
@@ -130,7 +132,7 @@ int AssembleFile(const char* file, const char* outFile) {
     });
     AsmResult_mibo result;
     try {
-        result = AssembleProgram_mibo(input);
+        result = AssembleProgram_mibo(std::move(input));
     } catch (const CCompilerexception& e) {
         std::cerr << file << ": error " << e.m_ErrorNumber;
         if (!e.m_LineText.empty()) std::cerr << " in line: " << e.m_LineText;
