@@ -28,11 +28,7 @@ YAxis Axis(int32_t side, double min, double max, double increment) {
 class Axes : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureApplication();
-        GConfiguration = TConfiguration();
-        GConfiguration.SetDefaults();
-        GConfiguration.SetChannelCount(3);
-        DisplayWindow& d = GConfiguration.DisplayWindows[0];
+        DisplayWindow& d = FreshWindowConfiguration(3);
         d.YAxes = {Axis(0, -10, 10, 2), Axis(0, -20, 20, 5), Axis(1, 0, 100, 25)};
         d.YAxisNewSize = 3;
         d.YSeparators = true;

@@ -19,11 +19,7 @@ namespace {
 class Cursor : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureApplication();
-        GConfiguration = TConfiguration();
-        GConfiguration.SetDefaults();
-        GConfiguration.SetChannelCount(2);
-        DisplayWindow& d = GConfiguration.DisplayWindows[0];
+        DisplayWindow& d = FreshWindowConfiguration(2);
         d.Graphs = {DefaultGraph(0), DefaultGraph(1), DefaultGraph(2)};
         d.Graphs[0].Source = 1, d.Graphs[1].Source = 9, d.Graphs[2].Source = 2;
         for (Graph& g : d.Graphs)

@@ -20,11 +20,7 @@ namespace {
 class PrintPage : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureApplication();
-        GConfiguration = TConfiguration();
-        GConfiguration.SetDefaults();
-        GConfiguration.SetChannelCount(3);
-        DisplayWindow& d = GConfiguration.DisplayWindows[0];
+        DisplayWindow& d = FreshWindowConfiguration(3);
         d.DigitalDisplayColumns = 3;
         d.DigitalDisplays = {DefaultDigitalDisplay(0), DefaultDigitalDisplay(1)};
         for (DigitalDisplay& dd : d.DigitalDisplays)
