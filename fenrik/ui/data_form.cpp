@@ -17,6 +17,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 
 namespace fenrik {
@@ -50,6 +51,11 @@ int DigitalValueWidth(const QFontMetrics& fm, int digits) {
     for (char ch = '0'; ch <= '9'; ++ch)
         widest = std::max(widest, fm.horizontalAdvance(QChar(ch)));
     return std::max(0, digits) * widest + fm.horizontalAdvance("-.,") + 12;
+}
+
+// The ticker BuildChart gave a band's axis.
+FenrikTicker& TickerOf(QCPAxis* axis) {
+    return *static_cast<FenrikTicker*>(axis->ticker().data());
 }
 
 } // namespace
@@ -243,7 +249,6 @@ void TDataForm::BuildChart() {
         frame->insetLayout()->remove(rect); // the legend stays in the same layout
     bandRects_.clear();
     yAxisObjects_.clear();
-    yTickers_.clear();
     auto_.clear();
     if (d.GraphsSize < 1 || d.Graphs.empty()) {
         chart_->hide();
@@ -259,8 +264,7 @@ void TDataForm::BuildChart() {
         QCPAxis* bottom = frame->axis(QCPAxis::atBottom);
         bottom->setLabel(ToQ(d.XAxis.Title));
         XMin = 0, XMax = width.Points;
-        bottom->setRange(XMin, XMax);
-        ticker_->Increment = (XMax - XMin) / 10;
+        SetBottomRange(XMin, XMax);
         const std::vector<YBand> bands = YAxisBands(d.YAxes);
         bool anyRight = false;
         for (const YBand& b : bands)
@@ -283,7 +287,7 @@ void TDataForm::BuildChart() {
             axis->setLabel(ToQ(y.Title));
             QSharedPointer<FenrikTicker> ticker(new FenrikTicker(axis));
             ticker->Increment = y.Increment;
-            axis->setTicker(ticker);
+            axis->setTicker(std::move(ticker));
             if (y.AutoScale == 1) axis->setRange(y.Min, y.Max);
             if (d.YSeparators && i > 0 && bands[i].left) {
                 QCPAxis* sep = rect->axis(QCPAxis::atTop);
@@ -305,7 +309,6 @@ void TDataForm::BuildChart() {
             }
             bandRects_.push_back(rect);
             yAxisObjects_.push_back(axis);
-            yTickers_.push_back(ticker);
             auto_.emplace_back();
         }
         for (size_t j = 0; j < d.Graphs.size(); ++j) {
@@ -411,10 +414,7 @@ void TDataForm::ApplyUpdate(const DisplayUpdate& u) {
     }
     if (u.setRange) {
         XMin = u.xMin, XMax = u.xMax;
-        if (!controls_.Zoomed) {
-            chart_->xAxis->setRange(XMin, XMax);
-            ticker_->Increment = (XMax - XMin) / 10;
-        }
+        if (!controls_.Zoomed) SetBottomRange(XMin, XMax);
     }
     if (u.updateAutoScale && !controls_.Zoomed) UpdateAutoScale();
     if (u.positionText) SetStatus(0, ToQ(*u.positionText));
@@ -458,8 +458,7 @@ void TDataForm::ApplyZoom(QCPAxis* zoomed) {
     const QCPRange r = chart_->xAxis->range();
     const auto [a, b] =
         SnapZoom(r.lower, r.upper, d.XAxis.Format, GConfiguration.XChannel != 0, GSampleRate.load());
-    chart_->xAxis->setRange(a, b);
-    ticker_->Increment = (b - a) / 10;
+    SetBottomRange(a, b);
     // Each side's other axes follow its main axis, scaled by their configured
     // ends; a rectangle drawn in one of them moves the main axis to match.
     const size_t n = std::min(yAxisObjects_.size(), d.YAxes.size());
@@ -469,16 +468,15 @@ void TDataForm::ApplyZoom(QCPAxis* zoomed) {
             if (d.YAxes[m].ChartAxisIndex == index) return m;
         return n;
     };
-    size_t zoomedMain = n;
-    for (size_t k = 0; k < n; ++k)
-        if (yAxisObjects_[k] == zoomed) {
-            zoomedMain = mainOf(k);
-            if (zoomedMain == n || zoomedMain == k) break;
-            const auto [low, high] = MainAxisFactors(d.YAxes[k], d.YAxes[zoomedMain]);
-            // Unequal factors may ask for a main range that runs backwards.
-            const double lower = zoomed->range().lower / low, upper = zoomed->range().upper / high;
-            if (low > 0 && high > 0 && lower < upper) yAxisObjects_[zoomedMain]->setRange(lower, upper);
-        }
+    const size_t z = size_t(std::find(yAxisObjects_.begin(), yAxisObjects_.begin() + ptrdiff_t(n), zoomed) -
+                            yAxisObjects_.begin());
+    const size_t zoomedMain = z < n ? mainOf(z) : n;
+    if (zoomedMain < n && zoomedMain != z) {
+        const auto [low, high] = MainAxisFactors(d.YAxes[z], d.YAxes[zoomedMain]);
+        // Unequal factors may ask for a main range that runs backwards.
+        const double lower = zoomed->range().lower / low, upper = zoomed->range().upper / high;
+        if (low > 0 && high > 0 && lower < upper) yAxisObjects_[zoomedMain]->setRange(lower, upper);
+    }
     for (size_t k = 0; k < n; ++k) {
         const size_t m = mainOf(k);
         if (m != k && m == zoomedMain && yAxisObjects_[k] != zoomed) {
@@ -486,7 +484,7 @@ void TDataForm::ApplyZoom(QCPAxis* zoomed) {
             yAxisObjects_[k]->setRange(low * yAxisObjects_[m]->range().lower,
                                        high * yAxisObjects_[m]->range().upper);
         }
-        yTickers_[k]->Increment = ValueIncrement(yAxisObjects_[k]->range().size());
+        TickerOf(yAxisObjects_[k]).Increment = ValueIncrement(yAxisObjects_[k]->range().size());
     }
     controls_.Zoomed = true;
     chart_->replot(QCustomPlot::rpQueuedReplot);
@@ -494,22 +492,24 @@ void TDataForm::ApplyZoom(QCPAxis* zoomed) {
 }
 
 double TDataForm::TickIncrement(const QCPAxis* axis) const {
-    if (axis == chart_->xAxis) return ticker_->Increment;
-    for (size_t k = 0; k < yAxisObjects_.size(); ++k)
-        if (yAxisObjects_[k] == axis) return yTickers_[k]->Increment;
-    return 0;
+    const auto* ticker = dynamic_cast<const FenrikTicker*>(axis->ticker().data());
+    return ticker ? ticker->Increment : 0;
+}
+
+void TDataForm::SetBottomRange(double lower, double upper) {
+    chart_->xAxis->setRange(lower, upper);
+    ticker_->Increment = (upper - lower) / 10;
 }
 
 void TDataForm::Unzoom() {
     const DisplayWindow& d = Settings();
-    chart_->xAxis->setRange(XMin, XMax);
-    ticker_->Increment = (XMax - XMin) / 10;
+    SetBottomRange(XMin, XMax);
     for (size_t a = 0; a < yAxisObjects_.size() && a < d.YAxes.size(); ++a) {
         if (d.YAxes[a].AutoScale == 1)
             yAxisObjects_[a]->setRange(d.YAxes[a].Min, d.YAxes[a].Max);
         else if (auto_[a].min < auto_[a].max && auto_[a].max < 1.7E308)
             yAxisObjects_[a]->setRange(auto_[a].min, auto_[a].max);
-        yTickers_[a]->Increment = d.YAxes[a].Increment;
+        TickerOf(yAxisObjects_[a]).Increment = d.YAxes[a].Increment;
     }
     controls_.Zoomed = false;
     chart_->replot(QCustomPlot::rpQueuedReplot);

@@ -147,6 +147,8 @@ protected:
 
 private:
     void SetStatus(int panel, const QString& text);
+    // The bottom axis's range, labelled in tenths of it.
+    void SetBottomRange(double lower, double upper);
     void BuildDigital();
     int windowNo_;
     FenrikPlot* chart_;
@@ -156,7 +158,6 @@ private:
     std::vector<QLabel*> status_;
     std::vector<QCPAxisRect*> bandRects_;
     std::vector<QCPAxis*> yAxisObjects_;
-    std::vector<QSharedPointer<FenrikTicker>> yTickers_;
     std::vector<AutoRange> auto_;
     std::vector<QCPGraph*> graphs_;
     std::vector<int> graphAxis_, graphNumbers_;

@@ -336,24 +336,6 @@ struct Position {
     int defaultMode = 0;
 };
 
-// Of the start states `present`, those OptimiseOldest's copies keep: among
-// equal ones the default mode's, then the lowest code's (as PruneEqualStates).
-unsigned Distinct(const std::array<State, 7>& states, unsigned present, int d) {
-    auto has = [&](int i) { return (present >> i) & 1u; };
-    auto same = [&](int i, int j) {
-        return states[static_cast<size_t>(i)] == states[static_cast<size_t>(j)];
-    };
-    if (has(d))
-        for (int i = 0; i < 7; ++i)
-            if (i != d && has(i) && same(i, d)) present &= ~(1u << i);
-    for (int i = 0; i < 7; ++i) {
-        if (i == d || !has(i)) continue;
-        for (int j = i + 1; j < 7; ++j)
-            if (j != d && has(j) && same(j, i)) present &= ~(1u << j);
-    }
-    return present;
-}
-
 class Searcher {
 public:
     // `defaultMode`: the deciding entry's, when `starts` are its candidates
@@ -909,12 +891,16 @@ SearchResult_mibo Searcher::Run(CAnweisung_mibo& next, const CandidateStates_mib
     // Candidates as they stand become the copies' starts: their computed
     // values have no number, so equal words are states equal without them;
     // the keys are numbered again as the copies would have them when one
-    // goes.
-    if (defaultMode >= 0)
-        if (const unsigned distinct = Distinct(start, present, defaultMode); distinct != present) {
+    // goes (among equal ones the default mode's stays, then the lowest
+    // code's).
+    if (defaultMode >= 0) {
+        unsigned distinct = present;
+        PruneEqual(start, distinct, defaultMode);
+        if (distinct != present) {
             present = distinct;
             number();
         }
+    }
     // What the search reads, for the answers kept: the question and the
     // window, the starts, then a word per entry (Facts).
     const size_t most = 8 + static_cast<size_t>(window) + 2;
