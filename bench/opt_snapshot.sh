@@ -24,6 +24,14 @@ for shape in straight ifchain nested mixed consttower; do
     "$gen" "$shape" 3000 0 40 >"$work/src/gen_$shape.bas"
 done
 
+# What a build wrote beside its source: listings, image, messages.
+keep_opt() {
+    for f in "$1".*; do
+        [ -e "$f" ] || continue
+        mv "$f" "$out/$f"
+    done
+    if [ -e ORVEL.opt ]; then mv ORVEL.opt "$out/$1.opt"; fi
+}
 cd "$work/src"
 for src in *.bas *.BAS; do
     [ -e "$src" ] || continue
@@ -31,18 +39,8 @@ for src in *.bas *.BAS; do
     for level in 0 1 2; do
         for proc in P9 P10; do
             name="${base}_O${level}_${proc}"
-            # The header's OPT_LEVEL line chooses the level (a source without
-            # one builds at its default).
-            sed "s/OPT_LEVEL = [0-9]*/OPT_LEVEL = $level/" "$src" >"$name.bas"
-            rm -f ORVEL.opt
-            snapshot_build "$name" "$orvel" "$name.bas" /M "/$proc"
-            # Everything the build wrote beside its source: listings, image, messages.
-            for f in "$name".*; do
-                [ "$f" = "$name.bas" ] || mv "$f" "$out/$f"
-            done
-            [ -e ORVEL.opt ] && mv ORVEL.opt "$out/$name.opt"
-            rm -f "$name.bas"
+            snapshot_build "$name" "$work/src" "$src" "$level" keep_opt "$orvel" "$name.bas" /M "/$proc"
         done
     done
 done
-echo "snapshot in $out: $(ls "$out" | wc -l) files"
+snapshot_finish

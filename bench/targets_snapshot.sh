@@ -23,7 +23,6 @@ cp "$root"/examples/mibo/*.bas "$root"/examples/mibo_lib.bas "$work/mibo/"
 keep() { # name: move what the build wrote beside its source into OUTDIR
     for f in "$1".* ORVEL.* Orvel.* ORVEL.opt; do
         [ -e "$f" ] || continue
-        [ "$f" = "$1.bas" ] && continue
         mv "$f" "$out/${f/#ORVEL/$1.ORVEL}"
     done
 }
@@ -32,11 +31,8 @@ for src in *.bas; do
     base=${src%.*}
     for level in 0 1 2; do
         for proc in P2 P4 P5 P8 P11; do
-            name="${base}_O${level}_${proc}"
-            sed "s/OPT_LEVEL = [0-9]*/OPT_LEVEL = $level/" "$src" >"$name.bas"
-            snapshot_build "$name" "$orvel" "$name.bas" /M "/$proc"
-            keep "$name"
-            rm -f "$name.bas"
+            snapshot_build "${base}_O${level}_${proc}" "$work/src" "$src" "$level" keep "$orvel" \
+                "${base}_O${level}_${proc}.bas" /M "/$proc"
         done
     done
 done
@@ -47,11 +43,8 @@ for src in *.bas; do
         for mode in M L; do
             [ "$mode" = L ] && [ "$base" != mibo_lib ] && continue
             name="${base}_O${level}_mibo$mode"
-            sed "s/OPT_LEVEL = [0-9]*/OPT_LEVEL = $level/" "$src" >"$name.bas"
-            snapshot_build "$name" "$zentrel" "$name.bas" "/$mode"
-            keep "$name"
-            rm -f "$name.bas"
+            snapshot_build "$name" "$work/mibo" "$src" "$level" keep "$zentrel" "$name.bas" "/$mode"
         done
     done
 done
-echo "snapshot in $out: $(ls "$out" | wc -l) files"
+snapshot_finish
