@@ -597,7 +597,9 @@ TEST_F(MiboLibraryBuild, ARoutineFurtherDownCannotBeCalled) {
 }
 
 // A program that imports a library calls its SUB and FUNCTION: the stack
-// pointer is set up once, each argument goes to its slot.
+// pointer is set up once, at the frame's start that every path passes
+// (also when the first call stands in a branch that does not run), and each
+// argument goes to its slot.
 TEST_F(MiboLibraryBuild, AProgramCallsTheLibrary) {
     ASSERT_EQ(Make("B", std::string(kScale) + kInner).m_ErrorNumber, 0);
     std::filesystem::rename(scratch.Path("B.BIN"), scratch.Path("B.LIT"));
@@ -606,7 +608,8 @@ TEST_F(MiboLibraryBuild, AProgramCallsTheLibrary) {
         request.kind = BuildKind::Compile;
         request.highPriority = high;
         request.sourcePath = scratch.Write(
-            "P.BAS", OptionsHeader() + "IMPORT B.LIT\nDIM X AS LONG\nEVENT:\n  INNER(4)\n  INNER(X)\n");
+            "P.BAS", OptionsHeader() + "IMPORT B.LIT\nDIM X AS LONG\nINIT:\n  IF (X = 1) THEN\n"
+                                       "    INNER(1)\n  ENDIF\nEVENT:\n  INNER(4)\n  INNER(X)\n");
         request.basePath = scratch.Path("P");
         try {
             target->build(With(request));
@@ -618,11 +621,23 @@ TEST_F(MiboLibraryBuild, AProgramCallsTheLibrary) {
         std::string assembly;
         ASSERT_TRUE(port::ReadFileBytes(scratch.Path("P.ASM"), assembly));
         const std::string call = std::string("CALL @CALL@LIBPROC@INNER") + (high ? "HIGH_" : "LOW_");
-        const size_t first = assembly.find("LDC @@STACK_POINTER\nSTREG 200\nLDC 04\nADDS 01\nSTI\n" + call);
+        const size_t first = assembly.find("MA@INITPOINTER:\nNOP\nLDC @@STACK_POINTER\nSTREG 200\n");
         EXPECT_NE(first, std::string::npos) << assembly;
-        EXPECT_EQ(assembly.find("STACK_POINTER", first + 20), std::string::npos) << assembly;
+        EXPECT_EQ(assembly.find("STACK_POINTER", first + 40), std::string::npos) << assembly;
+        EXPECT_NE(assembly.find("LDC 04\nADDS 01\nSTI\n" + call), std::string::npos) << assembly;
         EXPECT_NE(assembly.find("ADDS 01\nSTI\n" + call, first + 1), std::string::npos) << assembly;
     }
+    // Without a call there is no stack pointer to load.
+    request.sourcePath =
+        scratch.Write("P.BAS", OptionsHeader() + "IMPORT B.LIT\nDIM X AS LONG\nINIT:\n  X = 1\n");
+    try {
+        target->build(With(request));
+    } catch (const CCompilerexception&) {
+    }
+    target->reset();
+    std::string assembly;
+    ASSERT_TRUE(port::ReadFileBytes(scratch.Path("P.ASM"), assembly));
+    EXPECT_EQ(assembly.find("STACK_POINTER"), std::string::npos) << assembly;
 }
 
 } // namespace
