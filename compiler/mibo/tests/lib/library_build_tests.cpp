@@ -11,7 +11,13 @@
 #include "mibo/asm/rewrite.h"
 #include "mibo/front/front_state.h"
 #include "mibo/state.h"
+#include "mibo/tests/support/reference_values.h"
 #include "mibo/tests/support/ring_machine.h"
+
+#include "mibo/emit/emit_state.h"
+#include "mibo/front/front.h"
+#include "mibo/stmt/stmt_state.h"
+#include "text_utils.h"
 
 #include "build_settings.h"
 #include "compile_error.h"
@@ -23,7 +29,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <random>
 #include <tuple>
 
 namespace {
@@ -638,6 +646,139 @@ TEST_F(MiboLibraryBuild, AProgramCallsTheLibrary) {
     std::string assembly;
     ASSERT_TRUE(port::ReadFileBytes(scratch.Path("P.ASM"), assembly));
     EXPECT_EQ(assembly.find("STACK_POINTER"), std::string::npos) << assembly;
+}
+
+// The library of the program tests: functions of two and three values, a
+// BYREF read and procedures that store into a BYREF cell.
+const char* const kProgramLibrary =
+    "LIB_FUNCTION F(BYVAL A AS LONG, BYVAL B AS LONG) AS LONG\n  F = A * 10 + B\nLIB_ENDFUNCTION\n"
+    "LIB_FUNCTION G(BYREF R AS LONG) AS LONG\n  G = R\nLIB_ENDFUNCTION\n"
+    "LIB_FUNCTION K(BYVAL A AS LONG, BYVAL B AS LONG, BYVAL C AS LONG) AS LONG\n"
+    "  K = A * 100 + B * 10 + C\nLIB_ENDFUNCTION\n"
+    "LIB_SUB S(BYREF R AS LONG, BYVAL V AS LONG)\n  R = V\nLIB_ENDSUB\n"
+    "LIB_SUB D(BYVAL A AS LONG, BYREF R AS LONG, BYVAL B AS LONG)\n  R = A - B\nLIB_ENDSUB\n";
+
+// The cells of the programs: scalars, an internal array T and the internal
+// DATA array 3, named as the source writes them ("X", "T[2]", "DATA[3][5]").
+using Cells = std::map<std::string, int32_t>;
+
+// Programs importing a library, compiled statement by statement as the driver
+// does at high priority, run on the ring with the routines behind them and a
+// frame that loaded the stack pointer.
+class MiboLibraryProgram : public MiboLibraryBuild {
+protected:
+    void MakeProgramLibrary() {
+        ASSERT_EQ(Make("WL", kProgramLibrary).m_ErrorNumber, 0);
+        std::filesystem::rename(scratch.Path("WL.BIN"), scratch.Path("WL.LIT"));
+        request.sourcePath = scratch.Write("WL.BAS", OptionsHeader() + kProgramLibrary);
+        request.basePath = scratch.Path("WL");
+        ASSERT_NO_THROW(MakeLibrary_mibo(With(request)));
+        routines = HighRoutines();
+        target->reset();
+    }
+    static void Statement(const std::string& line) {
+        const bool assignment = line.find('=') != std::string::npos && !StartsWith(line, "IF ");
+        const std::string keyword = assignment ? "=" : line.substr(0, line.find_first_of(" ("));
+        Ctocken_mibo* generator = g_StatementMap_mibo.Find(keyword);
+        if (!generator) RaiseCompileError(8);
+        g_IntTempsInUse_mibo = 0;
+        generator->Generate(line);
+    }
+    // The code of the statements (IF branches behind "|"), or "error n".
+    Lines CompileProgram(const Lines& statements, int level) {
+        target->reset();
+        g_HighPriorityProcess = 1;
+        g_CurrentProcessDigit_mibo = 1;
+        g_CurrentSection_mibo = 3;
+        Lines code;
+        g_InstructionStack =
+            std::make_unique<CAnweisungStack_mibo>(CAnweisungStack_mibo::SearchDepthForLevel(level));
+        g_InstructionStack->SetOutput(&code);
+        DefineSystemSymbols_mibo(1, 1, 0x9001);
+        RegisterStatementKeywords_mibo(0x9001);
+        for (const char* name : {"X", "Y", "Z"})
+            g_VariableMap_mibo[name] = std::string("@IGN@2@") + name;
+        g_VariableMap_mibo["T"] = "@IGA@2@T";
+        g_VariableMap_mibo["EXT"] = "@IGA@E@EXT";
+        g_VariableMap_mibo["DATA[3]"] = "@IGD@2@DATA3";
+        g_VariableMap_mibo["DATA[4]"] = "@IGD@E@DATA4";
+        try {
+            AdoptImportedLibrary_mibo(Load("WL.LIT"));
+            for (const std::string& line : statements)
+                Statement(line);
+            g_InstructionStack->FlushInstructions();
+            if (g_CurrentSideBuffer >= 0) g_InstructionStack->SelectOutputBuffer(-1);
+            for (const auto& buffer : g_SideBuffers) {
+                code.push_back("|");
+                code.insert(code.end(), buffer->begin(), buffer->end());
+            }
+        } catch (const CCompilerexception& e) {
+            code = {"error " + std::to_string(e.m_ErrorNumber)};
+        }
+        g_InstructionStack.reset();
+        target->reset();
+        g_HighPriorityProcess = 0;
+        return code;
+    }
+    static int32_t& Cell(RingMachine_mibo& machine, const std::string& cell) {
+        if (StartsWith(cell, "T["))
+            return machine.memory[machine.AddressOf("@IGA@2@T") + std::stoi(cell.substr(2))];
+        if (StartsWith(cell, "DATA[3]["))
+            return machine.memory[machine.AddressOf("@IGD@2@DATA3") + std::stoi(cell.substr(8))];
+        return machine.memory[machine.AddressOf("@IGN@2@" + cell)];
+    }
+    // The cells after the code ran from `start`; false with the message when it did not run.
+    ::testing::AssertionResult Run(const Lines& code, Cells& cells) {
+        Lines text = {"LDC 0400", "STREG 200"};
+        for (const std::string& line : code)
+            text.push_back(line == "|" ? "JMP MA_END" : line);
+        text.push_back("JMP MA_END");
+        text.insert(text.end(), routines.begin(), routines.end());
+        text.push_back("MA_END:");
+        RingMachine_mibo machine;
+        for (const auto& [cell, value] : cells)
+            Cell(machine, cell) = value;
+        std::string error;
+        if (!machine.Run(text, error)) return ::testing::AssertionFailure() << error;
+        for (auto& [cell, value] : cells)
+            value = Cell(machine, cell);
+        return ::testing::AssertionSuccess();
+    }
+    Lines routines;
+};
+
+// Calls inside later arguments, of functions and procedures, BYREF cells of
+// every internal kind; a BYREF element of external memory is refused at its line.
+TEST_F(MiboLibraryProgram, NestedCallsKeepTheArgumentsStoredBeforeThem) {
+    MakeProgramLibrary();
+    const struct {
+        Lines program;
+        Cells expected; // over X = 7, Y = 3, T[i] = i, DATA[3][i] = 10 + i
+    } rows[] = {
+        {{"PAR_1 = F(X, F(Y, 4))"}, {{"PAR_1", 104}}},
+        {{"PAR_1 = F(X, G(Y))"}, {{"PAR_1", 73}}},
+        {{"PAR_1 = F(F(Y, 4), X)"}, {{"PAR_1", 347}}},
+        {{"PAR_1 = K(X, F(1, 2), G(T[F(0, 5)]))"}, {{"PAR_1", 825}}},
+        {{"S(Z, F(1, 2))"}, {{"Z", 12}, {"PAR_1", 0}}},
+        {{"S(T[F(0, 3)], F(Y, G(X)))"}, {{"T[3]", 37}}},
+        {{"D(F(X, 1), DATA[3][F(0, 2)], G(DATA[3][5]))"}, {{"DATA[3][2]", 56}}},
+        {{"IF (F(X, 0) > G(Y)) THEN", "S(Y, K(1, G(X), F(2, 2)))", "ENDIF"}, {{"Y", 192}}},
+    };
+    for (int level = 0; level <= 2; ++level)
+        for (const auto& r : rows) {
+            const Lines code = CompileProgram(r.program, level);
+            Cells cells = {{"X", 7}, {"Y", 3}, {"Z", 0}, {"PAR_1", 0}};
+            for (int i = 0; i < 8; ++i) {
+                cells["T[" + std::to_string(i) + "]"] = i;
+                cells["DATA[3][" + std::to_string(i) + "]"] = 10 + i;
+            }
+            ASSERT_TRUE(Run(code, cells)) << r.program[0];
+            for (const auto& [cell, want] : r.expected)
+                EXPECT_EQ(cells[cell], want) << r.program[0] << " level " << level;
+        }
+    for (const char* line :
+         {"S(EXT[2], 22)", "PAR_1 = G(EXT[4])", "S(DATA[4][5], 55)", "PAR_1 = G(DATA[4][7])", "S(EXT[X], 1)"})
+        EXPECT_EQ(CompileProgram({line}, 0), Lines{"error 67"}) << line;
 }
 
 } // namespace
