@@ -13,6 +13,7 @@
 #include "mibo/builtins/builtins_state.h"
 #include "mibo/expr/expression.h"
 #include "mibo/expr/symbols.h"
+#include "port.h"
 
 #include <cstdint>
 #include <functional>
@@ -476,6 +477,34 @@ TEST_F(MiboRandomProgramTest, MinusAQuotientOfTheLeastInteger) {
         return Program{{"V = " + chain.text + " - 080000000H / " + std::to_string(divisor)},
                        {{"V", ApplyOperator_mibo('-', chain.value, quotient)}}};
     });
+}
+
+// X - c * Y / d: the product may be -2^31, whose negative is itself, so the
+// minus stays before the whole product.
+TEST_F(MiboRandomProgramTest, MinusAProductOfTheLeastInteger) {
+    static const std::pair<const char*, int32_t> kFactors[] = {
+        {"1", 1}, {"2", 2}, {"65536", 65536}, {"080000000H", INT32_MIN}, {"3", 3}};
+    static const int32_t kDivisors[] = {2, 3, 5, 7};
+    RunRounds(6607, Shapes{true, 1, 4, true}, [](Generator& gen, const Values& values) {
+        const Generated chain = gen.Chain(1, 1, 4);
+        const auto& [factor, c] = kFactors[gen.Pick(5)];
+        const std::string name = kNames[gen.Pick(9)];
+        const int32_t d = kDivisors[gen.Pick(4)];
+        const int32_t quotient = port::WrapDiv(port::WrapMul(c, values.vars.at(name)), d);
+        return Program{{"V = " + chain.text + " - " + factor + " * " + name + " / " + std::to_string(d)},
+                       {{"V", port::WrapSub(chain.value, quotient)}}};
+    });
+    Values values;
+    for (const char* name : kNames)
+        values.vars[name] = 0;
+    values.vars["Y"] = -1073741824;
+    values.vars["C"] = 3;
+    values.vars["K"] = 0;
+    EXPECT_TRUE(Holds(
+        {{"V = X - 2 * Y / 3", "W = X - 65536 * 32768 / 5"}, {{"V", 715827882}, {"W", 429496729}}}, values));
+    EXPECT_TRUE(
+        Holds({{"V = X - 080000000H * 1 / C", "W = X - (2 * Y) / 3"}, {{"V", 715827882}, {"W", 715827882}}},
+              values));
 }
 
 } // namespace
