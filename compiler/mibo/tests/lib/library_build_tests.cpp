@@ -591,6 +591,33 @@ TEST_F(MiboLibraryBuild, AssemblyErrorsKeepTheirLine) {
     EXPECT_EQ(Load("L.BIN")->procedures[1]->record.lowVariant.code.size(), 2u); // the label takes no word
 }
 
+// A routine reaches the system variables every process shares at their
+// fixed addresses, in the library file too; an alias of one process's word
+// is error 10 at its line.
+TEST_F(MiboLibraryBuild, RoutinesReachTheSharedSystemVariables) {
+    const std::string source =
+        "LIB_SUB SETPAR(BYREF R AS LONG, BYVAL V AS LONG)\n  PAR_9 = V\n  PAR[3] = V + 1\n"
+        "  R = PAR_9 + PROZESS2_RUNNING\nLIB_ENDSUB\n";
+    ASSERT_EQ(Make("P", source).m_ErrorNumber, 0);
+    EXPECT_TRUE(result.ok);
+    request.sourcePath = scratch.Write("P.BAS", OptionsHeader() + source);
+    ASSERT_NO_THROW(MakeLibrary_mibo(With(request)));
+    RingMachine_mibo machine;
+    machine.memory[0x9F + 2] = 5;
+    CallWithCount(machine, HighRoutines(), "SETPAR", 40);
+    EXPECT_EQ(machine.memory[0x16 + 9], 40);
+    EXPECT_EQ(machine.memory[0x16 + 3], 41);
+    EXPECT_EQ(machine.Load("COUNT"), 45);
+    target->reset();
+    for (const char* alias : {"GLOBALDELAY = 1", "PAR_1 = PROZESS_RUNNING"}) {
+        frame.BeginBuild();
+        EXPECT_EQ(Make("L", std::string("LIB_SUB P()\n  ") + alias + "\nLIB_ENDSUB\n").m_ErrorNumber, 0);
+        ASSERT_EQ(Errors().size(), 1u) << alias;
+        EXPECT_EQ(Errors()[0].errorNumber, 10) << alias;
+        EXPECT_EQ(Errors()[0].lineNumber, 15) << alias;
+    }
+}
+
 // Only routines above, or imported ones, can be called.
 TEST_F(MiboLibraryBuild, ARoutineFurtherDownCannotBeCalled) {
     const CCompilerexception e =
