@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -685,6 +686,13 @@ const char* const kProgramLibrary =
     "LIB_SUB S(BYREF R AS LONG, BYVAL V AS LONG)\n  R = V\nLIB_ENDSUB\n"
     "LIB_SUB D(BYVAL A AS LONG, BYREF R AS LONG, BYVAL B AS LONG)\n  R = A - B\nLIB_ENDSUB\n";
 
+std::string Listing(const Lines& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += "  " + line + "\n";
+    return text;
+}
+
 // The cells of the programs: scalars, an internal array T and the internal
 // DATA array 3, named as the source writes them ("X", "T[2]", "DATA[3][5]").
 using Cells = std::map<std::string, int32_t>;
@@ -806,6 +814,194 @@ TEST_F(MiboLibraryProgram, NestedCallsKeepTheArgumentsStoredBeforeThem) {
     for (const char* line :
          {"S(EXT[2], 22)", "PAR_1 = G(EXT[4])", "S(DATA[4][5], 55)", "PAR_1 = G(DATA[4][7])", "S(EXT[X], 1)"})
         EXPECT_EQ(CompileProgram({line}, 0), Lines{"error 67"}) << line;
+}
+
+// A value of the random programs, and the BYREF cell of an argument.
+struct Term {
+    std::string text;
+    std::function<int32_t(const Cells&)> value;
+};
+struct Place {
+    std::string text;
+    std::function<std::string(const Cells&)> cell;
+};
+
+// Library calls nested in every argument position, in indices, built-ins,
+// powered groups and conditions.
+class CallGenerator {
+public:
+    explicit CallGenerator(std::mt19937& rng) : m_Rng(rng) {}
+    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_Rng); }
+
+    Term Leaf() {
+        switch (Pick(5)) {
+        case 0: {
+            const int32_t c = std::array<int32_t, 4>{0, 1, 3, 12}[static_cast<size_t>(Pick(4))];
+            return {std::to_string(c), [c](const Cells&) { return c; }};
+        }
+        case 1:
+        case 2: {
+            const std::string cell =
+                Pick(2) ? "T[" + std::to_string(Pick(8)) + "]" : "DATA[3][" + std::to_string(Pick(8)) + "]";
+            return {cell, [cell](const Cells& c) { return c.at(cell); }};
+        }
+        default: {
+            const std::string name = std::string(1, "XYZ"[Pick(3)]);
+            return {name, [name](const Cells& c) { return c.at(name); }};
+        }
+        }
+    }
+    Place Ref(int depth) {
+        const int kind = Pick(4);
+        if (kind == 0) {
+            const std::string name = std::string(1, "XYZ"[Pick(3)]);
+            return {name, [name](const Cells&) { return name; }};
+        }
+        const std::string array = kind == 1 ? "T" : "DATA[3]";
+        if (Pick(2)) {
+            const std::string cell = array + "[" + std::to_string(Pick(8)) + "]";
+            return {cell, [cell](const Cells&) { return cell; }};
+        }
+        const Term index = Value(depth);
+        return {array + "[(" + index.text + ")&7]", [array, v = index.value](const Cells& c) {
+                    return array + "[" + std::to_string(v(c) & 7) + "]";
+                }};
+    }
+    // K(a, b, e) = a * 100 + b * 10 + e.
+    static Term K(const Term& a, const Term& b, const Term& e) {
+        return {"K(" + a.text + ", " + b.text + ", " + e.text + ")", [a, b, e](const Cells& c) {
+                    return port::WrapAdd(
+                        port::WrapAdd(port::WrapMul(a.value(c), 100), port::WrapMul(b.value(c), 10)),
+                        e.value(c));
+                }};
+    }
+    Term Value(int depth) {
+        if (depth <= 0 || Pick(5) == 0) return Leaf();
+        const int d = depth - 1;
+        switch (Pick(9)) {
+        case 0: {
+            const Term a = Value(d), b = Value(d);
+            return {"F(" + a.text + ", " + b.text + ")", [a, b](const Cells& c) {
+                        return port::WrapAdd(port::WrapMul(a.value(c), 10), b.value(c));
+                    }};
+        }
+        case 1: {
+            const Term a = Value(d), b = Value(d), e = Value(d);
+            return K(a, b, e);
+        }
+        case 2: {
+            const Place r = Ref(d);
+            return {"G(" + r.text + ")", [r](const Cells& c) { return c.at(r.cell(c)); }};
+        }
+        case 3: {
+            const Term a = Value(d);
+            return {"ABSI(" + a.text + ")", [a](const Cells& c) {
+                        const int32_t v = a.value(c);
+                        return v < 0 ? port::WrapNeg(v) : v;
+                    }};
+        }
+        case 4: {
+            const Term a = Value(d);
+            return {"NOT(" + a.text + ")", [a](const Cells& c) { return ~a.value(c); }};
+        }
+        case 5: {
+            // A group raised inside another operand; Z keeps it from folding.
+            const Term a = Value(d);
+            return {"((" + a.text + "-Z)^2)", [a](const Cells& c) {
+                        const int32_t v = port::WrapSub(a.value(c), c.at("Z"));
+                        return port::WrapMul(v, v);
+                    }};
+        }
+        default: {
+            const Term a = Value(d), b = Value(d);
+            const char op = "+-*"[Pick(3)];
+            return {"(" + a.text + op + b.text + ")",
+                    [a, b, op](const Cells& c) { return ApplyOperator_mibo(op, a.value(c), b.value(c)); }};
+        }
+        }
+    }
+
+private:
+    std::mt19937& m_Rng;
+};
+
+// A statement of a random program and what it does to the cells.
+struct Step {
+    Lines lines;
+    std::function<void(Cells&)> run;
+};
+
+TEST_F(MiboLibraryProgram, RandomProgramsOfNestedLibraryCalls) {
+    MakeProgramLibrary();
+    std::mt19937 rng(7307);
+    static const int32_t kValues[] = {0, 1, -1, 3, 7, 12, INT32_MIN, INT32_MAX};
+    static const char kRelations[] = "=\xA7<>$#";
+    for (int round = 0; round < 40; ++round) {
+        CallGenerator gen(rng);
+        Cells start;
+        for (const char* name : {"X", "Y", "Z", "PAR_1", "PAR_2"})
+            start[name] = kValues[gen.Pick(8)];
+        for (int i = 0; i < 8; ++i) {
+            start["T[" + std::to_string(i) + "]"] = kValues[gen.Pick(8)];
+            start["DATA[3][" + std::to_string(i) + "]"] = kValues[gen.Pick(8)];
+        }
+        std::vector<Step> steps;
+        {
+            const Term v = gen.Value(3);
+            steps.push_back({{"PAR_1 = " + v.text}, [v](Cells& c) { c["PAR_1"] = v.value(c); }});
+        }
+        {
+            const Place r = gen.Ref(2);
+            const Term v = gen.Value(3);
+            steps.push_back({{"S(" + r.text + ", " + v.text + ")"}, [r, v](Cells& c) {
+                                 const std::string cell = r.cell(c);
+                                 c[cell] = v.value(c);
+                             }});
+        }
+        {
+            const Term left = gen.Value(2), right = gen.Value(2);
+            const char relation = kRelations[gen.Pick(6)];
+            const Place r = gen.Ref(2), q = gen.Ref(2);
+            const Term v = gen.Value(2), a = gen.Value(2), b = gen.Value(2);
+            steps.push_back(
+                {{"IF (" + left.text + relation + right.text + ") THEN", "S(" + r.text + ", " + v.text + ")",
+                  "ELSE", "D(" + a.text + ", " + q.text + ", " + b.text + ")", "ENDIF"},
+                 [=](Cells& c) {
+                     const int32_t l = left.value(c), rv = right.value(c);
+                     const bool holds = relation == '='   ? l == rv
+                                        : relation == '<' ? l < rv
+                                        : relation == '>' ? l > rv
+                                        : relation == '$' ? l <= rv
+                                        : relation == '#' ? l >= rv
+                                                          : l != rv;
+                     if (holds) {
+                         const std::string cell = r.cell(c);
+                         c[cell] = v.value(c);
+                     } else {
+                         const int32_t x = a.value(c);
+                         const std::string cell = q.cell(c);
+                         c[cell] = port::WrapSub(x, b.value(c));
+                     }
+                 }});
+        }
+        {
+            const Term a = gen.Value(2), b = gen.Value(2), e = gen.Value(2);
+            const Term k = CallGenerator::K(a, b, e);
+            steps.push_back({{"PAR_2 = " + k.text}, [k](Cells& c) { c["PAR_2"] = k.value(c); }});
+        }
+        Lines program;
+        Cells expected = start;
+        for (const Step& step : steps) {
+            program.insert(program.end(), step.lines.begin(), step.lines.end());
+            step.run(expected);
+        }
+        for (int level = 0; level <= 2; ++level) {
+            const Lines code = CompileProgram(program, level);
+            Cells cells = start;
+            ASSERT_TRUE(Run(code, cells)) << "round " << round << "\n" << Listing(program);
+            ASSERT_EQ(cells, expected) << "round " << round << " level " << level << "\n" << Listing(program);
+        }
+    }
 }
 
 } // namespace
