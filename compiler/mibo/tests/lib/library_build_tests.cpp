@@ -379,6 +379,17 @@ TEST_F(MiboLibraryBuild, TemporariesOfLibraryRoutinesLiveInTheirFrames) {
                  {"PICK", 5, 2}});
 }
 
+// Inside a routine a call in a later argument stores its own arguments in
+// the callee's slots too: the earlier ones wait in the routine's frame.
+TEST_F(MiboLibraryBuild, NestedCallsInsideARoutineKeepTheirArguments) {
+    const std::string source =
+        "LIB_FUNCTION F(BYVAL A AS LONG, BYVAL B AS LONG) AS LONG\n  F = A * 10 + B\nLIB_ENDFUNCTION\n"
+        "LIB_SUB NEST(BYREF TOTAL AS LONG, BYVAL M AS LONG)\n  TOTAL = F(M, F(M, 4))\nLIB_ENDSUB\n"
+        "LIB_SUB BOTH(BYREF TOTAL AS LONG, BYVAL M AS LONG)\n  TOTAL = TOTAL + F(F(M, 1), F(2, "
+        "M))\nLIB_ENDSUB\n";
+    ExpectCalls("N", source, {{"NEST", 7, 144}, {"BOTH", 3, 100 + 310 + 23}});
+}
+
 TEST_F(MiboLibraryBuild, TheListingShowsFunctionsBeforeProcedures) {
     settings.extendedOutput = 1;
     ASSERT_EQ(Make("L", std::string(kInner) + kScale).m_ErrorNumber, 0);
