@@ -115,7 +115,9 @@ std::string CRegisterBelegung_tiger::NormaliseVariableKey(std::string reference,
     if (StartsWith(reference, "@KONST@")) return reference;
     reference = RemoveBlanks(reference);
     if (IsNumericConstant(reference)) return "@KONST@" + FormatConstant_tiger(reference, type);
-    if (reference.find_first_of("+-*/()&|%<>=") != std::string::npos) return {};
+    // The operators as the line normaliser writes them (AND &, OR |, XOR %,
+    // <= $, >= #, <> \xA7, the power ^): an expression is never cached.
+    if (reference.find_first_of("+-*/()&|%<>=^$#\xA7") != std::string::npos) return {};
     const std::string full = reference;
     int isRegister = 0;
     reference = GetArrayBaseName_tiger(reference, &isRegister, IsRegisterVariable_tiger);
