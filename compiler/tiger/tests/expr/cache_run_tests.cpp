@@ -75,7 +75,7 @@ protected:
     std::pair<std::string, Effect> Statement(std::mt19937& random, int& out) {
         const Index x = RandomIndex(random);
         const auto at = [x](const State& s) { return x.value(s) & 7; };
-        switch (random() % 9) {
+        switch (random() % 10) {
         case 0:
         case 1: {
             const uint32_t c = random() % 100;
@@ -115,6 +115,14 @@ protected:
                                        : s.par[1] * s.par[2];
                     }};
         }
+        case 8: {
+            // The sign step reads the flags of a multiply and of compares.
+            const int o = out++;
+            return {"PAR_" + std::to_string(o) + " = R[" + x.text + "] / (PAR_1 + 1)", [=](State& s) {
+                        s.par[o] = static_cast<uint32_t>(static_cast<int32_t>(s.r[at(s)]) /
+                                                         static_cast<int32_t>(s.par[1] + 1));
+                    }};
+        }
         default: {
             const int o = out++;
             return {"PAR_" + std::to_string(o) + " = R[" + x.text + "]",
@@ -124,10 +132,16 @@ protected:
     }
 
     // The EVENT section's code at `level`, up to the end of the part.
-    std::vector<std::string> Event(const std::string& body, int level) {
+    // `body` holds the declarations before its own when `declarations` is false.
+    std::vector<std::string> Event(const std::string& body, int level, bool declarations = true) {
         g_BuildContext_tiger.request.optimize = level > 0;
-        EXPECT_EQ(Build("DIM R[8] AS INTEGER\nDIM I AS INTEGER\nINIT:\nEVENT:\n" + body + "FINISH:\n"), 0)
-            << body;
+        std::string source = "DIM R[8] AS INTEGER\nDIM I AS INTEGER\n";
+        if (declarations)
+            source += "INIT:\nEVENT:\n" + body;
+        else
+            source +=
+                body.substr(0, body.find('\n') + 1) + "INIT:\nEVENT:\n" + body.substr(body.find('\n') + 1);
+        EXPECT_EQ(Build(source + "FINISH:\n"), 0) << body;
         if (level > 0) OptimizeAssembly_tiger(g_AsmLines_tiger, 0x6000, 1, 0, level);
         std::vector<std::string> code;
         bool in = false;
@@ -195,6 +209,29 @@ TEST_F(TigerCacheRuns, RandomSectionsComputeWhatTheSourceSays) {
             ResetCompilerState_tiger();
         }
     }
+}
+
+TEST_F(TigerCacheRuns, StoresIntoDataArraysAndPokesReachLaterReads) {
+    // A DATA element stored through an expression index, and a POKE at the
+    // address of an element a register still holds.
+    const struct {
+        const char* body;
+        int result;
+    } cases[] = {
+        {"DATA_1[3] = 5\nDATA_1[PAR_3 + 0] = 9\nPAR_27 = DATA_1[3]\n", 9},
+        {"DATA_1[3] = 5\nDATA_1[(PAR_3) AND 7] = 9\nPAR_27 = DATA_1[3]\n", 9},
+        {"R[2] = 4\nPOKE PAR_5, 7\nPAR_27 = R[2]\n", 7},
+    };
+    for (const auto& c : cases)
+        for (int level : {0, 1, 2}) {
+            TigerTextMachine m(Event(std::string("DIM DATA_1[10] AS INTEGER\n") + c.body, level, false));
+            m.Reset();
+            m.Word("@IGN@2@PAR_3") = 3;
+            m.Word("@IGN@2@PAR_5") = m.Address("@ILA@ER") + 2;
+            m.Run(100000, "MAINTENDE");
+            EXPECT_EQ(m.Word("@IGN@2@PAR_27"), static_cast<uint32_t>(c.result)) << c.body << level;
+            ResetCompilerState_tiger();
+        }
 }
 
 } // namespace
