@@ -380,9 +380,13 @@ void CRegisterBelegung_tiger::InvalidateUnnamedStore(const std::string& referenc
 }
 
 void CRegisterBelegung_tiger::InvalidateMemoryValues() {
+    // Constants, the base pointers and the address of a whole array that is
+    // not reached through a pointer are no values in memory.
     ForgetWhere([](const std::string& cached) {
-        return !cached.empty() && !StartsWith(cached, "@KONST@") && cached != "CONST_TABELLE" &&
-               cached != "PROCESS_STRUKTUR";
+        const bool arrayAddress =
+            IsEncoded(cached) && cached[3] == 'A' && cached[2] != 'R' && !Contains(cached, "[");
+        return !cached.empty() && !arrayAddress && !StartsWith(cached, "@KONST@") &&
+               cached != "CONST_TABELLE" && cached != "PROCESS_STRUKTUR";
     });
 }
 
