@@ -133,7 +133,8 @@ protected:
 
     // The EVENT section's code at `level`, up to the end of the part.
     // `body` holds the declarations before its own when `declarations` is false.
-    std::vector<std::string> Event(const std::string& body, int level, bool declarations = true) {
+    std::vector<std::string> Event(const std::string& body, int level, bool declarations = true,
+                                   int high = 1) {
         g_BuildContext_tiger.request.optimize = level > 0;
         std::string source = "DIM R[8] AS INTEGER\nDIM I AS INTEGER\n";
         if (declarations)
@@ -141,15 +142,19 @@ protected:
         else
             source +=
                 body.substr(0, body.find('\n') + 1) + "INIT:\nEVENT:\n" + body.substr(body.find('\n') + 1);
-        EXPECT_EQ(Build(source + "FINISH:\n"), 0) << body;
+        EXPECT_EQ(Build(source + "FINISH:\n", 1, 0, high), 0) << body;
         if (level > 0) OptimizeAssembly_tiger(g_AsmLines_tiger, 0x6000, 1, 0, level);
+        // The statements begin behind the entry of the priority's event.
         std::vector<std::string> code;
-        bool in = false;
+        bool event = false, in = false;
         for (const std::string& element : g_AsmLines_tiger) {
             if (Contains(element, "@FINISHPOINTER")) break;
-            if (Contains(element, "MAINTERNNOT_AUSGANG_BACK:")) in = true;
+            event = event || Contains(element, "@EVENTPOINTER");
             if (in) code.push_back(element);
+            in = in || (high ? Contains(element, "MAINTERNNOT_AUSGANG_BACK:")
+                             : event && Contains(element, "YR31 = BCLR R31 BY 6;;"));
         }
+        EXPECT_FALSE(code.empty()) << body;
         return code;
     }
 };
@@ -185,8 +190,14 @@ TEST_F(TigerCacheRuns, RandomSectionsComputeWhatTheSourceSays) {
             in.par[4] = random();
             in.par[5] = static_cast<uint32_t>(static_cast<int32_t>(random() % 160) - 80);
         }
-        for (int level : {0, 1, 2}) {
-            TigerTextMachine m(Event(body, level));
+        for (int run = 0; run < 6; ++run) {
+            // Both priorities: a low-priority process caches no global.
+            const int level = run % 3, high = run < 3;
+            const std::vector<std::string> code = Event(body, level, true, high);
+            std::string listing;
+            for (const std::string& element : code)
+                listing += element;
+            TigerTextMachine m(code);
             for (const State& in : inputs) {
                 m.Reset();
                 for (int n = 1; n <= 5; ++n)
@@ -202,9 +213,10 @@ TEST_F(TigerCacheRuns, RandomSectionsComputeWhatTheSourceSays) {
                 }
                 for (int n = 10; n < out; ++n)
                     ASSERT_EQ(m.Word("@IGN@2@PAR_" + std::to_string(n)), want.par[static_cast<size_t>(n)])
-                        << "PAR_" << n << " at OPT_LEVEL " << level << ", PAR_1.." << in.par[1] << " "
-                        << in.par[2] << " " << in.par[3] << " " << in.par[4] << " " << in.par[5] << "\n"
-                        << body;
+                        << "PAR_" << n << " at OPT_LEVEL " << level << (high ? " high" : " low")
+                        << ", PAR_1.." << in.par[1] << " " << in.par[2] << " " << in.par[3] << " "
+                        << in.par[4] << " " << in.par[5] << "\n"
+                        << body << listing;
             }
             ResetCompilerState_tiger();
         }
