@@ -2,6 +2,7 @@
 // the window opens when this build has one.
 #include "build_commands.h"
 #include "command_line.h"
+#include "display_check.h"
 #include "source_document.h"
 #include "startup.h"
 
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
 
     if (options.batch()) return RunBatchBuild(options);
 #ifdef TARVO_HAVE_GUI
+    if (!HaveDisplay()) return NoDisplayExit("orvel", BatchBuildAdvice("orvel"));
     return RunOrvelGui(argc, argv, options);
 #else
     return NoWindowExit("orvel");

@@ -1,6 +1,7 @@
 // The orvel program's exit codes, message files and hand-off.
 #include "orvel_run.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <map>
@@ -270,3 +271,33 @@ TEST_F(OrvelProgram, ZentrelWritesTheRampExamplesAssembly) {
 
 } // namespace
 #endif
+
+// Without a display each window program says so in one line and exits 1;
+// the IDEs tell how to build without a window.
+TEST_F(OrvelProgram, WithoutADisplayTheWindowProgramsSayWhatToDoInstead) {
+    const struct {
+        const char* program;
+        const char* args;
+        bool batchAdvice;
+    } rows[] = {{"orvel", "", true}, {"orvel", "x.bas", true}, {"zentrel", "", true}, {"fenrik", "", false}};
+    for (const auto& row : rows) {
+        const fs::path program = orvel.parent_path() / row.program;
+        if (!fs::exists(program)) continue; // a build without that program
+        std::string out;
+        const int code =
+            RunShell("cd '" + dir.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                         "XDG_CONFIG_HOME='" + (dir / "home").string() + "' '" + program.string() + "' " +
+                         row.args + " 2>&1",
+                     out);
+        EXPECT_EQ(code, 1) << row.program << ": " << out;
+        EXPECT_EQ(
+            out.rfind(std::string(row.program) + ": no display to open the window on (DISPLAY is not set)",
+                      0),
+            0u)
+            << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+        EXPECT_EQ(out.find(" /M ") != std::string::npos && out.find(" /L ") != std::string::npos,
+                  row.batchAdvice)
+            << out;
+    }
+}

@@ -391,7 +391,22 @@ void COrvelMainFrame::ShowStatusText(const QString& text) {
     statusBar()->showMessage(text);
 }
 
+void COrvelMainFrame::ReloadChangedDocuments() {
+    // A build writes its document's file meanwhile; it notes that when it ends.
+    if (m_runner->IsRunning()) return;
+    for (CChildFrame* f : Frames()) {
+        COrvel2Doc* d = f->Document();
+        if (d->IsModified() || !d->ChangedOnDisk() || !ReloadDocument(this, *d)) continue;
+        emit f->View()->processSettingsChanged();
+        ShowStatusText(Tr("%1 changed on disk and was read anew.",
+                          "%1 wurde auf der Festplatte geändert und neu gelesen.")
+                           .arg(FromPath(d->GetPathName())));
+    }
+}
+
 bool COrvelMainFrame::event(QEvent* event) {
+    // Back from another program: an unchanged document follows its file.
+    if (event->type() == QEvent::WindowActivate) ReloadChangedDocuments();
     if (event->type() == QEvent::StatusTip) {
         const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
         statusBar()->showMessage(tip.isEmpty() ? m_statusText : tip);
@@ -798,6 +813,13 @@ void COrvelMainFrame::StartBuild(BuildKind kind) {
     COrvel2Doc* doc = frame->Document();
     COrvel2View* view = frame->View();
     if (kind != BuildKind::Compile) {
+        // The build writes the document's own file: one that changed on disk
+        // is read anew when nothing here changed, else the user decides.
+        if (!doc->IsModified() && doc->ChangedOnDisk()) ReloadDocument(this, *doc);
+        if (doc->IsModified() && !ConfirmOverwriteOfChangedFile(this, *doc)) {
+            FocusSource(frame);
+            return;
+        }
         // The build command decides; the window asks its questions here, on
         // its own thread, before the build starts.
         BuildHooks ask;
@@ -907,11 +929,13 @@ void COrvelMainFrame::FinishBuild(bool ok) {
             d->SetPathName(job->doc.path);
             m_buildFrame->UpdateCaption();
         }
-        // The build saved the document's own file: unchanged text is saved text.
-        if (job->kind != BuildKind::Compile && d->SerializeToBytes() == m_buildSavedBytes) {
+        // The build saved the document's own file: unchanged text is saved
+        // text. A save that failed leaves the document modified.
+        if (job->result.saved && d->SerializeToBytes() == m_buildSavedBytes) {
             d->SetModifiedFlag(false);
             m_buildFrame->UpdateCaption();
         }
+        if (job->result.saved) d->NoteDiskState();
         v->m_buildPath = d->GetPathName();
     }
     ShowStatusText(ok ? Tr("Ready", "Bereit") : Tr("Build failed", "Übersetzung fehlgeschlagen"));
@@ -1174,6 +1198,7 @@ void COrvelMainFrame::OnCyclicUpdate() {
 
 void COrvelMainFrame::ApplyLanguage() {
     TellDeviceLanguage();
+    UseQtTranslations();
     m_leftPane->setWindowTitle(Tr("Workspace", "Arbeitsbereich"));
     m_outputDock->setWindowTitle(Tr("Output", "Ausgabe"));
     const bool building = IsBuildRunning();

@@ -87,6 +87,9 @@ public:
     void OnFileNew() { NewDocument(); }
     void OnFileOpen();
     bool OnFileSave() { return SaveActive(false); }
+    // Reads anew every unmodified document whose file changed on disk (when
+    // the window becomes active again).
+    void ReloadChangedDocuments();
     bool OnFileSaveAs() { return SaveActive(true); }
     void OnFilePrint();
     void OnFilePrintPreview();

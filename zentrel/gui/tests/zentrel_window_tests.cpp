@@ -52,8 +52,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1435,4 +1437,40 @@ TEST_F(ZentrelWindow, CompileWithAnErrorInBothLanguages) {
     }
     g_LanguageEnglish = 1;
     frame->ApplyLanguage();
+}
+
+// Make Bin File on a full disk: the output names the system's reason in the
+// window's language, and the source stays modified with its file unchanged.
+TEST_F(ZentrelWindow, MakeBinFileOnAFullDiskKeepsTheMarkInBothLanguages) {
+    Open();
+    CloseActive(); // the untitled source
+    const fs::path source = dir / "timer.bas";
+    fs::copy_file(fs::path(TARVO_SOURCE_DIR) / "examples/mibo/timer.bas", source);
+    const std::string original = Bytes(source);
+    CChildFrame* child = OpenFile(source);
+    ASSERT_NE(child, nullptr);
+    QTextCursor(child->View()->document()).insertText(QStringLiteral("' typed\n"));
+    const struct {
+        int english;
+        const char* says;
+    } rows[] = {{1, std::strerror(ENOSPC)},
+                {0, "kann nicht geschrieben werden: Auf dem Gerät ist kein "
+                    "Speicherplatz mehr verfügbar"}};
+    port::SetWriteFault({16, false});
+    for (const auto& row : rows) {
+        g_LanguageEnglish = row.english;
+        frame->ApplyLanguage();
+        answer = true; // "Save changes?"
+        BuildAndWait(&COrvelMainFrame::OnMakeBinFile);
+        const QString out = frame->OutputPane()->toPlainText();
+        EXPECT_TRUE(out.contains(QString::fromUtf8(row.says))) << out.toStdString();
+        EXPECT_FALSE(out.contains(QStringLiteral("cannot write")) && !row.english) << out.toStdString();
+        EXPECT_TRUE(child->Document()->IsModified()) << row.english;
+        EXPECT_TRUE(child->windowTitle().endsWith(QStringLiteral(" *"))) << row.english;
+        EXPECT_EQ(Bytes(source), original);
+    }
+    port::SetWriteFault({});
+    g_LanguageEnglish = 1;
+    frame->ApplyLanguage();
+    CloseActive();
 }
