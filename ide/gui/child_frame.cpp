@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -46,6 +47,11 @@ CChildFrame::CChildFrame(std::unique_ptr<COrvel2Doc> document, QWidget* parent)
     layout->addWidget(status);
     setWidget(box);
     connect(m_view->document(), &QTextDocument::modificationChanged, this, [this] { UpdateCaption(); });
+    // Ctrl+F4 is the frame's File > Close (it asks to save first); the
+    // window menu's own copy of the key would make it ambiguous, and neither would close.
+    if (QMenu* menu = systemMenu())
+        for (QAction* a : menu->actions())
+            if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_F4))) a->setShortcuts({});
     UpdateCaption();
     UpdateStatusPanes();
 }

@@ -51,6 +51,7 @@ int RunOrvelGui(int argc, char** argv, const StartupOptions& options) {
         if (options.traceOn) view->Trace().enabled = 1;
     }
     if (!frame.Project()) frame.MaximizeActiveChild();
+    frame.FitIntoScreen();
     frame.show();
     TellDeviceLanguage();
     return app.exec();

@@ -42,6 +42,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -58,6 +59,7 @@
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -320,14 +322,14 @@ TEST_F(WindowTest, DialogCommandsAreOffered) {
     QStringList texts;
     for (QAction* menu : m_frame->menuBar()->actions())
         for (QAction* a : menu->menu()->actions())
-            texts << a->text();
+            texts << a->text().remove('&');
     for (const char* item : {"Compiler...", "Process...", "Settings...", "Connect...", "Clear Data...",
                              "Clear Process...", "Trace Setup...", "Show Resources", "Show Debug Window"})
         EXPECT_TRUE(texts.contains(QString::fromLatin1(item))) << item;
     auto action = [&](const char* text) {
         for (QAction* menu : m_frame->menuBar()->actions())
             for (QAction* a : menu->menu()->actions())
-                if (a->text() == QString::fromLatin1(text)) return a;
+                if (a->text().remove('&') == QString::fromLatin1(text)) return a;
         return static_cast<QAction*>(nullptr);
     };
     // Clear Process only for the signal processors and the TigerSHARC.
@@ -359,7 +361,7 @@ TEST_F(WindowTest, ShowTraceOpensOneWindowThatADeviceChangeCloses) {
         for (QAction* menu : m_frame->menuBar()->actions()) {
             emit menu->menu()->aboutToShow();
             for (QAction* a : menu->menu()->actions())
-                if (a->text() == QStringLiteral("Show Trace")) return a;
+                if (a->text().remove('&') == QStringLiteral("Show Trace")) return a;
         }
         return static_cast<QAction*>(nullptr);
     };
@@ -402,8 +404,8 @@ TEST_F(WindowTest, ExitLeavesNoWindowOpen) {
     for (QAction* menu : m_frame->menuBar()->actions()) {
         emit menu->menu()->aboutToShow();
         for (QAction* a : menu->menu()->actions())
-            if (a->text() == QStringLiteral("Show Timing Information") ||
-                a->text() == QStringLiteral("Parameter"))
+            if (a->text().remove('&') == QStringLiteral("Show Timing Information") ||
+                a->text().remove('&') == QStringLiteral("Parameter"))
                 a->trigger();
     }
     m_frame->LeftPane()->ParameterPane()->ReportProcessMessage("Division by zero", 2);
@@ -426,7 +428,7 @@ TEST_F(WindowTest, OnlineMenuItemsOpenTheirWindowsAndFollowTheSettings) {
         for (QAction* menu : m_frame->menuBar()->actions()) {
             emit menu->menu()->aboutToShow();
             for (QAction* a : menu->menu()->actions())
-                if (a->text() == QString::fromUtf8(text)) return a;
+                if (a->text().remove('&') == QString::fromUtf8(text)) return a;
         }
         ADD_FAILURE() << "no menu item " << text;
         return static_cast<QAction*>(nullptr);
@@ -1600,4 +1602,29 @@ TEST_F(WindowTest, TheGermanSaveQuestionHasGermanButtons) {
     if (!translated) GTEST_SKIP() << "qtbase_de.qm is not installed (Debian package qt6-translations-l10n)";
     EXPECT_EQ(seen, QStringList({QStringLiteral("Änderungen an prog.bas speichern?"), QStringLiteral("&Ja"),
                                  QStringLiteral("&Nein"), QStringLiteral("Abbrechen")}));
+}
+
+// Every item of every menu has an access key, none twice in one menu, in
+// both languages; Ctrl+F4 closes the active source window.
+TEST_F(WindowTest, MenusHaveAccessKeysAndCtrlF4ClosesTheSource) {
+    for (int english : {1, 0}) {
+        g_LanguageEnglish = english;
+        COrvelMainFrame frame;
+        frame.NewDocument();
+        frame.ApplyLanguage();
+        for (QAction* menu : frame.menuBar()->actions())
+            if (menu->menu()) emit menu->menu()->aboutToShow();
+        const QStringList faults = MenuAccessKeyFaults(frame);
+        EXPECT_TRUE(faults.isEmpty()) << english << ": " << faults.join(QStringLiteral("; ")).toStdString();
+    }
+    g_LanguageEnglish = 1;
+    UseQtTranslations();
+    CChildFrame* f = Open(m_dir / "prog.bas");
+    ASSERT_NE(f, nullptr);
+    const int before = m_frame->Frames().size();
+    FocusOnceActive(*m_frame);
+    f->View()->setFocus();
+    QTest::keyClick(f->View(), Qt::Key_F4, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(m_frame->Frames().size(), before - 1);
 }
