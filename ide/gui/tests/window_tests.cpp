@@ -4,6 +4,7 @@
 #include "build_commands.h"
 #include "build_output.h"
 #include "child_frame.h"
+#include "data_exchange.h"
 #include "dialog_answers.h"
 #include "dialogs.h"
 #include "frame_bars.h"
@@ -19,6 +20,7 @@
 #include "parameter_window.h"
 #include "port.h"
 #include "progress_dialog.h"
+#include "replace_dialog.h"
 #include "settings.h"
 #include "source_document.h"
 #include "startup.h"
@@ -1627,4 +1629,27 @@ TEST_F(WindowTest, MenusHaveAccessKeysAndCtrlF4ClosesTheSource) {
     QTest::keyClick(f->View(), Qt::Key_F4, Qt::ControlModifier);
     QApplication::processEvents();
     EXPECT_EQ(m_frame->Frames().size(), before - 1);
+}
+
+// The Replace dialog's fields and buttons have keys of their own in both languages.
+TEST_F(WindowTest, TheReplaceDialogHasAnAccessKeyPerControl) {
+    for (int english : {1, 0}) {
+        g_LanguageEnglish = english;
+        UseQtTranslations();
+        CReplaceDialog dialog([] { return static_cast<COrvel2View*>(nullptr); });
+        std::map<QChar, QString> keys;
+        for (QWidget* w : dialog.findChildren<QWidget*>()) {
+            const QString text = AccessKeyText(w);
+            if (text.isEmpty()) continue;
+            const QString plain = QString(text).replace(QStringLiteral("&&"), QString());
+            const qsizetype at = plain.indexOf('&');
+            ASSERT_TRUE(at >= 0 && at + 1 < plain.size()) << text.toStdString();
+            const QChar key = plain[at + 1].toLower();
+            EXPECT_FALSE(keys.count(key))
+                << english << ": " << keys[key].toStdString() << " and " << text.toStdString();
+            keys[key] = text;
+        }
+    }
+    g_LanguageEnglish = 1;
+    UseQtTranslations();
 }
