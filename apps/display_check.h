@@ -15,16 +15,23 @@ inline bool HaveDisplay() {
 }
 
 // "PROGRAM: no display to open the window on (DISPLAY is not set)" and what
-// to do instead, on stderr; returns the exit code 1.
-inline int NoDisplayExit(const char* program, const std::string& instead = {}) {
-    std::fprintf(stderr, "%s: no display to open the window on (DISPLAY is not set)%s\n", program,
-                 instead.c_str());
+// to do instead, on stderr, in the program's language; returns the exit code 1.
+inline int NoDisplayExit(const char* program, const std::string& instead = {}, bool english = true) {
+    std::fprintf(stderr,
+                 english ? "%s: no display to open the window on (DISPLAY is not set)%s\n"
+                         : "%s: kein Bildschirm, auf dem sich das Fenster \xC3\xB6"
+                           "ffnen kann (DISPLAY ist nicht gesetzt)%s\n",
+                 program, instead.c_str());
     return 1;
 }
 
 // The batch builds of an IDE, for its no-display line.
-inline std::string BatchBuildAdvice(const char* program) {
+inline std::string BatchBuildAdvice(const char* program, bool english) {
     const std::string p = program;
+    if (!english)
+        return "; ohne Fenster \xC3\xBC"
+               "bersetzen: " +
+               p + " /M DATEI.BAS (Bin-Datei erzeugen) oder " + p + " /L DATEI.BAS (Lib-Datei erzeugen)";
     return "; build without a window instead: " + p + " /M FILE.BAS (Make Bin File) or " + p +
            " /L FILE.BAS (Make Lib File)";
 }
