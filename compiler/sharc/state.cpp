@@ -1,5 +1,6 @@
 #include "sharc/state.h"
 
+#include "build_settings.h"
 #include "compiler_state.h"
 #include "sharc/asm/compute_encoders.h"
 #include "sharc/chip/chip_tables.h"
@@ -30,4 +31,9 @@ void ResetCompilerState_adsp() {
 void ResetSharcTarget() {
     ResetCompilerState_adsp();
     ResetCoreState();
+}
+
+void ResetSharcTargetInBuild() {
+    ResetSharcTarget();
+    StartCoreBuildState(g_BuildContext_adsp);
 }
