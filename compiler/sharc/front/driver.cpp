@@ -298,8 +298,6 @@ void ResetFrontBuildState_adsp(const TraceSettings* trace, uint8_t processNumber
 
 void CleanUpFailedFrontBuild_adsp(CSectionSets_adsp& sets, std::vector<std::string>& output) {
     ReleaseKeywordRegistries_adsp();
-    for (CLibrary* library : g_ImportedLibraries)
-        DeleteImportedLibrary_adsp(library);
     sets.Clear();
     output.clear();
     ResetSharcTargetInBuild();
