@@ -144,3 +144,23 @@ TEST_F(BuildRoad, AssemblerErrorsNameTheInlineLine) {
 }
 
 } // namespace
+
+namespace {
+
+// A declared name holding a character no name may hold is error 97 at its
+// line, whatever the character does in an expression; a plain name builds.
+TEST_F(BuildRoad, DeclaredNamesWithOperatorsAreRefused) {
+    const char* const refused[] = {"X+Y", "X-Y",   "X*Y", "X/Y", "X(Y",    "X)Y",   "X#Y",
+                                   "X%Y", "X + Y", "X.Y", "X;Y", "A, X+Y", "X+Y[4]"};
+    std::vector<std::string> texts;
+    for (const char* name : refused)
+        texts.push_back(std::string("DIM ") + name + " AS INTEGER");
+    std::vector<Case> cases = {{"DIM X AS INTEGER", 0}, {"DIM X, Y AS INTEGER", 0}, {"DIM B[4] AS FLOAT", 0}};
+    for (const std::string& text : texts)
+        cases.push_back({text.c_str(), 97});
+    // The declaration on line 2, as the cases count.
+    ExpectBuilds(cases,
+                 [&](const Case& c) { return Build(std::string("REM\n") + c.statement + "\nEVENT:\n"); });
+}
+
+} // namespace
