@@ -125,4 +125,38 @@ TEST_F(NestedBuiltins, IntegerValues) {
     }
 }
 
+// Deep nests compile in the time of their depth (each level compiles its
+// argument once) to the text that one level more adds to the level below.
+TEST_F(NestedBuiltins, DeepNestsCompileLevelByLevel) {
+    auto nest = [](const std::string& open, const std::string& close, int depth) {
+        std::string text = "A";
+        for (int k = 0; k < depth; ++k)
+            text = open + text + close;
+        return text;
+    };
+    const struct {
+        std::string expression;
+        int32_t value;
+    } cases[] = {
+        {nest("NOT(", ")", 24), 7},
+        {nest("SHIFT_LEFT(", ",1)", 8), 7 << 8}, // each level holds a register
+        {nest("ABSI(", "-20)", 6), 7},           // 13, 7, 13, 7, 13, 7
+    };
+    for (const auto& c : cases) {
+        const std::string text = Compile(c.expression, Integer) + "DM(@IGN@LD@Q)=R2;\n";
+        SharcTextMachine m;
+        std::string unknown;
+        ASSERT_TRUE(m.Load({text}, unknown)) << c.expression << ": " << unknown;
+        m.dm["@IGN@LD@A"] = 7;
+        ASSERT_TRUE(m.Run());
+        EXPECT_EQ(static_cast<int32_t>(m.dm["@IGN@LD@Q"]), c.value) << c.expression;
+    }
+    std::string below = Compile("A", Integer);
+    for (int depth = 1; depth <= 24; ++depth) {
+        const std::string level = Compile(nest("NOT(", ")", depth), Integer);
+        EXPECT_EQ(level, below + "R2= NOT R2;\n") << depth;
+        below = level;
+    }
+}
+
 } // namespace
