@@ -379,6 +379,9 @@ private:
         case 0x42:
             Push(1u << (bits - 1));
             break; // mint
+        case 0x3A:
+            Binary(((b & (2 * a - 1)) ^ a) - a);
+            break; // xword: B sign-extended from the bit A
         case 0x46:
             Binary(b & a);
             break; // and

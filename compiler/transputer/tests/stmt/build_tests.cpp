@@ -124,6 +124,10 @@ TEST_F(BuildTest, ForCountsInTheDirectionOfItsStep) {
         {"FOR I = -3 TO -9 STEP K", -3, 3, -12},
         {"FOR I = 1 TO 10 STEP 03", 0, 4, 13},
         {"FOR I = 1 TO 3", 0, 3, 4},
+        // A step that is not one number is an expression.
+        {"FOR I = 1 TO 20 STEP 1+K", 3, 5, 21},
+        {"FOR I = 1 TO 20 STEP 10+K", 1, 2, 23},
+        {"FOR I = 1 TO 20 STEP 2*K", 3, 4, 25},
     };
     for (int code : {200, 400, 450, 800}) {
         for (bool optimise : {false, true}) {
@@ -577,6 +581,47 @@ TEST_F(BuildTest, OnTheT2FourByteTransfersTakeBothHalvesOfALong) {
         sent.clear();
         Run("DIM L AS LONG\nL = 70000\nLINKOUT(1, L, 4)\n", 200, optimise, 0, record);
         EXPECT_EQ(sent, (std::vector<uint8_t>{0x70, 0x11, 0x01, 0x00})) << optimise;
+    }
+}
+
+TEST_F(BuildTest, AnElementAboveHeldValuesLosesNone) {
+    struct Case {
+        const char* statement;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {"B = SHIFT_LEFT(1, (2 * AR[6]))", 4},
+        {"B = SHIFT_LEFT(C, (2 * DATA_1[6]))", 4},
+        {"B = SHIFT_RIGHT(256, (3 - DATA_1[6]))", 64},
+        {"B = (0 + (-AR[(1 AND 1)]))", -1},
+        {"B = (0 - (C * AR[(C AND 7)]))", -1},
+        {"FOR I = 1 TO 20 STEP (C * AR[C])\nB = B + 1\nNEXT I", 20},
+    };
+    for (int code : {200, 400, 450, 800}) {
+        for (bool optimise : {false, true}) {
+            for (const Case& c : cases) {
+                const std::string body = std::string("DIM B, C, I AS INTEGER\nDIM AR[8] AS INTEGER\n") +
+                                         "GLOBAL DATA_1[8] AS SHORT\nAR[1] = 1\nAR[6] = 1\nDATA_1[6] = 1\n"
+                                         "C = 1\nB = 0\n" +
+                                         c.statement + "\n";
+                SCOPED_TRACE(std::string(c.statement) + " on " + std::to_string(code) +
+                             (optimise ? " optimised" : ""));
+                try {
+                    Evaluator e = Run(body, code, optimise);
+                    EXPECT_EQ(Local(e, "ILNB"), c.want);
+                } catch (const std::exception& e) {
+                    ADD_FAILURE() << e.what();
+                }
+            }
+        }
+    }
+    // On the T2 a LONG sum's later element term waits for the carry.
+    for (bool optimise : {false, true}) {
+        Evaluator e = Run("DIM AR[8] AS INTEGER\nDIM LR[8] AS LONG\nDIM LA, LB AS LONG\nAR[1] = 12\n"
+                          "LR[1] = 12\nLA = 1 + 2 + AR[1]\nLB = 1 + 2 - LR[1]\n",
+                          200, optimise);
+        EXPECT_EQ(Local(e, "LLNLAU"), 15) << optimise;
+        EXPECT_EQ(Local(e, "LLNLBU"), -9) << optimise;
     }
 }
 
