@@ -136,7 +136,8 @@ int CAusdruck::GetSymbolKind() const {
 
 void CAusdruck::NegateConstant() {
     if (m_Kind != kConstant) RaiseCompileError(1);
-    m_Text = "-" + m_Text;
+    // A second minus takes the first away: --c is c.
+    m_Text = m_Text[0] == '-' ? m_Text.substr(1) : "-" + m_Text;
 }
 
 std::string CAusdruck::EmitArithmetic(int wantedType) const {

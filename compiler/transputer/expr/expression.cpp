@@ -4,13 +4,18 @@
 #include "transputer/front/front_state.h"
 #include "transputer/front/registry.h"
 
+#include "build_settings.h"
 #include "compile_error.h"
+#include "diagnostics.h"
+#include "preprocessor.h"
 #include "text_utils.h"
 
 #include <cctype>
 #include <vector>
 
 namespace transputer {
+
+bool g_TrialCompile = false;
 
 namespace {
 
@@ -236,6 +241,7 @@ std::string CompileExpression(std::string text, int processorCode, int* type, co
     if (*type == 4 && (!high || !low)) RaiseCompileError(30);
 
     // An operator followed by "-": negate a constant, else multiply by -1.
+    bool slashWarned = false;
     for (auto it = tokens.begin(); it != tokens.end(); ++it) {
         auto second = std::next(it);
         if ((*it)->GetKind() != kOperator || second == tokens.end() || (*second)->GetKind() != kOperator)
@@ -243,6 +249,16 @@ std::string CompileExpression(std::string text, int processorCode, int* type, co
         if ((*second)->GetText() != "-") RaiseCompileError(8);
         auto operand = tokens.erase(second);
         if (operand == tokens.end()) RaiseCompileError(8);
+        // A / -B divides by -1 first: the rule surprises, so it is pointed out.
+        if (IsOperator(*it, "/") && (*operand)->GetKind() == kVariable && !slashWarned && !g_TrialCompile) {
+            slashWarned = true;
+            MainFrame().ReportCompileWarning(
+                BuildInEnglish() ? "The operator \"-\" is directly following after the \"/\". Unexpected "
+                                   "results may be avoided with parentheses."
+                                 : "Die Operatoren \"/\" und \"-\" folgen direkt aufeinander. Mit Klammern "
+                                   "k\xf6nnen unerwartete Ergebnisse vermieden werden.",
+                g_CurrentLineText, g_CurrentFileName, g_CurrentLineNumber);
+        }
         if ((*operand)->GetKind() == kConstant) {
             (*operand)->NegateConstant();
         } else {

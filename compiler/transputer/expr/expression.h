@@ -12,6 +12,9 @@ namespace transputer {
 
 using TokenList = std::list<std::unique_ptr<CAusdruck>>;
 
+// Set while an expression is compiled only for its type: it warns nothing.
+extern bool g_TrialCompile;
+
 // *type: in the wanted type (3, 4, 5), out the type compiled in. The LONG
 // result goes to high/low (both may be null when the result is not LONG).
 std::string CompileExpression(std::string text, int processorCode, int* type, const std::string* high,

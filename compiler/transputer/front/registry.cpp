@@ -121,6 +121,11 @@ void CompileStatementLines(StringArray& texts, IntArray& lineNumbers, IntArray& 
                 }
                 auto generator = g_StatementGenerators.find(keyword);
                 if (generator == g_StatementGenerators.end()) RaiseCompileError(8);
+                // Warnings of the statement are placed at its line.
+                g_CurrentLineText = text;
+                g_CurrentLineNumber = line.number;
+                if (line.file >= 0 && size_t(line.file) < g_SourceFileNames.size())
+                    g_CurrentFileName = g_SourceFileNames[size_t(line.file)];
                 output.push_back(generator->second->Generate(text));
                 // The user's labels: GOTO jumps to them, LABEL defines them.
                 if (keyword == "GOTO" || keyword == "LABEL")

@@ -4,6 +4,7 @@
 #include "transputer/tests/stmt/build_fixture.h"
 
 #include "control_flow.h"
+#include "diagnostics.h"
 
 #include <bit>
 #include <cmath>
@@ -622,6 +623,35 @@ TEST_F(BuildTest, AnElementAboveHeldValuesLosesNone) {
                           200, optimise);
         EXPECT_EQ(Local(e, "LLNLAU"), 15) << optimise;
         EXPECT_EQ(Local(e, "LLNLBU"), -9) << optimise;
+    }
+}
+
+TEST_F(BuildTest, TwoMinusSignsCancel) {
+    for (int code : {200, 400, 450, 800}) {
+        Evaluator e = Run("DIM A, B AS INTEGER\nB = 3\nA = (--5) + B * --2\n", code, false);
+        EXPECT_EQ(Local(e, "ILNA"), 11) << code;
+        if (code == 200 || code == 400) continue;
+        Evaluator f = Run("DIM X, Y AS FLOAT\nX = (--2.5)\nY = 2.0 * (--2.5)\n", code, false);
+        EXPECT_EQ(std::bit_cast<float>(f.Local(Slot("KLNX"))), 2.5f) << code;
+        EXPECT_EQ(std::bit_cast<float>(f.Local(Slot("KLNY"))), 5.0f) << code;
+    }
+}
+
+TEST_F(BuildTest, AMinusAfterASlashIsPointedOutOnce) {
+    for (int code : {200, 800}) {
+        MainFrame().BeginBuild();
+        Compile("DIM A, B AS INTEGER\nB = 7\nA = 100 / -B + 1 / -B\nA = 100 / -7\nIF (A / -B > 1) THEN\nA = "
+                "1\nENDIF\n",
+                Args(code));
+        std::vector<int> lines;
+        for (const BuildMessage& m : MainFrame().Messages()) {
+            if (m.kind != BuildMessage::Warning) continue;
+            EXPECT_EQ(m.text,
+                      "The operator \"-\" is directly following after the \"/\". Unexpected results may "
+                      "be avoided with parentheses.");
+            lines.push_back(m.lineNumber - 13);
+        }
+        EXPECT_EQ(lines, (std::vector<int>{3, 5})) << code;
     }
 }
 
