@@ -7,6 +7,7 @@
 #include "compile_error.h"
 #include "text_utils.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -18,13 +19,14 @@ namespace transputer {
 
 namespace {
 
-// Leading decimal digits, saturated at the largest 32-bit value.
-int64_t SaturatedDecimal(const std::string& text) {
-    int64_t value = 0;
+// The value of hexadecimal digits, saturated above 32 bits; 0 for a text
+// that is not all digits (a FLOAT text left as it was).
+uint64_t HexValue(const std::string& text) {
+    uint64_t value = 0;
     for (char c : text) {
-        if (!IsDigit(c)) break;
-        value = value * 10 + (c - '0');
-        if (value > INT32_MAX) return INT32_MAX;
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return 0;
+        value = std::min<uint64_t>(value * 16 + (IsDigit(c) ? c - '0' : (std::toupper(c) - 'A' + 10)),
+                                   1ull << 33);
     }
     return value;
 }
@@ -63,8 +65,11 @@ CAusdruck::CAusdruck(std::string text, int* type, int processorCode)
                 RaiseCompileError(17);
         }
         if (processorCode == 200) {
-            if (SaturatedDecimal(m_Text) > 0x7FFF) *type = 4;
+            // The type follows the value, in any base; 8000 is decided by
+            // the expression: negated it is the smallest INTEGER.
             m_Text = IntegerLiteralToHex(m_Text);
+            const uint64_t value = HexValue(m_Text);
+            if (value > 0x8000) *type = 4;
             return;
         }
         if (Contains(m_Text, ".")) {

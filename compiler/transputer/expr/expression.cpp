@@ -237,6 +237,19 @@ std::string CompileExpression(std::string text, int processorCode, int* type, co
         rest = TrimLeadingBlanks(rest.substr(p + 1));
     }
     if (tokens.empty()) RaiseCompileError(8);
+    // On the T2 8000 is an INTEGER only as -32768: a unary minus (at the
+    // start, after "(" or after an operator) takes it.
+    if (processorCode == 200) {
+        for (auto it = tokens.begin(); it != tokens.end(); ++it) {
+            if ((*it)->GetKind() != kConstant || (*it)->GetText() != "8000") continue;
+            const auto before = it == tokens.begin() ? tokens.end() : std::prev(it);
+            const bool negated = before != tokens.end() && IsOperator(*before, "-") &&
+                                 (before == tokens.begin() || (*std::prev(before))->GetKind() == kOpen ||
+                                  (*std::prev(before))->GetKind() == kOperator);
+            if (!negated) *type = 4;
+        }
+    }
+
     // Without result names a LONG value has nowhere to go.
     if (*type == 4 && (!high || !low)) RaiseCompileError(30);
 

@@ -626,6 +626,18 @@ TEST_F(BuildTest, AnElementAboveHeldValuesLosesNone) {
     }
 }
 
+TEST_F(BuildTest, T2ConstantsAreTypedByTheirValue) {
+    for (bool optimise : {false, true}) {
+        Evaluator e = Run("DIM A, C, R AS INTEGER\nDIM L AS LONG\nA = 1\nC = A OR (-32768)\nR = A + -32768\n"
+                          "IF (A < 09C40H) THEN\nR = R + 1\nENDIF\nL = A + 09C40H\n",
+                          200, optimise);
+        EXPECT_EQ(Local(e, "ILNC"), -32767) << optimise;
+        EXPECT_EQ(Local(e, "ILNR"), -32766) << optimise;
+        EXPECT_EQ(e.Local(Slot("LLNLU")) | e.Local(Slot("LLNLO")) << 16, 40001u) << optimise;
+    }
+    EXPECT_EQ(ErrorAt("DIM A, C AS INTEGER\nC = SHIFT_LEFT(A, 32768)\n", 200).first, 30);
+}
+
 TEST_F(BuildTest, TwoMinusSignsCancel) {
     for (int code : {200, 400, 450, 800}) {
         Evaluator e = Run("DIM A, B AS INTEGER\nB = 3\nA = (--5) + B * --2\n", code, false);
