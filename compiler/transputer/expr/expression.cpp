@@ -123,6 +123,22 @@ std::string CallText(const std::string& rest) {
 
 } // namespace
 
+static bool IsNameCharacter(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '@';
+}
+
+// Two operands with only blanks between them ("B C") lack their operator.
+void RefuseAdjacentOperands(const std::string& text) {
+    for (size_t i = text.find(' '); i != std::string::npos; i = text.find(' ', i + 1)) {
+        const size_t before = text.find_last_not_of(' ', i);
+        const size_t after = text.find_first_not_of(' ', i);
+        if (before == std::string::npos || after == std::string::npos) continue;
+        const char b = text[before];
+        if ((IsNameCharacter(b) || b == ']' || b == ')' || b == '.') && IsNameCharacter(text[after]))
+            RaiseCompileError(8);
+    }
+}
+
 std::string ReduceExpressionTokens(TokenList& tokens, std::string code, int processorCode, int* type,
                                    const std::string& high, const std::string& low) {
     // A leading minus: folded into a constant, else a product with -1.
@@ -185,7 +201,9 @@ std::string ReduceExpressionTokens(TokenList& tokens, std::string code, int proc
 
 std::string CompileExpression(std::string text, int processorCode, int* type, const std::string* high,
                               const std::string* low) {
-    text = RemoveBlanks(TrimTrailingBlanks(TrimLeadingBlanks(std::move(text))));
+    text = TrimTrailingBlanks(TrimLeadingBlanks(std::move(text)));
+    RefuseAdjacentOperands(text);
+    text = RemoveBlanks(std::move(text));
     const std::string whole = text;
     std::string code;
     if (Contains(text, "DATA[")) text = CompileDataElementIndex(std::move(text), code, processorCode, 0);

@@ -28,6 +28,9 @@ std::string CompileLongExpression(const std::string& text, int processorCode);
 // The value on the floating-point stack.
 std::string CompileFloatExpression(const std::string& text, int processorCode);
 
+// Error 8 when two operands stand with only blanks between them ("B C").
+void RefuseAdjacentOperands(const std::string& text);
+
 // Appends the code of `tokens` (no parentheses) to `code` and returns it.
 std::string ReduceExpressionTokens(TokenList& tokens, std::string code, int processorCode, int* type,
                                    const std::string& high, const std::string& low);

@@ -100,6 +100,8 @@ void CompileStatementLines(StringArray& texts, IntArray& lineNumbers, IntArray& 
             } else if (text.starts_with("@TESTPRI_LOW")) {
                 active = g_HighPriorityProcess == 0;
             } else if (active) {
+                // An empty statement (a leading colon, two in a row) is not one.
+                if (text.find_first_not_of(' ') == std::string::npos) RaiseCompileError(8);
                 size_t e = text.find('=');
                 if (text.starts_with("UNTIL ") || text.starts_with("FOR ")) e = std::string::npos;
                 if (text.starts_with("IF ")) {

@@ -57,6 +57,7 @@ public:
 
     std::string Generate(const std::string& line) override {
         if (line.empty()) RaiseCompileError(1);
+        if (line.find('=') != std::string::npos) RefuseAdjacentOperands(line.substr(line.find('=') + 1));
         const std::string s = RemoveBlanks(line);
         const size_t e = s.find('=');
         if (e == std::string::npos || e == 0) RaiseCompileError(1);

@@ -236,7 +236,7 @@ TEST_F(ExpressionTest, MalformedExpressionsRaiseTheirErrors) {
     const std::pair<const char*, int> cases[] = {
         {"A*/B", 8},    {"A+*B", 8},     {"(A", 11}, {"A)", 8},    {"()", 8},  {"ADC(1", 11},
         {"ADC(1))", 8}, {"NAME(3)", 10}, {"", 8},    {"  ", 8},    {"A*-", 8}, {"A+", 8},
-        {"*A", 8},      {"A B", 10},     {"F&1", 9}, {"(A+B", 11},
+        {"*A", 8},      {"A B", 8},      {"F&1", 9}, {"(A+B", 11},
     };
     for (auto [expression, error] : cases) {
         int type = 3;
