@@ -642,6 +642,34 @@ TEST_F(BuildTest, T2ConstantsAreTypedByTheirValue) {
     EXPECT_EQ(ErrorAt("DIM A, C AS INTEGER\nC = SHIFT_LEFT(A, 32768)\n", 200).first, 30);
 }
 
+TEST_F(BuildTest, AnErrorInAnIncludedFileNamesThatFile) {
+    const std::string include = (dir / "inc3.inc").string();
+    const struct {
+        const char* included;
+        int error;
+    } cases[] = {{"A = 1\nA = QQ\n", 10}, {"DIM B AS INTEGER\nDIM C AS REAL\n", 0}};
+    for (int code : {200, 400, 450, 800}) {
+        for (const auto& c : cases) {
+            ASSERT_TRUE(port::WriteFileBytes(include, c.included));
+            CompileArguments args = Args(code, 2);
+            args.base = (dir / "P").string();
+            ResetTransputerState();
+            ASSERT_TRUE(port::WriteFileBytes(args.base + ".BAS", "DIM A AS INTEGER\n#INCLUDE " + include +
+                                                                     "\nINIT:\nA = 2\nEVENT:\nA = 1\n"));
+            try {
+                CompileSource(args);
+                ADD_FAILURE() << c.included << " builds on " << code;
+            } catch (const CCompilerexception& e) {
+                if (c.error) {
+                    EXPECT_EQ(e.m_ErrorNumber, c.error);
+                }
+                EXPECT_EQ(e.m_LineNumber, 2) << c.included << " on " << code;
+                EXPECT_EQ(e.m_FileName, include) << c.included << " on " << code;
+            }
+        }
+    }
+}
+
 TEST_F(BuildTest, TwoMinusSignsCancel) {
     for (int code : {200, 400, 450, 800}) {
         Evaluator e = Run("DIM A, B AS INTEGER\nB = 3\nA = (--5) + B * --2\n", code, false);
