@@ -627,6 +627,10 @@ TEST_F(BuildTest, AnElementAboveHeldValuesLosesNone) {
                           200, optimise);
         EXPECT_EQ(Local(e, "LLNLAU"), 15) << optimise;
         EXPECT_EQ(Local(e, "LLNLBU"), -9) << optimise;
+        // A half of a LONG PAR element at a computed index is stored whole.
+        Evaluator p =
+            Run("DIM I AS INTEGER\nDIM LA AS LONG\nI = 5\nPAR[I] = 70000\nLA = 1 + PAR[I]\n", 200, optimise);
+        EXPECT_EQ(p.Local(Slot("LLNLAU")) | p.Local(Slot("LLNLAO")) << 16, 70001u) << optimise;
     }
 }
 

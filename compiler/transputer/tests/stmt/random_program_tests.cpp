@@ -119,7 +119,7 @@ private:
         case 2:
             return "DATA_3[" + Index(1, true) + "]";
         default:
-            return "LR[" + Index(1) + "]";
+            return "PAR[" + Index(1) + "]"; // the T2's PAR is LONG
         }
     }
     std::string Float(int depth) {
