@@ -64,7 +64,10 @@ TEST_F(BuildTest, ErrorsCarryTheirSourceLines) {
         {"DIM A AS INTEGER\nUNTIL A = 1\n", 39, 2},
         {"DIM A AS INTEGER\nFOR PAR_1 = 1 TO 2\nNEXT\n", 45, 2},
         {"DIM A AS INTEGER\nA = A = 1\n", 48, 2},
-        // Operands without their operator.
+        // Empty statements and operands without their operator.
+        {"DIM A, B AS INTEGER\nA = 1\n: A = 1\n", 8, 3},
+        {"DIM A, B AS INTEGER\nA = 1 :: B = 2\n", 8, 2},
+        {"DIM A, B AS INTEGER\nA = 1 : : B = 2\n", 8, 2},
         {"DIM A, B, C AS INTEGER\nA = B C\n", 8, 2},
         {"DIM A, B, C AS INTEGER\nA = B + C K\n", 8, 2},
         {"DIM A, B, C AS INTEGER\nIF (A = B C) THEN\nENDIF\n", 8, 2},
@@ -72,6 +75,8 @@ TEST_F(BuildTest, ErrorsCarryTheirSourceLines) {
         {"DIM A AS INTEGER\nDO\nIF (A = 1) THEN\nFOR A = 1 TO 2\n", 34, -1},
         {"DIM A AS INTEGER\nDO\nIF (A = 1) THEN\n", 35, -1},
     };
+    // A colon at the end of a line leaves no statement behind it.
+    EXPECT_EQ(ErrorAt("DIM A, B AS INTEGER\nA = 1 : B = 2 :\n").first, 0);
     for (const Case& c : cases) {
         const auto [error, line] = ErrorAt(c.body);
         EXPECT_EQ(error, c.error) << c.body;
