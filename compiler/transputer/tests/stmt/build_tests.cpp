@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <random>
 
@@ -543,6 +544,14 @@ void BuildTest::ExpectT5AsT8(const std::string& body, const std::vector<float>& 
                               << std::hex << t5.first << " " << t5.second << " against " << t8.first << " "
                               << t8.second;
     }
+}
+
+TEST_F(BuildTest, T5DenormalOperandsAreTheT8s) {
+    const float tiny = std::ldexp(1.0f, -149), max = std::numeric_limits<float>::max();
+    const std::vector<float> values = {tiny, -tiny, std::ldexp(1.0f, -130), 1.0f, 2.0f, max, -max};
+    for (const char* expression :
+         {"FPAR_1 * FPAR_2", "FPAR_1 / FPAR_2", "-(FPAR_1 * FPAR_2)", "ABSF(FPAR_1 - (-FPAR_2))"})
+        ExpectT5AsT8(std::string("FPAR_4 = ") + expression + "\n", values);
 }
 
 TEST_F(BuildTest, T5ResultsKeepTheSignOfZeroAsTheT8s) {
