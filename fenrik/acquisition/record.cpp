@@ -4,7 +4,6 @@
 #include "buffers.h"
 #include "common.h"
 #include "configuration.h"
-#include "le_words.h"
 #include "math_channels.h"
 #include "number_format.h"
 #include "ordered_blocks.h"
@@ -194,12 +193,13 @@ void AppendXColumn(int64_t scan, int64_t counter) {
 
 void ChangeFile();
 
-// After every line or record: counters, buffer and the size limit. The
+// After every `lines` lines or records of `bytes` together: counters,
+// buffer and the size limit, which only the last of them may reach. The
 // header counts, but a file that its header alone fills takes one line
 // more: a new file would be full again before it held any data.
-void LineDone(size_t bytes, bool header = false) {
-    ++R.lineCount;
-    ++R.xCounter;
+void LinesDone(int64_t lines, size_t bytes, bool header = false) {
+    R.lineCount += lines;
+    R.xCounter += lines;
     R.byteCount += int64_t(bytes);
     R.totalBytes += int64_t(bytes);
     if (R.isASCII ? R.buffer.size() >= kBufferBytes : R.buffer.size() > kBufferBytes) WriteBuffer();
@@ -208,6 +208,10 @@ void LineDone(size_t bytes, bool header = false) {
                        R.lineCount >= R.storage.MaximumLines) ||
                       (R.storage.MaximumFilesize == 2 && R.byteCount > int64_t(R.storage.MaximumKB) * 1024);
     if (full) ChangeFile();
+}
+
+void LineDone(size_t bytes, bool header = false) {
+    LinesDone(1, bytes, header);
 }
 
 void WriteASCIIHeader() {
@@ -221,14 +225,13 @@ void WriteASCIIHeader() {
     LineDone(R.buffer.size() - before, true);
 }
 
-// The stored channels' words of `count` scans from `first`, scan by scan.
-// Read channel by channel: a wide scan would otherwise read dozens of
-// buffers at once for every record. Eight channels at a time, in runs that
-// the ring does not wrap, write a few stage lines at once instead of one
+// put(i, k, word) for the stored channel k's word of scan first + i, for
+// `count` scans. Read channel by channel: a wide scan would otherwise read
+// dozens of buffers at once for every record. Eight channels at a time, in
+// runs that the ring does not wrap, write a few rows at once instead of one
 // for every word.
-void Stage(std::vector<uint32_t>& stage, int64_t first, int64_t count) {
+template <class Put> void ForStoredWords(int64_t first, int64_t count, Put&& put) {
     const size_t n = R.stored.size();
-    stage.resize(size_t(count) * n);
     const int64_t ring = R.bufferSamples, step = ring > 0 ? 1 : 0;
     int64_t p = ring > 0 ? first % ring : 0;
     for (int64_t done = 0; done < count;) {
@@ -238,14 +241,83 @@ void Stage(std::vector<uint32_t>& stage, int64_t first, int64_t count) {
             const uint32_t* blocks[8];
             for (size_t j = 0; j < m; ++j)
                 blocks[j] = GChannelBuffers[R.stored[k + j].channel];
-            uint32_t* row = stage.data() + size_t(done) * n + k;
-            for (int64_t i = 0; i < run; ++i, row += n)
+            for (int64_t i = 0; i < run; ++i)
                 for (size_t j = 0; j < m; ++j)
-                    row[j] = blocks[j] ? blocks[j][p + i * step] : 0;
+                    put(done + i, k + j, blocks[j] ? blocks[j][p + i * step] : 0);
         }
         done += run;
         p += run * step;
         if (p == ring) p = 0;
+    }
+}
+
+// The stored channels' words of `count` scans from `first`, scan by scan.
+void Stage(std::vector<uint32_t>& stage, int64_t first, int64_t count) {
+    const size_t n = R.stored.size();
+    stage.resize(size_t(count) * n);
+    uint32_t* rows = stage.data();
+    ForStoredWords(first, count, [=](int64_t i, size_t k, uint32_t w) { rows[size_t(i) * n + k] = w; });
+}
+
+static_assert(std::endian::native == std::endian::little, "records are the words as the host holds them");
+
+// `count` binary or DIAdem records of the scans from `first` at `out`: the
+// low 32 bits of the X counter (binary only), then the stored channels'
+// words, DIAdem's integers as singles.
+void WriteRecords(char* out, int64_t first, int64_t count) {
+    const size_t size = R.recordSize;
+    if (!R.isDiadem) {
+        for (int64_t i = 0; i < count; ++i) {
+            const uint32_t counter = uint32_t(uint64_t(R.xCounter + i));
+            std::memcpy(out + size_t(i) * size, &counter, 4);
+        }
+        out += 4;
+    }
+    bool singles = false;
+    for (const StoredChannel& c : R.stored)
+        singles = singles || (R.isDiadem && c.valType != 0);
+    if (!singles) {
+        ForStoredWords(first, count, [=](int64_t i, size_t k, uint32_t w) {
+            std::memcpy(out + size_t(i) * size + 4 * k, &w, 4);
+        });
+        return;
+    }
+    const StoredChannel* stored = R.stored.data();
+    ForStoredWords(first, count, [=](int64_t i, size_t k, uint32_t w) {
+        if (stored[k].valType != 0) w = std::bit_cast<uint32_t>(float(int32_t(w)));
+        std::memcpy(out + size_t(i) * size + 4 * k, &w, 4);
+    });
+}
+
+// How many of `count` records may go into the buffer before the last of
+// them writes it or fills the file, as record by record.
+int64_t RecordsBeforeLimit(int64_t count) {
+    const Storage& s = R.storage;
+    const int64_t size = int64_t(R.recordSize);
+    if (s.MaximumFilesize == 1 && s.MaximumLines > 0)
+        count = std::min(count, std::max<int64_t>(1, s.MaximumLines - R.lineCount));
+    if (size == 0) return count;
+    const int64_t maximum = int64_t(s.MaximumKB) * 1024;
+    if (s.MaximumFilesize == 2)
+        count = std::min(count, R.byteCount <= maximum ? (maximum - R.byteCount) / size + 1 : 1);
+    const int64_t buffered = int64_t(R.buffer.size()), room = int64_t(kBufferBytes);
+    return std::min(count, buffered <= room ? (room - buffered) / size + 1 : 1);
+}
+
+// Binary and DIAdem records, a run of scans in one go: as many as come
+// before the next buffer write or file change, which then follow the last
+// of them as they would follow it record by record.
+void StoreRecords(int64_t FromScan, int64_t ToScan) {
+    // Runs of about 64 KiB, which the channels' rows fill while they are cached.
+    const int64_t runScans = std::max<int64_t>(1, 65536 / int64_t(std::max<size_t>(4, R.recordSize)));
+    for (int64_t first = FromScan; first < ToScan;) {
+        if (!R.file) return; // a failed file change leaves nothing to write into
+        const int64_t count = RecordsBeforeLimit(std::min(runScans, ToScan - first));
+        const size_t before = R.buffer.size(), bytes = size_t(count) * R.recordSize;
+        R.buffer.resize(before + bytes);
+        WriteRecords(R.buffer.data() + before, first, count);
+        first += count;
+        LinesDone(count, bytes);
     }
 }
 
@@ -431,6 +503,10 @@ void StoreToFile(int64_t FromScan, int64_t ToScan, bool defer = false) {
         StoreASCIIInBlocks(FromScan, ToScan, defer);
         return;
     }
+    if (!R.isASCII) {
+        StoreRecords(FromScan, ToScan);
+        return;
+    }
     constexpr int64_t kStageScans = 256;
     const size_t n = R.stored.size();
     for (int64_t first = FromScan; first < ToScan; first += kStageScans) {
@@ -438,23 +514,12 @@ void StoreToFile(int64_t FromScan, int64_t ToScan, bool defer = false) {
         Stage(R.stage, first, count);
         for (int64_t i = 0; i < count; ++i) {
             if (!R.file) return; // a failed file change leaves nothing to write into
-            const size_t before = R.buffer.size();
-            const uint32_t* words = R.stage.data() + size_t(i) * n;
-            if (R.isASCII) {
-                R.line.Clear();
-                char* text = R.line.Room(R.lineChars);
-                const char* end = WriteChannelColumns(WriteXColumn(text, first + i, R.xCounter), words);
-                R.buffer.append(text, size_t(end - text));
-            } else {
-                if (!R.isDiadem) port::AppendLE32(R.buffer, uint32_t(uint64_t(R.xCounter))); // low 32 bits
-                for (size_t k = 0; k < n; ++k) {
-                    uint32_t w = words[k];
-                    if (R.isDiadem && R.stored[k].valType != 0)
-                        w = std::bit_cast<uint32_t>(float(int32_t(w)));
-                    port::AppendLE32(R.buffer, w);
-                }
-            }
-            LineDone(R.buffer.size() - before);
+            R.line.Clear();
+            char* text = R.line.Room(R.lineChars);
+            const char* end = WriteChannelColumns(WriteXColumn(text, first + i, R.xCounter),
+                                                  R.stage.data() + size_t(i) * n);
+            R.buffer.append(text, size_t(end - text));
+            LineDone(size_t(end - text));
         }
     }
 }
