@@ -115,27 +115,65 @@ BackgroundWriter& Writer() {
     return writer;
 }
 
-// A failed write shows at the next buffer or when the file closes.
+std::string SizeText(double size) {
+    return size > 1048576 ? Printf("%3.2f MB", size / 1048576)
+           : size > 1024  ? Printf("%3.2f kB", size / 1024)
+                          : Printf("%d B", int32_t(size));
+}
+
+// The bytes of the file that a failed write ended, for the size panel once
+// the recording's end has reset it; -1: none.
+int64_t gFailedFileBytes = -1;
+
+// Closes the file after a failed write, with what reached the disk, and
+// throws the message that names the system's reason and that size.
+[[noreturn]] void WriteFailed(const BackgroundWriter::Result& r) {
+    std::FILE* f = std::exchange(R.file, nullptr);
+    const bool closed = f && std::fclose(f) == 0;
+    const std::string reason = !r.error.empty() ? r.error
+                               : closed         ? "the file could not be written"
+                                                : std::strerror(errno);
+    R.buffer.clear();
+    R.byteCount = r.written;
+    gFailedFileBytes = r.written;
+    throw std::runtime_error("Write error in " + R.fileName + ": " + reason + ".\r\nThe file holds the " +
+                             std::to_string(r.written) + " bytes (" + SizeText(double(r.written)) +
+                             ") that reached the disk before the error; the recording has stopped.");
+}
+
+[[noreturn]] void WriteFailed() {
+    WriteFailed(Writer().Finish());
+}
+
+// After the end of a recording has reset the size panel and the caption.
+void PostFailedFileSize() {
+    if (gFailedFileBytes < 0) return;
+    PostStatus(kStatusText, 8000);
+    SetText(&RecordTexts::FileSize, " Filesize: " + SizeText(double(std::exchange(gFailedFileBytes, -1))),
+            8007);
+}
+
+// A failed write shows at the next buffer, at the next pass or when the
+// file closes.
 void WriteBuffer() {
     if (!R.file || R.buffer.empty()) return;
-    if (!Writer().Write(R.file, R.buffer)) throw std::runtime_error("Write error in " + R.fileName);
+    if (!Writer().Write(R.file, R.buffer)) WriteFailed();
 }
 
 void CloseFile() {
     if (!R.file) return;
-    const bool written = Writer().Finish();
-    std::FILE* f = R.file;
-    R.file = nullptr;
-    const bool failed = std::fclose(f) != 0 || !written;
-    if (failed) throw std::runtime_error("Write error in " + R.fileName);
+    const BackgroundWriter::Result r = Writer().Finish();
+    if (!r) WriteFailed(r);
+    std::FILE* f = std::exchange(R.file, nullptr);
+    if (std::fclose(f) != 0)
+        throw std::runtime_error("Write error in " + R.fileName + ": " + std::strerror(errno));
 }
 
 void FlushAndClose() {
     if (!R.file) return;
-    const bool written = R.buffer.empty() || Writer().Write(R.file, R.buffer);
+    if (Writer().Failed() || (!R.buffer.empty() && !Writer().Write(R.file, R.buffer))) WriteFailed();
     R.buffer.clear();
     CloseFile();
-    if (!written) throw std::runtime_error("Write error in " + R.fileName);
 }
 
 void WriteDiademHeaderOfFile() {
@@ -416,7 +454,7 @@ bool TakeWholeBlock(LineText& text, int64_t lines, int64_t firstCounter) {
     R.xCounter += lines;
     R.byteCount += bytes;
     R.totalBytes += bytes;
-    if (!Writer().Write(R.file, text)) throw std::runtime_error("Write error in " + R.fileName);
+    if (!Writer().Write(R.file, text)) WriteFailed();
     return true;
 }
 
@@ -592,6 +630,7 @@ int64_t PretriggerFromX(int64_t StartScan, int64_t EndScan) {
 }
 
 void StartRecording(int64_t StartScan, int64_t EndScan, int64_t PassTimeMs) {
+    gFailedFileBytes = -1;
     R.storage = GConfiguration.Storage;
     GRecordInitPending = false;
     R.lastStatusTime = PassTimeMs;
@@ -748,11 +787,7 @@ void UpdateStatusTexts(int64_t EndScan, int64_t PassTimeMs) {
                        : rate > 1024  ? Printf(" Datarate: %3.2f kB/s", rate / 1024)
                                       : Printf(" Datarate: %f B/s", rate);
     SetText(&RecordTexts::DataRate, text, 8006);
-    const double size = double(R.byteCount);
-    text = size > 1048576 ? Printf(" Filesize: %3.2f MB", size / 1048576)
-           : size > 1024  ? Printf(" Filesize: %3.2f kB", size / 1024)
-                          : Printf(" Filesize: %d B", int32_t(size));
-    SetText(&RecordTexts::FileSize, text, 8007);
+    SetText(&RecordTexts::FileSize, " Filesize: " + SizeText(double(R.byteCount)), 8007);
     R.lastStatusTime = PassTimeMs;
     R.lastStatusBytes = R.totalBytes;
 }
@@ -873,6 +908,7 @@ void FinishRecording() {
         WriteDiademHeaderOfFile();
     }
     PostStatus(kStatusError, 6022);
+    PostFailedFileSize();
 }
 
 void RecordExecute(int64_t StartScan, int64_t EndScan, int64_t PassTimeMs) {
@@ -894,6 +930,7 @@ void RecordExecute(int64_t StartScan, int64_t EndScan, int64_t PassTimeMs) {
         StartRecording(StartScan, EndScan, PassTimeMs);
     }
     try {
+        if (R.file && Writer().Failed()) WriteFailed(); // at once, not at the next buffer
         if (GRecordPaused) {
             if (R.storage.RecordingMode == 2) R.blockActive = false;
         } else if (R.storage.RecordingMode == 2) {
