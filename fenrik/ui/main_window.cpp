@@ -773,7 +773,8 @@ void TMainForm::ShowDataRate(int32_t delay) {
 
 void TMainForm::ShowRecordStatus() {
     TBPanel1->clear();
-    TBRecordStart->setEnabled(true);
+    // Without a transfer record start would do nothing.
+    TBRecordStart->setEnabled(communication_ != nullptr);
     TBRecordPause->setEnabled(false);
     TBRecordStop->setEnabled(false);
     pauseShown_ = false;
