@@ -707,7 +707,11 @@ void TMainForm::HandleStatus(const StatusEvent& e) {
             ShowDataRate(e.Param);
             break;
         case 6029:
-            error(e.Text.empty() ? GetRecordTexts().RecordError : e.Text);
+            // After the events posted with it: the recording's end and the
+            // file's size stand in the status bar while the box is open.
+            QTimer::singleShot(
+                0, this,
+                [error, text = e.Text.empty() ? GetRecordTexts().RecordError : e.Text] { error(text); });
             break;
         default:
             break;
