@@ -181,9 +181,12 @@ TEST_F(Recording, AnUnwritableDirectoryWritesNothing) {
 // and what the file holds, the size panel shows that size after the
 // recording's end has reset it, and the recording stops.
 TEST_F(Recording, AFullDiskStopsTheRecordingWithOneMessageThatSaysWhy) {
-    for (const char* format : {"ASCII", "Binary"}) {
+    // ASCII lines also formatted in blocks on helper threads.
+    for (const auto& [format, threads] : {std::pair{"ASCII", 1u}, {"Binary", 1u}, {"ASCII", 3u}}) {
+        SetRecordThreads(threads, threads > 1 ? 64 : 0);
+        const std::string folder = format + std::to_string(threads);
         GConfiguration.Storage.Format = format;
-        GConfiguration.Storage.Directory = (dir / format).string();
+        GConfiguration.Storage.Directory = (dir / folder).string();
         status.Take();
         rlimit before{};
         getrlimit(RLIMIT_FSIZE, &before);
@@ -221,10 +224,11 @@ TEST_F(Recording, AFullDiskStopsTheRecordingWithOneMessageThatSaysWhy) {
         ASSERT_EQ(errors.size(), 1u) << format;
         EXPECT_NE(errors[0].find(std::strerror(EFBIG)), std::string::npos) << errors[0];
         EXPECT_NE(errors[0].find("16384 bytes"), std::string::npos) << errors[0];
-        EXPECT_NE(errors[0].find(std::string(format) + "/Data-0"), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(folder + "/Data-0"), std::string::npos) << errors[0];
         EXPECT_GT(lastSize, lastReset) << format;
         EXPECT_EQ(sizeText, " Filesize: 16.00 kB") << format;
         const std::string extension = std::string(format) == "ASCII" ? ".csv" : ".bin";
-        EXPECT_EQ(std::filesystem::file_size(dir / format / ("Data-0" + extension)), 16384u) << format;
+        EXPECT_EQ(std::filesystem::file_size(dir / folder / ("Data-0" + extension)), 16384u) << format;
     }
+    SetRecordThreads(0);
 }
