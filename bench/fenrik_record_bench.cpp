@@ -7,8 +7,8 @@
 // default threads, with the recorder's thread alone (threads:1) and with one
 // helper (threads:2), which the default leaves out on two cores. Each run
 // checks afterwards that the file's scan counter has no gap and that no
-// overload was reported, then writes the same bytes in pass-sized blocks
-// with plain fwrite to the same folder; both rates stand in one row.
+// overload was reported, then copies the file with `dd conv=fdatasync` to
+// the same folder; the ratio of the two rates stands in the row.
 #include "buffers.h"
 #include "calc_record.h"
 #include "common.h"
@@ -24,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -161,22 +162,18 @@ double WallSeconds() {
     return Seconds(CLOCK_MONOTONIC);
 }
 
-// Wall seconds that plain fwrite takes for `bytes` in blocks of `block`,
-// through the recorder's 512 KiB buffer.
-double FwriteSeconds(int64_t bytes, int64_t block) {
-    const std::filesystem::path file = Folder() / "raw.bin";
-    std::vector<char> data(size_t(std::max<int64_t>(block, 1)), 'x');
-    std::FILE* f = std::fopen(file.c_str(), "wb");
-    if (!f) return 0;
-    std::vector<char> buffer(524288);
-    std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
+// Wall seconds that `dd conv=fdatasync` takes to write a copy of `file`
+// beside it, in blocks of 1 MiB; 0 when it fails.
+double DdSeconds(const std::filesystem::path& file) {
+    const std::filesystem::path copy = Folder() / "dd.bin";
+    const std::string command =
+        "dd if='" + file.string() + "' of='" + copy.string() + "' bs=1M conv=fdatasync status=none";
     const double start = WallSeconds();
-    for (int64_t left = bytes; left > 0; left -= block)
-        std::fwrite(data.data(), 1, size_t(std::min(left, block)), f);
+    const int status = std::system(command.c_str());
     const double seconds = WallSeconds() - start;
-    std::fclose(f);
-    std::filesystem::remove(file);
-    return seconds;
+    std::error_code ec;
+    std::filesystem::remove(copy, ec);
+    return status == 0 ? seconds : 0;
 }
 
 void Record(benchmark::State& state, const std::string& format, const char* file) {
@@ -214,18 +211,13 @@ void Record(benchmark::State& state, const std::string& format, const char* file
         rate > 0 && state.iterations() > 0 ? double(scans) * 1000.0 / rate / double(state.iterations()) : 0;
     const std::filesystem::path path = Folder() / file;
     const std::string problem = rig.Check(path.string(), format == "ASCII");
+    // The recorder's rate against dd's writing the same bytes: above 1 the
+    // recorder is the faster.
+    const double dd = problem.empty() && scans > 0 ? DdSeconds(path) : 0;
+    state.counters["x dd"] = dd > 0 && seconds > 0 ? dd / seconds : 0;
     std::error_code ec;
-    const int64_t bytes = int64_t(std::filesystem::file_size(path, ec));
     std::filesystem::remove(path, ec);
-    if (!problem.empty()) {
-        state.SkipWithError(problem.c_str());
-        return;
-    }
-    if (scans > 0 && bytes > 0) {
-        const int64_t scansPerPass = int64_t(GSampleRate.load()) * kPassMs / 1000;
-        const double raw = FwriteSeconds(bytes, bytes / scans * scansPerPass);
-        state.counters["fwrite samples/s"] = raw > 0 ? samples / raw : 0;
-    }
+    if (!problem.empty()) state.SkipWithError(problem.c_str());
 }
 
 void BM_RecordBinary(benchmark::State& state) {

@@ -1,7 +1,11 @@
 #include "background_writer.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <utility>
+
+#include <unistd.h>
 
 namespace fenrik {
 
@@ -29,7 +33,11 @@ bool BackgroundWriter::Write(std::FILE* file, LineText& text) {
 bool BackgroundWriter::Queue(std::FILE* file, std::string* bytes, LineText* text) {
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [&] { return queue_.size() < depth_; });
-    const bool ok = !std::exchange(failed_, false);
+    if (failed_) {
+        if (bytes) bytes->clear();
+        if (text) text->Clear();
+        return false;
+    }
     Pending& p = queue_.emplace_back();
     p.file = file;
     if (bytes) {
@@ -48,14 +56,41 @@ bool BackgroundWriter::Queue(std::FILE* file, std::string* bytes, LineText* text
         }
     }
     if (queue_.size() == 1) work_.notify_one();
-    return ok;
+    return true;
 }
 
-bool BackgroundWriter::Finish() {
+BackgroundWriter::Result BackgroundWriter::Finish() {
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [&] { return queue_.empty(); });
-    return !std::exchange(failed_, false);
+    Result result{!failed_, std::move(error_), written_};
+    failed_ = false;
+    failedNow_ = false;
+    error_.clear();
+    written_ = 0;
+    return result;
 }
+
+namespace {
+
+// Writes through the file's descriptor, which counts what reached the
+// file when a write stops short; the stream itself holds nothing.
+bool WriteAll(std::FILE* file, const char* data, size_t size, int64_t& written, int& error) {
+    const int fd = fileno(file);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : ENOSPC;
+            return false;
+        }
+        written += n;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+} // namespace
 
 void BackgroundWriter::Run() {
     std::unique_lock lock(mutex_);
@@ -63,13 +98,21 @@ void BackgroundWriter::Run() {
         work_.wait(lock, [&] { return !queue_.empty() || quit_; });
         if (queue_.empty()) return;
         Pending& p = queue_.front();
+        const bool skip = failed_; // after a failure the file takes nothing more
         lock.unlock();
         const bool inText = p.text.Size() > 0;
         const char* data = inText ? p.text.Data() : p.bytes.data();
         const size_t size = inText ? p.text.Size() : p.bytes.size();
-        const bool written = std::fwrite(data, 1, size, p.file) == size;
+        int64_t written = 0;
+        int error = 0;
+        const bool ok = skip || WriteAll(p.file, data, size, written, error);
         lock.lock();
-        if (!written) failed_ = true;
+        written_ += written;
+        if (!ok) {
+            failed_ = true;
+            failedNow_ = true;
+            error_ = std::strerror(error);
+        }
         // The buffer goes back to the caller, its room kept.
         if (inText && spareTexts_.size() < depth_) {
             p.text.Clear();

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -63,14 +65,24 @@ public:
 
     // Takes the bytes of `buffer` for `file` (the buffer is left empty, with
     // the room of one written before) once fewer than `depth` are queued;
-    // false when an earlier write failed.
+    // false when an earlier write failed, which drops the bytes: after a
+    // failure nothing more is written until Finish.
     bool Write(std::FILE* file, std::string& buffer);
     // The same for lines formatted in place: `text` comes back empty, with
     // the room of one written before.
     bool Write(std::FILE* file, LineText& text);
-    // Waits for the queued writes; false when one failed. The file may then
-    // be closed.
-    bool Finish();
+    // Whether a write has failed since the last Finish, without waiting.
+    bool Failed() const { return failedNow_.load(); }
+    // The queued writes' end: whether they all reached the file, the
+    // system's text of the failure and the bytes written since the last
+    // Finish. The file may then be closed.
+    struct Result {
+        bool ok = true;
+        std::string error;
+        int64_t written = 0;
+        explicit operator bool() const { return ok; }
+    };
+    Result Finish();
 
 private:
     struct Pending {
@@ -87,6 +99,9 @@ private:
     std::vector<std::string> spare_;
     std::vector<LineText> spareTexts_;
     bool failed_ = false, quit_ = false;
+    std::atomic<bool> failedNow_{false};
+    std::string error_;
+    int64_t written_ = 0;
     std::thread thread_;
 };
 

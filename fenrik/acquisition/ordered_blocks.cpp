@@ -120,10 +120,10 @@ void OrderedBlocks::Finish(const std::function<bool(size_t, size_t)>& take) {
     std::exception_ptr error;
     for (size_t b = 0; b < count && !s.stop; ++b) {
         const size_t slot = b % slots_;
-        // The caller prepares a block only when no helper has taken it yet:
-        // taking the blocks in order is the part no other thread can do.
+        // While its block is being prepared the caller prepares the next
+        // free one: waiting, it would leave its core to the helpers alone.
         while (!s.ready[slot] && s.failedBlock != b) {
-            if (s.next == b && s.Claimable(slots_))
+            if (s.Claimable(slots_))
                 s.PrepareOne(lock, slots_);
             else
                 s.done.wait(lock);

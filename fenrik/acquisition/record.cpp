@@ -4,7 +4,6 @@
 #include "buffers.h"
 #include "common.h"
 #include "configuration.h"
-#include "le_words.h"
 #include "math_channels.h"
 #include "number_format.h"
 #include "ordered_blocks.h"
@@ -116,27 +115,65 @@ BackgroundWriter& Writer() {
     return writer;
 }
 
-// A failed write shows at the next buffer or when the file closes.
+std::string SizeText(double size) {
+    return size > 1048576 ? Printf("%3.2f MB", size / 1048576)
+           : size > 1024  ? Printf("%3.2f kB", size / 1024)
+                          : Printf("%d B", int32_t(size));
+}
+
+// The bytes of the file that a failed write ended, for the size panel once
+// the recording's end has reset it; -1: none.
+int64_t gFailedFileBytes = -1;
+
+// Closes the file after a failed write, with what reached the disk, and
+// throws the message that names the system's reason and that size.
+[[noreturn]] void WriteFailed(const BackgroundWriter::Result& r) {
+    std::FILE* f = std::exchange(R.file, nullptr);
+    const bool closed = f && std::fclose(f) == 0;
+    const std::string reason = !r.error.empty() ? r.error
+                               : closed         ? "the file could not be written"
+                                                : std::strerror(errno);
+    R.buffer.clear();
+    R.byteCount = r.written;
+    gFailedFileBytes = r.written;
+    throw std::runtime_error("Write error in " + R.fileName + ": " + reason + ".\r\nThe file holds the " +
+                             std::to_string(r.written) + " bytes (" + SizeText(double(r.written)) +
+                             ") that reached the disk before the error; the recording has stopped.");
+}
+
+[[noreturn]] void WriteFailed() {
+    WriteFailed(Writer().Finish());
+}
+
+// After the end of a recording has reset the size panel and the caption.
+void PostFailedFileSize() {
+    if (gFailedFileBytes < 0) return;
+    PostStatus(kStatusText, 8000);
+    SetText(&RecordTexts::FileSize, " Filesize: " + SizeText(double(std::exchange(gFailedFileBytes, -1))),
+            8007);
+}
+
+// A failed write shows at the next buffer, at the next pass or when the
+// file closes.
 void WriteBuffer() {
     if (!R.file || R.buffer.empty()) return;
-    if (!Writer().Write(R.file, R.buffer)) throw std::runtime_error("Write error in " + R.fileName);
+    if (!Writer().Write(R.file, R.buffer)) WriteFailed();
 }
 
 void CloseFile() {
     if (!R.file) return;
-    const bool written = Writer().Finish();
-    std::FILE* f = R.file;
-    R.file = nullptr;
-    const bool failed = std::fclose(f) != 0 || !written;
-    if (failed) throw std::runtime_error("Write error in " + R.fileName);
+    const BackgroundWriter::Result r = Writer().Finish();
+    if (!r) WriteFailed(r);
+    std::FILE* f = std::exchange(R.file, nullptr);
+    if (std::fclose(f) != 0)
+        throw std::runtime_error("Write error in " + R.fileName + ": " + std::strerror(errno));
 }
 
 void FlushAndClose() {
     if (!R.file) return;
-    const bool written = R.buffer.empty() || Writer().Write(R.file, R.buffer);
+    if (Writer().Failed() || (!R.buffer.empty() && !Writer().Write(R.file, R.buffer))) WriteFailed();
     R.buffer.clear();
     CloseFile();
-    if (!written) throw std::runtime_error("Write error in " + R.fileName);
 }
 
 void WriteDiademHeaderOfFile() {
@@ -194,12 +231,13 @@ void AppendXColumn(int64_t scan, int64_t counter) {
 
 void ChangeFile();
 
-// After every line or record: counters, buffer and the size limit. The
+// After every `lines` lines or records of `bytes` together: counters,
+// buffer and the size limit, which only the last of them may reach. The
 // header counts, but a file that its header alone fills takes one line
 // more: a new file would be full again before it held any data.
-void LineDone(size_t bytes, bool header = false) {
-    ++R.lineCount;
-    ++R.xCounter;
+void LinesDone(int64_t lines, size_t bytes, bool header = false) {
+    R.lineCount += lines;
+    R.xCounter += lines;
     R.byteCount += int64_t(bytes);
     R.totalBytes += int64_t(bytes);
     if (R.isASCII ? R.buffer.size() >= kBufferBytes : R.buffer.size() > kBufferBytes) WriteBuffer();
@@ -208,6 +246,10 @@ void LineDone(size_t bytes, bool header = false) {
                        R.lineCount >= R.storage.MaximumLines) ||
                       (R.storage.MaximumFilesize == 2 && R.byteCount > int64_t(R.storage.MaximumKB) * 1024);
     if (full) ChangeFile();
+}
+
+void LineDone(size_t bytes, bool header = false) {
+    LinesDone(1, bytes, header);
 }
 
 void WriteASCIIHeader() {
@@ -221,14 +263,13 @@ void WriteASCIIHeader() {
     LineDone(R.buffer.size() - before, true);
 }
 
-// The stored channels' words of `count` scans from `first`, scan by scan.
-// Read channel by channel: a wide scan would otherwise read dozens of
-// buffers at once for every record. Eight channels at a time, in runs that
-// the ring does not wrap, write a few stage lines at once instead of one
+// put(i, k, word) for the stored channel k's word of scan first + i, for
+// `count` scans. Read channel by channel: a wide scan would otherwise read
+// dozens of buffers at once for every record. Eight channels at a time, in
+// runs that the ring does not wrap, write a few rows at once instead of one
 // for every word.
-void Stage(std::vector<uint32_t>& stage, int64_t first, int64_t count) {
+template <class Put> void ForStoredWords(int64_t first, int64_t count, Put&& put) {
     const size_t n = R.stored.size();
-    stage.resize(size_t(count) * n);
     const int64_t ring = R.bufferSamples, step = ring > 0 ? 1 : 0;
     int64_t p = ring > 0 ? first % ring : 0;
     for (int64_t done = 0; done < count;) {
@@ -238,14 +279,83 @@ void Stage(std::vector<uint32_t>& stage, int64_t first, int64_t count) {
             const uint32_t* blocks[8];
             for (size_t j = 0; j < m; ++j)
                 blocks[j] = GChannelBuffers[R.stored[k + j].channel];
-            uint32_t* row = stage.data() + size_t(done) * n + k;
-            for (int64_t i = 0; i < run; ++i, row += n)
+            for (int64_t i = 0; i < run; ++i)
                 for (size_t j = 0; j < m; ++j)
-                    row[j] = blocks[j] ? blocks[j][p + i * step] : 0;
+                    put(done + i, k + j, blocks[j] ? blocks[j][p + i * step] : 0);
         }
         done += run;
         p += run * step;
         if (p == ring) p = 0;
+    }
+}
+
+// The stored channels' words of `count` scans from `first`, scan by scan.
+void Stage(std::vector<uint32_t>& stage, int64_t first, int64_t count) {
+    const size_t n = R.stored.size();
+    stage.resize(size_t(count) * n);
+    uint32_t* rows = stage.data();
+    ForStoredWords(first, count, [=](int64_t i, size_t k, uint32_t w) { rows[size_t(i) * n + k] = w; });
+}
+
+static_assert(std::endian::native == std::endian::little, "records are the words as the host holds them");
+
+// `count` binary or DIAdem records of the scans from `first` at `out`: the
+// low 32 bits of the X counter (binary only), then the stored channels'
+// words, DIAdem's integers as singles.
+void WriteRecords(char* out, int64_t first, int64_t count) {
+    const size_t size = R.recordSize;
+    if (!R.isDiadem) {
+        for (int64_t i = 0; i < count; ++i) {
+            const uint32_t counter = uint32_t(uint64_t(R.xCounter + i));
+            std::memcpy(out + size_t(i) * size, &counter, 4);
+        }
+        out += 4;
+    }
+    bool singles = false;
+    for (const StoredChannel& c : R.stored)
+        singles = singles || (R.isDiadem && c.valType != 0);
+    if (!singles) {
+        ForStoredWords(first, count, [=](int64_t i, size_t k, uint32_t w) {
+            std::memcpy(out + size_t(i) * size + 4 * k, &w, 4);
+        });
+        return;
+    }
+    const StoredChannel* stored = R.stored.data();
+    ForStoredWords(first, count, [=](int64_t i, size_t k, uint32_t w) {
+        if (stored[k].valType != 0) w = std::bit_cast<uint32_t>(float(int32_t(w)));
+        std::memcpy(out + size_t(i) * size + 4 * k, &w, 4);
+    });
+}
+
+// How many of `count` records may go into the buffer before the last of
+// them writes it or fills the file, as record by record.
+int64_t RecordsBeforeLimit(int64_t count) {
+    const Storage& s = R.storage;
+    const int64_t size = int64_t(R.recordSize);
+    if (s.MaximumFilesize == 1 && s.MaximumLines > 0)
+        count = std::min(count, std::max<int64_t>(1, s.MaximumLines - R.lineCount));
+    if (size == 0) return count;
+    const int64_t maximum = int64_t(s.MaximumKB) * 1024;
+    if (s.MaximumFilesize == 2)
+        count = std::min(count, R.byteCount <= maximum ? (maximum - R.byteCount) / size + 1 : 1);
+    const int64_t buffered = int64_t(R.buffer.size()), room = int64_t(kBufferBytes);
+    return std::min(count, buffered <= room ? (room - buffered) / size + 1 : 1);
+}
+
+// Binary and DIAdem records, a run of scans in one go: as many as come
+// before the next buffer write or file change, which then follow the last
+// of them as they would follow it record by record.
+void StoreRecords(int64_t FromScan, int64_t ToScan) {
+    // Runs of about 64 KiB, which the channels' rows fill while they are cached.
+    const int64_t runScans = std::max<int64_t>(1, 65536 / int64_t(std::max<size_t>(4, R.recordSize)));
+    for (int64_t first = FromScan; first < ToScan;) {
+        if (!R.file) return; // a failed file change leaves nothing to write into
+        const int64_t count = RecordsBeforeLimit(std::min(runScans, ToScan - first));
+        const size_t before = R.buffer.size(), bytes = size_t(count) * R.recordSize;
+        R.buffer.resize(before + bytes);
+        WriteRecords(R.buffer.data() + before, first, count);
+        first += count;
+        LinesDone(count, bytes);
     }
 }
 
@@ -344,7 +454,7 @@ bool TakeWholeBlock(LineText& text, int64_t lines, int64_t firstCounter) {
     R.xCounter += lines;
     R.byteCount += bytes;
     R.totalBytes += bytes;
-    if (!Writer().Write(R.file, text)) throw std::runtime_error("Write error in " + R.fileName);
+    if (!Writer().Write(R.file, text)) WriteFailed();
     return true;
 }
 
@@ -431,6 +541,10 @@ void StoreToFile(int64_t FromScan, int64_t ToScan, bool defer = false) {
         StoreASCIIInBlocks(FromScan, ToScan, defer);
         return;
     }
+    if (!R.isASCII) {
+        StoreRecords(FromScan, ToScan);
+        return;
+    }
     constexpr int64_t kStageScans = 256;
     const size_t n = R.stored.size();
     for (int64_t first = FromScan; first < ToScan; first += kStageScans) {
@@ -438,23 +552,12 @@ void StoreToFile(int64_t FromScan, int64_t ToScan, bool defer = false) {
         Stage(R.stage, first, count);
         for (int64_t i = 0; i < count; ++i) {
             if (!R.file) return; // a failed file change leaves nothing to write into
-            const size_t before = R.buffer.size();
-            const uint32_t* words = R.stage.data() + size_t(i) * n;
-            if (R.isASCII) {
-                R.line.Clear();
-                char* text = R.line.Room(R.lineChars);
-                const char* end = WriteChannelColumns(WriteXColumn(text, first + i, R.xCounter), words);
-                R.buffer.append(text, size_t(end - text));
-            } else {
-                if (!R.isDiadem) port::AppendLE32(R.buffer, uint32_t(uint64_t(R.xCounter))); // low 32 bits
-                for (size_t k = 0; k < n; ++k) {
-                    uint32_t w = words[k];
-                    if (R.isDiadem && R.stored[k].valType != 0)
-                        w = std::bit_cast<uint32_t>(float(int32_t(w)));
-                    port::AppendLE32(R.buffer, w);
-                }
-            }
-            LineDone(R.buffer.size() - before);
+            R.line.Clear();
+            char* text = R.line.Room(R.lineChars);
+            const char* end = WriteChannelColumns(WriteXColumn(text, first + i, R.xCounter),
+                                                  R.stage.data() + size_t(i) * n);
+            R.buffer.append(text, size_t(end - text));
+            LineDone(size_t(end - text));
         }
     }
 }
@@ -527,6 +630,7 @@ int64_t PretriggerFromX(int64_t StartScan, int64_t EndScan) {
 }
 
 void StartRecording(int64_t StartScan, int64_t EndScan, int64_t PassTimeMs) {
+    gFailedFileBytes = -1;
     R.storage = GConfiguration.Storage;
     GRecordInitPending = false;
     R.lastStatusTime = PassTimeMs;
@@ -683,11 +787,7 @@ void UpdateStatusTexts(int64_t EndScan, int64_t PassTimeMs) {
                        : rate > 1024  ? Printf(" Datarate: %3.2f kB/s", rate / 1024)
                                       : Printf(" Datarate: %f B/s", rate);
     SetText(&RecordTexts::DataRate, text, 8006);
-    const double size = double(R.byteCount);
-    text = size > 1048576 ? Printf(" Filesize: %3.2f MB", size / 1048576)
-           : size > 1024  ? Printf(" Filesize: %3.2f kB", size / 1024)
-                          : Printf(" Filesize: %d B", int32_t(size));
-    SetText(&RecordTexts::FileSize, text, 8007);
+    SetText(&RecordTexts::FileSize, " Filesize: " + SizeText(double(R.byteCount)), 8007);
     R.lastStatusTime = PassTimeMs;
     R.lastStatusBytes = R.totalBytes;
 }
@@ -808,6 +908,7 @@ void FinishRecording() {
         WriteDiademHeaderOfFile();
     }
     PostStatus(kStatusError, 6022);
+    PostFailedFileSize();
 }
 
 void RecordExecute(int64_t StartScan, int64_t EndScan, int64_t PassTimeMs) {
@@ -829,6 +930,7 @@ void RecordExecute(int64_t StartScan, int64_t EndScan, int64_t PassTimeMs) {
         StartRecording(StartScan, EndScan, PassTimeMs);
     }
     try {
+        if (R.file && Writer().Failed()) WriteFailed(); // at once, not at the next buffer
         if (GRecordPaused) {
             if (R.storage.RecordingMode == 2) R.blockActive = false;
         } else if (R.storage.RecordingMode == 2) {

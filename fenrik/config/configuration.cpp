@@ -472,6 +472,16 @@ bool TConfiguration::SaveToFile(const std::string& FileName, bool IsDefault) {
             return false;
         saveDeclined_ = false;
     }
+    if (ChangedSinceSeen(FileName)) {
+        if (Messages().Show(MessageIcon::Confirmation, MessageButtons::YesNo,
+                            "File " + FileName +
+                                " was changed on disk since Fenrik read or saved it, by another program or "
+                                "another Fenrik.\r\n\r\nReplace it with the configuration in use?") !=
+            MessageAnswer::Yes) {
+            saveDeclined_ = true;
+            return false;
+        }
+    }
     const std::string text = SaveText(IsDefault);
     // A temporary of a unique name beside the target, then a rename: a
     // failed write never costs the old file, nor a user's file of that name.
@@ -482,7 +492,22 @@ bool TConfiguration::SaveToFile(const std::string& FileName, bool IsDefault) {
         return false;
     }
     if (guard != guards_.end()) guards_.erase(guard);
+    Seen(FileName, text);
     return true;
+}
+
+void TConfiguration::Seen(const std::string& FileName, std::optional<std::string> bytes) {
+    if (!FileName.empty()) seen_[GuardKey(FileName)] = std::move(bytes);
+}
+
+bool TConfiguration::ChangedSinceSeen(const std::string& FileName) const {
+    const auto seen = FileName.empty() ? seen_.end() : seen_.find(GuardKey(FileName));
+    if (seen == seen_.end()) return false;
+    std::string bytes;
+    const port::FileError error = port::ReadFile(FileName, bytes, port::kMaxSettingsBytes);
+    // Gone since: writing it again loses nothing.
+    if (error == port::FileError::NotFound) return false;
+    return error != port::FileError::None || !seen->second || *seen->second != bytes;
 }
 
 bool TConfiguration::ReadChecked(const std::string& FileName) {
@@ -505,6 +530,7 @@ bool TConfiguration::ReadChecked(const std::string& FileName) {
             why = "its version '" + VersionText(ini) + "' was refused";
     }
     const std::string key = GuardKey(FileName);
+    if (error == port::FileError::None) Seen(FileName, bytes);
     if (!why.empty()) {
         guards_[key] = Guard{true, why};
         const std::string own = ProgramPath() + ".ads";
@@ -542,6 +568,7 @@ bool TConfiguration::LoadFromFile(std::string& FileName) {
     const bool ownTried = existed && GuardKey(FileName) == GuardKey(own);
     FileName = own;
     if (!ownTried && std::filesystem::is_regular_file(own, ec) && ReadChecked(own)) return true;
+    if (!std::filesystem::exists(own, ec)) Seen(own, std::nullopt);
     LoadFromIni(IniFile(), false);
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,12 @@ private:
         std::string why;
     };
     std::map<std::string, Guard> guards_;
+    // The bytes of each file as this instance last read or wrote it (none:
+    // it was not there), keyed as the guards: a save asks before it
+    // replaces a file that another program or instance changed since.
+    std::map<std::string, std::optional<std::string>> seen_;
+    void Seen(const std::string& FileName, std::optional<std::string> bytes);
+    bool ChangedSinceSeen(const std::string& FileName) const;
     bool saveDeclined_ = false;
 };
 

@@ -70,13 +70,30 @@ void FenrikPlot::processRectZoom(QRect rect, QMouseEvent* event) {
     if (OnRectZoom) OnRectZoom(zoomed);
 }
 
+void FenrikPlot::updateLayout() {
+    // The labels are placed by the axis rects' sizes from before the
+    // layout: when it changed them, the labels follow the new sizes.
+    QCPAxisRect* rect = axisRectCount() > 0 ? axisRect() : nullptr;
+    const QSize before = rect ? rect->size() : QSize();
+    QCustomPlot::updateLayout();
+    if (rect && rect->size() != before) QCustomPlot::updateLayout();
+}
+
 double FenrikTicker::getTickStep(const QCPRange& range) {
     int room = tickCount();
     if (axis_ && axis_->axisRect()) {
         const QFontMetrics fm(axis_->tickLabelFont());
         const bool vertical = axis_->orientation() == Qt::Vertical;
         const int length = vertical ? axis_->axisRect()->height() : axis_->axisRect()->width();
-        room = length / std::max(1, vertical ? 2 * fm.height() : fm.horizontalAdvance("00000000"));
+        // A label as wide as those at the range's ends ("107400 ms"), and
+        // the room of two digits between two of them.
+        int label = fm.horizontalAdvance("00000000");
+        if (!vertical)
+            for (const double end : {range.lower, range.upper}) {
+                QString text;
+                if (Label && Label(end, text)) label = std::max(label, fm.horizontalAdvance(text));
+            }
+        room = length / std::max(1, vertical ? 2 * fm.height() : label + fm.horizontalAdvance("00"));
     }
     const double step = TickStep(range.size(), Increment, room);
     return step > 0 ? step : QCPAxisTicker::getTickStep(range);

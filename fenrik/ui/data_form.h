@@ -33,6 +33,7 @@ public:
 
 protected:
     void processRectZoom(QRect rect, QMouseEvent* event) override;
+    void updateLayout() override;
 };
 
 // Labels at the axis's desired increment, widened until they fit, with

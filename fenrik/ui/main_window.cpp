@@ -707,7 +707,11 @@ void TMainForm::HandleStatus(const StatusEvent& e) {
             ShowDataRate(e.Param);
             break;
         case 6029:
-            error(e.Text.empty() ? GetRecordTexts().RecordError : e.Text);
+            // After the events posted with it: the recording's end and the
+            // file's size stand in the status bar while the box is open.
+            QTimer::singleShot(
+                0, this,
+                [error, text = e.Text.empty() ? GetRecordTexts().RecordError : e.Text] { error(text); });
             break;
         default:
             break;
@@ -773,7 +777,8 @@ void TMainForm::ShowDataRate(int32_t delay) {
 
 void TMainForm::ShowRecordStatus() {
     TBPanel1->clear();
-    TBRecordStart->setEnabled(true);
+    // Without a transfer record start would do nothing.
+    TBRecordStart->setEnabled(communication_ != nullptr);
     TBRecordPause->setEnabled(false);
     TBRecordStop->setEnabled(false);
     pauseShown_ = false;

@@ -34,7 +34,9 @@ public:
 
     WindowId AddWindow(std::string title);
 
+    bool noWindowsPrograms = false; // as on Linux
     VersionInfo GetVersion() override { return version; }
+    bool RunsNoWindowsPrograms() const override { return noWindowsPrograms; }
     std::vector<std::string> TokenGroupNames() override { return groups; }
     std::string AdministratorsName() override { return administrators; }
     bool StartProcess(std::string_view cmdLine, pid_t& pid) override;

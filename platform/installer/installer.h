@@ -124,6 +124,8 @@ public:
     virtual ~Platform() = default;
 
     virtual VersionInfo GetVersion() = 0;
+    // Whether Windows programs (a reader's installer) cannot run here.
+    virtual bool RunsNoWindowsPrograms() const { return false; }
     // Names of the groups in the caller's token; empty when they cannot be read.
     virtual std::vector<std::string> TokenGroupNames() = 0;
     // Account name of the built-in Administrators alias; empty when unknown.
@@ -158,6 +160,7 @@ public:
 class LinuxPlatform : public Platform {
 public:
     VersionInfo GetVersion() override;
+    bool RunsNoWindowsPrograms() const override { return true; }
     std::vector<std::string> TokenGroupNames() override;
     std::string AdministratorsName() override;
     bool StartProcess(std::string_view cmdLine, pid_t& pid) override;

@@ -232,6 +232,14 @@ void SetupMenu::OpenPdfDocument(std::string_view suffix) {
         m_platform.OpenDocument(document);
         return;
     }
+    // Any viewer serves, and the CD's reader installers do not run here.
+    if (m_platform.RunsNoWindowsPrograms()) {
+        m_platform.MessageBox("No program to open PDF files is installed.\r"
+                              "Please install a PDF viewer to open " +
+                                  document + ".",
+                              "Information", installer::kMbOk | installer::kMbSystemModal);
+        return;
+    }
     const std::string readerDir = m_appDir + "Adobe_Reader/";
     const std::string wanted = ReaderInstallerName();
     const auto found = wanted.empty() ? std::vector<std::string>{} : installer::ListFiles(readerDir, wanted);

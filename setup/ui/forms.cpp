@@ -253,6 +253,17 @@ GlyphButton::GlyphButton(const QString& label, bool glyphLeft, QWidget* parent)
     }
 }
 
+void GlyphButton::keyPressEvent(QKeyEvent* event) {
+    // Return and Enter press the focused item as Space does.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
 void GlyphButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     size_t state = !isEnabled() ? 1 : isDown() ? 2 : isChecked() ? 3 : 0;

@@ -471,3 +471,85 @@ TEST_F(FileFormats, FilesKeepTheirBytesAtEveryWidth) {
     }
     SetRecordThreads(0);
 }
+
+// Binary and DIAdem records, written a run of scans at a time, are the
+// records written one by one: each scan's X counter and words in turn, the
+// files split after the same record, whatever the passes, the width, the
+// channels left out and the ring's wrap.
+TEST_F(FileFormats, RecordsWrittenInRunsAreTheRecordsOneByOne) {
+    struct Case {
+        const char* format;
+        int channels;
+        int32_t maximumFilesize, maximumLines, maximumKB;
+        bool resetX;
+    };
+    const Case cases[] = {
+        {"Binary", 1, 0, 0, 0, false},   {"Binary", 5, 1, 97, 0, true}, {"Binary", 64, 2, 0, 3, false},
+        {"Binary", 64, 0, 0, 0, true},   {"Diadem", 5, 2, 0, 1, true},  {"Diadem", 64, 1, 1000, 0, false},
+        {"Binary", 17, 2, 0, 600, true}, {"Diadem", 3, 0, 0, 0, false}, {"Binary", 9, 1, 1, 0, false},
+    };
+    constexpr int32_t kRing = 2000;
+    const int64_t passes[] = {1, 700, 13, 1500, 786, 1999};
+    const int64_t scans = 4999;
+    for (const Case& c : cases) {
+        std::vector<std::string> names;
+        for (int k = 0; k < c.channels; ++k)
+            names.push_back("C" + std::to_string(k + 1));
+        Channels(names, kRing);
+        uint64_t seed = uint64_t(c.channels) * 31 + uint64_t(c.maximumFilesize);
+        auto next = [&] {
+            return uint32_t((seed = seed * 6364136223846793005u + 1442695040888963407u) >> 33);
+        };
+        // Every word of every scan, known before the ring wraps over it.
+        std::vector<std::vector<uint32_t>> words(size_t(c.channels), std::vector<uint32_t>(size_t(scans)));
+        for (int k = 0; k < c.channels; ++k) {
+            Channel& ch = GConfiguration.Channels[size_t(k)];
+            ch.ValType = k % 3 == 1 ? 1 : 0;
+            ch.Store = k % 4 != 2 || c.channels == 1;
+            for (auto& w : words[size_t(k)])
+                w = next();
+        }
+        Storage& st = GConfiguration.Storage;
+        st.Format = c.format, st.ResetXAxis = c.resetX;
+        st.MaximumFilesize = c.maximumFilesize, st.MaximumLines = c.maximumLines, st.MaximumKB = c.maximumKB;
+        const bool diadem = std::string(c.format) == "Diadem";
+        const std::string folder = std::to_string(&c - cases) + c.format;
+        st.Directory = (dir / folder).string();
+        RecordPasses(passes, [&](int64_t from, int64_t to) {
+            for (int k = 0; k < c.channels; ++k)
+                for (int64_t s = from; s < to; ++s)
+                    GChannelBuffers[k + 1][s % kRing] = words[size_t(k)][size_t(s)];
+        });
+        // The files as one record after the other makes them.
+        std::vector<std::string> expected(1);
+        int64_t lines = 0;
+        for (int64_t s = 0; s < scans; ++s) {
+            std::string& file = expected.back();
+            const size_t before = file.size();
+            auto put = [&](uint32_t w) { file.append(reinterpret_cast<const char*>(&w), 4); };
+            if (!diadem) put(uint32_t(s)); // the X counter: the recording starts at scan 0
+            for (int k = 0; k < c.channels; ++k) {
+                const Channel& ch = GConfiguration.Channels[size_t(k)];
+                if (!ch.Store) continue;
+                const uint32_t w = words[size_t(k)][size_t(s)];
+                put(diadem && ch.ValType != 0 ? std::bit_cast<uint32_t>(float(int32_t(w))) : w);
+            }
+            ASSERT_GT(file.size(), before);
+            ++lines;
+            const bool full = (c.maximumFilesize == 1 && lines >= c.maximumLines) ||
+                              (c.maximumFilesize == 2 && int64_t(file.size()) > int64_t(c.maximumKB) * 1024);
+            if (full) expected.emplace_back(), lines = 0;
+        }
+        const std::string extension = diadem ? ".r32" : ".bin";
+        size_t f = 0;
+        for (; f < expected.size(); ++f) {
+            const std::string name = folder + "/Data-" + std::to_string(f) + extension;
+            if (expected[f].empty() && !std::filesystem::exists(dir / name)) break;
+            EXPECT_TRUE(Read(name) == expected[f])
+                << c.format << " " << c.channels << " channels, file " << f << ": " << Read(name).size()
+                << " bytes, " << expected[f].size() << " expected";
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir / (folder + "/Data-" + std::to_string(f + 1) + extension)))
+            << c.format << " " << c.channels;
+    }
+}

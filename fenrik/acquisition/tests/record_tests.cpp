@@ -1,6 +1,13 @@
 #include "engine_fixture.h"
 #include "record.h"
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <thread>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -167,4 +174,61 @@ TEST_F(Recording, AnUnwritableDirectoryWritesNothing) {
     EXPECT_EQ(ErrorCodes(), (std::vector<int32_t>{6025, 6022}));
     EXPECT_FALSE(GRecordRequested);
     EXPECT_FALSE(std::filesystem::exists(dir / "sub"));
+}
+
+// A disk that takes no more: the first 16 KiB reach the file (a file size
+// limit stands in for the full disk), then one message says at once why
+// and what the file holds, the size panel shows that size after the
+// recording's end has reset it, and the recording stops.
+TEST_F(Recording, AFullDiskStopsTheRecordingWithOneMessageThatSaysWhy) {
+    // ASCII lines also formatted in blocks on helper threads.
+    for (const auto& [format, threads] : {std::pair{"ASCII", 1u}, {"Binary", 1u}, {"ASCII", 3u}}) {
+        SetRecordThreads(threads, threads > 1 ? 64 : 0);
+        const std::string folder = format + std::to_string(threads);
+        GConfiguration.Storage.Format = format;
+        GConfiguration.Storage.Directory = (dir / folder).string();
+        status.Take();
+        rlimit before{};
+        getrlimit(RLIMIT_FSIZE, &before);
+        rlimit limit = before;
+        limit.rlim_cur = 16384;
+        void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        Start();
+        int64_t scan = 0, handedOver = -1;
+        for (int pass = 0; pass < 200 && GRecordRequested; ++pass, scan += 1000) {
+            clock.now += 20;
+            RecordExecute(scan, scan + 1000, clock.now);
+            // The first buffer goes to the disk once it holds 512 KiB.
+            if (handedOver < 0 && GetRecordTexts().FileSize.find("MB") != std::string::npos)
+                handedOver = pass;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const int64_t passes = scan / 1000;
+        Stop();
+        Stop();
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_FALSE(GRecordRequested) << format;
+        // Within a few passes of the failed write, not at the next buffer 40 passes on.
+        EXPECT_LE(passes, (handedOver < 0 ? 44 : handedOver) + 10) << format;
+        std::vector<std::string> errors;
+        int64_t lastReset = -1, lastSize = -1, k = 0;
+        std::string sizeText;
+        for (const StatusEvent& e : status.Events()) {
+            if (e.Message == kStatusError && e.Code == 6029) errors.push_back(e.Text);
+            if (e.Message == kStatusError && e.Code == 6022) lastReset = k;
+            if (e.Message == kStatusText && e.Code == 8007) lastSize = k, sizeText = e.Text;
+            ++k;
+        }
+        ASSERT_EQ(errors.size(), 1u) << format;
+        EXPECT_NE(errors[0].find(std::strerror(EFBIG)), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find("16384 bytes"), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(folder + "/Data-0"), std::string::npos) << errors[0];
+        EXPECT_GT(lastSize, lastReset) << format;
+        EXPECT_EQ(sizeText, " Filesize: 16.00 kB") << format;
+        const std::string extension = std::string(format) == "ASCII" ? ".csv" : ".bin";
+        EXPECT_EQ(std::filesystem::file_size(dir / folder / ("Data-0" + extension)), 16384u) << format;
+    }
+    SetRecordThreads(0);
 }

@@ -384,6 +384,58 @@ TEST_F(ConfigFiles, FailedSaveKeepsTheOldFile) {
     EXPECT_FALSE(c.SaveToFile((folder / "no/such/folder/x.ads").string(), false));
 }
 
+// Two instances on one file, or an edit from outside: a save asks before it
+// replaces bytes that this instance has not read or written itself, and
+// keeps them when the user says No.
+TEST_F(ConfigFiles, AFileChangedOnDiskIsReplacedOnlyWhenTheUserAgrees) {
+    const std::string path = Write("shared.ads", "[Version]\r\nVersion=1.2\r\n[Process]\r\nDataNumber=7\r\n");
+    const std::string asked =
+        "File " + path +
+        " was changed on disk since Fenrik read or saved it, by another program or another "
+        "Fenrik.\r\n\r\nReplace it with the configuration in use?";
+    std::string name = path;
+    TConfiguration first, second;
+    first.LoadFromFile(name);
+    second.LoadFromFile(name);
+    // The second instance's Exit saves its change; the first's then asks.
+    second.Process.DataNumber = 9;
+    EXPECT_TRUE(second.SaveToFile(path, false));
+    const std::string saved = Read(path);
+    messages.boxes.clear();
+    messages.answers = {MessageAnswer::No};
+    EXPECT_FALSE(first.SaveToFile(path, false));
+    EXPECT_TRUE(first.SaveDeclined());
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{asked});
+    EXPECT_EQ(messages.boxes.back().buttons, MessageButtons::YesNo);
+    EXPECT_EQ(Read(path), saved);
+    messages.answers = {MessageAnswer::Yes};
+    EXPECT_TRUE(first.SaveToFile(path, false));
+    EXPECT_NE(Read(path).find("DataNumber=7"), std::string::npos);
+    // Its own file again: no question; the other instance now asks in turn.
+    messages.boxes.clear();
+    EXPECT_TRUE(first.SaveToFile(path, false));
+    EXPECT_TRUE(messages.boxes.empty());
+    messages.answers = {MessageAnswer::No};
+    EXPECT_FALSE(second.SaveToFile(path, false));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{asked});
+
+    // A line appended from a shell, and a file another instance created
+    // after this one started without it.
+    messages.boxes.clear();
+    port::WriteFileBytes(path, Read(path) + "[Extra]\r\nNote=outside\r\n");
+    messages.answers = {MessageAnswer::No};
+    EXPECT_FALSE(first.SaveToFile(path, false));
+    EXPECT_NE(Read(path).find("Note=outside"), std::string::npos);
+    std::string missing = (folder / "none.ads").string();
+    TConfiguration fresh;
+    fresh.LoadFromFile(missing);
+    Write("fenrik.ads", "[Version]\r\nVersion=1.2\r\n");
+    messages.answers = {MessageAnswer::No};
+    EXPECT_FALSE(fresh.SaveToFile(missing, false));
+    EXPECT_EQ(Read(missing), "[Version]\r\nVersion=1.2\r\n");
+    EXPECT_EQ(messages.boxes.size(), 2u);
+}
+
 // The fuzzer's seeds: odd and old files read without harm, and what is saved
 // reads back to the same text.
 TEST(ConfigurationReader, SeedsSurviveALoadAndSave) {

@@ -137,3 +137,48 @@ TEST_F(Axes, ARectangleDrawnInABandZoomsThatBand) {
     EXPECT_NEAR(YOf(form, 0)->range().upper, YOf(form, 1)->range().upper / high, 1e-9);
     ExpectRange(YOf(form, 2), 0, 100);
 }
+
+// The bottom axis's labels never overlap, at any width of the plot: also
+// right after the digital display panel has taken part of the window, with
+// labels as wide as "107400 ms", in the first replot at the new width.
+TEST_F(Axes, BottomLabelsKeepApartWhenThePlotNarrows) {
+    GConfiguration.DisplayWindows[0].XAxis.Format = 1;
+    TDataForm form(0);
+    form.resize(900, 400);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.BuildChart();
+    QCPAxis* x = form.Chart()->xAxis;
+    auto expectApart = [&](const char* when) {
+        const QFontMetrics fm(x->tickLabelFont());
+        const QVector<double> ticks = x->tickVector();
+        const QVector<QString> labels = x->tickVectorLabels();
+        if (x->axisRect()->width() < 200) return; // the panel leaves the plot no room
+        ASSERT_GT(ticks.size(), 1) << when;
+        for (int k = 1; k < ticks.size(); ++k) {
+            const double apart = x->coordToPixel(ticks[k]) - x->coordToPixel(ticks[k - 1]);
+            // Half of each label on either side of its tick, and a blank between.
+            const int half = (fm.horizontalAdvance(labels[k - 1]) + fm.horizontalAdvance(labels[k])) / 2 +
+                             fm.horizontalAdvance(' ');
+            EXPECT_GT(apart, half) << when << ": " << labels[k - 1].toStdString() << " and "
+                                   << labels[k].toStdString() << " " << apart << " px apart";
+        }
+    };
+    for (const auto& [from, to] : {std::pair{107400.0, 108400.0}, {0.0, 100.0}, {1234500.0, 1234600.0}}) {
+        for (int width = 260; width <= 900; width += 20) {
+            form.resize(width, 400);
+            QApplication::processEvents();
+            form.Unzoom();
+            x->setRange(from, to);
+            form.ApplyZoom(nullptr);
+            form.Chart()->replot();
+            expectApart(("width " + std::to_string(width)).c_str());
+            form.ToggleDigital();
+            QApplication::processEvents();
+            form.Chart()->replot();
+            expectApart(("width " + std::to_string(width) + " with the digital panel").c_str());
+            form.ToggleDigital();
+            QApplication::processEvents();
+        }
+    }
+}

@@ -82,7 +82,7 @@ TEST_F(StatusEvents, StartEnablingRecordIdleAndUnknownCodes) {
     Error(6022);
     EXPECT_EQ(w->Panels[5]->text().toStdString(), " Datarate: ");
     EXPECT_EQ(w->Panels[6]->text().toStdString(), " Filesize: ");
-    EXPECT_TRUE(w->TBRecordStart->isEnabled());
+    EXPECT_FALSE(w->TBRecordStart->isEnabled()); // no transfer runs: record start would do nothing
     EXPECT_FALSE(w->TBRecordStop->isEnabled());
     EXPECT_FALSE(w->TBRecordPause->isEnabled());
 }

@@ -352,8 +352,16 @@ TEST_F(Window, RecordingModesPauseAndTheStopOrderOfAllThreads) {
     w.OpenDisplayWindow(2);
     EXPECT_TRUE(w.ExistingDisplayWindow(2)->DisplayRunning());
     w.ActExtraExecute();
+    // A recording's end gives record start back while the transfer runs;
+    // after Stop communication it stays disabled, whatever ends then.
+    w.ActRecordStopExecute();
+    w.HandleStatus(StatusEvent{kStatusError, 6022, 0, {}});
+    EXPECT_TRUE(w.TBRecordStart->isEnabled());
     w.ActTransferStopExecute();
     EXPECT_EQ(w.StopLog, (std::vector<std::string>{"2", "0", "extra", "calc/record", "transfer"}));
+    EXPECT_FALSE(w.TBRecordStart->isEnabled());
+    w.HandleStatus(StatusEvent{kStatusError, 6022, 0, {}});
+    EXPECT_FALSE(w.TBRecordStart->isEnabled());
 }
 
 TEST_F(Window, UndefinedChannelsOneWarningAndAnOpenOverloadBoxStopsNothing) {

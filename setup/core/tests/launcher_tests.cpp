@@ -396,6 +396,21 @@ TEST_F(MenuTest, DocumentsOpenWithAViewerOrOfferTheReader) {
     m.I6Click();
     EXPECT_EQ(platform.openedDocuments.size(), 2u);
     EXPECT_EQ(platform.boxes.size(), 3u);
+
+    // Where the reader's installer cannot run, no viewer is the whole story,
+    // with the reader folder there or not.
+    platform.noWindowsPrograms = true;
+    h->viewer = [](std::string_view) { return ""; };
+    platform.answers = {installer::kIdYes};
+    run = host.runs.size();
+    m.I6Click();
+    ASSERT_EQ(platform.boxes.size(), 4u);
+    EXPECT_EQ(platform.boxes[3].text, "No program to open PDF files is installed.\r"
+                                      "Please install a PDF viewer to open " +
+                                          cd + "A_eng.pdf.");
+    EXPECT_EQ(platform.boxes[3].flags, 0x1000u);
+    EXPECT_EQ(host.runs.size(), run);
+    EXPECT_EQ(platform.openedDocuments.size(), 2u);
 }
 
 TEST_F(MenuTest, ThreeKeysToggleTheLoggingPolicy) {

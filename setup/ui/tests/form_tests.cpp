@@ -182,6 +182,22 @@ TEST_F(Launcher, WithoutSetupFolderTheMenuStaysAndSaysWhy) {
     EXPECT_TRUE(form2->isVisible());
 }
 
+// The focused item answers Return and Enter as it answers Space and a click.
+TEST_F(Launcher, TheFocusedItemAnswersReturnAsSpace) {
+    DotNet();
+    Open(platform);
+    form2->activateWindow();
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+        Button("BB2")->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), Button("BB2"));
+        const size_t before = platform.boxes.size();
+        QTest::keyClick(Button("BB2"), key);
+        ASSERT_EQ(platform.boxes.size(), before + 1) << key;
+        EXPECT_EQ(platform.boxes.back().text,
+                  "There was a problem with " + cd.string() + "/Setup/FileDriverWasNotFound.exe");
+    }
+}
+
 TEST_F(Launcher, AQuitWhileWaitingEndsTheWaitAtOnce) {
     Installer("TarvoDriverSetup.exe");
     DotNet();
