@@ -229,14 +229,20 @@ void BM_RecordAscii(benchmark::State& state) {
     SetRecordThreads(0);
 }
 
+// Two seconds a row, which a run that only checks the bench works
+// (TARVO_BENCH_SMOKE set) does without.
+double MinSeconds() {
+    return std::getenv("TARVO_BENCH_SMOKE") ? 1e-6 : 2;
+}
+
 // 4, 16 and 64 channels each.
 void Widths(benchmark::internal::Benchmark* b) {
-    b->ArgName("channels")->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->MinTime(2);
+    b->ArgName("channels")->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->MinTime(MinSeconds());
 }
 // The same with the recorder's default threads (0), its thread alone and one helper.
 void WidthsAndThreads(benchmark::internal::Benchmark* b) {
     b->ArgNames({"channels", "threads"})->ArgsProduct({{4, 16, 64}, {0, 1, 2}});
-    b->Unit(benchmark::kMillisecond)->MinTime(2);
+    b->Unit(benchmark::kMillisecond)->MinTime(MinSeconds());
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 # Runs every benchmark program of BUILD_DIR/bin once, each of its benchmarks
 # at its first (smallest) size for one short pass, so that a bench that
 # crashes, throws or no longer finds its input fails here. It measures
-# nothing; the figures are printed only to show each one ran.
+# nothing; the figures are printed only to show each one ran. A bench that
+# asks for a minimum time of its own skips it when TARVO_BENCH_SMOKE is set.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=$(realpath "${1:-$root/build}")/bin
@@ -15,7 +16,7 @@ for bench in "${benches[@]}"; do
     name=$(basename "$bench")
     # The first listed entry of each family (the text before the first "/")
     # is its smallest size; the names go into one anchored, escaped filter.
-    if ! list=$("$bench" --benchmark_list_tests=true 2>&1); then
+    if ! list=$(TARVO_BENCH_SMOKE=1 "$bench" --benchmark_list_tests=true 2>&1); then
         echo "$name: cannot list its benchmarks:" >&2
         echo "$list" >&2
         failed+=("$name")
@@ -26,9 +27,12 @@ for bench in "${benches[@]}"; do
     start=$(date +%s)
     # A temporary folder of its own, which it must leave empty.
     tmp=$(mktemp -d)
-    if TMPDIR=$tmp "$bench" "--benchmark_filter=^($filter)\$" --benchmark_min_time=0.000001 \
+    if TMPDIR=$tmp TARVO_BENCH_SMOKE=1 "$bench" "--benchmark_filter=^($filter)\$" --benchmark_min_time=0.000001 \
         >"$bench.smoke.log" 2>&1; then
-        if [ -n "$(ls -A "$tmp")" ]; then
+        if grep -q "Failed to match any benchmarks" "$bench.smoke.log"; then
+            printf '%-32s FAIL (its listed benchmarks did not run)\n' "$name"
+            failed+=("$name")
+        elif [ -n "$(ls -A "$tmp")" ]; then
             printf '%-32s FAIL (left in its temporary folder: %s)\n' "$name" "$(ls -A "$tmp" | paste -sd' ')"
             failed+=("$name")
         else
