@@ -429,6 +429,49 @@ TEST_F(ProgramValues, RandomProcessesKeepTheirValuesAtEveryPriorityAndPlace) {
                  {0, 1}, {Where::Init, Where::Event, Where::SelectCase});
 }
 
+// A case ends its own block only: an IF, FOR or DO left open across a CASE,
+// CASEELSE or ENDSELECT, or a block of the code around a SELECTCASE ended
+// inside it, is refused at that line instead of taking another block's place.
+// BREAK is no SHARC statement.
+TEST_F(ProgramValues, BlocksCrossingACaseAreRefused) {
+    const std::string head = "DIM X AS LONG\nDIM Y AS LONG\nDIM I AS LONG\n";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"SELECTCASE X\nCASE 1\nIF (Y = 1) THEN\nPAR_1 = 1\nCASE 2\nPAR_2 = 2\nENDIF\nENDSELECT\n",
+         "ENDIF missing. [CASE 2]"},
+        {"SELECTCASE X\nCASE 1\nIF (0 = 1) THEN\nPAR_1 = 1\nELSE\nCASEELSE\nPAR_2 = 2\nENDIF\nENDSELECT\n",
+         "ENDIF missing. [CASEELSE]"},
+        {"SELECTCASE X\nCASE 1\nIF (Y = 1) THEN\nPAR_1 = 1\nENDSELECT\nENDIF\n",
+         "ENDIF missing. [ENDSELECT]"},
+        {"SELECTCASE X\nIF (Y = 1) THEN\nCASE 1\nENDIF\nENDSELECT\n", "ENDIF missing. [CASE 1]"},
+        {"SELECTCASE X\nCASE 1\nFOR I = 1 TO 3\nCASE 2\nNEXT I\nENDSELECT\n", "NEXT missing. [CASE 2]"},
+        {"SELECTCASE X\nCASE 1\nDO\nCASE 2\nUNTIL (I = 1)\nENDSELECT\n", "UNTIL missing. [CASE 2]"},
+        {"IF (Y = 1) THEN\nSELECTCASE X\nCASE 1\nPAR_1 = 1\nENDIF\nENDSELECT\n",
+         "ENDSELECT missing. [ENDIF]"},
+        {"IF (Y = 1) THEN\nSELECTCASE X\nCASE 1\nELSE\nENDSELECT\nENDIF\n", "ENDSELECT missing. [ELSE]"},
+        {"FOR I = 1 TO 2\nSELECTCASE X\nCASE 1\nNEXT I\nENDSELECT\n", "ENDSELECT missing. [NEXT I]"},
+        {"DO\nSELECTCASE X\nCASE 1\nUNTIL (I = 1)\nENDSELECT\n", "ENDSELECT missing. [UNTIL"},
+        {"SELECTCASE X\nCASE 1\nIF (Y = 1) THEN\nBREAK\nENDIF\nPAR_1 = 11\nCASE 2\nPAR_2 = 22\nENDSELECT\n",
+         "[BREAK]"},
+    };
+    for (const auto& [statements, error] : cases)
+        for (int processor : {21062, 21160})
+            for (Where where : {Where::Init, Where::Event}) {
+                std::string failure;
+                Event(head, statements, processor, 0, failure, 0, where);
+                EXPECT_NE(failure.find(error), std::string::npos)
+                    << statements << "on the " << processor << ": " << failure;
+            }
+    // Blocks that stay inside their case build.
+    const std::string nested = "SELECTCASE X\nCASE 1\nIF (Y = 1) THEN\nFOR I = 1 TO 2\nDO\nPAR_1 = 1\n"
+                               "UNTIL (I = 1)\nNEXT I\nELSE\nSELECTCASE Y\nCASE 0\nPAR_2 = 2\nENDSELECT\n"
+                               "ENDIF\nCASE 2\nPAR_3 = 3\nENDSELECT\n";
+    for (const std::string& around : {std::string(), std::string("IF (Y = 0) THEN\n")}) {
+        std::string failure;
+        Event(head, around + nested + (around.empty() ? "" : "ENDIF\n"), 21062, 0, failure);
+        EXPECT_EQ(failure, "") << around;
+    }
+}
+
 // Two divisions in a row: the sign step of the first ("R5 = R1 XOR R2",
 // read by "IF LT") lies before the second's first write of the same register.
 TEST_F(ProgramValues, FlagsOfALineOverwrittenBeforeTheirTestStay) {
