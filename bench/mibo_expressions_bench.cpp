@@ -53,6 +53,9 @@ void BM_MiboNesting(benchmark::State& state) {
     Compile(state, Nesting(static_cast<int>(state.range(0))));
 }
 
+// Each level's arguments are cut from the one blank-free text of the whole
+// expression: a level that searched its arguments' text again would make
+// the time per call grow with the depth (at 1024 levels about 7 KB a level).
 void BM_MiboCallNesting(benchmark::State& state) {
     Compile(state, CallNesting(static_cast<int>(state.range(0))));
 }

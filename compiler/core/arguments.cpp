@@ -6,17 +6,34 @@
 namespace {
 
 // The position of `delimiter` in `text` at parenthesis depth 0; error 8 when
-// there is none.
-size_t DelimiterOutsideParentheses(const std::string& text, char delimiter) {
+// there is none. A group whose close is known is stepped over whole.
+size_t DelimiterOutsideParentheses(std::string_view text, char delimiter, const ParenthesisCloses* closes,
+                                   size_t origin) {
     int depth = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == delimiter && depth == 0) return i;
-        if (text[i] == '(')
-            ++depth;
-        else if (text[i] == ')')
+        if (text[i] == '(') {
+            const size_t close =
+                depth == 0 && closes ? closes->Close(text, origin, i) : std::string_view::npos;
+            if (close != std::string_view::npos)
+                i = close;
+            else
+                ++depth;
+        } else if (text[i] == ')') {
             --depth;
+        }
     }
     RaiseCompileError(8);
+}
+
+// The length of the first argument of `text` as CutArgument cuts it: the plain
+// cut at the first delimiter, or, once that holds a "(", the cut at depth 0.
+size_t ArgumentLength(std::string_view text, char delimiter, const ParenthesisCloses* closes, size_t origin) {
+    const char stops[] = {delimiter, '(', '\0'};
+    const size_t d = text.find_first_of(std::string_view(stops, 2));
+    if (d == std::string_view::npos || (d == 0 && text[0] == delimiter)) RaiseCompileError(8);
+    if (text[d] == delimiter) return d;
+    return DelimiterOutsideParentheses(text, delimiter, closes, origin);
 }
 
 // The text up to the last ']' (all of it when there is none).
@@ -27,15 +44,28 @@ std::string UpToLastClose(const std::string& s) {
 
 } // namespace
 
-std::string CutArgument(const std::string& text, char delimiter, std::string& argument) {
-    size_t d = text.find(delimiter);
-    if (d == std::string::npos || d == 0) RaiseCompileError(8);
-    argument = text.substr(0, d);
-    // The delimiter found may lie inside parentheses: find the first one at depth 0.
-    if (argument.find('(') != std::string::npos) {
-        d = DelimiterOutsideParentheses(text, delimiter);
-        argument = text.substr(0, d);
+ParenthesisCloses::ParenthesisCloses(std::string_view text) : m_Close(text.size(), UINT32_MAX) {
+    std::vector<uint32_t> open;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '(') {
+            open.push_back(static_cast<uint32_t>(i));
+        } else if (text[i] == ')' && !open.empty()) {
+            m_Close[open.back()] = static_cast<uint32_t>(i);
+            open.pop_back();
+        }
     }
+}
+
+size_t ParenthesisCloses::Close(std::string_view view, size_t origin, size_t open) const {
+    const size_t at = origin + open;
+    if (at >= m_Close.size() || m_Close[at] == UINT32_MAX || m_Close[at] - origin >= view.size())
+        return std::string_view::npos;
+    return m_Close[at] - origin;
+}
+
+std::string CutArgument(const std::string& text, char delimiter, std::string& argument) {
+    const size_t d = ArgumentLength(text, delimiter, nullptr, 0);
+    argument = text.substr(0, d);
     for (char& c : argument)
         if (c == '\t') c = ' ';
     return text.substr(d + 1);
@@ -114,17 +144,53 @@ std::vector<std::string> SplitStatementArguments(std::string line, const std::st
     return arguments;
 }
 
+namespace {
+
+// The untrimmed argument views of a call and the origin of each.
+std::vector<std::string_view> CutCallArguments(std::string_view callText, std::string_view keyword, int count,
+                                               const ParenthesisCloses* closes, size_t origin) {
+    if (callText.find(keyword) == std::string_view::npos) RaiseCompileError(1);
+    if (count < 0 || count > 3) RaiseCompileError(1);
+    const size_t open = callText.find('(');
+    std::string_view rest = open == std::string_view::npos ? callText : callText.substr(open + 1);
+    if (open != std::string_view::npos) origin += open + 1;
+    std::vector<std::string_view> arguments(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const size_t length = ArgumentLength(rest, i + 1 == count ? ')' : ',', closes, origin);
+        arguments[static_cast<size_t>(i)] = rest.substr(0, length);
+        rest.remove_prefix(length + 1);
+        origin += length + 1;
+    }
+    return arguments;
+}
+
+} // namespace
+
 std::vector<std::string> SplitCallArguments(const std::string& callText, const std::string& keyword,
                                             int count) {
-    if (callText.find(keyword) == std::string::npos) RaiseCompileError(1);
-    if (count < 0 || count > 3) RaiseCompileError(1);
-    size_t open = callText.find('(');
-    std::string rest = open == std::string::npos ? callText : callText.substr(open + 1);
-    std::vector<std::string> arguments(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        std::string& argument = arguments[static_cast<size_t>(i)];
-        rest = CutArgument(rest, i + 1 == count ? ')' : ',', argument);
+    std::vector<std::string> arguments;
+    for (std::string_view view : CutCallArguments(callText, keyword, count, nullptr, 0)) {
+        std::string argument(view);
+        for (char& c : argument)
+            if (c == '\t') c = ' ';
         if (!argument.empty() && argument[0] == ' ') argument = TrimLeadingBlanks(std::move(argument));
+        if (argument.empty()) RaiseCompileError(8);
+        arguments.push_back(std::move(argument));
+    }
+    return arguments;
+}
+
+std::vector<std::string_view> SplitCallArgumentViews(std::string_view callText, std::string_view keyword,
+                                                     int count, const ParenthesisCloses* closes,
+                                                     size_t origin) {
+    std::vector<std::string_view> arguments = CutCallArguments(callText, keyword, count, closes, origin);
+    for (std::string_view& argument : arguments) {
+        if (!argument.empty() && (argument[0] == ' ' || argument[0] == '\t')) {
+            size_t b = 0;
+            while (b < argument.size() && IsWhiteSpace(argument[b]))
+                ++b;
+            argument.remove_prefix(b);
+        }
         if (argument.empty()) RaiseCompileError(8);
     }
     return arguments;

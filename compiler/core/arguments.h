@@ -2,9 +2,25 @@
 // a DATA reference: the cutting rules every code generator shares.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// Where each "(" of a whole text closes, found in one pass, so that nested
+// calls cut their arguments without reading their inner text again. A view
+// into the text names its first character's position `origin`.
+class ParenthesisCloses {
+public:
+    explicit ParenthesisCloses(std::string_view text);
+    // The position in `view` of the ")" closing the "(" at `open`, or npos
+    // when it closes outside the view or not at all.
+    size_t Close(std::string_view view, size_t origin, size_t open) const;
+
+private:
+    std::vector<uint32_t> m_Close;
+};
 
 // Cuts the first argument off `text` at `delimiter`; once the plain cut holds
 // a "(" the delimiter counts only outside parentheses. Tabs of the argument
@@ -37,6 +53,11 @@ std::string ArgumentBehindStatementList(const std::string& line, const std::stri
 // dropped. Errors 1 (keyword missing, count above 3) and 8.
 std::vector<std::string> SplitCallArguments(const std::string& callText, const std::string& keyword,
                                             int count);
+// The same cut as views into `callText` (tabs stay), leading blanks dropped;
+// `closes`, when given, is that of the whole text `callText` starts at `origin` of.
+std::vector<std::string_view> SplitCallArgumentViews(std::string_view callText, std::string_view keyword,
+                                                     int count, const ParenthesisCloses* closes = nullptr,
+                                                     size_t origin = 0);
 
 // first = DATA number, second = first index, third = second index (all three
 // cleared first) of a reference such as X[5][I+1][J]. An index may itself

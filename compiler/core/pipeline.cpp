@@ -36,6 +36,7 @@ void PreprocessProgram(const BuildContext& context, const std::string& sourcePat
         if (trace) g_TracedDefinitions = TracedDefinitions();
         LineReaderRules rules;
         rules.keepAssemblerCase = IsTransputerCode(processorCode);
+        rules.keepEmptyStatements = IsTransputerCode(processorCode);
         LoadProgramLines(sourcePath, 0, trace, nullptr, rules);
         LoadIncludeFiles(context, trace, rules);
         ApplyGlobalDefines(context);

@@ -240,7 +240,10 @@ struct Reader {
             std::string part = line.substr(pos, colon == std::string::npos ? std::string::npos : colon - pos);
             part = colon == std::string::npos ? part : TrimTrailingBlanks(std::move(part));
             part = TrimLeadingBlanks(std::move(part));
-            if (!IsCommentStatement(part)) Store(std::move(part), number, true);
+            if (!IsCommentStatement(part))
+                Store(std::move(part), number, true);
+            else if (part.empty() && colon != std::string::npos && rules.keepEmptyStatements)
+                Store(":", number, true);
             if (colon == std::string::npos) break;
             pos = colon + 1;
             while (pos < line.size() && line[pos] == ' ')

@@ -84,6 +84,9 @@ struct LineReaderRules {
     // Quoted text neither ends the line at an apostrophe nor splits it at a
     // colon (a "#MIBO_PW" password keeps both).
     bool quotesProtect = false;
+    // An empty statement (a leading colon, two in a row) is kept as ":" for
+    // the statement dispatch to refuse (the transputers).
+    bool keepEmptyStatements = false;
 };
 // Reads one file under the line rules and inserts its lines at `insertAt`;
 // appends the path to g_SourceFileNames. Error 43 when it cannot be opened,

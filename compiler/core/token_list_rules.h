@@ -4,6 +4,7 @@
 // `NegateConstant`. `make(text)` builds a new token of the list's type.
 #pragma once
 
+#include "arguments.h"
 #include "build_settings.h"
 #include "compile_error.h"
 #include "diagnostics.h"
@@ -12,6 +13,8 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace token_rules {
@@ -142,7 +145,7 @@ template <class T> std::string GetSingleConstant(const List<T>& list, int type) 
 }
 
 // The end of the bracket group that opens at `open` (one past its "]").
-inline size_t CloseBracket(const std::string& text, size_t open) {
+inline size_t CloseBracket(std::string_view text, size_t open) {
     int depth = 0;
     for (size_t i = open; i < text.size(); ++i) {
         if (text[i] == '[') ++depth;
@@ -198,55 +201,66 @@ int ExpandOnePower(List<T>& list, Make make, int parenthesesAllowed, bool keepCh
 // Cuts a blank-free expression text into tokens: operands (numbers with an
 // exponent sign, elements with their bracket groups), operator characters,
 // parentheses, and calls of the names `isFunction` takes, which `addCall`
-// receives whole ("NAME(...)").
+// receives whole ("NAME(...)", a view when it takes one). `closes`, when
+// given, is that of the whole text `text` starts at `origin` of: a call's
+// close is then looked up, not searched.
 template <class T, class Make, class IsFunction, class AddCall>
-void CutExpression(List<T>& list, std::string text, Make make, IsFunction isFunction, AddCall addCall) {
-    static const char kSplit[] = "+-*/()&|^%";
+void CutExpression(List<T>& list, std::string_view text, Make make, IsFunction isFunction, AddCall addCall,
+                   const ParenthesisCloses* closes = nullptr, size_t origin = 0) {
+    static constexpr std::string_view kSplit = "+-*/()&|^%";
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
     while (!text.empty()) {
         size_t pos = text.find_first_of(kSplit);
-        if (pos == std::string::npos) {
-            list.push_back(make(text));
+        if (pos == std::string_view::npos) {
+            list.push_back(make(std::string(text)));
             return;
         }
-        const size_t sign = text.find_first_of("+-");
-        if (sign == pos && pos > 0 && text[pos - 1] == 'E' && isDigit(text[0])) {
+        // The first split character is the first sign when it is one.
+        const bool sign = text[pos] == '+' || text[pos] == '-';
+        if (sign && pos > 0 && text[pos - 1] == 'E' && isDigit(text[0])) {
             const size_t next = text.find_first_of(kSplit, pos + 1);
-            if (next == std::string::npos) {
-                list.push_back(make(text));
+            if (next == std::string_view::npos) {
+                list.push_back(make(std::string(text)));
                 return;
             }
             if (!isDigit(text[pos + 1])) RaiseCompileError(8);
             pos = next;
         }
-        std::string operand = text.substr(0, pos);
+        std::string operand(text.substr(0, pos));
         if (operand.find('[') != std::string::npos) {
             size_t end = CloseBracket(text, text.find('['));
             while (end < text.size() && text[end] == '[')
                 end = CloseBracket(text, end);
             if (end >= text.size()) {
-                list.push_back(make(text));
+                list.push_back(make(std::string(text)));
                 return;
             }
             pos = end;
-            operand = text.substr(0, pos);
+            operand = std::string(text.substr(0, pos));
         }
         if (text[pos] == '(' && !operand.empty() && isFunction(operand)) {
-            if (text.find(')') == std::string::npos) RaiseCompileError(11);
-            int depth = 0;
-            size_t close = std::string::npos;
-            for (size_t i = pos; i < text.size() && close == std::string::npos; ++i) {
-                if (text[i] == '(') ++depth;
-                if (text[i] == ')' && --depth == 0) close = i;
+            size_t close = closes ? closes->Close(text, origin, pos) : std::string_view::npos;
+            if (close == std::string_view::npos) {
+                if (text.find(')') == std::string_view::npos) RaiseCompileError(11);
+                int depth = 0;
+                for (size_t i = pos; i < text.size() && close == std::string_view::npos; ++i) {
+                    if (text[i] == '(') ++depth;
+                    if (text[i] == ')' && --depth == 0) close = i;
+                }
+                if (close == std::string_view::npos) RaiseCompileError(8);
             }
-            if (close == std::string::npos) RaiseCompileError(8);
-            addCall(operand, text.substr(0, close + 1));
-            text.erase(0, close + 1);
+            if constexpr (std::is_invocable_v<AddCall&, const std::string&, std::string_view>)
+                addCall(operand, text.substr(0, close + 1));
+            else
+                addCall(operand, std::string(text.substr(0, close + 1)));
+            text.remove_prefix(close + 1);
+            origin += close + 1;
             continue;
         }
         if (!operand.empty()) list.push_back(make(operand));
         list.push_back(make(std::string(1, text[pos])));
-        text.erase(0, pos + 1);
+        text.remove_prefix(pos + 1);
+        origin += pos + 1;
     }
 }
 

@@ -38,6 +38,54 @@ TEST(ArgumentLists, MalformedListsRaiseTheirErrors) {
     EXPECT_EQ(ErrorOf([] { SplitCallArguments("PEEK(F(1)", "PEEK", 1); }), 8);
 }
 
+// The views cut with the closes of a whole text are the strings' cuts, and
+// the same errors come (-1 none): the call stands inside a longer text,
+// behind an unmatched ")" and before an unmatched "(".
+TEST(ArgumentLists, ViewsCutWithClosesAsTheStringsDo) {
+    struct Case {
+        const char* call;
+        int count;
+        Args arguments;
+        int error;
+    };
+    const Case cases[] = {
+        {"F(A)", 1, {"A"}, -1},
+        {"F(G(A+B)*2)", 1, {"G(A+B)*2"}, -1},
+        {"F(G(H(A),B),C)", 2, {"G(H(A),B)", "C"}, -1},
+        {"F(A,G(B,C),D)", 3, {"A", "G(B,C)", "D"}, -1},
+        {"F((A,B),C)", 2, {"(A,B)", "C"}, -1},
+        {"F(A)B,C)", 2, {"A)B", "C"}, -1},
+        {"F(A,B,C)", 2, {"A", "B,C"}, -1},
+        {"F(G(1,2)+H(3),4)", 2, {"G(1,2)+H(3)", "4"}, -1},
+        {"F(A))+(B)", 1, {"A"}, -1},
+        {"F( A ,  B)", 2, {"A ", "B"}, -1},
+        {"F", 0, {}, -1},
+        {"F(A,(B)", 2, {}, 8},
+        {"F(A,)", 2, {}, 8},
+        {"F(,A)", 2, {}, 8},
+        {"F()", 1, {}, 8},
+        {"F(G(A)", 1, {}, 8},
+        {"F((A)", 1, {}, 8},
+        {"F(G(A,B)", 2, {}, 8},
+        {"F(A)", 4, {}, 1},
+        {"G(A)", 1, {}, 1},
+    };
+    for (const Case& c : cases) {
+        const std::string whole = std::string(")(X+") + c.call + "+(";
+        const ParenthesisCloses closes(whole);
+        const std::string_view inWhole = std::string_view(whole).substr(4, std::string_view(c.call).size());
+        EXPECT_EQ(ErrorOf([&] { SplitCallArguments(c.call, "F", c.count); }), c.error) << c.call;
+        EXPECT_EQ(ErrorOf([&] { SplitCallArgumentViews(inWhole, "F", c.count, &closes, 4); }), c.error)
+            << c.call;
+        if (c.error != -1) continue;
+        EXPECT_EQ(SplitCallArguments(c.call, "F", c.count), c.arguments) << c.call;
+        Args views;
+        for (std::string_view view : SplitCallArgumentViews(inWhole, "F", c.count, &closes, 4))
+            views.emplace_back(view);
+        EXPECT_EQ(views, c.arguments) << c.call;
+    }
+}
+
 TEST(NumberLiterals, ValuesAndErrors) {
     EXPECT_EQ(ParseNumberLiteral("0FFH"), 255);
     EXPECT_EQ(ParseNumberLiteral("-10H"), -16);

@@ -103,7 +103,7 @@ TEST_F(LibraryCallText, ByRefArgumentErrors) {
     const Case cases[] = {
         {"FOO 5", 0, 65},   {"FOO F", 0, 72},   {"FOO A[3]", 1, 91},
         {"FOO V", 1, 66},   {"FOO A", 0, 79},   {"FOO V[1]", 0, 73},
-        {"FOO A[3", 0, 13}, {"FOO A[]", 0, 79}, {"FOO DATA[3][1]", 1, 10},
+        {"FOO A[3", 0, 13}, {"FOO A[]", 0, 79}, {"FOO DATA[3][1]", 1, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);

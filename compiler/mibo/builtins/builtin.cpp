@@ -53,16 +53,51 @@ CParaOpt_mibo& Cftocken_mibo::Record(ArgumentList_mibo& arguments, size_t index)
     return *arguments[index];
 }
 
+std::vector<std::string> Cftocken_mibo::ArgumentTexts(const std::string& callText,
+                                                      const ArgumentList_mibo& arguments) {
+    const size_t count = static_cast<size_t>(std::clamp(m_ArgumentCount, 0, 3));
+    if (arguments.size() < count) return ArgumentTexts(callText);
+    std::vector<std::string> texts;
+    for (size_t p = 0; p < count; ++p) {
+        const CParaOpt_mibo* record = arguments[p].get();
+        if (!record || record->m_TextAt == std::string::npos) return ArgumentTexts(callText);
+        // Tokens still there are compiled; only a used-up record's text is read.
+        texts.push_back(record->m_Tokens->empty() ? callText.substr(record->m_TextAt, record->m_TextLength)
+                                                  : std::string());
+    }
+    return texts;
+}
+
 void Cftocken_mibo::ParseArguments(const std::string& callText, ArgumentList_mibo& arguments) {
-    const std::vector<std::string> texts = ArgumentTexts(callText);
+    ParseArgumentsAt(callText, arguments, nullptr, 0);
+}
+
+void Cftocken_mibo::ParseArgumentsAt(const std::string& callText, ArgumentList_mibo& arguments,
+                                     const ParenthesisCloses* closes, size_t origin) {
+    // A blank-free text cuts into views that need no normalising again.
+    std::vector<std::string_view> views;
+    std::vector<std::string> texts;
+    if (closes) {
+        views = SplitCallArgumentViews(callText, m_Keyword, m_ArgumentCount, closes, origin);
+    } else {
+        texts = ArgumentTexts(callText);
+        views.assign(texts.begin(), texts.end());
+    }
     try {
-        for (size_t p = 0; p < texts.size(); ++p) {
+        for (size_t p = 0; p < views.size(); ++p) {
             if (arguments.size() <= p) arguments.resize(p + 1);
             arguments[p] = std::make_unique<CParaOpt_mibo>();
             CParaOpt_mibo& record = *arguments[p];
             // Every Mibo value is an integer: an unset type is one.
             int type = m_ArgumentType[p] ? m_ArgumentType[p] : 3;
-            TokenizeExpression_mibo(*record.m_Tokens, texts[p], m_RegistryValue, type);
+            if (closes) {
+                record.m_TextAt = static_cast<size_t>(views[p].data() - callText.data());
+                record.m_TextLength = views[p].size();
+                TokenizeBlankFreeExpression_mibo(*record.m_Tokens, views[p], m_RegistryValue, type, *closes,
+                                                 origin + record.m_TextAt);
+            } else {
+                TokenizeExpression_mibo(*record.m_Tokens, texts[p], m_RegistryValue, type);
+            }
             record.m_DataType = type ? type : 3;
             record.m_IsConstant = token_rules::IsSingleOperandExpression(*record.m_Tokens) ? 1 : 0;
             if (record.m_IsConstant)
@@ -161,7 +196,7 @@ CShift_Left_mibo::CShift_Left_mibo(int registryValue, const char* keyword, const
 }
 
 void CShift_Left_mibo::Generate(const std::string& callText, ArgumentList_mibo& arguments) {
-    const std::vector<std::string> texts = ArgumentTexts(callText);
+    const std::vector<std::string> texts = ArgumentTexts(callText, arguments);
     const CParaOpt_mibo& count = Record(arguments, 1);
     if (count.m_IsConstant) {
         CompileArgument(arguments, 0, texts[0]);
@@ -219,7 +254,7 @@ CUnaryBuiltin_mibo::CUnaryBuiltin_mibo(int registryValue, const char* keyword, c
     : Cftocken_mibo(keyword, 1, registryValue, 3, 3, 0), m_Mnemonic(mnemonic) {}
 
 void CUnaryBuiltin_mibo::Generate(const std::string& callText, ArgumentList_mibo& arguments) {
-    const std::vector<std::string> texts = ArgumentTexts(callText);
+    const std::vector<std::string> texts = ArgumentTexts(callText, arguments);
     CompileArgument(arguments, 0, texts[0]);
     Emit_mibo(m_Mnemonic);
     ReleaseArguments(arguments);
@@ -258,7 +293,7 @@ CPeek_mibo::CPeek_mibo(int registryValue, const char* keyword, const char* mnemo
     : Cftocken_mibo(keyword, 1, registryValue, 3, 3, 0), m_Mnemonic(mnemonic) {}
 
 void CPeek_mibo::Generate(const std::string& callText, ArgumentList_mibo& arguments) {
-    const std::vector<std::string> texts = ArgumentTexts(callText);
+    const std::vector<std::string> texts = ArgumentTexts(callText, arguments);
     const CParaOpt_mibo& address = Record(arguments, 0);
     if (address.m_IsConstant && TakesOperand(address)) {
         Emit_mibo(m_Mnemonic, address.m_ConstantText);
@@ -286,7 +321,8 @@ bool CIn_mibo::TakesOperand(const CParaOpt_mibo& record) const {
 
 CAddr_mibo::CAddr_mibo(int registryValue) : Cftocken_mibo("GLOBAL_ADR_POINTER", 1, registryValue, 3, 3, 0) {}
 
-void CAddr_mibo::ParseArguments(const std::string& callText, ArgumentList_mibo& arguments) {
+void CAddr_mibo::ParseArgumentsAt(const std::string& callText, ArgumentList_mibo& arguments,
+                                  const ParenthesisCloses*, size_t) {
     const std::vector<std::string> texts = ArgumentTexts(callText);
     // The argument names a variable or element: it is kept as written.
     auto record = std::make_unique<CParaOpt_mibo>();

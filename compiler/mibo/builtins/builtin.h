@@ -5,6 +5,7 @@
 
 #include "mibo/expr/token.h"
 
+#include "arguments.h"
 #include "generator_base.h"
 
 #include <memory>
@@ -20,6 +21,10 @@ struct CParaOpt_mibo : CParaOpt_core<TokenList_mibo> {
 
     // The argument's stack need, counted once (count -1 until then).
     StackNeed_mibo m_Need{-1, -1};
+    // Where the argument's text stands in its call's text, when it was cut
+    // from a blank-free one (npos otherwise).
+    size_t m_TextAt = std::string::npos;
+    size_t m_TextLength = 0;
 };
 using ArgumentList_mibo = std::vector<std::unique_ptr<CParaOpt_mibo>>;
 
@@ -31,7 +36,11 @@ public:
 
     // One record per argument, tokenised and tested for a constant; on an
     // error the array is left empty.
-    virtual void ParseArguments(const std::string& callText, ArgumentList_mibo& arguments);
+    void ParseArguments(const std::string& callText, ArgumentList_mibo& arguments);
+    // The same; `closes`, when given, is that of the blank- and tab-free text
+    // the call stands at `origin` of, so that nested calls are not read again.
+    virtual void ParseArgumentsAt(const std::string& callText, ArgumentList_mibo& arguments,
+                                  const ParenthesisCloses* closes, size_t origin);
     // Leaves the call's value on top of the register stack and releases the
     // records. The base emits nothing.
     virtual void Generate(const std::string& callText, ArgumentList_mibo& arguments);
@@ -61,6 +70,9 @@ public:
 protected:
     // The split texts of this call, taken before anything nested can run.
     std::vector<std::string> ArgumentTexts(const std::string& callText);
+    // The same, from where the records say the texts stand when they all do;
+    // a record that still has its tokens gets an empty text.
+    std::vector<std::string> ArgumentTexts(const std::string& callText, const ArgumentList_mibo& arguments);
     // The three depth passes over a copy of the record's tokens.
     StackNeed_mibo ArgumentNeed(CParaOpt_mibo& record) const;
     // Pushes argument `index`'s value: the record's tokens when they are
@@ -160,7 +172,8 @@ protected:
 class CAddr_mibo : public Cftocken_mibo {
 public:
     explicit CAddr_mibo(int registryValue = 0x9001);
-    void ParseArguments(const std::string& callText, ArgumentList_mibo& arguments) override;
+    void ParseArgumentsAt(const std::string& callText, ArgumentList_mibo& arguments, const ParenthesisCloses*,
+                          size_t) override;
     void Generate(const std::string& callText, ArgumentList_mibo& arguments) override;
     int StackDepth(ArgumentList_mibo& arguments) override;
     int StackPeak(ArgumentList_mibo& arguments) override;

@@ -32,13 +32,13 @@ int32_t ConstantValue(const std::string& text) {
 CAusdruck_mibo::CAusdruck_mibo() = default;
 CAusdruck_mibo::~CAusdruck_mibo() = default;
 
-CAusdruck_mibo::CAusdruck_mibo(const std::string& callText, int& wantedType, int processorCode,
-                               Cftocken_mibo* function)
-    : m_Text(TrimTrailingBlanks(TrimLeadingBlanks(callText))), m_Kind(kCall), m_ProcessorCode(processorCode),
-      m_Function(function) {
+CAusdruck_mibo::CAusdruck_mibo(std::string_view callText, int& wantedType, int processorCode,
+                               Cftocken_mibo* function, const ParenthesisCloses* closes, size_t origin)
+    : m_Text(closes ? std::string(callText) : TrimTrailingBlanks(TrimLeadingBlanks(std::string(callText)))),
+      m_Kind(kCall), m_ProcessorCode(processorCode), m_Function(function) {
     if (!function) RaiseCompileError(1);
     if (function->GetResultType() == 5) wantedType = 5;
-    function->ParseArguments(m_Text, m_Arguments);
+    function->ParseArgumentsAt(m_Text, m_Arguments, closes, origin);
     if (!function->AreArgumentsConstant(m_Arguments)) return;
     std::string folded = function->FoldConstant(m_Arguments);
     function->ReleaseArguments(m_Arguments);
@@ -387,12 +387,14 @@ StackNeed_mibo CAusdruck_mibo::FunctionNeed() {
 std::unique_ptr<CAusdruck_mibo> CAusdruck_mibo::CopyForDepth() {
     if (m_Kind != kCall) return std::make_unique<CAusdruck_mibo>(*this);
     auto copy = std::make_unique<CAusdruck_mibo>();
+    // The need first: its count copies the nested calls, which are gone
+    // again before this text is copied.
+    copy->m_FunctionNeed = FunctionNeed();
     copy->m_Text = m_Text;
     copy->m_Kind = kCall;
     copy->m_ProcessorCode = m_ProcessorCode;
     copy->m_Evaluated = m_Evaluated;
     copy->m_Function = m_Function;
-    copy->m_FunctionNeed = FunctionNeed();
     return copy;
 }
 

@@ -6,9 +6,11 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Cftocken_mibo;
+class ParenthesisCloses;
 struct CParaOpt_mibo;
 
 class CAusdruck_mibo {
@@ -28,8 +30,10 @@ public:
     // Classifies one piece of an expression; `wantedType` is the running type.
     CAusdruck_mibo(const std::string& text, int& wantedType, int processorCode);
     // A call of `function`: its arguments are parsed and, when all are
-    // constant, the call folds into a constant.
-    CAusdruck_mibo(const std::string& callText, int& wantedType, int processorCode, Cftocken_mibo* function);
+    // constant, the call folds into a constant. `closes`, when given, is that
+    // of the blank- and tab-free text the call stands at `origin` of.
+    CAusdruck_mibo(std::string_view callText, int& wantedType, int processorCode, Cftocken_mibo* function,
+                   const ParenthesisCloses* closes = nullptr, size_t origin = 0);
     // Error 1 for a call: its arguments belong to one token.
     CAusdruck_mibo(const CAusdruck_mibo& other);
     CAusdruck_mibo& operator=(const CAusdruck_mibo&) = delete;
@@ -93,6 +97,10 @@ private:
 using TokenList_mibo = std::vector<std::unique_ptr<CAusdruck_mibo>>;
 
 void TokenizeExpression_mibo(TokenList_mibo& list, const std::string& text, int processorCode, int& dataType);
+// The same for a text already without blanks and tabs: a view into the
+// whole text whose `closes` it has, standing at `origin` of it.
+void TokenizeBlankFreeExpression_mibo(TokenList_mibo& list, std::string_view text, int processorCode,
+                                      int& dataType, const ParenthesisCloses& closes, size_t origin);
 void FoldConstantTokens_mibo(TokenList_mibo& list, int processorCode, int& dataType, int parenthesesAllowed);
 
 void EmitCallTokens_mibo(TokenList_mibo& list, int processorCode, int& dataType);

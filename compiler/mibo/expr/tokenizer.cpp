@@ -112,19 +112,22 @@ void FoldConstantTokens_mibo(TokenList_mibo& list, int processorCode, int& dataT
     }
 }
 
-void TokenizeExpression_mibo(TokenList_mibo& list, const std::string& textIn, int processorCode,
-                             int& dataType) {
+namespace {
+
+void TokenizeInto(TokenList_mibo& list, std::string_view text, int processorCode, int& dataType,
+                  const ParenthesisCloses* closes, size_t origin) {
     try {
         token_rules::CutExpression(
-            list, RemoveBlanks(TrimTrailingBlanks(TrimLeadingBlanks(textIn))),
-            [&](const std::string& piece) { return Make(piece, dataType, processorCode); },
+            list, text, [&](const std::string& piece) { return Make(piece, dataType, processorCode); },
             [](const std::string& name) { return g_FunctionMap_mibo.Contains(name); },
-            [&](const std::string& name, const std::string& call) {
+            [&](const std::string& name, std::string_view call) {
                 Cftocken_mibo* function = g_FunctionMap_mibo.Find(name);
                 const int result = function ? function->GetResultType() : 3;
                 if (result == 5 || result == 7) dataType = result;
-                list.push_back(std::make_unique<Token>(call, dataType, processorCode, function));
-            });
+                const size_t at = origin + static_cast<size_t>(call.data() - text.data());
+                list.push_back(std::make_unique<Token>(call, dataType, processorCode, function, closes, at));
+            },
+            closes, origin);
         token_rules::RewriteUnaryMinus(list, Maker(processorCode, dataType));
         token_rules::StripOuterParentheses(list);
         token_rules::FoldLeadingMinus(list, Maker(processorCode, dataType));
@@ -138,4 +141,24 @@ void TokenizeExpression_mibo(TokenList_mibo& list, const std::string& textIn, in
         list.clear();
         throw;
     }
+}
+
+} // namespace
+
+void TokenizeExpression_mibo(TokenList_mibo& list, const std::string& textIn, int processorCode,
+                             int& dataType) {
+    const std::string text = RemoveBlanks(TrimTrailingBlanks(TrimLeadingBlanks(textIn)));
+    // The closes are found once for the whole text; a tab would still be
+    // turned into a blank by the argument cut, so such a text is cut anew.
+    if (text.find('\t') != std::string::npos) {
+        TokenizeInto(list, text, processorCode, dataType, nullptr, 0);
+        return;
+    }
+    const ParenthesisCloses closes(text);
+    TokenizeInto(list, text, processorCode, dataType, &closes, 0);
+}
+
+void TokenizeBlankFreeExpression_mibo(TokenList_mibo& list, std::string_view text, int processorCode,
+                                      int& dataType, const ParenthesisCloses& closes, size_t origin) {
+    TokenizeInto(list, text, processorCode, dataType, &closes, origin);
 }

@@ -192,7 +192,8 @@ std::string CLibFunction_mibo::GetCallLabel(int high) const {
     return "@CALL@LIB@" + m_Keyword + (high ? "HIGH_" : "LOW_");
 }
 
-void CLibFunction_mibo::ParseArguments(const std::string&, ArgumentList_mibo&) {}
+void CLibFunction_mibo::ParseArgumentsAt(const std::string&, ArgumentList_mibo&, const ParenthesisCloses*,
+                                         size_t) {}
 
 void CLibFunction_mibo::Generate(const std::string& callText, ArgumentList_mibo& arguments) {
     const int high = g_HighPriorityProcess ? 1 : 0;

@@ -3,6 +3,7 @@
 
 #include "transputer/builtins/builtin_text.h"
 
+#include "transputer/asm/stack_need.h"
 #include "transputer/expr/expression.h"
 #include "transputer/front/front_state.h"
 
@@ -23,7 +24,7 @@ std::string CIntegerTemplate::Generate(const std::string& call) {
         text = t + "\n" + text + "\nstl " + t + "\n" + CompileIntegerArgument(second, m_ProcessorCode) +
                "\nldl " + t + "\nrev";
     } else if (m_Arguments == 2) {
-        text += CompileIntegerArgument(second, m_ProcessorCode);
+        text = LoadAbove(text, CompileIntegerArgument(second, m_ProcessorCode));
     }
     return text + m_Tail;
 }

@@ -1,11 +1,13 @@
 #include "transputer/expr/ausdruck.h"
 
+#include "transputer/asm/stack_need.h"
 #include "transputer/front/front_state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"
 #include "text_utils.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -17,13 +19,14 @@ namespace transputer {
 
 namespace {
 
-// Leading decimal digits, saturated at the largest 32-bit value.
-int64_t SaturatedDecimal(const std::string& text) {
-    int64_t value = 0;
+// The value of hexadecimal digits, saturated above 32 bits; 0 for a text
+// that is not all digits (a FLOAT text left as it was).
+uint64_t HexValue(const std::string& text) {
+    uint64_t value = 0;
     for (char c : text) {
-        if (!IsDigit(c)) break;
-        value = value * 10 + (c - '0');
-        if (value > INT32_MAX) return INT32_MAX;
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return 0;
+        value = std::min<uint64_t>(value * 16 + (IsDigit(c) ? c - '0' : (std::toupper(c) - 'A' + 10)),
+                                   1ull << 33);
     }
     return value;
 }
@@ -62,8 +65,11 @@ CAusdruck::CAusdruck(std::string text, int* type, int processorCode)
                 RaiseCompileError(17);
         }
         if (processorCode == 200) {
-            if (SaturatedDecimal(m_Text) > 0x7FFF) *type = 4;
+            // The type follows the value, in any base; 8000 is decided by
+            // the expression: negated it is the smallest INTEGER.
             m_Text = IntegerLiteralToHex(m_Text);
+            const uint64_t value = HexValue(m_Text);
+            if (value > 0x8000) *type = 4;
             return;
         }
         if (Contains(m_Text, ".")) {
@@ -135,7 +141,8 @@ int CAusdruck::GetSymbolKind() const {
 
 void CAusdruck::NegateConstant() {
     if (m_Kind != kConstant) RaiseCompileError(1);
-    m_Text = "-" + m_Text;
+    // A second minus takes the first away: --c is c.
+    m_Text = m_Text[0] == '-' ? m_Text.substr(1) : "-" + m_Text;
 }
 
 std::string CAusdruck::EmitArithmetic(int wantedType) const {
@@ -395,6 +402,25 @@ std::string CAusdruck::LongWordLoad(const std::string& word) const {
     return (m_Kind == kConstant ? "ldc " : "ldl ") + word + "\n";
 }
 
+bool CAusdruck::IsElement() const {
+    return m_Kind == kVariable && m_Text.size() > 2 && std::strchr("ADB", m_Text[2]);
+}
+
+std::string CAusdruck::ElementWordLoad() const {
+    const std::string word = GetDataType() == 4 ? m_Text + "U" : m_Text;
+    return IsGlobalVariable() ? "ldl ILNGLOBALHEAP\nldnl " + word : "ldl " + word;
+}
+
+CAusdruck* CAusdruck::CopiedToLong(std::string& code, std::unique_ptr<CAusdruck>& copy) {
+    const std::string name = "@TempLong" + std::to_string(++g_TempLongCounter);
+    g_VariableMap[name] = "LLN" + name;
+    code += "LLN" + name + "O\nLLN" + name + "U\n";
+    code += EmitLoadStore("LLN" + name + "O", "LLN" + name + "U");
+    int type = 4;
+    copy = std::make_unique<CAusdruck>(name, &type, 200);
+    return copy.get();
+}
+
 std::string CAusdruck::EmitLoadStore(const std::string& high, const std::string& low) {
     if (m_Kind == kConstant) {
         std::string h, w;
@@ -435,18 +461,12 @@ std::string CAusdruck::EmitLongArithmetic(std::string& high, std::string& low, C
     }
     if (m_Kind != kOperator) RaiseCompileError(1);
     std::string code;
-    // An element operand is copied into a LONG temporary first.
-    std::unique_ptr<CAusdruck> copy;
-    if (right && right->m_Kind == kVariable && right->m_Text.size() > 2 &&
-        std::strchr("ADB", right->m_Text[2])) {
-        const std::string name = "@TempLong" + std::to_string(++g_TempLongCounter);
-        g_VariableMap[name] = "LLN" + name;
-        code += "LLN" + name + "O\nLLN" + name + "U\n";
-        code += right->EmitLoadStore("LLN" + name + "O", "LLN" + name + "U");
-        int type = 4;
-        copy = std::make_unique<CAusdruck>(name, &type, 200);
-        right = copy.get();
-    }
+    // An element right operand is copied into a LONG temporary first; a left
+    // one when its words need more registers than the carry leaves.
+    std::unique_ptr<CAusdruck> copy, leftCopy;
+    if (right && right->IsElement()) right = right->CopiedToLong(code, copy);
+    if (left && left->IsElement() && 1 + CodeStackNeed(left->ElementWordLoad()).peak > 3)
+        left = left->CopiedToLong(code, leftCopy);
     const char op = m_Text.size() == 1 ? m_Text[0] : '\0';
     CheckLongOperator(op);
     if (!left || !right) RaiseCompileError(1);
@@ -472,8 +492,12 @@ std::string CAusdruck::EmitLongOperation(const std::string& high, const std::str
     CheckLongOperator(op);
     if (op != '+' && op != '-') RaiseCompileError(1);
     if (!right) RaiseCompileError(1);
-    std::string rh, rl;
-    const std::string code = right->EmitLongArithmetic(rh, rl, nullptr, nullptr);
+    std::string rh, rl, code;
+    // The carry and the accumulated low word wait while the right word loads.
+    std::unique_ptr<CAusdruck> copy;
+    if (right->IsElement() && 2 + CodeStackNeed(right->ElementWordLoad()).peak > 3)
+        right = right->CopiedToLong(code, copy);
+    code += right->EmitLongArithmetic(rh, rl, nullptr, nullptr);
     return code + LongSumTemplate(op == '+' ? "lsum" : "ldiff", "ldl " + accLow + "\n",
                                   right->LongWordLoad(rl), "ldl " + accHigh + "\n", right->LongWordLoad(rh),
                                   high, low);

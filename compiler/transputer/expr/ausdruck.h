@@ -2,6 +2,7 @@
 // SHORT and FLOAT expressions.
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace transputer {
@@ -39,6 +40,13 @@ public:
                                   const std::string& accLow, CAusdruck* right);
 
 private:
+    // An array, DATA or FIFO element.
+    bool IsElement() const;
+    // The load of an element's (low) word.
+    std::string ElementWordLoad() const;
+    // Loads this operand into a new LONG temporary (its code appended to
+    // `code`); the temporary's operand, owned by `copy`.
+    CAusdruck* CopiedToLong(std::string& code, std::unique_ptr<CAusdruck>& copy);
     std::string EmitVariable(int wantedType) const;
     std::string EmitConstant(int wantedType) const;
     std::string EmitOperator(int wantedType) const;

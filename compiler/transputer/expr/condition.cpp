@@ -103,8 +103,14 @@ std::string CompileComparison(const std::string& left, const std::string& op, co
     // temporary numbers.
     const int ints = g_TempIntCounter, longs = g_TempLongCounter, doubles = g_TempDouCounter;
     int type = 3;
-    CompileExpression(left, processorCode, &type, &kHigh, &kLow);
-    CompileExpression(right, processorCode, &type, &kHigh, &kLow);
+    {
+        struct Trial {
+            Trial() { g_TrialCompile = true; }
+            ~Trial() { g_TrialCompile = false; }
+        } trial;
+        CompileExpression(left, processorCode, &type, &kHigh, &kLow);
+        CompileExpression(right, processorCode, &type, &kHigh, &kLow);
+    }
     g_TempIntCounter = ints;
     g_TempLongCounter = longs;
     g_TempDouCounter = doubles;

@@ -4,13 +4,18 @@
 #include "transputer/front/front_state.h"
 #include "transputer/front/registry.h"
 
+#include "build_settings.h"
 #include "compile_error.h"
+#include "diagnostics.h"
+#include "preprocessor.h"
 #include "text_utils.h"
 
 #include <cctype>
 #include <vector>
 
 namespace transputer {
+
+bool g_TrialCompile = false;
 
 namespace {
 
@@ -118,6 +123,22 @@ std::string CallText(const std::string& rest) {
 
 } // namespace
 
+static bool IsNameCharacter(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '@';
+}
+
+// Two operands with only blanks between them ("B C") lack their operator.
+void RefuseAdjacentOperands(const std::string& text) {
+    for (size_t i = text.find(' '); i != std::string::npos; i = text.find(' ', i + 1)) {
+        const size_t before = text.find_last_not_of(' ', i);
+        const size_t after = text.find_first_not_of(' ', i);
+        if (before == std::string::npos || after == std::string::npos) continue;
+        const char b = text[before];
+        if ((IsNameCharacter(b) || b == ']' || b == ')' || b == '.') && IsNameCharacter(text[after]))
+            RaiseCompileError(8);
+    }
+}
+
 std::string ReduceExpressionTokens(TokenList& tokens, std::string code, int processorCode, int* type,
                                    const std::string& high, const std::string& low) {
     // A leading minus: folded into a constant, else a product with -1.
@@ -180,7 +201,9 @@ std::string ReduceExpressionTokens(TokenList& tokens, std::string code, int proc
 
 std::string CompileExpression(std::string text, int processorCode, int* type, const std::string* high,
                               const std::string* low) {
-    text = RemoveBlanks(TrimTrailingBlanks(TrimLeadingBlanks(std::move(text))));
+    text = TrimTrailingBlanks(TrimLeadingBlanks(std::move(text)));
+    RefuseAdjacentOperands(text);
+    text = RemoveBlanks(std::move(text));
     const std::string whole = text;
     std::string code;
     if (Contains(text, "DATA[")) text = CompileDataElementIndex(std::move(text), code, processorCode, 0);
@@ -232,10 +255,24 @@ std::string CompileExpression(std::string text, int processorCode, int* type, co
         rest = TrimLeadingBlanks(rest.substr(p + 1));
     }
     if (tokens.empty()) RaiseCompileError(8);
+    // On the T2 8000 is an INTEGER only as -32768: a unary minus (at the
+    // start, after "(" or after an operator) takes it.
+    if (processorCode == 200) {
+        for (auto it = tokens.begin(); it != tokens.end(); ++it) {
+            if ((*it)->GetKind() != kConstant || (*it)->GetText() != "8000") continue;
+            const auto before = it == tokens.begin() ? tokens.end() : std::prev(it);
+            const bool negated = before != tokens.end() && IsOperator(*before, "-") &&
+                                 (before == tokens.begin() || (*std::prev(before))->GetKind() == kOpen ||
+                                  (*std::prev(before))->GetKind() == kOperator);
+            if (!negated) *type = 4;
+        }
+    }
+
     // Without result names a LONG value has nowhere to go.
     if (*type == 4 && (!high || !low)) RaiseCompileError(30);
 
     // An operator followed by "-": negate a constant, else multiply by -1.
+    bool slashWarned = false;
     for (auto it = tokens.begin(); it != tokens.end(); ++it) {
         auto second = std::next(it);
         if ((*it)->GetKind() != kOperator || second == tokens.end() || (*second)->GetKind() != kOperator)
@@ -243,6 +280,16 @@ std::string CompileExpression(std::string text, int processorCode, int* type, co
         if ((*second)->GetText() != "-") RaiseCompileError(8);
         auto operand = tokens.erase(second);
         if (operand == tokens.end()) RaiseCompileError(8);
+        // A / -B divides by -1 first: the rule surprises, so it is pointed out.
+        if (IsOperator(*it, "/") && (*operand)->GetKind() == kVariable && !slashWarned && !g_TrialCompile) {
+            slashWarned = true;
+            MainFrame().ReportCompileWarning(
+                BuildInEnglish() ? "The operator \"-\" is directly following after the \"/\". Unexpected "
+                                   "results may be avoided with parentheses."
+                                 : "Die Operatoren \"/\" und \"-\" folgen direkt aufeinander. Mit Klammern "
+                                   "k\xf6nnen unerwartete Ergebnisse vermieden werden.",
+                g_CurrentLineText, g_CurrentFileName, g_CurrentLineNumber);
+        }
         if ((*operand)->GetKind() == kConstant) {
             (*operand)->NegateConstant();
         } else {

@@ -12,6 +12,9 @@ namespace transputer {
 
 using TokenList = std::list<std::unique_ptr<CAusdruck>>;
 
+// Set while an expression is compiled only for its type: it warns nothing.
+extern bool g_TrialCompile;
+
 // *type: in the wanted type (3, 4, 5), out the type compiled in. The LONG
 // result goes to high/low (both may be null when the result is not LONG).
 std::string CompileExpression(std::string text, int processorCode, int* type, const std::string* high,
@@ -24,6 +27,9 @@ std::string CompileIntegerArgument(const std::string& text, int processorCode);
 std::string CompileLongExpression(const std::string& text, int processorCode);
 // The value on the floating-point stack.
 std::string CompileFloatExpression(const std::string& text, int processorCode);
+
+// Error 8 when two operands stand with only blanks between them ("B C").
+void RefuseAdjacentOperands(const std::string& text);
 
 // Appends the code of `tokens` (no parentheses) to `code` and returns it.
 std::string ReduceExpressionTokens(TokenList& tokens, std::string code, int processorCode, int* type,

@@ -114,7 +114,10 @@ void Classify(Sections& sections, ClassifyState& state) {
         if (SectionLabel(text, state)) continue;
         sections.Of(state.current).Append(std::move(text), number, file);
     }
+    // The file names stay: an error in an included file names that file.
+    StringArray names = std::move(g_SourceFileNames);
     ClearLineTables();
+    g_SourceFileNames = std::move(names);
 }
 
 // Every line with colons becomes one line per statement, in order.

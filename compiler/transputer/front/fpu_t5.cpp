@@ -413,10 +413,21 @@ int ExpandFpSub(int k, const std::string& a, const std::string& b, const std::st
     return ExpandArithmetic(k, a, b, r, "diff");
 }
 
+// A denormal operand's fraction shifted up to its top bit, its exponent
+// down by as much: the product and quotient sequences take normal fractions.
+Lines NormaliseOperands(const std::string& a, const std::string& b) {
+    Lines lines;
+    for (const std::string& x : {a, b})
+        lines.insert(lines.end(), {"ldl ILN@WERT" + x, "ldc 0", "norm", "stl 0", "stl ILN@WERT" + x,
+                                   "ldl ILN@POT" + x, "rev", "diff", "stl ILN@POT" + x});
+    return lines;
+}
+
 int ExpandFpMul(int k, const std::string& a, const std::string& b, const std::string& r, int) {
     // The high word of the product; a non-zero low word sets its sticky bit.
-    Lines lines = {"ldc 0", "ldl ILN@WERT" + a, "ldl ILN@WERT" + b, "lmul", "eqc 0", "eqc 0",
-                   "or",    "stl ILN@WERT" + r};
+    Lines lines = NormaliseOperands(a, b);
+    lines.insert(lines.end(), {"ldc 0", "ldl ILN@WERT" + a, "ldl ILN@WERT" + b, "lmul", "eqc 0", "eqc 0",
+                               "or", "stl ILN@WERT" + r});
     const Lines sign = SignOfProduct(a, b, r);
     lines.insert(lines.end(), sign.begin(), sign.end());
     lines.insert(lines.end(),
@@ -425,12 +436,14 @@ int ExpandFpMul(int k, const std::string& a, const std::string& b, const std::st
 }
 
 int ExpandFpDiv(int k, const std::string& a, const std::string& b, const std::string& r, int) {
-    Lines lines = {"ldc 0", "ldl ILN@WERT" + a, "ldl ILN@WERT" + b, "ldiv", "stl ILN@WERT" + a, "ldc 0",
-                   "ldl ILN@WERT" + b, "ldiv", "stl ILN@WERT" + b,
-                   // A remainder or a quotient bit shifted out sets the sticky bit.
-                   "eqc 0", "eqc 0", "ldl ILN@WERT" + b, "ldc 3", "and", "or", "eqc 0", "eqc 0", "stl 0",
-                   "ldl ILN@WERT" + a, "ldl ILN@WERT" + b, "ldc 2", "lshr", "ldl 0", "or",
-                   "stl ILN@WERT" + r};
+    Lines lines = NormaliseOperands(a, b);
+    const Lines divide = {"ldc 0", "ldl ILN@WERT" + a, "ldl ILN@WERT" + b, "ldiv", "stl ILN@WERT" + a,
+                          "ldc 0", "ldl ILN@WERT" + b, "ldiv", "stl ILN@WERT" + b,
+                          // A remainder or a quotient bit shifted out sets the sticky bit.
+                          "eqc 0", "eqc 0", "ldl ILN@WERT" + b, "ldc 3", "and", "or", "eqc 0", "eqc 0",
+                          "stl 0", "ldl ILN@WERT" + a, "ldl ILN@WERT" + b, "ldc 2", "lshr", "ldl 0", "or",
+                          "stl ILN@WERT" + r};
+    lines.insert(lines.end(), divide.begin(), divide.end());
     const Lines sign = SignOfProduct(a, b, r);
     lines.insert(lines.end(), sign.begin(), sign.end());
     lines.insert(lines.end(),

@@ -40,8 +40,10 @@ void WriteFrameHead(const FrameOptions& o, SectionTable& dim, SectionTable& init
     if (o.loopsSet > 0) init.Append("ANZAHLSCHLEIFE = GLOBALSCHLEIFE");
     init.Append("INTPRIVREADY = 0");
     if (t2) {
+        // The link words are 16-bit addresses: written negative they stay
+        // INTEGER constants (800AH would be a LONG value).
         AppendAll(init, {"@MUX=7F00H", "@STC=7F08H", "@EOC=7F10H", "@ADC1=7F18H", "@ADC2=7F20H",
-                         "@LINK1IN=800AH", "@LINK1OUT=8002H"});
+                         "@LINK1IN=-7FF6H", "@LINK1OUT=-7FFEH"});
     } else {
         AppendAll(init, {"@LINK1IN=-7FFFFFECH", "@LINK1OUT=-7FFFFFFCH"});
     }

@@ -100,6 +100,8 @@ void CompileStatementLines(StringArray& texts, IntArray& lineNumbers, IntArray& 
             } else if (text.starts_with("@TESTPRI_LOW")) {
                 active = g_HighPriorityProcess == 0;
             } else if (active) {
+                // An empty statement (a leading colon, two in a row) is not one.
+                if (text.find_first_not_of(' ') == std::string::npos) RaiseCompileError(8);
                 size_t e = text.find('=');
                 if (text.starts_with("UNTIL ") || text.starts_with("FOR ")) e = std::string::npos;
                 if (text.starts_with("IF ")) {
@@ -121,6 +123,11 @@ void CompileStatementLines(StringArray& texts, IntArray& lineNumbers, IntArray& 
                 }
                 auto generator = g_StatementGenerators.find(keyword);
                 if (generator == g_StatementGenerators.end()) RaiseCompileError(8);
+                // Warnings of the statement are placed at its line.
+                g_CurrentLineText = text;
+                g_CurrentLineNumber = line.number;
+                if (line.file >= 0 && size_t(line.file) < g_SourceFileNames.size())
+                    g_CurrentFileName = g_SourceFileNames[size_t(line.file)];
                 output.push_back(generator->second->Generate(text));
                 // The user's labels: GOTO jumps to them, LABEL defines them.
                 if (keyword == "GOTO" || keyword == "LABEL")

@@ -3,6 +3,7 @@
 #include "transputer/opt/optimizer.h"
 
 #include "transputer/asm/operand_text.h"
+#include "transputer/asm/stack_need.h"
 #include "transputer/front/front_state.h"
 #include "transputer/opt/line_list.h"
 
@@ -128,6 +129,12 @@ bool MovableLdnl(const LineList& l, int node) {
     return operand.find("JGD") == std::string_view::npos && operand.find("JGT") == std::string_view::npos;
 }
 
+// A load that needs no register beyond its value's: it may move above
+// values held where it lands.
+bool OneRegister(const LineList& l, int node) {
+    return LineStackNeed(l.Text(node)).peak <= 1;
+}
+
 void RemoveAll(LineList& l, std::initializer_list<int> nodes) {
     for (int n : nodes)
         l.Remove(n);
@@ -173,7 +180,7 @@ bool IntegerTemporaryRules(LineList& l, const std::vector<int>& refs) {
         if (storeLoad && (l.StartsWith(after, "sum") || l.StartsWith(after, "diff")) &&
             (l.StartsWith(a1, "prod") || l.StartsWith(a1, "div")) &&
             (LoadsPlain(l, b1) || l.StartsWith(b1, "sum") || l.StartsWith(b1, "diff")) && LoadsPlain(l, a2) &&
-            LoadsPlain(l, a3) && StraightLine(l, a, b)) {
+            LoadsPlain(l, a3) && OneRegister(l, a2) && OneRegister(l, a3) && StraightLine(l, a, b)) {
             l.SetText(b, l.Text(a1));
             l.InsertBefore(b, l.Text(a3));
             l.InsertBefore(b, l.Text(a2));

@@ -2,6 +2,7 @@
 // or DATA element, or the next position of a FIFO.
 #include "transputer/stmt/statements.h"
 
+#include "transputer/asm/stack_need.h"
 #include "transputer/expr/element_access.h"
 #include "transputer/expr/expression.h"
 #include "transputer/front/front_state.h"
@@ -57,6 +58,7 @@ public:
 
     std::string Generate(const std::string& line) override {
         if (line.empty()) RaiseCompileError(1);
+        if (line.find('=') != std::string::npos) RefuseAdjacentOperands(line.substr(line.find('=') + 1));
         const std::string s = RemoveBlanks(line);
         const size_t e = s.find('=');
         if (e == std::string::npos || e == 0) RaiseCompileError(1);
@@ -120,6 +122,12 @@ public:
             code += CompileLongExpression(value, m_ProcessorCode);
             if (global && t[2] == 'D')
                 code += " \nldlp ILN@MATEMP2\nldl ILNGLOBALHEAP\nstnl " + t + "\n";
+            else if (global && CodeStackNeed("ldl ILN@MATEMP1\nldl ILNGLOBALHEAP\nstnl " + t + "O").peak > 3)
+                // A half's index doubled takes the register of the value: the
+                // address comes first.
+                code += " \nldl ILNGLOBALHEAP\nldnlp " + t +
+                        "O\nldl ILN@MATEMP1\nrev\nstnl 0\nldl ILNGLOBALHEAP\nldnlp " + t +
+                        "U\nldl ILN@MATEMP2\nrev\nstnl 0\n";
             else if (global)
                 code += " \nldl ILN@MATEMP1\nldl ILNGLOBALHEAP\nstnl " + t +
                         "O\nldl ILN@MATEMP2\nldl ILNGLOBALHEAP\nstnl " + t + "U\n";

@@ -1,5 +1,6 @@
 // DO ... UNTIL, IF ... ELSE ... ENDIF, FOR ... NEXT, GOTO, LABEL, END and
 // the end of the main part. Blocks pair up through the compile-wide stacks.
+#include "transputer/asm/stack_need.h"
 #include "transputer/stmt/statements.h"
 
 #include "transputer/expr/condition.h"
@@ -160,12 +161,15 @@ public:
             std::string code = "ldl " + r->m_Variable + "\n";
             Direction direction = Direction::Up;
             std::string sign;
-            if (!r->m_Step.empty() && r->m_Step[0] >= '1' && r->m_Step[0] <= '9') {
+            // One number steps by itself; anything else is an expression.
+            const bool number = !r->m_Step.empty() && r->m_Step[0] >= '1' && r->m_Step[0] <= '9' &&
+                                r->m_Step.find_first_of("+-*/()&|^%[ ") == std::string::npos;
+            if (number) {
                 code += "\nadc " + IntegerLiteralToHex(r->m_Step);
             } else {
                 const std::string step = CompileIntegerExpression(r->m_Step, m_ProcessorCode);
                 direction = StepDirection(step);
-                code += step;
+                code = LoadAbove(code, step);
                 if (direction == Direction::AtRunTime) {
                     sign = NewTempIntVariable(g_VariableMap);
                     code = sign + "\n" + code + "\ndup\nstl " + sign;
@@ -178,7 +182,7 @@ public:
             // an overflow.
             if (direction == Direction::AtRunTime)
                 code += "ldc 0\nldl " + sign + "\ngt\nnot\nadc 1\ndup\nstl " + sign + "\nxor\n";
-            code += CompileIntegerExpression(r->m_Limit, m_ProcessorCode);
+            code = LoadAbove(code, CompileIntegerExpression(r->m_Limit, m_ProcessorCode));
             if (direction == Direction::AtRunTime) code += "\nldl " + sign + "\nxor";
             if (direction == Direction::Down) code += "\nrev";
             return code + "\ngt\ncj " + r->m_LoopLabel + "\n";

@@ -3,7 +3,9 @@
 // operations the compilers emit, the T4/T5 floating-point support
 // instructions, the T8's single-length floating-point instructions, the
 // link instructions through hooks, and calls of run-time routines as stubs.
-// It runs a body until it falls off its end or returns.
+// It runs a body until it falls off its end or returns. A value pushed out
+// of Creg (or left in Creg by a pop) is lost: an instruction that reads it
+// throws, so code that holds more than three values fails where it computes.
 #pragma once
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -66,6 +69,7 @@ public:
         for (int steps = 0; ip < code.size(); ++steps) {
             if (steps >= limit) throw std::runtime_error("step limit");
             const size_t start = ip;
+            start_ = start;
             uint32_t operand = 0;
             uint8_t byte = 0;
             for (;;) {
@@ -80,6 +84,7 @@ public:
                 if (ip >= code.size()) throw std::runtime_error("prefix at the end");
             }
             const int32_t n = static_cast<int32_t>(operand);
+            instruction_ = (byte & 0xF0) == 0xF0 ? 0x1000 + operand : byte & 0xF0u;
             const uint32_t bpw = BytesPerWord();
             switch (byte & 0xF0) {
             case 0x00:
@@ -89,25 +94,31 @@ public:
                 Push(workspace + operand * bpw);
                 break; // ldlp
             case 0x30:
-                a = Word(a + operand * bpw);
+                Reads(1);
+                a = Load(a + operand * bpw);
                 break; // ldnl
             case 0x40:
                 Push(operand);
                 break; // ldc
             case 0x50:
+                Reads(1);
                 a = (a + operand * bpw) & Mask();
                 break; // ldnlp
             case 0x70:
                 Push(Local(n));
+                valid_[0] = !lost_.count((workspace + static_cast<uint32_t>(n) * bpw) & Mask());
                 break; // ldl
             case 0x80:
+                Reads(1);
                 a = (a + operand) & Mask();
                 break; // adc
             case 0x90: // call: a run-time routine
                 calls.push_back(static_cast<int>(start));
                 if (onCall) onCall(static_cast<int>(start));
+                valid_[0] = valid_[1] = valid_[2] = true; // the routine's results
                 break;
             case 0xA0: // cj
+                Reads(1);
                 if ((a & Mask()) == 0)
                     ip = static_cast<size_t>(int64_t(ip) + n);
                 else
@@ -117,14 +128,16 @@ public:
                 workspace = (workspace + operand * bpw) & Mask();
                 break; // ajw
             case 0xC0:
+                Reads(1);
                 a = (a & Mask()) == (operand & Mask()) ? 1 : 0;
                 break; // eqc
-            case 0xD0:
-                Local(n) = a & Mask();
+            case 0xD0: // stl: a lost value may be parked, not used
+                Store(workspace + static_cast<uint32_t>(n) * bpw, a, valid_[0]);
                 Pop();
-                break; // stl
+                break;
             case 0xE0:
-                Word(a + operand * bpw) = b & Mask();
+                Reads(1);
+                Store(a + operand * bpw, b, valid_[1]);
                 Pop();
                 Pop();
                 break; // stnl
@@ -140,14 +153,48 @@ private:
         c = b;
         b = a;
         a = v & Mask();
+        valid_[2] = valid_[1];
+        valid_[1] = valid_[0];
+        valid_[0] = true;
     }
     void Pop() {
         a = b;
         b = c;
+        valid_[0] = valid_[1];
+        valid_[1] = valid_[2];
+        valid_[2] = false;
     }
     void Binary(uint32_t v) {
+        Reads(2);
         a = v & Mask();
         b = c;
+        valid_[0] = true;
+        valid_[1] = valid_[2];
+        valid_[2] = false;
+    }
+    // The instruction reads the top `count` registers.
+    void Reads(int count) const {
+        for (int k = 0; k < count; ++k)
+            if (!valid_[k])
+                throw std::runtime_error("read of a value lost from the stack at byte " +
+                                         std::to_string(start_) + " (" + std::to_string(instruction_) + ")");
+    }
+    // The top `count` registers hold results, the rest nothing.
+    void Results(int count) {
+        for (int k = 0; k < 3; ++k)
+            valid_[k] = k < count;
+    }
+    uint32_t Load(uint32_t address) {
+        valid_[0] = !lost_.count(address & Mask());
+        return Word(address);
+    }
+    void Store(uint32_t address, uint32_t value, bool valid) {
+        address &= Mask();
+        Word(address) = value & Mask();
+        if (valid)
+            lost_.erase(address);
+        else
+            lost_.insert(address);
     }
     // div (truncated) or rem of B by A. The most negative value divided by
     // -1 sets the error flag; its quotient wraps to itself, its remainder is 0.
@@ -219,6 +266,7 @@ private:
         switch (op) {
         case 0x00:
             std::swap(a, b);
+            std::swap(valid_[0], valid_[1]);
             break; // rev
         case 0x02:
             Binary(a + b);
@@ -242,6 +290,8 @@ private:
             Binary(b - a);
             break;   // sub
         case 0x19: { // norm: B:A shifted left until the top bit of B is set
+            Reads(2);
+            Results(3);
             uint64_t v = Long(b, a);
             uint32_t n = 0;
             if (v == 0)
@@ -254,6 +304,8 @@ private:
             break;
         }
         case 0x1A: { // ldiv: C:B divided by A
+            Reads(3);
+            Results(2);
             if ((a & m) == 0 || (c & m) >= (a & m)) throw std::runtime_error("ldiv overflow");
             const uint64_t v = Long(c, b), d = a & m;
             a = static_cast<uint32_t>(v / d) & m;
@@ -272,38 +324,50 @@ private:
             Binary(Divide(true));
             break;   // div
         case 0x16: { // ladd: B + A + carry C; a signed overflow sets the error flag
+            Reads(3);
             const int64_t sum = int64_t(Signed(b)) + Signed(a) + (c & 1);
             if (sum != Signed(static_cast<uint32_t>(sum))) errorFlag = true;
             Binary(static_cast<uint32_t>(sum) & m);
             break;
         }
         case 0x37: { // lsum: B + A + carry C, the carry left in B
+            Reads(3);
+            Results(2);
             const uint64_t v = uint64_t(b & m) + (a & m) + (c & 1);
             a = static_cast<uint32_t>(v) & m;
             b = static_cast<uint32_t>(v >> bits_) & 1;
             break;
         }
         case 0x4F: { // ldiff: B - A - borrow C, the borrow left in B
+            Reads(3);
+            Results(2);
             const uint64_t v = uint64_t(b & m) - (a & m) - (c & 1);
             a = static_cast<uint32_t>(v) & m;
             b = (v >> 63) & 1;
             break;
         }
         case 0x31: { // lmul: B * A + C
+            Reads(3);
+            Results(2);
             const uint64_t v = uint64_t(b & m) * (a & m) + (c & m);
             SetLong(v);
             break;
         }
         case 0x32:
+            Reads(1);
             a = ~a & m;
             break; // not
         case 0x33:
             Binary(b ^ a);
             break; // xor
         case 0x35: // lshr: C:B shifted right by A
+            Reads(3);
+            Results(2);
             SetLong(ShiftLong(Long(c, b), a & m, false));
             break;
         case 0x36: // lshl
+            Reads(3);
+            Results(2);
             SetLong(ShiftLong(Long(c, b), a & m, true));
             break;
         case 0x40:
@@ -315,6 +379,9 @@ private:
         case 0x42:
             Push(1u << (bits - 1));
             break; // mint
+        case 0x3A:
+            Binary(((b & (2 * a - 1)) ^ a) - a);
+            break; // xword: B sign-extended from the bit A
         case 0x46:
             Binary(b & a);
             break; // and
@@ -328,28 +395,34 @@ private:
             Binary(b * a);
             break; // mul
         case 0x5A:
+            Reads(1);
             Push(a);
             break; // dup
         case 0x1B:
+            Reads(1);
             a = (a + static_cast<uint32_t>(ip_)) & m;
             break; // ldpi: relative to the code's start
         case 0x1E:
             Push(lowPriority);
             break; // ldpri
         case 0x39:
+            Reads(1);
             lowPriority = a & 1;
             Pop();
             break; // runp: the process goes on at the queued priority
         case 0x03:
+            Reads(1);
             ip_ = Word(a - BytesPerWord());
             Pop();
             break; // endp: resumes at the address in workspace word -1
         case 0x2B:
+            Reads(1);
             Pop();
             break; // tin: the time has always come
         case 0x12:
             break;   // resetch
         case 0x4A: { // move: A bytes from C to B
+            Reads(3);
             const uint32_t count = a, to = b, from = c;
             Pop();
             Pop();
@@ -360,6 +433,7 @@ private:
         }
         case 0x07:
         case 0x0B: { // in, out: A count, B channel, C address
+            Reads(3);
             const uint32_t count = a, channel = b, address = c;
             Pop();
             Pop();
@@ -369,13 +443,20 @@ private:
             hook(channel, address, count);
             break;
         }
-        case 0x63:
+        case 0x63: // B moves into C with the tag: whatever it held
+            Reads(1);
+            valid_[2] = valid_[1];
+            valid_[0] = valid_[1] = true;
             Unpack();
             break; // unpacksn
         case 0x6C:
+            Reads(3);
+            Results(3);
             PostNormalise();
             break; // postnormsn
         case 0x6D:
+            Reads(3);
+            Results(1);
             Round();
             break; // roundsn
         default:
@@ -399,6 +480,8 @@ private:
     // The T8's floating-point instructions the compilers emit; false for
     // any other operation.
     bool FloatOperation(uint32_t op) {
+        if (op == 0x8E || op == 0x84 || op == 0x8A || op == 0x88 || op == 0x96 || op == 0x9E || op == 0xAB)
+            Reads(1); // the address or the function in A
         switch (op) {
         case 0x8E: // fpldnlsn
             PushFloat(FloatAt(a));
@@ -484,8 +567,14 @@ private:
 
     int bits_;
     size_t ip_ = 0;
+    size_t start_ = 0;         // of the instruction running
+    uint32_t instruction_ = 0; // its function, or 0x1000 + its operation
     bool truncate_ = false;
     std::map<uint32_t, uint32_t> memory_;
+    // Areg, Breg, Creg hold a value the code computed; words parked from a
+    // register that held none.
+    bool valid_[3] = {false, false, false};
+    std::set<uint32_t> lost_;
 };
 
 } // namespace transputer_test

@@ -38,6 +38,24 @@ stl ILN@WERT2
 stl ILN@POT2
 ldc 0
 stl ILN@NEG2
+ldl ILN@WERT1
+ldc 0
+norm
+stl 0
+stl ILN@WERT1
+ldl ILN@POT1
+rev
+diff
+stl ILN@POT1
+ldl ILN@WERT2
+ldc 0
+norm
+stl 0
+stl ILN@WERT2
+ldl ILN@POT2
+rev
+diff
+stl ILN@POT2
 ldc 0
 ldl ILN@WERT1
 ldl ILN@WERT2
@@ -323,6 +341,24 @@ stl ILN@WERT2
 stl ILN@POT2
 ldc 0
 stl ILN@NEG2
+ldl ILN@WERT1
+ldc 0
+norm
+stl 0
+stl ILN@WERT1
+ldl ILN@POT1
+rev
+diff
+stl ILN@POT1
+ldl ILN@WERT2
+ldc 0
+norm
+stl 0
+stl ILN@WERT2
+ldl ILN@POT2
+rev
+diff
+stl ILN@POT2
 ldc 0
 ldl ILN@WERT1
 ldl ILN@WERT2

@@ -106,7 +106,9 @@ TEST_F(ExpressionTest, TokensClassifyNormaliseAndRaiseTheType) {
     const TokenCase cases[] = {
         {"40000", 200, kConstant, "9c40", 4},
         {"32767", 200, kConstant, "7fff", 3},
-        {"9C40H", 200, kConstant, "9c40", 3},
+        {"9C40H", 200, kConstant, "9c40", 4}, // by its value in any base
+        {"1E5", 200, kConstant, "186a0", 4},
+        {"32768", 200, kConstant, "8000", 3}, // the expression decides: -32768 fits
         {"1E5", 800, kConstant, "186a0", 3},
         {"1E-3", 800, kConstant, "1.E-3", 5},
         {"3E10", 800, kConstant, "3.E10", 5},
@@ -234,7 +236,7 @@ TEST_F(ExpressionTest, MalformedExpressionsRaiseTheirErrors) {
     const std::pair<const char*, int> cases[] = {
         {"A*/B", 8},    {"A+*B", 8},     {"(A", 11}, {"A)", 8},    {"()", 8},  {"ADC(1", 11},
         {"ADC(1))", 8}, {"NAME(3)", 10}, {"", 8},    {"  ", 8},    {"A*-", 8}, {"A+", 8},
-        {"*A", 8},      {"A B", 10},     {"F&1", 9}, {"(A+B", 11},
+        {"*A", 8},      {"A B", 8},      {"F&1", 9}, {"(A+B", 11},
     };
     for (auto [expression, error] : cases) {
         int type = 3;

@@ -72,8 +72,8 @@ TEST_F(FrameTest, ProcessorWordsAndFinish) {
     Event(t2);
     EXPECT_EQ(dim.texts.size(), 4u + 5 + 2 + 8);
     EXPECT_EQ(dim.texts[4], "DIM @MUX AS INTEGER");
-    EXPECT_EQ(init.texts[init.texts.size() - 2], "@LINK1IN=800AH");
-    EXPECT_EQ(init.texts.back(), "@LINK1OUT=8002H");
+    EXPECT_EQ(init.texts[init.texts.size() - 2], "@LINK1IN=-7FF6H");
+    EXPECT_EQ(init.texts.back(), "@LINK1OUT=-7FFEH");
     EXPECT_EQ(finish.texts, (StringArray{"IF (@VERS = 1) THEN", "PROZESS_RUNNING=-1", "ENDIF"}));
 
     dim = init = event = finish = {};

@@ -1,23 +1,14 @@
 // Whole processes through the front end with the real statement generators:
 // the frame's own lines, errors at their source lines, and the code of
 // built processes run in the evaluator.
-#include "transputer/tests/transputer_evaluator.h"
-#include "transputer/tests/transputer_fixture.h"
+#include "transputer/tests/stmt/build_fixture.h"
 
-#include "transputer/front/driver.h"
-#include "transputer/opt/optimizer.h"
-#include "transputer/stmt/statements.h"
-
-#include "build_settings.h"
 #include "control_flow.h"
-#include "port.h"
-
-#include <unistd.h>
+#include "diagnostics.h"
 
 #include <bit>
 #include <cmath>
-#include <filesystem>
-#include <functional>
+#include <limits>
 #include <map>
 #include <random>
 
@@ -26,102 +17,9 @@ using namespace transputer_test;
 
 namespace {
 
-class BuildTest : public TransputerTest {
+class BuildTest : public BuildFixture {
 protected:
-    void SetUp() override {
-        TransputerTest::SetUp();
-        InstallStatementGenerators();
-        transputer::g_BuildContext.request.optimize = 0;
-        transputer::g_BuildContext.request.debugMode = 0;
-        g_HighPriorityProcess = 1;
-        dir = std::filesystem::temp_directory_path() / ("transputer_build_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override {
-        ClearGeneratorMakers();
-        transputer::g_BuildContext.request.optimize = 0;
-        transputer::g_BuildContext.request.debugMode = 0;
-        g_HighPriorityProcess = 0;
-        std::filesystem::remove_all(dir);
-        TransputerTest::TearDown();
-    }
-    // Compiles `body` behind a 13-line options header; the generated text.
-    std::string Compile(const std::string& body, CompileArguments args) {
-        std::string header;
-        for (int i = 0; i < 13; ++i)
-            header += "* option line\n";
-        args.base = (dir / "P").string();
-        // The build commands reset after every build.
-        ResetTransputerState();
-        EXPECT_TRUE(port::WriteFileBytes(args.base + ".BAS", header + body));
-        CompileSource(args);
-        std::string text;
-        for (const std::string& entry : g_AsmLines)
-            text += entry + "\n";
-        return text;
-    }
-    static CompileArguments Args(int code, int eventSource = 0) {
-        CompileArguments args;
-        args.processorCode = code;
-        args.eventSource = eventSource;
-        args.eventNone = eventSource == 2 ? 1 : 0;
-        return args;
-    }
-    // The error and its line (counted in the body) of a failing compile,
-    // or of the assembly after it.
-    std::pair<int, int> ErrorAt(const std::string& body, int code = 800, bool assemble = false) {
-        try {
-            Compile(body, Args(code));
-            int counter = 0;
-            if (assemble) AssembleListing(code, counter);
-        } catch (const CCompilerexception& e) {
-            return {e.m_ErrorNumber, e.m_LineNumber > 0 ? e.m_LineNumber - 13 : e.m_LineNumber};
-        }
-        return {0, 0};
-    }
-    // Builds `body` without an event wait (optimised or not), runs the code
-    // once through the main loop with PROZESS_RUNNING at `running`, and
-    // gives the evaluator for reading locals and globals.
-    Evaluator Run(const std::string& body, int code, bool optimise, int32_t running = 0,
-                  const std::function<void(Evaluator&)>& preset = {}) {
-        transputer::g_BuildContext.request.optimize = optimise ? 1 : 0;
-        Compile(body, Args(code, 2));
-        return RunCompiled(code, optimise, running, preset);
-    }
-    // Optimises (when asked), assembles and runs what the last compile left.
-    Evaluator RunCompiled(int code, bool optimise, int32_t running,
-                          const std::function<void(Evaluator&)>& preset) {
-        return Execute(Assemble(code, optimise), code, running, preset);
-    }
-    // Optimises (when asked) and assembles what the last compile left.
-    Bytes Assemble(int code, bool optimise) {
-        if (optimise) OptimizeAssembly(code);
-        globalOffsets = g_GlobalAddressMap;
-        int counter = 0;
-        return AssembleListing(code, counter);
-    }
-    // Runs assembled code once through the main loop.
-    Evaluator Execute(const Bytes& bytes, int code, int32_t running = 0,
-                      const std::function<void(Evaluator&)>& preset = {}) {
-        Evaluator e(code);
-        e.Local(Slot("ILNGLOBALHEAP")) = globals;
-        Global(e, "IGNPROZESS_RUNNING") = static_cast<uint32_t>(running);
-        if (preset) preset(e);
-        e.Run(bytes);
-        return e;
-    }
-    static int Slot(const std::string& local) { return std::stoi(g_LocalAddressMap.at(local)); }
-    uint32_t& Global(Evaluator& e, const std::string& name, int index = 0) {
-        return e.Word(globals +
-                      static_cast<uint32_t>(std::stoi(globalOffsets.at(name)) + index) * e.BytesPerWord());
-    }
-    int32_t Local(Evaluator& e, const std::string& name) { return e.Signed(e.Local(Slot(name))); }
-
     void ExpectT5AsT8(const std::string& body, const std::vector<float>& values);
-
-    std::filesystem::path dir;
-    const uint32_t globals = 0x4000;
-    std::unordered_map<std::string, std::string> globalOffsets;
 };
 
 TEST_F(BuildTest, TheFrameCompilesWithItsOwnStatements) {
@@ -167,10 +65,19 @@ TEST_F(BuildTest, ErrorsCarryTheirSourceLines) {
         {"DIM A AS INTEGER\nUNTIL A = 1\n", 39, 2},
         {"DIM A AS INTEGER\nFOR PAR_1 = 1 TO 2\nNEXT\n", 45, 2},
         {"DIM A AS INTEGER\nA = A = 1\n", 48, 2},
+        // Empty statements and operands without their operator.
+        {"DIM A, B AS INTEGER\nA = 1\n: A = 1\n", 8, 3},
+        {"DIM A, B AS INTEGER\nA = 1 :: B = 2\n", 8, 2},
+        {"DIM A, B AS INTEGER\nA = 1 : : B = 2\n", 8, 2},
+        {"DIM A, B, C AS INTEGER\nA = B C\n", 8, 2},
+        {"DIM A, B, C AS INTEGER\nA = B + C K\n", 8, 2},
+        {"DIM A, B, C AS INTEGER\nIF (A = B C) THEN\nENDIF\n", 8, 2},
         // Open blocks at the end: FOR before IF before DO.
         {"DIM A AS INTEGER\nDO\nIF (A = 1) THEN\nFOR A = 1 TO 2\n", 34, -1},
         {"DIM A AS INTEGER\nDO\nIF (A = 1) THEN\n", 35, -1},
     };
+    // A colon at the end of a line leaves no statement behind it.
+    EXPECT_EQ(ErrorAt("DIM A, B AS INTEGER\nA = 1 : B = 2 :\n").first, 0);
     for (const Case& c : cases) {
         const auto [error, line] = ErrorAt(c.body);
         EXPECT_EQ(error, c.error) << c.body;
@@ -228,6 +135,10 @@ TEST_F(BuildTest, ForCountsInTheDirectionOfItsStep) {
         {"FOR I = -3 TO -9 STEP K", -3, 3, -12},
         {"FOR I = 1 TO 10 STEP 03", 0, 4, 13},
         {"FOR I = 1 TO 3", 0, 3, 4},
+        // A step that is not one number is an expression.
+        {"FOR I = 1 TO 20 STEP 1+K", 3, 5, 21},
+        {"FOR I = 1 TO 20 STEP 10+K", 1, 2, 23},
+        {"FOR I = 1 TO 20 STEP 2*K", 3, 4, 25},
     };
     for (int code : {200, 400, 450, 800}) {
         for (bool optimise : {false, true}) {
@@ -635,6 +546,14 @@ void BuildTest::ExpectT5AsT8(const std::string& body, const std::vector<float>& 
     }
 }
 
+TEST_F(BuildTest, T5DenormalOperandsAreTheT8s) {
+    const float tiny = std::ldexp(1.0f, -149), max = std::numeric_limits<float>::max();
+    const std::vector<float> values = {tiny, -tiny, std::ldexp(1.0f, -130), 1.0f, 2.0f, max, -max};
+    for (const char* expression :
+         {"FPAR_1 * FPAR_2", "FPAR_1 / FPAR_2", "-(FPAR_1 * FPAR_2)", "ABSF(FPAR_1 - (-FPAR_2))"})
+        ExpectT5AsT8(std::string("FPAR_4 = ") + expression + "\n", values);
+}
+
 TEST_F(BuildTest, T5ResultsKeepTheSignOfZeroAsTheT8s) {
     // IEEE single: -0 from a product or quotient of opposite signs, from
     // -0 + -0 and from -0 - +0.
@@ -681,6 +600,120 @@ TEST_F(BuildTest, OnTheT2FourByteTransfersTakeBothHalvesOfALong) {
         sent.clear();
         Run("DIM L AS LONG\nL = 70000\nLINKOUT(1, L, 4)\n", 200, optimise, 0, record);
         EXPECT_EQ(sent, (std::vector<uint8_t>{0x70, 0x11, 0x01, 0x00})) << optimise;
+    }
+}
+
+TEST_F(BuildTest, AnElementAboveHeldValuesLosesNone) {
+    struct Case {
+        const char* statement;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {"B = SHIFT_LEFT(1, (2 * AR[6]))", 4},
+        {"B = SHIFT_LEFT(C, (2 * DATA_1[6]))", 4},
+        {"B = SHIFT_RIGHT(256, (3 - DATA_1[6]))", 64},
+        {"B = (0 + (-AR[(1 AND 1)]))", -1},
+        {"B = (0 - (C * AR[(C AND 7)]))", -1},
+        {"FOR I = 1 TO 20 STEP (C * AR[C])\nB = B + 1\nNEXT I", 20},
+    };
+    for (int code : {200, 400, 450, 800}) {
+        for (bool optimise : {false, true}) {
+            for (const Case& c : cases) {
+                const std::string body = std::string("DIM B, C, I AS INTEGER\nDIM AR[8] AS INTEGER\n") +
+                                         "GLOBAL DATA_1[8] AS SHORT\nAR[1] = 1\nAR[6] = 1\nDATA_1[6] = 1\n"
+                                         "C = 1\nB = 0\n" +
+                                         c.statement + "\n";
+                SCOPED_TRACE(std::string(c.statement) + " on " + std::to_string(code) +
+                             (optimise ? " optimised" : ""));
+                try {
+                    Evaluator e = Run(body, code, optimise);
+                    EXPECT_EQ(Local(e, "ILNB"), c.want);
+                } catch (const std::exception& e) {
+                    ADD_FAILURE() << e.what();
+                }
+            }
+        }
+    }
+    // On the T2 a LONG sum's later element term waits for the carry.
+    for (bool optimise : {false, true}) {
+        Evaluator e = Run("DIM AR[8] AS INTEGER\nDIM LR[8] AS LONG\nDIM LA, LB AS LONG\nAR[1] = 12\n"
+                          "LR[1] = 12\nLA = 1 + 2 + AR[1]\nLB = 1 + 2 - LR[1]\n",
+                          200, optimise);
+        EXPECT_EQ(Local(e, "LLNLAU"), 15) << optimise;
+        EXPECT_EQ(Local(e, "LLNLBU"), -9) << optimise;
+        // A half of a LONG PAR element at a computed index is stored whole.
+        Evaluator p =
+            Run("DIM I AS INTEGER\nDIM LA AS LONG\nI = 5\nPAR[I] = 70000\nLA = 1 + PAR[I]\n", 200, optimise);
+        EXPECT_EQ(p.Local(Slot("LLNLAU")) | p.Local(Slot("LLNLAO")) << 16, 70001u) << optimise;
+    }
+}
+
+TEST_F(BuildTest, T2ConstantsAreTypedByTheirValue) {
+    for (bool optimise : {false, true}) {
+        Evaluator e = Run("DIM A, C, R AS INTEGER\nDIM L AS LONG\nA = 1\nC = A OR (-32768)\nR = A + -32768\n"
+                          "IF (A < 09C40H) THEN\nR = R + 1\nENDIF\nL = A + 09C40H\n",
+                          200, optimise);
+        EXPECT_EQ(Local(e, "ILNC"), -32767) << optimise;
+        EXPECT_EQ(Local(e, "ILNR"), -32766) << optimise;
+        EXPECT_EQ(e.Local(Slot("LLNLU")) | e.Local(Slot("LLNLO")) << 16, 40001u) << optimise;
+    }
+    EXPECT_EQ(ErrorAt("DIM A, C AS INTEGER\nC = SHIFT_LEFT(A, 32768)\n", 200).first, 30);
+}
+
+TEST_F(BuildTest, AnErrorInAnIncludedFileNamesThatFile) {
+    const std::string include = (dir / "inc3.inc").string();
+    const struct {
+        const char* included;
+        int error;
+    } cases[] = {{"A = 1\nA = QQ\n", 10}, {"DIM B AS INTEGER\nDIM C AS REAL\n", 0}};
+    for (int code : {200, 400, 450, 800}) {
+        for (const auto& c : cases) {
+            ASSERT_TRUE(port::WriteFileBytes(include, c.included));
+            CompileArguments args = Args(code, 2);
+            args.base = (dir / "P").string();
+            ResetTransputerState();
+            ASSERT_TRUE(port::WriteFileBytes(args.base + ".BAS", "DIM A AS INTEGER\n#INCLUDE " + include +
+                                                                     "\nINIT:\nA = 2\nEVENT:\nA = 1\n"));
+            try {
+                CompileSource(args);
+                ADD_FAILURE() << c.included << " builds on " << code;
+            } catch (const CCompilerexception& e) {
+                if (c.error) {
+                    EXPECT_EQ(e.m_ErrorNumber, c.error);
+                }
+                EXPECT_EQ(e.m_LineNumber, 2) << c.included << " on " << code;
+                EXPECT_EQ(e.m_FileName, include) << c.included << " on " << code;
+            }
+        }
+    }
+}
+
+TEST_F(BuildTest, TwoMinusSignsCancel) {
+    for (int code : {200, 400, 450, 800}) {
+        Evaluator e = Run("DIM A, B AS INTEGER\nB = 3\nA = (--5) + B * --2\n", code, false);
+        EXPECT_EQ(Local(e, "ILNA"), 11) << code;
+        if (code == 200 || code == 400) continue;
+        Evaluator f = Run("DIM X, Y AS FLOAT\nX = (--2.5)\nY = 2.0 * (--2.5)\n", code, false);
+        EXPECT_EQ(std::bit_cast<float>(f.Local(Slot("KLNX"))), 2.5f) << code;
+        EXPECT_EQ(std::bit_cast<float>(f.Local(Slot("KLNY"))), 5.0f) << code;
+    }
+}
+
+TEST_F(BuildTest, AMinusAfterASlashIsPointedOutOnce) {
+    for (int code : {200, 800}) {
+        MainFrame().BeginBuild();
+        Compile("DIM A, B AS INTEGER\nB = 7\nA = 100 / -B + 1 / -B\nA = 100 / -7\nIF (A / -B > 1) THEN\nA = "
+                "1\nENDIF\n",
+                Args(code));
+        std::vector<int> lines;
+        for (const BuildMessage& m : MainFrame().Messages()) {
+            if (m.kind != BuildMessage::Warning) continue;
+            EXPECT_EQ(m.text,
+                      "The operator \"-\" is directly following after the \"/\". Unexpected results may "
+                      "be avoided with parentheses.");
+            lines.push_back(m.lineNumber - 13);
+        }
+        EXPECT_EQ(lines, (std::vector<int>{3, 5})) << code;
     }
 }
 
