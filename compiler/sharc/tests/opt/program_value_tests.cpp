@@ -554,11 +554,13 @@ TEST_F(ProgramValues, CasesEndTheirBranchWhateverTheyHold) {
          {{71, 1}, {72, 0}},
          {{1, 11}, {2, 0}, {3, 3}, {4, 0}}},
     };
-    ExpectValues(*this, cases, [&](const Case& c, const Road& road, std::string& failure) {
-        const Lines init = Event(c.declarations, c.statements, road.processor, road.level, failure,
-                                 road.priority, Where::Init);
-        return failure.empty() ? WithDirectDispatch(init, failure) : init;
-    });
+    ExpectValues(*this, cases,
+                 [&](const Case& c, const Road& road, std::string& failure) {
+                     const Lines init = Event(c.declarations, c.statements, road.processor, road.level,
+                                              failure, road.priority, road.where);
+                     return failure.empty() ? WithDirectDispatch(init, failure) : init;
+                 },
+                 {0}, {Where::Init});
 }
 
 // A case ends its own block only: an IF, FOR or DO left open across a CASE,
