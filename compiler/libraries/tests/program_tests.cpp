@@ -194,7 +194,8 @@ TEST_F(LibraryProgram, ByRefArgumentErrors) {
         const char* call;
         int error;
     } rows[] = {{"SR(K)", 0},   {"SA(B)", 0},   {"SA(DATA_3)", 0}, {"SR(DATA_3)", 79}, {"SA(DATA)", 5},
-                {"SR([X])", 5}, {"SA([T])", 5}, {"SR(NOSUCH)", 5}, {"SA(NOSUCH)", 5}};
+                {"SR([X])", 5}, {"SA([T])", 5}, {"SR(NOSUCH)", 5}, {"SA(NOSUCH)", 5},  {"SR K", 0},
+                {"SA B", 0},    {"SR [X]", 5},  {"SA [T]", 5},     {"SR  [X]", 5},     {"SR NOSUCH", 5}};
     for (const Processor& p : {Processor{"/P9", 21062, '9'}, Processor{"/P10", 21160, 'A'}}) {
         std::string out;
         ASSERT_EQ(Run(std::string("/L refs.bas ") + p.sw, out), 0) << out;

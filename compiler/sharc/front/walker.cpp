@@ -253,6 +253,14 @@ void CompileStatementLines_adsp(LineTexts_adsp& lines, LineNumbers_adsp& lineNum
                 const std::string& line = w.Text(i);
                 key = line.substr(0, line.find(' '));
                 key = key.substr(0, key.find('('));
+                // The normaliser joins a "[" to the word before it: "SR [X]"
+                // arrives as "SR[X]", the SUB's arguments after its name.
+                const size_t bracket = key.find('[');
+                if (bracket != std::string::npos && bracket > 0 && !FindStatement(key) &&
+                    FindStatement(key.substr(0, bracket))) {
+                    w.SetText(i, line.substr(0, bracket) + " " + line.substr(bracket));
+                    key.resize(bracket);
+                }
             }
             Ctocken_adsp* prototype = FindStatement(key);
             if (!prototype) {

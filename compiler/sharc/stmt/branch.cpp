@@ -77,6 +77,7 @@ std::string CIft_adsp::Generate(std::string line) {
 std::string CElset_adsp::Generate(std::string) {
     if (g_IfLabelStack.empty()) RaiseCompileError(25);
     if (g_IfBlockIndexStack.empty() || g_IfElseSeenStack.empty()) RaiseCompileError(24);
+    RefuseEndOutsideSelect_adsp(0);
     const int block = g_IfBlockIndexStack.back();
     g_IfBlockIndexStack.pop_back();
     const int elseSeen = g_IfElseSeenStack.back();
@@ -100,6 +101,7 @@ std::string CElset_adsp::Generate(std::string) {
 std::string CEndift_adsp::Generate(std::string) {
     if (g_IfLabelStack.empty() || g_IfBlockIndexStack.empty() || g_IfElseSeenStack.empty())
         RaiseCompileError(24);
+    RefuseEndOutsideSelect_adsp(0);
     const int block = g_IfBlockIndexStack.back();
     g_IfBlockIndexStack.pop_back();
     const int elseSeen = g_IfElseSeenStack.back() != 0;
@@ -139,6 +141,7 @@ std::string Cuntilt_adsp::Generate(std::string line) {
     std::string mnemonic;
     const std::string code = CompileCondition_adsp(condition, m_ProcessorType, mnemonic, 1);
     if (g_DoLabelStack.empty()) RaiseCompileError(89);
+    RefuseEndOutsideSelect_adsp(2);
     const std::string head = g_DoLabelStack.back();
     g_DoLabelStack.pop_back();
     return code + ConditionalJump(mnemonic, head);

@@ -85,6 +85,7 @@ std::string CForTo_adsp::Generate(std::string line) {
 std::string CNext_adsp::Generate(std::string line) {
     if (line.empty()) RaiseCompileError(1);
     if (g_ForNextStack.empty()) RaiseCompileError(20);
+    RefuseEndOutsideSelect_adsp(1);
     std::unique_ptr<CForNext> loop = std::move(g_ForNextStack.back());
     g_ForNextStack.pop_back();
     try {

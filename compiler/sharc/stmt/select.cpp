@@ -6,13 +6,62 @@
 #include "build_settings.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 namespace {
 
+// An open SELECTCASE and the IF, FOR and DO nesting it stands in: its CASE,
+// CASEELSE and ENDSELECT lines stand at that nesting too.
+class OpenSelect_adsp : public CSelectCase {
+public:
+    using CSelectCase::CSelectCase;
+    std::array<size_t, 3> nesting{};
+};
+
+std::array<size_t, 3> Nesting() {
+    return {g_IfLabelStack.size(), g_ForNextStack.size(), g_DoLabelStack.size()};
+}
+
 CSelectCase& OpenSelect() {
     if (g_SelectCaseStack.empty()) RaiseCompileError(59);
     return *g_SelectCaseStack.front();
+}
+
+// A CASE, CASEELSE or ENDSELECT inside an IF, FOR or DO of its SELECTCASE
+// ends those blocks unfinished: they are dropped, so that the case closes
+// its own block, and the error (35, 34 or 36) is given once the line's work
+// is done.
+int DropBlocksOpenInSelect(CSelectCase& select) {
+    const auto* open = dynamic_cast<const OpenSelect_adsp*>(&select);
+    if (!open) return 0;
+    const auto [ifs, fors, dos] = open->nesting;
+    int error = 0;
+    if (g_DoLabelStack.size() > dos) {
+        g_DoLabelStack.resize(dos);
+        error = 36;
+    }
+    if (g_ForNextStack.size() > fors) {
+        g_ForNextStack.resize(fors);
+        error = 34;
+    }
+    if (g_IfLabelStack.size() > ifs) {
+        const size_t dropped = g_IfLabelStack.size() - ifs;
+        g_IfLabelStack.resize(ifs);
+        g_IfElseSeenStack.resize(g_IfElseSeenStack.size() - std::min(dropped, g_IfElseSeenStack.size()));
+        g_IfBlockIndexStack.resize(g_IfBlockIndexStack.size() -
+                                   std::min(dropped, g_IfBlockIndexStack.size()));
+        error = 35;
+    }
+    if (error) {
+        ReturnToEnclosingDestination_adsp();
+        if (g_CurrentBlockIndex >= 0) g_InsideBranchBlock = 1;
+    }
+    return error;
+}
+
+void RaiseIfSet(int error) {
+    if (error) RaiseCompileError(error);
 }
 
 void OpenCaseBlock(CSelectCase& select, const std::string& label) {
@@ -30,6 +79,7 @@ std::string CloseRunningCase(int processorType) {
 // share one label.
 std::string NameCaseValues(Ctocken_adsp& statement, const std::string& line, bool closesRunningCase) {
     CSelectCase& select = OpenSelect();
+    const int unfinished = DropBlocksOpenInSelect(select);
     std::string result;
     if (closesRunningCase && select.m_CaseSeen) result = CloseRunningCase(statement.ProcessorType());
     if (line.find('.') != std::string::npos) RaiseCompileError(61);
@@ -72,6 +122,7 @@ std::string NameCaseValues(Ctocken_adsp& statement, const std::string& line, boo
         }
         nextValue(false);
     }
+    RaiseIfSet(unfinished);
     return result;
 }
 
@@ -189,12 +240,20 @@ std::string CBreak_adsp::Generate(std::string line) {
     return {};
 }
 
+void RefuseEndOutsideSelect_adsp(int kind) {
+    if (g_SelectCaseStack.empty()) return;
+    const auto* open = dynamic_cast<const OpenSelect_adsp*>(g_SelectCaseStack.front().get());
+    if (open && Nesting()[static_cast<size_t>(kind)] <= open->nesting[static_cast<size_t>(kind)])
+        RaiseCompileError(62);
+}
+
 std::string CSelect_adsp::Generate(std::string line) {
     if (g_BuildingLibrary) RaiseCompileError(95);
     if (g_CurrentSection == 1) RaiseCompileError(101);
     if (ParseArguments(line) != 1) RaiseCompileError(1);
-    auto select = std::make_unique<CSelectCase>(++g_SelectCaseCounter);
+    auto select = std::make_unique<OpenSelect_adsp>(++g_SelectCaseCounter);
     select->m_Selector = Argument(1);
+    select->nesting = Nesting();
     g_SelectCaseStack.push_front(std::move(select));
     return {};
 }
@@ -209,15 +268,18 @@ std::string CCCase_adsp::Generate(std::string line) {
 
 std::string CDefault_adsp::Generate(std::string line) {
     CSelectCase& select = OpenSelect();
+    const int unfinished = DropBlocksOpenInSelect(select);
     if (select.m_CaseSeen) CloseRunningCase(m_ProcessorType);
     if (ParseArguments(line) != 1) RaiseCompileError(1);
     select.m_CaseSeen = 1;
     OpenCaseBlock(select, select.SetCaseElse());
+    RaiseIfSet(unfinished);
     return {};
 }
 
 std::string CEndSelect_adsp::Generate(std::string line) {
     CSelectCase& select = OpenSelect();
+    const int unfinished = DropBlocksOpenInSelect(select);
     if (select.m_CaseSeen) CloseRunningCase(m_ProcessorType);
     if (ParseArguments(line) != 1) RaiseCompileError(1);
     const int m = select.GetMaxValue();
@@ -256,5 +318,6 @@ std::string CEndSelect_adsp::Generate(std::string line) {
     FreeRegister_adsp(s);
     text += select.m_EndLabel + ": ;\n";
     g_SelectCaseStack.pop_front();
+    RaiseIfSet(unfinished);
     return text;
 }

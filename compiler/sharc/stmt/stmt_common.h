@@ -34,6 +34,10 @@ void ReturnToEnclosingDestination_adsp();
 // Opens a new out-of-line block, makes it the destination and notes it on
 // g_IfBlockIndexStack; returns its index.
 int OpenOutOfLineBlock_adsp();
+// Error 62 when an ENDIF or ELSE (kind 0), NEXT (1) or UNTIL (2) would end a
+// block that began outside the innermost open SELECTCASE: its cases would lose
+// their blocks.
+void RefuseEndOutsideSelect_adsp(int kind);
 // The block's line array; error 1 for an index that names none.
 std::vector<std::string>& BlockLines_adsp(int index);
 // The section's line array; error 1 when the front end has not set it.

@@ -429,6 +429,183 @@ TEST_F(ProgramValues, RandomProcessesKeepTheirValuesAtEveryPriorityAndPlace) {
                  {0, 1}, {Where::Init, Where::Event, Where::SelectCase});
 }
 
+// The INIT section of a process with SELECTCASE blocks, made runnable: the
+// table fill goes, the jump through the table becomes a compare with each
+// entry, and the run stops where the out-of-line blocks begin.
+Lines WithDirectDispatch(const Lines& init, std::string& failure) {
+    static const std::regex kTable(R"(^@ILA@LD@CALL(\d+)\[\d+\];$)");
+    static const std::regex kFill(
+        R"(^(I5=DM\(@IGN@LD@@PROCESSSTRUKT\)|R0=@ILA@LD@CALL\d+|R1=I0|R1=R1\+R0|R0=DM\(0,I5\)|I5=R1|M2=1);$)");
+    static const std::regex kEntry(R"(^R1=(MASELECT\d+(CASE\d+|ENDE));$)");
+    static const std::regex kClamp(R"(^R(\d+)=MIN\(R\d+,R\d+\);$)");
+    static const std::regex kTableAddress(R"(^R\d+=@ILA@LD@CALL(\d+);$)");
+    static const std::regex kThrough(R"(^JUMPR\(M\d+,I\d+\);$)");
+    static const std::regex kCaseLabel(R"(^MASELECT\d+CASE\d+:;$)");
+    std::map<std::string, Lines> tables;
+    std::string table, entry, selector, dispatch;
+    bool filling = false, halted = false;
+    Lines out;
+    std::smatch m;
+    for (const std::string& line : init) {
+        if (std::regex_match(line, m, kTable)) {
+            table = m[1].str();
+            filling = true;
+            continue;
+        }
+        if (filling) {
+            if (std::regex_match(line, kFill)) continue;
+            if (std::regex_match(line, m, kEntry)) {
+                entry = m[1].str();
+                continue;
+            }
+            if (line == "DM(I5,M2)=R1;") {
+                tables[table].push_back(entry);
+                continue;
+            }
+            filling = false;
+        }
+        if (std::regex_match(line, m, kClamp)) {
+            selector = m[1].str();
+            continue;
+        }
+        if (std::regex_match(line, m, kTableAddress)) {
+            dispatch = m[1].str();
+            continue;
+        }
+        if (std::regex_match(line, kThrough)) {
+            if (selector.empty() || !tables.count(dispatch)) failure += "no table for " + line + "\n";
+            const Lines& entries = tables[dispatch];
+            for (size_t k = 0; k < entries.size(); ++k) {
+                out.push_back("R15=" + port::HexZero(static_cast<uint32_t>(k)) + ";");
+                out.push_back("COMP(R" + selector + ",R15);");
+                out.push_back("IFEQJUMP(PC," + entries[k] + ");");
+            }
+            // Every other selector takes the last entry.
+            if (!entries.empty()) out.push_back("JUMP(PC," + entries.back() + ");");
+            selector.clear();
+            continue;
+        }
+        if (!halted && std::regex_match(line, kCaseLabel)) {
+            out.push_back("JUMP(PC,RUNENDS);");
+            halted = true;
+        }
+        out.push_back(line);
+    }
+    out.push_back("RUNENDS:;");
+    return out;
+}
+
+// Each CASE ends the branch that runs: IFs, loops and SELECTs inside a case,
+// at every level and on both chips.
+TEST_F(ProgramValues, CasesEndTheirBranchWhateverTheyHold) {
+    const std::string head = "DIM I AS LONG\n";
+    const std::string ifCase =
+        "SELECTCASE PAR_71\nCASE 1\nIF (PAR_72 = 1) THEN\nPAR_3 = 3\nENDIF\nPAR_1 = 11\n"
+        "CASE 2\nPAR_2 = 22\nENDSELECT\n";
+    const std::vector<Case> cases = {
+        {"IF not taken", head, ifCase, {{71, 1}, {72, 0}}, {{1, 11}, {2, 0}, {3, 0}}},
+        {"IF taken", head, ifCase, {{71, 1}, {72, 1}}, {{1, 11}, {2, 0}, {3, 3}}},
+        {"second case", head, ifCase, {{71, 2}, {72, 1}}, {{1, 0}, {2, 22}, {3, 0}}},
+        {"IF with a constant false condition",
+         head,
+         "SELECTCASE PAR_71\nCASE 1\nIF (1 = 0) THEN\nPAR_3 = 3\nENDIF\nPAR_1 = 11\nCASE 2\nPAR_2 = 22\n"
+         "ENDSELECT\n",
+         {{71, 1}},
+         {{1, 11}, {2, 0}, {3, 0}}},
+        {"IF and ELSE",
+         head,
+         "SELECTCASE PAR_71\nCASE 1\nIF (PAR_72 = 1) THEN\nPAR_3 = 3\nELSE\nPAR_4 = 4\nENDIF\nPAR_1 = 11\n"
+         "CASE 2\nPAR_2 = 22\nENDSELECT\n",
+         {{71, 1}, {72, 0}},
+         {{1, 11}, {2, 0}, {3, 0}, {4, 4}}},
+        {"FOR loop",
+         head,
+         "SELECTCASE PAR_71\nCASE 1\nFOR I = 1 TO 3\nPAR_4 = PAR_4 + I\nNEXT I\nPAR_1 = 11\nCASE 2\n"
+         "PAR_2 = 22\nENDSELECT\n",
+         {{71, 1}},
+         {{1, 11}, {2, 0}, {4, 6}}},
+        {"DO loop",
+         head,
+         "SELECTCASE PAR_71\nCASE 1\nI = 0\nDO\nI = I + 1\nPAR_4 = PAR_4 + I\nUNTIL (I = 3)\nPAR_1 = 11\n"
+         "CASE 2\nPAR_2 = 22\nENDSELECT\n",
+         {{71, 1}},
+         {{1, 11}, {2, 0}, {4, 6}}},
+        {"IF in a FOR loop",
+         head,
+         "SELECTCASE PAR_71\nCASE 1\nFOR I = 1 TO 3\nIF (I = 2) THEN\nPAR_4 = PAR_4 + I\nENDIF\nNEXT I\n"
+         "PAR_1 = 11\nCASE 2\nPAR_2 = 22\nENDSELECT\n",
+         {{71, 1}},
+         {{1, 11}, {2, 0}, {4, 2}}},
+        {"CCASE runs on",
+         head,
+         "SELECTCASE PAR_71\nCASE 1\nPAR_1 = 11\nCCASE 2\nPAR_2 = 22\nCASE 3\nPAR_3 = 33\nENDSELECT\n",
+         {{71, 1}},
+         {{1, 11}, {2, 22}, {3, 0}}},
+        {"CASEELSE",
+         head,
+         "SELECTCASE PAR_71\nCASE 1\nIF (PAR_72 = 1) THEN\nPAR_1 = 11\nENDIF\nCASEELSE\nPAR_2 = 22\n"
+         "ENDSELECT\n",
+         {{71, 7}, {72, 1}},
+         {{1, 0}, {2, 22}}},
+        {"SELECT inside a case",
+         head,
+         "SELECTCASE PAR_71\nCASE 1\nSELECTCASE PAR_72\nCASE 0\nPAR_3 = 3\nCASE 1\nPAR_4 = 4\nENDSELECT\n"
+         "PAR_1 = 11\nCASE 2\nPAR_2 = 22\nENDSELECT\n",
+         {{71, 1}, {72, 0}},
+         {{1, 11}, {2, 0}, {3, 3}, {4, 0}}},
+    };
+    ExpectValues(*this, cases,
+                 [&](const Case& c, const Road& road, std::string& failure) {
+                     const Lines init = Event(c.declarations, c.statements, road.processor, road.level,
+                                              failure, road.priority, road.where);
+                     return failure.empty() ? WithDirectDispatch(init, failure) : init;
+                 },
+                 {0}, {Where::Init});
+}
+
+// A case ends its own block only: an IF, FOR or DO left open across a CASE,
+// CASEELSE or ENDSELECT, or a block of the code around a SELECTCASE ended
+// inside it, is refused at that line instead of taking another block's place.
+// BREAK is no SHARC statement.
+TEST_F(ProgramValues, BlocksCrossingACaseAreRefused) {
+    const std::string head = "DIM X AS LONG\nDIM Y AS LONG\nDIM I AS LONG\n";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"SELECTCASE X\nCASE 1\nIF (Y = 1) THEN\nPAR_1 = 1\nCASE 2\nPAR_2 = 2\nENDIF\nENDSELECT\n",
+         "ENDIF missing. [CASE 2]"},
+        {"SELECTCASE X\nCASE 1\nIF (0 = 1) THEN\nPAR_1 = 1\nELSE\nCASEELSE\nPAR_2 = 2\nENDIF\nENDSELECT\n",
+         "ENDIF missing. [CASEELSE]"},
+        {"SELECTCASE X\nCASE 1\nIF (Y = 1) THEN\nPAR_1 = 1\nENDSELECT\nENDIF\n",
+         "ENDIF missing. [ENDSELECT]"},
+        {"SELECTCASE X\nIF (Y = 1) THEN\nCASE 1\nENDIF\nENDSELECT\n", "ENDIF missing. [CASE 1]"},
+        {"SELECTCASE X\nCASE 1\nFOR I = 1 TO 3\nCASE 2\nNEXT I\nENDSELECT\n", "NEXT missing. [CASE 2]"},
+        {"SELECTCASE X\nCASE 1\nDO\nCASE 2\nUNTIL (I = 1)\nENDSELECT\n", "UNTIL missing. [CASE 2]"},
+        {"IF (Y = 1) THEN\nSELECTCASE X\nCASE 1\nPAR_1 = 1\nENDIF\nENDSELECT\n",
+         "ENDSELECT missing. [ENDIF]"},
+        {"IF (Y = 1) THEN\nSELECTCASE X\nCASE 1\nELSE\nENDSELECT\nENDIF\n", "ENDSELECT missing. [ELSE]"},
+        {"FOR I = 1 TO 2\nSELECTCASE X\nCASE 1\nNEXT I\nENDSELECT\n", "ENDSELECT missing. [NEXT I]"},
+        {"DO\nSELECTCASE X\nCASE 1\nUNTIL (I = 1)\nENDSELECT\n", "ENDSELECT missing. [UNTIL"},
+        {"SELECTCASE X\nCASE 1\nIF (Y = 1) THEN\nBREAK\nENDIF\nPAR_1 = 11\nCASE 2\nPAR_2 = 22\nENDSELECT\n",
+         "[BREAK]"},
+    };
+    for (const auto& [statements, error] : cases)
+        for (int processor : {21062, 21160})
+            for (Where where : {Where::Init, Where::Event}) {
+                std::string failure;
+                Event(head, statements, processor, 0, failure, 0, where);
+                EXPECT_NE(failure.find(error), std::string::npos)
+                    << statements << "on the " << processor << ": " << failure;
+            }
+    // Blocks that stay inside their case build.
+    const std::string nested = "SELECTCASE X\nCASE 1\nIF (Y = 1) THEN\nFOR I = 1 TO 2\nDO\nPAR_1 = 1\n"
+                               "UNTIL (I = 1)\nNEXT I\nELSE\nSELECTCASE Y\nCASE 0\nPAR_2 = 2\nENDSELECT\n"
+                               "ENDIF\nCASE 2\nPAR_3 = 3\nENDSELECT\n";
+    for (const std::string& around : {std::string(), std::string("IF (Y = 0) THEN\n")}) {
+        std::string failure;
+        Event(head, around + nested + (around.empty() ? "" : "ENDIF\n"), 21062, 0, failure);
+        EXPECT_EQ(failure, "") << around;
+    }
+}
+
 // Two divisions in a row: the sign step of the first ("R5 = R1 XOR R2",
 // read by "IF LT") lies before the second's first write of the same register.
 TEST_F(ProgramValues, FlagsOfALineOverwrittenBeforeTheirTestStay) {
