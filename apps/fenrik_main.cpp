@@ -1,4 +1,5 @@
 // Fenrik: the data logger's window on the simulated (or real) device.
+#include "display_check.h"
 #include "form_support.h"
 #include "main_window.h"
 #include "message_service.h"
@@ -12,6 +13,7 @@
 #include <memory>
 
 int main(int argc, char** argv) {
+    if (!HaveDisplay()) return NoDisplayExit("fenrik");
     QApplication app(argc, argv);
     QApplication::setApplicationName("Fenrik");
     fenrik::UseSystemLocale();

@@ -2,6 +2,8 @@
 // the window opens when this build has one.
 #include "build_commands.h"
 #include "command_line.h"
+#include "display_check.h"
+#include "ide_globals.h"
 #include "source_document.h"
 #include "startup.h"
 
@@ -53,6 +55,9 @@ int main(int argc, char** argv) {
 
     if (options.batch()) return RunBatchBuild(options);
 #ifdef TARVO_HAVE_GUI
+    if (!HaveDisplay())
+        return NoDisplayExit("orvel", BatchBuildAdvice("orvel", g_LanguageEnglish != 0),
+                             g_LanguageEnglish != 0);
     return RunOrvelGui(argc, argv, options);
 #else
     return NoWindowExit("orvel");

@@ -1,4 +1,5 @@
 // TarvoSetup: the product CD's launcher, working on a sandbox machine folder.
+#include "display_check.h"
 #include "forms.h"
 #include "launcher.h"
 #include "qt_platform.h"
@@ -8,16 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-
-namespace {
-
-bool HaveDisplay() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        if (const char* v = std::getenv(name); v && *v) return true;
-    return false;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     const setup::CommandWord word = setup::ParseCommandWord(argc, argv);

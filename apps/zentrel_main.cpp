@@ -1,6 +1,8 @@
 // The zentrel program, the IDE of the Mibo co-processor: batch builds (/M,
 // /L) run without a window; otherwise the window opens when this build has one.
 #include "command_line.h"
+#include "display_check.h"
+#include "ide_globals.h"
 #include "startup.h"
 #include "zentrel_startup.h"
 
@@ -31,6 +33,9 @@ int main(int argc, char** argv) {
 #ifdef TARVO_HAVE_GUI
     for (const std::string& w : options.warnings)
         std::fprintf(stderr, "zentrel: %s\n", w.c_str());
+    if (!HaveDisplay())
+        return NoDisplayExit("zentrel", BatchBuildAdvice("zentrel", g_LanguageEnglish != 0),
+                             g_LanguageEnglish != 0);
     InstallZentrelWindow();
     return RunOrvelGui(argc, argv, options);
 #else

@@ -10,8 +10,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -49,7 +52,9 @@ std::string Program(int lines) {
                 add("  }END_ASM");
                 break;
             default:
-                add("  GOTO L" + std::to_string(i) + " ' a comment");
+                // A jump forward to a label of its own: every GOTO has its target.
+                add("  GOTO L" + std::to_string(s) + "_" + std::to_string(i) + " ' a comment");
+                add("  LABEL L" + std::to_string(s) + "_" + std::to_string(i));
             }
         }
     }
@@ -58,8 +63,9 @@ std::string Program(int lines) {
 
 void BM_MiboFrontEnd(benchmark::State& state) {
     const int lines = static_cast<int>(state.range(0));
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tarvo_mibo_front_bench";
-    std::filesystem::create_directories(dir);
+    std::string pattern = (std::filesystem::temp_directory_path() / "tarvo-mibo-front-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    const std::filesystem::path dir = pattern;
     port::WriteFileBytes(dir / "p.BAS", Program(lines));
     BuildRequest request;
     request.processorCode = 0x9001;

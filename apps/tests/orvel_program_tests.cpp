@@ -1,6 +1,7 @@
 // The orvel program's exit codes, message files and hand-off.
 #include "orvel_run.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <map>
@@ -270,3 +271,36 @@ TEST_F(OrvelProgram, ZentrelWritesTheRampExamplesAssembly) {
 
 } // namespace
 #endif
+
+// Without a display each window program says so in one line and exits 1;
+// the IDEs tell how to build without a window.
+TEST_F(OrvelProgram, WithoutADisplayTheWindowProgramsSayWhatToDoInstead) {
+    const struct {
+        const char* program;
+        const char* args;
+        const char* lang;
+        const char* says;
+        bool batchAdvice;
+    } rows[] = {{"orvel", "", "C", "no display to open the window on (DISPLAY is not set)", true},
+                {"orvel", "x.bas", "C", "no display to open the window on (DISPLAY is not set)", true},
+                {"orvel", "", "de_DE.UTF-8", "kein Bildschirm, auf dem sich das Fenster öffnen kann", true},
+                {"zentrel", "", "C", "no display to open the window on (DISPLAY is not set)", true},
+                {"zentrel", "", "de_DE.UTF-8", "kein Bildschirm, auf dem sich das Fenster öffnen kann", true},
+                {"fenrik", "", "C", "no display to open the window on (DISPLAY is not set)", false}};
+    for (const auto& row : rows) {
+        const fs::path program = orvel.parent_path() / row.program;
+        if (!fs::exists(program)) continue; // a build without that program
+        std::string out;
+        const int code =
+            RunShell("cd '" + dir.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                         "LC_ALL= LC_MESSAGES= LANG=" + row.lang + " XDG_CONFIG_HOME='" +
+                         (dir / "home").string() + "' '" + program.string() + "' " + row.args + " 2>&1",
+                     out);
+        EXPECT_EQ(code, 1) << row.program << ": " << out;
+        EXPECT_EQ(out.rfind(std::string(row.program) + ": " + row.says, 0), 0u) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+        EXPECT_EQ(out.find(" /M ") != std::string::npos && out.find(" /L ") != std::string::npos,
+                  row.batchAdvice)
+            << out;
+    }
+}

@@ -126,6 +126,26 @@ private:
     bool m_Blank = false;
 };
 
+// The names a DIM line declares are no expression: an operator inside one
+// stays part of it (X+Y is one name, which the declaration refuses), not a
+// place where the list ends.
+void JoinDeclaredNames(std::string& line) {
+    const size_t as = line.find(" AS ");
+    if (as == std::string::npos) return;
+    std::string names;
+    int depth = 0;
+    for (size_t k = 4; k < as; ++k) {
+        const char c = line[k];
+        if (c == '[') ++depth;
+        if (c == ']') --depth;
+        const bool nextToOperator =
+            (k > 4 && IsOperator(line[k - 1])) || (k + 1 < as && IsOperator(line[k + 1]));
+        if (c == ' ' && depth == 0 && nextToOperator) continue;
+        names += c;
+    }
+    line.replace(4, as - 4, names);
+}
+
 } // namespace
 
 std::string NormalizeSourceLine(const std::string& line, bool unclosedIndexIsError) {
@@ -149,6 +169,7 @@ std::string NormalizeSourceLine(const std::string& line, bool unclosedIndexIsErr
     }
     if (depth > 0 && unclosedIndexIsError) RaiseCompileError(13);
     std::string out = Normaliser(code).Run();
+    if (StartsWith(out, "DIM ")) JoinDeclaredNames(out);
     if (StartsWith(out, "DIM ") && out.find(" DATA[") != std::string::npos) out = "GLOBAL " + out.substr(4);
     if (quote != std::string::npos) out = out.empty() ? "REM " + comment : out + " : REM " + comment;
     return out;

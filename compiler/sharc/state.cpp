@@ -1,9 +1,13 @@
 #include "sharc/state.h"
 
+#include "build_settings.h"
 #include "compiler_state.h"
 #include "sharc/asm/compute_encoders.h"
 #include "sharc/chip/chip_tables.h"
 #include "sharc/v21065/v21065.h"
+
+#include <algorithm>
+#include <vector>
 
 BuildContext g_BuildContext_adsp;
 FrontState_adsp g_FrontState_adsp;
@@ -16,6 +20,14 @@ ImageState_adsp g_ImageState_adsp;
 State_21065 g_State_21065;
 
 void ResetCompilerState_adsp() {
+    // The libraries a build imported are its own: a build that stopped
+    // before its back end freed them leaves them to this reset.
+    std::vector<CLibrary*> libraries;
+    libraries.swap(g_ImportedLibraries);
+    std::sort(libraries.begin(), libraries.end());
+    libraries.erase(std::unique(libraries.begin(), libraries.end()), libraries.end());
+    for (CLibrary* library : libraries)
+        if (library != g_CurrentLibrary) DeleteImportedLibrary_adsp(library);
     g_FrontState_adsp = FrontState_adsp{};
     g_ExprState_adsp = ExprState_adsp{};
     g_RegisterPool_adsp = RegisterPool_adsp{};
@@ -30,4 +42,9 @@ void ResetCompilerState_adsp() {
 void ResetSharcTarget() {
     ResetCompilerState_adsp();
     ResetCoreState();
+}
+
+void ResetSharcTargetInBuild() {
+    ResetSharcTarget();
+    StartCoreBuildState(g_BuildContext_adsp);
 }

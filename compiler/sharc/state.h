@@ -19,3 +19,7 @@ void ResetCompilerState_adsp();
 // Every place that empties the state calls it, after releasing what it owns
 // (keyword prototypes, libraries); safe to call twice.
 void ResetSharcTarget();
+// The same reset in the middle of a build: the build's inputs that the
+// core's state holds (its language, its priority) come back from the build's
+// context, so that no message after it changes language.
+void ResetSharcTargetInBuild();

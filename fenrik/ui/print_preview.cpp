@@ -39,56 +39,73 @@ void SetFont(QPainter& p, int points, double pxPerMmY) {
 
 } // namespace
 
+// The page in units of its 10 mm margin: a title line and a footer line of
+// half a margin each, the chart between them one margin in from both, and
+// on its right the digital displays in columns three margins wide.
+constexpr double kDisplayColumnMargins = 3;
+constexpr double kDisplayInset = 0.2;    // of a margin, each side of a display
+constexpr double kDisplayFirstRow = 2.2; // margins from the top to the first name
+constexpr double kDisplayRowPitch = 1.2; // margins from one display to the next
+constexpr double kValueBoxHeight = 0.6;  // margins
+constexpr double kValueTextInset = 0.1;  // margins inside the value box
+
 PageLayout PaintPage(QPainter& p, QRect page, double pxPerMmX, double pxPerMmY, const PrintJob& job) {
-    PageLayout l;
-    const int mx = R(10 * pxPerMmX), my = R(10 * pxPerMmY);
-    const QRect a = page.adjusted(mx, my, -mx, -my);
-    l.area = a;
-    const DisplayWindow* d = size_t(job.windowNo) < GConfiguration.DisplayWindows.size()
-                                 ? &GConfiguration.DisplayWindows[size_t(job.windowNo)]
-                                 : nullptr;
-    const int columns = d ? d->DigitalDisplayColumns : 0;
-    QRect c = a.adjusted(0, my, 0, -my);
-    if (job.printDigital) c.setRight(c.right() - R((columns * 3 + 0.1) * mx));
-    l.chart = c;
+    PageLayout layout;
+    const int marginX = R(10 * pxPerMmX), marginY = R(10 * pxPerMmY);
+    const QRect area = page.adjusted(marginX, marginY, -marginX, -marginY);
+    layout.area = area;
+    const DisplayWindow* window = size_t(job.windowNo) < GConfiguration.DisplayWindows.size()
+                                      ? &GConfiguration.DisplayWindows[size_t(job.windowNo)]
+                                      : nullptr;
+    const int columns = window ? window->DigitalDisplayColumns : 0;
+    const int columnWidth = R(kDisplayColumnMargins * marginX);
+    QRect chart = area.adjusted(0, marginY, 0, -marginY);
+    if (job.printDigital)
+        chart.setRight(chart.right() - R((columns * kDisplayColumnMargins + 0.1) * marginX));
+    layout.chart = chart;
     if (job.printChart && !job.chart.isNull()) {
-        p.drawImage(c, job.chart);
-        l.chartDrawn = true;
+        p.drawImage(chart, job.chart);
+        layout.chartDrawn = true;
     }
     p.setPen(Qt::black);
     SetFont(p, 12, pxPerMmY);
-    l.title = QRect(a.left(), a.top(), a.width(), my / 2);
-    p.drawText(l.title, Qt::AlignLeft | Qt::AlignVCenter, ToQ(job.title));
-    l.footer = QRect(a.left(), a.bottom() - my / 2 + 1, a.width(), my / 2);
-    p.drawText(l.footer, Qt::AlignLeft | Qt::AlignVCenter, ToQ(job.footer));
-    if (job.printDigital && d) {
+    layout.title = QRect(area.left(), area.top(), area.width(), marginY / 2);
+    p.drawText(layout.title, Qt::AlignLeft | Qt::AlignVCenter, ToQ(job.title));
+    layout.footer = QRect(area.left(), area.bottom() - marginY / 2 + 1, area.width(), marginY / 2);
+    p.drawText(layout.footer, Qt::AlignLeft | Qt::AlignVCenter, ToQ(job.footer));
+    if (job.printDigital && window) {
         SetFont(p, 10, pxPerMmY);
-        const int start = a.right() - mx * columns * 3;
-        int col = 0, row = 0;
-        size_t k = 0;
-        for (const DigitalDisplay& dd : d->DigitalDisplays) {
-            if (!dd.Active || dd.Source < 1 || dd.Source > GConfiguration.ChannelCount) continue;
-            const int left = start + R(mx * 0.2) + col * 3 * mx;
-            const int right = a.right() - R(mx * 0.2) - (columns - col - 1) * 3 * mx;
-            const int top = a.top() + R(my * 2.2) + R((row - 1) * 1.2 * my);
-            const QColor color = ColorText(dd.Color);
-            const QRect name(left, top, right - left, my / 2);
+        const int displaysLeft = area.right() - columnWidth * columns;
+        const int inset = R(marginX * kDisplayInset);
+        const int textInsetX = R(marginX * kValueTextInset), textInsetY = R(marginY * kValueTextInset);
+        int column = 0, row = 0;
+        size_t value = 0;
+        for (const DigitalDisplay& display : window->DigitalDisplays) {
+            if (!display.Active || display.Source < 1 || display.Source > GConfiguration.ChannelCount)
+                continue;
+            const int left = displaysLeft + inset + column * columnWidth;
+            const int right = area.right() - inset - (columns - column - 1) * columnWidth;
+            const int top =
+                area.top() + R(marginY * kDisplayFirstRow) + R((row - 1) * kDisplayRowPitch * marginY);
+            const QColor color = ColorText(display.Color);
+            const QRect name(left, top, right - left, marginY / 2);
             p.setPen(color);
             p.drawText(name, Qt::AlignLeft | Qt::AlignVCenter,
-                       ToQ(dd.Name.empty() ? GConfiguration.Channels[size_t(dd.Source - 1)].Name : dd.Name));
-            const QRect box(left, name.bottom() + 1, right - left, R(my * 0.6));
+                       ToQ(display.Name.empty() ? GConfiguration.Channels[size_t(display.Source - 1)].Name
+                                                : display.Name));
+            const QRect box(left, name.bottom() + 1, right - left, R(marginY * kValueBoxHeight));
             p.setPen(QPen(Qt::black, 3));
             p.drawRect(box);
             p.setPen(color);
-            p.drawText(box.adjusted(R(mx * 0.1), R(my * 0.1), -R(mx * 0.1), -R(my * 0.1)),
+            p.drawText(box.adjusted(textInsetX, textInsetY, -textInsetX, -textInsetY),
                        Qt::AlignRight | Qt::AlignVCenter,
-                       k < job.values.size() ? ToQ(job.values[k]) : QString());
-            l.valueBoxes.push_back(box);
-            ++k;
-            if (++col >= columns) col = 0, ++row;
+                       value < job.values.size() ? ToQ(job.values[value]) : QString());
+            layout.valueBoxes.push_back(box);
+            ++value;
+            if (++column >= columns) column = 0, ++row;
         }
     }
-    return l;
+    return layout;
 }
 
 TPrintPreviewForm::TPrintPreviewForm(QWidget* parent) : QDialog(parent) {

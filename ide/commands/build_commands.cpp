@@ -573,7 +573,8 @@ BuildCommandResult RunMakeBinFile(SourceDocument& doc, BuildOutput& out, const s
         if (g_BatchMode) out.WriteMessageFiles(base);
         return res;
     }
-    if (!CheckSourceBeforeWriting(doc, doc.path, image) || !SaveForBuild(doc, doc.path)) {
+    res.saved = CheckSourceBeforeWriting(doc, doc.path, image) && SaveForBuild(doc, doc.path);
+    if (!res.saved) {
     } else if (image.empty() && ProcessorLetter(g_ProcessorCode)) {
         ReportProcessNumberRange(doc, doc.path);
     } else if (FindBuild(BuildKind::MakeBinFile, doc.path, target, fn)) {
@@ -644,6 +645,7 @@ BuildCommandResult RunMakeLibFile(SourceDocument& doc, BuildOutput& out, const s
     if (!CheckSourceBeforeWriting(doc, path, LibraryFileName(base, g_ProcessorCode)) ||
         !SaveForBuild(doc, path))
         return cancel();
+    res.saved = true;
 
     const CompilerTarget* target = nullptr;
     BuildFunction fn;

@@ -53,6 +53,7 @@ struct BuildCommandResult {
     std::string outputFile; // process image or library written (Make Bin / Lib File)
     BuildResult compiled;   // Compile: what the compiler left for the trace window and the local-variable bar
     std::string markText;   // Make Bin File: the source line its error box quotes, for the editor to mark
+    bool saved = false;     // Make Bin / Lib File: the document's own file holds what the build saved
 };
 
 // A compile error the compiler raised, for the error box of Zentrel's Make Bin File.

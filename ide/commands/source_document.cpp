@@ -1,11 +1,16 @@
 #include "source_document.h"
 
+#include "build_output.h"
+#include "ide_globals.h"
 #include "port.h"
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -364,6 +369,75 @@ bool IsReadOnlyFile(const std::string& path) {
     return std::filesystem::exists(path, ec) && access(path.c_str(), W_OK) != 0;
 }
 
+namespace {
+
+// The system's texts of the faults a save meets, in German (Windows-1252).
+constexpr std::pair<int, const char*> kGermanSystemTexts[] = {
+    {ENOSPC, "Auf dem Ger\xE4t ist kein Speicherplatz mehr verf\xFC"
+             "gbar"},
+    {EDQUOT, "Der zugewiesene Plattenplatz (Quota) ist ersch\xF6pft"},
+    {EROFS, "Das Dateisystem ist nur lesbar"},
+    {EACCES, "Keine Berechtigung"},
+    {EPERM, "Die Operation ist nicht erlaubt"},
+    {EIO, "Eingabe-/Ausgabefehler"},
+    {EFBIG, "Die Datei ist zu gro\xDF"},
+    {ENOENT, "Die Datei oder der Ordner existiert nicht"},
+    {EISDIR, "Ist ein Ordner"},
+    {ENAMETOOLONG, "Der Dateiname ist zu lang"},
+    {ETXTBSY, "Die Datei wird gerade ausgef\xFChrt"},
+};
+
+// The writers' own words, in German.
+constexpr std::pair<const char*, const char*> kGermanWriterTexts[] = {
+    {"the file is unchanged", "die Datei ist unver\xE4ndert"},
+    {"the old content could not be put back", "der alte Inhalt konnte nicht zur\xFC"
+                                              "ckgeschrieben werden"},
+    {"the folder takes no new file", "der Ordner nimmt keine neue Datei auf"},
+    {"the file has no write permission", "die Datei hat keine Schreibberechtigung"},
+    {"it is a folder", "es ist ein Ordner"},
+    {"not a regular file", "keine gew\xF6hnliche Datei"},
+    {"write error", "Schreibfehler"},
+    {"out of memory", "kein Speicher frei"},
+};
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+    if (from.empty()) return;
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+// A reason in the program's language.
+std::string LocalReason(std::string reason) {
+    if (g_LanguageEnglish) return reason;
+    for (const auto& [code, german] : kGermanSystemTexts)
+        ReplaceAll(reason, std::strerror(code), german);
+    for (const auto& [english, german] : kGermanWriterTexts)
+        ReplaceAll(reason, english, german);
+    return reason;
+}
+
+} // namespace
+
+std::string WriteRefusalReason(const std::string& path) {
+    // Root may write a file without write permission bits; the program does not.
+    const int code = access(path.c_str(), W_OK) != 0 ? errno : 0;
+    return LocalReason(code != 0 ? std::strerror(code) : "the file has no write permission");
+}
+
+std::string WriteFailureReason(const std::string& why) {
+    const size_t at = why.rfind(": ");
+    return LocalReason(at == std::string::npos ? why : why.substr(at + 2));
+}
+
+std::string LocalWriteFailure(const std::string& why) {
+    const std::string_view prefix = "cannot write ";
+    const size_t at = why.rfind(": ");
+    if (g_LanguageEnglish || !why.starts_with(prefix) || at == std::string::npos || at < prefix.size())
+        return LocalReason(why);
+    return why.substr(prefix.size(), at - prefix.size()) +
+           " kann nicht geschrieben werden: " + WriteFailureReason(why);
+}
+
 bool SourceDocument::Load(const std::string& file, std::string& error) {
     std::string bytes;
     if (port::FileError e = port::ReadFile(file, bytes, port::kMaxSourceBytes); e != port::FileError::None) {
@@ -389,7 +463,7 @@ std::string SourceDocument::Serialize() const {
 
 bool SourceDocument::SaveTo(const std::string& file, std::string& error) const {
     if (IsReadOnlyFile(file)) {
-        error = file + " is read-only";
+        error = file + BuildText(" is read-only: ", " ist schreibgesch\xFCtzt: ") + WriteRefusalReason(file);
         return false;
     }
     std::string bytes = Serialize();
@@ -397,7 +471,7 @@ bool SourceDocument::SaveTo(const std::string& file, std::string& error) const {
     if (port::ReadFile(file, old, bytes.size()) == port::FileError::None && old == bytes) return true;
     std::string why;
     if (!port::ReplaceFileBytes(file, bytes, &why)) {
-        error = why.empty() ? "cannot write " + file : why;
+        error = LocalWriteFailure(why.empty() ? "cannot write " + file + ": write error" : why);
         return false;
     }
     return true;

@@ -82,3 +82,11 @@ ProcessSettings NewDocumentSettings(int processorCode);
 
 // True when the file exists and cannot be written.
 bool IsReadOnlyFile(const std::string& path);
+// The system's reason why the existing file `path` cannot be written ("Read-only
+// file system", "Permission denied"), in the program's language (Windows-1252).
+std::string WriteRefusalReason(const std::string& path);
+// A writer's reason ("cannot write F: No space left on device; the file is
+// unchanged") in the program's language (Windows-1252): a German build says it in German.
+std::string LocalWriteFailure(const std::string& why);
+// The reason alone, without "cannot write F: ", in the program's language.
+std::string WriteFailureReason(const std::string& why);

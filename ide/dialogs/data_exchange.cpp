@@ -7,7 +7,14 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
+#include <QStackedWidget>
+
+#include <map>
+#include <vector>
 
 bool CDataExchange::Fail(QWidget* field, const QString& text) {
     failed = true;
@@ -133,6 +140,79 @@ void DDX_Hex(CDataExchange& dx, QLineEdit* edit, int32_t& value) {
         dx.Fail(edit, Tr("Please enter a hexadecimal number.", "Bitte eine Hexadezimalzahl eingeben."));
 }
 
+namespace {
+
+// The access key of a text ("&Save" has s), or a null character.
+QChar AccessKeyOf(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&') continue;
+        if (text[i + 1] != '&') return text[i + 1].toLower();
+        ++i; // "&&" is an ampersand
+    }
+    return {};
+}
+
+// Where the key of `text` goes: a word's first letter not in `used`, else any
+// other letter; -1 when every letter is taken.
+qsizetype FreeKeyAt(const QString& text, const QString& used) {
+    for (int pass = 0; pass < 2; ++pass)
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const bool wordStart = i == 0 || !text[i - 1].isLetterOrNumber();
+            if (!text[i].isLetterOrNumber() || (pass == 0 && !wordStart) || used.contains(text[i].toLower()))
+                continue;
+            return i;
+        }
+    return -1;
+}
+
+// The page a control belongs to: a tab of the dialog, or the dialog.
+QWidget* PageOf(QWidget* control, QWidget* dialog) {
+    for (QWidget* w = control->parentWidget(); w && w != dialog; w = w->parentWidget())
+        if (qobject_cast<QStackedWidget*>(w->parentWidget())) return w;
+    return dialog;
+}
+
+} // namespace
+
+QString AccessKeyText(const QWidget* control) {
+    if (auto* group = qobject_cast<const QGroupBox*>(control)) return group->title();
+    if (auto* radio = qobject_cast<const QRadioButton*>(control))
+        return qobject_cast<QGroupBox*>(radio->parentWidget()) ? QString() : radio->text();
+    if (auto* button = qobject_cast<const QAbstractButton*>(control)) return button->text();
+    if (auto* label = qobject_cast<const QLabel*>(control);
+        label && label->buddy() && label->textFormat() != Qt::RichText)
+        return label->text();
+    return {};
+}
+
+void GiveAccessKeys(QWidget* dialog) {
+    struct Control {
+        QWidget* widget;
+        QString text;
+    };
+    std::vector<Control> controls;
+    for (QWidget* w : dialog->findChildren<QWidget*>()) {
+        if (const QString text = AccessKeyText(w); !text.isEmpty()) controls.push_back({w, text});
+    }
+    std::map<QWidget*, QString> used; // per page
+    for (const Control& c : controls)
+        if (const QChar key = AccessKeyOf(c.text); !key.isNull()) used[PageOf(c.widget, dialog)] += key;
+    for (const Control& c : controls) {
+        if (!AccessKeyOf(c.text).isNull()) continue;
+        QString& taken = used[PageOf(c.widget, dialog)];
+        const qsizetype at = FreeKeyAt(c.text, taken);
+        if (at < 0) continue;
+        taken += c.text[at].toLower();
+        const QString text = QString(c.text).insert(at, '&');
+        if (auto* button = qobject_cast<QAbstractButton*>(c.widget))
+            button->setText(text);
+        else if (auto* group = qobject_cast<QGroupBox*>(c.widget))
+            group->setTitle(text);
+        else
+            static_cast<QLabel*>(c.widget)->setText(text);
+    }
+}
+
 COrvelDialog::COrvelDialog(QWidget* parent) : QDialog(parent) {}
 
 bool COrvelDialog::UpdateData(bool save) {
@@ -156,6 +236,7 @@ void COrvelDialog::showEvent(QShowEvent* event) {
     if (!m_initialised) {
         m_initialised = true;
         OnInitDialog();
+        GiveAccessKeys(this);
     }
     QDialog::showEvent(event);
 }

@@ -43,6 +43,16 @@ void DDX_Hex(CDataExchange& dx, QLineEdit* edit, int32_t& value);
 bool ReadHexField(const QLineEdit* edit, int32_t* value);
 void WriteHexField(QLineEdit* edit, int32_t value);
 
+// Gives every control of `dialog` that takes an access key one that no other
+// control of its page (the dialog, or a tab of it) has: "&" before a word's
+// first letter where one is free, else before another letter. Keys the
+// texts already have are kept.
+void GiveAccessKeys(QWidget* dialog);
+// The text of a control that takes an access key: a group box, a button (a
+// radio button of a group box goes by the arrow keys: its group has the
+// key) or the label of a field; empty for any other widget.
+QString AccessKeyText(const QWidget* control);
+
 // A dialog of the window with the framework's exchange: the load runs when
 // the dialog is first shown (OnInitDialog), the save on OK.
 class COrvelDialog : public QDialog {

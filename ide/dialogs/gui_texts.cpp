@@ -5,8 +5,13 @@
 #include "port.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTranslator>
 #include <cstdio>
+#include <memory>
 
 QString Tr(const char* english, const char* german) {
     return QString::fromUtf8(g_LanguageEnglish ? english : german);
@@ -53,6 +58,46 @@ SaveAnswer AskYesNoCancel(QWidget* parent, const QString& text) {
     default:
         return SaveAnswer::Cancel;
     }
+}
+
+namespace {
+std::function<ChangedFileAnswer(const QString&)> g_changedHook;
+} // namespace
+
+bool UseQtTranslations() {
+    static QTranslator* installed = nullptr;
+    if (!qApp) return false;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+        installed = nullptr;
+    }
+    if (g_LanguageEnglish) return true;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    installed = translator.release();
+    QCoreApplication::installTranslator(installed);
+    return true;
+}
+
+void SetChangedFileAnswerHook(std::function<ChangedFileAnswer(const QString& text)> hook) {
+    g_changedHook = std::move(hook);
+}
+
+ChangedFileAnswer AskOverwriteReloadCancel(QWidget* parent, const QString& text) {
+    if (g_changedHook) return g_changedHook(text);
+    if (g_BatchMode || !qApp) return ChangedFileAnswer::Cancel;
+    QMessageBox box(QMessageBox::Warning, Caption(), text, QMessageBox::Cancel, parent);
+    QPushButton* overwrite = box.addButton(Tr("&Overwrite", "Ü&berschreiben"), QMessageBox::AcceptRole);
+    QPushButton* reload = box.addButton(Tr("&Reload", "&Neu laden"), QMessageBox::ResetRole);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    if (box.clickedButton() == overwrite) return ChangedFileAnswer::Overwrite;
+    if (box.clickedButton() == reload) return ChangedFileAnswer::Reload;
+    return ChangedFileAnswer::Cancel;
 }
 
 void SetMessageHook(MessageHook hook) {

@@ -20,6 +20,11 @@ std::string ToAnsi(const QString& text);
 QString FromPath(const std::string& path);
 std::string ToPath(const QString& path);
 
+// Qt's own texts (standard buttons, file and print dialogs) in the program's
+// language: Qt's translation of it is installed, or taken away for English.
+// False when the translation is not installed on this machine.
+bool UseQtTranslations();
+
 enum class MessageKind { Information, Warning, Error };
 // A message box in the window; in batch mode (g_BatchMode) never a box: the
 // text goes to stderr instead.
@@ -31,6 +36,12 @@ enum class SaveAnswer { Yes, No, Cancel };
 // Yes/No/Cancel question (the save question before a document closes); in
 // batch mode No.
 SaveAnswer AskYesNoCancel(QWidget* parent, const QString& text);
+
+enum class ChangedFileAnswer { Overwrite, Reload, Cancel };
+// The question before a save writes over a file that changed on disk:
+// Overwrite, Reload or Cancel, Cancel the default; in batch mode Cancel.
+ChangedFileAnswer AskOverwriteReloadCancel(QWidget* parent, const QString& text);
+void SetChangedFileAnswerHook(std::function<ChangedFileAnswer(const QString& text)> hook);
 
 // Tests answer the boxes themselves: while a hook is set, ShowMessage and
 // AskYesNo call it instead of opening a box (the result answers a question).

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -46,6 +47,11 @@ CChildFrame::CChildFrame(std::unique_ptr<COrvel2Doc> document, QWidget* parent)
     layout->addWidget(status);
     setWidget(box);
     connect(m_view->document(), &QTextDocument::modificationChanged, this, [this] { UpdateCaption(); });
+    // Ctrl+F4 is the frame's File > Close (it asks to save first); the
+    // window menu's own copy of the key would make it ambiguous, and neither would close.
+    if (QMenu* menu = systemMenu())
+        for (QAction* a : menu->actions())
+            if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_F4))) a->setShortcuts({});
     UpdateCaption();
     UpdateStatusPanes();
 }
@@ -110,6 +116,7 @@ bool DoSave(QWidget* parent, COrvel2Doc& document, bool saveAs) {
         if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".BAS");
         path = ToPath(chosen);
     }
+    if (path == document.GetPathName() && !ConfirmOverwriteOfChangedFile(parent, document)) return false;
     // Opened by mistake, perhaps: the user decides, and only the edited bytes change.
     if (document.OpenedWithBinaryBytes() &&
         !AskYesNo(
@@ -126,4 +133,25 @@ bool DoSave(QWidget* parent, COrvel2Doc& document, bool saveAs) {
         return false;
     }
     return true;
+}
+
+bool ReloadDocument(QWidget* parent, COrvel2Doc& document) {
+    std::string error;
+    if (document.OnOpenDocument(document.GetPathName(), error)) return true;
+    ShowMessage(parent, FromPath(error), MessageKind::Error);
+    return false;
+}
+
+bool ConfirmOverwriteOfChangedFile(QWidget* parent, COrvel2Doc& document) {
+    if (!document.ChangedOnDisk()) return true;
+    const ChangedFileAnswer answer = AskOverwriteReloadCancel(
+        parent, Tr("%1 has been changed on disk since it was read or saved here.\n"
+                   "Overwrite it with the text of this window, reload it from disk (the changes made here "
+                   "are lost), or cancel?",
+                   "%1 wurde auf der Festplatte geändert, seit es hier gelesen oder gespeichert wurde.\n"
+                   "Mit dem Text dieses Fensters überschreiben, neu von der Festplatte laden (die hier "
+                   "gemachten Änderungen gehen verloren) oder abbrechen?")
+                    .arg(FromPath(document.GetPathName())));
+    if (answer == ChangedFileAnswer::Reload) ReloadDocument(parent, document);
+    return answer == ChangedFileAnswer::Overwrite;
 }

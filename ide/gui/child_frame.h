@@ -47,3 +47,9 @@ private:
 // Saves the document: asks for a name when it has none (or `saveAs`).
 // False when the user cancelled or the save failed (the message was shown).
 bool DoSave(QWidget* parent, COrvel2Doc& document, bool saveAs);
+// Before a save writes over the document's own file: when the file changed
+// on disk since the document read or wrote it, asks Overwrite / Reload /
+// Cancel. True: write it. Reload reads the file into the document.
+bool ConfirmOverwriteOfChangedFile(QWidget* parent, COrvel2Doc& document);
+// Reads the document's file anew; a fault is shown and changes nothing.
+bool ReloadDocument(QWidget* parent, COrvel2Doc& document);

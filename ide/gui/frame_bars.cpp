@@ -246,10 +246,13 @@ QColor CProcesseBar::NumberColour(int process) const {
 
 CParaDialogBar::CParaDialogBar(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ParameterPane"));
-    setMinimumHeight(50);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(new QLabel(QStringLiteral("Parameter"), this));
+    auto* title = new QLabel(QStringLiteral("Parameter"), this);
+    layout->addWidget(title);
+    // The processes and register windows above never leave it without rows.
+    const int rowHeight = QLineEdit().sizeHint().height();
+    setMinimumHeight(4 + title->sizeHint().height() + layout->spacing() + kMinimumParameterRows * rowHeight);
     if (const auto& make = CurrentGuiVariant().makeParameterContent) {
         m_content = make(this);
         layout->addWidget(m_content, 1);

@@ -116,6 +116,8 @@ class CParaDialogBar : public QWidget {
 public:
     explicit CParaDialogBar(QWidget* parent = nullptr);
     ~CParaDialogBar() override;
+    // The rows its height keeps visible however the panes above it grow.
+    static constexpr int kMinimumParameterRows = 4;
     // A process was compiled or started, or the device booted: its stored
     // messages go, so that a still-present error is reported again.
     void ClearDebugMessage(int process);

@@ -33,6 +33,7 @@ int RunOrvelGui(int argc, char** argv, const StartupOptions& options) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromStdString(CurrentIdeVariant().title));
     LoadEditorProfile();
+    UseQtTranslations();
     COrvelMainFrame frame;
     if (!options.file.empty()) {
         // A name that does not exist as given is looked up without letter case.
@@ -50,6 +51,7 @@ int RunOrvelGui(int argc, char** argv, const StartupOptions& options) {
         if (options.traceOn) view->Trace().enabled = 1;
     }
     if (!frame.Project()) frame.MaximizeActiveChild();
+    frame.FitIntoScreen();
     frame.show();
     TellDeviceLanguage();
     return app.exec();

@@ -30,6 +30,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,6 +44,7 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyle>
@@ -125,6 +127,17 @@ COrvelMainFrame::COrvelMainFrame(QWidget* parent)
     SetMainFrame(this);
 }
 
+void COrvelMainFrame::FitIntoScreen() {
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    // The window manager's frame around it takes room too.
+    const QRect room = screen->availableGeometry();
+    const QSize decoration = frameGeometry().size() - geometry().size();
+    const QSize fits = size().boundedTo(room.size() - decoration.expandedTo(QSize(8, 32)));
+    if (fits != size()) resize(fits);
+    if (!room.contains(frameGeometry())) move(room.topLeft());
+}
+
 COrvelMainFrame::~COrvelMainFrame() {
     // A field sends what it holds when it loses the focus. As the frame goes
     // it loses the focus without that: the handlers would meet a frame whose
@@ -163,38 +176,41 @@ void COrvelMainFrame::CreateActions() {
         make("&New", &COrvelMainFrame::OnFileNew, QKeySequence::New, st->standardIcon(QStyle::SP_FileIcon));
     a.fileOpen = make("&Open...", &COrvelMainFrame::OnFileOpen, QKeySequence::Open,
                       st->standardIcon(QStyle::SP_DialogOpenButton));
-    a.openIncludes = make("Open All Includes", &COrvelMainFrame::OnOpenAllIncludes);
-    a.fileClose = make("&Close", [this] {
-        if (auto* f = ActiveFrame()) f->close();
-    });
+    a.openIncludes = make("Open All Incl&udes", &COrvelMainFrame::OnOpenAllIncludes);
+    a.fileClose = make(
+        "&Close",
+        [this] {
+            if (auto* f = ActiveFrame()) f->close();
+        },
+        QKeySequence(Qt::CTRL | Qt::Key_F4));
     a.fileSave = make("&Save", &COrvelMainFrame::OnFileSave, QKeySequence::Save,
                       st->standardIcon(QStyle::SP_DialogSaveButton));
     a.fileSaveAs = make("Save &As...", &COrvelMainFrame::OnFileSaveAs);
     a.filePrint = make("&Print...", &COrvelMainFrame::OnFilePrint, QKeySequence::Print,
                        st->standardIcon(QStyle::SP_FileDialogDetailedView));
-    a.filePreview = make("Print Pre&view...", &COrvelMainFrame::OnFilePrintPreview);
-    a.printSetup = make("P&rint Setup...", &COrvelMainFrame::OnFilePrintSetup);
+    a.filePreview = make("Prin&t Preview...", &COrvelMainFrame::OnFilePrintPreview);
+    a.printSetup = make("Pr&int Setup...", &COrvelMainFrame::OnFilePrintSetup);
     a.exit = make("E&xit", [this] { close(); });
-    a.projectNew = make("New Project", &COrvelMainFrame::NewProject);
-    a.projectOpen = make("Open Project...", &COrvelMainFrame::OnOpenProject);
-    a.projectSave = make("Save Project", [this] { SaveProjectAs(false); });
-    a.projectSaveAs = make("Save Project As...", [this] { SaveProjectAs(true); });
-    a.projectSaveFiles = make("Save All Files of Project", &COrvelMainFrame::SaveProjectFiles);
-    a.projectClose = make("Close Project", &COrvelMainFrame::CloseProject);
-    a.projectAdd = make("Add to Project", &COrvelMainFrame::AddActiveToProject);
-    a.compile = make("Compile", &COrvelMainFrame::OnCompile, QKeySequence(Qt::Key_F5),
+    a.projectNew = make("Ne&w Project", &COrvelMainFrame::NewProject);
+    a.projectOpen = make("Open Pro&ject...", &COrvelMainFrame::OnOpenProject);
+    a.projectSave = make("Sa&ve Project", [this] { SaveProjectAs(false); });
+    a.projectSaveAs = make("Sav&e Project As...", [this] { SaveProjectAs(true); });
+    a.projectSaveFiles = make("Save All &Files of Project", &COrvelMainFrame::SaveProjectFiles);
+    a.projectClose = make("C&lose Project", &COrvelMainFrame::CloseProject);
+    a.projectAdd = make("A&dd to Project", &COrvelMainFrame::AddActiveToProject);
+    a.compile = make("&Compile", &COrvelMainFrame::OnCompile, QKeySequence(Qt::Key_F5),
                      st->standardIcon(QStyle::SP_ArrowDown));
-    a.makeBin = make("Make Bin File", &COrvelMainFrame::OnMakeBinFile);
-    a.makeLib = make("Make Lib File", &COrvelMainFrame::OnMakeLibFile);
-    a.boot = make("Boot", &COrvelMainFrame::OnBoot, QKeySequence(Qt::CTRL | Qt::Key_F5),
+    a.makeBin = make("Make &Bin File", &COrvelMainFrame::OnMakeBinFile);
+    a.makeLib = make("&Make Lib File", &COrvelMainFrame::OnMakeLibFile);
+    a.boot = make("&Boot", &COrvelMainFrame::OnBoot, QKeySequence(Qt::CTRL | Qt::Key_F5),
                   st->standardIcon(QStyle::SP_ComputerIcon));
-    a.start = make("Start", &COrvelMainFrame::OnStart, QKeySequence(Qt::CTRL | Qt::Key_F8),
+    a.start = make("S&tart", &COrvelMainFrame::OnStart, QKeySequence(Qt::CTRL | Qt::Key_F8),
                    st->standardIcon(QStyle::SP_MediaPlay));
-    a.stop = make("Stop", &COrvelMainFrame::OnStop, QKeySequence(Qt::Key_F9),
+    a.stop = make("&Stop", &COrvelMainFrame::OnStop, QKeySequence(Qt::Key_F9),
                   st->standardIcon(QStyle::SP_MediaStop));
     // F9 also from the "Wait for stop" dialog, whose wait it ends.
     a.stop->setShortcutContext(Qt::ApplicationShortcut);
-    a.processes = make("Show Processes Window", &COrvelMainFrame::OnShowProcessesWindow);
+    a.processes = make("Show &Processes Window", &COrvelMainFrame::OnShowProcessesWindow);
     a.processes->setCheckable(true);
     for (QAction* act : {a.fileNew, a.fileOpen, a.fileSave, a.compile, a.start, a.stop, a.filePrint, a.boot})
         act->setObjectName(QStringLiteral("Action") + act->text().remove('&').remove("...").remove(' '));
@@ -208,7 +224,7 @@ void COrvelMainFrame::CreateActions() {
     file->addSeparator();
     file->addActions({a.filePrint, a.filePreview, a.printSetup});
     file->addSeparator();
-    m_recentMenu = file->addMenu("Recent Files");
+    m_recentMenu = file->addMenu("&Recent Files");
     m_recentProjectsMenu = file->addMenu("Recent Projects");
     file->addSeparator();
     file->addAction(a.exit);
@@ -253,32 +269,32 @@ void COrvelMainFrame::CreateActions() {
 
     QMenu* view = m_viewMenu = menuBar()->addMenu("&View");
     view->addAction(a.processes);
-    a.resources = view->addAction("Show Resources", this, &COrvelMainFrame::OnShowResources);
+    a.resources = view->addAction("S&how Resources", this, &COrvelMainFrame::OnShowResources);
     m_actions->toolbar = view->addAction("&Toolbar");
 
     QMenu* build = menuBar()->addMenu("&Build");
     build->addActions({a.compile, a.makeBin, a.makeLib});
     QMenu* options = menuBar()->addMenu("&Options");
-    a.noNops = options->addAction("No Nops", this, [this] {
+    a.noNops = options->addAction("&No Nops", this, [this] {
         if (COrvel2View* v = GetActiveSourceView()) v->m_noNops = v->m_noNops ? 0 : 1;
         UpdateCommandStates();
     });
     a.noNops->setCheckable(true);
     // The item exists only when the hidden option asks for it.
     a.noNops->setVisible(settings::Profile().GetString("ETC", "NONOPS", "Normal") == "Enabled");
-    a.compilerOptions = options->addAction("Compiler...", this, &COrvelMainFrame::OnCompilerOptions);
-    a.processOptions = options->addAction("Process...", this, &COrvelMainFrame::OnProcessOptions);
-    a.settings = options->addAction("Settings...", this, &COrvelMainFrame::OnSettings);
-    a.traceSetup = options->addAction("Trace Setup...", this, &COrvelMainFrame::OnTraceSetup);
+    a.compilerOptions = options->addAction("&Compiler...", this, &COrvelMainFrame::OnCompilerOptions);
+    a.processOptions = options->addAction("&Process...", this, &COrvelMainFrame::OnProcessOptions);
+    a.settings = options->addAction("&Settings...", this, &COrvelMainFrame::OnSettings);
+    a.traceSetup = options->addAction("&Trace Setup...", this, &COrvelMainFrame::OnTraceSetup);
     QMenu* debug = menuBar()->addMenu("&Debug");
-    a.debugMode = debug->addAction("Debug Mode", this, &COrvelMainFrame::OnDebugMode);
+    a.debugMode = debug->addAction("Debug &Mode", this, &COrvelMainFrame::OnDebugMode);
     a.debugMode->setCheckable(true);
     a.cyclicUpdate = make("Cyclic Update", &COrvelMainFrame::OnCyclicUpdate, {},
                           st->standardIcon(QStyle::SP_BrowserReload));
     a.cyclicUpdate->setCheckable(true);
-    a.debugWindow = debug->addAction("Show Debug Window", this, &COrvelMainFrame::OnShowDebugWindow);
-    a.showTrace = debug->addAction("Show Trace", this, &COrvelMainFrame::OnShowTrace);
-    a.traceOption = debug->addAction("Trace Option", this, &COrvelMainFrame::OnTraceOption);
+    a.debugWindow = debug->addAction("Show &Debug Window", this, &COrvelMainFrame::OnShowDebugWindow);
+    a.showTrace = debug->addAction("Show &Trace", this, &COrvelMainFrame::OnShowTrace);
+    a.traceOption = debug->addAction("Trace &Option", this, &COrvelMainFrame::OnTraceOption);
     a.traceOption->setCheckable(true);
     connect(this, &COrvelMainFrame::deviceNumberChanged, this, &COrvelMainFrame::CloseTraceWindows);
     connect(this, &COrvelMainFrame::processorFamilyChanged, this, &COrvelMainFrame::CloseTraceWindows);
@@ -287,9 +303,9 @@ void COrvelMainFrame::CreateActions() {
     QMenu* device = menuBar()->addMenu("Dev&ice");
     device->addActions({a.boot, a.start, a.stop});
     device->addSeparator();
-    a.connect = device->addAction("Connect...", this, &COrvelMainFrame::OnConnect);
-    a.clearData = device->addAction("Clear Data...", this, &COrvelMainFrame::OnClearData);
-    a.clearProcess = device->addAction("Clear Process...", this, &COrvelMainFrame::OnClearProcess);
+    a.connect = device->addAction("C&onnect...", this, &COrvelMainFrame::OnConnect);
+    a.clearData = device->addAction("Clear &Data...", this, &COrvelMainFrame::OnClearData);
+    a.clearProcess = device->addAction("&Clear Process...", this, &COrvelMainFrame::OnClearProcess);
 
     m_windowMenu = menuBar()->addMenu("&Window");
     connect(m_windowMenu, &QMenu::aboutToShow, this, &COrvelMainFrame::RebuildWindowMenu);
@@ -341,6 +357,9 @@ void COrvelMainFrame::CreateBars() {
 
     m_leftPane = new CMDILeftToolBar(this);
     addDockWidget(Qt::LeftDockWidgetArea, m_leftPane);
+    // The workspace runs down to the status bar: its stacked windows keep
+    // the Parameter pane's rows without the window growing.
+    setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
     connect(m_leftPane->ProjectPane(), &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { OpenDocumentFile(item->data(Qt::UserRole).toString()); });
 
@@ -356,6 +375,7 @@ void COrvelMainFrame::CreateBars() {
     const qsizetype toolbarAt = viewItems.indexOf(a.toolbar);
     QAction* before = toolbarAt >= 0 && toolbarAt + 1 < viewItems.size() ? viewItems[toolbarAt + 1] : nullptr;
     m_viewMenu->insertActions(before, {m_leftPane->toggleViewAction(), outputDock->toggleViewAction()});
+    NameDockToggles();
 
     m_caretPane = new QLabel(this);
     m_caretPane->setObjectName(QStringLiteral("CaretPane"));
@@ -391,7 +411,22 @@ void COrvelMainFrame::ShowStatusText(const QString& text) {
     statusBar()->showMessage(text);
 }
 
+void COrvelMainFrame::ReloadChangedDocuments() {
+    // A build writes its document's file meanwhile; it notes that when it ends.
+    if (m_runner->IsRunning()) return;
+    for (CChildFrame* f : Frames()) {
+        COrvel2Doc* d = f->Document();
+        if (d->IsModified() || !d->ChangedOnDisk() || !ReloadDocument(this, *d)) continue;
+        emit f->View()->processSettingsChanged();
+        ShowStatusText(Tr("%1 changed on disk and was read anew.",
+                          "%1 wurde auf der Festplatte geändert und neu gelesen.")
+                           .arg(FromPath(d->GetPathName())));
+    }
+}
+
 bool COrvelMainFrame::event(QEvent* event) {
+    // Back from another program: an unchanged document follows its file.
+    if (event->type() == QEvent::WindowActivate) ReloadChangedDocuments();
     if (event->type() == QEvent::StatusTip) {
         const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
         statusBar()->showMessage(tip.isEmpty() ? m_statusText : tip);
@@ -588,8 +623,9 @@ void COrvelMainFrame::RebuildRecentMenu() {
         const auto& entries = list->Entries();
         for (size_t i = 0; i < entries.size(); ++i) {
             QString path = FromPath(entries[i]);
-            QAction* act =
-                menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(FromPath(list->DisplayName(i))));
+            // The tenth takes its 0: "&10" would share the key of the first.
+            const QString number = i < 9 ? QStringLiteral("&%1").arg(i + 1) : QStringLiteral("1&0");
+            QAction* act = menu->addAction(number + ' ' + FromPath(list->DisplayName(i)));
             connect(act, &QAction::triggered, this, [this, path] { OpenDocumentFile(path); });
         }
         menu->setEnabled(!entries.empty());
@@ -798,6 +834,13 @@ void COrvelMainFrame::StartBuild(BuildKind kind) {
     COrvel2Doc* doc = frame->Document();
     COrvel2View* view = frame->View();
     if (kind != BuildKind::Compile) {
+        // The build writes the document's own file: one that changed on disk
+        // is read anew when nothing here changed, else the user decides.
+        if (!doc->IsModified() && doc->ChangedOnDisk()) ReloadDocument(this, *doc);
+        if (doc->IsModified() && !ConfirmOverwriteOfChangedFile(this, *doc)) {
+            FocusSource(frame);
+            return;
+        }
         // The build command decides; the window asks its questions here, on
         // its own thread, before the build starts.
         BuildHooks ask;
@@ -907,11 +950,13 @@ void COrvelMainFrame::FinishBuild(bool ok) {
             d->SetPathName(job->doc.path);
             m_buildFrame->UpdateCaption();
         }
-        // The build saved the document's own file: unchanged text is saved text.
-        if (job->kind != BuildKind::Compile && d->SerializeToBytes() == m_buildSavedBytes) {
+        // The build saved the document's own file: unchanged text is saved
+        // text. A save that failed leaves the document modified.
+        if (job->result.saved && d->SerializeToBytes() == m_buildSavedBytes) {
             d->SetModifiedFlag(false);
             m_buildFrame->UpdateCaption();
         }
+        if (job->result.saved) d->NoteDiskState();
         v->m_buildPath = d->GetPathName();
     }
     ShowStatusText(ok ? Tr("Ready", "Bereit") : Tr("Build failed", "Übersetzung fehlgeschlagen"));
@@ -1174,11 +1219,19 @@ void COrvelMainFrame::OnCyclicUpdate() {
 
 void COrvelMainFrame::ApplyLanguage() {
     TellDeviceLanguage();
+    UseQtTranslations();
     m_leftPane->setWindowTitle(Tr("Workspace", "Arbeitsbereich"));
     m_outputDock->setWindowTitle(Tr("Output", "Ausgabe"));
+    NameDockToggles();
     const bool building = IsBuildRunning();
     m_dialogBar->ShowProcessInfo(GetActiveSourceView(), building ? 0 : g_DeviceNumber);
     ShowStatusText(building ? Tr("Building...", "Übersetze...") : Tr("Ready", "Bereit"));
+}
+
+void COrvelMainFrame::NameDockToggles() {
+    // The panes' titles name their items in the View menu; the items add their access keys.
+    m_leftPane->toggleViewAction()->setText(Tr("Work&space", "Arbeit&sbereich"));
+    m_outputDock->toggleViewAction()->setText(Tr("O&utput", "A&usgabe"));
 }
 
 void COrvelMainFrame::RebuildWindowMenu() {

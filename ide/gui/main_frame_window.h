@@ -87,6 +87,9 @@ public:
     void OnFileNew() { NewDocument(); }
     void OnFileOpen();
     bool OnFileSave() { return SaveActive(false); }
+    // Reads anew every unmodified document whose file changed on disk (when
+    // the window becomes active again).
+    void ReloadChangedDocuments();
     bool OnFileSaveAs() { return SaveActive(true); }
     void OnFilePrint();
     void OnFilePrintPreview();
@@ -140,6 +143,9 @@ public:
     // The language changed: every text the window shows, and the device
     // library's messages, follow it at once.
     void ApplyLanguage();
+    // A window never starts larger than the screen's available area, nor off it.
+    void FitIntoScreen();
+    void NameDockToggles();
     // "Arrange Icons": the minimised source windows in a row along the bottom.
     void ArrangeIcons();
     // Files dropped on the frame (sources and projects).

@@ -24,12 +24,12 @@ void COrvelMainFrame::CreateOnlineCommands(QMenu* view, QMenu* debug) {
     // The device's parameter window and the local variables are no
     // co-processor's: the variant without the debug commands has neither.
     const bool shown = CurrentIdeVariant().debugCommands;
-    view->addAction("Parameter", this,
+    view->addAction("P&arameter", this,
                     [this] {
                         if (COrvel2View* v = GetActiveSourceView()) ShowParameterWindow(v);
                     })
         ->setVisible(shown);
-    view->addAction("Show local varialbes", this,
+    view->addAction("Show &local varialbes", this,
                     [this] {
                         if (!m_localBar) {
                             m_localBar = new CDebugLovalVars(this);
@@ -40,10 +40,10 @@ void COrvelMainFrame::CreateOnlineCommands(QMenu* view, QMenu* debug) {
                     })
         ->setVisible(shown);
     m_timingAnalyserAction =
-        debug->addAction("Enable Timing Analyser", this, [] { g_TimingAnalyser = !g_TimingAnalyser; });
+        debug->addAction("&Enable Timing Analyser", this, [] { g_TimingAnalyser = !g_TimingAnalyser; });
     m_timingAnalyserAction->setCheckable(true);
     m_timingInfoAction =
-        debug->addAction("Show Timing Information", this, [] { g_TimingInfoDialog->CreateWithToolTips(); });
+        debug->addAction("&Show Timing Information", this, [] { g_TimingInfoDialog->CreateWithToolTips(); });
     // "Compiler...": the timing window read the old device; the parameter
     // window of the other family has another layout, so it opens afresh.
     connect(this, &COrvelMainFrame::deviceNumberChanged, this, [] {

@@ -4,8 +4,12 @@
 #include "gui_texts.h"
 #include "ide_variant.h"
 #include "orvel_view.h"
+#include "port.h"
 
 #include <QTextDocument>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 
 namespace {
@@ -42,13 +46,35 @@ std::string ToEditorText(const std::string& bytes, const std::string& usual,
     return out;
 }
 
+// The file begins with an options header that names the co-processor.
+bool HasCoprocessorHeader(const std::string& path) {
+    std::string head;
+    return port::ReadFileHead(path, 80, head) && head.starts_with(std::string(40, '*')) &&
+           head.find("Mibo") != std::string::npos;
+}
+
+// Size and time say quickly that nothing changed; the contents decide otherwise.
+bool StatOf(const std::string& path, std::uintmax_t& size, std::filesystem::file_time_type& time) {
+    std::error_code ec;
+    size = std::filesystem::file_size(path, ec);
+    if (!ec) time = std::filesystem::last_write_time(path, ec);
+    return !ec;
+}
+
+bool HashOf(const std::string& path, size_t& hash) {
+    std::string bytes;
+    if (port::ReadFile(path, bytes, port::kMaxSourceBytes) != port::FileError::None) return false;
+    hash = std::hash<std::string>{}(bytes);
+    return true;
+}
+
 std::string TitleOf(const std::string& path) {
     return std::filesystem::path(path).filename().string();
 }
 
 } // namespace
 
-COrvel2Doc::COrvel2Doc() = default;
+COrvel2Doc::COrvel2Doc() : m_flavor(CurrentIdeVariant().headerFlavor) {}
 
 bool COrvel2Doc::IsReadOnlyFile(const std::string& path) {
     return IsReadOnlySource(path);
@@ -67,16 +93,35 @@ void COrvel2Doc::SetModifiedFlag(bool modified) {
     if (m_view) m_view->document()->setModified(modified);
 }
 
+void COrvel2Doc::NoteDiskState() {
+    m_disk = {};
+    if (!m_path.empty() && StatOf(m_path, m_disk.size, m_disk.time) && HashOf(m_path, m_disk.hash))
+        m_disk.known = true;
+}
+
+bool COrvel2Doc::ChangedOnDisk() {
+    DiskStamp now;
+    if (!m_disk.known || !StatOf(m_path, now.size, now.time)) return false;
+    if (now.size == m_disk.size && now.time == m_disk.time) return false;
+    if (!HashOf(m_path, now.hash)) return false;
+    if (now.hash != m_disk.hash) return true;
+    m_disk.time = now.time; // touched, not changed
+    return false;
+}
+
 bool COrvel2Doc::OnOpenDocument(const std::string& path, std::string& error) {
     SourceDocument source;
     source.process = COrvel2View::NewViewSettings();
-    source.flavor = CurrentIdeVariant().headerFlavor;
+    // A co-processor source opened here keeps its header as Zentrel wrote
+    // it, so that the programs still know it for Zentrel's.
+    source.flavor = HasCoprocessorHeader(path) ? HeaderFlavor::Zentrel : CurrentIdeVariant().headerFlavor;
     std::string readError;
     if (!source.Load(path, readError)) {
         error = Tr("Cannot open the file ", "Die Datei kann nicht geöffnet werden: ").toStdString() + path;
         return false;
     }
     m_hadHeader = source.hadHeader;
+    m_flavor = source.flavor;
     m_headerLines = source.headerLines;
     m_lineEnd = DetectLineEnd(source.text);
     m_binary = HoldsBinaryBytes(source.text);
@@ -88,12 +133,13 @@ bool COrvel2Doc::OnOpenDocument(const std::string& path, std::string& error) {
         m_view->document()->setModified(false);
         m_view->moveCursor(QTextCursor::Start);
     }
+    NoteDiskState();
     return true;
 }
 
 SourceDocument COrvel2Doc::ToSourceDocument() const {
     SourceDocument source;
-    source.flavor = CurrentIdeVariant().headerFlavor;
+    source.flavor = m_flavor;
     source.path = m_path;
     source.title = m_title;
     source.hadHeader = m_hadHeader;
@@ -115,19 +161,28 @@ std::string COrvel2Doc::SerializeToBytes() const {
 }
 
 bool COrvel2Doc::OnSaveDocument(const std::string& path, std::string& error, bool rename) {
-    if (IsReadOnlyFile(path)) {
-        error = Tr("The file is read-only: ", "Die Datei ist schreibgeschützt: ").toStdString() + path;
-        return false;
-    }
+    const bool readOnly = IsReadOnlyFile(path);
     std::string writeError;
-    if (!ToSourceDocument().SaveTo(path, writeError)) {
-        error = Tr("Cannot save the file ", "Die Datei kann nicht gespeichert werden: ").toStdString() + path;
+    if (readOnly || !ToSourceDocument().SaveTo(path, writeError)) {
+        // A writable file on a read-only mount is no read-only file: the reason says which.
+        const bool mount = readOnly && access(path.c_str(), W_OK) != 0 && errno == EROFS;
+        const std::string reason = readOnly ? WriteRefusalReason(path) : WriteFailureReason(writeError);
+        error = ((readOnly && !mount
+                      ? Tr("The file is read-only: %1", "Die Datei ist schreibgeschützt: %1")
+                      : Tr("The file cannot be saved: %1", "Die Datei kann nicht gespeichert werden: %1"))
+                     .arg(FromPath(path)) +
+                 "\n" + Tr("Reason: ", "Grund: ") + FromAnsi(reason) + ".\n" +
+                 Tr("Save it under another name or in another folder with File > Save As.",
+                    "Speichern Sie sie mit File > Save As unter einem anderen Namen oder in einem anderen "
+                    "Ordner."))
+                    .toStdString();
         return false;
     }
     if (rename) {
         SetPathName(path);
         m_hadHeader = true;
         SetModifiedFlag(false);
+        NoteDiskState();
     }
     return true;
 }

@@ -6,6 +6,8 @@
 #include "compiler_registry.h"
 #include "source_document.h"
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 
 class COrvel2View;
@@ -47,6 +49,13 @@ public:
     // header in front of it.
     bool OpenedWithBinaryBytes() const { return m_binary; }
 
+    // True when the file's contents differ from what this document last read
+    // or wrote (another program, or another window, wrote it since). A file
+    // that is gone has not changed: a save writes it anew.
+    bool ChangedOnDisk();
+    // Takes the file as it is now for what this document read or wrote.
+    void NoteDiskState();
+
     // Also a file without any write permission bit, which the super-user
     // could still write: the read-only attribute of the original.
     static bool IsReadOnlyFile(const std::string& path);
@@ -55,6 +64,14 @@ private:
     std::string m_path;
     std::string m_title;
     COrvel2View* m_view = nullptr;
+    struct DiskStamp {
+        bool known = false;
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type time{};
+        size_t hash = 0; // of the contents
+    };
+    DiskStamp m_disk;
+    HeaderFlavor m_flavor; // as the file was read: a Mibo source keeps its co-processor word
     bool m_hadHeader = false;
     bool m_binary = false;
     std::string m_lineEnd = "\r\n";

@@ -1,5 +1,6 @@
 #include "replace_dialog.h"
 
+#include "data_exchange.h"
 #include "gui_texts.h"
 #include "orvel_view.h"
 
@@ -15,14 +16,14 @@
 CReplaceDialog::CReplaceDialog(std::function<COrvel2View*()> view, QWidget* parent)
     : QDialog(parent), m_view(std::move(view)), m_find(new QLineEdit(this)), m_replace(new QLineEdit(this)),
       m_case(new QCheckBox(Tr("Match &case", "&Groß-/Kleinschreibung beachten"), this)),
-      m_word(new QCheckBox(Tr("Match &whole word only", "Nur ganzes &Wort"), this)),
+      m_word(new QCheckBox(Tr("Match &whole word only", "Nur ganzes W&ort"), this)),
       m_status(new QLabel(this)) {
     setObjectName(QStringLiteral("ReplaceDialog"));
     setWindowTitle(Tr("Replace", "Ersetzen"));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     form->addRow(Tr("Fi&nd what:", "&Suchen nach:"), m_find);
-    form->addRow(Tr("Re&place with:", "&Ersetzen durch:"), m_replace);
+    form->addRow(Tr("Re&place with:", "Ersetzen &durch:"), m_replace);
     layout->addLayout(form);
     layout->addWidget(m_case);
     layout->addWidget(m_word);
@@ -38,6 +39,7 @@ CReplaceDialog::CReplaceDialog(std::function<COrvel2View*()> view, QWidget* pare
     connect(one, &QPushButton::clicked, this, &CReplaceDialog::ReplaceOne);
     connect(all, &QPushButton::clicked, this, &CReplaceDialog::ReplaceAll);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::hide);
+    GiveAccessKeys(this);
 }
 
 QString CReplaceDialog::Status() const {

@@ -42,25 +42,25 @@ CZentrelFrame* TheZentrelFrame() {
 CZentrelFrame::CZentrelFrame(COrvelMainFrame& frame) : m_frame(frame) {
     g_zentrelFrame = this;
     if (QMenu* view = MenuNamed(frame, QStringLiteral("&View"))) {
-        m_showRegister = new QAction(QStringLiteral("Show Register Window"), &m_frame);
+        m_showRegister = new QAction(QStringLiteral("Show Register &Window"), &m_frame);
         m_showRegister->setCheckable(true);
         connect(m_showRegister, &QAction::triggered, this, &CZentrelFrame::OnShowRegisterWindow);
         const QList<QAction*> items = view->actions();
         // Below "Show Processes Window".
         view->insertAction(items.size() > 1 ? items[1] : nullptr, m_showRegister);
-        view->addAction(QStringLiteral("Restore Default Layout"), this,
+        view->addAction(QStringLiteral("&Restore Default Layout"), this,
                         &CZentrelFrame::OnRestoreDefaultLayout);
     }
     QMenu* tools = new QMenu(QStringLiteral("&Tools"), frame.menuBar());
     QMenu* window = MenuNamed(frame, QStringLiteral("&Window"));
     frame.menuBar()->insertMenu(window ? window->menuAction() : nullptr, tools);
-    tools->addAction(QStringLiteral("Load Bootloader"), this, [this] {
+    tools->addAction(QStringLiteral("&Load Bootloader"), this, [this] {
         const QString path = QFileDialog::getOpenFileName(
             &m_frame, {}, {}, QStringLiteral("Zentrel Bin Files (*.TTI *.tti);;All Files (*)"));
         if (!path.isEmpty()) LoadBootloader(path);
     });
     m_enableBootloader =
-        tools->addAction(QStringLiteral("Enable Bootloader"), this, &CZentrelFrame::OnEnableBootloader);
+        tools->addAction(QStringLiteral("&Enable Bootloader"), this, &CZentrelFrame::OnEnableBootloader);
     connect(tools, &QMenu::aboutToShow, this, &CZentrelFrame::UpdateEnableBootloader);
     if (QMenu* help = MenuNamed(frame, QStringLiteral("&Help"))) {
         auto* topics = new QAction(QStringLiteral("&Help Topics"), &m_frame);

@@ -29,6 +29,10 @@ TEST(Normalizer, Rules) {
         {"X = DATA_", "X = DATA_"},
         {"DIM DATA_3[100] AS LONG", "GLOBAL DATA[3][100] AS LONG"},
         {"DIM X AS LONG", "DIM X AS LONG"},
+        // An operator in a declared name stays in the name; the size is spaced as before.
+        {"DIM X+Y AS LONG", "DIM X+Y AS LONG"},
+        {"DIM A , X + Y AS LONG", "DIM A, X+Y AS LONG"},
+        {"DIM X(Y, B[2+1] AS LONG", "DIM X(Y, B[2 + 1] AS LONG"},
         {"' note", "REM  note"},
         {"A = 1 'note", "A = 1 : REM note"},
         {"PRINT @TEXT@0, X", "PRINT @TEXT@0, X"},

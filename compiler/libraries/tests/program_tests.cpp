@@ -183,4 +183,36 @@ TEST_F(LibraryProgram, TigerSharcLibraryAndAProcessThatImportsIt) {
     EXPECT_NE(out.find("error 100"), std::string::npos) << out;
 }
 
+// Arguments a BYREF parameter cannot take get the error that names what is
+// wrong with them: a whole DATA array for a scalar is an index missing (79),
+// a name that is no variable is undefined (5).
+TEST_F(LibraryProgram, ByRefArgumentErrors) {
+    Profile("[Directory]\nLIB=" + dir.string() + "/\n");
+    Write("refs.bas", "LIB_SUB SR(BYREF X AS INTEGER)\r\n  X = 1\r\nLIB_ENDSUB\r\n"
+                      "LIB_SUB SA(BYREF A[] AS INTEGER)\r\n  A[0] = 1\r\nLIB_ENDSUB\r\n");
+    const struct {
+        const char* call;
+        int error;
+    } rows[] = {{"SR(K)", 0},   {"SA(B)", 0},   {"SA(DATA_3)", 0}, {"SR(DATA_3)", 79}, {"SA(DATA)", 5},
+                {"SR([X])", 5}, {"SA([T])", 5}, {"SR(NOSUCH)", 5}, {"SA(NOSUCH)", 5}};
+    for (const Processor& p : {Processor{"/P9", 21062, '9'}, Processor{"/P10", 21160, 'A'}}) {
+        std::string out;
+        ASSERT_EQ(Run(std::string("/L refs.bas ") + p.sw, out), 0) << out;
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(row.call) + " " + p.sw);
+            Write("proc.bas", std::string("IMPORT REFS.LI") + p.letter +
+                                  "\r\nGLOBAL DATA_3[10] AS INTEGER\r\nDIM K AS INTEGER\r\nDIM B[4] AS "
+                                  "INTEGER\r\nINIT:\r\n  " +
+                                  row.call + "\r\nEVENT:\r\n");
+            const int rc = Run(std::string("/M proc.bas ") + p.sw, out);
+            if (row.error == 0) {
+                EXPECT_EQ(rc, 0) << out;
+                continue;
+            }
+            EXPECT_EQ(rc, 1) << out;
+            EXPECT_NE(out.find("error " + std::to_string(row.error) + ":"), std::string::npos) << out;
+        }
+    }
+}
+
 } // namespace

@@ -42,14 +42,25 @@ int LeadingDecimal(const std::string& s) {
     return std::atoi(s.c_str());
 }
 
+// Beyond any memory the co-processor addresses; sums and products of such
+// counts stay far inside 64 bits.
+constexpr int64_t kTooManyWords = int64_t{1} << 40;
+
 // The k-th bracketed number of a declaration (0 when there is none).
-int BracketNumber(const std::string& s, int k) {
+int64_t BracketNumber(const std::string& s, int k) {
     size_t open = std::string::npos;
     for (int i = 0; i <= k; ++i) {
         open = s.find('[', open == std::string::npos ? 0 : open + 1);
         if (open == std::string::npos) return 0;
     }
-    return LeadingDecimal(s.substr(open + 1));
+    return std::clamp<int64_t>(std::strtoll(s.c_str() + open + 1, nullptr, 10), -kTooManyWords,
+                               kTooManyWords);
+}
+
+int64_t Product(int64_t a, int64_t b) {
+    int64_t product = 0;
+    if (__builtin_mul_overflow(a, b, &product) || product > kTooManyWords) return kTooManyWords;
+    return std::max(product, -kTooManyWords);
 }
 
 bool TwoWordType(char type) {
@@ -57,15 +68,18 @@ bool TwoWordType(char type) {
 }
 
 // Words of a local declaration: variable, array or two-index DATA.
-int LocalWords(const std::string& s) {
+int64_t LocalWords(const std::string& s) {
     const char type = s[1], kind = s[3];
     const int two = TwoWordType(type) ? 2 : 1;
     if (kind == 'N') return two;
-    if (kind == 'A') {
-        int n = BracketNumber(s, 0);
-        return (n + 1) * two + (type == 'S' ? 2 : 0);
-    }
-    return (BracketNumber(s, 0) + 1) * (BracketNumber(s, 1) + 1) * two;
+    if (kind == 'A') return Product(BracketNumber(s, 0) + 1, two) + (type == 'S' ? 2 : 0);
+    return Product(Product(BracketNumber(s, 0) + 1, BracketNumber(s, 1) + 1), two);
+}
+
+// A memory that grows past the addresses of the co-processor does not fit.
+void Grow(int64_t& counter, int64_t words) {
+    counter += words;
+    if (counter > INT32_MAX) RaiseCompileError(52);
 }
 
 std::string KeyOf(const std::string& s) {
@@ -74,11 +88,11 @@ std::string KeyOf(const std::string& s) {
 
 struct Layout {
     const AsmInput_mibo& input;
-    int tablePointer;
-    int externalPointer = 0;
-    int constCount = 0;
+    int64_t tablePointer;
+    int64_t externalPointer = 0;
+    int64_t constCount = 0;
 
-    int& Counter(char memory) {
+    int64_t& Counter(char memory) {
         if (memory == '2') return tablePointer;
         if (memory == 'E') return externalPointer;
         RaiseCompileError(1);
@@ -90,7 +104,7 @@ struct Layout {
         if (s[2] == 'L') {
             g_AsmState_mibo.SymbolExportMap[KeyOf(s)] =
                 AddressText_mibo(static_cast<uint32_t>(input.tableStart + constCount));
-            constCount += LocalWords(s);
+            Grow(constCount, LocalWords(s));
         }
         return true;
     }
@@ -98,27 +112,27 @@ struct Layout {
     void Place(const std::string& s) {
         const int size = TwoWordType(s[1]) ? 2 : 1;
         if (s[2] == 'L') {
-            int& counter = Counter(s[5]);
-            const int address = s[3] == 'N' ? counter : counter - size;
+            int64_t& counter = Counter(s[5]);
+            const int64_t address = s[3] == 'N' ? counter : counter - size;
             g_AsmState_mibo.SymbolExportMap[KeyOf(s)] = AddressText_mibo(static_cast<uint32_t>(address));
-            counter += LocalWords(s);
+            Grow(counter, LocalWords(s));
             return;
         }
         // Globals: only DATA arrays, one- or two-dimensional, take storage.
         if ((s[3] != 'D' && s[3] != 'T') || s.find('[') == std::string::npos ||
             s.find(']') == std::string::npos)
             return;
-        const int number = BracketNumber(s, 0);
+        const int number = static_cast<int>(std::clamp<int64_t>(BracketNumber(s, 0), -1, INT32_MAX));
         const int count = input.dataElementCount ? input.dataElementCount(number) : -1;
         if (count < 0) RaiseCompileError(1);
-        int& counter = Counter(s[5]);
+        int64_t& counter = Counter(s[5]);
         DataPlacement_mibo& placement = g_AsmState_mibo.DataPlacements[number];
-        placement.descriptorPosition = tablePointer;
-        tablePointer += 4;
-        const int address = counter - size; // after the descriptor when both share the table
+        placement.descriptorPosition = static_cast<int>(tablePointer);
+        Grow(tablePointer, 4);
+        const int64_t address = counter - size; // after the descriptor when both share the table
         g_AsmState_mibo.SymbolExportMap[s] = AddressText_mibo(static_cast<uint32_t>(address));
-        placement.startAddress = address;
-        counter += (count + 1) * (TwoWordType(s[1]) ? 2 : 1) + (s[1] == 'S' ? 2 : 0);
+        placement.startAddress = static_cast<int>(address);
+        Grow(counter, Product(int64_t{count} + 1, TwoWordType(s[1]) ? 2 : 1) + (s[1] == 'S' ? 2 : 0));
     }
 };
 
@@ -252,7 +266,7 @@ AsmResult_mibo AssembleProgram_mibo(AsmInput_mibo input) {
     }
     lines.resize(kept);
     // The local data follow the constant table.
-    layout.tablePointer += layout.constCount;
+    Grow(layout.tablePointer, layout.constCount);
     std::vector<std::string> statements;
     statements.reserve(lines.size());
     for (std::string& element : lines) {
@@ -298,7 +312,7 @@ AsmResult_mibo AssembleProgram_mibo(AsmInput_mibo input) {
     if (input.extendedOutput) WriteListingLines("Orvel.Binbefor", statements);
 
     // Pass 1.
-    const int stackStart = layout.tablePointer + 1;
+    const int stackStart = static_cast<int>(layout.tablePointer) + 1;
     std::vector<uint32_t>& code = result.code;
     CSource_Btocken_mibo previous;
     bool havePrevious = false;
@@ -340,8 +354,8 @@ AsmResult_mibo AssembleProgram_mibo(AsmInput_mibo input) {
     }
     // Pass 2.
     ResolveJumps_mibo(code);
-    result.tablePointer = layout.tablePointer;
-    result.externalPointer = layout.externalPointer;
+    result.tablePointer = static_cast<int>(layout.tablePointer);
+    result.externalPointer = static_cast<int>(layout.externalPointer);
     result.lines = std::move(statements);
     return result;
 }

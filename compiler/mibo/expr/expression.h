@@ -37,6 +37,8 @@ void CompileCondition_mibo(std::string condition, int processorCode, int jumpSen
 
 // Leaves the data-memory address of a variable or element on the stack.
 void EmitVariableAddress_mibo(std::string reference, int processorCode, int* singleValue = nullptr);
+// Whether the reference is an element of an array or DATA array in external memory.
+bool IsExternalElement_mibo(const std::string& reference);
 int VariableAddressStackDepth_mibo(std::string reference, int processorCode);
 StackNeed_mibo VariableAddressStackNeed_mibo(std::string reference, int processorCode);
 

@@ -229,6 +229,11 @@ void EmitVariableAddress_mibo(std::string reference, int processorCode, int* sin
     }
 }
 
+bool IsExternalElement_mibo(const std::string& reference) {
+    const AddressTarget t = ResolveAddress(reference);
+    return t.kind == 'A' && !t.suffix.empty() && t.suffix[0] == '[' && t.base.size() > 5 && t.base[5] == 'E';
+}
+
 int VariableAddressStackDepth_mibo(std::string reference, int processorCode) {
     return VariableAddressStackNeed_mibo(std::move(reference), processorCode).count;
 }

@@ -114,8 +114,8 @@ CAusdruck_mibo::CAusdruck_mibo(const std::string& textIn, int& wantedType, int p
 
 CAusdruck_mibo::CAusdruck_mibo(const CAusdruck_mibo& other)
     : m_Text(other.m_Text), m_Kind(other.m_Kind), m_ProcessorCode(other.m_ProcessorCode),
-      m_ConstantType(other.m_ConstantType), m_Evaluated(other.m_Evaluated),
-      m_ElementNeed(other.m_ElementNeed) {
+      m_HeldInTemporary(other.m_HeldInTemporary), m_ConstantType(other.m_ConstantType),
+      m_Evaluated(other.m_Evaluated), m_ElementNeed(other.m_ElementNeed) {
     if (other.m_Kind == kCall) RaiseCompileError(1);
 }
 
@@ -289,14 +289,25 @@ void CAusdruck_mibo::EmitElementLoad() {
 void CAusdruck_mibo::EmitPowerSequence() {
     const std::string t1 = NewTempIntVariable_mibo(), t2 = NewTempIntVariable_mibo(),
                       t3 = NewTempIntVariable_mibo();
-    const std::string l1 = NewInternalJumpLabel_mibo(), l2 = NewInternalJumpLabel_mibo();
+    const std::string l1 = NewInternalJumpLabel_mibo(), l2 = NewInternalJumpLabel_mibo(),
+                      counted = NewInternalJumpLabel_mibo();
     CAnweisungStack_mibo& list = Instructions_mibo();
     const auto store = [](const std::string& t, const char* mode = "") { EmitTempStore_mibo(t, mode); };
     store(t1);
     store(t2, "NOP");
     list.AddInstruction("LDC", "0");
     store(t3, "NOP");
-    list.AddInstruction("JG", l1, 0, 0, "NOP");
+    list.AddInstruction("JLE", counted, 0, 0, "NOP");
+    // A negative exponent: 1 and -1 have powers (-1 to an odd one), other
+    // bases truncate to the 0 in t3.
+    EmitTempLoad_mibo(t1);
+    list.AddInstruction("ABS");
+    list.AddInstruction("LDC", "1");
+    list.AddInstruction("JNE", l1);
+    EmitTempLoad_mibo(t2);
+    list.AddInstruction("AND", "1");
+    store(t2);
+    list.AddInstruction("", counted, 1);
     EmitTempLoad_mibo(t2);
     list.AddInstruction("LDC", "1");
     store(t3, "NOP");

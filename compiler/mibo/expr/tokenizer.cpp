@@ -76,6 +76,19 @@ bool FoldOnePair(TokenList_mibo& list, int dataType) {
     return false;
 }
 
+// "- c" becomes "+ -c" only where c is a whole additive operand: before "*"
+// or "/" the product is subtracted whole, since -(c * Y) / d and (-c * Y) / d
+// differ where the product is -2^31, which has no negative in 32 bits.
+void NegateSubtractedConstants(TokenList_mibo& list, int processorCode, int dataType) {
+    for (size_t i = 0; i + 1 < list.size(); ++i) {
+        if (!IsOperator(At(list, i), "-") || !IsKind(At(list, i + 1), Token::kConstant)) continue;
+        const Token* after = At(list, i + 2);
+        if (IsOperator(after, "^") || IsOperator(after, "*") || IsOperator(after, "/")) continue;
+        list[i + 1]->NegateConstant();
+        list[i] = Make("+", dataType, processorCode);
+    }
+}
+
 } // namespace
 
 void FoldConstantTokens_mibo(TokenList_mibo& list, int processorCode, int& dataType, int parenthesesAllowed) {
@@ -115,10 +128,7 @@ void TokenizeExpression_mibo(TokenList_mibo& list, const std::string& textIn, in
         token_rules::RewriteUnaryMinus(list, Maker(processorCode, dataType));
         token_rules::StripOuterParentheses(list);
         token_rules::FoldLeadingMinus(list, Maker(processorCode, dataType));
-        // -2^31 has no negative in 32 bits.
-        token_rules::NegateSubtractedConstants(list, Maker(processorCode, dataType), [](const Token& c) {
-            return c.m_ConstantType == 3 && ParseNumberLiteral(c.m_Text + "H") == INT32_MIN;
-        });
+        NegateSubtractedConstants(list, processorCode, dataType);
         if (dataType != 6 && dataType != 10) {
             FoldConstantTokens_mibo(list, processorCode, dataType, 1);
             token_rules::StripOuterParentheses(list);

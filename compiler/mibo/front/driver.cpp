@@ -7,6 +7,7 @@
 #include "mibo/asm/assembler.h"
 #include "mibo/emit/emit_state.h"
 #include "mibo/expr/expr_state.h"
+#include "mibo/lib/lib_state.h"
 #include "mibo/stmt/stmt_state.h"
 
 #include "build_settings.h"
@@ -18,6 +19,7 @@
 #include "string_literals.h"
 #include "text_utils.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <unordered_set>
 
@@ -115,6 +117,17 @@ void Generate(const BuildRequest& request, SectionLines_mibo& sections) {
     g_InstructionStack->SetOutput(nullptr);
 }
 
+// A program that calls a library routine loads the stack pointer at the
+// process frame's start, which every path to a call passes.
+void LoadStackPointerAtFrameStart() {
+    if (!g_StackPointerLoaded_mibo) return;
+    auto at = std::find(g_AsmLines_mibo.begin(), g_AsmLines_mibo.end(), "MA@INITPOINTER:\n");
+    if (at == g_AsmLines_mibo.end()) RaiseCompileError(1);
+    ++at;
+    if (at != g_AsmLines_mibo.end() && *at == "NOP\n") ++at;
+    g_AsmLines_mibo.insert(at, {"LDC @@STACK_POINTER\n", "STREG 200\n"});
+}
+
 // A GOTO whose label no line of the program defines fails at its own line,
 // not later in the assembler.
 void CheckGotoTargets(const std::vector<std::string>& asmLines) {
@@ -175,6 +188,7 @@ std::string CompileSource_mibo(const BuildContext& context) {
     if (g_BuildContext_mibo.request.debugMode) sections.init.Prepend("PROZESS_FEHLER=0", 0, 0);
     ReportBuildProgress(g_BuildContext_mibo.request, 42, 75);
     Generate(request, sections);
+    LoadStackPointerAtFrameStart();
     CheckGotoTargets(g_AsmLines_mibo);
 
     g_MaxStackDepth_mibo += 8;

@@ -7,6 +7,7 @@
 #include "build_request.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct SectionLines_mibo {
 
 // The predefined run-time variables of process p (low 8 bits).
 void DefineSystemSymbols_mibo(int processNumber, int aliasFlag, int processorCode);
+// The addresses of the system variables that every process shares (the
+// PAR_n, the processes' words, the PAR array): what a library routine reaches.
+std::map<std::string, std::string> SharedSystemAddresses_mibo();
 
 // The declaration pass over DIM, "@DIM" and GLOBAL lines; libraryMode 1
 // for a library routine (process number 0).

@@ -30,6 +30,14 @@ std::vector<SystemSymbol> SystemTable(uint32_t p) {
 
 } // namespace
 
+std::map<std::string, std::string> SharedSystemAddresses_mibo() {
+    std::map<std::string, std::string> names, addresses;
+    // The aliases name the words of the process being compiled.
+    DefineSystemSymbols(SystemTable(0), AddressText, names, addresses, 0);
+    addresses["@IGA@2@PAR"] = "16";
+    return addresses;
+}
+
 void DefineSystemSymbols_mibo(int processNumber, int aliasFlag, int) {
     const uint32_t p = static_cast<uint32_t>(processNumber) & 0xFF;
     DefineSystemSymbols(SystemTable(p), AddressText, g_VariableMap_mibo, g_GlobalAddressMap_mibo, aliasFlag);

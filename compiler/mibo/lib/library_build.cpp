@@ -167,7 +167,8 @@ void CompileRoutine(LineSet& block, const BuildRequest& request, bool high, size
     g_MaxStackDepth_mibo = 0;
     g_InstructionStack = std::make_unique<CAnweisungStack_mibo>(
         CAnweisungStack_mibo::SearchDepthForLevel(request.process.optLevel));
-    DefineSystemSymbols_mibo(0, 1, code);
+    // A routine runs in any process: the aliases of one process are not its to name.
+    DefineSystemSymbols_mibo(0, 0, code);
 
     LineSet declarations = TakeLibraryDeclarationLines(block);
     std::vector<std::string> declarationCode;
@@ -539,6 +540,9 @@ void LayOutLibraryRoutine_mibo(LibRoutineVariant_mibo& variant, std::vector<std:
     state.JumpRecords.clear();
     state.LabelAddressMap.clear();
     state.SymbolExportMap.clear();
+    // The system variables every process shares are at their fixed addresses.
+    static const std::map<std::string, std::string> kShared = SharedSystemAddresses_mibo();
+    state.GlobalAddressMap = kShared;
     // The library's own call labels need no placeholder entries: every call
     // of a library routine is left for the link (its fix-up), whatever the
     // map holds, and entering all of them for every routine would make the

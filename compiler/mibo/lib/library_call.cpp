@@ -3,6 +3,7 @@
 
 #include "mibo/emit/emit_state.h"
 #include "mibo/emit/instruction_list.h"
+#include "mibo/expr/expression.h"
 #include "mibo/front/front_state.h"
 #include "mibo/lib/lib_state.h"
 #include "mibo/stmt/expression_services.h"
@@ -14,6 +15,8 @@
 #include "mibo/expr/symbols.h"
 #include "number_literals.h"
 #include "port.h"
+
+#include <cctype>
 
 namespace {
 
@@ -62,27 +65,96 @@ std::string ResolveCallerFrame_mibo(const std::string& statement, int32_t frame)
     return statement.substr(0, back ? at - 1 : at) + Offset(back ? -words : words);
 }
 
-void PassLibraryArgument_mibo(const CLibParameter_mibo& parameter, const std::string& argument,
-                              int32_t stackOffset, int processorCode) {
+namespace {
+
+// The routine's BYREF code reads and writes internal memory: an element of
+// external memory cannot be reached through its address.
+[[noreturn]] void RefuseExternalElement() {
+    CCompilerexception e(67);
+    e.m_Detail = BuildInEnglish()
+                     ? "An element of an array in external memory (DIM or GLOBAL DATA without AT "
+                       "DM_LOCAL) cannot be passed BYREF; pass a variable that holds its value."
+                     : "Ein Element eines Arrays im externen Speicher (DIM oder GLOBAL DATA ohne AT "
+                       "DM_LOCAL) kann nicht BYREF übergeben werden; übergeben Sie eine Variable mit "
+                       "seinem Wert.";
+    e.m_Detail = port::Utf8ToCp1252(e.m_Detail);
+    throw e;
+}
+
+// The value or address of one argument on the stack.
+void LoadLibraryArgument(const CLibParameter_mibo& parameter, const std::string& argument,
+                         int processorCode) {
     if (parameter.byValue) {
         if (parameter.dataType != 3) RaiseCompileError(1);
         CompileStatementValue_mibo(argument, processorCode);
-    } else {
-        if (IsNumericConstant(argument)) RaiseCompileError(65);
-        if (GetVariableDataType_mibo(argument) != parameter.dataType) RaiseCompileError(72);
-        int found = 0;
-        EmitStatementAddress_mibo(argument, processorCode, &found);
-        if (!found) RaiseCompileError(8);
+        return;
     }
+    if (IsNumericConstant(argument)) RaiseCompileError(65);
+    if (GetVariableDataType_mibo(argument) != parameter.dataType) RaiseCompileError(72);
+    if (!parameter.isArray && IsExternalElement_mibo(argument)) RefuseExternalElement();
+    int found = 0;
+    EmitStatementAddress_mibo(argument, processorCode, &found);
+    if (!found) RaiseCompileError(8);
+}
+
+void StoreLibraryArgument(const CLibParameter_mibo& parameter, int32_t stackOffset) {
     Emit_mibo("ADDS", FrameOffset(stackOffset + parameter.wordCount));
     Emit_mibo("STI");
+}
+
+bool IsNameCharacter(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// Whether the text calls a library function anywhere (in an index, in a
+// built-in's argument): that call stores into the same parameter slots.
+bool CallsLibraryFunction(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        if (!IsNameCharacter(text[i])) {
+            ++i;
+            continue;
+        }
+        const size_t start = i;
+        while (i < text.size() && IsNameCharacter(text[i]))
+            ++i;
+        size_t next = i;
+        while (next < text.size() && text[next] == ' ')
+            ++next;
+        if (next == text.size() || text[next] != '(') continue;
+        if (dynamic_cast<CLibFunction_mibo*>(g_FunctionMap_mibo.Find(text.substr(start, i - start))))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void PassLibraryArgument_mibo(const CLibParameter_mibo& parameter, const std::string& argument,
+                              int32_t stackOffset, int processorCode) {
+    LoadLibraryArgument(parameter, argument, processorCode);
+    StoreLibraryArgument(parameter, stackOffset);
 }
 
 void PassLibraryArguments_mibo(const std::vector<std::unique_ptr<CLibParameter_mibo>>& parameters,
                                const std::vector<std::string>& arguments, int32_t stackOffset,
                                int processorCode) {
-    for (size_t i = 0; i < parameters.size(); ++i)
+    // An argument that calls a library function fills the slots with that
+    // call's arguments: the arguments before the last such one wait in
+    // temporaries, left to right, and go to their slots after it.
+    size_t waiting = 0;
+    for (size_t i = 1; i < parameters.size(); ++i)
+        if (CallsLibraryFunction(arguments[i])) waiting = i;
+    std::vector<std::string> temporaries;
+    for (size_t i = 0; i < waiting; ++i) {
+        LoadLibraryArgument(*parameters[i], arguments[i], processorCode);
+        temporaries.push_back(SaveStackTopToTemp_mibo(3));
+    }
+    for (size_t i = waiting; i < parameters.size(); ++i)
         PassLibraryArgument_mibo(*parameters[i], arguments[i], stackOffset, processorCode);
+    for (size_t i = 0; i < waiting; ++i) {
+        LoadIntVariable_mibo(temporaries[i], 3);
+        StoreLibraryArgument(*parameters[i], stackOffset);
+    }
 }
 
 void GenerateLibraryCall_mibo(const std::string& text, const std::string& name,
@@ -96,11 +168,8 @@ void GenerateLibraryCall_mibo(const std::string& text, const std::string& name,
     std::vector<std::string> arguments(variant.parameters.size());
     if (!SplitLibraryCallArguments(text, arguments, static_cast<int>(arguments.size()), name, 0))
         RaiseCompileError(8);
-    if (!g_StackLocalsMode_mibo && !g_StackPointerLoaded_mibo) {
-        Emit_mibo("LDC", "@@STACK_POINTER");
-        Emit_mibo("STREG", "200");
-        g_StackPointerLoaded_mibo = 1;
-    }
+    // The process frame loads the stack pointer where every path passes.
+    if (!g_StackLocalsMode_mibo) g_StackPointerLoaded_mibo = 1;
     // Inside a library the callee's frame goes above the caller's whole frame
     // (the callee's own size would put its parameters on the caller's slots).
     PassLibraryArguments_mibo(variant.parameters, arguments, 0, processorCode);

@@ -27,6 +27,16 @@ CSelectCase_mibo& OpenBlock() {
     return *g_SelectCaseStack_mibo.front();
 }
 
+// The IF and loop blocks open now (constant IFs too: their branch may be suppressed).
+size_t OpenBlockDepth() {
+    return g_IfConstantStack_mibo.size() + g_DoLabelStack_mibo.size() + g_ForNextStack_mibo.size();
+}
+
+void OpenCase(CSelectCase_mibo& s) {
+    s.m_CaseSeen = 1;
+    s.m_CaseBlockDepth = OpenBlockDepth();
+}
+
 // The jump to the end that closes an open case.
 void CloseOpenCase(const CSelectCase_mibo& s, int processorCode) {
     if (!s.m_CaseSeen) return;
@@ -63,7 +73,7 @@ void CaseValues(Ctocken_mibo& t, const std::string& line, bool closeOpenCase) {
         s.m_ValueUsed[v] = 1;
         if (first) {
             EmitLabel_mibo(label);
-            s.m_CaseSeen = 1;
+            OpenCase(s);
         }
         if (!more) break;
         if (size_t comma = rest.find(',', 1); comma != std::string::npos) {
@@ -137,7 +147,7 @@ void CCaseElse_mibo::Generate(std::string line) {
     if (s.m_Suppressed) return;
     CloseOpenCase(s, m_RegistryValue);
     ParseArguments(line);
-    s.m_CaseSeen = 1;
+    OpenCase(s);
     EmitLabel_mibo(s.SetCaseElse());
 }
 
@@ -146,7 +156,10 @@ void CBreak_mibo::Generate(std::string line) {
     if (s.m_Suppressed) return;
     if (!s.m_CaseSeen) RaiseCompileError(1);
     ParseArguments(line);
-    s.m_CaseSeen = 0;
+    // A BREAK in a branch that can never run jumps nowhere.
+    if (g_SkipCodeGeneration_mibo) return;
+    // Only a BREAK at the case's own level surely ends the branch.
+    if (OpenBlockDepth() <= s.m_CaseBlockDepth) s.m_CaseSeen = 0;
     Emit_mibo("JMP", s.m_EndLabel);
 }
 

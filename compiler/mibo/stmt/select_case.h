@@ -20,4 +20,7 @@ public:
     char m_ProcessDigit = '0';
     // Met while code was suppressed: its statements emit nothing.
     bool m_Suppressed = false;
+    // The IF and loop blocks open where the case began: a BREAK inside one
+    // more of them may not run, so the next CASE still ends the branch.
+    size_t m_CaseBlockDepth = 0;
 };

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -593,6 +594,37 @@ std::unique_ptr<CADSPComputeBtocken> CreateEncoder(const EncoderRow& row) {
 }
 
 } // namespace
+
+int ComputeFlagGroups_adsp(std::string_view pattern, bool surely) {
+    // Asked for nearly every line the optimiser reads: the table is indexed once.
+    static const std::unordered_map<std::string_view, Kind> kinds = [] {
+        std::unordered_map<std::string_view, Kind> m;
+        for (const EncoderRow& row : kEncoders)
+            if (row.pattern) m.emplace(row.pattern, row.kind);
+        return m;
+    }();
+    const auto it = kinds.find(pattern);
+    if (it == kinds.end()) return -1;
+    switch (it->second) {
+    case Kind::Alu:
+    case Kind::Compare:
+    case Kind::Pass:
+    case Kind::DualAddSub:
+        return 1;
+    case Kind::Mul:
+        return 2;
+    case Kind::MrToRegister:
+    case Kind::RegisterToMr:
+        return surely ? 0 : 2;
+    case Kind::Shift:
+    case Kind::BitTest:
+        return 4;
+    case Kind::Multi:
+    case Kind::MulDualAddSub:
+        return 3;
+    }
+    return -1;
+}
 
 void RegisterMnemonics_adsp(int) {
     g_MnemonicMap_adsp.clear();

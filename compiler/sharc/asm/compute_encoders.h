@@ -82,6 +82,13 @@ protected:
     uint8_t m_Registers[8] = {}; // operands 1..7; entry 0 unused
 };
 
+// The status flags a compute of this pattern sets beside its result: bit 0
+// the ALU's (EQ, LT, AC, AV test them), bit 1 the multiplier's (MS, MV), bit 2
+// the shifter's (SZ, SV). `surely`: only the groups every run of it sets (a
+// transfer between MR and a data register may leave the multiplier's alone).
+// -1 when no encoder has the pattern.
+int ComputeFlagGroups_adsp(std::string_view pattern, bool surely);
+
 // Files the 99 encoder prototypes in g_MnemonicMap_adsp (emptied first). The
 // processor code is not used: every SHARC target has the same encoders.
 void RegisterMnemonics_adsp(int processorCode);

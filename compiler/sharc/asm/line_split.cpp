@@ -495,6 +495,61 @@ void Tidy(std::string& part) {
     part.resize(v.size());
 }
 
+// The end of the parenthesised group that opens at `open`, npos when it
+// does not close.
+size_t GroupEnd(View text, size_t open) {
+    int depth = 0;
+    for (size_t k = open; k < text.size(); ++k) {
+        if (text[k] == '(') ++depth;
+        if (text[k] == ')' && --depth == 0) return k;
+    }
+    return View::npos;
+}
+
+// One register or one number: a name or digits, a "-" before a number.
+bool IsSingleOperand(View text) {
+    if (!text.empty() && text.front() == '-') text.remove_prefix(1);
+    if (text.empty()) return false;
+    for (char c : text)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '.') return false;
+    return true;
+}
+
+// A memory access ("DM(...)" or "PM(...)") with nothing behind it.
+bool IsWholeAccess(View text) {
+    if (!StartsWith(text, "DM(") && !StartsWith(text, "PM(")) return false;
+    const size_t close = GroupEnd(text, 2);
+    return close != View::npos && TrimBlanksView(text.substr(close + 1)).empty();
+}
+
+// Each move of the transfer part is complete: a register loaded from memory,
+// a memory word from a register or a number, a register from a number. A
+// line with text behind what the encoder reads ("R0 = DM(I0,M0) + R1")
+// would lose it silently.
+bool TransferComplete(int type, View transfer) {
+    const bool memory = type == 11 || type == 13 || type == 14 || (type >= 50 && type <= 52);
+    if (!memory && type != 53) return true;
+    std::vector<View> moves;
+    SplitPieces(transfer, moves);
+    for (View move : moves) {
+        move = TrimBlanksView(move);
+        if (!move.empty() && move.back() == ';') move = TrimBlanksView(move.substr(0, move.size() - 1));
+        std::string condition;
+        StripCondition(move, condition);
+        const size_t eq = move.find('=');
+        if (eq == View::npos) continue;
+        const View left = TrimBlanksView(move.substr(0, eq)), right = TrimBlanksView(move.substr(eq + 1));
+        if (type == 53) {
+            if (!IsSingleOperand(right)) return false;
+        } else if (StartsWith(right, "DM(") || StartsWith(right, "PM(")) {
+            if (!IsWholeAccess(right)) return false;
+        } else if (StartsWith(left, "DM(") || StartsWith(left, "PM(")) {
+            if (!IsWholeAccess(left) || !IsSingleOperand(right)) return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 void CADSPBtocken::Parse(std::string_view line) {
@@ -506,6 +561,7 @@ void CADSPBtocken::Parse(std::string_view line) {
     SplitInstruction_adsp(line, m_ComputePart, m_Condition, m_TransferPart, type, m_ProcessorCode);
     Tidy(m_TransferPart);
     Tidy(m_ComputePart);
+    if (!TransferComplete(type, m_TransferPart)) RaiseCompileError(1);
     m_InstructionType = type;
     if (!m_ComputePart.empty()) {
         BuildComputePattern_adsp(m_ComputePart, m_Pattern);

@@ -32,8 +32,10 @@ std::string ShiftGenerate(Cftocken_adsp& f, const std::string& callText, const s
     f.ParseArguments(callText);
     std::string t = AllocRRegister_adsp(1);
     std::string value, count;
-    bool valueConstant = IsConstantIntegerExpression_adsp(f.m_Argument1, f.m_ProcessorType, t, value);
-    bool countConstant = IsConstantIntegerExpression_adsp(f.m_Argument2, f.m_ProcessorType, d, count);
+    IntegerArgument_adsp valueArgument(f.m_Argument1, t, f.m_ProcessorType);
+    IntegerArgument_adsp countArgument(f.m_Argument2, d, f.m_ProcessorType);
+    bool valueConstant = valueArgument.Constant(value);
+    bool countConstant = countArgument.Constant(count);
     if (valueConstant && countConstant) {
         FreeRegister_adsp(t);
         uint32_t v = ConstantBits_adsp(value);
@@ -46,8 +48,8 @@ std::string ShiftGenerate(Cftocken_adsp& f, const std::string& callText, const s
             result = v >> -c;
         return d + " = " + port::HexZero(result) + ";\n";
     }
-    std::string countCode = CompileIntegerExpression_adsp(f.m_Argument2, d, f.m_ProcessorType);
-    std::string valueCode = CompileIntegerExpression_adsp(f.m_Argument1, t, f.m_ProcessorType);
+    std::string countCode = countArgument.Code();
+    std::string valueCode = valueArgument.Code();
     std::string text = valueCode + countCode;
     if (!left) text += d + " = -" + d + ";\n";
     text += d + " = LSHIFT " + t + " BY " + d + ";\n";
@@ -66,9 +68,9 @@ std::string CShift_Right_adsp::Generate(const std::string& c, const std::string&
 std::string Cnotf_adsp::Generate(const std::string& callText, const std::string& d) {
     ParseArguments(callText);
     std::string constant;
-    if (IsConstantIntegerExpression_adsp(m_Argument1, m_ProcessorType, d, constant))
-        return d + " = " + port::HexZero(~ConstantBits_adsp(constant)) + ";\n";
-    return CompileIntegerExpression_adsp(m_Argument1, d, m_ProcessorType) + d + "= NOT " + d + ";\n";
+    IntegerArgument_adsp argument(m_Argument1, d, m_ProcessorType);
+    if (argument.Constant(constant)) return d + " = " + port::HexZero(~ConstantBits_adsp(constant)) + ";\n";
+    return argument.Code() + d + "= NOT " + d + ";\n";
 }
 
 namespace {
@@ -111,13 +113,14 @@ std::string CAbsi_adsp::Generate(const std::string& callText, const std::string&
     ParseArguments(callText);
     std::string reg = AllocRRegister_adsp(1);
     std::string constant;
-    if (IsConstantIntegerExpression_adsp(m_Argument1, m_ProcessorType, reg, constant)) {
+    IntegerArgument_adsp argument(m_Argument1, reg, m_ProcessorType);
+    if (argument.Constant(constant)) {
         FreeRegister_adsp(reg);
         int32_t v = static_cast<int32_t>(ConstantBits_adsp(constant));
         if (v < 0) v = port::WrapNeg(v);
         return d + " = " + port::HexZero(static_cast<uint32_t>(v)) + ";\n";
     }
-    std::string text = CompileIntegerExpression_adsp(m_Argument1, reg, m_ProcessorType);
+    std::string text = argument.Code();
     text += d + " = ABS " + reg + ";\n";
     FreeRegister_adsp(reg);
     return text;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <map>
 
 #include "build_settings.h"
 #include "compile_error.h"
@@ -194,21 +195,58 @@ void CompileGroups(CAusdruckList_adsp& tokens, int processorCode, int& dataType,
     }
 }
 
+// Dry runs open: the text compiled inside one is thrown away.
+thread_local int t_DryRuns = 0;
+
 // The dry-run bracket: counters and pool come back, warnings stay off inside.
 template <class Body> void DryRun(Body body) {
     TempCounters_adsp saved = SaveTempCounters_adsp();
     PushRegisterPoolState_adsp();
     g_WarningsEnabled = 0;
+    ++t_DryRuns;
     try {
         body();
     } catch (...) {
+        --t_DryRuns;
         g_WarningsEnabled = 1;
         PopRegisterPoolState_adsp();
         throw;
     }
+    --t_DryRuns;
     g_WarningsEnabled = 1;
     PopRegisterPoolState_adsp();
     RestoreTempCounters_adsp(saved);
+}
+
+// The type an integer compile's dry run found for a text, and the internal
+// labels it took, while the outermost integer compile runs: the type of a
+// text does not change within it, and a nested built-in's argument is
+// compiled again and again.
+struct DryRunResult {
+    int dataType;
+    int labels;
+};
+thread_local std::map<std::pair<std::string, int>, DryRunResult> t_DryRunResults;
+thread_local int t_IntegerCompiles = 0;
+struct IntegerCompileScope {
+    IntegerCompileScope() { ++t_IntegerCompiles; }
+    ~IntegerCompileScope() {
+        if (--t_IntegerCompiles == 0) t_DryRunResults.clear();
+    }
+};
+
+// The dry run's type: remembered, or found by the dry run.
+int DryRunType(const std::string& expression, const std::string& target, int processorCode) {
+    const auto key = std::make_pair(expression, processorCode);
+    if (auto known = t_DryRunResults.find(key); known != t_DryRunResults.end()) {
+        g_InternalLabelCounter += known->second.labels; // as the dry run would take them
+        return known->second.dataType;
+    }
+    int dataType = kTypeInteger_adsp;
+    const int labels = g_InternalLabelCounter;
+    DryRun([&] { CompileExpression_adsp(expression, target, processorCode, dataType); });
+    t_DryRunResults[key] = {dataType, g_InternalLabelCounter - labels};
+    return dataType;
 }
 
 } // namespace
@@ -297,8 +335,8 @@ std::string CompileExpression_adsp(const std::string& expression, const std::str
 
 std::string CompileIntegerExpression_adsp(const std::string& expression, const std::string& target,
                                           int processorCode) {
-    int dataType = kTypeInteger_adsp;
-    DryRun([&] { CompileExpression_adsp(expression, target, processorCode, dataType); });
+    IntegerCompileScope scope;
+    int dataType = DryRunType(expression, target, processorCode);
     if (dataType == kTypeFloat_adsp || dataType == kTypeDouble_adsp) {
         if (target.empty() || target[0] != 'R') RaiseCompileError(8);
         std::string f = "F" + target.substr(1);
@@ -409,6 +447,44 @@ int IsConstantFloatExpression_adsp(const std::string& expression, int processorC
 int IsConstantIntegerExpression_adsp(const std::string& expression, int processorCode,
                                      const std::string& target, std::string& constant) {
     return IsConstantExpression(expression, processorCode, target, constant, CompileIntegerExpression_adsp);
+}
+
+IntegerArgument_adsp::State IntegerArgument_adsp::Now() {
+    State s;
+    s.temps = SaveTempCounters_adsp();
+    s.labels = g_InternalLabelCounter;
+    s.inUse = g_RegisterPool_adsp.inUse;
+    s.pinned = g_RegisterPool_adsp.pinned;
+    s.bound = g_RegisterPool_adsp.variableToRegister;
+    return s;
+}
+
+IntegerArgument_adsp::IntegerArgument_adsp(const std::string& expression, const std::string& target,
+                                           int processorCode)
+    : m_Expression(expression), m_Target(target), m_ProcessorCode(processorCode) {
+    m_Before = Now();
+    m_Code = CompileIntegerExpression_adsp(expression, target, processorCode);
+    m_After = Now();
+    RestoreTempCounters_adsp(m_Before.temps);
+}
+
+int IntegerArgument_adsp::Constant(std::string& constant) const {
+    return ExtractLoadedConstant_adsp(m_Code, m_ProcessorCode, constant);
+}
+
+std::string IntegerArgument_adsp::Code() {
+    State now = Now();
+    // Inside a dry run the text goes, and only the labels taken count.
+    const bool dry = t_DryRuns > 0;
+    if (dry) now.labels = m_Before.labels;
+    State unchangedByCompile = m_After;
+    unchangedByCompile.temps = m_Before.temps;
+    unchangedByCompile.labels = m_Before.labels;
+    if (now != m_Before || unchangedByCompile != m_Before)
+        return CompileIntegerExpression_adsp(m_Expression, m_Target, m_ProcessorCode);
+    RestoreTempCounters_adsp(m_After.temps);
+    g_InternalLabelCounter += m_After.labels - m_Before.labels;
+    return m_Code;
 }
 
 void WarnMinusAfterOperator_adsp(const CAusdruckList_adsp& tokens, int& slashWarned, int& powerWarned) {

@@ -2,9 +2,13 @@
 // generator that needs an expression's value in a register calls these.
 #pragma once
 
+#include <array>
+#include <map>
 #include <string>
 
 #include "sharc/expr/ausdruck.h"
+#include "sharc/expr/data_types.h"
+#include "sharc/expr/register_pool.h"
 
 // Driver: code that leaves the expression's value in `target`; `dataType` is
 // the wanted type on entry and the type the code produced on return.
@@ -29,6 +33,35 @@ int IsConstantFloatExpression_adsp(const std::string& expression, int processorC
                                    const std::string& target, std::string& constant);
 int IsConstantIntegerExpression_adsp(const std::string& expression, int processorCode,
                                      const std::string& target, std::string& constant);
+
+// A built-in's integer argument, compiled once for both of the built-in's
+// questions: whether it is a constant (compiled as IsConstantIntegerExpression
+// does) and its code (the compile the built-in makes next). The second is the
+// first compile's text whenever the compile would start from the same state
+// (temporaries, registers and, outside a dry run, the internal labels);
+// else it is compiled again. Nested built-ins cost their depth, not a power
+// of it.
+class IntegerArgument_adsp {
+public:
+    IntegerArgument_adsp(const std::string& expression, const std::string& target, int processorCode);
+    // 1 with the constant's text when the argument is one.
+    int Constant(std::string& constant) const;
+    // The code of the argument compiled now.
+    std::string Code();
+
+private:
+    struct State {
+        TempCounters_adsp temps;
+        int labels = 0;
+        std::array<int, kRegisterSlots_adsp> inUse{}, pinned{};
+        std::map<std::string, std::string> bound;
+        bool operator==(const State&) const = default;
+    };
+    static State Now();
+    std::string m_Expression, m_Target, m_Code;
+    int m_ProcessorCode;
+    State m_Before, m_After;
+};
 
 // Warns once per driver call about "-" directly after "/" or "^".
 void WarnMinusAfterOperator_adsp(const CAusdruckList_adsp& tokens, int& slashWarned, int& powerWarned);

@@ -286,9 +286,7 @@ void ClearFrontControlFlow() {
 } // namespace
 
 void ResetFrontBuildState_adsp(const TraceSettings* trace, uint8_t processNumber, int tarvoSorelFlag) {
-    ResetSharcTarget();
-    // The reset empties the core's state too; the build starts at its priority.
-    g_HighPriorityProcess = g_BuildContext_adsp.request.highPriority;
+    ResetSharcTargetInBuild();
     g_TraceEnabled = trace && trace->enabled ? 1 : 0;
     if (g_TraceEnabled) {
         g_TraceDataNumber = trace->dataNumber;
@@ -300,11 +298,9 @@ void ResetFrontBuildState_adsp(const TraceSettings* trace, uint8_t processNumber
 
 void CleanUpFailedFrontBuild_adsp(CSectionSets_adsp& sets, std::vector<std::string>& output) {
     ReleaseKeywordRegistries_adsp();
-    for (CLibrary* library : g_ImportedLibraries)
-        DeleteImportedLibrary_adsp(library);
     sets.Clear();
     output.clear();
-    ResetSharcTarget();
+    ResetSharcTargetInBuild();
 }
 
 bool WriteAsmListing_adsp(const std::string& path) {

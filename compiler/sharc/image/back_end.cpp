@@ -322,7 +322,7 @@ std::string RunBackEnd_adsp(const std::string& baseName, uint8_t processNumber, 
         return baseName;
     } catch (...) {
         ReleaseOwned();
-        ResetSharcTarget();
+        ResetSharcTargetInBuild();
         throw;
     }
 }

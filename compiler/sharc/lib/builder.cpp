@@ -325,7 +325,7 @@ std::string BuildLibrary_adsp(const std::string& basePath, int processorCode, in
     LibraryRoutineBlocks_adsp highBlocks, lowBlocks;
     try {
         ReleaseImportedLibraries();
-        ResetSharcTarget();
+        ResetSharcTargetInBuild();
         g_BuildingLibrary = 1;
         g_HighPriorityProcess = 1;
         g_CallNestingDepth = 1;
@@ -375,7 +375,7 @@ std::string BuildLibrary_adsp(const std::string& basePath, int processorCode, in
         for (CLibrary* library : g_ImportedLibraries)
             UnregisterRoutines(library);
         ReleaseImportedLibraries();
-        ResetSharcTarget();
+        ResetSharcTargetInBuild();
         g_HighPriorityProcess = 0;
         throw;
     }

@@ -320,13 +320,18 @@ void LibraryCall::ByRef(size_t i) {
     const CLibParameter& p = Parameter(i);
     const std::string& arg = m_Arguments[i];
     if (!m_Function && IsNumericConstant(arg)) RaiseCompileError(65);
+    const size_t open = arg.find('[');
+    // Only a variable can be passed: a name the build does not know (an
+    // expression, "[X]", DATA without its number) is no variable, whatever
+    // its type would be.
+    const std::string name = open != std::string::npos && open > 0 ? arg.substr(0, open) : arg;
+    if (!g_VariableMap.count(name) || arg == "DATA") RaiseCompileError(5);
     auto same = [](int t) { return t == 3 ? 4 : t; };
     if (same(GetVariableDataType_adsp(arg)) != same(p.dataType)) RaiseCompileError(72);
-    const size_t open = arg.find('[');
     if (p.isArray)
         WholeArray(i);
-    else if (open == std::string::npos || open == 0)
-        Scalar(i);
+    else if (open == std::string::npos || open == 0 || g_VariableMap.count(arg))
+        Scalar(i); // also a DATA array named by its number alone, which lacks an index
     else
         ArrayElement(i);
 }

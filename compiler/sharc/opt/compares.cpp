@@ -347,6 +347,21 @@ private:
         return false;
     }
 
+    // True when a line that runs once the compare is gone may test its flags:
+    // the lines from k up to `end`, then those from `then` on.
+    bool CompareFlagsTested(int k, int end, int then) {
+        unsigned groups = kAluFlags;
+        for (int run = 0; run < 2; ++run) {
+            for (; k >= 0 && k != end; k = m_lines.Next(k)) {
+                const int step = FlagsStep(m_lines.Text(See(k)), groups);
+                if (step >= 0) return step == 0;
+            }
+            k = then;
+            end = -1;
+        }
+        return false;
+    }
+
     // The first definition line of the label at or behind line `start`.
     int FindLabelLine(int start, const std::string& label) {
         if (start < 0) return -1;
@@ -443,6 +458,8 @@ private:
         const int u = FindLabelLine(SeeForward(i, 2), returnLabel);
         if (u < 0 || !m_lines.Before(u, l)) return 0;
         if (InDelaySlot(i)) return 0;
+        // The block's body and the code behind the IF run on without the compare.
+        if (CompareFlagsTested(m_lines.Next(l), v, m_lines.Next(u))) return 0;
 
         // Symbols defined in the inline code keep their storage.
         std::vector<int>& removed = m_removed;
@@ -509,6 +526,7 @@ private:
             if (ContainsAfterFirst(line, "JUMP")) return 0;
         }
         if (j < 0 || InDelaySlot(i)) return 0;
+        if (CompareFlagsTested(SeeForward(i, 2), -1, -1)) return 0;
 
         // The out-of-line block goes; its symbol definitions stay behind it.
         std::vector<int>& removed = m_removed;

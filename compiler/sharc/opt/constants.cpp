@@ -52,6 +52,7 @@ int ClassifyFoldableOperation_adsp(const std::string& line, int& kind) {
 }
 
 int FoldConstantArithmetic_adsp(OptSection_adsp& lines) {
+    const unsigned tested = FlagsTestedIn(lines);
     GapLines section(lines);
     int result = 0;
     for (int i = 4; i + 1 < static_cast<int>(section.size()); ++i) {
@@ -83,7 +84,7 @@ int FoldConstantArithmetic_adsp(OptSection_adsp& lines) {
         if (!FindConstantLoadIn(section, a, i - 1, ia) || !FindConstantLoadIn(section, b, i - 1, ib))
             continue;
         // The operation set the flags; the load that replaces it does not.
-        if (!FlagsUnusedIn(section, i + 1)) continue;
+        if (!FlagsUnusedIn(section, i + 1, FlagsMaybeSet(line) & tested)) continue;
         const std::string va = LoadValue(section[ia]);
         const std::string vb = LoadValue(section[ib]);
         uint32_t r = 0;
@@ -146,7 +147,8 @@ void FoldConstantOperands_adsp(OptSection_adsp& section) {
             const std::string second = stripped.substr(plus + 1);
             if (first == second) {
                 // The sum becomes a plain load, which leaves the flags alone.
-                if (!FindConstantLoad_adsp(section, first, i - 1, load) || !FlagsUnused(section, i + 1))
+                if (!FindConstantLoad_adsp(section, first, i - 1, load) ||
+                    !FlagsUnused(section, i + 1, FlagsMaybeSet(line)))
                     continue;
                 const uint32_t c = static_cast<uint32_t>(ParseHexSigned(LoadValue(section[load])));
                 section[i] = line.substr(0, line.find('=')) + " = 0" + HexDigits(c * 2u) + ";";

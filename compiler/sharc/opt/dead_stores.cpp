@@ -94,6 +94,7 @@ int IsRemovableDefinition_adsp(const std::string& line, const std::string& reg, 
 }
 
 void RemoveDeadRegisterStores_adsp(OptSection_adsp& lines, int processorCode) {
+    const unsigned tested = FlagsTestedIn(lines);
     GapLines section(lines);
     NextJump nextJump;
     std::string text; // one buffer for the blank-free lines of the walk back
@@ -127,7 +128,7 @@ void RemoveDeadRegisterStores_adsp(OptSection_adsp& lines, int processorCode) {
         if (!Contains(mention, rForm + "=") && !Contains(mention, fForm + "=")) continue;
         if (!IsRemovableDefinition_adsp(section[u], rForm, u, processorCode)) continue;
         if (InDelaySlotIn(section, u)) continue;
-        if (SetsFlags(mention) && !FlagsUnusedIn(section, u + 1)) continue;
+        if (!FlagsUnusedIn(section, u + 1, FlagsMaybeSet(section[u]) & tested)) continue;
 
         const int jump = nextJump.From(section, u + 1);
         if (jump >= 0 && StartsWith(section[jump], "JUMP @CALL_")) continue;

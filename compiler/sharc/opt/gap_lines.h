@@ -72,12 +72,22 @@ template <class Lines> bool IsRegisterDeadAfterIn(const Lines& section, int inde
     return false;
 }
 
-template <class Lines> bool FlagsUnusedIn(const Lines& section, int from) {
+template <class Lines> bool FlagsUnusedIn(const Lines& section, int from, unsigned groups) {
+    if (groups == 0) return true;
     for (size_t k = static_cast<size_t>(from); k < section.size(); ++k) {
-        const int step = FlagsStep(section[k]);
+        const int step = FlagsStep(section[k], groups);
         if (step >= 0) return step == 1;
     }
     return true;
+}
+
+// The groups some line of the section tests: no other group a line sets can
+// be read, whatever follows it.
+template <class Lines> unsigned FlagsTestedIn(const Lines& section) {
+    unsigned groups = 0;
+    for (size_t k = 0; k < section.size() && groups != kAllFlags; ++k)
+        groups |= FlagsRead(section[k]);
+    return groups;
 }
 
 template <class Lines>

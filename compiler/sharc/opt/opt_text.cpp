@@ -2,6 +2,7 @@
 
 #include "sharc/opt/gap_lines.h"
 
+#include "sharc/asm/compute_encoders.h"
 #include "sharc/asm/compute_pattern.h"
 #include "sharc/opt/opt_state.h"
 #include "text_utils.h"
@@ -86,50 +87,142 @@ bool InDelaySlot(const OptSection_adsp& section, int index) {
     return InDelaySlotIn(section, index);
 }
 
-// The right side only moves a value (a number, one register, a memory read):
-// such a line leaves the ALU flags alone.
-static bool IsPlainTransfer(const std::string& right) {
-    std::string value = right.substr(0, right.find(';'));
-    if (IsNumberText(value)) return true;
-    if (StartsWith(value, "DM(") || StartsWith(value, "PM(")) return value.find(')') + 1 == value.size();
-    for (char c : value)
-        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
-    return !value.empty();
+namespace {
+
+// The word after "IF" or "UNTIL" (and after "NOT"), from `at` on.
+std::string_view ConditionWord(std::string_view text, size_t at) {
+    auto word = [&](size_t& k) {
+        while (k < text.size() && text[k] == ' ')
+            ++k;
+        const size_t begin = k;
+        while (k < text.size() && (IsNameChar(text[k])))
+            ++k;
+        return text.substr(begin, k - begin);
+    };
+    std::string_view w = word(at);
+    if (w == "NOT") w = word(at);
+    return w;
 }
 
-bool SetsFlags(const std::string& text) {
-    if (StartsWith(text, "COMP")) return true;
-    const size_t equals = text.find('=');
-    return equals != std::string::npos && !IsPlainTransfer(text.substr(equals + 1));
+unsigned ConditionFlags(std::string_view word) {
+    for (const char* alu : {"EQ", "NE", "LT", "LE", "GT", "GE", "AC", "AV"})
+        if (word == alu) return kAluFlags;
+    if (word == "MS" || word == "MV") return kMultiplierFlags;
+    if (word == "SZ" || word == "SV") return kShifterFlags;
+    // The bit test, the loop counter, the flag pins and the always-true
+    // conditions read no compute flags.
+    for (const char* other :
+         {"TF", "LCE", "TRUE", "FOREVER", "BM", "FLAG0_IN", "FLAG1_IN", "FLAG2_IN", "FLAG3_IN"})
+        if (word == other) return 0;
+    return kAllFlags;
 }
 
-// When the candidate computes (and so sets the flags), no condition may test
-// those flags before another line sets them again.
-// An ALU operation (or a compare): it sets the AZ and AN flags that EQ, LT
-// and their kin test. Multiplier and shifter results leave them alone.
-static bool SetsAluFlags(const std::string& text) {
-    if (StartsWith(text, "COMP")) return true;
-    const size_t equals = text.find('=');
-    if (equals == std::string::npos || StartsWith(text, "IF")) return false;
-    const std::string right = text.substr(equals + 1);
-    if (IsPlainTransfer(right) || Contains(right, "*") || Contains(right, "SHIFT") || Contains(right, "BY"))
-        return false;
-    return right.find_first_of("+-", 1) != std::string::npos || StartsWith(right, "-") ||
-           Contains(right, "OR") || Contains(right, "AND") || Contains(right, "PASS") ||
-           Contains(right, "NOT") || Contains(right, "ABS");
+// Where the instruction of a conditional line begins ("IF cond" passed over).
+size_t InstructionStart(std::string_view line) {
+    size_t k = line.find_first_not_of(' ');
+    if (k == std::string_view::npos || line.compare(k, 3, "IF ") != 0)
+        return k == std::string_view::npos ? 0 : k;
+    k += 3;
+    while (k < line.size() && line[k] == ' ')
+        ++k;
+    if (line.compare(k, 4, "NOT ") == 0) k += 4;
+    while (k < line.size() && line[k] == ' ')
+        ++k;
+    while (k < line.size() && IsNameChar(line[k]))
+        ++k;
+    return k;
 }
 
-int FlagsStep(const std::string& line) {
+// A part that only moves a value (a number, a symbol, one register, a
+// memory word) or holds no assignment at all: it leaves the flags alone.
+bool IsTransferPart(std::string_view part) {
+    const size_t equals = part.find('=');
+    if (equals == std::string_view::npos) return true;
+    std::string_view right = part.substr(equals + 1);
+    while (!right.empty() && right.front() == ' ')
+        right.remove_prefix(1);
+    while (!right.empty() && right.back() == ' ')
+        right.remove_suffix(1);
+    if (right.empty()) return false;
+    if (StartsWith(right, "DM(") || StartsWith(right, "PM(")) return right.find(')') + 1 == right.size();
+    std::string_view value = right.front() == '-' ? right.substr(1) : right;
+    if (!value.empty() && value.front() == '@') value.remove_prefix(1);
+    // One token: "R1 XOR R2" holds blanks, a register or a number does not.
+    return !value.empty() &&
+           std::all_of(value.begin(), value.end(), [](char c) { return IsNameChar(c) || c == '@'; });
+}
+
+// The groups the instruction of a line sets; `surely` as for the patterns.
+unsigned InstructionFlags(const std::string& line, bool surely) {
+    const std::string_view text = std::string_view(line).substr(0, line.find(';'));
+    const std::string_view instruction = text.substr(std::min(InstructionStart(text), text.size()));
+    const int whole = ComputeFlagGroups_adsp(RemoveBlanks(BuildComputePattern_adsp(instruction)), surely);
+    if (whole >= 0) return static_cast<unsigned>(whole);
+    unsigned groups = 0;
+    int depth = 0;
+    size_t begin = 0;
+    for (size_t k = 0; k <= instruction.size(); ++k) {
+        const char c = k < instruction.size() ? instruction[k] : ',';
+        if (c == '(') ++depth;
+        if (c == ')') --depth;
+        if (c != ',' || depth > 0) continue;
+        const std::string_view part = instruction.substr(begin, k - begin);
+        begin = k + 1;
+        const int known = ComputeFlagGroups_adsp(RemoveBlanks(BuildComputePattern_adsp(part)), surely);
+        if (known >= 0)
+            groups |= static_cast<unsigned>(known);
+        else if (!surely && !IsTransferPart(part))
+            groups = kAllFlags; // a computation no encoder knows: it may set any
+    }
+    return groups;
+}
+
+bool IsAnyLabel(const std::string& line) {
     const std::string text = RemoveBlanks(line);
-    if (StartsWith(text, "IF")) return 0;
-    // Generated code sets the flags again before it tests them behind a
-    // label or a branch.
-    if (IsFlowLine(line) || SetsAluFlags(text)) return 1;
-    return -1;
+    const size_t colon = text.find(':');
+    return IsLabelLine(text) ||
+           (colon != std::string::npos && colon > 0 && text.compare(colon, 2, ":;") == 0);
 }
 
-bool FlagsUnused(const OptSection_adsp& section, int from) {
-    return FlagsUnusedIn(section, from);
+} // namespace
+
+unsigned FlagsMaybeSet(const std::string& line) {
+    return InstructionFlags(line, false);
+}
+
+unsigned FlagsSurelySet(const std::string& line) {
+    if (StartsWithBare(line, "IF")) return 0; // it may not run
+    return InstructionFlags(line, true);
+}
+
+unsigned FlagsRead(const std::string& line) {
+    unsigned groups = 0;
+    const size_t first = line.find_first_not_of(' ');
+    if (first != std::string::npos && line.compare(first, 3, "IF ") == 0)
+        groups |= ConditionFlags(ConditionWord(line, first + 3));
+    const size_t until = line.find(" UNTIL ");
+    if (until != std::string::npos) groups |= ConditionFlags(ConditionWord(line, until + 7));
+    // The status registers read as a whole (a push saves them).
+    for (const char* name : {"ASTAT", "ASTATX", "ASTATY", "STKY", "STKYX", "STKYY"})
+        if (FindWholeName(line, name) != std::string::npos) groups = kAllFlags;
+    if (FindWholeName(line, "STS") != std::string::npos && Contains(RemoveBlanks(line), "PUSH"))
+        groups = kAllFlags;
+    return groups;
+}
+
+int FlagsStep(const std::string& line, unsigned& groups) {
+    if (FlagsRead(line) & groups) return 0;
+    // A label sets nothing: the code behind it runs on after the line too.
+    if (IsAnyLabel(line)) return -1;
+    // Generated code sets the flags again before it tests them behind a
+    // branch, a call or a hardware loop.
+    if (IsFlowLine(line)) return 1;
+    groups &= ~FlagsSurelySet(line);
+    return groups == 0 ? 1 : -1;
+}
+
+bool FlagsUnused(const OptSection_adsp& section, int from, unsigned groups) {
+    return FlagsUnusedIn(section, from, groups);
 }
 
 std::string LinePattern(const std::string& line) {

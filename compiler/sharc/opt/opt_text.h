@@ -59,14 +59,23 @@ bool InDelaySlot(const OptSection_adsp& section, int index);
 // Lines that produce no instruction word: labels and "@" definitions.
 bool IsNonInstructionLine(const std::string& line);
 
-// A compare or a computation (anything but a plain move of a number, a
-// register or a memory word): such a line sets the ALU flags.
-bool SetsFlags(const std::string& text);
-// True when no condition tests the flags from line `from` on before an ALU
-// operation sets them again, a branch or label comes, or the section ends.
-bool FlagsUnused(const OptSection_adsp& section, int from);
-// One line of that test: 1 unused, 0 tested, -1 the test goes on.
-int FlagsStep(const std::string& line);
+// The groups of status flags an instruction may set beside its destination:
+// the ALU's (EQ, LT, AC, AV and their kin test them), the multiplier's (MS,
+// MV) and the shifter's (SZ, SV).
+enum FlagGroup : unsigned { kAluFlags = 1, kMultiplierFlags = 2, kShifterFlags = 4, kAllFlags = 7 };
+// The groups a line may set: a computation no encoder knows may set any.
+unsigned FlagsMaybeSet(const std::string& line);
+// The groups every run of the line sets (none for a conditional line).
+unsigned FlagsSurelySet(const std::string& line);
+// The groups a line tests: its IF condition, a DO's UNTIL condition, or all
+// of them when it names a status register (ASTAT, STKY, the status stack).
+unsigned FlagsRead(const std::string& line);
+// True when no line from `from` on tests one of the groups before each of
+// them is set again, a branch comes, or the section ends.
+bool FlagsUnused(const OptSection_adsp& section, int from, unsigned groups);
+// One line of that test: 1 unused, 0 tested, -1 the test goes on with the
+// groups the line does not set.
+int FlagsStep(const std::string& line, unsigned& groups);
 
 // True when the line, its blanks left out, begins with the word: the test
 // without the blank-free copy.

@@ -23,8 +23,18 @@ CParaOpt_tiger& Record(ArgumentList_tiger& arguments, size_t i) {
 uint32_t ShiftValue(const CParaOpt_tiger& v) {
     return static_cast<uint32_t>(ConstantTextToInteger_tiger(v.m_ConstantText, v.m_DataType));
 }
-uint32_t ShiftCount(const CParaOpt_tiger& c) {
-    return static_cast<uint32_t>(ConstantTextToInteger_tiger(c.m_ConstantText, c.m_DataType)) & 31u;
+int32_t ShiftCount(const CParaOpt_tiger& c) {
+    return static_cast<int32_t>(ConstantTextToInteger_tiger(c.m_ConstantText, c.m_DataType));
+}
+
+// What LSHIFT of a 32-bit word does with a count: its low six bits as a
+// signed number, to the left when positive, to the right when negative; the
+// fold gives the same as the code that shifts at run time.
+uint32_t Lshift(uint32_t v, int32_t count) {
+    const int n = static_cast<int>(static_cast<uint32_t>(count) & 63u);
+    const int by = n >= 32 ? n - 64 : n;
+    if (by >= 0) return v << by;
+    return by == -32 ? 0u : v >> -by;
 }
 
 // The value of a constant count as the shift reads it.
@@ -94,11 +104,11 @@ int CShift_Right_tiger::AreArgumentsConstant(ArgumentList_tiger& arguments) {
 
 std::string CShift_Left_tiger::FoldConstant(ArgumentList_tiger& arguments) {
     if (!AreArgumentsConstant(arguments)) RaiseCompileError(1);
-    return port::HexZero(ShiftValue(*arguments[0]) << ShiftCount(*arguments[1]));
+    return port::HexZero(Lshift(ShiftValue(*arguments[0]), ShiftCount(*arguments[1])));
 }
 std::string CShift_Right_tiger::FoldConstant(ArgumentList_tiger& arguments) {
     if (!AreArgumentsConstant(arguments)) RaiseCompileError(1);
-    return port::HexZero(ShiftValue(*arguments[0]) >> ShiftCount(*arguments[1]));
+    return port::HexZero(Lshift(ShiftValue(*arguments[0]), port::WrapNeg(ShiftCount(*arguments[1]))));
 }
 
 std::string CShift_Left_tiger::LoadArguments(std::string text, ArgumentList_tiger* arguments,
@@ -116,7 +126,7 @@ std::string CShift_Left_tiger::Generate(std::string callText, std::string result
     CParaOpt_tiger& c = Record(arguments, 1);
     std::string code;
     if (v.m_IsConstant && c.m_IsConstant) {
-        code = result + " = " + port::HexZero(ShiftValue(v) << ShiftCount(c)) + ";;\n";
+        code = result + " = " + port::HexZero(Lshift(ShiftValue(v), ShiftCount(c))) + ";;\n";
         ReleaseArguments(arguments);
         return code;
     }

@@ -349,6 +349,7 @@ std::string EmitConvertedStore_tiger(std::string valueRegister, int valueType, i
         }
         releaseConversion();
         a.InvalidateIndexedByRegister(valueRegister, target);
+        a.InvalidateUnnamedStore(target);
         return code;
     }
     std::string bound;
@@ -368,6 +369,7 @@ std::string EmitConvertedStore_tiger(std::string valueRegister, int valueType, i
         if (addressBase != "J31" && addressBase != "K31") a.ReleaseRegister(addressBase);
         if (IsIaluRegisterText(addressOffset)) a.ReleaseRegister(addressOffset);
     }
+    a.InvalidateUnnamedStore(target);
     if (!conversion.empty()) {
         a.SetRegisterValue(target, conversion, t);
         a.ReleaseRegister(conversion);

@@ -147,7 +147,8 @@ void Build(std::vector<std::string>& asmLines, TigerBackEndArgs& args, const std
     fields.dataStructs = args.dataStructs;
     fields.delay = args.delay;
     fields.loops = args.loops;
-    if (!WriteProcessImage_tiger(file, code, fields))
+    const bool written = WriteProcessImage_tiger(file, code, fields);
+    if (!written)
         MainFrame().ReportCompileError(BuildInEnglish() ? "The binary file cannot be created!"
                                                         : "Die Bin\xE4rdatei konnte nicht erstellt werden!",
                                        "", file, -1);
@@ -155,8 +156,9 @@ void Build(std::vector<std::string>& asmLines, TigerBackEndArgs& args, const std
     // Stage 17.
     ReleaseSymbols(&args);
     // Stage 18.
+    // Only an image written here is measured: a folder of that name is kept.
     std::error_code ec;
-    if (std::filesystem::exists(file, ec) &&
+    if (written && std::filesystem::is_regular_file(file, ec) &&
         std::filesystem::file_size(file, ec) >= static_cast<uintmax_t>(kMaxImageBytes_tiger)) {
         DeleteImageFile_tiger(file);
         RaiseCompileError(111);
@@ -179,7 +181,7 @@ void Build(std::vector<std::string>& asmLines, TigerBackEndArgs& args, const std
                                          "es wurde nichts geladen.");
     }
     // Stage 20.
-    if (!args.makeBinFile && !DeleteImageFile_tiger(file)) RaiseCompileError(1);
+    if (!args.makeBinFile && written && !DeleteImageFile_tiger(file)) RaiseCompileError(1);
     g_RuntimeCallFixups.clear();
 }
 

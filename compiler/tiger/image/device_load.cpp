@@ -9,6 +9,8 @@
 
 bool DeleteImageFile_tiger(const std::string& file) {
     std::error_code ec;
+    // A folder of the image's name is the user's, never the build's.
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(file, ec))) return true;
     std::filesystem::remove(file, ec);
     return !std::filesystem::exists(file, ec);
 }

@@ -176,6 +176,14 @@ std::string EmitLibraryArgument_tiger(const CLibParameter_tiger& p, const std::s
         return code;
     }
     if (IsNumericConstant(argument)) RaiseCompileError(65);
+    if (p.isArray) {
+        // A whole array that is not declared is named as such, before its type is asked for.
+        const size_t bracket = argument.find('[');
+        const bool indexed = bracket != std::string::npos && bracket > 0;
+        if (!g_VariableMap_tiger.count(indexed ? argument.substr(0, bracket) : argument))
+            RaiseCompileError(indexed && (!StartsWith(argument, "DATA[") || Contains(argument, "][")) ? 91
+                                                                                                      : 5);
+    }
     if (GetVariableDataType_tiger(argument) != p.dataType) RaiseCompileError(72);
     a.InvalidateArrayElements(argument);
     const std::string reg = TargetRegister(p, useOther, other, 0, 3);

@@ -76,8 +76,11 @@ bool JumpPassOnce(AsmPart_tiger& part) {
             continue;
         }
         size_t colon = line.find(':');
+        // A jump that shares its line with other instructions does more than
+        // jump: the label that leads to it stays.
         if (!StartsWith(line, "MA") || colon == std::string::npos || colon == 0 ||
-            Contains(line, "MASELECT") || !StartsWith(next, "JUMP") || !Contains(next, "MA"))
+            Contains(line, "MASELECT") || !StartsWith(next, "JUMP") || !Contains(next, "MA") ||
+            next.find(';') != next.find(";;"))
             continue;
         size_t t0 = next.find("MA"), t1 = FindOneOf(next, " ;(", t0);
         std::string target = next.substr(t0, t1 == std::string::npos ? std::string::npos : t1 - t0);
@@ -92,11 +95,35 @@ bool JumpPassOnce(AsmPart_tiger& part) {
     return changed;
 }
 
+// Every instruction of the blank-free line, its condition aside, writes S:
+// the line does nothing else (no other register or memory, flag or jump).
+bool OnlyStoresOf(const std::string& s, const std::string& flat) {
+    const size_t end = flat.find(";;");
+    size_t from = 0;
+    for (bool first = true; from < end; first = false) {
+        size_t semicolon = flat.find(';', from);
+        if (semicolon == std::string::npos || semicolon > end) semicolon = end;
+        std::string piece = flat.substr(from, semicolon - from);
+        from = semicolon + 1;
+        if (first && StartsWith(piece, "IF")) {
+            // "IF cond, store" or the condition before "; DO, store".
+            const size_t comma = piece.find(',');
+            if (comma == std::string::npos) continue;
+            piece.erase(0, comma + 1);
+        }
+        if (StartsWith(piece, "DO,")) piece.erase(0, 3);
+        const size_t store = piece.find('=');
+        if (store == std::string::npos || piece.find(s) > store) return false;
+    }
+    return true;
+}
+
 // S is written by every line that holds it (loads and other uses fail).
 bool OnlyWritten(const std::string& s, const std::string& flat, bool definitionPart) {
     size_t q = flat.find(s);
     if (q == std::string::npos) return true;
     if (definitionPart && flat == s + ";\n") return true;
+    if (!OnlyStoresOf(s, flat)) return false;
     if (!IsSymbolWritten_tiger(s, flat)) return false;
     if (q > 0) {
         size_t after = q + s.size();

@@ -84,6 +84,12 @@ public:
     void SetCachingDisabled(int flag) { m_CachingDisabled = flag; }
     void InvalidateAliases(const std::string& key);
     void InvalidateVariable(const std::string& reference);
+    // A store into `reference` that the keys cannot name (an index that is no
+    // plain number or variable, or a place reached through a pointer): every
+    // cached value it may have changed is forgotten.
+    void InvalidateUnnamedStore(const std::string& reference);
+    // A store to an address not known here: every value read from memory.
+    void InvalidateMemoryValues();
     void InvalidateArrayElements(const std::string& arrayReference);
     void InvalidateIndexedByRegister(const std::string& registerOperand, const std::string& reference);
     void InvalidateCachedValues();

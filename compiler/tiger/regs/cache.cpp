@@ -87,6 +87,26 @@ std::string GroupText(const std::string& text, size_t from) {
     return text.substr(from, close == std::string::npos ? std::string::npos : close - from);
 }
 
+// The reference with "?" for every index group that is no plain number, so
+// that the alias rules take the group as any element; empty without an index.
+std::string WithAnyElementIndexes(const std::string& reference) {
+    const std::string text = RemoveBlanks(reference);
+    const size_t open = text.find('[');
+    if (open == std::string::npos || open == 0) return {};
+    std::string out = text.substr(0, open);
+    for (size_t i = open; i < text.size() && text[i] == '[';) {
+        size_t close = i;
+        for (int depth = 0; close < text.size(); ++close) {
+            if (text[close] == '[') ++depth;
+            if (text[close] == ']' && --depth == 0) break;
+        }
+        const std::string inner = text.substr(i + 1, close - i - 1);
+        out += "[" + (IsPlainNumericConstant_tiger(inner) ? inner : std::string("?")) + "]";
+        i = close + 1;
+    }
+    return out;
+}
+
 } // namespace
 
 // ---- keys ------------------------------------------------------------------
@@ -95,7 +115,9 @@ std::string CRegisterBelegung_tiger::NormaliseVariableKey(std::string reference,
     if (StartsWith(reference, "@KONST@")) return reference;
     reference = RemoveBlanks(reference);
     if (IsNumericConstant(reference)) return "@KONST@" + FormatConstant_tiger(reference, type);
-    if (reference.find_first_of("+-*/()&|%<>=") != std::string::npos) return {};
+    // The operators as the line normaliser writes them (AND &, OR |, XOR %,
+    // <= $, >= #, <> \xA7, the power ^): an expression is never cached.
+    if (reference.find_first_of("+-*/()&|%<>=^$#\xA7") != std::string::npos) return {};
     const std::string full = reference;
     int isRegister = 0;
     reference = GetArrayBaseName_tiger(reference, &isRegister, IsRegisterVariable_tiger);
@@ -339,6 +361,33 @@ void CRegisterBelegung_tiger::InvalidateAliases(const std::string& key) {
 void CRegisterBelegung_tiger::InvalidateVariable(const std::string& reference) {
     if (IsNumericConstant(RemoveBlanks(reference))) return;
     InvalidateAliases(NormaliseVariableKey(reference, 0));
+    InvalidateUnnamedStore(reference);
+}
+
+void CRegisterBelegung_tiger::InvalidateUnnamedStore(const std::string& reference) {
+    if (!NormaliseVariableKey(reference, 0).empty()) return;
+    // Through a pointer, or into a DATA structure chosen at run time: any
+    // global the code here can name.
+    auto globals = [&] {
+        ForgetWhere([](const std::string& cached) { return IsEncoded(cached) && cached[2] == 'G'; });
+    };
+    if (IsRegisterVariable_tiger(reference)) return globals();
+    const std::string anyElement = WithAnyElementIndexes(reference);
+    if (anyElement.empty()) return;
+    if (Contains(anyElement, "DATA[?]")) return globals();
+    const std::string key = NormaliseVariableKey(anyElement, 0);
+    if (!key.empty()) InvalidateAliases(key);
+}
+
+void CRegisterBelegung_tiger::InvalidateMemoryValues() {
+    // Constants, the base pointers and the address of a whole array that is
+    // not reached through a pointer are no values in memory.
+    ForgetWhere([](const std::string& cached) {
+        const bool arrayAddress =
+            IsEncoded(cached) && cached[3] == 'A' && cached[2] != 'R' && !Contains(cached, "[");
+        return !cached.empty() && !arrayAddress && !StartsWith(cached, "@KONST@") &&
+               cached != "CONST_TABELLE" && cached != "PROCESS_STRUKTUR";
+    });
 }
 
 void CRegisterBelegung_tiger::InvalidateArrayElements(const std::string& arrayReference) {

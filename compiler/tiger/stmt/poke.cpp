@@ -84,6 +84,8 @@ std::string GeneratePoke(Ctocken_tiger& g, ArgumentList_tiger& arguments, bool w
     }
     Release(n);
     g.ReleaseArguments(arguments);
+    // The address may be that of any variable whose value a register holds.
+    Allocator().InvalidateMemoryValues();
     return code;
 }
 

@@ -1,9 +1,12 @@
 // A test-only machine for the TigerSHARC text the expression compiler emits:
-// the X and Y register files, the ALU and multiplier flags, conditional
-// instructions ("IF cond; do, ...;;"), loads and stores by symbol, integer
-// and float arithmetic on single registers and on extended-float pairs, and
-// the jumps and labels of the debug-mode tests. All instructions of a line
-// read the registers as they were before it. Anything else throws.
+// the X and Y register files, the J and K IALU registers, the ALU, multiplier
+// and IALU flags, conditional instructions ("IF cond; do, ...;;"), loads and
+// stores at a symbol's address plus registers and offsets, integer, logical,
+// shift and float arithmetic on single registers and on extended-float
+// pairs, and jumps and labels. Each symbol has an address of its own; the
+// parameters PAR_n lie at the parameter array's address plus n. All
+// instructions of a line read the registers as they were before it. Anything
+// else throws.
 #pragma once
 
 #include <algorithm>
@@ -22,11 +25,31 @@ class TigerTextMachine {
 public:
     // Significant bits of the RECIPS seed (the rest truncated).
     int recipsBits = 8;
-    // Words by symbol (the text after "+" in the brackets) and word offset.
-    std::map<std::pair<std::string, int>, uint32_t> memory;
+    // Words by address.
+    std::map<uint32_t, uint32_t> memory;
 
-    uint32_t& Word(const std::string& symbol, int offset = 0) { return memory[{symbol, offset}]; }
-    uint32_t& Register(char file, int n) { return file == 'X' ? x_[n] : y_[n]; }
+    uint32_t& Word(const std::string& symbol, int offset = 0) {
+        return memory[Address(symbol) + static_cast<uint32_t>(offset)];
+    }
+    uint32_t& Register(char file, int n) {
+        return file == 'X' ? x_[n] : file == 'Y' ? y_[n] : file == 'J' ? j_[n] : k_[n];
+    }
+    // The address of a symbol: a block of its own, or its place in the
+    // parameter array.
+    uint32_t Address(const std::string& symbol) {
+        for (const char* scalar : {"@IGN@2@PAR_", "@FGN@2@FPAR_"}) {
+            const std::string s = scalar;
+            if (symbol.rfind(s, 0) == 0 && symbol.size() > s.size() &&
+                symbol.find_first_not_of("0123456789", s.size()) == std::string::npos)
+                return Address(s[1] == 'I' ? "@IGA@2@PAR" : "@FGA@2@FPAR") +
+                       static_cast<uint32_t>(std::stoul(symbol.substr(s.size())));
+        }
+        const auto it = symbols_.find(symbol);
+        if (it != symbols_.end()) return it->second;
+        const uint32_t a = 0x100000u * static_cast<uint32_t>(symbols_.size() + 1);
+        symbols_[symbol] = a;
+        return a;
+    }
 
     TigerTextMachine() = default;
     // A machine for the lines of `elements` (an element may hold several).
@@ -52,14 +75,18 @@ public:
     void Reset() {
         std::fill(std::begin(x_), std::end(x_), 0u);
         std::fill(std::begin(y_), std::end(y_), 0u);
+        std::fill(std::begin(j_), std::end(j_), 0u);
+        std::fill(std::begin(k_), std::end(k_), 0u);
         flags_.clear();
         memory.clear();
     }
-    // Runs the loaded lines from the first; at most `limit` lines.
-    void Run(int limit = 100000) {
+    // Runs the loaded lines from the first up to the label `stop` or the end;
+    // at most `limit` lines.
+    void Run(int limit = 100000, const std::string& stop = "") {
         int steps = 0;
         for (size_t pc = 0; pc < lines_.size(); ++pc) {
             if (++steps > limit) throw std::runtime_error("step limit");
+            if (!stop.empty() && Trim(lines_[pc]) == stop + ":") return;
             const std::string jump = Line(lines_[pc]);
             if (jump.empty()) continue;
             const auto target = labels_.find(jump);
@@ -104,7 +131,7 @@ private:
     };
     struct Writes {
         std::vector<std::pair<std::pair<char, int>, uint32_t>> regs;
-        std::vector<std::pair<std::pair<std::string, int>, uint32_t>> words;
+        std::vector<std::pair<uint32_t, uint32_t>> words;
         std::map<char, Flags> flags;
     };
 
@@ -167,8 +194,16 @@ private:
         const uint32_t v = static_cast<uint32_t>(std::stoull(digits, nullptr, 16));
         return negative ? 0u - v : v;
     }
-    // Symbol and word count of a memory operand "[J31 + SYM]", "L[...]", "Q[...]".
-    static bool Memory(const std::string& s, std::string& symbol, int& words) {
+    // A term of an address: an IALU register, a symbol or an immediate.
+    uint32_t Term(const std::string& t) {
+        if (t.size() > 1 && (t[0] == 'J' || t[0] == 'K') && std::isdigit(static_cast<unsigned char>(t[1])))
+            return Register(t[0], std::stoi(t.substr(1)));
+        if (!t.empty() && t[0] == '@') return Address(t);
+        return Immediate(t);
+    }
+    // Address and word count of a memory operand "[J31 + SYM]", "[K2 + K1]",
+    // "L[...]", "Q[...]".
+    bool Memory(const std::string& s, uint32_t& address, int& words) {
         size_t open = 0;
         words = 1;
         if (s.rfind("L[", 0) == 0) words = 2, open = 1;
@@ -176,11 +211,14 @@ private:
         if (s.size() < open + 2 || s[open] != '[' || s.back() != ']') return false;
         const std::string inner = s.substr(open + 1, s.size() - open - 2);
         const size_t plus = inner.find('+');
-        symbol = plus == std::string::npos ? inner : inner.substr(plus + 1);
+        address = plus == std::string::npos ? Term(inner)
+                                            : Term(inner.substr(0, plus)) + Term(inner.substr(plus + 1));
         return true;
     }
 
-    uint32_t Get(char file, int n) const { return file == 'X' ? x_[n] : y_[n]; }
+    uint32_t Get(char file, int n) const {
+        return file == 'X' ? x_[n] : file == 'Y' ? y_[n] : file == 'J' ? j_[n] : k_[n];
+    }
     double Value(const Reg& r) const {
         if (r.Pair()) return Extended(Get(r.file, r.hi), Get(r.file, r.lo));
         return std::bit_cast<float>(Get(r.file, r.lo));
@@ -221,11 +259,12 @@ private:
     bool Condition(const std::string& c) const {
         std::string t = c;
         bool negate = false;
-        if (t.size() > 4 && t[0] == 'N') negate = true, t = t.substr(1);
-        if (t.size() != 4 || (t[0] != 'X' && t[0] != 'Y')) Fail("condition " + c);
+        if (t.size() > 3 && t[0] == 'N') negate = true, t = t.substr(1);
+        const bool ialu = t.size() == 3 && (t[0] == 'J' || t[0] == 'K');
+        if (!ialu && (t.size() != 4 || (t[0] != 'X' && t[0] != 'Y'))) Fail("condition " + c);
         const auto it = flags_.find(t[0]);
         const Flags f = it == flags_.end() ? Flags{} : it->second;
-        const std::string k = t.substr(1);
+        const std::string k = ialu ? "A" + t.substr(1) : t.substr(1);
         bool v = false;
         if (k == "ALT")
             v = f.an;
@@ -244,12 +283,74 @@ private:
         return v != negate;
     }
 
+    static bool IsIalu(const std::string& t) {
+        return t.size() > 1 && (t[0] == 'J' || t[0] == 'K') &&
+               t.find_first_not_of("0123456789", 1) == std::string::npos;
+    }
+
+public:
+    // LSHIFT of a 32-bit word: the count's low six bits as a signed number,
+    // to the left when positive, to the right when negative.
+    static uint32_t Lshift(uint32_t v, uint32_t count) {
+        const int n = static_cast<int>(count & 63u);
+        const int by = n >= 32 ? n - 64 : n;
+        if (by >= 0) return v << by;
+        return by == -32 ? 0u : v >> -by;
+    }
+
+private:
+    // "J1 = J2 + 3", "K2 = K29 + @SYM", "J2 = [K1 + 3]", "K2 = K3 AND K4", "J1 = 5".
+    void IaluInstruction(const std::string& left, const std::string& right, Writes& w) {
+        const char file = left[0];
+        const int n = std::stoi(left.substr(1));
+        uint32_t address = 0;
+        int words = 0;
+        uint32_t v = 0;
+        if (Memory(right, address, words)) {
+            v = memory[address];
+        } else if (right.size() > 1 && (right[0] == 'X' || right[0] == 'Y') && right[1] == 'R') {
+            const Reg r = WholeReg(right, 0);
+            v = Get(r.file, r.lo);
+        } else {
+            size_t at = std::string::npos, size = 1;
+            char op = 0;
+            for (const char* o : {"AND", "OR", "XOR", "+", "-"}) {
+                const size_t p = right.find(o, 1);
+                if (p != std::string::npos && p < at)
+                    at = p,
+                    op = o[0] == 'O'   ? '|'
+                         : o[0] == 'A' ? '&'
+                         : o[0] == 'X' ? '^'
+                                       : o[0],
+                    size = std::char_traits<char>::length(o);
+            }
+            if (at == std::string::npos) {
+                v = Term(right);
+            } else {
+                const uint32_t p = Term(right.substr(0, at)), q = Term(right.substr(at + size));
+                v = op == '+' ? p + q : op == '-' ? p - q : op == '&' ? p & q : op == '|' ? p | q : p ^ q;
+                Flags& f = Of(w, file);
+                f.az = v == 0, f.an = static_cast<int32_t>(v) < 0;
+            }
+        }
+        w.regs.push_back({{file, n}, v});
+    }
+
     // One instruction (no condition prefix) into `w`; a jump's label into `jump`.
     void Instruction(const std::string& text, Writes& w, std::string& jump) {
         const std::string s = NoBlanks(text);
         if (s.empty() || s == "NOP") return;
         if (s.rfind("JUMP", 0) == 0) {
             jump = s.substr(4, s.find('(') - 4);
+            return;
+        }
+        if (s.rfind("COMP(J", 0) == 0 || s.rfind("COMP(K", 0) == 0) {
+            const char block = s[5];
+            const size_t comma = s.find(','), close = s.find(')');
+            const uint32_t p = Term(s.substr(5, comma - 5)), q = Term(s.substr(comma + 1, close - comma - 1));
+            Flags& f = Of(w, block);
+            f.az = p == q;
+            f.an = static_cast<int32_t>(p) < static_cast<int32_t>(q);
             return;
         }
         if (s.rfind("XCOMP(", 0) == 0 || s.rfind("YCOMP(", 0) == 0) {
@@ -267,19 +368,63 @@ private:
         const size_t eq = s.find('=');
         if (eq == std::string::npos) Fail("instruction " + text);
         const std::string left = s.substr(0, eq), right = s.substr(eq + 1);
-        std::string symbol;
+        uint32_t address = 0;
         int words = 0;
-        if (Memory(left, symbol, words)) { // store
+        if (Memory(left, address, words)) { // store
+            if (IsIalu(right)) {
+                w.words.push_back({address, Term(right)});
+                return;
+            }
             const Reg r = WholeReg(right, 0);
             for (int i = 0; i < words; ++i)
-                w.words.push_back({{symbol, i}, Get(r.file, r.lo + i)});
+                w.words.push_back({address + static_cast<uint32_t>(i), Get(r.file, r.lo + i)});
+            return;
+        }
+        if (IsIalu(left)) {
+            IaluInstruction(left, right, w);
             return;
         }
         const Reg d = WholeReg(left, 0);
         const char block = d.file;
-        if (Memory(right, symbol, words)) { // load
+        if (Memory(right, address, words)) { // load
             for (int i = 0; i < words; ++i)
-                w.regs.push_back({{d.file, d.lo + i}, memory[{symbol, i}]});
+                w.regs.push_back({{d.file, d.lo + i}, memory[address + static_cast<uint32_t>(i)]});
+            return;
+        }
+        if (IsIalu(right)) { // from an IALU register
+            Put(w, d, Term(right));
+            return;
+        }
+        if (right.rfind("LSHIFT", 0) == 0) {
+            const size_t by = right.find("BY");
+            const Reg a = WholeReg(right.substr(6, by - 6), block);
+            const std::string count = right.substr(by + 2);
+            Reg c;
+            size_t at = 0;
+            const uint32_t n =
+                ParseReg(count, at, block, c) && at == count.size() ? Get(c.file, c.lo) : Immediate(count);
+            Put(w, d, Lshift(Get(a.file, a.lo), n));
+            return;
+        }
+        const bool negate =
+            right.size() > 1 && right[0] == '-' && (right[1] == 'X' || right[1] == 'Y' || right[1] == 'R');
+        if (right.rfind("INC", 0) == 0 || right.rfind("DEC", 0) == 0 || negate) {
+            const Reg a = WholeReg(right.substr(negate ? 1 : 3), block);
+            const uint32_t v =
+                negate ? 0u - Get(a.file, a.lo) : Get(a.file, a.lo) + (right[0] == 'I' ? 1u : 0u - 1u);
+            Put(w, d, v);
+            Alu(w, block, static_cast<int32_t>(v));
+            return;
+        }
+        for (const char* op : {"AND", "XOR", "OR"}) {
+            const size_t at = right.find(op);
+            if (at == std::string::npos || at == 0) continue;
+            const Reg a = WholeReg(right.substr(0, at), block);
+            const Reg b = WholeReg(right.substr(at + std::char_traits<char>::length(op)), block);
+            const uint32_t p = Get(a.file, a.lo), q = Get(b.file, b.lo);
+            const uint32_t v = op[0] == 'A' ? p & q : op[0] == 'X' ? p ^ q : p | q;
+            Put(w, d, v);
+            Alu(w, block, static_cast<int32_t>(v));
             return;
         }
         for (const char* op : {"FLOAT", "FIX", "RECIPS", "ABS", "PASS"}) {
@@ -367,6 +512,8 @@ private:
     // One line; the label it jumps to, or "".
     std::string Line(const std::string& raw) {
         std::string line = Trim(raw);
+        if (const size_t comment = line.find(";;//"); comment != std::string::npos) line.resize(comment + 2);
+        if (const size_t comment = line.find(";; //"); comment != std::string::npos) line.resize(comment + 2);
         if (line.empty() || line.back() == ':' || line.rfind("//", 0) == 0) return "";
         if (line.size() < 2 || line.substr(line.size() - 2) != ";;") Fail("line " + line);
         line.resize(line.size() - 2);
@@ -410,7 +557,7 @@ private:
             if (run) Instruction(piece, w, jump);
         }
         for (const auto& [reg, v] : w.regs)
-            (reg.first == 'X' ? x_ : y_)[reg.second] = v;
+            Register(reg.first, reg.second) = v;
         for (const auto& [key, v] : w.words)
             memory[key] = v;
         for (const auto& [block, f] : w.flags)
@@ -418,7 +565,8 @@ private:
         return jump;
     }
 
-    uint32_t x_[32] = {}, y_[32] = {};
+    uint32_t x_[32] = {}, y_[32] = {}, j_[32] = {}, k_[32] = {};
+    std::map<std::string, uint32_t> symbols_;
     std::map<char, Flags> flags_;
     std::vector<std::string> lines_;
     std::map<std::string, size_t> labels_;

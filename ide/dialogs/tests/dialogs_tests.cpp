@@ -5,6 +5,7 @@
 #include "tarvo32_client.h"
 #include "tarvo32_sim.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -16,8 +17,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTabWidget>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -481,7 +486,7 @@ TEST_F(DialogTest, HexFieldsParameterOptionsAndTraceSetup) {
     para.show();
     for (int k = 1; k <= 14; ++k)
         EXPECT_EQ(Control<QCheckBox>(&para, 1015 + k)->isChecked(), k == 3 || k == 12) << k;
-    EXPECT_EQ(Control<QCheckBox>(&para, 1016)->text(), QStringLiteral("Hex Par_1"));
+    EXPECT_EQ(Control<QCheckBox>(&para, 1016)->text().remove('&'), QStringLiteral("Hex Par_1"));
 
     TraceSettings trace;
     TracingEnable t;
@@ -540,4 +545,45 @@ TEST_F(DialogTest, ResourcePagesShowEightyGreyNumbers) {
     EXPECT_EQ(last->palette().color(QPalette::WindowText), QColor(0x80, 0x80, 0x80));
     CPropPageTyp other(3);
     EXPECT_TRUE(other.findChildren<QLabel*>().isEmpty());
+}
+
+// Every button and every label of a field has an access key, none twice on
+// one page of a dialog, in both languages.
+TEST_F(DialogTest, EveryDialogControlHasAnAccessKeyOfItsOwn) {
+    const std::vector<std::pair<const char*, std::function<std::unique_ptr<QDialog>()>>> dialogs = {
+        {"Compiler", [] { return std::make_unique<CCompilerOptions>(); }},
+        {"Process", [] { return std::make_unique<CProzessoption>(); }},
+        {"Process T8", [] { return std::make_unique<CProcessOptionsT8>(); }},
+        {"Settings", [] { return std::make_unique<COptionsOrvel>(); }},
+        {"Connect", [] { return std::make_unique<CConnect_Net>(); }},
+        {"Clear Data", [] { return std::make_unique<Clear_Array>(); }},
+        {"Clear Process", [] { return std::make_unique<CClearProcess>(); }},
+        {"Parameter options", [] { return std::make_unique<CParaOptions>(); }},
+        {"Trace Setup", [] { return std::make_unique<TracingEnable>(); }},
+    };
+    for (int english : {1, 0}) {
+        g_LanguageEnglish = english;
+        for (const auto& [name, make] : dialogs) {
+            std::unique_ptr<QDialog> d = make();
+            d->show();
+            QApplication::processEvents();
+            std::map<QWidget*, std::map<QChar, QString>> pages;
+            for (QWidget* w : d->findChildren<QWidget*>()) {
+                const QString text = AccessKeyText(w);
+                if (text.isEmpty()) continue;
+                const QString plain = QString(text).replace(QStringLiteral("&&"), QString());
+                const qsizetype at = plain.indexOf('&');
+                ASSERT_TRUE(at >= 0 && at + 1 < plain.size()) << name << ": " << text.toStdString();
+                QWidget* page = d.get();
+                for (QWidget* p = w->parentWidget(); p && p != d.get(); p = p->parentWidget())
+                    if (qobject_cast<QStackedWidget*>(p->parentWidget())) page = p;
+                auto& keys = pages[page];
+                const QChar key = plain[at + 1].toLower();
+                EXPECT_FALSE(keys.count(key)) << name << " (" << english << "): " << keys[key].toStdString()
+                                              << " and " << text.toStdString();
+                keys[key] = text;
+            }
+        }
+    }
+    g_LanguageEnglish = 1;
 }

@@ -7,10 +7,14 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 
 // Runs `answer` on the modal dialog that the next command opens.
@@ -53,4 +57,31 @@ inline QWidget* FocusOnceActive(QMainWindow& window) {
     QApplication::setActiveWindow(&window);
     QApplication::processEvents();
     return QApplication::focusWidget();
+}
+
+// What is wrong with the access keys of a menu bar and its popups: an item
+// without one, or two items of one menu with the same.
+inline QStringList AccessKeyFaults(QWidget* menu) {
+    QStringList faults;
+    std::map<QChar, QString> used;
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator() || !a->isVisible()) continue;
+        const QString text = QString(a->text()).replace(QStringLiteral("&&"), QString());
+        const qsizetype at = text.indexOf('&');
+        if (at < 0 || at + 1 >= text.size()) {
+            faults << QStringLiteral("no key: ") + a->text();
+        } else {
+            const QChar key = text[at + 1].toLower();
+            if (used.count(key)) faults << QStringLiteral("%1 and %2").arg(used[key], a->text());
+            used[key] = a->text();
+        }
+        if (a->menu()) faults << AccessKeyFaults(a->menu());
+    }
+    return faults;
+}
+
+// Those of a main window's menus. The File menu's nineteen items have
+// eighteen letters among their words: Recent Projects goes without.
+inline QStringList MenuAccessKeyFaults(QMainWindow& window) {
+    return AccessKeyFaults(window.menuBar()).filter(QRegularExpression("^(?!no key: Recent Projects$)"));
 }

@@ -421,7 +421,7 @@ TEST_F(ScenarioTest, TheLocalBarShowsTheLocalsOfTheCompiledProcess) {
     QAction* show = nullptr;
     for (QAction* menu : m_frame->menuBar()->actions())
         for (QAction* a : menu->menu()->actions())
-            if (a->text() == QStringLiteral("Show local varialbes")) show = a;
+            if (a->text().remove('&') == QStringLiteral("Show local varialbes")) show = a;
     ASSERT_NE(show, nullptr);
     show->trigger();
     auto* bar = m_frame->findChild<CDebugLovalVars*>();
@@ -562,7 +562,7 @@ TEST_F(ScenarioTest, TraceSetupCompileShowTraceFillsAndCompileReopensInPlace) {
     m_frame->OnBoot();
     QAction* option = nullptr;
     for (QAction* a : m_frame->findChildren<QAction*>())
-        if (a->text() == QStringLiteral("Trace Option")) option = a;
+        if (a->text().remove('&') == QStringLiteral("Trace Option")) option = a;
     ASSERT_NE(option, nullptr);
     EXPECT_FALSE(option->isEnabled()); // only while tracing is on
     // Trace Setup: tracing on, a buffer of 60 words (six events and the start).

@@ -4,6 +4,7 @@
 #include "build_commands.h"
 #include "build_output.h"
 #include "child_frame.h"
+#include "data_exchange.h"
 #include "dialog_answers.h"
 #include "dialogs.h"
 #include "frame_bars.h"
@@ -19,6 +20,7 @@
 #include "parameter_window.h"
 #include "port.h"
 #include "progress_dialog.h"
+#include "replace_dialog.h"
 #include "settings.h"
 #include "source_document.h"
 #include "startup.h"
@@ -39,8 +41,10 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -51,10 +55,13 @@
 #include <QToolButton>
 #include <QUrl>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -317,14 +324,14 @@ TEST_F(WindowTest, DialogCommandsAreOffered) {
     QStringList texts;
     for (QAction* menu : m_frame->menuBar()->actions())
         for (QAction* a : menu->menu()->actions())
-            texts << a->text();
+            texts << a->text().remove('&');
     for (const char* item : {"Compiler...", "Process...", "Settings...", "Connect...", "Clear Data...",
                              "Clear Process...", "Trace Setup...", "Show Resources", "Show Debug Window"})
         EXPECT_TRUE(texts.contains(QString::fromLatin1(item))) << item;
     auto action = [&](const char* text) {
         for (QAction* menu : m_frame->menuBar()->actions())
             for (QAction* a : menu->menu()->actions())
-                if (a->text() == QString::fromLatin1(text)) return a;
+                if (a->text().remove('&') == QString::fromLatin1(text)) return a;
         return static_cast<QAction*>(nullptr);
     };
     // Clear Process only for the signal processors and the TigerSHARC.
@@ -356,7 +363,7 @@ TEST_F(WindowTest, ShowTraceOpensOneWindowThatADeviceChangeCloses) {
         for (QAction* menu : m_frame->menuBar()->actions()) {
             emit menu->menu()->aboutToShow();
             for (QAction* a : menu->menu()->actions())
-                if (a->text() == QStringLiteral("Show Trace")) return a;
+                if (a->text().remove('&') == QStringLiteral("Show Trace")) return a;
         }
         return static_cast<QAction*>(nullptr);
     };
@@ -399,8 +406,8 @@ TEST_F(WindowTest, ExitLeavesNoWindowOpen) {
     for (QAction* menu : m_frame->menuBar()->actions()) {
         emit menu->menu()->aboutToShow();
         for (QAction* a : menu->menu()->actions())
-            if (a->text() == QStringLiteral("Show Timing Information") ||
-                a->text() == QStringLiteral("Parameter"))
+            if (a->text().remove('&') == QStringLiteral("Show Timing Information") ||
+                a->text().remove('&') == QStringLiteral("Parameter"))
                 a->trigger();
     }
     m_frame->LeftPane()->ParameterPane()->ReportProcessMessage("Division by zero", 2);
@@ -423,7 +430,7 @@ TEST_F(WindowTest, OnlineMenuItemsOpenTheirWindowsAndFollowTheSettings) {
         for (QAction* menu : m_frame->menuBar()->actions()) {
             emit menu->menu()->aboutToShow();
             for (QAction* a : menu->menu()->actions())
-                if (a->text() == QString::fromUtf8(text)) return a;
+                if (a->text().remove('&') == QString::fromUtf8(text)) return a;
         }
         ADD_FAILURE() << "no menu item " << text;
         return static_cast<QAction*>(nullptr);
@@ -1397,4 +1404,252 @@ TEST_F(WindowTest, SavingChangesNoByteTheUserDidNotEdit) {
     EXPECT_TRUE(g_boxes.empty());
     EXPECT_EQ(ReadBytes(m_dir / "mixed.bas"),
               header + "INIT:\r\n  PAR_1 = 0\r  PAR_2 = 0 ' two\nEVENT:\r\n  PAR_1 = 1\r\n");
+}
+
+// On a full disk every command that saves leaves the document modified and
+// the file as it was; only a save that succeeds clears the mark. The box
+// names the system's reason and the way out.
+TEST_F(WindowTest, AFailedSaveKeepsTheModifiedMarkOnEveryPathThatSaves) {
+    const fs::path source = m_dir / "prog.bas";
+    std::string bytes = ReadBytes(source);
+    for (const char* faulty : {"  BAD statement here\r\n", "\t#INCLUDE \"part.inc\"\r\n"})
+        if (size_t at = bytes.find(faulty); at != std::string::npos) bytes.erase(at, strlen(faulty));
+    port::WriteFileBytes(source, bytes);
+    CChildFrame* f = Open(source);
+    ASSERT_NE(f, nullptr);
+    m_frame->NewProject();
+    m_frame->AddActiveToProject();
+    QTextCursor c(f->View()->document());
+    c.insertText(QStringLiteral("' typed\n"));
+    ASSERT_TRUE(f->Document()->IsModified());
+    SetSaveAnswerHook([](const QString&) { return SaveAnswer::Yes; });
+    const struct {
+        const char* what;
+        std::function<void()> save;
+    } paths[] = {
+        {"Save", [&] { m_frame->OnFileSave(); }},
+        {"Make Bin File", [&] { m_frame->OnMakeBinFile(), m_frame->WaitForBuild(); }},
+        {"Make Lib File", [&] { m_frame->OnMakeLibFile(), m_frame->WaitForBuild(); }},
+        {"Save All Files of Project", [&] { m_frame->SaveProjectFiles(); }},
+        {"Close", [&] { f->close(), QApplication::processEvents(); }},
+        {"Exit", [&] { m_frame->close(), QApplication::processEvents(); }},
+    };
+    port::SetWriteFault({16, false});
+    for (const auto& path : paths) {
+        g_boxes.clear();
+        path.save();
+        ASSERT_EQ(m_frame->Frames().size(), 1) << path.what;
+        EXPECT_TRUE(f->Document()->IsModified()) << path.what;
+        EXPECT_TRUE(f->windowTitle().endsWith(QStringLiteral(" *"))) << path.what;
+        EXPECT_EQ(ReadBytes(source), bytes) << path.what;
+    }
+    // The box of a plain save says why and what to do.
+    g_boxes.clear();
+    EXPECT_FALSE(m_frame->OnFileSave());
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_TRUE(g_boxes[0].contains(QString::fromUtf8(std::strerror(ENOSPC)))) << g_boxes[0].toStdString();
+    EXPECT_TRUE(g_boxes[0].contains(QStringLiteral("Save As"))) << g_boxes[0].toStdString();
+    port::SetWriteFault({});
+    // A file without write permission: the box names that too.
+    fs::permissions(source, fs::perms::owner_read);
+    g_boxes.clear();
+    EXPECT_FALSE(m_frame->OnFileSave());
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_TRUE(g_boxes[0].contains(QStringLiteral("read-only"))) << g_boxes[0].toStdString();
+    EXPECT_TRUE(g_boxes[0].contains(QStringLiteral("Reason: "))) << g_boxes[0].toStdString();
+    EXPECT_TRUE(f->Document()->IsModified());
+    fs::permissions(source, fs::perms::owner_read | fs::perms::owner_write);
+    m_frame->OnMakeBinFile();
+    m_frame->WaitForBuild();
+    EXPECT_FALSE(f->Document()->IsModified());
+    EXPECT_NE(ReadBytes(source).find("' typed\r\n"), std::string::npos);
+    SetSaveAnswerHook({});
+}
+
+// A co-processor source saved from this window keeps its header as Zentrel
+// wrote it: the co-processor word and the external-event values.
+TEST_F(WindowTest, AMiboSourceKeepsItsHeaderFlavour) {
+    std::string header = "****************************************\r\n"
+                         "*\t Proze\xDFnummer = 2 Mibo\r\n"
+                         "*\t Delay = 1000\r\n"
+                         "*\t Eventsource = 1\tSource=3\tMask=255\tValue=7\tOption=1\r\n"
+                         "*\t Number of Loops = 0\r\n"
+                         "*\t Priorit\xE4t = 0\r\n"
+                         "*\t Version = 1\r\n"
+                         "*\t FastStop = 0\r\n"
+                         "*\t OrvelVersion = 4000001\r\n"
+                         "*\t ATSRAM = 0\r\n"
+                         "*\t OPT_LEVEL = 0\r\n"
+                         "*\t SAVECOMPIL = 0\r\n"
+                         "****************************************\r\n";
+    const fs::path source = m_dir / "timer.bas";
+    port::WriteFileBytes(source, header + "EVENT:\r\n  PAR_1 = PAR_1 + 1\r\n");
+    CChildFrame* f = Open(source);
+    ASSERT_NE(f, nullptr);
+    QTextCursor(f->View()->document()).insertText(QStringLiteral("' a note\n"));
+    f->View()->Settings().delay = 2000; // a changed value is written as Zentrel writes it
+    ASSERT_TRUE(m_frame->OnFileSave());
+    std::string expected = header + "' a note\r\nEVENT:\r\n  PAR_1 = PAR_1 + 1\r\n";
+    expected.replace(expected.find("Delay = 1000"), 12, "Delay = 2000");
+    EXPECT_EQ(ReadBytes(source), expected);
+    EXPECT_TRUE(IsCoprocessorSource(source.string()));
+}
+
+// A file another program wrote since this window read or saved it: a save
+// asks before it writes over it (Cancel keeps both, Reload takes the file's,
+// Overwrite the window's), and an unmodified document follows its file when
+// the window becomes active again.
+TEST_F(WindowTest, AFileChangedOnDiskIsNeverOverwrittenUnasked) {
+    const fs::path source = m_dir / "prog.bas";
+    CChildFrame* f = Open(source);
+    ASSERT_NE(f, nullptr);
+    COrvel2View* v = f->View();
+    std::vector<QString> asked;
+    ChangedFileAnswer answer = ChangedFileAnswer::Cancel;
+    SetChangedFileAnswerHook([&](const QString& text) {
+        asked.push_back(text);
+        return answer;
+    });
+    auto outside = [&](const std::string& line) { port::WriteFileBytes(source, ReadBytes(source) + line); };
+    auto type = [&](const QString& text) {
+        QTextCursor c(v->document());
+        c.insertText(text);
+    };
+    // No change outside: no question.
+    type(QStringLiteral("' first\n"));
+    ASSERT_TRUE(m_frame->OnFileSave());
+    EXPECT_TRUE(asked.empty());
+
+    outside("' outside one\r\n");
+    const std::string withOutside = ReadBytes(source);
+    type(QStringLiteral("' typed\n"));
+    // Cancel: nothing is written, the document stays modified.
+    EXPECT_FALSE(m_frame->OnFileSave());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("changed on disk"))) << asked[0].toStdString();
+    EXPECT_EQ(ReadBytes(source), withOutside);
+    EXPECT_TRUE(f->Document()->IsModified());
+    // Make Bin File asks the same.
+    m_frame->OnMakeBinFile();
+    m_frame->WaitForBuild();
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(ReadBytes(source), withOutside);
+    // Reload: the file's text, unmodified.
+    answer = ChangedFileAnswer::Reload;
+    EXPECT_FALSE(m_frame->OnFileSave());
+    EXPECT_TRUE(v->toPlainText().contains(QStringLiteral("' outside one")));
+    EXPECT_FALSE(v->toPlainText().contains(QStringLiteral("' typed")));
+    EXPECT_FALSE(f->Document()->IsModified());
+    // Overwrite: the window's text.
+    outside("' outside two\r\n");
+    type(QStringLiteral("' typed again\n"));
+    answer = ChangedFileAnswer::Overwrite;
+    EXPECT_TRUE(m_frame->OnFileSave());
+    EXPECT_EQ(asked.size(), 4u);
+    EXPECT_NE(ReadBytes(source).find("' typed again\r\n"), std::string::npos);
+    EXPECT_EQ(ReadBytes(source).find("' outside two"), std::string::npos);
+    EXPECT_FALSE(f->Document()->IsModified());
+
+    // Back to the window: an unmodified document takes the file's text, a
+    // modified one is left for its save to ask.
+    outside("' outside three\r\n");
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(m_frame.get(), &activate);
+    EXPECT_TRUE(v->toPlainText().contains(QStringLiteral("' outside three")));
+    EXPECT_FALSE(f->Document()->IsModified());
+    type(QStringLiteral("' mine\n"));
+    outside("' outside four\r\n");
+    QApplication::sendEvent(m_frame.get(), &activate);
+    EXPECT_TRUE(v->toPlainText().contains(QStringLiteral("' mine")));
+    EXPECT_TRUE(f->Document()->IsModified());
+    EXPECT_EQ(asked.size(), 4u);
+    answer = ChangedFileAnswer::Overwrite;
+    EXPECT_TRUE(m_frame->OnFileSave());
+    EXPECT_EQ(asked.size(), 5u);
+    // A touch that changes no byte is no change.
+    fs::last_write_time(source, fs::last_write_time(source) + std::chrono::seconds(5));
+    type(QStringLiteral("' last\n"));
+    EXPECT_TRUE(m_frame->OnFileSave());
+    EXPECT_EQ(asked.size(), 5u);
+    SetChangedFileAnswerHook({});
+}
+
+// With the German setting Qt's own buttons speak German too: the question
+// before a modified source closes, as the user sees it.
+TEST_F(WindowTest, TheGermanSaveQuestionHasGermanButtons) {
+    CChildFrame* f = Open(m_dir / "prog.bas");
+    ASSERT_NE(f, nullptr);
+    QTextCursor(f->View()->document()).insertText(QStringLiteral("' typed\n"));
+    SetMessageHook({});
+    g_LanguageEnglish = 0;
+    const bool translated = UseQtTranslations();
+    QStringList seen;
+    if (translated) {
+        AnswerDialog([&](QDialog* d) {
+            auto* box = qobject_cast<QMessageBox*>(d);
+            ASSERT_NE(box, nullptr);
+            seen << box->text();
+            for (QMessageBox::StandardButton b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+                seen << (box->button(b) ? box->button(b)->text() : QString());
+            box->button(QMessageBox::Cancel)->click();
+        });
+        EXPECT_FALSE(f->QuerySave());
+    }
+    g_LanguageEnglish = 1;
+    UseQtTranslations();
+    SetMessageHook([](const QString& text, MessageKind, bool) {
+        g_boxes.push_back(text);
+        return g_answer;
+    });
+    if (!translated) GTEST_SKIP() << "qtbase_de.qm is not installed (Debian package qt6-translations-l10n)";
+    EXPECT_EQ(seen, QStringList({QStringLiteral("Änderungen an prog.bas speichern?"), QStringLiteral("&Ja"),
+                                 QStringLiteral("&Nein"), QStringLiteral("Abbrechen")}));
+}
+
+// Every item of every menu has an access key, none twice in one menu, in
+// both languages; Ctrl+F4 closes the active source window.
+TEST_F(WindowTest, MenusHaveAccessKeysAndCtrlF4ClosesTheSource) {
+    for (int english : {1, 0}) {
+        g_LanguageEnglish = english;
+        COrvelMainFrame frame;
+        frame.NewDocument();
+        frame.ApplyLanguage();
+        for (QAction* menu : frame.menuBar()->actions())
+            if (menu->menu()) emit menu->menu()->aboutToShow();
+        const QStringList faults = MenuAccessKeyFaults(frame);
+        EXPECT_TRUE(faults.isEmpty()) << english << ": " << faults.join(QStringLiteral("; ")).toStdString();
+    }
+    g_LanguageEnglish = 1;
+    UseQtTranslations();
+    CChildFrame* f = Open(m_dir / "prog.bas");
+    ASSERT_NE(f, nullptr);
+    const int before = m_frame->Frames().size();
+    FocusOnceActive(*m_frame);
+    f->View()->setFocus();
+    QTest::keyClick(f->View(), Qt::Key_F4, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(m_frame->Frames().size(), before - 1);
+}
+
+// The Replace dialog's fields and buttons have keys of their own in both languages.
+TEST_F(WindowTest, TheReplaceDialogHasAnAccessKeyPerControl) {
+    for (int english : {1, 0}) {
+        g_LanguageEnglish = english;
+        UseQtTranslations();
+        CReplaceDialog dialog([] { return static_cast<COrvel2View*>(nullptr); });
+        std::map<QChar, QString> keys;
+        for (QWidget* w : dialog.findChildren<QWidget*>()) {
+            const QString text = AccessKeyText(w);
+            if (text.isEmpty()) continue;
+            const QString plain = QString(text).replace(QStringLiteral("&&"), QString());
+            const qsizetype at = plain.indexOf('&');
+            ASSERT_TRUE(at >= 0 && at + 1 < plain.size()) << text.toStdString();
+            const QChar key = plain[at + 1].toLower();
+            EXPECT_FALSE(keys.count(key))
+                << english << ": " << keys[key].toStdString() << " and " << text.toStdString();
+            keys[key] = text;
+        }
+    }
+    g_LanguageEnglish = 1;
+    UseQtTranslations();
 }

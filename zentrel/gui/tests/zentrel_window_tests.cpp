@@ -52,8 +52,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -264,7 +266,7 @@ TEST_F(ZentrelWindow, ToolsHelpAndTheProcessorPane) {
     EXPECT_TRUE(named);
     // With the co-processor silent the item keeps its text.
     ShowMenus();
-    EXPECT_EQ(Action("Enable Bootloader")->text(), "Enable Bootloader");
+    EXPECT_EQ(Action("Enable Bootloader")->text().remove('&'), "Enable Bootloader");
 }
 
 TEST_F(ZentrelWindow, TheRegisterWindowSitsBetweenProcessesAndParameters) {
@@ -1229,8 +1231,8 @@ TEST_F(ZentrelWindow, MenusOfTheSourceWindow) {
         QStringList items;
     } menus[] = {
         {"File",
-         {"New\tCtrl+N", "Open...\tCtrl+O", "Open All Includes", "Close", "Save\tCtrl+S", "Save As...",
-          "Add to Project", "New Project", "Open Project...", "Close Project", "Save Project",
+         {"New\tCtrl+N", "Open...\tCtrl+O", "Open All Includes", "Close\tCtrl+F4", "Save\tCtrl+S",
+          "Save As...", "Add to Project", "New Project", "Open Project...", "Close Project", "Save Project",
           "Save Project As...", "Save All Files of Project", "Print...\tCtrl+P", "Print Preview...",
           "Print Setup...", "Recent Files", "Recent Projects", "Exit"}},
         {"Edit",
@@ -1435,4 +1437,79 @@ TEST_F(ZentrelWindow, CompileWithAnErrorInBothLanguages) {
     }
     g_LanguageEnglish = 1;
     frame->ApplyLanguage();
+}
+
+// Make Bin File on a full disk: the output names the system's reason in the
+// window's language, and the source stays modified with its file unchanged.
+TEST_F(ZentrelWindow, MakeBinFileOnAFullDiskKeepsTheMarkInBothLanguages) {
+    Open();
+    CloseActive(); // the untitled source
+    const fs::path source = dir / "timer.bas";
+    fs::copy_file(fs::path(TARVO_SOURCE_DIR) / "examples/mibo/timer.bas", source);
+    const std::string original = Bytes(source);
+    CChildFrame* child = OpenFile(source);
+    ASSERT_NE(child, nullptr);
+    QTextCursor(child->View()->document()).insertText(QStringLiteral("' typed\n"));
+    const struct {
+        int english;
+        const char* says;
+    } rows[] = {{1, std::strerror(ENOSPC)},
+                {0, "kann nicht geschrieben werden: Auf dem Gerät ist kein "
+                    "Speicherplatz mehr verfügbar"}};
+    port::SetWriteFault({16, false});
+    for (const auto& row : rows) {
+        g_LanguageEnglish = row.english;
+        frame->ApplyLanguage();
+        answer = true; // "Save changes?"
+        BuildAndWait(&COrvelMainFrame::OnMakeBinFile);
+        const QString out = frame->OutputPane()->toPlainText();
+        EXPECT_TRUE(out.contains(QString::fromUtf8(row.says))) << out.toStdString();
+        EXPECT_FALSE(out.contains(QStringLiteral("cannot write")) && !row.english) << out.toStdString();
+        EXPECT_TRUE(child->Document()->IsModified()) << row.english;
+        EXPECT_TRUE(child->windowTitle().endsWith(QStringLiteral(" *"))) << row.english;
+        EXPECT_EQ(Bytes(source), original);
+    }
+    port::SetWriteFault({});
+    g_LanguageEnglish = 1;
+    frame->ApplyLanguage();
+    CloseActive();
+}
+
+// Every item of Zentrel's menus has an access key, none twice in one menu,
+// in both languages.
+TEST_F(ZentrelWindow, MenusHaveAccessKeysInBothLanguages) {
+    for (int english : {1, 0}) {
+        g_LanguageEnglish = english;
+        Open();
+        frame->ApplyLanguage();
+        ShowMenus();
+        const QStringList faults = MenuAccessKeyFaults(*frame);
+        EXPECT_TRUE(faults.isEmpty()) << english << ": " << faults.join(QStringLiteral("; ")).toStdString();
+        CloseActive();
+        frame.reset();
+    }
+    g_LanguageEnglish = 1;
+    UseQtTranslations();
+}
+
+// At the first window's size the register and processes windows leave the
+// Parameter pane its rows, and a window never starts larger than the screen.
+TEST_F(ZentrelWindow, TheParameterPaneKeepsRowsAndTheWindowFitsTheScreen) {
+    Open();
+    CMDILeftToolBar* left = frame->LeftPane();
+    frame->OnShowProcessesWindow();
+    Zentrel().OnShowRegisterWindow();
+    QApplication::processEvents();
+    ASSERT_NE(left->ProcessesWindow(), nullptr);
+    QWidget* parameters = frame->findChild<QWidget*>(QStringLiteral("ParameterPane"));
+    ASSERT_NE(parameters, nullptr);
+    const int row = QLineEdit().sizeHint().height();
+    EXPECT_GE(parameters->height(), 4 * row) << parameters->height();
+    EXPECT_LE(frame->height(), 700);
+
+    const QRect room = frame->screen()->availableGeometry();
+    frame->resize(room.size() * 3 / 2);
+    frame->FitIntoScreen();
+    EXPECT_TRUE(room.contains(frame->frameGeometry()))
+        << frame->frameGeometry().width() << "x" << frame->frameGeometry().height();
 }

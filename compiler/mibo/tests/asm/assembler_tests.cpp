@@ -78,6 +78,29 @@ TEST_F(AssemblerTest, LaysOutDeclarations) {
     EXPECT_EQ(r.lines, (std::vector<std::string>{"NOP"}));
 }
 
+// Sizes are counted in 64 bits: a memory past the co-processor's addresses
+// is error 52, never a wrapped count.
+TEST_F(AssemblerTest, MemoryThatDoesNotFitIsError52) {
+    const struct {
+        std::vector<std::string> lines;
+        int error;
+    } rows[] = {
+        {{"@ILA@E@X[2147483647]\n"}, 52},
+        {{"@FLA@E@X[1073741824]\n"}, 52},
+        {{"@ILA@2@X[2147483647]\n"}, 52},
+        {{"@ILA@E@X[99999999999999999]\n"}, 52},
+        {{"@IGD@E@DATA[1]\n"}, 52},
+        {{"@ILA@E@X[2147483646]\n"}, 0},
+        {{"@ILA@E@X[1073741823]\n", "@ILA@E@Y[1073741823]\n"}, 52},
+    };
+    for (const auto& r : rows) {
+        std::vector<std::string> lines = r.lines;
+        lines.push_back("NOP\n");
+        EXPECT_EQ(ErrorOf_mibo([&] { Run(lines, [](int) { return INT32_MAX; }); }), r.error) << r.lines[0];
+    }
+    EXPECT_EQ(Run({"@ILA@E@X[2147483646]\n", "NOP\n"}).externalPointer, INT32_MAX);
+}
+
 TEST_F(AssemblerTest, LaysOutTwoDimensionalData) {
     Run({"@IGT@2@DATA[1]\n", "LDC @IGT@2@DATA[1] + 1\n"}, [](int) { return 7; });
     EXPECT_EQ(g_AsmState_mibo.DataPlacements[1].descriptorPosition, 180);

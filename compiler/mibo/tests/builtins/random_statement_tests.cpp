@@ -13,6 +13,7 @@
 #include "mibo/builtins/builtins_state.h"
 #include "mibo/expr/expression.h"
 #include "mibo/expr/symbols.h"
+#include "port.h"
 
 #include <cstdint>
 #include <functional>
@@ -45,6 +46,8 @@ struct Shapes {
     int fewestOperands = 1, mostOperands = 5;
     // Indices written bare ("T[A+1&7]"), built where the element is loaded.
     bool bareIndices = false;
+    // Groups raised to 2..5 among the operands ("B+((I+2)^2)", "(A-1)^3").
+    bool poweredGroups = false;
 };
 
 class Generator {
@@ -113,6 +116,17 @@ public:
 
     Generated Operand(int depth) {
         if (depth == 0 || Pick(10) < 4) return Leaf();
+        if (m_Shapes.poweredGroups && Pick(4) == 0) {
+            const Generated g = Inner(depth - 1);
+            const int exponent = PickIn(2, 5);
+            // A constant power is folded, and refused where it leaves 32 bits.
+            if (g.constant) return {"(" + g.text + ")", g.value, true};
+            uint32_t power = 1;
+            for (int k = 0; k < exponent; ++k)
+                power *= static_cast<uint32_t>(g.value);
+            const std::string text = "(" + g.text + ")^" + std::to_string(exponent);
+            return {Pick(2) ? "(" + text + ")" : text, static_cast<int32_t>(power), g.constant};
+        }
         if (Pick(10) < 5) return Call(depth - 1);
         Generated g = Inner(depth - 1);
         return {"(" + g.text + ")", g.value, g.constant};
@@ -270,9 +284,10 @@ std::string Listing(const std::vector<std::string>& lines) {
     return text;
 }
 
-// base^n wraps; a negative exponent gives 0, as the power's code does.
+// base^n wraps; a negative exponent gives 1 for the base 1, +-1 for -1 and
+// 0 for the others (the power truncated).
 int32_t Power(int32_t base, int32_t exponent) {
-    if (exponent < 0) return 0;
+    if (exponent < 0) return base == 1 ? 1 : base == -1 ? ((exponent & 1) ? -1 : 1) : 0;
     uint32_t result = 1;
     for (int32_t k = 0; k < exponent; ++k)
         result *= static_cast<uint32_t>(base);
@@ -284,15 +299,15 @@ protected:
     static constexpr int kRounds = 40;
 
     static Values RandomValues(std::mt19937& rng) {
-        static const int32_t special[] = {0, -1, INT32_MIN, INT32_MAX, 3, 17, -40000, 5};
+        static const int32_t special[] = {0, -1, INT32_MIN, INT32_MAX, 3, 17, -40000, 5, 1};
         Values values;
         for (const char* name : kNames)
-            values.vars[name] = special[std::uniform_int_distribution<int>(0, 7)(rng)];
+            values.vars[name] = special[std::uniform_int_distribution<int>(0, 8)(rng)];
         for (int32_t& cell : values.table)
-            cell = special[std::uniform_int_distribution<int>(0, 7)(rng)];
+            cell = special[std::uniform_int_distribution<int>(0, 8)(rng)];
         // An exponent that keeps the power's loop short.
-        static const int32_t exponents[] = {-1, 0, 1, 2, 3, 6};
-        values.vars["K"] = exponents[std::uniform_int_distribution<int>(0, 5)(rng)];
+        static const int32_t exponents[] = {-1, 0, 1, 2, 3, 6, -2, -3, INT32_MIN};
+        values.vars["K"] = exponents[std::uniform_int_distribution<int>(0, 8)(rng)];
         return values;
     }
 
@@ -399,6 +414,45 @@ TEST_F(MiboRandomProgramTest, PowersFollowedByFurtherStatements) {
     });
 }
 
+// A negative exponent: the bases 1 and -1 have powers, the others truncate to 0.
+TEST_F(MiboRandomProgramTest, NegativeExponentsOfOneAndMinusOne) {
+    for (const int32_t base : {1, -1, 0, 2, -2, INT32_MIN})
+        for (const int32_t exponent : {-1, -2, -3, INT32_MIN, 0, 3}) {
+            Values values;
+            for (const char* name : kNames)
+                values.vars[name] = base;
+            values.vars["K"] = exponent;
+            ASSERT_TRUE(Holds({{"V = X ^ K", "W = (X + 0) ^ K - 1"},
+                               {{"V", Power(base, exponent)}, {"W", Power(base, exponent) - 1}}},
+                              values))
+                << base << " ^ " << exponent;
+        }
+    Values values;
+    for (const char* name : kNames)
+        values.vars[name] = 0;
+    values.vars["K"] = 0;
+    EXPECT_TRUE(Holds({{"V = (-1) ^ -2", "W = (-1) ^ -3 + 1 ^ -1"}, {{"V", 1}, {"W", 0}}}, values));
+}
+
+// Groups raised to 2..5 inside calls, indices, conditions and chains build
+// and compute their values.
+TEST_F(MiboRandomProgramTest, PoweredGroupsInsideOtherOperands) {
+    static const char kRelations[] = "=\xA7<>$#";
+    Shapes shapes{true, 1, 4, true};
+    shapes.poweredGroups = true;
+    RunRounds(5519, shapes, [](Generator& gen, const Values&) {
+        const Generated left = gen.Chain(2, 2, 4), right = gen.Chain(1, 1, 3);
+        const char relation = kRelations[gen.Pick(6)];
+        const bool holds = Relates(relation, left.value, right.value);
+        const Generated value = gen.Chain(2, 2, 5), index = gen.Index(2), stored = gen.Chain(2, 1, 4);
+        return Program{{"IF (" + left.text + relation + right.text + ") THEN", "W = 1", "ELSE", "W = 2",
+                        "ENDIF", "V = " + value.text, "T[" + index.text + "] = " + stored.text},
+                       {{"W", holds ? 1 : 2},
+                        {"V", value.value},
+                        {"T[" + std::to_string(index.value) + "]", stored.value}}};
+    });
+}
+
 // A constant stored into an element with a computed index is parked while the
 // index is built (B[V0 & 7 + 1] = 1) and must not be lost.
 TEST_F(MiboRandomProgramTest, ConstantsStoredIntoComputedElements) {
@@ -423,6 +477,34 @@ TEST_F(MiboRandomProgramTest, MinusAQuotientOfTheLeastInteger) {
         return Program{{"V = " + chain.text + " - 080000000H / " + std::to_string(divisor)},
                        {{"V", ApplyOperator_mibo('-', chain.value, quotient)}}};
     });
+}
+
+// X - c * Y / d: the product may be -2^31, whose negative is itself, so the
+// minus stays before the whole product.
+TEST_F(MiboRandomProgramTest, MinusAProductOfTheLeastInteger) {
+    static const std::pair<const char*, int32_t> kFactors[] = {
+        {"1", 1}, {"2", 2}, {"65536", 65536}, {"080000000H", INT32_MIN}, {"3", 3}};
+    static const int32_t kDivisors[] = {2, 3, 5, 7};
+    RunRounds(6607, Shapes{true, 1, 4, true}, [](Generator& gen, const Values& values) {
+        const Generated chain = gen.Chain(1, 1, 4);
+        const auto& [factor, c] = kFactors[gen.Pick(5)];
+        const std::string name = kNames[gen.Pick(9)];
+        const int32_t d = kDivisors[gen.Pick(4)];
+        const int32_t quotient = port::WrapDiv(port::WrapMul(c, values.vars.at(name)), d);
+        return Program{{"V = " + chain.text + " - " + factor + " * " + name + " / " + std::to_string(d)},
+                       {{"V", port::WrapSub(chain.value, quotient)}}};
+    });
+    Values values;
+    for (const char* name : kNames)
+        values.vars[name] = 0;
+    values.vars["Y"] = -1073741824;
+    values.vars["C"] = 3;
+    values.vars["K"] = 0;
+    EXPECT_TRUE(Holds(
+        {{"V = X - 2 * Y / 3", "W = X - 65536 * 32768 / 5"}, {{"V", 715827882}, {"W", 429496729}}}, values));
+    EXPECT_TRUE(
+        Holds({{"V = X - 080000000H * 1 / C", "W = X - (2 * Y) / 3"}, {{"V", 715827882}, {"W", 715827882}}},
+              values));
 }
 
 } // namespace

@@ -11,7 +11,13 @@
 #include "mibo/asm/rewrite.h"
 #include "mibo/front/front_state.h"
 #include "mibo/state.h"
+#include "mibo/tests/support/reference_values.h"
 #include "mibo/tests/support/ring_machine.h"
+
+#include "mibo/emit/emit_state.h"
+#include "mibo/front/front.h"
+#include "mibo/stmt/stmt_state.h"
+#include "text_utils.h"
 
 #include "build_settings.h"
 #include "compile_error.h"
@@ -22,8 +28,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <random>
 #include <tuple>
 
 namespace {
@@ -370,6 +379,17 @@ TEST_F(MiboLibraryBuild, TemporariesOfLibraryRoutinesLiveInTheirFrames) {
                  {"PICK", 5, 2}});
 }
 
+// Inside a routine a call in a later argument stores its own arguments in
+// the callee's slots too: the earlier ones wait in the routine's frame.
+TEST_F(MiboLibraryBuild, NestedCallsInsideARoutineKeepTheirArguments) {
+    const std::string source =
+        "LIB_FUNCTION F(BYVAL A AS LONG, BYVAL B AS LONG) AS LONG\n  F = A * 10 + B\nLIB_ENDFUNCTION\n"
+        "LIB_SUB NEST(BYREF TOTAL AS LONG, BYVAL M AS LONG)\n  TOTAL = F(M, F(M, 4))\nLIB_ENDSUB\n"
+        "LIB_SUB BOTH(BYREF TOTAL AS LONG, BYVAL M AS LONG)\n  TOTAL = TOTAL + F(F(M, 1), F(2, "
+        "M))\nLIB_ENDSUB\n";
+    ExpectCalls("N", source, {{"NEST", 7, 144}, {"BOTH", 3, 100 + 310 + 23}});
+}
+
 TEST_F(MiboLibraryBuild, TheListingShowsFunctionsBeforeProcedures) {
     settings.extendedOutput = 1;
     ASSERT_EQ(Make("L", std::string(kInner) + kScale).m_ErrorNumber, 0);
@@ -583,6 +603,33 @@ TEST_F(MiboLibraryBuild, AssemblyErrorsKeepTheirLine) {
     EXPECT_EQ(Load("L.BIN")->procedures[1]->record.lowVariant.code.size(), 2u); // the label takes no word
 }
 
+// A routine reaches the system variables every process shares at their
+// fixed addresses, in the library file too; an alias of one process's word
+// is error 10 at its line.
+TEST_F(MiboLibraryBuild, RoutinesReachTheSharedSystemVariables) {
+    const std::string source =
+        "LIB_SUB SETPAR(BYREF R AS LONG, BYVAL V AS LONG)\n  PAR_9 = V\n  PAR[3] = V + 1\n"
+        "  R = PAR_9 + PROZESS2_RUNNING\nLIB_ENDSUB\n";
+    ASSERT_EQ(Make("P", source).m_ErrorNumber, 0);
+    EXPECT_TRUE(result.ok);
+    request.sourcePath = scratch.Write("P.BAS", OptionsHeader() + source);
+    ASSERT_NO_THROW(MakeLibrary_mibo(With(request)));
+    RingMachine_mibo machine;
+    machine.memory[0x9F + 2] = 5;
+    CallWithCount(machine, HighRoutines(), "SETPAR", 40);
+    EXPECT_EQ(machine.memory[0x16 + 9], 40);
+    EXPECT_EQ(machine.memory[0x16 + 3], 41);
+    EXPECT_EQ(machine.Load("COUNT"), 45);
+    target->reset();
+    for (const char* alias : {"GLOBALDELAY = 1", "PAR_1 = PROZESS_RUNNING"}) {
+        frame.BeginBuild();
+        EXPECT_EQ(Make("L", std::string("LIB_SUB P()\n  ") + alias + "\nLIB_ENDSUB\n").m_ErrorNumber, 0);
+        ASSERT_EQ(Errors().size(), 1u) << alias;
+        EXPECT_EQ(Errors()[0].errorNumber, 10) << alias;
+        EXPECT_EQ(Errors()[0].lineNumber, 15) << alias;
+    }
+}
+
 // Only routines above, or imported ones, can be called.
 TEST_F(MiboLibraryBuild, ARoutineFurtherDownCannotBeCalled) {
     const CCompilerexception e =
@@ -597,7 +644,9 @@ TEST_F(MiboLibraryBuild, ARoutineFurtherDownCannotBeCalled) {
 }
 
 // A program that imports a library calls its SUB and FUNCTION: the stack
-// pointer is set up once, each argument goes to its slot.
+// pointer is set up once, at the frame's start that every path passes
+// (also when the first call stands in a branch that does not run), and each
+// argument goes to its slot.
 TEST_F(MiboLibraryBuild, AProgramCallsTheLibrary) {
     ASSERT_EQ(Make("B", std::string(kScale) + kInner).m_ErrorNumber, 0);
     std::filesystem::rename(scratch.Path("B.BIN"), scratch.Path("B.LIT"));
@@ -606,7 +655,8 @@ TEST_F(MiboLibraryBuild, AProgramCallsTheLibrary) {
         request.kind = BuildKind::Compile;
         request.highPriority = high;
         request.sourcePath = scratch.Write(
-            "P.BAS", OptionsHeader() + "IMPORT B.LIT\nDIM X AS LONG\nEVENT:\n  INNER(4)\n  INNER(X)\n");
+            "P.BAS", OptionsHeader() + "IMPORT B.LIT\nDIM X AS LONG\nINIT:\n  IF (X = 1) THEN\n"
+                                       "    INNER(1)\n  ENDIF\nEVENT:\n  INNER(4)\n  INNER(X)\n");
         request.basePath = scratch.Path("P");
         try {
             target->build(With(request));
@@ -618,10 +668,350 @@ TEST_F(MiboLibraryBuild, AProgramCallsTheLibrary) {
         std::string assembly;
         ASSERT_TRUE(port::ReadFileBytes(scratch.Path("P.ASM"), assembly));
         const std::string call = std::string("CALL @CALL@LIBPROC@INNER") + (high ? "HIGH_" : "LOW_");
-        const size_t first = assembly.find("LDC @@STACK_POINTER\nSTREG 200\nLDC 04\nADDS 01\nSTI\n" + call);
+        const size_t first = assembly.find("MA@INITPOINTER:\nNOP\nLDC @@STACK_POINTER\nSTREG 200\n");
         EXPECT_NE(first, std::string::npos) << assembly;
-        EXPECT_EQ(assembly.find("STACK_POINTER", first + 20), std::string::npos) << assembly;
+        EXPECT_EQ(assembly.find("STACK_POINTER", first + 40), std::string::npos) << assembly;
+        EXPECT_NE(assembly.find("LDC 04\nADDS 01\nSTI\n" + call), std::string::npos) << assembly;
         EXPECT_NE(assembly.find("ADDS 01\nSTI\n" + call, first + 1), std::string::npos) << assembly;
+    }
+    // Without a call there is no stack pointer to load.
+    request.sourcePath =
+        scratch.Write("P.BAS", OptionsHeader() + "IMPORT B.LIT\nDIM X AS LONG\nINIT:\n  X = 1\n");
+    try {
+        target->build(With(request));
+    } catch (const CCompilerexception&) {
+    }
+    target->reset();
+    std::string assembly;
+    ASSERT_TRUE(port::ReadFileBytes(scratch.Path("P.ASM"), assembly));
+    EXPECT_EQ(assembly.find("STACK_POINTER"), std::string::npos) << assembly;
+}
+
+// The library of the program tests: functions of two and three values, a
+// BYREF read and procedures that store into a BYREF cell.
+const char* const kProgramLibrary =
+    "LIB_FUNCTION F(BYVAL A AS LONG, BYVAL B AS LONG) AS LONG\n  F = A * 10 + B\nLIB_ENDFUNCTION\n"
+    "LIB_FUNCTION G(BYREF R AS LONG) AS LONG\n  G = R\nLIB_ENDFUNCTION\n"
+    "LIB_FUNCTION K(BYVAL A AS LONG, BYVAL B AS LONG, BYVAL C AS LONG) AS LONG\n"
+    "  K = A * 100 + B * 10 + C\nLIB_ENDFUNCTION\n"
+    "LIB_SUB S(BYREF R AS LONG, BYVAL V AS LONG)\n  R = V\nLIB_ENDSUB\n"
+    "LIB_SUB D(BYVAL A AS LONG, BYREF R AS LONG, BYVAL B AS LONG)\n  R = A - B\nLIB_ENDSUB\n";
+
+std::string Listing(const Lines& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += "  " + line + "\n";
+    return text;
+}
+
+// The cells of the programs: scalars, an internal array T and the internal
+// DATA array 3, named as the source writes them ("X", "T[2]", "DATA[3][5]").
+using Cells = std::map<std::string, int32_t>;
+
+// Programs importing a library, compiled statement by statement as the driver
+// does at high priority, run on the ring with the routines behind them and a
+// frame that loaded the stack pointer.
+class MiboLibraryProgram : public MiboLibraryBuild {
+protected:
+    void MakeProgramLibrary() {
+        ASSERT_EQ(Make("WL", kProgramLibrary).m_ErrorNumber, 0);
+        std::filesystem::rename(scratch.Path("WL.BIN"), scratch.Path("WL.LIT"));
+        request.sourcePath = scratch.Write("WL.BAS", OptionsHeader() + kProgramLibrary);
+        request.basePath = scratch.Path("WL");
+        ASSERT_NO_THROW(MakeLibrary_mibo(With(request)));
+        routines = HighRoutines();
+        target->reset();
+    }
+    static void Statement(const std::string& line) {
+        const bool assignment = line.find('=') != std::string::npos && !StartsWith(line, "IF ");
+        const std::string keyword = assignment ? "=" : line.substr(0, line.find_first_of(" ("));
+        Ctocken_mibo* generator = g_StatementMap_mibo.Find(keyword);
+        if (!generator) RaiseCompileError(8);
+        g_IntTempsInUse_mibo = 0;
+        generator->Generate(line);
+    }
+    // The code of the statements (IF branches behind "|"), or "error n".
+    Lines CompileProgram(const Lines& statements, int level) {
+        target->reset();
+        g_HighPriorityProcess = 1;
+        g_CurrentProcessDigit_mibo = 1;
+        g_CurrentSection_mibo = 3;
+        Lines code;
+        g_InstructionStack =
+            std::make_unique<CAnweisungStack_mibo>(CAnweisungStack_mibo::SearchDepthForLevel(level));
+        g_InstructionStack->SetOutput(&code);
+        DefineSystemSymbols_mibo(1, 1, 0x9001);
+        RegisterStatementKeywords_mibo(0x9001);
+        for (const char* name : {"X", "Y", "Z"})
+            g_VariableMap_mibo[name] = std::string("@IGN@2@") + name;
+        g_VariableMap_mibo["T"] = "@IGA@2@T";
+        g_VariableMap_mibo["EXT"] = "@IGA@E@EXT";
+        g_VariableMap_mibo["DATA[3]"] = "@IGD@2@DATA3";
+        g_VariableMap_mibo["DATA[4]"] = "@IGD@E@DATA4";
+        try {
+            AdoptImportedLibrary_mibo(Load("WL.LIT"));
+            for (const std::string& line : statements)
+                Statement(line);
+            g_InstructionStack->FlushInstructions();
+            if (g_CurrentSideBuffer >= 0) g_InstructionStack->SelectOutputBuffer(-1);
+            for (const auto& buffer : g_SideBuffers) {
+                code.push_back("|");
+                code.insert(code.end(), buffer->begin(), buffer->end());
+            }
+        } catch (const CCompilerexception& e) {
+            code = {"error " + std::to_string(e.m_ErrorNumber)};
+        }
+        g_InstructionStack.reset();
+        target->reset();
+        g_HighPriorityProcess = 0;
+        return code;
+    }
+    static int32_t& Cell(RingMachine_mibo& machine, const std::string& cell) {
+        if (StartsWith(cell, "T["))
+            return machine.memory[machine.AddressOf("@IGA@2@T") + std::stoi(cell.substr(2))];
+        if (StartsWith(cell, "DATA[3]["))
+            return machine.memory[machine.AddressOf("@IGD@2@DATA3") + std::stoi(cell.substr(8))];
+        return machine.memory[machine.AddressOf("@IGN@2@" + cell)];
+    }
+    // The cells after the code ran from `start`; false with the message when it did not run.
+    ::testing::AssertionResult Run(const Lines& code, Cells& cells) {
+        Lines text = {"LDC 0400", "STREG 200"};
+        for (const std::string& line : code)
+            text.push_back(line == "|" ? "JMP MA_END" : line);
+        text.push_back("JMP MA_END");
+        text.insert(text.end(), routines.begin(), routines.end());
+        text.push_back("MA_END:");
+        RingMachine_mibo machine;
+        for (const auto& [cell, value] : cells)
+            Cell(machine, cell) = value;
+        std::string error;
+        if (!machine.Run(text, error)) return ::testing::AssertionFailure() << error;
+        for (auto& [cell, value] : cells)
+            value = Cell(machine, cell);
+        return ::testing::AssertionSuccess();
+    }
+    Lines routines;
+};
+
+// Calls inside later arguments, of functions and procedures, BYREF cells of
+// every internal kind; a BYREF element of external memory is refused at its line.
+TEST_F(MiboLibraryProgram, NestedCallsKeepTheArgumentsStoredBeforeThem) {
+    MakeProgramLibrary();
+    const struct {
+        Lines program;
+        Cells expected; // over X = 7, Y = 3, T[i] = i, DATA[3][i] = 10 + i
+    } rows[] = {
+        {{"PAR_1 = F(X, F(Y, 4))"}, {{"PAR_1", 104}}},
+        {{"PAR_1 = F(X, G(Y))"}, {{"PAR_1", 73}}},
+        {{"PAR_1 = F(F(Y, 4), X)"}, {{"PAR_1", 347}}},
+        {{"PAR_1 = K(X, F(1, 2), G(T[F(0, 5)]))"}, {{"PAR_1", 825}}},
+        {{"S(Z, F(1, 2))"}, {{"Z", 12}, {"PAR_1", 0}}},
+        {{"S(T[F(0, 3)], F(Y, G(X)))"}, {{"T[3]", 37}}},
+        {{"D(F(X, 1), DATA[3][F(0, 2)], G(DATA[3][5]))"}, {{"DATA[3][2]", 56}}},
+        {{"IF (F(X, 0) > G(Y)) THEN", "S(Y, K(1, G(X), F(2, 2)))", "ENDIF"}, {{"Y", 192}}},
+    };
+    for (int level = 0; level <= 2; ++level)
+        for (const auto& r : rows) {
+            const Lines code = CompileProgram(r.program, level);
+            Cells cells = {{"X", 7}, {"Y", 3}, {"Z", 0}, {"PAR_1", 0}};
+            for (int i = 0; i < 8; ++i) {
+                cells["T[" + std::to_string(i) + "]"] = i;
+                cells["DATA[3][" + std::to_string(i) + "]"] = 10 + i;
+            }
+            ASSERT_TRUE(Run(code, cells)) << r.program[0];
+            for (const auto& [cell, want] : r.expected)
+                EXPECT_EQ(cells[cell], want) << r.program[0] << " level " << level;
+        }
+    for (const char* line :
+         {"S(EXT[2], 22)", "PAR_1 = G(EXT[4])", "S(DATA[4][5], 55)", "PAR_1 = G(DATA[4][7])", "S(EXT[X], 1)"})
+        EXPECT_EQ(CompileProgram({line}, 0), Lines{"error 67"}) << line;
+}
+
+// A value of the random programs, and the BYREF cell of an argument.
+struct Term {
+    std::string text;
+    std::function<int32_t(const Cells&)> value;
+};
+struct Place {
+    std::string text;
+    std::function<std::string(const Cells&)> cell;
+};
+
+// Library calls nested in every argument position, in indices, built-ins,
+// powered groups and conditions.
+class CallGenerator {
+public:
+    explicit CallGenerator(std::mt19937& rng) : m_Rng(rng) {}
+    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_Rng); }
+
+    Term Leaf() {
+        switch (Pick(5)) {
+        case 0: {
+            const int32_t c = std::array<int32_t, 4>{0, 1, 3, 12}[static_cast<size_t>(Pick(4))];
+            return {std::to_string(c), [c](const Cells&) { return c; }};
+        }
+        case 1:
+        case 2: {
+            const std::string cell =
+                Pick(2) ? "T[" + std::to_string(Pick(8)) + "]" : "DATA[3][" + std::to_string(Pick(8)) + "]";
+            return {cell, [cell](const Cells& c) { return c.at(cell); }};
+        }
+        default: {
+            const std::string name = std::string(1, "XYZ"[Pick(3)]);
+            return {name, [name](const Cells& c) { return c.at(name); }};
+        }
+        }
+    }
+    Place Ref(int depth) {
+        const int kind = Pick(4);
+        if (kind == 0) {
+            const std::string name = std::string(1, "XYZ"[Pick(3)]);
+            return {name, [name](const Cells&) { return name; }};
+        }
+        const std::string array = kind == 1 ? "T" : "DATA[3]";
+        if (Pick(2)) {
+            const std::string cell = array + "[" + std::to_string(Pick(8)) + "]";
+            return {cell, [cell](const Cells&) { return cell; }};
+        }
+        const Term index = Value(depth);
+        return {array + "[(" + index.text + ")&7]", [array, v = index.value](const Cells& c) {
+                    return array + "[" + std::to_string(v(c) & 7) + "]";
+                }};
+    }
+    // K(a, b, e) = a * 100 + b * 10 + e.
+    static Term K(const Term& a, const Term& b, const Term& e) {
+        return {"K(" + a.text + ", " + b.text + ", " + e.text + ")", [a, b, e](const Cells& c) {
+                    return port::WrapAdd(
+                        port::WrapAdd(port::WrapMul(a.value(c), 100), port::WrapMul(b.value(c), 10)),
+                        e.value(c));
+                }};
+    }
+    Term Value(int depth) {
+        if (depth <= 0 || Pick(5) == 0) return Leaf();
+        const int d = depth - 1;
+        switch (Pick(9)) {
+        case 0: {
+            const Term a = Value(d), b = Value(d);
+            return {"F(" + a.text + ", " + b.text + ")", [a, b](const Cells& c) {
+                        return port::WrapAdd(port::WrapMul(a.value(c), 10), b.value(c));
+                    }};
+        }
+        case 1: {
+            const Term a = Value(d), b = Value(d), e = Value(d);
+            return K(a, b, e);
+        }
+        case 2: {
+            const Place r = Ref(d);
+            return {"G(" + r.text + ")", [r](const Cells& c) { return c.at(r.cell(c)); }};
+        }
+        case 3: {
+            const Term a = Value(d);
+            return {"ABSI(" + a.text + ")", [a](const Cells& c) {
+                        const int32_t v = a.value(c);
+                        return v < 0 ? port::WrapNeg(v) : v;
+                    }};
+        }
+        case 4: {
+            const Term a = Value(d);
+            return {"NOT(" + a.text + ")", [a](const Cells& c) { return ~a.value(c); }};
+        }
+        case 5: {
+            // A group raised inside another operand; Z keeps it from folding.
+            const Term a = Value(d);
+            return {"((" + a.text + "-Z)^2)", [a](const Cells& c) {
+                        const int32_t v = port::WrapSub(a.value(c), c.at("Z"));
+                        return port::WrapMul(v, v);
+                    }};
+        }
+        default: {
+            const Term a = Value(d), b = Value(d);
+            const char op = "+-*"[Pick(3)];
+            return {"(" + a.text + op + b.text + ")",
+                    [a, b, op](const Cells& c) { return ApplyOperator_mibo(op, a.value(c), b.value(c)); }};
+        }
+        }
+    }
+
+private:
+    std::mt19937& m_Rng;
+};
+
+// A statement of a random program and what it does to the cells.
+struct Step {
+    Lines lines;
+    std::function<void(Cells&)> run;
+};
+
+TEST_F(MiboLibraryProgram, RandomProgramsOfNestedLibraryCalls) {
+    MakeProgramLibrary();
+    std::mt19937 rng(7307);
+    static const int32_t kValues[] = {0, 1, -1, 3, 7, 12, INT32_MIN, INT32_MAX};
+    static const char kRelations[] = "=\xA7<>$#";
+    for (int round = 0; round < 40; ++round) {
+        CallGenerator gen(rng);
+        Cells start;
+        for (const char* name : {"X", "Y", "Z", "PAR_1", "PAR_2"})
+            start[name] = kValues[gen.Pick(8)];
+        for (int i = 0; i < 8; ++i) {
+            start["T[" + std::to_string(i) + "]"] = kValues[gen.Pick(8)];
+            start["DATA[3][" + std::to_string(i) + "]"] = kValues[gen.Pick(8)];
+        }
+        std::vector<Step> steps;
+        {
+            const Term v = gen.Value(3);
+            steps.push_back({{"PAR_1 = " + v.text}, [v](Cells& c) { c["PAR_1"] = v.value(c); }});
+        }
+        {
+            const Place r = gen.Ref(2);
+            const Term v = gen.Value(3);
+            steps.push_back({{"S(" + r.text + ", " + v.text + ")"}, [r, v](Cells& c) {
+                                 const std::string cell = r.cell(c);
+                                 c[cell] = v.value(c);
+                             }});
+        }
+        {
+            const Term left = gen.Value(2), right = gen.Value(2);
+            const char relation = kRelations[gen.Pick(6)];
+            const Place r = gen.Ref(2), q = gen.Ref(2);
+            const Term v = gen.Value(2), a = gen.Value(2), b = gen.Value(2);
+            steps.push_back(
+                {{"IF (" + left.text + relation + right.text + ") THEN", "S(" + r.text + ", " + v.text + ")",
+                  "ELSE", "D(" + a.text + ", " + q.text + ", " + b.text + ")", "ENDIF"},
+                 [=](Cells& c) {
+                     const int32_t l = left.value(c), rv = right.value(c);
+                     const bool holds = relation == '='   ? l == rv
+                                        : relation == '<' ? l < rv
+                                        : relation == '>' ? l > rv
+                                        : relation == '$' ? l <= rv
+                                        : relation == '#' ? l >= rv
+                                                          : l != rv;
+                     if (holds) {
+                         const std::string cell = r.cell(c);
+                         c[cell] = v.value(c);
+                     } else {
+                         const int32_t x = a.value(c);
+                         const std::string cell = q.cell(c);
+                         c[cell] = port::WrapSub(x, b.value(c));
+                     }
+                 }});
+        }
+        {
+            const Term a = gen.Value(2), b = gen.Value(2), e = gen.Value(2);
+            const Term k = CallGenerator::K(a, b, e);
+            steps.push_back({{"PAR_2 = " + k.text}, [k](Cells& c) { c["PAR_2"] = k.value(c); }});
+        }
+        Lines program;
+        Cells expected = start;
+        for (const Step& step : steps) {
+            program.insert(program.end(), step.lines.begin(), step.lines.end());
+            step.run(expected);
+        }
+        for (int level = 0; level <= 2; ++level) {
+            const Lines code = CompileProgram(program, level);
+            Cells cells = start;
+            ASSERT_TRUE(Run(code, cells)) << "round " << round << "\n" << Listing(program);
+            ASSERT_EQ(cells, expected) << "round " << round << " level " << level << "\n" << Listing(program);
+        }
     }
 }
 

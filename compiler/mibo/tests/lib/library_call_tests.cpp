@@ -63,18 +63,14 @@ protected:
     LineArray_mibo code;
 };
 
-TEST_F(MiboLibraryCall, AProgramLoadsTheStackPointerOnceAndFillsTheSlots) {
+// The call only notes that the frame must load the stack pointer.
+TEST_F(MiboLibraryCall, AProgramNotesTheStackPointerAndFillsTheSlots) {
     g_HighPriorityProcess = 1;
-    const Lines expected = {"LDC @@STACK_POINTER",
-                            "STREG 200",
-                            "LDC 06",
-                            "ADDS 01",
-                            "STI",
-                            "LDC @IGN@2@X",
-                            "ADDS 02",
-                            "STI",
-                            "CALL @CALL@LIBPROC@SETPHIGH_"};
+    const Lines expected = {
+        "LDC 06", "ADDS 01", "STI", "LDC @IGN@2@X", "ADDS 02", "STI", "CALL @CALL@LIBPROC@SETPHIGH_"};
+    EXPECT_EQ(g_StackPointerLoaded_mibo, 0);
     EXPECT_EQ(Run("SETP(5+1, X)"), expected);
+    EXPECT_EQ(g_StackPointerLoaded_mibo, 1);
     const Lines later = {
         "LDC 01", "ADDS 01", "STI", "LDC @IGN@2@X", "ADDS 02", "STI", "CALL @CALL@LIBPROC@SETPHIGH_"};
     EXPECT_EQ(Run("SETP(1, X)"), later);
@@ -162,9 +158,7 @@ TEST_F(MiboLibraryCall, AFunctionIsCalledAheadOfItsExpression) {
     g_InstructionStack->SetOutput(&code);
     CompileStatementValue_mibo("1+HELPER(2+3)", 0x9001);
     g_InstructionStack->FlushInstructions();
-    const Lines expected = {"LDC @@STACK_POINTER",
-                            "STREG 200",
-                            "LDC 05",
+    const Lines expected = {"LDC 05",
                             "ADDS 02",
                             "STI",
                             "CALL @CALL@LIB@HELPERHIGH_",

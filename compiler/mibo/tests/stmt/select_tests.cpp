@@ -20,8 +20,13 @@ protected:
         for (const auto& [name, value] : g_SymbolExportMap_mibo)
             machine.constants[name] = ParseSignedConstant(value, 3);
         machine.Store("@IGN@2@X", x);
+        // The IF branches' buffers behind the main output, which jumps over them.
+        Lines_mibo text;
+        for (const std::string& line : code)
+            text.push_back(line == "|" ? "JMP MAOUT" : line);
+        text.push_back("MAOUT:");
         std::string message;
-        EXPECT_TRUE(machine.Run(code, message)) << message;
+        EXPECT_TRUE(machine.Run(text, message)) << message;
         return {machine.memory[100], machine.memory[101]};
     }
     static bool Has(const Lines_mibo& code, const std::string& line) {
@@ -85,6 +90,16 @@ TEST_F(MiboSelect, TheSelectorPicksItsBranchOnTheMachine) {
          {{10, {6, 0}}, {14, {10, 0}}, {4, {99, 0}}}},
         {{"SELECTCASE (0) + 1", "CASE 0", "POKE 100, 5", "CASE 1", "POKE 100, 7", "ENDSELECT"},
          {{0, {7, 0}}}},
+        // A BREAK that may not run leaves the case open: the next CASE still ends it.
+        {{"SELECTCASE X", "CASE 1", "IF (Y = 1) THEN", "BREAK", "ENDIF", "POKE 100, 11", "CASE 2",
+          "POKE 101, 22", "ENDSELECT"},
+         {{1, {11, 0}}, {2, {0, 22}}}},
+        {{"SELECTCASE X", "CASE 1", "IF (Y = 1) THEN", "POKE 100, 5", "ELSE", "BREAK", "ENDIF", "CASE 2",
+          "POKE 101, 22", "ENDSELECT"},
+         {{1, {0, 0}}, {2, {0, 22}}}},
+        {{"SELECTCASE X", "CASEELSE", "IF (1 = 0) THEN", "BREAK", "ENDIF", "POKE 100, 9", "CASE 2",
+          "POKE 101, 22", "ENDSELECT"},
+         {{0, {9, 0}}, {2, {0, 22}}}},
     };
     for (const Program& p : programs) {
         Fresh();

@@ -33,6 +33,8 @@ protected:
         g_VariableMap["D"] = "@DGN@LD@D";
     }
     enum Type { Integer, Float, Double };
+    // What the integer expression computes on the text machine, with A = 7.
+    void ExpectValue(const std::string& expression, int32_t value);
     std::string Compile(const std::string& expression, Type type) {
         Prepare();
         if (type == Integer) return CompileIntegerExpression_adsp(expression, "R2", 21062);
@@ -99,6 +101,16 @@ TEST_F(NestedBuiltins, EveryCallIsCompiled) {
     }
 }
 
+void NestedBuiltins::ExpectValue(const std::string& expression, int32_t value) {
+    const std::string text = Compile(expression, Integer) + "DM(@IGN@LD@Q)=R2;\n";
+    SharcTextMachine m;
+    std::string unknown;
+    ASSERT_TRUE(m.Load({text}, unknown)) << expression << ": " << unknown;
+    m.dm["@IGN@LD@A"] = 7;
+    ASSERT_TRUE(m.Run());
+    EXPECT_EQ(static_cast<int32_t>(m.dm["@IGN@LD@Q"]), value) << expression << "\n" << text;
+}
+
 // What the integer ones compute, run on the text machine, with A = 7.
 TEST_F(NestedBuiltins, IntegerValues) {
     struct Case {
@@ -114,14 +126,34 @@ TEST_F(NestedBuiltins, IntegerValues) {
         {"NOT(SHIFT_LEFT(NOT(A),1))", 15},
         {"SHIFT_LEFT(ABSI(SHIFT_LEFT(0-A,1)),ABSI(2-A))", 448},
     };
-    for (const Case& c : cases) {
-        const std::string text = Compile(c.expression, Integer) + "DM(@IGN@LD@Q)=R2;\n";
-        SharcTextMachine m;
-        std::string unknown;
-        ASSERT_TRUE(m.Load({text}, unknown)) << c.expression << ": " << unknown;
-        m.dm["@IGN@LD@A"] = 7;
-        ASSERT_TRUE(m.Run());
-        EXPECT_EQ(static_cast<int32_t>(m.dm["@IGN@LD@Q"]), c.value) << c.expression << "\n" << text;
+    for (const Case& c : cases)
+        ExpectValue(c.expression, c.value);
+}
+
+// Deep nests compile in the time of their depth (each level compiles its
+// argument once) to the text that one level more adds to the level below.
+TEST_F(NestedBuiltins, DeepNestsCompileLevelByLevel) {
+    auto nest = [](const std::string& open, const std::string& close, int depth) {
+        std::string text = "A";
+        for (int k = 0; k < depth; ++k)
+            text = open + text + close;
+        return text;
+    };
+    const struct {
+        std::string expression;
+        int32_t value;
+    } cases[] = {
+        {nest("NOT(", ")", 24), 7},
+        {nest("SHIFT_LEFT(", ",1)", 8), 7 << 8}, // each level holds a register
+        {nest("ABSI(", "-20)", 6), 7},           // 13, 7, 13, 7, 13, 7
+    };
+    for (const auto& c : cases)
+        ExpectValue(c.expression, c.value);
+    std::string below = Compile("A", Integer);
+    for (int depth = 1; depth <= 24; ++depth) {
+        const std::string level = Compile(nest("NOT(", ")", depth), Integer);
+        EXPECT_EQ(level, below + "R2= NOT R2;\n") << depth;
+        below = level;
     }
 }
 

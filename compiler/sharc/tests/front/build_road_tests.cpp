@@ -112,7 +112,14 @@ TEST_F(BuildRoad, AssemblerErrorsNameTheInlineLine) {
     const struct {
         const char* line;
         const char* text;
-    } rows[] = {{"r0 = r1 +* r2;", "R0 = R1 +* R2"}, {"R0 = BOGUS R1;", "R0 = BOGUS R1"}};
+    } rows[] = {{"r0 = r1 +* r2;", "R0 = R1 +* R2"},
+                {"R0 = BOGUS R1;", "R0 = BOGUS R1"},
+                // Text behind a complete operand would be lost.
+                {"R0 = DM(I0,M0) + R1;", "R0 = DM(I0,M0) + R1"},
+                {"R0 = DM(I0,M0) R1;", "R0 = DM(I0,M0) R1"},
+                {"DM(I0,M0) = R1 + R2;", "DM(I0,M0) = R1 + R2"},
+                {"R2 = R3 + R4, R0 = DM(I0,M0) + R1;", "R2 = R3 + R4, R0 = DM(I0,M0) + R1"},
+                {"R0 = 5 + R1;", "R0 = 5 + R1"}};
     for (const auto& row : rows)
         for (int level : {0, 2}) {
             const std::vector<BuildMessage> errors =
@@ -130,7 +137,30 @@ TEST_F(BuildRoad, AssemblerErrorsNameTheInlineLine) {
             EXPECT_EQ(e.text.find("nternal"), std::string::npos) << e.text;
         }
     // A good inline block still builds.
-    EXPECT_TRUE(Build("EVENT:\n  ASM{\n  R0 = R1 + R2;\n  }END_ASM\n").empty());
+    EXPECT_TRUE(
+        Build("EVENT:\n  ASM{\n  R0 = R1 + R2;\n  R0 = DM(I0,M0);\n  DM(I0,M0) = R1;\n  R2 = R3 + R4, "
+              "R0 = DM(I0,M0);\n  R0 = 5;\n  }END_ASM\n")
+            .empty());
+}
+
+} // namespace
+
+namespace {
+
+// A declared name holding a character no name may hold is error 97 at its
+// line, whatever the character does in an expression; a plain name builds.
+TEST_F(BuildRoad, DeclaredNamesWithOperatorsAreRefused) {
+    const char* const refused[] = {"X+Y", "X-Y",   "X*Y", "X/Y", "X(Y",    "X)Y",   "X#Y",
+                                   "X%Y", "X + Y", "X.Y", "X;Y", "A, X+Y", "X+Y[4]"};
+    std::vector<std::string> texts;
+    for (const char* name : refused)
+        texts.push_back(std::string("DIM ") + name + " AS INTEGER");
+    std::vector<Case> cases = {{"DIM X AS INTEGER", 0}, {"DIM X, Y AS INTEGER", 0}, {"DIM B[4] AS FLOAT", 0}};
+    for (const std::string& text : texts)
+        cases.push_back({text.c_str(), 97});
+    // The declaration on line 2, as the cases count.
+    ExpectBuilds(cases,
+                 [&](const Case& c) { return Build(std::string("REM\n") + c.statement + "\nEVENT:\n"); });
 }
 
 } // namespace

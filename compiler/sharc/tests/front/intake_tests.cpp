@@ -5,6 +5,7 @@
 #include "compile_error.h"
 #include "ide_globals.h"
 #include "preprocessor.h"
+#include "sharc/state.h"
 #include "sharc/stmt/ctocken.h"
 
 #include <gtest/gtest.h>
@@ -248,6 +249,33 @@ TEST_F(IntakeTest, ImportedSubsJoinTheStatementRegistry) {
     ReleaseKeywordRegistries_adsp();
 
     g_ImportedLibraries.clear();
+    g_LibraryImportHooks_adsp = {};
+    std::filesystem::remove_all(dir);
+    g_BuildContext_adsp.libraryDirectory.clear();
+}
+
+// A build that stops after its IMPORT (here at a SUB named like a
+// statement, or anywhere later) leaves its libraries to the target's reset,
+// which frees each once.
+TEST_F(IntakeTest, TheResetFreesTheLibrariesOfAFailedBuild) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "front_intake_freed";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "MY.LI9") << "x";
+    g_BuildContext_adsp.libraryDirectory = dir.string() + "/";
+    InstallFakeLibrary();
+    for (const char* sub : {"MYSUB", "DAC"}) {
+        RegisterStatementKeywords_adsp(21062);
+        g_fakeSubName = sub;
+        g_released = 0;
+        TakeIn({"IMPORT MY.LI9"});
+        ASSERT_EQ(g_ImportedLibraries.size(), 1u) << sub;
+        ReleaseKeywordRegistries_adsp();
+        ResetSharcTarget();
+        EXPECT_EQ(g_released, 1) << sub;
+        EXPECT_TRUE(g_ImportedLibraries.empty());
+        ResetSharcTarget(); // safe twice
+        EXPECT_EQ(g_released, 1) << sub;
+    }
     g_LibraryImportHooks_adsp = {};
     std::filesystem::remove_all(dir);
     g_BuildContext_adsp.libraryDirectory.clear();

@@ -61,8 +61,11 @@ TEST(SharcReset, EveryStageIsFreshAfterEverySample) {
             trace.dmLocal = 1;
             request.trace = &trace;
             // A build that stops at an error must leave nothing either.
+            // The 21160's builds speak German.
+            BuildContext context{request};
+            context.languageEnglish = processor == 21160 ? 0 : 1;
             try {
-                if (target.build(BuildContext{request}).ok) ++built;
+                if (target.build(context).ok) ++built;
             } catch (const CCompilerexception&) {
             }
             target.reset();
@@ -89,6 +92,49 @@ TEST(SharcReset, EveryStageIsFreshAfterEverySample) {
     }
     fs::remove_all(dir);
     EXPECT_GE(built, 8);
+}
+
+// A German build speaks German from its first message to its last, on
+// every road of the SHARC front end: a warning, and an error's detail.
+TEST(SharcReset, GermanBuildsStayGerman) {
+    const CompilerTarget sharc = SharcTarget();
+    const fs::path dir = fs::temp_directory_path() / ("sharc_german_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    struct Row {
+        const char* source;
+        const char* german;
+        const char* english;
+    };
+    const Row rows[] = {
+        {"INIT:\nPAR_1 = \"A\"\nEVENT:\n", "Es wird ein String als Zahlenwert benutzt!", "Your are using"},
+        {"#INCLUDE NOSUCH.INC\nINIT:\nEVENT:\n", "Datei: ", "File: "},
+    };
+    for (const Row& row : rows)
+        for (int processor : {21062, 21160}) {
+            SCOPED_TRACE(std::string(row.source) + " " + std::to_string(processor));
+            const fs::path source = dir / "GERMAN.BAS";
+            std::ofstream(source, std::ios::binary) << row.source;
+            MainFrame().BeginBuild();
+            BuildRequest request;
+            request.kind = BuildKind::MakeBinFile;
+            request.sourcePath = source.string();
+            request.basePath = (dir / "GERMAN").string();
+            request.processorCode = processor;
+            BuildContext context{request};
+            context.languageEnglish = 0;
+            std::string said;
+            try {
+                sharc.build(context);
+            } catch (const CCompilerexception& e) {
+                said += e.m_Detail + "\n";
+            }
+            for (const BuildMessage& m : MainFrame().Messages())
+                said += m.text + "\n";
+            sharc.reset();
+            EXPECT_NE(said.find(row.german), std::string::npos) << said;
+            EXPECT_EQ(said.find(row.english), std::string::npos) << said;
+        }
+    fs::remove_all(dir);
 }
 
 } // namespace

@@ -217,6 +217,50 @@ TEST(DeadStores, DeletesOnlyWhatNothingCanRead) {
     EXPECT_EQ(on21160, (Lines{"NOP;", "R3 = R4;", "RTS;"}));
 }
 
+// Every computation sets the flags of its unit (ALU, multiplier, shifter),
+// whatever its text looks like; a line whose flags a condition tests before
+// its unit sets them again stays, and only its own unit's lines set them.
+TEST(DeadStores, FlagsOfEveryUnitStayWhileTested) {
+    RunCases(
+        {Kept("exclusive or, tested by LT",
+              {"NOP;", "R5 = R1 XOR R2;", "F5 = F0 * F6;", "IF LT R0 = -R0;", "RTS;"}),
+         Kept("absolute value", {"NOP;", "R5 = ABS R1;", "R5 = R2 * R3 (SSI);", "IF EQ R0 = R4;", "RTS;"}),
+         Kept("NOT", {"NOP;", "R5 = NOT R1;", "R5 = 0;", "IF GE R0 = R4;", "RTS;"}),
+         Kept("PASS", {"NOP;", "R6 = PASS R2;", "R6 = 1;", "IF GE R0 = R4;", "RTS;"}),
+         Kept("float conversion", {"NOP;", "F5 = FLOAT R1;", "R5 = DM(1000);", "IF LT R0 = R4;", "RTS;"}),
+         Kept("a label between",
+              {"NOP;", "R5 = R1 AND R2;", "R5 = R3;", "MA_HERE: ;", "IF NE R0 = R4;", "RTS;"}),
+         // An ALU line between does not set the shifter's flag.
+         Kept("shifter flag behind an ALU line", {"NOP;", "R5 = LSHIFT R1 BY R2;", "R6 = R1 + R2;", "R5 = 0;",
+                                                  "IF NOT SZ R7 = R7 + 1;", "RTS;"}),
+         Kept("multiplier flag",
+              {"NOP;", "R5 = R1 * R2 (SSI);", "R6 = R1 + R2;", "R5 = 0;", "IF MV R7 = R4;", "RTS;"}),
+         Kept("the status register read", {"NOP;", "R5 = R1 - R2;", "R5 = 0;", "R7 = ASTAT;", "RTS;"}),
+         Kept("a loop that ends on a flag",
+              {"NOP;", "R5 = R1 - R2;", "R5 = 0;", "DO MA_END UNTIL EQ;", "RTS;"}),
+         {"set again by the same unit",
+          {"NOP;", "R5 = R1 XOR R2;", "R5 = R3 + R4;", "IF LT R0 = -R0;", "RTS;"},
+          {"NOP;", "R5 = R3 + R4;", "IF LT R0 = -R0;", "RTS;"}},
+         {"another unit's flags tested",
+          {"NOP;", "R5 = LSHIFT R1 BY R2;", "R5 = R3;", "IF LT R0 = -R0;", "RTS;"},
+          {"NOP;", "R5 = R3;", "IF LT R0 = -R0;", "RTS;"}}},
+        DeadStores);
+    // The fold of a constant operation into a load drops its flags too.
+    Lines folded = {"NOP;",
+                    "NOP;",
+                    "NOP;",
+                    "NOP;",
+                    "R1 = 05;",
+                    "R2 = 03;",
+                    "R5 = R1 XOR R2;",
+                    "R3 = R5;",
+                    "IF LT R0 = -R0;",
+                    "RTS;"};
+    const Lines before = folded;
+    FoldConstantArithmetic_adsp(folded);
+    EXPECT_EQ(folded, before);
+}
+
 // An IF with a constant compare: compare, IF line, inline code, return
 // label, and later the out-of-line THEN block.
 Lines IfLayout(const char* second) {

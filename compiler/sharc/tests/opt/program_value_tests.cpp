@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -34,6 +35,8 @@ std::string Par(int n) {
     return "@IGN@LD@PAR_" + std::to_string(n);
 }
 
+enum class Where { Init, Event, SelectCase };
+
 class ProgramValues : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -46,20 +49,27 @@ protected:
         fs::remove_all(m_dir);
     }
 
-    // The EVENT section of `source` (its statements after "EVENT:") built
-    // as a high-priority timer process at `level`; empty with `failure`
-    // set when the build stops.
+    // The statements of `source` built at `level` and `priority` (0 high, 1
+    // low), placed as `where` says, and the lines that run them; empty with
+    // `failure` set when the build stops.
     Lines Event(const std::string& declarations, const std::string& statements, int processor, int level,
-                std::string& failure) {
+                std::string& failure, int priority = 0, Where where = Where::Event) {
         const std::string base = (m_dir / "VALUES").string();
-        std::ofstream(base + ".BAS", std::ios::binary) << declarations << "EVENT:\n" << statements;
+        std::ofstream source(base + ".BAS", std::ios::binary);
+        source << declarations;
+        if (where == Where::Init) source << "INIT:\n" << statements << "EVENT:\n";
+        if (where == Where::Event) source << "EVENT:\n" << statements;
+        if (where == Where::SelectCase)
+            source << "EVENT:\nSELECTCASE PAR_79\nCASE 0\n" << statements << "ENDSELECT\n";
+        source.close();
         MainFrame().BeginBuild();
         g_BuildContext_adsp.request.optimize = level > 0;
-        g_BuildContext_adsp.request.highPriority = 1;
+        g_BuildContext_adsp.request.highPriority = priority == 0;
         Lines program;
         try {
             CompileSource_adsp(base, 1, 0, 0, 0, processor, 0, 0, 0, 1, level, 0, 1, nullptr, 0);
-            if (MainFrame().ErrorCount() == 0 && level > 0) OptimizeAssembly_adsp(processor, 0, 0, level);
+            if (MainFrame().ErrorCount() == 0 && level > 0)
+                OptimizeAssembly_adsp(processor, priority, 0, level);
             program = g_AsmLines;
         } catch (CCompilerexception& e) {
             failure = "compile error " + std::to_string(e.m_ErrorNumber);
@@ -69,8 +79,15 @@ protected:
         g_AsmLines.clear();
         ResetCompilerState_adsp();
         g_BuildContext_adsp.request.optimize = 0;
-        Lines event;
-        bool in = false;
+        // Where the statements' code lies: the EVENT section, the INIT
+        // section behind the frame's start, or the CASE block out of line.
+        static const std::pair<const char*, const char*> kRegions[] = {
+            {"", "@EVENTPOINTER;"},
+            {"@EVENTPOINTER;", "MAINTENDE:;"},
+            {"MASELECT1CASE1:;", "JUMP(PC,MASELECT1ENDE);"}};
+        const auto [first, last] = kRegions[static_cast<int>(where)];
+        Lines event, constants;
+        bool in = *first == '\0', dispatch = where == Where::SelectCase;
         for (const std::string& element : program) {
             size_t start = 0;
             while (start < element.size()) {
@@ -78,12 +95,27 @@ protected:
                 if (end == std::string::npos) end = element.size();
                 const std::string line = port::ToUpperAscii(RemoveBlanks(element.substr(start, end - start)));
                 start = end + 1;
-                if (line == "@EVENTPOINTER;") in = true;
-                if (line == "MAINTENDE:;") in = false;
-                if (in) event.push_back(line);
+                if (line == first) {
+                    in = true;
+                    continue;
+                }
+                // The constant registers that the EVENT section loads before
+                // it jumps to the CASE block.
+                if (dispatch && StartsWith(line, "JUMPR(")) dispatch = false;
+                static const std::regex kConstantLoad(R"(^R\d+=-?[0-9][0-9A-F]*;$)");
+                if (dispatch && std::regex_match(line, kConstantLoad)) constants.push_back(line);
+                if (line == last) in = false;
+                // The frame's own lines: the process's status and its return.
+                const bool frame = (StartsWith(line, "BIT") && !StartsWith(line, "BITSETMODE1") &&
+                                    !StartsWith(line, "BITCLRMODE1") && !StartsWith(line, "BITTSTMODE1")) ||
+                                   StartsWith(line, "CALL") || StartsWith(line, "RTS") ||
+                                   StartsWith(line, "RTI") || StartsWith(line, "I8=") ||
+                                   StartsWith(line, "{") || StartsWith(line, "PRI_") || line == "INITEND";
+                if (in && !frame) event.push_back(line);
             }
         }
-        return event;
+        constants.insert(constants.end(), event.begin(), event.end());
+        return constants;
     }
 
     fs::path m_dir;
@@ -95,25 +127,49 @@ struct Case {
     std::vector<std::pair<int, int32_t>> inputs, outputs; // PAR number, value
 };
 
+// How a process is built: processor, level, priority, where its statements stand.
+struct Road {
+    int processor, level, priority;
+    Where where;
+    std::string Name() const {
+        static const char* const kWhere[] = {"INIT", "EVENT", "a CASE block"};
+        return "on the " + std::to_string(processor) + " at level " + std::to_string(level) +
+               (priority == 0 ? ", high priority, in " : ", low priority, in ") +
+               kWhere[static_cast<int>(where)];
+    }
+};
+
 void ExpectValues(ProgramValues& fixture, const std::vector<Case>& cases,
-                  const std::function<Lines(const Case&, int, int, std::string&)>& build) {
+                  const std::function<Lines(const Case&, const Road&, std::string&)>& build,
+                  const std::vector<int>& priorities = {0},
+                  const std::vector<Where>& places = {Where::Event}) {
     for (const Case& c : cases)
         for (int processor : {21062, 21160})
-            for (int level : {0, 1, 2}) {
-                std::string failure;
-                const Lines event = build(c, processor, level, failure);
-                ASSERT_EQ(failure, "") << c.name;
-                SharcTextMachine m;
-                std::string unknown;
-                ASSERT_TRUE(m.Load(event, unknown)) << c.name << ": " << unknown;
-                m.mem[(processor == 21160 ? 0x50131u : 0x30131u)] = kDataBase;
-                for (const auto& [n, v] : c.inputs)
-                    m.dm[Par(n)] = static_cast<uint32_t>(v);
-                ASSERT_TRUE(m.Run()) << c.name;
-                for (const auto& [n, v] : c.outputs)
-                    EXPECT_EQ(static_cast<int32_t>(m.dm[Par(n)]), v)
-                        << c.name << ": PAR_" << n << " on the " << processor << " at level " << level;
-            }
+            for (int level : {0, 1, 2})
+                for (int priority : priorities)
+                    for (Where where : places) {
+                        const Road road{processor, level, priority, where};
+                        std::string failure;
+                        const Lines event = build(c, road, failure);
+                        ASSERT_EQ(failure, "") << c.name;
+                        SharcTextMachine m;
+                        std::string unknown;
+                        ASSERT_TRUE(m.Load(event, unknown))
+                            << c.name << ": " << unknown << " " << road.Name();
+                        m.mem[(processor == 21160 ? 0x50131u : 0x30131u)] = kDataBase;
+                        for (const auto& [n, v] : c.inputs)
+                            m.dm[Par(n)] = static_cast<uint32_t>(v);
+                        ASSERT_TRUE(m.Run()) << c.name;
+                        for (const auto& [n, v] : c.outputs)
+                            EXPECT_EQ(static_cast<int32_t>(m.dm[Par(n)]), v)
+                                << c.name << ": PAR_" << n << " " << road.Name() << "\n"
+                                << [&] {
+                                       std::string t;
+                                       for (auto& l : event)
+                                           t += l + "\n";
+                                       return t;
+                                   }();
+                    }
     (void)fixture;
 }
 
@@ -176,8 +232,9 @@ TEST_F(ProgramValues, EdgesOfTheSource) {
          {{1, INT_MIN}, {2, -1}},
          {{10, INT_MIN}, {11, INT_MIN}, {12, INT_MIN}}},
     };
-    ExpectValues(*this, cases, [&](const Case& c, int processor, int level, std::string& failure) {
-        return Event(c.declarations, c.statements, processor, level, failure);
+    ExpectValues(*this, cases, [&](const Case& c, const Road& road, std::string& failure) {
+        return Event(c.declarations, c.statements, road.processor, road.level, failure, road.priority,
+                     road.where);
     });
 }
 
@@ -351,9 +408,48 @@ TEST_F(ProgramValues, RandomProcessesKeepTheirValues) {
     std::vector<Case> cases;
     for (uint32_t seed = 1; seed <= 60; ++seed)
         cases.push_back(RandomProcess(seed).Get());
-    ExpectValues(*this, cases, [&](const Case& c, int processor, int level, std::string& failure) {
-        return Event(c.declarations, c.statements, processor, level, failure);
+    ExpectValues(*this, cases, [&](const Case& c, const Road& road, std::string& failure) {
+        return Event(c.declarations, c.statements, road.processor, road.level, failure, road.priority,
+                     road.where);
     });
+}
+
+// The same processes at both priorities, in INIT, in EVENT and in a CASE
+// block: each priority and place lays out the sections the passes read in
+// a way of its own (the jump behind the code, the calls, the frame).
+TEST_F(ProgramValues, RandomProcessesKeepTheirValuesAtEveryPriorityAndPlace) {
+    std::vector<Case> cases;
+    for (uint32_t seed = 101; seed <= 124; ++seed)
+        cases.push_back(RandomProcess(seed).Get());
+    ExpectValues(*this, cases,
+                 [&](const Case& c, const Road& road, std::string& failure) {
+                     return Event(c.declarations, c.statements, road.processor, road.level, failure,
+                                  road.priority, road.where);
+                 },
+                 {0, 1}, {Where::Init, Where::Event, Where::SelectCase});
+}
+
+// Two divisions in a row: the sign step of the first ("R5 = R1 XOR R2",
+// read by "IF LT") lies before the second's first write of the same register.
+TEST_F(ProgramValues, FlagsOfALineOverwrittenBeforeTheirTestStay) {
+    const std::vector<Case> cases = {
+        {"two divisions",
+         "",
+         "PAR_13 = PAR_2 / PAR_1\nPAR_14 = PAR_4 / PAR_3\n",
+         {{1, 7}, {2, -700}, {3, -1}, {4, 1}},
+         {{13, -100}, {14, -1}}},
+        {"constant dividends",
+         "",
+         "PAR_13 = 700 / PAR_1\nPAR_14 = (-5) / PAR_3\nPAR_15 = PAR_4 / PAR_1\n",
+         {{1, -7}, {3, 5}, {4, 14}},
+         {{13, -100}, {14, -1}, {15, -2}}},
+    };
+    ExpectValues(*this, cases,
+                 [&](const Case& c, const Road& road, std::string& failure) {
+                     return Event(c.declarations, c.statements, road.processor, road.level, failure,
+                                  road.priority, road.where);
+                 },
+                 {0, 1}, {Where::Init, Where::Event, Where::SelectCase});
 }
 
 } // namespace

@@ -24,6 +24,11 @@ TEST_F(InlineAsmLines, AnAssemblerErrorNamesTheSourceLine) {
         {"    XR1 = BOGUS R2;;\n", 6},
         {"    XR1 = R2 + R3;;\n    XR4 = FROB R5;;\n", 7},
         {"    XR1 = R2 + R3;;\n", 0},
+        // Text after a complete operand is refused as an unknown instruction is.
+        {"    XR1 = R2 + R3 R4;;\n", 6},
+        {"    XR1 = R2 + R3;;\n    XR0 = [J31 + 5] + 1;;\n", 7},
+        {"    XR1 = LSHIFT R2 BY 3 R5;;\n", 6},
+        {"    J1 = J2 + 3 4;;\n", 6},
     };
     for (const auto& c : cases) {
         const std::string source = std::string("DIM I AS INTEGER\nINIT:\n  I = 0\nEVENT:\n  ASM{\n") +

@@ -291,4 +291,26 @@ TEST_F(TigerBackEnd, AnImageOfOneMegabyteIsDeletedWithError111) {
     }
 }
 
+TEST_F(TigerBackEnd, AFolderNamedLikeTheImageIsKeptAndSaysSo) {
+    // The write fails once, with the message of an image that cannot be
+    // created; the folder and what it holds stay, for a Make Bin File and a
+    // Compile alike.
+    for (int makeBinFile : {1, 0}) {
+        for (bool empty : {true, false}) {
+            Fresh();
+            fs::remove_all(File());
+            fs::create_directory(File());
+            if (!empty) std::ofstream(fs::path(File()) / "keep.txt") << "mine";
+            args.makeBinFile = makeBinFile;
+            MainFrame().BeginBuild();
+            EXPECT_EQ(Build(Process()), 0) << makeBinFile;
+            EXPECT_EQ(MainFrame().ErrorCount(), 1) << makeBinFile;
+            ASSERT_FALSE(MainFrame().Messages().empty());
+            EXPECT_TRUE(Contains(MainFrame().Messages().back().text, "cannot be created"));
+            EXPECT_TRUE(fs::is_directory(File())) << makeBinFile << empty;
+            EXPECT_EQ(fs::exists(fs::path(File()) / "keep.txt"), !empty);
+        }
+    }
+}
+
 } // namespace

@@ -104,10 +104,10 @@ TEST_F(TigerLibraryCall, ArgumentsAreChecked) {
         const char* line;
         int error;
     } rows[] = {
-        {3, 0, 0, "FILTER(5)", 65},          {3, 0, 0, "FILTER(F)", 72}, {3, 0, 1, "FILTER(I[2])", 91},
-        {7, 0, 1, "FILTER(F[2])", 91},       {7, 0, 1, "FILTER(F)", 66}, {7, 0, 1, "FILTER(NOPE)", 10},
-        {3, 0, 1, "FILTER(DATA[3][1])", 91}, {3, 1, 0, "FILTER 5", 8},   {3, 1, 0, "FILTER(1, 2)", 49},
-        {6, 1, 0, "FILTER(1)", 1},
+        {3, 0, 0, "FILTER(5)", 65},    {3, 0, 0, "FILTER(F)", 72},       {3, 0, 1, "FILTER(I[2])", 91},
+        {7, 0, 1, "FILTER(F[2])", 91}, {7, 0, 1, "FILTER(F)", 66},       {7, 0, 1, "FILTER(NOPE)", 5},
+        {3, 0, 0, "FILTER(NOPE)", 10}, {3, 0, 1, "FILTER(NOPE[2])", 91}, {3, 0, 1, "FILTER(DATA[3][1])", 91},
+        {3, 1, 0, "FILTER 5", 8},      {3, 1, 0, "FILTER(1, 2)", 49},    {6, 1, 0, "FILTER(1)", 1},
     };
     for (const Row& r : rows) {
         filter->high.parameters.clear();

@@ -36,6 +36,10 @@ TEST(TigerOptimizer, JumpsThatNeverRunAndLabelsThatOnlyJumpOnGo) {
           "MA40:\n"},
          {"IF NXAEQ, JUMP MA40 (NP);;\n", "J0 = MA40;;\n", "CALL MA120;;\n", "JUMP MA40;;\n", "MA40:\n"}},
         {"a label jumping to itself stays", {"MA7:\n", "JUMP MA7;;\n"}, {"MA7:\n", "JUMP MA7;;\n"}},
+        // The jump's line also loads a register: jumping past it would lose that.
+        {"label before a jump that does more",
+         {"JUMP MA12;;\n", "MA12:\n", "JUMP MA40(NP); XR20 = K1;;\n", "MA40:\n"},
+         {"JUMP MA12;;\n", "MA12:\n", "JUMP MA40(NP); XR20 = K1;;\n", "MA40:\n"}},
         {"select labels stay", {"MASELECT1CASE1:\n", "JUMP MA9;;\n"}, {"MASELECT1CASE1:\n", "JUMP MA9;;\n"}},
         // The target begins with the label: rewriting would never end. The
         // jump behind the bypassed label then can never run.
@@ -59,6 +63,17 @@ TEST(TigerOptimizer, VariablesThatAreOnlyWrittenGoFromLevelTwo) {
     Lines loaded = stores;
     loaded.insert(loaded.end() - 1, "XR7 = [J31 + @IGN@2@X];;\n");
     EXPECT_EQ(Optimized(loaded, 2).size(), loaded.size());
+    // A line that also computes, sets flags or jumps keeps the variable.
+    for (const char* shared : {"[J31+@IGN@2@X]=XR6; XR1 = R2 - R3;;\n",
+                               "XR1 = R2 - R3; [J31+@IGN@2@X]=XR6;;\n", "[J31+@IGN@2@X]=XR6; JUMP MA1;;\n"}) {
+        Lines kept = stores;
+        kept[3] = shared;
+        EXPECT_EQ(Optimized(kept, 2).size(), kept.size()) << shared;
+    }
+    // A conditional store goes with the others.
+    Lines conditional = stores;
+    conditional[3] = "IF XALT; DO, [J31+@IGN@2@X]=XR6;;\n";
+    EXPECT_EQ(Optimized(conditional, 2), (Lines{"@EVENTPOINTER:\n", "@FINISHPOINTER:\n"}));
     // Nothing after INITEND is looked at.
     EXPECT_EQ(Optimized({"INITEND:\n", "@IGN@2@Y;\n", "[J31+@IGN@2@Y]=XR5;;\n"}, 2).size(), 3u);
 }
@@ -110,6 +125,10 @@ int NaiveSweep(Lines parts[3]) {
                 if (q == std::string::npos || (p == 0 && f == s + ";\n")) continue;
                 written = IsSymbolWritten_tiger(s, f) &&
                           (q == 0 || (f[q - 1] == '+' && q + s.size() < f.size() && f[q + s.size()] == ']'));
+                // and the line does nothing else: each instruction writes s.
+                std::stringstream pieces(f.substr(0, f.find(";;")));
+                for (std::string piece; written && std::getline(pieces, piece, ';');)
+                    written = piece.find('=') != std::string::npos && piece.find(s) < piece.find('=');
             }
         if (!written) continue;
         for (int p = 0; p < 3; ++p)

@@ -243,6 +243,57 @@ TEST_F(TigerRegs, StoresForgetWhatTheyMayChange) {
     EXPECT_EQ(a.NormaliseVariableKey("A[I]", 3), "@ILA@EA[@ILN@2I]");
 }
 
+TEST_F(TigerRegs, StoresTheKeysCannotNameForgetEveryElementTheyMayReach) {
+    g_VariableMap_tiger["B"] = "@ILA@2B";
+    g_VariableMap_tiger["P"] = "@IRA@2P"; // an array reached through a pointer
+    g_VariableMap_tiger["DATA[3]"] = "@IGD@2@DATA3";
+    struct Case {
+        const char* cached;
+        const char* stored; // through an index the keys cannot name
+        bool forgotten;
+    };
+    const Case cases[] = {
+        {"A[7]", "A[V & 7]", true},
+        {"A[7]", "A[V + 0]", true},
+        {"A[7]", "A[(V)]", true},
+        {"A[7]", "A[V # 3]", true}, // a normalised ">="
+        {"A[7]", "A[A[V + 1]]", true},
+        {"B[7]", "A[V + 0]", false},
+        {"V", "A[V + 0]", false},
+        {"PAR_5", "PAR[V + 0]", true},
+        {"PAR_5", "A[V + 0]", false},
+        {"DATA[3][2]", "DATA[3][V + 1]", true},
+        {"DATA[3][2]", "DATA[V + 1][2]", true},
+        {"PAR_5", "P[V + 1]", true},
+        {"A[7]", "P[V + 1]", false},
+    };
+    for (const Case& c : cases) {
+        CRegisterBelegung_tiger a = Section();
+        a.SetRegisterValue(c.cached, "XR0", 3);
+        ASSERT_TRUE(a.At(0, 0).value.valid) << c.cached;
+        a.InvalidateUnnamedStore(c.stored);
+        EXPECT_EQ(!a.At(0, 0).value.valid, c.forgotten) << c.cached << " after a store into " << c.stored;
+        // A library routine writing through its argument is the same store.
+        a.SetRegisterValue(c.cached, "XR0", 3);
+        a.InvalidateVariable(c.stored);
+        EXPECT_EQ(!a.At(0, 0).value.valid, c.forgotten) << c.cached << " passed " << c.stored;
+    }
+    // A store to an address not known here: every value read from memory goes,
+    // constants and the address of a whole array stay.
+    for (const auto& [cached, forgotten] : {std::pair{"V", true},
+                                            {"A[7]", true},
+                                            {"PAR_5", true},
+                                            {"12", false},
+                                            {"A", false},
+                                            {"CONST_TABELLE", false}}) {
+        CRegisterBelegung_tiger a = Section();
+        a.SetRegisterValue(cached, "XR0", 3);
+        ASSERT_TRUE(a.At(0, 0).value.valid) << cached;
+        a.InvalidateMemoryValues();
+        EXPECT_EQ(!a.At(0, 0).value.valid, forgotten) << cached;
+    }
+}
+
 TEST_F(TigerRegs, BranchesJoinAndLoopsNest) {
     CRegisterBelegung_tiger start = Section();
     start.SetRegisterValue("V", "XR0", 3);

@@ -1,0 +1,61 @@
+// SHARC built-ins nested in their own arguments: NOT(NOT(...(A))) and
+// SHIFT_LEFT(SHIFT_LEFT(...(A),1),1) at nesting depths 1 to 16, and
+// ABSI(ABSI(... + B) + B) seven deep. Each level compiles its argument once:
+// the time grows with the depth, not with a power of it.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "build_settings.h"
+#include "sharc/chip/chip_tables.h"
+#include "sharc/expr/expr_state.h"
+#include "sharc/expr/expression.h"
+#include "sharc/front/front.h"
+#include "sharc/front/front_state.h"
+#include "sharc/state.h"
+
+namespace {
+
+std::string Nested(const std::string& open, const std::string& close, int depth) {
+    std::string text = "A";
+    for (int k = 0; k < depth; ++k)
+        text = open + text + close;
+    return text;
+}
+
+void Prepare() {
+    ResetSharcTarget();
+    SetHardwareAddresses_adsp(21062);
+    RegisterStatementKeywords_adsp(21062);
+    g_VariableMap["A"] = "@IGN@LD@A";
+    g_VariableMap["B"] = "@IGN@LD@B";
+    g_BuildContext_adsp.request.debugMode = 0;
+}
+
+void Run(benchmark::State& state, const std::string& expression) {
+    Prepare();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(CompileIntegerExpression_adsp(expression, "R2", 21062));
+        ResetTempCounters_adsp();
+    }
+    ReleaseKeywordRegistries_adsp();
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_NestedNot(benchmark::State& state) {
+    Run(state, Nested("NOT(", ")", static_cast<int>(state.range(0))));
+}
+void BM_NestedShiftLeft(benchmark::State& state) {
+    Run(state, Nested("SHIFT_LEFT(", ",1)", static_cast<int>(state.range(0))));
+}
+void BM_NestedAbsiSum(benchmark::State& state) {
+    Run(state, Nested("ABSI(", "+B)", static_cast<int>(state.range(0))));
+}
+
+} // namespace
+
+BENCHMARK(BM_NestedNot)->DenseRange(1, 16)->Complexity();
+BENCHMARK(BM_NestedShiftLeft)->DenseRange(1, 16)->Complexity();
+BENCHMARK(BM_NestedAbsiSum)->DenseRange(1, 7)->Complexity();
+
+BENCHMARK_MAIN();

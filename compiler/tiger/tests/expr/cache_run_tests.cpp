@@ -1,0 +1,249 @@
+// Random EVENT sections run on the text machine at OPT_LEVEL 0, 1 and 2 and
+// compared with what the source means: stores into an array through every
+// kind of index (constant, constant expression, variable, expression) among
+// reads of elements a register may still hold, INC and DEC of elements,
+// shifts by constant and variable counts inside and outside 0..31, and
+// compares whose flags a conditional reads after other lines.
+#include "tiger/opt/optimizer.h"
+#include "tiger/tests/front/front_fixture.h"
+#include "tiger/tests/tiger_text_machine.h"
+
+#include "text_utils.h"
+
+#include <array>
+#include <functional>
+#include <random>
+
+namespace {
+
+using tiger_test::TigerTextMachine;
+
+struct State {
+    std::array<uint32_t, 8> r{};
+    uint32_t i = 0;
+    std::array<uint32_t, 41> par{};
+};
+using Effect = std::function<void(State&)>;
+
+// An index of one kind: its text and its value.
+struct Index {
+    std::string text;
+    std::function<uint32_t(const State&)> value;
+};
+
+class TigerCacheRuns : public TigerFront {
+protected:
+    void TearDown() override {
+        g_BuildContext_tiger.request.optimize = 0;
+        TigerFront::TearDown();
+    }
+
+    Index RandomIndex(std::mt19937& random) {
+        const uint32_t k = random() % 8;
+        switch (random() % 8) {
+        case 0:
+        case 1:
+            return {std::to_string(k), [k](const State&) { return k; }};
+        case 2: // constant expressions
+            return {std::to_string(k) + " + 0", [k](const State&) { return k; }};
+        case 3:
+            return {"50 XOR " + std::to_string(50 ^ k), [k](const State&) { return k; }};
+        case 4:
+            return {"I", [](const State& s) { return s.i; }};
+        case 5:
+            return {"PAR_3 AND 7", [](const State& s) { return s.par[3] & 7; }};
+        case 6:
+            return {"(PAR_3) AND 7", [](const State& s) { return s.par[3] & 7; }};
+        default:
+            return {"PAR_3 + 0", [](const State& s) { return s.par[3]; }};
+        }
+    }
+    // A shift operand: a constant (counts also outside 0..31) or an input.
+    std::pair<std::string, std::function<uint32_t(const State&)>> ShiftOperand(std::mt19937& random) {
+        static const int constants[] = {0,  1,   5,  17,  31,  32,  33,  40, 63,
+                                        64, 100, -1, -17, -31, -32, -33, -40};
+        if (random() % 2) {
+            const int c = constants[random() % std::size(constants)];
+            return {c < 0 ? "(" + std::to_string(c) + ")" : std::to_string(c),
+                    [c](const State&) { return static_cast<uint32_t>(c); }};
+        }
+        const int n = 4 + static_cast<int>(random() % 2);
+        return {"PAR_" + std::to_string(n), [n](const State& s) { return s.par[n]; }};
+    }
+
+    // One random statement: its text and what it does.
+    std::pair<std::string, Effect> Statement(std::mt19937& random, int& out) {
+        const Index x = RandomIndex(random);
+        const auto at = [x](const State& s) { return x.value(s) & 7; };
+        switch (random() % 10) {
+        case 0:
+        case 1: {
+            const uint32_t c = random() % 100;
+            return {"R[" + x.text + "] = " + std::to_string(c), [=](State& s) { s.r[at(s)] = c; }};
+        }
+        case 2: {
+            const int n = 1 + static_cast<int>(random() % 2);
+            return {"R[" + x.text + "] = PAR_" + std::to_string(n), [=](State& s) { s.r[at(s)] = s.par[n]; }};
+        }
+        case 3:
+            return {"INC R[" + x.text + "]", [=](State& s) { ++s.r[at(s)]; }};
+        case 4:
+            return {"DEC R[" + x.text + "]", [=](State& s) { --s.r[at(s)]; }};
+        case 5:
+            return {"I = PAR_1 AND 7", [](State& s) { s.i = s.par[1] & 7; }};
+        case 6: {
+            const int o = out++;
+            const auto [v, value] = ShiftOperand(random);
+            const auto [c, count] = ShiftOperand(random);
+            const bool left = random() % 2;
+            return {"PAR_" + std::to_string(o) + " = SHIFT_" + (left ? "LEFT(" : "RIGHT(") + v + ", " + c +
+                        ")",
+                    [=](State& s) {
+                        const uint32_t n = left ? count(s) : 0u - count(s);
+                        s.par[o] = TigerTextMachine::Lshift(value(s), n);
+                    }};
+        }
+        case 7: {
+            // The compare's flags are read after the loads of both branches.
+            const int o = out++;
+            const uint32_t k = random() % 8;
+            return {"IF (PAR_2 > R[" + std::to_string(k) + "]) THEN\n  PAR_" + std::to_string(o) +
+                        " = PAR_1 - PAR_2\nELSE\n  PAR_" + std::to_string(o) + " = PAR_1 * PAR_2\nENDIF",
+                    [=](State& s) {
+                        s.par[o] = static_cast<int32_t>(s.par[2]) > static_cast<int32_t>(s.r[k])
+                                       ? s.par[1] - s.par[2]
+                                       : s.par[1] * s.par[2];
+                    }};
+        }
+        case 8: {
+            // The sign step reads the flags of a multiply and of compares.
+            const int o = out++;
+            return {"PAR_" + std::to_string(o) + " = R[" + x.text + "] / (PAR_1 + 1)", [=](State& s) {
+                        s.par[o] = static_cast<uint32_t>(static_cast<int32_t>(s.r[at(s)]) /
+                                                         static_cast<int32_t>(s.par[1] + 1));
+                    }};
+        }
+        default: {
+            const int o = out++;
+            return {"PAR_" + std::to_string(o) + " = R[" + x.text + "]",
+                    [=](State& s) { s.par[o] = s.r[at(s)]; }};
+        }
+        }
+    }
+
+    // The EVENT section's code at `level`, up to the end of the part.
+    // `body` holds the declarations before its own when `declarations` is false.
+    std::vector<std::string> Event(const std::string& body, int level, bool declarations = true,
+                                   int high = 1) {
+        g_BuildContext_tiger.request.optimize = level > 0;
+        std::string source = "DIM R[8] AS INTEGER\nDIM I AS INTEGER\n";
+        if (declarations)
+            source += "INIT:\nEVENT:\n" + body;
+        else
+            source +=
+                body.substr(0, body.find('\n') + 1) + "INIT:\nEVENT:\n" + body.substr(body.find('\n') + 1);
+        EXPECT_EQ(Build(source + "FINISH:\n", 1, 0, high), 0) << body;
+        if (level > 0) OptimizeAssembly_tiger(g_AsmLines_tiger, 0x6000, 1, 0, level);
+        // The statements begin behind the entry of the priority's event.
+        std::vector<std::string> code;
+        bool event = false, in = false;
+        for (const std::string& element : g_AsmLines_tiger) {
+            if (Contains(element, "@FINISHPOINTER")) break;
+            event = event || Contains(element, "@EVENTPOINTER");
+            if (in) code.push_back(element);
+            in = in || (high ? Contains(element, "MAINTERNNOT_AUSGANG_BACK:")
+                             : event && Contains(element, "YR31 = BCLR R31 BY 6;;"));
+        }
+        EXPECT_FALSE(code.empty()) << body;
+        return code;
+    }
+};
+
+TEST_F(TigerCacheRuns, RandomSectionsComputeWhatTheSourceSays) {
+    std::mt19937 random(71);
+    for (int program = 0; program < 60; ++program) {
+        std::string body;
+        std::vector<Effect> effects;
+        int out = 10;
+        // Every element is set first, so that a stale register shows.
+        for (int k = 0; k < 8; ++k) {
+            body += "R[" + std::to_string(k) + "] = " + std::to_string(k + 1) + "\n";
+            effects.push_back([k](State& s) { s.r[k] = static_cast<uint32_t>(k) + 1; });
+        }
+        for (int n = 0; n < 14; ++n) {
+            auto [text, effect] = Statement(random, out);
+            body += text + "\n";
+            effects.push_back(effect);
+        }
+        const int reads = out;
+        for (int k = 0; k < 8; ++k) {
+            body += "PAR_" + std::to_string(out) + " = R[" + std::to_string(k) + "]\n";
+            effects.push_back([k, o = out](State& s) { s.par[o] = s.r[k]; });
+            ++out;
+        }
+        (void)reads;
+        std::vector<State> inputs(3);
+        for (State& in : inputs) {
+            in.par[1] = random() % 16;
+            in.par[2] = static_cast<uint32_t>(static_cast<int32_t>(random() % 200) - 100);
+            in.par[3] = random() % 8;
+            in.par[4] = random();
+            in.par[5] = static_cast<uint32_t>(static_cast<int32_t>(random() % 160) - 80);
+        }
+        for (int run = 0; run < 6; ++run) {
+            // Both priorities: a low-priority process caches no global.
+            const int level = run % 3, high = run < 3;
+            const std::vector<std::string> code = Event(body, level, true, high);
+            std::string listing;
+            for (const std::string& element : code)
+                listing += element;
+            TigerTextMachine m(code);
+            for (const State& in : inputs) {
+                m.Reset();
+                for (int n = 1; n <= 5; ++n)
+                    m.Word("@IGN@2@PAR_" + std::to_string(n)) = in.par[static_cast<size_t>(n)];
+                State want = in;
+                for (const Effect& e : effects)
+                    e(want);
+                try {
+                    m.Run(100000, "MAINTENDE");
+                } catch (const std::exception& e) {
+                    ADD_FAILURE() << e.what() << "\n" << body;
+                    return;
+                }
+                for (int n = 10; n < out; ++n)
+                    ASSERT_EQ(m.Word("@IGN@2@PAR_" + std::to_string(n)), want.par[static_cast<size_t>(n)])
+                        << "PAR_" << n << " at OPT_LEVEL " << level << (high ? " high" : " low")
+                        << ", PAR_1.." << in.par[1] << " " << in.par[2] << " " << in.par[3] << " "
+                        << in.par[4] << " " << in.par[5] << "\n"
+                        << body << listing;
+            }
+            ResetCompilerState_tiger();
+        }
+    }
+}
+
+TEST_F(TigerCacheRuns, StoresIntoDataArraysAndPokesReachLaterReads) {
+    // A DATA element stored through an expression index, and a POKE at the
+    // address of an element a register still holds.
+    const struct {
+        const char* body;
+        int result;
+    } cases[] = {
+        {"DATA_1[3] = 5\nDATA_1[PAR_3 + 0] = 9\nPAR_27 = DATA_1[3]\n", 9},
+        {"DATA_1[3] = 5\nDATA_1[(PAR_3) AND 7] = 9\nPAR_27 = DATA_1[3]\n", 9},
+        {"R[2] = 4\nPOKE PAR_5, 7\nPAR_27 = R[2]\n", 7},
+    };
+    for (const auto& c : cases)
+        for (int level : {0, 1, 2}) {
+            TigerTextMachine m(Event(std::string("DIM DATA_1[10] AS INTEGER\n") + c.body, level, false));
+            m.Reset();
+            m.Word("@IGN@2@PAR_3") = 3;
+            m.Word("@IGN@2@PAR_5") = m.Address("@ILA@ER") + 2;
+            m.Run(100000, "MAINTENDE");
+            EXPECT_EQ(m.Word("@IGN@2@PAR_27"), static_cast<uint32_t>(c.result)) << c.body << level;
+            ResetCompilerState_tiger();
+        }
+}
+
+} // namespace

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# scripts/run_benches.sh [BUILD_DIR]
+# Runs every benchmark program of BUILD_DIR/bin once, each of its benchmarks
+# at its first (smallest) size for one short pass, so that a bench that
+# crashes, throws or no longer finds its input fails here. It measures
+# nothing; the figures are printed only to show each one ran.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bin=$(realpath "${1:-$root/build}")/bin
+shopt -s nullglob
+benches=("$bin"/*_bench)
+[ ${#benches[@]} -gt 0 ] || { echo "no benchmark programs in $bin (configure with -DTARVO_BENCH=ON)" >&2; exit 2; }
+failed=()
+for bench in "${benches[@]}"; do
+    name=$(basename "$bench")
+    # The first listed entry of each family (the text before the first "/")
+    # is its smallest size; the names go into one anchored, escaped filter.
+    if ! list=$("$bench" --benchmark_list_tests=true 2>&1); then
+        echo "$name: cannot list its benchmarks:" >&2
+        echo "$list" >&2
+        failed+=("$name")
+        continue
+    fi
+    filter=$(printf '%s\n' "$list" | awk -F/ '!seen[$1]++' |
+        sed 's/[][\\.^$*+?(){}|]/\\&/g' | paste -sd'|')
+    start=$(date +%s)
+    # A temporary folder of its own, which it must leave empty.
+    tmp=$(mktemp -d)
+    if TMPDIR=$tmp "$bench" "--benchmark_filter=^($filter)\$" --benchmark_min_time=0.000001 \
+        >"$bench.smoke.log" 2>&1; then
+        if [ -n "$(ls -A "$tmp")" ]; then
+            printf '%-32s FAIL (left in its temporary folder: %s)\n' "$name" "$(ls -A "$tmp" | paste -sd' ')"
+            failed+=("$name")
+        else
+            printf '%-32s ok   %4d s\n' "$name" $(($(date +%s) - start))
+        fi
+    else
+        rc=$?
+        printf '%-32s FAIL (exit %d)\n' "$name" "$rc"
+        tail -20 "$bench.smoke.log" >&2
+        failed+=("$name")
+    fi
+    rm -rf "$tmp"
+done
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "benchmarks that failed: ${failed[*]}" >&2
+    exit 1
+fi
