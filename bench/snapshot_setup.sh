@@ -18,8 +18,9 @@ snapshot_failed=0
 # snapshot_build NAME SRCDIR SOURCE LEVEL KEEP PROGRAM ARGUMENTS...: builds
 # SRCDIR/SOURCE with its header's OPT_LEVEL set to LEVEL as NAME.bas in a copy
 # of SRCDIR (a source without the line builds at its default), keeps the
-# output and exit code in OUTDIR/NAME.log, and calls KEEP NAME there to move
-# what the build wrote into OUTDIR. A failing build is kept, not fatal.
+# output and exit code in OUTDIR/NAME.log (at most 120 s a build), and calls
+# KEEP NAME there to move what the build wrote into OUTDIR. A failing build is
+# kept, not fatal.
 snapshot_build() {
     while [ "$(jobs -rp | wc -l)" -ge "$snapshot_jobs" ]; do
         wait -n || snapshot_failed=1
@@ -37,7 +38,8 @@ snapshot_one() {
     sed "s/OPT_LEVEL = [0-9]*/OPT_LEVEL = $level/" "$from/$src" >"$dir/$name.bas"
     cd "$dir"
     set +e
-    "$@" >"$out/$name.log" 2>&1
+    # A build that hangs ends as one that failed (exit 124).
+    timeout 120 "$@" >"$out/$name.log" 2>&1
     echo "exit $?" >>"$out/$name.log"
     set -e
     rm -f "$name.bas"

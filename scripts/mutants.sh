@@ -23,6 +23,13 @@ trap 'restore; rm -f "$backup"' EXIT
 trap 'exit 130' INT TERM
 log=$build/mutants.log
 : >"$log"
+# build TARGETS...: once more on failure, as a loaded machine's compiler can fail.
+build() { cmake --build "$build" -j"$jobs" --target "$@" >>"$log" 2>&1 || cmake --build "$build" -j1 --target "$@" >>"$log" 2>&1; }
+# Each target's tests built from the sources as they are, so that a mutant
+# that does not build is told from a tree that does not.
+all_tests=$(ctest --test-dir "$build" -N | awk '/Test +#/ { print $3 }' | grep -E '^(sharc|tiger|transputer|mibo)_')
+# shellcheck disable=SC2086
+build orvel zentrel $all_tests || { echo "$build does not build without a mutant: see $log" >&2; exit 1; }
 declare -A caught total
 survivors=()
 while IFS=$'\t' read -r file line from to; do
@@ -31,7 +38,7 @@ while IFS=$'\t' read -r file line from to; do
     target=$(cut -d/ -f2 <<<"$file")
     what="$file: $line  [$from -> $to]"
     # The line must be there once and hold FROM.
-    n=$(awk -v l="$line" '{ sub(/^[ \t]+/, ""); sub(/[ \t]+$/, "") } $0 == l { c++ } END { print c + 0 }' "$file")
+    n=$(L=$line awk '{ sub(/^[ \t]+/, ""); sub(/[ \t]+$/, "") } $0 == ENVIRON["L"] { c++ } END { print c + 0 }' "$file")
     if [ "$n" != 1 ] || ! grep -qF -- "$from" <<<"$line"; then
         echo "stale    $what"
         continue
@@ -43,14 +50,14 @@ while IFS=$'\t' read -r file line from to; do
         { print }' "$backup" >"$file"
     total[$target]=$((${total[$target]:-0} + 1))
     verdict=survived
-    if ! cmake --build "$build" -j"$jobs" --target orvel zentrel >>"$log" 2>&1; then
+    if ! build orvel zentrel; then
         verdict="no build"
     elif ! TARVO_SNAPSHOT_JOBS=$jobs scripts/byte_identity.sh verify tests/golden_images.sha256 "$build" >>"$log" 2>&1; then
         verdict="caught (images)"
     else
         tests=$(ctest --test-dir "$build" -N -R "^${target}_" | awk '/Test +#/ { print $3 }')
         # shellcheck disable=SC2086
-        if ! cmake --build "$build" -j"$jobs" --target $tests >>"$log" 2>&1; then
+        if ! build $tests; then
             verdict="no build"
         elif ! ctest --test-dir "$build" -R "^${target}_" -j"$jobs" --timeout 300 >>"$log" 2>&1; then
             verdict="caught (tests)"
@@ -65,7 +72,7 @@ while IFS=$'\t' read -r file line from to; do
     printf '%-16s %s\n' "$verdict" "$what"
 done <"$list"
 # Back to the sources as they are.
-cmake --build "$build" -j"$jobs" --target orvel zentrel >>"$log" 2>&1 || true
+build orvel zentrel || true
 echo
 [ ${#survivors[@]} = 0 ] || { echo "survived:"; printf '  %s\n' "${survivors[@]}"; }
 all=0 hit=0
