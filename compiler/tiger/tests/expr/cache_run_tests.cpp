@@ -93,11 +93,13 @@ protected:
             return {"I = PAR_1 AND 7", [](State& s) { s.i = s.par[1] & 7; }};
         case 6: {
             const int o = out++;
-            const auto [v, value] = ShiftOperand(random);
-            const auto [c, count] = ShiftOperand(random);
+            // Named copies, not bindings: the lambda below captures them.
+            const auto shifted = ShiftOperand(random);
+            const auto by = ShiftOperand(random);
+            const auto value = shifted.second, count = by.second;
             const bool left = random() % 2;
-            return {"PAR_" + std::to_string(o) + " = SHIFT_" + (left ? "LEFT(" : "RIGHT(") + v + ", " + c +
-                        ")",
+            return {"PAR_" + std::to_string(o) + " = SHIFT_" + (left ? "LEFT(" : "RIGHT(") + shifted.first +
+                        ", " + by.first + ")",
                     [=](State& s) {
                         const uint32_t n = left ? count(s) : 0u - count(s);
                         s.par[o] = TigerTextMachine::Lshift(value(s), n);
