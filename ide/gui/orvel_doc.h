@@ -56,6 +56,7 @@ private:
     std::string m_title;
     COrvel2View* m_view = nullptr;
     bool m_hadHeader = false;
+    bool m_byteOrderMark = false;
     bool m_binary = false;
     std::string m_lineEnd = "\r\n";
     OptionsHeaderLines m_headerLines; // as loaded: notes after unchanged values stay

@@ -201,7 +201,7 @@ bool COrvel2Projekt::Save(const std::string& path, std::string& error) {
         }
     // Written beside and renamed, so that a failed write keeps the old project.
     std::string why;
-    if (!port::ReplaceFileBytes(path, Format(FolderOf(path)), &why)) {
+    if (!port::ReplaceFileBytes(path, Format(FolderOf(path)), &why, port::LinkMode::Replace)) {
         error = why.empty() ? "cannot write " + path : why;
         return false;
     }
