@@ -142,7 +142,7 @@ void LibName(LibReader* in, LibWriter* out, std::string& name) {
     name = in->String();
     // A builder writes the name, then one zero: a zero inside cuts it short.
     CheckLibraryField(before - in->Remaining() == 4 + name.size() + 1, name.empty() ? "(no name)" : name,
-                      "name of count", static_cast<int64_t>(before - in->Remaining() - 4));
+                      "name count", static_cast<int64_t>(before - in->Remaining() - 4));
 }
 
 void LibTextList(LibReader* in, LibWriter* out, std::vector<std::string>& list) {

@@ -76,7 +76,7 @@ void CLibRoutine_adsp::ReadWriteTail(LibReader* in, LibWriter* out, std::string&
 }
 
 void CLibRoutine_adsp::CheckFields(const std::string& name) const {
-    CheckLibraryField(IsLibraryName(name), name, "name of length", static_cast<int64_t>(name.size()));
+    CheckLibraryField(IsLibraryName(name), name, "name length", static_cast<int64_t>(name.size()));
     CheckLibraryField(inlineFlag == 0 || inlineFlag == 1, name, "inline flag", inlineFlag);
     CheckLibraryField(returnsByRts == 0 || returnsByRts == 1, name, "RTS flag", returnsByRts);
     for (const CLibRoutineSet_adsp* set : {&high, &low})
@@ -103,7 +103,7 @@ void CLibRoutine_adsp::CheckFields(const std::string& name) const {
         else if (!p.byValue && byReference < 3)
             reg = "I" + std::to_string(8 - byReference);
         CheckLibraryField(p.inRegister == (reg.empty() ? 0 : 1), name, "register flag" + of, p.inRegister);
-        CheckLibraryField(p.registerName == reg, name, "register of length" + of,
+        CheckLibraryField(p.registerName == reg, name, "register" + of + " length",
                           static_cast<int64_t>(p.registerName.size()));
     }
 }
@@ -148,7 +148,7 @@ void CLibFunction::ReadWrite(LibReader* in, LibWriter* out, int format) {
     if (!in) return;
     // SHORT 2, INTEGER 3, LONG 4, FLOAT 5, returned in F15 or R15.
     CheckLibraryField(type >= 2 && type <= 5, m_Keyword, "result type", type);
-    CheckLibraryField(resultRegister == (type == 5 ? "F15" : "R15"), m_Keyword, "result register of length",
+    CheckLibraryField(resultRegister == (type == 5 ? "F15" : "R15"), m_Keyword, "result register length",
                       static_cast<int64_t>(resultRegister.size()));
 }
 
