@@ -48,8 +48,11 @@ std::string Relative(const std::string& path, const std::string& folder) {
 
 std::string Absolute(const std::string& path, const std::string& folder) {
     fs::path p(path);
-    if (p.is_absolute() || folder.empty()) return p.lexically_normal().string();
-    return (fs::path(folder) / p).lexically_normal().string();
+    fs::path n =
+        p.is_absolute() || folder.empty() ? p.lexically_normal() : (fs::path(folder) / p).lexically_normal();
+    // The project's own folder is saved as "."; it reads back without a slash behind it.
+    if (!n.has_filename() && n.has_relative_path()) n = n.parent_path();
+    return n.string();
 }
 
 std::string FolderOf(const std::string& path) {
