@@ -7,6 +7,7 @@
 //    text loads back the same behind a header with some optional lines missing.
 #include "compiler_registry.h"
 #include "fuzz_support.h"
+#include "port.h"
 #include "source_document.h"
 
 #include <cstdint>
