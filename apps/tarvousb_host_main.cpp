@@ -1,10 +1,10 @@
 // tarvousb-host SCRIPT: runs tarvousb in user space over simulated boards.
 #include "host.h"
+#include "port.h"
 #include "tarvousb_codes.h"
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 
 int main(int argc, char** argv) {
@@ -20,11 +20,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: tarvousb-host SCRIPT | --version\n");
         return 2;
     }
-    std::ifstream script(argv[1]);
+    // A folder, a named pipe or a device is no script: refused at once.
+    port::FileError error = port::FileError::None;
+    std::FILE* script = port::OpenRegularFile(argv[1], &error);
     if (!script) {
-        std::fprintf(stderr, "tarvousb-host: cannot read %s\n", argv[1]);
+        std::fprintf(stderr, "tarvousb-host: cannot read %s: %s\n", argv[1],
+                     port::FileErrorText(error, 0).c_str());
         return 2;
     }
     tarvousb::host::Host host;
-    return tarvousb::host::RunScript(host, script, std::cout) ? 0 : 1;
+    const bool ran = tarvousb::host::RunScript(host, script, std::cout);
+    std::fclose(script);
+    return ran ? 0 : 1;
 }

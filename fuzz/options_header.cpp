@@ -7,6 +7,7 @@
 //    text loads back the same behind a header with some optional lines missing.
 #include "compiler_registry.h"
 #include "fuzz_support.h"
+#include "port.h"
 #include "source_document.h"
 
 #include <cstdint>
@@ -35,6 +36,8 @@ SourceDocument LoadOrDie(const std::filesystem::path& file) {
 
 // The loaded text is a tail of the file's lines, less at most one star line.
 void CheckTail(std::string_view file, std::string_view text) {
+    // A byte-order mark in front is no part of any line.
+    if (file.starts_with(port::kByteOrderMark)) file.remove_prefix(port::kByteOrderMark.size());
     const std::vector<std::string_view> all = fuzz::SourceLines(file);
     const std::vector<std::string_view> kept = fuzz::SourceLines(text);
     FUZZ_CHECK(kept.size() <= all.size());

@@ -2,18 +2,22 @@
 // the runs, its port accesses traced, the texts in the terminal's codeset.
 #include "orvel_run.h"
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 namespace {
 
 class LinkCardPrograms : public OrvelRun {
 protected:
-    // Runs a program of build/bin in `dir` with no input; stdout and stderr in `out`.
+    // Runs a program of build/bin in `dir` with no input; stdout and stderr in
+    // `out`. One that hangs is killed (exit code 137).
     int Run(const std::string& program, const std::string& args, std::string& out,
             const std::string& env = "LC_ALL=C") {
         return RunShell("cd '" + dir.string() + "' && env -u TARVO_LINKCARD " + env + " XDG_RUNTIME_DIR='" +
-                            dir.string() + "' TARVO_LINKCARD_TRACE='" + (dir / "trace.txt").string() + "' '" +
-                            (orvel.parent_path() / program).string() + "' " + args + " </dev/null 2>&1",
+                            dir.string() + "' TARVO_LINKCARD_TRACE='" + (dir / "trace.txt").string() +
+                            "' timeout -s KILL 60 '" + (orvel.parent_path() / program).string() + "' " +
+                            args + " </dev/null 2>&1",
                         out);
     }
     std::string Trace() {
@@ -65,6 +69,31 @@ TEST_F(LinkCardPrograms, TextsFollowTheCodeset) {
               "konnte nicht gefunden werden.");
     EXPECT_EQ(Run("sedna", "/sb=none.b4", out, "LC_ALL=C.UTF-8"), 1);
     EXPECT_EQ(out.substr(0, 34), "Die gew\xC3\xBCnschte Datei none.b4 konn");
+}
+
+TEST_F(LinkCardPrograms, APipeOrAFolderIsNoFileAndABadBaseIsShownAsGiven) {
+    ASSERT_EQ(::mkfifo((dir / "pipe.b4").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "folder.b4");
+    std::string out;
+    for (const char* name : {"pipe.b4", "folder.b4"}) {
+        EXPECT_EQ(Run("sedna", std::string("/sb=") + name, out), 1) << name;
+        EXPECT_EQ(out, std::string("Die gew\xFCnschte Datei ") + name +
+                           " konnte nicht gefunden werden.Die gew\xFCnschte Datei " + name +
+                           " konnte nicht gefunden werden.");
+    }
+    // Once the card is booted, the loader refuses them the same way.
+    EXPECT_EQ(Run("sedna", "/sb=" + data + "/boot.b4", out), 0) << out;
+    for (const char* name : {"pipe.b4", "folder.b4"}) {
+        EXPECT_EQ(Run("orvelload", name, out), 1) << name;
+        EXPECT_EQ(out, "Die gewuenschte Datei konnte nicht gefunden werden.\n") << name;
+    }
+    // A link base beyond 16 bits is said as it was written, not wrapped.
+    for (const char* base : {"99999999999", "65872", "-3"}) {
+        EXPECT_EQ(Run("sedna", "/sb=" + data + "/boot.b4 /sl=" + base, out), 1) << base;
+        EXPECT_EQ(out, std::string("Die Linkadresse ") + base + " ist ung\xFCltig.\n");
+    }
+    EXPECT_EQ(Run("sedna", "/sl=70000x /sb=" + data + "/boot.b4", out), 1);
+    EXPECT_EQ(out, "Die Linkadresse 70000 ist ung\xFCltig.\n");
 }
 
 TEST_F(LinkCardPrograms, ABadCardFileIsReported) {

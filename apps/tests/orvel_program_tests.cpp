@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -71,6 +74,60 @@ TEST_F(OrvelProgram, TheFileNamedIsBuiltAndAnImageIsNeverRewritten) {
     ASSERT_TRUE(port::ReadFileBytes(dir / "a.T91", after));
     EXPECT_EQ(after, image);
     EXPECT_NE(out.find("is no source"), std::string::npos) << out;
+}
+
+TEST_F(OrvelProgram, ASourceBehindAByteOrderMarkKeepsTheMarkAndItsOneHeader) {
+    const std::string mark = "\xEF\xBB\xBF";
+    std::string out, saved;
+    // Without a header: the header goes in behind the mark.
+    ASSERT_TRUE(port::WriteFileBytes(dir / "x.bas", mark + "INIT:\n  PAR_1 = 1\n"));
+    EXPECT_EQ(Run("/M /P9 x.bas", out), 0) << out;
+    ASSERT_TRUE(port::ReadFileBytes(dir / "x.bas", saved));
+    EXPECT_EQ(saved.rfind(mark + "**********", 0), 0u) << saved;
+    EXPECT_NE(saved.find("\r\nINIT:\n  PAR_1 = 1\n"), std::string::npos) << saved;
+    // With one: a build reads it and leaves the file as it is, header once.
+    for (int build = 0; build < 2; ++build) {
+        EXPECT_EQ(Run("/M /P9 x.bas", out), 0) << out;
+        std::string again;
+        ASSERT_TRUE(port::ReadFileBytes(dir / "x.bas", again));
+        EXPECT_EQ(again, saved);
+    }
+    // An error's line still counts the header lines.
+    ASSERT_TRUE(port::WriteFileBytes(dir / "x.bas", saved + "  PAR_2 = = 1\n"));
+    EXPECT_EQ(Run("/M /P9 x.bas", out), 1) << out;
+    EXPECT_NE(out.find("x.bas:16: error"), std::string::npos) << out;
+}
+
+TEST_F(OrvelProgram, AnIncludeThatIsNoFileSaysWhatItIs) {
+    ASSERT_EQ(::mkfifo((dir / "pipe.inc").c_str(), 0600), 0);
+    fs::create_directory(dir / "folder.inc");
+    {
+        // Sparse: above the limit without taking the disk.
+        std::FILE* big = std::fopen((dir / "big.inc").c_str(), "wb");
+        ASSERT_NE(big, nullptr);
+        ASSERT_EQ(::ftruncate(::fileno(big), (off_t(64) << 20) + 1), 0);
+        std::fclose(big);
+    }
+    ::symlink("/dev/null", (dir / "device.inc").c_str());
+    const struct {
+        const char* name;
+        const char* what;
+    } cases[] = {{"pipe.inc", "a named pipe"},
+                 {"folder.inc", "a folder"},
+                 {"big.inc", "larger than 64 MB"},
+                 {"device.inc", "a device"},
+                 {"NONE.INC", nullptr}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(port::WriteFileBytes(dir / "x.bas",
+                                         std::string("#INCLUDE ") + c.name + "\nINIT:\n  PAR_1 = 1\n"));
+        std::string out;
+        EXPECT_EQ(Run("/M /P9 x.bas", out), 1) << out;
+        const std::string said = c.what
+                                     ? std::string("error 43: The file cannot be read: it is ") + c.what + "."
+                                     : std::string("error 43: The file could not be found.");
+        EXPECT_NE(out.find(said), std::string::npos) << c.name << "\n" << out;
+        EXPECT_NE(out.find(c.name), std::string::npos) << out;
+    }
 }
 
 TEST_F(OrvelProgram, MiboSourcesGoToZentrel) {

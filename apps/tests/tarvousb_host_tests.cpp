@@ -1,14 +1,19 @@
 // tarvousb-host over the example scripts, read as golden traces.
 #include "orvel_run.h"
 
+#include <sys/stat.h>
+
 #include <sstream>
 
 namespace {
 
 class TarvousbHost : public OrvelRun {
 protected:
+    // One that hangs is killed (exit code 137).
     int Host(const std::string& args, std::string& out) {
-        return RunShell("'" + (orvel.parent_path() / "tarvousb-host").string() + "' " + args + " 2>&1", out);
+        return RunShell("timeout -s KILL 60 '" + (orvel.parent_path() / "tarvousb-host").string() + "' " +
+                            args + " 2>&1",
+                        out);
     }
     std::string Script(const char* name) {
         std::string out;
@@ -33,6 +38,19 @@ TEST_F(TarvousbHost, Version) {
     EXPECT_EQ(out, "FileVersion 1.23.0.0\nFileVersionText 1.23.0000\nProductVersion 1.23\nFileDescription "
                    "tarvousb\nInternalName tarvousb\nOriginalFilename tarvousb.sys\n");
     EXPECT_EQ(Host("", out), 2);
+}
+
+TEST_F(TarvousbHost, OnlyARegularFileIsAScript) {
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    std::string out;
+    for (const std::string& script : {(dir / "pipe").string(), dir.string(), std::string("/dev/zero")}) {
+        EXPECT_EQ(Host("'" + script + "'", out), 2) << script;
+        EXPECT_EQ(out, "tarvousb-host: cannot read " + script + ": not a regular file\n");
+    }
+    // A line without end is bounded.
+    ASSERT_TRUE(port::WriteFileBytes(dir / "long.txt", "attach\n" + std::string(size_t(2) << 20, ' ')));
+    EXPECT_EQ(Host("'" + (dir / "long.txt").string() + "'", out), 1);
+    EXPECT_NE(out.find("line 2: longer than 1048576 bytes\n"), std::string::npos) << out.substr(0, 200);
 }
 
 TEST_F(TarvousbHost, Units) {

@@ -15,6 +15,8 @@ public:
     std::string m_LineText;
     // Said after the table's text, on a line of its own (empty: nothing).
     std::string m_Detail;
+    // Said in place of the table's text where that would mislead (empty: the table's).
+    std::string m_Text;
 
     // The text of m_ErrorNumber in English or German (Windows-1252 bytes). A
     // number without a text gives "Compile error n".
@@ -30,7 +32,8 @@ void NameDamagedFile(CCompilerexception& e, const std::string& path);
 // Throws a CCompilerexception with `number` and no position; never returns.
 [[noreturn]] void RaiseCompileError(int number);
 // Error 43 for a file that a source names (IMPORT, #INCLUDE): the message
-// says which file was looked for.
+// says which file was looked for, and what stands there when it is no file
+// a build reads (a folder, a named pipe, a device, a file above 64 MB).
 [[noreturn]] void RaiseFileNotFound(const std::string& path);
 
 // The table itself: German or English text of an error number ("" when unknown

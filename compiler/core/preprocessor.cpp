@@ -267,6 +267,9 @@ void ReadSourceFile(const std::string& path, int traceFlag, int* systemFileFlag,
 
     std::string bytes;
     if (!port::ReadFileBytes(path, bytes)) RaiseFileNotFound(path);
+    // A UTF-8 byte-order mark in front is no text of the line: the options
+    // header behind it is the header.
+    if (bytes.starts_with(port::kByteOrderMark)) bytes.erase(0, port::kByteOrderMark.size());
 
     Reader reader{out, fileIndex, traceFlag, rules};
     out.reserve(out.size() + static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);

@@ -3,6 +3,7 @@
 #include "port.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 
@@ -260,26 +261,36 @@ int SednaMain(const std::vector<std::string>& args, SednaEnv env) {
         return 0;
     }
     std::string file;
-    int16_t base = 336;
+    int32_t base = 336;
+    std::string baseText = "336"; // the number as written
+    auto takeBase = [&](std::string_view text, int numberBase) {
+        size_t used = 0;
+        base = port::StrToL32(text, numberBase, &used);
+        const std::string_view number = text.substr(0, used);
+        const size_t first = number.find_first_not_of(" \t");
+        baseText = first == std::string_view::npos ? std::string("0") : std::string(number.substr(first));
+    };
     if (args.size() == 1 && is(args[0], "/sb")) {
         file = value(args[0]);
     } else if (args.size() == 2 && is(args[0], "/sb") && is(args[1], "/sl")) {
         file = value(args[0]);
-        base = static_cast<int16_t>(port::StrToL32(value(args[1]), 0));
+        takeBase(value(args[1]), 0);
     } else if (args.size() == 2 && is(args[0], "/sl") && is(args[1], "/sb")) {
         file = value(args[1]);
-        base = static_cast<int16_t>(port::Atoi32(value(args[0])));
+        takeBase(value(args[0]), 10);
     } else {
         env.out.Write("Sedna /sb=DATEINAME [/sl=Linkadresse (z.B.: /sl=336)]\n");
         return 2;
     }
-    // Both passes would end at once without a port touched; the user learns why.
-    if (base < 1) {
-        env.out.Write("Die Linkadresse " + std::to_string(base) + " ist ung\xFCltig.\n");
+    // Both passes would end at once without a port touched; the user learns
+    // why, with the number given (a 16-bit base would have wrapped it).
+    if (base < 1 || base > INT16_MAX) {
+        env.out.Write("Die Linkadresse " + baseText + " ist ung\xFCltig.\n");
         return 1;
     }
-    int32_t size = BootCardOverLink(env, file, base, 100000, false);
-    return BootCardOverLink(env, file, base, size, true) == 1 ? 1 : 0;
+    const auto link = static_cast<int16_t>(base);
+    int32_t size = BootCardOverLink(env, file, link, 100000, false);
+    return BootCardOverLink(env, file, link, size, true) == 1 ? 1 : 0;
 }
 
 } // namespace dos

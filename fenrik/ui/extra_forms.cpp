@@ -6,6 +6,7 @@
 #include "form_support.h"
 #include "main_window.h"
 #include "number_format.h"
+#include "port.h"
 
 #include <QFileDialog>
 #include <QGroupBox>
@@ -19,7 +20,7 @@
 
 #include <chrono>
 #include <cmath>
-#include <fstream>
+#include <memory>
 
 namespace fenrik {
 
@@ -155,18 +156,27 @@ void TExtraForm::FinishStop() {
 
 TableData ReadTable(const std::string& path, char decimalSeparator) {
     TableData t;
-    std::ifstream in(path, std::ios::binary);
+    // A named pipe or a device is refused at once; a line is bounded.
+    port::FileError why = port::FileError::None;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(port::OpenRegularFile(path, &why), std::fclose);
     if (!in) {
-        t.error = "Cannot open file " + path + ".";
+        t.error =
+            "Cannot open file " + path + (why == port::FileError::NotRegular ? ": not a regular file." : ".");
         return t;
     }
     constexpr int64_t kBlockValues = 200000 / 4;
     int64_t values = 0, capacity = kBlockValues;
     std::string line;
     int64_t lineNo = 0;
-    while (std::getline(in, line)) {
+    for (port::LineRead got; (got = port::ReadLine(in.get(), line)) != port::LineRead::End;) {
         ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (got != port::LineRead::Line) {
+            t.error = "Line " + std::to_string(lineNo) +
+                      (got == port::LineRead::TooLong
+                           ? " is longer than " + std::to_string(port::kMaxTextLineBytes) + " bytes."
+                           : " cannot be read.");
+            return t;
+        }
         std::array<float, 4> row{};
         int fields = 0;
         size_t start = 0;

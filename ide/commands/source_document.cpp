@@ -444,6 +444,9 @@ bool SourceDocument::Load(const std::string& file, std::string& error) {
         error = "cannot read " + file + ": " + port::FileErrorText(e, port::kMaxSourceBytes);
         return false;
     }
+    // The header stands behind a byte-order mark; the mark goes back in front on a save.
+    byteOrderMark = bytes.starts_with(port::kByteOrderMark);
+    if (byteOrderMark) bytes.erase(0, port::kByteOrderMark.size());
     OptionsHeaderLines lines;
     hadHeader = ReadOptionsHeader(bytes, process, flavor, &lines);
     headerLines = std::move(lines);
@@ -454,8 +457,10 @@ bool SourceDocument::Load(const std::string& file, std::string& error) {
 }
 
 std::string SourceDocument::Serialize() const {
-    if (headerless && !hadHeader) return text;
-    std::string out = WriteOptionsHeader(process, flavor, &headerLines);
+    const std::string_view mark = byteOrderMark ? port::kByteOrderMark : std::string_view();
+    if (headerless && !hadHeader) return std::string(mark) + text;
+    std::string out(mark);
+    out += WriteOptionsHeader(process, flavor, &headerLines);
     out.reserve(out.size() + text.size());
     out += text;
     return out;

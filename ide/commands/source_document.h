@@ -59,7 +59,8 @@ struct SourceDocument {
     TraceSettings trace;
     int noNops = 0;                 // the view's "No Nops" flag
     int localVariables = 0;         // the view's local-variables flag (Compile only)
-    bool hadHeader = false;         // the file began with an options header
+    bool byteOrderMark = false;     // the file began with a UTF-8 byte-order mark, kept in front
+    bool hadHeader = false;         // the file began with an options header (behind the mark)
     bool headerless = false;        // saved without a header unless it had one (no source)
     OptionsHeaderLines headerLines; // as loaded, kept by a save
     bool modified = false;

@@ -53,6 +53,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -580,15 +581,18 @@ void LoadList(CRecentFileList& list) {
     list.SetEntries(stored);
 }
 
-void SaveList(const CRecentFileList& list) {
+// False when the profile did not take every entry.
+bool SaveList(const CRecentFileList& list) {
     settings::Settings& s = settings::Profile();
+    bool written = true;
     for (int i = 0; i < list.Size(); ++i) {
         const std::string name = CRecentFileList::EntryName(i);
         if (static_cast<size_t>(i) < list.Entries().size())
-            s.WriteString(list.Section(), name, list.Entries()[static_cast<size_t>(i)]);
+            written &= s.WriteString(list.Section(), name, list.Entries()[static_cast<size_t>(i)]);
         else if (s.Has(list.Section(), name))
-            s.Remove(list.Section(), name);
+            written &= s.Remove(list.Section(), name);
     }
+    return written;
 }
 } // namespace
 
@@ -598,9 +602,9 @@ void COrvelMainFrame::LoadRecentFileList() {
     RebuildRecentMenu();
 }
 
-void COrvelMainFrame::SaveRecentFileList() const {
-    SaveList(m_recent);
-    SaveList(m_recentProjects);
+bool COrvelMainFrame::SaveRecentFileList() const {
+    const bool files = SaveList(m_recent);
+    return SaveList(m_recentProjects) && files;
 }
 
 void COrvelMainFrame::UpdateRecent(const std::string& path) {
@@ -659,6 +663,14 @@ bool COrvelMainFrame::OpenProject(const QString& path) {
         if (f->isMaximized()) f->showNormal();
     for (const ProjectEntry& e : m_project->Entries()) {
         if (!e.open) continue;
+        // A project named in a project is not followed: one that names
+        // itself, or two that name each other, would open without end.
+        if (IsProjectFile(FromPath(e.path))) {
+            AppendPaneText(
+                Tr("%1: the project %2 in it is not opened.", "%1: das Projekt %2 darin wird nicht geöffnet.")
+                    .arg(FromPath(absolute), FromPath(e.path)));
+            continue;
+        }
         if (CChildFrame* f = OpenDocumentFile(FromPath(e.path))) {
             if (f->isMaximized() || f->isMinimized()) f->showNormal();
             if (e.placement.width > 0 && e.placement.height > 0)
@@ -1161,7 +1173,16 @@ void COrvelMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    SaveRecentFileList();
+    // The last write of the profile: a full disk or a read-only folder is
+    // said once, on stderr and in the Output pane, and the window closes.
+    if (!SaveRecentFileList()) {
+        const QString file = FromPath(settings::Profile().File().string());
+        const QString text = Tr("Warning: the settings could not be written to %1.",
+                                "Warnung: Die Einstellungen konnten nicht in %1 geschrieben werden.")
+                                 .arg(file);
+        std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+        m_output->AppendOutput(text);
+    }
     // Windows without a parent would keep the program running after its main window.
     DestroyOnlineWindows();
     if (HasDebugMessages()) DebugMessages()->Close();

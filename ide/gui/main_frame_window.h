@@ -63,7 +63,8 @@ public:
     CRecentFileList& RecentFiles() { return m_recent; }
     CRecentFileList& RecentProjects() { return m_recentProjects; }
     void LoadRecentFileList();
-    void SaveRecentFileList() const;
+    // False when the profile did not take the lists.
+    bool SaveRecentFileList() const;
 
     // Bars and panes.
     COutputPane* OutputPane() const { return m_output; }

@@ -122,6 +122,7 @@ bool COrvel2Doc::OnOpenDocument(const std::string& path, std::string& error) {
     }
     m_hadHeader = source.hadHeader;
     m_flavor = source.flavor;
+    m_byteOrderMark = source.byteOrderMark;
     m_headerLines = source.headerLines;
     m_lineEnd = DetectLineEnd(source.text);
     m_binary = HoldsBinaryBytes(source.text);
@@ -143,6 +144,7 @@ SourceDocument COrvel2Doc::ToSourceDocument() const {
     source.path = m_path;
     source.title = m_title;
     source.hadHeader = m_hadHeader;
+    source.byteOrderMark = m_byteOrderMark;
     source.headerless = m_binary;
     source.headerLines = m_headerLines;
     source.modified = IsModified();

@@ -73,6 +73,7 @@ private:
     DiskStamp m_disk;
     HeaderFlavor m_flavor; // as the file was read: a Mibo source keeps its co-processor word
     bool m_hadHeader = false;
+    bool m_byteOrderMark = false;
     bool m_binary = false;
     std::string m_lineEnd = "\r\n";
     OptionsHeaderLines m_headerLines; // as loaded: notes after unchanged values stay

@@ -48,8 +48,11 @@ std::string Relative(const std::string& path, const std::string& folder) {
 
 std::string Absolute(const std::string& path, const std::string& folder) {
     fs::path p(path);
-    if (p.is_absolute() || folder.empty()) return p.lexically_normal().string();
-    return (fs::path(folder) / p).lexically_normal().string();
+    fs::path n =
+        p.is_absolute() || folder.empty() ? p.lexically_normal() : (fs::path(folder) / p).lexically_normal();
+    // The project's own folder is saved as "."; it reads back without a slash behind it.
+    if (!n.has_filename() && n.has_relative_path()) n = n.parent_path();
+    return n.string();
 }
 
 std::string FolderOf(const std::string& path) {
@@ -201,7 +204,7 @@ bool COrvel2Projekt::Save(const std::string& path, std::string& error) {
         }
     // Written beside and renamed, so that a failed write keeps the old project.
     std::string why;
-    if (!port::ReplaceFileBytes(path, Format(FolderOf(path)), &why)) {
+    if (!port::ReplaceFileBytes(path, Format(FolderOf(path)), &why, port::LinkMode::Replace)) {
         error = why.empty() ? "cannot write " + path : why;
         return false;
     }

@@ -135,26 +135,29 @@ FileError ReadAll(int fd, std::string& out, size_t maxBytes, bool stopAtMax) {
     return FileError::None;
 }
 
+// Why OpenRegular failed, from its errno.
+FileError OpenError(int code) {
+    switch (code) {
+    case ENOENT:
+    case ENOTDIR:
+        return FileError::NotFound;
+    case EACCES:
+    case EPERM:
+        return FileError::NoPermission;
+    case EINVAL:
+    case ENXIO: // a socket
+        return FileError::NotRegular;
+    default:
+        return FileError::Unreadable;
+    }
+}
+
 } // namespace
 
 FileError ReadFile(const std::filesystem::path& path, std::string& out, size_t maxBytes) {
     out.clear();
     int fd = OpenRegular(path, O_RDONLY);
-    if (fd < 0) {
-        switch (errno) {
-        case ENOENT:
-        case ENOTDIR:
-            return FileError::NotFound;
-        case EACCES:
-        case EPERM:
-            return FileError::NoPermission;
-        case EINVAL:
-        case ENXIO: // a socket
-            return FileError::NotRegular;
-        default:
-            return FileError::Unreadable;
-        }
-    }
+    if (fd < 0) return OpenError(errno);
     FileError result = ReadAll(fd, out, maxBytes, false);
     ::close(fd);
     if (result != FileError::None) std::string().swap(out);
@@ -170,12 +173,50 @@ bool ReadFileHead(const std::filesystem::path& path, size_t count, std::string& 
     return result == FileError::None;
 }
 
-std::FILE* OpenRegularFile(const std::filesystem::path& path) {
+std::FILE* OpenRegularFile(const std::filesystem::path& path, FileError* error) {
+    if (error) *error = FileError::None;
     int fd = OpenRegular(path, O_RDONLY);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+        if (error) *error = OpenError(errno);
+        return nullptr;
+    }
     std::FILE* file = ::fdopen(fd, "rb");
-    if (!file) ::close(fd);
+    if (!file) {
+        ::close(fd);
+        if (error) *error = FileError::Unreadable;
+    }
     return file;
+}
+
+LineRead ReadLine(std::FILE* file, std::string& line, size_t maxBytes) {
+    line.clear();
+    bool any = false;
+    for (;;) {
+        const int c = getc_unlocked(file);
+        if (c == EOF) {
+            if (std::ferror(file)) return LineRead::Unreadable;
+            if (!any) return LineRead::End;
+            break;
+        }
+        any = true;
+        if (c == '\n') break;
+        // One byte over the limit may be the CR of a CR LF.
+        if (line.size() > maxBytes) return LineRead::TooLong;
+        line += static_cast<char>(c);
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line.size() > maxBytes ? LineRead::TooLong : LineRead::Line;
+}
+
+FileKind KindOfFile(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return FileKind::Missing;
+    if (S_ISREG(st.st_mode)) return FileKind::Regular;
+    if (S_ISDIR(st.st_mode)) return FileKind::Folder;
+    if (S_ISFIFO(st.st_mode)) return FileKind::NamedPipe;
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return FileKind::Device;
+    if (S_ISSOCK(st.st_mode)) return FileKind::Socket;
+    return FileKind::Other;
 }
 
 std::string FileErrorText(FileError error, size_t maxBytes) {

@@ -16,6 +16,9 @@ namespace port {
 std::string ToUpperAscii(std::string_view text);
 bool EqualsNoCaseAscii(std::string_view a, std::string_view b);
 
+// The UTF-8 byte-order mark some editors put in front of a text file.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // Largest files of each kind the programs read whole: far above any real
 // one, far below what would exhaust memory.
 inline constexpr size_t kMaxSourceBytes = size_t(64) << 20;   // sources and include files
@@ -32,8 +35,22 @@ FileError ReadFile(const std::filesystem::path& path, std::string& out, size_t m
 // The first `count` bytes (fewer when the file is shorter) of a regular file.
 bool ReadFileHead(const std::filesystem::path& path, size_t count, std::string& out);
 // fopen(path, "rb") of a regular file only: null for a named pipe, a device
-// or a folder, without blocking. The caller closes it with fclose.
-std::FILE* OpenRegularFile(const std::filesystem::path& path);
+// or a folder, without blocking, with the reason in `error` when given. The
+// caller closes it with fclose.
+std::FILE* OpenRegularFile(const std::filesystem::path& path, FileError* error = nullptr);
+
+// Longest line a reader of a text file takes (scripts, tables): far above
+// any real one, so that a file without line ends cannot take all memory.
+inline constexpr size_t kMaxTextLineBytes = size_t(1) << 20;
+enum class LineRead { Line, End, TooLong, Unreadable };
+// The next line of `file` without its line end (LF or CR LF; a last line
+// needs none). A line of more than `maxBytes` bytes is not taken: TooLong,
+// and `line` holds its start.
+LineRead ReadLine(std::FILE* file, std::string& line, size_t maxBytes = kMaxTextLineBytes);
+
+// What stands at a path that a reader refuses, for its message.
+enum class FileKind { Missing, Regular, Folder, NamedPipe, Device, Socket, Other };
+FileKind KindOfFile(const std::filesystem::path& path);
 // A short English reason for a failed read ("not a regular file", "larger than 64 MB").
 std::string FileErrorText(FileError error, size_t maxBytes);
 

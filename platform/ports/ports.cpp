@@ -53,12 +53,12 @@ int SystemDosClock::Hundredths() {
 
 bool BinaryFile::Open(const std::string& name) {
     Close();
-    std::FILE* f = std::fopen(name.c_str(), "rb");
+    // A named pipe or a device is refused before it could block a read.
+    std::FILE* f = port::OpenRegularFile(name);
     if (!f) return false;
     file_.reset(f);
     struct stat info {};
-    // A directory opens too, but is no file.
-    if (fstat(fileno(f), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fstat(fileno(f), &info) != 0) {
         Close();
         return false;
     }

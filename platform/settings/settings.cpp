@@ -243,7 +243,8 @@ bool Settings::Save() const {
     }
     std::error_code ec;
     std::filesystem::create_directories(m_file.parent_path(), ec);
-    return port::ReplaceFileBytes(m_file, out);
+    // A link in the profile's place is replaced, as every written file's is.
+    return port::ReplaceFileBytes(m_file, out, nullptr, port::LinkMode::Replace);
 }
 
 std::filesystem::path UserConfigDir() {

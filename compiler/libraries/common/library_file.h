@@ -31,6 +31,9 @@ void ReadLibraryImage(Library& library, const std::vector<uint8_t>& bytes, const
     library.processorCode = in.Int32();
     if (library.processorCode == 0) library.processorCode = rules.zeroProcessor;
     library.systemLibrary = in.Int32();
+    // Builders write 0 or 1; the IDE colours a system library's names.
+    CheckLibraryField(library.systemLibrary == 0 || library.systemLibrary == 1, "(library)",
+                      "system-library word", library.systemLibrary);
     const auto readAll = [&](auto& list) {
         using Routine = typename std::decay_t<decltype(list)>::value_type::element_type;
         const int32_t n = in.Count(rules.minimumRoutineBytes);
@@ -46,6 +49,10 @@ void ReadLibraryImage(Library& library, const std::vector<uint8_t>& bytes, const
     for (auto& proc : library.procedures)
         adopt(*proc);
     library.trailerText = in.Trailer();
+    // A damaged count reads on in the wrong place: the frame then ends
+    // before the file does.
+    CheckLibraryField(in.Remaining() == 0, "(library)", "bytes after the last record",
+                      static_cast<int64_t>(in.Remaining()));
 }
 
 template <class Library, class Adopt>

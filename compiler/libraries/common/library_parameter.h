@@ -15,6 +15,11 @@ struct LibParameterRecord {
     // without them they read as 0.
     void ReadWriteRecord(LibReader* in, LibWriter* out, bool memoryClasses);
     std::string GetName() const { return name; }
+    // What every family's builder writes of a parameter at `index` (0 the
+    // first): its position, BYVAL/BYREF and array flags (arrays are BYREF),
+    // the memory class with its flag and a name; error 103 naming `routine`
+    // and the field otherwise. The type codes and registers are the family's.
+    void CheckCommonFields(size_t index, const std::string& routine) const;
 
     std::string registerName;
     int32_t inRegister = 0;

@@ -96,6 +96,22 @@ void CheckLibraryCount(int64_t value, int64_t limit, const std::string& routine,
     throw e;
 }
 
+void CheckLibraryField(bool fits, const std::string& routine, const std::string& what, int64_t value) {
+    if (fits) return;
+    CCompilerexception e(103);
+    e.m_Detail =
+        "routine " + routine + ": " + what + " " + std::to_string(value) + " is not one a library holds";
+    throw e;
+}
+
+bool IsLibraryName(const std::string& name) {
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
+    for (char c : name)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
+            return false;
+    return true;
+}
+
 bool ReadWholeFile(std::FILE* file, std::vector<uint8_t>& bytes) {
     bytes.clear();
     if (!file || std::fseek(file, 0, SEEK_SET) != 0) return false;
@@ -118,6 +134,15 @@ void LibText(LibReader* in, LibWriter* out, std::string& text) {
         text = in->String();
     else
         out->String(text);
+}
+
+void LibName(LibReader* in, LibWriter* out, std::string& name) {
+    if (!in) return out->String(name);
+    const size_t before = in->Remaining();
+    name = in->String();
+    // A builder writes the name, then one zero: a zero inside cuts it short.
+    CheckLibraryField(before - in->Remaining() == 4 + name.size() + 1, name.empty() ? "(no name)" : name,
+                      "name count", static_cast<int64_t>(before - in->Remaining() - 4));
 }
 
 void LibTextList(LibReader* in, LibWriter* out, std::vector<std::string>& list) {

@@ -62,6 +62,14 @@ inline constexpr int64_t kMaxLibraryWords = int64_t(1) << 26;
 void CheckLibraryCount(int64_t value, int64_t limit, const std::string& routine, const char* what,
                        int error = 103);
 
+// A field a routine record carries that no builder writes (a type code, a
+// flag, a name): error 103 unless `fits`, with a detail that names the
+// routine, the field and its value.
+void CheckLibraryField(bool fits, const std::string& routine, const std::string& what, int64_t value);
+// A name as a builder writes it (routine, parameter, callee): letters,
+// digits and "_", not starting with a digit.
+bool IsLibraryName(const std::string& name);
+
 // The whole file from its first byte; false on a read error.
 bool ReadWholeFile(std::FILE* file, std::vector<uint8_t>& bytes);
 
@@ -70,6 +78,9 @@ bool ReadWholeFile(std::FILE* file, std::vector<uint8_t>& bytes);
 // one description.
 void LibField(LibReader* in, LibWriter* out, int32_t& value);
 void LibText(LibReader* in, LibWriter* out, std::string& text);
+// A routine's or parameter's name: a counted string that the name fills,
+// as a builder writes it (error 103 for a zero inside).
+void LibName(LibReader* in, LibWriter* out, std::string& name);
 // Count and counted strings.
 void LibTextList(LibReader* in, LibWriter* out, std::vector<std::string>& list);
 // Count and 32-bit words.

@@ -85,6 +85,47 @@ TEST_F(LibraryProgram, MakeLibFileAndAProcessThatImportsIt) {
     }
 }
 
+// The fields a call is compiled from, each damaged: a name or register cut
+// short inside its count, a register flag, type or result type no builder
+// writes. Each is error 103 naming the field, never an internal error.
+TEST_F(LibraryProgram, EveryDamagedFieldOfACallIsError103) {
+    Profile("[Directory]\nLIB=" + dir.string() + "/\n");
+    ASSERT_TRUE(port::WriteFileBytes(dir / "mylib.bas", std::string(kSourceHeader) + kLibrary));
+    std::string out, bytes;
+    ASSERT_EQ(Run("/L mylib.bas /P9", out), 0) << out;
+    ASSERT_TRUE(port::ReadFileBytes(dir / "mylib.LI9", bytes));
+    // Where a text stands in the file (behind its count).
+    auto text = [&](const std::string& t) {
+        const size_t at = bytes.find(std::string(t) + '\0');
+        EXPECT_NE(at, std::string::npos) << t;
+        return at;
+    };
+    // TWICE's parameter X: five words before its register's count.
+    const size_t r14 = text("R14") - 4;
+    const struct {
+        size_t at;
+        std::string bytes, field;
+    } cases[] = {
+        {text("SETPAR") + 1, std::string(2, '\0'), "routine S: name count 7"},
+        {text("TWICE") + 2, std::string(1, '\0'), "routine TW: name count 6"},
+        {text("R15") + 1, std::string(1, '\0'), "routine TWICE: result register length 1"},
+        {r14 + 5, std::string(1, '\0'), "routine TWICE: register of parameter 1 length 1"},
+        {r14 - 12, std::string(4, '\0'), "routine TWICE: register flag of parameter 1 0"},
+        {r14 - 16, std::string("\x09\0\0\0", 4), "routine TWICE: type of parameter 1 9"},
+        {text("I8") + 1, std::string(1, '\0'), "used register"},
+    };
+    for (const auto& c : cases) {
+        std::string damaged = bytes;
+        damaged.replace(c.at, c.bytes.size(), c.bytes);
+        ASSERT_TRUE(port::WriteFileBytes(dir / "bad.LI9", damaged));
+        ASSERT_TRUE(port::WriteFileBytes(dir / "proc.bas", Process("bad.LI9", "0")));
+        EXPECT_EQ(Run("/M proc.bas /P9", out), 1) << out;
+        for (const std::string& part : {std::string("error 103"), std::string("bad.LI9"), c.field})
+            EXPECT_NE(out.find(part), std::string::npos) << c.field << ": " << part << " in " << out;
+        EXPECT_EQ(out.find("error 1:"), std::string::npos) << out;
+    }
+}
+
 TEST_F(LibraryProgram, ReportedErrorsLeaveNoLibrary) {
     Write("bad.bas", "LIB_SUB A()\r\n#ERROR(\"stop here\")\r\nLIB_ENDSUB\r\n");
     std::string out;

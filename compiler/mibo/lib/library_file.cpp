@@ -35,10 +35,43 @@ void CopyVariant(LibRoutineVariant_mibo& to, const LibRoutineVariant_mibo& from)
     to.fixupNames = from.fixupNames;
 }
 
+// Every field the calls of a routine are compiled from, as Make Lib File
+// writes it: the inline flag, and parameters that both variants hold alike
+// (one header compiled twice), of a type a header gives, passed on the
+// stack, each counting the words up to it from `firstWord` (a function's
+// result takes one).
+void CheckRoutineFields(const LibRoutineRecord_mibo& record, const std::string& name, int32_t firstWord) {
+    CheckLibraryField(IsLibraryName(name), name, "name length", static_cast<int64_t>(name.size()));
+    CheckLibraryField(record.inlineFlag == 0 || record.inlineFlag == 1, name, "inline flag",
+                      record.inlineFlag);
+    const auto& high = record.highVariant.parameters;
+    const auto& low = record.lowVariant.parameters;
+    CheckLibraryField(high.size() == low.size(), name, "LOW parameter count",
+                      static_cast<int64_t>(low.size()));
+    int64_t words = firstWord;
+    for (size_t i = 0; i < high.size(); ++i) {
+        const CLibParameter_mibo& p = *high[i];
+        const std::string of = " of parameter " + std::to_string(i + 1);
+        p.CheckCommonFields(i, name);
+        const bool known = p.dataType == 3 || p.dataType == 7 || p.dataType == 8 || p.dataType == 10;
+        CheckLibraryField(known && !(p.byValue && p.dataType == 10), name, "type" + of, p.dataType);
+        CheckLibraryField(p.inRegister == 0 && p.registerName.empty(), name, "register flag" + of,
+                          p.inRegister);
+        words += p.byValue && p.dataType == 8 ? 2 : 1;
+        CheckLibraryField(p.wordCount == words, name, "stack words" + of, p.wordCount);
+        const CLibParameter_mibo& q = *low[i];
+        const bool same = q.name == p.name && q.position == p.position && q.dataType == p.dataType &&
+                          q.inRegister == p.inRegister && q.byValue == p.byValue && q.isArray == p.isArray &&
+                          q.memoryClassGiven == p.memoryClassGiven && q.memoryClass == p.memoryClass &&
+                          q.wordCount == p.wordCount && q.registerName == p.registerName;
+        CheckLibraryField(same, name, "LOW record" + of, q.dataType);
+    }
+}
+
 // The name, then everything behind it.
 void ReadWriteTail(LibReader* in, LibWriter* out, std::string& name, LibRoutineRecord_mibo& record,
                    LibRoutineUse_mibo& use, int format) {
-    LibText(in, out, name);
+    LibName(in, out, name);
     ReadWriteRoutineBody_mibo(in, out, record, format);
     LibTextList(in, out, use.highCalls);
     LibTextList(in, out, use.lowCalls);
@@ -172,9 +205,26 @@ void CLibFunction_mibo::ReadWrite(LibReader* in, LibWriter* out, int format) {
 CLibrary_mibo::CLibrary_mibo()
     : LibraryFile(kLibraryVersion_mibo, kLibraryFormat_mibo, kLibraryProcessor_mibo, Rules()) {}
 
+void CheckLibraryForBuild_mibo(const CLibrary_mibo& library) {
+    for (const auto& fn : library.functions) {
+        CheckRoutineFields(fn->record, fn->m_Keyword, 1);
+        // SHORT, INTEGER and LONG are 3, FLOAT 7, INT64 8.
+        const int32_t type = fn->m_ResultType;
+        CheckLibraryField(type == 3 || type == 7 || type == 8, fn->m_Keyword, "result type", type);
+    }
+    for (const auto& proc : library.procedures)
+        CheckRoutineFields(proc->record, proc->m_Keyword, 0);
+}
+
 std::unique_ptr<CLibrary_mibo> ReadLibraryFromPath_mibo(const std::string& path) {
     auto library = ReadLibraryAt<CLibrary_mibo>(path);
     library->path = path;
+    try {
+        CheckLibraryForBuild_mibo(*library);
+    } catch (CCompilerexception& e) {
+        NameDamagedFile(e, path);
+        throw;
+    }
     return library;
 }
 

@@ -8,6 +8,7 @@
 #include "sharc/opt/opt_state.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -23,6 +24,17 @@ void ByteList(LibReader* in, LibWriter* out, std::vector<uint8_t>& list) {
     list.reserve(static_cast<size_t>(n));
     for (int32_t k = 0; k < n; ++k)
         list.push_back(in->Byte());
+}
+
+// A register a routine's code may use, as the builder lists them: R, I, M,
+// L and B 0 to 15 and the MR parts.
+bool IsListedRegister(const std::string& r) {
+    if (r == "MR0F" || r == "MR1F" || r == "MR2F") return true;
+    if (r.size() < 2 || r.size() > 3 || std::string_view("RIMLB").find(r[0]) == std::string_view::npos)
+        return false;
+    if (r[1] < '0' || r[1] > '9' || (r.size() == 3 && (r[1] != '1' || r[2] < '0' || r[2] > '5')))
+        return false;
+    return true;
 }
 
 // Smallest parameter record: six words and two empty counted strings.
@@ -50,7 +62,7 @@ void CLibRoutine_adsp::ReadWriteHead(LibReader* in, LibWriter* out) {
 }
 
 void CLibRoutine_adsp::ReadWriteTail(LibReader* in, LibWriter* out, std::string& name, int format) {
-    LibText(in, out, name);
+    LibName(in, out, name);
     LibRecordList(in, out, parameters, kMinimumParameterBytes, format);
     LibTextList(in, out, high.usedRegisters());
     LibTextList(in, out, low.usedRegisters());
@@ -60,6 +72,40 @@ void CLibRoutine_adsp::ReadWriteTail(LibReader* in, LibWriter* out, std::string&
     if (!in) return;
     high.called = low.called = 0;
     CheckCounts(name);
+    CheckFields(name);
+}
+
+void CLibRoutine_adsp::CheckFields(const std::string& name) const {
+    CheckLibraryField(IsLibraryName(name), name, "name length", static_cast<int64_t>(name.size()));
+    CheckLibraryField(inlineFlag == 0 || inlineFlag == 1, name, "inline flag", inlineFlag);
+    CheckLibraryField(returnsByRts == 0 || returnsByRts == 1, name, "RTS flag", returnsByRts);
+    for (const CLibRoutineSet_adsp* set : {&high, &low})
+        for (size_t i = 0; i < set->registers.size(); ++i)
+            CheckLibraryField(IsListedRegister(set->registers[i]), name,
+                              std::string(set == &high ? "HIGH" : "LOW") + " used register " +
+                                  std::to_string(i + 1) + " of length",
+                              static_cast<int64_t>(set->registers[i].size()));
+    // The registers Make Lib File hands the first parameters: R14 down (F
+    // for FLOAT) to the fifth BYVAL one, I7 and I6 to the first two BYREF.
+    int byValue = 0, byReference = 0;
+    for (size_t i = 0; i < parameters.size(); ++i) {
+        const CLibParameter& p = *parameters[i];
+        const std::string of = " of parameter " + std::to_string(i + 1);
+        p.CheckCommonFields(i, name);
+        const bool known = p.dataType == 2 || p.dataType == 3 || p.dataType == 4 || p.dataType == 5 ||
+                           p.dataType == 6 || p.dataType == 10;
+        CheckLibraryField(known && !(p.byValue && (p.dataType == 6 || p.dataType == 10)), name, "type" + of,
+                          p.dataType);
+        ++(p.byValue ? byValue : byReference);
+        std::string reg;
+        if (p.byValue && byValue < 6)
+            reg = (p.dataType == 5 ? "F" : "R") + std::to_string(15 - byValue);
+        else if (!p.byValue && byReference < 3)
+            reg = "I" + std::to_string(8 - byReference);
+        CheckLibraryField(p.inRegister == (reg.empty() ? 0 : 1), name, "register flag" + of, p.inRegister);
+        CheckLibraryField(p.registerName == reg, name, "register" + of + " length",
+                          static_cast<int64_t>(p.registerName.size()));
+    }
 }
 
 void CLibRoutine_adsp::CheckCounts(const std::string& name) const {
@@ -99,6 +145,11 @@ void CLibFunction::ReadWrite(LibReader* in, LibWriter* out, int format) {
     m_ResultType = type;
     LibText(in, out, resultRegister);
     ReadWriteTail(in, out, m_Keyword, format);
+    if (!in) return;
+    // SHORT 2, INTEGER 3, LONG 4, FLOAT 5, returned in F15 or R15.
+    CheckLibraryField(type >= 2 && type <= 5, m_Keyword, "result type", type);
+    CheckLibraryField(resultRegister == (type == 5 ? "F15" : "R15"), m_Keyword, "result register length",
+                      static_cast<int64_t>(resultRegister.size()));
 }
 
 CLibrary::CLibrary() : LibraryFile(kLibraryVersion, kLibraryFormat, 21062, Rules()) {}

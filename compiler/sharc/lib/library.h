@@ -75,6 +75,8 @@ protected:
     void ReadWriteHead(LibReader* in, LibWriter* out);
     // What a read record counts fits the chip and its own code (error 103).
     void CheckCounts(const std::string& name) const;
+    // Its flags, names, parameter types and registers are ones Make Lib File writes (error 103).
+    void CheckFields(const std::string& name) const;
     void ReadWriteTail(LibReader* in, LibWriter* out, std::string& name, int format);
 };
 

@@ -71,7 +71,7 @@ void CLibObject_tiger::ReadWriteHead(LibReader* in, LibWriter* out) {
 }
 
 void CLibObject_tiger::ReadWriteTail(LibReader* in, LibWriter* out, std::string& name, int format) {
-    LibText(in, out, name);
+    LibName(in, out, name);
     LibRecordList(in, out, high.parameters, kMinimumParameterBytes, format);
     LibRecordList(in, out, low.parameters, kMinimumParameterBytes, format);
     LibTextList(in, out, high.usedRegisters);
@@ -163,8 +163,64 @@ std::string ResolveLibraryPath_tiger(const std::string& name) {
     return g_BuildContext_tiger.libraryDirectory + name;
 }
 
+namespace {
+
+// The fields the calls of a routine are compiled from, as Make Lib File
+// writes them: a name, both variants' parameters alike, each of a header's
+// type, in a register exactly when it names one; a function's result type
+// with the registers of its two variants.
+void CheckRoutineFields(const CLibObject_tiger& routine, const std::string& name) {
+    CheckLibraryField(IsLibraryName(name), name, "name length", static_cast<int64_t>(name.size()));
+    CheckLibraryField(routine.inlineFlag == 0 || routine.inlineFlag == 1, name, "inline flag",
+                      routine.inlineFlag);
+    const auto& high = routine.high.parameters;
+    const auto& low = routine.low.parameters;
+    CheckLibraryField(high.size() == low.size(), name, "LOW parameter count",
+                      static_cast<int64_t>(low.size()));
+    for (size_t i = 0; i < high.size(); ++i) {
+        const std::string of = " of parameter " + std::to_string(i + 1);
+        for (const CLibParameter_tiger* p : {high[i].get(), low[i].get()}) {
+            p->CheckCommonFields(i, name);
+            const bool known = p->dataType == 3 || p->dataType == 7 || p->dataType == 8 || p->dataType == 10;
+            CheckLibraryField(known && !(p->byValue && p->dataType == 10), name, "type" + of, p->dataType);
+            CheckLibraryField((p->inRegister == 0 && p->registerName.empty()) ||
+                                  (p->inRegister == 1 && !p->registerName.empty()),
+                              name, "register flag" + of, p->inRegister);
+        }
+        const CLibParameter_tiger& p = *high[i];
+        const CLibParameter_tiger& q = *low[i];
+        const bool same = q.name == p.name && q.dataType == p.dataType && q.byValue == p.byValue &&
+                          q.isArray == p.isArray && q.memoryClassGiven == p.memoryClassGiven &&
+                          q.memoryClass == p.memoryClass && q.inRegister == p.inRegister;
+        CheckLibraryField(same, name, "LOW record" + of, q.dataType);
+    }
+}
+
+void CheckLibraryForBuild_tiger(const CLibrary_tiger& library) {
+    for (const auto& fn : library.functions) {
+        CheckRoutineFields(*fn, fn->GetName());
+        // LONG 3 in YR29 / YR15, FLOAT 7 in FYR29:28 / FYR15:14, INT64 8 in YR29:28 / YR15:14.
+        const int32_t type = fn->m_ResultType;
+        const char* high = type == 3 ? "YR29" : type == 7 ? "FYR29:28" : type == 8 ? "YR29:28" : nullptr;
+        const char* low = type == 3 ? "YR15" : type == 7 ? "FYR15:14" : type == 8 ? "YR15:14" : nullptr;
+        CheckLibraryField(high != nullptr, fn->GetName(), "result type", type);
+        CheckLibraryField(fn->high.resultRegister == high && fn->low.resultRegister == low, fn->GetName(),
+                          "result register length", static_cast<int64_t>(fn->high.resultRegister.size()));
+    }
+    for (const auto& proc : library.procedures)
+        CheckRoutineFields(*proc, proc->GetName());
+}
+
+} // namespace
+
 void ImportLibraryFile_tiger(const std::string& path) {
     auto library = ReadLibraryAt<CLibrary_tiger>(path);
+    try {
+        CheckLibraryForBuild_tiger(*library);
+    } catch (CCompilerexception& e) {
+        NameDamagedFile(e, path);
+        throw;
+    }
     // A renamed library of another processor would link foreign code.
     if (library->processorCode != kLibraryProcessor_tiger) RaiseCompileError(100);
     // Appended first, so that a name clash releases it with the others.

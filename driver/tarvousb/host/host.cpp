@@ -189,14 +189,21 @@ void PrintUrbs(usb::sim::Board& board, std::ostream& out) {
 
 } // namespace
 
-bool RunScript(Host& host, std::istream& in, std::ostream& out) {
+bool RunScript(Host& host, std::FILE* in, std::ostream& out) {
     const std::string limitText = std::to_string(tarvousb::kMaxRequestLength);
     std::string line;
     int number = 0;
     std::vector<uint8_t> lastImage;
-    while (std::getline(in, line)) {
+    for (port::LineRead got; (got = port::ReadLine(in, line)) != port::LineRead::End;) {
         ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (got != port::LineRead::Line) {
+            out << "line " << number << ": "
+                << (got == port::LineRead::TooLong
+                        ? "longer than " + std::to_string(port::kMaxTextLineBytes) + " bytes"
+                        : std::string("read error"))
+                << "\n";
+            return false;
+        }
         std::istringstream words(line);
         std::vector<std::string> w;
         for (std::string t; words >> t;)

@@ -8,7 +8,7 @@
 #include "tarvousb.h"
 #include "wdm.h"
 
-#include <istream>
+#include <cstdio>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -50,7 +50,7 @@ private:
 
 // Runs a script of host commands, one a line, and writes one line per
 // request and per URB. False on a line it cannot read (with its message).
-bool RunScript(Host& host, std::istream& in, std::ostream& out);
+bool RunScript(Host& host, std::FILE* in, std::ostream& out);
 
 std::string Hex(const uint8_t* bytes, size_t n);
 

@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace fenrik;
@@ -67,6 +70,41 @@ TEST_F(Table, TheValueBlockGrowsAndAHeaderLineStopsTheLoad) {
     EXPECT_EQ(form.Model.rowCount(), 1);
     EXPECT_EQ(boxes.Texts(),
               std::vector<std::string>{"Line 2: 'Number' is not a valid floating point value."});
+}
+
+// Runs `read` in a child that is killed after five seconds: true when it
+// ended in time and `read` returned true. A reader that waits for a pipe's
+// writer, or reads /dev/zero without end, fails here instead of hanging.
+bool EndsInTime(const std::function<bool()>& read) {
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(5);
+        _exit(read() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(Table, APipeOrADeviceIsRefusedAtOnceAndALineIsBounded) {
+    const std::filesystem::path pipe = file.string() + ".pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    Write("0;1;2;3\r\n" + std::string(size_t(1) << 21, '1'));
+    struct Case {
+        std::string path, error;
+    } cases[] = {
+        {pipe.string(), "Cannot open file " + pipe.string() + ": not a regular file."},
+        {"/dev/zero", "Cannot open file /dev/zero: not a regular file."},
+        {file.string(), "Line 2 is longer than 1048576 bytes."},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(EndsInTime([&] { return !ReadTable(c.path, '.').error.empty(); })) << c.path;
+        TTableForm form;
+        form.Load(QString::fromStdString(c.path));
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{c.error});
+        boxes.boxes.clear();
+    }
+    std::filesystem::remove(pipe);
 }
 
 TEST_F(Table, AnExtraWindowWithoutTransferOnlyShows) {

@@ -51,7 +51,11 @@ void AddOnce(std::vector<int>& list, int number) {
 // buffer ends the file, as the old stream did.
 class LineReader {
 public:
-    explicit LineReader(const std::string& path) { ok_ = port::ReadFileBytes(path, bytes_); }
+    explicit LineReader(const std::string& path) {
+        ok_ = port::ReadFileBytes(path, bytes_);
+        // The options header stands behind a byte-order mark.
+        if (bytes_.starts_with(port::kByteOrderMark)) pos_ = port::kByteOrderMark.size();
+    }
     bool ok() const { return ok_; }
     bool Next(std::string& line) {
         if (failed_ || pos_ >= bytes_.size()) return false;

@@ -1306,6 +1306,69 @@ TEST_F(WindowTest, ProjectKeepsItsFilesAndDroppedFilesOpen) {
     EXPECT_EQ(m_frame->LeftPane()->ProjectPane()->count(), 2);
 }
 
+// A project that names itself, or two that name each other, open their
+// files once; whichever road opens them (the command line, Open Project).
+TEST_F(WindowTest, AProjectNamedInAProjectIsNotFollowed) {
+    port::WriteFileBytes(m_dir / "p.RUV",
+                         "Orvel Project Version 1\nFile 1 0 0 0 0 0 p.RUV\nFile 1 0 0 0 0 0 prog.bas\n");
+    port::WriteFileBytes(m_dir / "a.RUV", "Orvel Project Version 1\nFile 1 0 0 0 0 0 b.RUV\n");
+    port::WriteFileBytes(m_dir / "b.RUV",
+                         "Orvel Project Version 1\nFile 1 0 0 0 0 0 a.RUV\nFile 1 0 0 0 0 0 part.inc\n");
+    struct Case {
+        const char* project;
+        bool asDocument;
+        const char* opened;
+    } cases[] = {{"p.RUV", true, "prog.bas"}, {"p.RUV", false, "prog.bas"}, {"b.RUV", false, "part.inc"}};
+    for (const Case& c : cases) {
+        CChildFrame::SetSkipSaveQuestion(true);
+        m_frame.reset();
+        CChildFrame::SetSkipSaveQuestion(false);
+        m_frame = std::make_unique<COrvelMainFrame>();
+        m_frame->show();
+        const QString path = QString::fromStdString((m_dir / c.project).string());
+        if (c.asDocument)
+            EXPECT_NE(m_frame->OpenDocumentFile(path), nullptr);
+        else
+            EXPECT_TRUE(m_frame->OpenProject(path));
+        QApplication::processEvents();
+        ASSERT_EQ(m_frame->Frames().size(), 1) << c.project;
+        EXPECT_NE(m_frame->FindFrame((m_dir / c.opened).string()), nullptr);
+        EXPECT_TRUE(m_frame->OutputPane()->toPlainText().contains(QStringLiteral("is not opened")));
+        EXPECT_TRUE(g_boxes.empty());
+    }
+    // a.RUV names only b.RUV: nothing opens, and it still is the project.
+    EXPECT_TRUE(m_frame->OpenProject(QString::fromStdString((m_dir / "a.RUV").string())));
+    EXPECT_EQ(m_frame->Frames().size(), 1);
+
+    // A project saved under a link's name replaces the link, as every
+    // written file does; the file the link named keeps its bytes.
+    port::WriteFileBytes(m_dir / "kept.RUV", "Orvel Project Version 1\n");
+    fs::create_symlink(m_dir / "kept.RUV", m_dir / "link.RUV");
+    ASSERT_TRUE(m_frame->SaveProject(QString::fromStdString((m_dir / "link.RUV").string())));
+    EXPECT_FALSE(fs::is_symlink(m_dir / "link.RUV"));
+    EXPECT_EQ(ReadBytes(m_dir / "kept.RUV"), "Orvel Project Version 1\n");
+}
+
+// The profile written at close on a full disk: said once on stderr and in
+// the Output pane, and the window closes.
+TEST_F(WindowTest, AFailedProfileWriteAtCloseIsSaidOnce) {
+    m_frame->RecentFiles().Add((m_dir / "prog.bas").string());
+    m_frame->RecentFiles().Add((m_dir / "part.inc").string());
+    testing::internal::CaptureStderr();
+    {
+        port::ScopedWriteFault full({0, false});
+        EXPECT_TRUE(m_frame->close());
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string said =
+        "Warning: the settings could not be written to " + settings::Profile().File().string();
+    EXPECT_NE(err.find(said), std::string::npos) << err;
+    EXPECT_EQ(err.find(said), err.rfind(said)) << err;
+    const QString pane = m_frame->OutputPane()->toPlainText();
+    EXPECT_EQ(pane.count(QString::fromStdString(said)), 1) << pane.toStdString();
+    EXPECT_TRUE(g_boxes.empty());
+}
+
 TEST_F(WindowTest, MessagesFollowTheLanguageAndBatchModeShowsNoBox) {
     CChildFrame* f = Open(m_dir / "prog.bas");
     ASSERT_NE(f, nullptr);

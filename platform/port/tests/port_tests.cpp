@@ -212,6 +212,50 @@ TEST(PortFiles, ReadsOnlyRegularFilesOfASaneSize) {
     EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
 }
 
+TEST(PortFiles, LinesAreBoundedAndWhatIsNoFileIsNamed) {
+    TempDir dir;
+    const fs::path text = dir.path / "t.txt", pipe = dir.path / "p";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_TRUE(port::WriteFileBytes(text, "a\r\n\nbcd\nxyzw\r\n" + std::string(6, 'q') + "\nlast\r"));
+    port::FileError error = port::FileError::None;
+    std::FILE* file = port::OpenRegularFile(text, &error);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(error, port::FileError::None);
+    // A line of exactly the limit is taken, its CR LF is no part of it; one
+    // byte more is not.
+    struct Step {
+        port::LineRead got;
+        const char* line;
+    } steps[] = {{port::LineRead::Line, "a"},
+                 {port::LineRead::Line, ""},
+                 {port::LineRead::Line, "bcd"},
+                 {port::LineRead::Line, "xyzw"},
+                 {port::LineRead::TooLong, "qqqqq"}};
+    std::string line;
+    for (const Step& step : steps) {
+        EXPECT_EQ(port::ReadLine(file, line, 4), step.got) << step.line;
+        EXPECT_EQ(line, step.line);
+    }
+    EXPECT_EQ(port::ReadLine(file, line, 4), port::LineRead::Line); // the rest of the long line
+    EXPECT_EQ(port::ReadLine(file, line, 4), port::LineRead::Line);
+    EXPECT_EQ(line, "last");
+    EXPECT_EQ(port::ReadLine(file, line, 4), port::LineRead::End);
+    std::fclose(file);
+
+    // Refused at once, with the reason, and named for a message.
+    for (const fs::path& none : {pipe, dir.path, fs::path("/dev/zero")}) {
+        EXPECT_EQ(port::OpenRegularFile(none, &error), nullptr) << none;
+        EXPECT_EQ(error, port::FileError::NotRegular) << none;
+    }
+    EXPECT_EQ(port::OpenRegularFile(dir.path / "missing", &error), nullptr);
+    EXPECT_EQ(error, port::FileError::NotFound);
+    EXPECT_EQ(port::KindOfFile(pipe), port::FileKind::NamedPipe);
+    EXPECT_EQ(port::KindOfFile(dir.path), port::FileKind::Folder);
+    EXPECT_EQ(port::KindOfFile("/dev/null"), port::FileKind::Device);
+    EXPECT_EQ(port::KindOfFile(text), port::FileKind::Regular);
+    EXPECT_EQ(port::KindOfFile(dir.path / "missing"), port::FileKind::Missing);
+}
+
 TEST(PortFiles, ReplaceKeepsTheOldFileWhenTheWriteFails) {
     TempDir dir;
     const fs::path file = dir.path / "prog.bas";

@@ -160,6 +160,25 @@ TEST_F(SettingsTest, LinesTheProgramDidNotChangeStayByteForByte) {
     EXPECT_EQ(text.substr(0, 5), "\r\n\t\r\n");
 }
 
+// The profile is written as every file is: a link in its place is replaced
+// by the new file, and what the link named keeps its bytes.
+TEST_F(SettingsTest, AProfileThatIsALinkIsReplacedNotWrittenThrough) {
+    const fs::path file = settings::UserProfileFile(), elsewhere = root / "elsewhere.conf";
+    fs::create_directories(file.parent_path());
+    ASSERT_TRUE(port::WriteFileBytes(elsewhere, "[Option]\nTabesize=4\n"));
+    fs::create_symlink(elsewhere, file);
+    settings::Settings profile(file);
+    ASSERT_TRUE(profile.Load());
+    EXPECT_EQ(profile.GetInt("Option", "Tabesize", 0), 4);
+    ASSERT_TRUE(profile.WriteInt("Option", "Tabesize", 8));
+    EXPECT_FALSE(fs::is_symlink(file));
+    std::string bytes;
+    ASSERT_TRUE(port::ReadFileBytes(file, bytes));
+    EXPECT_EQ(bytes, "[Option]\nTabesize=8\n");
+    ASSERT_TRUE(port::ReadFileBytes(elsewhere, bytes));
+    EXPECT_EQ(bytes, "[Option]\nTabesize=4\n");
+}
+
 TEST_F(SettingsTest, MachineWideValuesAndUnwritablePlaces) {
     const fs::path machine = settings::MachineFile();
     fs::create_directories(machine.parent_path());

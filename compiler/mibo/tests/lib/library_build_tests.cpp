@@ -443,6 +443,63 @@ TEST_F(MiboLibraryBuild, TheFileIsTheNewLibraryOrAnError) {
     EXPECT_TRUE(std::filesystem::exists(scratch.Path("L.BIN/keep")));
 }
 
+// A library corrupted anywhere (each four bytes set to 0 and to -1 in turn)
+// either builds the program as any library would or is refused as damaged,
+// naming the file: never an internal error, never another fault of the
+// program's lines.
+TEST_F(MiboLibraryBuild, ACorruptedLibraryIsError103NeverAnInternalError) {
+    ASSERT_EQ(Make("L", "LIB_FUNCTION SCALE(BYVAL A AS LONG, BYVAL K AS LONG) AS LONG\n"
+                        "  DIM T AS LONG\n  T = A * 2\n  SCALE = T + 1\nLIB_ENDFUNCTION\n"
+                        "LIB_SUB ACCUMULATE(BYREF TOTAL AS LONG, BYVAL N AS LONG, BYREF V[] AS LONG)\n"
+                        "  TOTAL = TOTAL + N\nLIB_ENDSUB\n")
+                  .m_ErrorNumber,
+              0);
+    std::string bytes;
+    ASSERT_TRUE(port::ReadFileBytes(scratch.Path("L.BIN"), bytes));
+    const std::string program = scratch.Write(
+        "P.BAS", OptionsHeader() + "IMPORT L.LIT\nDIM X AS LONG\n"
+                                   "DIM D[4] AS LONG\nINIT:\n"
+                                   "  X = SCALE(3, 4)\n  ACCUMULATE(X, 5, D)\nEVENT:\n"
+                                   "  X = SCALE(X, 2)\n  ACCUMULATE(X, 1, D)\n");
+    BuildRequest bin = request;
+    bin.kind = BuildKind::MakeBinFile;
+    bin.sourcePath = program;
+    bin.basePath = scratch.Path("P");
+    // The errors of a build of the program with `library` as L.LIT.
+    auto build = [&](const std::string& library) {
+        scratch.Write("L.LIT", library);
+        frame.BeginBuild();
+        std::vector<int> numbers;
+        try {
+            target->build(With(bin));
+        } catch (const CCompilerexception& e) {
+            numbers.push_back(e.m_ErrorNumber);
+        }
+        target->reset();
+        for (const BuildMessage& m : Errors()) {
+            numbers.push_back(m.errorNumber);
+            if (m.errorNumber == 103) {
+                EXPECT_NE(m.text.find("L.LIT"), std::string::npos) << m.text;
+            }
+        }
+        return numbers;
+    };
+    ASSERT_EQ(build(bytes), std::vector<int>{});
+    int refused = 0;
+    for (size_t at = 0; at + 4 <= bytes.size(); ++at)
+        for (const char fill : {'\0', '\xFF'}) {
+            std::string damaged = bytes;
+            damaged.replace(at, 4, 4, fill);
+            if (damaged == bytes) continue;
+            for (int number : build(damaged)) {
+                EXPECT_TRUE(number == 103 || number == 71)
+                    << "bytes " << at << " set to " << int(fill) << ": error " << number;
+                ++refused;
+            }
+        }
+    EXPECT_GT(refused, 0);
+}
+
 TEST_F(MiboLibraryBuild, AFailedBuildLeavesNothingBehind) {
     ASSERT_EQ(Make("B", kInner).m_ErrorNumber, 0);
     std::filesystem::rename(scratch.Path("B.BIN"), scratch.Path("B.LIT"));
