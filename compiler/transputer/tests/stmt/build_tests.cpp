@@ -552,6 +552,11 @@ TEST_F(BuildTest, T5DenormalOperandsAreTheT8s) {
     for (const char* expression :
          {"FPAR_1 * FPAR_2", "FPAR_1 / FPAR_2", "-(FPAR_1 * FPAR_2)", "ABSF(FPAR_1 - (-FPAR_2))"})
         ExpectT5AsT8(std::string("FPAR_4 = ") + expression + "\n", values);
+    // An overflowed value used again stays an infinity.
+    for (const char* expression : {"(FPAR_1 * FPAR_2) * FPAR_3", "(FPAR_1 * FPAR_2) - FPAR_3",
+                                   "ABSF(FPAR_1 * FPAR_2) / FPAR_3", "-(FPAR_1 - (-FPAR_2)) + FPAR_3"})
+        ExpectT5AsT8(std::string("FPAR_4 = ") + expression + "\n", values);
+    ExpectT5AsT8("FPAR_4 = FPAR_3 / (FPAR_1 * FPAR_2)\n", {1.0f, 2.0f, max, -max});
 }
 
 TEST_F(BuildTest, T5ResultsKeepTheSignOfZeroAsTheT8s) {
