@@ -639,6 +639,17 @@ TEST_F(BuildTest, AnElementAboveHeldValuesLosesNone) {
             }
         }
     }
+    // REDIM hands both arguments to its routine, the first in Creg.
+    for (int code : {200, 400, 450, 800}) {
+        for (bool optimise : {false, true}) {
+            std::pair<int32_t, int32_t> passed;
+            Run("DIM C AS INTEGER\nDIM AR[8] AS INTEGER\nAR[3] = 5\nC = 3\nREDIM(7, 2 * AR[C])\n", code,
+                optimise, 0, [&passed](Evaluator& ev) {
+                    ev.onCall = [&passed, &ev](int) { passed = {ev.Signed(ev.c), ev.Signed(ev.b)}; };
+                });
+            EXPECT_EQ(passed, std::make_pair(7, 10)) << code << " " << optimise;
+        }
+    }
     // On the T2 a LONG sum's later element term waits for the carry.
     for (bool optimise : {false, true}) {
         Evaluator e = Run("DIM AR[8] AS INTEGER\nDIM LR[8] AS LONG\nDIM LA, LB AS LONG\nAR[1] = 12\n"
