@@ -7,6 +7,7 @@
 
 #include "transputer/stmt/statements.h"
 
+#include "transputer/asm/stack_need.h"
 #include "transputer/expr/expression.h"
 #include "transputer/front/front_state.h"
 
@@ -36,10 +37,13 @@ std::string CDacBase::Generate(const std::string& call) {
     const bool t2 = m_ProcessorCode == 200;
     if (channelFlag) {
         // Channel c at base + 4c words, unchecked.
-        text += CompileIntegerExpression(channel, m_ProcessorCode) +
-                (t2 ? "\nldc 3\nshl\nadc " : "\nldc 4\nshl\nadc ") +
-                BoardRegisterAddress(m_Block.channelBase, m_ProcessorCode) + "\n";
-        if (kept != "0") text += "ldl " + kept + "\nrev\n";
+        const std::string address = CompileIntegerExpression(channel, m_ProcessorCode) +
+                                    (t2 ? "\nldc 3\nshl\nadc " : "\nldc 4\nshl\nadc ") +
+                                    BoardRegisterAddress(m_Block.channelBase, m_ProcessorCode) + "\n";
+        if (kept != "0")
+            text += address + "ldl " + kept + "\nrev\n";
+        else
+            text = LoadAbove(text, address); // the value waits above word 0's copy
     } else {
         // Only the first character counts: 12 is channel 1.
         const char c = channel[0];

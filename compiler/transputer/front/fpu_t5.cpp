@@ -53,6 +53,17 @@ Lines Unpack(const std::string& r) {
     return {"dup", "stl ILN@WERT" + r + "O", "unpacksn", "stl ILN@WERT" + r, "stl ILN@POT" + r};
 }
 
+// Unpack, where the value may be an infinity: it takes a full fraction and
+// an exponent far above the largest, so that an operation on it and a
+// finite value overflows again and repacks as an infinity.
+Lines UnpackKeepingInfinity(const std::string& r) {
+    Lines lines = Unpack(r);
+    lines.insert(lines.end(), {"ldc 0", "ldl ILN@POT" + r, "eqc FF", "diff", "ldl ILN@MASKE", "and",
+                               "ldl ILN@WERT" + r, "or", "stl ILN@WERT" + r, "ldl ILN@POT" + r, "eqc FF",
+                               "ldc 101", "prod", "ldl ILN@POT" + r, "sum", "stl ILN@POT" + r});
+    return lines;
+}
+
 // Rounds and repacks slot r: the packed value is left in register A. A zero
 // fraction is packed as zero with the slot's sign, as IEEE single keeps it.
 Lines PackSequence(const std::string& r) {
@@ -288,7 +299,7 @@ int ExpandFpLoad(int k, const std::string& line, int, const std::string& slot) {
             Erase(k);
             return -1;
         }
-        Lines unpack = Unpack(r);
+        Lines unpack = UnpackKeepingInfinity(r);
         unpack.insert(unpack.end(), {"ldc 0", "stl ILN@NEG" + r});
         if (addressForm) return Rewrite(k, std::move(unpack));
         Insert(k + 1, unpack);
@@ -331,11 +342,12 @@ int ExpandFpStore(int k, const std::string& line, int processorCode, const std::
         const Lines convert = ConversionSequence("1");
         lines.insert(lines.end(), convert.begin(), convert.end());
         Insert(p, lines);
-        return 35;
+        return static_cast<int>(lines.size()) - 1;
     }
-    ExpandFpNormalise(p, slot, processorCode);
-    Insert(p + 25, ConversionSequence(slot));
-    return 55;
+    const int normalise = ExpandFpNormalise(p, slot, processorCode) + 1;
+    const Lines convert = ConversionSequence(slot);
+    Insert(p + normalise, convert);
+    return normalise + static_cast<int>(convert.size()) - 1;
 }
 
 int ExpandFpNormalise(int k, const std::string& t, int) {
@@ -343,10 +355,10 @@ int ExpandFpNormalise(int k, const std::string& t, int) {
         !StartsWith(At(k - 1), "ldlp") && !StartsWith(At(k - 1), "ldnlp"))
         --k;
     Lines lines = PackSequence(t);
-    const Lines unpack = Unpack(t);
+    const Lines unpack = UnpackKeepingInfinity(t);
     lines.insert(lines.end(), unpack.begin(), unpack.end());
     Insert(k, lines);
-    return 24;
+    return static_cast<int>(lines.size()) - 1;
 }
 
 int ExpandFpAbs(int k, const std::string& t, int) {

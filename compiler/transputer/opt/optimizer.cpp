@@ -157,7 +157,8 @@ bool IntegerTemporaryRules(LineList& l, const std::vector<int>& refs) {
             RemoveAll(l, {b, a});
             return true;
         }
-        if (l.Step(a, 2) == b && storeLoad && StraightLine(l, a, b)) {
+        // The line between now runs above the stored value.
+        if (l.Step(a, 2) == b && storeLoad && OneRegister(l, l.Next(a)) && StraightLine(l, a, b)) {
             const int after = l.Next(b);
             if (l.StartsWith(after, "sum") || l.StartsWith(after, "prod")) {
                 RemoveAll(l, {b, a});
@@ -170,7 +171,8 @@ bool IntegerTemporaryRules(LineList& l, const std::vector<int>& refs) {
             }
         }
         if (l.Step(a, 3) == b && l.StartsWith(b, "ldl ") && MovableLdnl(l, l.Prev(b)) &&
-            l.StartsWith(a, "stl ") && LoadsPlain(l, l.Prev(a)) && StraightLine(l, a, b)) {
+            l.StartsWith(a, "stl ") && LoadsPlain(l, l.Prev(a)) && OneRegister(l, l.Prev(a)) &&
+            StraightLine(l, a, b)) {
             const int load = l.Prev(a);
             l.SetText(b, l.Text(load));
             RemoveAll(l, {a, load});

@@ -2,6 +2,7 @@
 // register, then 3 into the block's start-conversion register.
 #include "transputer/stmt/statements.h"
 
+#include "transputer/asm/stack_need.h"
 #include "transputer/expr/expression.h"
 #include "transputer/front/front_state.h"
 
@@ -32,9 +33,10 @@ public:
         const bool t2 = m_ProcessorCode == 200;
         if (m_ArgumentKind1 == 1) {
             // The channel register of channel n is 4n registers on.
-            code += "\n" + CompileIntegerExpression(m_ArgumentText1, m_ProcessorCode);
-            code += std::string(t2 ? "\nldc 3\n" : "\nldc 4\n") + "shl\nadc " +
-                    BoardRegisterAddress(channel, m_ProcessorCode) + "\n";
+            // The limited value waits while the channel's register is formed.
+            code = LoadAbove(code, "\n" + CompileIntegerExpression(m_ArgumentText1, m_ProcessorCode) +
+                                       (t2 ? "\nldc 3\n" : "\nldc 4\n") + "shl\nadc " +
+                                       BoardRegisterAddress(channel, m_ProcessorCode) + "\n");
         } else {
             // The statement's channels are 1 to 6.
             const std::string& n = m_ArgumentText1;

@@ -3,6 +3,7 @@
 #include "transputer/stmt/statements.h"
 
 #include "transputer/asm/operand_text.h"
+#include "transputer/asm/stack_need.h"
 #include "transputer/expr/expression.h"
 
 #include "compile_error.h"
@@ -34,8 +35,10 @@ protected:
     // Waits while every status bit that the mask selects reads 1.
     std::string WaitLoop() const {
         const std::string l = NewInternalJumpLabel();
-        return l + "\n" + Address(m_Block.status, "ILN@EOC") + "\nldnl 0\nnot 0\n" +
-               CompileIntegerExpression(m_ArgumentText1, m_ProcessorCode) + "\nand 0\ncj " + l + "\n";
+        return l + "\n" +
+               LoadAbove(Address(m_Block.status, "ILN@EOC") + "\nldnl 0\nnot 0\n",
+                         CompileIntegerExpression(m_ArgumentText1, m_ProcessorCode)) +
+               "\nand 0\ncj " + l + "\n";
     }
     // A plain mask's value: its leading decimal digits.
     int PlainValue() const { return m_ArgumentKind1 == 0 ? ReadDecimalPrefix(m_ArgumentText1) : -1; }

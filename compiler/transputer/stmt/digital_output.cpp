@@ -3,6 +3,7 @@
 #include "transputer/stmt/statements.h"
 
 #include "transputer/asm/operand_text.h"
+#include "transputer/asm/stack_need.h"
 #include "transputer/expr/expression.h"
 
 #include "compile_error.h"
@@ -29,8 +30,9 @@ public:
     using Ctocken::Ctocken;
     std::string Generate(const std::string& statement) override {
         ParseArguments(statement);
-        return CompileIntegerExpression(m_ArgumentText2, m_ProcessorCode) +
-               CompileIntegerExpression(m_ArgumentText1, m_ProcessorCode) + "\nstnl 0";
+        return LoadAbove(CompileIntegerExpression(m_ArgumentText2, m_ProcessorCode),
+                         CompileIntegerExpression(m_ArgumentText1, m_ProcessorCode)) +
+               "\nstnl 0";
     }
 };
 
@@ -43,7 +45,7 @@ public:
         ParseArguments(statement);
         std::string code;
         if (m_ArgumentKind1 == 1) {
-            code = "ldc 1\n" + CompileIntegerExpression(m_ArgumentText1, m_ProcessorCode) +
+            code = LoadAbove("ldc 1\n", CompileIntegerExpression(m_ArgumentText1, m_ProcessorCode)) +
                    (clear ? "\nshl\nnot\n" : "\nshl\n");
         } else {
             const int32_t bit = ReadDecimalPrefix(m_ArgumentText1);

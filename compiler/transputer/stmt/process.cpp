@@ -2,6 +2,7 @@
 // passes.
 #include "transputer/stmt/statements.h"
 
+#include "transputer/asm/stack_need.h"
 #include "transputer/expr/expression.h"
 #include "transputer/front/front_state.h"
 
@@ -12,13 +13,20 @@ namespace transputer {
 
 namespace {
 
+// The last wake-up time and the interval, to be summed: an interval that
+// needs every register is computed first.
+std::string WakeUpTime(const std::string& interval, int processorCode) {
+    const std::string code = CompileIntegerExpression(interval, processorCode);
+    if (1 + CodeStackNeed(code).peak > 3) return code + "\nldl ILNNWTIME";
+    return "ldl ILNNWTIME\n" + code;
+}
+
 class CWaitt : public Ctocken {
 public:
     using Ctocken::Ctocken;
     std::string Generate(const std::string& statement) override {
         ParseArguments(statement);
-        return "ldl ILNNWTIME\n" + CompileIntegerExpression(m_ArgumentText1, m_ProcessorCode) +
-               "\nsum \ndup \nstl ILNNWTIME\ntin";
+        return WakeUpTime(m_ArgumentText1, m_ProcessorCode) + "\nsum \ndup \nstl ILNNWTIME\ntin";
     }
 };
 
@@ -30,7 +38,7 @@ public:
     std::string Generate(const std::string& statement) override {
         ParseArguments(statement);
         const std::string l = NewInternalJumpLabel();
-        std::string code = "ldl ILNNWTIME\n" + CompileIntegerExpression(m_ArgumentText1, m_ProcessorCode);
+        std::string code = WakeUpTime(m_ArgumentText1, m_ProcessorCode);
         code += "\nsum\ndup\nstl 0\nldc 4\ndiff\nldtimer\nrev\ndiff\nldc 0\ngt\ncj " + l;
         code += "\nldc 14\nldl ILNGLOBALHEAP\nstnl IGNPROZESS_FEHLER\n";
         code += "ldl ILNGLOBALHEAP\nldnl IGNPROZESS_TIMERFEHLER_COUNT\nldc 1\n";
@@ -83,8 +91,9 @@ public:
     using Ctocken::Ctocken;
     std::string Generate(const std::string& statement) override {
         ParseArguments(statement);
-        return CompileIntegerExpression(m_ArgumentText1, m_ProcessorCode) +
-               CompileIntegerExpression(m_ArgumentText2, m_ProcessorCode) + "\nldl ILNLOCALHEAP\ncall 9\n";
+        return LoadAbove(CompileIntegerExpression(m_ArgumentText1, m_ProcessorCode),
+                         CompileIntegerExpression(m_ArgumentText2, m_ProcessorCode)) +
+               "\nldl ILNLOCALHEAP\ncall 9\n";
     }
 };
 

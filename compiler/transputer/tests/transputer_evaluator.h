@@ -229,6 +229,7 @@ private:
             e = frac == 0 ? 0 : 1;
         } else if (exp == 0xFF) {
             tag = frac == 0 ? 2 : 3;
+            f = frac << 8; // no implied bit: an infinity's fraction is 0
         }
         c = 4 * b + tag;
         b = e;

@@ -29,12 +29,44 @@ unpacksn
 stl ILN@WERT1
 stl ILN@POT1
 ldc 0
+ldl ILN@POT1
+eqc FF
+diff
+ldl ILN@MASKE
+and
+ldl ILN@WERT1
+or
+stl ILN@WERT1
+ldl ILN@POT1
+eqc FF
+ldc 101
+prod
+ldl ILN@POT1
+sum
+stl ILN@POT1
+ldc 0
 stl ILN@NEG1
 ldl ILNB
 dup
 stl ILN@WERT2O
 unpacksn
 stl ILN@WERT2
+stl ILN@POT2
+ldc 0
+ldl ILN@POT2
+eqc FF
+diff
+ldl ILN@MASKE
+and
+ldl ILN@WERT2
+or
+stl ILN@WERT2
+ldl ILN@POT2
+eqc FF
+ldc 101
+prod
+ldl ILN@POT2
+sum
 stl ILN@POT2
 ldc 0
 stl ILN@NEG2
@@ -106,6 +138,22 @@ unpacksn
 stl ILN@WERT1
 stl ILN@POT1
 ldc 0
+ldl ILN@POT1
+eqc FF
+diff
+ldl ILN@MASKE
+and
+ldl ILN@WERT1
+or
+stl ILN@WERT1
+ldl ILN@POT1
+eqc FF
+ldc 101
+prod
+ldl ILN@POT1
+sum
+stl ILN@POT1
+ldc 0
 stl ILN@NEG1
 ldc 0
 stl ILN@NEG1
@@ -134,11 +182,43 @@ stl ILN@WERT1O
 unpacksn
 stl ILN@WERT1
 stl ILN@POT1
+ldc 0
+ldl ILN@POT1
+eqc FF
+diff
+ldl ILN@MASKE
+and
+ldl ILN@WERT1
+or
+stl ILN@WERT1
+ldl ILN@POT1
+eqc FF
+ldc 101
+prod
+ldl ILN@POT1
+sum
+stl ILN@POT1
 ldl ILNB
 dup
 stl ILN@WERT2O
 unpacksn
 stl ILN@WERT2
+stl ILN@POT2
+ldc 0
+ldl ILN@POT2
+eqc FF
+diff
+ldl ILN@MASKE
+and
+ldl ILN@WERT2
+or
+stl ILN@WERT2
+ldl ILN@POT2
+eqc FF
+ldc 101
+prod
+ldl ILN@POT2
+sum
 stl ILN@POT2
 ldc 0
 stl ILN@NEG2
@@ -166,6 +246,22 @@ dup
 stl ILN@WERT1O
 unpacksn
 stl ILN@WERT1
+stl ILN@POT1
+ldc 0
+ldl ILN@POT1
+eqc FF
+diff
+ldl ILN@MASKE
+and
+ldl ILN@WERT1
+or
+stl ILN@WERT1
+ldl ILN@POT1
+eqc FF
+ldc 101
+prod
+ldl ILN@POT1
+sum
 stl ILN@POT1
 ldl ILN@WERT2O
 ldl ILN@WERT1O
@@ -340,6 +436,22 @@ unpacksn
 stl ILN@WERT2
 stl ILN@POT2
 ldc 0
+ldl ILN@POT2
+eqc FF
+diff
+ldl ILN@MASKE
+and
+ldl ILN@WERT2
+or
+stl ILN@WERT2
+ldl ILN@POT2
+eqc FF
+ldc 101
+prod
+ldl ILN@POT2
+sum
+stl ILN@POT2
+ldc 0
 stl ILN@NEG2
 ldl ILN@WERT1
 ldc 0
@@ -489,6 +601,22 @@ stl ILN@WERT1O
 unpacksn
 stl ILN@WERT1
 stl ILN@POT1
+ldc 0
+ldl ILN@POT1
+eqc FF
+diff
+ldl ILN@MASKE
+and
+ldl ILN@WERT1
+or
+stl ILN@WERT1
+ldl ILN@POT1
+eqc FF
+ldc 101
+prod
+ldl ILN@POT1
+sum
+stl ILN@POT1
 ldc 7f
 ldl ILN@POT1
 gt
@@ -526,6 +654,22 @@ dup
 stl ILN@WERT1O
 unpacksn
 stl ILN@WERT1
+stl ILN@POT1
+ldc 0
+ldl ILN@POT1
+eqc FF
+diff
+ldl ILN@MASKE
+and
+ldl ILN@WERT1
+or
+stl ILN@WERT1
+ldl ILN@POT1
+eqc FF
+ldc 101
+prod
+ldl ILN@POT1
+sum
 stl ILN@POT1
 ldc 0
 stl ILN@NEG1
@@ -698,11 +842,43 @@ stl ILN@WERT1O
 unpacksn
 stl ILN@WERT1
 stl ILN@POT1
+ldc 0
+ldl ILN@POT1
+eqc FF
+diff
+ldl ILN@MASKE
+and
+ldl ILN@WERT1
+or
+stl ILN@WERT1
+ldl ILN@POT1
+eqc FF
+ldc 101
+prod
+ldl ILN@POT1
+sum
+stl ILN@POT1
 ldl ILNB
 dup
 stl ILN@WERT2O
 unpacksn
 stl ILN@WERT2
+stl ILN@POT2
+ldc 0
+ldl ILN@POT2
+eqc FF
+diff
+ldl ILN@MASKE
+and
+ldl ILN@WERT2
+or
+stl ILN@WERT2
+ldl ILN@POT2
+eqc FF
+ldc 101
+prod
+ldl ILN@POT2
+sum
 stl ILN@POT2
 ldc 0
 stl ILN@NEG2
@@ -743,12 +919,44 @@ unpacksn
 stl ILN@WERT1
 stl ILN@POT1
 ldc 0
+ldl ILN@POT1
+eqc FF
+diff
+ldl ILN@MASKE
+and
+ldl ILN@WERT1
+or
+stl ILN@WERT1
+ldl ILN@POT1
+eqc FF
+ldc 101
+prod
+ldl ILN@POT1
+sum
+stl ILN@POT1
+ldc 0
 stl ILN@NEG1
 ldl ILNA
 dup
 stl ILN@WERT2O
 unpacksn
 stl ILN@WERT2
+stl ILN@POT2
+ldc 0
+ldl ILN@POT2
+eqc FF
+diff
+ldl ILN@MASKE
+and
+ldl ILN@WERT2
+or
+stl ILN@WERT2
+ldl ILN@POT2
+eqc FF
+ldc 101
+prod
+ldl ILN@POT2
+sum
 stl ILN@POT2
 ldc 0
 stl ILN@NEG2

@@ -29,12 +29,44 @@ unpacksn
 stl ILN@WERT1
 stl ILN@POT1
 ldc 0
+ldl ILN@POT1
+eqc FF
+diff
+ldl ILN@MASKE
+and
+ldl ILN@WERT1
+or
+stl ILN@WERT1
+ldl ILN@POT1
+eqc FF
+ldc 101
+prod
+ldl ILN@POT1
+sum
+stl ILN@POT1
+ldc 0
 stl ILN@NEG1
 ldl ILNB
 dup
 stl ILN@WERT2O
 unpacksn
 stl ILN@WERT2
+stl ILN@POT2
+ldc 0
+ldl ILN@POT2
+eqc FF
+diff
+ldl ILN@MASKE
+and
+ldl ILN@WERT2
+or
+stl ILN@WERT2
+ldl ILN@POT2
+eqc FF
+ldc 101
+prod
+ldl ILN@POT2
+sum
 stl ILN@POT2
 ldc 0
 stl ILN@NEG2
@@ -136,6 +168,22 @@ unpacksn
 stl ILN@WERT1
 stl ILN@POT1
 ldc 0
+ldl ILN@POT1
+eqc FF
+diff
+ldl ILN@MASKE
+and
+ldl ILN@WERT1
+or
+stl ILN@WERT1
+ldl ILN@POT1
+eqc FF
+ldc 101
+prod
+ldl ILN@POT1
+sum
+stl ILN@POT1
+ldc 0
 stl ILN@NEG1
 ldc 0
 stl ILN@NEG1
@@ -191,11 +239,43 @@ stl ILN@WERT1O
 unpacksn
 stl ILN@WERT1
 stl ILN@POT1
+ldc 0
+ldl ILN@POT1
+eqc FF
+diff
+ldl ILN@MASKE
+and
+ldl ILN@WERT1
+or
+stl ILN@WERT1
+ldl ILN@POT1
+eqc FF
+ldc 101
+prod
+ldl ILN@POT1
+sum
+stl ILN@POT1
 ldl ILNB
 dup
 stl ILN@WERT2O
 unpacksn
 stl ILN@WERT2
+stl ILN@POT2
+ldc 0
+ldl ILN@POT2
+eqc FF
+diff
+ldl ILN@MASKE
+and
+ldl ILN@WERT2
+or
+stl ILN@WERT2
+ldl ILN@POT2
+eqc FF
+ldc 101
+prod
+ldl ILN@POT2
+sum
 stl ILN@POT2
 ldc 0
 stl ILN@NEG2
@@ -250,6 +330,22 @@ dup
 stl ILN@WERT1O
 unpacksn
 stl ILN@WERT1
+stl ILN@POT1
+ldc 0
+ldl ILN@POT1
+eqc FF
+diff
+ldl ILN@MASKE
+and
+ldl ILN@WERT1
+or
+stl ILN@WERT1
+ldl ILN@POT1
+eqc FF
+ldc 101
+prod
+ldl ILN@POT1
+sum
 stl ILN@POT1
 ldl ILN@WERT2O
 ldl ILN@WERT1O
@@ -449,6 +545,22 @@ dup
 stl ILN@WERT2O
 unpacksn
 stl ILN@WERT2
+stl ILN@POT2
+ldc 0
+ldl ILN@POT2
+eqc FF
+diff
+ldl ILN@MASKE
+and
+ldl ILN@WERT2
+or
+stl ILN@WERT2
+ldl ILN@POT2
+eqc FF
+ldc 101
+prod
+ldl ILN@POT2
+sum
 stl ILN@POT2
 ldc 0
 stl ILN@NEG2
@@ -681,6 +793,22 @@ stl ILN@WERT1O
 unpacksn
 stl ILN@WERT1
 stl ILN@POT1
+ldc 0
+ldl ILN@POT1
+eqc FF
+diff
+ldl ILN@MASKE
+and
+ldl ILN@WERT1
+or
+stl ILN@WERT1
+ldl ILN@POT1
+eqc FF
+ldc 101
+prod
+ldl ILN@POT1
+sum
+stl ILN@POT1
 ldc 7f
 ldl ILN@POT1
 gt
@@ -718,6 +846,22 @@ dup
 stl ILN@WERT1O
 unpacksn
 stl ILN@WERT1
+stl ILN@POT1
+ldc 0
+ldl ILN@POT1
+eqc FF
+diff
+ldl ILN@MASKE
+and
+ldl ILN@WERT1
+or
+stl ILN@WERT1
+ldl ILN@POT1
+eqc FF
+ldc 101
+prod
+ldl ILN@POT1
+sum
 stl ILN@POT1
 ldc 0
 stl ILN@NEG1
@@ -917,11 +1061,43 @@ stl ILN@WERT1O
 unpacksn
 stl ILN@WERT1
 stl ILN@POT1
+ldc 0
+ldl ILN@POT1
+eqc FF
+diff
+ldl ILN@MASKE
+and
+ldl ILN@WERT1
+or
+stl ILN@WERT1
+ldl ILN@POT1
+eqc FF
+ldc 101
+prod
+ldl ILN@POT1
+sum
+stl ILN@POT1
 ldl ILNB
 dup
 stl ILN@WERT2O
 unpacksn
 stl ILN@WERT2
+stl ILN@POT2
+ldc 0
+ldl ILN@POT2
+eqc FF
+diff
+ldl ILN@MASKE
+and
+ldl ILN@WERT2
+or
+stl ILN@WERT2
+ldl ILN@POT2
+eqc FF
+ldc 101
+prod
+ldl ILN@POT2
+sum
 stl ILN@POT2
 ldc 0
 stl ILN@NEG2
@@ -962,12 +1138,44 @@ unpacksn
 stl ILN@WERT1
 stl ILN@POT1
 ldc 0
+ldl ILN@POT1
+eqc FF
+diff
+ldl ILN@MASKE
+and
+ldl ILN@WERT1
+or
+stl ILN@WERT1
+ldl ILN@POT1
+eqc FF
+ldc 101
+prod
+ldl ILN@POT1
+sum
+stl ILN@POT1
+ldc 0
 stl ILN@NEG1
 ldl ILNA
 dup
 stl ILN@WERT2O
 unpacksn
 stl ILN@WERT2
+stl ILN@POT2
+ldc 0
+ldl ILN@POT2
+eqc FF
+diff
+ldl ILN@MASKE
+and
+ldl ILN@WERT2
+or
+stl ILN@WERT2
+ldl ILN@POT2
+eqc FF
+ldc 101
+prod
+ldl ILN@POT2
+sum
 stl ILN@POT2
 ldc 0
 stl ILN@NEG2

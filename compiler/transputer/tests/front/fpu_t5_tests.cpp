@@ -24,6 +24,20 @@ protected:
     }
 };
 
+// The lines after an unpack into slot r that keep an infinity infinite.
+Lines KeepInfinity(const std::string& r) {
+    return {
+        "ldc 0", "ldl ILN@POT" + r,  "eqc FF",          "diff",   "ldl ILN@MASKE", "and",  "ldl ILN@WERT" + r,
+        "or",    "stl ILN@WERT" + r, "ldl ILN@POT" + r, "eqc FF", "ldc 101",       "prod", "ldl ILN@POT" + r,
+        "sum",   "stl ILN@POT" + r};
+}
+
+Lines Concatenated(Lines a, const Lines& b, const Lines& c) {
+    a.insert(a.end(), b.begin(), b.end());
+    a.insert(a.end(), c.begin(), c.end());
+    return a;
+}
+
 // One routine on a short text: the lines it leaves and the count it returns.
 struct RoutineCase {
     const char* name;
@@ -40,16 +54,17 @@ TEST_F(FpuT5Test, LoadAndStoreFormsRewriteTheirAddressLines) {
          {"ldlp X", "fpldnlsn"},
          1,
          [](int k) { return ExpandFpLoad(k, "fpldnlsn", 450, "2"); },
-         {"ldl X", "dup", "stl ILN@WERT2O", "unpacksn", "stl ILN@WERT2", "stl ILN@POT2", "ldc 0",
-          "stl ILN@NEG2"},
-         6},
+         Concatenated({"ldl X", "dup", "stl ILN@WERT2O", "unpacksn", "stl ILN@WERT2", "stl ILN@POT2"},
+                      KeepInfinity("2"), {"ldc 0", "stl ILN@NEG2"}),
+         22},
         {"pointer load into slot 1",
          {"ldl P", "fpldnlsn"},
          1,
          [](int k) { return ExpandFpLoad(k, "fpldnlsn", 450, "1"); },
-         {"ldl P", "ldnl 0", "dup", "stl ILN@WERT1O", "unpacksn", "stl ILN@WERT1", "stl ILN@POT1", "ldc 0",
-          "stl ILN@NEG1"},
-         7},
+         Concatenated(
+             {"ldl P", "ldnl 0", "dup", "stl ILN@WERT1O", "unpacksn", "stl ILN@WERT1", "stl ILN@POT1"},
+             KeepInfinity("1"), {"ldc 0", "stl ILN@NEG1"}),
+         23},
         {"address load, empty slot",
          {"ldnlp 3", "fpldnlsn", "x"},
          1,
@@ -139,7 +154,7 @@ TEST_F(FpuT5Test, RoutinesGrowTheTextByTheirCount) {
         int count;
         int inserted;
     } const cases[] = {
-        {"normalise", [](int k) { return ExpandFpNormalise(k, "1", 450); }, 24, 25},
+        {"normalise", [](int k) { return ExpandFpNormalise(k, "1", 450); }, 40, 41},
         {"abs", [](int k) { return ExpandFpAbs(k, "1", 450); }, 1, 1},
         {"div by 2", [](int k) { return ExpandFpDivBy2(k, "2", 450); }, 3, 3},
         {"dup", [](int k) { return ExpandFpDup(k, "1", 450); }, 7, 7},
@@ -153,7 +168,7 @@ TEST_F(FpuT5Test, RoutinesGrowTheTextByTheirCount) {
         {"general conversion, empty slot", [](int k) { return ExpandFpLoad(k, "fpi32tor32", 450, ""); }, 34,
          34},
         {"pack store", [](int k) { return ExpandFpStore(k, "fpstnlsn", 450, "1"); }, 19, 20},
-        {"integer store", [](int k) { return ExpandFpStore(k, "fpstnli32", 450, "1"); }, 55, 56},
+        {"integer store", [](int k) { return ExpandFpStore(k, "fpstnli32", 450, "1"); }, 71, 72},
         {"integer store, empty slot", [](int k) { return ExpandFpStore(k, "fpstnli32", 450, ""); }, 35, 36},
     };
     for (const Case& c : cases) {
@@ -193,24 +208,24 @@ TEST_F(FpuT5Test, AddAndSubDifferInTheSignOfZeroAndTheirOperation) {
 TEST_F(FpuT5Test, NormaliseBeforeAPointerLoadGoesAboveItsAddressLine) {
     g_AsmLines = {"ldl P", "fpldnlsn"};
     ExpandFpNormalise(1, "1", 450);
-    ASSERT_EQ(g_AsmLines.size(), 27u);
+    ASSERT_EQ(g_AsmLines.size(), 43u);
     EXPECT_EQ(g_AsmLines[0], "ldc 0");
-    EXPECT_EQ(g_AsmLines[25], "ldl P");
-    EXPECT_EQ(g_AsmLines[24], "stl ILN@POT1");
+    EXPECT_EQ(g_AsmLines[41], "ldl P");
+    EXPECT_EQ(g_AsmLines[40], "stl ILN@POT1");
 }
 
 TEST_F(FpuT5Test, IntegerStoreTruncatesAndSignsTheFraction) {
     g_AsmLines = {"ldlp X", "fpstnli32"};
-    EXPECT_EQ(ExpandFpStore(1, "fpstnli32", 450, "2"), 55);
-    // Normalisation (25 lines), then the conversion, then the store.
-    ASSERT_EQ(g_AsmLines.size(), 57u);
-    EXPECT_EQ(Lines(g_AsmLines.begin() + 25, g_AsmLines.begin() + 29),
+    EXPECT_EQ(ExpandFpStore(1, "fpstnli32", 450, "2"), 71);
+    // Normalisation (41 lines), then the conversion, then the store.
+    ASSERT_EQ(g_AsmLines.size(), 73u);
+    EXPECT_EQ(Lines(g_AsmLines.begin() + 41, g_AsmLines.begin() + 45),
               (Lines{"ldc 7f", "ldl ILN@POT2", "gt", "cj MASPRUNGINTERNCOP3"}));
-    EXPECT_EQ(g_AsmLines[30], "stl ILN@WERT2");
-    EXPECT_EQ(g_AsmLines[37], "stl ILN@NEG2");
-    EXPECT_EQ(g_AsmLines[45], "ldl ILN@WERT2O");
-    EXPECT_EQ(g_AsmLines[55], "ldl ILN@WERT2");
-    EXPECT_EQ(g_AsmLines[56], "stl X");
+    EXPECT_EQ(g_AsmLines[46], "stl ILN@WERT2");
+    EXPECT_EQ(g_AsmLines[53], "stl ILN@NEG2");
+    EXPECT_EQ(g_AsmLines[61], "ldl ILN@WERT2O");
+    EXPECT_EQ(g_AsmLines[71], "ldl ILN@WERT2");
+    EXPECT_EQ(g_AsmLines[72], "stl X");
 }
 
 TEST_F(FpuT5Test, UnsupportedFormsRaiseError1) {
@@ -285,7 +300,7 @@ TEST_F(FpuT5Test, FprevThenFpsubNormalisesWhereFprevStood) {
         std::search(g_AsmLines.begin(), g_AsmLines.end(), std::begin(kSubHead), std::end(kSubHead));
     ASSERT_NE(sub, g_AsmLines.end());
     EXPECT_EQ(*(sub - 1), "stl ILN@POT1");
-    EXPECT_EQ(*(sub - 4), "stl ILN@WERT1O");
+    EXPECT_EQ(*(sub - 20), "stl ILN@WERT1O");
     const auto norm = std::count(g_AsmLines.begin(), g_AsmLines.end(), "postnormsn");
     EXPECT_EQ(norm, 3); // two normalisations and the store's pack
 }

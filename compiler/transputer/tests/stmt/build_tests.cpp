@@ -552,6 +552,11 @@ TEST_F(BuildTest, T5DenormalOperandsAreTheT8s) {
     for (const char* expression :
          {"FPAR_1 * FPAR_2", "FPAR_1 / FPAR_2", "-(FPAR_1 * FPAR_2)", "ABSF(FPAR_1 - (-FPAR_2))"})
         ExpectT5AsT8(std::string("FPAR_4 = ") + expression + "\n", values);
+    // An overflowed value used again stays an infinity.
+    for (const char* expression : {"(FPAR_1 * FPAR_2) * FPAR_3", "(FPAR_1 * FPAR_2) - FPAR_3",
+                                   "ABSF(FPAR_1 * FPAR_2) / FPAR_3", "-(FPAR_1 - (-FPAR_2)) + FPAR_3"})
+        ExpectT5AsT8(std::string("FPAR_4 = ") + expression + "\n", values);
+    ExpectT5AsT8("FPAR_4 = FPAR_3 / (FPAR_1 * FPAR_2)\n", {1.0f, 2.0f, max, -max});
 }
 
 TEST_F(BuildTest, T5ResultsKeepTheSignOfZeroAsTheT8s) {
@@ -632,6 +637,17 @@ TEST_F(BuildTest, AnElementAboveHeldValuesLosesNone) {
                     ADD_FAILURE() << e.what();
                 }
             }
+        }
+    }
+    // REDIM hands both arguments to its routine, the first in Creg.
+    for (int code : {200, 400, 450, 800}) {
+        for (bool optimise : {false, true}) {
+            std::pair<int32_t, int32_t> passed;
+            Run("DIM C AS INTEGER\nDIM AR[8] AS INTEGER\nAR[3] = 5\nC = 3\nREDIM(7, 2 * AR[C])\n", code,
+                optimise, 0, [&passed](Evaluator& ev) {
+                    ev.onCall = [&passed, &ev](int) { passed = {ev.Signed(ev.c), ev.Signed(ev.b)}; };
+                });
+            EXPECT_EQ(passed, std::make_pair(7, 10)) << code << " " << optimise;
         }
     }
     // On the T2 a LONG sum's later element term waits for the carry.

@@ -1,7 +1,8 @@
 // Random processes with array and DATA elements at every operand position:
 // built-in arguments, nested groups, conditions, indices of indices, FOR
-// ends and steps, element stores, LONG chains on the T2 and FLOAT
-// expressions on the T5 and T8. No run may read a value the evaluation
+// ends and steps, element stores, LONG chains on the T2, FLOAT
+// expressions on the T5 and T8, and the two-argument statements and those
+// that join a value to a board register's word. No run may read a value the evaluation
 // stack lost, and every optimisation level leaves the same variables.
 #include "transputer/tests/stmt/build_fixture.h"
 
@@ -145,8 +146,29 @@ private:
         }
         return e;
     }
+    // A statement of two arguments, or one joined to a register's word.
+    std::string BoardStatement(int depth) {
+        const std::string x = Integer(depth), y = Integer(depth);
+        switch (Pick(0, 6)) {
+        case 0:
+            return "POKE(20480 + ((" + x + ") AND 3) * 4, " + y + ")\n";
+        case 1:
+            return std::string(Pick(0, 1) ? "SET_DIGOUT((" : "CLEAR_DIGOUT((") + x + ") AND 15)\n";
+        case 2:
+            return "DAC(((" + x + ") AND 3) + 1, " + y + ")\n";
+        case 3:
+            return "R = DAC(((" + x + ") AND 3) + 1, " + y + ")\n";
+        case 4:
+            return std::string(Pick(0, 1) ? "WAIT(" : "SAVE_WAIT(") + x + ")\n";
+        case 5:
+            return "WAIT_EOCX(((" + x + ") AND 7) + 1)\n";
+        default:
+            return "R = SHIFT_RIGHT(" + x + ", (" + y + ") AND 3)\n";
+        }
+    }
     std::string Statement(bool t2, bool fpu) {
         const int depth = Pick(1, 3);
+        if (Pick(0, 3) == 0) return BoardStatement(depth);
         switch (Pick(t2 ? 0 : 0, t2 || fpu ? 5 : 4)) {
         case 0:
             return "R = " + Integer(depth) + "\n";
