@@ -5,6 +5,8 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <tuple>
+#include <vector>
 
 #include "build_settings.h"
 #include "compile_error.h"
@@ -227,11 +229,61 @@ struct DryRunResult {
     int labels;
 };
 thread_local std::map<std::pair<std::string, int>, DryRunResult> t_DryRunResults;
+
+// What a compile reads and leaves beside its text: the temporaries, the
+// register pool's tables (not its stacks, which a compile leaves as it found
+// them) and the expression stage's flags.
+struct CompileState {
+    TempCounters_adsp temps;
+    RegisterFlags_adsp inUse{}, used{}, pinned{};
+    std::map<std::string, std::string> variableToRegister, registerToVariable;
+    int warningsEnabled = 1, doubleOperandSeen = 0;
+    std::string stringTargetRegister;
+    int stringTargetCapacity = -1;
+    bool operator==(const CompileState&) const = default;
+
+    static CompileState Now() {
+        const RegisterPool_adsp& pool = g_RegisterPool_adsp;
+        return {SaveTempCounters_adsp(),
+                pool.inUse,
+                pool.used,
+                pool.pinned,
+                pool.variableToRegister,
+                pool.registerToVariable,
+                g_WarningsEnabled,
+                g_DoubleOperandSeen,
+                g_ExprState_adsp.stringTargetRegister,
+                g_ExprState_adsp.stringTargetCapacity};
+    }
+    void Restore() const {
+        RestoreTempCounters_adsp(temps);
+        RegisterPool_adsp& pool = g_RegisterPool_adsp;
+        pool.inUse = inUse, pool.used = used, pool.pinned = pinned;
+        pool.variableToRegister = variableToRegister, pool.registerToVariable = registerToVariable;
+        g_WarningsEnabled = warningsEnabled, g_DoubleOperandSeen = doubleOperandSeen;
+        g_ExprState_adsp.stringTargetRegister = stringTargetRegister;
+        g_ExprState_adsp.stringTargetCapacity = stringTargetCapacity;
+    }
+};
+
+// An integer compile made inside a dry run, where its text is thrown away:
+// compiled again from the same state, a text takes the same path, so only
+// what it leaves behind counts. The labels' numbers in `code` are those of the
+// first compile; only the number it took matters there.
+struct DryCompile {
+    CompileState before, after;
+    int labels;
+    std::string code;
+};
+thread_local std::map<std::tuple<std::string, std::string, int>, std::vector<DryCompile>> t_DryCompiles;
+
 thread_local int t_IntegerCompiles = 0;
 struct IntegerCompileScope {
     IntegerCompileScope() { ++t_IntegerCompiles; }
     ~IntegerCompileScope() {
-        if (--t_IntegerCompiles == 0) t_DryRunResults.clear();
+        if (--t_IntegerCompiles != 0) return;
+        t_DryRunResults.clear();
+        t_DryCompiles.clear();
     }
 };
 
@@ -333,10 +385,11 @@ std::string CompileExpression_adsp(const std::string& expression, const std::str
     return ReduceExpressionTokens_adsp(tokens, target, std::move(code), processorCode, dataType);
 }
 
-std::string CompileIntegerExpression_adsp(const std::string& expression, const std::string& target,
-                                          int processorCode) {
-    IntegerCompileScope scope;
-    int dataType = DryRunType(expression, target, processorCode);
+namespace {
+
+// The integer compile of a text whose dry run found `dataType`.
+std::string CompileAsInteger(const std::string& expression, const std::string& target, int processorCode,
+                             int dataType) {
     if (dataType == kTypeFloat_adsp || dataType == kTypeDouble_adsp) {
         if (target.empty() || target[0] != 'R') RaiseCompileError(8);
         std::string f = "F" + target.substr(1);
@@ -347,6 +400,32 @@ std::string CompileIntegerExpression_adsp(const std::string& expression, const s
     }
     dataType = kTypeInteger_adsp;
     return CompileExpression_adsp(expression, target, processorCode, dataType);
+}
+
+} // namespace
+
+std::string CompileIntegerExpression_adsp(const std::string& expression, const std::string& target,
+                                          int processorCode) {
+    IntegerCompileScope scope;
+    const int dataType = DryRunType(expression, target, processorCode);
+    if (t_DryRuns == 0) return CompileAsInteger(expression, target, processorCode, dataType);
+    // The dry run of a nested built-in compiles each argument below it again:
+    // once per text and state, each level costs one level.
+    std::vector<DryCompile>& made = t_DryCompiles[{expression, target, processorCode}];
+    CompileState before = CompileState::Now();
+    for (const DryCompile& m : made) {
+        if (m.before != before) continue;
+        m.after.Restore();
+        g_InternalLabelCounter += m.labels;
+        return m.code;
+    }
+    const int labels = g_InternalLabelCounter;
+    const int warnings = MainFrame().WarningCount();
+    std::string code = CompileAsInteger(expression, target, processorCode, dataType);
+    // A warning is said again by every compile that meets it.
+    if (MainFrame().WarningCount() == warnings)
+        made.push_back({std::move(before), CompileState::Now(), g_InternalLabelCounter - labels, code});
+    return code;
 }
 
 int CheckIntegerExpression_adsp(const std::string& expression, int processorCode) {
@@ -392,6 +471,11 @@ std::string CompileDoubleExpression_adsp(const std::string& expression, const st
 }
 
 int ExtractLoadedConstant_adsp(const std::string& code, int, std::string& constant) {
+    // A constant's load holds one ";", or two with its RND: a longer text,
+    // such as a nested built-in's code, is no constant and is not read on.
+    size_t semicolons = 0;
+    for (size_t at = code.find(';'); at != std::string::npos; at = code.find(';', at + 1))
+        if (++semicolons > 2) return 0;
     std::string t = port::ToUpperAscii(RemoveBlanks(code));
     if (t.empty()) return 0;
     std::string value, rest;
