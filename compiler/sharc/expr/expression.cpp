@@ -5,7 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
-#include <tuple>
+#include <string_view>
 #include <vector>
 
 #include "build_settings.h"
@@ -55,10 +55,10 @@ std::string RewriteNwtime(const std::string& text) {
 // A built-in or library function call at the start of `text`; appends its
 // token and returns the length of the call text, or sets `direct` when the
 // call is the whole integer expression.
-size_t CompileCall(const std::string& text, const std::string& whole, Cftocken_adsp& function,
+size_t CompileCall(std::string_view text, const std::string& whole, Cftocken_adsp& function,
                    const std::string& target, int processorCode, int& dataType, std::string& code,
                    CAusdruckList_adsp& tokens, bool& direct) {
-    if (text.find(')') == std::string::npos) RaiseCompileError(11);
+    if (text.find(')') == std::string_view::npos) RaiseCompileError(11);
     int depth = 0;
     size_t close = std::string::npos;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -74,7 +74,7 @@ size_t CompileCall(const std::string& text, const std::string& whole, Cftocken_a
         }
     }
     if (close == std::string::npos) RaiseCompileError(8);
-    std::string call = text.substr(0, close + 1);
+    std::string call(text.substr(0, close + 1));
     int r = function.GetResultType();
     if ((r == kTypeDouble_adsp) != (dataType == kTypeDouble_adsp)) RaiseCompileError(88);
     if (call == whole && r == kTypeInteger_adsp && dataType == kTypeInteger_adsp) {
@@ -225,10 +225,11 @@ template <class Body> void DryRun(Body body) {
 // text does not change within it, and a nested built-in's argument is
 // compiled again and again.
 struct DryRunResult {
+    int processorCode;
     int dataType;
     int labels;
 };
-thread_local std::map<std::pair<std::string, int>, DryRunResult> t_DryRunResults;
+thread_local std::map<std::string, DryRunResult> t_DryRunResults;
 
 // What a compile reads and leaves beside its text: the temporaries, the
 // register pool's tables (not its stacks, which a compile leaves as it found
@@ -271,11 +272,13 @@ struct CompileState {
 // what it leaves behind counts. The labels' numbers in `code` are those of the
 // first compile; only the number it took matters there.
 struct DryCompile {
+    std::string target;
+    int processorCode;
     CompileState before, after;
     int labels;
     std::string code;
 };
-thread_local std::map<std::tuple<std::string, std::string, int>, std::vector<DryCompile>> t_DryCompiles;
+thread_local std::map<std::string, std::vector<DryCompile>> t_DryCompiles;
 
 thread_local int t_IntegerCompiles = 0;
 struct IntegerCompileScope {
@@ -289,15 +292,15 @@ struct IntegerCompileScope {
 
 // The dry run's type: remembered, or found by the dry run.
 int DryRunType(const std::string& expression, const std::string& target, int processorCode) {
-    const auto key = std::make_pair(expression, processorCode);
-    if (auto known = t_DryRunResults.find(key); known != t_DryRunResults.end()) {
+    auto known = t_DryRunResults.find(expression);
+    if (known != t_DryRunResults.end() && known->second.processorCode == processorCode) {
         g_InternalLabelCounter += known->second.labels; // as the dry run would take them
         return known->second.dataType;
     }
     int dataType = kTypeInteger_adsp;
     const int labels = g_InternalLabelCounter;
     DryRun([&] { CompileExpression_adsp(expression, target, processorCode, dataType); });
-    t_DryRunResults[key] = {dataType, g_InternalLabelCounter - labels};
+    t_DryRunResults[expression] = {processorCode, dataType, g_InternalLabelCounter - labels};
     return dataType;
 }
 
@@ -361,8 +364,8 @@ std::string CompileExpression_adsp(const std::string& expression, const std::str
         if (text[p] == '(') {
             if (Cftocken_adsp* fn = g_FunctionMap.Find(operand)) {
                 bool direct = false;
-                size_t used = CompileCall(text.substr(pos), whole, *fn, target, processorCode, dataType, code,
-                                          tokens, direct);
+                size_t used = CompileCall(std::string_view(text).substr(pos), whole, *fn, target,
+                                          processorCode, dataType, code, tokens, direct);
                 if (direct) return code;
                 pos += used;
                 continue;
@@ -411,10 +414,12 @@ std::string CompileIntegerExpression_adsp(const std::string& expression, const s
     if (t_DryRuns == 0) return CompileAsInteger(expression, target, processorCode, dataType);
     // The dry run of a nested built-in compiles each argument below it again:
     // once per text and state, each level costs one level.
-    std::vector<DryCompile>& made = t_DryCompiles[{expression, target, processorCode}];
+    auto known = t_DryCompiles.find(expression);
+    if (known == t_DryCompiles.end()) known = t_DryCompiles.try_emplace(expression).first;
+    std::vector<DryCompile>& made = known->second;
     CompileState before = CompileState::Now();
     for (const DryCompile& m : made) {
-        if (m.before != before) continue;
+        if (m.processorCode != processorCode || m.target != target || m.before != before) continue;
         m.after.Restore();
         g_InternalLabelCounter += m.labels;
         return m.code;
@@ -424,7 +429,8 @@ std::string CompileIntegerExpression_adsp(const std::string& expression, const s
     std::string code = CompileAsInteger(expression, target, processorCode, dataType);
     // A warning is said again by every compile that meets it.
     if (MainFrame().WarningCount() == warnings)
-        made.push_back({std::move(before), CompileState::Now(), g_InternalLabelCounter - labels, code});
+        made.push_back({target, processorCode, std::move(before), CompileState::Now(),
+                        g_InternalLabelCounter - labels, code});
     return code;
 }
 
@@ -568,7 +574,7 @@ std::string IntegerArgument_adsp::Code() {
         return CompileIntegerExpression_adsp(m_Expression, m_Target, m_ProcessorCode);
     RestoreTempCounters_adsp(m_After.temps);
     g_InternalLabelCounter += m_After.labels - m_Before.labels;
-    return m_Code;
+    return std::move(m_Code);
 }
 
 void WarnMinusAfterOperator_adsp(const CAusdruckList_adsp& tokens, int& slashWarned, int& powerWarned) {
