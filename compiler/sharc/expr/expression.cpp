@@ -323,8 +323,9 @@ std::string CompileExpression_adsp(const std::string& expression, const std::str
             append(text.substr(pos));
             break;
         }
-        size_t s = text.find_first_of("+-", pos);
-        if (s != std::string::npos && s > pos && s == p && text[s - 1] == 'E' && text[pos] >= '0' &&
+        // The first operator a sign: perhaps an exponent's ("1.5E-3").
+        const size_t s = p;
+        if ((text[s] == '+' || text[s] == '-') && s > pos && text[s - 1] == 'E' && text[pos] >= '0' &&
             text[pos] <= '9') {
             size_t later = text.find_first_of(kOperators, s + 1);
             if (later == std::string::npos) {
