@@ -30,13 +30,21 @@ bool IsOperatorChar(char c) {
     return c != '\0' && std::strchr(kOperators, c) != nullptr;
 }
 
+// The next "NWTIME" from `from`, found by its rarer "W": an "N" stands at
+// every level of a nest of NOT calls.
+size_t FindNwtime(const std::string& text, size_t from) {
+    for (size_t w = text.find('W', from + 1); w != std::string::npos; w = text.find('W', w + 1))
+        if (text.compare(w - 1, 6, "NWTIME") == 0) return w - 1;
+    return std::string::npos;
+}
+
 std::string RewriteNwtime(const std::string& text) {
-    if (text.find("NWTIME") == std::string::npos) return text;
+    if (FindNwtime(text, 0) == std::string::npos) return text;
     std::string out;
     out.reserve(text.size() + 8);
     size_t pos = 0;
     for (;;) {
-        size_t found = text.find("NWTIME", pos);
+        size_t found = FindNwtime(text, pos);
         if (found == std::string::npos) {
             out.append(text, pos, std::string::npos);
             return out;
