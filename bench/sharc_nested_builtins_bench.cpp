@@ -1,7 +1,9 @@
-// SHARC built-ins nested in their own arguments: NOT(NOT(...(A))) and
-// SHIFT_LEFT(SHIFT_LEFT(...(A),1),1) at nesting depths 1 to 16, and
-// ABSI(ABSI(... + B) + B) seven deep. Each level compiles its argument once:
-// the time grows with the depth, not with a power of it.
+// SHARC built-ins nested in their own arguments: NOT(NOT(...(A))) at nesting
+// depths 1 to 16, 24 and 32, SHIFT_LEFT(SHIFT_LEFT(...(A),1),1) and the count
+// nested, SHIFT_RIGHT(1,SHIFT_RIGHT(1,...(A))), at depths 1 to 16, and
+// ABSI(ABSI(... + B) + B) seven deep. Each level compiles its argument once,
+// and the dry runs of the levels below once each: the time grows with the
+// depth, not with a power of it.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -48,14 +50,18 @@ void BM_NestedNot(benchmark::State& state) {
 void BM_NestedShiftLeft(benchmark::State& state) {
     Run(state, Nested("SHIFT_LEFT(", ",1)", static_cast<int>(state.range(0))));
 }
+void BM_NestedShiftCount(benchmark::State& state) {
+    Run(state, Nested("SHIFT_RIGHT(1,", ")", static_cast<int>(state.range(0))));
+}
 void BM_NestedAbsiSum(benchmark::State& state) {
     Run(state, Nested("ABSI(", "+B)", static_cast<int>(state.range(0))));
 }
 
 } // namespace
 
-BENCHMARK(BM_NestedNot)->DenseRange(1, 16)->Complexity();
+BENCHMARK(BM_NestedNot)->DenseRange(1, 16)->Arg(24)->Arg(32)->Complexity();
 BENCHMARK(BM_NestedShiftLeft)->DenseRange(1, 16)->Complexity();
+BENCHMARK(BM_NestedShiftCount)->DenseRange(1, 16)->Complexity();
 BENCHMARK(BM_NestedAbsiSum)->DenseRange(1, 7)->Complexity();
 
 BENCHMARK_MAIN();

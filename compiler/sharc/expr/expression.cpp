@@ -5,6 +5,8 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <string_view>
+#include <vector>
 
 #include "build_settings.h"
 #include "compile_error.h"
@@ -28,13 +30,21 @@ bool IsOperatorChar(char c) {
     return c != '\0' && std::strchr(kOperators, c) != nullptr;
 }
 
+// The next "NWTIME" from `from`, found by its rarer "W": an "N" stands at
+// every level of a nest of NOT calls.
+size_t FindNwtime(const std::string& text, size_t from) {
+    for (size_t w = text.find('W', from + 1); w != std::string::npos; w = text.find('W', w + 1))
+        if (text.compare(w - 1, 6, "NWTIME") == 0) return w - 1;
+    return std::string::npos;
+}
+
 std::string RewriteNwtime(const std::string& text) {
-    if (text.find("NWTIME") == std::string::npos) return text;
+    if (FindNwtime(text, 0) == std::string::npos) return text;
     std::string out;
     out.reserve(text.size() + 8);
     size_t pos = 0;
     for (;;) {
-        size_t found = text.find("NWTIME", pos);
+        size_t found = FindNwtime(text, pos);
         if (found == std::string::npos) {
             out.append(text, pos, std::string::npos);
             return out;
@@ -53,10 +63,10 @@ std::string RewriteNwtime(const std::string& text) {
 // A built-in or library function call at the start of `text`; appends its
 // token and returns the length of the call text, or sets `direct` when the
 // call is the whole integer expression.
-size_t CompileCall(const std::string& text, const std::string& whole, Cftocken_adsp& function,
+size_t CompileCall(std::string_view text, const std::string& whole, Cftocken_adsp& function,
                    const std::string& target, int processorCode, int& dataType, std::string& code,
                    CAusdruckList_adsp& tokens, bool& direct) {
-    if (text.find(')') == std::string::npos) RaiseCompileError(11);
+    if (text.find(')') == std::string_view::npos) RaiseCompileError(11);
     int depth = 0;
     size_t close = std::string::npos;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -72,7 +82,7 @@ size_t CompileCall(const std::string& text, const std::string& whole, Cftocken_a
         }
     }
     if (close == std::string::npos) RaiseCompileError(8);
-    std::string call = text.substr(0, close + 1);
+    std::string call(text.substr(0, close + 1));
     int r = function.GetResultType();
     if ((r == kTypeDouble_adsp) != (dataType == kTypeDouble_adsp)) RaiseCompileError(88);
     if (call == whole && r == kTypeInteger_adsp && dataType == kTypeInteger_adsp) {
@@ -223,29 +233,82 @@ template <class Body> void DryRun(Body body) {
 // text does not change within it, and a nested built-in's argument is
 // compiled again and again.
 struct DryRunResult {
+    int processorCode;
     int dataType;
     int labels;
 };
-thread_local std::map<std::pair<std::string, int>, DryRunResult> t_DryRunResults;
+thread_local std::map<std::string, DryRunResult> t_DryRunResults;
+
+// What a compile reads and leaves beside its text: the temporaries, the
+// register pool's tables (not its stacks, which a compile leaves as it found
+// them) and the expression stage's flags.
+struct CompileState {
+    TempCounters_adsp temps;
+    RegisterFlags_adsp inUse{}, used{}, pinned{};
+    std::map<std::string, std::string> variableToRegister, registerToVariable;
+    int warningsEnabled = 1, doubleOperandSeen = 0;
+    std::string stringTargetRegister;
+    int stringTargetCapacity = -1;
+    bool operator==(const CompileState&) const = default;
+
+    static CompileState Now() {
+        const RegisterPool_adsp& pool = g_RegisterPool_adsp;
+        return {SaveTempCounters_adsp(),
+                pool.inUse,
+                pool.used,
+                pool.pinned,
+                pool.variableToRegister,
+                pool.registerToVariable,
+                g_WarningsEnabled,
+                g_DoubleOperandSeen,
+                g_ExprState_adsp.stringTargetRegister,
+                g_ExprState_adsp.stringTargetCapacity};
+    }
+    void Restore() const {
+        RestoreTempCounters_adsp(temps);
+        RegisterPool_adsp& pool = g_RegisterPool_adsp;
+        pool.inUse = inUse, pool.used = used, pool.pinned = pinned;
+        pool.variableToRegister = variableToRegister, pool.registerToVariable = registerToVariable;
+        g_WarningsEnabled = warningsEnabled, g_DoubleOperandSeen = doubleOperandSeen;
+        g_ExprState_adsp.stringTargetRegister = stringTargetRegister;
+        g_ExprState_adsp.stringTargetCapacity = stringTargetCapacity;
+    }
+};
+
+// An integer compile made inside a dry run, where its text is thrown away:
+// compiled again from the same state, a text takes the same path, so only
+// what it leaves behind counts. The labels' numbers in `code` are those of the
+// first compile; only the number it took matters there.
+struct DryCompile {
+    std::string target;
+    int processorCode;
+    CompileState before, after;
+    int labels;
+    std::string code;
+};
+thread_local std::map<std::string, std::vector<DryCompile>> t_DryCompiles;
+
 thread_local int t_IntegerCompiles = 0;
 struct IntegerCompileScope {
     IntegerCompileScope() { ++t_IntegerCompiles; }
     ~IntegerCompileScope() {
-        if (--t_IntegerCompiles == 0) t_DryRunResults.clear();
+        if (--t_IntegerCompiles != 0) return;
+        t_DryRunResults.clear();
+        t_DryCompiles.clear();
     }
 };
 
 // The dry run's type: remembered, or found by the dry run.
 int DryRunType(const std::string& expression, const std::string& target, int processorCode) {
-    const auto key = std::make_pair(expression, processorCode);
-    if (auto known = t_DryRunResults.find(key); known != t_DryRunResults.end()) {
+    auto known = t_DryRunResults.find(expression);
+    if (known != t_DryRunResults.end() && known->second.processorCode == processorCode) {
         g_InternalLabelCounter += known->second.labels; // as the dry run would take them
         return known->second.dataType;
     }
     int dataType = kTypeInteger_adsp;
     const int labels = g_InternalLabelCounter;
     DryRun([&] { CompileExpression_adsp(expression, target, processorCode, dataType); });
-    t_DryRunResults[key] = {dataType, g_InternalLabelCounter - labels};
+    t_DryRunResults[expression] = {processorCode, dataType, g_InternalLabelCounter - labels};
     return dataType;
 }
 
@@ -268,8 +331,9 @@ std::string CompileExpression_adsp(const std::string& expression, const std::str
             append(text.substr(pos));
             break;
         }
-        size_t s = text.find_first_of("+-", pos);
-        if (s != std::string::npos && s > pos && s == p && text[s - 1] == 'E' && text[pos] >= '0' &&
+        // The first operator a sign: perhaps an exponent's ("1.5E-3").
+        const size_t s = p;
+        if ((text[s] == '+' || text[s] == '-') && s > pos && text[s - 1] == 'E' && text[pos] >= '0' &&
             text[pos] <= '9') {
             size_t later = text.find_first_of(kOperators, s + 1);
             if (later == std::string::npos) {
@@ -309,8 +373,8 @@ std::string CompileExpression_adsp(const std::string& expression, const std::str
         if (text[p] == '(') {
             if (Cftocken_adsp* fn = g_FunctionMap.Find(operand)) {
                 bool direct = false;
-                size_t used = CompileCall(text.substr(pos), whole, *fn, target, processorCode, dataType, code,
-                                          tokens, direct);
+                size_t used = CompileCall(std::string_view(text).substr(pos), whole, *fn, target,
+                                          processorCode, dataType, code, tokens, direct);
                 if (direct) return code;
                 pos += used;
                 continue;
@@ -333,10 +397,11 @@ std::string CompileExpression_adsp(const std::string& expression, const std::str
     return ReduceExpressionTokens_adsp(tokens, target, std::move(code), processorCode, dataType);
 }
 
-std::string CompileIntegerExpression_adsp(const std::string& expression, const std::string& target,
-                                          int processorCode) {
-    IntegerCompileScope scope;
-    int dataType = DryRunType(expression, target, processorCode);
+namespace {
+
+// The integer compile of a text whose dry run found `dataType`.
+std::string CompileAsInteger(const std::string& expression, const std::string& target, int processorCode,
+                             int dataType) {
     if (dataType == kTypeFloat_adsp || dataType == kTypeDouble_adsp) {
         if (target.empty() || target[0] != 'R') RaiseCompileError(8);
         std::string f = "F" + target.substr(1);
@@ -347,6 +412,35 @@ std::string CompileIntegerExpression_adsp(const std::string& expression, const s
     }
     dataType = kTypeInteger_adsp;
     return CompileExpression_adsp(expression, target, processorCode, dataType);
+}
+
+} // namespace
+
+std::string CompileIntegerExpression_adsp(const std::string& expression, const std::string& target,
+                                          int processorCode) {
+    IntegerCompileScope scope;
+    const int dataType = DryRunType(expression, target, processorCode);
+    if (t_DryRuns == 0) return CompileAsInteger(expression, target, processorCode, dataType);
+    // The dry run of a nested built-in compiles each argument below it again:
+    // once per text and state, each level costs one level.
+    auto known = t_DryCompiles.find(expression);
+    if (known == t_DryCompiles.end()) known = t_DryCompiles.try_emplace(expression).first;
+    std::vector<DryCompile>& made = known->second;
+    CompileState before = CompileState::Now();
+    for (const DryCompile& m : made) {
+        if (m.processorCode != processorCode || m.target != target || m.before != before) continue;
+        m.after.Restore();
+        g_InternalLabelCounter += m.labels;
+        return m.code;
+    }
+    const int labels = g_InternalLabelCounter;
+    const int warnings = MainFrame().WarningCount();
+    std::string code = CompileAsInteger(expression, target, processorCode, dataType);
+    // A warning is said again by every compile that meets it.
+    if (MainFrame().WarningCount() == warnings)
+        made.push_back({target, processorCode, std::move(before), CompileState::Now(),
+                        g_InternalLabelCounter - labels, code});
+    return code;
 }
 
 int CheckIntegerExpression_adsp(const std::string& expression, int processorCode) {
@@ -392,6 +486,11 @@ std::string CompileDoubleExpression_adsp(const std::string& expression, const st
 }
 
 int ExtractLoadedConstant_adsp(const std::string& code, int, std::string& constant) {
+    // A constant's load holds one ";", or two with its RND: a longer text,
+    // such as a nested built-in's code, is no constant and is not read on.
+    size_t semicolons = 0;
+    for (size_t at = code.find(';'); at != std::string::npos; at = code.find(';', at + 1))
+        if (++semicolons > 2) return 0;
     std::string t = port::ToUpperAscii(RemoveBlanks(code));
     if (t.empty()) return 0;
     std::string value, rest;
@@ -484,7 +583,7 @@ std::string IntegerArgument_adsp::Code() {
         return CompileIntegerExpression_adsp(m_Expression, m_Target, m_ProcessorCode);
     RestoreTempCounters_adsp(m_After.temps);
     g_InternalLabelCounter += m_After.labels - m_Before.labels;
-    return m_Code;
+    return std::move(m_Code);
 }
 
 void WarnMinusAfterOperator_adsp(const CAusdruckList_adsp& tokens, int& slashWarned, int& powerWarned) {

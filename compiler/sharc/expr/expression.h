@@ -46,7 +46,7 @@ public:
     IntegerArgument_adsp(const std::string& expression, const std::string& target, int processorCode);
     // 1 with the constant's text when the argument is one.
     int Constant(std::string& constant) const;
-    // The code of the argument compiled now.
+    // The code of the argument compiled now; asked once, after Constant.
     std::string Code();
 
 private:

@@ -157,4 +157,40 @@ TEST_F(NestedBuiltins, DeepNestsCompileLevelByLevel) {
     }
 }
 
+// The innermost call of a deep nest is compiled as often at depth 32 as at
+// depth 2: neither a level's constant test, nor the dry runs of the levels
+// above, compile the levels below it again.
+TEST_F(NestedBuiltins, InnermostCallCompilesAsOftenAtAnyDepth) {
+    struct Probe : Cftocken_adsp {
+        Probe() : Cftocken_adsp("PROBE", 1, 21062, kTypeInteger_adsp) {}
+        std::string Generate(const std::string&, const std::string& d) override {
+            ++calls;
+            return d + " = DM(@IGN@LD@A);\n";
+        }
+        int calls = 0;
+    } probe;
+    const struct {
+        const char *open, *close;
+        int deepest; // each SHIFT level holds a register
+    } nests[] = {
+        {"NOT(", ")", 32},          {"ABSI(", "-20)", 6}, {"SHIFT_LEFT(", ",1)", 8},
+        {"SHIFT_RIGHT(1,", ")", 8}, {"NOT(A+", ")", 12},
+    };
+    for (const auto& n : nests) {
+        int shallow = -1;
+        for (int depth = 2; depth <= n.deepest; ++depth) {
+            std::string text = "PROBE(A)";
+            for (int k = 0; k < depth; ++k)
+                text = n.open + text + n.close;
+            Prepare();
+            ASSERT_TRUE(g_FunctionMap.Lend("PROBE", &probe));
+            probe.calls = 0;
+            CompileIntegerExpression_adsp(text, "R2", 21062);
+            g_FunctionMap.Withdraw("PROBE", &probe);
+            if (shallow < 0) shallow = probe.calls;
+            EXPECT_EQ(probe.calls, shallow) << text;
+        }
+    }
+}
+
 } // namespace
