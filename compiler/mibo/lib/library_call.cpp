@@ -85,7 +85,8 @@ namespace {
 void LoadLibraryArgument(const CLibParameter_mibo& parameter, const std::string& argument,
                          int processorCode) {
     if (parameter.byValue) {
-        if (parameter.dataType != 3) RaiseCompileError(1);
+        // Make Lib File takes BYVAL FLOAT and INT64, but a call passes integer values only.
+        if (parameter.dataType != 3) RaiseCompileError(54);
         CompileStatementValue_mibo(argument, processorCode);
         return;
     }

@@ -107,7 +107,7 @@ std::vector<std::string> DeclareParameters(std::string text, CLibRoutineSet_tige
                     reg = "YR" + std::to_string(--c.y);
                 } else {
                     const int hi = --c.x, lo = --c.x;
-                    reg = std::string(row->code == 7 ? "FXR" : "X") + std::to_string(hi) + ":" +
+                    reg = std::string(row->code == 7 ? "FXR" : "XR") + std::to_string(hi) + ":" +
                           std::to_string(lo);
                 }
             }

@@ -7,7 +7,10 @@
 #include "file/lib_stream.h"
 #include "port.h"
 #include "preprocessor.h"
+#include "tiger/back/jumps.h"
 #include "tiger/front/front_state.h"
+
+#include <cctype>
 
 namespace {
 
@@ -81,6 +84,12 @@ void CLibObject_tiger::ReadWriteTail(LibReader* in, LibWriter* out, std::string&
     LibCallListsAndTrailer(in, out, high, low, trailerText);
     if (!in) return;
     high.calledInSection = low.calledInSection = {};
+    // Earlier builds named a BYVAL INT64 pair "X29:28", which no call can assemble.
+    for (const CLibRoutineSet_tiger* set : {&high, &low})
+        for (const auto& p : set->parameters)
+            if (p->registerName.size() > 1 && p->registerName[0] == 'X' &&
+                std::isdigit(static_cast<unsigned char>(p->registerName[1])))
+                p->registerName.insert(1, "R");
     // What a read record counts fits the chip and its own code (error 103).
     for (const CLibRoutineSet_tiger* set : {&high, &low}) {
         const std::string priority = set == &high ? "HIGH" : "LOW";
@@ -165,11 +174,43 @@ std::string ResolveLibraryPath_tiger(const std::string& name) {
 
 namespace {
 
+// The register Make Lib File hands a parameter of its pass: the first five
+// BYVAL ones LONG in YR28 down (YR27 down behind a pair result), FLOAT and
+// INT64 in the pairs from XR29:28 down, the first five BYREF ones in K15
+// down; LOW the same from YR14, XR15:14 and K27. Empty for a slot.
+struct ParameterRegisters {
+    ParameterRegisters(bool high, bool pairResult)
+        : y(high ? (pairResult ? 28 : 29) : (pairResult ? 14 : 15)), x(high ? 30 : 16), k(high ? 16 : 28) {}
+    std::string Next(const CLibParameter_tiger& p) {
+        if (++(p.byValue ? byValue : byReference) >= 6) return {};
+        if (!p.byValue) return "K" + std::to_string(--k);
+        if (p.dataType == 3) return "YR" + std::to_string(--y);
+        const int hi = --x, lo = --x;
+        return (p.dataType == 7 ? "FXR" : "XR") + std::to_string(hi) + ":" + std::to_string(lo);
+    }
+    int y, x, k, byValue = 0, byReference = 0;
+};
+
+// A register the builder's allocator lists as used: XR and YR, J and K
+// singles inside its pass's windows (LOW: XR/YR 0-15, J/K 16-30).
+bool IsListedRegister(const std::string& r, bool high) {
+    const size_t digits = r.find_first_of("0123456789");
+    if (digits == std::string::npos || digits == 0 || r.size() - digits > 2 ||
+        r.find_first_not_of("0123456789", digits) != std::string::npos ||
+        (r[digits] == '0' && r.size() - digits > 1))
+        return false;
+    const std::string file = r.substr(0, digits);
+    const int n = std::stoi(r.substr(digits));
+    if (file == "XR" || file == "YR") return high ? n <= 31 : n <= 15;
+    if (file == "J" || file == "K") return high ? n <= 30 : n >= 16 && n <= 30;
+    return false;
+}
+
 // The fields the calls of a routine are compiled from, as Make Lib File
 // writes them: a name, both variants' parameters alike, each of a header's
-// type, in a register exactly when it names one; a function's result type
-// with the registers of its two variants.
-void CheckRoutineFields(const CLibObject_tiger& routine, const std::string& name) {
+// type, in the register of its place or in a slot; the used registers of
+// each pass.
+void CheckRoutineFields(const CLibObject_tiger& routine, const std::string& name, bool pairResult) {
     CheckLibraryField(IsLibraryName(name), name, "name length", static_cast<int64_t>(name.size()));
     CheckLibraryField(routine.inlineFlag == 0 || routine.inlineFlag == 1, name, "inline flag",
                       routine.inlineFlag);
@@ -177,15 +218,19 @@ void CheckRoutineFields(const CLibObject_tiger& routine, const std::string& name
     const auto& low = routine.low.parameters;
     CheckLibraryField(high.size() == low.size(), name, "LOW parameter count",
                       static_cast<int64_t>(low.size()));
+    ParameterRegisters highRegisters(true, pairResult), lowRegisters(false, pairResult);
     for (size_t i = 0; i < high.size(); ++i) {
         const std::string of = " of parameter " + std::to_string(i + 1);
         for (const CLibParameter_tiger* p : {high[i].get(), low[i].get()}) {
+            const std::string variant = p == high[i].get() ? "HIGH " : "LOW ";
             p->CheckCommonFields(i, name);
             const bool known = p->dataType == 3 || p->dataType == 7 || p->dataType == 8 || p->dataType == 10;
             CheckLibraryField(known && !(p->byValue && p->dataType == 10), name, "type" + of, p->dataType);
-            CheckLibraryField((p->inRegister == 0 && p->registerName.empty()) ||
-                                  (p->inRegister == 1 && !p->registerName.empty()),
-                              name, "register flag" + of, p->inRegister);
+            const std::string reg = (p == high[i].get() ? highRegisters : lowRegisters).Next(*p);
+            CheckLibraryField(p->inRegister == (reg.empty() ? 0 : 1), name, "register flag" + of,
+                              p->inRegister);
+            CheckLibraryField(p->registerName == reg, name, variant + "register" + of + " length",
+                              static_cast<int64_t>(p->registerName.size()));
         }
         const CLibParameter_tiger& p = *high[i];
         const CLibParameter_tiger& q = *low[i];
@@ -194,11 +239,37 @@ void CheckRoutineFields(const CLibObject_tiger& routine, const std::string& name
                           q.memoryClass == p.memoryClass && q.inRegister == p.inRegister;
         CheckLibraryField(same, name, "LOW record" + of, q.dataType);
     }
+    for (bool isHigh : {true, false}) {
+        const CLibRoutineSet_tiger& set = routine.Set(isHigh);
+        // Whole quads of words, the last one ending an instruction line.
+        const auto& code = set.machineCode;
+        CheckLibraryField(code.size() % 4 == 0 && (code.empty() || (code.back() & kLineEndBit_tiger)), name,
+                          std::string(isHigh ? "HIGH" : "LOW") + " last code word",
+                          code.empty() ? 0 : code.back());
+        // Each call leaves for the label of one of the routine's callees.
+        const std::string suffix = isHigh ? "HIGH_" : "LOW_";
+        for (size_t i = 0; i < set.callTargets.size(); ++i) {
+            bool known = false;
+            for (const std::string& callee : set.calleeNames)
+                for (const char* prefix : {"@CALL@LIB@", "@CALL@LIBPROC@"})
+                    known = known || set.callTargets[i] == prefix + callee + suffix;
+            CheckLibraryField(known, name,
+                              suffix.substr(0, suffix.size() - 1) + " call target " + std::to_string(i + 1) +
+                                  " of length",
+                              static_cast<int64_t>(set.callTargets[i].size()));
+        }
+        const auto& used = set.usedRegisters;
+        for (size_t i = 0; i < used.size(); ++i)
+            CheckLibraryField(IsListedRegister(used[i], isHigh), name,
+                              std::string(isHigh ? "HIGH" : "LOW") + " used register " +
+                                  std::to_string(i + 1) + " of length",
+                              static_cast<int64_t>(used[i].size()));
+    }
 }
 
 void CheckLibraryForBuild_tiger(const CLibrary_tiger& library) {
     for (const auto& fn : library.functions) {
-        CheckRoutineFields(*fn, fn->GetName());
+        CheckRoutineFields(*fn, fn->GetName(), fn->m_ResultType == 7 || fn->m_ResultType == 8);
         // LONG 3 in YR29 / YR15, FLOAT 7 in FYR29:28 / FYR15:14, INT64 8 in YR29:28 / YR15:14.
         const int32_t type = fn->m_ResultType;
         const char* high = type == 3 ? "YR29" : type == 7 ? "FYR29:28" : type == 8 ? "YR29:28" : nullptr;
@@ -208,7 +279,7 @@ void CheckLibraryForBuild_tiger(const CLibrary_tiger& library) {
                           "result register length", static_cast<int64_t>(fn->high.resultRegister.size()));
     }
     for (const auto& proc : library.procedures)
-        CheckRoutineFields(*proc, proc->GetName());
+        CheckRoutineFields(*proc, proc->GetName(), false);
 }
 
 } // namespace

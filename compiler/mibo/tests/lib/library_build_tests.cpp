@@ -456,11 +456,11 @@ TEST_F(MiboLibraryBuild, ACorruptedLibraryIsError103NeverAnInternalError) {
               0);
     std::string bytes;
     ASSERT_TRUE(port::ReadFileBytes(scratch.Path("L.BIN"), bytes));
-    const std::string program = scratch.Write(
-        "P.BAS", OptionsHeader() + "IMPORT L.LIT\nDIM X AS LONG\n"
-                                   "DIM D[4] AS LONG\nINIT:\n"
-                                   "  X = SCALE(3, 4)\n  ACCUMULATE(X, 5, D)\nEVENT:\n"
-                                   "  X = SCALE(X, 2)\n  ACCUMULATE(X, 1, D)\n");
+    const std::string program =
+        scratch.Write("P.BAS", OptionsHeader() + "IMPORT L.LIT\nDIM X AS LONG\n"
+                                                 "DIM D[4] AS LONG\nINIT:\n"
+                                                 "  X = SCALE(3, 4)\n  ACCUMULATE(X, 5, D)\nEVENT:\n"
+                                                 "  X = SCALE(X, 2)\n  ACCUMULATE(X, 1, D)\n");
     BuildRequest bin = request;
     bin.kind = BuildKind::MakeBinFile;
     bin.sourcePath = program;
@@ -742,6 +742,41 @@ TEST_F(MiboLibraryBuild, AProgramCallsTheLibrary) {
     std::string assembly;
     ASSERT_TRUE(port::ReadFileBytes(scratch.Path("P.ASM"), assembly));
     EXPECT_EQ(assembly.find("STACK_POINTER"), std::string::npos) << assembly;
+}
+
+// Make Lib File takes a BYVAL FLOAT or INT64 parameter; a call of it, which
+// passes integer values only, is error 54 at the call's line.
+TEST_F(MiboLibraryBuild, ACallOfANonIntegerByvalParameterIsError54AtItsLine) {
+    ASSERT_EQ(Make("B",
+                   "LIB_SUB SF(BYVAL F AS FLOAT)\nLIB_ENDSUB\n"
+                   "LIB_FUNCTION GH(BYVAL N AS LONG, BYVAL H AS INT64) AS LONG\n  GH = N\nLIB_ENDFUNCTION\n")
+                  .m_ErrorNumber,
+              0);
+    std::filesystem::rename(scratch.Path("B.BIN"), scratch.Path("B.LIT"));
+    request.kind = BuildKind::MakeBinFile;
+    for (const char* call : {"  SF(X)", "  N = GH(1, 2)"}) {
+        SCOPED_TRACE(call);
+        request.sourcePath = scratch.Write("P.BAS", OptionsHeader() +
+                                                        "IMPORT B.LIT\nDIM X AS FLOAT\n"
+                                                        "DIM N AS LONG\nINIT:\n" +
+                                                        call + "\nEVENT:\n");
+        request.basePath = scratch.Path("P");
+        frame.BeginBuild();
+        int number = 0, line = 0;
+        try {
+            target->build(With(request));
+        } catch (const CCompilerexception& e) {
+            number = e.m_ErrorNumber;
+            line = e.m_LineNumber;
+        }
+        target->reset();
+        for (const BuildMessage& m : Errors()) {
+            number = m.errorNumber;
+            line = m.lineNumber;
+        }
+        EXPECT_EQ(number, 54);
+        EXPECT_EQ(line, 18);
+    }
 }
 
 // The library of the program tests: functions of two and three values, a
