@@ -1,6 +1,7 @@
 // The Mibo compile driver: preprocessor, system symbols, registry, line
 // distribution, declarations, the three sections inside the process frame,
 // and the library use of the program.
+#include "build_progress.h"
 #include "mibo/front/front.h"
 #include "mibo/front/front_state.h"
 

@@ -431,7 +431,7 @@ void StartBuild(const CompileSettings_tiger& s) {
     g_BuildingLibrary_tiger = 0;
     g_System16Bit_tiger = s.sorelFlag == 1 ? 0 : 1;
     g_DoubleTypeUsed_tiger = g_DoubleLibraryImported_tiger = g_HasLowInit_tiger = 0;
-    g_StringLiterals.clear();
+    g_StringLiteralTable.clear();
     g_SelectCounter_tiger = 0;
     g_SectionStartLine_tiger = -1;
     ClearStatementStacks();

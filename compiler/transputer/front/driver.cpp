@@ -1,5 +1,6 @@
 #include "transputer/front/driver.h"
 
+#include "build_progress.h"
 #include "transputer/front/declarations.h"
 #include "transputer/front/fpu_t5.h"
 #include "transputer/front/frame.h"
