@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CDiagnostics frame;
     SetMainFrame(&frame);
     RegisterBuiltinFunctions_mibo(0x9001);
-    g_StringLiterals = {"A", "AB"};
+    g_StringLiteralTable = {"A", "AB"};
     try {
         if (text.find_first_of("=<>\xA7$#") != std::string::npos) {
             int constant = 0, always = 0;
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const CCompilerexception&) {
     }
     ResetCompilerState_mibo();
-    g_StringLiterals.clear();
+    g_StringLiteralTable.clear();
     SetMainFrame(nullptr);
     return 0;
 }

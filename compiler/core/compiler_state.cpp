@@ -18,7 +18,6 @@ int& g_NeedsFullPreprocessing = g_CoreBuildState.needsFullPreprocessing;
 StringMap& g_CDefines = g_CoreBuildState.cDefines;
 TracedDefinitions& g_TracedDefinitions = g_CoreBuildState.tracedDefinitions;
 StringArray& g_StringLiteralTable = g_CoreBuildState.stringLiteralTable;
-StringArray& g_StringLiterals = g_CoreBuildState.stringLiteralTable;
 RoutineTables& g_SubTables = g_CoreBuildState.subTables;
 RoutineTables& g_FunctionTables = g_CoreBuildState.functionTables;
 RoutineTables& g_SavedSubTables = g_CoreBuildState.savedSubTables;

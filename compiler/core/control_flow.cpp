@@ -103,6 +103,18 @@ void ClearControlFlowStacks() {
     g_RuntimeCallFixups.clear();
 }
 
+OpenBlocks OpenCoreBlocks(bool withSelect) {
+    return {withSelect && !g_SelectCaseStack.empty(), !g_ForNextStack.empty(), !g_IfLabelStack.empty(),
+            !g_DoLabelStack.empty()};
+}
+
+void CheckOpenBlocks(const OpenBlocks& open) {
+    if (open.selectCase) RaiseCompileError(62);
+    if (open.forNext) RaiseCompileError(34);
+    if (open.ifBlock) RaiseCompileError(35);
+    if (open.doLoop) RaiseCompileError(36);
+}
+
 CSprung_tiger::CSprung_tiger(int position, CJumpEncoder_tiger* token, std::string targetLabel,
                              std::string text, int tableIndex)
     : CJumpRecord(position, token != nullptr, std::move(targetLabel), std::move(text), tableIndex),

@@ -140,6 +140,22 @@ extern std::vector<std::unique_ptr<CCallauswerten>>& g_RuntimeCallFixups;
 
 void ClearControlFlowStacks();
 
+// Which kinds of block a program section or a routine body left open.
+struct OpenBlocks {
+    bool selectCase = false;
+    bool forNext = false;
+    bool ifBlock = false;
+    bool doLoop = false;
+};
+
+// What the shared stacks above still hold; withSelect false leaves SELECT
+// out (library routines and the transputer do not check it).
+OpenBlocks OpenCoreBlocks(bool withSelect = true);
+
+// Compile error of the first kind left open, in this order: SELECT (62),
+// FOR (34), IF (35), DO (36). Nothing when all are closed.
+void CheckOpenBlocks(const OpenBlocks& open);
+
 // What the TigerSHARC jump pass asks of an instruction's encoder.
 class CJumpEncoder_tiger {
 public:

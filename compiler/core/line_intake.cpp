@@ -69,3 +69,34 @@ bool TakeDeclarationLine(std::string& line, bool& declarationsAllowed, LineSet& 
     declarations.Append(line, number, file);
     return true;
 }
+
+const char* SectionLabelWord(SectionLabel label) {
+    switch (label) {
+    case SectionLabel::LowInit:
+        return "LOWINIT";
+    case SectionLabel::Init:
+        return "INIT";
+    case SectionLabel::Event:
+        return "EVENT";
+    case SectionLabel::Finish:
+        return "FINISH";
+    case SectionLabel::None:
+        break;
+    }
+    return "";
+}
+
+SectionLabel FindSectionLabel(const std::string& line) {
+    // LOWINIT before INIT: its word holds the other.
+    static const SectionLabel labels[] = {SectionLabel::LowInit, SectionLabel::Init, SectionLabel::Event,
+                                          SectionLabel::Finish};
+    for (SectionLabel label : labels) {
+        const std::string word = SectionLabelWord(label);
+        if (!Contains(line, word)) continue;
+        const std::string bare = RemoveBlanks(line);
+        if (Contains(bare, word + ":")) return label;
+        if (bare == word) RaiseCompileError(29);
+        return SectionLabel::None;
+    }
+    return SectionLabel::None;
+}

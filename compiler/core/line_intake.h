@@ -28,6 +28,18 @@ inline bool IsCommentLine(const std::string& line) {
 // and its text, the marker lines go nowhere. True when the line is done.
 bool TakeAsmLine(const std::string& line, bool& insideAsm, LineSet& current, int32_t number, int32_t file);
 
+// The section labels, in the order a line is tried against them.
+enum class SectionLabel { None, LowInit, Init, Event, Finish };
+
+// The label word: "LOWINIT", "INIT", "EVENT" or "FINISH" ("" for None).
+const char* SectionLabelWord(SectionLabel label);
+
+// The section label a normalised line gives: the first label word the line
+// holds decides. With a colon after it (blanks aside) the line is that
+// label; without one it is an ordinary line (None), and the bare word alone
+// is compile error 29.
+SectionLabel FindSectionLabel(const std::string& line);
+
 // A DIM, "@DIM" or GLOBAL line goes to the declarations (cut at its "'"):
 // true. Error 21 once declarations are over ("@DIM" lines are always
 // welcome). Any other line ends the declarations: false.

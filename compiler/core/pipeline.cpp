@@ -1,4 +1,5 @@
 // The two front doors of the preprocessor: a program and a library source.
+#include "build_progress.h"
 #include "build_settings.h"
 #include "compile_error.h"
 #include "compiler_state.h"

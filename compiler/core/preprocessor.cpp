@@ -17,12 +17,6 @@
 #include <unordered_map>
 #include <utility>
 
-void (*g_PreprocessProgressHook)(int position) = nullptr;
-
-void ReportBuildProgress(const BuildRequest& request, int withOptimizer, int without) {
-    if (g_PreprocessProgressHook) g_PreprocessProgressHook(request.optimize ? withOptimizer : without);
-}
-
 namespace {
 
 std::string TrimBoth(std::string text) {

@@ -31,12 +31,6 @@ extern int& g_NeedsFullPreprocessing;
 // #C_DEFINE names and values of the build (read by the #IF conditions).
 extern StringMap& g_CDefines;
 
-// Called with the progress position (9 when optimising, else 15); the IDE
-// points it at its progress dialog.
-extern void (*g_PreprocessProgressHook)(int position);
-// Moves it to the first position when the request's optimiser runs, else the second.
-void ReportBuildProgress(const BuildRequest& request, int withOptimizer, int without);
-
 // Definitions seen while tracing (the trace view shows them).
 struct TracedDefinitions {
     StringArray names;

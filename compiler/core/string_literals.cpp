@@ -14,8 +14,8 @@ std::string StringLiteralToken(const std::string& name, bool wantText, bool warn
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9)
         RaiseCompileError(8);
     const size_t number = std::stoul(digits);
-    if (number >= g_StringLiterals.size()) RaiseCompileError(8);
-    const std::string& value = g_StringLiterals[number];
+    if (number >= g_StringLiteralTable.size()) RaiseCompileError(8);
+    const std::string& value = g_StringLiteralTable[number];
     if (wantText) return value;
     if (value.size() != 1) RaiseCompileError(8);
     if (warn)

@@ -11,8 +11,6 @@
 // Decoded literals of the build; "@TEXT@n" refers to entry n. Emptied at the
 // start of every build.
 extern StringArray& g_StringLiteralTable;
-// The same table under the name some generators use.
-extern StringArray& g_StringLiterals;
 
 // The token of a name that refers to a literal ("@TEXT@n", n decimal):
 // with `wantText` the literal's text, otherwise the one character's code as

@@ -165,42 +165,32 @@ DigitalDisplay DefaultDigitalDisplay(int j) {
     return d;
 }
 
+// A new configuration's values; a value-initialised record stays all zero
+// (added axes and windows start from it).
 YAxis DefaultYAxis() {
-    YAxis y;
-    y.Percent = 100;
-    y.Min = -10;
-    y.Max = 10;
-    y.Increment = 1;
-    y.AutoScale = 1;
-    return y;
+    return {.Percent = 100, .Min = -10, .Max = 10, .Increment = 1, .AutoScale = 1};
 }
 
 XAxis DefaultXAxis() {
-    XAxis x;
-    x.Format = 1;
-    x.Scale = 1;
-    x.WidthTime = 100;
-    return x;
+    return {.Format = 1, .Scale = 1, .WidthTime = 100};
 }
 
 Storage DefaultStorage() {
-    Storage s;
-    // Kept as stored; the recorder maps it to a folder of this system.
-    s.Directory = "C:\\";
-    s.Filename = "Data.dat";
-    s.ExtendFilename = true;
-    s.MaximumFilesize = 1;
-    s.MaximumLines = 64000;
-    s.MaximumKB = 16384;
-    s.OverwriteFilesCount = 10;
-    s.Format = "ASCII";
-    s.ASCIIFormat = "0.0000";
-    s.Separator = 2;
-    s.UseDefaultFileExt = true;
-    s.ASCIIDefaultExt = "csv";
-    s.BinaryDefaultExt = "bin";
-    s.LimitedRecordingTime = 1;
-    return s;
+    // The directory is kept as stored; the recorder maps it to a folder of this system.
+    return {.Directory = "C:\\",
+            .Filename = "Data.dat",
+            .ExtendFilename = true,
+            .MaximumFilesize = 1,
+            .MaximumLines = 64000,
+            .MaximumKB = 16384,
+            .OverwriteFilesCount = 10,
+            .Format = "ASCII",
+            .ASCIIFormat = "0.0000",
+            .Separator = 2,
+            .UseDefaultFileExt = true,
+            .ASCIIDefaultExt = "csv",
+            .BinaryDefaultExt = "bin",
+            .LimitedRecordingTime = 1};
 }
 
 TConfiguration::TConfiguration() {

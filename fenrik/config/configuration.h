@@ -52,7 +52,7 @@ struct DigitalDisplay {
 using TDigitalArray = std::vector<DigitalDisplay>;
 
 struct XAxis {
-    std::string Title;
+    std::string Title{};
     int32_t Format = 0; // 0 samples, 1 ms, 2 time, 3 date/time
     int32_t Scale = 0;
     double WidthTime = 0, PretriggerTime = 0;
@@ -62,7 +62,7 @@ struct XAxis {
 
 struct YAxis {
     int32_t Side = 0, Position = 0, Percent = 0;
-    std::string Title;
+    std::string Title{};
     double Min = 0, Max = 0, Increment = 0;
     int32_t AutoScale = 0;
     int32_t ChartAxisIndex = 0; // run time only

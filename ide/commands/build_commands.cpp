@@ -2,6 +2,7 @@
 
 #include "ide_variant.h"
 
+#include "build_progress.h"
 #include "compile_error.h"
 #include "ide_globals.h"
 #include "port.h"
@@ -135,11 +136,11 @@ BuildResult CallCompiler(const BuildFunction& fn, const CompilerTarget& target, 
         }
     } reset{target};
     // The window's progress dialog, when there is one: the compile builds
-    // name their kind, and the preprocessor reports its stage.
+    // name their kind, and every stage reports its position.
     struct ProgressScope {
-        void (*old)(int) = g_PreprocessProgressHook;
-        ProgressScope() { g_PreprocessProgressHook = SetBuildProgress; }
-        ~ProgressScope() { g_PreprocessProgressHook = old; }
+        void (*old)(int) = g_BuildProgressHook;
+        ProgressScope() { g_BuildProgressHook = SetBuildProgress; }
+        ~ProgressScope() { g_BuildProgressHook = old; }
     } progress;
     const BuildContext context = ContextFor(request);
     if (request.kind != BuildKind::MakeLibFile) SelectBuildCaption(request.kind == BuildKind::MakeBinFile);

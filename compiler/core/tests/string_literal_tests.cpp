@@ -28,7 +28,7 @@ TEST_F(StringLiterals, ReplacedLeftToRightWithoutQuotes) {
     EXPECT_EQ(g_StringLiteralTable[0], "ab");
     EXPECT_EQ(g_StringLiteralTable[1], "cd");
     EXPECT_EQ(ExtractStringLiterals("X = \"\""), "X = @TEXT@2");
-    EXPECT_EQ(g_StringLiterals[2], "");
+    EXPECT_EQ(g_StringLiteralTable[2], "");
     EXPECT_EQ(ExtractStringLiterals("NO STRING"), "NO STRING");
 }
 

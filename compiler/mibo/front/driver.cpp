@@ -1,6 +1,7 @@
 // The Mibo compile driver: preprocessor, system symbols, registry, line
 // distribution, declarations, the three sections inside the process frame,
 // and the library use of the program.
+#include "build_progress.h"
 #include "mibo/front/front.h"
 #include "mibo/front/front_state.h"
 
@@ -49,11 +50,7 @@ void BlockCodeOut() {
 }
 
 void BlockCheck() {
-    if (!g_SelectCaseStack_mibo.empty()) RaiseCompileError(62);
-    if (!g_ForNextStack_mibo.empty()) RaiseCompileError(34);
-    // A constant IF left open would silently decide the rest of the program.
-    if (!g_IfLabelStack_mibo.empty() || !g_IfConstantStack_mibo.empty()) RaiseCompileError(35);
-    if (!g_DoLabelStack_mibo.empty()) RaiseCompileError(36);
+    CheckOpenBlocks(OpenBlocks_mibo(true));
 }
 
 void CompileSection(LineSet& set) {

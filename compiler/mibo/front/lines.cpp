@@ -68,37 +68,23 @@ bool TakeFirstHalf(Distribution& d, std::string& line, int32_t number, int32_t f
 // A section label; false for an ordinary line. The text after the label
 // is the section's first statement.
 bool TakeLabel(Distribution& d, std::string& line, int32_t number, int32_t file) {
-    struct Label {
-        const char* word;
-        Section section;
-        int* lineNumber;
-    };
-    const Label labels[] = {{"LOWINIT", kEvent, nullptr},
-                            {"INIT", kInit, &g_InitLine_mibo},
-                            {"EVENT", kEvent, &g_EventLine_mibo},
-                            {"FINISH", kFinish, &g_FinishLine_mibo}};
-    const std::string bare = RemoveBlanks(line);
-    for (const Label& label : labels) {
-        if (!Contains(line, label.word)) continue;
-        const std::string word = label.word;
-        if (!Contains(bare, word + ":")) {
-            if (bare == word) RaiseCompileError(29);
-            return false;
-        }
-        // LOWINIT belongs to the processors with priorities, not to the Mibo.
-        if (!label.lineNumber) RaiseCompileError(8);
-        *label.lineNumber = number;
-        if (label.section == kEvent && !d.sets.event.Empty()) RaiseCompileError(68);
-        d.section = label.section;
-        // What follows the label is the section's first statement.
-        const size_t colon = line.find(':', line.find(label.word));
-        std::string rest =
-            colon == std::string::npos ? std::string() : TrimLeadingBlanks(" " + line.substr(colon + 1));
-        if (StartsWith(rest, "AT ")) RaiseCompileError(8);
-        if (!rest.empty()) d.Current().Append(std::move(rest), number, file);
-        return true;
-    }
-    return false;
+    const SectionLabel label = FindSectionLabel(line);
+    if (label == SectionLabel::None) return false;
+    // LOWINIT belongs to the processors with priorities, not to the Mibo.
+    if (label == SectionLabel::LowInit) RaiseCompileError(8);
+    const Section section = label == SectionLabel::Init     ? kInit
+                            : label == SectionLabel::Finish ? kFinish
+                                                            : kEvent;
+    (section == kInit ? g_InitLine_mibo : section == kFinish ? g_FinishLine_mibo : g_EventLine_mibo) = number;
+    if (section == kEvent && !d.sets.event.Empty()) RaiseCompileError(68);
+    d.section = section;
+    // What follows the label is the section's first statement.
+    const size_t colon = line.find(':', line.find(SectionLabelWord(label)));
+    std::string rest =
+        colon == std::string::npos ? std::string() : TrimLeadingBlanks(" " + line.substr(colon + 1));
+    if (StartsWith(rest, "AT ")) RaiseCompileError(8);
+    if (!rest.empty()) d.Current().Append(std::move(rest), number, file);
+    return true;
 }
 
 void TakeSecondHalf(Distribution& d, std::string& line, int32_t number, int32_t file) {

@@ -2,6 +2,7 @@
 // reader and the Mibo routine pass.
 #include "mibo/front/front.h"
 
+#include "build_progress.h"
 #include "build_settings.h"
 #include "compile_error.h"
 #include "compiler_state.h"

@@ -1,5 +1,6 @@
 #include "mibo/image/back_end.h"
 
+#include "build_progress.h"
 #include "build_settings.h"
 #include "compile_error.h"
 #include "device/mibo_channel.h"

@@ -246,12 +246,7 @@ void CompileRoutine(LineSet& block, const BuildRequest& request, bool high, size
     std::vector<std::string> output;
     g_InstructionStack->SetOutput(&output);
     CompileStatementLines_mibo(body.texts, body.numbers, body.files);
-    const bool forOpen = !g_ForNextStack_mibo.empty();
-    const bool ifOpen = !g_IfLabelStack_mibo.empty() || !g_IfConstantStack_mibo.empty();
-    const bool doOpen = !g_DoLabelStack_mibo.empty();
-    if (forOpen) RaiseCompileError(34);
-    if (ifOpen) RaiseCompileError(35);
-    if (doOpen) RaiseCompileError(36);
+    CheckOpenBlocks(OpenBlocks_mibo(false));
     g_InstructionStack->FlushInstructions();
     if (g_CurrentSideBuffer >= 0) g_InstructionStack->SelectOutputBuffer(-1);
     g_InstructionStack->SetOutput(nullptr);

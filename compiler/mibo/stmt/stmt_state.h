@@ -53,3 +53,10 @@ inline auto& g_LoopOpen_mibo = g_StmtState_mibo.loopOpen;
 inline auto& g_LoopEndLabel_mibo = g_StmtState_mibo.loopEndLabel;
 inline auto& g_MiboPasswordText = g_StmtState_mibo.passwordText;
 inline auto& g_GotoUses_mibo = g_StmtState_mibo.gotoUses;
+
+// The blocks the Mibo's stacks still hold; a constant IF left open counts:
+// it would silently decide the rest of the program.
+inline OpenBlocks OpenBlocks_mibo(bool withSelect) {
+    return {withSelect && !g_SelectCaseStack_mibo.empty(), !g_ForNextStack_mibo.empty(),
+            !g_IfLabelStack_mibo.empty() || !g_IfConstantStack_mibo.empty(), !g_DoLabelStack_mibo.empty()};
+}

@@ -175,7 +175,7 @@ void InitSection(const FrameArgs& a, CSectionSets_adsp& sets, Lines& output) {
     g_InitCodeStart = static_cast<int>(g_AsmLines.size());
     g_InitBoundRegisters_adsp = g_HasLowInit ? BoundRegisters() : std::vector<std::string>();
     CompileSection(sets.init, output, 2);
-    CheckOpenBlocks_adsp();
+    CheckOpenBlocks(OpenCoreBlocks());
     if (a.high) {
         if (a.eventSource == 0) {
             Emit("M0 = " + ProcessText(a.p) + ";\n");
@@ -203,7 +203,7 @@ void EventSection(const FrameArgs& a, CSectionSets_adsp& sets, Lines& output) {
     PointerBlock(false);
     TraceMarks();
     CompileSection(sets.event, output, 3);
-    CheckOpenBlocks_adsp();
+    CheckOpenBlocks(OpenCoreBlocks());
     if (a.high) {
         if (a.eventSource == 0)
             Emit({"BIT TST USTAT1 80000000;\n", "IF TF JUMP @CALL_ADDRESS@1;\n"});
@@ -273,7 +273,7 @@ void FinishSection(const FrameArgs& a, CSectionSets_adsp& sets, Lines& output) {
           "rti(DB);\n", "BIT SET MODE1 1000;\n"});
     Emit(IrptlLine(a.pc));
     FlushBlockBuffers("FINISH");
-    CheckOpenBlocks_adsp();
+    CheckOpenBlocks(OpenCoreBlocks());
 }
 
 void ClearFrontControlFlow() {
@@ -402,11 +402,4 @@ void FlushBlockLabelLists_adsp() {
     g_BlockLabelLists.clear();
     g_CurrentBlockIndex = -1;
     g_LastBlockIndex = -1;
-}
-
-void CheckOpenBlocks_adsp() {
-    if (!g_SelectCaseStack.empty()) RaiseCompileError(62);
-    if (!g_ForNextStack.empty()) RaiseCompileError(34);
-    if (!g_IfLabelStack.empty()) RaiseCompileError(35);
-    if (!g_DoLabelStack.empty()) RaiseCompileError(36);
 }

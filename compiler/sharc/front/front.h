@@ -99,11 +99,9 @@ void CompileStatementLines_adsp(LineTexts_adsp& lines, LineNumbers_adsp& lineNum
 int ForLoopHasTracePoint(const LineTexts_adsp& lines, int index);
 
 // Section end helpers shared by the 21062/21160 and 21065 drivers:
-// the statement output and the buffered IF blocks go to g_AsmLines, and a
-// block still open at the end of a section is its compile error.
+// the statement output and the buffered IF blocks go to g_AsmLines.
 void MoveSectionOutput_adsp(std::vector<std::string>& output);
 void FlushBlockLabelLists_adsp();
-void CheckOpenBlocks_adsp();
 
 // Writes g_AsmLines to path (LF line ends); false when it cannot be written.
 bool WriteAsmListing_adsp(const std::string& path);

@@ -1,5 +1,6 @@
 #include "sharc/image/back_end.h"
 
+#include "build_progress.h"
 #include "build_settings.h"
 #include "compile_error.h"
 #include "control_flow.h"
@@ -179,13 +180,8 @@ void ReleaseLibraries() {
     g_ImportedLibraries.clear();
 }
 
-// Without a hook of its own the back end reports where the build commands
-// listen for the whole build's progress.
 void Progress(int position) {
-    if (g_BackEndProgressHook_adsp)
-        g_BackEndProgressHook_adsp(position);
-    else if (g_PreprocessProgressHook)
-        g_PreprocessProgressHook(position);
+    if (g_BuildProgressHook) g_BuildProgressHook(position);
 }
 
 // What a run owns, released on success and failure alike.

@@ -14,7 +14,3 @@ extern ImageState_adsp g_ImageState_adsp;
 inline auto& g_ReportCodeSize = g_ImageState_adsp.reportCodeSize;
 inline auto& g_ReportWorkspaceSize = g_ImageState_adsp.reportWorkspaceSize;
 inline auto& g_ReportStackSize = g_ImageState_adsp.reportStackSize;
-
-// Called with the back end's progress position (83/92 at its start, 90/96
-// after encoding); the IDE points it at its progress dialog. Not per-build.
-extern void (*g_BackEndProgressHook_adsp)(int position);

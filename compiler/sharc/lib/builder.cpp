@@ -247,14 +247,11 @@ void CompileLibraryRoutine_adsp(CLineSet_adsp& block, int processorCode, bool hi
     g_SectionOutputLines = &work;
     CompileStatementLines_adsp(body.texts, body.numbers, body.files, work, 0);
     g_SectionOutputLines = nullptr;
-    const bool forOpen = !g_ForNextStack.empty(), ifOpen = !g_IfLabelStack.empty(),
-               doOpen = !g_DoLabelStack.empty();
+    const OpenBlocks open = OpenCoreBlocks(false);
     g_ForNextStack.clear();
     g_IfLabelStack.clear();
     g_DoLabelStack.clear();
-    if (forOpen) RaiseCompileError(34);
-    if (ifOpen) RaiseCompileError(35);
-    if (doOpen) RaiseCompileError(36);
+    CheckOpenBlocks(open);
 
     for (std::string& entry : work)
         set.codeLines.push_back(std::move(entry));

@@ -74,7 +74,7 @@ void EmitProcess(CSectionSets_adsp& sets, Lines& output, int processNumber, int 
     g_CurrentSection = 2;
     g_InitCodeStart = static_cast<int>(g_AsmLines.size()); // where ENDSELECT puts its tables
     Section(sets.init, output, processNumber, 2);
-    CheckOpenBlocks_adsp();
+    CheckOpenBlocks(OpenCoreBlocks());
     EmitLine("R0 = 0;\n");
     EmitLine("DM(2000010) = R0;\n");
     EmitLine("JUMP (PC, MA@Event);\n");
@@ -87,7 +87,7 @@ void EmitProcess(CSectionSets_adsp& sets, Lines& output, int processNumber, int 
     g_CurrentSection = 3;
     LibraryLine(processNumber);
     Section(sets.event, output, processNumber, 3);
-    CheckOpenBlocks_adsp();
+    CheckOpenBlocks(OpenCoreBlocks());
     EmitLine("JUMP (PC, MA@Event);\n");
     g_CurrentSection = 4;
     ClearRegisterUsedFlags_adsp();
@@ -106,7 +106,7 @@ void EmitProcess(CSectionSets_adsp& sets, Lines& output, int processNumber, int 
     EmitLine("JUMP (PC, MAFERTIG);\n");
     OptimiserMark("FINISH");
     FlushBlockLabelLists_adsp();
-    CheckOpenBlocks_adsp();
+    CheckOpenBlocks(OpenCoreBlocks());
     g_ContextAndStackWords_adsp = 4;
 }
 

@@ -42,8 +42,8 @@ std::string CASC_tiger::FoldConstant(ArgumentList_tiger& arguments) {
     std::string text = r.m_ConstantText;
     if (!r.m_IsConstant) {
         const int32_t number = port::Atoi32(text.substr(6));
-        if (number < 0 || static_cast<size_t>(number) >= g_StringLiterals.size()) RaiseCompileError(8);
-        text = g_StringLiterals[static_cast<size_t>(number)];
+        if (number < 0 || static_cast<size_t>(number) >= g_StringLiteralTable.size()) RaiseCompileError(8);
+        text = g_StringLiteralTable[static_cast<size_t>(number)];
     }
     if (text.empty()) RaiseCompileError(8);
     return port::HexZero(static_cast<unsigned char>(text[0]));

@@ -91,12 +91,10 @@ void FlushIfArea() {
     g_LastBlockIndex_tiger = -1;
 }
 
-void CheckOpenBlocks() {
-    if (!g_SelectCaseStack.empty()) RaiseCompileError(62);
-    if (!g_ForNextStack.empty()) RaiseCompileError(34);
-    if (!g_IfLabelStack.empty()) RaiseCompileError(35);
-    if (!g_IfStateStack_tiger.empty()) RaiseCompileError(35);
-    if (!g_DoLabelStack.empty()) RaiseCompileError(36);
+void CheckSectionBlocks() {
+    OpenBlocks open = OpenCoreBlocks();
+    open.ifBlock = open.ifBlock || !g_IfStateStack_tiger.empty();
+    CheckOpenBlocks(open);
 }
 
 void IdleLoop() {
@@ -321,7 +319,7 @@ void InitBlock(const Frame& f, SectionLineSets_tiger& sets, std::vector<std::str
     g_TigerRegisterAllocator->ReserveSystemRegisters();
     SelectMemoryClass(1, f.high ? "J15" : "J16");
     CompileSection(sets.init, output, f);
-    CheckOpenBlocks();
+    CheckSectionBlocks();
     if (f.high) {
         ExitInitHigh(f);
     } else {
@@ -355,7 +353,7 @@ void EventBlock(const Frame& f, SectionLineSets_tiger& sets, std::vector<std::st
     ReserveTraceRegisters(f, f.high);
     SelectMemoryClass(2, f.high ? "J15" : "J16");
     CompileSection(sets.event, output, f);
-    CheckOpenBlocks();
+    CheckSectionBlocks();
     const bool externEvent = g_SectionMemoryClass_tiger[2] == 3;
     if (f.high) {
         if (externEvent) Emit(".C_ALLIGN(4);;\n");
@@ -396,7 +394,7 @@ void FinishBlock(const Frame& f, SectionLineSets_tiger& sets, std::vector<std::s
     FlushIfArea();
     g_FinishAllocator_tiger = TakeLiveAllocator_tiger();
     CollectSectionLibraryRoutines_tiger(4);
-    CheckOpenBlocks();
+    CheckSectionBlocks();
 }
 
 void ClearBlockStacks() {
@@ -433,7 +431,7 @@ void StartBuild(const CompileSettings_tiger& s) {
     g_BuildingLibrary_tiger = 0;
     g_System16Bit_tiger = s.sorelFlag == 1 ? 0 : 1;
     g_DoubleTypeUsed_tiger = g_DoubleLibraryImported_tiger = g_HasLowInit_tiger = 0;
-    g_StringLiterals.clear();
+    g_StringLiteralTable.clear();
     g_SelectCounter_tiger = 0;
     g_SectionStartLine_tiger = -1;
     ClearStatementStacks();

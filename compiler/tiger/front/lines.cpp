@@ -78,40 +78,34 @@ bool TakeFirstHalf(Distribution& d, std::string& line, int32_t number, int32_t f
 
 // A section label; false when the line is an ordinary line.
 bool TakeLabel(Distribution& d, const std::string& line, int32_t number) {
-    const std::string bare = RemoveBlanks(line);
-    struct Label {
-        const char* word;
+    struct Section {
         int section;
         int* lineNumber;
     };
-    const Label labels[] = {{"LOWINIT", -1, &g_LowInitLine_tiger},
-                            {"INIT", 1, &g_InitLine_tiger},
-                            {"EVENT", 2, &g_EventLine_tiger},
-                            {"FINISH", 3, &g_FinishLine_tiger}};
-    for (const Label& label : labels) {
-        if (!Contains(line, label.word)) continue;
-        const std::string word = label.word;
-        if (!Contains(bare, word + ":")) {
-            if (bare == word) RaiseCompileError(29);
-            return false;
-        }
-        *label.lineNumber = number;
-        if (label.section == -1) {
-            g_HasLowInit_tiger = 1;
-            // LOWINIT exists only in high-priority processes.
-            if (!g_HighPriorityProcess) RaiseCompileError(8);
-        }
-        if (label.section == 2 && !d.sets.event.texts.empty()) RaiseCompileError(68);
-        d.section = label.section;
-        const size_t at = line.find("AT ");
-        if (at != std::string::npos && at > 0) {
-            const int memoryClass = GetMemoryClass_tiger(line);
-            const int index = label.section == -1 ? 0 : label.section;
-            if (memoryClass >= 0) g_SectionMemoryClass_tiger[static_cast<size_t>(index)] = memoryClass;
-        }
-        return true;
+    const SectionLabel label = FindSectionLabel(line);
+    if (label == SectionLabel::None) return false;
+    // Indexed by the label, None first.
+    const Section sections[] = {{0, nullptr},
+                                {-1, &g_LowInitLine_tiger},
+                                {1, &g_InitLine_tiger},
+                                {2, &g_EventLine_tiger},
+                                {3, &g_FinishLine_tiger}};
+    const Section& s = sections[static_cast<size_t>(label)];
+    *s.lineNumber = number;
+    if (s.section == -1) {
+        g_HasLowInit_tiger = 1;
+        // LOWINIT exists only in high-priority processes.
+        if (!g_HighPriorityProcess) RaiseCompileError(8);
     }
-    return false;
+    if (s.section == 2 && !d.sets.event.texts.empty()) RaiseCompileError(68);
+    d.section = s.section;
+    const size_t at = line.find("AT ");
+    if (at != std::string::npos && at > 0) {
+        const int memoryClass = GetMemoryClass_tiger(line);
+        const int index = s.section == -1 ? 0 : s.section;
+        if (memoryClass >= 0) g_SectionMemoryClass_tiger[static_cast<size_t>(index)] = memoryClass;
+    }
+    return true;
 }
 
 void TakeSecondHalf(Distribution& d, std::string& line, int32_t number, int32_t file) {

@@ -239,12 +239,9 @@ void CompileRoutine(LineSet& block, int processorCode, bool high, int& subs, int
     g_SectionOutput_tiger = &output;
     CompileStatementLines_tiger(body.texts, body.numbers, body.files, output, 0);
     g_SectionOutput_tiger = nullptr;
-    const bool forOpen = !g_ForNextStack.empty(), ifOpen = !g_IfLabelStack.empty(),
-               doOpen = !g_DoLabelStack.empty();
+    const OpenBlocks open = OpenCoreBlocks(false);
     ClearRoutineStatementStacks();
-    if (forOpen) RaiseCompileError(34);
-    if (ifOpen) RaiseCompileError(35);
-    if (doOpen) RaiseCompileError(36);
+    CheckOpenBlocks(open);
     set.ownStack1Words += g_Stack1MaxUsage_tiger;
     set.ownStack2Words += g_Stack2MaxUsage_tiger;
     for (std::string& line : output)

@@ -1,5 +1,6 @@
 #include "transputer/front/driver.h"
 
+#include "build_progress.h"
 #include "transputer/front/declarations.h"
 #include "transputer/front/fpu_t5.h"
 #include "transputer/front/frame.h"
@@ -236,9 +237,7 @@ std::string CompileSource(const CompileArguments& args) {
         CompileSection(sections.event, output);
         g_AsmLines.push_back("@FINISHPOINTER");
         CompileSection(sections.finish, output);
-        if (!g_ForNextStack.empty()) RaiseCompileError(34);
-        if (!g_IfLabelStack.empty()) RaiseCompileError(35);
-        if (!g_DoLabelStack.empty()) RaiseCompileError(36);
+        CheckOpenBlocks(OpenCoreBlocks(false));
         CheckJumpLabels();
         if (args.processorCode == 450) ExpandFpuInstructions(args.processorCode);
         ReportBuildProgress(g_BuildContext.request, 45, 80);

@@ -1,5 +1,6 @@
 #include "transputer/image/back_end.h"
 
+#include "build_progress.h"
 #include "transputer/asm/asm_state.h"
 #include "transputer/asm/operand_text.h"
 #include "transputer/front/source_checks.h"

@@ -2,6 +2,7 @@
 // variables and temporaries.
 #include "transputer/opt/optimizer.h"
 
+#include "build_progress.h"
 #include "transputer/asm/operand_text.h"
 #include "transputer/asm/stack_need.h"
 #include "transputer/front/front_state.h"

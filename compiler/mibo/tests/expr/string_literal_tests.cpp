@@ -16,10 +16,10 @@ class MiboStringLiteralTest : public ExprFixture_mibo {
 protected:
     void SetUp() override {
         ExprFixture_mibo::SetUp();
-        g_StringLiterals = {"A", "AB", ""};
+        g_StringLiteralTable = {"A", "AB", ""};
     }
     void TearDown() override {
-        g_StringLiterals.clear();
+        g_StringLiteralTable.clear();
         g_CoreBuildState.languageEnglish = 1;
         ExprFixture_mibo::TearDown();
     }

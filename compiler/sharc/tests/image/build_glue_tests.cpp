@@ -1,5 +1,6 @@
 // The whole SHARC road as the build commands call it: front end, optimiser,
 // back end and the process image file.
+#include "build_progress.h"
 #include "compiler_registry.h"
 #include "ide_globals.h"
 #include "main_frame.h"
@@ -69,9 +70,9 @@ TEST(SharcBuild, MakeBinFileWritesTheProcessImage) {
     // The back end's stages reach whoever follows the build's progress.
     static std::vector<int> positions;
     positions.clear();
-    g_PreprocessProgressHook = [](int p) { positions.push_back(p); };
+    g_BuildProgressHook = [](int p) { positions.push_back(p); };
     BuildResult result = build(BuildContext{request});
-    g_PreprocessProgressHook = nullptr;
+    g_BuildProgressHook = nullptr;
     EXPECT_NE(std::find(positions.begin(), positions.end(), 83), positions.end());
     EXPECT_NE(std::find(positions.begin(), positions.end(), 90), positions.end());
     FindTarget(CompilerFamily::Sharc)->reset();

@@ -54,8 +54,8 @@ protected:
     }
     // A string literal as the preprocessor leaves it.
     static std::string Literal(const std::string& text) {
-        g_StringLiterals.push_back(text);
-        return "@TEXT@" + std::to_string(g_StringLiterals.size() - 1);
+        g_StringLiteralTable.push_back(text);
+        return "@TEXT@" + std::to_string(g_StringLiteralTable.size() - 1);
     }
     CRegisterBelegung_tiger& Regs() { return *g_TigerRegisterAllocator; }
 

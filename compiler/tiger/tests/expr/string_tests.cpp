@@ -199,21 +199,21 @@ protected:
         ResetCompilerState_tiger();
         g_VariableMap_tiger = {{"S", "@SGA@2@S"}, {"T", "@SGA@2@T"}, {"U", "@SGA@2@U"}, {"I", "@IGN@2@I"}};
         g_StringCapacities_tiger = {{"@SGA@2@S", 20}, {"@SGA@2@T", 20}, {"@SGA@2@U", 20}};
-        g_StringLiterals.clear();
+        g_StringLiteralTable.clear();
         InstallAllocator_tiger(std::make_unique<CRegisterBelegung_tiger>(0, 0));
         g_TigerRegisterAllocator->ReserveSystemRegisters();
         machine.symbols = {{"@SGA@2@S", 1000}, {"@SGA@2@T", 2000}, {"@SGA@2@U", 3000}};
     }
     void TearDown() override {
-        g_StringLiterals.clear();
+        g_StringLiteralTable.clear();
         ResetCompilerState_tiger();
     }
     std::unique_ptr<CAusdruck_tiger> Token(const std::string& text) {
         int type = 10;
         if (text.size() > 1 && text[0] == '"') {
-            g_StringLiterals.push_back(text.substr(1, text.size() - 2));
-            return std::make_unique<CAusdruck_tiger>("@TEXT@" + std::to_string(g_StringLiterals.size() - 1),
-                                                     type, 0x6000, 0, nullptr);
+            g_StringLiteralTable.push_back(text.substr(1, text.size() - 2));
+            return std::make_unique<CAusdruck_tiger>(
+                "@TEXT@" + std::to_string(g_StringLiteralTable.size() - 1), type, 0x6000, 0, nullptr);
         }
         return std::make_unique<CAusdruck_tiger>(text, type, 0x6000, 0, nullptr);
     }

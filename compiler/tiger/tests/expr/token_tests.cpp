@@ -27,11 +27,11 @@ protected:
                                {"S", "@SLN@2@S"},  {"SA", "@SLA@2@SA"},   {"F", "@FLN@2@F"},
                                {"R", "@IRN@2@R"},  {"Q", "@IGB@2@Q"},     {"DT", "@ILD@E@DT"},
                                {"SR", "@SRN@2@SR"}};
-        savedLiterals = g_StringLiterals;
-        g_StringLiterals = {"A", "AB"};
+        savedLiterals = g_StringLiteralTable;
+        g_StringLiteralTable = {"A", "AB"};
     }
     void TearDown() override {
-        g_StringLiterals = savedLiterals;
+        g_StringLiteralTable = savedLiterals;
         ResetCompilerState_tiger();
     }
     RecordingFrame messages;

@@ -1,3 +1,4 @@
+#include "build_progress.h"
 #include "transputer/tests/recording_generator.h"
 #include "transputer/tests/transputer_fixture.h"
 
@@ -23,12 +24,12 @@ struct Progress {
     static inline std::vector<int>* current = nullptr;
     Progress() {
         current = &positions;
-        g_PreprocessProgressHook = [](int position) {
+        g_BuildProgressHook = [](int position) {
             if (position != 9 && position != 15) current->push_back(position);
         };
     }
     ~Progress() {
-        g_PreprocessProgressHook = nullptr;
+        g_BuildProgressHook = nullptr;
         current = nullptr;
     }
     std::vector<int> positions;

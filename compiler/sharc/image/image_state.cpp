@@ -1,3 +1,0 @@
-#include "sharc/image/image_state.h"
-
-void (*g_BackEndProgressHook_adsp)(int position) = nullptr;
