@@ -71,19 +71,8 @@ bool TakeDeclarationLine(std::string& line, bool& declarationsAllowed, LineSet& 
 }
 
 const char* SectionLabelWord(SectionLabel label) {
-    switch (label) {
-    case SectionLabel::LowInit:
-        return "LOWINIT";
-    case SectionLabel::Init:
-        return "INIT";
-    case SectionLabel::Event:
-        return "EVENT";
-    case SectionLabel::Finish:
-        return "FINISH";
-    case SectionLabel::None:
-        break;
-    }
-    return "";
+    static const char* const kWords[] = {"", "LOWINIT", "INIT", "EVENT", "FINISH"};
+    return kWords[static_cast<size_t>(label)];
 }
 
 SectionLabel FindSectionLabel(const std::string& line) {
