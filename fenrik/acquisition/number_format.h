@@ -152,8 +152,8 @@ inline void SixteenDigitsOfEach(const uint64_t* s, size_t n, char (*out)[16]) {
 // The last `count` of the sixteen digits at `digits`, `d` of them after
 // the separator. Writes up to 16 bytes past the text and reads up to 16
 // past the digits.
-[[gnu::always_inline]] inline char* WriteDigits(char* out, const char* digits, int count, int d, bool negative,
-                                                char separator) {
+[[gnu::always_inline]] inline char* WriteDigits(char* out, const char* digits, int count, int d,
+                                                bool negative, char separator) {
     *out = '-';
     out += negative;
     uint64_t word;

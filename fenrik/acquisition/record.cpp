@@ -297,8 +297,18 @@ template <class Put> void ForStoredWords(int64_t first, int64_t count, Put&& put
         for (size_t k = 0; k < n; k += 8) {
             const size_t m = std::min<size_t>(8, n - k);
             const uint32_t* blocks[8];
-            for (size_t j = 0; j < m; ++j)
+            bool all = m == 8 && step == 1;
+            for (size_t j = 0; j < m; ++j) {
                 blocks[j] = GChannelBuffers[R.stored[k + j].channel];
+                all = all && blocks[j];
+            }
+            // The usual eight buffers, without a test for each word.
+            if (all) {
+                for (int64_t i = 0; i < run; ++i)
+                    for (size_t j = 0; j < 8; ++j)
+                        put(done + i, k + j, blocks[j][p + i]);
+                continue;
+            }
             for (int64_t i = 0; i < run; ++i)
                 for (size_t j = 0; j < m; ++j)
                     put(done + i, k + j, blocks[j] ? blocks[j][p + i * step] : 0);
@@ -399,8 +409,8 @@ char* WriteChannelColumns(char* out, const uint32_t* words) {
         // rounds to 0 and is not used.
         for (size_t j = 0; j < n; ++j) {
             scaled[j] = 0;
-            rounded[j] =
-                number_text::RoundScaled(std::fabs(double(std::bit_cast<float>(w[j]))) * c[j].scale, scaled[j]);
+            rounded[j] = number_text::RoundScaled(std::fabs(double(std::bit_cast<float>(w[j]))) * c[j].scale,
+                                                  scaled[j]);
         }
         scaled[n] = 0;
         number_text::SixteenDigitsOfEach(scaled, n + n % 2, digits);
