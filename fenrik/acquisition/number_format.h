@@ -125,6 +125,52 @@ inline void SixteenDigitsOfEach(const uint64_t* s, size_t n, char (*out)[16]) {
 #endif
 }
 
+// a = |value| x 10^decimals rounded half away from zero to s; false when
+// it is 9e15 or more, infinite or NaN.
+[[gnu::always_inline]] inline bool RoundScaled(double a, uint64_t& s) {
+    if (!(a < 9e15)) return false;
+    const int64_t whole = int64_t(a);
+    s = uint64_t(whole) + (a - double(whole) >= 0.5);
+    return true;
+}
+
+// How many of the sixteen digits at `digits` a value needs: those after
+// its leading zeros, at least one.
+[[gnu::always_inline]] inline int SignificantDigits(const char* digits) {
+#if defined(__SSE2__)
+    const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(digits));
+    const unsigned zeros = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(text, _mm_set1_epi8('0'))));
+    return 16 - std::countr_zero(~zeros | 0x8000u);
+#else
+    int lead = 0;
+    while (lead < 15 && digits[lead] == '0')
+        ++lead;
+    return 16 - lead;
+#endif
+}
+
+// The last `count` of the sixteen digits at `digits`, `d` of them after
+// the separator. Writes up to 16 bytes past the text and reads up to 16
+// past the digits.
+[[gnu::always_inline]] inline char* WriteDigits(char* out, const char* digits, int count, int d,
+                                                bool negative, char separator) {
+    *out = '-';
+    out += negative;
+    uint64_t word;
+    std::memcpy(&word, digits + 16 - count, 8);
+    Store8(out, word);
+    std::memcpy(&word, digits + 24 - count, 8);
+    Store8(out + 8, word);
+    out += count - d;
+    if (d > 0) {
+        *out = separator;
+        std::memcpy(&word, digits + 16 - d, 8);
+        Store8(out + 1, word);
+        out += 1 + d;
+    }
+    return out;
+}
+
 } // namespace number_text
 
 // A pattern read once, for the recorder, which formats every value of a
@@ -147,33 +193,20 @@ public:
     // scaled and rounded to whole digits (false for the others, which Write
     // formats), then its text from the SixteenDigits of s.
     bool Round(double value, uint64_t& s) const {
-        if (!short_) return false;
-        const double scaled = std::fabs(value) * scale_;
-        if (!(scaled < 9e15)) return false;
-        const int64_t whole = int64_t(scaled);
-        s = uint64_t(whole) + (scaled - double(whole) >= 0.5);
-        return true;
+        return short_ && number_text::RoundScaled(std::fabs(value) * scale_, s);
     }
     // Writes up to 16 bytes past the text and reads up to 16 past the
     // digits.
     char* WriteRounded(char* out, uint64_t s, const char* digits, bool negative, char separator) const {
         const int count = std::max(intDigits_ + decimals_, number_text::CountDigits(s));
-        *out = '-';
-        out += negative && s != 0;
-        uint64_t word;
-        std::memcpy(&word, digits + 16 - count, 8);
-        number_text::Store8(out, word);
-        std::memcpy(&word, digits + 24 - count, 8);
-        number_text::Store8(out + 8, word);
-        out += count - decimals_;
-        if (decimals_ > 0) {
-            *out = separator;
-            std::memcpy(&word, digits + 16 - decimals_, 8);
-            number_text::Store8(out + 1, word);
-            out += 1 + decimals_;
-        }
-        return out;
+        return number_text::WriteDigits(out, digits, count, decimals_, negative && s != 0, separator);
     }
+    // What a caller that rounds and writes a line of values itself needs:
+    // the scale (0 when Write alone formats this pattern's texts), the
+    // digits shown at least and those after the separator.
+    double RoundingScale() const { return short_ ? scale_ : 0; }
+    int MinDigits() const { return intDigits_ + decimals_; }
+    int Decimals() const { return decimals_; }
     void Append(std::string& out, double value, char separator) const;
 
 private:

@@ -41,6 +41,15 @@ struct StoredChannel {
     NumberPattern pattern;
 };
 
+// What a line's column needs of its stored channel, in a row of its own:
+// the usual pattern's figures (scale 0 for any other pattern) and the
+// pattern of a single's column (none: integers).
+struct Column {
+    double scale = 0;
+    int32_t minDigits = 0, decimals = 0;
+    const NumberPattern* pattern = nullptr;
+};
+
 // Room for a time X column: eight numbers of at most 11 characters.
 constexpr size_t kTimeChars = 128;
 
@@ -49,6 +58,7 @@ struct Recorder {
     int32_t bufferSamples = 0;
     int32_t xChannel = 0, xValType = 0, syncChannel = 0, syncValType = 0;
     std::vector<StoredChannel> stored;
+    std::vector<Column> columns; // of the stored channels, for the ASCII lines
     // One recording.
     Storage storage;
     bool isDiadem = false, isASCII = false, header = false;
@@ -80,6 +90,16 @@ struct Recorder {
 };
 
 Recorder R;
+
+// After every change of the stored channels or their patterns.
+void PlanColumns() {
+    R.columns.clear();
+    for (const StoredChannel& c : R.stored) {
+        Column& column = R.columns.emplace_back();
+        if (c.valType == 0)
+            column = {c.pattern.RoundingScale(), c.pattern.MinDigits(), c.pattern.Decimals(), &c.pattern};
+    }
+}
 std::mutex gTextsMutex;
 RecordTexts gTexts;
 
@@ -277,8 +297,18 @@ template <class Put> void ForStoredWords(int64_t first, int64_t count, Put&& put
         for (size_t k = 0; k < n; k += 8) {
             const size_t m = std::min<size_t>(8, n - k);
             const uint32_t* blocks[8];
-            for (size_t j = 0; j < m; ++j)
+            bool all = m == 8 && step == 1;
+            for (size_t j = 0; j < m; ++j) {
                 blocks[j] = GChannelBuffers[R.stored[k + j].channel];
+                all = all && blocks[j];
+            }
+            // The usual eight buffers, without a test for each word.
+            if (all) {
+                for (int64_t i = 0; i < run; ++i)
+                    for (size_t j = 0; j < 8; ++j)
+                        put(done + i, k + j, blocks[j][p + i]);
+                continue;
+            }
             for (int64_t i = 0; i < run; ++i)
                 for (size_t j = 0; j < m; ++j)
                     put(done + i, k + j, blocks[j] ? blocks[j][p + i * step] : 0);
@@ -362,34 +392,41 @@ void StoreRecords(int64_t FromScan, int64_t ToScan) {
 // An ASCII line after its X column: the stored channels' values and the
 // line end. It depends on the words alone; the X column depends on the
 // lines and files before it. The digits of a few dozen values at a time,
-// then their texts.
+// then their texts, with each column's figures read from one small row.
 char* WriteChannelColumns(char* out, const uint32_t* words) {
     constexpr size_t kGroup = 32;
-    uint64_t scaled[kGroup];
+    uint64_t scaled[kGroup + 1];
     bool rounded[kGroup];
-    char digits[kGroup + 1][16]; // the last one is room that WriteRounded reads
-    for (size_t first = 0; first < R.stored.size(); first += kGroup) {
-        const size_t n = std::min(kGroup, R.stored.size() - first);
+    alignas(16) char digits[kGroup + 1][16]; // the last one is room that WriteDigits reads
+    uint8_t counts[kGroup];
+    const Column* columns = R.columns.data();
+    const size_t total = R.columns.size();
+    for (size_t first = 0; first < total; first += kGroup) {
+        const size_t n = std::min(kGroup, total - first);
+        const Column* c = columns + first;
+        const uint32_t* w = words + first;
+        // A column of integers or of another pattern has the scale 0, which
+        // rounds to 0 and is not used.
         for (size_t j = 0; j < n; ++j) {
-            const StoredChannel& c = R.stored[first + j];
             scaled[j] = 0;
-            rounded[j] = c.valType == 0 && c.pattern.Round(std::bit_cast<float>(words[first + j]), scaled[j]);
+            rounded[j] = number_text::RoundScaled(std::fabs(double(std::bit_cast<float>(w[j]))) * c[j].scale,
+                                                  scaled[j]);
         }
-        if (n % 2 != 0) scaled[n] = 0;
+        scaled[n] = 0;
         number_text::SixteenDigitsOfEach(scaled, n + n % 2, digits);
         // The row after the last value's digits, which its text reads past them.
         if (n % 2 == 0) std::memset(digits[n], '0', sizeof digits[n]);
+        for (size_t j = 0; j < n; ++j)
+            counts[j] = uint8_t(std::max(int(c[j].minDigits), number_text::SignificantDigits(digits[j])));
         for (size_t j = 0; j < n; ++j) {
-            const StoredChannel& c = R.stored[first + j];
-            const uint32_t word = words[first + j];
             *out++ = R.separator;
-            if (rounded[j])
-                out = c.pattern.WriteRounded(out, scaled[j], digits[j], std::bit_cast<float>(word) < 0,
-                                             R.decimal);
-            else if (c.valType == 0)
-                out = c.pattern.Write(out, std::bit_cast<float>(word), R.decimal);
+            if (c[j].scale != 0 && rounded[j])
+                out = number_text::WriteDigits(out, digits[j], counts[j], c[j].decimals,
+                                               scaled[j] != 0 && std::bit_cast<float>(w[j]) < 0, R.decimal);
+            else if (c[j].pattern)
+                out = c[j].pattern->Write(out, std::bit_cast<float>(w[j]), R.decimal);
             else
-                out = WriteDecimal(out, int32_t(word));
+                out = WriteDecimal(out, int32_t(w[j]));
         }
     }
     *out++ = '\r';
@@ -655,6 +692,7 @@ void StartRecording(int64_t StartScan, int64_t EndScan, int64_t PassTimeMs) {
         c.pattern = NumberPattern(c.format);
         R.lineChars += 1 + (c.valType == 0 ? c.pattern.MaxChars() : 11);
     }
+    PlanColumns();
     const int32_t sep = R.storage.Separator;
     R.separator = sep >= 0 && sep < 6 ? kSeparators[sep] : ';';
     R.decimal = GConfiguration.FormatSettings.DecimalSeparator;
@@ -866,6 +904,7 @@ void RecordSetup(int32_t BufferSamples) {
     for (int32_t ch = 1; ch <= count; ++ch)
         if (c.Channels[ch - 1].Store)
             R.stored.push_back({ch, c.Channels[ch - 1].ValType, c.Storage.ASCIIFormat, NumberPattern()});
+    PlanColumns();
     GRecording = false;
 }
 

@@ -472,6 +472,60 @@ TEST_F(FileFormats, FilesKeepTheirBytesAtEveryWidth) {
     SetRecordThreads(0);
 }
 
+// Each column of a wide line is its own channel's pattern's text of its
+// value, as the plain formatter writes it one value at a time, across the
+// groups the line's digits are made in and the buffers staged together.
+TEST_F(FileFormats, EveryColumnOfAWideLineIsItsPatternsText) {
+    constexpr int kChannels = 43;
+    constexpr int64_t kScans = 700;
+    const char* formats[] = {"0.0000", "", "0", "0.0E+", "00.00", "0.0 V", "0.000000000000", "0.00000000"};
+    std::vector<std::string> names;
+    for (int k = 0; k < kChannels; ++k)
+        names.push_back("C" + std::to_string(k));
+    Channels(names, 1024);
+    GConfiguration.RecordFormat = true;
+    for (int k = 0; k < kChannels; ++k) {
+        Channel& c = GConfiguration.Channels[size_t(k)];
+        c.RecordFormat = formats[size_t(k * 5 + k / 8) % std::size(formats)];
+        c.ValType = c.RecordFormat.empty() ? 1 : 0;
+    }
+    const double specials[] = {0.0, -0.0, 0.5, -2.5, 1e20, -3.4e38, 1e-30, 99999.99999, 9e15, NAN, INFINITY};
+    uint32_t seed = 777;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (int64_t s = 0; s < kScans; ++s)
+        for (int k = 0; k < kChannels; ++k) {
+            const uint32_t r = next();
+            const double v = r % 11 == 0  ? specials[(r >> 8) % std::size(specials)]
+                             : r % 2 == 0 ? double(int32_t(r)) / double(1u << (r % 29))
+                                          : double(r % 100000) / 7.0 - 5000.0;
+            Put(k + 1, s, v);
+        }
+    Storage& st = GConfiguration.Storage;
+    st.XFormat = 0, st.Separator = 2, st.ASCIIHeader = false;
+    const int64_t passes[] = {300, 1, 399};
+    for (unsigned threads : {1u, 3u}) {
+        SetRecordThreads(threads, 64);
+        const std::string folder = "wide-" + std::to_string(threads);
+        st.Directory = (dir / folder).string();
+        RecordPasses(passes);
+        const std::vector<std::string> lines = Lines(folder + "/Data-0.csv");
+        ASSERT_EQ(lines.size(), size_t(kScans)) << threads << " threads";
+        for (int64_t s = 0; s < kScans; s += 7) {
+            std::string expected = std::to_string(s);
+            for (int k = 0; k < kChannels; ++k) {
+                const Channel& c = GConfiguration.Channels[size_t(k)];
+                const uint32_t word = GChannelBuffers[k + 1][s];
+                expected += ';';
+                expected += c.ValType != 0
+                                ? std::to_string(int32_t(word))
+                                : FormatFloatPattern(std::bit_cast<float>(word), c.RecordFormat, '.');
+            }
+            EXPECT_EQ(lines[size_t(s)], expected) << "scan " << s << ", " << threads << " threads";
+        }
+    }
+    SetRecordThreads(0);
+}
+
 // Binary and DIAdem records, written a run of scans at a time, are the
 // records written one by one: each scan's X counter and words in turn, the
 // files split after the same record, whatever the passes, the width, the
