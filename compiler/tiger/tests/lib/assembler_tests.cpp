@@ -63,11 +63,11 @@ TEST_F(TigerLibraryAssembler, EntriesBecomeInstructionAndLabelLines) {
     EXPECT_EQ(g_AsmState_tiger.LabelAddressMap.at("MA1"), "");
     EXPECT_EQ(g_AsmState_tiger.LabelAddressMap.at("@CALL@LIBPROC@SHIGH_"), "0");
     // An instruction that a line feed cut off without its terminator.
-    EXPECT_EQ(ErrorOf([&] { Text({"XR1 = R2\nXR3 = R4;;\n"}); }), 1);
-    EXPECT_EQ(ErrorOf([&] { Text({"XR1 = R2;\nXR3 = R4\n"}); }), 1);
-    EXPECT_EQ(ErrorOf([&] { Text({".V_ALLIGN(4,Q);;\n"}); }), 1);
-    EXPECT_EQ(ErrorOf([&] { Text({"@ISN@3X;\n"}); }), 1);
-    EXPECT_EQ(ErrorOf([&] { Text({"@IRN@@NOPE;\n"}); }), 1);
+    EXPECT_EQ(LibErrorOf([&] { Text({"XR1 = R2\nXR3 = R4;;\n"}); }), 1);
+    EXPECT_EQ(LibErrorOf([&] { Text({"XR1 = R2;\nXR3 = R4\n"}); }), 1);
+    EXPECT_EQ(LibErrorOf([&] { Text({".V_ALLIGN(4,Q);;\n"}); }), 1);
+    EXPECT_EQ(LibErrorOf([&] { Text({"@ISN@3X;\n"}); }), 1);
+    EXPECT_EQ(LibErrorOf([&] { Text({"@IRN@@NOPE;\n"}); }), 1);
 }
 
 TEST_F(TigerLibraryAssembler, LocalDataLiesOnTheTwoStacksBelowTheirPointers) {
@@ -103,7 +103,7 @@ TEST_F(TigerLibraryAssembler, StackParametersSitBehindTheSaveFrame) {
     EXPECT_EQ(Local("@ISN@2C"), LibraryAddressText_tiger(4 - 1 - 8 - 8));
     EXPECT_EQ(Local("@FPA@2B"), "");
     EXPECT_EQ(Local("@ISN@2L"), "0ffffffff");
-    EXPECT_EQ(ErrorOf([&] { Text({"@IPN@2NOBODY;\n"}); }), 1);
+    EXPECT_EQ(LibErrorOf([&] { Text({"@IPN@2NOBODY;\n"}); }), 1);
 }
 
 TEST_F(TigerLibraryAssembler, CodeSetsArePaddedToQuads) {
@@ -134,7 +134,7 @@ TEST_F(TigerLibraryAssembler, CodeSetsArePaddedToQuads) {
     std::vector<uint32_t> code;
     std::vector<std::string> labels;
     std::vector<int32_t> positions;
-    EXPECT_EQ(ErrorOf([&] { EncodeLibraryRoutine_tiger(code, work, labels, positions); }), 1);
+    EXPECT_EQ(LibErrorOf([&] { EncodeLibraryRoutine_tiger(code, work, labels, positions); }), 1);
     EXPECT_TRUE(code.empty());
 }
 

@@ -33,7 +33,7 @@ protected:
     int Build(const std::string& body) {
         const std::string base = ::testing::TempDir() + "tiger_builder";
         std::ofstream(base + ".BAS", std::ios::binary) << body;
-        return ErrorOf([&] { BuildLibrary_tiger(base, 0x6000, 1000000, 0, 0); });
+        return LibErrorOf([&] { BuildLibrary_tiger(base, 0x6000, 1000000, 0, 0); });
     }
     const CLibParameter_tiger& Parameter(bool high, size_t k) {
         const CLibObject_tiger* r =
@@ -129,8 +129,8 @@ TEST_F(TigerLibraryBuilder, StackDataIsMeasured) {
     int s1 = 5, s2 = 0;
     MeasureRoutineStackWords_tiger({".V_ALLIGN(4,T);;\n"}, s1, s2);
     EXPECT_EQ(s1, 8);
-    EXPECT_EQ(ErrorOf([&] { MeasureRoutineStackWords_tiger({".V_ALLIGN(4,Q);;\n"}, s1, s2); }), 1);
-    EXPECT_EQ(ErrorOf([&] { MeasureRoutineStackWords_tiger({"@ISN@3A;\n"}, s1, s2); }), 1);
+    EXPECT_EQ(LibErrorOf([&] { MeasureRoutineStackWords_tiger({".V_ALLIGN(4,Q);;\n"}, s1, s2); }), 1);
+    EXPECT_EQ(LibErrorOf([&] { MeasureRoutineStackWords_tiger({"@ISN@3A;\n"}, s1, s2); }), 1);
 }
 
 TEST_F(TigerLibraryBuilder, TheFrameSavesTheUsedRegistersInPairs) {
@@ -174,7 +174,7 @@ TEST_F(TigerLibraryBuilder, TheFrameSavesTheUsedRegistersInPairs) {
     EXPECT_EQ(frame({"YR28", "YR29", "XR3"}, 1, "FYR29:28").codeLines[0], "[J30 += 4] = XR3;;\n");
     CLibProcedure_tiger noReturn("S", 0, 0x6000);
     noReturn.high.codeLines = {"NOP;;\n"};
-    EXPECT_EQ(ErrorOf([&] { EmitSaveRestoreFrame_tiger(1, noReturn, 0, ""); }), 1);
+    EXPECT_EQ(LibErrorOf([&] { EmitSaveRestoreFrame_tiger(1, noReturn, 0, ""); }), 1);
 }
 
 TEST_F(TigerLibraryBuilder, TwoImportedLibrariesWithOneRoutineNameAreError70) {

@@ -85,9 +85,9 @@ TEST_F(TigerLibraryCall, LabelsNameTheSectionAndPriorityOrNothing) {
     EXPECT_EQ(mean->low.calledInSection[0], 1);
     // Outside a library build a call needs a section.
     g_BuildingLibrary_tiger = 0;
-    EXPECT_EQ(ErrorOf([&] { mean->Generate("MEAN()", "YR15", 1, 0, args); }), 1);
+    EXPECT_EQ(LibErrorOf([&] { mean->Generate("MEAN()", "YR15", 1, 0, args); }), 1);
     g_CurrentSection_tiger = 5;
-    EXPECT_EQ(ErrorOf([&] { Call("FILTER"); }), 1);
+    EXPECT_EQ(LibErrorOf([&] { Call("FILTER"); }), 1);
     // In a constant-false IF a sub call is nothing at all.
     g_CurrentSection_tiger = 3;
     g_SkipCodeGeneration_tiger = 1;
@@ -112,7 +112,7 @@ TEST_F(TigerLibraryCall, ArgumentsAreChecked) {
     for (const Row& r : rows) {
         filter->high.parameters.clear();
         Parameter(*filter, true, r.dataType, r.byValue, r.isArray, "K15");
-        EXPECT_EQ(ErrorOf([&] { Call(r.line); }), r.error) << r.line;
+        EXPECT_EQ(LibErrorOf([&] { Call(r.line); }), r.error) << r.line;
     }
 }
 

@@ -100,7 +100,7 @@ TEST(TigerLibraryFile, RoutinesReadBackWithTheirLayout) {
 TEST(TigerLibraryFile, DamagedFilesAreRefused) {
     const std::vector<uint8_t> good = Fixture()->Serialize();
     const auto read = [](const std::vector<uint8_t>& b) {
-        return ErrorOf([&] {
+        return LibErrorOf([&] {
             CLibrary_tiger library;
             library.Read(b);
         });

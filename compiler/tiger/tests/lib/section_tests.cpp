@@ -97,7 +97,7 @@ TEST_F(TigerSectionLibraries, LinkingAppendsCodePatchesCallsAndFilesFixups) {
     // A section that uses nothing adds nothing.
     LinkSectionLibraryCalls_tiger(code, 2);
     EXPECT_EQ(code.size(), 14u);
-    EXPECT_EQ(ErrorOf([&] { LinkSectionLibraryCalls_tiger(code, 5); }), 1);
+    EXPECT_EQ(LibErrorOf([&] { LinkSectionLibraryCalls_tiger(code, 5); }), 1);
 }
 
 TEST_F(TigerSectionLibraries, ACalleeNotLinkedInTheSectionIsError98) {
@@ -108,7 +108,7 @@ TEST_F(TigerSectionLibraries, ACalleeNotLinkedInTheSectionIsError98) {
     s.high.calledInSection[2] = 1;
     CollectSectionLibraryRoutines_tiger(2);
     std::vector<uint32_t> code;
-    EXPECT_EQ(ErrorOf([&] { LinkSectionLibraryCalls_tiger(code, 2); }), 98);
+    EXPECT_EQ(LibErrorOf([&] { LinkSectionLibraryCalls_tiger(code, 2); }), 98);
 }
 
 } // namespace
