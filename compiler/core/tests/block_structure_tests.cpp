@@ -6,7 +6,7 @@
 
 namespace {
 
-int ErrorOf(const OpenBlocks& open) {
+int OpenBlocksError(const OpenBlocks& open) {
     try {
         CheckOpenBlocks(open);
     } catch (const CCompilerexception& e) {
@@ -30,20 +30,20 @@ TEST(OpenBlocks, FirstKindLeftOpenIsTheError) {
         {{false, false, true, false}, 35},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ErrorOf(c.open), c.error)
+        EXPECT_EQ(OpenBlocksError(c.open), c.error)
             << c.open.selectCase << c.open.forNext << c.open.ifBlock << c.open.doLoop;
 }
 
 TEST(OpenBlocks, CoreStacksWithAndWithoutSelect) {
     ClearControlFlowStacks();
-    EXPECT_EQ(ErrorOf(OpenCoreBlocks()), 0);
+    EXPECT_EQ(OpenBlocksError(OpenCoreBlocks()), 0);
     g_SelectCaseStack.push_front(std::make_unique<CSelectCase>(1));
     g_DoLabelStack.push_back("MADO1");
-    EXPECT_EQ(ErrorOf(OpenCoreBlocks()), 62);
+    EXPECT_EQ(OpenBlocksError(OpenCoreBlocks()), 62);
     // Routine bodies leave SELECT to their own check.
-    EXPECT_EQ(ErrorOf(OpenCoreBlocks(false)), 36);
+    EXPECT_EQ(OpenBlocksError(OpenCoreBlocks(false)), 36);
     g_IfLabelStack.push_back("MAIF1");
-    EXPECT_EQ(ErrorOf(OpenCoreBlocks(false)), 35);
+    EXPECT_EQ(OpenBlocksError(OpenCoreBlocks(false)), 35);
     ClearControlFlowStacks();
 }
 
