@@ -14,7 +14,10 @@ TEST_F(BlankLineSplitTest, KeepsTheStatementBeforeATrailingBlankLine) {
         {"ldc 1\n \t\n", {"LDC 1"}},
         {" ldc 1 \n\n", {"LDC 1 "}},
     };
-    for (const auto& [element, statements] : cases) {
+    for (const auto& c : cases) {
+        // Named, not bound: the lambda below captures it.
+        const char* element = c.first;
+        const std::vector<std::string>& statements = c.second;
         std::vector<std::string> pieces;
         EXPECT_EQ(ErrorOf_mibo([&] { SplitAssemblyLines_mibo(element, true, pieces); }), 0) << element;
         EXPECT_EQ(pieces, statements) << element;
