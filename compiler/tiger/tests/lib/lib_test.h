@@ -4,4 +4,3 @@
 #include "error_of.h"
 
 #include <functional>
-
