@@ -3,6 +3,7 @@
 #include "build_settings.h"
 #include "compile_error.h"
 #include "diagnostics.h"
+#include "file/lib_stream.h"
 #include "preprocessor.h"
 #include "text_utils.h"
 
@@ -26,6 +27,8 @@ LibraryHeaderStart ReadLibraryHeaderStart(const std::string& line) {
     // A header without "(" names no routine.
     if (open == std::string::npos) RaiseCompileError(8);
     h.name = RemoveBlanks(text.substr(0, open));
+    // Only a name that a library file can hold back: the import refuses any other.
+    if (!IsLibraryName(h.name)) RaiseCompileError(97);
     h.rest = TrimLeadingBlanks(text.substr(open + 1));
     return h;
 }

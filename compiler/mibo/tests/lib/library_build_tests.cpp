@@ -263,6 +263,11 @@ TEST_F(MiboLibraryBuild, FaultsOfTheSourceStopAtTheirLine) {
         {"LIB_FUNCTION F(BYVAL N AS LONG) AS DOUBLE\nLIB_ENDFUNCTION\n", 82, 14},
         {"LIB_FUNCTION F(BYVAL N AS LONG)\nLIB_ENDFUNCTION\n", 75, 14},
         {"LIB_SUB P()\nLIB_SUB Q()\nLIB_ENDSUB\n", 76, 15},
+        // Only names that a library file holds back: the import refuses others.
+        {"LIB_SUB \xFF\xFF"
+         "ACC(BYVAL N AS LONG)\nLIB_ENDSUB\n",
+         97, 14},
+        {"LIB_FUNCTION 9F(BYVAL N AS LONG) AS LONG\nLIB_ENDFUNCTION\n", 97, 14},
         {"LIB_SUB P()\n", 76, 14},
         {"LIB_ENDSUB\n", 77, 14},
         {"X = 1\n", 77, 14},
