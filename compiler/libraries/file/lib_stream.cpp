@@ -112,6 +112,11 @@ bool IsLibraryName(const std::string& name) {
     return true;
 }
 
+void CheckRoutineNameAndInlineFlag(const std::string& name, int64_t inlineFlag) {
+    CheckLibraryField(IsLibraryName(name), name, "name length", static_cast<int64_t>(name.size()));
+    CheckLibraryField(inlineFlag == 0 || inlineFlag == 1, name, "inline flag", inlineFlag);
+}
+
 bool ReadWholeFile(std::FILE* file, std::vector<uint8_t>& bytes) {
     bytes.clear();
     if (!file || std::fseek(file, 0, SEEK_SET) != 0) return false;

@@ -69,6 +69,9 @@ void CheckLibraryField(bool fits, const std::string& routine, const std::string&
 // A name as a builder writes it (routine, parameter, callee): letters,
 // digits and "_", not starting with a digit.
 bool IsLibraryName(const std::string& name);
+// What every family's routine record starts with: a library name and an
+// inline flag of 0 or 1 (error 103 otherwise).
+void CheckRoutineNameAndInlineFlag(const std::string& name, int64_t inlineFlag);
 
 // The whole file from its first byte; false on a read error.
 bool ReadWholeFile(std::FILE* file, std::vector<uint8_t>& bytes);

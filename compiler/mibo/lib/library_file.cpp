@@ -41,9 +41,7 @@ void CopyVariant(LibRoutineVariant_mibo& to, const LibRoutineVariant_mibo& from)
 // stack, each counting the words up to it from `firstWord` (a function's
 // result takes one).
 void CheckRoutineFields(const LibRoutineRecord_mibo& record, const std::string& name, int32_t firstWord) {
-    CheckLibraryField(IsLibraryName(name), name, "name length", static_cast<int64_t>(name.size()));
-    CheckLibraryField(record.inlineFlag == 0 || record.inlineFlag == 1, name, "inline flag",
-                      record.inlineFlag);
+    CheckRoutineNameAndInlineFlag(name, record.inlineFlag);
     const auto& high = record.highVariant.parameters;
     const auto& low = record.lowVariant.parameters;
     CheckLibraryField(high.size() == low.size(), name, "LOW parameter count",

@@ -76,8 +76,7 @@ void CLibRoutine_adsp::ReadWriteTail(LibReader* in, LibWriter* out, std::string&
 }
 
 void CLibRoutine_adsp::CheckFields(const std::string& name) const {
-    CheckLibraryField(IsLibraryName(name), name, "name length", static_cast<int64_t>(name.size()));
-    CheckLibraryField(inlineFlag == 0 || inlineFlag == 1, name, "inline flag", inlineFlag);
+    CheckRoutineNameAndInlineFlag(name, inlineFlag);
     CheckLibraryField(returnsByRts == 0 || returnsByRts == 1, name, "RTS flag", returnsByRts);
     for (const CLibRoutineSet_adsp* set : {&high, &low})
         for (size_t i = 0; i < set->registers.size(); ++i)

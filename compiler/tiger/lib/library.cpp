@@ -211,9 +211,7 @@ bool IsListedRegister(const std::string& r, bool high) {
 // type, in the register of its place or in a slot; the used registers of
 // each pass.
 void CheckRoutineFields(const CLibObject_tiger& routine, const std::string& name, bool pairResult) {
-    CheckLibraryField(IsLibraryName(name), name, "name length", static_cast<int64_t>(name.size()));
-    CheckLibraryField(routine.inlineFlag == 0 || routine.inlineFlag == 1, name, "inline flag",
-                      routine.inlineFlag);
+    CheckRoutineNameAndInlineFlag(name, routine.inlineFlag);
     const auto& high = routine.high.parameters;
     const auto& low = routine.low.parameters;
     CheckLibraryField(high.size() == low.size(), name, "LOW parameter count",
