@@ -9,3 +9,5 @@ extern void (*g_BuildProgressHook)(int position);
 
 // Reports the first position when the request's optimiser runs, else the second.
 void ReportBuildProgress(const BuildRequest& request, int withOptimizer, int without);
+// The same to the context's progress callback, else to the hook.
+void ReportBuildProgress(const BuildContext& context, int withOptimizer, int without);

@@ -87,6 +87,8 @@ struct BuildRequest {
 // Everything one build reads: the request and the settings of the program
 // that asked for it. The caller fills one for each build and passes it to the
 // target's build, which hands it on to its stages.
+class CDiagnostics;
+
 struct BuildContext {
     BuildContext() = default;
     // The request with the settings of a fresh program.
@@ -101,6 +103,10 @@ struct BuildContext {
     int languageEnglish = 1;      // the language of the build's messages: 1 English, 0 German
     // The /C name=value pairs of the command line.
     std::vector<std::string> globalDefineNames, globalDefineValues;
+    // Where this build reports its messages (null: the process's MainFrame())
+    // and its progress position (null: nobody listens).
+    CDiagnostics* diagnostics = nullptr;
+    void (*progress)(int position) = nullptr;
     bool operator==(const BuildContext&) const = default;
 };
 
@@ -140,5 +146,5 @@ struct BuildResult {
 };
 
 // One whole build (front end, optimiser, back end); reports through
-// MainFrame(); throws only CCompilerexception.
+// DiagnosticsOf(context); throws only CCompilerexception.
 using BuildFunction = std::function<BuildResult(const BuildContext&)>;

@@ -1,5 +1,7 @@
 #include "diagnostics.h"
 
+#include "build_request.h"
+
 #include <chrono>
 #include <thread>
 
@@ -62,4 +64,7 @@ CDiagnostics& MainFrame() {
 }
 void SetMainFrame(CDiagnostics* frame) {
     g_frame = frame ? frame : &g_headlessFrame;
+}
+CDiagnostics& DiagnosticsOf(const BuildContext& context) {
+    return context.diagnostics ? *context.diagnostics : MainFrame();
 }

@@ -55,3 +55,7 @@ private:
 // installed. The compilers report through it.
 CDiagnostics& MainFrame();
 void SetMainFrame(CDiagnostics* frame); // nullptr restores the headless collector
+
+struct BuildContext;
+// Where a build reports: its context's sink, else MainFrame().
+CDiagnostics& DiagnosticsOf(const BuildContext& context);
