@@ -1,5 +1,7 @@
 #include "orvelload.h"
 
+#include <algorithm>
+
 #include "port.h"
 #include "process_file.h"
 
@@ -186,9 +188,20 @@ int OrvelloadMain(const std::vector<std::string>& args, LoaderEnv env) {
         env.out.Write("ORVELLOAD DATEINAME [/sl = Linkadresse (z.B.: /sl=336)]\n");
         return 2;
     }
-    if (args.size() == 2)
-        base =
-            static_cast<int16_t>(port::Atoi32(args[1].size() > 4 ? std::string_view(args[1]).substr(4) : ""));
+    if (args.size() == 2) {
+        const std::string_view text = args[1].size() > 4 ? std::string_view(args[1]).substr(4) : "";
+        const int32_t value = port::Atoi32(text);
+        // A number past 16 bits would wrap to another port: refused as written.
+        if (value < INT16_MIN || value > INT16_MAX) {
+            size_t used = 0;
+            port::StrToL32(text, 10, &used);
+            std::string_view number = text.substr(0, used);
+            number.remove_prefix(std::min(number.find_first_not_of(" \t"), number.size()));
+            env.out.Write("Die Linkadresse " + std::string(number) + " ist ung\xFCltig.\n");
+            return 1;
+        }
+        base = static_cast<int16_t>(value);
+    }
     Orvelload loader(env);
     if (loader.LoadProcessOverLink(args[0], base) != 1) return 1;
     env.out.Write("Die Datei ist erfolgreich geladen worden.\n");

@@ -158,12 +158,24 @@ TEST_F(OrvelloadTest, BaseZeroTouchesNoPort) {
         EXPECT_EQ(io->reads, 0u);
         EXPECT_TRUE(io->writes.empty());
     }
-    // The base is a 16-bit signed number: 70000 is 4464, where no card sits.
+    // The base is a 16-bit signed number: one past it (70000 would wrap to
+    // 4464, 65872 to the card at 336) is refused as written, and no port is
+    // touched; the ends of the range are taken.
+    for (const char* option : {"/sl=70000", "/sl=65872", "/sl=-32769", "/sl= 99999999999"}) {
+        Card({});
+        out.text.clear();
+        EXPECT_EQ(Main({File(ProcessFileBytes({})), option}), 1) << option;
+        EXPECT_EQ(out.text,
+                  "Die Linkadresse " + std::string(option + 4 + (option[4] == ' ')) + " ist ung\xFCltig.\n")
+            << option;
+        EXPECT_EQ(io->reads, 0u) << option;
+        EXPECT_TRUE(io->writes.empty()) << option;
+    }
     Card({});
     out.text.clear();
-    EXPECT_EQ(Main({File(ProcessFileBytes({})), "/sl=70000"}), 1);
+    EXPECT_EQ(Main({File(ProcessFileBytes({})), "/sl=32767"}), 1);
     EXPECT_EQ(out.text, kNoAnswer);
-    EXPECT_EQ(io->lastPort, 4464);
+    EXPECT_EQ(io->lastPort, 32767);
 }
 
 TEST_F(OrvelloadTest, TheQueryReplyDecides) {
