@@ -2,26 +2,63 @@
 // abort the program, so the programs say so themselves and exit 1.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <string_view>
 
-// True when the environment names a display (X11, Wayland) or a Qt platform
-// of its own (offscreen).
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+// Why a window cannot open, in parentheses ("(DISPLAY is not set)"), or empty
+// when the environment names a display (X11, Wayland) or a Qt platform of its
+// own (offscreen). A local X display that nobody serves counts as none: Qt
+// would abort there too.
+inline std::string DisplayProblem(bool english = true) {
+    if (const char* v = std::getenv("QT_QPA_PLATFORM"); v && *v) return {};
+    if (const char* v = std::getenv("WAYLAND_DISPLAY"); v && *v) return {};
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) return english ? "(DISPLAY is not set)" : "(DISPLAY ist nicht gesetzt)";
+    // ":N", ":N.S" or "unix:N": the server's socket, abstract or in /tmp.
+    std::string_view d = display;
+    if (d.starts_with("unix:")) d.remove_prefix(4);
+    if (!d.starts_with(':')) return {}; // a remote display: Qt finds out
+    d.remove_prefix(1);
+    const size_t digits = d.find_first_not_of("0123456789");
+    const std::string number(d.substr(0, digits));
+    if (number.empty() || (digits != std::string_view::npos && d[digits] != '.')) return {};
+    const std::string path = "/tmp/.X11-unix/X" + number;
+    for (bool abstract : {true, false}) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const size_t offset = abstract ? 1 : 0; // an abstract name starts with a zero byte
+        std::memcpy(address.sun_path + offset, path.data(), path.size());
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return {};
+        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size());
+        const bool answered = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+        ::close(fd);
+        if (answered) return {};
+    }
+    return (english ? "(the display " : "(der Bildschirm ") + std::string(display) +
+           (english ? " does not answer)" : " antwortet nicht)");
+}
+
 inline bool HaveDisplay() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        if (const char* v = std::getenv(name); v && *v) return true;
-    return false;
+    return DisplayProblem().empty();
 }
 
 // "PROGRAM: no display to open the window on (DISPLAY is not set)" and what
 // to do instead, on stderr, in the program's language; returns the exit code 1.
 inline int NoDisplayExit(const char* program, const std::string& instead = {}, bool english = true) {
     std::fprintf(stderr,
-                 english ? "%s: no display to open the window on (DISPLAY is not set)%s\n"
+                 english ? "%s: no display to open the window on %s%s\n"
                          : "%s: kein Bildschirm, auf dem sich das Fenster \xC3\xB6"
-                           "ffnen kann (DISPLAY ist nicht gesetzt)%s\n",
-                 program, instead.c_str());
+                           "ffnen kann %s%s\n",
+                 program, DisplayProblem(english).c_str(), instead.c_str());
     return 1;
 }
 

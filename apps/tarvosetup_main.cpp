@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
             setup::Restore(machine, platform, &failure);
             return failure.empty() ? 0 : 1;
         }
-        std::fprintf(stderr, "tarvosetup: no display to show the setup menu on (DISPLAY is not set)\n");
+        std::fprintf(stderr, "tarvosetup: no display to show the setup menu on %s\n",
+                     DisplayProblem().c_str());
         return 1;
     }
 

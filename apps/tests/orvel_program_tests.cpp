@@ -329,28 +329,43 @@ TEST_F(OrvelProgram, ZentrelWritesTheRampExamplesAssembly) {
 } // namespace
 #endif
 
-// Without a display each window program says so in one line and exits 1;
-// the IDEs tell how to build without a window.
+// Without a display, or with a local one nobody serves (Qt would abort
+// there), each window program says so in one line and exits 1; the IDEs
+// tell how to build without a window.
 TEST_F(OrvelProgram, WithoutADisplayTheWindowProgramsSayWhatToDoInstead) {
+    const char* unset = "no display to open the window on (DISPLAY is not set)";
+    const char* silent = "no display to open the window on (the display :65531 does not answer)";
     const struct {
         const char* program;
         const char* args;
         const char* lang;
+        const char* display; // empty: unset
         const char* says;
         bool batchAdvice;
-    } rows[] = {{"orvel", "", "C", "no display to open the window on (DISPLAY is not set)", true},
-                {"orvel", "x.bas", "C", "no display to open the window on (DISPLAY is not set)", true},
-                {"orvel", "", "de_DE.UTF-8", "kein Bildschirm, auf dem sich das Fenster öffnen kann", true},
-                {"zentrel", "", "C", "no display to open the window on (DISPLAY is not set)", true},
-                {"zentrel", "", "de_DE.UTF-8", "kein Bildschirm, auf dem sich das Fenster öffnen kann", true},
-                {"fenrik", "", "C", "no display to open the window on (DISPLAY is not set)", false}};
+    } rows[] = {
+        {"orvel", "", "C", "", unset, true},
+        {"orvel", "x.bas", "C", "", unset, true},
+        {"orvel", "", "de_DE.UTF-8", "", "kein Bildschirm, auf dem sich das Fenster öffnen kann", true},
+        {"zentrel", "", "C", "", unset, true},
+        {"zentrel", "", "de_DE.UTF-8", "", "kein Bildschirm, auf dem sich das Fenster öffnen kann", true},
+        {"fenrik", "", "C", "", unset, false},
+        {"orvel", "x.bas", "C", ":65531", silent, true},
+        {"orvel", "", "de_DE.UTF-8", ":65531.0",
+         "kein Bildschirm, auf dem sich das Fenster öffnen kann (der Bildschirm :65531.0 antwortet nicht)",
+         true},
+        {"zentrel", "", "C", "unix:65531",
+         "no display to open the window on (the display unix:65531 does "
+         "not answer)",
+         true},
+        {"fenrik", "", "C", ":65531", silent, false}};
     for (const auto& row : rows) {
         const fs::path program = orvel.parent_path() / row.program;
         if (!fs::exists(program)) continue; // a build without that program
         std::string out;
+        const std::string display = *row.display ? std::string("DISPLAY=") + row.display + " " : "";
         const int code =
             RunShell("cd '" + dir.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
-                         "LC_ALL= LC_MESSAGES= LANG=" + row.lang + " XDG_CONFIG_HOME='" +
+                         display + "LC_ALL= LC_MESSAGES= LANG=" + row.lang + " XDG_CONFIG_HOME='" +
                          (dir / "home").string() + "' '" + program.string() + "' " + row.args + " 2>&1",
                      out);
         EXPECT_EQ(code, 1) << row.program << ": " << out;
