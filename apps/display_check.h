@@ -2,16 +2,11 @@
 // abort the program, so the programs say so themselves and exit 1.
 #pragma once
 
-#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <fstream>
 #include <string>
 #include <string_view>
-
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 // Why a window cannot open, in parentheses ("(DISPLAY is not set)"), or empty
 // when the environment names a display (X11, Wayland) or a Qt platform of its
@@ -30,21 +25,16 @@ inline std::string DisplayProblem(bool english = true) {
     const size_t digits = d.find_first_not_of("0123456789");
     const std::string number(d.substr(0, digits));
     if (number.empty() || (digits != std::string_view::npos && d[digits] != '.')) return {};
+    // Looked up among the listening sockets rather than connected to: a
+    // connection that closes again makes a server without other clients reset,
+    // and the window's own connection could then fail.
     const std::string path = "/tmp/.X11-unix/X" + number;
-    for (bool abstract : {true, false}) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const size_t offset = abstract ? 1 : 0; // an abstract name starts with a zero byte
-        std::memcpy(address.sun_path + offset, path.data(), path.size());
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) return {};
-        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size());
-        const bool answered = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
-        ::close(fd);
-        if (answered) return {};
-    }
-    return (english ? "(the display " : "(der Bildschirm ") + std::string(display) +
-           (english ? " does not answer)" : " antwortet nicht)");
+    std::ifstream sockets("/proc/net/unix");
+    if (!sockets) return {};
+    for (std::string line; std::getline(sockets, line);)
+        if (line.ends_with(" " + path) || line.ends_with(" @" + path)) return {};
+    return (english ? "(no X server serves the display " : "(kein X-Server bedient den Bildschirm ") +
+           std::string(display) + ")";
 }
 
 inline bool HaveDisplay() {

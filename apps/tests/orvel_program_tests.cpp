@@ -334,7 +334,7 @@ TEST_F(OrvelProgram, ZentrelWritesTheRampExamplesAssembly) {
 // tell how to build without a window.
 TEST_F(OrvelProgram, WithoutADisplayTheWindowProgramsSayWhatToDoInstead) {
     const char* unset = "no display to open the window on (DISPLAY is not set)";
-    const char* silent = "no display to open the window on (the display :65531 does not answer)";
+    const char* silent = "no display to open the window on (no X server serves the display :65531)";
     const struct {
         const char* program;
         const char* args;
@@ -351,12 +351,11 @@ TEST_F(OrvelProgram, WithoutADisplayTheWindowProgramsSayWhatToDoInstead) {
         {"fenrik", "", "C", "", unset, false},
         {"orvel", "x.bas", "C", ":65531", silent, true},
         {"orvel", "", "de_DE.UTF-8", ":65531.0",
-         "kein Bildschirm, auf dem sich das Fenster öffnen kann (der Bildschirm :65531.0 antwortet nicht)",
+         "kein Bildschirm, auf dem sich das Fenster öffnen kann (kein X-Server bedient den Bildschirm "
+         ":65531.0)",
          true},
         {"zentrel", "", "C", "unix:65531",
-         "no display to open the window on (the display unix:65531 does "
-         "not answer)",
-         true},
+         "no display to open the window on (no X server serves the display unix:65531)", true},
         {"fenrik", "", "C", ":65531", silent, false}};
     for (const auto& row : rows) {
         const fs::path program = orvel.parent_path() / row.program;
