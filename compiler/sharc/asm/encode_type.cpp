@@ -382,380 +382,487 @@ int SystemRegisterBitCode_adsp(std::string_view name, int processorCode) {
     RaiseCompileError(1);
 }
 
-// Keep in step with the cases below.
+namespace {
+
+// What an instruction type's encoder reads: the line as written and without
+// its blanks (made only for the types that read it), and the word after the
+// compute encoder ran.
+struct TypeLine {
+    int cond;
+    View line;
+    View bare;
+    Word48 word;
+    int processor;
+    Word48 Compute() const { return word & 0x7FFFFFull; }
+};
+
+Word48 EncodeJump(const TypeLine& t) {
+    Word48 w = 0;
+    EncodeJumpOrCall(w, t.cond, t.line, false);
+    return w;
+}
+
+Word48 EncodeCall(const TypeLine& t) {
+    Word48 w = 0;
+    EncodeJumpOrCall(w, t.cond, t.line, true);
+    return w;
+}
+
+// LCNTR = count, DO address UNTIL LCE: the count an immediate or a register.
+Word48 EncodeCountedDo(const TypeLine& t) {
+    Word48 w = 0;
+    std::string count;
+    RemoveBlanksInto(Between(t.line, "=", ","), count);
+    int64_t address = DoAddress(Between(t.line, " DO ", " UNTIL "));
+    if (!count.empty() && IsDigit(count[0])) {
+        SetField(w, 47, 40, 0x0C);
+        SetField(w, 39, 24, HexTextToInt(count));
+    } else {
+        SetField(w, 47, 40, 0x0D);
+        SetField(w, 39, 32, UniversalRegisterCode_adsp(count, t.processor));
+    }
+    SetField(w, 23, 0, address);
+    return w;
+}
+
+Word48 EncodeDoUntil(const TypeLine& t) {
+    Word48 w = 0;
+    SetField(w, 47, 40, 0x0E);
+    // The termination condition sits where every other condition does.
+    SetField(w, 37, 33, t.cond);
+    SetField(w, 23, 0, DoAddress(Between(t.line, "DO ", " UNTIL ")));
+    return w;
+}
+
+// A shifter immediate, alone or with a memory move of its own.
+Word48 EncodeShiftImmediate(const TypeLine& t) {
+    Word48 w = t.Compute() | (t.word & (0xFull << 27));
+    std::string move;
+    RemoveBlanksInto(LastPiece(t.line), move);
+    if (Contains(move, "DM(I") || Contains(move, "PM(I")) {
+        SetField(w, 47, 45, 0x4);
+        const Move m = ParseMove(move);
+        SetField(w, 43, 41, m.dag.i & 7);
+        SetField(w, 40, 38, m.dag.m & 7);
+        SetBit(w, 32, m.dag.i > 7);
+        SetBit(w, 31, !m.read);
+        SetField(w, 26, 23, m.reg);
+    } else {
+        SetField(w, 47, 40, 0x02);
+    }
+    SetField(w, 37, 33, t.cond);
+    return w;
+}
+
+// Pieces of a text between commas outside parentheses, in a buffer each
+// line uses again.
+const std::vector<View>& PiecesOf(View text) {
+    static thread_local std::vector<View> pieces;
+    Pieces(text, pieces);
+    return pieces;
+}
+
+// Compute with a DM and a PM move: the PM move is the last piece.
+Word48 EncodeDualMove(const TypeLine& t) {
+    Word48 w = t.Compute();
+    const std::vector<View>& pieces = PiecesOf(t.bare);
+    const View pm = pieces.back();
+    View dm;
+    for (size_t i = 0; i + 1 < pieces.size(); ++i) {
+        if (Contains(pieces[i], "M(I")) {
+            dm = pieces[i];
+            break;
+        }
+    }
+    if (dm.empty()) RaiseCompileError(1);
+    const Move d = ParseMove(dm);
+    const Move p = ParseMove(pm);
+    SetField(w, 47, 45, 0x1);
+    SetBit(w, 44, !d.read);
+    SetField(w, 43, 41, d.dag.i);
+    SetField(w, 40, 38, d.dag.m);
+    SetBit(w, 37, !p.read);
+    SetField(w, 36, 33, d.reg);
+    SetField(w, 32, 30, p.dag.i - 8);
+    SetField(w, 29, 27, p.dag.m - 8);
+    SetField(w, 26, 23, p.reg);
+    return w;
+}
+
+Word48 EncodeCompute(const TypeLine& t) {
+    Word48 w = t.Compute();
+    SetField(w, 47, 40, 0x01);
+    SetField(w, 37, 33, t.cond);
+    return w;
+}
+
+// The blank-free memory move of a compute line with one DM or PM access,
+// without the line's condition.
+std::string& MemoryMoveOf(const TypeLine& t) {
+    static thread_local std::string moveText;
+    const std::vector<View>& pieces = PiecesOf(t.line);
+    size_t k = 0;
+    const View memory = Contains(t.bare, "DM(") ? "DM(" : "PM(";
+    while (k + 1 < pieces.size() && !Contains(pieces[k], memory))
+        ++k;
+    RemoveBlanksInto(WithoutCondition(pieces[k]), moveText);
+    if (moveText.find('=') == std::string::npos) RaiseCompileError(1);
+    return moveText;
+}
+
+// Compute with a move between any register and memory through a DAG pair.
+Word48 EncodeDagMove(const TypeLine& t) {
+    Word48 w = t.Compute();
+    const View move = MemoryMoveOf(t);
+    size_t eq = move.find('=');
+    size_t comma = move.find(',');
+    bool read = comma == View::npos || eq < comma;
+    DagPair dag = ParseDagPair(move, true);
+    View reg = read ? move.substr(0, eq) : move.substr(eq + 1);
+    SetField(w, 47, 45, 0x2);
+    SetBit(w, 44, dag.post);
+    SetField(w, 43, 41, dag.i & 7);
+    SetField(w, 40, 38, dag.m & 7);
+    SetField(w, 37, 33, t.cond);
+    SetBit(w, 32, dag.i > 7);
+    SetBit(w, 31, !read);
+    SetField(w, 30, 23, UniversalRegisterCode_adsp(reg, t.processor));
+    return w;
+}
+
+// Compute with a data-register move whose index is modified by an immediate.
+Word48 EncodeImmediateModifyMove(const TypeLine& t) {
+    Word48 w = t.Compute();
+    const View move = MemoryMoveOf(t);
+    size_t eq = move.find('=');
+    bool read = StartsWith(move, "R") || StartsWith(move, "F");
+    View first, second;
+    MemoryOperands(move, first, second);
+    bool post = StartsWith(first, "I");
+    int i = IndexRegisterNumber_adsp(post ? first : second);
+    int data = HexTextToInt(post ? second : first);
+    if (data < -32 || data > 31) RaiseCompileError(1);
+    int reg = DataRegisterOf(read ? move.substr(0, eq) : move.substr(eq + 1));
+    SetField(w, 47, 44, 0x6);
+    SetField(w, 43, 41, i & 7);
+    SetBit(w, 40, i > 7);
+    SetBit(w, 39, !read);
+    SetBit(w, 38, post);
+    SetField(w, 37, 33, t.cond);
+    SetField(w, 32, 27, data);
+    SetField(w, 26, 23, reg);
+    return w;
+}
+
+// Compute with a register-to-register move; the source field lies
+// differently on the two chip families.
+Word48 EncodeRegisterMove(const TypeLine& t) {
+    Word48 w = t.Compute();
+    std::string moveText;
+    RemoveBlanksInto(WithoutCondition(LastPiece(t.line)), moveText);
+    const View move = moveText;
+    size_t eq = move.find('=');
+    if (eq == View::npos) RaiseCompileError(1);
+    bool is2106x = t.processor == 21062 || t.processor == 21065;
+    if (!is2106x && t.processor != 21160) return w;
+    int destination = UniversalRegisterCode_adsp(move.substr(0, eq), t.processor);
+    int source = UniversalRegisterCode_adsp(move.substr(eq + 1), t.processor);
+    SetField(w, 47, 44, 0x7);
+    if (is2106x) {
+        SetField(w, 43, 36, source);
+        SetField(w, 35, 31, t.cond);
+    } else {
+        SetField(w, 42, 38, source >> 2);
+        SetField(w, 37, 33, t.cond);
+        SetField(w, 32, 31, source & 3);
+    }
+    SetField(w, 30, 23, destination);
+    return w;
+}
+
+Word48 EncodeModify(const TypeLine& t) {
+    Word48 w = t.Compute();
+    View inside = Between(t.bare, "MODIFY(", ")");
+    size_t comma = inside.find(',');
+    if (comma == View::npos) RaiseCompileError(1);
+    int i = IndexRegisterNumber_adsp(inside.substr(0, comma));
+    int m = ModifyRegisterNumber_adsp(inside.substr(comma + 1));
+    // Ia and Mb must belong to the same address generator.
+    if ((i > 7) != (m > 7)) RaiseCompileError(1);
+    SetField(w, 47, 40, 0x04);
+    SetBit(w, 38, i > 7);
+    SetField(w, 37, 33, t.cond);
+    SetField(w, 32, 30, i & 7);
+    SetField(w, 29, 27, m & 7);
+    return w;
+}
+
+// JUMPR or CALLR with a compute, relative or indirect.
+Word48 EncodeRelativeBranch(const TypeLine& t, bool call) {
+    Word48 w = t.Compute();
+    View inside, modifiers;
+    BranchParts(t.bare, call ? "CALLR(" : "JUMPR(", inside, modifiers);
+    bool relative = false;
+    SetRelativeTarget(w, inside, relative);
+    SetField(w, 47, 40, relative ? 0x09 : 0x08);
+    SetField(w, 37, 33, t.cond);
+    SetBit(w, 26, GroupHas(modifiers, "DB"));
+    SetBit(w, 25, HasWord(t.bare, ",ELSE"));
+    if (!call) {
+        SetBit(w, 38, GroupHas(modifiers, "LA"));
+        SetBit(w, 24, GroupHas(modifiers, "CI"));
+    } else {
+        SetBit(w, 39, true);
+    }
+    return w;
+}
+Word48 EncodeJumpR(const TypeLine& t) {
+    return EncodeRelativeBranch(t, false);
+}
+Word48 EncodeCallR(const TypeLine& t) {
+    return EncodeRelativeBranch(t, true);
+}
+
+// JUMPR with a compute and a data-register move.
+Word48 EncodeJumpRWithMove(const TypeLine& t) {
+    Word48 w = t.Compute();
+    View inside, modifiers;
+    BranchParts(t.bare, "JUMPR(", inside, modifiers);
+    bool relative = false;
+    SetRelativeTarget(w, inside, relative);
+    const View move = LastPiece(t.bare);
+    if (!Contains(move, "M(I")) RaiseCompileError(1);
+    const Move m = ParseMove(move);
+    SetField(w, 47, 45, relative ? 0x7 : 0x6);
+    SetBit(w, 44, !m.read);
+    SetField(w, 43, 41, m.dag.i);
+    SetField(w, 40, 38, m.dag.m);
+    SetField(w, 37, 33, t.cond);
+    SetField(w, 26, 23, m.reg);
+    return w;
+}
+
+Word48 EncodeReturn(const TypeLine& t, bool interrupt) {
+    Word48 w = t.Compute();
+    const View keyword = interrupt ? "RTI(" : "RTS(";
+    View group = Contains(t.bare, keyword) ? Between(t.bare, keyword, ")") : View();
+    SetField(w, 47, 40, interrupt ? 0x0B : 0x0A);
+    SetField(w, 37, 33, t.cond);
+    SetBit(w, 26, Contains(group, "DB"));
+    if (!interrupt) {
+        SetBit(w, 25, HasWord(t.bare, ",ELSE"));
+        SetBit(w, 24, Contains(group, "LR"));
+    }
+    return w;
+}
+Word48 EncodeRts(const TypeLine& t) {
+    return EncodeReturn(t, false);
+}
+Word48 EncodeRti(const TypeLine& t) {
+    return EncodeReturn(t, true);
+}
+
+// A universal register to or from memory at an absolute address, or at one
+// relative to an index register.
+Word48 EncodeAddressMove(const TypeLine& t, bool indexed) {
+    Word48 w = 0;
+    const View bare = t.bare;
+    size_t open = bare.find('(');
+    size_t eq = bare.find('=');
+    if (open == View::npos || eq == View::npos) RaiseCompileError(1);
+    bool write = open < eq;
+    View reg = write ? bare.substr(eq + 1) : bare.substr(0, eq);
+    size_t mem = bare.find("M(");
+    if (mem == 0 || mem == View::npos) RaiseCompileError(1);
+    bool dm = bare[mem - 1] == 'D';
+    View inside = Between(bare, "M(", ")");
+    if (!indexed) {
+        SetField(w, 47, 40, (dm ? 0x10 : 0x12) + (write ? 1 : 0));
+        SetField(w, 31, 0, HexTextToInt(inside));
+    } else {
+        size_t comma = inside.find(',');
+        if (comma == View::npos) RaiseCompileError(1);
+        int i = IndexRegisterNumber_adsp(inside.substr(comma + 1));
+        SetField(w, 47, 40, ((dm ? 0xA0 : 0xB0) + (write ? 1 : 0)) | (i * 2));
+        SetField(w, 31, 0, HexTextToInt(inside.substr(0, comma)));
+    }
+    SetField(w, 39, 32, UniversalRegisterCode_adsp(reg, t.processor));
+    return w;
+}
+Word48 EncodeAbsoluteMove(const TypeLine& t) {
+    return EncodeAddressMove(t, false);
+}
+Word48 EncodeIndexedMove(const TypeLine& t) {
+    return EncodeAddressMove(t, true);
+}
+
+// An immediate stored through a DAG pair.
+Word48 EncodeImmediateStore(const TypeLine& t) {
+    Word48 w = 0;
+    View inside = t.bare.size() > 3 ? t.bare.substr(3) : View();
+    size_t comma = inside.find(',');
+    size_t close = inside.find(')');
+    if (comma == View::npos || close == View::npos || close < comma) RaiseCompileError(1);
+    int i = IndexRegisterNumber_adsp(inside.substr(0, comma));
+    int m = ModifyRegisterNumber_adsp(inside.substr(comma + 1, close - comma - 1));
+    bool pm = i > 7;
+    if (pm) {
+        i -= 8;
+        m -= 8;
+    }
+    size_t eq = t.line.find('=');
+    if (eq == View::npos) RaiseCompileError(1);
+    std::string value;
+    RemoveBlanksInto(t.line.substr(eq + 1), value);
+    SetField(w, 47, 44, 0x9);
+    SetField(w, 43, 41, i);
+    SetField(w, 40, 38, m);
+    SetBit(w, 37, pm);
+    SetField(w, 31, 0, HexTextToInt(value));
+    return w;
+}
+
+// An immediate loaded into a universal register.
+Word48 EncodeImmediateLoad(const TypeLine& t) {
+    Word48 w = 0;
+    size_t eq = t.bare.find('=');
+    if (eq == View::npos) RaiseCompileError(1);
+    SetField(w, 47, 40, 0x0F);
+    SetField(w, 39, 32, UniversalRegisterCode_adsp(t.bare.substr(0, eq), t.processor));
+    SetField(w, 31, 0, HexTextToInt(t.bare.substr(eq + 1)));
+    return w;
+}
+
+// BIT SET/CLR/TGL/TST/XOR of a system register.
+Word48 EncodeBit(const TypeLine& t) {
+    Word48 w = 0;
+    const View line = t.line;
+    View operation = line.size() > 4 ? line.substr(4, 4) : View();
+    int op = 0;
+    if (operation == "CLR ")
+        op = 1;
+    else if (operation == "TGL ")
+        op = 2;
+    else if (operation == "TST ")
+        op = 4;
+    else if (operation == "XOR ")
+        op = 5;
+    View rest = line.size() > 8 ? SkipWhite(line.substr(8)) : View();
+    size_t blank = rest.find(' ');
+    View reg = rest.substr(0, blank);
+    std::string data;
+    if (blank != View::npos) RemoveBlanksInto(rest.substr(blank), data);
+    SetField(w, 47, 40, 0x14);
+    SetField(w, 39, 37, op);
+    SetField(w, 35, 32, SystemRegisterBitCode_adsp(reg, t.processor));
+    SetField(w, 31, 0, HexTextToInt(data));
+    return w;
+}
+
+// MODIFY or BITREV of an index register by an immediate.
+Word48 EncodeIndexImmediate(const TypeLine& t, bool bitReverse) {
+    Word48 w = 0;
+    const View bare = t.bare;
+    size_t open = bare.find('(');
+    if (open == View::npos) RaiseCompileError(1);
+    size_t comma = bare.find(',', open);
+    if (comma == View::npos) RaiseCompileError(1);
+    int i = IndexRegisterNumber_adsp(bare.substr(open + 1, comma - open - 1));
+    SetField(w, 47, 40, 0x16);
+    SetBit(w, 39, bitReverse);
+    SetBit(w, 38, i > 7);
+    SetField(w, 34, 32, i & 7);
+    SetField(w, 31, 0, HexTextToInt(bare.substr(comma + 1)));
+    return w;
+}
+Word48 EncodeModifyImmediate(const TypeLine& t) {
+    return EncodeIndexImmediate(t, false);
+}
+Word48 EncodeBitReverse(const TypeLine& t) {
+    return EncodeIndexImmediate(t, true);
+}
+
+// PUSH/POP of the loop, status and PC stacks and FLUSH CACHE.
+Word48 EncodeStacks(const TypeLine& t) {
+    Word48 w = 0;
+    SetField(w, 47, 40, 0x17);
+    SetBit(w, 39, Contains(t.line, "PUSH LOOP"));
+    SetBit(w, 38, Contains(t.line, "POP LOOP"));
+    SetBit(w, 37, Contains(t.line, "PUSH STS"));
+    SetBit(w, 36, Contains(t.line, "POP STS"));
+    SetBit(w, 35, Contains(t.line, "PUSH PCSTK"));
+    SetBit(w, 34, Contains(t.line, "POP PCSTK"));
+    SetBit(w, 33, Contains(t.line, "FLUSH CACHE"));
+    return w;
+}
+
+Word48 EncodeNop(const TypeLine&) {
+    return 0;
+}
+
+Word48 EncodeIdle(const TypeLine&) {
+    Word48 w = 0;
+    SetBit(w, 39, true);
+    return w;
+}
+
+struct TypeRow {
+    int type;
+    bool readsBare; // the encoder reads the line without its blanks
+    Word48 (*encode)(const TypeLine&);
+};
+
+// clang-format off
+const TypeRow kTypeRows[] = {
+    {1,   false, EncodeJump},
+    {2,   false, EncodeCall},
+    {3,   false, EncodeCountedDo},
+    {4,   false, EncodeDoUntil},
+    {10,  false, EncodeShiftImmediate},
+    {11,  true,  EncodeDualMove},
+    {12,  false, EncodeCompute},
+    {13,  true,  EncodeDagMove},
+    {14,  true,  EncodeImmediateModifyMove},
+    {15,  false, EncodeRegisterMove},
+    {16,  true,  EncodeModify},
+    {17,  true,  EncodeJumpR},
+    {18,  true,  EncodeCallR},
+    {19,  true,  EncodeJumpRWithMove},
+    {20,  true,  EncodeRts},
+    {21,  true,  EncodeRti},
+    {50,  true,  EncodeAbsoluteMove},
+    {51,  true,  EncodeIndexedMove},
+    {52,  true,  EncodeImmediateStore},
+    {53,  true,  EncodeImmediateLoad},
+    {100, false, EncodeBit},
+    {101, true,  EncodeModifyImmediate},
+    {102, true,  EncodeBitReverse},
+    {103, false, EncodeStacks},
+    {104, false, EncodeNop},
+    {105, false, EncodeIdle},
+};
+// clang-format on
+
+} // namespace
+
 const std::vector<int>& InstructionTypes_adsp() {
-    static const std::vector<int> kTypes = {1,  2,  3,  4,  10, 11, 12, 13,  14,  15,  16,  17,  18,
-                                            19, 20, 21, 50, 51, 52, 53, 100, 101, 102, 103, 104, 105};
+    static const std::vector<int> kTypes = [] {
+        std::vector<int> types;
+        for (const TypeRow& row : kTypeRows)
+            types.push_back(row.type);
+        return types;
+    }();
     return kTypes;
 }
 
 void EncodeInstructionType_adsp(int cond, int type, std::string_view line, uint8_t* word, int processorCode) {
     if (cond < 0 || cond > 31) RaiseCompileError(1);
-    const Word48 computeField = Load(word) & 0x7FFFFFull;
-    // The line without blanks, made only for the types that read it.
+    const TypeRow* row = nullptr;
+    for (const TypeRow& r : kTypeRows)
+        if (r.type == type) row = &r;
+    if (!row) RaiseCompileError(1);
     static thread_local std::string bareText;
-    View bare;
-    switch (type) {
-    case 11:
-    case 13:
-    case 14:
-    case 16:
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-    case 50:
-    case 51:
-    case 52:
-    case 53:
-    case 101:
-    case 102:
-        RemoveBlanksInto(line, bareText);
-        bare = bareText;
-        break;
-    default:
-        break;
-    }
-    static thread_local std::vector<View> pieces;
-    Word48 w = 0;
-
-    switch (type) {
-    case 1:
-    case 2:
-        EncodeJumpOrCall(w, cond, line, type == 2);
-        break;
-
-    case 3: {
-        std::string count;
-        RemoveBlanksInto(Between(line, "=", ","), count);
-        int64_t address = DoAddress(Between(line, " DO ", " UNTIL "));
-        if (!count.empty() && IsDigit(count[0])) {
-            SetField(w, 47, 40, 0x0C);
-            SetField(w, 39, 24, HexTextToInt(count));
-        } else {
-            SetField(w, 47, 40, 0x0D);
-            SetField(w, 39, 32, UniversalRegisterCode_adsp(count, processorCode));
-        }
-        SetField(w, 23, 0, address);
-        break;
-    }
-
-    case 4:
-        SetField(w, 47, 40, 0x0E);
-        // The termination condition sits where every other condition does.
-        SetField(w, 37, 33, cond);
-        SetField(w, 23, 0, DoAddress(Between(line, "DO ", " UNTIL ")));
-        break;
-
-    case 10: {
-        w = computeField | (Load(word) & (0xFull << 27));
-        std::string move;
-        RemoveBlanksInto(LastPiece(line), move);
-        if (Contains(move, "DM(I") || Contains(move, "PM(I")) {
-            SetField(w, 47, 45, 0x4);
-            const Move m = ParseMove(move);
-            SetField(w, 43, 41, m.dag.i & 7);
-            SetField(w, 40, 38, m.dag.m & 7);
-            SetBit(w, 32, m.dag.i > 7);
-            SetBit(w, 31, !m.read);
-            SetField(w, 26, 23, m.reg);
-        } else {
-            SetField(w, 47, 40, 0x02);
-        }
-        SetField(w, 37, 33, cond);
-        break;
-    }
-
-    case 11: {
-        w = computeField;
-        Pieces(bare, pieces);
-        const View pm = pieces.back();
-        View dm;
-        for (size_t i = 0; i + 1 < pieces.size(); ++i) {
-            if (Contains(pieces[i], "M(I")) {
-                dm = pieces[i];
-                break;
-            }
-        }
-        if (dm.empty()) RaiseCompileError(1);
-        const Move d = ParseMove(dm);
-        const Move p = ParseMove(pm);
-        SetField(w, 47, 45, 0x1);
-        SetBit(w, 44, !d.read);
-        SetField(w, 43, 41, d.dag.i);
-        SetField(w, 40, 38, d.dag.m);
-        SetBit(w, 37, !p.read);
-        SetField(w, 36, 33, d.reg);
-        SetField(w, 32, 30, p.dag.i - 8);
-        SetField(w, 29, 27, p.dag.m - 8);
-        SetField(w, 26, 23, p.reg);
-        break;
-    }
-
-    case 12:
-        w = computeField;
-        SetField(w, 47, 40, 0x01);
-        SetField(w, 37, 33, cond);
-        break;
-
-    case 13:
-    case 14: {
-        w = computeField;
-        Pieces(line, pieces);
-        size_t k = 0;
-        const View memory = Contains(bare, "DM(") ? "DM(" : "PM(";
-        while (k + 1 < pieces.size() && !Contains(pieces[k], memory))
-            ++k;
-        std::string moveText;
-        RemoveBlanksInto(WithoutCondition(pieces[k]), moveText);
-        const View move = moveText;
-        size_t eq = move.find('=');
-        size_t comma = move.find(',');
-        if (eq == View::npos) RaiseCompileError(1);
-        if (type == 13) {
-            bool read = comma == View::npos || eq < comma;
-            DagPair dag = ParseDagPair(move, true);
-            View reg = read ? move.substr(0, eq) : move.substr(eq + 1);
-            SetField(w, 47, 45, 0x2);
-            SetBit(w, 44, dag.post);
-            SetField(w, 43, 41, dag.i & 7);
-            SetField(w, 40, 38, dag.m & 7);
-            SetField(w, 37, 33, cond);
-            SetBit(w, 32, dag.i > 7);
-            SetBit(w, 31, !read);
-            SetField(w, 30, 23, UniversalRegisterCode_adsp(reg, processorCode));
-        } else {
-            bool read = StartsWith(move, "R") || StartsWith(move, "F");
-            View first, second;
-            MemoryOperands(move, first, second);
-            bool post = StartsWith(first, "I");
-            int i = IndexRegisterNumber_adsp(post ? first : second);
-            int data = HexTextToInt(post ? second : first);
-            if (data < -32 || data > 31) RaiseCompileError(1);
-            int reg = DataRegisterOf(read ? move.substr(0, eq) : move.substr(eq + 1));
-            SetField(w, 47, 44, 0x6);
-            SetField(w, 43, 41, i & 7);
-            SetBit(w, 40, i > 7);
-            SetBit(w, 39, !read);
-            SetBit(w, 38, post);
-            SetField(w, 37, 33, cond);
-            SetField(w, 32, 27, data);
-            SetField(w, 26, 23, reg);
-        }
-        break;
-    }
-
-    case 15: {
-        w = computeField;
-        std::string moveText;
-        RemoveBlanksInto(WithoutCondition(LastPiece(line)), moveText);
-        const View move = moveText;
-        size_t eq = move.find('=');
-        if (eq == View::npos) RaiseCompileError(1);
-        bool is2106x = processorCode == 21062 || processorCode == 21065;
-        if (!is2106x && processorCode != 21160) break;
-        int destination = UniversalRegisterCode_adsp(move.substr(0, eq), processorCode);
-        int source = UniversalRegisterCode_adsp(move.substr(eq + 1), processorCode);
-        SetField(w, 47, 44, 0x7);
-        if (is2106x) {
-            SetField(w, 43, 36, source);
-            SetField(w, 35, 31, cond);
-        } else {
-            SetField(w, 42, 38, source >> 2);
-            SetField(w, 37, 33, cond);
-            SetField(w, 32, 31, source & 3);
-        }
-        SetField(w, 30, 23, destination);
-        break;
-    }
-
-    case 16: {
-        w = computeField;
-        View inside = Between(bare, "MODIFY(", ")");
-        size_t comma = inside.find(',');
-        if (comma == View::npos) RaiseCompileError(1);
-        int i = IndexRegisterNumber_adsp(inside.substr(0, comma));
-        int m = ModifyRegisterNumber_adsp(inside.substr(comma + 1));
-        // Ia and Mb must belong to the same address generator.
-        if ((i > 7) != (m > 7)) RaiseCompileError(1);
-        SetField(w, 47, 40, 0x04);
-        SetBit(w, 38, i > 7);
-        SetField(w, 37, 33, cond);
-        SetField(w, 32, 30, i & 7);
-        SetField(w, 29, 27, m & 7);
-        break;
-    }
-
-    case 17:
-    case 18: {
-        w = computeField;
-        View inside, modifiers;
-        BranchParts(bare, type == 17 ? "JUMPR(" : "CALLR(", inside, modifiers);
-        bool relative = false;
-        SetRelativeTarget(w, inside, relative);
-        SetField(w, 47, 40, relative ? 0x09 : 0x08);
-        SetField(w, 37, 33, cond);
-        SetBit(w, 26, GroupHas(modifiers, "DB"));
-        SetBit(w, 25, HasWord(bare, ",ELSE"));
-        if (type == 17) {
-            SetBit(w, 38, GroupHas(modifiers, "LA"));
-            SetBit(w, 24, GroupHas(modifiers, "CI"));
-        } else {
-            SetBit(w, 39, true);
-        }
-        break;
-    }
-
-    case 19: {
-        w = computeField;
-        View inside, modifiers;
-        BranchParts(bare, "JUMPR(", inside, modifiers);
-        bool relative = false;
-        SetRelativeTarget(w, inside, relative);
-        const View move = LastPiece(bare);
-        if (!Contains(move, "M(I")) RaiseCompileError(1);
-        const Move m = ParseMove(move);
-        SetField(w, 47, 45, relative ? 0x7 : 0x6);
-        SetBit(w, 44, !m.read);
-        SetField(w, 43, 41, m.dag.i);
-        SetField(w, 40, 38, m.dag.m);
-        SetField(w, 37, 33, cond);
-        SetField(w, 26, 23, m.reg);
-        break;
-    }
-
-    case 20:
-    case 21: {
-        w = computeField;
-        const View keyword = type == 20 ? "RTS(" : "RTI(";
-        View group = Contains(bare, keyword) ? Between(bare, keyword, ")") : View();
-        SetField(w, 47, 40, type == 20 ? 0x0A : 0x0B);
-        SetField(w, 37, 33, cond);
-        SetBit(w, 26, Contains(group, "DB"));
-        if (type == 20) {
-            SetBit(w, 25, HasWord(bare, ",ELSE"));
-            SetBit(w, 24, Contains(group, "LR"));
-        }
-        break;
-    }
-
-    case 50:
-    case 51: {
-        size_t open = bare.find('(');
-        size_t eq = bare.find('=');
-        if (open == View::npos || eq == View::npos) RaiseCompileError(1);
-        bool write = open < eq;
-        View reg = write ? bare.substr(eq + 1) : bare.substr(0, eq);
-        size_t mem = bare.find("M(");
-        if (mem == 0 || mem == View::npos) RaiseCompileError(1);
-        bool dm = bare[mem - 1] == 'D';
-        View inside = Between(bare, "M(", ")");
-        if (type == 50) {
-            SetField(w, 47, 40, (dm ? 0x10 : 0x12) + (write ? 1 : 0));
-            SetField(w, 31, 0, HexTextToInt(inside));
-        } else {
-            size_t comma = inside.find(',');
-            if (comma == View::npos) RaiseCompileError(1);
-            int i = IndexRegisterNumber_adsp(inside.substr(comma + 1));
-            SetField(w, 47, 40, ((dm ? 0xA0 : 0xB0) + (write ? 1 : 0)) | (i * 2));
-            SetField(w, 31, 0, HexTextToInt(inside.substr(0, comma)));
-        }
-        SetField(w, 39, 32, UniversalRegisterCode_adsp(reg, processorCode));
-        break;
-    }
-
-    case 52: {
-        View inside = bare.size() > 3 ? bare.substr(3) : View();
-        size_t comma = inside.find(',');
-        size_t close = inside.find(')');
-        if (comma == View::npos || close == View::npos || close < comma) RaiseCompileError(1);
-        int i = IndexRegisterNumber_adsp(inside.substr(0, comma));
-        int m = ModifyRegisterNumber_adsp(inside.substr(comma + 1, close - comma - 1));
-        bool pm = i > 7;
-        if (pm) {
-            i -= 8;
-            m -= 8;
-        }
-        size_t eq = line.find('=');
-        if (eq == View::npos) RaiseCompileError(1);
-        std::string value;
-        RemoveBlanksInto(line.substr(eq + 1), value);
-        SetField(w, 47, 44, 0x9);
-        SetField(w, 43, 41, i);
-        SetField(w, 40, 38, m);
-        SetBit(w, 37, pm);
-        SetField(w, 31, 0, HexTextToInt(value));
-        break;
-    }
-
-    case 53: {
-        size_t eq = bare.find('=');
-        if (eq == View::npos) RaiseCompileError(1);
-        SetField(w, 47, 40, 0x0F);
-        SetField(w, 39, 32, UniversalRegisterCode_adsp(bare.substr(0, eq), processorCode));
-        SetField(w, 31, 0, HexTextToInt(bare.substr(eq + 1)));
-        break;
-    }
-
-    case 100: {
-        View operation = line.size() > 4 ? line.substr(4, 4) : View();
-        int op = 0;
-        if (operation == "CLR ")
-            op = 1;
-        else if (operation == "TGL ")
-            op = 2;
-        else if (operation == "TST ")
-            op = 4;
-        else if (operation == "XOR ")
-            op = 5;
-        View rest = line.size() > 8 ? SkipWhite(line.substr(8)) : View();
-        size_t blank = rest.find(' ');
-        View reg = rest.substr(0, blank);
-        std::string data;
-        if (blank != View::npos) RemoveBlanksInto(rest.substr(blank), data);
-        SetField(w, 47, 40, 0x14);
-        SetField(w, 39, 37, op);
-        SetField(w, 35, 32, SystemRegisterBitCode_adsp(reg, processorCode));
-        SetField(w, 31, 0, HexTextToInt(data));
-        break;
-    }
-
-    case 101:
-    case 102: {
-        size_t open = bare.find('(');
-        if (open == View::npos) RaiseCompileError(1);
-        size_t comma = bare.find(',', open);
-        if (comma == View::npos) RaiseCompileError(1);
-        int i = IndexRegisterNumber_adsp(bare.substr(open + 1, comma - open - 1));
-        SetField(w, 47, 40, 0x16);
-        SetBit(w, 39, type == 102);
-        SetBit(w, 38, i > 7);
-        SetField(w, 34, 32, i & 7);
-        SetField(w, 31, 0, HexTextToInt(bare.substr(comma + 1)));
-        break;
-    }
-
-    case 103:
-        SetField(w, 47, 40, 0x17);
-        SetBit(w, 39, Contains(line, "PUSH LOOP"));
-        SetBit(w, 38, Contains(line, "POP LOOP"));
-        SetBit(w, 37, Contains(line, "PUSH STS"));
-        SetBit(w, 36, Contains(line, "POP STS"));
-        SetBit(w, 35, Contains(line, "PUSH PCSTK"));
-        SetBit(w, 34, Contains(line, "POP PCSTK"));
-        SetBit(w, 33, Contains(line, "FLUSH CACHE"));
-        break;
-
-    case 104:
-        break;
-
-    case 105:
-        SetBit(w, 39, true);
-        break;
-
-    default:
-        RaiseCompileError(1);
-    }
-    Store(w, word);
+    if (row->readsBare) RemoveBlanksInto(line, bareText);
+    const TypeLine t{cond, line, row->readsBare ? View(bareText) : View(), Load(word), processorCode};
+    Store(row->encode(t), word);
 }

@@ -242,6 +242,42 @@ const Golden kTypeLines[] = {
     {"R0 = R1 + R2, DM(I0,M0) = R3", 0x503E81801012, 21160},
 };
 
+// One line of every instruction type, with its word on either chip family: the
+// fields outside the compute field each type fills.
+const struct {
+    int type;
+    const char* text;
+    uint64_t word2106x;
+    uint64_t word21160;
+} kOneLinePerType[] = {
+    {1, "IF NE JUMP 1F40 (DB)", 0x062004001F40, 0x062004001F40},
+    {2, "IF LT CALL 0123 (DB)", 0x068204000123, 0x068204000123},
+    {3, "LCNTR = R3 , DO 12 UNTIL LCE", 0x0D0300000012, 0x0D0300000012},
+    {4, "DO 9 UNTIL LCE", 0x0E1E00000009, 0x0E1E00000009},
+    {10, "IF EQ R1 = LSHIFT R2 BY 3, R5 = PM(I9,M10)", 0x828102800312, 0x828102800312},
+    {11, "R0 = R1 + R2, R3 = DM(I1,M2), PM(I9,M10) = R4", 0x22A652001012, 0x22A652001012},
+    {12, "IF GT R1 = R2 + R3", 0x012400001123, 0x012400001123},
+    {13, "IF EQ R0 = R1 + R2, DM(M2, I9) = R3", 0x428181801012, 0x428181801012},
+    {14, "IF EQ R0 = R1 + R2, R3 = DM(I9, 4)", 0x634021801012, 0x634021801012},
+    {15, "IF EQ R0 = R1 + R2, PX = R3", 0x70306D801012, 0x7001B5801012},
+    {16, "IF EQ R0 = R1 + R2, MODIFY(I9, M12)", 0x044060001012, 0x044060001012},
+    {17, "IF EQ JUMPR(M9, I10) (DB), ELSE R0 = R1 + R2", 0x08008E001012, 0x08008E001012},
+    {18, "IF EQ CALLR(PC, -4) (DB), R0 = R1 + R2", 0x0981E4001012, 0x0981E4001012},
+    {19, "IF EQ JUMPR(PC, 3), R0 = R1 + R2, R3 = DM(I1,M2)", 0xE28019801012, 0xE28019801012},
+    {20, "IF EQ RTS (DB, LR), ELSE R0 = R1 + R2", 0x0A0007001012, 0x0A0007001012},
+    {21, "IF EQ RTI (DB), R0 = R1 + R2", 0x0B0004001012, 0x0B0004001012},
+    {50, "PM(0100) = MODE1", 0x137B00000100, 0x137200000100},
+    {51, "R2 = PM(5, I11)", 0xB60200000005, 0xB60200000005},
+    {52, "PM(I9,M10) = 10", 0x92A000000010, 0x92A000000010},
+    {53, "ASTAT = 12345678", 0x0F7C12345678, 0x0F7612345678},
+    {100, "BIT TGL MODE1 1000", 0x144B00001000, 0x144200001000},
+    {101, "MODIFY(I3, 7)", 0x160300000007, 0x160300000007},
+    {102, "BITREV(I1, 10)", 0x168100000010, 0x168100000010},
+    {103, "POP LOOP, POP STS, PUSH PCSTK", 0x175800000000, 0x175800000000},
+    {104, "NOP", 0x000000000000, 0x000000000000},
+    {105, "IDLE", 0x008000000000, 0x008000000000},
+};
+
 // Rows that no text reaches: everything after " BY " becomes R in a pattern,
 // and "(SE)" of FDEP and FEXT is read by the rows without "(MOD)". The text
 // that would name each of them is refused.
@@ -339,6 +375,25 @@ TEST_F(GoldenLines, EveryInstructionTypeHasAGoldenLine) {
         uint8_t w[6] = {};
         EXPECT_EQ(ErrorOf([&] { EncodeInstructionType_adsp(31, type, "NOP", w, 21062); }), 1) << type;
     }
+}
+
+TEST_F(GoldenLines, EachInstructionTypeEncodesItsLineOnBothChips) {
+    std::set<int> types;
+    for (const auto& row : kOneLinePerType) {
+        EXPECT_TRUE(types.insert(row.type).second) << "two lines for type " << row.type;
+        EXPECT_EQ(Parsed({row.text, 0}).GetInstructionType(), row.type) << row.text;
+        const uint64_t words[] = {row.word2106x, row.word21160};
+        const int processors[] = {21062, 21160};
+        for (int k = 0; k < 2; ++k) {
+            uint64_t word = 0;
+            const Golden g{row.text, 0, processors[k]};
+            ASSERT_EQ(ErrorOf([&] { word = Word(g); }), 0) << row.text;
+            EXPECT_EQ(word, words[k])
+                << std::hex << "0x" << word << " for " << row.text << " on " << std::dec << processors[k];
+        }
+    }
+    const std::vector<int>& known = InstructionTypes_adsp();
+    EXPECT_EQ(std::set<int>(known.begin(), known.end()), types);
 }
 
 } // namespace
