@@ -1,6 +1,5 @@
 #include "mibo/state.h"
 
-BuildContext g_BuildContext_mibo;
 MiboFrontState g_FrontState_mibo;
 MiboEmitState g_EmitState_mibo;
 MiboExprState g_ExprState_mibo;

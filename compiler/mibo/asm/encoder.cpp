@@ -376,8 +376,7 @@ int CMIBOBtocken::ParseOperands(const std::string& text, int* wordCount, int* hi
     if (*high && needsConstant) RaiseCompileError(115);
     hasImmediate = 1;
     immediateValue = ParseSignedConstant_mibo(operand);
-    // NeedsLongForm(text), from the value just read.
-    if (!*high && IsLongValue(immediateValue)) *wordCount = 2;
+    if (!*high && NeedsLongForm(text)) *wordCount = 2;
     return 1;
 }
 

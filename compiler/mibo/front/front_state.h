@@ -60,10 +60,6 @@ struct MiboFrontState {
     bool operator==(const MiboFrontState&) const = default;
 };
 
-// The build's inputs, as the target's build passed them: the stages the build
-// drives read them here. Only the target's reset empties them (a stage's own
-// reset at its start or on a failure path leaves them).
-extern BuildContext g_BuildContext_mibo;
 extern MiboFrontState g_FrontState_mibo;
 
 inline auto& g_AsmLines_mibo = g_FrontState_mibo.asmLines;
