@@ -1,5 +1,5 @@
 // The Mibo co-processor target in the core's target table.
-#include "mibo/mibo_target.h"
+#include "mibo/target.h"
 
 #include "mibo/asm/registry.h"
 #include "mibo/image/back_end.h"

@@ -1,10 +1,10 @@
 #include "mibo/asm/encoder.h"
 
 #include "compile_error.h"
+#include "mibo/asm/asm_state.h"
 #include "mibo/asm/line.h"
 #include "mibo/emit/mnemonics.h"
 #include "mibo/expr/symbols.h"
-#include "mibo/state.h"
 #include "number_literals.h"
 #include "text_utils.h"
 

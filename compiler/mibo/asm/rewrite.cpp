@@ -1,7 +1,7 @@
 #include "mibo/asm/rewrite.h"
 
 #include "compile_error.h"
-#include "mibo/state.h"
+#include "mibo/asm/asm_state.h"
 #include "number_literals.h"
 #include "text_utils.h"
 

@@ -2,7 +2,7 @@
 // variable map, one declaration line each in the output and, for DATA
 // arrays, a DATA record.
 #include "mibo/front/front.h"
-#include "mibo/front/front_state.h"
+#include "mibo/program.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

@@ -6,10 +6,11 @@
 #include "device/mibo_channel.h"
 #include "diagnostics.h"
 #include "le_words.h"
+#include "mibo/asm/asm_state.h"
 #include "mibo/asm/assembler.h"
 #include "mibo/asm/registry.h"
 #include "mibo/back/final_pass.h"
-#include "mibo/state.h"
+#include "mibo/image/image_state.h"
 #include "port.h"
 #include "preprocessor.h"
 

@@ -4,7 +4,7 @@
 #include "mibo/lib/library_build.h"
 #include "mibo/lib/library_file.h"
 #include "mibo/lib/library_link.h"
-#include "mibo/mibo_target.h"
+#include "mibo/target.h"
 
 #include "mibo/asm/asm_state.h"
 #include "mibo/asm/registry.h"

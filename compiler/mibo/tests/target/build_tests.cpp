@@ -1,6 +1,6 @@
 // Whole builds through the target's descriptor: what a build writes, how it
 // ends, and the state it leaves.
-#include "mibo/mibo_target.h"
+#include "mibo/target.h"
 
 #include "mibo/front/front.h"
 #include "mibo/front/front_state.h"
@@ -397,6 +397,7 @@ TEST_F(MiboBuild, ResetAfterAFailedBuildLeavesFreshState) {
     g_MiboPasswordText = "ABC\r";
     target->reset();
     target->reset();
+    EXPECT_TRUE(g_Program_mibo == MiboProgram{});
     EXPECT_TRUE(g_FrontState_mibo == MiboFrontState{});
     EXPECT_TRUE(g_StmtState_mibo == MiboStmtState{});
     EXPECT_EQ(g_MiboPasswordText, "\r");
@@ -408,6 +409,7 @@ TEST_F(MiboBuild, ResetAfterAFailedBuildLeavesFreshState) {
 TEST_F(MiboBuild, EveryStageIsFreshAfterEveryBuild) {
     ASSERT_NO_FATAL_FAILURE(MakeSampleLibrary());
     const auto expectFresh = [] {
+        EXPECT_TRUE(g_Program_mibo == MiboProgram{});
         EXPECT_TRUE(g_FrontState_mibo == MiboFrontState{});
         EXPECT_TRUE(g_StmtState_mibo == MiboStmtState{});
         EXPECT_TRUE(g_ExprState_mibo == MiboExprState{});
