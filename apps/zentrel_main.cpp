@@ -11,7 +11,7 @@
 #include <vector>
 
 #ifdef TARVO_HAVE_MIBO
-#include "mibo/mibo_target.h"
+#include "mibo/target.h"
 #endif
 #ifdef TARVO_HAVE_GUI
 #include "ide/gui/gui_entry.h"

@@ -64,7 +64,7 @@ void Walk(benchmark::State& state, const Program& program) {
         std::vector<std::string> lines = program.lines;
         std::vector<int32_t> numbers(lines.size(), 1), files(lines.size(), 0);
         state.ResumeTiming();
-        CompileStatementLines_mibo(lines, numbers, files);
+        CompileStatementLines_mibo(BuildContext{}, lines, numbers, files);
         if (g_CurrentSideBuffer >= 0) g_InstructionStack->SelectOutputBuffer(-1);
         g_InstructionStack->FlushInstructions();
         benchmark::DoNotOptimize(out.size());

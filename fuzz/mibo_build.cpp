@@ -11,7 +11,7 @@
 #include "build_output.h"
 #include "compile_error.h"
 #include "mibo/lib/library_file.h"
-#include "mibo/mibo_target.h"
+#include "mibo/target.h"
 #include "port.h"
 #include "settings.h"
 #include "source_document.h"

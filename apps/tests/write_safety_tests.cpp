@@ -10,7 +10,7 @@
 #include "gui_texts.h"
 #include "launcher.h"
 #include "message_service.h"
-#include "mibo/mibo_target.h"
+#include "mibo/target.h"
 #include "port.h"
 #include "project_file.h"
 #include "settings.h"

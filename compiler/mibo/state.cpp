@@ -1,6 +1,6 @@
 #include "mibo/state.h"
 
-BuildContext g_BuildContext_mibo;
+MiboProgram g_Program_mibo;
 MiboFrontState g_FrontState_mibo;
 MiboEmitState g_EmitState_mibo;
 MiboExprState g_ExprState_mibo;
@@ -11,6 +11,7 @@ MiboImageState g_ImageState_mibo;
 MiboLibState g_LibState_mibo;
 
 void ResetCompilerState_mibo() {
+    g_Program_mibo = MiboProgram{};
     g_FrontState_mibo = MiboFrontState{};
     g_EmitState_mibo = MiboEmitState{};
     g_ExprState_mibo = MiboExprState{};

@@ -10,6 +10,7 @@
 #include "mibo/front/front_state.h"
 #include "mibo/image/image_state.h"
 #include "mibo/lib/lib_state.h"
+#include "mibo/program.h"
 #include "mibo/stmt/stmt_state.h"
 
 // Every stage's state, fresh (the library state last: the registries borrow

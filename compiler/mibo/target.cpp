@@ -1,5 +1,5 @@
 // The Mibo co-processor target in the core's target table.
-#include "mibo/mibo_target.h"
+#include "mibo/target.h"
 
 #include "mibo/asm/registry.h"
 #include "mibo/image/back_end.h"
@@ -50,11 +50,11 @@ MiboBackEndRecord BackEndRecord(const BuildContext& context, const std::string& 
 BuildResult BuildMiboProcess(const BuildContext& context) {
     StartCoreBuildState(context);
     const BuildRequest& request = context.request;
-    const int errorsBefore = MainFrame().ErrorCount();
+    const int errorsBefore = DiagnosticsOf(context).ErrorCount();
     const std::string base = CompileSource_mibo(context);
     BuildResult result;
     // Statement errors are reported without leaving the front end.
-    if (MainFrame().ErrorCount() > errorsBefore) return result;
+    if (DiagnosticsOf(context).ErrorCount() > errorsBefore) return result;
     if (request.optimize) OptimizeAssembly_mibo(g_AsmLines_mibo, context.extendedOutput != 0);
     RegisterMnemonics_mibo(request.processorCode);
     // One build state: the system symbols' fixed addresses and the front
@@ -64,8 +64,8 @@ BuildResult BuildMiboProcess(const BuildContext& context) {
     std::vector<MiboBackEndRecord> records;
     records.push_back(BackEndRecord(context, base));
     records.back().asmLinesSplit = request.optimize;
-    RunBackEnd_mibo(records, 0);
-    if (MainFrame().ErrorCount() > errorsBefore) return result;
+    RunBackEnd_mibo(context, records, 0);
+    if (DiagnosticsOf(context).ErrorCount() > errorsBefore) return result;
     const MiboImageState& image = g_ImageState_mibo;
     result.ok = true;
     if (request.kind == BuildKind::MakeBinFile)
@@ -89,7 +89,6 @@ CompilerTarget MiboTarget() {
     target.reset = [] {
         ResetCompilerState_mibo();
         ResetCoreState();
-        g_BuildContext_mibo = BuildContext{};
     };
     return target;
 }

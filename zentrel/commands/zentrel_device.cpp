@@ -169,7 +169,7 @@ std::string LoadBootloaderFile(const std::string& path) {
     case BootloaderFileError::None:
         break;
     }
-    const int answer = SendMiboDataCommand(image.code.data(), static_cast<int>(image.code.size()),
+    const int answer = SendMiboDataCommand(Device(), image.code.data(), static_cast<int>(image.code.size()),
                                            image.table.data(), static_cast<int>(image.table.size()), 2,
                                            static_cast<int>(image.password.size()), image.password.data());
     return BootloaderResultText(answer);

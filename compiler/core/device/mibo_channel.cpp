@@ -60,8 +60,7 @@ CommandShape ShapeOf(int command) {
 }
 
 // Posts the record and waits for the acknowledgement; then reads the reply.
-bool Exchange(const MiboChannelCalls& c, int32_t (&record)[20], int command, int32_t* reply) {
-    const int device = g_MiboDeviceNumber.load() & 0xFFFF;
+bool Exchange(const MiboChannelCalls& c, int device, int32_t (&record)[20], int command, int32_t* reply) {
     const CommandShape shape = ShapeOf(command);
     record[0] = g_MiboCardId.load();
     record[1] = g_MiboProcessorId.load();
@@ -85,7 +84,7 @@ bool Simple(int command, int32_t arg3, int32_t arg4, int32_t* reply = nullptr) {
     int32_t record[20] = {};
     record[3] = arg3;
     record[4] = arg4;
-    return Exchange(Calls(), record, command, reply);
+    return Exchange(Calls(), g_MiboDeviceNumber.load() & 0xFFFF, record, command, reply);
 }
 
 } // namespace
@@ -168,13 +167,13 @@ bool ReadMiboStatusWord(int32_t* word) {
     return Simple(5, 0, 0, word);
 }
 
-int SendMiboDataCommand(const int32_t* block1, int count1, const int32_t* block2, int count2, int command,
-                        int argCount, const int32_t* args) {
+int SendMiboDataCommand(int device, const int32_t* block1, int count1, const int32_t* block2, int count2,
+                        int command, int argCount, const int32_t* args) {
     if (argCount < 0 || argCount > kMiboMaxArgs || count1 < 0 || count2 < 0) return -1;
     Held held;
     if (!held.ok) return -1;
     const MiboChannelCalls& c = Calls();
-    const int device = g_MiboDeviceNumber.load() & 0xFFFF;
+    device &= 0xFFFF;
     if (c.writeData(block1, kMiboBlock1Data, count1, device) == 255) return -1;
     if (c.writeData(block2, kMiboBlock2Data, count2, device) == 255) return -1;
     int32_t record[20] = {};
@@ -186,6 +185,6 @@ int SendMiboDataCommand(const int32_t* block1, int count1, const int32_t* block2
             record[9 + k] = args[k];
     }
     int32_t result = -1;
-    if (!Exchange(c, record, command, &result)) return -1;
+    if (!Exchange(c, device, record, command, &result)) return -1;
     return result;
 }

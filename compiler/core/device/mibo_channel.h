@@ -27,7 +27,7 @@ MiboChannelCalls BindTarvo32MiboChannelCalls();
 // Replaces the calls (tests; a virtual clock). Not while an exchange runs.
 void SetMiboChannelCalls(MiboChannelCalls calls);
 
-// The first two words of every record and the device of every call.
+// The first two words of every record, and the device of every call but a load's.
 extern std::atomic<int> g_MiboCardId;
 extern std::atomic<int> g_MiboProcessorId;
 extern std::atomic<int> g_MiboDeviceNumber;
@@ -58,6 +58,7 @@ bool ReadMiboRegisters(int32_t* words);  // 14 words
 bool ReadMiboStatusWord(int32_t* word);
 // Load exchange (command 1 a program, 2 the boot loader): the result word of
 // the co-processor, or -1 when the lock, a call or the handshake failed, or
-// argCount is outside 0..11 (the record holds no more).
-int SendMiboDataCommand(const int32_t* block1, int count1, const int32_t* block2, int count2, int command,
-                        int argCount, const int32_t* args);
+// argCount is outside 0..11 (the record holds no more). The load goes to
+// `device`, the one its build or command was asked for.
+int SendMiboDataCommand(int device, const int32_t* block1, int count1, const int32_t* block2, int count2,
+                        int command, int argCount, const int32_t* args);

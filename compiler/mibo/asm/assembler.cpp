@@ -2,11 +2,11 @@
 
 #include "compile_error.h"
 #include "listing_file.h"
+#include "mibo/asm/asm_state.h"
 #include "mibo/asm/fixup.h"
 #include "mibo/asm/line.h"
 #include "mibo/asm/rewrite.h"
 #include "mibo/expr/symbols.h"
-#include "mibo/state.h"
 #include "text_utils.h"
 
 #include <algorithm>

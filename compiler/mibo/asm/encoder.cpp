@@ -1,10 +1,10 @@
 #include "mibo/asm/encoder.h"
 
 #include "compile_error.h"
+#include "mibo/asm/asm_state.h"
 #include "mibo/asm/line.h"
 #include "mibo/emit/mnemonics.h"
 #include "mibo/expr/symbols.h"
-#include "mibo/state.h"
 #include "number_literals.h"
 #include "text_utils.h"
 
@@ -376,8 +376,7 @@ int CMIBOBtocken::ParseOperands(const std::string& text, int* wordCount, int* hi
     if (*high && needsConstant) RaiseCompileError(115);
     hasImmediate = 1;
     immediateValue = ParseSignedConstant_mibo(operand);
-    // NeedsLongForm(text), from the value just read.
-    if (!*high && IsLongValue(immediateValue)) *wordCount = 2;
+    if (!*high && NeedsLongForm(text)) *wordCount = 2;
     return 1;
 }
 

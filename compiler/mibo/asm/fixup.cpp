@@ -1,8 +1,8 @@
 #include "mibo/asm/fixup.h"
 
 #include "compile_error.h"
+#include "mibo/asm/asm_state.h"
 #include "mibo/asm/encoder.h"
-#include "mibo/state.h"
 
 #include <cstdlib>
 #include <vector>

@@ -1,10 +1,10 @@
 #include "mibo/asm/line.h"
 
 #include "compile_error.h"
+#include "mibo/asm/asm_state.h"
 #include "mibo/asm/encoder.h"
 #include "mibo/asm/registry.h"
 #include "mibo/asm/rewrite.h"
-#include "mibo/state.h"
 #include "text_utils.h"
 
 void CSource_Btocken_mibo::NormalizeText(int stackStart) {

@@ -1,7 +1,7 @@
 #include "mibo/asm/registry.h"
 
+#include "mibo/asm/asm_state.h"
 #include "mibo/asm/encoder.h"
-#include "mibo/state.h"
 
 void RegisterMnemonics_mibo(int) {
     // Two keys of one class still get an object each.

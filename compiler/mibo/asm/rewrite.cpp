@@ -1,7 +1,7 @@
 #include "mibo/asm/rewrite.h"
 
 #include "compile_error.h"
-#include "mibo/state.h"
+#include "mibo/asm/asm_state.h"
 #include "number_literals.h"
 #include "text_utils.h"
 
@@ -141,10 +141,7 @@ std::string StripStackModeSuffixes_mibo(std::string text) {
     return text;
 }
 
-namespace {
-
-// StripImmediateOperands_mibo into result (replaced).
-void StripImmediateOperandsInto(std::string_view text, std::string& result) {
+void StripImmediateOperands_mibo(std::string_view text, std::string& result) {
     static constexpr CharSet kDelimiters(" []()+,=/-");
     constexpr size_t npos = std::string_view::npos;
     // The text as words and the delimiter runs after them; a piece is a word
@@ -213,22 +210,14 @@ void StripImmediateOperandsInto(std::string_view text, std::string& result) {
     if (size_t p = result.find("IMM"); p != std::string::npos) result.erase(p, 3);
 }
 
-} // namespace
-
-std::string StripImmediateOperands_mibo(const std::string& text) {
-    std::string result;
-    StripImmediateOperandsInto(text, result);
-    return result;
-}
-
 void BuildMnemonicKeyInto_mibo(std::string_view line, std::string& key) {
     line = TrimLeadingBlanksView(line);
     // The stack modes are cut from a copy, when there is a "(" to start one.
     if (FindAfterStart(line, "(") == std::string_view::npos) {
-        StripImmediateOperandsInto(line, key);
+        StripImmediateOperands_mibo(line, key);
         return;
     }
-    StripImmediateOperandsInto(StripStackModeSuffixes_mibo(std::string(line)), key);
+    StripImmediateOperands_mibo(StripStackModeSuffixes_mibo(std::string(line)), key);
 }
 
 std::string BuildMnemonicKey_mibo(const std::string& line) {

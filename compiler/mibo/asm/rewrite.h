@@ -20,6 +20,9 @@ std::string BuildMnemonicKey_mibo(const std::string& line);
 // The same into key (replaced), whose buffer the caller keeps.
 void BuildMnemonicKeyInto_mibo(std::string_view line, std::string& key);
 std::string StripStackModeSuffixes_mibo(std::string text);
-std::string StripImmediateOperands_mibo(const std::string& text);
+// The key's last step: each constant, label or call target stands as "IMM",
+// the first "-IMM" or "IMM" is then dropped, and so is every blank; into
+// result (replaced).
+void StripImmediateOperands_mibo(std::string_view text, std::string& result);
 // "0" + lower-case hexadecimal digits, the form of every address text.
 std::string AddressText_mibo(uint32_t address);

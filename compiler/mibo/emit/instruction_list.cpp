@@ -74,18 +74,13 @@ int CAnweisung_mibo::DepthAfter() const {
     return std::max(0, depthBefore + (pushesTop ? 1 : 0) + (pushesSecond ? 1 : 0) - removed);
 }
 
-std::pair<CRegisterstack_mibo::Key, CRegisterstack_mibo::Key> CAnweisung_mibo::ResultKeyNumbers() const {
+std::pair<CRegisterstack_mibo::Key, CRegisterstack_mibo::Key> CAnweisung_mibo::ResultKeys() const {
     if (!properties) RaiseCompileError(1);
     std::pair<CRegisterstack_mibo::Key, CRegisterstack_mibo::Key> keys{};
     if (properties->producesValue)
         keys.first = properties->computed ? CRegisterstack_mibo::kComputedKey : trackedKey;
     if (properties->producesSecond) keys.second = CRegisterstack_mibo::kComputedKey;
     return keys;
-}
-
-std::pair<std::string, std::string> CAnweisung_mibo::ResultKeys() const {
-    const auto keys = ResultKeyNumbers();
-    return {CRegisterstack_mibo::Text(keys.first), CRegisterstack_mibo::Text(keys.second)};
 }
 
 unsigned CAnweisung_mibo::PermittedModes(bool checkDepth) const {
@@ -125,7 +120,7 @@ std::optional<CRegisterstack_mibo> CAnweisung_mibo::ApplyMode(int mode, const CR
 
 void CAnweisung_mibo::ApplyResult() {
     if (!pushesTop && !pushesSecond) return;
-    const auto keys = ResultKeyNumbers();
+    const auto keys = ResultKeys();
     const CRegisterstack_mibo::Key top = keys.first, second = keys.second;
     if (!properties->producesValue) return;
     auto apply = [&](CRegisterstack_mibo& state) {

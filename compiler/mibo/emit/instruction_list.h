@@ -116,9 +116,9 @@ public:
     std::pair<int, bool> DefaultStackMode() const;
     int StackInputs() const;
     int DepthAfter() const;
-    std::pair<std::string, std::string> ResultKeys() const;
-    // The same as numbers (what the states hold).
-    std::pair<CRegisterstack_mibo::Key, CRegisterstack_mibo::Key> ResultKeyNumbers() const;
+    // The keys of the value and the second value it produces, as the states
+    // hold them (none: the empty key).
+    std::pair<CRegisterstack_mibo::Key, CRegisterstack_mibo::Key> ResultKeys() const;
     // The mode codes (bit per code) ApplyMode accepts.
     unsigned PermittedModes(bool checkDepth) const;
     std::optional<CRegisterstack_mibo> ApplyMode(int mode, const CRegisterstack_mibo& previous,

@@ -128,10 +128,6 @@ std::array<std::string, 4> CRegisterstack_mibo::Identities() const {
     return {Identity(0), Identity(1), Identity(2), Identity(3)};
 }
 
-std::array<std::string, 4> CRegisterstack_mibo::Aliases() const {
-    return {Alias(0), Alias(1), Alias(2), Alias(3)};
-}
-
 int CRegisterstack_mibo::IdentityCount() const {
     int count = 0;
     for (const Key key : identity)

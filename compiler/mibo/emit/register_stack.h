@@ -72,7 +72,6 @@ public:
     const std::string& Identity(int p) const { return Text(identity[p]); }
     const std::string& Alias(int p) const { return Text(alias[p]); }
     std::array<std::string, 4> Identities() const;
-    std::array<std::string, 4> Aliases() const;
     int IdentityCount() const;
     int AliasCount() const;
     std::string Signature() const;

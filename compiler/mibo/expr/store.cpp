@@ -2,7 +2,7 @@
 #include "mibo/emit/emit_state.h"
 #include "mibo/expr/expression.h"
 #include "mibo/expr/symbols.h"
-#include "mibo/front/front_state.h"
+#include "mibo/program.h"
 
 #include "compile_error.h"
 #include "constant_types.h"

@@ -2,7 +2,7 @@
 // variable map, one declaration line each in the output and, for DATA
 // arrays, a DATA record.
 #include "mibo/front/front.h"
-#include "mibo/front/front_state.h"
+#include "mibo/program.h"
 
 #include "build_settings.h"
 #include "compile_error.h"
@@ -62,6 +62,7 @@ std::vector<std::string> SplitItems(std::string text) {
 }
 
 struct Pass {
+    CDiagnostics& diagnostics;
     std::vector<std::string>& lines;
     std::vector<int32_t>& numbers;
     std::vector<int32_t>& files;
@@ -81,14 +82,14 @@ struct Pass {
     void ReportAndGoOn(int number, size_t i) const {
         CCompilerexception e(number);
         Locate(e, i);
-        MainFrame().ReportCompileError(e.GetMessageText(), e.m_LineText, e.m_FileName, e.m_LineNumber,
+        diagnostics.ReportCompileError(e.GetMessageText(), e.m_LineText, e.m_FileName, e.m_LineNumber,
                                        number);
     }
 
     void Enter(const std::string& key, const std::string& encoded, size_t i, bool dim) {
         if (!declared.insert(key).second) RaiseCompileError(112);
         if (dim && g_VariableMap_mibo.count(key) != 0) {
-            MainFrame().ReportCompileWarning(BuildInEnglish()
+            diagnostics.ReportCompileWarning(BuildInEnglish()
                                                  ? "Variable hides the system variable of the same name."
                                                  : "Variable verdeckt die Systemvariable gleichen Namens.",
                                              lines[i], SourceFileName(files[i]), numbers[i]);
@@ -205,7 +206,7 @@ struct Pass {
         for (const std::string& item : items) {
             const std::string name = RemoveBlanks(item.substr(0, item.find('[')));
             if (g_ReservedWords.count(name) != 0)
-                MainFrame().ReportCompileWarning(
+                diagnostics.ReportCompileWarning(
                     BuildInEnglish()
                         ? "Variable has same name as Orvel keyword. Syntax color may not be correct."
                         : "Variable hat gleichen Namen wie Orvel keyword. Syntax color wird nicht "
@@ -252,13 +253,19 @@ struct Pass {
 
 } // namespace
 
-void CompileDeclarations_mibo(std::vector<std::string>& lines, std::vector<int32_t>& lineNumbers,
-                              std::vector<int32_t>& fileIndexes, std::vector<std::string>& output,
-                              int processNumber, int, int libraryMode) {
+void CompileDeclarations_mibo(const BuildContext& context, std::vector<std::string>& lines,
+                              std::vector<int32_t>& lineNumbers, std::vector<int32_t>& fileIndexes,
+                              std::vector<std::string>& output, int processNumber, int libraryMode) {
     lineNumbers.resize(lines.size(), 0);
     fileIndexes.resize(lines.size(), 0);
-    Pass pass{lines,       lineNumbers, fileIndexes, output, static_cast<char>('0' + (processNumber & 0xFF)),
-              libraryMode, {}};
+    Pass pass{DiagnosticsOf(context),
+              lines,
+              lineNumbers,
+              fileIndexes,
+              output,
+              static_cast<char>('0' + (processNumber & 0xFF)),
+              libraryMode,
+              {}};
     for (size_t i = 0; i < lines.size(); ++i) {
         g_CurrentLineText = lines[i];
         g_CurrentLineNumber = lineNumbers[i];
@@ -272,8 +279,8 @@ void CompileDeclarations_mibo(std::vector<std::string>& lines, std::vector<int32
                 } catch (CCompilerexception& e) {
                     pass.Locate(e, i);
                     pass.EmptyTables();
-                    if (MainFrame().ReportCompileError(e.GetMessageText(), e.m_LineText, e.m_FileName,
-                                                       e.m_LineNumber, e.m_ErrorNumber))
+                    if (pass.diagnostics.ReportCompileError(e.GetMessageText(), e.m_LineText, e.m_FileName,
+                                                            e.m_LineNumber, e.m_ErrorNumber))
                         throw;
                     return;
                 }

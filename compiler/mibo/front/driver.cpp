@@ -53,8 +53,8 @@ void BlockCheck() {
     CheckOpenBlocks(OpenBlocks_mibo(true));
 }
 
-void CompileSection(LineSet& set) {
-    CompileStatementLines_mibo(set.texts, set.numbers, set.files);
+void CompileSection(const BuildContext& context, LineSet& set) {
+    CompileStatementLines_mibo(context, set.texts, set.numbers, set.files);
 }
 
 // Labels carry the process as one character: only 1 to 4 make sound ones.
@@ -71,32 +71,32 @@ void CheckProcessNumber(int processNumber) {
     throw e;
 }
 
-void Generate(const BuildRequest& request, SectionLines_mibo& sections) {
+void Generate(const BuildContext& context, SectionLines_mibo& sections) {
+    const BuildRequest& request = context.request;
     const ProcessSettings& p = request.process;
     std::vector<std::string> code;
     g_CurrentSection_mibo = 1;
     if (p.eventSource != 2) Append("@ILN@2@ZUSTAND_EXTERN\n");
     if (p.eventSource == 0) Append("@ILN@2@ZUSTAND_DELAY\n");
-    CompileDeclarations_mibo(sections.declarations.texts, sections.declarations.numbers,
-                             sections.declarations.files, code, p.processNumber & 0xFF, request.processorCode,
-                             0);
+    CompileDeclarations_mibo(context, sections.declarations.texts, sections.declarations.numbers,
+                             sections.declarations.files, code, p.processNumber & 0xFF, 0);
     for (std::string& line : code)
         Append(std::move(line));
     code.clear();
-    if (g_BuildContext_mibo.request.optimize) Append("//InitEnd\n");
+    if (request.optimize) Append("//InitEnd\n");
 
     g_InstructionStack->SetOutput(&code);
     AddFramePrologue_mibo(p);
     g_CurrentSection_mibo = 2;
-    CompileSection(sections.init);
+    CompileSection(context, sections.init);
     BlockCheck();
     AddInitEpilogue_mibo(p);
     CodeOut(code);
-    if (g_BuildContext_mibo.request.optimize) Append("// INIT IF-BEREICH;\n");
+    if (request.optimize) Append("// INIT IF-BEREICH;\n");
     BlockCodeOut();
 
     AddEventHead_mibo(p);
-    CompileSection(sections.event);
+    CompileSection(context, sections.event);
     AddEventTail_mibo(p);
     CodeOut(code);
     BlockCheck();
@@ -104,10 +104,10 @@ void Generate(const BuildRequest& request, SectionLines_mibo& sections) {
 
     g_CurrentSection_mibo = 4;
     AddFinishHead_mibo();
-    CompileSection(sections.finish);
+    CompileSection(context, sections.finish);
     AddFinishEpilogue_mibo(p);
     CodeOut(code);
-    if (g_BuildContext_mibo.request.optimize) Append("// FINISH IF-BEREICH;\n");
+    if (request.optimize) Append("// FINISH IF-BEREICH;\n");
     BlockCodeOut();
     CreateImportedLibraryObjects_mibo();
     BlockCheck();
@@ -156,7 +156,6 @@ void WriteAsmListing(const std::string& path) {
 } // namespace
 
 std::string CompileSource_mibo(const BuildContext& context) {
-    g_BuildContext_mibo = context;
     const BuildRequest& request = context.request;
     const ProcessSettings& p = request.process;
     const std::string base = BasePathOf(request);
@@ -175,22 +174,22 @@ std::string CompileSource_mibo(const BuildContext& context) {
     }
     g_System16Bit_mibo = request.tarvoSorelFlag == 1 ? 0 : 1;
     PreprocessProgram_mibo(context, sourcePath, base + ".POR");
-    ReportBuildProgress(g_BuildContext_mibo.request, 35, 60);
+    ReportBuildProgress(context, 35, 60);
     DefineSystemSymbols_mibo(p.processNumber, 1, request.processorCode);
     g_InternalLabelCounter_mibo = 0;
     RegisterStatementKeywords_mibo(request.processorCode);
 
     SectionLines_mibo sections;
-    DistributeSourceLines_mibo(sections, request.processorCode);
-    if (g_BuildContext_mibo.request.debugMode) sections.init.Prepend("PROZESS_FEHLER=0", 0, 0);
-    ReportBuildProgress(g_BuildContext_mibo.request, 42, 75);
-    Generate(request, sections);
+    DistributeSourceLines_mibo(context, sections);
+    if (request.debugMode) sections.init.Prepend("PROZESS_FEHLER=0", 0, 0);
+    ReportBuildProgress(context, 42, 75);
+    Generate(context, sections);
     LoadStackPointerAtFrameStart();
     CheckGotoTargets(g_AsmLines_mibo);
 
     g_MaxStackDepth_mibo += 8;
-    if (g_BuildContext_mibo.extendedOutput) WriteAsmListing(base + ".ASM");
-    ReportBuildProgress(g_BuildContext_mibo.request, 45, 80);
+    if (context.extendedOutput) WriteAsmListing(base + ".ASM");
+    ReportBuildProgress(context, 45, 80);
     ClearLineTables();
     WithdrawImportedRoutines_mibo();
     g_StatementMap_mibo.Clear();

@@ -24,9 +24,9 @@ std::map<std::string, std::string> SharedSystemAddresses_mibo();
 
 // The declaration pass over DIM, "@DIM" and GLOBAL lines; libraryMode 1
 // for a library routine (process number 0).
-void CompileDeclarations_mibo(std::vector<std::string>& lines, std::vector<int32_t>& lineNumbers,
-                              std::vector<int32_t>& fileIndexes, std::vector<std::string>& output,
-                              int processNumber, int processorCode, int libraryMode);
+void CompileDeclarations_mibo(const BuildContext& context, std::vector<std::string>& lines,
+                              std::vector<int32_t>& lineNumbers, std::vector<int32_t>& fileIndexes,
+                              std::vector<std::string>& output, int processNumber, int libraryMode);
 
 // Fills the statement and function maps with one prototype per keyword.
 void RegisterStatementKeywords_mibo(int processorCode);
@@ -35,13 +35,13 @@ const std::vector<std::string>& StatementKeywords_mibo();
 
 // Sorts the preprocessor's line tables into declarations and the three
 // sections (IMPORT lines read their libraries), then splits at colons.
-void DistributeSourceLines_mibo(SectionLines_mibo& lines, int processorCode);
+void DistributeSourceLines_mibo(const BuildContext& context, SectionLines_mibo& lines);
 // Takes the routines of the imported libraries out of the keyword maps.
 void WithdrawImportedRoutines_mibo();
 
 // The statement walk of one section.
-void CompileStatementLines_mibo(std::vector<std::string>& lines, std::vector<int32_t>& lineNumbers,
-                                std::vector<int32_t>& fileIndexes);
+void CompileStatementLines_mibo(const BuildContext& context, std::vector<std::string>& lines,
+                                std::vector<int32_t>& lineNumbers, std::vector<int32_t>& fileIndexes);
 
 // Inline assembly: what an "@asm@" line emits. The mnemonic properties come
 // from the assembler's mnemonic table; SetMnemonicLookup_mibo is a seam for

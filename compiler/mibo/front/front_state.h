@@ -1,11 +1,13 @@
-// Per-build state of the Mibo front end: the assembly text, the symbol
-// maps, the DATA records, the keyword maps, the imported libraries and the
-// section state. The target's reset assigns a fresh one.
+// Per-build state of the Mibo front end: the assembly text, the keyword
+// maps, the imported libraries and the section state (the symbol tables the
+// other stages read too are the program's). The target's reset assigns a
+// fresh one.
 #pragma once
 
 #include "mibo/builtins/builtins_state.h"
 #include "mibo/front/library_use.h"
 #include "mibo/front/token.h"
+#include "mibo/program.h"
 
 #include "build_request.h"
 #include "keyword_registry.h"
@@ -17,26 +19,8 @@
 #include <string>
 #include <vector>
 
-using SymbolMap_mibo = std::map<std::string, std::string>;
-
-struct DataStructRecord_mibo {
-    int32_t number = 0;
-    int16_t type = 0; // 3 INTEGER or STRING, 4 LONG, 5 FLOAT, 7 INT64
-    int32_t count = 0;
-    int16_t memoryCode = 0; // 2 DM_LOCAL, 3 DRAM_EXTERN
-    int32_t fifo = 0;
-    int32_t startAddress = 0;
-    int32_t tablePosition = 0;
-    bool operator==(const DataStructRecord_mibo&) const = default;
-};
-constexpr int kMaxDataStructs_mibo = 16;
-
 struct MiboFrontState {
     std::vector<std::string> asmLines;
-    SymbolMap_mibo variableMap, symbolExportMap, globalAddressMap, labelAddressMap, backEndNameMap,
-        arraySizes;
-    uint8_t dataStructCount = 0;
-    std::array<DataStructRecord_mibo, kMaxDataStructs_mibo + 1> dataStructTable{}; // records 1..16
 
     KeywordRegistry<Ctocken_mibo> statementMap;
     std::vector<std::unique_ptr<CLibrary_mibo>> importedLibraries;
@@ -60,21 +44,9 @@ struct MiboFrontState {
     bool operator==(const MiboFrontState&) const = default;
 };
 
-// The build's inputs, as the target's build passed them: the stages the build
-// drives read them here. Only the target's reset empties them (a stage's own
-// reset at its start or on a failure path leaves them).
-extern BuildContext g_BuildContext_mibo;
 extern MiboFrontState g_FrontState_mibo;
 
 inline auto& g_AsmLines_mibo = g_FrontState_mibo.asmLines;
-inline auto& g_VariableMap_mibo = g_FrontState_mibo.variableMap;
-inline auto& g_SymbolExportMap_mibo = g_FrontState_mibo.symbolExportMap;
-inline auto& g_GlobalAddressMap_mibo = g_FrontState_mibo.globalAddressMap;
-inline auto& g_LabelAddressMap_mibo = g_FrontState_mibo.labelAddressMap;
-inline auto& g_BackEndNameMap_mibo = g_FrontState_mibo.backEndNameMap;
-inline auto& g_ArraySizes_mibo = g_FrontState_mibo.arraySizes;
-inline auto& g_DataStructCount_mibo = g_FrontState_mibo.dataStructCount;
-inline auto& g_DataStructTable_mibo = g_FrontState_mibo.dataStructTable;
 inline auto& g_StatementMap_mibo = g_FrontState_mibo.statementMap;
 inline auto& g_ImportedLibraries_mibo = g_FrontState_mibo.importedLibraries;
 inline auto& g_UsedLibFunctions_mibo = g_FrontState_mibo.usedLibFunctions;

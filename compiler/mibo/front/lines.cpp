@@ -19,8 +19,8 @@ namespace {
 enum Section { kInit, kEvent, kFinish };
 
 struct Distribution {
+    const BuildContext& context;
     SectionLines_mibo& sets;
-    int processorCode;
     Section section = kEvent;
     bool insideAsm = false;
     bool declarationsAllowed = true;
@@ -30,12 +30,13 @@ struct Distribution {
     }
 };
 
-void ImportProgramLibrary(const std::string& name, int processorCode) {
+void ImportProgramLibrary(const BuildContext& context, const std::string& name) {
+    const int processorCode = context.request.processorCode;
     if (processorCode == 0x9001 && Contains(name, "DOUBLE.LIB")) g_DoubleLibraryImported_mibo = 1;
     std::string bare = name;
     while (!bare.empty() && std::isspace(static_cast<unsigned char>(bare.back())))
         bare.pop_back();
-    const std::string path = ResolveIncludePath(g_BuildContext_mibo, bare);
+    const std::string path = ResolveIncludePath(context, bare);
     if (processorCode == 0x9001 && (path.empty() || path.back() != 'T')) RaiseCompileError(100);
     if (!FileExists(path)) RaiseFileNotFound(path);
     std::unique_ptr<CLibrary_mibo> library = ReadLibraryFile_mibo(path);
@@ -61,7 +62,7 @@ bool TakeFirstHalf(Distribution& d, std::string& line, int32_t number, int32_t f
     if (line.empty()) return false;
     std::string name;
     if (!ParseImportLine(line, name)) return true;
-    ImportProgramLibrary(name, d.processorCode);
+    ImportProgramLibrary(d.context, name);
     return false;
 }
 
@@ -124,8 +125,8 @@ void SplitSection(LineSet& set) {
 
 } // namespace
 
-void DistributeSourceLines_mibo(SectionLines_mibo& sets, int processorCode) {
-    Distribution d{sets, processorCode};
+void DistributeSourceLines_mibo(const BuildContext& context, SectionLines_mibo& sets) {
+    Distribution d{context, sets};
     TakeSourceLines([&](std::string& line, int32_t number, int32_t file) {
         if (TakeFirstHalf(d, line, number, file)) TakeSecondHalf(d, line, number, file);
     });

@@ -51,7 +51,7 @@ void PreprocessProgram_mibo(const BuildContext& context, const std::string& sour
         ApplyGlobalDefines(context);
         ApplyDefineDirectives(trace, traced, code, 1);
         EvaluateConditionalDirectives(context, code, request.boardMemorySize, optLevel, 0);
-        ReportBuildProgress(request, 9, 15);
+        ReportBuildProgress(context, 9, 15);
         ExpandTracePoints();
         SplitSubroutines(code, trace, kRoutineRules);
         ApplyDefineDirectives(trace, traced, code, 0);
@@ -82,7 +82,7 @@ void PreprocessLibrary_mibo(const BuildContext& context, const std::string& sour
         ExtractLibraryRoutines();
         g_SavedSubTables = g_SubTables;
         g_SavedFunctionTables = g_FunctionTables;
-        ReportBuildProgress(request, 9, 15);
+        ReportBuildProgress(context, 9, 15);
         if (context.extendedOutput) WritePreprocessListing(listingPath);
     } catch (CCompilerexception& e) {
         ReleaseRoutineTables();

@@ -1,6 +1,6 @@
 // The predefined run-time variables at their word addresses.
 #include "mibo/front/front.h"
-#include "mibo/front/front_state.h"
+#include "mibo/program.h"
 
 #include "port.h"
 #include "system_symbols.h"

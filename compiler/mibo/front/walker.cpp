@@ -221,8 +221,8 @@ std::string RewriteInlineAsmLine_mibo(const std::string& text) {
     return m + RewriteInlineAsmOperand_mibo(r, n == "LOOP" ? 1 : 0, 0) + suffix;
 }
 
-void CompileStatementLines_mibo(std::vector<std::string>& lineTexts, std::vector<int32_t>& lineNumbers,
-                                std::vector<int32_t>& fileIndexes) {
+void CompileStatementLines_mibo(const BuildContext& context, std::vector<std::string>& lineTexts,
+                                std::vector<int32_t>& lineNumbers, std::vector<int32_t>& fileIndexes) {
     StatementLines lines(lineTexts, lineNumbers, fileIndexes);
     bool active = true;
     size_t i = 0;
@@ -284,7 +284,7 @@ void CompileStatementLines_mibo(std::vector<std::string>& lineTexts, std::vector
             Ctocken_mibo* generator = g_StatementMap_mibo.Find(keyword);
             if (!generator) {
                 CCompilerexception e(8);
-                if (MainFrame().ReportCompileError(e.GetMessageText(), text, fileName, number, 8))
+                if (DiagnosticsOf(context).ReportCompileError(e.GetMessageText(), text, fileName, number, 8))
                     RaiseCompileError(8);
                 continue;
             }

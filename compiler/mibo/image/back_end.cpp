@@ -6,10 +6,11 @@
 #include "device/mibo_channel.h"
 #include "diagnostics.h"
 #include "le_words.h"
+#include "mibo/asm/asm_state.h"
 #include "mibo/asm/assembler.h"
 #include "mibo/asm/registry.h"
 #include "mibo/back/final_pass.h"
-#include "mibo/state.h"
+#include "mibo/image/image_state.h"
 #include "port.h"
 #include "preprocessor.h"
 
@@ -23,9 +24,9 @@ namespace {
 constexpr int kMaxPasswordCharacters = 10; // the record's 11 argument words, with the carriage return
 constexpr uintmax_t kMaxImageBytes = 0x100000;
 
-int SendThroughChannel(const int32_t* code, int codeCount, const int32_t* table, int tableCount, int command,
-                       int argCount, const int32_t* args) {
-    return SendMiboDataCommand(code, codeCount, table, tableCount, command, argCount, args);
+int SendThroughChannel(int device, const int32_t* code, int codeCount, const int32_t* table, int tableCount,
+                       int command, int argCount, const int32_t* args) {
+    return SendMiboDataCommand(device, code, codeCount, table, tableCount, command, argCount, args);
 }
 
 MiboSendData_mibo& SendData() {
@@ -95,8 +96,9 @@ void BuildBlocks(MiboBackEndRecord& record, int index, const AsmResult_mibo& ass
 
 void Download(const MiboBackEndRecord& record, const std::vector<int32_t>& password) {
     const auto& image = g_ImageState_mibo;
-    const int r = SendData()(image.CodeWords.data(), record.codeEnd, image.TableWords.data(),
-                             record.tableWordCount, 1, static_cast<int>(password.size()), password.data());
+    const int r =
+        SendData()(record.deviceNumber, image.CodeWords.data(), record.codeEnd, image.TableWords.data(),
+                   record.tableWordCount, 1, static_cast<int>(password.size()), password.data());
     if (r >= 1 && r <= 4) RaiseCompileError(105);
     if (r == 10) RaiseCompileError(120);
     if (r != 0) RaiseCompileError(18);
@@ -150,14 +152,14 @@ void CheckMiboImageSize_mibo(const std::string& path) {
     RaiseCompileError(111);
 }
 
-std::string RunBackEnd_mibo(std::vector<MiboBackEndRecord>& records, int index) {
+std::string RunBackEnd_mibo(const BuildContext& context, std::vector<MiboBackEndRecord>& records, int index) {
     if (index < 0 || static_cast<size_t>(index) >= records.size()) RaiseCompileError(1);
     MiboBackEndRecord& record = records[static_cast<size_t>(index)];
     const std::string file = record.imageFile.empty() ? record.baseName + ".BIN" : record.imageFile;
     AsmResult_mibo assembled;
     std::vector<int32_t> password;
     try {
-        ReportBuildProgress(g_BuildContext_mibo.request, 92, 83);
+        ReportBuildProgress(context, 92, 83);
         // A stale intermediate image is never taken for this build's; an
         // image under its final name stays until the new one replaces it.
         if (record.imageFile.empty()) RemoveFile(file);
@@ -182,7 +184,7 @@ std::string RunBackEnd_mibo(std::vector<MiboBackEndRecord>& records, int index) 
                 record.linkLibraries(code, &maxStackDepth);
             };
         assembled = AssembleProgram_mibo(std::move(input));
-        ReportBuildProgress(g_BuildContext_mibo.request, 96, 90);
+        ReportBuildProgress(context, 96, 90);
         BuildBlocks(record, index, assembled, maxStackDepth);
     } catch (...) {
         ClearBuildState();
@@ -194,9 +196,10 @@ std::string RunBackEnd_mibo(std::vector<MiboBackEndRecord>& records, int index) 
                                             static_cast<int>(assembled.code.size()), image.TableWords.data(),
                                             record.tableWordCount, password, &why);
     if (!written && record.writeBinaryFile)
-        MainFrame().ReportCompileError(BuildInEnglish() ? "The binary file cannot be created!"
-                                                        : "Die Bin\xE4rdatei konnte nicht erstellt werden!",
-                                       why, file, -1);
+        DiagnosticsOf(context).ReportCompileError(BuildInEnglish()
+                                                      ? "The binary file cannot be created!"
+                                                      : "Die Bin\xE4rdatei konnte nicht erstellt werden!",
+                                                  why, file, -1);
     if (record.localVariablesEnabled)
         for (const auto& [name, address] : g_AsmState_mibo.SymbolExportMap)
             record.variableAddressMap[name] = address;

@@ -2,6 +2,8 @@
 // and the download into the co-processor.
 #pragma once
 
+#include "build_request.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -59,11 +61,12 @@ bool WriteMiboImageFile(const std::string& path, int version, const int32_t* cod
 void CheckMiboImageSize_mibo(const std::string& path);
 
 // The load exchange; replaceable so that a test can answer (empty: the channel).
-using MiboSendData_mibo = std::function<int(const int32_t* code, int codeCount, const int32_t* table,
-                                            int tableCount, int command, int argCount, const int32_t* args)>;
+using MiboSendData_mibo =
+    std::function<int(int device, const int32_t* code, int codeCount, const int32_t* table, int tableCount,
+                      int command, int argCount, const int32_t* args)>;
 void SetMiboSendData_mibo(MiboSendData_mibo send);
 
 // Runs the whole back half for records[index]; returns its baseName. Compile
 // errors leave the build state empty and no image file. A Make Bin File
 // (writeBinaryFile 1) whose file cannot be written gets error 110.
-std::string RunBackEnd_mibo(std::vector<MiboBackEndRecord>& records, int index);
+std::string RunBackEnd_mibo(const BuildContext& context, std::vector<MiboBackEndRecord>& records, int index);

@@ -36,9 +36,10 @@ namespace {
 
 // ---- reading ----
 
-void ImportForLibrary(const std::string& name, const std::string& original, int number, int file) {
+void ImportForLibrary(const BuildContext& context, const std::string& name, const std::string& original,
+                      int number, int file) {
     try {
-        const std::string path = ResolveIncludePath(g_BuildContext_mibo, TrimWhiteSpace(name));
+        const std::string path = ResolveIncludePath(context, TrimWhiteSpace(name));
         if (!FileExists(path)) RaiseFileNotFound(path);
         std::unique_ptr<CLibrary_mibo> library = ReadLibraryFile_mibo(path);
         if (!library) RaiseFileNotFound(path);
@@ -160,7 +161,8 @@ void ResetBodyState() {
     g_IntTempsDeclared_mibo = 0;
 }
 
-void CompileRoutine(LineSet& block, const BuildRequest& request, bool high, size_t& subs, size_t& functions) {
+void CompileRoutine(const BuildContext& context, LineSet& block, bool high, size_t& subs, size_t& functions) {
+    const BuildRequest& request = context.request;
     const int code = request.processorCode;
     g_VariableMap_mibo.clear();
     g_GlobalAddressMap_mibo.clear();
@@ -172,8 +174,8 @@ void CompileRoutine(LineSet& block, const BuildRequest& request, bool high, size
 
     LineSet declarations = TakeLibraryDeclarationLines(block);
     std::vector<std::string> declarationCode;
-    CompileDeclarations_mibo(declarations.texts, declarations.numbers, declarations.files, declarationCode, 0,
-                             code, 1);
+    CompileDeclarations_mibo(context, declarations.texts, declarations.numbers, declarations.files,
+                             declarationCode, 0, 1);
 
     const std::string header = block.texts.empty() ? std::string() : block.texts[0];
     CLibrary_mibo& library = *g_CurrentLibrary_mibo;
@@ -245,7 +247,7 @@ void CompileRoutine(LineSet& block, const BuildRequest& request, bool high, size
     ResetBodyState();
     std::vector<std::string> output;
     g_InstructionStack->SetOutput(&output);
-    CompileStatementLines_mibo(body.texts, body.numbers, body.files);
+    CompileStatementLines_mibo(context, body.texts, body.numbers, body.files);
     CheckOpenBlocks(OpenBlocks_mibo(false));
     g_InstructionStack->FlushInstructions();
     if (g_CurrentSideBuffer >= 0) g_InstructionStack->SelectOutputBuffer(-1);
@@ -371,7 +373,7 @@ void ClearStatementStacks() {
 }
 
 // Every routine's code in the final form; "ORVEL.ende" under extended output.
-void RunLibraryFinalPass_mibo() {
+void RunLibraryFinalPass_mibo(bool extendedOutput) {
     CLibrary_mibo& library = *g_CurrentLibrary_mibo;
     auto pass = [](LibRoutineRecord_mibo& record) {
         for (bool high : {true, false}) {
@@ -383,7 +385,7 @@ void RunLibraryFinalPass_mibo() {
         pass(p->record);
     for (auto& f : library.functions)
         pass(f->record);
-    if (!g_BuildContext_mibo.extendedOutput) return;
+    if (!extendedOutput) return;
     WriteListingFile("ORVEL.ende", RoutineListing([](const std::string& name, bool high) {
                          return name + (high ? "HIGH\n" : "LOW\n");
                      }));
@@ -439,7 +441,8 @@ private:
 
 } // namespace
 
-void ReadLibrarySource_mibo(const BuildRequest& request, int readingPass) {
+void ReadLibrarySource_mibo(const BuildContext& context, int readingPass) {
+    const BuildRequest& request = context.request;
     g_HighPriorityProcess = readingPass == 0 ? 1 : 0;
     g_LineNumbers.clear();
     g_SourceLines.clear();
@@ -448,23 +451,26 @@ void ReadLibrarySource_mibo(const BuildRequest& request, int readingPass) {
     std::string source = request.sourcePath.empty() ? base + ".BAS" : request.sourcePath;
     if (auto found = port::ResolvePathNoCase(source)) source = found->string();
     int systemFlag = 0;
-    PreprocessLibrary_mibo(g_BuildContext_mibo, source, base + ".POR", systemFlag);
+    PreprocessLibrary_mibo(context, source, base + ".POR", systemFlag);
     if (readingPass == 0) g_CurrentLibrary_mibo->systemLibrary = systemFlag;
     LibrarySourceScan scan;
     scan.firstReading = readingPass == 0;
-    scan.import = ImportForLibrary;
+    scan.import = [&context](const std::string& name, const std::string& original, int number, int file) {
+        ImportForLibrary(context, name, original, number, file);
+    };
     auto& table = readingPass == 0 ? g_LibraryRoutineTableHigh_mibo : g_LibraryRoutineTableLow_mibo;
     table.clear();
     ScanLibraryRoutineBlocks(scan, table);
     PrepareLibraryRoutineBlocks(table, request.processorCode);
 }
 
-void CompileLibraryRoutines_mibo(const BuildRequest& request, int high) {
+void CompileLibraryRoutines_mibo(const BuildContext& context, int high) {
+    const BuildRequest& request = context.request;
     g_HighPriorityProcess = high;
     if (high) RegisterStatementKeywords_mibo(request.processorCode);
     size_t subs = 0, functions = 0;
     for (LineSet& block : high ? g_LibraryRoutineTableHigh_mibo : g_LibraryRoutineTableLow_mibo)
-        CompileRoutine(block, request, high != 0, subs, functions);
+        CompileRoutine(context, block, high != 0, subs, functions);
     // The LOW reading must not have lost a routine either.
     if (!high && (subs != g_CurrentLibrary_mibo->procedures.size() ||
                   functions != g_CurrentLibrary_mibo->functions.size()))
@@ -492,7 +498,6 @@ void CountLocalDataWords_mibo(const std::vector<std::string>& lines, int32_t& wo
 }
 
 std::string MakeLibrary_mibo(const BuildContext& context) {
-    g_BuildContext_mibo = context;
     const BuildRequest& request = context.request;
     const std::string base = BasePathOf(request);
     const int highAtEntry = g_HighPriorityProcess;
@@ -505,13 +510,13 @@ std::string MakeLibrary_mibo(const BuildContext& context) {
         g_LibState_mibo.builtProcedures.clear();
         g_CurrentLibrary_mibo->processorCode = request.processorCode;
         RegisterMnemonics_mibo(request.processorCode);
-        const int errorsBefore = MainFrame().ErrorCount();
-        ReadLibrarySource_mibo(request, 0);
-        CompileLibraryRoutines_mibo(request, 1);
+        const int errorsBefore = DiagnosticsOf(context).ErrorCount();
+        ReadLibrarySource_mibo(context, 0);
+        CompileLibraryRoutines_mibo(context, 1);
         // The build is cancelled anyway; the LOW reading would report each error again.
-        if (MainFrame().ErrorCount() == errorsBefore) {
-            ReadLibrarySource_mibo(request, 1);
-            CompileLibraryRoutines_mibo(request, 0);
+        if (DiagnosticsOf(context).ErrorCount() == errorsBefore) {
+            ReadLibrarySource_mibo(context, 1);
+            CompileLibraryRoutines_mibo(context, 0);
         }
         if (context.extendedOutput) WriteAsmDump(base + ".ASM");
         ClearLineTables();
@@ -639,10 +644,10 @@ void AssembleLibraryRoutine_mibo(LibRoutineVariant_mibo& variant, std::vector<st
     variant.code.assign(words.begin(), words.end());
 }
 
-bool WriteLibraryBinary_mibo(const std::string& path, int /*processorCode*/) {
+bool WriteLibraryBinary_mibo(const BuildContext& context, const std::string& path) {
     CLibrary_mibo& library = *g_CurrentLibrary_mibo;
     try {
-        RunLibraryFinalPass_mibo();
+        RunLibraryFinalPass_mibo(context.extendedOutput != 0);
         std::vector<std::string> work;
         for (bool high : {true, false})
             EachVariant(library.procedures, high, work);
@@ -668,9 +673,10 @@ bool WriteLibraryBinary_mibo(const std::string& path, int /*processorCode*/) {
     const bool written = port::ReplaceFileFromStream(
         path, [&](std::FILE* out) { return library.Write(out); }, &why);
     if (!written)
-        MainFrame().ReportCompileError(BuildInEnglish() ? "The binary file cannot be created!"
-                                                        : "Die Bin\xE4rdatei konnte nicht erstellt werden!",
-                                       why, path, -1);
+        DiagnosticsOf(context).ReportCompileError(BuildInEnglish()
+                                                      ? "The binary file cannot be created!"
+                                                      : "Die Bin\xE4rdatei konnte nicht erstellt werden!",
+                                                  why, path, -1);
     ReleaseLibraryBuild_mibo();
     return written;
 }
@@ -702,11 +708,11 @@ void ReleaseLibraryBuild_mibo() {
 BuildResult BuildMiboLibrary(const BuildContext& context) {
     StartCoreBuildState(context);
     const BuildRequest& request = context.request;
-    const int errorsBefore = MainFrame().ErrorCount();
+    const int errorsBefore = DiagnosticsOf(context).ErrorCount();
     BuildResult result;
     const std::string base = MakeLibrary_mibo(context);
     // #ERROR lines are only reported; they cancel the build.
-    if (MainFrame().ErrorCount() > errorsBefore) {
+    if (DiagnosticsOf(context).ErrorCount() > errorsBefore) {
         ReleaseLibraryBuild_mibo();
         return result;
     }
@@ -721,6 +727,6 @@ BuildResult BuildMiboLibrary(const BuildContext& context) {
     // Written under its final name (beside it, then renamed): an /A folder
     // on another file system takes it too.
     result.outputFile = request.outputFile.empty() ? base + ".BIN" : request.outputFile;
-    result.ok = WriteLibraryBinary_mibo(result.outputFile, request.processorCode);
+    result.ok = WriteLibraryBinary_mibo(context, result.outputFile);
     return result;
 }

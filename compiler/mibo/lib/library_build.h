@@ -14,10 +14,10 @@
 
 // One reading of the source (readingPass 0 HIGH with the IMPORTs, 1 LOW)
 // into its routine table.
-void ReadLibrarySource_mibo(const BuildRequest& request, int readingPass);
+void ReadLibrarySource_mibo(const BuildContext& context, int readingPass);
 // Compiles the routine table of one priority into g_CurrentLibrary_mibo
 // (high 1 creates the routine objects, 0 finds them by position).
-void CompileLibraryRoutines_mibo(const BuildRequest& request, int high);
+void CompileLibraryRoutines_mibo(const BuildContext& context, int high);
 // Adds the words of the stack data declared with ";" in `lines`.
 void CountLocalDataWords_mibo(const std::vector<std::string>& lines, int32_t& words);
 
@@ -37,7 +37,7 @@ void AssembleLibraryRoutine_mibo(LibRoutineVariant_mibo& variant, std::vector<st
 // Final pass, assembly of every routine and the file `path`, which is
 // replaced whole or left as it was. False, with "The binary file cannot be
 // created!" reported (the reason as its line text), when it cannot be written.
-bool WriteLibraryBinary_mibo(const std::string& path, int processorCode);
+bool WriteLibraryBinary_mibo(const BuildContext& context, const std::string& path);
 
 // Frees everything a library build holds (maps, libraries, tables).
 void ReleaseLibraryBuild_mibo();

@@ -10,7 +10,7 @@
 #include "gui_variant.h"
 #include "ide_globals.h"
 #include "main_frame_window.h"
-#include "mibo/mibo_target.h"
+#include "mibo/target.h"
 #include "mibo_channel.h"
 #include "orvel_doc.h"
 #include "orvel_view.h"

@@ -102,12 +102,12 @@ std::vector<Operation> Operations() {
     static int flag;
     return {
         {"program load",
-         [] { return SendMiboDataCommand(kCode, 3, kTable, 2, 1, 2, kPassword); },
+         [] { return SendMiboDataCommand(336, kCode, 3, kTable, 2, 1, 2, kPassword); },
          {3, 2, 1, 3, 2, 0, 0, 0, 2, 'A', -61, 0, 0, 0, 0, 0, 0, 0, 0, 0},
          -1,
          1},
         {"boot loader load",
-         [] { return SendMiboDataCommand(kCode, 3, kTable, 2, 2, 0, nullptr); },
+         [] { return SendMiboDataCommand(336, kCode, 3, kTable, 2, 2, 0, nullptr); },
          {3, 2, 2, 3, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
          -1,
          1},
@@ -193,17 +193,17 @@ TEST_F(MiboChannelTest, ReplyWordsReachTheCaller) {
     EXPECT_EQ(registers[14], 99); // no word beyond the fourteen
     fake.reply = {10};
     SetMiboChannelCalls(fake.Calls());
-    EXPECT_EQ(SendMiboDataCommand(kCode, 3, kTable, 2, 1, 0, nullptr), 10);
+    EXPECT_EQ(SendMiboDataCommand(336, kCode, 3, kTable, 2, 1, 0, nullptr), 10);
 }
 
 TEST_F(MiboChannelTest, ArgumentListsTheRecordCannotHoldAreRefusedUntouched) {
     fake.answer = -1;
     SetMiboChannelCalls(fake.Calls());
     const std::vector<int32_t> twelve(12, 'x');
-    EXPECT_EQ(SendMiboDataCommand(kCode, 3, kTable, 2, 1, 12, twelve.data()), -1);
-    EXPECT_EQ(SendMiboDataCommand(kCode, 3, kTable, 2, 1, -1, twelve.data()), -1);
+    EXPECT_EQ(SendMiboDataCommand(336, kCode, 3, kTable, 2, 1, 12, twelve.data()), -1);
+    EXPECT_EQ(SendMiboDataCommand(336, kCode, 3, kTable, 2, 1, -1, twelve.data()), -1);
     EXPECT_TRUE(fake.written.empty());
-    EXPECT_EQ(SendMiboDataCommand(kCode, 3, kTable, 2, 1, 11, twelve.data()), 0);
+    EXPECT_EQ(SendMiboDataCommand(336, kCode, 3, kTable, 2, 1, 11, twelve.data()), 0);
     EXPECT_EQ(fake.written[kMiboRecordData][8], 11);
     EXPECT_EQ(fake.written[kMiboRecordData][19], 'x');
 }

@@ -1,6 +1,7 @@
 #include "mibo/tests/asm/asm_fixture.h"
 
 #include "mibo/asm/encoder.h"
+#include "mibo/asm/rewrite.h"
 
 class EncoderTest : public AsmFixture_mibo {
 protected:
@@ -141,4 +142,25 @@ TEST_F(EncoderTest, PatchesOnlyShortValuesIntoJumpsAndLdc) {
     }
     uint32_t word = 0;
     EXPECT_EQ(FindEncoder_mibo("ADD")->PatchImmediate(1, &word, 1), 0);
+}
+
+// A constant outside the 16-bit field takes the second word, unless it is a
+// high half.
+TEST_F(EncoderTest, ConstantsBeyondSixteenBitsTakeTheLongForm) {
+    Labels({"MA1"});
+    struct Row {
+        const char* line;
+        int longForm, words;
+    };
+    for (const Row& r : {Row{"LDC 07fff", 0, 1}, Row{"LDC 08000", 1, 2}, Row{"LDC 0ffff8000", 0, 1},
+                         Row{"LDC 0ffff7fff", 1, 2}, Row{"ADD 08000 (HIGH)", 1, 1}, Row{"LDC MA1", 0, -1},
+                         Row{"ADD 012345 (DUP)", 1, 2}, Row{"NOP", 0, 1}}) {
+        const std::string key = BuildMnemonicKey_mibo(r.line);
+        CMIBOBtocken& e = *FindEncoder_mibo(key);
+        EXPECT_EQ(e.NeedsLongForm(r.line), r.longForm) << r.line;
+        uint32_t words[2] = {0, 0};
+        int count = 0;
+        EXPECT_EQ(ErrorOf_mibo([&] { e.Encode(r.line, words, &count, nullptr); }), 0) << r.line;
+        EXPECT_EQ(count, r.words) << r.line;
+    }
 }

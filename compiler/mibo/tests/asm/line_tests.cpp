@@ -51,6 +51,25 @@ TEST_F(LineTest, BuildsTheMnemonicKey) {
     EXPECT_STREQ(CompileErrorText(118, true), "This label does not exist.");
 }
 
+// The key's last step alone: what stays of the operand field, into a buffer
+// the caller keeps.
+TEST_F(LineTest, StripsTheImmediateOperands) {
+    Labels({"MA1"});
+    struct Row {
+        const char* text;
+        const char* key;
+    };
+    std::string key = "stale";
+    for (const Row& row :
+         {Row{"LDC 01f", "LDC"}, Row{"ADDS -5", "ADDS"}, Row{"JMP MA1", "JMP"},
+          Row{"CALL @CALL@LIB@FILTERHIGH_", "CALL"}, Row{"STIE1+E 04", "STIE1+E"}, Row{"ADD 1 2", "ADDIMM"},
+          Row{"LDC @@STACK_POINTER", "LDC"}, Row{"ALTWAIT MA@X", "ALTWAITMA@X"}, Row{"NOP", "NOP"}}) {
+        StripImmediateOperands_mibo(row.text, key);
+        EXPECT_EQ(key, row.key) << row.text;
+    }
+    EXPECT_EQ(ErrorOf_mibo([&] { StripImmediateOperands_mibo("LOOP MA_X 5", key); }), 118);
+}
+
 TEST_F(LineTest, PlacesLabelsOnce) {
     Labels({"LBL1", "MA1"});
     int isLabel = 1;

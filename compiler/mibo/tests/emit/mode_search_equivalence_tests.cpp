@@ -9,7 +9,7 @@
 #include "mibo/tests/support/reference_mode_search.h"
 
 #include "mibo/emit/mode_search.h"
-#include "mibo/mibo_target.h"
+#include "mibo/target.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

@@ -15,7 +15,7 @@ protected:
             numbers[i] = static_cast<int32_t>(20 + i);
         output.clear();
         const int error = ErrorOf(
-            [&] { CompileDeclarations_mibo(lines, numbers, files, output, process, 0x9001, libraryMode); });
+            [&] { CompileDeclarations_mibo(context, lines, numbers, files, output, process, libraryMode); });
         return error < 0 ? 0 : error;
     }
     std::vector<std::string> output;

@@ -36,7 +36,7 @@ protected:
             AppendSourceLine(lines[i], static_cast<int>(i + 1), 0);
         sets = SectionLines_mibo();
         try {
-            DistributeSourceLines_mibo(sets, 0x9001);
+            DistributeSourceLines_mibo(context, sets);
         } catch (const CCompilerexception& e) {
             return {e.m_ErrorNumber, e.m_LineNumber};
         }
@@ -105,7 +105,7 @@ TEST_F(MiboLines, AMissingLibraryIsNamed) {
         AppendSourceLine("IMPORT NOSUCH.LIT", 1, 0);
         sets = SectionLines_mibo();
         try {
-            DistributeSourceLines_mibo(sets, 0x9001);
+            DistributeSourceLines_mibo(context, sets);
             ADD_FAILURE() << "no error";
         } catch (const CCompilerexception& e) {
             EXPECT_EQ(e.m_ErrorNumber, 43);

@@ -36,15 +36,14 @@ protected:
     void SetUp() override {
         savedHigh = g_HighPriorityProcess;
         g_HighPriorityProcess = 1;
-        // The front end's stages read the build's inputs as the build left them.
-        g_BuildContext_mibo = BuildContext{};
-        g_BuildContext_mibo.includeDirectory = scratch.Dir().string();
+        // The build's inputs, as the build hands them to the stages.
+        context.request.processorCode = 0x9001;
+        context.includeDirectory = scratch.Dir().string();
         Fresh();
     }
     void TearDown() override {
         Fresh();
         g_HighPriorityProcess = savedHigh;
-        g_BuildContext_mibo = BuildContext{};
         SetLibraryReader_mibo(nullptr);
         SetMnemonicLookup_mibo(nullptr);
     }
@@ -68,6 +67,7 @@ protected:
 
     CountingFrame frame;
     ScratchDir scratch;
+    BuildContext context;
     std::vector<std::string> code;
     int savedHigh = 0;
 };

@@ -17,9 +17,9 @@ protected:
         trace.enabled = traceOn;
         request.trace = &trace;
         request.processorCode = 0x9001;
-        BuildContext context = g_BuildContext_mibo;
-        context.request = request;
-        const int error = ErrorOf([&] { PreprocessProgram_mibo(context, path, scratch.Path("P.POR")); });
+        BuildContext built = context;
+        built.request = request;
+        const int error = ErrorOf([&] { PreprocessProgram_mibo(built, path, scratch.Path("P.POR")); });
         return error < 0 ? 0 : error;
     }
     static std::string Numbered() {
@@ -63,7 +63,7 @@ TEST_F(MiboPreprocess, ReaderRules) {
 }
 
 TEST_F(MiboPreprocess, ListingOnlyForAFullRun) {
-    g_BuildContext_mibo.extendedOutput = 1;
+    context.extendedOutput = 1;
     ASSERT_EQ(Run("A = 1\r\n"), 0);
     EXPECT_FALSE(std::filesystem::exists(scratch.Path("P.POR")));
     ASSERT_EQ(Run("#DEFINE K 5\r\nA = K\r\n"), 0);

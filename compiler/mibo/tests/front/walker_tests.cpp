@@ -32,7 +32,7 @@ protected:
         for (size_t i = 0; i < texts.size(); ++i)
             numbers[i] = static_cast<int32_t>(10 + i);
         try {
-            CompileStatementLines_mibo(texts, numbers, files);
+            CompileStatementLines_mibo(context, texts, numbers, files);
         } catch (const CCompilerexception& e) {
             errorLine = e.m_LineNumber;
             return e.m_ErrorNumber;

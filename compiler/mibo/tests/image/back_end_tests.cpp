@@ -15,9 +15,10 @@ protected:
         AsmFixture_mibo::SetUp();
         dir = fs::temp_directory_path() / ("mibo_back_end_" + std::to_string(getpid()));
         fs::create_directories(dir);
-        SetMiboSendData_mibo([this](const int32_t* code, int n, const int32_t* table, int t, int command,
-                                    int p, const int32_t* args) {
+        SetMiboSendData_mibo([this](int device, const int32_t* code, int n, const int32_t* table, int t,
+                                    int command, int p, const int32_t* args) {
             ++sends;
+            sentDevice = device;
             sent = {n, t, command, p};
             sentCode.assign(code, code + n);
             sentTable.assign(table, table + t);
@@ -39,7 +40,7 @@ protected:
     }
     int Run(MiboBackEndRecord r) {
         records = {std::move(r)};
-        return ErrorOf_mibo([&] { RunBackEnd_mibo(records, 0); });
+        return ErrorOf_mibo([&] { RunBackEnd_mibo(BuildContext{}, records, 0); });
     }
     std::vector<uint8_t> FileBytes() {
         std::ifstream in(dir / "x.BIN", std::ios::binary);
@@ -55,7 +56,7 @@ protected:
 
     fs::path dir;
     std::vector<MiboBackEndRecord> records;
-    int answer = 0, sends = 0;
+    int answer = 0, sends = 0, sentDevice = -1;
     std::vector<int> sent;
     std::vector<int32_t> sentCode, sentTable, sentArgs;
 };
@@ -138,6 +139,7 @@ TEST_F(BackEndTest, DownloadsAndMapsTheAnswers) {
         EXPECT_EQ(sentCode, (std::vector<int32_t>{static_cast<int32_t>(0xA0930005)}));
         EXPECT_EQ(sentTable[3], 151);
         EXPECT_EQ(sentArgs, (std::vector<int32_t>{'A', 'B', 13}));
+        EXPECT_EQ(sentDevice, 1); // the record's device, the build's
     }
 }
 

@@ -62,7 +62,7 @@ protected:
         r.deviceNumber = kDev;
         r.password = password;
         std::vector<MiboBackEndRecord> records{r};
-        int error = ErrorOf_mibo([&] { RunBackEnd_mibo(records, 0); });
+        int error = ErrorOf_mibo([&] { RunBackEnd_mibo(BuildContext{}, records, 0); });
         EXPECT_FALSE(fs::exists(dir / "ORVEL.BIN"));
         return error;
     }
@@ -97,4 +97,13 @@ TEST_F(SimDownloadTest, MapsTheDeviceAnswers) {
     EXPECT_EQ(Compile(), 18);
     TarvoSim_SetMiboAckRead(kDev, -1);
     EXPECT_EQ(Compile(), 18);
+}
+
+// The load goes to the device the build was asked for; the window's channel
+// device (its polls and process commands) may name another meanwhile.
+TEST_F(SimDownloadTest, LoadsIntoTheDeviceOfTheBuild) {
+    g_MiboDeviceNumber = 0x151;
+    ASSERT_EQ(Compile(), 0);
+    EXPECT_EQ(State().programLoaded, 1);
+    g_MiboDeviceNumber = kDev;
 }

@@ -4,7 +4,7 @@
 #include "mibo/lib/library_build.h"
 #include "mibo/lib/library_file.h"
 #include "mibo/lib/library_link.h"
-#include "mibo/mibo_target.h"
+#include "mibo/target.h"
 
 #include "mibo/asm/asm_state.h"
 #include "mibo/asm/registry.h"
@@ -644,7 +644,7 @@ TEST_F(MiboLibraryBuild, AssemblyErrorsKeepTheirLine) {
         g_CurrentLibrary_mibo->procedures.push_back(std::make_unique<CLibProcedure_mibo>("P"));
         g_CurrentLibrary_mibo->procedures[0]->record.highVariant.codeLines = r.code;
         try {
-            WriteLibraryBinary_mibo(scratch.Path("L.BIN"), 0x9001);
+            WriteLibraryBinary_mibo(settings, scratch.Path("L.BIN"));
             ADD_FAILURE() << r.line;
         } catch (const CCompilerexception& e) {
             EXPECT_EQ(e.m_ErrorNumber, r.error) << r.line;
@@ -661,7 +661,7 @@ TEST_F(MiboLibraryBuild, AssemblyErrorsKeepTheirLine) {
         g_CurrentLibrary_mibo->procedures.back()->record.lowVariant.codeLines = {"L1:\n", "JMP L1\n",
                                                                                  "RET\n"};
     }
-    EXPECT_TRUE(WriteLibraryBinary_mibo(scratch.Path("L.BIN"), 0x9001));
+    EXPECT_TRUE(WriteLibraryBinary_mibo(settings, scratch.Path("L.BIN")));
     EXPECT_EQ(Load("L.BIN")->procedures[1]->record.lowVariant.code.size(), 2u); // the label takes no word
 }
 

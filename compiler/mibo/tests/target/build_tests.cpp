@@ -1,6 +1,6 @@
 // Whole builds through the target's descriptor: what a build writes, how it
 // ends, and the state it leaves.
-#include "mibo/mibo_target.h"
+#include "mibo/target.h"
 
 #include "mibo/front/front.h"
 #include "mibo/front/front_state.h"
@@ -397,6 +397,7 @@ TEST_F(MiboBuild, ResetAfterAFailedBuildLeavesFreshState) {
     g_MiboPasswordText = "ABC\r";
     target->reset();
     target->reset();
+    EXPECT_TRUE(g_Program_mibo == MiboProgram{});
     EXPECT_TRUE(g_FrontState_mibo == MiboFrontState{});
     EXPECT_TRUE(g_StmtState_mibo == MiboStmtState{});
     EXPECT_EQ(g_MiboPasswordText, "\r");
@@ -408,13 +409,13 @@ TEST_F(MiboBuild, ResetAfterAFailedBuildLeavesFreshState) {
 TEST_F(MiboBuild, EveryStageIsFreshAfterEveryBuild) {
     ASSERT_NO_FATAL_FAILURE(MakeSampleLibrary());
     const auto expectFresh = [] {
+        EXPECT_TRUE(g_Program_mibo == MiboProgram{});
         EXPECT_TRUE(g_FrontState_mibo == MiboFrontState{});
         EXPECT_TRUE(g_StmtState_mibo == MiboStmtState{});
         EXPECT_TRUE(g_ExprState_mibo == MiboExprState{});
         EXPECT_TRUE(g_BuiltinState_mibo == MiboBuiltinState{});
         EXPECT_TRUE(g_ImageState_mibo == MiboImageState{});
         EXPECT_TRUE(g_CoreBuildState == CoreBuildState{});
-        EXPECT_TRUE(g_BuildContext_mibo == BuildContext{});
         // Stages whose records have no equality: fresh ones are empty.
         const MiboAsmState& as = g_AsmState_mibo;
         EXPECT_TRUE(as.MnemonicMap.empty() && as.LabelAddressMap.empty() && as.LabelRecords.empty());
@@ -444,6 +445,32 @@ TEST_F(MiboBuild, EveryStageIsFreshAfterEveryBuild) {
             target->reset();
             expectFresh();
         }
+}
+
+// A German build reports in German, with each message's file and line, into
+// the sink its context names; the process's frame hears nothing of it.
+TEST_F(MiboBuild, AGermanBuildReportsInGermanIntoItsContextsSink) {
+    CDiagnostics sink;
+    settings.languageEnglish = 0;
+    settings.diagnostics = &sink;
+    Build("DIM PAR_1 AS LONG\r\nEVENT:\r\n  PAR_1 = 1\r\n  FROBNICATE 5\r\n");
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(frame.Messages().empty());
+    ASSERT_EQ(sink.Messages().size(), 2u);
+    const BuildMessage& warning = sink.Messages()[0];
+    EXPECT_EQ(warning.kind, BuildMessage::Warning);
+    EXPECT_EQ(warning.text, "Variable verdeckt die Systemvariable gleichen Namens.");
+    EXPECT_EQ(warning.fileName, scratch.Path("P.BAS"));
+    EXPECT_EQ(warning.lineNumber, 1);
+    const BuildMessage& error = sink.Messages()[1];
+    EXPECT_EQ(error.kind, BuildMessage::Error);
+    EXPECT_EQ(error.errorNumber, 8);
+    EXPECT_EQ(error.text, CompileErrorText(8, false));
+    EXPECT_EQ(error.fileName, scratch.Path("P.BAS"));
+    EXPECT_EQ(error.lineNumber, 4);
+    target->reset();
+    EXPECT_TRUE(g_CoreBuildState == CoreBuildState{});
+    EXPECT_TRUE(g_FrontState_mibo == MiboFrontState{});
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "mibo/mibo_target.h"
+#include "mibo/target.h"
 
 #include <gtest/gtest.h>
 
