@@ -31,6 +31,11 @@ std::string PairLow_tiger(const std::string& pair) {
     return pair.substr(0, digit) + pair.substr(colon + 1);
 }
 
+std::string SignExtendLine_tiger(const std::string& pair) {
+    // The count is hexadecimal, as every immediate: a shift right by 31.
+    return PairHigh_tiger(pair) + " = ASHIFT " + StripRegisterPrefix(PairLow_tiger(pair)) + " BY -1F;;\n";
+}
+
 std::string StackPointerRegister_tiger(char stack) {
     if (stack == '1') return g_Stack1Pointer_tiger;
     if (stack == '2') return g_Stack2Pointer_tiger;

@@ -18,6 +18,8 @@ std::string AllocateRegister_tiger(int compute, int firstFile, int type,
 // "XR5:4" -> "XR5" and "XR4"; error 1 for a text that is no pair.
 std::string PairHigh_tiger(const std::string& pair);
 std::string PairLow_tiger(const std::string& pair);
+// The line that fills an INT64 pair's high word with the sign of its low word.
+std::string SignExtendLine_tiger(const std::string& pair);
 // The software stack pointer of stack "1" or "2".
 std::string StackPointerRegister_tiger(char stack);
 // The frame base of a local variable's memory letter ("0" J28, "1" K28,

@@ -131,8 +131,9 @@ void EmitChain(std::string& result, TokenList_tiger& tokens, const std::string& 
         Token& op = *tokens[1 + 2 * i];
         Token& x = *tokens[2 + 2 * i];
         if (!IsValueOperand(x)) RaiseCompileError(8);
-        const std::string rx = x.GetValueRegister(dataType, computeBlock, firstFile, result, 1);
+        // Before the load, which cannot put a DOUBLE into the chain's register.
         if (x.IsDoubleVariable()) RaiseCompileError(88);
+        const std::string rx = x.GetValueRegister(dataType, computeBlock, firstFile, result, 1);
         result += x.EmitTokenCode(dataType, rx, computeBlock, firstFile, {}, {}, nullptr);
         RequireOperator(op);
         result += op.EmitTokenCode(dataType, i < n ? rt : target, computeBlock, firstFile, rt, rx, &x);

@@ -186,7 +186,7 @@ std::string CAusdruck_tiger::EmitOperandLoad(int computeBlock, int firstFile, st
     }
     if (own != dataType) {
         if (dataType == 8) // the high word carries the sign
-            code += PairHigh_tiger(v) + " = ASHIFT " + StripRegisterPrefix(PairLow_tiger(v)) + " BY -31;;\n";
+            code += SignExtendLine_tiger(v);
         else
             code += v + (own == 3 ? " = FLOAT " : " = EXTD ") + StripRegisterPrefix(plain) + ";;\n";
     }

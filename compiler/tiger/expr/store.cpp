@@ -320,8 +320,7 @@ std::string EmitConvertedStore_tiger(std::string valueRegister, int valueType, i
         if (valueType == 3 && t == 8) {
             // The high word carries the sign of the low word.
             const std::string low = PairLow_tiger(conversion);
-            code += low + " = " + source + ";;\n" + PairHigh_tiger(conversion) + " = ASHIFT " +
-                    StripRegisterPrefix(low) + " BY -31;;\n";
+            code += low + " = " + source + ";;\n" + SignExtendLine_tiger(conversion);
         } else if (valueType == 8) {
             code += conversion + " = " + PairLow_tiger(valueRegister) + ";;\n";
         } else {

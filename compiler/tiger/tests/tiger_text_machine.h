@@ -2,11 +2,10 @@
 // the X and Y register files, the J and K IALU registers, the ALU, multiplier
 // and IALU flags, conditional instructions ("IF cond; do, ...;;"), loads and
 // stores at a symbol's address plus registers and offsets, integer, logical,
-// shift and float arithmetic on single registers and on extended-float
-// pairs, and jumps and labels. Each symbol has an address of its own; the
-// parameters PAR_n lie at the parameter array's address plus n. All
-// instructions of a line read the registers as they were before it. Anything
-// else throws.
+// shift and float arithmetic on single registers, float arithmetic on
+// extended-float pairs and sums of INT64 pairs, and jumps and labels. Each symbol has an address of its own;
+// the parameters PAR_n lie at the parameter array's address plus n. All instructions of a line read the
+// registers as they were before it. Anything else throws.
 #pragma once
 
 #include <algorithm>
@@ -297,6 +296,13 @@ public:
         if (by >= 0) return v << by;
         return by == -32 ? 0u : v >> -by;
     }
+    // ASHIFT: the same count, the sign copied in from the left.
+    static uint32_t Ashift(uint32_t v, uint32_t count) {
+        const int n = static_cast<int>(count & 63u);
+        const int by = n >= 32 ? n - 64 : n;
+        if (by >= 0) return v << by;
+        return static_cast<uint32_t>(static_cast<int32_t>(v) >> std::min(-by, 31));
+    }
 
 private:
     // "J1 = J2 + 3", "K2 = K29 + @SYM", "J2 = [K1 + 3]", "K2 = K3 AND K4", "J1 = 5".
@@ -395,7 +401,7 @@ private:
             Put(w, d, Term(right));
             return;
         }
-        if (right.rfind("LSHIFT", 0) == 0) {
+        if (right.rfind("LSHIFT", 0) == 0 || right.rfind("ASHIFT", 0) == 0) {
             const size_t by = right.find("BY");
             const Reg a = WholeReg(right.substr(6, by - 6), block);
             const std::string count = right.substr(by + 2);
@@ -403,7 +409,7 @@ private:
             size_t at = 0;
             const uint32_t n =
                 ParseReg(count, at, block, c) && at == count.size() ? Get(c.file, c.lo) : Immediate(count);
-            Put(w, d, Lshift(Get(a.file, a.lo), n));
+            Put(w, d, right[0] == 'L' ? Lshift(Get(a.file, a.lo), n) : Ashift(Get(a.file, a.lo), n));
             return;
         }
         const bool negate =
@@ -486,6 +492,16 @@ private:
                     Alu(w, block, v);
                 }
                 PutFloat(w, d, v);
+                return;
+            }
+            if (d.Pair() && a.Pair() && b.Pair() && option.empty() && (op == '+' || op == '-')) {
+                // A long word: the pair as one 64-bit integer.
+                const uint64_t p = uint64_t{Get(a.file, a.hi)} << 32 | Get(a.file, a.lo),
+                               q = uint64_t{Get(b.file, b.hi)} << 32 | Get(b.file, b.lo);
+                const uint64_t v = op == '+' ? p + q : p - q;
+                w.regs.push_back({{d.file, d.lo}, static_cast<uint32_t>(v)});
+                w.regs.push_back({{d.file, d.hi}, static_cast<uint32_t>(v >> 32)});
+                Alu(w, block, static_cast<double>(static_cast<int64_t>(v)));
                 return;
             }
             const uint32_t p = Get(a.file, a.lo), q = Get(b.file, b.lo);

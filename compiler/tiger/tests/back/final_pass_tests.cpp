@@ -395,10 +395,22 @@ TEST(TigerFinalPass, RegisterOperandsAndFlagSetters) {
         int x;
         bool sets;
     } flags[] = {
-        {"XCOMP(R1, R2)", 1, true},   {"XCOMP(R1, R2)", 0, false}, {"YFCOMP(R1, R2)", 0, true},
-        {"XBITEST R1 BY 3", 1, true}, {"XR1 = R2 + R3", 1, true},  {"XR1 = R2 + R3", 0, false},
-        {"XR1 = R2", 1, false},       {"XR1 = ABS R2", 1, true},   {"XR1 = [J3 + 0]", 1, false},
-        {"J1 = J2 + J3", 1, false},   {"XSTAT = XR1", 1, true},    {"XR1 = R2; XR3 = R4 + R5", 1, true},
+        {"XCOMP(R1, R2)", 1, true},
+        {"XCOMP(R1, R2)", 0, false},
+        {"YFCOMP(R1, R2)", 0, true},
+        {"XBITEST R1 BY 3", 1, true},
+        {"XR1 = R2 + R3", 1, true},
+        {"XR1 = R2 + R3", 0, false},
+        {"XR1 = R2", 1, false},
+        {"XR1 = ABS R2", 1, true},
+        {"XR1 = [J3 + 0]", 1, false},
+        {"J1 = J2 + J3", 1, false},
+        {"XSTAT = XR1", 1, true},
+        {"XR1 = R2; XR3 = R4 + R5", 1, true},
+        // A move from or to the multiplier's result or PR sets them.
+        {"XR1 = MR", 1, true},
+        {"XR1 = PR", 1, true},
+        {"MR = XR1", 1, true},
     };
     for (const auto& f : flags)
         EXPECT_EQ(LineSetsBlockFlags_tiger(f.text, f.x), f.sets) << f.text;

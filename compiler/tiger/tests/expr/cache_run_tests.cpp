@@ -248,4 +248,27 @@ TEST_F(TigerCacheRuns, StoresIntoDataArraysAndPokesReachLaterReads) {
         }
 }
 
+TEST_F(TigerCacheRuns, IntegersWidenIntoInt64WithTheirSign) {
+    // The high word of the INT64 is the integer's sign, on the store of an
+    // integer value and on an integer operand of an INT64 expression.
+    const char* bodies[] = {"DIM H AS INT64\nH = PAR_1\nPAR_11 = H\n",
+                            "DIM H AS INT64\nH = PAR_1\nH = H + PAR_1\nPAR_11 = H\n"};
+    const int32_t values[] = {-5, 7, 0, -1, INT32_MIN, INT32_MAX};
+    // OPT_LEVEL 2 keeps a local that nothing reads after the section in its register.
+    for (int b = 0; b < 2; ++b)
+        for (int level : {0, 1}) {
+            TigerTextMachine m(Event(bodies[b], level, false));
+            for (const int32_t v : values) {
+                m.Reset();
+                m.Word("@IGN@2@PAR_1") = static_cast<uint32_t>(v);
+                m.Run(100000, "MAINTENDE");
+                const int64_t want = b == 0 ? int64_t{v} : 2 * int64_t{v};
+                const uint64_t got = uint64_t{m.Word("@HLN@2H", 1)} << 32 | m.Word("@HLN@2H");
+                EXPECT_EQ(static_cast<int64_t>(got), want)
+                    << bodies[b] << "PAR_1 = " << v << ", OPT_LEVEL " << level;
+            }
+            ResetCompilerState_tiger();
+        }
+}
+
 } // namespace

@@ -181,6 +181,10 @@ TEST_F(TigerExpressionCode, FlatListsAndGroupsInEvaluationOrder) {
         // An even count left for the chain would drop its last token.
         {"A+(X)(C)", 3, "error 8"},
         {"A+D", 3, "error 88"},
+        // ... also at the end of a longer chain, of any type but DOUBLE.
+        {"A+B+D", 3, "error 88"},
+        {"A-B+C+D", 5, "error 88"},
+        {"A+B+D", 7, "error 88"},
         {"D+D+D", 6, "error 1"},
         {"S*T", 10, "error 87"},
         {"S+(T)", 10, "error 96"},
@@ -464,6 +468,49 @@ TEST_F(TigerExpressionCode, FrontEndsLeaveTheValueWhereTheCallerWantsIt) {
     Alloc().ReleaseRegister("FXR9:8");
     EXPECT_EQ(ErrorOf([&] { CompileTestParameterExpression_tiger(code, "A", reg, 0x6000, 0, 1, 0); }), 54);
     EXPECT_EQ(FreeRegisters(), before);
+}
+
+TEST_F(TigerExpressionCode, AnExpressionLeavesItsFileOnlyForOneWithRoom) {
+    // Every compute register taken but the ones named.
+    const auto leave = [&](const std::vector<std::string>& free) {
+        FreshAllocator();
+        for (int file : {0, 1}) {
+            std::string r;
+            while (Alloc().CountFreeRegisters(1, file) > 0 &&
+                   Alloc().AllocRegister(&r, 1, file, 3, nullptr, nullptr)) {
+            }
+        }
+        for (const std::string& r : free)
+            Alloc().ReleaseRegister(r);
+    };
+    const std::vector<std::string> xSingles = {"XR4", "XR6", "XR8", "XR10", "XR12"},
+                                   ySingles = {"YR4", "YR6", "YR8", "YR10", "YR12"};
+    const auto with = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const struct {
+        std::vector<std::string> free;
+        int wantedFile;
+        char file; // where the sum is computed
+    } cases[] = {
+        // Fewer than three free pairs is no room: single registers of the
+        // expression's own file serve rather than the other file's one pair.
+        {with(xSingles, {"YR4", "YR5"}), 1, 'X'},
+        {with(ySingles, {"XR4", "XR5"}), 0, 'Y'},
+        {with(xSingles, {"YR4", "YR5", "YR6", "YR7"}), 1, 'X'},
+        // A file with three free pairs takes it.
+        {with(xSingles, {"YR4", "YR5", "YR6", "YR7", "YR8", "YR9"}), 1, 'Y'},
+        {with(ySingles, {"XR4", "XR5", "XR6", "XR7", "XR8", "XR9"}), 0, 'X'},
+    };
+    for (const auto& c : cases) {
+        leave(c.free);
+        std::string code, reg;
+        const int error =
+            ErrorOf([&] { CompileExpressionToRegister_tiger(code, "A+B", reg, 0x6000, 1, c.wantedFile, 1); });
+        EXPECT_EQ(error, -1) << c.free.size() << " free, the first " << c.free[0];
+        EXPECT_EQ(code.substr(0, 1), std::string(1, c.file)) << code;
+    }
 }
 
 } // namespace

@@ -113,4 +113,30 @@ TEST_F(TigerDivisionRuns, AZeroDivisorInDebugModeStoresErrorOneAndTheLargestInte
     }
 }
 
+TEST_F(TigerDivisionRuns, QuotientsByConstantsInsideGroupsAndChains) {
+    // A constant divisor beside other constants, inside parentheses (a group
+    // is reduced once more when it is loaded) and at the top level.
+    const struct {
+        const char* text;
+        int32_t (*value)(int32_t x, int32_t y);
+    } cases[] = {
+        {"(PAR_1 / 3 * 2) + PAR_2", [](int32_t x, int32_t y) { return x / 3 * 2 + y; }},
+        {"PAR_2 - (PAR_1 / 7 * 5 - 3)", [](int32_t x, int32_t y) { return y - (x / 7 * 5 - 3); }},
+        {"PAR_2 * (PAR_1 / 10 + 4 * 2)", [](int32_t x, int32_t y) { return y * (x / 10 + 4 * 2); }},
+        {"(2 * 3 + PAR_1 / 5 / 2) + PAR_2", [](int32_t x, int32_t y) { return 2 * 3 + x / 5 / 2 + y; }},
+        {"PAR_1 / 3 * 2 + PAR_2", [](int32_t x, int32_t y) { return x / 3 * 2 + y; }},
+    };
+    std::string body;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        body += "PAR_" + std::to_string(3 + i) + " = " + cases[i].text + "\n";
+    TigerTextMachine m(Event(body));
+    for (int32_t x : {0, 1, -1, 7, -7, 100, -100, 65535, 123456, -987654})
+        for (int32_t y : {0, 3, -5}) {
+            const std::vector<int32_t> pars = Run(m, x, y, 2 + static_cast<int>(std::size(cases)));
+            for (size_t i = 0; i < std::size(cases); ++i)
+                EXPECT_EQ(pars[i], cases[i].value(x, y))
+                    << cases[i].text << " with PAR_1 = " << x << ", PAR_2 = " << y;
+        }
+}
+
 } // namespace

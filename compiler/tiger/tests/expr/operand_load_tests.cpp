@@ -64,7 +64,7 @@ TEST_F(TigerOperandLoad, StorageClassesAndConversions) {
         {"A", 3, "{V} = [J29 + @ILN@2@A];;\n"},
         {"T", 3, "{V} = [J30 + @ISN@2@T];;\n"},
         {"A", 5, "{H} = [J29 + @ILN@2@A];;\n{V} = FLOAT {l};;\n"},
-        {"A", 8, "{L} = [J29 + @ILN@2@A];;\n{H} = ASHIFT {l} BY -31;;\n"},
+        {"A", 8, "{L} = [J29 + @ILN@2@A];;\n{H} = ASHIFT {l} BY -1F;;\n"},
         {"K", 7, "{L} = [J29 + @KLN@2@K];;\n{V} = EXTD {l};;\n"},
         {"R", 3, "J0 = [J30 + @IRN@2@R];;\n{V} = [J31 + J0];;\n"},
     };

@@ -100,7 +100,7 @@ TEST_F(TigerAssignment, StoresEachTargetKind) {
         {"F = E", {" = SNGL R", ";;\n[J29 + @KLN@2@F] = "}},
         {"A = F", {" = FIX R", " (T);;\n[J29 + @ILN@2@A] = "}},
         // The high word of an INT64 carries the integer's sign.
-        {"H = A", {"XR0 = [J29 + @ILN@2@A];;\nXR1 = ASHIFT R0 BY -31;;\nL[J29 + @HLN@2@H] = XR1:0;;"}},
+        {"H = A", {"XR0 = [J29 + @ILN@2@A];;\nXR1 = ASHIFT R0 BY -1F;;\nL[J29 + @HLN@2@H] = XR1:0;;"}},
         {"ARR[I] = 1", {"error 10"}},
         // Reference variables: the address from the stack slot, then the store through it.
         {"R = 5", {" = [J30 + @IRN@2@R];;\n", "[J31 + J", "] = XR"}},
