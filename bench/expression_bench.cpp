@@ -36,7 +36,7 @@ size_t CompileProcess(int assignments) {
     g_ExprState_adsp = ExprState_adsp{};
     DeclareVariables();
     g_InternalLabelCounter = 0;
-    g_BuildContext_adsp.request.debugMode = 0;
+    g_ExprState_adsp.debugMode = 0;
     g_HighPriorityProcess = 1;
     std::string code;
     code.reserve(static_cast<size_t>(assignments) * 400);

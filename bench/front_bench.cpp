@@ -43,13 +43,18 @@ std::string Generate(int lines) {
 
 void FrontEnd(benchmark::State& state) {
     const std::string base = Generate(static_cast<int>(state.range(0)));
-    g_HighPriorityProcess = 0;
+    const BuildContext context;
+    FrontArgs_adsp args;
+    args.basePath = base;
+    args.boardMemorySize = 0;
+    args.tarvoSorelFlag = 1;
+    ResetSharcTarget();
     for (auto _ : state) {
         MainFrame().BeginBuild();
-        CompileSource_adsp(base, 1, 0, 0, 0, 21062, 0, 0, 0, 1, 1, 0, 1, nullptr, 0);
+        CompileSource_adsp(context, args);
         benchmark::DoNotOptimize(g_AsmLines.data());
         state.PauseTiming();
-        ResetCompilerState_adsp();
+        ResetSharcTarget();
         state.ResumeTiming();
     }
     state.SetComplexityN(state.range(0));

@@ -7,6 +7,7 @@
 #include "sharc/lib/builder.h"
 #include "sharc/lib/library.h"
 #include "sharc/opt/opt_state.h"
+#include "sharc/state.h"
 
 #include "tests/executor.h"
 
@@ -61,10 +62,11 @@ void BM_MakeLibFile(benchmark::State& state) {
     const std::string dir = TempDir("tarvo-lib-bench-XXXXXX");
     const std::string base = dir + "/BENCH";
     port::WriteFileBytes(base + ".BAS", GenerateLibrary(routines));
-    g_BuildContext_adsp = BuildContext{};
+    const BuildContext context;
     for (auto _ : state) {
-        BuildLibrary_adsp(base, 21062, 0x100000, 0, 0);
-        if (!AssembleLibrary_adsp(base, 21062)) state.SkipWithError("library not written");
+        BuildLibrary_adsp(context, base, 21062, 0x100000, 0, 0);
+        if (!AssembleLibrary_adsp(context, base, 21062)) state.SkipWithError("library not written");
+        ResetSharcTarget();
     }
     state.counters["routines/s"] = benchmark::Counter(
         static_cast<double>(routines) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

@@ -28,11 +28,16 @@ std::vector<std::string> FrontEndOutput(bench::Shape shape, int lines) {
     if (!mkdtemp(pattern.data())) std::abort();
     const std::string base = pattern + "/BENCH";
     port::WriteFileBytes(base + ".BAS", bench::GenerateProcess(shape, lines, 2));
-    g_HighPriorityProcess = 0;
+    ResetSharcTarget();
     MainFrame().BeginBuild();
-    CompileSource_adsp(base, 1, 0, 0, 0, 21062, 0, 0, 0, 1, 2, 0, 1, nullptr, 0);
+    FrontArgs_adsp args;
+    args.basePath = base;
+    args.boardMemorySize = 0;
+    args.tarvoSorelFlag = 1;
+    args.optLevel = 2;
+    CompileSource_adsp(BuildContext{}, args);
     std::vector<std::string> out = g_AsmLines;
-    ResetCompilerState_adsp();
+    ResetSharcTarget();
     std::filesystem::remove_all(pattern);
     if (out.empty()) std::abort(); // the generated process must build
     return out;
@@ -47,7 +52,7 @@ void Optimize(benchmark::State& state, bench::Shape shape, int level) {
         std::vector<std::string>().swap(g_AsmLines);
         g_AsmLines = asmLines;
         state.ResumeTiming();
-        OptimizeAssembly_adsp(21062, 1, 0, level);
+        OptimizeAssembly_adsp(BuildContext{}, 21062, 1, 0, level);
         benchmark::DoNotOptimize(g_AsmLines.data());
     }
     g_AsmLines.clear();

@@ -35,7 +35,7 @@ std::string Compile(const char* expression, int processor, int priority) {
     ResetSharcTarget();
     g_VariableMap["A"] = "@IGN@LD@A";
     g_VariableMap["B"] = "@IGN@LD@B";
-    g_BuildContext_adsp.request.debugMode = 0;
+    g_ExprState_adsp.debugMode = 0;
     g_HighPriorityProcess = priority == 0;
     MarkRegisterInUse_adsp("R2"); // the assignment's value register
     return CompileIntegerExpression_adsp(expression, "R2", processor);

@@ -31,7 +31,7 @@ void Prepare() {
     RegisterStatementKeywords_adsp(21062);
     g_VariableMap["A"] = "@IGN@LD@A";
     g_VariableMap["B"] = "@IGN@LD@B";
-    g_BuildContext_adsp.request.debugMode = 0;
+    g_ExprState_adsp.debugMode = 0;
 }
 
 void Run(benchmark::State& state, const std::string& expression) {

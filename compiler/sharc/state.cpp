@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <vector>
 
-BuildContext g_BuildContext_adsp;
 FrontState_adsp g_FrontState_adsp;
 ExprState_adsp g_ExprState_adsp;
 RegisterPool_adsp g_RegisterPool_adsp;
@@ -42,9 +41,4 @@ void ResetCompilerState_adsp() {
 void ResetSharcTarget() {
     ResetCompilerState_adsp();
     ResetCoreState();
-}
-
-void ResetSharcTargetInBuild() {
-    ResetSharcTarget();
-    StartCoreBuildState(g_BuildContext_adsp);
 }

@@ -15,11 +15,6 @@
 // Every stage's state, fresh (g_AsmLines first), and the hardware-address
 // table back to its values before the first build.
 void ResetCompilerState_adsp();
-// The SHARC targets' one reset: every stage's state, then the core's tables.
-// Every place that empties the state calls it, after releasing what it owns
-// (keyword prototypes, libraries); safe to call twice.
+// The SHARC targets' one reset, after every build: every stage's state, then
+// the core's tables; safe to call twice. No stage resets in a build.
 void ResetSharcTarget();
-// The same reset in the middle of a build: the build's inputs that the
-// core's state holds (its language, its priority) come back from the build's
-// context, so that no message after it changes language.
-void ResetSharcTargetInBuild();

@@ -21,10 +21,7 @@ CompilerTarget SharcTarget() {
     target.family = CompilerFamily::Sharc;
     target.processorCodes = {21062, 21160};
     target.build = BuildSharcProcess;
-    target.reset = [] {
-        ResetSharcTarget();
-        g_BuildContext_adsp = BuildContext{};
-    };
+    target.reset = ResetSharcTarget;
     return target;
 }
 
@@ -39,10 +36,7 @@ CompilerTarget Sharc21065Target() {
         return context.request.kind == BuildKind::MakeBinFile ? Build21065(context)
                                                               : BuildSharcProcess(context);
     };
-    target.reset = [] {
-        ResetSharcTarget();
-        g_BuildContext_adsp = BuildContext{};
-    };
+    target.reset = ResetSharcTarget;
     return target;
 }
 
@@ -52,34 +46,34 @@ void RegisterSharcCompiler() {
 }
 
 BuildResult BuildSharcProcess(const BuildContext& context) {
-    g_BuildContext_adsp = context;
     StartCoreBuildState(context);
     const BuildRequest& request = context.request;
     const ProcessSettings& process = request.process;
-    const int processNumber = process.processNumber & 0xFF;
-    const int noEvent = process.noEvent;
-    const int errorsBefore = MainFrame().ErrorCount();
+    CDiagnostics& diagnostics = DiagnosticsOf(context);
+    const int errorsBefore = diagnostics.ErrorCount();
 
-    CompileSource_adsp(request.basePath, static_cast<uint8_t>(processNumber), noEvent, process.loopsSet,
-                       process.eventSource, request.processorCode, 0, request.boardMemorySize,
-                       process.fastStop, request.tarvoSorelFlag, process.optLevel, request.timingAnalyser,
-                       process.level, request.trace, 0, request.sourcePath);
+    CompileSource_adsp(context, FrontArgsOf(request));
     BuildResult result;
     // Statement errors are reported without leaving the front end.
-    if (MainFrame().ErrorCount() > errorsBefore) return result;
+    if (diagnostics.ErrorCount() > errorsBefore) return result;
 
-    if (g_BuildContext_adsp.request.optimize)
-        OptimizeAssembly_adsp(request.processorCode, process.priority, process.eventSource, process.optLevel);
+    if (request.optimize)
+        OptimizeAssembly_adsp(context, request.processorCode, process.priority, process.eventSource,
+                              process.optLevel);
 
     const bool makeBinFile = request.kind == BuildKind::MakeBinFile;
     std::map<std::string, std::string> localSymbols;
-    RunBackEnd_adsp(request.basePath, static_cast<uint8_t>(processNumber), request.autostart, noEvent,
-                    process.delay, process.loops, process.priority, request.processorCode,
-                    makeBinFile ? 1 : 0, process.version, 0, process.eventSource, process.atsram,
-                    makeBinFile ? 0 : request.localVariables, makeBinFile ? nullptr : &localSymbols,
-                    request.trace, makeBinFile ? 0 : request.deviceNumber, nullptr,
-                    OutputFileOf(request, ".BIN"));
-    if (MainFrame().ErrorCount() > errorsBefore) return result;
+    BackEndArgs_adsp back = BackEndArgsOf(request);
+    back.imageFile = OutputFileOf(request, ".BIN");
+    if (makeBinFile) {
+        back.writeFile = 1;
+        back.deviceNumber = 0;
+    } else {
+        back.localVariables = request.localVariables;
+        back.localSymbols = &localSymbols;
+    }
+    RunBackEnd_adsp(context, back);
+    if (diagnostics.ErrorCount() > errorsBefore) return result;
     result.ok = true;
     if (!makeBinFile && request.trace && request.trace->enabled) {
         result.traceVariables = g_TraceVariableMap;

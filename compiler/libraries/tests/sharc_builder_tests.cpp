@@ -1,12 +1,14 @@
 #include "sharc_call_fixture.h"
 #include "source_header.h"
 
+#include "build_settings.h"
 #include "main_frame.h"
 #include "port.h"
 #include "preprocessor.h"
 #include "sharc/lib/builder.h"
 #include "sharc/lib/call_tree.h"
 #include "sharc/opt/opt_state.h"
+#include "sharc/state.h"
 
 #include <filesystem>
 
@@ -14,6 +16,7 @@ namespace {
 
 class LibraryBuilder : public SharcCallTest {
 protected:
+    BuildContext context; // of the builds these tests run
     void TearDown() override {
         ReleaseImportedLibraries();
         SharcCallTest::TearDown();
@@ -121,7 +124,7 @@ TEST_F(SourceReading, AssemblyBlocksCommentsAndStructure) {
     Lines({"LIB_SUB A()", "  ASM{", "    R0 = R1 + R2;   ", "", "    MAX: R1 = 2;", "  }END_ASM", "  asm{",
            "  X = 1 : REM the rest", "  FOOREM 1", "  Y = 2 ' comment", "LIB_ENDFUNCTION"});
     LibraryRoutineBlocks_adsp blocks;
-    ReadLibrarySource_adsp(true, 21062, blocks);
+    ReadLibrarySource_adsp(context, true, 21062, blocks);
     ASSERT_EQ(blocks.size(), 1u);
     const std::vector<std::string>& t = blocks[0].texts;
     ASSERT_EQ(t.size(), 8u);
@@ -151,13 +154,13 @@ TEST_F(SourceReading, AssemblyBlocksCommentsAndStructure) {
     for (const Case& c : cases) {
         Lines(c.lines);
         LibraryRoutineBlocks_adsp none;
-        EXPECT_EQ(LibErrorOf([&] { ReadLibrarySource_adsp(c.first, 21062, none); }), c.error)
+        EXPECT_EQ(LibErrorOf([&] { ReadLibrarySource_adsp(context, c.first, 21062, none); }), c.error)
             << *c.lines.begin();
     }
     // The second reading drops imports and stack sizes unread.
     Lines({"IMPORT NOWHERE.LI9", "{ STACKSIZE 10 }", "LIB_SUB A()", "LIB_ENDSUB"});
     LibraryRoutineBlocks_adsp second;
-    ReadLibrarySource_adsp(false, 21062, second);
+    ReadLibrarySource_adsp(context, false, 21062, second);
     EXPECT_EQ(second.size(), 1u);
 }
 
@@ -275,8 +278,6 @@ protected:
         char tmpl[] = "/tmp/tarvo-lib-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
-        g_BuildContext_adsp.extendedOutput = 0;
-        g_BuildContext_adsp.request.optimize = 0;
     }
     void TearDown() override {
         std::filesystem::remove_all(dir);
@@ -304,7 +305,7 @@ TEST_F(LibraryFiles, AssemblerLaysOutLocalsAndRecordsCalls) {
     proc->low.codeLines = {"R0 = 1;\nR1 = 2;\nR2 = 3;\nR3 = 4;\n", "JUMP @CALL_ADDRESS@5;\n"};
     g_CurrentLibrary->procedures.push_back(std::move(proc));
     const std::string base = (dir / "asm").string();
-    ASSERT_TRUE(AssembleLibrary_adsp(base, 21062));
+    ASSERT_TRUE(AssembleLibrary_adsp(context, base, 21062));
     EXPECT_EQ(g_CurrentLibrary, nullptr);
     EXPECT_TRUE(g_LocalAddressMap.empty());
     auto library = ReadBinary(base);
@@ -329,7 +330,7 @@ TEST_F(LibraryFiles, AssemblerAddressesOfTheDeclarations) {
                                    "R0 = DM( @DLN@LDD , I0 );\nR0 = DM( @ILA@LDV , I0 );\n");
     g_CurrentLibrary->procedures.push_back(std::move(proc));
     const std::string base = (dir / "addr").string();
-    ASSERT_TRUE(AssembleLibrary_adsp(base, 21062));
+    ASSERT_TRUE(AssembleLibrary_adsp(context, base, 21062));
     auto library = ReadBinary(base);
     const std::vector<uint8_t>& code = library->procedures[0]->high.machineCode;
     ASSERT_EQ(code.size(), 24u);
@@ -350,10 +351,17 @@ protected:
         EXPECT_TRUE(port::WriteFileBytes(base + ".BAS", std::string(kSourceHeader) + body));
         return base;
     }
+    // A build from the state the target's reset leaves.
+    std::string Build(const std::string& base) {
+        ResetSharcTarget();
+        StartCoreBuildState(context);
+        return BuildLibrary_adsp(context, base, 21062, 0, 0, 0);
+    }
     CCompilerexception Fails(const std::string& base) {
         try {
-            BuildLibrary_adsp(base, 21062, 0, 0, 0);
+            Build(base);
         } catch (const CCompilerexception& e) {
+            ResetSharcTarget(); // as the build command does on every way out
             return e;
         }
         return CCompilerexception(0);
@@ -395,7 +403,7 @@ TEST_F(LibrarySources, StructureErrorsAtTheirLines) {
         const std::vector<uint8_t> bytes = twin.Serialize();
         ASSERT_TRUE(port::WriteFileBytes(dir / file, std::string(bytes.begin(), bytes.end())));
     }
-    g_BuildContext_adsp.libraryDirectory = dir.string() + "/";
+    context.libraryDirectory = dir.string() + "/";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
         const CCompilerexception e = Fails(Write("bad", c.body));
@@ -405,7 +413,6 @@ TEST_F(LibrarySources, StructureErrorsAtTheirLines) {
         }
         ExpectNothingLeft();
     }
-    g_BuildContext_adsp.libraryDirectory.clear();
 }
 
 TEST_F(LibrarySources, RoutinesGetBothSetsAndTheHighReturnByRts) {
@@ -414,7 +421,7 @@ TEST_F(LibrarySources, RoutinesGetBothSetsAndTheHighReturnByRts) {
                       "LIB_SUB SETPAR(BYVAL A AS INTEGER)\r\n  PAR_2 = A\r\nLIB_ENDSUB\r\n"
                       "LIB_FUNCTION TWICE(BYVAL X AS INTEGER) AS INTEGER\r\n"
                       "  SETPAR(X)\r\n  TWICE = X + X\r\nLIB_ENDFUNCTION\r\n");
-    EXPECT_EQ(BuildLibrary_adsp(base, 21062, 0, 0, 0), base);
+    EXPECT_EQ(Build(base), base);
     ASSERT_NE(g_CurrentLibrary, nullptr);
     EXPECT_TRUE(g_StatementMap.Empty());
     EXPECT_EQ(g_CurrentLibrary->systemLibrary, 1);
@@ -429,7 +436,7 @@ TEST_F(LibrarySources, RoutinesGetBothSetsAndTheHighReturnByRts) {
     EXPECT_EQ(twice.high.callDepth, 1);
     EXPECT_EQ(twice.low.callDepth, 1);
     EXPECT_EQ(twice.parameters[0]->registerName, "R14");
-    ASSERT_TRUE(AssembleLibrary_adsp(base, 21062));
+    ASSERT_TRUE(AssembleLibrary_adsp(context, base, 21062));
     auto library = ReadBinary(base);
     const CLibFunction& fn = *library->functions[0];
     EXPECT_EQ(fn.high.calleeNames, std::vector<std::string>{"SETPARHIGH"});

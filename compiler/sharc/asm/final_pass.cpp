@@ -1,6 +1,7 @@
 #include "sharc/asm/final_pass.h"
 
 #include "asm_text.h"
+#include "build_request.h"
 #include "build_settings.h"
 #include "diagnostics.h"
 #include "listing_file.h"
@@ -26,12 +27,12 @@ int FlagOf(const std::string& name) {
     return name.back() - '0';
 }
 
-void InsertNopsOrWarn() {
-    if (g_BuildContext_adsp.request.noNops == 0) {
+void InsertNopsOrWarn(const BuildContext& context) {
+    if (context.request.noNops == 0) {
         InsertExternalAccessNops_adsp();
     } else {
-        MainFrame().ReportCompileWarning(BuildInEnglish() ? "Nops are disabled!" : "Nops sind ausgeschaltet!",
-                                         "", "", 0);
+        DiagnosticsOf(context).ReportCompileWarning(
+            BuildInEnglish() ? "Nops are disabled!" : "Nops sind ausgeschaltet!", "", "", 0);
     }
 }
 
@@ -153,38 +154,38 @@ void PadConversionWait_adsp() {
     lines.swap(out);
 }
 
-void RunFinalPassOnLines_adsp() {
+void RunFinalPassOnLines_adsp(const BuildContext& context) {
     SplitLinesForFinalPass_adsp();
-    InsertNopsOrWarn();
+    InsertNopsOrWarn(context);
     if (g_System16Bit != 1) PadConversionWait_adsp();
 }
 
-void RunFinalPass_adsp(int processorCode) {
+void RunFinalPass_adsp(const BuildContext& context, int processorCode) {
     SplitLinesForFinalPass_adsp();
-    if (processorCode == 21062) InsertNopsOrWarn();
+    if (processorCode == 21062) InsertNopsOrWarn(context);
     if (g_System16Bit != 1) PadConversionWait_adsp();
     g_AsmLines.reserve(g_FinalPassLines.size());
     for (std::string& line : g_FinalPassLines)
         g_AsmLines.push_back(std::move(line));
     g_FinalPassLines.clear();
-    if (g_BuildContext_adsp.extendedOutput) WriteListingLines("ORVEL.ende", g_AsmLines);
+    if (context.extendedOutput) WriteListingLines("ORVEL.ende", g_AsmLines);
 }
 
-void RunLibraryFinalPassOnCode_adsp(std::vector<std::string>& code) {
+void RunLibraryFinalPassOnCode_adsp(const BuildContext& context, std::vector<std::string>& code) {
     g_AsmLines = code;
-    RunFinalPassOnLines_adsp();
+    RunFinalPassOnLines_adsp(context);
     code.swap(g_FinalPassLines);
     g_FinalPassLines.clear();
     g_AsmLines.clear();
 }
 
-void RunLibraryFinalPass_adsp() {
+void RunLibraryFinalPass_adsp(const BuildContext& context) {
     if (!g_CurrentLibrary) return;
     std::vector<OptLibraryRoutine_adsp> routines;
     if (g_OptLibraryHooks_adsp.functions) g_OptLibraryHooks_adsp.functions(g_CurrentLibrary, routines);
     if (g_OptLibraryHooks_adsp.procedures) g_OptLibraryHooks_adsp.procedures(g_CurrentLibrary, routines);
     for (OptLibraryRoutine_adsp& routine : routines) {
-        if (routine.high) RunLibraryFinalPassOnCode_adsp(*routine.high);
-        if (routine.low) RunLibraryFinalPassOnCode_adsp(*routine.low);
+        if (routine.high) RunLibraryFinalPassOnCode_adsp(context, *routine.high);
+        if (routine.low) RunLibraryFinalPassOnCode_adsp(context, *routine.low);
     }
 }

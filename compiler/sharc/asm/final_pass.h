@@ -5,17 +5,19 @@
 #include <string>
 #include <vector>
 
-// Works on g_AsmLines; leaves one line per element. With g_BuildContext_adsp.extendedOutput it
-// also writes "ORVEL.ende" in the current directory.
-void RunFinalPass_adsp(int processorCode);
+struct BuildContext;
+
+// Works on g_AsmLines; leaves one line per element. With the context's
+// extendedOutput it also writes "ORVEL.ende" in the current directory.
+void RunFinalPass_adsp(const BuildContext& context, int processorCode);
 // The library variant on every routine of g_CurrentLibrary, reached through
 // the optimiser's library hooks; nothing without them.
-void RunLibraryFinalPass_adsp();
+void RunLibraryFinalPass_adsp(const BuildContext& context);
 // Steps split, NOPs (for every processor) and conversion wait on one code
 // array of a library routine, replaced in place; no listing.
-void RunLibraryFinalPassOnCode_adsp(std::vector<std::string>& code);
+void RunLibraryFinalPassOnCode_adsp(const BuildContext& context, std::vector<std::string>& code);
 // Steps split, NOPs and conversion wait on g_AsmLines -> g_FinalPassLines.
-void RunFinalPassOnLines_adsp();
+void RunFinalPassOnLines_adsp(const BuildContext& context);
 void SplitLinesForFinalPass_adsp();
 void InsertExternalAccessNops_adsp();
 bool NeedsExternalAccessNop_adsp(const std::string& blankFreeLine, int lineIndex);

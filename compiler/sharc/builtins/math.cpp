@@ -7,6 +7,7 @@
 #include "build_settings.h"
 #include "compile_error.h"
 #include "sharc/expr/data_types.h"
+#include "sharc/expr/expr_state.h"
 #include "sharc/expr/expression.h"
 #include "sharc/expr/register_pool.h"
 #include "text_utils.h"
@@ -220,7 +221,7 @@ std::string Csqrt_adsp::Generate(const std::string& callText, const std::string&
         saves.Save(k, text);
     text += CompileFloatExpression_adsp(m_Argument1, "F0", m_ProcessorType);
     std::string l2;
-    if (g_BuildContext_adsp.request.debugMode) {
+    if (g_ExprState_adsp.debugMode) {
         std::string l1 = NewInternalJumpLabel();
         l2 = NewInternalJumpLabel();
         text += "F1 = 0 ;\n";
@@ -233,7 +234,7 @@ std::string Csqrt_adsp::Generate(const std::string& callText, const std::string&
         text += l1 + ": ;\n";
     }
     AppendCall(m_Row, text);
-    if (g_BuildContext_adsp.request.debugMode) text += l2 + ": ;\n";
+    if (g_ExprState_adsp.debugMode) text += l2 + ": ;\n";
     text += d + " = F0;\n";
     saves.RestoreAll(text);
     return text;

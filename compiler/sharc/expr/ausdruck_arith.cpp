@@ -156,7 +156,7 @@ std::string CAusdruck_adsp::EmitDivision(int wantedType, const std::string& d, c
                                          const std::string& r) const {
     bool isFloat = wantedType == kTypeFloat_adsp;
     std::string code, end;
-    if (g_BuildContext_adsp.request.debugMode) {
+    if (g_ExprState_adsp.debugMode) {
         std::string ok = NewInternalJumpLabel();
         end = NewInternalJumpLabel();
         // The zero compared with the divisor must not overwrite an operand.

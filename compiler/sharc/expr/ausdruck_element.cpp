@@ -6,6 +6,7 @@
 #include "compile_error.h"
 #include "port.h"
 #include "sharc/expr/data_types.h"
+#include "sharc/expr/expr_state.h"
 #include "sharc/expr/expression.h"
 #include "sharc/expr/operand_tests.h"
 #include "sharc/expr/register_pool.h"
@@ -57,7 +58,7 @@ bool EmitLocalArrayIndex_adsp(std::string& code, const std::string& array, const
                               const std::string& r, const std::string& x, bool doubled, int processorCode,
                               std::string& constant) {
     code = CompileIntegerExpression_adsp(index, r, processorCode);
-    if (g_BuildContext_adsp.request.debugMode) {
+    if (g_ExprState_adsp.debugMode) {
         auto it = g_ArrayDimensions.find(array);
         if (it == g_ArrayDimensions.end()) RaiseCompileError(1);
         code += EmitArrayBoundsCheck_adsp(x, r, FormatIntegerConstant_adsp(it->second));

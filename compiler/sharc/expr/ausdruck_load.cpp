@@ -603,7 +603,7 @@ std::string CAusdruck_adsp::LoadDataElement(int wantedType, const std::string& t
             FreeRegister_adsp(x);
         }
     }
-    if (g_BuildContext_adsp.request.debugMode) code += EmitDataBoundsCheck_adsp(m, b, doubled);
+    if (g_ExprState_adsp.debugMode) code += EmitDataBoundsCheck_adsp(m, b, doubled);
     code += target + "=DM( " + m + " , " + b + " ) ;\n";
     if (wantedType == kTypeFloat_adsp && GetDataType() == kTypeInteger_adsp)
         code += target + "= FLOAT " + RForm_adsp(target) + ";\n";

@@ -9,6 +9,9 @@
 #include <string>
 
 struct ExprState_adsp {
+    // The build's debug mode, which the generators read: run-time index
+    // checks and the process error word.
+    int debugMode = 0;
     int warningsEnabled = 1;   // 0 while a dry run compiles
     int doubleOperandSeen = 0; // set by the token constructor for a DOUBLE variable
     // Declared number of characters of each STRING variable and DATA string, by

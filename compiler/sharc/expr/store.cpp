@@ -6,6 +6,7 @@
 #include "port.h"
 #include "sharc/expr/data_types.h"
 #include "sharc/expr/expr_internal.h"
+#include "sharc/expr/expr_state.h"
 #include "sharc/expr/expression.h"
 #include "sharc/expr/operand_tests.h"
 #include "sharc/expr/register_pool.h"
@@ -297,7 +298,7 @@ std::string DataStore(const std::string& v, const std::string& w, const std::str
             out.setup += k + " = " + y + " ;\n";
             FreeRegister_adsp(y);
         }
-        if (g_BuildContext_adsp.request.debugMode) out.setup += EmitDataBoundsCheck_adsp(k, p, doubled);
+        if (g_ExprState_adsp.debugMode) out.setup += EmitDataBoundsCheck_adsp(k, p, doubled);
         return packed ? PackedStore(v, k, p) : "DM( " + k + " , " + p + " ) = " + v + ";\n";
     }
     // Two-dimensional structure.
@@ -334,7 +335,7 @@ std::string DataStore(const std::string& v, const std::string& w, const std::str
         FreeRegister_adsp(m1);
         FreeRegister_adsp(e1);
     }
-    if (g_BuildContext_adsp.request.debugMode) out.setup += EmitDataBoundsCheck_adsp(k, p, doubled);
+    if (g_ExprState_adsp.debugMode) out.setup += EmitDataBoundsCheck_adsp(k, p, doubled);
     return "DM( " + k + " , " + p + " ) = " + v + ";\n";
 }
 

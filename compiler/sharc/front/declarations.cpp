@@ -147,20 +147,8 @@ void LocalDeclarationLine(LineTexts_adsp& lines, LineNumbers_adsp& lineNumbers, 
             ReportAt(97, lines, lineNumbers, fileIndexes, i);
     }
 
-    char letter = 0;
-    if (type == "INTEGER" || type == "LONG")
-        letter = 'I';
-    else if (type == "SHORT")
-        letter = 'J';
-    else if (type == "FLOAT")
-        letter = 'K';
-    else if (type == "STRING")
-        letter = 'S';
-    else if (type == "DOUBLE" && g_DoubleLibraryImported) {
-        letter = 'D';
-        g_DoubleTypeUsed = 1;
-    } else
-        RaiseCompileError(9);
+    const char letter = DeclarationTypeLetter_adsp(type, g_DoubleLibraryImported != 0);
+    if (letter == 'D') g_DoubleTypeUsed = 1;
 
     for (const std::string& name : names) {
         const size_t bracket = name.find('[');
@@ -193,7 +181,7 @@ void LocalDeclarationLine(LineTexts_adsp& lines, LineNumbers_adsp& lineNumbers, 
         if (letter == 'S') RecordStringCapacity(symbol, size);
         output.push_back(LocalSymbol_adsp(letter, 'A', cls.array.substr(1), name) + ";\n");
         g_DramExternUsed = 1;
-        if (g_BuildContext_adsp.request.debugMode) {
+        if (g_ExprState_adsp.debugMode) {
             const size_t close = size.find(']');
             if (close == std::string::npos || close < 1) RaiseCompileError(13);
             size.resize(close);
@@ -395,4 +383,13 @@ void CompileDeclarations_adsp(LineTexts_adsp& lines, LineNumbers_adsp& lineNumbe
         fileIndexes.clear();
         throw;
     }
+}
+
+char DeclarationTypeLetter_adsp(const std::string& type, bool doubleAllowed) {
+    if (type == "INTEGER" || type == "LONG") return 'I';
+    if (type == "SHORT") return 'J';
+    if (type == "FLOAT") return 'K';
+    if (type == "STRING") return 'S';
+    if (type == "DOUBLE" && doubleAllowed) return 'D';
+    RaiseCompileError(9);
 }

@@ -90,11 +90,6 @@ void TraceMarks() {
     MarkRegisterInUse_adsp("R9");
 }
 
-void FlushBlockBuffers(const char* section) {
-    if (g_BuildContext_adsp.request.optimize) Emit(std::string("{ ") + section + " IF-BEREICH };\n");
-    FlushBlockLabelLists_adsp();
-}
-
 void CompileSection(CLineSet_adsp& set, Lines& output, int section) {
     g_CurrentSection = section;
     CompileStatementLines_adsp(set.texts, set.numbers, set.files, output, g_TraceEnabled);
@@ -113,6 +108,8 @@ struct FrameArgs {
     int pc;
     int level;
     bool high; // high-priority process
+    bool optimize;
+    int timingAnalyser;
 };
 
 void ProcessStart(const FrameArgs& a) {
@@ -150,7 +147,7 @@ void LowInitSection(const FrameArgs& a, CSectionSets_adsp& sets, Lines& output) 
         Emit({"r7 = DM(@IGN@LD@SAVE_R7) ;\n", "BIT SET USTAT1 100;\n", "rti(DB);\n", "BIT CLR USTAT1 1;\n"});
         Emit(IrptlLine(a.pc));
     }
-    FlushBlockBuffers("LOWINIT");
+    FlushSectionBlocks_adsp(a.optimize, "LOWINIT");
 }
 
 // The registers bound to a variable right now, as the pool names them.
@@ -189,7 +186,7 @@ void InitSection(const FrameArgs& a, CSectionSets_adsp& sets, Lines& output) {
         Emit(IrptlLine(a.pc));
     }
     g_InInitPart = 0;
-    FlushBlockBuffers("INIT");
+    FlushSectionBlocks_adsp(a.optimize, "INIT");
 }
 
 void EventSection(const FrameArgs& a, CSectionSets_adsp& sets, Lines& output) {
@@ -230,9 +227,8 @@ void EventSection(const FrameArgs& a, CSectionSets_adsp& sets, Lines& output) {
     }
     g_CurrentSection = 4;
     if (!a.high) {
-        FlushBlockBuffers("EVENT");
-        if (g_BuildContext_adsp.request.timingAnalyser)
-            EmitLowPriorityTimingTail_adsp(g_AsmLines, a.eventSource, a.pc);
+        FlushSectionBlocks_adsp(a.optimize, "EVENT");
+        if (a.timingAnalyser) EmitLowPriorityTimingTail_adsp(g_AsmLines, a.eventSource, a.pc);
     }
     Emit("MASPRUNGMAINHELP_2: ;\n");
     if (a.high) {
@@ -245,9 +241,8 @@ void EventSection(const FrameArgs& a, CSectionSets_adsp& sets, Lines& output) {
             Emit({"BIT CLR IMASK 80;\n", "JUMP @CALL_ADDRESS@4;\n"});
         else
             Emit("JUMP @CALL_ADDRESS@2;\n");
-        FlushBlockBuffers("EVENT");
-        if (g_BuildContext_adsp.request.timingAnalyser && a.eventSource != 1)
-            EmitHighPriorityTimingTail_adsp(g_AsmLines);
+        FlushSectionBlocks_adsp(a.optimize, "EVENT");
+        if (a.timingAnalyser && a.eventSource != 1) EmitHighPriorityTimingTail_adsp(g_AsmLines);
     }
 }
 
@@ -272,7 +267,7 @@ void FinishSection(const FrameArgs& a, CSectionSets_adsp& sets, Lines& output) {
           "dm(@IGN@LD@PROZESS_RUNNING) = R0;\n", "BIT CLR USTAT1 400;\n", "BIT SET USTAT1 19;\n",
           "rti(DB);\n", "BIT SET MODE1 1000;\n"});
     Emit(IrptlLine(a.pc));
-    FlushBlockBuffers("FINISH");
+    FlushSectionBlocks_adsp(a.optimize, "FINISH");
     CheckOpenBlocks(OpenCoreBlocks());
 }
 
@@ -285,8 +280,9 @@ void ClearFrontControlFlow() {
 
 } // namespace
 
-void ResetFrontBuildState_adsp(const TraceSettings* trace, uint8_t processNumber, int tarvoSorelFlag) {
-    ResetSharcTargetInBuild();
+void StartFrontBuild_adsp(const BuildContext& context, const TraceSettings* trace, uint8_t processNumber,
+                          int tarvoSorelFlag) {
+    g_ExprState_adsp.debugMode = context.request.debugMode;
     g_TraceEnabled = trace && trace->enabled ? 1 : 0;
     if (g_TraceEnabled) {
         g_TraceDataNumber = trace->dataNumber;
@@ -300,51 +296,74 @@ void CleanUpFailedFrontBuild_adsp(CSectionSets_adsp& sets, std::vector<std::stri
     ReleaseKeywordRegistries_adsp();
     sets.Clear();
     output.clear();
-    ResetSharcTargetInBuild();
+    g_SectionOutputLines = nullptr;
+}
+
+FrontArgs_adsp FrontArgsOf(const BuildRequest& request) {
+    const ProcessSettings& process = request.process;
+    FrontArgs_adsp args;
+    args.basePath = request.basePath;
+    args.sourcePath = request.sourcePath;
+    args.processNumber = static_cast<uint8_t>(process.processNumber & 0xFF);
+    args.eventSource = process.eventSource;
+    args.processorCode = request.processorCode;
+    args.boardMemorySize = request.boardMemorySize;
+    args.tarvoSorelFlag = request.tarvoSorelFlag;
+    args.optLevel = process.optLevel;
+    args.timingAnalyser = request.timingAnalyser;
+    args.priorityLevel = process.level;
+    args.delay = process.delay;
+    args.trace = request.trace;
+    return args;
 }
 
 bool WriteAsmListing_adsp(const std::string& path) {
     return WriteListingLines(path, g_AsmLines);
 }
 
-std::string CompileSource_adsp(std::string basePath, uint8_t processNumber, int /*eventSourceIsTwo*/,
-                               int /*loopsSet*/, int eventSource, int processorCode, int /*unused7*/,
-                               int boardMemorySize, int /*fastStop*/, int tarvoSorelFlag,
-                               int optimisationLevel, int timingAnalyser, int priorityLevel,
-                               TraceSettings* traceSettings, int /*captionFlag*/,
-                               const std::string& namedSource) {
+std::string CompileSource_adsp(const BuildContext& context, const FrontArgs_adsp& args) {
+    const std::string& basePath = args.basePath;
+    const uint8_t processNumber = args.processNumber;
+    const int eventSource = args.eventSource;
+    const int processorCode = args.processorCode;
+    const int boardMemorySize = args.boardMemorySize;
+    TraceSettings* traceSettings = args.trace;
     CSectionSets_adsp sets;
     Lines output;
     try {
         // A process number outside 1..16 has no scheduler bit to test.
         if (processNumber < 1 || processNumber > 16) RaiseCompileError(1);
-        ResetFrontBuildState_adsp(traceSettings, processNumber, tarvoSorelFlag);
+        StartFrontBuild_adsp(context, traceSettings, processNumber, args.tarvoSorelFlag);
         g_SectionOutputLines = &output;
         SetHardwareAddresses_adsp(boardMemorySize, processorCode);
 
         // The file named is the one built, whatever its extension; without a
         // name, x.bas is as common on Linux as X.BAS: any letter case.
-        std::string sourcePath = namedSource;
+        std::string sourcePath = args.sourcePath;
         if (sourcePath.empty()) {
             sourcePath = basePath + ".BAS";
             if (auto found = port::ResolvePathNoCase(sourcePath)) sourcePath = found->string();
         }
         const std::string asmPath = basePath + ".ASM";
         const std::string listingPath = basePath + ".POR";
-        PreprocessProgram(g_BuildContext_adsp, sourcePath, listingPath, processorCode, boardMemorySize,
-                          optimisationLevel, g_TraceEnabled, traceSettings ? traceSettings->optionWord : 0,
-                          traceSettings);
+        PreprocessProgram(context, sourcePath, listingPath, processorCode, boardMemorySize, args.optLevel,
+                          g_TraceEnabled, traceSettings ? traceSettings->optionWord : 0, traceSettings);
 
         DefineSystemSymbols_adsp(g_VariableMap, g_GlobalAddressMap, processNumber, 1, processorCode);
         ResetBuildCounters();
         ResetTempCounters_adsp();
         RegisterStatementKeywords_adsp(processorCode);
 
-        TakeInSourceLines_adsp(sets, processorCode);
+        TakeInSourceLines_adsp(context, sets, processorCode);
         SplitStatementColons_adsp(sets);
 
-        const FrameArgs frame{processNumber, eventSource, processorCode, priorityLevel,
-                              g_HighPriorityProcess != 0};
+        const FrameArgs frame{processNumber,
+                              eventSource,
+                              processorCode,
+                              args.priorityLevel,
+                              g_HighPriorityProcess != 0,
+                              context.request.optimize != 0,
+                              context.request.timingAnalyser};
         g_CurrentSection = 1;
         g_InInitPart = 1;
         ProcessStart(frame);
@@ -356,12 +375,12 @@ std::string CompileSource_adsp(std::string basePath, uint8_t processNumber, int 
             traceSettings->eventLine = g_EventLine;
             traceSettings->finishLine = g_FinishLine;
         }
-        if (timingAnalyser) SetUpTimingAnalyser_adsp(sets, processNumber, eventSource, processorCode);
+        if (args.timingAnalyser) SetUpTimingAnalyser_adsp(sets, processNumber, eventSource, processorCode);
 
         CompileDeclarations_adsp(sets.declarations.texts, sets.declarations.numbers, sets.declarations.files,
                                  output, processNumber, processorCode, 0);
         MoveSectionOutput_adsp(output);
-        if (g_BuildContext_adsp.request.optimize) Emit("InitEnd\n");
+        if (frame.optimize) Emit("InitEnd\n");
         PriorityLevel(frame);
 
         LowInitSection(frame, sets, output);
@@ -370,7 +389,7 @@ std::string CompileSource_adsp(std::string basePath, uint8_t processNumber, int 
         FinishSection(frame, sets, output);
 
         g_ContextAndStackWords_adsp = EmitContextSaveRestore_adsp(g_AsmLines, processorCode);
-        if (g_BuildContext_adsp.extendedOutput)
+        if (context.extendedOutput)
             WriteAsmListing_adsp(asmPath); // a listing that cannot be written is a warning
         if (g_TraceEnabled) g_TraceVariableMap = g_VariableMap;
 
@@ -386,6 +405,11 @@ std::string CompileSource_adsp(std::string basePath, uint8_t processNumber, int 
         throw;
     }
     return basePath;
+}
+
+void FlushSectionBlocks_adsp(bool optimize, const char* section) {
+    if (optimize) Emit(std::string("{ ") + section + " IF-BEREICH };\n");
+    FlushBlockLabelLists_adsp();
 }
 
 void MoveSectionOutput_adsp(std::vector<std::string>& output) {

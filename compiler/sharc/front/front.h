@@ -8,6 +8,8 @@
 
 #include "sharc/front/front_state.h"
 
+#include "build_request.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,23 +29,39 @@ void CompleteDeclarationError_adsp(CCompilerexception& e, const LineTexts_adsp& 
                                    const LineNumbers_adsp& lineNumbers, const LineNumbers_adsp& fileIndexes,
                                    size_t i);
 
-// One build for processor code 21062 or 21160. Compiles `sourcePath`, the
-// file the user named whatever its extension (without it: basePath + ".BAS"
-// in any letter case); returns basePath. Arguments 3, 4, 7 and 9 are accepted and not used.
+// What one front end run compiles (the 21062/21160 driver and the 21065L's).
+struct FrontArgs_adsp {
+    std::string basePath; // the listings are basePath + ".POR" and ".ASM"
+    // The file the user named, whatever its extension; empty: basePath +
+    // ".BAS" in any letter case.
+    std::string sourcePath;
+    uint8_t processNumber = 1;
+    int eventSource = 0; // 0 timer, 1 external, 2 none
+    int processorCode = 21062;
+    int boardMemorySize = 1000000;
+    int tarvoSorelFlag = 0;
+    int optLevel = 1;
+    int timingAnalyser = 0;
+    int priorityLevel = 1;
+    int delay = 1000; // the 21065L's timer wait
+    TraceSettings* trace = nullptr;
+};
+// The front end's inputs as the build request gives them.
+FrontArgs_adsp FrontArgsOf(const BuildRequest& request);
+
+// One build for processor code 21062 or 21160; returns basePath.
 // A compile error is passed on after the clean-up of a failed build; errors
 // that were only reported (statement faults) leave it normally, so the caller
 // looks at the error count before it optimises or downloads.
-std::string CompileSource_adsp(std::string basePath, uint8_t processNumber, int eventSourceIsTwo,
-                               int loopsSet, int eventSource, int processorCode, int unused7,
-                               int boardMemorySize, int fastStop, int tarvoSorelFlag, int optimisationLevel,
-                               int timingAnalyser, int priorityLevel, TraceSettings* traceSettings,
-                               int captionFlag, const std::string& sourcePath = {});
+std::string CompileSource_adsp(const BuildContext& context, const FrontArgs_adsp& args);
 
-// The start of a SHARC build (the 21065L's driver too): the target's one
-// reset, then the build's trace settings, process number and converter flag.
+// The start of a SHARC build (the 21065L's driver too): the build's switches
+// the generators read, its trace settings, process number and converter
+// flag. The state is fresh: the target's reset follows every build.
+void StartFrontBuild_adsp(const BuildContext& context, const TraceSettings* trace, uint8_t processNumber,
+                          int tarvoSorelFlag);
 // The clean-up of a build that a compile error ends: the keyword prototypes
-// and imported libraries are released, then the one reset.
-void ResetFrontBuildState_adsp(const TraceSettings* trace, uint8_t processNumber, int tarvoSorelFlag);
+// and the build's lines are released; the target's reset does the rest.
 struct CSectionSets_adsp;
 void CleanUpFailedFrontBuild_adsp(CSectionSets_adsp& sets, std::vector<std::string>& output);
 
@@ -64,7 +82,7 @@ struct CSectionSets_adsp {
     CLineSet_adsp finish;
     void Clear();
 };
-void TakeInSourceLines_adsp(CSectionSets_adsp& sets, int processorCode);
+void TakeInSourceLines_adsp(const BuildContext& context, CSectionSets_adsp& sets, int processorCode);
 void SplitStatementColons_adsp(CSectionSets_adsp& sets);
 
 // Trace and timing-analyser set-up: add lines to the line sets.
@@ -79,6 +97,9 @@ void EmitHighPriorityTimingTail_adsp(std::vector<std::string>& out);
 void CompileDeclarations_adsp(LineTexts_adsp& lines, LineNumbers_adsp& lineNumbers,
                               LineNumbers_adsp& fileIndexes, std::vector<std::string>& output,
                               uint8_t processNumber, int processorCode, int libraryMode);
+// The symbol letter of a declared type (I, J, K, S, D); any other type, and
+// DOUBLE unless it is allowed, is error 9.
+char DeclarationTypeLetter_adsp(const std::string& type, bool doubleAllowed);
 // The warning for a variable named like a keyword (the declaration goes on).
 void WarnReservedName_adsp(const std::string& name, const std::string& lineText, const std::string& fileName,
                            int lineNumber);
@@ -102,6 +123,9 @@ int ForLoopHasTracePoint(const LineTexts_adsp& lines, int index);
 // the statement output and the buffered IF blocks go to g_AsmLines.
 void MoveSectionOutput_adsp(std::vector<std::string>& output);
 void FlushBlockLabelLists_adsp();
+// A section's tail: the optimiser's mark of the section (when it runs),
+// then the buffered IF blocks.
+void FlushSectionBlocks_adsp(bool optimize, const char* section);
 
 // Writes g_AsmLines to path (LF line ends); false when it cannot be written.
 bool WriteAsmListing_adsp(const std::string& path);

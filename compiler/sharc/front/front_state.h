@@ -139,10 +139,6 @@ struct FrontState_adsp {
 
     bool operator==(const FrontState_adsp&) const = default;
 };
-// The build's inputs, as the target's build passed them: the stages the build
-// drives read them here. Only the target's reset empties them (a stage's own
-// reset at its start or on a failure path leaves them).
-extern BuildContext g_BuildContext_adsp;
 extern FrontState_adsp g_FrontState_adsp;
 
 inline auto& g_AsmLines = g_FrontState_adsp.asmLines;

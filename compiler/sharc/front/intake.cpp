@@ -9,6 +9,7 @@
 #include "normalize.h"
 #include "port.h"
 #include "preprocessor.h"
+#include "sharc/expr/expr_state.h"
 #include "text_utils.h"
 
 #include <cstdio>
@@ -29,6 +30,7 @@ namespace {
 enum class Section { LowInit, Init, Event, Finish };
 
 struct IntakeState {
+    const BuildContext& context;
     Section section = Section::Event;
     bool inAsm = false;
     bool declarationPart = true;
@@ -72,7 +74,7 @@ void RegisterLibraryRoutines(CLibrary* library) {
     g_ImportedLibraries.push_back(library);
 }
 
-void ImportLibrary(const std::string& text, bool braced, int processorCode) {
+void ImportLibrary(const BuildContext& context, const std::string& text, bool braced, int processorCode) {
     g_ImportSeen_adsp = 1;
     if (!g_StackSizeGiven) {
         g_StackSizeGiven = 1;
@@ -93,8 +95,7 @@ void ImportLibrary(const std::string& text, bool braced, int processorCode) {
         path = name;
     } else {
         const size_t slash = name.rfind('\\');
-        path = g_BuildContext_adsp.libraryDirectory +
-               (slash == std::string::npos ? name : name.substr(slash + 1));
+        path = context.libraryDirectory + (slash == std::string::npos ? name : name.substr(slash + 1));
     }
     path = TrimTrailingBlanks(path);
     // The 21065L links the libraries of the 21062 (letter 9).
@@ -225,7 +226,7 @@ void TakeInLine(IntakeState& st, CSectionSets_adsp& sets, std::string& text, int
         const bool braced = text[0] == '{';
         if (braced) text = TrimLeadingBlanks(text.substr(1));
         if (StartsWith(text, "IMPORT "))
-            ImportLibrary(text, braced, processorCode);
+            ImportLibrary(st.context, text, braced, processorCode);
         else if (braced && StartsWith(text, "STACKSIZE "))
             TakeStackSize(text);
         else
@@ -283,8 +284,8 @@ void SplitColons(CLineSet_adsp& set, bool skipAsm) {
 
 } // namespace
 
-void TakeInSourceLines_adsp(CSectionSets_adsp& sets, int processorCode) {
-    IntakeState st;
+void TakeInSourceLines_adsp(const BuildContext& context, CSectionSets_adsp& sets, int processorCode) {
+    IntakeState st{context};
     const size_t count = g_SourceLines.size();
     try {
         for (size_t k = 0; k < count; ++k) {
@@ -326,6 +327,6 @@ void SplitStatementColons_adsp(CSectionSets_adsp& sets) {
     SplitColons(sets.init, true);
     SplitColons(sets.event, true);
     SplitColons(sets.finish, true);
-    if (g_BuildContext_adsp.request.debugMode)
+    if (g_ExprState_adsp.debugMode)
         (g_HasLowInit ? sets.lowInit : sets.init).Prepend("PROZESS_FEHLER=0", 0, 0);
 }

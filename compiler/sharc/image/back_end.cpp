@@ -180,10 +180,6 @@ void ReleaseLibraries() {
     g_ImportedLibraries.clear();
 }
 
-void Progress(int position) {
-    if (g_BuildProgressHook) g_BuildProgressHook(position);
-}
-
 // What a run owns, released on success and failure alike.
 void ReleaseOwned() {
     ReleaseLibraries();
@@ -208,23 +204,39 @@ void FreeTables() {
 
 } // namespace
 
-std::string RunBackEnd_adsp(const std::string& baseName, uint8_t processNumber, int autostart, int noEvent,
-                            int delay, int loops, int priority, int processorCode, int writeFile, int version,
-                            int, int eventSource, int location, int localVariables,
-                            std::map<std::string, std::string>* localSymbols, const TraceSettings* trace,
-                            int deviceNumber, const ImageFileVariant_adsp* variant,
-                            const std::string& imageFile) {
+BackEndArgs_adsp BackEndArgsOf(const BuildRequest& request) {
+    const ProcessSettings& process = request.process;
+    BackEndArgs_adsp args;
+    args.baseName = request.basePath;
+    args.processNumber = static_cast<uint8_t>(process.processNumber & 0xFF);
+    args.autostart = request.autostart;
+    args.noEvent = process.noEvent;
+    args.delay = process.delay;
+    args.loops = process.loops;
+    args.priority = process.priority;
+    args.processorCode = request.processorCode;
+    args.version = process.version;
+    args.eventSource = process.eventSource;
+    args.location = process.atsram;
+    args.trace = request.trace;
+    args.deviceNumber = request.deviceNumber;
+    return args;
+}
+
+std::string RunBackEnd_adsp(const BuildContext& context, const BackEndArgs_adsp& args) {
+    const int processorCode = args.processorCode;
+    const ImageFileVariant_adsp* variant = args.variant;
     try {
-        RunFinalPass_adsp(processorCode);
+        RunFinalPass_adsp(context, processorCode);
         g_RegisterVariableRegisters_adsp.clear();
-        Progress(g_BuildContext_adsp.request.optimize ? 92 : 83);
+        ReportBuildProgress(context, 92, 83);
         RegisterMnemonics_adsp(processorCode);
 
         std::vector<std::string> instructions;
         LocalLayout layout;
         EntryPoints entries;
         CollectInstructions(instructions, layout, entries, processorCode);
-        if (g_BuildContext_adsp.extendedOutput) WriteListing(instructions);
+        if (context.extendedOutput) WriteListing(instructions);
 
         std::vector<LibraryRoutine_adsp> routines = ImportedRoutines();
         CloseLibraryUse_adsp(routines);
@@ -256,69 +268,71 @@ std::string RunBackEnd_adsp(const std::string& baseName, uint8_t processNumber, 
         g_ArrayDimensions.clear();
         g_DataTableDimensions.clear();
         g_ArraySizes.clear();
-        Progress(g_BuildContext_adsp.request.optimize ? 96 : 90);
+        ReportBuildProgress(context, 96, 90);
 
         g_ReportCodeSize = static_cast<int>(image.code.size());
         g_ReportWorkspaceSize = layout.dmLocal;
         g_ReportStackSize = g_ContextAndStackWords_adsp;
 
-        image.version = version;
-        image.processNumber = processNumber;
+        image.version = args.version;
+        image.processNumber = args.processNumber;
         image.contextAndStackWords = g_ContextAndStackWords_adsp;
         image.eventEntry = entries.event;
         image.finishEntry = entries.finish;
         image.initHighEntry = entries.initHigh;
         image.saveContextEntry = entries.saveContext;
         image.restoreContextEntry = entries.restoreContext;
-        image.timerEvent = eventSource == 1 ? 0 : 1;
-        image.location = location;
+        image.timerEvent = args.eventSource == 1 ? 0 : 1;
+        image.location = args.location;
         image.dmLocalWords = layout.dmLocal;
         image.pmLocalWords = layout.pmLocal;
         image.dramExternWords = processorCode == 21160 ? layout.dramExtern / 2 : layout.dramExtern;
         image.sramExternWords = layout.sramExtern;
-        image.priority = priority;
+        image.priority = args.priority;
         for (const auto& fixup : g_RuntimeCallFixups)
             image.fixups.emplace_back(fixup->m_Position, fixup->m_Routine);
         for (int k = 1; k <= g_DataStructCount && k <= kMaxDataStructs_adsp; ++k)
             image.dataStructs.push_back(g_DataStructTable[k]);
-        image.delay = delay;
-        image.loops = loops;
+        image.delay = args.delay;
+        image.loops = args.loops;
 
-        const std::string file = imageFile.empty() ? baseName + ".BIN" : imageFile;
-        if (writeFile == 1 &&
+        const std::string file = args.imageFile.empty() ? args.baseName + ".BIN" : args.imageFile;
+        if (args.writeFile == 1 &&
             !(variant ? variant->write(file, image) : WriteProcessImageFile_adsp(file, image))) {
-            MainFrame().ReportCompileError(BuildInEnglish()
-                                               ? "The binary file cannot be created!"
-                                               : "Die Bin\xE4rdatei konnte nicht erstellt werden!",
-                                           "", file, -1);
+            DiagnosticsOf(context).ReportCompileError(BuildInEnglish()
+                                                          ? "The binary file cannot be created!"
+                                                          : "Die Bin\xE4rdatei konnte nicht erstellt werden!",
+                                                      "", file, -1);
         }
 
         ReleaseMnemonics_adsp();
         g_LabelAddressMap.clear();
-        if (localVariables && localSymbols)
+        if (args.localVariables && args.localSymbols)
             for (const auto& [symbol, address] : g_LocalAddressMap)
-                (*localSymbols)[symbol] = address;
+                (*args.localSymbols)[symbol] = address;
         g_LocalAddressMap.clear();
         g_VariableMap.clear();
         g_GlobalAddressMap.clear();
 
-        if (deviceNumber > 0) {
+        if (args.deviceNumber > 0) {
+            const TraceSettings* trace = args.trace;
             int traceOn = trace ? trace->enabled : 0;
             bool loaded =
-                DownloadProcessImage_adsp(image, deviceNumber, noEvent, autostart, traceOn,
+                DownloadProcessImage_adsp(image, args.deviceNumber, args.noEvent, args.autostart, traceOn,
                                           trace ? trace->dataNumber : 0, trace ? trace->bufferLength : 0);
             // A cancelled wait is no error: the build ends, and says that nothing was loaded.
             if (!loaded)
-                MainFrame().ReportInfo(BuildInEnglish() ? "Waiting for the process to stop was cancelled: "
-                                                          "nothing was loaded."
-                                                        : "Das Warten auf das Prozessende wurde abgebrochen: "
-                                                          "es wurde nichts geladen.");
+                DiagnosticsOf(context).ReportInfo(BuildInEnglish()
+                                                      ? "Waiting for the process to stop was cancelled: "
+                                                        "nothing was loaded."
+                                                      : "Das Warten auf das Prozessende wurde abgebrochen: "
+                                                        "es wurde nichts geladen.");
         }
         FreeTables();
-        return baseName;
+        return args.baseName;
     } catch (...) {
+        // The rest of the build's state goes with the target's reset.
         ReleaseOwned();
-        ResetSharcTargetInBuild();
         throw;
     }
 }

@@ -167,11 +167,12 @@ void ReleaseAssemblerState() {
 
 } // namespace
 
-bool AssembleLibrary_adsp(const std::string& basePath, int processorCode, const std::string& file) {
+bool AssembleLibrary_adsp(const BuildContext& context, const std::string& basePath, int processorCode,
+                          const std::string& file) {
     const std::string binary = file.empty() ? basePath + ".BIN" : file;
     bool written = false;
     try {
-        RunLibraryFinalPass_adsp();
+        RunLibraryFinalPass_adsp(context);
         RegisterMnemonics_adsp(processorCode);
         g_RuntimeCallFixups.clear();
         for (bool functions : {false, true})
@@ -192,7 +193,7 @@ bool AssembleLibrary_adsp(const std::string& basePath, int processorCode, const 
         std::string why;
         written = port::ReplaceFileFromStream(
             binary, [&](std::FILE* file) { return g_CurrentLibrary->Write(file); }, &why);
-        if (!written) MainFrame().ReportCompileError(why, "", binary, -1);
+        if (!written) DiagnosticsOf(context).ReportCompileError(why, "", binary, -1);
         ReleaseAssemblerState();
         ReleaseImportedLibraries();
         return written;

@@ -28,12 +28,13 @@
 
 #include <fstream>
 
-void ReadLibrarySource_adsp(bool first, int processorCode, LibraryRoutineBlocks_adsp& blocks) {
+void ReadLibrarySource_adsp(const BuildContext& context, bool first, int processorCode,
+                            LibraryRoutineBlocks_adsp& blocks) {
     LibrarySourceScan scan;
     scan.firstReading = first;
     scan.structureErrorsInternal = !first;
-    scan.import = [processorCode](const std::string& name, const std::string&, int, int) {
-        ImportLibraryFile_adsp(name, processorCode);
+    scan.import = [&context, processorCode](const std::string& name, const std::string&, int, int) {
+        ImportLibraryFile_adsp(context, name, processorCode);
     };
     ScanLibraryRoutineBlocks(scan, blocks);
 }
@@ -317,12 +318,11 @@ void WriteListing(const std::string& path) {
 
 } // namespace
 
-std::string BuildLibrary_adsp(const std::string& basePath, int processorCode, int boardMemorySize,
-                              int optLevel, int converterFlag) {
+std::string BuildLibrary_adsp(const BuildContext& context, const std::string& basePath, int processorCode,
+                              int boardMemorySize, int optLevel, int converterFlag) {
     LibraryRoutineBlocks_adsp highBlocks, lowBlocks;
     try {
-        ReleaseImportedLibraries();
-        ResetSharcTargetInBuild();
+        g_ExprState_adsp.debugMode = context.request.debugMode;
         g_BuildingLibrary = 1;
         g_HighPriorityProcess = 1;
         g_CallNestingDepth = 1;
@@ -336,17 +336,16 @@ std::string BuildLibrary_adsp(const std::string& basePath, int processorCode, in
         if (auto found = port::ResolvePathNoCase(source)) source = found->string();
         const std::string listing = basePath + ".POR";
         int systemFlag = 0;
-        PreprocessLibrarySource(g_BuildContext_adsp, source, listing, processorCode, boardMemorySize,
-                                optLevel, systemFlag);
+        PreprocessLibrarySource(context, source, listing, processorCode, boardMemorySize, optLevel,
+                                systemFlag);
         g_CurrentLibrary->systemLibrary = systemFlag;
-        ReadLibrarySource_adsp(true, processorCode, highBlocks);
+        ReadLibrarySource_adsp(context, true, processorCode, highBlocks);
         PrepareRoutineBlocks_adsp(highBlocks, processorCode);
 
         g_HighPriorityProcess = 0;
         int unused = 0;
-        PreprocessLibrarySource(g_BuildContext_adsp, source, listing, processorCode, boardMemorySize,
-                                optLevel, unused);
-        ReadLibrarySource_adsp(false, processorCode, lowBlocks);
+        PreprocessLibrarySource(context, source, listing, processorCode, boardMemorySize, optLevel, unused);
+        ReadLibrarySource_adsp(context, false, processorCode, lowBlocks);
         PrepareRoutineBlocks_adsp(lowBlocks, processorCode);
 
         g_HighPriorityProcess = 1;
@@ -359,20 +358,19 @@ std::string BuildLibrary_adsp(const std::string& basePath, int processorCode, in
         for (CLineSet_adsp& block : lowBlocks)
             CompileLibraryRoutine_adsp(block, processorCode, false, subs, functions);
 
-        if (g_BuildContext_adsp.extendedOutput) WriteListing(basePath + ".ASM");
+        if (context.extendedOutput) WriteListing(basePath + ".ASM");
         ClearLineTablesAndMaps();
         ReleaseKeywordMaps();
         g_HighPriorityProcess = 0;
         return basePath;
     } catch (CCompilerexception&) {
-        // What the build owns goes first, then the target's one reset.
+        // What the build owns goes here; the target's reset does the rest.
         if (g_CurrentLibrary) UnregisterRoutines(g_CurrentLibrary);
         delete g_CurrentLibrary;
         g_CurrentLibrary = nullptr;
         for (CLibrary* library : g_ImportedLibraries)
             UnregisterRoutines(library);
         ReleaseImportedLibraries();
-        ResetSharcTargetInBuild();
         g_HighPriorityProcess = 0;
         throw;
     }
@@ -381,24 +379,23 @@ std::string BuildLibrary_adsp(const std::string& basePath, int processorCode, in
 namespace {
 
 BuildResult BuildSharcLibrary(const BuildContext& context) {
-    g_BuildContext_adsp = context;
     StartCoreBuildState(context);
     const BuildRequest& request = context.request;
-    const int errorsBefore = MainFrame().ErrorCount();
+    CDiagnostics& diagnostics = DiagnosticsOf(context);
+    const int errorsBefore = diagnostics.ErrorCount();
     BuildResult result;
     // The 21065 links the libraries of the 21062.
     const int processorCode = request.processorCode == 21065 ? 21062 : request.processorCode;
-    BuildLibrary_adsp(request.basePath, processorCode, g_BuildContext_adsp.request.boardMemorySize,
-                      request.process.optLevel, g_BuildContext_adsp.request.tarvoSorelFlag);
+    BuildLibrary_adsp(context, request.basePath, processorCode, request.boardMemorySize,
+                      request.process.optLevel, request.tarvoSorelFlag);
     // #ERROR lines and statement faults are only reported.
-    if (MainFrame().ErrorCount() > errorsBefore) {
+    if (diagnostics.ErrorCount() > errorsBefore) {
         ReleaseImportedLibraries();
         return result;
     }
-    if (g_BuildContext_adsp.request.optimize)
-        OptimizeLibraryAssembly_adsp(processorCode, request.process.optLevel);
+    if (request.optimize) OptimizeLibraryAssembly_adsp(context, processorCode, request.process.optLevel);
     result.outputFile = OutputFileOf(request, ".BIN");
-    if (!AssembleLibrary_adsp(request.basePath, processorCode, result.outputFile)) return result;
+    if (!AssembleLibrary_adsp(context, request.basePath, processorCode, result.outputFile)) return result;
     result.ok = true;
     return result;
 }

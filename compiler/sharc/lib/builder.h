@@ -14,16 +14,19 @@ using LibraryRoutineBlocks_adsp = std::vector<CLineSet_adsp>;
 
 // Compiles basePath + ".BAS" into g_CurrentLibrary; returns basePath. A
 // compile error leaves after the whole build state is released.
-std::string BuildLibrary_adsp(const std::string& basePath, int processorCode, int boardMemorySize,
-                              int optLevel, int converterFlag);
+// The state is fresh: the target's reset follows every build.
+std::string BuildLibrary_adsp(const BuildContext& context, const std::string& basePath, int processorCode,
+                              int boardMemorySize, int optLevel, int converterFlag);
 // Assembles g_CurrentLibrary, writes `file` (empty: basePath + ".BIN") and
 // releases the build; returns false, with an error that names the file,
 // when it could not be written (an old file of that name stays whole).
-bool AssembleLibrary_adsp(const std::string& basePath, int processorCode, const std::string& file = {});
+bool AssembleLibrary_adsp(const BuildContext& context, const std::string& basePath, int processorCode,
+                          const std::string& file = {});
 
 // The readings of the preprocessed lines (first: imports, errors 76/77;
 // second: imports dropped, structure errors are error 1).
-void ReadLibrarySource_adsp(bool firstReading, int processorCode, LibraryRoutineBlocks_adsp& blocks);
+void ReadLibrarySource_adsp(const BuildContext& context, bool firstReading, int processorCode,
+                            LibraryRoutineBlocks_adsp& blocks);
 void PrepareRoutineBlocks_adsp(LibraryRoutineBlocks_adsp& blocks, int processorCode);
 
 struct LibraryHeader_adsp {

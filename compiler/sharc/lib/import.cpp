@@ -72,14 +72,13 @@ CLibrary* ReadLibraryForBuild_adsp(std::FILE* file, int processorCode) {
     return library.release();
 }
 
-void ImportLibraryFile_adsp(const std::string& name, int processorCode) {
+void ImportLibraryFile_adsp(const BuildContext& context, const std::string& name, int processorCode) {
     std::string path;
     if (name.find('\\') != std::string::npos && FileExists(name)) {
         path = name;
     } else {
         const size_t slash = name.rfind('\\');
-        path = g_BuildContext_adsp.libraryDirectory +
-               (slash == std::string::npos ? name : name.substr(slash + 1));
+        path = context.libraryDirectory + (slash == std::string::npos ? name : name.substr(slash + 1));
     }
     // A named pipe or a folder of that name is no library (and would block).
     std::unique_ptr<CLibrary> library =

@@ -15,7 +15,8 @@ CLibrary* ReadLibraryForBuild_adsp(std::FILE* file, int processorCode);
 // The library builder's IMPORT: resolves the name in the library directory,
 // reads the file (43 when it cannot be opened) and registers its routines
 // (70 for a name already taken).
-void ImportLibraryFile_adsp(const std::string& name, int processorCode);
+struct BuildContext;
+void ImportLibraryFile_adsp(const BuildContext& context, const std::string& name, int processorCode);
 
 // Installs the hooks and registers Make Lib File for the SHARC family.
 void InstallSharcLibraries();

@@ -1,6 +1,7 @@
 #include "sharc/opt/optimizer.h"
 
 #include "asm_text.h"
+#include "build_request.h"
 #include "build_settings.h"
 #include "listing_file.h"
 #include "port.h"
@@ -156,7 +157,8 @@ void JoinSections_adsp() {
     JoinAssemblySections(g_AsmLines, {&g_OptInitLines, &g_OptEventLines, &g_OptFinishLines, &g_OptTailLines});
 }
 
-void OptimizeAssembly_adsp(int processorCode, int priority, int eventSource, int optLevel) {
+void OptimizeAssembly_adsp(const BuildContext& build, int processorCode, int priority, int eventSource,
+                           int optLevel) {
     SplitIntoSections_adsp();
     PassContext context{{&g_OptInitLines, &g_OptEventLines, &g_OptFinishLines},
                         {},
@@ -167,7 +169,7 @@ void OptimizeAssembly_adsp(int processorCode, int priority, int eventSource, int
     RunPassSchedule(kProgramSchedule, context);
     JoinSections_adsp();
 
-    if (g_BuildContext_adsp.extendedOutput) WriteListingLines("ORVEL.opt", g_AsmLines);
+    if (build.extendedOutput) WriteListingLines("ORVEL.opt", g_AsmLines);
 }
 
 void OptimizeRoutineAssembly_adsp(int processorCode, int optLevel, int highFlag) {
@@ -178,7 +180,7 @@ void OptimizeRoutineAssembly_adsp(int processorCode, int optLevel, int highFlag)
     RunPassSchedule(kRoutineSchedule, context);
 }
 
-void OptimizeLibraryAssembly_adsp(int processorCode, int optLevel) {
+void OptimizeLibraryAssembly_adsp(const BuildContext& build, int processorCode, int optLevel) {
     std::vector<OptLibraryRoutine_adsp> procedures = LibraryRoutines(false);
     std::vector<OptLibraryRoutine_adsp> functions = LibraryRoutines(true);
 
@@ -201,7 +203,7 @@ void OptimizeLibraryAssembly_adsp(int processorCode, int optLevel) {
     ClearSections();
     g_AsmLines.clear();
 
-    if (!g_BuildContext_adsp.extendedOutput) return;
+    if (!build.extendedOutput) return;
     std::vector<std::string> listing;
     for (const auto* group : {&functions, &procedures})
         for (const OptLibraryRoutine_adsp& routine : *group) {

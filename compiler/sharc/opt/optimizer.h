@@ -10,11 +10,13 @@
 
 // Optimises g_AsmLines in place. priority 0 high, 1 low; eventSource 0 timer,
 // 1 external; optLevel 1 or 2 (2 and above run every pass). Raises nothing.
-void OptimizeAssembly_adsp(int processorCode, int priority, int eventSource, int optLevel);
+struct BuildContext;
+void OptimizeAssembly_adsp(const BuildContext& build, int processorCode, int priority, int eventSource,
+                           int optLevel);
 
 // Optimises the HIGH and LOW copies of every routine of g_CurrentLibrary in
 // place (upper case, one line per element); g_AsmLines is empty afterwards.
-void OptimizeLibraryAssembly_adsp(int processorCode, int optLevel);
+void OptimizeLibraryAssembly_adsp(const BuildContext& build, int processorCode, int optLevel);
 
 // The routine pass sequence over the lines the caller put into g_AsmLines;
 // the result stays in g_OptEventLines. highFlag 1 for the HIGH copy.

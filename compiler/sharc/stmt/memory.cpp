@@ -3,6 +3,7 @@
 
 #include "build_settings.h"
 #include "port.h"
+#include "sharc/expr/expr_state.h"
 
 namespace {
 
@@ -153,7 +154,7 @@ std::string CFIFOCLEAR_adsp::Generate(std::string line) {
         text = p + " = DM(" + port::HexDigits(entry) + " ) ;\n";
     }
     std::string exitLabel;
-    if (g_BuildContext_adsp.request.debugMode) {
+    if (g_ExprState_adsp.debugMode) {
         exitLabel = NewInternalJumpLabel();
         const std::string error = NewInternalJumpLabel();
         const std::string pass = NewInternalJumpLabel();

@@ -20,15 +20,14 @@ const ImageFileVariant_adsp kBootImage{kMaxBootWords_21065, WriteBootImage};
 
 } // namespace
 
-std::string RunBackEnd_21065(const std::string& baseName, uint8_t processNumber, int autostart,
-                             int eventSourceIsTwo, int delay, int loops, int priority, int processorCode,
-                             int writeFile, int version, int /*unused11*/, int eventSource, int atsram,
-                             int /*unused14*/, int /*unused15*/, int deviceNumber,
-                             const std::string& imageFile) {
+std::string RunBackEnd_21065(const BuildContext& context, BackEndArgs_adsp args) {
+    args.variant = &kBootImage;
+    // No trace and no local-variable bar on the 21065L.
+    args.trace = nullptr;
+    args.localVariables = 0;
+    args.localSymbols = nullptr;
     try {
-        return RunBackEnd_adsp(baseName, processNumber, autostart, eventSourceIsTwo, delay, loops, priority,
-                               processorCode, writeFile, version, 0, eventSource, atsram, 0, nullptr, nullptr,
-                               deviceNumber, &kBootImage, imageFile);
+        return RunBackEnd_adsp(context, args);
     } catch (CCompilerexception& e) {
         // The assembly lines have no source position any more.
         e.m_LineText.assign(1, ' ');

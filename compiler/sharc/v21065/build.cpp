@@ -8,26 +8,25 @@
 #include "sharc/opt/optimizer.h"
 
 BuildResult Build21065(const BuildContext& context) {
-    g_BuildContext_adsp = context;
     StartCoreBuildState(context);
     const BuildRequest& request = context.request;
     const ProcessSettings& process = request.process;
-    const auto processNumber = static_cast<uint8_t>(process.processNumber & 0xFF);
-    const int errorsBefore = MainFrame().ErrorCount();
+    CDiagnostics& diagnostics = DiagnosticsOf(context);
+    const int errorsBefore = diagnostics.ErrorCount();
     BuildResult result;
-    CompileSource_21065(request.basePath, processNumber, process.noEvent, process.loopsSet,
-                        process.eventSource, request.processorCode, 0, request.boardMemorySize,
-                        process.fastStop, request.tarvoSorelFlag, process.optLevel, 0, process.level,
-                        request.trace, process.delay, 0, request.sourcePath);
+    FrontArgs_adsp front = FrontArgsOf(request);
+    front.timingAnalyser = 0;
+    CompileSource_21065(context, front);
     // Statement errors are reported without leaving the front end.
-    if (MainFrame().ErrorCount() > errorsBefore) return result;
-    if (g_BuildContext_adsp.request.optimize)
-        OptimizeAssembly_adsp(request.processorCode, process.priority, process.eventSource, process.optLevel);
-    RunBackEnd_21065(request.basePath, processNumber, request.autostart, process.noEvent, process.delay,
-                     process.loops, process.priority, request.processorCode, 1, process.version, 0,
-                     process.eventSource, process.atsram, 0, 0, request.deviceNumber,
-                     OutputFileOf(request, ".BIN"));
-    if (MainFrame().ErrorCount() > errorsBefore) return result;
+    if (diagnostics.ErrorCount() > errorsBefore) return result;
+    if (request.optimize)
+        OptimizeAssembly_adsp(context, request.processorCode, process.priority, process.eventSource,
+                              process.optLevel);
+    BackEndArgs_adsp back = BackEndArgsOf(request);
+    back.writeFile = 1;
+    back.imageFile = OutputFileOf(request, ".BIN");
+    RunBackEnd_21065(context, back);
+    if (diagnostics.ErrorCount() > errorsBefore) return result;
     result.ok = true;
     result.outputFile = OutputFileOf(request, ".BIN");
     result.codeSize = g_ReportCodeSize;

@@ -80,17 +80,8 @@ void DeclareLine(const Place& at, std::vector<std::string>& output) {
         WarnReservedName_adsp(RemoveBlanks(name.substr(0, name.find('['))), at.Text(), at.File(),
                               at.Number());
 
-    char letter = 0;
-    if (type == "INTEGER" || type == "LONG")
-        letter = 'I';
-    else if (type == "SHORT")
-        letter = 'J';
-    else if (type == "FLOAT")
-        letter = 'K';
-    else if (type == "STRING")
-        letter = 'S';
-    else
-        RaiseCompileError(9);
+    // No DOUBLE on the 21065L.
+    const char letter = DeclarationTypeLetter_adsp(type, false);
 
     for (const std::string& name : names) {
         const size_t bracket = name.find('[');
@@ -129,7 +120,7 @@ void DeclareLine(const Place& at, std::vector<std::string>& output) {
             else
                 g_StringCapacities_adsp.erase(symbol);
         }
-        if (g_BuildContext_adsp.request.debugMode) {
+        if (g_ExprState_adsp.debugMode) {
             const size_t close = size.find(']');
             if (close == std::string::npos || close < 1) RaiseCompileError(13);
             size.resize(close);

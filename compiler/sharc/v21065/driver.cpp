@@ -31,10 +31,6 @@ void LibraryLine(int processNumber) {
     EmitLine("M5 = " + (processNumber > 9 ? hex : hex.substr(1)) + ";\n");
 }
 
-void OptimiserMark(const char* section) {
-    if (g_BuildContext_adsp.request.optimize) EmitLine(std::string("{ ") + section + " IF-BEREICH };\n");
-}
-
 void Section(CLineSet_adsp& set, Lines& output, int processNumber, int section) {
     g_CurrentSection = section;
     CompileStatementLines_21065(set.texts, set.numbers, set.files, output,
@@ -53,8 +49,8 @@ void AddTimerWait(CSectionSets_adsp& sets, int delay) {
     sets.event.Prepend("STARTTIME = STARTTIME + DELAY");
 }
 
-void EmitProcess(CSectionSets_adsp& sets, Lines& output, int processNumber, int eventSource, int delay,
-                 int processorCode) {
+void EmitProcess(bool optimize, CSectionSets_adsp& sets, Lines& output, int processNumber, int eventSource,
+                 int delay, int processorCode) {
     g_CurrentSection = 1;
     g_InInitPart = 1;
     for (const std::string& line : ProcessFrame_21065())
@@ -64,9 +60,8 @@ void EmitProcess(CSectionSets_adsp& sets, Lines& output, int processNumber, int 
     CompileDeclarations_21065(sets.declarations.texts, sets.declarations.numbers, sets.declarations.files,
                               output, static_cast<uint8_t>(processNumber), processorCode, 0);
     MoveSectionOutput_adsp(output);
-    if (g_BuildContext_adsp.request.optimize) EmitLine("InitEnd\n");
-    OptimiserMark("LOWINIT");
-    FlushBlockLabelLists_adsp();
+    if (optimize) EmitLine("InitEnd\n");
+    FlushSectionBlocks_adsp(optimize, "LOWINIT");
 
     MarkRegisterInUse_adsp("I0");
     EmitLine("I0 = 0C000;\n");
@@ -79,8 +74,7 @@ void EmitProcess(CSectionSets_adsp& sets, Lines& output, int processNumber, int 
     EmitLine("DM(2000010) = R0;\n");
     EmitLine("JUMP (PC, MA@Event);\n");
     g_InInitPart = 0;
-    OptimiserMark("INIT");
-    FlushBlockLabelLists_adsp();
+    FlushSectionBlocks_adsp(optimize, "INIT");
 
     EmitLine("@EventPOINTER;\n");
     EmitLine("MA@Event:;\n");
@@ -91,8 +85,7 @@ void EmitProcess(CSectionSets_adsp& sets, Lines& output, int processNumber, int 
     EmitLine("JUMP (PC, MA@Event);\n");
     g_CurrentSection = 4;
     ClearRegisterUsedFlags_adsp();
-    OptimiserMark("EVENT");
-    FlushBlockLabelLists_adsp();
+    FlushSectionBlocks_adsp(optimize, "EVENT");
 
     EmitLine("@FINISHPOINTER;");
     LibraryLine(processNumber);
@@ -104,15 +97,9 @@ void EmitProcess(CSectionSets_adsp& sets, Lines& output, int processNumber, int 
     Section(sets.finish, output, processNumber, 4);
     EmitLine("MAFERTIG:;\n");
     EmitLine("JUMP (PC, MAFERTIG);\n");
-    OptimiserMark("FINISH");
-    FlushBlockLabelLists_adsp();
+    FlushSectionBlocks_adsp(optimize, "FINISH");
     CheckOpenBlocks(OpenCoreBlocks());
     g_ContextAndStackWords_adsp = 4;
-}
-
-// The start of a 21065 build: the SHARC front end's.
-void ResetBuildGlobals(uint8_t processNumber, int tarvoSorelFlag) {
-    ResetFrontBuildState_adsp(nullptr, processNumber, tarvoSorelFlag);
 }
 
 void ClearControlFlow() {
@@ -150,29 +137,26 @@ const std::vector<std::string>& ProcessFrame_21065() {
     return frame;
 }
 
-std::string CompileSource_21065(std::string basePath, uint8_t processNumber, int /*eventSourceIsTwo*/,
-                                int /*loopsSet*/, int eventSource, int processorCode, int /*unused7*/,
-                                int boardMemorySize, int /*fastStop*/, int tarvoSorelFlag,
-                                int optimisationLevel, int /*timingAnalyser*/, int /*priorityLevel*/,
-                                TraceSettings* traceSettings, int delay, int /*captionFlag*/,
-                                const std::string& namedSource) {
+std::string CompileSource_21065(const BuildContext& context, const FrontArgs_adsp& args) {
     CSectionSets_adsp sets;
     Lines output;
     try {
-        ResetBuildGlobals(processNumber, tarvoSorelFlag);
+        // The SHARC front end's start; the 21065L is never traced.
+        StartFrontBuild_adsp(context, nullptr, args.processNumber, args.tarvoSorelFlag);
         g_SectionOutputLines = &output;
-        std::string sourcePath = namedSource;
+        std::string sourcePath = args.sourcePath;
         if (sourcePath.empty()) {
-            sourcePath = basePath + ".BAS";
+            sourcePath = args.basePath + ".BAS";
             if (auto found = port::ResolvePathNoCase(sourcePath)) sourcePath = found->string();
         }
-        PreprocessProgram(g_BuildContext_adsp, sourcePath, basePath + ".POR", processorCode, boardMemorySize,
-                          optimisationLevel, 0, 0, traceSettings);
-        RegisterStatementKeywords_21065(processorCode);
-        TakeInSourceLines_adsp(sets, processorCode);
+        PreprocessProgram(context, sourcePath, args.basePath + ".POR", args.processorCode,
+                          args.boardMemorySize, args.optLevel, 0, 0, args.trace);
+        RegisterStatementKeywords_21065(args.processorCode);
+        TakeInSourceLines_adsp(context, sets, args.processorCode);
         SplitStatementColons_adsp(sets);
-        EmitProcess(sets, output, processNumber, eventSource, delay, processorCode);
-        if (g_BuildContext_adsp.extendedOutput) WriteAsmListing_adsp(basePath + ".ASM");
+        EmitProcess(context.request.optimize != 0, sets, output, args.processNumber, args.eventSource,
+                    args.delay, args.processorCode);
+        if (context.extendedOutput) WriteAsmListing_adsp(args.basePath + ".ASM");
 
         ClearLineTables();
         ReleaseKeywordRegistries_adsp();
@@ -183,5 +167,5 @@ std::string CompileSource_21065(std::string basePath, uint8_t processNumber, int
         CleanUpFailedFrontBuild_adsp(sets, output);
         throw;
     }
-    return basePath;
+    return args.basePath;
 }

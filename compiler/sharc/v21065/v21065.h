@@ -4,6 +4,7 @@
 #pragma once
 
 #include "sharc/front/front.h"
+#include "sharc/image/back_end.h"
 #include "target.h"
 
 #include <array>
@@ -14,13 +15,9 @@
 struct TraceSettings;
 
 // One Make Bin File front end run for processor code 21065: fills g_AsmLines
-// and returns basePath. Arguments 3, 4, 7, 9, 12 and 13 are accepted and not
-// used. A compile error is passed on after the clean-up of a failed build.
-std::string CompileSource_21065(std::string basePath, uint8_t processNumber, int eventSourceIsTwo,
-                                int loopsSet, int eventSource, int processorCode, int unused7,
-                                int boardMemorySize, int fastStop, int tarvoSorelFlag, int optimisationLevel,
-                                int timingAnalyser, int priorityLevel, TraceSettings* traceSettings,
-                                int delay, int captionFlag, const std::string& sourcePath = {});
+// and returns basePath (timingAnalyser and priorityLevel are not read). A
+// compile error is passed on after the clean-up of a failed build.
+std::string CompileSource_21065(const BuildContext& context, const FrontArgs_adsp& args);
 
 // Fills g_StatementMap (43 keywords) and g_FunctionMap (18 keywords).
 void RegisterStatementKeywords_21065(int processorCode);
@@ -65,14 +62,10 @@ constexpr int kMaxBootWords_21065 = 0xFFFF - 2;
 // above 255 words) and the words.
 std::vector<uint8_t> BootImageBytes_21065(const std::vector<uint8_t>& code);
 
-// Assembles g_AsmLines, writes base + ".BIN" when writeFile is 1 and loads
-// the process into `deviceNumber` when it is above 0. Arguments 10, 11, 14
-// and 15 are accepted and not used. A compile error leaves the compiler state
-// empty and carries line 0.
-std::string RunBackEnd_21065(const std::string& baseName, uint8_t processNumber, int autostart,
-                             int eventSourceIsTwo, int delay, int loops, int priority, int processorCode,
-                             int writeFile, int version, int unused11, int eventSource, int atsram,
-                             int unused14, int unused15, int deviceNumber, const std::string& imageFile = {});
+// Assembles g_AsmLines into the boot image, writes it when writeFile is 1
+// and loads the process into `deviceNumber` when it is above 0 (args.variant
+// is the boot image's). A compile error carries line 0.
+std::string RunBackEnd_21065(const BuildContext& context, BackEndArgs_adsp args);
 
 // Registers the 21065 Make Bin File with the compiler registry.
 void RegisterSharc21065Compiler();

@@ -16,6 +16,9 @@
 
 namespace {
 
+// The build these passes run in.
+BuildContext g_TextPassContext;
+
 class TextPass : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -29,7 +32,7 @@ protected:
         g_RuntimeCallFixups.clear();
         g_AsmLines.clear();
         g_FinalPassLines.clear();
-        g_BuildContext_adsp.request.noNops = 0;
+        g_TextPassContext.request.noNops = 0;
         g_System16Bit = 0;
     }
 };
@@ -107,7 +110,7 @@ TEST_F(TextPass, SymbolAddresses) {
 
 TEST_F(TextPass, FinalPassSplitsUpperCasesAndDropsComments) {
     g_AsmLines = {"r0=1; {comment}\nR1=2;", "  r2 = 3;\n\n   r3 = 4;\n", ""};
-    RunFinalPass_adsp(21160);
+    RunFinalPass_adsp(g_TextPassContext, 21160);
     std::vector<std::string> expected = {"R0=1; ", "R2 = 3;", "R3 = 4;"};
     EXPECT_EQ(g_AsmLines, expected);
     EXPECT_TRUE(g_FinalPassLines.empty());
@@ -115,7 +118,7 @@ TEST_F(TextPass, FinalPassSplitsUpperCasesAndDropsComments) {
 
 TEST_F(TextPass, NopsBetweenExternalAccessesOnThe21062) {
     g_AsmLines = {"R0 = DM(I4, M4);\nR1 = DM(I5, M5);\nR2 = DM(I6,M6);\nMA1: ;\nR3 = DM(I7,M7);\nR4 = R5;"};
-    RunFinalPass_adsp(21062);
+    RunFinalPass_adsp(g_TextPassContext, 21062);
     std::vector<std::string> expected = {"R0 = DM(I4, M4);", "nop;\n",          "R1 = DM(I5, M5);",
                                          "nop;\n",           "R2 = DM(I6,M6);", "MA1: ;",
                                          "nop;\n",           "R3 = DM(I7,M7);", "R4 = R5;"};
@@ -124,7 +127,7 @@ TEST_F(TextPass, NopsBetweenExternalAccessesOnThe21062) {
     g_AsmLines = {
         "I4 = DM(@IGN@LD@LOKALER_WRKSPC);\nR0 = DM(I4, M4);\nR1 = DM(I4, M4);\nR2 = DM(10000000);\nR3 = "
         "DM(0FFFFFFF);\nR4 = DM(10000000);"};
-    RunFinalPass_adsp(21062);
+    RunFinalPass_adsp(g_TextPassContext, 21062);
     expected = {"I4 = DM(@IGN@LD@LOKALER_WRKSPC);",
                 "R0 = DM(I4, M4);",
                 "R1 = DM(I4, M4);",
@@ -134,16 +137,16 @@ TEST_F(TextPass, NopsBetweenExternalAccessesOnThe21062) {
     EXPECT_EQ(g_AsmLines, expected);
 
     g_AsmLines = {"R0 = DM(I4, M4);\nR1 = DM(I5, M5);"};
-    RunFinalPass_adsp(21160);
+    RunFinalPass_adsp(g_TextPassContext, 21160);
     EXPECT_EQ(g_AsmLines.size(), 2u);
 }
 
 TEST_F(TextPass, DisabledNopsGiveOneWarning) {
-    g_BuildContext_adsp.request.noNops = 1;
+    g_TextPassContext.request.noNops = 1;
     g_CoreBuildState.languageEnglish = 1;
     MainFrame().BeginBuild();
     g_AsmLines = {"R0 = DM(I4, M4);\nR1 = DM(I5, M5);"};
-    RunFinalPass_adsp(21062);
+    RunFinalPass_adsp(g_TextPassContext, 21062);
     EXPECT_EQ(g_AsmLines.size(), 2u);
     ASSERT_EQ(MainFrame().WarningCount(), 1);
     EXPECT_EQ(MainFrame().Messages().back().text, "Nops are disabled!");
@@ -156,7 +159,7 @@ TEST_F(TextPass, ConversionWaitPadding) {
         for (int i = 1; i < distance; ++i)
             g_AsmLines.push_back("R1 = R2;");
         g_AsmLines.push_back("R3 = DM(20400020);");
-        RunFinalPass_adsp(21160);
+        RunFinalPass_adsp(g_TextPassContext, 21160);
         int padded = 0;
         for (const std::string& line : g_AsmLines)
             padded += line == "jumpr(pc,1);\n" || line == "nop;\n";
@@ -175,7 +178,7 @@ TEST_F(TextPass, ConversionWaitPadding) {
 
 TEST_F(TextPass, LibraryCodeGetsNopsWhateverTheProcessor) {
     std::vector<std::string> code = {"r0 = dm(i4, m4);\nr1 = dm(i5, m5);", "{ only a comment }"};
-    RunLibraryFinalPassOnCode_adsp(code);
+    RunLibraryFinalPassOnCode_adsp(g_TextPassContext, code);
     std::vector<std::string> expected = {"R0 = DM(I4, M4);", "nop;\n", "R1 = DM(I5, M5);"};
     EXPECT_EQ(code, expected);
     EXPECT_TRUE(g_AsmLines.empty());

@@ -61,7 +61,7 @@ TEST_F(BuiltinsWithExpressions, ConstantsOutsideTheDomain) {
         ResetRegisterPool_adsp();
         EXPECT_EQ(ErrorOf(c.call, "F2"), c.error) << c.call;
     }
-    g_BuildContext_adsp.request.debugMode = 1;
+    g_ExprState_adsp.debugMode = 1;
     EXPECT_EQ(ErrorOf("SQRT(-1.0)", "F2"), 99);
 }
 
@@ -100,7 +100,7 @@ TEST_F(BuiltinsWithExpressions, SqrtTestsItsArgumentInDebugMode) {
     EXPECT_NE(plain.find("M13 = 2;\nI13 = PC;\nJUMP @CALL_ADDRESS@12;\nF2 = F0;\n"), std::string::npos)
         << plain;
     Prepare(21062);
-    g_BuildContext_adsp.request.debugMode = 1;
+    g_ExprState_adsp.debugMode = 1;
     std::string checked = Gen("SQRT(Y)", "F2");
     EXPECT_NE(checked.find("F1 = 0 ;\nCOMP( F0 , F1) ;\nIF GE JUMPR(PC , MASPRUNGINTERN0 ) ;\nR0 = 2 ;\n"
                            "DM(@IGN@LD@PROZESS_FEHLER)  = R0 ;\nF0 = 0 ;\nJUMPR(PC , MASPRUNGINTERN1 ) ;\n"

@@ -22,7 +22,7 @@ protected:
     void TearDown() override {
         ResetSharcTarget();
         g_HighPriorityProcess = 0;
-        g_BuildContext_adsp.request.debugMode = 0;
+        g_ExprState_adsp.debugMode = 0;
         g_System16Bit = 0;
     }
 

@@ -91,7 +91,7 @@ TEST_F(ExactDivision, EveryQuotientIsTruncatedExactly) {
             Lines program = plain;
             if (level > 0) {
                 g_AsmLines = program;
-                OptimizeAssembly_adsp(21062, 0, 0, level);
+                OptimizeAssembly_adsp(BuildContext{}, 21062, 0, 0, level);
                 program = g_AsmLines;
                 g_AsmLines.clear();
             }
@@ -126,7 +126,7 @@ void ExpectAssembles(const Lines& program, int processor) {
 Lines Optimised(const Lines& program, int processor, int priority, int level) {
     if (level == 0) return program;
     g_AsmLines = program;
-    OptimizeAssembly_adsp(processor, priority, 0, level);
+    OptimizeAssembly_adsp(BuildContext{}, processor, priority, 0, level);
     Lines out = g_AsmLines;
     g_AsmLines.clear();
     return out;

@@ -483,7 +483,7 @@ TEST_F(DriverTest, ArrayTargets) {
         EXPECT_EQ(CountFreeRRegisters_adsp(), 15) << c.target;
     }
     // Debug Mode keeps the index computation and checks it; no folding.
-    g_BuildContext_adsp.request.debugMode = 1;
+    g_ExprState_adsp.debugMode = 1;
     g_ArrayDimensions["@ILA@LDLA"] = "10";
     std::string setup, a1, a2;
     EXPECT_EQ(ErrorOf([&] { EmitStoreToVariable_adsp("R5", "UA[2]", setup, a1, a2, 21062); }), 1);
@@ -545,7 +545,7 @@ TEST_F(DriverTest, DataAndFifoTargets) {
         "R0 = R0 AND R1 ;\nR5 = R5 OR R0 ;\nDM( M0 , I0 ) = R5;\nMASPRUNGINTERN1:;\n");
     EXPECT_EQ(setup, "M0 = 03 ;\nI0 = DM(30136 ) ;\n");
     // Debug Mode: the index check follows the table load.
-    g_BuildContext_adsp.request.debugMode = 1;
+    g_ExprState_adsp.debugMode = 1;
     store("DATA[2][5]", 21062);
     EXPECT_EQ(setup.rfind("M0 = 05 ;\nI0 = DM(30132 ) ;\nR0 = M0 ;\nR1 = 1 ;\ncomp( R0 , R1 ) ;\n", 0), 0u)
         << setup;

@@ -350,7 +350,7 @@ TEST_F(EmitterTest, DivisionSequences) {
 }
 
 TEST_F(EmitterTest, DebugModeZeroDivisorTest) {
-    g_BuildContext_adsp.request.debugMode = 1;
+    g_ExprState_adsp.debugMode = 1;
     InUse({"R0", "R1", "R2"});
     std::string code = Operator("/", 3, "R2", "R0", "R1");
     EXPECT_EQ(code.substr(0, code.find("R3 = ABS R1;")),
@@ -611,7 +611,7 @@ TEST_F(EmitterTest, ArrayElementReads) {
 }
 
 TEST_F(EmitterTest, DebugModeArrayBoundsCheck) {
-    g_BuildContext_adsp.request.debugMode = 1;
+    g_ExprState_adsp.debugMode = 1;
     InUse({"R3", "I0"});
     g_VariableMap["LA"] = "@ILA@LDLA";
     g_ArrayDimensions["@ILA@LDLA"] = "10";

@@ -31,7 +31,7 @@ inline int ErrorOf(const std::function<void()>& f) {
 // The target's one reset, then the settings an expression test starts from.
 inline void ResetExpressionGlobals() {
     ResetSharcTarget();
-    g_BuildContext_adsp.request.debugMode = 0;
+    g_ExprState_adsp.debugMode = 0;
     g_HighPriorityProcess = 1;
 }
 

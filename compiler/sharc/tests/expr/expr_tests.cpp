@@ -37,7 +37,7 @@ protected:
         g_VariableMap["DATA[7]"] = "@IGB@ED@DATA[7]";
         g_DataTableDimensions["DATA[3]"] = "20";
     }
-    void TearDown() override { g_BuildContext_adsp.request.debugMode = 0; }
+    void TearDown() override { g_ExprState_adsp.debugMode = 0; }
 };
 
 TEST_F(ExprTest, RegisterPoolAllocatesLowestFreeAndSnapshots) {
@@ -234,7 +234,7 @@ TEST_F(ExprTest, IntegerDivisionSequence) {
         "R5 = R0 XOR R1;\nIF LT R2 = -R2;\n");
     EXPECT_EQ(IsRegisterFree_adsp("R3"), 1);
     // Debug Mode: the zero test must not overwrite the dividend held in the destination.
-    g_BuildContext_adsp.request.debugMode = 1;
+    g_ExprState_adsp.debugMode = 1;
     std::string code = op.LoadIntoRegister(3, "R0", "R0", "R1");
     EXPECT_EQ(code.find("R0 = 0 ;"), std::string::npos) << code;
     EXPECT_NE(code.find("comp( R1 , R3 ) ;"), std::string::npos) << code;

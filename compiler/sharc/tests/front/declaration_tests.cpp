@@ -22,13 +22,13 @@ protected:
         g_FrontState_adsp = FrontState_adsp{};
         ResetRegisterPool_adsp();
         MainFrame().BeginBuild();
-        g_BuildContext_adsp.request.debugMode = 0;
+        g_ExprState_adsp.debugMode = 0;
         g_CoreBuildState.languageEnglish = 1;
         g_SourceFileNames = {"MAIN.BAS"};
         DefineSystemSymbols_adsp(g_VariableMap, g_GlobalAddressMap, 1, 1, 21062);
     }
     void TearDown() override {
-        g_BuildContext_adsp.request.debugMode = 0;
+        g_ExprState_adsp.debugMode = 0;
         g_SourceFileNames.clear();
     }
     // Compiles the lines; returns the number of the error that left, 0 if none.
@@ -179,7 +179,7 @@ TEST_F(DeclarationTest, DoubleNeedsTheLibraryAndDebugModeRecordsSizes) {
     EXPECT_EQ(g_DoubleTypeUsed, 1);
 
     SetUp();
-    g_BuildContext_adsp.request.debugMode = 1;
+    g_ExprState_adsp.debugMode = 1;
     ASSERT_EQ(Compile({"DIM S[20] AS STRING", "DIM B[7] AS INTEGER"}), 0);
     EXPECT_EQ(g_ArrayDimensions["@SLA@EDS"], "22");
     EXPECT_EQ(g_ArrayDimensions["@ILA@EDB"], "7");
@@ -320,7 +320,7 @@ TEST_F(DeclarationTest, StringCapacitiesAreRecordedAlways) {
     for (int debug : {0, 1}) {
         SetUp();
         g_StringCapacities_adsp["@SLA@EDOLD"] = 9;
-        g_BuildContext_adsp.request.debugMode = debug;
+        g_ExprState_adsp.debugMode = debug;
         ASSERT_EQ(Compile({"DIM S[20] AS STRING", "DIM T[5] AS STRING AT DM_LOCAL", "DIM B[7] AS INTEGER",
                            "GLOBAL  DATA[4][16] AS STRING", "GLOBAL  DATA[5][16] AS INTEGER"}),
                   0)

@@ -2,7 +2,9 @@
 // sections for both chips and priorities, options, errors and clean-up.
 #include "compiler_state.h"
 #include "sharc/front/front.h"
+#include "sharc/state.h"
 
+#include "build_settings.h"
 #include "compile_error.h"
 #include "compiler_registry.h"
 #include "ide_globals.h"
@@ -46,27 +48,35 @@ protected:
         fs::create_directories(dir);
         for (const auto& entry : fs::directory_iterator(DataDir()))
             fs::copy_file(entry.path(), dir / entry.path().filename(), fs::copy_options::overwrite_existing);
-        g_BuildContext_adsp.includeDirectory = dir.string() + "/";
-        g_BuildContext_adsp.extendedOutput = 0;
-        g_BuildContext_adsp.request.debugMode = 0;
-        g_BuildContext_adsp.request.timingAnalyser = 0;
+        context.includeDirectory = dir.string() + "/";
         MainFrame().BeginBuild();
     }
     void TearDown() override {
         g_FrontState_adsp = FrontState_adsp{};
         g_HighPriorityProcess = 0;
-        g_BuildContext_adsp = BuildContext{};
         fs::remove_all(dir);
     }
     // Builds fixture `name`; returns the error number that left, 0 if none.
     int Build(const std::string& name, const Options& o, TraceSettings* trace = nullptr) {
-        g_FrontState_adsp = FrontState_adsp{};
-        g_BuildContext_adsp.request.highPriority = o.high;
-        g_BuildContext_adsp.request.optimize = o.optimise;
+        // Every build starts from the state the target's reset leaves.
+        ResetSharcTarget();
+        context.request.highPriority = o.high;
+        context.request.optimize = o.optimise;
+        StartCoreBuildState(context);
+        FrontArgs_adsp args;
+        args.basePath = (dir / name).string();
+        args.processNumber = static_cast<uint8_t>(o.process);
+        args.eventSource = o.eventSource;
+        args.processorCode = o.processor;
+        args.boardMemorySize = 0;
+        args.tarvoSorelFlag = 1;
+        args.priorityLevel = o.level;
+        args.trace = trace;
         try {
-            CompileSource_adsp((dir / name).string(), static_cast<uint8_t>(o.process), 0, 0, o.eventSource,
-                               o.processor, 0, 0, 0, 1, 1, 0, o.level, trace, 0);
+            CompileSource_adsp(context, args);
         } catch (CCompilerexception& e) {
+            // As the build command does on every way out.
+            ResetSharcTarget();
             error = e;
             return e.m_ErrorNumber;
         }
@@ -84,6 +94,7 @@ protected:
     }
 
     fs::path dir;
+    BuildContext context;
     CCompilerexception error{0};
 };
 
@@ -268,7 +279,7 @@ TEST_F(DriverTest, IntakeErrorInAnIncludeFile) {
 TEST_F(DriverTest, TwoBuildsGiveTheSameTextAndTheListing) {
     ASSERT_EQ(Build("frame", {}), 0);
     const Lines first = g_AsmLines;
-    g_BuildContext_adsp.extendedOutput = 1;
+    context.extendedOutput = 1;
     ASSERT_EQ(Build("frame", {}), 0);
     EXPECT_EQ(g_AsmLines, first);
     std::ifstream in(dir / "frame.ASM", std::ios::binary);

@@ -23,13 +23,13 @@ class IntakeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_FrontState_adsp = FrontState_adsp{};
-        g_BuildContext_adsp.request.debugMode = 0;
+        g_ExprState_adsp.debugMode = 0;
         g_HighPriorityProcess = 1;
         g_SourceFileNames = {"MAIN.BAS", "INC.INC"};
     }
     void TearDown() override {
         ClearLineTables();
-        g_BuildContext_adsp.request.debugMode = 0;
+        g_ExprState_adsp.debugMode = 0;
         g_HighPriorityProcess = 0;
     }
     // Takes in the lines (numbered from 1) and splits colons; returns the
@@ -41,7 +41,7 @@ protected:
             AppendSourceLine(source[k], static_cast<int>(k + 1), file);
         sets.Clear();
         try {
-            TakeInSourceLines_adsp(sets, 21062);
+            TakeInSourceLines_adsp(context, sets, 21062);
             SplitStatementColons_adsp(sets);
         } catch (CCompilerexception& e) {
             error = e;
@@ -51,6 +51,7 @@ protected:
     }
 
     CSectionSets_adsp sets;
+    BuildContext context;
     CCompilerexception error{0};
 };
 
@@ -128,7 +129,7 @@ TEST_F(IntakeTest, ColonSplitting) {
 }
 
 TEST_F(IntakeTest, DebugModeClearsTheErrorWord) {
-    g_BuildContext_adsp.request.debugMode = 1;
+    g_ExprState_adsp.debugMode = 1;
     ASSERT_EQ(TakeIn({"INIT:", "A = 1"}), 0);
     EXPECT_EQ(sets.init.texts, (Lines{"PROZESS_FEHLER=0", "A = 1"}));
     ASSERT_EQ(TakeIn({"LOWINIT:", "A = 0", "INIT:", "A = 1"}), 0);
@@ -174,7 +175,7 @@ TEST_F(IntakeTest, ErrorsCarryTheLinePosition) {
 TEST_F(IntakeTest, ImportChecksTheLibraryName) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "front_intake_lib";
     std::filesystem::create_directories(dir);
-    g_BuildContext_adsp.libraryDirectory = dir.string() + "/";
+    context.libraryDirectory = dir.string() + "/";
     EXPECT_EQ(TakeIn({"IMPORT MATH.LIA"}), 100);
     EXPECT_EQ(TakeIn({"IMPORT NOSUCH.LI9"}), 43);
     EXPECT_NE(error.GetMessageText().find("NOSUCH.LI9"), std::string::npos) << error.GetMessageText();
@@ -190,7 +191,6 @@ TEST_F(IntakeTest, ImportChecksTheLibraryName) {
     EXPECT_EQ(g_DoubleLibraryImported, 1);
     EXPECT_EQ(g_StackSize, 40);
     std::filesystem::remove_all(dir);
-    g_BuildContext_adsp.libraryDirectory.clear();
 }
 
 } // namespace
@@ -226,7 +226,7 @@ TEST_F(IntakeTest, ImportedSubsJoinTheStatementRegistry) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "front_intake_fake";
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "MY.LI9") << "x";
-    g_BuildContext_adsp.libraryDirectory = dir.string() + "/";
+    context.libraryDirectory = dir.string() + "/";
     InstallFakeLibrary();
     RegisterStatementKeywords_adsp(21062);
 
@@ -251,7 +251,6 @@ TEST_F(IntakeTest, ImportedSubsJoinTheStatementRegistry) {
     g_ImportedLibraries.clear();
     g_LibraryImportHooks_adsp = {};
     std::filesystem::remove_all(dir);
-    g_BuildContext_adsp.libraryDirectory.clear();
 }
 
 // A build that stops after its IMPORT (here at a SUB named like a
@@ -261,7 +260,7 @@ TEST_F(IntakeTest, TheResetFreesTheLibrariesOfAFailedBuild) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "front_intake_freed";
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "MY.LI9") << "x";
-    g_BuildContext_adsp.libraryDirectory = dir.string() + "/";
+    context.libraryDirectory = dir.string() + "/";
     InstallFakeLibrary();
     for (const char* sub : {"MYSUB", "DAC"}) {
         RegisterStatementKeywords_adsp(21062);
@@ -278,7 +277,6 @@ TEST_F(IntakeTest, TheResetFreesTheLibrariesOfAFailedBuild) {
     }
     g_LibraryImportHooks_adsp = {};
     std::filesystem::remove_all(dir);
-    g_BuildContext_adsp.libraryDirectory.clear();
 }
 
 } // namespace

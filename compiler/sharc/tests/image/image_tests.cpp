@@ -10,6 +10,7 @@
 #include "sharc/image/image_state.h"
 #include "sharc/image/library_link.h"
 #include "sharc/image/process_image.h"
+#include "sharc/state.h"
 #include "sharc/tests/asm/error_of.h"
 
 #include <cstdio>
@@ -77,8 +78,6 @@ protected:
         m_dir = fs::temp_directory_path() / ("sharc_image_" + std::to_string(::getpid()));
         fs::create_directories(m_dir);
         g_DeviceNumber = 0;
-        g_BuildContext_adsp.extendedOutput = 0;
-        g_BuildContext_adsp.request.noNops = 0;
         g_ContextAndStackWords_adsp = 0;
         g_DataStructCount = 0;
         MainFrame().BeginBuild();
@@ -90,16 +89,33 @@ protected:
         g_DeviceNumber = 0;
     }
     std::string Base() const { return (m_dir / "PROC").string(); }
+    // The back end's arguments of these builds: nothing written, no device.
+    BackEndArgs_adsp Args(int processNumber, int delay, int processor, int version) const {
+        BackEndArgs_adsp args;
+        args.baseName = Base();
+        args.processNumber = static_cast<uint8_t>(processNumber);
+        args.delay = delay;
+        args.processorCode = processor;
+        args.version = version;
+        return args;
+    }
 
     std::vector<uint8_t> Build(std::vector<std::string> lines, int processor = 21062, int processNumber = 1) {
         g_AsmLines = std::move(lines);
-        RunBackEnd_adsp(Base(), static_cast<uint8_t>(processNumber), 0, 0, 1000, 0, 0, processor, 1, 7, 0, 0,
-                        0, 0, nullptr, nullptr);
+        BackEndArgs_adsp args = Args(processNumber, 1000, processor, 7);
+        args.writeFile = 1;
+        try {
+            RunBackEnd_adsp(m_context, args);
+        } catch (...) {
+            ResetSharcTarget(); // as the build command does on every way out
+            throw;
+        }
         return ReadAll(Base() + ".BIN");
     }
 
     SharcDeviceCalls m_saved;
     fs::path m_dir;
+    BuildContext m_context;
 };
 
 } // namespace
@@ -292,7 +308,10 @@ TEST_F(BackEnd, LocalLayoutAndLabels) {
                   "MASPRUNGINTERN7 : ;",
                   "JUMP (PC, MASPRUNGINTERN7);",
                   "R5 = DM(@ILN@LD@D);"};
-    RunBackEnd_adsp(Base(), 1, 0, 0, 0, 0, 0, 21160, 0, 0, 0, 0, 0, 1, &locals, nullptr);
+    BackEndArgs_adsp args = Args(1, 0, 21160, 0);
+    args.localVariables = 1;
+    args.localSymbols = &locals;
+    RunBackEnd_adsp(m_context, args);
     EXPECT_EQ(locals["@ILN@LD@A"], "02");
     EXPECT_EQ(locals["@DLN@LD@B"], "03");
     EXPECT_EQ(locals["@ILN@LD@C"], "05");
@@ -346,7 +365,10 @@ TEST_F(BackEnd, DownloadsWhenADeviceIsSet) {
     trace.enabled = 1;
     trace.dataNumber = 200;
     trace.bufferLength = 64;
-    RunBackEnd_adsp(Base(), 2, 0, 0, 100, 0, 0, 21062, 0, 0, 0, 0, 0, 0, nullptr, &trace, 336);
+    BackEndArgs_adsp args = Args(2, 100, 21062, 0);
+    args.trace = &trace;
+    args.deviceNumber = 336;
+    RunBackEnd_adsp(m_context, args);
     std::vector<std::string> expected = {"404 902", "409 2", "402 912=100", "29 200:64", "400 103"};
     EXPECT_EQ(device.calls, expected);
 }

@@ -78,7 +78,6 @@ TEST(SharcReset, EveryStageIsFreshAfterEverySample) {
             EXPECT_TRUE(g_ImageState_adsp == ImageState_adsp{});
             EXPECT_TRUE(g_State_21065 == State_21065{});
             EXPECT_TRUE(g_CoreBuildState == CoreBuildState{});
-            EXPECT_TRUE(g_BuildContext_adsp == BuildContext{});
             EXPECT_TRUE(g_HwAddrMux.empty());
             EXPECT_TRUE(g_HwAddrDelayRead6.empty());
             EXPECT_TRUE(g_SourceLines.empty());
@@ -134,6 +133,80 @@ TEST(SharcReset, GermanBuildsStayGerman) {
             EXPECT_NE(said.find(row.german), std::string::npos) << said;
             EXPECT_EQ(said.find(row.english), std::string::npos) << said;
         }
+    fs::remove_all(dir);
+}
+
+// What one build leaves for the user: its messages and its image file.
+struct Outcome {
+    std::string messages;
+    std::string image;
+    bool operator==(const Outcome&) const = default;
+};
+
+// One Make Bin File as the build command runs it: the target's reset on
+// every way out, a thrown error reported in the build's language.
+Outcome BuildAsTheCommandDoes(const CompilerTarget& target, const fs::path& source, int processor,
+                              int english) {
+    MainFrame().BeginBuild();
+    BuildRequest request;
+    request.kind = BuildKind::MakeBinFile;
+    request.sourcePath = source.string();
+    request.basePath = (source.parent_path() / source.stem()).string();
+    request.processorCode = processor;
+    BuildContext context{request};
+    context.languageEnglish = english;
+    fs::remove(request.basePath + ".BIN");
+    Outcome out;
+    try {
+        target.build(context);
+    } catch (const CCompilerexception& e) {
+        out.messages += "thrown " + e.GetMessageText(english != 0) + "|" + e.m_LineText + "|" +
+                        std::to_string(e.m_LineNumber) + "\n";
+    }
+    target.reset();
+    for (const BuildMessage& m : MainFrame().Messages())
+        out.messages += std::to_string(m.kind) + " " + m.text + "|" + m.lineText + "|" + m.fileName + "|" +
+                        std::to_string(m.lineNumber) + "|" + std::to_string(m.errorNumber) + "\n";
+    std::ifstream in(request.basePath + ".BIN", std::ios::binary);
+    out.image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return out;
+}
+
+// A build after a failed one is the fresh build, byte for byte and word for
+// word, whichever stage the failure stopped in and in either language.
+TEST(SharcReset, ABuildAfterAFailedBuildIsAFreshBuild) {
+    const CompilerTarget sharc = SharcTarget(), sharc21065 = Sharc21065Target();
+    const fs::path dir = fs::temp_directory_path() / ("sharc_after_failure_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path good = dir / "GOOD.BAS", bad = dir / "BAD.BAS";
+    std::ofstream(good, std::ios::binary)
+        << "DIM A, I, P AS INTEGER\nDIM F AS FLOAT\nINIT:\nP = \"A\"\nA = 0\nEVENT:\nFOR I = 1 TO 3\n"
+           "IF (P > I) THEN\nA = A + I\nELSE\nF = F * 2.5\nENDIF\nNEXT I\nP = A\n";
+    const char* failures[] = {
+        "#INCLUDE NOSUCH.INC\nINIT:\nEVENT:\n",                                     // the preprocessor
+        "DIM B AS INTEGER\nEVENT:\nFOR B = 1 TO 2\nPAR_1 = \"X\"\n",                // an open block
+        "DIM C AS INTEGER\nEVENT:\nC = NOSUCH(1)\nC = C +\nWHILE\n",                // statement errors
+        "DIM D AS INTEGER\nEVENT:\nASM{\nJUMP (PC, MAMISSING);\n}END_ASM\nD = 1\n", // the back end
+        "IMPORT NOSUCH.LI9\nDIM E AS INTEGER\nEVENT:\nE = 1\n",                     // a library
+    };
+    for (int processor : {21062, 21160, 21065}) {
+        const CompilerTarget& target = processor == 21065 ? sharc21065 : sharc;
+        for (int english : {1, 0}) {
+            SCOPED_TRACE(std::to_string(processor) + (english ? " English" : " German"));
+            const Outcome fresh = BuildAsTheCommandDoes(target, good, processor, english);
+            ASSERT_FALSE(fresh.image.empty()) << fresh.messages;
+            ASSERT_NE(fresh.messages.find(english ? "Your are using" : "Es wird ein String"),
+                      std::string::npos)
+                << fresh.messages;
+            for (const char* failure : failures) {
+                SCOPED_TRACE(failure);
+                std::ofstream(bad, std::ios::binary) << failure;
+                const Outcome failed = BuildAsTheCommandDoes(target, bad, processor, english);
+                EXPECT_TRUE(failed.image.empty()) << failed.messages;
+                EXPECT_EQ(BuildAsTheCommandDoes(target, good, processor, english), fresh);
+            }
+        }
+    }
     fs::remove_all(dir);
 }
 

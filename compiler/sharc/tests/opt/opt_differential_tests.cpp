@@ -200,7 +200,7 @@ std::string Listing(const Lines& lines) {
 
 Lines Optimised(const Lines& program, int level, int priority) {
     g_AsmLines = program;
-    OptimizeAssembly_adsp(21062, priority, 0, level);
+    OptimizeAssembly_adsp(BuildContext{}, 21062, priority, 0, level);
     Lines out = g_AsmLines;
     g_AsmLines.clear();
     return out;

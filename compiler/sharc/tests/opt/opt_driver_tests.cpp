@@ -3,6 +3,7 @@
 // processes compiled, optimised at levels 1 and 2 and assembled.
 #include "sharc/opt/optimizer.h"
 
+#include "build_settings.h"
 #include "compile_error.h"
 #include "ide_globals.h"
 #include "main_frame.h"
@@ -90,7 +91,7 @@ struct Sections {
 
 Sections Optimise(int priority, int eventSource, int level) {
     g_AsmLines = Program();
-    OptimizeAssembly_adsp(21062, priority, eventSource, level);
+    OptimizeAssembly_adsp(BuildContext{}, 21062, priority, eventSource, level);
     Sections s;
     Lines* current = &s.init;
     for (const std::string& line : g_AsmLines) {
@@ -158,7 +159,6 @@ protected:
     void TearDown() override {
         fs::current_path(m_old);
         fs::remove_all(m_dir);
-        g_BuildContext_adsp.extendedOutput = 0;
         g_OptLibraryHooks_adsp = {};
         g_CurrentLibrary = nullptr;
     }
@@ -177,8 +177,9 @@ TEST_F(InTempDir, LibraryRoutinesAreOptimisedAndDumped) {
     g_Library = {routine, routine, routine, routine};
     g_OptLibraryHooks_adsp = {Procedures, Functions};
     g_CurrentLibrary = reinterpret_cast<CLibrary*>(&g_Library);
-    g_BuildContext_adsp.extendedOutput = 1;
-    OptimizeLibraryAssembly_adsp(21062, 1);
+    BuildContext context;
+    context.extendedOutput = 1;
+    OptimizeLibraryAssembly_adsp(context, 21062, 1);
     const Lines high = {"NOP;",   "R5=R6;", "R7=R8;",       "CALL (PC, @CALL@LIB@SQ)(DB);",
                         "R9=R6;", "R4=R8;", "JUMPR(PC,1);", "RTS;"};
     const Lines low = {"NOP;",         "R5=R6;", "R7=R8;", "R9=R6;", "R4=R8;", "CALL (PC, @CALL@LIB@SQ);",
@@ -195,9 +196,10 @@ TEST_F(InTempDir, LibraryRoutinesAreOptimisedAndDumped) {
 }
 
 TEST_F(InTempDir, ProcessDumpHoldsTheOptimisedLines) {
-    g_BuildContext_adsp.extendedOutput = 1;
+    BuildContext context;
+    context.extendedOutput = 1;
     g_AsmLines = {"NOP;\nNOP;\nNOP;\nR1=R2;\n"};
-    OptimizeAssembly_adsp(21062, 1, 0, 1);
+    OptimizeAssembly_adsp(context, 21062, 1, 0, 1);
     EXPECT_EQ(Read("ORVEL.opt"), "JUMPR(PC,1);\nR1=R2;\n");
     g_AsmLines.clear();
 }
@@ -218,17 +220,32 @@ fs::path SourceDir() {
 // where it stopped. optLevel 0 builds without the optimiser.
 std::string BuildOnce(const std::string& base, int processor, int optLevel, int priority) {
     MainFrame().BeginBuild();
-    g_BuildContext_adsp.request.optimize = optLevel > 0;
-    g_HighPriorityProcess = priority == 0;
+    BuildContext context;
+    context.request.optimize = optLevel > 0;
+    // The state the target's reset leaves, as every build finds it.
+    ResetSharcTarget();
+    StartCoreBuildState(context);
     std::string stage = "front end";
     std::string failure;
     try {
-        CompileSource_adsp(base, 1, 0, 0, 0, processor, 0, 0, 0, 1, optLevel, 0, 1, nullptr, 0);
+        FrontArgs_adsp front;
+        front.basePath = base;
+        front.processorCode = processor;
+        front.boardMemorySize = 0;
+        front.tarvoSorelFlag = 1;
+        front.optLevel = optLevel;
+        CompileSource_adsp(context, front);
         if (MainFrame().ErrorCount() == 0) {
             stage = "optimiser";
-            if (optLevel > 0) OptimizeAssembly_adsp(processor, priority, 0, optLevel);
+            if (optLevel > 0) OptimizeAssembly_adsp(context, processor, priority, 0, optLevel);
             stage = "back end";
-            RunBackEnd_adsp(base, 1, 0, 0, 1000, 0, priority, processor, 1, 7, 0, 0, 0, 0, nullptr, nullptr);
+            BackEndArgs_adsp back;
+            back.baseName = base;
+            back.priority = priority;
+            back.processorCode = processor;
+            back.writeFile = 1;
+            back.version = 7;
+            RunBackEnd_adsp(context, back);
         }
         if (MainFrame().ErrorCount() > 0) failure = stage + ":" + Messages();
     } catch (CCompilerexception& e) {
@@ -237,7 +254,6 @@ std::string BuildOnce(const std::string& base, int processor, int optLevel, int 
     if (failure.empty() && !fs::exists(base + ".BIN")) failure = "no image";
     fs::remove(base + ".BIN");
     ResetCompilerState_adsp();
-    g_BuildContext_adsp.request.optimize = 0;
     g_HighPriorityProcess = 0;
     return failure;
 }

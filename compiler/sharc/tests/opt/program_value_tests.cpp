@@ -44,10 +44,7 @@ protected:
         fs::create_directories(m_dir);
         g_DeviceNumber = 0;
     }
-    void TearDown() override {
-        g_BuildContext_adsp = BuildContext{};
-        fs::remove_all(m_dir);
-    }
+    void TearDown() override { fs::remove_all(m_dir); }
 
     // The statements of `source` built at `level` and `priority` (0 high, 1
     // low), placed as `where` says, and the lines that run them; empty with
@@ -63,13 +60,23 @@ protected:
             source << "EVENT:\nSELECTCASE PAR_79\nCASE 0\n" << statements << "ENDSELECT\n";
         source.close();
         MainFrame().BeginBuild();
-        g_BuildContext_adsp.request.optimize = level > 0;
-        g_BuildContext_adsp.request.highPriority = priority == 0;
+        BuildContext context;
+        context.request.optimize = level > 0;
+        context.request.highPriority = priority == 0;
+        // The state the target's reset leaves, as every build finds it.
+        ResetSharcTarget();
+        StartCoreBuildState(context);
         Lines program;
         try {
-            CompileSource_adsp(base, 1, 0, 0, 0, processor, 0, 0, 0, 1, level, 0, 1, nullptr, 0);
+            FrontArgs_adsp front;
+            front.basePath = base;
+            front.processorCode = processor;
+            front.boardMemorySize = 0;
+            front.tarvoSorelFlag = 1;
+            front.optLevel = level;
+            CompileSource_adsp(context, front);
             if (MainFrame().ErrorCount() == 0 && level > 0)
-                OptimizeAssembly_adsp(processor, priority, 0, level);
+                OptimizeAssembly_adsp(context, processor, priority, 0, level);
             program = g_AsmLines;
         } catch (CCompilerexception& e) {
             failure = "compile error " + std::to_string(e.m_ErrorNumber);
@@ -78,7 +85,6 @@ protected:
             if (m.kind == BuildMessage::Error) failure += m.text + " [" + m.lineText + "]\n";
         g_AsmLines.clear();
         ResetCompilerState_adsp();
-        g_BuildContext_adsp.request.optimize = 0;
         // Where the statements' code lies: the EVENT section, the INIT
         // section behind the frame's start, or the CASE block out of line.
         static const std::pair<const char*, const char*> kRegions[] = {

@@ -161,7 +161,7 @@ TEST_F(FixedTextTest, TracePauseOnTheTraceBuffer) {
 }
 
 TEST_F(FixedTextTest, FifoClearOfAFifoThatMayBeMissingTestsThePointer) {
-    g_BuildContext_adsp.request.debugMode = 0;
+    g_ExprState_adsp.debugMode = 0;
     const std::string text = Run("FIFO_CLEAR(3)");
     EXPECT_EQ(text,
               "I0 = DM(30133 ) ;\nR0 = I0 ;\nR0 = PASS R0 ;\nIF EQ jumpr(PC,MASPRUNGINTERN0);\nR0 = 0 ;\n"
@@ -169,7 +169,7 @@ TEST_F(FixedTextTest, FifoClearOfAFifoThatMayBeMissingTestsThePointer) {
     EXPECT_EQ(MainFrame().Messages().back().text,
               "A FIFO with such a number was not declared in this program.");
     g_VariableMap["DATA[13]"] = "@IGB@LD@DATA[13]";
-    g_BuildContext_adsp.request.debugMode = 1;
+    g_ExprState_adsp.debugMode = 1;
     g_InternalLabelCounter = 0;
     const std::string debug = Run("FIFO_CLEAR(13)");
     EXPECT_EQ(

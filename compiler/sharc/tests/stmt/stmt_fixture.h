@@ -19,6 +19,7 @@
 #include "sharc/stmt/statements.h"
 #include "sharc/stmt/stmt_state.h"
 
+#include "sharc/expr/expr_state.h"
 #include "sharc/image/sharc_build.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ protected:
         g_System16Bit = 0;
         g_TraceEnabled = 0;
         g_TraceThisLoop = 0;
-        g_BuildContext_adsp.request.debugMode = 0;
+        g_ExprState_adsp.debugMode = 0;
         g_CoreBuildState.languageEnglish = 1;
         SetHardwareAddresses_adsp(21062);
         MainFrame().BeginBuild();

@@ -3,6 +3,7 @@
 #include "compiler_state.h"
 #include "sharc/v21065/v21065.h"
 
+#include "build_settings.h"
 #include "compile_error.h"
 #include "compiler_registry.h"
 #include "ide_globals.h"
@@ -120,17 +121,33 @@ protected:
         fs::create_directories(dir);
         g_ProcessorCode = 21065;
         g_CoreBuildState.languageEnglish = 1;
-        g_BuildContext_adsp.request.optimize = 0;
-        g_BuildContext_adsp.request.debugMode = 0;
+        g_ExprState_adsp.debugMode = 0;
         g_HighPriorityProcess = 1;
     }
     void TearDown() override {
-        g_BuildContext_adsp.request.debugMode = 0;
+        g_ExprState_adsp.debugMode = 0;
         g_HighPriorityProcess = 0;
         fs::remove_all(dir);
     }
 
-    int optimize = 0; // the switch the builds are asked with
+    int optimize = 0;     // the switch the builds are asked with
+    BuildContext context; // of the builds that call the stages themselves
+    // What a build finds: the state the target's reset left.
+    void StartBuild() {
+        ResetSharcTarget();
+        StartCoreBuildState(context);
+    }
+    static FrontArgs_adsp FrontArgs(const std::string& base, uint8_t processNumber, int eventSource,
+                                    TraceSettings* trace, int delay) {
+        FrontArgs_adsp args;
+        args.basePath = base;
+        args.processNumber = processNumber;
+        args.eventSource = eventSource;
+        args.processorCode = 21065;
+        args.trace = trace;
+        args.delay = delay;
+        return args;
+    }
     struct Outcome {
         std::vector<BuildMessage> errors;
         std::vector<uint8_t> image; // the .BIN, empty when none was written
@@ -161,10 +178,10 @@ protected:
                                   e.m_LineNumber, e.m_ErrorNumber});
             threw = true;
         }
-        // A thrown error leaves nothing behind; reported ones leave it to the command's reset.
+        // However the build left, the command's reset leaves nothing behind.
+        FindTarget(CompilerFamily::Sharc21065)->reset();
         stateAfter = g_AsmLines.size() + g_StatementMap.Size() + g_FunctionMap.Size() +
                      g_ImportedLibraries.size() + g_VariableMap.size() + g_LabelAddressMap.size();
-        FindTarget(CompilerFamily::Sharc21065)->reset();
         for (const BuildMessage& m : MainFrame().Messages())
             if (m.kind == BuildMessage::Error) out.errors.push_back(m);
         std::ifstream in(base + ".BIN", std::ios::binary);
@@ -290,10 +307,11 @@ protected:
         MainFrame().BeginBuild();
         TraceSettings trace;
         error = 0;
+        StartBuild();
         try {
-            CompileSource_21065(base, 3, 0, 0, eventSource, 21065, 0, 1000000, 0, 0, 1, 0, 1, &trace, delay,
-                                0);
+            CompileSource_21065(context, FrontArgs(base, 3, eventSource, &trace, delay));
         } catch (const CCompilerexception& e) {
+            ResetSharcTarget();
             error = e.m_ErrorNumber;
             return {};
         }
@@ -337,9 +355,19 @@ TEST_F(Front21065, LocalsAreLaidOutFromTheirCounters) {
                                                       "S[5] AS STRING\nDIM C AS INTEGER\nEVENT:\nA = 1\n";
     MainFrame().BeginBuild();
     TraceSettings trace;
-    CompileSource_21065(base, 1, 0, 0, 1, 21065, 0, 1000000, 0, 0, 1, 0, 1, &trace, 0, 0);
+    StartBuild();
+    CompileSource_21065(context, FrontArgs(base, 1, 1, &trace, 0));
     std::map<std::string, std::string> symbols;
-    RunBackEnd_adsp(base, 1, 1, 0, 0, 0, 1, 21065, 0, 1, 0, 1, 0, 1, &symbols, nullptr, 0);
+    BackEndArgs_adsp back;
+    back.baseName = base;
+    back.autostart = 1;
+    back.delay = 0;
+    back.priority = 1;
+    back.processorCode = 21065;
+    back.eventSource = 1;
+    back.localVariables = 1;
+    back.localSymbols = &symbols;
+    RunBackEnd_adsp(context, back);
     ResetCompilerState_adsp();
     EXPECT_EQ(symbols["@ILN@LDA"], "02");
     EXPECT_EQ(symbols["@ILN@LDB"], "03");
@@ -361,7 +389,7 @@ TEST_F(Front21065, ImportsTakeTheStackSizeAndTheProcessNumberInM5) {
     g_LibraryImportHooks_adsp.release = [](CLibrary*) {};
     std::ofstream(dir / "MY.LI9") << "x";
     std::ofstream(dir / "MY.LIA") << "x";
-    g_BuildContext_adsp.libraryDirectory = dir.string() + "/";
+    context.libraryDirectory = dir.string() + "/";
     struct Case {
         const char* head;
         int stack;
