@@ -21,7 +21,7 @@
 #include "tiger/build.h"
 #endif
 #ifdef TARVO_HAVE_TRANSPUTER
-#include "transputer/transputer_target.h"
+#include "transputer/target.h"
 #endif
 #ifdef TARVO_HAVE_GUI
 #include "ide/gui/gui_entry.h"

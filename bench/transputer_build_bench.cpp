@@ -6,7 +6,7 @@
 #include "build_settings.h"
 #include "compile_error.h"
 #include "port.h"
-#include "transputer/transputer_target.h"
+#include "transputer/target.h"
 
 #include <benchmark/benchmark.h>
 

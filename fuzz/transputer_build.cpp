@@ -4,7 +4,7 @@
 // /T+), then the source file. A build that reports success must leave a
 // process file the device reads.
 #include "batch_support.h"
-#include "transputer/transputer_target.h"
+#include "transputer/target.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // The transputer target (T2, T4, T5, T8) in the core's target table. It has
 // no library build.
-#include "transputer/transputer_target.h"
+#include "transputer/target.h"
 
 #include "build_settings.h"
 #include "compiler_state.h"

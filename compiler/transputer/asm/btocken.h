@@ -81,6 +81,7 @@ Bytes PrefixChain(int32_t value, uint8_t function, int length);
 int ShortestChainLength(int32_t value);
 // The shortest chain inserted at `position`; compile error 3 above 0xFFFFFFF.
 int WriteTransputerInstructionAt(Bytes& code, int position, int32_t value, uint8_t function);
+// A chain of `length` bytes inserted at `position`: a jump resolved to that length.
 void PatchTransputerPrefixChain(Bytes& code, int position, int32_t value, uint8_t function, int length);
 // Length of a backward jump ending `distance` bytes (<= 0) from its start:
 // 2..5; compile error 7 when even five bytes cannot reach.

@@ -203,8 +203,7 @@ void ResolveJumps(Bytes& body) {
     for (const PendingJump& j : jumps) {
         out.insert(out.end(), body.begin() + static_cast<std::ptrdiff_t>(copied), body.begin() + j.position);
         copied = static_cast<size_t>(j.position);
-        const Bytes chain = PrefixChain(j.value, j.function, j.length);
-        out.insert(out.end(), chain.begin(), chain.end());
+        PatchTransputerPrefixChain(out, static_cast<int>(out.size()), j.value, j.function, j.length);
     }
     out.insert(out.end(), body.begin() + static_cast<std::ptrdiff_t>(copied), body.end());
     body = std::move(out);

@@ -68,6 +68,9 @@ StackNeed LineStackNeed(std::string_view line) {
         need = {-3, 0};
     } else if (In(kFpEntries, mnemonic)) {
         need = {0, 1};
+    } else if (mnemonic == "call") {
+        // The integer power and the T4's SQRT leave their result in Areg.
+        need = {operand == "5" || operand == "7" ? 1 : 0, 3, true};
     }
     const int extra = ElementExtra(mnemonic, operand);
     if (extra > 0) need.peak = std::max(need.peak, std::max(need.net, 0) + extra);
@@ -76,10 +79,18 @@ StackNeed LineStackNeed(std::string_view line) {
 
 StackNeed CodeStackNeed(std::string_view code) {
     StackNeed total;
+    int lowest = 0;
     ForEachLine(code, [&](std::string_view line) {
         const StackNeed one = LineStackNeed(line);
-        total.peak = std::max(total.peak, total.net + one.peak);
-        total.net += one.net;
+        if (one.clears) {
+            total.peak = std::max(total.peak, one.peak);
+            total.net = lowest + one.net;
+            total.clears = true;
+        } else {
+            total.peak = std::max(total.peak, total.net + one.peak);
+            total.net += one.net;
+        }
+        lowest = std::min(lowest, total.net);
     });
     return total;
 }

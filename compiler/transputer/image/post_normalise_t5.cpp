@@ -74,11 +74,9 @@ std::vector<std::string> PostNormaliseLines() {
 
 } // namespace
 
-void ExpandPostNormalise(int index) {
-    const auto at = g_AsmLines.begin() + index;
-    g_AsmLines.erase(at, at + 3);
-    const std::vector<std::string> lines = PostNormaliseLines();
-    g_AsmLines.insert(g_AsmLines.begin() + index, lines.begin(), lines.end());
+void ExpandPostNormalise(std::vector<std::string>& out) {
+    for (std::string& expanded : PostNormaliseLines())
+        out.push_back(std::move(expanded));
 }
 
 void ExpandFloatSupportInstructions() {
@@ -105,8 +103,7 @@ void ExpandFloatSupportInstructions() {
         if (!line.empty() && g_HighPriorityCode == 0 && StartsWith(line, "norm") &&
             i + 2 < g_AsmLines.size() && StartsWith(g_AsmLines[i + 1], "postnormsn") &&
             StartsWith(g_AsmLines[i + 2], "roundsn")) {
-            for (std::string& expanded : PostNormaliseLines())
-                out.push_back(std::move(expanded));
+            ExpandPostNormalise(out);
             i += 2;
             continue;
         }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace transputer {
 
@@ -22,8 +23,9 @@ inline int& g_TemperLabelCounter = g_FloatSupportState.TemperLabelCounter;
 void ExpandFloatSupportInstructions();
 void TrackPriorityMarker(const std::string& line);
 bool IsIntArithmeticLine(const std::string& line);
-// Replaces the "norm", "postnormsn", "roundsn" triple at `index`.
-void ExpandPostNormalise(int index);
+// The lines that replace one "norm", "postnormsn", "roundsn" triple, added
+// to the pass's new list (so that no line of the text is shifted).
+void ExpandPostNormalise(std::vector<std::string>& out);
 std::string NewTemperLabel();
 
 } // namespace transputer

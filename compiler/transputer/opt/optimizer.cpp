@@ -136,6 +136,64 @@ bool OneRegister(const LineList& l, int node) {
     return LineStackNeed(l.Text(node)).peak <= 1;
 }
 
+// How one line moves the stack for HeldBefore: the values it reads off the
+// top and the new values it leaves there. A store or jump only takes values;
+// an operation takes its operands and leaves its result; a run-time call takes
+// every value.
+struct StackStep {
+    int reads = 0, leaves = 0;
+    bool all = false;
+};
+
+StackStep StepOf(std::string_view text) {
+    const StackNeed need = LineStackNeed(text);
+    if (need.clears) return {0, need.net, true};
+    const bool popsOnly = text.starts_with("st") || text.starts_with("cj") || text.starts_with("fp") ||
+                          text.starts_with("move") || text.starts_with("in") || text.starts_with("out") ||
+                          text.starts_with("runp") || text.starts_with("tin");
+    if (need.net < 0 && popsOnly) return {-need.net, 0};
+    if (need.net > 0) return {0, need.net};
+    const bool touchesTop = !text.empty() && text.front() >= 'a' && text.front() <= 'z';
+    return touchesTop ? StackStep{1 - need.net, 1} : StackStep{};
+}
+
+// The values on the stack when `node` starts that a later line reads. The
+// code from `node` is run in listing order (its jumps keep the stack as the
+// lines after them do) over the three registers as they stand there, until
+// each of those values is read, pushed out, or taken by a call or a jump
+// (which leave no value of the caller's to read). A value no line reads again,
+// such as the "ldc 0" behind a jump, holds no register.
+int HeldBefore(const LineList& l, int node) {
+    constexpr int kLook = 1024;
+    // Bottom to top: true for a value that was there at `node`.
+    bool stack[4] = {true, true, true, false};
+    int size = 3, waiting = 3, held = 0;
+    for (int k = 0, n = node; k < kLook && n >= 0 && waiting > 0; ++k, n = l.Next(n)) {
+        const std::string& text = l.Text(n);
+        const StackStep step = StepOf(text);
+        if (step.all || text.starts_with("j ")) break;
+        for (int r = 0; r < step.reads && size > 0; ++r)
+            if (stack[--size]) {
+                ++held;
+                --waiting;
+            }
+        for (int w = 0; w < step.leaves; ++w) {
+            if (size == 3) {
+                if (stack[0]) --waiting;
+                std::copy(stack + 1, stack + 3, stack);
+                --size;
+            }
+            stack[size++] = false;
+        }
+    }
+    return held;
+}
+
+// Code whose peak is `peak` fits where `node` stands.
+bool FitsBefore(const LineList& l, int node, int peak) {
+    return HeldBefore(l, node) + peak <= 3;
+}
+
 void RemoveAll(LineList& l, std::initializer_list<int> nodes) {
     for (int n : nodes)
         l.Remove(n);
@@ -159,7 +217,8 @@ bool IntegerTemporaryRules(LineList& l, const std::vector<int>& refs) {
             return true;
         }
         // The line between now runs above the stored value.
-        if (l.Step(a, 2) == b && storeLoad && OneRegister(l, l.Next(a)) && StraightLine(l, a, b)) {
+        if (l.Step(a, 2) == b && storeLoad && OneRegister(l, l.Next(a)) && StraightLine(l, a, b) &&
+            FitsBefore(l, a, LineStackNeed(l.Text(l.Next(a))).peak)) {
             const int after = l.Next(b);
             if (l.StartsWith(after, "sum") || l.StartsWith(after, "prod")) {
                 RemoveAll(l, {b, a});
@@ -173,7 +232,7 @@ bool IntegerTemporaryRules(LineList& l, const std::vector<int>& refs) {
         }
         if (l.Step(a, 3) == b && l.StartsWith(b, "ldl ") && MovableLdnl(l, l.Prev(b)) &&
             l.StartsWith(a, "stl ") && LoadsPlain(l, l.Prev(a)) && OneRegister(l, l.Prev(a)) &&
-            StraightLine(l, a, b)) {
+            StraightLine(l, a, b) && FitsBefore(l, b, LineStackNeed(l.Text(l.Prev(a))).peak)) {
             const int load = l.Prev(a);
             l.SetText(b, l.Text(load));
             RemoveAll(l, {a, load});
@@ -183,7 +242,8 @@ bool IntegerTemporaryRules(LineList& l, const std::vector<int>& refs) {
         if (storeLoad && (l.StartsWith(after, "sum") || l.StartsWith(after, "diff")) &&
             (l.StartsWith(a1, "prod") || l.StartsWith(a1, "div")) &&
             (LoadsPlain(l, b1) || l.StartsWith(b1, "sum") || l.StartsWith(b1, "diff")) && LoadsPlain(l, a2) &&
-            LoadsPlain(l, a3) && OneRegister(l, a2) && OneRegister(l, a3) && StraightLine(l, a, b)) {
+            LoadsPlain(l, a3) && OneRegister(l, a2) && OneRegister(l, a3) && StraightLine(l, a, b) &&
+            FitsBefore(l, b, CodeStackNeed(l.Text(a3) + "\n" + l.Text(a2) + "\n" + l.Text(a1)).peak)) {
             l.SetText(b, l.Text(a1));
             l.InsertBefore(b, l.Text(a3));
             l.InsertBefore(b, l.Text(a2));
@@ -208,7 +268,15 @@ bool FloatTemporaryRules(LineList& l, int declaration, const std::vector<int>& r
               l.StartsWith(l.Next(p), "fpstnlsn")))
             continue;
         auto back = [&](int steps) { return l.Step(p, -steps); };
-        if (l.StartsWith(back(2), "fpdup") && l.StartsWith(back(3), "fpldnlsn") && back(4) >= 0) {
+        // The moved lines' integer values must fit above those held at `a`.
+        auto fits = [&](std::initializer_list<int> moved) {
+            std::string code;
+            for (int n : moved)
+                code += l.Text(n) + "\n";
+            return FitsBefore(l, a, CodeStackNeed(code).peak);
+        };
+        if (l.StartsWith(back(2), "fpdup") && l.StartsWith(back(3), "fpldnlsn") && back(4) >= 0 &&
+            fits({back(4), back(3), back(2), back(1)})) {
             const int p1 = back(1), p2 = back(2), p3 = back(3), p4 = back(4), pn = l.Next(p);
             l.SetText(l.Next(a), l.Text(p1));
             l.SetText(a, l.Text(p2));
@@ -218,7 +286,8 @@ bool FloatTemporaryRules(LineList& l, int declaration, const std::vector<int>& r
             return true;
         }
         if (l.StartsWith(back(2), "fpldnlsn") && l.StartsWith(back(3), "ldnlp ") &&
-            l.StartsWith(back(5), "fpi32tor32") && l.StartsWith(back(6), "ldlp ")) {
+            l.StartsWith(back(5), "fpi32tor32") && l.StartsWith(back(6), "ldlp ") &&
+            fits({back(6), back(5), back(4), back(3), back(2), back(1)})) {
             const int p1 = back(1), p2 = back(2), p3 = back(3), p4 = back(4), p5 = back(5), p6 = back(6);
             const int pn = l.Next(p);
             l.SetText(l.Next(a), l.Text(p1));

@@ -29,7 +29,7 @@
 #include "tiger/build.h"
 #endif
 #ifdef TARVO_HAVE_TRANSPUTER
-#include "transputer/transputer_target.h"
+#include "transputer/target.h"
 #endif
 #include "build_commands.h"
 #include "build_settings.h"

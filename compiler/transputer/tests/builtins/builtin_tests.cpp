@@ -11,7 +11,7 @@
 #include "transputer/front/system_variables.h"
 #include "transputer/image/post_normalise_t5.h"
 #include "transputer/stmt/statements.h"
-#include "transputer/transputer_target.h"
+#include "transputer/target.h"
 
 #include "build_settings.h"
 #include "compiler_state.h"

@@ -3,7 +3,7 @@
 #include "build_commands.h"
 #include "compiler_state.h"
 #include "ide_globals.h"
-#include "transputer/transputer_target.h"
+#include "transputer/target.h"
 
 #include "build_settings.h"
 #include "port.h"

@@ -4,7 +4,7 @@
 #include "transputer/asm/operand_text.h"
 #include "transputer/front/registry.h"
 #include "transputer/image/image_state.h"
-#include "transputer/transputer_target.h"
+#include "transputer/target.h"
 
 #include "process_file.h"
 

@@ -37,4 +37,21 @@ TEST_F(ProductTemporaryTest, MovesToItsUseBehindASumOrADifference) {
             }
 }
 
+TEST_F(ProductTemporaryTest, StaysWhereItsOperandsWouldNotFitAboveHeldValues) {
+    // A value is held under the sum (a loop variable the step joins, a
+    // built-in's first argument): that value, the other term and the
+    // product's two operands would need four registers.
+    for (const char* held : {"ldl ILNI", "ldc 1"}) {
+        const Lines body = {"ILN@Temp1", "ILNA",          "ILNB", "ILNC",          "ILND",     held,
+                            "ldl ILNA",  "ldl ILNB",      "prod", "stl ILN@Temp1", "ldl ILNC", "ldl ILND",
+                            "sum",       "ldl ILN@Temp1", "sum",  "sum",           "stl ILNI"};
+        g_AsmLines = kOptimiserHead;
+        g_AsmLines.insert(g_AsmLines.end(), body.begin(), body.end());
+        OptimizeAssembly(800);
+        Lines expected = kOptimiserHead;
+        expected.insert(expected.end(), body.begin(), body.end());
+        EXPECT_EQ(g_AsmLines, expected) << held;
+    }
+}
+
 } // namespace

@@ -32,7 +32,13 @@ protected:
         transputer::g_BuildContext.request.optimize = 0;
         transputer::g_BuildContext.request.debugMode = 0;
         g_HighPriorityProcess = 1;
-        dir = std::filesystem::temp_directory_path() / ("transputer_build_" + std::to_string(::getpid()));
+        // Memory where the system has it: each of the many builds writes its
+        // source anew, and a disk shared with other work makes that slow.
+        std::error_code error;
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error)
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
+        dir = base / ("transputer_build_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
     }
     void TearDown() override {

@@ -34,6 +34,22 @@ protected:
             if (address >= globals) left["G" + std::to_string(address)] = word;
         return left;
     }
+    // No level reads a lost value, and O1 and O2 leave what O0 leaves.
+    void LevelsAgree(const std::string& body, int code) {
+        std::map<std::string, uint32_t> left[3];
+        for (int level = 0; level < 3; ++level) {
+            try {
+                left[level] = Left(body, code, level);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "O" << level << ": " << e.what();
+            } catch (const CCompilerexception& e) {
+                ADD_FAILURE() << "O" << level << ": error " << e.m_ErrorNumber;
+            }
+        }
+        for (int level : {1, 2})
+            for (const auto& [name, word] : left[0])
+                EXPECT_EQ(word, left[level][name]) << name << " at O" << level;
+    }
 };
 
 // A random process for one chip: INTEGER, LONG (T2) and FLOAT (T5/T8).
@@ -197,7 +213,7 @@ private:
 
 TEST_F(RandomProgramTest, ElementsAtEveryOperandPositionLoseNoValue) {
     for (int code : {200, 400, 450, 800}) {
-        for (unsigned seed = 1; seed <= 30; ++seed) {
+        for (unsigned seed = 1; seed <= 150; ++seed) {
             ProgramMaker maker(code, seed);
             const std::string start = maker.Make();
             // Each statement alone after the values, then all of them.
@@ -211,22 +227,26 @@ TEST_F(RandomProgramTest, ElementsAtEveryOperandPositionLoseNoValue) {
             for (const std::string& body : bodies) {
                 SCOPED_TRACE(std::to_string(code) + " seed " + std::to_string(seed) + ": " +
                              body.substr(start.size()));
-                std::map<std::string, uint32_t> left[3];
-                for (int level = 0; level < 3; ++level) {
-                    try {
-                        left[level] = Left(body, code, level);
-                    } catch (const std::exception& e) {
-                        ADD_FAILURE() << "O" << level << ": " << e.what();
-                    } catch (const CCompilerexception& e) {
-                        ADD_FAILURE() << "O" << level << ": error " << e.m_ErrorNumber;
-                    }
-                }
-                for (int level : {1, 2})
-                    for (const auto& [name, word] : left[0])
-                        EXPECT_EQ(word, left[level][name]) << name << " at O" << level;
+                LevelsAgree(body, code);
             }
         }
     }
+}
+
+// Programs the random ones found, each the smallest of its kind.
+TEST_F(RandomProgramTest, FoundProgramsLoseNoValue) {
+    const std::string start = "DIM A, R, I AS INTEGER\nDIM SR[9] AS SHORT\nA = 3\nSR[4] = 5\nI = 1\n";
+    // A product moved behind an element load, above the loop variable the
+    // step is added to or the value a built-in's second argument joins.
+    const char* const kBodies[] = {
+        "FOR I = 1 TO 9 STEP SR[4] + A * 4\nNEXT I\n",
+        "R = SHIFT_LEFT(I, SR[4] + A * 4)\n",
+    };
+    for (int code : {200, 400, 450, 800})
+        for (const char* body : kBodies) {
+            SCOPED_TRACE(std::to_string(code) + ": " + body);
+            LevelsAgree(start + body, code);
+        }
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The transputer target (processor codes 200, 400, 450 and 800).
 #pragma once
 
-#include "target.h" // the core's descriptor table
+#include "core/target.h" // the core's descriptor table
 
 CompilerTarget TransputerTarget();
 // Installs the statement generators and adds the descriptor to the core's
