@@ -176,6 +176,7 @@ TEST_F(MiboBuild, TheBlinkExampleWritesItsImage) {
     EXPECT_TRUE(result.outputFile.empty());
     EXPECT_FALSE(std::filesystem::exists(scratch.Path("P.BIN")));
     EXPECT_TRUE(frame.Messages().empty());
+    target->reset();
     EXPECT_TRUE(g_AsmState_mibo.MnemonicMap.empty());
 }
 
