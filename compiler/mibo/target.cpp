@@ -87,6 +87,8 @@ CompilerTarget MiboTarget() {
     target.build = BuildMiboProcess;
     target.buildLibrary = BuildMiboLibrary;
     target.reset = [] {
+        // The borrowed routines leave the keyword maps before their libraries go.
+        WithdrawImportedRoutines_mibo();
         ResetCompilerState_mibo();
         ResetCoreState();
     };

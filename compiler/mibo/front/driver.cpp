@@ -190,9 +190,5 @@ std::string CompileSource_mibo(const BuildContext& context) {
     g_MaxStackDepth_mibo += 8;
     if (context.extendedOutput) WriteAsmListing(base + ".ASM");
     ReportBuildProgress(context, 45, 80);
-    ClearLineTables();
-    WithdrawImportedRoutines_mibo();
-    g_StatementMap_mibo.Clear();
-    g_FunctionMap_mibo.Clear();
     return base;
 }

@@ -44,11 +44,6 @@ bool FileThere(const std::string& path) {
     return std::filesystem::exists(path, ec);
 }
 
-void ClearBuildState() {
-    FreeMnemonics_mibo();
-    g_AsmState_mibo = MiboAsmState{};
-}
-
 // Steps from the code limit to the constant table: the two blocks.
 void BuildBlocks(MiboBackEndRecord& record, int index, const AsmResult_mibo& assembled, int maxStackDepth) {
     auto& image = g_ImageState_mibo;
@@ -158,38 +153,33 @@ std::string RunBackEnd_mibo(const BuildContext& context, std::vector<MiboBackEnd
     const std::string file = record.imageFile.empty() ? record.baseName + ".BIN" : record.imageFile;
     AsmResult_mibo assembled;
     std::vector<int32_t> password;
-    try {
-        ReportBuildProgress(context, 92, 83);
-        // A stale intermediate image is never taken for this build's; an
-        // image under its final name stays until the new one replaces it.
-        if (record.imageFile.empty()) RemoveFile(file);
-        password = MiboPasswordWords(record.password);
-        AsmInput_mibo input;
-        input.asmLines =
-            RunFinalPass_mibo(std::move(record.asmLines), record.extendedOutput, record.asmLinesSplit);
-        input.linesSplit = true;
-        input.tableStart = record.tableStart;
-        input.extendedOutput = record.extendedOutput;
-        // The limits of the code block as BuildBlocks checks them.
-        input.maxCodeWords = static_cast<size_t>(
-            std::max(0, std::min(kMiboBlockWords - 2, kMiboBlockWords - record.codeBase)));
-        input.dataElementCount = [&record](int number) {
-            for (const MiboDataArray_mibo& data : record.dataArrays)
-                if (data.number == number) return data.count;
-            return -1;
+    ReportBuildProgress(context, 92, 83);
+    // A stale intermediate image is never taken for this build's; an
+    // image under its final name stays until the new one replaces it.
+    if (record.imageFile.empty()) RemoveFile(file);
+    password = MiboPasswordWords(record.password);
+    AsmInput_mibo input;
+    input.asmLines =
+        RunFinalPass_mibo(std::move(record.asmLines), record.extendedOutput, record.asmLinesSplit);
+    input.linesSplit = true;
+    input.tableStart = record.tableStart;
+    input.extendedOutput = record.extendedOutput;
+    // The limits of the code block as BuildBlocks checks them.
+    input.maxCodeWords =
+        static_cast<size_t>(std::max(0, std::min(kMiboBlockWords - 2, kMiboBlockWords - record.codeBase)));
+    input.dataElementCount = [&record](int number) {
+        for (const MiboDataArray_mibo& data : record.dataArrays)
+            if (data.number == number) return data.count;
+        return -1;
+    };
+    int maxStackDepth = record.maxStackDepth;
+    if (record.linkLibraries)
+        input.linkLibraries = [&](std::vector<uint32_t>& code) {
+            record.linkLibraries(code, &maxStackDepth);
         };
-        int maxStackDepth = record.maxStackDepth;
-        if (record.linkLibraries)
-            input.linkLibraries = [&](std::vector<uint32_t>& code) {
-                record.linkLibraries(code, &maxStackDepth);
-            };
-        assembled = AssembleProgram_mibo(std::move(input));
-        ReportBuildProgress(context, 96, 90);
-        BuildBlocks(record, index, assembled, maxStackDepth);
-    } catch (...) {
-        ClearBuildState();
-        throw;
-    }
+    assembled = AssembleProgram_mibo(std::move(input));
+    ReportBuildProgress(context, 96, 90);
+    BuildBlocks(record, index, assembled, maxStackDepth);
     const auto& image = g_ImageState_mibo;
     std::string why;
     const bool written = WriteMiboImageFile(file, record.version, image.CodeWords.data() + record.codeBase,
@@ -203,7 +193,6 @@ std::string RunBackEnd_mibo(const BuildContext& context, std::vector<MiboBackEnd
     if (record.localVariablesEnabled)
         for (const auto& [name, address] : g_AsmState_mibo.SymbolExportMap)
             record.variableAddressMap[name] = address;
-    ClearBuildState();
     // A file of that name that this build did not write is not its to judge.
     if (written) CheckMiboImageSize_mibo(file);
     try {

@@ -67,6 +67,6 @@ using MiboSendData_mibo =
 void SetMiboSendData_mibo(MiboSendData_mibo send);
 
 // Runs the whole back half for records[index]; returns its baseName. Compile
-// errors leave the build state empty and no image file. A Make Bin File
+// errors leave no image file; the target's reset empties the assembler's state. A Make Bin File
 // (writeBinaryFile 1) whose file cannot be written gets error 110.
 std::string RunBackEnd_mibo(const BuildContext& context, std::vector<MiboBackEndRecord>& records, int index);

@@ -364,14 +364,6 @@ void WriteAsmDump(const std::string& path) {
                      }));
 }
 
-void ClearStatementStacks() {
-    g_ForNextStack_mibo.clear();
-    g_IfLabelStack_mibo.clear();
-    g_IfConstantStack_mibo.clear();
-    g_DoLabelStack_mibo.clear();
-    g_SelectCaseStack_mibo.clear();
-}
-
 // Every routine's code in the final form; "ORVEL.ende" under extended output.
 void RunLibraryFinalPass_mibo(bool extendedOutput) {
     CLibrary_mibo& library = *g_CurrentLibrary_mibo;
@@ -519,17 +511,9 @@ std::string MakeLibrary_mibo(const BuildContext& context) {
             CompileLibraryRoutines_mibo(context, 0);
         }
         if (context.extendedOutput) WriteAsmDump(base + ".ASM");
-        ClearLineTables();
-        g_VariableMap_mibo.clear();
-        // Only the library's own routines may stay in the maps for the writer.
-        g_StatementMap_mibo.Clear();
-        g_FunctionMap_mibo.Clear();
-        g_LibraryRoutineTableHigh_mibo.clear();
-        g_LibraryRoutineTableLow_mibo.clear();
         g_HighPriorityProcess = highAtEntry;
         return base;
     } catch (CCompilerexception&) {
-        ReleaseLibraryBuild_mibo();
         g_HighPriorityProcess = highAtEntry;
         throw;
     }
@@ -646,28 +630,22 @@ void AssembleLibraryRoutine_mibo(LibRoutineVariant_mibo& variant, std::vector<st
 
 bool WriteLibraryBinary_mibo(const BuildContext& context, const std::string& path) {
     CLibrary_mibo& library = *g_CurrentLibrary_mibo;
-    try {
-        RunLibraryFinalPass_mibo(context.extendedOutput != 0);
-        std::vector<std::string> work;
-        for (bool high : {true, false})
-            EachVariant(library.procedures, high, work);
-        for (bool high : {true, false})
-            EachVariant(library.functions, high, work);
-        StackTotals(library).Run();
-        // A routine the co-processor cannot hold would make every program that imports it fail.
-        for (auto& p : library.procedures)
-            CheckRoutineCounts_mibo(p->record, p->m_Keyword, 105);
-        for (auto& f : library.functions)
-            CheckRoutineCounts_mibo(f->record, f->m_Keyword, 105);
-        for (auto& p : library.procedures)
-            p->record.text = FixupText_mibo(p->record);
-        for (auto& f : library.functions)
-            f->record.text = FixupText_mibo(f->record);
-    } catch (CCompilerexception&) {
-        // The failing assembly line stays with the error: it is what the user must see.
-        ReleaseLibraryBuild_mibo();
-        throw;
-    }
+    RunLibraryFinalPass_mibo(context.extendedOutput != 0);
+    std::vector<std::string> work;
+    for (bool high : {true, false})
+        EachVariant(library.procedures, high, work);
+    for (bool high : {true, false})
+        EachVariant(library.functions, high, work);
+    StackTotals(library).Run();
+    // A routine the co-processor cannot hold would make every program that imports it fail.
+    for (auto& p : library.procedures)
+        CheckRoutineCounts_mibo(p->record, p->m_Keyword, 105);
+    for (auto& f : library.functions)
+        CheckRoutineCounts_mibo(f->record, f->m_Keyword, 105);
+    for (auto& p : library.procedures)
+        p->record.text = FixupText_mibo(p->record);
+    for (auto& f : library.functions)
+        f->record.text = FixupText_mibo(f->record);
     // The old library stays whole until the new one has replaced it.
     std::string why;
     const bool written = port::ReplaceFileFromStream(
@@ -677,32 +655,7 @@ bool WriteLibraryBinary_mibo(const BuildContext& context, const std::string& pat
                                                       ? "The binary file cannot be created!"
                                                       : "Die Bin\xE4rdatei konnte nicht erstellt werden!",
                                                   why, path, -1);
-    ReleaseLibraryBuild_mibo();
     return written;
-}
-
-void ReleaseLibraryBuild_mibo() {
-    g_InstructionStack.reset();
-    g_StatementMap_mibo.Clear();
-    g_FunctionMap_mibo.Clear();
-    g_ImportedLibraries_mibo.clear();
-    g_CurrentLibrary_mibo.reset();
-    g_LibState_mibo.builtFunctions.clear();
-    g_LibState_mibo.builtProcedures.clear();
-    g_LibraryRoutineTableHigh_mibo.clear();
-    g_LibraryRoutineTableLow_mibo.clear();
-    ClearLineTables();
-    ClearStatementStacks();
-    g_VariableMap_mibo.clear();
-    g_GlobalAddressMap_mibo.clear();
-    g_SymbolExportMap_mibo.clear();
-    g_AsmState_mibo.LabelAddressMap.clear();
-    g_AsmState_mibo.SymbolExportMap.clear();
-    g_AsmState_mibo.JumpRecords.clear();
-    g_AsmState_mibo.LabelRecords.clear();
-    g_SideBuffers.clear();
-    g_LastSideBuffer = -1;
-    g_StackLocalsMode_mibo = 0;
 }
 
 BuildResult BuildMiboLibrary(const BuildContext& context) {
@@ -712,10 +665,7 @@ BuildResult BuildMiboLibrary(const BuildContext& context) {
     BuildResult result;
     const std::string base = MakeLibrary_mibo(context);
     // #ERROR lines are only reported; they cancel the build.
-    if (DiagnosticsOf(context).ErrorCount() > errorsBefore) {
-        ReleaseLibraryBuild_mibo();
-        return result;
-    }
+    if (DiagnosticsOf(context).ErrorCount() > errorsBefore) return result;
     if (request.optimize) {
         for (auto& p : g_CurrentLibrary_mibo->procedures)
             for (bool high : {true, false})

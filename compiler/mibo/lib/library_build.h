@@ -22,7 +22,7 @@ void CompileLibraryRoutines_mibo(const BuildContext& context, int high);
 void CountLocalDataWords_mibo(const std::vector<std::string>& lines, int32_t& words);
 
 // Both readings and compiles; the library stays in g_CurrentLibrary_mibo.
-// Writes base.ASM under extended output. Cleans up on every error.
+// Writes base.ASM under extended output.
 std::string MakeLibrary_mibo(const BuildContext& context);
 
 // The three assembly steps of one routine and priority.
@@ -38,9 +38,6 @@ void AssembleLibraryRoutine_mibo(LibRoutineVariant_mibo& variant, std::vector<st
 // replaced whole or left as it was. False, with "The binary file cannot be
 // created!" reported (the reason as its line text), when it cannot be written.
 bool WriteLibraryBinary_mibo(const BuildContext& context, const std::string& path);
-
-// Frees everything a library build holds (maps, libraries, tables).
-void ReleaseLibraryBuild_mibo();
 
 // CompilerTarget::buildLibrary of the Mibo.
 BuildResult BuildMiboLibrary(const BuildContext& context);

@@ -46,7 +46,7 @@ void OpenOrdinaryIf(const std::string& branch, const std::string& end) {
     g_IfReturnBufferStack_mibo.push_back(g_CurrentSideBuffer);
     g_InstructionStack->SelectOutputBuffer(g_LastSideBuffer + 1);
     EmitLabel_mibo(branch);
-    g_IfLabelStack_mibo.push_back(end);
+    g_IfLabelStack.push_back(end);
 }
 
 // A faulty IF still opens a block, so its ELSE and ENDIF find their entries.
@@ -101,14 +101,14 @@ void CElse_mibo::Generate(std::string) {
     if (g_IfConstantStack_mibo.empty()) RaiseCompileError(24);
     if (CloseConstantBranch(g_IfConstantStack_mibo.back(), true)) return;
     ExpectSkipping(false);
-    if (g_IfLabelStack_mibo.empty()) RaiseCompileError(25);
+    if (g_IfLabelStack.empty()) RaiseCompileError(25);
     if (g_IfReturnBufferStack_mibo.empty() || g_IfElseSeenStack_mibo.empty()) RaiseCompileError(24);
     const int buffer = g_IfReturnBufferStack_mibo.back();
     g_IfReturnBufferStack_mibo.pop_back();
     const int elseSeen = g_IfElseSeenStack_mibo.back();
     g_IfElseSeenStack_mibo.back() = 1;
     if (elseSeen == 1) RaiseCompileError(25);
-    Emit_mibo("JMP", g_IfLabelStack_mibo.back());
+    Emit_mibo("JMP", g_IfLabelStack.back());
     g_InstructionStack->SelectOutputBuffer(buffer);
     g_IfReturnBufferStack_mibo.push_back(-1);
 }
@@ -119,24 +119,24 @@ void CEndIf_mibo::Generate(std::string) {
     g_IfConstantStack_mibo.pop_back();
     if (CloseConstantBranch(entry, false)) return;
     ExpectSkipping(false);
-    if (g_IfLabelStack_mibo.empty() || g_IfReturnBufferStack_mibo.empty() || g_IfElseSeenStack_mibo.empty())
+    if (g_IfLabelStack.empty() || g_IfReturnBufferStack_mibo.empty() || g_IfElseSeenStack_mibo.empty())
         RaiseCompileError(24);
     const int buffer = g_IfReturnBufferStack_mibo.back();
     g_IfReturnBufferStack_mibo.pop_back();
     const int elseSeen = g_IfElseSeenStack_mibo.back();
     g_IfElseSeenStack_mibo.pop_back();
     if (elseSeen == 0) {
-        Emit_mibo("JMP", g_IfLabelStack_mibo.back());
+        Emit_mibo("JMP", g_IfLabelStack.back());
         g_InstructionStack->SelectOutputBuffer(buffer);
     }
-    EmitLabel_mibo(g_IfLabelStack_mibo.back());
-    g_IfLabelStack_mibo.pop_back();
+    EmitLabel_mibo(g_IfLabelStack.back());
+    g_IfLabelStack.pop_back();
 }
 
 void CDo_mibo::Generate(std::string) {
     if (g_SkipCodeGeneration_mibo) return;
-    g_DoLabelStack_mibo.push_back(NewInternalJumpLabel_mibo());
-    EmitLabel_mibo(g_DoLabelStack_mibo.back());
+    g_DoLabelStack.push_back(NewInternalJumpLabel_mibo());
+    EmitLabel_mibo(g_DoLabelStack.back());
 }
 
 // The loop jumps back while the condition does not hold.
@@ -145,10 +145,10 @@ void CUntil_mibo::Generate(std::string line) {
     if (line.find('(') == std::string::npos) RaiseCompileError(39);
     size_t close = 0;
     const std::string condition = Condition(line, close);
-    if (g_DoLabelStack_mibo.empty()) RaiseCompileError(89);
-    const std::string head = g_DoLabelStack_mibo.back();
+    if (g_DoLabelStack.empty()) RaiseCompileError(89);
+    const std::string head = g_DoLabelStack.back();
     int constant = 0, jumps = 0;
     CompileCondition_mibo(condition, m_RegistryValue, 1, head, &constant, &jumps);
     if (constant && jumps) Emit_mibo("JMP", head);
-    g_DoLabelStack_mibo.pop_back();
+    g_DoLabelStack.pop_back();
 }

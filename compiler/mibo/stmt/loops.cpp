@@ -93,19 +93,19 @@ void CForTo_mibo::Generate(std::string line) {
     EmitStoreToVariable_mibo(parts.variable, m_RegistryValue, 3, 0);
     const std::string head = NewInternalJumpLabel_mibo();
     EmitLabel_mibo(head);
-    g_ForNextStack_mibo.push_back(std::make_unique<CForNext>(head, parts.variable, parts.end, parts.step));
+    g_ForNextStack.push_back(std::make_unique<CForNext>(head, parts.variable, parts.end, parts.step));
 }
 
 void CNext_mibo::Generate(std::string) {
     if (g_SkipCodeGeneration_mibo) return;
     try {
-        if (g_ForNextStack_mibo.empty()) RaiseCompileError(20);
-        const std::unique_ptr<CForNext> loop = std::move(g_ForNextStack_mibo.back());
-        g_ForNextStack_mibo.pop_back();
+        if (g_ForNextStack.empty()) RaiseCompileError(20);
+        const std::unique_ptr<CForNext> loop = std::move(g_ForNextStack.back());
+        g_ForNextStack.pop_back();
         NextCode(*loop, m_RegistryValue);
     } catch (const CCompilerexception&) {
         // The open loops cannot be closed in step any more.
-        g_ForNextStack_mibo.clear();
+        g_ForNextStack.clear();
         throw;
     }
 }

@@ -23,13 +23,14 @@ std::string BlockName(const CSelectCase_mibo& s, const std::string& tail) {
 }
 
 CSelectCase_mibo& OpenBlock() {
-    if (g_SelectCaseStack_mibo.empty()) RaiseCompileError(59);
-    return *g_SelectCaseStack_mibo.front();
+    if (g_SelectCaseStack.empty()) RaiseCompileError(59);
+    // Only the Mibo's SELECT pushes on it in a Mibo build.
+    return static_cast<CSelectCase_mibo&>(*g_SelectCaseStack.front());
 }
 
 // The IF and loop blocks open now (constant IFs too: their branch may be suppressed).
 size_t OpenBlockDepth() {
-    return g_IfConstantStack_mibo.size() + g_DoLabelStack_mibo.size() + g_ForNextStack_mibo.size();
+    return g_IfConstantStack_mibo.size() + g_DoLabelStack.size() + g_ForNextStack.size();
 }
 
 void OpenCase(CSelectCase_mibo& s) {
@@ -110,13 +111,13 @@ void CSelect_mibo::Generate(std::string line) {
     if (g_SkipCodeGeneration_mibo) {
         auto dead = std::make_unique<CSelectCase_mibo>(0, static_cast<char>('0' + g_CurrentProcessDigit));
         dead->m_Suppressed = true;
-        g_SelectCaseStack_mibo.push_front(std::move(dead));
+        g_SelectCaseStack.push_front(std::move(dead));
         return;
     }
     ParseArguments(line);
-    g_SelectCaseStack_mibo.push_front(std::make_unique<CSelectCase_mibo>(
+    g_SelectCaseStack.push_front(std::make_unique<CSelectCase_mibo>(
         ++g_SelectCaseCounter_mibo, static_cast<char>('0' + g_CurrentProcessDigit)));
-    CSelectCase_mibo& s = *g_SelectCaseStack_mibo.front();
+    CSelectCase_mibo& s = static_cast<CSelectCase_mibo&>(*g_SelectCaseStack.front());
     s.m_Selector = m_Argument[0];
     CompileStatementValue_mibo(s.m_Selector, m_RegistryValue);
     s.m_MaxIndexSymbol = "@ILN@?@@KONST@SELECTCASE" + std::to_string(s.m_SelectNumber) + "MAXINDEX";
@@ -179,5 +180,5 @@ void CEndSelect_mibo::Generate(std::string line) {
         EmitLabel_mibo(s.m_EndLabel);
         Emit_mibo("NOP");
     }
-    g_SelectCaseStack_mibo.pop_front();
+    g_SelectCaseStack.pop_front();
 }

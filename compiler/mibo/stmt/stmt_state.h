@@ -18,14 +18,12 @@ struct GotoUse_mibo {
     bool operator==(const GotoUse_mibo&) const = default;
 };
 
+// The open blocks are core's stacks (a SELECT CASE is a CSelectCase_mibo);
+// beside them the Mibo keeps what its IF blocks add.
 struct MiboStmtState {
-    std::vector<std::string> ifLabelStack;
     std::vector<int> ifConstantStack; // -3 true, -2 false, -10 met while suppressed
     std::vector<int> ifElseSeenStack;
     std::vector<int> ifReturnBufferStack;
-    std::vector<std::string> doLabelStack;
-    std::vector<std::unique_ptr<CForNext>> forNextStack;           // newest last
-    std::deque<std::unique_ptr<CSelectCase_mibo>> selectCaseStack; // innermost at the head
     int selectCaseCounter = 0;
     int skipCodeGeneration = 0;
     int loopOpen = 0;
@@ -40,13 +38,9 @@ struct MiboStmtState {
 
 extern MiboStmtState g_StmtState_mibo;
 
-inline auto& g_IfLabelStack_mibo = g_StmtState_mibo.ifLabelStack;
 inline auto& g_IfConstantStack_mibo = g_StmtState_mibo.ifConstantStack;
 inline auto& g_IfElseSeenStack_mibo = g_StmtState_mibo.ifElseSeenStack;
 inline auto& g_IfReturnBufferStack_mibo = g_StmtState_mibo.ifReturnBufferStack;
-inline auto& g_DoLabelStack_mibo = g_StmtState_mibo.doLabelStack;
-inline auto& g_ForNextStack_mibo = g_StmtState_mibo.forNextStack;
-inline auto& g_SelectCaseStack_mibo = g_StmtState_mibo.selectCaseStack;
 inline auto& g_SelectCaseCounter_mibo = g_StmtState_mibo.selectCaseCounter;
 inline auto& g_SkipCodeGeneration_mibo = g_StmtState_mibo.skipCodeGeneration;
 inline auto& g_LoopOpen_mibo = g_StmtState_mibo.loopOpen;
@@ -57,6 +51,7 @@ inline auto& g_GotoUses_mibo = g_StmtState_mibo.gotoUses;
 // The blocks the Mibo's stacks still hold; a constant IF left open counts:
 // it would silently decide the rest of the program.
 inline OpenBlocks OpenBlocks_mibo(bool withSelect) {
-    return {withSelect && !g_SelectCaseStack_mibo.empty(), !g_ForNextStack_mibo.empty(),
-            !g_IfLabelStack_mibo.empty() || !g_IfConstantStack_mibo.empty(), !g_DoLabelStack_mibo.empty()};
+    OpenBlocks open = OpenCoreBlocks(withSelect);
+    open.ifBlock = open.ifBlock || !g_IfConstantStack_mibo.empty();
+    return open;
 }

@@ -87,7 +87,7 @@ TEST_F(MiboLines, ClassificationErrors) {
 
 TEST_F(MiboLines, AClashWithdrawsTheNamesTheLibraryEntered) {
     EXPECT_EQ(Distribute({"IMPORT CLASH.LIT"}).first, 70);
-    // The library joined the build before the clash, so the driver's clean-up finds it.
+    // The library joined the build before the clash, so the target's reset finds it.
     ASSERT_EQ(g_ImportedLibraries_mibo.size(), 1u);
     EXPECT_TRUE(g_StatementMap_mibo.Contains("MY_SUB"));
     WithdrawImportedRoutines_mibo();

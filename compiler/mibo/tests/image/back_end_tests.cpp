@@ -91,7 +91,8 @@ TEST_F(BackEndTest, WritesTheImageFile) {
     EXPECT_EQ(g_ImageState_mibo.ReportCodeBytes, 8);
     EXPECT_EQ(g_ImageState_mibo.ReportWorkspaceWords, 190);
     EXPECT_EQ(g_ImageState_mibo.ReportStackWords, 3);
-    EXPECT_EQ(sends, 0); // no device
+    EXPECT_EQ(sends, 0);       // no device
+    ResetCompilerState_mibo(); // the reset after the build
     EXPECT_TRUE(g_AsmState_mibo.MnemonicMap.empty());
 }
 
@@ -116,6 +117,7 @@ TEST_F(BackEndTest, KeepsTheLimits) {
         MiboBackEndRecord r = Record(std::vector<std::string>(static_cast<size_t>(row.nops), "NOP\n"));
         r.maxStackDepth = row.stack;
         EXPECT_EQ(Run(r), row.error) << row.nops << " " << row.stack;
+        ResetCompilerState_mibo();
         EXPECT_TRUE(g_AsmState_mibo.MnemonicMap.empty());
         EXPECT_EQ(fs::exists(dir / "x.BIN"), row.error == 0);
     }

@@ -520,7 +520,8 @@ TEST_F(MiboLibraryBuild, AFailedBuildLeavesNothingBehind) {
         EXPECT_EQ(e.m_LineNumber, 18);
         EXPECT_EQ(e.m_LineText, "LIB_SUB P ( BYVAL N AS LONGG )");
     }
-    // Before any reset: the build cleaned up after itself.
+    // The reset after the build leaves nothing of it.
+    target->reset();
     EXPECT_TRUE(g_StatementMap_mibo.Empty());
     EXPECT_TRUE(g_FunctionMap_mibo.Empty());
     EXPECT_TRUE(g_ImportedLibraries_mibo.empty());
@@ -651,6 +652,7 @@ TEST_F(MiboLibraryBuild, AssemblyErrorsKeepTheirLine) {
             EXPECT_EQ(e.m_FileName, "Asm") << r.line;
             EXPECT_EQ(e.m_LineText, r.line);
         }
+        target->reset();
         EXPECT_EQ(g_CurrentLibrary_mibo, nullptr);
         EXPECT_FALSE(std::filesystem::exists(scratch.Path("L.BIN")));
     }

@@ -24,9 +24,8 @@ protected:
         }
     }
     static bool StacksEmpty() {
-        return g_IfLabelStack_mibo.empty() && g_IfReturnBufferStack_mibo.empty() &&
-               g_IfElseSeenStack_mibo.empty() && g_IfConstantStack_mibo.empty() &&
-               g_DoLabelStack_mibo.empty();
+        return g_IfLabelStack.empty() && g_IfReturnBufferStack_mibo.empty() &&
+               g_IfElseSeenStack_mibo.empty() && g_IfConstantStack_mibo.empty() && g_DoLabelStack.empty();
     }
 };
 
@@ -132,7 +131,7 @@ TEST_F(MiboBlocks, AFaultyIfStillOpensItsBlock) {
         EXPECT_NE(ErrorIn({line}), 0) << line;
         EXPECT_EQ(g_IfConstantStack_mibo, std::vector<int>{0}) << line;
         EXPECT_EQ(ErrorIn({"ELSE", "ENDIF"}), 0) << line;
-        EXPECT_TRUE(g_IfConstantStack_mibo.empty() && g_IfLabelStack_mibo.empty()) << line;
+        EXPECT_TRUE(g_IfConstantStack_mibo.empty() && g_IfLabelStack.empty()) << line;
     }
     // Without a ")" the IF opens nothing, and its ENDIF finds no IF.
     Fresh();
@@ -182,7 +181,7 @@ TEST_F(MiboBlocks, DoOpensALoopHead) {
     Statement("DO");
     g_SkipCodeGeneration_mibo = 1;
     Statement("DO");
-    EXPECT_EQ(g_DoLabelStack_mibo, (std::vector<std::string>{"MA_1_SPRUNGINTERN0", "MA_1_SPRUNGINTERN1"}));
+    EXPECT_EQ(g_DoLabelStack, (std::vector<std::string>{"MA_1_SPRUNGINTERN0", "MA_1_SPRUNGINTERN1"}));
     EXPECT_EQ(Written(), (Lines_mibo{"MA_1_SPRUNGINTERN0:", "MA_1_SPRUNGINTERN1:"}));
 }
 

@@ -50,7 +50,7 @@ TEST_F(MiboLoops, TheLoopTestsAtItsEnd) {
         Fresh();
         Record();
         EXPECT_EQ(Compile(r.program), r.code) << ::testing::PrintToString(r.program);
-        EXPECT_TRUE(g_ForNextStack_mibo.empty());
+        EXPECT_TRUE(g_ForNextStack.empty());
     }
 }
 
@@ -122,15 +122,15 @@ TEST_F(MiboLoops, Errors) {
     for (const auto& [program, error] : cases) {
         Fresh();
         EXPECT_EQ(ErrorIn(program), error) << ::testing::PrintToString(program);
-        EXPECT_TRUE(g_ForNextStack_mibo.empty()) << ::testing::PrintToString(program);
+        EXPECT_TRUE(g_ForNextStack.empty()) << ::testing::PrintToString(program);
     }
 }
 
 TEST_F(MiboLoops, AFaultyNextForgetsEveryOpenLoop) {
     EXPECT_EQ(ErrorIn({"FOR I = 1 TO 5", "FOR J = 1 TO 5 STEP2"}), 0);
-    EXPECT_EQ(g_ForNextStack_mibo.size(), 2u);
+    EXPECT_EQ(g_ForNextStack.size(), 2u);
     EXPECT_NE(ErrorIn({"NEXT"}), 0);
-    EXPECT_TRUE(g_ForNextStack_mibo.empty());
+    EXPECT_TRUE(g_ForNextStack.empty());
     EXPECT_EQ(ErrorIn({"NEXT"}), 20);
 }
 
@@ -138,7 +138,7 @@ TEST_F(MiboLoops, NothingInADeadBranch) {
     Record();
     g_SkipCodeGeneration_mibo = 1;
     EXPECT_EQ(Compile({"FOR I = 1 TO 10", "NEXT", "NEXT", "FOR Q"}), Lines_mibo{});
-    EXPECT_TRUE(g_ForNextStack_mibo.empty());
+    EXPECT_TRUE(g_ForNextStack.empty());
 }
 
 } // namespace

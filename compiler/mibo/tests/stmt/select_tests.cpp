@@ -56,7 +56,7 @@ TEST_F(MiboSelect, SixCasesMakeASevenWordTable) {
     EXPECT_FALSE(Has(code, "CONST_TABELLE(@ILA@C@CALL1[7],MA_1_SELECT1ENDE - MA_1_SELECT1START)"));
     EXPECT_EQ(Lines_mibo(code.end() - 3, code.end()), (Lines_mibo{"NOP", "MA_1_SELECT1ENDE:", "NOP"}));
     EXPECT_EQ(g_SymbolExportMap_mibo["@ILN@?@@KONST@SELECTCASE1MAXINDEX"], "06");
-    EXPECT_TRUE(g_SelectCaseStack_mibo.empty());
+    EXPECT_TRUE(g_SelectCaseStack.empty());
 }
 
 TEST_F(MiboSelect, TheSelectorPicksItsBranchOnTheMachine) {
@@ -179,7 +179,7 @@ TEST_F(MiboSelect, ABlockInASuppressedBranchEmitsNothing) {
     EXPECT_EQ(Compile({"SELECTCASE X", "CASE 1", "POKE 100, 1", "SELECTCASE Y", "CASEELSE", "ENDSELECT",
                        "CCASE 2", "BREAK", "CASEELSE", "CASEELSE", "ENDSELECT"}),
               Lines_mibo{});
-    EXPECT_TRUE(g_SelectCaseStack_mibo.empty());
+    EXPECT_TRUE(g_SelectCaseStack.empty());
     EXPECT_TRUE(g_SymbolExportMap_mibo.empty());
     g_SkipCodeGeneration_mibo = 0;
     const Lines_mibo code = Compile({"SELECTCASE X", "ENDSELECT"});

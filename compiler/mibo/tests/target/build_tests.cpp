@@ -176,6 +176,7 @@ TEST_F(MiboBuild, TheBlinkExampleWritesItsImage) {
     EXPECT_TRUE(result.outputFile.empty());
     EXPECT_FALSE(std::filesystem::exists(scratch.Path("P.BIN")));
     EXPECT_TRUE(frame.Messages().empty());
+    target->reset();
     EXPECT_TRUE(g_AsmState_mibo.MnemonicMap.empty());
 }
 
@@ -353,11 +354,11 @@ TEST_F(MiboBuild, BlocksLeftOpen) {
     SetLibraryReader_mibo([](const std::string&) {
         auto library = std::make_unique<CLibrary_mibo>();
         library->procedures.push_back(
-            std::make_unique<OpeningProcedure>("OPEN_IF", [] { g_IfLabelStack_mibo.push_back("X"); }));
+            std::make_unique<OpeningProcedure>("OPEN_IF", [] { g_IfLabelStack.push_back("X"); }));
         library->procedures.push_back(
-            std::make_unique<OpeningProcedure>("OPEN_DO", [] { g_DoLabelStack_mibo.push_back("X"); }));
+            std::make_unique<OpeningProcedure>("OPEN_DO", [] { g_DoLabelStack.push_back("X"); }));
         library->procedures.push_back(std::make_unique<OpeningProcedure>(
-            "OPEN_FOR", [] { g_ForNextStack_mibo.push_back(std::make_unique<CForNext>()); }));
+            "OPEN_FOR", [] { g_ForNextStack.push_back(std::make_unique<CForNext>()); }));
         return library;
     });
     struct Case {
@@ -379,7 +380,7 @@ TEST_F(MiboBuild, BlocksLeftOpen) {
         // After the build the library's names are gone with it.
         EXPECT_TRUE(g_StatementMap_mibo.Empty());
     }
-    g_SelectCaseStack_mibo.push_front(std::make_unique<CSelectCase_mibo>(1, '1'));
+    g_SelectCaseStack.push_front(std::make_unique<CSelectCase_mibo>(1, '1'));
     EXPECT_EQ(Build("PAR_1 = 1\r\n").m_ErrorNumber, 62);
 }
 
