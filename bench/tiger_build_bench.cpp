@@ -68,7 +68,7 @@ void BM_BackEnd(benchmark::State& state) {
         TigerBackEndArgs args;
         args.baseName = base;
         state.ResumeTiming();
-        RunBackEnd_tiger(text, args);
+        RunBackEnd_tiger(BuildContext{}, text, args);
     }
     Rate(state, blocks);
     ResetAsmState_tiger();
@@ -268,7 +268,7 @@ void BM_BusStatements(benchmark::State& state) {
         std::vector<std::string> text = BusProcess(blocks, lines);
         TigerBackEndArgs args;
         args.baseName = base;
-        RunBackEnd_tiger(text, args);
+        RunBackEnd_tiger(BuildContext{}, text, args);
     }
     state.counters["lines/s"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * static_cast<double>(lines), benchmark::Counter::kIsRate);

@@ -24,7 +24,7 @@ inline void RunTigerFrontEnd(benchmark::State& state, const std::string& folder,
     settings.processNumber = 3;
     for (auto _ : state) {
         g_HighPriorityProcess = highPriority;
-        CompileSource_tiger(settings);
+        CompileSource_tiger(BuildContext{}, settings);
         state.PauseTiming();
         ResetCompilerState_tiger();
         ResetCoreState();

@@ -8,7 +8,6 @@
 #include "tiger/regs/regs_state.h"
 #include "tiger/stmt/bus.h"
 
-BuildContext g_BuildContext_tiger;
 TigerFrontState g_FrontState_tiger;
 TigerBusState g_BusState_tiger;
 TigerRegsState g_RegsState_tiger;
@@ -16,6 +15,16 @@ TigerExprState g_ExprState_tiger;
 TigerAsmState g_AsmState_tiger;
 TigerImageState g_ImageState_tiger;
 TigerSectionLibraries g_SectionLibraries_tiger;
+
+void TakeBuildOptions_tiger(const BuildContext& context) {
+    g_FrontState_tiger.debugMode = context.request.debugMode;
+    g_FrontState_tiger.libraryDirectory = context.libraryDirectory;
+    g_FrontState_tiger.diagnostics = &DiagnosticsOf(context);
+}
+
+CDiagnostics& BuildDiagnostics_tiger() {
+    return g_FrontState_tiger.diagnostics ? *g_FrontState_tiger.diagnostics : MainFrame();
+}
 
 void ResetAsmState_tiger() {
     g_AsmState_tiger = TigerAsmState{};

@@ -24,7 +24,6 @@ CompilerTarget TigerTarget() {
     target.reset = [] {
         ResetCompilerState_tiger();
         ResetCoreState();
-        g_BuildContext_tiger = BuildContext{};
     };
     return target;
 }
@@ -95,25 +94,25 @@ TigerBackEndArgs BackEndArgs(const BuildRequest& request, std::map<std::string, 
 } // namespace
 
 BuildResult BuildTigerProcess(const BuildContext& context) {
-    g_BuildContext_tiger = context;
     StartCoreBuildState(context);
     const BuildRequest& request = context.request;
-    const int errorsBefore = MainFrame().ErrorCount();
-    CompileSource_tiger(FrontSettings(request));
+    CDiagnostics& diagnostics = DiagnosticsOf(context);
+    const int errorsBefore = diagnostics.ErrorCount();
+    CompileSource_tiger(context, FrontSettings(request));
     BuildResult result;
     // Statement and declaration errors are reported without leaving the front end.
-    if (MainFrame().ErrorCount() > errorsBefore) return result;
+    if (diagnostics.ErrorCount() > errorsBefore) return result;
     if (request.trace && request.trace->enabled) result.traceVariables = g_VariableMap_tiger;
 
     if (request.optimize)
-        OptimizeAssembly_tiger(g_AsmLines_tiger, request.processorCode, request.process.priority,
+        OptimizeAssembly_tiger(context, g_AsmLines_tiger, request.processorCode, request.process.priority,
                                request.process.eventSource, request.process.optLevel);
     // The fixed addresses of the system symbols and LOCATE arrays.
     g_AsmState_tiger.GlobalAddressMap.insert(g_GlobalAddressMap_tiger.begin(),
                                              g_GlobalAddressMap_tiger.end());
     TigerBackEndArgs args = BackEndArgs(request, &result.localSymbols);
-    RunBackEnd_tiger(g_AsmLines_tiger, args);
-    if (MainFrame().ErrorCount() > errorsBefore) return result;
+    RunBackEnd_tiger(context, g_AsmLines_tiger, args);
+    if (diagnostics.ErrorCount() > errorsBefore) return result;
     result.ok = true;
     if (args.makeBinFile) result.outputFile = args.imageFile;
     result.codeSize = g_ImageState_tiger.ReportCodeSize;

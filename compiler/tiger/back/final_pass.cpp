@@ -207,7 +207,7 @@ void RewriteSectionCompares_tiger(std::vector<std::string>& lines, int type, con
         }
         const std::string compare = out.back();
         if (!CompareMatchesCondition_tiger(compare, jump))
-            MainFrame().ReportCompileWarning("COMP NOT FOUND", "", "", -1);
+            BuildDiagnostics_tiger().ReportCompileWarning("COMP NOT FOUND", "", "", -1);
         const size_t comma = jump.find(',');
         // A jump without a comma has no target to keep; it stays as written.
         if (!Holds(compare, "FCOMP") || comma == std::string::npos) {
@@ -721,7 +721,8 @@ void RunLibraryRoutineFinalPass_tiger(std::vector<std::string>& lines, int proce
 }
 
 void RunLibraryFinalPass_tiger(const std::vector<TigerLibraryRoutineCode>& subs,
-                               const std::vector<TigerLibraryRoutineCode>& functions, int processorCode) {
+                               const std::vector<TigerLibraryRoutineCode>& functions, int processorCode,
+                               bool extendedOutput) {
     std::vector<std::string> lines;
     for (const auto* set : {&subs, &functions})
         for (const TigerLibraryRoutineCode& routine : *set)
@@ -730,7 +731,7 @@ void RunLibraryFinalPass_tiger(const std::vector<TigerLibraryRoutineCode>& subs,
                 RunLibraryRoutineFinalPass_tiger(lines, processorCode);
                 *code = std::move(lines);
             }
-    if (g_BuildContext_tiger.extendedOutput) WriteLibraryRoutineDump_tiger("ORVEL.ende", functions, subs);
+    if (extendedOutput) WriteLibraryRoutineDump_tiger("ORVEL.ende", functions, subs);
 }
 
 void WriteLibraryRoutineDump_tiger(const std::string& path, const std::vector<TigerLibraryRoutineCode>& first,
@@ -746,14 +747,15 @@ void WriteLibraryRoutineDump_tiger(const std::string& path, const std::vector<Ti
     WriteListingLines(path, dump);
 }
 
-void RunFinalPass_tiger(std::vector<std::string>& lines, int processorCode, TigerFinalPassSections sections) {
+void RunFinalPass_tiger(std::vector<std::string>& lines, int processorCode, TigerFinalPassSections sections,
+                        bool extendedOutput) {
     try {
         SplitLinesAndStripComments_tiger(lines);
         InsertPassBeforeBankStore_tiger(lines, processorCode);
         GuardSlowLoads_tiger(lines, processorCode);
         RewriteExternalSectionCompares_tiger(lines, processorCode, sections);
         AlignExternalSections_tiger(lines, processorCode, sections);
-        if (g_BuildContext_tiger.extendedOutput) WriteDump(lines);
+        if (extendedOutput) WriteDump(lines);
     } catch (...) {
         for (int k = 0; k < 5; ++k)
             sections.compareRegister[k].clear();

@@ -17,7 +17,8 @@ struct TigerFinalPassSections {
 
 // The whole pass of a program; "ORVEL.ende" with extended output. Compile
 // errors leave it.
-void RunFinalPass_tiger(std::vector<std::string>& lines, int processorCode, TigerFinalPassSections sections);
+void RunFinalPass_tiger(std::vector<std::string>& lines, int processorCode, TigerFinalPassSections sections,
+                        bool extendedOutput = false);
 // The pass of one library routine's code; on a compile error the lines are
 // emptied.
 void RunLibraryRoutineFinalPass_tiger(std::vector<std::string>& lines, int processorCode);
@@ -32,7 +33,8 @@ struct TigerLibraryRoutineCode {
 // on a compile error the failing text keeps what it held. "ORVEL.ende" with
 // extended output lists functions, then subs.
 void RunLibraryFinalPass_tiger(const std::vector<TigerLibraryRoutineCode>& subs,
-                               const std::vector<TigerLibraryRoutineCode>& functions, int processorCode);
+                               const std::vector<TigerLibraryRoutineCode>& functions, int processorCode,
+                               bool extendedOutput = false);
 // Each routine's name + "HIGH", its HIGH lines, name + "LOW", its LOW lines,
 // every item followed by a line feed; nothing when the file cannot be opened.
 void WriteLibraryRoutineDump_tiger(const std::string& path, const std::vector<TigerLibraryRoutineCode>& first,

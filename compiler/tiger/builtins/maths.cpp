@@ -176,7 +176,7 @@ std::string CMathBuiltin_tiger::Generate(std::string callText, std::string resul
     std::string code = Cftocken_tiger::Generate(callText, result, computeBlock, firstFile, arguments);
     if (arguments.empty() || !arguments[0]) RaiseCompileError(1);
     const CParaOpt_tiger& a = *arguments[0];
-    if (row.routine == 12 && g_BuildContext_tiger.request.debugMode) code += NegativeArgumentTest(a);
+    if (row.routine == 12 && g_DebugMode_tiger) code += NegativeArgumentTest(a);
     auto& alloc = Allocator();
     const bool pushed = alloc.IsCjmpReserved();
     alloc.ReserveCjmp();

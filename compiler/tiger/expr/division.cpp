@@ -60,7 +60,7 @@ void CAusdruck_tiger::EmitDoubleCall(int, const std::string&, const std::string&
 std::string CAusdruck_tiger::EmitDivision(int type, const std::string& a, int compute, int firstFile,
                                           const std::string& d, const std::string& e) {
     std::string code, l1, l2;
-    if (g_BuildContext_tiger.request.debugMode) {
+    if (g_DebugMode_tiger) {
         l1 = NewInternalJumpLabel();
         l2 = NewInternalJumpLabel();
         code += ZeroDivisorTest(type, a, compute, firstFile, e, l1, l2);
@@ -173,6 +173,6 @@ std::string CAusdruck_tiger::EmitDivision(int type, const std::string& a, int co
     alloc.ReleaseRegister(w3);
     alloc.ReleaseRegister(w1);
     if (w2 != a) alloc.ReleaseRegister(w2);
-    if (g_BuildContext_tiger.request.debugMode) code += l2 + ": \n";
+    if (g_DebugMode_tiger) code += l2 + ": \n";
     return code;
 }

@@ -168,7 +168,7 @@ std::string CAusdruck_tiger::EmitElementLoad(const std::string& value, const std
         const std::string key = "2*" + name;
         std::string q =
             IndexOperandOf(index, ArrayConstantIndex, pair, m_ProcessorCode, file, work, code, &key);
-        if (g_BuildContext_tiger.request.debugMode) code += ArrayIndexCheck(q, name, type, file);
+        if (g_DebugMode_tiger) code += ArrayIndexCheck(q, name, type, file);
         if (symbol[2] == 'G') {
             if (IsIaluRegister(q))
                 code += r + " = " + sl + "[" + q + " + " + name + "];;\n";
@@ -218,7 +218,7 @@ std::string CAusdruck_tiger::EmitElementLoad(const std::string& value, const std
         }
         std::string q =
             IndexOperandOf(i, DataConstantIndex, pair, m_ProcessorCode, file, work, code, nullptr);
-        if (g_BuildContext_tiger.request.debugMode) code += DataIndexCheck(q, x, type, file, work);
+        if (g_DebugMode_tiger) code += DataIndexCheck(q, x, type, file, work);
         code += r + " = " + sl + "[" + x + " + " + q + "];;" + MemoryMarker(IsExternalMemoryOperand());
         return {};
     }
@@ -234,8 +234,7 @@ std::string CAusdruck_tiger::EmitElementLoad(const std::string& value, const std
         code += EmitTableRowAddress_tiger(n, i, j, d, pair, true, m_ProcessorCode, work, w, file);
         std::string q =
             IndexOperandOf(j, DataConstantIndex, pair, m_ProcessorCode, file, work, code, nullptr);
-        if (g_BuildContext_tiger.request.debugMode)
-            code += EmitTableRangeCheck_tiger(q, w, n, pair, file, work);
+        if (g_DebugMode_tiger) code += EmitTableRangeCheck_tiger(q, w, n, pair, file, work);
         code += r + " = " + sl + "[" + w + " + " + q + "];;" + MemoryMarker(IsExternalMemoryOperand());
         return {};
     }

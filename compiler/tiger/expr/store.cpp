@@ -123,7 +123,7 @@ std::string ReferenceVariable(const std::string& target, const std::string& name
 // Debug Mode: a constant index outside 1..dimension sets the error word and
 // goes to the nearest element.
 std::string ConstantIndexCheck(const std::string& arraySymbol, long long& index) {
-    if (!g_BuildContext_tiger.request.debugMode) return {};
+    if (!g_DebugMode_tiger) return {};
     const long long dimension = IndexValue(Dimension(arraySymbol));
     const long long asRead = index;
     std::string text;
@@ -140,7 +140,7 @@ std::string ConstantIndexCheck(const std::string& arraySymbol, long long& index)
 
 std::string RegisterIndexCheck(const std::string& arraySymbol, const std::string& offset, int file,
                                bool twoWord) {
-    if (!g_BuildContext_tiger.request.debugMode) return {};
+    if (!g_DebugMode_tiger) return {};
     const std::string dimension = Dimension(arraySymbol);
     const std::string bound = twoWord ? Doubled(IndexValue(dimension)) : FormatConstant_tiger(dimension, 3);
     const std::string e = AllocateRegister_tiger(1, PickRegisterFile_tiger(1), 3);

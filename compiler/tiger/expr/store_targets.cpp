@@ -146,7 +146,7 @@ std::string DataArrayStore(const std::string& name, const std::string& symbol, s
         off = ConstantOffset(index, twoWords);
     else
         code += CompileOffset(index, twoWords, file, processorCode, work, off);
-    if (g_BuildContext_tiger.request.debugMode) {
+    if (g_DebugMode_tiger) {
         code += EmitConstantIntoRegister_tiger(off, file, work);
         WorkRegisters_tiger check;
         const std::string w = check.Take(0, file);
@@ -180,8 +180,7 @@ std::string DataTableStore(const std::string& name, const std::string& symbol, s
         off = ConstantOffset(j, twoWords);
     else
         code += CompileOffset(j, twoWords, RegisterFile(r), processorCode, work, off);
-    if (g_BuildContext_tiger.request.debugMode)
-        code += EmitTableRangeCheck_tiger(off, r, n, twoWords, RegisterFile(r), work);
+    if (g_DebugMode_tiger) code += EmitTableRangeCheck_tiger(off, r, n, twoWords, RegisterFile(r), work);
     work.Keep(r);
     if (off[0] == 'J' || off[0] == 'K') work.Keep(off);
     base = r;

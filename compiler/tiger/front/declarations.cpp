@@ -39,8 +39,8 @@ struct Tables {
     void Report(int number, size_t index) const {
         CCompilerexception e(number);
         Complete(e, index);
-        MainFrame().ReportCompileError(e.GetMessageText(), e.m_LineText, e.m_FileName, e.m_LineNumber,
-                                       number);
+        BuildDiagnostics_tiger().ReportCompileError(e.GetMessageText(), e.m_LineText, e.m_FileName,
+                                                    e.m_LineNumber, number);
     }
     void Empty() const {
         lines.clear();
@@ -81,8 +81,9 @@ std::vector<std::string> SplitNames(const std::string& text) {
 
 void Warn(const char* english, const char* german, const Tables& t, size_t index) {
     const int file = index < t.files.size() ? t.files[index] : 0;
-    MainFrame().ReportCompileWarning(BuildInEnglish() ? english : german, t.lines[index],
-                                     SourceFileName(file), index < t.numbers.size() ? t.numbers[index] : -1);
+    BuildDiagnostics_tiger().ReportCompileWarning(BuildInEnglish() ? english : german, t.lines[index],
+                                                  SourceFileName(file),
+                                                  index < t.numbers.size() ? t.numbers[index] : -1);
 }
 
 struct Placement {
@@ -224,7 +225,7 @@ void DeclareLine(const Tables& t, std::vector<std::string>& output, size_t index
             if (libraryMode) align = align == '1' ? 'T' : 'S';
             output.push_back(std::string(".V_ALLIGN(4,") + align + ");;\n");
         }
-        if (g_BuildContext_tiger.request.debugMode) {
+        if (g_DebugMode_tiger) {
             const size_t close = size.find(']');
             if (close == std::string::npos || close == 0) RaiseCompileError(13);
             size.resize(close);
@@ -376,8 +377,8 @@ void CompileDeclarations_tiger(std::vector<std::string>& lines, std::vector<int3
                 DeclareVariable_tiger(lines, lineNumbers, fileIndexes, output, i, 0, libraryMode);
             } catch (CCompilerexception& e) {
                 // The tables are empty now: the pass ends after the report.
-                if (MainFrame().ReportCompileError(e.GetMessageText(), e.m_LineText, e.m_FileName,
-                                                   e.m_LineNumber, e.m_ErrorNumber))
+                if (BuildDiagnostics_tiger().ReportCompileError(
+                        e.GetMessageText(), e.m_LineText, e.m_FileName, e.m_LineNumber, e.m_ErrorNumber))
                     throw;
             }
             continue;

@@ -41,11 +41,13 @@ struct Frame {
     bool traced = false;
     bool timeoutCheck = true;
     bool timing = false;
+    bool optimize = false; // the optimiser's marks go into the text
     std::string a, a4, n1, n2;
 };
 
-Frame MakeFrame(const CompileSettings_tiger& s, bool traced) {
+Frame MakeFrame(const CompileSettings_tiger& s, bool traced, bool optimize) {
     Frame f;
+    f.optimize = optimize;
     f.n = s.processNumber;
     f.eventSource = s.eventSource;
     f.high = g_HighPriorityProcess != 0;
@@ -268,8 +270,8 @@ void ExitFinish() {
     IdleLoop();
 }
 
-void IfAreaComment(const char* section) {
-    if (g_BuildContext_tiger.request.optimize) Emit(std::string("// ") + section + " IF-BEREICH;\n");
+void IfAreaComment(const Frame& f, const char* section) {
+    if (f.optimize) Emit(std::string("// ") + section + " IF-BEREICH;\n");
 }
 
 // The jump tables of a section's SELECTs go in front of it.
@@ -296,7 +298,7 @@ void LowInitBlock(const Frame& f, SectionLineSets_tiger& sets, std::vector<std::
     g_HighPriorityProcess = 1;
     MoveSectionOutput(output);
     ExitLowInit();
-    IfAreaComment("LOWINIT");
+    IfAreaComment(f, "LOWINIT");
     FlushIfArea();
     g_LowInitAllocator_tiger = TakeLiveAllocator_tiger();
     CollectSectionLibraryRoutines_tiger(1);
@@ -327,7 +329,7 @@ void InitBlock(const Frame& f, SectionLineSets_tiger& sets, std::vector<std::str
         ExitInitLow();
     }
     g_InitPhase_tiger = 0;
-    IfAreaComment("INIT");
+    IfAreaComment(f, "INIT");
     FlushIfArea();
     g_InitAllocator_tiger = TakeLiveAllocator_tiger();
     CollectSectionLibraryRoutines_tiger(2);
@@ -372,7 +374,7 @@ void EventBlock(const Frame& f, SectionLineSets_tiger& sets, std::vector<std::st
     CollectSectionLibraryRoutines_tiger(3);
     NewSectionAllocator(0);
     g_TigerRegisterAllocator->ReserveSystemRegisters();
-    IfAreaComment("EVENT");
+    IfAreaComment(f, "EVENT");
     if (timerEntry) NotOut();
     if (f.high && f.timeoutCheck) TimeoutRecord(f);
     if (externEvent) Emit("@EVENTIFPOINTER:\n");
@@ -390,7 +392,7 @@ void FinishBlock(const Frame& f, SectionLineSets_tiger& sets, std::vector<std::s
     SelectMemoryClass(3, "J16");
     CompileSection(sets.finish, output, f);
     ExitFinish();
-    IfAreaComment("FINISH");
+    IfAreaComment(f, "FINISH");
     FlushIfArea();
     g_FinishAllocator_tiger = TakeLiveAllocator_tiger();
     CollectSectionLibraryRoutines_tiger(4);
@@ -412,63 +414,24 @@ void ClearStatementStacks() {
     g_SelectTables_tiger.clear();
 }
 
-void StartBuild(const CompileSettings_tiger& s) {
-    // The text of an earlier build never leaks into this one.
-    g_AsmLines_tiger.clear();
-    g_Stack1Pointer_tiger = "K30";
-    g_Stack2Pointer_tiger = "J30";
+// The settings' inputs the stages read; every other field is as the reset
+// after the previous build left it.
+void TakeSettings(const CompileSettings_tiger& s) {
     const TraceSettings* trace = s.traceSettings;
     g_TraceEnabled_tiger = trace && trace->enabled ? 1 : 0;
     if (g_TraceEnabled_tiger) {
         g_TraceDataNumber_tiger = trace->dataNumber;
         g_TraceDmLocal_tiger = trace->dmLocal;
     }
-    g_SectionMemoryClass_tiger = {};
-    g_ExternBaseRegisters_tiger = {};
-    g_LowInitLine_tiger = g_InitLine_tiger = g_EventLine_tiger = g_FinishLine_tiger = 0;
-    g_AllocationStamp_tiger = 0;
-    g_SkipCodeGeneration_tiger = 0;
-    g_BuildingLibrary_tiger = 0;
     g_System16Bit_tiger = s.sorelFlag == 1 ? 0 : 1;
-    g_DoubleTypeUsed_tiger = g_DoubleLibraryImported_tiger = g_HasLowInit_tiger = 0;
-    g_StringLiteralTable.clear();
-    g_SelectCounter_tiger = 0;
-    g_SectionStartLine_tiger = -1;
-    ClearStatementStacks();
-    g_Stack1MaxUsage_tiger = g_Stack2MaxUsage_tiger = 0;
-    g_Stack1Id_tiger = 1;
-    g_Stack2Id_tiger = 2;
-    g_JumpIfFalsePending_tiger = 0;
-    g_InsideBranchBlock_tiger = 0;
-    g_CurrentBlockIndex_tiger = g_LastBlockIndex_tiger = -1;
-    g_BlockLabelLists_tiger.clear();
-    ClearBlockStacks();
-    g_SavedAllocators_tiger.clear();
-    g_LowInitAllocator_tiger.reset();
-    g_InitAllocator_tiger.reset();
-    g_EventAllocator_tiger.reset();
-    g_FinishAllocator_tiger.reset();
-    TakeLiveAllocator_tiger();
 }
 
 void DefineBuildSymbols(const CompileSettings_tiger& s) {
-    g_DataStructCount_tiger = 0;
-    g_VariableMap_tiger.clear();
-    g_LocalAddressMap_tiger.clear();
-    g_GlobalAddressMap_tiger.clear();
-    g_LabelAddressMap_tiger.clear();
-    g_ArraySizes_tiger.clear();
-    g_DataTableDimensions_tiger.clear();
     DefineSystemSymbols_tiger(g_VariableMap_tiger, g_GlobalAddressMap_tiger, s.processNumber, 1,
                               s.processorCode);
-    ResetBuildCounters();
-    g_IntTempsInUse_tiger = g_FloatTempsInUse_tiger = g_Float40TempsInUse_tiger = 0;
-    g_IntTempsDeclared_tiger = g_FloatTempsDeclared_tiger = g_Float40TempsDeclared_tiger = 0;
-    g_UnpackedTempDeclared = 0;
     RegisterStatementKeywords_tiger(s.processorCode);
     g_EventSource_tiger = s.eventSource;
     g_ProcessNumber_tiger = s.processNumber;
-    g_LowInitPresent_tiger = 0;
 }
 
 void CleanUpFailedBuild(SectionLineSets_tiger& sets, std::vector<std::string>& output) {
@@ -503,13 +466,14 @@ bool WriteAsmListing_tiger(const std::string& path) {
     return WriteListingLines(path, g_AsmLines_tiger, "");
 }
 
-std::string CompileSource_tiger(const CompileSettings_tiger& s) {
+std::string CompileSource_tiger(const BuildContext& context, const CompileSettings_tiger& s) {
     SectionLineSets_tiger sets;
     std::vector<std::string> output;
     const int highAtEntry = g_HighPriorityProcess;
     try {
         if (s.processNumber < 1 || s.processNumber > 15) RaiseCompileError(1);
-        StartBuild(s);
+        TakeBuildOptions_tiger(context);
+        TakeSettings(s);
         g_SectionOutput_tiger = &output;
         std::string sourcePath = s.sourcePath;
         if (sourcePath.empty()) {
@@ -517,9 +481,8 @@ std::string CompileSource_tiger(const CompileSettings_tiger& s) {
             if (auto found = port::ResolvePathNoCase(sourcePath)) sourcePath = found->string();
         }
         TraceSettings* trace = s.traceSettings;
-        PreprocessProgram(g_BuildContext_tiger, sourcePath, s.baseName + ".POR", s.processorCode,
-                          s.boardMemorySize, s.optLevel, g_TraceEnabled_tiger, trace ? trace->optionWord : 0,
-                          trace);
+        PreprocessProgram(context, sourcePath, s.baseName + ".POR", s.processorCode, s.boardMemorySize,
+                          s.optLevel, g_TraceEnabled_tiger, trace ? trace->optionWord : 0, trace);
         DefineBuildSymbols(s);
 
         DistributeSourceLines_tiger(sets, s.processorCode);
@@ -533,14 +496,14 @@ std::string CompileSource_tiger(const CompileSettings_tiger& s) {
             trace->finishLine = g_FinishLine_tiger;
         }
 
-        const Frame frame = MakeFrame(s, g_TraceEnabled_tiger != 0);
+        const Frame frame = MakeFrame(s, g_TraceEnabled_tiger != 0, context.request.optimize != 0);
         g_CurrentSection_tiger = 1;
         g_InitPhase_tiger = 1;
         CompileDeclarations_tiger(sets.declarations.texts, sets.declarations.numbers, sets.declarations.files,
                                   output, s.processNumber, s.processorCode, 0);
         g_VariableMap_tiger["@MIBOMEM"] = "@IGA@AMIBOMEM";
         MoveSectionOutput(output);
-        if (g_BuildContext_tiger.request.optimize) Emit("InitEnd\n");
+        if (frame.optimize) Emit("InitEnd\n");
 
         if (g_HasLowInit_tiger) LowInitBlock(frame, sets, output);
         InitBlock(frame, sets, output);
@@ -561,7 +524,7 @@ std::string CompileSource_tiger(const CompileSettings_tiger& s) {
         g_Stack2MaxUsage_tiger += 8;
         g_Stack1MaxUsage_tiger += 8;
         // A listing that cannot be written is skipped.
-        if (g_BuildContext_tiger.extendedOutput) WriteAsmListing_tiger(s.baseName + ".ASM");
+        if (context.extendedOutput) WriteAsmListing_tiger(s.baseName + ".ASM");
 
         ClearLineTables();
         g_TigerRegisterAllocator = nullptr;

@@ -42,7 +42,7 @@ struct CompileSettings_tiger {
 // Turns the source into the process text in g_AsmLines_tiger; leaves the section
 // allocators, the stack figures and the symbol maps for the back end.
 // Throws the compile error that ended the build.
-std::string CompileSource_tiger(const CompileSettings_tiger& settings);
+std::string CompileSource_tiger(const BuildContext& context, const CompileSettings_tiger& settings);
 
 // Stage 4: takes every line out of the preprocessor's tables into the sets.
 void DistributeSourceLines_tiger(SectionLineSets_tiger& sets, int processorCode);

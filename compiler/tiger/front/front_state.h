@@ -4,6 +4,7 @@
 #pragma once
 
 #include "build_request.h"
+#include "diagnostics.h"
 #include <array>
 #include <cstdint>
 #include <map>
@@ -38,6 +39,13 @@ struct SourcePosition_tiger {
 };
 
 struct TigerFrontState {
+    // What the build's context says to the code generators, set where the
+    // front end or the library build starts: debug checks, the library
+    // folder and where messages go (none: MainFrame()).
+    int debugMode = 0;
+    std::string libraryDirectory;
+    CDiagnostics* diagnostics = nullptr;
+
     // The process text, one element per generated piece: the optimiser and
     // the back end read it after the front end.
     std::vector<std::string> asmLines;
@@ -94,12 +102,14 @@ struct TigerFrontState {
     std::map<std::string, SourcePosition_tiger> inlineAsmPositions;
     bool operator==(const TigerFrontState&) const = default;
 };
-// The build's inputs, as the target's build passed them: the stages the build
-// drives read them here. Only the target's reset empties them (a stage's own
-// reset at its start or on a failure path leaves them).
-extern BuildContext g_BuildContext_tiger;
 extern TigerFrontState g_FrontState_tiger;
 
+// Takes the options of `context` that the code generators read.
+void TakeBuildOptions_tiger(const BuildContext& context);
+// Where this build reports: the sink its context named, else MainFrame().
+CDiagnostics& BuildDiagnostics_tiger();
+
+inline auto& g_DebugMode_tiger = g_FrontState_tiger.debugMode;
 inline auto& g_AsmLines_tiger = g_FrontState_tiger.asmLines;
 inline auto& g_GotoPositions_tiger = g_FrontState_tiger.gotoPositions;
 inline auto& g_DefinedLabels_tiger = g_FrontState_tiger.definedLabels;

@@ -88,8 +88,7 @@ std::string FormatTraceLineNumber_tiger(int lineNumber) {
 
 void AddErrorWordAndTraceSetup_tiger(SectionLineSets_tiger& sets, TraceSettings* trace) {
     const bool hasLowInit = g_HasLowInit_tiger != 0;
-    if (g_BuildContext_tiger.request.debugMode)
-        (hasLowInit ? sets.lowInit : sets.init).Prepend("PROZESS_FEHLER=0");
+    if (g_DebugMode_tiger) (hasLowInit ? sets.lowInit : sets.init).Prepend("PROZESS_FEHLER=0");
     if (!trace || !trace->enabled) return;
     // The start code writes the header and the start record before it
     // tests the counter: a shorter buffer would be overrun.

@@ -76,10 +76,12 @@ void AssembleAtSourceLine(const std::string& text, std::vector<uint32_t>& code) 
     }
 }
 
-void Build(std::vector<std::string>& asmLines, TigerBackEndArgs& args, const std::string& file) {
+void Build(const BuildContext& context, std::vector<std::string>& asmLines, TigerBackEndArgs& args,
+           const std::string& file) {
     auto& image = g_ImageState_tiger;
     // Stage 1.
-    RunFinalPass_tiger(asmLines, args.processorCode, {args.sectionMemoryClass, args.sectionCompareRegister});
+    RunFinalPass_tiger(asmLines, args.processorCode, {args.sectionMemoryClass, args.sectionCompareRegister},
+                       context.extendedOutput != 0);
     // Stage 3.
     for (int& c : image.SegmentWords)
         c = 0;
@@ -92,7 +94,7 @@ void Build(std::vector<std::string>& asmLines, TigerBackEndArgs& args, const std
     RegisterMnemonics_tiger(args.processorCode);
     std::vector<std::string> lines;
     PrepareAssemblyText_tiger(asmLines, lines);
-    if (g_BuildContext_tiger.extendedOutput) WriteListing(lines);
+    if (context.extendedOutput) WriteListing(lines);
     // Stage 11.
     std::vector<uint32_t> code;
     code.reserve(lines.size() + lines.size() / 2);
@@ -149,9 +151,10 @@ void Build(std::vector<std::string>& asmLines, TigerBackEndArgs& args, const std
     fields.loops = args.loops;
     const bool written = WriteProcessImage_tiger(file, code, fields);
     if (!written)
-        MainFrame().ReportCompileError(BuildInEnglish() ? "The binary file cannot be created!"
-                                                        : "Die Bin\xE4rdatei konnte nicht erstellt werden!",
-                                       "", file, -1);
+        DiagnosticsOf(context).ReportCompileError(BuildInEnglish()
+                                                      ? "The binary file cannot be created!"
+                                                      : "Die Bin\xE4rdatei konnte nicht erstellt werden!",
+                                                  "", file, -1);
     code.clear();
     // Stage 17.
     ReleaseSymbols(&args);
@@ -175,10 +178,10 @@ void Build(std::vector<std::string>& asmLines, TigerBackEndArgs& args, const std
         const TigerDeviceCalls calls = args.deviceCalls ? *args.deviceCalls : BindTarvo32TigerCalls();
         // A cancelled wait is no error: the build ends, and says that nothing was loaded.
         if (!DownloadProcess_tiger(calls, request, file, args.makeBinFile))
-            MainFrame().ReportInfo(BuildInEnglish()
-                                       ? "Waiting for the process to stop was cancelled: nothing was loaded."
-                                       : "Das Warten auf das Prozessende wurde abgebrochen: "
-                                         "es wurde nichts geladen.");
+            DiagnosticsOf(context).ReportInfo(
+                BuildInEnglish() ? "Waiting for the process to stop was cancelled: nothing was loaded."
+                                 : "Das Warten auf das Prozessende wurde abgebrochen: "
+                                   "es wurde nichts geladen.");
     }
     // Stage 20.
     if (!args.makeBinFile && written && !DeleteImageFile_tiger(file)) RaiseCompileError(1);
@@ -187,10 +190,11 @@ void Build(std::vector<std::string>& asmLines, TigerBackEndArgs& args, const std
 
 } // namespace
 
-std::string RunBackEnd_tiger(std::vector<std::string>& asmLines, TigerBackEndArgs& args) {
+std::string RunBackEnd_tiger(const BuildContext& context, std::vector<std::string>& asmLines,
+                             TigerBackEndArgs& args) {
     const std::string file = args.imageFile.empty() ? args.baseName + ".TBT" : args.imageFile;
     try {
-        Build(asmLines, args, file);
+        Build(context, asmLines, args, file);
     } catch (AtSourceLine& placed) {
         ReleaseAll();
         asmLines.clear();

@@ -5,6 +5,8 @@
 #include "tiger/image/device_load.h"
 #include "tiger/image/process_image.h"
 
+#include "build_request.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -41,7 +43,8 @@ struct TigerBackEndArgs {
 
 // Empties asmLines. Returns the base name; compile errors leave it with line
 // 0 and the text " ", after the build's state is released.
-std::string RunBackEnd_tiger(std::vector<std::string>& asmLines, TigerBackEndArgs& args);
+std::string RunBackEnd_tiger(const BuildContext& context, std::vector<std::string>& asmLines,
+                             TigerBackEndArgs& args);
 
 constexpr int kMaxCodeWords_tiger = 250000 - 2;
 constexpr long kMaxImageBytes_tiger = 1048576;

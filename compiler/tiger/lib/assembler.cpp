@@ -49,9 +49,10 @@ void AssembleSet(CLibObject_tiger& routine, int high, std::vector<std::string>& 
     TakeRoutineCallFixups_tiger(routine, high);
 }
 
-void AssembleAll(int processorCode) {
+void AssembleAll(const BuildContext& context, int processorCode) {
     CLibrary_tiger& library = *g_CurrentLibrary_tiger;
-    RunLibraryFinalPass_tiger(Codes(library.procedures), Codes(library.functions), processorCode);
+    RunLibraryFinalPass_tiger(Codes(library.procedures), Codes(library.functions), processorCode,
+                              context.extendedOutput != 0);
     // PAR_n, FPAR_n and the other system variables have fixed addresses, as in a process.
     g_AsmState_tiger.GlobalAddressMap.insert(g_GlobalAddressMap_tiger.begin(),
                                              g_GlobalAddressMap_tiger.end());
@@ -104,10 +105,11 @@ void TakeRoutineCallFixups_tiger(CLibObject_tiger& routine, int high) {
     g_RuntimeCallFixups.clear();
 }
 
-bool AssembleLibrary_tiger(const std::string& basePath, int processorCode, const std::string& binary) {
+bool AssembleLibrary_tiger(const BuildContext& context, const std::string& basePath, int processorCode,
+                           const std::string& binary) {
     const std::string file = binary.empty() ? basePath + ".BIN" : binary;
     try {
-        AssembleAll(processorCode);
+        AssembleAll(context, processorCode);
     } catch (CCompilerexception& e) {
         ReleaseImportedLibraries_tiger();
         ReleaseMaps();
@@ -126,13 +128,13 @@ bool AssembleLibrary_tiger(const std::string& basePath, int processorCode, const
     std::string why;
     const bool written = port::ReplaceFileFromStream(
         file, [&](std::FILE* out) { return library->ReadWrite(out, 1); }, &why);
-    if (!written) MainFrame().ReportCompileError(why, "", file, -1);
+    if (!written) DiagnosticsOf(context).ReportCompileError(why, "", file, -1);
     ReleaseMaps();
     ReleaseImportedLibraries_tiger();
     return written;
 }
 
-void OptimizeLibraryAssembly_tiger(int /*processorCode*/, int level) {
+void OptimizeLibraryAssembly_tiger(const BuildContext& context, int /*processorCode*/, int level) {
     if (!g_CurrentLibrary_tiger) return;
     CLibrary_tiger& library = *g_CurrentLibrary_tiger;
     const std::vector<TigerLibraryRoutineCode> subs = Codes(library.procedures),
@@ -142,5 +144,5 @@ void OptimizeLibraryAssembly_tiger(int /*processorCode*/, int level) {
             OptimizeLibraryRoutine_tiger(*routine.high, level);
             OptimizeLibraryRoutine_tiger(*routine.low, level);
         }
-    if (g_BuildContext_tiger.extendedOutput) WriteLibraryRoutineDump_tiger("ORVEL.opt", functions, subs);
+    if (context.extendedOutput) WriteLibraryRoutineDump_tiger("ORVEL.opt", functions, subs);
 }

@@ -3,6 +3,8 @@
 // and priority on its own, and the library file.
 #pragma once
 
+#include "build_request.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,11 +15,12 @@ class CLibObject_tiger;
 // with an error that names the file, when it could not be written (an old
 // file of that name stays whole). Compile errors leave it with line 0 and
 // the text " ", after the same release.
-bool AssembleLibrary_tiger(const std::string& basePath, int processorCode, const std::string& file = {});
+bool AssembleLibrary_tiger(const BuildContext& context, const std::string& basePath, int processorCode,
+                           const std::string& file = {});
 
 // The optimiser over every routine's HIGH and LOW code ("ORVEL.opt" with
 // extended output).
-void OptimizeLibraryAssembly_tiger(int processorCode, int level);
+void OptimizeLibraryAssembly_tiger(const BuildContext& context, int processorCode, int level);
 
 // The work lines of one routine and priority: one instruction line (ending
 // ";;") or one label line per entry; local data laid out on the two stacks

@@ -489,17 +489,17 @@ void EmitSaveRestoreFrame_tiger(int highPass, CLibObject_tiger& routine, int isF
     set.savedStack2Words = pushed2;
 }
 
-void ScanLibrarySource_tiger(const std::string& sourcePath, const std::string& dumpPath, int highPass,
-                             int processorCode, int boardMemorySize, int optLevel,
-                             LibraryRoutineBlocks_tiger& blocks) {
+void ScanLibrarySource_tiger(const BuildContext& context, const std::string& sourcePath,
+                             const std::string& dumpPath, int highPass, int processorCode,
+                             int boardMemorySize, int optLevel, LibraryRoutineBlocks_tiger& blocks) {
     g_HighPriorityProcess = highPass;
     g_UnpackedTempDeclared = 0;
     g_LineNumbers.clear();
     g_SourceLines.clear();
     g_LineFileIndex.clear();
     int systemFlag = 0;
-    PreprocessLibrarySource(g_BuildContext_tiger, sourcePath, dumpPath, processorCode, boardMemorySize,
-                            optLevel, systemFlag);
+    PreprocessLibrarySource(context, sourcePath, dumpPath, processorCode, boardMemorySize, optLevel,
+                            systemFlag);
     if (highPass) g_CurrentLibrary_tiger->systemLibrary = systemFlag;
     LibrarySourceScan scan;
     scan.firstReading = highPass != 0;
@@ -563,10 +563,11 @@ void ReleaseFrontState() {
 
 } // namespace
 
-std::string BuildLibrary_tiger(const std::string& basePath, int processorCode, int boardMemorySize,
-                               int optLevel, int sorelFlag) {
+std::string BuildLibrary_tiger(const BuildContext& context, const std::string& basePath, int processorCode,
+                               int boardMemorySize, int optLevel, int sorelFlag) {
     const int highAtEntry = g_HighPriorityProcess;
     try {
+        TakeBuildOptions_tiger(context);
         ReleaseImportedLibraries_tiger();
         g_System16Bit_tiger = sorelFlag == 1 ? 0 : 1;
         g_BuildingLibrary_tiger = 1;
@@ -581,11 +582,13 @@ std::string BuildLibrary_tiger(const std::string& basePath, int processorCode, i
         if (auto found = port::ResolvePathNoCase(source)) source = found->string();
         const std::string dump = basePath + ".POR";
         LibraryRoutineBlocks_tiger highBlocks, lowBlocks;
-        ScanLibrarySource_tiger(source, dump, 1, processorCode, boardMemorySize, optLevel, highBlocks);
+        ScanLibrarySource_tiger(context, source, dump, 1, processorCode, boardMemorySize, optLevel,
+                                highBlocks);
         CompileLibraryRoutines_tiger(processorCode, 1, highBlocks);
-        ScanLibrarySource_tiger(source, dump, 0, processorCode, boardMemorySize, optLevel, lowBlocks);
+        ScanLibrarySource_tiger(context, source, dump, 0, processorCode, boardMemorySize, optLevel,
+                                lowBlocks);
         CompileLibraryRoutines_tiger(processorCode, 0, lowBlocks);
-        if (g_BuildContext_tiger.extendedOutput) WriteListing(basePath + ".ASM");
+        if (context.extendedOutput) WriteListing(basePath + ".ASM");
         ReleaseFrontState();
         if (!g_SavedAllocators_tiger.empty()) {
             g_SavedAllocators_tiger.clear();
@@ -609,22 +612,23 @@ std::string BuildLibrary_tiger(const std::string& basePath, int processorCode, i
 }
 
 BuildResult BuildTigerLibrary(const BuildContext& context) {
-    g_BuildContext_tiger = context;
     StartCoreBuildState(context);
     const BuildRequest& request = context.request;
-    const int errorsBefore = MainFrame().ErrorCount();
+    CDiagnostics& diagnostics = DiagnosticsOf(context);
+    const int errorsBefore = diagnostics.ErrorCount();
     BuildResult result;
-    BuildLibrary_tiger(request.basePath, request.processorCode, request.boardMemorySize,
+    BuildLibrary_tiger(context, request.basePath, request.processorCode, request.boardMemorySize,
                        request.process.optLevel, request.tarvoSorelFlag);
     // #ERROR lines and statement faults are only reported.
-    if (MainFrame().ErrorCount() > errorsBefore) {
+    if (diagnostics.ErrorCount() > errorsBefore) {
         ReleaseImportedLibraries_tiger();
         return result;
     }
-    if (g_BuildContext_tiger.request.optimize)
-        OptimizeLibraryAssembly_tiger(request.processorCode, request.process.optLevel);
+    if (request.optimize)
+        OptimizeLibraryAssembly_tiger(context, request.processorCode, request.process.optLevel);
     result.outputFile = OutputFileOf(request, ".BIN");
-    if (!AssembleLibrary_tiger(request.basePath, request.processorCode, result.outputFile)) return result;
+    if (!AssembleLibrary_tiger(context, request.basePath, request.processorCode, result.outputFile))
+        return result;
     result.ok = true;
     return result;
 }

@@ -167,9 +167,9 @@ void ReleaseImportedLibraries_tiger() {
 std::string ResolveLibraryPath_tiger(const std::string& name) {
     if (name.find('\\') != std::string::npos) {
         if (port::ResolvePathNoCase(name)) return name;
-        return g_BuildContext_tiger.libraryDirectory + name.substr(name.rfind('\\') + 1);
+        return g_FrontState_tiger.libraryDirectory + name.substr(name.rfind('\\') + 1);
     }
-    return g_BuildContext_tiger.libraryDirectory + name;
+    return g_FrontState_tiger.libraryDirectory + name;
 }
 
 namespace {

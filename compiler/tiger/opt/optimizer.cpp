@@ -290,7 +290,8 @@ int RemoveWriteOnlyLibraryVariables_tiger(AsmPart_tiger& part) {
     return result;
 }
 
-int OptimizeAssembly_tiger(std::vector<std::string>& asmLines, int, int, int, int level) {
+int OptimizeAssembly_tiger(const BuildContext& context, std::vector<std::string>& asmLines, int, int, int,
+                           int level) {
     SplitProgramParts_tiger(asmLines);
     RemoveJumpChains_tiger(g_OptimizerParts_tiger[0]);
     RemoveJumpChains_tiger(g_OptimizerParts_tiger[1]);
@@ -298,7 +299,7 @@ int OptimizeAssembly_tiger(std::vector<std::string>& asmLines, int, int, int, in
         while (RemoveWriteOnlyVariables_tiger()) {
         }
     JoinProgramParts_tiger(asmLines);
-    if (g_BuildContext_tiger.extendedOutput) WriteListingLines("ORVEL.opt", asmLines, "");
+    if (context.extendedOutput) WriteListingLines("ORVEL.opt", asmLines, "");
     return 1;
 }
 

@@ -2,6 +2,8 @@
 // jump on, variables that are only written.
 #pragma once
 
+#include "build_request.h"
+
 #include <string>
 #include <vector>
 
@@ -12,8 +14,8 @@ extern AsmPart_tiger g_OptimizerParts_tiger[4];
 
 // Compile and Make Bin File: asmLines leaves with one upper-case line per
 // element, each ending "\n". Only the level is used.
-int OptimizeAssembly_tiger(std::vector<std::string>& asmLines, int processorCode, int priority,
-                           int eventSource, int level);
+int OptimizeAssembly_tiger(const BuildContext& context, std::vector<std::string>& asmLines, int processorCode,
+                           int priority, int eventSource, int level);
 // One library routine's HIGH or LOW code, in place (write-only variables go
 // from level 1 on).
 void OptimizeLibraryRoutine_tiger(std::vector<std::string>& code, int level);

@@ -28,8 +28,8 @@ bool IsFifoReference(const std::string& key) {
 }
 
 void Warn(const char* english, const char* german) {
-    MainFrame().ReportCompileWarning(BuildInEnglish() ? english : german, g_CurrentLineText,
-                                     g_CurrentFileName, g_CurrentLineNumber);
+    BuildDiagnostics_tiger().ReportCompileWarning(BuildInEnglish() ? english : german, g_CurrentLineText,
+                                                  g_CurrentFileName, g_CurrentLineNumber);
 }
 
 // The file letter of an integer-ALU register.
@@ -129,7 +129,7 @@ std::string CFIFOCLEAR_tiger::Generate(std::string, ArgumentList_tiger& argument
     code += std::string(j ? "j31" : "k31") + " = " + s + " and 1;;\n";
     code += std::string(j ? "IF NJEQ;do, " : "IF NKEQ;do, ") + s + " = " + s + " + 1;;\n";
     std::string label;
-    if (g_BuildContext_tiger.request.debugMode) {
+    if (g_DebugMode_tiger) {
         label = NewInternalJumpLabel();
         const int f = PickRegisterFile_tiger(0);
         const std::string t = Alloc(0, f, 3);
@@ -150,7 +150,7 @@ std::string CFIFOCLEAR_tiger::Generate(std::string, ArgumentList_tiger& argument
             " + -1];;//@INTERN@LESEN@INTERNE_BANK\n";
     code += "comp(" + q + ",0);;\n";
     code += std::string(j ? "IF NJEQ;do," : "IF NKEQ;do,") + "L[" + s + " + -4] = " + z + ";;\n";
-    if (g_BuildContext_tiger.request.debugMode) code += label + ":\n";
+    if (g_DebugMode_tiger) code += label + ":\n";
     Release(q);
     Release(z);
     ReleaseArguments(arguments);

@@ -95,11 +95,11 @@ std::string CMove_tiger::Generate(std::string, ArgumentList_tiger& arguments) {
     d.reg = AllocRegisterIn_tiger(0, 0, 3);
     const int sourceType = GetVariableDataType_tiger(sourceArg.m_ConstantText);
     if (sourceType != GetVariableDataType_tiger(destinationArg.m_ConstantText))
-        MainFrame().ReportCompileWarning(BuildInEnglish()
-                                             ? "Data types of source and destination do not match."
-                                             : "Die Datentypen von Quelle und Ziel stimmen nicht \xfc"
-                                               "berein.",
-                                         g_CurrentLineText, g_CurrentFileName, g_CurrentLineNumber);
+        BuildDiagnostics_tiger().ReportCompileWarning(
+            BuildInEnglish() ? "Data types of source and destination do not match."
+                             : "Die Datentypen von Quelle und Ziel stimmen nicht \xfc"
+                               "berein.",
+            g_CurrentLineText, g_CurrentFileName, g_CurrentLineNumber);
     std::string text = ElementAddressOrError_tiger(sourceArg.m_ConstantText, s.reg, m_ProcessorCode, &s.known,
                                                    &s.alignment, &s.external);
     text += ElementAddressOrError_tiger(destinationArg.m_ConstantText, d.reg, m_ProcessorCode, &d.known,
@@ -107,7 +107,7 @@ std::string CMove_tiger::Generate(std::string, ArgumentList_tiger& arguments) {
 
     const int factor = IsTwoWordType(sourceType) ? 2 : 1;
     int countIsConstant = 0, words = 0;
-    if (countArg.m_IsConstant && !g_BuildContext_tiger.request.debugMode) {
+    if (countArg.m_IsConstant && !g_DebugMode_tiger) {
         countIsConstant = 1;
         words = ParseNumberLiteral(countArg.m_ConstantText) * factor;
     }

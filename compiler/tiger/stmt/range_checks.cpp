@@ -104,7 +104,7 @@ const char* const kReport = "; do, [j31 + @IGN@2@PROZESS_FEHLER]  = ";
 std::string EmitMemcpyRangeChecks_tiger(const std::string& element, const std::string& addressRegister,
                                         const std::string& countRegister, int mustBeZero, int,
                                         int processorCode) {
-    if (!g_BuildContext_tiger.request.debugMode) return "";
+    if (!g_DebugMode_tiger) return "";
     if (mustBeZero != 0) RaiseCompileError(8);
     const Destination d = Resolve(element);
     std::string text;
@@ -141,7 +141,7 @@ std::string EmitFastBusRangeChecks_tiger(const std::vector<std::string>& element
                                          const std::vector<std::string>& addressRegisters,
                                          const std::string& countRegister, const std::string& label,
                                          int processorCode, int mode) {
-    if (!g_BuildContext_tiger.request.debugMode) return "";
+    if (!g_DebugMode_tiger) return "";
     if (mode < 1 || mode > 5 || elements.size() != addressRegisters.size()) RaiseCompileError(1);
     std::string text;
     for (size_t i = 0; i < elements.size(); ++i) {

@@ -53,9 +53,8 @@ std::string CRead_NewBus_tiger::Generate(std::string, ArgumentList_tiger& argume
     const std::string& destination = arguments[0]->m_ConstantText;
     const CParaOpt_tiger& countArg = *arguments[1];
     const bool literal = countArg.m_IsConstant != 0;
-    const int checks = g_BuildContext_tiger.request.debugMode &&
-                       !(literal && ParseNumberLiteral(countArg.m_ConstantText) == 1 &&
-                         destination.find('[') == std::string::npos);
+    const int checks = g_DebugMode_tiger && !(literal && ParseNumberLiteral(countArg.m_ConstantText) == 1 &&
+                                              destination.find('[') == std::string::npos);
     const std::string ptr = AllocRegisterIn_tiger(0, 0, 3);
     int known = 0, alignment = 0;
     auto address = [&] {
@@ -128,7 +127,7 @@ std::string CRead_NewBus_tiger::Generate(std::string, ArgumentList_tiger& argume
         std::string count;
         text += CompileChangeableRegister_tiger(countArg.m_ConstantText, count, m_ProcessorCode, 0);
         std::string statementEnd;
-        if (g_BuildContext_tiger.request.debugMode) {
+        if (g_DebugMode_tiger) {
             const std::string discard = NewInternalJumpLabel();
             statementEnd = NewInternalJumpLabel();
             text += EmitFastBusRangeChecks_tiger({destination}, {ptr}, count, discard, m_ProcessorCode, 1);
@@ -143,7 +142,7 @@ std::string CRead_NewBus_tiger::Generate(std::string, ArgumentList_tiger& argume
         text += "IF KEQ; do, " + q.word[0] + " = [j31 + " + bus + "];;\n";
         text += "IF KEQ; do, [" + ptr + " += 1] = " + q.word[0] + ";;\n" + end + ":\n";
         ReleaseRegisters_tiger({&first, &second, &count});
-        if (g_BuildContext_tiger.request.debugMode) text += statementEnd + ":\n";
+        if (g_DebugMode_tiger) text += statementEnd + ":\n";
     }
     ReleaseRegisters_tiger({&ptr});
     Finish(arguments);

@@ -63,7 +63,7 @@ std::string CRead_Fast_Bus_unpacked_tiger::Generate(std::string, ArgumentList_ti
     };
     std::string text, end;
 
-    if (g_BuildContext_tiger.request.debugMode) {
+    if (g_DebugMode_tiger) {
         std::string c;
         text += CompileChangeableRegister_tiger(countArg.m_ConstantText, c, m_ProcessorCode, 0);
         text += address();
@@ -122,7 +122,7 @@ std::string CRead_Fast_Bus_unpacked_tiger::Generate(std::string, ArgumentList_ti
         text +=
             EmitUnpackedBusReadLoop_tiger(countArg.m_ConstantText, known, offset, d, m_ProcessorCode, bus);
     }
-    if (g_BuildContext_tiger.request.debugMode) text += end + ":\n";
+    if (g_DebugMode_tiger) text += end + ":\n";
     ReleaseRegisters_tiger({&d});
     Finish(arguments);
     return text;

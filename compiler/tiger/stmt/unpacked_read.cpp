@@ -70,7 +70,7 @@ std::string EmitUnpackedBusRead_tiger(const std::vector<std::string>& destinatio
     text += CompileChangeableRegister_tiger(countText, cnt, processorCode, 0);
 
     std::string end;
-    if (g_BuildContext_tiger.request.debugMode) {
+    if (g_DebugMode_tiger) {
         const std::vector<std::string> elements(destinations.begin() + 1, destinations.begin() + 1 + n);
         const std::vector<std::string> registers(d.begin() + 1, d.end());
         const std::string err = NewInternalJumpLabel();
@@ -199,7 +199,7 @@ std::string EmitUnpackedBusRead_tiger(const std::vector<std::string>& destinatio
     text += d[static_cast<size_t>(n)] + " = " + dst + ";;\n" + wp + " = " + base + ";;\n";
     text += "comp(" + cnt + ",0);;\nif NKLE, jump " + l.outer + "(NP);;\n";
     if (runtimeCount) text += l.exit + ":\n";
-    if (g_BuildContext_tiger.request.debugMode) text += end + ":\n";
+    if (g_DebugMode_tiger) text += end + ":\n";
 
     for (size_t k = 1; k < d.size(); ++k)
         allocator.ReleaseRegister(d[k]);

@@ -36,7 +36,7 @@ std::string CWrite_NewBus_tiger::Generate(std::string, ArgumentList_tiger& argum
     text += ElementAddressOrError_tiger(sourceArg.m_ConstantText, src, m_ProcessorCode, &known, &offset,
                                         &external);
     const bool twoWord = type == 6 || type == 7 || type == 8;
-    const bool constant = countArg.m_IsConstant && !g_BuildContext_tiger.request.debugMode;
+    const bool constant = countArg.m_IsConstant && !g_DebugMode_tiger;
     const int words = constant ? ParseNumberLiteral(countArg.m_ConstantText) * (twoWord ? 2 : 1) : 0;
     const std::string target = "K31 + " + bus + "] = ";
     auto load = [&](const std::string& reg, const char* op, int at) {

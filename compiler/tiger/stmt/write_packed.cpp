@@ -40,7 +40,7 @@ std::string CWrite_NewBus_packed_tiger::Generate(std::string, ArgumentList_tiger
     std::string bus;
     text += CompileChangeableRegister_tiger(arguments[3]->m_ConstantText, bus, m_ProcessorCode, 1);
 
-    const bool constant = countArg.m_IsConstant && !g_BuildContext_tiger.request.debugMode;
+    const bool constant = countArg.m_IsConstant && !g_DebugMode_tiger;
     const int n = constant ? ParseNumberLiteral(countArg.m_ConstantText) : 0;
     const bool at0 = known && offset == 0, at2 = known && offset == 2;
     auto load = [&](const std::string& reg, const char* op, int word) {

@@ -19,16 +19,16 @@ protected:
     void StartState(int highPriority) {
         ResetCompilerState_tiger();
         savedHigh = g_HighPriorityProcess;
-        savedDebug = g_BuildContext_tiger.request.debugMode;
+        savedDebug = g_DebugMode_tiger;
         g_HighPriorityProcess = highPriority;
-        g_BuildContext_tiger.request.debugMode = 0;
+        g_DebugMode_tiger = 0;
         savedPipeline = g_ExpressionPipeline_tiger;
         FreshAllocator();
     }
     void EndState() {
         g_ExpressionPipeline_tiger = savedPipeline;
         g_HighPriorityProcess = savedHigh;
-        g_BuildContext_tiger.request.debugMode = savedDebug;
+        g_DebugMode_tiger = savedDebug;
         ResetCompilerState_tiger();
     }
     static void FreshAllocator() {

@@ -51,8 +51,39 @@ TEST_F(TigerReset, EveryStageIsFreshAfterEveryBuild) {
             EXPECT_TRUE(g_SectionLibraries_tiger == TigerSectionLibraries{});
             EXPECT_TRUE(g_SelectCaseStack_tiger.empty());
             EXPECT_TRUE(g_CoreBuildState == CoreBuildState{});
-            EXPECT_TRUE(g_BuildContext_tiger == BuildContext{});
         }
+}
+
+TEST_F(TigerReset, AGermanBuildSpeaksGermanAndTheNextStartsFresh) {
+    // A warning of the statement compiler and an error with its file line.
+    const struct {
+        const char* source;
+        const char* german;
+        const char* english;
+    } rows[] = {
+        {"INIT:\nPAR_1 = \"A\"\nEVENT:\n", "Es wird ein String als Zahlenwert benutzt!", "Your are using"},
+        {"#INCLUDE NOSUCH.INC\nINIT:\nEVENT:\n", "Datei: ", "File: "},
+    };
+    const CompilerTarget target = TigerTarget();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.source);
+        messages.BeginBuild();
+        BuildContext context{WholeBuild("german", row.source, 1)};
+        context.languageEnglish = 0;
+        std::string said;
+        try {
+            target.build(context);
+        } catch (const CCompilerexception& e) {
+            said += e.m_Detail + "\n";
+        }
+        for (const BuildMessage& m : messages.Messages())
+            said += m.text + "\n";
+        target.reset();
+        EXPECT_NE(said.find(row.german), std::string::npos) << said;
+        EXPECT_EQ(said.find(row.english), std::string::npos) << said;
+        EXPECT_TRUE(g_FrontState_tiger == TigerFrontState{});
+        EXPECT_TRUE(g_CoreBuildState == CoreBuildState{});
+    }
 }
 
 } // namespace

@@ -241,7 +241,7 @@ TEST_F(TigerBuiltins, EachFamilyWritesItsLinesAroundTheGivenRegisters) {
         FreshAllocator();
         g_InternalLabelCounter = 0;
         g_HighPriorityProcess = c.high;
-        g_BuildContext_tiger.request.debugMode = c.debug;
+        g_DebugMode_tiger = c.debug;
         EXPECT_EQ(Emit(c.call, c.result, c.compute, c.firstFile), c.expected);
         // Everything but the result register went back.
         EXPECT_EQ(Regs().CountFreeRegisters(1, 1), freeX);

@@ -33,11 +33,6 @@ struct Index {
 
 class TigerCacheRuns : public TigerFront {
 protected:
-    void TearDown() override {
-        g_BuildContext_tiger.request.optimize = 0;
-        TigerFront::TearDown();
-    }
-
     Index RandomIndex(std::mt19937& random) {
         const uint32_t k = random() % 8;
         switch (random() % 8) {
@@ -137,7 +132,7 @@ protected:
     // `body` holds the declarations before its own when `declarations` is false.
     std::vector<std::string> Event(const std::string& body, int level, bool declarations = true,
                                    int high = 1) {
-        g_BuildContext_tiger.request.optimize = level > 0;
+        context.request.optimize = level > 0;
         std::string source = "DIM R[8] AS INTEGER\nDIM I AS INTEGER\n";
         if (declarations)
             source += "INIT:\nEVENT:\n" + body;
@@ -145,7 +140,7 @@ protected:
             source +=
                 body.substr(0, body.find('\n') + 1) + "INIT:\nEVENT:\n" + body.substr(body.find('\n') + 1);
         EXPECT_EQ(Build(source + "FINISH:\n", 1, 0, high), 0) << body;
-        if (level > 0) OptimizeAssembly_tiger(g_AsmLines_tiger, 0x6000, 1, 0, level);
+        if (level > 0) OptimizeAssembly_tiger(context, g_AsmLines_tiger, 0x6000, 1, 0, level);
         // The statements begin behind the entry of the priority's event.
         std::vector<std::string> code;
         bool event = false, in = false;

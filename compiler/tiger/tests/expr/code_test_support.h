@@ -43,10 +43,10 @@ protected:
         ResetCompilerState_tiger();
         InstallAllocator_tiger(std::make_unique<CRegisterBelegung_tiger>(0, 0));
         g_TigerRegisterAllocator->ReserveSystemRegisters();
-        g_BuildContext_tiger.request.debugMode = 0;
+        g_DebugMode_tiger = 0;
     }
     void TearDown() override {
-        g_BuildContext_tiger.request.debugMode = 0;
+        g_DebugMode_tiger = 0;
         ResetCompilerState_tiger();
     }
     RecordingFrame messages;

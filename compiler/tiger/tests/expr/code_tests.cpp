@@ -29,8 +29,8 @@ class TigerExpressionCode : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetCompilerState_tiger();
-        savedDebug = g_BuildContext_tiger.request.debugMode;
-        g_BuildContext_tiger.request.debugMode = 0;
+        savedDebug = g_DebugMode_tiger;
+        g_DebugMode_tiger = 0;
         g_VariableMap_tiger = {{"A", "@ILN@2@A"}, {"B", "@ILN@2@B"}, {"C", "@ILN@2@C"},     {"X", "@ILN@2@X"},
                                {"F", "@KLN@2@F"}, {"E", "@FLN@2@E"}, {"H", "@HLN@2@H"},     {"D", "@DLN@2@D"},
                                {"S", "@SLN@0@S"}, {"T", "@SLN@2@T"}, {"GS", "@SGN@2@GS[0]"}};
@@ -42,7 +42,7 @@ protected:
         g_TigerRegisterAllocator->ReserveSystemRegisters();
     }
     void TearDown() override {
-        g_BuildContext_tiger.request.debugMode = savedDebug;
+        g_DebugMode_tiger = savedDebug;
         ResetCompilerState_tiger();
     }
     CRegisterBelegung_tiger& Alloc() { return *g_TigerRegisterAllocator; }
@@ -330,7 +330,7 @@ TEST_F(TigerExpressionCode, DivisionRefinesARecipsSeedThreeTimes) {
     EXPECT_EQ(integer.find("PROZESS_FEHLER"), std::string::npos);
     // Debug Mode: a zero divisor stores error 1 and the largest integer, and
     // the division is jumped over.
-    g_BuildContext_tiger.request.debugMode = 1;
+    g_DebugMode_tiger = 1;
     Alloc().InvalidateCachedValues();
     const std::string checked = Load("A/B");
     EXPECT_NE(checked.find(" = PASS R"), std::string::npos) << checked;

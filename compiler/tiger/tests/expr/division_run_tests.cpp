@@ -32,10 +32,6 @@ std::vector<int32_t> Operands(uint32_t seed, int count) {
 
 class TigerDivisionRuns : public TigerFront {
 protected:
-    void TearDown() override {
-        g_BuildContext_tiger.request.debugMode = 0;
-        TigerFront::TearDown();
-    }
     // The EVENT section's statements of `body`, built.
     std::vector<std::string> Event(const std::string& body) {
         EXPECT_EQ(Build("EVENT:\n" + body), 0) << body;
@@ -81,7 +77,7 @@ TEST_F(TigerDivisionRuns, QuotientsOfFull32BitOperandsAreExact) {
                 (c < 0 ? "(" + std::to_string(c) + ")" : std::to_string(c)) + "\n";
     const std::vector<int32_t> dividends = Operands(3, 60), divisors = Operands(4, 30);
     for (int debug : {0, 1}) {
-        g_BuildContext_tiger.request.debugMode = debug;
+        context.request.debugMode = debug;
         TigerTextMachine variable(Event("PAR_3 = PAR_1 / PAR_2\n")), constant(Event(body));
         // A coarse RECIPS seed and a nearly exact one: the correction makes both exact.
         for (int bits : {8, 30}) {
@@ -101,7 +97,7 @@ TEST_F(TigerDivisionRuns, QuotientsOfFull32BitOperandsAreExact) {
 }
 
 TEST_F(TigerDivisionRuns, AZeroDivisorInDebugModeStoresErrorOneAndTheLargestInteger) {
-    g_BuildContext_tiger.request.debugMode = 1;
+    context.request.debugMode = 1;
     const std::vector<std::string> code = Event("PAR_3 = PAR_1 / PAR_2\n");
     TigerTextMachine m(code);
     for (int32_t x : {5, -5, INT_MIN}) {

@@ -56,12 +56,12 @@ TEST_F(TigerElementBuild, ElementsAndStringsCompile) {
 }
 
 TEST_F(TigerElementBuild, DebugModeBuildsCheckIndices) {
-    const int saved = g_BuildContext_tiger.request.debugMode;
-    g_BuildContext_tiger.request.debugMode = 1;
+    const int saved = context.request.debugMode;
+    context.request.debugMode = 1;
     const int error =
         Build(std::string(kDeclarations) + "INIT:\n  PAR_1 = A[12] + A[I] + DATA[3][I]\nEVENT:\n"
                                            "  PAR_1 = PAR_1 + 1\n");
-    g_BuildContext_tiger.request.debugMode = saved;
+    context.request.debugMode = saved;
     EXPECT_EQ(error, 0);
     auto count = [](const std::string& part) {
         int n = 0;

@@ -184,7 +184,7 @@ TEST_F(TigerElements, IndexExpressionsAreCompiledIntoTheIndexFile) {
 }
 
 TEST_F(TigerElements, DebugModeChecksArrayIndices) {
-    g_BuildContext_tiger.request.debugMode = 1;
+    g_DebugMode_tiger = 1;
     const auto before = FreeRegisterCounts();
     // Known at compile time: the code is stored each time the line runs and
     // the nearest element is read.
@@ -200,12 +200,12 @@ TEST_F(TigerElements, DebugModeChecksArrayIndices) {
     EXPECT_EQ(below[2], "XR3 = [j31 + @IGA@2@A + 01];;");
     EXPECT_EQ(Load("A[5]"), "XR3 = [j31 + @IGA@2@A + 05];;\n");
     EXPECT_EQ(FreeRegisterCounts(), before);
-    g_BuildContext_tiger.request.debugMode = 0;
+    g_DebugMode_tiger = 0;
     EXPECT_EQ(Load("A[12]"), "XR3 = [j31 + @IGA@2@A + 0c];;\n");
 }
 
 TEST_F(TigerElements, DebugModeChecksDataOffsetsAtRunTime) {
-    g_BuildContext_tiger.request.debugMode = 1;
+    g_DebugMode_tiger = 1;
     const auto before = FreeRegisterCounts();
     const auto lines = CodeLines(Load("DATA[3][7]"));
     ASSERT_EQ(lines.size(), 12u);
@@ -227,7 +227,7 @@ TEST_F(TigerElements, DebugModeChecksDataOffsetsAtRunTime) {
 }
 
 TEST_F(TigerElements, DebugModeChecksTableAddressesWithJumps) {
-    g_BuildContext_tiger.request.debugMode = 1;
+    g_DebugMode_tiger = 1;
     const auto before = FreeRegisterCounts();
     const std::string code = Load("DATA[4][2][3]", 7, "FXR5:4");
     // The two labels of the check, each defined once and each jumped to.
@@ -244,7 +244,7 @@ TEST_F(TigerElements, DebugModeChecksTableAddressesWithJumps) {
 TEST_F(TigerElements, DebugModeDoublesTheBoundsOfPairArrays) {
     g_VariableMap_tiger["I"] = "@IGN@2@I";
     g_ArrayDimensions_tiger["@HGA@2@L"] = "10";
-    g_BuildContext_tiger.request.debugMode = 1;
+    g_DebugMode_tiger = 1;
     const auto before = FreeRegisterCounts();
     const std::string code = Load("L[I]", 8, "XR5:4");
     EXPECT_NE(code.find(" , 014 ) ;;\n"), std::string::npos) << code;

@@ -97,7 +97,7 @@ TEST_F(TigerStoreTargets, DataArrays) {
     EXPECT_EQ(offset, "0e");
     // Debug Mode: the constant goes into a register, which is checked at run
     // time against the length word and becomes the offset.
-    g_BuildContext_tiger.request.debugMode = 1;
+    g_DebugMode_tiger = 1;
     const auto lines = CodeLines(Store("DATA[3][9]", base, offset));
     ASSERT_EQ(lines.size(), 10u);
     EXPECT_EQ(lines[0], offset + " = 09 ;;");
@@ -120,7 +120,7 @@ TEST_F(TigerStoreTargets, DataTables) {
     const std::string row = base;
     EXPECT_EQ(Store("DATA[4][1][5]", base, offset), "");
     EXPECT_EQ(base, row);
-    g_BuildContext_tiger.request.debugMode = 1;
+    g_DebugMode_tiger = 1;
     const std::string checked = Store("DATA[4][2][5]", base, offset);
     EXPECT_NE(checked.find(" = 0B ;;\n"), std::string::npos);
     EXPECT_NE(checked.find(" = 0A ;;\n"), std::string::npos);

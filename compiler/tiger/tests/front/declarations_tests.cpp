@@ -76,10 +76,10 @@ TEST_F(TigerDeclarations, LocateAddressesAndDebugSizes) {
     EXPECT_EQ(g_GlobalAddressMap_tiger["@IGA@AX"], "0ff");
     EXPECT_EQ(g_GlobalAddressMap_tiger["@IGA@AZ"], "0ffffffff");
 
-    const int debug = g_BuildContext_tiger.request.debugMode;
-    g_BuildContext_tiger.request.debugMode = 1;
+    const int debug = g_DebugMode_tiger;
+    g_DebugMode_tiger = 1;
     Declare({"DIM S[20] AS STRING", "DIM B[N] AS LONG"});
-    g_BuildContext_tiger.request.debugMode = debug;
+    g_DebugMode_tiger = debug;
     EXPECT_EQ(g_ArrayDimensions_tiger["@SLA@ES"], "22");
     // B[N] is reported (84) and declared as written.
     ASSERT_FALSE(messages.Messages().empty());

@@ -38,7 +38,7 @@ TEST_F(TigerFront, LineDistribution) {
             ASSERT_TRUE(port::WriteFileBytes(base.string() + ".BAS", c.source));
             settings.baseName = base.string();
             g_HighPriorityProcess = 1;
-            CompileSource_tiger(settings);
+            CompileSource_tiger(context, settings);
             EXPECT_EQ(c.error, 0) << c.source;
         } catch (const CCompilerexception& e) {
             EXPECT_EQ(e.m_ErrorNumber, c.error) << c.source;
@@ -121,7 +121,7 @@ TEST_F(TigerFront, ProcessFrames) {
     EXPECT_FALSE(Has("PRI_HIGH\n"));
 
     // LOWINIT: its frame first, INIT then leaves through run-time routine 5.
-    g_BuildContext_tiger.request.optimize = 1;
+    context.request.optimize = 1;
     ASSERT_EQ(Build("LOWINIT:\nINIT:\nEVENT: AT DRAM_EXTERN\n", 1, 0), 0);
     const size_t low = IndexOf("PRI_LOW\n");
     const size_t high = IndexOf("@INITHIGH:\n");

@@ -30,25 +30,22 @@ protected:
         dir = tmpl;
         SetMainFrame(&messages);
         savedHigh = g_HighPriorityProcess;
-        savedOpt = g_BuildContext_tiger.request.optimize;
-        savedExt = g_BuildContext_tiger.extendedOutput;
         g_HighPriorityProcess = 1;
-        g_BuildContext_tiger.request.optimize = 0;
-        g_BuildContext_tiger.extendedOutput = 0;
         ResetCompilerState_tiger();
     }
     void TearDown() override {
         ResetCompilerState_tiger();
         SetMainFrame(nullptr);
         g_HighPriorityProcess = savedHigh;
-        g_BuildContext_tiger.request.optimize = savedOpt;
-        g_BuildContext_tiger.extendedOutput = savedExt;
         std::filesystem::remove_all(dir);
     }
 
     // Compiles `source` as process `n`; the error number that ended the
     // build, 0 when it completed.
     int Build(const std::string& source, int n = 1, int eventSource = 0, int high = 1) {
+        // What the target's reset after the previous build leaves.
+        ResetCompilerState_tiger();
+        ResetCoreState();
         const std::filesystem::path base = dir / "p";
         EXPECT_TRUE(port::WriteFileBytes(base.string() + ".BAS", source));
         settings.baseName = base.string();
@@ -56,7 +53,7 @@ protected:
         settings.eventSource = eventSource;
         g_HighPriorityProcess = high;
         messages.BeginBuild();
-        const int error = ErrorOf([&] { CompileSource_tiger(settings); });
+        const int error = ErrorOf([&] { CompileSource_tiger(context, settings); });
         return error < 0 ? 0 : error;
     }
     // The text from the element that equals `from` up to (without) the first
@@ -98,6 +95,8 @@ protected:
     class Collector : public CDiagnostics {};
     Collector messages;
     CompileSettings_tiger settings;
+    // The context of the builds Build() runs.
+    BuildContext context;
     std::filesystem::path dir;
-    int savedHigh = 0, savedOpt = 0, savedExt = 0;
+    int savedHigh = 0;
 };

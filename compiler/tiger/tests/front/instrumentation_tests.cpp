@@ -14,7 +14,7 @@ class TigerInstrumentation : public TigerFront {
 protected:
     void SetUp() override {
         TigerFront::SetUp();
-        savedDebug = g_BuildContext_tiger.request.debugMode;
+        savedDebug = g_DebugMode_tiger;
         trace.enabled = 1;
         trace.dataNumber = 1;
         trace.bufferLength = 1000;
@@ -22,7 +22,7 @@ protected:
         sets.event.Append("B=2", 7, 0);
     }
     void TearDown() override {
-        g_BuildContext_tiger.request.debugMode = savedDebug;
+        g_DebugMode_tiger = savedDebug;
         TigerFront::TearDown();
     }
     static Lines Head(const SectionLineSet_tiger& set, size_t n) {
@@ -36,7 +36,7 @@ protected:
 
 TEST_F(TigerInstrumentation, TraceSetupOfAProcessWithoutLowInit) {
     g_HighPriorityProcess = 0;
-    g_BuildContext_tiger.request.debugMode = 1;
+    g_DebugMode_tiger = 1;
     AddErrorWordAndTraceSetup_tiger(sets, &trace);
     EXPECT_EQ(sets.declarations.texts,
               (Lines{"GLOBAL DATA[1][1000] AS INTEGER", "DIM @MACROCALL AS INTEGER",
@@ -81,12 +81,12 @@ TEST_F(TigerInstrumentation, TraceSetupWithLowInitAndHighPriority) {
 }
 
 TEST_F(TigerInstrumentation, ErrorWordAloneAndShortTraceBuffers) {
-    g_BuildContext_tiger.request.debugMode = 1;
+    g_DebugMode_tiger = 1;
     g_HasLowInit_tiger = 1;
     AddErrorWordAndTraceSetup_tiger(sets, nullptr);
     EXPECT_EQ(sets.lowInit.texts, (Lines{"PROZESS_FEHLER=0"}));
     EXPECT_EQ(sets.init.Size(), 1u);
-    g_BuildContext_tiger.request.debugMode = 0;
+    g_DebugMode_tiger = 0;
     g_HasLowInit_tiger = 0;
     for (int length : {0, 6}) {
         trace.bufferLength = length;

@@ -19,12 +19,14 @@ TEST_F(TigerLabelErrors, AnUndefinedLabelIsReportedAtTheGoto) {
         {"DIM I AS INTEGER\nINIT:\n  GOTO 5\n  I = 0\nEVENT:\n  I = 2\nFINISH:\n  LABEL 5\n  I = 1\n", 0},
     };
     for (const auto& c : cases) {
+        // As the build command does after every build.
+        ResetCompilerState_tiger();
         const std::filesystem::path base = dir / "p";
         ASSERT_TRUE(port::WriteFileBytes(base.string() + ".BAS", c.source));
         settings.baseName = base.string();
         settings.processNumber = 1;
         try {
-            CompileSource_tiger(settings);
+            CompileSource_tiger(context, settings);
             EXPECT_EQ(c.line, 0) << c.source;
         } catch (const CCompilerexception& e) {
             EXPECT_EQ(e.m_ErrorNumber, 44) << c.source;

@@ -54,7 +54,7 @@ protected:
         return s.str();
     }
     int Build(std::vector<std::string> text) {
-        return ErrorOf([&] { RunBackEnd_tiger(text, args); });
+        return ErrorOf([&] { RunBackEnd_tiger(BuildContext{}, text, args); });
     }
     static uint32_t Word(const std::string& b, size_t n) { // header word n from 1, little-endian
         uint32_t v = 0;
@@ -109,7 +109,7 @@ TEST_F(TigerBackEnd, SectionsAndFileOutcomes) {
     EXPECT_TRUE(tarvo32sim::ReadTigerImageFile(bytes, 0x6000, image, why)) << why;
     try {
         auto text = Process({"NOP;;\n"}, true, false);
-        RunBackEnd_tiger(text, args);
+        RunBackEnd_tiger(BuildContext{}, text, args);
         ADD_FAILURE();
     } catch (const CCompilerexception& e) {
         EXPECT_EQ(e.m_ErrorNumber, 1);

@@ -145,7 +145,7 @@ TEST_F(TigerLibraryAssembler, TheLibraryFileHoldsEveryRoutineAndAFailureLeavesNo
     routine->high.calleeNames = {"F"}; // as the call tree collects it
     routine->low.codeLines = {"NOP;;\n"};
     g_CurrentLibrary_tiger->functions[0]->low.codeLines = {"NOP;;\n"};
-    ASSERT_TRUE(AssembleLibrary_tiger(base, 0x6000));
+    ASSERT_TRUE(AssembleLibrary_tiger(BuildContext{}, base, 0x6000));
     EXPECT_EQ(g_CurrentLibrary_tiger, nullptr);
     std::FILE* f = std::fopen((base + ".BIN").c_str(), "rb");
     ASSERT_NE(f, nullptr);
@@ -166,7 +166,7 @@ TEST_F(TigerLibraryAssembler, TheLibraryFileHoldsEveryRoutineAndAFailureLeavesNo
     g_CurrentLibrary_tiger->procedures[0]->high.codeLines = {"CALL @CALL_ADDRESS@12 (NP);;\n",
                                                              "JUMP NOWHERE;;\n"};
     try {
-        AssembleLibrary_tiger(base, 0x6000);
+        AssembleLibrary_tiger(BuildContext{}, base, 0x6000);
         ADD_FAILURE();
     } catch (const CCompilerexception& e) {
         EXPECT_EQ(e.m_LineNumber, 0);

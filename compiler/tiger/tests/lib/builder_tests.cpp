@@ -33,8 +33,10 @@ protected:
     int Build(const std::string& body) {
         const std::string base = ::testing::TempDir() + "tiger_builder";
         std::ofstream(base + ".BAS", std::ios::binary) << body;
-        return LibErrorOf([&] { BuildLibrary_tiger(base, 0x6000, 1000000, 0, 0); });
+        return LibErrorOf([&] { BuildLibrary_tiger(context, base, 0x6000, 1000000, 0, 0); });
     }
+    // The context of the builds Build() runs.
+    BuildContext context;
     const CLibParameter_tiger& Parameter(bool high, size_t k) {
         const CLibObject_tiger* r =
             g_CurrentLibrary_tiger->procedures.empty()
@@ -187,15 +189,13 @@ TEST_F(TigerLibraryBuilder, TwoImportedLibrariesWithOneRoutineNameAreError70) {
         ASSERT_TRUE(library.Write(f));
         std::fclose(f);
     }
-    const std::string saved = g_BuildContext_tiger.libraryDirectory;
-    g_BuildContext_tiger.libraryDirectory = dir;
+    context.libraryDirectory = dir;
     EXPECT_EQ(Build("IMPORT TWIN_A.LIB\nLIB_SUB S()\nLIB_ENDSUB\n"), 0);
     TearDown();
     EXPECT_EQ(Build("IMPORT TWIN_A.LIB\nIMPORT TWIN_B.LIB\nLIB_SUB S()\nLIB_ENDSUB\n"), 70);
     EXPECT_TRUE(g_ImportedLibraries_tiger.empty());
     EXPECT_EQ(g_CurrentLibrary_tiger, nullptr);
     EXPECT_EQ(Build("IMPORT MISSING.LIB\n"), 43);
-    g_BuildContext_tiger.libraryDirectory = saved;
     std::filesystem::remove(dir + "TWIN_A.LIB");
     std::filesystem::remove(dir + "TWIN_B.LIB");
 }
@@ -205,7 +205,7 @@ TEST_F(TigerLibraryBuilder, TheWrittenLibraryHoldsTheCallTree) {
     ASSERT_EQ(Build("LIB_FUNCTION MEAN(BYVAL N AS LONG) AS FLOAT\n  MEAN = N\nLIB_ENDFUNCTION\n"
                     "LIB_SUB FILTER(BYREF X AS FLOAT, BYVAL K AS FLOAT)\n  X = K * MEAN(3)\nLIB_ENDSUB\n"),
               0);
-    ASSERT_TRUE(AssembleLibrary_tiger(base, 0x6000));
+    ASSERT_TRUE(AssembleLibrary_tiger(BuildContext{}, base, 0x6000));
     std::FILE* f = std::fopen((base + ".BIN").c_str(), "rb");
     ASSERT_NE(f, nullptr);
     CLibrary_tiger back;
@@ -249,7 +249,7 @@ TEST_F(TigerLibraryBuilder, BothPassesDeclareTheUnpackingBuffer) {
             declared += line.find("TEMP1[260]") != std::string::npos;
         EXPECT_EQ(declared, 1);
     }
-    EXPECT_TRUE(AssembleLibrary_tiger(base, 0x6000));
+    EXPECT_TRUE(AssembleLibrary_tiger(BuildContext{}, base, 0x6000));
     std::filesystem::remove(base + ".BIN");
 }
 
@@ -259,9 +259,8 @@ TEST_F(TigerLibraryBuilder, TheListingShowsEveryRoutineTwice) {
     ASSERT_EQ(Build("LIB_SUB S()\nLIB_ENDSUB\n"), 0);
     EXPECT_FALSE(std::filesystem::exists(base + ".ASM"));
     TearDown();
-    g_BuildContext_tiger.extendedOutput = 1;
+    context.extendedOutput = 1;
     const int error = Build("LIB_SUB S()\nLIB_ENDSUB\nLIB_FUNCTION F() AS LONG\nLIB_ENDFUNCTION\n");
-    g_BuildContext_tiger.extendedOutput = 0;
     ASSERT_EQ(error, 0);
     std::ifstream in(base + ".ASM");
     std::vector<std::string> names;
@@ -290,7 +289,7 @@ TEST_F(TigerLibraryBuilder, RoutinesReachTheParameters) {
     };
     for (const char* body : bodies) {
         ASSERT_EQ(Build(body), 0) << body;
-        EXPECT_NO_THROW(EXPECT_TRUE(AssembleLibrary_tiger(base, 0x6000))) << body;
+        EXPECT_NO_THROW(EXPECT_TRUE(AssembleLibrary_tiger(BuildContext{}, base, 0x6000))) << body;
         std::filesystem::remove(base + ".BIN");
         ResetCompilerState_tiger();
     }

@@ -17,8 +17,10 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-Lines Optimized(Lines text, int level) {
-    OptimizeAssembly_tiger(text, 0x6000, 0, 0, level);
+Lines Optimized(Lines text, int level, bool extendedOutput = false) {
+    BuildContext context;
+    context.extendedOutput = extendedOutput;
+    OptimizeAssembly_tiger(context, text, 0x6000, 0, 0, level);
     return text;
 }
 
@@ -93,9 +95,7 @@ TEST(TigerOptimizer, TheListingHoldsWhatTheBackEndGets) {
     std::filesystem::create_directories(dir);
     const auto old = std::filesystem::current_path();
     std::filesystem::current_path(dir);
-    g_BuildContext_tiger.extendedOutput = 1;
-    Lines out = Optimized({"nop;;\nJUMP MA1;;\n"}, 0);
-    g_BuildContext_tiger.extendedOutput = 0;
+    Lines out = Optimized({"nop;;\nJUMP MA1;;\n"}, 0, true);
     std::ifstream in("ORVEL.opt", std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();

@@ -206,7 +206,7 @@ TEST_F(TigerAssignment, DelaysOfTheOwnAndOtherProcesses) {
 }
 
 TEST_F(TigerAssignment, DebugModeClampsConstantIndicesOfLocalArrays) {
-    g_BuildContext_tiger.request.debugMode = 1;
+    g_DebugMode_tiger = 1;
     const std::vector<Case> cases = {
         {"ARR[12] = 1", {" = 0C ;;\n[j31 + @IGN@2@PROZESS_FEHLER]  = ", "[J", " + 0a] = "}},
         {"ARR[0] = 1", {" = 0D ;;\n[j31 + @IGN@2@PROZESS_FEHLER]  = ", "[J", " + 01] = "}},

@@ -38,7 +38,7 @@ TEST_F(BusBuild, EveryStatementBuildsOutsideAndInDebugMode) {
     for (int debug : {0, 1}) {
         SCOPED_TRACE(debug);
         ResetCompilerState_tiger();
-        g_BuildContext_tiger.request.debugMode = debug;
+        context.request.debugMode = debug;
         ASSERT_EQ(Build(kSource), 0);
         std::string all;
         for (const std::string& piece : g_AsmLines_tiger)

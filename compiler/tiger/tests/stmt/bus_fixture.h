@@ -27,8 +27,8 @@ class BusFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetCompilerState_tiger();
-        savedDebug = g_BuildContext_tiger.request.debugMode;
-        g_BuildContext_tiger.request.debugMode = 0;
+        savedDebug = g_DebugMode_tiger;
+        g_DebugMode_tiger = 0;
         savedServices = g_BusServices_tiger;
         InstallAllocator_tiger(std::make_unique<CRegisterBelegung_tiger>(0, 0));
         g_TigerRegisterAllocator->ReserveSystemRegisters();
@@ -59,7 +59,7 @@ protected:
     }
     void TearDown() override {
         g_BusServices_tiger = savedServices;
-        g_BuildContext_tiger.request.debugMode = savedDebug;
+        g_DebugMode_tiger = savedDebug;
         ResetCompilerState_tiger();
     }
     std::array<int, 4> FreeCounts() const {

@@ -122,7 +122,7 @@ TEST_F(BusStatement, ARegisterVariableCountIsCopiedBeforeTheLoopsChangeIt) {
 }
 
 TEST_F(BusStatement, ReadInDebugModeChecksAndDrainsOutOfLine) {
-    g_BuildContext_tiger.request.debugMode = 1;
+    g_DebugMode_tiger = 1;
     // A literal 1 into a scalar stays inline without checks.
     EXPECT_EQ(Lines(Read("X, 1")), 3);
     EXPECT_EQ(g_LastBlockIndex_tiger, -1);
@@ -147,7 +147,7 @@ TEST_F(BusStatement, ReadInDebugModeChecksAndDrainsOutOfLine) {
 }
 
 TEST_F(BusStatement, RangeCheckLengthsAndCodes) {
-    g_BuildContext_tiger.request.debugMode = 1;
+    g_DebugMode_tiger = 1;
     // A one-word scalar destination has the length 01.
     EXPECT_NE(EmitFastBusRangeChecks_tiger({"X"}, {"K3"}, "K4", "L", 0x6000, 1).find(" + 01;;"),
               std::string::npos);
@@ -181,7 +181,7 @@ TEST_F(BusStatement, RangeCheckLengthsAndCodes) {
     EXPECT_EQ(ErrorOf([] { EmitFastBusRangeChecks_tiger({"Q[1]"}, {"K3"}, "K4", "L", 0x6000, 1); }), 10);
     EXPECT_EQ(ErrorOf([] { EmitFastBusRangeChecks_tiger({"A[1]"}, {"XR3"}, "K4", "L", 0x6000, 1); }), 1);
     EXPECT_EQ(ErrorOf([] { EmitMemcpyRangeChecks_tiger("A[1]", "K3", "J4", 0, 1, 0x6000); }), 8);
-    g_BuildContext_tiger.request.debugMode = 0;
+    g_DebugMode_tiger = 0;
     EXPECT_EQ(EmitMemcpyRangeChecks_tiger("A[1]", "K3", "K4", 0, 1, 0x6000), "");
 }
 

@@ -105,7 +105,7 @@ TEST_F(TigerDeviceStatements, StatementsWriteTheirLines) {
                              Regs().CountFreeRegisters(0, 1), Regs().CountFreeRegisters(0, 0)};
         g_InternalLabelCounter = 0;
         g_HighPriorityProcess = c.high;
-        g_BuildContext_tiger.request.debugMode = c.debug;
+        g_DebugMode_tiger = c.debug;
         EXPECT_EQ(Run(c.keyword, c.line), c.expected);
         EXPECT_EQ(Regs().CountFreeRegisters(1, 1), free[0]);
         EXPECT_EQ(Regs().CountFreeRegisters(1, 0), free[1]);

@@ -87,7 +87,7 @@ TEST_F(UnpackedReadEmitter, LibraryFormsAndDebugMode) {
     EXPECT_NE(library.find("@ISA@2TEMP1[260];\n.V_ALLIGN(4,S);;\n"), std::string::npos);
     EXPECT_NE(library.find(" = J30 + @ISA@2TEMP1;;"), std::string::npos);
     g_BuildingLibrary_tiger = 0;
-    g_BuildContext_tiger.request.debugMode = 1;
+    g_DebugMode_tiger = 1;
     g_VariableMap_tiger["A1"] = "@IGA@2A1";
     g_ArrayDimensions_tiger["@IGA@2A1"] = "64";
     const std::string debug = Read(1, "4");
