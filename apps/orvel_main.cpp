@@ -14,9 +14,6 @@
 #ifdef TARVO_HAVE_SHARC
 #include "sharc/image/sharc_build.h"
 #endif
-#ifdef TARVO_HAVE_SHARC_LIBRARIES
-#include "sharc/lib/import.h"
-#endif
 #ifdef TARVO_HAVE_TIGER
 #include "tiger/build.h"
 #endif
@@ -31,9 +28,6 @@ int main(int argc, char** argv) {
     if (PrintUsageIfAsked(argc, argv, CommandLineUsage())) return 0;
 #ifdef TARVO_HAVE_SHARC
     RegisterSharcCompiler();
-#endif
-#ifdef TARVO_HAVE_SHARC_LIBRARIES
-    InstallSharcLibraries();
 #endif
 #ifdef TARVO_HAVE_TIGER
     RegisterTigerCompiler();

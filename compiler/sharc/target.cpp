@@ -9,6 +9,7 @@
 #include "sharc/image/back_end.h"
 #include "sharc/image/image_state.h"
 #include "sharc/image/sharc_build.h"
+#include "sharc/lib/builder.h"
 #include "sharc/opt/optimizer.h"
 #include "sharc/state.h"
 #include "sharc/v21065/v21065.h"
@@ -21,6 +22,7 @@ CompilerTarget SharcTarget() {
     target.family = CompilerFamily::Sharc;
     target.processorCodes = {21062, 21160};
     target.build = BuildSharcProcess;
+    target.buildLibrary = BuildSharcLibrary;
     target.reset = ResetSharcTarget;
     return target;
 }

@@ -3,11 +3,10 @@
 #include "compile_error.h"
 #include "encoded_symbols.h"
 #include "port.h"
-
-LibraryImportHooks_adsp g_LibraryImportHooks_adsp;
+#include "sharc/lib/library.h"
 
 void DeleteImportedLibrary_adsp(CLibrary* library) {
-    if (library && g_LibraryImportHooks_adsp.release) g_LibraryImportHooks_adsp.release(library);
+    delete library;
 }
 
 std::string LocalSymbol_adsp(char typeLetter, char kindLetter, const std::string& classPair,

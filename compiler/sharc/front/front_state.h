@@ -218,17 +218,5 @@ void AddDataStructRecord_adsp(int number, int type, int elementCount, int memory
 // Address text of entry n of the DATA pointer table (3013a for n 10 on the 21062).
 std::string DataPointerAddress_adsp(int number, int processorCode);
 
-// What IMPORT needs of library support, installed by it (not per-build state):
-// reading one library file for the build's processor code (errors 71, 100, 103
-// leave as compile errors; the routines' use marks are cleared), its
-// LIB_FUNCTION and LIB_SUB routines in file order, and deleting a library.
-// Without a reader IMPORT is compile error 103.
-struct LibraryImportHooks_adsp {
-    CLibrary* (*read)(std::FILE* file, int processorCode) = nullptr;
-    void (*functions)(CLibrary* library, std::vector<std::pair<std::string, Cftocken_adsp*>>& out) = nullptr;
-    void (*procedures)(CLibrary* library, std::vector<std::pair<std::string, Ctocken_adsp*>>& out) = nullptr;
-    void (*release)(CLibrary* library) = nullptr;
-};
-extern LibraryImportHooks_adsp g_LibraryImportHooks_adsp;
-// Deletes a library through the hooks (nothing without them).
+// Deletes an imported library.
 void DeleteImportedLibrary_adsp(CLibrary* library);

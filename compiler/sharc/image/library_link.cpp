@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-LibraryLinkHooks_adsp g_LibraryLinkHooks_adsp;
-
 namespace {
 
 const char* const kSuffix[2] = {"HIGH", "LOW"};
