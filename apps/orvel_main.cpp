@@ -12,7 +12,7 @@
 #include <vector>
 
 #ifdef TARVO_HAVE_SHARC
-#include "sharc/image/sharc_build.h"
+#include "sharc/target.h"
 #endif
 #ifdef TARVO_HAVE_TIGER
 #include "tiger/build.h"

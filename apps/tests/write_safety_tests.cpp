@@ -14,7 +14,7 @@
 #include "port.h"
 #include "project_file.h"
 #include "settings.h"
-#include "sharc/image/sharc_build.h"
+#include "sharc/target.h"
 #include "tiger/build.h"
 #include "trace_fixture.h"
 #include "trace_window.h"

@@ -6,8 +6,8 @@
 #include "preprocessor.h"
 #include "sharc/asm/compute_encoders.h"
 #include "sharc/chip/chip_tables.h"
-#include "sharc/image/sharc_build.h"
 #include "sharc/state.h"
+#include "sharc/target.h"
 #include "sharc/v21065/v21065.h"
 #include "string_literals.h"
 

@@ -11,9 +11,9 @@
 #include "sharc/front/front_state.h"
 #include "sharc/image/back_end.h"
 #include "sharc/image/process_image.h"
-#include "sharc/image/sharc_build.h"
 #include "sharc/lib/library.h"
 #include "sharc/state.h"
+#include "sharc/target.h"
 
 #include <gtest/gtest.h>
 
