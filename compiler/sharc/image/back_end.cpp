@@ -17,7 +17,6 @@
 #include "sharc/image/library_link.h"
 #include "sharc/image/process_image.h"
 #include "sharc/lib/import.h"
-#include "sharc/state.h"
 #include "target.h"
 #include "text_utils.h"
 

@@ -21,7 +21,6 @@
 #include "sharc/lib/library.h"
 #include "sharc/opt/opt_state.h"
 #include "sharc/opt/optimizer.h"
-#include "sharc/state.h"
 #include "sharc/stmt/stmt_state.h"
 #include "string_literals.h"
 #include "target.h"

@@ -24,6 +24,7 @@ class IntakeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_FrontState_adsp = FrontState_adsp{};
+        g_Program_adsp = ProgramState_adsp{};
         g_ExprState_adsp.debugMode = 0;
         g_HighPriorityProcess = 1;
         g_SourceFileNames = {"MAIN.BAS", "INC.INC"};

@@ -74,6 +74,7 @@ TEST(SharcReset, EveryStageIsFreshAfterEverySample) {
             EXPECT_TRUE(g_RegisterPool_adsp == RegisterPool_adsp{});
             EXPECT_TRUE(g_AsmState_adsp == AsmState_adsp{});
             EXPECT_TRUE(g_FrontState_adsp == FrontState_adsp{});
+            EXPECT_TRUE(g_Program_adsp == ProgramState_adsp{});
             EXPECT_TRUE(g_OptState_adsp == OptState_adsp{});
             EXPECT_TRUE(g_ImageState_adsp == ImageState_adsp{});
             EXPECT_TRUE(g_State_21065 == State_21065{});
