@@ -12,10 +12,7 @@
 #include <vector>
 
 #ifdef TARVO_HAVE_SHARC
-#include "sharc/image/sharc_build.h"
-#endif
-#ifdef TARVO_HAVE_SHARC_LIBRARIES
-#include "sharc/lib/import.h"
+#include "sharc/target.h"
 #endif
 #ifdef TARVO_HAVE_TIGER
 #include "tiger/build.h"
@@ -31,9 +28,6 @@ int main(int argc, char** argv) {
     if (PrintUsageIfAsked(argc, argv, CommandLineUsage())) return 0;
 #ifdef TARVO_HAVE_SHARC
     RegisterSharcCompiler();
-#endif
-#ifdef TARVO_HAVE_SHARC_LIBRARIES
-    InstallSharcLibraries();
 #endif
 #ifdef TARVO_HAVE_TIGER
     RegisterTigerCompiler();

@@ -4,7 +4,7 @@
 #include "compile_error.h"
 #include "diagnostics.h"
 #include "port.h"
-#include "sharc/image/sharc_build.h"
+#include "sharc/target.h"
 #include "target.h"
 
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 // /P9, bit 1 /O2 else /O0, bit 2 /T+, bit 3 /TRACE+), then the source file.
 // A build that reports success must leave an image the device reads.
 #include "batch_support.h"
-#include "sharc/image/sharc_build.h"
+#include "sharc/target.h"
 
 #include <cstdint>
 

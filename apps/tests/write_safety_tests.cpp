@@ -14,8 +14,7 @@
 #include "port.h"
 #include "project_file.h"
 #include "settings.h"
-#include "sharc/image/sharc_build.h"
-#include "sharc/lib/import.h"
+#include "sharc/target.h"
 #include "tiger/build.h"
 #include "trace_fixture.h"
 #include "trace_window.h"
@@ -62,7 +61,6 @@ protected:
         old = fs::current_path();
         fs::current_path(dir);
         RegisterSharcCompiler();
-        InstallSharcLibraries();
         RegisterTigerCompiler();
         RegisterMiboCompiler();
         g_BatchMode = 1;

@@ -28,6 +28,7 @@ void ResetCompilerState_adsp() {
     for (CLibrary* library : libraries)
         if (library != g_CurrentLibrary) DeleteImportedLibrary_adsp(library);
     g_FrontState_adsp = FrontState_adsp{};
+    g_Program_adsp = ProgramState_adsp{};
     g_ExprState_adsp = ExprState_adsp{};
     g_RegisterPool_adsp = RegisterPool_adsp{};
     g_StmtState_adsp = StmtState_adsp{};

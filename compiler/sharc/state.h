@@ -10,6 +10,7 @@
 #include "sharc/front/front_state.h"
 #include "sharc/image/image_state.h"
 #include "sharc/opt/opt_state.h"
+#include "sharc/program.h"
 #include "sharc/stmt/stmt_state.h"
 
 // Every stage's state, fresh (g_AsmLines first), and the hardware-address

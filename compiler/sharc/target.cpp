@@ -1,6 +1,7 @@
 // The SHARC targets (ADSP-21062/21160 and ADSP-21065L) in the core's target
 // table, and the SHARC build: front end, optimiser, back end.
-#include "target.h"
+#include "sharc/target.h"
+
 #include "build_settings.h"
 #include "diagnostics.h"
 #include "preprocessor.h"
@@ -8,7 +9,7 @@
 #include "sharc/front/front_state.h"
 #include "sharc/image/back_end.h"
 #include "sharc/image/image_state.h"
-#include "sharc/image/sharc_build.h"
+#include "sharc/lib/builder.h"
 #include "sharc/opt/optimizer.h"
 #include "sharc/state.h"
 #include "sharc/v21065/v21065.h"
@@ -21,6 +22,7 @@ CompilerTarget SharcTarget() {
     target.family = CompilerFamily::Sharc;
     target.processorCodes = {21062, 21160};
     target.build = BuildSharcProcess;
+    target.buildLibrary = BuildSharcLibrary;
     target.reset = ResetSharcTarget;
     return target;
 }

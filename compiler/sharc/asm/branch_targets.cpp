@@ -2,7 +2,7 @@
 
 #include "compile_error.h"
 #include "control_flow.h"
-#include "sharc/front/front_state.h"
+#include "sharc/program.h"
 #include "sharc/stmt/stmt_state.h"
 #include "text_utils.h"
 

@@ -179,12 +179,9 @@ void RunLibraryFinalPassOnCode_adsp(const BuildContext& context, std::vector<std
     g_AsmLines.clear();
 }
 
-void RunLibraryFinalPass_adsp(const BuildContext& context) {
-    if (!g_CurrentLibrary) return;
-    std::vector<OptLibraryRoutine_adsp> routines;
-    if (g_OptLibraryHooks_adsp.functions) g_OptLibraryHooks_adsp.functions(g_CurrentLibrary, routines);
-    if (g_OptLibraryHooks_adsp.procedures) g_OptLibraryHooks_adsp.procedures(g_CurrentLibrary, routines);
-    for (OptLibraryRoutine_adsp& routine : routines) {
+void RunLibraryFinalPass_adsp(const BuildContext& context,
+                              const std::vector<OptLibraryRoutine_adsp>& routines) {
+    for (const OptLibraryRoutine_adsp& routine : routines) {
         if (routine.high) RunLibraryFinalPassOnCode_adsp(context, *routine.high);
         if (routine.low) RunLibraryFinalPassOnCode_adsp(context, *routine.low);
     }

@@ -10,9 +10,10 @@ struct BuildContext;
 // Works on g_AsmLines; leaves one line per element. With the context's
 // extendedOutput it also writes "ORVEL.ende" in the current directory.
 void RunFinalPass_adsp(const BuildContext& context, int processorCode);
-// The library variant on every routine of g_CurrentLibrary, reached through
-// the optimiser's library hooks; nothing without them.
-void RunLibraryFinalPass_adsp(const BuildContext& context);
+// The library variant on both code copies of every routine.
+struct OptLibraryRoutine_adsp;
+void RunLibraryFinalPass_adsp(const BuildContext& context,
+                              const std::vector<OptLibraryRoutine_adsp>& routines);
 // Steps split, NOPs (for every processor) and conversion wait on one code
 // array of a library routine, replaced in place; no listing.
 void RunLibraryFinalPassOnCode_adsp(const BuildContext& context, std::vector<std::string>& code);

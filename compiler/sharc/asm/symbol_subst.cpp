@@ -1,7 +1,7 @@
 #include "sharc/asm/symbol_subst.h"
 
 #include "encoded_symbols.h"
-#include "sharc/front/front_state.h"
+#include "sharc/program.h"
 
 std::string SubstituteSymbolAddresses_adsp(const std::string& line) {
     return SubstituteSymbolAddresses(line, g_GlobalAddressMap, g_LocalAddressMap);

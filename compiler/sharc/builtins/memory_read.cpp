@@ -7,7 +7,7 @@
 #include "sharc/expr/data_types.h"
 #include "sharc/expr/expression.h"
 #include "sharc/expr/register_pool.h"
-#include "sharc/front/front_state.h"
+#include "sharc/program.h"
 
 namespace {
 std::string PeekGenerate(Cftocken_adsp& f, const std::string& callText, const std::string& d) {

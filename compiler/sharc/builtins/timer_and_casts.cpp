@@ -7,7 +7,7 @@
 #include "sharc/chip/chip_tables.h"
 #include "sharc/expr/expression.h"
 #include "sharc/expr/register_pool.h"
-#include "sharc/front/front_state.h"
+#include "sharc/program.h"
 #include "string_literals.h"
 #include "text_utils.h"
 

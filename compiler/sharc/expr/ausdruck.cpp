@@ -12,7 +12,7 @@
 #include "sharc/expr/data_types.h"
 #include "sharc/expr/expr_state.h"
 #include "sharc/expr/operand_tests.h"
-#include "sharc/front/front_state.h"
+#include "sharc/program.h"
 #include "string_literals.h"
 #include "text_utils.h"
 

@@ -10,7 +10,7 @@
 #include "sharc/expr/expression.h"
 #include "sharc/expr/operand_tests.h"
 #include "sharc/expr/register_pool.h"
-#include "sharc/front/front_state.h"
+#include "sharc/program.h"
 #include "text_utils.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "sharc/expr/expression.h"
 #include "sharc/expr/library_callee.h"
 #include "sharc/expr/operand_tests.h"
-#include "sharc/front/front_state.h"
+#include "sharc/program.h"
 #include "sharc/stmt/stmt_state.h"
 #include "string_literals.h"
 #include "text_utils.h"

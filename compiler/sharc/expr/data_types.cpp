@@ -6,7 +6,7 @@
 #include "number_literals.h"
 #include "port.h"
 #include "sharc/expr/expr_state.h"
-#include "sharc/front/front_state.h"
+#include "sharc/program.h"
 
 TempCounters_adsp SaveTempCounters_adsp() {
     return g_ExprState_adsp.temps;

@@ -14,7 +14,6 @@
 #include "sharc/expr/data_types.h"
 #include "sharc/expr/expr_state.h"
 #include "sharc/expr/register_pool.h"
-#include "sharc/state.h"
 #include "sharc/stmt/stmt_state.h"
 #include "string_literals.h"
 #include "target.h"

@@ -9,6 +9,7 @@
 #include "keyword_registry.h"
 #include "preprocessor.h"
 #include "sharc/builtins/cftocken_adsp.h"
+#include "sharc/program.h"
 #include "sharc/stmt/ctocken.h"
 
 #include <cstdint>
@@ -32,18 +33,6 @@ struct AsmLineOrigin_adsp {
     bool inlineAsm = false;
     bool operator==(const AsmLineOrigin_adsp&) const = default;
 };
-
-using SymbolMap_adsp = std::map<std::string, std::string>;
-
-struct DataStructRecord_adsp {
-    int32_t number = 0;       // n of DATA_n
-    int16_t type = 0;         // 3 INTEGER (also STRING), 4 LONG, 5 FLOAT
-    int32_t elementCount = 0; // size + 1 (two dimensions: a*b + 1; STRING + 2)
-    int16_t memoryClass = 0;  // 0 DM_LOCAL, 1 PM_LOCAL, 2 DRAM_EXTERN, 3 SRAM_EXTERN
-    int32_t fifo = 0;         // 1 for AS FIFO
-    bool operator==(const DataStructRecord_adsp&) const = default;
-};
-constexpr int kMaxDataStructs_adsp = 254;
 
 struct FrontState_adsp {
     // ---- generated text ---------------------------------------------------
@@ -95,25 +84,6 @@ struct FrontState_adsp {
     // The variable map of a traced build, handed to the build's result (the
     // trace window names values by it).
     SymbolMap_adsp traceVariableMap;
-
-    // ---- symbol tables ------------------------------------------------------
-    // source name -> encoded symbol (@ILN@LDCOUNT, @KGD@ED@DATA[3], ...)
-    SymbolMap_adsp variableMap;
-    // global symbol -> address as hexadecimal text (30130)
-    SymbolMap_adsp globalAddressMap;
-    // local symbol -> address (filled by the back end)
-    SymbolMap_adsp localAddressMap;
-    SymbolMap_adsp labelAddressMap;
-    SymbolMap_adsp arraySizes; // not written on the SHARC
-    // local array symbol -> element count (Debug Mode bounds checks)
-    SymbolMap_adsp arrayDimensions;
-    // DATA[n] of a two-dimensional structure -> its second length
-    SymbolMap_adsp dataTableDimensions;
-
-    // ---- DATA structure table -----------------------------------------------
-    // Records in slots 1..dataStructCount; slot 0 is never used.
-    uint8_t dataStructCount = 0;
-    DataStructRecord_adsp dataStructTable[kMaxDataStructs_adsp + 1] = {};
 
     // ---- keyword registries -------------------------------------------------
     // keyword -> prototype; the maps own the prototypes for one front-end
@@ -174,15 +144,6 @@ inline auto& g_TraceDataNumber = g_FrontState_adsp.traceDataNumber;
 inline auto& g_TraceDmLocal = g_FrontState_adsp.traceDmLocal;
 inline auto& g_TraceThisLoop = g_FrontState_adsp.traceThisLoop;
 inline auto& g_TraceVariableMap = g_FrontState_adsp.traceVariableMap;
-inline auto& g_VariableMap = g_FrontState_adsp.variableMap;
-inline auto& g_GlobalAddressMap = g_FrontState_adsp.globalAddressMap;
-inline auto& g_LocalAddressMap = g_FrontState_adsp.localAddressMap;
-inline auto& g_LabelAddressMap = g_FrontState_adsp.labelAddressMap;
-inline auto& g_ArraySizes = g_FrontState_adsp.arraySizes;
-inline auto& g_ArrayDimensions = g_FrontState_adsp.arrayDimensions;
-inline auto& g_DataTableDimensions = g_FrontState_adsp.dataTableDimensions;
-inline auto& g_DataStructCount = g_FrontState_adsp.dataStructCount;
-inline auto& g_DataStructTable = g_FrontState_adsp.dataStructTable;
 inline auto& g_StatementMap = g_FrontState_adsp.statementMap;
 inline auto& g_FunctionMap = g_FrontState_adsp.functionMap;
 inline auto& g_ImportedLibraries = g_FrontState_adsp.importedLibraries;
@@ -213,22 +174,5 @@ std::string LocalSymbol_adsp(char typeLetter, char kindLetter, const std::string
 std::string GlobalSymbol_adsp(char typeLetter, char kindLetter, const std::string& classPair,
                               const std::string& name);
 
-// Adds a record (error 31 past 254 structures).
-void AddDataStructRecord_adsp(int number, int type, int elementCount, int memoryClass, int fifo);
-// Address text of entry n of the DATA pointer table (3013a for n 10 on the 21062).
-std::string DataPointerAddress_adsp(int number, int processorCode);
-
-// What IMPORT needs of library support, installed by it (not per-build state):
-// reading one library file for the build's processor code (errors 71, 100, 103
-// leave as compile errors; the routines' use marks are cleared), its
-// LIB_FUNCTION and LIB_SUB routines in file order, and deleting a library.
-// Without a reader IMPORT is compile error 103.
-struct LibraryImportHooks_adsp {
-    CLibrary* (*read)(std::FILE* file, int processorCode) = nullptr;
-    void (*functions)(CLibrary* library, std::vector<std::pair<std::string, Cftocken_adsp*>>& out) = nullptr;
-    void (*procedures)(CLibrary* library, std::vector<std::pair<std::string, Ctocken_adsp*>>& out) = nullptr;
-    void (*release)(CLibrary* library) = nullptr;
-};
-extern LibraryImportHooks_adsp g_LibraryImportHooks_adsp;
-// Deletes a library through the hooks (nothing without them).
+// Deletes an imported library.
 void DeleteImportedLibrary_adsp(CLibrary* library);

@@ -10,6 +10,8 @@
 #include "port.h"
 #include "preprocessor.h"
 #include "sharc/expr/expr_state.h"
+#include "sharc/lib/import.h"
+#include "sharc/lib/library.h"
 #include "text_utils.h"
 
 #include <cstdio>
@@ -55,22 +57,16 @@ CLineSet_adsp& SetOf(CSectionSets_adsp& sets, Section s) {
 // Registers the routines of a library read for IMPORT; a name already taken
 // is error 70 (the library is kept in g_ImportedLibraries for the clean-up).
 void RegisterLibraryRoutines(CLibrary* library) {
-    std::vector<std::pair<std::string, Cftocken_adsp*>> functions;
-    std::vector<std::pair<std::string, Ctocken_adsp*>> procedures;
-    if (g_LibraryImportHooks_adsp.functions) g_LibraryImportHooks_adsp.functions(library, functions);
-    if (g_LibraryImportHooks_adsp.procedures) g_LibraryImportHooks_adsp.procedures(library, procedures);
     bool appended = false;
     auto failDuplicate = [&]() {
         if (!appended) g_ImportedLibraries.push_back(library);
         appended = true;
         RaiseCompileError(70);
     };
-    for (auto& [name, fn] : functions) {
-        if (!g_FunctionMap.Lend(name, fn)) failDuplicate();
-    }
-    for (auto& [name, proc] : procedures) {
-        if (!g_StatementMap.Lend(name, proc)) failDuplicate();
-    }
+    for (auto& fn : library->functions)
+        if (!g_FunctionMap.Lend(fn->GetName(), fn.get())) failDuplicate();
+    for (auto& proc : library->procedures)
+        if (!g_StatementMap.Lend(proc->GetName(), proc.get())) failDuplicate();
     g_ImportedLibraries.push_back(library);
 }
 
@@ -115,10 +111,9 @@ void ImportLibrary(const BuildContext& context, const std::string& text, bool br
         std::FILE* f;
         ~Closer() { std::fclose(f); }
     } closer{file};
-    if (!g_LibraryImportHooks_adsp.read) RaiseCompileError(103);
     CLibrary* library = nullptr;
     try {
-        library = g_LibraryImportHooks_adsp.read(file, processorCode);
+        library = ReadLibraryForBuild_adsp(file, processorCode);
     } catch (CCompilerexception& e) {
         NameDamagedFile(e, opened);
         throw;

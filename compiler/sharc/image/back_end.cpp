@@ -16,7 +16,7 @@
 #include "sharc/image/image_state.h"
 #include "sharc/image/library_link.h"
 #include "sharc/image/process_image.h"
-#include "sharc/state.h"
+#include "sharc/lib/import.h"
 #include "target.h"
 #include "text_utils.h"
 
@@ -168,9 +168,8 @@ void WriteListing(const std::vector<std::string>& instructions) {
 
 std::vector<LibraryRoutine_adsp> ImportedRoutines() {
     std::vector<LibraryRoutine_adsp> routines;
-    if (!g_LibraryLinkHooks_adsp.routines) return routines;
     for (CLibrary* library : g_ImportedLibraries)
-        g_LibraryLinkHooks_adsp.routines(library, routines);
+        LinkRoutines_adsp(library, routines);
     return routines;
 }
 

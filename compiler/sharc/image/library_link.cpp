@@ -2,12 +2,10 @@
 
 #include "compile_error.h"
 #include "control_flow.h"
-#include "sharc/front/front_state.h"
+#include "sharc/program.h"
 
 #include <algorithm>
 #include <cstdlib>
-
-LibraryLinkHooks_adsp g_LibraryLinkHooks_adsp;
 
 namespace {
 

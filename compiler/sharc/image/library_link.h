@@ -25,14 +25,6 @@ struct LibraryRoutine_adsp {
     LibraryRoutineCode_adsp priority[2]; // 0 HIGH, 1 LOW
 };
 
-// What the back end needs of library support, installed by it: the routines
-// of one library, its LIB_FUNCTIONs first and then its LIB_SUBs, each in file
-// order. Without the hook no library code is linked.
-struct LibraryLinkHooks_adsp {
-    void (*routines)(CLibrary* library, std::vector<LibraryRoutine_adsp>& out) = nullptr;
-};
-extern LibraryLinkHooks_adsp g_LibraryLinkHooks_adsp;
-
 // Marks every routine that a used routine calls as used at the same priority,
 // until nothing changes.
 void CloseLibraryUse_adsp(std::vector<LibraryRoutine_adsp>& routines);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "download.h"
-#include "sharc/front/front_state.h"
+#include "sharc/program.h"
 
 // Everything of an encoded process that the file and the download carry.
 struct SharcProcessImage {

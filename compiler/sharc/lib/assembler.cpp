@@ -6,7 +6,6 @@
 #include "port.h"
 #include "sharc/asm/assemble_line.h"
 #include "sharc/asm/compute_encoders.h"
-#include "sharc/asm/final_pass.h"
 #include "sharc/front/front_state.h"
 #include "sharc/lib/builder.h"
 #include "sharc/lib/call_tree.h"
@@ -172,7 +171,6 @@ bool AssembleLibrary_adsp(const BuildContext& context, const std::string& basePa
     const std::string binary = file.empty() ? basePath + ".BIN" : file;
     bool written = false;
     try {
-        RunLibraryFinalPass_adsp(context);
         RegisterMnemonics_adsp(processorCode);
         g_RuntimeCallFixups.clear();
         for (bool functions : {false, true})

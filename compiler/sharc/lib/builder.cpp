@@ -10,6 +10,7 @@
 #include "normalize.h"
 #include "port.h"
 #include "preprocessor.h"
+#include "sharc/asm/final_pass.h"
 #include "sharc/chip/chip_tables.h"
 #include "sharc/expr/context.h"
 #include "sharc/expr/data_types.h"
@@ -20,7 +21,6 @@
 #include "sharc/lib/library.h"
 #include "sharc/opt/opt_state.h"
 #include "sharc/opt/optimizer.h"
-#include "sharc/state.h"
 #include "sharc/stmt/stmt_state.h"
 #include "string_literals.h"
 #include "target.h"
@@ -376,8 +376,6 @@ std::string BuildLibrary_adsp(const BuildContext& context, const std::string& ba
     }
 }
 
-namespace {
-
 BuildResult BuildSharcLibrary(const BuildContext& context) {
     StartCoreBuildState(context);
     const BuildRequest& request = context.request;
@@ -393,15 +391,17 @@ BuildResult BuildSharcLibrary(const BuildContext& context) {
         ReleaseImportedLibraries();
         return result;
     }
-    if (request.optimize) OptimizeLibraryAssembly_adsp(context, processorCode, request.process.optLevel);
+    if (request.optimize)
+        OptimizeLibraryAssembly_adsp(context, RoutineCode_adsp(*g_CurrentLibrary, false),
+                                     RoutineCode_adsp(*g_CurrentLibrary, true), processorCode,
+                                     request.process.optLevel);
     result.outputFile = OutputFileOf(request, ".BIN");
+    // The final pass's NOPs and conversion waits, functions first.
+    std::vector<OptLibraryRoutine_adsp> routines = RoutineCode_adsp(*g_CurrentLibrary, true);
+    for (const OptLibraryRoutine_adsp& routine : RoutineCode_adsp(*g_CurrentLibrary, false))
+        routines.push_back(routine);
+    RunLibraryFinalPass_adsp(context, routines);
     if (!AssembleLibrary_adsp(context, request.basePath, processorCode, result.outputFile)) return result;
     result.ok = true;
     return result;
-}
-
-} // namespace
-
-void RegisterSharcLibraryBuilder() {
-    RegisterLibraryBuild(CompilerFamily::Sharc, BuildSharcLibrary);
 }

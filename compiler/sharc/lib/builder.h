@@ -17,7 +17,8 @@ using LibraryRoutineBlocks_adsp = std::vector<CLineSet_adsp>;
 // The state is fresh: the target's reset follows every build.
 std::string BuildLibrary_adsp(const BuildContext& context, const std::string& basePath, int processorCode,
                               int boardMemorySize, int optLevel, int converterFlag);
-// Assembles g_CurrentLibrary, writes `file` (empty: basePath + ".BIN") and
+// Assembles g_CurrentLibrary (its final pass has run), writes `file` (empty:
+// basePath + ".BIN") and
 // releases the build; returns false, with an error that names the file,
 // when it could not be written (an old file of that name stays whole).
 bool AssembleLibrary_adsp(const BuildContext& context, const std::string& basePath, int processorCode,
@@ -45,5 +46,7 @@ std::vector<std::string> DeclareLibraryParameters_adsp(std::string text, int pro
                                                        CLibRoutine_adsp* routine, bool highPass,
                                                        const CLineSet_adsp& block);
 
-// Make Lib File's entry for the SHARC family in the compiler registry.
-void RegisterSharcLibraryBuilder();
+// Make Lib File for the SHARC family (the 21065 builds 21062 libraries).
+struct BuildContext;
+struct BuildResult;
+BuildResult BuildSharcLibrary(const BuildContext& context);

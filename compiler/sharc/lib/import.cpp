@@ -14,20 +14,6 @@
 
 namespace {
 
-void Functions(CLibrary* library, std::vector<std::pair<std::string, Cftocken_adsp*>>& out) {
-    for (auto& fn : library->functions)
-        out.emplace_back(fn->GetName(), fn.get());
-}
-
-void Procedures(CLibrary* library, std::vector<std::pair<std::string, Ctocken_adsp*>>& out) {
-    for (auto& proc : library->procedures)
-        out.emplace_back(proc->GetName(), proc.get());
-}
-
-void Release(CLibrary* library) {
-    delete library;
-}
-
 void LinkCode(const CLibRoutine_adsp& routine, LibraryRoutine_adsp& out) {
     out.name = routine.GetName();
     out.isFunction = routine.IsFunction();
@@ -45,14 +31,7 @@ void LinkCode(const CLibRoutine_adsp& routine, LibraryRoutine_adsp& out) {
     }
 }
 
-void LinkRoutines(CLibrary* library, std::vector<LibraryRoutine_adsp>& out) {
-    for (auto& fn : library->functions)
-        LinkCode(*fn, out.emplace_back());
-    for (auto& proc : library->procedures)
-        LinkCode(*proc, out.emplace_back());
-}
-
-template <class List> void OptRoutines(List& list, std::vector<OptLibraryRoutine_adsp>& out) {
+template <class List> void AppendRoutineCode(List& list, std::vector<OptLibraryRoutine_adsp>& out) {
     for (auto& routine : list)
         out.push_back({routine->GetName(), &routine->high.codeLines, &routine->low.codeLines});
 }
@@ -100,17 +79,18 @@ void ImportLibraryFile_adsp(const BuildContext& context, const std::string& name
     g_ImportedLibraries.push_back(taken);
 }
 
-void InstallSharcLibraries() {
-    g_LibraryImportHooks_adsp.read = ReadLibraryForBuild_adsp;
-    g_LibraryImportHooks_adsp.functions = Functions;
-    g_LibraryImportHooks_adsp.procedures = Procedures;
-    g_LibraryImportHooks_adsp.release = Release;
-    g_LibraryLinkHooks_adsp.routines = LinkRoutines;
-    g_OptLibraryHooks_adsp.procedures = [](CLibrary* library, std::vector<OptLibraryRoutine_adsp>& out) {
-        OptRoutines(library->procedures, out);
-    };
-    g_OptLibraryHooks_adsp.functions = [](CLibrary* library, std::vector<OptLibraryRoutine_adsp>& out) {
-        OptRoutines(library->functions, out);
-    };
-    RegisterSharcLibraryBuilder();
+void LinkRoutines_adsp(CLibrary* library, std::vector<LibraryRoutine_adsp>& out) {
+    for (auto& fn : library->functions)
+        LinkCode(*fn, out.emplace_back());
+    for (auto& proc : library->procedures)
+        LinkCode(*proc, out.emplace_back());
+}
+
+std::vector<OptLibraryRoutine_adsp> RoutineCode_adsp(CLibrary& library, bool functions) {
+    std::vector<OptLibraryRoutine_adsp> routines;
+    if (functions)
+        AppendRoutineCode(library.functions, routines);
+    else
+        AppendRoutineCode(library.procedures, routines);
+    return routines;
 }

@@ -1,9 +1,10 @@
-// IMPORT of SHARC library files and the hooks through which the compiler,
-// the optimiser and the back end reach the library objects.
+// IMPORT of SHARC library files, and the library objects as the back end
+// links them and the optimiser and final pass rewrite them.
 #pragma once
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 class CLibrary;
 
@@ -18,5 +19,10 @@ CLibrary* ReadLibraryForBuild_adsp(std::FILE* file, int processorCode);
 struct BuildContext;
 void ImportLibraryFile_adsp(const BuildContext& context, const std::string& name, int processorCode);
 
-// Installs the hooks and registers Make Lib File for the SHARC family.
-void InstallSharcLibraries();
+// The routines of one library as the back end links them: its LIB_FUNCTIONs
+// first, then its LIB_SUBs, each in file order.
+struct LibraryRoutine_adsp;
+void LinkRoutines_adsp(CLibrary* library, std::vector<LibraryRoutine_adsp>& out);
+// The two code copies of the library's LIB_FUNCTIONs or LIB_SUBs, in file order.
+struct OptLibraryRoutine_adsp;
+std::vector<OptLibraryRoutine_adsp> RoutineCode_adsp(CLibrary& library, bool functions);

@@ -10,8 +10,6 @@
 
 #include <cstdio>
 
-OptLibraryHooks_adsp g_OptLibraryHooks_adsp;
-
 namespace {
 
 void ClearSections() {
@@ -134,13 +132,6 @@ template <size_t N> void RunPassSchedule(const PassStep (&schedule)[N], PassCont
     }
 }
 
-std::vector<OptLibraryRoutine_adsp> LibraryRoutines(bool functions) {
-    std::vector<OptLibraryRoutine_adsp> routines;
-    auto hook = functions ? g_OptLibraryHooks_adsp.functions : g_OptLibraryHooks_adsp.procedures;
-    if (hook && g_CurrentLibrary) hook(g_CurrentLibrary, routines);
-    return routines;
-}
-
 } // namespace
 
 void SplitIntoSections_adsp() {
@@ -180,9 +171,10 @@ void OptimizeRoutineAssembly_adsp(int processorCode, int optLevel, int highFlag)
     RunPassSchedule(kRoutineSchedule, context);
 }
 
-void OptimizeLibraryAssembly_adsp(const BuildContext& build, int processorCode, int optLevel) {
-    std::vector<OptLibraryRoutine_adsp> procedures = LibraryRoutines(false);
-    std::vector<OptLibraryRoutine_adsp> functions = LibraryRoutines(true);
+void OptimizeLibraryAssembly_adsp(const BuildContext& build,
+                                  const std::vector<OptLibraryRoutine_adsp>& procedures,
+                                  const std::vector<OptLibraryRoutine_adsp>& functions, int processorCode,
+                                  int optLevel) {
 
     auto optimizeCopy = [&](std::vector<std::string>* copy, int highFlag) {
         if (!copy) return;

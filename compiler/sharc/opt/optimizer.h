@@ -14,9 +14,14 @@ struct BuildContext;
 void OptimizeAssembly_adsp(const BuildContext& build, int processorCode, int priority, int eventSource,
                            int optLevel);
 
-// Optimises the HIGH and LOW copies of every routine of g_CurrentLibrary in
-// place (upper case, one line per element); g_AsmLines is empty afterwards.
-void OptimizeLibraryAssembly_adsp(const BuildContext& build, int processorCode, int optLevel);
+// Optimises the HIGH and LOW copies of the routines in place (upper case,
+// one line per element); g_AsmLines is empty afterwards. The listing names
+// the functions first.
+struct OptLibraryRoutine_adsp;
+void OptimizeLibraryAssembly_adsp(const BuildContext& build,
+                                  const std::vector<OptLibraryRoutine_adsp>& procedures,
+                                  const std::vector<OptLibraryRoutine_adsp>& functions, int processorCode,
+                                  int optLevel);
 
 // The routine pass sequence over the lines the caller put into g_AsmLines;
 // the result stays in g_OptEventLines. highFlag 1 for the HIGH copy.
@@ -30,16 +35,10 @@ void LoadRoutineSection_adsp();
 // Appends INIT, EVENT, FINISH and the tail to g_AsmLines and empties them.
 void JoinSections_adsp();
 
-// What the library variant needs of library support, installed by it: the
-// two code copies of every routine of a library, LIB_SUBs and LIB_FUNCTIONs
-// each in array order. Without the hooks the library variant does nothing.
+// The two code copies of one library routine, which the library variants
+// rewrite in place.
 struct OptLibraryRoutine_adsp {
     std::string name;
     std::vector<std::string>* high = nullptr;
     std::vector<std::string>* low = nullptr;
 };
-struct OptLibraryHooks_adsp {
-    void (*procedures)(CLibrary* library, std::vector<OptLibraryRoutine_adsp>& out) = nullptr;
-    void (*functions)(CLibrary* library, std::vector<OptLibraryRoutine_adsp>& out) = nullptr;
-};
-extern OptLibraryHooks_adsp g_OptLibraryHooks_adsp;

@@ -4,8 +4,8 @@
 #include "build_settings.h"
 #include "diagnostics.h"
 #include "sharc/image/image_state.h"
-#include "sharc/image/sharc_build.h"
 #include "sharc/opt/optimizer.h"
+#include "sharc/target.h"
 
 BuildResult Build21065(const BuildContext& context) {
     StartCoreBuildState(context);

@@ -24,7 +24,7 @@
 #include "tarvo32_sim.h"
 #include "trace_window.h"
 
-#include "sharc/image/sharc_build.h"
+#include "sharc/target.h"
 #ifdef TARVO_HAVE_TIGER
 #include "tiger/build.h"
 #endif

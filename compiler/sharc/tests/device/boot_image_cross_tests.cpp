@@ -5,7 +5,7 @@
 #include "ide_globals.h"
 #include "main_frame.h"
 #include "sharc/image/process_image.h"
-#include "sharc/image/sharc_build.h"
+#include "sharc/target.h"
 #include "sim/process_image.h"
 #include "tarvo32.h"
 #include "tarvo32_client.h"

@@ -5,7 +5,7 @@
 #include "compiler_state.h"
 #include "ide_globals.h"
 #include "main_frame.h"
-#include "sharc/image/sharc_build.h"
+#include "sharc/target.h"
 
 #include <gtest/gtest.h>
 

@@ -20,6 +20,7 @@ class DeclarationTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_FrontState_adsp = FrontState_adsp{};
+        g_Program_adsp = ProgramState_adsp{};
         ResetRegisterPool_adsp();
         MainFrame().BeginBuild();
         g_ExprState_adsp.debugMode = 0;

@@ -53,6 +53,7 @@ protected:
     }
     void TearDown() override {
         g_FrontState_adsp = FrontState_adsp{};
+        g_Program_adsp = ProgramState_adsp{};
         g_HighPriorityProcess = 0;
         fs::remove_all(dir);
     }

@@ -5,6 +5,7 @@
 #include "compile_error.h"
 #include "ide_globals.h"
 #include "preprocessor.h"
+#include "sharc/lib/library.h"
 #include "sharc/state.h"
 #include "sharc/stmt/ctocken.h"
 
@@ -23,6 +24,7 @@ class IntakeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_FrontState_adsp = FrontState_adsp{};
+        g_Program_adsp = ProgramState_adsp{};
         g_ExprState_adsp.debugMode = 0;
         g_HighPriorityProcess = 1;
         g_SourceFileNames = {"MAIN.BAS", "INC.INC"};
@@ -186,7 +188,7 @@ TEST_F(IntakeTest, ImportChecksTheLibraryName) {
     EXPECT_EQ(TakeIn({"IMPORT PIPE.LI9"}), 43);
     EXPECT_EQ(TakeIn({"{IMPORT NOSUCH.LI9"}), 8);
     std::ofstream(dir / "DOUBLE.LI9") << "x";
-    // Without library support linked, reading is a format error.
+    // A file that is no library is a format error.
     EXPECT_EQ(TakeIn({"{STACKSIZE 40}", "{IMPORT c:\\orvel\\double.li9}"}), 103);
     EXPECT_EQ(g_DoubleLibraryImported, 1);
     EXPECT_EQ(g_StackSize, 40);
@@ -197,85 +199,69 @@ TEST_F(IntakeTest, ImportChecksTheLibraryName) {
 
 namespace {
 
-// A stand-in for library support: one library object (never looked into)
-// with a function and a SUB of chosen names.
-int g_fakeLibrary;
-std::string g_fakeSubName;
-int g_released = 0;
+// A library file of the 21062 holding one LIB_SUB of the given name.
+void WriteOneSubLibrary(const std::filesystem::path& path, const std::string& sub) {
+    CLibrary library;
+    library.processorCode = 21062;
+    library.procedures.push_back(std::make_unique<CLibProcedure>(sub, 0, 21062));
+    const std::vector<uint8_t> bytes = library.Serialize();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
 
-class FakeSub : public Ctocken_adsp {
-public:
-    FakeSub() : Ctocken_adsp(21062, "MYSUB", 0) {}
-};
-FakeSub g_fakeSub;
-
-void InstallFakeLibrary() {
-    g_LibraryImportHooks_adsp.read = [](std::FILE*, int) {
-        return reinterpret_cast<CLibrary*>(&g_fakeLibrary);
-    };
-    g_LibraryImportHooks_adsp.functions = [](CLibrary*,
-                                             std::vector<std::pair<std::string, Cftocken_adsp*>>&) {};
-    g_LibraryImportHooks_adsp.procedures = [](CLibrary*,
-                                              std::vector<std::pair<std::string, Ctocken_adsp*>>& out) {
-        out.emplace_back(g_fakeSubName, &g_fakeSub);
-    };
-    g_LibraryImportHooks_adsp.release = [](CLibrary*) { ++g_released; };
+void FreeImportedLibraries() {
+    for (CLibrary* library : g_ImportedLibraries)
+        DeleteImportedLibrary_adsp(library);
+    g_ImportedLibraries.clear();
 }
 
 TEST_F(IntakeTest, ImportedSubsJoinTheStatementRegistry) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "front_intake_fake";
     std::filesystem::create_directories(dir);
-    std::ofstream(dir / "MY.LI9") << "x";
     context.libraryDirectory = dir.string() + "/";
-    InstallFakeLibrary();
     RegisterStatementKeywords_adsp(21062);
 
-    g_fakeSubName = "MYSUB";
+    WriteOneSubLibrary(dir / "MY.LI9", "MYSUB");
     ASSERT_EQ(TakeIn({"IMPORT MY.LI9"}), 0);
-    EXPECT_EQ(g_StatementMap.Find("MYSUB"), &g_fakeSub);
-    EXPECT_EQ(g_ImportedLibraries.size(), 1u);
+    ASSERT_EQ(g_ImportedLibraries.size(), 1u);
+    const Ctocken_adsp* sub = g_ImportedLibraries[0]->procedures[0].get();
+    EXPECT_EQ(g_StatementMap.Find("MYSUB"), sub);
     // The registry's clean-up leaves library routines to their library.
     ReleaseKeywordRegistries_adsp();
     EXPECT_TRUE(g_StatementMap.Empty());
 
     // A SUB named like a statement is refused; the library is kept for the
     // clean-up of the failed build.
-    g_ImportedLibraries.clear();
+    FreeImportedLibraries();
     RegisterStatementKeywords_adsp(21062);
-    g_fakeSubName = "DAC";
+    WriteOneSubLibrary(dir / "MY.LI9", "DAC");
     EXPECT_EQ(TakeIn({"IMPORT MY.LI9"}), 70);
-    EXPECT_EQ(g_ImportedLibraries.size(), 1u);
-    EXPECT_NE(g_StatementMap.Find("DAC"), &g_fakeSub);
+    ASSERT_EQ(g_ImportedLibraries.size(), 1u);
+    EXPECT_NE(g_StatementMap.Find("DAC"), g_ImportedLibraries[0]->procedures[0].get());
     ReleaseKeywordRegistries_adsp();
 
-    g_ImportedLibraries.clear();
-    g_LibraryImportHooks_adsp = {};
+    FreeImportedLibraries();
     std::filesystem::remove_all(dir);
 }
 
 // A build that stops after its IMPORT (here at a SUB named like a
 // statement, or anywhere later) leaves its libraries to the target's reset,
-// which frees each once.
+// which frees each once (the sanitizer build sees a second free).
 TEST_F(IntakeTest, TheResetFreesTheLibrariesOfAFailedBuild) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "front_intake_freed";
     std::filesystem::create_directories(dir);
-    std::ofstream(dir / "MY.LI9") << "x";
     context.libraryDirectory = dir.string() + "/";
-    InstallFakeLibrary();
     for (const char* sub : {"MYSUB", "DAC"}) {
+        WriteOneSubLibrary(dir / "MY.LI9", sub);
         RegisterStatementKeywords_adsp(21062);
-        g_fakeSubName = sub;
-        g_released = 0;
         TakeIn({"IMPORT MY.LI9"});
         ASSERT_EQ(g_ImportedLibraries.size(), 1u) << sub;
         ReleaseKeywordRegistries_adsp();
         ResetSharcTarget();
-        EXPECT_EQ(g_released, 1) << sub;
         EXPECT_TRUE(g_ImportedLibraries.empty());
         ResetSharcTarget(); // safe twice
-        EXPECT_EQ(g_released, 1) << sub;
+        EXPECT_TRUE(g_ImportedLibraries.empty());
     }
-    g_LibraryImportHooks_adsp = {};
     std::filesystem::remove_all(dir);
 }
 

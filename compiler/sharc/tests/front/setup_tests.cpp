@@ -23,6 +23,7 @@ class SetupTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_FrontState_adsp = FrontState_adsp{};
+        g_Program_adsp = ProgramState_adsp{};
         g_HighPriorityProcess = 0;
         sets.Clear();
         sets.init.Append("A = 1", 6, 0);
@@ -131,6 +132,7 @@ TEST_F(SetupTest, TimingAnalyserWithExternalEvent) {
 
 TEST(RegistryTest, KeywordsOfBothMaps) {
     g_FrontState_adsp = FrontState_adsp{};
+    g_Program_adsp = ProgramState_adsp{};
     RegisterStatementKeywords_adsp(21160);
     EXPECT_EQ(g_StatementMap.Size(), 82u);
     ASSERT_TRUE(g_StatementMap.Contains("="));

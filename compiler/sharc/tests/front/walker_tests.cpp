@@ -37,6 +37,7 @@ class WalkerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_FrontState_adsp = FrontState_adsp{};
+        g_Program_adsp = ProgramState_adsp{};
         ResetRegisterPool_adsp();
         MainFrame().BeginBuild();
         g_SourceFileNames = {"MAIN.BAS", "LIB.INC"};

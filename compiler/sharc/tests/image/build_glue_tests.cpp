@@ -7,7 +7,7 @@
 #include "preprocessor.h"
 #include "sharc/front/front_state.h"
 #include "sharc/image/image_state.h"
-#include "sharc/image/sharc_build.h"
+#include "sharc/target.h"
 #include "string_literals.h"
 
 #include <algorithm>

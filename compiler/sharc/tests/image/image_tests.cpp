@@ -10,6 +10,7 @@
 #include "sharc/image/image_state.h"
 #include "sharc/image/library_link.h"
 #include "sharc/image/process_image.h"
+#include "sharc/lib/library.h"
 #include "sharc/state.h"
 #include "sharc/tests/asm/error_of.h"
 
@@ -85,7 +86,6 @@ protected:
     void TearDown() override {
         SharcDevice() = m_saved;
         fs::remove_all(m_dir);
-        g_LibraryLinkHooks_adsp = {};
         g_DeviceNumber = 0;
     }
     std::string Base() const { return (m_dir / "PROC").string(); }
@@ -376,35 +376,30 @@ TEST_F(BackEnd, DownloadsWhenADeviceIsSet) {
 namespace {
 
 // Two libraries: F (a function) calls S (a sub) at HIGH priority.
-void FakeRoutines(CLibrary* library, std::vector<LibraryRoutine_adsp>& out) {
-    if (library == reinterpret_cast<CLibrary*>(1)) {
-        LibraryRoutine_adsp f;
-        f.name = "F";
-        f.isFunction = true;
-        f.priority[0].used = 1;
-        f.priority[0].callees = {"SHIGH"};
-        f.priority[0].code.assign(12, 0);
-        f.priority[0].localDataTotal = 5;
-        f.priority[0].callSiteNames = {"SHIGH"};
-        f.priority[0].callSiteOffsets = {1};
-        f.priority[0].runtimeCalls = {{0, 9}};
-        f.priority[1].code.assign(600, 0); // LOW copy, not used
-        out.push_back(f);
-    } else {
-        LibraryRoutine_adsp s;
-        s.name = "S";
-        s.isFunction = false;
-        s.priority[0].code.assign(6, 0);
-        s.priority[0].localDataTotal = 8;
-        out.push_back(s);
-    }
+std::vector<CLibrary*> TwoLibraries() {
+    auto* first = new CLibrary;
+    auto f = std::make_unique<CLibFunction>("F", 0, 3, 21062);
+    f->high.called = 1;
+    f->high.calleeNames = {"SHIGH"};
+    f->high.machineCode.assign(12, 0);
+    f->high.values[1] = 5;
+    f->high.callTargets = {"SHIGH"};
+    f->high.callPositions = {1};
+    f->high.runtimeCallFixups.push_back(std::make_unique<CCallauswerten>(0, 9));
+    f->low.machineCode.assign(600, 0); // LOW copy, not used
+    first->functions.push_back(std::move(f));
+    auto* second = new CLibrary;
+    auto s = std::make_unique<CLibProcedure>("S", 0, 21062);
+    s->high.machineCode.assign(6, 0);
+    s->high.values[1] = 8;
+    second->procedures.push_back(std::move(s));
+    return {first, second};
 }
 
 } // namespace
 
 TEST_F(BackEnd, LibraryRoutinesAreLinkedBehindTheProcess) {
-    g_LibraryLinkHooks_adsp.routines = FakeRoutines;
-    g_ImportedLibraries = {reinterpret_cast<CLibrary*>(1), reinterpret_cast<CLibrary*>(2)};
+    g_ImportedLibraries = TwoLibraries();
     g_ContextAndStackWords_adsp = 100;
     std::vector<uint8_t> b = Build({"CALL (PC, @CALL@LIB@FHIGH);", "JUMP @CALL_ADDRESS@4;"});
     // 2 process words, F HIGH 2 words at 2, S HIGH 1 word at 4.
@@ -429,16 +424,14 @@ TEST_F(BackEnd, LibraryRoutinesAreLinkedBehindTheProcess) {
 }
 
 TEST_F(BackEnd, UnknownLibraryCalleeIsError98) {
-    g_LibraryLinkHooks_adsp.routines = [](CLibrary*, std::vector<LibraryRoutine_adsp>& out) {
-        LibraryRoutine_adsp f;
-        f.name = "F";
-        f.priority[1].used = 1;
-        f.priority[1].code.assign(6, 0);
-        f.priority[1].callSiteNames = {"GONELOW"};
-        f.priority[1].callSiteOffsets = {0};
-        out.push_back(f);
-    };
-    g_ImportedLibraries = {reinterpret_cast<CLibrary*>(1)};
+    auto* library = new CLibrary;
+    auto f = std::make_unique<CLibFunction>("F", 0, 3, 21062);
+    f->low.called = 1;
+    f->low.machineCode.assign(6, 0);
+    f->low.callTargets = {"GONELOW"};
+    f->low.callPositions = {0};
+    library->functions.push_back(std::move(f));
+    g_ImportedLibraries = {library};
     EXPECT_EQ(ErrorOf([&] { Build({"NOP;"}); }), 98);
     EXPECT_TRUE(g_ImportedLibraries.empty());
 }

@@ -6,8 +6,8 @@
 #include "preprocessor.h"
 #include "sharc/asm/compute_encoders.h"
 #include "sharc/chip/chip_tables.h"
-#include "sharc/image/sharc_build.h"
 #include "sharc/state.h"
+#include "sharc/target.h"
 #include "sharc/v21065/v21065.h"
 #include "string_literals.h"
 
@@ -74,6 +74,7 @@ TEST(SharcReset, EveryStageIsFreshAfterEverySample) {
             EXPECT_TRUE(g_RegisterPool_adsp == RegisterPool_adsp{});
             EXPECT_TRUE(g_AsmState_adsp == AsmState_adsp{});
             EXPECT_TRUE(g_FrontState_adsp == FrontState_adsp{});
+            EXPECT_TRUE(g_Program_adsp == ProgramState_adsp{});
             EXPECT_TRUE(g_OptState_adsp == OptState_adsp{});
             EXPECT_TRUE(g_ImageState_adsp == ImageState_adsp{});
             EXPECT_TRUE(g_State_21065 == State_21065{});

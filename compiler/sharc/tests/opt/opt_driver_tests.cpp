@@ -141,13 +141,6 @@ struct FakeLibrary {
 };
 FakeLibrary g_Library;
 
-void Procedures(CLibrary*, std::vector<OptLibraryRoutine_adsp>& out) {
-    out.push_back({"SUBA", &g_Library.subHigh, &g_Library.subLow});
-}
-void Functions(CLibrary*, std::vector<OptLibraryRoutine_adsp>& out) {
-    out.push_back({"FUNB", &g_Library.funHigh, &g_Library.funLow});
-}
-
 class InTempDir : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -159,8 +152,6 @@ protected:
     void TearDown() override {
         fs::current_path(m_old);
         fs::remove_all(m_dir);
-        g_OptLibraryHooks_adsp = {};
-        g_CurrentLibrary = nullptr;
     }
     static std::string Read(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
@@ -175,11 +166,10 @@ TEST_F(InTempDir, LibraryRoutinesAreOptimisedAndDumped) {
     const Lines routine = {"nop;", "r5=r6;", "r7=r8;", "r9=r6;", "r4=r8;", "call (pc, @call@lib@sq);",
                            "nop;", "nop;",   "nop;",   "rts;"};
     g_Library = {routine, routine, routine, routine};
-    g_OptLibraryHooks_adsp = {Procedures, Functions};
-    g_CurrentLibrary = reinterpret_cast<CLibrary*>(&g_Library);
     BuildContext context;
     context.extendedOutput = 1;
-    OptimizeLibraryAssembly_adsp(context, 21062, 1);
+    OptimizeLibraryAssembly_adsp(context, {{"SUBA", &g_Library.subHigh, &g_Library.subLow}},
+                                 {{"FUNB", &g_Library.funHigh, &g_Library.funLow}}, 21062, 1);
     const Lines high = {"NOP;",   "R5=R6;", "R7=R8;",       "CALL (PC, @CALL@LIB@SQ)(DB);",
                         "R9=R6;", "R4=R8;", "JUMPR(PC,1);", "RTS;"};
     const Lines low = {"NOP;",         "R5=R6;", "R7=R8;", "R9=R6;", "R4=R8;", "CALL (PC, @CALL@LIB@SQ);",

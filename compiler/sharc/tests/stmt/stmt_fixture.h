@@ -20,7 +20,7 @@
 #include "sharc/stmt/stmt_state.h"
 
 #include "sharc/expr/expr_state.h"
-#include "sharc/image/sharc_build.h"
+#include "sharc/target.h"
 
 #include <gtest/gtest.h>
 

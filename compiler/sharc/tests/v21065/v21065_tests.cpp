@@ -11,8 +11,9 @@
 #include "sharc/front/front_state.h"
 #include "sharc/image/back_end.h"
 #include "sharc/image/process_image.h"
-#include "sharc/image/sharc_build.h"
+#include "sharc/lib/library.h"
 #include "sharc/state.h"
+#include "sharc/target.h"
 
 #include <gtest/gtest.h>
 
@@ -376,18 +377,13 @@ TEST_F(Front21065, LocalsAreLaidOutFromTheirCounters) {
     EXPECT_EQ(symbols["@ILN@LDC"], "0c") << "a STRING of 5 takes 8 words";
 }
 
-// A library that the front end only registers: no routines of its own.
-int g_emptyLibrary;
-
 TEST_F(Front21065, ImportsTakeTheStackSizeAndTheProcessNumberInM5) {
-    const LibraryImportHooks_adsp saved = g_LibraryImportHooks_adsp;
-    g_LibraryImportHooks_adsp.read = [](std::FILE*, int) {
-        return reinterpret_cast<CLibrary*>(&g_emptyLibrary);
-    };
-    g_LibraryImportHooks_adsp.functions = nullptr;
-    g_LibraryImportHooks_adsp.procedures = nullptr;
-    g_LibraryImportHooks_adsp.release = [](CLibrary*) {};
-    std::ofstream(dir / "MY.LI9") << "x";
+    // A library of the 21062 without routines: the front end only registers it.
+    CLibrary empty;
+    empty.processorCode = 21062;
+    const std::vector<uint8_t> bytes = empty.Serialize();
+    std::ofstream(dir / "MY.LI9", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     std::ofstream(dir / "MY.LIA") << "x";
     context.libraryDirectory = dir.string() + "/";
     struct Case {
@@ -410,7 +406,6 @@ TEST_F(Front21065, ImportsTakeTheStackSizeAndTheProcessNumberInM5) {
         EXPECT_EQ(stackSize, c.stack) << c.head;
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "M5 = 3;\n"), c.stack ? 3 : 0) << c.head;
     }
-    g_LibraryImportHooks_adsp = saved;
 }
 
 } // namespace

@@ -1,7 +1,8 @@
-// The SHARC (ADSP-21062/21160) build road as the IDE's build commands call it.
+// The SHARC targets (ADSP-21062/21160 and the ADSP-21065L) as the programs
+// and the IDE's build commands see them.
 #pragma once
 
-#include "target.h"
+#include "core/target.h"
 
 // The SHARC and 21065L descriptors (compiler/sharc/target.cpp) and their
 // registration in the core's target table.

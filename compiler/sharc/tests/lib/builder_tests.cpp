@@ -1,4 +1,4 @@
-#include "sharc_call_fixture.h"
+#include "sharc/tests/lib/call_fixture.h"
 #include "source_header.h"
 
 #include "build_settings.h"

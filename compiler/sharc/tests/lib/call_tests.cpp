@@ -1,4 +1,4 @@
-#include "sharc_call_fixture.h"
+#include "sharc/tests/lib/call_fixture.h"
 
 #include "sharc/lib/library_call.h"
 
