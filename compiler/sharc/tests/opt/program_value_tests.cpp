@@ -680,3 +680,35 @@ TEST_F(ProgramValues, EachFifoReadTakesTheNextValue) {
 }
 
 } // namespace
+
+namespace {
+
+// A built-in folded to zero stores the zero with its sign: +0 for SIN(0.0),
+// -0 only where the source negates it.
+TEST_F(ProgramValues, AFoldedZeroKeepsItsSign) {
+    const struct {
+        const char* statement;
+        uint32_t bits;
+    } rows[] = {
+        {"FPAR_10 = SIN(0.0)", 0},
+        {"FPAR_10 = SIN(-0.0)", 0},
+        {"FPAR_10 = ABS(-0.0)", 0},
+        {"FPAR_10 = -SIN(0.0)", 0x80000000u},
+    };
+    for (const auto& row : rows)
+        for (int processor : {21062, 21160})
+            for (int level : {0, 1, 2}) {
+                std::string failure;
+                const Lines event = Event("", std::string(row.statement) + "\n", processor, level, failure);
+                ASSERT_EQ(failure, "") << row.statement;
+                SharcTextMachine m;
+                std::string unknown;
+                ASSERT_TRUE(m.Load(event, unknown)) << row.statement << ": " << unknown;
+                m.dm["@KGN@LD@FPAR_10"] = 0x12345678u;
+                ASSERT_TRUE(m.Run()) << row.statement;
+                EXPECT_EQ(m.dm["@KGN@LD@FPAR_10"], row.bits)
+                    << row.statement << " on the " << processor << " at level " << level;
+            }
+}
+
+} // namespace

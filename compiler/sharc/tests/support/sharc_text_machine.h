@@ -390,8 +390,8 @@ private:
         static const std::regex kConstant(R"(^[RF](\d+)=(-?[0-9][0-9A-F]*);$)");
         static const std::regex kIndexed(R"(^DM\(([IM])(\d+),([IM])(\d+)\)$)");
         static const std::regex kOffset(R"(^DM\((-?[0-9][0-9A-F]*),I(\d+)\)$)");
-        static const std::regex kLoad(R"(^R(\d+)=(DM\([^)]*\));$)");
-        static const std::regex kStore(R"(^(DM\([^)]*\))=R(\d+);$)");
+        static const std::regex kLoad(R"(^[RF](\d+)=(DM\([^)]*\));$)");
+        static const std::regex kStore(R"(^(DM\([^)]*\))=[RF](\d+);$)");
         static const std::regex kBase(R"(^I(\d+)=DM\(([0-9][0-9A-F]*)\);$)");
         static const std::regex kModify(R"(^M(\d+)=(-?[0-9][0-9A-F]*);$)");
         static const std::regex kModifyFromR(R"(^M(\d+)=R(\d+);$)");
