@@ -2,7 +2,7 @@
 // outer call keeps its own arguments while the inner one compiles on the
 // same prototype.
 #include "sharc/tests/expr/expr_fixture.h"
-#include "sharc/tests/sharc_text_machine.h"
+#include "sharc/tests/support/sharc_text_machine.h"
 
 #include "sharc/chip/chip_tables.h"
 #include "sharc/expr/expression.h"

@@ -2,7 +2,7 @@
 // before and after the optimiser, give the truncated quotient for boundary
 // values and a dense sample of X, for many constant divisors of both signs,
 // and for variable divisors over the whole 32-bit range on every chip.
-#include "sharc/tests/sharc_text_machine.h"
+#include "sharc/tests/support/sharc_text_machine.h"
 
 #include "port.h"
 #include "sharc/asm/assemble_line.h"

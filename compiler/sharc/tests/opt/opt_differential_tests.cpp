@@ -495,6 +495,21 @@ TEST(Differential, RandomIfStatementsKeepTheirValues) {
         EXPECT_GT(rewrites[t.name], 20) << t.name;
 }
 
+// The constant compares pass tries a compare again only when a fold changed
+// what it read: what it leaves must hold nothing a fresh run would fold.
+TEST(Differential, ConstantComparesLeaveNothingToFold) {
+    std::mt19937 rng(1913);
+    int folded = 0;
+    for (int round = 0; round < 300; ++round) {
+        const Lines program = RandomIfProgram(rng);
+        const Lines once = Alone(program, FoldConstantCompares_adsp);
+        folded += once != program;
+        ASSERT_EQ(Alone(once, FoldConstantCompares_adsp), once) << "round " << round << "\n"
+                                                                << Listing(program);
+    }
+    EXPECT_GT(folded, 20);
+}
+
 TEST(Differential, EvaluatorSeesAStaleRead) {
     // The rewrite the move pass must not make: R12 = R1 + R2 reads R1.
     const Lines program = {"R1=R3+R4;", "R7=R1;", "R12=R1+R2;", "R1=0;"};

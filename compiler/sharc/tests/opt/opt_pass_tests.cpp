@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <unordered_map>
 
@@ -692,6 +693,40 @@ TEST(LineList, MovesToOnePlaceKeepTheOrder) {
         ASSERT_TRUE(list.Before(k, list.Next(k))) << list.Text(k);
     list.MoveTo(section);
     EXPECT_EQ(section, expected);
+}
+
+// Every move of a run of lines behind another line of a short section, at
+// the head and at the end as well, gives the order a plain list move gives,
+// and the list reads the same forward and back.
+TEST(LineList, EveryMoveOfARunKeepsTheListWhole) {
+    const int n = 6;
+    Lines start;
+    for (int k = 0; k < n; ++k)
+        start.push_back("L" + std::to_string(k));
+    for (int first = 0; first < n; ++first)
+        for (int last = first; last < n; ++last)
+            for (int after = 0; after < n; ++after) {
+                if (after >= first - 1 && after <= last) continue;
+                Lines expected = start;
+                Lines run(expected.begin() + first, expected.begin() + last + 1);
+                expected.erase(expected.begin() + first, expected.begin() + last + 1);
+                const auto at = std::find(expected.begin(), expected.end(), start[after]);
+                expected.insert(at + 1, run.begin(), run.end());
+                Lines section = start;
+                opt::LineList list(section);
+                list.MoveBehind(first, last, after);
+                Lines backward;
+                int tail = list.Head();
+                while (list.Next(tail) >= 0)
+                    tail = list.Next(tail);
+                for (int k = tail; k >= 0; k = list.Prev(k))
+                    backward.insert(backward.begin(), list.Text(k));
+                list.MoveTo(section);
+                const std::string what =
+                    std::to_string(first) + ".." + std::to_string(last) + " behind " + std::to_string(after);
+                EXPECT_EQ(section, expected) << what;
+                EXPECT_EQ(backward, expected) << what;
+            }
 }
 
 // The label numbers of a section: the same number for the same name however

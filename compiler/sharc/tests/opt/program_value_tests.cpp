@@ -1,7 +1,7 @@
 // Whole processes compiled at OPT_LEVEL 0, 1 and 2: the EVENT section of
 // the generated (and optimised) program runs on the text machine, which
 // checks the values it leaves in PAR_n and in the DATA structures.
-#include "sharc/tests/sharc_text_machine.h"
+#include "sharc/tests/support/sharc_text_machine.h"
 
 #include "sharc/opt/optimizer.h"
 
@@ -633,6 +633,88 @@ TEST_F(ProgramValues, FlagsOfALineOverwrittenBeforeTheirTestStay) {
                                   road.priority, road.where);
                  },
                  {0, 1}, {Where::Init, Where::Event, Where::SelectCase});
+}
+
+} // namespace
+
+namespace {
+
+// Each mention of a FIFO element takes the next value out of the FIFO, also
+// where one expression names it twice: DATA_1 - DATA_1 is the first value
+// less the second, never 0.
+TEST_F(ProgramValues, EachFifoReadTakesTheNextValue) {
+    const struct {
+        const char* statement;
+        int32_t value;
+        uint32_t reads;
+    } rows[] = {
+        {"PAR_10 = DATA_1 - DATA_1", 7 - 3, 2},
+        {"PAR_10 = DATA_1 + DATA_1", 7 + 3, 2},
+        {"PAR_10 = DATA_1 * DATA_1", 7 * 3, 2},
+        {"PAR_10 = DATA_1 - DATA_1 - DATA_1", 7 - 3 - 20, 3},
+        {"PAR_10 = PAR_1 - DATA_1 + DATA_1", 100 - 7 + 3, 2},
+    };
+    constexpr uint32_t kBuffer = 0x2000, kSize = 8;
+    for (const auto& row : rows)
+        for (int processor : {21062, 21160})
+            for (int level : {0, 1, 2}) {
+                std::string failure;
+                const Lines event = Event("DIM DATA_1[8] AS INTEGER AS FIFO\n",
+                                          std::string(row.statement) + "\n", processor, level, failure);
+                ASSERT_EQ(failure, "") << row.statement;
+                SharcTextMachine m;
+                std::string unknown;
+                ASSERT_TRUE(m.Load(event, unknown)) << row.statement << ": " << unknown;
+                m.mem[(processor == 21160 ? 0x50131u : 0x30131u)] = kDataBase;
+                m.mem[kDataBase] = kBuffer;
+                m.mem[kDataBase + 1] = kSize;
+                // The 21160 addresses the FIFO's words two apart.
+                const uint32_t step = processor == 21160 ? 2 : 1;
+                const int32_t values[] = {7, 3, 20};
+                for (uint32_t k = 0; k < 3; ++k)
+                    m.mem[kBuffer + step * (k + 1)] = static_cast<uint32_t>(values[k]);
+                m.dm[Par(1)] = 100;
+                ASSERT_TRUE(m.Run()) << row.statement;
+                std::string listing;
+                for (const std::string& line : event)
+                    listing += line + "\n";
+                EXPECT_EQ(static_cast<int32_t>(m.dm[Par(10)]), row.value)
+                    << row.statement << " on the " << processor << " at level " << level << "\n"
+                    << listing;
+                EXPECT_EQ(m.mem[kDataBase + 3], row.reads) << row.statement << " on the " << processor;
+            }
+}
+
+} // namespace
+
+namespace {
+
+// A built-in folded to zero stores the zero with its sign: +0 for SIN(0.0),
+// -0 only where the source negates it.
+TEST_F(ProgramValues, AFoldedZeroKeepsItsSign) {
+    const struct {
+        const char* statement;
+        uint32_t bits;
+    } rows[] = {
+        {"FPAR_10 = SIN(0.0)", 0},
+        {"FPAR_10 = SIN(-0.0)", 0},
+        {"FPAR_10 = ABS(-0.0)", 0},
+        {"FPAR_10 = -SIN(0.0)", 0x80000000u},
+    };
+    for (const auto& row : rows)
+        for (int processor : {21062, 21160})
+            for (int level : {0, 1, 2}) {
+                std::string failure;
+                const Lines event = Event("", std::string(row.statement) + "\n", processor, level, failure);
+                ASSERT_EQ(failure, "") << row.statement;
+                SharcTextMachine m;
+                std::string unknown;
+                ASSERT_TRUE(m.Load(event, unknown)) << row.statement << ": " << unknown;
+                m.dm["@KGN@LD@FPAR_10"] = 0x12345678u;
+                ASSERT_TRUE(m.Run()) << row.statement;
+                EXPECT_EQ(m.dm["@KGN@LD@FPAR_10"], row.bits)
+                    << row.statement << " on the " << processor << " at level " << level;
+            }
 }
 
 } // namespace

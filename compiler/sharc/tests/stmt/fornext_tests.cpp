@@ -2,7 +2,7 @@
 #include "sharc/tests/stmt/stmt_fixture.h"
 
 #include "port.h"
-#include "sharc/tests/sharc_text_machine.h"
+#include "sharc/tests/support/sharc_text_machine.h"
 
 namespace {
 

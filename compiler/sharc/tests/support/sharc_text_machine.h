@@ -97,6 +97,7 @@ private:
         LoadBase,    // In = DM(number)
         ModifyConst, // Mn = number
         ModifyFromR, // Mn = Rk
+        IndexFromR,  // In = Rk
         Add,
         Subtract,
         AddConstant,
@@ -239,6 +240,9 @@ private:
             break;
         case Kind::ModifyFromR:
             w.push_back({&m[op.d], x});
+            break;
+        case Kind::IndexFromR:
+            w.push_back({&i[op.d], x});
             break;
         case Kind::Add:
             alu(x + y);
@@ -386,11 +390,12 @@ private:
         static const std::regex kConstant(R"(^[RF](\d+)=(-?[0-9][0-9A-F]*);$)");
         static const std::regex kIndexed(R"(^DM\(([IM])(\d+),([IM])(\d+)\)$)");
         static const std::regex kOffset(R"(^DM\((-?[0-9][0-9A-F]*),I(\d+)\)$)");
-        static const std::regex kLoad(R"(^R(\d+)=(DM\([^)]*\));$)");
-        static const std::regex kStore(R"(^(DM\([^)]*\))=R(\d+);$)");
+        static const std::regex kLoad(R"(^[RF](\d+)=(DM\([^)]*\));$)");
+        static const std::regex kStore(R"(^(DM\([^)]*\))=[RF](\d+);$)");
         static const std::regex kBase(R"(^I(\d+)=DM\(([0-9][0-9A-F]*)\);$)");
         static const std::regex kModify(R"(^M(\d+)=(-?[0-9][0-9A-F]*);$)");
         static const std::regex kModifyFromR(R"(^M(\d+)=R(\d+);$)");
+        static const std::regex kIndexFromR(R"(^I(\d+)=R(\d+);$)");
         static const std::regex kIOrM(R"(^[IM]\d+=.*;$)");
         static const std::regex kBinary(R"(^R(\d+)=R(\d+)(\+|-|AND|OR|XOR)R(\d+);$)");
         static const std::regex kStep(R"(^R(\d+)=R(\d+)(\+|-)1;$)");
@@ -447,6 +452,8 @@ private:
             op = Op(Kind::ModifyConst, reg(1), 0, 0, Hex(m[2].str()));
         } else if (std::regex_match(t, m, kModifyFromR)) {
             op = Op(Kind::ModifyFromR, reg(1), reg(2));
+        } else if (std::regex_match(t, m, kIndexFromR)) {
+            op = Op(Kind::IndexFromR, reg(1), reg(2));
         } else if (std::regex_match(t, m, kIOrM)) {
             op = Op(Kind::Nothing); // the data pointer and other address set-ups
         } else if (std::regex_match(t, m, kLoad)) {
