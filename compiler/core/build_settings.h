@@ -18,5 +18,8 @@ bool BuildInEnglish();
 // What a target's build takes into the core's state from its context first:
 // the starting section priority and the message language.
 void StartCoreBuildState(const BuildContext& context);
+// The context of the callers that do not pass their build's yet: it reports
+// to MainFrame() in the language of BuildInEnglish().
+const BuildContext& FallbackContext();
 // Reserved words of the language; a lookup by exact text.
 extern std::unordered_set<std::string> g_ReservedWords;

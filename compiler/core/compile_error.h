@@ -17,11 +17,17 @@ public:
     std::string m_Detail;
     // Said in place of the table's text where that would mislead (empty: the table's).
     std::string m_Text;
+    // Error 43's file (empty: none) and what stands at its path when it is no
+    // file a build reads: the message says them in the language it is
+    // reported in. m_Detail has the file's line in the raising build's.
+    std::string m_MissingFile;
+    int m_MissingFileWhat = 0;
 
     // The text of m_ErrorNumber in English or German (Windows-1252 bytes). A
     // number without a text gives "Compile error n".
     std::string GetMessageText(bool english) const;
-    // The same in the language of the build being run.
+    // The same in BuildInEnglish()'s language, for the callers that do not
+    // pass their build's context yet.
     std::string GetMessageText() const;
 };
 

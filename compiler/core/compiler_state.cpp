@@ -45,6 +45,12 @@ bool BuildInEnglish() {
     return g_CoreBuildState.languageEnglish != 0;
 }
 
+const BuildContext& FallbackContext() {
+    thread_local BuildContext context;
+    context.languageEnglish = g_CoreBuildState.languageEnglish;
+    return context;
+}
+
 void StartCoreBuildState(const BuildContext& context) {
     g_CoreBuildState.highPriorityProcess = context.request.highPriority;
     g_CoreBuildState.languageEnglish = context.languageEnglish;

@@ -1,23 +1,25 @@
 #include "listing_file.h"
 
+#include "build_settings.h"
 #include "diagnostics.h"
 #include "port.h"
 
 namespace {
 
-bool Warn(const std::string& path, bool ok, const std::string& why) {
-    if (!ok) MainFrame().ReportCompileWarning(why, "", path, -1);
+bool Warn(const BuildContext& context, const std::string& path, bool ok, const std::string& why) {
+    if (!ok) DiagnosticsOf(context).ReportCompileWarning(why, "", path, -1);
     return ok;
 }
 
 } // namespace
 
-bool WriteListingFile(const std::string& path, std::string_view bytes) {
+bool WriteListingFile(const BuildContext& context, const std::string& path, std::string_view bytes) {
     std::string why;
-    return Warn(path, port::ReplaceFileBytes(path, bytes, &why, port::LinkMode::Replace), why);
+    return Warn(context, path, port::ReplaceFileBytes(path, bytes, &why, port::LinkMode::Replace), why);
 }
 
-bool WriteListingLines(const std::string& path, const std::vector<std::string>& lines, std::string_view end) {
+bool WriteListingLines(const BuildContext& context, const std::string& path,
+                       const std::vector<std::string>& lines, std::string_view end) {
     size_t size = 0;
     for (const std::string& line : lines)
         size += line.size() + end.size();
@@ -27,5 +29,13 @@ bool WriteListingLines(const std::string& path, const std::vector<std::string>& 
         text += line;
         text += end;
     }
-    return WriteListingFile(path, text);
+    return WriteListingFile(context, path, text);
+}
+
+bool WriteListingFile(const std::string& path, std::string_view bytes) {
+    return WriteListingFile(FallbackContext(), path, bytes);
+}
+
+bool WriteListingLines(const std::string& path, const std::vector<std::string>& lines, std::string_view end) {
+    return WriteListingLines(FallbackContext(), path, lines, end);
 }

@@ -4,13 +4,20 @@
 // that names it, never a failed build.
 #pragma once
 
+#include "build_request.h"
+
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-bool WriteListingFile(const std::string& path, std::string_view bytes);
+// The warning goes where the build's context reports.
+bool WriteListingFile(const BuildContext& context, const std::string& path, std::string_view bytes);
 // One line per entry, each followed by `end` (empty where the lines end themselves).
+bool WriteListingLines(const BuildContext& context, const std::string& path,
+                       const std::vector<std::string>& lines, std::string_view end = "\n");
+// The same for the callers that do not pass their context yet.
+bool WriteListingFile(const std::string& path, std::string_view bytes);
 bool WriteListingLines(const std::string& path, const std::vector<std::string>& lines,
                        std::string_view end = "\n");

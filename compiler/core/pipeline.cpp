@@ -38,17 +38,17 @@ void PreprocessProgram(const BuildContext& context, const std::string& sourcePat
         LineReaderRules rules;
         rules.keepAssemblerCase = IsTransputerCode(processorCode);
         rules.keepEmptyStatements = IsTransputerCode(processorCode);
-        LoadProgramLines(sourcePath, 0, trace, nullptr, rules);
+        LoadProgramLines(context, sourcePath, 0, trace, nullptr, rules);
         LoadIncludeFiles(context, trace, rules);
         ApplyGlobalDefines(context);
-        ApplyDefineDirectives(trace, trace ? &g_TracedDefinitions : nullptr, processorCode, 1);
+        ApplyDefineDirectives(context, trace, trace ? &g_TracedDefinitions : nullptr, processorCode, 1);
         EvaluateConditionalDirectives(context, processorCode, boardMemorySize, optLevel, 0);
-        ReportBuildProgress(context.request, 9, 15);
+        ReportBuildProgress(context, 9, 15);
         ExpandTracePoints();
         SplitSubroutines(processorCode, trace);
-        ApplyDefineDirectives(trace, trace ? &g_TracedDefinitions : nullptr, processorCode, 0);
-        ProcessErrorWarningDirectives();
-        if (context.extendedOutput) WritePreprocessListing(listingPath);
+        ApplyDefineDirectives(context, trace, trace ? &g_TracedDefinitions : nullptr, processorCode, 0);
+        ProcessErrorWarningDirectives(context);
+        if (context.extendedOutput) WritePreprocessListing(context, listingPath);
         ReleaseRoutineTables();
     } catch (CCompilerexception& e) {
         ReleaseRoutineTables();
@@ -64,17 +64,17 @@ void PreprocessLibrarySource(const BuildContext& context, const std::string& sou
     try {
         StartPreprocessing();
         ReleaseRoutineTables();
-        LoadProgramLines(sourcePath, 0, 0, &systemFileFlag);
+        LoadProgramLines(context, sourcePath, 0, 0, &systemFileFlag);
         LoadIncludeFiles(context, 0);
         ApplyGlobalDefines(context);
-        ApplyDefineDirectives(0, nullptr, processorCode, 1);
+        ApplyDefineDirectives(context, 0, nullptr, processorCode, 1);
         EvaluateConditionalDirectives(context, processorCode, boardMemorySize, optLevel, 1);
-        ApplyDefineDirectives(0, nullptr, processorCode, 0);
+        ApplyDefineDirectives(context, 0, nullptr, processorCode, 0);
         ExtractLibraryRoutines();
         g_SavedSubTables = g_SubTables;
         g_SavedFunctionTables = g_FunctionTables;
-        ReportBuildProgress(context.request, 9, 15);
-        if (context.extendedOutput) WritePreprocessListing(dumpPath);
+        ReportBuildProgress(context, 9, 15);
+        if (context.extendedOutput) WritePreprocessListing(context, dumpPath);
     } catch (CCompilerexception& e) {
         ReleaseRoutineTables();
         CompletePreprocessorError(e);

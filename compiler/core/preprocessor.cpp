@@ -103,26 +103,13 @@ void AppendSourceLine(std::string text, int lineNumber, int fileIndex) {
     g_LineFileIndex.push_back(fileIndex);
 }
 
-void InsertSourceLine(size_t index, std::string text, int lineNumber, int fileIndex) {
-    index = std::min(index, g_SourceLines.size());
-    g_SourceLines.insert(g_SourceLines.begin() + static_cast<ptrdiff_t>(index), std::move(text));
-    g_LineNumbers.insert(g_LineNumbers.begin() + static_cast<ptrdiff_t>(index), lineNumber);
-    g_LineFileIndex.insert(g_LineFileIndex.begin() + static_cast<ptrdiff_t>(index), fileIndex);
-}
-
-void RemoveSourceLine(size_t index) {
-    if (index >= g_SourceLines.size()) return;
-    g_SourceLines.erase(g_SourceLines.begin() + static_cast<ptrdiff_t>(index));
-    g_LineNumbers.erase(g_LineNumbers.begin() + static_cast<ptrdiff_t>(index));
-    g_LineFileIndex.erase(g_LineFileIndex.begin() + static_cast<ptrdiff_t>(index));
-}
-
 // ---------------------------------------------------------------------------
 // The source-line reader
 
 namespace {
 
 struct Reader {
+    const BuildContext& context;
     Lines& out;
     int fileIndex;
     int traceFlag;
@@ -177,7 +164,7 @@ struct Reader {
             tracePoint = traceFlag != 0;
         }
         line = CutComment(std::move(line));
-        if (line.find('"') != std::string::npos) line = ExtractStringLiterals(line);
+        if (line.find('"') != std::string::npos) line = ExtractStringLiterals(context, line);
         line = TrimLeadingBlanks(ReplaceTabsWithBlanks(std::move(line)));
         // An assembler block keeps its case where the target asks for it.
         std::string upper = rules.keepAssemblerCase && inAsm ? line : std::string();
@@ -253,8 +240,8 @@ struct Reader {
 };
 
 // Reads one file into `out`; the path is entered in g_SourceFileNames.
-void ReadSourceFile(const std::string& path, int traceFlag, int* systemFileFlag, const LineReaderRules& rules,
-                    Lines& out) {
+void ReadSourceFile(const BuildContext& context, const std::string& path, int traceFlag, int* systemFileFlag,
+                    const LineReaderRules& rules, Lines& out) {
     if (systemFileFlag) *systemFileFlag = 0;
     g_SourceFileNames.push_back(path);
     const int fileIndex = static_cast<int>(g_SourceFileNames.size() - 1);
@@ -265,7 +252,7 @@ void ReadSourceFile(const std::string& path, int traceFlag, int* systemFileFlag,
     // header behind it is the header.
     if (bytes.starts_with(port::kByteOrderMark)) bytes.erase(0, port::kByteOrderMark.size());
 
-    Reader reader{out, fileIndex, traceFlag, rules};
+    Reader reader{context, out, fileIndex, traceFlag, rules};
     out.reserve(out.size() + static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
     size_t pos = 0;
     int number = 0;
@@ -318,18 +305,18 @@ void ReadSourceFile(const std::string& path, int traceFlag, int* systemFileFlag,
     reader.Finish();
 }
 
-Lines ReadFileAsLines(const std::string& path, int traceFlag, int* systemFileFlag,
-                      const LineReaderRules& rules) {
+Lines ReadFileAsLines(const BuildContext& context, const std::string& path, int traceFlag,
+                      int* systemFileFlag, const LineReaderRules& rules) {
     Lines lines;
-    ReadSourceFile(path, traceFlag, systemFileFlag, rules, lines);
+    ReadSourceFile(context, path, traceFlag, systemFileFlag, rules, lines);
     return lines;
 }
 
 } // namespace
 
-size_t LoadProgramLines(const std::string& path, size_t insertAt, int traceFlag, int* systemFileFlag,
-                        const LineReaderRules& rules) {
-    Lines lines = ReadFileAsLines(path, traceFlag, systemFileFlag, rules);
+size_t LoadProgramLines(const BuildContext& context, const std::string& path, size_t insertAt, int traceFlag,
+                        int* systemFileFlag, const LineReaderRules& rules) {
+    Lines lines = ReadFileAsLines(context, path, traceFlag, systemFileFlag, rules);
     insertAt = std::min(insertAt, g_SourceLines.size());
     auto at = static_cast<ptrdiff_t>(insertAt);
     g_SourceLines.insert(g_SourceLines.begin() + at, std::make_move_iterator(lines.texts.begin()),
@@ -407,7 +394,7 @@ struct IncludeExpander {
                 const std::string& path = known->second;
                 auto it = files.find(path);
                 if (it == files.end())
-                    it = files.emplace(path, ReadFileAsLines(path, traceFlag, nullptr, rules)).first;
+                    it = files.emplace(path, ReadFileAsLines(context, path, traceFlag, nullptr, rules)).first;
                 Expand(it->second, false, depth + 1);
             } catch (CCompilerexception& e) {
                 FillPosition(e, in.texts[i], in.numbers[i], in.files[i]);
@@ -477,9 +464,9 @@ bool ReplaceDefinedWords(std::string& text, const StringMap& table) {
 
 // A quoted value put into program text becomes a string literal like any
 // other; directive lines keep their quotes.
-void ReplaceAndExtract(std::string& text, const StringMap& table) {
+void ReplaceAndExtract(const BuildContext& context, std::string& text, const StringMap& table) {
     if (ReplaceDefinedWords(text, table) && text.find('"') != std::string::npos && text[0] != '#')
-        text = ExtractStringLiterals(text);
+        text = ExtractStringLiterals(context, text);
 }
 
 bool IsValidDefineName(const std::string& name) {
@@ -510,11 +497,13 @@ void ApplyGlobalDefines(const BuildContext& context) {
             FillPosition(e, line.substr(0, 250), g_LineNumbers[i], g_LineFileIndex[i]);
             throw e;
         }
-        if (line.find('"') != std::string::npos && line[0] != '#') line = ExtractStringLiterals(line);
+        if (line.find('"') != std::string::npos && line[0] != '#')
+            line = ExtractStringLiterals(context, line);
     }
 }
 
-void ApplyDefineDirectives(int traceFlag, TracedDefinitions* traceData, int processorCode, int mode) {
+void ApplyDefineDirectives(const BuildContext& context, int traceFlag, TracedDefinitions* traceData,
+                           int processorCode, int mode) {
     const std::string define = mode == 1 ? "#C_DEFINE " : "#DEFINE ";
     const std::string undefine = mode == 1 ? "#C_UNDEFINE " : "#UNDEFINE ";
     StringMap table;
@@ -551,7 +540,7 @@ void ApplyDefineDirectives(int traceFlag, TracedDefinitions* traceData, int proc
                 if (mode == 1) g_CDefines.erase(name);
                 continue;
             }
-            ReplaceAndExtract(text, table);
+            ReplaceAndExtract(context, text, table);
         } catch (CCompilerexception& e) {
             FillPosition(e, text, in.numbers[i], in.files[i]);
             throw;
@@ -752,7 +741,8 @@ void ExpandTracePoints() {
     scope.Commit();
 }
 
-void HandleErrorWarningDirectives(StringArray& lines, IntArray& lineNumbers, IntArray& fileIndexes) {
+void HandleErrorWarningDirectives(const BuildContext& context, StringArray& lines, IntArray& lineNumbers,
+                                  IntArray& fileIndexes) {
     StringArray texts;
     IntArray numbers, files;
     texts.reserve(lines.size());
@@ -775,9 +765,11 @@ void HandleErrorWarningDirectives(StringArray& lines, IntArray& lineNumbers, Int
             std::string message = text.substr(first + 1, last - first - 1);
             std::string file = SourceFileName(fileIndexes[i]);
             if (isError)
-                stop = MainFrame().ReportCompileError(message, text, file, lineNumbers[i]) == 1 ? 1 : 0;
+                stop = DiagnosticsOf(context).ReportCompileError(message, text, file, lineNumbers[i]) == 1
+                           ? 1
+                           : 0;
             else
-                MainFrame().ReportCompileWarning(message, text, file, lineNumbers[i]);
+                DiagnosticsOf(context).ReportCompileWarning(message, text, file, lineNumbers[i]);
         }
         if (first == std::string::npos || first == last || stop) {
             CCompilerexception e(stop ? 1 : 8);
@@ -790,11 +782,11 @@ void HandleErrorWarningDirectives(StringArray& lines, IntArray& lineNumbers, Int
     fileIndexes.swap(files);
 }
 
-void ProcessErrorWarningDirectives() {
-    HandleErrorWarningDirectives(g_SourceLines, g_LineNumbers, g_LineFileIndex);
+void ProcessErrorWarningDirectives(const BuildContext& context) {
+    HandleErrorWarningDirectives(context, g_SourceLines, g_LineNumbers, g_LineFileIndex);
 }
 
-void WritePreprocessListing(const std::string& path) {
+void WritePreprocessListing(const BuildContext& context, const std::string& path) {
     std::string text;
     size_t total = 0;
     for (const std::string& line : g_SourceLines)
@@ -810,5 +802,5 @@ void WritePreprocessListing(const std::string& path) {
         text += SourceFileName(g_LineFileIndex[i]);
         text += '\n';
     }
-    WriteListingFile(path, text); // a listing that cannot be written is a warning
+    WriteListingFile(context, path, text); // a listing that cannot be written is a warning
 }

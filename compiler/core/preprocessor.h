@@ -41,8 +41,6 @@ extern TracedDefinitions& g_TracedDefinitions;
 
 void ClearLineTables();
 void AppendSourceLine(std::string text, int lineNumber, int fileIndex);
-void InsertSourceLine(size_t index, std::string text, int lineNumber, int fileIndex);
-void RemoveSourceLine(size_t index);
 // File name from g_SourceFileNames when the index lies inside the table.
 std::string SourceFileName(int fileIndex);
 
@@ -85,7 +83,7 @@ struct LineReaderRules {
 // Reads one file under the line rules and inserts its lines at `insertAt`;
 // appends the path to g_SourceFileNames. Error 43 when it cannot be opened,
 // 51 for a line over 255 characters. Returns the number of lines inserted.
-size_t LoadProgramLines(const std::string& path, size_t insertAt, int traceFlag,
+size_t LoadProgramLines(const BuildContext& context, const std::string& path, size_t insertAt, int traceFlag,
                         int* systemFileFlag = nullptr, const LineReaderRules& rules = {});
 // Path of an #INCLUDE name: no "\" -> include directory + name; a path that
 // does not exist -> include directory + bare name. Case-insensitive lookup;
@@ -97,16 +95,18 @@ void LoadIncludeFiles(const BuildContext& context, int traceFlag, const LineRead
 void ApplyGlobalDefines(const BuildContext& context);
 // mode 1: #C_DEFINE/#C_UNDEFINE, mode 0: #DEFINE/#UNDEFINE. Error 57 for a
 // malformed definition, 97 for an invalid name.
-void ApplyDefineDirectives(int traceFlag, TracedDefinitions* traceData, int processorCode, int mode);
+void ApplyDefineDirectives(const BuildContext& context, int traceFlag, TracedDefinitions* traceData,
+                           int processorCode, int mode);
 // Errors 41 (unknown condition or value) and 104 (unclosed #IF).
 void EvaluateConditionalDirectives(const BuildContext& context, int processorCode, int boardMemorySize,
                                    int optLevel, int makeLib);
 void ExpandTracePoints();
-void ProcessErrorWarningDirectives();
+void ProcessErrorWarningDirectives(const BuildContext& context);
 // The same over any line set: reports each "#ERROR(" / "#WARNING(" line with
 // the text between its first and last quote and drops it; no quotes is error 8.
-void HandleErrorWarningDirectives(StringArray& lines, IntArray& lineNumbers, IntArray& fileIndexes);
-void WritePreprocessListing(const std::string& path);
+void HandleErrorWarningDirectives(const BuildContext& context, StringArray& lines, IntArray& lineNumbers,
+                                  IntArray& fileIndexes);
+void WritePreprocessListing(const BuildContext& context, const std::string& path);
 
 // ---- routines ----
 struct CPara_Options {
@@ -160,16 +160,11 @@ void SplitSubroutines(int processorCode, int traceFlag, const RoutinePassRules& 
 // the end, a blank, ")", "+" or a line feed, "+#MACRO_CALL_COUNT" becomes
 // `count` (a following "+" goes too); other occurrences stay.
 std::string NumberCallCount(const std::string& line, int count);
-// Expands the first call of a routine and prepares its body for later calls.
-// kind 0 SUB, 1 FUNCTION. Error 46 beyond a call depth of 100.
-void ExpandRoutineFirstCall(int routine, int lineIndex, int kind, int processorCode, int traceFlag = 0);
-// Expands a later call of a prepared routine.
-void ExpandRoutineCall(int routine, int lineIndex, int kind, int processorCode, int traceFlag = 0);
 void ExtractLibraryRoutines();
 // Restores the saved tables into the working ones, clears bit 0x4000 and
 // sets library mode; with arrays, prepares the routine whose body they hold
 // and leaves its prepared body (parameters as "@@Pk") in them.
 void PrepareLibraryRoutines();
-void PrepareLibraryRoutines(int processorCode, StringArray& lines, IntArray& lineNumbers,
-                            IntArray& fileIndexes);
+void PrepareLibraryRoutines(const BuildContext& context, int processorCode, StringArray& lines,
+                            IntArray& lineNumbers, IntArray& fileIndexes);
 void ReleaseRoutineTables();

@@ -629,36 +629,6 @@ std::string NumberCallCount(const std::string& line, int count) {
     return TrimTrailingBlanks(std::move(left)) + std::to_string(count) + right;
 }
 
-namespace {
-void ExpandOneCall(int routine, int lineIndex, int kind, int processorCode, int traceFlag) {
-    RoutineTables& t = TablesOf(kind);
-    if (routine < 0 || static_cast<size_t>(routine) >= t.Size() || lineIndex < 0 ||
-        static_cast<size_t>(lineIndex) >= g_SourceLines.size())
-        RaiseCompileError(1);
-    Expander expander;
-    expander.processorCode = processorCode;
-    expander.traceFlag = traceFlag;
-    size_t index = static_cast<size_t>(lineIndex);
-    Line call{g_SourceLines[index], g_LineNumbers[index], g_LineFileIndex[index]};
-    std::vector<Line> lines = expander.Expand(kind, routine, call);
-    RemoveSourceLine(index);
-    for (size_t k = lines.size(); k-- > 0;)
-        InsertSourceLine(index, std::move(lines[k].text), lines[k].number, lines[k].file);
-    size_t insertAt = g_DeclarationInsertLine < 0 ? 0 : static_cast<size_t>(g_DeclarationInsertLine);
-    for (const Line& d : expander.declarations)
-        InsertSourceLine(insertAt, d.text, d.number, d.file);
-}
-} // namespace
-
-// A routine not yet prepared is prepared by the call it expands.
-void ExpandRoutineFirstCall(int routine, int lineIndex, int kind, int processorCode, int traceFlag) {
-    ExpandOneCall(routine, lineIndex, kind, processorCode, traceFlag);
-}
-
-void ExpandRoutineCall(int routine, int lineIndex, int kind, int processorCode, int traceFlag) {
-    ExpandOneCall(routine, lineIndex, kind, processorCode, traceFlag);
-}
-
 void ExtractLibraryRoutines() {
     ExtractRoutines(GlobalSet());
     g_DeclarationInsertLine = static_cast<int>(DeclarationInsertIndex(g_SourceLines, 0));
@@ -678,7 +648,8 @@ void PrepareLibraryRoutines() {
 
 namespace {
 // Warns about DIM names that are keywords of the language.
-void WarnKeywordNames(const StringArray& lines, const IntArray& numbers, const IntArray& files) {
+void WarnKeywordNames(const BuildContext& context, const StringArray& lines, const IntArray& numbers,
+                      const IntArray& files) {
     for (size_t i = 0; i < lines.size(); ++i) {
         if (!StartsWith(lines[i], "DIM ")) continue;
         std::string names = lines[i].substr(4);
@@ -691,11 +662,12 @@ void WarnKeywordNames(const StringArray& lines, const IntArray& numbers, const I
             name = name.substr(0, name.find('['));
             if (!name.empty() && ReservedWordClass(name) != 0) {
                 std::string message =
-                    BuildInEnglish()
+                    context.languageEnglish
                         ? "Variable has same name as Orvel keyword. Syntax color may not be correct."
                         : "Die Variable hat denselben Namen wie ein Orvel-Befehl. Die Syntaxfarben "
                           "sind eventuell nicht richtig.";
-                MainFrame().ReportCompileWarning(message, lines[i], SourceFileName(files[i]), numbers[i]);
+                DiagnosticsOf(context).ReportCompileWarning(message, lines[i], SourceFileName(files[i]),
+                                                            numbers[i]);
             }
             if (comma == std::string::npos) break;
             start = comma + 1;
@@ -704,12 +676,12 @@ void WarnKeywordNames(const StringArray& lines, const IntArray& numbers, const I
 }
 } // namespace
 
-void PrepareLibraryRoutines(int processorCode, StringArray& lines, IntArray& lineNumbers,
-                            IntArray& fileIndexes) {
+void PrepareLibraryRoutines(const BuildContext& context, int processorCode, StringArray& lines,
+                            IntArray& lineNumbers, IntArray& fileIndexes) {
     PrepareLibraryRoutines();
     if (lineNumbers.size() != lines.size() || fileIndexes.size() != lines.size()) RaiseCompileError(1);
-    WarnKeywordNames(lines, lineNumbers, fileIndexes);
-    HandleErrorWarningDirectives(lines, lineNumbers, fileIndexes);
+    WarnKeywordNames(context, lines, lineNumbers, fileIndexes);
+    HandleErrorWarningDirectives(context, lines, lineNumbers, fileIndexes);
     if (lines.size() < 2 || (g_SubTables.Size() == 0 && g_FunctionTables.Size() == 0)) return;
     Expander expander;
     expander.processorCode = processorCode;

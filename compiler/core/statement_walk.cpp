@@ -1,5 +1,7 @@
 #include "statement_walk.h"
 
+#include "build_settings.h"
+
 #include "diagnostics.h"
 
 void LineSet::Append(std::string text, int32_t number, int32_t file) {
@@ -20,8 +22,13 @@ void LineSet::Clear() {
     files.clear();
 }
 
+bool ReportStatementFault(const BuildContext& context, const CCompilerexception& e,
+                          const std::string& lineText, const std::string& fileName, int lineNumber) {
+    return DiagnosticsOf(context).ReportCompileError(e.GetMessageText(context.languageEnglish != 0), lineText,
+                                                     fileName, lineNumber, e.m_ErrorNumber) == 1;
+}
+
 bool ReportStatementFault(const CCompilerexception& e, const std::string& lineText,
                           const std::string& fileName, int lineNumber) {
-    return MainFrame().ReportCompileError(e.GetMessageText(), lineText, fileName, lineNumber,
-                                          e.m_ErrorNumber) == 1;
+    return ReportStatementFault(FallbackContext(), e, lineText, fileName, lineNumber);
 }

@@ -3,6 +3,7 @@
 // the recovery from a statement's compile fault.
 #pragma once
 
+#include "build_request.h"
 #include "compile_error.h"
 
 #include <cstddef>
@@ -108,14 +109,30 @@ private:
     size_t m_gap = 0;   // its length
 };
 
-// Reports a statement's compile fault at its line; true when the frame
-// answers that the error limit is reached, so the walk must end.
+// Reports a statement's compile fault at its line, in the build's language;
+// true when the sink answers that the error limit is reached, so the walk
+// must end.
+bool ReportStatementFault(const BuildContext& context, const CCompilerexception& e,
+                          const std::string& lineText, const std::string& fileName, int lineNumber);
+// The same for the callers that do not pass their context yet.
 bool ReportStatementFault(const CCompilerexception& e, const std::string& lineText,
                           const std::string& fileName, int lineNumber);
 
 // Runs one statement's generator. A compile fault runs `recover`, is reported
 // and leaves the line without text, unless the error limit is reached: then
 // the fault goes on.
+template <class Generate, class Recover>
+std::string GenerateStatement(const BuildContext& context, Generate generate, Recover recover,
+                              const std::string& lineText, const std::string& fileName, int lineNumber) {
+    try {
+        return generate();
+    } catch (CCompilerexception& e) {
+        recover();
+        if (ReportStatementFault(context, e, lineText, fileName, lineNumber)) throw;
+        return {};
+    }
+}
+// The same for the callers that do not pass their context yet.
 template <class Generate, class Recover>
 std::string GenerateStatement(Generate generate, Recover recover, const std::string& lineText,
                               const std::string& fileName, int lineNumber) {

@@ -8,7 +8,8 @@
 #include "preprocessor.h"
 #include "text_utils.h"
 
-std::string StringLiteralToken(const std::string& name, bool wantText, bool warn) {
+std::string StringLiteralToken(const BuildContext& context, const std::string& name, bool wantText,
+                               bool warn) {
     if (name.find("@TEXT@") != 0) RaiseCompileError(8);
     const std::string digits = name.substr(6);
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9)
@@ -19,15 +20,19 @@ std::string StringLiteralToken(const std::string& name, bool wantText, bool warn
     if (wantText) return value;
     if (value.size() != 1) RaiseCompileError(8);
     if (warn)
-        MainFrame().ReportCompileWarning(BuildInEnglish()
-                                             ? "Your are using a String as a value! Please use function ASC"
-                                             : "Es wird ein String als Zahlenwert benutzt! Benutzten Sie die "
-                                               "Funktion ASC",
-                                         g_CurrentLineText, g_CurrentFileName, g_CurrentLineNumber);
+        DiagnosticsOf(context).ReportCompileWarning(
+            context.languageEnglish ? "Your are using a String as a value! Please use function ASC"
+                                    : "Es wird ein String als Zahlenwert benutzt! Benutzten Sie die "
+                                      "Funktion ASC",
+            g_CurrentLineText, g_CurrentFileName, g_CurrentLineNumber);
     return port::HexZero(static_cast<unsigned char>(value[0]));
 }
 
-std::string ExtractStringLiterals(const std::string& line) {
+std::string StringLiteralToken(const std::string& name, bool wantText, bool warn) {
+    return StringLiteralToken(FallbackContext(), name, wantText, warn);
+}
+
+std::string ExtractStringLiterals(const BuildContext& context, const std::string& line) {
     if (line.find('"') == std::string::npos) return line;
 
     // Directives keep their strings (#INCLUDE names, #IF texts); only
@@ -51,7 +56,7 @@ std::string ExtractStringLiterals(const std::string& line) {
             pos = open + 1;
             break;
         }
-        std::string text = WarnLocaleDependentCharacters(line.substr(open + 1, close - open - 1));
+        std::string text = WarnLocaleDependentCharacters(context, line.substr(open + 1, close - open - 1));
         out += "@TEXT@";
         out += std::to_string(g_StringLiteralTable.size());
         g_StringLiteralTable.push_back(std::move(text));
@@ -68,15 +73,16 @@ static int HexDigitValue(char c) {
     return -1;
 }
 
-std::string WarnLocaleDependentCharacters(const std::string& text) {
+std::string WarnLocaleDependentCharacters(const BuildContext& context, const std::string& text) {
     for (unsigned char c : text) {
         if (c > 127) {
             std::string message =
-                BuildInEnglish() ? "In this string a letter is use, which depends on your systemsettings!"
-                                 : port::Utf8ToCp1252("In diesem String wird ein Zeichen benutzt, das von "
-                                                      "den Ländereinstellungen abhängt!");
-            MainFrame().ReportCompileWarning(message, g_CurrentLineText, g_CurrentFileName,
-                                             g_CurrentLineNumber);
+                context.languageEnglish
+                    ? "In this string a letter is use, which depends on your systemsettings!"
+                    : port::Utf8ToCp1252("In diesem String wird ein Zeichen benutzt, das von "
+                                         "den Ländereinstellungen abhängt!");
+            DiagnosticsOf(context).ReportCompileWarning(message, g_CurrentLineText, g_CurrentFileName,
+                                                        g_CurrentLineNumber);
         }
     }
     if (text.find('\\') == std::string::npos) return text;
@@ -150,14 +156,19 @@ int IsDataNumberFree(int number, const std::vector<int>& declaredDataNumbers) {
     return 1;
 }
 
-size_t CutStringConstantLength(size_t length, int capacity, bool warn) {
+size_t CutStringConstantLength(const BuildContext& context, size_t length, int capacity, bool warn) {
     if (capacity < 0 || length <= static_cast<size_t>(capacity)) return length;
     if (warn)
-        MainFrame().ReportCompileWarning(
-            BuildInEnglish() ? "String constant longer than the string variable: only its first " +
-                                   std::to_string(capacity) + " characters are assigned."
-                             : "String-Konstante ist l\xE4nger als die String-Variable: nur die ersten " +
-                                   std::to_string(capacity) + " Zeichen werden zugewiesen.",
+        DiagnosticsOf(context).ReportCompileWarning(
+            context.languageEnglish
+                ? "String constant longer than the string variable: only its first " +
+                      std::to_string(capacity) + " characters are assigned."
+                : "String-Konstante ist l\xE4nger als die String-Variable: nur die ersten " +
+                      std::to_string(capacity) + " Zeichen werden zugewiesen.",
             g_CurrentLineText, g_CurrentFileName, g_CurrentLineNumber);
     return static_cast<size_t>(capacity);
+}
+
+size_t CutStringConstantLength(size_t length, int capacity, bool warn) {
+    return CutStringConstantLength(FallbackContext(), length, capacity, warn);
 }

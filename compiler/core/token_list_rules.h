@@ -38,7 +38,8 @@ template <class T, class Make> void InsertMinusOne(List<T>& list, size_t at, Mak
 
 // At most one warning each for "-" after "/" and after "^" while the flags
 // are kept.
-template <class T> void WarnOperatorPairs(const List<T>& list, int& slashWarned, int& caretWarned) {
+template <class T>
+void WarnOperatorPairs(const BuildContext& context, const List<T>& list, int& slashWarned, int& caretWarned) {
     for (size_t i = 0; i + 2 < list.size(); ++i) {
         const T* first = list[i].get();
         if (!IsOperator(list[i + 1].get(), "-")) continue;
@@ -51,14 +52,19 @@ template <class T> void WarnOperatorPairs(const List<T>& list, int& slashWarned,
         flag = 1;
         const std::string op = slash ? "/" : "^";
         const std::string text =
-            BuildInEnglish()
+            context.languageEnglish
                 ? "The operator \"-\" is directly following after the \"" + op +
                       "\". Unexpected results may be avoided with parentheses."
                 : "Die Operatoren \"" + op +
                       "\" und \"-\" folgen direkt aufeinander. Mit Klammern k\xf6nnen unerwartete "
                       "Ergebnisse vermieden werden.";
-        MainFrame().ReportCompileWarning(text, g_CurrentLineText, g_CurrentFileName, g_CurrentLineNumber);
+        DiagnosticsOf(context).ReportCompileWarning(text, g_CurrentLineText, g_CurrentFileName,
+                                                    g_CurrentLineNumber);
     }
+}
+// The same for the callers that do not pass their context yet.
+template <class T> void WarnOperatorPairs(const List<T>& list, int& slashWarned, int& caretWarned) {
+    WarnOperatorPairs(FallbackContext(), list, slashWarned, caretWarned);
 }
 
 // Operator pairs "op -" become "op -C" or "op -1 * V" until none is left.

@@ -54,10 +54,6 @@ void MillisToTimeVars(int64_t ms, int32_t& hours, int32_t& minutes, int32_t& sec
     millis = static_cast<int32_t>(ms % 1000);
 }
 
-void MillisToTimeVars(double ms, int32_t& hours, int32_t& minutes, int32_t& seconds, int32_t& millis) {
-    MillisToTimeVars(TruncateMillis(ms), hours, minutes, seconds, millis);
-}
-
 int BoolToInt(bool value) {
     return value ? 1 : 0;
 }

@@ -22,7 +22,6 @@ void MillisToDateVars(int64_t ms, int32_t& days, int32_t& hours, int32_t& minute
 void MillisToDateVars(double ms, int32_t& days, int32_t& hours, int32_t& minutes, int32_t& seconds,
                       int32_t& millis);
 void MillisToTimeVars(int64_t ms, int32_t& hours, int32_t& minutes, int32_t& seconds, int32_t& millis);
-void MillisToTimeVars(double ms, int32_t& hours, int32_t& minutes, int32_t& seconds, int32_t& millis);
 
 int BoolToInt(bool value);
 bool IntToBool(int32_t value);

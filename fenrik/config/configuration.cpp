@@ -264,10 +264,6 @@ int32_t TConfiguration::LanguageFromId(int32_t LanguageId) {
     }
 }
 
-std::string TConfiguration::Float(double value) const {
-    return FloatToStr(value, FormatSettings.DecimalSeparator);
-}
-
 double TConfiguration::ReadFloatKey(const IniFile& ini, const std::string& Section, double Default,
                                     const std::string& Key) const {
     const std::string text = ini.ReadString(Section, Key, "");

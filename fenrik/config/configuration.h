@@ -171,7 +171,6 @@ public:
     std::string SaveText(bool IsDefault) const;
 
 private:
-    std::string Float(double value) const;
     // Reads and checks one existing file: false when it is refused.
     bool ReadChecked(const std::string& FileName);
     // Files of this session that a save must not replace silently: refused

@@ -2,7 +2,6 @@
 
 #include "ide_variant.h"
 
-#include "build_progress.h"
 #include "compile_error.h"
 #include "ide_globals.h"
 #include "port.h"
@@ -31,7 +30,8 @@ const char* BinaryNotCreated() {
     return BuildText("The binary file cannot be created!", "Die Bin\xE4rdatei konnte nicht erstellt werden!");
 }
 
-// Installs the output as the compilers' frame for one command.
+// Installs the output as MainFrame() for one command, for the stages that
+// do not report through their build's context yet.
 class FrameScope {
 public:
     explicit FrameScope(BuildOutput& out) : m_previous(&MainFrame()) { SetMainFrame(&out); }
@@ -41,25 +41,18 @@ private:
     CDiagnostics* m_previous;
 };
 
-// Debug mode builds without the optimiser: the document's level reads 0 for
-// the build and is put back on every way out.
-class OptimizeScope {
-public:
-    OptimizeScope(SourceDocument& doc, BuildOutput& out) : m_doc(doc), m_level(doc.process.optLevel) {
-        if (g_DebugMode) {
-            doc.process.optLevel = 0;
-            if (m_level > 0)
-                out.AppendOutput(
-                    std::string(BuildText("Debug Mode -> no Optimize.", "Debug Mode -> keine Optimierung.")) +
-                    "\r\n ");
-        }
-    }
-    ~OptimizeScope() { m_doc.process.optLevel = m_level; }
+// The optimisation level a build runs at: debug mode builds without the
+// optimiser. The document keeps its own level.
+int BuildOptLevel(const SourceDocument& doc) {
+    return g_DebugMode ? 0 : doc.process.optLevel;
+}
 
-private:
-    SourceDocument& m_doc;
-    int m_level;
-};
+void NoteDebugMode(const SourceDocument& doc, BuildOutput& out) {
+    if (g_DebugMode && doc.process.optLevel > 0)
+        out.AppendOutput(
+            std::string(BuildText("Debug Mode -> no Optimize.", "Debug Mode -> keine Optimierung.")) +
+            "\r\n ");
+}
 
 bool ContainsNoCase(const std::string& text, const char* what) {
     return port::ToUpperAscii(text).find(what) != std::string::npos;
@@ -76,20 +69,21 @@ std::string BuildPath(const SourceDocument& doc) {
     return t + ".BAS";
 }
 
-void ReportError(const std::string& text, const std::string& file) {
-    MainFrame().ReportCompileError(text, "", file, -1);
+void ReportError(BuildOutput& out, const std::string& text, const std::string& file) {
+    out.ReportCompileError(text, "", file, -1);
 }
 
 // The target that builds `kind` for the current processor code and its
 // build; reports plainly when there is none.
-bool FindBuild(BuildKind kind, const std::string& file, const CompilerTarget*& target, BuildFunction& fn) {
+bool FindBuild(BuildOutput& out, BuildKind kind, const std::string& file, const CompilerTarget*& target,
+               BuildFunction& fn) {
     char text[200];
     CompilerFamily family;
     if (!FamilyOfProcessor(g_ProcessorCode, family)) {
         std::snprintf(text, sizeof text,
                       BuildText("Unknown processor code %d.", "Unbekannter Prozessorcode %d."),
                       g_ProcessorCode);
-        ReportError(text, file);
+        ReportError(out, text, file);
         return false;
     }
     // Libraries of the 21065 are SHARC libraries.
@@ -106,12 +100,13 @@ bool FindBuild(BuildKind kind, const std::string& file, const CompilerTarget*& t
         BuildText("No compiler for processor code %d (%s) is built into this program yet.",
                   "F\xFCr den Prozessorcode %d (%s) ist in dieses Programm noch kein Compiler eingebaut."),
         g_ProcessorCode, CompilerFamilyName(family));
-    ReportError(text, file);
+    ReportError(out, text, file);
     return false;
 }
 
-// What one build reads: the request and the settings as they are now.
-BuildContext ContextFor(const BuildRequest& request) {
+// What one build reads: the request and the settings as they are now; it
+// reports to `out` and its progress to the window's dialog.
+BuildContext ContextFor(const BuildRequest& request, BuildOutput& out) {
     BuildContext context;
     context.request = request;
     context.extendedOutput = g_ExtendedOutput;
@@ -122,6 +117,8 @@ BuildContext ContextFor(const BuildRequest& request) {
     context.languageEnglish = g_LanguageEnglish;
     context.globalDefineNames = g_GlobalDefineNames;
     context.globalDefineValues = g_GlobalDefineValues;
+    context.diagnostics = &out;
+    context.progress = SetBuildProgress;
     return context;
 }
 
@@ -129,6 +126,7 @@ BuildContext ContextFor(const BuildRequest& request) {
 // target's state is reset on every way out.
 BuildResult CallCompiler(const BuildFunction& fn, const CompilerTarget& target, const BuildRequest& request,
                          BuildOutput& out, RaisedCompileError* raised = nullptr) {
+    FrameScope frame(out);
     struct ResetScope {
         const CompilerTarget& target;
         ~ResetScope() {
@@ -137,12 +135,7 @@ BuildResult CallCompiler(const BuildFunction& fn, const CompilerTarget& target, 
     } reset{target};
     // The window's progress dialog, when there is one: the compile builds
     // name their kind, and every stage reports its position.
-    struct ProgressScope {
-        void (*old)(int) = g_BuildProgressHook;
-        ProgressScope() { g_BuildProgressHook = SetBuildProgress; }
-        ~ProgressScope() { g_BuildProgressHook = old; }
-    } progress;
-    const BuildContext context = ContextFor(request);
+    const BuildContext context = ContextFor(request, out);
     if (request.kind != BuildKind::MakeLibFile) SelectBuildCaption(request.kind == BuildKind::MakeBinFile);
     SetBuildProgress(0);
     BuildResult result;
@@ -150,11 +143,11 @@ BuildResult CallCompiler(const BuildFunction& fn, const CompilerTarget& target, 
         result = fn(context);
     } catch (CCompilerexception& e) {
         const std::string text = e.GetMessageText(context.languageEnglish != 0);
-        MainFrame().ReportCompileError(text, e.m_LineText, e.m_FileName, e.m_LineNumber, e.m_ErrorNumber);
+        out.ReportCompileError(text, e.m_LineText, e.m_FileName, e.m_LineNumber, e.m_ErrorNumber);
         if (raised) *raised = {true, text, e.m_LineText, e.m_FileName, e.m_LineNumber};
         result = BuildResult{};
     } catch (const std::exception& e) {
-        ReportError(std::string("internal error: ") + e.what(), request.sourcePath);
+        ReportError(out, std::string("internal error: ") + e.what(), request.sourcePath);
         result = BuildResult{};
     }
     if (out.ErrorCount() > 0) result.ok = false;
@@ -163,13 +156,13 @@ BuildResult CallCompiler(const BuildFunction& fn, const CompilerTarget& target, 
 }
 
 // Moves the written file to its final name, replacing an older one.
-bool MoveOutput(const std::string& written, const std::string& final) {
+bool MoveOutput(BuildOutput& out, const std::string& written, const std::string& final) {
     std::error_code ec;
     if (written == final) return true;
     // A rename over the old file: there is never a moment without one.
     std::filesystem::rename(written, final, ec);
     if (ec) {
-        ReportError(BinaryNotCreated(), final);
+        ReportError(out, BinaryNotCreated(), final);
         return false;
     }
     return true;
@@ -222,14 +215,14 @@ bool CheckEventPriority(const SourceDocument& doc, BuildOutput& out) {
 
 // A process number without a process character has no image name and no
 // device slot; the compilers would wrap it into one.
-bool ReportProcessNumberRange(const SourceDocument& doc, const std::string& file) {
+bool ReportProcessNumberRange(BuildOutput& out, const SourceDocument& doc, const std::string& file) {
     if (ProcessCharacter(doc.process.processNumber) || !ProcessorLetter(g_ProcessorCode)) return false;
     char text[120];
     std::snprintf(text, sizeof text,
                   BuildText("Process number %d is out of range (1 to 15).", "Prozessnummer %d liegt au\xDF"
                                                                             "erhalb des Bereichs 1 bis 15."),
                   doc.process.processNumber);
-    ReportError(text, file);
+    ReportError(out, text, file);
     return true;
 }
 
@@ -249,7 +242,8 @@ BuildRequest MakeRequest(BuildKind kind, const std::string& file, SourceDocument
     r.boardMemorySize = g_BoardMemorySize;
     r.tarvoSorelFlag = g_TarvoSorelFlag;
     r.timingAnalyser = g_TimingAnalyser;
-    r.optimize = doc.process.optLevel > 0 ? 1 : 0; // 0 in debug mode (OptimizeScope)
+    r.process.optLevel = BuildOptLevel(doc);
+    r.optimize = r.process.optLevel > 0 ? 1 : 0;
     r.highPriority = doc.process.priority == 0 ? 1 : 0;
     r.noNops = doc.noNops;
     r.debugMode = g_DebugMode;
@@ -264,13 +258,14 @@ BuildInputs InputsOf(const BuildHooks& hooks) {
 // before anything is written, a document that is plainly no source is
 // refused (binary bytes, or the file the build would replace with its
 // output), and a line the compiler would refuse is reported at its line.
-bool CheckSourceBeforeWriting(const SourceDocument& doc, const std::string& builtFile,
+bool CheckSourceBeforeWriting(BuildOutput& out, const SourceDocument& doc, const std::string& builtFile,
                               const std::string& outputFile) {
     const std::string name = doc.path.empty() ? doc.title : doc.path;
     std::error_code ec;
     if (!doc.path.empty() && !outputFile.empty() && std::filesystem::exists(doc.path, ec) &&
         std::filesystem::equivalent(doc.path, outputFile, ec)) {
-        ReportError(name + BuildText(" is no source: the build would write its output over it. Nothing was "
+        ReportError(out,
+                    name + BuildText(" is no source: the build would write its output over it. Nothing was "
                                      "written.",
                                      " ist keine Quelldatei: die \xDC"
                                      "bersetzung w\xFCrde ihre Ausgabe dar\xFC"
@@ -279,7 +274,8 @@ bool CheckSourceBeforeWriting(const SourceDocument& doc, const std::string& buil
         return false;
     }
     if (HoldsBinaryBytes(doc.text)) {
-        ReportError(name + BuildText(" is no source: it holds binary bytes. Nothing was written.",
+        ReportError(out,
+                    name + BuildText(" is no source: it holds binary bytes. Nothing was written.",
                                      " ist keine Quelldatei: sie enth\xE4lt Bin\xE4rbytes. Es wurde "
                                      "nichts geschrieben."),
                     name);
@@ -296,8 +292,8 @@ bool CheckSourceBeforeWriting(const SourceDocument& doc, const std::string& buil
         size_t length = end - pos;
         if (length > 0 && doc.text[end - 1] == '\r') --length;
         if (length + (hasNewline ? 1 : 0) > kMaxLine) {
-            MainFrame().ReportCompileError(CompileErrorText(51, g_LanguageEnglish != 0),
-                                           doc.text.substr(pos, 250), builtFile, line, 51);
+            out.ReportCompileError(CompileErrorText(51, g_LanguageEnglish != 0), doc.text.substr(pos, 250),
+                                   builtFile, line, 51);
             return false;
         }
         pos = hasNewline ? nl + 1 : end;
@@ -305,11 +301,20 @@ bool CheckSourceBeforeWriting(const SourceDocument& doc, const std::string& buil
     return true;
 }
 
-// Saves the document for the build; reports when it cannot.
-bool SaveForBuild(const SourceDocument& doc, const std::string& file) {
+// Saves the document for the build, its header with the level the build runs
+// at; reports when it cannot.
+bool SaveForBuild(BuildOutput& out, const SourceDocument& doc, const std::string& file) {
     std::string error;
-    if (doc.SaveTo(file, error)) return true;
-    ReportError(error, file);
+    bool saved;
+    if (BuildOptLevel(doc) == doc.process.optLevel) {
+        saved = doc.SaveTo(file, error);
+    } else {
+        SourceDocument built = doc;
+        built.process.optLevel = BuildOptLevel(doc);
+        saved = built.SaveTo(file, error);
+    }
+    if (saved) return true;
+    ReportError(out, error, file);
     return false;
 }
 
@@ -484,10 +489,9 @@ std::string CompileErrorBoxText(const RaisedCompileError& e, const SourceDocumen
 }
 
 BuildCommandResult RunCompile(SourceDocument& doc, BuildOutput& out, const BuildHooks& hooks) {
-    FrameScope frame(out);
     BuildCommandResult res;
     out.ClearOutput();
-    OptimizeScope optimize(doc, out);
+    NoteDebugMode(doc, out);
     out.AppendOutput(std::string(BuildText("Compile : ", "Kompiliere : ")) +
                      (doc.path.empty() ? doc.title : doc.path));
 
@@ -496,6 +500,7 @@ BuildCommandResult RunCompile(SourceDocument& doc, BuildOutput& out, const Build
     const std::string scratch = CompileScratchFile();
     if (scratch.empty()) {
         ReportError(
+            out,
             BuildText("No folder for the scratch copy of the compile could be made (set XDG_RUNTIME_DIR "
                       "or HOME).",
                       "F\xFCr die Arbeitskopie der \xDC"
@@ -517,9 +522,9 @@ BuildCommandResult RunCompile(SourceDocument& doc, BuildOutput& out, const Build
     BuildResult result;
     bool built = false;
     if (!CheckEventPriority(doc, out)) return res;
-    if (ReportProcessNumberRange(doc, scratch)) {
-    } else if (CheckSourceBeforeWriting(doc, scratch, {}) && SaveForBuild(doc, scratch) &&
-               FindBuild(BuildKind::Compile, scratch, target, fn)) {
+    if (ReportProcessNumberRange(out, doc, scratch)) {
+    } else if (CheckSourceBeforeWriting(out, doc, scratch, {}) && SaveForBuild(out, doc, scratch) &&
+               FindBuild(out, BuildKind::Compile, scratch, target, fn)) {
         doc.trace.lowInitLine = doc.trace.initLine = doc.trace.eventLine = doc.trace.finishLine = -1;
         BuildRequest request = MakeRequest(BuildKind::Compile, scratch, doc, InputsOf(hooks));
         // The scratch copy stands elsewhere: an untitled document's includes are where the user is.
@@ -543,16 +548,15 @@ BuildCommandResult RunCompile(SourceDocument& doc, BuildOutput& out, const Build
 
 BuildCommandResult RunMakeBinFile(SourceDocument& doc, BuildOutput& out, const std::string& outputName,
                                   const BuildHooks& hooks) {
-    FrameScope frame(out);
     BuildCommandResult res;
     const BuildRefusal refusal = ConfirmBuild(BuildKind::MakeBinFile, doc, hooks);
     if (refusal == BuildRefusal::NotSaved) return res;
     out.ClearOutput();
     if (refusal == BuildRefusal::ReadOnly) {
-        ReportError(ReadOnlyText(BuildKind::MakeBinFile), doc.path);
+        ReportError(out, ReadOnlyText(BuildKind::MakeBinFile), doc.path);
         return res;
     }
-    OptimizeScope optimize(doc, out);
+    NoteDebugMode(doc, out);
     // Make Bin File loads into the device only for the 21065L, and only in
     // the window: a batch build writes files.
     BuildInputs inputs = InputsOf(hooks);
@@ -574,11 +578,11 @@ BuildCommandResult RunMakeBinFile(SourceDocument& doc, BuildOutput& out, const s
         if (g_BatchMode) out.WriteMessageFiles(base);
         return res;
     }
-    res.saved = CheckSourceBeforeWriting(doc, doc.path, image) && SaveForBuild(doc, doc.path);
+    res.saved = CheckSourceBeforeWriting(out, doc, doc.path, image) && SaveForBuild(out, doc, doc.path);
     if (!res.saved) {
     } else if (image.empty() && ProcessorLetter(g_ProcessorCode)) {
-        ReportProcessNumberRange(doc, doc.path);
-    } else if (FindBuild(BuildKind::MakeBinFile, doc.path, target, fn)) {
+        ReportProcessNumberRange(out, doc, doc.path);
+    } else if (FindBuild(out, BuildKind::MakeBinFile, doc.path, target, fn)) {
         BuildRequest request = MakeRequest(BuildKind::MakeBinFile, doc.path, doc, inputs);
         // Each build writes its image under its final name through a
         // temporary of its own: two builds of one source never share a file.
@@ -597,7 +601,7 @@ BuildCommandResult RunMakeBinFile(SourceDocument& doc, BuildOutput& out, const s
         return res;
     }
     const std::string written = result.outputFile.empty() ? base + ".BIN" : result.outputFile;
-    bool moved = MoveOutput(written, image);
+    bool moved = MoveOutput(out, written, image);
     out.AppendMessageCount();
     AppendSizeLine(out, result, " Wkspcsize: ");
     if (g_BatchMode) out.WriteMessageFiles(base);
@@ -608,13 +612,12 @@ BuildCommandResult RunMakeBinFile(SourceDocument& doc, BuildOutput& out, const s
 
 BuildCommandResult RunMakeLibFile(SourceDocument& doc, BuildOutput& out, const std::string& outputName,
                                   const BuildHooks& hooks) {
-    FrameScope frame(out);
     BuildCommandResult res;
     const BuildRefusal refusal = ConfirmBuild(BuildKind::MakeLibFile, doc, hooks);
     if (refusal == BuildRefusal::NotSaved) return res;
     out.ClearOutput();
     if (refusal == BuildRefusal::ReadOnly) {
-        ReportError(ReadOnlyText(BuildKind::MakeLibFile), doc.path);
+        ReportError(out, ReadOnlyText(BuildKind::MakeLibFile), doc.path);
         return res;
     }
     out.AppendOutput(std::string(BuildText("Make Lib File : ", "Erzeuge Lib Datei : ")) + doc.path);
@@ -640,17 +643,18 @@ BuildCommandResult RunMakeLibFile(SourceDocument& doc, BuildOutput& out, const s
     doc.path = path;
     res.builtFile = path;
     if (base == path || !port::EqualsNoCaseAscii(path.substr(base.size()), ".BAS")) {
-        ReportError(BuildText("Filename must end with .BAS.", "Dateiname mu\xDF Endung .BAS haben."), "");
+        ReportError(out, BuildText("Filename must end with .BAS.", "Dateiname mu\xDF Endung .BAS haben."),
+                    "");
         return cancel();
     }
-    if (!CheckSourceBeforeWriting(doc, path, LibraryFileName(base, g_ProcessorCode)) ||
-        !SaveForBuild(doc, path))
+    if (!CheckSourceBeforeWriting(out, doc, path, LibraryFileName(base, g_ProcessorCode)) ||
+        !SaveForBuild(out, doc, path))
         return cancel();
     res.saved = true;
 
     const CompilerTarget* target = nullptr;
     BuildFunction fn;
-    if (!FindBuild(BuildKind::MakeLibFile, path, target, fn)) return cancel();
+    if (!FindBuild(out, BuildKind::MakeLibFile, path, target, fn)) return cancel();
     const std::string library = LibraryFileName(outputName.empty() ? base : outputName, g_ProcessorCode);
     BuildRequest request = MakeRequest(BuildKind::MakeLibFile, path, doc, InputsOf(hooks));
     request.outputFile = library;
@@ -658,7 +662,7 @@ BuildCommandResult RunMakeLibFile(SourceDocument& doc, BuildOutput& out, const s
     if (!result.ok) return cancel();
 
     const std::string written = result.outputFile.empty() ? base + ".BIN" : result.outputFile;
-    bool moved = MoveOutput(written, library);
+    bool moved = MoveOutput(out, written, library);
     out.AppendMessageCount();
     if (g_BatchMode) out.WriteMessageFiles(base);
     res.ok = moved && out.ErrorCount() == 0;

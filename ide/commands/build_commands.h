@@ -1,8 +1,8 @@
 // Compile, Make Bin File and Make Lib File without a window. Each command
 // takes a source document with its process settings, finds the compiler
 // target of g_ProcessorCode (FindTargetByProcessor),
-// reports through the BuildOutput it is given (installed as MainFrame() for
-// the build), moves the written file to its final name and always calls the
+// reports through the BuildOutput it is given (the build's context carries
+// it to the compiler), moves the written file to its final name and always calls the
 // target's reset afterwards. The window calls the same commands.
 #pragma once
 

@@ -1219,10 +1219,6 @@ void COrvelMainFrame::RefreshDevicePanes() {
     }
 }
 
-void COrvelMainFrame::RedrawOutputPane() {
-    m_output->viewport()->update();
-}
-
 void COrvelMainFrame::OnDebugMode() {
     if (IsBuildRunning()) return; // the build reads it
     g_DebugMode = g_DebugMode ? 0 : 1;

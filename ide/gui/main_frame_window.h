@@ -75,7 +75,6 @@ public:
     void SwitchStatusBarLayout();
     // Workload and memory panes from g_DeviceWorkload and g_DeviceMemoryValues.
     void RefreshDevicePanes();
-    void RedrawOutputPane();
     void ShowStatusText(const QString& text);
 
     // Output pane. Safe from the build thread: text is queued to the window.

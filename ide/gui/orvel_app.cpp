@@ -6,11 +6,3 @@ COrvel2View* COrvel2App::GetActiveSourceView() {
     COrvelMainFrame* f = TheMainFrame();
     return f ? f->GetActiveSourceView() : nullptr;
 }
-
-void COrvel2App::MaximizeActiveChild() {
-    if (COrvelMainFrame* f = TheMainFrame()) f->MaximizeActiveChild();
-}
-
-COrvelMainFrame* COrvel2App::MainWindow() {
-    return TheMainFrame();
-}

@@ -11,8 +11,4 @@ class COrvel2App {
 public:
     // The view of the active source window, or nullptr when none is open.
     static COrvel2View* GetActiveSourceView();
-    // Maximises the active source window when there is one.
-    static void MaximizeActiveChild();
-    // The main window while it exists.
-    static COrvelMainFrame* MainWindow();
 };

@@ -223,11 +223,6 @@ size_t COrvel2Projekt::AddFile(const std::string& path) {
     return m_entries.size() - 1;
 }
 
-void COrvel2Projekt::RemoveFile(const std::string& path) {
-    std::string abs = fs::absolute(path).lexically_normal().string();
-    std::erase_if(m_entries, [&](const ProjectEntry& e) { return e.path == abs; });
-}
-
 std::vector<std::string> COrvel2Projekt::GetFileList() const {
     std::vector<std::string> list;
     list.reserve(m_entries.size());

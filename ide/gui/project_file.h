@@ -51,7 +51,6 @@ public:
 
     // Adds a file once (same path); returns its index.
     size_t AddFile(const std::string& path);
-    void RemoveFile(const std::string& path);
     // The paths of all entries in project order.
     std::vector<std::string> GetFileList() const;
 

@@ -113,13 +113,6 @@ void COrvelSyntaxHighlighter::SetColours(const SyntaxColours& colours) {
     rehighlight();
 }
 
-void COrvelSyntaxHighlighter::AddLibraryKeywords(const std::vector<std::string>& names) {
-    bool added = false;
-    for (const auto& n : names)
-        added |= m_libraryWords.insert(n).second;
-    if (added) rehighlight();
-}
-
 bool COrvelSyntaxHighlighter::IsPending(const QTextBlock& block) {
     return dynamic_cast<PendingMark*>(block.userData()) != nullptr;
 }

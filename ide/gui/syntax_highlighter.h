@@ -54,8 +54,6 @@ public:
     // Takes the colours and colours the whole text again.
     void SetColours(const SyntaxColours& colours);
     const SyntaxColours& Colours() const { return m_colours; }
-    // Routine names of an imported library (upper-case); coloured as class 3.
-    void AddLibraryKeywords(const std::vector<std::string>& names);
 
     // While a whole text is loaded only its first lines are coloured; the
     // others are marked and coloured when they come into view, so that a

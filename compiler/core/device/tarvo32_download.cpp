@@ -1,11 +1,12 @@
 #include "tarvo32_download.h"
 
+#include "build_settings.h"
 #include "diagnostics.h"
 
 #include "tarvo32.h"
 #include "tarvo32_client.h"
 
-DownloadDeviceCalls BindTarvo32DownloadCalls() {
+DownloadDeviceCalls BindTarvo32DownloadCalls(const BuildContext& context) {
     DownloadDeviceCalls calls;
     calls.readSystemValue = [](int device, int valueNumber, int32_t* value) -> int {
         auto f = Tarvo32Entry<decltype(&TarvoOrd404_GetValue)>(404);
@@ -26,6 +27,15 @@ DownloadDeviceCalls BindTarvo32DownloadCalls() {
     };
     // The frame of the build decides how to wait: the window shows its wait
     // dialog, without one a short pause and a time limit per wait.
+    CDiagnostics* sink = &DiagnosticsOf(context);
+    calls.waitForStopPoll = [sink](int poll) { return sink->WaitForStopPoll(poll); };
+    calls.endWaitForStop = [sink] { sink->EndWaitForStop(); };
+    return calls;
+}
+
+DownloadDeviceCalls BindTarvo32DownloadCalls() {
+    // Asked of MainFrame() at each wait, as the frame may change meanwhile.
+    DownloadDeviceCalls calls = BindTarvo32DownloadCalls(FallbackContext());
     calls.waitForStopPoll = [](int poll) { return MainFrame().WaitForStopPoll(poll); };
     calls.endWaitForStop = [] { MainFrame().EndWaitForStop(); };
     return calls;

@@ -2,10 +2,14 @@
 // a missing library or entry answers 0, which the download reports.
 #pragma once
 
+#include "build_request.h"
 #include "download.h"
 
 #include "tarvo32_client.h"
 
+// The waits go to the sink the context reports to, which must outlive the calls.
+DownloadDeviceCalls BindTarvo32DownloadCalls(const BuildContext& context);
+// The same for the callers that do not pass their context yet.
 DownloadDeviceCalls BindTarvo32DownloadCalls();
 
 // The tarvo32 entry of the ordinal as a function of type F, null when missing.

@@ -426,7 +426,7 @@ TEST_F(Preprocessor, LibrarySourceKeepsRoutinesAndMarksSystemFiles) {
 
     StringArray block{"LIB_SUB X(BYVAL V AS INTEGER)", "DIM FOR AS INTEGER", "HELP V", "LIB_ENDSUB"};
     IntArray numbers{21, 22, 23, 24}, files{0, 0, 0, 0};
-    PrepareLibraryRoutines(21062, block, numbers, files);
+    PrepareLibraryRoutines(context, 21062, block, numbers, files);
     EXPECT_EQ(block, (StringArray{"LIB_SUB X(BYVAL V AS INTEGER)", "DIM FOR AS INTEGER",
                                   "AD_TEST_AD_PARA_NORMAL V", "B = V", "LIB_ENDSUB"}));
     EXPECT_EQ(frame.warnings.size(), 1u);

@@ -115,25 +115,34 @@ int ReadLibraryParameterMemoryClass(const std::string& text, int isArray, int& c
     RaiseCompileError(8);
 }
 
-void WarnReservedLibraryParameter(const std::string& name, const LineSet& block) {
+void WarnReservedLibraryParameter(const BuildContext& context, const std::string& name,
+                                  const LineSet& block) {
     if (!g_ReservedWords.count(name)) return;
-    MainFrame().ReportCompileWarning(
-        BuildInEnglish() ? "Variable has same name as Orvel keyword. Syntax color may not be correct."
-                         : "Variable hat gleichen Namen wie Orvel keyword. Syntax color wird nicht "
-                           "korrekt sein.",
+    DiagnosticsOf(context).ReportCompileWarning(
+        context.languageEnglish ? "Variable has same name as Orvel keyword. Syntax color may not be correct."
+                                : "Variable hat gleichen Namen wie Orvel keyword. Syntax color wird nicht "
+                                  "korrekt sein.",
         block.texts.empty() ? std::string() : block.texts[0],
         SourceFileName(block.files.empty() ? 0 : block.files[0]),
         block.numbers.empty() ? 0 : block.numbers[0]);
 }
 
-LibraryParameter ReadLibraryParameter(std::string& text, const LineSet& block) {
+LibraryParameter ReadLibraryParameter(const BuildContext& context, std::string& text, const LineSet& block) {
     LibraryParameter p;
     const std::string written = ReadLibraryParameterHead(text, p.byValue);
     p.name = ReadLibraryParameterName(written, p.byValue, p.isArray);
-    WarnReservedLibraryParameter(p.name, block);
+    WarnReservedLibraryParameter(context, p.name, block);
     p.memoryClass = ReadLibraryParameterMemoryClass(text, p.isArray, p.classGiven);
     p.type = &ReadLibraryParameterType(text, p.byValue);
     return p;
+}
+
+void WarnReservedLibraryParameter(const std::string& name, const LineSet& block) {
+    WarnReservedLibraryParameter(FallbackContext(), name, block);
+}
+
+LibraryParameter ReadLibraryParameter(std::string& text, const LineSet& block) {
+    return ReadLibraryParameter(FallbackContext(), text, block);
 }
 
 LineSet TakeLibraryDeclarationLines(LineSet& block) {

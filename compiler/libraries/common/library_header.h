@@ -38,7 +38,7 @@ const LibraryTypeWord& ReadLibraryParameterType(std::string& text, int byValue);
 // none before its first ",". Error 8 on a non-array or an unknown class.
 int ReadLibraryParameterMemoryClass(const std::string& text, int isArray, int& classGiven);
 // The warning for a parameter named like a keyword, at the header line.
-void WarnReservedLibraryParameter(const std::string& name, const LineSet& block);
+void WarnReservedLibraryParameter(const BuildContext& context, const std::string& name, const LineSet& block);
 // One parameter of a header, read in the order above: head, checked name
 // (with the keyword warning at the header line), memory class, type word.
 struct LibraryParameter {
@@ -49,6 +49,9 @@ struct LibraryParameter {
     int memoryClass = 0;
     const LibraryTypeWord* type = nullptr;
 };
+LibraryParameter ReadLibraryParameter(const BuildContext& context, std::string& text, const LineSet& block);
+// The same two for the callers that do not pass their context yet.
+void WarnReservedLibraryParameter(const std::string& name, const LineSet& block);
 LibraryParameter ReadLibraryParameter(std::string& text, const LineSet& block);
 // Moves the DIM and "@DIM" lines between the header and the end line out of
 // the block, with their numbers and files.

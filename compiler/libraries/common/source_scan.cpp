@@ -1,5 +1,7 @@
 #include "common/source_scan.h"
 
+#include "build_settings.h"
+
 #include "diagnostics.h"
 #include "normalize.h"
 #include "port.h"
@@ -38,7 +40,8 @@ CCompilerexception HeaderLibraryError(const CCompilerexception& e, const LineSet
     throw PositionedLibraryError(CCompilerexception(error), text, number, file);
 }
 
-void ScanLibraryRoutineBlocks(const LibrarySourceScan& scan, std::vector<LineSet>& blocks) {
+void ScanLibraryRoutineBlocks(const BuildContext& context, const LibrarySourceScan& scan,
+                              std::vector<LineSet>& blocks) {
     const bool first = scan.firstReading;
     bool inAsm = false;
     bool open = false;
@@ -126,9 +129,9 @@ void ScanLibraryRoutineBlocks(const LibrarySourceScan& scan, std::vector<LineSet
         } else if (isError || isWarning) {
             const std::string message = DirectiveMessage(line, number, file);
             if (isError)
-                MainFrame().ReportCompileError(message, line, SourceFileName(file), number);
+                DiagnosticsOf(context).ReportCompileError(message, line, SourceFileName(file), number);
             else
-                MainFrame().ReportCompileWarning(message, line, SourceFileName(file), number);
+                DiagnosticsOf(context).ReportCompileWarning(message, line, SourceFileName(file), number);
         } else {
             if (!open) {
                 if (scan.structureErrorsInternal) RaiseCompileError(1);
@@ -146,7 +149,8 @@ void ScanLibraryRoutineBlocks(const LibrarySourceScan& scan, std::vector<LineSet
     }
 }
 
-void PrepareLibraryRoutineBlocks(std::vector<LineSet>& blocks, int processorCode) {
+void PrepareLibraryRoutineBlocks(const BuildContext& context, std::vector<LineSet>& blocks,
+                                 int processorCode) {
     for (LineSet& block : blocks) {
         for (size_t i = 0; i < block.texts.size(); ++i) {
             std::string& line = block.texts[i];
@@ -159,9 +163,17 @@ void PrepareLibraryRoutineBlocks(std::vector<LineSet>& blocks, int processorCode
             block.numbers.insert(block.numbers.begin() + static_cast<long>(i) + 1, block.numbers[i]);
             block.files.insert(block.files.begin() + static_cast<long>(i) + 1, block.files[i]);
         }
-        PrepareLibraryRoutines(processorCode, block.texts, block.numbers, block.files);
+        PrepareLibraryRoutines(context, processorCode, block.texts, block.numbers, block.files);
         for (size_t i = 1; i + 1 < block.texts.size(); ++i)
             block.texts[i] = NormalizeSourceLine(block.texts[i]);
     }
     ReleaseRoutineTables();
+}
+
+void ScanLibraryRoutineBlocks(const LibrarySourceScan& scan, std::vector<LineSet>& blocks) {
+    ScanLibraryRoutineBlocks(FallbackContext(), scan, blocks);
+}
+
+void PrepareLibraryRoutineBlocks(std::vector<LineSet>& blocks, int processorCode) {
+    PrepareLibraryRoutineBlocks(FallbackContext(), blocks, processorCode);
 }

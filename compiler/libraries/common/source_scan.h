@@ -20,9 +20,15 @@ struct LibrarySourceScan {
 
 // Consumes g_SourceLines and its two tables. Errors 8, 76, 77 carry the
 // line's position.
-void ScanLibraryRoutineBlocks(const LibrarySourceScan& scan, std::vector<LineSet>& blocks);
+// #ERROR and #WARNING are reported where the context reports.
+void ScanLibraryRoutineBlocks(const BuildContext& context, const LibrarySourceScan& scan,
+                              std::vector<LineSet>& blocks);
 // Splits the blocks' statements at ":" ("@asm@" lines stay whole), runs the
 // preprocessor's routine preparation and normalises the body lines.
+void PrepareLibraryRoutineBlocks(const BuildContext& context, std::vector<LineSet>& blocks,
+                                 int processorCode);
+// The same for the callers that do not pass their context yet.
+void ScanLibraryRoutineBlocks(const LibrarySourceScan& scan, std::vector<LineSet>& blocks);
 void PrepareLibraryRoutineBlocks(std::vector<LineSet>& blocks, int processorCode);
 
 CCompilerexception PositionedLibraryError(const CCompilerexception& e, const std::string& text, int number,

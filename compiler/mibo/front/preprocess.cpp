@@ -39,7 +39,7 @@ void PreprocessProgram_mibo(const BuildContext& context, const std::string& sour
     const int optLevel = request.process.optLevel;
     Guarded([&] {
         if (trace) g_TracedDefinitions = TracedDefinitions();
-        LoadProgramLines(sourcePath, 0, trace, nullptr, kReaderRules);
+        LoadProgramLines(context, sourcePath, 0, trace, nullptr, kReaderRules);
         // A program without directives and routines is complete as read, but
         // for the command line's defines, which hold in every source.
         if (!g_NeedsFullPreprocessing) {
@@ -49,14 +49,14 @@ void PreprocessProgram_mibo(const BuildContext& context, const std::string& sour
         TracedDefinitions* traced = trace ? &g_TracedDefinitions : nullptr;
         LoadIncludeFiles(context, trace);
         ApplyGlobalDefines(context);
-        ApplyDefineDirectives(trace, traced, code, 1);
+        ApplyDefineDirectives(context, trace, traced, code, 1);
         EvaluateConditionalDirectives(context, code, request.boardMemorySize, optLevel, 0);
         ReportBuildProgress(context, 9, 15);
         ExpandTracePoints();
         SplitSubroutines(code, trace, kRoutineRules);
-        ApplyDefineDirectives(trace, traced, code, 0);
-        ProcessErrorWarningDirectives();
-        if (context.extendedOutput) WritePreprocessListing(listingPath);
+        ApplyDefineDirectives(context, trace, traced, code, 0);
+        ProcessErrorWarningDirectives(context);
+        if (context.extendedOutput) WritePreprocessListing(context, listingPath);
         ReleaseRoutineTables();
     });
 }
@@ -68,22 +68,22 @@ void PreprocessLibrary_mibo(const BuildContext& context, const std::string& sour
     const int code = request.processorCode;
     try {
         ResetPreprocessorTables();
-        LoadProgramLines(sourcePath, 0, 0, &systemFileFlag, kReaderRules);
+        LoadProgramLines(context, sourcePath, 0, 0, &systemFileFlag, kReaderRules);
         if (!g_NeedsFullPreprocessing) {
             ApplyGlobalDefines(context);
             return;
         }
         LoadIncludeFiles(context, 0);
         ApplyGlobalDefines(context);
-        ApplyDefineDirectives(0, nullptr, code, 1);
+        ApplyDefineDirectives(context, 0, nullptr, code, 1);
         EvaluateConditionalDirectives(context, code, request.boardMemorySize, request.process.optLevel, 1);
-        ApplyDefineDirectives(0, nullptr, code, 0);
+        ApplyDefineDirectives(context, 0, nullptr, code, 0);
         ReleaseRoutineTables();
         ExtractLibraryRoutines();
         g_SavedSubTables = g_SubTables;
         g_SavedFunctionTables = g_FunctionTables;
         ReportBuildProgress(context, 9, 15);
-        if (context.extendedOutput) WritePreprocessListing(listingPath);
+        if (context.extendedOutput) WritePreprocessListing(context, listingPath);
     } catch (CCompilerexception& e) {
         ReleaseRoutineTables();
         CompletePreprocessorError(e);

@@ -1,5 +1,6 @@
 #include "build_commands.h"
 
+#include "build_progress.h"
 #include "build_settings.h"
 #include "compile_error.h"
 #include "compiler_state.h"
@@ -305,6 +306,43 @@ TEST_F(BuildCommandsTest, BuildsReportTheirProgressWhenAWindowShowsIt) {
     g_ProgressDialog = nullptr;
     EXPECT_EQ(recorder.captions, (std::vector<int>{0, 1})); // a library build keeps "Compile"
     EXPECT_EQ(recorder.positions, (std::vector<int>{0, 100, 0, 100, 0, 100}));
+}
+
+// The build reports to the command's output and its progress to the window
+// through its context, and a debug build leaves the document's level alone.
+TEST_F(BuildCommandsTest, TheBuildReachesItsOutputAndProgressThroughItsContext) {
+    struct Recorder : CProgressDlg {
+        std::vector<int> positions;
+        int SetPos(int p) override {
+            positions.push_back(p);
+            return 0;
+        }
+        void SelectCaption(int) override {}
+    } recorder;
+    bool toOutput = false, hookSet = true;
+    int levelWhileBuilding = -1, builtLevel = -1;
+    SetBuild(CompilerFamily::Sharc, BuildKind::Compile, [&](const BuildContext& context) {
+        toOutput = context.diagnostics == &out;
+        hookSet = g_BuildProgressHook != nullptr;
+        levelWhileBuilding = doc.process.optLevel;
+        builtLevel = context.request.process.optLevel;
+        ReportBuildProgress(context, 40, 30);
+        BuildResult res;
+        res.ok = true;
+        return res;
+    });
+    g_DebugMode = 1;
+    doc.process.optLevel = 2;
+    g_ProgressDialog = &recorder;
+    const bool ok = RunCompile(doc, out).ok;
+    g_ProgressDialog = nullptr;
+    g_DebugMode = 0;
+    ASSERT_TRUE(ok) << out.Text();
+    EXPECT_TRUE(toOutput);
+    EXPECT_FALSE(hookSet);
+    EXPECT_EQ(levelWhileBuilding, 2);
+    EXPECT_EQ(builtLevel, 0);
+    EXPECT_EQ(recorder.positions, (std::vector<int>{0, 30, 100}));
 }
 
 TEST_F(BuildCommandsTest, CompileUsesTheScratchFileAndGermanTexts) {
