@@ -4,8 +4,8 @@
 
 namespace transputer {
 
-BuildContext g_BuildContext;
 FrontState g_FrontState;
+BuildSwitches g_BuildSwitches;
 RegistryState g_RegistryState;
 AsmState g_AsmState;
 OptState g_OptState;

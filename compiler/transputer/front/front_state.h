@@ -3,7 +3,7 @@
 // reset assigns a fresh struct; the g_ names refer into it.
 #pragma once
 
-#include "build_request.h"
+#include "diagnostics.h"
 #include <cstdint>
 #include <map>
 #include <string>
@@ -58,11 +58,19 @@ struct FrontState {
     bool operator==(const FrontState&) const = default;
 };
 
-// The build's inputs, as the target's build passed them: the stages the build
-// drives read them here. Only the target's reset empties them (a stage's own
-// reset at its start or on a failure path leaves them).
-extern BuildContext g_BuildContext;
+// What the build's context asks of the code below the stages' entry points,
+// as the front end's start took it: the stages' own state resets leave it,
+// the target's reset after the build clears it.
+struct BuildSwitches {
+    // The debug mode: the run-time checks the generated code makes.
+    int DebugChecks = 0;
+    // Where messages go: the context's diagnostics, null for MainFrame().
+    CDiagnostics* Diagnostics = nullptr;
+    bool operator==(const BuildSwitches&) const = default;
+};
+
 extern FrontState g_FrontState;
+extern BuildSwitches g_BuildSwitches;
 
 inline std::vector<std::string>& g_AsmLines = g_FrontState.AsmLines;
 inline std::unordered_map<std::string, std::string>& g_VariableMap = g_FrontState.VariableMap;
@@ -74,5 +82,11 @@ inline std::vector<DataTableRow>& g_DataTable = g_FrontState.DataTable;
 inline int& g_DataStructCount = g_FrontState.DataStructCount;
 inline int& g_Process2Internal = g_FrontState.Process2Internal;
 inline std::vector<char>& g_ElsePassed = g_FrontState.ElsePassed;
+inline int& g_DebugChecks = g_BuildSwitches.DebugChecks;
+
+// Where this build's messages go.
+inline CDiagnostics& BuildDiagnostics() {
+    return g_BuildSwitches.Diagnostics ? *g_BuildSwitches.Diagnostics : MainFrame();
+}
 
 } // namespace transputer

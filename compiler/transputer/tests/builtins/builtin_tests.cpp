@@ -70,7 +70,7 @@ protected:
         Prepare(800);
     }
     void TearDown() override {
-        transputer::g_BuildContext.request.debugMode = 0;
+        transputer::g_DebugChecks = 0;
         g_HighPriorityProcess = 0;
         ResetBuildCounters();
         TransputerTest::TearDown();
@@ -131,7 +131,7 @@ protected:
         errorOffset = static_cast<uint32_t>(std::stoi(g_GlobalAddressMap.at("IGNPROZESS_FEHLER")));
         slots = Slots(g_AsmLines);
         int counter = 0;
-        const Bytes bytes = AssembleListing(code, counter);
+        const Bytes bytes = AssembleListing(BuildContext{}, code, counter);
         Evaluator e(code);
         e.workspace = 0x1000;
         e.Local(Slot("ILNGLOBALHEAP")) = globals;
@@ -733,7 +733,7 @@ TEST_F(BuiltinTest, SqrtChecksItsArgumentInDebugMode) {
         for (int debug : {1, 0}) {
             for (float x : {-4.0f, 6.25f, 0.0f, -0.0f}) {
                 if (!debug && x < 0) continue;
-                transputer::g_BuildContext.request.debugMode = debug;
+                transputer::g_DebugChecks = debug;
                 Prepare(code);
                 const std::string text = CompileFloatExpression("SQRT(X)", code) + "\nldlp KLNY\nfpstnlsn\n";
                 char bits[16];
@@ -747,7 +747,7 @@ TEST_F(BuiltinTest, SqrtChecksItsArgumentInDebugMode) {
         }
     }
     // The T4's INTEGER form.
-    transputer::g_BuildContext.request.debugMode = 1;
+    transputer::g_DebugChecks = 1;
     const auto isqrt = [](Evaluator& e) {
         e.onCall = [&e](int) { e.a = static_cast<uint32_t>(std::sqrt(static_cast<double>(e.Signed(e.b)))); };
     };
@@ -904,7 +904,7 @@ TEST_F(BuiltinTest, TheExpressionCompilerTakesThePrototypesText) {
     Prepare(800);
     EXPECT_EQ(CompileIntegerExpression("ADC(1)", 800), adc1);
     // A constant argument of SQRT in debug mode, on the T8 and the T5.
-    transputer::g_BuildContext.request.debugMode = 1;
+    transputer::g_DebugChecks = 1;
     for (int code : {800, 450}) {
         Prepare(code);
         Evaluator e = Run(code, CompileFloatExpression("SQRT(-4.0)", code) + "\nldlp KLNY\nfpstnlsn\n", {});
@@ -923,7 +923,7 @@ protected:
         std::filesystem::create_directories(dir);
     }
     void TearDown() override {
-        transputer::g_BuildContext.request.debugMode = 0;
+        transputer::g_DebugChecks = 0;
         std::filesystem::remove_all(dir);
         ResetBuildCounters();
         TransputerTest::TearDown();
@@ -1040,7 +1040,7 @@ TEST_F(BuiltinBuildTest, TheResetLeavesEveryStageFresh) {
                 EXPECT_EQ(as.Labels.size(), 0u);
                 EXPECT_EQ(as.FinishCodeOffset + as.FinishJumpsBefore, 0);
                 EXPECT_TRUE(g_CoreBuildState == CoreBuildState{});
-                EXPECT_TRUE(transputer::g_BuildContext == BuildContext{});
+                EXPECT_TRUE(g_BuildSwitches == BuildSwitches{});
             }
 }
 

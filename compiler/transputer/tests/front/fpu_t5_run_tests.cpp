@@ -49,7 +49,7 @@ protected:
         ExpandFloatSupportInstructions();
         const int32_t offset = std::stoi(g_GlobalAddressMap.at("IGNPAR_1"));
         int counter = 0;
-        const Bytes code = AssembleListing(450, counter);
+        const Bytes code = AssembleListing(BuildContext{}, 450, counter);
         Evaluator e(450);
         const uint32_t globals = 0x40000;
         e.workspace = 0x10000;
