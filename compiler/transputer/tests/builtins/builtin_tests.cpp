@@ -941,10 +941,13 @@ protected:
         request.optimize = optimize;
         EXPECT_TRUE(port::WriteFileBytes(request.sourcePath, header + body));
         ResetTransputerState();
-        return TransputerTarget().build(BuildContext{request});
+        BuildContext context{request};
+        context.languageEnglish = language;
+        return TransputerTarget().build(context);
     }
     std::filesystem::path dir;
     int debugMode = 0, optimize = 0; // the switches the builds are asked with
+    int language = 1;                // 1 English, 0 German
 };
 
 TEST_F(BuiltinBuildTest, ProcessesWithBuiltInsBuildOnEveryProcessor) {
@@ -1042,6 +1045,37 @@ TEST_F(BuiltinBuildTest, TheResetLeavesEveryStageFresh) {
                 EXPECT_TRUE(g_CoreBuildState == CoreBuildState{});
                 EXPECT_TRUE(g_BuildSwitches == BuildSwitches{});
             }
+    // A German build: its warning in German, its error at the included file's
+    // line; the reset after it leaves the next build English again.
+    const std::string include = (dir / "inc3.inc").string();
+    ASSERT_TRUE(port::WriteFileBytes(include, "A = 1\r\nA = QQ\r\n"));
+    for (int code : {200, 400, 450, 800}) {
+        SCOPED_TRACE(code);
+        MainFrame().BeginBuild();
+        language = 0;
+        int line = 0;
+        std::string file;
+        try {
+            Build("DIM A, B AS INTEGER\r\nEVENT:\r\nB = 2\r\nA = 9 / -B\r\n#INCLUDE " + include + "\r\n",
+                  code);
+            ADD_FAILURE() << "built";
+        } catch (const CCompilerexception& e) {
+            line = e.m_LineNumber;
+            file = e.m_FileName;
+        }
+        language = 1;
+        TransputerTarget().reset();
+        EXPECT_EQ(line, 2);
+        EXPECT_EQ(file, include);
+        std::string said;
+        for (const BuildMessage& m : MainFrame().Messages())
+            said += m.text + "\n";
+        EXPECT_NE(said.find("Die Operatoren \"/\" und \"-\" folgen direkt aufeinander."), std::string::npos)
+            << said;
+        EXPECT_EQ(said.find("directly following"), std::string::npos) << said;
+        EXPECT_TRUE(g_CoreBuildState == CoreBuildState{});
+        EXPECT_TRUE(g_BuildSwitches == BuildSwitches{});
+    }
 }
 
 } // namespace
