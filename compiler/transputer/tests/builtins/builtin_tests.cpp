@@ -1,6 +1,6 @@
 // The built-in function generators: their registration, argument
 // splitting, exact texts, refusals and, run in the evaluator, their values.
-#include "transputer/tests/transputer_evaluator.h"
+#include "transputer/tests/support/evaluator.h"
 #include "transputer/tests/transputer_fixture.h"
 
 #include "transputer/builtins/builtins.h"

@@ -1,6 +1,6 @@
 // Conditions, and the local array and DATA element accesses with their
 // debug-mode range checks.
-#include "transputer/tests/transputer_evaluator.h"
+#include "transputer/tests/support/evaluator.h"
 #include "transputer/tests/transputer_fixture.h"
 
 #include "transputer/expr/condition.h"

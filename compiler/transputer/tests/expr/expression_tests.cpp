@@ -1,6 +1,6 @@
 // Expression tokens, the expression compiler and its reduction, and the
 // INTEGER and FLOAT code they emit.
-#include "transputer/tests/transputer_evaluator.h"
+#include "transputer/tests/support/evaluator.h"
 #include "transputer/tests/transputer_fixture.h"
 
 #include "transputer/expr/expression.h"

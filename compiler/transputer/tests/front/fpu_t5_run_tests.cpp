@@ -1,6 +1,6 @@
 // The T5's software floating point, expanded, assembled and run, against the
 // host's IEEE single precision (round to nearest even).
-#include "transputer/tests/transputer_evaluator.h"
+#include "transputer/tests/support/evaluator.h"
 #include "transputer/tests/transputer_fixture.h"
 
 #include "transputer/front/fpu_t5.h"

@@ -1,5 +1,5 @@
 // What the optimiser rewrites computes what the text computed before.
-#include "transputer/tests/transputer_evaluator.h"
+#include "transputer/tests/support/evaluator.h"
 #include "transputer/tests/transputer_fixture.h"
 
 #include "transputer/front/system_variables.h"

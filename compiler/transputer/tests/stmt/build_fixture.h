@@ -2,7 +2,7 @@
 // built and run in the evaluator.
 #pragma once
 
-#include "transputer/tests/transputer_evaluator.h"
+#include "transputer/tests/support/evaluator.h"
 #include "transputer/tests/transputer_fixture.h"
 
 #include "transputer/front/driver.h"

@@ -1,6 +1,6 @@
 // The statement generator base, the assignment and the control-flow
 // statements.
-#include "transputer/tests/transputer_evaluator.h"
+#include "transputer/tests/support/evaluator.h"
 #include "transputer/tests/transputer_fixture.h"
 
 #include "transputer/expr/expression.h"
