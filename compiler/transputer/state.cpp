@@ -4,6 +4,7 @@
 
 namespace transputer {
 
+Program g_Program;
 FrontState g_FrontState;
 BuildSwitches g_BuildSwitches;
 RegistryState g_RegistryState;
@@ -14,6 +15,7 @@ FloatSupportState g_FloatSupportState;
 ImageReport g_ImageReport;
 
 void ResetTransputerState() {
+    g_Program = Program{};
     g_FrontState = FrontState{};
     g_RegistryState = RegistryState{};
     g_AsmState = AsmState{};

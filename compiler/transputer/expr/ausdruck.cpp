@@ -1,7 +1,7 @@
 #include "transputer/expr/ausdruck.h"
 
 #include "transputer/asm/stack_need.h"
-#include "transputer/front/front_state.h"
+#include "transputer/program.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

@@ -2,7 +2,7 @@
 
 #include "transputer/asm/operand_text.h"
 #include "transputer/expr/expression.h"
-#include "transputer/front/front_state.h"
+#include "transputer/program.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

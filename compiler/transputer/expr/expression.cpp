@@ -1,8 +1,8 @@
 #include "transputer/expr/expression.h"
 
 #include "transputer/expr/element_access.h"
-#include "transputer/front/front_state.h"
 #include "transputer/front/registry.h"
+#include "transputer/program.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

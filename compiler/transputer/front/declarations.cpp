@@ -1,7 +1,7 @@
 #include "transputer/front/declarations.h"
 
 #include "transputer/asm/operand_text.h"
-#include "transputer/front/front_state.h"
+#include "transputer/program.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

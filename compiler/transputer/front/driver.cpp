@@ -4,13 +4,12 @@
 #include "transputer/front/declarations.h"
 #include "transputer/front/fpu_t5.h"
 #include "transputer/front/frame.h"
-#include "transputer/front/front_state.h"
 #include "transputer/front/normalize_line.h"
 #include "transputer/front/registry.h"
 #include "transputer/front/source_checks.h"
 #include "transputer/front/sqrt_t2.h"
 #include "transputer/front/system_variables.h"
-#include "transputer/state.h"
+#include "transputer/program.h"
 
 #include "build_settings.h"
 #include "compile_error.h"
@@ -181,13 +180,6 @@ std::string CompileSource(const BuildContext& context, const CompileArguments& a
         PreprocessProgram(context, sourcePath, args.base + ".POR", args.processorCode, args.boardMemorySize,
                           optimise ? 1 : 0, 0, 0, nullptr);
         ReportBuildProgress(context, 35, 60);
-        g_DataStructCount = 0;
-        g_VariableMap.clear();
-        g_LocalAddressMap.clear();
-        g_GlobalAddressMap.clear();
-        g_AsmState.Labels.clear();
-        g_ArraySizes.clear();
-        g_DataTableDimensions.clear();
         g_DebugChecks = context.request.debugMode;
         g_BuildSwitches.Diagnostics = context.diagnostics;
         const auto process = static_cast<uint8_t>(args.processNumber);
@@ -243,6 +235,7 @@ std::string CompileSource(const BuildContext& context, const CompileArguments& a
         CheckJumpLabels();
         if (args.processorCode == 450) ExpandFpuInstructions(args.processorCode);
         ReportBuildProgress(context, 45, 80);
+        // The prototypes serve the front end alone.
         ClearLineTables();
         g_RegistryState = RegistryState{};
         ClearControlFlowStacks();
@@ -250,7 +243,6 @@ std::string CompileSource(const BuildContext& context, const CompileArguments& a
     } catch (CCompilerexception&) {
         ClearLineTables();
         ClearControlFlowStacks();
-        ResetTransputerState();
         throw;
     }
 }

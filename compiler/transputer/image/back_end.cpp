@@ -3,9 +3,11 @@
 #include "build_progress.h"
 #include "transputer/asm/asm_state.h"
 #include "transputer/asm/operand_text.h"
+#include "transputer/front/front_state.h"
 #include "transputer/front/source_checks.h"
 #include "transputer/image/image_state.h"
 #include "transputer/image/post_normalise_t5.h"
+#include "transputer/program.h"
 
 #include "build_settings.h"
 #include "compile_error.h"
@@ -68,6 +70,7 @@ int64_t DecimalUpToImageLimit(std::string_view text) {
 // Empties everything the build owned, after success and error alike.
 void ClearBuildState() {
     ResetAsmState();
+    g_Program = Program{};
     g_FrontState = FrontState{};
 }
 

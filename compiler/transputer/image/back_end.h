@@ -5,7 +5,7 @@
 
 #include "build_request.h"
 #include "transputer/asm/btocken.h"
-#include "transputer/front/front_state.h"
+#include "transputer/program.h"
 
 #include <cstdint>
 #include <functional>

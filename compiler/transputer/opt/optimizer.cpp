@@ -5,8 +5,8 @@
 #include "build_progress.h"
 #include "transputer/asm/operand_text.h"
 #include "transputer/asm/stack_need.h"
-#include "transputer/front/front_state.h"
 #include "transputer/opt/line_list.h"
+#include "transputer/program.h"
 
 #include "preprocessor.h"
 

@@ -4,9 +4,9 @@
 #include "build_request.h"
 #include "transputer/asm/asm_state.h"
 #include "transputer/asm/btocken.h"
-#include "transputer/front/front_state.h"
 #include "transputer/front/system_variables.h"
 #include "transputer/image/back_end.h"
+#include "transputer/program.h"
 #include "transputer/state.h"
 
 #include "compile_error.h"

@@ -1031,6 +1031,7 @@ TEST_F(BuiltinBuildTest, TheResetLeavesEveryStageFresh) {
                     EXPECT_EQ(body, &failed) << e.m_ErrorNumber << " at " << e.m_LineNumber;
                 }
                 TransputerTarget().reset();
+                EXPECT_TRUE(g_Program == Program{});
                 EXPECT_TRUE(g_FrontState == FrontState{});
                 EXPECT_TRUE(g_RegistryState == RegistryState{});
                 EXPECT_TRUE(g_OptState == OptState{});

@@ -63,6 +63,8 @@ protected:
             header += "* option line\r\n";
         args.base = (dir / "P").string();
         EXPECT_TRUE(port::WriteFileBytes(args.base + ".BAS", header + body));
+        // The build commands reset after every build.
+        ResetTransputerState();
         CompileSource(context, args);
         return g_AsmLines;
     }
@@ -117,6 +119,8 @@ TEST_F(DriverTest, DeferredErrorsAndOpenBlocks) {
     g_ForNextStack.push_back(std::make_unique<CForNext>());
     EXPECT_EQ(CompileError("A = 1\r\n"), 34);
     EXPECT_TRUE(g_ForNextStack.empty());
+    // A failed build leaves its state to the reset after every build.
+    ResetTransputerState();
     EXPECT_TRUE(g_AsmLines.empty());
     EXPECT_TRUE(g_VariableMap.empty());
     CompileArguments t2;
