@@ -49,7 +49,7 @@ void Assemble(benchmark::State& state, const std::vector<std::string>& listing) 
     for (auto _ : state) {
         Prepare(state, listing);
         int counter = 0;
-        benchmark::DoNotOptimize(transputer::AssembleListing(800, counter));
+        benchmark::DoNotOptimize(transputer::AssembleListing(BuildContext{}, 800, counter));
     }
     ReportLines(state);
 }
@@ -96,7 +96,7 @@ void BM_Optimise(benchmark::State& state) {
     const std::vector<std::string> listing = OptimiserListing(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         Prepare(state, listing);
-        transputer::OptimizeAssembly(800);
+        transputer::OptimizeAssembly(BuildContext{}, 800);
         benchmark::DoNotOptimize(transputer::g_AsmLines.size());
     }
     ReportLines(state);
@@ -111,7 +111,7 @@ void BM_BackEnd(benchmark::State& state) {
     for (auto _ : state) {
         Prepare(state, listing);
         try {
-            benchmark::DoNotOptimize(transputer::RunBackEnd(args).codeSize);
+            benchmark::DoNotOptimize(transputer::RunBackEnd(BuildContext{}, args).codeSize);
         } catch (...) {
             state.SkipWithError("the image is over the limit");
             break;

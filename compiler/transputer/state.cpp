@@ -4,8 +4,9 @@
 
 namespace transputer {
 
-BuildContext g_BuildContext;
+Program g_Program;
 FrontState g_FrontState;
+BuildSwitches g_BuildSwitches;
 RegistryState g_RegistryState;
 AsmState g_AsmState;
 OptState g_OptState;
@@ -14,6 +15,7 @@ FloatSupportState g_FloatSupportState;
 ImageReport g_ImageReport;
 
 void ResetTransputerState() {
+    g_Program = Program{};
     g_FrontState = FrontState{};
     g_RegistryState = RegistryState{};
     g_AsmState = AsmState{};

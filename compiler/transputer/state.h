@@ -10,6 +10,7 @@
 #include "transputer/image/image_state.h"
 #include "transputer/image/post_normalise_t5.h"
 #include "transputer/opt/optimizer.h"
+#include "transputer/program.h"
 
 namespace transputer {
 

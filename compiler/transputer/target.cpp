@@ -15,12 +15,11 @@ namespace {
 void ResetTransputerTarget() {
     transputer::ResetTransputerState();
     ResetCoreState();
-    transputer::g_BuildContext = BuildContext{};
+    transputer::g_BuildSwitches = transputer::BuildSwitches{};
 }
 
 // Front end, optimiser while optimisation is on, back end.
 BuildResult BuildTransputerProcess(const BuildContext& context) {
-    transputer::g_BuildContext = context;
     StartCoreBuildState(context);
     const BuildRequest& request = context.request;
     transputer::CompileArguments compile;
@@ -33,8 +32,8 @@ BuildResult BuildTransputerProcess(const BuildContext& context) {
     compile.processorCode = request.processorCode;
     compile.boardMemorySize = request.boardMemorySize;
     compile.fastStop = request.process.fastStop;
-    transputer::CompileSource(compile);
-    if (request.optimize) transputer::OptimizeAssembly(request.processorCode);
+    transputer::CompileSource(context, compile);
+    if (request.optimize) transputer::OptimizeAssembly(context, request.processorCode);
     transputer::BackEndArguments args;
     args.baseName = request.basePath;
     args.imageFile = OutputFileOf(request, ".BIN");
@@ -49,7 +48,7 @@ BuildResult BuildTransputerProcess(const BuildContext& context) {
     args.version = request.process.version;
     args.eventSource = request.process.eventSource;
     args.deviceNumber = request.kind == BuildKind::MakeBinFile ? 0 : request.deviceNumber;
-    const transputer::BackEndResult back = transputer::RunBackEnd(args);
+    const transputer::BackEndResult back = transputer::RunBackEnd(context, args);
     BuildResult result;
     result.ok = back.ok;
     result.outputFile = back.processFile;

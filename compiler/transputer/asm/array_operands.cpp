@@ -3,7 +3,7 @@
 #include "transputer/asm/asm_state.h"
 #include "transputer/asm/btocken.h"
 #include "transputer/asm/operand_text.h"
-#include "transputer/front/front_state.h"
+#include "transputer/program.h"
 
 #include "compile_error.h"
 

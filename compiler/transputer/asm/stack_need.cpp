@@ -1,7 +1,7 @@
 #include "transputer/asm/stack_need.h"
 
 #include "transputer/asm/operand_text.h"
-#include "transputer/front/front_state.h"
+#include "transputer/program.h"
 
 #include "text_utils.h"
 

@@ -3,7 +3,7 @@
 // processor.
 #include "transputer/builtins/builtins.h"
 
-#include "transputer/front/front_state.h"
+#include "transputer/program.h"
 
 #include "text_utils.h"
 

@@ -30,7 +30,7 @@ std::string CFloatRoutine::Generate(const std::string& call) {
 std::string Csqrt::Generate(const std::string& call) {
     if (m_ProcessorCode == 200) RaiseCompileError(17);
     ParseArguments(call);
-    const bool debug = g_BuildContext.request.debugMode != 0;
+    const bool debug = g_DebugChecks != 0;
     const std::string& a = m_ArgumentTexts[0];
     // The labels follow those the argument draws.
     std::string text = m_ProcessorCode == 400 ? CompileIntegerExpression(a, m_ProcessorCode)

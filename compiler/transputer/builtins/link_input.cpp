@@ -1,7 +1,7 @@
 // LINKINDBL: a double-length real received from a link of the T8.
 #include "transputer/builtins/builtins.h"
 
-#include "transputer/front/front_state.h"
+#include "transputer/program.h"
 
 #include "compile_error.h"
 #include "text_utils.h"

@@ -1,7 +1,7 @@
 #include "transputer/expr/ausdruck.h"
 
 #include "transputer/asm/stack_need.h"
-#include "transputer/front/front_state.h"
+#include "transputer/program.h"
 
 #include "build_settings.h"
 #include "compile_error.h"
@@ -245,7 +245,7 @@ std::string CAusdruck::EmitOperator(int wantedType) const {
 std::string CAusdruck::EmitIntegerDivision() const {
     const char* largest = m_ProcessorCode == 200 ? "\nldc 7FFF\n" : "\nldc 7FFFFFFF\n";
     if (m_ProcessorCode != 450) {
-        if (!g_BuildContext.request.debugMode) return "div\n";
+        if (!g_DebugChecks) return "div\n";
         const std::string a = NewInternalJumpLabel();
         const std::string b = NewInternalJumpLabel();
         return "dup\neqc 0\ncj " + a + "\nldc 1\nldl ILNGLOBALHEAP\nstnl IGNPROZESS_FEHLER\n" + largest +
@@ -260,7 +260,7 @@ std::string CAusdruck::EmitIntegerDivision() const {
     const std::string t2 = NewTempIntVariable(g_VariableMap);
     const std::string t3 = NewTempIntVariable(g_VariableMap);
     std::string a, b;
-    if (g_BuildContext.request.debugMode) {
+    if (g_DebugChecks) {
         a = NewInternalJumpLabel();
         b = NewInternalJumpLabel();
     }
@@ -272,13 +272,13 @@ std::string CAusdruck::EmitIntegerDivision() const {
         "\nnot\nldl " + t1 + "\ndiv\ndiff\nstl " + t1 + "\nj " + d + "\nldc 0\n" + c + "\nldl " + t2 +
         "\nldl " + t1 + "\ndiv\nstl " + t1 + "\n" + d + "\nldl " + t3 + "\nldl " + t1 + "\n";
     const std::string declarations = t1 + "\n" + t2 + "\n" + t3 + "\n";
-    if (!g_BuildContext.request.debugMode) return declarations + core;
+    if (!g_DebugChecks) return declarations + core;
     return declarations + "dup\neqc 0\ncj " + a + "\nldc 1\nldl ILNGLOBALHEAP\nstnl IGNPROZESS_FEHLER\n" +
            largest + "ldc 0\ncj " + b + "\n" + a + "\nstl 0\n" + core + "ldc 0\n" + b + "\nrev\n";
 }
 
 std::string CAusdruck::EmitFloatDivision() const {
-    if (!g_BuildContext.request.debugMode) return "fpdiv\n";
+    if (!g_DebugChecks) return "fpdiv\n";
     const std::string a = NewInternalJumpLabel();
     const std::string b = NewInternalJumpLabel();
     const std::string error = "\nldc 1\nldl ILNGLOBALHEAP\nstnl IGNPROZESS_FEHLER\n";
@@ -322,7 +322,7 @@ std::string LongDivision(const std::string& lHigh, const std::string& rHigh, con
                          const std::string& rLow, const std::string& high, const std::string& low,
                          bool shortWords) {
     std::string end, notLow, notHigh;
-    if (g_BuildContext.request.debugMode) {
+    if (g_DebugChecks) {
         end = NewInternalJumpLabel();
         notLow = NewInternalJumpLabel();
         notHigh = NewInternalJumpLabel();
@@ -332,7 +332,7 @@ std::string LongDivision(const std::string& lHigh, const std::string& rHigh, con
     const std::string p5 = NewInternalJumpLabel();
     std::string code = lHigh + rHigh + "stl ILN@MATEMP5\nstl ILN@MATEMP4\n" + lLow + rLow +
                        "stl ILN@MATEMP7\nstl ILN@MATEMP6\n\n";
-    if (g_BuildContext.request.debugMode)
+    if (g_DebugChecks)
         code += "ldl ILN@MATEMP7\neqc 0\ncj " + notLow + "\nldl ILN@MATEMP5\neqc 0\ncj " + notHigh +
                 "\nldc 1\nldl ILNGLOBALHEAP\nstnl IGNPROZESS_FEHLER\nldc " + (shortWords ? "7FFF" : "0") +
                 "\nstl " + high + "\nldc " + (shortWords ? "FFFF" : "7FFFFFFF") + "\nstl " + low +
@@ -363,7 +363,7 @@ std::string LongDivision(const std::string& lHigh, const std::string& rHigh, con
     code += "ldc 0\nldl ILN@MATEMP4\nldl ILN@MATEMP7\nldiv\nstl " + high + "\nstl ILN@MATEMP4\n";
     code += "ldl ILN@MATEMP4\nldl ILN@MATEMP6\nldl ILN@MATEMP7\nldiv\nstl " + low + "\n";
     code += sign + "\nldl ILN@LEER\neqc 1\ncj " + p5 + "\n" + NegateLong(high, low) + p5 + "\nldl 0\n";
-    if (g_BuildContext.request.debugMode) code += end + "\nldc 0\n";
+    if (g_DebugChecks) code += end + "\nldc 0\n";
     return code;
 }
 

@@ -1,7 +1,7 @@
 #include "transputer/expr/condition.h"
 
 #include "transputer/expr/expression.h"
-#include "transputer/front/front_state.h"
+#include "transputer/program.h"
 
 #include "compile_error.h"
 #include "text_utils.h"

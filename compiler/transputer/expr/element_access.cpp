@@ -2,7 +2,7 @@
 
 #include "transputer/asm/operand_text.h"
 #include "transputer/expr/expression.h"
-#include "transputer/front/front_state.h"
+#include "transputer/program.h"
 
 #include "build_settings.h"
 #include "compile_error.h"
@@ -133,8 +133,7 @@ std::string ExpandArrayAccesses(std::string text, std::string& code, int process
         rest.erase(0, close + 1);
     }
     output += rest;
-    if (g_BuildContext.request.debugMode && rewritten)
-        EmitArrayIndexCheck(output.substr(0, output.rfind(']')), code);
+    if (g_DebugChecks && rewritten) EmitArrayIndexCheck(output.substr(0, output.rfind(']')), code);
     return output;
 }
 
@@ -222,7 +221,7 @@ std::string CompileDataElementIndex(std::string text, std::string& code, int pro
             if (text.compare(at - 1, 2, "][") != 0) RaiseCompileError(26);
             e2 = index(at, false);
         }
-        if (!g_BuildContext.request.debugMode) continue;
+        if (!g_DebugChecks) continue;
         const std::string length = "ILNBUFFLAENGE_" + number;
         const std::string l1 = NewInternalJumpLabel();
         if (kind != 'T') {

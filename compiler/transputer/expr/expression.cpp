@@ -1,8 +1,8 @@
 #include "transputer/expr/expression.h"
 
 #include "transputer/expr/element_access.h"
-#include "transputer/front/front_state.h"
 #include "transputer/front/registry.h"
+#include "transputer/program.h"
 
 #include "build_settings.h"
 #include "compile_error.h"
@@ -283,7 +283,7 @@ std::string CompileExpression(std::string text, int processorCode, int* type, co
         // A / -B divides by -1 first: the rule surprises, so it is pointed out.
         if (IsOperator(*it, "/") && (*operand)->GetKind() == kVariable && !slashWarned && !g_TrialCompile) {
             slashWarned = true;
-            MainFrame().ReportCompileWarning(
+            BuildDiagnostics().ReportCompileWarning(
                 BuildInEnglish() ? "The operator \"-\" is directly following after the \"/\". Unexpected "
                                    "results may be avoided with parentheses."
                                  : "Die Operatoren \"/\" und \"-\" folgen direkt aufeinander. Mit Klammern "

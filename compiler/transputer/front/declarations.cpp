@@ -1,7 +1,7 @@
 #include "transputer/front/declarations.h"
 
 #include "transputer/asm/operand_text.h"
-#include "transputer/front/front_state.h"
+#include "transputer/program.h"
 
 #include "build_settings.h"
 #include "compile_error.h"
@@ -108,7 +108,7 @@ void DeclareDataStructure(const std::string& name, const std::string& typeWord, 
     if (elements == 0 || elements < -100 || elements > INT32_MAX) RaiseCompileError(8);
     const int32_t count = static_cast<int32_t>(elements);
     const std::string n = std::to_string(number);
-    if (fifo || g_BuildContext.request.debugMode) {
+    if (fifo || g_DebugChecks) {
         const std::string lengthName = "BUFFLAENGE_" + n;
         g_VariableMap[lengthName] = "ILN" + lengthName;
         output.push_back("ILN" + lengthName + "\n");
@@ -228,7 +228,7 @@ void CompileLocalDeclarations(DeclarationInput& input, StringArray& output, int 
             output.push_back(std::string{letter, 'L', twoDimensional ? 'D' : 'A'} + name);
             const size_t close = name.find(']', open + 1);
             if (!twoDimensional) {
-                if (g_BuildContext.request.debugMode) {
+                if (g_DebugChecks) {
                     if (close == std::string::npos || close == open + 1) RaiseCompileError(13);
                     g_ArrayDimensions[encoded] = name.substr(open + 1, close - open - 1);
                 }
@@ -236,7 +236,7 @@ void CompileLocalDeclarations(DeclarationInput& input, StringArray& output, int 
             }
             const size_t second = name.find('[', open + 1);
             const size_t secondClose = name.find(']', second + 1);
-            if (g_BuildContext.request.debugMode) {
+            if (g_DebugChecks) {
                 if (close == std::string::npos || secondClose == std::string::npos) RaiseCompileError(13);
                 const int64_t d1 = ReadDecimalPrefix(name.substr(open + 1, close - open - 1));
                 const int64_t d2 = ReadDecimalPrefix(name.substr(second + 1, secondClose - second - 1));

@@ -4,13 +4,12 @@
 #include "transputer/front/declarations.h"
 #include "transputer/front/fpu_t5.h"
 #include "transputer/front/frame.h"
-#include "transputer/front/front_state.h"
 #include "transputer/front/normalize_line.h"
 #include "transputer/front/registry.h"
 #include "transputer/front/source_checks.h"
 #include "transputer/front/sqrt_t2.h"
 #include "transputer/front/system_variables.h"
-#include "transputer/state.h"
+#include "transputer/program.h"
 
 #include "build_settings.h"
 #include "compile_error.h"
@@ -170,24 +169,19 @@ void CheckProcessNumber(int processNumber, int processorCode) {
 
 } // namespace
 
-std::string CompileSource(const CompileArguments& args) {
-    const bool optimise = g_BuildContext.request.optimize != 0;
+std::string CompileSource(const BuildContext& context, const CompileArguments& args) {
+    const bool optimise = context.request.optimize != 0;
     try {
-        ReportBuildProgress(g_BuildContext.request, 0, 0);
+        ReportBuildProgress(context, 0, 0);
         CheckProcessNumber(args.processNumber, args.processorCode);
         g_Process2Internal = 0;
         ClassifyState state;
         const std::string sourcePath = args.sourcePath.empty() ? args.base + ".BAS" : args.sourcePath;
-        PreprocessProgram(g_BuildContext, sourcePath, args.base + ".POR", args.processorCode,
-                          args.boardMemorySize, optimise ? 1 : 0, 0, 0, nullptr);
-        ReportBuildProgress(g_BuildContext.request, 35, 60);
-        g_DataStructCount = 0;
-        g_VariableMap.clear();
-        g_LocalAddressMap.clear();
-        g_GlobalAddressMap.clear();
-        g_AsmState.Labels.clear();
-        g_ArraySizes.clear();
-        g_DataTableDimensions.clear();
+        PreprocessProgram(context, sourcePath, args.base + ".POR", args.processorCode, args.boardMemorySize,
+                          optimise ? 1 : 0, 0, 0, nullptr);
+        ReportBuildProgress(context, 35, 60);
+        g_DebugChecks = context.request.debugMode;
+        g_BuildSwitches.Diagnostics = context.diagnostics;
         const auto process = static_cast<uint8_t>(args.processNumber);
         if (args.processorCode == 200)
             DefineSystemVariablesT2(process);
@@ -209,7 +203,7 @@ std::string CompileSource(const CompileArguments& args) {
         Classify(sections, state);
         // Statements and typos behind an unclosed block would vanish unseen.
         if (state.inAssembler)
-            MainFrame().ReportCompileWarning(
+            DiagnosticsOf(context).ReportCompileWarning(
                 BuildInEnglish() ? "ASM{ without }END_ASM: the rest of the program is assembler text."
                                  : "ASM{ ohne }END_ASM: der Rest des Programms ist Assemblertext.",
                 "", SourceFileName(0), -1);
@@ -220,7 +214,7 @@ std::string CompileSource(const CompileArguments& args) {
         WriteFrameTail(frame, sections.dim, sections.event, sections.finish);
         for (SectionTable* table : {&sections.dim, &sections.init, &sections.event, &sections.finish})
             SplitAtColons(*table);
-        ReportBuildProgress(g_BuildContext.request, 42, 75);
+        ReportBuildProgress(context, 42, 75);
 
         StringArray output;
         g_AsmLines.push_back(g_HighPriorityProcess ? "PRI_HIGH\n" : "PRI_LOW\n");
@@ -240,7 +234,8 @@ std::string CompileSource(const CompileArguments& args) {
         CheckOpenBlocks(OpenCoreBlocks(false));
         CheckJumpLabels();
         if (args.processorCode == 450) ExpandFpuInstructions(args.processorCode);
-        ReportBuildProgress(g_BuildContext.request, 45, 80);
+        ReportBuildProgress(context, 45, 80);
+        // The prototypes serve the front end alone.
         ClearLineTables();
         g_RegistryState = RegistryState{};
         ClearControlFlowStacks();
@@ -248,7 +243,6 @@ std::string CompileSource(const CompileArguments& args) {
     } catch (CCompilerexception&) {
         ClearLineTables();
         ClearControlFlowStacks();
-        ResetTransputerState();
         throw;
     }
 }

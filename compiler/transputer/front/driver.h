@@ -2,6 +2,7 @@
 // sections in their frame, declarations and statements into g_AsmLines.
 #pragma once
 
+#include "build_request.h"
 #include <string>
 
 namespace transputer {
@@ -20,6 +21,6 @@ struct CompileArguments {
 
 // Returns base; a compile error leaves as CCompilerexception after the
 // build's state is emptied.
-std::string CompileSource(const CompileArguments& args);
+std::string CompileSource(const BuildContext& context, const CompileArguments& args);
 
 } // namespace transputer

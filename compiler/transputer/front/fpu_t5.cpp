@@ -1,6 +1,6 @@
 #include "transputer/front/fpu_t5.h"
 
-#include "transputer/front/front_state.h"
+#include "transputer/program.h"
 
 #include "compile_error.h"
 #include "core_types.h"

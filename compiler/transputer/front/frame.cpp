@@ -59,7 +59,7 @@ void WriteFrameHead(const FrameOptions& o, SectionTable& dim, SectionTable& init
     if (o.loopsSet > 0) event.Append("ANZAHLSCHLEIFE = ANZAHLSCHLEIFE - 1");
     if (o.eventSource == 1) event.Append("LINKIN(4,WERTEVENT,1)");
     if (o.eventNone == 0 && o.eventSource == 0)
-        event.Append(g_BuildContext.request.debugMode ? "SAVE_WAIT(GLOBALDELAY)" : "WAIT(GLOBALDELAY)");
+        event.Append(g_DebugChecks ? "SAVE_WAIT(GLOBALDELAY)" : "WAIT(GLOBALDELAY)");
 }
 
 void WriteFrameTail(const FrameOptions& o, SectionTable& dim, SectionTable& event, SectionTable& finish) {

@@ -1,28 +1,15 @@
-// Per-build state the transputer front end leaves for the optimiser and the
-// back end: the generated lines, the symbol tables and the DATA table. A
-// reset assigns a fresh struct; the g_ names refer into it.
+// Per-build state of the transputer front end alone: the blocks it has open
+// and where source lines put jumps and assembler text. What it found for the
+// later stages is in transputer/program.h. A reset assigns a fresh struct.
 #pragma once
 
-#include "build_request.h"
-#include <cstdint>
-#include <map>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace transputer {
-
-// One row of the DATA structure table as the load call takes it (12 bytes,
-// little-endian): number, element type, element count.
-struct DataTableRow {
-    int32_t number = 0;
-    int16_t type = 0;
-    int16_t reserved = 0;
-    int32_t elementCount = 0;
-    bool operator==(const DataTableRow&) const = default;
-};
-static_assert(sizeof(DataTableRow) == 12);
 
 struct SourcePlace {
     int line = 0;
@@ -32,21 +19,6 @@ struct SourcePlace {
 };
 
 struct FrontState {
-    // Assembly text; one element may hold several lines.
-    std::vector<std::string> AsmLines;
-    // Source name -> encoded name.
-    std::unordered_map<std::string, std::string> VariableMap;
-    // Encoded global name -> word offset in the global block (decimal text).
-    std::unordered_map<std::string, std::string> GlobalAddressMap;
-    // Array name (without its type letters) -> row length of a 2-D local array.
-    std::unordered_map<std::string, std::string> ArraySizes;
-    std::unordered_map<std::string, std::string> ArrayDimensions;
-    // Encoded DATA table name -> its row length.
-    std::unordered_map<std::string, std::string> DataTableDimensions;
-    // Row 0 unused; rows 1..DataStructCount are the DATA structures.
-    std::vector<DataTableRow> DataTable = std::vector<DataTableRow>(1);
-    int DataStructCount = 0;
-    int Process2Internal = 0;
     // Per open IF block (as deep as the IF label stack): its ELSE has passed.
     std::vector<char> ElsePassed;
     // Where a source line put a jump or an assembler line, so that its error
@@ -58,21 +30,8 @@ struct FrontState {
     bool operator==(const FrontState&) const = default;
 };
 
-// The build's inputs, as the target's build passed them: the stages the build
-// drives read them here. Only the target's reset empties them (a stage's own
-// reset at its start or on a failure path leaves them).
-extern BuildContext g_BuildContext;
 extern FrontState g_FrontState;
 
-inline std::vector<std::string>& g_AsmLines = g_FrontState.AsmLines;
-inline std::unordered_map<std::string, std::string>& g_VariableMap = g_FrontState.VariableMap;
-inline std::unordered_map<std::string, std::string>& g_GlobalAddressMap = g_FrontState.GlobalAddressMap;
-inline std::unordered_map<std::string, std::string>& g_ArraySizes = g_FrontState.ArraySizes;
-inline std::unordered_map<std::string, std::string>& g_ArrayDimensions = g_FrontState.ArrayDimensions;
-inline std::unordered_map<std::string, std::string>& g_DataTableDimensions = g_FrontState.DataTableDimensions;
-inline std::vector<DataTableRow>& g_DataTable = g_FrontState.DataTable;
-inline int& g_DataStructCount = g_FrontState.DataStructCount;
-inline int& g_Process2Internal = g_FrontState.Process2Internal;
 inline std::vector<char>& g_ElsePassed = g_FrontState.ElsePassed;
 
 } // namespace transputer

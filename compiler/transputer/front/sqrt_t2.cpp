@@ -1,6 +1,6 @@
 #include "transputer/front/sqrt_t2.h"
 
-#include "transputer/front/front_state.h"
+#include "transputer/program.h"
 
 #include "compile_error.h"
 #include "text_utils.h"

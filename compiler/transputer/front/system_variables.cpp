@@ -1,6 +1,6 @@
 #include "transputer/front/system_variables.h"
 
-#include "transputer/front/front_state.h"
+#include "transputer/program.h"
 
 #include <functional>
 #include <string>

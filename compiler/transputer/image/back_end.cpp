@@ -3,9 +3,11 @@
 #include "build_progress.h"
 #include "transputer/asm/asm_state.h"
 #include "transputer/asm/operand_text.h"
+#include "transputer/front/front_state.h"
 #include "transputer/front/source_checks.h"
 #include "transputer/image/image_state.h"
 #include "transputer/image/post_normalise_t5.h"
+#include "transputer/program.h"
 
 #include "build_settings.h"
 #include "compile_error.h"
@@ -51,7 +53,7 @@ void WarnDroppedLine(const std::string& line) {
     std::string text = BuildInEnglish() ? "Line not assembled (unknown instruction): "
                                         : "Zeile nicht assembliert (unbekannter Befehl): ";
     text += line;
-    MainFrame().ReportCompileWarning(text, line, "", 0);
+    BuildDiagnostics().ReportCompileWarning(text, line, "", 0);
 }
 
 // A declared size: its leading digits, held at the image limit (more digits
@@ -68,6 +70,7 @@ int64_t DecimalUpToImageLimit(std::string_view text) {
 // Empties everything the build owned, after success and error alike.
 void ClearBuildState() {
     ResetAsmState();
+    g_Program = Program{};
     g_FrontState = FrontState{};
 }
 
@@ -137,7 +140,7 @@ Bytes BuildEpilogue(int w, int processorCode, int processNumber, int process2Int
     return e;
 }
 
-Bytes AssembleListing(int processorCode, int& counter) {
+Bytes AssembleListing(const BuildContext& context, int processorCode, int& counter) {
     counter = 1;
     RegisterMnemonics(processorCode);
     Bytes body, bytes;
@@ -190,19 +193,19 @@ Bytes AssembleListing(int processorCode, int& counter) {
     g_ArrayDimensions.clear();
     g_DataTableDimensions.clear();
     g_ArraySizes.clear();
-    ReportBuildProgress(g_BuildContext.request, 96, 90);
+    ReportBuildProgress(context, 96, 90);
     ResolveJumps(body);
     return body;
 }
 
-BackEndResult RunBackEnd(const BackEndArguments& args) {
+BackEndResult RunBackEnd(const BuildContext& context, const BackEndArguments& args) {
     BackEndResult result;
     try {
         if (args.processorCode == 450) ExpandFloatSupportInstructions();
-        ReportBuildProgress(g_BuildContext.request, 92, 83);
+        ReportBuildProgress(context, 92, 83);
         const std::string fileName = args.imageFile.empty() ? args.baseName + ".BIN" : args.imageFile;
         int counter = 1;
-        Bytes body = AssembleListing(args.processorCode, counter);
+        Bytes body = AssembleListing(context, args.processorCode, counter);
 
         const int w = counter;
         const Bytes prologue = BuildPrologue(w, args.processorCode, args.processNumber, g_Process2Internal);
@@ -241,10 +244,10 @@ BackEndResult RunBackEnd(const BackEndArguments& args) {
                 result.processFile = fileName;
             } else {
                 result.ok = false;
-                MainFrame().ReportCompileError(BuildInEnglish()
-                                                   ? "The binary file cannot be created!"
-                                                   : "Die Bin\xE4rdatei konnte nicht erstellt werden!",
-                                               why, fileName, -1);
+                DiagnosticsOf(context).ReportCompileError(
+                    BuildInEnglish() ? "The binary file cannot be created!"
+                                     : "Die Bin\xE4rdatei konnte nicht erstellt werden!",
+                    why, fileName, -1);
             }
         }
         ClearBuildState();

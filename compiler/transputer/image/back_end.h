@@ -3,8 +3,9 @@
 // process file or loads the process into the device.
 #pragma once
 
+#include "build_request.h"
 #include "transputer/asm/btocken.h"
-#include "transputer/front/front_state.h"
+#include "transputer/program.h"
 
 #include <cstdint>
 #include <functional>
@@ -72,7 +73,7 @@ Bytes BuildEpilogue(int w, int processorCode, int processNumber, int process2Int
 
 // The line pass and the jump resolution: g_AsmLines becomes the body;
 // `counter` ends as the workspace counter W.
-Bytes AssembleListing(int processorCode, int& counter);
+Bytes AssembleListing(const BuildContext& context, int processorCode, int& counter);
 
 struct BackEndResult {
     bool ok = true; // false when the process file could not be written
@@ -84,6 +85,6 @@ struct BackEndResult {
 
 // Consumes g_AsmLines and the build's maps; leaves them empty also after a
 // compile error, which it throws on with line 0 and text " ".
-BackEndResult RunBackEnd(const BackEndArguments& args);
+BackEndResult RunBackEnd(const BuildContext& context, const BackEndArguments& args);
 
 } // namespace transputer

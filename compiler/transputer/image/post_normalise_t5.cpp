@@ -1,7 +1,7 @@
 #include "transputer/image/post_normalise_t5.h"
 
 #include "text_utils.h"
-#include "transputer/front/front_state.h"
+#include "transputer/program.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
 // Constant folding in calculation regions, constants carried to their next
 // load, and the small rewrites: index temporaries, rev, compares with 0.
 #include "transputer/asm/operand_text.h"
-#include "transputer/front/front_state.h"
 #include "transputer/opt/line_list.h"
 #include "transputer/opt/optimizer.h"
+#include "transputer/program.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -5,8 +5,8 @@
 #include "build_progress.h"
 #include "transputer/asm/operand_text.h"
 #include "transputer/asm/stack_need.h"
-#include "transputer/front/front_state.h"
 #include "transputer/opt/line_list.h"
+#include "transputer/program.h"
 
 #include "preprocessor.h"
 
@@ -355,7 +355,7 @@ void RemoveDeadVariablesAndTemporaries() {
     g_AsmLines = l.Take();
 }
 
-void OptimizeAssembly(int processorCode) {
+void OptimizeAssembly(const BuildContext& context, int processorCode) {
     SplitAssemblyLines();
     RemoveDeadInitialisations();
     g_CalcRegionSeen = 0;
@@ -365,9 +365,9 @@ void OptimizeAssembly(int processorCode) {
         FoldCalcConstants(processorCode);
     }
     FoldFloatZeroLoads();
-    ReportBuildProgress(g_BuildContext.request, 56, 56);
+    ReportBuildProgress(context, 56, 56);
     RemoveDeadVariablesAndTemporaries();
-    ReportBuildProgress(g_BuildContext.request, 90, 90);
+    ReportBuildProgress(context, 90, 90);
     if (processorCode != 200) InlineIndexTemporaries();
     RemoveRevInstructions();
     FoldCompareWithConstant();

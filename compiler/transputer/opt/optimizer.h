@@ -2,6 +2,7 @@
 // between the front end and the back end.
 #pragma once
 
+#include "build_request.h"
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,7 +17,7 @@ struct OptState {
 extern OptState g_OptState;
 inline int& g_CalcRegionSeen = g_OptState.CalcRegionSeen;
 
-void OptimizeAssembly(int processorCode);
+void OptimizeAssembly(const BuildContext& context, int processorCode);
 
 // 1 when `line`'s operand names the bare name (scalar, array, or an index).
 int LineReferencesSymbol(const std::string& line, const std::string& name);

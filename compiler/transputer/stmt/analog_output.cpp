@@ -4,7 +4,7 @@
 
 #include "transputer/asm/stack_need.h"
 #include "transputer/expr/expression.h"
-#include "transputer/front/front_state.h"
+#include "transputer/program.h"
 
 #include "compile_error.h"
 #include "text_utils.h"

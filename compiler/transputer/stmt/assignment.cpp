@@ -5,7 +5,7 @@
 #include "transputer/asm/stack_need.h"
 #include "transputer/expr/element_access.h"
 #include "transputer/expr/expression.h"
-#include "transputer/front/front_state.h"
+#include "transputer/program.h"
 
 #include "compile_error.h"
 #include "text_utils.h"

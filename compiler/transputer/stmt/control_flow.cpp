@@ -6,6 +6,7 @@
 #include "transputer/expr/condition.h"
 #include "transputer/expr/expression.h"
 #include "transputer/front/front_state.h"
+#include "transputer/program.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

@@ -3,7 +3,7 @@
 #include "transputer/stmt/statements.h"
 
 #include "transputer/expr/expression.h"
-#include "transputer/front/front_state.h"
+#include "transputer/program.h"
 
 #include "compile_error.h"
 #include "text_utils.h"

@@ -1,11 +1,12 @@
 // Shared helpers of the transputer tests: assembling lines and listings.
 #pragma once
 
+#include "build_request.h"
 #include "transputer/asm/asm_state.h"
 #include "transputer/asm/btocken.h"
-#include "transputer/front/front_state.h"
 #include "transputer/front/system_variables.h"
 #include "transputer/image/back_end.h"
+#include "transputer/program.h"
 #include "transputer/state.h"
 
 #include "compile_error.h"
@@ -85,7 +86,7 @@ protected:
         transputer::ResetTransputerState();
         transputer::g_AsmLines = lines;
         int counter = 0;
-        return transputer::AssembleListing(processorCode, counter);
+        return transputer::AssembleListing(BuildContext{}, processorCode, counter);
     }
 };
 

@@ -1,6 +1,6 @@
 // The built-in function generators: their registration, argument
 // splitting, exact texts, refusals and, run in the evaluator, their values.
-#include "transputer/tests/transputer_evaluator.h"
+#include "transputer/tests/support/evaluator.h"
 #include "transputer/tests/transputer_fixture.h"
 
 #include "transputer/builtins/builtins.h"
@@ -70,7 +70,7 @@ protected:
         Prepare(800);
     }
     void TearDown() override {
-        transputer::g_BuildContext.request.debugMode = 0;
+        transputer::g_DebugChecks = 0;
         g_HighPriorityProcess = 0;
         ResetBuildCounters();
         TransputerTest::TearDown();
@@ -131,7 +131,7 @@ protected:
         errorOffset = static_cast<uint32_t>(std::stoi(g_GlobalAddressMap.at("IGNPROZESS_FEHLER")));
         slots = Slots(g_AsmLines);
         int counter = 0;
-        const Bytes bytes = AssembleListing(code, counter);
+        const Bytes bytes = AssembleListing(BuildContext{}, code, counter);
         Evaluator e(code);
         e.workspace = 0x1000;
         e.Local(Slot("ILNGLOBALHEAP")) = globals;
@@ -733,7 +733,7 @@ TEST_F(BuiltinTest, SqrtChecksItsArgumentInDebugMode) {
         for (int debug : {1, 0}) {
             for (float x : {-4.0f, 6.25f, 0.0f, -0.0f}) {
                 if (!debug && x < 0) continue;
-                transputer::g_BuildContext.request.debugMode = debug;
+                transputer::g_DebugChecks = debug;
                 Prepare(code);
                 const std::string text = CompileFloatExpression("SQRT(X)", code) + "\nldlp KLNY\nfpstnlsn\n";
                 char bits[16];
@@ -747,7 +747,7 @@ TEST_F(BuiltinTest, SqrtChecksItsArgumentInDebugMode) {
         }
     }
     // The T4's INTEGER form.
-    transputer::g_BuildContext.request.debugMode = 1;
+    transputer::g_DebugChecks = 1;
     const auto isqrt = [](Evaluator& e) {
         e.onCall = [&e](int) { e.a = static_cast<uint32_t>(std::sqrt(static_cast<double>(e.Signed(e.b)))); };
     };
@@ -904,7 +904,7 @@ TEST_F(BuiltinTest, TheExpressionCompilerTakesThePrototypesText) {
     Prepare(800);
     EXPECT_EQ(CompileIntegerExpression("ADC(1)", 800), adc1);
     // A constant argument of SQRT in debug mode, on the T8 and the T5.
-    transputer::g_BuildContext.request.debugMode = 1;
+    transputer::g_DebugChecks = 1;
     for (int code : {800, 450}) {
         Prepare(code);
         Evaluator e = Run(code, CompileFloatExpression("SQRT(-4.0)", code) + "\nldlp KLNY\nfpstnlsn\n", {});
@@ -923,7 +923,7 @@ protected:
         std::filesystem::create_directories(dir);
     }
     void TearDown() override {
-        transputer::g_BuildContext.request.debugMode = 0;
+        transputer::g_DebugChecks = 0;
         std::filesystem::remove_all(dir);
         ResetBuildCounters();
         TransputerTest::TearDown();
@@ -941,10 +941,13 @@ protected:
         request.optimize = optimize;
         EXPECT_TRUE(port::WriteFileBytes(request.sourcePath, header + body));
         ResetTransputerState();
-        return TransputerTarget().build(BuildContext{request});
+        BuildContext context{request};
+        context.languageEnglish = language;
+        return TransputerTarget().build(context);
     }
     std::filesystem::path dir;
     int debugMode = 0, optimize = 0; // the switches the builds are asked with
+    int language = 1;                // 1 English, 0 German
 };
 
 TEST_F(BuiltinBuildTest, ProcessesWithBuiltInsBuildOnEveryProcessor) {
@@ -1028,6 +1031,7 @@ TEST_F(BuiltinBuildTest, TheResetLeavesEveryStageFresh) {
                     EXPECT_EQ(body, &failed) << e.m_ErrorNumber << " at " << e.m_LineNumber;
                 }
                 TransputerTarget().reset();
+                EXPECT_TRUE(g_Program == Program{});
                 EXPECT_TRUE(g_FrontState == FrontState{});
                 EXPECT_TRUE(g_RegistryState == RegistryState{});
                 EXPECT_TRUE(g_OptState == OptState{});
@@ -1040,8 +1044,39 @@ TEST_F(BuiltinBuildTest, TheResetLeavesEveryStageFresh) {
                 EXPECT_EQ(as.Labels.size(), 0u);
                 EXPECT_EQ(as.FinishCodeOffset + as.FinishJumpsBefore, 0);
                 EXPECT_TRUE(g_CoreBuildState == CoreBuildState{});
-                EXPECT_TRUE(transputer::g_BuildContext == BuildContext{});
+                EXPECT_TRUE(g_BuildSwitches == BuildSwitches{});
             }
+    // A German build: its warning in German, its error at the included file's
+    // line; the reset after it leaves the next build English again.
+    const std::string include = (dir / "inc3.inc").string();
+    ASSERT_TRUE(port::WriteFileBytes(include, "A = 1\r\nA = QQ\r\n"));
+    for (int code : {200, 400, 450, 800}) {
+        SCOPED_TRACE(code);
+        MainFrame().BeginBuild();
+        language = 0;
+        int line = 0;
+        std::string file;
+        try {
+            Build("DIM A, B AS INTEGER\r\nEVENT:\r\nB = 2\r\nA = 9 / -B\r\n#INCLUDE " + include + "\r\n",
+                  code);
+            ADD_FAILURE() << "built";
+        } catch (const CCompilerexception& e) {
+            line = e.m_LineNumber;
+            file = e.m_FileName;
+        }
+        language = 1;
+        TransputerTarget().reset();
+        EXPECT_EQ(line, 2);
+        EXPECT_EQ(file, include);
+        std::string said;
+        for (const BuildMessage& m : MainFrame().Messages())
+            said += m.text + "\n";
+        EXPECT_NE(said.find("Die Operatoren \"/\" und \"-\" folgen direkt aufeinander."), std::string::npos)
+            << said;
+        EXPECT_EQ(said.find("directly following"), std::string::npos) << said;
+        EXPECT_TRUE(g_CoreBuildState == CoreBuildState{});
+        EXPECT_TRUE(g_BuildSwitches == BuildSwitches{});
+    }
 }
 
 } // namespace

@@ -33,7 +33,7 @@ protected:
             std::filesystem::path(std::getenv("TARVO_TEST_DATA")) / "t8_listing.asm", text));
         ForEachLine(text, [](std::string_view line) { g_AsmLines.emplace_back(line); });
         g_GlobalAddressMap["IGNPROZESS_FEHLER"] = "1778";
-        RunBackEnd(args);
+        RunBackEnd(BuildContext{}, args);
     }
 };
 

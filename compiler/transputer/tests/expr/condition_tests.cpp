@@ -1,6 +1,6 @@
 // Conditions, and the local array and DATA element accesses with their
 // debug-mode range checks.
-#include "transputer/tests/transputer_evaluator.h"
+#include "transputer/tests/support/evaluator.h"
 #include "transputer/tests/transputer_fixture.h"
 
 #include "transputer/expr/condition.h"
@@ -23,7 +23,7 @@ protected:
         Start(800);
     }
     void TearDown() override {
-        transputer::g_BuildContext.request.debugMode = 0;
+        transputer::g_DebugChecks = 0;
         ResetBuildCounters();
         TransputerTest::TearDown();
     }
@@ -71,7 +71,7 @@ protected:
             return static_cast<uint32_t>(std::stoi(g_GlobalAddressMap.at(name)));
         };
         int counter = 0;
-        const Bytes bytes = AssembleListing(code, counter);
+        const Bytes bytes = AssembleListing(BuildContext{}, code, counter);
         Evaluator e(code);
         e.Local(2) = globals;
         // DATA_1 (1-D) and DATA_2 (rows of 4) on the T8: element i at
@@ -299,7 +299,7 @@ TEST_F(ConditionTest, DataIndexesGoIntoIndexTemporaries) {
 }
 
 TEST_F(ConditionTest, DebugChecksFollowTheIndexCode) {
-    transputer::g_BuildContext.request.debugMode = 1;
+    transputer::g_DebugChecks = 1;
     std::string code;
     ExpandArrayAccesses("ARR[K]", code, 800);
     EXPECT_EQ(code, "ILN@TempIndex1\nldl ILNK\n\nstl ILN@TempIndex1\n"
@@ -329,7 +329,7 @@ TEST_F(ConditionTest, DebugChecksFollowTheIndexCode) {
     ExpandArrayAccesses("DATA[1][@TempIndex2]+ARR[K]", code, 800);
     EXPECT_TRUE(Contains(code, "ldc 0C\n")) << code;
     code.clear();
-    transputer::g_BuildContext.request.debugMode = 0;
+    transputer::g_DebugChecks = 0;
     ExpandArrayAccesses("ARR[K]", code, 800);
     EXPECT_FALSE(Contains(code, "0C"));
 }
@@ -341,7 +341,7 @@ TEST_F(ConditionTest, DebugChecksCorrectIndexesAtRunTime) {
     auto run = [&](const char* expression, int32_t k, int32_t j) {
         Start(800);
         g_VariableMap["J"] = "ILNJ";
-        transputer::g_BuildContext.request.debugMode = 1;
+        transputer::g_DebugChecks = 1;
         const std::string text = CompileIntegerExpression(expression, 800);
         std::vector<std::pair<std::string, int32_t>> presets = {
             {"ILNK", k}, {"ILNJ", j}, {"ILNBUFFLAENGE_1", 100}, {"ILNBUFFLAENGE_2", 20}};

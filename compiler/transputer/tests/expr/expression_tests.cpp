@@ -1,6 +1,6 @@
 // Expression tokens, the expression compiler and its reduction, and the
 // INTEGER and FLOAT code they emit.
-#include "transputer/tests/transputer_evaluator.h"
+#include "transputer/tests/support/evaluator.h"
 #include "transputer/tests/transputer_fixture.h"
 
 #include "transputer/expr/expression.h"
@@ -30,11 +30,11 @@ protected:
     void SetUp() override {
         TransputerTest::SetUp();
         ResetBuildCounters();
-        transputer::g_BuildContext.request.debugMode = 0;
+        transputer::g_DebugChecks = 0;
         Declare();
     }
     void TearDown() override {
-        transputer::g_BuildContext.request.debugMode = 0;
+        transputer::g_DebugChecks = 0;
         ResetBuildCounters();
         TransputerTest::TearDown();
     }
@@ -75,7 +75,7 @@ protected:
         const uint32_t offset = static_cast<uint32_t>(std::stoi(g_GlobalAddressMap.at(par1)));
         errorOffset = static_cast<uint32_t>(std::stoi(g_GlobalAddressMap.at("IGNPROZESS_FEHLER")));
         int counter = 0;
-        const Bytes bytes = AssembleListing(code, counter);
+        const Bytes bytes = AssembleListing(BuildContext{}, code, counter);
         Evaluator e(code);
         e.Local(2) = globals;
         // Run-time routine 5: the INTEGER power of Breg to Creg.
@@ -279,7 +279,7 @@ TEST_F(ExpressionTest, FloatOperandsAndOperators) {
 }
 
 TEST_F(ExpressionTest, DebugDivisionTexts) {
-    transputer::g_BuildContext.request.debugMode = 1;
+    transputer::g_DebugChecks = 1;
     EXPECT_EQ(
         CompileIntegerExpression("A/B", 800),
         "ldl ILNA\nldl ILNB\ndup\neqc 0\ncj MASPRUNGINTERN0\nldc 1\nldl ILNGLOBALHEAP\nstnl "
@@ -336,7 +336,7 @@ TEST_F(ExpressionTest, DebugDivisionByZeroSaturatesAndSetsTheErrorWord) {
         {800, 9, 2, 4, 0},          {200, -9, 2, -4, 0},    {450, -9, 2, -4, 0},
     };
     for (const Case& c : cases) {
-        transputer::g_BuildContext.request.debugMode = 1;
+        transputer::g_DebugChecks = 1;
         EXPECT_EQ(Run("A/B", c.code, c.a, c.b), c.value) << c.code << " " << c.a << "/" << c.b;
         EXPECT_EQ(errorWord, c.error) << c.code;
     }
@@ -436,7 +436,7 @@ protected:
         const uint32_t highOffset = static_cast<uint32_t>(word("LGNPAR_1O"));
         const uint32_t lowOffset = static_cast<uint32_t>(word("LGNPAR_1U"));
         int counter = 0;
-        const Bytes bytes = AssembleListing(200, counter);
+        const Bytes bytes = AssembleListing(BuildContext{}, 200, counter);
         Evaluator e(200);
         e.Local(2) = globals;
         e.Run(bytes);
@@ -465,7 +465,7 @@ protected:
             return static_cast<uint32_t>(std::stoi(g_GlobalAddressMap.at(name)));
         };
         int counter = 0;
-        const Bytes bytes = AssembleListing(800, counter);
+        const Bytes bytes = AssembleListing(BuildContext{}, 800, counter);
         Evaluator e(800);
         e.Local(2) = globals;
         e.Run(bytes);
@@ -493,7 +493,7 @@ TEST_F(LongExpressionTest, LongPairsOfThirtyTwoBitWordsOnTheT8) {
         EXPECT_EQ(high, c.high) << c.expression << " " << c.a << "," << c.b;
         EXPECT_EQ(low, c.low) << c.expression << " " << c.a << "," << c.b;
     }
-    transputer::g_BuildContext.request.debugMode = 1;
+    transputer::g_DebugChecks = 1;
     EXPECT_EQ(RunLongT8("A/B", 5, 0), std::make_pair(0, 0x7FFFFFFF));
     EXPECT_EQ(errorWord, 1);
     // What an INTEGER expression then yields.
@@ -544,7 +544,7 @@ TEST_F(ExpressionTest, LongDivisionTexts) {
     EXPECT_TRUE(
         Contains(constant, "ldl LLNLO\nldc 0000\nstl ILN@MATEMP5\nstl ILN@MATEMP4\nldl LLNLU\nldc 0002\n"));
     ResetBuildCounters();
-    transputer::g_BuildContext.request.debugMode = 1;
+    transputer::g_DebugChecks = 1;
     const std::string debug = CompileLongExpression("L/M", 200);
     EXPECT_TRUE(Contains(debug, "stl ILN@MATEMP6\n\nldl ILN@MATEMP7\neqc 0\ncj MASPRUNGINTERN1\n")) << debug;
     EXPECT_TRUE(Contains(debug, "ldc 0\ncj MASPRUNGINTERN0\nldc 0\nMASPRUNGINTERN2\nldc 0\nMASPRUNGINTERN1\n"
@@ -584,7 +584,7 @@ TEST_F(LongExpressionTest, LongQuotientsOnTheT2) {
     }
     // A quotient inside a sum goes through a LONG temporary.
     EXPECT_EQ(RunLong("A+L/M", 196608, 5, 0, 2), 98309);
-    transputer::g_BuildContext.request.debugMode = 1;
+    transputer::g_DebugChecks = 1;
     EXPECT_EQ(RunLong("L/M", 5, 0, 0, 0), 2147483647);
     EXPECT_EQ(errorWord, 1);
     EXPECT_EQ(RunLong("L/M", -9, 0, 0, 2), -4);

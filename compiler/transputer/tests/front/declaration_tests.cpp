@@ -14,10 +14,10 @@ class DeclarationTest : public TransputerTest {
 protected:
     void SetUp() override {
         TransputerTest::SetUp();
-        transputer::g_BuildContext.request.debugMode = 0;
+        transputer::g_DebugChecks = 0;
     }
     void TearDown() override {
-        transputer::g_BuildContext.request.debugMode = 0;
+        transputer::g_DebugChecks = 0;
         TransputerTest::TearDown();
     }
     // Output of the lines on a processor, after its system variables.
@@ -71,7 +71,7 @@ TEST_F(DeclarationTest, DataStructures) {
 
     // Debug mode: the length code for plain structures too.
     ResetTransputerState();
-    transputer::g_BuildContext.request.debugMode = 1;
+    transputer::g_DebugChecks = 1;
     EXPECT_EQ(Declare({"GLOBAL  DATA[4][10] AS SHORT"}).size(), 3u);
 }
 
@@ -169,7 +169,7 @@ TEST_F(DeclarationTest, LocalVariables) {
     EXPECT_EQ(g_ArraySizes.at("M"), "8");
     EXPECT_TRUE(g_ArrayDimensions.empty());
     ResetTransputerState();
-    transputer::g_BuildContext.request.debugMode = 1;
+    transputer::g_DebugChecks = 1;
     Declare({"DIM M[4][8] AS INTEGER", "DIM A[10] AS SHORT"});
     EXPECT_EQ(g_ArrayDimensions.at("ILDM"), "24");
     EXPECT_EQ(g_ArrayDimensions.at("JLAA"), "10");

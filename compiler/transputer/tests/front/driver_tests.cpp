@@ -45,14 +45,14 @@ protected:
                                   [](const StatementRow& r, int code) -> std::unique_ptr<Ctocken> {
                                       return std::make_unique<Recording>(r.keyword, r.arguments, code);
                                   });
-        transputer::g_BuildContext.request.optimize = 0;
-        transputer::g_BuildContext.request.debugMode = 0;
+        context.request.optimize = 0;
+        context.request.debugMode = 0;
         dir = std::filesystem::temp_directory_path() / ("transputer_driver_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
     }
     void TearDown() override {
         ClearGeneratorMakers();
-        transputer::g_BuildContext.request.optimize = 0;
+        context.request.optimize = 0;
         std::filesystem::remove_all(dir);
         TransputerTest::TearDown();
     }
@@ -63,7 +63,9 @@ protected:
             header += "* option line\r\n";
         args.base = (dir / "P").string();
         EXPECT_TRUE(port::WriteFileBytes(args.base + ".BAS", header + body));
-        CompileSource(args);
+        // The build commands reset after every build.
+        ResetTransputerState();
+        CompileSource(context, args);
         return g_AsmLines;
     }
     int CompileError(const std::string& body, CompileArguments args = {}) {
@@ -72,6 +74,7 @@ protected:
     static bool Has(const StringArray& lines, const std::string& entry) {
         return std::find(lines.begin(), lines.end(), entry) != lines.end();
     }
+    BuildContext context;
     std::filesystem::path dir;
 };
 
@@ -116,6 +119,8 @@ TEST_F(DriverTest, DeferredErrorsAndOpenBlocks) {
     g_ForNextStack.push_back(std::make_unique<CForNext>());
     EXPECT_EQ(CompileError("A = 1\r\n"), 34);
     EXPECT_TRUE(g_ForNextStack.empty());
+    // A failed build leaves its state to the reset after every build.
+    ResetTransputerState();
     EXPECT_TRUE(g_AsmLines.empty());
     EXPECT_TRUE(g_VariableMap.empty());
     CompileArguments t2;
@@ -140,7 +145,7 @@ TEST_F(DriverTest, ProgressAndMarkers) {
     Compile("A = 1\r\n");
     EXPECT_EQ(progress.positions, (std::vector<int>{0, 60, 75, 80}));
     progress.positions.clear();
-    transputer::g_BuildContext.request.optimize = 1;
+    context.request.optimize = 1;
     ResetTransputerState();
     const StringArray out = Compile("A = 1\r\n");
     EXPECT_EQ(progress.positions, (std::vector<int>{0, 35, 42, 45}));

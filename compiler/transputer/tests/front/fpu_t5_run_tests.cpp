@@ -1,6 +1,6 @@
 // The T5's software floating point, expanded, assembled and run, against the
 // host's IEEE single precision (round to nearest even).
-#include "transputer/tests/transputer_evaluator.h"
+#include "transputer/tests/support/evaluator.h"
 #include "transputer/tests/transputer_fixture.h"
 
 #include "transputer/front/fpu_t5.h"
@@ -49,7 +49,7 @@ protected:
         ExpandFloatSupportInstructions();
         const int32_t offset = std::stoi(g_GlobalAddressMap.at("IGNPAR_1"));
         int counter = 0;
-        const Bytes code = AssembleListing(450, counter);
+        const Bytes code = AssembleListing(BuildContext{}, 450, counter);
         Evaluator e(450);
         const uint32_t globals = 0x40000;
         e.workspace = 0x10000;

@@ -12,7 +12,7 @@ namespace {
 class FrameTest : public TransputerTest {
 protected:
     void TearDown() override {
-        transputer::g_BuildContext.request.debugMode = 0;
+        transputer::g_DebugChecks = 0;
         g_HighPriorityProcess = 0;
         TransputerTest::TearDown();
     }
@@ -33,7 +33,7 @@ TEST_F(FrameTest, EventLoopShapes) {
     EXPECT_EQ(event.lineNumbers, (IntArray{0, 0, 20, 0, 0}));
 
     event = {};
-    transputer::g_BuildContext.request.debugMode = 1;
+    transputer::g_DebugChecks = 1;
     EXPECT_EQ(Event(timer)[1], "SAVE_WAIT(GLOBALDELAY)");
 
     event = {};
@@ -50,7 +50,7 @@ TEST_F(FrameTest, EventLoopShapes) {
                                             "UNTIL(PROZESS_RUNNING < 1)"}));
 
     event = {};
-    transputer::g_BuildContext.request.debugMode = 0;
+    transputer::g_DebugChecks = 0;
     g_HighPriorityProcess = 1;
     FrameOptions all;
     all.loopsSet = 1;

@@ -71,7 +71,7 @@ protected:
         g_AsmLines = lines;
         BackEndArguments args = Args(processorCode, process);
         args.writeFile = 1;
-        RunBackEnd(args);
+        RunBackEnd(BuildContext{}, args);
         std::string file;
         EXPECT_TRUE(port::ReadFileBytes(args.baseName + ".BIN", file));
         tarvo32sim::ProcessImage image;
@@ -96,18 +96,18 @@ TEST_F(BackEndTest, PrologueAndEpilogueOfTheReservedLocals) {
 TEST_F(BackEndTest, SlotSizes) {
     g_AsmLines = {"ILNA", "KLNB", "LLNC", "KLAX[9]", "KLDM[2][3]", "LLDM2[2][3]", "ILNLAST", "IGNGLOBAL"};
     int counter = 0;
-    AssembleListing(800, counter);
+    AssembleListing(BuildContext{}, 800, counter);
     EXPECT_EQ(counter, 1 + 1 + 2 + 2 + 20 + 12 + 24 + 1);
     // A T2 LONG is two adjacent one-word halves.
     g_AsmLines = {"LLNXU", "LLNXO", "ILNY"};
-    AssembleListing(200, counter);
+    AssembleListing(BuildContext{}, 200, counter);
     EXPECT_EQ(g_LocalAddressMap.at("LLNXU"), "1");
     EXPECT_EQ(g_LocalAddressMap.at("LLNXO"), "2");
     EXPECT_EQ(g_LocalAddressMap.at("ILNY"), "3");
     // Sizes past 32 bits stop at the image limit instead of wrapping below zero.
     for (const char* big : {"ILAX[999999999999]", "ILDM[4294967295][4294967295]"}) {
         g_AsmLines = {big, "ILNY"};
-        AssembleListing(800, counter);
+        AssembleListing(BuildContext{}, 800, counter);
         EXPECT_EQ(counter, 500000) << big;
     }
 }
@@ -128,7 +128,7 @@ TEST_F(BackEndTest, ProcessOneSwitchesToInternalMemoryWhenItFits) {
     g_AsmLines = lines;
     g_Process2Internal = 1;
     int counter = 0;
-    const Bytes body = AssembleListing(450, counter);
+    const Bytes body = AssembleListing(BuildContext{}, 450, counter);
     const std::string prologue = Hex(BuildPrologue(counter, 450, 2, 1));
     EXPECT_NE(prologue.find("72 26 28 37 C1 21 A2"), std::string::npos) << prologue;
     EXPECT_NE(prologue.find("72 26 28 38 23 FC"), std::string::npos);
@@ -144,7 +144,7 @@ TEST_F(BackEndTest, ImageLimitAndErrorsBelongToNoLine) {
         lines.insert(lines.end(), static_cast<size_t>(bodyBytes), "rev");
         g_AsmLines = std::move(lines);
         BackEndArguments args = Args(800, 3);
-        return ErrorOf([&] { RunBackEnd(args); });
+        return ErrorOf([&] { RunBackEnd(BuildContext{}, args); });
     };
     EXPECT_EQ(sized(500000 - 2 - 19), 0);
     EXPECT_EQ(g_CodeSize, 500000 - 2);
@@ -153,7 +153,7 @@ TEST_F(BackEndTest, ImageLimitAndErrorsBelongToNoLine) {
     g_AsmLines = {"ILNNWTIME", "ldl ILNUNKNOWN"};
     g_VariableMap["X"] = "ILNX";
     try {
-        RunBackEnd(Args());
+        RunBackEnd(BuildContext{}, Args());
         FAIL();
     } catch (const CCompilerexception& e) {
         EXPECT_EQ(e.m_ErrorNumber, 10);
@@ -171,7 +171,7 @@ TEST_F(BackEndTest, DroppedLinesAreWarnedMarkersAreNot) {
     MainFrame().BeginBuild();
     g_AsmLines = {"PRI_HIGH\nInitEnd\nopt_calc_on\nopt_calc_off\nPRI_LOW", "IGNGLOBAL", "ldk 5", "X = 1",
                   "rev"};
-    RunBackEnd(Args());
+    RunBackEnd(BuildContext{}, Args());
     EXPECT_EQ(MainFrame().WarningCount(), 2);
 }
 
@@ -263,7 +263,7 @@ TEST_F(BackEndTest, AFileThatCannotBeWrittenFailsTheBuild) {
     BackEndArguments args = Args();
     args.baseName = "/nonexistent-directory/x";
     args.writeFile = 1;
-    EXPECT_FALSE(RunBackEnd(args).ok);
+    EXPECT_FALSE(RunBackEnd(BuildContext{}, args).ok);
     EXPECT_EQ(MainFrame().ErrorCount(), 1);
 }
 
@@ -295,7 +295,7 @@ TEST_F(BackEndTest, ListingBecomesTheGoldenProcessFile) {
         BackEndArguments args = Args(form.code, 3);
         args.writeFile = 1;
         args.version = 4000001;
-        const BackEndResult result = RunBackEnd(args);
+        const BackEndResult result = RunBackEnd(BuildContext{}, args);
         ASSERT_TRUE(result.ok);
         std::string file;
         ASSERT_TRUE(port::ReadFileBytes(args.baseName + ".BIN", file));

@@ -98,7 +98,7 @@ TEST_F(PostNormaliseTest, SoftwareFloatingPointListingGoldens) {
     args.baseName = (std::filesystem::temp_directory_path() / "transputer_t5_float").string();
     args.processorCode = 450;
     args.writeFile = 1;
-    ASSERT_TRUE(RunBackEnd(args).ok);
+    ASSERT_TRUE(RunBackEnd(BuildContext{}, args).ok);
     std::string file;
     ASSERT_TRUE(port::ReadFileBytes(args.baseName + ".BIN", file));
     std::filesystem::remove(args.baseName + ".BIN");

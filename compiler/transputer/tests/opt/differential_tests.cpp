@@ -1,5 +1,5 @@
 // What the optimiser rewrites computes what the text computed before.
-#include "transputer/tests/transputer_evaluator.h"
+#include "transputer/tests/support/evaluator.h"
 #include "transputer/tests/transputer_fixture.h"
 
 #include "transputer/front/system_variables.h"
@@ -21,11 +21,11 @@ protected:
             DefineSystemVariables(1);
         g_AsmLines = kOptimiserHead;
         g_AsmLines.insert(g_AsmLines.end(), body.begin(), body.end());
-        if (optimise) OptimizeAssembly(code);
+        if (optimise) OptimizeAssembly(BuildContext{}, code);
         const std::string par1 = code == 200 ? "LGNPAR_1U" : "IGNPAR_1";
         const int32_t offset = std::stoi(g_GlobalAddressMap.at(par1));
         int counter = 0;
-        const Bytes code_bytes = AssembleListing(code, counter);
+        const Bytes code_bytes = AssembleListing(BuildContext{}, code, counter);
         Evaluator e(code);
         const uint32_t globals = 0x4000;
         e.Local(2) = globals;

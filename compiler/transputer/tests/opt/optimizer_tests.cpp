@@ -133,7 +133,7 @@ TEST_F(OptimizerTest, IndexTemporariesAreInlinedExceptOnTheT2) {
     const Lines in = {"ILN@TempIndex1", "ldc 0A", "stl ILN@TempIndex1", "ldl ILAX[@TempIndex1]"};
     EXPECT_EQ(Run(in, InlineIndexTemporaries), (Lines{"ldl ILAX[10]"}));
     g_AsmLines = WithHead(in);
-    OptimizeAssembly(200);
+    OptimizeAssembly(BuildContext{}, 200);
     EXPECT_NE(std::find(g_AsmLines.begin(), g_AsmLines.end(), "ldl ILAX[@TempIndex1]"), g_AsmLines.end());
     // The use of temporary 12 is no use of temporary 1.
     EXPECT_EQ(Run({"ILN@TempIndex1", "ldl ILNI", "stl ILN@TempIndex1", "ldl ILAX[@TempIndex12]",
@@ -187,7 +187,7 @@ TEST_F(OptimizerTest, DriverSplitsAndKeepsTheHead) {
                   "ILN@Temp1",
                   "ldl ILNNWTIME\nstl ILN@Temp1\nldl ILN@Temp1\nstl ILNNWTIME",
                   "rev"};
-    OptimizeAssembly(800);
+    OptimizeAssembly(BuildContext{}, 800);
     EXPECT_EQ(g_AsmLines, WithHead({"ldl ILNNWTIME", "stl ILNNWTIME", "rev"}));
 }
 

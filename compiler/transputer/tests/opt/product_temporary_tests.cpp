@@ -27,7 +27,7 @@ TEST_F(ProductTemporaryTest, MovesToItsUseBehindASumOrADifference) {
                 body.insert(body.end(), {"ldl ILN@Temp1", use, "ldl ILNGLOBALHEAP", "stnl IGNPAR_1"});
                 g_AsmLines = kOptimiserHead;
                 g_AsmLines.insert(g_AsmLines.end(), body.begin(), body.end());
-                OptimizeAssembly(800);
+                OptimizeAssembly(BuildContext{}, 800);
                 Lines expected = kOptimiserHead;
                 expected.insert(expected.end(), {"ILNA", "ILNB", "ILNC", "ILND"});
                 expected.insert(expected.end(), other.begin(), other.end());
@@ -47,7 +47,7 @@ TEST_F(ProductTemporaryTest, StaysWhereItsOperandsWouldNotFitAboveHeldValues) {
                             "sum",       "ldl ILN@Temp1", "sum",  "sum",           "stl ILNI"};
         g_AsmLines = kOptimiserHead;
         g_AsmLines.insert(g_AsmLines.end(), body.begin(), body.end());
-        OptimizeAssembly(800);
+        OptimizeAssembly(BuildContext{}, 800);
         Lines expected = kOptimiserHead;
         expected.insert(expected.end(), body.begin(), body.end());
         EXPECT_EQ(g_AsmLines, expected) << held;

@@ -2,7 +2,7 @@
 // built and run in the evaluator.
 #pragma once
 
-#include "transputer/tests/transputer_evaluator.h"
+#include "transputer/tests/support/evaluator.h"
 #include "transputer/tests/transputer_fixture.h"
 
 #include "transputer/front/driver.h"
@@ -29,8 +29,8 @@ protected:
     void SetUp() override {
         TransputerTest::SetUp();
         InstallStatementGenerators();
-        transputer::g_BuildContext.request.optimize = 0;
-        transputer::g_BuildContext.request.debugMode = 0;
+        context.request.optimize = 0;
+        context.request.debugMode = 0;
         g_HighPriorityProcess = 1;
         // Memory where the system has it: each of the many builds writes its
         // source anew, and a disk shared with other work makes that slow.
@@ -43,8 +43,8 @@ protected:
     }
     void TearDown() override {
         ClearGeneratorMakers();
-        transputer::g_BuildContext.request.optimize = 0;
-        transputer::g_BuildContext.request.debugMode = 0;
+        context.request.optimize = 0;
+        context.request.debugMode = 0;
         g_HighPriorityProcess = 0;
         std::filesystem::remove_all(dir);
         TransputerTest::TearDown();
@@ -58,7 +58,7 @@ protected:
         // The build commands reset after every build.
         ResetTransputerState();
         EXPECT_TRUE(port::WriteFileBytes(args.base + ".BAS", header + body));
-        CompileSource(args);
+        CompileSource(context, args);
         std::string text;
         for (const std::string& entry : g_AsmLines)
             text += entry + "\n";
@@ -77,7 +77,7 @@ protected:
         try {
             Compile(body, Args(code));
             int counter = 0;
-            if (assemble) AssembleListing(code, counter);
+            if (assemble) AssembleListing(BuildContext{}, code, counter);
         } catch (const CCompilerexception& e) {
             return {e.m_ErrorNumber, e.m_LineNumber > 0 ? e.m_LineNumber - 13 : e.m_LineNumber};
         }
@@ -88,7 +88,7 @@ protected:
     // gives the evaluator for reading locals and globals.
     Evaluator Run(const std::string& body, int code, bool optimise, int32_t running = 0,
                   const std::function<void(Evaluator&)>& preset = {}) {
-        transputer::g_BuildContext.request.optimize = optimise ? 1 : 0;
+        context.request.optimize = optimise ? 1 : 0;
         Compile(body, Args(code, 2));
         return RunCompiled(code, optimise, running, preset);
     }
@@ -99,10 +99,10 @@ protected:
     }
     // Optimises (when asked) and assembles what the last compile left.
     Bytes Assemble(int code, bool optimise) {
-        if (optimise) OptimizeAssembly(code);
+        if (optimise) OptimizeAssembly(context, code);
         globalOffsets = g_GlobalAddressMap;
         int counter = 0;
-        return AssembleListing(code, counter);
+        return AssembleListing(BuildContext{}, code, counter);
     }
     // Runs assembled code once through the main loop.
     Evaluator Execute(const Bytes& bytes, int code, int32_t running = 0,
@@ -121,6 +121,8 @@ protected:
     }
     int32_t Local(Evaluator& e, const std::string& name) { return e.Signed(e.Local(Slot(name))); }
 
+    // The build's switches, as a build command passes them.
+    BuildContext context;
     std::filesystem::path dir;
     const uint32_t globals = 0x4000;
     std::unordered_map<std::string, std::string> globalOffsets;

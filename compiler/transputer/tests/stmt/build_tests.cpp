@@ -29,10 +29,10 @@ TEST_F(BuildTest, TheFrameCompilesWithItsOwnStatements) {
     EXPECT_TRUE(Contains(timer, "\nsum \ndup \nstl ILNNWTIME\ntin")) << timer;
     EXPECT_TRUE(Contains(timer, "MAINTENDE\n"));
     EXPECT_TRUE(Contains(timer, "stnl IGNPROZESS_RUNNING") || Contains(timer, "IGNPROZESS_RUNNING"));
-    transputer::g_BuildContext.request.debugMode = 1;
+    context.request.debugMode = 1;
     EXPECT_TRUE(
         Contains(Compile("DIM A AS INTEGER\nA = 1\n", Args(800)), "stnl IGNPROZESS_TIMERFEHLER_COUNT"));
-    transputer::g_BuildContext.request.debugMode = 0;
+    context.request.debugMode = 0;
     // None: no wait. External: the event channel.
     EXPECT_FALSE(Contains(Compile("DIM A AS INTEGER\nA = 1\n", Args(800, 2)), "\ntin"));
     const std::string external = Compile("DIM A AS INTEGER\nA = 1\n", Args(800, 1));
@@ -238,7 +238,7 @@ TEST_F(BuildTest, TheFloatSampleLeavesNoFloatingPointInstructionOnTheT5) {
         args.base = (dir / "T8").string();
         args.sourcePath = args.base + ".BAS";
         ASSERT_TRUE(port::WriteFileBytes(args.sourcePath, source));
-        CompileSource(args);
+        CompileSource(context, args);
         std::string text;
         for (const std::string& entry : g_AsmLines)
             text += "\n" + entry;
@@ -393,8 +393,8 @@ TEST_F(BuildTest, IntegerQuotientsOfFull32BitOperandsAreTheT8s) {
         for (int debug : {0, 1}) {
             for (bool optimise : {false, true}) {
                 SCOPED_TRACE(std::to_string(code) + (debug ? " debug" : "") + (optimise ? " optimised" : ""));
-                transputer::g_BuildContext.request.debugMode = debug;
-                transputer::g_BuildContext.request.optimize = optimise ? 1 : 0;
+                context.request.debugMode = debug;
+                context.request.optimize = optimise ? 1 : 0;
                 Compile(body, Args(code, 2));
                 const Bytes bytes = Assemble(code, optimise);
                 for (int32_t x : dividends) {
@@ -445,8 +445,8 @@ TEST_F(BuildTest, T2LongQuotientsOfFull32BitOperandsAreTheT8s) {
     for (int debug : {0, 1}) {
         for (bool optimise : {false, true}) {
             SCOPED_TRACE(std::string(debug ? "debug" : "") + (optimise ? " optimised" : ""));
-            transputer::g_BuildContext.request.debugMode = debug;
-            transputer::g_BuildContext.request.optimize = optimise ? 1 : 0;
+            context.request.debugMode = debug;
+            context.request.optimize = optimise ? 1 : 0;
             Compile(body, Args(200, 2));
             const Bytes bytes = Assemble(200, optimise);
             for (int32_t x : dividends) {
@@ -691,7 +691,7 @@ TEST_F(BuildTest, AnErrorInAnIncludedFileNamesThatFile) {
             ASSERT_TRUE(port::WriteFileBytes(args.base + ".BAS", "DIM A AS INTEGER\n#INCLUDE " + include +
                                                                      "\nINIT:\nA = 2\nEVENT:\nA = 1\n"));
             try {
-                CompileSource(args);
+                CompileSource(context, args);
                 ADD_FAILURE() << c.included << " builds on " << code;
             } catch (const CCompilerexception& e) {
                 if (c.error) {
@@ -752,13 +752,13 @@ TEST_F(BuildTest, OptimisedAndUnoptimisedSamplesComputeTheSame) {
                 ResetTransputerState();
                 // The build commands set the priority for every build.
                 g_HighPriorityProcess = 1;
-                transputer::g_BuildContext.request.optimize = optimise;
+                context.request.optimize = optimise;
                 CompileArguments args = Args(code, 2);
                 args.base = (dir / "S").string();
                 args.sourcePath = args.base + ".BAS";
                 args.processNumber = sample.name[1] == '8' ? 1 : 2;
                 ASSERT_TRUE(port::WriteFileBytes(args.sourcePath, source));
-                CompileSource(args);
+                CompileSource(context, args);
                 std::map<int, int> routines;
                 Evaluator e = RunCompiled(code, optimise != 0, 0, [&](Evaluator& ev) {
                     std::vector<uint8_t>& out = sent[optimise];

@@ -18,7 +18,7 @@ class RandomProgramTest : public BuildFixture {
 protected:
     // Words of the named variables and of the global block after one run.
     std::map<std::string, uint32_t> Left(const std::string& body, int code, int level) {
-        transputer::g_BuildContext.request.optimize = level;
+        context.request.optimize = level;
         Compile(body, Args(code, 2));
         Evaluator e = RunCompiled(code, level != 0, 0, {});
         std::map<std::string, uint32_t> left;

@@ -1,6 +1,6 @@
 // The statement generator base, the assignment and the control-flow
 // statements.
-#include "transputer/tests/transputer_evaluator.h"
+#include "transputer/tests/support/evaluator.h"
 #include "transputer/tests/transputer_fixture.h"
 
 #include "transputer/expr/expression.h"
@@ -34,7 +34,7 @@ protected:
     void TearDown() override {
         ClearControlFlowStacks();
         g_HighPriorityProcess = 0;
-        transputer::g_BuildContext.request.debugMode = 0;
+        g_DebugChecks = 0;
         ClearGeneratorMakers();
         TransputerTest::TearDown();
     }
@@ -284,7 +284,7 @@ Evaluator RunCode(const Lines& lines, int32_t a, int32_t b, int code = 800) {
         listing.push_back(g_StatementGenerators.at(line.first)->Generate(line.second));
     g_AsmLines = listing;
     int counter = 0;
-    const Bytes bytes = AssembleListing(code, counter);
+    const Bytes bytes = AssembleListing(BuildContext{}, code, counter);
     Evaluator e(code);
     e.Run(bytes);
     return e;
@@ -355,7 +355,7 @@ TEST_F(StatementTest, TimingPriorityAndProcessTexts) {
         ResetAsmState();
         g_AsmLines = {"PRI_HIGH", "ILNNWTIME", "ILNGLOBALHEAP", "ILNLOCALHEAP", "ILNALTERHEAP", text};
         int counter = 0;
-        const Bytes bytes = AssembleListing(800, counter);
+        const Bytes bytes = AssembleListing(BuildContext{}, 800, counter);
         const uint8_t ldpiBytes[] = {0x21, 0xFB};
         const auto ldpi = std::search(bytes.begin(), bytes.end(), std::begin(ldpiBytes), std::end(ldpiBytes));
         ASSERT_NE(ldpi, bytes.end()) << Hex(bytes);
@@ -599,7 +599,7 @@ TEST_F(StatementTest, OnTheT2LongsMoveFromTheirLowWord) {
     g_AsmLines = {"PRI_HIGH", "ILNNWTIME", "ILNGLOBALHEAP", "ILNLOCALHEAP", "ILNALTERHEAP"};
     g_AsmLines.insert(g_AsmLines.end(), output.begin(), output.end());
     int counter = 0;
-    AssembleListing(200, counter);
+    AssembleListing(BuildContext{}, 200, counter);
     for (const char* name : {"LLNL", "LLN@LSTARTWERT"}) {
         const int low = std::stoi(g_LocalAddressMap.at(std::string(name) + "U"));
         EXPECT_EQ(std::stoi(g_LocalAddressMap.at(std::string(name) + "O")), low + 1) << name;
