@@ -4,6 +4,8 @@
 
 #include "mibo/expr/expression.h"
 
+#include "generator_base.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,19 +15,8 @@ class Cftocken_mibo;
 class ParenthesisCloses;
 struct CParaOpt_mibo;
 
-class CAusdruck_mibo {
+class CAusdruck_mibo : public TokenKinds_core {
 public:
-    enum Kind {
-        kNone = 0,
-        kOpen = 1,
-        kClose = 2,
-        kOperator = 3,
-        kConstant = 4,
-        kValue = 5,
-        kCall = 6,
-        kText = 7
-    };
-
     CAusdruck_mibo();
     // Classifies one piece of an expression; `wantedType` is the running type.
     CAusdruck_mibo(const std::string& text, int& wantedType, int processorCode);
