@@ -387,10 +387,9 @@ StackNeed_mibo CAusdruck_mibo::FunctionNeed() {
 std::unique_ptr<CAusdruck_mibo> CAusdruck_mibo::CopyForDepth() {
     if (m_Kind != kCall) return std::make_unique<CAusdruck_mibo>(*this);
     auto copy = std::make_unique<CAusdruck_mibo>();
-    // The need first: its count copies the nested calls, which are gone
-    // again before this text is copied.
+    // A count reads a call's need, never its text: copying the text at
+    // every level of a nesting would make the count quadratic in its depth.
     copy->m_FunctionNeed = FunctionNeed();
-    copy->m_Text = m_Text;
     copy->m_Kind = kCall;
     copy->m_ProcessorCode = m_ProcessorCode;
     copy->m_Evaluated = m_Evaluated;
