@@ -27,3 +27,18 @@ template <class TokenList> struct CParaOpt_core {
     // The constant in the expression compiler's form (hex digits for integers).
     std::string m_ConstantText;
 };
+
+// What one piece of an expression is: the kinds every target's expression
+// token is one of (a target's token class takes them as its own names).
+struct TokenKinds_core {
+    enum Kind {
+        kNone = 0,
+        kOpen = 1,
+        kClose = 2,
+        kOperator = 3,
+        kConstant = 4,
+        kValue = 5,
+        kCall = 6,
+        kText = 7
+    };
+};

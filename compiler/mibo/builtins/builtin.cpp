@@ -43,8 +43,8 @@ int Cftocken_mibo::SplitArgumentList(const std::string& callText) {
     return 1;
 }
 
-std::vector<std::string> Cftocken_mibo::ArgumentTexts(const std::string& callText) {
-    if (!SplitArgumentList(callText)) RaiseCompileError(1);
+std::vector<std::string> Cftocken_mibo::ArgumentTexts(std::string_view callText) {
+    if (!SplitArgumentList(std::string(callText))) RaiseCompileError(1);
     return {m_ArgumentText, m_ArgumentText + std::clamp(m_ArgumentCount, 0, 3)};
 }
 
@@ -53,7 +53,7 @@ CParaOpt_mibo& Cftocken_mibo::Record(ArgumentList_mibo& arguments, size_t index)
     return *arguments[index];
 }
 
-std::vector<std::string> Cftocken_mibo::ArgumentTexts(const std::string& callText,
+std::vector<std::string> Cftocken_mibo::ArgumentTexts(std::string_view callText,
                                                       const ArgumentList_mibo& arguments) {
     const size_t count = static_cast<size_t>(std::clamp(m_ArgumentCount, 0, 3));
     if (arguments.size() < count) return ArgumentTexts(callText);
@@ -62,8 +62,9 @@ std::vector<std::string> Cftocken_mibo::ArgumentTexts(const std::string& callTex
         const CParaOpt_mibo* record = arguments[p].get();
         if (!record || record->m_TextAt == std::string::npos) return ArgumentTexts(callText);
         // Tokens still there are compiled; only a used-up record's text is read.
-        texts.push_back(record->m_Tokens->empty() ? callText.substr(record->m_TextAt, record->m_TextLength)
-                                                  : std::string());
+        texts.push_back(record->m_Tokens->empty()
+                            ? std::string(callText.substr(record->m_TextAt, record->m_TextLength))
+                            : std::string());
     }
     return texts;
 }
@@ -72,7 +73,7 @@ void Cftocken_mibo::ParseArguments(const std::string& callText, ArgumentList_mib
     ParseArgumentsAt(callText, arguments, nullptr, 0);
 }
 
-void Cftocken_mibo::ParseArgumentsAt(const std::string& callText, ArgumentList_mibo& arguments,
+void Cftocken_mibo::ParseArgumentsAt(std::string_view callText, ArgumentList_mibo& arguments,
                                      const ParenthesisCloses* closes, size_t origin) {
     // A blank-free text cuts into views that need no normalising again.
     std::vector<std::string_view> views;
@@ -109,7 +110,7 @@ void Cftocken_mibo::ParseArgumentsAt(const std::string& callText, ArgumentList_m
     }
 }
 
-void Cftocken_mibo::Generate(const std::string&, ArgumentList_mibo&) {}
+void Cftocken_mibo::Generate(std::string_view, ArgumentList_mibo&) {}
 
 void Cftocken_mibo::ReleaseArguments(ArgumentList_mibo& arguments) {
     if (arguments.empty()) return;
@@ -177,7 +178,7 @@ CREADTIMER_mibo::CREADTIMER_mibo(int registryValue, const char* keyword)
     m_VolatileFlag = 1;
 }
 
-void CREADTIMER_mibo::Generate(const std::string& callText, ArgumentList_mibo& arguments) {
+void CREADTIMER_mibo::Generate(std::string_view callText, ArgumentList_mibo& arguments) {
     ArgumentTexts(callText);
     Cftocken_mibo::Generate(callText, arguments);
     Emit_mibo("LDTIMER");
@@ -195,7 +196,7 @@ CShift_Left_mibo::CShift_Left_mibo(int registryValue, const char* keyword, const
     m_VolatileFlag = 1;
 }
 
-void CShift_Left_mibo::Generate(const std::string& callText, ArgumentList_mibo& arguments) {
+void CShift_Left_mibo::Generate(std::string_view callText, ArgumentList_mibo& arguments) {
     const std::vector<std::string> texts = ArgumentTexts(callText, arguments);
     const CParaOpt_mibo& count = Record(arguments, 1);
     if (count.m_IsConstant) {
@@ -253,7 +254,7 @@ int CShift_Left_mibo::StackPeak(ArgumentList_mibo& arguments) {
 CUnaryBuiltin_mibo::CUnaryBuiltin_mibo(int registryValue, const char* keyword, const char* mnemonic)
     : Cftocken_mibo(keyword, 1, registryValue, 3, 3, 0), m_Mnemonic(mnemonic) {}
 
-void CUnaryBuiltin_mibo::Generate(const std::string& callText, ArgumentList_mibo& arguments) {
+void CUnaryBuiltin_mibo::Generate(std::string_view callText, ArgumentList_mibo& arguments) {
     const std::vector<std::string> texts = ArgumentTexts(callText, arguments);
     CompileArgument(arguments, 0, texts[0]);
     Emit_mibo(m_Mnemonic);
@@ -292,7 +293,7 @@ int32_t CNot_mibo::Apply(int32_t value) const {
 CPeek_mibo::CPeek_mibo(int registryValue, const char* keyword, const char* mnemonic)
     : Cftocken_mibo(keyword, 1, registryValue, 3, 3, 0), m_Mnemonic(mnemonic) {}
 
-void CPeek_mibo::Generate(const std::string& callText, ArgumentList_mibo& arguments) {
+void CPeek_mibo::Generate(std::string_view callText, ArgumentList_mibo& arguments) {
     const std::vector<std::string> texts = ArgumentTexts(callText, arguments);
     const CParaOpt_mibo& address = Record(arguments, 0);
     if (address.m_IsConstant && TakesOperand(address)) {
@@ -321,7 +322,7 @@ bool CIn_mibo::TakesOperand(const CParaOpt_mibo& record) const {
 
 CAddr_mibo::CAddr_mibo(int registryValue) : Cftocken_mibo("GLOBAL_ADR_POINTER", 1, registryValue, 3, 3, 0) {}
 
-void CAddr_mibo::ParseArgumentsAt(const std::string& callText, ArgumentList_mibo& arguments,
+void CAddr_mibo::ParseArgumentsAt(std::string_view callText, ArgumentList_mibo& arguments,
                                   const ParenthesisCloses*, size_t) {
     const std::vector<std::string> texts = ArgumentTexts(callText);
     // The argument names a variable or element: it is kept as written.
@@ -331,7 +332,7 @@ void CAddr_mibo::ParseArgumentsAt(const std::string& callText, ArgumentList_mibo
     arguments.push_back(std::move(record));
 }
 
-void CAddr_mibo::Generate(const std::string& callText, ArgumentList_mibo& arguments) {
+void CAddr_mibo::Generate(std::string_view callText, ArgumentList_mibo& arguments) {
     ArgumentTexts(callText);
     EmitVariableAddress_mibo(Record(arguments, 0).m_ConstantText, m_RegistryValue);
     ReleaseArguments(arguments);

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One argument of one call.
@@ -39,11 +40,11 @@ public:
     void ParseArguments(const std::string& callText, ArgumentList_mibo& arguments);
     // The same; `closes`, when given, is that of the blank- and tab-free text
     // the call stands at `origin` of, so that nested calls are not read again.
-    virtual void ParseArgumentsAt(const std::string& callText, ArgumentList_mibo& arguments,
+    virtual void ParseArgumentsAt(std::string_view callText, ArgumentList_mibo& arguments,
                                   const ParenthesisCloses* closes, size_t origin);
     // Leaves the call's value on top of the register stack and releases the
     // records. The base emits nothing.
-    virtual void Generate(const std::string& callText, ArgumentList_mibo& arguments);
+    virtual void Generate(std::string_view callText, ArgumentList_mibo& arguments);
     // Deletes the records; an empty array is left alone.
     virtual void ReleaseArguments(ArgumentList_mibo& arguments);
     virtual int AreArgumentsConstant(ArgumentList_mibo& arguments);
@@ -69,10 +70,10 @@ public:
 
 protected:
     // The split texts of this call, taken before anything nested can run.
-    std::vector<std::string> ArgumentTexts(const std::string& callText);
+    std::vector<std::string> ArgumentTexts(std::string_view callText);
     // The same, from where the records say the texts stand when they all do;
     // a record that still has its tokens gets an empty text.
-    std::vector<std::string> ArgumentTexts(const std::string& callText, const ArgumentList_mibo& arguments);
+    std::vector<std::string> ArgumentTexts(std::string_view callText, const ArgumentList_mibo& arguments);
     // The three depth passes over a copy of the record's tokens.
     StackNeed_mibo ArgumentNeed(CParaOpt_mibo& record) const;
     // Pushes argument `index`'s value: the record's tokens when they are
@@ -85,7 +86,7 @@ protected:
 class CREADTIMER_mibo : public Cftocken_mibo {
 public:
     explicit CREADTIMER_mibo(int registryValue = 0x9001, const char* keyword = "READTIMER");
-    void Generate(const std::string& callText, ArgumentList_mibo& arguments) override;
+    void Generate(std::string_view callText, ArgumentList_mibo& arguments) override;
     int StackDepth(ArgumentList_mibo& arguments) override;
 };
 class CREAD_TIMER_mibo : public CREADTIMER_mibo {
@@ -97,7 +98,7 @@ class CShift_Left_mibo : public Cftocken_mibo {
 public:
     explicit CShift_Left_mibo(int registryValue = 0x9001, const char* keyword = "SHIFT_LEFT",
                               const char* mnemonic = "SHL");
-    void Generate(const std::string& callText, ArgumentList_mibo& arguments) override;
+    void Generate(std::string_view callText, ArgumentList_mibo& arguments) override;
     int AreArgumentsConstant(ArgumentList_mibo& arguments) override;
     std::string FoldConstant(ArgumentList_mibo& arguments) override;
     int StackDepth(ArgumentList_mibo& arguments) override;
@@ -116,7 +117,7 @@ public:
 class CUnaryBuiltin_mibo : public Cftocken_mibo {
 public:
     CUnaryBuiltin_mibo(int registryValue, const char* keyword, const char* mnemonic);
-    void Generate(const std::string& callText, ArgumentList_mibo& arguments) override;
+    void Generate(std::string_view callText, ArgumentList_mibo& arguments) override;
     int AreArgumentsConstant(ArgumentList_mibo& arguments) override;
     std::string FoldConstant(ArgumentList_mibo& arguments) override;
     int StackDepth(ArgumentList_mibo& arguments) override;
@@ -148,7 +149,7 @@ class CPeek_mibo : public Cftocken_mibo {
 public:
     explicit CPeek_mibo(int registryValue = 0x9001, const char* keyword = "PEEK",
                         const char* mnemonic = "LDI");
-    void Generate(const std::string& callText, ArgumentList_mibo& arguments) override;
+    void Generate(std::string_view callText, ArgumentList_mibo& arguments) override;
     int StackDepth(ArgumentList_mibo& arguments) override;
     int StackPeak(ArgumentList_mibo& arguments) override;
 
@@ -172,9 +173,9 @@ protected:
 class CAddr_mibo : public Cftocken_mibo {
 public:
     explicit CAddr_mibo(int registryValue = 0x9001);
-    void ParseArgumentsAt(const std::string& callText, ArgumentList_mibo& arguments, const ParenthesisCloses*,
+    void ParseArgumentsAt(std::string_view callText, ArgumentList_mibo& arguments, const ParenthesisCloses*,
                           size_t) override;
-    void Generate(const std::string& callText, ArgumentList_mibo& arguments) override;
+    void Generate(std::string_view callText, ArgumentList_mibo& arguments) override;
     int StackDepth(ArgumentList_mibo& arguments) override;
     int StackPeak(ArgumentList_mibo& arguments) override;
 };

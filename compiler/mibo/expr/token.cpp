@@ -33,12 +33,19 @@ CAusdruck_mibo::CAusdruck_mibo() = default;
 CAusdruck_mibo::~CAusdruck_mibo() = default;
 
 CAusdruck_mibo::CAusdruck_mibo(std::string_view callText, int& wantedType, int processorCode,
-                               Cftocken_mibo* function, const ParenthesisCloses* closes, size_t origin)
-    : m_Text(closes ? std::string(callText) : TrimTrailingBlanks(TrimLeadingBlanks(std::string(callText)))),
-      m_Kind(kCall), m_ProcessorCode(processorCode), m_Function(function) {
+                               Cftocken_mibo* function, const ParenthesisCloses* closes, size_t origin,
+                               bool textStays)
+    : m_Kind(kCall), m_ProcessorCode(processorCode), m_Function(function) {
+    if (textStays && closes) {
+        m_CallText = callText;
+    } else {
+        m_Text =
+            closes ? std::string(callText) : TrimTrailingBlanks(TrimLeadingBlanks(std::string(callText)));
+        m_CallText = m_Text;
+    }
     if (!function) RaiseCompileError(1);
     if (function->GetResultType() == 5) wantedType = 5;
-    function->ParseArgumentsAt(m_Text, m_Arguments, closes, origin);
+    function->ParseArgumentsAt(m_CallText, m_Arguments, closes, origin);
     if (!function->AreArgumentsConstant(m_Arguments)) return;
     std::string folded = function->FoldConstant(m_Arguments);
     function->ReleaseArguments(m_Arguments);
@@ -46,6 +53,7 @@ CAusdruck_mibo::CAusdruck_mibo(std::string_view callText, int& wantedType, int p
     m_Kind = kConstant;
     m_ConstantType = function->GetResultType();
     m_Text = std::move(folded);
+    m_CallText = {};
 }
 
 CAusdruck_mibo::CAusdruck_mibo(const std::string& textIn, int& wantedType, int processorCode)
@@ -387,10 +395,9 @@ StackNeed_mibo CAusdruck_mibo::FunctionNeed() {
 std::unique_ptr<CAusdruck_mibo> CAusdruck_mibo::CopyForDepth() {
     if (m_Kind != kCall) return std::make_unique<CAusdruck_mibo>(*this);
     auto copy = std::make_unique<CAusdruck_mibo>();
-    // The need first: its count copies the nested calls, which are gone
-    // again before this text is copied.
+    // A count reads a call's need, never its text: copying the text at
+    // every level of a nesting would make the count quadratic in its depth.
     copy->m_FunctionNeed = FunctionNeed();
-    copy->m_Text = m_Text;
     copy->m_Kind = kCall;
     copy->m_ProcessorCode = m_ProcessorCode;
     copy->m_Evaluated = m_Evaluated;
@@ -403,6 +410,7 @@ void CAusdruck_mibo::HoldInTemporary(std::string name) {
     if (!m_Arguments.empty()) m_Function->ReleaseArguments(m_Arguments);
     m_Arguments.clear();
     m_Kind = kValue;
+    m_CallText = {};
     if (!name.empty()) m_Text = std::move(name);
 }
 
@@ -410,7 +418,7 @@ void CAusdruck_mibo::EmitFunctionCall(int wantedType, int ahead) {
     if (m_Kind != kCall) return;
     if (ahead && FunctionNeed().count <= 2) return;
     if (!m_Function) RaiseCompileError(1);
-    m_Function->Generate(m_Text, m_Arguments);
+    m_Function->Generate(m_CallText, m_Arguments);
     m_Evaluated = 1;
     if (!ahead) return;
     HoldInTemporary(NewTempIntVariable_mibo());

@@ -4,6 +4,8 @@
 
 #include "mibo/expr/expression.h"
 
+#include "generator_base.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,27 +15,18 @@ class Cftocken_mibo;
 class ParenthesisCloses;
 struct CParaOpt_mibo;
 
-class CAusdruck_mibo {
+class CAusdruck_mibo : public TokenKinds_core {
 public:
-    enum Kind {
-        kNone = 0,
-        kOpen = 1,
-        kClose = 2,
-        kOperator = 3,
-        kConstant = 4,
-        kValue = 5,
-        kCall = 6,
-        kText = 7
-    };
-
     CAusdruck_mibo();
     // Classifies one piece of an expression; `wantedType` is the running type.
     CAusdruck_mibo(const std::string& text, int& wantedType, int processorCode);
     // A call of `function`: its arguments are parsed and, when all are
     // constant, the call folds into a constant. `closes`, when given, is that
-    // of the blank- and tab-free text the call stands at `origin` of.
+    // of the blank- and tab-free text the call stands at `origin` of. With
+    // `textStays` that text outlives the token (it is the enclosing call's),
+    // so the token only views it: a nesting then holds its text once.
     CAusdruck_mibo(std::string_view callText, int& wantedType, int processorCode, Cftocken_mibo* function,
-                   const ParenthesisCloses* closes = nullptr, size_t origin = 0);
+                   const ParenthesisCloses* closes = nullptr, size_t origin = 0, bool textStays = false);
     // Error 1 for a call: its arguments belong to one token.
     CAusdruck_mibo(const CAusdruck_mibo& other);
     CAusdruck_mibo& operator=(const CAusdruck_mibo&) = delete;
@@ -79,6 +72,8 @@ public:
     // A call: its prototype (not owned) and this call's own arguments.
     Cftocken_mibo* m_Function = nullptr;
     std::vector<std::unique_ptr<CParaOpt_mibo>> m_Arguments;
+    // A call's text: m_Text, or the part of the enclosing call's text it stands in.
+    std::string_view m_CallText;
 
 private:
     // The function's need, asked once: the count rewrites the argument lists.
@@ -98,7 +93,8 @@ using TokenList_mibo = std::vector<std::unique_ptr<CAusdruck_mibo>>;
 
 void TokenizeExpression_mibo(TokenList_mibo& list, const std::string& text, int processorCode, int& dataType);
 // The same for a text already without blanks and tabs: a view into the
-// whole text whose `closes` it has, standing at `origin` of it.
+// whole text whose `closes` it has, standing at `origin` of it. The text
+// must outlive the tokens: their calls view it.
 void TokenizeBlankFreeExpression_mibo(TokenList_mibo& list, std::string_view text, int processorCode,
                                       int& dataType, const ParenthesisCloses& closes, size_t origin);
 void FoldConstantTokens_mibo(TokenList_mibo& list, int processorCode, int& dataType, int parenthesesAllowed);

@@ -114,8 +114,9 @@ void FoldConstantTokens_mibo(TokenList_mibo& list, int processorCode, int& dataT
 
 namespace {
 
+// textStays: `text` outlives the tokens (an enclosing call's), so calls only view it.
 void TokenizeInto(TokenList_mibo& list, std::string_view text, int processorCode, int& dataType,
-                  const ParenthesisCloses* closes, size_t origin) {
+                  const ParenthesisCloses* closes, size_t origin, bool textStays = false) {
     try {
         token_rules::CutExpression(
             list, text, [&](const std::string& piece) { return Make(piece, dataType, processorCode); },
@@ -125,7 +126,8 @@ void TokenizeInto(TokenList_mibo& list, std::string_view text, int processorCode
                 const int result = function ? function->GetResultType() : 3;
                 if (result == 5 || result == 7) dataType = result;
                 const size_t at = origin + static_cast<size_t>(call.data() - text.data());
-                list.push_back(std::make_unique<Token>(call, dataType, processorCode, function, closes, at));
+                list.push_back(
+                    std::make_unique<Token>(call, dataType, processorCode, function, closes, at, textStays));
             },
             closes, origin);
         token_rules::RewriteUnaryMinus(list, Maker(processorCode, dataType));
@@ -160,5 +162,5 @@ void TokenizeExpression_mibo(TokenList_mibo& list, const std::string& textIn, in
 
 void TokenizeBlankFreeExpression_mibo(TokenList_mibo& list, std::string_view text, int processorCode,
                                       int& dataType, const ParenthesisCloses& closes, size_t origin) {
-    TokenizeInto(list, text, processorCode, dataType, &closes, origin);
+    TokenizeInto(list, text, processorCode, dataType, &closes, origin, true);
 }

@@ -55,10 +55,10 @@ public:
     // "@CALL@LIB@" + name + "HIGH_" or "LOW_".
     std::string GetCallLabel(int high) const;
     // A library function makes no argument records: its call cuts the text itself.
-    void ParseArgumentsAt(const std::string& callText, ArgumentList_mibo& arguments,
+    void ParseArgumentsAt(std::string_view callText, ArgumentList_mibo& arguments,
                           const ParenthesisCloses* closes, size_t origin) override;
     // The call of the variant of the priority, its value left on the stack.
-    void Generate(const std::string& callText, ArgumentList_mibo& arguments) override;
+    void Generate(std::string_view callText, ArgumentList_mibo& arguments) override;
     // Never folded, always computed ahead of its expression.
     int StackDepth(ArgumentList_mibo& arguments) override;
     virtual std::unique_ptr<CLibFunction_mibo> Copy() const {

@@ -193,13 +193,14 @@ std::string CLibFunction_mibo::GetCallLabel(int high) const {
     return "@CALL@LIB@" + m_Keyword + (high ? "HIGH_" : "LOW_");
 }
 
-void CLibFunction_mibo::ParseArgumentsAt(const std::string&, ArgumentList_mibo&, const ParenthesisCloses*,
+void CLibFunction_mibo::ParseArgumentsAt(std::string_view, ArgumentList_mibo&, const ParenthesisCloses*,
                                          size_t) {}
 
-void CLibFunction_mibo::Generate(const std::string& callText, ArgumentList_mibo& arguments) {
+void CLibFunction_mibo::Generate(std::string_view callText, ArgumentList_mibo& arguments) {
     const int high = g_HighPriorityProcess ? 1 : 0;
     m_ArgumentCount = static_cast<int>(record.Variant(high != 0).parameters.size());
-    GenerateLibraryCall_mibo(callText, m_Keyword, record, use, GetCallLabel(high), m_RegistryValue);
+    GenerateLibraryCall_mibo(std::string(callText), m_Keyword, record, use, GetCallLabel(high),
+                             m_RegistryValue);
     ReleaseArguments(arguments);
 }
 
