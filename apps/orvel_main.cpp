@@ -18,7 +18,7 @@
 #include "sharc/lib/import.h"
 #endif
 #ifdef TARVO_HAVE_TIGER
-#include "tiger/build.h"
+#include "tiger/target.h"
 #endif
 #ifdef TARVO_HAVE_TRANSPUTER
 #include "transputer/transputer_target.h"

@@ -6,9 +6,9 @@
 #include "tiger_front_run.h"
 
 #include "text_utils.h"
+#include "tiger/asm/asm_state.h"
 #include "tiger/asm/line.h"
 #include "tiger/asm/registry.h"
-#include "tiger/build.h"
 #include "tiger/front/front.h"
 #include "tiger/front/front_state.h"
 #include "tiger/image/back_end.h"
@@ -16,6 +16,7 @@
 #include "tiger/state.h"
 #include "tiger/stmt/assignment.h"
 #include "tiger/stmt/bus.h"
+#include "tiger/target.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

@@ -16,7 +16,7 @@
 #include "settings.h"
 #include "sharc/image/sharc_build.h"
 #include "sharc/lib/import.h"
-#include "tiger/build.h"
+#include "tiger/target.h"
 #include "trace_fixture.h"
 #include "trace_window.h"
 

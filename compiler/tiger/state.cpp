@@ -1,4 +1,6 @@
 #include "tiger/state.h"
+#include "tiger/asm/asm_state.h"
+#include "tiger/image/image_state.h"
 
 #include "tiger/asm/encoder.h"
 #include "tiger/expr/expr_state.h"

@@ -1,4 +1,5 @@
 #include "tiger/lib/assembler.h"
+#include "tiger/asm/asm_state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"
@@ -13,7 +14,6 @@
 #include "tiger/front/front_state.h"
 #include "tiger/lib/library.h"
 #include "tiger/opt/optimizer.h"
-#include "tiger/state.h"
 
 #include <cstdio>
 #include <filesystem>

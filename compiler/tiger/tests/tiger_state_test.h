@@ -6,6 +6,7 @@
 
 #include "tiger/front/front.h"
 #include "tiger/regs/regs_state.h"
+#include "tiger/state.h"
 #include "tiger/stmt/generator.h"
 
 #include "build_settings.h"

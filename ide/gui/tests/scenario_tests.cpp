@@ -26,7 +26,7 @@
 
 #include "sharc/image/sharc_build.h"
 #ifdef TARVO_HAVE_TIGER
-#include "tiger/build.h"
+#include "tiger/target.h"
 #endif
 #ifdef TARVO_HAVE_TRANSPUTER
 #include "transputer/transputer_target.h"

@@ -5,6 +5,7 @@
 // shifts by constant and variable counts inside and outside 0..31, and
 // compares whose flags a conditional reads after other lines.
 #include "tiger/opt/optimizer.h"
+#include "tiger/state.h"
 #include "tiger/tests/front/front_fixture.h"
 #include "tiger/tests/tiger_text_machine.h"
 

@@ -5,6 +5,7 @@
 #include "tiger/front/front.h"
 #include "tiger/regs/allocator.h"
 #include "tiger/regs/regs_state.h"
+#include "tiger/state.h"
 
 #include "build_settings.h"
 #include "tests/test_support.h"

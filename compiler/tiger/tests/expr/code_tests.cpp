@@ -11,6 +11,7 @@
 #include "tiger/front/front_state.h"
 #include "tiger/front/token.h"
 #include "tiger/regs/regs_state.h"
+#include "tiger/state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

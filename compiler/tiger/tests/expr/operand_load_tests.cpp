@@ -7,6 +7,7 @@
 #include "tiger/front/front_state.h"
 #include "tiger/regs/allocator.h"
 #include "tiger/regs/regs_state.h"
+#include "tiger/state.h"
 
 #include "compile_error.h"
 #include "tests/test_support.h"

@@ -1,4 +1,5 @@
 // DIM and GLOBAL lines: symbols, declaration lines, addresses and records.
+#include "tiger/state.h"
 #include "tiger/tests/front/front_fixture.h"
 
 #include "system_symbols.h"

@@ -1,5 +1,6 @@
 // The driver: line distribution, the process frame, the statement walk and
 // the state a build leaves behind.
+#include "tiger/state.h"
 #include "tiger/tests/front/front_fixture.h"
 
 #include "tiger/front/token.h"

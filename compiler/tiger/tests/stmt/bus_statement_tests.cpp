@@ -2,6 +2,8 @@
 // the path each count takes, the inline shapes, the splitting rules, the
 // range checks of Debug Mode and the registry rows.
 #include "compiler_state.h"
+#include "tiger/asm/asm_state.h"
+#include "tiger/image/image_state.h"
 #include "tiger/tests/stmt/bus_fixture.h"
 
 #include "arguments.h"
