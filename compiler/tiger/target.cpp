@@ -13,6 +13,7 @@
 #include "tiger/lib/builder.h"
 #include "tiger/lib/section_routines.h"
 #include "tiger/opt/optimizer.h"
+#include "tiger/program.h"
 #include "tiger/regs/regs_state.h"
 #include "tiger/state.h"
 

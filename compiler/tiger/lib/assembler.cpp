@@ -11,9 +11,9 @@
 #include "tiger/asm/registry.h"
 #include "tiger/back/final_pass.h"
 #include "tiger/back/jumps.h"
-#include "tiger/front/front_state.h"
 #include "tiger/lib/library.h"
 #include "tiger/opt/optimizer.h"
+#include "tiger/program.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -10,6 +10,7 @@
 #include "tiger/expr/expr_state.h"
 #include "tiger/front/front_state.h"
 #include "tiger/lib/section_routines.h"
+#include "tiger/program.h"
 #include "tiger/regs/regs_state.h"
 #include "tiger/stmt/bus.h"
 #include "tiger/target.h"
@@ -44,6 +45,7 @@ TEST_F(TigerReset, EveryStageIsFreshAfterEveryBuild) {
                     ADD_FAILURE() << m.lineNumber << ": " << m.errorNumber << " " << m.lineText;
             target.reset();
             EXPECT_TRUE(g_FrontState_tiger == TigerFrontState{});
+            EXPECT_TRUE(g_Program_tiger == TigerProgram{});
             EXPECT_TRUE(g_BusState_tiger == TigerBusState{});
             EXPECT_TRUE(g_RegsState_tiger == TigerRegsState{});
             EXPECT_TRUE(g_ExprState_tiger == TigerExprState{});

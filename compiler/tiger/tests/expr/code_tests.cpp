@@ -10,6 +10,7 @@
 #include "tiger/front/front.h"
 #include "tiger/front/front_state.h"
 #include "tiger/front/token.h"
+#include "tiger/program.h"
 #include "tiger/regs/regs_state.h"
 #include "tiger/state.h"
 

@@ -4,6 +4,7 @@
 #include "tiger/expr/expression.h"
 #include "tiger/front/front.h"
 #include "tiger/front/front_state.h"
+#include "tiger/program.h"
 #include "tiger/state.h"
 #include "tiger/stmt/generator.h"
 

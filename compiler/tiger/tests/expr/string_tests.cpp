@@ -16,6 +16,7 @@
 #include "string_literals.h"
 #include "tests/test_support.h"
 #include "text_utils.h"
+#include "tiger/program.h"
 #include "tiger/state.h"
 #include "tiger/tests/expr/code_test_support.h"
 

@@ -7,6 +7,8 @@
 #include "tiger/regs/regs_state.h"
 
 #include "tiger/expr/expr_state.h"
+#include "tiger/front/front_state.h"
+#include "tiger/program.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The register allocator: windows, allocation order, claims and releases,
 // the value cache and its aliasing, saving around calls.
 #include "tiger/front/front.h"
-#include "tiger/front/front_state.h"
+#include "tiger/program.h"
 #include "tiger/regs/regs_state.h"
 #include "tiger/state.h"
 

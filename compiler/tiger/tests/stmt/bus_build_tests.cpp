@@ -4,6 +4,7 @@
 #include "tiger/tests/front/front_fixture.h"
 
 #include "build_request.h"
+#include "tiger/front/front_state.h"
 #include "tiger/state.h"
 #include "tiger/target.h"
 

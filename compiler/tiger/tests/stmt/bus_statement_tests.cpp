@@ -8,8 +8,10 @@
 
 #include "arguments.h"
 #include "preprocessor.h"
+#include "tiger/front/front_state.h"
 #include "tiger/front/token.h"
 #include "tiger/image/text_prep.h"
+#include "tiger/program.h"
 #include "tiger/state.h"
 
 namespace {
