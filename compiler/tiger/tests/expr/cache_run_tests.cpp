@@ -8,7 +8,7 @@
 #include "tiger/opt/optimizer.h"
 #include "tiger/state.h"
 #include "tiger/tests/front/front_fixture.h"
-#include "tiger/tests/tiger_text_machine.h"
+#include "tiger/tests/support/text_machine.h"
 
 #include "text_utils.h"
 
