@@ -15,7 +15,7 @@
 #include "sharc/target.h"
 #endif
 #ifdef TARVO_HAVE_TIGER
-#include "tiger/build.h"
+#include "tiger/target.h"
 #endif
 #ifdef TARVO_HAVE_TRANSPUTER
 #include "transputer/target.h"

@@ -5,6 +5,7 @@
 #include "asm_file.h"
 #include "compile_error.h"
 #include "text_utils.h"
+#include "tiger/asm/asm_state.h"
 #include "tiger/asm/line.h"
 #include "tiger/asm/registry.h"
 #include "tiger/back/jumps.h"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tiger/front/front.h"
+#include "tiger/state.h"
 
 #include "build_settings.h"
 #include "compiler_state.h"

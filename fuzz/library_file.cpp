@@ -10,6 +10,7 @@
 #include "sharc/lib/library.h"
 #include "tiger/front/front.h"
 #include "tiger/lib/library.h"
+#include "tiger/state.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -3,7 +3,7 @@
 // /O0, bit 2 /T+, bit 3 /TRACE+), then the source file. A build that reports
 // success must leave an image the device reads.
 #include "batch_support.h"
-#include "tiger/build.h"
+#include "tiger/target.h"
 
 #include <cstdint>
 

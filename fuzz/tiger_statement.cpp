@@ -7,7 +7,7 @@
 #include "fuzz_support.h"
 
 #include "tiger/front/front.h"
-#include "tiger/front/front_state.h"
+#include "tiger/state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

@@ -15,7 +15,7 @@
 #include "project_file.h"
 #include "settings.h"
 #include "sharc/target.h"
-#include "tiger/build.h"
+#include "tiger/target.h"
 #include "trace_fixture.h"
 #include "trace_window.h"
 

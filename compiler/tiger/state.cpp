@@ -1,14 +1,18 @@
 #include "tiger/state.h"
+#include "tiger/asm/asm_state.h"
+#include "tiger/image/image_state.h"
 
 #include "tiger/asm/encoder.h"
 #include "tiger/expr/expr_state.h"
 #include "tiger/front/front.h"
 #include "tiger/front/front_state.h"
 #include "tiger/lib/section_routines.h"
+#include "tiger/program.h"
 #include "tiger/regs/regs_state.h"
 #include "tiger/stmt/bus.h"
 
 TigerFrontState g_FrontState_tiger;
+TigerProgram g_Program_tiger;
 TigerBusState g_BusState_tiger;
 TigerRegsState g_RegsState_tiger;
 TigerExprState g_ExprState_tiger;
@@ -36,6 +40,7 @@ void ResetCompilerState_tiger() {
     g_SelectCaseStack_tiger.clear();
     ReleaseKeywordRegistries_tiger();
     g_FrontState_tiger = TigerFrontState{}; // g_AsmLines_tiger first
+    g_Program_tiger = TigerProgram{};
     g_BusState_tiger = TigerBusState{};
     g_RegsState_tiger = TigerRegsState{};
     g_ExprState_tiger = TigerExprState{};

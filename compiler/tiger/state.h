@@ -1,94 +1,12 @@
-// Per-build state of the TigerSHARC back end. The other stages keep theirs in
-// front/front_state.h, regs/regs_state.h, expr/expr_state.h, stmt/bus.h and
-// lib/section_routines.h: one struct each, with default member initialisers,
+// The resets of the TigerSHARC's per-build state. Each stage keeps its state
+// in a header of its own (front/front_state.h, regs/regs_state.h,
+// expr/expr_state.h, stmt/bus.h, lib/section_routines.h, asm/asm_state.h,
+// image/image_state.h): one struct each, with default member initialisers,
 // all defined in state.cpp, so that ResetCompilerState_tiger is the
-// assignment of fresh structs. ResetAsmState_tiger renews the two below.
+// assignment of fresh structs.
 #pragma once
 
-#include "control_flow.h"
-#include "text_utils.h"
-
-#include <cstdint>
-#include <functional>
-#include <map>
-#include <memory>
-#include <string>
-#include <unordered_map>
-#include <utility>
-#include <vector>
-
-class CTIGERBtocken;
-
-// The finished words an instruction text was encoded to, for the IALU marks
-// its line had before; the marks after tell what the encoder set.
-struct TigerEncodingMemo {
-    int8_t jBefore, kBefore, twoWord, jAfter, kAfter;
-    int count;
-    uint32_t words[2];
-    bool operator==(const TigerEncodingMemo&) const = default;
-};
-
-// A pattern worked out before, with the label look-ups it made: still valid
-// while every one of them gives the same answer. The encodings depend on the
-// same text and labels and go with it.
-// The encoder is the registry's prototype for the pattern: the memo is
-// emptied whenever StatementMap is.
-// Labels are only added while the memo lives (whoever empties
-// LabelAddressMap empties the memo too), so the answers still hold while the
-// map has as many labels as when they were last asked.
-struct TigerPatternMemo {
-    std::string pattern;
-    std::vector<std::pair<std::string, bool>> labelAnswers;
-    size_t labelCount = 0; // LabelAddressMap's size when the answers held
-    std::vector<TigerEncodingMemo> encodings;
-    int8_t longForm = -1;             // the encoder's NeedsLongForm, -1 until asked
-    CTIGERBtocken* encoder = nullptr; // null until looked up
-    // The encoder's UsesJIalu, UsesKIalu and CreatesJumpRecord, 2 until asked.
-    int8_t jIalu = 2, kIalu = 2, jumpRecord = 2;
-    bool operator==(const TigerPatternMemo&) const = default;
-};
-
-struct TigerAsmState {
-    // Pattern text -> prototype encoder (owned).
-    std::unordered_map<std::string, std::unique_ptr<CTIGERBtocken>, TextHash, std::equal_to<>> StatementMap;
-    // Label name -> code word address as decimal text ("" until defined).
-    std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> LabelAddressMap;
-    std::vector<std::unique_ptr<CMarke>> LabelRecords;
-    std::vector<std::unique_ptr<CSprung_tiger>> JumpRecords;
-    // Encoded symbol -> address in hexadecimal digits.
-    std::unordered_map<std::string, std::string> GlobalAddressMap;
-    std::unordered_map<std::string, std::string> LocalAddressMap;
-    // Instruction text (symbols substituted) -> its pattern. Compiler output
-    // repeats most of its instruction texts.
-    std::unordered_map<std::string, TigerPatternMemo, TextHash, std::equal_to<>> PatternMemo;
-    bool operator==(const TigerAsmState&) const = default;
-};
-
-extern TigerAsmState g_AsmState_tiger;
-
-// What the driver lays out and the image file carries.
-struct TigerImageState {
-    // Word addresses of the section labels; the jump pass moves them.
-    int InitHighAddress = 0; // 0 when the program has no INIT
-    int EventPointerAddress = 0;
-    int FinishPointerAddress = 0;
-    int SaveContextPointerAddress = 0;
-    int RestoreContextPointerAddress = 0;
-    // The constant table (CONST_TABELLE): texts while the lines are split,
-    // then words; the size is rounded up to a multiple of 4.
-    std::vector<std::string> ConstTableTexts;
-    std::vector<uint32_t> ConstTableWords;
-    int ConstTableSize = 0;
-    // Word counters of the data segments "0", "1", "2", "E".
-    int SegmentWords[4] = {0, 0, 0, 0};
-    // The three numbers of the size line.
-    int ReportCodeSize = 0;
-    int ReportWorkspaceSize = 0;
-    int ReportStackSize = 0;
-    bool operator==(const TigerImageState&) const = default;
-};
-
-extern TigerImageState g_ImageState_tiger;
-
-// Both back-end states, fresh.
+// Every stage's state fresh: the target's reset after each build.
+void ResetCompilerState_tiger();
+// The assembler's and the image's state fresh.
 void ResetAsmState_tiger();

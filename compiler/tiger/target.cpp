@@ -1,5 +1,6 @@
 // The TigerSHARC target in the core's target table, and its build.
-#include "tiger/build.h"
+#include "tiger/target.h"
+#include "tiger/asm/asm_state.h"
 
 #include "build_settings.h"
 #include "compiler_state.h"
@@ -8,9 +9,11 @@
 #include "tiger/front/front.h"
 #include "tiger/front/front_state.h"
 #include "tiger/image/back_end.h"
+#include "tiger/image/image_state.h"
 #include "tiger/lib/builder.h"
 #include "tiger/lib/section_routines.h"
 #include "tiger/opt/optimizer.h"
+#include "tiger/program.h"
 #include "tiger/regs/regs_state.h"
 #include "tiger/state.h"
 

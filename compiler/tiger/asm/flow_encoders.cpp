@@ -1,8 +1,8 @@
 #include "tiger/asm/flow_encoders.h"
+#include "tiger/asm/asm_state.h"
 
 #include "compile_error.h"
 #include "text_utils.h"
-#include "tiger/state.h"
 
 #include <cctype>
 #include <map>

@@ -1,9 +1,9 @@
 #include "tiger/asm/ialu_encoders.h"
+#include "tiger/asm/asm_state.h"
 
 #include "compile_error.h"
 #include "text_utils.h"
 #include "tiger/asm/line.h"
-#include "tiger/state.h"
 
 #include <cctype>
 #include <unordered_map>

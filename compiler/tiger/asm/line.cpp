@@ -1,10 +1,10 @@
 #include "tiger/asm/line.h"
+#include "tiger/asm/asm_state.h"
 
 #include "compile_error.h"
 #include "text_utils.h"
 #include "tiger/asm/encoder.h"
 #include "tiger/asm/pattern.h"
-#include "tiger/state.h"
 
 #include <algorithm>
 #include <string_view>

@@ -2,6 +2,7 @@
 // line rules and the encoding of each instruction into code words.
 #pragma once
 
+#include "tiger/asm/asm_state.h"
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
 #include "tiger/asm/pattern.h"
+#include "tiger/asm/asm_state.h"
 
 #include "text_utils.h"
 #include "tiger/asm/encoder.h"
-#include "tiger/state.h"
 
 #include <array>
 #include <cctype>

@@ -2,6 +2,7 @@
 // address substitution that runs before it.
 #pragma once
 
+#include "tiger/asm/asm_state.h"
 #include <string>
 #include <utility>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "tiger/asm/registry.h"
+#include "tiger/asm/asm_state.h"
 
 #include "tiger/asm/alu_encoders.h"
 #include "tiger/asm/ialu_encoders.h"
-#include "tiger/state.h"
 
 std::vector<const EncoderRow_tiger*> AllEncoderRows_tiger() {
     std::vector<const EncoderRow_tiger*> rows;

@@ -2,6 +2,7 @@
 // encoder families' tables.
 #pragma once
 
+#include "tiger/asm/asm_state.h"
 #include "tiger/asm/flow_encoders.h"
 
 #include <vector>

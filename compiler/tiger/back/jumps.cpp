@@ -1,9 +1,10 @@
 #include "tiger/back/jumps.h"
+#include "tiger/asm/asm_state.h"
+#include "tiger/image/image_state.h"
 
 #include "compile_error.h"
 #include "control_flow.h"
 #include "text_utils.h"
-#include "tiger/state.h"
 
 #include <algorithm>
 #include <array>

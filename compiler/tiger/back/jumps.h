@@ -2,6 +2,7 @@
 // quad-word alignment of branches and the run-time call fix-ups.
 #pragma once
 
+#include "tiger/asm/asm_state.h"
 #include <cstdint>
 #include <string>
 #include <vector>

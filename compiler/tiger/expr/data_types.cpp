@@ -1,6 +1,6 @@
 #include "tiger/expr/data_types.h"
 
-#include "tiger/front/front_state.h"
+#include "tiger/program.h"
 
 #include "compile_error.h"
 #include "text_utils.h"

@@ -2,6 +2,7 @@
 // division; integers go through extended float and are corrected by one.
 #include "tiger/expr/emit_helpers.h"
 #include "tiger/expr/token.h"
+#include "tiger/front/front_state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

@@ -7,6 +7,7 @@
 #include "tiger/expr/token.h"
 #include "tiger/expr/work_registers.h"
 #include "tiger/front/front_state.h"
+#include "tiger/program.h"
 
 #include "arguments.h"
 #include "build_settings.h"

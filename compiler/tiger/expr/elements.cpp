@@ -4,7 +4,7 @@
 #include "tiger/expr/data_types.h"
 #include "tiger/expr/expr_state.h"
 #include "tiger/expr/work_registers.h"
-#include "tiger/front/front_state.h"
+#include "tiger/program.h"
 
 #include "arguments.h"
 #include "compile_error.h"

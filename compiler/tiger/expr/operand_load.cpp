@@ -6,7 +6,7 @@
 #include "tiger/expr/expr_state.h"
 #include "tiger/expr/token.h"
 #include "tiger/expr/work_registers.h"
-#include "tiger/front/front_state.h"
+#include "tiger/program.h"
 #include "tiger/regs/allocator.h"
 #include "tiger/regs/regs_state.h"
 #include "tiger/stmt/generator.h"

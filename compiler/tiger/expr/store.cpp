@@ -10,6 +10,7 @@
 #include "tiger/expr/store_targets.h"
 #include "tiger/expr/strings.h"
 #include "tiger/front/front_state.h"
+#include "tiger/program.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

@@ -3,6 +3,7 @@
 #include "tiger/expr/expr_state.h"
 
 #include "tiger/front/front_state.h"
+#include "tiger/program.h"
 
 #include "compile_error.h"
 

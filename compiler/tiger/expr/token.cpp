@@ -5,6 +5,7 @@
 #include "tiger/expr/data_types.h"
 #include "tiger/expr/expr_state.h"
 #include "tiger/front/front_state.h"
+#include "tiger/program.h"
 #include "tiger/regs/regs_state.h"
 #include "tiger/stmt/generator.h"
 

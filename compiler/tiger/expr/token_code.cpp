@@ -9,6 +9,7 @@
 #include "tiger/expr/strings.h"
 #include "tiger/expr/token.h"
 #include "tiger/front/front_state.h"
+#include "tiger/program.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

@@ -8,6 +8,7 @@
 
 #include "tiger/expr/expr_state.h"
 #include "tiger/lib/section_routines.h"
+#include "tiger/program.h"
 #include "tiger/regs/regs_state.h"
 #include "tiger/stmt/bus.h"
 

@@ -64,6 +64,3 @@ void CompileStatementLines_tiger(std::vector<std::string>& lines, std::vector<in
 
 // The ".ASM" listing: every element of g_AsmLines_tiger as it is, in order.
 bool WriteAsmListing_tiger(const std::string& path);
-
-// Every stage's state of the TigerSHARC compiler and the core's tables.
-void ResetCompilerState_tiger();

@@ -1,6 +1,6 @@
-// Per-build state of the TigerSHARC front end: symbol maps, the DATA
-// structure table, the keyword registries, the section state and the block
-// lists of IF and SELECT. A reset assigns a fresh struct.
+// Per-build state of the TigerSHARC front end: the keyword registries, the
+// section state and the block lists of IF and SELECT (the symbol tables it
+// finds are the program's, tiger/program.h). A reset assigns a fresh struct.
 #pragma once
 
 #include "build_request.h"
@@ -16,18 +16,6 @@
 
 class Ctocken_tiger;
 class Cftocken_tiger;
-
-using SymbolMap_tiger = std::map<std::string, std::string>;
-
-struct DataStructRecord_tiger {
-    int32_t number = 0;
-    int16_t type = 0; // 3 INTEGER or STRING, 4 LONG, 5 FLOAT, 7 INT64
-    int32_t size = 0; // elements + 1
-    int16_t memoryCode = 0;
-    int32_t fifo = 0;
-    bool operator==(const DataStructRecord_tiger&) const = default;
-};
-constexpr int kMaxDataStructs_tiger = 254;
 
 // A source line, for errors found after the front end: a GOTO to a label
 // that is never defined, a line of inline assembly the assembler refuses.
@@ -49,12 +37,6 @@ struct TigerFrontState {
     // The process text, one element per generated piece: the optimiser and
     // the back end read it after the front end.
     std::vector<std::string> asmLines;
-    // source name -> symbol; symbol -> fixed address; and the other tables.
-    SymbolMap_tiger variableMap, globalAddressMap, localAddressMap, labelAddressMap, arraySizes,
-        arrayDimensions, dataTableDimensions;
-    uint8_t dataStructCount = 0;
-    std::array<DataStructRecord_tiger, kMaxDataStructs_tiger + 1> dataStructTable{};
-
     // keyword -> prototype (owned by the registry for one pass).
     std::unordered_map<std::string, Ctocken_tiger*> statementMap;
     std::unordered_map<std::string, Cftocken_tiger*> functionMap;
@@ -114,15 +96,6 @@ inline auto& g_AsmLines_tiger = g_FrontState_tiger.asmLines;
 inline auto& g_GotoPositions_tiger = g_FrontState_tiger.gotoPositions;
 inline auto& g_DefinedLabels_tiger = g_FrontState_tiger.definedLabels;
 inline auto& g_InlineAsmPositions_tiger = g_FrontState_tiger.inlineAsmPositions;
-inline auto& g_VariableMap_tiger = g_FrontState_tiger.variableMap;
-inline auto& g_GlobalAddressMap_tiger = g_FrontState_tiger.globalAddressMap;
-inline auto& g_LocalAddressMap_tiger = g_FrontState_tiger.localAddressMap;
-inline auto& g_LabelAddressMap_tiger = g_FrontState_tiger.labelAddressMap;
-inline auto& g_ArraySizes_tiger = g_FrontState_tiger.arraySizes;
-inline auto& g_ArrayDimensions_tiger = g_FrontState_tiger.arrayDimensions;
-inline auto& g_DataTableDimensions_tiger = g_FrontState_tiger.dataTableDimensions;
-inline auto& g_DataStructCount_tiger = g_FrontState_tiger.dataStructCount;
-inline auto& g_DataStructTable_tiger = g_FrontState_tiger.dataStructTable;
 inline auto& g_StatementMap_tiger = g_FrontState_tiger.statementMap;
 inline auto& g_FunctionMap_tiger = g_FrontState_tiger.functionMap;
 inline auto& g_ProcessNumber_tiger = g_FrontState_tiger.processNumber;

@@ -1,4 +1,5 @@
 #include "tiger/image/back_end.h"
+#include "tiger/asm/asm_state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"
@@ -12,9 +13,9 @@
 #include "tiger/back/jumps.h"
 #include "tiger/expr/expr_state.h"
 #include "tiger/front/front_state.h"
+#include "tiger/image/image_state.h"
 #include "tiger/image/text_prep.h"
 #include "tiger/lib/section_routines.h"
-#include "tiger/state.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,9 +1,9 @@
 #include "tiger/image/process_image.h"
+#include "tiger/image/image_state.h"
 
 #include "control_flow.h"
 #include "le_words.h"
 #include "port.h"
-#include "tiger/state.h"
 
 #include <filesystem>
 

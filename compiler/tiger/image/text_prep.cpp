@@ -1,10 +1,11 @@
 #include "tiger/image/text_prep.h"
+#include "tiger/asm/asm_state.h"
+#include "tiger/image/image_state.h"
 
 #include "compile_error.h"
 #include "control_flow.h"
 #include "text_utils.h"
 #include "tiger/asm/encoder.h"
-#include "tiger/state.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,5 @@
 #include "tiger/lib/assembler.h"
+#include "tiger/asm/asm_state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"
@@ -10,10 +11,9 @@
 #include "tiger/asm/registry.h"
 #include "tiger/back/final_pass.h"
 #include "tiger/back/jumps.h"
-#include "tiger/front/front_state.h"
 #include "tiger/lib/library.h"
 #include "tiger/opt/optimizer.h"
-#include "tiger/state.h"
+#include "tiger/program.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -19,6 +19,7 @@
 #include "tiger/lib/assembler.h"
 #include "tiger/lib/call_tree.h"
 #include "tiger/lib/library.h"
+#include "tiger/program.h"
 #include "tiger/regs/regs_state.h"
 #include "tiger/stmt/bus.h"
 

@@ -10,6 +10,7 @@
 #include "tiger/expr/front_ends.h"
 #include "tiger/front/front_state.h"
 #include "tiger/lib/library.h"
+#include "tiger/program.h"
 #include "tiger/regs/regs_state.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "compile_error.h"
 #include "port.h"
 #include "text_utils.h"
+#include "tiger/asm/asm_state.h"
 #include "tiger/expr/expr_state.h"
 #include "tiger/lib/assembler.h"
 #include "tiger/lib/library.h"
-#include "tiger/state.h"
 
 #include <algorithm>
 #include <cstdio>

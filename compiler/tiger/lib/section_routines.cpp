@@ -1,9 +1,9 @@
 #include "tiger/lib/section_routines.h"
+#include "tiger/asm/asm_state.h"
 
 #include "compile_error.h"
 #include "control_flow.h"
 #include "tiger/expr/expr_state.h"
-#include "tiger/state.h"
 
 #include <algorithm>
 

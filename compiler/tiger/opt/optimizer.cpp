@@ -1,7 +1,5 @@
 #include "tiger/opt/optimizer.h"
 
-#include "tiger/front/front_state.h"
-
 #include "build_settings.h"
 #include "listing_file.h"
 #include "text_utils.h"

@@ -5,6 +5,7 @@
 
 #include "tiger/expr/data_types.h"
 #include "tiger/front/front_state.h"
+#include "tiger/program.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

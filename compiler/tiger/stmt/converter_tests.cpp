@@ -8,6 +8,7 @@
 #include "tiger/expr/front_ends.h"
 #include "tiger/expr/store.h"
 #include "tiger/front/front_state.h"
+#include "tiger/program.h"
 #include "tiger/regs/regs_state.h"
 
 #include "compile_error.h"

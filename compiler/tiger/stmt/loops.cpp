@@ -12,6 +12,7 @@
 #include "tiger/expr/reduction.h"
 #include "tiger/expr/store.h"
 #include "tiger/front/front_state.h"
+#include "tiger/program.h"
 #include "tiger/regs/regs_state.h"
 
 #include "arguments.h"

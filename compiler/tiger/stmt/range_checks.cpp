@@ -5,6 +5,7 @@
 
 #include "tiger/expr/data_types.h"
 #include "tiger/front/front_state.h"
+#include "tiger/program.h"
 #include "tiger/regs/regs_state.h"
 
 #include "build_settings.h"

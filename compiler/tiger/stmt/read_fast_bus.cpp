@@ -4,6 +4,7 @@
 #include "tiger/stmt/bus.h"
 
 #include "tiger/front/front_state.h"
+#include "tiger/program.h"
 #include "tiger/regs/regs_state.h"
 
 #include "build_settings.h"

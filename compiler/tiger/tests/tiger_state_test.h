@@ -5,7 +5,9 @@
 #pragma once
 
 #include "tiger/front/front.h"
+#include "tiger/front/front_state.h"
 #include "tiger/regs/regs_state.h"
+#include "tiger/state.h"
 #include "tiger/stmt/generator.h"
 
 #include "build_settings.h"

@@ -26,7 +26,7 @@
 
 #include "sharc/target.h"
 #ifdef TARVO_HAVE_TIGER
-#include "tiger/build.h"
+#include "tiger/target.h"
 #endif
 #ifdef TARVO_HAVE_TRANSPUTER
 #include "transputer/target.h"

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "compile_error.h"
+#include "tiger/asm/asm_state.h"
 #include "tiger/asm/encoder.h"
 #include "tiger/asm/line.h"
 #include "tiger/asm/registry.h"

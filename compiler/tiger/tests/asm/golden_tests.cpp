@@ -1,6 +1,7 @@
 // Golden lines of the encoder families, text -> code words: one per
 // registered pattern at least. A pattern without a golden line fails the
 // coverage test, so that a new or changed table row cannot pass unnoticed.
+#include "tiger/asm/asm_state.h"
 #include "tiger/asm/pattern.h"
 #include "tiger/tests/asm/asm_fixture.h"
 

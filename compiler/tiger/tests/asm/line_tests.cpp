@@ -1,4 +1,5 @@
 // Lines: labels, the split, the line rules, word placement and the faults.
+#include "tiger/asm/asm_state.h"
 #include "tiger/asm/ialu_encoders.h"
 #include "tiger/asm/pattern.h"
 #include "tiger/tests/asm/asm_fixture.h"

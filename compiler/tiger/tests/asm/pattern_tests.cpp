@@ -1,4 +1,5 @@
 // Instruction text -> pattern, and the symbol addresses folded in before it.
+#include "tiger/asm/asm_state.h"
 #include "tiger/asm/pattern.h"
 #include "tiger/tests/asm/asm_fixture.h"
 

@@ -3,8 +3,8 @@
 #include "tiger/tests/front/front_fixture.h"
 
 #include "build_request.h"
-#include "tiger/build.h"
 #include "tiger/state.h"
+#include "tiger/target.h"
 
 namespace {
 

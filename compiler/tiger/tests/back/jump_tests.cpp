@@ -1,5 +1,7 @@
 // Jump resolution: sizes, alignment NOPs, what moves, and the records it files.
+#include "tiger/asm/asm_state.h"
 #include "tiger/back/jumps.h"
+#include "tiger/image/image_state.h"
 #include "tiger/tests/asm/asm_fixture.h"
 
 #include <random>

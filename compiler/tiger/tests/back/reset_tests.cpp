@@ -1,17 +1,19 @@
 // After any build, good or failed, optimised or not, the target's reset
 // leaves every stage's state as fresh as before the first build.
+#include "tiger/asm/asm_state.h"
+#include "tiger/image/image_state.h"
 #include "tiger/tests/front/front_fixture.h"
 
 #include "build_request.h"
 #include "compiler_state.h"
 #include "tiger/asm/encoder.h"
-#include "tiger/build.h"
 #include "tiger/expr/expr_state.h"
 #include "tiger/front/front_state.h"
 #include "tiger/lib/section_routines.h"
+#include "tiger/program.h"
 #include "tiger/regs/regs_state.h"
-#include "tiger/state.h"
 #include "tiger/stmt/bus.h"
+#include "tiger/target.h"
 
 namespace {
 
@@ -43,6 +45,7 @@ TEST_F(TigerReset, EveryStageIsFreshAfterEveryBuild) {
                     ADD_FAILURE() << m.lineNumber << ": " << m.errorNumber << " " << m.lineText;
             target.reset();
             EXPECT_TRUE(g_FrontState_tiger == TigerFrontState{});
+            EXPECT_TRUE(g_Program_tiger == TigerProgram{});
             EXPECT_TRUE(g_BusState_tiger == TigerBusState{});
             EXPECT_TRUE(g_RegsState_tiger == TigerRegsState{});
             EXPECT_TRUE(g_ExprState_tiger == TigerExprState{});

@@ -12,6 +12,7 @@
 #include "build_settings.h"
 #include "string_literals.h"
 #include "tests/test_support.h"
+#include "tiger/program.h"
 #include "tiger/tests/tiger_state_test.h"
 
 #include <gtest/gtest.h>

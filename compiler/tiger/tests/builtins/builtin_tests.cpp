@@ -4,6 +4,7 @@
 
 #include "tiger/expr/data_types.h"
 #include "tiger/expr/expression.h"
+#include "tiger/front/front_state.h"
 
 #include "compile_error.h"
 #include "port.h"

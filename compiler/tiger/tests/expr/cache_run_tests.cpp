@@ -4,9 +4,11 @@
 // reads of elements a register may still hold, INC and DEC of elements,
 // shifts by constant and variable counts inside and outside 0..31, and
 // compares whose flags a conditional reads after other lines.
+#include "tiger/front/front_state.h"
 #include "tiger/opt/optimizer.h"
+#include "tiger/state.h"
 #include "tiger/tests/front/front_fixture.h"
-#include "tiger/tests/tiger_text_machine.h"
+#include "tiger/tests/support/text_machine.h"
 
 #include "text_utils.h"
 

@@ -3,8 +3,10 @@
 #pragma once
 
 #include "tiger/front/front.h"
+#include "tiger/front/front_state.h"
 #include "tiger/regs/allocator.h"
 #include "tiger/regs/regs_state.h"
+#include "tiger/state.h"
 
 #include "build_settings.h"
 #include "tests/test_support.h"

@@ -10,7 +10,9 @@
 #include "tiger/front/front.h"
 #include "tiger/front/front_state.h"
 #include "tiger/front/token.h"
+#include "tiger/program.h"
 #include "tiger/regs/regs_state.h"
+#include "tiger/state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"

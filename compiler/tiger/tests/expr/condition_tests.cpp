@@ -3,8 +3,9 @@
 #include "tiger/expr/condition.h"
 
 #include "tiger/front/front.h"
-#include "tiger/front/front_state.h"
+#include "tiger/program.h"
 #include "tiger/regs/regs_state.h"
+#include "tiger/state.h"
 #include "tiger/stmt/generator.h"
 
 #include "build_settings.h"

@@ -3,6 +3,8 @@
 #include "tiger/expr/expr_state.h"
 #include "tiger/front/front.h"
 #include "tiger/front/front_state.h"
+#include "tiger/program.h"
+#include "tiger/state.h"
 
 #include "compile_error.h"
 #include "tests/test_support.h"

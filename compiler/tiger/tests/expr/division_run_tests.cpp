@@ -2,7 +2,7 @@
 // variable and constant divisors give the truncated 32-bit quotient for
 // every dividend and divisor, the most negative value and -1 included.
 #include "tiger/tests/front/front_fixture.h"
-#include "tiger/tests/tiger_text_machine.h"
+#include "tiger/tests/support/text_machine.h"
 
 #include <climits>
 #include <random>

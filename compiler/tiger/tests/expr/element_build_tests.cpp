@@ -1,6 +1,7 @@
 // Elements, DATA structures, FIFOs and strings compiled end to end through
 // the front end: the lines build, and each faulty line reports its error at
 // its own line while the others go on.
+#include "tiger/front/front_state.h"
 #include "tiger/tests/front/front_fixture.h"
 
 #include <gtest/gtest.h>

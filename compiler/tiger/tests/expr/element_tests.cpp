@@ -13,6 +13,7 @@
 #include "compile_error.h"
 #include "compiler_state.h"
 #include "tests/test_support.h"
+#include "tiger/program.h"
 #include "tiger/tests/expr/code_test_support.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,8 @@
 #include "tiger/expr/expression.h"
 #include "tiger/front/front.h"
 #include "tiger/front/front_state.h"
+#include "tiger/program.h"
+#include "tiger/state.h"
 #include "tiger/stmt/generator.h"
 
 #include "build_settings.h"

@@ -2,6 +2,7 @@
 #include "tiger/expr/data_types.h"
 #include "tiger/expr/token.h"
 #include "tiger/front/front.h"
+#include "tiger/state.h"
 
 #include "compile_error.h"
 #include "tests/test_support.h"

@@ -4,9 +4,10 @@
 #include "tiger/expr/expr_state.h"
 #include "tiger/expr/token.h"
 #include "tiger/front/front.h"
-#include "tiger/front/front_state.h"
+#include "tiger/program.h"
 #include "tiger/regs/allocator.h"
 #include "tiger/regs/regs_state.h"
+#include "tiger/state.h"
 
 #include "compile_error.h"
 #include "tests/test_support.h"

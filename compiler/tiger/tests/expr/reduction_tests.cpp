@@ -3,8 +3,9 @@
 #include "tiger/expr/data_types.h"
 #include "tiger/expr/reduction.h"
 #include "tiger/front/front.h"
-#include "tiger/front/front_state.h"
+#include "tiger/program.h"
 #include "tiger/regs/regs_state.h"
+#include "tiger/state.h"
 
 #include "compile_error.h"
 #include "tests/test_support.h"

@@ -12,6 +12,7 @@
 #include "build_settings.h"
 #include "compile_error.h"
 #include "tests/test_support.h"
+#include "tiger/program.h"
 #include "tiger/tests/expr/code_test_support.h"
 
 #include <gtest/gtest.h>

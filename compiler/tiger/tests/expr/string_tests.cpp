@@ -16,7 +16,10 @@
 #include "string_literals.h"
 #include "tests/test_support.h"
 #include "text_utils.h"
+#include "tiger/program.h"
+#include "tiger/state.h"
 #include "tiger/tests/expr/code_test_support.h"
+#include "tiger/tests/support/text_machine.h"
 
 #include <gtest/gtest.h>
 
@@ -28,91 +31,33 @@
 
 namespace {
 
-// Runs the subset of TigerSHARC code that the string emitters write.
+// The string emitters' code on the target's text machine, with the strings
+// at fixed addresses and the constant area behind the process structure.
 class Machine {
 public:
     std::map<std::string, int64_t> symbols;
     std::map<int64_t, int64_t> memory;
     int64_t constantArea = 5000, processStructure = 4000;
 
+    // Registers stay from one run to the next, as in one section.
     void Run(const std::string& code) {
-        std::vector<std::string> lines;
-        std::map<std::string, size_t> labels;
-        for (size_t at = 0; at < code.size();) {
-            size_t end = code.find('\n', at);
-            if (end == std::string::npos) end = code.size();
-            std::string line = code.substr(at, end - at);
-            at = end + 1;
-            if (const size_t comment = line.find("//"); comment != std::string::npos) line.resize(comment);
-            line = RemoveBlanks(line);
-            if (line.empty()) continue;
-            if (line.back() == ':')
-                labels[line.substr(0, line.size() - 1)] = lines.size();
-            else
-                lines.push_back(line);
-        }
+        m.Load({code});
+        for (const auto& [symbol, address] : symbols)
+            m.Place(symbol, static_cast<uint32_t>(address));
         memory[processStructure + 0x14] = constantArea;
         // The system variable holds the process structure's address.
-        symbols["@IGN@2@@PROCESSSTRUKT"] = 3900;
+        m.Place("@IGN@2@@PROCESSSTRUKT", 3900);
         memory[3900] = processStructure;
-        for (size_t pc = 0, steps = 0; pc < lines.size(); ++pc) {
-            ASSERT_LT(++steps, 100000u) << "no end";
-            std::string l = lines[pc];
-            if (l.back() == ';' && l.find('=') == std::string::npos && l.find("];") == l.size() - 2) {
-                // The declaration of a constant table.
-                Symbol(l.substr(0, l.find('[')));
-                continue;
-            }
-            ASSERT_GE(l.size(), 2u);
-            ASSERT_EQ(l.substr(l.size() - 2), ";;") << l;
-            l.resize(l.size() - 2);
-            if (l.rfind(".V_ALLIGN", 0) == 0) continue;
-            if (l.rfind("CONST_TABELLE(", 0) == 0) {
-                const std::string inner = l.substr(14, l.size() - 15);
-                const std::string sym = inner.substr(0, inner.find('['));
-                const int64_t index = std::stoll(inner.substr(inner.find('[') + 1));
-                memory[constantArea + Symbol(sym) + index] = std::stoll(inner.substr(inner.find(',') + 1));
-                continue;
-            }
-            if (l.rfind("IF", 0) == 0) {
-                const bool taken = Condition(l.substr(2, l.find(',') - 2));
-                const size_t jump = l.find("JUMP");
-                ASSERT_NE(jump, std::string::npos) << l;
-                const std::string label = l.substr(jump + 4, l.find('(', jump) - jump - 4);
-                ASSERT_TRUE(labels.count(label)) << label;
-                if (taken) pc = labels[label] - 1;
-                continue;
-            }
-            if (l.rfind("COMP(", 0) == 0) {
-                const std::string inner = l.substr(5, l.size() - 6);
-                const std::string a = inner.substr(0, inner.find(','));
-                flags[a.substr(0, 1)] = Value(a, "") - Value(inner.substr(inner.find(',') + 1), "");
-                continue;
-            }
-            const size_t eq = l.find('=', l[0] == '[' ? l.find(']') : 0);
-            const std::string left = l.substr(0, eq), right = l.substr(eq + 1);
-            if (left[0] == '[') {
-                memory[Address(left.substr(1, left.size() - 2))] = Value(right, "");
-                continue;
-            }
-            const std::string block = left.substr(0, 1);
-            int64_t v = 0;
-            if (right[0] == '[') {
-                v = memory[Address(right.substr(1, right.size() - 2))];
-            } else if (right.rfind("DEC", 0) == 0) {
-                v = Value(right.substr(3), block) - 1;
-            } else if (right.rfind("INC", 0) == 0) {
-                v = Value(right.substr(3), block) + 1;
-            } else if (right.rfind("MIN(", 0) == 0) {
-                const std::string inner = right.substr(4, right.size() - 5);
-                v = std::min(Value(inner.substr(0, inner.find(',')), block),
-                             Value(inner.substr(inner.find(',') + 1), block));
-            } else {
-                v = Sum(right, block);
-            }
-            registers[Name(left, "")] = v;
-            if (block == "J" || block == "K") flags[block] = v;
+        m.constantArea = static_cast<uint32_t>(constantArea);
+        for (const auto& [address, word] : memory)
+            m.memory[static_cast<uint32_t>(address)] = static_cast<uint32_t>(word);
+        try {
+            m.Run(100000);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what() << "\n" << code;
         }
+        for (const auto& [address, word] : m.memory)
+            memory[address] = static_cast<int32_t>(word);
     }
     // A STRING at `address`: its length word and characters.
     std::string Text(int64_t address) {
@@ -129,68 +74,7 @@ public:
     }
 
 private:
-    std::map<std::string, int64_t> registers, flags;
-
-    int64_t Symbol(const std::string& name) {
-        if (!symbols.count(name)) symbols[name] = 100 * static_cast<int64_t>(symbols.size() + 1);
-        return symbols[name];
-    }
-    // "R3" inside an X instruction is XR3.
-    static std::string Name(const std::string& r, const std::string& block) {
-        std::string n = r[0] == 'F' ? r.substr(1) : r;
-        if (n[0] == 'R' && !block.empty()) n = block + n;
-        return n;
-    }
-    int64_t Value(const std::string& t, const std::string& block) {
-        if (t[0] == '@') return Symbol(t);
-        if (t[0] == '-' || (t[0] >= '0' && t[0] <= '9')) {
-            // The assembler reads every number as hexadecimal.
-            const bool negative = t[0] == '-';
-            const int64_t v = static_cast<int32_t>(std::stoul(t.substr(negative ? 1 : 0), nullptr, 16));
-            return negative ? -v : v;
-        }
-        const std::string n = Name(t, block);
-        if (n == "J31" || n == "K31" || n == "j31" || n == "k31") return 0;
-        EXPECT_TRUE(registers.count(n)) << "unset " << n;
-        return registers[n];
-    }
-    int64_t Sum(const std::string& expression, const std::string& block) {
-        int64_t total = 0;
-        int sign = 1;
-        size_t start = 0;
-        for (size_t i = 1; i <= expression.size(); ++i)
-            if (i == expression.size() ||
-                ((expression[i] == '+' || expression[i] == '-') && expression[i - 1] != '+')) {
-                std::string part = expression.substr(start, i - start);
-                if (part[0] == '+') part.erase(0, 1);
-                if (part[0] == '-' && start > 0) {
-                    part.erase(0, 1);
-                    total -= Value(part, block);
-                } else {
-                    total += sign * Value(part, block);
-                }
-                start = i;
-            }
-        return total;
-    }
-    // "J3+=1" reads J3 and then adds; "J3+J4" adds without writing back.
-    int64_t Address(const std::string& inside) {
-        if (const size_t modify = inside.find("+="); modify != std::string::npos) {
-            const std::string r = Name(inside.substr(0, modify), "");
-            const int64_t address = registers[r];
-            registers[r] += Value(inside.substr(modify + 2), "");
-            return address;
-        }
-        return Sum(inside, "");
-    }
-    bool Condition(std::string c) {
-        const bool negated = c[0] == 'N';
-        if (negated) c.erase(0, 1);
-        const int64_t v = flags[c.substr(0, 1)];
-        const std::string test = c.substr(1);
-        const bool holds = test == "LE" ? v <= 0 : test == "LT" ? v < 0 : v == 0;
-        return negated ? !holds : holds;
-    }
+    tiger_test::TigerTextMachine m;
 };
 
 class TigerStrings : public ::testing::Test {

@@ -1,4 +1,7 @@
 // DIM and GLOBAL lines: symbols, declaration lines, addresses and records.
+#include "tiger/front/front_state.h"
+#include "tiger/program.h"
+#include "tiger/state.h"
 #include "tiger/tests/front/front_fixture.h"
 
 #include "system_symbols.h"

@@ -1,11 +1,14 @@
 // The driver: line distribution, the process frame, the statement walk and
 // the state a build leaves behind.
+#include "tiger/state.h"
 #include "tiger/tests/front/front_fixture.h"
 
 #include "tiger/front/token.h"
 #include "tiger/regs/regs_state.h"
 
 #include "tiger/expr/expr_state.h"
+#include "tiger/front/front_state.h"
+#include "tiger/program.h"
 
 namespace {
 

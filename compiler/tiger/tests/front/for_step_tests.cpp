@@ -1,5 +1,6 @@
 // FOR ... NEXT with a step of either sign: the loop goes on while the
 // variable has not passed the end in the step's direction.
+#include "tiger/front/front_state.h"
 #include "tiger/tests/front/front_fixture.h"
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 
 #include "tiger/front/front.h"
 #include "tiger/front/front_state.h"
+#include "tiger/state.h"
 
 #include "build_request.h"
 #include "build_settings.h"

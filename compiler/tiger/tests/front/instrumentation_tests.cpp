@@ -2,6 +2,7 @@
 // timing analyser, and the trace records around traced lines.
 #include "tiger/front/instrumentation.h"
 
+#include "tiger/front/front_state.h"
 #include "tiger/tests/front/front_fixture.h"
 
 #include <algorithm>

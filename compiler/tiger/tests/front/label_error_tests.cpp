@@ -1,4 +1,5 @@
 // A GOTO to a label that no LABEL defines: error 44 at the GOTO's line.
+#include "tiger/state.h"
 #include "tiger/tests/front/front_fixture.h"
 
 #include <filesystem>

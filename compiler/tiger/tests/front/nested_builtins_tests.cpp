@@ -1,5 +1,6 @@
 // A built-in called inside its own argument, or inside another built-in:
 // every call of the line is compiled, the outer ones as well as the inner.
+#include "tiger/front/front_state.h"
 #include "tiger/tests/front/front_fixture.h"
 
 namespace {

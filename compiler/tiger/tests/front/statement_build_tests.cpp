@@ -1,5 +1,6 @@
 // Control-flow statements through whole TigerSHARC builds: open blocks at a
 // section's end, the folded THEN branch, nested SELECTs and the loop tests.
+#include "tiger/front/front_state.h"
 #include "tiger/tests/front/front_fixture.h"
 
 namespace {

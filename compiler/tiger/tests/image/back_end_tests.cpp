@@ -3,7 +3,9 @@
 #include "diagnostics.h"
 #include "process_image.h"
 #include "text_utils.h"
+#include "tiger/asm/asm_state.h"
 #include "tiger/image/back_end.h"
+#include "tiger/image/image_state.h"
 #include "tiger/tests/asm/asm_fixture.h"
 
 #include <filesystem>

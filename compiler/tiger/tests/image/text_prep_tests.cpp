@@ -1,6 +1,8 @@
 // Text preparation: pieces back into lines, the layout of local variables and
 // data segments, the constant table.
+#include "tiger/asm/asm_state.h"
 #include "tiger/back/jumps.h"
+#include "tiger/image/image_state.h"
 #include "tiger/image/text_prep.h"
 #include "tiger/tests/asm/asm_fixture.h"
 

@@ -1,6 +1,7 @@
 // The routine text of a library routine (pieces, local data on the two
 // stacks, the frame) and its encoding into a padded code set.
 #include "control_flow.h"
+#include "tiger/asm/asm_state.h"
 #include "tiger/asm/registry.h"
 #include "tiger/expr/expr_state.h"
 #include "tiger/lib/assembler.h"

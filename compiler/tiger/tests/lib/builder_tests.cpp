@@ -4,7 +4,6 @@
 #include "diagnostics.h"
 #include "tiger/expr/expr_state.h"
 #include "tiger/front/front.h"
-#include "tiger/front/front_state.h"
 #include "tiger/lib/assembler.h"
 #include "tiger/lib/builder.h"
 #include "tiger/lib/library.h"

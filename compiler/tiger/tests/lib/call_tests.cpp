@@ -6,6 +6,7 @@
 #include "tiger/front/front.h"
 #include "tiger/front/front_state.h"
 #include "tiger/lib/library.h"
+#include "tiger/program.h"
 #include "tiger/regs/regs_state.h"
 #include "tiger/tests/lib/lib_test.h"
 #include "tiger/tests/tiger_state_test.h"

@@ -4,10 +4,9 @@
 #include "tiger/tests/front/front_fixture.h"
 
 #include "build_request.h"
-#include "tiger/build.h"
 #include "tiger/lib/builder.h"
 #include "tiger/lib/library.h"
-#include "tiger/state.h"
+#include "tiger/target.h"
 
 #include <functional>
 

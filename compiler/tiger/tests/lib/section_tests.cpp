@@ -1,6 +1,7 @@
 // Library routines per section: the use marks along the callee lists, the
 // copies, and their linking at the end of the section.
 #include "control_flow.h"
+#include "tiger/asm/asm_state.h"
 #include "tiger/expr/expr_state.h"
 #include "tiger/lib/section_routines.h"
 #include "tiger/state.h"

@@ -1,8 +1,6 @@
 // The assembly optimiser, text to text.
 #include "tiger/opt/optimizer.h"
 
-#include "tiger/front/front_state.h"
-
 #include "build_settings.h"
 #include "text_utils.h"
 

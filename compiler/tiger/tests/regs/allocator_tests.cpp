@@ -1,8 +1,9 @@
 // The register allocator: windows, allocation order, claims and releases,
 // the value cache and its aliasing, saving around calls.
 #include "tiger/front/front.h"
-#include "tiger/front/front_state.h"
+#include "tiger/program.h"
 #include "tiger/regs/regs_state.h"
+#include "tiger/state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"
@@ -340,6 +341,44 @@ TEST_F(TigerRegs, SavingAroundCalls) {
     save.clear(), restore.clear();
     a.SpillRegistersToStack(four, 4, &save, &restore);
     EXPECT_NE(restore.find("XR8 = [J30 + -010];;\nJ30 = J30 + -010;;\n"), std::string::npos);
+}
+
+TEST_F(TigerRegs, FixedWidthSearchesAndTheSystemRegisters) {
+    // Each search takes the lowest free group of its file and width.
+    using Find = int (CRegisterBelegung_tiger::*)(std::string*, int, const std::string*, int*);
+    const struct {
+        Find find;
+        const char* first;
+        const char* second;
+    } rows[] = {
+        {&CRegisterBelegung_tiger::FindFreeXRegister, "R0", "R1"},
+        {&CRegisterBelegung_tiger::FindFreeXPair, "R1:0", "R3:2"},
+        {&CRegisterBelegung_tiger::FindFreeXQuad, "R3:0", "R7:4"},
+        {&CRegisterBelegung_tiger::FindFreeYRegister, "R0", "R1"},
+        {&CRegisterBelegung_tiger::FindFreeYPair, "R1:0", "R3:2"},
+        {&CRegisterBelegung_tiger::FindFreeYQuad, "R3:0", "R7:4"},
+        {&CRegisterBelegung_tiger::FindFreeJRegister, "J16", "J17"},
+        {&CRegisterBelegung_tiger::FindFreeJPair, "J17:16", "J19:18"},
+        {&CRegisterBelegung_tiger::FindFreeKRegister, "K16", "K17"},
+        {&CRegisterBelegung_tiger::FindFreeKPair, "K17:16", "K19:18"},
+    };
+    for (const auto& row : rows) {
+        CRegisterBelegung_tiger a = Section();
+        std::string r;
+        EXPECT_EQ((a.*row.find)(&r, 3, nullptr, nullptr), 1);
+        EXPECT_EQ(r, row.first);
+        EXPECT_EQ((a.*row.find)(&r, 3, nullptr, nullptr), 1);
+        EXPECT_EQ(r, row.second);
+    }
+    // The twelve system registers are never handed out while reserved, and
+    // their release gives every one back.
+    const CRegisterBelegung_tiger fresh(0, 0);
+    CRegisterBelegung_tiger a = Section();
+    EXPECT_LT(a.CountFreeRegisters(0, 1), fresh.CountFreeRegisters(0, 1));
+    a.ReleaseSystemRegisters();
+    for (int compute : {0, 1})
+        for (int file : {0, 1})
+            EXPECT_EQ(a.CountFreeRegisters(compute, file), fresh.CountFreeRegisters(compute, file));
 }
 
 } // namespace

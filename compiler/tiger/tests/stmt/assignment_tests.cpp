@@ -10,6 +10,7 @@
 #include "build_settings.h"
 #include "compile_error.h"
 #include "tests/test_support.h"
+#include "tiger/program.h"
 #include "tiger/tests/tiger_state_test.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // IF, ELSE and ENDIF through the statement walk: the out-of-line THEN
 // block, the merge of a one-instruction branch, the in-line form after
 // JUMP_IF_FALSE and constant conditions.
+#include "tiger/front/front_state.h"
 #include "tiger/tests/stmt/stmt_fixture.h"
 
 #include <algorithm>

@@ -4,8 +4,9 @@
 #include "tiger/tests/front/front_fixture.h"
 
 #include "build_request.h"
-#include "tiger/build.h"
+#include "tiger/front/front_state.h"
 #include "tiger/state.h"
+#include "tiger/target.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "tiger/front/front.h"
 #include "tiger/front/front_state.h"
 #include "tiger/regs/regs_state.h"
+#include "tiger/state.h"
 #include "tiger/stmt/bus.h"
 
 #include "build_settings.h"

@@ -2,12 +2,16 @@
 // the path each count takes, the inline shapes, the splitting rules, the
 // range checks of Debug Mode and the registry rows.
 #include "compiler_state.h"
+#include "tiger/asm/asm_state.h"
+#include "tiger/image/image_state.h"
 #include "tiger/tests/stmt/bus_fixture.h"
 
 #include "arguments.h"
 #include "preprocessor.h"
+#include "tiger/front/front_state.h"
 #include "tiger/front/token.h"
 #include "tiger/image/text_prep.h"
+#include "tiger/program.h"
 #include "tiger/state.h"
 
 namespace {

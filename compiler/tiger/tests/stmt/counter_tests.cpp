@@ -1,5 +1,7 @@
 // INC and DEC on the register of the value, and the converter parameter
 // tests, which report every fault under their own number and make no code.
+#include "tiger/front/front_state.h"
+#include "tiger/program.h"
 #include "tiger/tests/stmt/stmt_fixture.h"
 
 namespace {

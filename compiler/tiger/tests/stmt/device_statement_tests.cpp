@@ -2,6 +2,8 @@
 // arguments, the range checks and the out-of-line blocks.
 #include "tiger/tests/builtins/builtin_fixture.h"
 
+#include "tiger/front/front_state.h"
+#include "tiger/program.h"
 #include "tiger/stmt/device_statements.h"
 
 #include "compile_error.h"

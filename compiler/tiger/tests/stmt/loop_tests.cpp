@@ -1,5 +1,7 @@
 // DO ... UNTIL and FOR ... NEXT: the loop heads, the tests at the end, and
 // the lines each refuses.
+#include "tiger/front/front_state.h"
+#include "tiger/program.h"
 #include "tiger/tests/stmt/stmt_fixture.h"
 
 namespace {

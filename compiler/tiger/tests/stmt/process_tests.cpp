@@ -1,5 +1,6 @@
 // The directives, process control, critical sections, process end, trace
 // mode and user time stamps, driven line by line.
+#include "tiger/front/front_state.h"
 #include "tiger/tests/stmt/stmt_fixture.h"
 
 #include <regex>

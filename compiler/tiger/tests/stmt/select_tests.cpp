@@ -1,5 +1,6 @@
 // SELECT CASE: the jump table, the case blocks, the values each CASE takes
 // and the lines the family refuses.
+#include "tiger/front/front_state.h"
 #include "tiger/tests/stmt/stmt_fixture.h"
 
 namespace {

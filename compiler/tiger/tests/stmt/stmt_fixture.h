@@ -14,6 +14,7 @@
 #include "control_flow.h"
 #include "tests/test_support.h"
 #include "text_utils.h"
+#include "tiger/program.h"
 #include "tiger/tests/tiger_state_test.h"
 
 #include <gtest/gtest.h>

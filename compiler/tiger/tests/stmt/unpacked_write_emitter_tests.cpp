@@ -1,6 +1,8 @@
 // The unpacked read emitters and the fast-write emitters: which blocks the
 // register budget and the counts leave, the store forms, the channel set-up
 // by destination count, and the packed write's count and size field.
+#include "tiger/front/front_state.h"
+#include "tiger/program.h"
 #include "tiger/tests/stmt/bus_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "tarvo32.h"
 #include "tarvo32_client.h"
 #include "tarvo32_sim.h"
-#include "tiger/build.h"
+#include "tiger/target.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The TigerSHARC build of the build commands and the target's descriptor.
 #pragma once
 
-#include "target.h"
+#include "core/target.h"
 
 // Compile and Make Bin File of a TigerSHARC process.
 BuildResult BuildTigerProcess(const BuildContext& context);

@@ -1,11 +1,14 @@
-// A test-only machine for the TigerSHARC text the expression compiler emits:
-// the X and Y register files, the J and K IALU registers, the ALU, multiplier
-// and IALU flags, conditional instructions ("IF cond; do, ...;;"), loads and
-// stores at a symbol's address plus registers and offsets, integer, logical,
-// shift and float arithmetic on single registers, float arithmetic on
-// extended-float pairs and sums of INT64 pairs, and jumps and labels. Each symbol has an address of its own;
-// the parameters PAR_n lie at the parameter array's address plus n. All instructions of a line read the
-// registers as they were before it. Anything else throws.
+// The test machine for the TigerSHARC text the compiler emits, shared by
+// every semantic test of the target: the X and Y register files, the J and K
+// IALU registers, the ALU, multiplier and IALU flags, conditional
+// instructions ("IF cond; do, ...;;"), loads and stores at a symbol's address
+// plus registers and offsets, post-modified addresses ("[J3 += 1]"), the
+// constant tables (CONST_TABELLE), integer, logical, shift, MIN and float
+// arithmetic on single registers, float arithmetic on extended-float pairs
+// and sums of INT64 pairs, and jumps and labels. Each symbol has an address
+// of its own unless placed; the parameters PAR_n lie at the parameter array's
+// address plus n. All instructions of a line read the registers as they were
+// before it. Anything else throws.
 #pragma once
 
 #include <algorithm>
@@ -26,6 +29,8 @@ public:
     int recipsBits = 8;
     // Words by address.
     std::map<uint32_t, uint32_t> memory;
+    // Where CONST_TABELLE lines put the constant tables' words.
+    uint32_t constantArea = 0;
 
     uint32_t& Word(const std::string& symbol, int offset = 0) {
         return memory[Address(symbol) + static_cast<uint32_t>(offset)];
@@ -49,6 +54,9 @@ public:
         symbols_[symbol] = a;
         return a;
     }
+
+    // `symbol` at `address` instead of a block of its own.
+    void Place(const std::string& symbol, uint32_t address) { symbols_[symbol] = address; }
 
     TigerTextMachine() = default;
     // A machine for the lines of `elements` (an element may hold several).
@@ -82,6 +90,16 @@ public:
     // Runs the loaded lines from the first up to the label `stop` or the end;
     // at most `limit` lines.
     void Run(int limit = 100000, const std::string& stop = "") {
+        // The constant tables' words, as the image carries them: CONST_TABELLE(SYM[index], value);;
+        for (const std::string& line : lines_) {
+            const std::string flat = NoBlanks(line);
+            if (flat.rfind("CONST_TABELLE(", 0) != 0) continue;
+            const std::string inner = flat.substr(14, flat.find(')') - 14);
+            const size_t open = inner.find('['), comma = inner.find(',');
+            memory[constantArea + Address(inner.substr(0, open)) +
+                   static_cast<uint32_t>(std::stoul(inner.substr(open + 1)))] =
+                static_cast<uint32_t>(std::stol(inner.substr(comma + 1)));
+        }
         int steps = 0;
         for (size_t pc = 0; pc < lines_.size(); ++pc) {
             if (++steps > limit) throw std::runtime_error("step limit");
@@ -193,6 +211,20 @@ private:
         const uint32_t v = static_cast<uint32_t>(std::stoull(digits, nullptr, 16));
         return negative ? 0u - v : v;
     }
+    // Terms joined by "+" and "-" ("K16+@SYM+1", "J3+-1").
+    uint32_t Sum(const std::string& t) {
+        uint32_t total = 0;
+        size_t start = 0;
+        bool minus = false;
+        for (size_t i = 1; i <= t.size(); ++i)
+            if (i == t.size() || ((t[i] == '+' || t[i] == '-') && t[i - 1] != '+' && t[i - 1] != '-')) {
+                const uint32_t v = Term(t.substr(start, i - start));
+                total = minus ? total - v : total + v;
+                if (i < t.size()) minus = t[i] == '-';
+                start = i + 1;
+            }
+        return total;
+    }
     // A term of an address: an IALU register, a symbol or an immediate.
     uint32_t Term(const std::string& t) {
         if (t.size() > 1 && (t[0] == 'J' || t[0] == 'K') && std::isdigit(static_cast<unsigned char>(t[1])))
@@ -201,14 +233,21 @@ private:
         return Immediate(t);
     }
     // Address and word count of a memory operand "[J31 + SYM]", "[K2 + K1]",
-    // "L[...]", "Q[...]".
-    bool Memory(const std::string& s, uint32_t& address, int& words) {
+    // "L[...]", "Q[...]"; "[J3 += 1]" reads J3 and then adds to it in `w`.
+    bool Memory(const std::string& s, uint32_t& address, int& words, Writes& w) {
         size_t open = 0;
         words = 1;
         if (s.rfind("L[", 0) == 0) words = 2, open = 1;
         if (s.rfind("Q[", 0) == 0) words = 4, open = 1;
         if (s.size() < open + 2 || s[open] != '[' || s.back() != ']') return false;
         const std::string inner = s.substr(open + 1, s.size() - open - 2);
+        if (const size_t modify = inner.find("+="); modify != std::string::npos) {
+            const std::string r = inner.substr(0, modify);
+            if (!IsIalu(r)) Fail("post-modify of " + r);
+            address = Term(r);
+            w.regs.push_back({{r[0], std::stoi(r.substr(1))}, address + Term(inner.substr(modify + 2))});
+            return true;
+        }
         const size_t plus = inner.find('+');
         address = plus == std::string::npos ? Term(inner)
                                             : Term(inner.substr(0, plus)) + Term(inner.substr(plus + 1));
@@ -312,11 +351,18 @@ private:
         uint32_t address = 0;
         int words = 0;
         uint32_t v = 0;
-        if (Memory(right, address, words)) {
+        if (Memory(right, address, words, w)) {
             v = memory[address];
         } else if (right.size() > 1 && (right[0] == 'X' || right[0] == 'Y') && right[1] == 'R') {
             const Reg r = WholeReg(right, 0);
             v = Get(r.file, r.lo);
+        } else if (right.rfind("MIN(", 0) == 0 && right.back() == ')') {
+            const size_t comma = right.find(',');
+            const auto a = static_cast<int32_t>(Term(right.substr(4, comma - 4))),
+                       b = static_cast<int32_t>(Term(right.substr(comma + 1, right.size() - comma - 2)));
+            v = static_cast<uint32_t>(std::min(a, b));
+            Flags& f = Of(w, file);
+            f.az = v == 0, f.an = static_cast<int32_t>(v) < 0;
         } else {
             size_t at = std::string::npos, size = 1;
             char op = 0;
@@ -332,6 +378,10 @@ private:
             }
             if (at == std::string::npos) {
                 v = Term(right);
+            } else if (op == '+' || op == '-') {
+                v = Sum(right);
+                Flags& f = Of(w, file);
+                f.az = v == 0, f.an = static_cast<int32_t>(v) < 0;
             } else {
                 const uint32_t p = Term(right.substr(0, at)), q = Term(right.substr(at + size));
                 v = op == '+' ? p + q : op == '-' ? p - q : op == '&' ? p & q : op == '|' ? p | q : p ^ q;
@@ -371,12 +421,14 @@ private:
             f.an = unsignedCompare ? p < q : static_cast<int32_t>(p) < static_cast<int32_t>(q);
             return;
         }
-        const size_t eq = s.find('=');
+        // A store's "=" stands behind its address, which may hold "+=".
+        const size_t close = s[0] == '[' || s.rfind("L[", 0) == 0 || s.rfind("Q[", 0) == 0 ? s.find(']') : 0;
+        const size_t eq = s.find('=', close == std::string::npos ? 0 : close);
         if (eq == std::string::npos) Fail("instruction " + text);
         const std::string left = s.substr(0, eq), right = s.substr(eq + 1);
         uint32_t address = 0;
         int words = 0;
-        if (Memory(left, address, words)) { // store
+        if (Memory(left, address, words, w)) { // store
             if (IsIalu(right)) {
                 w.words.push_back({address, Term(right)});
                 return;
@@ -392,7 +444,7 @@ private:
         }
         const Reg d = WholeReg(left, 0);
         const char block = d.file;
-        if (Memory(right, address, words)) { // load
+        if (Memory(right, address, words, w)) { // load
             for (int i = 0; i < words; ++i)
                 w.regs.push_back({{d.file, d.lo + i}, memory[address + static_cast<uint32_t>(i)]});
             return;
@@ -431,6 +483,16 @@ private:
             const uint32_t v = op[0] == 'A' ? p & q : op[0] == 'X' ? p ^ q : p | q;
             Put(w, d, v);
             Alu(w, block, static_cast<int32_t>(v));
+            return;
+        }
+        if (right.rfind("MIN(", 0) == 0 && right.back() == ')') {
+            const size_t comma = right.find(',');
+            const Reg a = WholeReg(right.substr(4, comma - 4), block);
+            const Reg b = WholeReg(right.substr(comma + 1, right.size() - comma - 2), block);
+            const int32_t v =
+                std::min(static_cast<int32_t>(Get(a.file, a.lo)), static_cast<int32_t>(Get(b.file, b.lo)));
+            Put(w, d, static_cast<uint32_t>(v));
+            Alu(w, block, v);
             return;
         }
         for (const char* op : {"FLOAT", "FIX", "RECIPS", "ABS", "PASS"}) {
@@ -531,6 +593,13 @@ private:
         if (const size_t comment = line.find(";;//"); comment != std::string::npos) line.resize(comment + 2);
         if (const size_t comment = line.find(";; //"); comment != std::string::npos) line.resize(comment + 2);
         if (line.empty() || line.back() == ':' || line.rfind("//", 0) == 0) return "";
+        const std::string flat = NoBlanks(line);
+        if (flat.rfind(".V_ALLIGN", 0) == 0 || flat.rfind(".C_ALLIGN", 0) == 0) return "";
+        // The declaration of a constant table: its address is its symbol's.
+        if (flat.back() == ';' && flat.find('=') == std::string::npos && flat.size() > 2 &&
+            flat.substr(flat.size() - 2) == "];")
+            return "";
+        if (flat.rfind("CONST_TABELLE(", 0) == 0) return ""; // data, laid out by Run
         if (line.size() < 2 || line.substr(line.size() - 2) != ";;") Fail("line " + line);
         line.resize(line.size() - 2);
         std::vector<std::string> pieces;
