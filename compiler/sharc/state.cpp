@@ -10,6 +10,7 @@
 #include <vector>
 
 FrontState_adsp g_FrontState_adsp;
+ProgramState_adsp g_Program_adsp;
 ExprState_adsp g_ExprState_adsp;
 RegisterPool_adsp g_RegisterPool_adsp;
 StmtState_adsp g_StmtState_adsp;
