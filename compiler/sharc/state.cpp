@@ -37,7 +37,6 @@ void ResetCompilerState_adsp() {
     g_OptState_adsp = OptState_adsp{};
     g_ImageState_adsp = ImageState_adsp{};
     g_State_21065 = State_21065{};
-    ResetHardwareAddresses_adsp();
 }
 
 void ResetSharcTarget() {

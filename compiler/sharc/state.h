@@ -14,8 +14,7 @@
 #include "sharc/program.h"
 #include "sharc/stmt/stmt_state.h"
 
-// Every stage's state, fresh (g_AsmLines first), and the hardware-address
-// table back to its values before the first build.
+// Every stage's state, fresh (g_AsmLines first).
 void ResetCompilerState_adsp();
 // The SHARC targets' one reset, after every build: every stage's state, then
 // the core's tables; safe to call twice. No stage resets in a build.
