@@ -50,7 +50,6 @@ std::vector<std::string> GeneratedLines(int count) {
 
 void Assemble(benchmark::State& state) {
     ResetCompilerState_adsp();
-    SetHardwareAddresses_adsp(kProcessor);
     RegisterMnemonics_adsp(kProcessor);
     const std::vector<std::string> lines = GeneratedLines(static_cast<int>(state.range(0)));
     uint8_t word[6];
@@ -104,7 +103,6 @@ int AssembleFile(const char* file, const char* outFile) {
     asm_file::MappedFile mapped(file);
     if (!asm_file::Map(mapped, file)) return 1;
     ResetCompilerState_adsp();
-    SetHardwareAddresses_adsp(kProcessor);
     std::vector<std::string_view> instructions;
     instructions.reserve(mapped.size / 16);
     uint32_t local = 2;

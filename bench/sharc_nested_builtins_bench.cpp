@@ -27,7 +27,6 @@ std::string Nested(const std::string& open, const std::string& close, int depth)
 
 void Prepare() {
     ResetSharcTarget();
-    SetHardwareAddresses_adsp(21062);
     RegisterStatementKeywords_adsp(21062);
     g_VariableMap["A"] = "@IGN@LD@A";
     g_VariableMap["B"] = "@IGN@LD@B";

@@ -3,8 +3,6 @@
 #include "compile_error.h"
 #include "port.h"
 
-ProgramState_adsp g_Program_adsp;
-
 void AddDataStructRecord_adsp(int number, int type, int elementCount, int memoryClass, int fifo) {
     if (g_DataStructCount >= kMaxDataStructs_adsp) RaiseCompileError(31);
     ++g_DataStructCount;

@@ -10,6 +10,7 @@
 #include <vector>
 
 FrontState_adsp g_FrontState_adsp;
+ProgramState_adsp g_Program_adsp;
 ExprState_adsp g_ExprState_adsp;
 RegisterPool_adsp g_RegisterPool_adsp;
 StmtState_adsp g_StmtState_adsp;
@@ -36,7 +37,6 @@ void ResetCompilerState_adsp() {
     g_OptState_adsp = OptState_adsp{};
     g_ImageState_adsp = ImageState_adsp{};
     g_State_21065 = State_21065{};
-    ResetHardwareAddresses_adsp();
 }
 
 void ResetSharcTarget() {

@@ -17,10 +17,10 @@
 
 // The converter items in which the four functions differ.
 struct AnalogInputKind_adsp {
-    const std::string* mux;
-    const std::string* start;
-    const std::string* eoc;
-    const std::string* data[2];
+    std::string ChipAddresses_adsp::*mux;
+    std::string ChipAddresses_adsp::*start;
+    std::string ChipAddresses_adsp::*eoc;
+    std::string ChipAddresses_adsp::*data[2];
     bool blockX_Y;     // ADCX/ADCY: never the 16-bit forms, no nop on the constant path
     bool adc12;        // ADC12's converter items
     const char* delay; // threshold of the skip test
@@ -30,18 +30,38 @@ struct AnalogInputKind_adsp {
 namespace {
 enum class SettleWait { Timer, Countdown34, Countdown14 };
 
-const AnalogInputKind_adsp kAdc = {
-    &g_HwAddrMux, &g_HwAddrStartConv, &g_HwAddrEoc, {&g_HwAddrAdc1, &g_HwAddrAdc2}, false, false,
-    "320",        {"1", "2"}};
-const AnalogInputKind_adsp kAdc12 = {
-    &g_HwAddrMux, &g_HwAddrStartConv, &g_HwAddrEoc, {&g_HwAddrAdc12_1, &g_HwAddrAdc12_2}, false, true,
-    "40",         {"8", "10"}};
-const AnalogInputKind_adsp kAdcX = {
-    &g_HwAddrMuxX, &g_HwAddrStartConvX, &g_HwAddrEocX, {&g_HwAddrAdc1X, &g_HwAddrAdc2X}, true, false,
-    "320",         {"1", "2"}};
-const AnalogInputKind_adsp kAdcY = {
-    &g_HwAddrMuxY, &g_HwAddrStartConvY, &g_HwAddrEocY, {&g_HwAddrAdc1Y, &g_HwAddrAdc2Y}, true, false,
-    "320",         {"1", "2"}};
+const AnalogInputKind_adsp kAdc = {&ChipAddresses_adsp::Mux,
+                                   &ChipAddresses_adsp::StartConv,
+                                   &ChipAddresses_adsp::Eoc,
+                                   {&ChipAddresses_adsp::Adc1, &ChipAddresses_adsp::Adc2},
+                                   false,
+                                   false,
+                                   "320",
+                                   {"1", "2"}};
+const AnalogInputKind_adsp kAdc12 = {&ChipAddresses_adsp::Mux,
+                                     &ChipAddresses_adsp::StartConv,
+                                     &ChipAddresses_adsp::Eoc,
+                                     {&ChipAddresses_adsp::Adc12_1, &ChipAddresses_adsp::Adc12_2},
+                                     false,
+                                     true,
+                                     "40",
+                                     {"8", "10"}};
+const AnalogInputKind_adsp kAdcX = {&ChipAddresses_adsp::MuxX,
+                                    &ChipAddresses_adsp::StartConvX,
+                                    &ChipAddresses_adsp::EocX,
+                                    {&ChipAddresses_adsp::Adc1X, &ChipAddresses_adsp::Adc2X},
+                                    true,
+                                    false,
+                                    "320",
+                                    {"1", "2"}};
+const AnalogInputKind_adsp kAdcY = {&ChipAddresses_adsp::MuxY,
+                                    &ChipAddresses_adsp::StartConvY,
+                                    &ChipAddresses_adsp::EocY,
+                                    {&ChipAddresses_adsp::Adc1Y, &ChipAddresses_adsp::Adc2Y},
+                                    true,
+                                    false,
+                                    "320",
+                                    {"1", "2"}};
 
 const char* InterruptBits(int processorCode) {
     if (processorCode == 21062) return "90000000";
@@ -52,6 +72,7 @@ const char* InterruptBits(int processorCode) {
 // One call's texts: the variant and the registers it works with.
 struct AnalogCall {
     const AnalogInputKind_adsp& kind;
+    const ChipAddresses_adsp& hw;
     std::string d, a, b;
     bool high;
     bool wide;
@@ -75,13 +96,13 @@ struct AnalogCall {
     void Line(const std::string& s) { text += s + ";\n"; }
     void Label(const std::string& l) { text += l + ":;\n"; }
     void StatusWait(const std::string& label) {
-        Line(a + " = DM( " + *kind.eoc + " )");
+        Line(a + " = DM( " + hw.*kind.eoc + " )");
         Line(a + " = NOT " + a);
         Line(a + " = " + a + " AND " + d);
         Line("IF EQ jumpr(PC, " + label + " ) ");
     }
     void StartTime() {
-        if (Settle() == SettleWait::Timer) Line(b + " = DM( " + g_HwAddrTimer + " )");
+        if (Settle() == SettleWait::Timer) Line(b + " = DM( " + hw.Timer + " )");
     }
     void SettleLines(bool blankBeforeSemicolon) {
         std::string settle = NewInternalJumpLabel();
@@ -90,7 +111,7 @@ struct AnalogCall {
             Line(a + " = 0");
             Line(b + " = " + d + " + " + b);
             Label(settle);
-            Line(d + " = DM( " + g_HwAddrTimer + " )");
+            Line(d + " = DM( " + hw.Timer + " )");
             Line(d + " = " + b + " - " + d);
             Line("COMP( " + d + " , " + a + " )");
             Line("IF GT jumpr(PC, " + settle + (blankBeforeSemicolon ? " ) " : " )"));
@@ -112,7 +133,7 @@ struct AnalogCall {
         Line(d + " = " + kind.mask[converter - 1]);
         Label(end);
         StatusWait(end);
-        Line(d + " = DM( " + *kind.data[converter - 1] + ")");
+        Line(d + " = DM( " + hw.*kind.data[converter - 1] + ")");
     }
     void Release(const std::string& restart, int processorCode, bool constantPath) {
         Line(a + " = DM( @IGN@LD@MZ_WAR_DA )");
@@ -139,7 +160,7 @@ struct AnalogCall {
         SettleLines(false);
         if (high) Label(skip);
         Line(a + " = " + StartWord(converter));
-        Line("DM( " + *kind.start + " ) = " + a);
+        Line("DM( " + hw.*kind.start + " ) = " + a);
         Nops(NopsAfterStart());
         EndWaitAndRead(converter);
     }
@@ -184,7 +205,14 @@ std::string CAnalogInput_adsp::Generate(const std::string& callText, const std::
     }
     ParseArguments(callText);
     const bool field = m_ArgumentCount == 2;
-    AnalogCall call{m_Kind, dest, {}, {}, g_HighPriorityProcess != 0, g_System16Bit == 1, {}};
+    AnalogCall call{m_Kind,
+                    HardwareAddresses_adsp(m_ProcessorType),
+                    dest,
+                    {},
+                    {},
+                    g_HighPriorityProcess != 0,
+                    g_System16Bit == 1,
+                    {}};
     const std::string& d = call.d;
     std::string restart;
     if (!call.high) {
@@ -216,7 +244,7 @@ std::string CAnalogInput_adsp::Generate(const std::string& callText, const std::
             call.Line(d + " = " + b + " + " + d);
         }
         call.Line(a + " = LSHIFT " + d + " BY -1");
-        call.Line("DM( " + *m_Kind.mux + " ) = " + a);
+        call.Line("DM( " + call.hw.*m_Kind.mux + " ) = " + a);
         call.ExpressionBranch(1);
         std::string join = NewInternalJumpLabel();
         call.Line("jumpr(PC,  " + join + " )");
@@ -228,7 +256,7 @@ std::string CAnalogInput_adsp::Generate(const std::string& callText, const std::
             call.Line(b + " = " + port::HexDigits(FieldCode(m_Argument2) << 8) + " ");
             call.Line(a + " = " + a + " + " + b);
         }
-        call.Line("DM( " + *m_Kind.mux + " ) = " + a);
+        call.Line("DM( " + call.hw.*m_Kind.mux + " ) = " + a);
         call.ExpressionBranch(2);
         call.Label(join);
         if (!call.high) call.Release(restart, m_ProcessorType, false);
@@ -247,7 +275,7 @@ std::string CAnalogInput_adsp::Generate(const std::string& callText, const std::
         // ADC writes its 16-bit start words of channels 2..16 with a leading zero.
         if (startWord == "1E" || startWord == "1D") startWord = channel == 1 ? "1E" : "0" + startWord;
         call.Line(d + " = " + m_Argument1);
-        call.Line("DM( " + *m_Kind.mux + " ) = " + d);
+        call.Line("DM( " + call.hw.*m_Kind.mux + " ) = " + d);
         call.a = AllocRRegister_adsp(1);
         call.b = AllocRRegister_adsp(1);
         const std::string& a = call.a;
@@ -266,7 +294,7 @@ std::string CAnalogInput_adsp::Generate(const std::string& callText, const std::
         std::string ready = NewInternalJumpLabel();
         if (!m_Kind.blockX_Y) call.Nops(1);
         call.Label(ready);
-        call.Line(a + " = DM( " + *m_Kind.eoc + " )");
+        call.Line(a + " = DM( " + call.hw.*m_Kind.eoc + " )");
         call.Line(a + " = NOT " + a);
         call.Line(d + " = " + m_Kind.mask[converter - 1]);
         call.Line(a + " = " + a + " AND " + d);
@@ -274,7 +302,7 @@ std::string CAnalogInput_adsp::Generate(const std::string& callText, const std::
         call.SettleLines(true);
         if (call.high) call.Label(skip);
         call.Line(a + " = " + startWord);
-        call.Line("DM( " + *m_Kind.start + " ) = " + a);
+        call.Line("DM( " + call.hw.*m_Kind.start + " ) = " + a);
         call.Nops(call.NopsAfterStart());
         call.EndWaitAndRead(converter);
         if (!call.high) call.Release(restart, m_ProcessorType, true);

@@ -51,12 +51,14 @@ public:
 // Digital input and output: bit tests and word reads of one address text.
 class CDigitalRead_adsp : public Cftocken_adsp {
 public:
-    CDigitalRead_adsp(const char* keyword, int arguments, const std::string& address, int processorCode)
-        : Cftocken_adsp(keyword, arguments, processorCode, 3), m_Address(address) {}
+    CDigitalRead_adsp(const char* keyword, int arguments, std::string ChipAddresses_adsp::*address,
+                      int processorCode)
+        : Cftocken_adsp(keyword, arguments, processorCode, 3),
+          m_Address(HardwareAddresses_adsp(processorCode).*address) {}
     std::string Generate(const std::string& callText, const std::string& dest) override;
 
 private:
-    const std::string& m_Address; // one of the g_HwAddr texts, read when the call compiles
+    const std::string& m_Address; // the I/O address of the chip
 };
 
 #define TARVO_DIGITAL_CLASS(Class, keyword, arguments, address)                                              \
@@ -64,19 +66,19 @@ private:
     public:                                                                                                  \
         explicit Class(int processorCode) : CDigitalRead_adsp(keyword, arguments, address, processorCode) {} \
     };
-TARVO_DIGITAL_CLASS(CGetinput_adsp, "DIGIN", 1, g_HwAddrDigIn)
-TARVO_DIGITAL_CLASS(CDigIn2_adsp, "DIGIN2", 1, g_HwAddrDigIn2)
-TARVO_DIGITAL_CLASS(CGetinputX_adsp, "DIGINX", 1, g_HwAddrDigInX)
-TARVO_DIGITAL_CLASS(CGetinputY_adsp, "DIGINY", 1, g_HwAddrDigInY)
-TARVO_DIGITAL_CLASS(CGetinput_register_adsp, "DIGIN_REGISTER", 0, g_HwAddrDigIn)
-TARVO_DIGITAL_CLASS(CGetinput_word_adsp, "DIGIN_WORD", 0, g_HwAddrDigIn)
-TARVO_DIGITAL_CLASS(CGetinput_registerX_adsp, "DIGIN_REGISTERX", 0, g_HwAddrDigInX)
-TARVO_DIGITAL_CLASS(CGetinput_wordX_adsp, "DIGIN_WORDX", 0, g_HwAddrDigInX)
-TARVO_DIGITAL_CLASS(CGetinput_registerY_adsp, "DIGIN_REGISTERY", 0, g_HwAddrDigInY)
-TARVO_DIGITAL_CLASS(CGetinput_wordY_adsp, "DIGIN_WORDY", 0, g_HwAddrDigInY)
-TARVO_DIGITAL_CLASS(CDigOutf_word_adsp, "DIGOUT_WORD", 0, g_HwAddrDigOut)
-TARVO_DIGITAL_CLASS(CDigOutf_wordX_adsp, "DIGOUT_WORDX", 0, g_HwAddrDigOutX)
-TARVO_DIGITAL_CLASS(CDigOutf_wordY_adsp, "DIGOUT_WORDY", 0, g_HwAddrDigOutY)
+TARVO_DIGITAL_CLASS(CGetinput_adsp, "DIGIN", 1, &ChipAddresses_adsp::DigIn)
+TARVO_DIGITAL_CLASS(CDigIn2_adsp, "DIGIN2", 1, &ChipAddresses_adsp::DigIn2)
+TARVO_DIGITAL_CLASS(CGetinputX_adsp, "DIGINX", 1, &ChipAddresses_adsp::DigInX)
+TARVO_DIGITAL_CLASS(CGetinputY_adsp, "DIGINY", 1, &ChipAddresses_adsp::DigInY)
+TARVO_DIGITAL_CLASS(CGetinput_register_adsp, "DIGIN_REGISTER", 0, &ChipAddresses_adsp::DigIn)
+TARVO_DIGITAL_CLASS(CGetinput_word_adsp, "DIGIN_WORD", 0, &ChipAddresses_adsp::DigIn)
+TARVO_DIGITAL_CLASS(CGetinput_registerX_adsp, "DIGIN_REGISTERX", 0, &ChipAddresses_adsp::DigInX)
+TARVO_DIGITAL_CLASS(CGetinput_wordX_adsp, "DIGIN_WORDX", 0, &ChipAddresses_adsp::DigInX)
+TARVO_DIGITAL_CLASS(CGetinput_registerY_adsp, "DIGIN_REGISTERY", 0, &ChipAddresses_adsp::DigInY)
+TARVO_DIGITAL_CLASS(CGetinput_wordY_adsp, "DIGIN_WORDY", 0, &ChipAddresses_adsp::DigInY)
+TARVO_DIGITAL_CLASS(CDigOutf_word_adsp, "DIGOUT_WORD", 0, &ChipAddresses_adsp::DigOut)
+TARVO_DIGITAL_CLASS(CDigOutf_wordX_adsp, "DIGOUT_WORDX", 0, &ChipAddresses_adsp::DigOutX)
+TARVO_DIGITAL_CLASS(CDigOutf_wordY_adsp, "DIGOUT_WORDY", 0, &ChipAddresses_adsp::DigOutY)
 
 TARVO_BUILTIN_CLASS(CShift_Left_adsp, "SHIFT_LEFT", 2, 3)
 TARVO_BUILTIN_CLASS(CShift_Right_adsp, "SHIFT_RIGHT", 2, 3)
@@ -93,9 +95,10 @@ TARVO_BUILTIN_CLASS(CBufferEmptyf_adsp, "FIFO_EMPTY", 1, 3)
 // READADC family: converter 1 or 2 of one block.
 class CReadAdcRegister_adsp : public Cftocken_adsp {
 public:
-    CReadAdcRegister_adsp(const char* keyword, const std::string& first, const std::string& second,
-                          int processorCode)
-        : Cftocken_adsp(keyword, 1, processorCode, 3), m_First(first), m_Second(second) {}
+    CReadAdcRegister_adsp(const char* keyword, std::string ChipAddresses_adsp::*first,
+                          std::string ChipAddresses_adsp::*second, int processorCode)
+        : Cftocken_adsp(keyword, 1, processorCode, 3), m_First(HardwareAddresses_adsp(processorCode).*first),
+          m_Second(HardwareAddresses_adsp(processorCode).*second) {}
     std::string Generate(const std::string& callText, const std::string& dest) override;
 
 private:
@@ -120,10 +123,10 @@ private:
     public:                                                                                                  \
         explicit Class(int processorCode) : CReadAdcRegister_adsp(keyword, first, second, processorCode) {}  \
     };
-TARVO_READADC_CLASS(CReadADC_adsp, "READADC", g_HwAddrAdc1, g_HwAddrAdc2)
-TARVO_READADC_CLASS(CReadADC12_adsp, "READADC12", g_HwAddrAdc12_1, g_HwAddrAdc12_2)
-TARVO_READADC_CLASS(CReadADCX_adsp, "READADCX", g_HwAddrAdc1X, g_HwAddrAdc2X)
-TARVO_READADC_CLASS(CReadADCY_adsp, "READADCY", g_HwAddrAdc1Y, g_HwAddrAdc2Y)
+TARVO_READADC_CLASS(CReadADC_adsp, "READADC", &ChipAddresses_adsp::Adc1, &ChipAddresses_adsp::Adc2)
+TARVO_READADC_CLASS(CReadADC12_adsp, "READADC12", &ChipAddresses_adsp::Adc12_1, &ChipAddresses_adsp::Adc12_2)
+TARVO_READADC_CLASS(CReadADCX_adsp, "READADCX", &ChipAddresses_adsp::Adc1X, &ChipAddresses_adsp::Adc2X)
+TARVO_READADC_CLASS(CReadADCY_adsp, "READADCY", &ChipAddresses_adsp::Adc1Y, &ChipAddresses_adsp::Adc2Y)
 
 #define TARVO_DAC_CLASS(Class, keyword, block)                                                               \
     class Class : public CDacOutput_adsp {                                                                   \

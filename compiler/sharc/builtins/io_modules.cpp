@@ -84,6 +84,7 @@ std::string CReadAdcRegister_adsp::Generate(const std::string& callText, const s
 
 std::string CDacOutput_adsp::Generate(const std::string& callText, const std::string& d) {
     ParseArguments(callText);
+    const ChipAddresses_adsp& hw = HardwareAddresses_adsp(m_ProcessorType);
     bool wide = m_Block == First && g_System16Bit == 1;
     const std::string* channels[8] = {};
     int channelCount = 6;
@@ -91,28 +92,26 @@ std::string CDacOutput_adsp::Generate(const std::string& callText, const std::st
     const std::string* start = nullptr;
     switch (m_Block) {
     case First: {
-        const std::string* dac[8] = {&g_HwAddrDac1, &g_HwAddrDac2, &g_HwAddrDac3, &g_HwAddrDac4,
-                                     &g_HwAddrDac5, &g_HwAddrDac6, &g_HwAddrDac7, &g_HwAddrDac8};
+        const std::string* dac[8] = {&hw.Dac1, &hw.Dac2, &hw.Dac3, &hw.Dac4,
+                                     &hw.Dac5, &hw.Dac6, &hw.Dac7, &hw.Dac8};
         std::copy(dac, dac + 8, channels);
         channelCount = 8;
-        computedBase = wide ? &g_HwAddrAdc12_2 : &g_HwAddrAdc2;
-        start = &g_HwAddrStartConv;
+        computedBase = wide ? &hw.Adc12_2 : &hw.Adc2;
+        start = &hw.StartConv;
         break;
     }
     case X: {
-        const std::string* dac[6] = {&g_HwAddrDacX1, &g_HwAddrDacX2, &g_HwAddrDacX3,
-                                     &g_HwAddrDacX4, &g_HwAddrDacX5, &g_HwAddrDacX6};
+        const std::string* dac[6] = {&hw.DacX1, &hw.DacX2, &hw.DacX3, &hw.DacX4, &hw.DacX5, &hw.DacX6};
         std::copy(dac, dac + 6, channels);
-        computedBase = &g_HwAddrAdc2X;
-        start = &g_HwAddrStartConvX;
+        computedBase = &hw.Adc2X;
+        start = &hw.StartConvX;
         break;
     }
     case Y: {
-        const std::string* dac[6] = {&g_HwAddrDacY1, &g_HwAddrDacY2, &g_HwAddrDacY3,
-                                     &g_HwAddrDacY4, &g_HwAddrDacY5, &g_HwAddrDacY6};
+        const std::string* dac[6] = {&hw.DacY1, &hw.DacY2, &hw.DacY3, &hw.DacY4, &hw.DacY5, &hw.DacY6};
         std::copy(dac, dac + 6, channels);
-        computedBase = &g_HwAddrAdc2Y;
-        start = &g_HwAddrStartConvY;
+        computedBase = &hw.Adc2Y;
+        start = &hw.StartConvY;
         break;
     }
     }
@@ -157,16 +156,18 @@ std::string CDacOutput_adsp::Generate(const std::string& callText, const std::st
 
 std::string CCo4_Read_adsp::Generate(const std::string& callText, const std::string& d) {
     ParseArguments(callText);
+    const ChipAddresses_adsp& hw = HardwareAddresses_adsp(m_ProcessorType);
     std::string text = CompileIntegerExpression_adsp(m_Argument1, d, m_ProcessorType);
     text += d + " = " + d + " + 1 ;\n";
-    text += "DM( " + g_HwAddrCo4Data + " ) = " + d + ";\n";
-    text += d + " = DM( " + g_HwAddrDigIn2 + " );\n";
+    text += "DM( " + hw.Co4Data + " ) = " + d + ";\n";
+    text += d + " = DM( " + hw.DigIn2 + " );\n";
     return text;
 }
 
 namespace {
 std::string Vr6Generate(Cftocken_adsp& f, const std::string& callText, const std::string& d, bool latch) {
     f.ParseArguments(callText);
+    const ChipAddresses_adsp& hw = HardwareAddresses_adsp(f.m_ProcessorType);
     std::string text = CompileIntegerExpression_adsp(f.m_Argument1, d, f.m_ProcessorType);
     std::string t = AllocRRegister_adsp(1);
     std::string j = AllocIRegister_adsp(1);
@@ -174,11 +175,11 @@ std::string Vr6Generate(Cftocken_adsp& f, const std::string& callText, const std
     text += d + " = " + d + " - 1 ;\n";
     if (latch) {
         text += t + " = BSET " + t + " BY " + d + ";\n";
-        text += "DM( " + g_HwAddrVr6Latch + " ) = " + t + ";\n";
+        text += "DM( " + hw.Vr6Latch + " ) = " + t + ";\n";
     }
     text += t + " = 20;\n";
     text += d + " = " + d + " * " + t + "(SSI) ;\n";
-    text += t + " = " + g_HwAddrVr6Read + " ;\n";
+    text += t + " = " + hw.Vr6Read + " ;\n";
     text += d + " = " + d + " + " + t + ";\n";
     text += j + " = " + d + ";\n";
     text += d + " = DM(" + j + " , 10 );\n";

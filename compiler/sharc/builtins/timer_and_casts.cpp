@@ -16,7 +16,7 @@
 namespace {
 std::string TimerRead(int processorType, const std::string& d) {
     if (processorType == 21065) return d + " = DM( 02A );\n";
-    if (g_HighPriorityProcess) return d + " = DM( " + g_HwAddrTimer + " );\n";
+    if (g_HighPriorityProcess) return d + " = DM( " + HardwareAddresses_adsp(processorType).Timer + " );\n";
     return d + " = DM( @IGN@LD@TIMER_LOW );\n";
 }
 } // namespace
@@ -38,7 +38,7 @@ std::string CNwtime_adsp::Generate(const std::string&, const std::string& d) {
         std::string l2 = NewInternalJumpLabel();
         text += "BIT TST USTAT1 80000000;\n";
         text += "IF TF JUMPR(PC , " + l1 + " ) ;\n";
-        text += d + " = DM( " + g_HwAddrTimer + " );\n";
+        text += d + " = DM( " + HardwareAddresses_adsp(m_ProcessorType).Timer + " );\n";
         text += r + " = TCOUNT;\n";
         text += d + " = " + d + " + " + r + ";\n";
         text += r + " = TPERIOD;\n";

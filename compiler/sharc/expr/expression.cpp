@@ -524,28 +524,13 @@ int ExtractLoadedConstant_adsp(const std::string& code, int, std::string& consta
     return 1;
 }
 
-namespace {
-
-template <class Compile>
-int IsConstantExpression(const std::string& expression, int processorCode, const std::string& target,
-                         std::string& constant, Compile compile) {
+int IsConstantFloatExpression_adsp(const std::string& expression, int processorCode,
+                                   const std::string& target, std::string& constant) {
     TempCounters_adsp saved = SaveTempCounters_adsp();
-    std::string code = compile(expression, target, processorCode);
+    std::string code = CompileFloatExpression_adsp(expression, target, processorCode);
     int result = ExtractLoadedConstant_adsp(code, processorCode, constant);
     RestoreTempCounters_adsp(saved);
     return result;
-}
-
-} // namespace
-
-int IsConstantFloatExpression_adsp(const std::string& expression, int processorCode,
-                                   const std::string& target, std::string& constant) {
-    return IsConstantExpression(expression, processorCode, target, constant, CompileFloatExpression_adsp);
-}
-
-int IsConstantIntegerExpression_adsp(const std::string& expression, int processorCode,
-                                     const std::string& target, std::string& constant) {
-    return IsConstantExpression(expression, processorCode, target, constant, CompileIntegerExpression_adsp);
 }
 
 IntegerArgument_adsp::State IntegerArgument_adsp::Now() {

@@ -334,7 +334,6 @@ std::string CompileSource_adsp(const BuildContext& context, const FrontArgs_adsp
         if (processNumber < 1 || processNumber > 16) RaiseCompileError(1);
         StartFrontBuild_adsp(context, traceSettings, processNumber, args.tarvoSorelFlag);
         g_SectionOutputLines = &output;
-        SetHardwareAddresses_adsp(boardMemorySize, processorCode);
 
         // The file named is the one built, whatever its extension; without a
         // name, x.bas is as common on Linux as X.BAS: any letter case.

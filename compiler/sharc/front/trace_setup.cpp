@@ -178,7 +178,7 @@ void SetUpTimingAnalyser_adsp(CSectionSets_adsp& sets, int processNumber, int ev
         initEnd.push_back(std::string("@asm@DM(") + w + ",I5)=R12;\n");
     PutAtEnd(sets.init, initEnd);
 
-    PutInFront(sets.event, {"@STARTTIME = PEEK(" + g_HwAddrTimer + "H)"});
+    PutInFront(sets.event, {"@STARTTIME = PEEK(" + HardwareAddresses_adsp(processorCode).Timer + "H)"});
 
     const bool low = g_HighPriorityProcess == 0;
     const std::string scale = DelayScale(processorCode);
@@ -186,7 +186,7 @@ void SetUpTimingAnalyser_adsp(CSectionSets_adsp& sets, int processNumber, int ev
             "MARKREGISTER(R12)",
             "MARKREGISTER(R11)",
             "MARKREGISTER(R13)",
-            "@asm@R13 = DM( " + g_HwAddrTimer + " );\n",
+            "@asm@R13 = DM( " + HardwareAddresses_adsp(processorCode).Timer + " );\n",
             "@asm@R12 = DM(@ILN@LD@STARTTIME,I0);\n",
             "@asm@R13=R13-R12;\n",
             "@asm@DM(@ILN@LD@DAUERTIME,I0) = R13;\n"};

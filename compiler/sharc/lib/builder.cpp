@@ -328,7 +328,6 @@ std::string BuildLibrary_adsp(const BuildContext& context, const std::string& ba
         g_CallNestingDepth = 1;
         g_DoubleLibraryImported = 1;
         g_System16Bit = converterFlag == 1 ? 0 : 1;
-        SetHardwareAddresses_adsp(boardMemorySize, processorCode);
         g_CurrentLibrary = new CLibrary;
         g_CurrentLibrary->processorCode = processorCode;
 

@@ -12,15 +12,15 @@ class CLibRoutine_adsp;
 // One LIB_SUB or LIB_FUNCTION block: header first, end line last.
 using LibraryRoutineBlocks_adsp = std::vector<CLineSet_adsp>;
 
-// Compiles basePath + ".BAS" into g_CurrentLibrary; returns basePath. A
-// compile error leaves after the whole build state is released.
-// The state is fresh: the target's reset follows every build.
+// Compiles basePath + ".BAS" into g_CurrentLibrary; returns basePath. The
+// state is fresh: the target's reset follows every build. A compile error
+// leaves after the libraries the build holds are released.
 std::string BuildLibrary_adsp(const BuildContext& context, const std::string& basePath, int processorCode,
                               int boardMemorySize, int optLevel, int converterFlag);
 // Assembles g_CurrentLibrary (its final pass has run), writes `file` (empty:
-// basePath + ".BIN") and
-// releases the build; returns false, with an error that names the file,
-// when it could not be written (an old file of that name stays whole).
+// basePath + ".BIN") and releases the build; returns false, with an error
+// that names the file, when it could not be written (an old file of that
+// name stays whole).
 bool AssembleLibrary_adsp(const BuildContext& context, const std::string& basePath, int processorCode,
                           const std::string& file = {});
 

@@ -10,10 +10,11 @@ struct ConverterBlock {
     bool first; // the first block has the status mask and reads g_System16Bit
 };
 
-ConverterBlock Block(char which) {
-    if (which == 'X') return {g_HwAddrMuxX, g_HwAddrStartConvX, g_HwAddrEocX, false};
-    if (which == 'Y') return {g_HwAddrMuxY, g_HwAddrStartConvY, g_HwAddrEocY, false};
-    return {g_HwAddrMux, g_HwAddrStartConv, g_HwAddrEoc, true};
+ConverterBlock Block(const Ctocken_adsp& statement, char which) {
+    const ChipAddresses_adsp& hw = HardwareAddresses_adsp(statement.ProcessorType());
+    if (which == 'X') return {hw.MuxX, hw.StartConvX, hw.EocX, false};
+    if (which == 'Y') return {hw.MuxY, hw.StartConvY, hw.EocY, false};
+    return {hw.Mux, hw.StartConv, hw.Eoc, true};
 }
 
 void Parse(Ctocken_adsp& statement, const std::string& line) {
@@ -120,29 +121,29 @@ std::string WaitEoc(Ctocken_adsp& statement, const std::string& line, const Conv
 } // namespace
 
 std::string CSetMuxt_adsp::Generate(std::string line) {
-    return SetMux(*this, line, Block(' '));
+    return SetMux(*this, line, Block(*this, ' '));
 }
 std::string CSetMuxXt_adsp::Generate(std::string line) {
-    return SetMux(*this, line, Block('X'));
+    return SetMux(*this, line, Block(*this, 'X'));
 }
 std::string CSetMuxYt_adsp::Generate(std::string line) {
-    return SetMux(*this, line, Block('Y'));
+    return SetMux(*this, line, Block(*this, 'Y'));
 }
 std::string CStartConvt_adsp::Generate(std::string line) {
-    return StartConv(*this, line, Block(' '));
+    return StartConv(*this, line, Block(*this, ' '));
 }
 std::string CStartConvXt_adsp::Generate(std::string line) {
-    return StartConv(*this, line, Block('X'));
+    return StartConv(*this, line, Block(*this, 'X'));
 }
 std::string CStartConvYt_adsp::Generate(std::string line) {
-    return StartConv(*this, line, Block('Y'));
+    return StartConv(*this, line, Block(*this, 'Y'));
 }
 std::string CWaitEndConvt_adsp::Generate(std::string line) {
-    return WaitEoc(*this, line, Block(' '));
+    return WaitEoc(*this, line, Block(*this, ' '));
 }
 std::string CWaitEndConvXt_adsp::Generate(std::string line) {
-    return WaitEoc(*this, line, Block('X'));
+    return WaitEoc(*this, line, Block(*this, 'X'));
 }
 std::string CWaitEndConvYt_adsp::Generate(std::string line) {
-    return WaitEoc(*this, line, Block('Y'));
+    return WaitEoc(*this, line, Block(*this, 'Y'));
 }

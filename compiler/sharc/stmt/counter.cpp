@@ -25,27 +25,27 @@ std::string StoreArgument(Ctocken_adsp& statement, const std::string& line, cons
 } // namespace
 
 std::string CCo4_start_adsp::Generate(std::string) {
-    return StoreConstant("2", g_HwAddrCo4Control);
+    return StoreConstant("2", HardwareAddresses_adsp(m_ProcessorType).Co4Control);
 }
 std::string CCo4_stop_adsp::Generate(std::string) {
-    return StoreConstant("0", g_HwAddrCo4Control);
+    return StoreConstant("0", HardwareAddresses_adsp(m_ProcessorType).Co4Control);
 }
 std::string CCo4_clear_adsp::Generate(std::string) {
-    return StoreConstant("1", g_HwAddrCo4Control);
+    return StoreConstant("1", HardwareAddresses_adsp(m_ProcessorType).Co4Control);
 }
 
 std::string CVr6_start_adsp::Generate(std::string line) {
-    return StoreArgument(*this, line, g_HwAddrVr6StartStop, false);
+    return StoreArgument(*this, line, HardwareAddresses_adsp(m_ProcessorType).Vr6StartStop, false);
 }
 std::string CVr6_stop_adsp::Generate(std::string line) {
-    return StoreArgument(*this, line, g_HwAddrVr6StartStop, true);
+    return StoreArgument(*this, line, HardwareAddresses_adsp(m_ProcessorType).Vr6StartStop, true);
 }
 std::string CVr6_clear_adsp::Generate(std::string line) {
-    return StoreArgument(*this, line, g_HwAddrVr6Clear, false);
+    return StoreArgument(*this, line, HardwareAddresses_adsp(m_ProcessorType).Vr6Clear, false);
 }
 std::string CVr6_setmode_adsp::Generate(std::string line) {
-    return StoreArgument(*this, line, g_HwAddrVr6Mode, false);
+    return StoreArgument(*this, line, HardwareAddresses_adsp(m_ProcessorType).Vr6Mode, false);
 }
 std::string CVr6_setlatch_adsp::Generate(std::string line) {
-    return StoreArgument(*this, line, g_HwAddrVr6Latch, false);
+    return StoreArgument(*this, line, HardwareAddresses_adsp(m_ProcessorType).Vr6Latch, false);
 }

@@ -12,15 +12,3 @@ int Ctocken_adsp::ParseArguments(std::string line) {
     }
     return 1;
 }
-
-std::string Ctocken_adsp::ExtractArgument(const std::string& text, const std::string& delimiter, int index) {
-    std::string argument;
-    std::string rest = CutArgument(text, delimiter.empty() ? '\0' : delimiter[0], argument);
-    argument = StripArgument(std::move(argument));
-    if (argument.empty()) RaiseCompileError(8);
-    if (index >= 1 && index <= 3) {
-        m_ArgText[index - 1] = argument;
-        m_ArgKind[index - 1] = ::ArgumentKind(argument);
-    }
-    return rest;
-}

@@ -16,13 +16,11 @@ public:
     // leave through RaiseCompileError. The base returns the line unchanged.
     virtual std::string Generate(std::string line) { return line; }
 
-    // Fills the argument texts and kinds of the expected count from the line;
+    // Fills the argument texts and kinds of the expected count from the line
+    // (the core's statement splitter cuts and strips each argument);
     // returns 1 or raises 11 (no parenthesis nor blank behind the keyword),
     // 1 (keyword missing, count above 3) or 8 (argument missing or empty).
     int ParseArguments(std::string line);
-    // Cuts one argument off `text` at `delimiter` ("," or ")"), outside
-    // parentheses, stores it as argument `index` (1..3); returns the rest.
-    std::string ExtractArgument(const std::string& text, const std::string& delimiter, int index);
 
     const std::string& Keyword() const { return m_Keyword; }
     int ProcessorType() const { return m_ProcessorType; }

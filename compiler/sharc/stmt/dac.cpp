@@ -68,31 +68,31 @@ std::string GenerateDac(Ctocken_adsp& statement, const std::string& line, const 
 } // namespace
 
 std::string CDacOutt_adsp::Generate(std::string line) {
+    const ChipAddresses_adsp& hw = HardwareAddresses_adsp(m_ProcessorType);
     const DacBlock block{g_System16Bit == 1,
-                         g_HwAddrAdc2,
-                         {&g_HwAddrDac1, &g_HwAddrDac2, &g_HwAddrDac3, &g_HwAddrDac4, &g_HwAddrDac5,
-                          &g_HwAddrDac6, &g_HwAddrDac7, &g_HwAddrDac8},
-                         g_HwAddrStartConv,
+                         hw.Adc2,
+                         {&hw.Dac1, &hw.Dac2, &hw.Dac3, &hw.Dac4, &hw.Dac5, &hw.Dac6, &hw.Dac7, &hw.Dac8},
+                         hw.StartConv,
                          false};
     return GenerateDac(*this, line, block);
 }
 
 std::string CDacOutXt_adsp::Generate(std::string line) {
-    const DacBlock block{
-        false,
-        g_HwAddrAdc2X,
-        {&g_HwAddrDacX1, &g_HwAddrDacX2, &g_HwAddrDacX3, &g_HwAddrDacX4, &g_HwAddrDacX5, &g_HwAddrDacX6},
-        g_HwAddrStartConvX,
-        true};
+    const ChipAddresses_adsp& hw = HardwareAddresses_adsp(m_ProcessorType);
+    const DacBlock block{false,
+                         hw.Adc2X,
+                         {&hw.DacX1, &hw.DacX2, &hw.DacX3, &hw.DacX4, &hw.DacX5, &hw.DacX6},
+                         hw.StartConvX,
+                         true};
     return GenerateDac(*this, line, block);
 }
 
 std::string CDacOutYt_adsp::Generate(std::string line) {
-    const DacBlock block{
-        false,
-        g_HwAddrAdc2Y,
-        {&g_HwAddrDacY1, &g_HwAddrDacY2, &g_HwAddrDacY3, &g_HwAddrDacY4, &g_HwAddrDacY5, &g_HwAddrDacY6},
-        g_HwAddrStartConvY,
-        true};
+    const ChipAddresses_adsp& hw = HardwareAddresses_adsp(m_ProcessorType);
+    const DacBlock block{false,
+                         hw.Adc2Y,
+                         {&hw.DacY1, &hw.DacY2, &hw.DacY3, &hw.DacY4, &hw.DacY5, &hw.DacY6},
+                         hw.StartConvY,
+                         true};
     return GenerateDac(*this, line, block);
 }

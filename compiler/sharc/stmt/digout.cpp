@@ -61,41 +61,41 @@ std::string ClearByMask(Ctocken_adsp& statement, const std::string& line, const 
 } // namespace
 
 std::string CSetOutputt_adsp::Generate(std::string line) {
-    return ChangeBit(*this, line, g_HwAddrDigOut, "BSET ", false);
+    return ChangeBit(*this, line, HardwareAddresses_adsp(m_ProcessorType).DigOut, "BSET ", false);
 }
 std::string CSetOutputXt_adsp::Generate(std::string line) {
-    return ChangeBit(*this, line, g_HwAddrDigOutX, "BSET ", false);
+    return ChangeBit(*this, line, HardwareAddresses_adsp(m_ProcessorType).DigOutX, "BSET ", false);
 }
 std::string CSetOutputYt_adsp::Generate(std::string line) {
-    return ChangeBit(*this, line, g_HwAddrDigOutY, "BSET ", false);
+    return ChangeBit(*this, line, HardwareAddresses_adsp(m_ProcessorType).DigOutY, "BSET ", false);
 }
 std::string CClearOutputt_adsp::Generate(std::string line) {
-    return ChangeBit(*this, line, g_HwAddrDigOut, "BCLR ", true);
+    return ChangeBit(*this, line, HardwareAddresses_adsp(m_ProcessorType).DigOut, "BCLR ", true);
 }
 std::string CClearOutputXt_adsp::Generate(std::string line) {
-    return ChangeBit(*this, line, g_HwAddrDigOutX, "BCLR ", true);
+    return ChangeBit(*this, line, HardwareAddresses_adsp(m_ProcessorType).DigOutX, "BCLR ", true);
 }
 std::string CClearOutputYt_adsp::Generate(std::string line) {
-    return ChangeBit(*this, line, g_HwAddrDigOutY, "BCLR ", true);
+    return ChangeBit(*this, line, HardwareAddresses_adsp(m_ProcessorType).DigOutY, "BCLR ", true);
 }
 std::string CDigOutt_word_adsp::Generate(std::string line) {
-    return WriteWord(*this, line, g_HwAddrDigOut, ";\n");
+    return WriteWord(*this, line, HardwareAddresses_adsp(m_ProcessorType).DigOut, ";\n");
 }
 std::string CDigOutt_wordX_adsp::Generate(std::string line) {
-    return WriteWord(*this, line, g_HwAddrDigOutX, ";\n");
+    return WriteWord(*this, line, HardwareAddresses_adsp(m_ProcessorType).DigOutX, ";\n");
 }
 std::string CDigOutt_wordY_adsp::Generate(std::string line) {
-    return WriteWord(*this, line, g_HwAddrDigOutY, ";\n");
+    return WriteWord(*this, line, HardwareAddresses_adsp(m_ProcessorType).DigOutY, ";\n");
 }
 std::string CClearOutputt_word_adsp::Generate(std::string line) {
-    return ClearByMask(*this, line, g_HwAddrDigOut);
+    return ClearByMask(*this, line, HardwareAddresses_adsp(m_ProcessorType).DigOut);
 }
 std::string CClearOutputt_wordX_adsp::Generate(std::string line) {
-    return ClearByMask(*this, line, g_HwAddrDigOutX);
+    return ClearByMask(*this, line, HardwareAddresses_adsp(m_ProcessorType).DigOutX);
 }
 std::string CClearOutputt_wordY_adsp::Generate(std::string line) {
-    return ClearByMask(*this, line, g_HwAddrDigOutY);
+    return ClearByMask(*this, line, HardwareAddresses_adsp(m_ProcessorType).DigOutY);
 }
 std::string CConf_Dio_adsp::Generate(std::string line) {
-    return WriteWord(*this, line, g_HwAddrConfDio, " ;\n");
+    return WriteWord(*this, line, HardwareAddresses_adsp(m_ProcessorType).ConfDio, " ;\n");
 }

@@ -9,18 +9,19 @@ std::string Read(const std::string& reg, const std::string& address) {
 
 // NOPS on the 21160: reads of the six slow device addresses for n 4..20.
 bool StraightLine21160(int n, const std::string& reg, std::string& text) {
-    const std::string* reads[] = {&g_HwAddrDelayRead1, &g_HwAddrDelayRead2, &g_HwAddrDelayRead3,
-                                  &g_HwAddrDelayRead4, &g_HwAddrDelayRead5, &g_HwAddrDelayRead6};
+    const ChipAddresses_adsp& hw = HardwareAddresses_adsp(21160);
+    const std::string* reads[] = {&hw.DelayRead1, &hw.DelayRead2, &hw.DelayRead3,
+                                  &hw.DelayRead4, &hw.DelayRead5, &hw.DelayRead6};
     if (n < 4 || n > 20) return false;
     const int even = n & ~1;
     if (even <= 14) {
         text += Read(reg, *reads[even / 2 - 2]);
     } else if (even == 16) {
-        text += Read(reg, g_HwAddrDelayRead3) + Read(reg, g_HwAddrDelayRead3);
+        text += Read(reg, hw.DelayRead3) + Read(reg, hw.DelayRead3);
     } else if (even == 18) {
-        text += Read(reg, g_HwAddrDelayRead4) + Read(reg, g_HwAddrDelayRead3);
+        text += Read(reg, hw.DelayRead4) + Read(reg, hw.DelayRead3);
     } else {
-        text += Read(reg, g_HwAddrDelayRead4) + Read(reg, g_HwAddrDelayRead4);
+        text += Read(reg, hw.DelayRead4) + Read(reg, hw.DelayRead4);
     }
     if (n & 1) text += "nop;\n";
     return true;

@@ -4,6 +4,8 @@
 
 #include "sharc/expr/expression.h"
 
+#include <regex>
+
 namespace {
 
 class AnalogInput : public BuiltinsFixture {
@@ -184,12 +186,11 @@ TEST_F(AnalogInput, ErrorsAndTheirOrder) {
     Prepare(21065);
     EXPECT_EQ(Error("ADC(3)"), 1);
     EXPECT_EQ(Error("ADCX(X)"), 1);
-    // The 21065 has no I/O address table (the reset empties the last one):
-    // the high-priority protocol is compared with the 21062's addresses.
-    SetHardwareAddresses_adsp(21062);
+    // The 21065 has no I/O modules: its high-priority protocol is the
+    // 21062's without the addresses.
     std::string high = Call("ADC(3)", 1);
     Prepare(21062);
-    EXPECT_EQ(Call("ADC(3)", 1), high);
+    EXPECT_EQ(std::regex_replace(Call("ADC(3)", 1), std::regex("2040[0-9A-F]{4}"), ""), high);
 }
 
 TEST_F(AnalogInput, Adc12ItemsBesideAdcs) {

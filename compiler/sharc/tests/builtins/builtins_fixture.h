@@ -28,7 +28,6 @@ protected:
 
     virtual void Prepare(int processor) {
         ResetSharcTarget();
-        SetHardwareAddresses_adsp(processor);
         m_Processor = processor;
         m_Functions.clear();
         for (auto& [keyword, prototype] : CreateFunctionPrototypes_adsp(processor))

@@ -26,7 +26,6 @@ protected:
     void Prepare() {
         ReleaseKeywordRegistries_adsp();
         ResetExpressionGlobals();
-        SetHardwareAddresses_adsp(21062);
         RegisterStatementKeywords_adsp(21062);
         g_VariableMap["A"] = "@IGN@LD@A";
         g_VariableMap["F"] = "@KGN@LD@F";

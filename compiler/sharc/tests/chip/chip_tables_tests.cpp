@@ -6,21 +6,22 @@
 namespace {
 
 TEST(ChipTables, HardwareAddressesPerChip) {
-    SetHardwareAddresses_adsp(0, 21062);
-    EXPECT_EQ(g_HwAddrMux, "20400000");
-    EXPECT_EQ(g_HwAddrMuxY, "2040000C");
-    EXPECT_EQ(g_HwAddrDac6, "204000A0");
-    EXPECT_EQ(g_HwAddrDacY6, "204000AC");
-    EXPECT_EQ(g_HwAddrDac8, "204001A0");
-    EXPECT_EQ(g_HwAddrTimer, "204003F0");
-    EXPECT_EQ(g_HwAddrDelayRead1, "");
-    SetHardwareAddresses_adsp(21160);
-    EXPECT_EQ(g_HwAddrMux, "20800000");
-    EXPECT_EQ(g_HwAddrConfDio, "208001E0");
-    EXPECT_EQ(g_HwAddrDelayRead1, "20800302");
-    EXPECT_EQ(g_HwAddrDelayRead6, "2080030C");
-    SetHardwareAddresses_adsp(0, 0x6000); // other codes change nothing
-    EXPECT_EQ(g_HwAddrMux, "20800000");
+    const ChipAddresses_adsp& c62 = HardwareAddresses_adsp(21062);
+    EXPECT_EQ(c62.Mux, "20400000");
+    EXPECT_EQ(c62.MuxY, "2040000C");
+    EXPECT_EQ(c62.Dac6, "204000A0");
+    EXPECT_EQ(c62.DacY6, "204000AC");
+    EXPECT_EQ(c62.Dac8, "204001A0");
+    EXPECT_EQ(c62.Timer, "204003F0");
+    EXPECT_EQ(c62.DelayRead1, "");
+    const ChipAddresses_adsp& c160 = HardwareAddresses_adsp(21160);
+    EXPECT_EQ(c160.Mux, "20800000");
+    EXPECT_EQ(c160.ConfDio, "208001E0");
+    EXPECT_EQ(c160.DelayRead1, "20800302");
+    EXPECT_EQ(c160.DelayRead6, "2080030C");
+    // Other codes have no I/O modules.
+    for (int code : {21065, 0x6000})
+        EXPECT_EQ(HardwareAddresses_adsp(code).Mux, "") << code;
 }
 
 TEST(ChipTables, SystemSymbols) {

@@ -100,14 +100,13 @@ TEST_F(SetupTest, TraceWithLowInit) {
 }
 
 TEST_F(SetupTest, TimingAnalyserOfProcessTwo) {
-    g_HwAddrTimer = "20400010";
     SetUpTimingAnalyser_adsp(sets, 2, 0, 21062);
     EXPECT_EQ(sets.declarations.texts[0], "GLOBAL DATA[250][248] AS INTEGER AT DM_LOCAL");
     const Lines front = {"@FIRSTTIME = 0", "@TIMER_INFO_POINTER = GLOBAL_ADR_POINTER(DATA[250][30])",
                          "DATA[250][2] = 012010000H", "A = 1"};
     EXPECT_EQ(sets.init.texts.size(), 4u + 15u);
     EXPECT_TRUE(std::equal(front.begin(), front.end(), sets.init.texts.begin()));
-    EXPECT_EQ(sets.event.texts[0], "@STARTTIME = PEEK(20400010H)");
+    EXPECT_EQ(sets.event.texts[0], "@STARTTIME = PEEK(204003F0H)"); // the 21062's timer
     // A low-priority process scales the delay and has the HELP_1 test.
     EXPECT_TRUE(Has(sets.event.texts, "@asm@R10=0FA0;\n"));
     EXPECT_TRUE(Has(sets.event.texts, "@asm@IF EQ JUMP (PC, MASPRUNGTIMERHELP_1);\n"));

@@ -79,8 +79,6 @@ TEST(SharcReset, EveryStageIsFreshAfterEverySample) {
             EXPECT_TRUE(g_ImageState_adsp == ImageState_adsp{});
             EXPECT_TRUE(g_State_21065 == State_21065{});
             EXPECT_TRUE(g_CoreBuildState == CoreBuildState{});
-            EXPECT_TRUE(g_HwAddrMux.empty());
-            EXPECT_TRUE(g_HwAddrDelayRead6.empty());
             EXPECT_TRUE(g_SourceLines.empty());
             EXPECT_TRUE(g_StringLiteralTable.empty());
             EXPECT_TRUE(g_AsmLines.empty());

@@ -12,7 +12,6 @@ class FixedTextTest : public StmtTest {
 protected:
     std::string Run(const std::string& line, int processor = 21062) {
         std::string key = line.substr(0, line.find_first_of(" ("));
-        SetHardwareAddresses_adsp(processor);
         for (auto& [k, p] : CreateStatementPrototypes_adsp(processor))
             if (k == key) return p->Generate(line);
         ADD_FAILURE() << "no statement " << key;

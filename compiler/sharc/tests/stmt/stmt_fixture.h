@@ -45,7 +45,6 @@ protected:
         g_TraceThisLoop = 0;
         g_ExprState_adsp.debugMode = 0;
         g_CoreBuildState.languageEnglish = 1;
-        SetHardwareAddresses_adsp(21062);
         MainFrame().BeginBuild();
     }
     void TearDown() override { SharcTarget().reset(); }
