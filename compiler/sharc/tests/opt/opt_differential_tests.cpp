@@ -1,7 +1,8 @@
 // A differential check of the optimiser: random straight-line integer
-// programs run through a small evaluator before and after optimisation must
+// programs run on the text machine before and after optimisation must
 // leave every data register and every memory word with the same value.
 #include "sharc/opt/optimizer.h"
+#include "sharc/tests/support/sharc_text_machine.h"
 
 #include "sharc/front/front_state.h"
 #include "text_utils.h"
@@ -17,15 +18,16 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-struct Machine {
+// What a run leaves that the check compares.
+struct MachineState {
     std::array<uint32_t, 16> r{};
     std::map<std::string, uint32_t> dm;
-    bool operator==(const Machine&) const = default;
+    bool operator==(const MachineState&) const = default;
 };
 
 // The registers a program names: the ones whose values it keeps. A register
 // the program never names is free, and the constant-register pass may take it.
-Machine Visible(Machine m, const std::vector<std::string>& program) {
+MachineState Visible(MachineState m, const std::vector<std::string>& program) {
     for (int k = 0; k < 16; ++k) {
         const std::string r = "R" + std::to_string(k), f = "F" + std::to_string(k);
         bool named = false;
@@ -41,86 +43,29 @@ Machine Visible(Machine m, const std::vector<std::string>& program) {
     return m;
 }
 
-bool StartsWith(const std::string& s, const std::string& p) {
-    return s.compare(0, p.size(), p) == 0;
-}
-
-int RegisterNumber(const std::string& name) {
-    if (name.size() < 2 || (name[0] != 'R' && name[0] != 'F')) return -1;
-    for (size_t k = 1; k < name.size(); ++k)
-        if (!std::isdigit(static_cast<unsigned char>(name[k]))) return -1;
-    const int n = std::stoi(name.substr(1));
-    return n < 16 ? n : -1;
-}
-
-bool Operand(const Machine& m, const std::string& text, uint32_t& value) {
-    const int reg = RegisterNumber(text);
-    if (reg >= 0) {
-        value = m.r[reg];
-        return true;
-    }
-    std::string t = text;
-    const bool negative = !t.empty() && t[0] == '-';
-    if (negative) t.erase(0, 1);
-    if (t.empty() || !std::isdigit(static_cast<unsigned char>(t[0]))) return false;
-    const uint32_t magnitude = static_cast<uint32_t>(std::stoul(t, nullptr, 16));
-    value = negative ? 0u - magnitude : magnitude;
-    return true;
-}
-
-// Runs one line of the straight-line subset; false for anything else.
-bool Execute(Machine& m, const std::string& line) {
-    if (line.empty() || line[0] == '@') return true;
-    std::string text = RemoveBlanks(line.substr(0, line.find(';')));
-    if (text == "NOP" || text == "JUMPR(PC,1)") return true;
-    if (StartsWith(text, "DM(")) {
-        const size_t close = text.find(")=");
-        uint32_t v = 0;
-        if (close == std::string::npos || !Operand(m, text.substr(close + 2), v)) return false;
-        m.dm[text.substr(3, close - 3)] = v;
-        return true;
-    }
-    const size_t equals = text.find('=');
-    if (equals == std::string::npos) return false;
-    const int dest = RegisterNumber(text.substr(0, equals));
-    if (dest < 0) return false;
-    std::string rhs = text.substr(equals + 1);
-    // The binary operators, read from the text with its blanks.
-    const std::string spaced = line.substr(line.find('=') + 1, line.find(';') - line.find('=') - 1);
-    uint32_t a = 0, b = 0, result = 0;
-    if (StartsWith(rhs, "DM(")) {
-        result = m.dm[rhs.substr(3, rhs.find(')') - 3)];
-    } else if (StartsWith(rhs, "LSHIFT")) {
-        const size_t by = rhs.find("BY");
-        if (!Operand(m, rhs.substr(6, by - 6), a) || !Operand(m, rhs.substr(by + 2), b)) return false;
-        const int32_t n = static_cast<int32_t>(b);
-        result = n >= 0 ? (n >= 32 ? 0 : a << n) : (-n >= 32 ? 0 : a >> -n);
-    } else if (spaced.find(" OR ") != std::string::npos || spaced.find(" AND ") != std::string::npos) {
-        const bool isOr = spaced.find(" OR ") != std::string::npos;
-        const size_t at = spaced.find(isOr ? " OR " : " AND ");
-        if (!Operand(m, RemoveBlanks(spaced.substr(0, at)), a) ||
-            !Operand(m, RemoveBlanks(spaced.substr(at + (isOr ? 4 : 5))), b))
-            return false;
-        result = isOr ? (a | b) : (a & b);
-    } else if (rhs.find('*') != std::string::npos) {
-        const size_t at = rhs.find('*');
-        const std::string right = rhs.substr(at + 1, rhs.find("(SSI)") - at - 1);
-        if (!Operand(m, rhs.substr(0, at), a) || !Operand(m, right, b)) return false;
-        result = a * b;
-    } else if (const size_t op = rhs.find_first_of("+-", 1); op != std::string::npos) {
-        if (!Operand(m, rhs.substr(0, op), a) || !Operand(m, rhs.substr(op + 1), b)) return false;
-        result = rhs[op] == '+' ? a + b : a - b;
-    } else if (!Operand(m, rhs, result)) {
+// Runs the program on the text machine from the registers and memory words
+// of `m`; false when it holds a line the machine does not know, does not
+// end or has a branch in a delay slot.
+bool RunProgram(const Lines& program, MachineState& m) {
+    SharcTextMachine machine;
+    std::string unknown;
+    if (!machine.Load(program, unknown)) {
+        ADD_FAILURE() << "the evaluator does not know: " << unknown;
         return false;
     }
-    m.r[dest] = result;
+    machine.r = m.r;
+    machine.dm = m.dm;
+    if (!machine.Run(100000)) {
+        ADD_FAILURE() << machine.fault;
+        return false;
+    }
+    m.r = machine.r;
+    m.dm = machine.dm;
     return true;
 }
 
-Machine Evaluate(const Lines& program, Machine m) {
-    for (const std::string& line : program) {
-        EXPECT_TRUE(Execute(m, line)) << "the evaluator does not know: " << line;
-    }
+MachineState Evaluate(const Lines& program, MachineState m) {
+    RunProgram(program, m);
     return m;
 }
 
@@ -256,12 +201,12 @@ TEST(Differential, RandomStraightLineProgramsKeepTheirValues) {
     for (int round = 0; round < 400; ++round) {
         Lines program = RandomProgram(rng, 20 + static_cast<int>(rng() % 40));
         LimitShiftCounts(program);
-        Machine start;
+        MachineState start;
         for (uint32_t& r : start.r)
             r = rng();
         for (int v = 0; v < 3; ++v)
-            start.dm["@ILN@LD@V" + std::to_string(v) + ",I0"] = rng();
-        const Machine expected = Visible(Evaluate(program, start), program);
+            start.dm["@ILN@LD@V" + std::to_string(v)] = rng();
+        const MachineState expected = Visible(Evaluate(program, start), program);
         for (const Treatment& t : Treatments()) {
             const Lines optimised = t.apply(program);
             rewrites[t.name] += optimised != program;
@@ -277,112 +222,6 @@ TEST(Differential, RandomStraightLineProgramsKeepTheirValues) {
 }
 
 // ---- programs with IF statements ------------------------------------------
-
-// Runs a section with labels, jumps, compares and conditional jumps: the
-// flags are those of the last compare or ALU operation. False when the
-// program does not end (or holds a line the evaluator does not know).
-struct Flow {
-    Machine m;
-    bool zero = false, negative = false;
-};
-
-bool SetsAluFlags(const std::string& line) {
-    const std::string t = RemoveBlanks(line);
-    if (t.find('*') != std::string::npos || t.find("SHIFT") != std::string::npos) return false;
-    const size_t eq = t.find('=');
-    if (eq == std::string::npos) return false;
-    const std::string right = t.substr(eq + 1);
-    return right.find_first_of("+-", 1) != std::string::npos || line.find(" OR ") != std::string::npos ||
-           line.find(" AND ") != std::string::npos;
-}
-
-bool Holds(const Flow& f, const std::string& condition) {
-    if (condition == "EQ") return f.zero;
-    if (condition == "NE") return !f.zero;
-    if (condition == "LT") return f.negative;
-    if (condition == "LE") return f.negative || f.zero;
-    if (condition == "GT") return !f.negative && !f.zero;
-    if (condition == "GE") return !f.negative;
-    ADD_FAILURE() << "condition " << condition;
-    return false;
-}
-
-std::string JumpLabel(const std::string& line) {
-    const size_t ma = line.find("MA");
-    return line.substr(ma, line.find_first_of(" );", ma) - ma);
-}
-
-bool IsBranch(const std::string& line) {
-    return StartsWith(line, "JUMP") || StartsWith(line, "CALL") || StartsWith(line, "RTS") ||
-           (StartsWith(line, "IF ") && line.find("JUMP") != std::string::npos);
-}
-
-// A delayed branch ("(DB)") runs the two instructions behind it first; a
-// branch among those two is a fault of the program.
-bool EvaluateFlow(const Lines& program, Flow& f) {
-    std::map<std::string, size_t> labels;
-    for (size_t k = 0; k < program.size(); ++k)
-        if (StartsWith(program[k], "MA") && program[k].find(':') != std::string::npos)
-            labels[program[k].substr(0, program[k].find(':'))] = k;
-    size_t pc = 0;
-    int slots = 0;     // delay-slot instructions still to run
-    long pending = -1; // where the delayed branch goes, -1 for a call
-    for (int steps = 0; pc < program.size(); ++steps) {
-        if (steps > 100000) return false;
-        const std::string& line = program[pc];
-        ++pc;
-        if (StartsWith(line, "MA") || line.empty() || line[0] == '@') continue;
-        if (slots > 0 && IsBranch(line) && line != "NOP;") {
-            ADD_FAILURE() << "branch in a delay slot: " << line;
-            return false;
-        }
-        const bool inSlot = slots > 0;
-        if (line == "RTS;") return true;
-        if (StartsWith(line, "CALL (PC, @CALL@LIB")) {
-            // A library routine that changes nothing the check looks at.
-            if (line.find("(DB)") != std::string::npos) {
-                slots = 2;
-                pending = -1;
-            }
-            continue;
-        }
-        if (StartsWith(line, "JUMP (PC,") ||
-            (StartsWith(line, "IF ") && line.find("JUMP") != std::string::npos)) {
-            const bool taken = !StartsWith(line, "IF ") || Holds(f, line.substr(3, 2));
-            auto it = labels.find(JumpLabel(line));
-            if (it == labels.end()) return false;
-            if (line.find("(DB)") != std::string::npos) {
-                slots = 2;
-                pending = taken ? static_cast<long>(it->second) : -1;
-            } else if (taken) {
-                pc = it->second;
-            }
-            continue;
-        }
-        if (StartsWith(line, "COMP(")) {
-            const std::string t = RemoveBlanks(line);
-            uint32_t a = 0, b = 0;
-            const size_t comma = t.find(',');
-            if (!Operand(f.m, t.substr(5, comma - 5), a) ||
-                !Operand(f.m, t.substr(comma + 1, t.find(')') - comma - 1), b))
-                return false;
-            f.zero = a == b;
-            f.negative = static_cast<int32_t>(a) < static_cast<int32_t>(b);
-        } else {
-            if (!Execute(f.m, line)) return false;
-            if (SetsAluFlags(line)) {
-                const int dest = RegisterNumber(RemoveBlanks(line.substr(0, line.find('='))));
-                f.zero = f.m.r[dest] == 0;
-                f.negative = static_cast<int32_t>(f.m.r[dest]) < 0;
-            }
-        }
-        if (inSlot && --slots == 0 && pending >= 0) {
-            pc = static_cast<size_t>(pending);
-            pending = -1;
-        }
-    }
-    return true;
-}
 
 // Straight-line code, IF statements in the generators' layout (the THEN
 // blocks out of line behind the main code), labels followed by jumps.
@@ -471,21 +310,21 @@ TEST(Differential, RandomIfStatementsKeepTheirValues) {
     };
     for (int round = 0; round < 300; ++round) {
         const Lines program = RandomIfProgram(rng);
-        Flow start;
-        for (uint32_t& r : start.m.r)
+        MachineState start;
+        for (uint32_t& r : start.r)
             r = rng() % 8;
         for (int v = 0; v < 3; ++v)
-            start.m.dm["@ILN@LD@V" + std::to_string(v) + ",I0"] = rng();
-        Flow expected = start;
-        ASSERT_TRUE(EvaluateFlow(program, expected)) << Listing(program);
+            start.dm["@ILN@LD@V" + std::to_string(v)] = rng();
+        MachineState expected = start;
+        ASSERT_TRUE(RunProgram(program, expected)) << Listing(program);
         std::vector<Treatment> all = flowTreatments;
         all.insert(all.end(), Treatments().begin(), Treatments().end());
         for (const Treatment& t : all) {
             const Lines optimised = t.apply(program);
             rewrites[t.name] += optimised != program;
-            Flow got = start;
-            ASSERT_TRUE(EvaluateFlow(optimised, got)) << t.name << "\n" << Listing(optimised);
-            ASSERT_EQ(Visible(got.m, program), Visible(expected.m, program))
+            MachineState got = start;
+            ASSERT_TRUE(RunProgram(optimised, got)) << t.name << "\n" << Listing(optimised);
+            ASSERT_EQ(Visible(got, program), Visible(expected, program))
                 << t.name << ", round " << round << "\n"
                 << Listing(program) << "--- optimised:\n"
                 << Listing(optimised);
@@ -514,7 +353,7 @@ TEST(Differential, EvaluatorSeesAStaleRead) {
     // The rewrite the move pass must not make: R12 = R1 + R2 reads R1.
     const Lines program = {"R1=R3+R4;", "R7=R1;", "R12=R1+R2;", "R1=0;"};
     const Lines unsafe = {"R7= R3+R4;", "R12=R1+R2;", "R1=0;"};
-    Machine start;
+    MachineState start;
     for (int k = 0; k < 16; ++k)
         start.r[k] = static_cast<uint32_t>(k * 7 + 1);
     EXPECT_NE(Evaluate(unsafe, start), Evaluate(program, start));

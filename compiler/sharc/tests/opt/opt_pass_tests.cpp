@@ -808,3 +808,41 @@ TEST(NameTable, NumberedNamesNumberLikeAMap) {
 }
 
 } // namespace
+namespace {
+
+// The first IF cannot fold while the second IF's code still jumps to its THEN
+// label; the second fold takes that jump away, and then the first folds too.
+TEST(ConstantCompares, AFoldThatFreesALabelLetsAnEarlierIfFold) {
+    Lines section = {"NOP;",
+                     "R1=05;",
+                     "R2=05;",
+                     "COMP(R1,R2);",
+                     "IF EQ JUMP (PC, MATHENA);",
+                     "R7=01;",
+                     "MARETA: ;",
+                     "R10=R11+R12;",
+                     "R13=R14;",
+                     "R3=06;",
+                     "R4=06;",
+                     "COMP(R3,R4);",
+                     "IF EQ JUMP (PC, MATHENB);",
+                     "IF NE JUMP (PC, MATHENA);",
+                     "MARETB: ;",
+                     "R5=R6;",
+                     "JUMP (PC, MAEND);",
+                     "MATHENA: ;",
+                     "R8=02;",
+                     "JUMP (PC, MARETA);",
+                     "R15=R1;",
+                     "MATHENB: ;",
+                     "R9=03;",
+                     "JUMP (PC, MARETB);",
+                     "MAEND: ;",
+                     "RTS;"};
+    FoldConstantCompares_adsp(section);
+    EXPECT_EQ(section,
+              (Lines{"NOP;", "R1=05;", "R2=05;", "R8=02;", "R10=R11+R12;", "R13=R14;", "R3=06;", "R4=06;",
+                     "R9=03;", "R5=R6;", "JUMP (PC, MAEND);", "R15=R1;", "MAEND: ;", "RTS;"}));
+}
+
+} // namespace

@@ -1,12 +1,14 @@
-// A small interpreter of generated SHARC text, for tests that check what the
-// generated code computes: the integer subset of the expression and loop
-// generators (constants, data memory by symbol, ALU, shifter, multiplier with
-// MR, COMP, NOT, ABS, labels and conditional jumps), the single-precision
-// float operations of the division sequences (FLOAT, TRUNC, FIX, RECIPS,
-// products, sums, moves), conditional computes, parallel parts, and DATA
-// access through I and M registers into a word-addressed memory. Numbers are
-// hexadecimal, as the assembler reads them. A program is decoded once and
-// then run many times.
+// The one interpreter of generated SHARC text in the SHARC tests, for tests
+// that check what the generated code computes: the integer subset of the
+// expression and loop generators (constants, data memory by symbol, ALU,
+// shifter, multiplier with MR, COMP, NOT, ABS, labels and conditional jumps),
+// the single-precision float operations of the division sequences (FLOAT,
+// TRUNC, FIX, RECIPS, products, sums, moves), conditional computes, parallel
+// parts, DATA and string access through I and M registers into a
+// word-addressed memory (DM(I, M) post-modifies I, DM(M, I) does not), and
+// the optimiser's control flow: delayed branches and library calls with their
+// two delay slots, RTS. Numbers are hexadecimal, as the assembler reads them.
+// A program is decoded once and then run many times.
 #pragma once
 
 #include <array>
@@ -26,7 +28,11 @@ public:
     int64_t mr = 0;
     std::map<std::string, uint32_t> dm; // keyed by the symbol inside DM( ), without ",In"
     std::map<uint32_t, uint32_t> mem;   // numeric addresses, and I + M accesses
-    uint32_t mode1 = 0x1000;            // interrupts enabled
+    // Symbols that stand for a number: their DM( ) accesses go to `mem` at
+    // that number plus the index register, and "R = symbol" loads it.
+    std::map<std::string, uint32_t> symbols;
+    std::string fault;       // why the last run stopped early
+    uint32_t mode1 = 0x1000; // interrupts enabled
     // RECIPS gives 1/x to 8 significant bits; this relative error is added
     // on top, so that tests can try seeds at the edge of what the chip gives.
     double seedError = 0;
@@ -63,23 +69,43 @@ public:
         return true;
     }
 
-    // Runs from the first line; false when the step limit ends it.
+    // Runs from the first line to the end or an RTS; false with `fault` set
+    // when the step limit ends it or a branch stands in a delay slot.
     bool Run(long steps = 1000000) {
+        fault.clear();
+        int slots = 0;     // delay-slot instructions still to run
+        long pending = -1; // where the delayed branch goes (-1: on)
         for (size_t pc = 0; pc < m_Ops.size();) {
-            if (--steps < 0) return false;
+            if (--steps < 0) return fault = "the step limit", false;
             // The parts of one instruction read the registers as they were
             // before any of them writes.
             size_t last = pc;
             while (last + 1 < m_Ops.size() && m_Ops[last + 1].joined)
                 ++last;
-            const bool holds = Holds(m_Ops[pc].cond);
+            const Op& first = m_Ops[pc];
+            const bool branch =
+                first.kind == Kind::Jump || first.kind == Kind::LibraryCall || first.kind == Kind::Return;
+            if (slots > 0 && branch) return fault = "a branch in a delay slot", false;
+            const bool inSlot = slots > 0;
+            const bool holds = Holds(first.cond);
+            if (holds && first.kind == Kind::Return) return true;
             std::vector<Write> writes;
             long jump = -1;
             for (size_t k = pc; k <= last; ++k)
                 if (holds) Execute(m_Ops[k], writes, jump);
             for (const Write& w : writes)
                 *w.target = w.value;
-            pc = jump >= 0 ? static_cast<size_t>(jump) : last + 1;
+            pc = last + 1;
+            if (branch && first.delayed) {
+                slots = 2;
+                pending = jump;
+            } else if (jump >= 0) {
+                pc = static_cast<size_t>(jump);
+            }
+            if (inSlot && --slots == 0 && pending >= 0) {
+                pc = static_cast<size_t>(pending);
+                pending = -1;
+            }
         }
         return true;
     }
@@ -98,6 +124,9 @@ private:
         ModifyConst, // Mn = number
         ModifyFromR, // Mn = Rk
         IndexFromR,  // In = Rk
+        IndexCopy,   // In = Ik
+        FromIndex,   // Rn = Ik
+        SymbolValue, // Rn = symbol
         Add,
         Subtract,
         AddConstant,
@@ -126,7 +155,9 @@ private:
         Move, // R = R, F = F, F = RND F (a 32-bit value is already rounded)
         BitSet,
         BitClear,
-        BitTest
+        BitTest,
+        LibraryCall, // a routine that changes nothing the tests look at
+        Return
     };
     struct Op {
         explicit Op(Kind k = Kind::Nothing, int dest = 0, int left = 0, int right = 0, uint32_t v = 0)
@@ -135,9 +166,14 @@ private:
         int d = 0, x = 0, y = 0;
         uint32_t value = 0;
         long a = 0;
-        std::string label;   // symbol or jump target
-        std::string cond;    // the condition of the instruction ("" always)
-        bool joined = false; // a parallel part of the instruction before
+        std::string label;        // symbol or jump target
+        std::string cond;         // the condition of the instruction ("" always)
+        bool joined = false;      // a parallel part of the instruction before
+        bool delayed = false;     // a branch with "(DB)"
+        bool post = false;        // DM(I, M): I moves on by M (or by value) after the access
+        int index = -1;           // the I register of a symbol access DM(symbol, In)
+        bool storesValue = false; // a store of the number `stored`, not of a register
+        uint32_t stored = 0;
     };
     struct Write {
         uint32_t* target;
@@ -201,7 +237,17 @@ private:
     }
     uint32_t Address(const Op& op) const {
         // x: the I register (-1: none); y: the M register, or -1 with the offset in value.
-        return (op.x >= 0 ? i[op.x] : 0) + (op.y >= 0 ? m[op.y] : op.value);
+        const uint32_t modify = op.y >= 0 ? m[op.y] : op.value;
+        return (op.x >= 0 ? i[op.x] : 0) + (op.post ? 0 : modify);
+    }
+    void PostModify(const Op& op, std::vector<Write>& w) {
+        if (op.post) w.push_back({&i[op.x], i[op.x] + (op.y >= 0 ? m[op.y] : op.value)});
+    }
+    // The word a symbol access reads or writes.
+    uint32_t& SymbolWord(const Op& op) {
+        const auto it = symbols.find(op.label);
+        if (it == symbols.end()) return dm[op.label];
+        return mem[it->second + (op.index >= 0 ? i[op.index] : 0)];
     }
 
     void Execute(const Op& op, std::vector<Write>& w, long& jump) {
@@ -221,16 +267,18 @@ private:
             set(op.value);
             break;
         case Kind::Load:
-            set(dm[op.label]);
+            set(SymbolWord(op));
             break;
         case Kind::Store:
-            dm[op.label] = x;
+            SymbolWord(op) = op.storesValue ? op.stored : x;
             break;
         case Kind::LoadIndexed:
             set(mem[Address(op)]);
+            PostModify(op, w);
             break;
         case Kind::StoreIndexed:
-            mem[Address(op)] = r[op.d];
+            mem[Address(op)] = op.storesValue ? op.stored : r[op.d];
+            PostModify(op, w);
             break;
         case Kind::LoadBase:
             w.push_back({&i[op.d], mem[op.value]});
@@ -243,6 +291,15 @@ private:
             break;
         case Kind::IndexFromR:
             w.push_back({&i[op.d], x});
+            break;
+        case Kind::IndexCopy:
+            w.push_back({&i[op.d], i[op.x]});
+            break;
+        case Kind::FromIndex:
+            set(i[op.x]);
+            break;
+        case Kind::SymbolValue:
+            set(symbols.at(op.label));
             break;
         case Kind::Add:
             alu(x + y);
@@ -333,6 +390,8 @@ private:
         case Kind::BitTest:
             m_BitTest = (mode1 & op.value) == op.value;
             break;
+        case Kind::LibraryCall:
+        case Kind::Return:
         case Kind::Nothing:
             break;
         }
@@ -360,10 +419,17 @@ private:
                 t += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (!t.empty() && t.back() != ';' && t[0] != '@') return false;
         static const std::regex kLabel(R"(^([A-Z_][A-Z0-9_]*):;$)");
-        static const std::regex kIgnored(R"(^(NOP;|JUMPR?\(PC,1\);|MODE1=.*;|@.*)$)");
+        // Definitions make no instruction; these instructions change nothing
+        // the tests look at, but fill a delay slot.
+        static const std::regex kIgnored(R"(^@.*$)");
+        static const std::regex kNothing(R"(^(NOP;|JUMPR?\(PC,1\);|MODE1=.*;)$)");
         static const std::regex kCondition(R"(^IF(EQ|NE|LT|LE|GT|GE|TF|NOTTF)(.*)$)");
         std::smatch m;
         if (t.empty() || std::regex_match(t, kIgnored)) return true;
+        if (std::regex_match(t, kNothing)) {
+            m_Ops.emplace_back(Kind::Nothing);
+            return true;
+        }
         if (std::regex_match(t, m, kLabel)) {
             m_Labels[m[1].str()] = static_cast<long>(m_Ops.size());
             return true;
@@ -390,12 +456,18 @@ private:
         static const std::regex kConstant(R"(^[RF](\d+)=(-?[0-9][0-9A-F]*);$)");
         static const std::regex kIndexed(R"(^DM\(([IM])(\d+),([IM])(\d+)\)$)");
         static const std::regex kOffset(R"(^DM\((-?[0-9][0-9A-F]*),I(\d+)\)$)");
+        static const std::regex kPostOffset(R"(^DM\(I(\d+),(-?[0-9][0-9A-F]*)\)$)");
+        static const std::regex kSymbolIndex(R"(^DM\((@[^,]*),I(\d+)\)$)");
         static const std::regex kLoad(R"(^[RF](\d+)=(DM\([^)]*\));$)");
         static const std::regex kStore(R"(^(DM\([^)]*\))=[RF](\d+);$)");
+        static const std::regex kStoreValue(R"(^(DM\([^)]*\))=(-?[0-9][0-9A-F]*);$)");
         static const std::regex kBase(R"(^I(\d+)=DM\(([0-9][0-9A-F]*)\);$)");
         static const std::regex kModify(R"(^M(\d+)=(-?[0-9][0-9A-F]*);$)");
         static const std::regex kModifyFromR(R"(^M(\d+)=R(\d+);$)");
         static const std::regex kIndexFromR(R"(^I(\d+)=R(\d+);$)");
+        static const std::regex kIndexCopy(R"(^I(\d+)=I(\d+);$)");
+        static const std::regex kFromIndex(R"(^R(\d+)=I(\d+);$)");
+        static const std::regex kSymbolValue(R"(^R(\d+)=(@[^;]*);$)");
         static const std::regex kIOrM(R"(^[IM]\d+=.*;$)");
         static const std::regex kBinary(R"(^R(\d+)=R(\d+)(\+|-|AND|OR|XOR)R(\d+);$)");
         static const std::regex kStep(R"(^R(\d+)=R(\d+)(\+|-)1;$)");
@@ -408,7 +480,8 @@ private:
         static const std::regex kReadMr(R"(^R(\d+)=MR([01])F;$)");
         static const std::regex kMultiply(R"(^R(\d+)=R(\d+)\*R(\d+)\(SSI\);$)");
         static const std::regex kCompare(R"(^COMP\(R(\d+),R(\d+)\);$)");
-        static const std::regex kJump(R"(^JUMPR?\(PC,([A-Z_][A-Z0-9_]*)\);$)");
+        static const std::regex kJump(R"(^JUMPR?\(PC,([A-Z_][A-Z0-9_]*)\)(\(DB\))?;$)");
+        static const std::regex kLibraryCall(R"(^CALL\(PC,@CALL@LIB[^)]*\)(\(DB\))?;$)");
         static const std::regex kFloatOf(R"(^F(\d+)=FLOATR(\d+);$)");
         static const std::regex kToFixed(R"(^R(\d+)=(TRUNC|FIX)F(\d+);$)");
         static const std::regex kRecips(R"(^F(\d+)=RECIPSF(\d+);$)");
@@ -426,6 +499,14 @@ private:
                 const bool iFirst = a[1].str() == "I";
                 o.x = std::stoi(a[iFirst ? 2 : 4].str());
                 o.y = std::stoi(a[iFirst ? 4 : 2].str());
+                o.post = iFirst;
+                return true;
+            }
+            if (std::regex_match(inside, a, kPostOffset)) {
+                o.x = std::stoi(a[1].str());
+                o.y = -1;
+                o.value = Hex(a[2].str());
+                o.post = true;
                 return true;
             }
             if (std::regex_match(inside, a, kOffset)) {
@@ -436,6 +517,7 @@ private:
             }
             o.label = Symbol(inside.substr(3, inside.size() - 4));
             if (o.label.empty()) return false;
+            if (std::regex_match(inside, a, kSymbolIndex)) o.index = std::stoi(a[2].str());
             indexed = std::isdigit(static_cast<unsigned char>(o.label[0])) != 0;
             if (indexed) { // an absolute address
                 o.x = o.y = -1;
@@ -454,6 +536,13 @@ private:
             op = Op(Kind::ModifyFromR, reg(1), reg(2));
         } else if (std::regex_match(t, m, kIndexFromR)) {
             op = Op(Kind::IndexFromR, reg(1), reg(2));
+        } else if (std::regex_match(t, m, kIndexCopy)) {
+            op = Op(Kind::IndexCopy, reg(1), reg(2));
+        } else if (std::regex_match(t, m, kFromIndex)) {
+            op = Op(Kind::FromIndex, reg(1), reg(2));
+        } else if (std::regex_match(t, m, kSymbolValue)) {
+            op = Op(Kind::SymbolValue, reg(1));
+            op.label = m[2].str();
         } else if (std::regex_match(t, m, kIOrM)) {
             op = Op(Kind::Nothing); // the data pointer and other address set-ups
         } else if (std::regex_match(t, m, kLoad)) {
@@ -469,6 +558,12 @@ private:
                 op.d = source;
             else
                 op.x = source;
+        } else if (std::regex_match(t, m, kStoreValue)) {
+            const uint32_t value = Hex(m[2].str());
+            if (!access(m[1].str(), op, indexed)) return false;
+            op.kind = indexed ? Kind::StoreIndexed : Kind::Store;
+            op.storesValue = true;
+            op.stored = value;
         } else if (std::regex_match(t, m, kBinary)) {
             const std::string o = m[3].str();
             const Kind k = o == "+"     ? Kind::Add
@@ -500,6 +595,12 @@ private:
         } else if (std::regex_match(t, m, kJump)) {
             op = Op(Kind::Jump);
             op.label = m[1].str();
+            op.delayed = m[2].matched;
+        } else if (std::regex_match(t, m, kLibraryCall)) {
+            op = Op(Kind::LibraryCall);
+            op.delayed = m[1].matched;
+        } else if (t == "RTS;") {
+            op = Op(Kind::Return);
         } else if (std::regex_match(t, m, kFloatOf)) {
             op = Op(Kind::FloatOf, reg(1), reg(2));
         } else if (std::regex_match(t, m, kToFixed)) {
