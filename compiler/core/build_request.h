@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -121,6 +122,16 @@ inline std::string OutputFileOf(const BuildRequest& request, const char* extensi
     return request.outputFile.empty() ? request.basePath + extension : request.outputFile;
 }
 
+// Where a traced program's sections begin in the expanded program, as the
+// trace window steps through them; -1 where there is no such section.
+struct TraceSectionLines {
+    int lowInitLine = -1;
+    int initLine = -1;
+    int eventLine = -1;
+    int finishLine = -1;
+    bool operator==(const TraceSectionLines&) const = default;
+};
+
 // What must outlive a build. A target's reset empties every stage's state
 // after the build, so the windows read what they need from here only.
 struct BuildResult {
@@ -139,6 +150,9 @@ struct BuildResult {
     // stored symbol, and the #DEFINE names with their texts.
     std::map<std::string, std::string> traceVariables;
     std::vector<std::string> defineNames, defineValues;
+    // A traced Compile's section lines, from a target that gives them back
+    // here rather than writing them into the request's trace settings.
+    std::optional<TraceSectionLines> traceLines;
     // What the local-variable bar reads after a Compile with the
     // local-variables flag: encoded local symbol -> its word offset (hex) in
     // the process's local area, which is workspaceSize words long.

@@ -107,16 +107,17 @@ bool FindBuild(BuildOutput& out, BuildKind kind, const std::string& file, const 
 // What one build reads: the request and the settings as they are now; it
 // reports to `out` and its progress to the window's dialog.
 BuildContext ContextFor(const BuildRequest& request, BuildOutput& out) {
+    CompilerSettings settings = CompilerSettings::Current();
     BuildContext context;
     context.request = request;
-    context.extendedOutput = g_ExtendedOutput;
-    context.libraryDirectory = g_LibraryDirectory;
-    context.includeDirectory = g_IncludeDirectory;
-    context.systemModel = g_SystemModel;
-    context.batchMode = g_BatchMode;
-    context.languageEnglish = g_LanguageEnglish;
-    context.globalDefineNames = g_GlobalDefineNames;
-    context.globalDefineValues = g_GlobalDefineValues;
+    context.extendedOutput = settings.extendedOutput;
+    context.libraryDirectory = std::move(settings.libraryDirectory);
+    context.includeDirectory = std::move(settings.includeDirectory);
+    context.systemModel = settings.systemModel;
+    context.batchMode = settings.batchMode;
+    context.languageEnglish = settings.languageEnglish;
+    context.globalDefineNames = std::move(settings.globalDefineNames);
+    context.globalDefineValues = std::move(settings.globalDefineValues);
     context.diagnostics = &out;
     context.progress = SetBuildProgress;
     return context;
@@ -228,25 +229,26 @@ bool ReportProcessNumberRange(BuildOutput& out, const SourceDocument& doc, const
 
 BuildRequest MakeRequest(BuildKind kind, const std::string& file, SourceDocument& doc,
                          const BuildInputs& inputs) {
+    const CompilerSettings settings = CompilerSettings::Current();
     BuildRequest r;
     r.kind = kind;
     r.sourcePath = file;
     r.basePath = SourceBase(file);
     if (!doc.path.empty()) r.documentFolder = std::filesystem::path(doc.path).parent_path().string();
-    r.processorCode = g_ProcessorCode;
+    r.processorCode = settings.processorCode;
     r.process = doc.process;
     r.trace = &doc.trace;
     r.localVariables = kind == BuildKind::Compile ? doc.localVariables : 0;
     r.deviceNumber = inputs.deviceNumber;
     r.autostart = inputs.autostart;
-    r.boardMemorySize = g_BoardMemorySize;
-    r.tarvoSorelFlag = g_TarvoSorelFlag;
-    r.timingAnalyser = g_TimingAnalyser;
+    r.boardMemorySize = settings.boardMemorySize;
+    r.tarvoSorelFlag = settings.tarvoSorelFlag;
+    r.timingAnalyser = settings.timingAnalyser;
     r.process.optLevel = BuildOptLevel(doc);
     r.optimize = r.process.optLevel > 0 ? 1 : 0;
     r.highPriority = doc.process.priority == 0 ? 1 : 0;
     r.noNops = doc.noNops;
-    r.debugMode = g_DebugMode;
+    r.debugMode = settings.debugMode;
     return r;
 }
 
@@ -321,7 +323,8 @@ bool SaveForBuild(BuildOutput& out, const SourceDocument& doc, const std::string
 } // namespace
 
 BuildInputs BuildInputs::FromSettings() {
-    return BuildInputs{g_DeviceNumber, g_Autostart};
+    const CompilerSettings settings = CompilerSettings::Current();
+    return BuildInputs{settings.deviceNumber, settings.autostart};
 }
 
 bool IsReadOnlySource(const std::string& path) {
@@ -531,6 +534,12 @@ BuildCommandResult RunCompile(SourceDocument& doc, BuildOutput& out, const Build
         if (request.documentFolder.empty())
             request.documentFolder = std::filesystem::current_path(ec).string();
         result = CallCompiler(fn, *target, request, out);
+        if (result.traceLines) {
+            doc.trace.lowInitLine = result.traceLines->lowInitLine;
+            doc.trace.initLine = result.traceLines->initLine;
+            doc.trace.eventLine = result.traceLines->eventLine;
+            doc.trace.finishLine = result.traceLines->finishLine;
+        }
         built = result.ok;
     }
     if (!built) {

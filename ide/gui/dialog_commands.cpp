@@ -33,16 +33,17 @@ void COrvelMainFrame::OnCompilerOptions() {
         view->m_traceWindow->ReleaseTraceData();
         view->m_traceWindow->Dismiss();
     }
+    const CompilerSettings settings = CompilerSettings::Current();
     CompilerOptionsRecord r;
-    r.processor = ProcessorNameOf(g_ProcessorCode, g_InterfaceT9Enabled);
-    r.autostart = g_Autostart;
-    r.deviceNumber = g_DeviceNumber;
-    r.memory = g_BoardMemorySize;
-    r.debugMode = g_DebugMode;
-    r.sorel = g_TarvoSorelFlag;
+    r.processor = ProcessorNameOf(settings.processorCode, g_InterfaceT9Enabled);
+    r.autostart = settings.autostart;
+    r.deviceNumber = settings.deviceNumber;
+    r.memory = settings.boardMemorySize;
+    r.debugMode = settings.debugMode;
+    r.sorel = settings.tarvoSorelFlag;
     r.optimisation = view && view->Settings().optLevel != 0 ? 1 : 0;
     r.bootMode = g_BootMode;
-    r.systemModel = g_SystemModel;
+    r.systemModel = settings.systemModel;
     r.rememberDevice = g_RememberDeviceNumber;
     const GuiVariant& variant = CurrentGuiVariant();
     if (variant.fillCompilerOptions) variant.fillCompilerOptions(r);
@@ -119,13 +120,14 @@ void COrvelMainFrame::OnProcessOptions() {
 
 void COrvelMainFrame::OnSettings() {
     EditorProfile& profile = CurrentEditorProfile();
+    CompilerSettings settings = CompilerSettings::Current();
     EditorSettingsRecord r;
-    r.language = g_LanguageEnglish;
+    r.language = settings.languageEnglish;
     r.tabSize = g_TabSize;
     r.extDefaultName = g_ExtDefaultName;
     r.bootDirectory = g_BootLoaderDirectory;
-    r.includeDirectory = g_IncludeDirectory;
-    r.libraryDirectory = g_LibraryDirectory;
+    r.includeDirectory = std::move(settings.includeDirectory);
+    r.libraryDirectory = std::move(settings.libraryDirectory);
     const GuiVariant& variant = CurrentGuiVariant();
     r.driverDirectoryShown = static_cast<bool>(variant.driverDirectory);
     if (r.driverDirectoryShown) r.driverDirectory = variant.driverDirectory();

@@ -29,3 +29,21 @@ int g_NoNopsCommand = 0;
 std::string g_ZentrelPath;
 std::vector<std::string> g_GlobalDefineNames;
 std::vector<std::string> g_GlobalDefineValues;
+
+CompilerSettings CompilerSettings::Current() {
+    return {.processorCode = g_ProcessorCode,
+            .deviceNumber = g_DeviceNumber,
+            .autostart = g_Autostart,
+            .boardMemorySize = g_BoardMemorySize,
+            .tarvoSorelFlag = g_TarvoSorelFlag,
+            .timingAnalyser = g_TimingAnalyser,
+            .debugMode = g_DebugMode,
+            .systemModel = g_SystemModel,
+            .extendedOutput = g_ExtendedOutput,
+            .batchMode = g_BatchMode,
+            .languageEnglish = g_LanguageEnglish,
+            .libraryDirectory = g_LibraryDirectory,
+            .includeDirectory = g_IncludeDirectory,
+            .globalDefineNames = g_GlobalDefineNames,
+            .globalDefineValues = g_GlobalDefineValues};
+}

@@ -39,3 +39,25 @@ extern std::string g_ZentrelPath; // program started for co-processor sources
 // /C name=value pairs of the command line; a batch build applies them.
 extern std::vector<std::string> g_GlobalDefineNames;
 extern std::vector<std::string> g_GlobalDefineValues;
+
+// The settings above that a build reads, as they are when it is asked for:
+// the build commands hand them to the compiler in its request and context,
+// the compiler options and settings dialogs show them.
+struct CompilerSettings {
+    int processorCode = 21062;
+    int deviceNumber = 336;
+    int autostart = 0;
+    int boardMemorySize = 1000000;
+    int tarvoSorelFlag = 0;
+    int timingAnalyser = 0;
+    int debugMode = 0;
+    int systemModel = 2000;
+    int extendedOutput = 0;
+    int batchMode = 0;
+    int languageEnglish = 1;
+    std::string libraryDirectory, includeDirectory;
+    std::vector<std::string> globalDefineNames, globalDefineValues;
+
+    // The globals as they are now.
+    static CompilerSettings Current();
+};

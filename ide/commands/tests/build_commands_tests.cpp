@@ -345,6 +345,22 @@ TEST_F(BuildCommandsTest, TheBuildReachesItsOutputAndProgressThroughItsContext) 
     EXPECT_EQ(recorder.positions, (std::vector<int>{0, 30, 100}));
 }
 
+// A traced Compile's section lines come back in the build's result.
+TEST_F(BuildCommandsTest, TheTraceSectionLinesComeBackInTheResult) {
+    SetBuild(CompilerFamily::Sharc, BuildKind::Compile, [](const BuildContext&) {
+        BuildResult res;
+        res.ok = true;
+        res.traceLines = TraceSectionLines{14, 15, 18, 22};
+        return res;
+    });
+    doc.trace.enabled = 1;
+    ASSERT_TRUE(RunCompile(doc, out).ok) << out.Text();
+    EXPECT_EQ(doc.trace.lowInitLine, 14);
+    EXPECT_EQ(doc.trace.initLine, 15);
+    EXPECT_EQ(doc.trace.eventLine, 18);
+    EXPECT_EQ(doc.trace.finishLine, 22);
+}
+
 TEST_F(BuildCommandsTest, CompileUsesTheScratchFileAndGermanTexts) {
     RegisterWriter(BuildKind::Compile);
     g_LanguageEnglish = 0;
