@@ -59,6 +59,10 @@ struct Recorder {
     int32_t xChannel = 0, xValType = 0, syncChannel = 0, syncValType = 0;
     std::vector<StoredChannel> stored;
     std::vector<Column> columns; // of the stored channels, for the ASCII lines
+    // Their scales and least digits in rows of their own, with room for a
+    // group's last four values.
+    std::vector<double> scales;
+    std::vector<uint8_t> minDigits;
     // One recording.
     Storage storage;
     bool isDiadem = false, isASCII = false, header = false;
@@ -94,11 +98,17 @@ Recorder R;
 // After every change of the stored channels or their patterns.
 void PlanColumns() {
     R.columns.clear();
+    R.scales.clear();
+    R.minDigits.clear();
     for (const StoredChannel& c : R.stored) {
         Column& column = R.columns.emplace_back();
         if (c.valType == 0)
             column = {c.pattern.RoundingScale(), c.pattern.MinDigits(), c.pattern.Decimals(), &c.pattern};
+        R.scales.push_back(column.scale);
+        R.minDigits.push_back(uint8_t(column.minDigits));
     }
+    R.scales.resize(R.scales.size() + 3, 0);
+    R.minDigits.resize(R.minDigits.size() + 3, 0);
 }
 std::mutex gTextsMutex;
 RecordTexts gTexts;
@@ -394,35 +404,23 @@ void StoreRecords(int64_t FromScan, int64_t ToScan) {
 // lines and files before it. The digits of a few dozen values at a time,
 // then their texts, with each column's figures read from one small row.
 char* WriteChannelColumns(char* out, const uint32_t* words) {
-    constexpr size_t kGroup = 32;
-    uint64_t scaled[kGroup + 1];
-    bool rounded[kGroup];
-    alignas(16) char digits[kGroup + 1][16]; // the last one is room that WriteDigits reads
-    uint8_t counts[kGroup];
+    using number_text::kGroupValues;
+    number_text::GroupDigits g;
+    uint32_t w[kGroupValues + 3];
     const Column* columns = R.columns.data();
     const size_t total = R.columns.size();
-    for (size_t first = 0; first < total; first += kGroup) {
-        const size_t n = std::min(kGroup, total - first);
+    for (size_t first = 0; first < total; first += kGroupValues) {
+        const size_t n = std::min(kGroupValues, total - first);
         const Column* c = columns + first;
-        const uint32_t* w = words + first;
-        // A column of integers or of another pattern has the scale 0, which
-        // rounds to 0 and is not used.
-        for (size_t j = 0; j < n; ++j) {
-            scaled[j] = 0;
-            rounded[j] = number_text::RoundScaled(std::fabs(double(std::bit_cast<float>(w[j]))) * c[j].scale,
-                                                  scaled[j]);
-        }
-        scaled[n] = 0;
-        number_text::SixteenDigitsOfEach(scaled, n + n % 2, digits);
-        // The row after the last value's digits, which its text reads past them.
-        if (n % 2 == 0) std::memset(digits[n], '0', sizeof digits[n]);
-        for (size_t j = 0; j < n; ++j)
-            counts[j] = uint8_t(std::max(int(c[j].minDigits), number_text::SignificantDigits(digits[j])));
+        // The words in a row that the last group's four values may read past.
+        std::memcpy(w, words + first, 4 * n);
+        std::memset(w + n, 0, sizeof w - 4 * n);
+        number_text::DigitsOfGroup(w, R.scales.data() + first, R.minDigits.data() + first, n, g);
         for (size_t j = 0; j < n; ++j) {
             *out++ = R.separator;
-            if (c[j].scale != 0 && rounded[j])
-                out = number_text::WriteDigits(out, digits[j], counts[j], c[j].decimals,
-                                               scaled[j] != 0 && std::bit_cast<float>(w[j]) < 0, R.decimal);
+            if (g.flags[j] & number_text::kFromDigits)
+                out = number_text::WriteDigits(out, g.digits[j], g.counts[j], c[j].decimals,
+                                               g.flags[j] & number_text::kNegative, R.decimal);
             else if (c[j].pattern)
                 out = c[j].pattern->Write(out, std::bit_cast<float>(w[j]), R.decimal);
             else
