@@ -465,10 +465,19 @@ int64_t BlockScans() {
 }
 
 // The scans of the lines being formatted, and the X counter of the first.
+// A run grows at its end while a recording continues: the helpers read
+// where it ends, which the recorder's thread moves.
 struct LineRun {
-    int64_t from = 0, to = 0, scans = 0, firstCounter = 0;
+    int64_t from = 0, scans = 0, firstCounter = 0;
 };
 LineRun gRun;
+std::atomic<int64_t> gRunTo{0};
+
+// The run's whole blocks so far; with `all` its last part of one too.
+size_t RunBlocks(bool all) {
+    const int64_t scans = gRunTo.load(std::memory_order_relaxed) - gRun.from;
+    return size_t(all ? (scans + gRun.scans - 1) / gRun.scans : scans / gRun.scans);
+}
 // The status texts of the pass whose lines are still being formatted.
 struct DeferredStatus {
     bool due = false;
@@ -496,7 +505,8 @@ bool TakeWholeBlock(LineText& text, int64_t lines, int64_t firstCounter) {
 // On a helper: reads only the channel buffers and what the recording
 // started with.
 void FormatBlock(const LineRun& run, size_t b, FormattedBlock& f) {
-    const int64_t first = run.from + int64_t(b) * run.scans, count = std::min(run.scans, run.to - first);
+    const int64_t first = run.from + int64_t(b) * run.scans;
+    const int64_t count = std::min(run.scans, gRunTo.load(std::memory_order_relaxed) - first);
     const size_t n = R.stored.size();
     Stage(f.words, first, count);
     f.text.Clear();
@@ -536,7 +546,20 @@ bool TakeBlock(size_t b, size_t slot) {
 // Takes the lines still being formatted; everything that touches the
 // files or their counters comes after them.
 void TakeLines() {
-    if (gFormatters && gFormatters->Started()) gFormatters->Finish(TakeBlock);
+    if (!gFormatters || !gFormatters->Started()) return;
+    gFormatters->Extend(RunBlocks(true));
+    gFormatters->Finish(TakeBlock);
+}
+
+// The first scan of the run that is not yet in the file.
+int64_t FirstUntakenScan() {
+    return gRun.from + int64_t(gFormatters->Taken()) * gRun.scans;
+}
+
+// Blocks left to the helpers while the recorder's thread reads the next
+// pass: a few for each.
+size_t KeptBlocks() {
+    return 4 * size_t(gFormatThreads - 1);
 }
 
 void UpdateStatusTexts(int64_t EndScan, int64_t PassTimeMs);
@@ -556,6 +579,27 @@ void CompletePass() {
     if (std::exchange(gStatus.due, false)) UpdateStatusTexts(gStatus.endScan, gStatus.passTimeMs);
 }
 
+// Whether the pass of StartScan continues the lines being formatted: a
+// recording that goes on without a block limit, trigger or pause.
+bool ContinuesRun(int64_t StartScan) {
+    return gFormatters && gFormatters->Started() && gRunTo.load(std::memory_order_relaxed) == StartScan &&
+           GRecordRequested && !GRecordInitPending && !GRecordPaused && R.blockActive &&
+           R.storage.RecordingMode != 2 && !R.storage.LimitedRecording;
+}
+
+// Instead of CompletePass for a pass that continues the run: takes the
+// lines already formatted and the status texts of the pass before.
+void TakeReadyLines() {
+    try {
+        gFormatters->TakeReady(TakeBlock, KeptBlocks());
+    } catch (const std::exception& e) {
+        SetText(&RecordTexts::RecordError, e.what(), 6029);
+        PostStatus(kStatusError, 6022);
+        GRecordRequested = false;
+    }
+    if (std::exchange(gStatus.due, false)) UpdateStatusTexts(gStatus.endScan, gStatus.passTimeMs);
+}
+
 // With `defer` the lines are taken at the next call into the recorder,
 // the helpers formatting them meanwhile.
 void StoreASCIIInBlocks(int64_t FromScan, int64_t ToScan, bool defer) {
@@ -563,14 +607,23 @@ void StoreASCIIInBlocks(int64_t FromScan, int64_t ToScan, bool defer) {
         gFormatters =
             std::make_unique<OrderedBlocks>(gFormatThreads, std::max<size_t>(2 * gFormatThreads, kPassSlots));
     gBlocks.resize(gFormatters->Slots());
-    const int64_t scans = BlockScans();
-    gRun = {FromScan, ToScan, scans, R.xCounter};
-    gFormatters->Start(size_t((ToScan - FromScan + scans - 1) / scans),
+    gRun = {FromScan, BlockScans(), R.xCounter};
+    gRunTo.store(ToScan, std::memory_order_relaxed);
+    gFormatters->Start(RunBlocks(!defer),
                        [run = gRun](size_t b, size_t slot) { FormatBlock(run, b, gBlocks[slot]); });
     if (!defer) TakeLines();
 }
 
 void StoreToFile(int64_t FromScan, int64_t ToScan, bool defer = false) {
+    // The lines of a continued run go on at its end, unless a header line
+    // moved the X counters they are formatted with.
+    if (defer && gFormatters && gFormatters->Started() &&
+        gRunTo.load(std::memory_order_relaxed) == FromScan &&
+        R.xCounter == gRun.firstCounter + (FirstUntakenScan() - gRun.from)) {
+        gRunTo.store(ToScan, std::memory_order_relaxed);
+        gFormatters->Extend(RunBlocks(false));
+        return;
+    }
     TakeLines();
     if (R.isASCII && gFormatThreads > 1 && ToScan - FromScan > BlockScans()) {
         StoreASCIIInBlocks(FromScan, ToScan, defer);
@@ -949,7 +1002,10 @@ void FinishRecording() {
 }
 
 void RecordExecute(int64_t StartScan, int64_t EndScan, int64_t PassTimeMs) {
-    CompletePass();
+    if (ContinuesRun(StartScan))
+        TakeReadyLines();
+    else
+        CompletePass();
     if (!GRecordRequested) {
         FinishRecording();
         return;
@@ -996,7 +1052,8 @@ void RecordExecute(int64_t StartScan, int64_t EndScan, int64_t PassTimeMs) {
 }
 
 void RecordBeforeScans(int64_t EndScan) {
-    if (gFormatters && gFormatters->Started() && gRun.from < EndScan - R.bufferSamples) CompletePass();
+    if (gFormatters && gFormatters->Started() && FirstUntakenScan() < EndScan - R.bufferSamples)
+        CompletePass();
 }
 
 bool CreateDiademHeaderFile(const std::string& DataFileName, int64_t RecordCount, int32_t XFormat,
