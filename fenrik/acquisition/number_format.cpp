@@ -9,6 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define FENRIK_X86 1
+#endif
+
 namespace fenrik {
 
 using number_text::CountDigits;
@@ -98,6 +103,184 @@ void RoundTo(Decimal& d, int keep) {
 }
 
 } // namespace
+
+namespace number_text {
+
+namespace {
+
+[[gnu::always_inline]] inline void RoundedOne(uint32_t word, double scale, uint64_t& s, uint8_t& flags) {
+    const float value = std::bit_cast<float>(word);
+    s = 0;
+    flags = 0;
+    if (scale != 0 && RoundScaled(std::fabs(double(value)) * scale, s))
+        flags = uint8_t(kFromDigits | (s != 0 && value < 0 ? kNegative : 0));
+    if (!(flags & kFromDigits)) s = 0;
+}
+
+void PlainDigitsOfGroup(const uint32_t* words, const double* scales, const uint8_t* minDigits, size_t n,
+                        GroupDigits& out) {
+    for (size_t j = 0; j < n; ++j) {
+        uint64_t s = 0;
+        RoundedOne(words[j], scales[j], s, out.flags[j]);
+        SixteenDigits(s, out.digits[j]);
+        int lead = 0;
+        while (lead < 15 && out.digits[j][lead] == '0')
+            ++lead;
+        out.counts[j] = uint8_t(std::max(int(minDigits[j]), 16 - lead));
+    }
+    std::memset(out.digits[n], '0', 16);
+}
+
+#if defined(__SSE2__)
+void Sse2DigitsOfGroup(const uint32_t* words, const double* scales, const uint8_t* minDigits, size_t n,
+                       GroupDigits& out) {
+    uint64_t scaled[kGroupValues + 1];
+    for (size_t j = 0; j < n; ++j)
+        RoundedOne(words[j], scales[j], scaled[j], out.flags[j]);
+    scaled[n] = 0;
+    SixteenDigitsOfEach(scaled, n + n % 2, out.digits);
+    if (n % 2 == 0) std::memset(out.digits[n], '0', 16);
+    for (size_t j = 0; j < n; ++j)
+        out.counts[j] = uint8_t(std::max(int(minDigits[j]), SignificantDigits(out.digits[j])));
+}
+#endif
+
+#if defined(FENRIK_X86)
+// Four values at a time in 64-bit lanes, rounded in double precision: the
+// whole part of a value below 9e15 and the halves of its digits below 10^8
+// are exact there.
+// The flags of four values from their bits "from digits" (low four) and
+// "negative" (high four), one byte each.
+struct FlagBytes {
+    uint32_t words[256];
+    constexpr FlagBytes() : words() {
+        for (unsigned i = 0; i < 256; ++i)
+            for (unsigned j = 0; j < 4; ++j)
+                words[i] |= ((i >> j & 1) * kFromDigits | (i >> (4 + j) & 1) * kNegative) << (8 * j);
+    }
+};
+constexpr FlagBytes kFlagBytes;
+
+// The low halves of four 64-bit lanes.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m128i LowHalves(__m256i v) {
+    const __m256i low = _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6));
+    return _mm256_castsi256_si128(low);
+}
+
+// Numbers below 100 in 16-bit lanes as their two digits.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i TwoDigitText(__m256i twos) {
+    const __m256i tens = _mm256_srli_epi16(_mm256_mullo_epi16(twos, _mm256_set1_epi16(103)), 10);
+    const __m256i ones = _mm256_sub_epi16(twos, _mm256_mullo_epi16(tens, _mm256_set1_epi16(10)));
+    return _mm256_add_epi8(_mm256_or_si256(tens, _mm256_slli_epi16(ones, 8)), _mm256_set1_epi8('0'));
+}
+
+[[gnu::target("avx2")]] void Avx2DigitsOfGroup(const uint32_t* words, const double* scales,
+                                               const uint8_t* minDigits, size_t n, GroupDigits& out) {
+    const __m256d signBit = _mm256_set1_pd(-0.0), limit = _mm256_set1_pd(9e15), half = _mm256_set1_pd(0.5);
+    const __m256d one = _mm256_set1_pd(1), e8 = _mm256_set1_pd(1e8), perE8 = _mm256_set1_pd(1e-8);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256i byTenThousand = _mm256_set1_epi32(109951163); // 2^40 / 10^4, rounded up
+    const __m256i tenThousand = _mm256_set1_epi32(10000);
+    for (size_t k = 0; k < n; k += 4) {
+        const __m128 values = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words + k)));
+        const __m256d scale = _mm256_loadu_pd(scales + k);
+        const __m256d a = _mm256_mul_pd(_mm256_andnot_pd(signBit, _mm256_cvtps_pd(values)), scale);
+        const __m256d ok =
+            _mm256_and_pd(_mm256_cmp_pd(a, limit, _CMP_LT_OQ), _mm256_cmp_pd(scale, zero, _CMP_NEQ_OQ));
+        const __m256d whole = _mm256_round_pd(_mm256_and_pd(a, ok), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+        const __m256d up =
+            _mm256_and_pd(_mm256_cmp_pd(_mm256_sub_pd(_mm256_and_pd(a, ok), whole), half, _CMP_GE_OQ), one);
+        const __m256d s = _mm256_add_pd(whole, up);
+        // s / 10^8 from a product that may be one off, mended by the rest.
+        __m256d high = _mm256_round_pd(_mm256_mul_pd(s, perE8), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+        __m256d low = _mm256_sub_pd(s, _mm256_mul_pd(high, e8));
+        const __m256d under = _mm256_cmp_pd(low, zero, _CMP_LT_OQ);
+        high = _mm256_sub_pd(high, _mm256_and_pd(under, one));
+        low = _mm256_add_pd(low, _mm256_and_pd(under, e8));
+        const __m256d over = _mm256_cmp_pd(low, e8, _CMP_GE_OQ);
+        high = _mm256_add_pd(high, _mm256_and_pd(over, one));
+        low = _mm256_sub_pd(low, _mm256_and_pd(over, e8));
+        const __m128i h = _mm256_cvttpd_epi32(high), l = _mm256_cvttpd_epi32(low);
+        // As in SixteenDigitsOfEach, two values in each half.
+        const __m256i eights = _mm256_set_m128i(_mm_unpackhi_epi32(h, l), _mm_unpacklo_epi32(h, l));
+        const __m256i evens = _mm256_srli_epi64(_mm256_mul_epu32(eights, byTenThousand), 40);
+        const __m256i odds =
+            _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(eights, 32), byTenThousand), 40);
+        const __m256i highs = _mm256_or_si256(evens, _mm256_slli_epi64(odds, 32));
+        const __m256i lows = _mm256_sub_epi32(eights, _mm256_madd_epi16(highs, tenThousand));
+        const __m256i fours = _mm256_or_si256(highs, _mm256_slli_epi32(lows, 16));
+        const __m256i hundreds = _mm256_srli_epi16(_mm256_mulhi_epu16(fours, _mm256_set1_epi16(5243)), 3);
+        const __m256i rest = _mm256_sub_epi16(fours, _mm256_mullo_epi16(hundreds, _mm256_set1_epi16(100)));
+        const __m256i first = TwoDigitText(_mm256_unpacklo_epi16(hundreds, rest));  // values 0 and 2
+        const __m256i second = TwoDigitText(_mm256_unpackhi_epi16(hundreds, rest)); // values 1 and 3
+        const __m256i pair01 = _mm256_permute2x128_si256(first, second, 0x20);
+        const __m256i pair23 = _mm256_permute2x128_si256(first, second, 0x31);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(out.digits[k]), pair01);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(out.digits[k + 2]), pair23);
+        // Each value's digit count from its bit width (the exponent of s,
+        // at least 1) as CountDigits finds it, at least its column's.
+        const __m256i bits = _mm256_castpd_si256(_mm256_max_pd(s, one));
+        const __m128i width = _mm_sub_epi32(LowHalves(_mm256_srli_epi64(bits, 52)), _mm_set1_epi32(1022));
+        const __m128i guess = _mm_srli_epi32(_mm_mullo_epi32(width, _mm_set1_epi32(1233)), 12);
+        const __m256d below = _mm256_cmp_pd(
+            s, _mm256_mask_i32gather_pd(zero, kPow10, guess, _mm256_cmp_pd(zero, zero, _CMP_EQ_OQ), 8),
+            _CMP_LT_OQ);
+        const __m128i belowLanes = LowHalves(_mm256_castpd_si256(below));
+        uint32_t least = 0;
+        std::memcpy(&least, minDigits + k, 4);
+        const __m128i counts =
+            _mm_max_epi32(_mm_add_epi32(_mm_add_epi32(guess, belowLanes), _mm_set1_epi32(1)),
+                          _mm_cvtepu8_epi32(_mm_cvtsi32_si128(int32_t(least))));
+        const uint32_t countBytes =
+            uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(counts, counts), counts)));
+        std::memcpy(out.counts + k, &countBytes, 4);
+        const unsigned okBits = unsigned(_mm256_movemask_pd(ok));
+        const unsigned negativeBits = unsigned(_mm_movemask_ps(values)) &
+                                      unsigned(_mm256_movemask_pd(_mm256_cmp_pd(s, zero, _CMP_NEQ_OQ)));
+        std::memcpy(out.flags + k, &kFlagBytes.words[okBits | negativeBits << 4], 4);
+    }
+    if (n % 4 == 0) std::memset(out.digits[n], '0', 16);
+}
+#endif
+
+DigitWidth gDigitWidth = WidestDigitWidth();
+
+} // namespace
+
+DigitWidth WidestDigitWidth() {
+#if defined(FENRIK_X86)
+    if (__builtin_cpu_supports("avx2")) return DigitWidth::AVX2;
+#endif
+#if defined(__SSE2__)
+    return DigitWidth::SSE2;
+#else
+    return DigitWidth::Plain;
+#endif
+}
+
+void UseDigitWidth(DigitWidth width) {
+    gDigitWidth = std::min(width, WidestDigitWidth());
+}
+
+void DigitsOfGroup(const uint32_t* words, const double* scales, const uint8_t* minDigits, size_t n,
+                   GroupDigits& out) {
+    switch (gDigitWidth) {
+#if defined(FENRIK_X86)
+    case DigitWidth::AVX2:
+        Avx2DigitsOfGroup(words, scales, minDigits, n, out);
+        return;
+#endif
+#if defined(__SSE2__)
+    case DigitWidth::SSE2:
+        Sse2DigitsOfGroup(words, scales, minDigits, n, out);
+        return;
+#endif
+    default:
+        PlainDigitsOfGroup(words, scales, minDigits, n, out);
+    }
+}
+
+} // namespace number_text
 
 NumberPattern::NumberPattern(const std::string& p) {
     size_t i = 0;

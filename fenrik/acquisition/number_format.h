@@ -171,6 +171,29 @@ inline void SixteenDigitsOfEach(const uint64_t* s, size_t n, char (*out)[16]) {
     return out;
 }
 
+// The digits of a recorded line's values, a group of up to kGroupValues
+// at a time: for value j (a single's word) with its column's scale (0: the
+// column's texts are not written from digits) the sixteen digits of
+// |value| x scale rounded half away from zero, how many of them the text
+// shows (at least minDigits[j]) and whether it is written from them
+// (kFromDigits, below 9e15 and finite) and with a sign (kNegative).
+inline constexpr size_t kGroupValues = 32;
+inline constexpr uint8_t kFromDigits = 1, kNegative = 2;
+struct GroupDigits {
+    alignas(32) char digits[kGroupValues + 1][16]; // the last row is room that WriteDigits reads
+    uint8_t counts[kGroupValues];
+    uint8_t flags[kGroupValues];
+};
+// `words` and `scales` hold n rounded up to a multiple of four (the rest
+// with the scale 0); the row after the last value is all '0'.
+void DigitsOfGroup(const uint32_t* words, const double* scales, const uint8_t* minDigits, size_t n,
+                   GroupDigits& out);
+// Which vector width DigitsOfGroup uses: the widest this processor has,
+// unless a test asks for a narrower one. All give the same digits.
+enum class DigitWidth { Plain, SSE2, AVX2 };
+DigitWidth WidestDigitWidth();
+void UseDigitWidth(DigitWidth width);
+
 } // namespace number_text
 
 // A pattern read once, for the recorder, which formats every value of a

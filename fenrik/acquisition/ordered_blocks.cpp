@@ -104,9 +104,9 @@ void OrderedBlocks::Start(size_t count, std::function<void(size_t, size_t)> prep
 
 void OrderedBlocks::Finish(const std::function<bool(size_t, size_t)>& take) {
     if (!started_) return;
-    started_ = false;
     State& s = *state_;
     if (threads_ == 1) {
+        started_ = false;
         const std::function<void(size_t, size_t)> prepare = std::exchange(s.fn, nullptr);
         s.prepare = nullptr;
         for (size_t b = 0; b < s.count; ++b) {
@@ -116,21 +116,60 @@ void OrderedBlocks::Finish(const std::function<bool(size_t, size_t)>& take) {
         return;
     }
     std::unique_lock lock(s.mutex);
-    const size_t count = s.count;
     std::exception_ptr error;
-    for (size_t b = 0; b < count && !s.stop; ++b) {
-        const size_t slot = b % slots_;
+    TakeInOrder(lock, take, true, 0, error);
+    Close(lock, error);
+}
+
+void OrderedBlocks::Extend(size_t count) {
+    if (!started_) return;
+    State& s = *state_;
+    std::lock_guard lock(s.mutex);
+    if (count <= s.count) return;
+    s.count = count;
+    if (threads_ > 1) s.work.notify_all();
+}
+
+bool OrderedBlocks::TakeReady(const std::function<bool(size_t, size_t)>& take, size_t keep) {
+    if (!started_ || threads_ == 1) return started_;
+    State& s = *state_;
+    std::unique_lock lock(s.mutex);
+    std::exception_ptr error;
+    if (TakeInOrder(lock, take, false, keep, error)) return true;
+    Close(lock, error);
+    return false;
+}
+
+size_t OrderedBlocks::Taken() const {
+    return state_->taken;
+}
+
+// Takes blocks from the first not taken, all of the run or (without `all`)
+// those ready; false when the run ends here.
+bool OrderedBlocks::TakeInOrder(std::unique_lock<std::mutex>& lock,
+                                const std::function<bool(size_t, size_t)>& take, bool all, size_t keep,
+                                std::exception_ptr& error) {
+    State& s = *state_;
+    // A take may lead to a file change that takes the lines: it finds no
+    // run open and takes nothing.
+    started_ = false;
+    while (s.taken < s.count) {
+        const size_t b = s.taken, slot = b % slots_;
         // While its block is being prepared the caller prepares the next
         // free one: waiting, it would leave its core to the helpers alone.
         while (!s.ready[slot] && s.failedBlock != b) {
-            if (s.Claimable(slots_))
+            if (s.Claimable(slots_) && (all || s.count - s.next > keep)) {
                 s.PrepareOne(lock, slots_);
-            else
+            } else if (all) {
                 s.done.wait(lock);
+            } else {
+                started_ = true;
+                return true;
+            }
         }
         if (s.failedBlock == b) {
             error = s.error;
-            break;
+            return false;
         }
         lock.unlock();
         bool more = false;
@@ -142,13 +181,20 @@ void OrderedBlocks::Finish(const std::function<bool(size_t, size_t)>& take) {
         lock.lock();
         s.ready[slot] = 0;
         ++s.taken;
-        if (error || !more) s.stop = true;
+        if (error || !more) return false;
         // A taken block frees the slot of one more; helpers idle at the
         // end of a run are not woken for nothing.
         if (s.Claimable(slots_)) s.work.notify_one();
     }
-    // No block is claimed any more; the caller's slots stay in use until the
-    // helpers have left them.
+    started_ = !all;
+    return !all;
+}
+
+// Ends the run: no block is claimed any more, and the caller's slots stay
+// in use until the helpers have left them.
+void OrderedBlocks::Close(std::unique_lock<std::mutex>& lock, std::exception_ptr error) {
+    State& s = *state_;
+    started_ = false;
     s.stop = true;
     s.done.wait(lock, [&] { return s.busy == 0; });
     s.prepare = nullptr;

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace fenrik {
 
@@ -39,7 +41,22 @@ public:
     void Finish(const std::function<bool(size_t, size_t)>& take);
     bool Started() const { return started_; }
 
+    // A started run as a stream: Extend raises its count to `count` blocks
+    // (prepared as the first ones), TakeReady takes the prepared blocks in
+    // order without waiting and prepares blocks itself while more than
+    // `keep` wait for a thread, so that the helpers have work while the
+    // caller does other things. A take that stops or throws, or a failed
+    // block, ends the run as in Finish (then TakeReady throws or returns
+    // false).
+    void Extend(size_t count);
+    bool TakeReady(const std::function<bool(size_t, size_t)>& take, size_t keep);
+    // Blocks of the run taken so far.
+    size_t Taken() const;
+
 private:
+    bool TakeInOrder(std::unique_lock<std::mutex>& lock, const std::function<bool(size_t, size_t)>& take,
+                     bool all, size_t keep, std::exception_ptr& error);
+    void Close(std::unique_lock<std::mutex>& lock, std::exception_ptr error);
     struct State;
     unsigned threads_;
     size_t slots_;

@@ -59,6 +59,10 @@ struct Recorder {
     int32_t xChannel = 0, xValType = 0, syncChannel = 0, syncValType = 0;
     std::vector<StoredChannel> stored;
     std::vector<Column> columns; // of the stored channels, for the ASCII lines
+    // Their scales and least digits in rows of their own, with room for a
+    // group's last four values.
+    std::vector<double> scales;
+    std::vector<uint8_t> minDigits;
     // One recording.
     Storage storage;
     bool isDiadem = false, isASCII = false, header = false;
@@ -94,11 +98,17 @@ Recorder R;
 // After every change of the stored channels or their patterns.
 void PlanColumns() {
     R.columns.clear();
+    R.scales.clear();
+    R.minDigits.clear();
     for (const StoredChannel& c : R.stored) {
         Column& column = R.columns.emplace_back();
         if (c.valType == 0)
             column = {c.pattern.RoundingScale(), c.pattern.MinDigits(), c.pattern.Decimals(), &c.pattern};
+        R.scales.push_back(column.scale);
+        R.minDigits.push_back(uint8_t(column.minDigits));
     }
+    R.scales.resize(R.scales.size() + 3, 0);
+    R.minDigits.resize(R.minDigits.size() + 3, 0);
 }
 std::mutex gTextsMutex;
 RecordTexts gTexts;
@@ -394,35 +404,23 @@ void StoreRecords(int64_t FromScan, int64_t ToScan) {
 // lines and files before it. The digits of a few dozen values at a time,
 // then their texts, with each column's figures read from one small row.
 char* WriteChannelColumns(char* out, const uint32_t* words) {
-    constexpr size_t kGroup = 32;
-    uint64_t scaled[kGroup + 1];
-    bool rounded[kGroup];
-    alignas(16) char digits[kGroup + 1][16]; // the last one is room that WriteDigits reads
-    uint8_t counts[kGroup];
+    using number_text::kGroupValues;
+    number_text::GroupDigits g;
+    uint32_t w[kGroupValues + 3];
     const Column* columns = R.columns.data();
     const size_t total = R.columns.size();
-    for (size_t first = 0; first < total; first += kGroup) {
-        const size_t n = std::min(kGroup, total - first);
+    for (size_t first = 0; first < total; first += kGroupValues) {
+        const size_t n = std::min(kGroupValues, total - first);
         const Column* c = columns + first;
-        const uint32_t* w = words + first;
-        // A column of integers or of another pattern has the scale 0, which
-        // rounds to 0 and is not used.
-        for (size_t j = 0; j < n; ++j) {
-            scaled[j] = 0;
-            rounded[j] = number_text::RoundScaled(std::fabs(double(std::bit_cast<float>(w[j]))) * c[j].scale,
-                                                  scaled[j]);
-        }
-        scaled[n] = 0;
-        number_text::SixteenDigitsOfEach(scaled, n + n % 2, digits);
-        // The row after the last value's digits, which its text reads past them.
-        if (n % 2 == 0) std::memset(digits[n], '0', sizeof digits[n]);
-        for (size_t j = 0; j < n; ++j)
-            counts[j] = uint8_t(std::max(int(c[j].minDigits), number_text::SignificantDigits(digits[j])));
+        // The words in a row that the last group's four values may read past.
+        std::memcpy(w, words + first, 4 * n);
+        std::memset(w + n, 0, sizeof w - 4 * n);
+        number_text::DigitsOfGroup(w, R.scales.data() + first, R.minDigits.data() + first, n, g);
         for (size_t j = 0; j < n; ++j) {
             *out++ = R.separator;
-            if (c[j].scale != 0 && rounded[j])
-                out = number_text::WriteDigits(out, digits[j], counts[j], c[j].decimals,
-                                               scaled[j] != 0 && std::bit_cast<float>(w[j]) < 0, R.decimal);
+            if (g.flags[j] & number_text::kFromDigits)
+                out = number_text::WriteDigits(out, g.digits[j], g.counts[j], c[j].decimals,
+                                               g.flags[j] & number_text::kNegative, R.decimal);
             else if (c[j].pattern)
                 out = c[j].pattern->Write(out, std::bit_cast<float>(w[j]), R.decimal);
             else
@@ -467,10 +465,19 @@ int64_t BlockScans() {
 }
 
 // The scans of the lines being formatted, and the X counter of the first.
+// A run grows at its end while a recording continues: the helpers read
+// where it ends, which the recorder's thread moves.
 struct LineRun {
-    int64_t from = 0, to = 0, scans = 0, firstCounter = 0;
+    int64_t from = 0, scans = 0, firstCounter = 0;
 };
 LineRun gRun;
+std::atomic<int64_t> gRunTo{0};
+
+// The run's whole blocks so far; with `all` its last part of one too.
+size_t RunBlocks(bool all) {
+    const int64_t scans = gRunTo.load(std::memory_order_relaxed) - gRun.from;
+    return size_t(all ? (scans + gRun.scans - 1) / gRun.scans : scans / gRun.scans);
+}
 // The status texts of the pass whose lines are still being formatted.
 struct DeferredStatus {
     bool due = false;
@@ -498,7 +505,8 @@ bool TakeWholeBlock(LineText& text, int64_t lines, int64_t firstCounter) {
 // On a helper: reads only the channel buffers and what the recording
 // started with.
 void FormatBlock(const LineRun& run, size_t b, FormattedBlock& f) {
-    const int64_t first = run.from + int64_t(b) * run.scans, count = std::min(run.scans, run.to - first);
+    const int64_t first = run.from + int64_t(b) * run.scans;
+    const int64_t count = std::min(run.scans, gRunTo.load(std::memory_order_relaxed) - first);
     const size_t n = R.stored.size();
     Stage(f.words, first, count);
     f.text.Clear();
@@ -538,7 +546,20 @@ bool TakeBlock(size_t b, size_t slot) {
 // Takes the lines still being formatted; everything that touches the
 // files or their counters comes after them.
 void TakeLines() {
-    if (gFormatters && gFormatters->Started()) gFormatters->Finish(TakeBlock);
+    if (!gFormatters || !gFormatters->Started()) return;
+    gFormatters->Extend(RunBlocks(true));
+    gFormatters->Finish(TakeBlock);
+}
+
+// The first scan of the run that is not yet in the file.
+int64_t FirstUntakenScan() {
+    return gRun.from + int64_t(gFormatters->Taken()) * gRun.scans;
+}
+
+// Blocks left to the helpers while the recorder's thread reads the next
+// pass: a few for each.
+size_t KeptBlocks() {
+    return 4 * size_t(gFormatThreads - 1);
 }
 
 void UpdateStatusTexts(int64_t EndScan, int64_t PassTimeMs);
@@ -558,6 +579,27 @@ void CompletePass() {
     if (std::exchange(gStatus.due, false)) UpdateStatusTexts(gStatus.endScan, gStatus.passTimeMs);
 }
 
+// Whether the pass of StartScan continues the lines being formatted: a
+// recording that goes on without a block limit, trigger or pause.
+bool ContinuesRun(int64_t StartScan) {
+    return gFormatters && gFormatters->Started() && gRunTo.load(std::memory_order_relaxed) == StartScan &&
+           GRecordRequested && !GRecordInitPending && !GRecordPaused && R.blockActive &&
+           R.storage.RecordingMode != 2 && !R.storage.LimitedRecording;
+}
+
+// Instead of CompletePass for a pass that continues the run: takes the
+// lines already formatted and the status texts of the pass before.
+void TakeReadyLines() {
+    try {
+        gFormatters->TakeReady(TakeBlock, KeptBlocks());
+    } catch (const std::exception& e) {
+        SetText(&RecordTexts::RecordError, e.what(), 6029);
+        PostStatus(kStatusError, 6022);
+        GRecordRequested = false;
+    }
+    if (std::exchange(gStatus.due, false)) UpdateStatusTexts(gStatus.endScan, gStatus.passTimeMs);
+}
+
 // With `defer` the lines are taken at the next call into the recorder,
 // the helpers formatting them meanwhile.
 void StoreASCIIInBlocks(int64_t FromScan, int64_t ToScan, bool defer) {
@@ -565,14 +607,23 @@ void StoreASCIIInBlocks(int64_t FromScan, int64_t ToScan, bool defer) {
         gFormatters =
             std::make_unique<OrderedBlocks>(gFormatThreads, std::max<size_t>(2 * gFormatThreads, kPassSlots));
     gBlocks.resize(gFormatters->Slots());
-    const int64_t scans = BlockScans();
-    gRun = {FromScan, ToScan, scans, R.xCounter};
-    gFormatters->Start(size_t((ToScan - FromScan + scans - 1) / scans),
+    gRun = {FromScan, BlockScans(), R.xCounter};
+    gRunTo.store(ToScan, std::memory_order_relaxed);
+    gFormatters->Start(RunBlocks(!defer),
                        [run = gRun](size_t b, size_t slot) { FormatBlock(run, b, gBlocks[slot]); });
     if (!defer) TakeLines();
 }
 
 void StoreToFile(int64_t FromScan, int64_t ToScan, bool defer = false) {
+    // The lines of a continued run go on at its end, unless a header line
+    // moved the X counters they are formatted with.
+    if (defer && gFormatters && gFormatters->Started() &&
+        gRunTo.load(std::memory_order_relaxed) == FromScan &&
+        R.xCounter == gRun.firstCounter + (FirstUntakenScan() - gRun.from)) {
+        gRunTo.store(ToScan, std::memory_order_relaxed);
+        gFormatters->Extend(RunBlocks(false));
+        return;
+    }
     TakeLines();
     if (R.isASCII && gFormatThreads > 1 && ToScan - FromScan > BlockScans()) {
         StoreASCIIInBlocks(FromScan, ToScan, defer);
@@ -951,7 +1002,10 @@ void FinishRecording() {
 }
 
 void RecordExecute(int64_t StartScan, int64_t EndScan, int64_t PassTimeMs) {
-    CompletePass();
+    if (ContinuesRun(StartScan))
+        TakeReadyLines();
+    else
+        CompletePass();
     if (!GRecordRequested) {
         FinishRecording();
         return;
@@ -998,7 +1052,8 @@ void RecordExecute(int64_t StartScan, int64_t EndScan, int64_t PassTimeMs) {
 }
 
 void RecordBeforeScans(int64_t EndScan) {
-    if (gFormatters && gFormatters->Started() && gRun.from < EndScan - R.bufferSamples) CompletePass();
+    if (gFormatters && gFormatters->Started() && FirstUntakenScan() < EndScan - R.bufferSamples)
+        CompletePass();
 }
 
 bool CreateDiademHeaderFile(const std::string& DataFileName, int64_t RecordCount, int32_t XFormat,

@@ -503,26 +503,33 @@ TEST_F(FileFormats, EveryColumnOfAWideLineIsItsPatternsText) {
     Storage& st = GConfiguration.Storage;
     st.XFormat = 0, st.Separator = 2, st.ASCIIHeader = false;
     const int64_t passes[] = {300, 1, 399};
-    for (unsigned threads : {1u, 3u}) {
-        SetRecordThreads(threads, 64);
-        const std::string folder = "wide-" + std::to_string(threads);
-        st.Directory = (dir / folder).string();
-        RecordPasses(passes);
-        const std::vector<std::string> lines = Lines(folder + "/Data-0.csv");
-        ASSERT_EQ(lines.size(), size_t(kScans)) << threads << " threads";
-        for (int64_t s = 0; s < kScans; s += 7) {
-            std::string expected = std::to_string(s);
-            for (int k = 0; k < kChannels; ++k) {
-                const Channel& c = GConfiguration.Channels[size_t(k)];
-                const uint32_t word = GChannelBuffers[k + 1][s];
-                expected += ';';
-                expected += c.ValType != 0
-                                ? std::to_string(int32_t(word))
-                                : FormatFloatPattern(std::bit_cast<float>(word), c.RecordFormat, '.');
+    // Each vector width the processor has formats the digits.
+    for (const auto width :
+         {number_text::DigitWidth::Plain, number_text::DigitWidth::SSE2, number_text::DigitWidth::AVX2})
+        for (unsigned threads : {1u, 3u}) {
+            if (width > number_text::WidestDigitWidth()) continue;
+            number_text::UseDigitWidth(width);
+            SetRecordThreads(threads, 64);
+            const std::string folder = "wide-" + std::to_string(threads) + "-" + std::to_string(int(width));
+            st.Directory = (dir / folder).string();
+            RecordPasses(passes);
+            const std::vector<std::string> lines = Lines(folder + "/Data-0.csv");
+            ASSERT_EQ(lines.size(), size_t(kScans)) << threads << " threads";
+            for (int64_t s = 0; s < kScans; s += 7) {
+                std::string expected = std::to_string(s);
+                for (int k = 0; k < kChannels; ++k) {
+                    const Channel& c = GConfiguration.Channels[size_t(k)];
+                    const uint32_t word = GChannelBuffers[k + 1][s];
+                    expected += ';';
+                    expected += c.ValType != 0
+                                    ? std::to_string(int32_t(word))
+                                    : FormatFloatPattern(std::bit_cast<float>(word), c.RecordFormat, '.');
+                }
+                EXPECT_EQ(lines[size_t(s)], expected)
+                    << "scan " << s << ", " << threads << " threads, width " << int(width);
             }
-            EXPECT_EQ(lines[size_t(s)], expected) << "scan " << s << ", " << threads << " threads";
         }
-    }
+    number_text::UseDigitWidth(number_text::WidestDigitWidth());
     SetRecordThreads(0);
 }
 

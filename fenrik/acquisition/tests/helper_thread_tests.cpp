@@ -103,6 +103,60 @@ TEST(OrderedBlocks, AStartedRunIsPreparedAheadAndTakenInOrderWhenFinished) {
     }
 }
 
+// A run that grows as a stream: blocks added while earlier ones are taken
+// are prepared once each, never more than the slots ahead, and taken in
+// order, part by part without waiting and the rest at the finish; a take
+// that throws ends the run there and the error comes out of TakeReady.
+TEST(OrderedBlocks, AStreamGrowsWhileItsBlocksAreTakenInOrder) {
+    for (const auto& [threads, slots] : {std::pair{1u, size_t(0)}, {2u, size_t(4)}, {4u, size_t(48)}}) {
+        OrderedBlocks blocks(threads, slots);
+        std::vector<std::atomic<int>> prepared(200);
+        std::vector<size_t> values(blocks.Slots()), taken;
+        std::atomic<size_t> most{0};
+        auto take = [&](size_t b, size_t slot) {
+            EXPECT_EQ(values[slot], b + 1) << b;
+            taken.push_back(b);
+            return true;
+        };
+        blocks.Start(3, [&](size_t b, size_t slot) {
+            values[slot] = b + 1;
+            ++prepared[b];
+            size_t seen = most.load();
+            while (b + 1 > seen && !most.compare_exchange_weak(seen, b + 1)) {
+            }
+        });
+        for (size_t count = 10; count <= 200; count += 10) {
+            blocks.Extend(count);
+            EXPECT_TRUE(blocks.TakeReady(take, 2));
+            EXPECT_EQ(blocks.Taken(), taken.size());
+            EXPECT_LE(most.load(), taken.size() + blocks.Slots()) << threads;
+        }
+        EXPECT_TRUE(blocks.Started());
+        blocks.Finish(take);
+        ASSERT_EQ(taken.size(), 200u) << threads;
+        for (size_t b = 0; b < taken.size(); ++b) {
+            EXPECT_EQ(taken[b], b);
+            EXPECT_EQ(prepared[b].load(), 1) << b;
+        }
+        if (threads == 1) continue;
+        blocks.Start(50, [](size_t, size_t) {});
+        size_t seen = 0;
+        EXPECT_THROW(
+            {
+                while (blocks.TakeReady(
+                    [&](size_t b, size_t) {
+                        if (b == 5) throw std::runtime_error("disk full");
+                        return ++seen > 0;
+                    },
+                    0)) {
+                }
+            },
+            std::runtime_error);
+        EXPECT_EQ(seen, 5u);
+        EXPECT_FALSE(blocks.Started());
+    }
+}
+
 TEST(BackgroundWriter, WritesInOrderAndReportsAFailedWrite) {
     const std::filesystem::path path =
         std::filesystem::temp_directory_path() / ("fenrik-writer-" + std::to_string(getpid()));

@@ -331,6 +331,68 @@ TEST(NumberPattern, MillionsOfRandomValuesAsTheFormerFormatterWroteThem) {
     }
 }
 
+// A recorded line's values go through DigitsOfGroup in groups of up to 32,
+// at the widest vector width the processor has: every width writes each
+// column's text as its pattern does, whatever the group's length, the
+// columns' patterns (scale 0: the pattern writes the text itself) and the
+// values, edges and random singles alike.
+TEST(NumberPattern, AGroupOfValuesHasItsPatternsTextsAtEveryVectorWidth) {
+    const NumberPattern patterns[] = {NumberPattern("0.0000"),     NumberPattern("0"),
+                                      NumberPattern("0.00000000"), NumberPattern("00.00"),
+                                      NumberPattern("0.0E+"),      NumberPattern(".000"),
+                                      NumberPattern("0.000"),      NumberPattern("00000000.00000000")};
+    std::vector<uint32_t> words;
+    for (double v : EdgeValues())
+        words.push_back(std::bit_cast<uint32_t>(float(v)));
+    std::mt19937_64 random(20261219);
+    for (int i = 0; i < 60000; ++i) {
+        const double m = double(random() % 100000000) / 1e8 * std::pow(10.0, int(random() % 20) - 8);
+        words.push_back(i % 3 == 0 ? uint32_t(random())
+                                   : std::bit_cast<uint32_t>(float(random() & 1 ? -m : m)));
+    }
+    std::vector<number_text::DigitWidth> widths = {number_text::DigitWidth::Plain};
+    if (number_text::WidestDigitWidth() >= number_text::DigitWidth::SSE2)
+        widths.push_back(number_text::DigitWidth::SSE2);
+    if (number_text::WidestDigitWidth() >= number_text::DigitWidth::AVX2)
+        widths.push_back(number_text::DigitWidth::AVX2);
+    int failures = 0;
+    for (number_text::DigitWidth width : widths) {
+        number_text::UseDigitWidth(width);
+        size_t n = 1;
+        for (size_t first = 0; first < words.size(); first += n, n = n % 32 + 1) {
+            n = std::min(n, words.size() - first);
+            uint32_t w[35] = {};
+            double scales[35] = {};
+            uint8_t least[35] = {};
+            const NumberPattern* column[32];
+            for (size_t j = 0; j < n; ++j) {
+                w[j] = words[first + j];
+                column[j] = &patterns[(first + j * 7) % std::size(patterns)];
+                scales[j] = column[j]->RoundingScale();
+                least[j] = uint8_t(column[j]->MinDigits());
+            }
+            number_text::GroupDigits g;
+            number_text::DigitsOfGroup(w, scales, least, n, g);
+            for (size_t j = 0; j < n; ++j) {
+                const float value = std::bit_cast<float>(w[j]);
+                char text[400];
+                const char* end =
+                    g.flags[j] & number_text::kFromDigits
+                        ? number_text::WriteDigits(text, g.digits[j], g.counts[j], column[j]->Decimals(),
+                                                   g.flags[j] & number_text::kNegative, '.')
+                        : column[j]->Write(text, value, '.');
+                std::string want;
+                column[j]->Append(want, value, '.');
+                if (std::string(static_cast<const char*>(text), end) != want && ++failures <= 10)
+                    ADD_FAILURE() << "width " << int(width) << ", value " << value << " of a group of " << n
+                                  << ": \"" << std::string(static_cast<const char*>(text), end)
+                                  << "\", want \"" << want << "\"";
+            }
+        }
+    }
+    number_text::UseDigitWidth(number_text::WidestDigitWidth());
+}
+
 TEST(NumberPattern, DecimalIntegers) {
     std::vector<int64_t> values = {0,         1,        -1, 9, 10, -10, 99, 100, 2147483647, -2147483648LL,
                                    INT64_MAX, INT64_MIN};
