@@ -47,6 +47,29 @@ function(tarvo_test_only)
   set_property(GLOBAL APPEND PROPERTY TARVO_TEST_TARGETS ${ARGN})
 endfunction()
 
+# The test programs that run longest under the sanitizers: each of their
+# longest tests runs as a ctest test of its own ("program:Suite.Test"), the
+# program keeps the rest, so that the parts run side by side; with about how
+# many seconds each part takes there ("*": the rest), so that ctest starts the
+# longest first.
+set(TARVO_SANITIZER_TEST_SECONDS
+  mibo_emit_tests MiboModeSearchEquivalenceOfStatements.GeneratedPrograms 54
+  mibo_emit_tests MiboModeSearchEquivalenceOfSequences.RandomSequences 23
+  mibo_emit_tests * 14
+  sharc_opt_tests ProgramValues.RandomProcessesKeepTheirValuesAtEveryPriorityAndPlace 46
+  sharc_opt_tests ProgramValues.RandomProcessesKeepTheirValues 17
+  sharc_opt_tests * 26
+  transputer_stmt_tests RandomProgramTest.ElementsAtEveryOperandPositionLoseNoValue 49
+  transputer_stmt_tests * 17
+  fenrik_acquisition_tests NumberPattern.MillionsOfRandomValuesAsTheFormerFormatterWroteThem 34
+  fenrik_acquisition_tests * 20
+  sharc_expr_tests ExactDivision.VariableDivisorsGiveTheTruncatedQuotient 22
+  sharc_expr_tests * 11
+  libraries_double_tests * 19
+  tiger_expr_tests * 18
+  orvel_program_tests * 13
+  orvel_examples_tests * 11)
+
 # tarvo_add_tests(<name> SOURCES <files...> LIBS <libs...>)
 # One GoogleTest executable per group; ctest runs it once with TARVO_TEST_DATA set.
 # Built by the target tarvo_tests, not by the default build.
@@ -57,10 +80,35 @@ function(tarvo_add_tests name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   tarvo_share_test_headers(${name} "${T_LIBS}")
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "TARVO_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data;TARVO_BIN=${CMAKE_BINARY_DIR}/bin;QT_QPA_PLATFORM=offscreen;FONTCONFIG_FILE=${TARVO_CMAKE_DIR}/test_fonts.conf"
-    TIMEOUT 600)
+  set(environment
+    "TARVO_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data;TARVO_BIN=${CMAKE_BINARY_DIR}/bin;QT_QPA_PLATFORM=offscreen;FONTCONFIG_FILE=${TARVO_CMAKE_DIR}/test_fonts.conf")
+  set(apart)
+  set(rest_cost)
+  if(TARVO_SANITIZE)
+    list(LENGTH TARVO_SANITIZER_TEST_SECONDS count)
+    foreach(at RANGE 0 ${count} 3)
+      if(at LESS count)
+        list(SUBLIST TARVO_SANITIZER_TEST_SECONDS ${at} 3 entry)
+        list(POP_FRONT entry program test seconds)
+        if(program STREQUAL name AND test STREQUAL "*")
+          set(rest_cost COST ${seconds})
+        elseif(program STREQUAL name)
+          list(APPEND apart ${test})
+          add_test(NAME ${name}:${test} COMMAND ${name} --gtest_filter=${test})
+          # A name that no longer names a test fails here rather than runs nothing.
+          set_tests_properties(${name}:${test} PROPERTIES TIMEOUT 600 ENVIRONMENT "${environment}" COST ${seconds}
+            FAIL_REGULAR_EXPRESSION "Running 0 tests")
+        endif()
+      endif()
+    endforeach()
+  endif()
+  if(apart)
+    list(JOIN apart ":" apart)
+    add_test(NAME ${name} COMMAND ${name} --gtest_filter=-${apart})
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600 ENVIRONMENT "${environment}" ${rest_cost})
 endfunction()
 
 # Every test that opens windows takes the platform, fonts, locale and style
