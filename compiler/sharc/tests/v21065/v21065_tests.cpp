@@ -179,7 +179,9 @@ protected:
                                   e.m_LineNumber, e.m_ErrorNumber});
             threw = true;
         }
-        // However the build left, the command's reset leaves nothing behind.
+        // A failed stage releases its keyword prototypes itself; however the
+        // build left, the command's reset leaves nothing behind.
+        keywordsLeft = g_StatementMap.Size() + g_FunctionMap.Size();
         FindTarget(CompilerFamily::Sharc21065)->reset();
         stateAfter = g_AsmLines.size() + g_StatementMap.Size() + g_FunctionMap.Size() +
                      g_ImportedLibraries.size() + g_VariableMap.size() + g_LabelAddressMap.size();
@@ -191,7 +193,7 @@ protected:
     }
 
     fs::path dir;
-    size_t stateAfter = 0;
+    size_t stateAfter = 0, keywordsLeft = 0;
     bool threw = false;
 };
 
@@ -254,6 +256,7 @@ TEST_F(Build21065, ErrorsOfTheSmallProcess) {
         EXPECT_TRUE(out.image.empty()) << c.source;
         if (threw) {
             EXPECT_EQ(stateAfter, 0u) << c.source;
+            EXPECT_EQ(keywordsLeft, 0u) << c.source;
         }
     }
     Outcome unknown = Build("EVENT:\nSTART_PROCESS(2)\n");
@@ -297,6 +300,7 @@ TEST_F(Build21065, TooLargeForTheKernelsCount) {
     EXPECT_EQ(out.errors[0].lineNumber, 0);
     EXPECT_TRUE(out.image.empty());
     EXPECT_EQ(stateAfter, 0u);
+    EXPECT_EQ(keywordsLeft, 0u);
 }
 
 // The front end alone: what it leaves in g_AsmLines.
