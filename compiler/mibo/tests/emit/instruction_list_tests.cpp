@@ -238,3 +238,32 @@ TEST_F(InstructionListTest, HandWrittenCodeDeeperThanOneMove) {
         EXPECT_EQ(written[written.size() - 3], "JE MA@INITPOINTER") << "OPT_LEVEL " << level;
     }
 }
+
+// What an instruction leaves in the register state: the loaded cell, a
+// computed value, or nothing; UPACK computes a second value too.
+TEST_F(InstructionListTest, ResultKeysNameWhatTheInstructionLeaves) {
+    using Keys = std::pair<CRegisterstack_mibo::Key, CRegisterstack_mibo::Key>;
+    const CRegisterstack_mibo::Key x = CRegisterstack_mibo::KeyOf("@ILN@2_1_X");
+    const CRegisterstack_mibo::Key computed = CRegisterstack_mibo::kComputedKey,
+                                   none = CRegisterstack_mibo::kEmpty;
+    struct Row {
+        const char* mnemonic;
+        Keys keys;
+    };
+    for (const Row& row : {Row{"LDI", {x, none}}, Row{"ADD", {computed, none}},
+                           Row{"UPACK", {computed, computed}}, Row{"STI", {none, none}}}) {
+        CAnweisung_mibo entry;
+        entry.mnemonic = row.mnemonic;
+        entry.properties = FindMnemonic_mibo(row.mnemonic);
+        ASSERT_NE(entry.properties, nullptr) << row.mnemonic;
+        entry.trackedKey = x;
+        EXPECT_EQ(entry.ResultKeys(), row.keys) << row.mnemonic;
+    }
+    CAnweisung_mibo unknown;
+    try {
+        unknown.ResultKeys();
+        ADD_FAILURE() << "an unknown mnemonic has result keys";
+    } catch (const CCompilerexception& e) {
+        EXPECT_EQ(e.m_ErrorNumber, 1);
+    }
+}
