@@ -12,6 +12,10 @@
 FrontState_adsp g_FrontState_adsp;
 ProgramState_adsp g_Program_adsp;
 ExprState_adsp g_ExprState_adsp;
+
+CDiagnostics& BuildDiagnostics_adsp() {
+    return g_ExprState_adsp.diagnostics ? *g_ExprState_adsp.diagnostics : MainFrame();
+}
 RegisterPool_adsp g_RegisterPool_adsp;
 StmtState_adsp g_StmtState_adsp;
 AsmState_adsp g_AsmState_adsp;

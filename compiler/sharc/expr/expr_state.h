@@ -5,6 +5,8 @@
 #include "sharc/expr/data_types.h"
 #include "sharc/expr/register_pool.h"
 
+#include "core/diagnostics.h"
+
 #include <map>
 #include <string>
 
@@ -12,6 +14,8 @@ struct ExprState_adsp {
     // The build's debug mode, which the generators read: run-time index
     // checks and the process error word.
     int debugMode = 0;
+    // Where the build's messages go: its context's sink (none: MainFrame()).
+    CDiagnostics* diagnostics = nullptr;
     int warningsEnabled = 1;   // 0 while a dry run compiles
     int doubleOperandSeen = 0; // set by the token constructor for a DOUBLE variable
     // Declared number of characters of each STRING variable and DATA string, by
@@ -24,6 +28,9 @@ struct ExprState_adsp {
     bool operator==(const ExprState_adsp&) const = default;
 };
 extern ExprState_adsp g_ExprState_adsp;
+
+// Where this build reports: the sink its context named, else MainFrame().
+CDiagnostics& BuildDiagnostics_adsp();
 
 inline auto& g_WarningsEnabled = g_ExprState_adsp.warningsEnabled;
 inline auto& g_DoubleOperandSeen = g_ExprState_adsp.doubleOperandSeen;

@@ -434,10 +434,10 @@ std::string CompileIntegerExpression_adsp(const std::string& expression, const s
         return m.code;
     }
     const int labels = g_InternalLabelCounter;
-    const int warnings = MainFrame().WarningCount();
+    const int warnings = BuildDiagnostics_adsp().WarningCount();
     std::string code = CompileAsInteger(expression, target, processorCode, dataType);
     // A warning is said again by every compile that meets it.
-    if (MainFrame().WarningCount() == warnings)
+    if (BuildDiagnostics_adsp().WarningCount() == warnings)
         made.push_back({target, processorCode, std::move(before), CompileState::Now(),
                         g_InternalLabelCounter - labels, code});
     return code;
@@ -602,7 +602,7 @@ void WarnMinusAfterOperator_adsp(const CAusdruckList_adsp& tokens, int& slashWar
                                   "\" und \"-\" folgen direkt aufeinander. Mit Klammern k\xF6nnen "
                                   "unerwartete "
                                   "Ergebnisse vermieden werden.";
-                    MainFrame().ReportCompileWarning(message, g_CurrentLineText, g_CurrentFileName,
+                    BuildDiagnostics_adsp().ReportCompileWarning(message, g_CurrentLineText, g_CurrentFileName,
                                                      g_CurrentLineNumber);
                 }
                 it = next;

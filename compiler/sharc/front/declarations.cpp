@@ -21,7 +21,7 @@ using front::StartsWith;
 void WarnReservedName_adsp(const std::string& name, const std::string& lineText, const std::string& fileName,
                            int lineNumber) {
     if (!g_ReservedWords.count(name)) return;
-    MainFrame().ReportCompileWarning(
+    BuildDiagnostics_adsp().ReportCompileWarning(
         BuildInEnglish()
             ? "Variable has same name as Orvel keyword. Syntax color may not be correct."
             : "Variable hat gleichen Namen wie Orvel keyword. Syntax color wird nicht korrekt sein.",
@@ -52,7 +52,7 @@ const Clause& FindClause(const Clause (&clauses)[N], const std::string& word) {
 void ReportAt(int number, const LineTexts_adsp& lines, const LineNumbers_adsp& lineNumbers,
               const LineNumbers_adsp& fileIndexes, size_t i) {
     const int file = i < fileIndexes.size() ? fileIndexes[i] : 0;
-    MainFrame().ReportCompileError(CCompilerexception(number).GetMessageText(), lines[i],
+    BuildDiagnostics_adsp().ReportCompileError(CCompilerexception(number).GetMessageText(), lines[i],
                                    SourceFileName(file), i < lineNumbers.size() ? lineNumbers[i] : 0, number);
 }
 
@@ -365,7 +365,7 @@ void CompileDeclarations_adsp(LineTexts_adsp& lines, LineNumbers_adsp& lineNumbe
                     CompileLocalDeclarations_adsp(lines, lineNumbers, fileIndexes, output, processNumber,
                                                   processorCode, static_cast<int>(i), 0, libraryMode);
                 } catch (CCompilerexception& e) {
-                    if (MainFrame().ReportCompileError(e.GetMessageText(), e.m_LineText, e.m_FileName,
+                    if (BuildDiagnostics_adsp().ReportCompileError(e.GetMessageText(), e.m_LineText, e.m_FileName,
                                                        e.m_LineNumber, e.m_ErrorNumber) != 0)
                         throw;
                 }

@@ -282,6 +282,7 @@ void ClearFrontControlFlow() {
 void StartFrontBuild_adsp(const BuildContext& context, const TraceSettings* trace, uint8_t processNumber,
                           int tarvoSorelFlag) {
     g_ExprState_adsp.debugMode = context.request.debugMode;
+    g_ExprState_adsp.diagnostics = &DiagnosticsOf(context);
     g_TraceEnabled = trace && trace->enabled ? 1 : 0;
     if (g_TraceEnabled) {
         g_TraceDataNumber = trace->dataNumber;

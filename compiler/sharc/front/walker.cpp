@@ -94,7 +94,7 @@ std::string AssignmentTraceStore(const std::string& code) {
 void ReportUnknownSub(const StatementLines& w, size_t i) {
     const char* message = BuildInEnglish() ? "Could not find a SUB with the specified name."
                                            : "Es konnte keine SUB mit dem angegebenen Namen gefunden werden.";
-    if (MainFrame().ReportCompileError(message, w.Text(i), SourceFileName(w.File(i)), w.Number(i), 102) == 1)
+    if (BuildDiagnostics_adsp().ReportCompileError(message, w.Text(i), SourceFileName(w.File(i)), w.Number(i), 102) == 1)
         RaiseCompileError(102);
 }
 

@@ -323,6 +323,7 @@ std::string BuildLibrary_adsp(const BuildContext& context, const std::string& ba
     LibraryRoutineBlocks_adsp highBlocks, lowBlocks;
     try {
         g_ExprState_adsp.debugMode = context.request.debugMode;
+        g_ExprState_adsp.diagnostics = &DiagnosticsOf(context);
         g_BuildingLibrary = 1;
         g_HighPriorityProcess = 1;
         g_CallNestingDepth = 1;

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 void ReportStatementWarning_adsp(const char* english, const char* german) {
-    MainFrame().ReportCompileWarning(BuildInEnglish() ? english : german, g_CurrentLineText,
+    BuildDiagnostics_adsp().ReportCompileWarning(BuildInEnglish() ? english : german, g_CurrentLineText,
                                      g_CurrentFileName, g_CurrentLineNumber);
 }
 

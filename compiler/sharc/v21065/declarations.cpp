@@ -108,7 +108,7 @@ void DeclareLine(const Place& at, std::vector<std::string>& output) {
         std::string size = name.substr(bracket + 1);
         if (size.find('[') != std::string::npos) RaiseCompileError(85);
         if (IsNotDecimalConstant(size))
-            MainFrame().ReportCompileError(CCompilerexception(84).GetMessageText(), at.Text(), at.File(),
+            BuildDiagnostics_adsp().ReportCompileError(CCompilerexception(84).GetMessageText(), at.Text(), at.File(),
                                            at.Number(), 84);
         const std::string symbol = LocalSymbol_adsp(letter, 'A', arrayClass, arrayName);
         g_VariableMap[arrayName] = symbol;
@@ -157,7 +157,7 @@ void CompileDeclarations_21065(LineTexts_adsp& lines, LineNumbers_adsp& lineNumb
                 CompileLocalDeclarations_21065(lines, lineNumbers, fileIndexes, output, static_cast<int>(i),
                                                0);
             } catch (CCompilerexception& e) {
-                if (MainFrame().ReportCompileError(e.GetMessageText(), e.m_LineText, e.m_FileName,
+                if (BuildDiagnostics_adsp().ReportCompileError(e.GetMessageText(), e.m_LineText, e.m_FileName,
                                                    e.m_LineNumber, e.m_ErrorNumber) == 1)
                     throw;
             }

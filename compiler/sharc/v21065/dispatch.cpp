@@ -28,7 +28,7 @@ struct Walk {
 
     // A report that reaches the error limit ends the walk with `error`.
     void Report(const std::string& message, int error) {
-        if (MainFrame().ReportCompileError(message, lines[i], File(), Number(), error) == 1)
+        if (BuildDiagnostics_adsp().ReportCompileError(message, lines[i], File(), Number(), error) == 1)
             RaiseCompileError(error);
     }
     void SyntaxError() { Report(CCompilerexception(8).GetMessageText(), 8); }

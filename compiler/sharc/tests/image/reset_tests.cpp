@@ -210,3 +210,45 @@ TEST(SharcReset, ABuildAfterAFailedBuildIsAFreshBuild) {
 }
 
 } // namespace
+
+// The messages the SHARC's own stages raise, however deep in the front end,
+// go to the sink the build's context names, and none to the process's frame.
+TEST(SharcReset, TheStagesReportToTheContextsSink) {
+    const CompilerTarget sharc = SharcTarget();
+    const fs::path dir = fs::temp_directory_path() / ("sharc_sink_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const struct {
+        const char* source;
+        const char* says;
+    } rows[] = {
+        {"INIT:\nPAR_1 = 10 / -PAR_2\nEVENT:\n", "directly following"}, // an expression's warning
+        {"DIM A AS NOSUCH\nINIT:\nEVENT:\n", "Unknown data type"},      // a declaration's error
+        {"INIT:\nGOSUB NOSUCH\nEVENT:\n", "Could not find a SUB"},      // the walker's call check
+    };
+    for (const auto& row : rows)
+        for (int processor : {21062, 21160}) {
+            SCOPED_TRACE(std::string(row.source) + " " + std::to_string(processor));
+            const fs::path source = dir / "SINK.BAS";
+            std::ofstream(source, std::ios::binary) << row.source;
+            MainFrame().BeginBuild();
+            CDiagnostics sink;
+            BuildRequest request;
+            request.kind = BuildKind::MakeBinFile;
+            request.sourcePath = source.string();
+            request.basePath = (dir / "SINK").string();
+            request.processorCode = processor;
+            BuildContext context{request};
+            context.diagnostics = &sink;
+            try {
+                sharc.build(context);
+            } catch (const CCompilerexception&) {
+            }
+            sharc.reset();
+            std::string said;
+            for (const BuildMessage& m : sink.Messages())
+                said += m.text + "|";
+            EXPECT_NE(said.find(row.says), std::string::npos) << said;
+            EXPECT_TRUE(MainFrame().Messages().empty()) << MainFrame().Messages().front().text;
+        }
+    fs::remove_all(dir);
+}
