@@ -152,6 +152,9 @@ StackStep StepOf(std::string_view text) {
                           text.starts_with("move") || text.starts_with("in") || text.starts_with("out") ||
                           text.starts_with("runp") || text.starts_with("tin");
     if (need.net < 0 && popsOnly) return {-need.net, 0};
+    // The T2's LONG operations take three words and leave two.
+    for (std::string_view longOp : {"lsum", "ldiff", "lmul", "ldiv", "lshl", "lshr"})
+        if (text.starts_with(longOp)) return {3, 2};
     if (need.net > 0) return {0, need.net};
     const bool touchesTop = !text.empty() && text.front() >= 'a' && text.front() <= 'z';
     return touchesTop ? StackStep{1 - need.net, 1} : StackStep{};
