@@ -4,6 +4,7 @@
 #pragma once
 
 #include "build_request.h"
+#include "build_settings.h"
 #include "compile_error.h"
 
 #include <cstddef>
@@ -136,11 +137,5 @@ std::string GenerateStatement(const BuildContext& context, Generate generate, Re
 template <class Generate, class Recover>
 std::string GenerateStatement(Generate generate, Recover recover, const std::string& lineText,
                               const std::string& fileName, int lineNumber) {
-    try {
-        return generate();
-    } catch (CCompilerexception& e) {
-        recover();
-        if (ReportStatementFault(e, lineText, fileName, lineNumber)) throw;
-        return {};
-    }
+    return GenerateStatement(FallbackContext(), generate, recover, lineText, fileName, lineNumber);
 }
