@@ -319,11 +319,11 @@ TEST_F(BuildCommandsTest, TheBuildReachesItsOutputAndProgressThroughItsContext) 
         }
         void SelectCaption(int) override {}
     } recorder;
-    bool toOutput = false, hookSet = true;
+    bool toOutput = false, noCallback = true;
     int levelWhileBuilding = -1, builtLevel = -1;
     SetBuild(CompilerFamily::Sharc, BuildKind::Compile, [&](const BuildContext& context) {
         toOutput = context.diagnostics == &out;
-        hookSet = g_BuildProgressHook != nullptr;
+        noCallback = context.progress == nullptr;
         levelWhileBuilding = doc.process.optLevel;
         builtLevel = context.request.process.optLevel;
         ReportBuildProgress(context, 40, 30);
@@ -339,7 +339,7 @@ TEST_F(BuildCommandsTest, TheBuildReachesItsOutputAndProgressThroughItsContext) 
     g_DebugMode = 0;
     ASSERT_TRUE(ok) << out.Text();
     EXPECT_TRUE(toOutput);
-    EXPECT_FALSE(hookSet);
+    EXPECT_FALSE(noCallback);
     EXPECT_EQ(levelWhileBuilding, 2);
     EXPECT_EQ(builtLevel, 0);
     EXPECT_EQ(recorder.positions, (std::vector<int>{0, 30, 100}));

@@ -70,9 +70,9 @@ TEST(SharcBuild, MakeBinFileWritesTheProcessImage) {
     // The back end's stages reach whoever follows the build's progress.
     static std::vector<int> positions;
     positions.clear();
-    g_BuildProgressHook = [](int p) { positions.push_back(p); };
-    BuildResult result = build(BuildContext{request});
-    g_BuildProgressHook = nullptr;
+    BuildContext context{request};
+    context.progress = [](int p) { positions.push_back(p); };
+    BuildResult result = build(context);
     EXPECT_NE(std::find(positions.begin(), positions.end(), 83), positions.end());
     EXPECT_NE(std::find(positions.begin(), positions.end(), 90), positions.end());
     FindTarget(CompilerFamily::Sharc)->reset();

@@ -18,21 +18,24 @@ using namespace transputer_test;
 
 namespace {
 
-// Records the positions the transputer's stages report through core's
-// progress hook; the preprocessor's own (9 or 15) is core's to check.
+// Records the positions the transputer's stages report through the build's
+// progress callback; the preprocessor's own (9 or 15) is core's to check.
 struct Progress {
     static inline std::vector<int>* current = nullptr;
-    Progress() {
+    explicit Progress(BuildContext& context) : m_context(context) {
         current = &positions;
-        g_BuildProgressHook = [](int position) {
+        context.progress = [](int position) {
             if (position != 9 && position != 15) current->push_back(position);
         };
     }
     ~Progress() {
-        g_BuildProgressHook = nullptr;
+        m_context.progress = nullptr;
         current = nullptr;
     }
     std::vector<int> positions;
+
+private:
+    BuildContext& m_context;
 };
 
 class DriverTest : public TransputerTest {
@@ -141,7 +144,7 @@ TEST_F(DriverTest, T5TextLeavesSplitIntoSingleLines) {
 }
 
 TEST_F(DriverTest, ProgressAndMarkers) {
-    Progress progress;
+    Progress progress(context);
     Compile("A = 1\r\n");
     EXPECT_EQ(progress.positions, (std::vector<int>{0, 60, 75, 80}));
     progress.positions.clear();
