@@ -234,6 +234,12 @@ TEST(DeadStores, FlagsOfEveryUnitStayWhileTested) {
          // An ALU line between does not set the shifter's flag.
          Kept("shifter flag behind an ALU line", {"NOP;", "R5 = LSHIFT R1 BY R2;", "R6 = R1 + R2;", "R5 = 0;",
                                                   "IF NOT SZ R7 = R7 + 1;", "RTS;"}),
+         // A conditional line may not run: it sets no flag for sure.
+         Kept("shifter flag behind a conditional ALU line",
+              {"NOP;", "R5 = LSHIFT R1 BY R2;", "IF EQ R6 = R1 + R2;", "R5 = 0;", "IF NOT SZ R7 = R7 + 1;",
+               "RTS;"}),
+         Kept("ALU flag behind a conditional ALU line",
+              {"NOP;", "R5 = R1 XOR R2;", "IF SZ R6 = R1 + R2;", "R5 = 0;", "IF LT R0 = -R0;", "RTS;"}),
          Kept("multiplier flag",
               {"NOP;", "R5 = R1 * R2 (SSI);", "R6 = R1 + R2;", "R5 = 0;", "IF MV R7 = R4;", "RTS;"}),
          Kept("the status register read", {"NOP;", "R5 = R1 - R2;", "R5 = 0;", "R7 = ASTAT;", "RTS;"}),
