@@ -557,9 +557,9 @@ int64_t FirstUntakenScan() {
 }
 
 // Blocks left to the helpers while the recorder's thread reads the next
-// pass: a few for each.
+// pass: enough for them to go on formatting while it reads and converts one.
 size_t KeptBlocks() {
-    return 4 * size_t(gFormatThreads - 1);
+    return 16 * size_t(gFormatThreads - 1);
 }
 
 void UpdateStatusTexts(int64_t EndScan, int64_t PassTimeMs);
