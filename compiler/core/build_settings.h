@@ -21,5 +21,9 @@ void StartCoreBuildState(const BuildContext& context);
 // The context of the callers that do not pass their build's yet: it reports
 // to MainFrame() in the language of BuildInEnglish().
 const BuildContext& FallbackContext();
+// A context that says only where a build reports and in which language: for
+// the code below a target's entry points, which keeps those two beside the
+// target's own switches.
+BuildContext ReportingContext(CDiagnostics* diagnostics, int languageEnglish);
 // Reserved words of the language; a lookup by exact text.
 extern std::unordered_set<std::string> g_ReservedWords;

@@ -51,6 +51,13 @@ const BuildContext& FallbackContext() {
     return context;
 }
 
+BuildContext ReportingContext(CDiagnostics* diagnostics, int languageEnglish) {
+    BuildContext context;
+    context.diagnostics = diagnostics;
+    context.languageEnglish = languageEnglish;
+    return context;
+}
+
 void StartCoreBuildState(const BuildContext& context) {
     g_CoreBuildState.highPriorityProcess = context.request.highPriority;
     g_CoreBuildState.languageEnglish = context.languageEnglish;

@@ -32,10 +32,6 @@ bool WriteListingLines(const BuildContext& context, const std::string& path,
     return WriteListingFile(context, path, text);
 }
 
-bool WriteListingFile(const std::string& path, std::string_view bytes) {
-    return WriteListingFile(FallbackContext(), path, bytes);
-}
-
 bool WriteListingLines(const std::string& path, const std::vector<std::string>& lines, std::string_view end) {
     return WriteListingLines(FallbackContext(), path, lines, end);
 }

@@ -18,6 +18,5 @@ bool WriteListingFile(const BuildContext& context, const std::string& path, std:
 bool WriteListingLines(const BuildContext& context, const std::string& path,
                        const std::vector<std::string>& lines, std::string_view end = "\n");
 // The same for the callers that do not pass their context yet.
-bool WriteListingFile(const std::string& path, std::string_view bytes);
 bool WriteListingLines(const std::string& path, const std::vector<std::string>& lines,
                        std::string_view end = "\n");

@@ -68,10 +68,10 @@ template <class T> void WarnOperatorPairs(const List<T>& list, int& slashWarned,
 }
 
 // Operator pairs "op -" become "op -C" or "op -1 * V" until none is left.
-template <class T, class Make> void RewriteUnaryMinus(List<T>& list, Make make) {
+template <class T, class Make> void RewriteUnaryMinus(const BuildContext& context, List<T>& list, Make make) {
     int slashWarned = 0, caretWarned = 0;
     for (;;) {
-        WarnOperatorPairs(list, slashWarned, caretWarned);
+        WarnOperatorPairs(context, list, slashWarned, caretWarned);
         if (list.empty()) RaiseCompileError(8);
         size_t i = 0;
         for (; i + 1 < list.size(); ++i) {
@@ -85,6 +85,10 @@ template <class T, class Make> void RewriteUnaryMinus(List<T>& list, Make make) 
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(i + 1));
         if (!constant) InsertMinusOne(list, i + 1, make);
     }
+}
+// The same for the callers that do not pass their context yet.
+template <class T, class Make> void RewriteUnaryMinus(List<T>& list, Make make) {
+    RewriteUnaryMinus(FallbackContext(), list, make);
 }
 
 template <class T> void StripOuterParentheses(List<T>& list) {

@@ -16,6 +16,19 @@ ExprState_adsp g_ExprState_adsp;
 CDiagnostics& BuildDiagnostics_adsp() {
     return g_ExprState_adsp.diagnostics ? *g_ExprState_adsp.diagnostics : MainFrame();
 }
+
+void TakeReporting_adsp(const BuildContext& context) {
+    g_ExprState_adsp.diagnostics = &DiagnosticsOf(context);
+    g_ExprState_adsp.languageEnglish = context.languageEnglish;
+}
+
+bool BuildInEnglish_adsp() {
+    return g_ExprState_adsp.languageEnglish != 0;
+}
+
+BuildContext ReportingContext_adsp() {
+    return ReportingContext(g_ExprState_adsp.diagnostics, g_ExprState_adsp.languageEnglish);
+}
 RegisterPool_adsp g_RegisterPool_adsp;
 StmtState_adsp g_StmtState_adsp;
 AsmState_adsp g_AsmState_adsp;

@@ -50,6 +50,8 @@ struct BuildSwitches {
     int DebugChecks = 0;
     // Where messages go: the context's diagnostics, null for MainFrame().
     CDiagnostics* Diagnostics = nullptr;
+    // The language of the messages: 1 English, 0 German.
+    int LanguageEnglish = 1;
     bool operator==(const BuildSwitches&) const = default;
 };
 
@@ -66,6 +68,11 @@ inline std::vector<DataTableRow>& g_DataTable = g_Program.DataTable;
 inline int& g_DataStructCount = g_Program.DataStructCount;
 inline int& g_Process2Internal = g_Program.Process2Internal;
 inline int& g_DebugChecks = g_BuildSwitches.DebugChecks;
+
+// Whether this build's messages are English.
+inline bool BuildLanguageEnglish() {
+    return g_BuildSwitches.LanguageEnglish != 0;
+}
 
 // Where this build's messages go.
 inline CDiagnostics& BuildDiagnostics() {

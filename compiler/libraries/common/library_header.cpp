@@ -137,10 +137,6 @@ LibraryParameter ReadLibraryParameter(const BuildContext& context, std::string& 
     return p;
 }
 
-void WarnReservedLibraryParameter(const std::string& name, const LineSet& block) {
-    WarnReservedLibraryParameter(FallbackContext(), name, block);
-}
-
 LibraryParameter ReadLibraryParameter(std::string& text, const LineSet& block) {
     return ReadLibraryParameter(FallbackContext(), text, block);
 }

@@ -7,6 +7,7 @@
 #include "mibo/asm/line.h"
 #include "mibo/asm/rewrite.h"
 #include "mibo/expr/symbols.h"
+#include "mibo/reporting.h"
 #include "text_utils.h"
 
 #include <algorithm>
@@ -309,7 +310,7 @@ AsmResult_mibo AssembleProgram_mibo(AsmInput_mibo input) {
         auto [it, added] = state.LabelAddressMap.try_emplace(std::string(name));
         if (!added) it->second.clear();
     }
-    if (input.extendedOutput) WriteListingLines("Orvel.Binbefor", statements);
+    if (input.extendedOutput) WriteListingLines(ReportingContext_mibo(), "Orvel.Binbefor", statements);
 
     // Pass 1.
     const int stackStart = static_cast<int>(layout.tablePointer) + 1;

@@ -6,6 +6,7 @@
 #include "mibo/asm/encoder.h"
 #include "mibo/asm/registry.h"
 #include "mibo/emit/mnemonics.h"
+#include "mibo/reporting.h"
 #include "text_utils.h"
 
 #include <algorithm>
@@ -178,6 +179,6 @@ std::vector<std::string> RunFinalPass_mibo(std::vector<std::string> elements, bo
     if (!split) elements = SplitAssemblyText_mibo(elements);
     std::vector<std::string> lines =
         LoopNops(AltWaitNops(JumpPairNops(LdieNops(StoreLoadNops(std::move(elements))))));
-    if (extendedOutput) WriteListingLines("ORVEL.ende", lines, "");
+    if (extendedOutput) WriteListingLines(ReportingContext_mibo(), "ORVEL.ende", lines, "");
     return lines;
 }

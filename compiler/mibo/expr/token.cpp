@@ -6,6 +6,7 @@
 #include "mibo/expr/expression.h"
 #include "mibo/expr/symbols.h"
 #include "mibo/front/front_state.h"
+#include "mibo/reporting.h"
 
 #include "compile_error.h"
 #include "constant_types.h"
@@ -100,7 +101,8 @@ CAusdruck_mibo::CAusdruck_mibo(const std::string& textIn, int& wantedType, int p
         name.resize(open);
     }
     if (name.find("@TEXT@") != std::string::npos) {
-        m_Text = StringLiteralToken(name, wantedType == 10, g_WarningsEnabled_mibo != 0);
+        m_Text =
+            StringLiteralToken(ReportingContext_mibo(), name, wantedType == 10, g_WarningsEnabled_mibo != 0);
         m_Kind = wantedType == 10 ? kText : kConstant;
         m_ConstantType = 3;
         return;

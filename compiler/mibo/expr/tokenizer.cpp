@@ -3,6 +3,7 @@
 #include "mibo/expr/token.h"
 
 #include "mibo/builtins/builtins_state.h"
+#include "mibo/reporting.h"
 
 #include "compile_error.h"
 #include "number_literals.h"
@@ -130,7 +131,7 @@ void TokenizeInto(TokenList_mibo& list, std::string_view text, int processorCode
                     std::make_unique<Token>(call, dataType, processorCode, function, closes, at, textStays));
             },
             closes, origin);
-        token_rules::RewriteUnaryMinus(list, Maker(processorCode, dataType));
+        token_rules::RewriteUnaryMinus(ReportingContext_mibo(), list, Maker(processorCode, dataType));
         token_rules::StripOuterParentheses(list);
         token_rules::FoldLeadingMinus(list, Maker(processorCode, dataType));
         NegateSubtractedConstants(list, processorCode, dataType);

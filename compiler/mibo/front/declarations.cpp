@@ -63,6 +63,7 @@ std::vector<std::string> SplitItems(std::string text) {
 
 struct Pass {
     CDiagnostics& diagnostics;
+    bool english;
     std::vector<std::string>& lines;
     std::vector<int32_t>& numbers;
     std::vector<int32_t>& files;
@@ -82,14 +83,14 @@ struct Pass {
     void ReportAndGoOn(int number, size_t i) const {
         CCompilerexception e(number);
         Locate(e, i);
-        diagnostics.ReportCompileError(e.GetMessageText(), e.m_LineText, e.m_FileName, e.m_LineNumber,
+        diagnostics.ReportCompileError(e.GetMessageText(english), e.m_LineText, e.m_FileName, e.m_LineNumber,
                                        number);
     }
 
     void Enter(const std::string& key, const std::string& encoded, size_t i, bool dim) {
         if (!declared.insert(key).second) RaiseCompileError(112);
         if (dim && g_VariableMap_mibo.count(key) != 0) {
-            diagnostics.ReportCompileWarning(BuildInEnglish()
+            diagnostics.ReportCompileWarning(english
                                                  ? "Variable hides the system variable of the same name."
                                                  : "Variable verdeckt die Systemvariable gleichen Namens.",
                                              lines[i], SourceFileName(files[i]), numbers[i]);
@@ -207,10 +208,9 @@ struct Pass {
             const std::string name = RemoveBlanks(item.substr(0, item.find('[')));
             if (g_ReservedWords.count(name) != 0)
                 diagnostics.ReportCompileWarning(
-                    BuildInEnglish()
-                        ? "Variable has same name as Orvel keyword. Syntax color may not be correct."
-                        : "Variable hat gleichen Namen wie Orvel keyword. Syntax color wird nicht "
-                          "korrekt sein.",
+                    english ? "Variable has same name as Orvel keyword. Syntax color may not be correct."
+                            : "Variable hat gleichen Namen wie Orvel keyword. Syntax color wird nicht "
+                              "korrekt sein.",
                     lines[i], SourceFileName(files[i]), numbers[i]);
             if (name.find_first_of(";()+-*/^.&|%$\xA7#") != std::string::npos) ReportAndGoOn(97, i);
         }
@@ -259,6 +259,7 @@ void CompileDeclarations_mibo(const BuildContext& context, std::vector<std::stri
     lineNumbers.resize(lines.size(), 0);
     fileIndexes.resize(lines.size(), 0);
     Pass pass{DiagnosticsOf(context),
+              context.languageEnglish != 0,
               lines,
               lineNumbers,
               fileIndexes,
@@ -279,8 +280,8 @@ void CompileDeclarations_mibo(const BuildContext& context, std::vector<std::stri
                 } catch (CCompilerexception& e) {
                     pass.Locate(e, i);
                     pass.EmptyTables();
-                    if (pass.diagnostics.ReportCompileError(e.GetMessageText(), e.m_LineText, e.m_FileName,
-                                                            e.m_LineNumber, e.m_ErrorNumber))
+                    if (pass.diagnostics.ReportCompileError(e.GetMessageText(pass.english), e.m_LineText,
+                                                            e.m_FileName, e.m_LineNumber, e.m_ErrorNumber))
                         throw;
                     return;
                 }

@@ -9,6 +9,7 @@
 #include "mibo/emit/emit_state.h"
 #include "mibo/expr/expr_state.h"
 #include "mibo/lib/lib_state.h"
+#include "mibo/reporting.h"
 #include "mibo/stmt/stmt_state.h"
 
 #include "build_settings.h"
@@ -58,10 +59,10 @@ void CompileSection(const BuildContext& context, LineSet& set) {
 }
 
 // Labels carry the process as one character: only 1 to 4 make sound ones.
-void CheckProcessNumber(int processNumber) {
+void CheckProcessNumber(const BuildContext& context, int processNumber) {
     if (processNumber >= 1 && processNumber <= 4) return;
     CCompilerexception e(99);
-    e.m_Detail = BuildInEnglish()
+    e.m_Detail = context.languageEnglish
                      ? "The co-processor runs the processes 1 to 4; this process has the number " +
                            std::to_string(processNumber) + "."
                      : "Der Co-Prozessor führt die Prozesse 1 bis 4 aus; dieser Prozess hat die "
@@ -146,11 +147,11 @@ void CheckGotoTargets(const std::vector<std::string>& asmLines) {
     }
 }
 
-void WriteAsmListing(const std::string& path) {
+void WriteAsmListing(const BuildContext& context, const std::string& path) {
     std::string text;
     for (const std::string& line : g_AsmLines_mibo)
         text += line;
-    WriteListingFile(path, text); // a listing that cannot be written is a warning
+    WriteListingFile(context, path, text); // a listing that cannot be written is a warning
 }
 
 } // namespace
@@ -160,7 +161,8 @@ std::string CompileSource_mibo(const BuildContext& context) {
     const ProcessSettings& p = request.process;
     const std::string base = BasePathOf(request);
     const std::string sourcePath = request.sourcePath.empty() ? base + ".BAS" : request.sourcePath;
-    CheckProcessNumber(p.processNumber);
+    TakeReporting_mibo(context);
+    CheckProcessNumber(context, p.processNumber);
     g_CurrentProcessDigit_mibo = p.processNumber & 0xFF;
     g_ProcessEventSource_mibo = p.eventSource;
     g_MiboPasswordText = "\r";
@@ -188,7 +190,7 @@ std::string CompileSource_mibo(const BuildContext& context) {
     CheckGotoTargets(g_AsmLines_mibo);
 
     g_MaxStackDepth_mibo += 8;
-    if (context.extendedOutput) WriteAsmListing(base + ".ASM");
+    if (context.extendedOutput) WriteAsmListing(context, base + ".ASM");
     ReportBuildProgress(context, 45, 80);
     return base;
 }

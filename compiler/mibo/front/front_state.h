@@ -40,6 +40,9 @@ struct MiboFrontState {
     int maxStackDepth = 0;
     int insideBranchBlock = 0;
     int ifWithoutThen = 0;
+    // Where the build reports and in which language (mibo/reporting.h).
+    CDiagnostics* diagnostics = nullptr;
+    int languageEnglish = 1;
 
     bool operator==(const MiboFrontState&) const = default;
 };

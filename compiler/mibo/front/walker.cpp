@@ -237,6 +237,7 @@ void CompileStatementLines_mibo(const BuildContext& context, std::vector<std::st
             g_CurrentFileName = fileName;
             if (active && StartsWith(text, "@asm@")) {
                 GenerateStatement(
+                    context,
                     [&] {
                         g_InstructionStack->AddInlineAsmLine(RewriteInlineAsmLine_mibo(text.substr(5)));
                         return std::string();
@@ -284,11 +285,13 @@ void CompileStatementLines_mibo(const BuildContext& context, std::vector<std::st
             Ctocken_mibo* generator = g_StatementMap_mibo.Find(keyword);
             if (!generator) {
                 CCompilerexception e(8);
-                if (DiagnosticsOf(context).ReportCompileError(e.GetMessageText(), text, fileName, number, 8))
+                if (DiagnosticsOf(context).ReportCompileError(e.GetMessageText(context.languageEnglish != 0),
+                                                              text, fileName, number, 8))
                     RaiseCompileError(8);
                 continue;
             }
             GenerateStatement(
+                context,
                 [&] {
                     g_IntTempsInUse_mibo = 0;
                     generator->Generate(line);

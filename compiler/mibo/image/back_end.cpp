@@ -186,7 +186,7 @@ std::string RunBackEnd_mibo(const BuildContext& context, std::vector<MiboBackEnd
                                             static_cast<int>(assembled.code.size()), image.TableWords.data(),
                                             record.tableWordCount, password, &why);
     if (!written && record.writeBinaryFile)
-        DiagnosticsOf(context).ReportCompileError(BuildInEnglish()
+        DiagnosticsOf(context).ReportCompileError(context.languageEnglish
                                                       ? "The binary file cannot be created!"
                                                       : "Die Bin\xE4rdatei konnte nicht erstellt werden!",
                                                   why, file, -1);

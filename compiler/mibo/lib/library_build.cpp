@@ -12,6 +12,7 @@
 #include "mibo/lib/lib_state.h"
 #include "mibo/lib/library_call.h"
 #include "mibo/opt/jump_optimizer.h"
+#include "mibo/reporting.h"
 #include "mibo/stmt/stmt_state.h"
 
 #include "build_settings.h"
@@ -62,14 +63,14 @@ const LibraryTypeWord& ReadResultType(std::string& rest) {
 }
 
 // The parameter list into records, symbols and declaration lines.
-void DeclareParameters(std::string text, LibRoutineVariant_mibo& variant, int32_t wordCounter,
-                       std::vector<std::string>& lines, const LineSet& block) {
+void DeclareParameters(const BuildContext& context, std::string text, LibRoutineVariant_mibo& variant,
+                       int32_t wordCounter, std::vector<std::string>& lines, const LineSet& block) {
     int position = 0;
     for (;;) {
         text = TrimLeadingBlanks(text);
         if (text.size() < 2 || text.find(')', 1) == std::string::npos) break;
         ++position;
-        const LibraryParameter p = ReadLibraryParameter(text, block);
+        const LibraryParameter p = ReadLibraryParameter(context, text, block);
         const std::string& name = p.name;
         const int byValue = p.byValue, isArray = p.isArray;
         const LibraryTypeWord* row = p.type;
@@ -230,7 +231,7 @@ void CompileRoutine(const BuildContext& context, LineSet& block, bool high, size
         LibRoutineVariant_mibo& v = record->Variant(high);
         v.ownStackWords = 0;
         v.parameters.clear();
-        DeclareParameters(h.rest, v, wordCounter, parameterLines, block);
+        DeclareParameters(context, h.rest, v, wordCounter, parameterLines, block);
     } catch (CCompilerexception& e) {
         throw HeaderLibraryError(e, block);
     }
@@ -357,15 +358,15 @@ std::string RoutineListing(const std::function<std::string(const std::string&, b
     return text;
 }
 
-void WriteAsmDump(const std::string& path) {
+void WriteAsmDump(const BuildContext& context, const std::string& path) {
     const std::string stars(56, '*');
-    WriteListingFile(path, RoutineListing([&](const std::string& name, bool high) {
+    WriteListingFile(context, path, RoutineListing([&](const std::string& name, bool high) {
                          return stars + "\n" + name + (high ? "HIGH\n" : "LOW\n");
                      }));
 }
 
 // Every routine's code in the final form; "ORVEL.ende" under extended output.
-void RunLibraryFinalPass_mibo(bool extendedOutput) {
+void RunLibraryFinalPass_mibo(const BuildContext& context) {
     CLibrary_mibo& library = *g_CurrentLibrary_mibo;
     auto pass = [](LibRoutineRecord_mibo& record) {
         for (bool high : {true, false}) {
@@ -377,8 +378,8 @@ void RunLibraryFinalPass_mibo(bool extendedOutput) {
         pass(p->record);
     for (auto& f : library.functions)
         pass(f->record);
-    if (!extendedOutput) return;
-    WriteListingFile("ORVEL.ende", RoutineListing([](const std::string& name, bool high) {
+    if (!context.extendedOutput) return;
+    WriteListingFile(context, "ORVEL.ende", RoutineListing([](const std::string& name, bool high) {
                          return name + (high ? "HIGH\n" : "LOW\n");
                      }));
 }
@@ -452,8 +453,8 @@ void ReadLibrarySource_mibo(const BuildContext& context, int readingPass) {
     };
     auto& table = readingPass == 0 ? g_LibraryRoutineTableHigh_mibo : g_LibraryRoutineTableLow_mibo;
     table.clear();
-    ScanLibraryRoutineBlocks(scan, table);
-    PrepareLibraryRoutineBlocks(table, request.processorCode);
+    ScanLibraryRoutineBlocks(context, scan, table);
+    PrepareLibraryRoutineBlocks(context, table, request.processorCode);
 }
 
 void CompileLibraryRoutines_mibo(const BuildContext& context, int high) {
@@ -493,6 +494,7 @@ std::string MakeLibrary_mibo(const BuildContext& context) {
     const BuildRequest& request = context.request;
     const std::string base = BasePathOf(request);
     const int highAtEntry = g_HighPriorityProcess;
+    TakeReporting_mibo(context);
     try {
         g_System16Bit_mibo = request.tarvoSorelFlag == 1 ? 0 : 1;
         g_StackLocalsMode_mibo = 1;
@@ -510,7 +512,7 @@ std::string MakeLibrary_mibo(const BuildContext& context) {
             ReadLibrarySource_mibo(context, 1);
             CompileLibraryRoutines_mibo(context, 0);
         }
-        if (context.extendedOutput) WriteAsmDump(base + ".ASM");
+        if (context.extendedOutput) WriteAsmDump(context, base + ".ASM");
         g_HighPriorityProcess = highAtEntry;
         return base;
     } catch (CCompilerexception&) {
@@ -630,7 +632,7 @@ void AssembleLibraryRoutine_mibo(LibRoutineVariant_mibo& variant, std::vector<st
 
 bool WriteLibraryBinary_mibo(const BuildContext& context, const std::string& path) {
     CLibrary_mibo& library = *g_CurrentLibrary_mibo;
-    RunLibraryFinalPass_mibo(context.extendedOutput != 0);
+    RunLibraryFinalPass_mibo(context);
     std::vector<std::string> work;
     for (bool high : {true, false})
         EachVariant(library.procedures, high, work);
@@ -651,7 +653,7 @@ bool WriteLibraryBinary_mibo(const BuildContext& context, const std::string& pat
     const bool written = port::ReplaceFileFromStream(
         path, [&](std::FILE* out) { return library.Write(out); }, &why);
     if (!written)
-        DiagnosticsOf(context).ReportCompileError(BuildInEnglish()
+        DiagnosticsOf(context).ReportCompileError(context.languageEnglish
                                                       ? "The binary file cannot be created!"
                                                       : "Die Bin\xE4rdatei konnte nicht erstellt werden!",
                                                   why, path, -1);

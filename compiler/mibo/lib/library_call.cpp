@@ -6,6 +6,7 @@
 #include "mibo/expr/expression.h"
 #include "mibo/front/front_state.h"
 #include "mibo/lib/lib_state.h"
+#include "mibo/reporting.h"
 #include "mibo/stmt/expression_services.h"
 #include "mibo/stmt/stmt_state.h"
 
@@ -71,7 +72,7 @@ namespace {
 // external memory cannot be reached through its address.
 [[noreturn]] void RefuseExternalElement() {
     CCompilerexception e(67);
-    e.m_Detail = BuildInEnglish()
+    e.m_Detail = BuildInEnglish_mibo()
                      ? "An element of an array in external memory (DIM or GLOBAL DATA without AT "
                        "DM_LOCAL) cannot be passed BYREF; pass a variable that holds its value."
                      : "Ein Element eines Arrays im externen Speicher (DIM oder GLOBAL DATA ohne AT "

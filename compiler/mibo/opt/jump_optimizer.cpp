@@ -3,6 +3,7 @@
 #include "listing_file.h"
 #include "mibo/asm/assembler.h"
 #include "mibo/back/final_pass.h"
+#include "mibo/reporting.h"
 #include "text_utils.h"
 
 #include <algorithm>
@@ -192,6 +193,6 @@ int OptimizeJumps_mibo(std::vector<std::string>& lines) {
 int OptimizeAssembly_mibo(std::vector<std::string>& elements, bool extendedOutput) {
     elements = SplitAssemblyText_mibo(elements);
     int result = OptimizeJumps_mibo(elements);
-    if (extendedOutput) WriteListingLines("ORVEL.opt", elements, "");
+    if (extendedOutput) WriteListingLines(ReportingContext_mibo(), "ORVEL.opt", elements, "");
     return result;
 }

@@ -52,7 +52,7 @@ void PlaceAssemblerError_adsp(CCompilerexception& e, std::string_view instructio
     } else {
         // The compiler wrote a line its own assembler refuses.
         e.m_Detail =
-            BuildInEnglish()
+            BuildInEnglish_adsp()
                 ? "Internal error: the generated line \"" + text + "\" cannot be assembled."
                 : "Interner Fehler: die erzeugte Zeile \"" + text + "\" kann nicht assembliert werden.";
     }

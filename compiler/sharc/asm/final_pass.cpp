@@ -32,7 +32,7 @@ void InsertNopsOrWarn(const BuildContext& context) {
         InsertExternalAccessNops_adsp();
     } else {
         DiagnosticsOf(context).ReportCompileWarning(
-            BuildInEnglish() ? "Nops are disabled!" : "Nops sind ausgeschaltet!", "", "", 0);
+            context.languageEnglish ? "Nops are disabled!" : "Nops sind ausgeschaltet!", "", "", 0);
     }
 }
 
@@ -168,7 +168,7 @@ void RunFinalPass_adsp(const BuildContext& context, int processorCode) {
     for (std::string& line : g_FinalPassLines)
         g_AsmLines.push_back(std::move(line));
     g_FinalPassLines.clear();
-    if (context.extendedOutput) WriteListingLines("ORVEL.ende", g_AsmLines);
+    if (context.extendedOutput) WriteListingLines(context, "ORVEL.ende", g_AsmLines);
 }
 
 void RunLibraryFinalPassOnCode_adsp(const BuildContext& context, std::vector<std::string>& code) {

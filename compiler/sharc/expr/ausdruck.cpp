@@ -69,7 +69,7 @@ void CAusdruck_adsp::ClassifyVariable(int& wantedType) {
     }
     if (m_Text.find("@TEXT@") != std::string::npos) {
         const bool text = wantedType == kTypeString_adsp;
-        m_Text = StringLiteralToken(m_Text, text, g_WarningsEnabled != 0);
+        m_Text = StringLiteralToken(ReportingContext_adsp(), m_Text, text, g_WarningsEnabled != 0);
         m_Kind = text ? kLiteral : kConstant;
         return;
     }

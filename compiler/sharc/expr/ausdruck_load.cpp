@@ -673,8 +673,8 @@ std::string CAusdruck_adsp::LoadStringLiteral(const std::string& target) const {
     // A constant longer than the destination's declared size is cut at that
     // size, as a run-time copy would be, and the cut is reported.
     std::string_view text = m_Text;
-    text = text.substr(
-        0, CutStringConstantLength(text.size(), StringTargetCapacity_adsp(target), g_WarningsEnabled));
+    text = text.substr(0, CutStringConstantLength(ReportingContext_adsp(), text.size(),
+                                                  StringTargetCapacity_adsp(target), g_WarningsEnabled));
     std::string store = "DM( " + target + " , " + m + " ) = ";
     code += store + port::HexZero(static_cast<uint32_t>(text.size())) + ";\n";
     for (unsigned char c : text)

@@ -5,6 +5,7 @@
 #include "sharc/expr/data_types.h"
 #include "sharc/expr/register_pool.h"
 
+#include "core/build_request.h"
 #include "core/diagnostics.h"
 
 #include <map>
@@ -16,6 +17,7 @@ struct ExprState_adsp {
     int debugMode = 0;
     // Where the build's messages go: its context's sink (none: MainFrame()).
     CDiagnostics* diagnostics = nullptr;
+    int languageEnglish = 1;   // the language of its messages
     int warningsEnabled = 1;   // 0 while a dry run compiles
     int doubleOperandSeen = 0; // set by the token constructor for a DOUBLE variable
     // Declared number of characters of each STRING variable and DATA string, by
@@ -31,6 +33,12 @@ extern ExprState_adsp g_ExprState_adsp;
 
 // Where this build reports: the sink its context named, else MainFrame().
 CDiagnostics& BuildDiagnostics_adsp();
+// What the code below the entry points reports through, as the front end's
+// or the library build's start took it from the context: the sink and the
+// language, the two as a context for core's reporting forms.
+void TakeReporting_adsp(const BuildContext& context);
+bool BuildInEnglish_adsp();
+BuildContext ReportingContext_adsp();
 
 inline auto& g_WarningsEnabled = g_ExprState_adsp.warningsEnabled;
 inline auto& g_DoubleOperandSeen = g_ExprState_adsp.doubleOperandSeen;

@@ -595,15 +595,15 @@ void WarnMinusAfterOperator_adsp(const CAusdruckList_adsp& tokens, int& slashWar
                     flag = 1;
                     const char* op = slash ? "/" : "^";
                     std::string message =
-                        BuildInEnglish()
+                        BuildInEnglish_adsp()
                             ? std::string("The operator \"-\" is directly following after the \"") + op +
                                   "\". Unexpected results may be avoided with parentheses."
                             : std::string("Die Operatoren \"") + op +
                                   "\" und \"-\" folgen direkt aufeinander. Mit Klammern k\xF6nnen "
                                   "unerwartete "
                                   "Ergebnisse vermieden werden.";
-                    BuildDiagnostics_adsp().ReportCompileWarning(message, g_CurrentLineText, g_CurrentFileName,
-                                                     g_CurrentLineNumber);
+                    BuildDiagnostics_adsp().ReportCompileWarning(message, g_CurrentLineText,
+                                                                 g_CurrentFileName, g_CurrentLineNumber);
                 }
                 it = next;
                 break;

@@ -22,7 +22,7 @@ void WarnReservedName_adsp(const std::string& name, const std::string& lineText,
                            int lineNumber) {
     if (!g_ReservedWords.count(name)) return;
     BuildDiagnostics_adsp().ReportCompileWarning(
-        BuildInEnglish()
+        BuildInEnglish_adsp()
             ? "Variable has same name as Orvel keyword. Syntax color may not be correct."
             : "Variable hat gleichen Namen wie Orvel keyword. Syntax color wird nicht korrekt sein.",
         lineText, fileName, lineNumber);
@@ -52,8 +52,9 @@ const Clause& FindClause(const Clause (&clauses)[N], const std::string& word) {
 void ReportAt(int number, const LineTexts_adsp& lines, const LineNumbers_adsp& lineNumbers,
               const LineNumbers_adsp& fileIndexes, size_t i) {
     const int file = i < fileIndexes.size() ? fileIndexes[i] : 0;
-    BuildDiagnostics_adsp().ReportCompileError(CCompilerexception(number).GetMessageText(), lines[i],
-                                   SourceFileName(file), i < lineNumbers.size() ? lineNumbers[i] : 0, number);
+    BuildDiagnostics_adsp().ReportCompileError(
+        CCompilerexception(number).GetMessageText(BuildInEnglish_adsp()), lines[i], SourceFileName(file),
+        i < lineNumbers.size() ? lineNumbers[i] : 0, number);
 }
 
 // Value of the leading decimal digits (0 when none), saturating.
@@ -365,8 +366,9 @@ void CompileDeclarations_adsp(LineTexts_adsp& lines, LineNumbers_adsp& lineNumbe
                     CompileLocalDeclarations_adsp(lines, lineNumbers, fileIndexes, output, processNumber,
                                                   processorCode, static_cast<int>(i), 0, libraryMode);
                 } catch (CCompilerexception& e) {
-                    if (BuildDiagnostics_adsp().ReportCompileError(e.GetMessageText(), e.m_LineText, e.m_FileName,
-                                                       e.m_LineNumber, e.m_ErrorNumber) != 0)
+                    if (BuildDiagnostics_adsp().ReportCompileError(e.GetMessageText(BuildInEnglish_adsp()),
+                                                                   e.m_LineText, e.m_FileName, e.m_LineNumber,
+                                                                   e.m_ErrorNumber) != 0)
                         throw;
                 }
                 recordOrigins();

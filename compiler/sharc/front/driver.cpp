@@ -282,7 +282,7 @@ void ClearFrontControlFlow() {
 void StartFrontBuild_adsp(const BuildContext& context, const TraceSettings* trace, uint8_t processNumber,
                           int tarvoSorelFlag) {
     g_ExprState_adsp.debugMode = context.request.debugMode;
-    g_ExprState_adsp.diagnostics = &DiagnosticsOf(context);
+    TakeReporting_adsp(context);
     g_TraceEnabled = trace && trace->enabled ? 1 : 0;
     if (g_TraceEnabled) {
         g_TraceDataNumber = trace->dataNumber;
@@ -317,8 +317,8 @@ FrontArgs_adsp FrontArgsOf(const BuildRequest& request) {
     return args;
 }
 
-bool WriteAsmListing_adsp(const std::string& path) {
-    return WriteListingLines(path, g_AsmLines);
+bool WriteAsmListing_adsp(const BuildContext& context, const std::string& path) {
+    return WriteListingLines(context, path, g_AsmLines);
 }
 
 std::string CompileSource_adsp(const BuildContext& context, const FrontArgs_adsp& args) {
@@ -389,7 +389,7 @@ std::string CompileSource_adsp(const BuildContext& context, const FrontArgs_adsp
 
         g_ContextAndStackWords_adsp = EmitContextSaveRestore_adsp(g_AsmLines, processorCode);
         if (context.extendedOutput)
-            WriteAsmListing_adsp(asmPath); // a listing that cannot be written is a warning
+            WriteAsmListing_adsp(context, asmPath); // a listing that cannot be written is a warning
         if (g_TraceEnabled) g_TraceVariableMap = g_VariableMap;
 
         ClearLineTables();

@@ -128,4 +128,4 @@ void FlushBlockLabelLists_adsp();
 void FlushSectionBlocks_adsp(bool optimize, const char* section);
 
 // Writes g_AsmLines to path (LF line ends); false when it cannot be written.
-bool WriteAsmListing_adsp(const std::string& path);
+bool WriteAsmListing_adsp(const BuildContext& context, const std::string& path);

@@ -92,9 +92,11 @@ std::string AssignmentTraceStore(const std::string& code) {
 }
 
 void ReportUnknownSub(const StatementLines& w, size_t i) {
-    const char* message = BuildInEnglish() ? "Could not find a SUB with the specified name."
-                                           : "Es konnte keine SUB mit dem angegebenen Namen gefunden werden.";
-    if (BuildDiagnostics_adsp().ReportCompileError(message, w.Text(i), SourceFileName(w.File(i)), w.Number(i), 102) == 1)
+    const char* message = BuildInEnglish_adsp()
+                              ? "Could not find a SUB with the specified name."
+                              : "Es konnte keine SUB mit dem angegebenen Namen gefunden werden.";
+    if (BuildDiagnostics_adsp().ReportCompileError(message, w.Text(i), SourceFileName(w.File(i)), w.Number(i),
+                                                   102) == 1)
         RaiseCompileError(102);
 }
 
@@ -104,8 +106,9 @@ std::string RunGenerator(Ctocken_adsp* prototype, const StatementLines& w, size_
     g_IntTempsInUse_adsp = 0;
     g_FloatTempsInUse_adsp = 0;
     g_DoubleTempsInUse_adsp = 0;
-    return GenerateStatement([&] { return prototype->Generate(w.Text(i)); }, ResetRegisterPool_adsp,
-                             w.Text(i), SourceFileName(w.File(i)), w.Number(i));
+    return GenerateStatement(
+        ReportingContext_adsp(), [&] { return prototype->Generate(w.Text(i)); }, ResetRegisterPool_adsp,
+        w.Text(i), SourceFileName(w.File(i)), w.Number(i));
 }
 
 bool TraceHere(const StatementLines& w, size_t i) {

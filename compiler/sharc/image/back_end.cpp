@@ -162,8 +162,8 @@ void CollectInstructions(std::vector<std::string>& instructions, LocalLayout& la
     g_FinishCodeOffset = entries.finish;
 }
 
-void WriteListing(const std::vector<std::string>& instructions) {
-    WriteListingLines("Orvel.Binbefor", instructions);
+void WriteListing(const BuildContext& context, const std::vector<std::string>& instructions) {
+    WriteListingLines(context, "Orvel.Binbefor", instructions);
 }
 
 std::vector<LibraryRoutine_adsp> ImportedRoutines() {
@@ -235,7 +235,7 @@ std::string RunBackEnd_adsp(const BuildContext& context, const BackEndArgs_adsp&
         LocalLayout layout;
         EntryPoints entries;
         CollectInstructions(instructions, layout, entries, processorCode);
-        if (context.extendedOutput) WriteListing(instructions);
+        if (context.extendedOutput) WriteListing(context, instructions);
 
         std::vector<LibraryRoutine_adsp> routines = ImportedRoutines();
         CloseLibraryUse_adsp(routines);
@@ -298,7 +298,7 @@ std::string RunBackEnd_adsp(const BuildContext& context, const BackEndArgs_adsp&
         const std::string file = args.imageFile.empty() ? args.baseName + ".BIN" : args.imageFile;
         if (args.writeFile == 1 &&
             !(variant ? variant->write(file, image) : WriteProcessImageFile_adsp(file, image))) {
-            DiagnosticsOf(context).ReportCompileError(BuildInEnglish()
+            DiagnosticsOf(context).ReportCompileError(context.languageEnglish
                                                           ? "The binary file cannot be created!"
                                                           : "Die Bin\xE4rdatei konnte nicht erstellt werden!",
                                                       "", file, -1);
@@ -321,7 +321,7 @@ std::string RunBackEnd_adsp(const BuildContext& context, const BackEndArgs_adsp&
                                           trace ? trace->dataNumber : 0, trace ? trace->bufferLength : 0);
             // A cancelled wait is no error: the build ends, and says that nothing was loaded.
             if (!loaded)
-                DiagnosticsOf(context).ReportInfo(BuildInEnglish()
+                DiagnosticsOf(context).ReportInfo(context.languageEnglish
                                                       ? "Waiting for the process to stop was cancelled: "
                                                         "nothing was loaded."
                                                       : "Das Warten auf das Prozessende wurde abgebrochen: "

@@ -2,6 +2,7 @@
 // a missing library or entry answers 0, which the download reports.
 #include "sharc/image/process_image.h"
 
+#include "sharc/expr/expr_state.h"
 #include "tarvo32_download.h"
 
 #include "tarvo32.h"
@@ -11,7 +12,10 @@ namespace {
 
 SharcDeviceCalls BindTarvo32() {
     SharcDeviceCalls calls;
-    static_cast<DownloadDeviceCalls&>(calls) = BindTarvo32DownloadCalls();
+    static_cast<DownloadDeviceCalls&>(calls) = BindTarvo32DownloadCalls(ReportingContext_adsp());
+    // Bound once: each wait asks the build running then.
+    calls.waitForStopPoll = [](int poll) { return BuildDiagnostics_adsp().WaitForStopPoll(poll); };
+    calls.endWaitForStop = [] { BuildDiagnostics_adsp().EndWaitForStop(); };
     calls.loadProcess = [](const SharcProcessImage& image, int device) -> int {
         auto f = Tarvo32Entry<decltype(&TarvoOrd409_LoadSharc)>(409);
         if (!f) return 0;

@@ -36,11 +36,12 @@ void ReadLibrarySource_adsp(const BuildContext& context, bool first, int process
     scan.import = [&context, processorCode](const std::string& name, const std::string&, int, int) {
         ImportLibraryFile_adsp(context, name, processorCode);
     };
-    ScanLibraryRoutineBlocks(scan, blocks);
+    ScanLibraryRoutineBlocks(context, scan, blocks);
 }
 
-void PrepareRoutineBlocks_adsp(LibraryRoutineBlocks_adsp& blocks, int processorCode) {
-    PrepareLibraryRoutineBlocks(blocks, processorCode);
+void PrepareRoutineBlocks_adsp(const BuildContext& context, LibraryRoutineBlocks_adsp& blocks,
+                               int processorCode) {
+    PrepareLibraryRoutineBlocks(context, blocks, processorCode);
 }
 
 LibraryHeader_adsp ParseLibraryRoutineHeader_adsp(const std::string& line) {
@@ -97,7 +98,7 @@ std::vector<std::string> DeclareLibraryParameters_adsp(std::string text, int pro
             isArray = 1;
             name.resize(bracket);
         }
-        if (highPass) WarnReservedLibraryParameter(name, block);
+        if (highPass) WarnReservedLibraryParameter(ReportingContext_adsp(), name, block);
         memoryClass = ReadLibraryParameterMemoryClass(text, isArray, classGiven);
         struct Type {
             const char* word;
@@ -299,7 +300,7 @@ void ClearLineTablesAndMaps() {
     g_VariableMap.clear();
 }
 
-void WriteListing(const std::string& path) {
+void WriteListing(const BuildContext& context, const std::string& path) {
     std::vector<std::string> listing;
     auto write = [&](CLibRoutine_adsp& routine) {
         for (bool high : {true, false}) {
@@ -313,7 +314,7 @@ void WriteListing(const std::string& path) {
         write(*fn);
     for (auto& proc : g_CurrentLibrary->procedures)
         write(*proc);
-    WriteListingLines(path, listing);
+    WriteListingLines(context, path, listing);
 }
 
 } // namespace
@@ -323,7 +324,7 @@ std::string BuildLibrary_adsp(const BuildContext& context, const std::string& ba
     LibraryRoutineBlocks_adsp highBlocks, lowBlocks;
     try {
         g_ExprState_adsp.debugMode = context.request.debugMode;
-        g_ExprState_adsp.diagnostics = &DiagnosticsOf(context);
+        TakeReporting_adsp(context);
         g_BuildingLibrary = 1;
         g_HighPriorityProcess = 1;
         g_CallNestingDepth = 1;
@@ -340,13 +341,13 @@ std::string BuildLibrary_adsp(const BuildContext& context, const std::string& ba
                                 systemFlag);
         g_CurrentLibrary->systemLibrary = systemFlag;
         ReadLibrarySource_adsp(context, true, processorCode, highBlocks);
-        PrepareRoutineBlocks_adsp(highBlocks, processorCode);
+        PrepareRoutineBlocks_adsp(context, highBlocks, processorCode);
 
         g_HighPriorityProcess = 0;
         int unused = 0;
         PreprocessLibrarySource(context, source, listing, processorCode, boardMemorySize, optLevel, unused);
         ReadLibrarySource_adsp(context, false, processorCode, lowBlocks);
-        PrepareRoutineBlocks_adsp(lowBlocks, processorCode);
+        PrepareRoutineBlocks_adsp(context, lowBlocks, processorCode);
 
         g_HighPriorityProcess = 1;
         RegisterStatementKeywords_adsp(processorCode);
@@ -358,7 +359,7 @@ std::string BuildLibrary_adsp(const BuildContext& context, const std::string& ba
         for (CLineSet_adsp& block : lowBlocks)
             CompileLibraryRoutine_adsp(block, processorCode, false, subs, functions);
 
-        if (context.extendedOutput) WriteListing(basePath + ".ASM");
+        if (context.extendedOutput) WriteListing(context, basePath + ".ASM");
         ClearLineTablesAndMaps();
         ReleaseKeywordMaps();
         g_HighPriorityProcess = 0;

@@ -28,7 +28,8 @@ bool AssembleLibrary_adsp(const BuildContext& context, const std::string& basePa
 // second: imports dropped, structure errors are error 1).
 void ReadLibrarySource_adsp(const BuildContext& context, bool firstReading, int processorCode,
                             LibraryRoutineBlocks_adsp& blocks);
-void PrepareRoutineBlocks_adsp(LibraryRoutineBlocks_adsp& blocks, int processorCode);
+void PrepareRoutineBlocks_adsp(const BuildContext& context, LibraryRoutineBlocks_adsp& blocks,
+                               int processorCode);
 
 struct LibraryHeader_adsp {
     bool function = false;

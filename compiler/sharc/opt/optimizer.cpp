@@ -160,7 +160,7 @@ void OptimizeAssembly_adsp(const BuildContext& build, int processorCode, int pri
     RunPassSchedule(kProgramSchedule, context);
     JoinSections_adsp();
 
-    if (build.extendedOutput) WriteListingLines("ORVEL.opt", g_AsmLines);
+    if (build.extendedOutput) WriteListingLines(build, "ORVEL.opt", g_AsmLines);
 }
 
 void OptimizeRoutineAssembly_adsp(int processorCode, int optLevel, int highFlag) {
@@ -204,5 +204,5 @@ void OptimizeLibraryAssembly_adsp(const BuildContext& build,
             listing.push_back(routine.name + "LOW");
             if (routine.low) listing.insert(listing.end(), routine.low->begin(), routine.low->end());
         }
-    WriteListingLines("ORVEL.opt", listing);
+    WriteListingLines(build, "ORVEL.opt", listing);
 }

@@ -6,8 +6,8 @@
 #include <cstdio>
 
 void ReportStatementWarning_adsp(const char* english, const char* german) {
-    BuildDiagnostics_adsp().ReportCompileWarning(BuildInEnglish() ? english : german, g_CurrentLineText,
-                                     g_CurrentFileName, g_CurrentLineNumber);
+    BuildDiagnostics_adsp().ReportCompileWarning(BuildInEnglish_adsp() ? english : german, g_CurrentLineText,
+                                                 g_CurrentFileName, g_CurrentLineNumber);
 }
 
 int EnclosingBlockIndex_adsp() {

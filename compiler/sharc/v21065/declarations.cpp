@@ -108,8 +108,9 @@ void DeclareLine(const Place& at, std::vector<std::string>& output) {
         std::string size = name.substr(bracket + 1);
         if (size.find('[') != std::string::npos) RaiseCompileError(85);
         if (IsNotDecimalConstant(size))
-            BuildDiagnostics_adsp().ReportCompileError(CCompilerexception(84).GetMessageText(), at.Text(), at.File(),
-                                           at.Number(), 84);
+            BuildDiagnostics_adsp().ReportCompileError(
+                CCompilerexception(84).GetMessageText(BuildInEnglish_adsp()), at.Text(), at.File(),
+                at.Number(), 84);
         const std::string symbol = LocalSymbol_adsp(letter, 'A', arrayClass, arrayName);
         g_VariableMap[arrayName] = symbol;
         output.push_back(LocalSymbol_adsp(letter, 'A', arrayClass, name) + ";\n");
@@ -157,8 +158,9 @@ void CompileDeclarations_21065(LineTexts_adsp& lines, LineNumbers_adsp& lineNumb
                 CompileLocalDeclarations_21065(lines, lineNumbers, fileIndexes, output, static_cast<int>(i),
                                                0);
             } catch (CCompilerexception& e) {
-                if (BuildDiagnostics_adsp().ReportCompileError(e.GetMessageText(), e.m_LineText, e.m_FileName,
-                                                   e.m_LineNumber, e.m_ErrorNumber) == 1)
+                if (BuildDiagnostics_adsp().ReportCompileError(e.GetMessageText(BuildInEnglish_adsp()),
+                                                               e.m_LineText, e.m_FileName, e.m_LineNumber,
+                                                               e.m_ErrorNumber) == 1)
                     throw;
             }
         }

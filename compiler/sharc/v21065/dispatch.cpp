@@ -31,7 +31,7 @@ struct Walk {
         if (BuildDiagnostics_adsp().ReportCompileError(message, lines[i], File(), Number(), error) == 1)
             RaiseCompileError(error);
     }
-    void SyntaxError() { Report(CCompilerexception(8).GetMessageText(), 8); }
+    void SyntaxError() { Report(CCompilerexception(8).GetMessageText(BuildInEnglish_adsp()), 8); }
 
     void File(bool inside, int index, std::string text) {
         if (!inside) {
@@ -111,8 +111,9 @@ void CompileLine(Walk& w, bool& include, bool& pendingClear) {
     g_DoubleTempsInUse_adsp = 0;
     const int savedInside = g_InsideBranchBlock;
     const int savedIndex = g_CurrentBlockIndex;
-    std::string code = GenerateStatement([&] { return prototype->Generate(text); }, ResetRegisterPool_adsp,
-                                         text, w.File(), w.Number());
+    std::string code = GenerateStatement(
+        ReportingContext_adsp(), [&] { return prototype->Generate(text); }, ResetRegisterPool_adsp, text,
+        w.File(), w.Number());
     if (code.empty()) return;
     if (RemoveBlanks(text) == "ENDSELECT")
         w.File(g_InsideBranchBlock != 0, g_CurrentBlockIndex, std::move(code));

@@ -156,7 +156,7 @@ std::string CompileSource_21065(const BuildContext& context, const FrontArgs_ads
         SplitStatementColons_adsp(sets);
         EmitProcess(context.request.optimize != 0, sets, output, args.processNumber, args.eventSource,
                     args.delay, args.processorCode);
-        if (context.extendedOutput) WriteAsmListing_adsp(args.basePath + ".ASM");
+        if (context.extendedOutput) WriteAsmListing_adsp(context, args.basePath + ".ASM");
 
         ClearLineTables();
         ReleaseKeywordRegistries_adsp();

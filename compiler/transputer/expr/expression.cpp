@@ -284,10 +284,11 @@ std::string CompileExpression(std::string text, int processorCode, int* type, co
         if (IsOperator(*it, "/") && (*operand)->GetKind() == kVariable && !slashWarned && !g_TrialCompile) {
             slashWarned = true;
             BuildDiagnostics().ReportCompileWarning(
-                BuildInEnglish() ? "The operator \"-\" is directly following after the \"/\". Unexpected "
-                                   "results may be avoided with parentheses."
-                                 : "Die Operatoren \"/\" und \"-\" folgen direkt aufeinander. Mit Klammern "
-                                   "k\xf6nnen unerwartete Ergebnisse vermieden werden.",
+                BuildLanguageEnglish()
+                    ? "The operator \"-\" is directly following after the \"/\". Unexpected "
+                      "results may be avoided with parentheses."
+                    : "Die Operatoren \"/\" und \"-\" folgen direkt aufeinander. Mit Klammern "
+                      "k\xf6nnen unerwartete Ergebnisse vermieden werden.",
                 g_CurrentLineText, g_CurrentFileName, g_CurrentLineNumber);
         }
         if ((*operand)->GetKind() == kConstant) {

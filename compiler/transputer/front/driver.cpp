@@ -153,14 +153,14 @@ void CompileSection(SectionTable& table, StringArray& output) {
     Drain(output);
 }
 
-void CheckProcessNumber(int processNumber, int processorCode) {
+void CheckProcessNumber(const BuildContext& context, int processNumber, int processorCode) {
     const int highest = processorCode == 200 ? 4 : 10;
     if (processNumber >= 1 && processNumber <= highest) return;
     char text[120];
     std::snprintf(text, sizeof text,
-                  BuildInEnglish() ? "Process number %d is out of range (1 to %d)."
-                                   : "Prozessnummer %d liegt au\xDF"
-                                     "erhalb des Bereichs 1 bis %d.",
+                  context.languageEnglish ? "Process number %d is out of range (1 to %d)."
+                                          : "Prozessnummer %d liegt au\xDF"
+                                            "erhalb des Bereichs 1 bis %d.",
                   processNumber, highest);
     CCompilerexception error(6);
     error.m_Detail = text;
@@ -173,7 +173,7 @@ std::string CompileSource(const BuildContext& context, const CompileArguments& a
     const bool optimise = context.request.optimize != 0;
     try {
         ReportBuildProgress(context, 0, 0);
-        CheckProcessNumber(args.processNumber, args.processorCode);
+        CheckProcessNumber(context, args.processNumber, args.processorCode);
         g_Process2Internal = 0;
         ClassifyState state;
         const std::string sourcePath = args.sourcePath.empty() ? args.base + ".BAS" : args.sourcePath;
@@ -182,6 +182,7 @@ std::string CompileSource(const BuildContext& context, const CompileArguments& a
         ReportBuildProgress(context, 35, 60);
         g_DebugChecks = context.request.debugMode;
         g_BuildSwitches.Diagnostics = context.diagnostics;
+        g_BuildSwitches.LanguageEnglish = context.languageEnglish;
         const auto process = static_cast<uint8_t>(args.processNumber);
         if (args.processorCode == 200)
             DefineSystemVariablesT2(process);
@@ -204,8 +205,8 @@ std::string CompileSource(const BuildContext& context, const CompileArguments& a
         // Statements and typos behind an unclosed block would vanish unseen.
         if (state.inAssembler)
             DiagnosticsOf(context).ReportCompileWarning(
-                BuildInEnglish() ? "ASM{ without }END_ASM: the rest of the program is assembler text."
-                                 : "ASM{ ohne }END_ASM: der Rest des Programms ist Assemblertext.",
+                context.languageEnglish ? "ASM{ without }END_ASM: the rest of the program is assembler text."
+                                        : "ASM{ ohne }END_ASM: der Rest des Programms ist Assemblertext.",
                 "", SourceFileName(0), -1);
         if (state.labelWithoutColon) RaiseCompileError(29);
         if (state.lateDeclaration) RaiseCompileError(21);

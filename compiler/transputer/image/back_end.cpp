@@ -49,11 +49,11 @@ bool SwitchesProcess2(int w, int processorCode, int processNumber, int process2I
     return processorCode == 450 && processNumber == 2 && process2Internal != 0 && (w + 3) * 4 <= 19000;
 }
 
-void WarnDroppedLine(const std::string& line) {
-    std::string text = BuildInEnglish() ? "Line not assembled (unknown instruction): "
-                                        : "Zeile nicht assembliert (unbekannter Befehl): ";
+void WarnDroppedLine(const BuildContext& context, const std::string& line) {
+    std::string text = context.languageEnglish ? "Line not assembled (unknown instruction): "
+                                               : "Zeile nicht assembliert (unbekannter Befehl): ";
     text += line;
-    BuildDiagnostics().ReportCompileWarning(text, line, "", 0);
+    DiagnosticsOf(context).ReportCompileWarning(text, line, "", 0);
 }
 
 // A declared size: its leading digits, held at the image limit (more digits
@@ -163,7 +163,7 @@ Bytes AssembleListing(const BuildContext& context, int processorCode, int& count
                     counter = static_cast<int>(
                         std::min<int64_t>(int64_t(counter) + declaration.words, kImageLimit));
                 } else if (!(line.size() >= 3 && line[1] == 'G')) {
-                    WarnDroppedLine(line);
+                    WarnDroppedLine(context, line);
                 }
                 return;
             }
@@ -183,7 +183,7 @@ Bytes AssembleListing(const BuildContext& context, int processorCode, int& count
             } else if (line == "@FINISHPOINTER") {
                 SetFinishEntry(static_cast<int>(body.size()));
             } else {
-                WarnDroppedLine(line);
+                WarnDroppedLine(context, line);
             }
         });
         // Long lines give their memory back at once; short ones hold none.
@@ -245,8 +245,8 @@ BackEndResult RunBackEnd(const BuildContext& context, const BackEndArguments& ar
             } else {
                 result.ok = false;
                 DiagnosticsOf(context).ReportCompileError(
-                    BuildInEnglish() ? "The binary file cannot be created!"
-                                     : "Die Bin\xE4rdatei konnte nicht erstellt werden!",
+                    context.languageEnglish ? "The binary file cannot be created!"
+                                            : "Die Bin\xE4rdatei konnte nicht erstellt werden!",
                     why, fileName, -1);
             }
         }

@@ -100,7 +100,7 @@ TEST_F(MiboExprTest, RejectsBadExpressionsWithTheirNumbers) {
 TEST_F(MiboExprTest, WarnsOnceForAMinusAfterADivision) {
     for (const int english : {1, 0}) {
         Restart(0);
-        g_CoreBuildState.languageEnglish = english;
+        g_FrontState_mibo.languageEnglish = english;
         CDiagnostics collector;
         SetMainFrame(&collector);
         const std::vector<std::string> lines = Compile("A/-B/-C");

@@ -29,7 +29,7 @@ TEST_F(MiboStringLiteralTest, AOneCharacterLiteralIsItsCodeWithAWarning) {
     for (const int english : {1, 0}) {
         for (const int warnings : {1, 0}) {
             Restart(0);
-            g_CoreBuildState.languageEnglish = english;
+            g_FrontState_mibo.languageEnglish = english;
             g_WarningsEnabled_mibo = warnings;
             CDiagnostics collector;
             SetMainFrame(&collector);

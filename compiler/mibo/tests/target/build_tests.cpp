@@ -538,3 +538,35 @@ TEST_F(MiboBuild, TheSelectExampleWritesItsJumpTable) {
 }
 
 } // namespace
+
+TEST_F(MiboBuild, AGermanBuildReportsEverythingToItsContextsSink) {
+    const struct {
+        const char* source;
+        std::string says;
+    } rows[] = {
+        {"INIT:\r\nPAR_1 = 10 / -PAR_2\r\nEVENT:\r\n",
+         "Die Operatoren \"/\" und \"-\""}, // deep in an expression
+        {"INIT:\r\nPAR_1 = \"A\" + PAR_2\r\nEVENT:\r\n", "Es wird ein String als Zahlenwert"},
+        {"INIT:\r\nNOSUCH 1\r\nEVENT:\r\n", CompileErrorText(8, false)},    // a statement's error
+        {"DIM A AS NOSUCH\r\nINIT:\r\nEVENT:\r\n", "Unbekannter Datentyp"}, // a declaration's error
+        {"DIM PAR_1 AS INTEGER\r\nINIT:\r\nEVENT:\r\n", "Variable verdeckt die Systemvariable"},
+        {"INIT:\r\nPAR_1 = 1\r\nEVENT:\r\n", "P.ASM"}, // the listing that cannot be written
+    };
+    // A folder where the listing goes: writing it fails with a warning.
+    std::filesystem::create_directories(scratch.Path("P.ASM"));
+    CDiagnostics sink;
+    settings.diagnostics = &sink;
+    settings.languageEnglish = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.source);
+        sink.BeginBuild();
+        frame.BeginBuild();
+        Build(row.source);
+        target->reset();
+        std::string said;
+        for (const BuildMessage& m : sink.Messages())
+            said += m.text + "@" + m.fileName + "|";
+        EXPECT_NE(said.find(row.says), std::string::npos) << said;
+        EXPECT_TRUE(frame.Messages().empty()) << frame.Messages().front().text;
+    }
+}

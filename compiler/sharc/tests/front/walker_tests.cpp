@@ -1,6 +1,7 @@
 // The statement-line walker with small stand-in generators: dispatch, the
 // single-line IF, the block buffers, error reporting and the trace code.
 #include "compiler_state.h"
+#include "sharc/expr/expr_state.h"
 #include "sharc/front/front.h"
 
 #include "compile_error.h"
@@ -179,7 +180,7 @@ TEST_F(WalkerTest, ManySingleLineIfsStayInOrder) {
 }
 
 TEST_F(WalkerTest, UnknownFirstWordIsReportedAndTheWalkGoesOn) {
-    g_CoreBuildState.languageEnglish = 1;
+    g_ExprState_adsp.languageEnglish = 1;
     lines = {"MYSUB(1, 2)", "X = 1"};
     files = {1, 0};
     Walk();
@@ -191,12 +192,12 @@ TEST_F(WalkerTest, UnknownFirstWordIsReportedAndTheWalkGoesOn) {
     EXPECT_EQ(m.lineNumber, 1);
     EXPECT_EQ(output, Lines{"X = 1;\n"});
 
-    g_CoreBuildState.languageEnglish = 0;
+    g_ExprState_adsp.languageEnglish = 0;
     lines = {"MYSUB"};
     Walk();
     EXPECT_EQ(MainFrame().Messages().back().text,
               "Es konnte keine SUB mit dem angegebenen Namen gefunden werden.");
-    g_CoreBuildState.languageEnglish = 1;
+    g_ExprState_adsp.languageEnglish = 1;
 }
 
 TEST_F(WalkerTest, HundredthErrorEndsTheWalkWithError102) {

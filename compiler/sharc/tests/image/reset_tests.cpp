@@ -217,38 +217,55 @@ TEST(SharcReset, TheStagesReportToTheContextsSink) {
     const CompilerTarget sharc = SharcTarget();
     const fs::path dir = fs::temp_directory_path() / ("sharc_sink_" + std::to_string(::getpid()));
     fs::create_directories(dir);
+    // A folder where the listing goes: writing it fails with a warning.
+    fs::create_directories(dir / "SINK.ASM");
+    // The passes list into the current folder.
+    const fs::path folder = fs::current_path();
+    fs::current_path(dir);
     const struct {
         const char* source;
-        const char* says;
+        std::string says, german;
     } rows[] = {
-        {"INIT:\nPAR_1 = 10 / -PAR_2\nEVENT:\n", "directly following"}, // an expression's warning
-        {"DIM A AS NOSUCH\nINIT:\nEVENT:\n", "Unknown data type"},      // a declaration's error
-        {"INIT:\nGOSUB NOSUCH\nEVENT:\n", "Could not find a SUB"},      // the walker's call check
+        {"INIT:\nPAR_1 = 10 / -PAR_2\nEVENT:\n", "directly following",
+         "folgen direkt aufeinander"}, // an expression's warning
+        {"DIM A AS NOSUCH\nINIT:\nEVENT:\n", "Unknown data type",
+         "Unbekannter Datentyp"}, // a declaration's error
+        {"INIT:\nGOSUB NOSUCH\nEVENT:\n", "Could not find a SUB",
+         "Es konnte keine SUB"}, // the walker's call check
+        {"INIT:\nPAR_1 = (PAR_2\nEVENT:\n", CompileErrorText(11, true),
+         CompileErrorText(11, false)}, // a statement's error
+        {"INIT:\nPAR_1 = \"A\" + PAR_2\nEVENT:\n", "Your are using a String", "Es wird ein String"},
+        {"INIT:\nPAR_1 = 1\nEVENT:\n", "SINK.ASM", "SINK.ASM"}, // the listing that cannot be written
     };
     for (const auto& row : rows)
-        for (int processor : {21062, 21160}) {
-            SCOPED_TRACE(std::string(row.source) + " " + std::to_string(processor));
-            const fs::path source = dir / "SINK.BAS";
-            std::ofstream(source, std::ios::binary) << row.source;
-            MainFrame().BeginBuild();
-            CDiagnostics sink;
-            BuildRequest request;
-            request.kind = BuildKind::MakeBinFile;
-            request.sourcePath = source.string();
-            request.basePath = (dir / "SINK").string();
-            request.processorCode = processor;
-            BuildContext context{request};
-            context.diagnostics = &sink;
-            try {
-                sharc.build(context);
-            } catch (const CCompilerexception&) {
+        for (int processor : {21062, 21160})
+            for (int english : {1, 0}) {
+                SCOPED_TRACE(std::string(row.source) + " " + std::to_string(processor) + " " +
+                             std::to_string(english));
+                const fs::path source = dir / "SINK.BAS";
+                std::ofstream(source, std::ios::binary) << row.source;
+                MainFrame().BeginBuild();
+                CDiagnostics sink;
+                BuildRequest request;
+                request.kind = BuildKind::MakeBinFile;
+                request.sourcePath = source.string();
+                request.basePath = (dir / "SINK").string();
+                request.processorCode = processor;
+                BuildContext context{request};
+                context.diagnostics = &sink;
+                context.languageEnglish = english;
+                context.extendedOutput = 1;
+                try {
+                    sharc.build(context);
+                } catch (const CCompilerexception&) {
+                }
+                sharc.reset();
+                std::string said;
+                for (const BuildMessage& m : sink.Messages())
+                    said += m.text + "@" + m.fileName + "|";
+                EXPECT_NE(said.find(english ? row.says : row.german), std::string::npos) << said;
+                EXPECT_TRUE(MainFrame().Messages().empty()) << MainFrame().Messages().front().text;
             }
-            sharc.reset();
-            std::string said;
-            for (const BuildMessage& m : sink.Messages())
-                said += m.text + "|";
-            EXPECT_NE(said.find(row.says), std::string::npos) << said;
-            EXPECT_TRUE(MainFrame().Messages().empty()) << MainFrame().Messages().front().text;
-        }
+    fs::current_path(folder);
     fs::remove_all(dir);
 }

@@ -125,7 +125,7 @@ TEST_F(AssignTest, DoubleTargetsWarnEveryTime) {
     EXPECT_EQ(MainFrame().WarningCount(), 2);
     ASSERT_FALSE(MainFrame().Messages().empty());
     EXPECT_EQ(MainFrame().Messages().back().text, "Your are using Double they are very slow!");
-    g_CoreBuildState.languageEnglish = 0;
+    g_ExprState_adsp.languageEnglish = 0;
     Gen<Cgleicht_adsp>("D = 2");
     EXPECT_EQ(MainFrame().Messages().back().text, "Es werden Double benutzt. Double sind sehr langsam!");
 }

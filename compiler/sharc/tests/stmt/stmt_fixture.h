@@ -44,7 +44,7 @@ protected:
         g_TraceEnabled = 0;
         g_TraceThisLoop = 0;
         g_ExprState_adsp.debugMode = 0;
-        g_CoreBuildState.languageEnglish = 1;
+        g_ExprState_adsp.languageEnglish = 1;
         MainFrame().BeginBuild();
     }
     void TearDown() override { SharcTarget().reset(); }

@@ -78,7 +78,7 @@ TEST(Dispatch21065, LinesAndTheirGenerators) {
     ResetCompilerState_adsp();
     RegisterStatementKeywords_21065(21065);
     g_VariableMap["A"] = "@ILN@LDA";
-    g_CoreBuildState.languageEnglish = 0;
+    g_ExprState_adsp.languageEnglish = 0;
     MainFrame().BeginBuild();
     LineTexts_adsp lines = {"IF (A > 0) THEN A = 1", "@TESTPRI_LOW", "A = 2",
                             "@asm@R5 = R6;",         "@TESTPRI_END", "TRACE_MODE_POINT",
@@ -108,7 +108,7 @@ TEST(Dispatch21065, LinesAndTheirGenerators) {
                                                   "berpr\xFC"
                                                   "fen Sie die Schreibweise.");
     EXPECT_EQ(MainFrame().Messages().back().lineNumber, 17);
-    g_CoreBuildState.languageEnglish = 1;
+    g_ExprState_adsp.languageEnglish = 1;
     ReleaseKeywordRegistries_adsp();
     ResetCompilerState_adsp();
 }
@@ -121,7 +121,7 @@ protected:
         dir = fs::temp_directory_path() / ("sharc65_" + std::to_string(::getpid()));
         fs::create_directories(dir);
         g_ProcessorCode = 21065;
-        g_CoreBuildState.languageEnglish = 1;
+        g_ExprState_adsp.languageEnglish = 1;
         g_ExprState_adsp.debugMode = 0;
         g_HighPriorityProcess = 1;
     }

@@ -943,11 +943,13 @@ protected:
         ResetTransputerState();
         BuildContext context{request};
         context.languageEnglish = language;
+        context.diagnostics = sink;
         return TransputerTarget().build(context);
     }
     std::filesystem::path dir;
     int debugMode = 0, optimize = 0; // the switches the builds are asked with
     int language = 1;                // 1 English, 0 German
+    CDiagnostics* sink = nullptr;    // where the builds report (null: MainFrame())
 };
 
 TEST_F(BuiltinBuildTest, ProcessesWithBuiltInsBuildOnEveryProcessor) {
@@ -1012,6 +1014,44 @@ TEST_F(BuiltinBuildTest, ABuiltInsErrorCarriesItsStatementsLine) {
 
 // After any build, good or failed, optimised or not, the target's reset
 // leaves every stage's state as fresh as before the first build.
+// The build throws its errors to the caller, which says them in the
+// context's language; everything it reports goes to the context's sink.
+TEST_F(BuiltinBuildTest, AGermanBuildReportsEverythingToItsContextsSink) {
+    const struct {
+        const char* body;
+        const char* says; // in the sink
+        int error;        // thrown, 0 none
+    } rows[] = {
+        {"DIM A, B AS INTEGER\r\nEVENT:\r\nA = 9 / -B\r\n", "Die Operatoren \"/\" und \"-\"",
+         0},                                                  // deep in an expression
+        {"DIM A AS INTEGER\r\nEVENT:\r\nA = (A\r\n", "", 11}, // a statement's error
+        {"DIM A AS NOSUCH\r\nEVENT:\r\n", "", 9},             // a declaration's error
+        {"DIM A AS INTEGER\r\nEVENT:\r\nASM{\r\nrev\r\n", "ASM{ ohne }END_ASM", 0},
+    };
+    CDiagnostics collector;
+    sink = &collector;
+    language = 0;
+    for (int code : {200, 400, 450, 800})
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::to_string(code) + " " + row.body);
+            MainFrame().BeginBuild();
+            collector.BeginBuild();
+            int error = 0;
+            try {
+                Build(row.body, code);
+            } catch (const CCompilerexception& e) {
+                error = e.m_ErrorNumber;
+            }
+            TransputerTarget().reset();
+            std::string said;
+            for (const BuildMessage& m : collector.Messages())
+                said += m.text + "|";
+            EXPECT_NE(said.find(row.says), std::string::npos) << said;
+            EXPECT_EQ(error, row.error);
+            EXPECT_TRUE(MainFrame().Messages().empty()) << MainFrame().Messages().front().text;
+        }
+}
+
 TEST_F(BuiltinBuildTest, TheResetLeavesEveryStageFresh) {
     const std::string good = "DIM A, K AS INTEGER\r\nGLOBAL DATA_2[10] AS LONG\r\nINIT:\r\nA = 1\r\n"
                              "EVENT:\r\nFOR K = 1 TO 3\r\nA = A + K\r\nNEXT K\r\nIF (A > 2) THEN\r\n"
