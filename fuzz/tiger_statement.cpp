@@ -64,10 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     settings.baseName = base.string();
     settings.eventSource = choice & 8 ? 1 : 0;
     g_HighPriorityProcess = choice & 4 ? 0 : 1;
-    g_BuildContext_tiger = BuildContext{};
     ResetCompilerState_tiger();
     try {
-        CompileSource_tiger(settings);
+        CompileSource_tiger(BuildContext{}, settings);
     } catch (const CCompilerexception&) {
     }
     ResetCompilerState_tiger();
