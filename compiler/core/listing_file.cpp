@@ -31,7 +31,3 @@ bool WriteListingLines(const BuildContext& context, const std::string& path,
     }
     return WriteListingFile(context, path, text);
 }
-
-bool WriteListingLines(const std::string& path, const std::vector<std::string>& lines, std::string_view end) {
-    return WriteListingLines(FallbackContext(), path, lines, end);
-}

@@ -17,6 +17,3 @@ bool WriteListingFile(const BuildContext& context, const std::string& path, std:
 // One line per entry, each followed by `end` (empty where the lines end themselves).
 bool WriteListingLines(const BuildContext& context, const std::string& path,
                        const std::vector<std::string>& lines, std::string_view end = "\n");
-// The same for the callers that do not pass their context yet.
-bool WriteListingLines(const std::string& path, const std::vector<std::string>& lines,
-                       std::string_view end = "\n");

@@ -27,8 +27,3 @@ bool ReportStatementFault(const BuildContext& context, const CCompilerexception&
     return DiagnosticsOf(context).ReportCompileError(e.GetMessageText(context.languageEnglish != 0), lineText,
                                                      fileName, lineNumber, e.m_ErrorNumber) == 1;
 }
-
-bool ReportStatementFault(const CCompilerexception& e, const std::string& lineText,
-                          const std::string& fileName, int lineNumber) {
-    return ReportStatementFault(FallbackContext(), e, lineText, fileName, lineNumber);
-}

@@ -115,9 +115,6 @@ private:
 // must end.
 bool ReportStatementFault(const BuildContext& context, const CCompilerexception& e,
                           const std::string& lineText, const std::string& fileName, int lineNumber);
-// The same for the callers that do not pass their context yet.
-bool ReportStatementFault(const CCompilerexception& e, const std::string& lineText,
-                          const std::string& fileName, int lineNumber);
 
 // Runs one statement's generator. A compile fault runs `recover`, is reported
 // and leaves the line without text, unless the error limit is reached: then
@@ -132,10 +129,4 @@ std::string GenerateStatement(const BuildContext& context, Generate generate, Re
         if (ReportStatementFault(context, e, lineText, fileName, lineNumber)) throw;
         return {};
     }
-}
-// The same for the callers that do not pass their context yet.
-template <class Generate, class Recover>
-std::string GenerateStatement(Generate generate, Recover recover, const std::string& lineText,
-                              const std::string& fileName, int lineNumber) {
-    return GenerateStatement(FallbackContext(), generate, recover, lineText, fileName, lineNumber);
 }

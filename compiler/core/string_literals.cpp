@@ -28,10 +28,6 @@ std::string StringLiteralToken(const BuildContext& context, const std::string& n
     return port::HexZero(static_cast<unsigned char>(value[0]));
 }
 
-std::string StringLiteralToken(const std::string& name, bool wantText, bool warn) {
-    return StringLiteralToken(FallbackContext(), name, wantText, warn);
-}
-
 std::string ExtractStringLiterals(const BuildContext& context, const std::string& line) {
     if (line.find('"') == std::string::npos) return line;
 
@@ -167,8 +163,4 @@ size_t CutStringConstantLength(const BuildContext& context, size_t length, int c
                       std::to_string(capacity) + " Zeichen werden zugewiesen.",
             g_CurrentLineText, g_CurrentFileName, g_CurrentLineNumber);
     return static_cast<size_t>(capacity);
-}
-
-size_t CutStringConstantLength(size_t length, int capacity, bool warn) {
-    return CutStringConstantLength(FallbackContext(), length, capacity, warn);
 }

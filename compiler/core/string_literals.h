@@ -32,10 +32,6 @@ std::string WarnLocaleDependentCharacters(const BuildContext& context, const std
 // of `capacity` (no limit when negative); a cut is reported when `warn`.
 size_t CutStringConstantLength(const BuildContext& context, size_t length, int capacity, bool warn);
 
-// The same for the callers that do not pass their context yet.
-std::string StringLiteralToken(const std::string& name, bool wantText, bool warn);
-size_t CutStringConstantLength(size_t length, int capacity, bool warn);
-
 // 1 when the line's DM( operand may lie in external memory.
 int DmOperandMayBeExternal(const std::string& line);
 // 0 when one of the declared DATA numbers equals `number`, else 1. The caller

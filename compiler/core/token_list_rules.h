@@ -62,10 +62,6 @@ void WarnOperatorPairs(const BuildContext& context, const List<T>& list, int& sl
                                                     g_CurrentLineNumber);
     }
 }
-// The same for the callers that do not pass their context yet.
-template <class T> void WarnOperatorPairs(const List<T>& list, int& slashWarned, int& caretWarned) {
-    WarnOperatorPairs(FallbackContext(), list, slashWarned, caretWarned);
-}
 
 // Operator pairs "op -" become "op -C" or "op -1 * V" until none is left.
 template <class T, class Make> void RewriteUnaryMinus(const BuildContext& context, List<T>& list, Make make) {
@@ -85,10 +81,6 @@ template <class T, class Make> void RewriteUnaryMinus(const BuildContext& contex
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(i + 1));
         if (!constant) InsertMinusOne(list, i + 1, make);
     }
-}
-// The same for the callers that do not pass their context yet.
-template <class T, class Make> void RewriteUnaryMinus(List<T>& list, Make make) {
-    RewriteUnaryMinus(FallbackContext(), list, make);
 }
 
 template <class T> void StripOuterParentheses(List<T>& list) {

@@ -24,10 +24,19 @@ void TakeBuildOptions_tiger(const BuildContext& context) {
     g_FrontState_tiger.debugMode = context.request.debugMode;
     g_FrontState_tiger.libraryDirectory = context.libraryDirectory;
     g_FrontState_tiger.diagnostics = &DiagnosticsOf(context);
+    g_FrontState_tiger.languageEnglish = context.languageEnglish;
 }
 
 CDiagnostics& BuildDiagnostics_tiger() {
     return g_FrontState_tiger.diagnostics ? *g_FrontState_tiger.diagnostics : MainFrame();
+}
+
+bool BuildInEnglish_tiger() {
+    return g_FrontState_tiger.languageEnglish != 0;
+}
+
+BuildContext ReportingContext_tiger() {
+    return ReportingContext(g_FrontState_tiger.diagnostics, g_FrontState_tiger.languageEnglish);
 }
 
 void ResetAsmState_tiger() {

@@ -30,17 +30,6 @@ const char* BinaryNotCreated() {
     return BuildText("The binary file cannot be created!", "Die Bin\xE4rdatei konnte nicht erstellt werden!");
 }
 
-// Installs the output as MainFrame() for one command, for the stages that
-// do not report through their build's context yet.
-class FrameScope {
-public:
-    explicit FrameScope(BuildOutput& out) : m_previous(&MainFrame()) { SetMainFrame(&out); }
-    ~FrameScope() { SetMainFrame(m_previous); }
-
-private:
-    CDiagnostics* m_previous;
-};
-
 // The optimisation level a build runs at: debug mode builds without the
 // optimiser. The document keeps its own level.
 int BuildOptLevel(const SourceDocument& doc) {
@@ -127,7 +116,6 @@ BuildContext ContextFor(const BuildRequest& request, BuildOutput& out) {
 // target's state is reset on every way out.
 BuildResult CallCompiler(const BuildFunction& fn, const CompilerTarget& target, const BuildRequest& request,
                          BuildOutput& out, RaisedCompileError* raised = nullptr) {
-    FrameScope frame(out);
     struct ResetScope {
         const CompilerTarget& target;
         ~ResetScope() {

@@ -32,11 +32,3 @@ DownloadDeviceCalls BindTarvo32DownloadCalls(const BuildContext& context) {
     calls.endWaitForStop = [sink] { sink->EndWaitForStop(); };
     return calls;
 }
-
-DownloadDeviceCalls BindTarvo32DownloadCalls() {
-    // Asked of MainFrame() at each wait, as the frame may change meanwhile.
-    DownloadDeviceCalls calls = BindTarvo32DownloadCalls(FallbackContext());
-    calls.waitForStopPoll = [](int poll) { return MainFrame().WaitForStopPoll(poll); };
-    calls.endWaitForStop = [] { MainFrame().EndWaitForStop(); };
-    return calls;
-}

@@ -9,8 +9,6 @@
 
 // The waits go to the sink the context reports to, which must outlive the calls.
 DownloadDeviceCalls BindTarvo32DownloadCalls(const BuildContext& context);
-// The same for the callers that do not pass their context yet.
-DownloadDeviceCalls BindTarvo32DownloadCalls();
 
 // The tarvo32 entry of the ordinal as a function of type F, null when missing.
 template <class F> F Tarvo32Entry(int ordinal);

@@ -378,13 +378,15 @@ TEST(StatementWalk, LinesGrowBehindTheCurrentLineAndFaultsAreReported) {
 
     RecordingFrame frame;
     int recovered = 0;
-    const std::string text = GenerateStatement([]() -> std::string { RaiseCompileError(8); },
-                                               [&] { ++recovered; }, "X = ", "A.BAS", 7);
+    const std::string text = GenerateStatement(
+        BuildContext{}, []() -> std::string { RaiseCompileError(8); }, [&] { ++recovered; }, "X = ", "A.BAS",
+        7);
     EXPECT_EQ(text, "");
     EXPECT_EQ(recovered, 1);
     ASSERT_EQ(frame.errors.size(), 1u);
     EXPECT_EQ(frame.errors[0].lineNumber, 7);
-    EXPECT_EQ(GenerateStatement([] { return std::string("R0 = 1;\n"); }, [] {}, "X = 1", "A.BAS", 8),
+    EXPECT_EQ(GenerateStatement(
+                  BuildContext{}, [] { return std::string("R0 = 1;\n"); }, [] {}, "X = 1", "A.BAS", 8),
               "R0 = 1;\n");
 }
 

@@ -137,10 +137,6 @@ LibraryParameter ReadLibraryParameter(const BuildContext& context, std::string& 
     return p;
 }
 
-LibraryParameter ReadLibraryParameter(std::string& text, const LineSet& block) {
-    return ReadLibraryParameter(FallbackContext(), text, block);
-}
-
 LineSet TakeLibraryDeclarationLines(LineSet& block) {
     LineSet declarations;
     LineSet kept;

@@ -50,8 +50,6 @@ struct LibraryParameter {
     const LibraryTypeWord* type = nullptr;
 };
 LibraryParameter ReadLibraryParameter(const BuildContext& context, std::string& text, const LineSet& block);
-// The same for the callers that do not pass their context yet.
-LibraryParameter ReadLibraryParameter(std::string& text, const LineSet& block);
 // Moves the DIM and "@DIM" lines between the header and the end line out of
 // the block, with their numbers and files.
 LineSet TakeLibraryDeclarationLines(LineSet& block);

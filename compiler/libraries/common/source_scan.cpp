@@ -169,11 +169,3 @@ void PrepareLibraryRoutineBlocks(const BuildContext& context, std::vector<LineSe
     }
     ReleaseRoutineTables();
 }
-
-void ScanLibraryRoutineBlocks(const LibrarySourceScan& scan, std::vector<LineSet>& blocks) {
-    ScanLibraryRoutineBlocks(FallbackContext(), scan, blocks);
-}
-
-void PrepareLibraryRoutineBlocks(std::vector<LineSet>& blocks, int processorCode) {
-    PrepareLibraryRoutineBlocks(FallbackContext(), blocks, processorCode);
-}

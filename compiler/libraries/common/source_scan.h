@@ -27,9 +27,6 @@ void ScanLibraryRoutineBlocks(const BuildContext& context, const LibrarySourceSc
 // preprocessor's routine preparation and normalises the body lines.
 void PrepareLibraryRoutineBlocks(const BuildContext& context, std::vector<LineSet>& blocks,
                                  int processorCode);
-// The same for the callers that do not pass their context yet.
-void ScanLibraryRoutineBlocks(const LibrarySourceScan& scan, std::vector<LineSet>& blocks);
-void PrepareLibraryRoutineBlocks(std::vector<LineSet>& blocks, int processorCode);
 
 CCompilerexception PositionedLibraryError(const CCompilerexception& e, const std::string& text, int number,
                                           int file);

@@ -83,7 +83,7 @@ template <class F> void ForExternalSections(TigerFinalPassSections sections, F f
 }
 
 void WriteDump(const std::vector<std::string>& lines) {
-    WriteListingLines("ORVEL.ende", lines, "");
+    WriteListingLines(ReportingContext_tiger(), "ORVEL.ende", lines, "");
 }
 
 } // namespace
@@ -744,7 +744,7 @@ void WriteLibraryRoutineDump_tiger(const std::string& path, const std::vector<Ti
             dump.push_back(routine.name + "LOW");
             dump.insert(dump.end(), routine.low->begin(), routine.low->end());
         }
-    WriteListingLines(path, dump);
+    WriteListingLines(ReportingContext_tiger(), path, dump);
 }
 
 void RunFinalPass_tiger(std::vector<std::string>& lines, int processorCode, TigerFinalPassSections sections,

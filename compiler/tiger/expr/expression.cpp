@@ -78,7 +78,7 @@ void CompileExpression_tiger(TokenList_tiger& list, const std::string& textIn, i
         std::string text = RemoveBlanks(TrimTrailingBlanks(TrimLeadingBlanks(textIn)));
         if (!g_HighPriorityProcess && text.find("NWTIME") != std::string::npos) text = RewriteNwtime(text);
         Tokenise(list, text, processorCode, dataType);
-        token_rules::RewriteUnaryMinus(list, Maker(processorCode, dataType));
+        token_rules::RewriteUnaryMinus(ReportingContext_tiger(), list, Maker(processorCode, dataType));
         StripOuterParentheses_tiger(list);
         FoldLeadingMinus_tiger(list, processorCode, dataType);
         NegateSubtractedConstants_tiger(list, processorCode, dataType);

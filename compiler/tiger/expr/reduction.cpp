@@ -2,6 +2,7 @@
 #include "tiger/expr/reduction.h"
 
 #include "tiger/expr/data_types.h"
+#include "tiger/front/front_state.h"
 
 #include "build_settings.h"
 #include "compile_error.h"
@@ -157,7 +158,7 @@ void ReduceOperatorTokens_tiger(TokenList_tiger& list, int processorCode, int& d
 }
 
 void WarnOperatorPairs_tiger(const TokenList_tiger& list, int, int& slashWarned, int& caretWarned) {
-    token_rules::WarnOperatorPairs(list, slashWarned, caretWarned);
+    token_rules::WarnOperatorPairs(ReportingContext_tiger(), list, slashWarned, caretWarned);
 }
 
 void CheckParentheses_tiger(const TokenList_tiger& list) {

@@ -32,7 +32,7 @@ std::string CapacityLimit(const std::string& limit, const std::string& base, int
 }
 
 std::string CutLiteral(const std::string& text, int capacity) {
-    return text.substr(0, CutStringConstantLength(text.size(), capacity, true));
+    return text.substr(0, CutStringConstantLength(ReportingContext_tiger(), text.size(), capacity, true));
 }
 
 // The character's byte taken as signed, as the assembler reads a constant.

@@ -103,7 +103,8 @@ void CAusdruck_tiger::SetFromText(std::string textIn, int& dataType, int process
         m_Text.resize(bracket);
     }
     if (m_Text.find("@TEXT@") != std::string::npos) {
-        m_Text = StringLiteralToken(m_Text, dataType == 10, g_WarningsEnabled_tiger != 0);
+        m_Text = StringLiteralToken(ReportingContext_tiger(), m_Text, dataType == 10,
+                                    g_WarningsEnabled_tiger != 0);
         m_Kind = dataType == 10 ? kString : kConstant;
         if (m_Kind == kConstant) m_ConstantType = 3;
         return;

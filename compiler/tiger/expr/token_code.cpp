@@ -115,7 +115,8 @@ std::string EmitLiteralStore(const CAusdruck_tiger& token, const std::string& de
     if (token.m_HasValueRegister) RaiseCompileError(1);
     std::string text = token.m_Text;
     // A constant longer than the target's declared size is cut at that size.
-    text.resize(CutStringConstantLength(text.size(), TargetCapacity(), g_WarningsEnabled_tiger));
+    text.resize(CutStringConstantLength(ReportingContext_tiger(), text.size(), TargetCapacity(),
+                                        g_WarningsEnabled_tiger));
     auto& a = LiveAllocator_tiger();
     std::string code;
     if (g_BuildingLibrary_tiger) {

@@ -40,8 +40,8 @@ struct Tables {
     void Report(int number, size_t index) const {
         CCompilerexception e(number);
         Complete(e, index);
-        BuildDiagnostics_tiger().ReportCompileError(e.GetMessageText(), e.m_LineText, e.m_FileName,
-                                                    e.m_LineNumber, number);
+        BuildDiagnostics_tiger().ReportCompileError(e.GetMessageText(BuildInEnglish_tiger()), e.m_LineText,
+                                                    e.m_FileName, e.m_LineNumber, number);
     }
     void Empty() const {
         lines.clear();
@@ -82,7 +82,7 @@ std::vector<std::string> SplitNames(const std::string& text) {
 
 void Warn(const char* english, const char* german, const Tables& t, size_t index) {
     const int file = index < t.files.size() ? t.files[index] : 0;
-    BuildDiagnostics_tiger().ReportCompileWarning(BuildInEnglish() ? english : german, t.lines[index],
+    BuildDiagnostics_tiger().ReportCompileWarning(BuildInEnglish_tiger() ? english : german, t.lines[index],
                                                   SourceFileName(file),
                                                   index < t.numbers.size() ? t.numbers[index] : -1);
 }
@@ -378,8 +378,9 @@ void CompileDeclarations_tiger(std::vector<std::string>& lines, std::vector<int3
                 DeclareVariable_tiger(lines, lineNumbers, fileIndexes, output, i, 0, libraryMode);
             } catch (CCompilerexception& e) {
                 // The tables are empty now: the pass ends after the report.
-                if (BuildDiagnostics_tiger().ReportCompileError(
-                        e.GetMessageText(), e.m_LineText, e.m_FileName, e.m_LineNumber, e.m_ErrorNumber))
+                if (BuildDiagnostics_tiger().ReportCompileError(e.GetMessageText(BuildInEnglish_tiger()),
+                                                                e.m_LineText, e.m_FileName, e.m_LineNumber,
+                                                                e.m_ErrorNumber))
                     throw;
             }
             continue;

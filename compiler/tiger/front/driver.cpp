@@ -464,7 +464,7 @@ void CleanUpFailedBuild(SectionLineSets_tiger& sets, std::vector<std::string>& o
 
 bool WriteAsmListing_tiger(const std::string& path) {
     // Every element already ends its lines.
-    return WriteListingLines(path, g_AsmLines_tiger, "");
+    return WriteListingLines(ReportingContext_tiger(), path, g_AsmLines_tiger, "");
 }
 
 std::string CompileSource_tiger(const BuildContext& context, const CompileSettings_tiger& s) {

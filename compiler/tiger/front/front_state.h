@@ -29,10 +29,11 @@ struct SourcePosition_tiger {
 struct TigerFrontState {
     // What the build's context says to the code generators, set where the
     // front end or the library build starts: debug checks, the library
-    // folder and where messages go (none: MainFrame()).
+    // folder, where messages go (none: MainFrame()) and in which language.
     int debugMode = 0;
     std::string libraryDirectory;
     CDiagnostics* diagnostics = nullptr;
+    int languageEnglish = 1;
 
     // The process text, one element per generated piece: the optimiser and
     // the back end read it after the front end.
@@ -90,6 +91,9 @@ extern TigerFrontState g_FrontState_tiger;
 void TakeBuildOptions_tiger(const BuildContext& context);
 // Where this build reports: the sink its context named, else MainFrame().
 CDiagnostics& BuildDiagnostics_tiger();
+bool BuildInEnglish_tiger();
+// The sink and the language as a context for core's reporting forms.
+BuildContext ReportingContext_tiger();
 
 inline auto& g_DebugMode_tiger = g_FrontState_tiger.debugMode;
 inline auto& g_AsmLines_tiger = g_FrontState_tiger.asmLines;

@@ -146,7 +146,8 @@ void CompileStatementLines_tiger(std::vector<std::string>& texts, std::vector<in
                     BranchOutput(g_InsideBranchBlock_tiger, g_CurrentBlockIndex_tiger, output));
             auto found = g_StatementMap_tiger.find(key);
             if (found == g_StatementMap_tiger.end() || !found->second) {
-                if (ReportStatementFault(CCompilerexception(8), text, fileName, lines.Number(i)))
+                if (ReportStatementFault(ReportingContext_tiger(), CCompilerexception(8), text, fileName,
+                                         lines.Number(i)))
                     RaiseCompileError(8);
                 continue;
             }
@@ -158,6 +159,7 @@ void CompileStatementLines_tiger(std::vector<std::string>& texts, std::vector<in
             g_Stack2Usage_tiger = 0;
             Ctocken_tiger* prototype = found->second;
             const std::string code = GenerateStatement(
+                ReportingContext_tiger(),
                 [&] {
                     ArgumentList_tiger arguments;
                     try {

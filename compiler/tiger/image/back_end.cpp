@@ -24,8 +24,8 @@
 
 namespace {
 
-void WriteListing(const std::vector<std::string>& lines) {
-    WriteListingLines("Orvel.Binbefor", lines);
+void WriteListing(const BuildContext& context, const std::vector<std::string>& lines) {
+    WriteListingLines(context, "Orvel.Binbefor", lines);
 }
 
 int SectionAddress(const char* label, bool required) {
@@ -95,7 +95,7 @@ void Build(const BuildContext& context, std::vector<std::string>& asmLines, Tige
     RegisterMnemonics_tiger(args.processorCode);
     std::vector<std::string> lines;
     PrepareAssemblyText_tiger(asmLines, lines);
-    if (context.extendedOutput) WriteListing(lines);
+    if (context.extendedOutput) WriteListing(context, lines);
     // Stage 11.
     std::vector<uint32_t> code;
     code.reserve(lines.size() + lines.size() / 2);
@@ -152,7 +152,7 @@ void Build(const BuildContext& context, std::vector<std::string>& asmLines, Tige
     fields.loops = args.loops;
     const bool written = WriteProcessImage_tiger(file, code, fields);
     if (!written)
-        DiagnosticsOf(context).ReportCompileError(BuildInEnglish()
+        DiagnosticsOf(context).ReportCompileError(context.languageEnglish
                                                       ? "The binary file cannot be created!"
                                                       : "Die Bin\xE4rdatei konnte nicht erstellt werden!",
                                                   "", file, -1);
@@ -176,13 +176,13 @@ void Build(const BuildContext& context, std::vector<std::string>& asmLines, Tige
         request.loops = args.loops;
         request.noEvent = args.noEventSource;
         request.autostart = args.autostart;
-        const TigerDeviceCalls calls = args.deviceCalls ? *args.deviceCalls : BindTarvo32TigerCalls();
+        const TigerDeviceCalls calls = args.deviceCalls ? *args.deviceCalls : BindTarvo32TigerCalls(context);
         // A cancelled wait is no error: the build ends, and says that nothing was loaded.
         if (!DownloadProcess_tiger(calls, request, file, args.makeBinFile))
             DiagnosticsOf(context).ReportInfo(
-                BuildInEnglish() ? "Waiting for the process to stop was cancelled: nothing was loaded."
-                                 : "Das Warten auf das Prozessende wurde abgebrochen: "
-                                   "es wurde nichts geladen.");
+                context.languageEnglish ? "Waiting for the process to stop was cancelled: nothing was loaded."
+                                        : "Das Warten auf das Prozessende wurde abgebrochen: "
+                                          "es wurde nichts geladen.");
     }
     // Stage 20.
     if (!args.makeBinFile && written && !DeleteImageFile_tiger(file)) RaiseCompileError(1);

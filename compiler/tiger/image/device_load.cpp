@@ -15,9 +15,9 @@ bool DeleteImageFile_tiger(const std::string& file) {
     return !std::filesystem::exists(file, ec);
 }
 
-TigerDeviceCalls BindTarvo32TigerCalls() {
+TigerDeviceCalls BindTarvo32TigerCalls(const BuildContext& context) {
     TigerDeviceCalls calls;
-    calls.download = BindTarvo32DownloadCalls();
+    calls.download = BindTarvo32DownloadCalls(context);
     calls.loadFile = [](const std::string& file, int device) -> int16_t {
         auto f = Tarvo32Entry<decltype(&TarvoOrd61_LoadProcess)>(61);
         return f ? f(file.c_str(), static_cast<uint16_t>(device), 0) : 0;

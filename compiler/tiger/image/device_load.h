@@ -2,6 +2,7 @@
 // file loaded by name.
 #pragma once
 
+#include "build_request.h"
 #include "download.h"
 
 #include <cstdint>
@@ -18,7 +19,7 @@ struct TigerDeviceCalls {
 bool DeleteImageFile_tiger(const std::string& file);
 
 // The calls bound to tarvo32's ordinal entries.
-TigerDeviceCalls BindTarvo32TigerCalls();
+TigerDeviceCalls BindTarvo32TigerCalls(const BuildContext& context);
 
 // Waits for the process to stop, loads the file, sends delay and loops and
 // starts it. A Compile's file is deleted afterwards in every case (error 1

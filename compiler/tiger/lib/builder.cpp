@@ -92,7 +92,7 @@ std::vector<std::string> DeclareParameters(std::string text, CLibRoutineSet_tige
         text = TrimLeadingBlanks(text);
         if (text.find(')') == std::string::npos || text[0] == ')') break;
         ++position;
-        const LibraryParameter p = ReadLibraryParameter(text, block);
+        const LibraryParameter p = ReadLibraryParameter(ReportingContext_tiger(), text, block);
         const std::string& name = p.name;
         const int byValue = p.byValue, isArray = p.isArray;
         const LibraryTypeWord* row = p.type;
@@ -505,8 +505,8 @@ void ScanLibrarySource_tiger(const BuildContext& context, const std::string& sou
     LibrarySourceScan scan;
     scan.firstReading = highPass != 0;
     scan.import = ImportLibraryPositioned;
-    ScanLibraryRoutineBlocks(scan, blocks);
-    PrepareLibraryRoutineBlocks(blocks, processorCode);
+    ScanLibraryRoutineBlocks(context, scan, blocks);
+    PrepareLibraryRoutineBlocks(context, blocks, processorCode);
 }
 
 void CompileLibraryRoutines_tiger(int processorCode, int highPass, LibraryRoutineBlocks_tiger& blocks) {
@@ -535,7 +535,7 @@ void WriteListing(const std::string& path) {
         write(*fn);
     for (const auto& proc : g_CurrentLibrary_tiger->procedures)
         write(*proc);
-    WriteListingLines(path, listing);
+    WriteListingLines(ReportingContext_tiger(), path, listing);
 }
 
 // Takes the routines of the library out of both maps.

@@ -297,7 +297,7 @@ int OptimizeAssembly_tiger(const BuildContext& context, std::vector<std::string>
         while (RemoveWriteOnlyVariables_tiger()) {
         }
     JoinProgramParts_tiger(asmLines);
-    if (context.extendedOutput) WriteListingLines("ORVEL.opt", asmLines, "");
+    if (context.extendedOutput) WriteListingLines(context, "ORVEL.opt", asmLines, "");
     return 1;
 }
 

@@ -29,8 +29,8 @@ bool IsFifoReference(const std::string& key) {
 }
 
 void Warn(const char* english, const char* german) {
-    BuildDiagnostics_tiger().ReportCompileWarning(BuildInEnglish() ? english : german, g_CurrentLineText,
-                                                  g_CurrentFileName, g_CurrentLineNumber);
+    BuildDiagnostics_tiger().ReportCompileWarning(BuildInEnglish_tiger() ? english : german,
+                                                  g_CurrentLineText, g_CurrentFileName, g_CurrentLineNumber);
 }
 
 // The file letter of an integer-ALU register.

@@ -96,9 +96,9 @@ std::string CMove_tiger::Generate(std::string, ArgumentList_tiger& arguments) {
     const int sourceType = GetVariableDataType_tiger(sourceArg.m_ConstantText);
     if (sourceType != GetVariableDataType_tiger(destinationArg.m_ConstantText))
         BuildDiagnostics_tiger().ReportCompileWarning(
-            BuildInEnglish() ? "Data types of source and destination do not match."
-                             : "Die Datentypen von Quelle und Ziel stimmen nicht \xfc"
-                               "berein.",
+            BuildInEnglish_tiger() ? "Data types of source and destination do not match."
+                                   : "Die Datentypen von Quelle und Ziel stimmen nicht \xfc"
+                                     "berein.",
             g_CurrentLineText, g_CurrentFileName, g_CurrentLineNumber);
     std::string text = ElementAddressOrError_tiger(sourceArg.m_ConstantText, s.reg, m_ProcessorCode, &s.known,
                                                    &s.alignment, &s.external);

@@ -74,7 +74,8 @@ protected:
                           context.libraryDirectory == g_LibraryDirectory &&
                           context.systemModel == g_SystemModel;
             seen = r;
-            MainFrame().ReportCompileWarning("unused variable", "DIM A AS INTEGER", r.sourcePath, 15);
+            DiagnosticsOf(context).ReportCompileWarning("unused variable", "DIM A AS INTEGER", r.sourcePath,
+                                                        15);
             port::WriteFileBytes(r.basePath + ".BIN", "image");
             BuildResult res;
             res.ok = true;

@@ -126,7 +126,7 @@ private:
 // document's folder as the preprocessor finds it.
 int g_compilerCalls = 0;
 
-void ReportBadLines(const std::string& file, const std::string& folder) {
+void ReportBadLines(CDiagnostics& sink, const std::string& file, const std::string& folder) {
     std::string bytes = ReadBytes(file);
     int line = 0;
     size_t start = 0;
@@ -137,12 +137,12 @@ void ReportBadLines(const std::string& file, const std::string& folder) {
         start = end + 1;
         ++line;
         if (text.find("BAD") != std::string::npos)
-            MainFrame().ReportCompileError("unknown statement", text, file, line, 12);
+            sink.ReportCompileError("unknown statement", text, file, line, 12);
         size_t inc = text.find("#INCLUDE \"");
         if (inc != std::string::npos) {
             std::string name = text.substr(inc + 10, text.find('"', inc + 10) - inc - 10);
             const fs::path dir = folder.empty() ? fs::path(file).parent_path() : fs::path(folder);
-            ReportBadLines((dir / name).string(), folder);
+            ReportBadLines(sink, (dir / name).string(), folder);
         }
     }
 }
@@ -166,9 +166,9 @@ BuildResult FakeBuild(const BuildContext& context) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (bytes.find("THROW") != std::string::npos) throw std::runtime_error("compiler broke");
-    ReportBadLines(request.sourcePath, request.documentFolder);
+    ReportBadLines(DiagnosticsOf(context), request.sourcePath, request.documentFolder);
     BuildResult r;
-    r.ok = MainFrame().ErrorCount() == 0;
+    r.ok = DiagnosticsOf(context).ErrorCount() == 0;
     if (request.kind == BuildKind::Compile) g_lastLocalVariables = request.localVariables;
     if (request.localVariables) {
         r.localSymbols = {{"@KLN@LDB", "00000003"}};

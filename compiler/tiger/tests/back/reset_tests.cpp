@@ -89,4 +89,39 @@ TEST_F(TigerReset, AGermanBuildSpeaksGermanAndTheNextStartsFresh) {
     }
 }
 
+TEST_F(TigerReset, TheStagesReportToTheContextsSink) {
+    const struct {
+        const char* source;
+        std::string says, german;
+    } rows[] = {
+        {"INIT:\nPAR_1 = 10 / -PAR_2\nEVENT:\n", "directly following",
+         "folgen direkt aufeinander"}, // an expression's warning
+        {"INIT:\nPAR_1 = \"A\" + PAR_2\nEVENT:\n", "Your are using a String", "Es wird ein String"},
+        {"INIT:\nPAR_1 = (PAR_2\nEVENT:\n", CompileErrorText(11, true),
+         CompileErrorText(11, false)}, // a statement's error
+        {"DIM A AS NOSUCH\nINIT:\nEVENT:\n", "Unknown data type",
+         "Unbekannter Datentyp"}, // a declaration's error
+    };
+    const CompilerTarget target = TigerTarget();
+    for (const auto& row : rows)
+        for (int english : {1, 0}) {
+            SCOPED_TRACE(std::string(row.source) + " " + std::to_string(english));
+            messages.BeginBuild();
+            CDiagnostics sink;
+            BuildContext context{WholeBuild("sink", row.source, 1)};
+            context.diagnostics = &sink;
+            context.languageEnglish = english;
+            try {
+                target.build(context);
+            } catch (const CCompilerexception&) {
+            }
+            target.reset();
+            std::string said;
+            for (const BuildMessage& m : sink.Messages())
+                said += m.text + "|";
+            EXPECT_NE(said.find(english ? row.says : row.german), std::string::npos) << said;
+            EXPECT_TRUE(messages.Messages().empty()) << messages.Messages().front().text;
+        }
+}
+
 } // namespace
