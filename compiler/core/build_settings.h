@@ -18,9 +18,6 @@ bool BuildInEnglish();
 // What a target's build takes into the core's state from its context first:
 // the starting section priority and the message language.
 void StartCoreBuildState(const BuildContext& context);
-// The context of the callers that do not pass their build's yet: it reports
-// to MainFrame() in the language of BuildInEnglish().
-const BuildContext& FallbackContext();
 // A context that says only where a build reports and in which language: for
 // the code below a target's entry points, which keeps those two beside the
 // target's own switches.

@@ -45,12 +45,6 @@ bool BuildInEnglish() {
     return g_CoreBuildState.languageEnglish != 0;
 }
 
-const BuildContext& FallbackContext() {
-    thread_local BuildContext context;
-    context.languageEnglish = g_CoreBuildState.languageEnglish;
-    return context;
-}
-
 BuildContext ReportingContext(CDiagnostics* diagnostics, int languageEnglish) {
     BuildContext context;
     context.diagnostics = diagnostics;

@@ -23,21 +23,21 @@ protected:
 };
 
 TEST_F(StringLiterals, ReplacedLeftToRightWithoutQuotes) {
-    EXPECT_EQ(ExtractStringLiterals(FallbackContext(), "A$ = \"ab\" + \"cd\""), "A$ = @TEXT@0 + @TEXT@1");
+    EXPECT_EQ(ExtractStringLiterals(BuildContext{}, "A$ = \"ab\" + \"cd\""), "A$ = @TEXT@0 + @TEXT@1");
     ASSERT_EQ(g_StringLiteralTable.size(), 2u);
     EXPECT_EQ(g_StringLiteralTable[0], "ab");
     EXPECT_EQ(g_StringLiteralTable[1], "cd");
-    EXPECT_EQ(ExtractStringLiterals(FallbackContext(), "X = \"\""), "X = @TEXT@2");
+    EXPECT_EQ(ExtractStringLiterals(BuildContext{}, "X = \"\""), "X = @TEXT@2");
     EXPECT_EQ(g_StringLiteralTable[2], "");
-    EXPECT_EQ(ExtractStringLiterals(FallbackContext(), "NO STRING"), "NO STRING");
+    EXPECT_EQ(ExtractStringLiterals(BuildContext{}, "NO STRING"), "NO STRING");
 }
 
 TEST_F(StringLiterals, DirectivesAndUnterminatedStrings) {
-    EXPECT_EQ(ExtractStringLiterals(FallbackContext(), "#INCLUDE \"a.inc\""), "#INCLUDE \"a.inc\"");
-    EXPECT_EQ(ExtractStringLiterals(FallbackContext(), "  #if X = \"A\" THEN"), "  #if X = \"A\" THEN");
-    EXPECT_EQ(ExtractStringLiterals(FallbackContext(), "#DEFINE MSG \"hi\""), "#DEFINE MSG @TEXT@0");
-    EXPECT_EQ(ExtractStringLiterals(FallbackContext(), "# define MSG \"hi\""), "# define MSG @TEXT@1");
-    EXPECT_EQ(ExtractStringLiterals(FallbackContext(), "PRINT \"open"), "PRINT open");
+    EXPECT_EQ(ExtractStringLiterals(BuildContext{}, "#INCLUDE \"a.inc\""), "#INCLUDE \"a.inc\"");
+    EXPECT_EQ(ExtractStringLiterals(BuildContext{}, "  #if X = \"A\" THEN"), "  #if X = \"A\" THEN");
+    EXPECT_EQ(ExtractStringLiterals(BuildContext{}, "#DEFINE MSG \"hi\""), "#DEFINE MSG @TEXT@0");
+    EXPECT_EQ(ExtractStringLiterals(BuildContext{}, "# define MSG \"hi\""), "# define MSG @TEXT@1");
+    EXPECT_EQ(ExtractStringLiterals(BuildContext{}, "PRINT \"open"), "PRINT open");
     EXPECT_EQ(g_StringLiteralTable.size(), 2u);
 }
 
@@ -48,10 +48,10 @@ TEST_F(StringLiterals, EscapesDecoded) {
         {"a\\Nb", "a\nb"}, {"\\r\\t", "\r\t"}, {"\\X41\\x4a", "AJ"}, {"\\\\", "\\"}, {"\\X4", "\x04"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(WarnLocaleDependentCharacters(FallbackContext(), c.in), c.out) << c.in;
+        EXPECT_EQ(WarnLocaleDependentCharacters(BuildContext{}, c.in), c.out) << c.in;
     for (const char* bad : {"\\Q", "ab\\", "\\XG1", "\\X"}) {
         try {
-            WarnLocaleDependentCharacters(FallbackContext(), bad);
+            WarnLocaleDependentCharacters(BuildContext{}, bad);
             ADD_FAILURE() << bad;
         } catch (const CCompilerexception& e) {
             EXPECT_EQ(e.m_ErrorNumber, 8) << bad;
@@ -61,7 +61,7 @@ TEST_F(StringLiterals, EscapesDecoded) {
 }
 
 TEST_F(StringLiterals, OneWarningPerCharacterAbove127) {
-    EXPECT_EQ(ExtractStringLiterals(FallbackContext(), "S = \"\xE4\xF6x\xFC\""), "S = @TEXT@0");
+    EXPECT_EQ(ExtractStringLiterals(BuildContext{}, "S = \"\xE4\xF6x\xFC\""), "S = @TEXT@0");
     EXPECT_EQ(g_StringLiteralTable[0], "\xE4\xF6x\xFC");
     ASSERT_EQ(frame.warnings.size(), 3u);
     EXPECT_EQ(frame.warnings[0].text,
@@ -69,8 +69,7 @@ TEST_F(StringLiterals, OneWarningPerCharacterAbove127) {
     EXPECT_EQ(frame.warnings[0].lineText, "THE LINE");
     EXPECT_EQ(frame.warnings[0].fileName, "T.BAS");
     EXPECT_EQ(frame.warnings[0].lineNumber, 7);
-    g_CoreBuildState.languageEnglish = 0;
-    WarnLocaleDependentCharacters(FallbackContext(), "\xE9");
+    WarnLocaleDependentCharacters(ReportingContext(nullptr, 0), "\xE9");
     EXPECT_EQ(frame.warnings.back().text,
               port::Utf8ToCp1252(
                   "In diesem String wird ein Zeichen benutzt, das von den Ländereinstellungen abhängt!"));
