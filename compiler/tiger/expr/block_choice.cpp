@@ -31,7 +31,7 @@ int FreePlaces(int computeBlock, int firstFile, bool pairs) {
 // A value read at a moment: a built-in with the state flag or a FIFO element.
 bool DependsOnMoment(const Token& token) {
     if (token.GetKind() == Token::kCall) return token.GetFunction() && token.GetFunction()->m_VolatileFlag;
-    return token.GetKind() == Token::kOperand && !token.HoldsRegister() && !token.m_IsTemporary &&
+    return token.GetKind() == Token::kValue && !token.HoldsRegister() && !token.m_IsTemporary &&
            token.GetSymbolKind() == 3;
 }
 
@@ -56,7 +56,7 @@ int ChooseExpressionBlock_tiger(TokenList_tiger& tokens, int, int type) {
     };
     for (const auto& token : tokens) {
         switch (token->GetKind()) {
-        case Token::kOperand:
+        case Token::kValue:
             if (token->GetDataType() != 3) return 8;
             count(a.FindCachedVariable(token->GetText(), 3));
             break;
@@ -83,7 +83,7 @@ int ChooseRegisterFile_tiger(TokenList_tiger& tokens, int, int computeBlock, int
     const int firstFlag = computeBlock ? 0x10 : 0x100, secondFlag = computeBlock ? 0x20 : 0x200;
     int first = 0, second = 0;
     for (const auto& token : tokens) {
-        if (token->GetKind() != Token::kConstant && token->GetKind() != Token::kOperand) continue;
+        if (token->GetKind() != Token::kConstant && token->GetKind() != Token::kValue) continue;
         const int flags = a.FindCachedVariable(CacheKey(*token), type);
         if (flags & firstFlag) ++first;
         if (flags & secondFlag) ++second;
@@ -114,8 +114,7 @@ std::string PreloadOperands_tiger(TokenList_tiger& tokens, const std::string& ta
         if (dataType != 6 && token->IsDoubleVariable()) continue;
         const bool call = token->GetKind() == Token::kCall;
         if (tokens.size() > 1 || call) {
-            const bool valueToken =
-                token->GetKind() == Token::kConstant || token->GetKind() == Token::kOperand;
+            const bool valueToken = token->GetKind() == Token::kConstant || token->GetKind() == Token::kValue;
             const bool pairs = IsPairType(dataType) || (valueToken && IsPairType(token->GetDataType()));
             const int free = FreePlaces(computeBlock, firstFile, pairs);
             if (free > (call ? 5 : 4)) code += LoadOperand(*token, computeBlock, firstFile, dataType, {});
@@ -151,7 +150,7 @@ std::string MoveTokensToRegisterFile_tiger(TokenList_tiger& tokens, int computeB
 bool GetConstantOperandText_tiger(const TokenList_tiger& tokens, std::string& key) {
     if (tokens.size() != 1) return false;
     const Token& token = *tokens.front();
-    if (token.GetKind() != Token::kOperand && token.GetKind() != Token::kConstant) return false;
+    if (token.GetKind() != Token::kValue && token.GetKind() != Token::kConstant) return false;
     key = CacheKey(token);
     return true;
 }
@@ -159,6 +158,6 @@ bool GetConstantOperandText_tiger(const TokenList_tiger& tokens, std::string& ke
 int GetSingleOperandType_tiger(const TokenList_tiger& tokens, int type) {
     if (tokens.size() != 1) return 0;
     const Token& token = *tokens.front();
-    if (token.GetKind() == Token::kOperand) return token.GetDataType();
+    if (token.GetKind() == Token::kValue) return token.GetDataType();
     return token.GetKind() == Token::kConstant ? type : 0;
 }

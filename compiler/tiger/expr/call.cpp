@@ -122,7 +122,7 @@ std::string CAusdruck_tiger::EmitFunctionCall(int computeBlock, int firstFile, i
             if (!m_Arguments->empty()) m_Function->ReleaseArguments(*m_Arguments);
             m_Arguments.reset();
         }
-        m_Kind = kOperand;
+        m_Kind = kValue;
         code += EmitStoreFromRegister(m_ValueRegister);
         ReleaseRegisters();
     }
@@ -130,7 +130,7 @@ std::string CAusdruck_tiger::EmitFunctionCall(int computeBlock, int firstFile, i
 }
 
 std::string CAusdruck_tiger::EmitStoreFromRegister(std::string reg) {
-    if (m_Kind != kOperand) RaiseCompileError(1);
+    if (m_Kind != kValue) RaiseCompileError(1);
     auto& alloc = Allocator();
     if (m_Text == reg || m_HoldsRegister) {
         // The value register is a second claim on the held register.

@@ -28,7 +28,7 @@ std::string ValueRegisterOf(const Token& token) {
 
 bool IsValueOperand(const Token& token) {
     const int kind = token.GetKind();
-    return kind == Token::kConstant || kind == Token::kOperand || (kind == Token::kCall && IsLoaded(token));
+    return kind == Token::kConstant || kind == Token::kValue || (kind == Token::kCall && IsLoaded(token));
 }
 
 void CheckNotDouble(const Token& left, const Token& right, int dataType) {
@@ -217,12 +217,12 @@ void EmitTokenListCode_tiger(std::string& result, TokenList_tiger& tokens, const
     ResolveLeadingMinus(tokens, processorCode, dataType);
     if (tokens.size() > 2 && dataType == 6)
         for (const auto& token : tokens)
-            if (token->GetKind() == Token::kOperand && !token->IsDoubleVariable()) RaiseCompileError(88);
+            if (token->GetKind() == Token::kValue && !token->IsDoubleVariable()) RaiseCompileError(88);
     if (tokens.empty() || tokens.size() == 2) RaiseCompileError(8);
     if (tokens.size() == 1) {
         Token& only = *tokens.front();
         const int kind = only.GetKind();
-        if (kind != Token::kConstant && kind != Token::kOperand && kind != Token::kString &&
+        if (kind != Token::kConstant && kind != Token::kValue && kind != Token::kText &&
             !(kind == Token::kCall && IsLoaded(only)))
             RaiseCompileError(8);
         result += only.EmitTokenCode(dataType, target, computeBlock, firstFile, {}, {}, nullptr);
@@ -247,7 +247,7 @@ void EmitTokenListCode_tiger(std::string& result, TokenList_tiger& tokens, const
     EmitRank(result, tokens, processorCode, dataType, computeBlock, firstFile, false);
     if (tokens.size() == 1) {
         Token& only = *tokens.front();
-        if (only.GetKind() != Token::kConstant && only.GetKind() != Token::kOperand) RaiseCompileError(8);
+        if (only.GetKind() != Token::kConstant && only.GetKind() != Token::kValue) RaiseCompileError(8);
         if (dataType != 6 && only.IsDoubleVariable()) RaiseCompileError(88);
         result += only.EmitTokenCode(dataType, target, computeBlock, firstFile, {}, {}, nullptr);
         return;

@@ -93,7 +93,7 @@ std::string CAusdruck_tiger::EmitOperandLoad(int computeBlock, int firstFile, st
         alloc.SetRegisterValue(key, r, dataType);
         return {};
     }
-    if (m_Kind != kOperand) return {};
+    if (m_Kind != kValue) return {};
 
     const int own = GetDataType();
     if (own != dataType && (own != 3 || (dataType != 5 && dataType != 7 && dataType != 8)) &&
@@ -221,7 +221,7 @@ std::string CAusdruck_tiger::GetValueRegister(int dataType, int computeBlock, in
         if (!m_HasValueRegister) RaiseCompileError(1);
         return m_ValueRegister;
     }
-    if (m_Kind != kConstant && m_Kind != kOperand) RaiseCompileError(1);
+    if (m_Kind != kConstant && m_Kind != kValue) RaiseCompileError(1);
     if (m_HasValueRegister) return m_ValueRegister;
     const int type = m_Kind == kConstant && m_Mark && m_ConstantType == 7 && dataType != 7 ? 7 : dataType;
     m_LoadRegister = AllocateRegister_tiger(computeBlock, firstFile, type, nullptr, nullptr);

@@ -47,7 +47,7 @@ std::string CAusdruck_tiger::EmitStringCopyLoop(const std::string& base, const s
     const int file = IaluFileOf(base);
     const std::string j = file ? "J" : "K";
     WorkRegisters_tiger work;
-    if (m_Kind == kOperand) {
+    if (m_Kind == kValue) {
         if (GetDataType() != 10) RaiseCompileError(8);
         const std::string t1 = work.Take(0, file), t2 = work.Take(0, file);
         const std::string x = work.Take(1, PickRegisterFile_tiger(1));
@@ -66,7 +66,7 @@ std::string CAusdruck_tiger::EmitStringCopyLoop(const std::string& base, const s
                 " - 1 ;;\n" + "IF N" + j + "LE, JUMP " + l1 + " (NP) ;;\n" + l2 + ":\n";
         return code;
     }
-    if (m_Kind != kString) RaiseCompileError(8);
+    if (m_Kind != kText) RaiseCompileError(8);
     const std::string text = CutLiteral(m_Text, capacity);
     // A literal written after other operands may still run past the capacity:
     // each character is then stored only while it fits.
@@ -111,8 +111,8 @@ std::string CAusdruck_tiger::EmitStringCopyLoop(const std::string& base, const s
 
 std::string CAusdruck_tiger::EmitStringCopyLoopReverse(const std::string& base, const std::string& source,
                                                        const std::string& offset, int capacity) {
-    if (m_Kind == kString) RaiseCompileError(1);
-    if (m_Kind != kOperand || GetDataType() != 10) RaiseCompileError(8);
+    if (m_Kind == kText) RaiseCompileError(1);
+    if (m_Kind != kValue || GetDataType() != 10) RaiseCompileError(8);
     const int file = IaluFileOf(base);
     const std::string j = file ? "J" : "K";
     WorkRegisters_tiger work;
@@ -135,11 +135,11 @@ std::string CAusdruck_tiger::EmitStringCopyLoopReverse(const std::string& base, 
 }
 
 std::string CAusdruck_tiger::EmitStringLength(const std::string& source, const std::string& target) const {
-    if (m_Kind == kOperand) {
+    if (m_Kind == kValue) {
         if (GetDataType() != 10) RaiseCompileError(8);
         return target + " =  [" + source + " + 1 ];;\n";
     }
-    if (m_Kind == kString)
+    if (m_Kind == kText)
         return target + " =  " + port::HexZero(static_cast<uint32_t>(m_Text.size())) + ";;\n";
     RaiseCompileError(8);
 }

@@ -29,7 +29,7 @@ public:
     // The operand's address register, empty for a literal. The register is
     // the token's and goes with it.
     std::string Load(CAusdruck_tiger& operand) {
-        if (operand.GetKind() != CAusdruck_tiger::kOperand) return {};
+        if (operand.GetKind() != CAusdruck_tiger::kValue) return {};
         return operand.GetValueRegister(10, 0, m_File, m_Result, 0);
     }
     // Length into `length`, then the forward copy to `position`.
@@ -101,7 +101,7 @@ public:
             CAusdruck_tiger& self = *operands[at[j]];
             const std::string d = Load(self);
             m_Result += self.EmitStringLength(d, length);
-            if ((self.GetKind() != CAusdruck_tiger::kOperand && self.GetKind() != CAusdruck_tiger::kString) ||
+            if ((self.GetKind() != CAusdruck_tiger::kValue && self.GetKind() != CAusdruck_tiger::kText) ||
                 self.GetText() != name)
                 RaiseCompileError(1);
             m_Result += self.EmitStringCopyLoopReverse(m_Target, d, position, m_Capacity);
@@ -160,7 +160,7 @@ void EmitStringConcatenation_tiger(std::string& result, const TokenList_tiger& t
         name = self.GetText();
         capacity = StringCapacity_tiger(name);
         for (size_t i = 0; i < operands.size(); ++i)
-            if (operands[i]->GetKind() == CAusdruck_tiger::kOperand && operands[i]->GetText() == name)
+            if (operands[i]->GetKind() == CAusdruck_tiger::kValue && operands[i]->GetText() == name)
                 at.push_back(i);
     }
     Concatenation c(result, target, block, file, capacity);

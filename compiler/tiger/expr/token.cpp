@@ -105,14 +105,14 @@ void CAusdruck_tiger::SetFromText(std::string textIn, int& dataType, int process
     if (m_Text.find("@TEXT@") != std::string::npos) {
         m_Text = StringLiteralToken(ReportingContext_tiger(), m_Text, dataType == 10,
                                     g_WarningsEnabled_tiger != 0);
-        m_Kind = dataType == 10 ? kString : kConstant;
+        m_Kind = dataType == 10 ? kText : kConstant;
         if (m_Kind == kConstant) m_ConstantType = 3;
         return;
     }
     const auto found = g_VariableMap_tiger.find(m_Text);
     if (found == g_VariableMap_tiger.end()) RaiseCompileError(10);
     m_Text = found->second + index;
-    m_Kind = kOperand;
+    m_Kind = kValue;
     const int type = GetSymbolDataType_tiger(m_Text);
     const char kindLetter = m_Text.size() > 3 ? m_Text[3] : ' ';
     const bool hasIndex = m_Text.find('[') != std::string::npos;
@@ -132,7 +132,7 @@ void CAusdruck_tiger::SetFromText(std::string textIn, int& dataType, int process
 CAusdruck_tiger::CAusdruck_tiger(int& dataType, int processorCode, int computeBlock, int firstFile,
                                  std::string& code) {
     if (dataType == 10) RaiseCompileError(87);
-    m_Kind = kOperand;
+    m_Kind = kValue;
     m_ProcessorCode = processorCode;
     if (!g_TigerRegisterAllocator) RaiseCompileError(1);
     const bool pair = dataType == 6 || dataType == 7 || dataType == 8;
@@ -179,12 +179,12 @@ int CAusdruck_tiger::GetDataType() const {
     switch (m_Kind) {
     case kConstant:
         return m_ConstantType;
-    case kString:
+    case kText:
         return 10;
     case kCall:
         if (!m_Function) RaiseCompileError(1);
         return m_Function->GetResultType();
-    case kOperand:
+    case kValue:
         if (m_HoldsRegister) {
             if (!m_Text.empty() && m_Text[0] == 'F') return 7;
             const size_t colon = m_Text.find(':');
@@ -197,7 +197,7 @@ int CAusdruck_tiger::GetDataType() const {
 }
 
 int CAusdruck_tiger::IsDoubleVariable() const {
-    return m_Kind == kOperand && !m_HoldsRegister && GetSymbolDataType_tiger(m_Text) == 6 ? 1 : 0;
+    return m_Kind == kValue && !m_HoldsRegister && GetSymbolDataType_tiger(m_Text) == 6 ? 1 : 0;
 }
 
 void CAusdruck_tiger::SetMark() {
@@ -263,7 +263,7 @@ std::string CAusdruck_tiger::OperandSymbol() const {
 }
 
 int CAusdruck_tiger::GetSymbolKind() const {
-    if (m_Kind != kOperand) RaiseCompileError(1);
+    if (m_Kind != kValue) RaiseCompileError(1);
     const std::string symbol = OperandSymbol();
     const int kind = SymbolKindOf(symbol);
     if (kind < 0) RaiseCompileError(1);
@@ -271,7 +271,7 @@ int CAusdruck_tiger::GetSymbolKind() const {
 }
 
 int CAusdruck_tiger::IsExternalMemoryOperand() const {
-    if (m_Kind != kOperand) return 0;
+    if (m_Kind != kValue) return 0;
     const std::string symbol = OperandSymbol();
     return symbol.size() > 5 && symbol[5] == 'E' ? 1 : 0;
 }

@@ -2,6 +2,8 @@
 // assembly needs, and the register claims it owns.
 #pragma once
 
+#include "generator_base.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,19 +12,9 @@ class Cftocken_tiger;
 struct CParaOpt_tiger;
 using ArgumentList_tiger = std::vector<std::unique_ptr<CParaOpt_tiger>>;
 
-class CAusdruck_tiger {
+// The token kinds are core's, shared with the other targets' expressions.
+class CAusdruck_tiger : public TokenKinds_core {
 public:
-    enum Kind {
-        kNone = 0,
-        kOpen = 1,
-        kClose = 2,
-        kOperator = 3,
-        kConstant = 4,
-        kOperand = 5,
-        kCall = 6,
-        kString = 7
-    };
-
     CAusdruck_tiger();
     // Classifies one piece of an expression; `dataType` is the running type
     // of the expression, raised by what the token brings.

@@ -170,7 +170,7 @@ std::string CAusdruck_tiger::EmitTokenCode(int dataType, std::string destination
     if (m_HoldsRegister) return Move(destination, m_Text);
     switch (m_Kind) {
     case kConstant:
-    case kOperand:
+    case kValue:
         if (dataType == 10) return EmitStringCopy(*this, destination, computeBlock, firstFile);
         if (m_HasValueRegister) return Move(destination, m_ValueRegister);
         {
@@ -184,7 +184,7 @@ std::string CAusdruck_tiger::EmitTokenCode(int dataType, std::string destination
     case kCall:
         if (!m_HasValueRegister) RaiseCompileError(1);
         return Move(destination, m_ValueRegister);
-    case kString:
+    case kText:
         return EmitLiteralStore(*this, destination);
     default:
         return {};

@@ -158,7 +158,7 @@ TEST_F(TigerBuiltins, NestedCallsOfOneKeywordKeepTheirOwnArguments) {
     ASSERT_EQ(inner.GetKind(), CAusdruck_tiger::kCall);
     EXPECT_EQ(inner.m_Text, "ABS(X)");
     ASSERT_EQ(inner.m_Arguments->size(), 1u);
-    EXPECT_EQ((*inner.m_Arguments)[0]->m_Tokens->at(0)->GetKind(), CAusdruck_tiger::kOperand);
+    EXPECT_EQ((*inner.m_Arguments)[0]->m_Tokens->at(0)->GetKind(), CAusdruck_tiger::kValue);
     // Loading splits the outer call again, whatever the inner split left.
     EXPECT_EQ(Function("ABS").m_ArgumentText[0], "X");
     Function("ABS").LoadArguments(outer.m_Text, outer.m_Arguments.get(), 1, 1);

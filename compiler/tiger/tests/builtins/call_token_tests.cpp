@@ -72,7 +72,7 @@ TEST_F(TigerCallToken, AShortFileSendsTheResultToMemory) {
     Fill(1, 1, 4);
     auto timer = Call("READTIMER()");
     const std::string code = timer->EmitFunctionCall(1, 1, 3, "");
-    EXPECT_EQ(timer->GetKind(), CAusdruck_tiger::kOperand);
+    EXPECT_EQ(timer->GetKind(), CAusdruck_tiger::kValue);
     EXPECT_EQ(timer->m_IsTemporary, 1);
     EXPECT_EQ(timer->m_Text, "@ILN@2@@TempInt1");
     // Computed in Y, moved back, then stored.
@@ -84,7 +84,7 @@ TEST_F(TigerCallToken, AShortFileSendsTheResultToMemory) {
 
 TEST_F(TigerCallToken, StoresIntoOperands) {
     auto token = std::make_unique<CAusdruck_tiger>();
-    token->m_Kind = CAusdruck_tiger::kOperand;
+    token->m_Kind = CAusdruck_tiger::kValue;
     for (const auto& [symbol, expected] : std::vector<std::pair<std::string, std::string>>{
              {"@ILN@2@@TempInt1", "[J29 + @ILN@2@@TempInt1] = XR4 ;;\n"},
              {"@FLN@0@A", "L[J28 + @FLN@0@A] = XR4 ;;\n"},

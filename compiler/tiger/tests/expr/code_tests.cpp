@@ -366,7 +366,7 @@ TEST_F(TigerExpressionCode, LiteralsAreCopiedFromTheConstantTableInQuadsPairsAnd
         FreshAllocator();
         const int before = FreeRegisters();
         CAusdruck_tiger literal;
-        literal.m_Kind = CAusdruck_tiger::kString;
+        literal.m_Kind = CAusdruck_tiger::kText;
         literal.m_Text = text;
         const std::string code = literal.EmitTokenCode(10, "J9", 0, 1, {}, {}, nullptr);
         SCOPED_TRACE(code);
@@ -380,7 +380,7 @@ TEST_F(TigerExpressionCode, LiteralsAreCopiedFromTheConstantTableInQuadsPairsAnd
 
 TEST_F(TigerExpressionCode, LiteralsAreStoredAsImmediatesInLibraries) {
     CAusdruck_tiger literal;
-    literal.m_Kind = CAusdruck_tiger::kString;
+    literal.m_Kind = CAusdruck_tiger::kText;
     literal.m_Text = "A\xe4";
     g_BuildingLibrary_tiger = 1;
     const std::string code = literal.EmitTokenCode(10, "J9", 1, 1, {}, {}, nullptr);
@@ -425,7 +425,7 @@ TEST_F(TigerExpressionCode, StringCopiesStopAtTheTargetsDeclaredSize) {
     g_StringAssignTarget_tiger = "T";
     // A longer constant is cut when compiled, with a warning.
     CAusdruck_tiger literal;
-    literal.m_Kind = CAusdruck_tiger::kString;
+    literal.m_Kind = CAusdruck_tiger::kText;
     literal.m_Text = "ABCDEFG";
     g_BuildingLibrary_tiger = 1;
     code = literal.EmitTokenCode(10, "J9", 1, 1, {}, {}, nullptr);

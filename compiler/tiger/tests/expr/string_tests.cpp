@@ -189,7 +189,7 @@ TEST_F(TigerStrings, CopiesAndLengths) {
 TEST_F(TigerStrings, RegisterMoves) {
     auto& alloc = *g_TigerRegisterAllocator;
     auto token = Token("S");
-    token->m_Kind = CAusdruck_tiger::kOperand;
+    token->m_Kind = CAusdruck_tiger::kValue;
     token->m_HoldsRegister = 1;
     token->m_Text = "XR5";
     alloc.ClaimRegister("XR5");
