@@ -1,41 +1,82 @@
 #!/usr/bin/env bash
-# scripts/mutants.sh [BUILD_DIR] [LIST] [GREP]
+# scripts/mutants.sh [--sample SEED COUNT] [--shard K/N] [BUILD_DIR] [LIST] [GREP]
 # Applies each one-line mutant of LIST (scripts/mutants.txt; only the lines
 # matching GREP when given) to the sources in turn, rebuilds BUILD_DIR
-# (default build-mutants, configured here when new), and counts it caught when
-# the golden images differ or a test of the target it is in fails. Prints one
-# line a mutant and each survivor's line, then the caught figure per target.
-# Sources are restored after each mutant, also when interrupted. Takes long:
-# not part of the test run.
+# (default build-mutants, configured here when new) and runs the tests whose
+# programs the mutant changed: the golden images when a compiler program
+# changed, every test whose own program was linked anew, and the program tests
+# when a program changed. A mutant is caught when one of them fails.
+# --sample draws COUNT mutants at random by SEED from every product source
+# (scripts/mutant_sample.py) in place of LIST; --shard K/N takes only every
+# N-th mutant from the K-th (1..N), so that N clones can share one list.
+# Prints one line a mutant, each survivor's line and the caught share per
+# area (the first two folders of the file). Sources are restored after each
+# mutant, also when interrupted. Takes long: not part of the test run.
 set -euo pipefail
 export LC_ALL=C
 root=$(cd "$(dirname "$0")/.." && pwd)
+sample="" shard_k=1 shard_n=1
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --sample) sample="$2 $3" && shift 3 ;;
+    --shard) shard_k=${2%/*} shard_n=${2#*/} && shift 2 ;;
+    *) break ;;
+    esac
+done
 build=$(realpath -m "${1:-$root/build-mutants}")
-list=$(realpath "${2:-$root/scripts/mutants.txt}")
 filter=${3:-}
 jobs=${TARVO_MUTANT_JOBS:-8}
 cd "$root"
-[ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DTARVO_BENCH=ON >/dev/null
+list=$(mktemp)
 backup=$(mktemp)
+stamp=$(mktemp)
+if [ -n "$sample" ]; then
+    # shellcheck disable=SC2086
+    python3 scripts/mutant_sample.py $sample "$root" >"$list"
+else
+    cp "$(realpath "${2:-$root/scripts/mutants.txt}")" "$list"
+fi
+[ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DTARVO_BENCH=ON >/dev/null
 current=""
 restore() { if [ -n "$current" ]; then cp "$backup" "$current"; current=""; fi; }
-trap 'restore; rm -f "$backup"' EXIT
+trap 'restore; rm -f "$backup" "$list" "$stamp"' EXIT
 trap 'exit 130' INT TERM
 log=$build/mutants.log
 : >"$log"
-# build TARGETS...: once more on failure, as a loaded machine's compiler can fail.
-build() { cmake --build "$build" -j"$jobs" --target "$@" >>"$log" 2>&1 || cmake --build "$build" -j1 --target "$@" >>"$log" 2>&1; }
-# Each target's tests built from the sources as they are, so that a mutant
-# that does not build is told from a tree that does not.
-all_tests=$(ctest --test-dir "$build" -N | awk '/Test +#/ { print $3 }' | grep -E '^(sharc|tiger|transputer|mibo)_')
-# shellcheck disable=SC2086
-build orvel zentrel $all_tests || { echo "$build does not build without a mutant: see $log" >&2; exit 1; }
+# build: once more on failure, as a loaded machine's compiler can fail.
+build() { cmake --build "$build" -j"$jobs" --target all tarvo_tests >>"$log" 2>&1 || cmake --build "$build" -j1 --target all tarvo_tests >>"$log" 2>&1; }
+build || { echo "$build does not build without a mutant: see $log" >&2; exit 1; }
+# Each test with the program it runs.
+tests=$(ctest --test-dir "$build" --show-only=json-v1 | python3 -c '
+import json, sys
+for t in json.load(sys.stdin)["tests"]:
+    cmd = t.get("command") or [""]
+    print(t["name"] + "\t" + cmd[0])')
+program_tests=$(awk -F'\t' '$1 ~ /_program_tests$|^orvel_|^tarvousb_host_tests$|^write_safety_tests$/ { print $1 }' <<<"$tests")
+# changed_tests: the tests the last build changed, one a line.
+changed_tests() {
+    local programs
+    programs=$(find "$build/bin" -maxdepth 1 -type f -newer "$stamp" -printf '%f\n')
+    if find "$build" -name 'libtarvo32.so*' -newer "$stamp" | grep -q .; then
+        # Every program may open the device library.
+        cut -f1 <<<"$tests"
+        return
+    fi
+    while IFS=$'\t' read -r name cmd; do
+        [ -n "$cmd" ] && [ "$cmd" -nt "$stamp" ] && echo "$name"
+    done <<<"$tests"
+    if grep -qxE 'orvel|zentrel' <<<"$programs"; then echo golden_images; fi
+    if [ -n "$programs" ]; then echo "$program_tests"; fi
+}
 declare -A caught total
 survivors=()
+index=0
 while IFS=$'\t' read -r file line from to; do
     case "$file" in '' | '#'*) continue ;; esac
     [ -n "$filter" ] && ! grep -q -- "$filter" <<<"$file	$line" && continue
-    target=$(cut -d/ -f2 <<<"$file")
+    index=$((index + 1))
+    [ $(((index - 1) % shard_n + 1)) = "$shard_k" ] || continue
+    area=$(cut -d/ -f1-2 <<<"$file")
     what="$file: $line  [$from -> $to]"
     # The line must be there once and hold FROM.
     n=$(L=$line awk '{ sub(/^[ \t]+/, ""); sub(/[ \t]+$/, "") } $0 == ENVIRON["L"] { c++ } END { print c + 0 }' "$file")
@@ -48,36 +89,40 @@ while IFS=$'\t' read -r file line from to; do
     L=$line F=$from T=$to awk '{ s = $0; sub(/^[ \t]+/, "", s); sub(/[ \t]+$/, "", s) }
         s == ENVIRON["L"] { i = index($0, ENVIRON["F"]); $0 = substr($0, 1, i - 1) ENVIRON["T"] substr($0, i + length(ENVIRON["F"])) }
         { print }' "$backup" >"$file"
-    total[$target]=$((${total[$target]:-0} + 1))
+    total[$area]=$((${total[$area]:-0} + 1))
     verdict=survived
-    if ! build orvel zentrel; then
+    touch "$stamp"
+    sleep 1
+    if ! build; then
         verdict="no build"
-    elif ! TARVO_SNAPSHOT_JOBS=$jobs scripts/byte_identity.sh verify tests/golden_images.sha256 "$build" >>"$log" 2>&1; then
-        verdict="caught (images)"
     else
-        tests=$(ctest --test-dir "$build" -N -R "^${target}_" | awk '/Test +#/ { print $3 }')
-        # shellcheck disable=SC2086
-        if ! build $tests; then
-            verdict="no build"
-        elif ! ctest --test-dir "$build" -R "^${target}_" -j"$jobs" --timeout 300 >>"$log" 2>&1; then
-            verdict="caught (tests)"
+        run=$(changed_tests | sort -u | grep . || true)
+        if grep -qx golden_images <<<"$run" &&
+            ! TARVO_SNAPSHOT_JOBS=$jobs scripts/byte_identity.sh verify tests/golden_images.sha256 "$build" >>"$log" 2>&1; then
+            verdict="caught (images)"
+        else
+            run=$(grep -vx golden_images <<<"$run" || true)
+            if [ -n "$run" ] && ! ctest --test-dir "$build" -R "^($(paste -sd'|' <<<"$run"))\$" -j"$jobs" \
+                --timeout 300 >>"$log" 2>&1; then
+                verdict="caught (tests)"
+            fi
         fi
     fi
     restore
     case "$verdict" in
-    caught*) caught[$target]=$((${caught[$target]:-0} + 1)) ;;
-    survived) survivors+=("$what") ;;
-    *) total[$target]=$((${total[$target]} - 1)) ;;
+    caught*) caught[$area]=$((${caught[$area]:-0} + 1)) ;;
+    survived) survivors+=("$file	$line	$from	$to") ;;
+    *) total[$area]=$((${total[$area]} - 1)) ;;
     esac
     printf '%-16s %s\n' "$verdict" "$what"
 done <"$list"
 # Back to the sources as they are.
-build orvel zentrel || true
+build || true
 echo
 [ ${#survivors[@]} = 0 ] || { echo "survived:"; printf '  %s\n' "${survivors[@]}"; }
 all=0 hit=0
-for t in "${!total[@]}"; do
-    printf '%-11s %3d of %3d caught\n' "$t" "${caught[$t]:-0}" "${total[$t]}"
+for t in $(printf '%s\n' "${!total[@]}" | sort); do
+    printf '%-22s %3d of %3d caught\n' "$t" "${caught[$t]:-0}" "${total[$t]}"
     all=$((all + total[$t])) hit=$((hit + ${caught[$t]:-0}))
 done
-[ "$all" = 0 ] || echo "all         $hit of $all caught ($((100 * hit / all)) %)"
+[ "$all" = 0 ] || echo "all                    $hit of $all caught ($((100 * hit / all)) %)"

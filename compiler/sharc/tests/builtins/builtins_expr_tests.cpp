@@ -35,6 +35,13 @@ TEST_F(BuiltinsWithExpressions, ConstantArgumentsFold) {
         {"SHIFT_RIGHT(100H,8)", "R3", "R3 = 01;\n"},
         {"SHIFT_RIGHT(0FFH,4)", "R3", "R3 = 0f;\n"},
         {"SHIFT_LEFT(1,0)", "R3", "R3 = 01;\n"},
+        // Every bit moves out at 32 either way, as LSHIFT does.
+        {"SHIFT_RIGHT(0FFH,32)", "R3", "R3 = 00;\n"},
+        {"SHIFT_LEFT(0FFH,32)", "R3", "R3 = 00;\n"},
+        {"SHIFT_LEFT(0FFH,-32)", "R3", "R3 = 00;\n"},
+        {"SHIFT_RIGHT(0FFH,-32)", "R3", "R3 = 00;\n"},
+        {"SHIFT_RIGHT(80000000H,31)", "R3", "R3 = 01;\n"},
+        {"SHIFT_LEFT(80000000H,-31)", "R3", "R3 = 01;\n"},
         {"NOT(5)", "R3", "R3 = 0fffffffa;\n"},
         {"NOT(0)", "R3", "R3 = 0ffffffff;\n"},
         {"NOT(0FFFFFFFFH)", "R3", "R3 = 00;\n"},
