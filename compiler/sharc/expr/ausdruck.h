@@ -80,6 +80,7 @@ private:
     void ClassifyConstant(int& wantedType);
     void ClassifyVariable(int& wantedType);
     std::string LoadDouble(int wantedType, const std::string& target) const;
+    std::string IntegerToDouble(const std::string& target) const;
     std::string LoadStringVariable(const std::string& target) const;
     std::string LoadHeldRegister(const std::string& target) const;
     std::string LoadRegisterVariable(const std::string& target) const;

@@ -258,6 +258,7 @@ std::string CAusdruck_adsp::LoadDouble(int wantedType, const std::string& target
         FreeRegister_adsp(pointer);
         return code;
     }
+    if (wantedType == kTypeDouble_adsp && type == kTypeInteger_adsp) return IntegerToDouble(target);
     if (wantedType == kTypeDouble_adsp) {
         CLibCallee_adsp* routine = FindLibraryProcedure_adsp("FLOAT_TO_DOUBLE");
         if (!routine) RaiseCompileError(8);
@@ -292,6 +293,43 @@ std::string CAusdruck_adsp::LoadDouble(int wantedType, const std::string& target
         code += "R15 = DM( " + m + " , I0 ) ;\n";
         FreeRegister_adsp(m);
     }
+    return code;
+}
+
+// An INTEGER written as the binary64 at `target` with every bit: its 31
+// magnitude bits fit the 52 of the fraction, so no rounding is needed (a
+// FLOAT on the way would keep 24). -2^31 keeps its magnitude through ABS.
+std::string CAusdruck_adsp::IntegerToDouble(const std::string& target) const {
+    std::string value = AllocRRegister_adsp(1);
+    std::string high = AllocRRegister_adsp(1);
+    std::string zeros = AllocRRegister_adsp(1);
+    std::string low = AllocRRegister_adsp(1);
+    std::string code = LoadIntoRegister(kTypeInteger_adsp, value, "", "");
+    code += high + " = 080000000;\n";
+    code += high + " = " + value + " AND " + high + ";\n";
+    code += value + " = ABS " + value + ";\n";
+    code += zeros + " = LEFTZ " + value + ";\n";
+    // The exponent: 1023 + 31 less the leading zeros.
+    code += low + " = 041E;\n";
+    code += low + " = " + low + " - " + zeros + ";\n";
+    code += low + " = LSHIFT " + low + " BY 014;\n";
+    code += high + " = " + high + " OR " + low + ";\n";
+    // The fraction: the bits below the leading one.
+    code += low + " = LSHIFT " + value + " BY " + zeros + ";\n";
+    code += low + " = LSHIFT " + low + " BY 1;\n";
+    code += zeros + " = LSHIFT " + low + " BY -0C;\n";
+    code += high + " = " + high + " OR " + zeros + ";\n";
+    code += low + " = LSHIFT " + low + " BY 014;\n";
+    // Zero has no leading one: both words are zero.
+    code += value + " = PASS " + value + ";\n";
+    code += "IF EQ " + high + " = PASS " + value + ";\n";
+    code += "IF EQ " + low + " = PASS " + value + ";\n";
+    code += "DM( 0 , " + target + " ) = " + high + ";\n";
+    code += "DM( 1 , " + target + " ) = " + low + ";\n";
+    FreeRegister_adsp(value);
+    FreeRegister_adsp(high);
+    FreeRegister_adsp(zeros);
+    FreeRegister_adsp(low);
     return code;
 }
 

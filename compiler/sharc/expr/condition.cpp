@@ -164,8 +164,17 @@ std::string CompileCondition_adsp(const std::string& condition, int processorCod
     TempCounters_adsp saved = SaveTempCounters_adsp();
     g_DoubleOperandSeen = 0;
     int dataType = kTypeInteger_adsp;
-    CompileExpression_adsp(left, "R0", processorCode, dataType);
-    CompileExpression_adsp(right, "R0", processorCode, dataType);
+    const RegisterPool_adsp pool = g_RegisterPool_adsp;
+    try {
+        CompileExpression_adsp(left, "R0", processorCode, dataType);
+        CompileExpression_adsp(right, "R0", processorCode, dataType);
+    } catch (CCompilerexception& e) {
+        // The probe reads a DOUBLE operand alone; one inside an expression
+        // says so by refusing the mix: the compare is a DOUBLE one.
+        if (e.m_ErrorNumber != 88) throw;
+        g_RegisterPool_adsp = pool;
+        g_DoubleOperandSeen = 1;
+    }
     if (g_DoubleOperandSeen == 1) dataType = kTypeDouble_adsp;
     RestoreTempCounters_adsp(saved);
     if (dataType == kTypeDouble_adsp) {

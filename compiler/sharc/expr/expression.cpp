@@ -112,8 +112,10 @@ size_t CompileCall(std::string_view text, const std::string& whole, Cftocken_ads
             // The value travels on as text, which has no form for these.
             if (std::isnan(v) || std::isinf(v)) RaiseCompileError(99);
             bool negative = v < 0;
-            constant =
-                std::make_unique<CAusdruck_adsp>(port::FormatGcvt(negative ? -v : v, 8), type, processorCode);
+            // 17 digits read back as the same double, so the FLOAT's every
+            // bit reaches the folds beside it.
+            constant = std::make_unique<CAusdruck_adsp>(port::FormatGcvt(negative ? -v : v, 17), type,
+                                                        processorCode);
             if (negative) constant->NegateConstant();
         } else {
             constant = std::make_unique<CAusdruck_adsp>(c + "H", type, processorCode);

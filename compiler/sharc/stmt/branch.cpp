@@ -139,7 +139,14 @@ std::string Cuntilt_adsp::Generate(std::string line) {
     if (close == std::string::npos || close < open) RaiseCompileError(11);
     const std::string condition = TrimLeadingBlanks(line.substr(open + 1, close - open - 1));
     std::string mnemonic;
-    const std::string code = CompileCondition_adsp(condition, m_ProcessorType, mnemonic, 1);
+    std::string code;
+    try {
+        code = CompileCondition_adsp(condition, m_ProcessorType, mnemonic, 1);
+    } catch (CCompilerexception&) {
+        // A failed UNTIL still ends its DO: its error is the line's only one.
+        if (!g_DoLabelStack.empty()) g_DoLabelStack.pop_back();
+        throw;
+    }
     if (g_DoLabelStack.empty()) RaiseCompileError(89);
     RefuseEndOutsideSelect_adsp(2);
     const std::string head = g_DoLabelStack.back();

@@ -26,9 +26,7 @@ Direction StepDirection(const std::string& stepCode, int processorType) {
                : Direction::Up;
 }
 
-} // namespace
-
-std::string CForTo_adsp::Generate(std::string line) {
+std::string OpenLoop(std::string line, int processorType) {
     line = TrimLeadingBlanks(std::move(line));
     const size_t blank = line.find(' ');
     if (blank == std::string::npos) RaiseCompileError(8);
@@ -57,22 +55,22 @@ std::string CForTo_adsp::Generate(std::string line) {
     const bool pinned = LookupVariableRegister_adsp(symbol->second, reg);
     if (!pinned) reg = AllocRRegister_adsp(1);
     std::string setup, aux1, aux2;
-    const std::string store = EmitStoreToVariable_adsp(reg, variable, setup, aux1, aux2, m_ProcessorType);
+    const std::string store = EmitStoreToVariable_adsp(reg, variable, setup, aux1, aux2, processorType);
     std::string code = setup;
-    code += CompileIntegerExpression_adsp(start, reg, m_ProcessorType);
+    code += CompileIntegerExpression_adsp(start, reg, processorType);
     code += store;
     FreeRegister_adsp(aux1);
     FreeRegister_adsp(aux2);
     if (!pinned) FreeRegister_adsp(reg);
     const std::string head = NewInternalJumpLabel();
     code += head + ":;\n";
-    CheckIntegerExpression_adsp(limit, m_ProcessorType);
+    CheckIntegerExpression_adsp(limit, processorType);
     g_ForNextStack.push_back(std::make_unique<CForNext>(head, variable, limit, step));
 
     if (g_TraceEnabled && g_TraceThisLoop) {
         code += "R9 = R9 - 1;\n";
         const std::string t = AllocRRegister_adsp(1);
-        code += CompileIntegerExpression_adsp(variable, t, m_ProcessorType);
+        code += CompileIntegerExpression_adsp(variable, t, processorType);
         code += "IF GT DM(I4,M4) = " + t + ";\n";
         code += t + " = " + port::HexZero(static_cast<uint32_t>(g_CurrentLineNumber)) + " ;\n";
         code += "R9 = R9 - 1;\n";
@@ -82,12 +80,27 @@ std::string CForTo_adsp::Generate(std::string line) {
     return code;
 }
 
+} // namespace
+
+std::string CForTo_adsp::Generate(std::string line) {
+    const size_t open = g_ForNextStack.size();
+    try {
+        return OpenLoop(std::move(line), m_ProcessorType);
+    } catch (CCompilerexception&) {
+        // A FOR that fails still opens its loop, empty, for its NEXT to close
+        // without a word: the line's own error is the one to read.
+        if (g_ForNextStack.size() == open) g_ForNextStack.push_back(std::make_unique<CForNext>());
+        throw;
+    }
+}
+
 std::string CNext_adsp::Generate(std::string line) {
     if (line.empty()) RaiseCompileError(1);
     if (g_ForNextStack.empty()) RaiseCompileError(20);
     RefuseEndOutsideSelect_adsp(1);
     std::unique_ptr<CForNext> loop = std::move(g_ForNextStack.back());
     g_ForNextStack.pop_back();
+    if (loop->m_Variable.empty()) return {};
     try {
         const bool stepIsOne = loop->m_Step == "1";
         std::string reg;

@@ -126,10 +126,11 @@ TEST_F(EmitterTest, FloatToDoubleThroughLibrarySub) {
 
 TEST_F(EmitterTest, FloatToDoubleInsideAnOpenFrame) {
     AddSub("FLOAT_TO_DOUBLE", 3);
+    g_VariableMap["FG"] = "@KGN@LD@FG";
     InUse({"I0", "I5"});
     g_CallNestingDepth = 1;
-    EXPECT_EQ(Load("A", 6, "I5"),
-              "I7 = I5;\nF14=DM(@IGN@LD@A);\nF14= FLOAT R14;\n"
+    EXPECT_EQ(Load("FG", 6, "I5"),
+              "I7 = I5;\nF14=DM(@KGN@LD@FG);\n"
               "R2 = I0 ;\nI0 = @IGN@LD@@PROCESSSTRUKTGL;\nR1 = DM( M5 , I0 );\nI0 = R1 ;\n"
               "R1 = 03 ;\nR0 = DM( 10 , I0 );\nR1 = R0 + R1 ;\nDM( 10 , I0 ) = R1 ;\nI0 = R0 ;\n"
               "DM( 0 , I0 ) = R2 ;\n"
@@ -140,8 +141,8 @@ TEST_F(EmitterTest, FloatToDoubleInsideAnOpenFrame) {
     // No frame for a routine of one local word.
     m_Subs["FLOAT_TO_DOUBLE"]->high.values[0] = 1;
     g_CallNestingDepth = 0;
-    EXPECT_EQ(Load("A", 6, "I5"), "I7 = I5;\nF14=DM(@IGN@LD@A);\nF14= FLOAT R14;\nDM( 1 , I0 ) = PC ;\n"
-                                  "JUMP (PC , @CALL@LIBPROC@FLOAT_TO_DOUBLEHIGH ) ;\n");
+    EXPECT_EQ(Load("FG", 6, "I5"), "I7 = I5;\nF14=DM(@KGN@LD@FG);\nDM( 1 , I0 ) = PC ;\n"
+                                   "JUMP (PC , @CALL@LIBPROC@FLOAT_TO_DOUBLEHIGH ) ;\n");
 }
 
 TEST_F(EmitterTest, DoubleToIntegerAndFloatThroughLibraryFunction) {
@@ -168,7 +169,8 @@ TEST_F(EmitterTest, DoubleToIntegerAndFloatThroughLibraryFunction) {
     // Without the library the conversions are syntax errors; a STRING is never a DOUBLE.
     g_FunctionMap.Remove("DOUBLE_TO_FLOAT");
     EXPECT_EQ(ErrorOf([] { Load("DV", 3, "R3"); }), 8);
-    EXPECT_EQ(ErrorOf([] { Load("A", 6, "I5"); }), 8);
+    g_VariableMap["FG"] = "@KGN@LD@FG";
+    EXPECT_EQ(ErrorOf([] { Load("FG", 6, "I5"); }), 8);
     g_VariableMap["SV"] = "@JGN@LD@SV";
     AddSub("FLOAT_TO_DOUBLE", 3);
     EXPECT_EQ(ErrorOf([] { Load("SV", 6, "I5"); }), 8);

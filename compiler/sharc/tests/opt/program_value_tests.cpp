@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <climits>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -61,6 +63,9 @@ protected:
         source.close();
         MainFrame().BeginBuild();
         BuildContext context;
+#ifdef TARVO_LIB_DIR
+        context.libraryDirectory = TARVO_LIB_DIR;
+#endif
         context.request.optimize = level > 0;
         context.request.highPriority = priority == 0;
         // The state the target's reset leaves, as every build finds it.
@@ -689,23 +694,38 @@ TEST_F(ProgramValues, EachFifoReadTakesTheNextValue) {
 
 namespace {
 
-// A built-in folded to zero stores the zero with its sign: +0 for SIN(0.0),
+uint32_t FloatBits(double v) {
+    return std::bit_cast<uint32_t>(static_cast<float>(v));
+}
+double Single(double v) {
+    return static_cast<float>(v);
+}
+
+// A folded built-in is the FLOAT of its value, and keeps every bit of it
+// when it meets the next operator: 1.0 - SIN(1.5) cancels to the FLOAT of
+// 1.0 less the FLOAT of sin 1.5. A zero keeps its sign: +0 for SIN(0.0),
 // -0 only where the source negates it.
-TEST_F(ProgramValues, AFoldedZeroKeepsItsSign) {
+TEST_F(ProgramValues, AFoldedBuiltInKeepsItsBits) {
     const struct {
-        const char* statement;
+        std::string statement;
         uint32_t bits;
     } rows[] = {
         {"FPAR_10 = SIN(0.0)", 0},
         {"FPAR_10 = SIN(-0.0)", 0},
         {"FPAR_10 = ABS(-0.0)", 0},
         {"FPAR_10 = -SIN(0.0)", 0x80000000u},
+        {"FPAR_10 = 1.0 - SIN(1.5)", FloatBits(1.0 - Single(std::sin(1.5)))},
+        {"FPAR_10 = SQRT(2.0) - 1.0", FloatBits(Single(std::sqrt(2.0)) - 1.0)},
+        {"FPAR_10 = COS(1.0) - 0.5", FloatBits(Single(std::cos(1.0)) - 0.5)},
+        {"FPAR_10 = (EXP(1.0) - 2.0) * 3.0", FloatBits((Single(std::exp(1.0)) - 2.0) * 3.0)},
+        {"FPAR_10 = ABS(-1.1) - 1.0", FloatBits(Single(1.1) - 1.0)},
+        {"FPAR_10 = LN(3.0) - 1.0 + FPAR_1", FloatBits(Single(std::log(3.0)) - 1.0)},
     };
     for (const auto& row : rows)
         for (int processor : {21062, 21160})
             for (int level : {0, 1, 2}) {
                 std::string failure;
-                const Lines event = Event("", std::string(row.statement) + "\n", processor, level, failure);
+                const Lines event = Event("", row.statement + "\n", processor, level, failure);
                 ASSERT_EQ(failure, "") << row.statement;
                 SharcTextMachine m;
                 std::string unknown;
@@ -715,6 +735,83 @@ TEST_F(ProgramValues, AFoldedZeroKeepsItsSign) {
                 EXPECT_EQ(m.dm["@KGN@LD@FPAR_10"], row.bits)
                     << row.statement << " on the " << processor << " at level " << level;
             }
+}
+
+} // namespace
+
+namespace {
+
+std::string DoubleImport(int processor) {
+    return processor == 21160 ? "IMPORT DOUBLE.LIA\n" : "IMPORT DOUBLE.LI9\n";
+}
+
+// An INTEGER becomes a DOUBLE with every one of its bits, from a variable
+// and from an input, over the whole range: binary64 holds each INTEGER.
+TEST_F(ProgramValues, AnIntegerBecomesADoubleWithEveryBit) {
+    const int32_t values[] = {0,        1,         -1,      3,       16777217,    16777219,   -16777219,
+                              33554435, 123456789, INT_MAX, INT_MIN, INT_MIN + 1, 0x40000000, -0x40000001};
+    const std::pair<const char*, uint32_t> doubles[] = {{"@DLN@LDD", 0x100}, {"@DLN@LDD2", 0x110}};
+    for (int processor : {21062, 21160})
+        for (int level : {0, 1, 2})
+            for (int priority : {0, 1}) {
+                std::string failure;
+                const Lines event =
+                    Event(DoubleImport(processor) + "DIM D AS DOUBLE\nDIM D2 AS DOUBLE\nDIM I AS INTEGER\n",
+                          "I = PAR_1\nD = I\nD2 = PAR_2\n", processor, level, failure, priority);
+                ASSERT_EQ(failure, "");
+                SharcTextMachine m;
+                std::string unknown;
+                ASSERT_TRUE(m.Load(event, unknown)) << unknown;
+                for (const auto& [symbol, address] : doubles)
+                    m.symbols[symbol] = address;
+                for (int32_t v : values) {
+                    const int32_t negated = static_cast<int32_t>(0u - static_cast<uint32_t>(v));
+                    m.dm[Par(1)] = static_cast<uint32_t>(v);
+                    m.dm[Par(2)] = static_cast<uint32_t>(negated);
+                    ASSERT_TRUE(m.Run()) << m.fault;
+                    const double expected[] = {static_cast<double>(v), static_cast<double>(negated)};
+                    for (int k = 0; k < 2; ++k) {
+                        const uint32_t at = doubles[k].second;
+                        const uint64_t bits = uint64_t{m.mem[at]} << 32 | m.mem[at + 1];
+                        EXPECT_EQ(bits, std::bit_cast<uint64_t>(expected[k]))
+                            << v << (k == 0 ? " through I" : " negated from PAR_2") << " on the " << processor
+                            << " at level " << level << ", priority " << priority;
+                    }
+                }
+            }
+}
+
+} // namespace
+
+namespace {
+
+// A compare of DOUBLE expressions is a DOUBLE compare, alone, in AND/OR and
+// in UNTIL; a line that fails reports its own error and none about its block.
+TEST_F(ProgramValues, DoubleComparesOfExpressionsBuild) {
+    const std::string head = "DIM D1 AS DOUBLE\nDIM D4 AS DOUBLE\nDIM I AS INTEGER\n";
+    const char* const conditions[] = {"(D4 = (D1 + D1))",         "(D4 = D1 + D1)",
+                                      "(D4 = (0.375 + D1))",      "((D4 > D1 * D1) | (PAR_3 = 1))",
+                                      "((D1 - D4) <= (D1 / D4))", "((PAR_3 = 1) & (D4 <> (D1 + 1.0)))"};
+    for (int processor : {21062, 21160})
+        for (const char* condition : conditions)
+            for (const std::string& shape : {std::string("IF ") + condition + " THEN\nPAR_11 = 1\nENDIF\n",
+                                             std::string("DO\nD1 = D1 + D1\nUNTIL ") + condition + "\n"}) {
+                std::string failure;
+                Event(DoubleImport(processor) + head, "D1 = PAR_1\nD4 = PAR_2\n" + shape, processor, 0,
+                      failure);
+                EXPECT_EQ(failure, "") << shape << " on the " << processor;
+            }
+    // A mix stays refused, with its line's error only.
+    for (const char* statements :
+         {"DO\nPAR_1 = PAR_1 + 1\nUNTIL ((D1 + I) > 3)\n", "FOR I = 1 TO D1 + PAR_1\nNEXT I\n",
+          "FOR I = D1 + PAR_1 TO 3\nNEXT I\n"}) {
+        std::string failure;
+        Event(DoubleImport(21062) + head, statements, 21062, 0, failure);
+        EXPECT_NE(failure, "") << statements;
+        EXPECT_EQ(failure.find("missing"), std::string::npos) << statements << failure;
+        EXPECT_EQ(failure.find("without"), std::string::npos) << statements << failure;
+        EXPECT_EQ(std::count(failure.begin(), failure.end(), '\n'), 1) << statements << failure;
+    }
 }
 
 } // namespace

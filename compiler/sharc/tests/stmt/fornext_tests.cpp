@@ -124,6 +124,11 @@ TEST_F(ForNextTest, Errors) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(ErrorOf<CForTo_adsp>(c.line), c.error) << c.line;
+    // Each failed FOR opens an empty loop, which its NEXT closes without a
+    // second error about the block.
+    EXPECT_EQ(g_ForNextStack.size(), std::size(cases));
+    for (size_t k = 0; k < std::size(cases); ++k)
+        EXPECT_EQ(ErrorOf<CNext_adsp>("NEXT I"), 0);
     EXPECT_TRUE(g_ForNextStack.empty());
     EXPECT_EQ(ErrorOf<CNext_adsp>("NEXT"), 20);
     EXPECT_EQ(ErrorOf<CNext_adsp>(""), 1);

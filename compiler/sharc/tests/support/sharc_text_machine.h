@@ -1,7 +1,7 @@
 // The one interpreter of generated SHARC text in the SHARC tests, for tests
 // that check what the generated code computes: the integer subset of the
 // expression and loop generators (constants, data memory by symbol, ALU,
-// shifter, multiplier with MR, COMP, NOT, ABS, labels and conditional jumps),
+// shifter with LEFTZ, multiplier with MR, COMP, NOT, ABS, labels and conditional jumps),
 // the single-precision float operations of the division sequences (FLOAT,
 // TRUNC, FIX, RECIPS, products, sums, moves), conditional computes, parallel
 // parts, DATA and string access through I and M registers into a
@@ -136,6 +136,7 @@ private:
         Negate,
         Not,
         Abs,
+        Leftz, // the leading zeros, 32 for zero
         Pass,
         ShiftByRegister,
         Ashift,
@@ -331,6 +332,9 @@ private:
         case Kind::Pass:
             alu(x);
             break;
+        case Kind::Leftz:
+            set(static_cast<uint32_t>(std::countl_zero(x)));
+            break;
         case Kind::ShiftByRegister: // the count is the low eight bits, signed
             set(Shift(x, static_cast<int8_t>(y & 0xFF), op.value != 0));
             break;
@@ -473,7 +477,7 @@ private:
         static const std::regex kStep(R"(^R(\d+)=R(\d+)(\+|-)1;$)");
         static const std::regex kNegate(R"(^R(\d+)=-R(\d+);$)");
         static const std::regex kPass(R"(^R(\d+)=PASSR(\d+);$)");
-        static const std::regex kNot(R"(^R(\d+)=(NOT|ABS)R(\d+);$)");
+        static const std::regex kNot(R"(^R(\d+)=(NOT|ABS|LEFTZ)R(\d+);$)");
         static const std::regex kShiftByRegister(R"(^R(\d+)=(ASHIFT|LSHIFT)R(\d+)BYR(\d+);$)");
         static const std::regex kShift(R"(^R(\d+)=(ASHIFT|LSHIFT)R(\d+)BY(-?[0-9A-F]+);$)");
         static const std::regex kToMr(R"(^MRF=R(\d+)\*R(\d+)\(SSI\);$)");
@@ -579,7 +583,8 @@ private:
         } else if (std::regex_match(t, m, kPass)) {
             op = Op(Kind::Pass, reg(1), reg(2));
         } else if (std::regex_match(t, m, kNot)) {
-            op = Op(m[2].str() == "NOT" ? Kind::Not : Kind::Abs, reg(1), reg(3));
+            const std::string o = m[2].str();
+            op = Op(o == "NOT" ? Kind::Not : o == "ABS" ? Kind::Abs : Kind::Leftz, reg(1), reg(3));
         } else if (std::regex_match(t, m, kShiftByRegister)) {
             op = Op(Kind::ShiftByRegister, reg(1), reg(3), reg(4), m[2].str() == "ASHIFT" ? 1u : 0u);
         } else if (std::regex_match(t, m, kShift)) {
