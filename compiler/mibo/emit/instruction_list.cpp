@@ -153,10 +153,19 @@ void CAnweisung_mibo::InvalidateStored(CRegisterstack_mibo::Key key, bool keepAl
         if (c) c->InvalidateKey(key, keepAlias);
 }
 
+void CAnweisung_mibo::InvalidateCells() {
+    if (chosen) chosen->InvalidateCells();
+    candidatesPruned = false;
+    for (auto& c : candidate)
+        if (c) c->InvalidateCells();
+}
+
 void CAnweisung_mibo::BuildCandidates(CAnweisung_mibo& previous) {
     if (IsTrackableStore()) {
         previous.InvalidateStored(trackedKey, true);
         previous.ApplyStoreAlias(trackedKey);
+    } else if (storesThroughAddress) {
+        previous.InvalidateCells();
     }
     candidatesBuilt = true;
     candidatesPruned = false;
@@ -381,6 +390,7 @@ void CAnweisungStack_mibo::AddEntry(const std::string& mnemonic, std::string ope
             e.trackedOperand = "[" + e.trackedOperand + "]";
         e.trackedKey = CRegisterstack_mibo::KeyOf(e.trackedOperand);
     }
+    e.storesThroughAddress = IsPlainStore_mibo(mnemonic) && !(e.isSti && e.trackable);
     e.properties = FindMnemonic_mibo(mnemonic);
     if (e.properties) {
         e.pushesTop = e.properties->producesValue;

@@ -43,6 +43,9 @@ public:
     bool isLdc = false;
     bool isSti = false;
     bool isNop = false;
+    // A store into internal memory whose cell is not its operand (an
+    // element with a computed index, POKE, the index registers' stores).
+    bool storesThroughAddress = false;
     std::string modeText;
     // The suffix before a drop, should the drop be taken back.
     bool hasModeBeforeDrop = false;
@@ -126,6 +129,7 @@ public:
     void ApplyResult();
     void ApplyStoreAlias(CRegisterstack_mibo::Key key);
     void InvalidateStored(CRegisterstack_mibo::Key key, bool keepAlias);
+    void InvalidateCells();
     void BuildCandidates(CAnweisung_mibo& previous);
     void PruneEqualCandidates();
     int CandidateCount() const;

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -100,6 +101,15 @@ State Forget(State s, unsigned key) {
     // The top bit of each byte of diff that is 0, no other bit.
     const State equal = ~(((diff & kLow7) + kLow7) | diff | kLow7);
     return s & ~((equal >> 7) * 0xFF);
+}
+
+// A store through an address was made: the cells' old values are known
+// nowhere any more (`cells`: the numbers that name cells).
+State ForgetCells(State s, const std::bitset<256>& cells) {
+    for (int b = 0; b < 64; b += 8)
+        if (const unsigned key = (s >> b) & 0xFFu; key && key != kOther && cells[key])
+            s &= ~(State{0xFF} << b);
+    return s;
 }
 
 // The bit of each key number in a register's set: none for 0 and for the
@@ -304,12 +314,13 @@ struct Position {
     CAnweisung_mibo* entry = nullptr;
     bool resolved = false;
     bool newest = false;
-    unsigned load = 0;     // key of a trackable load
-    unsigned store = 0;    // key of a trackable store
-    unsigned carried = 0;  // key of the load whose high half this NOP carries
-    unsigned served = 0;   // key of a load after an entry that leaves no value
-    unsigned asked = 0;    // bits of the keys asked about from here to the window's end
-    unsigned servable = 0; // bits of the served keys from here to the window's end
+    unsigned load = 0;        // key of a trackable load
+    unsigned store = 0;       // key of a trackable store
+    bool storesCells = false; // a store through an address: every cell is forgotten
+    unsigned carried = 0;     // key of the load whose high half this NOP carries
+    unsigned served = 0;      // key of a load after an entry that leaves no value
+    unsigned asked = 0;       // bits of the keys asked about from here to the window's end
+    unsigned servable = 0;    // bits of the served keys from here to the window's end
     // Bits of the keys a register's set needs from here: those a load ahead
     // may still score (not stored before it) and those the look-ahead asks.
     unsigned wanted = 0;
@@ -379,7 +390,15 @@ private:
     // Counts an answer looked up; pauses the look-ups where few are found.
     void Asked(bool found);
 
+    // Forgets what a store at p forgets.
+    State ForgetStored(const Position& p, State q) const {
+        return p.storesCells ? ForgetCells(q, m_Cells) : Forget(q, p.store);
+    }
+
     int m_Window = 0;
+    // The numbers that name cells, and their bits in a register's set.
+    std::bitset<256> m_Cells;
+    unsigned m_CellBits = 0;
     int m_StopCount = 0;       // where a look-ahead that finds nothing leaves the counter
     bool m_ReachedEnd = false; // some line Gain followed reached the end
     std::vector<CRegisterstack_mibo::Key> m_Keys;
@@ -697,7 +716,7 @@ bool Searcher::Reaches(int k, State q, unsigned folded) {
     if (p.load)
         scored = Holds(Register(q, 0), p.load);
     else
-        q = Forget(q, p.store);
+        q = ForgetStored(p, q);
     if (p.carried && Holds(Register(q, 0), p.carried)) scored = true;
     if (p.newest || k + 1 > w || q == 0) return k + 1 >= w;
     if (!Servable(p, k, q)) return m_StopCount >= w;
@@ -748,7 +767,7 @@ int Searcher::Exact(int k, State q, int& counter) {
             scored = true;
         }
     } else {
-        q = Forget(q, p.store);
+        q = ForgetStored(p, q);
     }
     if (p.carried && Holds(Register(q, 0), p.carried)) {
         gain += w + 2 - k;
@@ -840,6 +859,7 @@ inline uint64_t Searcher::Facts(CAnweisung_mibo& e, bool& exact, unsigned& odd) 
             const int mode = low ? properties->defaultModeWithOperand : properties->defaultMode;
             fixedWord |= static_cast<uint64_t>(mode & 15) << 46 | static_cast<uint64_t>(inputs & 15) << 50;
         }
+        fixedWord |= static_cast<uint64_t>(e.storesThroughAddress) << 54;
         e.searchFixedFacts = fixedWord;
         e.searchFixedOdd = fixedOdd;
         e.searchFixedRead = true;
@@ -901,11 +921,20 @@ SearchResult_mibo Searcher::Run(CAnweisung_mibo& next, const CandidateStates_mib
             number();
         }
     }
+    m_Cells.reset();
+    m_CellBits = 0;
+    for (size_t i = 0; i < m_Keys.size() && i + 1 < kOther; ++i)
+        if (CRegisterstack_mibo::IsCell(m_Keys[i])) {
+            m_Cells.set(i + 1);
+            m_CellBits |= kBits[i + 1];
+        }
     // What the search reads, for the answers kept: the question and the
-    // window, the starts, then a word per entry (Facts).
+    // window, the starts with the numbers that name cells, then a word per
+    // entry (Facts).
     const size_t most = 8 + static_cast<size_t>(window) + 2;
     if (m_Words.size() < most) m_Words.resize(most);
-    const uint64_t head = static_cast<uint64_t>(static_cast<uint32_t>(window)) << 32 | present << 8 |
+    const uint64_t head = static_cast<uint64_t>(static_cast<uint32_t>(window)) << 32 |
+                          static_cast<uint64_t>(m_CellBits) << 16 | present << 8 |
                           (question.candidates & 0x7Fu) | (question.mayWait ? 0x80u : 0u);
     bool exact = m_Keys.size() > kSetKeys;
     // The answers are looked up while they are found often enough to pay
@@ -967,11 +996,14 @@ SearchResult_mibo Searcher::Run(CAnweisung_mibo& next, const CandidateStates_mib
         p.newest = e->newer == nullptr;
         ended = p.newest;
         p.load = p.store = p.carried = p.served = 0;
+        p.storesCells = false;
         if (e->IsTrackableLoad()) {
             p.load = KeyOf(e->trackedKey);
             if (e->older && !e->older->pushesTop) p.served = p.load;
         } else if (e->IsTrackableStore()) {
             p.store = KeyOf(e->trackedKey);
+        } else if (e->storesThroughAddress) {
+            p.storesCells = true;
         }
         if (e->CarriesHighHalf()) {
             p.carried = KeyOf(e->newer->trackedKey);
@@ -986,7 +1018,7 @@ SearchResult_mibo Searcher::Run(CAnweisung_mibo& next, const CandidateStates_mib
                                               : properties->defaultModeWithOperand) == kNoMode_mibo)
             fragile = true;
         p.scores = kBits[p.load] | kBits[p.carried];
-        p.stored = kBits[p.store];
+        p.stored = p.storesCells ? m_CellBits : kBits[p.store];
         p.weight = window + 2 - k;
         p.overwritten = (e->pushesTop ? State{0xFFFF} : 0) | (e->pushesSecond ? State{0xFFFF} << 16 : 0);
         p.last = p.newest || k + 1 > window;
@@ -1018,7 +1050,8 @@ SearchResult_mibo Searcher::Run(CAnweisung_mibo& next, const CandidateStates_mib
         p.servable = servable;
         p.wanted = scorable | servable;
         p.keep = Broadcast(p.wanted & ~p.stored);
-        if (p.stored) from[__builtin_ctz(p.stored)] = 0;
+        for (unsigned bits = p.stored; bits; bits &= bits - 1)
+            from[__builtin_ctz(bits)] = 0;
         // A line gets here only past a look-ahead that found something
         // (the older neighbour's servable bits are still its own).
         const Position* older = k > 0 ? &m_Positions[static_cast<size_t>(k - 1)] : nullptr;

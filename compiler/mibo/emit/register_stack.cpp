@@ -3,6 +3,7 @@
 #include <deque>
 #include <limits>
 #include <unordered_map>
+#include <vector>
 
 namespace register_keys_mibo {
 
@@ -16,11 +17,13 @@ struct KeyTable {
     CRegisterstack_mibo::Key Add(const std::string& text) {
         const auto key = static_cast<CRegisterstack_mibo::Key>(texts.size());
         texts.push_back(text);
+        cells.push_back(!text.empty() && text[0] == '[');
         keys.emplace(text, key);
         return key;
     }
     std::unordered_map<std::string, CRegisterstack_mibo::Key> keys;
     std::deque<std::string> texts; // stable references
+    std::vector<bool> cells;
 };
 
 KeyTable& Keys() {
@@ -46,6 +49,11 @@ CRegisterstack_mibo::Key CRegisterstack_mibo::FindKey(const std::string& text) {
 
 const std::string& CRegisterstack_mibo::Text(Key key) {
     return register_keys_mibo::Keys().texts[key];
+}
+
+bool CRegisterstack_mibo::IsCell(Key key) {
+    const register_keys_mibo::KeyTable& table = register_keys_mibo::Keys();
+    return key < table.cells.size() && table.cells[key];
 }
 
 char CRegisterstack_mibo::SignatureChar(const std::string& text) {
@@ -92,6 +100,16 @@ void CRegisterstack_mibo::InvalidateKey(Key key, bool keepAlias) {
     for (int i = 0; i < 4; ++i) {
         if (identity[i] == key) identity[i] = keepAlias && alias[i] != key ? alias[i] : kEmpty;
         if (alias[i] == key) alias[i] = kEmpty;
+    }
+}
+
+void CRegisterstack_mibo::InvalidateCells() {
+    for (int i = 0; i < 4; ++i) {
+        if (IsCell(alias[i])) alias[i] = kEmpty;
+        if (IsCell(identity[i])) {
+            identity[i] = alias[i];
+            alias[i] = kEmpty;
+        }
     }
 }
 

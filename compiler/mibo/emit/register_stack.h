@@ -25,6 +25,8 @@ public:
     // The number of a text if it has one, else a number no state holds.
     static Key FindKey(const std::string& text);
     static const std::string& Text(Key key);
+    // Whether the text names a memory cell ("[x]"), not a constant.
+    static bool IsCell(Key key);
 
     CRegisterstack_mibo() = default;
 
@@ -50,6 +52,8 @@ public:
     // The cell `key` was overwritten: forget every copy of its old value.
     void InvalidateKey(Key key, bool keepAlias);
     void InvalidateKey(const std::string& key, bool keepAlias) { InvalidateKey(FindKey(key), keepAlias); }
+    // A store through an address may have hit any cell: forget them all.
+    void InvalidateCells();
     void ClearComputed();
 
     bool HoldsAt(Key key, int k) const { return identity[k] == key || alias[k] == key; }

@@ -55,29 +55,44 @@ bool IsBlank(const std::string& text) {
 // The element code once the value lies on the stack: index, ADD base, store.
 void StoreElement(const std::string& base, const std::string& index, int processorCode) {
     const bool external = base.size() > 5 && base[5] == 'E';
+    // A routine's own array lies in its frame, at an offset from the stack pointer.
+    const bool stack = base.size() > 2 && base[2] == 'S';
     if (IsPlainNumericConstant(index)) {
         const std::string address = base + " + " + FormatConstant(index, 3);
         if (external) {
             Emit_mibo("STINDEXE1", address);
             Emit_mibo("STIE1+E");
+        } else if (stack) {
+            Emit_mibo("ADDS", address);
+            Emit_mibo("STI");
         } else {
             Emit_mibo("STI", address);
         }
         return;
     }
-    // The value holds one register: a deeper index is computed with the value
-    // parked, and both come back in the order the store wants.
+    auto addBase = [&] {
+        if (stack) {
+            Emit_mibo("ADDS", base);
+            Emit_mibo("ADD");
+        } else {
+            Emit_mibo("ADD", base);
+        }
+    };
+    // The value holds one register (the frame's base one more): a deeper
+    // index is computed with the value parked, and both come back in the
+    // order the store wants.
     const StackNeed_mibo need = ExpressionStackNeed_mibo(index, processorCode);
-    if (need.count > 3 || need.peak > 3) {
+    const int room = stack ? 2 : 3;
+    if (need.count > room || need.peak > room) {
         const std::string value = SaveStackTopToTemp_mibo(3);
         CompileIntegerExpression_mibo(index, processorCode);
-        Emit_mibo("ADD", base);
+        addBase();
         const std::string address = SaveStackTopToTemp_mibo(3);
         LoadIntVariable_mibo(value, 3);
         LoadIntVariable_mibo(address, 3);
     } else {
         CompileIntegerExpression_mibo(index, processorCode);
-        Emit_mibo("ADD", base);
+        addBase();
     }
     if (external) {
         Emit_mibo("STINDEXE1");

@@ -275,19 +275,30 @@ void CAusdruck_mibo::EmitElementLoad() {
     std::string name, index;
     ElementParts(name, index);
     const bool external = name.size() > 5 && name[5] == 'E';
+    // A routine's own array lies in its frame: its symbol is the offset
+    // from the stack pointer, as a scalar local's is.
+    const bool stack = name.size() > 2 && name[2] == 'S';
     if (IsPlainNumericConstant(index)) {
         const std::string address =
             name + " + " + port::HexZero(static_cast<uint32_t>(ParseNumberLiteral(index)));
         if (external) {
             Emit_mibo("STINDEXE2", address);
             Emit_mibo("LDIE2+");
+        } else if (stack) {
+            Emit_mibo("ADDS", address);
+            Emit_mibo("LDI");
         } else {
             Emit_mibo("LDI", address);
         }
         return;
     }
     CompileIntegerExpression_mibo(index, m_ProcessorCode);
-    Emit_mibo("ADD", name);
+    if (stack) {
+        Emit_mibo("ADDS", name);
+        Emit_mibo("ADD");
+    } else {
+        Emit_mibo("ADD", name);
+    }
     if (external) {
         Emit_mibo("STINDEXE2");
         Emit_mibo("LDIE2+");
@@ -477,7 +488,9 @@ StackNeed_mibo CAusdruck_mibo::TokenStackNeed(int wantedType) {
                 StackNeed_mibo element{1, 1};
                 if (!IsPlainNumericConstant(index)) {
                     const StackNeed_mibo indexNeed = ExpressionStackNeed_mibo(index, m_ProcessorCode);
-                    element = {indexNeed.count + 1, std::max(indexNeed.peak, 1)};
+                    // A frame array's base comes from the stack pointer, beside the index.
+                    const int stack = base.size() > 2 && base[2] == 'S' ? 1 : 0;
+                    element = {indexNeed.count + 1 + stack, std::max(indexNeed.peak, 1 + stack)};
                 }
                 m_ElementNeed = element;
             }

@@ -327,6 +327,7 @@ protected:
         for (int level = 0; level <= 2; ++level) {
             Fresh(level);
             g_VariableMap_mibo["W"] = "@IGN@2@W";
+            g_VariableMap_mibo["DATA[3]"] = "@IGD@2@DATA3";
             const Lines_mibo code = Compile(program.lines);
             if (code.size() == 1 && StartsWith(code[0], "error"))
                 return ::testing::AssertionFailure() << code[0] << " at level " << level << " for\n"
@@ -352,6 +353,8 @@ protected:
                         : StartsWith(where, "OUT ") ? machine.outputs[std::stoi(where.substr(4))]
                         : StartsWith(where, "T[")
                             ? machine.memory[machine.AddressOf("@IGA@2@T") + std::stoi(where.substr(2))]
+                        : StartsWith(where, "DATA[3][")
+                            ? machine.memory[machine.AddressOf("@IGD@2@DATA3") + std::stoi(where.substr(8))]
                             : machine.Load(g_VariableMap_mibo.at(where));
                     if (ran && got == want) continue;
                     return ::testing::AssertionFailure()
@@ -505,6 +508,88 @@ TEST_F(MiboRandomProgramTest, MinusAProductOfTheLeastInteger) {
     EXPECT_TRUE(
         Holds({{"V = X - 080000000H * 1 / C", "W = X - (2 * Y) / 3"}, {{"V", 715827882}, {"W", 715827882}}},
               values));
+}
+
+// A store through a computed address (an element with a computed index,
+// INC of one, a DATA element, POKE) may hit a cell the optimiser holds: the
+// cell read by name or by element afterwards has the stored value.
+TEST_F(MiboRandomProgramTest, StoresThroughAnAddressAreReadBack) {
+    Values values;
+    for (const char* name : kNames)
+        values.vars[name] = 0;
+    values.vars["K"] = 0;
+    const Program rows[] = {
+        {{"X = 3", "T[3] = 1", "T[X] = 5", "V = T[3]"}, {{"V", 5}}},
+        {{"X = 3", "T[3] = 1", "INC T[X]", "V = T[3]"}, {{"V", 2}}},
+        {{"X = 3", "T[3] = 1", "DEC T[X + 0]", "V = T[3] + 1"}, {{"V", 1}}},
+        {{"X = 3", "DATA[3][3] = 1", "DATA[3][X] = 5", "V = DATA[3][3]"}, {{"V", 5}}},
+        {{"W = 1", "POKE GLOBAL_ADR_POINTER(W), 0", "V = W"}, {{"V", 0}}},
+        {{"W = 1", "X = GLOBAL_ADR_POINTER(W)", "Y = W", "POKE X, 9", "V = W"}, {{"V", 9}}},
+        {{"W = 1", "X = W + 2", "POKE GLOBAL_ADR_POINTER(W), 7", "V = W"}, {{"V", 7}}},
+        {{"T[2] = 4", "POKE GLOBAL_ADR_POINTER(T[2]), 6", "V = T[2]"}, {{"V", 6}}},
+    };
+    for (const Program& row : rows)
+        EXPECT_TRUE(Holds(row, values)) << row.lines[2];
+}
+
+// Random stores through addresses, each followed by reads of cells that it
+// may or may not have hit, by name and by element.
+TEST_F(MiboRandomProgramTest, RandomStoresThroughAddressesAndReadsOfTheirCells) {
+    RunRounds(8117, Shapes{false, 1, 3, false}, [](Generator& gen, const Values& values) {
+        Values now = values;
+        int32_t data[8] = {};
+        Program program;
+        auto element = [&](const std::string& array, int k) { return array + "[" + std::to_string(k) + "]"; };
+        for (int step = 0; step < 4; ++step) {
+            const int k = gen.Pick(8);
+            const int32_t value = gen.PickIn(-3, 300);
+            const std::string kText = std::to_string(k);
+            // Where the address comes from: X holds the index.
+            program.lines.push_back("X = " + kText);
+            now.vars["X"] = k;
+            const std::string name = kNames[gen.Pick(5)];
+            switch (gen.Pick(5)) {
+            case 0:
+                program.lines.push_back("T[X] = " + std::to_string(value));
+                now.table[k] = value;
+                break;
+            case 1:
+                program.lines.push_back("INC T[X]");
+                now.table[k] = port::WrapAdd(now.table[k], 1);
+                break;
+            case 2:
+                program.lines.push_back("DATA[3][X] = " + std::to_string(value));
+                data[k] = value;
+                break;
+            case 3:
+                program.lines.push_back("POKE GLOBAL_ADR_POINTER(" + name + "), " + std::to_string(value));
+                now.vars[name] = value;
+                break;
+            default:
+                program.lines.push_back("POKE GLOBAL_ADR_POINTER(T[" + kText + "]), " +
+                                        std::to_string(value));
+                now.table[k] = value;
+                break;
+            }
+            // Reads of the cell and of others, by name and by element.
+            const int other = gen.Pick(8);
+            program.lines.push_back("V = " + element("T", k) + " - " + element("T", other));
+            program.lines.push_back("W = " + name + " + " + element("DATA[3]", k));
+            now.vars["V"] = port::WrapSub(now.table[k], now.table[other]);
+            now.vars["W"] = port::WrapAdd(now.vars[name], data[k]);
+            program.lines.push_back("T[" + std::to_string(other) + "] = V");
+            now.table[other] = now.vars["V"];
+        }
+        for (const char* name : {"V", "W"})
+            program.expected.push_back({name, now.vars[name]});
+        for (int k = 0; k < 8; ++k) {
+            program.expected.push_back({"T[" + std::to_string(k) + "]", now.table[k]});
+            program.expected.push_back({"DATA[3][" + std::to_string(k) + "]", data[k]});
+        }
+        for (const char* name : kNames)
+            program.expected.push_back({name, now.vars[name]});
+        return program;
+    });
 }
 
 } // namespace

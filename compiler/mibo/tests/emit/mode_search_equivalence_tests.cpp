@@ -134,7 +134,7 @@ struct ChangedWindows {
         std::vector<CAnweisung_mibo*> entries;
         for (CAnweisung_mibo* e = &next; e && static_cast<int>(entries.size()) <= window; e = e->newer)
             entries.push_back(e);
-        const int fact = Pick(7), mode = Pick(7);
+        const int fact = Pick(8), mode = Pick(7);
         // A kept NOP matters only before a reload of its cell: such an
         // entry where the window has one.
         std::vector<CAnweisung_mibo*> reloaded;
@@ -163,6 +163,10 @@ struct ChangedWindows {
                 break;
             case 5:
                 e.hasOperand = !e.hasOperand;
+                break;
+            case 7:
+                // A store through an address forgets every cell.
+                e.storesThroughAddress = !e.storesThroughAddress;
                 break;
             default:
                 e.keepNop = !e.keepNop;
@@ -575,8 +579,14 @@ public:
                 break;
             case 11:
                 if (depth < 4) {
-                    out.push_back({"LDC", "@IGA@2@T + 0" + std::to_string(Pick(4))});
-                    out.push_back({"LDI"});
+                    // An element loaded through its address, or by name.
+                    const std::string element = "@IGA@2@T + 0" + std::to_string(Pick(4));
+                    if (Pick(2)) {
+                        out.push_back({"LDC", element});
+                        out.push_back({"LDI"});
+                    } else {
+                        out.push_back({"LDI", element});
+                    }
                     ++depth;
                 }
                 break;

@@ -29,7 +29,7 @@ public:
         const int length = Pick(4, 40);
         int labels = 0;
         for (int i = 0; i < length; ++i) {
-            const int kind = Pick(0, 14);
+            const int kind = Pick(0, 16);
             if (kind <= 2 && depth < 4) {
                 out.push_back({"LDI", Cell()});
                 ++depth;
@@ -65,7 +65,7 @@ public:
                 out.push_back({"NEG"});
             } else if (kind == 10 && depth >= 1 && depth < 4) {
                 // An indirect store into an array: address on top, value
-                // below. Array elements are never loaded by name.
+                // below; the element may be read by name afterwards.
                 out.push_back({"LDC", Element()});
                 out.push_back({"STI"});
                 --depth;
@@ -82,6 +82,13 @@ public:
                 out.push_back({"STI", m_PendingReload, 0, 0, "", 1});
                 out.push_back({"LDC", c});
                 ++depth;
+            } else if (kind == 15 && depth < 4) {
+                // An element by name: a constant index.
+                out.push_back({"LDI", Element()});
+                ++depth;
+            } else if (kind == 16 && depth >= 1) {
+                out.push_back({"STI", Element()});
+                --depth;
             } else if (kind == 11 && depth == 0) {
                 // No generator leaves a value for the code at a label: every
                 // path into it, jumps included, has used up what it loaded.
@@ -119,7 +126,7 @@ private:
 };
 
 std::vector<std::string> Cells() {
-    std::vector<std::string> cells = {"@IGN@2@A", "@IGN@2@B", "@IGN@2@C"};
+    std::vector<std::string> cells = {"@IGN@2@A", "@IGN@2@B", "@IGN@2@C", "@IGA@2@T"};
     for (int n = 1; n <= Generator::kTemps; ++n)
         cells.push_back("@ILN@2_1_@@TempInt" + std::to_string(n));
     return cells;

@@ -384,6 +384,31 @@ TEST_F(MiboLibraryBuild, TemporariesOfLibraryRoutinesLiveInTheirFrames) {
                  {"PICK", 5, 2}});
 }
 
+// A routine's own arrays lie in its frame, reached through the stack pointer
+// as its scalars are: constant and computed indices, loads, stores, INC and
+// DEC and an element handed on BYREF; a routine with arrays that calls
+// another keeps its elements.
+TEST_F(MiboLibraryBuild, LocalArraysOfRoutinesLiveInTheirFrames) {
+    const std::string source =
+        "LIB_SUB BUMP(BYREF R AS LONG, BYVAL N AS LONG)\n  R = R + N\nLIB_ENDSUB\n"
+        "LIB_FUNCTION F(BYVAL N AS LONG) AS LONG\n  DIM K AS LONG\n  DIM T[5] AS LONG\n"
+        "  FOR K = 1 TO 5\n    T[K] = 100 + K\n  NEXT\n  F = T[N]\nLIB_ENDFUNCTION\n"
+        "LIB_FUNCTION FILL(BYVAL N AS LONG) AS LONG\n  DIM T[3] AS LONG\n"
+        "  T[1] = N\n  T[2] = N + 1\n  T[3] = N + 2\n  FILL = T[1] + T[2] + T[3]\nLIB_ENDFUNCTION\n"
+        "LIB_SUB PICK(BYREF TOTAL AS LONG, BYVAL M AS LONG)\n  TOTAL = F(M)\nLIB_ENDSUB\n"
+        "LIB_SUB KEEP(BYREF TOTAL AS LONG, BYVAL N AS LONG)\n  DIM W AS LONG\n  DIM U[3] AS LONG\n"
+        "  U[1] = 10\n  W = FILL(N)\n  TOTAL = U[1] + W\nLIB_ENDSUB\n"
+        "LIB_SUB STEPS(BYREF TOTAL AS LONG, BYVAL M AS LONG)\n  DIM J AS LONG\n  DIM U[4] AS LONG\n"
+        "  J = M - 1\n  U[J] = M\n  INC U[J]\n  INC U[J]\n  DEC U[2]\n  U[3] = 7\n"
+        "  BUMP(U[J], 10)\n  BUMP(U[3], U[J])\n  TOTAL = TOTAL + U[J] * 100 + U[3]\nLIB_ENDSUB\n";
+    ExpectCalls("A", source,
+                {{"PICK", 3, 103},
+                 {"PICK", 5, 105},
+                 {"KEEP", 5, 28},
+                 {"STEPS", 2, 100 + 1400 + 21},
+                 {"STEPS", 4, 100 + 3400 + 34}});
+}
+
 // Inside a routine a call in a later argument stores its own arguments in
 // the callee's slots too: the earlier ones wait in the routine's frame.
 TEST_F(MiboLibraryBuild, NestedCallsInsideARoutineKeepTheirArguments) {

@@ -39,6 +39,8 @@ int Search(Memos& memos, CAnweisung_mibo& y, CRegisterstack_mibo q, int& c, int 
         }
     } else if (y.IsTrackable("STI")) {
         q.InvalidateKey(y.trackedOperand, false);
+    } else if (y.storesThroughAddress) {
+        q.InvalidateCells();
     }
     CAnweisung_mibo* z = y.newer;
     if (y.isHigh && z && (!y.hasMode || y.modeText == "NOP") && y.mnemonic == "NOP" && z->IsTrackableLoad() &&
