@@ -7,9 +7,10 @@
 #include <QTextDocument>
 
 namespace {
-// Marks a line that a bulk load left uncoloured. User data, unlike the block
-// state, does not make the highlighter go on to the next line.
-struct PendingMark : QTextBlockUserData {};
+// Marks a line the highlighter has coloured; a bulk load leaves the lines
+// unmarked, which costs nothing a line. User data, unlike the block state,
+// does not make the highlighter go on to the next line.
+struct ColouredMark : QTextBlockUserData {};
 // Lines coloured at once on a bulk load: more than any window shows.
 constexpr int kBulkLines = 300;
 } // namespace
@@ -113,12 +114,35 @@ void COrvelSyntaxHighlighter::SetColours(const SyntaxColours& colours) {
     rehighlight();
 }
 
+// QSyntaxHighlighter's own slot would otherwise take every line of a loaded
+// text, each with a copy of its text and a new layout, to mark it.
+void COrvelSyntaxHighlighter::BeginBulkLoad() {
+    m_bulk = true;
+    if (document())
+        disconnect(document(), SIGNAL(contentsChange(int, int, int)), this,
+                   SLOT(_q_reformatBlocks(int, int, int)));
+}
+
+void COrvelSyntaxHighlighter::EndBulkLoad() {
+    if (!document()) {
+        m_bulk = false;
+        return;
+    }
+    connect(document(), SIGNAL(contentsChange(int, int, int)), this, SLOT(_q_reformatBlocks(int, int, int)),
+            Qt::UniqueConnection);
+    QTextBlock b = document()->firstBlock();
+    for (int i = 0; b.isValid() && i < kBulkLines; b = b.next(), ++i)
+        rehighlightBlock(b);
+    m_bulk = false;
+}
+
 bool COrvelSyntaxHighlighter::IsPending(const QTextBlock& block) {
-    return dynamic_cast<PendingMark*>(block.userData()) != nullptr;
+    return dynamic_cast<ColouredMark*>(block.userData()) == nullptr;
 }
 
 void COrvelSyntaxHighlighter::HighlightVisible(const QPlainTextEdit* view) {
-    if (!view || view->document() != document()) return;
+    // Mid-load a line coloured would make the editor lay out the whole text again.
+    if (m_bulk || !view || view->document() != document()) return;
     const int lines = view->viewport()->height() / std::max(1, view->fontMetrics().lineSpacing()) + 2;
     QTextBlock b = view->cursorForPosition(QPoint(0, 0)).block();
     for (int i = 0; b.isValid() && i < lines; b = b.next(), ++i)
@@ -132,11 +156,7 @@ void COrvelSyntaxHighlighter::HighlightAll() {
 }
 
 void COrvelSyntaxHighlighter::highlightBlock(const QString& text) {
-    if (m_bulk && currentBlock().blockNumber() >= kBulkLines) {
-        setCurrentBlockUserData(new PendingMark);
-        return;
-    }
-    if (currentBlockUserData()) setCurrentBlockUserData(nullptr);
+    if (!currentBlockUserData()) setCurrentBlockUserData(new ColouredMark);
     if (!m_colours.enabled) return;
     ClassifyLine(text, g_ReservedWords, m_libraryWords, m_spans);
     for (const auto& s : m_spans)

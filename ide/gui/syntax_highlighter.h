@@ -55,14 +55,14 @@ public:
     void SetColours(const SyntaxColours& colours);
     const SyntaxColours& Colours() const { return m_colours; }
 
-    // While a whole text is loaded only its first lines are coloured; the
-    // others are marked and coloured when they come into view, so that a
-    // large source opens at once.
-    void BeginBulkLoad() { m_bulk = true; }
-    void EndBulkLoad() { m_bulk = false; }
-    // Colours the marked lines among the visible ones of the view.
+    // While a whole text is loaded the highlighter does not see it; then
+    // only its first lines are coloured, the others when they come into
+    // view, so that a large source opens at once.
+    void BeginBulkLoad();
+    void EndBulkLoad();
+    // Colours the lines not yet coloured among the visible ones of the view.
     void HighlightVisible(const class QPlainTextEdit* view);
-    // Colours every marked line (before printing).
+    // Colours every line not yet coloured (before printing).
     void HighlightAll();
     static bool IsPending(const QTextBlock& block);
 

@@ -42,6 +42,7 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextDocumentLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -1250,6 +1251,45 @@ TEST_F(WindowTest, LargeSourceOpensAndScrolls) {
     EXPECT_TRUE(COrvelSyntaxHighlighter::IsPending(f->View()->document()->findBlockByNumber(50000)));
     std::printf("100000 lines: open %lld ms, scroll %lld ms\n", static_cast<long long>(opened),
                 static_cast<long long>(scrolled));
+}
+
+// Counts the lines the highlighter is given to colour.
+class CountingHighlighter : public COrvelSyntaxHighlighter {
+public:
+    using COrvelSyntaxHighlighter::COrvelSyntaxHighlighter;
+    int lines = 0;
+
+protected:
+    void highlightBlock(const QString& text) override {
+        ++lines;
+        COrvelSyntaxHighlighter::highlightBlock(text);
+    }
+};
+
+TEST_F(WindowTest, BulkLoadColoursOnlyTheFirstLinesAndEditsAfterIt) {
+    QTextDocument doc;
+    doc.setDocumentLayout(new QPlainTextDocumentLayout(&doc));
+    CountingHighlighter h(&doc);
+    QString text;
+    for (int i = 0; i < 5000; ++i)
+        text += QStringLiteral("IF PAR_1 THEN ' line %1\n").arg(i);
+    h.BeginBulkLoad();
+    doc.setPlainText(text);
+    h.EndBulkLoad();
+    // The load itself gives the highlighter no line: only the first screens.
+    EXPECT_EQ(h.lines, 300);
+    EXPECT_FALSE(COrvelSyntaxHighlighter::IsPending(doc.findBlockByNumber(299)));
+    EXPECT_FALSE(doc.findBlockByNumber(299).layout()->formats().isEmpty());
+    const QTextBlock far = doc.findBlockByNumber(4000);
+    EXPECT_TRUE(COrvelSyntaxHighlighter::IsPending(far));
+    // After the load an edit is coloured as it is typed.
+    QTextCursor(far).insertText(QStringLiteral("THEN "));
+    EXPECT_FALSE(COrvelSyntaxHighlighter::IsPending(far));
+    ASSERT_FALSE(far.layout()->formats().isEmpty());
+    EXPECT_EQ(far.layout()->formats().front().format.foreground().color(), QColor(0x80, 0, 0));
+    h.HighlightAll();
+    EXPECT_FALSE(COrvelSyntaxHighlighter::IsPending(doc.lastBlock()));
+    EXPECT_EQ(h.lines, 5000 + 1);
 }
 
 TEST_F(WindowTest, ProjectKeepsItsFilesAndDroppedFilesOpen) {
