@@ -51,7 +51,7 @@ void BM_PreprocessProgram(benchmark::State& state) {
     BuildContext context;
     context.includeDirectory = s.dir.string();
     for (auto _ : state) {
-        PreprocessProgram(context, s.main, (s.dir / "MAIN.POR").string(), 21062, 0, 1, 0, 0, nullptr);
+        PreprocessProgram(context, s.main, (s.dir / "MAIN.POR").string(), 21062, 0, 1, 0);
         benchmark::DoNotOptimize(g_SourceLines.size());
         ResetCoreState();
     }

@@ -46,12 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     context.batchMode = 1;
     CMainFrame frame;
     SetMainFrame(&frame);
-    TraceSettings trace;
     const int traceOn = (choice >> 2) & 1;
     const int optLevel = (choice >> 3) % 3;
     try {
         PreprocessProgram(context, main.string(), (dir / "TEST.POR").string(), processor, 1000000, optLevel,
-                          traceOn, traceOn ? 0xFF : 0, &trace);
+                          traceOn);
         // Every expanded line has its place in a file that was read.
         FUZZ_CHECK(g_SourceLines.size() == g_LineNumbers.size());
         FUZZ_CHECK(g_SourceLines.size() == g_LineFileIndex.size());

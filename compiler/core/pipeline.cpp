@@ -27,9 +27,7 @@ void CompletePreprocessorError(CCompilerexception& e) {
 
 void PreprocessProgram(const BuildContext& context, const std::string& sourcePath,
                        const std::string& listingPath, int processorCode, int boardMemorySize, int optLevel,
-                       int traceEnabled, int traceOptionWord, TraceSettings* traceSettings) {
-    (void)traceOptionWord;
-    (void)traceSettings;
+                       int traceEnabled) {
     const int trace = traceEnabled != 0 ? 1 : 0;
     try {
         StartPreprocessing();

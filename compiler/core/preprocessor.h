@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-struct TraceSettings;
-
 // ---- line tables: one entry per expanded program line ----
 extern StringArray& g_SourceLines;
 extern IntArray& g_LineNumbers;        // physical line in its file (header included); 0 = generated
@@ -53,11 +51,10 @@ constexpr size_t kMaxProgramBytes = size_t{64} << 20;
 constexpr size_t kMaxLineLength = 255;
 
 // ---- entry points ----
-// Empties and fills the four line tables with the expanded program. traceSettings
-// may be null (the transputer driver passes none).
+// Empties and fills the four line tables with the expanded program.
 void PreprocessProgram(const BuildContext& context, const std::string& sourcePath,
                        const std::string& listingPath, int processorCode, int boardMemorySize, int optLevel,
-                       int traceEnabled, int traceOptionWord, TraceSettings* traceSettings);
+                       int traceEnabled);
 // The library variant: routines go into the routine tables and saved copies;
 // systemFileFlag is 1 when the source carries the "'ORVEL-SYSTEM-FILE" line.
 void PreprocessLibrarySource(const BuildContext& context, const std::string& sourcePath,

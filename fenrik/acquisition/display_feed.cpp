@@ -6,6 +6,7 @@
 #include "status.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -48,7 +49,10 @@ void DisplayFeed::Configure() {
         width_ = std::max(1, w.Points);
         widthText_ = w.Caption;
         step_ = std::max(1, width_ / 10);
-        pretrigger_ = x.PretriggerTime > 0 ? int32_t(std::nearbyint(x.PretriggerTime * rate_ / 1000)) : 0;
+        pretrigger_ =
+            x.PretriggerTime > 0
+                ? int32_t(std::min<double>(std::nearbyint(x.PretriggerTime * rate_ / 1000), INT32_MAX))
+                : 0;
     } else {
         xWidth_ = x.WidthTime;
         widthText_ = std::to_string(maxPoints_) + " points";
@@ -121,6 +125,13 @@ void DisplayFeed::AppendAt(DisplayUpdate& u, int64_t scan, double x) {
 std::string DisplayFeed::PositionText(double ms, int64_t scan) const {
     char text[96];
     const int32_t format = settings_.XAxis.Format;
+    // An X channel's value may be anything: NaN names no position, and the
+    // clock's texts end some 30,000 years out.
+    constexpr double kLastMs = 1e15;
+    if (format >= 1 && format <= 3) {
+        if (std::isnan(ms)) return std::string();
+        ms = std::clamp(ms, -kLastMs, kLastMs);
+    }
     const double whole = std::trunc(ms);
     const int32_t micro = int32_t(std::nearbyint((ms - whole) * 1000));
     int32_t d, h, m, s, z;
@@ -213,7 +224,7 @@ bool DisplayFeed::XTrigger(DisplayUpdate& u, int64_t newest) {
     const double start = newestX - xWidth_;
     const int64_t oldest = std::max(oldestUnsearched_, OldestSafe(newest));
     if (!(start > 0)) {
-        oldestUnsearched_ = std::max<int64_t>(0, newest - int64_t(std::nearbyint(2 * xWidth_)));
+        oldestUnsearched_ = std::max<int64_t>(0, newest - TruncateMillis(std::nearbyint(2 * xWidth_)));
         return false;
     }
     int64_t visible = newest;
@@ -291,10 +302,10 @@ void DisplayFeed::XPass(DisplayUpdate& u, int64_t newest) {
         if (settings_.XAxis.Format == 1)
             std::snprintf(text, sizeof text, "%.3f ms", rangeMin_);
         else if (settings_.XAxis.Format == 2 || settings_.XAxis.Format == 3)
-            u.positionText = PositionText(rangeMin_, int64_t(std::nearbyint(rangeMin_)));
+            u.positionText = PositionText(rangeMin_, TruncateMillis(std::nearbyint(rangeMin_)));
         if (settings_.XAxis.Format == 1) u.positionText = std::string(text);
         if (settings_.XAxis.Format < 1 || settings_.XAxis.Format > 3)
-            u.positionText = std::to_string(int64_t(std::nearbyint(rangeMin_)));
+            u.positionText = std::to_string(TruncateMillis(std::nearbyint(rangeMin_)));
     }
 }
 

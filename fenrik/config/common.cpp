@@ -21,14 +21,14 @@ namespace {
 
 std::atomic<char> g_DecimalSeparator{'.'};
 
+} // namespace
+
 int64_t TruncateMillis(double ms) {
     if (std::isnan(ms)) return 0;
     if (ms >= 9.2e18) return std::numeric_limits<int64_t>::max();
     if (ms <= -9.2e18) return std::numeric_limits<int64_t>::min();
     return static_cast<int64_t>(ms);
 }
-
-} // namespace
 
 void GetVersion(std::string& text) {
     text = FENRIK_VERSION;

@@ -17,6 +17,8 @@ struct WidthTP {
 // The program's version "a.b.c.d".
 void GetVersion(std::string& text);
 
+// A double truncated toward zero into int64_t: NaN is 0, the ends saturate.
+int64_t TruncateMillis(double ms);
 void MillisToDateVars(int64_t ms, int32_t& days, int32_t& hours, int32_t& minutes, int32_t& seconds,
                       int32_t& millis);
 void MillisToDateVars(double ms, int32_t& days, int32_t& hours, int32_t& minutes, int32_t& seconds,

@@ -452,14 +452,14 @@ bool TConfiguration::SaveToFile(const std::string& FileName, bool IsDefault) {
             ShowError("File " + FileName + " is not replaced: " + guard->second.why + ".");
             return false;
         }
-        if (Messages().Show(MessageIcon::Confirmation, MessageButtons::YesNo,
+        if (Messages().Show(MessageIcon::Confirmation, MessageButtons::YesNoDefaultNo,
                             "File " + FileName + " was not read whole: " + guard->second.why +
                                 ".\r\n\r\nReplace it with the configuration in use?") != MessageAnswer::Yes)
             return false;
         saveDeclined_ = false;
     }
     if (ChangedSinceSeen(FileName)) {
-        if (Messages().Show(MessageIcon::Confirmation, MessageButtons::YesNo,
+        if (Messages().Show(MessageIcon::Confirmation, MessageButtons::YesNoDefaultNo,
                             "File " + FileName +
                                 " was changed on disk since Fenrik read or saved it, by another program or "
                                 "another Fenrik.\r\n\r\nReplace it with the configuration in use?") !=

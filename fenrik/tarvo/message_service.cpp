@@ -13,7 +13,7 @@ class StderrMessages : public MessageService {
 public:
     MessageAnswer Show(MessageIcon, MessageButtons buttons, const std::string& text) override {
         std::fprintf(stderr, "fenrik: %s\n", text.c_str());
-        return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
+        return DefaultAnswer(buttons);
     }
 };
 
@@ -27,6 +27,17 @@ void RealSleep(int ms) {
 std::atomic<void (*)(int)> g_Sleeper{&RealSleep};
 
 } // namespace
+
+MessageAnswer DefaultAnswer(MessageButtons buttons) {
+    switch (buttons) {
+    case MessageButtons::YesNo:
+        return MessageAnswer::Yes;
+    case MessageButtons::YesNoDefaultNo:
+        return MessageAnswer::No;
+    default:
+        return MessageAnswer::Ok;
+    }
+}
 
 MessageService& Messages() {
     MessageService* s = g_Service.load();
@@ -56,7 +67,7 @@ MessageAnswer MessageRecorder::Show(MessageIcon icon, MessageButtons buttons, co
         answers.pop_front();
         return a;
     }
-    return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
+    return DefaultAnswer(buttons);
 }
 
 std::vector<std::string> MessageRecorder::Texts() const {

@@ -9,7 +9,9 @@
 namespace fenrik {
 
 enum class MessageIcon { Error, Warning, Information, Confirmation };
-enum class MessageButtons { Ok, OkCancel, YesNo };
+// YesNoDefaultNo: a question whose Yes costs someone else's work; Return
+// (and a program without windows) answers No.
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoDefaultNo };
 enum class MessageAnswer { Ok, Cancel, Yes, No };
 
 class MessageService {
@@ -19,7 +21,8 @@ public:
 };
 
 // The service in use; without one set, boxes are written to stderr and
-// answered with OK (or Yes).
+// answered with their default button (OK, Yes, or No for YesNoDefaultNo).
+MessageAnswer DefaultAnswer(MessageButtons buttons);
 MessageService& Messages();
 void SetMessageService(MessageService* service);
 
@@ -29,7 +32,7 @@ void ShowInformation(const std::string& text);
 // True for OK.
 bool AskOkCancel(MessageIcon icon, const std::string& text);
 
-// Records every box; answers the queued answers first, then OK / Yes.
+// Records every box; answers the queued answers first, then the default.
 class MessageRecorder : public MessageService {
 public:
     struct Box {

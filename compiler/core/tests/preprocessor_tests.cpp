@@ -30,7 +30,7 @@ protected:
     // Preprocesses `body` behind the options header for a 21062 build.
     void Run(const std::string& body, int trace = 0, int code = 21062, int optLevel = 1) {
         std::string path = dir.Write("TEST.BAS", OptionsHeader() + body);
-        PreprocessProgram(context, path, dir.Path("TEST.POR"), code, 0, optLevel, trace, 0, nullptr);
+        PreprocessProgram(context, path, dir.Path("TEST.POR"), code, 0, optLevel, trace);
     }
     CCompilerexception RunFails(const std::string& body, int code = 21062) {
         try {
@@ -88,8 +88,7 @@ TEST_F(Preprocessor, LineEndsCrLfAndLoneCr) {
             if (ch != '\r') text += ch == '\n' ? std::string(c.eol) : std::string(1, ch);
         for (const char* line : {"' comment", "A = 1", "", "B = 2"})
             text += std::string(line) + c.eol;
-        PreprocessProgram(context, dir.Write("EOL.BAS", text), dir.Path("EOL.POR"), 21062, 0, 1, 0, 0,
-                          nullptr);
+        PreprocessProgram(context, dir.Write("EOL.BAS", text), dir.Path("EOL.POR"), 21062, 0, 1, 0);
         EXPECT_EQ(Lines(), "A = 1\nB = 2\n") << c.name;
         EXPECT_EQ(g_LineNumbers, (IntArray{15, 17})) << c.name;
         ResetCoreState();
@@ -155,7 +154,7 @@ TEST_F(Preprocessor, OneLineIfIsOpenedForTracing) {
 TEST_F(Preprocessor, NestedIncludesKeepFileAndLine) {
     context.includeDirectory = (TestData() / "includes" / "inc").string();
     PreprocessProgram(context, (TestData() / "includes" / "main.bas").string(), dir.Path("M.POR"), 21062, 0,
-                      0, 0, 0, nullptr);
+                      0, 0);
     EXPECT_EQ(Lines(), "Z = 3\nW = 4\nY = 2\nINIT:\nX = 1\n");
     EXPECT_EQ(g_LineNumbers, (IntArray{1, 3, 3, 15, 16}));
     ASSERT_EQ(g_SourceFileNames.size(), 3u);
@@ -167,7 +166,7 @@ TEST_F(Preprocessor, ErrorInIncludeFileReportsThatFileAndLine) {
     context.includeDirectory = (TestData() / "includes" / "inc").string();
     try {
         PreprocessProgram(context, (TestData() / "includes" / "broken.bas").string(), dir.Path("B.POR"),
-                          21062, 0, 0, 0, 0, nullptr);
+                          21062, 0, 0, 0);
         ADD_FAILURE();
     } catch (const CCompilerexception& e) {
         EXPECT_EQ(e.m_ErrorNumber, 57);
@@ -185,7 +184,7 @@ TEST_F(Preprocessor, MissingIncludeIsError43AtTheIncludeLine) {
     EXPECT_NE(e.m_FileName.find("TEST.BAS"), std::string::npos);
 
     try {
-        PreprocessProgram(context, dir.Path("NONE.BAS"), dir.Path("NONE.POR"), 21062, 0, 0, 0, 0, nullptr);
+        PreprocessProgram(context, dir.Path("NONE.BAS"), dir.Path("NONE.POR"), 21062, 0, 0, 0);
         ADD_FAILURE();
     } catch (const CCompilerexception& x) {
         EXPECT_EQ(x.m_ErrorNumber, 43);

@@ -346,7 +346,7 @@ std::string CompileSource_adsp(const BuildContext& context, const FrontArgs_adsp
         const std::string asmPath = basePath + ".ASM";
         const std::string listingPath = basePath + ".POR";
         PreprocessProgram(context, sourcePath, listingPath, processorCode, boardMemorySize, args.optLevel,
-                          g_TraceEnabled, traceSettings ? traceSettings->optionWord : 0, traceSettings);
+                          g_TraceEnabled);
 
         DefineSystemSymbols_adsp(g_VariableMap, g_GlobalAddressMap, processNumber, 1, processorCode);
         ResetBuildCounters();

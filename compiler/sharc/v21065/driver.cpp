@@ -150,7 +150,7 @@ std::string CompileSource_21065(const BuildContext& context, const FrontArgs_ads
             if (auto found = port::ResolvePathNoCase(sourcePath)) sourcePath = found->string();
         }
         PreprocessProgram(context, sourcePath, args.basePath + ".POR", args.processorCode,
-                          args.boardMemorySize, args.optLevel, 0, 0, args.trace);
+                          args.boardMemorySize, args.optLevel, 0);
         RegisterStatementKeywords_21065(args.processorCode);
         TakeInSourceLines_adsp(context, sets, args.processorCode);
         SplitStatementColons_adsp(sets);

@@ -483,7 +483,7 @@ std::string CompileSource_tiger(const BuildContext& context, const CompileSettin
         }
         TraceSettings* trace = s.traceSettings;
         PreprocessProgram(context, sourcePath, s.baseName + ".POR", s.processorCode, s.boardMemorySize,
-                          s.optLevel, g_TraceEnabled_tiger, trace ? trace->optionWord : 0, trace);
+                          s.optLevel, g_TraceEnabled_tiger);
         DefineBuildSymbols(s);
 
         DistributeSourceLines_tiger(sets, s.processorCode);

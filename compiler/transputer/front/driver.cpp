@@ -178,7 +178,7 @@ std::string CompileSource(const BuildContext& context, const CompileArguments& a
         ClassifyState state;
         const std::string sourcePath = args.sourcePath.empty() ? args.base + ".BAS" : args.sourcePath;
         PreprocessProgram(context, sourcePath, args.base + ".POR", args.processorCode, args.boardMemorySize,
-                          optimise ? 1 : 0, 0, 0, nullptr);
+                          optimise ? 1 : 0, 0);
         ReportBuildProgress(context, 35, 60);
         g_DebugChecks = context.request.debugMode;
         g_BuildSwitches.Diagnostics = context.diagnostics;

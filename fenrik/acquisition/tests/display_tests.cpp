@@ -1,6 +1,8 @@
 #include "display_feed.h"
 #include "engine_fixture.h"
 
+#include <cmath>
+
 using namespace fenrik;
 using namespace fenrik::test;
 
@@ -179,4 +181,34 @@ TEST_F(Display, ExtraWindowNeedsFourChannels) {
     std::string error;
     EXPECT_FALSE(feed.Setup(error));
     EXPECT_EQ(error.rfind("Error: ", 0), 0u);
+}
+
+// An X channel's value is whatever the device sends: a NaN names no
+// position, a huge one stops at the clock's last text.
+TEST_F(Display, AnXChannelOfNaNOrHugeValuesGivesAPositionText) {
+    GConfiguration.XChannel = 1;
+    DisplayWindow& w = GConfiguration.DisplayWindows[0];
+    w.XAxis.RelativeXValues = true;
+    const struct {
+        double x;
+        int32_t format;
+        const char* text;
+    } cases[] = {
+        {std::nan(""), 2, ""},
+        {std::nan(""), 3, ""},
+        {3e38, 2, "277777777:46:40.000.000"},
+        {3e38, 3, "11574074d 01:46:40.000.000"},
+        {1e20, 0, "9223372036854775807"},
+    };
+    for (const auto& k : cases) {
+        w.XAxis.Format = k.format;
+        PutRamp(1, 0, 10000, k.x, 0);
+        DisplayFeed feed(0, controls);
+        ASSERT_TRUE(feed.Setup());
+        At(feed, 2);
+        auto u = At(feed, 500);
+        ASSERT_TRUE(u);
+        EXPECT_EQ(u->positionText, k.text) << k.x << " format " << k.format;
+    }
+    GConfiguration.XChannel = 0;
 }

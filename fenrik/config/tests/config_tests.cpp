@@ -210,7 +210,7 @@ TEST_F(ConfigFiles, APartlyReadFileIsReplacedOnlyWhenTheUserAgrees) {
         messages.answers = {MessageAnswer::No};
         EXPECT_FALSE(c.SaveToFile(path, false));
         EXPECT_TRUE(c.SaveDeclined());
-        EXPECT_EQ(messages.boxes.back().buttons, MessageButtons::YesNo);
+        EXPECT_EQ(messages.boxes.back().buttons, MessageButtons::YesNoDefaultNo);
         EXPECT_EQ(Read(path), k.text);
         messages.answers = {MessageAnswer::Yes};
         EXPECT_TRUE(c.SaveToFile(path, false));
@@ -406,7 +406,7 @@ TEST_F(ConfigFiles, AFileChangedOnDiskIsReplacedOnlyWhenTheUserAgrees) {
     EXPECT_FALSE(first.SaveToFile(path, false));
     EXPECT_TRUE(first.SaveDeclined());
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{asked});
-    EXPECT_EQ(messages.boxes.back().buttons, MessageButtons::YesNo);
+    EXPECT_EQ(messages.boxes.back().buttons, MessageButtons::YesNoDefaultNo);
     EXPECT_EQ(Read(path), saved);
     messages.answers = {MessageAnswer::Yes};
     EXPECT_TRUE(first.SaveToFile(path, false));

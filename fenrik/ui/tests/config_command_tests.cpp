@@ -4,6 +4,7 @@
 #include "channel_config_form.h"
 #include "configuration.h"
 #include "default_config_forms.h"
+#include "form_support.h"
 #include "ini_file.h"
 #include "main_window.h"
 #include "message_service.h"
@@ -16,6 +17,9 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -277,4 +281,38 @@ TEST_F(ConfigCommands, AFileThatIsNoConfigurationIsAsItWasAfterExit) {
         last.Load();
         EXPECT_EQ(last.GetString(kLastConfigSection, "Last configuration", ""), GConfigFileName);
     }
+}
+
+// Another Fenrik saved the shared file: Return at this one's Exit keeps
+// the other's change, since the real box defaults to No.
+TEST_F(ConfigCommands, ReturnAtTheChangedOnDiskQuestionKeepsTheOtherChange) {
+    const std::string path = (dir / "shared.ads").string();
+    std::ofstream(path, std::ios::binary) << "[Version]\r\nVersion=1.2\r\n[Process]\r\nDataNumber=7\r\n";
+    w = std::make_unique<TMainForm>(true);
+    w->AskSaveFile = [](const QString&) { return QString(); };
+    w->Startup({QString::fromStdString(path)});
+    ASSERT_EQ(GConfigFileName, path);
+    const std::string other = "[Version]\r\nVersion=1.2\r\n[Process]\r\nDataNumber=9\r\n";
+    ASSERT_TRUE(port::ReplaceFileBytes(path, other));
+    QtMessageService real;
+    ScopedMessageService shown{&real};
+    QString asked, defaultButton;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        poll.stop();
+        asked = box->text();
+        if (box->defaultButton()) defaultButton = box->defaultButton()->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    poll.start(10);
+    w->FormClose();
+    poll.stop();
+    EXPECT_TRUE(asked.contains("was changed on disk")) << asked.toStdString();
+    EXPECT_EQ(defaultButton,
+              QMessageBox(QMessageBox::Question, "", "", QMessageBox::No).button(QMessageBox::No)->text());
+    std::string after;
+    EXPECT_EQ(port::ReadFile(path, after, 1 << 20), port::FileError::None);
+    EXPECT_EQ(after, other);
 }
