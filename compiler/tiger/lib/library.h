@@ -126,10 +126,12 @@ public:
 
 using LibParameters_tiger = std::vector<std::unique_ptr<CLibParameter_tiger>>;
 // Saves the live parameter registers, the result register (when it is not
-// the destination) and a reserved CJMP; the restores go to restoreCode.
+// the destination) and a reserved CJMP; the restores go to restoreCode, the
+// registers they reload to savedRegisters.
 std::string EmitLibraryCallSaves_tiger(const LibParameters_tiger& parameters, int* savedCount,
                                        std::string* restoreCode, const std::string* resultRegister,
-                                       const std::string* destinationRegister);
+                                       const std::string* destinationRegister,
+                                       std::vector<std::string>* savedRegisters = nullptr);
 // Every argument into its register or onto stack 2.
 std::string EmitLibraryArguments_tiger(const LibParameters_tiger& parameters,
                                        const std::vector<std::string>& arguments, int processorCode);

@@ -98,6 +98,44 @@ void MarkCallees(const CLibRoutineSet_tiger& set, int section, bool high) {
     }
 }
 
+// A register the call may have changed forgets what it held; one bound to
+// a variable keeps its binding (the copy-back reloads it).
+void ForgetChanged(const std::string& operand) {
+    auto& a = tiger_gen::Allocator();
+    RegisterDescriptor d;
+    ParseRegisterName(operand, &d);
+    for (int n = d.low; n <= d.high; ++n)
+        for (const std::string& file : d.isBothBlocks ? std::vector<std::string>{"XR", "YR"}
+                                                      : std::vector<std::string>{RegisterFileName(d)}) {
+            const std::string single = file + std::to_string(n);
+            if (n < 0 || n > (d.isCompute ? 31 : 30) || a.IsRegisterBoundToVariable(single)) continue;
+            a.ForgetRegisterValue(single);
+        }
+}
+
+// After the call and its restores: no register still names what the call
+// changed. The routine writes its result registers and may change every
+// register it uses and each of its parameters' registers; the restores bring
+// back what the saved registers held before the arguments were loaded; a
+// BYREF argument and any global the routine can name may hold a new value.
+void ForgetWhatTheCallChanged(const CLibRoutineSet_tiger& set, const std::vector<std::string>& arguments,
+                              const std::vector<std::string>& saved) {
+    auto& a = tiger_gen::Allocator();
+    if (!set.resultRegister.empty()) ForgetChanged(set.resultRegister);
+    for (const auto& p : set.parameters)
+        if (p->inRegister) ForgetChanged(p->registerName);
+    for (const std::string& reg : set.usedRegisters)
+        ForgetChanged(reg);
+    for (const std::string& reg : saved)
+        ForgetChanged(reg);
+    for (size_t k = 0; k < set.parameters.size() && k < arguments.size(); ++k)
+        if (!set.parameters[k]->byValue && !arguments[k].empty()) {
+            a.InvalidateArrayElements(arguments[k]);
+            a.InvalidateVariable(arguments[k]);
+        }
+    a.InvalidateGlobalValues();
+}
+
 int CheckedSection() {
     const int section = g_CurrentSection_tiger;
     if (section < 0 || section > 4) RaiseCompileError(1);
@@ -109,7 +147,8 @@ int CheckedSection() {
 // What both generators do up to the call line; the call line is appended.
 std::string EmitCall(CLibObject_tiger& routine, int processorCode, const std::string& text,
                      std::vector<std::string>& arguments, int& savedCount, std::string& restore,
-                     const std::string* result, const std::string* destination) {
+                     std::vector<std::string>& saved, const std::string* result,
+                     const std::string* destination) {
     const int section = CheckedSection();
     const bool high = g_HighPriorityProcess != 0;
     CLibRoutineSet_tiger& set = routine.Set(high);
@@ -119,7 +158,8 @@ std::string EmitCall(CLibObject_tiger& routine, int processorCode, const std::st
     set.calledInSection[section] = 1;
     SplitLibraryCallArguments(text, arguments, count, routine.GetName(), 0);
     tiger_gen::Allocator().MarkRegistersUsed(&set.usedRegisters);
-    std::string code = EmitLibraryCallSaves_tiger(set.parameters, &savedCount, &restore, result, destination);
+    std::string code =
+        EmitLibraryCallSaves_tiger(set.parameters, &savedCount, &restore, result, destination, &saved);
     code += EmitLibraryArguments_tiger(set.parameters, arguments, processorCode);
     code += "CALL " + routine.GetCallLabel(Building() ? 0 : section, high ? 1 : 0) + "(NP);;\n";
     return code;
@@ -129,7 +169,8 @@ std::string EmitCall(CLibObject_tiger& routine, int processorCode, const std::st
 
 std::string EmitLibraryCallSaves_tiger(const LibParameters_tiger& parameters, int* savedCount,
                                        std::string* restoreCode, const std::string* resultRegister,
-                                       const std::string* destinationRegister) {
+                                       const std::string* destinationRegister,
+                                       std::vector<std::string>* savedRegisters) {
     auto& a = tiger_gen::Allocator();
     *savedCount = 0;
     restoreCode->clear();
@@ -161,6 +202,7 @@ std::string EmitLibraryCallSaves_tiger(const LibParameters_tiger& parameters, in
     for (size_t k = 0; k < saved.size(); ++k)
         *restoreCode += saved[k] + " = " + WidthPrefix(saved[k]) + "[" + BaseOf(temporaries[k]) + " + " +
                         temporaries[k] + "];;\n";
+    if (savedRegisters) *savedRegisters = saved;
     return save;
 }
 
@@ -317,13 +359,16 @@ std::string CLibProcedure_tiger::EvaluateArguments(std::string, ArgumentList_tig
 
 std::string CLibProcedure_tiger::Generate(std::string line, ArgumentList_tiger&) {
     if (g_SkipCodeGeneration_tiger) return {};
-    std::vector<std::string> arguments;
+    std::vector<std::string> arguments, savedRegisters;
     int saved = 0;
     std::string restore;
-    std::string code = EmitCall(*this, m_ProcessorCode, line, arguments, saved, restore, nullptr, nullptr);
+    std::string code =
+        EmitCall(*this, m_ProcessorCode, line, arguments, saved, restore, savedRegisters, nullptr, nullptr);
     m_ArgumentCount = static_cast<int>(arguments.size());
     if (saved > 0) code += restore;
-    code += EmitByRefCopyBack_tiger(Set(g_HighPriorityProcess != 0).parameters, arguments);
+    const CLibRoutineSet_tiger& set = Set(g_HighPriorityProcess != 0);
+    code += EmitByRefCopyBack_tiger(set.parameters, arguments);
+    ForgetWhatTheCallChanged(set, arguments, savedRegisters);
     return code;
 }
 
@@ -339,17 +384,18 @@ std::string CLibFunction_tiger::LoadArguments(std::string, ArgumentList_tiger*, 
 
 std::string CLibFunction_tiger::Generate(std::string callText, std::string destination, int, int,
                                          ArgumentList_tiger&) {
-    std::vector<std::string> arguments;
+    std::vector<std::string> arguments, savedRegisters;
     int saved = 0;
     std::string restore;
     const CLibRoutineSet_tiger& set = Set(g_HighPriorityProcess != 0);
     const std::string result = set.resultRegister;
-    std::string code =
-        EmitCall(*this, m_ProcessorCode, callText, arguments, saved, restore, &result, &destination);
+    std::string code = EmitCall(*this, m_ProcessorCode, callText, arguments, saved, restore, savedRegisters,
+                                &result, &destination);
     m_ArgumentCount = static_cast<int>(arguments.size());
     if (destination != result) code += destination + " = " + result + ";;\n";
     if (saved > 0) code += restore;
     code += EmitByRefCopyBack_tiger(set.parameters, arguments);
+    ForgetWhatTheCallChanged(set, arguments, savedRegisters);
     if (destination != result) tiger_gen::Allocator().ForgetRegisterValue(destination);
     return code;
 }

@@ -90,6 +90,8 @@ public:
     void InvalidateUnnamedStore(const std::string& reference);
     // A store to an address not known here: every value read from memory.
     void InvalidateMemoryValues();
+    // A called routine may write any global: every cached one is forgotten.
+    void InvalidateGlobalValues();
     void InvalidateArrayElements(const std::string& arrayReference);
     void InvalidateIndexedByRegister(const std::string& registerOperand, const std::string& reference);
     void InvalidateCachedValues();

@@ -219,19 +219,21 @@ int CRegisterBelegung_tiger::MayAlias(const std::string& a, const std::string& b
             if (name[3] == 'A') return differentConstants(i, j) ? 0 : 1;
             if (differentConstants(i, j)) return 0;
             const std::string firstIndex = i;
-            for (int group = 2; group <= 3; ++group) {
+            // Every group is compared: a DATA table's key carries its number
+            // as a group of its own before the element's.
+            for (int group = 2;; ++group) {
                 ia += i.size();
                 ib += j.size();
-                if (a.compare(ia, 2, "][") != 0 || b.compare(ib, 2, "][") != 0) return 0;
+                const bool moreA = a.compare(ia, 2, "][") == 0, moreB = b.compare(ib, 2, "][") == 0;
+                if (!moreA || !moreB) return moreA == moreB ? 1 : 0;
                 ia += 2, ib += 2;
                 i = GroupText(a, ia), j = GroupText(b, ib);
                 if (!IsPlainNumericConstant_tiger(i) || !IsPlainNumericConstant_tiger(j)) return 1;
-                if (group == 3) return 0;
-                if (StartsWith(name, "@JGD@2@DATA") && !g_VariableMap_tiger.count("DATA[" + firstIndex + "]"))
+                if (group == 2 && StartsWith(name, "@JGD@2@DATA") &&
+                    !g_VariableMap_tiger.count("DATA[" + firstIndex + "]"))
                     RaiseCompileError(16);
                 if (differentConstants(i, j)) return 0;
             }
-            return 0;
         }
     } else if (bOpen != std::string::npos) {
         if (StartsWith(b, "@IGA@2@PAR") && (StartsWith(a, "@IGA@2@PAR") || StartsWith(a, "@IGN@2@PAR")))
@@ -369,15 +371,16 @@ void CRegisterBelegung_tiger::InvalidateUnnamedStore(const std::string& referenc
     if (!NormaliseVariableKey(reference, 0).empty()) return;
     // Through a pointer, or into a DATA structure chosen at run time: any
     // global the code here can name.
-    auto globals = [&] {
-        ForgetWhere([](const std::string& cached) { return IsEncoded(cached) && cached[2] == 'G'; });
-    };
-    if (IsRegisterVariable_tiger(reference)) return globals();
+    if (IsRegisterVariable_tiger(reference)) return InvalidateGlobalValues();
     const std::string anyElement = WithAnyElementIndexes(reference);
     if (anyElement.empty()) return;
-    if (Contains(anyElement, "DATA[?]")) return globals();
+    if (Contains(anyElement, "DATA[?]")) return InvalidateGlobalValues();
     const std::string key = NormaliseVariableKey(anyElement, 0);
     if (!key.empty()) InvalidateAliases(key);
+}
+
+void CRegisterBelegung_tiger::InvalidateGlobalValues() {
+    ForgetWhere([](const std::string& cached) { return IsEncoded(cached) && cached[2] == 'G'; });
 }
 
 void CRegisterBelegung_tiger::InvalidateMemoryValues() {

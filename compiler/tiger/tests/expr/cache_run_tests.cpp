@@ -143,16 +143,7 @@ protected:
                 body.substr(0, body.find('\n') + 1) + "INIT:\nEVENT:\n" + body.substr(body.find('\n') + 1);
         EXPECT_EQ(Build(source + "FINISH:\n", 1, 0, high), 0) << body;
         if (level > 0) OptimizeAssembly_tiger(context, g_AsmLines_tiger, 0x6000, 1, 0, level);
-        // The statements begin behind the entry of the priority's event.
-        std::vector<std::string> code;
-        bool event = false, in = false;
-        for (const std::string& element : g_AsmLines_tiger) {
-            if (Contains(element, "@FINISHPOINTER")) break;
-            event = event || Contains(element, "@EVENTPOINTER");
-            if (in) code.push_back(element);
-            in = in || (high ? Contains(element, "MAINTERNNOT_AUSGANG_BACK:")
-                             : event && Contains(element, "YR31 = BCLR R31 BY 6;;"));
-        }
+        std::vector<std::string> code = EventLines(high);
         EXPECT_FALSE(code.empty()) << body;
         return code;
     }

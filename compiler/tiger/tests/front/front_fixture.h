@@ -4,7 +4,9 @@
 
 #include "tiger/front/front.h"
 #include "tiger/front/front_state.h"
+#include "tiger/lib/builder.h"
 #include "tiger/state.h"
+#include "tiger/target.h"
 
 #include "build_request.h"
 #include "build_settings.h"
@@ -14,6 +16,7 @@
 #include "port.h"
 #include "preprocessor.h"
 #include "tests/test_support.h"
+#include "text_utils.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +94,32 @@ protected:
         request.processorCode = 0x6000;
         request.process.processNumber = n;
         return request;
+    }
+
+    // The file Make Lib File writes for `source` built as `name`.BAS.
+    std::string LibraryBytes(const std::string& name, const std::string& source) {
+        BuildRequest request = WholeBuild(name, source, 1);
+        request.kind = BuildKind::MakeLibFile;
+        const BuildResult result = BuildTigerLibrary(BuildContext{request});
+        TigerTarget().reset();
+        std::string bytes;
+        EXPECT_TRUE(result.ok);
+        EXPECT_TRUE(port::ReadFileBytes(result.outputFile, bytes));
+        return bytes;
+    }
+    // The EVENT section's lines of the last build up to the end of the part:
+    // the statements begin behind the entry of the priority's event.
+    static std::vector<std::string> EventLines(int high) {
+        std::vector<std::string> code;
+        bool event = false, in = false;
+        for (const std::string& element : g_AsmLines_tiger) {
+            if (Contains(element, "@FINISHPOINTER")) break;
+            event = event || Contains(element, "@EVENTPOINTER");
+            if (in) code.push_back(element);
+            in = in || (high ? Contains(element, "MAINTERNNOT_AUSGANG_BACK:")
+                             : event && Contains(element, "YR31 = BCLR R31 BY 6;;"));
+        }
+        return code;
     }
 
     class Collector : public CDiagnostics {};

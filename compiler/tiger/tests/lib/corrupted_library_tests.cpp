@@ -37,16 +37,7 @@ protected:
         TigerFront::TearDown();
     }
     // The library file Make Lib File writes for kLibrary.
-    std::string MakeLibrary() {
-        BuildRequest request = WholeBuild("L", kLibrary, 1);
-        request.kind = BuildKind::MakeLibFile;
-        const BuildResult result = BuildTigerLibrary(BuildContext{request});
-        TigerTarget().reset();
-        std::string bytes;
-        EXPECT_TRUE(result.ok);
-        EXPECT_TRUE(port::ReadFileBytes(result.outputFile, bytes));
-        return bytes;
-    }
+    std::string MakeLibrary() { return LibraryBytes("L", kLibrary); }
     struct Error {
         int number;
         std::string text;

@@ -1,14 +1,15 @@
 // The test machine for the TigerSHARC text the compiler emits, shared by
 // every semantic test of the target: the X and Y register files, the J and K
 // IALU registers, the ALU, multiplier and IALU flags, conditional
-// instructions ("IF cond; do, ...;;"), loads and stores at a symbol's address
-// plus registers and offsets, post-modified addresses ("[J3 += 1]"), the
-// constant tables (CONST_TABELLE), integer, logical, shift, MIN and float
-// arithmetic on single registers, float arithmetic on extended-float pairs
-// and sums of INT64 pairs, and jumps and labels. Each symbol has an address
-// of its own unless placed; the parameters PAR_n lie at the parameter array's
-// address plus n. All instructions of a line read the registers as they were
-// before it. Anything else throws.
+// instructions ("IF cond; do, ...;;"), integer and float compares, loads and
+// stores at a symbol's address plus registers and offsets, post-modified
+// addresses ("[J3 += 1]"), the constant tables (CONST_TABELLE), integer,
+// logical, NOT, shift, MIN and float arithmetic on single registers, float
+// arithmetic on extended-float pairs and sums of INT64 pairs, and jumps and
+// labels. Each symbol has an address of its own unless placed; the
+// parameters PAR_n lie at the parameter array's address plus n. All
+// instructions of a line read the registers as they were before it. A CALL
+// runs the routine given for its label. Anything else throws.
 #pragma once
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -31,6 +33,10 @@ public:
     std::map<uint32_t, uint32_t> memory;
     // Where CONST_TABELLE lines put the constant tables' words.
     uint32_t constantArea = 0;
+    // What a "CALL label(NP)" does, by label.
+    std::map<std::string, std::function<void(TigerTextMachine&)>> routines;
+    // The return address register, which calls change and the code saves.
+    uint32_t cjmp = 0;
 
     uint32_t& Word(const std::string& symbol, int offset = 0) {
         return memory[Address(symbol) + static_cast<uint32_t>(offset)];
@@ -86,6 +92,7 @@ public:
         std::fill(std::begin(k_), std::end(k_), 0u);
         flags_.clear();
         memory.clear();
+        cjmp = 0;
     }
     // Runs the loaded lines from the first up to the label `stop` or the end;
     // at most `limit` lines.
@@ -227,6 +234,7 @@ private:
     }
     // A term of an address: an IALU register, a symbol or an immediate.
     uint32_t Term(const std::string& t) {
+        if (t == "CJMP") return cjmp;
         if (t.size() > 1 && (t[0] == 'J' || t[0] == 'K') && std::isdigit(static_cast<unsigned char>(t[1])))
             return Register(t[0], std::stoi(t.substr(1)));
         if (!t.empty() && t[0] == '@') return Address(t);
@@ -400,6 +408,13 @@ private:
             jump = s.substr(4, s.find('(') - 4);
             return;
         }
+        if (s.rfind("CALL", 0) == 0) {
+            const auto routine = routines.find(s.substr(4, s.find('(') - 4));
+            if (routine == routines.end()) Fail("no routine for " + text);
+            routine->second(*this);
+            cjmp = 0xCA11;
+            return;
+        }
         if (s.rfind("COMP(J", 0) == 0 || s.rfind("COMP(K", 0) == 0) {
             const char block = s[5];
             const size_t comma = s.find(','), close = s.find(')');
@@ -407,6 +422,16 @@ private:
             Flags& f = Of(w, block);
             f.az = p == q;
             f.an = static_cast<int32_t>(p) < static_cast<int32_t>(q);
+            return;
+        }
+        if (s.rfind("XFCOMP(", 0) == 0 || s.rfind("YFCOMP(", 0) == 0) {
+            const char block = s[0];
+            const size_t comma = s.find(','), close = s.find(')');
+            const double p = Value(WholeReg(s.substr(7, comma - 7), block));
+            const double q = Value(WholeReg(s.substr(comma + 1, close - comma - 1), block));
+            Flags& f = Of(w, block);
+            f.az = p == q;
+            f.an = p < q;
             return;
         }
         if (s.rfind("XCOMP(", 0) == 0 || s.rfind("YCOMP(", 0) == 0) {
@@ -428,8 +453,12 @@ private:
         const std::string left = s.substr(0, eq), right = s.substr(eq + 1);
         uint32_t address = 0;
         int words = 0;
+        if (left == "CJMP" && Memory(right, address, words, w)) {
+            cjmp = memory[address];
+            return;
+        }
         if (Memory(left, address, words, w)) { // store
-            if (IsIalu(right)) {
+            if (IsIalu(right) || right == "CJMP") {
                 w.words.push_back({address, Term(right)});
                 return;
             }
@@ -466,6 +495,12 @@ private:
         }
         const bool negate =
             right.size() > 1 && right[0] == '-' && (right[1] == 'X' || right[1] == 'Y' || right[1] == 'R');
+        if (right.rfind("NOTR", 0) == 0) {
+            const uint32_t v = ~Get(block, WholeReg(right.substr(3), block).lo);
+            Put(w, d, v);
+            Alu(w, block, static_cast<int32_t>(v));
+            return;
+        }
         if (right.rfind("INC", 0) == 0 || right.rfind("DEC", 0) == 0 || negate) {
             const Reg a = WholeReg(right.substr(negate ? 1 : 3), block);
             const uint32_t v =
@@ -600,6 +635,8 @@ private:
             flat.substr(flat.size() - 2) == "];")
             return "";
         if (flat.rfind("CONST_TABELLE(", 0) == 0) return ""; // data, laid out by Run
+        // The declaration of a temporary ("@ILN@2@@TempInt1;"): a block of its own.
+        if (flat[0] == '@' && flat.back() == ';' && flat.find_first_of("=[;") == flat.size() - 1) return "";
         if (line.size() < 2 || line.substr(line.size() - 2) != ";;") Fail("line " + line);
         line.resize(line.size() - 2);
         std::vector<std::string> pieces;

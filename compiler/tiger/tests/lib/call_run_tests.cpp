@@ -1,0 +1,587 @@
+// Programs that import a library and call its routines, run on the text
+// machine: a routine changes its result registers and what its BYREF
+// arguments point at, and the caller's registers must not still name what
+// the call changed.
+#include "tiger/tests/front/front_fixture.h"
+
+#include "build_request.h"
+#include "text_utils.h"
+#include "tiger/lib/builder.h"
+#include "tiger/lib/library.h"
+#include "tiger/opt/optimizer.h"
+#include "tiger/target.h"
+#include "tiger/tests/support/text_machine.h"
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <random>
+
+namespace {
+
+using tiger_test::TigerTextMachine;
+
+// The library of the runs: BYVAL and BYREF parameters of every type the
+// registers carry, and a result of each type.
+const char kLibrary[] = "LIB_FUNCTION LI(BYVAL A AS INTEGER, BYVAL B AS INTEGER) AS INTEGER\n"
+                        "  LI = A - B * 3\n"
+                        "LIB_ENDFUNCTION\n"
+                        "LIB_SUB SI(BYREF V AS INTEGER, BYVAL W AS INTEGER)\n"
+                        "  V = V + W\n"
+                        "LIB_ENDSUB\n"
+                        "LIB_SUB SH(BYREF G AS INT64, BYVAL P AS INT64)\n"
+                        "  G = G + P\n"
+                        "LIB_ENDSUB\n"
+                        "LIB_SUB SF(BYREF X AS FLOAT, BYVAL Y AS FLOAT)\n"
+                        "  X = X + Y\n"
+                        "LIB_ENDSUB\n"
+                        "LIB_FUNCTION LF(BYVAL X AS FLOAT, BYVAL N AS INTEGER) AS FLOAT\n"
+                        "  LF = X * 2.0 + N\n"
+                        "LIB_ENDFUNCTION\n"
+                        "LIB_FUNCTION LH(BYVAL G AS INT64, BYVAL P AS INT64) AS INT64\n"
+                        "  LH = G - P\n"
+                        "LIB_ENDFUNCTION\n";
+
+// A register operand of the calling convention: its file and numbers.
+struct Operand {
+    char file = 0;
+    int low = 0, high = 0;
+};
+Operand OperandOf(std::string text) {
+    if (!text.empty() && text[0] == 'F') text.erase(0, 1);
+    Operand o;
+    o.file = text[0];
+    const size_t digits = text[0] == 'J' || text[0] == 'K' ? 1 : 2;
+    const size_t colon = text.find(':');
+    o.high = std::stoi(text.substr(digits, colon - digits));
+    o.low = colon == std::string::npos ? o.high : std::stoi(text.substr(colon + 1));
+    return o;
+}
+
+// The value of a parameter or result: an integer of up to 64 bits or a float.
+struct Value {
+    int64_t i = 0;
+    double f = 0;
+};
+
+class Cells {
+public:
+    Cells(TigerTextMachine& m, const CLibRoutineSet_tiger& set) : m_(m), set_(set) {}
+    int Type(size_t k) const { return set_.parameters.at(k)->dataType; }
+    // A BYVAL argument from its register, a BYREF one from the word its address register names.
+    Value Get(size_t k) const {
+        const CLibParameter_tiger& p = *set_.parameters.at(k);
+        const Operand o = OperandOf(p.registerName);
+        uint32_t lo = m_.Register(o.file, o.low), hi = m_.Register(o.file, o.high);
+        if (!p.byValue) {
+            const uint32_t address = m_.Register(o.file, o.low);
+            lo = m_.memory[address];
+            hi = m_.memory[address + 1];
+        }
+        return Decode(p.dataType, lo, hi);
+    }
+    void Set(size_t k, Value v) {
+        const CLibParameter_tiger& p = *set_.parameters.at(k);
+        const Operand o = OperandOf(p.registerName);
+        const uint32_t address = m_.Register(o.file, o.low);
+        const auto [lo, hi] = Encode(p.dataType, v);
+        m_.memory[address] = lo;
+        if (p.dataType != 3) m_.memory[address + 1] = hi;
+    }
+    void Result(int type, Value v) {
+        const Operand o = OperandOf(set_.resultRegister);
+        const auto [lo, hi] = Encode(type, v);
+        m_.Register(o.file, o.low) = lo;
+        if (o.high != o.low) m_.Register(o.file, o.high) = hi;
+    }
+    static Value Decode(int type, uint32_t lo, uint32_t hi) {
+        Value v;
+        if (type == 3) v.i = static_cast<int32_t>(lo);
+        if (type == 8) v.i = static_cast<int64_t>(uint64_t{hi} << 32 | lo);
+        if (type == 7) v.f = TigerTextMachine::Extended(hi, lo);
+        return v;
+    }
+    static std::pair<uint32_t, uint32_t> Encode(int type, Value v) {
+        if (type == 7) {
+            const auto [hi, lo] = TigerTextMachine::PackExtended(v.f);
+            return {lo, hi};
+        }
+        const auto u = static_cast<uint64_t>(v.i);
+        return {static_cast<uint32_t>(u), static_cast<uint32_t>(u >> 32)};
+    }
+
+private:
+    TigerTextMachine& m_;
+    const CLibRoutineSet_tiger& set_;
+};
+
+// What each routine of kLibrary does.
+const std::map<std::string, std::function<void(Cells&)>>& Models() {
+    static const std::map<std::string, std::function<void(Cells&)>> models = {
+        {"LI",
+         [](Cells& c) {
+             c.Result(3, {static_cast<int32_t>(c.Get(0).i - c.Get(1).i * 3), 0});
+         }},
+        {"SI",
+         [](Cells& c) {
+             c.Set(0, {static_cast<int32_t>(c.Get(0).i + c.Get(1).i), 0});
+         }},
+        {"SH",
+         [](Cells& c) {
+             c.Set(0, {c.Get(0).i + c.Get(1).i, 0});
+         }},
+        {"SF",
+         [](Cells& c) {
+             c.Set(0, {0, c.Get(0).f + c.Get(1).f});
+         }},
+        {"LF",
+         [](Cells& c) {
+             c.Result(7, {0, c.Get(0).f * 2.0 + static_cast<double>(c.Get(1).i)});
+         }},
+        {"LH",
+         [](Cells& c) {
+             c.Result(8, {c.Get(0).i - c.Get(1).i, 0});
+         }},
+    };
+    return models;
+}
+
+// What the random programs hold: INTEGER scalars A B D E, the loop counters
+// I and J, R[4], the 2-D DATA_2, the INT64 H and G, the FLOAT X and Y and
+// the parameters.
+struct State {
+    std::array<int32_t, 4> v{};
+    int32_t i = 0, j = 0;
+    std::array<int32_t, 4> r{};
+    std::array<std::array<int32_t, 5>, 4> data{};
+    int64_t h = 0, g = 0;
+    double x = 0, y = 0;
+    std::array<int32_t, 60> par{};
+};
+using IntOf = std::function<int32_t(const State&)>;
+using BoolOf = std::function<bool(const State&)>;
+using Effect = std::function<void(State&)>;
+struct IntExpr {
+    std::string text;
+    IntOf value;
+};
+struct Cond {
+    std::string text;
+    BoolOf value;
+};
+struct Code {
+    std::string text;
+    Effect effect;
+};
+
+int32_t Wrap(int64_t v) {
+    return static_cast<int32_t>(static_cast<uint32_t>(v));
+}
+
+const char* const kScalars[] = {"A", "B", "D", "E"};
+
+class Generator {
+public:
+    explicit Generator(uint32_t seed) : random_(seed) {}
+    int out = 10;
+
+    IntExpr Int(int depth) {
+        const uint32_t pick = depth <= 0 ? random_() % 5 : random_() % 11;
+        switch (pick) {
+        case 0: {
+            const int k = Pick(4);
+            return {kScalars[k], [k](const State& s) { return s.v[k]; }};
+        }
+        case 1: {
+            const int n = 1 + Pick(3);
+            return {"PAR_" + std::to_string(n), [n](const State& s) { return s.par[n]; }};
+        }
+        case 2: {
+            const int32_t c = static_cast<int32_t>(random_() % 40) - 20;
+            return {c < 0 ? "(" + std::to_string(c) + ")" : std::to_string(c),
+                    [c](const State&) { return c; }};
+        }
+        case 3: {
+            const int k = Pick(4);
+            return {"R[" + std::to_string(k) + "]", [k](const State& s) { return s.r[k]; }};
+        }
+        case 4: {
+            const int a = 1 + Pick(2), b = 1 + Pick(4);
+            return {"DATA_2[" + std::to_string(a) + "][" + std::to_string(b) + "]",
+                    [a, b](const State& s) { return s.data[a][b]; }};
+        }
+        case 5:
+        case 6: {
+            const IntExpr p = Int(depth - 1), q = Int(depth - 1);
+            const int op = Pick(4);
+            static const char* const ops[] = {" + ", " - ", " AND ", " XOR "};
+            return {"(" + p.text + ops[op] + q.text + ")", [=](const State& s) {
+                        const int32_t a = p.value(s), b = q.value(s);
+                        return op == 0   ? Wrap(int64_t{a} + b)
+                               : op == 1 ? Wrap(int64_t{a} - b)
+                               : op == 2 ? a & b
+                                         : a ^ b;
+                    }};
+        }
+        case 7:
+        case 8: {
+            // The library's function in either argument position.
+            const IntExpr p = Int(depth - 1), q = Int(depth - 1);
+            return {"LI(" + p.text + ", " + q.text + ")",
+                    [=](const State& s) { return Wrap(int64_t{p.value(s)} - int64_t{q.value(s)} * 3); }};
+        }
+        case 9: {
+            const IntExpr p = Int(depth - 1);
+            return {"ABSI(" + p.text + ")", [=](const State& s) {
+                        const int32_t a = p.value(s);
+                        return a < 0 ? Wrap(-int64_t{a}) : a;
+                    }};
+        }
+        default: {
+            // The 2-D element through an index expression.
+            const IntExpr p = Int(depth - 1);
+            return {"DATA_2[1][((" + p.text + ") AND 3) + 1]",
+                    [=](const State& s) { return s.data[1][(p.value(s) & 3) + 1]; }};
+        }
+        }
+    }
+
+    Cond Compare(int depth) {
+        if (random_() % 3 == 0) {
+            // A float compare beside the integer ones.
+            const int k = Pick(4);
+            const int32_t c = static_cast<int32_t>(random_() % 9) - 4;
+            const bool x = random_() % 2;
+            return {"((" + std::string(kScalars[k]) + " + 0.0) > (" + std::to_string(c) + ".0 + " +
+                        (x ? "X" : "Y") + "))",
+                    [=](const State& s) { return double(s.v[k]) > double(c) + (x ? s.x : s.y); }};
+        }
+        const IntExpr p = Int(depth), q = Int(depth);
+        const int op = Pick(6);
+        static const char* const ops[] = {" > ", " < ", " >= ", " <= ", " = ", " <> "};
+        return {"(" + p.text + ops[op] + q.text + ")", [=](const State& s) {
+                    const int32_t a = p.value(s), b = q.value(s);
+                    return op == 0   ? a > b
+                           : op == 1 ? a < b
+                           : op == 2 ? a >= b
+                           : op == 3 ? a <= b
+                           : op == 4 ? a == b
+                                     : a != b;
+                }};
+    }
+    Cond Condition(int depth) {
+        if (depth <= 0 || random_() % 3 == 0) return Compare(1);
+        const Cond p = Condition(depth - 1), q = Condition(depth - 1);
+        const bool both = random_() % 2;
+        return {"(" + p.text + (both ? " & " : " | ") + q.text + ")",
+                [=](const State& s) { return both ? p.value(s) && q.value(s) : p.value(s) || q.value(s); }};
+    }
+
+    Code Statement(int depth) {
+        switch (random_() % (depth > 0 ? 13 : 10)) {
+        case 0:
+        case 1: {
+            const int k = Pick(4);
+            const IntExpr e = Int(3);
+            return {std::string(kScalars[k]) + " = " + e.text + "\n", [=](State& s) { s.v[k] = e.value(s); }};
+        }
+        case 2: {
+            // The same variable BYREF and, in the expression, BYVAL.
+            const int k = Pick(4);
+            const IntExpr e = Int(2);
+            return {"SI(" + std::string(kScalars[k]) + ", " + e.text + ")\n",
+                    [=](State& s) { s.v[k] = Wrap(int64_t{s.v[k]} + e.value(s)); }};
+        }
+        case 3: {
+            const int k = Pick(4);
+            const IntExpr e = Int(2);
+            return {"SI(R[" + std::to_string(k) + "], " + e.text + ")\n",
+                    [=](State& s) { s.r[k] = Wrap(int64_t{s.r[k]} + e.value(s)); }};
+        }
+        case 4: {
+            const int k = Pick(4);
+            const IntExpr e = Int(3);
+            return {"R[" + std::to_string(k) + "] = " + e.text + "\n",
+                    [=](State& s) { s.r[k] = e.value(s); }};
+        }
+        case 5: {
+            // 2-D DATA on both sides, the column a constant expression.
+            const int a = 1 + Pick(2), b = 1 + Pick(4), x = 8 + Pick(8);
+            const IntExpr e = Int(3);
+            return {"DATA_2[" + std::to_string(a) + "][" + std::to_string(x) + " XOR " +
+                        std::to_string(x ^ b) + "] = " + e.text + "\n",
+                    [=](State& s) { s.data[a][b] = e.value(s); }};
+        }
+        case 6: {
+            const bool same = random_() % 2;
+            return {same ? "SH(H, H)\n" : "SH(H, G)\n", [=](State& s) { s.h += same ? s.h : s.g; }};
+        }
+        case 7: {
+            const bool same = random_() % 2;
+            return {same ? "SF(X, X)\n" : "SF(X, Y)\n", [=](State& s) { s.x += same ? s.x : s.y; }};
+        }
+        case 8: {
+            const int k = Pick(4);
+            return {"Y = LF(Y, " + std::string(kScalars[k]) + " AND 7)\n",
+                    [=](State& s) { s.y = s.y * 2.0 + (s.v[k] & 7); }};
+        }
+        case 9: {
+            const int o = out++;
+            const IntExpr e = Int(3);
+            return {"PAR_" + std::to_string(o) + " = " + e.text + "\n",
+                    [=](State& s) { s.par[o] = e.value(s); }};
+        }
+        case 10: {
+            const Cond c = Condition(2);
+            const Code a = Block(depth - 1), b = Block(depth - 1);
+            return {"IF " + c.text + " THEN\n" + a.text + "ELSE\n" + b.text + "ENDIF\n", [=](State& s) {
+                        if (c.value(s))
+                            a.effect(s);
+                        else
+                            b.effect(s);
+                    }};
+        }
+        case 11: {
+            const Code a = Block(depth - 1);
+            return {"FOR I = 1 TO 2\n" + a.text + "NEXT\n", [=](State& s) {
+                        for (s.i = 1; s.i <= 2; ++s.i)
+                            a.effect(s);
+                    }};
+        }
+        default: {
+            const Cond c = Condition(1);
+            const Code a = Block(depth - 1);
+            return {"J = 0\nDO\n" + a.text + "INC J\nUNTIL ((J >= 2) | " + c.text + ")\n", [=](State& s) {
+                        s.j = 0;
+                        do {
+                            a.effect(s);
+                            ++s.j;
+                        } while (!(s.j >= 2 || c.value(s)));
+                    }};
+        }
+        }
+    }
+    Code Block(int depth) {
+        Code all{"", [](State&) {}};
+        const int n = 1 + Pick(3);
+        for (int k = 0; k < n; ++k) {
+            const Code c = Statement(depth);
+            all.text += c.text;
+            all.effect = [a = all.effect, b = c.effect](State& s) {
+                a(s);
+                b(s);
+            };
+        }
+        return all;
+    }
+
+private:
+    int Pick(int n) { return static_cast<int>(random_() % static_cast<uint32_t>(n)); }
+    std::mt19937 random_;
+};
+
+class TigerCallRuns : public TigerFront {
+protected:
+    void SetUp() override {
+        TigerFront::SetUp();
+        ASSERT_TRUE(port::WriteFileBytes(dir / "L.LIB", LibraryBytes("L", kLibrary)));
+        context.libraryDirectory = dir.string() + "/";
+    }
+    void TearDown() override {
+        TigerTarget().reset();
+        TigerFront::TearDown();
+    }
+
+    // The EVENT section of `declarations` and `body` at `level` and priority,
+    // up to the end of the part, with the routines' models on the machine.
+    std::vector<std::string> Event(const std::string& declarations, const std::string& body, int level,
+                                   int high, TigerTextMachine& m) {
+        context.request.optimize = level > 0;
+        const std::string source = "IMPORT L.LIB\n" + declarations + "INIT:\nEVENT:\n" + body + "FINISH:\n";
+        const int error = Build(source, 1, 0, high);
+        EXPECT_EQ(error, 0) << source;
+        if (error) return {};
+        if (level > 0) OptimizeAssembly_tiger(context, g_AsmLines_tiger, 0x6000, 1, 0, level);
+        const std::vector<std::string> code = EventLines(high);
+        m.routines.clear();
+        for (CLibrary_tiger* library : g_ImportedLibraries_tiger) {
+            const auto add = [&](const CLibObject_tiger& r) {
+                const CLibRoutineSet_tiger* set = &r.Set(high != 0);
+                const auto model = Models().at(r.GetName());
+                m.routines[port::ToUpperAscii(r.GetCallLabel(3, high))] = [set, model](TigerTextMachine& on) {
+                    Cells cells(on, *set);
+                    model(cells);
+                };
+            };
+            for (const auto& f : library->functions)
+                add(*f);
+            for (const auto& p : library->procedures)
+                add(*p);
+        }
+        m.Load(code);
+        return code;
+    }
+
+    // The section's lines up to the process end, for a failure's message.
+    static std::string Listing(const std::vector<std::string>& code) {
+        std::string listing;
+        for (const std::string& line : code) {
+            if (Contains(line, "MAINTENDE:")) break;
+            listing += line;
+        }
+        return listing;
+    }
+    // Runs `body` at every level and priority with PAR_1.. from `inputs`
+    // and expects `want` in PAR_`out`.
+    void Expect(const std::string& declarations, const std::string& body, std::vector<int32_t> inputs,
+                int out, int32_t want) {
+        for (int high : {1, 0})
+            for (int level : {0, 1, 2}) {
+                TigerTextMachine m;
+                const std::string listing = Listing(Event(declarations, body, level, high, m));
+                m.Reset();
+                for (size_t n = 0; n < inputs.size(); ++n)
+                    m.Word("@IGN@2@PAR_" + std::to_string(n + 1)) = static_cast<uint32_t>(inputs[n]);
+                ASSERT_NO_THROW(m.Run(100000, "MAINTENDE")) << body << listing;
+                EXPECT_EQ(static_cast<int32_t>(m.Word("@IGN@2@PAR_" + std::to_string(out))), want)
+                    << body << (high ? "high" : "low") << " OPT_LEVEL " << level << "\n"
+                    << listing;
+            }
+    }
+};
+
+TEST_F(TigerCallRuns, ACallLeavesNoRegisterNamingWhatItChanged) {
+    const struct {
+        const char* declarations;
+        const char* body;
+        int32_t par1, par2, par3;
+        int out;
+        int32_t want;
+    } cases[] = {
+        // A BYREF variable passed again BYVAL in the same call.
+        {"DIM D AS INTEGER\n", "D = PAR_1\nSI(D, D)\nPAR_11 = D\n", 5, 0, 0, 11, 10},
+        {"DIM H AS INT64\n", "H = PAR_1\nSH(H, H)\nPAR_11 = H\n", 5, 0, 0, 11, 10},
+        {"DIM X AS FLOAT\n", "X = PAR_1\nSF(X, X)\nPAR_11 = X\n", 5, 0, 0, 11, 10},
+        // A variable loaded into the result register before the call.
+        {"DIM D AS INTEGER\nDIM E AS INTEGER\nDIM R[4] AS INTEGER\n",
+         "D = PAR_2\nR[3] = 7\nE = LI(PAR_1, ABSI(D + R[3]))\nPAR_14 = D\n", 5, -3, 0, 14, -3},
+        // A register restored around a nested call.
+        {"DIM A AS INTEGER\nDIM E AS INTEGER\n",
+         "A = PAR_1\nE = PAR_3\nPAR_11 = LI(A + 1, LI(E, 0))\nPAR_12 = E\n", 5, 0, 2, 12, 2},
+    };
+    for (const auto& c : cases)
+        Expect(c.declarations, c.body, {c.par1, c.par2, c.par3}, c.out, c.want);
+}
+
+TEST_F(TigerCallRuns, StoresInto2DDataLandInTheirWord) {
+    // The column a constant expression: the right side neither changes the
+    // target's address register nor leaves the old element cached.
+    const struct {
+        const char* body;
+        int32_t want;
+    } cases[] = {
+        {"D = 0 - 3\nDATA_2[2][2] = 72\nDATA_2[1][9 XOR 13] = "
+         "SHIFT_RIGHT((ABSI(NOT(SHIFT_RIGHT(SHIFT_RIGHT(D, "
+         "(-13)), (-7)))) / (PAR_1 OR 1)), ((DATA_2[2][2] AND 31) - 31))\nPAR_11 = DATA_2[1][4]\n",
+         -864026624},
+        {"DATA_2[1][4] = 8\nR[0] = 1\nDATA_2[1][13 XOR 9] = R[0]\nPAR_11 = DATA_2[1][4]\n", 1},
+        {"DATA_2[2][3] = 8\nDATA_2[2][1 + 2] = PAR_1\nPAR_11 = DATA_2[2][3]\n", 5},
+    };
+    for (const auto& c : cases)
+        Expect("GLOBAL DATA_2[3][4] AS INTEGER\nDIM D AS INTEGER\nDIM R[4] AS INTEGER\n", c.body, {5}, 11,
+               c.want);
+}
+
+TEST_F(TigerCallRuns, RandomProgramsComputeWhatTheSourceSays) {
+    const std::string declarations =
+        "DIM A AS INTEGER\nDIM B AS INTEGER\nDIM D AS INTEGER\nDIM E AS INTEGER\n"
+        "DIM I AS INTEGER\nDIM J AS INTEGER\nDIM R[4] AS INTEGER\n"
+        "GLOBAL DATA_2[3][4] AS INTEGER\nDIM H AS INT64\nDIM G AS INT64\n"
+        "DIM X AS FLOAT\nDIM Y AS FLOAT\n";
+    // Every variable is set first from the inputs, so that a stale register shows.
+    const std::string start = "A = PAR_1\nB = PAR_2\nD = PAR_3\nE = PAR_4\nH = PAR_3\nG = PAR_4\n"
+                              "X = PAR_5\nY = PAR_4\nR[0] = 1\nR[1] = 2\nR[2] = 3\nR[3] = 4\n"
+                              "DATA_2[1][1] = 5\nDATA_2[1][2] = 6\nDATA_2[1][3] = 7\nDATA_2[1][4] = 8\n"
+                              "DATA_2[2][1] = 9\nDATA_2[2][2] = 10\nDATA_2[2][3] = 11\nDATA_2[2][4] = 12\n";
+    const auto begin = [](State& s) {
+        s.v = {s.par[1], s.par[2], s.par[3], s.par[4]};
+        s.h = s.par[3], s.g = s.par[4];
+        s.x = s.par[5], s.y = s.par[4];
+        s.r = {1, 2, 3, 4};
+        for (int a = 1; a <= 2; ++a)
+            for (int b = 1; b <= 4; ++b)
+                s.data[a][b] = 4 * a + b;
+    };
+    // Inputs near the wrap and small ones.
+    const std::array<std::array<int32_t, 5>, 3> inputs = {{
+        {0x7FFFFFF0, INT32_MIN, 3, -2, 1},
+        {5, -3, 2, 7, -1},
+        {-1000, 65535, -7, 1, 2},
+    }};
+    Generator generate(81);
+    for (int program = 0; program < 30; ++program) {
+        generate.out = 10;
+        const Code body = generate.Block(2);
+        const int outputs = generate.out;
+        std::string text = start + body.text;
+        const char* const finals[] = {
+            "A", "B", "D", "E", "R[0]", "R[1]", "R[2]", "R[3]", "DATA_2[1][4]", "DATA_2[2][2]",
+            "H", "G", "X", "Y"};
+        for (size_t k = 0; k < std::size(finals); ++k)
+            text += "PAR_" + std::to_string(40 + k) + " = " + finals[k] + "\n";
+        const auto finish = [](State& s) {
+            const int64_t values[] = {s.v[0],
+                                      s.v[1],
+                                      s.v[2],
+                                      s.v[3],
+                                      s.r[0],
+                                      s.r[1],
+                                      s.r[2],
+                                      s.r[3],
+                                      s.data[1][4],
+                                      s.data[2][2],
+                                      s.h,
+                                      s.g,
+                                      static_cast<int64_t>(s.x),
+                                      static_cast<int64_t>(s.y)};
+            for (size_t k = 0; k < std::size(values); ++k)
+                s.par[40 + k] = Wrap(values[k]);
+        };
+        for (int run = 0; run < 6; ++run) {
+            const int level = run % 3, high = run < 3;
+            TigerTextMachine m;
+            const std::vector<std::string> code = Event(declarations, text, level, high, m);
+            if (code.empty()) return;
+            for (const auto& in : inputs) {
+                State want;
+                for (int n = 1; n <= 5; ++n)
+                    want.par[static_cast<size_t>(n)] = in[static_cast<size_t>(n - 1)];
+                begin(want);
+                body.effect(want);
+                finish(want);
+                m.Reset();
+                for (int n = 1; n <= 5; ++n)
+                    m.Word("@IGN@2@PAR_" + std::to_string(n)) =
+                        static_cast<uint32_t>(in[static_cast<size_t>(n - 1)]);
+                const std::string listing = Listing(code);
+                try {
+                    m.Run(200000, "MAINTENDE");
+                } catch (const std::exception& e) {
+                    FAIL() << e.what() << "\n" << text << listing;
+                }
+                for (int n = 10; n < 54; ++n) {
+                    if (n >= outputs && n < 40) continue;
+                    ASSERT_EQ(static_cast<int32_t>(m.Word("@IGN@2@PAR_" + std::to_string(n))),
+                              want.par[static_cast<size_t>(n)])
+                        << "PAR_" << n << " at OPT_LEVEL " << level << (high ? " high" : " low")
+                        << ", PAR_1.." << in[0] << " " << in[1] << " " << in[2] << " " << in[3] << " "
+                        << in[4] << "\n"
+                        << text << listing;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
