@@ -371,7 +371,8 @@ void RunLibraryFinalPass_mibo(const BuildContext& context) {
     auto pass = [](LibRoutineRecord_mibo& record) {
         for (bool high : {true, false}) {
             auto& lines = record.Variant(high).codeLines;
-            lines = RunFinalPass_mibo(lines, false);
+            // The routines are placed back to back: each is entered by a jump.
+            lines = RunFinalPass_mibo(lines, false, false, true);
         }
     };
     for (auto& p : library.procedures)

@@ -420,6 +420,42 @@ TEST_F(MiboLibraryBuild, NestedCallsInsideARoutineKeepTheirArguments) {
     ExpectCalls("N", source, {{"NEST", 7, 144}, {"BOTH", 3, 100 + 310 + 23}});
 }
 
+// The routines are placed back to back and entered by CALL: one that begins
+// with a jump gets a NOP before it, as after a label, so that no jump lands
+// on a jump where the routine before it ends with one.
+TEST_F(MiboLibraryBuild, ARoutineThatBeginsWithAJumpIsEnteredOnANop) {
+    settings.extendedOutput = 1;
+    ASSERT_EQ(Make("J", "LIB_SUB SA(BYREF R AS LONG, BYVAL X AS LONG)\n  IF (X > 0) THEN\n    R = 1\n"
+                        "  ENDIF\nLIB_ENDSUB\n"
+                        "LIB_SUB SB(BYREF R AS LONG, BYVAL X AS LONG)\n  IF ((0 > 1) OR (1 = 1)) THEN\n"
+                        "    R = R + 2\n  ENDIF\nLIB_ENDSUB\n")
+                  .m_ErrorNumber,
+              0);
+    std::string listing;
+    ASSERT_TRUE(port::ReadFileBytes(scratch.Path("ORVEL.ende"), listing));
+    // Each variant's first instruction, and whether a jump follows it at once.
+    for (const char* head : {"SAHIGH\n", "SALOW\n", "SBHIGH\n", "SBLOW\n"}) {
+        size_t at = listing.find(head);
+        ASSERT_NE(at, std::string::npos) << head << listing;
+        at += std::string(head).size();
+        std::vector<std::string> lines;
+        for (size_t end; lines.size() < 2 && (end = listing.find('\n', at)) != std::string::npos;
+             at = end + 1) {
+            const std::string line = listing.substr(at, end - at);
+            if (!line.empty() && !StartsWith(line, "MA") && !StartsWith(line, "@")) lines.push_back(line);
+        }
+        ASSERT_EQ(lines.size(), 2u) << head;
+        const bool jumps = StartsWith(lines[1], "J") || StartsWith(lines[1], "CALL");
+        if (StartsWith(lines[0], "J") || jumps) {
+            EXPECT_EQ(lines[0], "NOP") << head << listing;
+        }
+        // SB's THEN branch is skipped by a jump at its start.
+        if (head[1] == 'B') {
+            EXPECT_TRUE(jumps) << head << listing;
+        }
+    }
+}
+
 TEST_F(MiboLibraryBuild, TheListingShowsFunctionsBeforeProcedures) {
     settings.extendedOutput = 1;
     ASSERT_EQ(Make("L", std::string(kInner) + kScale).m_ErrorNumber, 0);
