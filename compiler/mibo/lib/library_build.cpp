@@ -151,6 +151,33 @@ void Enter(Registry& map, const std::string& name, Routine* routine) {
     }
 }
 
+// A routine may call only routines built before it (its frame lies above
+// the caller's, and a call of itself would overwrite its own): while its
+// body is compiled, its name stands for this refusal.
+[[noreturn]] void RefuseSelfCall() {
+    CCompilerexception e(46);
+    e.m_Detail = port::Utf8ToCp1252(BuildInEnglish_mibo()
+                                        ? "A library routine cannot call itself."
+                                        : "Eine Bibliotheksroutine kann sich nicht selbst aufrufen.");
+    throw e;
+}
+
+class SelfCallFunction : public Cftocken_mibo {
+public:
+    SelfCallFunction() : Cftocken_mibo("", 0, 0x9001, 3, 0, 0) {}
+    void ParseArgumentsAt(std::string_view, ArgumentList_mibo&, const ParenthesisCloses*, size_t) override {
+        RefuseSelfCall();
+    }
+    void Generate(std::string_view, ArgumentList_mibo&) override { RefuseSelfCall(); }
+    int StackDepth(ArgumentList_mibo&) override { RefuseSelfCall(); }
+};
+
+class SelfCallProcedure : public Ctocken_mibo {
+public:
+    SelfCallProcedure() : Ctocken_mibo("", 0x9001, 0) {}
+    void Generate(std::string) override { RefuseSelfCall(); }
+};
+
 void ResetBodyState() {
     g_InsideBranchBlock_mibo = 0;
     g_SideBuffers.clear();
@@ -246,6 +273,12 @@ void CompileRoutine(const BuildContext& context, LineSet& block, bool high, size
         body.Append(block.texts[i], block.numbers[i], block.files[i]);
     }
     ResetBodyState();
+    static SelfCallFunction selfCallFunction;
+    static SelfCallProcedure selfCallProcedure;
+    if (function)
+        Enter(g_FunctionMap_mibo, function->m_Keyword, static_cast<Cftocken_mibo*>(&selfCallFunction));
+    else
+        Enter(g_StatementMap_mibo, procedure->m_Keyword, static_cast<Ctocken_mibo*>(&selfCallProcedure));
     std::vector<std::string> output;
     g_InstructionStack->SetOutput(&output);
     CompileStatementLines_mibo(context, body.texts, body.numbers, body.files);

@@ -409,6 +409,21 @@ TEST_F(MiboLibraryBuild, LocalArraysOfRoutinesLiveInTheirFrames) {
                  {"STEPS", 4, 100 + 3400 + 34}});
 }
 
+// A BYREF parameter handed on BYREF, to a procedure, a function, through
+// two routines and as GLOBAL_ADR_POINTER: the caller's cell is reached.
+TEST_F(MiboLibraryBuild, ByrefParametersAreHandedOn) {
+    const std::string source =
+        "LIB_SUB S(BYREF R AS LONG, BYVAL V AS LONG)\n  R = V\nLIB_ENDSUB\n"
+        "LIB_FUNCTION G(BYREF R AS LONG) AS LONG\n  G = R\nLIB_ENDFUNCTION\n"
+        "LIB_SUB T(BYREF Q AS LONG, BYVAL W AS LONG)\n  S(Q, W + 1)\nLIB_ENDSUB\n"
+        "LIB_SUB U(BYREF Q AS LONG, BYVAL W AS LONG)\n  Q = G(Q) + W\nLIB_ENDSUB\n"
+        "LIB_SUB TT(BYREF Q AS LONG, BYVAL W AS LONG)\n  T(Q, W)\n  INC Q\nLIB_ENDSUB\n"
+        "LIB_SUB P(BYREF Q AS LONG, BYVAL W AS LONG)\n  POKE GLOBAL_ADR_POINTER(Q), W * 2\nLIB_ENDSUB\n"
+        "LIB_FUNCTION A(BYREF Q AS LONG) AS LONG\n  A = PEEK(GLOBAL_ADR_POINTER(Q))\nLIB_ENDFUNCTION\n"
+        "LIB_SUB PA(BYREF Q AS LONG, BYVAL W AS LONG)\n  Q = A(Q) * W\nLIB_ENDSUB\n";
+    ExpectCalls("H", source, {{"T", 7, 8}, {"U", 5, 105}, {"TT", 3, 5}, {"P", 4, 8}, {"PA", 3, 300}});
+}
+
 // Inside a routine a call in a later argument stores its own arguments in
 // the callee's slots too: the earlier ones wait in the routine's frame.
 TEST_F(MiboLibraryBuild, NestedCallsInsideARoutineKeepTheirArguments) {
@@ -766,6 +781,35 @@ TEST_F(MiboLibraryBuild, ARoutineFurtherDownCannotBeCalled) {
     EXPECT_EQ(Errors()[0].lineNumber, 15);
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(std::filesystem::exists(scratch.Path("L.BIN")));
+}
+
+// A routine that calls itself, in an expression, a condition or as a
+// statement, is refused at the line of the call with the message that says so.
+TEST_F(MiboLibraryBuild, ARoutineCannotCallItself) {
+    const struct {
+        const char* source;
+        int line;
+    } rows[] = {
+        {"LIB_FUNCTION F(BYVAL A AS LONG) AS LONG\n  IF (A < 2) THEN\n    F = 1\n  ELSE\n"
+         "    F = A * F(A - 1)\n  ENDIF\nLIB_ENDFUNCTION\n",
+         18},
+        {"LIB_FUNCTION F(BYVAL A AS LONG) AS LONG\n  F = A\n  IF (F(A - 1) > 0) THEN\n    F = 2\n"
+         "  ENDIF\nLIB_ENDFUNCTION\n",
+         16},
+        {"LIB_SUB S(BYVAL A AS LONG)\n  DIM B AS LONG\n  B = A\n  S(A - 1)\nLIB_ENDSUB\n", 17},
+        {"LIB_SUB T(BYVAL A AS LONG)\nLIB_ENDSUB\nLIB_SUB S(BYVAL A AS LONG)\n  T(A)\n  S(A)\n"
+         "LIB_ENDSUB\n",
+         18},
+    };
+    for (const auto& row : rows) {
+        frame.BeginBuild();
+        EXPECT_EQ(Make("L", row.source).m_ErrorNumber, 0) << row.source;
+        ASSERT_EQ(Errors().size(), 1u) << row.source;
+        EXPECT_EQ(Errors()[0].errorNumber, 46) << row.source;
+        EXPECT_EQ(Errors()[0].lineNumber, row.line) << row.source;
+        EXPECT_NE(Errors()[0].text.find("cannot call itself"), std::string::npos) << Errors()[0].text;
+        EXPECT_FALSE(std::filesystem::exists(scratch.Path("L.BIN")));
+    }
 }
 
 // A program that imports a library calls its SUB and FUNCTION: the stack
