@@ -398,26 +398,6 @@ void WriteAsmDump(const BuildContext& context, const std::string& path) {
                      }));
 }
 
-// Every routine's code in the final form; "ORVEL.ende" under extended output.
-void RunLibraryFinalPass_mibo(const BuildContext& context) {
-    CLibrary_mibo& library = *g_CurrentLibrary_mibo;
-    auto pass = [](LibRoutineRecord_mibo& record) {
-        for (bool high : {true, false}) {
-            auto& lines = record.Variant(high).codeLines;
-            // The routines are placed back to back: each is entered by a jump.
-            lines = RunFinalPass_mibo(lines, false, false, true);
-        }
-    };
-    for (auto& p : library.procedures)
-        pass(p->record);
-    for (auto& f : library.functions)
-        pass(f->record);
-    if (!context.extendedOutput) return;
-    WriteListingFile(context, "ORVEL.ende", RoutineListing([](const std::string& name, bool high) {
-                         return name + (high ? "HIGH\n" : "LOW\n");
-                     }));
-}
-
 template <class Routines> void EachVariant(Routines& routines, bool high, std::vector<std::string>& work) {
     for (auto& routine : routines) {
         LibRoutineVariant_mibo& v = routine->record.Variant(high);
@@ -467,6 +447,25 @@ private:
 };
 
 } // namespace
+
+void RunLibraryFinalPass_mibo(const BuildContext& context) {
+    CLibrary_mibo& library = *g_CurrentLibrary_mibo;
+    auto pass = [](LibRoutineRecord_mibo& record) {
+        for (bool high : {true, false}) {
+            auto& lines = record.Variant(high).codeLines;
+            // The routines are placed back to back: each is entered by a jump.
+            lines = RunFinalPass_mibo(lines, false, false, true);
+        }
+    };
+    for (auto& p : library.procedures)
+        pass(p->record);
+    for (auto& f : library.functions)
+        pass(f->record);
+    if (!context.extendedOutput) return;
+    WriteListingFile(context, "ORVEL.ende", RoutineListing([](const std::string& name, bool high) {
+                         return name + (high ? "HIGH\n" : "LOW\n");
+                     }));
+}
 
 void ReadLibrarySource_mibo(const BuildContext& context, int readingPass) {
     const BuildRequest& request = context.request;
