@@ -106,10 +106,10 @@ bool IsCountingLabel(const std::string& s) {
     return !selectStart;
 }
 
-std::vector<std::string> JumpPairNops(std::vector<std::string> in) {
+std::vector<std::string> JumpPairNops(std::vector<std::string> in, bool entered) {
     std::vector<std::string> out;
-    out.reserve(in.size());
-    bool afterJump = false;
+    out.reserve(in.size() + 1);
+    bool afterJump = entered;
     for (std::string& line : in) {
         const bool jump = IsJumpLine(line);
         if (IsInstructionLine(line)) {
@@ -174,11 +174,11 @@ std::vector<std::string> LoopNops(std::vector<std::string> in) {
 
 } // namespace
 
-std::vector<std::string> RunFinalPass_mibo(std::vector<std::string> elements, bool extendedOutput,
-                                           bool split) {
+std::vector<std::string> RunFinalPass_mibo(std::vector<std::string> elements, bool extendedOutput, bool split,
+                                           bool entered) {
     if (!split) elements = SplitAssemblyText_mibo(elements);
     std::vector<std::string> lines =
-        LoopNops(AltWaitNops(JumpPairNops(LdieNops(StoreLoadNops(std::move(elements))))));
+        LoopNops(AltWaitNops(JumpPairNops(LdieNops(StoreLoadNops(std::move(elements))), entered)));
     if (extendedOutput) WriteListingLines(ReportingContext_mibo(), "ORVEL.ende", lines, "");
     return lines;
 }

@@ -187,6 +187,8 @@ AddressTarget ResolveAddress(const std::string& reference) {
     t.scope = working[2];
     t.kind = working[3];
     if (t.kind == 'N' && !suffix.empty()) RaiseCompileError(8);
+    // A BYREF parameter's slot holds the address of the caller's cell.
+    if (t.scope == 'R' && t.kind == 'N') return t;
     if (t.scope != 'G' && t.scope != 'L' && t.scope != 'S') RaiseCompileError(1);
     t.data = t.scope == 'G' && (StartsWith(working, "@JGD") || StartsWith(working, "@JGB"));
     if (t.data) {
@@ -215,6 +217,12 @@ std::string IndexOf(const AddressTarget& t) {
 void EmitVariableAddress_mibo(std::string reference, int processorCode, int* singleValue) {
     if (singleValue) *singleValue = 1;
     const AddressTarget t = ResolveAddress(reference);
+    if (t.scope == 'R') {
+        // The reference word is the address: it is handed on as it is.
+        Emit_mibo("ADDS", t.base);
+        Emit_mibo("LDI");
+        return;
+    }
     const bool stack = t.scope == 'S';
     // A stack variable's symbol is its frame offset, not its address.
     const char* const load = stack ? "ADDS" : "LDC";

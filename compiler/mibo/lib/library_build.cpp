@@ -151,6 +151,33 @@ void Enter(Registry& map, const std::string& name, Routine* routine) {
     }
 }
 
+// A routine may call only routines built before it (its frame lies above
+// the caller's, and a call of itself would overwrite its own): while its
+// body is compiled, its name stands for this refusal.
+[[noreturn]] void RefuseSelfCall() {
+    CCompilerexception e(46);
+    e.m_Detail = port::Utf8ToCp1252(BuildInEnglish_mibo()
+                                        ? "A library routine cannot call itself."
+                                        : "Eine Bibliotheksroutine kann sich nicht selbst aufrufen.");
+    throw e;
+}
+
+class SelfCallFunction : public Cftocken_mibo {
+public:
+    SelfCallFunction() : Cftocken_mibo("", 0, 0x9001, 3, 0, 0) {}
+    void ParseArgumentsAt(std::string_view, ArgumentList_mibo&, const ParenthesisCloses*, size_t) override {
+        RefuseSelfCall();
+    }
+    void Generate(std::string_view, ArgumentList_mibo&) override { RefuseSelfCall(); }
+    int StackDepth(ArgumentList_mibo&) override { RefuseSelfCall(); }
+};
+
+class SelfCallProcedure : public Ctocken_mibo {
+public:
+    SelfCallProcedure() : Ctocken_mibo("", 0x9001, 0) {}
+    void Generate(std::string) override { RefuseSelfCall(); }
+};
+
 void ResetBodyState() {
     g_InsideBranchBlock_mibo = 0;
     g_SideBuffers.clear();
@@ -246,6 +273,12 @@ void CompileRoutine(const BuildContext& context, LineSet& block, bool high, size
         body.Append(block.texts[i], block.numbers[i], block.files[i]);
     }
     ResetBodyState();
+    static SelfCallFunction selfCallFunction;
+    static SelfCallProcedure selfCallProcedure;
+    if (function)
+        Enter(g_FunctionMap_mibo, function->m_Keyword, static_cast<Cftocken_mibo*>(&selfCallFunction));
+    else
+        Enter(g_StatementMap_mibo, procedure->m_Keyword, static_cast<Ctocken_mibo*>(&selfCallProcedure));
     std::vector<std::string> output;
     g_InstructionStack->SetOutput(&output);
     CompileStatementLines_mibo(context, body.texts, body.numbers, body.files);
@@ -365,25 +398,6 @@ void WriteAsmDump(const BuildContext& context, const std::string& path) {
                      }));
 }
 
-// Every routine's code in the final form; "ORVEL.ende" under extended output.
-void RunLibraryFinalPass_mibo(const BuildContext& context) {
-    CLibrary_mibo& library = *g_CurrentLibrary_mibo;
-    auto pass = [](LibRoutineRecord_mibo& record) {
-        for (bool high : {true, false}) {
-            auto& lines = record.Variant(high).codeLines;
-            lines = RunFinalPass_mibo(lines, false);
-        }
-    };
-    for (auto& p : library.procedures)
-        pass(p->record);
-    for (auto& f : library.functions)
-        pass(f->record);
-    if (!context.extendedOutput) return;
-    WriteListingFile(context, "ORVEL.ende", RoutineListing([](const std::string& name, bool high) {
-                         return name + (high ? "HIGH\n" : "LOW\n");
-                     }));
-}
-
 template <class Routines> void EachVariant(Routines& routines, bool high, std::vector<std::string>& work) {
     for (auto& routine : routines) {
         LibRoutineVariant_mibo& v = routine->record.Variant(high);
@@ -433,6 +447,25 @@ private:
 };
 
 } // namespace
+
+void RunLibraryFinalPass_mibo(const BuildContext& context) {
+    CLibrary_mibo& library = *g_CurrentLibrary_mibo;
+    auto pass = [](LibRoutineRecord_mibo& record) {
+        for (bool high : {true, false}) {
+            auto& lines = record.Variant(high).codeLines;
+            // The routines are placed back to back: each is entered by a jump.
+            lines = RunFinalPass_mibo(lines, false, false, true);
+        }
+    };
+    for (auto& p : library.procedures)
+        pass(p->record);
+    for (auto& f : library.functions)
+        pass(f->record);
+    if (!context.extendedOutput) return;
+    WriteListingFile(context, "ORVEL.ende", RoutineListing([](const std::string& name, bool high) {
+                         return name + (high ? "HIGH\n" : "LOW\n");
+                     }));
+}
 
 void ReadLibrarySource_mibo(const BuildContext& context, int readingPass) {
     const BuildRequest& request = context.request;

@@ -24,6 +24,9 @@ void CountLocalDataWords_mibo(const std::vector<std::string>& lines, int32_t& wo
 // Both readings and compiles; the library stays in g_CurrentLibrary_mibo.
 // Writes base.ASM under extended output.
 std::string MakeLibrary_mibo(const BuildContext& context);
+// Every routine's code in its final form (the hazard NOPs); "ORVEL.ende"
+// under extended output.
+void RunLibraryFinalPass_mibo(const BuildContext& context);
 
 // The three assembly steps of one routine and priority.
 void LayOutLibraryRoutine_mibo(LibRoutineVariant_mibo& variant, std::vector<std::string>& lines);

@@ -71,6 +71,15 @@ TEST_F(FinalPassTest, InsertsTheHazardNops) {
     EXPECT_EQ(ErrorOf_mibo([] { RunFinalPass_mibo(L({"FOO", "LDIE2+"}), false); }), 1);
 }
 
+// A library routine is entered by a CALL: a jump first gets its NOP.
+TEST_F(FinalPassTest, ARoutineEnteredByACallTakesNoJumpFirst) {
+    EXPECT_EQ(RunFinalPass_mibo(L({"JMP MA1", "MA1:", "RET"}), false, false, true),
+              L({"NOP", "JMP MA1", "MA1:", "RET"}));
+    EXPECT_EQ(RunFinalPass_mibo(L({"MA2:", "JE MA1", "RET"}), false, false, true),
+              L({"MA2:", "NOP", "JE MA1", "RET"}));
+    EXPECT_EQ(RunFinalPass_mibo(L({"ADD", "JMP MA1"}), false, false, true), L({"ADD", "JMP MA1"}));
+}
+
 // Which jumps need the gap before an ALTWAIT, and which load after a store
 // is no load of a cell.
 TEST_F(FinalPassTest, TellsConditionalJumpsAndBareLoads) {

@@ -168,6 +168,8 @@ TEST_F(MiboExprStoreTest, AddressesOfVariablesAndElements) {
         {"BUF", 0, {"ADDS @ISA@2@BUF"}},
         {"BUF[2]", 1, {"ADDS @ISA@2@BUF + 02"}},
         {"BUF[I]", 1, {"LDI @IGN@2@I", "ADDS @ISA@2@BUF", "ADD"}},
+        // A BYREF parameter's slot holds the caller's address.
+        {"P", 1, {"ADDS @IRN@2@P", "LDI"}},
     };
     for (const Row& row : rows) {
         Restart(0);
@@ -182,7 +184,7 @@ TEST_F(MiboExprStoreTest, AddressesOfVariablesAndElements) {
     for (const auto& [reference, depth] : depths)
         EXPECT_EQ(VariableAddressStackDepth_mibo(reference, 0x9001), depth) << reference;
     const std::pair<const char*, int> errors[] = {
-        {"Q", 10}, {"COUNT[1]", 8}, {"P", 1}, {"FT[I]", 1}, {"FIFO", 1}};
+        {"Q", 10}, {"COUNT[1]", 8}, {"P[1]", 8}, {"FT[I]", 1}, {"FIFO", 1}};
     for (const auto& [reference, number] : errors)
         EXPECT_EQ(ErrorOf([&, reference = reference] { EmitVariableAddress_mibo(reference, 0x9001); }),
                   number)

@@ -127,7 +127,22 @@ protected:
         request.sourcePath = scratch.Write(name + ".BAS", OptionsHeader() + source);
         request.basePath = scratch.Path(name);
         ASSERT_NO_THROW(MakeLibrary_mibo(With(request)));
+        ASSERT_TRUE(Errors().empty()) << Errors()[0].errorNumber << " at " << Errors()[0].lineNumber;
+        RunLibraryFinalPass_mibo(With(request));
         const Lines routines = HighRoutines();
+        // Placed back to back: no jump directly after a jump or a label.
+        bool afterJump = false;
+        for (size_t i = 0; i < routines.size(); ++i) {
+            const std::string& line = routines[i];
+            if (EndsWith(line, ":")) {
+                afterJump = true;
+                continue;
+            }
+            if (line.empty() || line[0] == '@' || StartsWith(line, "CONST_TABELLE")) continue;
+            const bool jump = line[0] == 'J' || StartsWith(line, "CALL");
+            EXPECT_FALSE(jump && afterJump) << "line " << i << ": " << line;
+            afterJump = jump;
+        }
         for (const CallRow& row : rows) {
             RingMachine_mibo machine;
             CallWithCount(machine, routines, row.name, row.value);
@@ -409,6 +424,170 @@ TEST_F(MiboLibraryBuild, LocalArraysOfRoutinesLiveInTheirFrames) {
                  {"STEPS", 4, 100 + 3400 + 34}});
 }
 
+// A BYREF parameter handed on BYREF, to a procedure, a function, through
+// two routines and as GLOBAL_ADR_POINTER: the caller's cell is reached.
+TEST_F(MiboLibraryBuild, ByrefParametersAreHandedOn) {
+    const std::string source =
+        "LIB_SUB S(BYREF R AS LONG, BYVAL V AS LONG)\n  R = V\nLIB_ENDSUB\n"
+        "LIB_FUNCTION G(BYREF R AS LONG) AS LONG\n  G = R\nLIB_ENDFUNCTION\n"
+        "LIB_SUB T(BYREF Q AS LONG, BYVAL W AS LONG)\n  S(Q, W + 1)\nLIB_ENDSUB\n"
+        "LIB_SUB U(BYREF Q AS LONG, BYVAL W AS LONG)\n  Q = G(Q) + W\nLIB_ENDSUB\n"
+        "LIB_SUB TT(BYREF Q AS LONG, BYVAL W AS LONG)\n  T(Q, W)\n  INC Q\nLIB_ENDSUB\n"
+        "LIB_SUB P(BYREF Q AS LONG, BYVAL W AS LONG)\n  POKE GLOBAL_ADR_POINTER(Q), W * 2\nLIB_ENDSUB\n"
+        "LIB_FUNCTION A(BYREF Q AS LONG) AS LONG\n  A = PEEK(GLOBAL_ADR_POINTER(Q))\nLIB_ENDFUNCTION\n"
+        "LIB_SUB PA(BYREF Q AS LONG, BYVAL W AS LONG)\n  Q = A(Q) * W\nLIB_ENDSUB\n";
+    ExpectCalls("H", source, {{"T", 7, 8}, {"U", 5, 105}, {"TT", 3, 5}, {"P", 4, 8}, {"PA", 3, 300}});
+}
+
+// Random libraries of routines with local scalars and arrays that call the
+// routines before them: elements with constant and computed indices, INC
+// and DEC, a BYREF parameter or element handed on, functions, and IFs that
+// end a routine with a jump; each run on the ring against what it means.
+class RandomLibrary {
+public:
+    explicit RandomLibrary(std::mt19937& rng) : m_Rng(rng) {}
+    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_Rng); }
+
+    // Routine k: BYREF R, BYVAL V; a function gives U[0] + R.
+    struct Routine {
+        std::string name;
+        bool function = false;
+        bool jumpFirst = false;
+        std::vector<std::function<void(int32_t&, int32_t, int32_t&, std::array<int32_t, 4>&)>> steps;
+    };
+
+    std::string Make(int count) {
+        std::string source;
+        for (int k = 0; k < count; ++k) {
+            Routine routine;
+            routine.name = std::string("Q") + static_cast<char>('A' + k);
+            // The last is the procedure the test calls.
+            routine.function = k + 1 < count && Pick(2) == 0;
+            const std::string& n = routine.name;
+            std::string body = "  DIM J AS LONG\n  DIM U[4] AS LONG\n";
+            // A condition that always holds: the routine begins with a jump.
+            routine.jumpFirst = Pick(3) == 0;
+            if (routine.jumpFirst) body += "  IF ((0 > 1) OR (1 = 1)) THEN\n    R = R + 2\n  ENDIF\n";
+            body += "  J = 1\n  U[0] = V\n  U[1] = V + 1\n  U[2] = R\n  U[3] = 5\n";
+            for (int step = 0, steps = 2 + Pick(5); step < steps; ++step)
+                body += Step(routine, k, step + 1 == steps);
+            if (routine.function) body += "  " + n + " = U[0] + R\n";
+            source += std::string(routine.function ? "LIB_FUNCTION " : "LIB_SUB ") + n +
+                      "(BYREF R AS LONG, BYVAL V AS LONG)" + (routine.function ? " AS LONG" : "") + "\n" +
+                      body + (routine.function ? "LIB_ENDFUNCTION\n" : "LIB_ENDSUB\n");
+            m_Routines.push_back(std::move(routine));
+        }
+        return source;
+    }
+
+    // Runs routine k on r and v; a function's value.
+    int32_t Run(size_t k, int32_t& r, int32_t v) const {
+        if (m_Routines[k].jumpFirst) r = port::WrapAdd(r, 2);
+        int32_t j = 1;
+        std::array<int32_t, 4> u = {v, port::WrapAdd(v, 1), r, 5};
+        for (const auto& step : m_Routines[k].steps)
+            step(r, v, j, u);
+        return port::WrapAdd(u[0], r);
+    }
+    const std::string& LastName() const { return m_Routines.back().name; }
+
+private:
+    std::string Step(Routine& routine, int k, bool last) {
+        const int c0 = Pick(4), d = Pick(7) - 3;
+        const int c = c0;
+        const std::string cs = std::to_string(c), ds = std::to_string(d);
+        auto& steps = routine.steps;
+        // A call of an earlier routine (and, for the last step, an IF).
+        const int kinds = k > 0 ? 9 : 7;
+        switch (last ? 6 + (Pick(2) ? 0 : 2 * (k > 0)) : Pick(kinds)) {
+        case 0:
+            steps.push_back([c, d](int32_t&, int32_t v, int32_t&, auto& u) { u[c] = port::WrapAdd(v, d); });
+            return "  U[" + cs + "] = V + " + ds + "\n";
+        case 1:
+            steps.push_back([d](int32_t&, int32_t v, int32_t& j, auto&) { j = port::WrapAdd(v, d) & 3; });
+            return "  J = (V + " + ds + ") & 3\n";
+        case 2:
+            steps.push_back([d](int32_t& r, int32_t, int32_t& j, auto& u) { u[j] = port::WrapAdd(r, d); });
+            return "  U[J] = R + " + ds + "\n";
+        case 3:
+            if (Pick(2)) {
+                steps.push_back([c](int32_t&, int32_t, int32_t&, auto& u) { u[c] = port::WrapAdd(u[c], 1); });
+                return "  INC U[" + cs + "]\n";
+            }
+            steps.push_back([](int32_t&, int32_t, int32_t& j, auto& u) { u[j] = port::WrapSub(u[j], 1); });
+            return "  DEC U[J]\n";
+        case 4:
+            steps.push_back([c](int32_t& r, int32_t, int32_t& j, auto& u) {
+                r = port::WrapSub(port::WrapAdd(r, u[c]), u[j]);
+            });
+            return "  R = R + U[" + cs + "] - U[J]\n";
+        case 5:
+            steps.push_back([c](int32_t& r, int32_t, int32_t& j, auto& u) { u[j] = port::WrapAdd(u[c], r); });
+            return "  U[J] = U[" + cs + "] + R\n";
+        case 6:
+        case 7: {
+            // An IF whose THEN branch ends the routine with a jump over it.
+            steps.push_back([c, d](int32_t& r, int32_t v, int32_t&, auto& u) {
+                if (v > d) r = port::WrapAdd(r, u[c]);
+            });
+            return "  IF (V > " + ds + ") THEN\n    R = R + U[" + cs + "]\n  ENDIF\n";
+        }
+        default: {
+            const size_t m = static_cast<size_t>(Pick(k));
+            const Routine& callee = m_Routines[m];
+            const RandomLibrary* self = this;
+            // The callee's R: this routine's R, a constant element or the element J.
+            // A function's caller reads U[0] beside the call: its R is not U[0].
+            const int where = callee.function ? Pick(2) : Pick(3);
+            const int c = callee.function && c0 == 0 ? 1 : c0;
+            const std::string cs = std::to_string(c);
+            const std::string ref = where == 0 ? "R" : where == 1 ? "U[" + cs + "]" : "U[J]";
+            const std::string value = "V + " + ds;
+            auto cell = [where, c](int32_t& r, int32_t& j, auto& u) -> int32_t& {
+                return where == 0 ? r : where == 1 ? u[c] : u[j];
+            };
+            if (callee.function) {
+                steps.push_back([self, m, d, cell](int32_t& r, int32_t v, int32_t& j, auto& u) {
+                    const int32_t got = self->Run(m, cell(r, j, u), port::WrapAdd(v, d));
+                    u[0] = port::WrapAdd(u[0], got);
+                });
+                return "  U[0] = U[0] + " + callee.name + "(" + ref + ", " + value + ")\n";
+            }
+            steps.push_back([self, m, d, cell](int32_t& r, int32_t v, int32_t& j, auto& u) {
+                self->Run(m, cell(r, j, u), port::WrapAdd(v, d));
+            });
+            return "  " + callee.name + "(" + ref + ", " + value + ")\n";
+        }
+        }
+    }
+
+    std::mt19937& m_Rng;
+    std::vector<Routine> m_Routines;
+};
+
+TEST_F(MiboLibraryBuild, RandomLibrariesOfRoutinesWithLocalArrays) {
+    std::mt19937 rng(8303);
+    for (int round = 0; round < 12; ++round) {
+        RandomLibrary library(rng);
+        const int count = 2 + library.Pick(3);
+        const std::string source = library.Make(count);
+        std::vector<CallRow> rows;
+        for (const int32_t value : {-2, 1, 3, 6}) {
+            int32_t total = 100;
+            library.Run(static_cast<size_t>(count - 1), total, value);
+            rows.push_back({library.LastName().c_str(), value, total});
+        }
+        for (int level = 0; level <= 2; ++level) {
+            SCOPED_TRACE("round " + std::to_string(round) + " level " + std::to_string(level) + "\n" +
+                         source);
+            request.process.optLevel = level;
+            ExpectCalls("X", source, rows);
+            target->reset();
+            if (HasFailure()) return;
+        }
+    }
+}
+
 // Inside a routine a call in a later argument stores its own arguments in
 // the callee's slots too: the earlier ones wait in the routine's frame.
 TEST_F(MiboLibraryBuild, NestedCallsInsideARoutineKeepTheirArguments) {
@@ -418,6 +597,42 @@ TEST_F(MiboLibraryBuild, NestedCallsInsideARoutineKeepTheirArguments) {
         "LIB_SUB BOTH(BYREF TOTAL AS LONG, BYVAL M AS LONG)\n  TOTAL = TOTAL + F(F(M, 1), F(2, "
         "M))\nLIB_ENDSUB\n";
     ExpectCalls("N", source, {{"NEST", 7, 144}, {"BOTH", 3, 100 + 310 + 23}});
+}
+
+// The routines are placed back to back and entered by CALL: one that begins
+// with a jump gets a NOP before it, as after a label, so that no jump lands
+// on a jump where the routine before it ends with one.
+TEST_F(MiboLibraryBuild, ARoutineThatBeginsWithAJumpIsEnteredOnANop) {
+    settings.extendedOutput = 1;
+    ASSERT_EQ(Make("J", "LIB_SUB SA(BYREF R AS LONG, BYVAL X AS LONG)\n  IF (X > 0) THEN\n    R = 1\n"
+                        "  ENDIF\nLIB_ENDSUB\n"
+                        "LIB_SUB SB(BYREF R AS LONG, BYVAL X AS LONG)\n  IF ((0 > 1) OR (1 = 1)) THEN\n"
+                        "    R = R + 2\n  ENDIF\nLIB_ENDSUB\n")
+                  .m_ErrorNumber,
+              0);
+    std::string listing;
+    ASSERT_TRUE(port::ReadFileBytes(scratch.Path("ORVEL.ende"), listing));
+    // Each variant's first instruction, and whether a jump follows it at once.
+    for (const char* head : {"SAHIGH\n", "SALOW\n", "SBHIGH\n", "SBLOW\n"}) {
+        size_t at = listing.find(head);
+        ASSERT_NE(at, std::string::npos) << head << listing;
+        at += std::string(head).size();
+        std::vector<std::string> lines;
+        for (size_t end; lines.size() < 2 && (end = listing.find('\n', at)) != std::string::npos;
+             at = end + 1) {
+            const std::string line = listing.substr(at, end - at);
+            if (!line.empty() && !StartsWith(line, "MA") && !StartsWith(line, "@")) lines.push_back(line);
+        }
+        ASSERT_EQ(lines.size(), 2u) << head;
+        const bool jumps = StartsWith(lines[1], "J") || StartsWith(lines[1], "CALL");
+        if (StartsWith(lines[0], "J") || jumps) {
+            EXPECT_EQ(lines[0], "NOP") << head << listing;
+        }
+        // SB's THEN branch is skipped by a jump at its start.
+        if (head[1] == 'B') {
+            EXPECT_TRUE(jumps) << head << listing;
+        }
+    }
 }
 
 TEST_F(MiboLibraryBuild, TheListingShowsFunctionsBeforeProcedures) {
@@ -730,6 +945,35 @@ TEST_F(MiboLibraryBuild, ARoutineFurtherDownCannotBeCalled) {
     EXPECT_EQ(Errors()[0].lineNumber, 15);
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(std::filesystem::exists(scratch.Path("L.BIN")));
+}
+
+// A routine that calls itself, in an expression, a condition or as a
+// statement, is refused at the line of the call with the message that says so.
+TEST_F(MiboLibraryBuild, ARoutineCannotCallItself) {
+    const struct {
+        const char* source;
+        int line;
+    } rows[] = {
+        {"LIB_FUNCTION F(BYVAL A AS LONG) AS LONG\n  IF (A < 2) THEN\n    F = 1\n  ELSE\n"
+         "    F = A * F(A - 1)\n  ENDIF\nLIB_ENDFUNCTION\n",
+         18},
+        {"LIB_FUNCTION F(BYVAL A AS LONG) AS LONG\n  F = A\n  IF (F(A - 1) > 0) THEN\n    F = 2\n"
+         "  ENDIF\nLIB_ENDFUNCTION\n",
+         16},
+        {"LIB_SUB S(BYVAL A AS LONG)\n  DIM B AS LONG\n  B = A\n  S(A - 1)\nLIB_ENDSUB\n", 17},
+        {"LIB_SUB T(BYVAL A AS LONG)\nLIB_ENDSUB\nLIB_SUB S(BYVAL A AS LONG)\n  T(A)\n  S(A)\n"
+         "LIB_ENDSUB\n",
+         18},
+    };
+    for (const auto& row : rows) {
+        frame.BeginBuild();
+        EXPECT_EQ(Make("L", row.source).m_ErrorNumber, 0) << row.source;
+        ASSERT_EQ(Errors().size(), 1u) << row.source;
+        EXPECT_EQ(Errors()[0].errorNumber, 46) << row.source;
+        EXPECT_EQ(Errors()[0].lineNumber, row.line) << row.source;
+        EXPECT_NE(Errors()[0].text.find("cannot call itself"), std::string::npos) << Errors()[0].text;
+        EXPECT_FALSE(std::filesystem::exists(scratch.Path("L.BIN")));
+    }
 }
 
 // A program that imports a library calls its SUB and FUNCTION: the stack
