@@ -153,6 +153,37 @@ TEST_F(OrvelProgram, MiboSourcesGoToZentrel) {
     EXPECT_NE(out.find("zentrel got /M m.bas /A OUT"), std::string::npos) << out;
 }
 
+// A file's name in every message is the file system's: UTF-8 stays UTF-8.
+TEST_F(OrvelProgram, Utf8NamesAreNamedAsTheFileSystemHasThem) {
+    const std::string folder = "Gr\xc3\xbc\xc3\x9f"
+                               "e \xe2\x82\xac",
+                      good = folder + "/Ma\xc3\x9f \xc3\xbc.bas",
+                      bad = folder + "/B\xc3\xa4"
+                                     "d \xe4\xb8\xad.bas";
+    fs::create_directories(dir / folder);
+    ASSERT_TRUE(port::WriteFileBytes(dir / good, "INIT:\n  PAR_1 = 1\n"));
+    ASSERT_TRUE(port::WriteFileBytes(dir / bad, "INIT:\n  PAR_1 = = 1\n"));
+    std::string out;
+    EXPECT_EQ(Run("/M '" + good + "' /P9", out), 0) << out;
+    EXPECT_EQ(out.rfind("Make Bin File : " + good + "\n", 0), 0u) << out;
+    EXPECT_EQ(Run("/M '" + bad + "' /P9", out), 1) << out;
+    EXPECT_EQ(out.rfind("Make Bin File : " + bad + "\n", 0), 0u) << out;
+    EXPECT_NE(out.find("\n" + bad + ":"), std::string::npos) << out;
+    std::string err;
+    ASSERT_TRUE(port::ReadFileBytes(dir / folder /
+                                        "B\xc3\xa4"
+                                        "d \xe4\xb8\xad.ERR",
+                                    err));
+    EXPECT_EQ(err.rfind(bad + ":", 0), 0u) << err;
+#ifdef TARVO_MIBO_EXAMPLES
+    std::string command = Command("/M '" + good + "'");
+    command.replace(command.find(orvel.string()), orvel.string().size(),
+                    (orvel.parent_path() / "zentrel").string());
+    EXPECT_EQ(RunShell("cd '" + dir.string() + "' && " + command + " 2>&1", out), 0) << out;
+    EXPECT_EQ(out.rfind("Make Bin File : " + good + "\n", 0), 0u) << out;
+#endif
+}
+
 #ifdef TARVO_MIBO_EXAMPLES
 // The Mibo batch build through Zentrel itself: the image under its .TTI name, no .BIN beside it.
 TEST_F(OrvelProgram, ZentrelWritesTheMiboImage) {

@@ -166,6 +166,25 @@ TEST_F(TarvousbHost, BadScriptLines) {
         EXPECT_EQ(Host("'" + (dir / "bad.txt").string() + "'", out), 1) << line;
         EXPECT_NE(out.find("line 2: "), std::string::npos) << out;
     }
+    // A word that is there but wrong is named with what is wrong with it.
+    const struct {
+        const char* line;
+        const char* said;
+    } told[] = {
+        {"start 1", "line 2: start needs a board number: there is no board 1 (only board 0 is attached)\n"},
+        {"start 99999999999", "line 2: start needs a board number: 99999999999 is above 4294967295\n"},
+        {"stop -1", "line 2: stop needs a board number: -1 is negative\n"},
+        {"caps x 1", "line 2: caps needs a board and a version: x is not a number\n"},
+        {"ioctl 0 GET_PIPE_INFO out -1", "line 2: out needs a length: -1 is negative\n"},
+        {"ioctl 0 GET_PIPE_INFO out 65537", "line 2: out length 65537 is above 65536\n"},
+        {"ioctl 0 LOAD_RAM_IMAGE in zz", "line 2: not a hex byte: zz\n"},
+    };
+    for (const auto& k : told) {
+        ASSERT_TRUE(port::WriteFileBytes(dir / "bad.txt", std::string("attach\n") + k.line + "\n"));
+        std::string out;
+        EXPECT_EQ(Host("'" + (dir / "bad.txt").string() + "'", out), 1) << k.line;
+        EXPECT_NE(out.find(k.said), std::string::npos) << out;
+    }
 }
 
 } // namespace

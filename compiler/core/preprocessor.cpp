@@ -169,8 +169,11 @@ struct Reader {
         // An assembler block keeps its case where the target asks for it.
         std::string upper = rules.keepAssemblerCase && inAsm ? line : std::string();
         std::string& text = upper.empty() ? line : upper;
-        for (char& c : text)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        // An include's file name stays as written, for its messages.
+        const size_t end =
+            port::EqualsNoCaseAscii(std::string_view(text).substr(0, 9), "#INCLUDE ") ? 9 : text.size();
+        for (size_t i = 0; i < end; ++i)
+            if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 'a' + 'A');
         if (!upper.empty() && Contains(upper, "}END_ASM")) line = std::move(upper);
         if (!line.empty()) Statement(std::move(line), number);
         if (tracePoint) out.push("TRACE_MODE_POINT", 0, fileIndex);

@@ -97,7 +97,7 @@ bool BuildOutput::WriteMessageFiles(const std::string& base) {
     for (const BuildMessage& m : Messages()) {
         if (m.kind == BuildMessage::Info) continue;
         std::string& out = m.kind == BuildMessage::Error ? errors : warnings;
-        out += port::Cp1252ToUtf8(FormatMessageLine(m, m_defaultFile));
+        out += port::MessageToUtf8(FormatMessageLine(m, m_defaultFile));
         out += '\n';
     }
     std::vector<std::pair<std::string, std::string>> failed; // file, reason
@@ -130,7 +130,7 @@ void BuildOutput::OnMessage(const BuildMessage& m) {
     m_text += line;
     if (m_echo) {
         EndEchoLine();
-        std::string utf8 = port::Cp1252ToUtf8(line);
+        std::string utf8 = port::MessageToUtf8(line);
         std::fprintf(stderr, "%s\n", utf8.c_str());
     }
 }
@@ -152,7 +152,7 @@ void BuildOutput::OnAppend(std::string_view text) {
     // A line the message output already ended needs no second end.
     if (!m_lineOpen && !out.empty() && out[0] == '\n') out.erase(0, 1);
     if (out.empty()) return;
-    std::string utf8 = port::Cp1252ToUtf8(out);
+    std::string utf8 = port::MessageToUtf8(out);
     std::fputs(utf8.c_str(), stdout);
     std::fflush(stdout);
     m_lineOpen = out.back() != '\n';

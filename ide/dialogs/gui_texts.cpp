@@ -22,6 +22,11 @@ QString FromAnsi(std::string_view bytes) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
+QString FromMessage(std::string_view bytes) {
+    std::string utf8 = port::MessageToUtf8(bytes);
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
 std::string ToAnsi(const QString& text) {
     QByteArray utf8 = text.toUtf8();
     return port::Utf8ToCp1252(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));

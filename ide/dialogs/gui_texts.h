@@ -15,6 +15,9 @@ QString Tr(const char* english, const char* german);
 
 // Windows-1252 bytes <-> QString.
 QString FromAnsi(std::string_view bytes);
+// A message of a build or a command: 1252 text with file names as the file
+// system has them (port::MessageToUtf8).
+QString FromMessage(std::string_view bytes);
 std::string ToAnsi(const QString& text);
 // File names are the platform's (UTF-8) bytes.
 QString FromPath(const std::string& path);

@@ -353,7 +353,7 @@ void COrvelMainFrame::CreateBars() {
         if (!g_CyclicUpdate || IsBuildRunning()) return;
         if (m_extension && m_extension->OnDelayEdited(process, delay)) return;
         DeviceResult r = SetTarvoProcessDelay(process, delay);
-        if (!r.ok && !r.skipped) ShowStatusText(FromAnsi(r.text));
+        if (!r.ok && !r.skipped) ShowStatusText(FromMessage(r.text));
     });
 
     m_leftPane = new CMDILeftToolBar(this);
@@ -755,7 +755,7 @@ void COrvelMainFrame::ClearOutputPane() {
 }
 
 void COrvelMainFrame::OnAppend(std::string_view text) {
-    AppendPaneText(FromAnsi(text));
+    AppendPaneText(FromMessage(text));
 }
 
 void COrvelMainFrame::OnMessage(const BuildMessage& message) {
@@ -775,7 +775,7 @@ void COrvelMainFrame::OnMessage(const BuildMessage& message) {
     } else {
         line += FormatMessageLine(message);
     }
-    AppendPaneText(FromAnsi(line));
+    AppendPaneText(FromMessage(line));
 }
 
 bool COrvelMainFrame::GoToMessage(const QByteArray& file, int line) {
@@ -857,7 +857,7 @@ void COrvelMainFrame::StartBuild(BuildKind kind) {
         // its own thread, before the build starts.
         BuildHooks ask;
         ask.confirmSave = [this] { return AskYesNo(this, Tr("Save changes?", "Änderungen speichern?")); };
-        ask.messageBox = [this](const std::string& text) { ShowMessage(this, FromAnsi(text)); };
+        ask.messageBox = [this](const std::string& text) { ShowMessage(this, FromMessage(text)); };
         if (ConfirmBuild(kind, doc->ToSourceDocument(), ask) != BuildRefusal::None ||
             // Make Bin File and Make Lib File build the document's own file.
             (doc->GetPathName().empty() && !DoSave(this, *doc, false))) {
@@ -982,7 +982,7 @@ void COrvelMainFrame::FinishBuild(bool ok) {
     }
     if (job)
         for (const std::string& box : job->boxes)
-            ShowMessage(this, FromAnsi(box), ok ? MessageKind::Information : MessageKind::Warning);
+            ShowMessage(this, FromMessage(box), ok ? MessageKind::Information : MessageKind::Warning);
     emit buildFinished(ok);
 }
 
@@ -995,8 +995,8 @@ void COrvelMainFrame::OnBoot() {
     ShowStatusText(Tr("Booting...", "Booten..."));
     m_leftPane->ParameterPane()->ClearAllDebugMessages();
     DeviceResult r = BootTarvo();
-    ShowStatusText(FromAnsi(r.text));
-    if (!r.ok && !r.skipped) ShowMessage(this, FromAnsi(r.text), MessageKind::Error);
+    ShowStatusText(FromMessage(r.text));
+    if (!r.ok && !r.skipped) ShowMessage(this, FromMessage(r.text), MessageKind::Error);
 }
 
 bool COrvelMainFrame::WaitForStopPoll(int poll) {
@@ -1065,7 +1065,7 @@ void COrvelMainFrame::StartOrStop(int process, bool start) {
     DeviceResult r = start ? StartTarvoProcess(process) : StopTarvoProcess(process);
     if (r.skipped) return;
     if (!r.ok) {
-        ShowMessage(this, FromAnsi(r.text), MessageKind::Error);
+        ShowMessage(this, FromMessage(r.text), MessageKind::Error);
         return;
     }
     ShowStatusText((start ? Tr("Process %1 started", "Prozess %1 gestartet")
@@ -1103,7 +1103,7 @@ void COrvelMainFrame::OnShowProcessesWindow() {
     connect(bar, &CProcesseBar::delayEntered, this, [this](int process, int delay) {
         if (IsBuildRunning()) return; // the build sets the delay of what it loads
         DeviceResult r = SetTarvoProcessDelay(process, delay);
-        if (!r.ok && !r.skipped) ShowStatusText(FromAnsi(r.text));
+        if (!r.ok && !r.skipped) ShowStatusText(FromMessage(r.text));
     });
 }
 

@@ -173,7 +173,7 @@ bool COrvel2Doc::OnSaveDocument(const std::string& path, std::string& error, boo
                       ? Tr("The file is read-only: %1", "Die Datei ist schreibgeschützt: %1")
                       : Tr("The file cannot be saved: %1", "Die Datei kann nicht gespeichert werden: %1"))
                      .arg(FromPath(path)) +
-                 "\n" + Tr("Reason: ", "Grund: ") + FromAnsi(reason) + ".\n" +
+                 "\n" + Tr("Reason: ", "Grund: ") + FromMessage(reason) + ".\n" +
                  Tr("Save it under another name or in another folder with File > Save As.",
                     "Speichern Sie sie mit File > Save As unter einem anderen Namen oder in einem anderen "
                     "Ordner."))

@@ -108,6 +108,11 @@ public:
 // characters 1252 cannot hold become '?'.
 std::string Cp1252ToUtf8(std::string_view bytes);
 std::string Utf8ToCp1252(std::string_view utf8);
+// A message to UTF-8: its own text and the lines of sources it quotes are
+// Windows-1252, the file names in it are the file system's bytes. A
+// well-formed UTF-8 sequence of two or more bytes is kept as it is (a
+// name's "ü"), every other byte is read as 1252 (a German text's "ü").
+std::string MessageToUtf8(std::string_view bytes);
 
 // Finds a file named in a source (IMPORT, #INCLUDE): '\' separates elements
 // like '/', and every element is matched case-insensitively when the exact

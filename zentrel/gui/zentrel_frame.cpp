@@ -121,9 +121,9 @@ bool CZentrelFrame::OnBoot() {
     m_frame.ShowStatusText(QStringLiteral("Mibo communication is loading"));
     const MiboBootOutcome r = BootMiboCommunication();
     for (const std::string& text : r.paneTexts)
-        m_frame.ShowStatusText(FromAnsi(text));
+        m_frame.ShowStatusText(FromMessage(text));
     if (!r.errorBox.empty()) {
-        ShowMessage(&m_frame, FromAnsi(r.errorBox), MessageKind::Error);
+        ShowMessage(&m_frame, FromMessage(r.errorBox), MessageKind::Error);
         return true;
     }
     m_frame.LeftPane()->ParameterPane()->ClearAllDebugMessages();
@@ -155,7 +155,7 @@ bool CZentrelFrame::OnDelayEdited(int process, int delay) {
 }
 
 void CZentrelFrame::LoadBootloader(const QString& path) {
-    ShowMessage(&m_frame, FromAnsi(LoadBootloaderFile(path.toLocal8Bit().toStdString())));
+    ShowMessage(&m_frame, FromMessage(LoadBootloaderFile(path.toLocal8Bit().toStdString())));
 }
 
 void CZentrelFrame::UpdateEnableBootloader() {

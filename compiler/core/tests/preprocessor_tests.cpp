@@ -182,6 +182,19 @@ TEST_F(Preprocessor, MissingIncludeIsError43AtTheIncludeLine) {
     EXPECT_EQ(e.m_LineNumber, 15);
     EXPECT_EQ(e.m_LineText, "#INCLUDE NOWHERE.INC");
     EXPECT_NE(e.m_FileName.find("TEST.BAS"), std::string::npos);
+    // The missing file is named as the source writes it, not upper-cased.
+    for (const char* line : {"#INCLUDE sub/i.inc", "#include \"Sub/I.inc\"", "#Include  Low.Inc"}) {
+        e = RunFails(std::string("A = 1\n") + line + "\n");
+        EXPECT_EQ(e.m_ErrorNumber, 43) << line;
+        std::string name = line;
+        name = name.substr(name.find_first_of(' ') + 1);
+        name.erase(0, name.find_first_not_of(" \""));
+        if (name.back() == '"') name.pop_back();
+        const std::string missing = dir.Dir().string() + "/" + name.substr(name.rfind('/') + 1);
+        EXPECT_EQ(e.m_MissingFile, missing) << line;
+        EXPECT_NE(e.GetMessageText(true).find("File: " + missing), std::string::npos)
+            << e.GetMessageText(true);
+    }
 
     try {
         PreprocessProgram(context, dir.Path("NONE.BAS"), dir.Path("NONE.POR"), 21062, 0, 0, 0);

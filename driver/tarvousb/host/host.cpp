@@ -3,7 +3,9 @@
 #include "port.h"
 #include "tarvousb_codes.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 namespace tarvousb::host {
@@ -152,10 +154,21 @@ const char* CodeText(uint32_t code) {
     return "unknown code";
 }
 
-bool Number(const std::string& text, uint32_t& v) {
+// Why `text` is no unsigned 32-bit number (decimal, 0x.. or 0..), or
+// empty when it is one.
+std::string NumberFault(const std::string& text, uint32_t& v) {
     size_t used = 0;
     v = port::StrToUL32(text, 0, &used);
-    return used > 0 && used == text.size();
+    if (used == 0 || used != text.size()) return text + " is not a number";
+    if (text[0] == '-') return text + " is negative";
+    errno = 0;
+    const unsigned long long wide = std::strtoull(text.c_str(), nullptr, 0);
+    if (errno == ERANGE || wide > 0xFFFFFFFFull) return text + " is above 4294967295";
+    return {};
+}
+
+bool Number(const std::string& text, uint32_t& v) {
+    return NumberFault(text, v).empty();
 }
 
 bool ParseCode(const std::string& text, uint32_t& code) {
@@ -209,13 +222,27 @@ bool RunScript(Host& host, std::FILE* in, std::ostream& out) {
         for (std::string t; words >> t;)
             w.push_back(t);
         if (w.empty() || w[0][0] == '#') continue;
+        // What was wrong with the line's first bad word, told after what the verb needs.
+        std::string fault;
         auto fail = [&](const std::string& why) {
-            out << "line " << number << ": " << why << "\n";
+            out << "line " << number << ": " << why << (fault.empty() ? "" : ": " + fault) << "\n";
             return false;
+        };
+        auto Number = [&](const std::string& text, uint32_t& v) {
+            std::string why = NumberFault(text, v);
+            if (fault.empty()) fault = why;
+            return why.empty();
         };
         uint32_t a = 0, b = 0;
         auto board = [&](size_t at, uint32_t& v) {
-            return at < w.size() && Number(w[at], v) && v < host.Boards();
+            if (at >= w.size() || !Number(w[at], v)) return false;
+            if (v < host.Boards()) return true;
+            const size_t n = host.Boards();
+            fault = "there is no board " + w[at] +
+                    (n == 0   ? " (none is attached)"
+                     : n == 1 ? " (only board 0 is attached)"
+                              : " (boards 0 to " + std::to_string(n - 1) + " are attached)");
+            return false;
         };
         const std::string& verb = w[0];
         if (verb == "attach") {
@@ -261,14 +288,16 @@ bool RunScript(Host& host, std::FILE* in, std::ostream& out) {
                 ++i;
                 if (i + 1 < w.size() && w[i] == "pattern") {
                     if (!Number(w[i + 1], a)) return fail("pattern needs a length");
-                    if (a > tarvousb::kMaxRequestLength) return fail("pattern length above " + limitText);
+                    if (a > tarvousb::kMaxRequestLength)
+                        return fail("pattern length " + w[i + 1] + " is above " + limitText);
                     for (uint32_t k = 0; k < a; ++k)
                         input.push_back(static_cast<uint8_t>(k * 31 + 7));
                     lastImage = input;
                     i += 2;
                 } else {
                     for (; i < w.size() && w[i] != "out"; ++i) {
-                        if (!Number("0x" + w[i], a) || a > 255) return fail("not a hex byte: " + w[i]);
+                        if (!NumberFault("0x" + w[i], a).empty() || a > 255)
+                            return fail("not a hex byte: " + w[i]);
                         input.push_back(static_cast<uint8_t>(a));
                     }
                 }
@@ -276,11 +305,13 @@ bool RunScript(Host& host, std::FILE* in, std::ostream& out) {
             std::vector<uint8_t> init;
             if (i < w.size() && w[i] == "out") {
                 if (i + 1 >= w.size() || !Number(w[i + 1], length)) return fail("out needs a length");
-                if (length > tarvousb::kMaxRequestLength) return fail("out length above " + limitText);
+                if (length > tarvousb::kMaxRequestLength)
+                    return fail("out length " + w[i + 1] + " is above " + limitText);
                 i += 2;
                 if (i < w.size() && w[i] == "init")
                     for (++i; i < w.size(); ++i) {
-                        if (!Number("0x" + w[i], a) || a > 255) return fail("not a hex byte: " + w[i]);
+                        if (!NumberFault("0x" + w[i], a).empty() || a > 255)
+                            return fail("not a hex byte: " + w[i]);
                         init.push_back(static_cast<uint8_t>(a));
                     }
             }

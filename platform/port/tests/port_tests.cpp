@@ -32,6 +32,26 @@ TEST(Port, Cp1252RoundTrip) {
     EXPECT_EQ(port::Utf8ToCp1252("a\xc3"), "a?");       // truncated sequence
 }
 
+// A message holds 1252 text and the file system's names side by side.
+TEST(Port, MessageToUtf8KeepsUtf8NamesAndReads1252Text) {
+    const struct {
+        const char* bytes;
+        const char* utf8;
+    } cases[] = {
+        {"Make Bin File : Gr\xc3\xbc\xc3\x9f"
+         "e \xe2\x82\xac/\xe4\xb8\xad.bas",
+         "Make Bin File : Gr\xc3\xbc\xc3\x9f"
+         "e \xe2\x82\xac/\xe4\xb8\xad.bas"},
+        {"Datei f\xfcr \x80 \xdf", "Datei f\xc3\xbcr \xe2\x82\xac \xc3\x9f"},
+        {"\xc0\xaf \xc3", "\xc3\x80\xc2\xaf \xc3\x83"},                   // overlong, cut off
+        {"\xed\xa0\x80", "\xc3\xad\xc2\xa0\xe2\x82\xac"},                 // a surrogate
+        {"\xf4\x90\x80\x80", "\xc3\xb4\xc2\x90\xe2\x82\xac\xe2\x82\xac"}, // past U+10FFFF
+        {"\xf0\x9f\x98\x80 a", "\xf0\x9f\x98\x80 a"},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(port::MessageToUtf8(k.bytes), k.utf8) << k.bytes;
+}
+
 TEST(Port, GcvtTable) {
     struct Case {
         double value;
