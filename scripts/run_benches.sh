@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # scripts/run_benches.sh [BUILD_DIR]
 # Runs every benchmark program of BUILD_DIR/bin once, each of its benchmarks
-# at its first (smallest) size for one short pass, so that a bench that
-# crashes, throws or no longer finds its input fails here. It measures
+# at its first (smallest) and its last (largest) size for one short pass, so
+# that a bench that crashes, throws, no longer finds its input or whose
+# largest input no longer builds fails here. It measures
 # nothing; the figures are printed only to show each one ran. A bench that
 # asks for a minimum time of its own skips it when TARVO_BENCH_SMOKE is set.
 set -euo pipefail
@@ -15,14 +16,15 @@ failed=()
 for bench in "${benches[@]}"; do
     name=$(basename "$bench")
     # The first listed entry of each family (the text before the first "/")
-    # is its smallest size; the names go into one anchored, escaped filter.
+    # is its smallest size, the last its largest; the names go into one
+    # anchored, escaped filter.
     if ! list=$(TARVO_BENCH_SMOKE=1 "$bench" --benchmark_list_tests=true 2>&1); then
         echo "$name: cannot list its benchmarks:" >&2
         echo "$list" >&2
         failed+=("$name")
         continue
     fi
-    filter=$(printf '%s\n' "$list" | awk -F/ '!seen[$1]++' |
+    filter=$(printf '%s\n' "$list" | awk -F/ '!seen[$1]++ { print } { last[$1] = $0 } END { for (f in last) print last[f] }' |
         sed 's/[][\\.^$*+?(){}|]/\\&/g' | paste -sd'|')
     start=$(date +%s)
     # A temporary folder of its own, which it must leave empty.
@@ -31,6 +33,10 @@ for bench in "${benches[@]}"; do
         >"$bench.smoke.log" 2>&1; then
         if grep -q "Failed to match any benchmarks" "$bench.smoke.log"; then
             printf '%-32s FAIL (its listed benchmarks did not run)\n' "$name"
+            failed+=("$name")
+        elif grep -q "ERROR OCCURRED" "$bench.smoke.log"; then
+            # A benchmark that skips with an error still ends with status 0.
+            printf '%-32s FAIL (%s)\n' "$name" "$(grep -m1 "ERROR OCCURRED" "$bench.smoke.log")"
             failed+=("$name")
         elif [ -n "$(ls -A "$tmp")" ]; then
             printf '%-32s FAIL (left in its temporary folder: %s)\n' "$name" "$(ls -A "$tmp" | paste -sd' ')"

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 using namespace opt;
 
@@ -95,9 +96,16 @@ int IsRemovableDefinition_adsp(const std::string& line, const std::string& reg, 
 
 void RemoveDeadRegisterStores_adsp(OptSection_adsp& lines, int processorCode) {
     const unsigned tested = FlagsTestedIn(lines);
+    // What the walk back asks of a line, worked out when it first passes the
+    // line: the walks of the stores behind it pass it again.
+    struct Seen {
+        std::string text;      // blank-free
+        signed char ends = -1; // a label or a branch; -1 not yet read
+    };
+    std::vector<Seen> seenLines(lines.size());
     GapLines section(lines);
+    GapVector<Seen> seen(seenLines);
     NextJump nextJump;
-    std::string text; // one buffer for the blank-free lines of the walk back
     for (int i = 0; i + 1 < static_cast<int>(section.size()); ++i) {
         PrefetchAhead(section, static_cast<size_t>(i));
         const std::string& line = section[i];
@@ -112,12 +120,16 @@ void RemoveDeadRegisterStores_adsp(OptSection_adsp& lines, int processorCode) {
 
         int u = -1;
         for (int k = i - 1; k >= 1; --k) {
-            text.assign(section[k]);
-            text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
-            if (IsDeadStoreLabel(text)) break;
-            // A branch between the two may leave for code that reads the
-            // first value; a call may read it as an argument.
-            if (IsFlowLine(section[k])) break;
+            Seen& facts = seen[static_cast<size_t>(k)];
+            if (facts.ends < 0) {
+                facts.text.assign(section[k]);
+                facts.text.erase(std::remove(facts.text.begin(), facts.text.end(), ' '), facts.text.end());
+                // A branch between the two may leave for code that reads the
+                // first value; a call may read it as an argument.
+                facts.ends = IsDeadStoreLabel(facts.text) || IsFlowLine(section[k]);
+            }
+            if (facts.ends) break;
+            const std::string& text = facts.text;
             if (Contains(text, rForm) || Contains(text, fForm)) {
                 u = k;
                 break;
@@ -133,6 +145,7 @@ void RemoveDeadRegisterStores_adsp(OptSection_adsp& lines, int processorCode) {
         const int jump = nextJump.From(section, u + 1);
         if (jump >= 0 && StartsWith(section[jump], "JUMP @CALL_")) continue;
         section.erase(static_cast<size_t>(u));
+        seen.erase(static_cast<size_t>(u));
         nextJump.Deleted(u);
         i = u - 1; // the walk goes on at the line that followed the deleted one
     }

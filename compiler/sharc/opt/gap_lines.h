@@ -8,25 +8,26 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace opt {
 
-class GapLines {
+// Any array the same way: one kept beside a section and given the same
+// deletions holds a fact per line that moves with the line.
+template <class T> class GapVector {
 public:
-    explicit GapLines(OptSection_adsp& section) : m_lines(section), m_end(section.size()), m_gap(m_end) {}
-    GapLines(const GapLines&) = delete;
-    GapLines& operator=(const GapLines&) = delete;
+    explicit GapVector(std::vector<T>& section) : m_lines(section), m_end(section.size()), m_gap(m_end) {}
+    GapVector(const GapVector&) = delete;
+    GapVector& operator=(const GapVector&) = delete;
     // Closes the gap: the section holds the lines that stayed.
-    ~GapLines() {
+    ~GapVector() {
         MoveGap(size());
         m_lines.resize(m_start);
     }
 
     size_t size() const { return m_lines.size() - (m_gap - m_start); }
-    std::string& operator[](size_t k) { return k < m_start ? m_lines[k] : m_lines[k + (m_gap - m_start)]; }
-    const std::string& operator[](size_t k) const {
-        return k < m_start ? m_lines[k] : m_lines[k + (m_gap - m_start)];
-    }
+    T& operator[](size_t k) { return k < m_start ? m_lines[k] : m_lines[k + (m_gap - m_start)]; }
+    const T& operator[](size_t k) const { return k < m_start ? m_lines[k] : m_lines[k + (m_gap - m_start)]; }
     void erase(size_t k) {
         MoveGap(k);
         ++m_gap;
@@ -45,11 +46,12 @@ private:
             m_lines[m_start++] = std::move(m_lines[m_gap++]);
     }
 
-    OptSection_adsp& m_lines;
+    std::vector<T>& m_lines;
     size_t m_end;
     size_t m_start = m_end; // the gap: [m_start, m_gap) of m_lines
     size_t m_gap;
 };
+using GapLines = GapVector<std::string>;
 
 template <class Lines> bool InDelaySlotIn(const Lines& section, int index) {
     int seen = 0;

@@ -30,17 +30,40 @@ std::string WithFirstLetter(std::string reg, char letter) {
 
 bool IsFlowLine(const std::string& line) {
     // Called for nearly every line a pass reads: the blank-free copy reuses
-    // one buffer.
-    thread_local std::string text;
-    text.clear();
+    // one buffer, and one walk over it looks for every word.
+    thread_local std::string buffer;
+    buffer.resize(line.size());
+    char* end = buffer.data();
     for (char c : line)
-        if (c != ' ') text += c;
-    if (IsLabelLine(text)) return true;
-    // Any other label form (library routine entries and the like).
+        if (c != ' ') *end++ = c;
+    const std::string_view text(buffer.data(), static_cast<size_t>(end - buffer.data()));
     const size_t colon = text.find(':');
-    if (colon != std::string::npos && colon > 0 && text.compare(colon, 2, ":;") == 0) return true;
-    for (const char* word : {"JUMP", "CALL", "RTS", "RTI", "UNTIL", "IDLE"})
-        if (Contains(text, word)) return true;
+    // A label line, or any other label form (library routine entries and the like).
+    if (colon != std::string_view::npos &&
+        (StartsWith(text, "MA") || (colon > 0 && text.compare(colon, 2, ":;") == 0)))
+        return true;
+    for (size_t k = 0; k < text.size(); ++k) {
+        const std::string_view rest = text.substr(k);
+        switch (text[k]) {
+        case 'J':
+            if (StartsWith(rest, "JUMP")) return true;
+            break;
+        case 'C':
+            if (StartsWith(rest, "CALL")) return true;
+            break;
+        case 'R':
+            if (StartsWith(rest, "RTS") || StartsWith(rest, "RTI")) return true;
+            break;
+        case 'U':
+            if (StartsWith(rest, "UNTIL")) return true;
+            break;
+        case 'I':
+            if (StartsWith(rest, "IDLE")) return true;
+            break;
+        default:
+            break;
+        }
+    }
     return Contains(line, "DO ");
 }
 

@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <fstream>
+#include <map>
 #include <set>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 AsmPart_tiger g_OptimizerParts_tiger[4];
 
@@ -43,34 +46,143 @@ size_t FindOneOf(const std::string& s, const char* set, size_t from = 0) {
     return s.find_first_of(set, from);
 }
 
-// Every reference to label in the part (not on line `keep`) now names target.
-void RenameLabel(AsmPart_tiger& part, size_t keep, const std::string& label, const std::string& target) {
-    for (size_t i = 0; i < part.size(); ++i) {
-        if (i == keep) continue;
-        std::string& line = part[i];
-        for (;;) {
-            size_t p = line.find(label);
-            if (p == std::string::npos || p == 0) break;
-            size_t after = p + label.size();
-            if (after < line.size() && std::isdigit(static_cast<unsigned char>(line[after]))) break;
-            size_t rest = FindOneOf(line, " ;(", p);
-            std::string rewritten =
-                line.substr(0, p) + target + (rest == std::string::npos ? "" : line.substr(rest));
-            // A target that begins with the label would be rewritten forever.
-            if (rewritten == line) break;
-            line = std::move(rewritten);
-        }
+// Line `line` names `target` wherever it named `label`; true when it changed.
+bool RenameLabelIn(std::string& line, const std::string& label, const std::string& target) {
+    bool changed = false;
+    for (;;) {
+        size_t p = line.find(label);
+        if (p == std::string::npos || p == 0) break;
+        size_t after = p + label.size();
+        if (after < line.size() && std::isdigit(static_cast<unsigned char>(line[after]))) break;
+        size_t rest = FindOneOf(line, " ;(", p);
+        std::string rewritten =
+            line.substr(0, p) + target + (rest == std::string::npos ? "" : line.substr(rest));
+        // A target that begins with the label would be rewritten forever.
+        if (rewritten == line) break;
+        line = std::move(rewritten);
+        changed = true;
     }
+    return changed;
 }
 
-bool JumpPassOnce(AsmPart_tiger& part) {
+bool IsRunChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '@' || c == '.';
+}
+
+// The part as a list the jump pass deletes from in place, with the lines
+// that hold each run of name characters beginning with "MA" (wherever it
+// begins): a label's references are found there, not by reading the part.
+class JumpLines {
+public:
+    explicit JumpLines(AsmPart_tiger& part) : m_part(part) {
+        const int n = static_cast<int>(part.size());
+        m_prev.resize(static_cast<size_t>(n));
+        m_next.resize(static_cast<size_t>(n));
+        m_alive.assign(static_cast<size_t>(n), 1);
+        m_seen.assign(static_cast<size_t>(n), 0);
+        for (int i = 0; i < n; ++i) {
+            m_prev[static_cast<size_t>(i)] = i - 1;
+            m_next[static_cast<size_t>(i)] = i + 1 < n ? i + 1 : -1;
+            Index(i);
+        }
+        m_head = n > 0 ? 0 : -1;
+    }
+    // Gives the part the lines that stayed.
+    ~JumpLines() {
+        AsmPart_tiger kept;
+        kept.reserve(m_part.size());
+        for (int k = m_head; k >= 0; k = Next(k))
+            kept.push_back(std::move(m_part[static_cast<size_t>(k)]));
+        m_part = std::move(kept);
+    }
+    JumpLines(const JumpLines&) = delete;
+    JumpLines& operator=(const JumpLines&) = delete;
+
+    int Head() const { return m_head; }
+    int Next(int k) const { return k < 0 ? -1 : m_next[static_cast<size_t>(k)]; }
+    int Prev(int k) const { return k < 0 ? -1 : m_prev[static_cast<size_t>(k)]; }
+    std::string& Text(int k) { return m_part[static_cast<size_t>(k)]; }
+
+    void Erase(int k) {
+        const int p = Prev(k), n = Next(k);
+        if (p >= 0)
+            m_next[static_cast<size_t>(p)] = n;
+        else
+            m_head = n;
+        if (n >= 0) m_prev[static_cast<size_t>(n)] = p;
+        m_alive[static_cast<size_t>(k)] = 0;
+    }
+
+    // Every reference to label (not on line `keep`) now names target.
+    void Rename(int keep, const std::string& label, const std::string& target) {
+        if (++m_stamp == 0) {
+            std::fill(m_seen.begin(), m_seen.end(), 0);
+            m_stamp = 1;
+        }
+        auto visit = [&](int i) {
+            if (i == keep || !m_alive[static_cast<size_t>(i)] || m_seen[static_cast<size_t>(i)] == m_stamp)
+                return;
+            m_seen[static_cast<size_t>(i)] = m_stamp;
+            if (RenameLabelIn(Text(i), label, target)) Index(i);
+        };
+        if (!StartsWith(label, "MA") || !std::all_of(label.begin(), label.end(), IsRunChar)) {
+            for (int i = m_head; i >= 0; i = Next(i))
+                visit(i);
+            return;
+        }
+        // The label is renamed only where a digit does not follow it: the
+        // runs of the label itself, of the label and a '.', and past the
+        // digits.
+        std::vector<int> lines;
+        auto collect = [&](const std::string& from, const std::string& to) {
+            for (auto it = m_runs.lower_bound(from); it != m_runs.end() && it->first < to; ++it)
+                lines.insert(lines.end(), it->second.begin(), it->second.end());
+        };
+        collect(label, label + "/");
+        collect(label + ":", label + "\x7f");
+        for (int i : lines)
+            visit(i);
+    }
+
+private:
+    // Entries of a line stay when its text changes: a look-up reads the line.
+    void Index(int k) {
+        const std::string& line = Text(k);
+        for (size_t p = line.find("MA"); p != std::string::npos; p = line.find("MA", p + 1)) {
+            size_t end = p;
+            while (end < line.size() && IsRunChar(line[end]))
+                ++end;
+            std::vector<int>& lines = m_runs[line.substr(p, end - p)];
+            if (lines.empty() || lines.back() != k) lines.push_back(k);
+        }
+    }
+
+    AsmPart_tiger& m_part;
+    std::vector<int> m_prev, m_next;
+    std::vector<char> m_alive;
+    std::vector<uint32_t> m_seen;
+    uint32_t m_stamp = 0;
+    std::map<std::string, std::vector<int>> m_runs;
+    int m_head = -1;
+};
+
+bool JumpPassOnce(JumpLines& lines) {
     bool changed = false;
-    for (size_t k = 0; k + 1 < part.size(); ++k) {
-        std::string& line = part[k];
-        const std::string& next = part[k + 1];
+    // k is the line at position `at` of the part as it stands.
+    int at = 0;
+    for (int k = lines.Head(); k >= 0 && lines.Next(k) >= 0;) {
+        std::string& line = lines.Text(k);
+        const int following = lines.Next(k);
+        const std::string& next = lines.Text(following);
+        auto advance = [&] {
+            k = lines.Next(k);
+            ++at;
+        };
         if (StartsWith(line, "JUMP") && StartsWith(next, "JUMP") && !Contains(line, "JUMP @CALL_")) {
-            part.erase(part.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+            lines.Erase(following);
             changed = true;
+            advance();
             continue;
         }
         size_t colon = line.find(':');
@@ -78,17 +190,29 @@ bool JumpPassOnce(AsmPart_tiger& part) {
         // jump: the label that leads to it stays.
         if (!StartsWith(line, "MA") || colon == std::string::npos || colon == 0 ||
             Contains(line, "MASELECT") || !StartsWith(next, "JUMP") || !Contains(next, "MA") ||
-            next.find(';') != next.find(";;"))
+            next.find(';') != next.find(";;")) {
+            advance();
             continue;
+        }
         size_t t0 = next.find("MA"), t1 = FindOneOf(next, " ;(", t0);
         std::string target = next.substr(t0, t1 == std::string::npos ? std::string::npos : t1 - t0);
         std::string label = line.substr(0, FindOneOf(line, " :,;)"));
-        if (target == label) continue;
-        RenameLabel(part, k + 1, label, target);
-        part.erase(part.begin() + static_cast<std::ptrdiff_t>(k));
+        if (target == label) {
+            advance();
+            continue;
+        }
+        lines.Rename(following, label, target);
+        const int before = lines.Prev(k);
+        lines.Erase(k);
         changed = true;
-        // Goes on at max(k - 2, 0) + 1.
-        k = k >= 2 ? k - 2 : 0;
+        // Goes on at max(at - 2, 0) + 1.
+        if (at >= 2) {
+            k = before;
+            --at;
+        } else {
+            k = lines.Next(lines.Head());
+            at = 1;
+        }
     }
     return changed;
 }
@@ -160,7 +284,8 @@ void JoinProgramParts_tiger(std::vector<std::string>& asmLines) {
 }
 
 void RemoveJumpChains_tiger(AsmPart_tiger& part) {
-    while (JumpPassOnce(part)) {
+    JumpLines lines(part);
+    while (JumpPassOnce(lines)) {
     }
 }
 

@@ -46,6 +46,17 @@ TEST(TigerOptimizer, JumpsThatNeverRunAndLabelsThatOnlyJumpOnGo) {
         {"target beginning with the label",
          {"JUMP MA1 (NP);;\n", "MA1:\n", "JUMP MA1X;;\n"},
          {"JUMP MA1X (NP);;\n"}},
+        // A reference inside a longer name or before a '.' or '_' is renamed;
+        // a line whose first reference runs on in digits keeps every one.
+        {"references within names",
+         {"J0 = XMA5 + MA5.X;;\n", "CALL MA55; JUMP MA5;;\n", "JUMP MA5_B;;\n", "MA5:\n", "JUMP MA9;;\n",
+          "MA9:\n"},
+         {"J0 = XMA9 + MA9;;\n", "CALL MA55; JUMP MA5;;\n", "JUMP MA9;;\n", "MA9:\n"}},
+        // Each ENDIF's label jumps to the next one out: all go to the last.
+        {"a chain of labels",
+         {"MA1:\n", "JUMP MA2;;\n", "MA2:\n", "JUMP MA3;;\n", "IF NJLE, JUMP MA4 (NP);;\n", "MA4:\n",
+          "JUMP MA1(NP);;\n", "MA6:\n", "JUMP MA4(NP);;\n", "JUMP MA6;;\n", "MA3:\n"},
+         {"JUMP MA3;;\n", "IF NJLE, JUMP MA3 (NP);;\n", "JUMP MA3(NP);;\n", "MA3:\n"}},
         // Only the start and event parts; references in other parts keep the label.
         {"finish part untouched",
          {"@EVENTPOINTER:\n", "MA3:\n", "JUMP MA4;;\n", "@FINISHPOINTER:\n", "JUMP MA3;;\n", "JUMP MA5;;\n"},

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# bench/builds_vs_tcc.sh BUILD_DIR
+# Whole `orvel /M` builds of generated processes against tcc on their C
+# translation (gen_process --c), the two commands run in turn RUNS times
+# (default 9) after one warm-up of each. Prints per target, level, shape and
+# size the median CPU seconds (user + system) of each and the median of the
+# pairwise ratios ours / tcc, in CPU and in wall time, and the load average
+# before and after. Choose with the variables (blank-separated):
+#   TARGETS (P2 P5 P8 P9 P10 P11; P2 and P4 build the processes without
+#   floats), LEVELS (0 1 2), SHAPES (straight ifchain mixed sums nested),
+#   SIZES (10000 50000), DEEP (40:500, TERMS:LINES: deepsums processes of
+#   LINES sums of TERMS terms each, the most that fit a SHARC file), RUNS,
+#   TCC (tcc).
+set -euo pipefail
+build=$(realpath "${1:?build folder (configured with -DTARVO_BENCH=ON)}")
+orvel=$build/bin/orvel
+gen=$build/bin/gen_process
+tcc=${TCC:-tcc}
+command -v "$tcc" >/dev/null || { echo "no tcc ($tcc)" >&2; exit 2; }
+read -ra targets <<<"${TARGETS:-P2 P5 P8 P9 P10 P11}"
+read -ra levels <<<"${LEVELS:-0 1 2}"
+read -ra shapes <<<"${SHAPES:-straight ifchain mixed sums nested}"
+read -ra sizes <<<"${SIZES:-10000 50000}"
+read -ra deep <<<"${DEEP:-40:500}"
+runs=${RUNS:-9}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/conf/Brenholt Meßtechnik GmbH"
+printf '[ETC]\nExtOutput=0\n' >"$work/conf/Brenholt Meßtechnik GmbH/Tarvo.conf"
+export XDG_CONFIG_HOME="$work/conf" XDG_CONFIG_DIRS="$work/none" LC_ALL=C
+
+# pairs RUNS DIR A... -- B...: A and B in turn in DIR, one warm-up each;
+# prints A's and B's median CPU seconds and the medians of the pairwise
+# CPU and wall ratios A / B. A failing A or B ends the bench.
+pairs() {
+    python3 - "$@" <<'EOF'
+import os, statistics, subprocess, sys, time
+runs, cwd = int(sys.argv[1]), sys.argv[2]
+rest = sys.argv[3:]
+cut = rest.index("--")
+a, b = rest[:cut], rest[cut + 1:]
+def run(cmd):
+    t0 = time.monotonic()
+    p = subprocess.Popen(cmd, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, use = os.wait4(p.pid, 0)
+    wall = time.monotonic() - t0
+    if status != 0:
+        sys.exit("failed (%d): %s" % (status, " ".join(cmd)))
+    return use.ru_utime + use.ru_stime, wall
+run(a), run(b)
+ca, cb, rc, rw = [], [], [], []
+for _ in range(runs):
+    (x, xw), (y, yw) = run(a), run(b)
+    ca.append(x), cb.append(y)
+    rc.append(x / max(y, 1e-4)), rw.append(xw / yw)
+m = statistics.median
+print("%9.4f %9.4f %8.2f %8.2f" % (m(ca), m(cb), m(rc), m(rw)))
+EOF
+}
+
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-5s %2s %-12s %7s %9s %9s %8s %8s\n' target O shape lines ours_cpu tcc_cpu cpu_x wall_x
+one() { # target level shape lines [depth]
+    local target=$1 level=$2 shape=$3 lines=$4 depth=${5:-}
+    local dir="$work/$target-$level-$shape-$lines-$depth" ints=()
+    [ "$target" = P2 ] || [ "$target" = P4 ] && ints=(--integers)
+    mkdir -p "$dir"
+    "$gen" "$shape" "$lines" "$level" $depth "${ints[@]}" >"$dir/p.bas"
+    "$gen" "$shape" "$lines" "$level" $depth "${ints[@]}" --c >"$dir/p.c"
+    local name=$shape
+    [ -n "$depth" ] && name="$shape$depth"
+    printf '%-5s %2s %-12s %7s %s\n' "$target" "$level" "$name" "$lines" \
+        "$(pairs "$runs" "$dir" "$orvel" p.bas /M "/$target" -- "$tcc" -o p.x p.c)"
+    rm -rf "$dir"
+}
+for target in "${targets[@]}"; do
+    for level in "${levels[@]}"; do
+        for lines in "${sizes[@]}"; do
+            for shape in "${shapes[@]}"; do
+                one "$target" "$level" "$shape" "$lines"
+            done
+        done
+        for d in "${deep[@]}"; do
+            one "$target" "$level" deepsums "${d#*:}" "${d%%:*}"
+        done
+    done
+done
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
