@@ -39,6 +39,10 @@ void CompileCondition_mibo(std::string condition, int processorCode, int jumpSen
 void EmitVariableAddress_mibo(std::string reference, int processorCode, int* singleValue = nullptr);
 // Whether the reference is an element of an array or DATA array in external memory.
 bool IsExternalElement_mibo(const std::string& reference);
+// Whether `reference` names an array (or an element of one) in external memory.
+bool IsExternalArray_mibo(const std::string& reference);
+// Whether `reference` names a whole array, without an index.
+bool IsWholeArray_mibo(const std::string& reference);
 int VariableAddressStackDepth_mibo(std::string reference, int processorCode);
 StackNeed_mibo VariableAddressStackNeed_mibo(std::string reference, int processorCode);
 

@@ -48,6 +48,10 @@ std::string IndexText(const std::string& element, bool data) {
     return element.substr(open + 1, close - open - 1);
 }
 
+bool IsDoubleWord(char typeLetter) {
+    return typeLetter == 'H' || typeLetter == 'F' || typeLetter == 'D';
+}
+
 bool IsBlank(const std::string& text) {
     return text.find_first_not_of(' ') == std::string::npos;
 }
@@ -55,11 +59,20 @@ bool IsBlank(const std::string& text) {
 // The element code once the value lies on the stack: index, ADD base, store.
 void StoreElement(const std::string& base, const std::string& index, int processorCode) {
     const bool external = base.size() > 5 && base[5] == 'E';
-    // A routine's own array lies in its frame, at an offset from the stack pointer.
+    // A routine's own array lies in its frame, at an offset from the stack
+    // pointer; a BYREF array's slot holds the caller's array's address.
     const bool stack = base.size() > 2 && base[2] == 'S';
+    const bool reference = base.size() > 2 && base[2] == 'R';
+    // Elements of two words would need the index doubled at run time.
+    if (reference && IsDoubleWord(base[1])) RaiseCompileError(54);
     if (IsPlainNumericConstant(index)) {
         const std::string address = base + " + " + FormatConstant(index, 3);
-        if (external) {
+        if (reference) {
+            Emit_mibo("ADDS", base);
+            Emit_mibo("LDI");
+            Emit_mibo("ADD", FormatConstant(index, 3));
+            Emit_mibo("STI");
+        } else if (external) {
             Emit_mibo("STINDEXE1", address);
             Emit_mibo("STIE1+E");
         } else if (stack) {
@@ -71,7 +84,11 @@ void StoreElement(const std::string& base, const std::string& index, int process
         return;
     }
     auto addBase = [&] {
-        if (stack) {
+        if (reference) {
+            Emit_mibo("ADDS", base);
+            Emit_mibo("LDI");
+            Emit_mibo("ADD");
+        } else if (stack) {
             Emit_mibo("ADDS", base);
             Emit_mibo("ADD");
         } else {
@@ -82,7 +99,7 @@ void StoreElement(const std::string& base, const std::string& index, int process
     // index is computed with the value parked, and both come back in the
     // order the store wants.
     const StackNeed_mibo need = ExpressionStackNeed_mibo(index, processorCode);
-    const int room = stack ? 2 : 3;
+    const int room = stack || reference ? 2 : 3;
     if (need.count > room || need.peak > room) {
         const std::string value = SaveStackTopToTemp_mibo(3);
         CompileIntegerExpression_mibo(index, processorCode);
@@ -121,7 +138,7 @@ void EmitStoreToVariable_mibo(std::string target, int processorCode, int, int ch
     if (working.size() < 6) RaiseCompileError(1);
     const char scope = working[2], kind = working[3];
     std::string probe = working;
-    if (IsReferenceVariable_mibo(probe)) {
+    if (IsReferenceVariable_mibo(probe) && kind != 'A') {
         if (kind != 'N') RaiseCompileError(8);
         // In check-only mode nothing: the stack holds no value to store.
         if (checkOnly) return;
@@ -162,10 +179,6 @@ void EmitStoreToVariable_mibo(std::string target, int processorCode, int, int ch
 
 namespace {
 
-bool IsDoubleWord(char typeLetter) {
-    return typeLetter == 'H' || typeLetter == 'F' || typeLetter == 'D';
-}
-
 // What an address names: the symbol and the index group behind it ("" for
 // none). A DATA element's symbol is its array's own, brackets and all.
 struct AddressTarget {
@@ -187,8 +200,8 @@ AddressTarget ResolveAddress(const std::string& reference) {
     t.scope = working[2];
     t.kind = working[3];
     if (t.kind == 'N' && !suffix.empty()) RaiseCompileError(8);
-    // A BYREF parameter's slot holds the address of the caller's cell.
-    if (t.scope == 'R' && t.kind == 'N') return t;
+    // A BYREF parameter's slot holds the address of the caller's cell (or array).
+    if (t.scope == 'R' && (t.kind == 'N' || t.kind == 'A')) return t;
     if (t.scope != 'G' && t.scope != 'L' && t.scope != 'S') RaiseCompileError(1);
     t.data = t.scope == 'G' && (StartsWith(working, "@JGD") || StartsWith(working, "@JGB"));
     if (t.data) {
@@ -218,9 +231,19 @@ void EmitVariableAddress_mibo(std::string reference, int processorCode, int* sin
     if (singleValue) *singleValue = 1;
     const AddressTarget t = ResolveAddress(reference);
     if (t.scope == 'R') {
-        // The reference word is the address: it is handed on as it is.
+        // The reference word is the address: it is handed on as it is, an
+        // element of a BYREF array at its index from there.
+        const bool element = t.kind == 'A' && !t.suffix.empty() && t.suffix[0] == '[';
+        if (singleValue && t.kind == 'A' && !element) *singleValue = 0;
+        std::string index = element ? IndexOf(t) : std::string();
+        const bool computed = element && !IsNumericConstant(index);
+        if (computed) CompileIntegerExpression_mibo(index, processorCode);
         Emit_mibo("ADDS", t.base);
         Emit_mibo("LDI");
+        if (computed)
+            Emit_mibo("ADD");
+        else if (element)
+            Emit_mibo("ADD", FormatConstant(index, 3));
         return;
     }
     const bool stack = t.scope == 'S';
@@ -252,6 +275,16 @@ void EmitVariableAddress_mibo(std::string reference, int processorCode, int* sin
     }
 }
 
+bool IsWholeArray_mibo(const std::string& reference) {
+    const AddressTarget t = ResolveAddress(reference);
+    return t.kind == 'A' && (t.suffix.empty() || t.suffix[0] != '[');
+}
+
+bool IsExternalArray_mibo(const std::string& reference) {
+    const AddressTarget t = ResolveAddress(reference);
+    return t.kind == 'A' && t.base.size() > 5 && t.base[5] == 'E';
+}
+
 bool IsExternalElement_mibo(const std::string& reference) {
     const AddressTarget t = ResolveAddress(reference);
     return t.kind == 'A' && !t.suffix.empty() && t.suffix[0] == '[' && t.base.size() > 5 && t.base[5] == 'E';
@@ -267,8 +300,9 @@ StackNeed_mibo VariableAddressStackNeed_mibo(std::string reference, int processo
     if (t.kind == 'N' || t.suffix.empty() || t.suffix[0] != '[') return {1, 1};
     const std::string index = IndexOf(t);
     if (IsNumericConstant(index)) return {1, 1};
-    // A stack array's base comes from the stack pointer, beside the index.
+    // A stack array's base comes from the stack pointer, a BYREF array's
+    // from its slot, beside the index.
     const StackNeed_mibo need = ExpressionStackNeed_mibo(index, processorCode);
-    const int stack = t.scope == 'S' ? 1 : 0;
+    const int stack = t.scope == 'S' || t.scope == 'R' ? 1 : 0;
     return {need.count + stack, std::max(need.peak, 1 + stack)};
 }

@@ -119,7 +119,9 @@ CAusdruck_mibo::CAusdruck_mibo(const std::string& textIn, int& wantedType, int p
         if ((letter == 'N' || letter == 'B') && !index.empty()) RaiseCompileError(73);
     }
     std::string probe = m_Text;
-    if (IsReferenceVariable_mibo(probe) && !StartsWith(m_Text, "@SR")) m_Text = "[" + m_Text + "]";
+    // A BYREF array's element keeps its index: it is loaded through the slot.
+    if (IsReferenceVariable_mibo(probe) && !StartsWith(m_Text, "@SR") && m_Text[3] != 'A')
+        m_Text = "[" + m_Text + "]";
 }
 
 CAusdruck_mibo::CAusdruck_mibo(const CAusdruck_mibo& other)
@@ -206,6 +208,12 @@ void CAusdruck_mibo::EmitLoad(int wantedType) {
     }
     if (m_Kind != kValue) return;
     std::string name = m_Text;
+    if (IsReferenceVariable_mibo(name) && name.size() > 3 && name[3] == 'A') {
+        // An element of a BYREF array: its slot holds the array's address.
+        EmitElementLoad();
+        if (GetDataType() != wantedType) RaiseCompileError(1);
+        return;
+    }
     if (IsReferenceVariable_mibo(name)) {
         if (name.size() <= 3 || name[3] != 'N') RaiseCompileError(1);
         // The parameter's own name, as the store uses it: the frame layout maps
@@ -276,8 +284,26 @@ void CAusdruck_mibo::EmitElementLoad() {
     ElementParts(name, index);
     const bool external = name.size() > 5 && name[5] == 'E';
     // A routine's own array lies in its frame: its symbol is the offset
-    // from the stack pointer, as a scalar local's is.
+    // from the stack pointer, as a scalar local's is. A BYREF array's slot
+    // holds the caller's array's address.
     const bool stack = name.size() > 2 && name[2] == 'S';
+    const bool reference = name.size() > 2 && name[2] == 'R';
+    if (reference) {
+        // Elements of two words would need the index doubled at run time.
+        if (name[1] == 'F' || name[1] == 'H' || name[1] == 'D') RaiseCompileError(54);
+        if (IsPlainNumericConstant(index)) {
+            Emit_mibo("ADDS", name);
+            Emit_mibo("LDI");
+            Emit_mibo("ADD", port::HexZero(static_cast<uint32_t>(ParseNumberLiteral(index))));
+        } else {
+            CompileIntegerExpression_mibo(index, m_ProcessorCode);
+            Emit_mibo("ADDS", name);
+            Emit_mibo("LDI");
+            Emit_mibo("ADD");
+        }
+        Emit_mibo("LDI");
+        return;
+    }
     if (IsPlainNumericConstant(index)) {
         const std::string address =
             name + " + " + port::HexZero(static_cast<uint32_t>(ParseNumberLiteral(index)));
@@ -469,7 +495,7 @@ StackNeed_mibo CAusdruck_mibo::TokenStackNeed(int wantedType) {
     if (m_HeldInTemporary) return {1, 1};
     StackNeed_mibo need;
     std::string name = m_Text;
-    if (IsReferenceVariable_mibo(name)) {
+    if (IsReferenceVariable_mibo(name) && !(name.size() > 3 && name[3] == 'A')) {
         if (name.size() <= 3 || name[3] != 'N') RaiseCompileError(1);
         // The address is loaded, then replaced twice.
         need = {2, 1};
@@ -488,8 +514,9 @@ StackNeed_mibo CAusdruck_mibo::TokenStackNeed(int wantedType) {
                 StackNeed_mibo element{1, 1};
                 if (!IsPlainNumericConstant(index)) {
                     const StackNeed_mibo indexNeed = ExpressionStackNeed_mibo(index, m_ProcessorCode);
-                    // A frame array's base comes from the stack pointer, beside the index.
-                    const int stack = base.size() > 2 && base[2] == 'S' ? 1 : 0;
+                    // A frame array's base comes from the stack pointer, and a
+                    // BYREF array's from its slot, beside the index.
+                    const int stack = base.size() > 2 && (base[2] == 'S' || base[2] == 'R') ? 1 : 0;
                     element = {indexNeed.count + 1 + stack, std::max(indexNeed.peak, 1 + stack)};
                 }
                 m_ElementNeed = element;

@@ -68,16 +68,24 @@ std::string ResolveCallerFrame_mibo(const std::string& statement, int32_t frame)
 
 namespace {
 
-// The routine's BYREF code reads and writes internal memory: an element of
-// external memory cannot be reached through its address.
-[[noreturn]] void RefuseExternalElement() {
+// The routine's BYREF code reads and writes internal memory: an array or
+// element of external memory cannot be reached through its address.
+[[noreturn]] void RefuseExternalElement(bool array = false) {
     CCompilerexception e(67);
-    e.m_Detail = BuildInEnglish_mibo()
-                     ? "An element of an array in external memory (DIM or GLOBAL DATA without AT "
-                       "DM_LOCAL) cannot be passed BYREF; pass a variable that holds its value."
-                     : "Ein Element eines Arrays im externen Speicher (DIM oder GLOBAL DATA ohne AT "
-                       "DM_LOCAL) kann nicht BYREF übergeben werden; übergeben Sie eine Variable mit "
-                       "seinem Wert.";
+    if (array)
+        e.m_Detail =
+            BuildInEnglish_mibo()
+                ? "An array in external memory (DIM or GLOBAL DATA without AT DM_LOCAL) cannot be "
+                  "passed to a library routine."
+                : "Ein Array im externen Speicher (DIM oder GLOBAL DATA ohne AT DM_LOCAL) kann nicht "
+                  "an eine Bibliotheksroutine übergeben werden.";
+    else
+        e.m_Detail = BuildInEnglish_mibo()
+                         ? "An element of an array in external memory (DIM or GLOBAL DATA without AT "
+                           "DM_LOCAL) cannot be passed BYREF; pass a variable that holds its value."
+                         : "Ein Element eines Arrays im externen Speicher (DIM oder GLOBAL DATA ohne AT "
+                           "DM_LOCAL) kann nicht BYREF übergeben werden; übergeben Sie eine Variable mit "
+                           "seinem Wert.";
     e.m_Detail = port::Utf8ToCp1252(e.m_Detail);
     throw e;
 }
@@ -93,7 +101,18 @@ void LoadLibraryArgument(const CLibParameter_mibo& parameter, const std::string&
     }
     if (IsNumericConstant(argument)) RaiseCompileError(65);
     if (GetVariableDataType_mibo(argument) != parameter.dataType) RaiseCompileError(72);
-    if (!parameter.isArray && IsExternalElement_mibo(argument)) RefuseExternalElement();
+    if (parameter.isArray) {
+        // The routine reads and writes the array through its address in
+        // internal memory; the array goes whole, without an index.
+        if (!IsWholeArray_mibo(argument))
+            RaiseCompileError(argument.find('[') != std::string::npos ? 91 : 66);
+        if (IsExternalArray_mibo(argument)) RefuseExternalElement(true);
+        int found = 0;
+        EmitStatementAddress_mibo(argument, processorCode, &found);
+        if (!found) RaiseCompileError(8);
+        return;
+    }
+    if (IsExternalElement_mibo(argument)) RefuseExternalElement();
     int found = 0;
     EmitStatementAddress_mibo(argument, processorCode, &found);
     if (!found) RaiseCompileError(8);

@@ -588,6 +588,32 @@ TEST_F(MiboLibraryBuild, RandomLibrariesOfRoutinesWithLocalArrays) {
     }
 }
 
+// A BYREF array parameter holds the array's address: its elements are read
+// and written with constant and computed indices, stepped, handed on BYREF
+// one by one, and the array is handed on whole, a routine's own array too.
+TEST_F(MiboLibraryBuild, ByrefArraysReachTheCallersArray) {
+    const std::string source =
+        "LIB_SUB BUMP(BYREF R AS LONG, BYVAL N AS LONG)\n  R = R + N\nLIB_ENDSUB\n"
+        "LIB_FUNCTION H(BYREF X[] AS LONG, BYVAL N AS LONG) AS LONG\n  DIM I AS LONG\n  H = 0\n"
+        "  FOR I = 1 TO N\n    H = H + X[I]\n  NEXT\nLIB_ENDFUNCTION\n"
+        "LIB_FUNCTION H2(BYREF X[] AS LONG, BYVAL N AS LONG) AS LONG\n  H2 = H(X, N) * 2 + X[0]\n"
+        "LIB_ENDFUNCTION\n"
+        "LIB_SUB FILLIN(BYREF X[] AS LONG, BYVAL N AS LONG)\n  DIM I AS LONG\n  FOR I = 0 TO N\n"
+        "    X[I] = I * 10\n  NEXT\n  INC X[N]\n  X[0] = X[N] + 1\n  BUMP(X[1], 5)\nLIB_ENDSUB\n"
+        "LIB_SUB USE(BYREF TOTAL AS LONG, BYVAL M AS LONG)\n  DIM U[6] AS LONG\n  FILLIN(U, M)\n"
+        "  TOTAL = H2(U, M) + U[0]\nLIB_ENDSUB\n";
+    ExpectCalls("Y", source, {{"USE", 3, 196}, {"USE", 2, 116}});
+    target->reset();
+    // FLOAT elements are refused where they are used, with a message of their own.
+    frame.BeginBuild();
+    EXPECT_EQ(
+        Make("Y", "LIB_FUNCTION F(BYREF X[] AS FLOAT) AS LONG\n  F = X[1]\nLIB_ENDFUNCTION\n").m_ErrorNumber,
+        0);
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_NE(Errors()[0].errorNumber, 1);
+    EXPECT_EQ(Errors()[0].lineNumber, 15);
+}
+
 // Inside a routine a call in a later argument stores its own arguments in
 // the callee's slots too: the earlier ones wait in the routine's frame.
 TEST_F(MiboLibraryBuild, NestedCallsInsideARoutineKeepTheirArguments) {
@@ -703,7 +729,7 @@ TEST_F(MiboLibraryBuild, ACorruptedLibraryIsError103NeverAnInternalError) {
     ASSERT_TRUE(port::ReadFileBytes(scratch.Path("L.BIN"), bytes));
     const std::string program =
         scratch.Write("P.BAS", OptionsHeader() + "IMPORT L.LIT\nDIM X AS LONG\n"
-                                                 "DIM D[4] AS LONG\nINIT:\n"
+                                                 "DIM D[4] AS LONG AT DM_LOCAL\nINIT:\n"
                                                  "  X = SCALE(3, 4)\n  ACCUMULATE(X, 5, D)\nEVENT:\n"
                                                  "  X = SCALE(X, 2)\n  ACCUMULATE(X, 1, D)\n");
     BuildRequest bin = request;
@@ -1063,7 +1089,9 @@ const char* const kProgramLibrary =
     "LIB_FUNCTION K(BYVAL A AS LONG, BYVAL B AS LONG, BYVAL C AS LONG) AS LONG\n"
     "  K = A * 100 + B * 10 + C\nLIB_ENDFUNCTION\n"
     "LIB_SUB S(BYREF R AS LONG, BYVAL V AS LONG)\n  R = V\nLIB_ENDSUB\n"
-    "LIB_SUB D(BYVAL A AS LONG, BYREF R AS LONG, BYVAL B AS LONG)\n  R = A - B\nLIB_ENDSUB\n";
+    "LIB_SUB D(BYVAL A AS LONG, BYREF R AS LONG, BYVAL B AS LONG)\n  R = A - B\nLIB_ENDSUB\n"
+    "LIB_FUNCTION SUMA(BYREF X[] AS LONG, BYVAL N AS LONG) AS LONG\n  DIM I AS LONG\n  SUMA = 0\n"
+    "  FOR I = 0 TO N\n    SUMA = SUMA + X[I]\n  NEXT\nLIB_ENDFUNCTION\n";
 
 std::string Listing(const Lines& lines) {
     std::string text;
@@ -1177,6 +1205,8 @@ TEST_F(MiboLibraryProgram, NestedCallsKeepTheArgumentsStoredBeforeThem) {
         {{"S(T[F(0, 3)], F(Y, G(X)))"}, {{"T[3]", 37}}},
         {{"D(F(X, 1), DATA[3][F(0, 2)], G(DATA[3][5]))"}, {{"DATA[3][2]", 56}}},
         {{"IF (F(X, 0) > G(Y)) THEN", "S(Y, K(1, G(X), F(2, 2)))", "ENDIF"}, {{"Y", 192}}},
+        {{"PAR_1 = SUMA(T, 3)"}, {{"PAR_1", 6}}},
+        {{"PAR_1 = SUMA(DATA[3], 2) + F(SUMA(T, 1), 0)"}, {{"PAR_1", 43}}},
     };
     for (int level = 0; level <= 2; ++level)
         for (const auto& r : rows) {
@@ -1191,8 +1221,12 @@ TEST_F(MiboLibraryProgram, NestedCallsKeepTheArgumentsStoredBeforeThem) {
                 EXPECT_EQ(cells[cell], want) << r.program[0] << " level " << level;
         }
     for (const char* line :
-         {"S(EXT[2], 22)", "PAR_1 = G(EXT[4])", "S(DATA[4][5], 55)", "PAR_1 = G(DATA[4][7])", "S(EXT[X], 1)"})
+         {"S(EXT[2], 22)", "PAR_1 = G(EXT[4])", "S(DATA[4][5], 55)", "PAR_1 = G(DATA[4][7])", "S(EXT[X], 1)",
+          "PAR_1 = SUMA(EXT, 1)", "PAR_1 = SUMA(DATA[4], 1)"})
         EXPECT_EQ(CompileProgram({line}, 0), Lines{"error 67"}) << line;
+    // An array goes whole: a variable or an element is refused.
+    EXPECT_EQ(CompileProgram({"PAR_1 = SUMA(X, 1)"}, 0), Lines{"error 66"});
+    EXPECT_EQ(CompileProgram({"PAR_1 = SUMA(T[1], 1)"}, 0), Lines{"error 91"});
 }
 
 // A value of the random programs, and the BYREF cell of an argument.
