@@ -180,6 +180,36 @@ TEST_F(MiboBuild, TheBlinkExampleWritesItsImage) {
     EXPECT_TRUE(g_AsmState_mibo.MnemonicMap.empty());
 }
 
+// After a store through a computed address (an element with a computed
+// index, INC of one, a DATA element, POKE) the cell is read again by name:
+// no level takes its old value from the ring.
+TEST_F(MiboBuild, ACellIsReadAgainAfterAStoreThroughAnAddress) {
+    const char* const head =
+        "DIM X AS LONG\r\nDIM Y AS LONG\r\nDIM V AS LONG\r\nDIM B[10] AS LONG AT DM_LOCAL\r\n"
+        "GLOBAL DATA_2[12] AS LONG AT DM_LOCAL\r\nINIT:\r\n";
+    const char* const programs[] = {
+        " X = 3\r\n B[3] = 1\r\n B[X] = 5\r\n PAR_1 = B[3]\r\n",
+        " X = 3\r\n B[3] = 1\r\n INC B[X]\r\n PAR_1 = B[3]\r\n",
+        " X = 3\r\n DATA_2[3] = 1\r\n DATA_2[X] = 5\r\n PAR_1 = DATA_2[3]\r\n",
+        " V = 1\r\n POKE GLOBAL_ADR_POINTER(V), 0\r\n PAR_1 = V\r\n",
+        " V = 1\r\n X = GLOBAL_ADR_POINTER(V)\r\n Y = V\r\n POKE X, 9\r\n PAR_1 = V\r\n",
+        " V = 1\r\n X = V + 2\r\n POKE GLOBAL_ADR_POINTER(V), 7\r\n PAR_1 = V\r\n",
+    };
+    for (int level = 0; level <= 2; ++level)
+        for (const char* program : programs) {
+            request.process.optLevel = level;
+            const CCompilerexception e = Build(std::string(head) + program + "EVENT:\r\n");
+            ASSERT_EQ(e.m_ErrorNumber, 0) << program;
+            const std::string ende = Read("ORVEL.ende");
+            const size_t store = ende.find("\nSTI\n"), result = ende.find("STI @IGN@2@PAR_1", store);
+            ASSERT_NE(result, std::string::npos) << program << ende;
+            EXPECT_NE(ende.substr(store, result - store).find("\nLDI @"), std::string::npos)
+                << "level " << level << "\n"
+                << program << ende.substr(store, result - store);
+            target->reset();
+        }
+}
+
 TEST_F(MiboBuild, ExtendedOutputListsTheFinalPassAndTheOptimiser) {
     request.process.optLevel = 1;
     request.optimize = 1;
