@@ -577,6 +577,9 @@ TEST_F(MiboRandomProgramTest, RandomStoresThroughAddressesAndReadsOfTheirCells) 
             program.lines.push_back("W = " + name + " + " + element("DATA[3]", k));
             now.vars["V"] = port::WrapSub(now.table[k], now.table[other]);
             now.vars["W"] = port::WrapAdd(now.vars[name], data[k]);
+            // And by its element again, the index computed.
+            program.lines.push_back("Y = T[X] + DATA[3][X + 0]");
+            now.vars["Y"] = port::WrapAdd(now.table[k], data[k]);
             program.lines.push_back("T[" + std::to_string(other) + "] = V");
             now.table[other] = now.vars["V"];
         }
