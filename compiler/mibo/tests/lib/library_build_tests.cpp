@@ -457,7 +457,11 @@ public:
     };
 
     std::string Make(int count) {
-        std::string source;
+        // Two routines that take an array BYREF, which the others hand theirs to.
+        std::string source = "LIB_SUB QZ(BYREF X[] AS LONG, BYVAL N AS LONG)\n  DIM J AS LONG\n  J = N & 3\n"
+                             "  X[J] = X[J] + N\n  INC X[1]\nLIB_ENDSUB\n"
+                             "LIB_FUNCTION QY(BYREF X[] AS LONG, BYVAL N AS LONG) AS LONG\n"
+                             "  QY = X[N & 3] - X[0]\nLIB_ENDFUNCTION\n";
         for (int k = 0; k < count; ++k) {
             Routine routine;
             routine.name = std::string("Q") + static_cast<char>('A' + k);
@@ -498,8 +502,8 @@ private:
         const std::string cs = std::to_string(c), ds = std::to_string(d);
         auto& steps = routine.steps;
         // A call of an earlier routine (and, for the last step, an IF).
-        const int kinds = k > 0 ? 9 : 7;
-        switch (last ? 6 + (Pick(2) ? 0 : 2 * (k > 0)) : Pick(kinds)) {
+        const int kinds = k > 0 ? 11 : 10;
+        switch (last ? (Pick(2) || k == 0 ? 6 : 10) : Pick(kinds)) {
         case 0:
             steps.push_back([c, d](int32_t&, int32_t v, int32_t&, auto& u) { u[c] = port::WrapAdd(v, d); });
             return "  U[" + cs + "] = V + " + ds + "\n";
@@ -532,6 +536,19 @@ private:
             });
             return "  IF (V > " + ds + ") THEN\n    R = R + U[" + cs + "]\n  ENDIF\n";
         }
+        case 8:
+            steps.push_back([d](int32_t&, int32_t v, int32_t&, auto& u) {
+                const int32_t n = port::WrapAdd(v, d);
+                u[static_cast<size_t>(n & 3)] = port::WrapAdd(u[static_cast<size_t>(n & 3)], n);
+                u[1] = port::WrapAdd(u[1], 1);
+            });
+            return "  QZ(U, V + " + ds + ")\n";
+        case 9:
+            steps.push_back([d](int32_t& r, int32_t v, int32_t&, auto& u) {
+                const int32_t n = port::WrapAdd(v, d);
+                r = port::WrapAdd(r, port::WrapSub(u[static_cast<size_t>(n & 3)], u[0]));
+            });
+            return "  R = R + QY(U, V + " + ds + ")\n";
         default: {
             const size_t m = static_cast<size_t>(Pick(k));
             const Routine& callee = m_Routines[m];
