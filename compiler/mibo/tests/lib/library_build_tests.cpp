@@ -1342,6 +1342,17 @@ public:
                         return port::WrapMul(v, v);
                     }};
         }
+        case 6: {
+            // A whole array handed BYREF: the sum of its first elements.
+            const std::string array = Pick(2) ? "T" : "DATA[3]";
+            const int n = Pick(8);
+            return {"SUMA(" + array + ", " + std::to_string(n) + ")", [array, n](const Cells& c) {
+                        int32_t sum = 0;
+                        for (int i = 0; i <= n; ++i)
+                            sum = port::WrapAdd(sum, c.at(array + "[" + std::to_string(i) + "]"));
+                        return sum;
+                    }};
+        }
         default: {
             const Term a = Value(d), b = Value(d);
             const char op = "+-*"[Pick(3)];
