@@ -674,6 +674,18 @@ TEST_F(BuildTest, NaNsAndInfinitiesAreIeeeSingle) {
     }
 }
 
+TEST_F(BuildTest, T5NaNsGoOnThroughLaterOperationsAsTheT8s) {
+    // A NaN an operation made, kept through the next ones and their compares.
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::bit_cast<float>(0x7FC00000u);
+    const std::vector<float> values = {inf, -inf, 0.0f, 1.0f, nan};
+    for (const char* expression : {"(FPAR_1 - FPAR_2) * FPAR_3", "ABSF(FPAR_1 * FPAR_2) + FPAR_3",
+                                   "FPAR_3 / (FPAR_1 - FPAR_2)", "-(FPAR_1 / FPAR_2) - FPAR_3"})
+        ExpectT5AsT8(std::string("FPAR_4 = ") + expression + "\n", values);
+    for (const char* condition : {"FPAR_1 * FPAR_2 >= FPAR_3", "FPAR_3 <= FPAR_1 - FPAR_2",
+                                  "FPAR_1 / FPAR_2 = FPAR_3", "FPAR_1 + FPAR_2 > FPAR_3"})
+        ExpectT5AsT8(std::string("IF (") + condition + ") THEN\nR = 1\nENDIF\n", values);
+}
+
 TEST_F(BuildTest, T5DenormalOperandsAreTheT8s) {
     const float tiny = std::ldexp(1.0f, -149), max = std::numeric_limits<float>::max();
     const std::vector<float> values = {tiny, -tiny, std::ldexp(1.0f, -130), 1.0f, 2.0f, max, -max};
