@@ -162,6 +162,76 @@ StringArray SplitArguments(const std::string& argText) {
     return args;
 }
 
+// True when `arg` stands as one operand wherever a parameter stands: a name,
+// an element or a call (a name and one bracketed group), a number, a string
+// literal or a whole parenthesised group. Anything else is put in in parentheses, so that
+// "X * V" with "B + 1" for V stays a product.
+bool IsSingleOperand(const std::string& arg) {
+    const size_t n = arg.size();
+    if (n == 0) return true;
+    auto closes = [&](size_t open, char o, char c) {
+        int depth = 0;
+        for (size_t i = open; i < n; ++i) {
+            if (arg[i] == o) ++depth;
+            if (arg[i] == c && --depth == 0) return i + 1 == n;
+        }
+        return false;
+    };
+    if (arg[0] == '(') return closes(0, '(', ')');
+    if (arg[0] == '"') return arg.find('"', 1) == n - 1;
+    const bool number = IsDigit(arg[0]) || arg[0] == '.';
+    size_t i = 0;
+    while (i < n) {
+        const char c = arg[i];
+        if (IsNameChar(c) || c == '.') {
+            ++i;
+        } else if (number && (c == '+' || c == '-') && i > 0 && arg[i - 1] == 'E' && i + 1 < n &&
+                   IsDigit(arg[i + 1])) {
+            ++i; // an exponent's sign
+        } else {
+            break;
+        }
+    }
+    if (i == n) return true;
+    if (i == 0 || number) return false;
+    return arg[i] == '[' ? closes(i, '[', ']') : arg[i] == '(' && closes(i, '(', ')');
+}
+
+// Puts `arg` in for every whole `placeholder` of `text` (the boundaries of
+// ReplaceWholeWord). An argument of several operands goes in as a group
+// unless it stands alone: between "[", "(" or "," and "]", ")" or ",", or as
+// the whole value of an assignment to a name or element.
+std::string PutArgument(const std::string& text, const std::string& placeholder, const std::string& arg) {
+    if (IsSingleOperand(arg)) return ReplaceWholeWord(text, placeholder, arg);
+    static constexpr std::string_view kBefore = " +-*/<>=^(,[";
+    static constexpr std::string_view kAfter = " +-*/<>=^),[]";
+    std::string out;
+    out.reserve(text.size() + arg.size() + 2);
+    size_t pos = 0;
+    for (size_t hit = text.find(placeholder); hit != std::string::npos; hit = text.find(placeholder, pos)) {
+        const size_t end = hit + placeholder.size();
+        const bool startOk = hit == 0 || kBefore.find(text[hit - 1]) != std::string_view::npos;
+        const bool endOk = end == text.size() || kAfter.find(text[end]) != std::string_view::npos;
+        out.append(text, pos, hit - pos);
+        pos = startOk && endOk ? end : hit + 1;
+        if (!startOk || !endOk) {
+            out += text[hit];
+            continue;
+        }
+        const size_t before = text.find_last_not_of(' ', hit == 0 ? 0 : hit - 1);
+        const size_t after = text.find_first_not_of(' ', end);
+        const char prev = hit == 0 || before == std::string::npos ? '\0' : text[before];
+        const char next = after == std::string::npos ? '\0' : text[after];
+        bool alone = std::string_view("[(,").find(prev) != std::string_view::npos && prev != '\0' &&
+                     std::string_view("]),").find(next) != std::string_view::npos && next != '\0';
+        if (prev == '=' && next == '\0' && text.find('=') == before)
+            alone = IsSingleOperand(Trim(text.substr(0, before)));
+        out += alone ? arg : "(" + arg + ")";
+    }
+    out.append(text, pos, std::string::npos);
+    return out;
+}
+
 // Position after the ")" that closes the "(" at `open`.
 size_t AfterClosingParen(const std::string& text, size_t open) {
     int depth = 0;
@@ -405,7 +475,7 @@ struct Expander {
         for (size_t i = 0; i < out.size(); ++i)
             for (size_t k = 0; k < args.size(); ++k)
                 if (out[i].text.find("@@P") != std::string::npos)
-                    out[i].text = ReplaceWholeWord(out[i].text, "@@P" + std::to_string(k + 1), args[k]);
+                    out[i].text = PutArgument(out[i].text, "@@P" + std::to_string(k + 1), args[k]);
         if (rules.numberCalls) {
             const int count = t.callCounts[r]++;
             for (Line& l : out)

@@ -362,6 +362,33 @@ TEST_F(Preprocessor, SubsAreExpandedInPlace) {
     EXPECT_EQ(Lines(), "B = 1\n");
 }
 
+// An argument of more than one operand goes in as a group, so the body's
+// operators cannot bind into it; one operand goes in as it stands.
+TEST_F(Preprocessor, ArgumentsKeepTheirValue) {
+    struct Case {
+        const char* argument;
+        const char* body;
+    } cases[] = {
+        {"B + 1", "X = X * (B + 1)\n"},           {"-1", "X = X * (-1)\n"},
+        {"B AND 3", "X = X * (B AND 3)\n"},       {"SIN(B)", "X = X * SIN(B)\n"},
+        {"SIN(B) + 1", "X = X * (SIN(B) + 1)\n"}, {"AR[B + 1] * 2", "X = X * (AR[B + 1] * 2)\n"},
+        {"AR[B + 1]", "X = X * AR[B + 1]\n"},     {"B", "X = X * B\n"},
+        {"1.5E-3", "X = X * 1.5E-3\n"},           {"1EH", "X = X * 1EH\n"},
+        {"(B - 1)", "X = X * (B - 1)\n"},         {"(B) - (C)", "X = X * ((B) - (C))\n"},
+    };
+    for (const Case& c : cases) {
+        Run(std::string("SUB MULTO(X, V)\nX = X * V\nENDSUB\nMULTO(X, ") + c.argument + ")\n", 0, 800);
+        EXPECT_EQ(Lines(), c.body) << c.argument;
+    }
+    // Standing alone it needs no group.
+    Run("SUB S(X, V)\nX = V\nAR[V] = SIN(V) + F(V, 1)\nIF (X = V) THEN\nENDIF\nENDSUB\nS(Y, B + 1)\n", 0,
+        800);
+    EXPECT_EQ(Lines(), "Y = B + 1\nAR[B + 1] = SIN(B + 1) + F(B + 1, 1)\nIF (Y = (B + 1)) THEN\nENDIF\n");
+    // A FUNCTION's parameter the same way.
+    Run("FUNCTION TWICE(A) AS LONG\nTWICE = A * 2\nENDFUNCTION\nY = TWICE(B + 1)\n", 0, 800);
+    EXPECT_NE(Lines().find("@TWICE = (B + 1) * 2\n"), std::string::npos) << Lines();
+}
+
 TEST_F(Preprocessor, FunctionsGetAResultTemporary) {
     Run("DIM Y AS LONG\n"
         "FUNCTION TWICE(A) AS LONG\n"

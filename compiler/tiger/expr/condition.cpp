@@ -48,6 +48,10 @@ const Relation& RelationOf(const std::string& op) {
     RaiseCompileError(37);
 }
 
+bool IsReversedFloatComparison(int compute, int dataType, const std::string& op) {
+    return compute && (dataType == 5 || dataType == 7) && (op == ">" || op == "#");
+}
+
 std::string JumpLine(const std::string& name, const std::string& label) {
     return "IF " + name + ", JUMP " + label + " (NP);;\n";
 }
@@ -154,10 +158,13 @@ std::string CompileCondition_tiger(const std::string& condition, int processorCo
     int type = CombineDataTypes_tiger(GetExpressionType_tiger(left, processorCode),
                                       GetExpressionType_tiger(right, processorCode));
     if (type == 6) RaiseCompileError(1);
-    const Relation& relation = RelationOf(op);
     int compute = 0, firstFile = 0, isConstant = 0, result = 0;
     std::string code = CompileComparison_tiger(left, right, type, processorCode, compute, firstFile, op,
                                                isConstant, result, cachingOff);
+    // FLOAT ">" and ">=" compare the other way round ("<", "<="): as "not
+    // <=" and "not <" they would hold with a NaN.
+    const Relation& relation =
+        RelationOf(IsReversedFloatComparison(compute, type, op) ? op == ">" ? "<" : "$" : op);
     if (isConstant) {
         constantFlag = 1;
         constantJump = jumpWhenFalse ? !result : result;
@@ -245,9 +252,11 @@ std::string CompileComparison_tiger(const std::string& left, const std::string& 
     }
 
     if (compute) {
+        const int first = IsReversedFloatComparison(compute, dataType, op) ? 1 : 0;
         code += std::string(firstFile ? "X" : "Y") + (dataType == 8 ? "L" : "") +
-                (dataType == 5 || dataType == 7 ? "F" : "") + "COMP(" + StripRegisterPrefix(registers[0]) +
-                "," + StripRegisterPrefix(registers[1]) + ");;\n";
+                (dataType == 5 || dataType == 7 ? "F" : "") + "COMP(" +
+                StripRegisterPrefix(registers[first]) + "," + StripRegisterPrefix(registers[1 - first]) +
+                ");;\n";
     } else {
         code += "COMP(" + registers[0] + "," + registers[1] + ");;\n";
     }

@@ -42,8 +42,12 @@ std::string CLongShift::Generate(const std::string& call) {
         first = t + "\n" + CompileIntegerExpression(count, m_ProcessorCode) + "\nstl " + t + "\n";
         load = "ldl " + t;
     }
-    return first + CompileLongExpression(value, m_ProcessorCode) + "ldl ILN@MATEMP1\nldl ILN@MATEMP2\n" +
-           load + "\n" + m_Instruction + "\n";
+    // A right shift is logical on every chip: the T2's LONG is two words, a
+    // 32-bit chip's one word shifts in zeros, not its sign.
+    const bool logical = m_ProcessorCode != 200 && std::string_view(m_Instruction) == "lshr";
+    return first + CompileLongExpression(value, m_ProcessorCode) +
+           (logical ? "ldc 0\nldl ILN@MATEMP2\n" : "ldl ILN@MATEMP1\nldl ILN@MATEMP2\n") + load + "\n" +
+           m_Instruction + "\n";
 }
 
 CAbs::CAbs(int code) : Cftocken("ABS", 1, 3, code) {

@@ -97,6 +97,23 @@ std::string CompileLongComparison(const std::string& left, char op, const std::s
     return code + (inverted ? "\nstl 0\nnot\nldc 1\nand\n" : "\nstl 0\n");
 }
 
+// FLOAT "<=" and ">=" as "<" or "=": a NaN operand makes both false, as it
+// makes "not >" true. Both operands are kept for the second test, the right
+// one computed first for "<=", the left one for ">=", as for the others.
+std::string CompileFloatOrEqual(const std::string& left, char op, const std::string& right,
+                                int processorCode) {
+    const std::string& first = op == '$' ? right : left;
+    const std::string& second = op == '$' ? left : right;
+    const std::string x = NewComparisonTemporary("KLN"), y = NewComparisonTemporary("KLN");
+    // The T5's floating point is integer code: no value waits on the stack.
+    const std::string greater = NewComparisonTemporary("ILN");
+    const std::string load = "ldlp " + x + "\nfpldnlsn\nldlp " + y + "\nfpldnlsn\n";
+    // fpgt: x > y, that is right > left for "<=" and left > right for ">=".
+    return x + "\n" + y + "\n" + greater + "\n" + CompileFloatExpression(first, processorCode) + "\nldlp " +
+           x + "\nfpstnlsn\n" + CompileFloatExpression(second, processorCode) + "\nldlp " + y +
+           "\nfpstnlsn\n" + load + "fpgt\nstl " + greater + "\n" + load + "fpeq\nldl " + greater + "\nor\n";
+}
+
 std::string CompileComparison(const std::string& left, const std::string& op, const std::string& right,
                               int processorCode) {
     // Trial compilation for the type; the final one gets the same
@@ -118,6 +135,7 @@ std::string CompileComparison(const std::string& left, const std::string& op, co
     const char c = op[0];
     if (type == 4) return CompileLongComparison(left, c, right, processorCode);
     if (type != 3 && type != 5) RaiseCompileError(1);
+    if (type == 5 && (c == '$' || c == '#')) return CompileFloatOrEqual(left, c, right, processorCode);
     const bool swapped = c == '<' || c == '#';
     std::string code = swapped ? StoreComparisonOperand(right, left, type, processorCode)
                                : StoreComparisonOperand(left, right, type, processorCode);

@@ -64,15 +64,60 @@ Lines UnpackKeepingInfinity(const std::string& r) {
     return lines;
 }
 
+// A NaN is carried beside the fraction: ILN@NAN+r holds its packed word
+// (quiet), 0 for any other value. The fraction and exponent of a NaN are
+// those of an infinity, and its word replaces whatever they pack to.
+const std::string kDefaultNan = "7FC00000";
+
+// The slot's NaN word from its packed value in ILN@WERT+r+"O".
+Lines NanOfPacked(const std::string& r) {
+    return {"ldc 0", "ldl ILN@WERT" + r + "O", "ldl ILN@MASKE2", "and", "ldc 7F800000", "gt",
+            "diff",  "ldl ILN@WERT" + r + "O", "ldc 400000",     "or",  "and",          "stl ILN@NAN" + r};
+}
+
+// `value` (in register A) replaced by the NaN word in `nan` when that is one.
+Lines UnlessNan(const std::string& nan) {
+    return {"ldc 0", "ldl " + nan, "eqc 0", "diff", "and", "ldl " + nan, "or"};
+}
+
+// The NaN word of r = a op b, set before the operation changes a slot:
+// `invalid` leaves 1 where IEEE single gives its default NaN; a NaN operand,
+// the left one first, is the result.
+Lines ResultNan(const std::string& a, const std::string& b, const std::string& r, Lines invalid) {
+    invalid.insert(invalid.end(), {"ldc " + kDefaultNan, "prod"});
+    for (const std::string& x : {b, a}) {
+        const Lines nan = UnlessNan("ILN@NAN" + x);
+        invalid.insert(invalid.end(), nan.begin(), nan.end());
+    }
+    invalid.push_back("stl ILN@NAN" + r);
+    return invalid;
+}
+
+// 1 when slot x holds an infinity (or a NaN), or a zero of either sign.
+Lines IsInfinite(const std::string& x) {
+    return {"ldl ILN@POT" + x, "eqc 200"};
+}
+Lines IsZero(const std::string& x) {
+    return {"ldl ILN@WERT" + x, "eqc 0"};
+}
+Lines Both(Lines x, const Lines& y, const char* op = "and") {
+    x.insert(x.end(), y.begin(), y.end());
+    x.push_back(op);
+    return x;
+}
+
 // Rounds and repacks slot r: the packed value is left in register A. A zero
 // fraction is packed as zero with the slot's sign, as IEEE single keeps it.
 Lines PackSequence(const std::string& r) {
     const std::string l1 = NewFpuLabel(), l2 = NewFpuLabel();
-    return {"ldc 0", "stl 0", "ldl ILN@POT" + r, "stl 0", "ldl ILN@WERT" + r, "eqc 0", "cj " + l1, "ldc 0",
-            "ldc 0", "cj " + l2, "ldc 0", l1,
-            // The bits an operation dropped are kept in the fraction's
-            // lowest bit: an empty guard word rounds exact ties to even.
-            "ldl ILN@WERT" + r, "ldc 0", "norm", "postnormsn", "roundsn", l2, "ldl ILN@NEG" + r, "or"};
+    Lines lines = {"ldc 0", "stl 0", "ldl ILN@POT" + r, "stl 0", "ldl ILN@WERT" + r, "eqc 0", "cj " + l1,
+                   "ldc 0", "ldc 0", "cj " + l2, "ldc 0", l1,
+                   // The bits an operation dropped are kept in the fraction's
+                   // lowest bit: an empty guard word rounds exact ties to even.
+                   "ldl ILN@WERT" + r, "ldc 0", "norm", "postnormsn", "roundsn", l2, "ldl ILN@NEG" + r, "or"};
+    const Lines nan = UnlessNan("ILN@NAN" + r);
+    lines.insert(lines.end(), nan.begin(), nan.end());
+    return lines;
 }
 
 // Shifts the fraction of slot x right by the count that `count` pushes; a
@@ -164,6 +209,7 @@ int ConvertInteger(int k, const std::string& slot) {
     if (!slot.empty()) {
         const Lines unpack = Unpack(r);
         lines.insert(lines.end(), unpack.begin(), unpack.end());
+        lines.insert(lines.end(), {"ldc 0", "stl ILN@NAN" + r});
     }
     return Rewrite(k, std::move(lines));
 }
@@ -180,8 +226,9 @@ int LoadInteger(int k, const std::string& slot) {
             At(k - 2) = "dup";
             At(k - 1) = "stl ILN@WERT" + slot + "O";
             At(k) = "unpacksn";
-            Insert(k + 1, {"stl ILN@WERT" + slot, "stl ILN@POT" + slot, "ldc 0", "stl ILN@NEG" + slot});
-            return 4;
+            Insert(k + 1, {"stl ILN@WERT" + slot, "stl ILN@POT" + slot, "ldc 0", "stl ILN@NEG" + slot,
+                           "ldc 0", "stl ILN@NAN" + slot});
+            return 6;
         }
         if (StartsWith(prev, "ldlp 0")) {
         } else if (StartsWith(prev, "ldlp")) {
@@ -200,8 +247,9 @@ int ExpandArithmetic(int k, const std::string& a, const std::string& b, const st
     // The result's sign until a negative sum sets it: that of an exact zero,
     // negative only for -0 + -0 and -0 - +0 (a sum of two negatives, or a
     // negative less a positive, is negative or that zero).
+    const bool difference = std::strcmp(op, "diff") == 0;
     Lines lines = {"ldl ILN@WERT" + a + "O", "ldl ILN@WERT" + b + "O"};
-    if (std::strcmp(op, "diff") == 0) lines.push_back("not");
+    if (difference) lines.push_back("not");
     lines.insert(lines.end(), {"and", "ldl ILN@MASKE", "and", "stl ILN@NEG" + r, "ldl ILN@POT" + b,
                                "ldl ILN@POT" + a, "gt"});
     const std::string l1 = NewFpuLabel();
@@ -238,6 +286,15 @@ int ExpandArithmetic(int k, const std::string& a, const std::string& b, const st
     lines.insert(lines.end(),
                  {"cj " + l5, "ldl ILN@MASKE", "stl ILN@NEG" + r, "ldl ILN@WERT" + r, "not", "ldc 1", "sum",
                   "stl ILN@WERT" + r, l5, "ldl ILN@POT" + a, "ldc 2", "sum", "stl ILN@POT" + r});
+    // Infinities of opposite signs in a sum, of equal signs in a difference,
+    // from the packed operands, which the sum leaves as they were.
+    const auto infinite = [](const std::string& x) -> Lines {
+        return {"ldl ILN@WERT" + x + "O", "ldl ILN@MASKE2", "and", "eqc 7F800000"};
+    };
+    Lines same = {"ldl ILN@WERT" + a + "O", "ldl ILN@WERT" + b + "O", "diff", "eqc 0"};
+    if (!difference) same.push_back("eqc 0");
+    const Lines nan = ResultNan(a, b, r, Both(Both(infinite(a), infinite(b)), same));
+    lines.insert(lines.end(), nan.begin(), nan.end());
     return Rewrite(k, std::move(lines));
 }
 
@@ -301,6 +358,8 @@ int ExpandFpLoad(int k, const std::string& line, int, const std::string& slot) {
         }
         Lines unpack = UnpackKeepingInfinity(r);
         unpack.insert(unpack.end(), {"ldc 0", "stl ILN@NEG" + r});
+        const Lines nan = NanOfPacked(r);
+        unpack.insert(unpack.end(), nan.begin(), nan.end());
         if (addressForm) return Rewrite(k, std::move(unpack));
         Insert(k + 1, unpack);
         return static_cast<int>(unpack.size());
@@ -308,9 +367,11 @@ int ExpandFpLoad(int k, const std::string& line, int, const std::string& slot) {
     if (StartsWith(line, "fpldzerosn")) {
         At(k) = "ldc 0";
         if (r.empty()) return 0;
-        Insert(k + 1, {"ldc 0", "stl ILN@NEG" + r, "ldc 0", "stl ILN@WERT" + r + "O", "unpacksn",
-                       "stl ILN@WERT" + r, "stl ILN@POT" + r});
-        return 7;
+        const Lines zero = {"ldc 0",          "stl ILN@NEG" + r,  "ldc 0",           "stl ILN@WERT" + r + "O",
+                            "unpacksn",       "stl ILN@WERT" + r, "stl ILN@POT" + r, "ldc 0",
+                            "stl ILN@NAN" + r};
+        Insert(k + 1, zero);
+        return static_cast<int>(zero.size());
     }
     if (StartsWith(line, "fpi32tor32")) return LoadInteger(k, r);
     RaiseCompileError(1);
@@ -334,8 +395,9 @@ int ExpandFpStore(int k, const std::string& line, int processorCode, const std::
     }
     if (single) {
         if (slot.empty()) return -1;
-        Insert(p, PackSequence(slot));
-        return 19;
+        const Lines pack = PackSequence(slot);
+        Insert(p, pack);
+        return static_cast<int>(pack.size()) - 1;
     }
     if (slot.empty()) {
         Lines lines = Unpack("1");
@@ -362,7 +424,8 @@ int ExpandFpNormalise(int k, const std::string& t, int) {
 }
 
 int ExpandFpAbs(int k, const std::string& t, int) {
-    return Rewrite(k, {"ldc 0", "stl ILN@NEG" + t});
+    return Rewrite(
+        k, {"ldc 0", "stl ILN@NEG" + t, "ldl ILN@NAN" + t, "ldl ILN@MASKE2", "and", "stl ILN@NAN" + t});
 }
 
 int ExpandFpDivBy2(int k, const std::string& t, int) {
@@ -373,15 +436,22 @@ int ExpandFpDup(int k, const std::string& t, int) {
     const std::string u = Other(t);
     return Rewrite(k, {"ldl ILN@WERT" + t + "O", "stl ILN@WERT" + u + "O", "ldl ILN@WERT" + t,
                        "stl ILN@WERT" + u, "ldl ILN@NEG" + t, "stl ILN@NEG" + u, "ldl ILN@POT" + t,
-                       "stl ILN@POT" + u});
+                       "stl ILN@POT" + u, "ldl ILN@NAN" + t, "stl ILN@NAN" + u});
 }
 
-// Equal packed values, or +0 and -0.
+// 0 when either slot holds a NaN: a comparison with one is unordered.
+Lines Ordered(const std::string& a, const std::string& b) {
+    return {"ldl ILN@NAN" + a, "ldl ILN@NAN" + b, "or", "eqc 0", "and"};
+}
+
+// Equal packed values, or +0 and -0; never a NaN.
 int ExpandFpEq(int k, const std::string& a, const std::string& b, int) {
     Lines lines = {"ldl ILN@WERT" + a + "O", "ldl ILN@WERT" + b + "O", "diff", "eqc 0"};
     const Lines zero = BothZero(a, b);
     lines.insert(lines.end(), zero.begin(), zero.end());
     lines.push_back("or");
+    const Lines ordered = Ordered(a, b);
+    lines.insert(lines.end(), ordered.begin(), ordered.end());
     return Rewrite(k, std::move(lines));
 }
 
@@ -414,6 +484,8 @@ int ExpandFpGt(int k, const std::string& a, const std::string& b, int) {
     const Lines zero = BothZero(a, b);
     lines.insert(lines.end(), zero.begin(), zero.end());
     lines.insert(lines.end(), {"eqc 0", "and"});
+    const Lines ordered = Ordered(a, b);
+    lines.insert(lines.end(), ordered.begin(), ordered.end());
     return Rewrite(k, std::move(lines));
 }
 
@@ -436,8 +508,12 @@ Lines NormaliseOperands(const std::string& a, const std::string& b) {
 }
 
 int ExpandFpMul(int k, const std::string& a, const std::string& b, const std::string& r, int) {
+    // An infinity times a zero.
+    Lines lines =
+        ResultNan(a, b, r, Both(Both(IsInfinite(a), IsInfinite(b), "or"), Both(IsZero(a), IsZero(b), "or")));
+    const Lines normalise = NormaliseOperands(a, b);
+    lines.insert(lines.end(), normalise.begin(), normalise.end());
     // The high word of the product; a non-zero low word sets its sticky bit.
-    Lines lines = NormaliseOperands(a, b);
     lines.insert(lines.end(), {"ldc 0", "ldl ILN@WERT" + a, "ldl ILN@WERT" + b, "lmul", "eqc 0", "eqc 0",
                                "or", "stl ILN@WERT" + r});
     const Lines sign = SignOfProduct(a, b, r);
@@ -448,7 +524,15 @@ int ExpandFpMul(int k, const std::string& a, const std::string& b, const std::st
 }
 
 int ExpandFpDiv(int k, const std::string& a, const std::string& b, const std::string& r, int) {
-    Lines lines = NormaliseOperands(a, b);
+    // 0 / 0 and an infinity by an infinity. A zero divisor is taken as the
+    // smallest fraction with an exponent far above the largest: the quotient
+    // packs as an infinity, and ldiv never divides by zero.
+    Lines lines =
+        ResultNan(a, b, r, Both(Both(IsZero(a), IsZero(b)), Both(IsInfinite(a), IsInfinite(b)), "or"));
+    lines.insert(lines.end(), {"ldl ILN@WERT" + b, "eqc 0", "dup", "ldc 400", "prod", "ldl ILN@POT" + a,
+                               "sum", "stl ILN@POT" + a, "ldl ILN@WERT" + b, "or", "stl ILN@WERT" + b});
+    const Lines normalise = NormaliseOperands(a, b);
+    lines.insert(lines.end(), normalise.begin(), normalise.end());
     const Lines divide = {"ldc 0", "ldl ILN@WERT" + a, "ldl ILN@WERT" + b, "ldiv", "stl ILN@WERT" + a,
                           "ldc 0", "ldl ILN@WERT" + b, "ldiv", "stl ILN@WERT" + b,
                           // A remainder or a quotient bit shifted out sets the sticky bit.
@@ -493,7 +577,7 @@ void DeclareFpuWorkLocals() {
     Insert(static_cast<int>(anchor - g_AsmLines.begin()),
            {"ILN@MASKE2", "ldc 7FFFFFFF", "stl ILN@MASKE2", "ILN@MASKE", "ldc 80000000", "stl ILN@MASKE",
             "ILN@WERT1", "ILN@POT1", "ILN@NEG1", "ILN@WERT1O", "ILN@WERT2", "ILN@POT2", "ILN@NEG2",
-            "ILN@WERT2O"});
+            "ILN@WERT2O", "ILN@NAN1", "ILN@NAN2"});
 }
 
 void RemoveFpuRoundingLines() {

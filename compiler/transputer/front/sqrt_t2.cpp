@@ -3,6 +3,7 @@
 #include "transputer/program.h"
 
 #include "compile_error.h"
+#include "preprocessor.h"
 #include "text_utils.h"
 
 #include <algorithm>
@@ -118,6 +119,9 @@ void ExpandSqrtForT2(StringArray& lines, IntArray& lineNumbers, IntArray& fileIn
             changed = true;
         } catch (CCompilerexception& e) {
             e.m_LineText = line;
+            e.m_LineNumber = number;
+            e.m_FileIndex = file;
+            e.m_FileName = SourceFileName(file);
             lines.clear();
             throw;
         }

@@ -249,6 +249,22 @@ TEST_F(ProgramValues, EdgesOfTheSource) {
     });
 }
 
+TEST_F(ProgramValues, RoutineArgumentsAreValues) {
+    // An argument of several operands is one value in the routine's body.
+    const std::vector<Case> cases = {
+        {"routine arguments",
+         "SUB MULTO(X, V)\nX = X * V\nENDSUB\nFUNCTION TWICE(P) AS INTEGER\nTWICE = 2 * P\nENDFUNCTION\n",
+         "MULTO(PAR_1, PAR_2 + 1)\nPAR_10 = TWICE(PAR_2 - PAR_3)\nPAR_4 = 7\nMULTO PAR_4, -PAR_2\n"
+         "PAR_5 = 2\nMULTO(PAR_5, PAR_2 AND 1)\n",
+         {{1, 5}, {2, 3}, {3, 4}},
+         {{1, 20}, {10, -2}, {4, -21}, {5, 2}}},
+    };
+    ExpectValues(*this, cases, [&](const Case& c, const Road& road, std::string& failure) {
+        return Event(c.declarations, c.statements, road.processor, road.level, failure, road.priority,
+                     road.where);
+    });
+}
+
 // ---- random processes ----
 
 // A piece of source and the value it has.

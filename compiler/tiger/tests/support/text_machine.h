@@ -128,6 +128,8 @@ public:
     static double Extended(uint32_t high, uint32_t low) {
         const int biased = static_cast<int>((high >> 23) & 0xFF);
         if (biased == 0) return 0.0;
+        if (biased == 0xFF) // an infinity, or a NaN with any fraction
+            return low & 0x7FFFFFFF ? std::nan("") : low >> 31 ? -HUGE_VAL : HUGE_VAL;
         const double magnitude = std::ldexp(1.0 + std::ldexp(double(low & 0x7FFFFFFF), -31), biased - 127);
         return low >> 31 ? -magnitude : magnitude;
     }
@@ -424,7 +426,7 @@ private:
             f.an = static_cast<int32_t>(p) < static_cast<int32_t>(q);
             return;
         }
-        if (s.rfind("XFCOMP(", 0) == 0 || s.rfind("YFCOMP(", 0) == 0) {
+        if (s.rfind("XFCOMP(", 0) == 0 || s.rfind("YFCOMP(", 0) == 0) { // a NaN sets neither flag
             const char block = s[0];
             const size_t comma = s.find(','), close = s.find(')');
             const double p = Value(WholeReg(s.substr(7, comma - 7), block));

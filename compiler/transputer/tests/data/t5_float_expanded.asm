@@ -17,6 +17,8 @@ ILN@WERT2
 ILN@POT2
 ILN@NEG2
 ILN@WERT2O
+ILN@NAN1
+ILN@NAN2
 ILN@VERS
 ILNA
 ILNB
@@ -46,6 +48,18 @@ sum
 stl ILN@POT1
 ldc 0
 stl ILN@NEG1
+ldc 0
+ldl ILN@WERT1O
+ldl ILN@MASKE2
+and
+ldc 7F800000
+gt
+diff
+ldl ILN@WERT1O
+ldc 400000
+or
+and
+stl ILN@NAN1
 ldl ILNB
 dup
 stl ILN@WERT2O
@@ -70,6 +84,46 @@ sum
 stl ILN@POT2
 ldc 0
 stl ILN@NEG2
+ldc 0
+ldl ILN@WERT2O
+ldl ILN@MASKE2
+and
+ldc 7F800000
+gt
+diff
+ldl ILN@WERT2O
+ldc 400000
+or
+and
+stl ILN@NAN2
+ldl ILN@POT1
+eqc 200
+ldl ILN@POT2
+eqc 200
+or
+ldl ILN@WERT1
+eqc 0
+ldl ILN@WERT2
+eqc 0
+or
+and
+ldc 7FC00000
+prod
+ldc 0
+ldl ILN@NAN2
+eqc 0
+diff
+and
+ldl ILN@NAN2
+or
+ldc 0
+ldl ILN@NAN1
+eqc 0
+diff
+and
+ldl ILN@NAN1
+or
+stl ILN@NAN1
 ldl ILN@WERT1
 ldc 0
 norm
@@ -130,6 +184,13 @@ roundsn
 MASPRUNGINTERNCOP2
 ldl ILN@NEG1
 or
+ldc 0
+ldl ILN@NAN1
+eqc 0
+diff
+and
+ldl ILN@NAN1
+or
 stl ILNC
 ldl ILNA
 dup
@@ -156,7 +217,23 @@ stl ILN@POT1
 ldc 0
 stl ILN@NEG1
 ldc 0
+ldl ILN@WERT1O
+ldl ILN@MASKE2
+and
+ldc 7F800000
+gt
+diff
+ldl ILN@WERT1O
+ldc 400000
+or
+and
+stl ILN@NAN1
+ldc 0
 stl ILN@NEG1
+ldl ILN@NAN1
+ldl ILN@MASKE2
+and
+stl ILN@NAN1
 ldc 0
 stl 0
 ldl ILN@POT1
@@ -176,6 +253,13 @@ postnormsn
 roundsn
 MASPRUNGINTERNCOP4
 ldl ILN@NEG1
+or
+ldc 0
+ldl ILN@NAN1
+eqc 0
+diff
+and
+ldl ILN@NAN1
 or
 dup
 stl ILN@WERT1O
@@ -223,6 +307,18 @@ stl ILN@POT2
 ldc 0
 stl ILN@NEG2
 ldc 0
+ldl ILN@WERT2O
+ldl ILN@MASKE2
+and
+ldc 7F800000
+gt
+diff
+ldl ILN@WERT2O
+ldc 400000
+or
+and
+stl ILN@NAN2
+ldc 0
 stl 0
 ldl ILN@POT1
 stl 0
@@ -241,6 +337,13 @@ postnormsn
 roundsn
 MASPRUNGINTERNCOP6
 ldl ILN@NEG1
+or
+ldc 0
+ldl ILN@NAN1
+eqc 0
+diff
+and
+ldl ILN@NAN1
 or
 dup
 stl ILN@WERT1O
@@ -400,6 +503,37 @@ ldl ILN@POT2
 ldc 2
 sum
 stl ILN@POT1
+ldl ILN@WERT2O
+ldl ILN@MASKE2
+and
+eqc 7F800000
+ldl ILN@WERT1O
+ldl ILN@MASKE2
+and
+eqc 7F800000
+and
+ldl ILN@WERT2O
+ldl ILN@WERT1O
+diff
+eqc 0
+and
+ldc 7FC00000
+prod
+ldc 0
+ldl ILN@NAN1
+eqc 0
+diff
+and
+ldl ILN@NAN1
+or
+ldc 0
+ldl ILN@NAN2
+eqc 0
+diff
+and
+ldl ILN@NAN2
+or
+stl ILN@NAN1
 ldc 0
 stl 0
 ldl ILN@POT1
@@ -420,6 +554,13 @@ roundsn
 MASPRUNGINTERNCOP13
 ldl ILN@NEG1
 or
+ldc 0
+ldl ILN@NAN1
+eqc 0
+diff
+and
+ldl ILN@NAN1
+or
 stl ILNC
 ldc 40400000
 dup
@@ -429,6 +570,8 @@ stl ILN@WERT1
 stl ILN@POT1
 ldc 0
 stl ILN@NEG1
+ldc 0
+stl ILN@NAN1
 ldl ILNB
 dup
 stl ILN@WERT2O
@@ -453,6 +596,57 @@ sum
 stl ILN@POT2
 ldc 0
 stl ILN@NEG2
+ldc 0
+ldl ILN@WERT2O
+ldl ILN@MASKE2
+and
+ldc 7F800000
+gt
+diff
+ldl ILN@WERT2O
+ldc 400000
+or
+and
+stl ILN@NAN2
+ldl ILN@WERT1
+eqc 0
+ldl ILN@WERT2
+eqc 0
+and
+ldl ILN@POT1
+eqc 200
+ldl ILN@POT2
+eqc 200
+and
+or
+ldc 7FC00000
+prod
+ldc 0
+ldl ILN@NAN2
+eqc 0
+diff
+and
+ldl ILN@NAN2
+or
+ldc 0
+ldl ILN@NAN1
+eqc 0
+diff
+and
+ldl ILN@NAN1
+or
+stl ILN@NAN1
+ldl ILN@WERT2
+eqc 0
+dup
+ldc 400
+prod
+ldl ILN@POT1
+sum
+stl ILN@POT1
+ldl ILN@WERT2
+or
+stl ILN@WERT2
 ldl ILN@WERT1
 ldc 0
 norm
@@ -530,6 +724,13 @@ roundsn
 MASPRUNGINTERNCOP15
 ldl ILN@NEG1
 or
+ldc 0
+ldl ILN@NAN1
+eqc 0
+diff
+and
+ldl ILN@NAN1
+or
 stl ILNA
 ldl ILNI
 stl ILN@WERT1
@@ -572,6 +773,8 @@ stl ILN@WERT1O
 unpacksn
 stl ILN@WERT1
 stl ILN@POT1
+ldc 0
+stl ILN@NAN1
 ldl ILN@POT1
 ldc 1
 diff
@@ -595,6 +798,13 @@ postnormsn
 roundsn
 MASPRUNGINTERNCOP20
 ldl ILN@NEG1
+or
+ldc 0
+ldl ILN@NAN1
+eqc 0
+diff
+and
+ldl ILN@NAN1
 or
 dup
 stl ILN@WERT1O
@@ -673,6 +883,18 @@ sum
 stl ILN@POT1
 ldc 0
 stl ILN@NEG1
+ldc 0
+ldl ILN@WERT1O
+ldl ILN@MASKE2
+and
+ldc 7F800000
+gt
+diff
+ldl ILN@WERT1O
+ldc 400000
+or
+and
+stl ILN@NAN1
 ldl ILN@WERT1O
 stl ILN@WERT2O
 ldl ILN@WERT1
@@ -681,6 +903,8 @@ ldl ILN@NEG1
 stl ILN@NEG2
 ldl ILN@POT1
 stl ILN@POT2
+ldl ILN@NAN1
+stl ILN@NAN2
 ldl ILN@WERT2O
 ldl ILN@WERT1O
 and
@@ -817,6 +1041,38 @@ ldl ILN@POT2
 ldc 2
 sum
 stl ILN@POT1
+ldl ILN@WERT2O
+ldl ILN@MASKE2
+and
+eqc 7F800000
+ldl ILN@WERT1O
+ldl ILN@MASKE2
+and
+eqc 7F800000
+and
+ldl ILN@WERT2O
+ldl ILN@WERT1O
+diff
+eqc 0
+eqc 0
+and
+ldc 7FC00000
+prod
+ldc 0
+ldl ILN@NAN1
+eqc 0
+diff
+and
+ldl ILN@NAN1
+or
+ldc 0
+ldl ILN@NAN2
+eqc 0
+diff
+and
+ldl ILN@NAN2
+or
+stl ILN@NAN1
 ldc 0
 stl 0
 ldl ILN@POT1
@@ -836,6 +1092,13 @@ postnormsn
 roundsn
 MASPRUNGINTERNCOP30
 ldl ILN@NEG1
+or
+ldc 0
+ldl ILN@NAN1
+eqc 0
+diff
+and
+ldl ILN@NAN1
 or
 dup
 stl ILN@WERT1O
@@ -884,6 +1147,18 @@ ldc 0
 stl ILN@NEG2
 ldc 0
 ldl ILN@WERT2O
+ldl ILN@MASKE2
+and
+ldc 7F800000
+gt
+diff
+ldl ILN@WERT2O
+ldc 400000
+or
+and
+stl ILN@NAN2
+ldc 0
+ldl ILN@WERT2O
 gt
 cj MASPRUNGINTERNCOP31
 ldc 0
@@ -911,6 +1186,11 @@ and
 eqc 0
 eqc 0
 and
+ldl ILN@NAN1
+ldl ILN@NAN2
+or
+eqc 0
+and
 cj MAEND
 ldl ILNC
 dup
@@ -936,6 +1216,18 @@ sum
 stl ILN@POT1
 ldc 0
 stl ILN@NEG1
+ldc 0
+ldl ILN@WERT1O
+ldl ILN@MASKE2
+and
+ldc 7F800000
+gt
+diff
+ldl ILN@WERT1O
+ldc 400000
+or
+and
+stl ILN@NAN1
 ldl ILNA
 dup
 stl ILN@WERT2O
@@ -960,6 +1252,18 @@ sum
 stl ILN@POT2
 ldc 0
 stl ILN@NEG2
+ldc 0
+ldl ILN@WERT2O
+ldl ILN@MASKE2
+and
+ldc 7F800000
+gt
+diff
+ldl ILN@WERT2O
+ldc 400000
+or
+and
+stl ILN@NAN2
 ldl ILN@WERT1O
 ldl ILN@WERT2O
 diff
@@ -971,6 +1275,11 @@ ldl ILN@MASKE2
 and
 eqc 0
 or
+ldl ILN@NAN1
+ldl ILN@NAN2
+or
+eqc 0
+and
 cj MAEND
 ldl ILNA
 stl ILNB

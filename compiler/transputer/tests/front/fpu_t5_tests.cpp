@@ -32,6 +32,12 @@ Lines KeepInfinity(const std::string& r) {
         "sum",   "stl ILN@POT" + r};
 }
 
+// The lines after a load into slot r that take a NaN's word, quiet, beside it.
+Lines NanOfLoad(const std::string& r) {
+    return {"ldc 0", "ldl ILN@WERT" + r + "O", "ldl ILN@MASKE2", "and", "ldc 7F800000", "gt",
+            "diff",  "ldl ILN@WERT" + r + "O", "ldc 400000",     "or",  "and",          "stl ILN@NAN" + r};
+}
+
 Lines Concatenated(Lines a, const Lines& b, const Lines& c) {
     a.insert(a.end(), b.begin(), b.end());
     a.insert(a.end(), c.begin(), c.end());
@@ -55,16 +61,16 @@ TEST_F(FpuT5Test, LoadAndStoreFormsRewriteTheirAddressLines) {
          1,
          [](int k) { return ExpandFpLoad(k, "fpldnlsn", 450, "2"); },
          Concatenated({"ldl X", "dup", "stl ILN@WERT2O", "unpacksn", "stl ILN@WERT2", "stl ILN@POT2"},
-                      KeepInfinity("2"), {"ldc 0", "stl ILN@NEG2"}),
-         22},
+                      KeepInfinity("2"), Concatenated({"ldc 0", "stl ILN@NEG2"}, NanOfLoad("2"), {})),
+         34},
         {"pointer load into slot 1",
          {"ldl P", "fpldnlsn"},
          1,
          [](int k) { return ExpandFpLoad(k, "fpldnlsn", 450, "1"); },
          Concatenated(
              {"ldl P", "ldnl 0", "dup", "stl ILN@WERT1O", "unpacksn", "stl ILN@WERT1", "stl ILN@POT1"},
-             KeepInfinity("1"), {"ldc 0", "stl ILN@NEG1"}),
-         23},
+             KeepInfinity("1"), Concatenated({"ldc 0", "stl ILN@NEG1"}, NanOfLoad("1"), {})),
+         35},
         {"address load, empty slot",
          {"ldnlp 3", "fpldnlsn", "x"},
          1,
@@ -82,8 +88,8 @@ TEST_F(FpuT5Test, LoadAndStoreFormsRewriteTheirAddressLines) {
          3,
          [](int k) { return ExpandFpLoad(k, "fpi32tor32", 450, "1"); },
          {"ldc 40a00000", "dup", "stl ILN@WERT1O", "unpacksn", "stl ILN@WERT1", "stl ILN@POT1", "ldc 0",
-          "stl ILN@NEG1"},
-         4},
+          "stl ILN@NEG1", "ldc 0", "stl ILN@NAN1"},
+         6},
         {"constant -1, empty slot",
          {"ldc -1", "stl 0", "ldlp 0", "fpi32tor32"},
          3,
@@ -107,8 +113,8 @@ TEST_F(FpuT5Test, LoadAndStoreFormsRewriteTheirAddressLines) {
          1,
          [](int k) { return ExpandFpLoad(k, "fpldzerosn", 450, "2"); },
          {"a", "ldc 0", "ldc 0", "stl ILN@NEG2", "ldc 0", "stl ILN@WERT2O", "unpacksn", "stl ILN@WERT2",
-          "stl ILN@POT2"},
-         7},
+          "stl ILN@POT2", "ldc 0", "stl ILN@NAN2"},
+         9},
         {"store to a local drops its line",
          {"ldl P", "ldnl 0", "ldlp X", "fpstnlsn"},
          3,
@@ -132,8 +138,8 @@ TEST_F(FpuT5Test, LoadAndStoreFormsRewriteTheirAddressLines) {
 
 TEST_F(FpuT5Test, StoreThroughAnOffsetPacksAboveTheBasePointer) {
     g_AsmLines = {"x", "ldl P", "ldnlp 2", "fpstnlsn"};
-    EXPECT_EQ(ExpandFpStore(3, "fpstnlsn", 450, "1"), 19);
-    ASSERT_EQ(g_AsmLines.size(), 23u);
+    EXPECT_EQ(ExpandFpStore(3, "fpstnlsn", 450, "1"), 26);
+    ASSERT_EQ(g_AsmLines.size(), 30u);
     EXPECT_EQ(g_AsmLines[1], "ldc 0");
     // A zero fraction jumps to the sign: the packed zero keeps it.
     EXPECT_EQ(Lines(g_AsmLines.begin() + 18, g_AsmLines.begin() + 21),
@@ -154,21 +160,21 @@ TEST_F(FpuT5Test, RoutinesGrowTheTextByTheirCount) {
         int count;
         int inserted;
     } const cases[] = {
-        {"normalise", [](int k) { return ExpandFpNormalise(k, "1", 450); }, 40, 41},
-        {"abs", [](int k) { return ExpandFpAbs(k, "1", 450); }, 1, 1},
+        {"normalise", [](int k) { return ExpandFpNormalise(k, "1", 450); }, 47, 48},
+        {"abs", [](int k) { return ExpandFpAbs(k, "1", 450); }, 5, 5},
         {"div by 2", [](int k) { return ExpandFpDivBy2(k, "2", 450); }, 3, 3},
-        {"dup", [](int k) { return ExpandFpDup(k, "1", 450); }, 7, 7},
-        {"gt", [](int k) { return ExpandFpGt(k, "2", "1", 450); }, 28, 28},
-        {"eq", [](int k) { return ExpandFpEq(k, "2", "1", 450); }, 10, 10},
-        {"add", [](int k) { return ExpandFpAdd(k, "2", "1", "1", 450); }, 135, 135},
-        {"sub", [](int k) { return ExpandFpSub(k, "2", "1", "1", 450); }, 136, 136},
-        {"mul", [](int k) { return ExpandFpMul(k, "2", "1", "1", 450); }, 39, 39},
-        {"div", [](int k) { return ExpandFpDiv(k, "2", "1", "1", 450); }, 56, 56},
-        {"general conversion, slot", [](int k) { return ExpandFpLoad(k, "fpi32tor32", 450, "1"); }, 39, 39},
+        {"dup", [](int k) { return ExpandFpDup(k, "1", 450); }, 9, 9},
+        {"gt", [](int k) { return ExpandFpGt(k, "2", "1", 450); }, 33, 33},
+        {"eq", [](int k) { return ExpandFpEq(k, "2", "1", 450); }, 15, 15},
+        {"add", [](int k) { return ExpandFpAdd(k, "2", "1", "1", 450); }, 167, 167},
+        {"sub", [](int k) { return ExpandFpSub(k, "2", "1", "1", 450); }, 167, 167},
+        {"mul", [](int k) { return ExpandFpMul(k, "2", "1", "1", 450); }, 67, 67},
+        {"div", [](int k) { return ExpandFpDiv(k, "2", "1", "1", 450); }, 95, 95},
+        {"general conversion, slot", [](int k) { return ExpandFpLoad(k, "fpi32tor32", 450, "1"); }, 41, 41},
         {"general conversion, empty slot", [](int k) { return ExpandFpLoad(k, "fpi32tor32", 450, ""); }, 34,
          34},
-        {"pack store", [](int k) { return ExpandFpStore(k, "fpstnlsn", 450, "1"); }, 19, 20},
-        {"integer store", [](int k) { return ExpandFpStore(k, "fpstnli32", 450, "1"); }, 71, 72},
+        {"pack store", [](int k) { return ExpandFpStore(k, "fpstnlsn", 450, "1"); }, 26, 27},
+        {"integer store", [](int k) { return ExpandFpStore(k, "fpstnli32", 450, "1"); }, 78, 79},
         {"integer store, empty slot", [](int k) { return ExpandFpStore(k, "fpstnli32", 450, ""); }, 35, 36},
     };
     for (const Case& c : cases) {
@@ -189,13 +195,15 @@ TEST_F(FpuT5Test, AddAndSubDifferInTheSignOfZeroAndTheirOperation) {
     ExpandFpSub(0, "2", "1", "1", 450);
     // A zero sum is -0 when both signs are set (add) or the first's alone
     // (sub): the second's sign is complemented.
-    ASSERT_EQ(add.size(), 136u);
-    ASSERT_EQ(g_AsmLines.size(), 137u);
+    // Then the NaN word: infinities of unlike signs in a sum, of like in a
+    // difference (one "eqc 0" more in the sum).
+    ASSERT_EQ(add.size(), 168u);
+    ASSERT_EQ(g_AsmLines.size(), 168u);
     EXPECT_EQ(Lines(add.begin(), add.begin() + 6),
               (Lines{"ldl ILN@WERT2O", "ldl ILN@WERT1O", "and", "ldl ILN@MASKE", "and", "stl ILN@NEG1"}));
     EXPECT_EQ(g_AsmLines[2], "not");
     // The alignments keep the bits they shift out in a sticky bit.
-    for (size_t i = 0; i < add.size(); ++i)
+    for (size_t i = 0; i < 136; ++i)
         if (i != 118) {
             EXPECT_EQ(add[i], g_AsmLines[i < 2 ? i : i + 1]) << i;
         }
@@ -208,24 +216,24 @@ TEST_F(FpuT5Test, AddAndSubDifferInTheSignOfZeroAndTheirOperation) {
 TEST_F(FpuT5Test, NormaliseBeforeAPointerLoadGoesAboveItsAddressLine) {
     g_AsmLines = {"ldl P", "fpldnlsn"};
     ExpandFpNormalise(1, "1", 450);
-    ASSERT_EQ(g_AsmLines.size(), 43u);
+    ASSERT_EQ(g_AsmLines.size(), 50u);
     EXPECT_EQ(g_AsmLines[0], "ldc 0");
-    EXPECT_EQ(g_AsmLines[41], "ldl P");
-    EXPECT_EQ(g_AsmLines[40], "stl ILN@POT1");
+    EXPECT_EQ(g_AsmLines[48], "ldl P");
+    EXPECT_EQ(g_AsmLines[47], "stl ILN@POT1");
 }
 
 TEST_F(FpuT5Test, IntegerStoreTruncatesAndSignsTheFraction) {
     g_AsmLines = {"ldlp X", "fpstnli32"};
-    EXPECT_EQ(ExpandFpStore(1, "fpstnli32", 450, "2"), 71);
-    // Normalisation (41 lines), then the conversion, then the store.
-    ASSERT_EQ(g_AsmLines.size(), 73u);
-    EXPECT_EQ(Lines(g_AsmLines.begin() + 41, g_AsmLines.begin() + 45),
+    EXPECT_EQ(ExpandFpStore(1, "fpstnli32", 450, "2"), 78);
+    // Normalisation (48 lines), then the conversion, then the store.
+    ASSERT_EQ(g_AsmLines.size(), 80u);
+    EXPECT_EQ(Lines(g_AsmLines.begin() + 48, g_AsmLines.begin() + 52),
               (Lines{"ldc 7f", "ldl ILN@POT2", "gt", "cj MASPRUNGINTERNCOP3"}));
-    EXPECT_EQ(g_AsmLines[46], "stl ILN@WERT2");
-    EXPECT_EQ(g_AsmLines[53], "stl ILN@NEG2");
-    EXPECT_EQ(g_AsmLines[61], "ldl ILN@WERT2O");
-    EXPECT_EQ(g_AsmLines[71], "ldl ILN@WERT2");
-    EXPECT_EQ(g_AsmLines[72], "stl X");
+    EXPECT_EQ(g_AsmLines[53], "stl ILN@WERT2");
+    EXPECT_EQ(g_AsmLines[60], "stl ILN@NEG2");
+    EXPECT_EQ(g_AsmLines[68], "ldl ILN@WERT2O");
+    EXPECT_EQ(g_AsmLines[78], "ldl ILN@WERT2");
+    EXPECT_EQ(g_AsmLines[79], "stl X");
 }
 
 TEST_F(FpuT5Test, UnsupportedFormsRaiseError1) {
@@ -258,9 +266,9 @@ TEST_F(FpuT5Test, DriverSplitsAndLeavesIntegerProgramsAlone) {
 TEST_F(FpuT5Test, LoadStraightIntoStoreIsAWordCopy) {
     g_AsmLines = Program({"ldl P", "fpldnlsn", "ldlp X", "fpstnlsn", "fpurz", "ldc 1", "fpint"});
     ExpandFpuInstructions(450);
-    ASSERT_EQ(g_AsmLines.size(), 2u + 14 + 4);
+    ASSERT_EQ(g_AsmLines.size(), 2u + 16 + 4);
     EXPECT_EQ(g_AsmLines[1], "ILN@MASKE2");
-    EXPECT_EQ(g_AsmLines[15], "ILN@VERS");
+    EXPECT_EQ(g_AsmLines[17], "ILN@VERS");
     EXPECT_EQ(Lines(g_AsmLines.end() - 4, g_AsmLines.end()), (Lines{"ldl P", "ldnl 0", "stl X", "ldc 1"}));
     EXPECT_EQ(g_FpuLabelCounter, 0);
 }

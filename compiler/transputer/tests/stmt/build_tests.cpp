@@ -76,6 +76,9 @@ TEST_F(BuildTest, ErrorsCarryTheirSourceLines) {
         {"DIM A AS INTEGER\nDO\nIF (A = 1) THEN\nFOR A = 1 TO 2\n", 34, -1},
         {"DIM A AS INTEGER\nDO\nIF (A = 1) THEN\n", 35, -1},
     };
+    // The T2's root of an expression, or with more behind it.
+    EXPECT_EQ(ErrorAt("DIM A, B AS INTEGER\nA = 1\nA = SQRT(B + 1)\n", 200), std::make_pair(5, 3));
+    EXPECT_EQ(ErrorAt("DIM A, B AS INTEGER\nA = SQRT(B) + 1\n", 200), std::make_pair(8, 2));
     // A colon at the end of a line leaves no statement behind it.
     EXPECT_EQ(ErrorAt("DIM A, B AS INTEGER\nA = 1 : B = 2 :\n").first, 0);
     for (const Case& c : cases) {
@@ -112,6 +115,48 @@ TEST_F(BuildTest, BuiltProcessesComputeTheSameOptimisedOrNot) {
             EXPECT_EQ(Local(nested, "ILNS"), 1322);
         }
     }
+}
+
+TEST_F(BuildTest, RoutineArgumentsAreValues) {
+    // A = 5, B = 3: a SUB's argument of several operands is one value in
+    // the body, as a FUNCTION's is.
+    const std::pair<const char*, int32_t> cases[] = {
+        {"MULTO(A, B + 1)\n", 20},      {"MULTO(A, B - 1 - 1)\n", 5}, {"MULTO(A, -B)\n", -15},
+        {"MULTO(A, B AND 1)\n", 5},     {"MULTO A, B * 2\n", 30},     {"A = TWICE(B + 1) - 1\n", 7},
+        {"A = TWICE(B - A) * 2\n", -8},
+    };
+    for (int code : {200, 400, 450, 800})
+        for (bool optimise : {false, true})
+            for (const auto& [call, want] : cases) {
+                Evaluator e = Run(std::string("DIM A, B AS INTEGER\nSUB MULTO(X, V)\nX = X * V\nENDSUB\n"
+                                              "FUNCTION TWICE(P) AS INTEGER\nTWICE = 2 * P\nENDFUNCTION\n"
+                                              "A = 5\nB = 3\n") +
+                                      call,
+                                  code, optimise);
+                EXPECT_EQ(Local(e, "ILNA"), want) << call << " on " << code << (optimise ? " optimised" : "");
+            }
+}
+
+TEST_F(BuildTest, LongRightShiftsAreLogicalOnEveryChip) {
+    // L = -16, M = -1, A = 5: the T2's 32-bit LONG shifted in zeros.
+    const std::pair<const char*, int32_t> cases[] = {
+        {"SHIFT_RIGHT_LONG(L, 2)", 1073741820},      {"SHIFT_RIGHT_LONG(M, A * 2)", 4194303},
+        {"SHIFT_RIGHT_LONG(A - 6, A * 2)", 4194303}, {"SHIFT_RIGHT_LONG(L, 0)", -16},
+        {"SHIFT_RIGHT_LONG(L, A - 5 + 31)", 1},      {"SHIFT_LEFT_LONG(L, 2)", -64},
+        {"SHIFT_RIGHT_LONG(L, 2) + 1", 1073741821},
+    };
+    for (int code : {200, 400, 450, 800})
+        for (bool optimise : {false, true})
+            for (const auto& [expression, want] : cases) {
+                Evaluator e =
+                    Run(std::string("DIM A AS INTEGER\nDIM L, M, R AS LONG\nA = 5\nL = -16\nM = -1\nR = ") +
+                            expression + "\n",
+                        code, optimise);
+                const int32_t r = code == 200 ? static_cast<int32_t>((e.Local(Slot("LLNRO")) << 16) |
+                                                                     (e.Local(Slot("LLNRU")) & 0xFFFF))
+                                              : Local(e, "ILNR");
+                EXPECT_EQ(r, want) << expression << " on " << code << (optimise ? " optimised" : "");
+            }
 }
 
 TEST_F(BuildTest, ForCountsInTheDirectionOfItsStep) {
@@ -544,6 +589,101 @@ void BuildTest::ExpectT5AsT8(const std::string& body, const std::vector<float>& 
                               << std::hex << t5.first << " " << t5.second << " against " << t8.first << " "
                               << t8.second;
     }
+}
+
+// IEEE single of x op y with the chip's NaN: the left NaN operand (quiet),
+// then the right one, else the default NaN.
+uint32_t IeeeSingle(char op, uint32_t xb, uint32_t yb) {
+    const float x = std::bit_cast<float>(xb), y = std::bit_cast<float>(yb);
+    const float r = op == '+'   ? x + y
+                    : op == '-' ? x - y
+                    : op == '*' ? x * y
+                    : op == '/' ? x / y
+                                : std::fabs(x);
+    if (!std::isnan(r)) return std::bit_cast<uint32_t>(r);
+    if (op == 'A') return (xb | 0x00400000u) & 0x7FFFFFFFu;
+    return std::isnan(x) ? xb | 0x00400000u : std::isnan(y) ? yb | 0x00400000u : 0x7FC00000u;
+}
+
+TEST_F(BuildTest, NaNsAndInfinitiesAreIeeeSingle) {
+    // Infinities, zeros, finite values and NaNs of both signs, a signalling one among them.
+    const uint32_t values[] = {0x7F800000u, 0xFF800000u, 0x00000000u, 0x80000000u, 0x3F800000u,
+                               0xC0200000u, 0x7FC00000u, 0xFFC00123u, 0x7F800001u, 0x00000001u};
+    struct Form {
+        const char* text;
+        char op; // 'A' for ABS
+    };
+    const Form forms[] = {{"FPAR_1 + FPAR_2", '+'},
+                          {"FPAR_1 - FPAR_2", '-'},
+                          {"FPAR_1 * FPAR_2", '*'},
+                          {"FPAR_1 / FPAR_2", '/'},
+                          {"ABSF(FPAR_1)", 'A'}};
+    // A comparison with a NaN is unordered: only "<>" holds.
+    struct Compare {
+        const char* text;
+        bool (*holds)(float, float);
+    };
+    const Compare compares[] = {
+        {"FPAR_1 = FPAR_2", [](float x, float y) { return x == y; }},
+        {"FPAR_1 <> FPAR_2", [](float x, float y) { return x != y; }},
+        {"FPAR_1 < FPAR_2", [](float x, float y) { return x < y; }},
+        {"FPAR_1 > FPAR_2", [](float x, float y) { return x > y; }},
+        {"FPAR_1 <= FPAR_2", [](float x, float y) { return x <= y; }},
+        {"FPAR_1 >= FPAR_2", [](float x, float y) { return x >= y; }},
+        {"FPAR_1 + 1.0 >= FPAR_2 * 2.0", [](float x, float y) { return x + 1.0f >= y * 2.0f; }},
+        {"FPAR_1 - FPAR_2 <= FPAR_2", [](float x, float y) { return x - y <= y; }},
+    };
+    // Runs the last build with every pair of values in FPAR_1 and FPAR_2.
+    const auto everyPair = [&](int code, bool optimise,
+                               const std::function<void(Evaluator&, uint32_t, uint32_t)>& check) {
+        const Bytes bytes = Assemble(code, optimise);
+        for (uint32_t x : values)
+            for (uint32_t y : values) {
+                Evaluator e = Execute(bytes, code, 0, [&](Evaluator& ev) {
+                    Global(ev, "KGNFPAR_1") = x;
+                    Global(ev, "KGNFPAR_2") = y;
+                });
+                check(e, x, y);
+            }
+    };
+    for (int code : {450, 800}) {
+        for (const Form& f : forms) {
+            Compile(std::string("FPAR_3 = ") + f.text + "\n", Args(code, 2));
+            everyPair(code, false, [&](Evaluator& e, uint32_t x, uint32_t y) {
+                EXPECT_EQ(Global(e, "KGNFPAR_3"), IeeeSingle(f.op, x, y))
+                    << std::hex << f.text << " with " << x << ", " << y << " on " << std::dec << code;
+            });
+        }
+        // In IF, in a compound condition and in UNTIL (R = 2 when it held once).
+        for (const Compare& c : compares)
+            for (bool optimise : {false, true})
+                for (const std::string& body :
+                     {"IF (" + std::string(c.text) + ") THEN\nR = 1\nELSE\nR = 0\nENDIF\n",
+                      "IF ((" + std::string(c.text) + ") AND (R = 5)) THEN\nR = 1\nELSE\nR = 0\nENDIF\n",
+                      "R = 0\nDO\nR = R + 1\nUNTIL ((" + std::string(c.text) +
+                          ") OR (R = 2))\nR = 2 - R\n"}) {
+                    context.request.optimize = optimise ? 1 : 0;
+                    Compile("DIM R AS INTEGER\nR = 5\n" + body, Args(code, 2));
+                    everyPair(code, optimise, [&](Evaluator& e, uint32_t x, uint32_t y) {
+                        EXPECT_EQ(Local(e, "ILNR"),
+                                  c.holds(std::bit_cast<float>(x), std::bit_cast<float>(y)) ? 1 : 0)
+                            << std::hex << body << " with " << x << ", " << y << " on " << std::dec << code
+                            << (optimise ? " optimised" : "");
+                    });
+                }
+    }
+}
+
+TEST_F(BuildTest, T5NaNsGoOnThroughLaterOperationsAsTheT8s) {
+    // A NaN an operation made, kept through the next ones and their compares.
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::bit_cast<float>(0x7FC00000u);
+    const std::vector<float> values = {inf, -inf, 0.0f, 1.0f, nan};
+    for (const char* expression : {"(FPAR_1 - FPAR_2) * FPAR_3", "ABSF(FPAR_1 * FPAR_2) + FPAR_3",
+                                   "FPAR_3 / (FPAR_1 - FPAR_2)", "-(FPAR_1 / FPAR_2) - FPAR_3"})
+        ExpectT5AsT8(std::string("FPAR_4 = ") + expression + "\n", values);
+    for (const char* condition : {"FPAR_1 * FPAR_2 >= FPAR_3", "FPAR_3 <= FPAR_1 - FPAR_2",
+                                  "FPAR_1 / FPAR_2 = FPAR_3", "FPAR_1 + FPAR_2 > FPAR_3"})
+        ExpectT5AsT8(std::string("IF (") + condition + ") THEN\nR = 1\nENDIF\n", values);
 }
 
 TEST_F(BuildTest, T5DenormalOperandsAreTheT8s) {

@@ -1,55 +1,57 @@
-// Random processes with array and DATA elements at every operand position:
-// built-in arguments, nested groups, conditions, indices of indices, FOR
-// ends and steps, element stores, LONG chains on the T2, FLOAT
-// expressions on the T5 and T8, and the two-argument statements and those
-// that join a value to a board register's word. No run may read a value the evaluation
-// stack lost, and every optimisation level leaves the same variables.
+// Random processes, each run against what its source means: the generator
+// keeps the value of every piece of source it writes, so that each variable
+// the run leaves is checked against an evaluation of the program. Array and
+// DATA elements stand at every operand position (built-in arguments, nested
+// groups, conditions, indices of indices, FOR ends and steps, element
+// stores), with LONG chains on the T2, deep FLOAT expressions with division,
+// ABSF and SQRT and FLOAT comparisons on the T5 and T8, the statements that
+// join a value to a board register's word, sections that run for several
+// events, low priority and priority switches. No run may read a value the
+// evaluation stack lost, and every level leaves the board's words alike.
 #include "transputer/tests/stmt/build_fixture.h"
 
+#include <bit>
+#include <cmath>
+#include <functional>
 #include <map>
 #include <random>
-#include <set>
 
 using namespace transputer_test;
 
 namespace {
 
-class RandomProgramTest : public BuildFixture {
-protected:
-    // Words of the named variables and of the global block after one run.
-    std::map<std::string, uint32_t> Left(const std::string& body, int code, int level) {
-        context.request.optimize = level;
-        Compile(body, Args(code, 2));
-        Evaluator e = RunCompiled(code, level != 0, 0, {});
-        std::map<std::string, uint32_t> left;
-        for (const auto& [name, slot] : g_LocalAddressMap) {
-            static const std::set<std::string> kDeclared = {"A",  "B",  "C",  "R", "I", "LA",
-                                                            "AR", "SR", "LR", "F", "FR"};
-            if (name.size() < 4 || name[1] != 'L' || !kDeclared.count(name.substr(3))) continue;
-            const int words = (name[2] == 'A' ? 9 : 1) * (name[0] == 'L' ? 2 : 1);
-            for (int k = 0; k < words; ++k)
-                left[name + "+" + std::to_string(k)] = e.Local(std::stoi(slot) + k);
-        }
-        for (const auto& [address, word] : e.Memory())
-            if (address >= globals) left["G" + std::to_string(address)] = word;
-        return left;
+// What the variables hold as the source says: integers at the chip's word
+// width (LONG at 32 bits), FLOAT as IEEE single.
+struct Model {
+    int bits = 32;
+    std::map<std::string, int32_t> ints;
+    std::map<std::string, float> floats;
+
+    int32_t Wrap(int64_t v, int width = 0) const {
+        const int w = width ? width : bits;
+        const uint32_t mask = w == 32 ? 0xFFFFFFFFu : (1u << w) - 1;
+        uint32_t u = static_cast<uint32_t>(static_cast<uint64_t>(v)) & mask;
+        if (w < 32 && (u & (1u << (w - 1)))) u |= ~mask;
+        return static_cast<int32_t>(u);
     }
-    // No level reads a lost value, and O1 and O2 leave what O0 leaves.
-    void LevelsAgree(const std::string& body, int code) {
-        std::map<std::string, uint32_t> left[3];
-        for (int level = 0; level < 3; ++level) {
-            try {
-                left[level] = Left(body, code, level);
-            } catch (const std::exception& e) {
-                ADD_FAILURE() << "O" << level << ": " << e.what();
-            } catch (const CCompilerexception& e) {
-                ADD_FAILURE() << "O" << level << ": error " << e.m_ErrorNumber;
-            }
-        }
-        for (int level : {1, 2})
-            for (const auto& [name, word] : left[0])
-                EXPECT_EQ(word, left[level][name]) << name << " at O" << level;
-    }
+};
+
+using IntValue = std::function<int32_t(const Model&)>;
+using FloatValue = std::function<float(const Model&)>;
+using Effect = std::function<void(Model&)>;
+
+struct IntTerm {
+    std::string text;
+    IntValue value;
+};
+struct FloatTerm {
+    std::string text;
+    FloatValue value;
+};
+// A statement's text and what it does.
+struct Piece {
+    std::string text;
+    Effect effect;
 };
 
 // A random process for one chip: INTEGER, LONG (T2) and FLOAT (T5/T8).
@@ -57,153 +59,398 @@ class ProgramMaker {
 public:
     ProgramMaker(int code, unsigned seed) : code_(code), random_(seed) {}
 
-    // The declarations and the values the statements start from.
-    std::string Make() {
-        const bool t2 = code_ == 200, fpu = code_ == 450 || code_ == 800;
-        std::string t = "DIM A, B, C, R, I AS INTEGER\nDIM AR[9] AS INTEGER\nDIM SR[9] AS SHORT\n";
+    bool T2() const { return code_ == 200; }
+    bool Fpu() const { return code_ == 450 || code_ == 800; }
+    int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+
+    // The declarations (kept for the run's readback).
+    std::string Declarations() const {
+        std::string t = "DIM A, B, C, R, I, N, Q AS INTEGER\nDIM AR[9] AS INTEGER\nDIM SR[9] AS SHORT\n";
         t += "DIM LA AS LONG\nDIM LR[9] AS LONG\n";
-        t += t2 ? "GLOBAL DATA_1[9] AS SHORT\nGLOBAL DATA_3[9] AS LONG\n"
-                : "GLOBAL DATA_1[9] AS SHORT\nGLOBAL DATA_2[9] AS INTEGER\n";
-        if (fpu) t += "DIM F AS FLOAT\nDIM FR[9] AS FLOAT\nGLOBAL DATA_4[9] AS FLOAT\n";
-        t += "A = " + std::to_string(Pick(1, 5)) + "\nB = " + std::to_string(Pick(1, 7)) + "\nC = 3\n";
-        for (int k = 1; k <= 8; ++k) {
-            const std::string i = std::to_string(k), v = std::to_string(Pick(-20, 20));
-            t += "AR[" + i + "] = " + v + "\nSR[" + i + "] = " + i + "\nLR[" + i + "] = " + v + "\nDATA_1[" +
-                 i + "] = " + i + "\nPAR[" + i + "] = " + v + "\n";
-            t += t2 ? "DATA_3[" + i + "] = " + v + "\n" : "DATA_2[" + i + "] = " + v + "\n";
-            if (fpu)
-                t += "FR[" + i + "] = " + v + ".5\nDATA_4[" + i + "] = " + i + ".25\nFPAR[" + i + "] = 1.5\n";
-        }
+        t += T2() ? "GLOBAL DATA_1[9] AS SHORT\nGLOBAL DATA_3[9] AS LONG\n"
+                  : "GLOBAL DATA_1[9] AS SHORT\nGLOBAL DATA_2[9] AS INTEGER\n";
+        if (Fpu()) t += "DIM F AS FLOAT\nDIM FR[9] AS FLOAT\nGLOBAL DATA_4[9] AS FLOAT\n";
         return t;
     }
-    // A statement of at most one line of text.
-    std::string Next() {
-        const bool t2 = code_ == 200, fpu = code_ == 450 || code_ == 800;
-        std::string s = Statement(t2, fpu);
-        while (s.size() > 200)
-            s = Statement(t2, fpu);
-        return s;
+    // The values the statements start from, set in INIT.
+    Piece Start() {
+        std::string t;
+        std::map<std::string, int32_t> ints;
+        std::map<std::string, float> floats;
+        const auto set = [&](const std::string& name, int32_t v) {
+            t += name + " = " + std::to_string(v) + "\n";
+            ints[name] = v;
+        };
+        set("A", Pick(1, 5));
+        set("B", Pick(1, 7));
+        set("C", 3);
+        set("R", 0);
+        set("N", 0);
+        for (int k = 1; k <= 8; ++k) {
+            const std::string i = "[" + std::to_string(k) + "]";
+            const int v = Pick(-20, 20);
+            set("AR" + i, v);
+            set("SR" + i, k);
+            set("LR" + i, v);
+            set("DATA_1" + i, k);
+            set("PAR" + i, v);
+            set(T2() ? "DATA_3" + i : "DATA_2" + i, v);
+            if (Fpu()) {
+                t += "FR" + i + " = " + std::to_string(v) + ".5\nDATA_4" + i + " = " + std::to_string(k) +
+                     ".25\nFPAR" + i + " = 1.5\n";
+                floats["FR" + i] = static_cast<float>(v) + (v < 0 ? -0.5f : 0.5f);
+                floats["DATA_4" + i] = static_cast<float>(k) + 0.25f;
+                floats["FPAR" + i] = 1.5f;
+            }
+        }
+        return {t, [ints, floats](Model& m) {
+                    for (const auto& [name, v] : ints)
+                        m.ints[name] = v;
+                    for (const auto& [name, v] : floats)
+                        m.floats[name] = v;
+                }};
+    }
+    // A statement of at most one line of text, or a block.
+    Piece Next() {
+        Piece p = Statement();
+        while (p.text.size() > 220)
+            p = Statement();
+        return p;
     }
 
 private:
-    int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
-
-    // An index from 1 to 8, often computed, of a local array or PAR
-    // sometimes from an element; a DATA index holds no element.
-    std::string Index(int depth, bool plain = false) {
-        if (depth <= 0 || Pick(0, 3) == 0) return std::to_string(Pick(1, 8));
-        if (plain)
-            return "((" + std::string(1, "ABC"[Pick(0, 2)]) + " * " + std::to_string(Pick(1, 9)) +
-                   ") AND 7) + 1";
-        return "((" + Integer(depth - 1) + ") AND 7) + 1";
+    // An index from 1 to 8, often computed; a DATA index holds no element.
+    IntTerm Index(int depth, bool plain = false) {
+        if (depth <= 0 || Pick(0, 3) == 0) {
+            const int k = Pick(1, 8);
+            return {std::to_string(k), [k](const Model&) { return k; }};
+        }
+        if (plain) {
+            const std::string v(1, "ABC"[Pick(0, 2)]);
+            const int f = Pick(1, 9);
+            return {"((" + v + " * " + std::to_string(f) + ") AND 7) + 1",
+                    [v, f](const Model& m) { return (m.Wrap(int64_t(m.ints.at(v)) * f) & 7) + 1; }};
+        }
+        const IntTerm x = Integer(depth - 1);
+        return {"((" + x.text + ") AND 7) + 1", [x](const Model& m) { return (x.value(m) & 7) + 1; }};
     }
-    std::string Element(int depth) {
+    // An element of an array or DATA structure read as an INTEGER.
+    IntTerm Element(int depth) {
         static const char* kWords[] = {"AR", "SR", "DATA_1", "PAR"};
         std::string name = kWords[Pick(0, 3)];
-        if (name == "PAR" && code_ == 200) name = "DATA_1"; // the T2's PAR is LONG
-        if (Pick(0, 2) == 0 && code_ != 200) name = "DATA_2";
-        return name + "[" + Index(depth, name.starts_with("DATA")) + "]";
+        if (name == "PAR" && T2()) name = "DATA_1"; // the T2's PAR is LONG
+        if (Pick(0, 2) == 0 && !T2()) name = "DATA_2";
+        const IntTerm i = Index(depth, name.starts_with("DATA"));
+        return {name + "[" + i.text + "]", [name, i](const Model& m) {
+                    return m.ints.at(name + "[" + std::to_string(i.value(m)) + "]");
+                }};
     }
-    std::string Operand(int depth) {
-        switch (Pick(0, 5)) {
-        case 0:
-            return std::to_string(Pick(0, 9));
-        case 1:
-            return std::string(1, "ABC"[Pick(0, 2)]);
-        case 2:
-            return "(" + Integer(depth - 1) + ")";
-        case 3:
-            return std::string(Pick(0, 1) ? "SHIFT_LEFT(" : "SHIFT_RIGHT(") + Integer(depth - 1) + ", (" +
-                   Integer(depth - 1) + ") AND 3)";
+    IntTerm Operand(int depth) {
+        switch (Pick(0, 6)) {
+        case 0: {
+            const int k = Pick(0, 9);
+            return {std::to_string(k), [k](const Model&) { return k; }};
+        }
+        case 1: {
+            const std::string v(1, "ABC"[Pick(0, 2)]);
+            return {v, [v](const Model& m) { return m.ints.at(v); }};
+        }
+        case 2: {
+            const IntTerm x = Integer(depth - 1);
+            return {"(" + x.text + ")", x.value};
+        }
+        case 3: {
+            const bool left = Pick(0, 1);
+            const IntTerm x = Integer(depth - 1), n = Integer(depth - 1);
+            return {std::string(left ? "SHIFT_LEFT(" : "SHIFT_RIGHT(") + x.text + ", (" + n.text + ") AND 3)",
+                    [left, x, n](const Model& m) {
+                        const uint32_t mask = m.bits == 32 ? 0xFFFFFFFFu : (1u << m.bits) - 1;
+                        const uint32_t v = static_cast<uint32_t>(x.value(m)) & mask;
+                        const int s = n.value(m) & 3;
+                        return m.Wrap(left ? int64_t(v) << s : int64_t(v >> s));
+                    }};
+        }
+        case 4: {
+            const bool both = Pick(0, 1);
+            const IntTerm x = Integer(depth - 1), y = Integer(depth - 1);
+            return {"((" + x.text + (both ? ") AND (" : ") OR (") + y.text + "))",
+                    [both, x, y](const Model& m) {
+                        return both ? x.value(m) & y.value(m) : x.value(m) | y.value(m);
+                    }};
+        }
         default:
             return Element(depth - 1);
         }
     }
-    std::string Integer(int depth) {
-        if (depth <= 0) return Pick(0, 1) ? Element(0) : std::to_string(Pick(0, 9));
-        static const char* kOps[] = {" + ", " - ", " * ", " AND ", " OR "};
-        std::string e = Operand(depth);
-        for (int k = Pick(0, 2); k > 0; --k)
-            e += kOps[Pick(0, 4)] + Operand(depth);
-        return e;
+    // A chain of operands joined by "+", "-" and "*", "*" binding first.
+    IntTerm Integer(int depth) {
+        if (depth <= 0) {
+            if (Pick(0, 1)) return Element(0);
+            const int k = Pick(0, 9);
+            return {std::to_string(k), [k](const Model&) { return k; }};
+        }
+        std::vector<IntTerm> terms = {Operand(depth)};
+        std::vector<char> ops;
+        for (int k = Pick(0, 2); k > 0; --k) {
+            ops.push_back("+-*"[Pick(0, 2)]);
+            terms.push_back(Operand(depth));
+        }
+        std::string text = terms[0].text;
+        for (size_t i = 0; i < ops.size(); ++i)
+            text += std::string(" ") + ops[i] + " " + terms[i + 1].text;
+        return {text, [terms, ops](const Model& m) {
+                    // The products first, then the sums from the left.
+                    std::vector<int64_t> sums = {terms[0].value(m)};
+                    std::vector<char> signs = {'+'};
+                    for (size_t i = 0; i < ops.size(); ++i) {
+                        const int64_t v = terms[i + 1].value(m);
+                        if (ops[i] == '*')
+                            sums.back() = m.Wrap(sums.back() * v);
+                        else {
+                            sums.push_back(v);
+                            signs.push_back(ops[i]);
+                        }
+                    }
+                    int64_t r = 0;
+                    for (size_t i = 0; i < sums.size(); ++i)
+                        r = m.Wrap(signs[i] == '+' ? r + sums[i] : r - sums[i]);
+                    return static_cast<int32_t>(r);
+                }};
     }
-    std::string LongTerm() {
+    IntTerm LongTerm() {
         switch (Pick(0, 3)) {
-        case 0:
-            return std::to_string(Pick(0, 9));
-        case 1:
-            return "LR[" + Index(1) + "]";
-        case 2:
-            return "DATA_3[" + Index(1, true) + "]";
-        default:
-            return "PAR[" + Index(1) + "]"; // the T2's PAR is LONG
+        case 0: {
+            const int k = Pick(0, 9);
+            return {std::to_string(k), [k](const Model&) { return k; }};
+        }
+        case 1: {
+            const IntTerm i = Index(1);
+            return {"LR[" + i.text + "]",
+                    [i](const Model& m) { return m.ints.at("LR[" + std::to_string(i.value(m)) + "]"); }};
+        }
+        case 2: {
+            const IntTerm i = Index(1, true);
+            return {"DATA_3[" + i.text + "]",
+                    [i](const Model& m) { return m.ints.at("DATA_3[" + std::to_string(i.value(m)) + "]"); }};
+        }
+        default: { // the T2's PAR is LONG
+            const IntTerm i = Index(1);
+            return {"PAR[" + i.text + "]",
+                    [i](const Model& m) { return m.ints.at("PAR[" + std::to_string(i.value(m)) + "]"); }};
+        }
         }
     }
-    std::string Float(int depth) {
-        std::string e;
-        for (int k = Pick(1, 3); k > 0; --k) {
-            if (!e.empty()) e += Pick(0, 1) ? " + " : (Pick(0, 1) ? " - " : " * ");
-            switch (Pick(0, 4)) {
-            case 0:
-                e += "1.5";
-                break;
-            case 1:
-                e += "FR[" + Index(1) + "]";
-                break;
-            case 2:
-                e += "DATA_4[" + Index(1, true) + "]";
-                break;
-            case 3:
-                e += depth > 0 ? "(" + Float(depth - 1) + ")" : "FPAR[" + Index(1) + "]";
-                break;
-            default:
-                e += Element(1);
+    FloatTerm FloatElement(const char* name, bool plain) {
+        const IntTerm i = Index(1, plain);
+        const std::string n = name;
+        return {n + "[" + i.text + "]",
+                [n, i](const Model& m) { return m.floats.at(n + "[" + std::to_string(i.value(m)) + "]"); }};
+    }
+    // One operand of a FLOAT chain; `constant` says whether the chain may
+    // take its one constant (two would be folded in another order).
+    FloatTerm FloatOperand(int depth, bool& constant) {
+        switch (Pick(constant ? 0 : 1, depth > 0 ? 7 : 4)) {
+        case 0: {
+            constant = false;
+            static const std::pair<const char*, float> kConstants[] = {
+                {"1.5", 1.5f}, {"0.5", 0.5f}, {"2.25", 2.25f}, {"3.0", 3.0f}, {"0.1", 0.1f}};
+            const auto [text, v] = kConstants[Pick(0, 4)];
+            return {text, [v = v](const Model&) { return v; }};
+        }
+        case 1:
+            return FloatElement("FR", false);
+        case 2:
+            return FloatElement("DATA_4", true);
+        case 3:
+            return FloatElement("FPAR", false);
+        case 4: {
+            const IntTerm x = Element(1);
+            return {x.text, [x](const Model& m) { return static_cast<float>(x.value(m)); }};
+        }
+        case 5: {
+            const FloatTerm x = Float(depth - 1);
+            return {"(" + x.text + ")", x.value};
+        }
+        case 6: {
+            const FloatTerm x = Float(depth - 1);
+            return {"ABSF(" + x.text + ")", [x](const Model& m) { return std::fabs(x.value(m)); }};
+        }
+        default: {
+            const FloatTerm x = Float(depth - 1);
+            return {"SQRT(ABSF(" + x.text + "))",
+                    [x](const Model& m) { return std::sqrt(std::fabs(x.value(m))); }};
+        }
+        }
+    }
+    // A chain joined by "+", "-", "*" and "/", "*" and "/" binding first; a
+    // divisor is at least 1.
+    FloatTerm Float(int depth) {
+        bool constant = true;
+        std::vector<FloatTerm> terms = {FloatOperand(depth, constant)};
+        std::vector<char> ops;
+        for (int k = Pick(0, 3); k > 0; --k) {
+            ops.push_back("+-*/"[Pick(0, 3)]);
+            if (ops.back() == '/') {
+                const FloatTerm x = depth > 0 ? Float(depth - 1) : FloatElement("FR", false);
+                terms.push_back({"(ABSF(" + x.text + ") + 1.0)",
+                                 [x](const Model& m) { return std::fabs(x.value(m)) + 1.0f; }});
+            } else {
+                terms.push_back(FloatOperand(depth, constant));
             }
         }
-        return e;
+        std::string text = terms[0].text;
+        for (size_t i = 0; i < ops.size(); ++i)
+            text += std::string(" ") + ops[i] + " " + terms[i + 1].text;
+        return {text, [terms, ops](const Model& m) {
+                    std::vector<float> sums = {terms[0].value(m)};
+                    std::vector<char> signs = {'+'};
+                    for (size_t i = 0; i < ops.size(); ++i) {
+                        const float v = terms[i + 1].value(m);
+                        if (ops[i] == '*')
+                            sums.back() = sums.back() * v;
+                        else if (ops[i] == '/')
+                            sums.back() = sums.back() / v;
+                        else {
+                            sums.push_back(v);
+                            signs.push_back(ops[i]);
+                        }
+                    }
+                    float r = sums[0];
+                    for (size_t i = 1; i < sums.size(); ++i)
+                        r = signs[i] == '+' ? r + sums[i] : r - sums[i];
+                    return r;
+                }};
     }
-    // A statement of two arguments, or one joined to a register's word.
-    std::string BoardStatement(int depth) {
-        const std::string x = Integer(depth), y = Integer(depth);
-        switch (Pick(0, 6)) {
+    // A comparison of two values of type T, by one of the six operators.
+    template <class T, class Term>
+    static std::pair<std::string, std::function<bool(const Model&)>> Compare(const Term& x, int op,
+                                                                             const Term& y) {
+        static const char* kOps[] = {" = ", " <> ", " < ", " > ", " <= ", " >= "};
+        return {x.text + kOps[op], [x, y, op](const Model& m) {
+                    const T a = x.value(m), b = y.value(m);
+                    switch (op) {
+                    case 0:
+                        return a == b;
+                    case 1:
+                        return a != b;
+                    case 2:
+                        return a < b;
+                    case 3:
+                        return a > b;
+                    case 4:
+                        return a <= b;
+                    default:
+                        return a >= b;
+                    }
+                }};
+    }
+    static Piece CountIf(const std::string& condition, const std::function<bool(const Model&)>& holds) {
+        return {"IF (" + condition + ") THEN\nR = R + 1\nENDIF\n", [holds](Model& m) {
+                    if (holds(m)) m.ints["R"] = m.Wrap(int64_t(m.ints["R"]) + 1);
+                }};
+    }
+    // A statement of two arguments, or one joined to a register's word;
+    // what reaches the board is not modelled.
+    Piece BoardStatement(int depth) {
+        const IntTerm x = Integer(depth), y = Integer(depth);
+        const auto none = [](Model&) {};
+        switch (Pick(0, 7)) {
         case 0:
-            return "POKE(20480 + ((" + x + ") AND 3) * 4, " + y + ")\n";
+            return {"POKE(20480 + ((" + x.text + ") AND 3) * 4, " + y.text + ")\n", none};
         case 1:
-            return std::string(Pick(0, 1) ? "SET_DIGOUT((" : "CLEAR_DIGOUT((") + x + ") AND 15)\n";
+            return {std::string(Pick(0, 1) ? "SET_DIGOUT((" : "CLEAR_DIGOUT((") + x.text + ") AND 15)\n",
+                    none};
         case 2:
-            return "DAC(((" + x + ") AND 3) + 1, " + y + ")\n";
+            return {"DAC(((" + x.text + ") AND 3) + 1, " + y.text + ")\n", none};
         case 3:
-            return "R = DAC(((" + x + ") AND 3) + 1, " + y + ")\n";
+            return {"Q = DAC(((" + x.text + ") AND 3) + 1, " + y.text + ")\n", none};
         case 4:
-            return std::string(Pick(0, 1) ? "WAIT(" : "SAVE_WAIT(") + x + ")\n";
+            return {std::string(Pick(0, 1) ? "WAIT(" : "SAVE_WAIT(") + x.text + ")\n", none};
         case 5:
-            return "WAIT_EOCX(((" + x + ") AND 7) + 1)\n";
+            return {"WAIT_EOCX(((" + x.text + ") AND 7) + 1)\n", none};
+        case 6:
+            return {Pick(0, 1) ? "SET_PRI_LOW\n" : "SET_PRI_HIGH\n", none};
         default:
-            return "R = SHIFT_RIGHT(" + x + ", (" + y + ") AND 3)\n";
+            return {"R = SHIFT_RIGHT(" + x.text + ", (" + y.text + ") AND 3)\n", [x, y](Model& m) {
+                        const uint32_t mask = m.bits == 32 ? 0xFFFFFFFFu : (1u << m.bits) - 1;
+                        m.ints["R"] = m.Wrap((static_cast<uint32_t>(x.value(m)) & mask) >> (y.value(m) & 3));
+                    }};
         }
     }
-    std::string Statement(bool t2, bool fpu) {
+    Piece Statement() {
         const int depth = Pick(1, 3);
-        if (Pick(0, 3) == 0) return BoardStatement(depth);
-        switch (Pick(t2 ? 0 : 0, t2 || fpu ? 5 : 4)) {
-        case 0:
-            return "R = " + Integer(depth) + "\n";
-        case 1:
-            return Element(1) + " = " + Integer(depth) + "\n";
-        case 2:
-            return "IF (" + Integer(depth) + " < " + Integer(depth) + ") THEN\nR = R + 1\nENDIF\n";
-        case 3:
-            return "FOR I = (" + Integer(1) + ") AND 3 TO ((" + Integer(1) + ") AND 3) + 2 STEP ((" +
-                   Integer(1) + ") AND 1) + 1\nR = R + " + Element(1) + "\nNEXT I\n";
+        if (Pick(0, 4) == 0) return BoardStatement(depth);
+        switch (Pick(0, T2() || Fpu() ? 6 : 4)) {
+        case 0: {
+            const IntTerm x = Integer(depth);
+            return {"R = " + x.text + "\n", [x](Model& m) { m.ints["R"] = x.value(m); }};
+        }
+        case 1: { // the INTEGER elements take any value
+            const bool par = Pick(0, 1) && !T2();
+            const std::string name = par ? "PAR" : Pick(0, 1) && !T2() ? "DATA_2" : "AR";
+            const IntTerm i = Index(1, name.starts_with("DATA")), x = Integer(depth);
+            return {name + "[" + i.text + "] = " + x.text + "\n", [name, i, x](Model& m) {
+                        const int k = i.value(m);
+                        m.ints[name + "[" + std::to_string(k) + "]"] = x.value(m);
+                    }};
+        }
+        case 2: {
+            const IntTerm x = Integer(depth), y = Integer(depth);
+            const auto [text, holds] = Compare<int32_t>(x, Pick(0, 5), y);
+            return CountIf(text + y.text, holds);
+        }
+        case 3: {
+            const IntTerm from = Integer(1), to = Integer(1), step = Integer(1), e = Element(1);
+            return {"FOR I = (" + from.text + ") AND 3 TO ((" + to.text + ") AND 3) + 2 STEP ((" + step.text +
+                        ") AND 1) + 1\nR = R + " + e.text + "\nNEXT I\n",
+                    [from, to, step, e](Model& m) {
+                        const int32_t last = (to.value(m) & 3) + 2, s = (step.value(m) & 1) + 1;
+                        int32_t i = from.value(m) & 3;
+                        do {
+                            m.ints["I"] = i;
+                            m.ints["R"] = m.Wrap(int64_t(m.ints["R"]) + e.value(m));
+                            i += s;
+                        } while (i <= last);
+                        m.ints["I"] = i;
+                    }};
+        }
         case 4:
-            if (!t2) return "LA = " + Integer(depth) + "\n";
+            if (!T2()) {
+                const IntTerm x = Integer(depth);
+                return {"LA = " + x.text + "\n", [x](Model& m) { m.ints["LA"] = x.value(m); }};
+            }
             [[fallthrough]];
         default:
-            if (fpu) return (Pick(0, 1) ? "F = " : "FR[" + Index(1) + "] = ") + Float(depth) + "\n";
-            std::string e = LongTerm();
-            for (int k = Pick(1, 3); k > 0; --k)
-                e += (Pick(0, 1) ? " + " : " - ") + LongTerm();
-            return "LA = " + e + "\n";
+            if (Fpu()) {
+                const FloatTerm x = Float(depth);
+                if (Pick(0, 2) == 0) {
+                    const FloatTerm y = Float(depth - 1);
+                    const auto [text, holds] = Compare<float>(x, Pick(0, 5), y);
+                    return CountIf(text + y.text, holds);
+                }
+                if (Pick(0, 1))
+                    return {"F = " + x.text + "\n", [x](Model& m) { m.floats["F"] = x.value(m); }};
+                const IntTerm i = Index(1);
+                return {"FR[" + i.text + "] = " + x.text + "\n", [i, x](Model& m) {
+                            const int k = i.value(m);
+                            m.floats["FR[" + std::to_string(k) + "]"] = x.value(m);
+                        }};
+            }
+            std::vector<IntTerm> terms = {LongTerm()};
+            std::vector<bool> plus;
+            for (int k = Pick(1, 3); k > 0; --k) {
+                plus.push_back(Pick(0, 1));
+                terms.push_back(LongTerm());
+            }
+            std::string text = "LA = " + terms[0].text;
+            for (size_t i = 0; i < plus.size(); ++i)
+                text += (plus[i] ? " + " : " - ") + terms[i + 1].text;
+            return {text + "\n", [terms, plus](Model& m) {
+                        int64_t r = terms[0].value(m);
+                        for (size_t i = 0; i < plus.size(); ++i)
+                            r = m.Wrap(plus[i] ? r + terms[i + 1].value(m) : r - terms[i + 1].value(m), 32);
+                        m.ints["LA"] = static_cast<int32_t>(r);
+                    }};
         }
     }
 
@@ -211,24 +458,122 @@ private:
     std::mt19937 random_;
 };
 
-TEST_F(RandomProgramTest, ElementsAtEveryOperandPositionLoseNoValue) {
-    for (int code : {200, 400, 450, 800}) {
-        for (unsigned seed = 1; seed <= 150; ++seed) {
-            ProgramMaker maker(code, seed);
-            const std::string start = maker.Make();
-            // Each statement alone after the values, then all of them.
-            std::vector<std::string> bodies;
-            for (int k = 0; k < 5; ++k)
-                bodies.push_back(start + maker.Next());
-            std::string all = start;
-            for (const std::string& body : bodies)
-                all += body.substr(start.size());
-            bodies.push_back(all);
-            for (const std::string& body : bodies) {
-                SCOPED_TRACE(std::to_string(code) + " seed " + std::to_string(seed) + ": " +
-                             body.substr(start.size()));
-                LevelsAgree(body, code);
+// One process: its text, and the model after it ran.
+struct Process {
+    std::string text;
+    Model model;
+    int32_t events = 1; // EVENT passes before END
+    bool high = true;
+};
+
+class RandomProgramTest : public BuildFixture {
+protected:
+    // A process of an INIT section, an EVENT section that ends the process
+    // after its `events` pass, and a FINISH section, each of random statements.
+    static Process Make(int code, unsigned seed, int count) {
+        ProgramMaker maker(code, seed);
+        Process p;
+        p.model.bits = code == 200 ? 16 : 32;
+        p.events = maker.Pick(1, 3);
+        p.high = maker.Pick(0, 2) != 0;
+        const Piece start = maker.Start();
+        std::vector<Piece> init, event, finish;
+        for (int k = 0; k < count; ++k) {
+            const int where = maker.Pick(0, 5);
+            (where == 0 ? init : where == 1 ? finish : event).push_back(maker.Next());
+        }
+        p.text = maker.Declarations() + "INIT:\n" + start.text;
+        start.effect(p.model);
+        for (const Piece& s : init) {
+            p.text += s.text;
+            s.effect(p.model);
+        }
+        p.text += "EVENT:\n";
+        for (const Piece& s : event)
+            p.text += s.text;
+        p.text += "N = N + 1\nIF (N = " + std::to_string(p.events) + ") THEN\nEND\nENDIF\nFINISH:\n";
+        for (int pass = 0; pass < p.events; ++pass) {
+            for (const Piece& s : event)
+                s.effect(p.model);
+            p.model.ints["N"] = pass + 1;
+        }
+        for (const Piece& s : finish) {
+            p.text += s.text;
+            s.effect(p.model);
+        }
+        return p;
+    }
+    // The run of `p` at `level` checked against its model; the words it
+    // left in the global block.
+    std::map<uint32_t, uint32_t> Check(const Process& p, int code, int level) {
+        context.request.optimize = level;
+        g_HighPriorityProcess = p.high ? 1 : 0;
+        Compile(p.text, Args(code, 2));
+        g_HighPriorityProcess = 1;
+        Evaluator e = Execute(Assemble(code, level != 0), code, 1, [this](Evaluator& ev) {
+            // Each DATA structure in a block of its own.
+            for (int n = 1; n <= 4; ++n)
+                if (globalOffsets.count("JGDDATA")) Global(ev, "JGDDATA", n) = 0x6000u + 0x100u * n;
+            // The run-time SQRT: the argument in B, the result in A (T5) or FA (T8).
+            ev.onCall = [&ev](int) {
+                const float r = std::sqrt(std::bit_cast<float>(ev.b));
+                ev.a = std::bit_cast<uint32_t>(r);
+                ev.fp.push_back(r);
+            };
+        });
+        const auto word = [&](const std::string& local, int k) { return e.Local(Slot(local) + k); };
+        for (const auto& [name, want] : p.model.ints) {
+            const size_t bracket = name.find('[');
+            const std::string base = name.substr(0, bracket);
+            const int k = bracket == std::string::npos ? 0 : std::stoi(name.substr(bracket + 1));
+            int32_t got = 0;
+            if (base == "LA" && code == 200) {
+                got = static_cast<int32_t>((word("LLNLAO", 0) << 16) | (word("LLNLAU", 0) & 0xFFFF));
+            } else if (base == "AR" || (base == "LR" && code != 200)) {
+                got = e.Signed(word("ILA" + base, k));
+            } else if (bracket == std::string::npos) {
+                got = e.Signed(word("ILN" + base, 0));
+            } else {
+                continue; // SHORT and DATA elements, PAR: read back through the locals
             }
+            EXPECT_EQ(got, want) << name << " at O" << level;
+        }
+        for (const auto& [name, want] : p.model.floats) {
+            if (name != "F" && !name.starts_with("FR[")) continue;
+            const int k = name == "F" ? 0 : std::stoi(name.substr(3));
+            const uint32_t got = word(name == "F" ? "KLNF" : "KLAFR", k);
+            EXPECT_EQ(got, std::bit_cast<uint32_t>(want))
+                << name << " at O" << level << ": " << std::bit_cast<float>(got) << " against " << want;
+        }
+        std::map<uint32_t, uint32_t> board;
+        for (const auto& [address, w] : e.Memory())
+            if (address >= globals) board[address] = w;
+        return board;
+    }
+    // Every level computes what the source means and leaves the same board words.
+    void ExpectMeaning(const Process& p, int code) {
+        std::map<uint32_t, uint32_t> board[3];
+        for (int level = 0; level < 3; ++level) {
+            try {
+                board[level] = Check(p, code, level);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "O" << level << ": " << e.what();
+            } catch (const CCompilerexception& e) {
+                ADD_FAILURE() << "O" << level << ": error " << e.m_ErrorNumber;
+            }
+        }
+        for (int level : {1, 2})
+            EXPECT_EQ(board[level], board[0]) << "board words at O" << level;
+    }
+};
+
+TEST_F(RandomProgramTest, ProcessesComputeWhatTheirSourceMeans) {
+    for (int code : {200, 400, 450, 800}) {
+        for (unsigned seed = 1; seed <= 80; ++seed) {
+            const Process p = Make(code, seed, 10);
+            SCOPED_TRACE(std::to_string(code) + " seed " + std::to_string(seed) + ":\n" + p.text);
+            ExpectMeaning(p, code);
+            if (HasFailure()) return;
         }
     }
 }
@@ -238,15 +583,21 @@ TEST_F(RandomProgramTest, FoundProgramsLoseNoValue) {
     const std::string start = "DIM A, R, I AS INTEGER\nDIM SR[9] AS SHORT\nA = 3\nSR[4] = 5\nI = 1\n";
     // A product moved behind an element load, above the loop variable the
     // step is added to or the value a built-in's second argument joins.
-    const char* const kBodies[] = {
-        "FOR I = 1 TO 9 STEP SR[4] + A * 4\nNEXT I\n",
-        "R = SHIFT_LEFT(I, SR[4] + A * 4)\n",
+    const std::pair<const char*, int32_t> kBodies[] = {
+        {"FOR I = 1 TO 9 STEP SR[4] + A * 4\nNEXT I\n", 18},
+        {"R = SHIFT_LEFT(I, SR[4] + A * 4)\n", 1 << 17},
     };
     for (int code : {200, 400, 450, 800})
-        for (const char* body : kBodies) {
-            SCOPED_TRACE(std::to_string(code) + ": " + body);
-            LevelsAgree(start + body, code);
-        }
+        for (const auto& [body, want] : kBodies)
+            for (bool optimise : {false, true}) {
+                SCOPED_TRACE(std::to_string(code) + ": " + body);
+                Evaluator e = Run(start + body, code, optimise);
+                const int32_t got = Local(e, std::string(body).starts_with("FOR") ? "ILNI" : "ILNR");
+                if (code == 200 && !std::string(body).starts_with("FOR"))
+                    EXPECT_EQ(got, 0); // 2^17 is past a 16-bit word
+                else
+                    EXPECT_EQ(got, want);
+            }
 }
 
 } // namespace

@@ -478,6 +478,16 @@ private:
         if (fp.size() > 3) fp.erase(fp.begin());
     }
     static double Single(double v) { return static_cast<double>(static_cast<float>(v)); }
+    // A NaN result as the chip gives it, whatever the host's NaN: the left
+    // NaN operand, quiet, then the right one, else the default NaN.
+    static double Nan(double result, double y, double x) {
+        if (!std::isnan(result)) return result;
+        const auto quiet = [](double v) {
+            return std::bit_cast<uint32_t>(static_cast<float>(v)) | 0x00400000u;
+        };
+        const uint32_t bits = std::isnan(y) ? quiet(y) : std::isnan(x) ? quiet(x) : 0x7FC00000u;
+        return static_cast<double>(std::bit_cast<float>(bits));
+    }
     // The T8's floating-point instructions the compilers emit; false for
     // any other operation.
     bool FloatOperation(uint32_t op) {
@@ -542,7 +552,11 @@ private:
         case 0x8B:
         case 0x8C: { // fpadd, fpsub, fpmul, fpdiv: FB op FA
             const double x = PopFloat(), y = PopFloat();
-            PushFloat(Single(op == 0x87 ? y + x : op == 0x89 ? y - x : op == 0x8B ? y * x : y / x));
+            PushFloat(Nan(Single(op == 0x87   ? y + x
+                                 : op == 0x89 ? y - x
+                                 : op == 0x8B ? y * x
+                                              : y / x),
+                          y, x));
             return true;
         }
         case 0xAB: { // fpentry: the function in A

@@ -1,0 +1,101 @@
+// Whole EVENT sections run on the text machine against what their source
+// means: routine arguments as values, FLOAT comparisons with a NaN operand.
+#include "tiger/tests/front/front_fixture.h"
+#include "tiger/tests/support/text_machine.h"
+
+#include "tiger/opt/optimizer.h"
+
+#include "text_utils.h"
+
+#include <cmath>
+
+namespace {
+
+using tiger_test::TigerTextMachine;
+
+class TigerSourceMeaning : public TigerFront {
+protected:
+    // The EVENT section of `declarations` and `body`, built at `level`, with
+    // the blocks placed behind it; it runs up to "MAINTENDE".
+    std::vector<std::string> Event(const std::string& declarations, const std::string& body, int level) {
+        context.request.optimize = level > 0;
+        EXPECT_EQ(Build(declarations + "EVENT:\n" + body), 0) << body;
+        if (level > 0) OptimizeAssembly_tiger(context, g_AsmLines_tiger, 0x6000, 1, 0, level);
+        std::vector<std::string> code;
+        bool in = false;
+        for (const std::string& element : g_AsmLines_tiger) {
+            if (Contains(element, "@FINISHPOINTER")) break;
+            if (in) code.push_back(element);
+            in = in || Contains(element, "MAINTERNNOT_AUSGANG_BACK:");
+        }
+        EXPECT_FALSE(code.empty()) << body;
+        return code;
+    }
+    static uint32_t& Par(TigerTextMachine& m, int n) { return m.Word("@IGN@2@PAR_" + std::to_string(n)); }
+};
+
+TEST_F(TigerSourceMeaning, RoutineArgumentsAreValues) {
+    const std::string routines = "SUB MULTO(X, V)\nX = X * V\nENDSUB\n"
+                                 "FUNCTION TWICE(P) AS INTEGER\nTWICE = 2 * P\nENDFUNCTION\n";
+    const std::string body = "MULTO(PAR_1, PAR_2 + 1)\nPAR_10 = TWICE(PAR_2 - PAR_3)\nPAR_4 = 7\n"
+                             "MULTO PAR_4, -PAR_2\nPAR_5 = 2\nMULTO(PAR_5, PAR_2 AND 1)\n";
+    for (int level : {0, 1, 2}) {
+        TigerTextMachine m(Event(routines, body, level));
+        Par(m, 1) = 5;
+        Par(m, 2) = 3;
+        Par(m, 3) = 4;
+        m.Run(100000, "MAINTENDE");
+        EXPECT_EQ(static_cast<int32_t>(Par(m, 1)), 20) << level;
+        EXPECT_EQ(static_cast<int32_t>(Par(m, 10)), -2) << level;
+        EXPECT_EQ(static_cast<int32_t>(Par(m, 4)), -21) << level;
+        EXPECT_EQ(static_cast<int32_t>(Par(m, 5)), 2) << level;
+    }
+}
+
+// FPAR_1 and FPAR_3 (each two words) against an IEEE comparison: one with a
+// NaN is unordered, only "<>" holds.
+TEST_F(TigerSourceMeaning, FloatComparisonsWithANaNAreUnordered) {
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    const double values[] = {nan, 1.0, 2.0, -inf, inf, 0.0};
+    const auto put = [](TigerTextMachine& m, int n, double v) {
+        auto [high, low] = TigerTextMachine::PackExtended(v);
+        if (std::isnan(v)) high = 0x7F800000u, low = 0x40000000u;
+        if (std::isinf(v)) high = 0x7F800000u, low = v < 0 ? 0x80000000u : 0u;
+        m.Word("@FGN@2@FPAR_" + std::to_string(n)) = low;
+        m.Word("@FGN@2@FPAR_" + std::to_string(n), 1) = high;
+    };
+    struct Compare {
+        const char* text;
+        bool (*holds)(double, double);
+    };
+    const Compare compares[] = {
+        {"FPAR_1 = FPAR_3", [](double x, double y) { return x == y; }},
+        {"FPAR_1 <> FPAR_3", [](double x, double y) { return x != y; }},
+        {"FPAR_1 < FPAR_3", [](double x, double y) { return x < y; }},
+        {"FPAR_1 > FPAR_3", [](double x, double y) { return x > y; }},
+        {"FPAR_1 <= FPAR_3", [](double x, double y) { return x <= y; }},
+        {"FPAR_1 >= FPAR_3", [](double x, double y) { return x >= y; }},
+    };
+    for (const Compare& c : compares)
+        for (const std::string& body :
+             {"IF (" + std::string(c.text) + ") THEN\nPAR_3 = 1\nELSE\nPAR_3 = 0\nENDIF\n",
+              "PAR_3 = 0\nIF ((" + std::string(c.text) + ") AND (PAR_2 = 0)) THEN\nPAR_3 = 1\nENDIF\n",
+              "PAR_3 = 0\nIF ((PAR_2 = 1) OR (" + std::string(c.text) + ")) THEN\nPAR_3 = 1\nENDIF\n",
+              "PAR_3 = 0\nDO\nPAR_3 = PAR_3 + 1\nUNTIL ((" + std::string(c.text) +
+                  ") OR (PAR_3 = 2))\n"
+                  "PAR_3 = 2 - PAR_3\n"})
+            for (int level : {0, 2}) {
+                TigerTextMachine m(Event("", body, level));
+                for (double x : values)
+                    for (double y : values) {
+                        m.Reset();
+                        put(m, 1, x);
+                        put(m, 3, y);
+                        m.Run(100000, "MAINTENDE");
+                        EXPECT_EQ(Par(m, 3), c.holds(x, y) ? 1u : 0u)
+                            << body << " with " << x << ", " << y << " at level " << level;
+                    }
+            }
+}
+
+} // namespace
