@@ -193,3 +193,47 @@ TEST_F(NestedBuiltins, InnermostCallCompilesAsOftenAtAnyDepth) {
 }
 
 } // namespace
+
+namespace {
+
+// A float built-in's constant test is answered once per text: the innermost
+// call of a deep float nest is compiled a number of times that grows with
+// the depth, not with a power of it.
+TEST_F(NestedBuiltins, FloatNestsCompileTheirInnermostCallInTheirDepth) {
+    struct Probe : Cftocken_adsp {
+        Probe() : Cftocken_adsp("PROBE", 1, 21062, kTypeFloat_adsp) {}
+        std::string Generate(const std::string&, const std::string& d) override {
+            ++calls;
+            return d + " = DM(@KGN@LD@F);\n";
+        }
+        int calls = 0;
+    } probe;
+    const struct {
+        const char *open, *close;
+        int deepest;
+    } nests[] = {
+        {"SIN(", ")", 12},   {"SQRT(", "+1.0)", 8},     {"ABSF(", ")", 7},
+        {"COS(", "-F)", 10}, {"LN(ABSF(", ")+2.0)", 5},
+    };
+    for (const auto& n : nests) {
+        for (int depth = 1; depth <= n.deepest; ++depth) {
+            std::string text = "PROBE(F)";
+            for (int k = 0; k < depth; ++k)
+                text = n.open + text + n.close;
+            Prepare();
+            ASSERT_TRUE(g_FunctionMap.Lend("PROBE", &probe));
+            probe.calls = 0;
+            int error = 0;
+            try {
+                CompileFloatExpression_adsp(text, "F2", 21062);
+            } catch (CCompilerexception& e) {
+                error = e.m_ErrorNumber;
+            }
+            g_FunctionMap.Withdraw("PROBE", &probe);
+            EXPECT_EQ(error, 0) << text;
+            EXPECT_LE(probe.calls, 4 * depth + 2) << text;
+        }
+    }
+}
+
+} // namespace
