@@ -19,8 +19,8 @@
 
 namespace {
 
-std::string Nested(const std::string& open, const std::string& close, int depth) {
-    std::string text = "A";
+std::string Nested(const std::string& open, const std::string& close, int depth, const char* leaf = "A") {
+    std::string text = leaf;
     for (int k = 0; k < depth; ++k)
         text = open + text + close;
     return text;
@@ -35,41 +35,26 @@ void Prepare() {
     g_ExprState_adsp.debugMode = 0;
 }
 
-void Run(benchmark::State& state, const std::string& expression) {
+// The compile of `expression` into R2, or into F2 as a FLOAT.
+void Run(benchmark::State& state, const std::string& expression, bool asFloat = false) {
     Prepare();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(CompileIntegerExpression_adsp(expression, "R2", 21062));
+        benchmark::DoNotOptimize(asFloat ? CompileFloatExpression_adsp(expression, "F2", 21062)
+                                         : CompileIntegerExpression_adsp(expression, "R2", 21062));
         ResetTempCounters_adsp();
     }
     ReleaseKeywordRegistries_adsp();
     state.SetComplexityN(state.range(0));
-}
-
-void RunFloat(benchmark::State& state, const std::string& expression) {
-    Prepare();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(CompileFloatExpression_adsp(expression, "F2", 21062));
-        ResetTempCounters_adsp();
-    }
-    ReleaseKeywordRegistries_adsp();
-    state.SetComplexityN(state.range(0));
-}
-
-std::string NestedFloat(const std::string& open, const std::string& close, int depth) {
-    std::string text = "F";
-    for (int k = 0; k < depth; ++k)
-        text = open + text + close;
-    return text;
 }
 
 void BM_NestedSin(benchmark::State& state) {
-    RunFloat(state, NestedFloat("SIN(", ")", static_cast<int>(state.range(0))));
+    Run(state, Nested("SIN(", ")", static_cast<int>(state.range(0)), "F"), true);
 }
 void BM_NestedSqrtSum(benchmark::State& state) {
-    RunFloat(state, NestedFloat("SQRT(", "+1.0)", static_cast<int>(state.range(0))));
+    Run(state, Nested("SQRT(", "+1.0)", static_cast<int>(state.range(0)), "F"), true);
 }
 void BM_NestedCosDifference(benchmark::State& state) {
-    RunFloat(state, NestedFloat("COS(", "-F)", static_cast<int>(state.range(0))));
+    Run(state, Nested("COS(", "-F)", static_cast<int>(state.range(0)), "F"), true);
 }
 
 void BM_NestedNot(benchmark::State& state) {

@@ -156,18 +156,23 @@ TEST_F(NestedBuiltins, DeepNestsCompileLevelByLevel) {
     }
 }
 
+// A built-in PROBE that loads a variable and counts its compiles.
+struct CountedCall : Cftocken_adsp {
+    CountedCall(int type, const char* variable)
+        : Cftocken_adsp("PROBE", 1, 21062, type), m_Variable(variable) {}
+    std::string Generate(const std::string&, const std::string& d) override {
+        ++calls;
+        return d + " = DM(" + m_Variable + ");\n";
+    }
+    int calls = 0;
+    std::string m_Variable;
+};
+
 // The innermost call of a deep nest is compiled as often at depth 32 as at
 // depth 2: neither a level's constant test, nor the dry runs of the levels
 // above, compile the levels below it again.
 TEST_F(NestedBuiltins, InnermostCallCompilesAsOftenAtAnyDepth) {
-    struct Probe : Cftocken_adsp {
-        Probe() : Cftocken_adsp("PROBE", 1, 21062, kTypeInteger_adsp) {}
-        std::string Generate(const std::string&, const std::string& d) override {
-            ++calls;
-            return d + " = DM(@IGN@LD@A);\n";
-        }
-        int calls = 0;
-    } probe;
+    CountedCall probe(kTypeInteger_adsp, "@IGN@LD@A");
     const struct {
         const char *open, *close;
         int deepest; // each SHIFT level holds a register
@@ -200,14 +205,7 @@ namespace {
 // call of a deep float nest is compiled a number of times that grows with
 // the depth, not with a power of it.
 TEST_F(NestedBuiltins, FloatNestsCompileTheirInnermostCallInTheirDepth) {
-    struct Probe : Cftocken_adsp {
-        Probe() : Cftocken_adsp("PROBE", 1, 21062, kTypeFloat_adsp) {}
-        std::string Generate(const std::string&, const std::string& d) override {
-            ++calls;
-            return d + " = DM(@KGN@LD@F);\n";
-        }
-        int calls = 0;
-    } probe;
+    CountedCall probe(kTypeFloat_adsp, "@KGN@LD@F");
     const struct {
         const char *open, *close;
         int deepest;
