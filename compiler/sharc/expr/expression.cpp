@@ -91,6 +91,8 @@ size_t CompileCall(std::string_view text, const std::string& whole, Cftocken_ads
         return close + 1;
     }
     if (r == kTypeFloat_adsp) dataType = kTypeFloat_adsp;
+    const size_t before = code.size();
+    const TempCounters_adsp temps = SaveTempCounters_adsp();
     auto t = std::make_unique<CAusdruck_adsp>(r, processorCode, code);
     std::string reg = t->GetResultRegister(r);
     if (dataType == kTypeDouble_adsp) {
@@ -103,6 +105,12 @@ size_t CompileCall(std::string_view text, const std::string& whole, Cftocken_ads
     if (ExtractLoadedConstant_adsp(g, processorCode, c)) {
         if (!t->HoldsRegister()) FreeRegister_adsp(reg);
         t.reset();
+        // A constant needs no temporary: one declared for the result goes,
+        // so that a text is a constant however few registers are free.
+        if (dataType != kTypeDouble_adsp) {
+            code.resize(before);
+            RestoreTempCounters_adsp(temps);
+        }
         int type = dataType;
         std::unique_ptr<CAusdruck_adsp> constant;
         if (!g.empty() && (g[0] == 'F' || g[0] == 'f')) {
@@ -300,6 +308,26 @@ struct IntegerCompileScope {
     }
 };
 
+// What the FLOAT compile of a built-in's argument, made to see whether it is
+// a constant, found and took, while the outermost compile runs: a text's
+// answer does not change within it, and each level of a nest asks again for
+// every level below. Kept only where the compile left nothing else behind.
+struct FloatProbe {
+    int processorCode;
+    int result;
+    std::string constant;
+    int labels;
+    RegisterFlags_adsp used; // the registers the compile touched
+};
+thread_local std::map<std::string, FloatProbe, std::less<>> t_FloatProbes;
+thread_local int t_DriverCompiles = 0;
+struct DriverScope {
+    DriverScope() { ++t_DriverCompiles; }
+    ~DriverScope() {
+        if (--t_DriverCompiles == 0) t_FloatProbes.clear();
+    }
+};
+
 // The dry run's type: remembered, or found by the dry run.
 int DryRunType(const std::string& expression, const std::string& target, int processorCode) {
     auto known = t_DryRunResults.find(expression);
@@ -318,6 +346,7 @@ int DryRunType(const std::string& expression, const std::string& target, int pro
 
 std::string CompileExpression_adsp(const std::string& expression, const std::string& target,
                                    int processorCode, int& dataType) {
+    DriverScope scope;
     std::string whole = RemoveBlanks(TrimTrailingBlanks(TrimLeadingBlanks(expression)));
     std::string text = RewriteNwtime(whole);
     std::string code;
@@ -528,10 +557,34 @@ int ExtractLoadedConstant_adsp(const std::string& code, int, std::string& consta
 
 int IsConstantFloatExpression_adsp(const std::string& expression, int processorCode,
                                    const std::string& target, std::string& constant) {
+    const bool remembered = t_DriverCompiles > 0;
+    if (remembered) {
+        auto known = t_FloatProbes.find(expression);
+        if (known != t_FloatProbes.end() && known->second.processorCode == processorCode) {
+            g_InternalLabelCounter += known->second.labels;
+            for (size_t slot = 0; slot < known->second.used.size(); ++slot)
+                g_RegisterPool_adsp.used[slot] |= known->second.used[slot];
+            constant = known->second.constant;
+            return known->second.result;
+        }
+    }
+    const CompileState before = CompileState::Now();
+    const int labels = g_InternalLabelCounter;
+    const int warnings = BuildDiagnostics_adsp().WarningCount();
     TempCounters_adsp saved = SaveTempCounters_adsp();
     std::string code = CompileFloatExpression_adsp(expression, target, processorCode);
     int result = ExtractLoadedConstant_adsp(code, processorCode, constant);
     RestoreTempCounters_adsp(saved);
+    CompileState after = CompileState::Now();
+    const RegisterFlags_adsp used = after.used;
+    after.used = before.used;
+    if (remembered && BuildDiagnostics_adsp().WarningCount() == warnings && after == before) {
+        RegisterFlags_adsp touched{};
+        for (size_t slot = 0; slot < used.size(); ++slot)
+            touched[slot] = used[slot] && !before.used[slot];
+        t_FloatProbes[expression] = {processorCode, result, constant, g_InternalLabelCounter - labels,
+                                     touched};
+    }
     return result;
 }
 

@@ -29,8 +29,10 @@ std::string CompileDoubleExpression_adsp(const std::string& expression, const st
 // 1 when `code` only loads one constant into a register; the constant's text
 // (upper case, "0" + hex digits, maybe "-") goes to `constant`.
 int ExtractLoadedConstant_adsp(const std::string& code, int processorCode, std::string& constant);
-// The same for a FLOAT compile of the expression, whose code is dropped. An
-// integer argument is tested through IntegerArgument_adsp, which compiles once.
+// The same for a FLOAT compile of the expression, whose code is dropped; the
+// answer for a text is remembered while the outermost compile runs, so that
+// a nest of float built-ins asks each level once. An integer argument is
+// tested through IntegerArgument_adsp, which compiles once.
 int IsConstantFloatExpression_adsp(const std::string& expression, int processorCode,
                                    const std::string& target, std::string& constant);
 

@@ -156,18 +156,23 @@ TEST_F(NestedBuiltins, DeepNestsCompileLevelByLevel) {
     }
 }
 
+// A built-in PROBE that loads a variable and counts its compiles.
+struct CountedCall : Cftocken_adsp {
+    CountedCall(int type, const char* variable)
+        : Cftocken_adsp("PROBE", 1, 21062, type), m_Variable(variable) {}
+    std::string Generate(const std::string&, const std::string& d) override {
+        ++calls;
+        return d + " = DM(" + m_Variable + ");\n";
+    }
+    int calls = 0;
+    std::string m_Variable;
+};
+
 // The innermost call of a deep nest is compiled as often at depth 32 as at
 // depth 2: neither a level's constant test, nor the dry runs of the levels
 // above, compile the levels below it again.
 TEST_F(NestedBuiltins, InnermostCallCompilesAsOftenAtAnyDepth) {
-    struct Probe : Cftocken_adsp {
-        Probe() : Cftocken_adsp("PROBE", 1, 21062, kTypeInteger_adsp) {}
-        std::string Generate(const std::string&, const std::string& d) override {
-            ++calls;
-            return d + " = DM(@IGN@LD@A);\n";
-        }
-        int calls = 0;
-    } probe;
+    CountedCall probe(kTypeInteger_adsp, "@IGN@LD@A");
     const struct {
         const char *open, *close;
         int deepest; // each SHIFT level holds a register
@@ -188,6 +193,43 @@ TEST_F(NestedBuiltins, InnermostCallCompilesAsOftenAtAnyDepth) {
             g_FunctionMap.Withdraw("PROBE", &probe);
             if (shallow < 0) shallow = probe.calls;
             EXPECT_EQ(probe.calls, shallow) << text;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A float built-in's constant test is answered once per text: the innermost
+// call of a deep float nest is compiled a number of times that grows with
+// the depth, not with a power of it.
+TEST_F(NestedBuiltins, FloatNestsCompileTheirInnermostCallInTheirDepth) {
+    CountedCall probe(kTypeFloat_adsp, "@KGN@LD@F");
+    const struct {
+        const char *open, *close;
+        int deepest;
+    } nests[] = {
+        {"SIN(", ")", 12},   {"SQRT(", "+1.0)", 8},     {"ABSF(", ")", 7},
+        {"COS(", "-F)", 10}, {"LN(ABSF(", ")+2.0)", 5},
+    };
+    for (const auto& n : nests) {
+        for (int depth = 1; depth <= n.deepest; ++depth) {
+            std::string text = "PROBE(F)";
+            for (int k = 0; k < depth; ++k)
+                text = n.open + text + n.close;
+            Prepare();
+            ASSERT_TRUE(g_FunctionMap.Lend("PROBE", &probe));
+            probe.calls = 0;
+            int error = 0;
+            try {
+                CompileFloatExpression_adsp(text, "F2", 21062);
+            } catch (CCompilerexception& e) {
+                error = e.m_ErrorNumber;
+            }
+            g_FunctionMap.Withdraw("PROBE", &probe);
+            EXPECT_EQ(error, 0) << text;
+            EXPECT_LE(probe.calls, 4 * depth + 2) << text;
         }
     }
 }
