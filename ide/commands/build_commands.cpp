@@ -146,12 +146,12 @@ BuildResult CallCompiler(const BuildFunction& fn, const CompilerTarget& target, 
 
 // Moves the written file to its final name, replacing an older one.
 bool MoveOutput(BuildOutput& out, const std::string& written, const std::string& final) {
-    std::error_code ec;
     if (written == final) return true;
-    // A rename over the old file: there is never a moment without one.
-    std::filesystem::rename(written, final, ec);
-    if (ec) {
-        ReportError(out, BinaryNotCreated(), final);
+    // A rename over the old file: there is never a moment without one. A
+    // device or a folder of the name is not the build's to replace.
+    std::string why;
+    if (!port::RenameOverOwnFile(written, final, &why)) {
+        ReportError(out, std::string(BinaryNotCreated()) + " (" + why + ")", final);
         return false;
     }
     return true;
@@ -505,8 +505,7 @@ BuildCommandResult RunCompile(SourceDocument& doc, BuildOutput& out, const Build
     }
     res.builtFile = scratch;
     out.SetDefaultFile(scratch);
-    std::error_code ec;
-    std::filesystem::remove(scratch, ec);
+    port::RemoveOwnFile(scratch);
 
     const CompilerTarget* target = nullptr;
     BuildFunction fn;
@@ -519,6 +518,7 @@ BuildCommandResult RunCompile(SourceDocument& doc, BuildOutput& out, const Build
         doc.trace.lowInitLine = doc.trace.initLine = doc.trace.eventLine = doc.trace.finishLine = -1;
         BuildRequest request = MakeRequest(BuildKind::Compile, scratch, doc, InputsOf(hooks));
         // The scratch copy stands elsewhere: an untitled document's includes are where the user is.
+        std::error_code ec;
         if (request.documentFolder.empty())
             request.documentFolder = std::filesystem::current_path(ec).string();
         result = CallCompiler(fn, *target, request, out);

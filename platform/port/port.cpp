@@ -248,6 +248,63 @@ bool WriteFileBytes(const std::filesystem::path& path, std::string_view bytes) {
     return ::close(fd) == 0 && ok;
 }
 
+namespace {
+
+// "a folder", "a device", ... for what lstat found; empty for what a
+// program may remove or replace (a regular file, a link).
+std::string ForeignKind(const struct stat& st) {
+    if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) return {};
+    if (S_ISDIR(st.st_mode)) return "a folder";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+    if (S_ISFIFO(st.st_mode)) return "a named pipe";
+    if (S_ISSOCK(st.st_mode)) return "a socket";
+    return "no regular file";
+}
+
+// rename(2) onto a name that must stay free of anything but our own: where
+// nothing stood, nothing may have come meanwhile.
+int RenameChecked(const char* from, const char* to, bool toExisted) {
+    if (!toExisted) {
+        if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+        if (errno != EINVAL && errno != ENOSYS) return errno;
+        // A file system that cannot promise it: the plain rename.
+    }
+    return ::rename(from, to) == 0 ? 0 : errno;
+}
+
+} // namespace
+
+RemoveResult RemoveOwnFile(const std::filesystem::path& path, std::string* why) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? RemoveResult::Missing : RemoveResult::Failed;
+    if (const std::string kind = ForeignKind(st); !kind.empty()) {
+        if (why) *why = "cannot remove " + path.string() + ": it is " + kind;
+        return RemoveResult::Kept;
+    }
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT) return RemoveResult::Removed;
+    if (why) *why = "cannot remove " + path.string() + ": " + std::strerror(errno);
+    return RemoveResult::Failed;
+}
+
+bool RenameOverOwnFile(const std::filesystem::path& from, const std::filesystem::path& to, std::string* why) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        struct stat st {};
+        const bool existed = ::lstat(to.c_str(), &st) == 0;
+        if (const std::string kind = existed ? ForeignKind(st) : std::string(); !kind.empty()) {
+            if (why) *why = "cannot write " + to.string() + ": it is " + kind;
+            return false;
+        }
+        const int code = RenameChecked(from.c_str(), to.c_str(), existed);
+        if (code == 0) return true;
+        if (code == EEXIST) continue; // something came meanwhile: look at it
+        if (why) *why = "cannot write " + to.string() + ": " + ErrnoText(code);
+        return false;
+    }
+    if (why) *why = "cannot write " + to.string() + ": it keeps changing";
+    return false;
+}
+
 void SetWriteFault(const WriteFault& fault) {
     g_FaultRoom.store(fault.roomBytes, std::memory_order_relaxed);
     g_FaultNoNewFile.store(fault.folderTakesNoFile, std::memory_order_relaxed);
@@ -399,9 +456,8 @@ bool ReplaceFileBytes(const std::filesystem::path& path, std::string_view bytes,
     }
     struct stat old {};
     const bool existed = ::lstat(target.c_str(), &old) == 0 && !S_ISLNK(old.st_mode);
-    if (existed && S_ISDIR(old.st_mode)) return fail("cannot write " + target.string() + ": it is a folder");
-    if (existed && !S_ISREG(old.st_mode))
-        return fail("cannot write " + target.string() + ": not a regular file");
+    if (const std::string kind = existed ? ForeignKind(old) : std::string(); !kind.empty())
+        return fail("cannot write " + target.string() + ": it is " + kind);
     RemoveStaleTemporaries(target);
     std::string temp;
     const int fd = MakeLockedTemporary(target, temp);
@@ -417,8 +473,12 @@ bool ReplaceFileBytes(const std::filesystem::path& path, std::string_view bytes,
     int code = 0;
     // The lock is held until the temporary has its final name or is gone.
     const bool filled = FillTemporary(fd, bytes, existed ? &old : nullptr, code);
-    if (filled && ::rename(temp.c_str(), target.c_str()) != 0) code = errno;
-    if (!filled || code != 0) {
+    if (filled && !RenameOverOwnFile(temp, target, &reason)) {
+        ::unlink(temp.c_str());
+        ::close(fd);
+        return fail(reason);
+    }
+    if (!filled) {
         ::unlink(temp.c_str());
         ::close(fd);
         return fail("cannot write " + target.string() + ": " + ErrnoText(code));

@@ -1,3 +1,4 @@
+#include "foreign_files.h"
 #include "le_words.h"
 #include "port.h"
 
@@ -380,6 +381,57 @@ TEST(PortFiles, ReplaceRefusesAFolderAndCanReplaceALinkItself) {
     ASSERT_TRUE(port::ReplaceFileWithCopy(victim, link, &why)) << why;
     ASSERT_TRUE(port::ReadFileBytes(link, bytes));
     EXPECT_EQ(bytes, std::string(9000, 'v'));
+}
+
+// A device, a pipe or a folder at a name a program owns is never removed
+// nor replaced, whichever way the program goes at it; a link goes itself,
+// never its target.
+TEST(PortFiles, NothingButARegularFileOrALinkIsRemovedOrReplaced) {
+    using namespace port::testing;
+    TempDir dir;
+    const fs::path name = dir.path / "x.ERR", written = dir.path / "written";
+    for (const Foreign kind : ForeignKinds()) {
+        SCOPED_TRACE(ForeignName(kind));
+        const bool link = kind == Foreign::LinkToDevice;
+        std::string why;
+        ASSERT_TRUE(MakeForeign(kind, name));
+        EXPECT_EQ(port::RemoveOwnFile(name, &why),
+                  link ? port::RemoveResult::Removed : port::RemoveResult::Kept);
+        EXPECT_TRUE(ForeignStands(kind, name));
+        if (!link) {
+            EXPECT_EQ(why, "cannot remove " + name.string() + ": it is " + ForeignName(kind));
+        }
+
+        ASSERT_TRUE(MakeForeign(kind, name));
+        ASSERT_TRUE(port::WriteFileBytes(written, "image"));
+        EXPECT_EQ(port::RenameOverOwnFile(written, name, &why), link) << why;
+        EXPECT_TRUE(ForeignStands(kind, name));
+        if (!link) {
+            EXPECT_EQ(why, "cannot write " + name.string() + ": it is " + ForeignName(kind));
+        }
+
+        for (const port::LinkMode mode : {port::LinkMode::Follow, port::LinkMode::Replace}) {
+            ASSERT_TRUE(MakeForeign(kind, name));
+            const bool replaced = port::ReplaceFileBytes(name, "listing", &why, mode);
+            EXPECT_EQ(replaced, link && mode == port::LinkMode::Replace) << why;
+            EXPECT_TRUE(ForeignStands(kind, name));
+        }
+    }
+    // What is the program's own goes: a regular file, a dangling link.
+    fs::remove_all(name);
+    ASSERT_TRUE(port::WriteFileBytes(name, "old"));
+    EXPECT_EQ(port::RemoveOwnFile(name), port::RemoveResult::Removed);
+    EXPECT_EQ(port::RemoveOwnFile(name), port::RemoveResult::Missing);
+    fs::create_symlink(dir.path / "nowhere", name);
+    EXPECT_EQ(port::RemoveOwnFile(name), port::RemoveResult::Removed);
+    EXPECT_FALSE(fs::is_symlink(name));
+    ASSERT_TRUE(port::WriteFileBytes(written, "image"));
+    EXPECT_TRUE(port::RenameOverOwnFile(written, name));
+    ASSERT_TRUE(port::WriteFileBytes(written, "again"));
+    EXPECT_TRUE(port::RenameOverOwnFile(written, name));
+    std::string bytes;
+    ASSERT_TRUE(port::ReadFileBytes(name, bytes));
+    EXPECT_EQ(bytes, "again");
 }
 
 // A writer killed during its write leaves its temporary (".NAME.XXXXXX");
