@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -488,6 +489,18 @@ TEST_F(WriteSafety, OutputNamesOnAnotherFileSystemAndOutputsThatAreFolders) {
         EXPECT_TRUE(fs::is_directory(output / "inside"));
         onlySources();
         fs::remove_all(output);
+    }
+
+    // What a killed save left beside the source goes with the next build,
+    // silently unless it was newer than the source.
+    for (const int age : {-60, 60}) {
+        const fs::path temp = dir / ".x.bas.k9Lm2P";
+        ASSERT_TRUE(port::WriteFileBytes(temp, "half a source"));
+        fs::last_write_time(temp, fs::last_write_time(dir / "x.bas") + std::chrono::seconds(age));
+        EXPECT_TRUE(Build(BuildKind::MakeBinFile, 21062, "x.bas", said)) << said;
+        EXPECT_FALSE(fs::exists(temp)) << age;
+        EXPECT_EQ(said.find("unfinished copy newer than the file") != std::string::npos, age > 0) << said;
+        fs::remove(dir / "x.T91");
     }
 
     // What a killed build left beside its library goes with the next build.

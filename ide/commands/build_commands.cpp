@@ -144,6 +144,18 @@ BuildResult CallCompiler(const BuildFunction& fn, const CompilerTarget& target, 
     return result;
 }
 
+// What a save or build killed on the way left beside `file` goes; only a
+// copy newer than the file (a save cut off after its last change) is told.
+void RemoveStaleTemporariesOf(BuildOutput& out, const std::string& file) {
+    if (file.empty() || !port::RemoveStaleTemporaries(file).newerThanFile) return;
+    out.ReportCompileWarning(
+        BuildText("an unfinished copy newer than the file, left by a save that was cut off, "
+                  "was removed",
+                  "eine unvollst\xE4ndige Kopie, neuer als die Datei, von einem abgebrochenen "
+                  "Speichern, wurde entfernt"),
+        "", file, -1);
+}
+
 // Moves the written file to its final name, replacing an older one.
 bool MoveOutput(BuildOutput& out, const std::string& written, const std::string& final) {
     if (written == final) return true;
@@ -261,6 +273,13 @@ bool CheckSourceBeforeWriting(BuildOutput& out, const SourceDocument& doc, const
                                      "bersetzung w\xFCrde ihre Ausgabe dar\xFC"
                                      "berschreiben. Es wurde nichts geschrieben."),
                     name);
+        return false;
+    }
+    if (!outputFile.empty() && port::FileNameTooLong(outputFile)) {
+        ReportError(out,
+                    std::string(BinaryNotCreated()) + " (" +
+                        BuildText("file name too long", "Dateiname zu lang") + ")",
+                    outputFile);
         return false;
     }
     if (HoldsBinaryBytes(doc.text)) {
@@ -571,6 +590,8 @@ BuildCommandResult RunMakeBinFile(SourceDocument& doc, BuildOutput& out, const s
     RaisedCompileError raised;
     const std::string image =
         ProcessImageName(outputName.empty() ? base : outputName, g_ProcessorCode, doc.process.processNumber);
+    RemoveStaleTemporariesOf(out, doc.path);
+    RemoveStaleTemporariesOf(out, image);
     if (!CheckEventPriority(doc, out)) {
         if (g_BatchMode) out.WriteMessageFiles(base);
         return res;
@@ -644,6 +665,8 @@ BuildCommandResult RunMakeLibFile(SourceDocument& doc, BuildOutput& out, const s
                     "");
         return cancel();
     }
+    RemoveStaleTemporariesOf(out, path);
+    RemoveStaleTemporariesOf(out, LibraryFileName(outputName.empty() ? base : outputName, g_ProcessorCode));
     if (!CheckSourceBeforeWriting(out, doc, path, LibraryFileName(base, g_ProcessorCode)) ||
         !SaveForBuild(out, doc, path))
         return cancel();

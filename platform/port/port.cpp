@@ -276,8 +276,12 @@ int RenameChecked(const char* from, const char* to, bool toExisted) {
 
 RemoveResult RemoveOwnFile(const std::filesystem::path& path, std::string* why) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? RemoveResult::Missing : RemoveResult::Failed;
+    if (::lstat(path.c_str(), &st) != 0) {
+        // A name too long for the file system names no file.
+        if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG) return RemoveResult::Missing;
+        if (why) *why = "cannot remove " + path.string() + ": " + std::strerror(errno);
+        return RemoveResult::Failed;
+    }
     if (const std::string kind = ForeignKind(st); !kind.empty()) {
         if (why) *why = "cannot remove " + path.string() + ": it is " + kind;
         return RemoveResult::Kept;
@@ -312,6 +316,36 @@ void SetWriteFault(const WriteFault& fault) {
 
 namespace {
 
+// The longest file name of the folder of `path` (255 on the usual file systems).
+size_t LongestName(const std::filesystem::path& path) {
+    const std::filesystem::path folder = path.parent_path();
+    const long longest = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return longest > 16 ? static_cast<size_t>(longest) : 255;
+}
+
+} // namespace
+
+bool FileNameTooLong(const std::filesystem::path& path) {
+    return path.filename().string().size() > LongestName(path);
+}
+
+namespace {
+
+// "NAME" of the temporaries ".NAME.XXXXXX" of `path`: its file name, cut
+// where the 8 more characters would make a name too long (never inside a
+// UTF-8 character), so that every name that fits has a temporary that fits.
+std::string TemporaryStem(const std::filesystem::path& path) {
+    std::string stem = path.filename().string();
+    const size_t room = LongestName(path) - 8;
+    if (stem.size() > room) {
+        size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80)
+            --cut;
+        stem.resize(cut);
+    }
+    return stem;
+}
+
 // Creates ".NAME.XXXXXX" beside `path` (mode 0600); its descriptor, or -1
 // with errno set.
 int MakeTemporary(const std::filesystem::path& path, std::string& name) {
@@ -320,8 +354,7 @@ int MakeTemporary(const std::filesystem::path& path, std::string& name) {
         return -1;
     }
     const std::filesystem::path folder = path.parent_path();
-    name =
-        (folder.empty() ? std::string() : folder.string() + "/") + "." + path.filename().string() + ".XXXXXX";
+    name = (folder.empty() ? std::string() : folder.string() + "/") + "." + TemporaryStem(path) + ".XXXXXX";
     return ::mkostemp(name.data(), O_CLOEXEC);
 }
 
@@ -352,13 +385,20 @@ bool IsTemporarySuffix(std::string_view text) {
            });
 }
 
-// Removes the temporaries of `path` (".NAME.XXXXXX", regular files of this
-// user) that no living writer holds.
-void RemoveStaleTemporaries(const std::filesystem::path& path) {
+} // namespace
+
+StaleTemporaries RemoveStaleTemporaries(const std::filesystem::path& path) {
+    StaleTemporaries found;
     const std::filesystem::path folder = path.parent_path();
-    const std::string prefix = "." + path.filename().string() + ".";
+    const std::string prefix = "." + TemporaryStem(path) + ".";
+    struct stat file {};
+    const bool fileThere = ::stat(path.c_str(), &file) == 0;
+    const auto newer = [&](const struct stat& temp) {
+        return !fileThere || temp.st_mtim.tv_sec > file.st_mtim.tv_sec ||
+               (temp.st_mtim.tv_sec == file.st_mtim.tv_sec && temp.st_mtim.tv_nsec > file.st_mtim.tv_nsec);
+    };
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return;
+    if (!dir) return found;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
         if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0 ||
@@ -371,12 +411,17 @@ void RemoveStaleTemporaries(const std::filesystem::path& path) {
         }, now{};
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
             ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(temp.c_str(), &now) == 0 &&
-            now.st_ino == st.st_ino && now.st_dev == st.st_dev)
-            ::unlink(temp.c_str());
+            now.st_ino == st.st_ino && now.st_dev == st.st_dev && ::unlink(temp.c_str()) == 0) {
+            ++found.removed;
+            found.newerThanFile = found.newerThanFile || newer(st);
+        }
         ::close(fd);
     }
     ::closedir(dir);
+    return found;
 }
+
+namespace {
 
 } // namespace
 
@@ -458,6 +503,7 @@ bool ReplaceFileBytes(const std::filesystem::path& path, std::string_view bytes,
     const bool existed = ::lstat(target.c_str(), &old) == 0 && !S_ISLNK(old.st_mode);
     if (const std::string kind = existed ? ForeignKind(old) : std::string(); !kind.empty())
         return fail("cannot write " + target.string() + ": it is " + kind);
+    if (FileNameTooLong(target)) return fail("cannot write " + target.string() + ": file name too long");
     RemoveStaleTemporaries(target);
     std::string temp;
     const int fd = MakeLockedTemporary(target, temp);

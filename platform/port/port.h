@@ -76,6 +76,20 @@ RemoveResult RemoveOwnFile(const std::filesystem::path& path, std::string* why =
 bool RenameOverOwnFile(const std::filesystem::path& from, const std::filesystem::path& to,
                        std::string* why = nullptr);
 
+// Removes the temporaries ".NAME.XXXXXX" of `path` that a writer killed
+// during its write left (regular files of this user that no living writer
+// holds); how many went, and whether one was newer than the file (or the
+// file is gone): a save that was cut off after the file's last change.
+struct StaleTemporaries {
+    int removed = 0;
+    bool newerThanFile = false;
+};
+StaleTemporaries RemoveStaleTemporaries(const std::filesystem::path& path);
+
+// True when the last element of `path` is longer than its folder's file
+// system takes (255 bytes on the usual ones): no file of that name can be made.
+bool FileNameTooLong(const std::filesystem::path& path);
+
 // What ReplaceFileBytes does with a name that is a symbolic link.
 enum class LinkMode {
     Follow, // the link's target gets the bytes (a source the user keeps elsewhere)

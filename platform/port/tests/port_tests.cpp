@@ -2,6 +2,7 @@
 #include "le_words.h"
 #include "port.h"
 
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -432,6 +433,50 @@ TEST(PortFiles, NothingButARegularFileOrALinkIsRemovedOrReplaced) {
     std::string bytes;
     ASSERT_TRUE(port::ReadFileBytes(name, bytes));
     EXPECT_EQ(bytes, "again");
+}
+
+// A stale temporary goes whenever it is found; it counts as news only when
+// it is newer than its file (a save cut off after the file's last change).
+TEST(PortFiles, StaleTemporariesSayWhetherOneWasNewerThanTheFile) {
+    TempDir dir;
+    const fs::path file = dir.path / "x.bas", temp = dir.path / ".x.bas.Qw3rT9";
+    ASSERT_TRUE(port::WriteFileBytes(file, "source"));
+    for (const int age : {-60, 60}) {
+        ASSERT_TRUE(port::WriteFileBytes(temp, "half"));
+        fs::last_write_time(temp, fs::last_write_time(file) + std::chrono::seconds(age));
+        const port::StaleTemporaries found = port::RemoveStaleTemporaries(file);
+        EXPECT_EQ(found.removed, 1) << age;
+        EXPECT_EQ(found.newerThanFile, age > 0) << age;
+        EXPECT_FALSE(fs::exists(temp));
+    }
+    EXPECT_EQ(port::RemoveStaleTemporaries(file).removed, 0);
+}
+
+// Every name that fits has a temporary that fits (".NAME.XXXXXX" is 8
+// longer: a long name's is cut); a name past the limit is refused as such.
+TEST(PortFiles, NamesUpToTheLimitAreWrittenAndLongerOnesSaySo) {
+    TempDir dir;
+    for (const size_t length : {size_t(240), size_t(248), size_t(255)}) {
+        const fs::path file = dir.path / std::string(length, 'n');
+        std::string why;
+        EXPECT_TRUE(port::ReplaceFileBytes(file, "one", &why)) << length << " " << why;
+        // A dead writer's temporary of that name goes with the next write.
+        const fs::path stale = dir.path / ("." + std::string(std::min(length, size_t(247)), 'n') + ".Ab3dE9");
+        ASSERT_TRUE(port::WriteFileBytes(stale, "half"));
+        EXPECT_TRUE(port::ReplaceFileBytes(file, "two", &why)) << length << " " << why;
+        EXPECT_FALSE(fs::exists(stale)) << length;
+        std::string bytes;
+        ASSERT_TRUE(port::ReadFileBytes(file, bytes));
+        EXPECT_EQ(bytes, "two");
+        fs::remove(file);
+    }
+    const fs::path tooLong = dir.path / std::string(256, 'n');
+    std::string why;
+    EXPECT_TRUE(port::FileNameTooLong(tooLong));
+    EXPECT_FALSE(port::FileNameTooLong(dir.path / std::string(255, 'n')));
+    EXPECT_FALSE(port::ReplaceFileBytes(tooLong, "x", &why));
+    EXPECT_EQ(why, "cannot write " + tooLong.string() + ": file name too long");
+    EXPECT_EQ(port::RemoveOwnFile(tooLong), port::RemoveResult::Missing);
 }
 
 // A writer killed during its write leaves its temporary (".NAME.XXXXXX");
