@@ -153,6 +153,25 @@ TEST_F(OrvelProgram, MiboSourcesGoToZentrel) {
     EXPECT_NE(out.find("zentrel got /M m.bas /A OUT"), std::string::npos) << out;
 }
 
+// An image name up to the file system's 255 characters builds; a longer
+// one is refused with the reason.
+TEST_F(OrvelProgram, LongImageNamesBuildAndTooLongOnesSaySo) {
+    for (const size_t length : {size_t(248), size_t(251)}) {
+        const std::string stem(length, 'p');
+        ASSERT_TRUE(port::WriteFileBytes(dir / (stem + ".bas"), "INIT:\n  PAR_1 = 1\n"));
+        std::string out;
+        EXPECT_EQ(Run("/M " + stem + ".bas /P9", out), 0) << out;
+        EXPECT_TRUE(fs::exists(dir / (stem + ".T91"))) << length;
+    }
+    const std::string stem(253, 'q');
+    ASSERT_TRUE(port::WriteFileBytes(dir / (stem + ".b"), "INIT:\n  PAR_1 = 1\n"));
+    std::string out;
+    EXPECT_EQ(Run("/M " + stem + ".b /P9", out), 1) << out;
+    EXPECT_NE(out.find(stem + ".T91: error: The binary file cannot be created! (file name too long)"),
+              std::string::npos)
+        << out;
+}
+
 // A file's name in every message is the file system's: UTF-8 stays UTF-8.
 TEST_F(OrvelProgram, Utf8NamesAreNamedAsTheFileSystemHasThem) {
     const std::string folder = "Gr\xc3\xbc\xc3\x9f"

@@ -7,6 +7,7 @@
 
 #include "configuration.h"
 #include "fake_platform.h"
+#include "foreign_files.h"
 #include "gui_texts.h"
 #include "launcher.h"
 #include "message_service.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -402,7 +404,9 @@ TEST_F(WriteSafety, ListingsAndMessageFilesReplaceALinkAndNeverAFolder) {
     fs::create_directory(dir / "x.ERR");
     ASSERT_TRUE(port::WriteFileBytes(dir / "x.ERR" / "keep", "k"));
     BuildOutput quiet;
-    EXPECT_TRUE(quiet.WriteMessageFiles((dir / "x").string()));
+    EXPECT_FALSE(quiet.WriteMessageFiles((dir / "x").string()));
+    ASSERT_FALSE(quiet.Messages().empty());
+    EXPECT_NE(quiet.Messages().back().text.find("x.ERR: it is a folder"), std::string::npos);
     BuildOutput out;
     out.ReportCompileError("new error", "", "x.bas", 3);
     EXPECT_FALSE(out.WriteMessageFiles((dir / "x").string()));
@@ -410,6 +414,40 @@ TEST_F(WriteSafety, ListingsAndMessageFilesReplaceALinkAndNeverAFolder) {
     ASSERT_FALSE(out.Messages().empty());
     EXPECT_EQ(out.Messages().back().fileName, (dir / "x.ERR").string());
     EXPECT_NE(out.Messages().back().text.find("folder"), std::string::npos) << out.Messages().back().text;
+    fs::remove_all(dir / "x.ERR");
+
+    // A device or a pipe at the message files' names: kept by a build
+    // without messages and by one with them, each time with a warning.
+    using namespace port::testing;
+    for (const Foreign kind : ForeignKinds()) {
+        SCOPED_TRACE(ForeignName(kind));
+        const bool link = kind == Foreign::LinkToDevice;
+        for (const bool messages : {false, true}) {
+            ASSERT_TRUE(MakeForeign(kind, dir / "x.ERR"));
+            ASSERT_TRUE(MakeForeign(kind, dir / "x.WRN"));
+            BuildOutput built;
+            if (messages) {
+                built.ReportCompileError("new error", "", "x.bas", 3);
+                built.ReportCompileWarning("new warning", "", "x.bas", 4);
+            }
+            EXPECT_EQ(built.WriteMessageFiles((dir / "x").string()), link);
+            EXPECT_TRUE(ForeignStands(kind, dir / "x.ERR"));
+            EXPECT_TRUE(ForeignStands(kind, dir / "x.WRN"));
+            std::string warned;
+            for (const BuildMessage& m : built.Messages())
+                if (m.kind == BuildMessage::Warning) warned += m.fileName + ": " + m.text + "\n";
+            EXPECT_EQ(warned.find(std::string("x.ERR: it is ") + ForeignName(kind)) != std::string::npos,
+                      !link)
+                << warned;
+            EXPECT_EQ(warned.find(std::string("x.WRN: it is ") + ForeignName(kind)) != std::string::npos,
+                      !link)
+                << warned;
+        }
+    }
+    // And the build itself, as the command line runs it.
+    ASSERT_TRUE(MakeForeign(Foreign::NamedPipe, dir / "x.ERR"));
+    EXPECT_TRUE(Build(BuildKind::MakeBinFile, 21062, "x.bas", said)) << said;
+    EXPECT_TRUE(ForeignStands(Foreign::NamedPipe, dir / "x.ERR"));
 }
 
 // The image and the library under an /A name on another file system (an
@@ -451,6 +489,18 @@ TEST_F(WriteSafety, OutputNamesOnAnotherFileSystemAndOutputsThatAreFolders) {
         EXPECT_TRUE(fs::is_directory(output / "inside"));
         onlySources();
         fs::remove_all(output);
+    }
+
+    // What a killed save left beside the source goes with the next build,
+    // silently unless it was newer than the source.
+    for (const int age : {-60, 60}) {
+        const fs::path temp = dir / ".x.bas.k9Lm2P";
+        ASSERT_TRUE(port::WriteFileBytes(temp, "half a source"));
+        fs::last_write_time(temp, fs::last_write_time(dir / "x.bas") + std::chrono::seconds(age));
+        EXPECT_TRUE(Build(BuildKind::MakeBinFile, 21062, "x.bas", said)) << said;
+        EXPECT_FALSE(fs::exists(temp)) << age;
+        EXPECT_EQ(said.find("unfinished copy newer than the file") != std::string::npos, age > 0) << said;
+        fs::remove(dir / "x.T91");
     }
 
     // What a killed build left beside its library goes with the next build.

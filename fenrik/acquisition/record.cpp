@@ -7,6 +7,7 @@
 #include "math_channels.h"
 #include "number_format.h"
 #include "ordered_blocks.h"
+#include "port.h"
 #include "status.h"
 
 #include <algorithm>
@@ -661,11 +662,14 @@ void ChangeFile() {
         const std::string oldest = R.overwriteNames.front();
         R.overwriteNames.pop_front();
         if (!oldest.empty()) {
-            std::error_code ec;
-            std::filesystem::remove(oldest, ec);
-            if (R.isDiadem) {
-                std::filesystem::path header(oldest);
-                std::filesystem::remove(header.replace_extension(".dat"), ec);
+            // The ring takes back its own recordings only: whatever else came to
+            // stand at the name stays, and the user is told.
+            std::vector<std::string> names{oldest};
+            if (R.isDiadem) names.push_back(std::filesystem::path(oldest).replace_extension(".dat").string());
+            for (const std::string& name : names) {
+                std::string why;
+                if (port::RemoveOwnFile(name, &why) == port::RemoveResult::Kept)
+                    PostStatus(kStatusError, 6029, 0, "The oldest recording is not replaced: " + why + ".");
             }
         }
     }

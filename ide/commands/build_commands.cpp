@@ -144,14 +144,26 @@ BuildResult CallCompiler(const BuildFunction& fn, const CompilerTarget& target, 
     return result;
 }
 
+// What a save or build killed on the way left beside `file` goes; only a
+// copy newer than the file (a save cut off after its last change) is told.
+void RemoveStaleTemporariesOf(BuildOutput& out, const std::string& file) {
+    if (file.empty() || !port::RemoveStaleTemporaries(file).newerThanFile) return;
+    out.ReportCompileWarning(
+        BuildText("an unfinished copy newer than the file, left by a save that was cut off, "
+                  "was removed",
+                  "eine unvollst\xE4ndige Kopie, neuer als die Datei, von einem abgebrochenen "
+                  "Speichern, wurde entfernt"),
+        "", file, -1);
+}
+
 // Moves the written file to its final name, replacing an older one.
 bool MoveOutput(BuildOutput& out, const std::string& written, const std::string& final) {
-    std::error_code ec;
     if (written == final) return true;
-    // A rename over the old file: there is never a moment without one.
-    std::filesystem::rename(written, final, ec);
-    if (ec) {
-        ReportError(out, BinaryNotCreated(), final);
+    // A rename over the old file: there is never a moment without one. A
+    // device or a folder of the name is not the build's to replace.
+    std::string why;
+    if (!port::RenameOverOwnFile(written, final, &why)) {
+        ReportError(out, std::string(BinaryNotCreated()) + " (" + why + ")", final);
         return false;
     }
     return true;
@@ -261,6 +273,13 @@ bool CheckSourceBeforeWriting(BuildOutput& out, const SourceDocument& doc, const
                                      "bersetzung w\xFCrde ihre Ausgabe dar\xFC"
                                      "berschreiben. Es wurde nichts geschrieben."),
                     name);
+        return false;
+    }
+    if (!outputFile.empty() && port::FileNameTooLong(outputFile)) {
+        ReportError(out,
+                    std::string(BinaryNotCreated()) + " (" +
+                        BuildText("file name too long", "Dateiname zu lang") + ")",
+                    outputFile);
         return false;
     }
     if (HoldsBinaryBytes(doc.text)) {
@@ -505,8 +524,7 @@ BuildCommandResult RunCompile(SourceDocument& doc, BuildOutput& out, const Build
     }
     res.builtFile = scratch;
     out.SetDefaultFile(scratch);
-    std::error_code ec;
-    std::filesystem::remove(scratch, ec);
+    port::RemoveOwnFile(scratch);
 
     const CompilerTarget* target = nullptr;
     BuildFunction fn;
@@ -519,6 +537,7 @@ BuildCommandResult RunCompile(SourceDocument& doc, BuildOutput& out, const Build
         doc.trace.lowInitLine = doc.trace.initLine = doc.trace.eventLine = doc.trace.finishLine = -1;
         BuildRequest request = MakeRequest(BuildKind::Compile, scratch, doc, InputsOf(hooks));
         // The scratch copy stands elsewhere: an untitled document's includes are where the user is.
+        std::error_code ec;
         if (request.documentFolder.empty())
             request.documentFolder = std::filesystem::current_path(ec).string();
         result = CallCompiler(fn, *target, request, out);
@@ -571,6 +590,8 @@ BuildCommandResult RunMakeBinFile(SourceDocument& doc, BuildOutput& out, const s
     RaisedCompileError raised;
     const std::string image =
         ProcessImageName(outputName.empty() ? base : outputName, g_ProcessorCode, doc.process.processNumber);
+    RemoveStaleTemporariesOf(out, doc.path);
+    RemoveStaleTemporariesOf(out, image);
     if (!CheckEventPriority(doc, out)) {
         if (g_BatchMode) out.WriteMessageFiles(base);
         return res;
@@ -644,6 +665,8 @@ BuildCommandResult RunMakeLibFile(SourceDocument& doc, BuildOutput& out, const s
                     "");
         return cancel();
     }
+    RemoveStaleTemporariesOf(out, path);
+    RemoveStaleTemporariesOf(out, LibraryFileName(outputName.empty() ? base : outputName, g_ProcessorCode));
     if (!CheckSourceBeforeWriting(out, doc, path, LibraryFileName(base, g_ProcessorCode)) ||
         !SaveForBuild(out, doc, path))
         return cancel();

@@ -105,9 +105,10 @@ bool BuildOutput::WriteMessageFiles(const std::string& base) {
         std::error_code ec;
         std::string why;
         if (bytes.empty()) {
-            // Only a file of an earlier build goes, never a folder of that name.
-            if (!std::filesystem::is_directory(std::filesystem::symlink_status(file, ec)))
-                std::filesystem::remove(file, ec);
+            // Only a file of an earlier build goes, never a folder, device or pipe of that name.
+            const port::RemoveResult removed = port::RemoveOwnFile(file, &why);
+            if (removed == port::RemoveResult::Kept || removed == port::RemoveResult::Failed)
+                failed.emplace_back(file, why);
         } else if (!port::ReplaceFileBytes(file, bytes, &why, port::LinkMode::Replace)) {
             failed.emplace_back(file, why);
         }

@@ -395,7 +395,12 @@ constexpr std::pair<const char*, const char*> kGermanWriterTexts[] = {
     {"the folder takes no new file", "der Ordner nimmt keine neue Datei auf"},
     {"the file has no write permission", "die Datei hat keine Schreibberechtigung"},
     {"it is a folder", "es ist ein Ordner"},
+    {"it is a device", "es ist ein Ger\xE4t"},
+    {"it is a named pipe", "es ist eine benannte Pipe"},
+    {"it is a socket", "es ist ein Socket"},
+    {"it is no regular file", "es ist keine gew\xF6hnliche Datei"},
     {"not a regular file", "keine gew\xF6hnliche Datei"},
+    {"file name too long", "Dateiname zu lang"},
     {"write error", "Schreibfehler"},
     {"out of memory", "kein Speicher frei"},
 };

@@ -135,6 +135,15 @@ bool COrvel2Doc::OnOpenDocument(const std::string& path, std::string& error) {
         m_view->moveCursor(QTextCursor::Start);
     }
     NoteDiskState();
+    // What a killed save left beside the file goes; a copy newer than the file is told.
+    if (port::RemoveStaleTemporaries(path).newerThanFile)
+        ShowMessage(
+            m_view,
+            Tr("An unfinished copy of %1 newer than the file, left by a save that was cut off, was removed.",
+               "Eine unvollständige Kopie von %1, neuer als die Datei, von einem abgebrochenen Speichern, "
+               "wurde entfernt.")
+                .arg(FromPath(path)),
+            MessageKind::Warning);
     return true;
 }
 

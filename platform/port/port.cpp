@@ -248,12 +248,103 @@ bool WriteFileBytes(const std::filesystem::path& path, std::string_view bytes) {
     return ::close(fd) == 0 && ok;
 }
 
+namespace {
+
+// "a folder", "a device", ... for what lstat found; empty for what a
+// program may remove or replace (a regular file, a link).
+std::string ForeignKind(const struct stat& st) {
+    if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) return {};
+    if (S_ISDIR(st.st_mode)) return "a folder";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+    if (S_ISFIFO(st.st_mode)) return "a named pipe";
+    if (S_ISSOCK(st.st_mode)) return "a socket";
+    return "no regular file";
+}
+
+// rename(2) onto a name that must stay free of anything but our own: where
+// nothing stood, nothing may have come meanwhile.
+int RenameChecked(const char* from, const char* to, bool toExisted) {
+    if (!toExisted) {
+        if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+        if (errno != EINVAL && errno != ENOSYS) return errno;
+        // A file system that cannot promise it: the plain rename.
+    }
+    return ::rename(from, to) == 0 ? 0 : errno;
+}
+
+} // namespace
+
+RemoveResult RemoveOwnFile(const std::filesystem::path& path, std::string* why) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        // A name too long for the file system names no file.
+        if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG) return RemoveResult::Missing;
+        if (why) *why = "cannot remove " + path.string() + ": " + std::strerror(errno);
+        return RemoveResult::Failed;
+    }
+    if (const std::string kind = ForeignKind(st); !kind.empty()) {
+        if (why) *why = "cannot remove " + path.string() + ": it is " + kind;
+        return RemoveResult::Kept;
+    }
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT) return RemoveResult::Removed;
+    if (why) *why = "cannot remove " + path.string() + ": " + std::strerror(errno);
+    return RemoveResult::Failed;
+}
+
+bool RenameOverOwnFile(const std::filesystem::path& from, const std::filesystem::path& to, std::string* why) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        struct stat st {};
+        const bool existed = ::lstat(to.c_str(), &st) == 0;
+        if (const std::string kind = existed ? ForeignKind(st) : std::string(); !kind.empty()) {
+            if (why) *why = "cannot write " + to.string() + ": it is " + kind;
+            return false;
+        }
+        const int code = RenameChecked(from.c_str(), to.c_str(), existed);
+        if (code == 0) return true;
+        if (code == EEXIST) continue; // something came meanwhile: look at it
+        if (why) *why = "cannot write " + to.string() + ": " + ErrnoText(code);
+        return false;
+    }
+    if (why) *why = "cannot write " + to.string() + ": it keeps changing";
+    return false;
+}
+
 void SetWriteFault(const WriteFault& fault) {
     g_FaultRoom.store(fault.roomBytes, std::memory_order_relaxed);
     g_FaultNoNewFile.store(fault.folderTakesNoFile, std::memory_order_relaxed);
 }
 
 namespace {
+
+// The longest file name of the folder of `path` (255 on the usual file systems).
+size_t LongestName(const std::filesystem::path& path) {
+    const std::filesystem::path folder = path.parent_path();
+    const long longest = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return longest > 16 ? static_cast<size_t>(longest) : 255;
+}
+
+} // namespace
+
+bool FileNameTooLong(const std::filesystem::path& path) {
+    return path.filename().string().size() > LongestName(path);
+}
+
+namespace {
+
+// "NAME" of the temporaries ".NAME.XXXXXX" of `path`: its file name, cut
+// where the 8 more characters would make a name too long (never inside a
+// UTF-8 character), so that every name that fits has a temporary that fits.
+std::string TemporaryStem(const std::filesystem::path& path) {
+    std::string stem = path.filename().string();
+    const size_t room = LongestName(path) - 8;
+    if (stem.size() > room) {
+        size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80)
+            --cut;
+        stem.resize(cut);
+    }
+    return stem;
+}
 
 // Creates ".NAME.XXXXXX" beside `path` (mode 0600); its descriptor, or -1
 // with errno set.
@@ -263,8 +354,7 @@ int MakeTemporary(const std::filesystem::path& path, std::string& name) {
         return -1;
     }
     const std::filesystem::path folder = path.parent_path();
-    name =
-        (folder.empty() ? std::string() : folder.string() + "/") + "." + path.filename().string() + ".XXXXXX";
+    name = (folder.empty() ? std::string() : folder.string() + "/") + "." + TemporaryStem(path) + ".XXXXXX";
     return ::mkostemp(name.data(), O_CLOEXEC);
 }
 
@@ -295,13 +385,20 @@ bool IsTemporarySuffix(std::string_view text) {
            });
 }
 
-// Removes the temporaries of `path` (".NAME.XXXXXX", regular files of this
-// user) that no living writer holds.
-void RemoveStaleTemporaries(const std::filesystem::path& path) {
+} // namespace
+
+StaleTemporaries RemoveStaleTemporaries(const std::filesystem::path& path) {
+    StaleTemporaries found;
     const std::filesystem::path folder = path.parent_path();
-    const std::string prefix = "." + path.filename().string() + ".";
+    const std::string prefix = "." + TemporaryStem(path) + ".";
+    struct stat file {};
+    const bool fileThere = ::stat(path.c_str(), &file) == 0;
+    const auto newer = [&](const struct stat& temp) {
+        return !fileThere || temp.st_mtim.tv_sec > file.st_mtim.tv_sec ||
+               (temp.st_mtim.tv_sec == file.st_mtim.tv_sec && temp.st_mtim.tv_nsec > file.st_mtim.tv_nsec);
+    };
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return;
+    if (!dir) return found;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
         if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0 ||
@@ -314,12 +411,17 @@ void RemoveStaleTemporaries(const std::filesystem::path& path) {
         }, now{};
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
             ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(temp.c_str(), &now) == 0 &&
-            now.st_ino == st.st_ino && now.st_dev == st.st_dev)
-            ::unlink(temp.c_str());
+            now.st_ino == st.st_ino && now.st_dev == st.st_dev && ::unlink(temp.c_str()) == 0) {
+            ++found.removed;
+            found.newerThanFile = found.newerThanFile || newer(st);
+        }
         ::close(fd);
     }
     ::closedir(dir);
+    return found;
 }
+
+namespace {
 
 } // namespace
 
@@ -399,9 +501,9 @@ bool ReplaceFileBytes(const std::filesystem::path& path, std::string_view bytes,
     }
     struct stat old {};
     const bool existed = ::lstat(target.c_str(), &old) == 0 && !S_ISLNK(old.st_mode);
-    if (existed && S_ISDIR(old.st_mode)) return fail("cannot write " + target.string() + ": it is a folder");
-    if (existed && !S_ISREG(old.st_mode))
-        return fail("cannot write " + target.string() + ": not a regular file");
+    if (const std::string kind = existed ? ForeignKind(old) : std::string(); !kind.empty())
+        return fail("cannot write " + target.string() + ": it is " + kind);
+    if (FileNameTooLong(target)) return fail("cannot write " + target.string() + ": file name too long");
     RemoveStaleTemporaries(target);
     std::string temp;
     const int fd = MakeLockedTemporary(target, temp);
@@ -417,8 +519,12 @@ bool ReplaceFileBytes(const std::filesystem::path& path, std::string_view bytes,
     int code = 0;
     // The lock is held until the temporary has its final name or is gone.
     const bool filled = FillTemporary(fd, bytes, existed ? &old : nullptr, code);
-    if (filled && ::rename(temp.c_str(), target.c_str()) != 0) code = errno;
-    if (!filled || code != 0) {
+    if (filled && !RenameOverOwnFile(temp, target, &reason)) {
+        ::unlink(temp.c_str());
+        ::close(fd);
+        return fail(reason);
+    }
+    if (!filled) {
         ::unlink(temp.c_str());
         ::close(fd);
         return fail("cannot write " + target.string() + ": " + ErrnoText(code));

@@ -61,6 +61,35 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string& out);
 // A named pipe or a device is refused, never opened for writing.
 bool WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
 
+// What stands at a name a program owns, for RemoveOwnFile: a regular file
+// or a symbolic link is the program's to remove or replace (the link
+// itself, never its target); a folder, a device, a named pipe or a socket
+// is someone else's and stays.
+enum class RemoveResult { Removed, Missing, Kept, Failed };
+// Removes a regular file or a link at `path`; anything else is Kept. For
+// Kept and Failed `why` gets a reason that names the path ("cannot remove
+// x.ERR: it is a device").
+RemoveResult RemoveOwnFile(const std::filesystem::path& path, std::string* why = nullptr);
+// Renames `from` to `to` where `to` is missing, a regular file or a link
+// (the link is replaced); anything else at `to` stays and the rename is
+// refused with a reason ("cannot write x.T91: it is a device").
+bool RenameOverOwnFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                       std::string* why = nullptr);
+
+// Removes the temporaries ".NAME.XXXXXX" of `path` that a writer killed
+// during its write left (regular files of this user that no living writer
+// holds); how many went, and whether one was newer than the file (or the
+// file is gone): a save that was cut off after the file's last change.
+struct StaleTemporaries {
+    int removed = 0;
+    bool newerThanFile = false;
+};
+StaleTemporaries RemoveStaleTemporaries(const std::filesystem::path& path);
+
+// True when the last element of `path` is longer than its folder's file
+// system takes (255 bytes on the usual ones): no file of that name can be made.
+bool FileNameTooLong(const std::filesystem::path& path);
+
 // What ReplaceFileBytes does with a name that is a symbolic link.
 enum class LinkMode {
     Follow, // the link's target gets the bytes (a source the user keeps elsewhere)

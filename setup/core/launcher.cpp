@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 
 namespace setup {
 namespace fs = std::filesystem;
@@ -12,9 +13,11 @@ using installer::Hive;
 
 namespace {
 
+// A regular file (or a link to one): a device, a pipe or a folder of a
+// driver file's name is never the launcher's to save or remove.
 bool IsFile(const fs::path& p) {
     std::error_code ec;
-    return fs::exists(p, ec) && !fs::is_directory(p, ec);
+    return fs::is_regular_file(p, ec);
 }
 
 // `to` is either its old self or a whole copy of `from`; the first failure
@@ -50,13 +53,13 @@ bool Clean(const fs::path& machine, std::string* failure) {
     std::error_code ec;
     bool ok = true;
     for (const char* name : kOldDriverFiles) {
-        if (IsFile(sysDir + name)) fs::remove(sysDir + name, ec);
+        if (IsFile(sysDir + name)) port::RemoveOwnFile(sysDir + name);
         const fs::path live = winDir + name;
         if (!IsFile(live)) continue;
         fs::create_directory(saveFolder, ec);
         // The live copy goes only once it is saved.
         if (CopyOver(live, winDir + kSaveFolder + SavedCopyName(name), failure))
-            fs::remove(live, ec);
+            port::RemoveOwnFile(live);
         else
             ok = false;
     }
@@ -73,17 +76,16 @@ bool Clean(const fs::path& machine, std::string* failure) {
 int Restore(const fs::path& machine, installer::Platform& platform, std::string* failure) {
     const std::string winDir = installer::WinDir(machine);
     int restored = 0;
-    std::error_code ec;
     std::string failed;
     for (const char* name : kOldDriverFiles) {
         const fs::path saved = winDir + kSaveFolder + SavedCopyName(name);
         if (!IsFile(saved)) continue;
         if (CopyOver(saved, winDir + name, &failed)) {
-            fs::remove(saved, ec);
+            port::RemoveOwnFile(saved);
             ++restored;
         }
     }
-    fs::remove(winDir + kSaveFolder, ec); // only an empty folder goes
+    ::rmdir((winDir + kSaveFolder).c_str()); // only an empty folder goes, never a file of its name
     if (failure) *failure = failed;
     // A copy that failed keeps the saved and the live file; it is no "not found".
     if (!failed.empty()) {

@@ -34,14 +34,10 @@ MiboSendData_mibo& SendData() {
     return send;
 }
 
-void RemoveFile(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-}
-
-bool FileThere(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::exists(path, ec);
+// Only a file the build may have written goes, never a device or folder of that name.
+bool RemoveFile(const std::string& path) {
+    const port::RemoveResult removed = port::RemoveOwnFile(path);
+    return removed == port::RemoveResult::Removed || removed == port::RemoveResult::Missing;
 }
 
 // Steps from the code limit to the constant table: the two blocks.
@@ -202,9 +198,6 @@ std::string RunBackEnd_mibo(const BuildContext& context, std::vector<MiboBackEnd
         if (!record.writeBinaryFile) RemoveFile(file);
         throw;
     }
-    if (!record.writeBinaryFile && FileThere(file)) {
-        std::error_code removeError;
-        if (!std::filesystem::remove(file, removeError)) RaiseCompileError(1);
-    }
+    if (!record.writeBinaryFile && written && !RemoveFile(file)) RaiseCompileError(1);
     return record.baseName;
 }

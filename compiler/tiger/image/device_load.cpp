@@ -1,6 +1,7 @@
 #include "tiger/image/device_load.h"
 
 #include "compile_error.h"
+#include "port.h"
 #include "tarvo32.h"
 #include "tarvo32_download.h"
 
@@ -8,11 +9,8 @@
 #include <system_error>
 
 bool DeleteImageFile_tiger(const std::string& file) {
-    std::error_code ec;
-    // A folder of the image's name is the user's, never the build's.
-    if (std::filesystem::is_directory(std::filesystem::symlink_status(file, ec))) return true;
-    std::filesystem::remove(file, ec);
-    return !std::filesystem::exists(file, ec);
+    // A folder, device or pipe of the image's name is the user's, never the build's.
+    return port::RemoveOwnFile(file) != port::RemoveResult::Failed;
 }
 
 TigerDeviceCalls BindTarvo32TigerCalls(const BuildContext& context) {

@@ -1,4 +1,5 @@
 #include "engine_fixture.h"
+#include "foreign_files.h"
 #include "record.h"
 
 #include <cerrno>
@@ -156,6 +157,35 @@ TEST_F(Recording, ExtendedNamesAndOverwrittenFiles) {
     Passes(0, 65, 65);
     Stop();
     EXPECT_EQ(Files(), (std::vector<std::string>{"Data-4.dat", "Data-5.dat", "Data-6.dat"}));
+}
+
+// The ring takes back only its own recordings: a device, a pipe or a
+// folder that came to stand at the oldest's name stays, and says so.
+TEST_F(Recording, TheRingOfRecordingsRemovesOnlyItsOwnFiles) {
+    using namespace port::testing;
+    GConfiguration.Storage.UseDefaultFileExt = false;
+    GConfiguration.Storage.MaximumFilesize = 1;
+    GConfiguration.Storage.MaximumLines = 10;
+    GConfiguration.Storage.OverwriteFiles = true;
+    GConfiguration.Storage.OverwriteFilesCount = 2;
+    size_t toldBefore = 0;
+    for (const Foreign kind : ForeignKinds()) {
+        SCOPED_TRACE(ForeignName(kind));
+        for (const auto& f : Files())
+            std::filesystem::remove_all(dir / f);
+        Start();
+        Passes(0, 25, 25); // Data-0 .. Data-2: Data-0 has gone
+        ASSERT_TRUE(MakeForeign(kind, dir / "Data-1.dat"));
+        Passes(25, 45, 20);
+        Stop();
+        EXPECT_TRUE(ForeignStands(kind, dir / "Data-1.dat"));
+        size_t told = 0;
+        for (const auto& e : status.Events())
+            told += e.Message == kStatusError && e.Text.find("Data-1.dat: it is ") != std::string::npos;
+        EXPECT_EQ(told, kind == Foreign::LinkToDevice ? toldBefore : toldBefore + 1);
+        toldBefore = told;
+        std::filesystem::remove_all(dir / "Data-1.dat");
+    }
 }
 
 TEST_F(Recording, AnUnwritableDirectoryWritesNothing) {

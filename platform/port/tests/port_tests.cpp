@@ -1,6 +1,8 @@
+#include "foreign_files.h"
 #include "le_words.h"
 #include "port.h"
 
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -380,6 +382,101 @@ TEST(PortFiles, ReplaceRefusesAFolderAndCanReplaceALinkItself) {
     ASSERT_TRUE(port::ReplaceFileWithCopy(victim, link, &why)) << why;
     ASSERT_TRUE(port::ReadFileBytes(link, bytes));
     EXPECT_EQ(bytes, std::string(9000, 'v'));
+}
+
+// A device, a pipe or a folder at a name a program owns is never removed
+// nor replaced, whichever way the program goes at it; a link goes itself,
+// never its target.
+TEST(PortFiles, NothingButARegularFileOrALinkIsRemovedOrReplaced) {
+    using namespace port::testing;
+    TempDir dir;
+    const fs::path name = dir.path / "x.ERR", written = dir.path / "written";
+    for (const Foreign kind : ForeignKinds()) {
+        SCOPED_TRACE(ForeignName(kind));
+        const bool link = kind == Foreign::LinkToDevice;
+        std::string why;
+        ASSERT_TRUE(MakeForeign(kind, name));
+        EXPECT_EQ(port::RemoveOwnFile(name, &why),
+                  link ? port::RemoveResult::Removed : port::RemoveResult::Kept);
+        EXPECT_TRUE(ForeignStands(kind, name));
+        if (!link) {
+            EXPECT_EQ(why, "cannot remove " + name.string() + ": it is " + ForeignName(kind));
+        }
+
+        ASSERT_TRUE(MakeForeign(kind, name));
+        ASSERT_TRUE(port::WriteFileBytes(written, "image"));
+        EXPECT_EQ(port::RenameOverOwnFile(written, name, &why), link) << why;
+        EXPECT_TRUE(ForeignStands(kind, name));
+        if (!link) {
+            EXPECT_EQ(why, "cannot write " + name.string() + ": it is " + ForeignName(kind));
+        }
+
+        for (const port::LinkMode mode : {port::LinkMode::Follow, port::LinkMode::Replace}) {
+            ASSERT_TRUE(MakeForeign(kind, name));
+            const bool replaced = port::ReplaceFileBytes(name, "listing", &why, mode);
+            EXPECT_EQ(replaced, link && mode == port::LinkMode::Replace) << why;
+            EXPECT_TRUE(ForeignStands(kind, name));
+        }
+    }
+    // What is the program's own goes: a regular file, a dangling link.
+    fs::remove_all(name);
+    ASSERT_TRUE(port::WriteFileBytes(name, "old"));
+    EXPECT_EQ(port::RemoveOwnFile(name), port::RemoveResult::Removed);
+    EXPECT_EQ(port::RemoveOwnFile(name), port::RemoveResult::Missing);
+    fs::create_symlink(dir.path / "nowhere", name);
+    EXPECT_EQ(port::RemoveOwnFile(name), port::RemoveResult::Removed);
+    EXPECT_FALSE(fs::is_symlink(name));
+    ASSERT_TRUE(port::WriteFileBytes(written, "image"));
+    EXPECT_TRUE(port::RenameOverOwnFile(written, name));
+    ASSERT_TRUE(port::WriteFileBytes(written, "again"));
+    EXPECT_TRUE(port::RenameOverOwnFile(written, name));
+    std::string bytes;
+    ASSERT_TRUE(port::ReadFileBytes(name, bytes));
+    EXPECT_EQ(bytes, "again");
+}
+
+// A stale temporary goes whenever it is found; it counts as news only when
+// it is newer than its file (a save cut off after the file's last change).
+TEST(PortFiles, StaleTemporariesSayWhetherOneWasNewerThanTheFile) {
+    TempDir dir;
+    const fs::path file = dir.path / "x.bas", temp = dir.path / ".x.bas.Qw3rT9";
+    ASSERT_TRUE(port::WriteFileBytes(file, "source"));
+    for (const int age : {-60, 60}) {
+        ASSERT_TRUE(port::WriteFileBytes(temp, "half"));
+        fs::last_write_time(temp, fs::last_write_time(file) + std::chrono::seconds(age));
+        const port::StaleTemporaries found = port::RemoveStaleTemporaries(file);
+        EXPECT_EQ(found.removed, 1) << age;
+        EXPECT_EQ(found.newerThanFile, age > 0) << age;
+        EXPECT_FALSE(fs::exists(temp));
+    }
+    EXPECT_EQ(port::RemoveStaleTemporaries(file).removed, 0);
+}
+
+// Every name that fits has a temporary that fits (".NAME.XXXXXX" is 8
+// longer: a long name's is cut); a name past the limit is refused as such.
+TEST(PortFiles, NamesUpToTheLimitAreWrittenAndLongerOnesSaySo) {
+    TempDir dir;
+    for (const size_t length : {size_t(240), size_t(248), size_t(255)}) {
+        const fs::path file = dir.path / std::string(length, 'n');
+        std::string why;
+        EXPECT_TRUE(port::ReplaceFileBytes(file, "one", &why)) << length << " " << why;
+        // A dead writer's temporary of that name goes with the next write.
+        const fs::path stale = dir.path / ("." + std::string(std::min(length, size_t(247)), 'n') + ".Ab3dE9");
+        ASSERT_TRUE(port::WriteFileBytes(stale, "half"));
+        EXPECT_TRUE(port::ReplaceFileBytes(file, "two", &why)) << length << " " << why;
+        EXPECT_FALSE(fs::exists(stale)) << length;
+        std::string bytes;
+        ASSERT_TRUE(port::ReadFileBytes(file, bytes));
+        EXPECT_EQ(bytes, "two");
+        fs::remove(file);
+    }
+    const fs::path tooLong = dir.path / std::string(256, 'n');
+    std::string why;
+    EXPECT_TRUE(port::FileNameTooLong(tooLong));
+    EXPECT_FALSE(port::FileNameTooLong(dir.path / std::string(255, 'n')));
+    EXPECT_FALSE(port::ReplaceFileBytes(tooLong, "x", &why));
+    EXPECT_EQ(why, "cannot write " + tooLong.string() + ": file name too long");
+    EXPECT_EQ(port::RemoveOwnFile(tooLong), port::RemoveResult::Missing);
 }
 
 // A writer killed during its write leaves its temporary (".NAME.XXXXXX");

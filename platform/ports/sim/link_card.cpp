@@ -606,7 +606,7 @@ bool LinkCardSession::Save(std::string& error) {
     std::filesystem::path temp = file;
     temp += ".new";
     if (ec || !port::WriteFileBytes(temp, SerializeLinkCardState(card_->State())) ||
-        (std::filesystem::rename(temp, file, ec), ec)) {
+        !port::RenameOverOwnFile(temp, file)) {
         error = "cannot keep the card's state in " + file.string();
         return false;
     }

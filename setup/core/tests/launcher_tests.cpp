@@ -1,3 +1,4 @@
+#include "foreign_files.h"
 #include "launcher.h"
 
 #include "fake_platform.h"
@@ -84,6 +85,36 @@ TEST_F(MachineTest, CleanMovesTheWindowsCopyAndDropsTheSystemCopyAndCounters) {
     // A second run finds nothing to move and keeps what was saved.
     setup::Clean(root);
     EXPECT_EQ(Read(win / "Tarvosave" / "tarvo32.DLX"), "windows copy");
+}
+
+// A device, a pipe or a folder of a driver file's name, or of the save
+// folder's, is no driver file: Clean and Restore leave it as it is.
+TEST_F(MachineTest, WhatIsNoDriverFileStaysAtItsName) {
+    using namespace port::testing;
+    installer::FakePlatform platform;
+    for (const Foreign kind : ForeignKinds()) {
+        SCOPED_TRACE(ForeignName(kind));
+        const std::vector<fs::path> names = {sys / "tarvo32.dll", win / "tarvo32.dll", win / "Sorbel.dll"};
+        fs::create_directories(sys);
+        for (const fs::path& name : names)
+            ASSERT_TRUE(MakeForeign(kind, name));
+        setup::Clean(root);
+        for (const fs::path& name : names)
+            EXPECT_TRUE(ForeignStands(kind, name)) << name;
+        fs::remove_all(win / "Tarvosave");
+        ASSERT_TRUE(MakeForeign(kind, win / "Tarvosave"));
+        setup::Restore(root, platform);
+        // An empty save folder is the launcher's own and goes.
+        EXPECT_EQ(ForeignStands(kind, win / "Tarvosave"), kind != Foreign::Folder);
+        fs::remove_all(win / "Tarvosave");
+        fs::create_directories(win / "Tarvosave");
+        ASSERT_TRUE(MakeForeign(kind, win / "Tarvosave" / "tarvo32.DLX"));
+        setup::Restore(root, platform);
+        EXPECT_TRUE(ForeignStands(kind, win / "Tarvosave" / "tarvo32.DLX"));
+        for (const fs::path& name : names)
+            fs::remove_all(name);
+        fs::remove_all(win / "Tarvosave");
+    }
 }
 
 TEST_F(MachineTest, CleanOnAnEmptyMachineCreatesNothing) {

@@ -2,6 +2,8 @@
 
 #include "mibo/image/back_end.h"
 
+#include "foreign_files.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -94,6 +96,24 @@ TEST_F(BackEndTest, WritesTheImageFile) {
     EXPECT_EQ(sends, 0);       // no device
     ResetCompilerState_mibo(); // the reset after the build
     EXPECT_TRUE(g_AsmState_mibo.MnemonicMap.empty());
+}
+
+// A device, a pipe or a folder at the image's name is not the build's:
+// neither the stale image's removal nor a Compile's cleaning up takes it.
+TEST_F(BackEndTest, WhatIsNoImageOfTheBuildStaysAtItsName) {
+    using namespace port::testing;
+    for (const Foreign kind : ForeignKinds())
+        for (const int writeBinaryFile : {1, 0}) {
+            SCOPED_TRACE(std::string(ForeignName(kind)) + (writeBinaryFile ? " Make Bin File" : " Compile"));
+            ASSERT_TRUE(MakeForeign(kind, dir / "x.BIN"));
+            RegisterMnemonics_mibo(0);
+            MiboBackEndRecord r = Record({"nop\n"});
+            r.writeBinaryFile = writeBinaryFile;
+            EXPECT_EQ(Run(r), 0);
+            EXPECT_TRUE(ForeignStands(kind, dir / "x.BIN"));
+            ResetCompilerState_mibo();
+            fs::remove_all(dir / "x.BIN");
+        }
 }
 
 TEST_F(BackEndTest, WritesThePasswordSignExtended) {

@@ -1,6 +1,7 @@
 // The whole back end on hand-written process text, read back by the
 // simulated device's reader.
 #include "diagnostics.h"
+#include "foreign_files.h"
 #include "process_image.h"
 #include "text_utils.h"
 #include "tiger/asm/asm_state.h"
@@ -313,6 +314,31 @@ TEST_F(TigerBackEnd, AFolderNamedLikeTheImageIsKeptAndSaysSo) {
             EXPECT_EQ(fs::exists(fs::path(File()) / "keep.txt"), !empty);
         }
     }
+}
+
+// A device, a pipe or a link to a device at the image's name: the device
+// stays (a link is replaced by the image), for a Make Bin File and a
+// Compile alike, and also when a Compile fails and cleans up after itself.
+TEST_F(TigerBackEnd, ADeviceOrPipeNamedLikeTheImageIsKept) {
+    using namespace port::testing;
+    for (const Foreign kind : ForeignKinds())
+        for (int makeBinFile : {1, 0})
+            for (bool fails : {false, true}) {
+                SCOPED_TRACE(std::string(ForeignName(kind)) + " " + std::to_string(makeBinFile) +
+                             (fails ? " failing" : ""));
+                Fresh();
+                ASSERT_TRUE(MakeForeign(kind, File()));
+                args.makeBinFile = makeBinFile;
+                MainFrame().BeginBuild();
+                if (fails) {
+                    EXPECT_NE(Build(Process({"NO_SUCH_INSTRUCTION;;\n"})), 0);
+                } else {
+                    EXPECT_EQ(Build(Process()), 0);
+                    EXPECT_EQ(MainFrame().ErrorCount(), kind == Foreign::LinkToDevice ? 0 : 1);
+                }
+                EXPECT_TRUE(ForeignStands(kind, File()));
+                fs::remove_all(File());
+            }
 }
 
 } // namespace
