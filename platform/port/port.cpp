@@ -908,6 +908,18 @@ double StrToDouble(std::string_view text, size_t* end) {
         if (end) *end = 0;
         return 0.0;
     }
+    const bool exponent =
+        i < text.size() && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D');
+    // A whole number of up to 15 digits is exactly a double: no strtod.
+    if (!exponent && mantissa <= 15 &&
+        text.substr(numberStart, i - numberStart).find('.') == std::string_view::npos) {
+        const bool negative = text[numberStart] == '-';
+        uint64_t whole = 0;
+        for (size_t k = numberStart + (text[numberStart] == '+' || negative ? 1 : 0); k < i; ++k)
+            whole = whole * 10 + static_cast<uint64_t>(text[k] - '0');
+        if (end) *end = i;
+        return negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+    }
     std::string copy(text.substr(numberStart, i - numberStart));
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
         size_t j = i + 1;
@@ -937,14 +949,29 @@ int32_t WrapMod(int32_t a, int32_t b) {
     return a % b;
 }
 
+namespace {
+// The digits of value ("%x") into the end of buf; where they begin.
+char* HexInto(char* end, uint32_t value) {
+    do {
+        *--end = "0123456789abcdef"[value & 15];
+        value >>= 4;
+    } while (value != 0);
+    return end;
+}
+} // namespace
+
+// By hand: generated code formats a number for nearly every operand.
 std::string HexDigits(uint32_t value) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%x", value);
-    return buf;
+    char buf[8];
+    char* begin = HexInto(buf + sizeof buf, value);
+    return std::string(begin, buf + sizeof buf);
 }
 
 std::string HexZero(uint32_t value) {
-    return "0" + HexDigits(value);
+    char buf[9];
+    char* begin = HexInto(buf + sizeof buf, value);
+    *--begin = '0';
+    return std::string(begin, buf + sizeof buf);
 }
 
 } // namespace port

@@ -13,7 +13,7 @@ namespace {
 
 // The comma that separates the first parallel part from the rest: the first
 // comma outside parentheses.
-size_t SeparatingComma(const std::string& text) {
+size_t SeparatingComma(std::string_view text) {
     int depth = 0;
     for (size_t k = 0; k < text.size(); ++k) {
         const char c = text[k];
@@ -36,45 +36,45 @@ int WrittenInPart(const std::string& part, const std::string& reg, const std::st
 }
 
 // The read test for one or two names of one register.
-int ReadByText(std::string text, const std::string& first, const std::string& second) {
-    auto named = [&](const std::string& t) {
+int ReadByText(std::string_view text, const std::string& first, const std::string& second) {
+    auto named = [&](std::string_view t) {
         return ContainsOperandToken_adsp(t, first) ||
                (!second.empty() && ContainsOperandToken_adsp(t, second));
     };
     if (!named(text)) return 0;
     const size_t equals = text.find('=');
-    if (equals == std::string::npos) return 1;
+    if (equals == std::string_view::npos) return 1;
     // Parallel parts: each is a destination "=" a source; a destination that
     // is a memory access reads its address registers.
     const size_t comma = SeparatingComma(text);
-    if (comma != std::string::npos) {
+    if (comma != std::string_view::npos) {
         if (ReadByText(text.substr(comma + 1), first, second)) return 1;
-        text.resize(comma + 1);
+        text = text.substr(0, comma + 1);
     }
     const size_t eq = text.find('=');
-    if (eq == std::string::npos) return named(text);
-    const std::string head = text.substr(0, eq);
+    if (eq == std::string_view::npos) return named(text);
+    const std::string_view head = text.substr(0, eq);
     if (Contains(head, "(") && named(head)) return 1; // DM(Rn...) style addresses
     return named(text.substr(eq + 1));
 }
 
 } // namespace
 
-int ContainsOperandToken_adsp(const std::string& text, const std::string& name) {
+int ContainsOperandToken_adsp(std::string_view text, std::string_view name) {
     if (name.empty()) return 0;
-    static const std::string kBefore = " (=,-+*";
-    static const std::string kAfterAtStart = " =;),-+*(";
-    static const std::string kAfter = " ;),-+*(";
-    for (size_t pos = text.find(name); pos != std::string::npos; pos = text.find(name, pos + 1)) {
+    constexpr std::string_view kBefore = " (=,-+*";
+    constexpr std::string_view kAfterAtStart = " =;),-+*(";
+    constexpr std::string_view kAfter = " ;),-+*(";
+    for (size_t pos = text.find(name); pos != std::string_view::npos; pos = text.find(name, pos + 1)) {
         const size_t end = pos + name.size();
         // The end of the text ends the name as well.
         const char after = end < text.size() ? text[end] : ';';
         if (pos == 0) {
-            if (kAfterAtStart.find(after) != std::string::npos) return 1;
+            if (kAfterAtStart.find(after) != std::string_view::npos) return 1;
             continue;
         }
-        if (kBefore.find(text[pos - 1]) == std::string::npos) continue;
-        if (kAfter.find(after) != std::string::npos) return 1;
+        if (kBefore.find(text[pos - 1]) == std::string_view::npos) continue;
+        if (kAfter.find(after) != std::string_view::npos) return 1;
     }
     return 0;
 }

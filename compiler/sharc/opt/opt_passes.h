@@ -15,7 +15,7 @@ using OptSection_adsp = std::vector<std::string>;
 // ---- operand tests ---------------------------------------------------------
 
 // 1 when the name stands in the text as an operand token.
-int ContainsOperandToken_adsp(const std::string& text, const std::string& name);
+int ContainsOperandToken_adsp(std::string_view text, std::string_view name);
 // 1 when the register or its R/F twin is assigned by the text or one of its
 // parallel parts.
 int IsRegisterWritten_adsp(const std::string& reg, const std::string& text);

@@ -225,9 +225,11 @@ unsigned FlagsRead(const std::string& line) {
         groups |= ConditionFlags(ConditionWord(line, first + 3));
     const size_t until = line.find(" UNTIL ");
     if (until != std::string::npos) groups |= ConditionFlags(ConditionWord(line, until + 7));
-    // The status registers read as a whole (a push saves them).
-    for (const char* name : {"ASTAT", "ASTATX", "ASTATY", "STKY", "STKYX", "STKYY"})
-        if (FindWholeName(line, name) != std::string::npos) groups = kAllFlags;
+    // The status registers read as a whole (a push saves them); each name
+    // holds "ASTAT" or "STKY", which most lines lack.
+    if (Contains(line, "ASTAT") || Contains(line, "STKY"))
+        for (const char* name : {"ASTAT", "ASTATX", "ASTATY", "STKY", "STKYX", "STKYY"})
+            if (FindWholeName(line, name) != std::string::npos) groups = kAllFlags;
     if (FindWholeName(line, "STS") != std::string::npos && Contains(RemoveBlanks(line), "PUSH"))
         groups = kAllFlags;
     return groups;

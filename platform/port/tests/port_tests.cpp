@@ -131,6 +131,16 @@ TEST(Port, DoubleParsingIgnoresLocaleAndOddForms) {
     EXPECT_EQ(used, 0u);
     EXPECT_EQ(port::StrToDouble("0x10", &used), 0.0);
     EXPECT_EQ(used, 1u);
+    // Whole numbers, short and long, read as strtod reads them.
+    for (const char* whole :
+         {" +42x", "-0", "007", "999999999999999", "-2147483648", "1234567890123456789"}) {
+        char* strtodEnd = nullptr;
+        const double expected = std::strtod(whole, &strtodEnd);
+        const double got = port::StrToDouble(whole, &used);
+        EXPECT_EQ(got, expected) << whole;
+        EXPECT_EQ(std::signbit(got), std::signbit(expected)) << whole;
+        EXPECT_EQ(used, static_cast<size_t>(strtodEnd - whole)) << whole;
+    }
     setlocale(LC_ALL, "C");
 }
 
@@ -142,6 +152,9 @@ TEST(Port, WrappingArithmetic) {
     EXPECT_EQ(port::WrapDiv(-7, 2), -3);
     EXPECT_EQ(port::HexZero(255), "0ff");
     EXPECT_EQ(port::HexZero(0x80000000u), "080000000");
+    EXPECT_EQ(port::HexZero(0), "00");
+    EXPECT_EQ(port::HexDigits(0), "0");
+    EXPECT_EQ(port::HexDigits(0xFFFFFFFFu), "ffffffff");
 }
 
 TEST(Port, ResolvesSourceNamesCaseInsensitively) {
