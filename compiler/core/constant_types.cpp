@@ -60,16 +60,7 @@ std::string FormatExtendedFloat(std::string literal) {
 }
 
 std::string FormatInt64(const std::string& literal) {
-    size_t used = 0;
-    int64_t value = 0;
-    try {
-        value = std::stoll(literal, &used, 10);
-    } catch (const std::exception&) {
-        value = 0;
-    }
-    const uint64_t u = static_cast<uint64_t>(value);
-    if (value >= 0 && value <= 0xFFFFFFFFll) return "0\t00" + port::HexDigits(static_cast<uint32_t>(u));
-    return port::HexZero(static_cast<uint32_t>(u >> 32)) + "\t" + port::HexZero(static_cast<uint32_t>(u));
+    return Int64ConstantText(ParseInt64Literal(literal));
 }
 
 std::string FormatInteger(const std::string& literal) {
@@ -98,6 +89,19 @@ std::string FormatInteger(const std::string& literal) {
 }
 
 } // namespace
+
+std::string Int64ConstantText(int64_t value) {
+    const uint64_t u = static_cast<uint64_t>(value);
+    if (value >= 0 && value <= 0xFFFFFFFFll) return "0\t00" + port::HexDigits(static_cast<uint32_t>(u));
+    return port::HexZero(static_cast<uint32_t>(u >> 32)) + "\t" + port::HexZero(static_cast<uint32_t>(u));
+}
+
+int64_t Int64ConstantValue(const std::string& text) {
+    const size_t tab = text.find('\t');
+    if (tab == std::string::npos) RaiseCompileError(1);
+    const uint64_t high = ReadHexWord(text.substr(0, tab)), low = ReadHexWord(text.substr(tab + 1));
+    return static_cast<int64_t>(high << 32 | low);
+}
 
 double SingleFloatValue(const std::string& text) {
     return FloatOfBits(ReadHexWord(text));
@@ -162,6 +166,9 @@ std::string ConvertConstantType(const std::string& text, int targetType, int sou
         return FormatConstant(DecimalText(SingleFloatValue(text)), targetType);
     case 7:
         return FormatConstant(DecimalText(ParseConstantText(text)), targetType);
+    case 8:
+        // An INTEGER target takes only a value in its range (error 6 else).
+        return FormatConstant(std::to_string(Int64ConstantValue(text)), targetType);
     default:
         RaiseCompileError(9);
     }

@@ -93,6 +93,85 @@ int32_t FoldInt32Constants(int32_t a, int32_t b, char op, Int32FoldRules rules) 
     }
 }
 
+int64_t ParseInt64Literal(const std::string& literalIn) {
+    const bool negative = !literalIn.empty() && literalIn[0] == '-';
+    const std::string literal = negative ? literalIn.substr(1) : literalIn;
+    if (literal.empty()) RaiseCompileError(8);
+    uint64_t magnitude = 0;
+    const auto digits = [&](const std::string& text, unsigned base) {
+        uint64_t v = 0;
+        for (const char c : text) {
+            const unsigned d =
+                c <= '9' ? static_cast<unsigned>(c - '0') : static_cast<unsigned>(c - 'A' + 10);
+            if (v > (UINT64_MAX - d) / base) RaiseCompileError(6);
+            v = v * base + d;
+        }
+        return v;
+    };
+    if (literal.find('.') != std::string::npos ||
+        (literal.back() != 'H' && literal.find_first_of("Ee") != std::string::npos)) {
+        CheckDecimalLiteral(literal);
+        const double d = std::trunc(port::StrToDouble(literal));
+        if (!(d < 9223372036854775808.0 && d > -9223372036854775808.0)) RaiseCompileError(6);
+        magnitude = static_cast<uint64_t>(d);
+    } else if (literal.find('H') != std::string::npos) {
+        if (literal.find('H') != literal.size() - 1 ||
+            literal.find_first_not_of("0123456789ABCDEFH") != std::string::npos)
+            RaiseCompileError(8);
+        magnitude = digits(literal.substr(0, literal.size() - 1), 16);
+        // All 64 bits are the value's, as all 32 are in the 32-bit form.
+        return static_cast<int64_t>(negative ? 0 - magnitude : magnitude);
+    } else if (literal.find('B') != std::string::npos) {
+        if (literal.find('B') != literal.size() - 1 || literal.find_first_not_of("01B") != std::string::npos)
+            RaiseCompileError(8);
+        magnitude = digits(literal.substr(0, literal.size() - 1), 2);
+        return static_cast<int64_t>(negative ? 0 - magnitude : magnitude);
+    } else {
+        if (literal.find_first_not_of("0123456789") != std::string::npos) RaiseCompileError(8);
+        magnitude = digits(literal, 10);
+        if (magnitude > uint64_t{1} << 63) RaiseCompileError(6);
+    }
+    return static_cast<int64_t>(negative ? 0 - magnitude : magnitude);
+}
+
+int64_t FoldInt64Constants(int64_t a, int64_t b, char op) {
+    // In unsigned arithmetic, which wraps without undefined behaviour.
+    const uint64_t x = static_cast<uint64_t>(a), y = static_cast<uint64_t>(b);
+    switch (op) {
+    case '+':
+        return static_cast<int64_t>(x + y);
+    case '-':
+        return static_cast<int64_t>(x - y);
+    case '*':
+        return static_cast<int64_t>(x * y);
+    case '/':
+        if (b == 0) RaiseCompileError(99);
+        if (a == INT64_MIN && b == -1) return INT64_MIN;
+        return a / b;
+    case '^': {
+        if (b < 0) {
+            if (a == 0) RaiseCompileError(99);
+            // 1 / a^n truncated toward zero.
+            return a == 1 ? 1 : a == -1 ? ((y & 1) ? -1 : 1) : 0;
+        }
+        uint64_t result = 1, base = x;
+        for (uint64_t n = y; n; n >>= 1) {
+            if (n & 1) result *= base;
+            base *= base;
+        }
+        return static_cast<int64_t>(result);
+    }
+    case '&':
+        return a & b;
+    case '|':
+        return a | b;
+    case '%':
+        return a ^ b;
+    default:
+        RaiseCompileError(1);
+    }
+}
+
 std::string Int32ConstantText(int32_t value, bool& negative) {
     negative = false;
     if (value == INT32_MIN) return "80000000H";

@@ -35,6 +35,15 @@ struct Int32FoldRules {
 // error 99 for a zero divisor or a power of 2^31 or more, 1 for an
 // operator other than "+-*/^&|%" ("%" is exclusive or).
 int32_t FoldInt32Constants(int32_t a, int32_t b, char op, Int32FoldRules rules);
+// The 64-bit value of a number literal: decimal (up to 2^63, which wraps
+// to -2^63 as 2^31 does in 32 bits), "...H" and "...B" of up to 64 bits, or
+// a float truncated toward zero. Error 6 outside that range, 8 for letters
+// that do not belong to the form.
+int64_t ParseInt64Literal(const std::string& literal);
+// Folds two INT64 constants: "+", "-" and "*" wrap in 64 bits (-2^63 / -1
+// is -2^63), error 99 for a zero divisor or a power of zero to a negative
+// exponent, 1 for an operator other than "+-*/^&|%" ("%" is exclusive or).
+int64_t FoldInt64Constants(int64_t a, int64_t b, char op);
 // A folded value as a constant token's text: "80000000H" for -2^31, else the
 // magnitude in decimal with `negative` set for a value below zero.
 std::string Int32ConstantText(int32_t value, bool& negative);

@@ -169,6 +169,8 @@ std::string Cftocken_tiger::Generate(std::string, std::string, int, int, Argumen
         const int expected =
             m_ArgumentTypes[static_cast<size_t>(i)] ? m_ArgumentTypes[static_cast<size_t>(i)] : 3;
         if (r.m_DataType != expected) {
+            // The built-ins compute in 32 bits: an INT64 argument is refused.
+            if (r.m_DataType == 8) RaiseCompileError(54);
             if (expected != 3 || r.m_DataType != 7) RaiseCompileError(1);
             const std::string old = r.m_Register;
             std::string fresh;

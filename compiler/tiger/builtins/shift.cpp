@@ -46,6 +46,7 @@ int32_t ConstantCount(const CParaOpt_tiger& c) {
 // A type-7 value becomes an integer in a new register of its file.
 std::string FixToInteger(CParaOpt_tiger& r, bool releaseFirst) {
     if (r.m_DataType == 3) return {};
+    if (r.m_DataType == 8) RaiseCompileError(54);
     if (r.m_DataType != 7) RaiseCompileError(1);
     const std::string old = r.m_Register;
     if (releaseFirst) Release(old);

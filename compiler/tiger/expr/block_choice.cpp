@@ -57,7 +57,9 @@ int ChooseExpressionBlock_tiger(TokenList_tiger& tokens, int, int type) {
     for (const auto& token : tokens) {
         switch (token->GetKind()) {
         case Token::kValue:
-            if (token->GetDataType() != 3) return 8;
+            // An INTEGER widened into an INT64 takes its sign from a shifter:
+            // the compute block, whichever file caches the value.
+            if (token->GetDataType() != 3 || type == 8) return 8;
             count(a.FindCachedVariable(token->GetText(), 3));
             break;
         case Token::kOperator:
@@ -67,7 +69,7 @@ int ChooseExpressionBlock_tiger(TokenList_tiger& tokens, int, int type) {
             count(a.FindCachedVariable(CacheKey(*token), type));
             break;
         case Token::kCall:
-            if (!SupportsIalu(token->GetFunction())) return 8;
+            if (!SupportsIalu(token->GetFunction()) || type == 8) return 8;
             break;
         default:
             break;

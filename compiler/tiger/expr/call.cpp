@@ -2,6 +2,7 @@
 // arguments, emitting a call into a register of the wanted block, file and
 // type, and spilling its result when the file runs short.
 #include "tiger/expr/data_types.h"
+#include "tiger/expr/emit_helpers.h"
 #include "tiger/expr/expr_state.h"
 #include "tiger/expr/token.h"
 #include "tiger/regs/regs_state.h"
@@ -22,6 +23,19 @@ int FreeWithPairRule(int compute, int firstFile, int type) {
     auto& a = Allocator();
     if (IsPairType(type)) return a.CountFreePairs(compute, firstFile);
     return a.CountFreePairs(compute, firstFile) < 3 ? 0 : a.CountFreeRegisters(compute, firstFile);
+}
+
+// The call's result in `from` as the expression's type in `to`: an INTEGER
+// widens into an INT64 with its sign, an INT64 gives an INTEGER its low word.
+std::string ConvertedResult(const std::string& to, const std::string& from, int result, int dataType) {
+    if (result == 3 && (dataType == 5 || dataType == 7))
+        return to + " = FLOAT " + StripRegisterPrefix(from) + ";;\n";
+    if ((result == 5 || result == 7) && dataType == 3)
+        return to + " = FIX " + StripRegisterPrefix(from) + "(T) ;;\n";
+    if (result == 3 && dataType == 8)
+        return PairLow_tiger(to) + " = " + from + ";;\n" + SignExtendLine_tiger(to);
+    if (result == 8 && dataType == 3) return to + " = " + PairLow_tiger(from) + ";;\n";
+    RaiseCompileError(1);
 }
 
 } // namespace
@@ -80,12 +94,7 @@ std::string CAusdruck_tiger::EmitFunctionCall(int computeBlock, int firstFile, i
                 throw;
             }
             if (dataType != result) {
-                if (result == 3 && (dataType == 5 || dataType == 7))
-                    code += target + " = FLOAT " + StripRegisterPrefix(r) + ";;\n";
-                else if ((result == 5 || result == 7) && dataType == 3)
-                    code += target + " = FIX " + StripRegisterPrefix(r) + "(T) ;;\n";
-                else
-                    RaiseCompileError(1);
+                code += ConvertedResult(target, r, result, dataType);
                 alloc.ReleaseRegister(r);
             }
         } else if (!m_Function->AreArgumentsConstant(*m_Arguments)) {
@@ -99,10 +108,9 @@ std::string CAusdruck_tiger::EmitFunctionCall(int computeBlock, int firstFile, i
                 m_ValueRegister = r;
             }
             if (dataType != result) {
-                if (result != 3 || (dataType != 5 && dataType != 7)) RaiseCompileError(1);
                 const std::string old = m_ValueRegister;
                 m_ValueRegister = Alloc(computeBlock, firstFile, dataType);
-                code += m_ValueRegister + " = FLOAT " + StripRegisterPrefix(old) + ";;\n";
+                code += ConvertedResult(m_ValueRegister, old, result, dataType);
                 alloc.ReleaseRegister(old);
             }
         } else {

@@ -56,19 +56,60 @@ std::string JumpLine(const std::string& name, const std::string& label) {
     return "IF " + name + ", JUMP " + label + " (NP);;\n";
 }
 
-// The value of a constant side for an ordering comparison.
-int32_t OrderValue(const std::string& text) {
-    return ConstantTextToInteger_tiger(text, 3);
+// The value of a constant side in the comparison's type: -1, 0 or 1 as x
+// is below, equal to or above y.
+int Order(const CAusdruck_tiger& a, const CAusdruck_tiger& b, int type) {
+    const auto text = [type](const CAusdruck_tiger& t) {
+        return t.m_ConstantType == type ? t.m_Text
+                                        : ConvertConstantType_tiger(t.m_Text, type, t.m_ConstantType);
+    };
+    const std::string x = text(a), y = text(b);
+    if (type == 8) {
+        const int64_t p = Int64ConstantValue(x), q = Int64ConstantValue(y);
+        return p < q ? -1 : p > q ? 1 : 0;
+    }
+    if (type == 5 || type == 7) {
+        const double p = type == 5 ? SingleFloatValue_tiger(x) : ParseConstantText_tiger(x),
+                     q = type == 5 ? SingleFloatValue_tiger(y) : ParseConstantText_tiger(y);
+        return p < q ? -1 : p > q ? 1 : 0;
+    }
+    const int32_t p = ConstantTextToInteger_tiger(x, 3), q = ConstantTextToInteger_tiger(y, 3);
+    return p < q ? -1 : p > q ? 1 : 0;
 }
 
-int DecideConstants(const std::string& a, const std::string& b, char op, int type, int& result) {
-    if (op == '=' || op == '\xA7') {
-        result = (a == b) == (op == '=') ? 1 : 0;
+// Two constant sides decide the comparison: 1 with the result, else 0.
+int DecideConstants(const TokenList_tiger& left, const TokenList_tiger& right, char op, int type,
+                    int& result) {
+    const CAusdruck_tiger &a = *left[0], &b = *right[0];
+    if (a.GetKind() != CAusdruck_tiger::kConstant || b.GetKind() != CAusdruck_tiger::kConstant) {
+        // Texts compare by their characters.
+        const std::string x = GetSingleConstant_tiger(left, 0, type),
+                          y = GetSingleConstant_tiger(right, 0, type);
+        if (op != '=' && op != '\xA7') return 0;
+        result = (x == y) == (op == '=') ? 1 : 0;
         return 1;
     }
-    if (type != 3) return 0;
-    const int32_t x = OrderValue(a), y = OrderValue(b);
-    result = op == '<' ? x < y : op == '$' ? x <= y : op == '>' ? x > y : x >= y;
+    if (type != 3 && type != 5 && type != 7 && type != 8) return 0;
+    const int order = Order(a, b, type);
+    switch (op) {
+    case '=':
+        result = order == 0;
+        break;
+    case '\xA7':
+        result = order != 0;
+        break;
+    case '<':
+        result = order < 0;
+        break;
+    case '$':
+        result = order <= 0;
+        break;
+    case '>':
+        result = order > 0;
+        break;
+    default:
+        result = order >= 0;
+    }
     return 1;
 }
 
@@ -185,16 +226,15 @@ std::string CompileComparison_tiger(const std::string& left, const std::string& 
     const ExpressionPipeline_tiger& pipeline = g_ExpressionPipeline_tiger;
     if (!pipeline.compile) RaiseCompileError(1);
     TokenList_tiger lists[2];
-    dataType = 3;
+    // A side that only a wide constant makes INT64 reads its constants so.
+    dataType = dataType == 8 ? 8 : 3;
     pipeline.compile(lists[0], left, processorCode, dataType);
     pipeline.compile(lists[1], right, processorCode, dataType);
     if (dataType == 10) RaiseCompileError(87);
 
     if (IsSingleOperandExpression_tiger(lists[0], processorCode) &&
         IsSingleOperandExpression_tiger(lists[1], processorCode)) {
-        const std::string a = GetSingleConstant_tiger(lists[0], processorCode, dataType);
-        const std::string b = GetSingleConstant_tiger(lists[1], processorCode, dataType);
-        if (op.size() == 1 && DecideConstants(a, b, op[0], dataType, constantResult)) {
+        if (op.size() == 1 && DecideConstants(lists[0], lists[1], op[0], dataType, constantResult)) {
             constantFlag = 1;
             return "";
         }

@@ -9,8 +9,8 @@
 
 struct TigerExprState {
     // Temporaries: handed out in the current line, declared in the build.
-    int intTempsInUse = 0, floatTempsInUse = 0, float40TempsInUse = 0;
-    int intTempsDeclared = 0, floatTempsDeclared = 0, float40TempsDeclared = 0;
+    int intTempsInUse = 0, floatTempsInUse = 0, float40TempsInUse = 0, int64TempsInUse = 0;
+    int intTempsDeclared = 0, floatTempsDeclared = 0, float40TempsDeclared = 0, int64TempsDeclared = 0;
     // Software stacks: stack 1 through K30, stack 2 through J30.
     std::string stack1Pointer = "K30", stack2Pointer = "J30";
     int stack1Depth = 0, stack2Depth = 0;
@@ -33,9 +33,11 @@ extern TigerExprState g_ExprState_tiger;
 inline auto& g_IntTempsInUse_tiger = g_ExprState_tiger.intTempsInUse;
 inline auto& g_FloatTempsInUse_tiger = g_ExprState_tiger.floatTempsInUse;
 inline auto& g_Float40TempsInUse_tiger = g_ExprState_tiger.float40TempsInUse;
+inline auto& g_Int64TempsInUse_tiger = g_ExprState_tiger.int64TempsInUse;
 inline auto& g_IntTempsDeclared_tiger = g_ExprState_tiger.intTempsDeclared;
 inline auto& g_FloatTempsDeclared_tiger = g_ExprState_tiger.floatTempsDeclared;
 inline auto& g_Float40TempsDeclared_tiger = g_ExprState_tiger.float40TempsDeclared;
+inline auto& g_Int64TempsDeclared_tiger = g_ExprState_tiger.int64TempsDeclared;
 inline auto& g_Stack1Pointer_tiger = g_ExprState_tiger.stack1Pointer;
 inline auto& g_Stack2Pointer_tiger = g_ExprState_tiger.stack2Pointer;
 inline auto& g_Stack1Depth_tiger = g_ExprState_tiger.stack1Depth;
@@ -57,7 +59,8 @@ inline auto& g_StringCapacities_tiger = g_ExprState_tiger.stringCapacities;
 std::string NewIntTemporary_tiger(std::string& declarations);
 std::string NewFloatTemporary_tiger(std::string& declarations);
 std::string NewFloat40Temporary_tiger(std::string& declarations);
-// The temporary of type 3, 5 or 7 (internal error for another type).
+std::string NewInt64Temporary_tiger(std::string& declarations);
+// The temporary of type 3, 5, 7 or 8 (internal error for another type).
 std::string NewTemporaryOfType_tiger(int dataType, std::string& declarations);
 // Before each statement line.
 void ResetTemporariesInUse_tiger();

@@ -2,6 +2,7 @@
 // rewrites in front of the reduction.
 #include "tiger/expr/expression.h"
 
+#include "tiger/expr/data_types.h"
 #include "tiger/expr/reduction.h"
 #include "tiger/front/front_state.h"
 #include "tiger/stmt/generator.h"
@@ -47,6 +48,8 @@ void Tokenise(TokenList_tiger& list, const std::string& text, int processorCode,
             const int result = function ? function->GetResultType() : 3;
             if (function) call->FoldFunctionCall();
             if (result == 5 || result == 7) dataType = result;
+            // An INT64 result makes the expression INT64; an INTEGER store keeps its low word.
+            if (result == 8) dataType = CombineDataTypes_tiger(dataType, result);
             list.push_back(std::move(call));
         });
 }
@@ -56,6 +59,81 @@ auto Maker(int processorCode, int dataType) {
     return [processorCode, type = dataType](const std::string& text) mutable {
         return Make(text, type, processorCode);
     };
+}
+
+// INT64 constants that came before the expression's type was known: kept
+// in an INT64 expression, a float's value in a float one, and out of range
+// (error 6) in an INTEGER one unless `widen` lets them make it INT64.
+void SettleInt64Constants(TokenList_tiger& list, int& dataType, bool widen) {
+    if (dataType == 8 || dataType == 6 || dataType == 10) return;
+    for (const auto& t : list) {
+        if (t->GetKind() != Token::kConstant || t->m_ConstantType != 8) continue;
+        if (dataType == 5 || dataType == 7) {
+            t->m_Text = ConvertConstantType_tiger(t->m_Text, dataType, 8);
+            t->m_ConstantType = dataType;
+        } else if (widen) {
+            dataType = 8;
+            return;
+        } else {
+            RaiseCompileError(6);
+        }
+    }
+}
+
+bool IsMinusOne(const Token& t) {
+    if (t.GetKind() != Token::kConstant) return false;
+    if (t.m_ConstantType == 8) return Int64ConstantValue(t.m_Text) == -1;
+    return t.m_ConstantType == 3 && t.m_Text == "0ffffffff";
+}
+
+// The chip has no 64-bit multiply: the -1 * X of a unary minus becomes
+// (0 - X) in an INT64 expression.
+void RewriteInt64Negations(TokenList_tiger& list, int processorCode) {
+    for (size_t i = 0; i + 2 < list.size(); ++i) {
+        if (!IsMinusOne(*list[i]) || list[i + 1]->GetKind() != Token::kOperator || list[i + 1]->m_Text != "*")
+            continue;
+        // X: one operand, or a group up to its closing parenthesis.
+        size_t end = i + 2;
+        if (list[end]->GetKind() == Token::kOpen) {
+            for (int depth = 0; end < list.size(); ++end) {
+                depth += list[end]->GetKind() == Token::kOpen    ? 1
+                         : list[end]->GetKind() == Token::kClose ? -1
+                                                                 : 0;
+                if (depth == 0) break;
+            }
+            if (end == list.size()) continue;
+        } else if (list[end]->GetKind() == Token::kOperator || list[end]->GetKind() == Token::kClose) {
+            continue;
+        }
+        int type = 8;
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(end + 1), Make(")", type, processorCode));
+        list[i] = Make("(", type, processorCode);
+        list[i + 1] = Make("0", type, processorCode);
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(i + 2), Make("-", type, processorCode));
+    }
+}
+
+void CompileExpressionAs(TokenList_tiger& list, const std::string& textIn, int processorCode, int& dataType,
+                         bool widen) {
+    try {
+        std::string text = RemoveBlanks(TrimTrailingBlanks(TrimLeadingBlanks(textIn)));
+        if (!g_HighPriorityProcess && text.find("NWTIME") != std::string::npos) text = RewriteNwtime(text);
+        Tokenise(list, text, processorCode, dataType);
+        SettleInt64Constants(list, dataType, widen);
+        token_rules::RewriteUnaryMinus(ReportingContext_tiger(), list, Maker(processorCode, dataType));
+        StripOuterParentheses_tiger(list);
+        FoldLeadingMinus_tiger(list, processorCode, dataType);
+        if (dataType == 8) RewriteInt64Negations(list, processorCode);
+        NegateSubtractedConstants_tiger(list, processorCode, dataType);
+        if (dataType != 6 && dataType != 10) {
+            ReduceOperatorTokens_tiger(list, processorCode, dataType, 1);
+            StripOuterParentheses_tiger(list);
+        }
+        CheckParentheses_tiger(list);
+    } catch (const CCompilerexception&) {
+        list.clear();
+        throw;
+    }
 }
 
 } // namespace
@@ -74,28 +152,13 @@ void NegateSubtractedConstants_tiger(TokenList_tiger& list, int processorCode, i
 
 void CompileExpression_tiger(TokenList_tiger& list, const std::string& textIn, int processorCode,
                              int& dataType) {
-    try {
-        std::string text = RemoveBlanks(TrimTrailingBlanks(TrimLeadingBlanks(textIn)));
-        if (!g_HighPriorityProcess && text.find("NWTIME") != std::string::npos) text = RewriteNwtime(text);
-        Tokenise(list, text, processorCode, dataType);
-        token_rules::RewriteUnaryMinus(ReportingContext_tiger(), list, Maker(processorCode, dataType));
-        StripOuterParentheses_tiger(list);
-        FoldLeadingMinus_tiger(list, processorCode, dataType);
-        NegateSubtractedConstants_tiger(list, processorCode, dataType);
-        if (dataType != 6 && dataType != 10) {
-            ReduceOperatorTokens_tiger(list, processorCode, dataType, 1);
-            StripOuterParentheses_tiger(list);
-        }
-        CheckParentheses_tiger(list);
-    } catch (const CCompilerexception&) {
-        list.clear();
-        throw;
-    }
+    CompileExpressionAs(list, textIn, processorCode, dataType, false);
 }
 
 int GetExpressionType_tiger(const std::string& text, int processorCode) {
     TokenList_tiger scratch;
     int type = 3;
-    CompileExpression_tiger(scratch, text, processorCode, type);
+    // A constant beyond 32 bits makes an INTEGER side INT64: a compare grows to it.
+    CompileExpressionAs(scratch, text, processorCode, type, true);
     return type;
 }

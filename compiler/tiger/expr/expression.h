@@ -10,6 +10,8 @@
 // and raised by the expression. On an error the list is left empty.
 void CompileExpression_tiger(TokenList_tiger& list, const std::string& text, int processorCode,
                              int& dataType);
+// The type of an expression on its own; a constant beyond 32 bits makes an
+// integer expression INT64.
 int GetExpressionType_tiger(const std::string& text, int processorCode);
 void FoldLeadingMinus_tiger(TokenList_tiger& list, int processorCode, int dataType);
 void StripOuterParentheses_tiger(TokenList_tiger& list);

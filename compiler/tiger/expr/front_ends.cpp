@@ -104,12 +104,14 @@ std::string CompileExpressionToRegister_tiger(std::string& result, const std::st
         }
     }
     if (type != 3) {
-        if (type != 5 && type != 7) {
+        if (type != 5 && type != 7 && type != 8) {
             a.ReleaseRegister(reg);
             RaiseCompileError(1);
         }
         const std::string converted = AllocateRegister_tiger(block, file, 3);
-        result += converted + " = FIX " + StripRegisterPrefix(reg) + " (T);;\n";
+        // An INT64 gives its low word, as its store into an INTEGER does.
+        result += type == 8 ? converted + " = " + PairLow_tiger(reg) + ";;\n"
+                            : converted + " = FIX " + StripRegisterPrefix(reg) + " (T);;\n";
         a.ReleaseRegister(reg);
         reg = converted;
     }

@@ -96,6 +96,8 @@ std::string CAusdruck_tiger::EmitOperandLoad(int computeBlock, int firstFile, st
     if (m_Kind != kValue) return {};
 
     const int own = GetDataType();
+    // The chip converts no 64-bit integer to a float.
+    if (own == 8 && (dataType == 5 || dataType == 7)) RaiseCompileError(54);
     if (own != dataType && (own != 3 || (dataType != 5 && dataType != 7 && dataType != 8)) &&
         (own != 5 || dataType != 7))
         RaiseCompileError(1);

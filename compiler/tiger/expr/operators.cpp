@@ -17,6 +17,18 @@ std::string Plain(const std::string& d, const std::string& l, const char* op, co
     return d + "=" + l + op + r + ";;\n";
 }
 
+// A logical operator on INT64 pairs, one word at a time; each line reads
+// its operands' words before it writes its own.
+std::string WordwisePair(const std::string& d, const std::string& left, const std::string& right,
+                         const char* op) {
+    std::string dl, dh, ll, lh, rl, rh;
+    SplitRegisterPair(d, &dl, &dh);
+    SplitRegisterPair(left, &ll, &lh);
+    SplitRegisterPair(right, &rl, &rh);
+    return Plain(dl, StripRegisterPrefix(ll), op, StripRegisterPrefix(rl)) +
+           Plain(dh, StripRegisterPrefix(lh), op, StripRegisterPrefix(rh));
+}
+
 // x / c as q0 = FIX(x * 1/c), stepped once toward or away from zero where
 // |q0 * c| and |q0 * c| + |c| show it is off by one.
 std::string EmitMarkedMultiplication(const std::string& d, std::string left, std::string right, int compute,
@@ -164,6 +176,8 @@ std::string EmitOperatorCode_tiger(CAusdruck_tiger& op, int type, const std::str
     const std::string l = StripRegisterPrefix(left), r = StripRegisterPrefix(right);
     const char c = op.GetText().empty() ? '\0' : op.GetText()[0];
     const bool floating = type == 5 || type == 7;
+    // The chip multiplies and divides no 64-bit integers.
+    if (type == 8 && (c == '*' || c == '/' || c == '^')) RaiseCompileError(54);
     switch (c) {
     case '+':
         if (type == 6) op.EmitDoubleCall(type, d, left, right, "DOUBLE_ADD");
@@ -190,6 +204,7 @@ std::string EmitOperatorCode_tiger(CAusdruck_tiger& op, int type, const std::str
     case '%':
         if (type == 6 || floating) RaiseCompileError(54);
         if (type == 10) RaiseCompileError(87);
+        if (type == 8) return WordwisePair(d, left, right, c == '&' ? " AND " : c == '|' ? " OR " : " XOR ");
         if (type != 3) RaiseCompileError(9);
         return Plain(d, l, c == '&' ? " AND " : c == '|' ? " OR " : " XOR ", r);
     case '^':

@@ -313,8 +313,9 @@ std::string EmitConvertedStore_tiger(std::string valueRegister, int valueType, i
         if (valueType < 3 || valueType == 4 || valueType > 8) RaiseCompileError(1);
         // A DOUBLE value has no conversion here; nor has a quad or STRING target.
         if (valueType == 6 || t == 6 || t < 3 || t == 4 || t > 8) RaiseCompileError(54);
-        if ((valueType == 5 || valueType == 7) && t == 8) RaiseCompileError(1);
-        if (valueType == 8 && t != 3) RaiseCompileError(1);
+        // The chip converts no 64-bit integer to or from a float.
+        if ((valueType == 5 || valueType == 7) && t == 8) RaiseCompileError(54);
+        if (valueType == 8 && t != 3) RaiseCompileError(54);
         conversion = AllocateRegister_tiger(compute, firstFile, t, &target);
         store = StripSizePrefix(conversion);
         prefix = t == 7 || t == 8 ? "L" : "";

@@ -40,6 +40,11 @@ std::string NewFloat40Temporary_tiger(std::string& declarations) {
                         "@TempFloat40", declarations);
 }
 
+std::string NewInt64Temporary_tiger(std::string& declarations) {
+    return NewTemporary(g_Int64TempsInUse_tiger, g_Int64TempsDeclared_tiger, "@HLN@2@", "@HSN@2@",
+                        "@TempInt64", declarations);
+}
+
 std::string NewTemporaryOfType_tiger(int dataType, std::string& declarations) {
     switch (dataType) {
     case 3:
@@ -48,11 +53,13 @@ std::string NewTemporaryOfType_tiger(int dataType, std::string& declarations) {
         return NewFloatTemporary_tiger(declarations);
     case 7:
         return NewFloat40Temporary_tiger(declarations);
+    case 8:
+        return NewInt64Temporary_tiger(declarations);
     default:
         RaiseCompileError(1);
     }
 }
 
 void ResetTemporariesInUse_tiger() {
-    g_IntTempsInUse_tiger = g_FloatTempsInUse_tiger = g_Float40TempsInUse_tiger = 0;
+    g_IntTempsInUse_tiger = g_FloatTempsInUse_tiger = g_Float40TempsInUse_tiger = g_Int64TempsInUse_tiger = 0;
 }

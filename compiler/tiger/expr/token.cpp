@@ -36,6 +36,19 @@ std::string FloatText(double value) {
     return buffer;
 }
 
+// Plain decimal digits (one leading "-") for a value outside the 32 bits.
+bool IsWideDecimalLiteral(const std::string& text) {
+    const size_t first = text[0] == '-' ? 1 : 0;
+    if (text.size() <= first || text.find_first_not_of("0123456789", first) != std::string::npos)
+        return false;
+    const size_t lead = text.find_first_not_of('0', first);
+    if (lead == std::string::npos) return false;
+    const size_t digits = text.size() - lead;
+    if (digits != 10) return digits > 10;
+    // Ten digits: above 2147483648 (its negation is -2^31, in range).
+    return text.compare(lead, 10, "2147483648") > 0;
+}
+
 // Unlike tiger_gen::Release, quiet when the allocator is gone.
 void ReleaseIfAllocatorLive(const std::string& registerText) {
     if (!registerText.empty() && g_TigerRegisterAllocator)
@@ -85,6 +98,13 @@ void CAusdruck_tiger::SetFromText(std::string textIn, int& dataType, int process
                 m_Text = m_Text.substr(0, e) + "." + m_Text.substr(e);
                 return floating();
             }
+        }
+        if ((dataType == 1 || dataType == 3) && IsWideDecimalLiteral(m_Text)) {
+            // An INT64 constant in what is so far an INTEGER expression: the
+            // expression's compiler decides what it may be.
+            m_ConstantType = 8;
+            m_Text = FormatConstant_tiger(m_Text, 8);
+            return;
         }
         m_ConstantType = dataType;
         m_Text = FormatConstant_tiger(m_Text, dataType);
@@ -230,6 +250,9 @@ void CAusdruck_tiger::NegateConstant() {
     case 7:
         m_Text = FormatConstant_tiger(FloatText(-ParseConstantText_tiger(m_Text)), 7);
         break;
+    case 8:
+        m_Text = Int64ConstantText(FoldInt64Constants(0, Int64ConstantValue(m_Text), '-'));
+        break;
     default:
         RaiseCompileError(1);
     }
@@ -284,7 +307,7 @@ void CAusdruck_tiger::RejectOperand() const {
 CAusdruck_tiger* CAusdruck_tiger::FoldConstantOperation(const CAusdruck_tiger& left,
                                                         const CAusdruck_tiger& right, int dataType) const {
     if (m_Kind != kOperator || m_Text.empty()) RaiseCompileError(1);
-    if (dataType != 3 && dataType != 5 && dataType != 7) RaiseCompileError(1);
+    if (dataType != 3 && dataType != 5 && dataType != 7 && dataType != 8) RaiseCompileError(1);
     auto operandText = [&](const CAusdruck_tiger& t) {
         return t.m_ConstantType == dataType ? t.m_Text
                                             : ConvertConstantType_tiger(t.m_Text, dataType, t.m_ConstantType);
@@ -293,6 +316,13 @@ CAusdruck_tiger* CAusdruck_tiger::FoldConstantOperation(const CAusdruck_tiger& l
     const char op = m_Text[0];
     std::string text;
     bool negative = false;
+    if (dataType == 8) {
+        int type = 8;
+        auto* result = new CAusdruck_tiger("0", type, left.m_ProcessorCode, 0, nullptr);
+        result->m_Text =
+            Int64ConstantText(FoldInt64Constants(Int64ConstantValue(l), Int64ConstantValue(r), op));
+        return result;
+    }
     if (dataType == 3) {
         const int32_t a = ParseNumberLiteral(l + "H"), b = ParseNumberLiteral(r + "H");
         // No quotient for the one that overflows; a power below -2^31 is -2^31.

@@ -156,8 +156,9 @@ void ResetBodyState() {
     g_IfElseSeenStack_tiger.clear();
     ResetBuildCounters();
     g_ConstTableCounter_tiger = 0;
-    g_IntTempsInUse_tiger = g_FloatTempsInUse_tiger = g_Float40TempsInUse_tiger = 0;
+    g_IntTempsInUse_tiger = g_FloatTempsInUse_tiger = g_Float40TempsInUse_tiger = g_Int64TempsInUse_tiger = 0;
     g_IntTempsDeclared_tiger = g_FloatTempsDeclared_tiger = g_Float40TempsDeclared_tiger = 0;
+    g_Int64TempsDeclared_tiger = 0;
 }
 
 void ClearRoutineStatementStacks() {

@@ -124,10 +124,11 @@ std::string CAD_TEST_AD_PARA_NORMAL_tiger::Generate(std::string, ArgumentList_ti
             RaiseCompileError(92);
     }
     RunParameterTest(67, [&] {
-        std::array<int*, 6> counters = {&g_IntTempsInUse_tiger,     &g_IntTempsDeclared_tiger,
+        std::array<int*, 8> counters = {&g_IntTempsInUse_tiger,     &g_IntTempsDeclared_tiger,
                                         &g_FloatTempsInUse_tiger,   &g_FloatTempsDeclared_tiger,
-                                        &g_Float40TempsInUse_tiger, &g_Float40TempsDeclared_tiger};
-        std::array<int, 6> saved{};
+                                        &g_Float40TempsInUse_tiger, &g_Float40TempsDeclared_tiger,
+                                        &g_Int64TempsInUse_tiger,   &g_Int64TempsDeclared_tiger};
+        std::array<int, 8> saved{};
         for (size_t i = 0; i < counters.size(); ++i)
             saved[i] = *counters[i];
         const bool known = g_VariableMap_tiger.count(name) != 0;

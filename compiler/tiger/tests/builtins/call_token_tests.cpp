@@ -38,9 +38,10 @@ TEST_F(TigerCallToken, ResultsAreConvertedToTheWantedType) {
     // A second emission adds nothing.
     EXPECT_EQ(timer->EmitFunctionCall(1, 1, 7, ""), "");
 
+    // A float result in an integer expression is truncated, with or without a target.
     auto cast = Call("CAST_LONGTOFLOAT(X)");
-    EXPECT_EQ(ErrorOf([&] { cast->EmitFunctionCall(1, 1, 3, ""); }), 1);
-    EXPECT_TRUE(!cast->m_Arguments || cast->m_Arguments->empty());
+    const std::string truncated = cast->EmitFunctionCall(1, 1, 3, "");
+    EXPECT_NE(truncated.find(cast->m_ValueRegister + " = FIX "), std::string::npos) << truncated;
 
     auto fix = Call("CAST_LONGTOFLOAT(X)");
     std::string r;

@@ -147,7 +147,7 @@ TEST_F(TigerAssignment, StoreEntryRefusesWhatHasNoConversionOrForm) {
     EXPECT_EQ(store("NOTHING[2]"), 10);
     // A DOUBLE value has no conversion into another type; an INT64 none into a float.
     EXPECT_EQ(ErrorOf([&] { EmitConvertedStore_tiger("XR1:0", 6, 1, 1, "A", "", ""); }), 54);
-    EXPECT_EQ(ErrorOf([&] { EmitConvertedStore_tiger("XR1:0", 8, 1, 1, "F", "", ""); }), 1);
+    EXPECT_EQ(ErrorOf([&] { EmitConvertedStore_tiger("XR1:0", 8, 1, 1, "F", "", ""); }), 54);
     EXPECT_EQ(ErrorOf([&] { EmitConvertedStore_tiger("XR1", 8, 1, 1, "H", "", ""); }), 1);
     // An INT64 into an integer takes its low word.
     const std::string low = EmitConvertedStore_tiger("XR1:0", 8, 1, 1, "A", "", "");
