@@ -4,13 +4,9 @@
 // reads of elements a register may still hold, INC and DEC of elements,
 // shifts by constant and variable counts inside and outside 0..31, and
 // compares whose flags a conditional reads after other lines.
-#include "tiger/front/front_state.h"
-#include "tiger/opt/optimizer.h"
 #include "tiger/state.h"
-#include "tiger/tests/front/front_fixture.h"
+#include "tiger/tests/expr/event_runs.h"
 #include "tiger/tests/support/text_machine.h"
-
-#include "text_utils.h"
 
 #include <array>
 #include <functional>
@@ -33,7 +29,7 @@ struct Index {
     std::function<uint32_t(const State&)> value;
 };
 
-class TigerCacheRuns : public TigerFront {
+class TigerCacheRuns : public TigerEventRuns {
 protected:
     Index RandomIndex(std::mt19937& random) {
         const uint32_t k = random() % 8;
@@ -134,18 +130,10 @@ protected:
     // `body` holds the declarations before its own when `declarations` is false.
     std::vector<std::string> Event(const std::string& body, int level, bool declarations = true,
                                    int high = 1) {
-        context.request.optimize = level > 0;
-        std::string source = "DIM R[8] AS INTEGER\nDIM I AS INTEGER\n";
-        if (declarations)
-            source += "INIT:\nEVENT:\n" + body;
-        else
-            source +=
-                body.substr(0, body.find('\n') + 1) + "INIT:\nEVENT:\n" + body.substr(body.find('\n') + 1);
-        EXPECT_EQ(Build(source + "FINISH:\n", 1, 0, high), 0) << body;
-        if (level > 0) OptimizeAssembly_tiger(context, g_AsmLines_tiger, 0x6000, 1, 0, level);
-        std::vector<std::string> code = EventLines(high);
-        EXPECT_FALSE(code.empty()) << body;
-        return code;
+        const std::string common = "DIM R[8] AS INTEGER\nDIM I AS INTEGER\n";
+        if (declarations) return EventCode(common, body, level, high);
+        const size_t first = body.find('\n') + 1;
+        return EventCode(common + body.substr(0, first), body.substr(first), level, high);
     }
 };
 
@@ -184,9 +172,7 @@ TEST_F(TigerCacheRuns, RandomSectionsComputeWhatTheSourceSays) {
             // Both priorities: a low-priority process caches no global.
             const int level = run % 3, high = run < 3;
             const std::vector<std::string> code = Event(body, level, true, high);
-            std::string listing;
-            for (const std::string& element : code)
-                listing += element;
+            const std::string listing = Listing(code);
             TigerTextMachine m(code);
             for (const State& in : inputs) {
                 m.Reset();

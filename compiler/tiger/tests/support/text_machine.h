@@ -5,11 +5,12 @@
 // stores at a symbol's address plus registers and offsets, post-modified
 // addresses ("[J3 += 1]"), the constant tables (CONST_TABELLE), integer,
 // logical, NOT, shift, MIN and float arithmetic on single registers, float
-// arithmetic on extended-float pairs and sums of INT64 pairs, and jumps and
-// labels. Each symbol has an address of its own unless placed; the
-// parameters PAR_n lie at the parameter array's address plus n. All
-// instructions of a line read the registers as they were before it. A CALL
-// runs the routine given for its label. Anything else throws.
+// arithmetic on extended-float pairs, sums, increments and signed compares
+// of INT64 pairs, and jumps and labels. Each symbol has an address of its
+// own unless placed; the parameters PAR_n lie at the parameter array's
+// address plus n. All instructions of a line read the registers as they
+// were before it. A CALL runs the routine given for its label. Anything
+// else throws.
 #pragma once
 
 #include <algorithm>
@@ -426,6 +427,20 @@ private:
             f.an = static_cast<int32_t>(p) < static_cast<int32_t>(q);
             return;
         }
+        if (s.rfind("XLCOMP(", 0) == 0 || s.rfind("YLCOMP(", 0) == 0) {
+            // Two long words, signed.
+            const char block = s[0];
+            const size_t comma = s.find(','), close = s.find(')');
+            const Reg a = WholeReg(s.substr(7, comma - 7), block);
+            const Reg b = WholeReg(s.substr(comma + 1, close - comma - 1), block);
+            if (!a.Pair() || !b.Pair()) Fail("long compare of " + text);
+            const auto p = static_cast<int64_t>(uint64_t{Get(a.file, a.hi)} << 32 | Get(a.file, a.lo)),
+                       q = static_cast<int64_t>(uint64_t{Get(b.file, b.hi)} << 32 | Get(b.file, b.lo));
+            Flags& f = Of(w, block);
+            f.az = p == q;
+            f.an = p < q;
+            return;
+        }
         if (s.rfind("XFCOMP(", 0) == 0 || s.rfind("YFCOMP(", 0) == 0) { // a NaN sets neither flag
             const char block = s[0];
             const size_t comma = s.find(','), close = s.find(')');
@@ -505,6 +520,14 @@ private:
         }
         if (right.rfind("INC", 0) == 0 || right.rfind("DEC", 0) == 0 || negate) {
             const Reg a = WholeReg(right.substr(negate ? 1 : 3), block);
+            if (d.Pair() && a.Pair()) { // a long word
+                const uint64_t p = uint64_t{Get(a.file, a.hi)} << 32 | Get(a.file, a.lo);
+                const uint64_t v = negate ? 0 - p : p + (right[0] == 'I' ? 1 : ~uint64_t{0});
+                w.regs.push_back({{d.file, d.lo}, static_cast<uint32_t>(v)});
+                w.regs.push_back({{d.file, d.hi}, static_cast<uint32_t>(v >> 32)});
+                Alu(w, block, static_cast<double>(static_cast<int64_t>(v)));
+                return;
+            }
             const uint32_t v =
                 negate ? 0u - Get(a.file, a.lo) : Get(a.file, a.lo) + (right[0] == 'I' ? 1u : 0u - 1u);
             Put(w, d, v);
