@@ -166,6 +166,8 @@ std::string CAusdruck_tiger::EmitStoreFromRegister(std::string reg) {
     else
         RaiseCompileError(1);
     const std::string prefix = type == 'H' || type == 'F' || type == 'D' ? "L" : "";
+    // A register that still holds the temporary's earlier value holds it no more.
+    alloc.InvalidateVariable(m_Text);
     alloc.SetRegisterValue(m_Text, reg, GetDataType());
     return prefix + "[" + base + " + " + m_Text + "] = " + reg + " ;;\n";
 }

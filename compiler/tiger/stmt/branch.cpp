@@ -62,8 +62,8 @@ bool MergeSingleInstruction(std::vector<std::string>& branch) {
     int jumps = 0;
     for (size_t at = flat.find(target); at != std::string::npos && at != 0; at = flat.find(target, at + 1))
         ++jumps;
-    if (jumps == 0) RaiseCompileError(1);
-    if (jumps > 1) return false;
+    // No jump when a constant part of a compound condition never takes it.
+    if (jumps != 1) return false;
 
     // The pieces of the enclosing text that end with ";;": all before the
     // last, the last (the jump), and what follows.

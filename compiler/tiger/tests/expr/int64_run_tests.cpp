@@ -26,9 +26,10 @@ constexpr int kData = 5;
 // Far from the text machine's own symbol blocks.
 constexpr uint32_t kDataBase = 0x7F000000;
 
-const char kDeclarations[] = "DIM A AS INTEGER\nDIM B AS INTEGER\nDIM C AS INTEGER\nDIM I AS INTEGER\n"
-                             "DIM H1 AS INT64\nDIM H2 AS INT64\nDIM H3 AS INT64\nDIM H4 AS INT64\n"
-                             "DIM HA[4] AS INT64\nGLOBAL DATA_5[20] AS INT64\n";
+const char kDeclarations[] =
+    "DIM A AS INTEGER\nDIM B AS INTEGER\nDIM C AS INTEGER\nDIM I AS INTEGER\nDIM N AS INTEGER\n"
+    "DIM H1 AS INT64\nDIM H2 AS INT64\nDIM H3 AS INT64\nDIM H4 AS INT64\n"
+    "DIM HA[4] AS INT64\nGLOBAL DATA_5[20] AS INT64\n";
 
 struct State {
     std::array<int32_t, 41> par{};
@@ -152,6 +153,12 @@ TEST_F(TigerInt64Runs, ConstantsAndOperandCountsThatWereInternalErrors) {
         {"IF (16 = 16.0) THEN\nPAR_20 = 1\nENDIF\n", 0, 1},
         {"IF (5000000000 > 4294967296) THEN\nPAR_20 = 1\nENDIF\n", 0, 1},
         {"IF (-1 < 0FFFFFFFFH) THEN\nPAR_20 = 1\nELSE\nPAR_20 = 2\nENDIF\n", 0, 2},
+        // The memory temporary of (0 - H) holds the latest value in its registers.
+        {"DATA_5[0] = 2147483647 OR H1 - -H2\nIF (2147483647 OR H1 - -H2 <= 100) THEN\nPAR_20 = 1\nENDIF\n"
+         "IF ((N >= 2) | (2147483647 OR H1 - -H4 <= 100)) THEN\nPAR_20 = PAR_20 + 2\nENDIF\n",
+         ((2147483647LL | h) + g), 1},
+        // A compound condition whose constant part never jumps to its branch.
+        {"IF (C >= A) THEN\nB = C\nENDIF\nIF ((C > A) & (0 >= 5)) THEN\nB = A\nENDIF\nPAR_20 = B\n", 0, 3},
     };
     State in;
     in.par[1] = -7, in.par[2] = 3;
@@ -392,36 +399,66 @@ protected:
         }
         }
     }
-    std::pair<std::string, Effect> Statement() {
-        if (Pick(4) != 0) return Assignment();
-        // A compare of two sides, in 64 bits where either holds an INT64.
-        Expr l = Expression(false, 1), r = Expression(false, 1);
+    // A compare of two sides, in 64 bits where either holds an INT64;
+    // `first` stands for the left side when given.
+    std::pair<std::string, std::function<bool(const State&)>> Compare(const Expr* first = nullptr) {
+        const Expr l = first ? *first : Expression(false, 1), r = Expression(false, 1);
+        const bool wide = l.int64Operand || l.wideConstant || r.int64Operand || r.wideConstant;
         static const char* const ops[] = {"=", "<>", "<", ">", "<=", ">="};
         const int op = static_cast<int>(Pick(6));
-        auto then = Assignment();
-        // The body often stores an INTEGER the compare has just read.
-        if (Pick(2)) {
-            const int k = static_cast<int>(Pick(4)), v = static_cast<int>(Pick(3));
-            then = {"H" + std::to_string(k + 1) + " = " + "ABC"[v], [k, v](State& s) { s.h[k] = s.abc[v]; }};
-            l = {std::string(1, "ABC"[v]), [v](const State& s) { return int64_t{s.abc[v]}; }};
-        }
-        const bool wide = l.int64Operand || l.wideConstant || r.int64Operand || r.wideConstant;
-        const auto other = Assignment();
-        const bool withElse = Pick(2);
-        const Value lv = l.value, rv = r.value;
-        const Effect yes = then.second, no = other.second;
-        return {"IF (" + l.text + " " + ops[op] + " " + r.text + ") THEN\n" + then.first + "\n" +
-                    (withElse ? "ELSE\n" + other.first + "\n" : std::string()) + "ENDIF",
-                [=](State& s) {
+        return {l.text + " " + ops[op] + " " + r.text,
+                [wide, op, lv = l.value, rv = r.value](const State& s) {
                     int64_t a = lv(s), b = rv(s);
                     if (!wide) a = Low(a), b = Low(b);
-                    const bool holds = op == 0   ? a == b
-                                       : op == 1 ? a != b
-                                       : op == 2 ? a < b
-                                       : op == 3 ? a > b
-                                       : op == 4 ? a <= b
-                                                 : a >= b;
-                    if (holds)
+                    return op == 0   ? a == b
+                           : op == 1 ? a != b
+                           : op == 2 ? a < b
+                           : op == 3 ? a > b
+                           : op == 4 ? a <= b
+                                     : a >= b;
+                }};
+    }
+    std::pair<std::string, Effect> Statement() {
+        const uint32_t kind = Pick(8);
+        if (kind < 5) return Assignment();
+        if (kind == 5) {
+            // A loop of one or two passes whose end a compare may decide.
+            const auto [test, holds] = Compare();
+            const auto body = Assignment();
+            return {"N = 0\nDO\n" + body.first + "\nINC N\nUNTIL ((N >= 2) | (" + test + "))",
+                    [test = holds, run = body.second](State& s) {
+                        for (int i = 0;;) {
+                            run(s);
+                            if (++i >= 2 || test(s)) break;
+                        }
+                    }};
+        }
+        auto then = Assignment();
+        std::pair<std::string, std::function<bool(const State&)>> condition;
+        if (Pick(2)) {
+            // The body stores an INTEGER the compare has just read.
+            const int k = static_cast<int>(Pick(4)), v = static_cast<int>(Pick(3));
+            then = {"H" + std::to_string(k + 1) + " = " + "ABC"[v], [k, v](State& s) { s.h[k] = s.abc[v]; }};
+            const Expr read{std::string(1, "ABC"[v]), [v](const State& s) { return int64_t{s.abc[v]}; }};
+            condition = Compare(&read);
+        } else {
+            condition = Compare();
+        }
+        if (kind == 7) {
+            // Two compares joined by & or |.
+            const auto [text, second] = Compare();
+            const bool both = Pick(2);
+            condition = {"(" + condition.first + ") " + (both ? "&" : "|") + " (" + text + ")",
+                         [both, one = condition.second, two = second](const State& s) {
+                             return both ? one(s) && two(s) : one(s) || two(s);
+                         }};
+        }
+        const auto other = Assignment();
+        const bool withElse = Pick(2);
+        return {"IF (" + condition.first + ") THEN\n" + then.first + "\n" +
+                    (withElse ? "ELSE\n" + other.first + "\n" : std::string()) + "ENDIF",
+                [withElse, holds = condition.second, yes = then.second, no = other.second](State& s) {
+                    if (holds(s))
                         yes(s);
                     else if (withElse)
                         no(s);
