@@ -8,10 +8,6 @@
 #include "tiger/tests/expr/event_runs.h"
 #include "tiger/tests/support/text_machine.h"
 
-#include "build_request.h"
-#include "tiger/lib/builder.h"
-#include "tiger/target.h"
-
 #include <array>
 #include <functional>
 #include <random>
@@ -201,19 +197,12 @@ TEST_F(TigerInt64Runs, WhatHasNoInstructionIsANumberedError) {
 // An INT64 library function in INTEGER and INT64 expressions: the INTEGER
 // store keeps the low word of the result register, an INTEGER result widens.
 TEST_F(TigerInt64Runs, LibraryResultsCrossBetweenIntegerAndInt64) {
-    BuildRequest request =
-        WholeBuild("MYLIB",
-                   "LIB_FUNCTION LH(BYVAL X AS INT64, BYVAL Y AS INT64) AS INT64\n"
-                   "  LH = X - Y\nLIB_ENDFUNCTION\n"
-                   "LIB_FUNCTION LI(BYVAL X AS INTEGER) AS INTEGER\n  LI = X\nLIB_ENDFUNCTION\n",
-                   1);
-    request.kind = BuildKind::MakeLibFile;
-    const BuildResult library = BuildTigerLibrary(BuildContext{request});
-    ASSERT_TRUE(library.ok);
-    TigerTarget().reset();
-    std::string bytes;
-    ASSERT_TRUE(port::ReadFileBytes(library.outputFile, bytes));
-    ASSERT_TRUE(port::WriteFileBytes(dir / "MYLIB.LIB", bytes));
+    ASSERT_TRUE(port::WriteFileBytes(
+        dir / "MYLIB.LIB",
+        LibraryBytes("MYLIB", "LIB_FUNCTION LH(BYVAL X AS INT64, BYVAL Y AS INT64) AS INT64\n"
+                              "  LH = X - Y\nLIB_ENDFUNCTION\n"
+                              "LIB_FUNCTION LI(BYVAL X AS INTEGER) AS INTEGER\n"
+                              "  LI = X\nLIB_ENDFUNCTION\n")));
     context.libraryDirectory = dir.string() + "/";
     for (const int high : {1, 0}) {
         const std::string result = high ? "YR29:28" : "YR15:14";
