@@ -4,6 +4,7 @@
 
 #include "tiger/builtins/support.h"
 #include "tiger/expr/data_types.h"
+#include "tiger/expr/emit_helpers.h"
 #include "tiger/expr/reduction.h"
 #include "tiger/front/front_state.h"
 
@@ -55,6 +56,9 @@ std::string GeneratePoke(Ctocken_tiger& g, ArgumentList_tiger& arguments, bool w
         n = Alloc(v.m_Compute, v.m_FirstFile, 3);
         code += n + " = FIX " + StripRegisterPrefix(v.m_Register) + "(T);;\n";
         value = n;
+    } else if (v.m_DataType == 8) {
+        // One word is written: an INT64's low word, as an INTEGER keeps it.
+        value = PairLow_tiger(v.m_Register);
     } else if (v.m_DataType != 3) {
         RaiseCompileError(1);
     }
@@ -71,6 +75,8 @@ std::string GeneratePoke(Ctocken_tiger& g, ArgumentList_tiger& arguments, bool w
                 m = Alloc(a.m_Compute, a.m_FirstFile, 3);
                 code += m + " = FIX " + StripRegisterPrefix(a.m_Register) + "(T);;\n";
                 q = m;
+            } else if (a.m_DataType == 8) {
+                q = PairLow_tiger(a.m_Register);
             } else if (a.m_DataType != 3) {
                 RaiseCompileError(1);
             }

@@ -194,6 +194,22 @@ TEST_F(TigerInt64Runs, WhatHasNoInstructionIsANumberedError) {
     }
 }
 
+// POKE writes one word: an INT64 value or address gives its low word.
+TEST_F(TigerInt64Runs, PokeTakesTheLowWordOfAnInt64) {
+    const std::string body = "H1 = 4294967303\nH2 = PAR_4 + 4294967296\nPOKE PAR_5, H1 - 1\nPOKE H2, H1\n";
+    for (int run = 0; run < 6; ++run) {
+        const int level = run % 3, high = run < 3;
+        TigerTextMachine m(EventCode(kDeclarations, body, level, high));
+        m.Reset();
+        m.Word("@IGN@2@PAR_5") = m.Address("@IGN@2@PAR_20");
+        m.Word("@IGN@2@PAR_4") = m.Address("@IGN@2@PAR_21");
+        m.Run(100000, "MAINTENDE");
+        EXPECT_EQ(m.Word("@IGN@2@PAR_20"), 6u) << level << high;
+        EXPECT_EQ(m.Word("@IGN@2@PAR_21"), 7u) << level << high;
+        ResetCompilerState_tiger();
+    }
+}
+
 // An INT64 library function in INTEGER and INT64 expressions: the INTEGER
 // store keeps the low word of the result register, an INTEGER result widens.
 TEST_F(TigerInt64Runs, LibraryResultsCrossBetweenIntegerAndInt64) {
