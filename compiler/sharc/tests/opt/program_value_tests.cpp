@@ -831,3 +831,96 @@ TEST_F(ProgramValues, DoubleComparesOfExpressionsBuild) {
 }
 
 } // namespace
+
+namespace {
+
+std::string Nest(const std::string& open, const std::string& close, int depth, const std::string& leaf) {
+    std::string text = leaf;
+    for (int k = 0; k < depth; ++k)
+        text = open + text + close;
+    return text;
+}
+
+// Nests of built-ins and chains of elements up to the line's limit of 255
+// characters: where the registers run out, a level waits in a memory
+// temporary, and the line computes what it says.
+TEST_F(ProgramValues, DeepNestsAndElementChainsBuildAndKeepTheirValues) {
+    const int32_t a = 5, b = -3;
+    auto value = [&](auto step, int depth, int32_t leaf) {
+        int32_t v = leaf;
+        for (int k = 0; k < depth; ++k)
+            v = step(v);
+        return v;
+    };
+    auto element = [](int32_t index) { return static_cast<int32_t>((index & 7) * 3 + 1); };
+    auto shiftLeft = [](int32_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) << 1); };
+    auto shiftRight = [](int32_t v) {
+        return v >= 32 || v <= -32 ? 0 : static_cast<int32_t>(1u >> (v & 31));
+    };
+    const struct {
+        std::string statement;
+        int32_t expected;
+    } rows[] = {
+        {"PAR_10 = " + Nest("ABSI(", "+PAR_2)", 18, "PAR_1"),
+         value([&](int32_t v) { return std::abs(v + b); }, 18, a)},
+        {"PAR_10 = " + Nest("SHIFT_LEFT(", ",1)", 16, "PAR_1"), value(shiftLeft, 16, a)},
+        {"PAR_10 = " + Nest("SHIFT_RIGHT(1,", ")", 15, "PAR_1"), value(shiftRight, 15, a)},
+        {"PAR_10 = " + Nest("NOT(", ")", 40, "PAR_1"), a},
+        {"PAR_10 = " + Nest("DATA_1[", " AND 7]", 16, "PAR_1"), value(element, 16, a)},
+        {"PAR_10 = " + Nest("DATA_1[", " AND 7] + 1", 11, "PAR_1"),
+         value([&](int32_t v) { return element(v) + 1; }, 11, a)},
+        {"PAR_10 = ABSI(" + Nest("DATA_1[(", " AND 3) + 1]", 6, "PAR_1") + " - 100) + " +
+             Nest("SHIFT_LEFT(", ",1)", 5, "PAR_2"),
+         std::abs(value([&](int32_t v) { return element((v & 3) + 1); }, 6, a) - 100) +
+             value(shiftLeft, 5, b)},
+    };
+    for (const auto& row : rows)
+        ASSERT_LT(row.statement.size(), 255u) << row.statement;
+    for (int processor : {21062, 21160})
+        for (int level : {0, 1, 2})
+            for (int priority : {0, 1})
+                for (const auto& row : rows) {
+                    std::string failure;
+                    const Lines event =
+                        Event("GLOBAL DATA_1[8] AS INTEGER\nDIM I AS LONG\n",
+                              "FOR I = 0 TO 7\nDATA_1[I] = I * 3 + 1\nNEXT I\n" + row.statement + "\n",
+                              processor, level, failure, priority);
+                    ASSERT_EQ(failure, "") << row.statement << " on the " << processor << " at level " << level << ", priority " << priority;
+                    SharcTextMachine m;
+                    std::string unknown;
+                    ASSERT_TRUE(m.Load(event, unknown)) << row.statement << ": " << unknown;
+                    m.mem[(processor == 21160 ? 0x50131u : 0x30131u)] = kDataBase;
+                    m.dm[Par(1)] = static_cast<uint32_t>(a);
+                    m.dm[Par(2)] = static_cast<uint32_t>(b);
+                    ASSERT_TRUE(m.Run()) << m.fault;
+                    EXPECT_EQ(static_cast<int32_t>(m.dm[Par(10)]), row.expected)
+                        << row.statement << " on the " << processor << " at level " << level << ", priority "
+                        << priority;
+                }
+}
+
+// Float nests and the lines of the report build on both chips; a limit that
+// is left names itself at its line.
+TEST_F(ProgramValues, DeepFloatNestsBuild) {
+    const std::string head =
+        "GLOBAL DATA_2[4][4] AS FLOAT\nDIM FA[8] AS FLOAT\nDIM X AS FLOAT\nDIM A AS INTEGER\n";
+    const std::string lines[] = {
+        "X = SIN(SQRT(ABSF(FA[5] * DATA_2[4][(A AND 3) + 1] + 0.0) + 1.0))",
+        "X = " + Nest("SQRT(", " + 1.0)", 18, "X"),
+        "X = " + Nest("SIN(", ")", 45, "X"),
+        "X = " + Nest("COS(", " - X)", 24, "FPAR_1"),
+        "X = " + Nest("ABSF(", " * 2.0)", 18, "X"),
+        "X = " + Nest("EXP(LN(", " + 2.0))", 8, "X") + " + " + Nest("SQRT(", ")", 10, "FA[A AND 7]"),
+        "A = " + Nest("ABSI(", " + A)", 22, "A"),
+    };
+    for (int processor : {21062, 21160})
+        for (int priority : {0, 1})
+            for (const std::string& line : lines) {
+                ASSERT_LT(line.size(), 255u);
+                std::string failure;
+                Event(head, line + "\n", processor, 0, failure, priority);
+                EXPECT_EQ(failure, "") << line << " on the " << processor;
+            }
+}
+
+} // namespace
