@@ -21,6 +21,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <regex>
 #include <unistd.h>
@@ -885,7 +886,8 @@ TEST_F(ProgramValues, DeepNestsAndElementChainsBuildAndKeepTheirValues) {
                         Event("GLOBAL DATA_1[8] AS INTEGER\nDIM I AS LONG\n",
                               "FOR I = 0 TO 7\nDATA_1[I] = I * 3 + 1\nNEXT I\n" + row.statement + "\n",
                               processor, level, failure, priority);
-                    ASSERT_EQ(failure, "") << row.statement << " on the " << processor << " at level " << level << ", priority " << priority;
+                    ASSERT_EQ(failure, "") << row.statement << " on the " << processor << " at level "
+                                           << level << ", priority " << priority;
                     SharcTextMachine m;
                     std::string unknown;
                     ASSERT_TRUE(m.Load(event, unknown)) << row.statement << ": " << unknown;
@@ -921,6 +923,68 @@ TEST_F(ProgramValues, DeepFloatNestsBuild) {
                 Event(head, line + "\n", processor, 0, failure, priority);
                 EXPECT_EQ(failure, "") << line << " on the " << processor;
             }
+}
+
+} // namespace
+
+namespace {
+
+// FLOAT compares follow IEEE: with a NaN every ordered compare is false and
+// <> is true, in IF, in UNTIL and inside AND and OR, at every level.
+TEST_F(ProgramValues, FloatComparesWithANaNAreUnordered) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::pair<float, float> operands[] = {{nan, 1.0f},  {1.0f, nan},  {nan, nan},
+                                                {2.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 2.0f}};
+    const struct {
+        const char* text;
+        bool (*holds)(float, float);
+    } ops[] = {
+        {"=", [](float a, float b) { return a == b; }},  {"<>", [](float a, float b) { return a != b; }},
+        {"<", [](float a, float b) { return a < b; }},   {">", [](float a, float b) { return a > b; }},
+        {"<=", [](float a, float b) { return a <= b; }}, {">=", [](float a, float b) { return a >= b; }}};
+    for (const auto& op : ops) {
+        const std::string c = std::string("(FPAR_1 ") + op.text + " FPAR_2)";
+        const std::string statements = "IF " + c + " THEN\nPAR_10 = 1\nENDIF\n" + "IF (" + c +
+                                       " & (PAR_1 = 0)) THEN\nPAR_11 = 1\nENDIF\n" + "IF ((PAR_1 = 1) | " +
+                                       c + ") THEN\nPAR_12 = 1\nENDIF\n" +
+                                       "DO\nPAR_13 = PAR_13 + 1\nUNTIL (" + c + " | (PAR_13 > 2))\n";
+        for (int processor : {21062, 21160})
+            for (int level : {0, 1, 2}) {
+                std::string failure;
+                Lines init = Event("", statements, processor, level, failure, 0, Where::Init);
+                ASSERT_EQ(failure, "") << statements;
+                // The run ends with the INIT frame, before the IF blocks behind it.
+                for (size_t k = 1; k < init.size(); ++k)
+                    if (init[k] == "BITSETMODE11000;" && init[k - 1] == "BITCLRMODE14FC;") {
+                        init.insert(init.begin() + static_cast<long>(k) + 1, "JUMP(PC,RUNENDS);");
+                        break;
+                    }
+                init.push_back("RUNENDS:;");
+                SharcTextMachine m;
+                std::string unknown;
+                ASSERT_TRUE(m.Load(init, unknown)) << unknown;
+                for (const auto& [a, b] : operands) {
+                    for (int n = 10; n <= 13; ++n)
+                        m.dm[Par(n)] = 0;
+                    m.dm["@KGN@LD@FPAR_1"] = std::bit_cast<uint32_t>(a);
+                    m.dm["@KGN@LD@FPAR_2"] = std::bit_cast<uint32_t>(b);
+                    ASSERT_TRUE(m.Run()) << m.fault << "\n" << [&] {
+                        std::string t;
+                        for (const std::string& l : init)
+                            t += l + "\n";
+                        return t;
+                    }();
+                    const bool want = op.holds(a, b);
+                    const std::string road = std::to_string(a) + " " + op.text + " " + std::to_string(b) +
+                                             " on the " + std::to_string(processor) + " at level " +
+                                             std::to_string(level);
+                    EXPECT_EQ(m.dm[Par(10)], want ? 1u : 0u) << "IF " << road;
+                    EXPECT_EQ(m.dm[Par(11)], want ? 1u : 0u) << "AND " << road;
+                    EXPECT_EQ(m.dm[Par(12)], want ? 1u : 0u) << "OR " << road;
+                    EXPECT_EQ(m.dm[Par(13)], want ? 1u : 3u) << "UNTIL " << road;
+                }
+            }
+    }
 }
 
 } // namespace
