@@ -182,14 +182,19 @@ std::string CompileCondition_adsp(const std::string& condition, int processorCod
         mnemonic = "EQ";
         return code;
     }
+    // A FLOAT compare with a NaN sets neither AZ nor AN, which GT and GE
+    // read as true: > and >= compare the other way round, where LT and LE
+    // are false, as every ordered compare with a NaN is.
+    const bool reversed = dataType == kTypeFloat_adsp && (op == ">" || op == "#");
+    if (reversed) op = op == ">" ? "<" : "$";
     std::string m = Mnemonic(op, negate);
-    std::string code = CompileComparison_adsp(left, right, dataType, processorCode);
+    std::string code = CompileComparison_adsp(left, right, dataType, processorCode, reversed);
     mnemonic = m;
     return code;
 }
 
 std::string CompileComparison_adsp(const std::string& left, const std::string& right, int dataType,
-                                   int processorCode) {
+                                   int processorCode, bool reversed) {
     if (dataType == kTypeString_adsp) RaiseCompileError(87);
     bool isFloat = dataType == kTypeFloat_adsp;
     auto registerFor = [&](const std::string& operand) {
@@ -203,7 +208,7 @@ std::string CompileComparison_adsp(const std::string& left, const std::string& r
                                : CompileIntegerExpression_adsp(left, r1, processorCode);
     code += isFloat ? CompileFloatExpression_adsp(right, r2, processorCode)
                     : CompileIntegerExpression_adsp(right, r2, processorCode);
-    code += "COMP(" + r1 + "," + r2 + ");\n";
+    code += reversed ? "COMP(" + r2 + "," + r1 + ");\n" : "COMP(" + r1 + "," + r2 + ");\n";
     FreeRegister_adsp(r1);
     FreeRegister_adsp(r2);
     return code;

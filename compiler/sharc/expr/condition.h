@@ -7,5 +7,6 @@
 
 std::string CompileCondition_adsp(const std::string& condition, int processorCode, std::string& mnemonic,
                                   int negate);
+// The operands in registers and their COMP; `reversed` compares right with left.
 std::string CompileComparison_adsp(const std::string& left, const std::string& right, int dataType,
-                                   int processorCode);
+                                   int processorCode, bool reversed = false);

@@ -1,5 +1,6 @@
 #include "sharc/expr/expression.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -447,8 +448,9 @@ std::string CompileAsInteger(const std::string& expression, const std::string& t
 
 } // namespace
 
-std::string CompileIntegerExpression_adsp(const std::string& expression, const std::string& target,
-                                          int processorCode) {
+namespace {
+
+std::string CompileIntegerOnce(const std::string& expression, const std::string& target, int processorCode) {
     IntegerCompileScope scope;
     const int dataType = DryRunType(expression, target, processorCode);
     if (t_DryRuns == 0) return CompileAsInteger(expression, target, processorCode, dataType);
@@ -474,17 +476,26 @@ std::string CompileIntegerExpression_adsp(const std::string& expression, const s
     return code;
 }
 
+} // namespace
+
 int CheckIntegerExpression_adsp(const std::string& expression, int processorCode) {
     int dataType = kTypeInteger_adsp;
-    DryRun([&] {
-        std::string reg = AllocRRegister_adsp(1);
-        CompileExpression_adsp(expression, reg, processorCode, dataType);
-    });
+    g_RegisterPoolExhausted_adsp = false;
+    try {
+        DryRun([&] {
+            std::string reg = AllocRRegister_adsp(1);
+            CompileExpression_adsp(expression, reg, processorCode, dataType);
+        });
+    } catch (CCompilerexception& e) {
+        // A text the registers do not hold is compiled with spills where it is used.
+        if (e.m_ErrorNumber != 1 || !g_RegisterPoolExhausted_adsp) throw;
+    }
     return 1;
 }
 
-std::string CompileFloatExpression_adsp(const std::string& expression, const std::string& target,
-                                        int processorCode) {
+namespace {
+
+std::string CompileFloatOnce(const std::string& expression, const std::string& target, int processorCode) {
     int dataType = kTypeFloat_adsp;
     const int seen = g_DoubleOperandSeen;
     g_DoubleOperandSeen = 0;
@@ -494,6 +505,168 @@ std::string CompileFloatExpression_adsp(const std::string& expression, const std
     if (g_DoubleOperandSeen != 1) code += target + " = RND " + target + " ;\n";
     g_DoubleOperandSeen = seen | g_DoubleOperandSeen;
     return code;
+}
+
+// ---- spilling a line whose registers run out ----
+
+// "The expression is too complex": what is left when no part can be spilled.
+constexpr int kErrorTooComplex = 2;
+
+// What a compile that fails changes beside its text, put back before the
+// line is compiled again.
+struct SpillState {
+    RegisterPool_adsp pool = g_RegisterPool_adsp;
+    TempCounters_adsp temps = SaveTempCounters_adsp();
+    int labels = g_InternalLabelCounter, doubleSeen = g_DoubleOperandSeen, nesting = g_CallNestingDepth;
+    std::string stringTarget = g_ExprState_adsp.stringTargetRegister;
+    int stringCapacity = g_ExprState_adsp.stringTargetCapacity;
+    void Restore() const {
+        g_RegisterPool_adsp = pool;
+        RestoreTempCounters_adsp(temps);
+        g_InternalLabelCounter = labels, g_DoubleOperandSeen = doubleSeen, g_CallNestingDepth = nesting;
+        g_ExprState_adsp.stringTargetRegister = stringTarget;
+        g_ExprState_adsp.stringTargetCapacity = stringCapacity;
+    }
+};
+
+bool IsNameChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '@' || c == '.';
+}
+
+// The end of the bracket group opening at `open`, and of the index groups
+// right behind it; npos when it does not close.
+size_t GroupEnd(const std::string& text, size_t open) {
+    for (;;) {
+        int depth = 0;
+        size_t i = open;
+        for (; i < text.size(); ++i) {
+            if (text[i] == '(' || text[i] == '[') ++depth;
+            if ((text[i] == ')' || text[i] == ']') && --depth == 0) break;
+        }
+        if (i >= text.size()) return std::string::npos;
+        if (text[open] != '[' || i + 1 >= text.size() || text[i + 1] != '[') return i + 1;
+        open = i + 1;
+    }
+}
+
+// The first call of a built-in or element with an index that holds no other
+// one, short of the whole text: [begin, end).
+bool InnermostUnit(const std::string& text, size_t& begin, size_t& end) {
+    struct Unit {
+        size_t begin, end;
+    };
+    std::vector<Unit> units;
+    for (size_t p = 0; p < text.size(); ++p) {
+        if (text[p] != '(' && text[p] != '[') continue;
+        size_t q = p;
+        while (q > 0 && IsNameChar(text[q - 1]))
+            --q;
+        if (q == p) continue; // a group, or the second index of an element
+        const std::string name = text.substr(q, p - q);
+        if (text[p] == '(' && !g_FunctionMap.Find(name)) continue;
+        const size_t e = GroupEnd(text, p);
+        if (e == std::string::npos) return false;
+        if (q == 0 && e == text.size()) continue;
+        units.push_back({q, e});
+    }
+    for (const Unit& u : units) {
+        bool holds = false;
+        for (const Unit& v : units)
+            holds = holds || (v.begin > u.begin && v.end <= u.end);
+        if (holds) continue;
+        begin = u.begin, end = u.end;
+        return true;
+    }
+    return false;
+}
+
+thread_local bool t_Spilling = false;
+
+// Whether the process still leaves the registers its context save needs
+// (an R, two M, an I of each generator) untouched.
+bool LeavesContextRegisters() {
+    auto untouched = [](int first, int last) {
+        int n = 0;
+        for (int slot = first; slot <= last; ++slot)
+            n += g_RegisterUsed_adsp[static_cast<size_t>(slot)] == 0;
+        return n;
+    };
+    return untouched(0, 15) >= 1 && untouched(32, 39) >= 2 && untouched(16, 23) >= 1 &&
+           untouched(24, 31) >= 1;
+}
+
+// `compile` of the text; when the registers run out on the way, the
+// innermost call or element goes to a memory temporary first, as a long sum
+// keeps its terms, until the rest fits. A line that fits is compiled as before.
+template <class Compile>
+std::string WithSpills(const std::string& expression, int processorCode, Compile compile) {
+    if (t_Spilling || t_DriverCompiles > 0) return compile(expression);
+    const SpillState state;
+    g_RegisterPoolExhausted_adsp = false;
+    try {
+        return compile(expression);
+    } catch (CCompilerexception& e) {
+        if (e.m_ErrorNumber != 1 || !g_RegisterPoolExhausted_adsp) throw;
+    }
+    struct Scope {
+        Scope() { t_Spilling = true; }
+        ~Scope() { t_Spilling = false; }
+    } scope;
+    std::string text = RemoveBlanks(expression), code;
+    state.Restore();
+    for (;;) {
+        size_t begin = 0, end = 0;
+        if (!InnermostUnit(text, begin, end)) RaiseCompileError(kErrorTooComplex);
+        const std::string unit = text.substr(begin, end - begin);
+        int type = kTypeInteger_adsp;
+        DryRun([&] { CompileExpression_adsp(unit, "R0", processorCode, type); });
+        std::string temporary;
+        if (type == kTypeFloat_adsp) {
+            const std::string reg = AllocFRegister_adsp(1);
+            code += CompileFloatOnce(unit, reg, processorCode);
+            temporary = NewFloatTemporary_adsp(code);
+            code += "DM(" + temporary + ",I0) = " + reg + ";\n";
+            FreeRegister_adsp(reg);
+        } else if (type == kTypeInteger_adsp) {
+            const std::string reg = AllocRRegister_adsp(1);
+            code += CompileIntegerOnce(unit, reg, processorCode);
+            temporary = NewIntTemporary_adsp(code);
+            code += "DM(" + temporary + ",I0) = " + reg + ";\n";
+            FreeRegister_adsp(reg);
+        } else {
+            RaiseCompileError(kErrorTooComplex);
+        }
+        const std::string name = temporary.substr(7);
+        g_VariableMap[name] = temporary;
+        text.replace(begin, end - begin, name);
+        const SpillState again;
+        const bool roomBefore = LeavesContextRegisters();
+        g_RegisterPoolExhausted_adsp = false;
+        try {
+            std::string rest = compile(text);
+            // A part that takes the last registers the context save works
+            // with goes to a temporary too.
+            if (LeavesContextRegisters() || !roomBefore) return code + rest;
+        } catch (CCompilerexception& e) {
+            if (e.m_ErrorNumber != 1 || !g_RegisterPoolExhausted_adsp) throw;
+        }
+        again.Restore();
+    }
+}
+
+} // namespace
+
+std::string CompileIntegerExpression_adsp(const std::string& expression, const std::string& target,
+                                          int processorCode) {
+    return WithSpills(expression, processorCode, [&](const std::string& text) {
+        return CompileIntegerOnce(text, target, processorCode);
+    });
+}
+
+std::string CompileFloatExpression_adsp(const std::string& expression, const std::string& target,
+                                        int processorCode) {
+    return WithSpills(expression, processorCode,
+                      [&](const std::string& text) { return CompileFloatOnce(text, target, processorCode); });
 }
 
 std::string CompileStringExpression_adsp(const std::string& expression, const std::string& target,

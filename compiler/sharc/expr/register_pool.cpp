@@ -31,6 +31,7 @@ constexpr RegisterClass kB{65, 72, 65, "B"};
 constexpr RegisterClass kB2{73, 80, 65, "B"};
 
 std::string Allocate(const RegisterClass& c, int reserve) {
+    if (g_RegisterPool_adsp.CountFree(c) == 0) g_RegisterPoolExhausted_adsp = true;
     return g_RegisterPool_adsp.Allocate(c, reserve);
 }
 

@@ -47,6 +47,9 @@ std::string AllocBRegister_adsp(int reserve);     // B0-B7
 std::string AllocDag2BRegister_adsp(int reserve); // B8-B15
 
 int CountFreeRRegisters_adsp();
+// Set when an allocation found no free register (compile error 1): the
+// expression driver then compiles the line again with memory temporaries.
+inline thread_local bool g_RegisterPoolExhausted_adsp = false;
 int CountFreeIRegisters_adsp();
 int CountFreeDag2IRegisters_adsp();
 int CountFreeMRegisters_adsp();

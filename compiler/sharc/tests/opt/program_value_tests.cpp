@@ -21,6 +21,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <regex>
 #include <unistd.h>
@@ -827,6 +828,162 @@ TEST_F(ProgramValues, DoubleComparesOfExpressionsBuild) {
         EXPECT_EQ(failure.find("missing"), std::string::npos) << statements << failure;
         EXPECT_EQ(failure.find("without"), std::string::npos) << statements << failure;
         EXPECT_EQ(std::count(failure.begin(), failure.end(), '\n'), 1) << statements << failure;
+    }
+}
+
+} // namespace
+
+namespace {
+
+std::string Nest(const std::string& open, const std::string& close, int depth, const std::string& leaf) {
+    std::string text = leaf;
+    for (int k = 0; k < depth; ++k)
+        text = open + text + close;
+    return text;
+}
+
+// Nests of built-ins and chains of elements up to the line's limit of 255
+// characters: where the registers run out, a level waits in a memory
+// temporary, and the line computes what it says.
+TEST_F(ProgramValues, DeepNestsAndElementChainsBuildAndKeepTheirValues) {
+    const int32_t a = 5, b = -3;
+    auto value = [&](auto step, int depth, int32_t leaf) {
+        int32_t v = leaf;
+        for (int k = 0; k < depth; ++k)
+            v = step(v);
+        return v;
+    };
+    auto element = [](int32_t index) { return static_cast<int32_t>((index & 7) * 3 + 1); };
+    auto shiftLeft = [](int32_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) << 1); };
+    auto shiftRight = [](int32_t v) {
+        return v >= 32 || v <= -32 ? 0 : static_cast<int32_t>(1u >> (v & 31));
+    };
+    const struct {
+        std::string statement;
+        int32_t expected;
+    } rows[] = {
+        {"PAR_10 = " + Nest("ABSI(", "+PAR_2)", 18, "PAR_1"),
+         value([&](int32_t v) { return std::abs(v + b); }, 18, a)},
+        {"PAR_10 = " + Nest("SHIFT_LEFT(", ",1)", 16, "PAR_1"), value(shiftLeft, 16, a)},
+        {"PAR_10 = " + Nest("SHIFT_RIGHT(1,", ")", 15, "PAR_1"), value(shiftRight, 15, a)},
+        {"PAR_10 = " + Nest("NOT(", ")", 40, "PAR_1"), a},
+        {"PAR_10 = " + Nest("DATA_1[", " AND 7]", 16, "PAR_1"), value(element, 16, a)},
+        {"PAR_10 = " + Nest("DATA_1[", " AND 7] + 1", 11, "PAR_1"),
+         value([&](int32_t v) { return element(v) + 1; }, 11, a)},
+        {"PAR_10 = ABSI(" + Nest("DATA_1[(", " AND 3) + 1]", 6, "PAR_1") + " - 100) + " +
+             Nest("SHIFT_LEFT(", ",1)", 5, "PAR_2"),
+         std::abs(value([&](int32_t v) { return element((v & 3) + 1); }, 6, a) - 100) +
+             value(shiftLeft, 5, b)},
+    };
+    for (const auto& row : rows)
+        ASSERT_LT(row.statement.size(), 255u) << row.statement;
+    for (int processor : {21062, 21160})
+        for (int level : {0, 1, 2})
+            for (int priority : {0, 1})
+                for (const auto& row : rows) {
+                    std::string failure;
+                    const Lines event =
+                        Event("GLOBAL DATA_1[8] AS INTEGER\nDIM I AS LONG\n",
+                              "FOR I = 0 TO 7\nDATA_1[I] = I * 3 + 1\nNEXT I\n" + row.statement + "\n",
+                              processor, level, failure, priority);
+                    ASSERT_EQ(failure, "") << row.statement << " on the " << processor << " at level "
+                                           << level << ", priority " << priority;
+                    SharcTextMachine m;
+                    std::string unknown;
+                    ASSERT_TRUE(m.Load(event, unknown)) << row.statement << ": " << unknown;
+                    m.mem[(processor == 21160 ? 0x50131u : 0x30131u)] = kDataBase;
+                    m.dm[Par(1)] = static_cast<uint32_t>(a);
+                    m.dm[Par(2)] = static_cast<uint32_t>(b);
+                    ASSERT_TRUE(m.Run()) << m.fault;
+                    EXPECT_EQ(static_cast<int32_t>(m.dm[Par(10)]), row.expected)
+                        << row.statement << " on the " << processor << " at level " << level << ", priority "
+                        << priority;
+                }
+}
+
+// Float nests and the lines of the report build on both chips; a limit that
+// is left names itself at its line.
+TEST_F(ProgramValues, DeepFloatNestsBuild) {
+    const std::string head =
+        "GLOBAL DATA_2[4][4] AS FLOAT\nDIM FA[8] AS FLOAT\nDIM X AS FLOAT\nDIM A AS INTEGER\n";
+    const std::string lines[] = {
+        "X = SIN(SQRT(ABSF(FA[5] * DATA_2[4][(A AND 3) + 1] + 0.0) + 1.0))",
+        "X = " + Nest("SQRT(", " + 1.0)", 18, "X"),
+        "X = " + Nest("SIN(", ")", 45, "X"),
+        "X = " + Nest("COS(", " - X)", 24, "FPAR_1"),
+        "X = " + Nest("ABSF(", " * 2.0)", 18, "X"),
+        "X = " + Nest("EXP(LN(", " + 2.0))", 8, "X") + " + " + Nest("SQRT(", ")", 10, "FA[A AND 7]"),
+        "A = " + Nest("ABSI(", " + A)", 22, "A"),
+    };
+    for (int processor : {21062, 21160})
+        for (int priority : {0, 1})
+            for (const std::string& line : lines) {
+                ASSERT_LT(line.size(), 255u);
+                std::string failure;
+                Event(head, line + "\n", processor, 0, failure, priority);
+                EXPECT_EQ(failure, "") << line << " on the " << processor;
+            }
+}
+
+} // namespace
+
+namespace {
+
+// FLOAT compares follow IEEE: with a NaN every ordered compare is false and
+// <> is true, in IF, in UNTIL and inside AND and OR, at every level.
+TEST_F(ProgramValues, FloatComparesWithANaNAreUnordered) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::pair<float, float> operands[] = {{nan, 1.0f},  {1.0f, nan},  {nan, nan},
+                                                {2.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 2.0f}};
+    const struct {
+        const char* text;
+        bool (*holds)(float, float);
+    } ops[] = {
+        {"=", [](float a, float b) { return a == b; }},  {"<>", [](float a, float b) { return a != b; }},
+        {"<", [](float a, float b) { return a < b; }},   {">", [](float a, float b) { return a > b; }},
+        {"<=", [](float a, float b) { return a <= b; }}, {">=", [](float a, float b) { return a >= b; }}};
+    for (const auto& op : ops) {
+        const std::string c = std::string("(FPAR_1 ") + op.text + " FPAR_2)";
+        const std::string statements = "IF " + c + " THEN\nPAR_10 = 1\nENDIF\n" + "IF (" + c +
+                                       " & (PAR_1 = 0)) THEN\nPAR_11 = 1\nENDIF\n" + "IF ((PAR_1 = 1) | " +
+                                       c + ") THEN\nPAR_12 = 1\nENDIF\n" +
+                                       "DO\nPAR_13 = PAR_13 + 1\nUNTIL (" + c + " | (PAR_13 > 2))\n";
+        for (int processor : {21062, 21160})
+            for (int level : {0, 1, 2}) {
+                std::string failure;
+                Lines init = Event("", statements, processor, level, failure, 0, Where::Init);
+                ASSERT_EQ(failure, "") << statements;
+                // The run ends with the INIT frame, before the IF blocks behind it.
+                for (size_t k = 1; k < init.size(); ++k)
+                    if (init[k] == "BITSETMODE11000;" && init[k - 1] == "BITCLRMODE14FC;") {
+                        init.insert(init.begin() + static_cast<long>(k) + 1, "JUMP(PC,RUNENDS);");
+                        break;
+                    }
+                init.push_back("RUNENDS:;");
+                SharcTextMachine m;
+                std::string unknown;
+                ASSERT_TRUE(m.Load(init, unknown)) << unknown;
+                for (const auto& [a, b] : operands) {
+                    for (int n = 10; n <= 13; ++n)
+                        m.dm[Par(n)] = 0;
+                    m.dm["@KGN@LD@FPAR_1"] = std::bit_cast<uint32_t>(a);
+                    m.dm["@KGN@LD@FPAR_2"] = std::bit_cast<uint32_t>(b);
+                    ASSERT_TRUE(m.Run()) << m.fault << "\n" << [&] {
+                        std::string t;
+                        for (const std::string& l : init)
+                            t += l + "\n";
+                        return t;
+                    }();
+                    const bool want = op.holds(a, b);
+                    const std::string road = std::to_string(a) + " " + op.text + " " + std::to_string(b) +
+                                             " on the " + std::to_string(processor) + " at level " +
+                                             std::to_string(level);
+                    EXPECT_EQ(m.dm[Par(10)], want ? 1u : 0u) << "IF " << road;
+                    EXPECT_EQ(m.dm[Par(11)], want ? 1u : 0u) << "AND " << road;
+                    EXPECT_EQ(m.dm[Par(12)], want ? 1u : 0u) << "OR " << road;
+                    EXPECT_EQ(m.dm[Par(13)], want ? 1u : 3u) << "UNTIL " << road;
+                }
+            }
     }
 }
 

@@ -1,7 +1,7 @@
 // The one interpreter of generated SHARC text in the SHARC tests, for tests
 // that check what the generated code computes: the integer subset of the
 // expression and loop generators (constants, data memory by symbol, ALU,
-// shifter with LEFTZ, multiplier with MR, COMP, NOT, ABS, labels and conditional jumps),
+// shifter with LEFTZ, multiplier with MR, COMP of R and F, NOT, ABS, labels and conditional jumps),
 // the single-precision float operations of the division sequences (FLOAT,
 // TRUNC, FIX, RECIPS, products, sums, moves), conditional computes, parallel
 // parts, DATA and string access through I and M registers into a
@@ -145,6 +145,7 @@ private:
         ReadMr,
         Multiply,
         Compare,
+        FCompare, // a NaN sets neither AZ nor AN
         Jump,
         FloatOf, // F = FLOAT R
         Trunc,   // R = TRUNC F
@@ -357,6 +358,10 @@ private:
             m_Negative = a < b;
             break;
         }
+        case Kind::FCompare:
+            m_Zero = fx == fy;
+            m_Negative = fx < fy;
+            break;
         case Kind::Jump:
             jump = op.a;
             break;
@@ -484,6 +489,7 @@ private:
         static const std::regex kReadMr(R"(^R(\d+)=MR([01])F;$)");
         static const std::regex kMultiply(R"(^R(\d+)=R(\d+)\*R(\d+)\(SSI\);$)");
         static const std::regex kCompare(R"(^COMP\(R(\d+),R(\d+)\);$)");
+        static const std::regex kFCompare(R"(^COMP\(F(\d+),F(\d+)\);$)");
         static const std::regex kJump(R"(^JUMPR?\(PC,([A-Z_][A-Z0-9_]*)\)(\(DB\))?;$)");
         static const std::regex kLibraryCall(R"(^CALL\(PC,@CALL@LIB[^)]*\)(\(DB\))?;$)");
         static const std::regex kFloatOf(R"(^F(\d+)=FLOATR(\d+);$)");
@@ -597,6 +603,8 @@ private:
             op = Op(Kind::Multiply, reg(1), reg(2), reg(3));
         } else if (std::regex_match(t, m, kCompare)) {
             op = Op(Kind::Compare, 0, reg(1), reg(2));
+        } else if (std::regex_match(t, m, kFCompare)) {
+            op = Op(Kind::FCompare, 0, reg(1), reg(2));
         } else if (std::regex_match(t, m, kJump)) {
             op = Op(Kind::Jump);
             op.label = m[1].str();
