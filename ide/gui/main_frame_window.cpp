@@ -412,17 +412,62 @@ void COrvelMainFrame::ShowStatusText(const QString& text) {
     statusBar()->showMessage(text);
 }
 
+void COrvelMainFrame::ShowPassingStatusText(const QString& text) {
+    ShowStatusText(text);
+    m_passingStatus = text;
+    qApp->installEventFilter(this);
+    QTimer::singleShot(5000, this, [this, text] {
+        if (m_passingStatus != text) return;
+        m_passingStatus.clear();
+        if (m_statusText == text) ShowStatusText(Tr("Ready", "Bereit"));
+    });
+}
+
+bool COrvelMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (!m_passingStatus.isEmpty() &&
+        (type == QEvent::KeyPress || type == QEvent::MouseButtonPress || type == QEvent::Shortcut)) {
+        qApp->removeEventFilter(this);
+        if (m_statusText == m_passingStatus) ShowStatusText(Tr("Ready", "Bereit"));
+        m_passingStatus.clear();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void COrvelMainFrame::ReloadChangedDocuments() {
     // A build writes its document's file meanwhile; it notes that when it ends.
-    if (m_runner->IsRunning()) return;
+    if (m_runner->IsRunning() || m_checkingDisk) return;
+    m_checkingDisk = true; // a question's own window comes and goes meanwhile
     for (CChildFrame* f : Frames()) {
         COrvel2Doc* d = f->Document();
-        if (d->IsModified() || !d->ChangedOnDisk() || !ReloadDocument(this, *d)) continue;
+        if (d->IsModified() || !d->ChangedOnDisk()) continue;
+        // The window may hold the last copy of a file another program emptied or cut.
+        std::error_code ec;
+        const auto now = std::filesystem::file_size(d->GetPathName(), ec);
+        const auto held = static_cast<std::uintmax_t>(f->View()->document()->characterCount() - 1);
+        if (!ec && held > 0 && (now == 0 || now * 4 < held) &&
+            !AskYesNo(this,
+                      Tr("%1 was emptied or cut to a small part on disk by another program (%2 bytes, the "
+                         "window holds %3 characters).\nRead it anew? Undo brings the window's text back; No "
+                         "keeps the window's text, to save it again.",
+                         "%1 wurde auf der Festplatte von einem anderen Programm geleert oder stark gekürzt "
+                         "(%2 Bytes, das Fenster hält %3 Zeichen).\nNeu lesen? Rückgängig holt den Text des "
+                         "Fensters zurück; Nein behält den Text des Fensters, um ihn wieder zu speichern.")
+                          .arg(FromPath(d->GetPathName()))
+                          .arg(now)
+                          .arg(held),
+                      false, true)) {
+            d->NoteDiskState();
+            d->SetModifiedFlag(true);
+            continue;
+        }
+        if (!ReloadDocument(this, *d)) continue;
         emit f->View()->processSettingsChanged();
-        ShowStatusText(Tr("%1 changed on disk and was read anew.",
-                          "%1 wurde auf der Festplatte geändert und neu gelesen.")
-                           .arg(FromPath(d->GetPathName())));
+        ShowPassingStatusText(Tr("%1 changed on disk and was read anew.",
+                                 "%1 wurde auf der Festplatte geändert und neu gelesen.")
+                                  .arg(FromPath(d->GetPathName())));
     }
+    m_checkingDisk = false;
 }
 
 bool COrvelMainFrame::event(QEvent* event) {

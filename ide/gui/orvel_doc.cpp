@@ -109,6 +109,13 @@ bool COrvel2Doc::ChangedOnDisk() {
     return false;
 }
 
+bool COrvel2Doc::ReloadFromDisk(std::string& error) {
+    m_reloading = true;
+    const bool ok = OnOpenDocument(m_path, error);
+    m_reloading = false;
+    return ok;
+}
+
 bool COrvel2Doc::OnOpenDocument(const std::string& path, std::string& error) {
     SourceDocument source;
     source.process = COrvel2View::NewViewSettings();
@@ -130,9 +137,14 @@ bool COrvel2Doc::OnOpenDocument(const std::string& path, std::string& error) {
     if (m_view) {
         m_view->Settings() = source.process;
         std::vector<COrvel2View::LineEnd> others;
-        m_view->LoadText(FromAnsi(ToEditorText(source.text, m_lineEnd, others)), others);
+        const QString text = FromAnsi(ToEditorText(source.text, m_lineEnd, others));
+        if (m_reloading) {
+            m_view->ReplaceText(text, others);
+        } else {
+            m_view->LoadText(text, others);
+            m_view->moveCursor(QTextCursor::Start);
+        }
         m_view->document()->setModified(false);
-        m_view->moveCursor(QTextCursor::Start);
     }
     NoteDiskState();
     // What a killed save left beside the file goes; a copy newer than the file is told.

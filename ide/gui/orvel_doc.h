@@ -31,6 +31,9 @@ public:
     // Loads the file into the view: settings from the header, the text
     // without it. On a fault returns false with a message (UTF-8); nothing changes.
     bool OnOpenDocument(const std::string& path, std::string& error);
+    // The document's own file read anew into its window, as one Undo step;
+    // unmodified afterwards.
+    bool ReloadFromDisk(std::string& error);
     // Writes header and text to `path` (the document takes that path
     // unless `rename` is false). Refuses a read-only file. False with a message.
     bool OnSaveDocument(const std::string& path, std::string& error, bool rename = true);
@@ -75,6 +78,7 @@ private:
     bool m_hadHeader = false;
     bool m_byteOrderMark = false;
     bool m_binary = false;
+    bool m_reloading = false;
     std::string m_lineEnd = "\r\n";
     OptionsHeaderLines m_headerLines; // as loaded: notes after unchanged values stay
 };

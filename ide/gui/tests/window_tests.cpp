@@ -1677,6 +1677,65 @@ TEST_F(WindowTest, AFileChangedOnDiskIsNeverOverwrittenUnasked) {
     SetChangedFileAnswerHook({});
 }
 
+// Another program empties the file of an unmodified document: the window
+// may hold its last copy, so the real question comes first, No its default
+// (the window's text stays, modified); Yes reads it anew as one Undo step,
+// unmodified. The status text of a reload goes with the next key.
+TEST_F(WindowTest, AnEmptiedFileIsReadAnewOnlyWhenTheUserSaysSo) {
+    const fs::path source = m_dir / "prog.bas";
+    CChildFrame* f = Open(source);
+    ASSERT_NE(f, nullptr);
+    COrvel2View* v = f->View();
+    const QString held = v->toPlainText();
+    ASSERT_FALSE(held.isEmpty());
+    SetMessageHook({});
+    QString asked, defaultButton;
+    bool yes = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        asked = box->text();
+        defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+        box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+    });
+    poll.start(10);
+    QEvent activate(QEvent::WindowActivate);
+    fs::resize_file(source, 0);
+    QApplication::sendEvent(m_frame.get(), &activate);
+    EXPECT_TRUE(asked.contains(QStringLiteral("emptied"))) << asked.toStdString();
+    EXPECT_EQ(defaultButton,
+              QMessageBox(QMessageBox::Question, "", "", QMessageBox::No).button(QMessageBox::No)->text());
+    EXPECT_EQ(v->toPlainText(), held);
+    EXPECT_TRUE(f->Document()->IsModified());
+    // Asked once: the next activation leaves the window as it is.
+    asked.clear();
+    QApplication::sendEvent(m_frame.get(), &activate);
+    EXPECT_TRUE(asked.isEmpty());
+
+    f->Document()->SetModifiedFlag(false);
+    port::WriteFileBytes(source, ReadBytes(DataDir() / "prog.bas"));
+    QApplication::sendEvent(m_frame.get(), &activate);
+    EXPECT_TRUE(asked.isEmpty()) << asked.toStdString(); // a whole file is read anew unasked
+    EXPECT_TRUE(m_frame->statusBar()->currentMessage().contains(QStringLiteral("read anew")));
+    QTest::keyClick(v, Qt::Key_Right);
+    EXPECT_EQ(m_frame->statusBar()->currentMessage(), QStringLiteral("Ready"));
+    const QString whole = v->toPlainText();
+    yes = true;
+    fs::resize_file(source, 0);
+    QApplication::sendEvent(m_frame.get(), &activate);
+    EXPECT_FALSE(asked.isEmpty());
+    EXPECT_TRUE(v->toPlainText().isEmpty());
+    EXPECT_FALSE(f->Document()->IsModified());
+    v->undo();
+    EXPECT_EQ(v->toPlainText(), whole);
+    poll.stop();
+    SetMessageHook([](const QString& text, MessageKind, bool) {
+        g_boxes.push_back(text);
+        return g_answer;
+    });
+}
+
 // With the German setting Qt's own buttons speak German too: the question
 // before a modified source closes, as the user sees it.
 TEST_F(WindowTest, TheGermanSaveQuestionHasGermanButtons) {
