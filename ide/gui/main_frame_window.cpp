@@ -505,6 +505,13 @@ CChildFrame* COrvelMainFrame::AddFrame(CChildFrame* frame) {
             this, [this] { UpdateCommandStates(); }, Qt::QueuedConnection);
     });
     frame->show();
+    // Placed where the area's cascade put it, but never mostly outside what shows.
+    if (!frame->isMaximized()) {
+        const QSize area = m_mdi->viewport()->size();
+        const int x = std::clamp(frame->x(), 0, std::max(0, area.width() - frame->width()));
+        const int y = std::clamp(frame->y(), 0, std::max(0, area.height() - frame->height()));
+        frame->move(x, y);
+    }
     m_mdi->setActiveSubWindow(frame);
     view->setFocus();
     return frame;

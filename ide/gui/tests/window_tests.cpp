@@ -1677,6 +1677,23 @@ TEST_F(WindowTest, AFileChangedOnDiskIsNeverOverwrittenUnasked) {
     SetChangedFileAnswerHook({});
 }
 
+// Source windows that are not maximised open inside the area that shows,
+// however many there are.
+TEST_F(WindowTest, NewSourceWindowsOpenInsideTheVisibleArea) {
+    const QRect visible = m_frame->findChild<QMdiArea*>()->viewport()->rect();
+    for (int i = 0; i < 8; ++i) {
+        const fs::path file = m_dir / ("w" + std::to_string(i) + ".bas");
+        fs::copy_file(DataDir() / "prog.bas", file);
+        CChildFrame* f = Open(file);
+        ASSERT_NE(f, nullptr);
+        f->showNormal();
+        QApplication::processEvents();
+        EXPECT_TRUE(visible.contains(f->geometry()))
+            << i << " " << f->x() << "," << f->y() << " " << f->width() << "x" << f->height() << " in "
+            << visible.width() << "x" << visible.height();
+    }
+}
+
 // Another program empties the file of an unmodified document: the window
 // may hold its last copy, so the real question comes first, No its default
 // (the window's text stays, modified); Yes reads it anew as one Undo step,
