@@ -434,13 +434,60 @@ bool COrvelMainFrame::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
+void COrvelMainFrame::TellDiskNews(CChildFrame* f) {
+    COrvel2Doc* d = f->Document();
+    if (d->GetPathName().empty() || !d->UntoldDiskNews()) return;
+    const bool gone = d->FileGone();
+    const QString name = FromPath(d->GetPathName());
+    const QString text =
+        gone
+            ? Tr("%1 is gone from disk: another program deleted, moved or renamed it.\nSave the window's "
+                 "text "
+                 "again under that name, close the window, or keep it open?",
+                 "%1 ist nicht mehr auf der Festplatte: ein anderes Programm hat die Datei gelöscht, "
+                 "verschoben "
+                 "oder umbenannt.\nDen Text des Fensters wieder unter diesem Namen speichern, das Fenster "
+                 "schließen oder es offen lassen?")
+                  .arg(name)
+            : Tr("%1 was changed on disk by another program, and this window holds changes of its own.\nKeep "
+                 "the window's text (a save asks before it writes), reload the file (the changes made here "
+                 "are lost; Undo brings them back), or close the window?",
+                 "%1 wurde auf der Festplatte von einem anderen Programm geändert, und dieses Fenster hat "
+                 "eigene Änderungen.\nDen Text des Fensters behalten (Speichern fragt vorher), die Datei neu "
+                 "laden (die hier gemachten Änderungen gehen verloren; Rückgängig holt sie zurück) oder das "
+                 "Fenster schließen?")
+                  .arg(name);
+    const DiskNewsAnswer answer = AskAboutDiskNews(this, text, gone);
+    d->NoteToldDiskState();
+    switch (answer) {
+    case DiskNewsAnswer::Keep:
+        // A window whose file is gone holds the only copy: closing it asks.
+        if (gone) d->SetModifiedFlag(true);
+        break;
+    case DiskNewsAnswer::Reload:
+        if (ReloadDocument(this, *d)) emit f->View()->processSettingsChanged();
+        break;
+    case DiskNewsAnswer::SaveAgain:
+        DoSave(this, *d, false);
+        break;
+    case DiskNewsAnswer::Close:
+        d->SetModifiedFlag(false);
+        f->close();
+        break;
+    }
+}
+
 void COrvelMainFrame::ReloadChangedDocuments() {
     // A build writes its document's file meanwhile; it notes that when it ends.
     if (m_runner->IsRunning() || m_checkingDisk) return;
     m_checkingDisk = true; // a question's own window comes and goes meanwhile
     for (CChildFrame* f : Frames()) {
         COrvel2Doc* d = f->Document();
-        if (d->IsModified() || !d->ChangedOnDisk()) continue;
+        if (d->IsModified() || d->FileGone()) {
+            TellDiskNews(f);
+            continue;
+        }
+        if (!d->ChangedOnDisk()) continue;
         // The window may hold the last copy of a file another program emptied or cut.
         std::error_code ec;
         const auto now = std::filesystem::file_size(d->GetPathName(), ec);

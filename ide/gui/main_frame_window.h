@@ -90,6 +90,9 @@ public:
     // Reads anew every unmodified document whose file changed on disk (when
     // the window becomes active again).
     void ReloadChangedDocuments();
+    // Tells of a modified document's changed file, or of any document's
+    // vanished one, once, with the choice of what to do.
+    void TellDiskNews(CChildFrame* frame);
     bool OnFileSaveAs() { return SaveActive(true); }
     void OnFilePrint();
     void OnFilePrintPreview();

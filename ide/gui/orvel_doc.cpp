@@ -95,6 +95,7 @@ void COrvel2Doc::SetModifiedFlag(bool modified) {
 
 void COrvel2Doc::NoteDiskState() {
     m_disk = {};
+    m_told = false;
     if (!m_path.empty() && StatOf(m_path, m_disk.size, m_disk.time) && HashOf(m_path, m_disk.hash))
         m_disk.known = true;
 }
@@ -114,6 +115,24 @@ bool COrvel2Doc::ReloadFromDisk(std::string& error) {
     const bool ok = OnOpenDocument(m_path, error);
     m_reloading = false;
     return ok;
+}
+
+bool COrvel2Doc::FileGone() const {
+    std::error_code ec;
+    return m_disk.known && !std::filesystem::is_regular_file(m_path, ec);
+}
+
+bool COrvel2Doc::UntoldDiskNews() {
+    if (FileGone()) return !(m_told && m_toldGone);
+    if (!ChangedOnDisk()) return false;
+    size_t hash = 0;
+    return HashOf(m_path, hash) && !(m_told && !m_toldGone && hash == m_toldHash);
+}
+
+void COrvel2Doc::NoteToldDiskState() {
+    m_told = true;
+    m_toldGone = FileGone();
+    if (!m_toldGone) HashOf(m_path, m_toldHash);
 }
 
 bool COrvel2Doc::OnOpenDocument(const std::string& path, std::string& error) {

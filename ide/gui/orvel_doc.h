@@ -56,6 +56,13 @@ public:
     // or wrote (another program, or another window, wrote it since). A file
     // that is gone has not changed: a save writes it anew.
     bool ChangedOnDisk();
+    // The file this document read or wrote no longer stands at its name
+    // (deleted, or moved or renamed by another program).
+    bool FileGone() const;
+    // News about the file that the user has not been told of yet: it changed
+    // since the last telling, or it is gone. NoteToldDiskState marks it told.
+    bool UntoldDiskNews();
+    void NoteToldDiskState();
     // Takes the file as it is now for what this document read or wrote.
     void NoteDiskState();
 
@@ -74,6 +81,9 @@ private:
         size_t hash = 0; // of the contents
     };
     DiskStamp m_disk;
+    // What the user was last told of: the file's contents, or that it was gone.
+    bool m_told = false, m_toldGone = false;
+    size_t m_toldHash = 0;
     HeaderFlavor m_flavor; // as the file was read: a Mibo source keeps its co-processor word
     bool m_hadHeader = false;
     bool m_byteOrderMark = false;
