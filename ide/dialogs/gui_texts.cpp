@@ -105,6 +105,27 @@ ChangedFileAnswer AskOverwriteReloadCancel(QWidget* parent, const QString& text)
     return ChangedFileAnswer::Cancel;
 }
 
+DiskNewsAnswer AskAboutDiskNews(QWidget* parent, const QString& text, bool gone) {
+    if (g_hook) {
+        g_hook(text, MessageKind::Warning, true);
+        return DiskNewsAnswer::Keep;
+    }
+    if (g_BatchMode || !qApp) return DiskNewsAnswer::Keep;
+    QMessageBox box(QMessageBox::Warning, Caption(), text, QMessageBox::NoButton, parent);
+    QPushButton* save =
+        gone ? box.addButton(Tr("&Save Again", "&Wieder speichern"), QMessageBox::AcceptRole) : nullptr;
+    QPushButton* reload = gone ? nullptr : box.addButton(Tr("&Reload", "&Neu laden"), QMessageBox::ResetRole);
+    QPushButton* close = box.addButton(Tr("&Close", "S&chließen"), QMessageBox::DestructiveRole);
+    QPushButton* keep = box.addButton(Tr("&Keep", "&Behalten"), QMessageBox::RejectRole);
+    box.setDefaultButton(keep);
+    box.setEscapeButton(keep);
+    box.exec();
+    if (box.clickedButton() == save && save) return DiskNewsAnswer::SaveAgain;
+    if (box.clickedButton() == reload && reload) return DiskNewsAnswer::Reload;
+    if (box.clickedButton() == close) return DiskNewsAnswer::Close;
+    return DiskNewsAnswer::Keep;
+}
+
 void SetMessageHook(MessageHook hook) {
     g_hook = std::move(hook);
 }

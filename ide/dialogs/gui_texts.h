@@ -44,6 +44,12 @@ enum class ChangedFileAnswer { Overwrite, Reload, Cancel };
 // The question before a save writes over a file that changed on disk:
 // Overwrite, Reload or Cancel, Cancel the default; in batch mode Cancel.
 ChangedFileAnswer AskOverwriteReloadCancel(QWidget* parent, const QString& text);
+// The news about a modified document's file when the window is active
+// again: it changed (Keep, Reload or Close) or is gone, deleted or moved
+// (Save Again, Close or Keep); Keep the default. While a message hook is
+// set, Keep.
+enum class DiskNewsAnswer { Keep, Reload, Close, SaveAgain };
+DiskNewsAnswer AskAboutDiskNews(QWidget* parent, const QString& text, bool gone);
 void SetChangedFileAnswerHook(std::function<ChangedFileAnswer(const QString& text)> hook);
 
 // Tests answer the boxes themselves: while a hook is set, ShowMessage and

@@ -137,7 +137,7 @@ bool DoSave(QWidget* parent, COrvel2Doc& document, bool saveAs) {
 
 bool ReloadDocument(QWidget* parent, COrvel2Doc& document) {
     std::string error;
-    if (document.OnOpenDocument(document.GetPathName(), error)) return true;
+    if (document.ReloadFromDisk(error)) return true;
     ShowMessage(parent, FromPath(error), MessageKind::Error);
     return false;
 }

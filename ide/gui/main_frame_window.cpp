@@ -412,17 +412,109 @@ void COrvelMainFrame::ShowStatusText(const QString& text) {
     statusBar()->showMessage(text);
 }
 
+void COrvelMainFrame::ShowPassingStatusText(const QString& text) {
+    ShowStatusText(text);
+    m_passingStatus = text;
+    qApp->installEventFilter(this);
+    QTimer::singleShot(5000, this, [this, text] {
+        if (m_passingStatus != text) return;
+        m_passingStatus.clear();
+        if (m_statusText == text) ShowStatusText(Tr("Ready", "Bereit"));
+    });
+}
+
+bool COrvelMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (!m_passingStatus.isEmpty() &&
+        (type == QEvent::KeyPress || type == QEvent::MouseButtonPress || type == QEvent::Shortcut)) {
+        qApp->removeEventFilter(this);
+        if (m_statusText == m_passingStatus) ShowStatusText(Tr("Ready", "Bereit"));
+        m_passingStatus.clear();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void COrvelMainFrame::TellDiskNews(CChildFrame* f) {
+    COrvel2Doc* d = f->Document();
+    if (d->GetPathName().empty() || !d->UntoldDiskNews()) return;
+    const bool gone = d->FileGone();
+    const QString name = FromPath(d->GetPathName());
+    const QString text =
+        gone
+            ? Tr("%1 is gone from disk: another program deleted, moved or renamed it.\nSave the window's "
+                 "text "
+                 "again under that name, close the window, or keep it open?",
+                 "%1 ist nicht mehr auf der Festplatte: ein anderes Programm hat die Datei gelöscht, "
+                 "verschoben "
+                 "oder umbenannt.\nDen Text des Fensters wieder unter diesem Namen speichern, das Fenster "
+                 "schließen oder es offen lassen?")
+                  .arg(name)
+            : Tr("%1 was changed on disk by another program, and this window holds changes of its own.\nKeep "
+                 "the window's text (a save asks before it writes), reload the file (the changes made here "
+                 "are lost; Undo brings them back), or close the window?",
+                 "%1 wurde auf der Festplatte von einem anderen Programm geändert, und dieses Fenster hat "
+                 "eigene Änderungen.\nDen Text des Fensters behalten (Speichern fragt vorher), die Datei neu "
+                 "laden (die hier gemachten Änderungen gehen verloren; Rückgängig holt sie zurück) oder das "
+                 "Fenster schließen?")
+                  .arg(name);
+    const DiskNewsAnswer answer = AskAboutDiskNews(this, text, gone);
+    d->NoteToldDiskState();
+    switch (answer) {
+    case DiskNewsAnswer::Keep:
+        // A window whose file is gone holds the only copy: closing it asks.
+        if (gone) d->SetModifiedFlag(true);
+        break;
+    case DiskNewsAnswer::Reload:
+        if (ReloadDocument(this, *d)) emit f->View()->processSettingsChanged();
+        break;
+    case DiskNewsAnswer::SaveAgain:
+        DoSave(this, *d, false);
+        break;
+    case DiskNewsAnswer::Close:
+        d->SetModifiedFlag(false);
+        f->close();
+        break;
+    }
+}
+
 void COrvelMainFrame::ReloadChangedDocuments() {
     // A build writes its document's file meanwhile; it notes that when it ends.
-    if (m_runner->IsRunning()) return;
+    if (m_runner->IsRunning() || m_checkingDisk) return;
+    m_checkingDisk = true; // a question's own window comes and goes meanwhile
     for (CChildFrame* f : Frames()) {
         COrvel2Doc* d = f->Document();
-        if (d->IsModified() || !d->ChangedOnDisk() || !ReloadDocument(this, *d)) continue;
+        if (d->IsModified() || d->FileGone()) {
+            TellDiskNews(f);
+            continue;
+        }
+        if (!d->ChangedOnDisk()) continue;
+        // The window may hold the last copy of a file another program emptied or cut.
+        std::error_code ec;
+        const auto now = std::filesystem::file_size(d->GetPathName(), ec);
+        const auto held = static_cast<std::uintmax_t>(f->View()->document()->characterCount() - 1);
+        if (!ec && held > 0 && (now == 0 || now * 4 < held) &&
+            !AskYesNo(this,
+                      Tr("%1 was emptied or cut to a small part on disk by another program (%2 bytes, the "
+                         "window holds %3 characters).\nRead it anew? Undo brings the window's text back; No "
+                         "keeps the window's text, to save it again.",
+                         "%1 wurde auf der Festplatte von einem anderen Programm geleert oder stark gekürzt "
+                         "(%2 Bytes, das Fenster hält %3 Zeichen).\nNeu lesen? Rückgängig holt den Text des "
+                         "Fensters zurück; Nein behält den Text des Fensters, um ihn wieder zu speichern.")
+                          .arg(FromPath(d->GetPathName()))
+                          .arg(now)
+                          .arg(held),
+                      false, true)) {
+            d->NoteDiskState();
+            d->SetModifiedFlag(true);
+            continue;
+        }
+        if (!ReloadDocument(this, *d)) continue;
         emit f->View()->processSettingsChanged();
-        ShowStatusText(Tr("%1 changed on disk and was read anew.",
-                          "%1 wurde auf der Festplatte geändert und neu gelesen.")
-                           .arg(FromPath(d->GetPathName())));
+        ShowPassingStatusText(Tr("%1 changed on disk and was read anew.",
+                                 "%1 wurde auf der Festplatte geändert und neu gelesen.")
+                                  .arg(FromPath(d->GetPathName())));
     }
+    m_checkingDisk = false;
 }
 
 bool COrvelMainFrame::event(QEvent* event) {
@@ -460,6 +552,13 @@ CChildFrame* COrvelMainFrame::AddFrame(CChildFrame* frame) {
             this, [this] { UpdateCommandStates(); }, Qt::QueuedConnection);
     });
     frame->show();
+    // Placed where the area's cascade put it, but never mostly outside what shows.
+    if (!frame->isMaximized()) {
+        const QSize area = m_mdi->viewport()->size();
+        const int x = std::clamp(frame->x(), 0, std::max(0, area.width() - frame->width()));
+        const int y = std::clamp(frame->y(), 0, std::max(0, area.height() - frame->height()));
+        frame->move(x, y);
+    }
     m_mdi->setActiveSubWindow(frame);
     view->setFocus();
     return frame;

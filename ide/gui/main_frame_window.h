@@ -90,6 +90,9 @@ public:
     // Reads anew every unmodified document whose file changed on disk (when
     // the window becomes active again).
     void ReloadChangedDocuments();
+    // Tells of a modified document's changed file, or of any document's
+    // vanished one, once, with the choice of what to do.
+    void TellDiskNews(CChildFrame* frame);
     bool OnFileSaveAs() { return SaveActive(true); }
     void OnFilePrint();
     void OnFilePrintPreview();
@@ -178,6 +181,10 @@ protected:
     // A menu or tool bar that loses the hover sends an empty status tip: the
     // last message comes back instead of a blank bar.
     bool event(QEvent* event) override;
+    // A passing status text goes with the next key or click.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // A status text that stands for a few seconds, or until the next action.
+    void ShowPassingStatusText(const QString& text);
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -226,7 +233,9 @@ private:
     std::unique_ptr<CBuildRunner> m_runner;
     int m_untitledCount = 0;
     QString m_findText;
-    QString m_statusText; // the message a status tip gives way to again
+    QString m_statusText;    // the message a status tip gives way to again
+    QString m_passingStatus; // a ShowPassingStatusText text while it stands
+    bool m_checkingDisk = false;
     int m_statusLayout = 0;
     // The document of the running or last build, and the file it was built
     // from (the scratch copy for Compile). Messages of that file name the

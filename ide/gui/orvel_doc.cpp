@@ -95,6 +95,7 @@ void COrvel2Doc::SetModifiedFlag(bool modified) {
 
 void COrvel2Doc::NoteDiskState() {
     m_disk = {};
+    m_told = false;
     if (!m_path.empty() && StatOf(m_path, m_disk.size, m_disk.time) && HashOf(m_path, m_disk.hash))
         m_disk.known = true;
 }
@@ -107,6 +108,31 @@ bool COrvel2Doc::ChangedOnDisk() {
     if (now.hash != m_disk.hash) return true;
     m_disk.time = now.time; // touched, not changed
     return false;
+}
+
+bool COrvel2Doc::ReloadFromDisk(std::string& error) {
+    m_reloading = true;
+    const bool ok = OnOpenDocument(m_path, error);
+    m_reloading = false;
+    return ok;
+}
+
+bool COrvel2Doc::FileGone() const {
+    std::error_code ec;
+    return m_disk.known && !std::filesystem::is_regular_file(m_path, ec);
+}
+
+bool COrvel2Doc::UntoldDiskNews() {
+    if (FileGone()) return !(m_told && m_toldGone);
+    if (!ChangedOnDisk()) return false;
+    size_t hash = 0;
+    return HashOf(m_path, hash) && !(m_told && !m_toldGone && hash == m_toldHash);
+}
+
+void COrvel2Doc::NoteToldDiskState() {
+    m_told = true;
+    m_toldGone = FileGone();
+    if (!m_toldGone) HashOf(m_path, m_toldHash);
 }
 
 bool COrvel2Doc::OnOpenDocument(const std::string& path, std::string& error) {
@@ -130,9 +156,14 @@ bool COrvel2Doc::OnOpenDocument(const std::string& path, std::string& error) {
     if (m_view) {
         m_view->Settings() = source.process;
         std::vector<COrvel2View::LineEnd> others;
-        m_view->LoadText(FromAnsi(ToEditorText(source.text, m_lineEnd, others)), others);
+        const QString text = FromAnsi(ToEditorText(source.text, m_lineEnd, others));
+        if (m_reloading) {
+            m_view->ReplaceText(text, others);
+        } else {
+            m_view->LoadText(text, others);
+            m_view->moveCursor(QTextCursor::Start);
+        }
         m_view->document()->setModified(false);
-        m_view->moveCursor(QTextCursor::Start);
     }
     NoteDiskState();
     // What a killed save left beside the file goes; a copy newer than the file is told.

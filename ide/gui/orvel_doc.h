@@ -31,6 +31,9 @@ public:
     // Loads the file into the view: settings from the header, the text
     // without it. On a fault returns false with a message (UTF-8); nothing changes.
     bool OnOpenDocument(const std::string& path, std::string& error);
+    // The document's own file read anew into its window, as one Undo step;
+    // unmodified afterwards.
+    bool ReloadFromDisk(std::string& error);
     // Writes header and text to `path` (the document takes that path
     // unless `rename` is false). Refuses a read-only file. False with a message.
     bool OnSaveDocument(const std::string& path, std::string& error, bool rename = true);
@@ -53,6 +56,13 @@ public:
     // or wrote (another program, or another window, wrote it since). A file
     // that is gone has not changed: a save writes it anew.
     bool ChangedOnDisk();
+    // The file this document read or wrote no longer stands at its name
+    // (deleted, or moved or renamed by another program).
+    bool FileGone() const;
+    // News about the file that the user has not been told of yet: it changed
+    // since the last telling, or it is gone. NoteToldDiskState marks it told.
+    bool UntoldDiskNews();
+    void NoteToldDiskState();
     // Takes the file as it is now for what this document read or wrote.
     void NoteDiskState();
 
@@ -71,10 +81,14 @@ private:
         size_t hash = 0; // of the contents
     };
     DiskStamp m_disk;
+    // What the user was last told of: the file's contents, or that it was gone.
+    bool m_told = false, m_toldGone = false;
+    size_t m_toldHash = 0;
     HeaderFlavor m_flavor; // as the file was read: a Mibo source keeps its co-processor word
     bool m_hadHeader = false;
     bool m_byteOrderMark = false;
     bool m_binary = false;
+    bool m_reloading = false;
     std::string m_lineEnd = "\r\n";
     OptionsHeaderLines m_headerLines; // as loaded: notes after unchanged values stay
 };

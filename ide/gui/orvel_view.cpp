@@ -190,6 +190,19 @@ void COrvel2View::LoadText(const QString& text, const std::vector<LineEnd>& ends
     m_highlighter->EndBulkLoad();
 }
 
+void COrvel2View::ReplaceText(const QString& text, const std::vector<LineEnd>& ends) {
+    m_highlighter->BeginBulkLoad();
+    setUpdatesEnabled(false);
+    QTextCursor all(document());
+    all.beginEditBlock();
+    all.select(QTextCursor::Document);
+    all.insertText(text);
+    all.endEditBlock();
+    MarkLineEnds(ends);
+    setUpdatesEnabled(true);
+    m_highlighter->EndBulkLoad();
+}
+
 bool COrvel2View::SearchText(const QString& text, bool matchCase, bool wholeWord, bool up) {
     if (text.isEmpty()) return false;
     QTextDocument::FindFlags flags;

@@ -86,6 +86,8 @@ public:
     // Replaces the whole text (a loaded file) and notes the lines' own ends;
     // colours what is shown first.
     void LoadText(const QString& text, const std::vector<LineEnd>& ends = {});
+    // The file's text read anew: one Undo step brings back what the window held.
+    void ReplaceText(const QString& text, const std::vector<LineEnd>& ends = {});
 
     // Searches from the selection (forward, or backward when `up`), wrapping
     // to the other end once; selects the match. False when there is none.

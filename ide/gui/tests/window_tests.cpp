@@ -1677,6 +1677,159 @@ TEST_F(WindowTest, AFileChangedOnDiskIsNeverOverwrittenUnasked) {
     SetChangedFileAnswerHook({});
 }
 
+// A modified document learns at once, when the window is active again,
+// that its file changed or went (the real question, Keep its default):
+// Keep holds the window's text and asks no more for that change, Reload
+// reads the file as one Undo step, Save Again writes a deleted file anew,
+// Close closes a window whose file was moved away.
+TEST_F(WindowTest, AModifiedDocumentIsToldAtOnceOfItsFilesChangeOrGoing) {
+    const fs::path source = m_dir / "prog.bas";
+    CChildFrame* f = Open(source);
+    ASSERT_NE(f, nullptr);
+    COrvel2View* v = f->View();
+    SetMessageHook({});
+    QStringList asked;
+    QString click, defaultButton;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        asked << box->text();
+        defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+        for (QAbstractButton* b : box->buttons())
+            if (b->text().remove('&') == click) {
+                b->click();
+                return;
+            }
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    poll.start(10);
+    QEvent activate(QEvent::WindowActivate);
+    auto type = [&](const QString& text) { QTextCursor(v->document()).insertText(text); };
+    auto outside = [&](const std::string& line) { port::WriteFileBytes(source, ReadBytes(source) + line); };
+
+    type(QStringLiteral("' mine\n"));
+    outside("' outside one\r\n");
+    click.clear(); // Return: the default
+    QApplication::sendEvent(m_frame.get(), &activate);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("changed on disk"))) << asked[0].toStdString();
+    EXPECT_EQ(defaultButton.remove('&'), QStringLiteral("Keep"));
+    EXPECT_TRUE(v->toPlainText().contains(QStringLiteral("' mine")));
+    EXPECT_TRUE(f->Document()->IsModified());
+    QApplication::sendEvent(m_frame.get(), &activate);
+    EXPECT_EQ(asked.size(), 1); // told once of that change
+
+    outside("' outside two\r\n");
+    click = QStringLiteral("Reload");
+    QApplication::sendEvent(m_frame.get(), &activate);
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(v->toPlainText().contains(QStringLiteral("' outside two")));
+    EXPECT_FALSE(v->toPlainText().contains(QStringLiteral("' mine")));
+    EXPECT_FALSE(f->Document()->IsModified());
+    v->undo();
+    EXPECT_TRUE(v->toPlainText().contains(QStringLiteral("' mine")));
+
+    fs::remove(source);
+    click = QStringLiteral("Save Again");
+    QApplication::sendEvent(m_frame.get(), &activate);
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_TRUE(asked[2].contains(QStringLiteral("is gone from disk"))) << asked[2].toStdString();
+    EXPECT_NE(ReadBytes(source).find("' mine"), std::string::npos);
+    EXPECT_FALSE(f->Document()->IsModified());
+
+    type(QStringLiteral("' more\n"));
+    fs::rename(source, m_dir / "moved.bas");
+    click = QStringLiteral("Close");
+    QApplication::sendEvent(m_frame.get(), &activate);
+    QApplication::processEvents();
+    ASSERT_EQ(asked.size(), 4);
+    EXPECT_TRUE(m_frame->Frames().empty());
+    EXPECT_FALSE(fs::exists(source));
+    EXPECT_NE(ReadBytes(m_dir / "moved.bas").find("' mine"), std::string::npos);
+    poll.stop();
+    SetMessageHook([](const QString& text, MessageKind, bool) {
+        g_boxes.push_back(text);
+        return g_answer;
+    });
+}
+
+// Source windows that are not maximised open inside the area that shows,
+// however many there are.
+TEST_F(WindowTest, NewSourceWindowsOpenInsideTheVisibleArea) {
+    const QRect visible = m_frame->findChild<QMdiArea*>()->viewport()->rect();
+    for (int i = 0; i < 8; ++i) {
+        const fs::path file = m_dir / ("w" + std::to_string(i) + ".bas");
+        fs::copy_file(DataDir() / "prog.bas", file);
+        CChildFrame* f = Open(file);
+        ASSERT_NE(f, nullptr);
+        f->showNormal();
+        QApplication::processEvents();
+        EXPECT_TRUE(visible.contains(f->geometry()))
+            << i << " " << f->x() << "," << f->y() << " " << f->width() << "x" << f->height() << " in "
+            << visible.width() << "x" << visible.height();
+    }
+}
+
+// Another program empties the file of an unmodified document: the window
+// may hold its last copy, so the real question comes first, No its default
+// (the window's text stays, modified); Yes reads it anew as one Undo step,
+// unmodified. The status text of a reload goes with the next key.
+TEST_F(WindowTest, AnEmptiedFileIsReadAnewOnlyWhenTheUserSaysSo) {
+    const fs::path source = m_dir / "prog.bas";
+    CChildFrame* f = Open(source);
+    ASSERT_NE(f, nullptr);
+    COrvel2View* v = f->View();
+    const QString held = v->toPlainText();
+    ASSERT_FALSE(held.isEmpty());
+    SetMessageHook({});
+    QString asked, defaultButton;
+    bool yes = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        asked = box->text();
+        defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+        box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+    });
+    poll.start(10);
+    QEvent activate(QEvent::WindowActivate);
+    fs::resize_file(source, 0);
+    QApplication::sendEvent(m_frame.get(), &activate);
+    EXPECT_TRUE(asked.contains(QStringLiteral("emptied"))) << asked.toStdString();
+    EXPECT_EQ(defaultButton,
+              QMessageBox(QMessageBox::Question, "", "", QMessageBox::No).button(QMessageBox::No)->text());
+    EXPECT_EQ(v->toPlainText(), held);
+    EXPECT_TRUE(f->Document()->IsModified());
+    // Asked once: the next activation leaves the window as it is.
+    asked.clear();
+    QApplication::sendEvent(m_frame.get(), &activate);
+    EXPECT_TRUE(asked.isEmpty());
+
+    f->Document()->SetModifiedFlag(false);
+    port::WriteFileBytes(source, ReadBytes(DataDir() / "prog.bas"));
+    QApplication::sendEvent(m_frame.get(), &activate);
+    EXPECT_TRUE(asked.isEmpty()) << asked.toStdString(); // a whole file is read anew unasked
+    EXPECT_TRUE(m_frame->statusBar()->currentMessage().contains(QStringLiteral("read anew")));
+    QTest::keyClick(v, Qt::Key_Right);
+    EXPECT_EQ(m_frame->statusBar()->currentMessage(), QStringLiteral("Ready"));
+    const QString whole = v->toPlainText();
+    yes = true;
+    fs::resize_file(source, 0);
+    QApplication::sendEvent(m_frame.get(), &activate);
+    EXPECT_FALSE(asked.isEmpty());
+    EXPECT_TRUE(v->toPlainText().isEmpty());
+    EXPECT_FALSE(f->Document()->IsModified());
+    v->undo();
+    EXPECT_EQ(v->toPlainText(), whole);
+    poll.stop();
+    SetMessageHook([](const QString& text, MessageKind, bool) {
+        g_boxes.push_back(text);
+        return g_answer;
+    });
+}
+
 // With the German setting Qt's own buttons speak German too: the question
 // before a modified source closes, as the user sees it.
 TEST_F(WindowTest, TheGermanSaveQuestionHasGermanButtons) {

@@ -1513,3 +1513,26 @@ TEST_F(ZentrelWindow, TheParameterPaneKeepsRowsAndTheWindowFitsTheScreen) {
     EXPECT_TRUE(room.contains(frame->frameGeometry()))
         << frame->frameGeometry().width() << "x" << frame->frameGeometry().height();
 }
+
+// As in Orvel: back in the window, a modified source whose file changed or
+// went is told of it at once, and an emptied file is read anew only when asked.
+TEST_F(ZentrelWindow, ASourcesFileChangingOrGoingIsToldWhenTheWindowIsActiveAgain) {
+    Open();
+    const fs::path source = dir / "blink.bas";
+    fs::copy_file(fs::path(TARVO_SOURCE_DIR) / "examples/mibo/blink.bas", source);
+    CChildFrame* f = OpenFile(source);
+    ASSERT_NE(f, nullptr);
+    QEvent activate(QEvent::WindowActivate);
+    QTextCursor(f->View()->document()).insertText(QStringLiteral("' mine\n"));
+    ASSERT_TRUE(port::WriteFileBytes(source, Bytes(source) + "' outside\r\n"));
+    boxes.clear();
+    QApplication::sendEvent(frame.get(), &activate);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("changed on disk"))) << boxes[0].toStdString();
+    fs::remove(source);
+    QApplication::sendEvent(frame.get(), &activate);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(boxes[1].contains(QStringLiteral("is gone from disk"))) << boxes[1].toStdString();
+    EXPECT_TRUE(f->View()->toPlainText().contains(QStringLiteral("' mine")));
+    CloseActive();
+}
