@@ -35,6 +35,8 @@ public:
         return node >= 0 && std::string_view(Text(node)).starts_with(prefix);
     }
     void SetText(int node, std::string text);
+    // Changes whenever the line's text does.
+    uint32_t Version(int node) const { return links_[size_t(node)].version; }
     void Remove(int node);
     // Inserts a new line before `node`; returns the new node.
     int InsertBefore(int node, std::string text);
