@@ -275,22 +275,8 @@ void CRegisterBelegung_tiger::Window(int file, int& lo, int& hi) const {
         lo = m_JKLow, hi = m_JKHigh;
 }
 
-bool CRegisterBelegung_tiger::IsFree(int file, int n) const {
-    return n < Tracked(file) && !At(file, n).inUse;
-}
-
-// J31 and K31 are not tracked: the partner of J30 and K30 counts as free.
-bool CRegisterBelegung_tiger::PartnerTaken(int file, int n) const {
-    const int partner = n ^ 1;
-    return partner < Tracked(file) && At(file, partner).inUse;
-}
-
 bool CRegisterBelegung_tiger::ReuseAllowed(int file, int n, int width) const {
     return width != 1 || CountFreePairs(file < 2, file == 0 || file == 2) >= 3 || PartnerTaken(file, n);
-}
-
-bool CRegisterBelegung_tiger::GroupFits(int file, int start, int width) const {
-    return start + width <= Tracked(file);
 }
 
 int CRegisterBelegung_tiger::FindFreeRegisters(std::string* result, int compute, int firstFile, int width,
@@ -320,7 +306,8 @@ int CRegisterBelegung_tiger::FindFreeRegisters(std::string* result, int compute,
     }
     if (key && reused) *reused = 0;
 
-    const bool manyPairs = CountFreePairs(compute, firstFile) >= 3;
+    // Only a single register asks for it.
+    const bool manyPairs = width == 1 && CountFreePairs(compute, firstFile) >= 3;
     auto groupFree = [&](int r, bool bothSlots) {
         for (int n = r; n < r + width; ++n) {
             const Register& reg = At(file, n);

@@ -138,10 +138,11 @@ private:
     static int Tracked(int file) { return file < 2 ? 32 : 31; }
     void Window(int file, int& lo, int& hi) const;
     Register& Reg(int file, int number) { return m_Files[file][number]; }
-    bool IsFree(int file, int n) const;
-    bool PartnerTaken(int file, int n) const;
+    bool IsFree(int file, int n) const { return n < Tracked(file) && !At(file, n).inUse; }
+    // J31 and K31 are not tracked: the partner of J30 and K30 counts as free.
+    bool PartnerTaken(int file, int n) const { return (n ^ 1) < Tracked(file) && At(file, n ^ 1).inUse; }
     bool ReuseAllowed(int file, int n, int width) const;
-    bool GroupFits(int file, int start, int width) const;
+    bool GroupFits(int file, int start, int width) const { return start + width <= Tracked(file); }
     // The files an operand names (X and Y for "R") and its numbers.
     void ForEachNamed(const RegisterDescriptor& d, const std::string& text, bool allowIaluGroup,
                       void (CRegisterBelegung_tiger::*fn)(int file, int number));
@@ -149,7 +150,8 @@ private:
     void ClaimOne(int file, int n);
     void ReserveOne(int file, int n);
     static void EmptySlot(Slot& s, bool withType);
-    void ForgetWhere(const std::function<bool(const std::string&)>& hit);
+    // hit(key) selects the values to forget.
+    template <class Hit> void ForgetWhere(const Hit& hit);
     void RecordValue(const std::string& reference, const std::string& registerOperand, int type,
                      bool secondSlot);
     // Slot 2 moves into slot 1 and slot 2 is emptied.

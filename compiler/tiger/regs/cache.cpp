@@ -203,6 +203,9 @@ int CRegisterBelegung_tiger::MayAlias(const std::string& a, const std::string& b
     if (a == b) return 1;
     const size_t aOpen = a.find('[');
     const size_t bOpen = b.find('[');
+    // Two different keys without an index never alias (every rule below
+    // needs an index on one side); most stores and values are such.
+    if (aOpen == std::string::npos && bOpen == std::string::npos) return 0;
     if (aOpen != std::string::npos) {
         if (Contains(a, "[" + b + "]")) return 1;
         if (aOpen > 5 && bOpen != std::string::npos && bOpen > 5 && a.compare(0, aOpen, b, 0, bOpen) == 0 &&
@@ -333,7 +336,7 @@ void CRegisterBelegung_tiger::SetRegisterSecondValue(const std::string& referenc
 
 // Forgets, in the windows, every value whose key `hit` selects: slot 1 of an
 // unlocked register (slot 2 moves up when it survives), then slot 2 of any.
-void CRegisterBelegung_tiger::ForgetWhere(const std::function<bool(const std::string&)>& hit) {
+template <class Hit> void CRegisterBelegung_tiger::ForgetWhere(const Hit& hit) {
     auto pass = [&](int lo, int hi, int first) {
         for (int n = lo; n <= hi; ++n) {
             for (int file = first; file < first + 2; ++file) {
@@ -358,7 +361,13 @@ void CRegisterBelegung_tiger::ForgetWhere(const std::function<bool(const std::st
 }
 
 void CRegisterBelegung_tiger::InvalidateAliases(const std::string& key) {
-    ForgetWhere([&](const std::string& cached) { return MayAlias(cached, key) != 0; });
+    // Without an index the key aliases only itself and keys with an index.
+    if (key.find('[') == std::string::npos)
+        ForgetWhere([&](const std::string& cached) {
+            return cached == key || (cached.find('[') != std::string::npos && MayAlias(cached, key) != 0);
+        });
+    else
+        ForgetWhere([&](const std::string& cached) { return MayAlias(cached, key) != 0; });
 }
 
 void CRegisterBelegung_tiger::InvalidateVariable(const std::string& reference) {

@@ -23,8 +23,8 @@ public:
     // -1 when there is none. The first five lines are protected: scans
     // start behind them.
     int Step(int node, int steps) const;
-    int Next(int node) const { return Step(node, 1); }
-    int Prev(int node) const { return Step(node, -1); }
+    int Next(int node) const { return node < 0 ? -1 : links_[size_t(node)].next; }
+    int Prev(int node) const { return node < 0 ? -1 : links_[size_t(node)].prev; }
     int ScanStart() const;
 
     const std::string& Text(int node) const {
@@ -35,6 +35,8 @@ public:
         return node >= 0 && std::string_view(Text(node)).starts_with(prefix);
     }
     void SetText(int node, std::string text);
+    // Changes whenever the line's text does.
+    uint32_t Version(int node) const { return links_[size_t(node)].version; }
     void Remove(int node);
     // Inserts a new line before `node`; returns the new node.
     int InsertBefore(int node, std::string text);

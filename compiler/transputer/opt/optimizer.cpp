@@ -160,21 +160,54 @@ StackStep StepOf(std::string_view text) {
     return touchesTop ? StackStep{1 - need.net, 1} : StackStep{};
 }
 
+// The steps of the lines HeldBefore walks, each read once per version of the
+// line's text: the walks of a pass go over the same lines again and again.
+class StepCache {
+public:
+    explicit StepCache(const LineList& l) : m_Lines(l) {}
+    // The step of `node`; `ends` when the walk stops at the line (a call or
+    // a jump).
+    const StackStep& Of(int node, bool& ends) {
+        if (static_cast<size_t>(node) >= m_Entries.size()) m_Entries.resize(static_cast<size_t>(node) + 1024);
+        Entry& e = m_Entries[static_cast<size_t>(node)];
+        const uint32_t version = m_Lines.Version(node);
+        if (!e.filled || e.version != version) {
+            const std::string& text = m_Lines.Text(node);
+            e.step = StepOf(text);
+            e.ends = e.step.all || text.starts_with("j ");
+            e.version = version;
+            e.filled = true;
+        }
+        ends = e.ends;
+        return e.step;
+    }
+
+private:
+    struct Entry {
+        StackStep step;
+        uint32_t version = 0;
+        bool filled = false;
+        bool ends = false;
+    };
+    const LineList& m_Lines;
+    std::vector<Entry> m_Entries;
+};
+
 // The values on the stack when `node` starts that a later line reads. The
 // code from `node` is run in listing order (its jumps keep the stack as the
 // lines after them do) over the three registers as they stand there, until
 // each of those values is read, pushed out, or taken by a call or a jump
 // (which leave no value of the caller's to read). A value no line reads again,
 // such as the "ldc 0" behind a jump, holds no register.
-int HeldBefore(const LineList& l, int node) {
+int HeldBefore(const LineList& l, StepCache& steps, int node) {
     constexpr int kLook = 1024;
     // Bottom to top: true for a value that was there at `node`.
     bool stack[4] = {true, true, true, false};
     int size = 3, waiting = 3, held = 0;
     for (int k = 0, n = node; k < kLook && n >= 0 && waiting > 0; ++k, n = l.Next(n)) {
-        const std::string& text = l.Text(n);
-        const StackStep step = StepOf(text);
-        if (step.all || text.starts_with("j ")) break;
+        bool ends = false;
+        const StackStep& step = steps.Of(n, ends);
+        if (ends) break;
         for (int r = 0; r < step.reads && size > 0; ++r)
             if (stack[--size]) {
                 ++held;
@@ -193,8 +226,8 @@ int HeldBefore(const LineList& l, int node) {
 }
 
 // Code whose peak is `peak` fits where `node` stands.
-bool FitsBefore(const LineList& l, int node, int peak) {
-    return HeldBefore(l, node) + peak <= 3;
+bool FitsBefore(const LineList& l, StepCache& steps, int node, int peak) {
+    return HeldBefore(l, steps, node) + peak <= 3;
 }
 
 void RemoveAll(LineList& l, std::initializer_list<int> nodes) {
@@ -211,7 +244,7 @@ bool StraightLine(const LineList& l, int from, int to) {
 }
 
 // Integer temporaries: T1 to T4 on the first pair of references that fits.
-bool IntegerTemporaryRules(LineList& l, const std::vector<int>& refs) {
+bool IntegerTemporaryRules(LineList& l, StepCache& steps, const std::vector<int>& refs) {
     for (size_t k = 0; k + 1 < refs.size(); ++k) {
         const int a = refs[k], b = refs[k + 1];
         const bool storeLoad = l.StartsWith(a, "stl ") && l.StartsWith(b, "ldl ");
@@ -221,7 +254,7 @@ bool IntegerTemporaryRules(LineList& l, const std::vector<int>& refs) {
         }
         // The line between now runs above the stored value.
         if (l.Step(a, 2) == b && storeLoad && OneRegister(l, l.Next(a)) && StraightLine(l, a, b) &&
-            FitsBefore(l, a, LineStackNeed(l.Text(l.Next(a))).peak)) {
+            FitsBefore(l, steps, a, LineStackNeed(l.Text(l.Next(a))).peak)) {
             const int after = l.Next(b);
             if (l.StartsWith(after, "sum") || l.StartsWith(after, "prod")) {
                 RemoveAll(l, {b, a});
@@ -235,7 +268,7 @@ bool IntegerTemporaryRules(LineList& l, const std::vector<int>& refs) {
         }
         if (l.Step(a, 3) == b && l.StartsWith(b, "ldl ") && MovableLdnl(l, l.Prev(b)) &&
             l.StartsWith(a, "stl ") && LoadsPlain(l, l.Prev(a)) && OneRegister(l, l.Prev(a)) &&
-            StraightLine(l, a, b) && FitsBefore(l, b, LineStackNeed(l.Text(l.Prev(a))).peak)) {
+            StraightLine(l, a, b) && FitsBefore(l, steps, b, LineStackNeed(l.Text(l.Prev(a))).peak)) {
             const int load = l.Prev(a);
             l.SetText(b, l.Text(load));
             RemoveAll(l, {a, load});
@@ -246,7 +279,7 @@ bool IntegerTemporaryRules(LineList& l, const std::vector<int>& refs) {
             (l.StartsWith(a1, "prod") || l.StartsWith(a1, "div")) &&
             (LoadsPlain(l, b1) || l.StartsWith(b1, "sum") || l.StartsWith(b1, "diff")) && LoadsPlain(l, a2) &&
             LoadsPlain(l, a3) && OneRegister(l, a2) && OneRegister(l, a3) && StraightLine(l, a, b) &&
-            FitsBefore(l, b, CodeStackNeed(l.Text(a3) + "\n" + l.Text(a2) + "\n" + l.Text(a1)).peak)) {
+            FitsBefore(l, steps, b, CodeStackNeed(l.Text(a3) + "\n" + l.Text(a2) + "\n" + l.Text(a1)).peak)) {
             l.SetText(b, l.Text(a1));
             l.InsertBefore(b, l.Text(a3));
             l.InsertBefore(b, l.Text(a2));
@@ -258,7 +291,7 @@ bool IntegerTemporaryRules(LineList& l, const std::vector<int>& refs) {
 }
 
 // Float temporaries: K1 and K2.
-bool FloatTemporaryRules(LineList& l, int declaration, const std::vector<int>& refs) {
+bool FloatTemporaryRules(LineList& l, StepCache& steps, int declaration, const std::vector<int>& refs) {
     for (size_t k = 0; k + 1 < refs.size(); ++k) {
         const int a = refs[k], b = refs[k + 1], p = k == 0 ? declaration : refs[k - 1];
         if (l.Step(a, 2) == b && l.StartsWith(a, "ldlp ") && l.StartsWith(b, "ldlp ") &&
@@ -276,7 +309,7 @@ bool FloatTemporaryRules(LineList& l, int declaration, const std::vector<int>& r
             std::string code;
             for (int n : moved)
                 code += l.Text(n) + "\n";
-            return FitsBefore(l, a, CodeStackNeed(code).peak);
+            return FitsBefore(l, steps, a, CodeStackNeed(code).peak);
         };
         if (l.StartsWith(back(2), "fpdup") && l.StartsWith(back(3), "fpldnlsn") && back(4) >= 0 &&
             fits({back(4), back(3), back(2), back(1)})) {
@@ -308,6 +341,7 @@ bool FloatTemporaryRules(LineList& l, int declaration, const std::vector<int>& r
 
 void RemoveDeadVariablesAndTemporaries() {
     LineList l(std::move(g_AsmLines));
+    StepCache steps(l);
     bool repeat = true;
     while (repeat) {
         repeat = false;
@@ -349,9 +383,9 @@ void RemoveDeadVariablesAndTemporaries() {
             }
             if ((Contains(text, "ILN@Temp") || Contains(text, "ILNTEMP@")) &&
                 !Contains(text, "ILN@TempIndex"))
-                repeat = IntegerTemporaryRules(l, refs) || repeat;
+                repeat = IntegerTemporaryRules(l, steps, refs) || repeat;
             else if (Contains(text, "KLN@Temp"))
-                repeat = FloatTemporaryRules(l, i, refs) || repeat;
+                repeat = FloatTemporaryRules(l, steps, i, refs) || repeat;
             i = l.Next(i);
         }
     }
