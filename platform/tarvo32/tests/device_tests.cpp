@@ -232,6 +232,15 @@ TEST_F(Device, TransputerLoads) {
     EXPECT_EQ(
         TarvoOrd408_LoadTransputer(2 * 5 + 198, 5000, 1, rows.data(), 8, code, 0, nullptr, kDev, 0, 1, 6), 0);
     EXPECT_EQ(TarvoGetErrorCode(), TARVO_ERR_IMAGE);
+    // The largest length (64 Mi words) is a length, only too big for the memory; one more is none.
+    for (const auto& [par, answer] : {std::pair{64 * 1024 * 1024 - 1, 2}, {64 * 1024 * 1024, 0}}) {
+        ASSERT_EQ(Set_OrvelPar(7, par, kDev), 1);
+        EXPECT_EQ(
+            TarvoOrd408_LoadTransputer(2 * 5 + 198, 5000, 1, rows.data(), 8, code, 0, nullptr, kDev, 0, 1, 6),
+            answer)
+            << par;
+        EXPECT_EQ(TarvoGetErrorCode(), answer == 2 ? TARVO_ERR_MEMORY : TARVO_ERR_IMAGE) << par;
+    }
     // The SHARC load is refused on a transputer.
     EXPECT_EQ(TarvoOrd409_LoadSharc(1, 0, 0, nullptr, 0, nullptr, 0, nullptr, kDev, 1, 1, 0, 0, 0, 0, 0, 2, 0,
                                     0, 0, 0),
@@ -296,6 +305,31 @@ TEST_F(Device, LoadWithoutMemoryAnswersTwoAndLeavesNothing) {
     EXPECT_EQ(TarvoOrd402_SetValue(kDev, 924, 5), 1);
 }
 
+TEST_F(Device, ArraysMayFillTheFreeMemoryExactly) {
+    TarvoSim_SetMemory(kDev, 1000, 2000, 3000);
+    const std::string code = SharcWordBytes(1) + SharcWordBytes(2) + SharcWordBytes(3);
+    // The process itself takes 3 PM words of code and 2 DM words of locals.
+    const int32_t dm = TarvoOrd650_FreeMemoryKind(3, kDev) - 2, pm = TarvoOrd650_FreeMemoryKind(1, kDev) - 3,
+                  dx = TarvoOrd650_FreeMemoryKind(4, kDev);
+    auto load = [&](int memoryClass, int32_t extra) {
+        std::vector<SharcDataRecord> records = {{5, 3, dm, 0, 0}, {6, 3, pm, 1, 0}, {7, 3, dx, 2, 0}};
+        records[size_t(memoryClass)].elementCount += extra;
+        const std::vector<uint8_t> table = SharcDataTable(records);
+        return TarvoOrd409_LoadSharc(4, 0, 3, table.data(), 3, code.data(), 0, nullptr, kDev, 1, 1, 0, 0, 0,
+                                     0, 0, 2, 0, 0, 0, 0);
+    };
+    for (int memoryClass = 0; memoryClass < 3; ++memoryClass) {
+        EXPECT_EQ(load(memoryClass, 1), 2) << memoryClass;
+        EXPECT_EQ(TarvoOrd611_LastError(), TARVO_ERR_MEMORY);
+    }
+    ASSERT_EQ(load(0, 0), 1);
+    for (int32_t kind : {1, 3, 4})
+        EXPECT_EQ(TarvoOrd650_FreeMemoryKind(kind, kDev), 0) << kind;
+    EXPECT_EQ(Get_Data_Length(5, kDev), dm - 1);
+    EXPECT_EQ(Get_Data_Length(6, kDev), pm - 1);
+    EXPECT_EQ(Get_Data_Length(7, kDev), dx - 1);
+}
+
 TEST_F(Device, ProcessTwoLeavesInternalMemory) {
     TarvoSim_SetMemory(kDev, 10, 65536, 100000);
     const std::string code = SharcWordBytes(1) + SharcWordBytes(2) + SharcWordBytes(3) + SharcWordBytes(4) +
@@ -343,6 +377,43 @@ TEST_F(Device, SystemValues) {
     EXPECT_EQ(TarvoOrd404_GetValue(kDev, 1001, nullptr), 0);
     EXPECT_EQ(TarvoGetErrorCode(), TARVO_ERR_ARGUMENT);
     EXPECT_EQ(Set_OrvelFPar(0, 1.0f, kDev), 0);
+}
+
+TEST_F(Device, ValueRangesEndAtTheirLastProcess) {
+    const std::string code = SharcWordBytes(1) + SharcWordBytes(2) + SharcWordBytes(3);
+    for (int16_t process : {1, 10, 11, 15})
+        ASSERT_EQ(TarvoOrd409_LoadSharc(process, 0, 0, nullptr, 3, code.data(), 0, nullptr, kDev, 1, 1, 0, 0,
+                                        0, 0, 0, 2, 0, 0, 0, 0),
+                  1);
+    using Field = int32_t TarvoSimProcessInfo::*;
+    const Field delay = &TarvoSimProcessInfo::delay, loops = &TarvoSimProcessInfo::loops,
+                error = &TarvoSimProcessInfo::runtimeError;
+    const struct {
+        int32_t number;
+        int16_t process;
+        Field field;
+    } cases[] = {{911, 1, delay}, {920, 10, delay}, {5911, 11, delay}, {5915, 15, delay},
+                 {921, 1, loops}, {930, 10, loops}, {5921, 11, loops}, {5925, 15, loops},
+                 {951, 1, error}, {960, 10, error}, {5951, 11, error}, {5955, 15, error}};
+    int32_t value = 500;
+    for (const auto& c : cases) {
+        ++value;
+        ASSERT_EQ(TarvoOrd402_SetValue(kDev, c.number, value), 1) << c.number;
+        TarvoSimProcessInfo info;
+        ASSERT_EQ(TarvoSim_GetProcessInfo(kDev, c.process, &info), 1);
+        EXPECT_EQ(info.*c.field, value) << c.number;
+        EXPECT_EQ(Value(c.number), value) << c.number;
+    }
+    // The status numbers start and stop their own process.
+    for (const auto& [number, process] : {std::pair{901, 1}, {910, 10}, {5901, 11}, {5905, 15}}) {
+        ASSERT_EQ(TarvoOrd402_SetValue(kDev, number, 1), 1) << number;
+        TarvoSimProcessInfo info;
+        TarvoSim_GetProcessInfo(kDev, int16_t(process), &info);
+        EXPECT_TRUE(info.running) << number;
+        EXPECT_EQ(TarvoOrd402_SetValue(kDev, number, 0), 1) << number;
+        TarvoSim_GetProcessInfo(kDev, int16_t(process), &info);
+        EXPECT_FALSE(info.running) << number;
+    }
 }
 
 TEST_F(Device, ParameterBlocks) {

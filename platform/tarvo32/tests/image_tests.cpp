@@ -22,7 +22,7 @@ TEST(SharcImageReader, ReadsEveryField) {
     spec.version = 7;
     spec.process = 11;
     spec.fixups = {{5, 2}, {9, 0}};
-    spec.data = {{7, 3, 19, 2, 0}, {2, 3, 501, 3, 1}};
+    spec.data = {{32767, 3, 19, 2, 0}, {2, 3, 501, 3, 1}};
     spec.initHigh = 2;
     spec.saveContext = 1;
     spec.restoreContext = 2;
@@ -59,6 +59,7 @@ TEST(SharcImageReader, ReadsEveryField) {
     ASSERT_EQ(image.fixups.size(), 2u);
     EXPECT_EQ(image.fixups[0], std::make_pair(2, 5)); // (code address, routine)
     ASSERT_EQ(image.data.size(), 2u);
+    EXPECT_EQ(image.data[0].number, 32767); // the largest DATA number
     EXPECT_EQ(image.data[1].number, 2);
     EXPECT_EQ(image.data[1].elementCount, 501);
     EXPECT_EQ(image.data[1].memoryClass, 3);
@@ -86,6 +87,7 @@ TEST(SharcImageReader, RefusesMalformedImages) {
         const char* what;
         std::function<void(SharcImageSpec&)> spec;
         std::function<void(std::string&)> bytes;
+        const char* reason = ""; // a part of the reader's own words
     };
     constexpr size_t codeEnd = 69 + 6 * 3;
     const Case cases[] = {
@@ -129,6 +131,11 @@ TEST(SharcImageReader, RefusesMalformedImages) {
              s.data = {{0, 3, 11, 2, 0}};
          },
          nullptr},
+        {"DATA number 32768",
+         [](SharcImageSpec& s) {
+             s.data = {{32768, 3, 11, 2, 0}};
+         },
+         nullptr, "number 32768 out of range"},
         {"DATA element count 0",
          [](SharcImageSpec& s) {
              s.data = {{1, 3, 0, 2, 0}};
@@ -150,6 +157,7 @@ TEST(SharcImageReader, RefusesMalformedImages) {
         std::string why;
         EXPECT_FALSE(ReadSharcImageFile(bytes, 21062, image, why)) << c.what;
         EXPECT_FALSE(why.empty()) << c.what;
+        EXPECT_NE(why.find(c.reason), std::string::npos) << c.what << ": " << why;
     }
 }
 

@@ -87,6 +87,11 @@ TEST_F(MiboBuiltinTest, EmitsTheCodeOfEachBuiltin) {
         {"IN(PEEK(A)+1)", {"LDI @IGN@2@A", "LDI", "ADD 01", "IN"}},
         {"PEEK(IN(5))", {"IN 05", "LDI"}},
         {"SHIFT_LEFT(IN(A),IN(B))", {"LDI @IGN@2@B", "IN", "LDI @IGN@2@A", "IN", "SHL"}},
+        // A value that needs just the three registers above the count is built there, not parked.
+        {"SHIFT_LEFT(NOT(1+A)+B,C)",
+         {"LDI @IGN@2@C", "LDI @IGN@2@B", "LDI @IGN@2@A", "LDC 01", "ADD", "NOT", "ADD", "SHL"}},
+        {"SHIFT_LEFT(B+NOT(1+A),C)",
+         {"LDI @IGN@2@C", "LDI @IGN@2@A", "LDC 01", "ADD", "NOT", "LDI @IGN@2@B", "ADD", "SHL"}},
     };
     for (const Row& row : rows) {
         Again(0);
@@ -120,10 +125,18 @@ TEST_F(MiboBuiltinTest, CountsTheRegistersACallNeeds) {
 // argument is loaded, the left operand goes above the right one, and the
 // value is built above the count.
 TEST_F(MiboBuiltinTest, CountsTheRegistersACallsCodeHolds) {
-    const std::pair<const char*, int> rows[] = {
-        {"NOT(1+A)", 2},          {"NOT(A+1)", 1},     {"SHIFT_LEFT(0+A,B)", 3}, {"SHIFT_LEFT(A,1+B)", 2},
-        {"SHIFT_LEFT(1+A,3)", 2}, {"NOT(1+A)+B", 3},   {"B+NOT(1+A)", 2},        {"A+B+NOT(1+A)", 3},
-        {"PEEK(1+A)", 2},         {"ABSI(A+B+C+D)", 3}};
+    const std::pair<const char*, int> rows[] = {{"NOT(1+A)", 2},
+                                                {"NOT(A+1)", 1},
+                                                {"SHIFT_LEFT(0+A,B)", 3},
+                                                {"SHIFT_LEFT(A,1+B)", 2},
+                                                {"SHIFT_LEFT(1+A,3)", 2},
+                                                {"NOT(1+A)+B", 3},
+                                                {"B+NOT(1+A)", 2},
+                                                {"A+B+NOT(1+A)", 3},
+                                                {"PEEK(1+A)", 2},
+                                                {"ABSI(A+B+C+D)", 3},
+                                                {"SHIFT_LEFT(NOT(1+A)+B,C)", 4},
+                                                {"SHIFT_LEFT(A^B,C)", 4}};
     for (const auto& [text, peak] : rows) {
         Again(0);
         EXPECT_EQ(ExpressionStackNeed_mibo(text, 0x9001).peak, peak) << text;
@@ -188,6 +201,8 @@ TEST_F(MiboBuiltinTest, CallsComputeTheirValueOnTheRing) {
         {"SHIFT_LEFT(A+B,C)+X+Y", Shl(a + b, c) + x + y},
         {"SHIFT_LEFT(B^C+A,A)", Shl(a, a)},
         {"SHIFT_LEFT(A+B+C+J+I,A)+X", Shl(a + b + c + j + i, a) + x},
+        {"SHIFT_LEFT(NOT(1+A)+B,I)+X", Shl(~(1 + a) + b, i) + x},
+        {"SHIFT_LEFT(A^B,I)", Shl(9, i)},
         {"TABLE[ABSI(A+B+C)+I]+X", 30 + x},
         {"ABSI(A+B+C)+1", 3},
         // Every built-in inside itself and inside another keeps its own arguments.

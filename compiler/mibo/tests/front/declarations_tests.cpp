@@ -67,6 +67,9 @@ TEST_F(MiboDeclarations, EveryLineGivesItsNamesOrItsError) {
         {{"DIM A[N] AS LONG"}, 1, 0, {"@ILA@E_1_A[N]\n"}, {{"A", "@ILA@E_1_A"}}, 0, {84}},
         {{"DIM A[0FFH] AS LONG"}, 1, 0, {"@ILA@E_1_A[0FFH]\n"}, {{"A", "@ILA@E_1_A"}}, 0, {84}},
         {{"DIM A[99999999999] AS LONG"}, 1, 0, {}, {}, 0, {84}},
+        // The largest int is a size (the assembler finds it does not fit); one more is none.
+        {{"DIM A[2147483647] AS LONG"}, 1, 0, {"@ILA@E_1_A[2147483647]\n"}, {}, 0, {}},
+        {{"DIM A[2147483648] AS LONG"}, 1, 0, {}, {}, 0, {84}},
         {{"DIM A AS LONG X"}, 1, 0, {}, {}, 0, {8}},
         {{"DIM A LONG"}, 1, 0, {}, {}, 0, {8}},
         {{"DIM  AS LONG"}, 1, 0, {}, {}, 0, {8}},
@@ -91,6 +94,8 @@ TEST_F(MiboDeclarations, EveryLineGivesItsNamesOrItsError) {
         {{"GLOBAL DATA[1][N] AS LONG"}, 1, 0, {}, {}, 8, {84}},
         {{"GLOBAL DATA[1][5][X] AS LONG"}, 1, 0, {}, {}, 8, {84}},
         {{"GLOBAL DATA[1][99999][99999] AS LONG"}, 1, 0, {}, {}, 84, {}},
+        {{"GLOBAL DATA[1][2147483646] AS LONG"}, 1, 0, {"@IGD@E@DATA[1]\n"}, {}, 0, {}},
+        {{"GLOBAL DATA[1][2147483647] AS LONG"}, 1, 0, {}, {}, 84, {}},
         {{"GLOBAL DATA[1][5] AS LONG AT SOMEWHERE"}, 1, 0, {}, {}, 8, {}},
         {{"REDIM A AS LONG"}, 1, 0, {}, {}, 8, {}},
     };
