@@ -9,8 +9,13 @@
 #include "tiger/stmt/generator.h"
 
 #include "tiger/builtins/support.h"
+#include "tiger/expr/front_ends.h"
+#include "tiger/front/front_state.h"
 
 #include "compile_error.h"
+
+#include <cctype>
+#include <vector>
 
 using tiger_gen::Alloc;
 using tiger_gen::Allocator;
@@ -38,6 +43,41 @@ std::string ConvertedResult(const std::string& to, const std::string& from, int 
     RaiseCompileError(1);
 }
 
+// Nesting of the calls being compiled: only the outermost one stages.
+int g_CallNesting = 0;
+struct Nested {
+    Nested() { ++g_CallNesting; }
+    ~Nested() { --g_CallNesting; }
+    Nested(const Nested&) = delete;
+    Nested& operator=(const Nested&) = delete;
+};
+
+// The calls of built-ins and routines in a call's text: name, "(" and one
+// past the matching ")".
+struct CallSpan {
+    size_t begin = 0, open = 0, end = 0;
+};
+std::vector<CallSpan> CallSpans(const std::string& text) {
+    std::vector<CallSpan> spans;
+    for (size_t open = 1; open < text.size(); ++open) {
+        if (text[open] != '(') continue;
+        size_t begin = open;
+        while (begin > 0 &&
+               (std::isalnum(static_cast<unsigned char>(text[begin - 1])) || text[begin - 1] == '_'))
+            --begin;
+        if (begin == open || (begin > 0 && text[begin - 1] == '@') ||
+            !g_FunctionMap_tiger.count(text.substr(begin, open - begin)))
+            continue;
+        size_t end = open;
+        for (int depth = 0; end < text.size(); ++end) {
+            if (text[end] == '(') ++depth;
+            if (text[end] == ')' && --depth == 0) break;
+        }
+        if (end < text.size()) spans.push_back({begin, open, end + 1});
+    }
+    return spans;
+}
+
 } // namespace
 
 void CAusdruck_tiger::FoldFunctionCall() {
@@ -56,6 +96,69 @@ void CAusdruck_tiger::FoldFunctionCall() {
 std::string CAusdruck_tiger::EmitFunctionCall(int computeBlock, int firstFile, int dataType,
                                               std::string target) {
     if (m_Kind != kCall) return {};
+    if (m_HasValueRegister || g_CallNesting > 0 || CallSpans(m_Text).size() < 2) {
+        const Nested nested;
+        return EmitCallCode(computeBlock, firstFile, dataType, target);
+    }
+    // Tried as it stands first, so that what builds so stays as it is.
+    const TigerExprState expressions = g_ExprState_tiger;
+    const CRegisterBelegung_tiger registers(Allocator());
+    try {
+        const Nested nested;
+        return EmitCallCode(computeBlock, firstFile, dataType, target);
+    } catch (const CCompilerexception& e) {
+        if (e.m_ErrorNumber != 1 || !m_Function) throw;
+    }
+    if (m_Arguments && !m_Arguments->empty()) m_Function->ReleaseArguments(*m_Arguments);
+    Allocator().RestoreState(registers);
+    g_ExprState_tiger = expressions;
+    m_Arguments.reset();
+    m_ArgumentsLoaded = 0;
+    m_HasValueRegister = 0;
+    m_ValueRegister.clear();
+    const Nested nested;
+    std::string code = StageNestedCalls(computeBlock, firstFile);
+    m_Arguments = std::make_unique<ArgumentList_tiger>();
+    m_Function->ParseArguments(m_Text, *m_Arguments);
+    return code + EmitCallCode(computeBlock, firstFile, dataType, target);
+}
+
+std::string CAusdruck_tiger::StageNestedCalls(int computeBlock, int firstFile) {
+    std::string code;
+    for (;;) {
+        const std::vector<CallSpan> spans = CallSpans(m_Text);
+        const CallSpan* innermost = nullptr;
+        for (const CallSpan& s : spans) {
+            bool holdsCall = false;
+            for (const CallSpan& t : spans)
+                holdsCall = holdsCall || (t.begin > s.open && t.begin < s.end);
+            if (s.begin > 0 && !holdsCall) {
+                innermost = &s;
+                break;
+            }
+        }
+        if (!innermost) return code;
+        const std::string call = m_Text.substr(innermost->begin, innermost->end - innermost->begin);
+        const int type =
+            g_FunctionMap_tiger.at(m_Text.substr(innermost->begin, innermost->open - innermost->begin))
+                ->GetResultType();
+        // In a compute block, whatever block the call's own value goes to.
+        const std::string reg = Alloc(1, computeBlock ? firstFile : 1, type);
+        std::string value;
+        CompileExpressionIntoRegister_tiger(value, call, reg, type, m_ProcessorCode);
+        code += value;
+        const std::string temporary = NewTemporaryOfType_tiger(type, code);
+        const std::string base = temporary[2] == 'S' ? g_Stack2Pointer_tiger : "J29";
+        code += std::string(type == 7 || type == 8 ? "L" : "") + "[" + base + " + " + temporary +
+                "] = " + StripSizePrefix(reg) + ";;\n";
+        Allocator().ReleaseRegister(reg);
+        // The key the variable map knows the temporary by.
+        m_Text.replace(innermost->begin, innermost->end - innermost->begin, temporary.substr(7));
+    }
+}
+
+std::string CAusdruck_tiger::EmitCallCode(int computeBlock, int firstFile, int dataType,
+                                          const std::string& target) {
     auto& alloc = Allocator();
     std::string code;
     if (!m_HasValueRegister) {

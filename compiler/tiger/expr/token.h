@@ -85,6 +85,9 @@ public:
     // Emits a call so that its value ends in m_ValueRegister of `dataType`
     // in the block and file (in `target` when one is given); a result that
     // finds its file short of registers goes to a memory temporary.
+    // A call whose arguments hold calls is first tried as it stands; when the
+    // registers run out, each innermost call goes to a memory temporary
+    // before the next is compiled.
     std::string EmitFunctionCall(int computeBlock, int firstFile, int dataType, std::string target);
     // Stores `reg` into this operand: a register move or a memory store.
     std::string EmitStoreFromRegister(std::string reg);
@@ -113,6 +116,10 @@ public:
     std::string m_ValueRegister;
 
 private:
+    std::string EmitCallCode(int computeBlock, int firstFile, int dataType, const std::string& target);
+    // Compiles the innermost calls of the arguments one by one into memory
+    // temporaries, which the call's text then names.
+    std::string StageNestedCalls(int computeBlock, int firstFile);
     // The symbol of an operand, a DATA structure element resolved.
     std::string OperandSymbol() const;
     // The element half of EmitOperandLoad: `receiving` is the register without

@@ -166,6 +166,18 @@ CRegisterBelegung_tiger::CRegisterBelegung_tiger(const CRegisterBelegung_tiger& 
       m_XYLow(other.m_XYLow), m_XYHigh(other.m_XYHigh), m_JKLow(other.m_JKLow), m_JKHigh(other.m_JKHigh),
       m_LoopDepth(other.m_LoopDepth), m_LoopTolerant(other.m_LoopTolerant) {}
 
+void CRegisterBelegung_tiger::RestoreState(const CRegisterBelegung_tiger& saved) {
+    m_Files = saved.m_Files;
+    m_RegisterVariables = saved.m_RegisterVariables;
+    m_CjmpCount = saved.m_CjmpCount;
+    m_WholeFiles = saved.m_WholeFiles;
+    m_AlternateWindow = saved.m_AlternateWindow;
+    m_CachingDisabled = saved.m_CachingDisabled;
+    m_XYLow = saved.m_XYLow, m_XYHigh = saved.m_XYHigh, m_JKLow = saved.m_JKLow, m_JKHigh = saved.m_JKHigh;
+    m_LoopDepth = saved.m_LoopDepth;
+    m_LoopTolerant = saved.m_LoopTolerant;
+}
+
 void CRegisterBelegung_tiger::EmptySlot(Slot& s, bool withType) {
     s.valid = 0;
     s.key.clear();

@@ -26,6 +26,9 @@ public:
     CRegisterBelegung_tiger(const CRegisterBelegung_tiger& other);
     CRegisterBelegung_tiger& operator=(const CRegisterBelegung_tiger&) = delete;
     virtual ~CRegisterBelegung_tiger() = default;
+    // Back to the state of `saved`, a copy taken earlier, in place: whatever
+    // refers to this allocator keeps referring to it.
+    void RestoreState(const CRegisterBelegung_tiger& saved);
 
     // ---- state of the whole allocator ----
     void MergeState(CRegisterBelegung_tiger* other);

@@ -12,6 +12,7 @@
 #include "tiger/target.h"
 #include "tiger/tests/support/text_machine.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -175,6 +176,11 @@ struct Code {
     Effect effect;
 };
 
+// A float stored into an integer: truncated, held to the integer range.
+int64_t Fixed(double v) {
+    return static_cast<int64_t>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
+}
+
 int32_t Wrap(int64_t v) {
     return static_cast<int32_t>(static_cast<uint32_t>(v));
 }
@@ -248,6 +254,24 @@ public:
     }
 
     Cond Compare(int depth) {
+        switch (random_() % 8) {
+        case 0: {
+            const bool x = random_() % 2;
+            const int32_t c = static_cast<int32_t>(random_() % 5);
+            return {"(((" + std::string(x ? "X" : "Y") + " * 2.0) + (" + std::to_string(c) +
+                        " + 0.0)) > 100.0)",
+                    [=](const State& s) { return (x ? s.x : s.y) * 2.0 + c > 100.0; }};
+        }
+        case 1:
+            return {"(PAR_2 > (65535 / 2))", [](const State& s) { return s.par[2] > 32767; }};
+        case 2: {
+            const bool greater = random_() % 2;
+            return {greater ? "(H > G)" : "(H <= G)",
+                    [=](const State& s) { return greater ? s.h > s.g : s.h <= s.g; }};
+        }
+        default:
+            break;
+        }
         if (random_() % 3 == 0) {
             // A float compare beside the integer ones.
             const int k = Pick(4);
@@ -279,7 +303,8 @@ public:
     }
 
     Code Statement(int depth) {
-        switch (random_() % (depth > 0 ? 13 : 10)) {
+        // Loops do not nest: they share their counters.
+        switch (random_() % (depth >= 2 ? 13u : depth > 0 ? 11u : 10u)) {
         case 0:
         case 1: {
             const int k = Pick(4);
@@ -344,6 +369,11 @@ public:
         }
         case 11: {
             const Code a = Block(depth - 1);
+            if (random_() % 2)
+                return {"FOR I = 3 TO 2 STEP -1\n" + a.text + "NEXT\n", [=](State& s) {
+                            for (s.i = 3; s.i >= 2; --s.i)
+                                a.effect(s);
+                        }};
             return {"FOR I = 1 TO 2\n" + a.text + "NEXT\n", [=](State& s) {
                         for (s.i = 1; s.i <= 2; ++s.i)
                             a.effect(s);
@@ -469,6 +499,12 @@ TEST_F(TigerCallRuns, ACallLeavesNoRegisterNamingWhatItChanged) {
         // A register restored around a nested call.
         {"DIM A AS INTEGER\nDIM E AS INTEGER\n",
          "A = PAR_1\nE = PAR_3\nPAR_11 = LI(A + 1, LI(E, 0))\nPAR_12 = E\n", 5, 0, 2, 12, 2},
+        // A loop whose condition reads a variable the result register held.
+        {"DIM A AS INTEGER\nDIM J AS INTEGER\nDIM EVC AS INTEGER\nDIM DATA_1[4] AS INTEGER\n"
+         "GLOBAL DATA_2[3][4] AS INTEGER\n",
+         "A = PAR_1\nEVC = 5\nJ = 0\nDO\nDATA_1[1] = LI(A, (DATA_2[1][((PAR_1) AND 3) + 1] OR EVC))\nINC J\n"
+         "UNTIL ((J >= 2) & (EVC > 0))\nPAR_11 = DATA_1[1]\nPAR_12 = EVC\n",
+         -1000, 0, 0, 12, 5},
     };
     for (const auto& c : cases)
         Expect(c.declarations, c.body, {c.par1, c.par2, c.par3}, c.out, c.want);
@@ -520,7 +556,7 @@ TEST_F(TigerCallRuns, RandomProgramsComputeWhatTheSourceSays) {
         {-1000, 65535, -7, 1, 2},
     }};
     Generator generate(81);
-    for (int program = 0; program < 30; ++program) {
+    for (int program = 0; program < 40; ++program) {
         generate.out = 10;
         const Code body = generate.Block(2);
         const int outputs = generate.out;
@@ -531,20 +567,9 @@ TEST_F(TigerCallRuns, RandomProgramsComputeWhatTheSourceSays) {
         for (size_t k = 0; k < std::size(finals); ++k)
             text += "PAR_" + std::to_string(40 + k) + " = " + finals[k] + "\n";
         const auto finish = [](State& s) {
-            const int64_t values[] = {s.v[0],
-                                      s.v[1],
-                                      s.v[2],
-                                      s.v[3],
-                                      s.r[0],
-                                      s.r[1],
-                                      s.r[2],
-                                      s.r[3],
-                                      s.data[1][4],
-                                      s.data[2][2],
-                                      s.h,
-                                      s.g,
-                                      static_cast<int64_t>(s.x),
-                                      static_cast<int64_t>(s.y)};
+            const int64_t values[] = {s.v[0], s.v[1], s.v[2],     s.v[3],       s.r[0],
+                                      s.r[1], s.r[2], s.r[3],     s.data[1][4], s.data[2][2],
+                                      s.h,    s.g,    Fixed(s.x), Fixed(s.y)};
             for (size_t k = 0; k < std::size(values); ++k)
                 s.par[40 + k] = Wrap(values[k]);
         };

@@ -367,6 +367,10 @@ private:
         } else if (right.size() > 1 && (right[0] == 'X' || right[0] == 'Y') && right[1] == 'R') {
             const Reg r = WholeReg(right, 0);
             v = Get(r.file, r.lo);
+        } else if (right.rfind("NOT", 0) == 0 && IsIalu(right.substr(3))) {
+            v = ~Term(right.substr(3));
+            Flags& f = Of(w, file);
+            f.az = v == 0, f.an = static_cast<int32_t>(v) < 0;
         } else if (right.rfind("MIN(", 0) == 0 && right.back() == ')') {
             const size_t comma = right.find(',');
             const auto a = static_cast<int32_t>(Term(right.substr(4, comma - 4))),
