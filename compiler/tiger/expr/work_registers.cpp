@@ -44,6 +44,17 @@ std::string CompileIndexToRegister_tiger(const std::string& index, std::string& 
     return code;
 }
 
+namespace {
+
+// Whether a claim besides the one just taken holds the IALU register `reg`.
+bool SharedRegister(const std::string& reg) {
+    RegisterDescriptor d;
+    ParseRegisterName(reg, &d);
+    return LiveAllocator_tiger().At(d.isFirstFile ? 2 : 3, d.low).useCount > 1;
+}
+
+} // namespace
+
 std::string EmitTableRowAddress_tiger(const std::string& n, const std::string& i, const std::string& j,
                                       const std::string& rowLength, bool twoWords, bool lengthFirst,
                                       int processorCode, WorkRegisters_tiger& work, std::string& row,
@@ -80,6 +91,13 @@ std::string EmitTableRowAddress_tiger(const std::string& n, const std::string& i
         const std::string constantKey = "@KONST@" + constant;
         int reused = 0;
         row = work.Take(0, file, 3, &constantKey, &reused);
+        // The row is added to in place below: a constant that another claim
+        // still holds (a store target's column) is not the one to change.
+        if (reused && SharedRegister(row)) {
+            work.Release(row);
+            row = work.Take(0, file);
+            reused = 0;
+        }
         if (!reused) code += row + " = " + constant + ";;\n";
     } else {
         std::string rowIndex;

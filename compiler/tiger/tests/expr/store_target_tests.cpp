@@ -1,6 +1,7 @@
 // Store targets in DATA arrays, tables and FIFOs, and the address of a
 // string assignment's target.
 #include "tiger/expr/data_types.h"
+#include "tiger/expr/emit_helpers.h"
 #include "tiger/expr/expr_state.h"
 #include "tiger/expr/store.h"
 #include "tiger/expr/store_targets.h"
@@ -135,6 +136,20 @@ TEST_F(TigerStoreTargets, DataTables) {
         EXPECT_EQ(e.m_ErrorNumber, 16);
     }
     EXPECT_EQ(FreeRegisterCounts(), before);
+}
+
+TEST_F(TigerStoreTargets, ARowOffsetNeverChangesAConstantAnotherClaimHolds) {
+    // A store target's column register holds the row offset's value; the row
+    // address is built in a register of its own.
+    const std::string constant = "@KONST@" + HexConstant_tiger(10);
+    // The table's pointer in J21, so that the row is built in the J file.
+    g_TigerRegisterAllocator->SetRegisterValue("DATA[4]", "J21", 3);
+    g_TigerRegisterAllocator->ClaimRegister("J20");
+    g_TigerRegisterAllocator->SetRegisterValue(constant, "J20", 3);
+    std::string base, offset;
+    const std::string code = Store("DATA[4][2][3]", base, offset);
+    EXPECT_NE(base, "J20") << code;
+    EXPECT_EQ(code.find("J20 = J20"), std::string::npos) << code;
 }
 
 TEST_F(TigerStoreTargets, ParameterArraysAndDataThroughTheStoreEntry) {

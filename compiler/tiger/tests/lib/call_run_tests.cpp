@@ -523,6 +523,8 @@ TEST_F(TigerCallRuns, StoresInto2DDataLandInTheirWord) {
          -864026624},
         {"DATA_2[1][4] = 8\nR[0] = 1\nDATA_2[1][13 XOR 9] = R[0]\nPAR_11 = DATA_2[1][4]\n", 1},
         {"DATA_2[2][3] = 8\nDATA_2[2][1 + 2] = PAR_1\nPAR_11 = DATA_2[2][3]\n", 5},
+        // The right side's row offset is the constant the target's column holds.
+        {"DATA_2[PAR_1 - 3][2] = 72\nDATA_2[1][9 XOR 13] = DATA_2[2][2] + 1\nPAR_11 = DATA_2[1][4]\n", 73},
     };
     for (const auto& c : cases)
         Expect("GLOBAL DATA_2[3][4] AS INTEGER\nDIM D AS INTEGER\nDIM R[4] AS INTEGER\n", c.body, {5}, 11,
