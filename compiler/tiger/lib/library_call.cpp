@@ -184,10 +184,15 @@ std::string EmitLibraryCallSaves_tiger(const LibParameters_tiger& parameters, in
         save += WidthPrefix(reg) + "[" + BaseOf(t) + " + " + t + "] = " + reg + ";;\n";
     };
     const std::string destination = destinationRegister ? *destinationRegister : std::string();
+    // A register of the destination (one word of its pair, too) takes the
+    // result: a restore must not write over it.
+    const auto inDestination = [&](const std::string& reg) {
+        return !destination.empty() && IsSameRegister(reg, destination);
+    };
     for (const auto& p : parameters)
-        if (p->inRegister && a.IsRegisterInUse(p->registerName) && p->registerName != destination)
+        if (p->inRegister && a.IsRegisterInUse(p->registerName) && !inDestination(p->registerName))
             keep(p->registerName);
-    if (resultRegister && *resultRegister != destination) {
+    if (resultRegister && !inDestination(*resultRegister)) {
         if (a.IsRegisterInUse(*resultRegister))
             keep(*resultRegister);
         else

@@ -508,6 +508,17 @@ TEST_F(TigerCallRuns, ACallLeavesNoRegisterNamingWhatItChanged) {
     };
     for (const auto& c : cases)
         Expect(c.declarations, c.body, {c.par1, c.par2, c.par3}, c.out, c.want);
+    // A function's result goes to a pair that holds a parameter register:
+    // the saves around the call leave that register to the result.
+    Expect("DIM A AS INTEGER\nDIM B AS INTEGER\nDIM D AS INTEGER\nDIM E AS INTEGER\nDIM R[4] AS INTEGER\n"
+           "GLOBAL DATA_2[3][4] AS INTEGER\nDIM H AS INT64\nDIM G AS INT64\nDIM X AS FLOAT\nDIM Y AS FLOAT\n",
+           "A = PAR_1\nB = PAR_2\nD = PAR_3\nE = PAR_4\nH = PAR_3\nG = PAR_4\nX = PAR_5\nY = PAR_4\nR[0] = "
+           "1\nR[1] = 2\nR[2] = 3\nR[3] = 4\nDATA_2[1][1] = 5\nDATA_2[1][2] = 6\nDATA_2[1][3] = "
+           "7\nDATA_2[1][4] = 8\nDATA_2[2][1] = 9\nDATA_2[2][2] = 10\nDATA_2[2][3] = 11\nDATA_2[2][4] = "
+           "12\nIF (PAR_2 > (65535 / 2)) THEN\nA = (A XOR ABSI(((-16) + E)))\nY = LF(Y, B AND 7)\nSF(X, "
+           "Y)\nELSE\nDATA_2[2][13 XOR 12] = LI(DATA_2[2][4], ((-17) AND LI((-16), PAR_1)))\nENDIF\nPAR_10 = "
+           "((-19) XOR PAR_1)\nY = LF(Y, B AND 7)\nPAR_11 = X\n",
+           {-1000, 65535, -7, 1, 2}, 11, 11);
 }
 
 TEST_F(TigerCallRuns, StoresInto2DDataLandInTheirWord) {
