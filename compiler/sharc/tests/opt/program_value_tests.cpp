@@ -919,6 +919,8 @@ TEST_F(ProgramValues, DeepFloatNestsBuild) {
         "X = " + Nest("ABSF(", " * 2.0)", 18, "X"),
         "X = " + Nest("EXP(LN(", " + 2.0))", 8, "X") + " + " + Nest("SQRT(", ")", 10, "FA[A AND 7]"),
         "A = " + Nest("ABSI(", " + A)", 22, "A"),
+        "IF (" + Nest("ARCTAN(", " * X)", 17, "FA[3]") + " > X) THEN\nA = 1\nENDIF",
+        "DO\nA = A + 1\nUNTIL ((A > 3) | (" + Nest("SQRT(", " + 1.0)", 14, "X") + " < X))",
     };
     for (int processor : {21062, 21160})
         for (int priority : {0, 1})
