@@ -165,15 +165,24 @@ std::string CompileCondition_adsp(const std::string& condition, int processorCod
     g_DoubleOperandSeen = 0;
     int dataType = kTypeInteger_adsp;
     const RegisterPool_adsp pool = g_RegisterPool_adsp;
+    g_RegisterPoolExhausted_adsp = false;
     try {
         CompileExpression_adsp(left, "R0", processorCode, dataType);
         CompileExpression_adsp(right, "R0", processorCode, dataType);
     } catch (CCompilerexception& e) {
         // The probe reads a DOUBLE operand alone; one inside an expression
         // says so by refusing the mix: the compare is a DOUBLE one.
-        if (e.m_ErrorNumber != 88) throw;
+        const bool exhausted = e.m_ErrorNumber == 1 && g_RegisterPoolExhausted_adsp;
+        if (e.m_ErrorNumber != 88 && !exhausted) throw;
         g_RegisterPool_adsp = pool;
-        g_DoubleOperandSeen = 1;
+        if (exhausted) {
+            // Operands the registers do not hold: their type as their spilled compiles find it.
+            RestoreTempCounters_adsp(saved);
+            dataType = SpilledExpressionType_adsp(left, processorCode, kTypeInteger_adsp);
+            dataType = SpilledExpressionType_adsp(right, processorCode, dataType);
+        } else {
+            g_DoubleOperandSeen = 1;
+        }
     }
     if (g_DoubleOperandSeen == 1) dataType = kTypeDouble_adsp;
     RestoreTempCounters_adsp(saved);

@@ -656,6 +656,18 @@ std::string WithSpills(const std::string& expression, int processorCode, Compile
 
 } // namespace
 
+int SpilledExpressionType_adsp(const std::string& expression, int processorCode, int dataType) {
+    DryRun([&] {
+        WithSpills(expression, processorCode, [&](const std::string& text) {
+            int type = dataType;
+            std::string code = CompileExpression_adsp(text, "R0", processorCode, type);
+            dataType = type;
+            return code;
+        });
+    });
+    return dataType;
+}
+
 std::string CompileIntegerExpression_adsp(const std::string& expression, const std::string& target,
                                           int processorCode) {
     return WithSpills(expression, processorCode, [&](const std::string& text) {

@@ -17,6 +17,9 @@ std::string CompileExpression_adsp(const std::string& expression, const std::str
 // Integer result in an R register; compiled once dry and then for real.
 std::string CompileIntegerExpression_adsp(const std::string& expression, const std::string& target,
                                           int processorCode);
+// The type a compile of the text finds, starting from `dataType`, with its
+// parts spilled as a compile would where the registers run out; emits nothing.
+int SpilledExpressionType_adsp(const std::string& expression, int processorCode, int dataType);
 // Raises the expression's compile error, if any; emits nothing; returns 1.
 int CheckIntegerExpression_adsp(const std::string& expression, int processorCode);
 std::string CompileFloatExpression_adsp(const std::string& expression, const std::string& target,

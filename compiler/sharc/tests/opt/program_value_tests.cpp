@@ -765,8 +765,13 @@ std::string DoubleImport(int processor) {
 // An INTEGER becomes a DOUBLE with every one of its bits, from a variable
 // and from an input, over the whole range: binary64 holds each INTEGER.
 TEST_F(ProgramValues, AnIntegerBecomesADoubleWithEveryBit) {
-    const int32_t values[] = {0,        1,         -1,      3,       16777217,    16777219,   -16777219,
-                              33554435, 123456789, INT_MAX, INT_MIN, INT_MIN + 1, 0x40000000, -0x40000001};
+    std::vector<int32_t> values = {0,        1,           -1,         3,          16777217,
+                                   16777219, -16777219,   33554435,   123456789,  INT_MAX,
+                                   INT_MIN,  INT_MIN + 1, 0x40000000, -0x40000001};
+    // And random ones of every magnitude.
+    std::mt19937 rng(7);
+    for (int k = 0; k < 64; ++k)
+        values.push_back(static_cast<int32_t>(rng() >> (rng() % 32)) * (k % 2 ? -1 : 1));
     const std::pair<const char*, uint32_t> doubles[] = {{"@DLN@LDD", 0x100}, {"@DLN@LDD2", 0x110}};
     for (int processor : {21062, 21160})
         for (int level : {0, 1, 2})
@@ -914,6 +919,8 @@ TEST_F(ProgramValues, DeepFloatNestsBuild) {
         "X = " + Nest("ABSF(", " * 2.0)", 18, "X"),
         "X = " + Nest("EXP(LN(", " + 2.0))", 8, "X") + " + " + Nest("SQRT(", ")", 10, "FA[A AND 7]"),
         "A = " + Nest("ABSI(", " + A)", 22, "A"),
+        "IF (" + Nest("ARCTAN(", " * X)", 17, "FA[3]") + " > X) THEN\nA = 1\nENDIF",
+        "DO\nA = A + 1\nUNTIL ((A > 3) | (" + Nest("SQRT(", " + 1.0)", 14, "X") + " < X))",
     };
     for (int processor : {21062, 21160})
         for (int priority : {0, 1})
@@ -968,12 +975,13 @@ TEST_F(ProgramValues, FloatComparesWithANaNAreUnordered) {
                         m.dm[Par(n)] = 0;
                     m.dm["@KGN@LD@FPAR_1"] = std::bit_cast<uint32_t>(a);
                     m.dm["@KGN@LD@FPAR_2"] = std::bit_cast<uint32_t>(b);
-                    ASSERT_TRUE(m.Run()) << m.fault << "\n" << [&] {
-                        std::string t;
-                        for (const std::string& l : init)
-                            t += l + "\n";
-                        return t;
-                    }();
+                    ASSERT_TRUE(m.Run()) << m.fault << "\n"
+                                         << [&] {
+                                                std::string t;
+                                                for (const std::string& l : init)
+                                                    t += l + "\n";
+                                                return t;
+                                            }();
                     const bool want = op.holds(a, b);
                     const std::string road = std::to_string(a) + " " + op.text + " " + std::to_string(b) +
                                              " on the " + std::to_string(processor) + " at level " +
@@ -984,6 +992,140 @@ TEST_F(ProgramValues, FloatComparesWithANaNAreUnordered) {
                     EXPECT_EQ(m.dm[Par(13)], want ? 1u : 3u) << "UNTIL " << road;
                 }
             }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A FLOAT piece of source and its value, each operation rounded to single.
+struct FloatTerm {
+    std::string text;
+    float value;
+};
+
+// Random FLOAT processes: sums, differences and products of the inputs,
+// built-ins folded at compile time (their constants cancelling against the
+// inputs) and run at run time (their routines changing the registers of
+// their save lists), nested into one another, several to a line.
+class RandomFloatProcess {
+public:
+    explicit RandomFloatProcess(uint32_t seed) : m_Rng(seed) {
+        static const float kSpecial[] = {0.0f, 1.0f, -1.0f, 0.5f, 1e-3f, 2.5f, -3.75f, 1024.0f};
+        for (int n = 1; n <= kInputs; ++n)
+            m_Inputs[n] = Pick(3) ? kSpecial[Pick(8)]
+                                  : static_cast<float>(static_cast<int>(m_Rng() % 8001) - 4000) / 1000.0f;
+        for (int n = 0; n < kStatements; ++n) {
+            const FloatTerm t = Expression(2 + Pick(3));
+            m_Statements += "FPAR_" + std::to_string(kFirstOutput + n) + " = " + t.text + "\n";
+            m_Outputs.push_back(t.value);
+        }
+    }
+    static constexpr int kInputs = 4, kStatements = 8, kFirstOutput = 20;
+    std::string m_Statements;
+    float m_Inputs[kInputs + 1] = {};
+    std::vector<float> m_Outputs;
+
+private:
+    int Pick(int n) { return static_cast<int>(m_Rng() % static_cast<uint32_t>(n)); }
+    static float F(double v) { return static_cast<float>(v); }
+
+    // An input: every operation has one on its left, so that no part of a
+    // line is a constant the compiler folds in double.
+    FloatTerm Leaf() {
+        const int n = 1 + Pick(kInputs);
+        return {"FPAR_" + std::to_string(n), m_Inputs[n]};
+    }
+    // A built-in of a constant, folded: the FLOAT of its value.
+    FloatTerm Folded() {
+        static const std::pair<const char*, double> kArguments[] = {
+            {"1.5", 1.5}, {"1.0", 1.0}, {"2.0", 2.0}, {"0.25", 0.25}, {"3.0", 3.0}};
+        const auto& [a, x] = kArguments[Pick(5)];
+        switch (Pick(5)) {
+        case 0:
+            return {std::string("SIN(") + a + ")", F(std::sin(F(x)))};
+        case 1:
+            return {std::string("COS(") + a + ")", F(std::cos(F(x)))};
+        case 2:
+            return {std::string("SQRT(") + a + ")", F(std::sqrt(F(x)))};
+        case 3:
+            return {std::string("LN(") + a + ")", F(std::log(F(x)))};
+        default:
+            return {std::string("EXP(") + a + ")", F(std::exp(F(x)))};
+        }
+    }
+    // A built-in run at run time, on an argument inside its domain.
+    FloatTerm RunTime(const FloatTerm& a) {
+        switch (Pick(6)) {
+        case 0:
+            return {"SIN(" + a.text + ")", F(std::sin(a.value))};
+        case 1:
+            return {"COS(" + a.text + ")", F(std::cos(a.value))};
+        case 2:
+            return {"SQRT(ABSF(" + a.text + "))", F(std::sqrt(std::fabs(a.value)))};
+        case 3: {
+            const float inner = F(double{std::fabs(a.value)} + 1.0);
+            return {"LN(ABSF(" + a.text + ") + 1.0)", F(std::log(inner))};
+        }
+        case 4: {
+            const float inner = F(std::sin(a.value));
+            return {"EXP(SIN(" + a.text + "))", F(std::exp(inner))};
+        }
+        default:
+            return {"ABSF(" + a.text + ")", std::fabs(a.value)};
+        }
+    }
+    FloatTerm Expression(int depth) {
+        if (depth == 0) return Leaf();
+        switch (Pick(5)) {
+        case 0:
+            return RunTime(Expression(depth - 1));
+        case 1: {
+            // A folded built-in cancelling against a run-time value.
+            const FloatTerm c = Folded(), x = Expression(depth - 1);
+            return {"((" + x.text + " + " + c.text + ") - " + c.text + ")",
+                    F(double{F(double{x.value} + c.value)} - c.value)};
+        }
+        default: {
+            static const char* const kOps[] = {"+", "-", "*"};
+            const int op = Pick(3);
+            const FloatTerm a = Expression(depth - 1), b = Pick(2) ? Folded() : Expression(depth - 1);
+            const double v = op == 0   ? double{a.value} + b.value
+                             : op == 1 ? double{a.value} - b.value
+                                       : double{a.value} * b.value;
+            return {"(" + a.text + " " + kOps[op] + " " + b.text + ")", F(v)};
+        }
+        }
+    }
+
+    std::mt19937 m_Rng;
+};
+
+TEST_F(ProgramValues, RandomFloatProcessesKeepEveryBit) {
+    for (uint32_t seed = 1; seed <= 24; ++seed) {
+        const RandomFloatProcess p(seed);
+        for (int processor : {21062, 21160})
+            for (int level : {0, 1, 2})
+                for (int priority : {0, 1}) {
+                    std::string failure;
+                    const Lines event = Event("", p.m_Statements, processor, level, failure, priority);
+                    ASSERT_EQ(failure, "") << p.m_Statements;
+                    SharcTextMachine m;
+                    std::string unknown;
+                    ASSERT_TRUE(m.Load(event, unknown)) << unknown << "\n" << p.m_Statements;
+                    for (int n = 1; n <= RandomFloatProcess::kInputs; ++n)
+                        m.dm["@KGN@LD@FPAR_" + std::to_string(n)] = std::bit_cast<uint32_t>(p.m_Inputs[n]);
+                    ASSERT_TRUE(m.Run()) << m.fault;
+                    for (size_t k = 0; k < p.m_Outputs.size(); ++k) {
+                        const std::string par =
+                            "FPAR_" + std::to_string(RandomFloatProcess::kFirstOutput + k);
+                        EXPECT_EQ(m.dm["@KGN@LD@" + par], std::bit_cast<uint32_t>(p.m_Outputs[k]))
+                            << par << " on the " << processor << " at level " << level << ", priority "
+                            << priority << " of seed " << seed << ":\n"
+                            << p.m_Statements;
+                    }
+                }
     }
 }
 

@@ -7,7 +7,8 @@
 // parts, DATA and string access through I and M registers into a
 // word-addressed memory (DM(I, M) post-modifies I, DM(M, I) does not), and
 // the optimiser's control flow: delayed branches and library calls with their
-// two delay slots, RTS. Numbers are hexadecimal, as the assembler reads them.
+// two delay slots, RTS; the math built-ins' run-time routines, which change
+// the registers of their save lists. Numbers are hexadecimal, as the assembler reads them.
 // A program is decoded once and then run many times.
 #pragma once
 
@@ -126,6 +127,7 @@ private:
         IndexFromR,  // In = Rk
         IndexCopy,   // In = Ik
         FromIndex,   // Rn = Ik
+        FromModify,  // Rn = Mk
         SymbolValue, // Rn = symbol
         Add,
         Subtract,
@@ -146,6 +148,7 @@ private:
         Multiply,
         Compare,
         FCompare, // a NaN sets neither AZ nor AN
+        FAbs,
         Jump,
         FloatOf, // F = FLOAT R
         Trunc,   // R = TRUNC F
@@ -158,7 +161,9 @@ private:
         BitSet,
         BitClear,
         BitTest,
-        LibraryCall, // a routine that changes nothing the tests look at
+        LibraryCall,  // a routine that changes nothing the tests look at
+        MathCall,     // run-time routine 10..19 of the math built-ins
+        ModifySymbol, // Mn = symbol: a word of its own for each symbol
         Return
     };
     struct Op {
@@ -216,6 +221,36 @@ private:
         const double mantissa = std::frexp(1.0 / static_cast<double>(x), &exponent);
         const double seed = std::ldexp(std::round(mantissa * 256) / 256, exponent);
         return static_cast<float>(seed * (1 + seedError));
+    }
+
+    // A symbol an M register is loaded with: a word of its own, far from the
+    // tests' DATA.
+    uint32_t SymbolAddress(const std::string& symbol) {
+        const auto it = symbols.find(symbol);
+        if (it != symbols.end()) return it->second;
+        return m_Automatic.try_emplace(symbol, 0x40000u + static_cast<uint32_t>(m_Automatic.size()))
+            .first->second;
+    }
+    // The math routines: SIN and COS take and give F15, the others F0; each
+    // leaves the registers of its save list changed, as the chip's do.
+    void MathRoutine(int routine, std::vector<Write>& w) {
+        static double (*const kFunctions[])(double) = {
+            [](double x) { return std::sin(x); },   [](double x) { return std::cos(x); },
+            [](double x) { return std::sqrt(x); },  [](double x) { return std::log(x); },
+            [](double x) { return std::log10(x); }, [](double x) { return std::exp(x); },
+            [](double x) { return std::tan(x); },   [](double x) { return std::atan(x); },
+            [](double x) { return std::asin(x); },  [](double x) { return std::acos(x); }};
+        static const std::vector<int> kChanged[] = {
+            {3, 7, 11, 13, 14},         {3, 7, 11, 13, 14},          {1, 4, 8, 12},
+            {1, 6, 7, 8, 10, 11, 12},   {1, 6, 7, 8, 10, 11, 12},    {1, 4, 7, 8, 10, 12},
+            {1, 2, 4, 7, 8, 12},        {1, 2, 4, 7, 8, 11, 12, 15}, {1, 2, 4, 7, 8, 11, 12, 15},
+            {1, 2, 4, 7, 8, 11, 12, 15}};
+        const int k = routine - 10;
+        const int io = k < 2 ? 15 : 0;
+        w.push_back({&r[static_cast<size_t>(io)],
+                     Bits(static_cast<float>(kFunctions[k](AsFloat(r[static_cast<size_t>(io)]))))});
+        for (int reg : kChanged[k])
+            w.push_back({&r[static_cast<size_t>(reg)], 0x7F80DEADu});
     }
 
     void Flags(uint32_t value) {
@@ -300,6 +335,9 @@ private:
         case Kind::FromIndex:
             set(i[op.x]);
             break;
+        case Kind::FromModify:
+            set(m[op.x]);
+            break;
         case Kind::SymbolValue:
             set(symbols.at(op.label));
             break;
@@ -358,6 +396,9 @@ private:
             m_Negative = a < b;
             break;
         }
+        case Kind::FAbs:
+            fset(std::fabs(fx), true);
+            break;
         case Kind::FCompare:
             m_Zero = fx == fy;
             m_Negative = fx < fy;
@@ -399,6 +440,12 @@ private:
         case Kind::BitTest:
             m_BitTest = (mode1 & op.value) == op.value;
             break;
+        case Kind::MathCall:
+            MathRoutine(static_cast<int>(op.value), w);
+            break;
+        case Kind::ModifySymbol:
+            w.push_back({&m[op.d], SymbolAddress(op.label)});
+            break;
         case Kind::LibraryCall:
         case Kind::Return:
         case Kind::Nothing:
@@ -431,7 +478,7 @@ private:
         // Definitions make no instruction; these instructions change nothing
         // the tests look at, but fill a delay slot.
         static const std::regex kIgnored(R"(^@.*$)");
-        static const std::regex kNothing(R"(^(NOP;|JUMPR?\(PC,1\);|MODE1=.*;)$)");
+        static const std::regex kNothing(R"(^(NOP;|JUMPR?\(PC,1\);|MODE1=.*;|L\d+=.*;)$)");
         static const std::regex kCondition(R"(^IF(EQ|NE|LT|LE|GT|GE|TF|NOTTF)(.*)$)");
         std::smatch m;
         if (t.empty() || std::regex_match(t, kIgnored)) return true;
@@ -476,8 +523,11 @@ private:
         static const std::regex kIndexFromR(R"(^I(\d+)=R(\d+);$)");
         static const std::regex kIndexCopy(R"(^I(\d+)=I(\d+);$)");
         static const std::regex kFromIndex(R"(^R(\d+)=I(\d+);$)");
+        static const std::regex kFromModify(R"(^R(\d+)=M(\d+);$)");
         static const std::regex kSymbolValue(R"(^R(\d+)=(@[^;]*);$)");
         static const std::regex kIOrM(R"(^[IM]\d+=.*;$)");
+        static const std::regex kModifySymbol(R"(^M(\d+)=(@[^;]*);$)");
+        static const std::regex kMathCall(R"(^JUMP@CALL_ADDRESS@(1\d);$)");
         static const std::regex kBinary(R"(^R(\d+)=R(\d+)(\+|-|AND|OR|XOR)R(\d+);$)");
         static const std::regex kStep(R"(^R(\d+)=R(\d+)(\+|-)1;$)");
         static const std::regex kNegate(R"(^R(\d+)=-R(\d+);$)");
@@ -496,6 +546,7 @@ private:
         static const std::regex kToFixed(R"(^R(\d+)=(TRUNC|FIX)F(\d+);$)");
         static const std::regex kRecips(R"(^F(\d+)=RECIPSF(\d+);$)");
         static const std::regex kFloatBinary(R"(^F(\d+)=F(\d+)(\*|\+|-)F(\d+);$)");
+        static const std::regex kFloatAbs(R"(^F(\d+)=ABSF(\d+);$)");
         static const std::regex kFloatMove(R"(^F(\d+)=(RND)?F(\d+);$)");
         static const std::regex kMove(R"(^R(\d+)=R(\d+);$)");
         static const std::regex kBit(R"(^BIT(SET|CLR|TST)MODE1([0-9A-F]+);$)");
@@ -550,9 +601,16 @@ private:
             op = Op(Kind::IndexCopy, reg(1), reg(2));
         } else if (std::regex_match(t, m, kFromIndex)) {
             op = Op(Kind::FromIndex, reg(1), reg(2));
+        } else if (std::regex_match(t, m, kFromModify)) {
+            op = Op(Kind::FromModify, reg(1), reg(2));
         } else if (std::regex_match(t, m, kSymbolValue)) {
             op = Op(Kind::SymbolValue, reg(1));
             op.label = m[2].str();
+        } else if (std::regex_match(t, m, kModifySymbol)) {
+            op = Op(Kind::ModifySymbol, reg(1));
+            op.label = m[2].str();
+        } else if (std::regex_match(t, m, kMathCall)) {
+            op = Op(Kind::MathCall, 0, 0, 0, static_cast<uint32_t>(reg(1)));
         } else if (std::regex_match(t, m, kIOrM)) {
             op = Op(Kind::Nothing); // the data pointer and other address set-ups
         } else if (std::regex_match(t, m, kLoad)) {
@@ -626,6 +684,8 @@ private:
                     : o == "+" ? Kind::FAdd
                                : Kind::FSubtract,
                     reg(1), reg(2), reg(4));
+        } else if (std::regex_match(t, m, kFloatAbs)) {
+            op = Op(Kind::FAbs, reg(1), reg(2));
         } else if (std::regex_match(t, m, kFloatMove)) {
             op = Op(Kind::Move, reg(1), reg(3));
         } else if (std::regex_match(t, m, kMove)) {
@@ -644,5 +704,6 @@ private:
 
     std::vector<Op> m_Ops;
     std::map<std::string, long> m_Labels;
+    std::map<std::string, uint32_t> m_Automatic; // the words of symbols M registers point at
     bool m_Zero = false, m_Negative = false, m_BitTest = false;
 };
