@@ -19,6 +19,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -53,39 +55,52 @@ void Show(QPlainTextEdit& edit) {
     QApplication::processEvents();
 }
 
+// Each open starts from a heap that gave its free pages back, as in a
+// program that has not opened a large file before: the one after would
+// otherwise find the pages the one before left.
+double Timed(benchmark::State& state, const std::function<std::unique_ptr<QPlainTextEdit>()>& open) {
+    const double start = Seconds();
+    std::unique_ptr<QPlainTextEdit> edit = open();
+    Show(*edit);
+    const double seconds = Seconds() - start;
+    state.PauseTiming();
+    edit.reset();
+    malloc_trim(0);
+    state.ResumeTiming();
+    return seconds;
+}
+
 void BM_OpenLargeSource(benchmark::State& state) {
     const std::filesystem::path path = Source(int(state.range(0)));
     std::string bytes;
     port::ReadFileBytes(path, bytes);
     const QString text = QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+    std::unique_ptr<COrvel2Doc> doc;
+    const std::function<std::unique_ptr<QPlainTextEdit>()> viewOpen = [&] {
+        doc = std::make_unique<COrvel2Doc>();
+        auto view = std::make_unique<COrvel2View>(doc.get());
+        doc->SetView(view.get());
+        std::string error;
+        if (!doc->OnOpenDocument(path.string(), error)) state.SkipWithError(error.c_str());
+        return view;
+    };
+    const std::function<std::unique_ptr<QPlainTextEdit>()> bareOpen = [&] {
+        auto bare = std::make_unique<QPlainTextEdit>();
+        bare->setLineWrapMode(QPlainTextEdit::NoWrap);
+        bare->setPlainText(text);
+        return bare;
+    };
     std::vector<double> ratios;
     double viewSeconds = 0, bareSeconds = 0;
     for (auto _ : state) {
-        double start = Seconds();
-        {
-            COrvel2Doc doc;
-            auto view = std::make_unique<COrvel2View>(&doc);
-            doc.SetView(view.get());
-            std::string error;
-            if (!doc.OnOpenDocument(path.string(), error)) state.SkipWithError(error.c_str());
-            Show(*view);
-            const double view1 = Seconds() - start;
-            state.PauseTiming();
-            view.reset();
-            state.ResumeTiming();
-            start = Seconds();
-            auto bare = std::make_unique<QPlainTextEdit>();
-            bare->setLineWrapMode(QPlainTextEdit::NoWrap);
-            bare->setPlainText(text);
-            Show(*bare);
-            const double bare1 = Seconds() - start;
-            state.PauseTiming();
-            bare.reset();
-            state.ResumeTiming();
-            viewSeconds += view1;
-            bareSeconds += bare1;
-            ratios.push_back(view1 / bare1);
-        }
+        // Each goes first in turn.
+        const bool viewFirst = ratios.size() % 2 == 0;
+        const double first = Timed(state, viewFirst ? viewOpen : bareOpen);
+        const double second = Timed(state, viewFirst ? bareOpen : viewOpen);
+        const double view = viewFirst ? first : second, bare = viewFirst ? second : first;
+        viewSeconds += view;
+        bareSeconds += bare;
+        ratios.push_back(view / bare);
     }
     std::filesystem::remove(path);
     std::sort(ratios.begin(), ratios.end());

@@ -53,22 +53,24 @@ endfunction()
 # many seconds each part takes there ("*": the rest), so that ctest starts the
 # longest first.
 set(TARVO_SANITIZER_TEST_SECONDS
-  mibo_emit_tests MiboModeSearchEquivalenceOfStatements.GeneratedPrograms 54
-  mibo_emit_tests MiboModeSearchEquivalenceOfSequences.RandomSequences 23
-  mibo_emit_tests * 14
-  sharc_opt_tests ProgramValues.RandomProcessesKeepTheirValuesAtEveryPriorityAndPlace 46
-  sharc_opt_tests ProgramValues.RandomProcessesKeepTheirValues 17
-  sharc_opt_tests * 26
-  transputer_stmt_tests RandomProgramTest.ElementsAtEveryOperandPositionLoseNoValue 49
-  transputer_stmt_tests * 17
-  fenrik_acquisition_tests NumberPattern.MillionsOfRandomValuesAsTheFormerFormatterWroteThem 34
-  fenrik_acquisition_tests * 20
-  sharc_expr_tests ExactDivision.VariableDivisorsGiveTheTruncatedQuotient 22
-  sharc_expr_tests * 11
-  libraries_double_tests * 19
-  tiger_expr_tests * 18
-  orvel_program_tests * 13
-  orvel_examples_tests * 11)
+  tiger_lib_tests TigerCorruptedLibrary.EveryDamagedWordIsError103NeverAnInternalError 58
+  tiger_lib_tests * 3
+  transputer_stmt_tests RandomProgramTest.ProcessesComputeWhatTheirSourceMeans 49
+  transputer_stmt_tests * 24
+  sharc_opt_tests ProgramValues.RandomProcessesKeepTheirValuesAtEveryPriorityAndPlace 29
+  sharc_opt_tests * 39
+  mibo_emit_tests MiboModeSearchEquivalenceOfStatements.GeneratedPrograms 20
+  mibo_emit_tests * 30
+  sharc_expr_tests ExactDivision.VariableDivisorsGiveTheTruncatedQuotient 19
+  sharc_expr_tests * 23
+  fenrik_acquisition_tests NumberPattern.MillionsOfRandomValuesAsTheFormerFormatterWroteThem 18
+  fenrik_acquisition_tests * 17
+  orvel_program_tests * 22
+  mibo_lib_tests * 18
+  libraries_double_tests * 17
+  orvel_examples_tests * 16)
+
+set(TARVO_SANITIZER_ROUND_SHARE 4 CACHE STRING "One in how many rounds the long random tests run under the sanitizers")
 
 # tarvo_add_tests(<name> SOURCES <files...> LIBS <libs...>)
 # One GoogleTest executable per group; ctest runs it once with TARVO_TEST_DATA set.
@@ -80,8 +82,14 @@ function(tarvo_add_tests name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   tarvo_share_test_headers(${name} "${T_LIBS}")
+  target_include_directories(${name} PRIVATE ${TARVO_CMAKE_DIR}/include)
   set(environment
     "TARVO_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data;TARVO_BIN=${CMAKE_BINARY_DIR}/bin;QT_QPA_PLATFORM=offscreen;FONTCONFIG_FILE=${TARVO_CMAKE_DIR}/test_fonts.conf")
+  # Under the sanitizers the long random tests run a quarter of their rounds
+  # (test_rounds.h).
+  if(TARVO_SANITIZE)
+    list(APPEND environment "TARVO_TEST_ROUND_SHARE=${TARVO_SANITIZER_ROUND_SHARE}")
+  endif()
   set(apart)
   set(rest_cost)
   if(TARVO_SANITIZE)

@@ -18,8 +18,16 @@ QString Tr(const char* english, const char* german) {
 }
 
 QString FromAnsi(std::string_view bytes) {
-    std::string utf8 = port::Cp1252ToUtf8(bytes);
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    // Windows-1252 is Latin-1 but for 0x80-0x9F, which a whole source seldom
+    // holds: those few characters are mended one by one.
+    QString text = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80 || c > 0x9F) continue;
+        const std::string utf8 = port::Cp1252ToUtf8(std::string_view(bytes.data() + i, 1));
+        text.replace(i, 1, QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    }
+    return text;
 }
 
 QString FromMessage(std::string_view bytes) {

@@ -31,11 +31,14 @@ std::string ToEditorText(const std::string& bytes, const std::string& usual,
     out.reserve(bytes.size());
     int line = 0;
     for (size_t i = 0; i < bytes.size(); ++i) {
+        // The line up to its end in one piece.
+        size_t stop = i;
+        while (stop < bytes.size() && bytes[stop] != '\r' && bytes[stop] != '\n')
+            ++stop;
+        out.append(bytes, i, stop - i);
+        i = stop;
+        if (i == bytes.size()) break;
         const char c = bytes[i];
-        if (c != '\r' && c != '\n') {
-            out += c;
-            continue;
-        }
         const bool crlf = c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n';
         const std::string_view end = crlf ? "\r\n" : c == '\r' ? "\r" : "\n";
         if (end != usual) others.push_back({line, std::string(end)});

@@ -4,6 +4,7 @@
 #include "executor.h"
 #include "port.h"
 #include "sharc/lib/library.h"
+#include "test_rounds.h"
 
 #include <gtest/gtest.h>
 
@@ -178,7 +179,7 @@ TEST_P(DoubleLibrary, ArithmeticIsBitExact) {
             for (double a : edges)
                 for (double b : edges)
                     check(a, b);
-            for (int k = 0; k < 100000 && failures < 5; ++k) {
+            for (int k = 0, n = tarvo_test::TestRounds(100000); k < n && failures < 5; ++k) {
                 const double a = RandomDouble(rng), b = RandomDouble(rng);
                 check(a, b);
             }

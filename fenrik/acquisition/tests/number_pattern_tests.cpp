@@ -1,6 +1,7 @@
 // The recorder's number formatter against the formatter it replaced, kept
 // below as it was: the same text for every value a data file can hold.
 #include "number_format.h"
+#include "test_rounds.h"
 
 #include <gtest/gtest.h>
 
@@ -320,7 +321,7 @@ TEST(NumberPattern, MillionsOfRandomValuesAsTheFormerFormatterWroteThem) {
     for (const char* pattern : kPatterns) {
         const bool main = std::string(pattern) == "0.0000" || std::string(pattern) == "0.0E+" ||
                           std::string(pattern) == "0.000 ms";
-        const int count = main ? 200000 : 25000;
+        const int count = tarvo_test::TestRounds(main ? 200000 : 25000);
         Comparison compare(pattern);
         for (int i = 0; i < count; ++i) {
             compare.Check(bits());

@@ -2,6 +2,7 @@
 // recent-file list and project files.
 #include "device_commands.h"
 #include "frame_globals.h"
+#include "gui_texts.h"
 #include "port.h"
 #include "project_file.h"
 #include "recent_files.h"
@@ -76,6 +77,17 @@ TEST(SyntaxColouring, LibraryRoutinesAndProfileColours) {
     EXPECT_EQ(d.color[1], 0x8000u);
     EXPECT_EQ(d.bold[2], 1);
     EXPECT_EQ(d.bold[4], 0);
+}
+
+// Windows-1252 bytes as the editor shows them: 0x80-0x9F are its own
+// characters (an unassigned one stays as it is), the rest Latin-1.
+TEST(SourceText, WindowsBytesBecomeTheirCharacters) {
+    EXPECT_EQ(FromAnsi("a\x80\xE4\x9F\x81z\xFF"), QString::fromUtf16(u"a\u20AC\u00E4\u0178\u0081z\u00FF"));
+    std::string all;
+    for (int c = 1; c < 256; ++c)
+        all += static_cast<char>(c);
+    EXPECT_EQ(ToAnsi(FromAnsi(all)), all);
+    EXPECT_EQ(FromAnsi(all).size(), 255);
 }
 
 TEST(RecentFiles, NewestFirstTenEntriesNoDuplicates) {

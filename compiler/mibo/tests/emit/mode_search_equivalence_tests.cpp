@@ -15,6 +15,7 @@
 #include "compile_error.h"
 #include "diagnostics.h"
 #include "port.h"
+#include "test_rounds.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>
@@ -637,14 +638,14 @@ int Rounds(int suite) {
 
 TEST_F(MiboModeSearchEquivalenceOfStatements, GeneratedPrograms) {
     ProcessGenerator generator(20261218);
-    for (int round = 0, rounds = Rounds(40); round < rounds; ++round) {
+    for (int round = 0, rounds = Rounds(tarvo_test::TestRounds(40)); round < rounds; ++round) {
         const bool whole = round % 4 == 0;
         ExpectSame("straight code", generator.Straight(4 + generator.Pick(6)), whole);
         ExpectSame("deep nesting", generator.Nested(1 + generator.Pick(2), 1 + generator.Pick(16)), whole);
         for (int n = 0; n < 5; ++n)
             ExpectSame("mixed statements", generator.Mixed(8 + generator.Pick(20)), whole && n == 0);
     }
-    EXPECT_GT(searches, 1000);
+    EXPECT_GT(searches, tarvo_test::TestRounds(1000));
 }
 
 TEST_F(MiboModeSearchEquivalenceOfSequences, AKeptAnswerTellsWindowsApartByEveryFact) {
@@ -664,7 +665,7 @@ TEST_F(MiboModeSearchEquivalenceOfSequences, AKeptAnswerTellsWindowsApartByEvery
 TEST_F(MiboModeSearchEquivalenceOfSequences, RandomSequences) {
     SequenceGenerator generator(777);
     int searches = 0;
-    for (int round = 0, rounds = Rounds(3000); round < rounds; ++round) {
+    for (int round = 0, rounds = Rounds(tarvo_test::TestRounds(3000)); round < rounds; ++round) {
         const std::vector<Ins_mibo> in = generator.Sequence();
         for (int level = 0; level <= 2; ++level) {
             std::vector<std::string> compared;
@@ -681,7 +682,7 @@ TEST_F(MiboModeSearchEquivalenceOfSequences, RandomSequences) {
             }
         }
     }
-    EXPECT_GT(searches, 1000);
+    EXPECT_GT(searches, tarvo_test::TestRounds(1000));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "sharc/expr/expression.h"
 #include "sharc/opt/optimizer.h"
 #include "sharc/tests/expr/expr_fixture.h"
+#include "test_rounds.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +143,7 @@ TEST_F(ExactDivision, VariableDivisorsGiveTheTruncatedQuotient) {
                                    -16777217,   123456789,  1 << 30,     INT_MAX,  INT_MIN,  INT_MAX - 1,
                                    INT_MIN + 1, 0x55555555, -0x55555555, 46341,    -46341};
     std::mt19937 rng(66);
-    for (int k = 0; k < 30; ++k)
+    for (int k = 0, n = tarvo_test::TestRounds(30); k < n; ++k)
         values.push_back(static_cast<int32_t>(rng()));
     for (int k = 0; k < 10; ++k) // small divisors of large dividends
         values.push_back(static_cast<int32_t>(rng() % 200) - 100);
@@ -153,7 +154,7 @@ TEST_F(ExactDivision, VariableDivisorsGiveTheTruncatedQuotient) {
     for (int32_t x : values)
         for (int32_t y : values)
             if (y != 0) pairs.push_back({x, y});
-    for (int k = 0; k < 3000; ++k) { // exact multiples, and one off them
+    for (int k = 0, n = tarvo_test::TestRounds(3000); k < n; ++k) { // exact multiples, and one off them
         const int32_t y = static_cast<int32_t>(rng()) >> (rng() % 31);
         if (y == 0) continue;
         const int64_t q = static_cast<int64_t>(static_cast<int32_t>(rng())) / (y < 0 ? -int64_t{y} : y);

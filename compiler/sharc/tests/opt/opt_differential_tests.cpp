@@ -5,6 +5,7 @@
 #include "sharc/tests/support/sharc_text_machine.h"
 
 #include "sharc/front/front_state.h"
+#include "test_rounds.h"
 #include "text_utils.h"
 
 #include <gtest/gtest.h>
@@ -198,7 +199,7 @@ const std::vector<Treatment>& Treatments() {
 TEST(Differential, RandomStraightLineProgramsKeepTheirValues) {
     std::mt19937 rng(20261216);
     std::map<std::string, int> rewrites;
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0, rounds = tarvo_test::TestRounds(400); round < rounds; ++round) {
         Lines program = RandomProgram(rng, 20 + static_cast<int>(rng() % 40));
         LimitShiftCounts(program);
         MachineState start;
@@ -218,7 +219,7 @@ TEST(Differential, RandomStraightLineProgramsKeepTheirValues) {
     }
     // The check is only worth something where the passes did rewrite.
     for (const Treatment& t : Treatments())
-        EXPECT_GT(rewrites[t.name], 20) << t.name;
+        EXPECT_GT(rewrites[t.name], tarvo_test::TestRounds(20)) << t.name;
 }
 
 // ---- programs with IF statements ------------------------------------------
@@ -308,7 +309,7 @@ TEST(Differential, RandomIfStatementsKeepTheirValues) {
         {"delayed calls", [](const Lines& p) { return Alone(p, DelayLibraryCalls_adsp); }},
         {"level 2", [](const Lines& p) { return Optimised(p, 2, 0); }},
     };
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0, rounds = tarvo_test::TestRounds(300); round < rounds; ++round) {
         const Lines program = RandomIfProgram(rng);
         MachineState start;
         for (uint32_t& r : start.r)
@@ -331,7 +332,7 @@ TEST(Differential, RandomIfStatementsKeepTheirValues) {
         }
     }
     for (const Treatment& t : flowTreatments)
-        EXPECT_GT(rewrites[t.name], 20) << t.name;
+        EXPECT_GT(rewrites[t.name], tarvo_test::TestRounds(20)) << t.name;
 }
 
 // The constant compares pass tries a compare again only when a fold changed

@@ -12,6 +12,7 @@
 #include "port.h"
 #include "sharc/front/front.h"
 #include "sharc/state.h"
+#include "test_rounds.h"
 #include "text_utils.h"
 
 #include <gtest/gtest.h>
@@ -434,7 +435,7 @@ private:
 
 TEST_F(ProgramValues, RandomProcessesKeepTheirValues) {
     std::vector<Case> cases;
-    for (uint32_t seed = 1; seed <= 60; ++seed)
+    for (uint32_t seed = 1; seed <= uint32_t(tarvo_test::TestRounds(60)); ++seed)
         cases.push_back(RandomProcess(seed).Get());
     ExpectValues(*this, cases, [&](const Case& c, const Road& road, std::string& failure) {
         return Event(c.declarations, c.statements, road.processor, road.level, failure, road.priority,
@@ -447,7 +448,7 @@ TEST_F(ProgramValues, RandomProcessesKeepTheirValues) {
 // a way of its own (the jump behind the code, the calls, the frame).
 TEST_F(ProgramValues, RandomProcessesKeepTheirValuesAtEveryPriorityAndPlace) {
     std::vector<Case> cases;
-    for (uint32_t seed = 101; seed <= 124; ++seed)
+    for (uint32_t seed = 101; seed <= 100 + uint32_t(tarvo_test::TestRounds(24)); ++seed)
         cases.push_back(RandomProcess(seed).Get());
     ExpectValues(*this, cases,
                  [&](const Case& c, const Road& road, std::string& failure) {

@@ -4,6 +4,7 @@
 // reads of elements a register may still hold, INC and DEC of elements,
 // shifts by constant and variable counts inside and outside 0..31, and
 // compares whose flags a conditional reads after other lines.
+#include "test_rounds.h"
 #include "tiger/state.h"
 #include "tiger/tests/expr/event_runs.h"
 #include "tiger/tests/support/text_machine.h"
@@ -139,7 +140,7 @@ protected:
 
 TEST_F(TigerCacheRuns, RandomSectionsComputeWhatTheSourceSays) {
     std::mt19937 random(71);
-    for (int program = 0; program < 60; ++program) {
+    for (int program = 0, programs = tarvo_test::TestRounds(60); program < programs; ++program) {
         std::string body;
         std::vector<Effect> effects;
         int out = 10;

@@ -1,6 +1,7 @@
 // Integer division run on the text machine: whole EVENT sections with
 // variable and constant divisors give the truncated 32-bit quotient for
 // every dividend and divisor, the most negative value and -1 included.
+#include "test_rounds.h"
 #include "tiger/tests/front/front_fixture.h"
 #include "tiger/tests/support/text_machine.h"
 
@@ -75,7 +76,8 @@ TEST_F(TigerDivisionRuns, QuotientsOfFull32BitOperandsAreExact) {
     for (int32_t c : constants)
         body += "PAR_" + std::to_string(par++) + " = PAR_1 / " +
                 (c < 0 ? "(" + std::to_string(c) + ")" : std::to_string(c)) + "\n";
-    const std::vector<int32_t> dividends = Operands(3, 60), divisors = Operands(4, 30);
+    const std::vector<int32_t> dividends = Operands(3, tarvo_test::TestRounds(60)),
+                               divisors = Operands(4, tarvo_test::TestRounds(30));
     for (int debug : {0, 1}) {
         context.request.debugMode = debug;
         TigerTextMachine variable(Event("PAR_3 = PAR_1 / PAR_2\n")), constant(Event(body));

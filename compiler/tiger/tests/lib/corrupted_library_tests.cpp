@@ -14,7 +14,7 @@ namespace {
 
 // Every kind of parameter the builder hands a register or a slot, a pair
 // result, and a callee.
-const char kLibrary[] =
+const char kCorruptedLibrary[] =
     "LIB_FUNCTION SCALE(BYVAL A AS LONG, BYVAL F AS FLOAT) AS FLOAT\n"
     "  SCALE = A * F\n"
     "LIB_ENDFUNCTION\n"
@@ -36,8 +36,8 @@ protected:
         TigerTarget().reset();
         TigerFront::TearDown();
     }
-    // The library file Make Lib File writes for kLibrary.
-    std::string MakeLibrary() { return LibraryBytes("L", kLibrary); }
+    // The library file Make Lib File writes for kCorruptedLibrary.
+    std::string MakeLibrary() { return LibraryBytes("L", kCorruptedLibrary); }
     struct Error {
         int number;
         std::string text;

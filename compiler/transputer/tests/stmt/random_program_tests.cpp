@@ -8,6 +8,7 @@
 // join a value to a board register's word, sections that run for several
 // events, low priority and priority switches. No run may read a value the
 // evaluation stack lost, and every level leaves the board's words alike.
+#include "test_rounds.h"
 #include "transputer/tests/stmt/build_fixture.h"
 
 #include <bit>
@@ -569,7 +570,7 @@ protected:
 
 TEST_F(RandomProgramTest, ProcessesComputeWhatTheirSourceMeans) {
     for (int code : {200, 400, 450, 800}) {
-        for (unsigned seed = 1; seed <= 80; ++seed) {
+        for (unsigned seed = 1; seed <= unsigned(tarvo_test::TestRounds(80)); ++seed) {
             const Process p = Make(code, seed, 10);
             SCOPED_TRACE(std::to_string(code) + " seed " + std::to_string(seed) + ":\n" + p.text);
             ExpectMeaning(p, code);
