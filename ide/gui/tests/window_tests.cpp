@@ -1754,6 +1754,27 @@ TEST_F(WindowTest, AModifiedDocumentIsToldAtOnceOfItsFilesChangeOrGoing) {
     });
 }
 
+// A killed save's temporary beside a source goes when the source is
+// opened: said only when it was newer than the file.
+TEST_F(WindowTest, OpeningASourceRemovesItsStaleTemporaries) {
+    const fs::path source = m_dir / "prog.bas";
+    for (const int age : {-60, 60}) {
+        const fs::path temp = m_dir / ".prog.bas.Zq81Lw";
+        ASSERT_TRUE(port::WriteFileBytes(temp, "half a save"));
+        fs::last_write_time(temp, fs::last_write_time(source) + std::chrono::seconds(age));
+        g_boxes.clear();
+        CChildFrame* f = Open(source);
+        ASSERT_NE(f, nullptr);
+        EXPECT_FALSE(fs::exists(temp)) << age;
+        EXPECT_EQ(g_boxes.size(), age > 0 ? 1u : 0u) << age;
+        if (!g_boxes.empty()) {
+            EXPECT_TRUE(g_boxes[0].contains(QStringLiteral("unfinished copy")));
+        }
+        f->close();
+        QApplication::processEvents();
+    }
+}
+
 // Source windows that are not maximised open inside the area that shows,
 // however many there are.
 TEST_F(WindowTest, NewSourceWindowsOpenInsideTheVisibleArea) {
