@@ -87,8 +87,8 @@ BENCHMARK(BM_BuildT8)->Arg(800)->Arg(4000)->Arg(20000)->Unit(benchmark::kMillise
 void BM_BuildT5(benchmark::State& state) {
     Build(state, 450);
 }
-// A T5 holds about 8000 of these lines (9000 no longer fit: error 40); the
+// A T5 holds about 6500 of these lines (7000 no longer fit: error 40); the
 // smoke run builds the largest size, so a T5 code that grows shows there.
-BENCHMARK(BM_BuildT5)->Arg(300)->Arg(1500)->Arg(7500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildT5)->Arg(240)->Arg(1200)->Arg(6000)->Unit(benchmark::kMillisecond);
 
 } // namespace
