@@ -91,6 +91,27 @@ TEST_F(Recording, LimitedRecordingFillsOneFileThenEnds) {
     EXPECT_EQ(ErrorCodes(), std::vector<int32_t>{6022});
 }
 
+// A pause of a running recording leaves out its scans and nothing else: the
+// recording goes on in its file.
+TEST_F(Recording, APauseLeavesOutItsScans) {
+    for (int mode : {0, 1}) {
+        GConfiguration.Storage.RecordingMode = mode;
+        Start();
+        Passes(0, 100, 50);
+        GRecordPaused = true;
+        Passes(100, 200, 50);
+        GRecordPaused = false;
+        Passes(200, 300, 50);
+        Stop();
+        ASSERT_EQ(Files(), std::vector<std::string>{"Data-0.csv"}) << mode;
+        const auto scans = Scans("Data-0.csv");
+        ASSERT_EQ(scans.size(), 200u) << mode;
+        EXPECT_EQ(scans[99], 99) << mode;
+        EXPECT_EQ(scans[100], 200) << mode;
+        std::filesystem::remove(dir / "Data-0.csv");
+    }
+}
+
 TEST_F(Recording, PretriggerStartsEarlyButNeverBeforeScanZero) {
     GConfiguration.Storage.PretriggerRecording = true;
     GConfiguration.Storage.PretriggerRecordingTime = 50;
