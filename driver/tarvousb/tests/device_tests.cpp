@@ -296,4 +296,24 @@ TEST(Units, PowerRequestsPassDown) {
               DO_DIRECT_IO | DO_POWER_PAGABLE);
 }
 
+// An interface is found by its number and alternate setting, whichever
+// order the configuration lists them in; -1 takes any.
+TEST(Units, InterfacesAreFoundByNumberAndAlternateSetting) {
+    const uint8_t configuration[] = {9, 2, 36, 0, 2, 1,    0, 0x80, 50, // configuration, 36 bytes
+                                     9, 4, 0,  1, 2, 0xFF, 0, 0,    0,  // interface 0, alternate 1
+                                     9, 4, 0,  0, 1, 0xFF, 0, 0,    0,  // interface 0, alternate 0
+                                     9, 4, 1,  0, 0, 0xFF, 0, 0,    0}; // interface 1, alternate 0
+    struct Case {
+        int number, alternate;
+        const uint8_t* found;
+    } cases[] = {{0, 0, configuration + 18}, {0, 1, configuration + 9}, {0, -1, configuration + 9},
+                 {1, 0, configuration + 27}, {0, 2, nullptr},           {1, 1, nullptr},
+                 {-1, 0, configuration + 18}};
+    for (const Case& c : cases)
+        EXPECT_EQ(usb::USBD_ParseConfigurationDescriptorEx(configuration, configuration, c.number,
+                                                           c.alternate, -1, -1, -1),
+                  c.found)
+            << c.number << " " << c.alternate;
+}
+
 } // namespace

@@ -57,6 +57,14 @@ protected:
         }
         return scans;
     }
+    // The size this recording showed last: the panel keeps an earlier
+    // recording's until then.
+    std::string ShownSize() const {
+        std::string text;
+        for (const StatusEvent& e : status.Events())
+            if (e.Message == kStatusText && e.Code == 8007) text = e.Text;
+        return text;
+    }
     std::vector<int32_t> ErrorCodes() {
         std::vector<int32_t> codes;
         for (const auto& e : status.Events())
@@ -81,6 +89,27 @@ TEST_F(Recording, LimitedRecordingFillsOneFileThenEnds) {
     EXPECT_EQ(scans.front(), 0);
     EXPECT_EQ(scans.back(), 999);
     EXPECT_EQ(ErrorCodes(), std::vector<int32_t>{6022});
+}
+
+// A pause of a running recording leaves out its scans and nothing else: the
+// recording goes on in its file.
+TEST_F(Recording, APauseLeavesOutItsScans) {
+    for (int mode : {0, 1}) {
+        GConfiguration.Storage.RecordingMode = mode;
+        Start();
+        Passes(0, 100, 50);
+        GRecordPaused = true;
+        Passes(100, 200, 50);
+        GRecordPaused = false;
+        Passes(200, 300, 50);
+        Stop();
+        ASSERT_EQ(Files(), std::vector<std::string>{"Data-0.csv"}) << mode;
+        const auto scans = Scans("Data-0.csv");
+        ASSERT_EQ(scans.size(), 200u) << mode;
+        EXPECT_EQ(scans[99], 99) << mode;
+        EXPECT_EQ(scans[100], 200) << mode;
+        std::filesystem::remove(dir / "Data-0.csv");
+    }
 }
 
 TEST_F(Recording, PretriggerStartsEarlyButNeverBeforeScanZero) {
@@ -206,6 +235,26 @@ TEST_F(Recording, AnUnwritableDirectoryWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists(dir / "sub"));
 }
 
+// The size panel counts bytes up to 1 KiB, kB up to 1 MiB and MB only above.
+TEST_F(Recording, TheSizePanelChangesItsUnitOnlyAboveAWholeUnit) {
+    Channels({"Scan", "Trig", "Level"}, 4000); // binary records of 16 bytes
+    GConfiguration.Storage.Format = "Binary";
+    Start();
+    int64_t scans = 0;
+    for (const auto& [upTo, text] : {std::pair{64, " Filesize: 1024 B"},
+                                     {65, " Filesize: 1.02 kB"},
+                                     {65536, " Filesize: 1024.00 kB"},
+                                     {65537, " Filesize: 1.00 MB"}}) {
+        Passes(scans, upTo, 4000);
+        scans = upTo;
+        // A pass without scans a while later shows the size.
+        clock.now += 200;
+        RecordExecute(scans, scans, clock.now);
+        EXPECT_EQ(GetRecordTexts().FileSize, text) << scans;
+    }
+    Stop();
+    EXPECT_EQ(std::filesystem::file_size(dir / "Data-0.bin"), 16u * 65537);
+}
 // A disk that takes no more: the first 16 KiB reach the file (a file size
 // limit stands in for the full disk), then one message says at once why
 // and what the file holds, the size panel shows that size after the
@@ -230,8 +279,7 @@ TEST_F(Recording, AFullDiskStopsTheRecordingWithOneMessageThatSaysWhy) {
             clock.now += 20;
             RecordExecute(scan, scan + 1000, clock.now);
             // The first buffer goes to the disk once it holds 512 KiB.
-            if (handedOver < 0 && GetRecordTexts().FileSize.find("MB") != std::string::npos)
-                handedOver = pass;
+            if (handedOver < 0 && ShownSize().find("MB") != std::string::npos) handedOver = pass;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         const int64_t passes = scan / 1000;

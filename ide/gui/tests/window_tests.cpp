@@ -1507,6 +1507,15 @@ TEST_F(WindowTest, SavingChangesNoByteTheUserDidNotEdit) {
     EXPECT_TRUE(g_boxes.empty());
     EXPECT_EQ(ReadBytes(m_dir / "mixed.bas"),
               header + "INIT:\r\n  PAR_1 = 0\r  PAR_2 = 0 ' two\nEVENT:\r\n  PAR_1 = 1\r\n");
+    // An empty first line still tells the file's line end, which a new line gets.
+    port::WriteFileBytes(m_dir / "blank.bas", header + "\r\nINIT:\r\n  PAR_1 = 0\r\n");
+    CChildFrame* b = Open(m_dir / "blank.bas");
+    ASSERT_NE(b, nullptr);
+    QTextCursor n(b->View()->document()->findBlockByNumber(1));
+    n.movePosition(QTextCursor::EndOfBlock);
+    n.insertText(QStringLiteral("\n  PAR_2 = 0"));
+    EXPECT_TRUE(m_frame->OnFileSave());
+    EXPECT_EQ(ReadBytes(m_dir / "blank.bas"), header + "\r\nINIT:\r\n  PAR_2 = 0\r\n  PAR_1 = 0\r\n");
 }
 
 // On a full disk every command that saves leaves the document modified and

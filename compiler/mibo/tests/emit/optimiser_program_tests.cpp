@@ -53,6 +53,18 @@ TEST_F(MiboOptimisedPrograms, AConstantStoredAtAComputedIndexArrives) {
     });
 }
 
+// MULTO(A, B + 1) and MULTO A, -B of "SUB MULTO(X, V) / X = X * V / ENDSUB"
+// as the preprocessor expands them: each argument is one value.
+TEST_F(MiboOptimisedPrograms, ARoutinesArgumentOfSeveralOperandsIsOneValue) {
+    const Lines_mibo first = {"AD_TEST_AD_PARA_NORMAL B + 1", "AD_TEST_AD_PARA_NORMAL A", "A = A * (B + 1)"};
+    Lines_mibo both = first;
+    for (const char* line : {"AD_TEST_AD_PARA_NORMAL -B", "AD_TEST_AD_PARA_NORMAL A", "A = A * (-B)"})
+        both.push_back(line);
+    const Values_mibo start = {{"@IGN@2@A", 5}, {"@IGN@2@B", 3}};
+    Check({{"MULTO(A, B + 1)", first, start, {{"@IGN@2@A", 20}}},
+           {"then MULTO A, -B", both, start, {{"@IGN@2@A", -60}}}});
+}
+
 // The power sequence ends at a label; what follows it, in the same
 // statement and in later ones, keeps every value it loads.
 TEST_F(MiboOptimisedPrograms, AfterAPowerLoadsKeepTheirValues) {

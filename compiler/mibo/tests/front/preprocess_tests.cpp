@@ -111,6 +111,18 @@ TEST_F(MiboPreprocess, LaterCallsOfRoutines) {
     EXPECT_LT(at("Y = XF(3) + TEMP@F2 "), static_cast<long>(l.size()));
 }
 
+// An argument of several operands is one value in the body (the lines run
+// on the ring with the optimiser's programs).
+TEST_F(MiboPreprocess, AnArgumentOfSeveralOperandsIsOneValue) {
+    ASSERT_EQ(Run("DIM A AS LONG\r\nDIM B AS LONG\r\nSUB MULTO(X, V)\r\nX = X * V\r\nENDSUB\r\n"
+                  "MULTO(A, B + 1)\r\nMULTO A, -B\r\n"),
+              0);
+    EXPECT_EQ(Numbered(),
+              "14:DIM A AS LONG|15:DIM B AS LONG|19:AD_TEST_AD_PARA_NORMAL B + 1|19:AD_TEST_AD_PARA_NORMAL "
+              "A|17:A = A * (B + 1)|20:AD_TEST_AD_PARA_NORMAL -B|20:AD_TEST_AD_PARA_NORMAL A|17:A = A * "
+              "(-B)|");
+}
+
 TEST_F(MiboPreprocess, RoutinesInsideAssemblyStayProgramText) {
     ASSERT_EQ(Run("ASM{\r\nSUB X(A)\r\n}END_ASM\r\nSUB Y(A)\r\nB = A\r\nENDSUB\r\nY 1\r\n"), 0);
     EXPECT_EQ(Numbered(), "14:ASM{|15:SUB X(A)|16:}END_ASM|20:AD_TEST_AD_PARA_NORMAL 1|18:B = 1|");

@@ -163,6 +163,9 @@ TEST_F(Encoder, WordTable) {
         {"BIT CLR MODE1 1000", 21160, 0x142200001000},
         {"MODIFY(I9, 20)", 21062, 0x164100000020},
         {"R0 = DM(I1,M2)", 21062, 0x52BE00000000},
+        // I7 is the last index of the first DAG, I8 the first of the second.
+        {"R0 = DM(I7,M7)", 21062, 0x5FFE00000000},
+        {"R0 = PM(I8,M8)", 21062, 0x503F00000000},
         {"DM(I1,M2) = R3", 21062, 0x52BE81800000},
         {"R3 = DM(I1, 4)", 21062, 0x627E21800000},
         {"R0 = R1 + R2, DM(I0,M0) = R3", 21062, 0x503E81801012},
