@@ -85,6 +85,13 @@ TEST(ModuleCatalogue, Rows) {
     EXPECT_EQ(info.Kind, "DIO");
     GetModInfo(0, 114, info);
     EXPECT_EQ(info.Description, "Incremental counter, 32 bit, latc, optically decoupled");
+    // The four-channel counters.
+    for (int32_t type : {103, 104, 115, 116}) {
+        GetModInfo(0, type, info);
+        EXPECT_EQ(info.Channels, 4) << type;
+    }
+    GetModInfo(0, 103, info);
+    EXPECT_EQ(info.Name, "CNT VR4");
     GetModInfo(11, 4099, info);
     EXPECT_EQ(info.Kind, "VEDRA2");
     EXPECT_EQ(info.Channels, 32);
