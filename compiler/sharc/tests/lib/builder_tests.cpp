@@ -202,6 +202,8 @@ TEST_F(LibraryBuilder, LocalDataWordsOfTheDeclarations) {
               16);
     EXPECT_EQ(CountLocalDataWords_adsp({"@ILD@LDT[2][3];\n"}), 15);
     EXPECT_EQ(CountLocalDataWords_adsp({"\n\n@ILN@LDX;\t@ILN@LDY;", "R0 = 1; { @ILN@LDZ; }"}), 3);
+    // Blanks and line breaks after a ";" go before the declaration is read.
+    EXPECT_EQ(CountLocalDataWords_adsp({"R0 = 1; @ILN@LDX;", "R1 = 2; \n @ILN@LDY;"}), 5);
 }
 
 class CallTree : public LibraryBuilder {
