@@ -121,6 +121,13 @@ TEST_F(Dialogs, MathDialogRefusesOneBoxAtATimeAndChecksAtOk) {
     EXPECT_FALSE(form.EDValue[0]->isVisible());
     EXPECT_FALSE(form.CBChannel1->isVisible());
 
+    // A float parameter is typed in an edit box as an integer one is.
+    const int integration = form.CBFunction->findText("Integration");
+    form.CBFunction->setCurrentIndex(integration);
+    form.ChangeMathFunction(PopupToIndex(integration));
+    EXPECT_EQ(form.LBLValue[0]->text(), "Scale factor");
+    EXPECT_TRUE(form.EDValue[0]->isVisible());
+
     MathRecord filter;
     filter.FIndex = 3;
     filter.FValue[0] = 200;
@@ -411,6 +418,18 @@ TEST_F(Dialogs, DisplayFormLinesAxesAndWindows) {
     form.BOkClick();
     EXPECT_EQ(GConfiguration.DisplayWindowCount, 2);
     EXPECT_EQ(GConfiguration.DisplayWindows[0].Graphs[1].Source, 1);
+}
+
+// A new line goes below the others with the next channel, and is the one selected.
+TEST_F(Dialogs, DisplayFormNewLineIsAddedBelowAndSelected) {
+    TConfigForm2 form;
+    form.Prepare(0, false);
+    Show(form);
+    form.BNewGraphClick();
+    ASSERT_EQ(form.SG2->rowCount(), 4);
+    EXPECT_EQ(CellText(form.SG2, 2, 1), "Channel 3");
+    EXPECT_EQ(CellText(form.SG2, 3, 1), "Channel 4");
+    EXPECT_EQ(form.SG2->currentRow(), 3);
 }
 
 TEST_F(Dialogs, DisplayFormTriggerChannelBeyondTheListShowsNone) {

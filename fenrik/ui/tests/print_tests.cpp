@@ -57,6 +57,19 @@ TEST_F(PrintPage, TitleChartAndDigitalColumns) {
     EXPECT_EQ(form.Builds(), builds + 1);
 }
 
+// A display whose channel is not defined (none, or beyond the list) gets no box.
+TEST_F(PrintPage, DisplaysOfUndefinedChannelsAreLeftOut) {
+    std::vector<DigitalDisplay>& displays = GConfiguration.DisplayWindows[0].DigitalDisplays;
+    displays.push_back(displays[1]);
+    displays[0].Source = 0;
+    displays[2].Source = 4;
+    for (DigitalDisplay& d : displays)
+        d.Name = "Named";
+    TPrintPreviewForm form;
+    form.Prepare(0, "", true, false, {"1.0", "2.0", "3.0"}, QImage());
+    EXPECT_EQ(form.Layout().valueBoxes.size(), 1u);
+}
+
 TEST_F(PrintPage, AHiddenChartDrawsNoBitmapAndAPdfGetsThePage) {
     TPrintPreviewForm form;
     form.Prepare(0, "", false, false, {}, QImage());

@@ -297,6 +297,13 @@ TEST_F(OnlineWindowTest, ParameterWindowOfATransputerHasNoFloatsAndWritesTheDela
     EXPECT_FALSE(w.FParField(1)->isEnabled());
     EXPECT_FALSE(w.Field(1043)->isVisible());
     EXPECT_TRUE(w.Field(1042)->isVisible());
+    // Its label has a row of its own, below "Busy :".
+    QRect busy, freeMemory;
+    for (const QLabel* l : w.findChildren<QLabel*>()) {
+        if (l->text() == QStringLiteral("Busy :")) busy = l->geometry();
+        if (l->text() == QStringLiteral("Free Memory :")) freeMemory = l->geometry();
+    }
+    EXPECT_GT(freeMemory.top(), busy.bottom());
     EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("StatusLabel"))->text(), QStringLiteral("Status:"));
     const auto reads = sim.callCount("TarvoOrd411_GetFParBlock");
     w.OnTimer();

@@ -129,6 +129,9 @@ TEST_F(ScanTest, IncludesAreFollowedWithoutCaseAndAtMost501Deep) {
     // Lib.inc is LIB.INC on disk, c:\somewhere\Helpers.INC is found by its
     // bare name in the include folder; OPT_LEVEL in the header turns OPTIMIZE on.
     EXPECT_EQ(Scan(data + "/Main.bas", fixture), (Marks{{11, 21, 40}, {2, 31}}));
+    // The include folder as a user types it, without the closing slash.
+    fixture.includeDirectory.pop_back();
+    EXPECT_EQ(Scan(data + "/Main.bas", fixture), (Marks{{11, 21, 40}, {2, 31}}));
 
     UsedParameterSettings self{data + "/", 21062, 0, 0};
     EXPECT_EQ(Scan(data + "/Self.bas", self), (Marks{{8}, {}}));
