@@ -1029,7 +1029,9 @@ void RecordExecute(int64_t StartScan, int64_t EndScan, int64_t PassTimeMs) {
     try {
         if (R.file && Writer().Failed()) WriteFailed(); // at once, not at the next buffer
         if (GRecordPaused) {
-            if (R.storage.RecordingMode == 2) R.blockActive = false;
+            // An open block or segment ends: after the pause its start would
+            // bring the paused scans back.
+            if (R.storage.RecordingMode == 2) R.blockActive = R.triggered = false;
         } else if (R.storage.RecordingMode == 2) {
             RecordTriggered(StartScan, EndScan);
         } else if (!R.blockActive) {
@@ -1042,7 +1044,8 @@ void RecordExecute(int64_t StartScan, int64_t EndScan, int64_t PassTimeMs) {
             bool completed = false;
             const int64_t blockEnd = ContinueBlock(StartScan, EndScan, completed);
             if (completed) GRecordRequested = false;
-            StoreToFile(StartScan, blockEnd, true);
+            // As at the block's start, only scans the rings still hold.
+            StoreToFile(std::min(std::max(StartScan, OldestReadable(EndScan)), blockEnd), blockEnd, true);
         }
     } catch (const std::exception& e) {
         SetText(&RecordTexts::RecordError, e.what(), 6029);

@@ -2,9 +2,11 @@
 #include "foreign_files.h"
 #include "record.h"
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -307,6 +309,149 @@ TEST_F(Recording, AFullDiskStopsTheRecordingWithOneMessageThatSaysWhy) {
         EXPECT_EQ(sizeText, " Filesize: 16.00 kB") << format;
         const std::string extension = std::string(format) == "ASCII" ? ".csv" : ".bin";
         EXPECT_EQ(std::filesystem::file_size(dir / folder / ("Data-0" + extension)), 16384u) << format;
+    }
+    SetRecordThreads(0);
+}
+
+// Without a ring (BufferSamples 0) no transfer starts; a recorder set up
+// so anyway has no scan to read and writes none, in no pass.
+TEST_F(Recording, AnEmptyRingRecordsNoScan) {
+    for (const char* format : {"ASCII", "Binary"}) {
+        GConfiguration.Storage.Format = format;
+        GConfiguration.Process.BufferSamples = 0;
+        Start();
+        Passes(0, 10, 5);
+        Stop();
+        const auto files = Files();
+        ASSERT_EQ(files.size(), 1u) << format;
+        EXPECT_EQ(Read(files[0]), "") << format;
+        std::filesystem::remove(dir / files[0]);
+    }
+}
+
+// Every scan a recording takes is in its files once and in order, with the
+// values the channels held for it, whatever the user set: the ring's length,
+// ASCII or binary, a line limit per file, a limited block, a trigger, a
+// pause, helpers, and passes that do not divide the helpers' blocks.
+TEST_F(Recording, HoldsEveryScanOnceInOrder) {
+    struct Case {
+        const char* name;
+        const char* format;
+        int32_t ring, mode, triggerMode, maximumLines, limitMs;
+        unsigned threads;
+        int64_t blockScans;
+        std::vector<int64_t> passes;
+        std::pair<int64_t, int64_t> paused; // passes [first, last) of the pause
+    };
+    const std::vector<int64_t> odd = {7, 333, 1, 650, 64, 65, 129, 2, 500, 17, 600, 3};
+    const Case cases[] = {
+        {"ascii", "ASCII", 4000, 1, 0, 0, 0, 1, 0, odd, {0, 0}},
+        {"ascii helpers", "ASCII", 4000, 1, 0, 0, 0, 3, 50, odd, {0, 0}},
+        {"ascii short ring", "ASCII", 700, 1, 0, 0, 0, 4, 7, odd, {0, 0}},
+        {"binary short ring", "Binary", 700, 1, 0, 0, 0, 1, 0, odd, {0, 0}},
+        {"lines per file", "ASCII", 700, 1, 0, 97, 0, 3, 64, odd, {0, 0}},
+        {"binary lines per file", "Binary", 700, 0, 0, 97, 0, 1, 0, odd, {0, 0}},
+        {"limited", "ASCII", 700, 1, 0, 0, 1234, 3, 50, odd, {0, 0}},
+        {"binary limited", "Binary", 4000, 1, 0, 41, 1234, 1, 0, odd, {0, 0}},
+        {"paused", "ASCII", 700, 1, 0, 0, 0, 3, 50, odd, {4, 6}},
+        {"binary paused", "Binary", 700, 0, 0, 0, 0, 1, 0, odd, {9, 10}},
+        {"while triggered", "ASCII", 700, 2, 1, 0, 0, 3, 50, odd, {0, 0}},
+        {"while triggered paused", "ASCII", 700, 2, 1, 0, 0, 1, 0, odd, {4, 6}},
+        {"rising edge", "Binary", 700, 2, 0, 0, 55, 1, 0, odd, {0, 0}},
+        {"rising edge paused", "ASCII", 700, 2, 0, 31, 55, 3, 50, odd, {4, 6}},
+    };
+    // The trigger: on for a third of every 111 scans.
+    auto trig = [](int64_t s) { return int32_t(s % 111 >= 74); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir);
+        Channels({"Scan", "Trig"}, c.ring);
+        GConfiguration.Channels[0].ValType = 1;
+        GConfiguration.Channels[1].ValType = 1;
+        Storage& s = GConfiguration.Storage;
+        s.Format = c.format;
+        s.RecordingMode = c.mode;
+        s.TriggerMode = c.triggerMode;
+        s.SyncChannel = 2;
+        s.MaximumFilesize = c.maximumLines > 0 ? 1 : 0;
+        s.MaximumLines = c.maximumLines;
+        s.LimitedRecording = c.limitMs > 0;
+        s.LimitedRecordingTime = c.limitMs;
+        SetRecordThreads(c.threads, c.blockScans);
+        Start();
+        // What the device produced, and the scans the recording must hold.
+        std::vector<int64_t> expected;
+        bool open = false;
+        int64_t inBlock = 0, from = 0;
+        for (size_t p = 0; p < c.passes.size(); ++p) {
+            const int64_t to = from + c.passes[p];
+            RecordBeforeScans(to);
+            for (int64_t scan = from; scan < to; ++scan) {
+                Put(1, scan, double(scan));
+                Put(2, scan, trig(scan));
+            }
+            const bool paused = p >= size_t(c.paused.first) && p < size_t(c.paused.second);
+            GRecordPaused = paused;
+            if (paused && c.mode == 2) open = false;
+            for (int64_t scan = from; scan < to && !paused; ++scan) {
+                if (c.mode == 2 && c.triggerMode == 1) {
+                    if (trig(scan)) expected.push_back(scan);
+                    continue;
+                }
+                if (c.mode == 2 && !open && !trig(scan)) continue;
+                if (c.mode != 2 && c.limitMs > 0 && inBlock == c.limitMs) continue; // 1000 scans a second
+                if (!open) open = true, inBlock = 0;
+                expected.push_back(scan);
+                if (++inBlock == c.limitMs && c.mode == 2) open = false;
+            }
+            clock.now += 20;
+            RecordExecute(from, to, clock.now);
+            from = to;
+        }
+        GRecordPaused = false;
+        Stop();
+        // The files in the order they were opened.
+        std::vector<int64_t> scans;
+        int64_t counter = -1;
+        for (int k = 0; std::filesystem::exists(
+                 dir / ("Data-" + std::to_string(k) + (c.format[0] == 'A' ? ".csv" : ".bin")));
+             ++k) {
+            const std::string name = "Data-" + std::to_string(k) + (c.format[0] == 'A' ? ".csv" : ".bin");
+            std::vector<std::array<int64_t, 3>> rows; // X counter, scan, trigger
+            if (c.format[0] == 'A') {
+                for (const std::string& line : Lines(name)) {
+                    std::array<int64_t, 3> row{};
+                    ASSERT_EQ(std::sscanf(line.c_str(), "%lld;%lld;%lld",
+                                          reinterpret_cast<long long*>(&row[0]),
+                                          reinterpret_cast<long long*>(&row[1]),
+                                          reinterpret_cast<long long*>(&row[2])),
+                              3)
+                        << name << ": " << line;
+                    rows.push_back(row);
+                }
+            } else {
+                const std::string bytes = Read(name);
+                ASSERT_EQ(bytes.size() % 12, 0u) << name;
+                for (size_t at = 0; at < bytes.size(); at += 12) {
+                    int32_t w[3];
+                    std::memcpy(w, bytes.data() + at, 12);
+                    rows.push_back({w[0], w[1], w[2]});
+                }
+            }
+            EXPECT_TRUE(c.maximumLines == 0 || rows.size() <= size_t(c.maximumLines)) << name;
+            for (const auto& row : rows) {
+                ASSERT_EQ(row[2], trig(row[1])) << name << ", scan " << row[1];
+                ASSERT_EQ(row[0], counter < 0 ? row[0] : counter + 1) << name << ", scan " << row[1];
+                counter = row[0];
+                scans.push_back(row[1]);
+            }
+        }
+        ASSERT_FALSE(expected.empty());
+        const auto [got, want] = std::mismatch(scans.begin(), scans.end(), expected.begin(), expected.end());
+        EXPECT_TRUE(got == scans.end() && want == expected.end())
+            << "line " << (got - scans.begin()) << " holds scan " << (got == scans.end() ? -1 : *got)
+            << " instead of " << (want == expected.end() ? -1 : *want) << "; " << scans.size() << " of "
+            << expected.size() << " scans";
     }
     SetRecordThreads(0);
 }

@@ -197,6 +197,18 @@ TEST_F(Transfer, StartStopHandshake) {
     EXPECT_GT(GTotalWritten.load(), 0); // the ring ran once PAR_1 was 1
 }
 
+// BufferSamples 0 leaves no room for a scan: the start is refused, and
+// no channel has a buffer.
+TEST_F(Transfer, NoBufferSamplesRefusesTheStart) {
+    ASSERT_EQ(TarvoSim_SetRing(kDevice, kProcess, 180, 1000, 2, 0, 0, -1, nullptr, 0), 1);
+    tarvo.Load_Process(FENRIK_MEASURE_IMAGE);
+    tarvo.Start_Process(kProcess);
+    Channels({"A", "B"}, 0);
+    EXPECT_EQ(PrepareTransferBuffers(), "Failed to allocate main buffer.\r\nPlease check buffer size.");
+    EXPECT_EQ(GMainBufferHandle, 0);
+    EXPECT_EQ(ChannelBufferCount(), 0);
+}
+
 TEST_F(Transfer, NoMainBufferEndsAtOnceWith6002) {
     Ring(1000, 1, 0, 1000, 1, 0);
     ReleaseAllBuffers();
