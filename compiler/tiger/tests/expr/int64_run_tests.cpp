@@ -312,13 +312,13 @@ protected:
         }
         case 2: {
             auto [text, at] = Index();
-            Expr e{"HA[" + text + "]", [at](const State& s) { return s.ha[at(s)]; }};
+            Expr e{"HA[" + text + "]", [at = at](const State& s) { return s.ha[at(s)]; }};
             e.int64Operand = true;
             return e;
         }
         case 3: {
             auto [text, at] = Index();
-            Expr e{"DATA_5[" + text + "]", [at](const State& s) { return s.data[at(s)]; }};
+            Expr e{"DATA_5[" + text + "]", [at = at](const State& s) { return s.data[at(s)]; }};
             e.int64Operand = true;
             return e;
         }
@@ -387,7 +387,7 @@ protected:
             const Expr e = Expression(true);
             const bool data = Pick(2);
             return {(data ? "DATA_5[" : "HA[") + text + "] = " + e.text,
-                    [data, at, v = e.value](State& s) { (data ? s.data[at(s)] : s.ha[at(s)]) = v(s); }};
+                    [data, at = at, v = e.value](State& s) { (data ? s.data[at(s)] : s.ha[at(s)]) = v(s); }};
         }
         case 3: {
             const int v = static_cast<int>(Pick(3));
