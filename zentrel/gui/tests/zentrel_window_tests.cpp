@@ -1408,9 +1408,9 @@ TEST_F(ZentrelWindow, CompileWithAnErrorInBothLanguages) {
         ASSERT_NE(OpenFile(missing), nullptr);
         BuildAndWait(&COrvelMainFrame::OnCompile);
         QString output = frame->OutputPane()->toPlainText();
-        EXPECT_TRUE(output.contains(QString::fromUtf8(row.file) + "NOSUCH.LIT") ||
+        EXPECT_TRUE(output.contains(QString::fromUtf8(row.file) + "nosuch.LIT") ||
                     output.contains(QString::fromUtf8(row.file) + QString::fromStdString(dir.string()) +
-                                    "/NOSUCH.LIT"))
+                                    "/nosuch.LIT"))
             << what << ": " << output.toStdString();
         EXPECT_EQ(boxes.size(), 1u) << what;
         CloseActive();
