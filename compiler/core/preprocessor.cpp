@@ -170,10 +170,10 @@ struct Reader {
         std::string upper = rules.keepAssemblerCase && inAsm ? line : std::string();
         std::string& text = upper.empty() ? line : upper;
         // An include's file name stays as written, for its messages.
-        const size_t end =
-            port::EqualsNoCaseAscii(std::string_view(text).substr(0, 9), "#INCLUDE ") ? 9 : text.size();
-        for (size_t i = 0; i < end; ++i)
-            if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 'a' + 'A');
+        if (port::EqualsNoCaseAscii(std::string_view(text).substr(0, 9), "#INCLUDE "))
+            text = "#INCLUDE " + text.substr(9);
+        else
+            text = UpperCaseKeepingImportName(text);
         if (!upper.empty() && Contains(upper, "}END_ASM")) line = std::move(upper);
         if (!line.empty()) Statement(std::move(line), number);
         if (tracePoint) out.push("TRACE_MODE_POINT", 0, fileIndex);
@@ -331,6 +331,18 @@ size_t LoadProgramLines(const BuildContext& context, const std::string& path, si
 
 // ---------------------------------------------------------------------------
 // Includes
+
+std::string UpperCaseKeepingImportName(std::string_view line) {
+    std::string upper = port::ToUpperAscii(line);
+    size_t start = 0;
+    if (!upper.empty() && upper[0] == '{') start = upper.find_first_not_of(' ', 1);
+    if (start == std::string::npos || upper.compare(start, 7, "IMPORT ") != 0) return upper;
+    start += 7;
+    const size_t end = upper[0] == '{' ? upper.find('}', start) : std::string::npos;
+    upper.replace(start, end == std::string::npos ? std::string::npos : end - start,
+                  line.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    return upper;
+}
 
 std::string ResolveIncludePath(const BuildContext& context, const std::string& name) {
     // Without an include directory the document's own folder serves.

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // ---- line tables: one entry per expanded program line ----
@@ -87,6 +88,10 @@ size_t LoadProgramLines(const BuildContext& context, const std::string& path, si
 // without an include directory setting, the document's folder, else the main
 // file's folder.
 std::string ResolveIncludePath(const BuildContext& context, const std::string& name);
+
+// The line in upper case, but the file name of an "IMPORT " or "{IMPORT ...}"
+// line as written, so that its messages name the file as the source does.
+std::string UpperCaseKeepingImportName(std::string_view line);
 void LoadIncludeFiles(const BuildContext& context, int traceFlag, const LineReaderRules& rules = {});
 // The context's /C definitions, in batch mode only.
 void ApplyGlobalDefines(const BuildContext& context);

@@ -52,6 +52,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -136,7 +137,20 @@ void COrvelMainFrame::FitIntoScreen() {
     const QSize decoration = frameGeometry().size() - geometry().size();
     const QSize fits = size().boundedTo(room.size() - decoration.expandedTo(QSize(8, 32)));
     if (fits != size()) resize(fits);
-    if (!room.contains(frameGeometry())) move(room.topLeft());
+    // A window nobody placed stands in the middle (without a window manager
+    // it would stand at the corner, a second one over the first); a placed
+    // one is pushed back into the room.
+    // Before the first show the frame is not known yet: room is kept for it.
+    QRect frame(pos(), size() + decoration.expandedTo(QSize(8, 32)));
+    if (!testAttribute(Qt::WA_Moved)) {
+        frame.moveCenter(room.center());
+    } else {
+        frame.moveLeft(
+            std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() - frame.width() + 1)));
+        frame.moveTop(
+            std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() - frame.height() + 1)));
+    }
+    if (frame.topLeft() != pos()) move(frame.topLeft());
 }
 
 COrvelMainFrame::~COrvelMainFrame() {

@@ -146,7 +146,8 @@ public:
     // The language changed: every text the window shows, and the device
     // library's messages, follow it at once.
     void ApplyLanguage();
-    // A window never starts larger than the screen's available area, nor off it.
+    // A window never starts larger than the screen's available area, nor off it;
+    // one not placed yet starts in its middle.
     void FitIntoScreen();
     void NameDockToggles();
     // "Arrange Icons": the minimised source windows in a row along the bottom.

@@ -72,7 +72,7 @@ void ScanLibraryRoutineBlocks(const BuildContext& context, const LibrarySourceSc
             inAsm = true;
             continue;
         }
-        line = port::ToUpperAscii(line);
+        line = UpperCaseKeepingImportName(line);
         const size_t quote = CommentStart(line);
         if (quote != std::string::npos) line.resize(quote);
         if (line.empty()) continue;

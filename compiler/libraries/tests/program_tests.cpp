@@ -224,6 +224,47 @@ TEST_F(LibraryProgram, TigerSharcLibraryAndAProcessThatImportsIt) {
     EXPECT_NE(out.find("error 100"), std::string::npos) << out;
 }
 
+// A missing library is named as the source writes it, in a process and in a
+// library source, on every target that imports; a library named in another
+// letter case than its file's is found.
+TEST_F(LibraryProgram, AMissingImportIsNamedAsWritten) {
+    Profile("[Directory]\nLIB=" + dir.string() + "/\n");
+    struct Target {
+        const char* program;
+        const char* sw;
+        const char* extension;
+    };
+    const fs::path orvelProgram = orvel;
+    for (const Target& t : {Target{"orvel", " /P9", "li9"}, Target{"orvel", " /P10", "lia"},
+                            Target{"orvel", " /P11", "lib"}, Target{"zentrel", "", "lit"}}) {
+        SCOPED_TRACE(std::string(t.program) + t.sw);
+        orvel = orvelProgram.parent_path() / t.program;
+        const std::string name = std::string("mylib.") + t.extension;
+        for (const std::string& import : {"IMPORT " + name, "{ IMPORT Sub\\" + name + "}"}) {
+            SCOPED_TRACE(import);
+            Write("proc.bas", import + "\r\nDIM K AS INTEGER\r\nEVENT:\r\n  K = 1\r\n");
+            Write("lib.bas", import + "\r\n" + kLibrary);
+            for (const char* build : {"/M proc.bas", "/L lib.bas"}) {
+                std::string out;
+                EXPECT_EQ(Run(build + std::string(t.sw), out), 1) << out;
+                EXPECT_NE(out.find("error 43"), std::string::npos) << out;
+                const std::string folder = t.program == std::string("zentrel") ? "" : dir.string() + "/";
+                EXPECT_NE(out.find("File: " + folder + name + "\n"), std::string::npos) << out;
+            }
+        }
+    }
+    orvel = orvelProgram;
+    Write("mylib.bas", kLibrary);
+    std::string out;
+    ASSERT_EQ(Run("/L mylib.bas /P10", out), 0) << out;
+    Write("proc.bas", "IMPORT MyLib.lia\r\nDIM K AS INTEGER\r\nEVENT:\r\n  K = TWICE(PAR_1)\r\n");
+    EXPECT_EQ(Run("/M proc.bas /P10", out), 0) << out;
+    // Without a LIB setting the installed DOUBLE library, in small letters too.
+    Profile("");
+    Write("proc.bas", "IMPORT double.lia\r\nDIM D AS DOUBLE\r\nEVENT:\r\n  D = D + 1.5\r\n");
+    EXPECT_EQ(Run("/M proc.bas /P10", out), 0) << out;
+}
+
 // Arguments a BYREF parameter cannot take get the error that names what is
 // wrong with them: a whole DATA array for a scalar is an index missing (79),
 // a name that is no variable is undefined (5).

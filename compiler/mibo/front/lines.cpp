@@ -32,12 +32,15 @@ struct Distribution {
 
 void ImportProgramLibrary(const BuildContext& context, const std::string& name) {
     const int processorCode = context.request.processorCode;
-    if (processorCode == 0x9001 && Contains(name, "DOUBLE.LIB")) g_DoubleLibraryImported_mibo = 1;
+    if (processorCode == 0x9001 && Contains(port::ToUpperAscii(name), "DOUBLE.LIB"))
+        g_DoubleLibraryImported_mibo = 1;
     std::string bare = name;
     while (!bare.empty() && std::isspace(static_cast<unsigned char>(bare.back())))
         bare.pop_back();
     const std::string path = ResolveIncludePath(context, bare);
-    if (processorCode == 0x9001 && (path.empty() || path.back() != 'T')) RaiseCompileError(100);
+    if (processorCode == 0x9001 &&
+        (path.empty() || std::toupper(static_cast<unsigned char>(path.back())) != 'T'))
+        RaiseCompileError(100);
     if (!FileExists(path)) RaiseFileNotFound(path);
     std::unique_ptr<CLibrary_mibo> library = ReadLibraryFile_mibo(path);
     if (!library) RaiseFileNotFound(path);
@@ -48,7 +51,7 @@ void ImportProgramLibrary(const BuildContext& context, const std::string& name) 
 bool TakeFirstHalf(Distribution& d, std::string& line, int32_t number, int32_t file) {
     line = TrimLeadingBlanks(ReplaceTabsWithBlanks(line));
     if (TakeAsmLine(line, d.insideAsm, d.Current(), number, file)) return false;
-    line = port::ToUpperAscii(line);
+    line = UpperCaseKeepingImportName(line);
     // An apostrophe inside quotes (a "#MIBO_PW" password) is text.
     bool quoted = false;
     for (size_t i = 0; i < line.size(); ++i) {

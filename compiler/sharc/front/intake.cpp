@@ -14,6 +14,7 @@
 #include "sharc/lib/library.h"
 #include "text_utils.h"
 
+#include <cctype>
 #include <cstdio>
 
 using front::Contains;
@@ -82,8 +83,9 @@ void ImportLibrary(const BuildContext& context, const std::string& text, bool br
         if (close == std::string::npos || close < 1) RaiseCompileError(8);
         name.resize(close);
     }
-    if ((processorCode == 21062 && Contains(name, "DOUBLE.LI9")) ||
-        (processorCode == 21160 && Contains(name, "DOUBLE.LIA")))
+    const std::string upperName = port::ToUpperAscii(name);
+    if ((processorCode == 21062 && Contains(upperName, "DOUBLE.LI9")) ||
+        (processorCode == 21160 && Contains(upperName, "DOUBLE.LIA")))
         g_DoubleLibraryImported = 1;
 
     std::string path;
@@ -97,7 +99,8 @@ void ImportLibrary(const BuildContext& context, const std::string& text, bool br
     // The 21065L links the libraries of the 21062 (letter 9).
     const bool letterNine = processorCode == 21062 || processorCode == 21065;
     if (!path.empty() &&
-        ((letterNine && path.back() != '9') || (processorCode == 21160 && path.back() != 'A')))
+        ((letterNine && path.back() != '9') ||
+         (processorCode == 21160 && std::toupper(static_cast<unsigned char>(path.back())) != 'A')))
         RaiseCompileError(100);
     if (path.empty() && (letterNine || processorCode == 21160)) RaiseCompileError(100);
 
@@ -212,7 +215,7 @@ void TakeInLine(IntakeState& st, CSectionSets_adsp& sets, std::string& text, int
         }
     }
 
-    text = port::ToUpperAscii(text);
+    text = UpperCaseKeepingImportName(text);
     if (const size_t quote = CommentStart(text); quote != std::string::npos) text.resize(quote);
     CutRemComment(text);
     if (text.empty()) return;

@@ -51,11 +51,11 @@ struct Distribution {
 };
 
 void ImportLibrary(const std::string& name) {
-    if (Contains(name, "DOUBLE.LIB")) g_DoubleLibraryImported_tiger = 1;
+    if (Contains(port::ToUpperAscii(name), "DOUBLE.LIB")) g_DoubleLibraryImported_tiger = 1;
     std::string path = ResolveLibraryPath_tiger(name);
     while (!path.empty() && std::isspace(static_cast<unsigned char>(path.back())))
         path.pop_back();
-    if (path.empty() || path.back() != 'B') RaiseCompileError(100);
+    if (path.empty() || std::toupper(static_cast<unsigned char>(path.back())) != 'B') RaiseCompileError(100);
     ImportLibraryFile_tiger(path);
 }
 
@@ -64,8 +64,7 @@ void ImportLibrary(const std::string& name) {
 bool TakeFirstHalf(Distribution& d, std::string& line, int32_t number, int32_t file) {
     line = TrimLeadingBlanks(ReplaceTabsWithBlanks(line));
     if (TakeAsmLine(line, d.insideAsm, d.Current(), number, file)) return false;
-    for (char& c : line)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    line = UpperCaseKeepingImportName(line);
     const size_t apostrophe = line.find('\'');
     if (apostrophe != std::string::npos) line.resize(apostrophe);
     CutRemComment(line);

@@ -1408,9 +1408,9 @@ TEST_F(ZentrelWindow, CompileWithAnErrorInBothLanguages) {
         ASSERT_NE(OpenFile(missing), nullptr);
         BuildAndWait(&COrvelMainFrame::OnCompile);
         QString output = frame->OutputPane()->toPlainText();
-        EXPECT_TRUE(output.contains(QString::fromUtf8(row.file) + "NOSUCH.LIT") ||
+        EXPECT_TRUE(output.contains(QString::fromUtf8(row.file) + "nosuch.LIT") ||
                     output.contains(QString::fromUtf8(row.file) + QString::fromStdString(dir.string()) +
-                                    "/NOSUCH.LIT"))
+                                    "/nosuch.LIT"))
             << what << ": " << output.toStdString();
         EXPECT_EQ(boxes.size(), 1u) << what;
         CloseActive();
@@ -1512,6 +1512,37 @@ TEST_F(ZentrelWindow, TheParameterPaneKeepsRowsAndTheWindowFitsTheScreen) {
     frame->FitIntoScreen();
     EXPECT_TRUE(room.contains(frame->frameGeometry()))
         << frame->frameGeometry().width() << "x" << frame->frameGeometry().height();
+}
+
+// A new main window stands inside the screen's room as the program starts it:
+// in the middle when nothing placed it (not in the corner, where a second one
+// would cover the first), pushed back to the nearest edge when placed off it.
+TEST_F(ZentrelWindow, ANewMainWindowStandsInsideTheScreen) {
+    struct Case {
+        const char* what;
+        bool placed;
+        int dx, dy; // from the room's bottom right corner
+    };
+    for (const Case& c : {Case{"not placed", false, 0, 0}, Case{"off right and below", true, 500, 400},
+                          Case{"off left and above", true, -5000, -4000}}) {
+        SCOPED_TRACE(c.what);
+        frame = std::make_unique<COrvelMainFrame>();
+        const QRect room = frame->screen()->availableGeometry();
+        if (c.placed) frame->move(room.bottomRight() + QPoint(c.dx, c.dy));
+        frame->FitIntoScreen();
+        frame->show();
+        QApplication::processEvents();
+        const QRect at = frame->frameGeometry();
+        EXPECT_TRUE(room.contains(at)) << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+        if (!c.placed) {
+            // Within what the frame around it may take.
+            EXPECT_LE((at.center() - room.center()).manhattanLength(), 40) << at.x() << "," << at.y();
+        } else {
+            EXPECT_LE(c.dx > 0 ? room.right() - at.right() : at.left() - room.left(), 32) << at.x();
+            EXPECT_LE(c.dy > 0 ? room.bottom() - at.bottom() : at.top() - room.top(), 32) << at.y();
+        }
+        frame.reset();
+    }
 }
 
 // As in Orvel: back in the window, a modified source whose file changed or
