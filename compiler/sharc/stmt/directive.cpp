@@ -14,6 +14,15 @@ bool IsDataRegisterName(const std::string& reg) {
     return std::stoi(reg.substr(1)) <= 15 && (reg.size() == 2 || reg[1] != '0');
 }
 
+// The text of a register of another chip's directive, such as the
+// transputers' "FREE_REGISTER(1)", names no register at all: the line is no
+// statement of this chip and gets the error of any unknown one.
+void RequireRegisterText(const std::string& reg) {
+    const bool named = reg.size() >= 2 && (reg[0] == 'R' || reg[0] == 'F') &&
+                       reg.find_first_not_of("0123456789", 1) == std::string::npos;
+    if (!named) RaiseCompileError(102);
+}
+
 } // namespace
 
 std::string COPT_CALC_OFF_adsp::Generate(std::string) {
@@ -27,6 +36,7 @@ std::string CMAPREGISTER_adsp::Generate(std::string line) {
     if (ParseArguments(line) != 1) RaiseCompileError(1);
     const std::string variable = Argument(1);
     const std::string reg = Argument(2);
+    RequireRegisterText(reg);
     if (!IsDataRegisterName(reg)) RaiseCompileError(1);
     if (!IsRegisterFree_adsp(reg)) RaiseCompileError(1);
     MarkRegisterInUse_adsp(reg);
@@ -42,6 +52,7 @@ std::string CMAPREGISTER_adsp::Generate(std::string line) {
 std::string CFREEREGISTER_adsp::Generate(std::string line) {
     if (ParseArguments(line) != 1) RaiseCompileError(1);
     const std::string reg = Argument(1);
+    RequireRegisterText(reg);
     std::string variable;
     if (!LookupRegisterVariable_adsp(reg, variable)) RaiseCompileError(1);
     UnmapRegister_adsp(reg);

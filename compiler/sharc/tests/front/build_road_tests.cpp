@@ -106,6 +106,16 @@ TEST_F(BuildRoad, ProcessDelayIsASystemWord) {
         [&](const Case& c) { return Build(std::string("EVENT:\n") + c.statement + "\n", c.priority); });
 }
 
+// A directive of another chip (the transputers' "FREE_REGISTER(1)") whose
+// register text names no register is an unknown statement here, as any other.
+TEST_F(BuildRoad, AnotherChipsDirectiveIsAnUnknownStatement) {
+    ExpectBuilds({{"NOSUCH_STATEMENT(1)", 102},
+                  {"FREE_REGISTER(1)", 102},
+                  {"FREE_REGISTER(COUNT)", 102},
+                  {"MAP_REGISTER(PAR_1, 1)", 102}},
+                 [&](const Case& c) { return Build(std::string("EVENT:\n") + c.statement + "\n"); });
+}
+
 // A line of inline assembly that does not assemble is a syntax error (8),
 // reported at its own line with its text, at every level.
 TEST_F(BuildRoad, AssemblerErrorsNameTheInlineLine) {

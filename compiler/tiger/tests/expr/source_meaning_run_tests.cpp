@@ -98,4 +98,47 @@ TEST_F(TigerSourceMeaning, FloatComparisonsWithANaNAreUnordered) {
             }
 }
 
+// A built-in folded beside an operator that cancels most of its bits gives the
+// words the run-time form computes: FLOAT is an extended-float pair, the math
+// routines return a pair (here rounded to nearest on 32 significant bits) and
+// the pair arithmetic rounds on 32 bits, so a fold keeps 32 bits, not 24.
+TEST_F(TigerSourceMeaning, FoldedBuiltInsWithCancellationAreTheirRunTimeWords) {
+    struct Routine {
+        const char* label;
+        int argument, result; // the XR pairs' low registers
+        double (*f)(double);
+    };
+    const Routine routines[] = {{"@CALL_ADDRESS@10", 4, 8, [](double x) { return std::sin(x); }},
+                                {"@CALL_ADDRESS@11", 4, 8, [](double x) { return std::cos(x); }},
+                                {"@CALL_ADDRESS@12", 0, 10, [](double x) { return std::sqrt(x); }},
+                                {"@CALL_ADDRESS@15", 4, 8, [](double x) { return std::exp(x); }}};
+    struct Case {
+        const char *atRunTime, *folded;
+        std::pair<uint32_t, uint32_t> words; // high, low
+    };
+    const Case cases[] = {
+        {"Y = 1.5\nFPAR_1 = 1.0 - SIN(Y)", "FPAR_1 = 1.0 - SIN(1.5)", {0x3B000000, 0x242B2700}},
+        {"Y = 2.0\nFPAR_1 = SQRT(Y) - 1.0", "FPAR_1 = SQRT(2.0) - 1.0", {0x3E800000, 0x5413CCD0}},
+        {"Y = 1.0\nFPAR_1 = COS(Y) - 0.5", "FPAR_1 = COS(1.0) - 0.5", {0x3D000000, 0x251407E0}},
+        {"Y = 0.001\nFPAR_1 = EXP(Y) - 1.0", "FPAR_1 = EXP(0.001) - 1.0", {0x3A800000, 0x03233800}},
+    };
+    for (const Case& c : cases)
+        for (const char* body : {c.atRunTime, c.folded})
+            for (int level : {0, 2}) {
+                TigerTextMachine m(Event("DIM Y AS FLOAT\n", std::string(body) + "\n", level));
+                for (const Routine& r : routines)
+                    m.routines[r.label] = [r](TigerTextMachine& on) {
+                        const double x = TigerTextMachine::Extended(on.Register('X', r.argument + 1),
+                                                                    on.Register('X', r.argument));
+                        const auto [high, low] = TigerTextMachine::PackExtended(r.f(x));
+                        on.Register('X', r.result + 1) = high;
+                        on.Register('X', r.result) = low;
+                    };
+                m.Run(100000, "MAINTENDE");
+                const std::pair<uint32_t, uint32_t> words{m.Word("@FGN@2@FPAR_1", 1),
+                                                          m.Word("@FGN@2@FPAR_1")};
+                EXPECT_EQ(words, c.words) << body << " at level " << level;
+            }
+}
+
 } // namespace

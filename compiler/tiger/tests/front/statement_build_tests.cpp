@@ -31,6 +31,18 @@ TEST_F(TigerStatementBuilds, BlocksLeftOpenAreReportedAtTheSectionEnd) {
     EXPECT_EQ(Build(std::string(Declarations()) + "EVENT:\nFOR I = 1 TO 2\nNEXT I\nDO\nUNTIL (A = 1)\n"), 0);
 }
 
+// The transputers' register directives are unknown statements here, with the
+// error of any other.
+TEST_F(TigerStatementBuilds, AnotherChipsDirectiveIsAnUnknownStatement) {
+    for (const char* line : {"NOSUCH_STATEMENT(1)", "FREE_REGISTER(1)", "MAP_REGISTER(1)"}) {
+        Build(std::string(Declarations()) + "EVENT:\n" + line + "\n");
+        std::vector<std::pair<int, int>> errors;
+        for (const BuildMessage& m : messages.Messages())
+            errors.push_back({m.lineNumber, m.errorNumber});
+        EXPECT_EQ(errors, (std::vector<std::pair<int, int>>{{5, 8}})) << line;
+    }
+}
+
 TEST_F(TigerStatementBuilds, OneAssignmentInAThenBranchIsFolded) {
     ASSERT_EQ(Build(std::string(Declarations()) +
                     "EVENT:\nIF (A = 1) THEN NOP\nIF (B = 1) THEN GOTO 10\nLABEL 10\n"),
