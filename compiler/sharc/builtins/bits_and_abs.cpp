@@ -77,11 +77,12 @@ namespace {
 std::string FloatAbsGenerate(Cftocken_adsp& f, const std::string& d) {
     std::string reg = AllocFRegister_adsp(1);
     std::string constant;
-    if (IsConstantFloatExpression_adsp(f.m_Argument1, f.m_ProcessorType, reg, constant)) {
+    FloatArgument_adsp argument(f.m_Argument1, reg, f.m_ProcessorType);
+    if (argument.Constant(constant)) {
         FreeRegister_adsp(reg);
         return d + " = " + port::HexZero(ConstantBits_adsp(constant) & 0x7FFFFFFFu) + ";\n";
     }
-    std::string text = CompileFloatExpression_adsp(f.m_Argument1, reg, f.m_ProcessorType);
+    std::string text = argument.Code(reg);
     text += d + " = ABS " + reg + ";\n";
     FreeRegister_adsp(reg);
     return text;

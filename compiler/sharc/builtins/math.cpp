@@ -181,13 +181,18 @@ CMathFunction_adsp::CMathFunction_adsp(const MathFunction_adsp& row, int process
 std::string CMathFunction_adsp::Generate(const std::string& callText, const std::string& d) {
     std::string destR = WithRegisterLetter_adsp(d, 'R');
     if (ParseArguments(callText) != 1) RaiseCompileError(8);
-    std::string constant;
-    if (IsConstantFloatExpression_adsp(m_Argument1, m_ProcessorType, d, constant))
-        return d + " = " + FoldedConstant(m_Row, constant) + ";\n";
-    std::string text;
+    // The constant test compiles the argument where the call takes it, so
+    // that a call compiles it once; a constant leaves only the test behind.
+    std::string constant, text;
+    const CompileSnapshot_adsp start;
     SaveList saves(m_Row, destR);
     saves.Save(0, text);
-    text += CompileFloatExpression_adsp(m_Argument1, m_Row.argumentRegister, m_ProcessorType);
+    FloatArgument_adsp argument(m_Argument1, m_Row.argumentRegister, m_ProcessorType);
+    if (argument.Constant(constant)) {
+        argument.KeepOnlyTheTest(start);
+        return d + " = " + FoldedConstant(m_Row, constant) + ";\n";
+    }
+    text += argument.Code(m_Row.argumentRegister);
     for (size_t k = 1; k < m_Row.saveList.size(); ++k)
         saves.Save(k, text);
     bool sinCos = m_Row.routine == 10 || m_Row.routine == 11;
@@ -212,14 +217,17 @@ Csqrt_adsp::Csqrt_adsp(int p) : CMathFunction_adsp(kSqrt, p) {}
 std::string Csqrt_adsp::Generate(const std::string& callText, const std::string& d) {
     if (ParseArguments(callText) != 1) RaiseCompileError(8);
     std::string destR = WithRegisterLetter_adsp(d, 'R');
-    std::string constant;
-    if (IsConstantFloatExpression_adsp(m_Argument1, m_ProcessorType, d, constant))
-        return d + " = " + FoldedConstant(m_Row, constant) + ";\n";
-    std::string text;
+    std::string constant, text;
+    const CompileSnapshot_adsp start;
     SaveList saves(m_Row, destR);
     for (size_t k = 0; k < m_Row.saveList.size(); ++k)
         saves.Save(k, text);
-    text += CompileFloatExpression_adsp(m_Argument1, "F0", m_ProcessorType);
+    FloatArgument_adsp argument(m_Argument1, "F0", m_ProcessorType);
+    if (argument.Constant(constant)) {
+        argument.KeepOnlyTheTest(start);
+        return d + " = " + FoldedConstant(m_Row, constant) + ";\n";
+    }
+    text += argument.Code("F0");
     std::string l2;
     if (g_ExprState_adsp.debugMode) {
         std::string l1 = NewInternalJumpLabel();

@@ -740,8 +740,20 @@ int ExtractLoadedConstant_adsp(const std::string& code, int, std::string& consta
     return 1;
 }
 
-int IsConstantFloatExpression_adsp(const std::string& expression, int processorCode,
-                                   const std::string& target, std::string& constant) {
+// What the constant test's compile of a float argument left: its code and
+// the states it started from and ended in.
+struct FloatArgument_adsp::Compile {
+    std::string target, code;
+    CompileState before, after;
+    int labels = 0;
+    bool repeatable = false; // it gave no warning, which a second compile gives again
+};
+
+namespace {
+
+int ProbeFloatExpression(const std::string& expression, int processorCode, const std::string& target,
+                         std::string& constant, FloatArgument_adsp::Compile& keep, int& takenLabels,
+                         RegisterFlags_adsp& takenRegisters) {
     const bool remembered = t_DriverCompiles > 0;
     if (remembered) {
         auto known = t_FloatProbes.find(expression);
@@ -750,6 +762,8 @@ int IsConstantFloatExpression_adsp(const std::string& expression, int processorC
             for (size_t slot = 0; slot < known->second.used.size(); ++slot)
                 g_RegisterPool_adsp.used[slot] |= known->second.used[slot];
             constant = known->second.constant;
+            takenLabels = known->second.labels;
+            takenRegisters = known->second.used;
             return known->second.result;
         }
     }
@@ -759,18 +773,83 @@ int IsConstantFloatExpression_adsp(const std::string& expression, int processorC
     TempCounters_adsp saved = SaveTempCounters_adsp();
     std::string code = CompileFloatExpression_adsp(expression, target, processorCode);
     int result = ExtractLoadedConstant_adsp(code, processorCode, constant);
+    const bool quiet = BuildDiagnostics_adsp().WarningCount() == warnings;
+    keep.target = target;
+    keep.before = before;
+    keep.after = CompileState::Now();
+    keep.labels = g_InternalLabelCounter - labels;
+    keep.repeatable = quiet;
+    keep.code = std::move(code);
     RestoreTempCounters_adsp(saved);
     CompileState after = CompileState::Now();
     const RegisterFlags_adsp used = after.used;
     after.used = before.used;
-    if (remembered && BuildDiagnostics_adsp().WarningCount() == warnings && after == before) {
-        RegisterFlags_adsp touched{};
-        for (size_t slot = 0; slot < used.size(); ++slot)
-            touched[slot] = used[slot] && !before.used[slot];
+    RegisterFlags_adsp touched{};
+    for (size_t slot = 0; slot < used.size(); ++slot)
+        touched[slot] = used[slot] && !before.used[slot];
+    takenLabels = g_InternalLabelCounter - labels;
+    takenRegisters = touched;
+    if (remembered && quiet && after == before) {
         t_FloatProbes[expression] = {processorCode, result, constant, g_InternalLabelCounter - labels,
                                      touched};
     }
     return result;
+}
+
+} // namespace
+
+FloatArgument_adsp::FloatArgument_adsp(const std::string& expression, const std::string& target,
+                                       int processorCode)
+    : m_Compile(std::make_unique<Compile>()), m_Expression(expression), m_ProcessorCode(processorCode) {
+    m_Result =
+        ProbeFloatExpression(expression, processorCode, target, m_Constant, *m_Compile, m_Labels, m_Touched);
+    if (m_Compile->target.empty()) m_Compile.reset(); // answered from memory: nothing compiled
+}
+
+FloatArgument_adsp::~FloatArgument_adsp() = default;
+
+struct CompileSnapshot_adsp::State {
+    CompileState compile;
+    int labels = 0;
+};
+
+CompileSnapshot_adsp::CompileSnapshot_adsp()
+    : m_State(std::make_unique<State>(State{CompileState::Now(), g_InternalLabelCounter})) {}
+
+CompileSnapshot_adsp::~CompileSnapshot_adsp() = default;
+
+void CompileSnapshot_adsp::Restore() const {
+    m_State->compile.Restore();
+    g_InternalLabelCounter = m_State->labels;
+}
+
+void FloatArgument_adsp::KeepOnlyTheTest(const CompileSnapshot_adsp& start) const {
+    start.Restore();
+    g_InternalLabelCounter += m_Labels;
+    for (size_t slot = 0; slot < m_Touched.size(); ++slot)
+        g_RegisterPool_adsp.used[slot] |= m_Touched[slot];
+}
+
+int FloatArgument_adsp::Constant(std::string& constant) const {
+    if (m_Result) constant = m_Constant;
+    return m_Result;
+}
+
+std::string FloatArgument_adsp::Code(const std::string& target) {
+    // Inside a dry run the text goes, and only the labels taken count. The
+    // used flags, which the constant test's compile has set, steer no
+    // compile (only the context save, which reads them all at the end).
+    CompileState now = CompileState::Now();
+    const RegisterFlags_adsp used = now.used;
+    now.used = m_Compile ? m_Compile->before.used : used;
+    const bool reusable = m_Compile && m_Compile->repeatable && m_Compile->target == target &&
+                          (m_Compile->labels == 0 || t_DryRuns > 0) && now == m_Compile->before;
+    if (!reusable) return CompileFloatExpression_adsp(m_Expression, target, m_ProcessorCode);
+    for (size_t slot = 0; slot < used.size(); ++slot)
+        m_Compile->after.used[slot] |= used[slot];
+    m_Compile->after.Restore();
+    g_InternalLabelCounter += m_Compile->labels;
+    return std::move(m_Compile->code);
 }
 
 IntegerArgument_adsp::State IntegerArgument_adsp::Now() {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "sharc/expr/ausdruck.h"
@@ -32,12 +33,47 @@ std::string CompileDoubleExpression_adsp(const std::string& expression, const st
 // 1 when `code` only loads one constant into a register; the constant's text
 // (upper case, "0" + hex digits, maybe "-") goes to `constant`.
 int ExtractLoadedConstant_adsp(const std::string& code, int processorCode, std::string& constant);
-// The same for a FLOAT compile of the expression, whose code is dropped; the
-// answer for a text is remembered while the outermost compile runs, so that
-// a nest of float built-ins asks each level once. An integer argument is
-// tested through IntegerArgument_adsp, which compiles once.
-int IsConstantFloatExpression_adsp(const std::string& expression, int processorCode,
-                                   const std::string& target, std::string& constant);
+// A float built-in's argument, compiled once for both of its questions:
+// whether a FLOAT compile of it only loads one constant (as
+// ExtractLoadedConstant_adsp reads it; the answer for a text is remembered
+// while the outermost compile runs) and its code. The code is that compile's
+// text when the built-in asks for it into the same target from the state the
+// compile started from (the used flags aside, which steer no compile) and,
+// outside a dry run, the compile took no internal labels; else it is compiled
+// again. The math built-ins ask where the call takes the argument, so each
+// level of a nest compiles its argument once.
+class FloatArgument_adsp {
+public:
+    FloatArgument_adsp(const std::string& expression, const std::string& target, int processorCode);
+    ~FloatArgument_adsp();
+    // 1 with the constant's text when the argument is one.
+    int Constant(std::string& constant) const;
+    // The code of the argument compiled now into `target`; asked once.
+    std::string Code(const std::string& target);
+    // Goes back to `start` (taken before the constant test) and keeps only
+    // what the constant test took: its labels and the registers it touched.
+    void KeepOnlyTheTest(const class CompileSnapshot_adsp& start) const;
+    struct Compile; // what the constant test's compile left
+
+private:
+    std::unique_ptr<Compile> m_Compile;
+    std::string m_Expression, m_Constant;
+    int m_ProcessorCode, m_Result = 0, m_Labels = 0;
+    RegisterFlags_adsp m_Touched{};
+};
+
+// The compile's state (temporaries, register pool tables, labels, flags) at
+// its making, to go back to.
+class CompileSnapshot_adsp {
+public:
+    CompileSnapshot_adsp();
+    ~CompileSnapshot_adsp();
+    void Restore() const;
+    struct State;
+
+private:
+    std::unique_ptr<State> m_State;
+};
 
 // A built-in's integer argument, compiled once for both of the built-in's
 // questions: whether it is a constant (compiled as IsConstantIntegerExpression

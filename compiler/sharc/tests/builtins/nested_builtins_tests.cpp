@@ -201,19 +201,20 @@ TEST_F(NestedBuiltins, InnermostCallCompilesAsOftenAtAnyDepth) {
 
 namespace {
 
-// A float built-in's constant test is answered once per text: the innermost
-// call of a deep float nest is compiled a number of times that grows with
-// the depth, not with a power of it.
-TEST_F(NestedBuiltins, FloatNestsCompileTheirInnermostCallInTheirDepth) {
+// A float built-in's constant test compiles its argument where the call
+// takes it, and the call uses that code: the innermost call of a deep float
+// nest is compiled as often at any depth as at depth 1.
+TEST_F(NestedBuiltins, FloatNestsCompileTheirInnermostCallAsOftenAtAnyDepth) {
     CountedCall probe(kTypeFloat_adsp, "@KGN@LD@F");
     const struct {
         const char *open, *close;
         int deepest;
     } nests[] = {
         {"SIN(", ")", 12},   {"SQRT(", "+1.0)", 8},     {"ABSF(", ")", 7},
-        {"COS(", "-F)", 10}, {"LN(ABSF(", ")+2.0)", 5},
+        {"COS(", "-F)", 10}, {"LN(ABSF(", ")+2.0)", 5}, {"EXP(", "*0.5)", 8},
     };
     for (const auto& n : nests) {
+        int shallow = -1;
         for (int depth = 1; depth <= n.deepest; ++depth) {
             std::string text = "PROBE(F)";
             for (int k = 0; k < depth; ++k)
@@ -229,7 +230,8 @@ TEST_F(NestedBuiltins, FloatNestsCompileTheirInnermostCallInTheirDepth) {
             }
             g_FunctionMap.Withdraw("PROBE", &probe);
             EXPECT_EQ(error, 0) << text;
-            EXPECT_LE(probe.calls, 4 * depth + 2) << text;
+            if (shallow < 0) shallow = probe.calls;
+            EXPECT_EQ(probe.calls, shallow) << text;
         }
     }
 }
