@@ -1,5 +1,6 @@
 #include "trace_model.h"
 
+#include "asm_text.h"
 #include "port.h"
 #include "text_utils.h"
 
@@ -459,7 +460,8 @@ std::string TraceReportText(const TraceViewData& view, const TraceBuffer& buffer
             text = value == 0 ? "TRUE" : "FALSE";
         } else {
             if (compact.starts_with("IF(") && previous == line) {
-                const size_t then = statement.find("THEN");
+                // THEN as a word: a name of the condition such as ATHENS holds none.
+                const size_t then = FindWholeName(statement, "THEN");
                 statement =
                     then == std::string::npos ? std::string() : TrimLeadingBlanks(statement.substr(then + 4));
             }

@@ -244,7 +244,8 @@ TEST(Removal, AbortEndsAWaitingReadBeforeTheDeviceGoes) {
         ASSERT_TRUE(w.ok);
         EXPECT_EQ(w.host.Remove(w.board), STATUS_SUCCESS);
         w.reader.join();
-        EXPECT_EQ(w.read.status, STATUS_CANCELLED);
+        // The system's own code, as user programs compare it.
+        EXPECT_EQ(static_cast<uint32_t>(w.read.status), 0xC0000120u);
         EXPECT_EQ(w.read.information, 0u);
         EXPECT_EQ(w.host.Fdo(w.board), nullptr);
         int aborts = 0;

@@ -63,8 +63,8 @@ TEST(CommonHelpers, FileNamesAndNumbers) {
     struct {
         const char* name;
         int32_t number;
-    } cases[] = {{"test.T91", 1}, {"test.T9", 9},      {"test.T", -1},   {"test.T9x", -1},
-                 {"test.TA0", 0}, {"dir.T5/test", -1}, {"x/test.TB7", 7}};
+    } cases[] = {{"test.T91", 1}, {"test.T9", 9},      {"test.T", -1},    {"test.T9x", -1},
+                 {"test.TA0", 0}, {"dir.T5/test", -1}, {"x/test.TB7", 7}, {"test.3", 3}};
     for (const auto& c : cases)
         EXPECT_EQ(ExtractProcessNumber(c.name), c.number) << c.name;
     EXPECT_TRUE(CheckFilename("Data 1.dat"));

@@ -3,6 +3,7 @@
 #include "common.h"
 #include "configuration.h"
 #include "default_config_forms.h"
+#include "form_support.h"
 #include "port.h"
 #include "process_config_form.h"
 #include "program_folder.h"
@@ -74,6 +75,18 @@ const char* kBufferQuestion = "The buffersize per channel is recommended to be a
                               "Samples.\r\nShould it be set to that size?";
 const char* kSecondQuestion =
     "The buffersize per channel is recommended to be at least 1 s long.\r\nShould it be set to that size?";
+
+// Each device's list image keeps its frame on all four sides.
+TEST(DeviceImages, EachIsFramedOnAllFourSides) {
+    EnsureApplication();
+    for (int k = 0; k < 4; ++k) {
+        const QImage image = DeviceImage(k).toImage();
+        const QRgb frame = image.pixel(0, 8);
+        EXPECT_EQ(qAlpha(frame), 255) << k;
+        for (QPoint side : {QPoint(29, 8), QPoint(15, 0), QPoint(15, 15)})
+            EXPECT_EQ(image.pixel(side), frame) << k << " " << side.x() << "," << side.y();
+    }
+}
 
 TEST_F(Forms, SmallBufferQuestionThenStored) {
     GConfiguration.Process.ProcessDelay = 40000; // 1000 samples/s on the ADSP

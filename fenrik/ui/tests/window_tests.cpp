@@ -4,6 +4,7 @@
 #include "common.h"
 #include "common_methods.h"
 #include "configuration.h"
+#include "cursor_form.h"
 #include "display_logic.h"
 #include "main_window.h"
 #include "message_service.h"
@@ -407,6 +408,25 @@ TEST_F(Window, TheStartStopSignalAndADeviceThatAsksToStop) {
     w.Tarvo1.Set_Par(1, -1); // as the device process does
     EXPECT_TRUE(WaitFor([&] { return !w.Transferring(); }, 3000));
     EXPECT_TRUE(w.ActTransferStart->isEnabled());
+}
+
+// The cursor window opens beside the main window, not over its edge.
+TEST_F(Window, TheCursorWindowOpensBesideTheMainWindow) {
+    const std::string ads = Demo(false, [](TConfiguration& c) {
+        c.SetDisplayWindowCount(2);
+        c.DisplayWindows[1] = c.DisplayWindows[0];
+    });
+    TMainForm w(true);
+    w.show();
+    w.Startup({QString::fromStdString(ads)});
+    w.OpenDisplayWindow(1);
+    QWidget* window = w.ExistingDisplayWindow(1);
+    ASSERT_NE(window, nullptr);
+    window->setGeometry(10, 10, 300, 200);
+    w.OpenCursorExecute(1);
+    ASSERT_TRUE(w.CursorForm->isVisible());
+    EXPECT_EQ(w.CursorForm->frameGeometry().left(), window->frameGeometry().right() + 1);
+    w.CursorForm->close();
 }
 
 TEST_F(Window, StartUpAsksWhatTheDeviceAlreadyDoes) {

@@ -88,6 +88,18 @@ TEST(TraceReport, NoSectionKeepsTheHeaderAndStrangeLinesStayBounded) {
     EXPECT_NE(report.find("\r\n  486 " + std::string(15, ' ') + "\r\n"), std::string::npos);
 }
 
+// The value of a line "IF (...) THEN A = ..." is A's: THEN is found as a
+// word, not inside a name of the condition.
+TEST(TraceReport, TheValueAfterThenIsOfTheVariableBehindTheWordThen) {
+    TraceViewData view = FixtureView();
+    view.editorLines[9] = "?  IF (KATHENS > 3) THEN X = 0.5";
+    view.variableSymbols["KATHENS"] = "@ILN@LDKATHENS";
+    TraceBuffer buffer = FixtureBuffer();
+    buffer.words[40] = 0x3F000000; // the THEN record of line 9 in event 2
+    EXPECT_NE(TraceReportText(view, buffer, nullptr).find("\r\n    9            0.5 ?  IF (KATHENS"),
+              std::string::npos);
+}
+
 TEST(TraceBuffer, FilledEndIsBoundedByWhatWasRead) {
     struct Case {
         int32_t freeWords;

@@ -665,6 +665,20 @@ TEST_F(ZentrelWindow, ParameterPaneShowsAndSendsTheCoProcessorsValues) {
     EXPECT_EQ(pane->RowLabel(0)->text(), " 1:");
     EXPECT_TRUE(mibo.parameters == once);
 
+    // Down in Par 79 of the last rows, with no row below to go to: the
+    // field keeps the focus and what was typed in it is sent.
+    pane->resize(pane->width(), 236); // ten rows and room for Par 79 and 80
+    pane->Field(0)->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(pane->Field(0), Qt::Key_Up);
+    const int par79 = 79 - pane->Logic().pos;
+    ASSERT_EQ(focused(), par79);
+    pane->Field(par79)->selectAll();
+    QTest::keyClicks(pane->Field(par79), "55");
+    QTest::keyClick(pane->Field(par79), Qt::Key_Down);
+    EXPECT_EQ(focused(), par79);
+    EXPECT_EQ(mibo.parameters.back(), std::make_pair(79, 55));
+
     // A silent co-processor: cyclic update off, the fields and the process controls disabled.
     frame->OnShowProcessesWindow();
     CProcesseBar* bar = frame->LeftPane()->ProcessesWindow();
