@@ -36,15 +36,35 @@ if [ -n "$sample" ]; then
 else
     cp "$(realpath "${2:-$root/scripts/mutants.txt}")" "$list"
 fi
-[ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DTARVO_BENCH=ON >/dev/null
+[ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DTARVO_BENCH=OFF >/dev/null
 current=""
 restore() { if [ -n "$current" ]; then cp "$backup" "$current"; current=""; fi; }
 trap 'restore; rm -f "$backup" "$list" "$stamp"' EXIT
 trap 'exit 130' INT TERM
 log=$build/mutants.log
 : >"$log"
-# build: once more on failure, as a loaded machine's compiler can fail.
-build() { cmake --build "$build" -j"$jobs" --target all tarvo_tests >>"$log" 2>&1 || cmake --build "$build" -j1 --target all tarvo_tests >>"$log" 2>&1; }
+# build: once more on failure, as a loaded machine's compiler can fail. The
+# build runs the programs it makes (libraries, boot files), so a mutant can
+# hang it: it has a time limit.
+build() {
+    local status=0
+    timeout -k 10 600 cmake --build "$build" -j"$jobs" --target all tarvo_tests >>"$log" 2>&1 || status=$?
+    [ "$status" = 0 ] || [ "$status" = 124 ] || [ "$status" = 137 ] ||
+        { status=0 && timeout -k 10 600 cmake --build "$build" -j1 --target all tarvo_tests >>"$log" 2>&1 || status=$?; }
+    return "$status"
+}
+# build_verdict STATUS: what a failed build says of the mutant. A source that
+# does not compile is no mutant; a program of the tree that fails or hangs
+# while the build runs it has caught it.
+build_verdict() {
+    if [ "$1" = 124 ] || [ "$1" = 137 ]; then
+        echo "caught (build hangs)"
+    elif tail -n +"$((mark + 1))" "$log" | grep '^FAILED: ' | tail -n1 | grep -qE '\.o( |$)'; then
+        echo "no build"
+    else
+        echo "caught (build)"
+    fi
+}
 build || { echo "$build does not build without a mutant: see $log" >&2; exit 1; }
 # Each test with the program it runs.
 tests=$(ctest --test-dir "$build" --show-only=json-v1 | python3 -c '
@@ -93,19 +113,22 @@ while IFS=$'\t' read -r file line from to; do
     verdict=survived
     touch "$stamp"
     sleep 1
-    if ! build; then
-        verdict="no build"
+    status=0
+    mark=$(wc -l <"$log")
+    build || status=$?
+    if [ "$status" != 0 ]; then
+        verdict=$(build_verdict "$status")
     else
+        # The tests first, as they are the shorter for most areas; the
+        # images only when the tests miss it.
         run=$(changed_tests | sort -u | grep . || true)
-        if grep -qx golden_images <<<"$run" &&
+        tests_run=$(grep -vx golden_images <<<"$run" || true)
+        if [ -n "$tests_run" ] && ! ctest --test-dir "$build" -R "^($(paste -sd'|' <<<"$tests_run"))\$" -j"$jobs" \
+            --timeout 300 --stop-on-failure >>"$log" 2>&1; then
+            verdict="caught (tests)"
+        elif grep -qx golden_images <<<"$run" &&
             ! TARVO_SNAPSHOT_JOBS=$jobs scripts/byte_identity.sh verify tests/golden_images.sha256 "$build" >>"$log" 2>&1; then
             verdict="caught (images)"
-        else
-            run=$(grep -vx golden_images <<<"$run" || true)
-            if [ -n "$run" ] && ! ctest --test-dir "$build" -R "^($(paste -sd'|' <<<"$run"))\$" -j"$jobs" \
-                --timeout 300 >>"$log" 2>&1; then
-                verdict="caught (tests)"
-            fi
         fi
     fi
     restore
