@@ -60,10 +60,10 @@ struct Recorder {
     int32_t xChannel = 0, xValType = 0, syncChannel = 0, syncValType = 0;
     std::vector<StoredChannel> stored;
     std::vector<Column> columns; // of the stored channels, for the ASCII lines
-    // Their scales and least digits in rows of their own, with room for a
-    // group's last four values.
+    // Their scales, least digits and decimals in rows of their own, with
+    // room for a group's last four values (a whole group's for decimals).
     std::vector<double> scales;
-    std::vector<uint8_t> minDigits;
+    std::vector<uint8_t> minDigits, decimals;
     // One recording.
     Storage storage;
     bool isDiadem = false, isASCII = false, header = false;
@@ -101,15 +101,18 @@ void PlanColumns() {
     R.columns.clear();
     R.scales.clear();
     R.minDigits.clear();
+    R.decimals.clear();
     for (const StoredChannel& c : R.stored) {
         Column& column = R.columns.emplace_back();
         if (c.valType == 0)
             column = {c.pattern.RoundingScale(), c.pattern.MinDigits(), c.pattern.Decimals(), &c.pattern};
         R.scales.push_back(column.scale);
         R.minDigits.push_back(uint8_t(column.minDigits));
+        R.decimals.push_back(uint8_t(column.decimals));
     }
     R.scales.resize(R.scales.size() + 3, 0);
     R.minDigits.resize(R.minDigits.size() + 3, 0);
+    R.decimals.resize(R.decimals.size() + number_text::kGroupValues, 0);
 }
 std::mutex gTextsMutex;
 RecordTexts gTexts;
@@ -417,12 +420,12 @@ char* WriteChannelColumns(char* out, const uint32_t* words) {
         std::memcpy(w, words + first, 4 * n);
         std::memset(w + n, 0, sizeof w - 4 * n);
         number_text::DigitsOfGroup(w, R.scales.data() + first, R.minDigits.data() + first, n, g);
+        const uint8_t* decimals = R.decimals.data() + first;
         for (size_t j = 0; j < n; ++j) {
+            j = number_text::WriteTextsOfGroup(out, g, decimals, j, n, R.separator, R.decimal);
+            if (j == n) break;
             *out++ = R.separator;
-            if (g.flags[j] & number_text::kFromDigits)
-                out = number_text::WriteDigits(out, g.digits[j], g.counts[j], c[j].decimals,
-                                               g.flags[j] & number_text::kNegative, R.decimal);
-            else if (c[j].pattern)
+            if (c[j].pattern)
                 out = c[j].pattern->Write(out, std::bit_cast<float>(w[j]), R.decimal);
             else
                 out = WriteDecimal(out, int32_t(w[j]));
