@@ -243,8 +243,8 @@ constexpr FlagBytes kFlagBytes;
 }
 #endif
 
-size_t PlainTextsOfGroup(char*& out, const GroupDigits& g, const uint8_t* decimals, size_t from, size_t n,
-                         char column, char separator) {
+[[gnu::noinline]] size_t PlainTextsOfGroup(char*& out, const GroupDigits& g, const uint8_t* decimals,
+                                           size_t from, size_t n, char column, char separator) {
     char* p = out;
     size_t j = from;
     for (; j < n && (g.flags[j] & kFromDigits); ++j) {
@@ -296,8 +296,9 @@ constexpr TextPlaces kTextPlaces;
 // fits in one shuffle; longer ones as WriteDigits writes them.
 [[gnu::target("avx2")]] size_t Avx2TextsOfGroup(char*& out, const GroupDigits& g, const uint8_t* decimals,
                                                 size_t from, size_t n, char column, char separator) {
+    if (from >= n || !(g.flags[from] & kFromDigits)) return from;
     alignas(32) uint16_t rows[kGroupValues];
-    for (size_t k = 0; k < n; k += 16) {
+    for (size_t k = from & ~size_t(15); k < n; k += 16) {
         const __m256i counts = Wide(g.counts + k), flags = Wide(g.flags + k);
         const __m256i sign = _mm256_and_si256(_mm256_srli_epi16(flags, 1), _mm256_set1_epi16(1));
         const __m256i row = _mm256_add_epi16(

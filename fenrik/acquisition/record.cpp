@@ -496,8 +496,10 @@ char* WriteChannelColumns(char* out, const uint32_t* words) {
         number_text::DigitsOfGroup(w, R.scales.data() + first, R.minDigits.data() + first, n, g);
         const uint8_t* decimals = R.decimals.data() + first;
         for (size_t j = 0; j < n; ++j) {
-            j = number_text::WriteTextsOfGroup(out, g, decimals, j, n, R.separator, R.decimal);
-            if (j == n) break;
+            if (g.flags[j] & number_text::kFromDigits) {
+                j = number_text::WriteTextsOfGroup(out, g, decimals, j, n, R.separator, R.decimal);
+                if (j == n) break;
+            }
             *out++ = R.separator;
             if (c[j].pattern)
                 out = c[j].pattern->Write(out, std::bit_cast<float>(w[j]), R.decimal);
