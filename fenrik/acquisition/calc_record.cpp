@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace fenrik {
 
 std::atomic<bool> GOverloadReported{false};
@@ -54,6 +58,50 @@ int32_t RawInteger(uint32_t word, int32_t pack) {
     return pack == 1 ? int32_t(word >> 16) : pack == 2 ? int32_t(word & 0xFFFF) : int32_t(word);
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+#define FENRIK_X86 1
+const bool gHasAvx2 = __builtin_cpu_supports("avx2");
+
+// SingleWord of four doubles.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m128i SingleWords(__m256d v) {
+    const __m256d most = _mm256_set1_pd(FLT_MAX);
+    const __m128 single = _mm256_cvtpd_ps(v);
+    const __m128 above = _mm256_cvtpd_ps(_mm256_cmp_pd(v, most, _CMP_GT_OQ));
+    const __m128 below =
+        _mm256_cvtpd_ps(_mm256_cmp_pd(v, _mm256_sub_pd(_mm256_setzero_pd(), most), _CMP_LT_OQ));
+    __m128 word = _mm_blendv_ps(single, _mm_set1_ps(INFINITY), above);
+    word = _mm_blendv_ps(word, _mm_set1_ps(-INFINITY), below);
+    return _mm_castps_si128(word);
+}
+
+// The words of one channel, every dcc-th from `source`, four at a time as
+// ConvertChannel converts them one by one; returns how many it did.
+[[gnu::target("avx2")]] int64_t ConvertFour(const uint32_t* source, int64_t dcc, uint32_t* out, int64_t run,
+                                            bool intInput, int32_t pack, int32_t add32, double factor,
+                                            double offset) {
+    if (dcc > INT32_MAX / 4) return 0;
+    const __m128i lanes = _mm_mullo_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(int32_t(dcc)));
+    const __m256d f = _mm256_set1_pd(factor), o = _mm256_set1_pd(offset);
+    const __m128i add = _mm_set1_epi32(add32);
+    int64_t i = 0;
+    for (; i + 4 <= run; i += 4) {
+        const __m128i w = _mm_i32gather_epi32(reinterpret_cast<const int*>(source + i * dcc), lanes, 4);
+        __m256d v;
+        if (intInput) {
+            const __m128i raw = pack == 1   ? _mm_srli_epi32(w, 16)
+                                : pack == 2 ? _mm_and_si128(w, _mm_set1_epi32(0xFFFF))
+                                            : w;
+            v = _mm256_cvtepi32_pd(_mm_add_epi32(raw, add));
+        } else {
+            v = _mm256_add_pd(_mm256_cvtepi32_pd(add), _mm256_cvtps_pd(_mm_castsi128_ps(w)));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         SingleWords(_mm256_add_pd(_mm256_mul_pd(v, f), o)));
+    }
+    return i;
+}
+#endif
+
 void CopyChannels() {
     const TConfiguration& cfg = GConfiguration;
     C.channelCount =
@@ -85,11 +133,13 @@ void ConvertChannel(int32_t ch, const uint32_t* main, int64_t firstScan, int64_t
     const int32_t add32 = Wrap(addend);
     // Runs of scans in which neither the main buffer nor the channel ring
     // wraps, with the per-word conversion chosen once.
-    auto convert = [&](auto word) {
+    // `four` converts the first words of a run four at a time where the
+    // processor can, and returns how many.
+    auto convert = [&](auto word, auto four) {
         for (int64_t s = firstScan; s < endScan;) {
             const int64_t run = std::min({endScan - s, C.bufferSamples - t, (sourceLast - source) / dcc + 1});
             uint32_t* out = target + t;
-            for (int64_t i = 0; i < run; ++i)
+            for (int64_t i = four(source, out, run); i < run; ++i)
                 out[i] = word(source[i * dcc]);
             s += run;
             t += run;
@@ -100,24 +150,36 @@ void ConvertChannel(int32_t ch, const uint32_t* main, int64_t firstScan, int64_t
     if (c.ValType == 0) {
         const double factor = C.analogGain ? c.Gain * c.AnalogGain : c.Gain;
         const double offset = c.Offset;
+        const int32_t pack = c.Pack;
+        auto four = [=](const uint32_t* from, uint32_t* out, int64_t run) -> int64_t {
+#if defined(FENRIK_X86)
+            if (gHasAvx2) return ConvertFour(from, dcc, out, run, intInput, pack, add32, factor, offset);
+#endif
+            return 0;
+        };
         if (intInput) {
-            const int32_t pack = c.Pack;
-            convert([=](uint32_t w) {
-                return SingleWord(double(Wrap(int64_t(RawInteger(w, pack)) + add32)) * factor + offset);
-            });
+            convert(
+                [=](uint32_t w) {
+                    return SingleWord(double(Wrap(int64_t(RawInteger(w, pack)) + add32)) * factor + offset);
+                },
+                four);
         } else {
-            convert([=](uint32_t w) {
-                return SingleWord((double(add32) + double(std::bit_cast<float>(w))) * factor + offset);
-            });
+            convert(
+                [=](uint32_t w) {
+                    return SingleWord((double(add32) + double(std::bit_cast<float>(w))) * factor + offset);
+                },
+                four);
         }
     } else {
         int32_t factor = RoundToInt(c.Gain);
         if (C.analogGain) factor = RoundToInt(double(factor) * c.AnalogGain);
         const int32_t offset = RoundToInt(c.Offset);
-        convert([=](uint32_t w) {
-            const int32_t raw = intInput ? RawInteger(w, c.Pack) : RoundToInt(std::bit_cast<float>(w));
-            return uint32_t(Wrap(int64_t(Wrap(int64_t(Wrap(int64_t(raw) + add32)) * factor)) + offset));
-        });
+        convert(
+            [=](uint32_t w) {
+                const int32_t raw = intInput ? RawInteger(w, c.Pack) : RoundToInt(std::bit_cast<float>(w));
+                return uint32_t(Wrap(int64_t(Wrap(int64_t(Wrap(int64_t(raw) + add32)) * factor)) + offset));
+            },
+            [](const uint32_t*, uint32_t*, int64_t) -> int64_t { return 0; });
     }
 }
 

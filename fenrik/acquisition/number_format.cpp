@@ -243,6 +243,99 @@ constexpr FlagBytes kFlagBytes;
 }
 #endif
 
+[[gnu::noinline]] size_t PlainTextsOfGroup(char*& out, const GroupDigits& g, const uint8_t* decimals,
+                                           size_t from, size_t n, char column, char separator) {
+    char* p = out;
+    size_t j = from;
+    for (; j < n && (g.flags[j] & kFromDigits); ++j) {
+        *p++ = column;
+        p = WriteDigits(p, g.digits[j], g.counts[j], decimals[j], g.flags[j] & kNegative, separator);
+    }
+    out = p;
+    return j;
+}
+
+#if defined(FENRIK_X86)
+// Where each byte of a text and its column's separator before it comes
+// from, where they fit in 16 bytes, for a value of `count` <= 14 digits,
+// d of them after the separator, with or without a sign: from the value's
+// sixteen digits whose first two hold the column's separator and '-'
+// instead of leading zeros such a text never shows; 0x80 for the decimal
+// separator. The last row stands for the texts written otherwise.
+constexpr unsigned kShortDigits = 14, kCounts = kShortDigits + 1, kSignedRows = 9 * kCounts;
+constexpr unsigned kOtherRow = 2 * kSignedRows;
+struct TextPlaces {
+    alignas(16) uint8_t index[kOtherRow + 1][16]; // [sign][d][count]
+    uint8_t length[kOtherRow + 1];                // 0: does not fit
+    constexpr TextPlaces() : index(), length() {
+        for (unsigned sign = 0; sign < 2; ++sign)
+            for (unsigned d = 0; d <= 8; ++d)
+                for (unsigned count = std::max(d, 1u);
+                     count <= kShortDigits && 1 + sign + count + (d > 0) <= 16; ++count) {
+                    const unsigned row = sign * kSignedRows + d * kCounts + count;
+                    uint8_t* at = index[row];
+                    unsigned i = 1;
+                    if (sign) at[i++] = 1;
+                    for (unsigned k = 0; k < count - d; ++k)
+                        at[i++] = uint8_t(16 - count + k);
+                    if (d > 0) at[i++] = 0x80;
+                    for (unsigned k = 0; k < d; ++k)
+                        at[i++] = uint8_t(16 - d + k);
+                    length[row] = uint8_t(i);
+                }
+    }
+};
+constexpr TextPlaces kTextPlaces;
+
+// Sixteen bytes in 16-bit lanes.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Wide(const uint8_t* bytes) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
+}
+
+// The rows of a group's values, sixteen at a time, then each text that
+// fits in one shuffle; longer ones as WriteDigits writes them.
+[[gnu::target("avx2")]] size_t Avx2TextsOfGroup(char*& out, const GroupDigits& g, const uint8_t* decimals,
+                                                size_t from, size_t n, char column, char separator) {
+    if (from >= n || !(g.flags[from] & kFromDigits)) return from;
+    alignas(32) uint16_t rows[kGroupValues];
+    for (size_t k = from & ~size_t(15); k < n; k += 16) {
+        const __m256i counts = Wide(g.counts + k), flags = Wide(g.flags + k);
+        const __m256i sign = _mm256_and_si256(_mm256_srli_epi16(flags, 1), _mm256_set1_epi16(1));
+        const __m256i row = _mm256_add_epi16(
+            _mm256_add_epi16(counts, _mm256_mullo_epi16(Wide(decimals + k), _mm256_set1_epi16(kCounts))),
+            _mm256_mullo_epi16(sign, _mm256_set1_epi16(kSignedRows)));
+        const __m256i other =
+            _mm256_or_si256(_mm256_cmpgt_epi16(counts, _mm256_set1_epi16(kShortDigits)),
+                            _mm256_cmpeq_epi16(_mm256_and_si256(flags, _mm256_set1_epi16(kFromDigits)),
+                                               _mm256_setzero_si256()));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(rows + k),
+                           _mm256_blendv_epi8(row, _mm256_set1_epi16(kOtherRow), other));
+    }
+    const __m128i specials = _mm_setr_epi8(column, '-', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m128i firstTwo = _mm_setr_epi8(-1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m128i separators = _mm_set1_epi8(separator);
+    char* p = out;
+    size_t j = from;
+    for (; j < n; ++j) {
+        const unsigned row = rows[j], length = kTextPlaces.length[row];
+        if (length == 0) {
+            if (!(g.flags[j] & kFromDigits)) break;
+            *p++ = column;
+            p = WriteDigits(p, g.digits[j], g.counts[j], decimals[j], g.flags[j] & kNegative, separator);
+            continue;
+        }
+        const __m128i places = _mm_load_si128(reinterpret_cast<const __m128i*>(kTextPlaces.index[row]));
+        const __m128i digits = _mm_blendv_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(g.digits[j])),
+                                               specials, firstTwo);
+        const __m128i text = _mm_blendv_epi8(_mm_shuffle_epi8(digits, places), separators, places);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), text);
+        p += length;
+    }
+    out = p;
+    return j;
+}
+#endif
+
 DigitWidth gDigitWidth = WidestDigitWidth();
 
 } // namespace
@@ -278,6 +371,15 @@ void DigitsOfGroup(const uint32_t* words, const double* scales, const uint8_t* m
     default:
         PlainDigitsOfGroup(words, scales, minDigits, n, out);
     }
+}
+
+size_t WriteTextsOfGroup(char*& out, const GroupDigits& g, const uint8_t* decimals, size_t from, size_t n,
+                         char column, char separator) {
+#if defined(FENRIK_X86)
+    if (gDigitWidth == DigitWidth::AVX2)
+        return Avx2TextsOfGroup(out, g, decimals, from, n, column, separator);
+#endif
+    return PlainTextsOfGroup(out, g, decimals, from, n, column, separator);
 }
 
 } // namespace number_text

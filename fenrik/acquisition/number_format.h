@@ -188,7 +188,14 @@ struct GroupDigits {
 // with the scale 0); the row after the last value is all '0'.
 void DigitsOfGroup(const uint32_t* words, const double* scales, const uint8_t* minDigits, size_t n,
                    GroupDigits& out);
-// Which vector width DigitsOfGroup uses: the widest this processor has,
+// The texts of the values of g from `from` on, each after `column`, while
+// they are written from digits: returns the first that is not, or n.
+// `decimals` are the values' digits after the separator (at most 8), in
+// a row that may be read up to kGroupValues past `from`. Writes up to 16
+// bytes past the texts.
+size_t WriteTextsOfGroup(char*& out, const GroupDigits& g, const uint8_t* decimals, size_t from, size_t n,
+                         char column, char separator);
+// Which vector width DigitsOfGroup and WriteTextsOfGroup use: the widest this processor has,
 // unless a test asks for a narrower one. All give the same digits.
 enum class DigitWidth { Plain, SSE2, AVX2 };
 DigitWidth WidestDigitWidth();

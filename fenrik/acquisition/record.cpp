@@ -26,6 +26,10 @@
 
 #include <sched.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace fenrik {
 
 std::atomic<bool> GRecordRequested{false}, GRecording{false}, GRecordInitPending{true}, GRecordPaused{false};
@@ -60,10 +64,10 @@ struct Recorder {
     int32_t xChannel = 0, xValType = 0, syncChannel = 0, syncValType = 0;
     std::vector<StoredChannel> stored;
     std::vector<Column> columns; // of the stored channels, for the ASCII lines
-    // Their scales and least digits in rows of their own, with room for a
-    // group's last four values.
+    // Their scales, least digits and decimals in rows of their own, with
+    // room for a group's last four values (a whole group's for decimals).
     std::vector<double> scales;
-    std::vector<uint8_t> minDigits;
+    std::vector<uint8_t> minDigits, decimals;
     // One recording.
     Storage storage;
     bool isDiadem = false, isASCII = false, header = false;
@@ -101,15 +105,18 @@ void PlanColumns() {
     R.columns.clear();
     R.scales.clear();
     R.minDigits.clear();
+    R.decimals.clear();
     for (const StoredChannel& c : R.stored) {
         Column& column = R.columns.emplace_back();
         if (c.valType == 0)
             column = {c.pattern.RoundingScale(), c.pattern.MinDigits(), c.pattern.Decimals(), &c.pattern};
         R.scales.push_back(column.scale);
         R.minDigits.push_back(uint8_t(column.minDigits));
+        R.decimals.push_back(uint8_t(column.decimals));
     }
     R.scales.resize(R.scales.size() + 3, 0);
     R.minDigits.resize(R.minDigits.size() + 3, 0);
+    R.decimals.resize(R.decimals.size() + number_text::kGroupValues, 0);
 }
 std::mutex gTextsMutex;
 RecordTexts gTexts;
@@ -330,11 +337,81 @@ template <class Put> void ForStoredWords(int64_t first, int64_t count, Put&& put
     }
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+const bool gHasAvx2 = __builtin_cpu_supports("avx2");
+
+// Eight scans of eight channels from their buffers `from` into rows of n
+// words: the 8 x 8 words turned over in registers.
+[[gnu::target("avx2"), gnu::always_inline]] inline void TurnEight(const uint32_t* const* from, uint32_t* rows,
+                                                                  size_t n) {
+    __m256i r[8], t[8], u[8];
+    for (int j = 0; j < 8; ++j)
+        r[j] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from[j]));
+    for (int j = 0; j < 8; j += 2) {
+        t[j] = _mm256_unpacklo_epi32(r[j], r[j + 1]);
+        t[j + 1] = _mm256_unpackhi_epi32(r[j], r[j + 1]);
+    }
+    for (int j = 0; j < 8; j += 4) {
+        u[j] = _mm256_unpacklo_epi64(t[j], t[j + 2]);
+        u[j + 1] = _mm256_unpackhi_epi64(t[j], t[j + 2]);
+        u[j + 2] = _mm256_unpacklo_epi64(t[j + 1], t[j + 3]);
+        u[j + 3] = _mm256_unpackhi_epi64(t[j + 1], t[j + 3]);
+    }
+    for (int j = 0; j < 4; ++j) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(rows + size_t(j) * n),
+                            _mm256_permute2x128_si256(u[j], u[j + 4], 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(rows + size_t(j + 4) * n),
+                            _mm256_permute2x128_si256(u[j], u[j + 4], 0x31));
+    }
+}
+
+// Stage for a ring of channel buffers: eight channels of eight scans at a
+// time where all eight have buffers, the rest as ForStoredWords does.
+[[gnu::target("avx2")]] void StageByEights(uint32_t* rows, int64_t first, int64_t count) {
+    const size_t n = R.stored.size();
+    const int64_t ring = R.bufferSamples;
+    int64_t p = first % ring;
+    for (int64_t done = 0; done < count;) {
+        const int64_t run = std::min(count - done, ring - p);
+        for (size_t k = 0; k < n; k += 8) {
+            const size_t m = std::min<size_t>(8, n - k);
+            const uint32_t* blocks[8];
+            bool all = m == 8;
+            for (size_t j = 0; j < m; ++j) {
+                blocks[j] = GChannelBuffers[R.stored[k + j].channel];
+                all = all && blocks[j];
+            }
+            int64_t i = 0;
+            if (all) {
+                for (; i + 8 <= run; i += 8) {
+                    const uint32_t* from[8];
+                    for (size_t j = 0; j < 8; ++j)
+                        from[j] = blocks[j] + p + i;
+                    TurnEight(from, rows + size_t(done + i) * n + k, n);
+                }
+            }
+            for (; i < run; ++i)
+                for (size_t j = 0; j < m; ++j)
+                    rows[size_t(done + i) * n + k + j] = blocks[j] ? blocks[j][p + i] : 0;
+        }
+        done += run;
+        p += run;
+        if (p == ring) p = 0;
+    }
+}
+#endif
+
 // The stored channels' words of `count` scans from `first`, scan by scan.
 void Stage(std::vector<uint32_t>& stage, int64_t first, int64_t count) {
     const size_t n = R.stored.size();
     stage.resize(size_t(count) * n);
     uint32_t* rows = stage.data();
+#if defined(__x86_64__) || defined(__i386__)
+    if (gHasAvx2 && R.bufferSamples > 0) {
+        StageByEights(rows, first, count);
+        return;
+    }
+#endif
     ForStoredWords(first, count, [=](int64_t i, size_t k, uint32_t w) { rows[size_t(i) * n + k] = w; });
 }
 
@@ -417,12 +494,14 @@ char* WriteChannelColumns(char* out, const uint32_t* words) {
         std::memcpy(w, words + first, 4 * n);
         std::memset(w + n, 0, sizeof w - 4 * n);
         number_text::DigitsOfGroup(w, R.scales.data() + first, R.minDigits.data() + first, n, g);
+        const uint8_t* decimals = R.decimals.data() + first;
         for (size_t j = 0; j < n; ++j) {
+            if (g.flags[j] & number_text::kFromDigits) {
+                j = number_text::WriteTextsOfGroup(out, g, decimals, j, n, R.separator, R.decimal);
+                if (j == n) break;
+            }
             *out++ = R.separator;
-            if (g.flags[j] & number_text::kFromDigits)
-                out = number_text::WriteDigits(out, g.digits[j], g.counts[j], c[j].decimals,
-                                               g.flags[j] & number_text::kNegative, R.decimal);
-            else if (c[j].pattern)
+            if (c[j].pattern)
                 out = c[j].pattern->Write(out, std::bit_cast<float>(w[j]), R.decimal);
             else
                 out = WriteDecimal(out, int32_t(w[j]));

@@ -4,6 +4,7 @@
 #include "record.h"
 
 #include <bit>
+#include <cmath>
 
 using namespace fenrik;
 using namespace fenrik::test;
@@ -66,16 +67,27 @@ TEST_F(CalcStep, ConversionsByTypeAndPack) {
         {"float in, single out", std::bit_cast<uint32_t>(1.5f), 0, 0, 0, 2, 2, 1, 8},
         {"float in, integer out", std::bit_cast<uint32_t>(2.5f), 0, 0, 1, 0, 1, 0, 2},
         {"float in beyond the integer range", std::bit_cast<uint32_t>(1e20f), 0, 0, 1, 0, 1, 0, 2147483647},
+        {"upper half as a single", 0x12345678, 1, 1, 0, 1, 0.5, 0, 2330.5},
+        {"lower half as a single", 0x12345678, 1, 2, 0, 0, 1, -0.25, 22135.75},
+        {"negative whole word as a single", uint32_t(-7), 1, 0, 0, 0, 1, 0, -7},
+        {"single beyond the range", std::bit_cast<uint32_t>(3e38f), 0, 0, 0, 0, 10, 0, INFINITY},
+        {"single below the range", std::bit_cast<uint32_t>(-3e38f), 0, 0, 0, 0, 10, 0, -INFINITY},
+        {"integer beyond the single range", 0x7FFFFFFF, 1, 0, 0, 0, 1e30, 0, INFINITY},
     };
+    // Nine scans of two words: the channel's words a few at a time and
+    // one by one.
+    constexpr int kScans = 9;
     for (const Case& c : cases) {
-        Rig(1, 1, 10);
+        Rig(1, 2, 10);
         ch(1).TransType = c.transType, ch(1).Pack = c.pack, ch(1).ValType = c.valType;
         ch(1).DigitOffset = c.digitOffset, ch(1).Gain = c.gain, ch(1).Offset = c.offset;
         CalcRecordSetup();
-        Main()[0] = c.raw;
-        GTotalWritten = 1;
-        EXPECT_EQ(CalcRecordExecute(reload, 0), 1) << c.what;
-        EXPECT_EQ(Value(1, 0), c.expected) << c.what;
+        for (int s = 0; s < kScans; ++s)
+            Main()[2 * s] = c.raw, Main()[2 * s + 1] = 0xFFFFFFFF;
+        GTotalWritten = 2 * kScans;
+        EXPECT_EQ(CalcRecordExecute(reload, 0), 2 * kScans) << c.what;
+        for (int s = 0; s < kScans; ++s)
+            EXPECT_EQ(Value(1, s), c.expected) << c.what << ", scan " << s;
     }
 }
 
