@@ -60,7 +60,7 @@ int32_t RawInteger(uint32_t word, int32_t pack) {
 
 #if defined(__x86_64__) || defined(__i386__)
 #define FENRIK_X86 1
-const bool gHasAvx2 = __builtin_cpu_supports("avx2");
+const bool gConvertHasAvx2 = __builtin_cpu_supports("avx2");
 
 // SingleWord of four doubles.
 [[gnu::target("avx2"), gnu::always_inline]] inline __m128i SingleWords(__m256d v) {
@@ -153,7 +153,8 @@ void ConvertChannel(int32_t ch, const uint32_t* main, int64_t firstScan, int64_t
         const int32_t pack = c.Pack;
         auto four = [=](const uint32_t* from, uint32_t* out, int64_t run) -> int64_t {
 #if defined(FENRIK_X86)
-            if (gHasAvx2) return ConvertFour(from, dcc, out, run, intInput, pack, add32, factor, offset);
+            if (gConvertHasAvx2)
+                return ConvertFour(from, dcc, out, run, intInput, pack, add32, factor, offset);
 #endif
             return 0;
         };

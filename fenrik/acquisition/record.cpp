@@ -338,7 +338,7 @@ template <class Put> void ForStoredWords(int64_t first, int64_t count, Put&& put
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-const bool gHasAvx2 = __builtin_cpu_supports("avx2");
+const bool gStagingHasAvx2 = __builtin_cpu_supports("avx2");
 
 // Eight scans of eight channels from their buffers `from` into rows of n
 // words: the 8 x 8 words turned over in registers.
@@ -407,7 +407,7 @@ void Stage(std::vector<uint32_t>& stage, int64_t first, int64_t count) {
     stage.resize(size_t(count) * n);
     uint32_t* rows = stage.data();
 #if defined(__x86_64__) || defined(__i386__)
-    if (gHasAvx2 && R.bufferSamples > 0) {
+    if (gStagingHasAvx2 && R.bufferSamples > 0) {
         StageByEights(rows, first, count);
         return;
     }
