@@ -86,8 +86,10 @@ TEST_F(Forms, MathFloatChecksAndSources) {
     MathRecord r;
     r.FIndex = IndexOf("Trigger");
     r.FChannel1 = 5;
+    r.FChannel2 = 3;
     m.Open(3, r);
     EXPECT_EQ(m.Record().FChannel1, 0);
+    EXPECT_EQ(m.Record().FChannel2, 0);
     EXPECT_EQ(m.CheckValue(0, "abc"), "Please enter a valid Float number.");
     EXPECT_FALSE(m.CheckValue(0, "1e3"));
     m.ChangeFunction(IndexOf("Addition"));

@@ -1210,6 +1210,12 @@ TEST_F(WindowTest, MainWindowRendersAndShowsTheCaret) {
     // Tab stops at the profile's tab size, in blanks of the editor font.
     const qreal blank = QFontMetricsF(f->View()->font()).horizontalAdvance(QLatin1Char(' '));
     EXPECT_DOUBLE_EQ(f->View()->tabStopDistance(), CurrentEditorProfile().tabSize * blank);
+    // A tab size of 0 from the settings is taken as 2.
+    EditorProfile none = CurrentEditorProfile();
+    none.tabSize = 0;
+    f->View()->ApplyProfile(none);
+    EXPECT_DOUBLE_EQ(f->View()->tabStopDistance(), 2 * blank);
+    f->View()->ApplyProfile(CurrentEditorProfile());
     QImage shot = m_frame->grab().toImage();
     ASSERT_FALSE(shot.isNull());
     std::set<QRgb> colours;
