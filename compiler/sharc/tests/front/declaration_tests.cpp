@@ -269,6 +269,7 @@ TEST_F(DeclarationTest, GlobalErrorsEndThePass) {
         {"GLOBAL  DATA[5][10 AS INTEGER", 13},
         {"GLOBAL  DATA[1][10] AS STRING AS FIFO", 54},
         {"GLOBAL  DATA[1][10] AS INTEGER AT NOWHERE", 8},
+        {"GLOBAL  DATA[1][10] AS INTEGER AS LONG", 8},
         {"GLOBAL  BUF[1][10] AS INTEGER", 8},
         {"GLOBAL  DATA[X][10] AS INTEGER", 8},
         {"GLOBAL  DATA[1][FFH] AS INTEGER", 8},
