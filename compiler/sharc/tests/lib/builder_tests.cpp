@@ -326,20 +326,22 @@ TEST_F(LibraryFiles, AssemblerLaysOutLocalsAndRecordsCalls) {
 TEST_F(LibraryFiles, AssemblerAddressesOfTheDeclarations) {
     g_CurrentLibrary = new CLibrary;
     auto proc = std::make_unique<CLibProcedure>("P", 0, 21062);
-    proc->high.codeLines = {"@IRN@LDA;\n@ILN@LDX;\n@DLN@LDD;\n@ILA@LDV[9];\n"};
+    // A two-dimensional array takes (rows + 1) * (columns + 1) words.
+    proc->high.codeLines = {"@IRN@LDA;\n@ILN@LDX;\n@DLN@LDD;\n@ILA@LDV[9];\n@ILD@LDT[2][3];\n@ILN@LDY;\n"};
     // Each address lands in an instruction word; decode the offsets back.
     proc->high.codeLines.push_back("R0 = DM( @IRN@LDA , I0 );\nR0 = DM( @ILN@LDX , I0 );\n"
-                                   "R0 = DM( @DLN@LDD , I0 );\nR0 = DM( @ILA@LDV , I0 );\n");
+                                   "R0 = DM( @DLN@LDD , I0 );\nR0 = DM( @ILA@LDV , I0 );\n"
+                                   "R0 = DM( @ILN@LDY , I0 );\n");
     g_CurrentLibrary->procedures.push_back(std::move(proc));
     const std::string base = (dir / "addr").string();
     ASSERT_TRUE(AssembleLibrary_adsp(context, base, 21062));
     auto library = ReadBinary(base);
     const std::vector<uint8_t>& code = library->procedures[0]->high.machineCode;
-    ASSERT_EQ(code.size(), 24u);
-    const int expected[] = {3, 4, 5, 7};
-    for (int k = 0; k < 4; ++k)
+    ASSERT_EQ(code.size(), 30u);
+    const int expected[] = {3, 4, 5, 7, 29};
+    for (int k = 0; k < 5; ++k)
         EXPECT_EQ(code[6 * k + 5], expected[k]) << k;
-    EXPECT_EQ(library->procedures[0]->high.ownWorkspaceWords(), 17);
+    EXPECT_EQ(library->procedures[0]->high.ownWorkspaceWords(), 30);
 }
 
 } // namespace
