@@ -175,6 +175,10 @@ TEST_F(ExpressionTest, TokenAccessorsCheckTheKind) {
     EXPECT_EQ(CAusdruck("S", &type, 800).GetDataType(), 2);
     EXPECT_EQ(ErrorOf([&] { variable.NegateConstant(); }), 1);
     EXPECT_EQ(ErrorOf([&] { constant.IsGlobalVariable(); }), 1);
+    // Only the kind decides: a bracket or an operator whose text reads like
+    // a global or a local is still no variable.
+    for (const char* text : {"(G", ")L", "-G", "+L"})
+        EXPECT_EQ(ErrorOf([&] { CAusdruck(text, &type, 800).IsGlobalVariable(); }), 1) << text;
     EXPECT_EQ(ErrorOf([&] { constant.GetDataType(); }), 1);
     EXPECT_EQ(ErrorOf([&] { CAusdruck("+", &type, 800).EmitArithmetic(3); }), 0);
     EXPECT_EQ(ErrorOf([&] { CAusdruck("(", &type, 800).EmitArithmetic(3); }), 1);
