@@ -267,3 +267,23 @@ TEST_F(InstructionListTest, ResultKeysNameWhatTheInstructionLeaves) {
         EXPECT_EQ(e.m_ErrorNumber, 1);
     }
 }
+
+TEST_F(InstructionListTest, DecidesAtOnceWhenTheOutcomesAreEqual) {
+    // Two loads onto an empty stack end alike in every mode, so the first is
+    // decided as soon as the second comes instead of waiting for the window.
+    const std::vector<std::vector<Ins_mibo>> runs = {
+        {{"LDC", "05"}, {"LDC", "06"}, {"ADD"}, {"LDC", "07"}},
+        {{"LDI", "@IGN@2@A"}, {"LDI", "@IGN@2@B"}, {"ADD"}, {"STI", "@IGN@2@C"}},
+        {{"LDTIMER"}, {"LDTIMER"}, {"ADD"}, {"LDTIMER"}},
+    };
+    for (int level = 0; level <= 2; ++level)
+        for (const auto& run : runs) {
+            Start(level);
+            std::vector<size_t> pending;
+            for (const Ins_mibo& i : run) {
+                Add(i);
+                pending.push_back(g_InstructionStack->PendingCount());
+            }
+            EXPECT_EQ(pending, (std::vector<size_t>{1, 1, 2, 3})) << run[0].mnemonic << " level " << level;
+        }
+}
