@@ -129,6 +129,21 @@ TEST(TextHelpers, FileExistsAndMapCopy) {
     EXPECT_EQ(dest, (std::map<std::string, std::string>{{"A", "1"}, {"B", "3"}, {"C", "4"}}));
 }
 
+TEST(TextHelpers, TextHashSeesEveryByte) {
+    // Mnemonics and labels often differ in one letter only: a byte the hash
+    // skipped would pile them into one bucket.
+    const TextHash hash;
+    for (size_t n = 1; n <= 24; ++n) {
+        const std::string text(n, 'M');
+        EXPECT_EQ(hash(text), hash(std::string_view(text))) << n;
+        for (size_t i = 0; i < n; ++i) {
+            std::string other = text;
+            other[i] = 'N';
+            EXPECT_NE(hash(other), hash(text)) << "length " << n << ", byte " << i;
+        }
+    }
+}
+
 TEST(Counters, LabelsAndTemporariesStartAfterReset) {
     ResetBuildCounters();
     EXPECT_EQ(NewInternalJumpLabel(), "MASPRUNGINTERN0");
