@@ -212,6 +212,9 @@ TEST_F(TigerElements, DebugModeChecksDataOffsetsAtRunTime) {
     ASSERT_EQ(lines.size(), 12u);
     const std::string x = Written(lines[0]), m = Written(lines[1]), z = Written(lines[2]);
     const std::string f = x.substr(0, 1);
+    // The offset and the length word are compared on the IALU of the pointer.
+    EXPECT_EQ(m.substr(0, 1), f);
+    EXPECT_EQ(z.substr(0, 1), f);
     EXPECT_EQ(lines[1], m + " = 07 ;;");
     EXPECT_EQ(lines[2], z + " = [ " + x + " + -1];;");
     EXPECT_EQ(lines[3], z + " = " + z + " + -1;;");
