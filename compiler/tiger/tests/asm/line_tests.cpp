@@ -43,6 +43,9 @@ TEST_F(TigerAsm, ExtensionWordLandsInTheSecondWordOfTheLine) {
     // ...and with no word before it the long form stays (main, extension).
     EXPECT_EQ(Assemble({".C_ALLIGN(4);.C_ALLIGN(4);J0 = 12345678;;"}),
               (std::vector<uint32_t>{0x0980D678, 0xB2123400}));
+    // Offsets of eight bits keep the short form: one of them still fits fourth in a line.
+    EXPECT_EQ(Assemble({"NOP; NOP; NOP; XR0=[J0+7F];;"}).size(), 4u);
+    EXPECT_EQ(Assemble({"NOP; NOP; NOP; XR0=[J0+-80];;"}).size(), 4u);
 }
 
 TEST_F(TigerAsm, ImmediateLoadsTakeTheLongFormJustOutsideFifteenBits) {

@@ -181,6 +181,14 @@ TEST_F(TigerElements, IndexExpressionsAreCompiledIntoTheIndexFile) {
     EXPECT_EQ(CodeLines(address).back().substr(0, 10), "J5 = J5 + ");
     EXPECT_EQ(element, 1);
     EXPECT_EQ(constant, 0);
+    // A two-word table: the row offset and the column register are doubled.
+    const auto table = CodeLines(
+        EmitArrayElementAddress_tiger("DATA[4][2][I]", "J5", 0x6000, &element, &constant, &quad, &external));
+    ASSERT_EQ(table.size(), 5u);
+    EXPECT_EQ(table[1], "J5 = J5 + 014;;");
+    const std::string column = Written(table[2]);
+    EXPECT_EQ(table[3], column + " = " + column + " + " + column + ";;");
+    EXPECT_EQ(table[4], "J5 = J5 + " + column + ";;");
     EXPECT_EQ(FreeRegisterCounts(), before);
 }
 
@@ -212,6 +220,9 @@ TEST_F(TigerElements, DebugModeChecksDataOffsetsAtRunTime) {
     ASSERT_EQ(lines.size(), 12u);
     const std::string x = Written(lines[0]), m = Written(lines[1]), z = Written(lines[2]);
     const std::string f = x.substr(0, 1);
+    // The offset and the length word are compared on the IALU of the pointer.
+    EXPECT_EQ(m.substr(0, 1), f);
+    EXPECT_EQ(z.substr(0, 1), f);
     EXPECT_EQ(lines[1], m + " = 07 ;;");
     EXPECT_EQ(lines[2], z + " = [ " + x + " + -1];;");
     EXPECT_EQ(lines[3], z + " = " + z + " + -1;;");

@@ -379,6 +379,10 @@ TEST_F(BusStatement, PackedModesAndCounts) {
     const std::string eight = Packed("A[1], 8, 0, B");
     EXPECT_LT(eight.find(" = 8;;"), eight.find(" = [j31 + J16]"));
     EXPECT_EQ(Count(eight, "Q[J31 + "), 2);
+    // No words: nothing reaches the bus.
+    const std::string none = Packed("A[1], 0, 0, B");
+    EXPECT_EQ(none.find("IF FLAG3_IN"), std::string::npos) << none;
+    EXPECT_EQ(none.find("[J31 + "), std::string::npos) << none;
     ExpectAllReleased();
 }
 
