@@ -77,8 +77,9 @@ TEST_F(BusBuild, EveryStatementBuildsOutsideAndInDebugMode) {
 // The sample and the bus statement source build in Debug Mode as the window
 // asks for it.
 TEST_F(BusBuild, SamplesBuildInDebugMode) {
-    const std::filesystem::path root =
-        (std::filesystem::path(std::getenv("TARVO_TEST_DATA")) / "../../../..").lexically_normal();
+    const char* data = std::getenv("TARVO_TEST_DATA");
+    ASSERT_NE(data, nullptr) << "TARVO_TEST_DATA names the tests' data folder (ctest sets it)";
+    const std::filesystem::path root = (std::filesystem::path(data) / "../../../..").lexically_normal();
     for (const char* source : {"examples/tiger_filter.bas", "apps/tests/data/tiger_bus.bas"}) {
         SCOPED_TRACE(source);
         std::string text;
