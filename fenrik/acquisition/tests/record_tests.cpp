@@ -420,14 +420,10 @@ TEST_F(Recording, HoldsEveryScanOnceInOrder) {
             std::vector<std::array<int64_t, 3>> rows; // X counter, scan, trigger
             if (c.format[0] == 'A') {
                 for (const std::string& line : Lines(name)) {
-                    std::array<int64_t, 3> row{};
-                    ASSERT_EQ(std::sscanf(line.c_str(), "%lld;%lld;%lld",
-                                          reinterpret_cast<long long*>(&row[0]),
-                                          reinterpret_cast<long long*>(&row[1]),
-                                          reinterpret_cast<long long*>(&row[2])),
-                              3)
+                    long long v[3];
+                    ASSERT_EQ(std::sscanf(line.c_str(), "%lld;%lld;%lld", v, v + 1, v + 2), 3)
                         << name << ": " << line;
-                    rows.push_back(row);
+                    rows.push_back({v[0], v[1], v[2]});
                 }
             } else {
                 const std::string bytes = Read(name);

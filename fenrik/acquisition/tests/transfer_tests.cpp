@@ -1,4 +1,5 @@
 #include "calc_record.h"
+#include "common_methods.h"
 #include "engine_fixture.h"
 #include "message_service.h"
 #include "protocol_log.h"
@@ -8,6 +9,9 @@
 #include "transfer.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
 #include <thread>
 
 using namespace fenrik;
@@ -216,4 +220,108 @@ TEST_F(Transfer, NoMainBufferEndsAtOnceWith6002) {
     EXPECT_FALSE(t.Begin());
     t.End();
     EXPECT_EQ(status.Codes(), std::vector<int32_t>{6002});
+}
+
+// The sample process's scans, read pass by pass through a main buffer and
+// channel rings that wrap several times, reach the recording once each
+// and in order: its counter word, its ramp and the trigger made of it.
+TEST_F(Transfer, RecordsEveryDeviceScanOnce) {
+    struct Case {
+        const char* format;
+        int32_t mode, maximumLines;
+        std::pair<int, int> paused; // passes [first, last)
+    };
+    const Case cases[] = {
+        {"ASCII", 1, 97, {9, 13}},
+        {"Binary", 1, 0, {4, 5}},
+        {"ASCII", 2, 0, {9, 13}},
+        {"Binary", 2, 31, {4, 7}},
+    };
+    GConfiguration.DebugMode = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " mode " + std::to_string(c.mode));
+        std::filesystem::remove_all(dir);
+        const int32_t signals[] = {TARVO_SIM_SIGNAL_RAMP, TARVO_SIM_SIGNAL_RAMP};
+        ASSERT_EQ(TarvoSim_SetRing(kDevice, kProcess, 180, 3 * 997, 3, 0, 0, -1, signals, 2), 1);
+        tarvo.Load_Process(FENRIK_MEASURE_IMAGE);
+        ASSERT_TRUE(TarvoSetProcessDelay(0, 4000, kProcess, false));
+        tarvo.Start_Process(kProcess);
+        GSampleRate = 10000;
+        GProcessDelay = 4000;
+        TarvoSim_AdvanceClock(7);
+        Channels({"Count", "Ramp", "Trig"}, 1000);
+        for (int k = 0; k < 3; ++k) {
+            Channel& ch = GConfiguration.Channels[size_t(k)];
+            ch.Index = k + 1, ch.ValType = 1, ch.TransType = 1, ch.Gain = 1, ch.DigitOffset = 0;
+        }
+        GConfiguration.Channels[2].DigitOffset = -700; // above 0 for the last 299 of 1000 scans
+        Storage& s = GConfiguration.Storage;
+        s.ExtendFilename = false, s.ASCIIHeader = false;
+        s.Format = c.format, s.RecordingMode = c.mode, s.TriggerMode = 1, s.SyncChannel = 3;
+        s.MaximumFilesize = c.maximumLines > 0 ? 1 : 0, s.MaximumLines = c.maximumLines;
+        ReleaseAllBuffers();
+        ASSERT_EQ(PrepareTransferBuffers(), "");
+        TCommunicationThread t;
+        GRecordRequested = true;
+        ASSERT_TRUE(t.Begin());
+        std::vector<std::pair<int64_t, bool>> passes; // end scan, paused
+        for (int p = 0; p < 24; ++p) {
+            GRecordPaused = p >= c.paused.first && p < c.paused.second;
+            TarvoSim_AdvanceClock(p * 7 % 23); // passes of 200 to 420 scans
+            t.Pass();
+            passes.emplace_back(GScansDone.load(), GRecordPaused.load());
+        }
+        GRecordPaused = false;
+        GRecordRequested = false;
+        t.Pass();
+        t.End();
+        ASSERT_EQ(GLostWords.load(), 0);
+        // Rows of every file in the order of the files: X counter, count, ramp, trigger.
+        std::vector<std::array<int64_t, 4>> rows;
+        const std::string ext = c.format[0] == 'A' ? ".csv" : ".bin";
+        for (int k = 0; std::filesystem::exists(dir / ("Data-" + std::to_string(k) + ext)); ++k) {
+            const std::string name = "Data-" + std::to_string(k) + ext;
+            size_t lines = 0;
+            if (ext == ".csv") {
+                for (const std::string& line : Lines(name)) {
+                    long long v[4];
+                    ASSERT_EQ(std::sscanf(line.c_str(), "%lld;%lld;%lld;%lld", v, v + 1, v + 2, v + 3), 4)
+                        << line;
+                    rows.push_back({v[0], v[1], v[2], v[3]});
+                    ++lines;
+                }
+            } else {
+                const std::string bytes = Read(name);
+                ASSERT_EQ(bytes.size() % 16, 0u);
+                for (size_t at = 0; at < bytes.size(); at += 16, ++lines) {
+                    int32_t w[4];
+                    std::memcpy(w, bytes.data() + at, 16);
+                    rows.push_back({w[0], w[1], w[2], w[3]});
+                }
+            }
+            EXPECT_TRUE(c.maximumLines == 0 || lines <= size_t(c.maximumLines)) << name;
+        }
+        ASSERT_FALSE(rows.empty());
+        // The device's counter of scan 0 of the transfer.
+        const int64_t last = GScansDone.load() - 1;
+        const int64_t first = int64_t(GChannelBuffers[1][last % 1000]) - last;
+        std::vector<int64_t> expected, got;
+        int64_t from = 0;
+        for (auto [to, paused] : passes) {
+            for (int64_t scan = from; scan < to && !paused; ++scan)
+                if (c.mode != 2 || (first + scan) % 1000 > 700) expected.push_back(first + scan);
+            from = to;
+        }
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const auto& r = rows[i];
+            ASSERT_EQ(r[2], r[1] % 1000) << i;
+            ASSERT_EQ(r[3], r[2] - 700) << i;
+            ASSERT_EQ(r[0], i > 0 ? rows[i - 1][0] + 1 : r[0]) << i;
+            got.push_back(r[1]);
+        }
+        EXPECT_GT(expected.size(), 500u);
+        EXPECT_TRUE(got == expected) << got.size() << " of " << expected.size() << " scans, from "
+                                     << got.front() << " (" << expected.front() << ")";
+        tarvo.Stop_Process(kProcess);
+    }
 }
