@@ -363,6 +363,14 @@ std::string ResolveIncludePath(const BuildContext& context, const std::string& n
     return dir + name.substr(slash + 1);
 }
 
+std::string ResolveLibraryName(const std::string& libraryDirectory, const std::string& written) {
+    const std::string name = TrimTrailingBlanks(written);
+    const size_t slash = name.find_last_of("\\/");
+    if (slash == std::string::npos) return libraryDirectory + name;
+    if (port::ResolvePathNoCase(name)) return name;
+    return libraryDirectory + name.substr(slash + 1);
+}
+
 namespace {
 constexpr int kMaxIncludeDepth = 64;
 

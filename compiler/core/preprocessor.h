@@ -88,6 +88,10 @@ size_t LoadProgramLines(const BuildContext& context, const std::string& path, si
 // without an include directory setting, the document's folder, else the main
 // file's folder.
 std::string ResolveIncludePath(const BuildContext& context, const std::string& name);
+// Path of an IMPORT name: a name with a path ("\\" or "/") that exists, in any
+// letter case, is taken as written; any other is looked for in the library
+// directory under its last part.
+std::string ResolveLibraryName(const std::string& libraryDirectory, const std::string& name);
 
 // The line in upper case, but the file name of an "IMPORT " or "{IMPORT ...}"
 // line as written, so that its messages name the file as the source does.

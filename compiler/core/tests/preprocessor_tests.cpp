@@ -220,6 +220,26 @@ TEST_F(Preprocessor, IncludeNamesAnyCaseAndFolder) {
     EXPECT_EQ(Lines(), "P = 1\n");
 }
 
+// An IMPORT name with a path of either kind of separator is taken where it
+// stands when it is there; otherwise its last part is looked for in the
+// library directory.
+TEST_F(Preprocessor, LibraryNamesWithAPathOfEitherSeparator) {
+    dir.Write("own/My.LIB", "x");
+    const std::string libs = dir.Path("libs") + "/";
+    const std::string own = dir.Path("own");
+    struct Case {
+        std::string name, path;
+    };
+    const Case cases[] = {
+        {"MY.LIB", libs + "MY.LIB"},          {own + "/My.LIB", own + "/My.LIB"},
+        {own + "/MY.LIB  ", own + "/MY.LIB"}, // any letter case, trailing blanks
+        {own + "\\my.lib", own + "\\my.lib"}, {dir.Path("none") + "/MY.LIB", libs + "MY.LIB"},
+        {"c:\\old\\MY.LIB", libs + "MY.LIB"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ResolveLibraryName(libs, c.name), c.path) << c.name;
+}
+
 TEST_F(Preprocessor, SelfIncludeEndsWithAnError) {
     dir.Write("SELF.INC", "#INCLUDE SELF.INC\n");
     EXPECT_EQ(RunFails("#INCLUDE SELF.INC\n").m_ErrorNumber, 8);

@@ -88,14 +88,7 @@ void ImportLibrary(const BuildContext& context, const std::string& text, bool br
         (processorCode == 21160 && Contains(upperName, "DOUBLE.LIA")))
         g_DoubleLibraryImported = 1;
 
-    std::string path;
-    if (Contains(name, "\\") && FileExists(name)) {
-        path = name;
-    } else {
-        const size_t slash = name.rfind('\\');
-        path = context.libraryDirectory + (slash == std::string::npos ? name : name.substr(slash + 1));
-    }
-    path = TrimTrailingBlanks(path);
+    const std::string path = TrimTrailingBlanks(ResolveLibraryName(context.libraryDirectory, name));
     // The 21065L links the libraries of the 21062 (letter 9).
     const bool letterNine = processorCode == 21062 || processorCode == 21065;
     if (!path.empty() &&

@@ -3,6 +3,7 @@
 #include "build_settings.h"
 #include "compile_error.h"
 #include "port.h"
+#include "preprocessor.h"
 #include "sharc/front/front_state.h"
 #include "sharc/image/library_link.h"
 #include "sharc/lib/builder.h"
@@ -52,13 +53,7 @@ CLibrary* ReadLibraryForBuild_adsp(std::FILE* file, int processorCode) {
 }
 
 void ImportLibraryFile_adsp(const BuildContext& context, const std::string& name, int processorCode) {
-    std::string path;
-    if (name.find('\\') != std::string::npos && FileExists(name)) {
-        path = name;
-    } else {
-        const size_t slash = name.rfind('\\');
-        path = context.libraryDirectory + (slash == std::string::npos ? name : name.substr(slash + 1));
-    }
+    const std::string path = ResolveLibraryName(context.libraryDirectory, name);
     // A named pipe or a folder of that name is no library (and would block).
     std::unique_ptr<CLibrary> library =
         ReadLibraryAt<CLibrary>(TrimTrailingBlanks(path), MissingLibraryName::Resolved);

@@ -165,11 +165,7 @@ void ReleaseImportedLibraries_tiger() {
 }
 
 std::string ResolveLibraryPath_tiger(const std::string& name) {
-    if (name.find('\\') != std::string::npos) {
-        if (port::ResolvePathNoCase(name)) return name;
-        return g_FrontState_tiger.libraryDirectory + name.substr(name.rfind('\\') + 1);
-    }
-    return g_FrontState_tiger.libraryDirectory + name;
+    return ResolveLibraryName(g_FrontState_tiger.libraryDirectory, name);
 }
 
 namespace {

@@ -244,6 +244,23 @@ TEST_F(IntakeTest, ImportedSubsJoinTheStatementRegistry) {
     std::filesystem::remove_all(dir);
 }
 
+// A library outside the library folder is reached by its path, written
+// with "/" as with "\\".
+TEST_F(IntakeTest, ALibraryIsImportedByItsPath) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "front_intake_path";
+    std::filesystem::create_directories(dir / "own");
+    context.libraryDirectory = (dir / "libs").string() + "/";
+    WriteOneSubLibrary(dir / "own" / "MY.LI9", "MYSUB");
+    for (const std::string& name : {(dir / "own" / "MY.LI9").string(), (dir / "own").string() + "\\my.li9"}) {
+        RegisterStatementKeywords_adsp(21062);
+        EXPECT_EQ(TakeIn({"IMPORT " + name}), 0) << name << ": " << error.GetMessageText();
+        EXPECT_EQ(g_ImportedLibraries.size(), 1u);
+        ReleaseKeywordRegistries_adsp();
+        FreeImportedLibraries();
+    }
+    std::filesystem::remove_all(dir);
+}
+
 // A build that stops after its IMPORT (here at a SUB named like a
 // statement, or anywhere later) leaves its libraries to the target's reset,
 // which frees each once (the sanitizer build sees a second free).
