@@ -11,16 +11,29 @@
 #include "sharc/front/front_state.h"
 #include "text_utils.h"
 
+#include <algorithm>
+
 namespace {
 
-void EncodeInstruction(std::string_view instruction, int wordAddress, int processorCode, uint8_t* word) {
+void EncodeInstruction(std::string_view instruction, int wordAddress, int processorCode, uint8_t* word,
+                       AssembledWords_adsp* known) {
     for (int i = 0; i < 6; ++i)
         word[i] = 0;
     // The line is read in place; a step that rewrites it writes into a buffer
     // of its own that the next line uses again.
     static thread_local std::string resolved, substituted;
     std::string_view text = TrimBlanksView(instruction);
-    if (ResolveBranchTargets_adsp(text, wordAddress, resolved)) text = resolved;
+    const std::string_view key = text;
+    if (ResolveBranchTargets_adsp(text, wordAddress, resolved)) {
+        text = resolved;
+        known = nullptr;
+    } else if (known) {
+        auto it = known->words.find(key);
+        if (it != known->words.end()) {
+            std::copy(it->second.begin(), it->second.end(), word);
+            return;
+        }
+    }
     if (SubstituteSymbolAddresses_adsp(text, substituted)) text = substituted;
 
     static thread_local CADSPBtocken line;
@@ -36,6 +49,7 @@ void EncodeInstruction(std::string_view instruction, int wordAddress, int proces
         it->second->Encode(line.GetComputePart(), word);
     }
     EncodeInstructionType_adsp(conditionCode, line.GetInstructionType(), text, word, processorCode);
+    if (known) std::copy(word, word + 6, known->words[std::string(key)].begin());
 }
 
 } // namespace
@@ -65,7 +79,17 @@ void PlaceAssemblerError_adsp(CCompilerexception& e, std::string_view instructio
 void AssembleInstruction_adsp(std::string_view instruction, int wordAddress, int processorCode,
                               uint8_t* word) {
     try {
-        EncodeInstruction(instruction, wordAddress, processorCode, word);
+        EncodeInstruction(instruction, wordAddress, processorCode, word, nullptr);
+    } catch (CCompilerexception& e) {
+        PlaceAssemblerError_adsp(e, instruction);
+        throw;
+    }
+}
+
+void AssembleInstruction_adsp(std::string_view instruction, int wordAddress, int processorCode, uint8_t* word,
+                              AssembledWords_adsp& known) {
+    try {
+        EncodeInstruction(instruction, wordAddress, processorCode, word, &known);
     } catch (CCompilerexception& e) {
         PlaceAssemblerError_adsp(e, instruction);
         throw;

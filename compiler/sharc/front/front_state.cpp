@@ -28,11 +28,13 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-void EnterOrigin(std::string& key, const AsmLineOrigin_adsp& origin) {
+void EnterOrigin(std::string_view key, const AsmLineOrigin_adsp& origin) {
     if (key.empty()) return;
-    auto [it, fresh] = g_AsmLineOrigins_adsp.try_emplace(key, origin);
-    if (!fresh && origin.inlineAsm && !it->second.inlineAsm) it->second = origin;
-    key.clear();
+    auto it = g_AsmLineOrigins_adsp.find(key);
+    if (it == g_AsmLineOrigins_adsp.end())
+        g_AsmLineOrigins_adsp.emplace(std::string(key), origin);
+    else if (origin.inlineAsm && !it->second.inlineAsm)
+        it->second = origin;
 }
 
 } // namespace
@@ -48,7 +50,10 @@ std::string AsmOriginKey_adsp(const std::string& instruction) {
 }
 
 void RecordAsmLineOrigins_adsp(const std::string& code, const AsmLineOrigin_adsp& origin) {
-    std::string key;
+    // Each key is written into one buffer as long as the code.
+    std::string buffer(code.size(), '\0');
+    char* const begin = buffer.data();
+    char* key = begin;
     bool comment = false;
     for (char c : code) {
         if (comment) {
@@ -56,12 +61,13 @@ void RecordAsmLineOrigins_adsp(const std::string& code, const AsmLineOrigin_adsp
         } else if (c == '{') {
             comment = true;
         } else if (c == ';' || c == '\n') {
-            EnterOrigin(key, origin);
+            EnterOrigin(std::string_view(begin, static_cast<size_t>(key - begin)), origin);
+            key = begin;
         } else if (!IsBlank(c)) {
-            key += UpperAscii(c);
+            *key++ = UpperAscii(c);
         }
     }
-    EnterOrigin(key, origin);
+    EnterOrigin(std::string_view(begin, static_cast<size_t>(key - begin)), origin);
 }
 
 const AsmLineOrigin_adsp* FindAsmLineOrigin_adsp(const std::string& instruction) {

@@ -11,6 +11,7 @@
 #include "sharc/builtins/cftocken_adsp.h"
 #include "sharc/program.h"
 #include "sharc/stmt/ctocken.h"
+#include "text_utils.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -42,7 +43,7 @@ struct FrontState_adsp {
     // are compiled; ENDIF appends its label lines here directly.
     std::vector<std::string>* sectionOutputLines = nullptr;
     // Keyed by AsmOriginKey_adsp of the instruction; filled by the front end.
-    std::unordered_map<std::string, AsmLineOrigin_adsp> asmLineOrigins;
+    std::unordered_map<std::string, AsmLineOrigin_adsp, TextHash, std::equal_to<>> asmLineOrigins;
 
     // ---- process and section state ----------------------------------------
     int processNumber = 0;

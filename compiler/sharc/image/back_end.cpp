@@ -253,9 +253,10 @@ std::string RunBackEnd_adsp(const BuildContext& context, const BackEndArgs_adsp&
         SharcProcessImage image;
         image.code.reserve(static_cast<size_t>(processWords) * 6 + libraryCode.size());
         uint8_t word[6];
+        AssembledWords_adsp known;
         for (int i = 0; i < processWords; ++i) {
             if (instructions[i].empty()) continue;
-            AssembleInstruction_adsp(instructions[i], i, processorCode, word);
+            AssembleInstruction_adsp(instructions[i], i, processorCode, word, known);
             AppendImageWord_adsp(image.code, word);
             instructions[i].clear();
             instructions[i].shrink_to_fit();

@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
-#include <unordered_set>
 
 using namespace opt;
 
@@ -49,14 +48,11 @@ std::string LoadLine(const std::string& reg, int32_t value) {
 bool RenameUses(OptSection_adsp& section, int from, const std::string& dest, const std::string& reg) {
     std::vector<std::pair<int, std::string>> renamed;
     const std::string twin = TwinName(dest);
-    std::string bare;
     int k = from;
     for (; k < static_cast<int>(section.size()); ++k) {
         if (IsFlowLine(section[k])) return false;
         // A line that names neither form of D stays as it is.
-        bare.assign(section[k]);
-        bare.erase(std::remove(bare.begin(), bare.end(), ' '), bare.end());
-        if (!Contains(bare, dest) && !Contains(bare, twin)) continue;
+        if (!ContainsBare(section[k], dest) && !ContainsBare(section[k], twin)) continue;
         std::string line = section[k];
         const bool writes = IsRegisterWritten_adsp(dest, line);
         if (writes && StartsWith(line, "IF")) return false;
@@ -144,6 +140,13 @@ int IsConstantLoadOf_adsp(const std::string& line, int32_t value) {
     // Only "R..." lines load a constant.
     const size_t first = line.find_first_not_of(' ');
     if (first == std::string::npos || line[first] != 'R') return 0;
+    // A load has a number behind its first "=": most lines are told apart
+    // without their blank-free copy.
+    const size_t equals = line.find('=', first);
+    if (equals == std::string::npos) return 0;
+    size_t at = line.find_first_not_of(' ', equals + 1);
+    if (at != std::string::npos && line[at] == '-') at = line.find_first_not_of(' ', at + 1);
+    if (at == std::string::npos || !IsDigit(line[at])) return 0;
     const std::string text = RemoveBlanks(line);
     if (text.size() <= 2) return 0;
     if (StartsWith(text, "MA") && ContainsAfterFirst(text, ":;")) return 0;
@@ -268,19 +271,25 @@ void AssignConstantRegisters_adsp(OptSection_adsp& section, int) {
     // that hold no register variable.
     // The other sections of the process count as well: a register that
     // INIT sets or the context routines keep is not free in EVENT.
-    std::unordered_set<std::string> named;
+    // Only the whole names R2..R11 and F2..F11 are asked for.
+    bool named[12] = {};
     for (const OptSection_adsp* lines : {&section, &g_OptInitLines, &g_OptFinishLines, &g_OptTailLines})
         for (const std::string& line : *lines)
             ForEachName(line, [&](size_t pos, size_t end) {
-                if (end - pos <= 3 && (line[pos] == 'R' || line[pos] == 'F'))
-                    named.insert(line.substr(pos, end - pos));
+                if (end - pos < 2 || end - pos > 3 || (line[pos] != 'R' && line[pos] != 'F')) return;
+                if (!IsDigit(line[pos + 1]) || line[pos + 1] == '0') return;
+                int n = line[pos + 1] - '0';
+                if (end - pos == 3) {
+                    if (!IsDigit(line[pos + 2])) return;
+                    n = n * 10 + (line[pos + 2] - '0');
+                }
+                if (n < 12) named[n] = true;
             });
     std::string regs[2];
     int found = 0;
     for (int n = 11; n >= 2 && found < needed; --n) {
         const std::string r = "R" + std::to_string(n);
-        const std::string f = "F" + std::to_string(n);
-        const bool used = AssignsRegisterVariable_adsp(r + "=") || named.count(r) || named.count(f);
+        const bool used = AssignsRegisterVariable_adsp(r + "=") || named[n];
         if (!used) regs[found++] = r;
     }
     if (found < needed) return;

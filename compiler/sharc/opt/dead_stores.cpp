@@ -94,18 +94,54 @@ int IsRemovableDefinition_adsp(const std::string& line, const std::string& reg, 
     return 1;
 }
 
+namespace {
+
+// The register names R0..R15 (bits 0-15) and F0..F15 (bits 16-31) that the
+// blank-free text holds as text, as a find of each would see them ("R12"
+// holds "R1" too).
+uint32_t RegisterNamesIn(std::string_view text) {
+    uint32_t names = 0;
+    for (size_t p = 0; p + 1 < text.size(); ++p) {
+        const char c = text[p];
+        if ((c != 'R' && c != 'F') || !IsDigit(text[p + 1])) continue;
+        const unsigned shift = c == 'R' ? 0 : 16;
+        const unsigned one = static_cast<unsigned>(text[p + 1] - '0');
+        names |= 1u << (shift + one);
+        if (p + 2 < text.size() && IsDigit(text[p + 2])) {
+            const unsigned two = one * 10 + static_cast<unsigned>(text[p + 2] - '0');
+            if (two < 16) names |= 1u << (shift + two);
+        }
+    }
+    return names;
+}
+
+// The bits of RegisterNamesIn for "Rn" and "Fn", 0 for any other name.
+uint32_t RegisterNameBits(const std::string& rForm) {
+    if (rForm.size() < 2 || rForm.size() > 3 || rForm[0] != 'R') return 0;
+    unsigned n = 0;
+    for (size_t k = 1; k < rForm.size(); ++k) {
+        if (!IsDigit(rForm[k])) return 0;
+        n = n * 10 + static_cast<unsigned>(rForm[k] - '0');
+    }
+    if (n >= 16 || (rForm.size() == 3 && rForm[1] == '0')) return 0;
+    return (1u << n) | (1u << (16 + n));
+}
+
+} // namespace
+
 void RemoveDeadRegisterStores_adsp(OptSection_adsp& lines, int processorCode) {
     const unsigned tested = FlagsTestedIn(lines);
     // What the walk back asks of a line, worked out when it first passes the
     // line: the walks of the stores behind it pass it again.
     struct Seen {
-        std::string text;      // blank-free
+        uint32_t names = 0;    // RegisterNamesIn of the blank-free text
         signed char ends = -1; // a label or a branch; -1 not yet read
     };
     std::vector<Seen> seenLines(lines.size());
     GapLines section(lines);
     GapVector<Seen> seen(seenLines);
     NextJump nextJump;
+    std::string text;
     for (int i = 0; i + 1 < static_cast<int>(section.size()); ++i) {
         PrefetchAhead(section, static_cast<size_t>(i));
         const std::string& line = section[i];
@@ -116,21 +152,22 @@ void RemoveDeadRegisterStores_adsp(OptSection_adsp& lines, int processorCode) {
         const std::string dest = RemoveBlanks(line.substr(0, line.find('=')));
         const std::string rForm = WithFirstLetter(dest, 'R');
         const std::string fForm = WithFirstLetter(dest, 'F');
-        if (IsRegisterRead_adsp(line, rForm)) continue;
+        const uint32_t bits = RegisterNameBits(rForm);
 
         int u = -1;
         for (int k = i - 1; k >= 1; --k) {
             Seen& facts = seen[static_cast<size_t>(k)];
             if (facts.ends < 0) {
-                facts.text.assign(section[k]);
-                facts.text.erase(std::remove(facts.text.begin(), facts.text.end(), ' '), facts.text.end());
+                RemoveBlanksInto(section[k], text);
                 // A branch between the two may leave for code that reads the
                 // first value; a call may read it as an argument.
-                facts.ends = IsDeadStoreLabel(facts.text) || IsFlowLine(section[k]);
+                facts.ends = IsDeadStoreLabel(text) || IsFlowLine(section[k]);
+                facts.names = RegisterNamesIn(text);
             }
             if (facts.ends) break;
-            const std::string& text = facts.text;
-            if (Contains(text, rForm) || Contains(text, fForm)) {
+            if (bits ? (facts.names & bits) != 0
+                     : Contains(RemoveBlanks(section[k]), rForm) ||
+                           Contains(RemoveBlanks(section[k]), fForm)) {
                 u = k;
                 break;
             }
@@ -138,6 +175,7 @@ void RemoveDeadRegisterStores_adsp(OptSection_adsp& lines, int processorCode) {
         if (u < 0) continue;
         const std::string mention = RemoveBlanks(section[u]);
         if (!Contains(mention, rForm + "=") && !Contains(mention, fForm + "=")) continue;
+        if (IsRegisterRead_adsp(line, rForm)) continue;
         if (!IsRemovableDefinition_adsp(section[u], rForm, u, processorCode)) continue;
         if (InDelaySlotIn(section, u)) continue;
         if (!FlagsUnusedIn(section, u + 1, FlagsMaybeSet(section[u]) & tested)) continue;

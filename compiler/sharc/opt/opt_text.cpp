@@ -29,36 +29,44 @@ std::string WithFirstLetter(std::string reg, char letter) {
 }
 
 bool IsFlowLine(const std::string& line) {
-    // Called for nearly every line a pass reads: the blank-free copy reuses
-    // one buffer, and one walk over it looks for every word.
-    thread_local std::string buffer;
-    buffer.resize(line.size());
-    char* end = buffer.data();
-    for (char c : line)
-        if (c != ' ') *end++ = c;
-    const std::string_view text(buffer.data(), static_cast<size_t>(end - buffer.data()));
-    const size_t colon = text.find(':');
-    // A label line, or any other label form (library routine entries and the like).
-    if (colon != std::string_view::npos &&
-        (StartsWith(text, "MA") || (colon > 0 && text.compare(colon, 2, ":;") == 0)))
-        return true;
-    for (size_t k = 0; k < text.size(); ++k) {
-        const std::string_view rest = text.substr(k);
-        switch (text[k]) {
-        case 'J':
-            if (StartsWith(rest, "JUMP")) return true;
+    // Called for nearly every line a pass reads: one walk over the line's
+    // non-blank characters, the last five of them kept in one word, finds
+    // every word as the blank-free text holds it.
+    const size_t colon = line.find(':');
+    if (colon != std::string::npos) {
+        // A label line, or any other label form (library routine entries and the like).
+        const size_t first = line.find_first_not_of(' ');
+        const size_t second = line.find_first_not_of(' ', first + 1);
+        if (line[first] == 'M' && second != std::string::npos && line[second] == 'A') return true;
+        const size_t after = line.find_first_not_of(' ', colon + 1);
+        if (first < colon && after != std::string::npos && line[after] == ';') return true;
+    }
+    constexpr auto Word = [](const char* w, int n) {
+        uint64_t v = 0;
+        for (int k = 0; k < n; ++k)
+            v = v << 8 | static_cast<unsigned char>(w[k]);
+        return v;
+    };
+    constexpr uint64_t kFour = 0xFFFFFFFFu, kThree = 0xFFFFFFu, kFive = 0xFFFFFFFFFFull;
+    uint64_t last = 0;
+    for (char c : line) {
+        if (c == ' ') continue;
+        last = last << 8 | static_cast<unsigned char>(c);
+        switch (c) {
+        case 'P':
+            if ((last & kFour) == Word("JUMP", 4)) return true;
             break;
-        case 'C':
-            if (StartsWith(rest, "CALL")) return true;
+        case 'L':
+            if ((last & kFour) == Word("CALL", 4) || (last & kFive) == Word("UNTIL", 5)) return true;
             break;
-        case 'R':
-            if (StartsWith(rest, "RTS") || StartsWith(rest, "RTI")) return true;
-            break;
-        case 'U':
-            if (StartsWith(rest, "UNTIL")) return true;
+        case 'S':
+            if ((last & kThree) == Word("RTS", 3)) return true;
             break;
         case 'I':
-            if (StartsWith(rest, "IDLE")) return true;
+            if ((last & kThree) == Word("RTI", 3)) return true;
+            break;
+        case 'E':
+            if ((last & kFour) == Word("IDLE", 4)) return true;
             break;
         default:
             break;
@@ -275,6 +283,20 @@ bool StartsWithBare(std::string_view line, std::string_view word) {
         ++w;
     }
     return w == word.size();
+}
+
+bool ContainsBare(std::string_view line, std::string_view word) {
+    if (word.empty()) return true;
+    for (size_t at = line.find(word[0]); at != std::string_view::npos; at = line.find(word[0], at + 1)) {
+        size_t w = 1;
+        for (size_t k = at + 1; k < line.size() && w < word.size(); ++k) {
+            if (line[k] == ' ') continue;
+            if (line[k] != word[w]) break;
+            ++w;
+        }
+        if (w == word.size()) return true;
+    }
+    return false;
 }
 
 } // namespace opt

@@ -80,6 +80,9 @@ int FlagsStep(const std::string& line, unsigned& groups);
 // True when the line, its blanks left out, begins with the word: the test
 // without the blank-free copy.
 bool StartsWithBare(std::string_view line, std::string_view word);
+// True when the line, its blanks left out, contains the word (which holds
+// no blank): the test without the blank-free copy.
+bool ContainsBare(std::string_view line, std::string_view word);
 
 // Asks for the text of the line some steps ahead of a walk at line k. The
 // texts of a large section lie scattered over the heap, out of the cache and

@@ -47,9 +47,15 @@ public:
                 if (s == 0 && end == lines.size() && StartsWithBare(line, "INITEND")) end = k;
                 if (line.find('@') == std::string::npos) continue;
                 m_line[s].push_back(static_cast<int>(k));
+                // Written through a pointer: a push per character stores the
+                // text's length each time.
                 const size_t at = m_bareText.size();
+                m_bareText.resize(at + line.size());
+                char* const begin = m_bareText.data();
+                char* out = begin + at;
                 for (char c : line)
-                    if (c != ' ') m_bareText.push_back(c);
+                    if (c != ' ') *out++ = c;
+                m_bareText.resize(static_cast<size_t>(out - begin));
                 m_bare[s].push_back({at, m_bareText.size() - at});
             }
             if (s == 0) m_initEnd = static_cast<int>(end);

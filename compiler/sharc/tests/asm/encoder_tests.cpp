@@ -196,6 +196,37 @@ TEST_F(Encoder, WordErrors) {
     EXPECT_EQ(ErrorOf([] { Word("BIT SET ASTAT 1", 21062); }), 0);
 }
 
+// Lines met again take their words from what the first encoding found,
+// except where the word depends on where the line stands.
+TEST_F(Encoder, RepeatedLinesEncodeAsAtTheirFirstPlace) {
+    g_LabelAddressMap["MA7"] = "40";
+    const char* lines[] = {"R1 = R2 + R3",
+                           "JUMP (PC, MA7)",
+                           "  R1 = R2 + R3  ",
+                           "IF EQ JUMP (PC, MA7) (DB)",
+                           "R0 = DM(0100)",
+                           "JUMP (PC, MA7)",
+                           "LCNTR = 5, DO (PC, MA7) UNTIL LCE",
+                           "R1 = R2 + R3"};
+    AssembledWords_adsp known;
+    int address = 0;
+    for (int round = 0; round < 2; ++round)
+        for (const char* line : lines) {
+            uint8_t w[6];
+            AssembleInstruction_adsp(line, address, 21062, w, known);
+            uint64_t v = 0;
+            for (uint8_t b : w)
+                v = (v << 8) | b;
+            EXPECT_EQ(v, Word(line, 21062, address)) << line << " at " << address;
+            address += 3;
+        }
+    // A line that does not encode fails each time it is met.
+    for (int round = 0; round < 2; ++round) {
+        uint8_t w[6];
+        EXPECT_EQ(ErrorOf([&] { AssembleInstruction_adsp("R0 = R1 ++ R2", 0, 21062, w, known); }), 1);
+    }
+}
+
 TEST(HexText, Table) {
     EXPECT_EQ(HexTextToInt("-1A"), -26);
     EXPECT_EQ(HexTextToInt("ff)"), 255);

@@ -180,6 +180,43 @@ TEST(ConstantArithmetic, FoldsAndKeepsLoadsThatAreRead) {
              FoldArithmetic);
 }
 
+// The line tests read the text as the blank-free line would read: a word
+// split by blanks is still the word, a label is any name before ":;".
+TEST(LineTests, FlowLinesAndWordsWithoutBlanks) {
+    const struct {
+        const char* line;
+        bool flow;
+    } flowCases[] = {
+        {"R1 = R2 + R3;", false},
+        {"JUMP (PC, MA_X);", true},
+        {"IF EQ J UMP (PC, MA_X);", true},
+        {"CALL @CALL_ADDRESS@12;", true},
+        {"C ALL X;", true},
+        {"RTS;", true},
+        {"IF NE R T I;", true},
+        {"LCNTR = 4, DO MAEND UNTIL LCE;", true},
+        {"R1 = DM(I0, M4), UNT IL;", true},
+        {"IDLE;", true},
+        {"ID LE;", true},
+        {"MASPRUNGINTERN4:;", true},
+        {" M A1: R1 = R2;", true},
+        {"@MAIN_ROUTINE : ;", true},
+        {": ;", false},
+        {"R1 = 0x1:2;", false},
+        {"R1 = JUM;", false},
+        {"R1 = CAL + RT;", false},
+        {"DO X;", true},
+        {"DOX;", false},
+    };
+    for (const auto& c : flowCases)
+        EXPECT_EQ(opt::IsFlowLine(c.line), c.flow) << c.line;
+    EXPECT_TRUE(opt::ContainsBare("R 1 2 = R3;", "R12="));
+    EXPECT_TRUE(opt::ContainsBare("DM(I0, M4) = R 1;", "R1;"));
+    EXPECT_FALSE(opt::ContainsBare("R1 = R2;", "R12"));
+    EXPECT_FALSE(opt::ContainsBare("", "R1"));
+    EXPECT_TRUE(opt::ContainsBare("R1", ""));
+}
+
 TEST(DeadStores, DeletesOnlyWhatNothingCanRead) {
     RunCases({{"overwritten",
                {"NOP;", "R3 = R1 + R2;", "R3 = R4 * R5 (SSI);", "RTS;"},
@@ -197,6 +234,16 @@ TEST(DeadStores, DeletesOnlyWhatNothingCanRead) {
                {"NOP;", "R3 = DM(20400010);", "R3 = R4;", "RTS;"},
                {"NOP;", "R3 = DM(20400010);", "R3 = R4;", "RTS;"}},
               {"memory read", {"NOP;", "R3 = DM(1000);", "R3 = R4;", "RTS;"}, {"NOP;", "R3 = R4;", "RTS;"}},
+              // A longer name holding the register's name stops the walk back.
+              {"longer name between",
+               {"NOP;", "R1 = R2 + R3;", "R12 = R4;", "R1 = R5;", "DM(I0,M4) = R12;", "RTS;"},
+               {"NOP;", "R1 = R2 + R3;", "R12 = R4;", "R1 = R5;", "DM(I0,M4) = R12;", "RTS;"}},
+              {"name split by a blank",
+               {"NOP;", "R3 = R1 + R2;", "DM(I0,M4) = R 3;", "R3 = R4;", "RTS;"},
+               {"NOP;", "R3 = R1 + R2;", "DM(I0,M4) = R 3;", "R3 = R4;", "RTS;"}},
+              {"float twin two digits",
+               {"NOP;", "F11 = F1 + F2;", "R11 = R4;", "RTS;"},
+               {"NOP;", "R11 = R4;", "RTS;"}},
               // The branch target may read R3 before the overwrite.
               {"conditional jump between",
                {"NOP;", "R3 = R1 + R2;", "IF EQ JUMP (PC, MA_USE);", "R3 = R4;", "RTS;"},
