@@ -180,7 +180,7 @@ void CRegisterBelegung_tiger::RestoreState(const CRegisterBelegung_tiger& saved)
 
 void CRegisterBelegung_tiger::EmptySlot(Slot& s, bool withType) {
     s.valid = 0;
-    s.key.clear();
+    s.id = 0;
     if (withType) s.type = 0;
 }
 
@@ -306,14 +306,16 @@ int CRegisterBelegung_tiger::FindFreeRegisters(std::string* result, int compute,
     };
 
     if (key && !key->empty()) {
-        for (int r : starts) {
-            const Register& reg = At(file, r);
-            for (const Slot* s : {&reg.value, &reg.second})
-                if (s->valid && s->key == *key && s->type == type && ReuseAllowed(file, r, width)) {
-                    if (reused) *reused = 1;
-                    return take(r);
-                }
-        }
+        const int id = FindKey(*key);
+        if (id > 0)
+            for (int r : starts) {
+                const Register& reg = At(file, r);
+                for (const Slot* s : {&reg.value, &reg.second})
+                    if (s->valid && s->id == id && s->type == type && ReuseAllowed(file, r, width)) {
+                        if (reused) *reused = 1;
+                        return take(r);
+                    }
+            }
         if ((*key)[0] == '@') InvalidateAliases(*key);
     }
     if (key && reused) *reused = 0;
@@ -367,15 +369,16 @@ int CRegisterBelegung_tiger::FindFreeRegisters(std::string* result, int compute,
 std::string CRegisterBelegung_tiger::TakeRegisters(int compute, int firstFile, int width, int low,
                                                    const std::string* key) {
     const int file = FileIndex(compute, firstFile);
+    const int id = key ? FindKey(*key) : -1;
     for (int i = low; i < low + width; ++i) {
         Register& r = Reg(file, i);
         r.used = 1;
         r.inUse = 1;
         ++r.useCount;
-        if (key && r.value.key == *key) {
+        if (key && r.value.id == id) {
             r.stamp = g_TigerLineStamp;
             EmptySlot(r.second, false);
-        } else if (key && r.second.key == *key) {
+        } else if (key && r.second.id == id) {
             PromoteSecond(r, false);
             r.stamp = g_TigerLineStamp;
         } else {

@@ -110,12 +110,20 @@ public:
     int MayAlias(const std::string& cachedKey, const std::string& storedKey) const;
 
     // ---- what the tests and the later stages read ----
+    // Keys are interned, so that slots copy and compare as numbers (the
+    // allocator is copied at every open block).
     struct Slot {
         int valid = 0;
         int type = 0;
-        std::string key;
+        int id = 0; // the key's number; 0 is ""
+        const std::string& key() const { return KeyText(id); }
         bool operator==(const Slot&) const = default;
     };
+    static const std::string& KeyText(int id);
+    static int InternKey(const std::string& key);
+    // -1 for a key never interned: no slot holds it.
+    static int FindKey(const std::string& key);
+    static bool KeyHasIndex(int id) { return id & 1; }
     struct Register {
         int inUse = 0;
         int useCount = 0;
@@ -153,8 +161,9 @@ private:
     void ClaimOne(int file, int n);
     void ReserveOne(int file, int n);
     static void EmptySlot(Slot& s, bool withType);
-    // hit(key) selects the values to forget.
+    // hit(key number) selects the values to forget.
     template <class Hit> void ForgetWhere(const Hit& hit);
+    void InvalidateAliasesOf(int id);
     void RecordValue(const std::string& reference, const std::string& registerOperand, int type,
                      bool secondSlot);
     // Slot 2 moves into slot 1 and slot 2 is emptied.

@@ -14,8 +14,9 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <functional>
+#include <deque>
 #include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -108,9 +109,40 @@ std::string WithAnyElementIndexes(const std::string& reference) {
     return out;
 }
 
+// Every key the build has cached: its number is its place in the table
+// times two, plus one when it has an index (0 is ""). The numbers stay valid
+// for the whole run, so a copied allocator needs no table of its own.
+struct KeyTable {
+    std::deque<std::string> texts{std::string()};
+    std::unordered_map<std::string, int> numbers{{std::string(), 0}};
+};
+
+KeyTable& Keys() {
+    static KeyTable table;
+    return table;
+}
+
 } // namespace
 
 // ---- keys ------------------------------------------------------------------
+
+const std::string& CRegisterBelegung_tiger::KeyText(int id) {
+    return Keys().texts[static_cast<size_t>(id >> 1)];
+}
+
+int CRegisterBelegung_tiger::InternKey(const std::string& key) {
+    KeyTable& table = Keys();
+    const int id = static_cast<int>(table.texts.size() * 2) + (key.find('[') != std::string::npos ? 1 : 0);
+    auto [it, added] = table.numbers.try_emplace(key, id);
+    if (added) table.texts.push_back(key);
+    return it->second;
+}
+
+int CRegisterBelegung_tiger::FindKey(const std::string& key) {
+    const KeyTable& table = Keys();
+    auto it = table.numbers.find(key);
+    return it == table.numbers.end() ? -1 : it->second;
+}
 
 std::string CRegisterBelegung_tiger::NormaliseVariableKey(std::string reference, int type) {
     if (StartsWith(reference, "@KONST@")) return reference;
@@ -280,7 +312,8 @@ int CRegisterBelegung_tiger::FindCachedVariable(const std::string& reference, in
     default:
         RaiseCompileError(1);
     }
-    const std::string key = NormaliseVariableKey(reference, type);
+    const int id = FindKey(NormaliseVariableKey(reference, type));
+    if (id < 0) return 0;
     int flags = 0;
     auto scan = [&](int lo, int hi, int first, int firstFlag, int secondFlag) {
         for (int r = lo; r <= hi; ++r) {
@@ -289,7 +322,7 @@ int CRegisterBelegung_tiger::FindCachedVariable(const std::string& reference, in
             const std::pair<const Slot*, int> order[] = {
                 {&x.value, 0}, {&y.value, 1}, {&x.second, 0}, {&y.second, 1}};
             for (auto [slot, which] : order)
-                if (slot->valid && slot->type == type && slot->key == key &&
+                if (slot->valid && slot->id == id && slot->type == type &&
                     ReuseAllowed(first + which, r, width))
                     flags |= which ? secondFlag : firstFlag;
         }
@@ -304,9 +337,9 @@ int CRegisterBelegung_tiger::FindCachedVariable(const std::string& reference, in
 void CRegisterBelegung_tiger::RecordValue(const std::string& reference, const std::string& registerOperand,
                                           int type, bool secondSlot) {
     if (m_CachingDisabled) return;
-    const std::string key = NormaliseVariableKey(reference, type);
-    InvalidateAliases(key);
-    if (key.empty()) return;
+    const int id = InternKey(NormaliseVariableKey(reference, type));
+    InvalidateAliasesOf(id);
+    if (id == 0) return;
     ValueOperand op;
     if (!ReadValueOperand(registerOperand, op)) return;
     for (int file : op.files) {
@@ -318,7 +351,7 @@ void CRegisterBelegung_tiger::RecordValue(const std::string& reference, const st
             if (n < 0 || n >= TrackedCount(file)) continue;
             Register& r = Reg(file, n);
             if (!secondSlot && r.locked) continue;
-            (secondSlot ? r.second : r.value) = {1, type, key};
+            (secondSlot ? r.second : r.value) = {1, type, id};
             r.stamp = g_TigerLineStamp;
         }
     }
@@ -341,8 +374,8 @@ template <class Hit> void CRegisterBelegung_tiger::ForgetWhere(const Hit& hit) {
         for (int n = lo; n <= hi; ++n) {
             for (int file = first; file < first + 2; ++file) {
                 Register& r = Reg(file, n);
-                if (!r.value.valid || r.locked || !hit(r.value.key)) continue;
-                if (r.second.valid && !hit(r.second.key)) {
+                if (!r.value.valid || r.locked || !hit(r.value.id)) continue;
+                if (r.second.valid && !hit(r.second.id)) {
                     PromoteSecond(r, false);
                 } else {
                     EmptySlot(r.value, false);
@@ -352,7 +385,7 @@ template <class Hit> void CRegisterBelegung_tiger::ForgetWhere(const Hit& hit) {
             }
             for (int file = first; file < first + 2; ++file) {
                 Register& r = Reg(file, n);
-                if (r.second.valid && hit(r.second.key)) EmptySlot(r.second, false);
+                if (r.second.valid && hit(r.second.id)) EmptySlot(r.second, false);
             }
         }
     };
@@ -361,13 +394,18 @@ template <class Hit> void CRegisterBelegung_tiger::ForgetWhere(const Hit& hit) {
 }
 
 void CRegisterBelegung_tiger::InvalidateAliases(const std::string& key) {
+    InvalidateAliasesOf(InternKey(key));
+}
+
+void CRegisterBelegung_tiger::InvalidateAliasesOf(int id) {
+    const std::string& key = KeyText(id);
     // Without an index the key aliases only itself and keys with an index.
-    if (key.find('[') == std::string::npos)
-        ForgetWhere([&](const std::string& cached) {
-            return cached == key || (cached.find('[') != std::string::npos && MayAlias(cached, key) != 0);
+    if (!KeyHasIndex(id))
+        ForgetWhere([&](int cached) {
+            return cached == id || (KeyHasIndex(cached) && MayAlias(KeyText(cached), key) != 0);
         });
     else
-        ForgetWhere([&](const std::string& cached) { return MayAlias(cached, key) != 0; });
+        ForgetWhere([&](int cached) { return cached == id || MayAlias(KeyText(cached), key) != 0; });
 }
 
 void CRegisterBelegung_tiger::InvalidateVariable(const std::string& reference) {
@@ -389,13 +427,17 @@ void CRegisterBelegung_tiger::InvalidateUnnamedStore(const std::string& referenc
 }
 
 void CRegisterBelegung_tiger::InvalidateGlobalValues() {
-    ForgetWhere([](const std::string& cached) { return IsEncoded(cached) && cached[2] == 'G'; });
+    ForgetWhere([](int id) {
+        const std::string& cached = KeyText(id);
+        return IsEncoded(cached) && cached[2] == 'G';
+    });
 }
 
 void CRegisterBelegung_tiger::InvalidateMemoryValues() {
     // Constants, the base pointers and the address of a whole array that is
     // not reached through a pointer are no values in memory.
-    ForgetWhere([](const std::string& cached) {
+    ForgetWhere([](int id) {
+        const std::string& cached = KeyText(id);
         const bool arrayAddress =
             IsEncoded(cached) && cached[3] == 'A' && cached[2] != 'R' && !Contains(cached, "[");
         return !cached.empty() && !arrayAddress && !StartsWith(cached, "@KONST@") &&
@@ -407,7 +449,7 @@ void CRegisterBelegung_tiger::InvalidateArrayElements(const std::string& arrayRe
     const std::string key = NormaliseVariableKey(arrayReference, 3);
     if (key.size() > 4 && key[3] != 'A' && key[3] != 'D' && key[3] != 'T') return;
     const std::string prefix = key + "[";
-    ForgetWhere([&](const std::string& cached) { return StartsWith(cached, prefix); });
+    ForgetWhere([&](int id) { return StartsWith(KeyText(id), prefix); });
 }
 
 void CRegisterBelegung_tiger::InvalidateIndexedByRegister(const std::string& registerOperand,
@@ -452,8 +494,9 @@ void CRegisterBelegung_tiger::InvalidateIndexedByRegister(const std::string& reg
             if ((file == skipFiles[0] || file == skipFiles[1]) && n >= low && n <= high) continue;
             Register& r = Reg(file, n);
             while (r.value.valid && !r.locked) {
-                const size_t at = r.value.key.find(asIndex);
-                if (r.value.key != key && (at == std::string::npos || at == 0)) break;
+                const std::string& cached = r.value.key();
+                const size_t at = cached.find(asIndex);
+                if (cached != key && (at == std::string::npos || at == 0)) break;
                 if (r.second.valid) {
                     PromoteSecond(r, true);
                 } else {
@@ -508,7 +551,8 @@ void CRegisterBelegung_tiger::ForgetRegisterValue(const std::string& registerOpe
 void CRegisterBelegung_tiger::LockRegisterToVariable(const std::string& registerOperand,
                                                      const std::string& reference, int type) {
     const std::string key = NormaliseVariableKey(reference, type);
-    InvalidateAliases(key);
+    const int id = InternKey(key);
+    InvalidateAliasesOf(id);
     RegisterDescriptor d;
     ParseRegisterName(registerOperand, &d);
     const int file = d.isCompute ? (d.isFirstFile || d.isBothBlocks ? 0 : 1) : (d.isFirstFile ? 2 : 3);
@@ -519,7 +563,7 @@ void CRegisterBelegung_tiger::LockRegisterToVariable(const std::string& register
         r.inUse = 1;
         ++r.useCount;
         r.stamp = g_TigerLineStamp;
-        r.value = {1, type, key};
+        r.value = {1, type, id};
         r.locked = 1;
         EmptySlot(r.second, true);
     }

@@ -151,7 +151,7 @@ TEST_F(TigerRegs, CachedValuesAreReusedAndForgotten) {
     a.SetRegisterValue("I", "XR0", 3);
     EXPECT_EQ(a.FindCachedVariable("5", 3), 0x10);
     a.InvalidateVariable("I");
-    EXPECT_EQ(a.At(0, 0).value.key, "@KONST@05");
+    EXPECT_EQ(a.At(0, 0).value.key(), "@KONST@05");
 
     // With caching off nothing is recorded.
     a.SetCachingDisabled(1);
