@@ -7,26 +7,78 @@
 
 #include <algorithm>
 #include <array>
+#include <compare>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace transputer {
 
 namespace {
 
 // Instructions by their effect on the stack.
-constexpr std::array<std::string_view, 8> kPushes = {"ldc", "ldl",     "ldlp",  "mint",
-                                                     "dup", "ldtimer", "ldpri", "fpgt"};
-constexpr std::array<std::string_view, 27> kTakesOne = {
-    "stl",  "cj",    "sum",  "diff", "prod", "and",  "or",    "xor",      "gt",
-    "shl",  "shr",   "wsub", "bsub", "sub",  "add",  "mul",   "div",      "rem",
-    "lsum", "ldiff", "lmul", "lshl", "lshr", "ldiv", "fpeq_", "fpldnlsn", "fpstnlsn"};
-constexpr std::array<std::string_view, 6> kTakesOneMore = {"fpi32tor32", "fpstnli32", "fpldnldb",
-                                                           "fpstnldb",   "runp",      "tin"};
+enum class Effect : uint8_t { None, Pushes, TakesOne, TakesTwo, TakesThree, FpEntry, Call };
+
+// A mnemonic as two words and its length, to be found in a sorted table.
+struct Key {
+    uint64_t low = 0, high = 0;
+    size_t size = 0;
+    auto operator<=>(const Key&) const = default;
+};
+constexpr size_t kKeyBytes = 16;
+
+constexpr Key KeyOf(std::string_view mnemonic) {
+    Key key;
+    key.size = mnemonic.size();
+    for (size_t k = 0; k < mnemonic.size(); ++k)
+        (k < 8 ? key.low : key.high) |= uint64_t(uint8_t(mnemonic[k])) << (8 * (k % 8));
+    return key;
+}
+
+struct Known {
+    Key key;
+    Effect effect;
+};
+
+constexpr std::array<std::string_view, 9> kPushes = {"ldc",     "ldl",   "ldlp", "mint", "dup",
+                                                     "ldtimer", "ldpri", "fpgt", "fpeq"};
+constexpr std::array<std::string_view, 33> kTakesOne = {
+    "stl",        "cj",        "sum",      "diff",     "prod", "and",  "or",    "xor",      "gt",
+    "shl",        "shr",       "wsub",     "bsub",     "sub",  "add",  "mul",   "div",      "rem",
+    "lsum",       "ldiff",     "lmul",     "lshl",     "lshr", "ldiv", "fpeq_", "fpldnlsn", "fpstnlsn",
+    "fpi32tor32", "fpstnli32", "fpldnldb", "fpstnldb", "runp", "tin"};
+constexpr std::array<std::string_view, 2> kTakesTwo = {"stnl", "ladd"};
+constexpr std::array<std::string_view, 3> kTakesThree = {"move", "in", "out"};
 // Functions through fpentry: the function's number takes a register.
 constexpr std::array<std::string_view, 5> kFpEntries = {"fpurz", "fpuabs", "fpudivby2", "fpur32tor64",
                                                         "fpur64tor32"};
 
-template <size_t N> bool In(const std::array<std::string_view, N>& set, std::string_view word) {
-    return std::find(set.begin(), set.end(), word) != set.end();
+const std::vector<Known>& Table() {
+    static const std::vector<Known> table = [] {
+        std::vector<Known> all;
+        auto add = [&](const auto& names, Effect effect) {
+            for (std::string_view name : names)
+                all.push_back({KeyOf(name), effect});
+        };
+        add(kPushes, Effect::Pushes);
+        add(kTakesOne, Effect::TakesOne);
+        add(kTakesTwo, Effect::TakesTwo);
+        add(kTakesThree, Effect::TakesThree);
+        add(kFpEntries, Effect::FpEntry);
+        add(std::array<std::string_view, 1>{"call"}, Effect::Call);
+        std::sort(all.begin(), all.end(), [](const Known& a, const Known& b) { return a.key < b.key; });
+        return all;
+    }();
+    return table;
+}
+
+Effect EffectOf(std::string_view mnemonic) {
+    if (mnemonic.empty() || mnemonic.size() > kKeyBytes) return Effect::None;
+    const Key key = KeyOf(mnemonic);
+    const std::vector<Known>& table = Table();
+    const auto at = std::lower_bound(table.begin(), table.end(), key,
+                                     [](const Known& known, const Key& k) { return known.key < k; });
+    return at != table.end() && at->key == key ? at->effect : Effect::None;
 }
 
 // Registers an element operand takes above its own while its address is
@@ -58,19 +110,28 @@ StackNeed LineStackNeed(std::string_view line) {
     const std::string_view operand =
         blank == std::string_view::npos ? std::string_view() : line.substr(blank + 1);
     StackNeed need;
-    if (In(kPushes, mnemonic) || mnemonic == "fpeq") {
+    switch (EffectOf(mnemonic)) {
+    case Effect::Pushes:
         need = {1, 1};
-    } else if (In(kTakesOne, mnemonic) || In(kTakesOneMore, mnemonic)) {
+        break;
+    case Effect::TakesOne:
         need = {-1, 0};
-    } else if (mnemonic == "stnl" || mnemonic == "ladd") {
+        break;
+    case Effect::TakesTwo:
         need = {-2, 0};
-    } else if (mnemonic == "move" || mnemonic == "in" || mnemonic == "out") {
+        break;
+    case Effect::TakesThree:
         need = {-3, 0};
-    } else if (In(kFpEntries, mnemonic)) {
+        break;
+    case Effect::FpEntry:
         need = {0, 1};
-    } else if (mnemonic == "call") {
+        break;
+    case Effect::Call:
         // The integer power and the T4's SQRT leave their result in Areg.
         need = {operand == "5" || operand == "7" ? 1 : 0, 3, true};
+        break;
+    case Effect::None:
+        break;
     }
     const int extra = ElementExtra(mnemonic, operand);
     if (extra > 0) need.peak = std::max(need.peak, std::max(need.net, 0) + extra);

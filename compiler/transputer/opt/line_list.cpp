@@ -80,6 +80,7 @@ void LineList::SetText(int node, std::string text) {
     MutableText(node) = std::move(text);
     ++links_[size_t(node)].version;
     if (indexed_) IndexNode(node);
+    if (observer_) observer_->TextChanged(node);
 }
 
 void LineList::Remove(int node) {
@@ -94,6 +95,7 @@ void LineList::Remove(int node) {
         links_[size_t(n.next)].prev = n.prev;
     else
         tail_ = n.prev;
+    if (observer_ && n.prev >= 0) observer_->NextChanged(n.prev);
 }
 
 int LineList::InsertBefore(int node, std::string text) {
@@ -111,6 +113,7 @@ int LineList::InsertBefore(int node, std::string text) {
         head_ = id;
     links_[size_t(node)].prev = id;
     if (indexed_) IndexNode(id);
+    if (observer_ && n.prev >= 0) observer_->NextChanged(n.prev);
     return id;
 }
 

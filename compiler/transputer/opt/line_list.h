@@ -13,6 +13,17 @@
 
 namespace transputer {
 
+// Told of every change to the lines' texts and links.
+class LineObserver {
+public:
+    virtual void TextChanged(int node) = 0;
+    // The line after `node` is another one now.
+    virtual void NextChanged(int node) = 0;
+
+protected:
+    ~LineObserver() = default;
+};
+
 class LineList {
 public:
     explicit LineList(std::vector<std::string> lines);
@@ -40,6 +51,10 @@ public:
     void Remove(int node);
     // Inserts a new line before `node`; returns the new node.
     int InsertBefore(int node, std::string text);
+
+    // Nodes are numbered below this, removed ones included.
+    int NodeCount() const { return static_cast<int>(links_.size()); }
+    void Observe(LineObserver* observer) { observer_ = observer; }
 
     // The live lines after `declaration` that reference `name`, in order.
     std::vector<int> References(int declaration, const std::string& name) const;
@@ -71,6 +86,7 @@ private:
     std::vector<std::string> lines_, added_;
     std::vector<Link> links_;
     int head_ = -1, tail_ = -1;
+    LineObserver* observer_ = nullptr;
     mutable bool indexed_ = false;
     mutable NameTable names_;
     mutable std::vector<std::vector<Posting>> referencing_; // by name index

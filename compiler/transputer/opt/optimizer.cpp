@@ -5,6 +5,7 @@
 #include "build_progress.h"
 #include "transputer/asm/operand_text.h"
 #include "transputer/asm/stack_need.h"
+#include "transputer/opt/held_values.h"
 #include "transputer/opt/line_list.h"
 #include "transputer/program.h"
 
@@ -136,98 +137,9 @@ bool OneRegister(const LineList& l, int node) {
     return LineStackNeed(l.Text(node)).peak <= 1;
 }
 
-// How one line moves the stack for HeldBefore: the values it reads off the
-// top and the new values it leaves there. A store or jump only takes values;
-// an operation takes its operands and leaves its result; a run-time call takes
-// every value.
-struct StackStep {
-    int reads = 0, leaves = 0;
-    bool all = false;
-};
-
-StackStep StepOf(std::string_view text) {
-    const StackNeed need = LineStackNeed(text);
-    if (need.clears) return {0, need.net, true};
-    const bool popsOnly = text.starts_with("st") || text.starts_with("cj") || text.starts_with("fp") ||
-                          text.starts_with("move") || text.starts_with("in") || text.starts_with("out") ||
-                          text.starts_with("runp") || text.starts_with("tin");
-    if (need.net < 0 && popsOnly) return {-need.net, 0};
-    // The T2's LONG operations take three words and leave two.
-    for (std::string_view longOp : {"lsum", "ldiff", "lmul", "ldiv", "lshl", "lshr"})
-        if (text.starts_with(longOp)) return {3, 2};
-    if (need.net > 0) return {0, need.net};
-    const bool touchesTop = !text.empty() && text.front() >= 'a' && text.front() <= 'z';
-    return touchesTop ? StackStep{1 - need.net, 1} : StackStep{};
-}
-
-// The steps of the lines HeldBefore walks, each read once per version of the
-// line's text: the walks of a pass go over the same lines again and again.
-class StepCache {
-public:
-    explicit StepCache(const LineList& l) : m_Lines(l) {}
-    // The step of `node`; `ends` when the walk stops at the line (a call or
-    // a jump).
-    const StackStep& Of(int node, bool& ends) {
-        if (static_cast<size_t>(node) >= m_Entries.size()) m_Entries.resize(static_cast<size_t>(node) + 1024);
-        Entry& e = m_Entries[static_cast<size_t>(node)];
-        const uint32_t version = m_Lines.Version(node);
-        if (!e.filled || e.version != version) {
-            const std::string& text = m_Lines.Text(node);
-            e.step = StepOf(text);
-            e.ends = e.step.all || text.starts_with("j ");
-            e.version = version;
-            e.filled = true;
-        }
-        ends = e.ends;
-        return e.step;
-    }
-
-private:
-    struct Entry {
-        StackStep step;
-        uint32_t version = 0;
-        bool filled = false;
-        bool ends = false;
-    };
-    const LineList& m_Lines;
-    std::vector<Entry> m_Entries;
-};
-
-// The values on the stack when `node` starts that a later line reads. The
-// code from `node` is run in listing order (its jumps keep the stack as the
-// lines after them do) over the three registers as they stand there, until
-// each of those values is read, pushed out, or taken by a call or a jump
-// (which leave no value of the caller's to read). A value no line reads again,
-// such as the "ldc 0" behind a jump, holds no register.
-int HeldBefore(const LineList& l, StepCache& steps, int node) {
-    constexpr int kLook = 1024;
-    // Bottom to top: true for a value that was there at `node`.
-    bool stack[4] = {true, true, true, false};
-    int size = 3, waiting = 3, held = 0;
-    for (int k = 0, n = node; k < kLook && n >= 0 && waiting > 0; ++k, n = l.Next(n)) {
-        bool ends = false;
-        const StackStep& step = steps.Of(n, ends);
-        if (ends) break;
-        for (int r = 0; r < step.reads && size > 0; ++r)
-            if (stack[--size]) {
-                ++held;
-                --waiting;
-            }
-        for (int w = 0; w < step.leaves; ++w) {
-            if (size == 3) {
-                if (stack[0]) --waiting;
-                std::copy(stack + 1, stack + 3, stack);
-                --size;
-            }
-            stack[size++] = false;
-        }
-    }
-    return held;
-}
-
 // Code whose peak is `peak` fits where `node` stands.
-bool FitsBefore(const LineList& l, StepCache& steps, int node, int peak) {
-    return HeldBefore(l, steps, node) + peak <= 3;
+bool FitsBefore(HeldValues& held, int node, int peak) {
+    return held.Before(node) + peak <= 3;
 }
 
 void RemoveAll(LineList& l, std::initializer_list<int> nodes) {
@@ -244,7 +156,7 @@ bool StraightLine(const LineList& l, int from, int to) {
 }
 
 // Integer temporaries: T1 to T4 on the first pair of references that fits.
-bool IntegerTemporaryRules(LineList& l, StepCache& steps, const std::vector<int>& refs) {
+bool IntegerTemporaryRules(LineList& l, HeldValues& held, const std::vector<int>& refs) {
     for (size_t k = 0; k + 1 < refs.size(); ++k) {
         const int a = refs[k], b = refs[k + 1];
         const bool storeLoad = l.StartsWith(a, "stl ") && l.StartsWith(b, "ldl ");
@@ -254,7 +166,7 @@ bool IntegerTemporaryRules(LineList& l, StepCache& steps, const std::vector<int>
         }
         // The line between now runs above the stored value.
         if (l.Step(a, 2) == b && storeLoad && OneRegister(l, l.Next(a)) && StraightLine(l, a, b) &&
-            FitsBefore(l, steps, a, LineStackNeed(l.Text(l.Next(a))).peak)) {
+            FitsBefore(held, a, LineStackNeed(l.Text(l.Next(a))).peak)) {
             const int after = l.Next(b);
             if (l.StartsWith(after, "sum") || l.StartsWith(after, "prod")) {
                 RemoveAll(l, {b, a});
@@ -268,7 +180,7 @@ bool IntegerTemporaryRules(LineList& l, StepCache& steps, const std::vector<int>
         }
         if (l.Step(a, 3) == b && l.StartsWith(b, "ldl ") && MovableLdnl(l, l.Prev(b)) &&
             l.StartsWith(a, "stl ") && LoadsPlain(l, l.Prev(a)) && OneRegister(l, l.Prev(a)) &&
-            StraightLine(l, a, b) && FitsBefore(l, steps, b, LineStackNeed(l.Text(l.Prev(a))).peak)) {
+            StraightLine(l, a, b) && FitsBefore(held, b, LineStackNeed(l.Text(l.Prev(a))).peak)) {
             const int load = l.Prev(a);
             l.SetText(b, l.Text(load));
             RemoveAll(l, {a, load});
@@ -279,7 +191,7 @@ bool IntegerTemporaryRules(LineList& l, StepCache& steps, const std::vector<int>
             (l.StartsWith(a1, "prod") || l.StartsWith(a1, "div")) &&
             (LoadsPlain(l, b1) || l.StartsWith(b1, "sum") || l.StartsWith(b1, "diff")) && LoadsPlain(l, a2) &&
             LoadsPlain(l, a3) && OneRegister(l, a2) && OneRegister(l, a3) && StraightLine(l, a, b) &&
-            FitsBefore(l, steps, b, CodeStackNeed(l.Text(a3) + "\n" + l.Text(a2) + "\n" + l.Text(a1)).peak)) {
+            FitsBefore(held, b, CodeStackNeed(l.Text(a3) + "\n" + l.Text(a2) + "\n" + l.Text(a1)).peak)) {
             l.SetText(b, l.Text(a1));
             l.InsertBefore(b, l.Text(a3));
             l.InsertBefore(b, l.Text(a2));
@@ -291,7 +203,7 @@ bool IntegerTemporaryRules(LineList& l, StepCache& steps, const std::vector<int>
 }
 
 // Float temporaries: K1 and K2.
-bool FloatTemporaryRules(LineList& l, StepCache& steps, int declaration, const std::vector<int>& refs) {
+bool FloatTemporaryRules(LineList& l, HeldValues& held, int declaration, const std::vector<int>& refs) {
     for (size_t k = 0; k + 1 < refs.size(); ++k) {
         const int a = refs[k], b = refs[k + 1], p = k == 0 ? declaration : refs[k - 1];
         if (l.Step(a, 2) == b && l.StartsWith(a, "ldlp ") && l.StartsWith(b, "ldlp ") &&
@@ -309,7 +221,7 @@ bool FloatTemporaryRules(LineList& l, StepCache& steps, int declaration, const s
             std::string code;
             for (int n : moved)
                 code += l.Text(n) + "\n";
-            return FitsBefore(l, steps, a, CodeStackNeed(code).peak);
+            return FitsBefore(held, a, CodeStackNeed(code).peak);
         };
         if (l.StartsWith(back(2), "fpdup") && l.StartsWith(back(3), "fpldnlsn") && back(4) >= 0 &&
             fits({back(4), back(3), back(2), back(1)})) {
@@ -341,7 +253,7 @@ bool FloatTemporaryRules(LineList& l, StepCache& steps, int declaration, const s
 
 void RemoveDeadVariablesAndTemporaries() {
     LineList l(std::move(g_AsmLines));
-    StepCache steps(l);
+    HeldValues held(l);
     bool repeat = true;
     while (repeat) {
         repeat = false;
@@ -383,9 +295,9 @@ void RemoveDeadVariablesAndTemporaries() {
             }
             if ((Contains(text, "ILN@Temp") || Contains(text, "ILNTEMP@")) &&
                 !Contains(text, "ILN@TempIndex"))
-                repeat = IntegerTemporaryRules(l, steps, refs) || repeat;
+                repeat = IntegerTemporaryRules(l, held, refs) || repeat;
             else if (Contains(text, "KLN@Temp"))
-                repeat = FloatTemporaryRules(l, steps, i, refs) || repeat;
+                repeat = FloatTemporaryRules(l, held, i, refs) || repeat;
             i = l.Next(i);
         }
     }
