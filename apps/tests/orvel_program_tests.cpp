@@ -500,12 +500,14 @@ TEST_F(OrvelProgram, TheWindowOpensInTheWindowProgramBesideWithTheSameArguments)
         std::error_code ec;
         fs::path exe;
         int status = 0;
-        for (int i = 0; i < 2000 && exe.filename() != program + "-window"; ++i) {
+        std::vector<std::string> seen;
+        // Mid-exec the new program shows before its arguments do.
+        for (int i = 0; i < 2000 && (exe.filename() != program + "-window" || seen.empty()); ++i) {
             if (waitpid(pid, &status, WNOHANG) == pid) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+            seen = CommandLineOf(pid);
         }
-        const std::vector<std::string> seen = CommandLineOf(pid);
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
         EXPECT_EQ(exe, bin / (program + "-window")) << program << ", exit status " << status;
