@@ -1,5 +1,7 @@
 // The orvel program: batch builds (/M, /L) run without a window; otherwise
-// the window opens when this build has one.
+// the window opens when this build has one. Built twice: orvel itself, which
+// links no window library and starts orvel-window for the window, and
+// orvel-window, the whole program (TARVO_HAVE_GUI).
 #include "build_commands.h"
 #include "command_line.h"
 #include "display_check.h"
@@ -22,6 +24,8 @@
 #endif
 #ifdef TARVO_HAVE_GUI
 #include "ide/gui/gui_entry.h"
+#elif defined(TARVO_WINDOW_PROGRAM)
+#include "window_program.h"
 #endif
 
 int main(int argc, char** argv) {
@@ -48,11 +52,15 @@ int main(int argc, char** argv) {
         return HandOffToZentrel(file, std::vector<std::string>(argv + 1, argv + argc));
 
     if (options.batch()) return RunBatchBuild(options);
-#ifdef TARVO_HAVE_GUI
+#if defined(TARVO_HAVE_GUI) || defined(TARVO_WINDOW_PROGRAM)
     if (!HaveDisplay())
         return NoDisplayExit("orvel", BatchBuildAdvice("orvel", g_LanguageEnglish != 0),
                              g_LanguageEnglish != 0);
+#ifdef TARVO_HAVE_GUI
     return RunOrvelGui(argc, argv, options);
+#else
+    return RunWindowProgram("orvel", TARVO_WINDOW_PROGRAM, argv, g_LanguageEnglish != 0);
+#endif
 #else
     return NoWindowExit("orvel");
 #endif

@@ -5,9 +5,15 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -425,3 +431,114 @@ TEST_F(OrvelProgram, WithoutADisplayTheWindowProgramsSayWhatToDoInstead) {
             << out;
     }
 }
+
+namespace {
+
+// The arguments of a running process, argv[0] included.
+std::vector<std::string> CommandLineOf(pid_t pid) {
+    // Read as a stream: /proc gives no size.
+    std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<std::string> args;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find('\0', at);
+        args.push_back(text.substr(at, end - at));
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return args;
+}
+
+} // namespace
+
+// The IDEs' batch builds map no window library: most of a small build's time
+// went into loading them.
+TEST_F(OrvelProgram, TheIdesLoadNoWindowLibrary) {
+    for (const char* program : {"orvel", "zentrel"}) {
+        const fs::path path = orvel.parent_path() / program;
+        if (!fs::exists(path)) continue;
+        std::string out;
+        EXPECT_EQ(RunShell("LD_TRACE_LOADED_OBJECTS=1 '" + path.string() + "'", out), 0) << out;
+        EXPECT_NE(out.find("libc.so"), std::string::npos) << out;
+        EXPECT_EQ(out.find("libQt"), std::string::npos) << program << ":\n" << out;
+    }
+}
+
+#ifdef TARVO_WINDOW_PROGRAMS
+// With a display and neither /M nor /L, orvel and zentrel become the window
+// program of their own folder with the very arguments they got, argv[0] as
+// the user typed it (Qt names the window after it), a name with a blank
+// intact; run by name through PATH from another folder.
+TEST_F(OrvelProgram, TheWindowOpensInTheWindowProgramBesideWithTheSameArguments) {
+    const fs::path bin = orvel.parent_path();
+    ASSERT_TRUE(port::WriteFileBytes(dir / "a b.bas", "INIT:\n  PAR_1 = 1\n"));
+    for (const std::string program : {"orvel", "zentrel"}) {
+        if (!fs::exists(bin / program)) continue; // a build without that program
+        const std::vector<std::string> args = {program, "a b.bas"};
+        const std::vector<std::string> env = {"PATH=" + bin.string() + ":/usr/bin:/bin",
+                                              "QT_QPA_PLATFORM=offscreen",
+                                              "LANG=C",
+                                              "XDG_CONFIG_HOME=" + (dir / "home").string(),
+                                              "XDG_CONFIG_DIRS=" + (dir / "etc").string(),
+                                              "XDG_RUNTIME_DIR=" + dir.string(),
+                                              "HOME=" + dir.string()};
+        std::vector<char*> argv, envp;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        for (const std::string& e : env)
+            envp.push_back(const_cast<char*>(e.c_str()));
+        argv.push_back(nullptr);
+        envp.push_back(nullptr);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // execvpe looks along the caller's PATH.
+            if (chdir(dir.c_str()) == 0 && setenv("PATH", envp[0] + 5, 1) == 0)
+                execvpe(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        // The window program runs until it is closed: watched, then killed.
+        std::error_code ec;
+        fs::path exe;
+        int status = 0;
+        std::vector<std::string> seen;
+        // Mid-exec the new program shows before its arguments do.
+        for (int i = 0; i < 2000 && (exe.filename() != program + "-window" || seen.empty()); ++i) {
+            if (waitpid(pid, &status, WNOHANG) == pid) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+            seen = CommandLineOf(pid);
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        EXPECT_EQ(exe, bin / (program + "-window")) << program << ", exit status " << status;
+        EXPECT_EQ(seen, args) << program;
+    }
+}
+
+// A window program missing beside the IDE is named; one on PATH is no stand-in.
+TEST_F(OrvelProgram, AMissingWindowProgramIsNamed) {
+    const fs::path bin = orvel.parent_path();
+    for (const std::string program : {"orvel", "zentrel"}) {
+        if (!fs::exists(bin / program)) continue; // a build without that program
+        const fs::path alone = dir / "alone" / program;
+        fs::create_directories(alone.parent_path());
+        fs::copy_file(bin / program, alone);
+        for (const auto& [lang, says] : {std::pair{"C", ": cannot open the window: the window program "},
+                                         std::pair{"de_DE.UTF-8", ": das Fenster kann nicht ge\xC3\xB6"
+                                                                  "ffnet werden: das Fensterprogramm "}}) {
+            std::string out;
+            EXPECT_EQ(RunShell("cd '" + dir.string() +
+                                   "' && timeout -k 5 30 env QT_QPA_PLATFORM=offscreen PATH='" +
+                                   bin.string() + ":/usr/bin:/bin' LC_ALL= LC_MESSAGES= LANG=" + lang +
+                                   " XDG_CONFIG_HOME='" + (dir / "home").string() + "' '" + alone.string() +
+                                   "' 2>&1",
+                               out),
+                      1)
+                << out;
+            EXPECT_EQ(out, program + says + alone.string() + "-window " +
+                               (*lang == 'C' ? "cannot be started" : "startet nicht") +
+                               " (No such file or directory)\n");
+        }
+    }
+}
+#endif
