@@ -1,14 +1,16 @@
 // Sustained recording through the whole engine on the simulated device:
 // device ring -> main buffer -> channel buffers -> file, one pass of the
 // transfer thread per iteration on virtual time (scans at 1 MHz; a pass
-// sleeps up to 20 ms after the one before), at 4, 16 and 64 channels. The rates are per wall
-// second, since the recorder formats ASCII lines on several threads; "CPU
-// ns/sample" is the whole process's CPU time. The ASCII rows run with the
-// default threads, with the recorder's thread alone (threads:1) and with one
-// helper (threads:2), which the default leaves out on two cores. Each run
-// checks afterwards that the file's scan counter has no gap and that no
-// overload was reported, then copies the file with `dd conv=fdatasync` to
-// the same folder; the ratio of the two rates stands in the row.
+// sleeps up to 20 ms after the one before), at 4, 16 and 64 channels. The
+// rates are per wall second, since the recorder formats ASCII lines on
+// several threads; "CPU ns/sample" is the whole process's CPU time, "user"
+// and "sys" its split into the program's work and the kernel's. The ASCII
+// rows run with the default threads, with the recorder's thread alone
+// (threads:1) and with one helper (threads:2), which the default leaves out
+// on two cores. Each run checks afterwards that the file's scan counter has
+// no gap and that no overload was reported, then copies the file with
+// `dd conv=fdatasync` to the same folder; the ratio of the two rates stands
+// in the row.
 #include "buffers.h"
 #include "calc_record.h"
 #include "common.h"
@@ -29,6 +31,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -161,6 +164,16 @@ double Seconds(clockid_t clock) {
 double WallSeconds() {
     return Seconds(CLOCK_MONOTONIC);
 }
+// The whole process's CPU seconds in user and in system mode, all threads.
+struct CpuSplit {
+    double user = 0, system = 0;
+};
+CpuSplit CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return {double(u.ru_utime.tv_sec) + double(u.ru_utime.tv_usec) * 1e-6,
+            double(u.ru_stime.tv_sec) + double(u.ru_stime.tv_usec) * 1e-6};
+}
 
 // Wall seconds that `dd conv=fdatasync` takes to write a copy of `file`
 // beside it, in blocks of 1 MiB; 0 when it fails.
@@ -192,9 +205,11 @@ void Record(benchmark::State& state, const std::string& format, const char* file
     GRecordRequested = true;
     const int64_t startWords = GTotalWritten.load();
     const double start = WallSeconds(), startCpu = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+    const CpuSplit startSplit = CpuSeconds();
     for (auto _ : state)
         transfer.Pass();
     const double seconds = WallSeconds() - start, cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID) - startCpu;
+    const CpuSplit endSplit = CpuSeconds();
     const int64_t scans = (GTotalWritten.load() - startWords) / channels;
     GRecordRequested = false;
     transfer.Pass();
@@ -202,6 +217,10 @@ void Record(benchmark::State& state, const std::string& format, const char* file
     const double samples = double(scans) * channels;
     state.counters["samples/s"] = seconds > 0 ? samples / seconds : 0;
     state.counters["CPU ns/sample"] = samples > 0 ? cpu * 1e9 / samples : 0;
+    // The same split into the program's own work and the kernel's (mostly
+    // the page cache taking the file), from the coarser rusage clock.
+    state.counters["user ns/sample"] = samples > 0 ? (endSplit.user - startSplit.user) * 1e9 / samples : 0;
+    state.counters["sys ns/sample"] = samples > 0 ? (endSplit.system - startSplit.system) * 1e9 / samples : 0;
     // Seconds of scans recorded per wall second: at least 1 keeps up. A pass
     // waits for the rest of 20 ms after the one before, so passes take
     // 10 ms of device time on average: counted by the scans, not the passes.

@@ -6,6 +6,7 @@
 #include "protocol_log.h"
 #include "record.h"
 #include "status.h"
+#include "turn_eight.h"
 
 #include <algorithm>
 #include <bit>
@@ -35,6 +36,7 @@ struct CalcState {
     bool xZero = false;
     int32_t xBase = 0;
     bool analogGain = false;
+    std::vector<uint32_t> rows; // a block of the main buffer, see WordsInRows
 };
 
 CalcState C;
@@ -75,17 +77,20 @@ const bool gConvertHasAvx2 = __builtin_cpu_supports("avx2");
 }
 
 // The words of one channel, every dcc-th from `source`, four at a time as
-// ConvertChannel converts them one by one; returns how many it did.
-[[gnu::target("avx2")]] int64_t ConvertFour(const uint32_t* source, int64_t dcc, uint32_t* out, int64_t run,
-                                            bool intInput, int32_t pack, int32_t add32, double factor,
-                                            double offset) {
-    if (dcc > INT32_MAX / 4) return 0;
+// ConvertChannel converts them one by one; returns how many it did. In a
+// row (dcc 1) they are loaded at once, else gathered.
+template <bool InRow>
+[[gnu::target("avx2"), gnu::always_inline]] inline int64_t
+ConvertFourOf(const uint32_t* source, int64_t dcc, uint32_t* out, int64_t run, bool intInput, int32_t pack,
+              int32_t add32, double factor, double offset) {
     const __m128i lanes = _mm_mullo_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(int32_t(dcc)));
     const __m256d f = _mm256_set1_pd(factor), o = _mm256_set1_pd(offset);
     const __m128i add = _mm_set1_epi32(add32);
     int64_t i = 0;
     for (; i + 4 <= run; i += 4) {
-        const __m128i w = _mm_i32gather_epi32(reinterpret_cast<const int*>(source + i * dcc), lanes, 4);
+        const __m128i w = InRow
+                              ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i))
+                              : _mm_i32gather_epi32(reinterpret_cast<const int*>(source + i * dcc), lanes, 4);
         __m256d v;
         if (intInput) {
             const __m128i raw = pack == 1   ? _mm_srli_epi32(w, 16)
@@ -100,6 +105,35 @@ const bool gConvertHasAvx2 = __builtin_cpu_supports("avx2");
     }
     return i;
 }
+
+[[gnu::target("avx2")]] int64_t ConvertFour(const uint32_t* source, int64_t dcc, uint32_t* out, int64_t run,
+                                            bool intInput, int32_t pack, int32_t add32, double factor,
+                                            double offset) {
+    if (dcc == 1) return ConvertFourOf<true>(source, 1, out, run, intInput, pack, add32, factor, offset);
+    if (dcc > INT32_MAX / 4) return 0;
+    return ConvertFourOf<false>(source, dcc, out, run, intInput, pack, add32, factor, offset);
+}
+
+// The scans of a block, `count` of dcc words each, as dcc rows of `count`:
+// each channel then reads its words in a row instead of one in dcc.
+[[gnu::target("avx2")]] void WordsInRows(const uint32_t* scans, int64_t dcc, int64_t count, uint32_t* rows) {
+    int64_t c = 0;
+    for (; c + 8 <= dcc; c += 8) {
+        int64_t i = 0;
+        for (; i + 8 <= count; i += 8) {
+            const uint32_t* from[8];
+            for (int64_t k = 0; k < 8; ++k)
+                from[k] = scans + (i + k) * dcc + c;
+            TurnEight(from, rows + c * count + i, size_t(count));
+        }
+        for (; i < count; ++i)
+            for (int64_t j = 0; j < 8; ++j)
+                rows[(c + j) * count + i] = scans[i * dcc + c + j];
+    }
+    for (; c < dcc; ++c)
+        for (int64_t i = 0; i < count; ++i)
+            rows[c * count + i] = scans[i * dcc + c];
+}
 #endif
 
 void CopyChannels() {
@@ -113,13 +147,26 @@ void CopyChannels() {
     C.analogGain = cfg.AnalogGain;
 }
 
-void ConvertChannel(int32_t ch, const uint32_t* main, int64_t firstScan, int64_t endScan) {
+// A channel's words in the main buffer, one in every `dcc` from `source`
+// on, going on at `first` after `last`; or in a row of a block (dcc 1).
+struct ChannelWords {
+    const uint32_t *source, *first, *last;
+    int64_t dcc;
+};
+
+ChannelWords InMainBuffer(const Channel& c, const uint32_t* main, int64_t firstScan) {
+    const int64_t dcc = GDeviceChannelCount, size = GMainBufferSize;
+    return {main + (firstScan * dcc) % size + (c.Index - 1), main + (c.Index - 1),
+            main + C.lastScanOffset + (c.Index - 1), dcc};
+}
+
+void ConvertChannel(int32_t ch, ChannelWords words, int64_t firstScan, int64_t endScan) {
     const Channel& c = C.channels[ch];
     uint32_t* target = GChannelBuffers[ch];
-    const int64_t dcc = GDeviceChannelCount, size = GMainBufferSize;
-    const uint32_t* source = main + (firstScan * dcc) % size + (c.Index - 1);
-    const uint32_t* sourceFirst = main + (c.Index - 1);
-    const uint32_t* sourceLast = main + C.lastScanOffset + (c.Index - 1);
+    const int64_t dcc = words.dcc;
+    const uint32_t* source = words.source;
+    const uint32_t* sourceFirst = words.first;
+    const uint32_t* sourceLast = words.last;
     int64_t t = firstScan % C.bufferSamples;
     const bool intInput = c.TransType == 1;
     int64_t addend = c.DigitOffset;
@@ -240,13 +287,29 @@ int32_t CalcRecordExecute(std::atomic<bool>& ReloadChannels, int64_t PassTimeMs)
         // The main buffer holds the scans interleaved: converting a whole
         // pass channel by channel would read it from memory once per
         // channel, so the channels go through it in blocks of about 64 KiB.
+        // A block the main buffer does not wrap in is turned into rows of
+        // the channels' words first, where the processor turns eight at once.
         const int64_t blockScans = std::max<int64_t>(64, 16384 / dcc);
         for (int64_t from = firstScan; from < endScan; from += blockScans) {
             const int64_t to = std::min(endScan, from + blockScans);
+            const int64_t at = (from * dcc) % GMainBufferSize, count = to - from;
+            bool inRows = false;
+#if defined(FENRIK_X86)
+            if (gConvertHasAvx2 && at + count * dcc <= GMainBufferSize) {
+                C.rows.resize(size_t(count * dcc));
+                WordsInRows(main + at, dcc, count, C.rows.data());
+                inRows = true;
+            }
+#endif
             for (int32_t ch = 1; ch <= C.channelCount; ++ch) {
                 const Channel& c = C.channels[ch];
                 if (!c.Active || c.Index < 1 || c.Index > dcc || !GChannelBuffers[ch]) continue;
-                ConvertChannel(ch, main, from, to);
+                if (inRows) {
+                    const uint32_t* row = C.rows.data() + (c.Index - 1) * count;
+                    ConvertChannel(ch, {row, row, row + count - 1, 1}, from, to);
+                } else {
+                    ConvertChannel(ch, InMainBuffer(c, main, from), from, to);
+                }
             }
         }
         MathCalc(firstScan, endScan);

@@ -167,11 +167,20 @@ constexpr FlagBytes kFlagBytes;
     return _mm256_castsi256_si128(low);
 }
 
-// Numbers below 100 in 16-bit lanes as their two digits.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i TwoDigitText(__m256i twos) {
+// A constant the compiler may not turn into shifts and adds: one multiply
+// is cheaper than the three to five it would make of it.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Opaque16(int16_t k) {
+    __m256i v = _mm256_set1_epi16(k);
+    asm("" : "+x"(v));
+    return v;
+}
+
+// Numbers below 100 in 16-bit lanes as their two digits: tens + 256 x ones
+// is 256 x twos - 2559 x tens, which no lane carries out of.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i TwoDigitText(__m256i twos, __m256i k2559) {
     const __m256i tens = _mm256_srli_epi16(_mm256_mullo_epi16(twos, _mm256_set1_epi16(103)), 10);
-    const __m256i ones = _mm256_sub_epi16(twos, _mm256_mullo_epi16(tens, _mm256_set1_epi16(10)));
-    return _mm256_add_epi8(_mm256_or_si256(tens, _mm256_slli_epi16(ones, 8)), _mm256_set1_epi8('0'));
+    const __m256i digits = _mm256_sub_epi16(_mm256_slli_epi16(twos, 8), _mm256_mullo_epi16(tens, k2559));
+    return _mm256_add_epi16(digits, _mm256_set1_epi16(0x3030));
 }
 
 [[gnu::target("avx2")]] void Avx2DigitsOfGroup(const uint32_t* words, const double* scales,
@@ -181,6 +190,7 @@ constexpr FlagBytes kFlagBytes;
     const __m256d zero = _mm256_setzero_pd();
     const __m256i byTenThousand = _mm256_set1_epi32(109951163); // 2^40 / 10^4, rounded up
     const __m256i tenThousand = _mm256_set1_epi32(10000);
+    const __m256i k100 = Opaque16(100), k2559 = Opaque16(2559);
     for (size_t k = 0; k < n; k += 4) {
         const __m128 values = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words + k)));
         const __m256d scale = _mm256_loadu_pd(scales + k);
@@ -210,9 +220,9 @@ constexpr FlagBytes kFlagBytes;
         const __m256i lows = _mm256_sub_epi32(eights, _mm256_madd_epi16(highs, tenThousand));
         const __m256i fours = _mm256_or_si256(highs, _mm256_slli_epi32(lows, 16));
         const __m256i hundreds = _mm256_srli_epi16(_mm256_mulhi_epu16(fours, _mm256_set1_epi16(5243)), 3);
-        const __m256i rest = _mm256_sub_epi16(fours, _mm256_mullo_epi16(hundreds, _mm256_set1_epi16(100)));
-        const __m256i first = TwoDigitText(_mm256_unpacklo_epi16(hundreds, rest));  // values 0 and 2
-        const __m256i second = TwoDigitText(_mm256_unpackhi_epi16(hundreds, rest)); // values 1 and 3
+        const __m256i rest = _mm256_sub_epi16(fours, _mm256_mullo_epi16(hundreds, k100));
+        const __m256i first = TwoDigitText(_mm256_unpacklo_epi16(hundreds, rest), k2559);  // values 0 and 2
+        const __m256i second = TwoDigitText(_mm256_unpackhi_epi16(hundreds, rest), k2559); // values 1 and 3
         const __m256i pair01 = _mm256_permute2x128_si256(first, second, 0x20);
         const __m256i pair23 = _mm256_permute2x128_si256(first, second, 0x31);
         _mm256_store_si256(reinterpret_cast<__m256i*>(out.digits[k]), pair01);
@@ -221,7 +231,8 @@ constexpr FlagBytes kFlagBytes;
         // at least 1) as CountDigits finds it, at least its column's.
         const __m256i bits = _mm256_castpd_si256(_mm256_max_pd(s, one));
         const __m128i width = _mm_sub_epi32(LowHalves(_mm256_srli_epi64(bits, 52)), _mm_set1_epi32(1022));
-        const __m128i guess = _mm_srli_epi32(_mm_mullo_epi32(width, _mm_set1_epi32(1233)), 12);
+        // width < 2^15 in the low half of each lane: one 16-bit multiply.
+        const __m128i guess = _mm_srli_epi32(_mm_madd_epi16(width, _mm_set1_epi32(1233)), 12);
         const __m256d below = _mm256_cmp_pd(
             s, _mm256_mask_i32gather_pd(zero, kPow10, guess, _mm256_cmp_pd(zero, zero, _CMP_EQ_OQ), 8),
             _CMP_LT_OQ);

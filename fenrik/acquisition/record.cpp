@@ -9,6 +9,7 @@
 #include "ordered_blocks.h"
 #include "port.h"
 #include "status.h"
+#include "turn_eight.h"
 
 #include <algorithm>
 #include <bit>
@@ -339,31 +340,6 @@ template <class Put> void ForStoredWords(int64_t first, int64_t count, Put&& put
 
 #if defined(__x86_64__) || defined(__i386__)
 const bool gStagingHasAvx2 = __builtin_cpu_supports("avx2");
-
-// Eight scans of eight channels from their buffers `from` into rows of n
-// words: the 8 x 8 words turned over in registers.
-[[gnu::target("avx2"), gnu::always_inline]] inline void TurnEight(const uint32_t* const* from, uint32_t* rows,
-                                                                  size_t n) {
-    __m256i r[8], t[8], u[8];
-    for (int j = 0; j < 8; ++j)
-        r[j] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from[j]));
-    for (int j = 0; j < 8; j += 2) {
-        t[j] = _mm256_unpacklo_epi32(r[j], r[j + 1]);
-        t[j + 1] = _mm256_unpackhi_epi32(r[j], r[j + 1]);
-    }
-    for (int j = 0; j < 8; j += 4) {
-        u[j] = _mm256_unpacklo_epi64(t[j], t[j + 2]);
-        u[j + 1] = _mm256_unpackhi_epi64(t[j], t[j + 2]);
-        u[j + 2] = _mm256_unpacklo_epi64(t[j + 1], t[j + 3]);
-        u[j + 3] = _mm256_unpackhi_epi64(t[j + 1], t[j + 3]);
-    }
-    for (int j = 0; j < 4; ++j) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(rows + size_t(j) * n),
-                            _mm256_permute2x128_si256(u[j], u[j + 4], 0x20));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(rows + size_t(j + 4) * n),
-                            _mm256_permute2x128_si256(u[j], u[j + 4], 0x31));
-    }
-}
 
 // Stage for a ring of channel buffers: eight channels of eight scans at a
 // time where all eight have buffers, the rest as ForStoredWords does.

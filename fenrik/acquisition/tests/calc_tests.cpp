@@ -117,6 +117,34 @@ TEST_F(CalcStep, PartialScansWaitAndTheRingWraps) {
         EXPECT_EQ(Value(3, s), double(s * 10 + 2)) << s;
 }
 
+// Thirteen words a scan (eight turned at once, five one by one), read by
+// the channels in the reverse order, some with their own gain, offset or
+// integer type; passes of odd sizes, some across the main buffer's end.
+TEST_F(CalcStep, EveryWordReachesItsChannelInPassesAcrossTheBufferEnd) {
+    constexpr int kWords = 13;
+    constexpr int32_t kScans = 300;
+    Rig(kWords, kWords, kScans);
+    for (int k = 1; k <= kWords; ++k)
+        ch(k).Index = kWords + 1 - k;
+    ch(2).Gain = 0.5, ch(2).Offset = 3;
+    ch(5).ValType = 1;
+    ch(12).DigitOffset = -7;
+    CalcRecordSetup();
+    auto expected = [](int c, int64_t s) {
+        const double word = double(ScanTimesTenPlusWord(s, kWords - c));
+        return c == 2 ? word * 0.5 + 3 : c == 12 ? word - 7 : word;
+    };
+    int64_t done = 0;
+    for (const int64_t pass : {5, 77, 130, 200, 9, 291, 64, 17, 250}) {
+        Deliver(done, done + pass, ScanTimesTenPlusWord);
+        EXPECT_EQ(CalcRecordExecute(reload, 0), pass * kWords);
+        for (int64_t s = done; s < done + pass; ++s)
+            for (int c = 1; c <= kWords; ++c)
+                ASSERT_EQ(Value(c, s), expected(c, s)) << "channel " << c << ", scan " << s;
+        done += pass;
+    }
+}
+
 TEST_F(CalcStep, XChannelResetShiftsByTheFirstRawValue) {
     Rig(2, 2, 10);
     ch(1).Index = 1, ch(2).Index = 2, ch(1).ValType = 1;
