@@ -1122,6 +1122,10 @@ Searcher& TheSearcher() {
 } // namespace
 } // namespace mode_search_mibo
 
+void ForgetModeSearchAnswers_mibo() {
+    mode_search_mibo::TheSearcher() = mode_search_mibo::Searcher();
+}
+
 SearchResult_mibo SearchModes_mibo(CAnweisung_mibo& next, const CandidateStates_mibo& starts, int window,
                                    const SearchQuestion_mibo& question) {
     return mode_search_mibo::TheSearcher().Run(next, starts, -1, window, question);
