@@ -125,6 +125,7 @@ int AssembleFile(const char* file, const char* outFile) {
     ResetCompilerState_mibo();
     RegisterMnemonics_mibo(0);
     AsmInput_mibo input;
+    input.asmLines.reserve(static_cast<size_t>(std::count(mapped.text.begin(), mapped.text.end(), '\n')) + 1);
     asm_file::EachLine(mapped.text, [&input](std::string_view line, size_t) {
         std::string& element = input.asmLines.emplace_back();
         element.reserve(line.size() + 1);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include <string_view>
 
 namespace {
@@ -233,19 +234,115 @@ void SplitAssemblyLines_mibo(const std::string& element, bool finalForm, std::ve
     }
 }
 
+namespace {
+
+// One element of the text split into lines (its "//" comment cut).
+void SplitElement(const std::string& element, std::vector<std::string>& lines) {
+    // Trimming takes no "//" away, so the comment is found in the element.
+    const size_t comment = element.find("//");
+    if (comment == std::string::npos) {
+        if (!element.empty()) SplitAssemblyLines_mibo(element, false, lines);
+    } else {
+        SplitAssemblyLines_mibo(TrimWhiteSpace(std::string_view(element).substr(0, comment)) + "\n", false,
+                                lines);
+    }
+}
+
+// Whatever stands before a colon names a label.
+void EnterLabel(std::string_view line) {
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos || colon == 0) return;
+    auto [it, added] = g_AsmState_mibo.LabelAddressMap.try_emplace(
+        std::string(TrimTrailingBlanksView(line.substr(0, colon))));
+    if (!added) it->second.clear();
+}
+
+// The split text walked once, each line while it is at hand: the constants
+// leave it, the other declarations wait until every constant is counted, the
+// statements are gathered and their labels entered. A long text does not fit
+// the caches, so a walk per step would fetch it from memory once per step.
+// The faults are raised as those steps one after another raise them: a fault
+// of the split at once, then a constant's, then the first of a placement's
+// or a statement split's.
+class TextWalk {
+public:
+    TextWalk(Layout& layout, std::vector<std::string>& statements)
+        : m_Layout(layout), m_Statements(statements) {}
+
+    // One line of the split text; it may be moved from.
+    void Take(std::string& line) {
+        if (m_ConstantFault) return;
+        try {
+            if (IsDeclaration_mibo(line) &&
+                m_Layout.TakeConstant(TrimWhiteSpace(std::string_view(line).substr(0, line.find(' ')))))
+                return;
+        } catch (const CCompilerexception&) {
+            m_ConstantFault = std::current_exception();
+            return;
+        }
+        if (!m_LaterFault) Final(line);
+    }
+
+    // After the last line: the declarations placed, and what was held back raised.
+    void Finish() {
+        if (m_ConstantFault) std::rethrow_exception(m_ConstantFault);
+        // The local data follow the constant table.
+        Grow(m_Layout.tablePointer, m_Layout.constCount);
+        for (const std::string& declaration : m_Declarations)
+            m_Layout.Place(declaration);
+        if (m_LaterFault) std::rethrow_exception(m_LaterFault);
+    }
+
+    // The statements that may be constant-table lines, whose labels are not entered yet.
+    const std::vector<size_t>& TableLines() const { return m_TableLines; }
+
+private:
+    // The split's lines are upper case and start with no blank: one of a
+    // statement and its line feed is, in the final form, the statement.
+    void Final(std::string& line) {
+        if (IsOneStatementLine(line)) {
+            line.pop_back();
+            if (!line.empty()) Piece(line);
+            return;
+        }
+        m_Pieces.clear();
+        try {
+            SplitAssemblyLines_mibo(line, true, m_Pieces);
+        } catch (const CCompilerexception&) {
+            m_LaterFault = std::current_exception();
+        }
+        for (std::string& piece : m_Pieces)
+            Piece(piece);
+    }
+
+    void Piece(std::string& piece) {
+        if (IsDeclaration_mibo(piece)) {
+            m_Declarations.push_back(piece.substr(0, piece.find(' ')));
+            return;
+        }
+        if (StartsWith(piece, "CONST_TABELLE("))
+            m_TableLines.push_back(m_Statements.size());
+        else
+            EnterLabel(piece);
+        m_Statements.push_back(std::move(piece));
+    }
+
+    Layout& m_Layout;
+    std::vector<std::string>& m_Statements;
+    std::vector<std::string> m_Declarations;
+    std::vector<std::string> m_Pieces;
+    std::vector<size_t> m_TableLines;
+    std::exception_ptr m_ConstantFault;
+    std::exception_ptr m_LaterFault;
+};
+
+} // namespace
+
 std::vector<std::string> SplitAssemblyText_mibo(const std::vector<std::string>& elements) {
     std::vector<std::string> lines;
     lines.reserve(elements.size());
-    for (const std::string& element : elements) {
-        // Trimming takes no "//" away, so the comment is found in the element.
-        const size_t comment = element.find("//");
-        if (comment == std::string::npos) {
-            if (!element.empty()) SplitAssemblyLines_mibo(element, false, lines);
-        } else {
-            SplitAssemblyLines_mibo(TrimWhiteSpace(std::string_view(element).substr(0, comment)) + "\n",
-                                    false, lines);
-        }
-    }
+    for (const std::string& element : elements)
+        SplitElement(element, lines);
     return lines;
 }
 
@@ -253,63 +350,46 @@ AsmResult_mibo AssembleProgram_mibo(AsmInput_mibo input) {
     auto& state = g_AsmState_mibo;
     AsmResult_mibo result;
     Layout layout{input, input.tableStart};
-    std::vector<std::string> lines =
-        input.linesSplit ? std::move(input.asmLines) : SplitAssemblyText_mibo(input.asmLines);
-    std::vector<std::string> pieces;
-    size_t kept = 0;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string& piece = lines[i];
-        if (IsDeclaration_mibo(piece) &&
-            layout.TakeConstant(TrimWhiteSpace(std::string_view(piece).substr(0, piece.find(' ')))))
-            continue;
-        if (kept != i) lines[kept] = std::move(lines[i]);
-        ++kept;
-    }
-    lines.resize(kept);
-    // The local data follow the constant table.
-    Grow(layout.tablePointer, layout.constCount);
     std::vector<std::string> statements;
-    statements.reserve(lines.size());
-    for (std::string& element : lines) {
-        // The split's pieces are upper case and start with no blank: one of a
-        // statement and its line feed is, in the final form, the statement.
-        if (IsOneStatementLine(element)) {
-            element.pop_back();
-            if (element.empty()) continue;
-            if (IsDeclaration_mibo(element))
-                layout.Place(element.substr(0, element.find(' ')));
-            else
-                statements.push_back(std::move(element));
-            continue;
+    statements.reserve(input.asmLines.size());
+    TextWalk walk(layout, statements);
+    if (input.linesSplit) {
+        for (std::string& line : input.asmLines)
+            walk.Take(line);
+    } else {
+        std::vector<std::string> lines;
+        for (const std::string& element : input.asmLines) {
+            lines.clear();
+            SplitElement(element, lines);
+            for (std::string& line : lines)
+                walk.Take(line);
         }
-        pieces.clear();
-        SplitAssemblyLines_mibo(element, true, pieces);
-        for (std::string& piece : pieces)
-            if (IsDeclaration_mibo(piece))
-                layout.Place(piece.substr(0, piece.find(' ')));
-            else
-                statements.push_back(std::move(piece));
     }
+    std::vector<std::string>().swap(input.asmLines);
+    walk.Finish();
 
     std::vector<std::string> tableTexts;
-    if (layout.constCount > 0) {
-        tableTexts.assign(static_cast<size_t>(layout.constCount), "0");
-        std::erase_if(statements, [&](const std::string& line) {
-            return ConsumeTableLine(line, input.tableStart, tableTexts);
-        });
+    if (layout.constCount > 0) tableTexts.assign(static_cast<size_t>(layout.constCount), "0");
+    std::vector<bool> consumed;
+    for (const size_t i : walk.TableLines()) {
+        if (layout.constCount > 0 && ConsumeTableLine(statements[i], input.tableStart, tableTexts)) {
+            consumed.resize(statements.size());
+            consumed[i] = true;
+        } else {
+            EnterLabel(statements[i]);
+        }
     }
-    // The labels: whatever stands before a colon.
-    std::vector<std::string_view> names;
-    for (std::string_view line : statements) {
-        const size_t colon = line.find(':');
-        if (colon != std::string_view::npos && colon > 0)
-            names.push_back(TrimTrailingBlanksView(line.substr(0, colon)));
+    if (!consumed.empty()) {
+        size_t kept = 0;
+        for (size_t i = 0; i < statements.size(); ++i)
+            if (!consumed[i]) {
+                if (kept != i) statements[kept] = std::move(statements[i]);
+                ++kept;
+            }
+        statements.resize(kept);
     }
-    state.LabelAddressMap.reserve(state.LabelAddressMap.size() + names.size());
-    for (std::string_view name : names) {
-        auto [it, added] = state.LabelAddressMap.try_emplace(std::string(name));
-        if (!added) it->second.clear();
-    }
+    // Each label is placed once, in pass 1.
+    state.LabelRecords.reserve(state.LabelRecords.size() + state.LabelAddressMap.size());
     if (input.extendedOutput) WriteListingLines(ReportingContext_mibo(), "Orvel.Binbefor", statements);
 
     // Pass 1.
@@ -318,7 +398,7 @@ AsmResult_mibo AssembleProgram_mibo(AsmInput_mibo input) {
     CSource_Btocken_mibo previous;
     bool havePrevious = false;
     AsmLineCache_mibo prepared;
-    prepared.reserve(statements.size());
+    prepared.reserve(std::min(statements.size(), kMostPreparedLines_mibo));
     for (const std::string& raw : statements) {
         const std::string_view line = TrimBlanksView(raw);
         if (line.empty()) continue;

@@ -4,7 +4,9 @@
 #include "mibo/asm/asm_state.h"
 #include "mibo/asm/encoder.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 CSprung_mibo::CSprung_mibo(int position, CMIBOBtocken* token, std::string targetLabel, std::string sourceText,
@@ -29,30 +31,68 @@ int CSprung_mibo::ComputeValue(const JumpRecordView& all) {
 
 namespace {
 
-// One record of the resolve pass; true when it is done.
-bool Patch(CSprung_mibo& r, std::vector<uint32_t>& code, const JumpRecordView& view) {
-    if (!r.m_Labelled) return true;
-    if (r.m_SizeState == 2) r.TryDecideSize(view);
-    if (!r.IsReadyToPatch(view)) return false;
-    const int value = r.ComputeValue(view);
+// Puts a record's value into its code word (or constant-table word).
+void Write(CSprung_mibo& r, std::vector<uint32_t>& code, int value) {
     if (r.m_Fixed) {
         auto& table = g_AsmState_mibo.ConstTableWords;
         if (r.m_TableIndex < 0 || static_cast<size_t>(r.m_TableIndex) >= table.size()) RaiseCompileError(1);
         table[static_cast<size_t>(r.m_TableIndex)] = value;
-        return true;
+        return;
     }
     if (r.m_Position < 0 || static_cast<size_t>(r.m_Position) >= code.size()) RaiseCompileError(1);
     uint32_t words[2] = {code[static_cast<size_t>(r.m_Position)], 0};
     if (!r.token->PatchImmediate(value, words, r.m_SizeState == 1 ? 2 : 1)) RaiseCompileError(1);
     code[static_cast<size_t>(r.m_Position)] = words[0];
+}
+
+// One record of the resolve pass; true when it is done.
+bool Patch(CSprung_mibo& r, std::vector<uint32_t>& code, const JumpRecordView& view) {
+    if (!r.m_Labelled) return true;
+    if (r.m_SizeState == 2) r.TryDecideSize(view);
+    if (!r.IsReadyToPatch(view)) return false;
+    Write(r, code, r.ComputeValue(view));
     return true;
+}
+
+// Every labelled record's target, its label's address (error 44 for a label
+// never placed); and whether no code record can need a wide word: their
+// positions rise, so fewer records than words lie within a distance, and
+// every distance fits even were each of those records given its wide word.
+// Then every record is short and its value is its plain distance (or
+// address). One walk: a long list does not stay in the caches.
+bool FillTargetsAllShort(std::vector<std::unique_ptr<CSprung_mibo>>& records) {
+    const auto& labels = g_AsmState_mibo.LabelAddressMap;
+    bool allShort = true;
+    int64_t last = INT64_MIN;
+    for (const auto& r : records) {
+        if (r->m_Labelled) {
+            auto it = labels.find(r->m_TargetLabel);
+            if (it == labels.end() || it->second.empty()) RaiseCompileError(44);
+            r->m_Target = port::StrToL32(it->second, 10);
+        }
+        if (r->m_Fixed || !allShort) continue;
+        if (r->m_Position <= last) allShort = false;
+        last = r->m_Position;
+        const int64_t distance = std::abs(int64_t{r->m_Target} - r->m_Position);
+        if (r->m_Labelled && 2 * distance + 1 > r->MaxShortImmediate()) allShort = false;
+    }
+    return allShort;
 }
 
 } // namespace
 
 int ResolveJumps_mibo(std::vector<uint32_t>& code) {
     auto& records = g_AsmState_mibo.JumpRecords;
-    FillJumpTargets(records, g_AsmState_mibo.LabelAddressMap);
+    if (FillTargetsAllShort(records)) {
+        for (auto& r : records) {
+            if (!r->m_Labelled) continue;
+            r->m_SizeState = 0;
+            r->m_Extra = 0;
+            Write(*r, code, r->isRelative ? r->m_Target - r->m_Position : r->m_Target);
+        }
+        records.clear();
+        return 1;
+    }
     JumpRecordView view(records);
     for (;;) {
         DecideJumpSizes(records, view);

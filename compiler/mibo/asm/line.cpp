@@ -48,12 +48,13 @@ CSource_Btocken_mibo AssembleLine_mibo(std::string_view line, CSource_Btocken_mi
         record.pattern = known->pattern;
         record.token = known->token;
     } else {
-        std::string raw = cache ? record.text : std::string();
+        const bool keep = cache && cache->size() < kMostPreparedLines_mibo;
+        std::string raw = keep ? record.text : std::string();
         record.NormalizeText(stackStart);
         record.BuildPattern();
         record.token = FindEncoder_mibo(record.GetPattern());
         if (!record.token) RaiseCompileError(1);
-        if (cache)
+        if (keep)
             cache->emplace(std::move(raw), AsmLinePrepared_mibo{record.text, record.pattern, record.token});
     }
     uint32_t words[2] = {0, 0};

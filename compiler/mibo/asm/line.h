@@ -42,6 +42,10 @@ struct AsmLinePrepared_mibo {
     CMIBOBtocken* token = nullptr;
 };
 using AsmLineCache_mibo = std::unordered_map<std::string, AsmLinePrepared_mibo>;
+// The lines a program repeats are few and come early; a line naming a label
+// is mostly unlike every other. Past this many lines the cache keeps no more,
+// so that it stays small and its look-ups cheap however long the program.
+constexpr size_t kMostPreparedLines_mibo = 4096;
 
 // The calling order of the assembler for one instruction line: appends its
 // words to code. previous is the record of the line before (or null); the new

@@ -253,6 +253,8 @@ public:
             }
         }
     }
+    // Every answer forgotten; the memory stays for the next ones.
+    void Forget() { Clear(); }
     void Add(uint64_t hash, const uint64_t* words, size_t length, const SearchResult_mibo& result) {
         // A bound on the memory: past it the answers start anew.
         if (m_Words.size() + length > kMostWords) Clear();
@@ -353,6 +355,10 @@ public:
     // as they stand (-1: the states as OptimiseOldest copied them).
     SearchResult_mibo Run(CAnweisung_mibo& next, const CandidateStates_mibo& starts, int defaultMode,
                           int window, const SearchQuestion_mibo& question);
+    void ForgetAnswers() {
+        m_Answers.Forget();
+        m_Asked = m_Found = m_Pause = 0;
+    }
 
 private:
     // The search's own numbers of the keys in the start states (1, 2, ...;
@@ -1121,6 +1127,10 @@ Searcher& TheSearcher() {
 
 } // namespace
 } // namespace mode_search_mibo
+
+void ForgetModeSearchAnswers_mibo() {
+    mode_search_mibo::TheSearcher().ForgetAnswers();
+}
 
 SearchResult_mibo SearchModes_mibo(CAnweisung_mibo& next, const CandidateStates_mibo& starts, int window,
                                    const SearchQuestion_mibo& question) {

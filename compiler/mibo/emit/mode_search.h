@@ -15,3 +15,8 @@ SearchResult_mibo SearchModes_mibo(CAnweisung_mibo& next, const CandidateStates_
 // search of the tests.
 SearchResult_mibo SearchCandidateModes_mibo(CAnweisung_mibo& next, const CandidateStates_mibo& candidates,
                                             int defaultMode, int window, const SearchQuestion_mibo& question);
+
+// Forgets the answers kept from earlier searches (of earlier builds too), as
+// for a program never built before; their memory stays. For benchmarks that
+// build one program over and over, where every answer would be known.
+void ForgetModeSearchAnswers_mibo();

@@ -101,6 +101,36 @@ TEST_F(AssemblerTest, MemoryThatDoesNotFitIsError52) {
     EXPECT_EQ(Run({"@ILA@E@X[2147483646]\n", "NOP\n"}).externalPointer, INT32_MAX);
 }
 
+// The text is walked once, yet its faults come as the steps one after
+// another would raise them: the split's, then the constants', then in text
+// order the placements' and the statement splits'.
+TEST_F(AssemblerTest, FaultsComeInTheOrderOfTheSteps) {
+    const std::string tooManyConstants = "@ILA@C@X[2147483647]\n";
+    const std::string unknownData = "@IGD@2@DATA[1]\n";         // error 1 where it is placed
+    const std::string tooMuchMemory = "@ILA@E@X[2147483647]\n"; // error 52 where it is placed
+    const std::string twoPieces = "@ILN@2@Y\n@ILN@2@Z\n";       // error 1 where it is split
+    const struct {
+        std::vector<std::string> lines;
+        bool split;
+        int error;
+    } rows[] = {
+        {{unknownData, tooManyConstants}, false, 52}, {{tooMuchMemory, tooManyConstants}, true, 52},
+        {{unknownData, tooMuchMemory}, false, 1},     {{tooMuchMemory, unknownData}, false, 52},
+        {{tooManyConstants, twoPieces}, false, 1},    {{twoPieces, tooManyConstants}, true, 52},
+        {{tooMuchMemory, twoPieces}, true, 52},       {{twoPieces, tooMuchMemory}, true, 1},
+    };
+    for (const auto& r : rows) {
+        ResetCompilerState_mibo();
+        RegisterMnemonics_mibo(0);
+        AsmInput_mibo input;
+        input.asmLines = r.lines;
+        input.asmLines.push_back("NOP\n");
+        input.linesSplit = r.split;
+        input.dataElementCount = [](int) { return -1; };
+        EXPECT_EQ(ErrorOf_mibo([&] { AssembleProgram_mibo(input); }), r.error) << r.lines[0] << r.lines[1];
+    }
+}
+
 TEST_F(AssemblerTest, LaysOutTwoDimensionalData) {
     Run({"@IGT@2@DATA[1]\n", "LDC @IGT@2@DATA[1] + 1\n"}, [](int) { return 7; });
     EXPECT_EQ(g_AsmState_mibo.DataPlacements[1].descriptorPosition, 180);
