@@ -140,7 +140,7 @@ TEST_F(TigerLibraryAssembler, CodeSetsArePaddedToQuads) {
 }
 
 TEST_F(TigerLibraryAssembler, TheLibraryFileHoldsEveryRoutineAndAFailureLeavesNone) {
-    const std::string base = ::testing::TempDir() + "tiger_assembler";
+    const std::string base = ScratchStem("tiger_assembler");
     g_CurrentLibrary_tiger->functions.push_back(std::make_unique<CLibFunction_tiger>("F", 0, 3, 0x6000));
     routine->high.codeLines = {"NOP;;\n", "CALL @CALL@LIB@FHIGH_ (NP);;\n"};
     routine->high.calleeNames = {"F"}; // as the call tree collects it

@@ -30,7 +30,7 @@ protected:
     void TearDown() override { ResetCompilerState_tiger(); }
     // Builds the source; the library stays in g_CurrentLibrary_tiger.
     int Build(const std::string& body) {
-        const std::string base = ::testing::TempDir() + "tiger_builder";
+        const std::string base = ScratchStem("tiger_builder");
         std::ofstream(base + ".BAS", std::ios::binary) << body;
         return LibErrorOf([&] { BuildLibrary_tiger(context, base, 0x6000, 1000000, 0, 0); });
     }
@@ -179,7 +179,8 @@ TEST_F(TigerLibraryBuilder, TheFrameSavesTheUsedRegistersInPairs) {
 }
 
 TEST_F(TigerLibraryBuilder, TwoImportedLibrariesWithOneRoutineNameAreError70) {
-    const std::string dir = ::testing::TempDir();
+    const std::string dir = ScratchStem("tiger_twins") + "/";
+    std::filesystem::create_directories(dir);
     for (const char* name : {"TWIN_A.LIB", "TWIN_B.LIB"}) {
         CLibrary_tiger library;
         library.procedures.push_back(std::make_unique<CLibProcedure_tiger>("R", 0, 0x6000));
@@ -200,7 +201,7 @@ TEST_F(TigerLibraryBuilder, TwoImportedLibrariesWithOneRoutineNameAreError70) {
 }
 
 TEST_F(TigerLibraryBuilder, TheWrittenLibraryHoldsTheCallTree) {
-    const std::string base = ::testing::TempDir() + "tiger_builder";
+    const std::string base = ScratchStem("tiger_builder");
     ASSERT_EQ(Build("LIB_FUNCTION MEAN(BYVAL N AS LONG) AS FLOAT\n  MEAN = N\nLIB_ENDFUNCTION\n"
                     "LIB_SUB FILTER(BYREF X AS FLOAT, BYVAL K AS FLOAT)\n  X = K * MEAN(3)\nLIB_ENDSUB\n"),
               0);
@@ -236,7 +237,7 @@ TEST_F(TigerLibraryBuilder, TheWrittenLibraryHoldsTheCallTree) {
 }
 
 TEST_F(TigerLibraryBuilder, BothPassesDeclareTheUnpackingBuffer) {
-    const std::string base = ::testing::TempDir() + "tiger_builder";
+    const std::string base = ScratchStem("tiger_builder");
     ASSERT_EQ(Build("LIB_SUB R(BYVAL N AS LONG)\n  DIM BUF[16] AS INTEGER\n  DIM HIST[16] AS INTEGER\n  "
                     "READ_FAST_BUS_UNPACKED2(BUF[1], HIST[1], N)\nLIB_ENDSUB\n"),
               0);
@@ -253,7 +254,7 @@ TEST_F(TigerLibraryBuilder, BothPassesDeclareTheUnpackingBuffer) {
 }
 
 TEST_F(TigerLibraryBuilder, TheListingShowsEveryRoutineTwice) {
-    const std::string base = ::testing::TempDir() + "tiger_builder";
+    const std::string base = ScratchStem("tiger_builder");
     std::filesystem::remove(base + ".ASM");
     ASSERT_EQ(Build("LIB_SUB S()\nLIB_ENDSUB\n"), 0);
     EXPECT_FALSE(std::filesystem::exists(base + ".ASM"));
@@ -280,7 +281,7 @@ namespace {
 // The system variables have fixed addresses: a routine reaches PAR_n and
 // FPAR_n as a process does.
 TEST_F(TigerLibraryBuilder, RoutinesReachTheParameters) {
-    const std::string base = ::testing::TempDir() + "tiger_builder";
+    const std::string base = ScratchStem("tiger_builder");
     const char* bodies[] = {
         "LIB_SUB NOP0()\n  PAR_11 = 1\nLIB_ENDSUB\n",
         "LIB_SUB COPY()\n  FPAR_2 = FPAR_1 * 2.0\n  PAR_3 = PAR_1 + PAR_2\nLIB_ENDSUB\n",
