@@ -263,14 +263,16 @@ void EnterLabel(std::string_view line) {
 // the caches, so a walk per step would fetch it from memory once per step.
 // The faults are raised as those steps one after another raise them: a fault
 // of the split at once, then a constant's, then the first of a placement's
-// or a statement split's.
+// or a statement split's. The statements take the places of the text's
+// elements already read, so no second list of the program's length is made.
 class TextWalk {
 public:
-    TextWalk(Layout& layout, std::vector<std::string>& statements)
-        : m_Layout(layout), m_Statements(statements) {}
+    TextWalk(Layout& layout, std::vector<std::string>& elements) : m_Layout(layout), m_Elements(elements) {}
 
-    // One line of the split text; it may be moved from.
-    void Take(std::string& line) {
+    // One line of the split text, from element `at` (which is read); the
+    // line may be moved from.
+    void Take(std::string& line, size_t at) {
+        m_At = at;
         if (m_ConstantFault) return;
         try {
             if (IsDeclaration_mibo(line) &&
@@ -295,6 +297,14 @@ public:
 
     // The statements that may be constant-table lines, whose labels are not entered yet.
     const std::vector<size_t>& TableLines() const { return m_TableLines; }
+
+    // The statements in order, in the elements' list.
+    std::vector<std::string> Statements() {
+        m_Elements.resize(m_Kept);
+        for (std::string& statement : m_Overflow)
+            m_Elements.push_back(std::move(statement));
+        return std::move(m_Elements);
+    }
 
 private:
     // The split's lines are upper case and start with no blank: one of a
@@ -321,14 +331,24 @@ private:
             return;
         }
         if (StartsWith(piece, "CONST_TABELLE("))
-            m_TableLines.push_back(m_Statements.size());
+            m_TableLines.push_back(m_Kept + m_Overflow.size());
         else
             EnterLabel(piece);
-        m_Statements.push_back(std::move(piece));
+        // An element may hold more statements than the elements read so far
+        // leave places for; from then on they wait behind the others.
+        if (m_Overflow.empty() && m_Kept <= m_At) {
+            if (&m_Elements[m_Kept] != &piece) m_Elements[m_Kept] = std::move(piece);
+            ++m_Kept;
+        } else {
+            m_Overflow.push_back(std::move(piece));
+        }
     }
 
     Layout& m_Layout;
-    std::vector<std::string>& m_Statements;
+    std::vector<std::string>& m_Elements;
+    size_t m_At = 0;
+    size_t m_Kept = 0;
+    std::vector<std::string> m_Overflow;
     std::vector<std::string> m_Declarations;
     std::vector<std::string> m_Pieces;
     std::vector<size_t> m_TableLines;
@@ -350,23 +370,22 @@ AsmResult_mibo AssembleProgram_mibo(AsmInput_mibo input) {
     auto& state = g_AsmState_mibo;
     AsmResult_mibo result;
     Layout layout{input, input.tableStart};
-    std::vector<std::string> statements;
-    statements.reserve(input.asmLines.size());
-    TextWalk walk(layout, statements);
+    std::vector<std::string>& elements = input.asmLines;
+    TextWalk walk(layout, elements);
     if (input.linesSplit) {
-        for (std::string& line : input.asmLines)
-            walk.Take(line);
+        for (size_t i = 0; i < elements.size(); ++i)
+            walk.Take(elements[i], i);
     } else {
         std::vector<std::string> lines;
-        for (const std::string& element : input.asmLines) {
+        for (size_t i = 0; i < elements.size(); ++i) {
             lines.clear();
-            SplitElement(element, lines);
+            SplitElement(elements[i], lines);
             for (std::string& line : lines)
-                walk.Take(line);
+                walk.Take(line, i);
         }
     }
-    std::vector<std::string>().swap(input.asmLines);
     walk.Finish();
+    std::vector<std::string> statements = walk.Statements();
 
     std::vector<std::string> tableTexts;
     if (layout.constCount > 0) tableTexts.assign(static_cast<size_t>(layout.constCount), "0");

@@ -101,6 +101,32 @@ TEST_F(AssemblerTest, MemoryThatDoesNotFitIsError52) {
     EXPECT_EQ(Run({"@ILA@E@X[2147483646]\n", "NOP\n"}).externalPointer, INT32_MAX);
 }
 
+// The statements take the places of the elements read; an element of
+// several statements pushes the rest behind them, in order.
+TEST_F(AssemblerTest, StatementsKeepTheirOrderWhereAnElementHoldsSeveral) {
+    const std::vector<std::string> expected = {
+        "LDC 1", "ADD 2;;", "SUB 3", "MA1:", "NOP", "LDC 4", "ADD 5;;", "SUB 6"};
+    for (bool split : {false, true}) {
+        ResetCompilerState_mibo();
+        RegisterMnemonics_mibo(0);
+        AsmInput_mibo input;
+        input.asmLines = {"@ILN@2@X\n", "ldc 1\nadd 2;;sub 3\n", "ma1:\n", "nop\n", "ldc 4\nadd 5;;sub 6\n"};
+        if (split) input.asmLines = SplitAssemblyText_mibo(input.asmLines);
+        input.linesSplit = split;
+        const AsmResult_mibo r = AssembleProgram_mibo(input);
+        EXPECT_EQ(r.lines, expected) << split;
+        EXPECT_EQ(r.code.size(), 7u) << split;
+    }
+    // Split already, one element still holds two statements.
+    ResetCompilerState_mibo();
+    RegisterMnemonics_mibo(0);
+    AsmInput_mibo input;
+    input.asmLines = {"NOP\n", "LDC 1\nADD 2;;SUB 3\n", "NOP\n"};
+    input.linesSplit = true;
+    EXPECT_EQ(AssembleProgram_mibo(input).lines,
+              (std::vector<std::string>{"NOP", "LDC 1", "ADD 2;;", "SUB 3", "NOP"}));
+}
+
 // The text is walked once, yet its faults come as the steps one after
 // another would raise them: the split's, then the constants', then in text
 // order the placements' and the statement splits'.
