@@ -49,9 +49,17 @@ std::string RemoveBlanks(std::string text) {
 }
 
 void RemoveBlanksInto(std::string_view text, std::string& out) {
-    out.clear();
+    // Through a pointer: an append per character stores the length each time.
+    if (text.data() >= out.data() && text.data() <= out.data() + out.size()) {
+        out = RemoveBlanks(std::string(text)); // a view of `out` itself
+        return;
+    }
+    out.resize(text.size());
+    char* const begin = out.data();
+    char* end = begin;
     for (char c : text)
-        if (c != ' ') out += c;
+        if (c != ' ') *end++ = c;
+    out.resize(static_cast<size_t>(end - begin));
 }
 
 std::string ReplaceWholeWord(std::string text, std::string_view word, std::string_view replacement) {

@@ -32,6 +32,10 @@ TEST(TextHelpers, ViewFormsAgreeWithCopyingForms) {
         std::string out = "old text";
         RemoveBlanksInto(text, out);
         EXPECT_EQ(out, RemoveBlanks(text)) << '"' << text << '"';
+        // A part of the buffer itself.
+        std::string self = std::string("xy ") + text;
+        RemoveBlanksInto(std::string_view(self).substr(2), self);
+        EXPECT_EQ(self, RemoveBlanks(text)) << '"' << text << '"';
         const std::string bare = RemoveBlanks(text);
         for (size_t n = 0; n <= bare.size(); ++n) {
             const size_t at = NonBlankAt(text, n);

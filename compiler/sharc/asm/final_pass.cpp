@@ -41,16 +41,21 @@ void InsertNopsOrWarn(const BuildContext& context) {
 void SplitLinesForFinalPass_adsp() {
     for (int& flag : g_IRegPointsInternal)
         flag = 0;
+    // One buffer for the upper-case text; each piece is copied once, into
+    // its line.
+    std::string text;
     for (const std::string& element : g_AsmLines) {
         if (element.empty()) continue;
-        std::string text = port::ToUpperAscii(element);
-        size_t brace = text.find('{');
-        if (brace != std::string::npos) text.resize(brace);
+        const size_t brace = element.find('{');
+        text.assign(element, 0, brace);
+        for (char& c : text)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         text += '\n';
+        const std::string_view all(text);
         size_t start = 0;
-        for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
-            std::string piece = TrimLeadingBlanks(text.substr(start, end - start));
-            if (!piece.empty()) g_FinalPassLines.push_back(std::move(piece));
+        for (size_t end = all.find('\n'); end != std::string::npos; end = all.find('\n', start)) {
+            const std::string_view piece = TrimLeadingBlanksView(all.substr(start, end - start));
+            if (!piece.empty()) g_FinalPassLines.emplace_back(piece);
             start = end + 1;
         }
     }
@@ -100,8 +105,9 @@ void InsertExternalAccessNops_adsp() {
     std::vector<std::string> out;
     out.reserve(g_FinalPassLines.size() + g_FinalPassLines.size() / 8);
     bool previousExternal = false;
+    std::string bare;
     for (std::string& line : g_FinalPassLines) {
-        std::string bare = RemoveBlanks(line);
+        RemoveBlanksInto(line, bare);
         const int index = static_cast<int>(out.size());
         if (!bare.empty()) {
             if (previousExternal) {

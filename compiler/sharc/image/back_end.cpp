@@ -41,10 +41,11 @@ struct EntryPoints {
     int initHigh = 0, event = 0, finish = 0, saveContext = 0, restoreContext = 0;
 };
 
-bool IsDeclaration(const std::string& piece) {
-    return piece.size() >= 5 && piece[0] == '@' && std::string("IJKSD").find(piece[1]) != std::string::npos &&
-           (piece[2] == 'L' || piece[2] == 'G') && std::string("NADB").find(piece[3]) != std::string::npos &&
-           piece[4] == '@';
+bool IsDeclaration(std::string_view piece) {
+    return piece.size() >= 5 && piece[0] == '@' &&
+           std::string_view("IJKSD").find(piece[1]) != std::string_view::npos &&
+           (piece[2] == 'L' || piece[2] == 'G') &&
+           std::string_view("NADB").find(piece[3]) != std::string_view::npos && piece[4] == '@';
 }
 
 // Decimal value of the text inside the k-th pair of brackets (0 when none or no number).
@@ -95,9 +96,13 @@ void LayOutLocal(const std::string& declaration, LocalLayout& layout, int proces
 // Step 2 of the run: instructions, labels, entry markers and local layout.
 void CollectInstructions(std::vector<std::string>& instructions, LocalLayout& layout, EntryPoints& entries,
                          int processorCode) {
+    // The element is upper-cased into one buffer and read in pieces of it;
+    // only an instruction is copied, into its place.
     std::string element;
     for (std::string& source : g_AsmLines) {
-        element = port::ToUpperAscii(source);
+        element.assign(source);
+        for (char& c : element)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         source.clear();
         source.shrink_to_fit();
         // A comment ends the useful part of the element.
@@ -109,27 +114,28 @@ void CollectInstructions(std::vector<std::string>& instructions, LocalLayout& la
             if (close != std::string::npos) element.erase(0, close + 1);
         }
 
+        const std::string_view all(element);
         size_t start = 0;
-        while (start < element.size()) {
-            size_t semicolon = element.find(';', start);
-            std::string piece =
-                element.substr(start, semicolon == std::string::npos ? std::string::npos : semicolon - start);
-            start = semicolon == std::string::npos ? element.size() : semicolon + 1;
+        while (start < all.size()) {
+            size_t semicolon = all.find(';', start);
+            std::string_view piece =
+                all.substr(start, semicolon == std::string::npos ? std::string::npos : semicolon - start);
+            start = semicolon == std::string::npos ? all.size() : semicolon + 1;
             if (semicolon == std::string::npos) {
                 // Text behind the last ";" is an instruction whose ";" is
                 // missing, never silently dropped code; line ends are none.
                 if (piece.find_first_not_of(" \t\r\n") == std::string::npos) break;
             }
-            piece = TrimLeadingBlanks(piece);
+            piece = TrimLeadingBlanksView(piece);
             while (!piece.empty()) {
-                std::string rest;
+                std::string_view rest;
                 // Markers and section lines compare without trailing blanks.
-                const std::string word = TrimTrailingBlanks(piece);
+                const std::string_view word = TrimTrailingBlanksView(piece);
                 if (IsDeclaration(piece)) {
-                    std::string declaration = piece.substr(0, piece.find(' '));
+                    std::string declaration(piece.substr(0, piece.find(' ')));
                     if (declaration[2] == 'L') LayOutLocal(declaration, layout, processorCode);
                 } else if (piece.compare(0, 2, "MA") == 0) {
-                    std::string bare = RemoveBlanks(piece);
+                    std::string bare = RemoveBlanks(std::string(piece));
                     size_t colon = bare.find(':');
                     if (colon == std::string::npos || colon == 0) RaiseCompileError(1);
                     std::string name = bare.substr(0, colon);
@@ -139,7 +145,7 @@ void CollectInstructions(std::vector<std::string>& instructions, LocalLayout& la
                     if (!inserted && it->second != address) RaiseCompileError(1);
                     // An instruction behind the label's ":" belongs to the next word.
                     size_t colonInPiece = piece.find(':');
-                    rest = TrimLeadingBlanks(piece.substr(colonInPiece + 1));
+                    rest = TrimLeadingBlanksView(piece.substr(colonInPiece + 1));
                 } else if (word == "@FINISHPOINTER") {
                     entries.finish = static_cast<int>(instructions.size());
                 } else if (word == "@EVENTPOINTER") {
@@ -151,7 +157,7 @@ void CollectInstructions(std::vector<std::string>& instructions, LocalLayout& la
                 } else if (word == "@INITHIGH") {
                     entries.initHigh = static_cast<int>(instructions.size());
                 } else if (word != "PRI_HIGH" && word != "PRI_LOW" && word != "INITEND") {
-                    instructions.push_back(piece);
+                    instructions.emplace_back(piece);
                 }
                 piece = rest;
             }

@@ -93,6 +93,16 @@ bool IsCountdownLoad(const OptSection_adsp& section, int i, const std::string& d
     return StartsWith(RemoveBlanks(section[i + 3 + d]), dest + "=" + dest + "-1;");
 }
 
+// A load has a digit (after a "-") behind its first "=", blanks left out:
+// most lines are told apart without their blank-free copy.
+bool NumberFollowsEquals(const std::string& line) {
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos) return false;
+    size_t at = line.find_first_not_of(' ', equals + 1);
+    if (at != std::string::npos && line[at] == '-') at = line.find_first_not_of(' ', at + 1);
+    return at != std::string::npos && IsDigit(line[at]);
+}
+
 } // namespace
 
 int IsRegisterToken_adsp(std::string text, std::string reg) {
@@ -122,6 +132,7 @@ int IsRegisterToken_adsp(std::string text, std::string reg) {
 
 int ParseConstantLoad_adsp(const std::string& line, int32_t& value) {
     if (!line.empty() && line[0] != 'R') return 0;
+    if (!NumberFollowsEquals(line)) return 0;
     const std::string text = RemoveBlanks(line);
     if (text.size() <= 2) return 0;
     const size_t equals = text.find('=');
@@ -140,13 +151,7 @@ int IsConstantLoadOf_adsp(const std::string& line, int32_t value) {
     // Only "R..." lines load a constant.
     const size_t first = line.find_first_not_of(' ');
     if (first == std::string::npos || line[first] != 'R') return 0;
-    // A load has a number behind its first "=": most lines are told apart
-    // without their blank-free copy.
-    const size_t equals = line.find('=', first);
-    if (equals == std::string::npos) return 0;
-    size_t at = line.find_first_not_of(' ', equals + 1);
-    if (at != std::string::npos && line[at] == '-') at = line.find_first_not_of(' ', at + 1);
-    if (at == std::string::npos || !IsDigit(line[at])) return 0;
+    if (!NumberFollowsEquals(line)) return 0;
     const std::string text = RemoveBlanks(line);
     if (text.size() <= 2) return 0;
     if (StartsWith(text, "MA") && ContainsAfterFirst(text, ":;")) return 0;

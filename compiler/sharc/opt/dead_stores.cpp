@@ -14,10 +14,6 @@ using namespace opt;
 
 namespace {
 
-bool IsDeadStoreLabel(const std::string& text) {
-    return StartsWith(text, "MA") && ContainsAfterFirst(text, ":;");
-}
-
 // The first line beginning with "JUMP" at or behind a position (the last
 // line not counted), remembered so that a long run without jumps is read once.
 class NextJump {
@@ -97,20 +93,24 @@ int IsRemovableDefinition_adsp(const std::string& line, const std::string& reg, 
 namespace {
 
 // The register names R0..R15 (bits 0-15) and F0..F15 (bits 16-31) that the
-// blank-free text holds as text, as a find of each would see them ("R12"
-// holds "R1" too).
-uint32_t RegisterNamesIn(std::string_view text) {
+// line, its blanks left out, holds as text, as a find of each would see
+// them ("R12" holds "R1" too).
+uint32_t RegisterNamesIn(std::string_view line) {
     uint32_t names = 0;
-    for (size_t p = 0; p + 1 < text.size(); ++p) {
-        const char c = text[p];
-        if ((c != 'R' && c != 'F') || !IsDigit(text[p + 1])) continue;
-        const unsigned shift = c == 'R' ? 0 : 16;
-        const unsigned one = static_cast<unsigned>(text[p + 1] - '0');
-        names |= 1u << (shift + one);
-        if (p + 2 < text.size() && IsDigit(text[p + 2])) {
-            const unsigned two = one * 10 + static_cast<unsigned>(text[p + 2] - '0');
-            if (two < 16) names |= 1u << (shift + two);
+    char before = ' ', last = ' '; // the two non-blank characters before c
+    auto shift = [](char letter) { return letter == 'R' ? 0u : 16u; };
+    for (char c : line) {
+        if (c == ' ') continue;
+        if (IsDigit(c)) {
+            const unsigned digit = static_cast<unsigned>(c - '0');
+            if (last == 'R' || last == 'F') names |= 1u << (shift(last) + digit);
+            if (IsDigit(last) && (before == 'R' || before == 'F')) {
+                const unsigned two = static_cast<unsigned>(last - '0') * 10 + digit;
+                if (two < 16) names |= 1u << (shift(before) + two);
+            }
         }
+        before = last;
+        last = c;
     }
     return names;
 }
@@ -141,7 +141,6 @@ void RemoveDeadRegisterStores_adsp(OptSection_adsp& lines, int processorCode) {
     GapLines section(lines);
     GapVector<Seen> seen(seenLines);
     NextJump nextJump;
-    std::string text;
     for (int i = 0; i + 1 < static_cast<int>(section.size()); ++i) {
         PrefetchAhead(section, static_cast<size_t>(i));
         const std::string& line = section[i];
@@ -158,11 +157,12 @@ void RemoveDeadRegisterStores_adsp(OptSection_adsp& lines, int processorCode) {
         for (int k = i - 1; k >= 1; --k) {
             Seen& facts = seen[static_cast<size_t>(k)];
             if (facts.ends < 0) {
-                RemoveBlanksInto(section[k], text);
+                const std::string& passed = section[k];
                 // A branch between the two may leave for code that reads the
                 // first value; a call may read it as an argument.
-                facts.ends = IsDeadStoreLabel(text) || IsFlowLine(section[k]);
-                facts.names = RegisterNamesIn(text);
+                facts.ends =
+                    (StartsWithBare(passed, "MA") && ContainsBare(passed, ":;")) || IsFlowLine(passed);
+                facts.names = RegisterNamesIn(passed);
             }
             if (facts.ends) break;
             if (bits ? (facts.names & bits) != 0

@@ -28,10 +28,24 @@ std::string WithFirstLetter(std::string reg, char letter) {
     return reg;
 }
 
-bool IsFlowLine(const std::string& line) {
-    // Called for nearly every line a pass reads: one walk over the line's
-    // non-blank characters, the last five of them kept in one word, finds
-    // every word as the blank-free text holds it.
+namespace {
+
+// A line test's answers by line text (one table per test): the passes ask
+// each of nearly every line, pass after pass, and generated code repeats
+// its lines.
+template <class T, T (*test)(const std::string&)> T Remembered(const std::string& line) {
+    thread_local std::unordered_map<std::string, T, TextHash, std::equal_to<>> known;
+    auto it = known.find(std::string_view(line));
+    if (it != known.end()) return it->second;
+    if (known.size() > 100000) known.clear();
+    const T answer = test(line);
+    known.emplace(line, answer);
+    return answer;
+}
+
+bool ReadFlowLine(const std::string& line) {
+    // One walk over the line's non-blank characters, the last five of them
+    // kept in one word, finds every word as the blank-free text holds it.
     const size_t colon = line.find(':');
     if (colon != std::string::npos) {
         // A label line, or any other label form (library routine entries and the like).
@@ -73,6 +87,12 @@ bool IsFlowLine(const std::string& line) {
         }
     }
     return Contains(line, "DO ");
+}
+
+} // namespace
+
+bool IsFlowLine(const std::string& line) {
+    return Remembered<bool, ReadFlowLine>(line);
 }
 
 bool OverwritesRegister(const std::string& line, const std::string& reg) {
@@ -226,7 +246,8 @@ unsigned FlagsSurelySet(const std::string& line) {
     return InstructionFlags(line, true);
 }
 
-unsigned FlagsRead(const std::string& line) {
+namespace {
+unsigned ReadFlagsRead(const std::string& line) {
     unsigned groups = 0;
     const size_t first = line.find_first_not_of(' ');
     if (first != std::string::npos && line.compare(first, 3, "IF ") == 0)
@@ -241,6 +262,11 @@ unsigned FlagsRead(const std::string& line) {
     if (FindWholeName(line, "STS") != std::string::npos && Contains(RemoveBlanks(line), "PUSH"))
         groups = kAllFlags;
     return groups;
+}
+} // namespace
+
+unsigned FlagsRead(const std::string& line) {
+    return Remembered<unsigned, ReadFlagsRead>(line);
 }
 
 int FlagsStep(const std::string& line, unsigned& groups) {
