@@ -105,7 +105,10 @@ int IsOperandRead_adsp(const std::string& text, const std::string& reg) {
 }
 
 int ConstantLoadStep_adsp(const std::string& text, const std::string& reg, const std::string& twin) {
-    const std::string line = RemoveBlanks(text);
+    // The walks back ask it of many lines in turn: one buffer for the
+    // blank-free text.
+    thread_local std::string line;
+    RemoveBlanksInto(text, line);
     if (line.size() < 3) return -1;
     if (StartsWith(line, "MA") && ContainsAfterFirst(line, ":;")) return 0;
     // A call or a branch target between the load and its use may change

@@ -228,22 +228,34 @@ unsigned InstructionFlags(const std::string& line, bool surely) {
     return groups;
 }
 
-bool IsAnyLabel(const std::string& line) {
+bool ReadAnyLabel(const std::string& line) {
     const std::string text = RemoveBlanks(line);
     const size_t colon = text.find(':');
     return IsLabelLine(text) ||
            (colon != std::string::npos && colon > 0 && text.compare(colon, 2, ":;") == 0);
 }
 
-} // namespace
-
-unsigned FlagsMaybeSet(const std::string& line) {
+unsigned ReadFlagsMaybeSet(const std::string& line) {
     return InstructionFlags(line, false);
 }
 
-unsigned FlagsSurelySet(const std::string& line) {
+unsigned ReadFlagsSurelySet(const std::string& line) {
     if (StartsWithBare(line, "IF")) return 0; // it may not run
     return InstructionFlags(line, true);
+}
+
+bool IsAnyLabel(const std::string& line) {
+    return Remembered<bool, ReadAnyLabel>(line);
+}
+
+} // namespace
+
+unsigned FlagsMaybeSet(const std::string& line) {
+    return Remembered<unsigned, ReadFlagsMaybeSet>(line);
+}
+
+unsigned FlagsSurelySet(const std::string& line) {
+    return Remembered<unsigned, ReadFlagsSurelySet>(line);
 }
 
 namespace {
