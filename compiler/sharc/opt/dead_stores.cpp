@@ -141,6 +141,7 @@ void RemoveDeadRegisterStores_adsp(OptSection_adsp& lines, int processorCode) {
     GapLines section(lines);
     GapVector<Seen> seen(seenLines);
     NextJump nextJump;
+    std::string rForm, fForm, rAssign, fAssign;
     for (int i = 0; i + 1 < static_cast<int>(section.size()); ++i) {
         PrefetchAhead(section, static_cast<size_t>(i));
         const std::string& line = section[i];
@@ -148,9 +149,14 @@ void RemoveDeadRegisterStores_adsp(OptSection_adsp& lines, int processorCode) {
         const std::string pattern = LinePattern(line);
         if (!StartsWith(pattern, "R=") && !StartsWith(pattern, "F=")) continue;
         if (HasParallelPart_adsp(line)) continue;
-        const std::string dest = RemoveBlanks(line.substr(0, line.find('=')));
-        const std::string rForm = WithFirstLetter(dest, 'R');
-        const std::string fForm = WithFirstLetter(dest, 'F');
+        // Both names of the destination, each with and without its "=", in
+        // buffers the next store writes again.
+        RemoveBlanksInto(std::string_view(line).substr(0, line.find('=')), rForm);
+        if (!rForm.empty()) rForm[0] = 'R';
+        fForm.assign(rForm);
+        if (!fForm.empty()) fForm[0] = 'F';
+        rAssign.assign(rForm).push_back('=');
+        fAssign.assign(fForm).push_back('=');
         const uint32_t bits = RegisterNameBits(rForm);
 
         int u = -1;
@@ -173,8 +179,7 @@ void RemoveDeadRegisterStores_adsp(OptSection_adsp& lines, int processorCode) {
             }
         }
         if (u < 0) continue;
-        const std::string mention = RemoveBlanks(section[u]);
-        if (!Contains(mention, rForm + "=") && !Contains(mention, fForm + "=")) continue;
+        if (!ContainsBare(section[u], rAssign) && !ContainsBare(section[u], fAssign)) continue;
         if (IsRegisterRead_adsp(line, rForm)) continue;
         if (!IsRemovableDefinition_adsp(section[u], rForm, u, processorCode)) continue;
         if (InDelaySlotIn(section, u)) continue;

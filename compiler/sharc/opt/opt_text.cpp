@@ -298,11 +298,7 @@ bool FlagsUnused(const OptSection_adsp& section, int from, unsigned groups) {
 
 std::string LinePattern(const std::string& line) {
     // Generated code repeats its lines: each text is analysed once.
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
-    };
-    thread_local std::unordered_map<std::string, std::string, Hash, std::equal_to<>> known;
+    thread_local std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> known;
     const std::string_view head = std::string_view(line).substr(0, line.find(';'));
     auto it = known.find(head);
     if (it != known.end()) return it->second;
