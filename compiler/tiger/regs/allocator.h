@@ -101,6 +101,7 @@ public:
     void ForgetRegisterValue(const std::string& registerOperand);
     void LockRegisterToVariable(const std::string& registerOperand, const std::string& reference, int type);
     int LookupRegisterVariable(const std::string& key, std::string* registerOperand) const;
+    bool HasRegisterVariables() const { return !m_RegisterVariables.empty(); }
     int IsRegisterBoundToVariable(const std::string& registerOperand) const;
 
     // ---- cache keys ----
