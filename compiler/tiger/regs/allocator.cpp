@@ -17,7 +17,7 @@ const char* const kFileNames[4] = {"XR", "YR", "J", "K"};
 
 // A register number; held far outside 0..31 so that one written in inline
 // assembly with any number of digits neither overflows nor matches a register.
-int LeadingNumber(const std::string& text) {
+int LeadingNumber(std::string_view text) {
     return std::clamp(port::Atoi32(text), -1000, 1000);
 }
 
@@ -34,7 +34,8 @@ int FirstFileOf(const RegisterDescriptor& d) {
 void ParseRegisterName(const std::string& operand, RegisterDescriptor* out) {
     const size_t at = operand.find_first_of("JKXYR");
     if (at == std::string::npos) RaiseCompileError(1);
-    std::string text = operand.substr(at);
+    std::string_view text(operand);
+    text.remove_prefix(at);
     if (text.size() < 2) RaiseCompileError(1);
     RegisterDescriptor d;
     switch (text[0]) {
@@ -53,10 +54,10 @@ void ParseRegisterName(const std::string& operand, RegisterDescriptor* out) {
     default:
         break;
     }
-    const bool group = text.find(':', 1) != std::string::npos;
-    text.erase(0, 1);
+    const bool group = text.find(':', 1) != std::string_view::npos;
+    text.remove_prefix(1);
     while (text.size() >= 2 && !std::isdigit(static_cast<unsigned char>(text[0])))
-        text.erase(0, 1);
+        text.remove_prefix(1);
     if (group) {
         const size_t colon = text.find(':');
         d.high = LeadingNumber(text.substr(0, colon));
