@@ -34,8 +34,7 @@ struct ValueOperand {
 bool ReadValueOperand(const std::string& operand, ValueOperand& out) {
     const size_t at = operand.find_first_of("JKXYR");
     if (at == std::string::npos) return false;
-    std::string text = operand.substr(at);
-    const char letter = text[0];
+    const char letter = operand[at];
     switch (letter) {
     case 'X':
         out.files[0] = 0;
@@ -53,18 +52,20 @@ bool ReadValueOperand(const std::string& operand, ValueOperand& out) {
         out.files[0] = 0, out.files[1] = 1;
         break;
     }
-    const size_t colon = text.find(':');
-    const bool range = colon != std::string::npos && colon > 0;
-    text.erase(0, 1);
-    while (text.size() >= 2 && !std::isdigit(static_cast<unsigned char>(text[0])))
-        text.erase(0, 1);
+    const size_t colon = operand.find(':', at);
+    const bool range = colon != std::string::npos && colon > at;
+    // The numbers after the letter and any other leading characters but the last.
+    size_t from = at + 1;
+    while (operand.size() - from >= 2 && !std::isdigit(static_cast<unsigned char>(operand[from])))
+        ++from;
+    const char* text = operand.c_str() + from;
     if (range) {
         if (letter == 'J' || letter == 'K') RaiseCompileError(1);
-        const size_t c = text.find(':');
-        out.high = std::atoi(text.substr(0, c).c_str());
-        out.low = c == std::string::npos ? out.high : std::atoi(text.substr(c + 1).c_str());
+        const size_t c = operand.find(':', from);
+        out.high = std::atoi(text);
+        out.low = c == std::string::npos ? out.high : std::atoi(operand.c_str() + c + 1);
     } else {
-        out.low = out.high = std::atoi(text.c_str());
+        out.low = out.high = std::atoi(text);
     }
     return true;
 }
