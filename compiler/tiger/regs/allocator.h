@@ -114,9 +114,11 @@ public:
     // Keys are interned, so that slots copy and compare as numbers (the
     // allocator is copied at every open block).
     struct Slot {
-        int valid = 0;
-        int type = 0;
+        Slot() = default;
+        Slot(int type, int id) : id(id), type(static_cast<int16_t>(type)), valid(1) {}
         int id = 0; // the key's number; 0 is ""
+        int16_t type = 0;
+        int8_t valid = 0;
         const std::string& key() const { return KeyText(id); }
         bool operator==(const Slot&) const = default;
     };
@@ -125,12 +127,13 @@ public:
     // -1 for a key never interned: no slot holds it.
     static int FindKey(const std::string& key);
     static bool KeyHasIndex(int id) { return id & 1; }
+    // Small: a copy of every register is kept per open block.
     struct Register {
-        int inUse = 0;
         int useCount = 0;
-        int locked = 0;
-        int used = 0;
         int stamp = -1;
+        int8_t inUse = 0;
+        int8_t locked = 0;
+        int8_t used = 0;
         Slot value;  // slot 1
         Slot second; // slot 2
     };

@@ -354,7 +354,7 @@ void CRegisterBelegung_tiger::RecordValue(const std::string& reference, const st
             Register& r = Reg(file, n);
             if (!secondSlot && r.locked) continue;
             SlotEdit edit(*this, file, n);
-            (secondSlot ? r.second : r.value) = {1, type, id};
+            (secondSlot ? r.second : r.value) = Slot(type, id);
             r.stamp = g_TigerLineStamp;
         }
     }
@@ -590,7 +590,7 @@ void CRegisterBelegung_tiger::LockRegisterToVariable(const std::string& register
         r.inUse = 1;
         ++r.useCount;
         r.stamp = g_TigerLineStamp;
-        r.value = {1, type, id};
+        r.value = Slot(type, id);
         r.locked = 1;
         EmptySlot(r.second, true);
     }
