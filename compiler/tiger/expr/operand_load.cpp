@@ -31,7 +31,7 @@ int PickRegisterFile_tiger(int compute) {
 }
 
 int IsBoundToRegister_tiger(const std::string& variable, std::string& registerOperand) {
-    if (!g_TigerRegisterAllocator) return 0;
+    if (!g_TigerRegisterAllocator || !g_TigerRegisterAllocator->HasRegisterVariables()) return 0;
     std::string key = variable.substr(0, variable.find('['));
     while (!key.empty() && key.back() == ' ')
         key.pop_back();

@@ -7,6 +7,7 @@
 #include "port.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstdlib>
 
@@ -16,7 +17,7 @@ const char* const kFileNames[4] = {"XR", "YR", "J", "K"};
 
 // A register number; held far outside 0..31 so that one written in inline
 // assembly with any number of digits neither overflows nor matches a register.
-int LeadingNumber(const std::string& text) {
+int LeadingNumber(std::string_view text) {
     return std::clamp(port::Atoi32(text), -1000, 1000);
 }
 
@@ -33,7 +34,8 @@ int FirstFileOf(const RegisterDescriptor& d) {
 void ParseRegisterName(const std::string& operand, RegisterDescriptor* out) {
     const size_t at = operand.find_first_of("JKXYR");
     if (at == std::string::npos) RaiseCompileError(1);
-    std::string text = operand.substr(at);
+    std::string_view text(operand);
+    text.remove_prefix(at);
     if (text.size() < 2) RaiseCompileError(1);
     RegisterDescriptor d;
     switch (text[0]) {
@@ -52,10 +54,10 @@ void ParseRegisterName(const std::string& operand, RegisterDescriptor* out) {
     default:
         break;
     }
-    const bool group = text.find(':', 1) != std::string::npos;
-    text.erase(0, 1);
+    const bool group = text.find(':', 1) != std::string_view::npos;
+    text.remove_prefix(1);
     while (text.size() >= 2 && !std::isdigit(static_cast<unsigned char>(text[0])))
-        text.erase(0, 1);
+        text.remove_prefix(1);
     if (group) {
         const size_t colon = text.find(':');
         d.high = LeadingNumber(text.substr(0, colon));
@@ -161,13 +163,16 @@ CRegisterBelegung_tiger::CRegisterBelegung_tiger(int wholeFiles, int alternateWi
 }
 
 CRegisterBelegung_tiger::CRegisterBelegung_tiger(const CRegisterBelegung_tiger& other)
-    : m_Files(other.m_Files), m_RegisterVariables(other.m_RegisterVariables), m_CjmpCount(other.m_CjmpCount),
+    : m_Files(other.m_Files), m_KeySlots(other.m_KeySlots), m_IndexedSlots(other.m_IndexedSlots),
+      m_RegisterVariables(other.m_RegisterVariables), m_CjmpCount(other.m_CjmpCount),
       m_WholeFiles(other.m_WholeFiles), m_AlternateWindow(other.m_AlternateWindow), m_CachingDisabled(0),
       m_XYLow(other.m_XYLow), m_XYHigh(other.m_XYHigh), m_JKLow(other.m_JKLow), m_JKHigh(other.m_JKHigh),
       m_LoopDepth(other.m_LoopDepth), m_LoopTolerant(other.m_LoopTolerant) {}
 
 void CRegisterBelegung_tiger::RestoreState(const CRegisterBelegung_tiger& saved) {
     m_Files = saved.m_Files;
+    m_KeySlots = saved.m_KeySlots;
+    m_IndexedSlots = saved.m_IndexedSlots;
     m_RegisterVariables = saved.m_RegisterVariables;
     m_CjmpCount = saved.m_CjmpCount;
     m_WholeFiles = saved.m_WholeFiles;
@@ -189,6 +194,14 @@ void CRegisterBelegung_tiger::PromoteSecond(Register& r, bool withType) {
     EmptySlot(r.second, withType);
 }
 
+void CRegisterBelegung_tiger::RebuildIndex() {
+    m_KeySlots = {};
+    m_IndexedSlots = {};
+    for (int file = 0; file < 4; ++file)
+        for (int n = 0; n < 32; ++n)
+            IndexSlots(file, n, true);
+}
+
 void CRegisterBelegung_tiger::MergeState(CRegisterBelegung_tiger* other) {
     m_WholeFiles = other->m_WholeFiles;
     m_AlternateWindow = other->m_AlternateWindow;
@@ -201,6 +214,11 @@ void CRegisterBelegung_tiger::MergeState(CRegisterBelegung_tiger* other) {
             const Register& b = other->At(file, n);
             if (a.inUse != b.inUse || a.useCount != b.useCount || a.locked != b.locked) RaiseCompileError(1);
             a.used = a.used || b.used;
+            if (a.value == b.value && a.second == b.second) {
+                if (a.value.valid && b.stamp > a.stamp) a.stamp = b.stamp;
+                continue;
+            }
+            SlotEdit edit(*this, file, n);
             if (a.value == b.value) {
                 if (!(a.second == b.second)) EmptySlot(a.second, false);
             } else if (a.second == b.value) {
@@ -228,6 +246,8 @@ void CRegisterBelegung_tiger::Reset() {
             EmptySlot(r.second, true);
             r.stamp = -1;
         }
+    m_KeySlots = {};
+    m_IndexedSlots = {};
 }
 
 void CRegisterBelegung_tiger::EnterLoop() {
@@ -297,9 +317,12 @@ int CRegisterBelegung_tiger::FindFreeRegisters(std::string* result, int compute,
     const int file = FileIndex(compute, firstFile);
     int lo = 0, hi = 0;
     Window(file, lo, hi);
-    std::vector<int> starts;
-    for (int r = lo; r <= hi; r += width)
-        if (GroupFits(file, r, width)) starts.push_back(r);
+    // The first group start from lo in steps of width, up to hi, where `fit` holds.
+    auto first = [&](auto&& fit) {
+        for (int r = lo; r <= hi && GroupFits(file, r, width); r += width)
+            if (fit(r)) return r;
+        return -1;
+    };
     auto take = [&](int r) {
         *result = TakeRegisters(compute, firstFile, width, r, key);
         return 1;
@@ -307,51 +330,53 @@ int CRegisterBelegung_tiger::FindFreeRegisters(std::string* result, int compute,
 
     if (key && !key->empty()) {
         const int id = FindKey(*key);
-        if (id > 0)
-            for (int r : starts) {
-                const Register& reg = At(file, r);
-                for (const Slot* s : {&reg.value, &reg.second})
-                    if (s->valid && s->id == id && s->type == type && ReuseAllowed(file, r, width)) {
-                        if (reused) *reused = 1;
-                        return take(r);
-                    }
+        // The registers holding the key, lowest first, slot 1 before slot 2.
+        for (uint64_t held = id > 0 ? m_KeySlots[Bucket(id)][file] & WindowSlots(lo, hi) : 0; held;
+             held &= held - 1) {
+            const int bit = std::countr_zero(held), r = bit >> 1;
+            if ((r - lo) % width != 0 || !GroupFits(file, r, width)) continue;
+            const Register& reg = At(file, r);
+            const Slot& s = bit & 1 ? reg.second : reg.value;
+            if (s.valid && s.id == id && s.type == type && ReuseAllowed(file, r, width)) {
+                if (reused) *reused = 1;
+                return take(r);
             }
+        }
         if ((*key)[0] == '@') InvalidateAliases(*key);
     }
     if (key && reused) *reused = 0;
 
     // Only a single register asks for it.
     const bool manyPairs = width == 1 && CountFreePairs(compute, firstFile) >= 3;
-    auto groupFree = [&](int r, bool bothSlots) {
-        for (int n = r; n < r + width; ++n) {
-            const Register& reg = At(file, n);
-            if (reg.inUse || reg.value.valid || (bothSlots && reg.second.valid)) return false;
-        }
-        return true;
-    };
-    auto allFree = [&](int r) {
-        for (int n = r; n < r + width; ++n)
-            if (At(file, n).inUse) return false;
-        return true;
-    };
+    uint32_t taken = 0, valued = 0, secondValued = 0;
+    for (int n = 0; n < 32; ++n) {
+        const Register& reg = At(file, n);
+        taken |= uint32_t(reg.inUse != 0) << n;
+        valued |= uint32_t(reg.value.valid != 0) << n;
+        secondValued |= uint32_t(reg.second.valid != 0) << n;
+    }
+    auto group = [&](int r) { return ((uint32_t{1} << width) - 1) << r; };
+    auto allFree = [&](int r) { return (group(r) & taken) == 0; };
     const int stamp = g_TigerLineStamp;
     // Steps 2 to 5: registers without a value first, single ones next to a taken partner before pairs.
     for (bool bothSlots : {true, false}) {
+        const uint32_t busy = taken | valued | (bothSlots ? secondValued : 0);
+        auto groupFree = [&](int r) { return (group(r) & busy) == 0; };
         if (width == 1)
-            for (int r : starts)
-                if (groupFree(r, bothSlots) && PartnerTaken(file, r)) return take(r);
+            if (int r = first([&](int r) { return groupFree(r) && PartnerTaken(file, r); }); r >= 0)
+                return take(r);
         if (width != 1 || manyPairs)
-            for (int r : starts)
-                if (groupFree(r, bothSlots)) return take(r);
+            if (int r = first(groupFree); r >= 0) return take(r);
     }
     // Steps 6 and 7: the oldest value, never one stamped in this line.
     auto oldest = [&](bool partnerTaken) {
         int best = -1;
-        for (int r : starts) {
-            if (!allFree(r) || (partnerTaken && !PartnerTaken(file, r))) continue;
+        first([&](int r) {
+            if (!allFree(r) || (partnerTaken && !PartnerTaken(file, r))) return false;
             const int s = At(file, r).stamp;
             if (s < stamp && (best < 0 || s < At(file, best).stamp)) best = r;
-        }
+            return false;
+        });
         return best;
     };
     if (width == 1)
@@ -359,10 +384,8 @@ int CRegisterBelegung_tiger::FindFreeRegisters(std::string* result, int compute,
     if (int r = oldest(false); r >= 0) return take(r);
     // Steps 8 and 9: whatever is free.
     if (width == 1)
-        for (int r : starts)
-            if (allFree(r) && PartnerTaken(file, r)) return take(r);
-    for (int r : starts)
-        if (allFree(r)) return take(r);
+        if (int r = first([&](int r) { return allFree(r) && PartnerTaken(file, r); }); r >= 0) return take(r);
+    if (int r = first(allFree); r >= 0) return take(r);
     RaiseCompileError(1);
 }
 
@@ -371,6 +394,7 @@ std::string CRegisterBelegung_tiger::TakeRegisters(int compute, int firstFile, i
     const int file = FileIndex(compute, firstFile);
     const int id = key ? FindKey(*key) : -1;
     for (int i = low; i < low + width; ++i) {
+        SlotEdit edit(*this, file, i);
         Register& r = Reg(file, i);
         r.used = 1;
         r.inUse = 1;

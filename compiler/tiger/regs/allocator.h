@@ -5,7 +5,7 @@
 #pragma once
 
 #include <array>
-#include <functional>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -101,6 +101,7 @@ public:
     void ForgetRegisterValue(const std::string& registerOperand);
     void LockRegisterToVariable(const std::string& registerOperand, const std::string& reference, int type);
     int LookupRegisterVariable(const std::string& key, std::string* registerOperand) const;
+    bool HasRegisterVariables() const { return !m_RegisterVariables.empty(); }
     int IsRegisterBoundToVariable(const std::string& registerOperand) const;
 
     // ---- cache keys ----
@@ -113,9 +114,11 @@ public:
     // Keys are interned, so that slots copy and compare as numbers (the
     // allocator is copied at every open block).
     struct Slot {
-        int valid = 0;
-        int type = 0;
+        Slot() = default;
+        Slot(int type, int id) : id(id), type(static_cast<int16_t>(type)), valid(1) {}
         int id = 0; // the key's number; 0 is ""
+        int16_t type = 0;
+        int8_t valid = 0;
         const std::string& key() const { return KeyText(id); }
         bool operator==(const Slot&) const = default;
     };
@@ -124,12 +127,13 @@ public:
     // -1 for a key never interned: no slot holds it.
     static int FindKey(const std::string& key);
     static bool KeyHasIndex(int id) { return id & 1; }
+    // Small: a copy of every register is kept per open block.
     struct Register {
-        int inUse = 0;
         int useCount = 0;
-        int locked = 0;
-        int used = 0;
         int stamp = -1;
+        int8_t inUse = 0;
+        int8_t locked = 0;
+        int8_t used = 0;
         Slot value;  // slot 1
         Slot second; // slot 2
     };
@@ -161,8 +165,10 @@ private:
     void ClaimOne(int file, int n);
     void ReserveOne(int file, int n);
     static void EmptySlot(Slot& s, bool withType);
-    // hit(key number) selects the values to forget.
-    template <class Hit> void ForgetWhere(const Hit& hit);
+    // hit(key number) selects the values to forget; only the registers
+    // `candidates` names when given (slot bits as in m_KeySlots).
+    template <class Hit>
+    void ForgetWhere(const Hit& hit, const std::array<uint64_t, 4>* candidates = nullptr);
     void InvalidateAliasesOf(int id);
     void RecordValue(const std::string& reference, const std::string& registerOperand, int type,
                      bool secondSlot);
@@ -170,6 +176,33 @@ private:
     static void PromoteSecond(Register& r, bool withType);
 
     std::array<std::array<Register, 32>, 4> m_Files{};
+    // Where each key is held, so that a look-up by key visits only the
+    // registers that may hold it: per file, bit 2n is slot 1 of register n and
+    // bit 2n+1 its slot 2; a valid slot's bit is set in its key's bucket, and
+    // in m_IndexedSlots too when the key has an index.
+    static constexpr int kKeyBuckets = 32;
+    static int Bucket(int id) { return (id >> 1) & (kKeyBuckets - 1); }
+    std::array<std::array<uint64_t, 4>, kKeyBuckets> m_KeySlots{};
+    std::array<uint64_t, 4> m_IndexedSlots{};
+    void IndexSlots(int file, int n, bool add);
+    void RebuildIndex();
+    // Brackets a change of one register's slots.
+    struct SlotEdit {
+        SlotEdit(CRegisterBelegung_tiger& a, int file, int n) : a(a), file(file), n(n) {
+            a.IndexSlots(file, n, false);
+        }
+        ~SlotEdit() { a.IndexSlots(file, n, true); }
+        SlotEdit(const SlotEdit&) = delete;
+        SlotEdit& operator=(const SlotEdit&) = delete;
+        CRegisterBelegung_tiger& a;
+        int file, n;
+    };
+    // The slot bits of registers lo..hi.
+    static uint64_t WindowSlots(int lo, int hi) {
+        if (lo > hi) return 0;
+        const uint64_t upto = hi >= 31 ? ~uint64_t{0} : (uint64_t{1} << (2 * hi + 2)) - 1;
+        return upto & ~((uint64_t{1} << (2 * lo)) - 1);
+    }
     std::map<std::string, std::string> m_RegisterVariables;
     int m_CjmpCount = 0;
     int m_WholeFiles = 1;
@@ -179,6 +212,19 @@ private:
     int m_LoopDepth = 0;
     int m_LoopTolerant = 0;
 };
+
+inline void CRegisterBelegung_tiger::IndexSlots(int file, int n, bool add) {
+    const Register& r = At(file, n);
+    const Slot* slots[2] = {&r.value, &r.second};
+    for (int s = 0; s < 2; ++s) {
+        if (!slots[s]->valid) continue;
+        const uint64_t bit = uint64_t{1} << (2 * n + s);
+        uint64_t& bucket = m_KeySlots[Bucket(slots[s]->id)][file];
+        bucket = add ? bucket | bit : bucket & ~bit;
+        if (KeyHasIndex(slots[s]->id))
+            m_IndexedSlots[file] = add ? m_IndexedSlots[file] | bit : m_IndexedSlots[file] & ~bit;
+    }
+}
 
 // ParseRegisterName, ParseRegisterFile, the prefix strippers and the splits.
 void ParseRegisterName(const std::string& operand, RegisterDescriptor* out);

@@ -12,6 +12,7 @@
 #include "number_literals.h"
 #include "text_utils.h"
 
+#include <bit>
 #include <cctype>
 #include <cstdlib>
 #include <deque>
@@ -33,8 +34,7 @@ struct ValueOperand {
 bool ReadValueOperand(const std::string& operand, ValueOperand& out) {
     const size_t at = operand.find_first_of("JKXYR");
     if (at == std::string::npos) return false;
-    std::string text = operand.substr(at);
-    const char letter = text[0];
+    const char letter = operand[at];
     switch (letter) {
     case 'X':
         out.files[0] = 0;
@@ -52,18 +52,20 @@ bool ReadValueOperand(const std::string& operand, ValueOperand& out) {
         out.files[0] = 0, out.files[1] = 1;
         break;
     }
-    const size_t colon = text.find(':');
-    const bool range = colon != std::string::npos && colon > 0;
-    text.erase(0, 1);
-    while (text.size() >= 2 && !std::isdigit(static_cast<unsigned char>(text[0])))
-        text.erase(0, 1);
+    const size_t colon = operand.find(':', at);
+    const bool range = colon != std::string::npos && colon > at;
+    // The numbers after the letter and any other leading characters but the last.
+    size_t from = at + 1;
+    while (operand.size() - from >= 2 && !std::isdigit(static_cast<unsigned char>(operand[from])))
+        ++from;
+    const char* text = operand.c_str() + from;
     if (range) {
         if (letter == 'J' || letter == 'K') RaiseCompileError(1);
-        const size_t c = text.find(':');
-        out.high = std::atoi(text.substr(0, c).c_str());
-        out.low = c == std::string::npos ? out.high : std::atoi(text.substr(c + 1).c_str());
+        const size_t c = operand.find(':', from);
+        out.high = std::atoi(text);
+        out.low = c == std::string::npos ? out.high : std::atoi(operand.c_str() + c + 1);
     } else {
-        out.low = out.high = std::atoi(text.c_str());
+        out.low = out.high = std::atoi(text);
     }
     return true;
 }
@@ -316,15 +318,15 @@ int CRegisterBelegung_tiger::FindCachedVariable(const std::string& reference, in
     if (id < 0) return 0;
     int flags = 0;
     auto scan = [&](int lo, int hi, int first, int firstFlag, int secondFlag) {
-        for (int r = lo; r <= hi; ++r) {
-            const Register& x = At(first, r);
-            const Register& y = At(first + 1, r);
-            const std::pair<const Slot*, int> order[] = {
-                {&x.value, 0}, {&y.value, 1}, {&x.second, 0}, {&y.second, 1}};
-            for (auto [slot, which] : order)
-                if (slot->valid && slot->id == id && slot->type == type &&
-                    ReuseAllowed(first + which, r, width))
+        for (int which = 0; which < 2; ++which) {
+            const int file = first + which;
+            for (uint64_t held = m_KeySlots[Bucket(id)][file] & WindowSlots(lo, hi); held; held &= held - 1) {
+                const int bit = std::countr_zero(held), r = bit >> 1;
+                const Register& x = At(file, r);
+                const Slot& slot = bit & 1 ? x.second : x.value;
+                if (slot.valid && slot.id == id && slot.type == type && ReuseAllowed(file, r, width))
                     flags |= which ? secondFlag : firstFlag;
+            }
         }
     };
     scan(m_XYLow, m_XYHigh, 0, 0x10, 0x20);
@@ -351,7 +353,8 @@ void CRegisterBelegung_tiger::RecordValue(const std::string& reference, const st
             if (n < 0 || n >= TrackedCount(file)) continue;
             Register& r = Reg(file, n);
             if (!secondSlot && r.locked) continue;
-            (secondSlot ? r.second : r.value) = {1, type, id};
+            SlotEdit edit(*this, file, n);
+            (secondSlot ? r.second : r.value) = Slot(type, id);
             r.stamp = g_TigerLineStamp;
         }
     }
@@ -369,24 +372,39 @@ void CRegisterBelegung_tiger::SetRegisterSecondValue(const std::string& referenc
 
 // Forgets, in the windows, every value whose key `hit` selects: slot 1 of an
 // unlocked register (slot 2 moves up when it survives), then slot 2 of any.
-template <class Hit> void CRegisterBelegung_tiger::ForgetWhere(const Hit& hit) {
+template <class Hit>
+void CRegisterBelegung_tiger::ForgetWhere(const Hit& hit, const std::array<uint64_t, 4>* candidates) {
+    auto one = [&](int n, int first) {
+        for (int file = first; file < first + 2; ++file) {
+            Register& r = Reg(file, n);
+            if (!r.value.valid || r.locked || !hit(r.value.id)) continue;
+            SlotEdit edit(*this, file, n);
+            if (r.second.valid && !hit(r.second.id)) {
+                PromoteSecond(r, false);
+            } else {
+                EmptySlot(r.value, false);
+                EmptySlot(r.second, false);
+                r.stamp = -1;
+            }
+        }
+        for (int file = first; file < first + 2; ++file) {
+            Register& r = Reg(file, n);
+            if (!r.second.valid || !hit(r.second.id)) continue;
+            SlotEdit edit(*this, file, n);
+            EmptySlot(r.second, false);
+        }
+    };
     auto pass = [&](int lo, int hi, int first) {
-        for (int n = lo; n <= hi; ++n) {
-            for (int file = first; file < first + 2; ++file) {
-                Register& r = Reg(file, n);
-                if (!r.value.valid || r.locked || !hit(r.value.id)) continue;
-                if (r.second.valid && !hit(r.second.id)) {
-                    PromoteSecond(r, false);
-                } else {
-                    EmptySlot(r.value, false);
-                    EmptySlot(r.second, false);
-                    r.stamp = -1;
-                }
-            }
-            for (int file = first; file < first + 2; ++file) {
-                Register& r = Reg(file, n);
-                if (r.second.valid && hit(r.second.id)) EmptySlot(r.second, false);
-            }
+        if (!candidates) {
+            for (int n = lo; n <= hi; ++n)
+                one(n, first);
+            return;
+        }
+        // Only the registers named, lowest first as in the whole walk.
+        for (uint64_t held = ((*candidates)[first] | (*candidates)[first + 1]) & WindowSlots(lo, hi); held;) {
+            const int n = std::countr_zero(held) >> 1;
+            held &= ~(uint64_t{3} << (2 * n));
+            one(n, first);
         }
     };
     pass(m_XYLow, m_XYHigh, 0);
@@ -400,11 +418,16 @@ void CRegisterBelegung_tiger::InvalidateAliases(const std::string& key) {
 void CRegisterBelegung_tiger::InvalidateAliasesOf(int id) {
     const std::string& key = KeyText(id);
     // Without an index the key aliases only itself and keys with an index.
-    if (!KeyHasIndex(id))
-        ForgetWhere([&](int cached) {
-            return cached == id || (KeyHasIndex(cached) && MayAlias(KeyText(cached), key) != 0);
-        });
-    else
+    if (!KeyHasIndex(id)) {
+        std::array<uint64_t, 4> candidates = m_IndexedSlots;
+        for (int file = 0; file < 4; ++file)
+            candidates[file] |= m_KeySlots[Bucket(id)][file];
+        ForgetWhere(
+            [&](int cached) {
+                return cached == id || (KeyHasIndex(cached) && MayAlias(KeyText(cached), key) != 0);
+            },
+            &candidates);
+    } else
         ForgetWhere([&](int cached) { return cached == id || MayAlias(KeyText(cached), key) != 0; });
 }
 
@@ -493,6 +516,7 @@ void CRegisterBelegung_tiger::InvalidateIndexedByRegister(const std::string& reg
         for (int n = 0; n < TrackedCount(file); ++n) {
             if ((file == skipFiles[0] || file == skipFiles[1]) && n >= low && n <= high) continue;
             Register& r = Reg(file, n);
+            SlotEdit edit(*this, file, n);
             while (r.value.valid && !r.locked) {
                 const std::string& cached = r.value.key();
                 const size_t at = cached.find(asIndex);
@@ -512,6 +536,7 @@ void CRegisterBelegung_tiger::InvalidateCachedValues() {
     auto pass = [&](int lo, int hi, int first) {
         for (int n = lo; n <= hi; ++n)
             for (int file = first; file < first + 2; ++file) {
+                SlotEdit edit(*this, file, n);
                 Register& r = Reg(file, n);
                 if (r.value.valid && !r.locked) {
                     EmptySlot(r.value, false);
@@ -537,6 +562,7 @@ void CRegisterBelegung_tiger::ForgetRegisterValue(const std::string& registerOpe
             if (file >= 2 || r.second.valid) RaiseCompileError(1);
             return;
         }
+        SlotEdit edit(*this, file, n);
         EmptySlot(r.value, true);
         EmptySlot(r.second, true);
         r.stamp = -1;
@@ -560,10 +586,11 @@ void CRegisterBelegung_tiger::LockRegisterToVariable(const std::string& register
         if (n < 0 || n >= TrackedCount(file)) RaiseCompileError(1);
         Register& r = Reg(file, n);
         if (r.inUse) RaiseCompileError(1);
+        SlotEdit edit(*this, file, n);
         r.inUse = 1;
         ++r.useCount;
         r.stamp = g_TigerLineStamp;
-        r.value = {1, type, id};
+        r.value = Slot(type, id);
         r.locked = 1;
         EmptySlot(r.second, true);
     }

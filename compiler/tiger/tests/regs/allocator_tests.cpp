@@ -14,6 +14,9 @@
 
 #include <array>
 #include <functional>
+#include <memory>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -314,6 +317,114 @@ TEST_F(TigerRegs, BranchesJoinAndLoopsNest) {
     EXPECT_EQ(start.LoopDepth(), 0);
     start.EnterLoop();
     EXPECT_FALSE(start.At(0, 0).value.valid);
+}
+
+// The look-ups by key (the cache flags, the reuse of a held value) against
+// every register's slots, through records, stores, forgetting, copies,
+// joins and returns to a saved state in random order.
+TEST_F(TigerRegs, LookUpsByKeyAgreeWithTheSlotsThroughEveryChange) {
+    g_VariableMap_tiger["B"] = "@ILA@2B";
+    const char* const refs[] = {"V", "I", "A[7]", "A[3]", "A[I]", "B[7]", "5", "7", "PAR_5"};
+    std::mt19937 random(7);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    // Few registers, so that values meet in the same slots.
+    auto anyRegister = [&] {
+        switch (pick(5)) {
+        case 0:
+            return "XR" + std::to_string(pick(4));
+        case 1:
+            return "YR" + std::to_string(pick(4));
+        case 2:
+            return "R" + std::to_string(pick(4));
+        case 3:
+            return "J" + std::to_string(16 + pick(4));
+        default:
+            return "K" + std::to_string(16 + pick(4));
+        }
+    };
+    // What the slots of files `first` and `first + 1` say about `key`.
+    auto held = [](const CRegisterBelegung_tiger& a, const std::string& key, int first, int which) {
+        const int lo = first < 2 ? a.XYLow() : a.JKLow(), hi = first < 2 ? a.XYHigh() : a.JKHigh();
+        for (int n = lo; n <= hi; ++n)
+            for (const auto* s : {&a.At(first + which, n).value, &a.At(first + which, n).second})
+                if (s->valid && s->type == 3 && s->key() == key) return true;
+        return false;
+    };
+    auto check = [&](CRegisterBelegung_tiger& a, int step) {
+        for (const char* ref : refs) {
+            const std::string key = a.NormaliseVariableKey(ref, 3);
+            const int want = (held(a, key, 0, 0) ? 0x10 : 0) | (held(a, key, 0, 1) ? 0x20 : 0) |
+                             (held(a, key, 2, 0) ? 0x100 : 0) | (held(a, key, 2, 1) ? 0x200 : 0);
+            ASSERT_EQ(a.FindCachedVariable(ref, 3), want) << ref << " at step " << step;
+        }
+    };
+    CRegisterBelegung_tiger a = Section();
+    std::vector<std::unique_ptr<CRegisterBelegung_tiger>> saved;
+    for (int step = 0; step < 4000; ++step) {
+        const char* ref = refs[pick(std::size(refs))];
+        switch (pick(12)) {
+        case 0:
+        case 1:
+        case 2:
+            a.SetRegisterValue(ref, anyRegister(), 3);
+            break;
+        case 3:
+            a.SetRegisterSecondValue(ref, anyRegister(), 3);
+            break;
+        case 4:
+        case 5: {
+            const int compute = pick(2), first = pick(2), file = compute ? (first ? 0 : 1) : (first ? 2 : 3);
+            const std::string key = a.NormaliseVariableKey(ref, 3);
+            const bool wasHeld = held(a, key, file & 2, file & 1);
+            int reused = -1;
+            const std::string r = Alloc(a, compute, first, 3, ref, &reused);
+            ASSERT_EQ(reused, wasHeld ? 1 : 0) << ref << " at step " << step;
+            RegisterDescriptor d;
+            ParseRegisterName(r, &d);
+            if (reused) {
+                ASSERT_EQ(a.At(file, d.low).value.key(), key) << r << " at step " << step;
+            }
+            a.ReleaseRegister(r);
+            break;
+        }
+        case 6:
+            a.InvalidateVariable(ref);
+            break;
+        case 7:
+            a.ForgetRegisterValue(anyRegister());
+            break;
+        case 8:
+            switch (pick(4)) {
+            case 0:
+                a.InvalidateArrayElements("A");
+                break;
+            case 1:
+                a.InvalidateMemoryValues();
+                break;
+            case 2:
+                a.InvalidateIndexedByRegister(anyRegister(), "I");
+                break;
+            default:
+                a.InvalidateCachedValues();
+                break;
+            }
+            break;
+        case 9:
+            saved.push_back(std::make_unique<CRegisterBelegung_tiger>(a));
+            break;
+        case 10:
+            if (!saved.empty()) {
+                a.MergeState(saved.back().get());
+                saved.pop_back();
+            }
+            break;
+        default:
+            if (!saved.empty())
+                a.RestoreState(*saved[static_cast<size_t>(pick(static_cast<int>(saved.size())))]);
+            break;
+        }
+        check(a, step);
+    }
 }
 
 TEST_F(TigerRegs, SavingAroundCalls) {
