@@ -139,6 +139,10 @@ bool OneRegister(const LineList& l, int node) {
 
 // Code whose peak is `peak` fits where `node` stands.
 bool FitsBefore(HeldValues& held, int node, int peak) {
+    // At most the three registers are held: code that needs none fits
+    // anywhere, code that needs more than three nowhere.
+    if (peak <= 0) return true;
+    if (peak > 3) return false;
     return held.Before(node) + peak <= 3;
 }
 
