@@ -27,8 +27,15 @@ size_t NameTable::Probe(std::string_view name, uint32_t hash) const {
 }
 
 uint32_t NameTable::Recent(std::string_view name) const {
-    for (uint32_t index : recent_)
-        if (index != kNone && KeyText(index) == name) return index;
+    if (name.empty()) return kNone;
+    for (uint32_t index : recent_) {
+        if (index == kNone) continue;
+        // Numbered names of one length differ mostly in their last digit.
+        const Key& key = keys_[index];
+        if (key.length == name.size() && text_[key.offset + key.length - 1] == name.back() &&
+            KeyText(index) == name)
+            return index;
+    }
     return kNone;
 }
 

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -161,9 +160,15 @@ std::string IntegerLiteralToHex(const std::string& literal) {
         if (wrapped < 0) wrapped += 4294967296.0;
         value = static_cast<uint32_t>(wrapped);
     }
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%x", value);
-    return buffer;
+    // As "%x" writes it, without going through the formatter.
+    char buffer[8];
+    char* end = buffer + sizeof buffer;
+    char* p = end;
+    do {
+        *--p = "0123456789abcdef"[value & 0xF];
+        value >>= 4;
+    } while (value != 0);
+    return std::string(p, end);
 }
 
 void CutRemComment(std::string& line) {

@@ -153,28 +153,39 @@ int ShortestChainLength(int32_t value) {
     return n;
 }
 
-Bytes PrefixChain(int32_t value, uint8_t function, int length) {
+namespace {
+
+// The chain of `length` bytes into `chain`; returns the length.
+int WriteChain(uint8_t (&chain)[8], int32_t value, uint8_t function, int length) {
     if (length < 1 || length > 8 || (value < 0 && length < 2)) RaiseCompileError(1);
-    Bytes chain;
-    chain.reserve(static_cast<size_t>(length));
+    int n = 0;
     if (length == 1) {
-        chain.push_back(static_cast<uint8_t>(function + (value & 0xF)));
-        return chain;
+        chain[n++] = static_cast<uint8_t>(function + (value & 0xF));
+        return n;
     }
     const int top = 4 * (length - 1);
     if (value >= 0)
-        chain.push_back(static_cast<uint8_t>(0x20 + (static_cast<uint32_t>(value) >> top)));
+        chain[n++] = static_cast<uint8_t>(0x20 + (static_cast<uint32_t>(value) >> top));
     else
-        chain.push_back(static_cast<uint8_t>(0x60 + ((~static_cast<uint32_t>(value)) >> top)));
+        chain[n++] = static_cast<uint8_t>(0x60 + ((~static_cast<uint32_t>(value)) >> top));
     for (int k = length - 2; k >= 1; --k)
-        chain.push_back(static_cast<uint8_t>(0x20 + ((value >> (4 * k)) & 0xF)));
-    chain.push_back(static_cast<uint8_t>(function + (value & 0xF)));
-    return chain;
+        chain[n++] = static_cast<uint8_t>(0x20 + ((value >> (4 * k)) & 0xF));
+    chain[n++] = static_cast<uint8_t>(function + (value & 0xF));
+    return n;
+}
+
+} // namespace
+
+Bytes PrefixChain(int32_t value, uint8_t function, int length) {
+    uint8_t chain[8];
+    const int n = WriteChain(chain, value, function, length);
+    return Bytes(chain, chain + n);
 }
 
 void EncodeTransputerInstruction(Bytes& out, int32_t value, uint8_t function) {
-    const Bytes chain = PrefixChain(value, function, ShortestChainLength(value));
-    out.insert(out.end(), chain.begin(), chain.end());
+    uint8_t chain[8];
+    const int n = WriteChain(chain, value, function, ShortestChainLength(value));
+    out.insert(out.end(), chain, chain + n);
 }
 
 int WriteTransputerInstructionAt(Bytes& code, int position, int32_t value, uint8_t function) {

@@ -79,6 +79,12 @@ std::string LongArithmetic(const std::unique_ptr<CAusdruck>& op, std::string hig
     return op->EmitLongArithmetic(high, low, left.get(), right.get());
 }
 
+// `code` and `more`, without the copy of `code` that "code + more" makes.
+std::string Appended(std::string code, const std::string& more) {
+    code += more;
+    return code;
+}
+
 // Reduces every operator of `level` (leftmost first) into a temporary.
 void ReduceLevel(TokenList& tokens, std::string& code, int processorCode, int* type,
                  std::initializer_list<const char*> level) {
@@ -158,24 +164,26 @@ std::string ReduceExpressionTokens(TokenList& tokens, std::string code, int proc
     const bool isLong = *type == 4;
     if (tokens.size() == 1 && isLong) {
         if (!IsOperand(tokens.front())) RaiseCompileError(8);
-        return code + tokens.front()->EmitLoadStore(high, low);
+        return Appended(std::move(code), tokens.front()->EmitLoadStore(high, low));
     }
-    if (tokens.size() == 1) return code + Operand(tokens.front(), *type);
+    if (tokens.size() == 1) return Appended(std::move(code), Operand(tokens.front(), *type));
     if (tokens.size() == 3) {
         auto it = tokens.begin();
-        if (isLong) return code + LongArithmetic(*std::next(it), high, low, *it, *std::next(it, 2));
+        if (isLong)
+            return Appended(std::move(code),
+                            LongArithmetic(*std::next(it), high, low, *it, *std::next(it, 2)));
         code += Operand(*it, *type);
         code += Operand(*std::next(it, 2), *type);
-        return code + Operator(*std::next(it), *type);
+        return Appended(std::move(code), Operator(*std::next(it), *type));
     }
     ReduceLevel(tokens, code, processorCode, type, {"^"});
     ReduceLevel(tokens, code, processorCode, type, {"*", "/"});
     auto it = tokens.begin();
     if (tokens.size() == 1 && isLong) {
         if (!IsOperand(*it)) RaiseCompileError(8);
-        return code + (*it)->EmitLoadStore(high, low);
+        return Appended(std::move(code), (*it)->EmitLoadStore(high, low));
     }
-    if (tokens.size() == 1) return code + Operand(*it, *type);
+    if (tokens.size() == 1) return Appended(std::move(code), Operand(*it, *type));
     auto op = std::next(it);
     auto right = std::next(op);
     if (right == tokens.end()) RaiseCompileError(8);
@@ -213,28 +221,30 @@ std::string CompileExpression(std::string text, int processorCode, int* type, co
         tokens.push_back(std::make_unique<CAusdruck>(t, type, processorCode));
     };
 
-    std::string rest = text;
+    // A view that moves along the text: copying the rest per token costs the
+    // square of a long line.
+    std::string_view rest = text;
     while (!rest.empty()) {
         size_t p = rest.find_first_of(kDelimiters);
-        if (p == std::string::npos) {
-            add(rest);
+        if (p == std::string_view::npos) {
+            add(std::string(rest));
             break;
         }
         // The sign of an exponent belongs to its constant (1E-5).
         if (p > 0 && p == rest.find_first_of("+-") && rest[p - 1] == 'E' &&
             std::isdigit(static_cast<unsigned char>(rest[0]))) {
             p = rest.find_first_of(kDelimiters, p + 1);
-            if (p == std::string::npos) {
-                add(rest);
+            if (p == std::string_view::npos) {
+                add(std::string(rest));
                 break;
             }
         }
-        const std::string t = rest.substr(0, p);
+        const std::string t(rest.substr(0, p));
         const char delimiter = rest[p];
         if (delimiter == '(') {
             const auto builtin = g_FunctionMap.find(t);
             if (builtin != g_FunctionMap.end()) {
-                const std::string call = CallText(rest);
+                const std::string call = CallText(std::string(rest));
                 const int r = builtin->second->m_ResultType;
                 if (call == whole && r == 3 && *type == 3) return code + builtin->second->Generate(call);
                 if (r != 3 && r != 4 && r != 5) RaiseCompileError(1);
@@ -246,13 +256,13 @@ std::string CompileExpression(std::string text, int processorCode, int* type, co
                 if (r == 4) code += "\nstl LLN" + temp.plain + "U\n" + "\nstl LLN" + temp.plain + "O\n";
                 if (r == 5) code += "\nldlp KLN" + temp.plain + "\nfpstnlsn\n";
                 add(temp.plain);
-                rest = TrimLeadingBlanks(rest.substr(call.size()));
+                rest = TrimLeadingBlanksView(rest.substr(call.size()));
                 continue;
             }
         }
         if (!t.empty()) add(t);
         add(std::string(1, delimiter));
-        rest = TrimLeadingBlanks(rest.substr(p + 1));
+        rest = TrimLeadingBlanksView(rest.substr(p + 1));
     }
     if (tokens.empty()) RaiseCompileError(8);
     // On the T2 8000 is an INTEGER only as -32768: a unary minus (at the

@@ -553,6 +553,14 @@ bool SplitAsmLinesForFpu() {
     bool any = false;
     for (std::string& element : g_AsmLines) {
         if (element.empty()) continue;
+        // Most elements are one line already: moved, not copied.
+        if (element.find('\n') == std::string::npos) {
+            if (StartsWith(element, " ")) element.erase(0, element.find_first_not_of(" \t\r\v\f"));
+            if (element.empty()) continue;
+            any = any || StartsWith(element, "fp");
+            out.push_back(std::move(element));
+            continue;
+        }
         element.push_back('\n');
         size_t start = 0;
         for (size_t end = element.find('\n'); end != std::string::npos;

@@ -16,6 +16,8 @@
 #include "preprocessor.h"
 
 #include <cstdio>
+#include <string_view>
+#include <unordered_map>
 
 namespace transputer {
 
@@ -146,9 +148,18 @@ Bytes AssembleListing(const BuildContext& context, int processorCode, int& count
     Bytes body, bytes;
     // Generated code has a label about every ten lines.
     g_AsmState.Labels.Reserve(g_AsmLines.size() / 8);
+    // The mnemonics by hash: the ordered map compares a line's mnemonic with
+    // a dozen others.
+    std::unordered_map<std::string_view, CBtocken*> tokens;
+    tokens.reserve(g_StatementMap.size());
+    for (const auto& [name, token] : g_StatementMap)
+        tokens.emplace(name, token.get());
+    std::string copy;
     for (std::string& element : g_AsmLines) {
         ForEachLine(element, [&](std::string_view text) {
-            const std::string line(text);
+            // Most elements are one line: no copy of those.
+            if (text.size() != element.size()) copy.assign(text);
+            const std::string& line = text.size() == element.size() ? element : copy;
             // The generators may leave a blank before a line break.
             if (line.find_first_not_of(' ') == std::string::npos || IsKnownMarker(line)) return;
             if (IsTypeLetter(line[0])) {
@@ -167,9 +178,8 @@ Bytes AssembleListing(const BuildContext& context, int processorCode, int& count
                 }
                 return;
             }
-            const std::string mnemonic = line.substr(0, line.find(' '));
-            auto token = g_StatementMap.find(mnemonic);
-            if (token != g_StatementMap.end()) {
+            const auto token = tokens.find(std::string_view(line).substr(0, line.find(' ')));
+            if (token != tokens.end()) {
                 bytes.clear();
                 try {
                     token->second->AssembleLine(line, bytes, static_cast<int>(body.size()));

@@ -24,6 +24,8 @@ LineList::LineList(std::vector<std::string> lines) : lines_(std::move(lines)) {
 
 void LineList::BuildIndex() const {
     indexed_ = true;
+    // About one name a line.
+    postings_.reserve(links_.size() + links_.size() / 4);
     for (size_t k = 0; k < links_.size(); ++k)
         if (links_[k].alive) IndexNode(static_cast<int>(k));
 }
@@ -72,7 +74,14 @@ void LineList::IndexNode(int node) const {
     for (int k = 0; k < count; ++k) {
         const uint32_t index = names_.Intern(names[k]);
         if (index == referencing_.size()) referencing_.emplace_back();
-        referencing_[index].push_back({node, links_[size_t(node)].version});
+        Chain& chain = referencing_[index];
+        const int added = static_cast<int>(postings_.size());
+        postings_.push_back({node, links_[size_t(node)].version});
+        if (chain.last >= 0)
+            postings_[size_t(chain.last)].next = added;
+        else
+            chain.first = added;
+        chain.last = added;
     }
 }
 
@@ -117,13 +126,14 @@ int LineList::InsertBefore(int node, std::string text) {
     return id;
 }
 
-std::vector<int> LineList::References(int declaration, const std::string& name) const {
-    std::vector<int> refs;
+void LineList::References(int declaration, std::string_view name, std::vector<int>& refs) const {
+    refs.clear();
     if (!indexed_) BuildIndex();
     const uint32_t index = names_.Find(name);
-    if (index == NameTable::kNone) return refs;
+    if (index == NameTable::kNone) return;
     const double from = links_[size_t(declaration)].order;
-    for (const Posting& p : referencing_[index]) {
+    for (int k = referencing_[index].first; k >= 0; k = postings_[size_t(k)].next) {
+        const Posting& p = postings_[size_t(k)];
         const Link& link = links_[size_t(p.node)];
         if (link.alive && link.version == p.version && link.order > from) refs.push_back(p.node);
     }
@@ -131,7 +141,6 @@ std::vector<int> LineList::References(int declaration, const std::string& name) 
     auto byOrder = [this](int a, int b) { return links_[size_t(a)].order < links_[size_t(b)].order; };
     if (!std::is_sorted(refs.begin(), refs.end(), byOrder)) std::sort(refs.begin(), refs.end(), byOrder);
     refs.erase(std::unique(refs.begin(), refs.end()), refs.end());
-    return refs;
 }
 
 } // namespace transputer

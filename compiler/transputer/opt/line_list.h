@@ -57,7 +57,13 @@ public:
     void Observe(LineObserver* observer) { observer_ = observer; }
 
     // The live lines after `declaration` that reference `name`, in order.
-    std::vector<int> References(int declaration, const std::string& name) const;
+    std::vector<int> References(int declaration, std::string_view name) const {
+        std::vector<int> refs;
+        References(declaration, name, refs);
+        return refs;
+    }
+    // The same into `refs`, whose room is kept from one question to the next.
+    void References(int declaration, std::string_view name, std::vector<int>& refs) const;
 
 private:
     struct Link {
@@ -67,10 +73,15 @@ private:
         bool alive = true;
     };
     // A line that referenced a name when it was indexed, in the version of
-    // its text then: later rewrites are indexed anew.
+    // its text then: later rewrites are indexed anew. A name's postings are
+    // chained in one pool, oldest first, so that no name owns an array.
     struct Posting {
         int node = 0;
         uint32_t version = 0;
+        int next = -1;
+    };
+    struct Chain {
+        int first = -1, last = -1;
     };
     std::string& MutableText(int node) {
         const size_t k = size_t(node);
@@ -89,7 +100,8 @@ private:
     LineObserver* observer_ = nullptr;
     mutable bool indexed_ = false;
     mutable NameTable names_;
-    mutable std::vector<std::vector<Posting>> referencing_; // by name index
+    mutable std::vector<Chain> referencing_; // by name index
+    mutable std::vector<Posting> postings_;
 };
 
 // The lines a pass keeps, closed up over those it has read: no pass keeps

@@ -139,6 +139,10 @@ bool OneRegister(const LineList& l, int node) {
 
 // Code whose peak is `peak` fits where `node` stands.
 bool FitsBefore(HeldValues& held, int node, int peak) {
+    // At most the three registers are held: code that needs none fits
+    // anywhere, code that needs more than three nowhere.
+    if (peak <= 0) return true;
+    if (peak > 3) return false;
     return held.Before(node) + peak <= 3;
 }
 
@@ -254,6 +258,7 @@ bool FloatTemporaryRules(LineList& l, HeldValues& held, int declaration, const s
 void RemoveDeadVariablesAndTemporaries() {
     LineList l(std::move(g_AsmLines));
     HeldValues held(l);
+    std::vector<int> refs;
     bool repeat = true;
     while (repeat) {
         repeat = false;
@@ -264,8 +269,7 @@ void RemoveDeadVariablesAndTemporaries() {
                 i = l.Next(i);
                 continue;
             }
-            const std::string name = text.substr(3);
-            const std::vector<int> refs = l.References(i, name);
+            l.References(i, std::string_view(text).substr(3), refs);
             const int before = l.Prev(i);
             auto removedDeclaration = [&](std::initializer_list<int> nodes) {
                 RemoveAll(l, nodes);
