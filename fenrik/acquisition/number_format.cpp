@@ -183,6 +183,23 @@ constexpr FlagBytes kFlagBytes;
     return _mm256_add_epi16(digits, _mm256_set1_epi16(0x3030));
 }
 
+// The digits of each 32-bit lane below 10^8 (none for 0) as CountDigits
+// finds them from the bit width, here the exponent of the lane as a
+// single: from 2^24 on, where the single may round up, every width
+// guesses 7 digits or more, and 7 stays exact there.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i DigitsOfHalves(__m256i x) {
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256 single = _mm256_cvtepi32_ps(_mm256_max_epi32(x, one));
+    const __m256i width =
+        _mm256_sub_epi32(_mm256_srli_epi32(_mm256_castps_si256(single), 23), _mm256_set1_epi32(126));
+    // width < 2^15 in the low half of each lane: one 16-bit multiply.
+    const __m256i guess = _mm256_min_epi32(
+        _mm256_srli_epi32(_mm256_madd_epi16(width, _mm256_set1_epi32(1233)), 12), _mm256_set1_epi32(7));
+    const __m256i powers = _mm256_setr_epi32(1, 10, 100, 1000, 10000, 100000, 1000000, 10000000);
+    const __m256i below = _mm256_cmpgt_epi32(_mm256_permutevar8x32_epi32(powers, guess), x);
+    return _mm256_add_epi32(_mm256_add_epi32(guess, one), below);
+}
+
 [[gnu::target("avx2")]] void Avx2DigitsOfGroup(const uint32_t* words, const double* scales,
                                                const uint8_t* minDigits, size_t n, GroupDigits& out) {
     const __m256d signBit = _mm256_set1_pd(-0.0), limit = _mm256_set1_pd(9e15), half = _mm256_set1_pd(0.5);
@@ -227,21 +244,17 @@ constexpr FlagBytes kFlagBytes;
         const __m256i pair23 = _mm256_permute2x128_si256(first, second, 0x31);
         _mm256_store_si256(reinterpret_cast<__m256i*>(out.digits[k]), pair01);
         _mm256_store_si256(reinterpret_cast<__m256i*>(out.digits[k + 2]), pair23);
-        // Each value's digit count from its bit width (the exponent of s,
-        // at least 1) as CountDigits finds it, at least its column's.
-        const __m256i bits = _mm256_castpd_si256(_mm256_max_pd(s, one));
-        const __m128i width = _mm_sub_epi32(LowHalves(_mm256_srli_epi64(bits, 52)), _mm_set1_epi32(1022));
-        // width < 2^15 in the low half of each lane: one 16-bit multiply.
-        const __m128i guess = _mm_srli_epi32(_mm_madd_epi16(width, _mm_set1_epi32(1233)), 12);
-        const __m256d below = _mm256_cmp_pd(
-            s, _mm256_mask_i32gather_pd(zero, kPow10, guess, _mm256_cmp_pd(zero, zero, _CMP_EQ_OQ), 8),
-            _CMP_LT_OQ);
-        const __m128i belowLanes = LowHalves(_mm256_castpd_si256(below));
+        // Each value's digit count from its halves of eight digits (none
+        // for 0): the high half's and eight where it has any, else the low
+        // half's, at least its column's.
+        const __m256i halfDigits = DigitsOfHalves(eights);
+        const __m256i counts64 = _mm256_blendv_epi8(_mm256_srli_epi64(halfDigits, 32),
+                                                    _mm256_add_epi32(halfDigits, _mm256_set1_epi32(8)),
+                                                    _mm256_cmpgt_epi32(eights, _mm256_setzero_si256()));
         uint32_t least = 0;
         std::memcpy(&least, minDigits + k, 4);
         const __m128i counts =
-            _mm_max_epi32(_mm_add_epi32(_mm_add_epi32(guess, belowLanes), _mm_set1_epi32(1)),
-                          _mm_cvtepu8_epi32(_mm_cvtsi32_si128(int32_t(least))));
+            _mm_max_epi32(LowHalves(counts64), _mm_cvtepu8_epi32(_mm_cvtsi32_si128(int32_t(least))));
         const uint32_t countBytes =
             uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(counts, counts), counts)));
         std::memcpy(out.counts + k, &countBytes, 4);
