@@ -493,7 +493,6 @@ char* WriteChannelColumns(char* out, const uint32_t* words) {
 // between; the recorder's thread takes the lines one by one, as it takes
 // them without helpers, and formats the X column again where a header did.
 struct FormattedBlock {
-    std::vector<uint32_t> words;
     LineText text;                   // the lines are formatted here, and go to the writer as they are
     std::vector<size_t> xEnds, ends; // of each line's X column and of the line in text
 };
@@ -564,14 +563,17 @@ void FormatBlock(const LineRun& run, size_t b, FormattedBlock& f) {
     const int64_t first = run.from + int64_t(b) * run.scans;
     const int64_t count = std::min(run.scans, gRunTo.load(std::memory_order_relaxed) - first);
     const size_t n = R.stored.size();
-    Stage(f.words, first, count);
+    // The words are staged in a row of the thread's own, which stays in its
+    // cache from block to block; a row per block would come from memory.
+    thread_local std::vector<uint32_t> words;
+    Stage(words, first, count);
     f.text.Clear();
     f.xEnds.clear();
     f.ends.clear();
     for (int64_t i = 0; i < count; ++i) {
         char* start = f.text.Room(R.lineChars);
         char* x = WriteXColumn(start, first + i, run.firstCounter + (first - run.from) + i);
-        f.text.Done(WriteChannelColumns(x, f.words.data() + size_t(i) * n));
+        f.text.Done(WriteChannelColumns(x, words.data() + size_t(i) * n));
         f.xEnds.push_back(size_t(x - f.text.Data()));
         f.ends.push_back(f.text.Size());
     }
