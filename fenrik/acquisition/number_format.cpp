@@ -183,34 +183,57 @@ constexpr FlagBytes kFlagBytes;
     return _mm256_add_epi16(digits, _mm256_set1_epi16(0x3030));
 }
 
+// The digits of each 32-bit lane below 10^8 (none for 0) as CountDigits
+// finds them from the bit width, here the exponent of the lane as a
+// single: from 2^24 on, where the single may round up, every width
+// guesses 7 digits or more, and 7 stays exact there.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i DigitsOfHalves(__m256i x) {
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256 single = _mm256_cvtepi32_ps(_mm256_max_epi32(x, one));
+    const __m256i width =
+        _mm256_sub_epi32(_mm256_srli_epi32(_mm256_castps_si256(single), 23), _mm256_set1_epi32(126));
+    // width < 2^15 in the low half of each lane: one 16-bit multiply.
+    const __m256i guess = _mm256_min_epi32(
+        _mm256_srli_epi32(_mm256_madd_epi16(width, _mm256_set1_epi32(1233)), 12), _mm256_set1_epi32(7));
+    const __m256i powers = _mm256_setr_epi32(1, 10, 100, 1000, 10000, 100000, 1000000, 10000000);
+    const __m256i below = _mm256_cmpgt_epi32(_mm256_permutevar8x32_epi32(powers, guess), x);
+    return _mm256_add_epi32(_mm256_add_epi32(guess, one), below);
+}
+
 [[gnu::target("avx2")]] void Avx2DigitsOfGroup(const uint32_t* words, const double* scales,
                                                const uint8_t* minDigits, size_t n, GroupDigits& out) {
     const __m256d signBit = _mm256_set1_pd(-0.0), limit = _mm256_set1_pd(9e15), half = _mm256_set1_pd(0.5);
-    const __m256d one = _mm256_set1_pd(1), e8 = _mm256_set1_pd(1e8), perE8 = _mm256_set1_pd(1e-8);
+    const __m256d e8 = _mm256_set1_pd(1e8), perE8 = _mm256_set1_pd(1e-8);
     const __m256d zero = _mm256_setzero_pd();
     const __m256i byTenThousand = _mm256_set1_epi32(109951163); // 2^40 / 10^4, rounded up
     const __m256i tenThousand = _mm256_set1_epi32(10000);
     const __m256i k100 = Opaque16(100), k2559 = Opaque16(2559);
+    const __m256d twoTo52 = _mm256_set1_pd(0x1p52);
+    const __m128i e8Lanes = _mm_set1_epi32(100000000);
     for (size_t k = 0; k < n; k += 4) {
         const __m128 values = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words + k)));
         const __m256d scale = _mm256_loadu_pd(scales + k);
         const __m256d a = _mm256_mul_pd(_mm256_andnot_pd(signBit, _mm256_cvtps_pd(values)), scale);
         const __m256d ok =
             _mm256_and_pd(_mm256_cmp_pd(a, limit, _CMP_LT_OQ), _mm256_cmp_pd(scale, zero, _CMP_NEQ_OQ));
-        const __m256d whole = _mm256_round_pd(_mm256_and_pd(a, ok), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-        const __m256d up =
-            _mm256_and_pd(_mm256_cmp_pd(_mm256_sub_pd(_mm256_and_pd(a, ok), whole), half, _CMP_GE_OQ), one);
-        const __m256d s = _mm256_add_pd(whole, up);
-        // s / 10^8 from a product that may be one off, mended by the rest.
-        __m256d high = _mm256_round_pd(_mm256_mul_pd(s, perE8), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-        __m256d low = _mm256_sub_pd(s, _mm256_mul_pd(high, e8));
-        const __m256d under = _mm256_cmp_pd(low, zero, _CMP_LT_OQ);
-        high = _mm256_sub_pd(high, _mm256_and_pd(under, one));
-        low = _mm256_add_pd(low, _mm256_and_pd(under, e8));
-        const __m256d over = _mm256_cmp_pd(low, e8, _CMP_GE_OQ);
-        high = _mm256_add_pd(high, _mm256_and_pd(over, one));
-        low = _mm256_sub_pd(low, _mm256_and_pd(over, e8));
-        const __m128i h = _mm256_cvttpd_epi32(high), l = _mm256_cvttpd_epi32(low);
+        // A single times 10^d (d <= 8) is exact and lies either on a half
+        // or further from one than a rounding of a + 0.5 could move it;
+        // from 2^52 on it is whole.
+        const __m256d exact = _mm256_and_pd(a, ok);
+        const __m256d s = _mm256_blendv_pd(
+            exact, _mm256_round_pd(_mm256_add_pd(exact, half), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC),
+            _mm256_cmp_pd(exact, twoTo52, _CMP_LT_OQ));
+        // s / 10^8 from a product that may be one off, mended by the rest
+        // in whole numbers.
+        const __m256d high = _mm256_round_pd(_mm256_mul_pd(s, perE8), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+        __m128i h = _mm256_cvttpd_epi32(high),
+                l = _mm256_cvttpd_epi32(_mm256_sub_pd(s, _mm256_mul_pd(high, e8)));
+        const __m128i under = _mm_srai_epi32(l, 31);
+        h = _mm_add_epi32(h, under);
+        l = _mm_add_epi32(l, _mm_and_si128(under, e8Lanes));
+        const __m128i over = _mm_cmpgt_epi32(l, _mm_set1_epi32(99999999));
+        h = _mm_sub_epi32(h, over);
+        l = _mm_sub_epi32(l, _mm_and_si128(over, e8Lanes));
         // As in SixteenDigitsOfEach, two values in each half.
         const __m256i eights = _mm256_set_m128i(_mm_unpackhi_epi32(h, l), _mm_unpacklo_epi32(h, l));
         const __m256i evens = _mm256_srli_epi64(_mm256_mul_epu32(eights, byTenThousand), 40);
@@ -227,21 +250,17 @@ constexpr FlagBytes kFlagBytes;
         const __m256i pair23 = _mm256_permute2x128_si256(first, second, 0x31);
         _mm256_store_si256(reinterpret_cast<__m256i*>(out.digits[k]), pair01);
         _mm256_store_si256(reinterpret_cast<__m256i*>(out.digits[k + 2]), pair23);
-        // Each value's digit count from its bit width (the exponent of s,
-        // at least 1) as CountDigits finds it, at least its column's.
-        const __m256i bits = _mm256_castpd_si256(_mm256_max_pd(s, one));
-        const __m128i width = _mm_sub_epi32(LowHalves(_mm256_srli_epi64(bits, 52)), _mm_set1_epi32(1022));
-        // width < 2^15 in the low half of each lane: one 16-bit multiply.
-        const __m128i guess = _mm_srli_epi32(_mm_madd_epi16(width, _mm_set1_epi32(1233)), 12);
-        const __m256d below = _mm256_cmp_pd(
-            s, _mm256_mask_i32gather_pd(zero, kPow10, guess, _mm256_cmp_pd(zero, zero, _CMP_EQ_OQ), 8),
-            _CMP_LT_OQ);
-        const __m128i belowLanes = LowHalves(_mm256_castpd_si256(below));
+        // Each value's digit count from its halves of eight digits (none
+        // for 0): the high half's and eight where it has any, else the low
+        // half's, at least its column's.
+        const __m256i halfDigits = DigitsOfHalves(eights);
+        const __m256i counts64 = _mm256_blendv_epi8(_mm256_srli_epi64(halfDigits, 32),
+                                                    _mm256_add_epi32(halfDigits, _mm256_set1_epi32(8)),
+                                                    _mm256_cmpgt_epi32(eights, _mm256_setzero_si256()));
         uint32_t least = 0;
         std::memcpy(&least, minDigits + k, 4);
         const __m128i counts =
-            _mm_max_epi32(_mm_add_epi32(_mm_add_epi32(guess, belowLanes), _mm_set1_epi32(1)),
-                          _mm_cvtepu8_epi32(_mm_cvtsi32_si128(int32_t(least))));
+            _mm_max_epi32(LowHalves(counts64), _mm_cvtepu8_epi32(_mm_cvtsi32_si128(int32_t(least))));
         const uint32_t countBytes =
             uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(counts, counts), counts)));
         std::memcpy(out.counts + k, &countBytes, 4);

@@ -377,10 +377,11 @@ const bool gStagingHasAvx2 = __builtin_cpu_supports("avx2");
 }
 #endif
 
-// The stored channels' words of `count` scans from `first`, scan by scan.
+// The stored channels' words of `count` scans from `first`, scan by scan,
+// and three words of room that a line's last group of four may read.
 void Stage(std::vector<uint32_t>& stage, int64_t first, int64_t count) {
     const size_t n = R.stored.size();
-    stage.resize(size_t(count) * n);
+    stage.resize(size_t(count) * n + 3);
     uint32_t* rows = stage.data();
 #if defined(__x86_64__) || defined(__i386__)
     if (gStagingHasAvx2 && R.bufferSamples > 0) {
@@ -457,18 +458,17 @@ void StoreRecords(int64_t FromScan, int64_t ToScan) {
 // line end. It depends on the words alone; the X column depends on the
 // lines and files before it. The digits of a few dozen values at a time,
 // then their texts, with each column's figures read from one small row.
+// The words past the line's last that its last group of four reads (the
+// next line's, or room) have the scale 0, which makes them digits of 0.
 char* WriteChannelColumns(char* out, const uint32_t* words) {
     using number_text::kGroupValues;
     number_text::GroupDigits g;
-    uint32_t w[kGroupValues + 3];
     const Column* columns = R.columns.data();
     const size_t total = R.columns.size();
     for (size_t first = 0; first < total; first += kGroupValues) {
         const size_t n = std::min(kGroupValues, total - first);
         const Column* c = columns + first;
-        // The words in a row that the last group's four values may read past.
-        std::memcpy(w, words + first, 4 * n);
-        std::memset(w + n, 0, sizeof w - 4 * n);
+        const uint32_t* w = words + first;
         number_text::DigitsOfGroup(w, R.scales.data() + first, R.minDigits.data() + first, n, g);
         const uint8_t* decimals = R.decimals.data() + first;
         for (size_t j = 0; j < n; ++j) {
@@ -493,7 +493,6 @@ char* WriteChannelColumns(char* out, const uint32_t* words) {
 // between; the recorder's thread takes the lines one by one, as it takes
 // them without helpers, and formats the X column again where a header did.
 struct FormattedBlock {
-    std::vector<uint32_t> words;
     LineText text;                   // the lines are formatted here, and go to the writer as they are
     std::vector<size_t> xEnds, ends; // of each line's X column and of the line in text
 };
@@ -564,14 +563,17 @@ void FormatBlock(const LineRun& run, size_t b, FormattedBlock& f) {
     const int64_t first = run.from + int64_t(b) * run.scans;
     const int64_t count = std::min(run.scans, gRunTo.load(std::memory_order_relaxed) - first);
     const size_t n = R.stored.size();
-    Stage(f.words, first, count);
+    // The words are staged in a row of the thread's own, which stays in its
+    // cache from block to block; a row per block would come from memory.
+    thread_local std::vector<uint32_t> words;
+    Stage(words, first, count);
     f.text.Clear();
     f.xEnds.clear();
     f.ends.clear();
     for (int64_t i = 0; i < count; ++i) {
         char* start = f.text.Room(R.lineChars);
         char* x = WriteXColumn(start, first + i, run.firstCounter + (first - run.from) + i);
-        f.text.Done(WriteChannelColumns(x, f.words.data() + size_t(i) * n));
+        f.text.Done(WriteChannelColumns(x, words.data() + size_t(i) * n));
         f.xEnds.push_back(size_t(x - f.text.Data()));
         f.ends.push_back(f.text.Size());
     }

@@ -336,7 +336,7 @@ TEST(NumberPattern, MillionsOfRandomValuesAsTheFormerFormatterWroteThem) {
 // at the widest vector width the processor has: every width writes each
 // column's text as its pattern does, whatever the group's length, the
 // columns' patterns (scale 0: the pattern writes the text itself) and the
-// values, edges and random singles alike.
+// values, edges and random singles alike, whatever words follow the group.
 TEST(NumberPattern, AGroupOfValuesHasItsPatternsTextsAtEveryVectorWidth) {
     const NumberPattern patterns[] = {NumberPattern("0.0000"),     NumberPattern("0"),
                                       NumberPattern("0.00000000"), NumberPattern("00.00"),
@@ -372,6 +372,10 @@ TEST(NumberPattern, AGroupOfValuesHasItsPatternsTextsAtEveryVectorWidth) {
                 scales[j] = column[j]->RoundingScale();
                 least[j] = uint8_t(column[j]->MinDigits());
             }
+            // Past the group, as on a recorded line, the next line's words
+            // with the scale 0.
+            for (size_t j = n; j < n + 3; ++j)
+                w[j] = words[(first + j) % words.size()];
             number_text::GroupDigits g;
             number_text::DigitsOfGroup(w, scales, least, n, g);
             for (size_t j = 0; j < n; ++j) {
