@@ -70,9 +70,17 @@ HeldValues::~HeldValues() {
     m_Lines.Observe(nullptr);
 }
 
-void HeldValues::Grow() {
-    if (m_At.size() < static_cast<size_t>(m_Lines.NodeCount()))
-        m_At.resize(static_cast<size_t>(m_Lines.NodeCount()));
+HeldValues::Line& HeldValues::At(int node) {
+    const size_t block = static_cast<size_t>(node) >> kBlockBits;
+    if (block >= m_Blocks.size()) m_Blocks.resize(block + 1);
+    if (!m_Blocks[block]) m_Blocks[block] = std::make_unique<Line[]>(size_t{1} << kBlockBits);
+    return m_Blocks[block][static_cast<size_t>(node) & ((size_t{1} << kBlockBits) - 1)];
+}
+
+HeldValues::Line* HeldValues::Known(int node) const {
+    const size_t block = static_cast<size_t>(node) >> kBlockBits;
+    if (block >= m_Blocks.size() || !m_Blocks[block]) return nullptr;
+    return &m_Blocks[block][static_cast<size_t>(node) & ((size_t{1} << kBlockBits) - 1)];
 }
 
 HeldValues::Line& HeldValues::Stepped(int node) {
@@ -90,7 +98,6 @@ HeldValues::Line& HeldValues::Stepped(int node) {
 
 int HeldValues::Before(int node) {
     if (node < 0) return 0;
-    Grow();
     // Walk until a line whose walk in the shape there is known, or the walk
     // ends, or twice the look-ahead: the lines of the first half then know
     // theirs too.
@@ -147,9 +154,10 @@ int HeldValues::Before(int node) {
 
 void HeldValues::DropBehind(int node, bool ownLine) {
     for (int n = node; n >= 0; n = m_Lines.Prev(n), ownLine = false) {
-        if (static_cast<size_t>(n) >= m_At.size()) return;
+        Line* line = Known(n);
+        if (!line) return;
         bool dropped = false;
-        for (Walk& w : m_At[static_cast<size_t>(n)].walks) {
+        for (Walk& w : line->walks) {
             if (w.known > 0 && (ownLine || w.followsNext)) {
                 w.known = 0;
                 dropped = true;
@@ -161,7 +169,7 @@ void HeldValues::DropBehind(int node, bool ownLine) {
 }
 
 void HeldValues::TextChanged(int node) {
-    if (static_cast<size_t>(node) < m_At.size()) m_At[static_cast<size_t>(node)].stepKnown = false;
+    if (Line* line = Known(node)) line->stepKnown = false;
     DropBehind(node, true);
 }
 

@@ -8,6 +8,7 @@
 #include "transputer/opt/line_list.h"
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -59,16 +60,19 @@ private:
         bool stepKnown = false, ends = false;
         Walk walks[kShapes];
     };
-    Line& At(int node) { return m_At[static_cast<size_t>(node)]; }
-    // Sized for every node, so that no line moves while a walk is read.
-    void Grow();
+    // The lines in blocks made when a walk first comes by: most listings
+    // are walked in a few places only, and a block never moves.
+    static constexpr int kBlockBits = 10;
+    Line& At(int node);
+    // Null when no walk came by.
+    Line* Known(int node) const;
     Line& Stepped(int node);
     // Drops the walks that read past `node` and those before that rely on them.
     void DropBehind(int node, bool ownLine);
 
     LineList& m_Lines;
     int m_Look;
-    std::vector<Line> m_At;
+    std::vector<std::unique_ptr<Line[]>> m_Blocks;
     struct Stop {
         int node, shape, reads;
     };
