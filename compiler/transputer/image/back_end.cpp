@@ -31,7 +31,8 @@ bool IsTypeLetter(char c) {
 }
 
 // Lines the front end and the optimiser leave as markers.
-bool IsKnownMarker(const std::string& line) {
+bool IsKnownMarker(std::string_view line) {
+    // As views, told apart by their lengths before any byte is compared.
     return line == "PRI_HIGH" || line == "PRI_LOW" || line == "InitEnd" || line == "opt_calc_on" ||
            line == "opt_calc_off";
 }
@@ -190,7 +191,7 @@ Bytes AssembleListing(const BuildContext& context, int processorCode, int& count
                 body.insert(body.end(), bytes.begin(), bytes.end());
             } else if (line.starts_with("MA")) {
                 DefineLabel(line, static_cast<int>(body.size()));
-            } else if (line == "@FINISHPOINTER") {
+            } else if (std::string_view(line) == "@FINISHPOINTER") {
                 SetFinishEntry(static_cast<int>(body.size()));
             } else {
                 WarnDroppedLine(context, line);
