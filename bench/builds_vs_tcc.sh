@@ -8,7 +8,8 @@
 # before and after. Choose with the variables (blank-separated):
 #   TARGETS (P2 P5 P8 P9 P10 P11; P2 and P4 build the processes without
 #   floats), LEVELS (0 1 2), SHAPES (straight ifchain mixed sums nested),
-#   SIZES (10000 50000), DEEP (40:500, TERMS:LINES: deepsums processes of
+#   SIZES (10000 50000; 10000 15000 for P9 and P10, whose files hold no
+#   more; a size too large for a target's file is reduced for it), DEEP (40:500, TERMS:LINES: deepsums processes of
 #   LINES sums of TERMS terms each, the most that fit a SHARC file), RUNS,
 #   TCC (tcc).
 set -euo pipefail
@@ -20,7 +21,6 @@ command -v "$tcc" >/dev/null || { echo "no tcc ($tcc)" >&2; exit 2; }
 read -ra targets <<<"${TARGETS:-P2 P5 P8 P9 P10 P11}"
 read -ra levels <<<"${LEVELS:-0 1 2}"
 read -ra shapes <<<"${SHAPES:-straight ifchain mixed sums nested}"
-read -ra sizes <<<"${SIZES:-10000 50000}"
 read -ra deep <<<"${DEEP:-40:500}"
 runs=${RUNS:-9}
 work=$(mktemp -d)
@@ -31,7 +31,8 @@ export XDG_CONFIG_HOME="$work/conf" XDG_CONFIG_DIRS="$work/none" LC_ALL=C
 
 # pairs RUNS DIR A... -- B...: A and B in turn in DIR, one warm-up each;
 # prints A's and B's median CPU seconds and the medians of the pairwise
-# CPU and wall ratios A / B. A failing A or B ends the bench.
+# CPU and wall ratios A / B. A failing A or B stops that pair with a note
+# (and status 1); the bench goes on with the next and ends with status 1.
 pairs() {
     python3 - "$@" <<'EOF'
 import os, statistics, subprocess, sys, time
@@ -45,7 +46,8 @@ def run(cmd):
     _, status, use = os.wait4(p.pid, 0)
     wall = time.monotonic() - t0
     if status != 0:
-        sys.exit("failed (%d): %s" % (status, " ".join(cmd)))
+        print("not built (status %d): %s" % (os.waitstatus_to_exitcode(status), " ".join(cmd)))
+        sys.exit(1)
     return use.ru_utime + use.ru_stime, wall
 run(a), run(b)
 ca, cb, rc, rw = [], [], [], []
@@ -65,15 +67,30 @@ one() { # target level shape lines [depth]
     local dir="$work/$target-$level-$shape-$lines-$depth" ints=()
     [ "$target" = P2 ] || [ "$target" = P4 ] && ints=(--integers)
     mkdir -p "$dir"
-    "$gen" "$shape" "$lines" "$level" $depth "${ints[@]}" >"$dir/p.bas"
-    "$gen" "$shape" "$lines" "$level" $depth "${ints[@]}" --c >"$dir/p.c"
-    local name=$shape
+    local name=$shape note=""
     [ -n "$depth" ] && name="$shape$depth"
-    printf '%-5s %2s %-12s %7s %s\n' "$target" "$level" "$name" "$lines" \
-        "$(pairs "$runs" "$dir" "$orvel" p.bas /M "/$target" -- "$tcc" -o p.x p.c)"
+    # A process too large for the target's file ("error 40") is cut down by
+    # quarters until it fits, and the line says from what.
+    while :; do
+        "$gen" "$shape" "$lines" "$level" $depth "${ints[@]}" >"$dir/p.bas"
+        (cd "$dir" && "$orvel" p.bas /M "/$target" >/dev/null 2>&1) && break
+        grep -qs "error 40:" "$dir/p.ERR" && [ "$lines" -ge 200 ] || break
+        [ -n "$note" ] || note="  (reduced from $lines: larger does not fit a $target file)"
+        lines=$((lines * 3 / 4))
+    done
+    "$gen" "$shape" "$lines" "$level" $depth "${ints[@]}" --c >"$dir/p.c"
+    local result
+    result=$(pairs "$runs" "$dir" "$orvel" p.bas /M "/$target" -- "$tcc" -o p.x p.c) || unbuilt=1
+    printf '%-5s %2s %-12s %7s %s%s\n' "$target" "$level" "$name" "$lines" "$result" "$note"
     rm -rf "$dir"
 }
+unbuilt=0
 for target in "${targets[@]}"; do
+    case $target in
+    P9 | P10) default_sizes="10000 15000" ;;
+    *) default_sizes="10000 50000" ;;
+    esac
+    read -ra sizes <<<"${SIZES:-$default_sizes}"
     for level in "${levels[@]}"; do
         for lines in "${sizes[@]}"; do
             for shape in "${shapes[@]}"; do
@@ -86,3 +103,4 @@ for target in "${targets[@]}"; do
     done
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+exit "$unbuilt"

@@ -450,9 +450,38 @@ std::string CompileAsInteger(const std::string& expression, const std::string& t
 
 namespace {
 
+// The outermost integer compile of a text that can give no warning: its dry
+// run is the compile itself where it found an integer, took no label and left
+// nothing behind, since the compile then starts from the dry run's state.
+// `dataType` is the dry run's type, or -1 where none was made here.
+bool CompiledByDryRun(const std::string& expression, const std::string& target, int processorCode,
+                      std::string& code, int& dataType) {
+    dataType = -1;
+    if (t_DryRuns != 0 || t_DryRunResults.contains(expression) ||
+        expression.find_first_of("/^") != std::string::npos || expression.find("@TEXT@") != std::string::npos)
+        return false;
+    const CompileState before = CompileState::Now();
+    const int labels = g_InternalLabelCounter;
+    dataType = kTypeInteger_adsp;
+    CompileState after;
+    DryRun([&] {
+        code = CompileExpression_adsp(expression, target, processorCode, dataType);
+        after = CompileState::Now();
+    });
+    t_DryRunResults[expression] = {processorCode, dataType, g_InternalLabelCounter - labels};
+    if (dataType == kTypeFloat_adsp || dataType == kTypeDouble_adsp || g_InternalLabelCounter != labels ||
+        CompileState::Now() != before)
+        return false;
+    after.warningsEnabled = before.warningsEnabled;
+    after.Restore();
+    return true;
+}
+
 std::string CompileIntegerOnce(const std::string& expression, const std::string& target, int processorCode) {
     IntegerCompileScope scope;
-    const int dataType = DryRunType(expression, target, processorCode);
+    int dataType;
+    if (std::string code; CompiledByDryRun(expression, target, processorCode, code, dataType)) return code;
+    if (dataType < 0) dataType = DryRunType(expression, target, processorCode);
     if (t_DryRuns == 0) return CompileAsInteger(expression, target, processorCode, dataType);
     // The dry run of a nested built-in compiles each argument below it again:
     // once per text and state, each level costs one level.
