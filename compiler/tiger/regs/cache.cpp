@@ -15,9 +15,7 @@
 #include <bit>
 #include <cctype>
 #include <cstdlib>
-#include <deque>
 #include <optional>
-#include <unordered_map>
 
 namespace {
 
@@ -111,17 +109,8 @@ std::string WithAnyElementIndexes(const std::string& reference) {
     return out;
 }
 
-// Every key the build has cached: its number is its place in the table
-// times two, plus one when it has an index (0 is ""). The numbers stay valid
-// for the whole run, so a copied allocator needs no table of its own.
-struct KeyTable {
-    std::deque<std::string> texts{std::string()};
-    std::unordered_map<std::string, int> numbers{{std::string(), 0}};
-};
-
-KeyTable& Keys() {
-    static KeyTable table;
-    return table;
+TigerKeyTable& Keys() {
+    return g_RegsState_tiger.keys;
 }
 
 } // namespace
@@ -133,7 +122,7 @@ const std::string& CRegisterBelegung_tiger::KeyText(int id) {
 }
 
 int CRegisterBelegung_tiger::InternKey(const std::string& key) {
-    KeyTable& table = Keys();
+    TigerKeyTable& table = Keys();
     const int id = static_cast<int>(table.texts.size() * 2) + (key.find('[') != std::string::npos ? 1 : 0);
     auto [it, added] = table.numbers.try_emplace(key, id);
     if (added) table.texts.push_back(key);
@@ -141,7 +130,7 @@ int CRegisterBelegung_tiger::InternKey(const std::string& key) {
 }
 
 int CRegisterBelegung_tiger::FindKey(const std::string& key) {
-    const KeyTable& table = Keys();
+    const TigerKeyTable& table = Keys();
     auto it = table.numbers.find(key);
     return it == table.numbers.end() ? -1 : it->second;
 }

@@ -7,7 +7,19 @@
 
 #include <deque>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
+
+// Every key the build has cached: its number is its place in the table
+// times two, plus one when it has an index (0 is ""). The numbers stay valid
+// for the whole build, so a copied allocator needs no table of its own; the
+// reset empties it, so a long session does not keep every build's keys.
+struct TigerKeyTable {
+    std::deque<std::string> texts{std::string()};
+    std::unordered_map<std::string, int> numbers{{std::string(), 0}};
+    bool operator==(const TigerKeyTable&) const = default;
+};
 
 struct TigerRegsState {
     // The allocator of the code being compiled (owned here while it is live).
@@ -19,6 +31,7 @@ struct TigerRegsState {
     std::deque<CRegisterBelegung_tiger*> selectAllocators;
     // Counts the declaration and statement lines of the build.
     int lineStamp = 0;
+    TigerKeyTable keys;
     bool operator==(const TigerRegsState&) const = default;
 };
 extern TigerRegsState g_RegsState_tiger;

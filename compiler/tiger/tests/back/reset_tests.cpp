@@ -57,6 +57,30 @@ TEST_F(TigerReset, EveryStageIsFreshAfterEveryBuild) {
         }
 }
 
+// The allocator's key table belongs to one build: a long session keeps no
+// keys of earlier builds, and a second build of the same source in the same
+// process writes the same image.
+TEST_F(TigerReset, TheKeysGoWithTheResetAndABuildAgainWritesTheSameImage) {
+    const std::string source = "DIM A AS INTEGER\nDIM B[4] AS FLOAT\nEVENT:\n  A = A + 1\n"
+                               "  IF (A > 5) THEN\n    B[A] = B[1] * 2\n  ENDIF\n  PAR_1 = A\n";
+    const CompilerTarget target = TigerTarget();
+    std::string first;
+    for (int round : {0, 1}) {
+        SCOPED_TRACE(round);
+        const BuildResult result = target.build(BuildContext{WholeBuild("again", source, 1)});
+        ASSERT_TRUE(result.ok);
+        EXPECT_NE(CRegisterBelegung_tiger::FindKey("@ILN@2A"), -1);
+        std::string image;
+        EXPECT_TRUE(port::ReadFileBytes(result.outputFile, image));
+        target.reset();
+        EXPECT_EQ(CRegisterBelegung_tiger::FindKey("@ILN@2A"), -1);
+        if (round == 0)
+            first = image;
+        else
+            EXPECT_EQ(image, first);
+    }
+}
+
 TEST_F(TigerReset, AGermanBuildSpeaksGermanAndTheNextStartsFresh) {
     // A warning of the statement compiler and an error with its file line.
     const struct {
