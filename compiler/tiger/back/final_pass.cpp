@@ -33,6 +33,24 @@ bool HoldsAfterFirst(const std::string& text, std::string_view part) {
     const size_t p = text.find(part);
     return p != std::string::npos && p > 0;
 }
+// HoldsAfterFirst(RemoveBlanks(raw), part) without the copy: most lines hold
+// no part, and the passes ask it of every line.
+bool HoldsAfterFirstWithoutBlanks(std::string_view raw, std::string_view part) {
+    for (size_t at = raw.find(part[0]); at != std::string_view::npos; at = raw.find(part[0], at + 1)) {
+        size_t r = at, k = 0;
+        while (k < part.size() && r < raw.size()) {
+            if (raw[r] == ' ')
+                ++r;
+            else if (raw[r] == part[k])
+                ++r, ++k;
+            else
+                break;
+        }
+        // The first place; after the first character when one other than a blank comes before it.
+        if (k == part.size()) return raw.find_first_not_of(' ') < at;
+    }
+    return false;
+}
 
 struct SectionKind {
     int type;
@@ -136,15 +154,14 @@ void SplitLinesAndStripComments_tiger(std::vector<std::string>& lines) {
 }
 
 void InsertPassBeforeBankStore_tiger(std::vector<std::string>& lines, int /*processorCode*/) {
-    std::vector<std::string> out;
-    out.reserve(lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) {
-        out.push_back(lines[i]);
-        const std::string s = RemoveBlanks(lines[i]);
-        if (!HoldsAfterFirst(s, "//@INTERN@DATALESEN@SDRAM_BANK") &&
-            !HoldsAfterFirst(s, "//@INTERN@LESEN@EXTERNE_BANK"))
+    // The lines after which a PASS goes, found first: mostly there are none,
+    // and then no line is copied.
+    std::vector<std::pair<size_t, std::string>> passes;
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (!HoldsAfterFirstWithoutBlanks(lines[i], "//@INTERN@DATALESEN@SDRAM_BANK") &&
+            !HoldsAfterFirstWithoutBlanks(lines[i], "//@INTERN@LESEN@EXTERNE_BANK"))
             continue;
-        if (i + 1 >= lines.size()) continue;
+        const std::string s = RemoveBlanks(lines[i]);
         const std::string n = RemoveBlanks(lines[i + 1]);
         if (n.empty() || !Holds(n, "[") || !HoldsAfterFirst(n, "]=")) continue;
         const std::string p = s.substr(0, s.find('='));
@@ -152,7 +169,15 @@ void InsertPassBeforeBankStore_tiger(std::vector<std::string>& lines, int /*proc
         const size_t semicolon = q.find(';');
         q = semicolon == std::string::npos ? std::string() : q.substr(0, semicolon);
         if (p == q && !p.empty() && (p[0] == 'X' || p[0] == 'Y'))
-            out.push_back(p + " = PASS " + p.substr(1) + ";;\n");
+            passes.emplace_back(i, p + " = PASS " + p.substr(1) + ";;\n");
+    }
+    if (passes.empty()) return;
+    std::vector<std::string> out;
+    out.reserve(lines.size() + passes.size());
+    auto pass = passes.begin();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        out.push_back(std::move(lines[i]));
+        if (pass != passes.end() && pass->first == i) out.push_back(std::move((pass++)->second));
     }
     lines = std::move(out);
 }
@@ -689,8 +714,8 @@ bool LineSetsBlockFlags_tiger(const std::string& line, int x) {
 void GuardSlowLoads_tiger(std::vector<std::string>& text, int processorCode) {
     GuardLines lines(text);
     while (lines.Next()) {
+        if (!HoldsAfterFirstWithoutBlanks(lines.Current(), "=[")) continue;
         const std::string s = port::ToUpperAscii(RemoveBlanks(lines.Current()));
-        if (!HoldsAfterFirst(s, "=[")) continue;
         std::string d = CutBeforeClose(s);
         const size_t intern = s.find("//@INTERN@");
         const std::string c = intern != std::string::npos && intern > 0 ? s.substr(intern) : std::string();

@@ -85,6 +85,9 @@ TEST(TigerFinalPass, PassGoesBetweenASlowBankLoadAndTheStoreOfItsRegister) {
         {{sdram, "XR5 = R5 + R6;;\n"}, {}},
         {{sdram, ""}, {}},
         {{store, sdram}, {}},
+        // The marker is read with the blanks left out.
+        {{"XR5 = [J3 + 0];; / /@INTERN @DATALESEN@SDRAM _BANK\n", store},
+         {"XR5 = [J3 + 0];; / /@INTERN @DATALESEN@SDRAM _BANK\n", "XR5 = PASS R5;;\n", store}},
     };
     for (const auto& c : cases) {
         Lines t = c.in;
@@ -362,6 +365,8 @@ TEST(TigerFinalPass, SlowLoadsGetTheirRegisterReadBeforeTheNextEvent) {
           "JUMP MA1;;\n"}},
         {{"DO, XR5 = [J3 + 0];;\n", "JUMP MA1;;\n"}, {"DO, XR5 = [J3 + 0];;\n", xPass, "JUMP MA1;;\n"}},
         {{load}, {}},
+        // Blanks between the "=" and the "[" are no matter.
+        {{"XR5 =   [J3 + 0];;\n", "JUMP MA1;;\n"}, {"XR5 =   [J3 + 0];;\n", xPass, "JUMP MA1;;\n"}},
     };
     for (const auto& c : cases) {
         Lines t = c.in;
