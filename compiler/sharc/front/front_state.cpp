@@ -5,6 +5,9 @@
 #include "port.h"
 #include "sharc/lib/library.h"
 
+#include <algorithm>
+#include <array>
+
 void DeleteImportedLibrary_adsp(CLibrary* library) {
     delete library;
 }
@@ -49,22 +52,42 @@ std::string AsmOriginKey_adsp(const std::string& instruction) {
     return key;
 }
 
+namespace {
+
+// What a character of generated code is to its line's key: 0 a key
+// character (upper-cased), 1 a blank, 2 the end of a key, 3 a comment's start.
+constexpr std::array<unsigned char, 256> kKeyClass = [] {
+    std::array<unsigned char, 256> t{};
+    t[' '] = t['\t'] = t['\r'] = 1;
+    t[';'] = t['\n'] = 2;
+    t['{'] = 3;
+    return t;
+}();
+
+} // namespace
+
 void RecordAsmLineOrigins_adsp(const std::string& code, const AsmLineOrigin_adsp& origin) {
     // Each key is written into one buffer as long as the code.
-    std::string buffer(code.size(), '\0');
+    thread_local std::string buffer;
+    if (buffer.size() < code.size()) buffer.resize(code.size());
     char* const begin = buffer.data();
     char* key = begin;
-    bool comment = false;
-    for (char c : code) {
-        if (comment) {
-            comment = c != '}';
-        } else if (c == '{') {
-            comment = true;
-        } else if (c == ';' || c == '\n') {
+    const size_t n = code.size();
+    for (size_t i = 0; i < n; ++i) {
+        const char c = code[i];
+        switch (kKeyClass[static_cast<unsigned char>(c)]) {
+        case 0:
+            *key++ = UpperAscii(c);
+            break;
+        case 2:
             EnterOrigin(std::string_view(begin, static_cast<size_t>(key - begin)), origin);
             key = begin;
-        } else if (!IsBlank(c)) {
-            *key++ = UpperAscii(c);
+            break;
+        case 3: // up to and with its "}", or the end
+            i = std::min(code.find('}', i + 1), n);
+            break;
+        default:
+            break;
         }
     }
     EnterOrigin(std::string_view(begin, static_cast<size_t>(key - begin)), origin);

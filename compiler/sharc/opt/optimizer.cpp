@@ -123,8 +123,7 @@ template <size_t N> void RunPassSchedule(const PassStep (&schedule)[N], PassCont
         if (step.when == When::Full && !c.full) continue;
         if (step.when == When::HighPriority && !c.highPriority) continue;
         if (step.pass == Pass::RemoveUnusedVariables) {
-            while (RemoveUnusedVariables_adsp()) {
-            }
+            RemoveUnusedVariables_adsp(); // sweeps until nothing more goes
             continue;
         }
         for (int s = 0; s < 3; ++s)

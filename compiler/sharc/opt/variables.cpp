@@ -197,21 +197,27 @@ void DeleteUses(VariableLines& lines, int s, int from, const std::string& name) 
 
 int RemoveUnusedVariables_adsp() {
     VariableLines lines;
-
+    // A variable that goes can free another (a longer name, a delay slot):
+    // the sweeps go on over the same lines, the gone ones marked, until one
+    // takes nothing.
     int result = 0;
-    for (int d = 0; d < lines.Places(0) && lines.InInitPart(d); ++d) {
-        if (!lines.Alive(0, d)) continue;
-        if (!lines.HasLiveAfter(d)) break;
-        const std::string_view text = lines.Bare(0, d);
-        if (!StartsWith(text, "@") || Contains(text, "[")) continue;
-        const std::string name(text.substr(0, text.find(';')));
-        if (name.size() < 2 || KeepsVariable(lines, 0, d, name) || KeepsVariable(lines, 1, 0, name) ||
-            KeepsVariable(lines, 2, 0, name) || KeepsVariable(lines, 3, 0, name))
-            continue;
-        DeleteUses(lines, 0, d, name);
-        DeleteUses(lines, 1, 0, name);
-        DeleteUses(lines, 2, 0, name);
-        result = 1;
+    for (bool removed = true; removed;) {
+        removed = false;
+        for (int d = 0; d < lines.Places(0) && lines.InInitPart(d); ++d) {
+            if (!lines.Alive(0, d)) continue;
+            if (!lines.HasLiveAfter(d)) break;
+            const std::string_view text = lines.Bare(0, d);
+            if (!StartsWith(text, "@") || Contains(text, "[")) continue;
+            const std::string name(text.substr(0, text.find(';')));
+            if (name.size() < 2 || KeepsVariable(lines, 0, d, name) || KeepsVariable(lines, 1, 0, name) ||
+                KeepsVariable(lines, 2, 0, name) || KeepsVariable(lines, 3, 0, name))
+                continue;
+            DeleteUses(lines, 0, d, name);
+            DeleteUses(lines, 1, 0, name);
+            DeleteUses(lines, 2, 0, name);
+            removed = true;
+            result = 1;
+        }
     }
     lines.Compact();
     return result;

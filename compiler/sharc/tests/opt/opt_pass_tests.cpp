@@ -426,6 +426,19 @@ TEST(UnusedVariables, WriteOnlyLocalsGo) {
     g_OptState_adsp = OptState_adsp{};
 }
 
+TEST(UnusedVariables, OneCallTakesWhatAGoneVariableFrees) {
+    // @ILN@LD@T is kept while the longer @ILN@LD@TEMP is stored; once that
+    // goes, T goes in the same call: the optimiser calls the pass once.
+    g_OptInitLines = {"@ILN@LD@T;", "@ILN@LD@TEMP;", "INITEND", "R1=0;"};
+    g_OptEventLines = {"@EVENTPOINTER;", "R2=01;", "DM(@ILN@LD@TEMP,I0)=R2;", "DM(@ILN@LD@T,I0)=R2;"};
+    g_OptFinishLines = {"@FINISHPOINTER;"};
+    EXPECT_EQ(RemoveUnusedVariables_adsp(), 1);
+    EXPECT_EQ(g_OptInitLines, (Lines{"INITEND", "R1=0;"}));
+    EXPECT_EQ(g_OptEventLines, (Lines{"@EVENTPOINTER;", "R2=01;"}));
+    EXPECT_EQ(RemoveUnusedVariables_adsp(), 0);
+    g_OptState_adsp = OptState_adsp{};
+}
+
 TEST(UnusedVariables, ManyVariablesGoTheSameWay) {
     // Forty more write-only locals: the pass looks the names up in an index.
     Lines init = {"@ILN@LD@T;", "@ILN@LD@TEMP;", "@ILN@LD@KEEP;"};
