@@ -72,6 +72,9 @@ void LineList::IndexNode(int node) const {
     std::string_view names[4];
     const int count = ReferencedNameViews(Text(node), names);
     for (int k = 0; k < count; ++k) {
+        // Short operands ("ldc 5") leave an empty name: no pool holds those,
+        // a question about it reads the lines instead.
+        if (names[k].empty()) continue;
         const uint32_t index = names_.Intern(names[k]);
         if (index == referencing_.size()) referencing_.emplace_back();
         Chain& chain = referencing_[index];
@@ -128,10 +131,27 @@ int LineList::InsertBefore(int node, std::string text) {
 
 void LineList::References(int declaration, std::string_view name, std::vector<int>& refs) const {
     refs.clear();
+    if (name.empty()) {
+        for (int n = links_[size_t(declaration)].next; n >= 0; n = links_[size_t(n)].next)
+            if (LineReferencesSymbol(Text(n), std::string(name))) refs.push_back(n);
+        return;
+    }
     if (!indexed_) BuildIndex();
-    const uint32_t index = names_.Find(name);
-    if (index == NameTable::kNone) return;
-    const double from = links_[size_t(declaration)].order;
+    // Each sweep asks again about the same declarations by the tail of their
+    // text: its index is kept with the line's version, and only for a name
+    // that is that tail.
+    const size_t d = size_t(declaration);
+    const std::string& text = Text(declaration);
+    const bool tail = text.size() >= 3 && name.data() == text.data() + 3 && name.size() == text.size() - 3;
+    if (tail && d >= nameOf_.size())
+        nameOf_.resize(std::max(links_.capacity(), d + 1), {NameTable::kNone, 0});
+    uint32_t index = tail ? nameOf_[d].index : NameTable::kNone;
+    if (index == NameTable::kNone || nameOf_[d].version != links_[d].version) {
+        index = names_.Find(name);
+        if (index == NameTable::kNone) return;
+        if (tail) nameOf_[d] = {index, links_[d].version};
+    }
+    const double from = links_[d].order;
     for (int k = referencing_[index].first; k >= 0; k = postings_[size_t(k)].next) {
         const Posting& p = postings_[size_t(k)];
         const Link& link = links_[size_t(p.node)];

@@ -102,6 +102,10 @@ private:
     mutable NameTable names_;
     mutable std::vector<Chain> referencing_; // by name index
     mutable std::vector<Posting> postings_;
+    struct NameOf {
+        uint32_t index = 0, version = 0;
+    };
+    mutable std::vector<NameOf> nameOf_; // by declaration node
 };
 
 // The lines a pass keeps, closed up over those it has read: no pass keeps

@@ -12,6 +12,7 @@
 #include "preprocessor.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace transputer {
 
@@ -78,7 +79,12 @@ int LineReferencesSymbol(const std::string& line, const std::string& name) {
 void SplitAssemblyLines() {
     size_t count = 0, breaks = 0;
     for (const std::string& element : g_AsmLines) {
-        const auto n = static_cast<size_t>(std::count(element.begin(), element.end(), '\n'));
+        // Found by memchr: most elements are one line, and the rest few.
+        size_t n = 0;
+        const char* end = element.data() + element.size();
+        for (const char* at = element.data();
+             (at = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)))) != nullptr; ++at)
+            ++n;
         count += n + 1;
         breaks += n;
     }

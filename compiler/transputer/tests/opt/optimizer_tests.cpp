@@ -174,6 +174,17 @@ TEST_F(OptimizerTest, LineListFollowsRewrittenAndInsertedLines) {
         EXPECT_TRUE(l.References(0, "Q").empty());
         EXPECT_EQ(l.Take(), (Lines{"ILNA", "stl ILNA", "ldl ILNB", "ldl ILAX[A]", "rev"}));
     }
+    // Asked by a declaration's own text, again after another name and after
+    // the declaration is rewritten; short operands name the empty name.
+    LineList d({"ILNA", "ldl ILNA", "ldc 5", "ILN", "ldc 7", "stl ILNA"});
+    auto tail = [&](int node) { return std::string_view(d.Text(node)).substr(3); };
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(d.References(0, tail(0)), (std::vector<int>{1, 5}));
+        EXPECT_TRUE(d.References(0, "Q").empty());
+        EXPECT_EQ(d.References(3, tail(3)), (std::vector<int>{4}));
+    }
+    d.SetText(0, "ILNQ");
+    EXPECT_TRUE(d.References(0, tail(0)).empty());
     LineList l({"ldc 1", "rev", "ldc 2", "rev"});
     l.Remove(1);
     l.Remove(3);
