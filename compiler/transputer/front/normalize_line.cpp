@@ -3,6 +3,7 @@
 #include "compile_error.h"
 #include "text_utils.h"
 
+#include <iterator>
 #include <string_view>
 
 namespace transputer {
@@ -90,13 +91,21 @@ bool ReplaceOperator(std::string& line) {
         {" AND ", "& "}, {"]AND ", "]&"}, {" OR ", "| "}, {"]OR ", "]|"}, {" XOR ", "% "}, {"]XOR ", "]%"},
         {"<>", "\xA7"},  {"<=", "$"},     {" [", "["},    {"[ ", "["},    {" ]", "]"},     {">=", "#"},
     };
-    for (const auto& rule : rules) {
-        const size_t at = line.find(rule.from);
-        if (at == std::string::npos) continue;
-        line.replace(at, rule.from.size(), rule.to);
-        return true;
+    // The first rule that matches anywhere, found in one walk over the line
+    // rather than one search per rule: all but a few lines match none.
+    constexpr size_t kRules = std::size(rules);
+    size_t first = kRules;
+    for (size_t k = 0; k + 1 < line.size(); ++k) {
+        const char c = line[k];
+        if (c != ' ' && c != ']' && c != '<' && c != '[' && c != '>') continue;
+        const std::string_view at = std::string_view(line).substr(k);
+        for (size_t r = 0; r < first; ++r)
+            if (rules[r].from[0] == c && at.starts_with(rules[r].from)) first = r;
+        if (first == 0) break;
     }
-    return false;
+    if (first == kRules) return false;
+    line.replace(line.find(rules[first].from), rules[first].from.size(), rules[first].to);
+    return true;
 }
 
 // Rule 16: DATA_n becomes DATA[n].

@@ -22,6 +22,8 @@ TEST(NormalizeLineTest, CanonicalSpelling) {
         {"X]AND Y", "X]&Y"},
         {"X AND Y", "X& Y"},
         {"X]XOR Y", "X]%Y"},
+        {"A>=B<>C [ 1 ] OR D AND E", "A#B\xA7"
+                                     "C[1]| D& E"},
         {"X = A [ 1 ]", "X = A[1]"},
         {"DIM DATA_3[10] AS INTEGER", "GLOBAL  DATA[3][10] AS INTEGER"},
         {"DIM X AS INTEGER", "DIM X AS INTEGER"},
