@@ -28,9 +28,10 @@ protected:
         TransputerTest::TearDown();
     }
     void LoadListing(BackEndArguments args) {
+        const char* data = std::getenv("TARVO_TEST_DATA");
+        ASSERT_NE(data, nullptr) << "TARVO_TEST_DATA names the tests' data folder (ctest sets it)";
         std::string text;
-        ASSERT_TRUE(port::ReadFileBytes(
-            std::filesystem::path(std::getenv("TARVO_TEST_DATA")) / "t8_listing.asm", text));
+        ASSERT_TRUE(port::ReadFileBytes(std::filesystem::path(data) / "t8_listing.asm", text));
         ForEachLine(text, [](std::string_view line) { g_AsmLines.emplace_back(line); });
         g_GlobalAddressMap["IGNPROZESS_FEHLER"] = "1778";
         RunBackEnd(BuildContext{}, args);

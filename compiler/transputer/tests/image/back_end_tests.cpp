@@ -281,7 +281,9 @@ std::vector<std::string> ReadListing(const std::string& name) {
 }
 
 TEST_F(BackEndTest, ListingBecomesTheGoldenProcessFile) {
-    const std::string golden = std::string(std::getenv("TARVO_TEST_DATA")) + "/t8_listing.BIN";
+    const char* data = std::getenv("TARVO_TEST_DATA");
+    ASSERT_NE(data, nullptr) << "TARVO_TEST_DATA names the tests' data folder (ctest sets it)";
+    const std::string golden = std::string(data) + "/t8_listing.BIN";
     struct Form {
         int code;
         const char* call;
