@@ -92,6 +92,8 @@ private:
     };
     bool Queue(std::FILE* file, std::string* bytes, LineText* text);
     void Run();
+    void ReserveFor(std::FILE* file, size_t size);
+    void ReleaseReserve();
     std::mutex mutex_;
     std::condition_variable work_, idle_;
     size_t depth_;
@@ -102,6 +104,11 @@ private:
     std::atomic<bool> failedNow_{false};
     std::string error_;
     int64_t written_ = 0;
+    // The file's blocks allocated ahead of its end, which its size does not
+    // show: on the writer's thread while writes are queued, else under the
+    // mutex.
+    std::FILE* reservedFile_ = nullptr;
+    int64_t reservedEnd_ = 0; // -1: the file takes none
     std::thread thread_;
 };
 

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -240,4 +241,38 @@ TEST(BackgroundWriter, AQueueOfBuffersKeepsTheOrderAndTheFailure) {
         std::fclose(full);
     }
     std::filesystem::remove(path);
+}
+
+// Files that grow by megabytes, written one after the other and in turns:
+// each holds its bytes and, once the writes are finished, no block past its
+// end that the writer took ahead of it.
+TEST(BackgroundWriter, GrowingFilesKeepNoBlocksPastTheirEnd) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    const std::filesystem::path paths[2] = {folder / ("fenrik-grow-a-" + std::to_string(getpid())),
+                                            folder / ("fenrik-grow-b-" + std::to_string(getpid()))};
+    BackgroundWriter writer(4);
+    std::FILE* files[2] = {std::fopen(paths[0].c_str(), "wb"), std::fopen(paths[1].c_str(), "wb")};
+    ASSERT_NE(files[0], nullptr);
+    ASSERT_NE(files[1], nullptr);
+    std::string expected[2], buffer;
+    // A megabyte and a half into the first, then both in turns.
+    for (int k = 0; k < 40; ++k) {
+        const int i = k < 12 ? 0 : k % 2;
+        buffer.assign(size_t(131072 + k * 977), char('a' + k % 26));
+        expected[i] += buffer;
+        EXPECT_TRUE(writer.Write(files[i], buffer));
+    }
+    EXPECT_TRUE(writer.Finish());
+    for (int i = 0; i < 2; ++i) {
+        struct stat st {};
+        ASSERT_EQ(fstat(fileno(files[i]), &st), 0);
+        EXPECT_EQ(size_t(st.st_size), expected[i].size()) << i;
+        EXPECT_LE(int64_t(st.st_blocks) * 512, int64_t(st.st_size) + 65536) << i;
+        std::fclose(files[i]);
+        std::ifstream in(paths[i], std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_TRUE(text.str() == expected[i]) << i;
+        std::filesystem::remove(paths[i]);
+    }
 }
