@@ -76,12 +76,15 @@ BackgroundWriter::Result BackgroundWriter::Finish() {
 
 namespace {
 
+// A quarter of a MiB a call: larger writes cost the kernel more per byte.
+constexpr size_t kWritePiece = size_t(1) << 18;
+
 // Writes through the file's descriptor, which counts what reached the
 // file when a write stops short; the stream itself holds nothing.
 bool WriteAll(std::FILE* file, const char* data, size_t size, int64_t& written, int& error) {
     const int fd = fileno(file);
     while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
+        const ssize_t n = ::write(fd, data, std::min(size, kWritePiece));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             error = n < 0 ? errno : ENOSPC;
