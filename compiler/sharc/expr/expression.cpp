@@ -275,11 +275,33 @@ struct CompileState {
                 g_ExprState_adsp.stringTargetRegister,
                 g_ExprState_adsp.stringTargetCapacity};
     }
-    void Restore() const {
+    // The state as it is now, compared in place: the maps are not copied.
+    bool IsNow() const {
+        const RegisterPool_adsp& pool = g_RegisterPool_adsp;
+        return temps == SaveTempCounters_adsp() && inUse == pool.inUse && used == pool.used &&
+               pinned == pool.pinned && variableToRegister == pool.variableToRegister &&
+               registerToVariable == pool.registerToVariable && warningsEnabled == g_WarningsEnabled &&
+               doubleOperandSeen == g_DoubleOperandSeen &&
+               stringTargetRegister == g_ExprState_adsp.stringTargetRegister &&
+               stringTargetCapacity == g_ExprState_adsp.stringTargetCapacity;
+    }
+    void Restore() const& {
+        RestoreFlags();
+        g_RegisterPool_adsp.variableToRegister = variableToRegister;
+        g_RegisterPool_adsp.registerToVariable = registerToVariable;
+    }
+    // A state restored once gives the pool its maps.
+    void Restore() && {
+        RestoreFlags();
+        g_RegisterPool_adsp.variableToRegister = std::move(variableToRegister);
+        g_RegisterPool_adsp.registerToVariable = std::move(registerToVariable);
+    }
+
+private:
+    void RestoreFlags() const {
         RestoreTempCounters_adsp(temps);
         RegisterPool_adsp& pool = g_RegisterPool_adsp;
         pool.inUse = inUse, pool.used = used, pool.pinned = pinned;
-        pool.variableToRegister = variableToRegister, pool.registerToVariable = registerToVariable;
         g_WarningsEnabled = warningsEnabled, g_DoubleOperandSeen = doubleOperandSeen;
         g_ExprState_adsp.stringTargetRegister = stringTargetRegister;
         g_ExprState_adsp.stringTargetCapacity = stringTargetCapacity;
@@ -470,10 +492,10 @@ bool CompiledByDryRun(const std::string& expression, const std::string& target, 
     });
     t_DryRunResults[expression] = {processorCode, dataType, g_InternalLabelCounter - labels};
     if (dataType == kTypeFloat_adsp || dataType == kTypeDouble_adsp || g_InternalLabelCounter != labels ||
-        CompileState::Now() != before)
+        !before.IsNow())
         return false;
     after.warningsEnabled = before.warningsEnabled;
-    after.Restore();
+    std::move(after).Restore();
     return true;
 }
 
@@ -488,13 +510,13 @@ std::string CompileIntegerOnce(const std::string& expression, const std::string&
     auto known = t_DryCompiles.find(expression);
     if (known == t_DryCompiles.end()) known = t_DryCompiles.try_emplace(expression).first;
     std::vector<DryCompile>& made = known->second;
-    CompileState before = CompileState::Now();
     for (const DryCompile& m : made) {
-        if (m.processorCode != processorCode || m.target != target || m.before != before) continue;
+        if (m.processorCode != processorCode || m.target != target || !m.before.IsNow()) continue;
         m.after.Restore();
         g_InternalLabelCounter += m.labels;
         return m.code;
     }
+    CompileState before = CompileState::Now();
     const int labels = g_InternalLabelCounter;
     const int warnings = BuildDiagnostics_adsp().WarningCount();
     std::string code = CompileAsInteger(expression, target, processorCode, dataType);
