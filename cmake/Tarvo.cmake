@@ -296,6 +296,82 @@ function(tarvo_apply_code_flags all tests)
   endforeach()
 endfunction()
 
+# The code that takes no other precompiled header takes the standard headers
+# of std_headers.h, precompiled once per kind of compile (library or
+# program, with the checked code's options or not, benchmark) and shared by
+# every target of the kind: a compiler takes a precompiled header only if it
+# was compiled with the same optimisation, sanitizers and position
+# independence. Not in optimised code under GCC 12, which then inlines the
+# standard string code differently and reports false bounds and overflow
+# warnings inside it.
+function(tarvo_share_std_headers all tests)
+  if(CMAKE_DISABLE_PRECOMPILE_HEADERS OR NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
+    return()
+  endif()
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
+  set(optimised "(^|[ ;])-O([1-9sgz]|fast)?([ ;]|$)")
+  set(gcc_optimised OFF)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}}" MATCHES "${optimised}")
+    set(gcc_optimised ON)
+  endif()
+  foreach(t IN LISTS all)
+    get_target_property(type ${t} TYPE)
+    get_target_property(reuse ${t} PRECOMPILE_HEADERS_REUSE_FROM)
+    get_target_property(own ${t} PRECOMPILE_HEADERS)
+    get_target_property(options ${t} COMPILE_OPTIONS)
+    get_target_property(visibility ${t} CXX_VISIBILITY_PRESET)
+    # The fuzzers' own coverage and a library's hidden symbols are options a
+    # shared header would have to be compiled with too.
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$"
+       OR t IN_LIST tests OR reuse OR own OR t MATCHES "^tarvo_.*headers" OR options MATCHES "-fsanitize=fuzzer(;|$)"
+       OR visibility)
+      continue()
+    endif()
+    tarvo_uses_qt_widgets(${t} qt)
+    if(qt)
+      continue()
+    endif()
+    set(kind lib)
+    if(type STREQUAL "EXECUTABLE")
+      set(kind program)
+    endif()
+    if(TARVO_CHECKED_CODE_FLAGS AND (NOT TARVO_CHECKED_CODE_TARGETS OR t IN_LIST TARVO_CHECKED_CODE_TARGETS))
+      string(APPEND kind _checked)
+      if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND "${TARVO_CHECKED_CODE_FLAGS}" MATCHES "${optimised}")
+        continue()
+      endif()
+    elseif(gcc_optimised)
+      continue()
+    endif()
+    get_target_property(libs ${t} LINK_LIBRARIES)
+    if("benchmark::benchmark" IN_LIST libs)
+      string(APPEND kind _bench)
+    endif()
+    set(holder tarvo_std_headers_${kind})
+    if(NOT TARGET ${holder})
+      add_library(${holder} OBJECT EXCLUDE_FROM_ALL ${TARVO_CMAKE_DIR}/empty.cpp)
+      set(headers ${TARVO_CMAKE_DIR}/std_headers.h)
+      if(kind MATCHES "_bench")
+        # Found in the benchmarks' folder, which is not this one.
+        if(NOT TARGET benchmark::benchmark)
+          find_package(benchmark REQUIRED)
+        endif()
+        target_link_libraries(${holder} PRIVATE benchmark::benchmark)
+        set(headers ${TARVO_CMAKE_DIR}/bench_headers.h)
+      endif()
+      target_precompile_headers(${holder} PRIVATE ${headers})
+      if(kind MATCHES "^program")
+        set_target_properties(${holder} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+        target_compile_options(${holder} PRIVATE -fPIE)
+      endif()
+      if(kind MATCHES "_checked")
+        target_compile_options(${holder} PRIVATE ${TARVO_CHECKED_CODE_FLAGS})
+      endif()
+    endif()
+    target_precompile_headers(${t} REUSE_FROM ${holder})
+  endforeach()
+endfunction()
+
 # After every module: the tests and the libraries only they use leave the
 # default build (target tarvo_tests builds them), and the Qt objects share
 # one precompiled Qt header.
@@ -380,6 +456,8 @@ function(tarvo_finish_build)
       endif()
     endforeach()
   endif()
+
+  tarvo_share_std_headers("${all}" "${tests}")
 
   if(CMAKE_DISABLE_PRECOMPILE_HEADERS OR NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$" OR NOT TARGET Qt6::Widgets)
     return()
