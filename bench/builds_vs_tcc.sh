@@ -69,12 +69,13 @@ one() { # target level shape lines [depth]
     mkdir -p "$dir"
     local name=$shape note=""
     [ -n "$depth" ] && name="$shape$depth"
-    # A process too large for the target's file ("error 40") is cut down by
-    # quarters until it fits, and the line says from what.
+    # A process too large for the target's file ("error 40") or for its
+    # jumps ("error 7") is cut down by quarters until it fits, and the line
+    # says from what.
     while :; do
         "$gen" "$shape" "$lines" "$level" $depth "${ints[@]}" >"$dir/p.bas"
         (cd "$dir" && "$orvel" p.bas /M "/$target" >/dev/null 2>&1) && break
-        grep -qs "error 40:" "$dir/p.ERR" && [ "$lines" -ge 200 ] || break
+        grep -qsE "error (40|7):" "$dir/p.ERR" && [ "$lines" -ge 200 ] || break
         [ -n "$note" ] || note="  (reduced from $lines: larger does not fit a $target file)"
         lines=$((lines * 3 / 4))
     done
