@@ -2,6 +2,7 @@
 
 #include "compile_error.h"
 #include "control_flow.h"
+#include "sharc/opt/opt_text.h"
 #include "sharc/program.h"
 #include "sharc/stmt/stmt_state.h"
 #include "text_utils.h"
@@ -23,21 +24,6 @@ std::string Hex(long long value) {
         v >>= 4;
     } while (v);
     return std::string(at, end);
-}
-
-// The text without its blanks holds part.
-bool HoldsWithoutBlanks(std::string_view text, std::string_view part) {
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != part[0]) continue;
-        size_t k = 1;
-        for (size_t j = i + 1; k < part.size() && j < text.size(); ++j) {
-            if (text[j] == ' ') continue;
-            if (text[j] != part[k]) break;
-            ++k;
-        }
-        if (k == part.size()) return true;
-    }
-    return false;
 }
 
 // The text behind the first "=" (all of it without one) begins, blanks
@@ -100,7 +86,7 @@ bool ResolveJumpOrCall(std::string& line, const char* keyword, int wordAddress) 
         line = RewriteRuntimeCall(line, marker, wordAddress);
         return true;
     }
-    if (HoldsWithoutBlanks(line, "(PC,"))
+    if (opt::ContainsBare(line, "(PC,"))
         line = ResolveRelativeLabel_adsp(line, static_cast<int>(at + 6), 1, wordAddress);
     else
         line = ResolveRelativeLabel_adsp(line, static_cast<int>(at + 5), 0, wordAddress);
