@@ -82,6 +82,14 @@ void FillPosition(CCompilerexception& e, const std::string& text, int number, in
     e.m_FileName = SourceFileName(fileIndex);
 }
 
+// Whether some line starts with "#": the directive passes leave a program
+// without one as it is, and need not rebuild its tables.
+bool AnyDirectiveLine(const StringArray& texts) {
+    for (const std::string& text : texts)
+        if (!text.empty() && text[0] == '#') return true;
+    return false;
+}
+
 } // namespace
 
 std::string SourceFileName(int fileIndex) {
@@ -117,9 +125,19 @@ struct Reader {
     int precalc = 0;
     bool inAsm = false;
 
+    // Whether the text holds "#", "SUB " or "FUNCTION ": one pass per line.
+    static bool AsksFullPreprocessing(std::string_view text) {
+        for (size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c == '#') return true;
+            if (c == 'S' && text.substr(i, 4) == "SUB ") return true;
+            if (c == 'F' && text.substr(i, 9) == "FUNCTION ") return true;
+        }
+        return false;
+    }
+
     void Store(std::string text, int number, bool program) {
-        if (program && (Contains(text, "#") || Contains(text, "SUB ") || Contains(text, "FUNCTION ")))
-            g_NeedsFullPreprocessing = 1;
+        if (program && !g_NeedsFullPreprocessing && AsksFullPreprocessing(text)) g_NeedsFullPreprocessing = 1;
         out.push(std::move(text), number, fileIndex);
     }
 
@@ -140,16 +158,38 @@ struct Reader {
         return std::string::npos;
     }
 
-    std::string CutComment(std::string line) const {
+    // Cuts the comment and the blanks before it, in place.
+    void CutComment(std::string& line) const {
         size_t quote = rules.quotesProtect ? Find(line, '\'') : CommentStart(line);
-        if (quote != std::string::npos) line = TrimTrailingBlanks(line.substr(0, quote));
-        return line;
+        if (quote == std::string::npos) return;
+        line.resize(quote);
+        const size_t end = line.find_last_not_of(' ');
+        line.resize(end == std::string::npos ? 0 : end + 1);
     }
 
-    bool IsPrecalc(const std::string& line) const {
+    bool IsPrecalc(std::string_view line) const {
         if (line == "PRECALC") return true;
-        return rules.precalcWithTrailingBlanks && TrimTrailingBlanks(line) == "PRECALC";
+        return rules.precalcWithTrailingBlanks && TrimTrailingBlanksView(line) == "PRECALC";
     }
+
+    // UpperCaseKeepingImportName in place; an import line takes the long way.
+    static void UpperCaseInPlace(std::string& text) {
+        size_t start = 0;
+        if (!text.empty() && text[0] == '{') start = text.find_first_not_of(' ', 1);
+        if (start != std::string::npos && text.size() - start >= 7) {
+            static constexpr std::string_view kImport = "IMPORT ";
+            size_t k = 0;
+            while (k < kImport.size() && UpperAscii(text[start + k]) == kImport[k])
+                ++k;
+            if (k == kImport.size()) {
+                text = UpperCaseKeepingImportName(text);
+                return;
+            }
+        }
+        for (char& c : text)
+            c = UpperAscii(c);
+    }
+    static char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
     void Line(std::string line, int number) {
         if (precalc == 2) {
@@ -163,9 +203,15 @@ struct Reader {
             line.erase(0, 1);
             tracePoint = traceFlag != 0;
         }
-        line = CutComment(std::move(line));
+        CutComment(line);
         if (line.find('"') != std::string::npos) line = ExtractStringLiterals(context, line);
-        line = TrimLeadingBlanks(ReplaceTabsWithBlanks(std::move(line)));
+        std::replace(line.begin(), line.end(), '\t', ' ');
+        if (!line.empty() && line[0] == ' ') {
+            size_t blanks = 1;
+            while (blanks < line.size() && IsWhiteSpace(line[blanks]))
+                ++blanks;
+            line.erase(0, blanks);
+        }
         // An assembler block keeps its case where the target asks for it.
         std::string upper = rules.keepAssemblerCase && inAsm ? line : std::string();
         std::string& text = upper.empty() ? line : upper;
@@ -173,7 +219,7 @@ struct Reader {
         if (port::EqualsNoCaseAscii(std::string_view(text).substr(0, 9), "#INCLUDE "))
             text = "#INCLUDE " + text.substr(9);
         else
-            text = UpperCaseKeepingImportName(text);
+            UpperCaseInPlace(text);
         if (!upper.empty() && Contains(upper, "}END_ASM")) line = std::move(upper);
         if (!line.empty()) Statement(std::move(line), number);
         if (tracePoint) out.push("TRACE_MODE_POINT", 0, fileIndex);
@@ -189,21 +235,22 @@ struct Reader {
             }
             return;
         }
-        if (Contains(line, "ASM{")) {
+        if (line.find('{') != std::string::npos && Contains(line, "ASM{")) {
             inAsm = true;
             Store(std::move(line), number, false);
             return;
         }
-        line = CutComment(std::move(line));
+        CutComment(line);
         if (IsCommentStatement(line)) return;
 
-        bool split = Contains(line, ":") && !Contains(line, "#INCLUDE") &&
-                     !StartsWith(TrimLeadingBlanks(line), "IMPORT ");
+        const bool hash = line.find('#') != std::string::npos;
+        bool split = line.find(':') != std::string::npos && !(hash && Contains(line, "#INCLUDE")) &&
+                     !StartsWith(TrimLeadingBlanksView(line), "IMPORT ");
         if (split && line[0] == '{' && line.find("IMPORT ", 1) != std::string::npos &&
             line.find('}', 1) != std::string::npos)
             split = false;
         if (!split) {
-            if (Contains(line, "#INCLUDE")) g_NeedsFullPreprocessing = 1;
+            if (hash && Contains(line, "#INCLUDE")) g_NeedsFullPreprocessing = 1;
             if (IsPrecalc(line)) {
                 precalc = 1;
                 Store("OPT_CALC_ON", number, true);
@@ -264,16 +311,20 @@ void ReadSourceFile(const BuildContext& context, const std::string& path, int tr
     // (classic Mac files) all end a line; a line of more than 255 characters
     // with its line end is error 51.
     auto next = [&] {
-        size_t nl = bytes.find_first_of("\r\n", pos);
-        bool hasNewline = nl != std::string::npos;
-        size_t end = hasNewline ? nl : bytes.size();
+        // By hand: find_first_of asks memchr once per character.
+        const char* const data = bytes.data();
+        size_t nl = pos;
+        while (nl < bytes.size() && data[nl] != '\n' && data[nl] != '\r')
+            ++nl;
+        bool hasNewline = nl < bytes.size();
+        size_t end = nl;
         line.assign(bytes, pos, end - pos);
         pos = hasNewline ? nl + 1 : bytes.size();
         if (hasNewline && bytes[nl] == '\r' && pos < bytes.size() && bytes[pos] == '\n') ++pos;
         ++number;
         g_CurrentLineText = line;
         g_CurrentLineNumber = number;
-        g_CurrentFileName = path;
+        if (number == 1) g_CurrentFileName = path; // nothing else sets it while the file is read
         if (line.size() + (hasNewline ? 1 : 0) > kMaxLineLength) {
             line.resize(250);
             g_CurrentLineText = line;
@@ -320,6 +371,11 @@ Lines ReadFileAsLines(const BuildContext& context, const std::string& path, int 
 size_t LoadProgramLines(const BuildContext& context, const std::string& path, size_t insertAt, int traceFlag,
                         int* systemFileFlag, const LineReaderRules& rules) {
     Lines lines = ReadFileAsLines(context, path, traceFlag, systemFileFlag, rules);
+    if (g_SourceLines.empty() && g_LineNumbers.empty() && g_LineFileIndex.empty()) {
+        const size_t count = lines.size();
+        PutGlobalLines(lines);
+        return count;
+    }
     insertAt = std::min(insertAt, g_SourceLines.size());
     auto at = static_cast<ptrdiff_t>(insertAt);
     g_SourceLines.insert(g_SourceLines.begin() + at, std::make_move_iterator(lines.texts.begin()),
@@ -429,6 +485,17 @@ struct IncludeExpander {
 } // namespace
 
 void LoadIncludeFiles(const BuildContext& context, int traceFlag, const LineReaderRules& rules) {
+    // Without an include line and within the limits the lines stay as they are.
+    size_t bytes = 0, count = 0;
+    bool plain = true;
+    for (const std::string& text : g_SourceLines) {
+        bytes += text.size() + 1;
+        if (count++ >= kMaxProgramLines || bytes > kMaxProgramBytes || StartsWith(text, "#INCLUDE ")) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain) return;
     GlobalLinesScope scope;
     scope.out.reserve(scope.in.size());
     IncludeExpander expander{context, traceFlag, scope.out, 0, {}, {}, rules};
@@ -527,6 +594,7 @@ void ApplyGlobalDefines(const BuildContext& context) {
 
 void ApplyDefineDirectives(const BuildContext& context, int traceFlag, TracedDefinitions* traceData,
                            int processorCode, int mode) {
+    if (!AnyDirectiveLine(g_SourceLines)) return;
     const std::string define = mode == 1 ? "#C_DEFINE " : "#DEFINE ";
     const std::string undefine = mode == 1 ? "#C_UNDEFINE " : "#UNDEFINE ";
     StringMap table;
@@ -657,6 +725,7 @@ struct OpenIf {
 
 void EvaluateConditionalDirectives(const BuildContext& context, int processorCode, int boardMemorySize,
                                    int optLevel, int makeLib) {
+    if (!AnyDirectiveLine(g_SourceLines)) return;
     GlobalLinesScope scope;
     Lines& in = scope.in;
     Lines& out = scope.out;
@@ -727,6 +796,11 @@ void EvaluateConditionalDirectives(const BuildContext& context, int processorCod
 // Trace points, #ERROR / #WARNING, listing
 
 void ExpandTracePoints() {
+    // Only a line followed by a trace point can change.
+    bool points = false;
+    for (size_t i = 1; i < g_SourceLines.size() && !points; ++i)
+        points = g_SourceLines[i] == "TRACE_MODE_POINT";
+    if (!points) return;
     GlobalLinesScope scope;
     Lines& in = scope.in;
     Lines& out = scope.out;
@@ -766,15 +840,37 @@ void ExpandTracePoints() {
 
 void HandleErrorWarningDirectives(const BuildContext& context, StringArray& lines, IntArray& lineNumbers,
                                   IntArray& fileIndexes) {
+    // "#ERROR(" or "#WARNING(" once the blanks are gone, without copying.
+    auto directive = [](std::string_view text, std::string_view word) {
+        size_t k = 0;
+        for (char c : text) {
+            if (c == ' ') continue;
+            if (c != word[k]) return false;
+            if (++k == word.size()) return true;
+        }
+        return false;
+    };
+    bool any = false;
+    for (const std::string& line : lines)
+        if (!line.empty() && (line[0] == '#' || line[0] == ' ') &&
+            (directive(line, "#ERROR(") || directive(line, "#WARNING("))) {
+            any = true;
+            break;
+        }
+    if (!any) {
+        // As the copy below would leave them: as many numbers as lines.
+        if (lineNumbers.size() > lines.size()) lineNumbers.resize(lines.size());
+        if (fileIndexes.size() > lines.size()) fileIndexes.resize(lines.size());
+        return;
+    }
     StringArray texts;
     IntArray numbers, files;
     texts.reserve(lines.size());
     numbers.reserve(lines.size());
     files.reserve(lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
-        std::string compact = RemoveBlanks(lines[i]);
-        bool isError = StartsWith(compact, "#ERROR(");
-        if (!isError && !StartsWith(compact, "#WARNING(")) {
+        bool isError = directive(lines[i], "#ERROR(");
+        if (!isError && !directive(lines[i], "#WARNING(")) {
             texts.push_back(std::move(lines[i]));
             numbers.push_back(lineNumbers[i]);
             files.push_back(fileIndexes[i]);
