@@ -3,6 +3,8 @@
 
 #include "compile_error.h"
 
+#include <array>
+#include <cstdint>
 #include <string_view>
 
 namespace {
@@ -12,21 +14,34 @@ constexpr char kNotEqual = '\xA7';
 // Characters that stand alone with one blank on each side. The one-character
 // forms of the comparisons and of AND/OR/XOR are among them, so a second pass
 // over a normalised line changes nothing.
-bool IsOperator(char c) {
-    static constexpr std::string_view kOperators = "()+-*/=<>^$#&|%\xA7";
-    return kOperators.find(c) != std::string_view::npos;
-}
+constexpr std::string_view kOperators = "()+-*/=<>^$#&|%\xA7";
 
+// What each character is to the normaliser, looked up once per character.
+enum : uint8_t { kBlank = 1, kOperator = 2, kEndsWord = 4 };
+constexpr std::array<uint8_t, 256> kClass = [] {
+    std::array<uint8_t, 256> table{};
+    for (char c : kOperators)
+        table[static_cast<unsigned char>(c)] |= kOperator | kEndsWord;
+    for (char c : std::string_view(" \t"))
+        table[static_cast<unsigned char>(c)] |= kBlank | kEndsWord;
+    for (char c : std::string_view("[],"))
+        table[static_cast<unsigned char>(c)] |= kEndsWord;
+    return table;
+}();
+
+bool IsOperator(char c) {
+    return (kClass[static_cast<unsigned char>(c)] & kOperator) != 0;
+}
 bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
+    return (kClass[static_cast<unsigned char>(c)] & kBlank) != 0;
 }
 bool EndsWord(char c) {
-    return IsBlank(c) || IsOperator(c) || c == '[' || c == ']' || c == ',';
+    return (kClass[static_cast<unsigned char>(c)] & kEndsWord) != 0;
 }
 
 class Normaliser {
 public:
-    explicit Normaliser(const std::string& code) : m_In(code) {
+    explicit Normaliser(std::string_view code) : m_In(code) {
         m_Out.reserve(code.size() + code.size() / 2 + 8);
     }
 
@@ -68,7 +83,7 @@ public:
             }
         }
         TrimOut();
-        return m_Out;
+        return std::move(m_Out);
     }
 
 private:
@@ -94,7 +109,7 @@ private:
             while (end < m_In.size() && !EndsWord(m_In[end]))
                 ++end;
         }
-        std::string word = m_In.substr(start, end - start);
+        const std::string_view word = m_In.substr(start, end - start);
 
         char before = m_Out.empty() ? ' ' : m_Out.back();
         bool afterSeparator = m_Blank || before == ' ' || before == ']' || IsOperator(before);
@@ -109,10 +124,9 @@ private:
 
         if (m_Blank || (!m_Out.empty() && IsOperator(m_Out.back()))) Separate();
         m_Blank = false;
-        if (StartsWith(word, "DATA_") && word.size() > 5 &&
-            word.find_first_not_of("0123456789", 5) == std::string::npos) {
+        if (StartsWith(word, "DATA_") && word.size() > 5 && AllDigits(word.substr(5))) {
             m_Out += "DATA[";
-            m_Out.append(word, 5, std::string::npos);
+            m_Out.append(word.substr(5));
             m_Out += ']';
         } else {
             if (word[0] == '.' && word.size() > 1 && IsDigit(word[1])) m_Out += '0';
@@ -121,7 +135,13 @@ private:
         return end;
     }
 
-    const std::string& m_In;
+    static bool AllDigits(std::string_view text) {
+        for (char c : text)
+            if (!IsDigit(c)) return false;
+        return true;
+    }
+
+    const std::string_view m_In;
     std::string m_Out;
     bool m_Blank = false;
 };
@@ -153,12 +173,12 @@ std::string NormalizeSourceLine(const std::string& line, bool unclosedIndexIsErr
     if (line.empty() || line[0] == '#' || line[0] == '*' || line == "REM" || StartsWith(line, "REM "))
         return line;
 
-    std::string code = line;
-    std::string comment;
+    std::string_view code = line;
+    std::string_view comment;
     size_t quote = CommentStart(line);
     if (quote != std::string::npos) {
-        code = line.substr(0, quote);
-        comment = line.substr(quote + 1);
+        code = code.substr(0, quote);
+        comment = std::string_view(line).substr(quote + 1);
     }
     // Square brackets must pair up: an index without its "]" (13) or a "]"
     // without its "[" (12) is refused here, before any generator sees it.
@@ -171,6 +191,12 @@ std::string NormalizeSourceLine(const std::string& line, bool unclosedIndexIsErr
     std::string out = Normaliser(code).Run();
     if (StartsWith(out, "DIM ")) JoinDeclaredNames(out);
     if (StartsWith(out, "DIM ") && out.find(" DATA[") != std::string::npos) out = "GLOBAL " + out.substr(4);
-    if (quote != std::string::npos) out = out.empty() ? "REM " + comment : out + " : REM " + comment;
+    if (quote != std::string::npos) {
+        if (out.empty())
+            out = "REM ";
+        else
+            out += " : REM ";
+        out += comment;
+    }
     return out;
 }

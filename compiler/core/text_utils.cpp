@@ -9,8 +9,8 @@
 #include <filesystem>
 
 std::string ReplaceTabsWithBlanks(std::string text) {
-    for (char& c : text)
-        if (c == '\t') c = ' ';
+    for (size_t tab = text.find('\t'); tab != std::string::npos; tab = text.find('\t', tab + 1))
+        text[tab] = ' ';
     return text;
 }
 
@@ -24,6 +24,7 @@ std::string TrimLeadingBlanks(std::string text) {
 }
 
 std::string TrimTrailingBlanks(std::string text) {
+    if (text.empty() || text.back() != ' ') return text;
     size_t end = text.find_last_not_of(' ');
     text.erase(end == std::string::npos ? 0 : end + 1);
     return text;
@@ -43,7 +44,14 @@ std::string TrimWhiteSpace(std::string_view text) {
 }
 
 std::string RemoveBlanks(std::string text) {
-    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    // Most texts hold no blank: memchr answers that faster than a loop.
+    const size_t first = text.find(' ');
+    if (first == std::string::npos) return text;
+    char* const begin = text.data();
+    char* end = begin + first;
+    for (const char *p = end + 1, *stop = begin + text.size(); p < stop; ++p)
+        if (*p != ' ') *end++ = *p;
+    text.resize(static_cast<size_t>(end - begin));
     return text;
 }
 
