@@ -80,7 +80,10 @@ uint32_t NameTable::Intern(std::string_view name) {
     uint32_t number = 0;
     if (SplitNumbered(name, letters, number)) {
         if (!letters_) letters_ = std::make_unique<NameTable>();
-        const uint32_t group = letters_->Intern(letters);
+        // Names in a row mostly share their letters.
+        if (lastGroup_ == kNone || letters_->KeyText(lastGroup_) != letters)
+            lastGroup_ = letters_->Intern(letters);
+        const uint32_t group = lastGroup_;
         if (group >= numbered_.size()) numbered_.resize(group + 1);
         Numbered& numbered = numbered_[group];
         uint32_t index = number < numbered.index.size() ? numbered.index[number] : kNone;
@@ -118,7 +121,10 @@ uint32_t NameTable::Find(std::string_view name) const {
     uint32_t index = kNone;
     if (SplitNumbered(name, letters, number)) {
         // Such a name is in the hash table only when its letters say so.
-        const uint32_t group = letters_ ? letters_->Find(letters) : kNone;
+        const uint32_t group = !letters_ ? kNone
+                               : lastGroup_ != kNone && letters_->KeyText(lastGroup_) == letters
+                                   ? lastGroup_
+                                   : letters_->Find(letters);
         if (group == kNone) return kNone;
         const Numbered& numbered = numbered_[group];
         if (number < numbered.index.size()) index = numbered.index[number];

@@ -63,6 +63,7 @@ private:
     size_t hashed_ = 0;                  // names in slots_
     std::unique_ptr<NameTable> letters_; // the letters of numbered names
     std::vector<Numbered> numbered_;     // by the letters' index
+    uint32_t lastGroup_ = kNone;         // the letters Intern met last
     static constexpr size_t kRecent = 4;
     mutable uint32_t recent_[kRecent] = {kNone, kNone, kNone, kNone};
     mutable size_t nextRecent_ = 0;
