@@ -79,11 +79,15 @@ SectionLabel FindSectionLabel(const std::string& line) {
     // LOWINIT before INIT: its word holds the other.
     static const SectionLabel labels[] = {SectionLabel::LowInit, SectionLabel::Init, SectionLabel::Event,
                                           SectionLabel::Finish};
+    // Each word holds an I or an E: most lines hold neither.
+    if (line.find('I') == std::string::npos && line.find('E') == std::string::npos) return SectionLabel::None;
     for (SectionLabel label : labels) {
-        const std::string word = SectionLabelWord(label);
+        const std::string_view word = SectionLabelWord(label);
         if (!Contains(line, word)) continue;
         const std::string bare = RemoveBlanks(line);
-        if (Contains(bare, word + ":")) return label;
+        // The word with its colon behind it.
+        for (size_t at = bare.find(word); at != std::string::npos; at = bare.find(word, at + 1))
+            if (at + word.size() < bare.size() && bare[at + word.size()] == ':') return label;
         if (bare == word) RaiseCompileError(29);
         return SectionLabel::None;
     }

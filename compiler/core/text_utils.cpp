@@ -155,7 +155,13 @@ int DataTypeCodeOfLetter(const std::string& name) {
 std::string IntegerLiteralToHex(const std::string& literal) {
     if (literal.find('.') != std::string::npos) return literal;
     uint32_t value = 0;
-    if (literal.find('H') != std::string::npos) {
+    // Up to nine decimal digits, the common case, need no floating point.
+    const bool digits = !literal.empty() && literal.size() <= 9 &&
+                        std::all_of(literal.begin(), literal.end(), [](char c) { return IsDigit(c); });
+    if (digits) {
+        for (char c : literal)
+            value = value * 10 + static_cast<uint32_t>(c - '0');
+    } else if (literal.find('H') != std::string::npos) {
         value = ReadHexLiteral(literal, false);
     } else if (literal.find('B') != std::string::npos) {
         value = ReadBinaryLiteral(literal);
