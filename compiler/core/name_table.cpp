@@ -1,6 +1,7 @@
 #include "name_table.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -28,19 +29,19 @@ size_t NameTable::Probe(std::string_view name, uint32_t hash) const {
 
 uint32_t NameTable::Recent(std::string_view name) const {
     if (name.empty()) return kNone;
-    for (uint32_t index : recent_) {
-        if (index == kNone) continue;
-        // Numbered names of one length differ mostly in their last digit.
-        const Key& key = keys_[index];
-        if (key.length == name.size() && text_[key.offset + key.length - 1] == name.back() &&
-            KeyText(index) == name)
-            return index;
-    }
+    // Numbered names of one length differ mostly in their last digit. A free
+    // entry has length 0 and matches no name.
+    const char last = name.back();
+    for (const RecentName& recent : recent_)
+        if (recent.length == name.size() && recent.last == last &&
+            std::memcmp(text_.data() + keys_[recent.index].offset, name.data(), name.size()) == 0)
+            return recent.index;
     return kNone;
 }
 
 void NameTable::Remember(uint32_t index) const {
-    recent_[nextRecent_] = index;
+    const Key& key = keys_[index];
+    recent_[nextRecent_] = {index, key.length, key.length == 0 ? '\0' : text_[key.offset + key.length - 1]};
     nextRecent_ = (nextRecent_ + 1) % kRecent;
 }
 

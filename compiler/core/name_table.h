@@ -65,6 +65,11 @@ private:
     std::vector<Numbered> numbered_;     // by the letters' index
     uint32_t lastGroup_ = kNone;         // the letters Intern met last
     static constexpr size_t kRecent = 4;
-    mutable uint32_t recent_[kRecent] = {kNone, kNone, kNone, kNone};
+    struct RecentName {
+        uint32_t index = kNone;
+        uint32_t length = 0; // 0: free
+        char last = '\0';
+    };
+    mutable RecentName recent_[kRecent];
     mutable size_t nextRecent_ = 0;
 };
