@@ -22,11 +22,23 @@ bool ParseImportLine(const std::string& line, std::string& name) {
 }
 
 void SplitLinesAtColons(LineSet& set, bool keepAsmLines) {
+    // The lines before the first one to split stay as they are.
+    size_t first = 0;
+    while (first < set.Size() && (set.texts[first].find(':') == std::string::npos ||
+                                  (keepAsmLines && Contains(set.texts[first], "@asm@"))))
+        ++first;
+    if (first == set.Size()) {
+        if (set.numbers.size() > first) set.numbers.resize(first);
+        if (set.files.size() > first) set.files.resize(first);
+        return;
+    }
     LineSet out;
     out.texts.reserve(set.Size());
     out.numbers.reserve(set.Size());
     out.files.reserve(set.Size());
-    for (size_t i = 0; i < set.Size(); ++i) {
+    for (size_t i = 0; i < first; ++i)
+        out.Append(std::move(set.texts[i]), set.numbers[i], set.files[i]);
+    for (size_t i = first; i < set.Size(); ++i) {
         std::string line = std::move(set.texts[i]);
         for (;;) {
             const size_t colon = line.find(':');

@@ -49,8 +49,11 @@ std::string RemoveBlanks(std::string text) {
     if (first == std::string::npos) return text;
     char* const begin = text.data();
     char* end = begin + first;
-    for (const char *p = end + 1, *stop = begin + text.size(); p < stop; ++p)
-        if (*p != ' ') *end++ = *p;
+    // Without a branch: every character is written, a blank is overwritten.
+    for (const char *p = end + 1, *stop = begin + text.size(); p < stop; ++p) {
+        *end = *p;
+        end += *p != ' ';
+    }
     text.resize(static_cast<size_t>(end - begin));
     return text;
 }
@@ -64,8 +67,10 @@ void RemoveBlanksInto(std::string_view text, std::string& out) {
     out.resize(text.size());
     char* const begin = out.data();
     char* end = begin;
-    for (char c : text)
-        if (c != ' ') *end++ = c;
+    for (char c : text) {
+        *end = c;
+        end += c != ' ';
+    }
     out.resize(static_cast<size_t>(end - begin));
 }
 
