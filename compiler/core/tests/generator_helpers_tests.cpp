@@ -10,6 +10,7 @@
 #include "test_support.h"
 #include "trace_points.h"
 
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <utility>
@@ -288,6 +289,14 @@ TEST(RegisterPools, TableNamesSlotsAndClassesHandThemOut) {
     EXPECT_EQ(slot("XRA"), -1);
     EXPECT_EQ(slot("ACC"), 4);
     EXPECT_EQ(slot("Y1"), -1);
+    // The number is read as atoi reads it: its leading digits, a value past
+    // the long range as LONG_MAX, then cut to int.
+    for (const char* name : {"XR02", "XR3X", "XR1 ", "XR4294967298", "XR4294967296", "XR99999999999999999999",
+                             "XR18446744073709551618", "XR-1"})
+        EXPECT_EQ(slot(name), [&] {
+            const int number = std::atoi(name + 2);
+            return name[2] >= '0' && name[2] <= '9' && number >= 0 && number < 4 ? number : -1;
+        }()) << name;
     RegisterPool<5> pool;
     const RegisterClass upper{2, 3, 0, "XR"};
     EXPECT_EQ(pool.Allocate(upper, 1), "XR2");
