@@ -27,22 +27,31 @@ size_t NameTable::Probe(std::string_view name, uint32_t hash) const {
     }
 }
 
+size_t NameTable::RecentSlot(std::string_view name) {
+    // The last four characters and the length: numbered names of one length
+    // differ mostly in their last digits.
+    uint32_t tail = 0;
+    if (name.size() >= 4)
+        std::memcpy(&tail, name.data() + name.size() - 4, 4);
+    else
+        for (char c : name)
+            tail = tail << 8 | static_cast<unsigned char>(c);
+    return ((tail ^ static_cast<uint32_t>(name.size())) * 0x9E3779B1u) >> (32 - kRecentBits);
+}
+
 uint32_t NameTable::Recent(std::string_view name) const {
     if (name.empty()) return kNone;
-    // Numbered names of one length differ mostly in their last digit. A free
-    // entry has length 0 and matches no name.
-    const char last = name.back();
-    for (const RecentName& recent : recent_)
-        if (recent.length == name.size() && recent.last == last &&
-            std::memcmp(text_.data() + keys_[recent.index].offset, name.data(), name.size()) == 0)
-            return recent.index;
-    return kNone;
+    const uint32_t entry = recent_[RecentSlot(name)];
+    if (entry == 0) return kNone;
+    const Key& key = keys_[entry - 1];
+    if (key.length != name.size() || std::memcmp(text_.data() + key.offset, name.data(), name.size()) != 0)
+        return kNone;
+    return entry - 1;
 }
 
 void NameTable::Remember(uint32_t index) const {
-    const Key& key = keys_[index];
-    recent_[nextRecent_] = {index, key.length, key.length == 0 ? '\0' : text_[key.offset + key.length - 1]};
-    nextRecent_ = (nextRecent_ + 1) % kRecent;
+    const std::string_view name = KeyText(index);
+    if (!name.empty()) recent_[RecentSlot(name)] = index + 1;
 }
 
 bool NameTable::SplitNumbered(std::string_view name, std::string_view& letters, uint32_t& number) {

@@ -35,10 +35,11 @@ private:
     std::string_view KeyText(uint32_t index) const {
         return std::string_view(text_).substr(keys_[index].offset, keys_[index].length);
     }
-    // The names met last: neighbouring lines mostly name the same few, and
-    // comparing them is cheaper than a probe into a big table.
+    // The names met lately: neighbouring lines mostly name the same few, and
+    // one comparison is cheaper than a probe into a big table.
     uint32_t Recent(std::string_view name) const;
     void Remember(uint32_t index) const;
+    static size_t RecentSlot(std::string_view name);
 
     // Names of letters and a number ("MASPRUNGINTERN17", "ILN@Temp3") are
     // kept per letters in an array by number: the compilers number their
@@ -64,12 +65,8 @@ private:
     std::unique_ptr<NameTable> letters_; // the letters of numbered names
     std::vector<Numbered> numbered_;     // by the letters' index
     uint32_t lastGroup_ = kNone;         // the letters Intern met last
-    static constexpr size_t kRecent = 4;
-    struct RecentName {
-        uint32_t index = kNone;
-        uint32_t length = 0; // 0: free
-        char last = '\0';
-    };
-    mutable RecentName recent_[kRecent];
-    mutable size_t nextRecent_ = 0;
+    // Index + 1 of a name met lately in the slot its last characters choose,
+    // 0 where none.
+    static constexpr unsigned kRecentBits = 8;
+    mutable uint32_t recent_[size_t{1} << kRecentBits] = {};
 };
