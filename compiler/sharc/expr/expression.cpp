@@ -1,5 +1,6 @@
 #include "sharc/expr/expression.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -308,6 +309,33 @@ private:
     }
 };
 
+// The part of the compile state that a dry run's bracket does not bring
+// back: the register bindings and the expression stage's flags.
+struct SideState {
+    std::map<std::string, std::string> variableToRegister, registerToVariable;
+    int warningsEnabled = 1, doubleOperandSeen = 0;
+    std::string stringTargetRegister;
+    int stringTargetCapacity = -1;
+
+    static SideState Now() {
+        const RegisterPool_adsp& pool = g_RegisterPool_adsp;
+        return {pool.variableToRegister,
+                pool.registerToVariable,
+                g_WarningsEnabled,
+                g_DoubleOperandSeen,
+                g_ExprState_adsp.stringTargetRegister,
+                g_ExprState_adsp.stringTargetCapacity};
+    }
+    bool IsNow() const {
+        const RegisterPool_adsp& pool = g_RegisterPool_adsp;
+        return variableToRegister == pool.variableToRegister &&
+               registerToVariable == pool.registerToVariable && warningsEnabled == g_WarningsEnabled &&
+               doubleOperandSeen == g_DoubleOperandSeen &&
+               stringTargetRegister == g_ExprState_adsp.stringTargetRegister &&
+               stringTargetCapacity == g_ExprState_adsp.stringTargetCapacity;
+    }
+};
+
 // An integer compile made inside a dry run, where its text is thrown away:
 // compiled again from the same state, a text takes the same path, so only
 // what it leaves behind counts. The labels' numbers in `code` are those of the
@@ -482,20 +510,36 @@ bool CompiledByDryRun(const std::string& expression, const std::string& target, 
     if (t_DryRuns != 0 || t_DryRunResults.contains(expression) ||
         expression.find_first_of("/^") != std::string::npos || expression.find("@TEXT@") != std::string::npos)
         return false;
-    const CompileState before = CompileState::Now();
+    const SideState before = SideState::Now();
     const int labels = g_InternalLabelCounter;
     dataType = kTypeInteger_adsp;
-    CompileState after;
-    DryRun([&] {
+    // DryRun's bracket, opened here: where the dry run is the compile, the
+    // pool and the temporaries keep what it left, without a copy of either.
+    const TempCounters_adsp temps = SaveTempCounters_adsp();
+    PushRegisterPoolState_adsp();
+    g_WarningsEnabled = 0;
+    ++t_DryRuns;
+    try {
         code = CompileExpression_adsp(expression, target, processorCode, dataType);
-        after = CompileState::Now();
-    });
+    } catch (...) {
+        --t_DryRuns;
+        g_WarningsEnabled = 1;
+        PopRegisterPoolState_adsp();
+        throw;
+    }
+    --t_DryRuns;
+    g_WarningsEnabled = 1;
     t_DryRunResults[expression] = {processorCode, dataType, g_InternalLabelCounter - labels};
     if (dataType == kTypeFloat_adsp || dataType == kTypeDouble_adsp || g_InternalLabelCounter != labels ||
-        !before.IsNow())
+        !before.IsNow()) {
+        PopRegisterPoolState_adsp();
+        RestoreTempCounters_adsp(temps);
         return false;
-    after.warningsEnabled = before.warningsEnabled;
-    std::move(after).Restore();
+    }
+    g_WarningsEnabled = before.warningsEnabled;
+    g_RegisterInUseStack_adsp.pop_back();
+    g_RegisterUsedStack_adsp.pop_back();
+    g_RegisterPinnedStack_adsp.pop_back();
     return true;
 }
 
@@ -542,6 +586,77 @@ int CheckIntegerExpression_adsp(const std::string& expression, int processorCode
         if (e.m_ErrorNumber != 1 || !g_RegisterPoolExhausted_adsp) throw;
     }
     return 1;
+}
+
+namespace {
+
+// A condition's type probe compiles each operand into R0 only for its type:
+// the IFs of a program compare the same few numbers and variables again and
+// again. For a number or a plain variable the compile reads nothing but its
+// text, the variable's symbol and the compile state, so what it left from
+// one state is left again from that state. Kept for the build.
+struct OperandProbe {
+    std::string symbol; // the variable's symbol, "" for a number
+    int processorCode;
+    int typeIn, typeOut;
+    int labels;
+    CompileState before, after;
+};
+thread_local std::map<std::string, std::vector<OperandProbe>, std::less<>> t_OperandProbes;
+constexpr size_t kProbesPerOperand = 4;
+
+// A number of decimal digits, or a variable's name (its symbol into
+// `symbol`) that names no built-in and no data reference.
+bool IsPlainOperand(const std::string& text, std::string& symbol) {
+    symbol.clear();
+    if (text.empty()) return false;
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto nameChar = [&](char c) { return (c >= 'A' && c <= 'Z') || digit(c) || c == '_'; };
+    if (digit(text[0])) return std::all_of(text.begin(), text.end(), digit);
+    if (text[0] < 'A' || text[0] > 'Z' || !std::all_of(text.begin(), text.end(), nameChar)) return false;
+    if (text.find("NWTIME") != std::string::npos || g_FunctionMap.Find(text)) return false;
+    const auto it = g_VariableMap.find(text);
+    if (it == g_VariableMap.end() || StartsWith(it->second, "@JG")) return false;
+    symbol = it->second;
+    return !symbol.empty();
+}
+
+} // namespace
+
+void ProbeOperandType_adsp(const std::string& operand, int processorCode, int& dataType) {
+    std::string symbol;
+    if (!IsPlainOperand(operand, symbol)) {
+        CompileExpression_adsp(operand, "R0", processorCode, dataType);
+        return;
+    }
+    if (const auto known = t_OperandProbes.find(operand); known != t_OperandProbes.end()) {
+        for (const OperandProbe& p : known->second) {
+            if (p.processorCode != processorCode || p.typeIn != dataType || p.symbol != symbol ||
+                !p.before.IsNow())
+                continue;
+            p.after.Restore();
+            g_InternalLabelCounter += p.labels;
+            dataType = p.typeOut;
+            return;
+        }
+    }
+    CompileState before = CompileState::Now();
+    const int typeIn = dataType;
+    const int labels = g_InternalLabelCounter;
+    const int warnings = BuildDiagnostics_adsp().WarningCount();
+    const bool exhausted = g_RegisterPoolExhausted_adsp;
+    CompileExpression_adsp(operand, "R0", processorCode, dataType);
+    // A warning is said again by every compile that meets it.
+    if (BuildDiagnostics_adsp().WarningCount() != warnings || g_RegisterPoolExhausted_adsp != exhausted)
+        return;
+    std::vector<OperandProbe>& made = t_OperandProbes[operand];
+    if (made.size() < kProbesPerOperand)
+        made.push_back({std::move(symbol), processorCode, typeIn, dataType, g_InternalLabelCounter - labels,
+                        std::move(before), CompileState::Now()});
+}
+
+void ForgetOperandProbes_adsp() {
+    t_OperandProbes.clear();
 }
 
 namespace {
