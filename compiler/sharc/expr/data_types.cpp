@@ -21,7 +21,9 @@ void ResetTempCounters_adsp() {
 }
 
 int GetSymbolDataType_adsp(const std::string& symbol) {
-    std::string resolved = symbol;
+    // The type letter is read in place: nearly every operand of every
+    // expression asks.
+    const std::string* resolved = &symbol;
     bool dataReference = symbol.rfind("@JGD", 0) == 0 || symbol.rfind("@JGB", 0) == 0;
     if (dataReference) {
         std::string key = symbol.size() > 8 ? symbol.substr(8) : std::string();
@@ -29,9 +31,9 @@ int GetSymbolDataType_adsp(const std::string& symbol) {
         if (close != std::string::npos) key.erase(close + 1);
         auto it = g_VariableMap.find(key);
         if (it == g_VariableMap.end()) RaiseCompileError(16);
-        resolved = it->second;
+        resolved = &it->second;
     }
-    char letter = resolved.size() > 1 ? resolved[1] : '\0';
+    char letter = resolved->size() > 1 ? (*resolved)[1] : '\0';
     switch (letter) {
     case 'J':
         return 2;
