@@ -49,7 +49,7 @@ void ResetCompilerState_adsp() {
     g_FrontState_adsp = FrontState_adsp{};
     g_Program_adsp = ProgramState_adsp{};
     g_ExprState_adsp = ExprState_adsp{};
-    ForgetOperandProbes_adsp();
+    ForgetRememberedCompiles_adsp();
     g_RegisterPool_adsp = RegisterPool_adsp{};
     g_StmtState_adsp = StmtState_adsp{};
     g_AsmState_adsp = AsmState_adsp{};

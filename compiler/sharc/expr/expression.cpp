@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "build_settings.h"
@@ -500,6 +501,64 @@ std::string CompileAsInteger(const std::string& expression, const std::string& t
 
 namespace {
 
+// The integer compiles that were their own dry runs, of texts of numbers,
+// variables, "+", "-", "*" and parentheses: such a compile reads its text,
+// its target, the variables' symbols, the assignment's target memory and
+// the compile state, and leaves only the state and its code. The same text
+// compiled from the same state takes the same path again: the programs
+// repeat their statements. Kept for the build; a compile that declared a
+// temporary or took a label is not kept.
+struct PlainCompile {
+    CompileState before, after;
+    std::string code;
+};
+thread_local std::unordered_map<std::string, std::vector<PlainCompile>, TextHash, std::equal_to<>>
+    t_PlainCompiles;
+constexpr size_t kPlainCompilesPerKey = 4;
+
+// The key of a plain text's compile ("" when the text is not plain): the
+// text, the target, the symbols of its variables and what else it reads.
+bool PlainCompileKey(const std::string& expression, const std::string& target, int processorCode,
+                     std::string& key) {
+    key.clear();
+    if (!g_StringAssignTarget.empty() || expression.size() > 200 ||
+        expression.find("NWTIME") != std::string::npos)
+        return false;
+    key.append(expression).push_back('\0');
+    key.append(target).push_back('\0');
+    key += std::to_string(processorCode);
+    key.push_back(g_TargetExternal21160 ? 'E' : '-');
+    key.push_back(g_TargetMemoryU21160 ? 'U' : '-');
+    key.push_back(g_ExprState_adsp.debugMode ? 'D' : '-');
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto letter = [](char c) { return c >= 'A' && c <= 'Z'; };
+    for (size_t k = 0; k < expression.size();) {
+        const char c = expression[k];
+        if (c == ' ' || c == '+' || c == '-' || c == '*' || c == '(' || c == ')') {
+            ++k;
+            continue;
+        }
+        size_t end = k;
+        while (end < expression.size() &&
+               (digit(expression[end]) || letter(expression[end]) || expression[end] == '_'))
+            ++end;
+        if (end == k) return false;
+        const std::string name = expression.substr(k, end - k);
+        if (digit(c)) {
+            if (!std::all_of(name.begin(), name.end(), digit)) return false;
+        } else {
+            if (!letter(c) || g_FunctionMap.Find(name)) return false;
+            const auto it = g_VariableMap.find(name);
+            if (it == g_VariableMap.end() || it->second.empty() || StartsWith(it->second, "@JG"))
+                return false;
+            key.push_back('\0');
+            key += it->second;
+        }
+        k = end;
+    }
+    return true;
+}
+
 // The outermost integer compile of a text that can give no warning: its dry
 // run is the compile itself where it found an integer, took no label and left
 // nothing behind, since the compile then starts from the dry run's state.
@@ -510,6 +569,24 @@ bool CompiledByDryRun(const std::string& expression, const std::string& target, 
     if (t_DryRuns != 0 || t_DryRunResults.contains(expression) ||
         expression.find_first_of("/^") != std::string::npos || expression.find("@TEXT@") != std::string::npos)
         return false;
+    thread_local std::string key;
+    const bool plain = PlainCompileKey(expression, target, processorCode, key);
+    if (plain) {
+        if (const auto known = t_PlainCompiles.find(std::string_view(key)); known != t_PlainCompiles.end()) {
+            for (const PlainCompile& m : known->second) {
+                if (!m.before.IsNow()) continue;
+                m.after.Restore();
+                dataType = kTypeInteger_adsp;
+                t_DryRunResults[expression] = {processorCode, dataType, 0};
+                code = m.code;
+                return true;
+            }
+        }
+    }
+    CompileState whole;
+    if (plain) whole = CompileState::Now();
+    const size_t variables = g_VariableMap.size();
+    const bool exhausted = g_RegisterPoolExhausted_adsp;
     const SideState before = SideState::Now();
     const int labels = g_InternalLabelCounter;
     dataType = kTypeInteger_adsp;
@@ -540,6 +617,13 @@ bool CompiledByDryRun(const std::string& expression, const std::string& target, 
     g_RegisterInUseStack_adsp.pop_back();
     g_RegisterUsedStack_adsp.pop_back();
     g_RegisterPinnedStack_adsp.pop_back();
+    const TempCounters_adsp& now = g_ExprState_adsp.temps;
+    if (plain && g_VariableMap.size() == variables && g_RegisterPoolExhausted_adsp == exhausted &&
+        now.intDeclared == temps.intDeclared && now.floatDeclared == temps.floatDeclared &&
+        now.doubleDeclared == temps.doubleDeclared) {
+        std::vector<PlainCompile>& made = t_PlainCompiles[key];
+        if (made.size() < kPlainCompilesPerKey) made.push_back({std::move(whole), CompileState::Now(), code});
+    }
     return true;
 }
 
@@ -655,8 +739,9 @@ void ProbeOperandType_adsp(const std::string& operand, int processorCode, int& d
                         std::move(before), CompileState::Now()});
 }
 
-void ForgetOperandProbes_adsp() {
+void ForgetRememberedCompiles_adsp() {
     t_OperandProbes.clear();
+    t_PlainCompiles.clear();
 }
 
 namespace {
