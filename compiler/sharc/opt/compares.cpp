@@ -117,13 +117,21 @@ public:
                 m_definedName[k] = static_cast<int>(m_ids.Intern(std::string_view(text).substr(0, colon)));
                 m_definitions.Add(m_definedName[k], k);
             }
-            if (text.find("MA") != std::string::npos)
-                ForEachName(text, [&](size_t pos, size_t end) {
-                    if (!IsIndexedName(text, pos, end)) return;
-                    m_lineNames.push_back(
-                        static_cast<int>(m_ids.Intern(std::string_view(text).substr(pos, end - pos))));
-                    m_naming.Add(m_lineNames.back(), k);
-                });
+            // The label names: the names that begin with "MA", found from
+            // their "MA" rather than by reading every name of the line.
+            for (size_t pos = text.find("MA"); pos != std::string::npos;) {
+                if (pos > 0 && IsNameChar(text[pos - 1])) {
+                    pos = text.find("MA", pos + 1);
+                    continue;
+                }
+                size_t end = pos + 2;
+                while (end < text.size() && IsNameChar(text[end]))
+                    ++end;
+                m_lineNames.push_back(
+                    static_cast<int>(m_ids.Intern(std::string_view(text).substr(pos, end - pos))));
+                m_naming.Add(m_lineNames.back(), k);
+                pos = text.find("MA", end);
+            }
             // A line without a compare is settled here, its text not read again.
             if (!Contains(text, "COMP")) m_comparesRegisters[k] = -1;
             if (IsFlowLine(text)) {
