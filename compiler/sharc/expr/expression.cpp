@@ -524,12 +524,10 @@ bool PlainCompileKey(const std::string& expression, const std::string& target, i
     if (!g_StringAssignTarget.empty() || expression.size() > 200 ||
         expression.find("NWTIME") != std::string::npos)
         return false;
-    key.append(expression).push_back('\0');
-    key.append(target).push_back('\0');
-    key += std::to_string(processorCode);
-    key.push_back(g_TargetExternal21160 ? 'E' : '-');
-    key.push_back(g_TargetMemoryU21160 ? 'U' : '-');
-    key.push_back(g_ExprState_adsp.debugMode ? 'D' : '-');
+    const char flags[] = {'\0', g_TargetExternal21160 ? 'E' : '-', g_TargetMemoryU21160 ? 'U' : '-',
+                          g_ExprState_adsp.debugMode ? 'D' : '-', '\0'};
+    key.append(expression).append(flags, 1).append(target).append(flags, sizeof flags);
+    key.append(reinterpret_cast<const char*>(&processorCode), sizeof processorCode);
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     const auto letter = [](char c) { return c >= 'A' && c <= 'Z'; };
     for (size_t k = 0; k < expression.size();) {
@@ -577,7 +575,7 @@ bool CompiledByDryRun(const std::string& expression, const std::string& target, 
                 if (!m.before.IsNow()) continue;
                 m.after.Restore();
                 dataType = kTypeInteger_adsp;
-                t_DryRunResults[expression] = {processorCode, dataType, 0};
+                if (t_IntegerCompiles > 1) t_DryRunResults[expression] = {processorCode, dataType, 0};
                 code = m.code;
                 return true;
             }
@@ -606,9 +604,12 @@ bool CompiledByDryRun(const std::string& expression, const std::string& target, 
     }
     --t_DryRuns;
     g_WarningsEnabled = 1;
-    t_DryRunResults[expression] = {processorCode, dataType, g_InternalLabelCounter - labels};
-    if (dataType == kTypeFloat_adsp || dataType == kTypeDouble_adsp || g_InternalLabelCounter != labels ||
-        !before.IsNow()) {
+    const DryRunResult result{processorCode, dataType, g_InternalLabelCounter - labels};
+    const bool compiled = dataType != kTypeFloat_adsp && dataType != kTypeDouble_adsp &&
+                          g_InternalLabelCounter == labels && before.IsNow();
+    // Where this is the outermost integer compile, its end clears the entry unread.
+    if (!compiled || t_IntegerCompiles > 1) t_DryRunResults[expression] = result;
+    if (!compiled) {
         PopRegisterPoolState_adsp();
         RestoreTempCounters_adsp(temps);
         return false;
